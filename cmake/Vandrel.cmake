@@ -1,5 +1,26 @@
 include(GoogleTest)
 
+# vdutil: the string and process helpers shared by the compiler and vandrel-xml.
+# vdcompiler: the compiler proper. Every compiler/ folder adds its sources to this one
+# library, because the subsystems call each other in both directions.
+# Both are made by the first folder that adds sources to them.
+function(vandrel_util_sources)
+    if(NOT TARGET vdutil)
+        add_library(vdutil STATIC)
+        target_include_directories(vdutil PUBLIC ${CMAKE_SOURCE_DIR})
+    endif()
+    target_sources(vdutil PRIVATE ${ARGN})
+endfunction()
+
+function(vandrel_compiler_sources)
+    if(NOT TARGET vdcompiler)
+        add_library(vdcompiler STATIC)
+        target_include_directories(vdcompiler PUBLIC ${CMAKE_SOURCE_DIR})
+        target_link_libraries(vdcompiler PUBLIC vdutil EXPAT::EXPAT)
+    endif()
+    target_sources(vdcompiler PRIVATE ${ARGN})
+endfunction()
+
 # vandrel_add_test(NAME source... [LIBS lib...])
 # A GoogleTest executable, registered with CTest test by test. Tests that run the
 # programs find them through VANDREL_BIN_DIR; fixtures beside the test through

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "compiler/output/hexrecord.h"
 
 // Register names of the port register kinds that ADDR takes.
@@ -151,6 +153,14 @@ static void PutCountedString(std::string& line, const VmInstrView& v)
     }
 }
 
+// Where a listing goes when no file is given.
+static FILE* ListingStream(FILE* file, const VmCodeContext* context)
+{
+    if (file != nullptr)
+        return file;
+    return context != nullptr ? context->MessageStream() : stderr;
+}
+
 size_t DisassembleInstruction(const uint8_t* bytes, size_t count, uint32_t address, FILE* file,
                               const VmCodeContext* context)
 {
@@ -177,7 +187,7 @@ size_t DisassembleInstruction(const uint8_t* bytes, size_t count, uint32_t addre
             PutOperand(line, v, address, context);
     }
     line += '\n';
-    fputs(line.c_str(), file);
+    fputs(line.c_str(), ListingStream(file, context));
     return v.available;
 }
 
@@ -220,13 +230,18 @@ int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* contex
     FILE* in = fopen(path, "r");
     if (in == nullptr)
         return -1;
+    // A directory opens here but cannot be read as a file.
+    struct stat info;
+    if (fstat(fileno(in), &info) != 0 || S_ISDIR(info.st_mode)) {
+        fclose(in);
+        return -1;
+    }
     unsigned records = CountHexImageRecords(in);
     if (records == 0) {
         fclose(in);
         return -2;
     }
-    if (file == nullptr)
-        file = context != nullptr ? context->MessageStream() : stderr;
+    file = ListingStream(file, context);
     uint8_t buffer[HexWaitingMin + 255];
     size_t waiting = 0;
     uint32_t address = 0;
@@ -245,8 +260,7 @@ int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* contex
 
 int DisassembleImageOption(const char* path, FILE* messages, const VmCodeContext* context)
 {
-    if (messages == nullptr)
-        messages = context != nullptr ? context->MessageStream() : stderr;
+    messages = ListingStream(messages, context);
     if (path == nullptr || *path == '\0') {
         fputs("Error: missing filename for -u option\n", messages);
         return 1;

@@ -9,13 +9,14 @@
 #include "compiler/output/vminstr.h"
 
 // Writes the listing line of the instruction at bytes[0..count), numbered
-// `address`, to `file`. Returns the bytes it took: the instruction's length, or
+// `address`, to `file` (the context's message stream, or standard error, when
+// null). Returns the bytes it took: the instruction's length, or
 // what was there when the instruction runs past count; 0 when count is 0.
 size_t DisassembleInstruction(const uint8_t* bytes, size_t count, uint32_t address, FILE* file,
                               const VmCodeContext* context);
 
 // Lists `count` bytes of code[0..size) from `offset`, numbering them from `address`.
-// Stops at the end of the range or of the code.
+// Stops at the end of the range or of the code. Output as above.
 void DisassembleRange(const uint8_t* code, size_t size, size_t offset, size_t count,
                       uint32_t address, FILE* file, const VmCodeContext* context);
 

@@ -3,22 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
-#include "compiler/output/tests/capture.h"
 #include "compiler/output/tests/vmcheck.h"
-
-// Bytes from text such as "1A 05".
-static std::vector<uint8_t> Bytes(const char* hex)
-{
-    std::vector<uint8_t> out;
-    std::istringstream in(hex);
-    unsigned b;
-    while (in >> std::hex >> b)
-        out.push_back(uint8_t(b));
-    return out;
-}
+#include "compiler/output/tests/vmtest.h"
 
 // Procedures placed at 0200 (plain) and 0300 (a member of a class).
 static VmTestContext Placed()

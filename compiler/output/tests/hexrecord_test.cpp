@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "compiler/output/disasm.h"
-#include "compiler/output/tests/capture.h"
 #include "compiler/output/tests/vmcheck.h"
+#include "compiler/output/tests/vmtest.h"
 
 TEST(HexRecord, Lines)
 {
@@ -212,6 +212,7 @@ TEST_F(ImageFiles, ListOption)
         EXPECT_EQ(messages.Text(), c.text);
     }
     EXPECT_EQ(DisassembleHexFile(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(DisassembleHexFile("/tmp", nullptr, nullptr), -1);
     EXPECT_EQ(DisassembleHexFile(missing.c_str(), nullptr, nullptr), -1);
     EXPECT_EQ(DisassembleHexFile(bad.c_str(), nullptr, nullptr), -2);
 }

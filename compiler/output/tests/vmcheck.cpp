@@ -140,6 +140,13 @@ private:
         case BRA:
             Branch(offset, relative, s.depth);
             return false;
+        case CALL:
+            // The walk needs the callee's figures to go on.
+            if (opt_.context == nullptr || !opt_.context->ProcedureAt(v.operand)) {
+                Problem(offset, "call of %04x, not a known procedure", unsigned(v.operand));
+                return false;
+            }
+            break;
         default:
             break;
         }

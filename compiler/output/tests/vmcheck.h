@@ -24,7 +24,8 @@ struct VmCheckResult {
 
 // Follows every path from the first byte of code[0..size) and reports: instructions
 // cut off by the end, branches that land outside the code or inside an instruction
-// (unless on a known call target), paths that run off the end, a stack below its
+// (unless on a known call target), calls of procedures the context does not know,
+// paths that run off the end, a stack below its
 // starting depth, a depth that differs between two paths into one instruction, and
 // returns at different depths.
 VmCheckResult CheckVmCode(const uint8_t* code, size_t size, const VmCheckOptions& options = {});

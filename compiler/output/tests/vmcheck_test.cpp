@@ -1,18 +1,8 @@
 #include "compiler/output/tests/vmcheck.h"
+#include "compiler/output/tests/vmtest.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-static std::vector<uint8_t> Bytes(const char* hex)
-{
-    std::vector<uint8_t> out;
-    std::istringstream in(hex);
-    unsigned b;
-    while (in >> std::hex >> b)
-        out.push_back(uint8_t(b));
-    return out;
-}
 
 // Hand-made procedures at 0100; a procedure without parameters is placed at 0200.
 TEST(VmCheck, Procedures)
@@ -41,6 +31,10 @@ TEST(VmCheck, Procedures)
          "0104: return at stack depth 5, expected 4"},
         {"runs off the end", "1A 05 12", false, {}, "0102: path runs off the end of the code"},
         {"cut off", "1A 05 1B 00", false, {}, "0102: instruction cut off by the end of the code"},
+        {"call of an unknown procedure", "05 00 03 06", true, {},
+         "0100: call of 0300, not a known procedure"},
+        {"call without a context", "05 00 02 06", false, {},
+         "0100: call of 0200, not a known procedure"},
         {"pops below the start", "12 06", false, {}, "0100: stack depth -1 below the start"},
     };
     for (auto& c : cases) {

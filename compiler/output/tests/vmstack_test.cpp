@@ -2,20 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 #include "compiler/output/tests/vmcheck.h"
-
-static std::vector<uint8_t> Bytes(const char* hex)
-{
-    std::vector<uint8_t> out;
-    std::istringstream in(hex);
-    unsigned b;
-    while (in >> std::hex >> b)
-        out.push_back(uint8_t(b));
-    return out;
-}
+#include "compiler/output/tests/vmtest.h"
 
 // A procedure at 0200 that takes 2 bytes of parameters and uses 10 bytes, and an
 // indirect call at offset 3 whose targets take none and use 8.

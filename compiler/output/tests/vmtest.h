@@ -1,10 +1,25 @@
-// Collects what a function writes to a FILE*.
+// Small helpers of the tests of the TQVM tools.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
+// Bytes from text such as "1A 05".
+inline std::vector<uint8_t> Bytes(const char* hex)
+{
+    std::vector<uint8_t> out;
+    std::istringstream in(hex);
+    unsigned b;
+    while (in >> std::hex >> b)
+        out.push_back(uint8_t(b));
+    return out;
+}
+
+// Collects what a function writes to a FILE*.
 class Capture {
 public:
     Capture() : file_(open_memstream(&text_, &size_)) {}

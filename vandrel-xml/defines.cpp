@@ -2,6 +2,8 @@
 // Define element for each macro whose body is a single literal.
 #include "vandrel-xml/defines.h"
 
+#include "compiler/core/util.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +19,6 @@ bool IsDigit(char c) { return isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsSpace(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsIdentStart(char c) { return isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-const char* SkipBlanks(const char* pos)
-{
-    while (IsSpace(*pos))
-        ++pos;
-    return pos;
-}
 
 // The value of c as a digit of the base, or -1.
 int DigitValue(char c, int base)
@@ -190,21 +185,12 @@ Token ScanIdentifier(const char*& pos)
     return {TokenKind::Identifier, std::string(start, pos)};
 }
 
-// Removes the white space at the end of a line, the line end included.
-void TrimTrailingSpace(char* line)
-{
-    size_t n = strlen(line);
-    while (n > 0 && IsSpace(line[n - 1]))
-        line[--n] = '\0';
-}
-
 // The name and body of a "#define" line of the dump; false for any other line.
 bool ParseDefineLine(char* line, std::string& name, const char*& body)
 {
     if (line[0] != '#')
         return false;
-    TrimTrailingSpace(line);
-    const char* pos = line + 1;
+    const char* pos = TrimBoth(line + 1);
     Token token = ScanToken(pos);
     if (token.kind != TokenKind::Identifier || token.value != "define" || !IsSpace(*pos))
         return false;
@@ -301,7 +287,7 @@ bool ParseEscape(const char*& pos, uint32_t& value)
 
 Token ScanToken(const char*& pos)
 {
-    pos = SkipBlanks(pos);
+    pos = SkipSpace(pos);
     char c = *pos;
     if (!c)
         return {TokenKind::End, {}};

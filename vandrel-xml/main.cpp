@@ -62,6 +62,16 @@ bool ReadOptions(int argc, char** argv, Settings& settings)
     return ok;
 }
 
+// What is wrong with the "-m" option, or null.
+const char* DeviceError(const Settings& settings)
+{
+    if (settings.device.empty())
+        return "no device specified";
+    if (settings.device == "avr")
+        return settings.mcu.empty() ? "no avr mcu specified" : nullptr;
+    return settings.device == "esp" ? nullptr : "no recognized device specified";
+}
+
 // Reports every missing or unusable setting; false when there was one.
 bool CheckSettings(const Settings& settings)
 {
@@ -79,11 +89,7 @@ bool CheckSettings(const Settings& settings)
         fprintf(stderr, "Error: no output XML file specified\n");
         ok = false;
     }
-    const char* deviceError = settings.device.empty() ? "no device specified"
-                            : settings.device == "avr" ? (settings.mcu.empty() ? "no avr mcu specified" : nullptr)
-                            : settings.device == "esp" ? nullptr
-                            : "no recognized device specified";
-    if (deviceError) {
+    if (const char* deviceError = DeviceError(settings)) {
         fprintf(stderr, "Error: %s\n", deviceError);
         ok = false;
     }

@@ -92,7 +92,9 @@ Args DeclarationCommand(const Settings& settings, const std::string& output)
         args.insert(args.end(), {"--target=avr", "-Wno-avr-rtlib-linking-quirks"});
     else
         args.insert(args.end(), {"--target=arm-none-eabi", "-fshort-wchar"});
-    args.insert(args.end(), {"-Wno-unused-command-line-argument", "-DVANDREL_IMPORT",
+    // The header is the main file here; "#pragma once" in it is normal.
+    args.insert(args.end(), {"-Wno-unused-command-line-argument",
+                             "-Wno-pragma-once-outside-header", "-DVANDREL_IMPORT",
                              "-DVANDREL_APP"});
     AddSourceOptions(args, settings);
     if (!settings.startSymbols.empty())

@@ -74,15 +74,29 @@ CodeRef* CodeRef::NewSymbol(Symbol* symbol, uint32_t offset, CodeRef* next) {
     return ref;
 }
 
-CodeRef* CodeRef::CopyChain(const CodeRef* chain) {
+namespace {
+
+// Copies the nodes of a chain whose offsets lie in [start, start + n), moved by
+// delta; copies of code sites name the given buffer when there is one.
+CodeRef* CopyInRange(const CodeRef* chain, uint32_t start, uint32_t n, int32_t delta,
+                     Code* buffer) {
     CodeRef* head = nullptr;
     CodeRef** tail = &head;
     for (; chain; chain = chain->next) {
+        if (chain->offset < start || chain->offset - start >= n) continue;
         *tail = new CodeRef(*chain);
         (*tail)->next = nullptr;
+        (*tail)->offset += static_cast<uint32_t>(delta);
+        if (chain->buffer && buffer) (*tail)->buffer = buffer;
         tail = &(*tail)->next;
     }
     return head;
+}
+
+}  // namespace
+
+CodeRef* CodeRef::CopyChain(const CodeRef* chain) {
+    return CopyInRange(chain, 0, UINT32_MAX, 0, nullptr);
 }
 
 CodeRef* CodeRef::Concat(CodeRef* first, CodeRef* second, Code* buffer) {
@@ -441,22 +455,6 @@ void Code::CopyRefs(const Code* source, int32_t delta) {
 }
 
 namespace {
-
-// Copies the nodes of a chain whose offsets lie in [start, start + n), moved by delta.
-CodeRef* CopyInRange(const CodeRef* chain, uint32_t start, uint32_t n, int32_t delta,
-                     Code* buffer) {
-    CodeRef* head = nullptr;
-    CodeRef** tail = &head;
-    for (; chain; chain = chain->next) {
-        if (chain->offset < start || chain->offset - start >= n) continue;
-        *tail = new CodeRef(*chain);
-        (*tail)->next = nullptr;
-        (*tail)->offset += static_cast<uint32_t>(delta);
-        if (chain->buffer) (*tail)->buffer = buffer;
-        tail = &(*tail)->next;
-    }
-    return head;
-}
 
 // Unlinks the nodes of a chain whose offsets lie in [start, start + n) and
 // returns them in their order, moved by delta.

@@ -290,6 +290,22 @@ TEST(CodeOutput, DumpHexRowsAndElision) {
     EXPECT_EQ(Captured([&](FILE* f) { code.Write(f, 198, 9); }), "\xc6\xc7");
 }
 
+TEST(CodeOutput, ListingShowsTextOrDisassembledCode) {
+    Code text(CodeTypeC);
+    text.Append("x = 1;\n");
+    EXPECT_EQ(Captured([&](FILE* f) { text.ListRange(f, 4, 99, nullptr); }), "1;\n");
+
+    Code code;
+    code.base = 0x400;
+    code.EmitByte(NOP);
+    code.EmitOpByte(PSHI_B, 5);
+    code.EmitByte(DROP_B);
+    EXPECT_EQ(Captured([&](FILE* f) { code.ListRange(f, 1, 99, nullptr); }),
+              "0401 1a05        PSHI_B         0x05 (5)\n"
+              "0403 12          DROP_B\n");
+    EXPECT_EQ(Captured([&](FILE* f) { code.ListRange(f, 4, 1, nullptr); }), "");
+}
+
 TEST(CodeOutput, CrcCoversTheBytesAndTwoZeros) {
     Code empty;
     EXPECT_EQ(empty.Crc16(), 0);

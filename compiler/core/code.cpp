@@ -463,10 +463,10 @@ void Code::AdjustLong(int32_t delta, uint32_t offset) {
         PutValue(offset, ValueAt(offset, 4) + static_cast<uint32_t>(delta), 4);
 }
 
-void Code::Write(FILE* file, uint32_t start, uint32_t n) const {
-    if (!file || !data || start >= length) return;
+uint32_t Code::Write(FILE* file, uint32_t start, uint32_t n) const {
+    if (!file || !data || start >= length) return 0;
     if (n > length - start) n = length - start;
-    std::fwrite(data + start, 1, n, file);
+    return static_cast<uint32_t>(std::fwrite(data + start, 1, n, file));
 }
 
 void Code::ListRange(FILE* file, uint32_t start, uint32_t n, const VmCodeContext* context) const {

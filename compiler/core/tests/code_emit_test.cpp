@@ -287,7 +287,7 @@ TEST(CodeOutput, DumpHexRowsAndElision) {
               "01be be bf c0 c1 c2 c3 c4 c5  c6\n");
     EXPECT_EQ(Captured([&](FILE* f) { code.DumpHexInline(f, 0, 3); }), "0100 00 01 02");
     EXPECT_EQ(Captured([&](FILE* f) { code.DumpHex(f, 200, 1, 0); }), "");
-    EXPECT_EQ(Captured([&](FILE* f) { code.Write(f, 198, 9); }), "\xc6\xc7");
+    EXPECT_EQ(Captured([&](FILE* f) { EXPECT_EQ(code.Write(f, 198, 9), 2u); }), "\xc6\xc7");
 }
 
 TEST(CodeOutput, ListingShowsTextOrDisassembledCode) {

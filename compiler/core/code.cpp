@@ -147,7 +147,7 @@ void Code::Printf(const char* format, ...) {
 }
 
 // Names and strings of the user reach this text, so it is formatted to its
-// full length straight into the buffer.
+// full length straight into the buffer; as appended text it ends at a zero byte.
 void Code::VPrintf(const char* format, va_list arguments) {
     if (!format || !*format) return;
     va_list measure;
@@ -156,9 +156,9 @@ void Code::VPrintf(const char* format, va_list arguments) {
     va_end(measure);
     if (n <= 0) return;
     Begin(static_cast<uint32_t>(n) + 1);
-    vsnprintf(reinterpret_cast<char*>(data + length), static_cast<size_t>(n) + 1, format,
-              arguments);
-    length += static_cast<uint32_t>(n);
+    char* text = reinterpret_cast<char*>(data + length);
+    vsnprintf(text, static_cast<size_t>(n) + 1, format, arguments);
+    length += static_cast<uint32_t>(std::strlen(text));
 }
 
 void Code::Fill(uint32_t value, uint32_t count, uint32_t n) {

@@ -147,6 +147,8 @@ TEST(CodeEmit, LongFormattedTextIsKeptWhole) {
     code.Printf("%s", "");
     code.Append(nullptr);
     EXPECT_EQ(code.length, name.size() + 9);
+    code.Printf("%s%c%s", "x", 0, "lost");
+    EXPECT_EQ(TextOf(code), "int " + name + " = 5;x");
 }
 
 TEST(CodeEmit, ReadsStopAtTheLength) {

@@ -292,6 +292,27 @@ TEST(CodeOutput, DumpHexRowsAndElision) {
     EXPECT_EQ(Captured([&](FILE* f) { EXPECT_EQ(code.Write(f, 198, 9), 2u); }), "\xc6\xc7");
 }
 
+TEST(CodeOutput, ElisionStartsWhenMoreThanFourRowsRemain) {
+    struct {
+        uint32_t size;
+        const char* rows;  // the start of every line
+    } cases[] = {
+        {128, "0000 0010 0020 0030 0040 0050 0060 0070 "},
+        {129, "0000 0010 0020 0030 ... 0050 0060 0070 0080 "},
+        {144, "0000 0010 0020 0030 ... 0050 0060 0070 0080 "},
+        {145, "0000 0010 0020 0030 ... 0060 0070 0080 0090 "},
+    };
+    for (const auto& c : cases) {
+        Code code;
+        code.FillBytes(0xEE, c.size);
+        std::string dump = Captured([&](FILE* f) { code.DumpHexElided(f, 0, c.size, true); });
+        std::string starts;
+        for (size_t at = 0; at < dump.size(); at = dump.find('\n', at) + 1)
+            starts += dump.substr(at, dump.compare(at, 3, "...") == 0 ? 3 : 4) + " ";
+        EXPECT_EQ(starts, c.rows) << c.size;
+    }
+}
+
 TEST(CodeOutput, ListingShowsTextOrDisassembledCode) {
     Code text(CodeTypeC);
     text.Append("x = 1;\n");

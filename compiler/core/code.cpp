@@ -3,6 +3,7 @@
 #include "compiler/core/code.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "compiler/core/dtype.h"
@@ -38,6 +39,8 @@ uint32_t Advance(uint32_t column, uint8_t byte) {
 Code::Code(CodeType type) : codeType(type) {}
 
 void Code::Reserve(uint32_t n) {
+    // A buffer cannot grow past 32-bit sizes; a wrapped size would be too small.
+    if (n > UINT32_MAX - kGrowthSlack - length) throw std::bad_alloc();
     if (data && capacity >= length + n) return;
     uint32_t size = length + n + kGrowthSlack;
     uint8_t* grown = new uint8_t[size];
@@ -163,6 +166,7 @@ void Code::VPrintf(const char* format, va_list arguments) {
 
 void Code::Fill(uint32_t value, uint32_t count, uint32_t n) {
     if (count == 0 || n == 0 || n > 8) return;
+    if (count > UINT32_MAX / n) throw std::bad_alloc();
     Begin(count * n);
     for (uint32_t c = 0; c < count; c++)
         for (uint32_t i = 0; i < n; i++) data[length++] = ByteOf(value, i);

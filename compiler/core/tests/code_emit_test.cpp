@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -120,6 +121,12 @@ TEST(CodeEmit, GrowsByNeedPlusSlackAndNeverShrinks) {
     code.Reset();
     EXPECT_EQ(code.capacity, 54u);
     EXPECT_EQ(code.length, 0u);
+
+    // Sizes that would wrap around 32 bits are refused, not cut short.
+    code.FillBytes(1, 8);
+    EXPECT_THROW(code.FillBytes(0, UINT32_MAX - 20), std::bad_alloc);
+    EXPECT_THROW(code.Fill(0, 0x80000000u, 2), std::bad_alloc);
+    EXPECT_EQ(code.length, 8u);
 }
 
 TEST(CodeEmit, ResultMarkIsKeptOnlyByEmitByteAndTakenByAppend) {

@@ -91,6 +91,7 @@ bool Block::SetFlow(int32_t state) {
     SetReachState(static_cast<int16_t>(state));
     switch (state) {
     case 0:
+        for (Statement* s = first; s; s = s->Next()) s->SetFlow(0);
         return true;
     case 1: {
         if (!pruning) return true;

@@ -129,6 +129,12 @@ void Compiler::SetWarningFlags(uint32_t mask, int32_t mode) {
     ForceBits(warningBitsOn, warningBitsOff, mask, mode);
 }
 
+// The device's code generator keeps only the code types it supports.
+int32_t Compiler::SetCodeType(int32_t value) {
+    codeType = value;
+    return codeGen ? static_cast<int32_t>(codeGen->SetMode(static_cast<uint32_t>(value))) : value;
+}
+
 // ---- Identifiers ----
 
 bool Compiler::IsNameChar(int c, const char* extra) const {

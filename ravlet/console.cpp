@@ -65,6 +65,11 @@ bool KeyPressed()
     return poll(&wait, 1, 0) > 0 && (wait.revents & (POLLIN | POLLHUP));
 }
 
+bool InputOpen()
+{
+    return !inputEnded;
+}
+
 int ReadKey()
 {
     unsigned char key;

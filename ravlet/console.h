@@ -13,5 +13,7 @@ void End();
 bool KeyPressed();
 // The next key, or -1 when standard input has ended.
 int ReadKey();
+// Whether keys can still come (standard input has not ended).
+bool InputOpen();
 
 }  // namespace console

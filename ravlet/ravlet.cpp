@@ -776,7 +776,9 @@ void Ravlet::Monitor()
             channel.Write(&byte, 1);
             continue;
         }
-        pollfd waits[2] = {{channel.Handle(), POLLIN, 0}, {0, POLLIN, 0}};
+        // Standard input that has ended would wake the wait at once, again and again.
+        pollfd waits[2] = {{channel.Handle(), POLLIN, 0},
+                           {console::InputOpen() ? 0 : -1, POLLIN, 0}};
         poll(waits, 2, 20);
         if ((waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) && rx.Available() == 0) {
             ReportError("The connection to port %s was lost.\n",

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "ravlet/esp_loader.h"
 #include "ravlet/tests/sim_loader.h"
@@ -67,6 +72,7 @@ TEST(CommandLine, UsageAndOptionErrors)
         {{"-e/nonexistent.elf"}, "An error occurred attempting to open the ELF file \"/nonexistent.elf\".\n"},
         {{"-p/nonexistent/tty", "-of"}, "Can't open port /nonexistent/tty.\n"},
         {{"-p99", "-om"}, "Can't open port /dev/ttyS98.\n"},
+        {{"--port=/dev/ttyS97", "-of"}, "Can't open port /dev/ttyS97.\n"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -306,6 +312,42 @@ TEST(Monitor, StandardInputThatEnds)
     EXPECT_EQ(run.status, -1);
     EXPECT_EQ(run.out, "hello\ntyped: x\n");
     EXPECT_EQ(run.err, "Can't create monitor log file \"/nonexistent/log\".\n");
+}
+
+// A terminal on standard input is raw while the monitor runs and is restored when
+// it ends, by the exit key or by an interrupt.
+TEST(Monitor, TerminalIsRestored)
+{
+    SimLoader sim;
+    TempDir dir;
+    sim.ConsoleMode("ready>\r\n");
+    struct Ending {
+        const char* what;
+        Keystroke key;
+        int status;
+    };
+    const std::vector<Ending> endings = {{"exit key", {"typed: ok\n", "\x04"}, 0},
+                                         {"interrupt", {"typed: ok\n", "", SIGINT}, -1}};
+    for (const Ending& ending : endings) {
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        Terminal terminal = {master, slave};
+        RunResult run = RunRavlet({"-p" + sim.Port(), "-m"}, dir.Path(), nullptr,
+                                  {{"ready>\n", "ok\r"}, ending.key}, 10,
+                                  &terminal);
+        EXPECT_EQ(run.status, ending.status) << ending.what;
+        EXPECT_EQ(run.out, "ready>\ntyped: ok\n") << ending.what;
+        termios settings;
+        ASSERT_EQ(tcgetattr(slave, &settings), 0);
+        EXPECT_TRUE(settings.c_lflag & ECHO) << ending.what;
+        EXPECT_TRUE(settings.c_lflag & ICANON) << ending.what;
+        close(slave);
+        close(master);
+    }
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
 }  // namespace
 
 RunResult RunRavlet(const std::vector<std::string>& args, const std::string& folder,
-                    const char* ravletEnv, const std::vector<Keystroke>& keys, int timeoutSeconds)
+                    const char* ravletEnv, const std::vector<Keystroke>& keys, int timeoutSeconds,
+                    const Terminal* terminal)
 {
     std::vector<std::string> argv = {VANDREL_BIN_DIR "/ravlet"};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -55,7 +56,7 @@ RunResult RunRavlet(const std::vector<std::string>& args, const std::string& fol
         throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, terminal ? terminal->slave : in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -71,19 +72,23 @@ RunResult RunRavlet(const std::vector<std::string>& args, const std::string& fol
     RunResult result;
     size_t nextKey = 0;
     int input = in[1];
-    if (keys.empty()) {
+    if (keys.empty() || terminal != nullptr) {
         close(input);
         input = -1;
     }
+    int keyTarget = terminal != nullptr ? terminal->master : input;
     uint64_t deadline = NowMs() + uint64_t(timeoutSeconds) * 1000;
     bool outOpen = true, errOpen = true;
     while ((outOpen || errOpen) && NowMs() < deadline) {
-        if (input >= 0 && nextKey < keys.size() &&
+        if (keyTarget >= 0 && nextKey < keys.size() &&
             result.out.find(keys[nextKey].waitFor) != std::string::npos) {
-            (void)!write(input, keys[nextKey].keys.data(), keys[nextKey].keys.size());
-            if (++nextKey == keys.size()) {
+            if (keys[nextKey].signal != 0)
+                kill(pid, keys[nextKey].signal);
+            else
+                (void)!write(keyTarget, keys[nextKey].keys.data(), keys[nextKey].keys.size());
+            if (++nextKey == keys.size() && keyTarget == input) {
                 close(input);
-                input = -1;
+                input = keyTarget = -1;
             }
         }
         pollfd waits[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};

@@ -12,17 +12,24 @@ struct RunResult {
     std::string err;
 };
 
-// Text to type into the program's standard input once its output holds a text.
+// Text to type into the program's standard input once its output holds a text, or
+// a signal to send it then.
 struct Keystroke {
     std::string waitFor;
     std::string keys;
+    int signal = 0;
 };
 
 // Runs build/bin/ravlet with the arguments in a folder, RAVLET set to the given
-// value (unset when null), stopping it after the time-out.
+// value (unset when null), stopping it after the time-out. Keys go to a pipe on its
+// standard input, or to the master side of a terminal whose other side is given.
+struct Terminal {
+    int master;
+    int slave;
+};
 RunResult RunRavlet(const std::vector<std::string>& args, const std::string& folder = ".",
                     const char* ravletEnv = nullptr, const std::vector<Keystroke>& keys = {},
-                    int timeoutSeconds = 60);
+                    int timeoutSeconds = 60, const Terminal* terminal = nullptr);
 
 // A fresh folder, removed with what it holds.
 class TempDir {

@@ -163,9 +163,14 @@ int EspLoader::ExtractImages(DataStream* combined, uint16_t parmValue, bool padd
     size_t dot = base.rfind('.');
     if (dot != std::string::npos)
         base.erase(dot);
-    if (base.size() + 13 > kMaxPath ||
-        (additionalName != nullptr && strlen(additionalName) > kMaxPath))
+    if (base.size() + 13 > kMaxPath) {
+        ReportError("The file name \"%s\" is too long.\n", elf.Name());
         return kErrNameLength;
+    }
+    if (additionalName != nullptr && strlen(additionalName) > kMaxPath) {
+        ReportError("The file name \"%s\" is too long.\n", additionalName);
+        return kErrNameLength;
+    }
     const char* mode = combining ? "v" : "wb";
     auto imageName = [&](uint32_t address) {
         char suffix[32];
@@ -389,6 +394,11 @@ int EspLoader::WriteDownloadFile(DataStream& stream, uint32_t address, uint16_t 
         }
         long start = stream.Tell();
         uint32_t length = Get32(entry + 4);
+        // An entry that claims more than the file holds is damaged, not short.
+        if (start < 0 || uint64_t(start) + length > uint64_t(size)) {
+            ReportError("An error occurred while reading the image file \"%s\".\n", stream.Name());
+            return kErrRead;
+        }
         if (int error = WriteImage(stream, start, length, Get32(entry), parmValue, parmMask))
             return error;
         if (stream.Seek(start + long(length), SEEK_SET) != 0) {
@@ -402,8 +412,10 @@ int EspLoader::WriteDownloadFile(DataStream& stream, uint32_t address, uint16_t 
 int EspLoader::PrintFileInfo(DataStream& stream, FILE* output)
 {
     uint8_t header[4];
-    if (stream.Seek(0, SEEK_SET) != 0 || stream.Read(header, 1, 4) != 4)
+    if (stream.Seek(0, SEEK_SET) != 0 || stream.Read(header, 1, 4) != 4) {
+        ReportError("An error occurred reading the image file \"%s\".\n", stream.Name());
         return kErrRead;
+    }
     if (header[0] == kImageMagic) {
         fprintf(output, "%s:\n", stream.Name());
         return PrintImageInfo(stream, 0, stream.Size(), "", output);

@@ -45,9 +45,12 @@ int WordCommand(EspLoader& loader, uint8_t command, const uint32_t (&words)[N], 
     return loader.Command(command, data, sizeof data, 0, value, wait);
 }
 
+// Rounds up to whole flash blocks; a size near 4 GiB stays as large as it can, so
+// that it is never mistaken for nothing.
 uint32_t RoundUp(uint32_t size)
 {
-    return (size + kFlashBlockSize - 1) / kFlashBlockSize * kFlashBlockSize;
+    uint64_t rounded = (uint64_t(size) + kFlashBlockSize - 1) / kFlashBlockSize * kFlashBlockSize;
+    return rounded > 0xFFFFFC00u ? 0xFFFFFC00u : uint32_t(rounded);
 }
 
 // One change of the reset and boot-select lines, a break, or a pause.
@@ -266,7 +269,7 @@ int EspLoader::ResetDevice(int resetMode, bool run)
 
 int EspLoader::FlashBegin(uint32_t address, uint32_t eraseSize)
 {
-    uint32_t blocks = (eraseSize + kFlashBlockSize - 1) / kFlashBlockSize;
+    uint32_t blocks = uint32_t((uint64_t(eraseSize) + kFlashBlockSize - 1) / kFlashBlockSize);
     const uint32_t words[] = {eraseSize, blocks, kFlashBlockSize, address & ~(kFlashBlockSize - 1)};
     return WordCommand(*this, kFlashBegin, words, eraseSize != 0 ? kEraseWait : kShortWait);
 }
@@ -362,7 +365,7 @@ int EspLoader::FlashData(const uint8_t* block, uint32_t sequence)
 int EspLoader::WriteImage(DataStream& stream, long offset, uint32_t size, uint32_t address,
                           uint16_t parmValue, uint16_t parmMask)
 {
-    uint32_t blocks = (size + kFlashBlockSize - 1) / kFlashBlockSize;
+    uint32_t blocks = uint32_t((uint64_t(size) + kFlashBlockSize - 1) / kFlashBlockSize);
     if (stream.Seek(offset, SEEK_SET) != 0)
         return kErrSeek;
     if (!Quiet())

@@ -112,10 +112,22 @@ TEST(Images, ImageInformationNamesUnknownParametersAndBadChecksums)
                        "The checksum is incorrect: 0x12\n"
                        "\nAdditional Flash data:\n"
                        "              address 0x000020, size 0x000064\n");
-    WriteBytes(dir / "junk.bin", {'j', 'u', 'n', 'k'});
-    run = RunRavlet({"-oi", "junk.bin"}, dir.Path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "The file \"junk.bin\" is neither a standard ESP image nor a combined image.\n");
+    struct Case {
+        std::vector<uint8_t> file;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{'j', 'u', 'n', 'k'}, "The file \"bad.bin\" is neither a standard ESP image nor a combined image.\n"},
+        {{0xE9, 0}, "An error occurred reading the image file \"bad.bin\".\n"},
+        {{0xE9, 2, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 64, 0, 0, 0}, "An error occurred reading the image file \"bad.bin\".\n"},
+        {{'e', 's', 'p', 2, 0, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4}, "An error occurred reading the image file \"bad.bin\".\n"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir / "bad.bin", c.file);
+        run = RunRavlet({"-oi", "bad.bin"}, dir.Path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+    }
 }
 
 TEST(Combined, SparseFilesHoldEachImageAtItsAddress)

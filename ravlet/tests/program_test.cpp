@@ -175,11 +175,16 @@ TEST(Device, SparseFileGoesToItsAddresses)
     EXPECT_EQ(Slice(flash, 0x8000, 100), Pattern(100, 2));
     EXPECT_EQ(Slice(flash, 0x40000, 16), Slice(before, 0x40000, 16));
 
-    // A combined file without images is refused.
+    // A combined file without images, or with an entry larger than the file, is refused.
     WriteBytes(dir / "none.bin", {'e', 's', 'p', 0});
     run = RunRavlet({"-p" + sim.Port(), "-q", "none.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Download of file \"none.bin\" failed (-1).\n");
+    WriteBytes(dir / "huge.bin", {'e', 's', 'p', 1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4});
+    run = RunRavlet({"-p" + sim.Port(), "-q", "huge.bin"}, dir.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "An error occurred while reading the image file \"huge.bin\".\n"
+                       "Download of file \"huge.bin\" failed (-12).\n");
 }
 
 TEST(Device, EraseRegionAndChip)

@@ -48,6 +48,23 @@ struct ExtractedImage {
     uint32_t address;
 };
 
+// Reads a number of bytes in pieces and hands each piece on: kErrRead when the
+// stream ends early, kErrWrite when a piece can't be used.
+template <typename Use>
+int ReadPieces(DataStream& stream, uint32_t size, Use use)
+{
+    uint8_t buffer[1024];
+    for (uint32_t done = 0; done < size;) {
+        uint32_t piece = size - done < sizeof buffer ? size - done : uint32_t(sizeof buffer);
+        if (stream.Read(buffer, 1, piece) != piece)
+            return kErrRead;
+        if (!use(buffer, piece))
+            return kErrWrite;
+        done += piece;
+    }
+    return 0;
+}
+
 }  // namespace
 
 uint16_t DesignatorMask(DesignatorKind kind)
@@ -291,21 +308,14 @@ int EspLoader::StartSparseEntry(DataStream& combined)
 // Copies an image's bytes into the combined file in pieces.
 int EspLoader::CopyImageBytes(DataStream& combined, DataStream& image, uint32_t size)
 {
-    uint8_t buffer[1024];
-    for (uint32_t done = 0; done < size;) {
-        uint32_t piece = size - done < sizeof buffer ? size - done : sizeof buffer;
-        if (image.Read(buffer, 1, piece) != piece) {
-            ReportError("An error occurred while reading the image file \"%s\".\n", image.Name());
-            return kErrRead;
-        }
-        if (combined.Write(buffer, 1, piece) != piece) {
-            ReportError("An error occurred while writing the combined file \"%s\".\n",
-                        combined.Name());
-            return kErrWrite;
-        }
-        done += piece;
-    }
-    return 0;
+    int result = ReadPieces(image, size, [&](const uint8_t* piece, uint32_t length) {
+        return combined.Write(piece, 1, length) == length;
+    });
+    if (result == kErrRead)
+        ReportError("An error occurred while reading the image file \"%s\".\n", image.Name());
+    else if (result == kErrWrite)
+        ReportError("An error occurred while writing the combined file \"%s\".\n", combined.Name());
+    return result;
 }
 
 int EspLoader::AddToCombined(DataStream& combined, DataStream& image, uint32_t address,
@@ -462,15 +472,13 @@ int EspLoader::PrintSegments(DataStream& stream, unsigned count, const char* ind
         uint32_t size = Get32(segment + 4);
         fprintf(output, "%ssegment %2u: address 0x%08x, size 0x%06x\n", indent, i, Get32(segment),
                 size);
-        uint8_t buffer[1024];
-        for (uint32_t done = 0; done < size;) {
-            uint32_t piece = size - done < sizeof buffer ? size - done : sizeof buffer;
-            if (stream.Read(buffer, 1, piece) != piece) {
-                ReportError("An error occurred reading the image file \"%s\".\n", stream.Name());
-                return kErrRead;
-            }
-            checksum = Checksum(buffer, piece, checksum);
-            done += piece;
+        int result = ReadPieces(stream, size, [&](const uint8_t* piece, uint32_t length) {
+            checksum = Checksum(piece, length, checksum);
+            return true;
+        });
+        if (result != 0) {
+            ReportError("An error occurred reading the image file \"%s\".\n", stream.Name());
+            return result;
         }
     }
     return 0;

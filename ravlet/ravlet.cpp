@@ -149,10 +149,13 @@ constexpr const char* resetModes[] = {"none", "auto", "ck", "wifio", "nodemcu", 
 bool ParseNumber(const char* text, uint32_t& out)
 {
     int base = 10;
-    if ((text[0] == '0' && (text[1] == 'x' || text[1] == 'X')))
-        text += 2, base = 16;
-    else if (text[0] == 'x' || text[0] == 'X')
-        text += 1, base = 16;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text += 2;
+        base = 16;
+    } else if (text[0] == 'x' || text[0] == 'X') {
+        text += 1;
+        base = 16;
+    }
     uint64_t value = 0;
     const char* digits = text;
     for (; isxdigit(uint8_t(*text)) && (base == 16 || isdigit(uint8_t(*text))); text++) {

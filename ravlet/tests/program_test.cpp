@@ -192,7 +192,7 @@ TEST(Device, EraseRegionAndChip)
     SimLoader sim;
     TempDir dir;
     std::vector<uint8_t> before = sim.Flash();
-    RunResult run = RunRavlet({"-p" + sim.Port(), "-a0x1000", "-oe4096", "-a0x3000",
+    RunResult run = RunRavlet({"-p" + sim.Port(), "-ax1000", "-oe4K", "-a0x3000",
                                "--erase-flash=1"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Erasing 4096 bytes at 0x001000 ...\n"), std::string::npos);

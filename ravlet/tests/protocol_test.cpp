@@ -190,6 +190,17 @@ TEST(Reset, ConnectedLoaderSendsNothing)
     EXPECT_TRUE(channel.events.empty());
 }
 
+// The loader jumps to the flash reader at a fixed entry, and the tool fills in the
+// first three words.
+TEST(FlashReader, EntryAndParameterWords)
+{
+    RunResult run = RunProgram("xtensa-lx106-elf-nm", {RAVLET_TEST_BUILD "/../flashread.elf"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* symbol : {"40100000 t p_addr\n", "40100004 t p_size\n", "40100008 t p_count\n",
+                               "40100018 T entry\n"})
+        EXPECT_NE(run.out.find(symbol), std::string::npos) << symbol << run.out;
+}
+
 TEST(SerialChannel, PortNames)
 {
     EXPECT_EQ(SerialChannel::DevicePath("COM1"), "/dev/ttyS0");

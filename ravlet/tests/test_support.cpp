@@ -47,7 +47,15 @@ RunResult RunRavlet(const std::vector<std::string>& args, const std::string& fol
                     const char* ravletEnv, const std::vector<Keystroke>& keys, int timeoutSeconds,
                     const Terminal* terminal)
 {
-    std::vector<std::string> argv = {VANDREL_BIN_DIR "/ravlet"};
+    return RunProgram(VANDREL_BIN_DIR "/ravlet", args, folder, ravletEnv, keys, timeoutSeconds,
+                      terminal);
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& folder, const char* ravletEnv,
+                     const std::vector<Keystroke>& keys, int timeoutSeconds, const Terminal* terminal)
+{
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = Environment(ravletEnv);
     std::vector<char*> argp = Pointers(argv), envp = Pointers(env);
@@ -61,13 +69,13 @@ RunResult RunRavlet(const std::vector<std::string>& args, const std::string& fol
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid;
-    int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    int spawned = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
     close(err[1]);
     if (spawned != 0)
-        throw std::runtime_error("can't start ravlet");
+        throw std::runtime_error("can't start " + program);
 
     RunResult result;
     size_t nextKey = 0;

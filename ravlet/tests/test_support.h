@@ -30,6 +30,11 @@ struct Terminal {
 RunResult RunRavlet(const std::vector<std::string>& args, const std::string& folder = ".",
                     const char* ravletEnv = nullptr, const std::vector<Keystroke>& keys = {},
                     int timeoutSeconds = 60, const Terminal* terminal = nullptr);
+// Runs another program the same way.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& folder = ".", const char* ravletEnv = nullptr,
+                     const std::vector<Keystroke>& keys = {}, int timeoutSeconds = 60,
+                     const Terminal* terminal = nullptr);
 
 // A fresh folder, removed with what it holds.
 class TempDir {

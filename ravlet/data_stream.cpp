@@ -2,8 +2,52 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ravlet/report.h"
+
+namespace {
+
+// Files being written when the program ends early are removed.
+std::set<std::string> pendingFiles;
+
+void RemovePendingFiles()
+{
+    for (const std::string& path : pendingFiles)
+        unlink(path.c_str());
+    pendingFiles.clear();
+}
+
+// Creates a temporary file beside the named one, with the permissions a new file
+// of that name would get.
+FILE* CreateBeside(const std::string& name, const char* mode, std::string& tempName)
+{
+    static bool registered = false;
+    if (!registered) {
+        atexit(RemovePendingFiles);
+        registered = true;
+    }
+    std::string pattern = name + ".XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return nullptr;
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    FILE* file = fdopen(fd, mode);
+    if (file == nullptr) {
+        close(fd);
+        unlink(pattern.c_str());
+        return nullptr;
+    }
+    tempName = pattern;
+    pendingFiles.insert(tempName);
+    return file;
+}
+
+}  // namespace
 
 int DataStream::Open(const char* fileName, const char* mode)
 {
@@ -16,23 +60,46 @@ int DataStream::Open(const char* fileName, const char* mode)
             FatalError("Can't allocate block of %u bytes\n", unsigned(growthStep));
         capacity = growthStep;
     } else {
-        file = fopen(fileName, mode);
+        file = mode[0] == 'w' ? CreateBeside(fileName, mode, tempName) : fopen(fileName, mode);
         ownsFile = file != nullptr;
     }
     name = fileName;
     return IsOpen() ? 0 : -1;
 }
 
-void DataStream::Close()
+int DataStream::Close()
 {
     free(block);
     block = nullptr;
     capacity = dataEnd = position = 0;
+    int result = 0;
+    if (file != nullptr && ownsFile)
+        result = fclose(file) == 0 ? 0 : -1;
+    file = nullptr;
+    ownsFile = false;
+    if (!tempName.empty()) {
+        if (result == 0 && rename(tempName.c_str(), name.c_str()) != 0)
+            result = -1;
+        if (result != 0)
+            unlink(tempName.c_str());
+        pendingFiles.erase(tempName);
+        tempName.clear();
+    }
+    name.clear();
+    return result;
+}
+
+void DataStream::Discard()
+{
     if (file != nullptr && ownsFile)
         fclose(file);
     file = nullptr;
-    ownsFile = false;
-    name.clear();
+    if (!tempName.empty()) {
+        unlink(tempName.c_str());
+        pendingFiles.erase(tempName);
+        tempName.clear();
+    }
+    Close();
 }
 
 size_t DataStream::Read(void* buffer, size_t elementSize, size_t count)

@@ -15,9 +15,14 @@ public:
     ~DataStream() { Close(); }
 
     // Mode "v" opens an empty memory block; any other mode is a stdio mode for the
-    // named file. 0 when something is open, else -1.
+    // named file. 0 when something is open, else -1. A file opened for writing
+    // ("w" modes) is written under a temporary name beside it and takes the name
+    // when it is closed, so that a run that fails leaves the old file as it was.
     int Open(const char* name, const char* mode);
-    void Close();
+    // 0, or -1 when a written file could not be completed (the old file stays).
+    int Close();
+    // Closes a file opened for writing without replacing the old one.
+    void Discard();
     bool IsOpen() const { return file != nullptr || block != nullptr; }
     const char* Name() const { return name.c_str(); }
 
@@ -43,4 +48,5 @@ private:
     FILE* file = nullptr;
     bool ownsFile = false;
     std::string name;
+    std::string tempName;   // the file being written, renamed to name when closed
 };

@@ -177,8 +177,10 @@ int EspLoader::ExtractImages(DataStream* combined, uint16_t parmValue, bool padd
     if (!combining)
         additionalName = nullptr;
     std::string base = elf.Name();
+    // Only a dot of the file's own name starts an extension, not one of a folder.
     size_t dot = base.rfind('.');
-    if (dot != std::string::npos)
+    size_t slash = base.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         base.erase(dot);
     if (base.size() + 13 > kMaxPath) {
         ReportError("The file name \"%s\" is too long.\n", elf.Name());
@@ -201,8 +203,10 @@ int EspLoader::ExtractImages(DataStream* combined, uint16_t parmValue, bool padd
         ReportError("Can't create image file \"%s\".\n", firstName.c_str());
         return kErrGeneral;
     }
-    if (int error = BuildImage(first, ".text,.data,.rodata", parmValue, true))
+    if (int error = BuildImage(first, ".text,.data,.rodata", parmValue, true)) {
+        first.Discard();
         return error;
+    }
     if (!Quiet())
         Progress("Created image file \"%s\".\n", firstName.c_str());
 
@@ -230,11 +234,19 @@ int EspLoader::ExtractImages(DataStream* combined, uint16_t parmValue, bool padd
     if (!Quiet())
         Progress("Created image file \"%s\".\n", sectionName.c_str());
     if (copied < 0 || section.Flush() != 0) {
+        section.Discard();
         ReportError("An error occurred writing the image file \"%s\".\n", sectionName.c_str());
         return kErrGeneral;
     }
-    if (!combining)
+    if (!combining) {
+        const char* unfinished = first.Close() != 0 ? firstName.c_str()
+                                 : section.Close() != 0 ? sectionName.c_str() : nullptr;
+        if (unfinished != nullptr) {
+            ReportError("An error occurred writing the image file \"%s\".\n", unfinished);
+            return kErrGeneral;
+        }
         return 0;
+    }
 
     DataStream additional;
     std::vector<ExtractedImage> images = {{&first, firstName, 0}};

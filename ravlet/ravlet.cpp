@@ -207,6 +207,7 @@ private:
     void FileArgument(const char* name);
     void HandleFile(std::string name);
     uint32_t TakeAddress(std::string& name);
+    void FinishOutput(DataStream& stream, const std::string& name);
     void RequireElf();
     int ConnectIfNeeded(bool monitor);
     void Monitor();
@@ -398,6 +399,10 @@ void Ravlet::OpenCombined(const char* argument, const char* value, bool padded, 
 {
     if (*value == '\0')
         FatalError("Missing filename for the combined image - \"%s\".\n", argument);
+    // The combined file of an earlier option is complete.
+    std::string previous = settings.combined.Name();
+    if (settings.combined.Close() != 0)
+        FatalError("An error occurred writing the file \"%s\".\n", previous.c_str());
     if (settings.combined.Open(value, existing ? "r+b" : "w+b") != 0)
         FatalError("Can't open file \"%s\" for %s.\n", value, existing ? "appending" : "writing");
     loader.combinedEnd = 0;
@@ -688,6 +693,7 @@ void Ravlet::HandleFile(std::string name)
         } else if (int error = loader.ReadFlash(stream, address, settings.size)) {
             FatalError("An error occurred while reading Flash (%d).\n", error);
         }
+        FinishOutput(stream, name);
         return;
     }
     if (operation == kSections) {
@@ -696,6 +702,7 @@ void Ravlet::HandleFile(std::string name)
             FatalError("Can't open file \"%s\" for writing.\n", name.c_str());
         if (loader.BuildImage(stream, settings.sections.c_str(), settings.parmValue, false) < 0)
             exit(1);
+        FinishOutput(stream, name);
         return;
     }
     uint32_t address = operation == kImageInfo ? 0 : TakeAddress(name);
@@ -721,6 +728,13 @@ void Ravlet::HandleFile(std::string name)
     }
     if (loader.AddToCombined(settings.combined, stream, address, settings.padded) != 0)
         failed = true;
+}
+
+// A written file takes its name only when it is complete.
+void Ravlet::FinishOutput(DataStream& stream, const std::string& name)
+{
+    if (stream.Close() != 0)
+        FatalError("An error occurred writing the file \"%s\".\n", name.c_str());
 }
 
 int Ravlet::ConnectIfNeeded(bool monitor)
@@ -797,7 +811,11 @@ void Ravlet::Monitor()
 
 void Ravlet::Finish()
 {
-    settings.combined.Close();
+    std::string combinedName = settings.combined.Name();
+    if (settings.combined.Close() != 0) {
+        ReportError("An error occurred writing the file \"%s\".\n", combinedName.c_str());
+        failed = true;
+    }
     if (!noRun) {
         if (settings.resetMode != kResetNone)
             loader.ResetDevice(settings.resetMode, true);

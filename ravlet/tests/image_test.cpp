@@ -2,6 +2,8 @@
 // checked against the sections that objcopy cuts out of it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ravlet/bytes.h"
 #include "ravlet/tests/test_support.h"
 
@@ -86,12 +88,27 @@ TEST(Images, SectionExtraction)
     ExpectAppImage(ReadBytes(dir / "twice.bin"), 0x2F01, {{0x3FFE8000, "data"}, {0x3FFE8000, "data"}});
     EXPECT_EQ(ReadBytes(dir / "twice.bin").size(), 48u);
 
+    // A failed extraction leaves the old file as it was, and nothing beside it.
+    WriteBytes(dir / "bad.bin", {'o', 'l', 'd'});
     run = RunRavlet({elf, "-os.text,.nope", "bad.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Can't find section \".nope\" in the ELF file \"" + TestElf() + "\".\n");
+    EXPECT_EQ(ReadBytes(dir / "bad.bin"), std::vector<uint8_t>({'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
     run = RunRavlet({"-os.text", "bad.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "No ELF file was specified.\n");
+}
+
+TEST(Images, ExtractNamesImagesAfterTheElfFile)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "build.v2");
+    WriteBytes(dir / "build.v2/app", ReadBytes(TestElf()));
+    RunResult run = RunRavlet({"-q", "-ebuild.v2/app", "-ox"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "build.v2/app_0x10000.bin"), TestSection("irom"));
+    EXPECT_FALSE(ReadBytes(dir / "build.v2/app_0x00000.bin").empty());
 }
 
 TEST(Images, ImageInformationNamesUnknownParametersAndBadChecksums)
@@ -232,6 +249,10 @@ TEST(Combined, PaddedFilesFillGapsAndRefuseOverlaps)
     run = RunRavlet({"-cpnew.bin", "empty.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "The image file \"empty.bin\" is zero length.\n");
+    // A new combined file replaces the old one only when the run gets through.
+    run = RunRavlet({"-cppadded.bin", "-a0", "five.bin", "-z"}, dir.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(ReadBytes(dir / "padded.bin"), expected);
     run = RunRavlet({"-cp+missing.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Can't open file \"missing.bin\" for appending.\n");

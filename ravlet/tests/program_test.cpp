@@ -273,9 +273,11 @@ TEST(DeviceFaults, ErrorAnswersFailTheOperation)
 
     SimLoader cut;
     cut.CutStream();
+    WriteBytes(dir / "x.bin", {'o', 'l', 'd'});
     run = RunRavlet({"-p" + cut.Port(), "-q", "-s100", "-or", "x.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "An error occurred while reading Flash (-21).\n");
+    EXPECT_EQ(ReadBytes(dir / "x.bin"), std::vector<uint8_t>({'o', 'l', 'd'}));
 }
 
 TEST(DeviceFaults, SilenceEndsWithAFailedConnection)

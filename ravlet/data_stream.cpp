@@ -1,5 +1,6 @@
 #include "ravlet/data_stream.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -18,6 +19,14 @@ void RemovePendingFiles()
     for (const std::string& path : pendingFiles)
         unlink(path.c_str());
     pendingFiles.clear();
+}
+
+// Only a plain file, or one that does not exist yet, is written under a temporary
+// name: devices, pipes and links are written where they are.
+bool ReplaceableFile(const char* name)
+{
+    struct stat info;
+    return lstat(name, &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode);
 }
 
 // Creates a temporary file beside the named one, with the permissions a new file
@@ -60,7 +69,8 @@ int DataStream::Open(const char* fileName, const char* mode)
             FatalError("Can't allocate block of %u bytes\n", unsigned(growthStep));
         capacity = growthStep;
     } else {
-        file = mode[0] == 'w' ? CreateBeside(fileName, mode, tempName) : fopen(fileName, mode);
+        file = mode[0] == 'w' && ReplaceableFile(fileName) ? CreateBeside(fileName, mode, tempName)
+                                                            : fopen(fileName, mode);
         ownsFile = file != nullptr;
     }
     name = fileName;

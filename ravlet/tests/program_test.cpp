@@ -307,6 +307,20 @@ TEST(Monitor, ShowsAndLogsTheDeviceAndSendsKeys)
     EXPECT_EQ(std::string(log.begin(), log.end()), run.out);
 }
 
+// The usual round: write, start the application, watch what it prints.
+TEST(Monitor, FollowsAWriteOnTheSamePort)
+{
+    SimLoader sim;
+    TempDir dir;
+    sim.ConsoleAfterReboot("app running\r\n");
+    WriteBytes(dir / "app.bin", Pattern(100, 1));
+    RunResult run = RunRavlet({"-p" + sim.Port(), "-q", "app.bin", "-m"}, dir.Path(), nullptr,
+                              {{"app running\n", "\x04"}}, 20);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "connection established\napp running\n");
+    EXPECT_EQ(Slice(sim.Flash(), 0, 100), Pattern(100, 1));
+}
+
 TEST(Monitor, StandardInputThatEnds)
 {
     SimLoader sim;

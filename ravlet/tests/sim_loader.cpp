@@ -109,6 +109,12 @@ void SimLoader::ConsoleMode(const std::string& text)
     banner = text;
 }
 
+void SimLoader::ConsoleAfterReboot(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    rebootBanner = text;
+}
+
 void SimLoader::SetRegister(uint32_t address, uint32_t value)
 {
     for (auto& entry : registers)
@@ -211,6 +217,10 @@ void SimLoader::HandleFrame(const std::vector<uint8_t>& request)
     Answer(command, value, ok);
     if (ok && command == kMemEnd)
         MemEnd(Get32(data.data() + 4));
+    if (ok && command == kFlashEnd && rebooted && !rebootBanner.empty()) {
+        consoleMode = true;
+        SendRaw(rebootBanner);
+    }
 }
 
 bool SimLoader::Handle(uint8_t command, const std::vector<uint8_t>& data, uint32_t checksum,

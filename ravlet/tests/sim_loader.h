@@ -34,6 +34,8 @@ public:
     // Console mode: text sent once the port is opened, and lines typed are echoed
     // back as "typed: <line>".
     void ConsoleMode(const std::string& banner);
+    // Console mode once the application is started, with its first output.
+    void ConsoleAfterReboot(const std::string& banner);
 
     // What the loader answers to register reads.
     void SetRegister(uint32_t address, uint32_t value);
@@ -76,6 +78,7 @@ private:
 
     bool consoleMode = false;
     std::string banner;
+    std::string rebootBanner;
     std::string typed;
 
     // Frame assembly.

@@ -284,10 +284,17 @@ int EspLoader::ExtractImages(DataStream* combined, uint16_t parmValue, bool padd
     return result;
 }
 
-// Counts one more image in an existing sparse file's header and moves to its end.
-int EspLoader::StartSparseEntry(DataStream& combined)
+// Starts a sparse file with its header, or counts one more image in the header of
+// an existing one and moves to its end.
+int EspLoader::StartSparseEntry(DataStream& combined, bool existing)
 {
-    uint8_t header[4];
+    uint8_t header[4] = {'e', 's', 'p', 1};
+    if (!existing) {
+        if (combined.Write(header, 1, 4) == 4)
+            return 0;
+        ReportError("An error occurred while writing the combined file \"%s\".\n", combined.Name());
+        return kErrWrite;
+    }
     if (combined.Size() % 4 != 0) {
         ReportError("The combined file \"%s\" is not a multiple of 4 bytes in size.\n",
                     combined.Name());
@@ -364,19 +371,15 @@ int EspLoader::AddToCombined(DataStream& combined, DataStream& image, uint32_t a
         }
     } else {
         written = RoundUp4(size);
-        static const uint8_t fresh[4] = {'e', 's', 'p', 1};
-        int error = combinedSize > 0 ? StartSparseEntry(combined)
-                    : combined.Write(fresh, 1, 4) == 4 ? 0 : kErrWrite;
+        if (int error = StartSparseEntry(combined, combinedSize > 0))
+            return error;
         uint8_t entry[8];
         Put32(entry, address);
         Put32(entry + 4, written);
-        if (error == 0 && combined.Write(entry, 1, sizeof entry) != sizeof entry)
-            error = kErrWrite;
-        if (error != 0) {
-            if (error == kErrWrite)
-                ReportError("An error occurred while writing the combined file \"%s\".\n",
-                            combined.Name());
-            return error;
+        if (combined.Write(entry, 1, sizeof entry) != sizeof entry) {
+            ReportError("An error occurred while writing the combined file \"%s\".\n",
+                        combined.Name());
+            return kErrWrite;
         }
     }
     if (int error = CopyImageBytes(combined, image, size))

@@ -139,7 +139,7 @@ private:
     int ReadFlashBlock(DataStream& stream, uint32_t blockSize, uint32_t& remaining);
     int BuildAppImage(DataStream& stream, const char* sectionNames, uint16_t parmValue);
     int CopyImageBytes(DataStream& combined, DataStream& image, uint32_t size);
-    int StartSparseEntry(DataStream& combined);
+    int StartSparseEntry(DataStream& combined, bool existing);
     int PrintSegments(DataStream& stream, unsigned count, const char* indent, FILE* output,
                       uint8_t& checksum);
 };

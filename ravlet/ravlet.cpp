@@ -185,6 +185,16 @@ bool ParseDecimal(const char* text, unsigned& out)
     return true;
 }
 
+// The hexadecimal digits after the first "0x" of a name (or, without one, after the
+// first "0X"); null when the name holds neither.
+const char* HexInName(const char* name)
+{
+    const char* at = strstr(name, "0x");
+    if (at == nullptr)
+        at = strstr(name, "0X");
+    return at != nullptr ? at + 2 : nullptr;
+}
+
 class Ravlet {
 public:
     Ravlet() : loader(channel) {}
@@ -576,17 +586,12 @@ void Ravlet::Extract(const char* argument, const ParsedOption& parsed)
             FatalError("An additional image file is allowed only when combining the extracted "
                        "images - \"%s\".\n", argument);
         additional = parsed.value;
-        std::string name = additional;
-        if (settings.address != kNoAddress) {
+        // Else an address written into the name, as in "data_0x7c000.bin".
+        const char* digits = HexInName(additional);
+        if (settings.address != kNoAddress)
             address = settings.address;
-        } else {
-            // An address written into the name, as in "data_0x7c000.bin".
-            size_t at = name.find("0x");
-            if (at == std::string::npos)
-                at = name.find("0X");
-            if (at != std::string::npos)
-                address = uint32_t(strtoul(name.c_str() + at + 2, nullptr, 16));
-        }
+        else if (digits != nullptr)
+            address = uint32_t(strtoul(digits, nullptr, 16));
     }
     DataStream* combined = settings.combined.IsOpen() ? &settings.combined : nullptr;
     if (loader.ExtractImages(combined, settings.parmValue, settings.padded, additional, address) != 0)
@@ -653,17 +658,12 @@ void Ravlet::FileArgument(const char* name)
 uint32_t Ravlet::TakeAddress(std::string& name)
 {
     uint32_t address = settings.address;
-    if (address == kNoAddress && !name.empty() && name[0] == '@') {
-        size_t at = name.find("0x");
-        if (at == std::string::npos)
-            at = name.find("0X");
-        if (at != std::string::npos) {
-            const char* digits = name.c_str() + at + 2;
-            if (!isxdigit(uint8_t(*digits)))
-                FatalError("Unable to extract an address from filename - \"%s\".\n", name.c_str());
-            address = uint32_t(strtoul(digits, nullptr, 16));
-            name.erase(0, 1);
-        }
+    const char* digits = HexInName(name.c_str());
+    if (address == kNoAddress && name[0] == '@' && digits != nullptr) {
+        if (!isxdigit(uint8_t(*digits)))
+            FatalError("Unable to extract an address from filename - \"%s\".\n", name.c_str());
+        address = uint32_t(strtoul(digits, nullptr, 16));
+        name.erase(0, 1);
     }
     if (address % kFlashBlockSize != 0)
         FatalError("The address 0x%x is not an integral multiple of the block size (%u).\n",

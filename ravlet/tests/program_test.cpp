@@ -71,6 +71,7 @@ TEST(CommandLine, UsageAndOptionErrors)
         {{"-ox"}, "No ELF file was specified.\n"},
         {{"-e/nonexistent.elf"}, "An error occurred attempting to open the ELF file \"/nonexistent.elf\".\n"},
         {{"-p/nonexistent/tty", "-of"}, "Can't open port /nonexistent/tty.\n"},
+        {{"-csout.bin", "@img_0xg.bin"}, "Unable to extract an address from filename - \"@img_0xg.bin\".\n"},
         {{"-p99", "-om"}, "Can't open port /dev/ttyS98.\n"},
         {{"--port=/dev/ttyS97", "-of"}, "Can't open port /dev/ttyS97.\n"},
     };

@@ -216,6 +216,15 @@ TEST(Combined, ExtractionIntoCombinedFiles)
     ASSERT_GT(sparse.size(), 4u + 8 + 0x90 + 8);
     EXPECT_EQ(sparse[3], 3);
     EXPECT_EQ(Get32(sparse.data() + 4 + 8 + 0x90), 0x8000u);
+    run = RunRavlet({"--image-info", "--file=sparse.bin"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("sparse.bin:\nCombined image file containing 3 images:\n"
+                            "  Image  0: Flash address 0x000000, size 0x000090\n"
+                            "    Flash parameters: size=512KB, mode=QIO, freq=40MHz\n"
+                            "    segment  0: address 0x40100000, size 0x000048\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("  Image  1: Flash address 0x008000, size 0x000004\n"
+                           "  Image  2: Flash address 0x010000, size 0x000018\n"), std::string::npos)
+        << run.out;
 
     run = RunRavlet({"-e" + elf, "-oxextra.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);

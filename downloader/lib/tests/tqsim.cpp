@@ -386,11 +386,13 @@ std::string Device::HexOf(Space space, uint32_t address, size_t count) const {
 
 void Device::TextRecordDone() {
     state_ = State::TextLoad;
-    std::vector<uint8_t> bytes = RecordBytes(line_);
+    std::string line;
+    line.swap(line_);
+    std::vector<uint8_t> bytes = RecordBytes(line);
     uint8_t sum = 0;
     for (uint8_t b : bytes)
         sum = static_cast<uint8_t>(sum + b);
-    if (!IsHex(line_.substr(1)) || bytes.size() < 5 || sum != 0) {
+    if (!IsHex(line.substr(1)) || bytes.size() < 5 || sum != 0) {
         Answer("N");
         return;
     }

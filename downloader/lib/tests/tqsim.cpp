@@ -21,6 +21,8 @@ const size_t kPersistentSize = 1u << 16;
 // A record whose bytes stop coming for this long is abandoned.
 const uint64_t kInterByteUs = 300000;
 const uint8_t kEscape = 0x1B;
+// Pulses less than this apart form one burst (the default ATN period is 10 ms).
+const uint64_t kBurstUs = 30000;
 
 int Digit(int c) {
     if (c >= '0' && c <= '9')
@@ -89,8 +91,20 @@ void Device::Inject(const Fault& fault) {
 
 void Device::PulseAtn() {
     std::lock_guard<std::mutex> lock(mutex_);
-    state_ = State::Command;
-    line_.clear();
+    // Pulses close together form one burst: its first pulse enters the loader, which
+    // prompts, or leaves it.
+    uint64_t now = MonotonicUs();
+    bool burst = now - lastPulseUs_ < kBurstUs;
+    lastPulseUs_ = now;
+    if (burst)
+        return;
+    if (state_ == State::Running) {
+        state_ = State::Command;
+        line_.clear();
+        Send(options_.dialect == Dialect::Gt ? ">" : "%");
+    } else {
+        state_ = State::Running;
+    }
 }
 
 void Device::Fill(Space space, uint32_t address, const std::vector<uint8_t>& bytes) {

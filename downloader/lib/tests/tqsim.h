@@ -64,7 +64,8 @@ public:
     // The serial port to open: the slave side of the pseudo-terminal.
     const std::string& Path() const { return path_; }
     void Inject(const Fault& fault);
-    // An ATN pulse on the modem line: the device enters its loader.
+    // An ATN pulse on the modem line: the first of a burst (pulses less than 30 ms
+    // apart) enters the loader, which prompts, or leaves it.
     void PulseAtn();
     void Fill(Space space, uint32_t address, const std::vector<uint8_t>& bytes);
     // What the device holds; bytes never written read 0xFF.
@@ -118,6 +119,7 @@ private:
     Space pctSpace_ = Space::Flash;
     size_t pctCount_ = 0;
     uint64_t lastByteUs_ = 0;
+    uint64_t lastPulseUs_ = 0;
     int arrivals_ = 0;
     int position_ = 0;
     bool stopped_ = false;

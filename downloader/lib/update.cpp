@@ -17,8 +17,10 @@ public:
     enum Event { None, LengthRead, DataRead, CheckRead, Bad };
 
     Event Digit(char c) {
-        if (field_ == Length && digits_ == 0)
+        if (AtRecordStart()) {
             crcAtRecord_ = crc_;
+            length_ = 0;
+        }
         crc_ = Crc16Step(static_cast<uint8_t>(c), crc_);
         int value = HexDigitValue(c);
         ++digits_;
@@ -50,7 +52,6 @@ public:
     void RestartRecord() {
         field_ = Length;
         digits_ = 0;
-        length_ = 0;
         crc_ = crcAtRecord_;
     }
 

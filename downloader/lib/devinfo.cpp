@@ -95,16 +95,13 @@ const ConfigItem* FindConfigItem(int type) {
     return nullptr;
 }
 
-// Writes one record of the chosen form when it fits; false when the buffer is full.
-bool AppendConfigRecord(std::string& text, size_t room, bool tqc, const uint8_t* data, int count,
+// Appends one record of the chosen form.
+void AppendConfigRecord(std::string& text, bool tqc, const uint8_t* data, int count,
                         uint32_t address, bool closing) {
     char record[64];
     int n = tqc ? FormatTqcRecord(record, data, count, address, closing ? 'X' : 'E')
                 : FormatHexRecord(record, data, count, address, closing ? 1 : 0x56);
-    if (text.size() + static_cast<size_t>(n) > room)
-        return false;
     text.append(record, static_cast<size_t>(n));
-    return true;
 }
 
 }  // namespace
@@ -229,7 +226,10 @@ bool ProbeRecordSupport(DownloadContext* ctx) {
 int32_t BuildConfigImage(DownloadContext* ctx, const uint8_t* data, int32_t size) {
     if (!data || size <= 0)
         return ResBadArgument;
-    size_t room = static_cast<size_t>(std::max(32 * ((size + 15) / 16) + 24, 2 * size + 30) + 20);
+    // Room for the worst case: an "// TQC" record of 18 characters per 2-byte item and
+    // the closing record, so that valid data never overflows.
+    size_t room = static_cast<size_t>(std::max({32 * ((size + 15) / 16) + 24, 2 * size + 30,
+                                                9 * size + 16}) + 20);
     std::string text;
     try {
         text.reserve(room);
@@ -239,8 +239,6 @@ int32_t BuildConfigImage(DownloadContext* ctx, const uint8_t* data, int32_t size
     bool tqc = ProbeRecordSupport(ctx);
     int32_t records = 0;
     for (int32_t pos = 0; pos < size;) {
-        if (text.size() >= room)
-            return ResBadConfig;
         const ConfigItem* item = FindConfigItem(data[pos]);
         if (!item) {
             ReportMessage(ctx, "unexpected configuration data type - %u\n", data[pos]);
@@ -253,14 +251,12 @@ int32_t BuildConfigImage(DownloadContext* ctx, const uint8_t* data, int32_t size
             return ResBadConfig;
         }
         uint32_t address = item->givesAddress ? data[pos + 1] | data[pos + 2] << 8 : item->address;
-        const uint8_t* bytes = data + pos + need - item->dataBytes;
-        if (!AppendConfigRecord(text, room, tqc, bytes, item->dataBytes, address, false))
-            return ResBadConfig;
+        AppendConfigRecord(text, tqc, data + pos + need - item->dataBytes, item->dataBytes, address,
+                           false);
         ++records;
         pos += need;
     }
-    if (!AppendConfigRecord(text, room, tqc, nullptr, 0, 0, true))
-        return ResBadConfig;
+    AppendConfigRecord(text, tqc, nullptr, 0, 0, true);
     ++records;
     char* image = static_cast<char*>(malloc(text.size() + 1));
     if (!image)

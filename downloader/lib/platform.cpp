@@ -108,7 +108,11 @@ bool SerialIo::Configure(PortHandle h, const char* settings) {
 bool SerialIo::SetBaud(PortHandle h, uint32_t baud) {
     termios tio;
     speed_t speed;
-    if (!SpeedOf(baud, &speed) || tcgetattr(h, &tio) != 0)
+    if (!SpeedOf(baud, &speed)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (tcgetattr(h, &tio) != 0)
         return false;
     cfsetispeed(&tio, speed);
     cfsetospeed(&tio, speed);

@@ -14,6 +14,7 @@
 
 #include "compiler/core/util.h"
 #include "downloader/lib/context.h"
+#include "downloader/lib/mavrindll.h"
 #include "downloader/lib/session.h"
 #include "downloader/lib/tests/tqsim.h"
 
@@ -179,6 +180,23 @@ public:
 private:
     int fd_;
 };
+
+// The result, messages and progress calls of one export call.
+struct Outcome {
+    int32_t result;
+    Messages messages;
+    Progress progress;
+};
+
+// Runs TQDownloadEx or TQUpdateEx with a file on a port opened on the device.
+template <typename Export>
+Outcome RunExport(Export run, const tqsim::Device& device, const std::string& path, uint32_t flags) {
+    Port port(device);
+    Outcome out;
+    out.result = run(path.c_str(), port.Handle(), flags, Progress::Callback, &out.progress,
+                     Messages::Callback, &out.messages);
+    return out;
+}
 
 // Attention by character without speed change: the quickest session.
 constexpr uint32_t kQuick = TQF_HANDLE | TQF_ATN_CHAR | TQF_NO_SPEED_CHANGE;

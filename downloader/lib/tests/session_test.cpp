@@ -164,3 +164,30 @@ TEST(Session, CallerPortGetsItsSpeedBack) {
     EXPECT_EQ(GetComBaud(port.Fd()), 115200u);
     EXPECT_TRUE(device.InLoader());
 }
+
+TEST(Session, DownloadSpeedRefused) {
+    tqsim::Device device;
+    Port port(device);
+    Messages messages;
+    // A speed the port layer has no setting for.
+    TQSetParameter(7, 12345);
+    int32_t result = TQIdentify(port.Handle(), TQF_HANDLE, Messages::Callback, &messages);
+    TQSetParameter(7, 115200);
+    EXPECT_EQ(result, 6);
+    EXPECT_EQ(messages.All(), "Attempt to change to download speed failed, err=22.|");
+    EXPECT_EQ(GetComBaud(port.Fd()), 19200u);
+}
+
+TEST(AtnLine, FiveRoundsOfPulsesThenFailure) {
+    tqsim::Options options;
+    options.silent = true;
+    tqsim::Device device(options);
+    Port port(device);
+    LineRecorder lines(&device, ModemLine::Dtr, true);
+    Messages messages;
+    EXPECT_EQ(TQIdentify(port.Handle(), TQF_HANDLE, Messages::Callback, &messages), 7);
+    EXPECT_EQ(messages.All(), "Device failed to respond to the ATN signal.|");
+    // The release before the attention, then 5 rounds of 6 pulses; no session end.
+    std::vector<LineRecorder::Change> changes = lines.Changes();
+    EXPECT_EQ(changes.size(), 1u + 2u * 30);
+}

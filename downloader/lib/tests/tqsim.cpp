@@ -186,29 +186,23 @@ void Device::Feed(uint8_t byte) {
         }
         return;
     case State::TextLoad:
-        if (byte == ':') {
+    case State::BinLoad: {
+        bool text = state_ == State::TextLoad;
+        bool starts = text ? byte == ':' : byte != 0 && strchr("EFfSX", byte) != nullptr;
+        if (starts) {
             BeginArrival();
-            state_ = State::TextRecord;
+            state_ = text ? State::TextRecord : State::BinRecord;
             line_.clear();
-            FeedRecordByte(byte);
-        } else if (!isspace(byte)) {
-            state_ = State::Command;
-            line_.clear();
-            Command(byte);
-        }
-        return;
-    case State::BinLoad:
-        if (strchr("EFfSX", byte) && byte) {
-            BeginArrival();
-            state_ = State::BinRecord;
             record_.clear();
             FeedRecordByte(byte);
         } else if (!isspace(byte)) {
+            // Anything else ends the load: back to the loader's commands.
             state_ = State::Command;
             line_.clear();
             Command(byte);
         }
         return;
+    }
     case State::Update:
         if (record_.empty())
             BeginArrival();

@@ -9,18 +9,8 @@ using tqsim::Space;
 
 namespace {
 
-struct Outcome {
-    int32_t result;
-    Messages messages;
-    Progress progress;
-};
-
 Outcome Download(tqsim::Device& device, const std::string& path, uint32_t flags) {
-    Port port(device);
-    Outcome run;
-    run.result = TQDownloadEx(path.c_str(), port.Handle(), flags, Progress::Callback, &run.progress,
-                              Messages::Callback, &run.messages);
-    return run;
+    return RunExport(TQDownloadEx, device, path, flags);
 }
 
 std::string CodeImage(const std::vector<uint8_t>& code, std::vector<uint8_t> version = {1, 0, 0}) {
@@ -260,4 +250,47 @@ TEST(Download, SimulatedDeviceAnswersAreNotAwaited) {
     options.silent = true;
     tqsim::Device silent(options);
     EXPECT_EQ(Download(silent, image, TQF_HANDLE | TQF_SIMULATED | TQF_DOWNLOAD).result, 7);
+}
+
+TEST(TqcDownload, SignatureRecordAgainstTheIdentifiedDevice) {
+    TempDir dir;
+    std::string x = TqcRecord('X', 0, {});
+    struct Case {
+        const char* name;
+        tqsim::Options options;
+        std::string signature;  // the S record's data
+        int32_t result;
+        std::string messages;
+    } cases[] = {
+        {"'>' name matches", tqsim::Options(), "tq24", 0, "Download completed successfully.|"},
+        {"'>' name differs", tqsim::Options(), "TQ40", 17, "Download image is for \"TQ40\", device identified as \"TQ24\".|"},
+        {"'%' signature bytes match", tqsim::Options(), "\x1e\x95\x0f", 0, "Download completed successfully.|"},
+        {"'%' signature bytes differ", tqsim::Options(), "\x1e\x95\x02", 17,
+         "Download image is for a device with signature \"1e9502\", the actual device signature is \"1e950f\".|"},
+    };
+    cases[2].options.dialect = cases[3].options.dialect = tqsim::Dialect::Percent;
+    for (const Case& c : cases) {
+        std::string path = dir.Write("s.tqc", TqcHeader() +
+                                                  TqcRecord('S', 0, std::vector<uint8_t>(c.signature.begin(), c.signature.end())) +
+                                                  TqcRecord('E', 4, {9}) + x);
+        tqsim::Device device(c.options);
+        Outcome run = Download(device, path, kQuick | TQF_DOWNLOAD | TQF_CHECK_ID);
+        EXPECT_EQ(run.result, c.result) << c.name;
+        EXPECT_EQ(run.messages.All(), c.messages) << c.name;
+        EXPECT_EQ(device.Read(Space::Persistent, 4, 1), std::vector<uint8_t>{c.result == 0 ? uint8_t{9} : uint8_t{0xFF}})
+            << c.name;
+    }
+}
+
+TEST(Download, DiagnosticFlagReportsEveryAcknowledgement) {
+    TempDir dir;
+    std::string path = dir.Write("p.tqb", HexLine(0, 0, {1, 2}) + ":00000001ff\n");
+    tqsim::Device device;
+    SetDiagFlags(DiagReportAcks);
+    Outcome run = Download(device, path, kQuick | TQF_DOWNLOAD);
+    SetDiagFlags(0);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.messages.All(),
+              "Received ack for download command.\n|Affirmative response, record 1.|"
+              "Affirmative response, record 2.|Download completed successfully.|");
 }

@@ -45,18 +45,8 @@ int Validate(const std::string& path, int32_t* records = nullptr) {
     return valid;
 }
 
-struct Outcome {
-    int32_t result;
-    Messages messages;
-    Progress progress;
-};
-
 Outcome Update(tqsim::Device& device, const std::string& path, uint32_t flags) {
-    Port port(device);
-    Outcome out;
-    out.result = TQUpdateEx(path.c_str(), port.Handle(), flags, Progress::Callback, &out.progress,
-                            Messages::Callback, &out.messages);
-    return out;
+    return RunExport(TQUpdateEx, device, path, flags);
 }
 
 const std::vector<std::vector<uint8_t>> kRecords = {Pattern(20, 1), Pattern(7, 2), Pattern(33, 3)};

@@ -142,6 +142,8 @@ int ValidateHexImage(DownloadContext* ctx) {
         else
             ++count;
     }
+    if (reader.Failed())
+        valid = 0;
     ctx->recordCount = count;
     if (ctx->file)
         rewind(ctx->file);
@@ -233,7 +235,7 @@ int ValidateTqcImage(DownloadContext* ctx) {
         valid = checker.Line(text);
     }
     // A record cut off by the end of the file is refused here, before anything is sent.
-    if (checker.inRecord)
+    if (checker.inRecord || reader.Failed())
         valid = false;
     ctx->recordCount = static_cast<int32_t>(checker.records);
     ctx->largestRecord = checker.largest;

@@ -17,6 +17,8 @@ public:
     // File offset of the character at the given position of the current line.
     long OffsetOf(int position) const { return lineStart_ + position; }
     void SeekFile(long offset);
+    // Whether reading the file failed: the data ended early, not at its end.
+    bool Failed() const { return ctx_->file && !ctx_->data && ferror(ctx_->file); }
 
 private:
     DownloadContext* ctx_;

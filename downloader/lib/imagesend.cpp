@@ -54,6 +54,12 @@ int32_t StartTransfer(DownloadContext* ctx, uint32_t mode, char terminator) {
     return ResOk;
 }
 
+// The image's data stopped inside a record or at a read error.
+int32_t PrematureEnd(DownloadContext* ctx) {
+    ReportMessage(ctx, "premature end-of-file encountered in download file.");
+    return ResBadImage;
+}
+
 // Starts a new count of persistent-read digits in the reply.
 void ClearReply(DownloadContext* ctx) {
     memset(ctx->reply, 0, sizeof ctx->reply);
@@ -330,6 +336,8 @@ int32_t SendTextImage(DownloadContext* ctx, uint32_t mode) {
         if (result != ResOk)
             return result;
     }
+    if (reader.Failed())
+        return PrematureEnd(ctx);
     if (!(mode & ModeQuiet))
         ReportMessage(ctx, "%s completed successfully.", CompletionName(mode));
     ReportProgress(ctx, ctx->recordCount, ctx->recordCount, 0);
@@ -373,10 +381,8 @@ int32_t SendRecordImage(DownloadContext* ctx, uint32_t mode) {
             break;  // the rest of a record's last line is not looked at
         }
     }
-    if (decoder.inRecord) {
-        ReportMessage(ctx, "premature end-of-file encountered in download file.");
-        return ResBadImage;
-    }
+    if (decoder.inRecord || reader.Failed())
+        return PrematureEnd(ctx);
     ReportMessage(ctx, "%s completed successfully.",
                   (mode & 0xFF) == ModeVerify ? "Verification" : "Download");
     ReportProgress(ctx, ctx->recordCount, ctx->recordCount, 0);

@@ -1,5 +1,7 @@
 #include "downloader/lib/operations.h"
 
+#include <sys/stat.h>
+
 #include "downloader/lib/devinfo.h"
 #include "downloader/lib/imagecheck.h"
 #include "downloader/lib/imagesend.h"
@@ -34,6 +36,12 @@ int32_t OpenImageFile(DownloadContext* ctx, const char* path) {
         return ResBadArgument;
     ctx->path = path;
     ctx->file = fopen(path, "r");
+    // A directory opens but holds no lines; it must not pass as an empty image.
+    struct stat info;
+    if (ctx->file && (fstat(fileno(ctx->file), &info) != 0 || S_ISDIR(info.st_mode))) {
+        fclose(ctx->file);
+        ctx->file = nullptr;
+    }
     if (!ctx->file) {
         ReportMessage(ctx, "Can't open file \"%s\" for reading.", path);
         return ResCantOpenFile;

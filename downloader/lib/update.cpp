@@ -124,8 +124,9 @@ int ValidateUpdateFile(DownloadContext* ctx) {
             valid = false;
     }
     ctx->recordCount = records;
+    bool failed = reader.Failed();
     rewind(ctx->file);
-    return valid && parser.IsFinished() ? 1 : 0;
+    return valid && !failed && parser.IsFinished() ? 1 : 0;
 }
 
 int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried) {
@@ -191,7 +192,8 @@ int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried) 
             break;  // go on reading from the record's first length digit
         }
     }
-    return ResOk;
+    // The checked file had a final record: without it the data stopped short.
+    return ResBadUpdateFile;
 }
 
 int WaitUpdateAck(DownloadContext* ctx, uint32_t recordNumber) {

@@ -34,6 +34,7 @@ public:
             unlink(f.c_str());
         rmdir(dir_.c_str());
     }
+    const std::string& Path() const { return dir_; }
     std::string Write(const std::string& name, const std::string& text) {
         std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary) << text;

@@ -140,6 +140,11 @@ TEST(DownloadImage, RefusedImagesNeverReachThePort) {
                            nullptr, Messages::Callback, &messages),
               2);
     EXPECT_EQ(messages.All(), "Can't open file \"/nonexistent/x.tqb\" for reading.|");
+    messages.lines.clear();
+    EXPECT_EQ(TQDownloadEx(dir.Path().c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, nullptr, nullptr,
+                           Messages::Callback, &messages),
+              2);
+    EXPECT_EQ(messages.All(), "Can't open file \"" + dir.Path() + "\" for reading.|");
     EXPECT_EQ(TQDownloadEx("", port.Handle(), kQuick, nullptr, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(TQDownloadEx(nullptr, port.Handle(), kQuick, nullptr, nullptr, nullptr, nullptr), 1);
     usleep(50000);

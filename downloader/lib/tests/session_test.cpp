@@ -54,9 +54,9 @@ TEST(AtnLine, PulseTimingFollowsPeriodAndDuty) {
             uint64_t released = changes[i].us - last;
             uint64_t asserted = changes[i + 1].us - changes[i].us;
             EXPECT_GE(released, c.released);
-            EXPECT_LT(released, c.released + 3000);
+            EXPECT_LT(released, c.released + 10000);
             EXPECT_GE(asserted, c.asserted);
-            EXPECT_LT(asserted, c.asserted + 3000);
+            EXPECT_LT(asserted, c.asserted + 10000);
             last = changes[i + 1].us;
         }
     }

@@ -92,21 +92,22 @@ TEST(TextDownload, InjectedFaults) {
         std::string image;
         Fault fault;
         int32_t result;
+        int arrivals;  // records the device received, repeats included
         std::string messages;
     } cases[] = {
-        {"three N answers", path, {Fault::Answer, 3, 3, 'N'}, 12,
+        {"three N answers", path, {Fault::Answer, 3, 3, 'N'}, 12, 5,
          "Negative acknowledgement from device, record 3.|"},
-        {"N, N, A goes on", path, {Fault::Answer, 3, 2, 'N'}, 0, "Download completed successfully.|"},
-        {"three V answers to code", path, {Fault::Answer, 2, 3, 'V'}, 12, "Verification error, record 2.|"},
-        {"firmware too old", oldFirmware, {Fault::Answer, 99, 1, 'A'}, 11,
+        {"N, N, A goes on", path, {Fault::Answer, 3, 2, 'N'}, 0, 9, "Download completed successfully.|"},
+        {"three V answers to code", path, {Fault::Answer, 2, 3, 'V'}, 12, 4, "Verification error, record 2.|"},
+        {"firmware too old", oldFirmware, {Fault::Answer, 99, 1, 'A'}, 11, 1,
          "Device failed firmware version check, v3.0.4 or later is required.|"},
-        {"silent on the version check", path, {Fault::StopAnswering, 1}, 10,
+        {"silent on the version check", path, {Fault::StopAnswering, 1}, 10, 1,
          "No response to firmware version check.  Please update your firmware.|"},
-        {"device stops mid-transfer", path, {Fault::StopAnswering, 4}, 9, "No response from device, record 4.|"},
-        {"dropped byte", path, {Fault::DropByte, 3, 1, 'N', 12}, 9, "No response from device, record 3.|"},
-        {"corrupted byte is retried", path, {Fault::CorruptByte, 3, 1, 'N', 12}, 0,
+        {"device stops mid-transfer", path, {Fault::StopAnswering, 4}, 9, 4, "No response from device, record 4.|"},
+        {"dropped byte", path, {Fault::DropByte, 3, 1, 'N', 12}, 9, 3, "No response from device, record 3.|"},
+        {"corrupted byte is retried", path, {Fault::CorruptByte, 3, 1, 'N', 12}, 0, 8,
          "Download completed successfully.|"},
-        {"unexpected answer", path, {Fault::Answer, 5, 1, 'Q'}, 9,
+        {"unexpected answer", path, {Fault::Answer, 5, 1, 'Q'}, 9, 5,
          "Unexpected device response (0x51), record 5.\r\n|No response from device, record 5.|"},
     };
     for (const Case& c : cases) {
@@ -115,6 +116,7 @@ TEST(TextDownload, InjectedFaults) {
         Outcome run = Download(device, c.image, kQuick | TQF_DOWNLOAD);
         EXPECT_EQ(run.result, c.result) << c.name;
         EXPECT_EQ(run.messages.All(), c.messages) << c.name;
+        EXPECT_EQ(device.Arrivals(), c.arrivals) << c.name;
         if (c.result == 0) {
             EXPECT_EQ(device.Read(Space::Flash, 0, 64), Pattern(64, 1)) << c.name;
         }
@@ -133,24 +135,25 @@ TEST(TqcDownload, InjectedFaults) {
         std::string image;
         Fault fault;
         int32_t result;
+        int arrivals;  // records the device received, repeats included
         std::string messages;
     } cases[] = {
-        {"three N answers", tqsim::Dialect::Gt, path, {Fault::Answer, 2, 3, 'N'}, 12,
+        {"three N answers", tqsim::Dialect::Gt, path, {Fault::Answer, 2, 3, 'N'}, 12, 4,
          "Negative acknowledgement from device, record 2.|"},
-        {"three V answers", tqsim::Dialect::Gt, path, {Fault::Answer, 3, 3, 'V'}, 12, "Verification error, record 3.|"},
-        {"signature mismatch", tqsim::Dialect::Gt, path, {Fault::Answer, 1, 1, 'S'}, 12, "Device signature mismatch.|"},
-        {"unexpected answer", tqsim::Dialect::Gt, path, {Fault::Answer, 2, 1, '?'}, 13,
+        {"three V answers", tqsim::Dialect::Gt, path, {Fault::Answer, 3, 3, 'V'}, 12, 5, "Verification error, record 3.|"},
+        {"signature mismatch", tqsim::Dialect::Gt, path, {Fault::Answer, 1, 1, 'S'}, 12, 1, "Device signature mismatch.|"},
+        {"unexpected answer", tqsim::Dialect::Gt, path, {Fault::Answer, 2, 1, '?'}, 13, 2,
          "Unexpected device response (0x3f), record 2.\r\n|"},
-        {"dropped byte", tqsim::Dialect::Gt, path, {Fault::DropByte, 3, 1, 'N', 40}, 9, "No response from device, record 3.|"},
-        {"corrupted byte is retried", tqsim::Dialect::Gt, path, {Fault::CorruptByte, 2, 1, 'N', 40}, 0,
+        {"dropped byte", tqsim::Dialect::Gt, path, {Fault::DropByte, 3, 1, 'N', 40}, 9, 3, "No response from device, record 3.|"},
+        {"corrupted byte is retried", tqsim::Dialect::Gt, path, {Fault::CorruptByte, 2, 1, 'N', 40}, 0, 6,
          "Download completed successfully.|"},
-        {"device stops mid-transfer", tqsim::Dialect::Percent, path, {Fault::StopAnswering, 2}, 9,
+        {"device stops mid-transfer", tqsim::Dialect::Percent, path, {Fault::StopAnswering, 2}, 9, 2,
          "No response from device, record 3.|"},
-        {"'%' data refused three times", tqsim::Dialect::Percent, path, {Fault::Answer, 1, 3, 'N'}, 12,
+        {"'%' data refused three times", tqsim::Dialect::Percent, path, {Fault::Answer, 1, 3, 'N'}, 12, 3,
          "Negative acknowledgement from device, record 2.|"},
-        {"'%' unexpected answer", tqsim::Dialect::Percent, path, {Fault::Answer, 1, 1, 'Z'}, 13,
+        {"'%' unexpected answer", tqsim::Dialect::Percent, path, {Fault::Answer, 1, 1, 'Z'}, 13, 1,
          "Unexpected device response (0x5a), record 2\r\n.\r\n|"},
-        {"scrambled code on a '%' loader", tqsim::Dialect::Percent, scrambled, {Fault::Answer, 99}, 9,
+        {"scrambled code on a '%' loader", tqsim::Dialect::Percent, scrambled, {Fault::Answer, 99}, 9, 0,
          "Unexpected record type, record 2.|"},
     };
     for (const Case& c : cases) {
@@ -161,11 +164,9 @@ TEST(TqcDownload, InjectedFaults) {
         Outcome run = Download(device, c.image, kQuick | TQF_DOWNLOAD);
         EXPECT_EQ(run.result, c.result) << c.name;
         EXPECT_EQ(run.messages.All(), c.messages) << c.name;
+        EXPECT_EQ(device.Arrivals(), c.arrivals) << c.name;
         if (c.result == 0) {
             EXPECT_EQ(device.Read(Space::Flash, 0, code.size()), code) << c.name;
-        }
-        if (c.image == scrambled) {
-            EXPECT_EQ(device.Arrivals(), 0) << "records went out before the refusal";
         }
     }
 }

@@ -12,7 +12,7 @@ DownloaderSettings& Settings() {
 }
 
 void SetDiagFlags(uint32_t flags) {
-    Settings().diagFlags = flags;
+    Settings().diagnosticFlags = flags;
 }
 
 void InitDownloadContext(DownloadContext* ctx, TQMessageCallback message, void* messageData,
@@ -26,7 +26,7 @@ void InitDownloadContext(DownloadContext* ctx, TQMessageCallback message, void* 
     ctx->downloadBaud = s.downloadBaud;
     ctx->runBaud = s.runBaud;
     ctx->deviceFamily = s.deviceFamily;
-    ctx->clockFrequency = s.clockFrequency;
+    ctx->clockFrequency = s.deviceClockFrequency;
 }
 
 void FreeDownloadContext(DownloadContext* ctx) {
@@ -64,7 +64,7 @@ int32_t SetupDownloadPort(DownloadContext* ctx, uintptr_t port, uint32_t flags) 
     if (flags & TQF_ATN_RTS)
         ctx->flags |= CtxAtnRts;
     if (!(flags & TQF_HANDLE)) {
-        const std::string& text = Settings().serialSettings;
+        const std::string& text = Settings().serialSettingsText;
         int32_t result = OpenDevicePort(static_cast<uint32_t>(port),
                                         text.empty() ? nullptr : text.c_str(), ctx);
         if (result == ResOk)

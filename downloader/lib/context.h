@@ -83,15 +83,15 @@ struct DownloadContext {
 
 // Process-wide settings, kept until changed.
 struct DownloaderSettings {
-    uint32_t atnPeriod = 10;      // ms
-    uint32_t atnDuty = 1;         // percent
-    uint8_t atnChar = 0x04;
-    std::string serialSettings;   // empty: "N,8,1"
+    uint32_t atnPulsePeriod = 10;      // ms
+    uint32_t atnDutyCycle = 1;         // percent
+    uint8_t atnCharacter = 0x04;
+    std::string serialSettingsText;   // empty: "N,8,1"
     int32_t deviceFamily = FamilyClassic;
-    uint32_t clockFrequency = 14745600;
+    uint32_t deviceClockFrequency = 14745600;
     uint32_t runBaud = 19200;
     uint32_t downloadBaud = 115200;
-    uint32_t diagFlags = 0;
+    uint32_t diagnosticFlags = 0;
 };
 
 DownloaderSettings& Settings();

@@ -73,12 +73,12 @@ int32_t TQHWndProgressCB(uint32_t done, uint32_t total, uint32_t, void* data) {
     if (target->flags & TQF_PERCENT_TEXT) {
         char text[16];
         snprintf(text, sizeof text, "%u%%", static_cast<uint32_t>(percent));
-        sent = SendWindowMessage(target->window, target->message, 0,
+        sent = SendWindowMessage(target->windowHandle, target->messageNumber, 0,
                                  reinterpret_cast<intptr_t>(text));
     } else {
-        sent = SendWindowMessage(target->window, target->message,
+        sent = SendWindowMessage(target->windowHandle, target->messageNumber,
                                  static_cast<uintptr_t>(percent),
-                                 static_cast<intptr_t>(target->param));
+                                 static_cast<intptr_t>(target->messageParameter));
     }
     return (target->flags & TQF_ALWAYS_CONTINUE) || sent != 0 ? 1 : 0;
 }
@@ -89,26 +89,26 @@ int32_t TQSetParameter(uint32_t type, uintptr_t value) {
     case 0:
         if (value < 5 || value > 25)
             return 0;
-        s.atnPeriod = static_cast<uint32_t>(value);
+        s.atnPulsePeriod = static_cast<uint32_t>(value);
         return 1;
     case 1:
         if (value < 1 || value > 99)
             return 0;
-        s.atnDuty = static_cast<uint32_t>(value);
+        s.atnDutyCycle = static_cast<uint32_t>(value);
         return 1;
     case 2:
-        s.atnChar = static_cast<uint8_t>(value);
+        s.atnCharacter = static_cast<uint8_t>(value);
         return 1;
     case 3: {
         const char* text = reinterpret_cast<const char*>(value);
-        s.serialSettings = text ? text : "";
+        s.serialSettingsText = text ? text : "";
         return 1;
     }
     case 4:
         s.deviceFamily = static_cast<int32_t>(value);
         return 1;
     case 5:
-        s.clockFrequency = static_cast<uint32_t>(value);
+        s.deviceClockFrequency = static_cast<uint32_t>(value);
         return 1;
     case 6:
         s.runBaud = static_cast<uint32_t>(value);

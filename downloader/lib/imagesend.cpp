@@ -16,7 +16,7 @@ bool Simulated(const DownloadContext* ctx) {
 }
 
 bool ReportAcks() {
-    return (Settings().diagFlags & DiagReportAcks) != 0;
+    return (Settings().diagnosticFlags & DiagReportAcks) != 0;
 }
 
 bool IsOneOf(char c, const char* set) {

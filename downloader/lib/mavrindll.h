@@ -42,9 +42,9 @@ struct MavrinWindow {
 
 /* The data of TQHWndProgressCB. */
 typedef struct WindowProgressTarget {
-    MavrinWindow* window;
-    uint32_t message;
-    uintptr_t param;
+    MavrinWindow* windowHandle;
+    uint32_t messageNumber;
+    uintptr_t messageParameter;
     uint32_t flags;
 } WindowProgressTarget;
 

@@ -228,7 +228,7 @@ void DelayMs(uint16_t milliseconds) {
 Deadline::Deadline(uint32_t milliseconds) : start_(TickCountMs()), limit_(milliseconds) {}
 
 bool Deadline::Expired() const {
-    if (Settings().diagFlags & DiagNoTimeouts)
+    if (Settings().diagnosticFlags & DiagNoTimeouts)
         return false;
     return TickCountMs() - start_ >= limit_;
 }

@@ -243,7 +243,7 @@ int32_t AttentionDevice(DownloadContext* ctx, uint32_t attentionFlags) {
     const DownloaderSettings& s = Settings();
     if (attentionFlags & CtxAtnLine) {
         for (int round = 0; round < 5; ++round) {
-            PulseAtn(h, 6, attentionFlags, s.atnPeriod, s.atnDuty);
+            PulseAtn(h, 6, attentionFlags, s.atnPulsePeriod, s.atnDutyCycle);
             if (!(attentionFlags & AtnWaitPrompt))
                 return 0;
             Deadline deadline(250);
@@ -256,7 +256,7 @@ int32_t AttentionDevice(DownloadContext* ctx, uint32_t attentionFlags) {
         }
         return -1;
     }
-    Serial().Write(h, &s.atnChar, 1);
+    Serial().Write(h, &s.atnCharacter, 1);
     DrainComOutput(h);
     FlushComInput(h);
     DelayMs(100);
@@ -293,7 +293,7 @@ int32_t EndDeviceSession(DownloadContext* ctx) {
     FlushComInput(h);
     if (ctx->flags & CtxAtnLine) {
         const DownloaderSettings& s = Settings();
-        PulseAtn(h, 2, ctx->flags, s.atnPeriod, s.atnDuty);
+        PulseAtn(h, 2, ctx->flags, s.atnPulsePeriod, s.atnDutyCycle);
         return 0;
     }
     uint8_t leave;

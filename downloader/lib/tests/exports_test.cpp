@@ -45,13 +45,13 @@ TEST(SetParameter, AcceptsAndRefuses) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TQSetParameter(c.type, c.value), c.accepted) << c.type << " " << c.value;
-    EXPECT_EQ(Settings().atnPeriod, 10u);
-    EXPECT_EQ(Settings().atnDuty, 99u);
-    EXPECT_EQ(Settings().atnChar, 0x04);
+    EXPECT_EQ(Settings().atnPulsePeriod, 10u);
+    EXPECT_EQ(Settings().atnDutyCycle, 99u);
+    EXPECT_EQ(Settings().atnCharacter, 0x04);
     EXPECT_EQ(TQSetParameter(3, reinterpret_cast<uintptr_t>("E,7,1")), 1);
-    EXPECT_EQ(Settings().serialSettings, "E,7,1");
+    EXPECT_EQ(Settings().serialSettingsText, "E,7,1");
     EXPECT_EQ(TQSetParameter(3, 0), 1);
-    EXPECT_EQ(Settings().serialSettings, "");
+    EXPECT_EQ(Settings().serialSettingsText, "");
     TQSetParameter(1, 1);
 }
 
@@ -82,7 +82,7 @@ TEST(WindowProgress, PercentagesAndAnswers) {
     EXPECT_EQ(host.messages.back().wParam, 0u);
     EXPECT_EQ(host.messages.back().text, "75%");
     EXPECT_EQ(TQHWndProgressCB(1, 2, 0, nullptr), 1);
-    target.window = nullptr;
+    target.windowHandle = nullptr;
     EXPECT_EQ(TQHWndProgressCB(1, 2, 0, &target), 0);
 }
 

@@ -90,6 +90,10 @@ int32_t OpenComDevice(const char* path, const char* settings, DownloadContext* c
         Serial().Close(h);
         return ResPortFailed;
     }
+    // No automatic line control: both modem lines start cleared, then the ATN line
+    // is released (which sets it when it is inverted).
+    Serial().SetLine(h, ModemLine::Dtr, false);
+    Serial().SetLine(h, ModemLine::Rts, false);
     SetAtnLine(h, ctxFlags, false);
     ctx->handle = h;
     return ResOk;

@@ -147,6 +147,21 @@ TEST(Port, OpeningFailuresAndSettings) {
     EXPECT_EQ(OpenComDevice("/nonexistent/tty", nullptr, &ctx, 19200, 0), 5);
 }
 
+TEST(Port, ModemLinesStartCleared) {
+    tqsim::Device device;
+    LineRecorder lines(nullptr, ModemLine::Rts, false);
+    DownloadContext ctx;
+    InitDownloadContext(&ctx, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(OpenComDevice(device.Path().c_str(), nullptr, &ctx, 19200, CtxAtnRts | CtxAtnInverted), 0);
+    Serial().Close(ctx.handle);
+    std::vector<LineRecorder::Change> changes = lines.Changes();
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_TRUE(changes[0].line == ModemLine::Dtr && !changes[0].on);
+    EXPECT_TRUE(changes[1].line == ModemLine::Rts && !changes[1].on);
+    // The inverted ATN line is released by setting it.
+    EXPECT_TRUE(changes[2].line == ModemLine::Rts && changes[2].on);
+}
+
 TEST(Session, CallerPortGetsItsSpeedBack) {
     tqsim::Options options;
     options.dialect = tqsim::Dialect::Percent;

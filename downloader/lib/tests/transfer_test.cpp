@@ -25,6 +25,34 @@ std::string TqcImage(const std::vector<uint8_t>& code, const std::vector<uint8_t
            TqcRecord('E', 1, persistent) + TqcRecord('X', 0, {});
 }
 
+// A download with one injected fault and what must come of it.
+struct FaultCase {
+    const char* name;
+    std::string image;
+    Fault fault;
+    int32_t result;
+    int arrivals;  // records the device received, repeats included
+    std::string messages;
+    tqsim::Dialect dialect = tqsim::Dialect::Gt;
+};
+
+// Runs the cases; a download that succeeds must leave the code in Flash.
+void CheckFaults(const FaultCase* begin, const FaultCase* end, const std::vector<uint8_t>& code) {
+    for (const FaultCase* c = begin; c != end; ++c) {
+        tqsim::Options options;
+        options.dialect = c->dialect;
+        tqsim::Device device(options);
+        device.Inject(c->fault);
+        Outcome run = Download(device, c->image, kQuick | TQF_DOWNLOAD);
+        EXPECT_EQ(run.result, c->result) << c->name;
+        EXPECT_EQ(run.messages.All(), c->messages) << c->name;
+        EXPECT_EQ(device.Arrivals(), c->arrivals) << c->name;
+        if (c->result == 0) {
+            EXPECT_EQ(device.Read(Space::Flash, 0, code.size()), code) << c->name;
+        }
+    }
+}
+
 }  // namespace
 
 TEST(TextDownload, RoundTripWithVerifyInBothDialects) {
@@ -87,14 +115,7 @@ TEST(TextDownload, InjectedFaults) {
     std::string path = dir.Write("prog.tqb", CodeImage(Pattern(64, 1)));
     std::string oldFirmware = dir.Write("new.tqb", CodeImage(Pattern(16, 1), {3, 0, 4}));
     // Records sent: 1 version, 2 to 5 code, 6 Persistent, 7 end.
-    struct Case {
-        const char* name;
-        std::string image;
-        Fault fault;
-        int32_t result;
-        int arrivals;  // records the device received, repeats included
-        std::string messages;
-    } cases[] = {
+    const FaultCase cases[] = {
         {"three N answers", path, {Fault::Answer, 3, 3, 'N'}, 12, 5,
          "Negative acknowledgement from device, record 3.|"},
         {"N, N, A goes on", path, {Fault::Answer, 3, 2, 'N'}, 0, 9, "Download completed successfully.|"},
@@ -110,17 +131,7 @@ TEST(TextDownload, InjectedFaults) {
         {"unexpected answer", path, {Fault::Answer, 5, 1, 'Q'}, 9, 5,
          "Unexpected device response (0x51), record 5.\r\n|No response from device, record 5.|"},
     };
-    for (const Case& c : cases) {
-        tqsim::Device device;
-        device.Inject(c.fault);
-        Outcome run = Download(device, c.image, kQuick | TQF_DOWNLOAD);
-        EXPECT_EQ(run.result, c.result) << c.name;
-        EXPECT_EQ(run.messages.All(), c.messages) << c.name;
-        EXPECT_EQ(device.Arrivals(), c.arrivals) << c.name;
-        if (c.result == 0) {
-            EXPECT_EQ(device.Read(Space::Flash, 0, 64), Pattern(64, 1)) << c.name;
-        }
-    }
+    CheckFaults(std::begin(cases), std::end(cases), Pattern(64, 1));
 }
 
 TEST(TqcDownload, InjectedFaults) {
@@ -129,46 +140,26 @@ TEST(TqcDownload, InjectedFaults) {
     std::string path = dir.Write("prog.tqc", TqcImage(code, {1, 2}));
     std::string scrambled = dir.Write("scrambled.tqc", TqcImage(code, {1, 2}, 'F'));
     // Records: 1 S, 2 and 3 code, 4 E, 5 X.
-    struct Case {
-        const char* name;
-        tqsim::Dialect dialect;
-        std::string image;
-        Fault fault;
-        int32_t result;
-        int arrivals;  // records the device received, repeats included
-        std::string messages;
-    } cases[] = {
-        {"three N answers", tqsim::Dialect::Gt, path, {Fault::Answer, 2, 3, 'N'}, 12, 4,
+    const FaultCase cases[] = {
+        {"three N answers", path, {Fault::Answer, 2, 3, 'N'}, 12, 4,
          "Negative acknowledgement from device, record 2.|"},
-        {"three V answers", tqsim::Dialect::Gt, path, {Fault::Answer, 3, 3, 'V'}, 12, 5, "Verification error, record 3.|"},
-        {"signature mismatch", tqsim::Dialect::Gt, path, {Fault::Answer, 1, 1, 'S'}, 12, 1, "Device signature mismatch.|"},
-        {"unexpected answer", tqsim::Dialect::Gt, path, {Fault::Answer, 2, 1, '?'}, 13, 2,
+        {"three V answers", path, {Fault::Answer, 3, 3, 'V'}, 12, 5, "Verification error, record 3.|"},
+        {"signature mismatch", path, {Fault::Answer, 1, 1, 'S'}, 12, 1, "Device signature mismatch.|"},
+        {"unexpected answer", path, {Fault::Answer, 2, 1, '?'}, 13, 2,
          "Unexpected device response (0x3f), record 2.\r\n|"},
-        {"dropped byte", tqsim::Dialect::Gt, path, {Fault::DropByte, 3, 1, 'N', 40}, 9, 3, "No response from device, record 3.|"},
-        {"corrupted byte is retried", tqsim::Dialect::Gt, path, {Fault::CorruptByte, 2, 1, 'N', 40}, 0, 6,
+        {"dropped byte", path, {Fault::DropByte, 3, 1, 'N', 40}, 9, 3, "No response from device, record 3.|"},
+        {"corrupted byte is retried", path, {Fault::CorruptByte, 2, 1, 'N', 40}, 0, 6,
          "Download completed successfully.|"},
-        {"device stops mid-transfer", tqsim::Dialect::Percent, path, {Fault::StopAnswering, 2}, 9, 2,
-         "No response from device, record 3.|"},
-        {"'%' data refused three times", tqsim::Dialect::Percent, path, {Fault::Answer, 1, 3, 'N'}, 12, 3,
-         "Negative acknowledgement from device, record 2.|"},
-        {"'%' unexpected answer", tqsim::Dialect::Percent, path, {Fault::Answer, 1, 1, 'Z'}, 13, 1,
-         "Unexpected device response (0x5a), record 2\r\n.\r\n|"},
-        {"scrambled code on a '%' loader", tqsim::Dialect::Percent, scrambled, {Fault::Answer, 99}, 9, 0,
-         "Unexpected record type, record 2.|"},
+        {"device stops mid-transfer", path, {Fault::StopAnswering, 2}, 9, 2,
+         "No response from device, record 3.|", tqsim::Dialect::Percent},
+        {"'%' data refused three times", path, {Fault::Answer, 1, 3, 'N'}, 12, 3,
+         "Negative acknowledgement from device, record 2.|", tqsim::Dialect::Percent},
+        {"'%' unexpected answer", path, {Fault::Answer, 1, 1, 'Z'}, 13, 1,
+         "Unexpected device response (0x5a), record 2\r\n.\r\n|", tqsim::Dialect::Percent},
+        {"scrambled code on a '%' loader", scrambled, {Fault::Answer, 99}, 9, 0,
+         "Unexpected record type, record 2.|", tqsim::Dialect::Percent},
     };
-    for (const Case& c : cases) {
-        tqsim::Options options;
-        options.dialect = c.dialect;
-        tqsim::Device device(options);
-        device.Inject(c.fault);
-        Outcome run = Download(device, c.image, kQuick | TQF_DOWNLOAD);
-        EXPECT_EQ(run.result, c.result) << c.name;
-        EXPECT_EQ(run.messages.All(), c.messages) << c.name;
-        EXPECT_EQ(device.Arrivals(), c.arrivals) << c.name;
-        if (c.result == 0) {
-            EXPECT_EQ(device.Read(Space::Flash, 0, code.size()), code) << c.name;
-        }
-    }
+    CheckFaults(std::begin(cases), std::end(cases), code);
 }
 
 TEST(Download, SessionEdgeCases) {

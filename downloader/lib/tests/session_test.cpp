@@ -41,24 +41,28 @@ TEST(AtnLine, PulseTimingFollowsPeriodAndDuty) {
         {25, 99, 24000, 250},   // the long assertion is waited in whole milliseconds
         {4, 100, 100, 9900},    // out of range: the defaults
     };
+    // Every wait lasts at least its time; the shortest of five shows it is not much
+    // longer (a busy machine may stretch any single one).
     for (const Case& c : cases) {
         size_t before = lines.Changes().size();
-        uint64_t start = MonotonicUs();
-        PulseAtn(0, 3, 0, c.period, c.duty);
+        uint64_t last = MonotonicUs();
+        PulseAtn(0, 5, 0, c.period, c.duty);
         std::vector<LineRecorder::Change> changes = lines.Changes();
-        ASSERT_EQ(changes.size() - before, 6u);
-        uint64_t last = start;
+        ASSERT_EQ(changes.size() - before, 10u);
+        uint64_t shortestReleased = UINT64_MAX, shortestAsserted = UINT64_MAX;
         for (size_t i = before; i < changes.size(); i += 2) {
             EXPECT_TRUE(changes[i].on);
             EXPECT_FALSE(changes[i + 1].on);
             uint64_t released = changes[i].us - last;
             uint64_t asserted = changes[i + 1].us - changes[i].us;
             EXPECT_GE(released, c.released);
-            EXPECT_LT(released, c.released + 10000);
             EXPECT_GE(asserted, c.asserted);
-            EXPECT_LT(asserted, c.asserted + 10000);
+            shortestReleased = std::min(shortestReleased, released);
+            shortestAsserted = std::min(shortestAsserted, asserted);
             last = changes[i + 1].us;
         }
+        EXPECT_LT(shortestReleased, c.released + 5000);
+        EXPECT_LT(shortestAsserted, c.asserted + 5000);
     }
 }
 

@@ -274,13 +274,17 @@ TEST(TqcDownload, SignatureRecordAgainstTheIdentifiedDevice) {
     }
 }
 
-TEST(Download, DiagnosticFlagReportsEveryAcknowledgement) {
+TEST(Download, DiagnosticFlags) {
     TempDir dir;
     std::string path = dir.Write("p.tqb", HexLine(0, 0, {1, 2}) + ":00000001ff\n");
     tqsim::Device device;
     SetDiagFlags(DiagReportAcks);
     Outcome run = Download(device, path, kQuick | TQF_DOWNLOAD);
+    // Bit 0: waits never time out.
+    SetDiagFlags(DiagNoTimeouts);
+    EXPECT_FALSE(Deadline(0).Expired());
     SetDiagFlags(0);
+    EXPECT_TRUE(Deadline(0).Expired());
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.messages.All(),
               "Received ack for download command.\n|Affirmative response, record 1.|"

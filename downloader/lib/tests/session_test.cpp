@@ -210,3 +210,18 @@ TEST(AtnLine, FiveRoundsOfPulsesThenFailure) {
     std::vector<LineRecorder::Change> changes = lines.Changes();
     EXPECT_EQ(changes.size(), 1u + 2u * 30);
 }
+
+TEST(Session, AttentionOnAnOpenHandle) {
+    tqsim::Options options;
+    options.dialect = tqsim::Dialect::Percent;
+    tqsim::Device device(options);
+    Port port(device);
+    EXPECT_EQ(AttentionOnHandle(port.Fd(), AtnWaitPrompt), 0);
+    EXPECT_TRUE(device.InLoader());
+
+    tqsim::Options mute;
+    mute.silent = true;
+    tqsim::Device silent(mute);
+    Port silentPort(silent);
+    EXPECT_EQ(AttentionOnHandle(silentPort.Fd(), AtnWaitPrompt), -1);
+}

@@ -76,9 +76,9 @@ TEST(Identify, TextCleanup) {
 
 TEST(Configure, ItemsReachPersistentMemoryInEveryRecordForm) {
     // Items: 3 = 0x04 (address 19), 'w' 0x0123 = 0x34 0x12, 0 = 0x0102 (address 6),
-    // 'd' 0x0200 = 4 bytes, 2 = 3 bytes (address 16).
+    // 'd' 0x0200 = 4 bytes, 2 = 3 bytes (address 16), 'b' 0x0300 = 0x5a.
     const std::vector<uint8_t> items = {3, 0x04, 'w', 0x23, 0x01, 0x34, 0x12, 0, 0x02, 0x01,
-                                        'd', 0x00, 0x02, 1, 2, 3, 4, 2, 7, 8, 9};
+                                        'd', 0x00, 0x02, 1, 2, 3, 4, 2, 7, 8, 9, 'b', 0x00, 0x03, 0x5a};
     struct Case {
         const char* name;
         tqsim::Options options;
@@ -102,6 +102,7 @@ TEST(Configure, ItemsReachPersistentMemoryInEveryRecordForm) {
         EXPECT_EQ(device.Read(Space::Persistent, 6, 2), (std::vector<uint8_t>{0x02, 0x01})) << c.name;
         EXPECT_EQ(device.Read(Space::Persistent, 0x200, 4), (std::vector<uint8_t>{1, 2, 3, 4})) << c.name;
         EXPECT_EQ(device.Read(Space::Persistent, 16, 3), (std::vector<uint8_t>{7, 8, 9})) << c.name;
+        EXPECT_EQ(device.Read(Space::Persistent, 0x300, 1), std::vector<uint8_t>{0x5a}) << c.name;
     }
 }
 

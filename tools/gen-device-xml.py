@@ -17,6 +17,7 @@ from pathlib import Path
 from xml.sax.saxutils import escape, quoteattr
 
 # file name -> [(target name of the processor model, tool-chain chip[, stand-in chip])]
+# Chips joined by "+" share one target: only what all of them define is kept.
 # The stand-in supplies the registers and vectors when the chip's own header is a stub
 # (avr-libc 2.0 ships an empty one for the ATmega328PB, whose core is the ATmega328P's).
 GROUPS = {
@@ -27,7 +28,7 @@ GROUPS = {
     "tinyX7": [("tiny87", "attiny87"), ("tiny167", "attiny167")],
     "tiny1634": [("tiny1634", "attiny1634")],
     "tiny828": [("tiny828", "attiny828")],
-    "tinyX13": [("tiny2313", "attiny2313"), ("tiny4313", "attiny4313")],
+    "tinyX13": [("tiny2313", "attiny2313+attiny2313a"), ("tiny4313", "attiny4313")],
     "megaX8": [("mega48", "atmega48p"), ("mega48PB", "atmega48pb"), ("mega88", "atmega88p"),
                ("mega88PB", "atmega88pb"), ("mega168", "atmega168p"),
                ("mega168PB", "atmega168pb"), ("mega328", "atmega328p"),
@@ -96,6 +97,16 @@ def chip_macros(gcc, chip):
     return regs, vects
 
 
+def common_macros(gcc, chips):
+    """The registers and vectors that every one of the chips defines alike."""
+    regs, vects = chip_macros(gcc, chips[0])
+    for chip in chips[1:]:
+        other_regs, other_vects = chip_macros(gcc, chip)
+        regs = {k: v for k, v in regs.items() if other_regs.get(k) == v}
+        vects = {k: v for k, v in vects.items() if other_vects.get(k) == v}
+    return regs, vects
+
+
 def merge(per_target):
     """{element key: [targets]} in a stable order."""
     merged = {}
@@ -113,7 +124,7 @@ def write_group(outdir, fname, chips, gcc):
     everyone = [c[0] for c in chips]
     reg_sets, vect_sets = [], []
     for target, chip, *stand_in in chips:
-        regs, vects = chip_macros(gcc, chip)
+        regs, vects = common_macros(gcc, chip.split("+"))
         if len(regs) < STUB_LIMIT and stand_in:
             regs, vects = chip_macros(gcc, stand_in[0])
         reg_sets.append((target, [(n,) + v for n, v in regs.items()]))

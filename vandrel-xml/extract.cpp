@@ -1,0 +1,188 @@
+// The extraction pipeline. The chip's GNU preprocessor expands the header, castxml
+// writes its declarations in GCC-XML form for the chip's type sizes, the preprocessor
+// dumps the macros, and the literal macros are added as Define elements. The output file
+// is written under a temporary name beside it and renamed into place only on success.
+#include "vandrel-xml/extract.h"
+
+#include "compiler/output/process.h"
+#include "vandrel-xml/defines.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// Creates an empty file from a template ending in "XXXXXX" and the given suffix, so that
+// no other run can take the same name; empty on failure.
+std::string CreateUniqueFile(std::string name, int suffixLength)
+{
+    int fd = mkstemps(name.data(), suffixLength);
+    if (fd < 0)
+        return {};
+    close(fd);
+    return name;
+}
+
+// The directory for the temporary files: TMP, else TMPDIR, else /tmp.
+std::string TempDirectory()
+{
+    for (const char* var : {"TMP", "TMPDIR"})
+        if (const char* dir = getenv(var); dir && *dir)
+            return dir;
+    return "/tmp";
+}
+
+std::string CreateTempFile()
+{
+    std::string name = CreateUniqueFile(TempDirectory() + "/vandrel_XXXXXX.tmp", 4);
+    if (name.empty())
+        fprintf(stderr, "Error: can't create a temporary file in \"%s\"\n",
+                TempDirectory().c_str());
+    return name;
+}
+
+// A path as a tool's operand: one that starts with '-' would be read as an option.
+std::string Operand(const std::string& path)
+{
+    return path.starts_with("-") ? "./" + path : path;
+}
+
+// The chip's compiler and its machine option.
+Args Compiler(const Settings& settings)
+{
+    if (settings.device == "avr")
+        return {"avr-gcc", "-mmcu=" + settings.mcu};
+    return {"xtensa-lx106-elf-gcc"};
+}
+
+// The options that select how the header is read: language and include directories.
+void AddSourceOptions(Args& args, const Settings& settings)
+{
+    args.insert(args.end(), {"-x", settings.languageOption});
+    args.insert(args.end(), settings.includeOptions.begin(), settings.includeOptions.end());
+}
+
+// Preprocessing (mode "-E") or macro dump (mode "-dD") of the header into a file.
+Args PreprocessCommand(const Settings& settings, const Args& mode, const std::string& output)
+{
+    Args args = Compiler(settings);
+    args.insert(args.begin() + 1, mode.begin(), mode.end());
+    AddSourceOptions(args, settings);
+    args.insert(args.end(), {"-o", output, Operand(settings.inputHeader)});
+    return args;
+}
+
+// castxml takes the predefined macros and include directories from the chip's compiler
+// and its type sizes from a clang target: the AVR target, or a 32-bit little-endian one
+// with unsigned char and a 16-bit wchar_t like the ESP8266's. It reads the header itself,
+// so that the File elements name the real headers and lines.
+Args DeclarationCommand(const Settings& settings, const std::string& output)
+{
+    Args args = {"castxml", "--castxml-gccxml",
+                 settings.languageOption == "c" ? "--castxml-cc-gnu-c" : "--castxml-cc-gnu", "("};
+    Args compiler = Compiler(settings);
+    args.insert(args.end(), compiler.begin(), compiler.end());
+    args.push_back(")");
+    if (settings.device == "avr")
+        args.insert(args.end(), {"--target=avr", "-Wno-avr-rtlib-linking-quirks"});
+    else
+        args.insert(args.end(), {"--target=arm-none-eabi", "-fshort-wchar"});
+    // The header is the main file here; "#pragma once" in it is normal.
+    args.insert(args.end(), {"-Wno-unused-command-line-argument",
+                             "-Wno-pragma-once-outside-header", "-DVANDREL_IMPORT",
+                             "-DVANDREL_APP"});
+    AddSourceOptions(args, settings);
+    if (!settings.startSymbols.empty())
+        args.insert(args.end(), {"--castxml-start", settings.startSymbols});
+    args.insert(args.end(), {"-o", output, Operand(settings.inputHeader)});
+    return args;
+}
+
+// Runs one tool; its exit code, or 1 when it could not be started.
+int RunTool(const Args& args, unsigned verbosity)
+{
+    if (verbosity >= 2)
+        printf("%s\n", CommandText(args).c_str());
+    fflush(stdout);
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    uint32_t exitCode;
+    if (!RunProcess(argv.data(), exitCode, nullptr)) {
+        fprintf(stderr, "Error: can't run \"%s\"\n", args[0].c_str());
+        return 1;
+    }
+    return static_cast<int>(exitCode);
+}
+
+// The four steps, each only after the previous one succeeded.
+int RunSteps(const Settings& settings, const std::string& preprocessed,
+             const std::string& macroDump, const std::string& xml)
+{
+    int result = RunTool(PreprocessCommand(settings, {"-DVANDREL_IMPORT", "-DVANDREL_APP", "-E"},
+                                           preprocessed), settings.verbosity);
+    if (result == 0)
+        result = RunTool(DeclarationCommand(settings, xml), settings.verbosity);
+    if (result == 0)
+        result = RunTool(PreprocessCommand(settings, {"-D__vandrel", "-E", "-dD"}, macroDump),
+                         settings.verbosity);
+    if (result == 0 && AppendDefines(xml.c_str(), macroDump.c_str()) != 0) {
+        fprintf(stderr, "Error: can't add the macro definitions to \"%s\"\n",
+                settings.outputXmlFile.c_str());
+        result = 1;
+    }
+    return result;
+}
+
+// Puts the finished file in place of the output file, with the permissions a newly
+// created file would get.
+int InstallOutput(const std::string& xml, const std::string& output)
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    if (chmod(xml.c_str(), 0666 & ~mask) == 0 && rename(xml.c_str(), output.c_str()) == 0)
+        return 0;
+    fprintf(stderr, "Error: can't write \"%s\"\n", output.c_str());
+    return 1;
+}
+
+} // namespace
+
+std::string CommandText(const Args& args)
+{
+    std::string text;
+    for (const std::string& arg : args) {
+        if (!text.empty())
+            text += ' ';
+        text += arg.find(' ') == std::string::npos ? arg : '"' + arg + '"';
+    }
+    return text;
+}
+
+int ExtractDeclarations(const Settings& settings)
+{
+    std::string preprocessed = CreateTempFile();
+    std::string macroDump = preprocessed.empty() ? "" : CreateTempFile();
+    std::string xml = CreateUniqueFile(settings.outputXmlFile + ".XXXXXX", 0);
+    int result = 1;
+    if (xml.empty())
+        fprintf(stderr, "Error: can't write \"%s\"\n", settings.outputXmlFile.c_str());
+    else if (!macroDump.empty())
+        result = RunSteps(settings, preprocessed, macroDump, xml);
+    if (result == 0)
+        result = InstallOutput(xml, settings.outputXmlFile);
+    if (result != 0 && !xml.empty())
+        remove(xml.c_str());
+    if (!settings.keepFlag) {
+        for (const std::string& name : {preprocessed, macroDump})
+            if (!name.empty())
+                remove(name.c_str());
+    }
+    return result;
+}

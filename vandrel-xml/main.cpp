@@ -1,0 +1,122 @@
+// vandrel-xml: writes the declarations and literal macros of a C or C++ header as a
+// GCC-XML file for the compiler's Import directive.
+#include "vandrel-xml/extract.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kVersion[] = "1.2";
+
+// An option that the command line does not know, or a stray argument.
+void ReportBadArgument(const char* format, const char* arg, const Settings& settings)
+{
+    if (settings.verbosity >= 1)
+        fprintf(stderr, format, arg);
+}
+
+// "-m<device>[:<mcu>]".
+void SetDevice(Settings& settings, const char* value)
+{
+    const char* colon = strchr(value, ':');
+    settings.device.assign(value, colon ? colon - value : strlen(value));
+    settings.mcu = colon ? colon + 1 : "";
+}
+
+// Applies one option; false for an unknown one.
+bool ApplyOption(Settings& settings, const char* arg)
+{
+    const char* value = arg + 2;
+    switch (arg[1]) {
+    case 'I': settings.includeOptions.push_back(arg); return true;
+    case 'i': settings.inputHeader = value; return true;
+    case 'k': settings.keepFlag = true; return arg[2] == '\0';
+    case 'l': settings.languageOption = value; return true;
+    case 'm': SetDevice(settings, value); return true;
+    case 'o': settings.outputXmlFile = value; return true;
+    case 't':
+        if (!settings.startSymbols.empty())
+            settings.startSymbols += ',';
+        settings.startSymbols += value;
+        return true;
+    case 'v': ++settings.verbosity; return arg[2] == '\0';
+    }
+    return false;
+}
+
+// Reads the command line into the settings; false when any argument was bad.
+bool ReadOptions(int argc, char** argv, Settings& settings)
+{
+    bool ok = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] != '-') {
+            ReportBadArgument("unexpected command line element: [%s]\n", arg, settings);
+            ok = false;
+        } else if (!ApplyOption(settings, arg)) {
+            ReportBadArgument("unrecognized option: [%s]\n", arg, settings);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// What is wrong with the "-m" option, or null.
+const char* DeviceError(const Settings& settings)
+{
+    if (settings.device.empty())
+        return "no device specified";
+    if (settings.device == "avr")
+        return settings.mcu.empty() ? "no avr mcu specified" : nullptr;
+    return settings.device == "esp" ? nullptr : "no recognized device specified";
+}
+
+// Reports every missing or unusable setting; false when there was one.
+bool CheckSettings(const Settings& settings)
+{
+    bool ok = true;
+    if (settings.inputHeader.empty()) {
+        fprintf(stderr, "Error: no input header file specified\n");
+        ok = false;
+    } else if (FILE* header = fopen(settings.inputHeader.c_str(), "r")) {
+        fclose(header);
+    } else {
+        printf("Error: can't open file \"%s\" for reading\n", settings.inputHeader.c_str());
+        ok = false;
+    }
+    if (settings.outputXmlFile.empty()) {
+        fprintf(stderr, "Error: no output XML file specified\n");
+        ok = false;
+    }
+    if (const char* deviceError = DeviceError(settings)) {
+        fprintf(stderr, "Error: %s\n", deviceError);
+        ok = false;
+    }
+    return ok;
+}
+
+bool IsVersionRequest(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "--version") == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (IsVersionRequest(argc, argv)) {
+        fprintf(stderr, "vandrel-xml v%s\n", kVersion);
+        return 0;
+    }
+    Settings settings;
+    bool ok = ReadOptions(argc, argv, settings);
+    if (settings.verbosity >= 1)
+        printf("%s\n", CommandText(std::vector<std::string>(argv, argv + argc)).c_str());
+    ok = CheckSettings(settings) && ok;
+    fflush(stdout);
+    return ok ? ExtractDeclarations(settings) : 1;
+}

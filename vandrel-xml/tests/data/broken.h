@@ -1,0 +1,2 @@
+#define BROKEN 1
+int broken(;

@@ -1,0 +1,325 @@
+// vandrel-xml run for real: avr-gcc / xtensa-lx106-elf-gcc as preprocessors and castxml
+// as the declaration writer, on AVR and ESP8266 headers.
+#include "vandrel-xml/tests/testutil.h"
+
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+const std::string kProgram = VANDREL_BIN_DIR "/vandrel-xml";
+const std::string kData = VANDREL_TEST_DATA;
+
+struct Element {
+    std::string name;
+    std::map<std::string, std::string> attrs;
+    std::string operator[](const std::string& attr) const
+    {
+        auto it = attrs.find(attr);
+        return it == attrs.end() ? "" : it->second;
+    }
+};
+
+// The elements of a declaration file, as the compiler's reader sees them.
+class Declarations {
+public:
+    explicit Declarations(const std::string& text)
+    {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, this);
+        XML_SetStartElementHandler(parser, [](void* self, const char* name, const char** attrs) {
+            Element e{name, {}};
+            for (; *attrs; attrs += 2)
+                e.attrs[attrs[0]] = attrs[1];
+            static_cast<Declarations*>(self)->elements.push_back(e);
+        });
+        wellFormed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) != 0;
+        XML_ParserFree(parser);
+    }
+
+    // The first element of a kind whose attribute has the value.
+    const Element* Find(const std::string& kind, const std::string& attr,
+                        const std::string& value) const
+    {
+        for (const Element& e : elements)
+            if (e.name == kind && e[attr] == value)
+                return &e;
+        return nullptr;
+    }
+
+    // The elements of a kind inside the given parent, in order (Argument, EnumValue).
+    std::vector<std::string> NamesIn(const Element* parent, const std::string& kind) const
+    {
+        std::vector<std::string> names;
+        size_t i = parent - elements.data() + 1;
+        for (; i < elements.size() && elements[i].name == kind; ++i)
+            names.push_back(elements[i]["name"] + "=" + elements[i]["init"]);
+        return names;
+    }
+
+    std::vector<Element> elements;
+    bool wellFormed = false;
+};
+
+// The type that an id names, following typedefs, down to its fundamental name and size.
+std::string FundamentalOf(const Declarations& d, std::string id)
+{
+    for (const Element* e; (e = d.Find("Typedef", "id", id)) != nullptr;)
+        id = (*e)["type"];
+    const Element* t = d.Find("FundamentalType", "id", id);
+    return t ? (*t)["name"] + "/" + (*t)["size"] : "?";
+}
+
+// The size in bits of a fundamental type, empty when the type is missing.
+std::string SizeOf(const Declarations& d, const std::string& type)
+{
+    const Element* t = d.Find("FundamentalType", "name", type);
+    return t ? (*t)["size"] : "";
+}
+
+std::string LineOf(const std::string& text, const std::string& needle)
+{
+    size_t at = text.find(needle);
+    if (at == std::string::npos)
+        return "";
+    size_t start = text.rfind('\n', at) + 1;
+    return text.substr(start, text.find('\n', at) - start);
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    // Runs the program on a fixture header; the declaration file's text.
+    std::string Extract(const std::string& header, const std::vector<std::string>& options)
+    {
+        std::vector<std::string> args = {kProgram, "-i" + kData + "/" + header, "-o" + out};
+        args.insert(args.end(), options.begin(), options.end());
+        testutil::RunResult r = testutil::Run(args, "", {"TMP=" + tmp.path().string()});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return testutil::ReadFile(out);
+    }
+
+    testutil::ScratchDir dir, tmp;
+    std::string out = dir / "decl.xml";
+};
+
+TEST_F(ProgramTest, AvrHeaderDeclarations)
+{
+    Declarations d(Extract("device.h", {"-mavr:atmega328p", "-lc"}));
+    ASSERT_TRUE(d.wellFormed);
+    // AVR type sizes.
+    EXPECT_EQ(SizeOf(d, "int"), "16");
+    EXPECT_EQ(SizeOf(d, "long int"), "32");
+    // The File elements name the real headers, and declarations point into them.
+    const Element* file = d.Find("File", "name", kData + "/device.h");
+    ASSERT_TRUE(file);
+    const Element* add = d.Find("Function", "name", "add");
+    ASSERT_TRUE(add);
+    EXPECT_EQ((*add)["file"], (*file)["id"]);
+    EXPECT_EQ((*add)["line"], "24");
+    EXPECT_EQ(FundamentalOf(d, (*add)["returns"]), "int/16");
+    EXPECT_EQ(d.NamesIn(add, "Argument"), (std::vector<std::string>{"a=", "b="}));
+    EXPECT_TRUE(d.Find("Function", "name", "imported_only"));  // VANDREL_IMPORT is defined
+    const Element* uint8 = d.Find("Typedef", "name", "uint8_t");
+    ASSERT_TRUE(uint8);
+    const Element* stdint = d.Find("File", "id", (*uint8)["file"]);
+    ASSERT_TRUE(stdint);
+    EXPECT_TRUE((*stdint)["name"].ends_with("/stdint.h"));
+    // Structures, fields, arrays, qualifiers, enumerations, variables.
+    const Element* point = d.Find("Struct", "name", "point");
+    ASSERT_TRUE(point);
+    const Element* y = d.Find("Field", "name", "y");
+    ASSERT_TRUE(y);
+    EXPECT_EQ((*y)["context"], (*point)["id"]);
+    EXPECT_EQ(FundamentalOf(d, (*y)["type"]), "int/16");
+    const Element* name = d.Find("Field", "name", "name");
+    ASSERT_TRUE(name);
+    const Element* array = d.Find("ArrayType", "id", (*name)["type"]);
+    ASSERT_TRUE(array);
+    EXPECT_EQ((*array)["max"], "9");
+    EXPECT_TRUE(d.Find("Typedef", "name", "record_t"));
+    const Element* reg = d.Find("Field", "name", "reg");
+    ASSERT_TRUE(reg);
+    const Element* pointer = d.Find("PointerType", "id", (*reg)["type"]);
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ((*pointer)["size"], "16");
+    const Element* cv = d.Find("CvQualifiedType", "id", (*pointer)["type"]);
+    ASSERT_TRUE(cv);
+    EXPECT_EQ((*cv)["const"] + (*cv)["volatile"], "11");
+    const Element* mode = d.Find("Enumeration", "name", "mode");
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(d.NamesIn(mode, "EnumValue"),
+              (std::vector<std::string>{"MODE_OFF=0", "MODE_ON=5", "MODE_AUTO=6"}));
+    EXPECT_TRUE(d.Find("Variable", "name", "counter"));
+}
+
+TEST_F(ProgramTest, AvrHeaderDefines)
+{
+    std::string text = Extract("device.h", {"-mavr:atmega328p"});
+    Declarations d(text);
+    ASSERT_TRUE(d.wellFormed);
+    struct Expected {
+        const char* name;
+        const char* type;  // null: no element
+        const char* value;
+    };
+    const Expected expected[] = {
+        {"LIMIT", "N", "100"}, {"MASK", "N", "31"}, {"UPPER_MASK", "N", "31"},
+        {"FLAG", "N", "1"}, {"DEVICE_H", "N", "1"}, {"PI", "F", "3.14"},
+        {"LETTER", "C", "65"}, {"TEXT", "S", "a&lt;b"}, {"OFFSET", "N", "-5"},
+        {"WIDE", "N", "100"}, {"RAMEND", "N", "2303"}, {"SIGNATURE_0", "N", "30"},
+        {"SUM", nullptr, nullptr}, {"DIFF", nullptr, nullptr}, {"SQUARE", nullptr, nullptr},
+        {"ALIAS", nullptr, nullptr}, {"PORTB", nullptr, nullptr},
+        // Built-in macros come before the marker.
+        {"__AVR__", nullptr, nullptr}, {"__GNUC__", nullptr, nullptr},
+        {"VANDREL_IMPORT", nullptr, nullptr}, {"__vandrel", nullptr, nullptr},
+    };
+    for (const Expected& e : expected) {
+        std::string line = LineOf(text, "<Define name=\"" + std::string(e.name) + "\"");
+        if (!e.type) {
+            EXPECT_EQ(line, "") << e.name;
+            continue;
+        }
+        EXPECT_EQ(line, "  <Define name=\"" + std::string(e.name) + "\" type=\"" + e.type +
+                            "\" value=\"" + e.value + "\"/>");
+    }
+    EXPECT_EQ(LineOf(text, "name=\"QUOTED\""),
+              "  <Define name=\"QUOTED\" type=\"S\" value=\"say \\@22hi\\@22 &amp; &apos;go&apos;&gt;\\@5c\"/>");
+    // The elements close the file, right before its closing line.
+    size_t defines = text.find("  <Define ");
+    ASSERT_NE(defines, std::string::npos);
+    std::string tail = text.substr(defines);
+    EXPECT_TRUE(tail.ends_with("/>\n</GCC_XML>\n"));
+    for (size_t at = 0; at < tail.size() - 11; at = tail.find('\n', at) + 1)
+        EXPECT_EQ(tail.compare(at, 10, "  <Define "), 0) << tail.substr(at, 40);
+}
+
+TEST_F(ProgramTest, EspCppHeader)
+{
+    Declarations d(Extract("shapes.hpp", {"-mesp", "-lc++"}));
+    ASSERT_TRUE(d.wellFormed);
+    // ESP8266 type sizes.
+    EXPECT_EQ(SizeOf(d, "int"), "32");
+    EXPECT_EQ(SizeOf(d, "long int"), "32");
+    EXPECT_EQ(SizeOf(d, "wchar_t"), "16");
+    const Element* geo = d.Find("Namespace", "name", "geo");
+    ASSERT_TRUE(geo);
+    const Element* shape = d.Find("Class", "name", "Shape");
+    ASSERT_TRUE(shape);
+    EXPECT_EQ((*shape)["context"], (*geo)["id"]);
+    const Element* ctor = d.Find("Constructor", "context", (*shape)["id"]);
+    ASSERT_TRUE(ctor);
+    EXPECT_EQ(d.NamesIn(ctor, "Argument"), std::vector<std::string>{"sides="});
+    EXPECT_TRUE(d.Find("Destructor", "context", (*shape)["id"]));
+    const Element* area = d.Find("Method", "name", "area");
+    ASSERT_TRUE(area);
+    EXPECT_EQ((*area)["pure_virtual"] + (*area)["const"] + (*area)["access"], "11public");
+    ASSERT_TRUE(d.Find("Field", "name", "n"));
+    EXPECT_EQ((*d.Find("Field", "name", "n"))["access"], "protected");
+    EXPECT_TRUE(d.Find("Struct", "name", "Size"));
+    ASSERT_TRUE(d.Find("Define", "name", "SHAPES_MAX"));
+    EXPECT_EQ((*d.Find("Define", "name", "SHAPES_MAX"))["value"], "16");
+}
+
+TEST_F(ProgramTest, StartSymbolsLimitTheDeclarations)
+{
+    Declarations d(Extract("device.h", {"-mavr:atmega328p", "-tadd", "-tcounter"}));
+    ASSERT_TRUE(d.wellFormed);
+    EXPECT_TRUE(d.Find("Function", "name", "add"));
+    EXPECT_TRUE(d.Find("Variable", "name", "counter"));
+    EXPECT_FALSE(d.Find("Function", "name", "move"));
+    EXPECT_FALSE(d.Find("Struct", "name", "point"));
+    EXPECT_TRUE(d.Find("Define", "name", "LIMIT"));
+}
+
+TEST_F(ProgramTest, TemporaryFilesAreRemovedUnlessKept)
+{
+    Extract("device.h", {"-mavr:atmega328p"});
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+    Extract("device.h", {"-mavr:atmega328p", "-k"});
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+        kept.push_back(testutil::ReadFile(entry.path().string()));
+    ASSERT_EQ(kept.size(), 2u);
+    int dumps = 0;
+    for (const std::string& text : kept)
+        dumps += text.find("#define __vandrel 1") != std::string::npos;
+    EXPECT_EQ(dumps, 1);
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "decl.xml");
+}
+
+// Paths reach the tools as they are: blanks, shell characters and a leading dash.
+TEST_F(ProgramTest, PathsAreNeverInterpreted)
+{
+    std::string header = "-odd $(touch pwned); name.h";
+    testutil::WriteFile(dir / header, "#define ODD 1\nint odd(void);\n");
+    testutil::RunResult r = testutil::Run(
+        {kProgram, "-i" + header, "-oout file.xml", "-mavr:atmega328p", "-I" + dir.path().string()},
+        dir.path().string(), {"TMP=" + tmp.path().string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    Declarations d(testutil::ReadFile(dir / "out file.xml"));
+    EXPECT_TRUE(d.Find("Function", "name", "odd"));
+    EXPECT_TRUE(d.Find("Define", "name", "ODD"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+}
+
+// A failing tool ends the run with its status and leaves the old output file alone.
+TEST_F(ProgramTest, ToolFailureKeepsTheOldOutput)
+{
+    for (const char* header : {"broken.h", "stop.h"}) {
+        testutil::WriteFile(out, "old\n");
+        testutil::RunResult r = testutil::Run(
+            {kProgram, "-i" + kData + "/" + header, "-o" + out, "-mavr:atmega328p"}, "",
+            {"TMP=" + tmp.path().string()});
+        EXPECT_EQ(r.status, 1) << header;
+        EXPECT_NE(r.err.find("error"), std::string::npos) << header << ": " << r.err;
+        EXPECT_EQ(testutil::ReadFile(out), "old\n") << header;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << header;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << header;
+    }
+}
+
+TEST(ProgramOptions, ErrorsVersionAndStatus)
+{
+    testutil::ScratchDir dir;
+    std::string header = "-i" + kData + "/device.h", out = "-o" + (dir / "decl.xml");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "", "vandrel-xml v1.2\n"},
+        {{header, out, "--version", "-x"}, 0, "", "vandrel-xml v1.2\n"},
+        {{}, 1, "",
+         "Error: no input header file specified\nError: no output XML file specified\n"
+         "Error: no device specified\n"},
+        {{header, out, "-mavr"}, 1, "", "Error: no avr mcu specified\n"},
+        {{header, out, "-mavr:"}, 1, "", "Error: no avr mcu specified\n"},
+        {{header, out, "-mpic:16f84"}, 1, "", "Error: no recognized device specified\n"},
+        {{header, out}, 1, "", "Error: no device specified\n"},
+        {{header, "-mesp"}, 1, "", "Error: no output XML file specified\n"},
+        {{"-i" + kData + "/missing.h", out, "-mesp"}, 1,
+         "Error: can't open file \"" + kData + "/missing.h\" for reading\n", ""},
+        // Bad arguments are reported only when verbose, but always fail the run.
+        {{header, out, "-mesp", "-x"}, 1, "", ""},
+        {{header, out, "-mesp", "stray"}, 1, "", ""},
+        {{"-v", header, out, "-mesp", "-x", "-kk", "stray"}, 1,
+         kProgram + " -v " + header + " " + out + " -mesp -x -kk stray\n",
+         "unrecognized option: [-x]\nunrecognized option: [-kk]\n"
+         "unexpected command line element: [stray]\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {kProgram};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        testutil::RunResult r = testutil::Run(args);
+        std::string what = args.size() > 1 ? args.back() : "(none)";
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.out, c.out) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+        EXPECT_FALSE(std::filesystem::exists(dir / "decl.xml")) << what;
+    }
+}
+
+} // namespace

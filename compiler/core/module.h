@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "compiler/core/block.h"
+#include "compiler/core/code.h"
 #include "compiler/core/containers.h"
 
 class AmbiguousRef;
@@ -132,7 +133,17 @@ public:
     static bool IsAddressSuffix(const char* text, char kind, int32_t language);
     static int32_t AddressSuffixKind(const char* text);
 
-    int32_t TaskCount() const;
+    FILE* OpenOutputFile(const char* directory, const char* extension);
+    FILE* GetOutputFile(bool open);
+    bool CloseOutputFile();
+    const char* OutputFileName() const { return outputFileName; }
+    bool WriteInitCode(FILE* file) const;
+    bool WriteInlineCode(FILE* file) const;
+    void AddInlineCode(int32_t kind, const char* sourcePath, uint32_t offset, uint32_t length);
+    void EmitInitOf(CodeGen* gen, Symbol* symbol);
+    Code& InitText() { return initText; }
+    Code& InlineText() { return inlineText; }
+
     void AddInitVariable(Symbol* variable);
     SymList* InitVariables() const { return initVariables; }
 
@@ -161,8 +172,12 @@ private:
     uint8_t autoTemp = 0;
     FILE* outputFile = nullptr;
     char* outputFileName = nullptr;
+    char* outputTempName = nullptr;
+    char* outputTarget = nullptr;
     Namespace* openNamespace = nullptr;
     char* cNamePrefix = nullptr;
+    Code initText{CodeTypeC};
+    Code inlineText{CodeTypeC};
     SymTab* externTable = nullptr;
     SymList* callTargets = nullptr;
     SymList* initVariables = nullptr;

@@ -378,3 +378,49 @@ TEST_F(ModelTest, UnlistedModulesPrintWithoutGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A symbol whose initialisation writes one line.
+class InitSym : public Symbol {
+public:
+    InitSym(const char* name, Block* block) : Symbol(name, 2, block, 0) {}
+    void EmitInit(CodeGen*, Code* out) override { out->Printf("    %s = 0;\n", Name()); }
+};
+
+TEST_F(ModelTest, InitialisationFunction) {
+    Native_CodeGen gen;
+    main->AddSymbol(new InitSym("speed", main), true);
+    Code out(CodeTypeC);
+    main->EmitInitializations(&gen, &out);
+    EXPECT_EQ(TextOf(out), "VD_INIT_FUNC(vd_init_main)\n{\n    speed = 0;\n}\n");
+    OwnedStr name(main->InitFunctionName(false));
+    EXPECT_STREQ(name.get(), "vd_init_main");
+
+    Module* empty = compiler.NewModule("empty", "/src/empty.bas");
+    Code none(CodeTypeC);
+    empty->EmitInitializations(&gen, &none);
+    EXPECT_EQ(none.Size(), 0u);
+    empty->SetMainModule(true);
+    empty->EmitInitializations(&gen, &none);
+    EXPECT_EQ(TextOf(none), "VD_INIT_MAIN(vd_init_empty, VD_HEAP_LIMIT, VD_HEAP_SIZE)\n{\n}\n");
+}
+
+// The output file appears under its name only when it is closed.
+TEST_F(ModelTest, OutputFileIsRenamedIntoPlaceOnClose) {
+    char dir[] = "/tmp/vd_model_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string target = std::string(dir) + "/main.c";
+    FILE* f = main->OpenOutputFile(dir, ".c");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(main->OpenOutputFile(dir, ".c"), f);
+    EXPECT_STREQ(main->OutputFileName(), "main.c");
+    std::fputs("int x;\n", f);
+    EXPECT_FALSE(IsPlainFile(target.c_str()));
+    EXPECT_TRUE(main->CloseOutputFile());
+    EXPECT_TRUE(IsPlainFile(target.c_str()));
+    EXPECT_EQ(RemoveFilesIn(dir, "*"), 1);
+    RemoveDir(dir);
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 
 class Code;
 class CodeGen;
+struct PortConfig;
 class Compiler;
 class Expression;
 class ValList;
@@ -336,6 +337,7 @@ public:
     virtual uint32_t SineCyclesPerMs(uint32_t) const { return 0; }
     virtual double TimerResolution() const { return 0.0; }
     virtual uint32_t CyclesToUnits(uint32_t) const { return 0; }
+    virtual void EmitPortConfig(CodeGen*, Code*, uint32_t, const PortConfig&) const {}
     virtual uint32_t BootBlockAddress() const { return 0; }
     virtual uint32_t BootAddressForSize(uint32_t) const { return 0; }
     virtual uint32_t DefaultBootSize() const { return 0; }

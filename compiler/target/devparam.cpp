@@ -440,7 +440,8 @@ char* ParseDeviceParameter(Device* device, const char* text, const char* valueTe
                                     row->kind == KindBoolean ? "boolean" : "numeric", value.c_str()));
             break;
         }
-        bool applied = messages.Empty();
+        // A list keeps the numbers it could read, beside the message about an empty item.
+        bool applied = messages.Empty() || (row->kind == KindList && list.Count());
         if (applied && device)
             ApplyParameter(*device, *row, number, hex, value, fullValue, list, messages);
         // Closing checks.

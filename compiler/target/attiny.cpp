@@ -1,6 +1,7 @@
 // The ATtiny chip groups. Chip facts, timers, pins and packages follow the Atmel data
 // sheets of the chips named at each table.
 #include "compiler/target/attiny.h"
+#include "compiler/core/code.h"
 #include "compiler/target/pinlayout.h"
 
 namespace {
@@ -252,6 +253,16 @@ ATtinyX61::ATtinyX61(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
     packages = TinyX61Packages;
     intSources = TinyAB_PcInts;
     SetTimers(TinyX61Timers);
+}
+
+// Both ports share the two pin-change registers of the chip.
+void ATtinyX61::EmitPinChangeTable(Code* code) const
+{
+    code->Append("const vdPinChangeIntData_t vdPinChangeIntTable[] =\n"
+                 "{\n"
+                 "\t{ &PCMSK0,\t_BV(PCIE0),\t 0xff },\n"
+                 "\t{ &PCMSK1,\t_BV(PCIE1),\t 0xff },\n"
+                 "};\n\n");
 }
 
 ATtinyX7::ATtinyX7(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)

@@ -33,6 +33,7 @@ class ATtinyX61 : public ATtiny {
 public:
     ATtinyX61(int32_t chipIndex, int32_t variant);
     bool AvrCapability3() const override { return false; }
+    void EmitPinChangeTable(Code* code) const override;
 };
 
 class ATtinyX7 : public ATtiny {

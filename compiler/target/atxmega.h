@@ -18,6 +18,14 @@ public:
     uint32_t AdcSettleTime(uint32_t, uint32_t adcDivisor) const override { return adcDivisor * 24 / 4; }
     uint32_t SineCyclesPerMs(uint32_t clock) const override { return clock / 70000; }
     double TimerResolution() const override { return 1.0 / 4096; }
+    uint32_t EmitPwm16Table(Code* code, uint32_t clock) const override;
+    void EmitTimerDefines(Code* code, uint32_t timer) const override;
+    bool EmitPinOp(CodeGen* codeGen, Code* code, uint32_t kind, uint32_t port, uint32_t mask,
+                   uint32_t pinIndex, const HookValue* value) const override;
+    bool EmitTimerBusyFlag(Code* code, uint32_t timer) const override;
+    void EmitPinChangeTable(Code*) const override {}
+    void EmitPortConfig(CodeGen* codeGen, Code* code, uint32_t port,
+                        const PortConfig& masks) const override;
     uint32_t BootBlockAddress() const override { return flashSize; }
     uint32_t BootAddressForSize(uint32_t) const override { return flashSize; }
     uint32_t DefaultBootSize() const override { return 2048; }

@@ -8,6 +8,8 @@ public:
 
 protected:
     void SetFlash(uint32_t kb, uint32_t pageSize) override;
+    // The chip row of the group, its description file, RAM start and ports.
+    void SetGroup(const char* xml, uint32_t ram, int32_t first, int32_t last);
 };
 
 class ATtinyX4 : public ATtiny {

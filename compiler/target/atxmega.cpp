@@ -266,16 +266,8 @@ char* ATxmega::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) c
     char name[24];
     char letter = port == 15 ? 'Q' : char('A' + port);
     snprintf(name, sizeof name, "PORT%c_%s", letter, suffixes[kind == 255 ? 0 : kind]);
-    int32_t found = RegisterAddress(name);
-    if (kind == 255) {
-        // The port block starts four registers below OUT.
-        address = found >= 0 ? found - 4 : -1;
-        return nullptr;
-    }
-    if (found < 0)
-        return nullptr;
-    address = found;
-    return StrDupN(name, -1);
+    // The port block starts four registers below OUT.
+    return PortRegisterOf(name, kind, 4, address);
 }
 
 const PeripheralStruct* ATxmega::FindPeripheralStruct(const char* name, uint32_t& mask) const

@@ -242,16 +242,20 @@ char* AVR8::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) cons
         return nullptr;
     char name[16];
     snprintf(name, sizeof name, "%s%c", prefixes[kind == 255 ? 0 : kind], char('A' + port));
+    // The port's first register (PINx) lies two below its data register.
+    return PortRegisterOf(name, kind, 2, address);
+}
+
+char* AVR8::PortRegisterOf(const char* name, uint32_t kind, int32_t firstOffset,
+                           int32_t& address) const
+{
     int32_t found = RegisterAddress(name);
     if (kind == 255) {
-        // The port's first register (PINx) lies two below its data register.
-        address = found >= 0 ? found - 2 : -1;
+        address = found >= 0 ? found - firstOffset : -1;
         return nullptr;
     }
-    if (found < 0)
-        return nullptr;
     address = found;
-    return StrDupN(name, -1);
+    return found >= 0 ? StrDupN(name, -1) : nullptr;
 }
 
 const PeripheralStruct* AVR8::FindPeripheralStruct(const char* name, uint32_t& mask) const

@@ -94,6 +94,10 @@ protected:
     // Names, architecture and memories of the group row for this chip index; false
     // when the group has no such chip.
     bool SelectClassicChip(const ClassicChip* table);
+    // The port register of a name: a copy of the name with its address, or for kind
+    // 255 only the address of the port's first register, firstOffset below it.
+    char* PortRegisterOf(const char* name, uint32_t kind, int32_t firstOffset,
+                         int32_t& address) const;
     virtual void SetFlash(uint32_t kb, uint32_t pageSize) = 0;
 
     // The first code of an ADC prescaler list that keeps the ADC clock in range.

@@ -265,6 +265,15 @@ void ATmega::SetFlash(uint32_t kb, uint32_t pageSize)
 
 void ATmega::SelectChip() { SelectClassicChip(MegaChips); }
 
+void ATmega::SetLargeChip(int32_t last)
+{
+    lastPort = last;
+    extRamDefault = 128;
+    maxExtInterrupt = 7;
+    ocModulateSupported = true;
+    features |= ATTR_HAS_EXT_MEM;
+}
+
 ATmegaX8::ATmegaX8(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
 {
     SelectChip();
@@ -404,13 +413,9 @@ ATmega64_128::ATmega64_128(int32_t chipIndex, int32_t variant) : ATmega(chipInde
         vmRamSize = 3584;
     }
     ramStart = 256;
-    lastPort = 6;
-    extRamDefault = 128;
-    maxExtInterrupt = 7;
+    SetLargeChip(6);
     serialChannels = "1,2";
-    features |= ATTR_HAS_EXT_MEM;
     pinToggle = false;
-    ocModulateSupported = true;
     packages = Mega128Packages;
     VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
     SetTimers(Mega128Timers, Mega128OcPins);
@@ -427,11 +432,8 @@ ATmegaX1::ATmegaX1(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, varia
     }
     ramStart = 512;
     serialChannels = "1,2";
-    lastPort = 6;
-    extRamDefault = 128;
-    maxExtInterrupt = 7;
-    ocModulateSupported = true;
-    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    SetLargeChip(6);
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
     features |= variant == 4 ? 0x80 : 0x40;
     packages = MegaX1Packages;
     intSources = MegaPortBPcInts;
@@ -444,15 +446,12 @@ ATmegaX0::ATmegaX0(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, varia
     SelectChip();
     xmlFileName = "megaX0";
     ramStart = 512;
-    ocModulateSupported = true;
-    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    SetLargeChip(11);
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
     vmRamBase = 512;
     vmRamStart = 1152;
     vmRamSize = 7552;
     serialChannels = "1,2,7,8";
-    lastPort = 11;
-    extRamDefault = 128;
-    maxExtInterrupt = 7;
     packages = MegaX0Packages;
     intSources = MegaX0PcInts;
     VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
@@ -503,11 +502,8 @@ AT90USB::AT90USB(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant
     xmlFileName = "AT90USB";
     family = FamilyAT90USB;
     ramStart = 256;
-    lastPort = 5;
-    extRamDefault = 128;
-    maxExtInterrupt = 7;
-    ocModulateSupported = true;
-    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    SetLargeChip(5);
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
     packages = At90UsbPackages;
     intSources = MegaPortBPcInts;
     VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
@@ -520,12 +516,9 @@ AT90CAN::AT90CAN(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant
     xmlFileName = "AT90CAN";
     family = FamilyAT90CAN;
     ramStart = 256;
-    lastPort = 6;
-    extRamDefault = 128;
-    maxExtInterrupt = 7;
+    SetLargeChip(6);
     serialChannels = "1,2";
-    ocModulateSupported = true;
-    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
     if (chipIndex == 68)
         bootSizeIndex = 2;
     packages = Mega128Packages;

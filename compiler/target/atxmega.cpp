@@ -257,6 +257,13 @@ uint32_t ATxmega::WaitInterruptIsrId(uint32_t n) const
     return 80;
 }
 
+// Sources 32 to 51 are the two interrupts of the ports A to F, H, J, K and Q.
+bool ATxmega::HasInterruptSource(uint32_t n) const
+{
+    static const int32_t ports[10] = {0, 1, 2, 3, 4, 5, 7, 9, 10, 15};
+    return n >= 32 && n <= 51 && IsValidPort(ports[(n - 32) / 2]);
+}
+
 char* ATxmega::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) const
 {
     static const char* const suffixes[] = {"OUT", "DIR", "IN"};

@@ -35,6 +35,7 @@ public:
     bool SupportsCpuPrescaler() const override { return false; }
     bool PrescalerCode(uint32_t value, uint32_t& code) const override;
     uint32_t WaitInterruptIsrId(uint32_t n) const override;
+    bool HasInterruptSource(uint32_t n) const override;
     uint32_t X10IsrId() const override { return 45; }
     char* PortRegisterName(int32_t port, uint32_t kind, int32_t& address) const override;
     const PeripheralStruct* FindPeripheralStruct(const char* name, uint32_t& mask) const override;

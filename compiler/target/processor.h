@@ -3,15 +3,17 @@
 // vectors read from its device description file.
 //
 // Questions that other parts of the compiler ask under other names map onto these
-// operations as follows:
-//   EmitPinOperation -> EmitPinOp            CountRate        -> BaudDivisor
-//   CheckImageSize   -> CheckSettings        WriteLinkerScript -> OpenOutput
-//   HasOCModulate    -> SupportsOcModulate   HasSerialReadStrobe -> AvrCapability2
-//   HasHardwareSerial, HasCom1 -> HasSerialChannels
-//   HasSerialList    -> HasSerialList        HasPullDown      -> SupportsPullDown
-//   HasPinInversion  -> SupportsPinInversion HasOpenDrain     -> SupportsOpenDrain
-//   UsesWaitIntEx    -> UsesWaitInterruptEx  HasPinTable      -> SelectFirstPackage != null
-//   SupportsIsr      -> HasInterruptSource
+// operations (by what each answers):
+//   EmitPinOperation -> EmitPinOp             CountRate (clock) -> CyclesToUnits
+//   CheckImageSize   -> CheckSettings         WriteLinkerScript -> OpenOutput
+//   BuildValue       -> WriteImageFile (0)    TakeLinkedSymbol  -> EmitFlashSettings
+//   RegisterClass    -> PortValueType         HasOCModulate     -> SupportsOcModulate
+//   HasSerialReadStrobe -> AvrCapability2     SupportsIsr (id)  -> CommonCapability
+//   HasHardwareSerial   -> HasProgMemReadAddr (true on the AVR and ESP8266 models)
+//   HasCom1          -> HasSerialChannels     HasSerialList     -> HasSerialList
+//   HasPullDown      -> SupportsPullDown      HasPinInversion   -> SupportsPinInversion
+//   HasOpenDrain     -> SupportsOpenDrain     HasPinTable       -> SelectFirstPackage != null
+//   UsesWaitIntEx    -> IsAVR() && !AvrCapability3() (the ATtinyX61 group only)
 #pragma once
 #include "compiler/target/devtables.h"
 #include <cstdint>

@@ -289,6 +289,11 @@ TEST(Device, InterruptNumbers)
     EXPECT_EQ(Make("TQ1281e")->CheckInterruptNumber(36, 0, false), 2);
     EXPECT_EQ(Make("atmega328P")->WaitInterruptIsrId(1), 13u);
     EXPECT_EQ(Make("atxmega128a1")->WaitInterruptIsrId(33), 25u);
+    auto a4 = Make("atxmega32a4");
+    EXPECT_EQ(a4->CheckInterruptNumber(32, 1, true), 0);  // port A
+    EXPECT_EQ(a4->CheckInterruptNumber(41, 1, true), 0);  // port E
+    EXPECT_EQ(a4->CheckInterruptNumber(42, 1, true), 2);  // no port F
+    EXPECT_EQ(Make("atxmega128a1")->CheckInterruptNumber(51, 1, true), 0); // port Q
 }
 
 TEST(Device, ConsoleAndSerial)

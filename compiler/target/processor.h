@@ -12,7 +12,7 @@
 //   HasHardwareSerial   -> HasProgMemReadAddr (true on the AVR and ESP8266 models)
 //   HasCom1          -> HasSerialChannels     HasSerialList     -> HasSerialList
 //   HasPullDown      -> SupportsPullDown      HasPinInversion   -> SupportsPinInversion
-//   HasOpenDrain     -> SupportsOpenDrain     HasPinTable       -> SelectFirstPackage != null
+//   HasOpenDrain     -> SupportsOpenDrain     HasPinTable       -> packages != nullptr
 //   UsesWaitIntEx    -> IsAVR() && !AvrCapability3() (the ATtinyX61 group only)
 #pragma once
 #include "compiler/target/devtables.h"

@@ -131,7 +131,7 @@ public:
     void AdjustLong(int32_t delta, uint32_t offset);
 
     // Output.
-    void Write(FILE* file, uint32_t start, uint32_t n) const;
+    uint32_t Write(FILE* file, uint32_t start, uint32_t n) const;
     // Text as it is; TQVM code disassembled, procedures named by the context.
     void ListRange(FILE* file, uint32_t start, uint32_t n, const VmCodeContext* context) const;
     void DumpHex(FILE* file, uint32_t start, uint32_t n, uint32_t flags) const;
@@ -155,7 +155,7 @@ public:
     void AddSymbolRef(Symbol* symbol, uint32_t offset, bool fixup);
     void ApplySymbolRefs();
     void ApplyFixup(Symbol* symbol, uint32_t offset);
-    void AddAddressFixup(uint32_t offset, bool flag);
+    void AddAddressFixup(uint32_t offset, bool flag = false);  // flag clear: rebased
     void SetBase(uint32_t address);
     CodeRef* AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum);
     void AddUsedSymbol(Symbol* symbol);
@@ -195,7 +195,7 @@ private:
     void Begin(uint32_t n);
     void OpenGap(uint32_t position, uint32_t n);
     void ClearRecords();
-    void EmitJumpAt(uint32_t address, uint8_t kind);
+    void EmitJumpAt(uint32_t address, uint8_t kind, bool offsetTarget);
     void CopyRefsRange(const Code* source, uint32_t start, uint32_t n, int32_t delta);
     void TakeFixups(Code* source, uint32_t start, uint32_t n, int32_t delta);
     void CopyFixups(const Code* source, uint32_t n, int32_t delta);

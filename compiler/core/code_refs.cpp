@@ -1,6 +1,7 @@
 // Code buffer: jumps between statements, forward-jump resolution, jump
 // threading, references to symbols, address fixups and rebasing, used symbols,
 // and how these records follow code that is appended or inserted.
+#include <cstdarg>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -31,9 +32,13 @@ bool IsRelativeJump(uint8_t opcode) {
 }
 
 // Faults of the code buffer itself; the message is formatted and owned.
-[[noreturn]] void ThrowCodeError(int line, const char* format, const char* a, const char* b) {
+[[noreturn]] __attribute__((format(printf, 2, 3))) void ThrowCodeError(int line,
+                                                                      const char* format, ...) {
     Code text(CodeTypeC);
-    text.Printf(format, a, b);
+    va_list arguments;
+    va_start(arguments, format);
+    text.VPrintf(format, arguments);
+    va_end(arguments);
     auto* error = new InternalError(line, "code", "$Rev: 2348 $", nullptr, 0, nullptr);
     error->SetMessage(text.Terminate(0), true);
     throw error;
@@ -225,7 +230,9 @@ void Code::DropPendingJumpTo(Statement* statement) {
 
 // A jump to a known offset: short and relative backwards within reach,
 // absolute (and rebased) otherwise; conditional branches are always relative.
-void Code::EmitJumpAt(uint32_t address, uint8_t kind) {
+// A BRA is relative when its address is an offset (a statement's start), and
+// keeps an address that is already a displacement.
+void Code::EmitJumpAt(uint32_t address, uint8_t kind, bool offsetTarget) {
     uint32_t end = length + kJumpSize;
     if (kind == JMP) {
         if (address < end && end - address <= static_cast<uint32_t>(kRelativeReach)) {
@@ -234,7 +241,7 @@ void Code::EmitJumpAt(uint32_t address, uint8_t kind) {
             AddAddressFixup(length + 1, false);
             EmitOpWord(JMP, address);
         }
-    } else if (kind == BRA_T || kind == BRA_F) {
+    } else if (kind == BRA_T || kind == BRA_F || (kind == BRA && offsetTarget)) {
         EmitOpWord(kind, address - end);
     } else {
         EmitOpWord(kind, address);
@@ -247,7 +254,7 @@ void Code::EmitJump(uint8_t kind, Statement* statement) {
     if (address == length + kJumpSize) return;
     NoteBranch();
     if (address != 0) {
-        EmitJumpAt(address, kind);
+        EmitJumpAt(address, kind, true);
         return;
     }
     AddStatementFixup(length, statement, true);
@@ -258,7 +265,7 @@ void Code::EmitJumpTo(uint32_t address, uint8_t kind) {
     FlushPendingJump(nullptr);
     if (address == length + kJumpSize) return;
     NoteBranch();
-    EmitJumpAt(address, kind);
+    EmitJumpAt(address, kind, false);
 }
 
 void Code::NoteBranch() {
@@ -364,9 +371,9 @@ void Code::ApplyFixup(Symbol* symbol, uint32_t offset) {
     if (!symbol || offset + 1 >= length) return;
     switch (symbol->Kind()) {
     case kConstantKind:
-        // Constants get their value with the constant terms; until a constant
-        // can carry one, a reference to it has nothing to add.
-        ThrowCodeError(__LINE__, "missing value for constant fixup for \"%s\"%s", symbol->Name(), "");
+        // A constant's value comes from its folded value term; no constant
+        // carries one yet, so a reference to a constant cannot be patched.
+        ThrowCodeError(__LINE__, "missing value for constant fixup for \"%s\"", symbol->Name());
     case kProcedureKind:
         AdjustWord(static_cast<int32_t>(PlacedAddress(symbol, "procedure")), offset);
         return;

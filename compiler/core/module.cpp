@@ -226,8 +226,7 @@ void Module::SetLanguage(int32_t mode) {
     }
 }
 
-// Mode 0 forces bits on, 1 forces them off, any other mode returns them to the default.
-uint32_t Module::ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode) {
+void ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode) {
     if (mode == 0) {
         on |= bits;
         off &= ~bits;
@@ -238,7 +237,6 @@ uint32_t Module::ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t m
         on &= ~bits;
         off &= ~bits;
     }
-    return bits;
 }
 
 void Module::SetOptimizeBits(uint32_t bits, int32_t mode) {

@@ -34,6 +34,8 @@ constexpr int32_t DtypeUndefinedCode = 33;
 constexpr int32_t DtypeAmbiguousRefCode = 35;
 
 char* ModuleNameFromPath(const char* path);
+// Mode 0 forces bits on, 1 forces them off, any other mode returns them to the default.
+void ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode);
 // Declarations whose symbol classes this build does not provide raise an internal error.
 [[noreturn]] void UnsupportedDeclaration(const char* what);
 int32_t ReportAtBlock(Block* block, uint32_t line, int32_t severity, const char* format, ...)
@@ -149,7 +151,6 @@ public:
 
 private:
     Symbol* Enter(Symbol* symbol, int32_t kind, bool makePrivate);
-    static uint32_t ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode);
 
     Compiler* compiler;
     ParserBase* parser = nullptr;

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/module.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/tree/statement.h"
 
@@ -105,6 +109,7 @@ TEST(CodeJump, KnownTargetsChooseTheShortOrLongForm) {
         {"edge of reach", 0x100, 0x100 + 0x7FFF - 3, JMP, {BRA, 0x01, 0x80}, false},
         {"just out of reach", 0x100, 0x100 + 0x8000 - 3, JMP, {JMP, 0x00, 0x01}, true},
         {"conditional far", 0x100, 0x9000, BRA_F, {BRA_F, 0xFD, 0x70}, false},
+        {"relative backward", 0x100, 0x200, BRA, {BRA, 0xFD, 0xFE}, false},
     };
     for (const auto& c : cases) {
         Code code;
@@ -120,6 +125,10 @@ TEST(CodeJump, KnownTargetsChooseTheShortOrLongForm) {
         ASSERT_NE(code.branchRecords, nullptr);
         EXPECT_EQ(code.branchRecords->offset, c.from) << c.what;
     }
+    // A jump to an offset takes a BRA's operand as the displacement it is.
+    Code local;
+    local.EmitJumpTo(0xFFF0, BRA);
+    EXPECT_EQ(BytesOf(local), (Bytes{BRA, 0xF0, 0xFF}));
 }
 
 TEST(CodeJump, ForwardJumpsResolveToTheShortFormWhenInReach) {
@@ -147,11 +156,24 @@ TEST(CodeJump, ForwardJumpsResolveToTheShortFormWhenInReach) {
 }
 
 TEST(CodeJump, TargetWithoutCodeIsReportedAndPatchedWithItsStart) {
+    Compiler compiler("/opt/vandrel/vandrel");
+    Module* main = compiler.NewModule("main", "/src/main.bas");
+    auto* never = new Statement(main);
+    main->AddStatement(never, 12);
     Code code;
-    Statement never(nullptr);
-    code.EmitJump(BRA_T, &never);
+    code.EmitJump(BRA_T, never);
     code.ResolveStatementFixups();
     EXPECT_EQ(BytesOf(code), (Bytes{BRA_T, 0xFD, 0xFF}));
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    compiler.PrintMessages(stream, nullptr);
+    std::fclose(stream);
+    EXPECT_NE(std::string(text, size).find(
+                  "/src/main.bas:12: Internal Error: statement is a target but has no address\n"),
+              std::string::npos)
+        << text;
+    std::free(text);
 }
 
 TEST(CodeJump, AddressWordFixupsReceiveTheStart) {
@@ -319,13 +341,13 @@ std::vector<Step> RandomProgram(uint32_t seed) {
             break;
         case 5: case 6: {
             // A held conditional is followed by an unconditional jump or by code.
-            uint8_t kind = static_cast<uint8_t>(heldConditional ? 0u + JMP : JMP + pick(3));
+            uint8_t kind = static_cast<uint8_t>(BRA + pick(heldConditional ? 2 : 4));
             steps.push_back({Op::Hold, order[pick(labels)], kind});
-            heldConditional = kind != JMP;
+            heldConditional = kind == BRA_T || kind == BRA_F;
             break;
         }
         default:
-            steps.push_back({Op::Emit, order[pick(labels)], static_cast<uint8_t>(JMP + pick(3))});
+            steps.push_back({Op::Emit, order[pick(labels)], static_cast<uint8_t>(BRA + pick(4))});
             heldConditional = false;
         }
     }

@@ -424,3 +424,147 @@ TEST_F(ModelTest, OutputFileIsRenamedIntoPlaceOnClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// A symbol that records what its notes and level passes ask of it.
+class Recorder : public KindSym {
+public:
+    using KindSym::KindSym;
+    void AddSize(Symbol* member, uint32_t offset) override {
+        sizedBy = member;
+        sizedAt = offset;
+    }
+    bool RaiseLevel(int16_t value) override {
+        raised = value;
+        return Symbol::RaiseLevel(value);
+    }
+    Symbol* sizedBy = nullptr;
+    uint32_t sizedAt = 0;
+    int16_t raised = -1;
+};
+
+TEST_F(ModelTest, NotesReachTheirDependentsOnce) {
+    Recorder member("m", SymVariable, main), record("r", SymVariable, main);
+    member.AttachNote(&record, 12);
+    member.ReleaseNotes();
+    EXPECT_EQ(record.sizedBy, &member);
+    EXPECT_EQ(record.sizedAt, 12u);
+    EXPECT_EQ(member.Notes(), nullptr);
+}
+
+// Finishing and level raising follow use, the kept mark and the module's options.
+TEST_F(ModelTest, FinishAndLevelPasses) {
+    SymTab* table = main->GetSymTab();
+    auto* usedVar = new Recorder("usedVar", SymVariable, main);
+    auto* idleVar = new Recorder("idleVar", SymVariable, main);
+    auto* keptProc = new Recorder("keptProc", SymProcedure, main);
+    auto* idleProc = new Recorder("idleProc", SymProcedure, main);
+    auto* usedProc = new Recorder("usedProc", SymProcedure, main);
+    for (Symbol* s : {(Symbol*)usedVar, (Symbol*)idleVar, (Symbol*)keptProc, (Symbol*)idleProc,
+                      (Symbol*)usedProc})
+        table->Add(s);
+    usedVar->MarkUsed();
+    usedProc->MarkUsed();
+    keptProc->SetKept(true);
+    table->FinishAll();
+    EXPECT_TRUE(usedVar->IsFinished());
+    EXPECT_FALSE(idleVar->IsFinished());
+    EXPECT_TRUE(keptProc->IsFinished());
+    EXPECT_FALSE(idleProc->IsFinished());
+    table->PropagateLevels(2);
+    EXPECT_EQ(usedProc->raised, 2);
+    EXPECT_EQ(keptProc->raised, 2);
+    EXPECT_EQ(idleProc->raised, -1);
+    EXPECT_EQ(usedVar->raised, -1);
+
+    main->SetOptimizeBits(OptUnreferencedVars | OptUnreferencedCode, 1);
+    table->FinishAll();
+    table->PropagateLevels(3);
+    EXPECT_TRUE(idleVar->IsFinished());
+    EXPECT_TRUE(idleProc->IsFinished());
+    EXPECT_EQ(idleProc->raised, 3);
+}
+
+// A statement that dumps its line.
+class LineStmt : public Statement {
+public:
+    using Statement::Statement;
+    void Dump(FILE* file, int32_t indent) override { std::fprintf(file, "%*sline %u", indent, "", line); }
+};
+
+TEST_F(ModelTest, Dumps) {
+    main->AddSymbol(new KindSym("speed", SymVariable, main), true);
+    main->AddSymbol(new KindSym("Go", SymProcedure, main), true);
+    EXPECT_EQ(Capture([&](FILE* f) { main->Dump(f, 1); }),
+              " Module main\n Private Symbols:\n symbol Byte:main.speed\n\n"
+              " Private Procedures:\n symbol Byte:main.Go\n\n");
+
+    Block block(main, nullptr, "P");
+    EXPECT_EQ(Capture([&](FILE* f) { block.Dump(f, 2); }), "  <empty block>");
+    auto* a = new LineStmt(&block);
+    auto* b = new LineStmt(&block);
+    block.AddStatement(a, 4);
+    block.AddStatement(b, 5);
+    b->SetReachable(false);
+    EXPECT_EQ(Capture([&](FILE* f) { block.Dump(f, 0); }), "+ line 4\n- line 5");
+}
+
+TEST_F(ModelTest, LabelReferenceCounts) {
+    Block outer(main, nullptr, "P");
+    auto* inner = new Block(&outer, nullptr, nullptr);
+    outer.AddStatement(inner, 2);
+    inner->CountLabelRef(true, false);
+    EXPECT_TRUE(outer.HasLabelRefs(false));
+    EXPECT_FALSE(outer.HasLabelRefs(true));
+    inner->CountLabelRef(false, false);
+    inner->CountLabelRef(false, false);
+    EXPECT_FALSE(outer.HasLabelRefs(false));
+    inner->CountLabelRef(true, true);
+    EXPECT_TRUE(inner->HasLabelRefs(true));
+}
+
+}  // namespace
+
+namespace {
+
+// A symbol whose C definition is its name on a line.
+class DefSym : public KindSym {
+public:
+    using KindSym::KindSym;
+    bool EmitCDefinition(int32_t, CodeGen*, Code* out, uint32_t) override {
+        out->Printf("%s;\n", Name());
+        return true;
+    }
+};
+
+// Definitions come in sections: enumerations, procedures, constants, the rest.
+TEST_F(ModelTest, CDefinitionSections) {
+    Native_CodeGen gen;
+    SymTab* table = main->GetSymTab();
+    table->Add(new DefSym("var1", SymVariable, main));
+    auto* proc = new DefSym("proc1", SymProcedure, main);
+    table->Add(proc);
+    table->Add(new DefSym("idle", SymProcedure, main));
+    table->Add(new DefSym("const1", SymConstant, main));
+    table->Add(new DefSym("enum1", SymEnum, main));
+    auto* hidden = new DefSym("hidden", SymVariable, main, SymPrivate);
+    table->Add(hidden);
+    auto* overload = new DefSym("proc1", SymProcedure, main);
+    table->AddOverloadEntry(overload);
+    proc->MarkUsed();
+    overload->MarkUsed();
+    Code all(CodeTypeC);
+    table->EmitCDefinitions(&gen, &all, nullptr, 0, 0);
+    EXPECT_EQ(TextOf(all), "enum1;\nproc1;\nproc1;\nconst1;\nvar1;\nhidden;\n\n");
+    Code declarations(CodeTypeC);
+    table->EmitCDefinitions(&gen, &declarations, nullptr, 2, 0);
+    EXPECT_EQ(TextOf(declarations), "enum1;\nproc1;\nproc1;\nconst1;\nvar1;\n\n");
+    Code none(CodeTypeC);
+    table->EmitCDefinitions(&gen, &none, nullptr, 0x400, 0);
+    TQVM_CodeGen vm;
+    table->EmitCDefinitions(&vm, &none, nullptr, 0, 0);
+    EXPECT_EQ(none.Size(), 0u);
+}
+
+}  // namespace

@@ -216,6 +216,12 @@ void Device::Feed(uint8_t byte) {
     case State::Command:
         Command(byte);
         return;
+    case State::LinkTest:
+        if (linkBytes_++ % 16 == 0)
+            BeginArrival();
+        if (linkBytes_ % 16 == 0)
+            Answer("A");
+        return;
     }
 }
 
@@ -325,6 +331,9 @@ void Device::ExecuteGt(const std::string& line, uint8_t end) {
         record_.clear();
     } else if (line == "!") {
         state_ = State::Running;
+    } else if (line == "@") {
+        state_ = State::LinkTest;
+        linkBytes_ = 0;
     } else if (line == "I") {
         Send("I\r\n" + options_.identity + "\r\n>");
     } else if (line == "?") {

@@ -66,6 +66,9 @@ int Mavrin::Run(int argc, char** argv) {
 }
 
 void Mavrin::HandleFile(const char* path) {
+    // An empty argument names no file; the library would refuse it without a word.
+    if (!*path)
+        Fail("Can't open file \"\" for reading.\n");
     if (updateLetter_)
         Update(path);
     else

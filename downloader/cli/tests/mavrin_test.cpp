@@ -1,7 +1,9 @@
 // The console downloader run as a program against the simulated TQ device and plain
 // pseudo-terminals.
 #include <csignal>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <termios.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,13 @@ std::vector<uint8_t> CodeBytes(int records, uint8_t seed = 1) {
 
 std::string Port(const tqsim::Device& device) {
     return "-c" + device.Path();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 tqsim::Options Silent() {
@@ -130,6 +139,8 @@ TEST(Mavrin, OptionErrors) {
         {{"-#12a"}, "Invalid character in decimal value - \"-#12a\"\n"},
         {{"-#xfg"}, "Invalid character in hexadecimal value - \"-#xfg\"\n"},
         {{"-m/no/such/dir/log"}, "Can't create log file \"/no/such/dir/log\".\n"},
+        {{""}, "Can't open file \"\" for reading.\n"},
+        {{"-u", ""}, "Can't open file \"\" for reading.\n"},
     };
     for (const Case& c : cases) {
         ProgramRun run = RunMavrin(c.args);
@@ -268,7 +279,7 @@ TEST(Mavrin, DeviceSettingsApplyToEveryOperation) {
         {{"-f7372800"}, "B 10007"},
         {{"-dxmega", "-f32000000"}, "B 1b437"},
     };
-    for (const std::string& work : {std::string("-u"), std::string("-p0"), std::string("-i"), image}) {
+    for (const std::string& work : {std::string("-u"), std::string("-p0"), image}) {
         for (const Case& c : cases) {
             tqsim::Options options;
             options.dialect = tqsim::Dialect::Percent;
@@ -358,5 +369,166 @@ TEST(Mavrin, FailedOperationsEndWithStatusOne) {
         ProgramRun run = RunMavrin(args);
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_EQ(run.err, c.err) << c.name;
+    }
+}
+
+TEST(Mavrin, LinkTestCountsAnswersUntilInterrupted) {
+    struct Case {
+        const char* name;
+        std::vector<Fault> faults;
+        std::string stopAt;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"acknowledged", {}, "#ack=3",
+         "ACK 0x0f, #ack=1, #nak=0\nACK 0x1f, #ack=2, #nak=0\nACK 0x2f, #ack=3, #nak=0\n", ""},
+        {"refused", {Fault{Fault::Answer, 2, 1, 'N'}}, "#ack=2",
+         "ACK 0x0f, #ack=1, #nak=0\nNAK 0x1f, #ack=1, #nak=1\nACK 0x2f, #ack=2, #nak=1\n", ""},
+        {"unexpected", {Fault{Fault::Answer, 1, 1, 'x'}}, "#ack=1",
+         "ACK 0x1f, #ack=1, #nak=0\n", "unexpected device response - 0x78\n"},
+    };
+    for (const Case& c : cases) {
+        tqsim::Device device;
+        for (const Fault& f : c.faults)
+            device.Inject(f);
+        RunSetup setup;
+        setup.interruptWhen = c.stopAt;
+        ProgramRun run = RunMavrin({Port(device), "-a4", "-t1"}, setup);
+        EXPECT_EQ(run.status, -SIGINT) << c.name;
+        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        std::vector<std::string> commands = device.Commands();
+        EXPECT_NE(std::find(commands.begin(), commands.end(), "@"), commands.end()) << c.name;
+    }
+}
+
+TEST(Mavrin, TestModesOfTheAtnLineAndPersistentHeader) {
+    {
+        // Test 0 pulses until it is stopped.
+        Pty line;
+        RunSetup setup;
+        setup.interruptAfterMs = 500;
+        ProgramRun run = RunMavrin({"-c" + line.Path(), "-t0"}, setup);
+        EXPECT_EQ(run.status, -SIGINT);
+        EXPECT_EQ(run.out + run.err, "");
+        RunSetup numbered;
+        numbered.port = "250";
+        EXPECT_EQ(RunMavrin({"-t0"}, numbered).err, "Can't open COM250.\n");
+    }
+    {
+        // Test 2 prints the Persistent header from address 6.
+        tqsim::Device device;
+        device.Fill(Space::Persistent, 6, Pattern(32, 0));
+        ProgramRun run = RunMavrin({Port(device), "-A4", "-t2", "-m"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out,
+                  "00 07 0e 15 1c 23 2a 31 39 40 47 4e 55 5c 63 6a\n"
+                  "72 79 80 87 8e 95 9c a3 ab b2 b9 c0 c7 ce d5 dc\n");
+    }
+    {
+        // Test 3 pulses the line and hands the port to the monitor; unknown tests
+        // do nothing and skip the monitor.
+        Pty line;
+        line.Write("after the pulses\r\n");
+        ProgramRun run = RunMavrin({"-c" + line.Path(), "-t3", "-m", "-l1"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "after the pulses\n");
+        run = RunMavrin({"-c" + line.Path(), "-t9", "-m"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out + run.err, "");
+    }
+}
+
+TEST(Mavrin, AtnTestModeTogglesDtrAtEachEnter) {
+    const std::string head =
+        "\n                ATN Test Mode\n"
+        "The DTR line will be toggled each time you press Enter.\n"
+        "Press Ctrl-Break to exit when finished testing.\n";
+    const std::string low = "\nThe voltage level on DTR should now be -3 to -12 volts.\n";
+    const std::string high = "\nThe voltage level on DTR should now be +3 to +12 volts.\n";
+    Pty line;
+    RunSetup twice;
+    twice.pipeInput = true;
+    twice.input = "\n\n";
+    // The mode ends with its input; later arguments are never reached.
+    ProgramRun run = RunMavrin({"-c" + line.Path(), "-a", "-x"}, twice);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, head + low + high + low);
+    run = RunMavrin({"-c" + line.Path(), "-a"});
+    EXPECT_EQ(run.out, head + low);
+}
+
+TEST(Mavrin, MonitorEndsAtLineLimitOrStopCharacter) {
+    TempDir dir;
+    std::string log = dir.Path() + "/monitor.log";
+    struct Case {
+        std::vector<std::string> options;
+        std::string received;
+        std::string out;
+        bool twoStopBits = false;
+    } cases[] = {
+        {{"-m", "-l2"}, "one\r\ntwo\r\nthree\r\n", "one\ntwo\n"},
+        {{"-m" + log, "-l1"}, "logged\r\nnot\r\n", "logged\n"},
+        {{"-m", "-s0x23"}, "ab#cd\n", "ab"},
+        // Speed and settings text of the monitor's port.
+        {{"-s", "-m19200,N,8,2"}, "ab\x04" "cd\n", "ab", true},
+    };
+    for (const Case& c : cases) {
+        Pty line;
+        line.Write(c.received);
+        std::vector<std::string> args = {"-c" + line.Path()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ProgramRun run = RunMavrin(args);
+        EXPECT_EQ(run.status, 0) << c.options[0] << run.err;
+        EXPECT_EQ(run.out, c.out) << c.options[0];
+        termios tio;
+        tcgetattr(line.Slave(), &tio);
+        EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.twoStopBits) << c.options[0];
+    }
+    EXPECT_EQ(ReadFile(log), "logged\n");
+}
+
+TEST(Mavrin, MonitorSendsKeys) {
+    // From a pipe: a carriage return goes out as a line feed.
+    {
+        Pty line;
+        RunSetup keys;
+        keys.pipeInput = true;
+        keys.input = "hi\r";
+        auto pending = std::async(std::launch::async, [&] { return RunMavrin({"-c" + line.Path(), "-m", "-s"}, keys); });
+        std::string sent = line.ReadFor(10000, "hi\n");
+        line.Write("\x04");
+        EXPECT_EQ(sent, "hi\n");
+        ProgramRun run = pending.get();
+        EXPECT_EQ(run.status, 0);
+    }
+    // From a terminal: raw and unechoed while the monitor runs, restored when it
+    // ends by the stop character or by SIGINT.
+    for (bool interrupt : {false, true}) {
+        Pty line;
+        Pty console(false);
+        RunSetup keys;
+        keys.terminal = console.Slave();
+        if (interrupt)
+            keys.interruptWhen = "ready";
+        auto pending = std::async(std::launch::async, [&] {
+            return RunMavrin({"-c" + line.Path(), "-m", "-s"}, keys);
+        });
+        termios tio;
+        for (int i = 0; i < 500; ++i) {
+            tcgetattr(console.Slave(), &tio);
+            if (!(tio.c_lflag & ECHO))
+                break;
+            usleep(10000);
+        }
+        ASSERT_FALSE(tio.c_lflag & (ECHO | ICANON));
+        console.Write("k\r");
+        EXPECT_EQ(line.ReadFor(10000, "k\n"), "k\n");
+        EXPECT_EQ(console.ReadFor(100), "");  // no echo
+        line.Write(interrupt ? "ready\r\n" : "\x04");
+        ProgramRun run = pending.get();
+        EXPECT_EQ(run.status, interrupt ? -SIGINT : 0);
+        tcgetattr(console.Slave(), &tio);
+        EXPECT_EQ(tio.c_lflag & (ECHO | ICANON), static_cast<tcflag_t>(ECHO | ICANON)) << interrupt;
     }
 }

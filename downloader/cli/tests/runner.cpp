@@ -144,10 +144,12 @@ void Pty::Write(const std::string& text) const {
     (void)!write(master_, text.data(), text.size());
 }
 
-std::string Pty::ReadFor(int milliseconds) const {
+std::string Pty::ReadFor(int milliseconds, const std::string& expected) const {
     std::string text;
     int64_t end = NowMs() + milliseconds;
     for (int64_t now; (now = NowMs()) < end;) {
+        if (!expected.empty() && text.find(expected) != std::string::npos)
+            break;
         pollfd wait = {master_, POLLIN, 0};
         if (poll(&wait, 1, static_cast<int>(end - now)) <= 0 || !(wait.revents & POLLIN))
             continue;

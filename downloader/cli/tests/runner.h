@@ -37,8 +37,9 @@ public:
     int Master() const { return master_; }
     int Slave() const { return slave_; }
     void Write(const std::string& text) const;
-    // What arrived on the master side within the time.
-    std::string ReadFor(int milliseconds) const;
+    // What arrived on the master side within the time, or as soon as it holds the
+    // expected text.
+    std::string ReadFor(int milliseconds, const std::string& expected = std::string()) const;
 
 private:
     int master_ = -1;

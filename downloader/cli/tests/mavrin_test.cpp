@@ -489,18 +489,19 @@ TEST(Mavrin, MonitorEndsAtLineLimitOrStopCharacter) {
 }
 
 TEST(Mavrin, MonitorSendsKeys) {
-    // From a pipe: a carriage return goes out as a line feed.
+    // From a pipe: a carriage return goes out as a line feed. A line that hangs up
+    // ends the monitor with an error.
     {
         Pty line;
         RunSetup keys;
         keys.pipeInput = true;
         keys.input = "hi\r";
-        auto pending = std::async(std::launch::async, [&] { return RunMavrin({"-c" + line.Path(), "-m", "-s"}, keys); });
-        std::string sent = line.ReadFor(10000, "hi\n");
-        line.Write("\x04");
-        EXPECT_EQ(sent, "hi\n");
+        auto pending = std::async(std::launch::async, [&] { return RunMavrin({"-c" + line.Path(), "-m"}, keys); });
+        EXPECT_EQ(line.ReadFor(10000, "hi\n"), "hi\n");
+        line.Hangup();
         ProgramRun run = pending.get();
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "The connection to " + line.Path() + " was lost.\n");
     }
     // From a terminal: raw and unechoed while the monitor runs, restored when it
     // ends by the stop character or by SIGINT.

@@ -136,8 +136,14 @@ Pty::Pty(bool raw) {
 }
 
 Pty::~Pty() {
-    close(master_);
+    Hangup();
     close(slave_);
+}
+
+void Pty::Hangup() {
+    if (master_ >= 0)
+        close(master_);
+    master_ = -1;
 }
 
 void Pty::Write(const std::string& text) const {

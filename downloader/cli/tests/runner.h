@@ -37,6 +37,8 @@ public:
     int Master() const { return master_; }
     int Slave() const { return slave_; }
     void Write(const std::string& text) const;
+    // Closes the master side: the line hangs up.
+    void Hangup();
     // What arrived on the master side within the time, or as soon as it holds the
     // expected text.
     std::string ReadFor(int milliseconds, const std::string& expected = std::string()) const;

@@ -40,15 +40,11 @@ bool ParseNumber(const std::string& text, uint32_t* value) {
     return ParseDecimal(text, value);
 }
 
-void OptionError(const char* format, const char* arg) {
-    Fail(format, arg);
-}
-
 // A number of an option whose own message does not apply.
 uint32_t OptionNumber(const char* arg, const std::string& text) {
     uint32_t value;
     if (!ParseNumber(text, &value))
-        OptionError("Invalid character in option value - \"%s\"\n", arg);
+        Fail("Invalid character in option value - \"%s\"\n", arg);
     return value;
 }
 
@@ -118,7 +114,7 @@ void Mavrin::HandleOption(const char* arg) {
     case 'p':
         // The device's Persistent addresses are 16 bits wide.
         if (!ParseNumber(value, &persistentAddress_) || persistentAddress_ > 0xFFFF)
-            OptionError("Invalid Persistent address specified: \"%s\"\n", arg);
+            Fail("Invalid Persistent address specified: \"%s\"\n", arg);
         persistent_ = true;
         break;
     case 'q': quiet_ = true; break;
@@ -128,7 +124,7 @@ void Mavrin::HandleOption(const char* arg) {
             break;
         uint32_t code = OptionNumber(arg, value);
         if (code > 0xFF)
-            OptionError("Invalid character in option value - \"%s\"\n", arg);
+            Fail("Invalid character in option value - \"%s\"\n", arg);
         stopCharacter_ = static_cast<uint8_t>(code);
         break;
     }
@@ -141,7 +137,7 @@ void Mavrin::HandleOption(const char* arg) {
     case 'v': verify_ = true; break;
     case 'z': ConfigOption(arg); break;
     case '#': DiagOption(arg); break;
-    default: OptionError("Unrecognized option - \"%s\".\n", arg);
+    default: Fail("Unrecognized option - \"%s\".\n", arg);
     }
 }
 
@@ -172,16 +168,16 @@ void Mavrin::AtnOption(const char* arg) {
     }
     uint32_t n;
     if (!ParseDecimal(period, &n) || !TQSetParameter(0, n))
-        OptionError("Invalid ATN period: \"%s\"\n", arg);
+        Fail("Invalid ATN period: \"%s\"\n", arg);
     if (!ParseDecimal(duty, &n) || !TQSetParameter(1, n))
-        OptionError("Invalid ATN duty cycle: \"%s\"\n", arg);
+        Fail("Invalid ATN duty cycle: \"%s\"\n", arg);
 }
 
 // Attention by a character, with or without the change to the download speed.
 void Mavrin::AtnCharacter(const char* arg, const char* text, bool speedChange) {
     uint32_t code;
     if (!ParseNumber(text, &code) || code > 0xFF)
-        OptionError("Badly formatted option: \"%s\"\n", arg);
+        Fail("Badly formatted option: \"%s\"\n", arg);
     TQSetParameter(2, code);
     callerFlags_ |= TQF_ATN_CHAR;
     if (speedChange)
@@ -217,11 +213,11 @@ void Mavrin::PortOption(const char* arg) {
         speed = port.substr(colon + 1);
         port.erase(colon);
         if (!ParseNumber(speed, &value))
-            OptionError("Invalid comm channel speed: \"%s\"\n", arg);
+            Fail("Invalid comm channel speed: \"%s\"\n", arg);
         ctx_.runBaud = value;
     }
     if (!isPath && !ParseDecimal(port, &value))
-        OptionError("Invalid comm channel: \"%s\"\n", arg);
+        Fail("Invalid comm channel: \"%s\"\n", arg);
     SetPort(port);
 }
 
@@ -238,13 +234,13 @@ void Mavrin::SetPort(const std::string& text) {
 void Mavrin::FamilyOption(const char* arg) {
     const char* name = arg + 2;
     if (!*name)
-        OptionError("Missing device family name - \"%s\"\n", arg);
+        Fail("Missing device family name - \"%s\"\n", arg);
     if (strcasecmp(name, "mega") == 0 || strcasecmp(name, "atmega") == 0)
         ctx_.deviceFamily = FamilyClassic;
     else if (strcasecmp(name, "xmega") == 0 || strcasecmp(name, "atxmega") == 0)
         ctx_.deviceFamily = FamilyXmega;
     else
-        OptionError("Unrecognized device family name - \"%s\"\n", arg);
+        Fail("Unrecognized device family name - \"%s\"\n", arg);
 }
 
 // "-m", "-m<speed>[,<settings>]" or "-m<log file>".
@@ -259,7 +255,7 @@ void Mavrin::MonitorOption(const char* arg) {
         SplitAt(text, ',', &speed, &settings, &withSettings);
         uint32_t baud;
         if (!ParseDecimal(speed, &baud))
-            OptionError("Invalid character in option value - \"%s\"\n", arg);
+            Fail("Invalid character in option value - \"%s\"\n", arg);
         ctx_.runBaud = baud;
         if (withSettings)
             serialSettings_ = settings;
@@ -297,7 +293,7 @@ void Mavrin::ConfigOption(const char* arg) {
     }
     AppendLittleEndian(&item, value, size);
     if (!valid || config_.size() + item.size() >= kMaxConfigBytes)
-        OptionError("Invalid device configuration - \"%s\"\n", arg);
+        Fail("Invalid device configuration - \"%s\"\n", arg);
     config_.insert(config_.end(), item.begin(), item.end());
 }
 

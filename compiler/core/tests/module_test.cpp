@@ -291,6 +291,23 @@ TEST_F(ModelTest, NamespacePrefixesAndPublicNames) {
     member.EmitCName(&gen, &cpp, 0);
     EXPECT_EQ(TextOf(cpp), "_std::vector");
 
+    // The chain of a nested member ends at the member's own qualifier stop.
+    NamespaceSym detail("detail", main);
+    detail.SetNamespace(&outerNs);
+    Symbol helper("helper", 2, main, SymExternalCName);
+    helper.SetNamespace(&detail);
+    struct Case {
+        Symbol* stop;
+        const char* cName;
+    } stops[] = {{nullptr, "std::detail::helper"}, {&outerNs, "detail::helper"},
+                 {&detail, "helper"}};
+    for (const Case& c : stops) {
+        helper.SetQualifierStop(c.stop);
+        Code text(CodeTypeCpp);
+        helper.EmitCName(&gen, &text, 0);
+        EXPECT_EQ(TextOf(text), c.cName);
+    }
+
     KindSym run("Run", SymProcedure, main, 0, "vf_");
     run.SetOverloadOrdinal(2);
     Code pub(CodeTypeC);

@@ -18,6 +18,11 @@ bool IsCOutput(const CodeGen* gen) {
     return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
 }
 
+// Lookup flag: enumeration members are found by their own names.
+const uint32_t LookupEnumMembers = 0x2;
+// Lookup mode that stands for the language mode of the block's module.
+const int32_t LookupModeOfModule = 4;
+
 }  // namespace
 
 Block::Block(Block* parent, const char* kindName, const char* name)
@@ -390,7 +395,11 @@ Symbol* Block::FindSymbol(const char* text, ExprList* args, uint32_t flags, int3
         // Built-in names are resolved by the library tables.
         return nullptr;
     }
-    uint32_t lookupFlags = mode ? flags & ~1u : flags | 1u;
+    if (mode == LookupModeOfModule) {
+        Module* module = GetModule();
+        mode = module ? module->LanguageMode() : 3;
+    }
+    uint32_t lookupFlags = mode ? flags & ~LookupEnumMembers : flags | LookupEnumMembers;
     return ResolveLookup(LookupInScope(text, args, lookupFlags));
 }
 

@@ -171,6 +171,10 @@ TEST_F(ModelTest, LookupThroughEnclosingScopes) {
     EXPECT_EQ(inner->FindSymbol("Shared", nullptr, 0, 4), global);
     EXPECT_EQ(inner->FindSymbol("old", nullptr, 0, 4), replacement);
     EXPECT_EQ(inner->FindSymbol("absent", nullptr, 0, 4), nullptr);
+    // Dotted names are split only when the caller asks, whatever the mode.
+    EXPECT_EQ(inner->FindSymbol("main.modvar", nullptr, 1, 4), modvar);
+    EXPECT_EQ(inner->FindSymbol("main.modvar", nullptr, 1, 2), modvar);
+    EXPECT_EQ(inner->FindSymbol("main.modvar", nullptr, 0, 0), nullptr);
     EXPECT_EQ(outer->FindSymbol("old", nullptr, 0, 4), nullptr);
     EXPECT_EQ(local->Visibility(), VisLocal);
     EXPECT_TRUE(outer->Encloses(inner));

@@ -7,6 +7,7 @@
 
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
@@ -304,14 +305,18 @@ void Block::SetReachableAll(bool flag, bool skipSelf) {
 
 int32_t Block::CheckSymbols() { return symbols ? symbols->CheckSymbols() : 0; }
 
-// Symbols that hide a name of an outer scope are reported by the module.
+// Symbols that hide a name of an outer scope are reported by the module. Symbols of
+// a user type are checked here too, which resolves the type they name.
 int32_t Block::CheckHiding() {
     Module* module = GetModule();
     if (!symbols || !module) return 0;
-    for (Symbol* s = symbols->Head(); s; s = s->NextInTable())
+    int32_t errors = 0;
+    for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) {
         if (s->Kind() != SymNamespace && (s->WarningBits() & WarnHiddenData))
             module->WarnHiding(s, parent);
-    return 0;
+        if (s->DataType() == DtypeUserType && s->Kind() != SymProcedure) errors += s->Check();
+    }
+    return errors;
 }
 
 int32_t Block::ResolveProcedures() { return symbols ? symbols->ResolveProcedures() : 0; }

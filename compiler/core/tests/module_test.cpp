@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/target/codegen.h"
 
@@ -219,6 +220,30 @@ TEST_F(ModelTest, HidingWarnings) {
               "/src/main.bas:5: Warning(5): definition of \"modvar\" hides module-level symbol\n"
               "/src/main.bas:6: Warning(5): parameter \"PUB\" hides public symbol in module "
               "\"lib\"\n");
+}
+
+// A symbol whose declaration check reports one error, once.
+class CheckedOnce : public KindSym {
+public:
+    CheckedOnce(const char* name, int32_t kind, Block* block) : KindSym(name, kind, block) {
+        SetDataType(DtypeUserType);
+    }
+    int32_t Check() override {
+        if (CheckDone()) return 0;
+        Symbol::Check();
+        return 1;
+    }
+};
+
+// The module's check reaches the symbols of a user type, procedures excepted.
+TEST_F(ModelTest, ModuleCheckChecksUserTypeSymbols) {
+    auto* config = new CheckedOnce("config", SymVariable, main);
+    auto* factory = new CheckedOnce("factory", SymProcedure, main);
+    main->AddSymbol(config, true);
+    main->AddSymbol(factory, true);
+    EXPECT_EQ(main->Check(), 1);
+    EXPECT_TRUE(config->CheckDone());
+    EXPECT_FALSE(factory->CheckDone());
 }
 
 TEST_F(ModelTest, AmbiguityReport) {

@@ -202,15 +202,24 @@ bool Block::IsExecutable() const {
     return false;
 }
 
+// The entry code, the statements and the exit code run in this order.
 void Block::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
     if (message) *message = nullptr;
     int32_t depth = startDepth;
     int32_t peak = startDepth;
+    auto addRange = [&](uint32_t start, uint32_t length) {
+        int32_t rangePeak = 0;
+        int32_t delta = RangeStackUse(code, start, length, rangePeak);
+        peak = std::max(peak, depth + rangePeak);
+        depth += delta;
+    };
+    addRange(initStart, initSize);
     for (Statement* s = first; s; s = s->Next()) {
         s->ComputeStackUse(code, message, depth);
         peak = std::max(peak, s->StackPeak());
         depth += s->StackDelta();
     }
+    addRange(cleanupStart, cleanupSize);
     stackDelta = depth - startDepth;
     stackPeak = peak;
     stackPeakRelative = peak - startDepth;

@@ -148,6 +148,30 @@ TEST_F(StatementTest, StackUseOfGeneratedCode) {
     EXPECT_EQ(body->StackPeak(), 7);
 }
 
+// A symbol whose entry code pushes a word and whose exit code pushes a byte.
+class StackSym : public Symbol {
+public:
+    explicit StackSym(Block* block) : Symbol("s", 2, block, 0) {}
+    void EmitClear(CodeGen*, Code* out) override { out->EmitPushInt(0x1234, 2); }
+    void EmitDestroy(CodeGen*, Code* out) override { out->EmitPushInt(1, 1); }
+};
+
+// The entry and exit code of a block count in its stack use.
+TEST_F(StatementTest, StackUseOfEntryAndExitCode) {
+    Code code(CodeTypeVm);
+    body->AddSymbol(new StackSym(body), false);
+    Probe* p = Add(2);
+    body->GeneratePrologue(nullptr, &code);
+    p->GenerateCode(nullptr, &code);
+    code.EmitPushInt(7, 1);
+    p->MarkCodeEnd(&code);
+    body->GenerateEpilogue(nullptr, &code);
+    body->ComputeStackUse(&code, nullptr, 4);
+    EXPECT_EQ(p->StackPeak(), 7);
+    EXPECT_EQ(body->StackDelta(), 4);
+    EXPECT_EQ(body->StackPeak(), 8);
+}
+
 TEST_F(StatementTest, IncompleteContextIsAnInternalError) {
     struct Case {
         Block* block;

@@ -102,9 +102,10 @@ bool Block::SetFlow(int32_t state) {
     case 1: {
         if (!pruning) return true;
         bool through = true;
-        // A label may be the target of a jump, so it starts a reachable run again.
+        // A jump target (a statement registered with its procedure) starts a reachable
+        // run again.
         for (Statement* s = first; s; s = s->Next()) {
-            if (through || s->Kind() == StmtLabel) {
+            if (through || s->IsRegistered()) {
                 through = s->SetFlow(1);
             } else {
                 s->SetReachState(1);
@@ -124,7 +125,7 @@ bool Block::SetFlow(int32_t state) {
         bool through = true;
         for (Statement* s = first; s; s = s->Next()) {
             if (!s->IsReachable()) continue;
-            if (through || s->Kind() == StmtLabel)
+            if (through || s->IsRegistered())
                 through = s->SetFlow(2);
             else
                 s->SetReachState(2);

@@ -24,6 +24,8 @@ public:
         bool through = Statement::SetFlow(state);
         return state == 1 && !continues ? false : through;
     }
+    // What a Goto does to its label: registers it with the procedure as a jump target.
+    void MarkJumpTarget() { registered = true; }
     void OnReachable() override { reachableHooks++; }
     void OnUnreachable() override { unreachableHooks++; }
 
@@ -95,11 +97,14 @@ TEST_F(StatementTest, SingleUnreachableStatementAndSwitchedOffWarning) {
 TEST_F(StatementTest, FlowMarksStatementsAfterAJumpUnreachableUntilALabel) {
     Probe* jump = Add(2, StmtGoto, false);
     Probe* dead = Add(3);
-    Probe* label = Add(4, StmtLabel);
-    Probe* after = Add(5);
+    Probe* untargeted = Add(4, StmtLabel);
+    Probe* label = Add(5, StmtLabel);
+    label->MarkJumpTarget();
+    Probe* after = Add(6);
     EXPECT_TRUE(body->SetFlow(1));
     EXPECT_TRUE(jump->IsReachable());
     EXPECT_FALSE(dead->IsReachable());
+    EXPECT_FALSE(untargeted->IsReachable());
     EXPECT_TRUE(label->IsReachable());
     EXPECT_TRUE(after->IsReachable());
     EXPECT_EQ(dead->ReachState(), 1);

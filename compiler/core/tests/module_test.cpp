@@ -201,6 +201,13 @@ TEST_F(ModelTest, UniqueNames) {
 
 // ---- Hiding and ambiguity ----
 
+// A built-in name.
+class SystemSym : public Symbol {
+public:
+    SystemSym(const char* name, Block* block) : Symbol(name, 2, block, 0) {}
+    bool IsSystemDefined() const override { return true; }
+};
+
 TEST_F(ModelTest, HidingWarnings) {
     Module* other = compiler.NewModule("lib", "/src/lib.bas");
     compiler.GlobalTable()->Add(new Symbol("pub", 2, other, 0));
@@ -220,6 +227,27 @@ TEST_F(ModelTest, HidingWarnings) {
               "/src/main.bas:5: Warning(5): definition of \"modvar\" hides module-level symbol\n"
               "/src/main.bas:6: Warning(5): parameter \"PUB\" hides public symbol in module "
               "\"lib\"\n");
+
+    // From a nested block: a name of the procedure's block, a public name of this
+    // module, and a system name.
+    compiler.GlobalTable()->Add(new Symbol("own", 2, main, 0));
+    compiler.GlobalTable()->Add(new SystemSym("Sleep", main));
+    auto* inner = new Block(proc, nullptr, nullptr);
+    proc->AddStatement(inner, 7);
+    const char* names[] = {"fresh", "own", "sleep"};
+    for (uint32_t i = 0; i < 3; i++) {
+        auto* s = new Symbol(names[i], 2, inner, 0);
+        s->SetLine(8 + i);
+        inner->AddSymbol(s, false);
+    }
+    inner->Check();
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:8: Warning(5): definition of \"fresh\" hides symbol at an outer "
+              "level\n"
+              "/src/main.bas:9: Warning(5): definition of \"own\" hides symbol at the module "
+              "level\n"
+              "/src/main.bas:10: Warning(5): definition of \"sleep\" hides system symbol "
+              "globally\n");
 }
 
 // A symbol whose declaration check reports one error, once.

@@ -136,7 +136,11 @@ Symbol* Module::NewAliasObject(const char*, void*, int32_t, Expression*) {
     UnsupportedDeclaration("alias");
 }
 
-Symbol* Module::NewStringVar(const char*, int32_t) { UnsupportedDeclaration("string type"); }
+// Only a String needs its own class here; every other type is an ordinary variable.
+Symbol* Module::NewStringVar(const char* text, int32_t dataType) {
+    if (dataType != DtypeStr) return NewVariable(text, dataType, nullptr, 0);
+    UnsupportedDeclaration("string type");
+}
 
 // Enters a new symbol after the duplicate check; a refused entry deletes it.
 Symbol* Module::Enter(Symbol* symbol, int32_t kind, bool makePrivate) {

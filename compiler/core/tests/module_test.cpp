@@ -138,6 +138,24 @@ TEST_F(ModelTest, ProceduresOverloadWhenTheModuleAllowsIt) {
     EXPECT_EQ(second->Visibility(), VisPublic);
 }
 
+// A module whose variables are plain symbols.
+class PlainVarModule : public Module {
+public:
+    using Module::Module;
+    Symbol* NewVariable(const char* name, int32_t type, void*, uint32_t flags) override {
+        return new KindSym(name, SymVariable, this, flags, nullptr, type);
+    }
+};
+
+TEST_F(ModelTest, StringVariablesOfOtherTypesAreOrdinaryVariables) {
+    PlainVarModule module(&compiler, "m", "/src/m.bas", 9);
+    Symbol* count = module.NewStringVar("count", DtypeInt);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->Kind(), SymVariable);
+    EXPECT_EQ(count->DataType(), DtypeInt);
+    delete count;
+}
+
 TEST_F(ModelTest, UnsupportedDeclarationsAreInternalErrors) {
     try {
         main->DeclareVariable("v", 2, nullptr, 0);

@@ -62,7 +62,7 @@ Module::Module(Compiler* compiler, const char* name)
 Module::~Module() {
     std::free(path);
     delete externTable;
-    CloseOutputFile();
+    FinishOutputFile(false);
     delete callTargets;
     delete initVariables;
     std::free(cNamePrefix);
@@ -433,10 +433,14 @@ FILE* Module::GetOutputFile(bool open) {
     return outputFile;
 }
 
-bool Module::CloseOutputFile() {
+bool Module::CloseOutputFile() { return FinishOutputFile(true); }
+
+// Closes the output file: kept, it replaces the file of its name; otherwise (a module
+// deleted before its output was complete) it is removed and the old file stays.
+bool Module::FinishOutputFile(bool keep) {
     bool ok = true;
     if (outputFile) {
-        ok = std::fclose(outputFile) == 0;
+        ok = std::fclose(outputFile) == 0 && keep;
         outputFile = nullptr;
         if (ok)
             ok = std::rename(outputTempName, outputTarget) == 0;

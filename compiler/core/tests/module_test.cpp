@@ -511,6 +511,20 @@ TEST_F(ModelTest, OutputFileIsRenamedIntoPlaceOnClose) {
     EXPECT_FALSE(IsPlainFile(target.c_str()));
     EXPECT_TRUE(main->CloseOutputFile());
     EXPECT_TRUE(IsPlainFile(target.c_str()));
+
+    // A module that goes away with its file still open (a compile that failed half
+    // way) leaves the earlier file as it was and no temporary file behind.
+    auto* failed = new Module(&compiler, "main", "/src/main.bas", 7);
+    FILE* partial = failed->OpenOutputFile(dir, ".c");
+    ASSERT_NE(partial, nullptr);
+    std::fputs("int y", partial);
+    delete failed;
+    FILE* kept = std::fopen(target.c_str(), "r");
+    ASSERT_NE(kept, nullptr);
+    char text[32] = "";
+    EXPECT_NE(std::fgets(text, sizeof text, kept), nullptr);
+    std::fclose(kept);
+    EXPECT_STREQ(text, "int x;\n");
     EXPECT_EQ(RemoveFilesIn(dir, "*"), 1);
     RemoveDir(dir);
 }

@@ -312,6 +312,16 @@ TEST_F(ModelTest, AmbiguityReport) {
     Symbol* out = nullptr;
     EXPECT_EQ(main->ReportAmbiguous(&single, "procedure", "Run", 31, &out), 0);
     EXPECT_EQ(out, a);
+
+    auto* others = new SymList(false);
+    others->Add(a);
+    others->Add(b);
+    AmbiguousRef none("Run", DtypeAmbiguousRefCode, new SymList(false), others);
+    EXPECT_EQ(main->ReportAmbiguous(&none, "procedure", "Run", 32, nullptr), 1);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:32: Error: the invocation of procedure \"Run\" does not match any "
+              "available candidates:\n  module \"main\", line 10: Run\n  module \"main\", line "
+              "20: Run\n1 error.\n");
     delete a;
     delete b;
 }

@@ -123,9 +123,12 @@ int32_t SendTextRecord(DownloadContext* ctx, uint32_t mode, const char* line, in
             return ResNoResponse;
         }
         if (last == 'V' && !verify && type == 0x58) {
+            // Only the record's data bytes: a short record must not lend its checksum.
+            uint8_t version[3] = {};
+            RecordText(line, version, 3);
             ReportMessage(ctx,
                           "Device failed firmware version check, v%u.%u.%u or later is required.",
-                          HexByteAt(line, 9), HexByteAt(line, 11), HexByteAt(line, 13));
+                          version[0], version[1], version[2]);
             return ResFirmwareTooOld;
         }
     }

@@ -165,3 +165,20 @@ TEST(UpdateTransfer, RetriesAndTheirLimit) {
         }
     }
 }
+
+TEST(UpdateTransfer, FinalRecordAloneSendsOnlyTheStart) {
+    TempDir dir;
+    std::string path = dir.Write("empty.txt", "# nothing to update\n00000000\n");
+    tqsim::Device device;
+    Outcome out = Update(device, path, kQuick);
+    EXPECT_EQ(out.result, 0) << out.messages.All();
+    EXPECT_EQ(out.messages.All(), "Firmware update completed successfully.|");
+    EXPECT_EQ(out.progress.calls, (std::vector<std::array<uint32_t, 3>>{{0, 0, 0}}));
+    // The final record's length never goes out: after the start command only the
+    // session end follows.
+    std::string received = device.Received();
+    size_t start = received.find("U\n");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(received.substr(start), "U\n!\r");
+    EXPECT_TRUE(device.UpdateRecords().empty());
+}

@@ -100,14 +100,16 @@ int32_t SendTextRecord(DownloadContext* ctx, uint32_t mode, const char* line, in
         Deadline deadline(kAnswerTimeoutMs);
         Serial().Write(ctx->handle, line, static_cast<size_t>(length));
         if (Simulated(ctx)) {
+            // A simulated device's answer is an 'A', taken like any other.
             DelayUs(100);
             PumpMessages(10);
             FlushComInput(ctx->handle);
-            return ResOk;
+            last = 'A';
+        } else {
+            if (type == 0x5A)
+                ClearReply(ctx);
+            last = AwaitTextAnswer(ctx, type, recordNumber, deadline);
         }
-        if (type == 0x5A)
-            ClearReply(ctx);
-        last = AwaitTextAnswer(ctx, type, recordNumber, deadline);
         if (last == 'A') {
             if (ReportAcks())
                 ReportMessage(ctx, "Affirmative response, record %u.", recordNumber);

@@ -294,6 +294,8 @@ TEST(Download, DiagnosticFlags) {
     tqsim::Device device;
     SetDiagFlags(DiagReportAcks);
     Outcome run = Download(device, path, kQuick | TQF_DOWNLOAD);
+    // A simulated device's records are acknowledged alike; its load command is not awaited.
+    Outcome simulated = Download(device, path, kQuick | TQF_SIMULATED | TQF_DOWNLOAD);
     // Bit 0: waits never time out.
     SetDiagFlags(DiagNoTimeouts);
     EXPECT_FALSE(Deadline(0).Expired());
@@ -303,4 +305,8 @@ TEST(Download, DiagnosticFlags) {
     EXPECT_EQ(run.messages.All(),
               "Received ack for download command.\n|Affirmative response, record 1.|"
               "Affirmative response, record 2.|Download completed successfully.|");
+    EXPECT_EQ(simulated.result, 0);
+    EXPECT_EQ(simulated.messages.All(),
+              "Affirmative response, record 1.|Affirmative response, record 2.|"
+              "Download completed successfully.|");
 }

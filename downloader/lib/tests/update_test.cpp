@@ -182,3 +182,36 @@ TEST(UpdateTransfer, FinalRecordAloneSendsOnlyTheStart) {
     EXPECT_EQ(received.substr(start), "U\n!\r");
     EXPECT_TRUE(device.UpdateRecords().empty());
 }
+
+TEST(UpdateTransfer, FileChangedAfterItsCheckIsNoSuccess) {
+    // The sender meets a file that no longer passes the check: records cut short of
+    // the final record, or a character that is no digit.
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t recordsSent;
+    } cases[] = {
+        {"no final record", "0002abcd\n", 1},
+        {"not a digit", "0002abcd\n0001zz\n", 1},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("changed.txt", c.text);
+        tqsim::Options options;
+        options.waitingForUpdate = true;
+        tqsim::Device device(options);
+        Port port(device);
+        Messages messages;
+        DownloadContext ctx;
+        InitDownloadContext(&ctx, Messages::Callback, &messages, nullptr, nullptr);
+        ctx.imageKind = ImageUpdate;
+        ctx.path = path.c_str();
+        ctx.file = fopen(path.c_str(), "r");
+        ctx.handle = port.Fd();
+        uint32_t retried = 0;
+        EXPECT_EQ(SendUpdateFile(&ctx, TQF_DEVICE_WAITING, &retried), 4) << c.name;
+        EXPECT_EQ(messages.All(), "Update file \"" + path + "\" failed integrity check.|") << c.name;
+        EXPECT_EQ(device.UpdateRecords().size(), c.recordsSent) << c.name;
+        FreeDownloadContext(&ctx);
+    }
+}

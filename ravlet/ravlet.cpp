@@ -226,7 +226,6 @@ private:
     RavletSettings settings;
     SerialChannel channel;
     EspLoader loader;
-    bool noRun = false;
     // Set by failures that do not end the run at once, so that it still ends with 1.
     bool failed = false;
 };
@@ -258,10 +257,11 @@ std::vector<std::string> SplitWords(const char* text)
 
 int Ravlet::Run(int argc, char** argv)
 {
+    // Default options in RAVLET do not make a command: without arguments, the usage.
+    if (argc < 2)
+        Usage();
     const char* environment = getenv("RAVLET");
     std::vector<std::string> words = environment ? SplitWords(environment) : std::vector<std::string>();
-    if (argc < 2 && words.empty())
-        Usage();
     for (const std::string& word : words)
         ProcessArgument(word.c_str());
     for (int i = 1; i < argc; i++)
@@ -482,10 +482,10 @@ void Ravlet::Apply(const char* argument, const ParsedOption& parsed)
         settings.fileOperation = kImageInfo;
         break;
     case kOptNoRun:
-        noRun = true;
+        loader.optionFlags &= ~kRunAfter;
         break;
     case kOptRun:
-        noRun = false;
+        loader.optionFlags |= kRunAfter;
         break;
     case kOptPadded:
     case kOptPaddedAdd:
@@ -816,7 +816,7 @@ void Ravlet::Finish()
         ReportError("An error occurred writing the file \"%s\".\n", combinedName.c_str());
         failed = true;
     }
-    if (!noRun) {
+    if (loader.optionFlags & kRunAfter) {
         if (settings.resetMode != kResetNone)
             loader.ResetDevice(settings.resetMode, true);
         else if (loader.connected)

@@ -92,10 +92,11 @@ TEST(CommandLine, RavletVariableComesFirst)
     EXPECT_EQ(run.err, "The monitor exit code must be a byte value - \"-x300\".\n");
     run = RunRavlet({"-x3"}, dir.Path(), "-s0");
     EXPECT_EQ(run.err, "The size must be non-zero - \"-s0\".\n");
-    // The variable alone is enough to run: here it asks for help.
-    run = RunRavlet({}, dir.Path(), "--help");
+    // Without arguments the usage is printed; the variable's options are not used.
+    run = RunRavlet({}, dir.Path(), "-s0");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("Invocation:", 0), 0u);
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(CommandLine, WildcardsExpandToFiles)
@@ -144,6 +145,14 @@ TEST(Device, WriteReadBackAndRun)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("1025 bytes written to \"back.bin\".\n"), std::string::npos);
     EXPECT_EQ(ReadBytes(dir / "back.bin"), expected);
+    auto runs = [&sim] {
+        std::vector<uint8_t> commands = sim.Commands();
+        return std::count(commands.begin(), commands.end(), kFlashEnd);
+    };
+    EXPECT_EQ(runs(), 1);   // -r0: the device was not started again
+    run = RunRavlet({"-p" + sim.Port(), "-q", "-r0", "-r1", "-of"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(runs(), 2);
 
     // Without patching, a read-back equals the file byte for byte; an "@" name
     // carries the address.

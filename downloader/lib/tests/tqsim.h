@@ -124,6 +124,7 @@ private:
     uint32_t linkBytes_ = 0;
     uint64_t lastByteUs_ = 0;
     uint64_t lastPulseUs_ = 0;
+    size_t receivedAtPulse_ = 0;
     int arrivals_ = 0;
     int position_ = 0;
     bool stopped_ = false;

@@ -110,9 +110,11 @@ void Mavrin::AtnTestMode() {
     ClosePort();
 }
 
-// Test 3 leaves the port open for the monitor; the others end the program.
+// Test 3 leaves the port open for the monitor; the others end the program. Unknown
+// tests do nothing at all.
 void Mavrin::TestMode() {
-    OpenPortAt(kTestBaud);
+    if (testNumber_ <= 3)
+        OpenPortAt(kTestBaud);
     switch (testNumber_) {
     case 0:
         for (;;)

@@ -433,7 +433,7 @@ TEST(Mavrin, TestModesOfTheAtnLineAndPersistentHeader) {
         ProgramRun run = RunMavrin({"-c" + line.Path(), "-t3", "-m", "-l1"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "after the pulses\n");
-        run = RunMavrin({"-c" + line.Path(), "-t9", "-m"});
+        run = RunMavrin({"-c/dev/no-such-port", "-t9", "-m"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out + run.err, "");
     }

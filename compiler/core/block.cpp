@@ -1,0 +1,513 @@
+#include "compiler/core/block.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
+#include "compiler/core/util.h"
+#include "compiler/target/codegen.h"
+
+namespace {
+
+bool IsCOutput(const CodeGen* gen) {
+    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+}
+
+}  // namespace
+
+Block::Block(Block* parent, const char* kindName, const char* name)
+    : Statement(parent), parent(parent),
+      procedure(parent ? parent->GetProcedure() : nullptr),
+      name(name ? StrDupN(name) : nullptr), kindName(StrDupN(kindName ? kindName : "block")),
+      frameOffset(parent ? parent->FrameOffset() : 0) {}
+
+Block::~Block() {
+    delete symbols;
+    delete stringPool;
+    for (Statement* s = first; s;) {
+        Statement* following = s->Next();
+        delete s;
+        s = following;
+    }
+    std::free(name);
+    std::free(kindName);
+}
+
+// ---- Statement operations ----
+
+int32_t Block::Kind() const { return StmtBlock; }
+
+int32_t Block::CodeGenKind() const {
+    Compiler* compiler = GetCompiler();
+    return compiler ? compiler->CodeGenKind() : 5;
+}
+
+Module* Block::GetModule() const { return parent ? parent->GetModule() : nullptr; }
+Procedure* Block::GetProcedure() const { return procedure; }
+int32_t Block::Depth() const { return parent ? parent->Depth() + indent : indent; }
+
+int32_t Block::Check() {
+    int32_t errors = CheckSymbols() + CheckHiding();
+    for (Statement* s = first; s; s = s->Next()) errors += s->Check();
+    return errors;
+}
+
+void Block::MarkUsage() {
+    for (Statement* s = first; s; s = s->Next())
+        if (s->IsReachable()) s->MarkUsage();
+    if (symbols) symbols->FinishAll();
+}
+
+int32_t Block::CheckAfterParse() {
+    int32_t errors = 0;
+    for (Statement* s = first; s; s = s->Next()) errors += s->CheckAfterParse();
+    return errors;
+}
+
+// The variables of the table are laid out by the data model; the block keeps the frame
+// cursor and passes the pass on to its statements.
+void Block::AllocateStorage(StorageAllocator* allocator, CodeGen* gen) {
+    if (!reachable) return;
+    BeforeAllocate();
+    frameOffset = parent ? parent->FrameOffset() : 0;
+    for (Statement* s = first; s; s = s->Next())
+        if (s->IsReachable()) s->AllocateStorage(allocator, gen);
+}
+
+uint32_t Block::LocalStorageSize() const {
+    uint32_t size = frameOffset;
+    for (Statement* s = first; s; s = s->Next()) size = std::max(size, s->LocalStorageSize());
+    return size;
+}
+
+bool Block::SetFlow(int32_t state) {
+    if (symbols) symbols->RaiseLevel(static_cast<int16_t>(state));
+    const bool pruning = (OptimizeFlags() & OptUnreachableCode) != 0;
+    SetReachState(static_cast<int16_t>(state));
+    switch (state) {
+    case 0:
+        return true;
+    case 1: {
+        if (!pruning) return true;
+        bool through = true;
+        // A label may be the target of a jump, so it starts a reachable run again.
+        for (Statement* s = first; s; s = s->Next()) {
+            if (through || s->Kind() == StmtLabel) {
+                through = s->SetFlow(1);
+            } else {
+                s->SetReachState(1);
+                s->SetReachable(false);
+            }
+        }
+        fallsThrough = through;
+        return through;
+    }
+    case 2: {
+        if (!pruning) {
+            reachedMark = true;
+            return true;
+        }
+        if (!reachable) return fallsThrough;
+        reachedMark = true;
+        bool through = true;
+        for (Statement* s = first; s; s = s->Next()) {
+            if (!s->IsReachable()) continue;
+            if (through || s->Kind() == StmtLabel)
+                through = s->SetFlow(2);
+            else
+                s->SetReachState(2);
+        }
+        fallsThrough = through;
+        return through;
+    }
+    case 3:
+        if (!pruning) return true;
+        if (!reachedMark) {
+            SetReachable(false);
+            return false;
+        }
+        for (Statement* s = first; s; s = s->Next()) s->SetFlow(3);
+        if (!HasLiveStatements()) unusedMark = true;
+        return reachable;
+    default:
+        return true;
+    }
+}
+
+// Value tracking belongs to the procedure; a block outside a procedure tracks nothing.
+VarVersion* Block::CurrentVersion(Symbol*) { return nullptr; }
+VarVersion* Block::NewVersion(Symbol*, Statement*) { return nullptr; }
+
+Symbol* Block::LookupLocal(const char* text, int32_t ordinal) {
+    return symbols ? symbols->Lookup(text, ordinal) : nullptr;
+}
+
+void Block::SetReachState(int16_t state) {
+    Statement::SetReachState(state);
+    for (Statement* s = first; s; s = s->Next()) s->SetReachState(state);
+}
+
+void Block::GenerateCode(CodeGen* gen, Code* out) {
+    if (!reachable) {
+        Statement::GenerateCode(gen, out);
+        WarnFollowing();
+        return;
+    }
+    GeneratePrologue(gen, out);
+    GenerateBody(gen, out);
+    GenerateEpilogue(gen, out);
+}
+
+void Block::EmitInitializations(CodeGen* gen, Code* out) {
+    if (!reachable) return;
+    if (symbols)
+        for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(gen, out);
+    for (Statement* s = first; s; s = s->Next()) s->EmitInitializations(gen, out);
+}
+
+void Block::EmitSymbolClears(CodeGen* gen, Code* out) {
+    if (symbols)
+        for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitClear(gen, out);
+}
+
+void Block::EmitSymbolCleanup(CodeGen* gen, Code* out) {
+    if (symbols)
+        for (Symbol* s = symbols->Head(); s; s = s->NextInTable())
+            if (s->Kind() != SymProcedure) s->EmitDestroy(gen, out);
+}
+
+// Objects are destroyed in the reverse order of their initialisation.
+void Block::EmitUnwind(CodeGen* gen, Code* out) {
+    for (int32_t i = initialisedObjects.Count() - 1; i >= 0; i--)
+        initialisedObjects.At(i)->EmitUnwind(gen, out);
+}
+
+void Block::EmitLeaveCode(CodeGen* gen, Code* out) { EmitUnwind(gen, out); }
+
+bool Block::IsExecutable() const {
+    for (Statement* s = first; s; s = s->Next())
+        if (s->IsExecutable()) return true;
+    return false;
+}
+
+void Block::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
+    if (message) *message = nullptr;
+    int32_t depth = startDepth;
+    int32_t peak = startDepth;
+    for (Statement* s = first; s; s = s->Next()) {
+        s->ComputeStackUse(code, message, depth);
+        peak = std::max(peak, s->StackPeak());
+        depth += s->StackDelta();
+    }
+    stackDelta = depth - startDepth;
+    stackPeak = peak;
+    stackPeakRelative = peak - startDepth;
+}
+
+uint32_t Block::LayoutTemps(uint32_t base) {
+    uint32_t area = Statement::LayoutTemps(base);
+    for (Statement* s = first; s; s = s->Next()) area = std::max(area, s->LayoutTemps(base));
+    return area;
+}
+
+void Block::Dump(FILE* file, int32_t indent) {
+    if (symbols) symbols->ListVariables(file, indent);
+    if (!first) {
+        std::fprintf(file, "%*s<empty block>", indent, "");
+        return;
+    }
+    bool between = false;
+    for (Statement* s = first; s; s = s->Next()) {
+        if (!s->Continues()) continue;
+        if (between) std::fputc('\n', file);
+        between = true;
+        char mark = !s->IsReachable() ? '-' : s->IsUsed() ? '+' : '?';
+        std::fprintf(file, "%c%c", mark, s->IsRegistered() ? '*' : ' ');
+        s->Dump(file, indent);
+    }
+}
+
+void Block::ListLocals(FILE* file, const char* prefix) {
+    for (Statement* s = first; s; s = s->Next()) s->ListLocals(file, prefix);
+}
+
+// ---- Block operations ----
+
+int32_t Block::BlockType() const { return BlockPlain; }
+int32_t Block::OwnerKind() const { return 26; }
+void Block::AdjustIndent(int32_t step) { indent += step; }
+const char* Block::Name() const { return name; }
+const char* Block::KindName() const { return kindName; }
+bool Block::InUse() const { return !unusedMark; }
+
+SymTab* Block::GetSymTab(bool create, int32_t type) {
+    if (!symbols && create) symbols = new SymTab(this, type);
+    return symbols;
+}
+
+bool Block::AddSymbol(Symbol* symbol, bool makePrivate) {
+    if (!symbol) return false;
+    if (makePrivate) symbol->SetFlagsMasked(SymPrivate);
+    return GetSymTab(true, SymTabLocal)->AddOrThrow(symbol);
+}
+
+Symbol* Block::NewVariable(const char* text, int32_t dataType, void* dimensions, uint32_t flags) {
+    Module* module = GetModule();
+    return module ? module->NewVariable(text, dataType, dimensions, flags) : nullptr;
+}
+
+Symbol* Block::NewAlias(const char* text, void* dimensions, int32_t dataType, Expression* host) {
+    Module* module = GetModule();
+    return module ? module->NewAliasObject(text, dimensions, dataType, host) : nullptr;
+}
+
+Symbol* Block::NewConstant(const char*, int32_t, Expression*) {
+    UnsupportedDeclaration("constant");
+}
+
+uint32_t Block::CountStatements() const {
+    uint32_t n = 0;
+    for (Statement* s = first; s; s = s->Next())
+        n += s->IsBlock() ? static_cast<Block*>(s)->CountStatements() : s->IsExecutable() ? 1 : 0;
+    return n;
+}
+
+void Block::SetReachableAll(bool flag, bool skipSelf) {
+    if (!skipSelf) SetReachable(flag);
+    for (Statement* s = first; s; s = s->Next()) s->SetReachable(flag);
+}
+
+int32_t Block::CheckSymbols() { return symbols ? symbols->CheckSymbols() : 0; }
+
+// Symbols that hide a name of an outer scope are reported by the module.
+int32_t Block::CheckHiding() {
+    Module* module = GetModule();
+    if (!symbols || !module) return 0;
+    for (Symbol* s = symbols->Head(); s; s = s->NextInTable())
+        if (s->Kind() != SymNamespace && (s->WarningBits() & WarnHiddenData))
+            module->WarnHiding(s, parent);
+    return 0;
+}
+
+int32_t Block::ResolveProcedures() { return symbols ? symbols->ResolveProcedures() : 0; }
+int32_t Block::CheckProcedures() { return symbols ? symbols->CheckProcedures() : 0; }
+int32_t Block::CheckSpecials() { return symbols ? symbols->CheckSpecials() : 0; }
+int32_t Block::CheckConstructions() { return symbols ? symbols->CheckConstructions() : 0; }
+void Block::BeforeAllocate() {}
+
+void Block::PropagateLevels(int16_t level) {
+    if (symbols) symbols->PropagateLevels(level);
+}
+
+bool Block::HasLiveStatements() const {
+    for (Statement* s = first; s; s = s->Next())
+        if (s->Kind() != StmtEnd && s->Kind() != StmtPhi && s->IsReachable() && s->IsUsed())
+            return true;
+    return false;
+}
+
+void Block::GeneratePrologue(CodeGen* gen, Code* out) {
+    MarkInitStart(out);
+    EmitSymbolClears(gen, out);
+    MarkInitEnd(out);
+}
+
+void Block::GenerateBody(CodeGen* gen, Code* out) {
+    for (Statement* s = first; s; s = s->Next()) {
+        s->WarnFollowing();
+        if (s->IsReachable() && s->IsUsed())
+            s->GenerateCode(gen, out);
+        else
+            s->Statement::GenerateCode(gen, out);
+    }
+}
+
+void Block::GenerateEpilogue(CodeGen* gen, Code* out) {
+    if (!out) return;
+    cleanupStart = out->Size();
+    if (InUse()) EmitSymbolCleanup(gen, out);
+    cleanupSize = out->Size() - cleanupStart;
+    if (!IsCOutput(gen) || !symbols) return;
+    for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) {
+        if (!s->UndefineAtBlockEnd()) continue;
+        gen->EmitIndent(Depth(), out);
+        out->Append("#undef ");
+        s->EmitCName(gen, out, 0);
+        out->Append("\n");
+    }
+}
+
+// Lookup from inside out: this block's table, then the enclosing blocks.
+Symbol* Block::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
+    if (!text || !*text) return nullptr;
+    if (text[0] == '.' && text[1] != '.') text++;
+    if (text[0] == ':' && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[2]))) {
+        Block* scope = this;
+        while (scope && scope->BlockType() != BlockClass) scope = scope->parent;
+        if (scope && scope->parent) return scope->parent->LookupInScope(text + 2, args, flags);
+    }
+    if (symbols)
+        if (Symbol* found = symbols->LookupQualified(text, flags)) return found;
+    return parent ? parent->LookupInScope(text, args, flags) : nullptr;
+}
+
+// An ExactMatch is unwrapped, and a symbol that was replaced answers its replacement.
+Symbol* Block::ResolveLookup(Symbol* found) {
+    if (found && found->Kind() == SymExactMatch) {
+        Symbol* match = static_cast<ExactMatch*>(found)->Match();
+        delete found;
+        found = match;
+    }
+    if (found && found->Replacement()) return found->Replacement();
+    return found;
+}
+
+Symbol* Block::FindSymbol(const char* text, ExprList* args, uint32_t flags, int32_t mode) {
+    if (!text || !*text) return nullptr;
+    Module* system = GetSystemModule();
+    const char* systemName = system ? system->Name() : nullptr;
+    if (systemName && HasQualifierPrefix(text, systemName)) {
+        // Built-in names are resolved by the library tables.
+        return nullptr;
+    }
+    uint32_t lookupFlags = mode ? flags & ~1u : flags | 1u;
+    return ResolveLookup(LookupInScope(text, args, lookupFlags));
+}
+
+void Block::AddStatement(Statement* statement, uint32_t lineNumber) {
+    if (!statement) return;
+    statement->SetPrev(last);
+    statement->SetNext(nullptr);
+    if (last)
+        last->SetNext(statement);
+    else
+        first = statement;
+    last = statement;
+    if (lineNumber) statement->SetLine(lineNumber);
+    Module* module = GetModule();
+    statement->SetWarningFlags(module ? module->WarningWord() : 0);
+}
+
+void Block::InsertStatementBefore(Statement* existing, Statement* statement, uint32_t lineNumber) {
+    if (!statement) return;
+    if (!existing || !first) {
+        AddStatement(statement, lineNumber);
+        return;
+    }
+    Statement* before = existing->Prev();
+    statement->SetPrev(before);
+    statement->SetNext(existing);
+    existing->SetPrev(statement);
+    if (before)
+        before->SetNext(statement);
+    else
+        first = statement;
+    if (lineNumber) statement->SetLine(lineNumber);
+}
+
+Statement* Block::FindActiveWith(bool outward) const {
+    for (const Block* b = this; b; b = b->parent) {
+        if (b->activeWith || !outward || b->BlockType() == BlockModule) return b->activeWith;
+    }
+    return nullptr;
+}
+
+void Block::AddExitEnd(Statement* statement) {
+    if (statement) exitPoints.Add(statement, false);
+}
+
+void Block::AddVarInit(Statement* statement) {
+    if (statement) initialisedObjects.Add(statement, false);
+}
+
+void Block::CountLabelRef(bool add, bool own) {
+    auto step = [add](uint32_t& n) { n = add ? n + 1 : n ? n - 1 : 0; };
+    if (own) {
+        step(labelRefsOwn);
+        return;
+    }
+    for (Block* b = this; b && b->BlockType() != BlockModule; b = b->parent) step(b->labelRefsNested);
+}
+
+bool Block::HasLabelRefs(bool own) const {
+    return own ? labelRefsOwn != 0 : labelRefsOwn != 0 || labelRefsNested != 0;
+}
+
+bool Block::HasStatements() const {
+    for (Statement* s = first; s; s = s->Next())
+        if (s->CountsAsCode()) return true;
+    return false;
+}
+
+bool Block::Encloses(const Statement* statement) const {
+    if (!statement) return false;
+    for (Block* b = statement->GetBlock(); b && b->BlockType() != BlockModule; b = b->parent)
+        if (b == this) return true;
+    return false;
+}
+
+Block* Block::CommonScope(Block* other) {
+    for (Block* a = this; a && a->BlockType() != BlockModule; a = a->parent)
+        for (Block* b = other; b && b->BlockType() != BlockModule; b = b->parent)
+            if (a == b) return a;
+    return nullptr;
+}
+
+char* Block::MakeUniqueName(const char* base, bool withBlockNumber, bool withCounter) {
+    char digits[32] = "";
+    size_t n = 0;
+    if (withBlockNumber) n += std::snprintf(digits, sizeof digits, "%02u", blockNumber);
+    if (withCounter) std::snprintf(digits + n, sizeof digits - n, "%02u", nameCounter++);
+    return StrCat3(base, digits, "");
+}
+
+void Block::SetName(const char* text) {
+    std::free(name);
+    name = text ? StrDupN(text) : nullptr;
+}
+
+void Block::SetKindName(const char* text) {
+    if (!kindName) return;
+    std::free(kindName);
+    kindName = text ? StrDupN(text) : nullptr;
+}
+
+void Block::EmitCDefinitions(CodeGen* gen, Code* out, uint32_t flags) {
+    if (symbols && IsCOutput(gen)) symbols->EmitCDefinitions(gen, out, nullptr, flags, 0);
+}
+
+void Block::EmitUndefs(CodeGen* gen, Code* out) {
+    if (symbols && IsCOutput(gen)) symbols->EmitUndefs(gen, out, nullptr);
+}
+
+bool Block::TargetIsAvr() const { return true; }
+bool Block::TargetUsesProgMem() const { return true; }
+
+// An undefined name is entered once, so that it is reported once.
+Symbol* Block::DeclarePlaceholder(const char* text) {
+    Block* scope = parent ? parent : this;
+    auto* placeholder = new Symbol(text, DtypeUndefinedCode, scope, 0);
+    if (scope->GetSymTab(true, SymTabLocal)->Add(placeholder)) return placeholder;
+    delete placeholder;
+    return nullptr;
+}
+
+uint32_t Block::MarkInitStart(Code* out) {
+    if (!out) return 0;
+    if (!initRecorded) {
+        initStart = out->Size();
+        initRecorded = true;
+    }
+    return initStart;
+}
+
+uint32_t Block::MarkInitEnd(Code* out) {
+    if (!out) return 0;
+    initSize = out->Size() - initStart;
+    return initSize;
+}

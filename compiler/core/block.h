@@ -1,0 +1,184 @@
+// Block: a scope. It owns a symbol table and a chain of statements, knows its parent
+// and its procedure, runs the compiler's passes over both and resolves names from the
+// inside out.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "compiler/core/containers.h"
+#include "compiler/tree/statement.h"
+
+class AmbiguousRef;
+class StringConstant;
+class SymList;
+class Variable;
+
+// Result of Block::BlockType.
+enum BlockType : int32_t {
+    BlockPlain = 0,
+    BlockModule = 1,
+    BlockProc = 2,
+    BlockClass = 3,
+    BlockNamespace = 4,
+};
+
+// Optimisation bits of the option word read by the scope passes.
+constexpr uint32_t OptUnreferencedVars = 0x40;
+constexpr uint32_t OptUnreferencedCode = 0x80;
+// Option bits that allow overloaded procedures.
+constexpr uint32_t OptOverloadingMask = 0x40000 | 0x100000;
+// Option bit of the object (class) language; also confines hiding warnings of members.
+constexpr uint32_t OptObjects = 0x100000;
+
+// Receives the static variables of TQVM code during storage layout.
+class StorageAllocator {
+public:
+    virtual ~StorageAllocator() = default;
+    virtual void Allocate(Symbol* variable) = 0;
+};
+
+class Block : public Statement {
+public:
+    Block(Block* parent, const char* kindName, const char* name);
+    ~Block() override;
+
+    // Statement operations.
+    int32_t Kind() const override;
+    int32_t CodeGenKind() const override;
+    Module* GetModule() const override;
+    Procedure* GetProcedure() const override;
+    int32_t Depth() const override;
+    bool IsBlock() const override { return true; }
+    int32_t Check() override;
+    void MarkUsage() override;
+    int32_t CheckAfterParse() override;
+    void AllocateStorage(StorageAllocator* allocator, CodeGen* gen) override;
+    uint32_t LocalStorageSize() const override;
+    bool SetFlow(int32_t state) override;
+    VarVersion* CurrentVersion(Symbol* variable) override;
+    VarVersion* NewVersion(Symbol* variable, Statement* statement) override;
+    Symbol* LookupLocal(const char* name, int32_t ordinal) override;
+    void SetReachState(int16_t state) override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void EmitInitializations(CodeGen* gen, Code* out) override;
+    void EmitSymbolClears(CodeGen* gen, Code* out) override;
+    void EmitSymbolCleanup(CodeGen* gen, Code* out) override;
+    void EmitUnwind(CodeGen* gen, Code* out) override;
+    void EmitLeaveCode(CodeGen* gen, Code* out) override;
+    bool IsExecutable() const override;
+    void ComputeStackUse(Code* code, const char** message, int32_t startDepth) override;
+    uint32_t LayoutTemps(uint32_t base) override;
+    void Dump(FILE* file, int32_t indent) override;
+    void ListLocals(FILE* file, const char* prefix) override;
+
+    // Block operations, in slot order.
+    virtual int32_t BlockType() const;
+    virtual int32_t OwnerKind() const;
+    virtual void AdjustIndent(int32_t step);
+    virtual const char* Name() const;
+    virtual bool AddSymbol(Symbol* symbol, bool makePrivate);
+    virtual Symbol* NewVariable(const char* name, int32_t dataType, void* dimensions,
+                                uint32_t flags);
+    virtual Symbol* NewAlias(const char* name, void* dimensions, int32_t dataType,
+                             Expression* host);
+    virtual Symbol* NewConstant(const char* name, int32_t dataType, Expression* value);
+    virtual uint32_t CountStatements() const;
+    virtual void SetReachableAll(bool flag, bool skipSelf);
+    virtual int32_t CheckSymbols();
+    virtual int32_t CheckHiding();
+    virtual int32_t ResolveProcedures();
+    virtual int32_t CheckProcedures();
+    virtual int32_t CheckSpecials();
+    virtual int32_t CheckConstructions();
+    virtual void BeforeAllocate();
+    virtual void PropagateLevels(int16_t level);
+    virtual bool HasLiveStatements() const;
+    virtual void GeneratePrologue(CodeGen* gen, Code* out);
+    virtual void GenerateBody(CodeGen* gen, Code* out);
+    virtual void GenerateEpilogue(CodeGen* gen, Code* out);
+    virtual bool InUse() const;
+    virtual const char* KindName() const;
+    virtual Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags);
+
+    SymTab* GetSymTab(bool create = true, int32_t type = 6);
+    Symbol* FindSymbol(const char* name, ExprList* args, uint32_t flags, int32_t mode);
+    int32_t CountEnumMatches(const char* name, SymList* list) const;
+    void AddStatement(Statement* statement, uint32_t line);
+    void InsertStatementBefore(Statement* existing, Statement* statement, uint32_t line);
+    Statement* AddEndStatement(int32_t endKind, uint32_t line);
+    Statement* FindLoopStatement(int32_t endKind) const;
+    Statement* HasActiveWith() const { return activeWith; }
+    Statement* FindActiveWith(bool outward) const;
+    void SetActiveWith(Statement* statement) { activeWith = statement; }
+    void AddExitEnd(Statement* statement);
+    void AddVarInit(Statement* statement);
+    void CountLabelRef(bool add, bool own);
+    bool HasLabelRefs(bool own) const;
+    bool HasStatements() const;
+    bool Encloses(const Statement* statement) const;
+    Block* CommonScope(Block* other);
+    Symbol* NewTempVariable(int32_t dataType, const char* name, bool number);
+    char* MakeUniqueName(const char* base, bool blockNumber, bool counter);
+    void SetName(const char* text);
+    void SetKindName(const char* text);
+    void EmitCDefinitions(CodeGen* gen, Code* out, uint32_t flags);
+    void EmitUndefs(CodeGen* gen, Code* out);
+    void EmitStringLiteral(CodeGen* gen, const char* text, Code* out, uint32_t length);
+    void EmitStringAddress(CodeGen* gen, const char* text, Code* out, uint32_t length);
+    StringConstant* PoolString(const char* text, uint32_t length);
+    void WriteStringTable(Code* out, bool isPublic, bool definition);
+    void WriteStringTableTo(FILE* file, bool isPublic, bool definition);
+    bool TargetIsAvr() const;
+    bool TargetUsesProgMem() const;
+    Symbol* DeclarePlaceholder(const char* name);
+    uint32_t MarkInitStart(Code* out);
+    uint32_t MarkInitEnd(Code* out);
+    void SplitOverloads(SymList* matching, SymList* nonMatching, Symbol* symbol,
+                        ExprList* args);
+
+    Block* Parent() const { return parent; }
+    Statement* FirstStatement() const { return first; }
+    Statement* LastStatement() const { return last; }
+    SymTab* Symbols() const { return symbols; }
+    uint32_t BlockNumber() const { return blockNumber; }
+    uint32_t FrameOffset() const { return frameOffset; }
+    void SetFrameOffset(uint32_t value) { frameOffset = value; }
+    Statement* EndStatement() const { return endStatement; }
+    void SetEndStatement(Statement* statement) { endStatement = statement; }
+    bool UnusedMark() const { return unusedMark; }
+    const StmtList& ExitPoints() const { return exitPoints; }
+    const StmtList& InitialisedObjects() const { return initialisedObjects; }
+
+protected:
+    Symbol* LookupScoped(const char* name, ExprList* args, uint32_t flags);
+    Symbol* FindDoubleColon(const char* name, ExprList* args, uint32_t flags);
+    Symbol* ResolveLookup(Symbol* found);
+
+    int32_t indent = 0;
+    SymTab* stringPool = nullptr;
+    uint32_t poolSize = 0;
+    Block* parent;
+    Procedure* procedure = nullptr;
+    Statement* first = nullptr;
+    Statement* last = nullptr;
+    SymTab* symbols = nullptr;
+    ObjPtrList packingList;
+    Statement* endStatement = nullptr;
+    Statement* activeWith = nullptr;
+    uint32_t blockNumber = 0;
+    char* name = nullptr;
+    char* kindName = nullptr;
+    uint32_t frameOffset = 0;
+    uint32_t initStart = 0;
+    uint32_t initSize = 0;
+    uint32_t cleanupStart = 0;
+    uint32_t cleanupSize = 0;
+    bool initRecorded = false;
+    uint32_t labelRefsOwn = 0;
+    uint32_t labelRefsNested = 0;
+    bool unusedMark = false;
+    uint32_t nameCounter = 0;
+    StmtList exitPoints;
+    StmtList initialisedObjects;
+};

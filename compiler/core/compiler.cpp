@@ -1,0 +1,205 @@
+#include "compiler/core/compiler.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
+#include "compiler/core/util.h"
+#include "compiler/target/codegen.h"
+
+Compiler::Compiler(const char* programPath)
+    : Block(nullptr, "block", "application"), programDirectory(DirectoryOf(programPath)) {
+    GetSymTab(true, SymTabGlobal);
+    systemModule = new Module(this, nullptr);
+}
+
+Compiler::~Compiler() {
+    for (Module* m = firstModule; m;) {
+        Module* following = m->NextModule();
+        delete m;
+        m = following;
+    }
+    delete systemModule;
+    std::free(programDirectory);
+}
+
+int32_t Compiler::CodeGenKind() const { return codeGen ? static_cast<int32_t>(codeGen->mode) : 5; }
+Module* Compiler::GetModule() const { return systemModule; }
+Module* Compiler::GetSystemModule() const { return systemModule; }
+
+int32_t Compiler::CheckAfterParse() {
+    int32_t errors = symbols ? symbols->CheckAfterParse() : 0;
+    for (Module* m = firstModule; m; m = m->NextModule()) errors += m->CheckAfterParse();
+    return errors;
+}
+
+// ---- Messages ----
+
+int32_t Compiler::Error(int32_t severity, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int32_t result = diagnostics.Add(nullptr, nullptr, 0, severity, format, args);
+    va_end(args);
+    return result;
+}
+
+int32_t Compiler::Message(Module* module, uint32_t line, int32_t severity, const char* format,
+                          ...) {
+    va_list args;
+    va_start(args, format);
+    int32_t result = VMessage(module, line, severity, format, args);
+    va_end(args);
+    return result;
+}
+
+int32_t Compiler::VMessage(Module* module, uint32_t line, int32_t severity, const char* format,
+                           va_list args) {
+    return diagnostics.AddForSource(module, line, severity, format, args);
+}
+
+int32_t Compiler::VMessageAtFile(const char* fileName, uint32_t line, int32_t severity,
+                                 const char* format, va_list args) {
+    return diagnostics.AddForFile(fileName, line, severity, format, args);
+}
+
+uint32_t Compiler::PrintMessages(FILE* stream, const char* format) {
+    if (!stream) stream = stderr;
+    diagnostics.Sort();
+    diagnostics.SetLocationFormat(format);
+    uint32_t total = 0;
+    int32_t walked = 0;
+    for (Module* m = firstModule; m; m = m->NextModule(), walked++) {
+        uint32_t errors = diagnostics.Print(stream, false, m);
+        if (errors) std::fprintf(stream, "%u error%s.\n", errors, errors > 1 ? "s" : "");
+        total += errors;
+    }
+    uint32_t loose = diagnostics.Print(stream, false, nullptr);
+    total += loose;
+    if ((walked > 1 || loose) && total > 1) std::fprintf(stream, "Total errors: %u\n", total);
+    diagnostics.Release();
+    return total;
+}
+
+int32_t Compiler::MessageCount(bool errorsOnly) const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < diagnostics.Count(); i++) {
+        int32_t kind = diagnostics.KindOf(i);
+        if (!errorsOnly || (kind != MsgWarning && kind != MsgNotice)) n++;
+    }
+    return n;
+}
+
+// ---- Modules ----
+
+// A new module takes the settings given before it was named.
+Module* Compiler::NewModule(const char* name, const char* path) {
+    auto* module = new Module(this, name, path, ++moduleCount);
+    if (lastModule)
+        lastModule->SetNextModule(module);
+    else
+        firstModule = module;
+    lastModule = module;
+    module->SetStringSize(defaultStringSize);
+    module->SetLanguage(languageMode);
+    if (optionBitsOn) module->SetOptimizeBits(optionBitsOn, 0);
+    if (optionBitsOff) module->SetOptimizeBits(optionBitsOff, 1);
+    if (warningBitsOn) module->SetWarningBits(warningBitsOn, 0);
+    if (warningBitsOff) module->SetWarningBits(warningBitsOff, 1);
+    module->SetArrayBase(arrayBase);
+    module->SetAutoTemp(autoTemp);
+    return module;
+}
+
+Module* Compiler::FindModule(const char* name) const {
+    if (!name || !*name) return nullptr;
+    for (Module* m = firstModule; m; m = m->NextModule())
+        if (m->Name() && CompareNoCase(m->Name(), name) == 0) return m;
+    return nullptr;
+}
+
+// ---- Settings ----
+
+namespace {
+
+// Mode 0 forces bits on, 1 forces them off, any other mode returns them to the default.
+void ForceFlags(uint32_t& on, uint32_t& off, uint32_t mask, int32_t mode) {
+    if (mode == 0) {
+        on |= mask;
+        off &= ~mask;
+    } else if (mode == 1) {
+        off |= mask;
+        on &= ~mask;
+    } else {
+        on &= ~mask;
+        off &= ~mask;
+    }
+}
+
+}  // namespace
+
+void Compiler::SetOptionFlags(uint32_t mask, int32_t mode) {
+    ForceFlags(optionBitsOn, optionBitsOff, mask, mode);
+}
+
+void Compiler::SetWarningFlags(uint32_t mask, int32_t mode) {
+    ForceFlags(warningBitsOn, warningBitsOff, mask, mode);
+}
+
+// ---- Identifiers ----
+
+bool Compiler::IsNameChar(int c, const char* extra) const {
+    if (std::isalpha(c)) return nameStyle >= NameStyleBasic && nameStyle <= NameStyleExtended;
+    if (c == '_' && (nameStyle == NameStyleC || nameStyle == NameStyleExtended)) return true;
+    if (std::isdigit(c) && nameStyle == NameStyleExtended) return true;
+    return c && extra && std::strchr(extra, c);
+}
+
+bool Compiler::IsNameCharOrAlnum(int c, int32_t position) const {
+    if (position == 0) return IsNameChar(c, nullptr);
+    return std::isalnum(c) || c == '_';
+}
+
+uint32_t Compiler::NameLength(uint32_t max, const char* text, uint32_t n, const char* extraFirst,
+                              const char* extra) const {
+    if (!text || n == 0 || max == 0 || !IsNameChar(static_cast<unsigned char>(text[0]), extraFirst))
+        return 0;
+    uint32_t length = 1;
+    while (length < n && length < max) {
+        int c = static_cast<unsigned char>(text[length]);
+        if (!(std::isalnum(c) || c == '_' || (c && extra && std::strchr(extra, c)))) break;
+        length++;
+    }
+    return length;
+}
+
+// ---- Minimum VM version ----
+
+void Compiler::RaiseMinVersion(uint32_t major, uint32_t minor, uint32_t build) {
+    const uint32_t given[3] = {major, minor, build};
+    for (int i = 0; i < 3; i++) {
+        if (given[i] < minVersion[i]) return;
+        if (given[i] > minVersion[i]) break;
+        if (i == 2) return;
+    }
+    for (int i = 0; i < 3; i++) minVersion[i] = static_cast<uint8_t>(given[i]);
+}
+
+void Compiler::RequireMinVersion(const char* text) {
+    if (!text) return;
+    uint32_t parts[3] = {};
+    const char* p = text;
+    for (int i = 0; i < 3; i++) {
+        if (i > 0 && *p++ != '.') return;
+        if (!ParseDigits(p, parts[i], 10)) return;
+    }
+    if (*p) return;
+    RaiseMinVersion(parts[0], parts[1], parts[2]);
+}
+
+void Compiler::MinVersion(uint32_t* major, uint32_t* minor, uint32_t* build) const {
+    if (major) *major = minVersion[0];
+    if (minor) *minor = minVersion[1];
+    if (build) *build = minVersion[2];
+}

@@ -1,0 +1,127 @@
+// The list classes of the compiler: growable arrays of pointer-sized slots that grow by
+// a fixed increment and never shrink. Searches are linear; owners that need order sort
+// the array themselves.
+#pragma once
+
+#include <cstdint>
+
+// One slot: an object pointer (ObjPtrList) or a 32-bit value (ValList).
+using ObjSlot = intptr_t;
+// Compares two items given pointers to their slots, as qsort passes them.
+using ObjCompareFunc = int (*)(const void* a, const void* b);
+
+// Ascending order of the values of two ValList slots, without overflow; a null slot
+// pointer compares after every value.
+int CompareInts(const void* a, const void* b);
+
+class ObjList {
+public:
+    // An initial capacity above 0 allocates at once. A non-positive increment grows
+    // one slot at a time.
+    ObjList(int initialCapacity = 0, int increment = 20);
+    virtual ~ObjList();
+    ObjList(const ObjList&) = delete;
+    ObjList& operator=(const ObjList&) = delete;
+
+    // Grows until n more items fit; count stays.
+    void Reserve(int n);
+    // Opens n slots at index (0..count); they hold stale values until stored into.
+    void InsertGap(int index, int n);
+    void RemoveRange(int index, int n);
+    virtual bool RemoveAt(int index);
+    virtual void Clear();
+    virtual void Sort();
+    virtual void SortWith(ObjCompareFunc compare);
+    // Appends other's items from start on, in order.
+    void AppendFrom(const ObjList& other, int start);
+    int Count() const { return count; }
+
+protected:
+    // Appends one slot; answers its index.
+    int AppendSlot(ObjSlot value);
+    // index == count appends; an index inside the list opens a slot there; others do
+    // nothing.
+    void InsertSlot(int index, ObjSlot value);
+    // Extends the list with zero slots until index is inside it.
+    void ExtendTo(int index);
+
+public:
+    ObjCompareFunc comparator = nullptr;
+    ObjSlot* items = nullptr;
+    int count = 0;
+    int increment;
+    int capacity = 0;
+};
+
+// Object pointers, never owned: subclasses that own their items free them.
+class ObjPtrList : public ObjList {
+public:
+    ObjPtrList(int initialCapacity = 0, int increment = 20);
+    ~ObjPtrList() override;
+
+    // With unique set, the index of the same pointer when already present.
+    int Add(void* item, bool unique = false);
+    int Push(void* item);
+    // Removes and answers the last item; null when empty.
+    void* Pop();
+    // index == count appends; other indexes outside the list do nothing.
+    void InsertAt(int index, void* item);
+    int IndexOf(const void* item) const;
+    void* GetAt(int index) const;
+    virtual void SetAtIfNotNull(int index, void* item);
+    // Overwrites the slot (the old item is not freed). An index at or beyond count is
+    // refused unless grow is set, which first extends the list with null items.
+    virtual void SetAt(int index, void* item, bool grow = false);
+    virtual bool Remove(void* item);
+    virtual bool Contains(const void* item) const;
+};
+
+// Owned strings, allocated with the helpers of util.h and freed by the list.
+class StringList : public ObjPtrList {
+public:
+    StringList(bool caseInsensitive = false, int initialCapacity = 0, int increment = 20);
+    ~StringList() override;
+
+    // Appends a copy of text, or text itself (copy false), which the list then owns.
+    int Add(const char* text, bool copy = true);
+    int Find(const char* text) const;
+    // The first item of exactly n characters equal to the first n of text.
+    int FindN(const char* text, int n) const;
+    // False (nothing taken) for an empty text or one already present.
+    bool AddUnique(const char* text, bool copy = true);
+    bool AddUniqueN(const char* text, int n);
+    void AddAll(const StringList& other);
+    // The stored string equal to text, stored first when absent; null for empty text.
+    const char* Intern(const char* text);
+    bool Replace(int index, const char* text, bool copy = true);
+    bool RemoveAt(int index) override;
+    void Clear() override;
+    // The items joined by separator (only between non-empty parts), a new string; null
+    // for an empty list.
+    char* Join(char separator) const;
+    char* GetAt(int index) const { return static_cast<char*>(ObjPtrList::GetAt(index)); }
+
+    bool caseInsensitive;
+};
+
+// Splits text at delimiter into a new case-insensitive list of unique, non-empty pieces
+// (trimmed when trim is set); null for an empty text. The caller deletes the list.
+StringList* SplitString(const char* text, char delimiter, bool trim);
+
+// Signed 32-bit values.
+class ValList : public ObjList {
+public:
+    ValList(int initialCapacity = 0, int increment = 20);
+
+    int Add(int32_t value);
+    int Push(int32_t value);
+    void Append(const ValList& other);
+    // The last value, 0 when empty.
+    int32_t Top() const;
+    // The value at index, 0 outside the list.
+    int32_t GetAt(int index) const;
+    void InsertAt(int index, int32_t value);
+    // An index at or beyond count first extends the list with zeros.
+    void SetAt(int index, int32_t value);
+    bool Contains(int32_t value) const;
+};

@@ -1,0 +1,394 @@
+#include "compiler/core/module.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/core/compiler.h"
+#include "compiler/core/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/symtab.h"
+#include "compiler/core/util.h"
+
+namespace {
+
+const char* const Revision = "$Rev: 2394 $";
+
+// Option bits of the module's first word that SetLanguage changes for BasicX.
+const uint32_t BasicXCleared = OptNativeLanguage | OptLanguage400000 | OptUnreferencedVars;
+
+}  // namespace
+
+void UnsupportedDeclaration(const char* what) {
+    static char text[80];
+    std::snprintf(text, sizeof text, "attempted to create an unsupported %s", what);
+    throw new InternalError(__LINE__, __FILE__, Revision, text);
+}
+
+char* ModuleNameFromPath(const char* path) {
+    if (!path || !*path) return nullptr;
+    const char* file = FileNameOf(path);
+    const char* dot = std::strrchr(file, '.');
+    char* text = StrDupN(file, dot ? static_cast<int>(dot - file) : -1);
+    for (char* p = text; *p; p++)
+        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') *p = '_';
+    return text;
+}
+
+int32_t ReportAtBlock(Block* block, uint32_t line, int32_t severity, const char* format, ...) {
+    Module* module = block ? block->GetModule() : nullptr;
+    if (!module) return 0;
+    va_list args;
+    va_start(args, format);
+    int32_t result = module->VMessage(line, severity, format, args);
+    va_end(args);
+    return result;
+}
+
+Module::Module(Compiler* compiler, const char* name, const char* path, int32_t number)
+    : Block(compiler, "module", name), compiler(compiler), number(number),
+      path(path ? StrDupN(path) : nullptr), warningStack(0, 20), warningOnStack(0, 20),
+      warningOffStack(0, 20) {
+    GetSymTab(true, SymTabModule);
+}
+
+Module::Module(Compiler* compiler, const char* name)
+    : Block(compiler, "module", name ? name : "@sys"), compiler(compiler), number(0),
+      path(StrDupN("")), warningStack(0, 20), warningOnStack(0, 20), warningOffStack(0, 20) {}
+
+Module::~Module() {
+    std::free(path);
+    delete externTable;
+    if (outputFile) std::fclose(outputFile);
+    delete callTargets;
+    delete initVariables;
+    std::free(outputFileName);
+    std::free(cNamePrefix);
+}
+
+int32_t Module::CodeGenKind() const { return compiler ? compiler->CodeGenKind() : 5; }
+
+Module* Module::GetSystemModule() const {
+    return compiler ? compiler->GetSystemModule() : nullptr;
+}
+
+int32_t Module::Check() { return CheckHiding(); }
+
+int32_t Module::CheckAfterParse() { return symbols ? symbols->CheckAfterParse() : 0; }
+
+void Module::EmitInitializations(CodeGen* gen, Code* out) {
+    if (symbols)
+        for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(gen, out);
+}
+
+void Module::Dump(FILE* file, int32_t indent) {
+    std::fprintf(file, "%*sModule %s\n", indent, "", Name());
+    if (!symbols) return;
+    std::fprintf(file, "%*sPrivate Symbols:\n", indent, "");
+    symbols->ListVariables(file, indent);
+    std::fprintf(file, "\n%*sPrivate Procedures:\n", indent, "");
+    symbols->ListKind(file, SymProcedure, indent);
+    std::fputc('\n', file);
+}
+
+// A second procedure of a name becomes an overload of the first when the module allows it.
+bool Module::AddSymbol(Symbol* symbol, bool makePrivate) {
+    if (!symbol) return false;
+    if (makePrivate) symbol->SetFlagsMasked(SymPrivate);
+    SymTab* table = TableFor(makePrivate);
+    Symbol* present = table ? table->Lookup(symbol->Name(), 0) : nullptr;
+    if (OverloadingAllowed() && present && present->Kind() == SymProcedure &&
+        symbol->Kind() == SymProcedure) {
+        SymTab* holder = present->Table() ? present->Table() : table;
+        holder->AddOverloadEntry(symbol);
+        symbol->SetTable(holder);
+        symbol->SetVisibility(present->Visibility());
+        return true;
+    }
+    return table && table->AddOrThrow(symbol);
+}
+
+Symbol* Module::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
+    if (Symbol* found = Block::LookupInScope(text, args, flags)) return found;
+    return externTable ? externTable->LookupQualified(text, 0) : nullptr;
+}
+
+Symbol* Module::NewVariable(const char*, int32_t, void*, uint32_t) {
+    UnsupportedDeclaration("variable");
+}
+
+Symbol* Module::NewAliasObject(const char*, void*, int32_t, Expression*) {
+    UnsupportedDeclaration("alias");
+}
+
+Symbol* Module::NewStringVar(const char*, int32_t) { UnsupportedDeclaration("string type"); }
+
+// Enters a new symbol after the duplicate check; a refused entry deletes it.
+Symbol* Module::Enter(Symbol* symbol, int32_t kind, bool makePrivate) {
+    try {
+        CheckDuplicate(symbol->Name(), kind, makePrivate);
+        if (AddSymbol(symbol, makePrivate)) return symbol;
+    } catch (SymException) {
+        delete symbol;
+        throw;
+    }
+    delete symbol;
+    return nullptr;
+}
+
+Symbol* Module::DeclareProcedure(Symbol* procedure, bool makePrivate) {
+    if (!procedure || !*procedure->Name()) return nullptr;
+    return Enter(procedure, SymProcedure, makePrivate);
+}
+
+Symbol* Module::DeclareClass(Symbol* cls, bool makePrivate) {
+    if (!cls || !*cls->Name()) return nullptr;
+    return Enter(cls, SymClass, makePrivate);
+}
+
+Symbol* Module::DeclareVariable(const char* text, int32_t dataType, void* dimensions,
+                                uint32_t flags) {
+    if (!text || !*text) return nullptr;
+    bool makePrivate = (flags & SymPrivate) != 0;
+    try {
+        CheckDuplicate(text, SymVariable, makePrivate);
+    } catch (SymException e) {
+        if (e == 0) DeclarePlaceholder(text);
+        throw;
+    }
+    return Enter(NewVariable(text, dataType, dimensions, flags), SymVariable, makePrivate);
+}
+
+Symbol* Module::DeclareAlias(const char* text, void* dimensions, int32_t dataType,
+                             Expression* host, bool makePrivate) {
+    if (!text || !*text) return nullptr;
+    CheckDuplicate(text, SymAlias, makePrivate);
+    return Enter(NewAliasObject(text, dimensions, dataType, host), SymAlias, makePrivate);
+}
+
+Symbol* Module::DeclareConstant(const char* text, int32_t, Expression*, bool makePrivate) {
+    if (!text || !*text) return nullptr;
+    CheckDuplicate(text, SymConstant, makePrivate);
+    UnsupportedDeclaration("constant");
+}
+
+Namespace* Module::DeclareNamespace(const char* text, uint32_t flags) {
+    if (!text || !*text) return nullptr;
+    CheckDuplicate(text, SymNamespace, (flags & SymPrivate) != 0);
+    UnsupportedDeclaration("namespace");
+}
+
+int32_t Module::FileSymbols() { return 0; }
+
+void Module::SetPath(const char* text) {
+    std::free(path);
+    path = text ? StrDupN(text) : nullptr;
+}
+
+const char* Module::CNamePrefix() {
+    if (!cNamePrefix) {
+        OwnedStr base(ModuleNameFromPath(path));
+        cNamePrefix = StrCat3(base.get(), "_", "");
+    }
+    return cNamePrefix;
+}
+
+char* Module::InitFunctionName(bool force) const {
+    if (!force) return nullptr;
+    OwnedStr base(ModuleNameFromPath(path));
+    return StrCat3("vd_init_", base.get(), "");
+}
+
+void Module::SetLanguage(int32_t mode) {
+    language = mode;
+    if (mode == LangVandrel) {
+        optionDefault |= OptNativeLanguage;
+    } else if (mode == LangBasicX) {
+        optionDefault &= ~BasicXCleared;
+        optionDefault |= OptBasicXMode;
+    } else if (mode == LangPBasic) {
+        optionDefault = 0;
+    }
+}
+
+// Mode 0 forces bits on, 1 forces them off, any other mode returns them to the default.
+uint32_t Module::ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode) {
+    if (mode == 0) {
+        on |= bits;
+        off &= ~bits;
+    } else if (mode == 1) {
+        off |= bits;
+        on &= ~bits;
+    } else {
+        on &= ~bits;
+        off &= ~bits;
+    }
+    return bits;
+}
+
+void Module::SetOptimizeBits(uint32_t bits, int32_t mode) {
+    ForceBits(optionOn, optionOff, bits, mode);
+}
+
+void Module::SetWarningBits(uint32_t bits, int32_t mode) {
+    ForceBits(warningOn, warningOff, bits, mode);
+}
+
+void Module::PushWarningBits() {
+    warningStack.Push(static_cast<int32_t>(warningDefault));
+    warningOnStack.Push(static_cast<int32_t>(warningOn));
+    warningOffStack.Push(static_cast<int32_t>(warningOff));
+}
+
+// Each part is restored only when its stack holds a saved value.
+void Module::PopWarningBits() {
+    auto pop = [](ValList& stack, uint32_t& part) {
+        if (stack.Count() == 0) return;
+        part = static_cast<uint32_t>(stack.Top());
+        stack.RemoveAt(stack.Count() - 1);
+    };
+    pop(warningStack, warningDefault);
+    pop(warningOnStack, warningOn);
+    pop(warningOffStack, warningOff);
+}
+
+int32_t Module::StringSize() const {
+    if (OptionWord() & OptNativeLanguage) return static_cast<int32_t>(DataTypeSize(TargetAddrType));
+    return stringSize;
+}
+
+void Module::RequireVersion(const char* text) {
+    if (compiler) compiler->RequireMinVersion(text);
+}
+
+void Module::RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build) {
+    if (compiler) compiler->RaiseMinVersion(major, minor, build);
+}
+
+int32_t Module::VMessage(uint32_t line, int32_t severity, const char* format, va_list args) {
+    return compiler ? compiler->VMessage(this, line, severity, format, args) : 0;
+}
+
+void Module::SetExternTable(SymTab* table) {
+    if (table == externTable) return;
+    delete externTable;
+    externTable = table;
+}
+
+SymTab* Module::TableFor(bool makePrivate) {
+    if (makePrivate) return GetSymTab(true, SymTabModule);
+    return compiler ? compiler->GlobalTable() : nullptr;
+}
+
+// A public name may not repeat a private one of the same module, nor a private name a
+// public one; procedures may share a name when the module allows overloading.
+void Module::CheckDuplicate(const char* text, int32_t kind, bool makePrivate) {
+    if (openNamespace) return;
+    SymTab* other = makePrivate ? (compiler ? compiler->GlobalTable() : nullptr) : symbols;
+    Symbol* found = other ? other->LookupQualified(text, 3) : nullptr;
+    if (!found || found->GetModule() != this) return;
+    if (OverloadingAllowed() && kind == SymProcedure && found->Kind() == SymProcedure) return;
+    throw static_cast<SymException>(found->Category());
+}
+
+// Warns when a symbol hides a name of an enclosing scope or another module.
+int32_t Module::WarnHiding(Symbol* symbol, Block* outer) {
+    if (!symbol || !outer) return 0;
+    Symbol* found = outer->FindSymbol(symbol->Name(), nullptr, 0, language);
+    if (!found || found->DataType() == DtypeUndefinedCode) return 0;
+    if (OverloadingAllowed() && symbol->Kind() == SymProcedure && found->Kind() == SymProcedure)
+        return 0;
+    if ((OptionWord() & OptObjects) && symbol->GetClass() &&
+        found->GetClass() != symbol->GetClass())
+        return 0;
+    if (symbol->Kind() == SymReturnValue) return 0;
+    const char* noun = symbol->Kind() == SymParameter ? "parameter"
+                       : symbol->Replacement()  ? "definition of Alias"
+                                                : "definition of";
+    const uint32_t number = WarnNumberHiddenData;
+    const char* name = symbol->Name();
+    if (found->IsSystemDefined()) {
+        Block* owner = found->TableOwner();
+        const char* ownerName = owner && owner->Name() ? owner->Name() : "";
+        const char* ownerKind = owner && owner->KindName() ? owner->KindName() : "";
+        if (found->Visibility() == VisPublic)
+            symbol->Error(MsgWarning, "%u|%s \"%s\" hides system %s globally", number, noun, name,
+                          found->KindName());
+        else if (found->Visibility() == VisModule)
+            symbol->Error(MsgWarning, "%u|%s \"%s\" hides system %s in module \"%s\"", number,
+                          noun, name, found->KindName(), ownerName);
+        else
+            symbol->Error(MsgWarning, "%u|%s \"%s\" hides system %s in this %s", number, noun,
+                          name, found->KindName(), ownerKind);
+    } else if (found->GetModule() == this) {
+        if (outer == this)
+            symbol->Error(MsgWarning, "%u|%s \"%s\" hides module-level %s", number, noun, name,
+                          found->KindName());
+        else
+            symbol->Error(MsgWarning, "%u|%s \"%s\" hides %s at %s level", number, noun, name,
+                          found->KindName(),
+                          found->Table() && found->Table()->Type() == SymTabLocal ? "an outer"
+                                                                                   : "the module");
+    } else {
+        Module* other = found->GetModule();
+        symbol->Error(MsgWarning, "%u|%s \"%s\" hides public %s in module \"%s\"", number, noun,
+                      name, found->KindName(), other && other->Name() ? other->Name() : "");
+    }
+    return 1;
+}
+
+int32_t Module::ReportAmbiguous(AmbiguousRef* ref, const char* kindNoun, const char* name,
+                                uint32_t line, Symbol** single) {
+    if (!ref) return 0;
+    SymList* matching = ref->Matching();
+    SymList* nonMatching = ref->NonMatching();
+    SymList* listed = matching && matching->Count() ? matching : nonMatching;
+    if (!listed || listed->Count() == 0) return 0;
+    if (listed == nonMatching && listed->Count() == 1 && listed->At(0)->Kind() == SymProcedure) {
+        if (single) *single = listed->At(0);
+        return 0;
+    }
+    const bool ambiguous = listed == matching;
+    char* message = StrCat3(ambiguous ? "ambiguous reference to " : "the invocation of ",
+                            kindNoun, " \"");
+    message = StrAppendN(message, name);
+    message = StrAppendN(message, ambiguous ? "\", candidates include:"
+                                            : "\" does not match any available candidates:");
+    for (int32_t i = 0; i < listed->Count(); i++) {
+        Symbol* candidate = listed->At(i);
+        Block* owner = candidate->GetBlock();
+        char location[64];
+        std::snprintf(location, sizeof location, "\", line %lu: ",
+                      static_cast<unsigned long>(candidate->Line()));
+        message = StrAppendN(message, "\n  module \"");
+        message = StrAppendN(message, owner && owner->Name() ? owner->Name() : "");
+        message = StrAppendN(message, location);
+        OwnedStr qualified(candidate->QualifiedName(StrDupN("")));
+        message = StrAppendN(message, qualified.get());
+    }
+    ReportAtBlock(this, line, MsgError, "%s", message);
+    std::free(message);
+    return 1;
+}
+
+bool Module::IsAddressSuffix(const char* text, char kind, int32_t languageMode) {
+    if (languageMode != LangVandrel && languageMode != LangBasicX) return false;
+    if (!text || text[0] != '.') return false;
+    if (kind == '%') return CompareNoCase(text, ".DataAddress") == 0;
+    if (kind == '&') return CompareNoCase(text, ".CodeAddress") == 0;
+    return false;
+}
+
+int32_t Module::AddressSuffixKind(const char* text) {
+    if (!text) return 0;
+    if (CompareNoCase(text, ".CodeAddress") == 0) return 38;
+    if (CompareNoCase(text, ".DataAddress") == 0) return 37;
+    if (std::strcmp(text, ".@") == 0) return 40;
+    return 0;
+}
+
+void Module::AddInitVariable(Symbol* variable) {
+    if (!variable) return;
+    if (!initVariables) initVariables = new SymList(false);
+    initVariables->Add(variable, false);
+}

@@ -1,0 +1,170 @@
+// Module: one compilation unit (a source file, or the system module of built-in names).
+// It holds the module's private table, language mode and option words, declares the
+// front end's symbols after a duplicate check, and carries the module's messages.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include "compiler/core/block.h"
+#include "compiler/core/containers.h"
+
+class AmbiguousRef;
+class Code;
+class Namespace;
+class ParserBase;
+class SymList;
+
+// Language modes.
+enum LangMode : int32_t { LangVandrel = 0, LangBasicX = 1, LangPBasic = 2 };
+
+// Option-word bits that a module's language setting changes.
+constexpr uint32_t OptNativeLanguage = 0x800000;
+constexpr uint32_t OptBasicXMode = 0x1000000;
+constexpr uint32_t OptLanguage400000 = 0x400000;
+constexpr uint32_t DefaultOptionWord = 0x80401FDF;
+constexpr uint32_t DefaultWarningWord = 0x1FDF;
+// Warning number of the hidden-data warning (its bit is 0x10).
+constexpr uint32_t WarnNumberHiddenData = 5;
+
+// Data type codes this Part relies on.
+constexpr int32_t DtypeUndefinedCode = 33;
+constexpr int32_t DtypeAmbiguousRefCode = 35;
+
+char* ModuleNameFromPath(const char* path);
+// Declarations whose symbol classes this build does not provide raise an internal error.
+[[noreturn]] void UnsupportedDeclaration(const char* what);
+int32_t ReportAtBlock(Block* block, uint32_t line, int32_t severity, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+class Module : public Block {
+public:
+    Module(Compiler* compiler, const char* name, const char* path, int32_t number);
+    // The system module: named "@sys" when no name is given, without path or table.
+    Module(Compiler* compiler, const char* name);
+    ~Module() override;
+
+    // Statement and Block operations.
+    Compiler* GetCompiler() const override { return compiler; }
+    int32_t CodeGenKind() const override;
+    Module* GetModule() const override { return const_cast<Module*>(this); }
+    Module* GetSystemModule() const override;
+    int32_t Depth() const override { return 0; }
+    int32_t LanguageMode() const override { return language; }
+    uint32_t OptimizeFlags() const override { return OptionWord(); }
+    uint32_t WarningFlags() const override { return WarningWord(); }
+    Statement* EnclosingFor() const override { return nullptr; }
+    int32_t Check() override;
+    int32_t CheckAfterParse() override;
+    void EmitInitializations(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+    int32_t BlockType() const override { return BlockModule; }
+    bool AddSymbol(Symbol* symbol, bool makePrivate) override;
+    Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags) override;
+
+    // Declaration factories, in slot order.
+    virtual Symbol* NewVariable(const char* name, int32_t dataType, void* dimensions,
+                                uint32_t flags) override;
+    virtual Symbol* NewAliasObject(const char* name, void* dimensions, int32_t dataType,
+                                   Expression* host);
+    virtual Symbol* NewStringVar(const char* name, int32_t dataType);
+    virtual Symbol* DeclareProcedure(Symbol* procedure, bool makePrivate);
+    virtual Symbol* DeclareClass(Symbol* cls, bool makePrivate);
+    virtual Symbol* DeclareVariable(const char* name, int32_t dataType, void* dimensions,
+                                    uint32_t flags);
+    virtual Symbol* DeclareAlias(const char* name, void* dimensions, int32_t dataType,
+                                 Expression* host, bool makePrivate);
+    virtual Symbol* DeclareConstant(const char* name, int32_t dataType, Expression* value,
+                                    bool makePrivate);
+    virtual Namespace* DeclareNamespace(const char* name, uint32_t flags);
+    virtual int32_t FileSymbols();
+
+    Symbol* DeclareEnum(const char* name, bool makePrivate);
+    Symbol* DeclareStruct(const char* name, bool makePrivate);
+    Symbol* DeclareUnion(const char* name, bool makePrivate);
+
+    Module* NextModule() const { return nextModule; }
+    void SetNextModule(Module* module) { nextModule = module; }
+    int32_t Number() const { return number; }
+    void SetNumber(int32_t value) { number = value; }
+    void SetPath(const char* text);
+    const char* GetFilePath() const { return path; }
+    const char* CNamePrefix();
+    char* InitFunctionName(bool force) const;
+    void SetLanguage(int32_t mode);
+    uint32_t OptionWord() const { return (optionDefault & ~optionOff) | optionOn; }
+    uint32_t WarningWord() const { return (warningDefault & ~warningOff) | warningOn; }
+    void SetOptimizeBits(uint32_t bits, int32_t mode);
+    void SetWarningBits(uint32_t bits, int32_t mode);
+    void PushWarningBits();
+    void PopWarningBits();
+    void SetArrayBase(int16_t value) { arrayBase = value; }
+    int16_t GetArrayBase() const { return arrayBase; }
+    void SetStringSize(int32_t value) { stringSize = value; }
+    int32_t StringSize() const;
+    void SetAutoTemp(uint8_t value) { autoTemp = value; }
+    uint8_t AutoTemp() const { return autoTemp; }
+    bool IsMainModule() const { return mainModule; }
+    void SetMainModule(bool value) { mainModule = value; }
+    // Modules made for option files print their messages without a module group.
+    bool IsNotListed() const { return notListed; }
+    void SetNotListed(bool value) { notListed = value; }
+    ParserBase* Parser() const { return parser; }
+    void SetParser(ParserBase* value) { parser = value; }
+    uint32_t CurrentLine() const;
+    void RequireVersion(const char* text);
+    void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
+    int32_t VMessage(uint32_t line, int32_t severity, const char* format, va_list args);
+    void SetExternTable(SymTab* table);
+    SymTab* ExternTable() const { return externTable; }
+    void EnterNamespace(Namespace* ns);
+    Namespace* LeaveNamespace();
+    Namespace* OpenNamespace() const { return openNamespace; }
+    Block* CurrentScope() const;
+    Namespace* FindNamespace(const char* name, bool makePrivate, Symbol** other);
+    SymTab* TableFor(bool makePrivate);
+    void CheckDuplicate(const char* name, int32_t kind, bool makePrivate);
+    bool OverloadingAllowed() const { return (OptionWord() & OptOverloadingMask) != 0; }
+    int32_t WarnHiding(Symbol* symbol, Block* outer);
+    int32_t ReportAmbiguous(AmbiguousRef* ref, const char* kindNoun, const char* name,
+                            uint32_t line, Symbol** single);
+    static bool IsAddressSuffix(const char* text, char kind, int32_t language);
+    static int32_t AddressSuffixKind(const char* text);
+
+    int32_t TaskCount() const;
+    void AddInitVariable(Symbol* variable);
+    SymList* InitVariables() const { return initVariables; }
+
+private:
+    Symbol* Enter(Symbol* symbol, int32_t kind, bool makePrivate);
+    static uint32_t ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode);
+
+    Compiler* compiler;
+    ParserBase* parser = nullptr;
+    int32_t number;
+    char* path = nullptr;
+    int32_t language = 0;
+    int16_t arrayBase = 0;
+    int32_t stringSize = 0;
+    uint32_t optionDefault = DefaultOptionWord;
+    uint32_t optionOn = 0;
+    uint32_t optionOff = 0;
+    uint32_t warningDefault = DefaultWarningWord;
+    uint32_t warningOn = 0;
+    uint32_t warningOff = 0;
+    ValList warningStack;
+    ValList warningOnStack;
+    ValList warningOffStack;
+    bool mainModule = false;
+    bool notListed = false;
+    uint8_t autoTemp = 0;
+    FILE* outputFile = nullptr;
+    char* outputFileName = nullptr;
+    Namespace* openNamespace = nullptr;
+    char* cNamePrefix = nullptr;
+    SymTab* externTable = nullptr;
+    SymList* callTargets = nullptr;
+    SymList* initVariables = nullptr;
+    Module* nextModule = nullptr;
+};

@@ -1,0 +1,656 @@
+#include "compiler/core/symtab.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/core/block.h"
+#include "compiler/core/code.h"
+#include "compiler/core/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/core/util.h"
+#include "compiler/target/codegen.h"
+
+namespace {
+
+const char* const Revision = "$Rev: 2394 $";
+
+// Array growth of a table: linear, never doubling.
+const int32_t TableGrowth = 25;
+
+unsigned char FoldChar(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+bool IsCOutput(const CodeGen* gen) {
+    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+}
+
+bool IsEmpty(const char* text) { return !text || !*text; }
+
+// Flag of Block::LookupInScope and SymTab::LookupQualified: split dotted names.
+const uint32_t LookupDotted = 1;
+
+}  // namespace
+
+int SymCompare(const char* a, const char* b, bool fold, int32_t length) {
+    if (IsEmpty(b) || length == 0) return IsEmpty(a) ? 0 : 1;
+    if (IsEmpty(a)) return -1;
+    if (fold) {
+        for (int32_t i = 0; length < 0 || i < length; i++) {
+            int ca = FoldChar(static_cast<unsigned char>(a[i]));
+            int cb = FoldChar(static_cast<unsigned char>(b[i]));
+            if (ca != cb) return ca - cb;
+            if (cb == 0) break;
+        }
+        return 0;
+    }
+    int c = length > 0 ? std::strncmp(a, b, length) : std::strcmp(a, b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// ---- SymList ----
+
+SymList::SymList(bool owning, int32_t capacity, int32_t increment)
+    : ObjPtrList(capacity, increment), owning(owning) {
+    comparator = CompareNames;
+}
+
+SymList::~SymList() {
+    if (owning)
+        for (int32_t i = 0; i < Count(); i++) delete At(i);
+}
+
+int SymList::CompareNames(const void* a, const void* b) {
+    const Symbol* sa = *static_cast<Symbol* const*>(a);
+    const Symbol* sb = *static_cast<Symbol* const*>(b);
+    if (!sa || !sb) return sa ? -1 : sb ? 1 : 0;
+    return CompareUpper(sa->Name(), sb->Name());
+}
+
+void SymList::Merge(const SymList* other, bool skipPresent) {
+    if (!other) return;
+    for (int32_t i = 0; i < other->Count(); i++) Add(other->At(i), skipPresent);
+}
+
+bool SymList::ContainsName(const char* name, bool fold) const {
+    for (int32_t i = 0; i < Count(); i++)
+        if (At(i) && SymCompare(name, At(i)->Name(), fold) == 0) return true;
+    return false;
+}
+
+// ---- QualName ----
+
+QualName::QualName(const char* text) : copy(StrDupN(text)), offsets(0, 20) {
+    char* path = copy;
+    char* colons = nullptr;
+    for (char* p = std::strstr(copy, "::"); p; p = std::strstr(p + 1, "::")) colons = p;
+    if (colons && colons[2]) {
+        *colons = 0;
+        prefix = copy;
+        path = colons + 2;
+    }
+    offsets.Add(static_cast<int32_t>(path - copy));
+    for (char* p = std::strchr(path, '.'); p; p = std::strchr(p + 1, '.')) {
+        *p = 0;
+        offsets.Add(static_cast<int32_t>(p + 1 - copy));
+    }
+    count = offsets.Count();
+}
+
+QualName::~QualName() { std::free(copy); }
+
+const char* QualName::Part(int32_t i) const {
+    return i >= 0 && i < count ? copy + offsets.GetAt(i) : "";
+}
+
+void QualName::DropLast(int32_t n) { count = n >= count ? 0 : count - (n > 0 ? n : 0); }
+
+// ---- SymTab ----
+
+SymTab::SymTab(Block* ownerBlock, int32_t type)
+    : entries(new Symbol*[TableGrowth]), ownerBlock(ownerBlock), type(type) {}
+
+SymTab::~SymTab() {
+    Clear();
+    delete[] entries;
+    if (overloads) {
+        for (int32_t i = 0; i < overloads->Count(); i++) delete overloads->At(i);
+        delete overloads;
+    }
+    std::free(name);
+    delete next;
+    delete caseSensitiveList;
+}
+
+int SymTab::Compare(const char* text, const Symbol* symbol, int32_t length) const {
+    bool fold = caseInsensitive && !(symbol->Flags() & SymCaseSensitive);
+    return SymCompare(text, symbol->Name(), fold, length);
+}
+
+int32_t SymTab::FindIndex(const char* text, int32_t* position) const {
+    int32_t lo = 0, hi = count;
+    while (lo < hi) {
+        int32_t mid = lo + (hi - lo) / 2;
+        if (!entries[mid])
+            throw new InternalError(__LINE__, __FILE__, Revision, "unexpected symbol table entry");
+        int c = Compare(text, entries[mid]);
+        if (c == 0) {
+            if (position) *position = mid;
+            return mid;
+        }
+        if (c < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (position) *position = lo;
+    return -1;
+}
+
+Symbol* SymTab::FindOverload(const char* text, int32_t ordinal) const {
+    if (!overloads) return nullptr;
+    for (int32_t i = 0; i < overloads->Count(); i++) {
+        Symbol* s = overloads->At(i);
+        if (s->OverloadOrdinal() == ordinal && !s->SkipInOrdinalLookup() && Compare(text, s) == 0)
+            return s;
+    }
+    return nullptr;
+}
+
+Symbol* SymTab::Lookup(const char* text, int32_t ordinal) const {
+    if (IsEmpty(text)) return nullptr;
+    int32_t i = FindIndex(text, nullptr);
+    if (i >= 0) {
+        Symbol* s = entries[i];
+        if (ordinal == 0 || ordinal == s->OverloadOrdinal()) return s;
+        if (Symbol* overload = FindOverload(text, ordinal)) return overload;
+    }
+    return next ? next->Lookup(text, ordinal) : nullptr;
+}
+
+Symbol* SymTab::LookupSymbol(const Symbol* procedure, int32_t ordinal) const {
+    return procedure ? Lookup(procedure->Name(), ordinal) : nullptr;
+}
+
+Symbol* SymTab::LookupNth(const char* text, int32_t n) const {
+    if (n == 0) return Lookup(text, 0);
+    if (!overloads) return nullptr;
+    for (int32_t i = 0; i < overloads->Count(); i++) {
+        Symbol* s = overloads->At(i);
+        if (Compare(text, s) == 0 && --n == 0) return s;
+    }
+    return nullptr;
+}
+
+bool SymTab::ScopeNameEquals(const char* a, const char* b, const Symbol* symbol) const {
+    bool fold = caseInsensitive && !(symbol->Flags() & SymCaseSensitive);
+    return a && b && SymCompare(a, b, fold) == 0 && SymCompare(b, a, fold) == 0;
+}
+
+// One qualifier names the symbol's block (the table owner in block-local tables); two
+// name the module and the table owner.
+bool SymTab::NamesScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const {
+    if (qualifiers == 0) return true;
+    Block* scope = type == SymTabLocal ? ownerBlock : symbol->GetBlock();
+    if (!scope) return false;
+    if (qualifiers == 1) return ScopeNameEquals(q.Part(0), scope->Name(), symbol);
+    if (type != SymTabLocal || !ownerBlock) return false;
+    Module* module = ownerBlock->GetModule();
+    return module && ScopeNameEquals(q.Part(0), module->Name(), symbol) &&
+           ScopeNameEquals(q.Part(1), ownerBlock->Name(), symbol);
+}
+
+Symbol* SymTab::FindQualified(const QualName& q, int32_t qualifiers) const {
+    if (qualifiers > 2) return nullptr;
+    for (const SymTab* t = this; t; t = t->next) {
+        int32_t i = t->FindIndex(q.Part(qualifiers), nullptr);
+        if (i >= 0 && t->NamesScope(t->entries[i], q, qualifiers)) return t->entries[i];
+    }
+    return nullptr;
+}
+
+Symbol* SymTab::LookupQualified(const char* text, uint32_t flags) const {
+    if (type == SymTabClass && HasQualifierPrefix(text, "_this")) text += 6;
+    if (IsEmpty(text)) return nullptr;
+    if (text[0] == ':' && text[1] == ':') {
+        if (type == SymTabClass) return nullptr;
+        text += 2;
+    }
+    QualName q((flags & LookupDotted) && std::strchr(text, '.') ? text : "");
+    if (q.Count() <= 1 || !(flags & LookupDotted)) {
+        // A single name: no qualifiers to check.
+        return Lookup(text, 0);
+    }
+    int32_t qualifiers = q.Count() - 1;
+    if (Symbol* found = FindQualified(q, qualifiers)) return found;
+    // A shortened name only counts when it is the placeholder of a reported name.
+    for (int32_t n = qualifiers; n > 0; n--) {
+        QualName shorter(text);
+        shorter.DropLast(qualifiers + 1 - n);
+        Symbol* found = FindQualified(shorter, n - 1);
+        if (found) return found->DataType() == DtypeUndefinedCode ? found : nullptr;
+    }
+    return nullptr;
+}
+
+Symbol* SymTab::FindPrefix(const char* text, int32_t* index) const {
+    int32_t n = text ? static_cast<int32_t>(std::strlen(text)) : 0;
+    int32_t i = 0;
+    for (Symbol* s = head; s; s = s->NextInTable(), i++) {
+        if (Compare(text, s, n) == 0) {
+            if (index) *index = i;
+            return s;
+        }
+    }
+    if (index) *index = -1;
+    return nullptr;
+}
+
+bool SymTab::Add(Symbol* symbol) {
+    if (!entries || !symbol) return false;
+    if (caseInsensitive && (symbol->Flags() & SymCaseSensitive)) {
+        if (!next) {
+            next = NewChained();
+            next->SetOwnerSymbol(ownerSymbol);
+            next->SetCaseSensitive(true);
+        }
+        return next->Add(symbol);
+    }
+    int32_t position = 0;
+    if (FindIndex(symbol->Name(), &position) >= 0) return false;
+    if (caseSensitiveList && !(symbol->Flags() & SymCaseSensitive) &&
+        caseSensitiveList->ContainsName(symbol->Name(), true))
+        return false;
+    return Insert(symbol, position);
+}
+
+bool SymTab::AddOrThrow(Symbol* symbol) {
+    if (!entries || !symbol) return false;
+    if (!Add(symbol)) throw SymExceptionDuplicate;
+    return true;
+}
+
+bool SymTab::AddAtListPosition(Symbol* symbol, int32_t n) {
+    if (n < 0 || n > count) return false;
+    if (count == 0 || n == count) return Add(symbol);
+    int32_t position = 0;
+    if (!symbol || FindIndex(symbol->Name(), &position) >= 0) return false;
+    if (!Insert(symbol, position)) return false;
+    // Move the symbol from the tail of the insertion order to position n.
+    Unlink(symbol);
+    Symbol* before = nullptr;
+    Symbol* after = head;
+    for (int32_t i = 0; i < n && after; i++) {
+        before = after;
+        after = after->NextInTable();
+    }
+    symbol->SetNextInTable(after);
+    if (before)
+        before->SetNextInTable(symbol);
+    else
+        head = symbol;
+    if (!after) tail = symbol;
+    return true;
+}
+
+bool SymTab::Insert(Symbol* symbol, int32_t position) { return InsertAt(symbol, position, true); }
+
+bool SymTab::InsertAt(Symbol* symbol, int32_t position, bool chain) {
+    if (!symbol || position < 0 || position > count) return false;
+    if (count == capacity) {
+        auto* grown = new Symbol*[capacity + TableGrowth];
+        std::memcpy(grown, entries, sizeof(Symbol*) * capacity);
+        delete[] entries;
+        entries = grown;
+        capacity += TableGrowth;
+    }
+    std::memmove(entries + position + 1, entries + position,
+                 sizeof(Symbol*) * (count - position));
+    entries[position] = symbol;
+    count++;
+    if (cursor >= position) cursor++;
+    if (caseInsensitive && (symbol->Flags() & SymCaseSensitive)) {
+        if (!caseSensitiveList) caseSensitiveList = new SymList(false);
+        caseSensitiveList->Add(symbol, false);
+    }
+    sortedByValue = false;
+    if (!chain) return true;
+    symbol->SetNextInTable(nullptr);
+    if (tail)
+        tail->SetNextInTable(symbol);
+    else
+        head = symbol;
+    tail = symbol;
+    switch (type) {
+    case SymTabNamespace:
+        if (ownerSymbol) symbol->SetNamespace(ownerSymbol);
+        symbol->SetVisibility(symbol->Flags() & SymPublic ? VisPublic : VisModule);
+        break;
+    case SymTabClass:
+        if (ownerSymbol && ownerSymbol->Kind() == SymClass) symbol->SetClass(ownerSymbol);
+        break;
+    case SymTabGlobal: symbol->SetVisibility(VisPublic); break;
+    case SymTabModule: symbol->SetVisibility(VisModule); break;
+    case SymTabLocal: symbol->SetVisibility(VisLocal); break;
+    default: break;
+    }
+    symbol->SetTable(this);
+    return true;
+}
+
+void SymTab::AddOverload(Symbol* symbol, bool numbering) {
+    if (!symbol) return;
+    int32_t i = FindIndex(symbol->Name(), nullptr);
+    if (i < 0 || entries[i] == symbol) return;
+    if (!overloads) overloads = new SymList(false);
+    if (overloads->Contains(symbol)) return;
+    Symbol* present = entries[i];
+    if (numbering) {
+        int32_t base = 1;
+        for (int32_t k = overloads->Count() - 1; k >= 0; k--)
+            if (Compare(symbol->Name(), overloads->At(k)) == 0) {
+                base = overloads->At(k)->OverloadOrdinal();
+                break;
+            }
+        if (present->OverloadOrdinal() == 0) present->SetOverloadOrdinal(base);
+        symbol->SetOverloadOrdinal(base + 1);
+    }
+    overloads->Add(symbol, false);
+}
+
+void SymTab::AddOverloadEntry(Symbol* symbol) { AddOverload(symbol, true); }
+
+void SymTab::Unlink(Symbol* symbol) {
+    Symbol* before = nullptr;
+    for (Symbol* s = head; s; before = s, s = s->NextInTable()) {
+        if (s != symbol) continue;
+        if (before)
+            before->SetNextInTable(s->NextInTable());
+        else
+            head = s->NextInTable();
+        if (tail == s) tail = before;
+        s->SetNextInTable(nullptr);
+        return;
+    }
+}
+
+bool SymTab::Remove(const char* text) {
+    int32_t i = FindIndex(text, nullptr);
+    if (i < 0) return false;
+    Symbol* symbol = entries[i];
+    Unlink(symbol);
+    std::memmove(entries + i, entries + i + 1, sizeof(Symbol*) * (count - i - 1));
+    count--;
+    if (cursor > i) cursor--;
+    DeleteEntry(symbol);
+    return true;
+}
+
+void SymTab::DeleteEntry(Symbol* symbol) {
+    if (caseSensitiveList) caseSensitiveList->Remove(symbol);
+    delete symbol;
+}
+
+void SymTab::Clear() {
+    for (int32_t i = 0; i < count; i++) DeleteEntry(entries[i]);
+    count = 0;
+    cursor = 0;
+    head = tail = nullptr;
+}
+
+Symbol* SymTab::Get(int32_t index) const { return index < count ? entries[index] : nullptr; }
+
+Symbol* SymTab::Head() const { return head; }
+
+Symbol* SymTab::First(bool fromChain) {
+    if (fromChain) return head;
+    cursor = 0;
+    return count > 0 ? entries[0] : nullptr;
+}
+
+Symbol* SymTab::Next() { return cursor + 1 < count ? entries[++cursor] : nullptr; }
+
+void SymTab::SetCaseSensitive(bool flag) { caseInsensitive = !flag; }
+
+void SymTab::SetName(const char* text) {
+    std::free(name);
+    name = IsEmpty(text) ? nullptr : StrDupN(text);
+}
+
+void SymTab::SortByValue() {
+    std::qsort(entries, count, sizeof(Symbol*), [](const void* a, const void* b) {
+        uint32_t va = (*static_cast<Symbol* const*>(a))->Value();
+        uint32_t vb = (*static_cast<Symbol* const*>(b))->Value();
+        return va < vb ? -1 : va > vb ? 1 : 0;
+    });
+    sortedByValue = true;
+}
+
+Symbol* SymTab::FindByValue(uint32_t value) {
+    if (!sortedByValue) SortByValue();
+    int32_t lo = 0, hi = count;
+    while (lo < hi) {
+        int32_t mid = lo + (hi - lo) / 2;
+        uint32_t v = entries[mid]->Value();
+        if (v == value) return entries[mid];
+        if (v < value)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return nullptr;
+}
+
+SymTab* SymTab::NewChained() const { return new SymTab(ownerBlock, type); }
+
+// ---- Passes ----
+
+int32_t SymTab::CheckSymbols() {
+    int32_t errors = 0;
+    for (Symbol* s = head; s; s = s->NextInTable()) {
+        int32_t kind = s->Kind();
+        if (kind != SymProcedure && kind != SymParameter && kind != SymReturnValue)
+            errors += s->Check();
+    }
+    return errors + (next ? next->CheckSymbols() : 0);
+}
+
+int32_t SymTab::SumOverProcedures(int32_t (Symbol::*procPass)(),
+                                  int32_t (Symbol::*classPass)(),
+                                  int32_t (SymTab::*tablePass)()) {
+    int32_t errors = 0;
+    for (Symbol* s = head; s; s = s->NextInTable()) {
+        if (s->Kind() == SymProcedure)
+            errors += (s->*procPass)();
+        else if (s->Kind() == SymClass)
+            errors += (s->*classPass)();
+    }
+    return errors + (next ? (next->*tablePass)() : 0);
+}
+
+int32_t SymTab::ResolveProcedures() {
+    return SumOverProcedures(&Symbol::Resolve, &Symbol::ResolveMembers,
+                             &SymTab::ResolveProcedures);
+}
+
+int32_t SymTab::CheckProcedures() {
+    return SumOverProcedures(&Symbol::Check, &Symbol::CheckMembers, &SymTab::CheckProcedures);
+}
+
+int32_t SymTab::CheckSpecials() {
+    return SumOverProcedures(&Symbol::CheckSpecial, &Symbol::CheckMemberSpecials,
+                             &SymTab::CheckSpecials);
+}
+
+int32_t SymTab::CheckConstructions() {
+    int32_t errors = 0;
+    for (Symbol* s = head; s; s = s->NextInTable())
+        if (s->Kind() == SymVariable) errors += s->CheckConstruction();
+    return errors;
+}
+
+// A symbol takes part in the level passes when it is used, kept, or unreferenced code
+// is kept in its block.
+static bool CountsAsUsed(const Symbol* s, uint32_t optimisation) {
+    return s->IsReferenced() || s->IsKept() || !(s->BlockOptionBits() & optimisation);
+}
+
+void SymTab::PropagateLevels(int16_t value) {
+    for (Symbol* s = head; s; s = s->NextInTable()) {
+        if (s->Level() >= value || !CountsAsUsed(s, OptUnreferencedCode)) continue;
+        if (s->Kind() == SymProcedure)
+            s->RaiseLevel(value);
+        else if (s->Kind() == SymNamespace || s->Kind() == SymClass)
+            s->PropagateLevel(value);
+    }
+}
+
+void SymTab::WarnUnused() {}
+
+int32_t SymTab::CheckAfterParse() {
+    int32_t errors = 0;
+    for (Symbol* s = head; s; s = s->NextInTable()) errors += s->CheckAfterParse();
+    return errors;
+}
+
+void SymTab::FinishAll() {
+    for (Symbol* s = head; s; s = s->NextInTable()) {
+        if (s->Kind() != SymProcedure || s->IsFinished() || s->IsSystemDefined() ||
+            !s->GetBlock())
+            continue;
+        if (s->IsKept() || !(s->BlockOptionBits() & OptUnreferencedCode)) s->Finish();
+    }
+    for (Symbol* s = head; s; s = s->NextInTable()) {
+        if (s->Kind() == SymProcedure || s->IsFinished() || s->IsSystemDefined()) continue;
+        if (s->Kind() == SymNamespace ||
+            (s->GetBlock() && CountsAsUsed(s, OptUnreferencedVars)))
+            s->Finish();
+    }
+}
+
+bool SymTab::RaiseLevel(int16_t value) {
+    if (level >= value) return false;
+    level = value;
+    for (Symbol* s = head; s; s = s->NextInTable())
+        if (s->Level() < value) s->RaiseLevel(value);
+    return false;
+}
+
+void SymTab::ListKind(FILE* file, int32_t kind, int32_t indent) {
+    for (Symbol* s = head; s; s = s->NextInTable()) {
+        if (s->Kind() != kind) continue;
+        std::fprintf(file, "%*s", indent, "");
+        s->WriteListing(file);
+        std::fputc('\n', file);
+    }
+}
+
+void SymTab::ListVariables(FILE* file, int32_t indent) {
+    for (Symbol* s = head; s; s = s->NextInTable()) {
+        switch (s->Kind()) {
+        case SymVariable:
+        case SymEnum:
+        case SymConstant:
+        case SymAlias:
+        case SymProgMem:
+        case SymPersistent:
+            std::fprintf(file, "%*s", indent, "");
+            s->WriteListing(file);
+            std::fputc('\n', file);
+            break;
+        default: break;
+        }
+    }
+}
+
+// ---- C output ----
+
+void SymTab::EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t flags,
+                              int32_t level) {
+    if (!IsCOutput(gen) || !out) return;
+    int32_t depth = ownerBlock ? ownerBlock->Depth() + 1 + level : 0;
+    Code sections[4] = {Code(out->codeType), Code(out->codeType), Code(out->codeType),
+                        Code(out->codeType)};
+    for (Symbol* s = head; s; s = s->NextInTable()) {
+        if (filter && s->GetModule() != filter) continue;
+        int32_t kind = s->Kind();
+        Code* section = &sections[3];
+        if (kind == SymEnum)
+            section = &sections[0];
+        else if (kind == SymConstant)
+            section = &sections[2];
+        else if (kind == SymProcedure) {
+            if (flags & 0x400) continue;
+            if ((flags & 2) && s->IsPrivate()) continue;
+            if (!CountsAsUsed(s, OptUnreferencedCode)) continue;
+            section = &sections[1];
+        } else if (kind == SymStruct || kind == SymClass) {
+            // Type declarations are queued by the code generator's own pass.
+            continue;
+        } else if ((flags & 2) && s->IsPrivate()) {
+            continue;
+        }
+        if (flags & 0x400) continue;
+        s->EmitCDefinition(depth, gen, section, flags);
+    }
+    bool written = false;
+    for (Code& section : sections) {
+        if (section.Size() == 0) continue;
+        out->AppendCode(&section, 0);
+        written = true;
+    }
+    if (written) out->Append("\n");
+}
+
+void SymTab::EmitUndefs(CodeGen* gen, Code* out, Module* filter) {
+    if (!IsCOutput(gen) || !out) return;
+    for (Symbol* s = head; s; s = s->NextInTable()) {
+        if (s->Kind() != SymConstant || s->IsSystemDefined()) continue;
+        if (filter && s->GetModule() != filter) continue;
+        unsigned char c = static_cast<unsigned char>(s->Name()[0]);
+        if (!((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) continue;
+        out->Append("#undef ");
+        s->EmitCName(gen, out, 0);
+        out->Append("\n");
+    }
+}
+
+// ---- AltSymTab ----
+
+AltSymTab::~AltSymTab() {
+    count = 0;
+    if (overloads) overloads->Clear();
+}
+
+SymTab* AltSymTab::NewChained() const { return new AltSymTab(ownerBlock, type); }
+
+bool AltSymTab::Insert(Symbol* symbol, int32_t position) { return InsertAt(symbol, position, false); }
+
+Symbol* AltSymTab::First(bool fromChain) { return fromChain ? nullptr : SymTab::First(false); }
+
+void AltSymTab::AddOverloadEntry(Symbol* symbol) { AddOverload(symbol, false); }
+
+// ---- Auxiliary symbols ----
+
+RefSym::RefSym(Symbol* target) : Symbol(target ? target->Name() : "", true), target(target) {}
+
+void RefSym::MarkUnused() {
+    Symbol::MarkUnused();
+    if (target) target->MarkUnused();
+}
+
+AltKeySym::AltKeySym(const char* name, bool copy, void* object)
+    : Symbol(name, copy), object(object) {}
+
+ExactMatch::ExactMatch(Symbol* symbol, int32_t dataType)
+    : Symbol(symbol ? symbol->Name() : "", true), match(symbol) {
+    SetDataType(dataType);
+}
+
+AmbiguousRef::AmbiguousRef(const char* name, int32_t dataType, SymList* matching,
+                           SymList* nonMatching)
+    : Symbol(name, dataType, 0), matching(matching), nonMatching(nonMatching) {}
+
+AmbiguousRef::~AmbiguousRef() {
+    delete matching;
+    delete nonMatching;
+}

@@ -1,0 +1,227 @@
+// Symbol tables: a sorted array searched by name (folded to upper case unless a name is
+// case-sensitive), an insertion-order chain that drives every pass, overload ordinals
+// and a chained table for case-sensitive names. Also the qualified-name splitter, the
+// symbol list and the auxiliary symbols that lookups create.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "compiler/core/containers.h"
+#include "compiler/core/symbol.h"
+
+class Block;
+class Code;
+class CodeGen;
+class Module;
+
+// Table types; they decide the visibility of the symbols entered.
+enum SymTabType : int32_t {
+    SymTabNamespace = 2,
+    SymTabClass = 3,
+    SymTabGlobal = 4,
+    SymTabModule = 5,
+    SymTabLocal = 6,
+};
+
+// Thrown by the tables and the declaration factories; the value is the category code
+// of the symbol already declared (6 for a plain duplicate name).
+enum SymException : int32_t { SymExceptionDuplicate = 6 };
+
+// Compares two names; folded compares map a-z to A-Z. A negative length means no limit.
+int SymCompare(const char* a, const char* b, bool fold, int32_t length = -1);
+
+// A list of symbols, sorted by name without regard to case; owning when asked.
+class SymList : public ObjPtrList {
+public:
+    explicit SymList(bool owning = false, int32_t capacity = 0, int32_t increment = 20);
+    ~SymList() override;
+    Symbol* At(int32_t i) const { return static_cast<Symbol*>(GetAt(i)); }
+    bool IsOwning() const { return owning; }
+    void Merge(const SymList* other, bool skipPresent);
+    bool ContainsName(const char* name, bool fold) const;
+    static int CompareNames(const void* a, const void* b);
+
+private:
+    bool owning;
+};
+
+// Splits "prefix::a.b.c" into its prefix and dotted components.
+class QualName {
+public:
+    explicit QualName(const char* text);
+    ~QualName();
+    QualName(const QualName&) = delete;
+    QualName& operator=(const QualName&) = delete;
+
+    const char* Prefix() const { return prefix; }
+    const char* Part(int32_t i) const;
+    const char* First() const { return Part(0); }
+    const char* Last() const { return Part(Count() - 1); }
+    int32_t Count() const { return count; }
+    void DropLast(int32_t n);
+
+private:
+    char* copy;
+    const char* prefix = nullptr;
+    ValList offsets;
+    int32_t count = 0;
+};
+
+class SymTab {
+public:
+    SymTab(Block* ownerBlock, int32_t type);
+    virtual ~SymTab();
+    SymTab(const SymTab&) = delete;
+    SymTab& operator=(const SymTab&) = delete;
+
+    virtual void EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t flags,
+                                  int32_t level);
+    virtual void EmitUndefs(CodeGen* gen, Code* out, Module* filter);
+    virtual int32_t CheckSymbols();
+    virtual int32_t ResolveProcedures();
+    virtual int32_t CheckProcedures();
+    virtual int32_t CheckSpecials();
+    virtual int32_t CheckConstructions();
+    virtual void PropagateLevels(int16_t level);
+    virtual void WarnUnused();
+    virtual int32_t CheckAfterParse();
+    virtual void FinishAll();
+    virtual bool RaiseLevel(int16_t level);
+    virtual Symbol* Head() const;
+    virtual Symbol* First(bool fromChain);
+    virtual void AddOverloadEntry(Symbol* symbol);
+    virtual void ListKind(FILE* file, int32_t kind, int32_t indent);
+    virtual void ListVariables(FILE* file, int32_t indent);
+    virtual void Clear();
+    virtual void DeleteEntry(Symbol* symbol);
+    virtual bool Insert(Symbol* symbol, int32_t position);
+
+    int32_t FindIndex(const char* name, int32_t* position) const;
+    Symbol* Lookup(const char* name, int32_t ordinal = 0) const;
+    Symbol* LookupSymbol(const Symbol* procedure, int32_t ordinal) const;
+    Symbol* LookupNth(const char* name, int32_t n) const;
+    Symbol* LookupQualified(const char* name, uint32_t flags) const;
+    Symbol* FindPrefix(const char* text, int32_t* index) const;
+    bool Add(Symbol* symbol);
+    bool AddOrThrow(Symbol* symbol);
+    bool AddAtListPosition(Symbol* symbol, int32_t n);
+    bool InsertAt(Symbol* symbol, int32_t position, bool chain);
+    void AddOverload(Symbol* symbol, bool numbering);
+    bool Remove(const char* name);
+    Symbol* Get(int32_t index) const;
+    Symbol* Next();
+    void SetCaseSensitive(bool flag);
+    bool IsCaseSensitive() const { return !caseInsensitive; }
+    void SetName(const char* text);
+    const char* Name() const { return name; }
+    bool IsScopeTable() const { return type >= SymTabClass && type <= SymTabLocal; }
+    int32_t CountEnumMatches(const char* name, SymList* list) const;
+    void SortByValue();
+    Symbol* FindByValue(uint32_t value);
+    int Compare(const char* name, const Symbol* symbol, int32_t length = -1) const;
+
+    int32_t Count() const { return count; }
+    int32_t Capacity() const { return capacity; }
+    int32_t Type() const { return type; }
+    Block* OwnerBlock() const { return ownerBlock; }
+    Symbol* OwnerSymbol() const { return ownerSymbol; }
+    void SetOwnerSymbol(Symbol* symbol) { ownerSymbol = symbol; }
+    SymTab* Chained() const { return next; }
+    SymList* Overloads() const { return overloads; }
+    int16_t Level() const { return level; }
+
+protected:
+    // The table that takes the case-sensitive names of a case-insensitive one.
+    virtual SymTab* NewChained() const;
+
+    Symbol* FindOverload(const char* name, int32_t ordinal) const;
+    Symbol* FindEnumMember(const char* name, const QualName& q) const;
+    Symbol* FindByPath(const QualName& q) const;
+    Symbol* FindQualified(const QualName& q, int32_t qualifiers) const;
+    bool NamesScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const;
+    bool ScopeNameEquals(const char* a, const char* b, const Symbol* symbol) const;
+    void Unlink(Symbol* symbol);
+    int32_t SumOverProcedures(int32_t (Symbol::*procPass)(), int32_t (Symbol::*classPass)(),
+                              int32_t (SymTab::*tablePass)());
+
+    int32_t count = 0;
+    int32_t capacity = 25;
+    Symbol** entries;
+    int32_t cursor = 0;
+    Symbol* head = nullptr;
+    Symbol* tail = nullptr;
+    SymList* overloads = nullptr;
+    int16_t level = -1;
+    Block* ownerBlock;
+    Symbol* ownerSymbol = nullptr;
+    bool sortedByValue = false;
+    char* name = nullptr;
+    bool caseInsensitive = true;
+    SymList* caseSensitiveList = nullptr;
+    SymTab* next = nullptr;
+    int32_t type;
+};
+
+// A secondary index over symbols owned elsewhere.
+class AltSymTab : public SymTab {
+public:
+    AltSymTab(Block* ownerBlock, int32_t type) : SymTab(ownerBlock, type) {}
+    ~AltSymTab() override;
+    Symbol* Head() const override { return nullptr; }
+    Symbol* First(bool fromChain) override;
+    void AddOverloadEntry(Symbol* symbol) override;
+    bool Insert(Symbol* symbol, int32_t position) override;
+
+protected:
+    SymTab* NewChained() const override;
+};
+
+// A reference to a symbol, entered under the symbol's name.
+class RefSym : public Symbol {
+public:
+    explicit RefSym(Symbol* target);
+    void MarkUnused() override;
+    Symbol* Target() const { return target; }
+
+private:
+    Symbol* target;
+};
+
+// An object entered under an alternative key.
+class AltKeySym : public Symbol {
+public:
+    AltKeySym(const char* name, bool copy, void* object);
+    void* Object() const { return object; }
+
+private:
+    void* object;
+};
+
+// The single candidate a scope lookup settled on; the flag tells whether it matched.
+class ExactMatch : public Symbol {
+public:
+    ExactMatch(Symbol* symbol, int32_t dataType);
+    int32_t Kind() const override { return SymExactMatch; }
+    Symbol* Match() const { return match; }
+    bool Matched() const { return matched; }
+    void SetMatched(bool flag) { matched = flag; }
+
+private:
+    Symbol* match;
+    bool matched = true;
+};
+
+// Several candidates for one name: those that match the arguments and those that don't.
+class AmbiguousRef : public Symbol {
+public:
+    AmbiguousRef(const char* name, int32_t dataType, SymList* matching, SymList* nonMatching);
+    ~AmbiguousRef() override;
+    int32_t Kind() const override { return SymAmbiguousRef; }
+    SymList* Matching() const { return matching; }
+    SymList* NonMatching() const { return nonMatching; }
+
+private:
+    SymList* matching;
+    SymList* nonMatching;
+};

@@ -1,0 +1,245 @@
+#include "compiler/tree/statement.h"
+
+#include <cstdarg>
+
+#include "compiler/core/block.h"
+#include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
+#include "compiler/core/util.h"
+
+namespace {
+const char* const Revision = "$Rev: 2388 $";
+}
+
+Statement::Statement(Block* block) : block(block) {}
+
+Statement::~Statement() {
+    delete temporaries;
+    for (int32_t i = 0; i < children.Count(); i++) delete children.At(i);
+}
+
+int32_t Statement::Kind() const { return StmtOther; }
+
+Compiler* Statement::GetCompiler() const {
+    Module* module = GetModule();
+    return module ? module->GetCompiler() : nullptr;
+}
+
+int32_t Statement::CodeGenKind() const {
+    Compiler* compiler = GetCompiler();
+    return compiler ? compiler->CodeGenKind() : 5;
+}
+
+CodeGen* Statement::GetCodeGen() const {
+    Compiler* compiler = GetCompiler();
+    return compiler ? compiler->GetCodeGen() : nullptr;
+}
+
+Module* Statement::GetModule() const { return block ? block->GetModule() : nullptr; }
+
+Module* Statement::GetSystemModule() const {
+    Module* module = GetModule();
+    return module ? module->GetSystemModule() : nullptr;
+}
+
+Procedure* Statement::GetProcedure() const { return block ? block->GetProcedure() : nullptr; }
+
+int32_t Statement::Depth() const { return block ? block->Depth() + 1 : 1; }
+
+int32_t Statement::LanguageMode() const {
+    Module* module = GetModule();
+    return module ? module->LanguageMode() : 3;
+}
+
+uint32_t Statement::OptimizeFlags() const {
+    Module* module = GetModule();
+    return module ? module->OptionWord() : 0;
+}
+
+void Statement::SetWarningFlags(uint32_t word) { warningWord = word; }
+uint32_t Statement::WarningFlags() const { return warningWord; }
+uint32_t Statement::Line() const { return line; }
+bool Statement::Continues() const { return true; }
+bool Statement::IsBlock() const { return false; }
+Statement* Statement::EnclosingFor() const { return block ? block->EnclosingFor() : nullptr; }
+
+Symbol* Statement::FindHelperProc(const char* name, ExprList* args) {
+    return block ? block->FindSymbol(name, args, 4, 2) : nullptr;
+}
+
+// A statement whose context is incomplete is a fault of the compiler, not of the program.
+int32_t Statement::Check() {
+    const char* missing = nullptr;
+    if (!GetModule())
+        missing = "missing module for statement";
+    else if (!GetCompiler())
+        missing = "missing compiler information for statement";
+    else if (!GetCodeGen())
+        missing = "missing code generator information for statement";
+    else if (!GetProcedure())
+        missing = "missing procedure for statement";
+    else if (!block)
+        missing = "missing block for statement";
+    if (missing) throw new InternalError(__LINE__, __FILE__, Revision, missing);
+    return 0;
+}
+
+void Statement::MarkUsage() {}
+int32_t Statement::CheckAfterParse() { return 0; }
+void Statement::AllocateStorage(StorageAllocator*, CodeGen*) {}
+uint32_t Statement::LocalStorageSize() const { return 0; }
+void Statement::ClearExitLink() {}
+bool Statement::CountsAsCode() const { return true; }
+void Statement::WarnFollowing() {}
+
+// One warning covers a run of unreachable statements, continuing past the end of
+// blocks whose statements are all unreachable.
+void Statement::WarnUnreachable(Statement* firstStatement) {
+    Statement* s = firstStatement ? firstStatement : next;
+    if (!s || s->unreachableWarned || !(warningWord & WarnUselessCode)) return;
+    Statement* found = nullptr;
+    uint32_t lastLine = 0;
+    int32_t covered = 0;
+    Block* scope = s->block;
+    for (;;) {
+        for (; s && !s->IsReachable(); s = s->next) {
+            if (!s->CountsAsCode() || !s->IsUsed()) continue;
+            s->unreachableWarned = true;
+            if (!found) found = s;
+            lastLine = s->Line();
+            covered++;
+        }
+        if (s || !found || !scope || scope->BlockType() == BlockModule) break;
+        s = scope->Next();
+        scope = scope->GetBlock();
+    }
+    if (!found || !found->UnreachableWarningOn(found->Line())) return;
+    const uint32_t number = LowestSetBit(WarnUselessCode);
+    if (covered > 1)
+        found->Error(MsgWarning, "%u|statements through line %ld will never be executed", number,
+                     static_cast<long>(lastLine));
+    else
+        found->Error(MsgWarning, "%u|statement will never be executed", number);
+}
+
+bool Statement::HasExecutableFollower() const {
+    for (Statement* s = next; s; s = s->next)
+        if (s->IsReachable() && s->IsUsed() && s->IsExecutable()) return true;
+    return false;
+}
+
+bool Statement::SetFlow(int32_t state) {
+    SetReachState(static_cast<int16_t>(state));
+    if (state == 2) {
+        reachedMark = true;
+        return true;
+    }
+    if (state != 3) return true;
+    if (OptimizeFlags() & OptUnreachableCode) {
+        if (!reachedMark) SetReachable(false);
+        return reachable;
+    }
+    SetReachable(true);
+    return true;
+}
+
+void Statement::SetFallsThrough(bool flag) { fallsThrough = flag; }
+bool Statement::FallsThrough() const { return fallsThrough; }
+
+VarVersion* Statement::CurrentVersion(Symbol* variable) {
+    return variable && block ? block->CurrentVersion(variable) : nullptr;
+}
+
+VarVersion* Statement::NewVersion(Symbol* variable, Statement* statement) {
+    return variable && block ? block->NewVersion(variable, statement) : nullptr;
+}
+
+Symbol* Statement::LookupLocal(const char*, int32_t) { return nullptr; }
+Symbol* Statement::LookupLocalOf(const char*, Symbol*) { return nullptr; }
+void Statement::OnReachable() {}
+void Statement::OnUnreachable() {}
+void Statement::SetReachState(int16_t state) { reachState = state; }
+bool Statement::IsReachable() const { return reachable; }
+
+void Statement::SetReachable(bool flag) {
+    if (flag != reachable) {
+        if (flag)
+            OnReachable();
+        else
+            OnUnreachable();
+    }
+    reachable = flag;
+}
+
+bool Statement::IsUsed() const { return used; }
+
+void Statement::SetUsed(bool flag) {
+    if (!flag) OnUnreachable();
+    used = flag;
+}
+
+void Statement::SetReachedMark(bool flag) { reachedMark = flag; }
+
+bool Statement::UnreachableWarningOn(uint32_t) const {
+    return (warningWord & WarnUselessCode) != 0;
+}
+
+void Statement::GenerateCode(CodeGen*, Code* out) {
+    if (!out) return;
+    out->FlushPendingJump(this);
+    codeStart = out->Size();
+    codeGenerated = true;
+}
+
+void Statement::EmitInitializations(CodeGen*, Code*) {}
+void Statement::EmitSymbolClears(CodeGen*, Code*) {}
+void Statement::EmitSymbolCleanup(CodeGen*, Code*) {}
+void Statement::EmitUnwind(CodeGen*, Code*) {}
+void Statement::EmitLeaveCode(CodeGen*, Code*) {}
+
+void Statement::MarkCodeStart(Code* out) {
+    if (out) codeStart = out->Size();
+}
+
+void Statement::MarkCodeEnd(Code* out) {
+    if (out) codeLength = out->Size() - codeStart;
+}
+
+bool Statement::IsExecutable() const { return reachable && used; }
+
+void Statement::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
+    if (message) *message = nullptr;
+    if (!code || codeLength == 0) {
+        stackDelta = 0;
+        stackPeakRelative = 0;
+    }
+    stackPeak = stackPeakRelative + startDepth;
+}
+
+int32_t Statement::StackDelta() const { return stackDelta; }
+int32_t Statement::StackPeakRelative() const { return stackPeakRelative; }
+int32_t Statement::StackPeak() const { return stackPeak; }
+
+// Temporaries are placed by the data model, which moves them by the base.
+uint32_t Statement::LayoutTemps(uint32_t) { return reachable && temporaries ? temporaryArea : 0; }
+
+void Statement::Dump(FILE*, int32_t) {}
+void Statement::ListLocals(FILE*, const char*) {}
+void Statement::EmitJumpToEnd(CodeGen*, Code*) {}
+
+int32_t Statement::Error(int32_t severity, const char* format, ...) {
+    Module* module = GetModule();
+    if (!module) return 0;
+    va_list args;
+    va_start(args, format);
+    int32_t result = module->VMessage(line, severity, format, args);
+    va_end(args);
+    return result;
+}
+
+void Statement::RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build) {
+    if (Module* module = GetModule()) module->RequireVersionNumbers(major, minor, build);
+}

@@ -1,0 +1,174 @@
+// Statement: the base of every statement and, through Block, of every scope. It links
+// into its block's chain and carries line, reachability, warnings and code position.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "compiler/core/stmtlist.h"
+
+class Block;
+class Code;
+class CodeGen;
+class Compiler;
+class Expression;
+class ExprList;
+class Module;
+class Procedure;
+class Class;
+class Symbol;
+class SymTab;
+class VarVersion;
+class StorageAllocator;
+
+// Result of Statement::Kind.
+enum StmtKind : int32_t {
+    StmtCall = 0,
+    StmtTaskStart = 1,
+    StmtIf = 2,
+    StmtCondBranch = 3,
+    StmtFor = 4,
+    StmtDo = 5,
+    StmtLoop = 6,
+    StmtWhile = 7,
+    StmtSelect = 8,
+    StmtGoto = 9,
+    StmtLabel = 10,
+    StmtCase = 11,
+    StmtEndCase = 12,
+    StmtSetType = 13,
+    StmtBlock = 14,
+    StmtExit = 15,
+    StmtEnd = 16,
+    StmtPhi = 17,
+    StmtConstructor = 18,
+    StmtAtomic = 19,
+    StmtOther = 20,
+};
+
+// Warning-word bit of the useless-code warning (statements that are never executed).
+constexpr uint32_t WarnUselessCode = 0x40;
+// Optimisation bit of the module option word: remove unreachable code.
+constexpr uint32_t OptUnreachableCode = 0x100;
+
+class Statement {
+public:
+    explicit Statement(Block* block);
+    virtual ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    virtual int32_t Kind() const;
+    virtual Compiler* GetCompiler() const;
+    virtual int32_t CodeGenKind() const;
+    virtual CodeGen* GetCodeGen() const;
+    virtual Module* GetModule() const;
+    virtual Module* GetSystemModule() const;
+    virtual Procedure* GetProcedure() const;
+    virtual int32_t Depth() const;
+    virtual int32_t LanguageMode() const;
+    virtual uint32_t OptimizeFlags() const;
+    virtual void SetWarningFlags(uint32_t word);
+    virtual uint32_t WarningFlags() const;
+    virtual uint32_t Line() const;
+    virtual bool Continues() const;
+    virtual bool IsBlock() const;
+    virtual Statement* EnclosingFor() const;
+    virtual Symbol* FindHelperProc(const char* name, ExprList* args);
+    virtual int32_t Check();
+    virtual void MarkUsage();
+    virtual int32_t CheckAfterParse();
+    virtual void AllocateStorage(StorageAllocator* allocator, CodeGen* gen);
+    virtual uint32_t LocalStorageSize() const;
+    virtual void ClearExitLink();
+    virtual bool CountsAsCode() const;
+    virtual void WarnFollowing();
+    virtual void WarnUnreachable(Statement* first);
+    virtual bool HasExecutableFollower() const;
+    virtual bool SetFlow(int32_t state);
+    virtual void SetFallsThrough(bool flag);
+    virtual bool FallsThrough() const;
+    virtual VarVersion* CurrentVersion(Symbol* variable);
+    virtual VarVersion* NewVersion(Symbol* variable, Statement* statement);
+    virtual Symbol* LookupLocal(const char* name, int32_t ordinal);
+    virtual Symbol* LookupLocalOf(const char* name, Symbol* owner);
+    virtual void NoteExpression(Expression* expression);
+    virtual void OnReachable();
+    virtual void OnUnreachable();
+    virtual void SetReachState(int16_t state);
+    virtual bool IsReachable() const;
+    virtual void SetReachable(bool flag);
+    virtual bool IsUsed() const;
+    virtual void SetUsed(bool flag);
+    virtual void SetReachedMark(bool flag);
+    virtual void NoteStrTemps(uint32_t count);
+    virtual bool UnreachableWarningOn(uint32_t line) const;
+    virtual void GenerateCode(CodeGen* gen, Code* out);
+    virtual void EmitInitializations(CodeGen* gen, Code* out);
+    virtual void EmitSymbolClears(CodeGen* gen, Code* out);
+    virtual void EmitSymbolCleanup(CodeGen* gen, Code* out);
+    virtual void EmitUnwind(CodeGen* gen, Code* out);
+    virtual void EmitLeaveCode(CodeGen* gen, Code* out);
+    virtual void MarkCodeStart(Code* out);
+    virtual void MarkCodeEnd(Code* out);
+    virtual bool IsExecutable() const;
+    virtual void ComputeStackUse(Code* code, const char** message, int32_t startDepth);
+    virtual int32_t StackDelta() const;
+    virtual int32_t StackPeakRelative() const;
+    virtual int32_t StackPeak() const;
+    virtual uint32_t LayoutTemps(uint32_t base);
+    virtual void Dump(FILE* file, int32_t indent);
+    virtual void ListLocals(FILE* file, const char* prefix);
+    virtual void EmitJumpToEnd(CodeGen* gen, Code* out);
+
+    void SetNext(Statement* s) { next = s; }
+    void SetPrev(Statement* s) { prev = s; }
+    Statement* Next() const { return next; }
+    Statement* Prev() const { return prev; }
+    Block* GetBlock() const { return block; }
+    void SetBlock(Block* b) { block = b; }
+    void SetLine(uint32_t value) { line = value; }
+    int16_t ReachState() const { return reachState; }
+    bool ReachedMark() const { return reachedMark; }
+    bool IsRegistered() const { return registered; }
+    bool UnreachableWarned() const { return unreachableWarned; }
+    bool CodeGenerated() const { return codeGenerated; }
+    uint32_t CodeStart() const { return codeStart; }
+    uint32_t CodeLength() const { return codeLength; }
+    uint32_t TempArea() const { return temporaryArea; }
+    SymTab* Temporaries() const { return temporaries; }
+
+    int32_t Error(int32_t severity, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
+    void AddToProcedure(bool skipEnd);
+    Symbol* NewTemp(int32_t dataType, uint32_t offset);
+    Statement* NewLabel();
+    Class* GetProcedureClass() const;
+    void AddLinkSym(const char* name);
+    void SetUsedFlag(bool flag) { used = flag; }
+
+protected:
+    int32_t stackDelta = 0;
+    int32_t stackPeak = 0;
+    int32_t stackPeakRelative = 0;
+    uint32_t line = 0;
+    Block* block;
+    SymTab* temporaries = nullptr;
+    Statement* next = nullptr;
+    Statement* prev = nullptr;
+    bool reachable = true;
+    bool used = true;
+    bool reachedMark = false;
+    bool fallsThrough = true;
+    int16_t reachState = -1;
+    bool registered = false;
+    bool unreachableWarned = false;
+    bool codeGenerated = false;
+    uint32_t codeStart = 0;
+    uint32_t codeLength = 0;
+    uint32_t temporaryArea = 0;
+    uint32_t temporaryCounter = 0;
+    StmtList children;
+    uint32_t warningWord = 0;
+};

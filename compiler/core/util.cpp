@@ -38,6 +38,12 @@ size_t Length(const char* text) {
     return text ? std::strlen(text) : 0;
 }
 
+// The length of text, at most limit characters when limit is not negative.
+size_t BoundedLength(const char* text, int limit) {
+    if (!text) return 0;
+    return limit < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(limit));
+}
+
 // A path as the host file system wants it: both separators become '/'.
 std::string HostPath(const char* path) {
     std::string host = path ? path : "";
@@ -413,8 +419,7 @@ char* JoinPath(const char* directory, const char* name, const char* extension) {
 
 char* CombinePath(const char* directory, int n, const char* name) {
     if (!name) return nullptr;
-    size_t length = Length(directory);
-    if (n >= 0) length = std::min(length, static_cast<size_t>(n));
+    size_t length = BoundedLength(directory, n);
     if (length > 1 && IsPathSeparator(static_cast<unsigned char>(directory[length - 1])))
         --length;
     if (length == 0) return NewText(name, std::strlen(name));
@@ -576,8 +581,8 @@ int CompareText(const char* a, const char* b, bool ignoreCase) {
 }
 
 bool NameEqualsN(const char* name, int length, const char* text, int n) {
-    size_t nameLength = length < 0 ? Length(name) : static_cast<size_t>(length);
-    size_t textLength = n < 0 ? Length(text) : static_cast<size_t>(n);
+    size_t nameLength = BoundedLength(name, length);
+    size_t textLength = BoundedLength(text, n);
     if (nameLength != textLength) return false;
     return nameLength == 0 || CompareUpperN(name, text, static_cast<int>(nameLength)) == 0;
 }
@@ -587,7 +592,7 @@ bool NameEquals(const char* a, const char* b) {
 }
 
 bool HasQualifierPrefix(const char* text, const char* word, int n) {
-    size_t length = n < 0 ? Length(word) : static_cast<size_t>(n);
+    size_t length = BoundedLength(word, n);
     if (!text || length == 0 || Length(text) <= length) return false;
     return CompareUpperN(text, word, static_cast<int>(length)) == 0 && text[length] == '.';
 }
@@ -595,9 +600,7 @@ bool HasQualifierPrefix(const char* text, const char* word, int n) {
 // ---- Strings ----
 
 char* StrDupN(const char* text, int n) {
-    size_t length = Length(text);
-    if (n >= 0) length = std::min(length, static_cast<size_t>(n));
-    return NewText(text ? text : "", length);
+    return NewText(text ? text : "", BoundedLength(text, n));
 }
 
 char* StrCat3(const char* a, const char* b, const char* c) {
@@ -608,8 +611,8 @@ char* StrCat3(const char* a, const char* b, const char* c) {
 }
 
 char* StrJoin(const char* a, const char* b, const char* separator, int lengthA, int lengthB) {
-    size_t sizeA = lengthA < 0 ? Length(a) : std::min(Length(a), static_cast<size_t>(lengthA));
-    size_t sizeB = lengthB < 0 ? Length(b) : std::min(Length(b), static_cast<size_t>(lengthB));
+    size_t sizeA = BoundedLength(a, lengthA);
+    size_t sizeB = BoundedLength(b, lengthB);
     std::string joined(a ? a : "", sizeA);
     if (sizeA && sizeB && separator) joined += separator;
     joined.append(b ? b : "", sizeB);

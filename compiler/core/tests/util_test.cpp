@@ -272,6 +272,7 @@ TEST(Strings, CompareIgnoringCase) {
     EXPECT_TRUE(NameEqualsN("PORTB.x", 5, "portb", -1));
     EXPECT_FALSE(NameEqualsN("PORTB", 5, "port", -1));
     EXPECT_TRUE(NameEquals("Main", "MAIN"));
+    EXPECT_TRUE(NameEqualsN(OwnedStr(StrDupN("ab")).get(), 8, "AB", 8));  // lengths stop at the end
     EXPECT_TRUE(HasQualifierPrefix("Option.Language", "OPTION"));
     EXPECT_TRUE(HasQualifierPrefix("sys.x", "system", 3));
     EXPECT_FALSE(HasQualifierPrefix("Option", "Option"));

@@ -1,0 +1,202 @@
+// The code buffer: a growable byte buffer that receives TQVM bytecode or C/C++
+// text, with the bookkeeping that lets the code be moved, joined and patched
+// once addresses are known (symbol references, address fixups, statement
+// fixups, branch records, data references, used symbols, held-back jump).
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+class CallTargets;
+class Code;
+class Compiler;
+class ObjPtrList;
+class Procedure;
+class Statement;
+class Symbol;
+class SymTab;
+
+// What a buffer holds: 0 TQVM bytecode, 2 C text, 3 C++ text; 5 means not yet set.
+enum CodeType : int32_t {
+    CodeTypeVm = 0,
+    CodeTypeC = 2,
+    CodeTypeCpp = 3,
+    CodeTypeUnset = 5,
+};
+
+// A reference from code to a place: a site in a buffer, a symbol at an offset,
+// or (with its datum) a data reference. Chains are built newest first.
+struct CodeRef {
+    CodeRef* next = nullptr;
+    Code* buffer = nullptr;
+    uint32_t offset = 0;
+    Symbol* symbol = nullptr;
+    uint8_t rebaseFlag = 0;
+    int32_t datum = 0;      // data references only
+
+    static CodeRef* NewSite(Code* buffer, uint32_t offset, CodeRef* next, bool flag);
+    static CodeRef* NewSymbol(Symbol* symbol, uint32_t offset, CodeRef* next);
+    static CodeRef* CopyChain(const CodeRef* chain);
+    static CodeRef* Concat(CodeRef* first, CodeRef* second, Code* buffer);
+    static void ShiftOffsets(CodeRef* chain, int32_t delta, uint32_t position);
+    static void RebaseWords(CodeRef* chain, uint32_t value);
+    static void PatchWordSites(CodeRef* chain, uint32_t value);
+    static void DeleteChain(CodeRef* chain);
+};
+
+// Resolves every node of a chain against a symbol that now has its place:
+// code sites are patched, dependent symbols get the symbol's size added.
+void ResolveRefList(CodeRef* chain, Symbol* symbol);
+
+// A statement fixup (target, jump flag) or a branch record (retarget count).
+struct CodeFixup {
+    CodeFixup* next = nullptr;
+    uint32_t offset = 0;
+    Statement* target = nullptr;
+    uint8_t jumpFlag = 0;
+    uint32_t retargetCount = 0;
+
+    static CodeFixup* Concat(CodeFixup* first, CodeFixup* second);
+    static void ShiftOffsets(CodeFixup* chain, int32_t delta);
+    static void DeleteChain(CodeFixup* chain);
+};
+
+class Code {
+public:
+    explicit Code(CodeType type = CodeTypeVm);
+    ~Code();
+    Code(const Code&) = delete;
+    Code& operator=(const Code&) = delete;
+
+    // Storage.
+    void Reserve(uint32_t n);
+    uint32_t Size();
+    void Reset();
+    char* Terminate(uint32_t offset);
+    char* CopyString(uint32_t offset, uint32_t n) const;
+    uint32_t Read(void* destination, uint32_t offset, uint32_t n) const;
+
+    // Emitters: each flushes the held-back jump first.
+    void EmitByte(uint8_t byte);
+    void EmitOpByte(uint8_t opcode, uint32_t operand);
+    void EmitOpWord(uint8_t opcode, uint32_t operand);
+    void EmitValue(uint32_t value, uint32_t n);
+    void EmitReal(double value);
+    void EmitOpReal(uint8_t opcode, double value);
+    void AppendBytes(const void* bytes, uint32_t n);
+    void Append(const char* text);
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void VPrintf(const char* format, va_list arguments);
+    void Fill(uint32_t value, uint32_t count, uint32_t n);
+    void FillBytes(uint8_t byte, uint32_t count);
+    void ReadFile(FILE* file, uint32_t n);
+    void AppendCode(Code* source, uint32_t start);
+    void AppendRange(Code* source, uint32_t start, uint32_t n);
+
+    // Insertion: no flush, the result mark stays.
+    void InsertRange(Code* source, uint32_t position, uint32_t n);
+    void Insert(Code* source, uint32_t position);
+    void InsertText(const char* text, uint32_t position, uint32_t indentation);
+
+    // C text layout (a tab stop every 4 columns).
+    void Indent(uint32_t n);
+    void TabTo(uint32_t column);
+    uint32_t TrailingTabs() const;
+    void CopyIndented(uint32_t indentation, Code* destination, bool everyLine) const;
+    void CopyReindented(uint32_t indentation, Code* destination, bool indentText) const;
+    void CopyRangeIndented(uint32_t indentation, Code* destination, uint32_t start,
+                           uint32_t n) const;
+
+    // TQVM value and stack helpers.
+    void EmitPushLong(uint32_t value);
+    void EmitPushReal(double value);
+    void EmitPushLongE000();
+    void EmitPushInt(uint32_t value, uint32_t size);
+    void EmitAddConst(int32_t n);
+    void EmitIncDec(int32_t n, int32_t type);
+
+    // Access by offset; reads and writes never pass the length.
+    uint8_t ByteAt(uint32_t offset) const;
+    uint16_t WordAt(uint32_t offset) const;
+    uint32_t ValueAt(uint32_t offset, uint32_t n) const;
+    bool TypedValueAt(int32_t dataType, uint32_t offset, uint32_t& value) const;
+    bool SingleAt(uint32_t offset, double& value) const;
+    void PutByte(uint32_t offset, uint8_t byte);
+    void PutValue(uint32_t offset, uint32_t value, uint32_t n);
+    void PutWord(uint32_t offset, uint32_t value);
+    void AdjustByte(int32_t delta, uint32_t offset);
+    void AdjustWord(int32_t delta, uint32_t offset);
+    void AdjustLong(int32_t delta, uint32_t offset);
+
+    // Output.
+    void Write(FILE* file, uint32_t start, uint32_t n) const;
+    void DumpHex(FILE* file, uint32_t start, uint32_t n, uint32_t flags) const;
+    void DumpHexElided(FILE* file, uint32_t start, uint32_t n, bool elide) const;
+    void DumpHexInline(FILE* file, uint32_t start, uint32_t n) const;
+    uint16_t Crc16() const;
+    void WriteInlineAsm(int32_t kind, const char* fileName, uint32_t start, uint32_t n);
+
+    // Jumps (kind = opcode: 1 BRA, 2 JMP, 3 BRA_T, 4 BRA_F).
+    void HoldJump(Statement* statement, uint8_t kind);
+    void FlushPendingJump(Statement* placing);
+    void DropPendingJumpTo(Statement* statement);
+    void EmitJump(uint8_t kind, Statement* statement);
+    void EmitJumpTo(uint32_t address, uint8_t kind);
+    void NoteBranch();
+    void AddStatementFixup(uint32_t offset, Statement* statement, bool jumpFlag);
+    void ResolveStatementFixups();
+    void ThreadJumps();
+
+    // References and fixups.
+    void AddSymbolRef(Symbol* symbol, uint32_t offset, bool fixup);
+    void ApplySymbolRefs();
+    void ApplyFixup(Symbol* symbol, uint32_t offset);
+    void AddAddressFixup(uint32_t offset, bool flag);
+    void SetBase(uint32_t address);
+    CodeRef* AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum);
+    void AddUsedSymbol(Symbol* symbol);
+    void ReleaseUsedSymbols();
+    int AppendShortest(Code* first, Code* second, Code* third);
+    void ShiftFixups(int32_t delta, uint32_t position);
+    void CopyRefs(const Code* source, int32_t delta);
+
+    // Served with the neighbouring subsystems that own what they need: the
+    // disassembler (ListRange), string constants (BindStringConstants), and
+    // procedures with their indirect call sites (the stack-use queries).
+    void ListRange(FILE* file, uint32_t start, uint32_t n, SymTab* labels) const;
+    void BindStringConstants(Procedure* procedure);
+    int32_t CallStackUse(Compiler* compiler, uint32_t address, uint32_t offset,
+                         int32_t& stackUse) const;
+    int32_t AddCallTargets(uint32_t offset, ObjPtrList* targets);
+    int32_t IndirectCallStackUse(Compiler* compiler, uint32_t offset, int32_t& stackUse,
+                                 bool& undetermined) const;
+
+    CodeType codeType;
+    uint32_t base = 0;
+    uint32_t length = 0;
+    uint32_t capacity = 0;
+    uint8_t* data = nullptr;
+    CodeRef* symbolReferences = nullptr;
+    CodeRef* addressFixups = nullptr;
+    CodeFixup* statementFixups = nullptr;
+    CodeFixup* branchRecords = nullptr;
+    SymTab* usedSymbols = nullptr;
+    ObjPtrList* callSites = nullptr;
+    CodeRef* dataReferences = nullptr;
+    Statement* heldBackJumpTarget = nullptr;
+    uint8_t heldBackJumpKind = 0;
+    int32_t resultMark = 3;
+
+private:
+    uint8_t* Grow(uint32_t n);
+    void Begin(uint32_t n);
+    void OpenGap(uint32_t position, uint32_t n);
+    void ClearRecords();
+    void EmitJumpAt(uint32_t address, uint8_t kind);
+    void CopyRefsRange(const Code* source, uint32_t start, uint32_t n, int32_t delta);
+    void TakeFixups(Code* source, uint32_t start, uint32_t n, int32_t delta);
+    void CopyFixups(const Code* source, uint32_t n, int32_t delta);
+    void ShiftPendingFixups(int32_t delta, uint32_t position);
+    void AddUsedSymbolsOf(const Code* source);
+};

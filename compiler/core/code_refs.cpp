@@ -1,0 +1,518 @@
+// Code buffer: jumps between statements, forward-jump resolution, jump
+// threading, references to symbols, address fixups and rebasing, used symbols,
+// and how these records follow code that is appended or inserted.
+#include <cstdlib>
+#include <initializer_list>
+
+#include "compiler/core/code.h"
+#include "compiler/core/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/symbol.h"
+#include "compiler/core/symtab.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/tree/statement.h"
+
+namespace {
+
+// Every jump is an opcode and a 16-bit operand.
+constexpr uint32_t kJumpSize = 3;
+// A relative operand reaches this far in either direction.
+constexpr int32_t kRelativeReach = 0x7FFF;
+// A branch record is retargeted at most this often plus one; this also ends
+// the threading of a cycle of jumps.
+constexpr uint32_t kMaxRetargets = 10;
+
+bool WithinRelativeReach(uint32_t target, uint32_t from) {
+    return std::abs(static_cast<int32_t>(target - from)) <= kRelativeReach;
+}
+
+bool IsRelativeJump(uint8_t opcode) {
+    return opcode == BRA || opcode == BRA_T || opcode == BRA_F;
+}
+
+// Faults of the code buffer itself; the message is formatted and owned.
+[[noreturn]] void ThrowCodeError(int line, const char* format, const char* a, const char* b) {
+    Code text(CodeTypeC);
+    text.Printf(format, a, b);
+    auto* error = new InternalError(line, "code", "$Rev: 2348 $", nullptr, 0, nullptr);
+    error->SetMessage(text.Terminate(0), true);
+    throw error;
+}
+
+// The kinds of references that ApplyFixup tells apart.
+constexpr int kConstantKind = 3;
+constexpr int kProcedureKind = 6;
+constexpr int kProgMemKind = 11;
+constexpr int kMethodKind = 22;
+
+// The address of a placed routine or program-memory item; 0 is a fault.
+uint32_t PlacedAddress(Symbol* symbol, const char* what) {
+    uint32_t address = symbol->Address();
+    if (address == 0) ThrowCodeError(__LINE__, "unresolved reference to %s \"%s\"", what,
+                                     symbol->Name());
+    return address;
+}
+
+}  // namespace
+
+// ---- CodeRef and CodeFixup chains ----
+
+CodeRef* CodeRef::NewSite(Code* buffer, uint32_t offset, CodeRef* next, bool flag) {
+    auto* ref = new CodeRef;
+    ref->next = next;
+    ref->buffer = buffer;
+    ref->offset = offset;
+    ref->rebaseFlag = flag;
+    return ref;
+}
+
+CodeRef* CodeRef::NewSymbol(Symbol* symbol, uint32_t offset, CodeRef* next) {
+    auto* ref = new CodeRef;
+    ref->next = next;
+    ref->symbol = symbol;
+    ref->offset = offset;
+    return ref;
+}
+
+CodeRef* CodeRef::CopyChain(const CodeRef* chain) {
+    CodeRef* head = nullptr;
+    CodeRef** tail = &head;
+    for (; chain; chain = chain->next) {
+        *tail = new CodeRef(*chain);
+        (*tail)->next = nullptr;
+        tail = &(*tail)->next;
+    }
+    return head;
+}
+
+CodeRef* CodeRef::Concat(CodeRef* first, CodeRef* second, Code* buffer) {
+    if (buffer)
+        for (CodeRef* ref = second; ref; ref = ref->next) ref->buffer = buffer;
+    if (!first) return second;
+    CodeRef* last = first;
+    while (last->next) last = last->next;
+    last->next = second;
+    return first;
+}
+
+void CodeRef::ShiftOffsets(CodeRef* chain, int32_t delta, uint32_t position) {
+    if (delta == 0) return;
+    for (; chain; chain = chain->next)
+        if (chain->offset >= position) chain->offset += static_cast<uint32_t>(delta);
+}
+
+void CodeRef::RebaseWords(CodeRef* chain, uint32_t value) {
+    for (; chain; chain = chain->next)
+        if (chain->rebaseFlag && chain->buffer)
+            chain->buffer->AdjustWord(static_cast<int32_t>(value), chain->offset);
+}
+
+void CodeRef::PatchWordSites(CodeRef* chain, uint32_t value) {
+    for (; chain; chain = chain->next)
+        if (chain->buffer) chain->buffer->PutWord(chain->offset, value);
+}
+
+void CodeRef::DeleteChain(CodeRef* chain) {
+    while (chain) {
+        CodeRef* next = chain->next;
+        delete chain;
+        chain = next;
+    }
+}
+
+void ResolveRefList(CodeRef* chain, Symbol* symbol) {
+    for (; chain; chain = chain->next) {
+        if (chain->buffer)
+            chain->buffer->ApplyFixup(symbol, chain->offset);
+        else if (chain->symbol)
+            chain->symbol->AddSize(symbol, chain->offset);
+    }
+}
+
+CodeFixup* CodeFixup::Concat(CodeFixup* first, CodeFixup* second) {
+    if (!first) return second;
+    CodeFixup* last = first;
+    while (last->next) last = last->next;
+    last->next = second;
+    return first;
+}
+
+void CodeFixup::ShiftOffsets(CodeFixup* chain, int32_t delta) {
+    for (; chain; chain = chain->next) chain->offset += static_cast<uint32_t>(delta);
+}
+
+void CodeFixup::DeleteChain(CodeFixup* chain) {
+    while (chain) {
+        CodeFixup* next = chain->next;
+        delete chain;
+        chain = next;
+    }
+}
+
+// ---- Lifetime of the records ----
+
+Code::~Code() {
+    ClearRecords();
+    delete usedSymbols;
+    delete[] data;
+}
+
+// Drops every record tied to an offset; the used symbols stay.
+void Code::ClearRecords() {
+    CodeRef::DeleteChain(symbolReferences);
+    CodeRef::DeleteChain(addressFixups);
+    CodeRef::DeleteChain(dataReferences);
+    CodeFixup::DeleteChain(statementFixups);
+    CodeFixup::DeleteChain(branchRecords);
+    symbolReferences = addressFixups = dataReferences = nullptr;
+    statementFixups = branchRecords = nullptr;
+}
+
+// ---- Jumps ----
+
+void Code::HoldJump(Statement* statement, uint8_t kind) {
+    if (!statement) return;
+    if (heldBackJumpTarget && (heldBackJumpKind == BRA_T || heldBackJumpKind == BRA_F)) {
+        // "branch if c to T; jump to S" becomes "branch if not c to S; jump to T",
+        // and that jump disappears when T is placed next.
+        Statement* earlier = heldBackJumpTarget;
+        uint8_t opposite = heldBackJumpKind == BRA_T ? BRA_F : BRA_T;
+        heldBackJumpTarget = nullptr;
+        heldBackJumpKind = 0;
+        EmitJump(opposite, statement);
+        statement = earlier;
+    } else {
+        FlushPendingJump(nullptr);
+    }
+    heldBackJumpTarget = statement;
+    heldBackJumpKind = kind;
+}
+
+void Code::FlushPendingJump(Statement* placing) {
+    Statement* target = heldBackJumpTarget;
+    if (!target) return;
+    uint8_t kind = heldBackJumpKind;
+    heldBackJumpTarget = nullptr;
+    heldBackJumpKind = 0;
+    // Only a jump to the statement being placed right here goes to the next
+    // instruction; a target placed here before is a jump to itself (an idle
+    // loop) and stays.
+    bool toNext = placing == target && length != 0;
+    if ((kind == BRA || kind == JMP) && toNext) return;
+    EmitJump(kind, target);
+}
+
+void Code::DropPendingJumpTo(Statement* statement) {
+    if (heldBackJumpTarget != statement) return;
+    if (heldBackJumpKind != BRA && heldBackJumpKind != JMP) return;
+    heldBackJumpTarget = nullptr;
+    heldBackJumpKind = 0;
+}
+
+// A jump to a known offset: short and relative backwards within reach,
+// absolute (and rebased) otherwise; conditional branches are always relative.
+void Code::EmitJumpAt(uint32_t address, uint8_t kind) {
+    uint32_t end = length + kJumpSize;
+    if (kind == JMP) {
+        if (address < end && end - address <= static_cast<uint32_t>(kRelativeReach)) {
+            EmitOpWord(BRA, address - end);
+        } else {
+            AddAddressFixup(length + 1, false);
+            EmitOpWord(JMP, address);
+        }
+    } else if (kind == BRA_T || kind == BRA_F) {
+        EmitOpWord(kind, address - end);
+    } else {
+        EmitOpWord(kind, address);
+    }
+}
+
+void Code::EmitJump(uint8_t kind, Statement* statement) {
+    FlushPendingJump(nullptr);
+    uint32_t address = statement->CodeStart();
+    if (address == length + kJumpSize) return;
+    NoteBranch();
+    if (address != 0) {
+        EmitJumpAt(address, kind);
+        return;
+    }
+    AddStatementFixup(length, statement, true);
+    EmitOpWord(kind, 0);
+}
+
+void Code::EmitJumpTo(uint32_t address, uint8_t kind) {
+    FlushPendingJump(nullptr);
+    if (address == length + kJumpSize) return;
+    NoteBranch();
+    EmitJumpAt(address, kind);
+}
+
+void Code::NoteBranch() {
+    auto* record = new CodeFixup;
+    record->offset = length;
+    record->next = branchRecords;
+    branchRecords = record;
+}
+
+void Code::AddStatementFixup(uint32_t offset, Statement* statement, bool jumpFlag) {
+    auto* fixup = new CodeFixup;
+    fixup->offset = offset;
+    fixup->target = statement;
+    fixup->jumpFlag = jumpFlag;
+    fixup->next = statementFixups;
+    statementFixups = fixup;
+}
+
+void Code::ResolveStatementFixups() {
+    for (CodeFixup* fixup = statementFixups; fixup; fixup = fixup->next) {
+        Statement* statement = fixup->target;
+        if (!statement) continue;
+        uint32_t target = statement->CodeStart();
+        if (!statement->CodeGenerated())
+            statement->Error(3, "statement is a target but has no address");
+        uint32_t offset = fixup->offset;
+        if (!fixup->jumpFlag) {
+            PutWord(offset, target);
+            continue;
+        }
+        uint8_t opcode = ByteAt(offset);
+        uint32_t end = offset + kJumpSize;
+        // The jump keeps its 3 bytes, so no code moves when it becomes relative.
+        if (opcode == JMP && WithinRelativeReach(target, end)) {
+            PutByte(offset, BRA);
+            opcode = BRA;
+        }
+        if (IsRelativeJump(opcode)) {
+            PutWord(offset + 1, target - end);
+        } else {
+            if (opcode == JMP) AddAddressFixup(offset + 1, false);
+            PutWord(offset + 1, target);
+        }
+    }
+    CodeFixup::DeleteChain(statementFixups);
+    statementFixups = nullptr;
+}
+
+// ---- Jump threading ----
+
+namespace {
+
+// The target of the jump at an offset, or false when there is no jump there.
+bool JumpTarget(const Code& code, uint32_t offset, uint8_t& opcode, uint32_t& target) {
+    opcode = code.ByteAt(offset);
+    if (offset >= code.length || opcode < BRA || opcode > BRA_F) return false;
+    uint32_t operand;
+    if (!code.TypedValueAt(TargetAddrType, offset + 1, operand)) return false;
+    target = opcode == JMP ? operand : offset + kJumpSize + operand;
+    target = DataTypeTruncate(TargetAddrType, target);
+    return true;
+}
+
+}  // namespace
+
+void Code::ThreadJumps() {
+    for (bool changed = true; changed && branchRecords;) {
+        changed = false;
+        for (CodeFixup* record = branchRecords; record; record = record->next) {
+            uint32_t offset = record->offset;
+            uint8_t opcode, next;
+            uint32_t target, final;
+            if (!JumpTarget(*this, offset, opcode, target)) continue;
+            if (target == offset || record->retargetCount > kMaxRetargets) continue;
+            if (!JumpTarget(*this, target, next, final) || (next != BRA && next != JMP)) continue;
+            uint32_t end = offset + kJumpSize;
+            if (opcode == JMP) {
+                PutWord(offset + 1, final);
+            } else {
+                if (!WithinRelativeReach(final, end)) continue;
+                PutWord(offset + 1, final - end);
+            }
+            record->retargetCount++;
+            changed = true;
+        }
+    }
+}
+
+// ---- References to symbols, address fixups, data references ----
+
+void Code::AddSymbolRef(Symbol* symbol, uint32_t offset, bool fixup) {
+    symbolReferences = CodeRef::NewSymbol(symbol, offset, symbolReferences);
+    if (fixup) AddAddressFixup(offset, true);
+}
+
+void Code::ApplySymbolRefs() {
+    for (CodeRef* ref = symbolReferences; ref; ref = ref->next) ApplyFixup(ref->symbol, ref->offset);
+    CodeRef::DeleteChain(symbolReferences);
+    symbolReferences = nullptr;
+}
+
+void Code::ApplyFixup(Symbol* symbol, uint32_t offset) {
+    if (!symbol || offset + 1 >= length) return;
+    switch (symbol->Kind()) {
+    case kConstantKind:
+        // Constants get their value with the constant terms; until a constant
+        // can carry one, a reference to it has nothing to add.
+        ThrowCodeError(__LINE__, "missing value for constant fixup for \"%s\"%s", symbol->Name(), "");
+    case kProcedureKind:
+        AdjustWord(static_cast<int32_t>(PlacedAddress(symbol, "procedure")), offset);
+        return;
+    case kMethodKind:
+        AdjustWord(static_cast<int32_t>(PlacedAddress(symbol, "method")), offset);
+        return;
+    case kProgMemKind:
+        AdjustWord(static_cast<int32_t>(PlacedAddress(symbol, "ProgMem data item")), offset);
+        return;
+    default:
+        if (symbol->IsDataItem()) AdjustWord(static_cast<int32_t>(symbol->Address()), offset);
+    }
+}
+
+void Code::AddAddressFixup(uint32_t offset, bool flag) {
+    addressFixups = CodeRef::NewSite(this, offset, addressFixups, !flag);
+}
+
+void Code::SetBase(uint32_t address) {
+    base = address;
+    if (codeType == CodeTypeC || codeType == CodeTypeCpp) return;
+    CodeRef::RebaseWords(addressFixups, address);
+}
+
+CodeRef* Code::AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum) {
+    dataReferences = CodeRef::NewSymbol(symbol, offset, dataReferences);
+    dataReferences->datum = datum;
+    return dataReferences;
+}
+
+// ---- Used symbols and alternatives ----
+
+void Code::AddUsedSymbol(Symbol* symbol) {
+    if (!symbol) return;
+    if (!usedSymbols) usedSymbols = new SymTab(nullptr, 6);
+    auto* entry = new RefSym(symbol);
+    if (!usedSymbols->Add(entry)) delete entry;  // already listed
+}
+
+void Code::ReleaseUsedSymbols() {
+    if (!usedSymbols) return;
+    for (Symbol* entry = usedSymbols->First(true); entry; entry = entry->NextInTable())
+        entry->MarkUnused();
+}
+
+void Code::AddUsedSymbolsOf(const Code* source) {
+    if (!source->usedSymbols) return;
+    for (Symbol* entry = source->usedSymbols->First(true); entry; entry = entry->NextInTable())
+        AddUsedSymbol(static_cast<RefSym*>(entry)->Target());
+}
+
+int Code::AppendShortest(Code* first, Code* second, Code* third) {
+    Code* candidate = second;
+    int index = 1;
+    if (third && (!second || second->Size() >= third->Size())) {
+        candidate = third;
+        index = 2;
+    }
+    Code* taken = first;
+    if (candidate && first->Size() >= candidate->Size()) taken = candidate;
+    else index = 0;
+    for (Code* alternative : {first, second, third})
+        if (alternative && alternative != taken) alternative->ReleaseUsedSymbols();
+    AppendCode(taken, 0);
+    return index;
+}
+
+// ---- Records that follow moved code ----
+
+void Code::ShiftFixups(int32_t delta, uint32_t position) {
+    CodeRef::ShiftOffsets(symbolReferences, delta, position);
+    CodeRef::ShiftOffsets(addressFixups, delta, position);
+    CodeRef::ShiftOffsets(dataReferences, delta, position);
+}
+
+// Jumps waiting for their target and branch records move with the code behind
+// an insertion, so that resolution and threading patch the right bytes.
+void Code::ShiftPendingFixups(int32_t delta, uint32_t position) {
+    for (CodeFixup* chain : {statementFixups, branchRecords})
+        for (; chain; chain = chain->next)
+            if (chain->offset >= position) chain->offset += static_cast<uint32_t>(delta);
+}
+
+void Code::CopyRefs(const Code* source, int32_t delta) {
+    CopyRefsRange(source, 0, source->length, delta);
+}
+
+namespace {
+
+// Copies the nodes of a chain whose offsets lie in [start, start + n), moved by delta.
+CodeRef* CopyInRange(const CodeRef* chain, uint32_t start, uint32_t n, int32_t delta,
+                     Code* buffer) {
+    CodeRef* head = nullptr;
+    CodeRef** tail = &head;
+    for (; chain; chain = chain->next) {
+        if (chain->offset < start || chain->offset - start >= n) continue;
+        *tail = new CodeRef(*chain);
+        (*tail)->next = nullptr;
+        (*tail)->offset += static_cast<uint32_t>(delta);
+        if (chain->buffer) (*tail)->buffer = buffer;
+        tail = &(*tail)->next;
+    }
+    return head;
+}
+
+// Unlinks the nodes of a chain whose offsets lie in [start, start + n) and
+// returns them in their order, moved by delta.
+CodeFixup* TakeInRange(CodeFixup*& chain, uint32_t start, uint32_t n, int32_t delta) {
+    CodeFixup* head = nullptr;
+    CodeFixup** tail = &head;
+    for (CodeFixup** link = &chain; *link;) {
+        CodeFixup* node = *link;
+        if (node->offset < start || node->offset - start >= n) {
+            link = &node->next;
+            continue;
+        }
+        *link = node->next;
+        node->next = nullptr;
+        node->offset += static_cast<uint32_t>(delta);
+        *tail = node;
+        tail = &node->next;
+    }
+    return head;
+}
+
+// Copies of the nodes of a chain below offset n, moved by delta.
+CodeFixup* CopyBelow(const CodeFixup* chain, uint32_t n, int32_t delta) {
+    CodeFixup* head = nullptr;
+    CodeFixup** tail = &head;
+    for (; chain; chain = chain->next) {
+        if (chain->offset >= n) continue;
+        *tail = new CodeFixup(*chain);
+        (*tail)->next = nullptr;
+        (*tail)->offset += static_cast<uint32_t>(delta);
+        tail = &(*tail)->next;
+    }
+    return head;
+}
+
+}  // namespace
+
+void Code::CopyRefsRange(const Code* source, uint32_t start, uint32_t n, int32_t delta) {
+    symbolReferences = CodeRef::Concat(
+        symbolReferences, CopyInRange(source->symbolReferences, start, n, delta, this), nullptr);
+    addressFixups = CodeRef::Concat(
+        addressFixups, CopyInRange(source->addressFixups, start, n, delta, this), nullptr);
+    dataReferences = CodeRef::Concat(
+        dataReferences, CopyInRange(source->dataReferences, start, n, delta, this), nullptr);
+}
+
+void Code::TakeFixups(Code* source, uint32_t start, uint32_t n, int32_t delta) {
+    statementFixups = CodeFixup::Concat(statementFixups,
+                                        TakeInRange(source->statementFixups, start, n, delta));
+    branchRecords = CodeFixup::Concat(branchRecords,
+                                      TakeInRange(source->branchRecords, start, n, delta));
+}
+
+// Inserted code keeps its own pending jumps and branch records in this buffer
+// too; the source keeps its records.
+void Code::CopyFixups(const Code* source, uint32_t n, int32_t delta) {
+    statementFixups = CodeFixup::Concat(statementFixups, CopyBelow(source->statementFixups, n, delta));
+    branchRecords = CodeFixup::Concat(branchRecords, CopyBelow(source->branchRecords, n, delta));
+}

@@ -1,0 +1,218 @@
+#include "compiler/output/hexrecord.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compiler/output/disasm.h"
+#include "compiler/output/tests/vmcheck.h"
+#include "compiler/output/tests/vmtest.h"
+
+TEST(HexRecord, Lines)
+{
+    struct { const char* line; int type; std::vector<uint8_t> data; } cases[] = {
+        {":00000001ff", 0x01, {}},
+        {":00000001FF", 0x01, {}},
+        {":0100000041be", 0x00, {0x41}},
+        {":0300100001A05Fed", 0x00, {0x01, 0xA0, 0x5F}},
+        {":0400005954513400ca", 0x59, {0x54, 0x51, 0x34, 0x00}},
+        {":00000001ff  \t\r\n", 0x01, {}},
+        {":0100000041bf", -1, {}},          // checksum
+        {" :00000001ff", -1, {}},           // leading blank
+        {":0200000041be", -1, {}},          // fewer data bytes than counted
+        {":0100000041be00", -1, {}},        // more than counted
+        {":00000001ffx", -1, {}},           // text after the checksum
+        {":00000001f", -1, {}},             // checksum cut off
+        {":000000", -1, {}},
+        {":0g000001ff", -1, {}},
+        {"00000001ff", -1, {}},
+        {":", -1, {}},
+        {"", -1, {}},
+    };
+    for (auto& c : cases) {
+        uint8_t data[255];
+        unsigned count = 99;
+        int result = ParseHexImageRecord(c.line, data, count);
+        if (c.type < 0) {
+            EXPECT_EQ(result & 0xFF, HexRecordFault) << c.line;
+            continue;
+        }
+        EXPECT_EQ(result, c.type) << c.line;
+        ASSERT_EQ(count, c.data.size()) << c.line;
+        EXPECT_EQ(std::vector<uint8_t>(data, data + count), c.data) << c.line;
+        EXPECT_EQ(ParseHexImageRecord(c.line, nullptr, count), c.type) << c.line;
+    }
+    unsigned count;
+    EXPECT_EQ(ParseHexImageRecord(nullptr, nullptr, count) & 0xFF, HexRecordFault);
+    EXPECT_EQ(HexDigitValue('7'), 7u);
+    EXPECT_EQ(HexDigitValue('c'), 12u);
+    EXPECT_EQ(HexDigitValue('F'), 15u);
+    EXPECT_EQ(HexDigitValue('g'), 0u);
+}
+
+// A scratch directory for image files, removed with what it holds.
+class ImageFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vdhexXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        for (const std::string& f : files_)
+            unlink(f.c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string Write(const char* name, const std::string& text)
+    {
+        std::string path = dir_ + "/" + name;
+        FILE* f = fopen(path.c_str(), "w");
+        fputs(text.c_str(), f);
+        fclose(f);
+        files_.push_back(path);
+        return path;
+    }
+    std::string Path(const char* name) { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+    std::vector<std::string> files_;
+};
+
+// One record line as the image writer makes it.
+static std::string Record(unsigned type, unsigned address, const std::vector<uint8_t>& data)
+{
+    char text[12];
+    unsigned sum = unsigned(data.size()) + (address >> 8) + (address & 0xFF) + type;
+    snprintf(text, sizeof text, ":%02x%04x%02x", unsigned(data.size()), address, type);
+    std::string line = text;
+    for (uint8_t b : data) {
+        snprintf(text, sizeof text, "%02x", b);
+        line += text;
+        sum += b;
+    }
+    snprintf(text, sizeof text, "%02x\n", -sum & 0xFF);
+    return line + text;
+}
+
+// A TQVM image: device and version records, the code in records of 16 bytes,
+// some Persistent bytes, the end record.
+static std::string Image(const std::vector<uint8_t>& code)
+{
+    std::string text = Record(0x59, 0, {'T', 'Q', '4', '0', 0}) + Record(0x58, 0, {3, 0, 4});
+    for (size_t at = 0; at < code.size(); at += 16) {
+        size_t n = std::min<size_t>(16, code.size() - at);
+        text += Record(0x00, unsigned(at), std::vector<uint8_t>(code.begin() + at, code.begin() + at + n));
+    }
+    return text + Record(0x56, 1, {0x5A}) + ":00000001ff\n";
+}
+
+TEST_F(ImageFiles, CountStopsAtTheFirstBadLine)
+{
+    std::string good = Record(0x00, 0, {0x06});
+    struct { std::string text; unsigned records; } cases[] = {
+        {good + good + ":00000001ff\n", 3},
+        {good + " " + good + good, 1},
+        {good + std::string(100, 'x') + "\n" + good, 1},
+        {good + ":00000001ff", 2},
+        {"", 0},
+        {"hello\n" + good, 0},
+    };
+    for (auto& c : cases) {
+        FILE* f = fopen(Write("count.tqb", c.text).c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(CountHexImageRecords(f), c.records) << c.text;
+        EXPECT_EQ(ftell(f), 0) << c.text;
+        fclose(f);
+    }
+}
+
+TEST_F(ImageFiles, ListsTheCodeRecords)
+{
+    // A counted string that crosses a record boundary, a call, a return.
+    std::vector<uint8_t> code = {0x1A, 0x05, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                 0x00, 0x00, 0x00, 0x09, 0x05, 'H',  'e',  'l',  'l',  'o',
+                                 0x05, 0x00, 0x02, 0x06};
+    std::string path = Write("prog.tqb", Image(code));
+    VmTestContext placed;
+    placed.procs = {{0x0200, "", "Main", 0, 0}};
+    Capture out;
+    EXPECT_EQ(DisassembleHexFile(path.c_str(), out.file(), &placed), 0);
+    EXPECT_EQ(out.Text(),
+              "0000 1a05        PSHI_B         0x05 (5)\n"
+              "0002 12          DROP_B\n"
+              "0003 00          NOP\n0004 00          NOP\n0005 00          NOP\n"
+              "0006 00          NOP\n0007 00          NOP\n0008 00          NOP\n"
+              "0009 00          NOP\n000a 00          NOP\n000b 00          NOP\n"
+              "000c 00          NOP\n"
+              "000d 090548656c  PSHI_S         \"Hello\"\n     6c6f\n"
+              "0014 050002      CALL           Main (0200)\n"
+              "0017 06          RET\n");
+
+    // Without a file the listing goes to the message stream.
+    Capture messages;
+    placed.messages = messages.file();
+    EXPECT_EQ(DisassembleHexFile(path.c_str(), nullptr, &placed), 0);
+    EXPECT_EQ(messages.Text(), out.Text());
+}
+
+// Code longer than what is kept waiting is listed whole, across refills.
+TEST_F(ImageFiles, ListsLongCode)
+{
+    std::vector<uint8_t> code;
+    for (int i = 0; i < 150; ++i)
+        code.insert(code.end(), {0x1B, uint8_t(i), 0x00});
+    code.push_back(0x09);
+    code.push_back(200);
+    code.insert(code.end(), 200, 'x');
+    code.push_back(0x06);
+    Capture out;
+    EXPECT_EQ(DisassembleHexFile(Write("long.tqb", Image(code)).c_str(), out.file(), nullptr), 0);
+    std::string text = out.Text();
+    EXPECT_NE(text.find("0000 1b0000      PSHI_W         0x0000 (0)\n"), std::string::npos);
+    EXPECT_NE(text.find("01bf 1b9500      PSHI_W         0x0095 (149)\n"), std::string::npos);
+    EXPECT_NE(text.find("01c2 09c8787878  PSHI_S         \"" + std::string(200, 'x') + "\""),
+              std::string::npos);
+    EXPECT_TRUE(text.ends_with("028c 06          RET\n")) << text.substr(text.size() - 80);
+}
+
+// Code that ends inside a counted string shows what is there and stops.
+TEST_F(ImageFiles, CodeEndingInsideAString)
+{
+    Capture out;
+    std::string path = Write("cut.tqb", Image({0x12, 0x09, 0x20, 'a', 'b'}));
+    EXPECT_EQ(DisassembleHexFile(path.c_str(), out.file(), nullptr), 0);
+    EXPECT_EQ(out.Text(), "0000 12          DROP_B\n0001 09206162    PSHI_S         \"ab\"\n");
+}
+
+// The -u option: exit status and messages.
+TEST_F(ImageFiles, ListOption)
+{
+    std::string good = Write("good.tqb", Image({0x06}));
+    std::string bad = Write("bad.tqb", "this is not an image\n");
+    std::string empty = Write("empty.tqb", "");
+    std::string missing = Path("missing.tqb");
+    struct { const char* path; int status; std::string text; } cases[] = {
+        {good.c_str(), 0, "0000 06          RET\n"},
+        {missing.c_str(), 1, "Error: cannot open file \"" + missing + "\" for reading\n"},
+        {bad.c_str(), 1, "Error: file \"" + bad + "\" does not appear to be properly formatted\n"},
+        {empty.c_str(), 1, "Error: file \"" + empty + "\" does not appear to be properly formatted\n"},
+        {"", 1, "Error: missing filename for -u option\n"},
+        {nullptr, 1, "Error: missing filename for -u option\n"},
+    };
+    for (auto& c : cases) {
+        Capture messages;
+        EXPECT_EQ(DisassembleImageOption(c.path, messages.file(), nullptr), c.status);
+        EXPECT_EQ(messages.Text(), c.text);
+    }
+    EXPECT_EQ(DisassembleHexFile(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(DisassembleHexFile("/tmp", nullptr, nullptr), -1);
+    EXPECT_EQ(DisassembleHexFile(missing.c_str(), nullptr, nullptr), -1);
+    EXPECT_EQ(DisassembleHexFile(bad.c_str(), nullptr, nullptr), -2);
+}

@@ -1,0 +1,114 @@
+// The VM stack-use walk.
+#include "compiler/output/vmstack.h"
+
+#include <algorithm>
+
+// Frame bytes that a call puts below the callee's stack: the return address and
+// the caller's frame base.
+constexpr int32_t VmCallFrame = 4;
+
+// Depth change of a system call; some take their byte count from the last pushed
+// immediate value.
+static int32_t SysCallEffect(const VmInstrView& v, uint32_t lastImmediate)
+{
+    if (v.call == nullptr)
+        return 0;
+    int32_t effect = v.call->stackEffect, last = int32_t(lastImmediate);
+    switch (v.call->number) {
+    case SC_PROG_READ:
+    case SC_PERS_READ:
+        return effect + last;
+    case SC_PROG_WRITE:
+    case SC_PERS_WRITE:
+    case SC_TASK_START_EX:
+        return effect - last;
+    case SC_SYSDATA:
+        // The heap and head-room items are 4 bytes, the others 2.
+        return v.OperandByte(1) >= 8 && v.OperandByte(1) <= 11 ? 2 : -2;
+    default:
+        return effect;
+    }
+}
+
+// Depth change of a size-selected operation: a String descriptor for 0, else the
+// size itself.
+static int32_t SelectorEffect(uint32_t selector)
+{
+    if (selector == 0)
+        return -4;
+    return selector == 1 || selector == 2 || selector == 4 ? -int32_t(selector) : 0;
+}
+
+// A call: the callee runs above a call frame; its net change applies after it.
+static void ApplyCall(VmStackState& s, int32_t net, uint32_t use)
+{
+    int32_t frame = s.depth + VmCallFrame;
+    s.maxDepth = std::max(s.maxDepth, frame + int32_t(use));
+    s.depth = frame + net;
+}
+
+void VmStackStep(const VmInstrView& v, size_t offset, const VmCodeContext* context,
+                 VmStackState& s)
+{
+    uint32_t use = 0;
+    int32_t effect = v.op != nullptr ? v.op->stackEffect : 0;
+    switch (v.bytes[0]) {
+    case CALL:
+        if (context != nullptr) {
+            int32_t net = context->CallStackUse(v.operand & 0xFFFF, offset, use);
+            ApplyCall(s, net, use);
+        }
+        break;
+    case RET: s.depth -= VmCallFrame; break;
+    case RET_B:
+    case RET_W: s.depth -= int32_t(v.operand) + VmCallFrame; break;
+    case PSHI_S:
+    case PSHA_S:
+        s.depth += effect;
+        ++s.strings;
+        break;
+    case ADDSP_B: s.depth += int8_t(v.operand); break;
+    case ADDSP_W: s.depth += int16_t(v.operand); break;
+    case PSHI_B:
+    case PSHI_W:
+        s.lastImmediate = v.operand;
+        s.depth += effect;
+        break;
+    case SEL: s.depth += SelectorEffect(v.operand); break;
+    case CALLS:
+    case CALLT: {
+        bool undetermined = true;
+        int32_t net = context != nullptr ? context->IndirectCallStackUse(offset, use, undetermined) : 0;
+        ApplyCall(s, net + effect, use);
+        s.uncertain |= undetermined;
+        break;
+    }
+    case SCALL: s.depth += SysCallEffect(v, s.lastImmediate); break;
+    default: s.depth += effect; break;
+    }
+    s.maxDepth = std::max(s.maxDepth, s.depth);
+}
+
+int32_t VmStackUse(const uint8_t* code, size_t size, const VmCodeContext* context, size_t offset,
+                   size_t count, int32_t& maxDepth, bool& uncertain)
+{
+    maxDepth = 0;
+    uncertain = false;
+    if (code == nullptr || offset >= size || count == 0)
+        return 0;
+    size_t end = count < size - offset ? offset + count : size;
+    VmStackState s;
+    VmInstrView v;
+    while (offset < end && DecodeVmInstr(code + offset, end - offset, v) && v.Complete()) {
+        if (v.bytes[0] == ADDSP_W) {
+            maxDepth = s.maxDepth;
+            uncertain = s.uncertain;
+            return int16_t(v.operand);
+        }
+        VmStackStep(v, offset, context, s);
+        offset += v.length;
+    }
+    maxDepth = s.maxDepth + 2 * int32_t(s.strings);
+    uncertain = s.uncertain;
+    return s.depth;
+}

@@ -1,0 +1,66 @@
+// Code generators: the exact spelling of literals and symbol references in
+// generated C and C++ text. Native targets write through Native_CodeGen; TQVM
+// targets own a TQVM_CodeGen whose operations write nothing, because bytecode
+// goes straight into the code buffers.
+#pragma once
+
+#include <cstdint>
+
+#include "compiler/core/code.h"
+#include "compiler/core/symtab.h"
+
+class Symbol;
+
+class CodeGen {
+public:
+    explicit CodeGen(uint32_t mode);
+    virtual ~CodeGen();
+    CodeGen(const CodeGen&) = delete;
+    CodeGen& operator=(const CodeGen&) = delete;
+
+    // Each answers the mode in force afterwards.
+    virtual uint32_t SetMode(uint32_t codeType);
+    virtual void EmitSymbolType(Symbol* symbol, Code* code, const char* prefix,
+                                const char* suffix);
+    virtual void EmitSymbolName(Symbol* symbol, Code* code, const char* prefix,
+                                const char* suffix);
+    virtual void EmitReal(double value, Code* code);
+    virtual void EmitFormatted(uint32_t value, const char* format, Code* code, bool longSuffix);
+    virtual void EmitInteger(uint32_t value, bool isSigned, Code* code, bool longSuffix);
+    virtual void EmitTypedConstant(uint32_t value, int32_t dataType, Code* code);
+    virtual void EmitBoolean(bool flag, Code* code);
+    virtual void EmitFloatBits(double value, Code* code);
+    virtual void EmitString(const uint8_t* bytes, uint32_t length, Code* code);
+    virtual void EmitStringLiteral(const uint8_t* bytes, uint32_t length, Code* code);
+    virtual void EmitIndent(uint32_t count, Code* code);
+
+    uint32_t mode;
+    SymList symbols;
+};
+
+class Native_CodeGen : public CodeGen {
+public:
+    Native_CodeGen() : CodeGen(CodeTypeC) {}
+
+    uint32_t SetMode(uint32_t codeType) override;
+    void EmitSymbolType(Symbol* symbol, Code* code, const char* prefix,
+                        const char* suffix) override;
+    void EmitSymbolName(Symbol* symbol, Code* code, const char* prefix,
+                        const char* suffix) override;
+    void EmitReal(double value, Code* code) override;
+    void EmitFormatted(uint32_t value, const char* format, Code* code, bool longSuffix) override;
+    void EmitInteger(uint32_t value, bool isSigned, Code* code, bool longSuffix) override;
+    void EmitTypedConstant(uint32_t value, int32_t dataType, Code* code) override;
+    void EmitBoolean(bool flag, Code* code) override;
+    void EmitFloatBits(double value, Code* code) override;
+    void EmitString(const uint8_t* bytes, uint32_t length, Code* code) override;
+    void EmitStringLiteral(const uint8_t* bytes, uint32_t length, Code* code) override;
+    void EmitIndent(uint32_t count, Code* code) override;
+};
+
+class TQVM_CodeGen : public CodeGen {
+public:
+    TQVM_CodeGen() : CodeGen(CodeTypeVm) {}
+
+    uint32_t SetMode(uint32_t codeType) override;
+};

@@ -1,0 +1,186 @@
+// Literals and names as the code generators spell them in C and C++ text; the
+// string literal is checked by the host C compiler.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "compiler/core/code.h"
+#include "compiler/core/symbol.h"
+#include "compiler/core/util.h"
+#include "compiler/target/codegen.h"
+
+extern char** environ;
+
+namespace {
+
+std::string TextOf(const Code& code) {
+    return std::string(reinterpret_cast<const char*>(code.data), code.length);
+}
+
+std::string Written(CodeGen& gen, const std::function<void(CodeGen&, Code*)>& write) {
+    Code code(CodeTypeC);
+    write(gen, &code);
+    return TextOf(code);
+}
+
+TEST(CodeGenLiteral, IntegersAndTypedConstants) {
+    Native_CodeGen gen;
+    struct {
+        std::function<void(CodeGen&, Code*)> write;
+        const char* text;
+    } cases[] = {
+        {[](CodeGen& g, Code* c) { g.EmitInteger(70000, false, c, true); }, "70000L"},
+        {[](CodeGen& g, Code* c) { g.EmitInteger(static_cast<uint32_t>(-70000), true, c, true); },
+         "-70000L"},
+        {[](CodeGen& g, Code* c) { g.EmitInteger(65535, false, c, true); }, "65535"},
+        {[](CodeGen& g, Code* c) { g.EmitInteger(static_cast<uint32_t>(-32768), true, c, true); },
+         "-32768"},
+        {[](CodeGen& g, Code* c) { g.EmitInteger(0xFFFFFFFF, false, c, false); }, "4294967295"},
+        {[](CodeGen& g, Code* c) { g.EmitInteger(0x80000000, true, c, true); }, "-2147483648L"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(0x1FF, 2, c); }, "255"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(0x13, 11, c); }, "19"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(0x8000, 3, c); }, "-32768"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(0x7FFF, 3, c); }, "32767"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(200, 31, c); }, "200"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(40000, 31, c); }, "40000"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(70000, 31, c); }, "70000UL"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(5, 4, c); }, "5L"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(0xFFFFFFFF, 4, c); }, "-1L"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(0x12345, 5, c); }, "9029"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(0x10002, 19, c); }, "2"},
+        {[](CodeGen& g, Code* c) { g.EmitTypedConstant(7, 6, c); }, "7UL"},
+        {[](CodeGen& g, Code* c) { g.EmitFloatBits(1.0, c); }, "0x3f800000"},
+        {[](CodeGen& g, Code* c) { g.EmitFormatted(255, "0x%04x", c, true); }, "0x00ffL"},
+        {[](CodeGen& g, Code* c) { g.EmitIndent(2, c); }, "\t\t"},
+        {[](CodeGen& g, Code* c) {
+             g.EmitString(reinterpret_cast<const uint8_t*>("a\"\\"), 3, c);
+         }, "VD_STRING(\"a\\\"\\\\\", 3)"},
+        {[](CodeGen& g, Code* c) {
+             g.EmitStringLiteral(reinterpret_cast<const uint8_t*>("A\n\xE9"), 3, c);
+         }, "\"A\\x0a\\xe9\""},
+        {[](CodeGen& g, Code* c) { g.EmitStringLiteral(nullptr, 3, c); }, "\"\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Written(gen, c.write), c.text);
+}
+
+TEST(CodeGenLiteral, BooleansFollowTheLanguage) {
+    Native_CodeGen gen;
+    auto both = [](CodeGen& g, Code* c) {
+        g.EmitBoolean(true, c);
+        g.EmitBoolean(false, c);
+    };
+    EXPECT_EQ(Written(gen, both), "VD_TRUEVD_FALSE");
+    EXPECT_EQ(gen.SetMode(CodeTypeCpp), static_cast<uint32_t>(CodeTypeCpp));
+    EXPECT_EQ(Written(gen, both), "truefalse");
+    EXPECT_EQ(gen.SetMode(4), static_cast<uint32_t>(CodeTypeCpp));
+    EXPECT_EQ(gen.SetMode(CodeTypeVm), static_cast<uint32_t>(CodeTypeCpp));
+}
+
+TEST(CodeGenLiteral, RealsThatCCannotSpellBecomeZero) {
+    Native_CodeGen gen;
+    auto real = [&](double value) {
+        return Written(gen, [value](CodeGen& g, Code* c) { g.EmitReal(value, c); });
+    };
+    char zero[RealTextSize], half[RealTextSize];
+    FormatReal(0.0, RealGeneralForm, zero);
+    FormatReal(1.5, RealGeneralForm, half);
+    EXPECT_EQ(real(std::numeric_limits<double>::infinity()), zero);
+    EXPECT_EQ(real(-std::numeric_limits<double>::infinity()), zero);
+    EXPECT_EQ(real(std::nan("")), zero);
+    EXPECT_EQ(real(std::numeric_limits<double>::denorm_min()), zero);
+    EXPECT_EQ(real(1.5), half);
+}
+
+TEST(CodeGenLiteral, SymbolsWithPrefixAndSuffix) {
+    Native_CodeGen gen;
+    Symbol symbol("count", 3, 0u);
+    auto write = [&](CodeGen& g, Code* c) {
+        g.EmitSymbolType(&symbol, c, "(", " ");
+        g.EmitSymbolName(&symbol, c, nullptr, ")");
+        g.EmitSymbolName(nullptr, c, "x", "y");
+    };
+    std::string type = Written(gen, [&](CodeGen&, Code* c) { symbol.EmitCType(&gen, c); });
+    std::string name = Written(gen, [&](CodeGen&, Code* c) { symbol.EmitCName(&gen, c, 0); });
+    EXPECT_EQ(Written(gen, write), "(" + type + " " + name + ")");
+}
+
+TEST(CodeGenLiteral, TqvmGeneratorWritesNoText) {
+    TQVM_CodeGen gen;
+    EXPECT_EQ(gen.SetMode(CodeTypeC), static_cast<uint32_t>(CodeTypeVm));
+    Symbol symbol("count", 3, 0u);
+    EXPECT_EQ(Written(gen, [&](CodeGen& g, Code* c) {
+                  g.EmitInteger(5, true, c, false);
+                  g.EmitBoolean(true, c);
+                  g.EmitStringLiteral(reinterpret_cast<const uint8_t*>("x"), 1, c);
+                  g.EmitSymbolName(&symbol, c, "a", "b");
+                  g.EmitReal(1.0, c);
+              }),
+              "");
+}
+
+// Runs a program with its output into a file; answers its exit status.
+int RunTool(const std::vector<std::string>& arguments, const std::string& output) {
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every byte value, each followed by a hex digit, must come out of the C
+// compiler exactly as it went in.
+TEST(CodeGenLiteral, StringLiteralsSurviveTheCCompiler) {
+    const char digits[] = "0123456789abcdefABCDEF";
+    std::string expected;
+    Code program(CodeTypeC);
+    program.Append("#include <stdio.h>\nstatic const char text[] =\n");
+    Native_CodeGen gen;
+    for (int byte = 0; byte < 256; byte++) {
+        uint8_t pair[2] = {static_cast<uint8_t>(byte), static_cast<uint8_t>(digits[byte % 22])};
+        expected.append(reinterpret_cast<const char*>(pair), 2);
+        program.Append("\t");
+        gen.EmitStringLiteral(pair, 2, &program);
+        program.Append("\n");
+    }
+    program.Append(";\nint main(void) {\n\tfwrite(text, 1, sizeof text - 1, stdout);\n"
+                   "\treturn 0;\n}\n");
+
+    char dir[] = "/tmp/vandrel-literalXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string source = std::string(dir) + "/literal.c", exe = std::string(dir) + "/literal",
+                bytes = std::string(dir) + "/bytes", log = std::string(dir) + "/log";
+    FILE* file = std::fopen(source.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    program.Write(file, 0, program.length);
+    std::fclose(file);
+    ASSERT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0);
+    ASSERT_EQ(RunTool({exe}, bytes), 0);
+    std::ifstream in(bytes, std::ios::binary);
+    std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(actual, expected);
+    for (const auto& path : {source, exe, bytes, log}) unlink(path.c_str());
+    rmdir(dir);
+}
+
+}  // namespace

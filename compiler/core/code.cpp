@@ -7,6 +7,7 @@
 
 #include "compiler/core/dtype.h"
 #include "compiler/core/util.h"
+#include "compiler/output/disasm.h"
 #include "compiler/output/vmopcodes.h"
 
 namespace {
@@ -462,10 +463,20 @@ void Code::AdjustLong(int32_t delta, uint32_t offset) {
         PutValue(offset, ValueAt(offset, 4) + static_cast<uint32_t>(delta), 4);
 }
 
-void Code::Write(FILE* file, uint32_t start, uint32_t n) const {
+uint32_t Code::Write(FILE* file, uint32_t start, uint32_t n) const {
+    if (!file || !data || start >= length) return 0;
+    if (n > length - start) n = length - start;
+    return static_cast<uint32_t>(std::fwrite(data + start, 1, n, file));
+}
+
+void Code::ListRange(FILE* file, uint32_t start, uint32_t n, const VmCodeContext* context) const {
     if (!file || !data || start >= length) return;
     if (n > length - start) n = length - start;
-    std::fwrite(data + start, 1, n, file);
+    if (codeType != CodeTypeVm) {
+        Write(file, start, n);
+        return;
+    }
+    DisassembleRange(data, length, start, n, base + start, file, context);
 }
 
 void Code::DumpHex(FILE* file, uint32_t start, uint32_t n, uint32_t flags) const {

@@ -16,6 +16,7 @@ class Procedure;
 class Statement;
 class Symbol;
 class SymTab;
+class VmCodeContext;
 
 // What a buffer holds: 0 TQVM bytecode, 2 C text, 3 C++ text; 5 means not yet set.
 enum CodeType : int32_t {
@@ -130,7 +131,9 @@ public:
     void AdjustLong(int32_t delta, uint32_t offset);
 
     // Output.
-    void Write(FILE* file, uint32_t start, uint32_t n) const;
+    uint32_t Write(FILE* file, uint32_t start, uint32_t n) const;
+    // Text as it is; TQVM code disassembled, procedures named by the context.
+    void ListRange(FILE* file, uint32_t start, uint32_t n, const VmCodeContext* context) const;
     void DumpHex(FILE* file, uint32_t start, uint32_t n, uint32_t flags) const;
     void DumpHexElided(FILE* file, uint32_t start, uint32_t n, bool elide) const;
     void DumpHexInline(FILE* file, uint32_t start, uint32_t n) const;
@@ -152,7 +155,7 @@ public:
     void AddSymbolRef(Symbol* symbol, uint32_t offset, bool fixup);
     void ApplySymbolRefs();
     void ApplyFixup(Symbol* symbol, uint32_t offset);
-    void AddAddressFixup(uint32_t offset, bool flag);
+    void AddAddressFixup(uint32_t offset, bool flag = false);  // flag clear: rebased
     void SetBase(uint32_t address);
     CodeRef* AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum);
     void AddUsedSymbol(Symbol* symbol);
@@ -161,10 +164,9 @@ public:
     void ShiftFixups(int32_t delta, uint32_t position);
     void CopyRefs(const Code* source, int32_t delta);
 
-    // Served with the neighbouring subsystems that own what they need: the
-    // disassembler (ListRange), string constants (BindStringConstants), and
-    // procedures with their indirect call sites (the stack-use queries).
-    void ListRange(FILE* file, uint32_t start, uint32_t n, SymTab* labels) const;
+    // Served with the neighbouring subsystems that own what they need: string
+    // constants (BindStringConstants), and procedures with their indirect call
+    // sites (the stack-use queries).
     void BindStringConstants(Procedure* procedure);
     int32_t CallStackUse(Compiler* compiler, uint32_t address, uint32_t offset,
                          int32_t& stackUse) const;

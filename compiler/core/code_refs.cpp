@@ -1,6 +1,7 @@
 // Code buffer: jumps between statements, forward-jump resolution, jump
 // threading, references to symbols, address fixups and rebasing, used symbols,
 // and how these records follow code that is appended or inserted.
+#include <cstdarg>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -31,9 +32,13 @@ bool IsRelativeJump(uint8_t opcode) {
 }
 
 // Faults of the code buffer itself; the message is formatted and owned.
-[[noreturn]] void ThrowCodeError(int line, const char* format, const char* a, const char* b) {
+[[noreturn]] __attribute__((format(printf, 2, 3))) void ThrowCodeError(int line,
+                                                                      const char* format, ...) {
     Code text(CodeTypeC);
-    text.Printf(format, a, b);
+    va_list arguments;
+    va_start(arguments, format);
+    text.VPrintf(format, arguments);
+    va_end(arguments);
     auto* error = new InternalError(line, "code", "$Rev: 2348 $", nullptr, 0, nullptr);
     error->SetMessage(text.Terminate(0), true);
     throw error;
@@ -74,15 +79,29 @@ CodeRef* CodeRef::NewSymbol(Symbol* symbol, uint32_t offset, CodeRef* next) {
     return ref;
 }
 
-CodeRef* CodeRef::CopyChain(const CodeRef* chain) {
+namespace {
+
+// Copies the nodes of a chain whose offsets lie in [start, start + n), moved by
+// delta; copies of code sites name the given buffer when there is one.
+CodeRef* CopyInRange(const CodeRef* chain, uint32_t start, uint32_t n, int32_t delta,
+                     Code* buffer) {
     CodeRef* head = nullptr;
     CodeRef** tail = &head;
     for (; chain; chain = chain->next) {
+        if (chain->offset < start || chain->offset - start >= n) continue;
         *tail = new CodeRef(*chain);
         (*tail)->next = nullptr;
+        (*tail)->offset += static_cast<uint32_t>(delta);
+        if (chain->buffer && buffer) (*tail)->buffer = buffer;
         tail = &(*tail)->next;
     }
     return head;
+}
+
+}  // namespace
+
+CodeRef* CodeRef::CopyChain(const CodeRef* chain) {
+    return CopyInRange(chain, 0, UINT32_MAX, 0, nullptr);
 }
 
 CodeRef* CodeRef::Concat(CodeRef* first, CodeRef* second, Code* buffer) {
@@ -350,9 +369,9 @@ void Code::ApplyFixup(Symbol* symbol, uint32_t offset) {
     if (!symbol || offset + 1 >= length) return;
     switch (symbol->Kind()) {
     case kConstantKind:
-        // Constants get their value with the constant terms; until a constant
-        // can carry one, a reference to it has nothing to add.
-        ThrowCodeError(__LINE__, "missing value for constant fixup for \"%s\"%s", symbol->Name(), "");
+        // A constant's value comes from its folded value term; no constant
+        // carries one yet, so a reference to a constant cannot be patched.
+        ThrowCodeError(__LINE__, "missing value for constant fixup for \"%s\"", symbol->Name());
     case kProcedureKind:
         AdjustWord(static_cast<int32_t>(PlacedAddress(symbol, "procedure")), offset);
         return;
@@ -441,22 +460,6 @@ void Code::CopyRefs(const Code* source, int32_t delta) {
 }
 
 namespace {
-
-// Copies the nodes of a chain whose offsets lie in [start, start + n), moved by delta.
-CodeRef* CopyInRange(const CodeRef* chain, uint32_t start, uint32_t n, int32_t delta,
-                     Code* buffer) {
-    CodeRef* head = nullptr;
-    CodeRef** tail = &head;
-    for (; chain; chain = chain->next) {
-        if (chain->offset < start || chain->offset - start >= n) continue;
-        *tail = new CodeRef(*chain);
-        (*tail)->next = nullptr;
-        (*tail)->offset += static_cast<uint32_t>(delta);
-        if (chain->buffer) (*tail)->buffer = buffer;
-        tail = &(*tail)->next;
-    }
-    return head;
-}
 
 // Unlinks the nodes of a chain whose offsets lie in [start, start + n) and
 // returns them in their order, moved by delta.

@@ -564,38 +564,69 @@ void SymTab::ListVariables(FILE* file, int32_t indent) {
 
 // ---- C output ----
 
+namespace {
+
+// Flags of the C definition pass.
+const uint32_t DefsPublicOnly = 0x2;
+const uint32_t DefsTypesOnly = 0x400;
+const uint32_t DefsWithTypes = 0x800;
+const uint32_t DefsClasses = 0x1;
+// Procedure flag: an Inline procedure, whose code goes into the interface.
+const uint32_t ProcInline = 0x2000;
+
+}  // namespace
+
+// The C definitions of the table, in five sections: enumerations, procedures,
+// constants, everything else, and the code of public Inline procedures.
 void SymTab::EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t flags,
                               int32_t level) {
     if (!IsCOutput(gen) || !out) return;
     int32_t depth = ownerBlock ? ownerBlock->Depth() + 1 + level : 0;
-    Code sections[4] = {Code(out->codeType), Code(out->codeType), Code(out->codeType),
-                        Code(out->codeType)};
+    Code sections[5] = {Code(out->codeType), Code(out->codeType), Code(out->codeType),
+                        Code(out->codeType), Code(out->codeType)};
+    auto emit = [&](Symbol* s, int32_t section) {
+        if (!(flags & DefsTypesOnly)) s->EmitCDefinition(depth, gen, &sections[section], flags);
+    };
     for (Symbol* s = head; s; s = s->NextInTable()) {
         if (filter && s->GetModule() != filter) continue;
-        int32_t kind = s->Kind();
-        Code* section = &sections[3];
-        if (kind == SymEnum)
-            section = &sections[0];
-        else if (kind == SymConstant)
-            section = &sections[2];
-        else if (kind == SymProcedure) {
-            if (flags & 0x400) continue;
-            if ((flags & 2) && s->IsPrivate()) continue;
-            if (!CountsAsUsed(s, OptUnreferencedCode)) continue;
-            section = &sections[1];
-        } else if (kind == SymStruct || kind == SymClass) {
-            // Type declarations are queued by the code generator's own pass.
-            continue;
-        } else if ((flags & 2) && s->IsPrivate()) {
-            continue;
+        switch (s->Kind()) {
+        case SymEnum: emit(s, 0); break;
+        case SymConstant: emit(s, 2); break;
+        case SymProcedure:
+            if (flags & DefsTypesOnly) break;
+            // The procedure, then each of its overloads.
+            for (int32_t n = 0;; n++) {
+                Symbol* p = n ? LookupNth(s->Name(), n) : s;
+                if (!p) break;
+                if ((flags & DefsPublicOnly) && p->IsPrivate()) continue;
+                if (!CountsAsUsed(p, OptUnreferencedCode)) continue;
+                emit(p, 1);
+                if ((flags & DefsPublicOnly) && (p->Flags() & ProcInline) && p->CodeBuffer())
+                    sections[4].AppendCode(p->CodeBuffer(), 0);
+            }
+            break;
+        case SymStruct:
+        case SymClass: {
+            bool wanted = (flags & (DefsTypesOnly | DefsWithTypes)) ||
+                          (s->Kind() == SymClass && (flags & DefsClasses));
+            if (!s->HasExternalCName() && wanted) emit(s, 0);
+            break;
         }
-        if (flags & 0x400) continue;
-        s->EmitCDefinition(depth, gen, section, flags);
+        default:
+            if ((flags & DefsPublicOnly) && s->IsPrivate()) break;
+            emit(s, 3);
+            break;
+        }
     }
     bool written = false;
-    for (Code& section : sections) {
-        if (section.Size() == 0) continue;
-        out->AppendCode(&section, 0);
+    for (int32_t i = 0; i < 4; i++) {
+        if (sections[i].Size() == 0) continue;
+        out->AppendCode(&sections[i], 0);
+        written = true;
+    }
+    if (sections[4].Size() != 0) {
+        out->Append("\n");
+        out->AppendCode(&sections[4], 0);
         written = true;
     }
     if (written) out->Append("\n");

@@ -168,17 +168,19 @@ size_t DisassembleInstruction(const uint8_t* bytes, size_t count, uint32_t addre
     if (!DecodeVmInstr(bytes, count, v))
         return 0;
     std::string line;
-    Put(line, "%04x ", unsigned(address & 0xFFFF));
+    Put(line, "%04x ", unsigned(address));
+    // Columns count from the end of the address, which grows past 4 digits above 0xFFFF.
+    size_t mnemonicColumn = line.size() + 12;
     for (size_t i = 0; i < v.available && i < 5; ++i)
         Put(line, "%02x", unsigned(bytes[i]));
-    PadTo(line, 5 + 12);
+    PadTo(line, mnemonicColumn);
     line += v.op != nullptr ? v.op->mnemonic : "unknown";
     // An instruction cut off by the end of the bytes shows only what is there: the
     // bytes, and the characters of a counted string.
     bool string = v.op != nullptr && v.op->operandFlags & VMF_STRING;
     if (v.length > 1 && (string || v.Complete())) {
         if (!(v.op->operandFlags & VMF_SIZESEL)) {
-            PadTo(line, 5 + 12 + 14);
+            PadTo(line, mnemonicColumn + 14);
             line += ' ';
         }
         if (string)

@@ -9,6 +9,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/output/vmstack.h"
 
 namespace {
 const char* const Revision = "$Rev: 2388 $";
@@ -157,6 +158,11 @@ VarVersion* Statement::NewVersion(Symbol* variable, Statement* statement) {
     return variable && block ? block->NewVersion(variable, statement) : nullptr;
 }
 
+// Both notes go to the containing procedure, whose services record them; a statement
+// outside a procedure has nothing to note.
+void Statement::NoteExpression(Expression*) {}
+void Statement::NoteStrTemps(uint32_t) {}
+
 Symbol* Statement::LookupLocal(const char*, int32_t) { return nullptr; }
 Symbol* Statement::LookupLocalOf(const char*, Symbol*) { return nullptr; }
 void Statement::OnReachable() {}
@@ -210,11 +216,16 @@ void Statement::MarkCodeEnd(Code* out) {
 
 bool Statement::IsExecutable() const { return reachable && used; }
 
+// The compiler's code context, which knows the stack use of called procedures, is
+// given by the back end; without it calls count as leaving the stack unchanged.
 void Statement::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
     if (message) *message = nullptr;
-    if (!code || codeLength == 0) {
-        stackDelta = 0;
-        stackPeakRelative = 0;
+    if (code && codeLength != 0) {
+        int32_t peak = 0;
+        bool uncertain = false;
+        stackDelta = VmStackUse(code->data, code->Size(), nullptr, codeStart, codeLength, peak,
+                                uncertain);
+        stackPeakRelative = peak;
     }
     stackPeak = stackPeakRelative + startDepth;
 }

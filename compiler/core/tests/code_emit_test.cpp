@@ -287,7 +287,23 @@ TEST(CodeOutput, DumpHexRowsAndElision) {
               "01be be bf c0 c1 c2 c3 c4 c5  c6\n");
     EXPECT_EQ(Captured([&](FILE* f) { code.DumpHexInline(f, 0, 3); }), "0100 00 01 02");
     EXPECT_EQ(Captured([&](FILE* f) { code.DumpHex(f, 200, 1, 0); }), "");
-    EXPECT_EQ(Captured([&](FILE* f) { code.Write(f, 198, 9); }), "\xc6\xc7");
+    EXPECT_EQ(Captured([&](FILE* f) { EXPECT_EQ(code.Write(f, 198, 9), 2u); }), "\xc6\xc7");
+}
+
+TEST(CodeOutput, ListingShowsTextOrDisassembledCode) {
+    Code text(CodeTypeC);
+    text.Append("x = 1;\n");
+    EXPECT_EQ(Captured([&](FILE* f) { text.ListRange(f, 4, 99, nullptr); }), "1;\n");
+
+    Code code;
+    code.base = 0x400;
+    code.EmitByte(NOP);
+    code.EmitOpByte(PSHI_B, 5);
+    code.EmitByte(DROP_B);
+    EXPECT_EQ(Captured([&](FILE* f) { code.ListRange(f, 1, 99, nullptr); }),
+              "0401 1a05        PSHI_B         0x05 (5)\n"
+              "0403 12          DROP_B\n");
+    EXPECT_EQ(Captured([&](FILE* f) { code.ListRange(f, 4, 1, nullptr); }), "");
 }
 
 TEST(CodeOutput, CrcCoversTheBytesAndTwoZeros) {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/module.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/tree/statement.h"
 
@@ -147,11 +151,24 @@ TEST(CodeJump, ForwardJumpsResolveToTheShortFormWhenInReach) {
 }
 
 TEST(CodeJump, TargetWithoutCodeIsReportedAndPatchedWithItsStart) {
+    Compiler compiler("/opt/vandrel/vandrel");
+    Module* main = compiler.NewModule("main", "/src/main.bas");
+    auto* never = new Statement(main);
+    main->AddStatement(never, 12);
     Code code;
-    Statement never(nullptr);
-    code.EmitJump(BRA_T, &never);
+    code.EmitJump(BRA_T, never);
     code.ResolveStatementFixups();
     EXPECT_EQ(BytesOf(code), (Bytes{BRA_T, 0xFD, 0xFF}));
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    compiler.PrintMessages(stream, nullptr);
+    std::fclose(stream);
+    EXPECT_NE(std::string(text, size).find(
+                  "/src/main.bas:12: Internal Error: statement is a target but has no address\n"),
+              std::string::npos)
+        << text;
+    std::free(text);
 }
 
 TEST(CodeJump, AddressWordFixupsReceiveTheStart) {

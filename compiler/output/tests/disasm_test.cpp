@@ -41,6 +41,8 @@ TEST(Disassembler, OneLinePerOperandKind)
         {0x0000, "E4 00 02", false, "0000 e40002      INCA_B         0200"},
         {0x0100, "01 FE FF", false, "0100 01feff      BRA            0101"},
         {0xFFF0, "03 20 00", false, "fff0 032000      BRA_T          0013"},
+        // addresses above 64 KB keep all their digits; the columns move with them
+        {0x12345, "1A 05", false, "12345 1a05        PSHI_B         0x05 (5)"},
         // calls by procedure name when placed
         {0x0000, "05 00 02", true, "0000 050002      CALL           Main (0200)"},
         {0x0000, "05 00 03", true, "0000 050003      CALL           Clock::Tick (0300)"},

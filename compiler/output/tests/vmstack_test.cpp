@@ -29,6 +29,7 @@ TEST(VmStackUse, Walk)
         {"ADDSP_W after pushes", "1B 00 00 0F F8 FF 1A 01", false, -8, 2, false},
         {"ADDSP_W leaves strings out", "09 01 41 0F 10 00", false, 16, 2, false},
         {"counted string counts twice", "09 02 41 42", false, 2, 4, false},
+        {"string address counts as a string", "0A 00 02", false, 2, 4, false},
         {"SEL S", "D1 00", false, -4, 0, false},
         {"SEL B", "D1 01", false, -1, 0, false},
         {"SEL W", "D1 02", false, -2, 0, false},

@@ -1,0 +1,45 @@
+// Shared pieces of the model tests: a compiler with modules, text capture, and small
+// symbol and statement classes that stand for the kinds later subsystems define.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
+#include "compiler/core/util.h"
+
+// Runs a printer into a memory stream and answers the text.
+template <typename F>
+std::string Capture(F print) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    print(stream);
+    std::fclose(stream);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+// A symbol of a chosen kind and C prefix.
+class KindSym : public Symbol {
+public:
+    KindSym(const char* name, int32_t kind, Block* block, uint32_t flags = 0,
+            const char* prefix = nullptr)
+        : Symbol(name, 2, block, flags), kind(kind) {
+        if (prefix) SetCPrefix(prefix, false);
+    }
+    int32_t Kind() const override { return kind; }
+
+private:
+    int32_t kind;
+};
+
+// The text of a code buffer.
+inline std::string TextOf(Code& code) {
+    return std::string(reinterpret_cast<const char*>(code.data), code.Size());
+}

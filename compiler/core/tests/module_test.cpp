@@ -1,0 +1,380 @@
+// Modules, scopes, symbols and the compiler's messages, as the front end drives them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compiler/core/tests/model_fixture.h"
+#include "compiler/target/codegen.h"
+
+namespace {
+
+class ModelTest : public ::testing::Test {
+protected:
+    Compiler compiler{"/opt/vandrel/vandrel"};
+    Module* main = compiler.NewModule("main", "/src/main.bas");
+
+    std::string Messages() {
+        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
+    }
+};
+
+// ---- Module names and settings ----
+
+TEST(ModuleNames, FromPaths) {
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/src/my-prog.bas", "my_prog"}, {"c:\\work\\x.y.bas", "x_y"},
+        {"plain", "plain"},              {"dir.v2/file", "file"},
+    };
+    for (const Case& c : cases) {
+        OwnedStr name(ModuleNameFromPath(c.path));
+        EXPECT_STREQ(name.get(), c.name) << c.path;
+    }
+    EXPECT_EQ(ModuleNameFromPath(""), nullptr);
+}
+
+TEST_F(ModelTest, CNamePrefixAndInitFunction) {
+    Module* prog = compiler.NewModule("my_prog", "/src/my-prog.bas");
+    EXPECT_STREQ(prog->CNamePrefix(), "my_prog_");
+    OwnedStr init(prog->InitFunctionName(true));
+    EXPECT_STREQ(init.get(), "vd_init_my_prog");
+    EXPECT_EQ(prog->InitFunctionName(false), nullptr);
+    EXPECT_EQ(prog->Number(), 2);
+    EXPECT_EQ(compiler.FindModule("MY_PROG"), prog);
+    EXPECT_EQ(compiler.FindModule(""), nullptr);
+}
+
+TEST(ModuleSettings, LanguageOptionWords) {
+    Compiler compiler("/opt/vandrel/vandrel");
+    struct Case {
+        int32_t mode;
+        uint32_t word;
+    } cases[] = {{0, 0x80C01FDF}, {1, 0x81001F9F}, {2, 0}};
+    for (const Case& c : cases) {
+        Module m(&compiler, "m", "m.bas", 1);
+        m.SetLanguage(c.mode);
+        EXPECT_EQ(m.OptionWord(), c.word) << c.mode;
+        EXPECT_EQ(m.LanguageMode(), c.mode);
+    }
+}
+
+TEST_F(ModelTest, NewModulesCopyTheCompilerSettings) {
+    compiler.SetLanguageMode(LangBasicX);
+    compiler.SetOptionFlags(0x2, 1);
+    compiler.SetWarningFlags(0x20000, 0);
+    compiler.SetArrayBase(1);
+    Module* m = compiler.NewModule("b", "b.bas");
+    EXPECT_EQ(m->LanguageMode(), LangBasicX);
+    EXPECT_EQ(m->OptionWord() & 0x2, 0u);
+    EXPECT_NE(m->WarningWord() & 0x20000, 0u);
+    EXPECT_EQ(m->GetArrayBase(), 1);
+    EXPECT_EQ(main->LanguageMode(), LangVandrel);
+}
+
+TEST_F(ModelTest, WarningBitsPushForcePop) {
+    uint32_t before = main->WarningWord();
+    main->PushWarningBits();
+    main->SetWarningBits(0x10, 1);
+    EXPECT_EQ(main->WarningWord() & 0x10, 0u);
+    main->PopWarningBits();
+    EXPECT_EQ(main->WarningWord(), before);
+    main->PopWarningBits();
+    EXPECT_EQ(main->WarningWord(), before);
+}
+
+TEST(ModuleSuffixes, AddressSuffixes) {
+    EXPECT_EQ(Module::AddressSuffixKind(".codeaddress"), 38);
+    EXPECT_EQ(Module::AddressSuffixKind(".DataAddress"), 37);
+    EXPECT_EQ(Module::AddressSuffixKind(".@"), 40);
+    EXPECT_EQ(Module::AddressSuffixKind(".@x"), 0);
+    EXPECT_TRUE(Module::IsAddressSuffix(".dataaddress", '%', LangBasicX));
+    EXPECT_FALSE(Module::IsAddressSuffix(".dataaddress", '%', LangPBasic));
+    EXPECT_FALSE(Module::IsAddressSuffix(".CodeAddress", '%', LangVandrel));
+}
+
+TEST_F(ModelTest, MinimumVersion) {
+    uint32_t major, minor, build;
+    main->RequireVersion("1.2");
+    main->RequireVersion("1.3.0x");
+    compiler.MinVersion(&major, &minor, &build);
+    EXPECT_EQ(major * 10000 + minor * 100 + build, 10102u);
+    main->RequireVersion("1.3.0");
+    main->RequireVersionNumbers(1, 2, 9);
+    compiler.MinVersion(&major, &minor, &build);
+    EXPECT_EQ(major * 10000 + minor * 100 + build, 10300u);
+}
+
+// ---- Declarations ----
+
+TEST_F(ModelTest, PublicAfterPrivateOfTheSameNameThrowsItsCategory) {
+    auto* var = new KindSym("count", SymVariable, main);
+    var->SetCategory(4);
+    ASSERT_TRUE(main->AddSymbol(var, true));
+    EXPECT_EQ(var->Visibility(), VisModule);
+    try {
+        main->DeclareProcedure(new KindSym("count", SymProcedure, main), false);
+        FAIL() << "no exception";
+    } catch (SymException e) {
+        EXPECT_EQ(e, 4);
+    }
+    EXPECT_EQ(compiler.GlobalTable()->Lookup("count"), nullptr);
+}
+
+TEST_F(ModelTest, ProceduresOverloadWhenTheModuleAllowsIt) {
+    Symbol* first = main->DeclareProcedure(new KindSym("Run", SymProcedure, main), false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Visibility(), VisPublic);
+    EXPECT_THROW(main->DeclareProcedure(new KindSym("run", SymProcedure, main), false),
+                 SymException);
+    main->SetOptimizeBits(0x40000, 0);
+    auto* second = new KindSym("run", SymProcedure, main);
+    EXPECT_EQ(main->DeclareProcedure(second, false), second);
+    EXPECT_EQ(first->OverloadOrdinal(), 1);
+    EXPECT_EQ(second->OverloadOrdinal(), 2);
+    EXPECT_EQ(compiler.GlobalTable()->Lookup("RUN", 2), second);
+    EXPECT_EQ(second->Visibility(), VisPublic);
+}
+
+TEST_F(ModelTest, UnsupportedDeclarationsAreInternalErrors) {
+    try {
+        main->DeclareVariable("v", 2, nullptr, 0);
+        FAIL() << "no exception";
+    } catch (InternalError* e) {
+        EXPECT_STREQ(e->Message(), "attempted to create an unsupported variable");
+        delete e;
+    }
+}
+
+// ---- Scopes ----
+
+TEST_F(ModelTest, LookupThroughEnclosingScopes) {
+    auto* global = new Symbol("shared", 2, main, 0);
+    compiler.GlobalTable()->Add(global);
+    auto* modvar = new Symbol("modvar", 2, main, 0);
+    main->AddSymbol(modvar, true);
+    auto* outer = new Block(main, nullptr, "Proc");
+    main->AddStatement(outer, 3);
+    auto* inner = new Block(outer, nullptr, nullptr);
+    outer->AddStatement(inner, 4);
+    auto* local = new Symbol("local", 2, outer, 0);
+    outer->AddSymbol(local, false);
+    auto* replaced = new Symbol("old", 2, inner, 0);
+    auto* replacement = new Symbol("new", 2, inner, 0);
+    inner->AddSymbol(replaced, false);
+    inner->AddSymbol(replacement, false);
+    replaced->SetReplacement(replacement);
+
+    EXPECT_EQ(inner->FindSymbol("LOCAL", nullptr, 0, 4), local);
+    EXPECT_EQ(inner->FindSymbol("modvar", nullptr, 0, 4), modvar);
+    EXPECT_EQ(inner->FindSymbol("Shared", nullptr, 0, 4), global);
+    EXPECT_EQ(inner->FindSymbol("old", nullptr, 0, 4), replacement);
+    EXPECT_EQ(inner->FindSymbol("absent", nullptr, 0, 4), nullptr);
+    EXPECT_EQ(outer->FindSymbol("old", nullptr, 0, 4), nullptr);
+    EXPECT_EQ(local->Visibility(), VisLocal);
+    EXPECT_TRUE(outer->Encloses(inner));
+    EXPECT_EQ(inner->CommonScope(outer), outer);
+}
+
+class NumberedBlock : public Block {
+public:
+    NumberedBlock(Block* parent, uint32_t number) : Block(parent, nullptr, nullptr) {
+        blockNumber = number;
+    }
+};
+
+TEST_F(ModelTest, UniqueNames) {
+    NumberedBlock block(main, 3);
+    OwnedStr a(block.MakeUniqueName("x", true, true));
+    OwnedStr b(block.MakeUniqueName("x", true, true));
+    OwnedStr c(block.MakeUniqueName("x", false, false));
+    EXPECT_STREQ(a.get(), "x0300");
+    EXPECT_STREQ(b.get(), "x0301");
+    EXPECT_STREQ(c.get(), "x");
+}
+
+// ---- Hiding and ambiguity ----
+
+TEST_F(ModelTest, HidingWarnings) {
+    Module* other = compiler.NewModule("lib", "/src/lib.bas");
+    compiler.GlobalTable()->Add(new Symbol("pub", 2, other, 0));
+    main->AddSymbol(new Symbol("modvar", 2, main, 0), true);
+    auto* proc = new Block(main, nullptr, "Proc");
+    main->AddStatement(proc, 1);
+    auto* hidesModule = new Symbol("modvar", 2, proc, 0);
+    hidesModule->SetLine(5);
+    auto* hidesPublic = new KindSym("PUB", SymParameter, proc);
+    hidesPublic->SetLine(6);
+    auto* quiet = new Symbol("fresh", 2, proc, 0);
+    proc->AddSymbol(hidesModule, false);
+    proc->AddSymbol(hidesPublic, false);
+    proc->AddSymbol(quiet, false);
+    EXPECT_EQ(proc->Check(), 0);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:5: Warning(5): definition of \"modvar\" hides module-level symbol\n"
+              "/src/main.bas:6: Warning(5): parameter \"PUB\" hides public symbol in module "
+              "\"lib\"\n");
+}
+
+TEST_F(ModelTest, AmbiguityReport) {
+    auto* a = new KindSym("Run", SymProcedure, main);
+    a->SetLine(10);
+    auto* b = new KindSym("Run", SymProcedure, main);
+    b->SetLine(20);
+    auto* matching = new SymList(false);
+    matching->Add(a);
+    matching->Add(b);
+    AmbiguousRef ref("Run", DtypeAmbiguousRefCode, matching, new SymList(false));
+    EXPECT_EQ(main->ReportAmbiguous(&ref, "procedure", "Run", 30, nullptr), 1);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:30: Error: ambiguous reference to procedure \"Run\", candidates "
+              "include:\n  module \"main\", line 10: Run\n  module \"main\", line 20: Run\n1 error.\n");
+
+    auto* lone = new SymList(false);
+    lone->Add(a);
+    AmbiguousRef single("Run", DtypeAmbiguousRefCode, new SymList(false), lone);
+    Symbol* out = nullptr;
+    EXPECT_EQ(main->ReportAmbiguous(&single, "procedure", "Run", 31, &out), 0);
+    EXPECT_EQ(out, a);
+    delete a;
+    delete b;
+}
+
+// ---- C identifiers ----
+
+TEST_F(ModelTest, CIdentifiers) {
+    Native_CodeGen gen;
+    auto* count = new KindSym("count", SymVariable, main, 0, "vv_");
+    main->AddSymbol(count, true);
+    auto* run = new KindSym("Run", SymProcedure, main, SymPublic, "vf_");
+    compiler.GlobalTable()->Add(run);
+    auto* temp = new Symbol("~tmp", 2, main, 0);
+    auto* under = new Symbol("_x", 2, main, 0);
+    auto* imported = new Symbol("@puts", 2, main, SymExternalCName);
+    struct Case {
+        Symbol* symbol;
+        const char* cName;
+    } cases[] = {{count, "mmain_vv_count"}, {run, "vf_Run"}, {temp, "_vd_tmp"},
+                 {under, "vd__x"}, {imported, "puts"}};
+    for (const Case& c : cases) {
+        Code out(CodeTypeC);
+        c.symbol->EmitCName(&gen, &out, 0);
+        EXPECT_EQ(TextOf(out), c.cName) << c.symbol->Name();
+    }
+    delete temp;
+    delete under;
+    delete imported;
+}
+
+// A namespace answers its own prefix; imported members are written with "::".
+class NamespaceSym : public Symbol {
+public:
+    NamespaceSym(const char* name, Block* block) : Symbol(name, 2, block, 0) {}
+    int32_t Kind() const override { return SymNamespace; }
+    const char* NamespacePrefix(uint32_t) const override { return "vn_Net"; }
+};
+
+TEST_F(ModelTest, NamespacePrefixesAndPublicNames) {
+    Native_CodeGen gen;
+    NamespaceSym net("Net", main);
+    KindSym send("Send", SymProcedure, main, 0, "vf_");
+    send.SetNamespace(&net);
+    Code out(CodeTypeC);
+    send.EmitCName(&gen, &out, 0);
+    EXPECT_EQ(TextOf(out), "vf_vn_Net_Send");
+
+    NamespaceSym outerNs("std", main);
+    Symbol member("~vector", 2, main, SymExternalCName);
+    member.SetNamespace(&outerNs);
+    Code cpp(CodeTypeCpp);
+    member.EmitCName(&gen, &cpp, 0);
+    EXPECT_EQ(TextOf(cpp), "_std::vector");
+
+    KindSym run("Run", SymProcedure, main, 0, "vf_");
+    run.SetOverloadOrdinal(2);
+    Code pub(CodeTypeC);
+    run.EmitPublicName(&gen, &pub, "P", 0, nullptr);
+    EXPECT_EQ(TextOf(pub), "VD_PUB_NAME(P2_04main_Run, vf_Run);\n");
+    Code inClass(CodeTypeC);
+    send.EmitPublicName(&gen, &inClass, "M", 0, &net);
+    EXPECT_EQ(TextOf(inClass), "VD_PUB_NAME(M_vn_Net3Net_Send, vf_vn_Net_Send);\n");
+}
+
+// ---- Symbols ----
+
+TEST_F(ModelTest, SymbolFieldsAndChecks) {
+    Symbol s("name", 2, main, 0x5);
+    s.SetFlagsMasked(0x10);
+    EXPECT_EQ(s.Flags(), 0x15u);
+    s.SetFlagsMasked(0x2);
+    EXPECT_EQ(s.Flags(), 0x2u);
+    s.MarkUnused();
+    EXPECT_EQ(s.UseCount(), 0u);
+    s.MarkUsed();
+    EXPECT_TRUE(s.IsReferenced());
+    EXPECT_EQ(s.WarningBits(), main->WarningWord());
+
+    const char* borrowed = "borrowed";
+    Symbol b(borrowed, false);
+    EXPECT_EQ(b.Name(), borrowed);
+    EXPECT_FALSE(b.OwnsName());
+    b.SetName("fresh", true);
+    EXPECT_TRUE(b.OwnsName());
+    Symbol copy(b);
+    EXPECT_STREQ(copy.Name(), "fresh");
+    EXPECT_NE(copy.Name(), b.Name());
+    EXPECT_STREQ(Symbol("++x1", true).NameBody(), "x1");
+
+    Symbol ok1("$init", 2, main, 0), ok2("@sys", 2, main, 0), good("Abc_1", 2, main, 0);
+    Symbol bad("1abc", 2, main, 0);
+    bad.SetLine(7);
+    EXPECT_EQ(ok1.CheckIdentifier() + ok2.CheckIdentifier() + good.CheckIdentifier(), 0);
+    EXPECT_EQ(bad.CheckIdentifier(), 1);
+    EXPECT_EQ(Messages(), "/src/main.bas:7: Error: \"1abc\" is not a valid identifier in this "
+                          "context\n1 error.\n");
+
+    Symbol external("ext", 2, main, SymExternalFile);
+    external.SetExternalFile("/usr/include/x.h");
+    external.SetLine(3);
+    external.Error(MsgWarning, "%s", "declared here");
+    EXPECT_EQ(Messages(), "/usr/include/x.h:3: Warning: declared here\n");
+}
+
+TEST_F(ModelTest, ListingLine) {
+    Symbol s("speed", 3, main, 0);
+    EXPECT_EQ(Capture([&](FILE* f) { s.WriteListing(f); }), "symbol Integer:main.speed");
+}
+
+// ---- Messages of the compiler ----
+
+TEST_F(ModelTest, PerModuleCountsAndTotal) {
+    compiler.Message(main, 3, MsgError, "bad %s", "thing");
+    compiler.Message(main, 4, MsgWarning, "7|meh");
+    EXPECT_EQ(compiler.MessageCount(true), 1);
+    EXPECT_EQ(compiler.MessageCount(false), 2);
+    EXPECT_EQ(Messages(), "/src/main.bas:3: Error: bad thing\n/src/main.bas:4: Warning(7): meh\n"
+                          "1 error.\n");
+    EXPECT_EQ(compiler.MessageCount(false), 0);
+
+    Module* second = compiler.NewModule("b", "/src/b.bas");
+    compiler.Message(second, 1, MsgError, "two");
+    compiler.Message(main, 9, MsgError, "one");
+    compiler.Error(MsgNotice, "no place");
+    uint32_t total = 0;
+    std::string text = Capture([&](FILE* f) { total = compiler.PrintMessages(f, "%l|%f"); });
+    EXPECT_EQ(text,
+              "9|/src/main.bas Error: one\n1 error.\n1|/src/b.bas Error: two\n"
+              "1 error.\nNotice: no place\nTotal errors: 2\n");
+    EXPECT_EQ(total, 2u);
+}
+
+// Pseudo modules of option files print with the messages that have no module.
+TEST_F(ModelTest, UnlistedModulesPrintWithoutGroup) {
+    Module args(&compiler, "@args", "/etc/vandrel.cfg", 0);
+    args.SetNotListed(true);
+    compiler.Message(&args, 2, MsgError, "bad option");
+    EXPECT_EQ(Messages(), "/etc/vandrel.cfg:2: Error: bad option\n");
+}
+
+}  // namespace

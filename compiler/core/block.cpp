@@ -91,6 +91,7 @@ bool Block::SetFlow(int32_t state) {
     SetReachState(static_cast<int16_t>(state));
     switch (state) {
     case 0:
+        for (Statement* s = first; s; s = s->Next()) s->SetFlow(0);
         return true;
     case 1: {
         if (!pruning) return true;
@@ -256,14 +257,28 @@ bool Block::AddSymbol(Symbol* symbol, bool makePrivate) {
     return GetSymTab(true, SymTabLocal)->AddOrThrow(symbol);
 }
 
+// Enters a symbol the module made; a refused one is deleted.
+static Symbol* EnterMade(Block* block, Symbol* symbol) {
+    if (!symbol) return nullptr;
+    try {
+        if (block->GetSymTab(true, SymTabLocal)->AddOrThrow(symbol)) return symbol;
+    } catch (SymException) {
+        delete symbol;
+        throw;
+    }
+    delete symbol;
+    return nullptr;
+}
+
 Symbol* Block::NewVariable(const char* text, int32_t dataType, void* dimensions, uint32_t flags) {
     Module* module = GetModule();
-    return module ? module->NewVariable(text, dataType, dimensions, flags) : nullptr;
+    return module ? EnterMade(this, module->NewVariable(text, dataType, dimensions, flags)) : nullptr;
 }
 
 Symbol* Block::NewAlias(const char* text, void* dimensions, int32_t dataType, Expression* host) {
     Module* module = GetModule();
-    return module ? module->NewAliasObject(text, dimensions, dataType, host) : nullptr;
+    return module ? EnterMade(this, module->NewAliasObject(text, dimensions, dataType, host))
+                  : nullptr;
 }
 
 Symbol* Block::NewConstant(const char*, int32_t, Expression*) {

@@ -151,8 +151,6 @@ public:
     const StmtList& InitialisedObjects() const { return initialisedObjects; }
 
 protected:
-    Symbol* LookupScoped(const char* name, ExprList* args, uint32_t flags);
-    Symbol* FindDoubleColon(const char* name, ExprList* args, uint32_t flags);
     Symbol* ResolveLookup(Symbol* found);
 
     int32_t indent = 0;

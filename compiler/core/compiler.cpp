@@ -121,30 +121,18 @@ Module* Compiler::FindModule(const char* name) const {
 
 // ---- Settings ----
 
-namespace {
-
-// Mode 0 forces bits on, 1 forces them off, any other mode returns them to the default.
-void ForceFlags(uint32_t& on, uint32_t& off, uint32_t mask, int32_t mode) {
-    if (mode == 0) {
-        on |= mask;
-        off &= ~mask;
-    } else if (mode == 1) {
-        off |= mask;
-        on &= ~mask;
-    } else {
-        on &= ~mask;
-        off &= ~mask;
-    }
-}
-
-}  // namespace
-
 void Compiler::SetOptionFlags(uint32_t mask, int32_t mode) {
-    ForceFlags(optionBitsOn, optionBitsOff, mask, mode);
+    ForceBits(optionBitsOn, optionBitsOff, mask, mode);
 }
 
 void Compiler::SetWarningFlags(uint32_t mask, int32_t mode) {
-    ForceFlags(warningBitsOn, warningBitsOff, mask, mode);
+    ForceBits(warningBitsOn, warningBitsOff, mask, mode);
+}
+
+// The device's code generator keeps only the code types it supports.
+int32_t Compiler::SetCodeType(int32_t value) {
+    codeType = value;
+    return codeGen ? static_cast<int32_t>(codeGen->SetMode(static_cast<uint32_t>(value))) : value;
 }
 
 // ---- Identifiers ----

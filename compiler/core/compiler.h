@@ -66,7 +66,7 @@ public:
     void SetNameStyle(int32_t value) { nameStyle = value; }
     int32_t GetNameStyle() const { return nameStyle; }
     int32_t GetCodeType() const { return codeType; }
-    void SetCodeTypeValue(int32_t value) { codeType = value; }
+    int32_t SetCodeType(int32_t value);
     Device* GetDevice() const { return device; }
     CodeGen* GetCodeGen() const { return codeGen; }
     const char* ProgramDirectory() const { return programDirectory; }

@@ -3,12 +3,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/target/codegen.h"
 
 namespace {
 
@@ -20,9 +22,10 @@ const uint32_t BasicXCleared = OptNativeLanguage | OptLanguage400000 | OptUnrefe
 }  // namespace
 
 void UnsupportedDeclaration(const char* what) {
-    static char text[80];
-    std::snprintf(text, sizeof text, "attempted to create an unsupported %s", what);
-    throw new InternalError(__LINE__, __FILE__, Revision, text);
+    OwnedStr text(StrCat3("attempted to create an unsupported ", what, ""));
+    auto* error = new InternalError(__LINE__, __FILE__, Revision, nullptr);
+    error->SetMessage(text.get(), true);
+    throw error;
 }
 
 char* ModuleNameFromPath(const char* path) {
@@ -59,10 +62,9 @@ Module::Module(Compiler* compiler, const char* name)
 Module::~Module() {
     std::free(path);
     delete externTable;
-    if (outputFile) std::fclose(outputFile);
+    CloseOutputFile();
     delete callTargets;
     delete initVariables;
-    std::free(outputFileName);
     std::free(cNamePrefix);
 }
 
@@ -76,9 +78,22 @@ int32_t Module::Check() { return CheckHiding(); }
 
 int32_t Module::CheckAfterParse() { return symbols ? symbols->CheckAfterParse() : 0; }
 
+// The module's initialisation function: the symbols' initialisation code is collected
+// in the init text, which becomes the body of the function in C output.
 void Module::EmitInitializations(CodeGen* gen, Code* out) {
+    const bool cOutput = gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+    Code* target = cOutput ? &initText : out;
     if (symbols)
-        for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(gen, out);
+        for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(gen, target);
+    if (!cOutput || !out || (initText.Size() == 0 && !mainModule)) return;
+    OwnedStr function(InitFunctionName(true));
+    if (mainModule && TargetIsAvr())
+        out->Printf("VD_INIT_MAIN(%s, VD_HEAP_LIMIT, VD_HEAP_SIZE)\n", function.get());
+    else
+        out->Printf("VD_INIT_FUNC(%s)\n", function.get());
+    out->Append("{\n");
+    out->AppendCode(&initText, 0);
+    out->Append("}\n");
 }
 
 void Module::Dump(FILE* file, int32_t indent) {
@@ -194,7 +209,7 @@ const char* Module::CNamePrefix() {
 }
 
 char* Module::InitFunctionName(bool force) const {
-    if (!force) return nullptr;
+    if (!force && initText.length == 0) return nullptr;
     OwnedStr base(ModuleNameFromPath(path));
     return StrCat3("vd_init_", base.get(), "");
 }
@@ -211,8 +226,7 @@ void Module::SetLanguage(int32_t mode) {
     }
 }
 
-// Mode 0 forces bits on, 1 forces them off, any other mode returns them to the default.
-uint32_t Module::ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode) {
+void ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode) {
     if (mode == 0) {
         on |= bits;
         off &= ~bits;
@@ -223,7 +237,6 @@ uint32_t Module::ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t m
         on &= ~bits;
         off &= ~bits;
     }
-    return bits;
 }
 
 void Module::SetOptimizeBits(uint32_t bits, int32_t mode) {
@@ -385,6 +398,73 @@ int32_t Module::AddressSuffixKind(const char* text) {
     if (CompareNoCase(text, ".DataAddress") == 0) return 37;
     if (std::strcmp(text, ".@") == 0) return 40;
     return 0;
+}
+
+// The output file is written under a temporary name beside its place and renamed
+// there when it is closed, so an interrupted build never leaves half a file.
+FILE* Module::OpenOutputFile(const char* directory, const char* extension) {
+    if (outputFile) return outputFile;
+    OwnedStr base(ModuleNameFromPath(path ? path : Name()));
+    char* file = StrCat3(base.get(), extension ? extension : "", "");
+    char* full = directory && *directory ? JoinPath(directory, file, nullptr) : StrDupN(file);
+    OwnedStr temp(StrCat3(full, ".XXXXXX", ""));
+    int fd = mkstemp(temp.get());
+    outputFile = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!outputFile) {
+        if (fd >= 0) close(fd);
+        if (fd >= 0) std::remove(temp.get());
+        std::free(full);
+        std::free(file);
+        return nullptr;
+    }
+    std::free(outputFileName);
+    outputFileName = file;
+    outputTarget = full;
+    outputTempName = temp.release();
+    return outputFile;
+}
+
+FILE* Module::GetOutputFile(bool open) {
+    if (!outputFile && open) return OpenOutputFile(nullptr, nullptr);
+    return outputFile;
+}
+
+bool Module::CloseOutputFile() {
+    bool ok = true;
+    if (outputFile) {
+        ok = std::fclose(outputFile) == 0;
+        outputFile = nullptr;
+        if (ok)
+            ok = std::rename(outputTempName, outputTarget) == 0;
+        if (!ok) std::remove(outputTempName);
+    }
+    std::free(outputTempName);
+    std::free(outputTarget);
+    std::free(outputFileName);
+    outputTempName = outputTarget = outputFileName = nullptr;
+    return ok;
+}
+
+bool Module::WriteInitCode(FILE* file) const {
+    if (initText.length == 0 || !file) return false;
+    initText.Write(file, 0, initText.length);
+    return true;
+}
+
+bool Module::WriteInlineCode(FILE* file) const {
+    if (inlineText.length == 0 || !file) return false;
+    inlineText.Write(file, 0, inlineText.length);
+    return true;
+}
+
+void Module::AddInlineCode(int32_t kind, const char* sourcePath, uint32_t offset,
+                           uint32_t length) {
+    inlineText.WriteInlineAsm(kind, sourcePath, offset, length);
+}
+
+void Module::EmitInitOf(CodeGen* gen, Symbol* symbol) {
+    if (symbol && gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp))
+        symbol->EmitInit(gen, &initText);
 }
 
 void Module::AddInitVariable(Symbol* variable) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "compiler/core/block.h"
+#include "compiler/core/code.h"
 #include "compiler/core/containers.h"
 
 class AmbiguousRef;
@@ -33,6 +34,8 @@ constexpr int32_t DtypeUndefinedCode = 33;
 constexpr int32_t DtypeAmbiguousRefCode = 35;
 
 char* ModuleNameFromPath(const char* path);
+// Mode 0 forces bits on, 1 forces them off, any other mode returns them to the default.
+void ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode);
 // Declarations whose symbol classes this build does not provide raise an internal error.
 [[noreturn]] void UnsupportedDeclaration(const char* what);
 int32_t ReportAtBlock(Block* block, uint32_t line, int32_t severity, const char* format, ...)
@@ -132,13 +135,22 @@ public:
     static bool IsAddressSuffix(const char* text, char kind, int32_t language);
     static int32_t AddressSuffixKind(const char* text);
 
-    int32_t TaskCount() const;
+    FILE* OpenOutputFile(const char* directory, const char* extension);
+    FILE* GetOutputFile(bool open);
+    bool CloseOutputFile();
+    const char* OutputFileName() const { return outputFileName; }
+    bool WriteInitCode(FILE* file) const;
+    bool WriteInlineCode(FILE* file) const;
+    void AddInlineCode(int32_t kind, const char* sourcePath, uint32_t offset, uint32_t length);
+    void EmitInitOf(CodeGen* gen, Symbol* symbol);
+    Code& InitText() { return initText; }
+    Code& InlineText() { return inlineText; }
+
     void AddInitVariable(Symbol* variable);
     SymList* InitVariables() const { return initVariables; }
 
 private:
     Symbol* Enter(Symbol* symbol, int32_t kind, bool makePrivate);
-    static uint32_t ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode);
 
     Compiler* compiler;
     ParserBase* parser = nullptr;
@@ -161,8 +173,12 @@ private:
     uint8_t autoTemp = 0;
     FILE* outputFile = nullptr;
     char* outputFileName = nullptr;
+    char* outputTempName = nullptr;
+    char* outputTarget = nullptr;
     Namespace* openNamespace = nullptr;
     char* cNamePrefix = nullptr;
+    Code initText{CodeTypeC};
+    Code inlineText{CodeTypeC};
     SymTab* externTable = nullptr;
     SymList* callTargets = nullptr;
     SymList* initVariables = nullptr;

@@ -11,6 +11,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/target/codegen.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void Symbol::SetFlagsMasked(uint32_t value) {
 }
 
 void Symbol::ClearFlags(uint32_t bits) { flags &= ~bits; }
-const char* Symbol::Name() const { return name; }
+const char* Symbol::Name() const { return name ? name : ""; }
 
 const char* Symbol::NameBody() const {
     const char* p = Name();
@@ -84,7 +85,8 @@ const char* Symbol::NameBody() const {
 }
 
 void Symbol::Emit(CodeGen* gen, Code* out) {
-    if (gen && (CodeGenKind() == 2 || CodeGenKind() == 3)) EmitCName(gen, out, 0);
+    if (gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp))
+        gen->EmitSymbolName(this, out, "", "");
 }
 
 void Symbol::SetCPrefix(const char* text, bool keep) {

@@ -397,7 +397,9 @@ void SymTab::Clear() {
     head = tail = nullptr;
 }
 
-Symbol* SymTab::Get(int32_t index) const { return index < count ? entries[index] : nullptr; }
+Symbol* SymTab::Get(int32_t index) const {
+    return index >= 0 && index < count ? entries[index] : nullptr;
+}
 
 Symbol* SymTab::Head() const { return head; }
 

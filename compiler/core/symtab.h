@@ -136,8 +136,6 @@ protected:
     virtual SymTab* NewChained() const;
 
     Symbol* FindOverload(const char* name, int32_t ordinal) const;
-    Symbol* FindEnumMember(const char* name, const QualName& q) const;
-    Symbol* FindByPath(const QualName& q) const;
     Symbol* FindQualified(const QualName& q, int32_t qualifiers) const;
     bool NamesScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const;
     bool ScopeNameEquals(const char* a, const char* b, const Symbol* symbol) const;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compiler/core/errlist.h"
+#include "compiler/core/tests/model_fixture.h"
 
 namespace {
 
@@ -15,19 +16,6 @@ int32_t AddAt(ErrList& list, const char* file, uint32_t line, int32_t kind, cons
     int32_t n = list.AddForFile(file, line, kind, format, args);
     va_end(args);
     return n;
-}
-
-// Runs a printer into a memory stream and answers the text.
-template <typename F>
-std::string Capture(F print) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&buffer, &size);
-    print(stream);
-    std::fclose(stream);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
 }
 
 TEST(ErrList, SortsByFileThenLineThenArrival) {

@@ -378,3 +378,150 @@ TEST_F(ModelTest, UnlistedModulesPrintWithoutGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A symbol whose initialisation writes one line.
+class InitSym : public Symbol {
+public:
+    InitSym(const char* name, Block* block) : Symbol(name, 2, block, 0) {}
+    void EmitInit(CodeGen*, Code* out) override { out->Printf("    %s = 0;\n", Name()); }
+};
+
+TEST_F(ModelTest, InitialisationFunction) {
+    Native_CodeGen gen;
+    main->AddSymbol(new InitSym("speed", main), true);
+    Code out(CodeTypeC);
+    main->EmitInitializations(&gen, &out);
+    EXPECT_EQ(TextOf(out), "VD_INIT_FUNC(vd_init_main)\n{\n    speed = 0;\n}\n");
+    OwnedStr name(main->InitFunctionName(false));
+    EXPECT_STREQ(name.get(), "vd_init_main");
+
+    Module* empty = compiler.NewModule("empty", "/src/empty.bas");
+    Code none(CodeTypeC);
+    empty->EmitInitializations(&gen, &none);
+    EXPECT_EQ(none.Size(), 0u);
+    empty->SetMainModule(true);
+    empty->EmitInitializations(&gen, &none);
+    EXPECT_EQ(TextOf(none), "VD_INIT_MAIN(vd_init_empty, VD_HEAP_LIMIT, VD_HEAP_SIZE)\n{\n}\n");
+}
+
+// The output file appears under its name only when it is closed.
+TEST_F(ModelTest, OutputFileIsRenamedIntoPlaceOnClose) {
+    char dir[] = "/tmp/vd_model_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string target = std::string(dir) + "/main.c";
+    FILE* f = main->OpenOutputFile(dir, ".c");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(main->OpenOutputFile(dir, ".c"), f);
+    EXPECT_STREQ(main->OutputFileName(), "main.c");
+    std::fputs("int x;\n", f);
+    EXPECT_FALSE(IsPlainFile(target.c_str()));
+    EXPECT_TRUE(main->CloseOutputFile());
+    EXPECT_TRUE(IsPlainFile(target.c_str()));
+    EXPECT_EQ(RemoveFilesIn(dir, "*"), 1);
+    RemoveDir(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A symbol that records what its notes and level passes ask of it.
+class Recorder : public KindSym {
+public:
+    using KindSym::KindSym;
+    void AddSize(Symbol* member, uint32_t offset) override {
+        sizedBy = member;
+        sizedAt = offset;
+    }
+    bool RaiseLevel(int16_t value) override {
+        raised = value;
+        return Symbol::RaiseLevel(value);
+    }
+    Symbol* sizedBy = nullptr;
+    uint32_t sizedAt = 0;
+    int16_t raised = -1;
+};
+
+TEST_F(ModelTest, NotesReachTheirDependentsOnce) {
+    Recorder member("m", SymVariable, main), record("r", SymVariable, main);
+    member.AttachNote(&record, 12);
+    member.ReleaseNotes();
+    EXPECT_EQ(record.sizedBy, &member);
+    EXPECT_EQ(record.sizedAt, 12u);
+    EXPECT_EQ(member.Notes(), nullptr);
+}
+
+// Finishing and level raising follow use, the kept mark and the module's options.
+TEST_F(ModelTest, FinishAndLevelPasses) {
+    SymTab* table = main->GetSymTab();
+    auto* usedVar = new Recorder("usedVar", SymVariable, main);
+    auto* idleVar = new Recorder("idleVar", SymVariable, main);
+    auto* keptProc = new Recorder("keptProc", SymProcedure, main);
+    auto* idleProc = new Recorder("idleProc", SymProcedure, main);
+    auto* usedProc = new Recorder("usedProc", SymProcedure, main);
+    for (Symbol* s : {(Symbol*)usedVar, (Symbol*)idleVar, (Symbol*)keptProc, (Symbol*)idleProc,
+                      (Symbol*)usedProc})
+        table->Add(s);
+    usedVar->MarkUsed();
+    usedProc->MarkUsed();
+    keptProc->SetKept(true);
+    table->FinishAll();
+    EXPECT_TRUE(usedVar->IsFinished());
+    EXPECT_FALSE(idleVar->IsFinished());
+    EXPECT_TRUE(keptProc->IsFinished());
+    EXPECT_FALSE(idleProc->IsFinished());
+    table->PropagateLevels(2);
+    EXPECT_EQ(usedProc->raised, 2);
+    EXPECT_EQ(keptProc->raised, 2);
+    EXPECT_EQ(idleProc->raised, -1);
+    EXPECT_EQ(usedVar->raised, -1);
+
+    main->SetOptimizeBits(OptUnreferencedVars | OptUnreferencedCode, 1);
+    table->FinishAll();
+    table->PropagateLevels(3);
+    EXPECT_TRUE(idleVar->IsFinished());
+    EXPECT_TRUE(idleProc->IsFinished());
+    EXPECT_EQ(idleProc->raised, 3);
+}
+
+// A statement that dumps its line.
+class LineStmt : public Statement {
+public:
+    using Statement::Statement;
+    void Dump(FILE* file, int32_t indent) override { std::fprintf(file, "%*sline %u", indent, "", line); }
+};
+
+TEST_F(ModelTest, Dumps) {
+    main->AddSymbol(new KindSym("speed", SymVariable, main), true);
+    main->AddSymbol(new KindSym("Go", SymProcedure, main), true);
+    EXPECT_EQ(Capture([&](FILE* f) { main->Dump(f, 1); }),
+              " Module main\n Private Symbols:\n symbol Byte:main.speed\n\n"
+              " Private Procedures:\n symbol Byte:main.Go\n\n");
+
+    Block block(main, nullptr, "P");
+    EXPECT_EQ(Capture([&](FILE* f) { block.Dump(f, 2); }), "  <empty block>");
+    auto* a = new LineStmt(&block);
+    auto* b = new LineStmt(&block);
+    block.AddStatement(a, 4);
+    block.AddStatement(b, 5);
+    b->SetReachable(false);
+    EXPECT_EQ(Capture([&](FILE* f) { block.Dump(f, 0); }), "+ line 4\n- line 5");
+}
+
+TEST_F(ModelTest, LabelReferenceCounts) {
+    Block outer(main, nullptr, "P");
+    auto* inner = new Block(&outer, nullptr, nullptr);
+    outer.AddStatement(inner, 2);
+    inner->CountLabelRef(true, false);
+    EXPECT_TRUE(outer.HasLabelRefs(false));
+    EXPECT_FALSE(outer.HasLabelRefs(true));
+    inner->CountLabelRef(false, false);
+    inner->CountLabelRef(false, false);
+    EXPECT_FALSE(outer.HasLabelRefs(false));
+    inner->CountLabelRef(true, true);
+    EXPECT_TRUE(inner->HasLabelRefs(true));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/core/tests/model_fixture.h"
 #include "compiler/tree/statement.h"
 
 namespace {
@@ -49,14 +50,7 @@ protected:
     }
 
     std::string Messages() {
-        char* buffer = nullptr;
-        size_t size = 0;
-        FILE* f = open_memstream(&buffer, &size);
-        compiler.PrintMessages(f, nullptr);
-        std::fclose(f);
-        std::string text(buffer, size);
-        std::free(buffer);
-        return text;
+        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
     }
 };
 

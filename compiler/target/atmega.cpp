@@ -1,0 +1,534 @@
+// The ATmega, AT90USB and AT90CAN chip groups. Chip facts, timers, output-compare and
+// interrupt pins and package pinouts follow the Atmel data sheets of the chips named.
+#include "compiler/target/atmega.h"
+#include "compiler/target/pinlayout.h"
+
+namespace {
+constexpr int32_t T8 = TimerStd | Timer8Bit | TimerHasTCCRB | TimerHasOCRB;
+constexpr int32_t T8Plain = Timer8Bit; // one compare unit, no TCCRnB
+constexpr int32_t T16 = TimerStd | TimerHasOCRB;
+constexpr int32_t T16C = TimerStd | TimerHasOCRB | TimerHasOCRC;
+constexpr TimerInfo End = {nullptr, -1, 0};
+constexpr OcPinInfo OcEnd = {0, 0, 0, 0, 0};
+constexpr IntSourceInfo PcEnd = {0, 0, 0, 0, 0};
+
+constexpr OcPinInfo Oc(char port, int bit, int timer, char channel)
+{
+    return {PinOf(port, bit), uint8_t(timer), uint8_t(channel - 'A'), 0, 0};
+}
+// A pin-change group: source number 32 + port, ISR id 24 + port, register PCMSKn.
+constexpr IntSourceInfo PcInt(char port, int reg, uint8_t mask)
+{
+    return {uint32_t(24 + port - 'A'), uint32_t(32 + port - 'A'), reg, mask, 0};
+}
+// External interrupt n: ISR id 12 + n, its vector and its pin.
+constexpr PeripheralPinInfo Int(int n, int vector, char port, int bit)
+{
+    return {uint32_t(12 + n), uint32_t(vector), PinOf(port, bit), 0};
+}
+
+const ClassicChip MegaChips[] = {
+    // ATmega48/88/168/328 and their PB versions
+    {17, "mega48", "1e9205", nullptr, 2, "1e920a", nullptr, "avr4", 4, 0, 512, 256},
+    {19, "mega48PB", "1e9210", nullptr, 0, nullptr, nullptr, "avr4", 4, 0, 512, 256},
+    {20, "mega88", "1e930a", nullptr, 2, "1e930f", nullptr, "avr4", 8, 0, 1024, 512},
+    {22, "mega88PB", "1e9316", nullptr, 0, nullptr, nullptr, "avr4", 8, 0, 1024, 512},
+    {23, "mega168", "1e9406", nullptr, 2, "1e940b", nullptr, "avr5", 16, 0, 1024, 512},
+    {24, "mega328", "1e950f", nullptr, 0, nullptr, nullptr, "avr5", 32, 0, 2048, 1024},
+    {25, "mega168PB", "1e9415", nullptr, 0, nullptr, nullptr, "avr5", 16, 0, 1024, 512},
+    {26, "mega328PB", "1e9516", nullptr, 0, nullptr, nullptr, "avr5", 32, 0, 2048, 1024},
+    {27, "mega8515", "1e9306", nullptr, 0, nullptr, nullptr, "avr4", 8, 0, 512, 512},
+    {28, "mega8535", "1e9308", nullptr, 0, nullptr, nullptr, "avr4", 8, 0, 512, 512},
+    {29, "mega161", "1e9401", nullptr, 0, nullptr, nullptr, "avr5", 16, 0, 1024, 512},
+    {30, "mega162", "1e9404", nullptr, 0, nullptr, nullptr, "avr5", 16, 0, 1024, 512},
+    {31, "mega163", "1e9402", nullptr, 0, nullptr, nullptr, "avr5", 16, 0, 1024, 512},
+    {32, "mega323", "1e9501", nullptr, 0, nullptr, nullptr, "avr5", 32, 0, 2048, 1024},
+    {33, "mega8", "1e9307", nullptr, 0, nullptr, nullptr, "avr4", 8, 0, 1024, 512},
+    {34, "mega16", "1e9403", nullptr, 0, nullptr, nullptr, "avr5", 16, 0, 1024, 512},
+    {35, "mega32", "1e9502", nullptr, 0, nullptr, nullptr, "avr5", 32, 0, 2048, 1024},
+    {36, "mega164", "1e940a", nullptr, 0, nullptr, nullptr, "avr5", 16, 0, 1024, 512},
+    {37, "mega324", "1e9508", nullptr, 3, "1e9511", nullptr, "avr5", 32, 0, 2048, 1024},
+    {38, "mega644", "1e9609", nullptr, 2, "1e960a", "mega644P", "avr5", 64, 0, 4096, 2048},
+    {39, "mega1284", "1e9705", "mega1284P", 0, nullptr, nullptr, "avr51", 128, 0, 16384, 4096},
+    {40, "mega64", "1e9602", nullptr, 0, nullptr, nullptr, "avr5", 64, 0, 4096, 2048},
+    {41, "mega128", "1e9702", nullptr, 0, nullptr, nullptr, "avr51", 128, 0, 4096, 4096},
+    {42, "mega1281", "1e9704", nullptr, 0, nullptr, nullptr, "avr51", 128, 0, 8192, 4096},
+    {43, "mega2561", "1e9802", nullptr, 0, nullptr, nullptr, "avr6", 256, 0, 8192, 4096},
+    {44, "mega640", "1e9608", nullptr, 0, nullptr, nullptr, "avr5", 64, 0, 8192, 4096},
+    {45, "mega1280", "1e9703", nullptr, 0, nullptr, nullptr, "avr51", 128, 0, 8192, 4096},
+    {46, "mega2560", "1e9801", nullptr, 0, nullptr, nullptr, "avr6", 256, 0, 8192, 4096},
+    {57, "mega8U2", "1e93a9", nullptr, 0, nullptr, nullptr, "avr35", 8, 0, 512, 512},
+    {58, "mega16U2", "1e9489", nullptr, 0, nullptr, nullptr, "avr35", 16, 0, 512, 512},
+    {59, "mega32U2", "1e958a", nullptr, 0, nullptr, nullptr, "avr35", 32, 0, 1024, 1024},
+    {62, "90usb82", "1e9382", "USB82", 0, nullptr, nullptr, "avr35", 8, 0, 512, 512},
+    {63, "90usb162", "1e9482", "USB162", 0, nullptr, nullptr, "avr35", 16, 0, 512, 512},
+    {60, "mega16U4", "1e9488", nullptr, 0, nullptr, nullptr, "avr5", 16, 0, 1280, 512},
+    {61, "mega32U4", "1e9587", nullptr, 0, nullptr, nullptr, "avr5", 32, 0, 1536, 1024},
+    {64, "90usb646", "1e9682", "USB646", 0, nullptr, nullptr, "avr5", 64, 0, 4096, 2048},
+    {65, "90usb647", "1e9682", "USB647", 0, nullptr, nullptr, "avr5", 64, 0, 4096, 2048},
+    {66, "90usb1286", "1e9782", "USB1286", 0, nullptr, nullptr, "avr51", 128, 0, 8192, 4096},
+    {67, "90usb1287", "1e9782", "USB1287", 0, nullptr, nullptr, "avr51", 128, 0, 8192, 4096},
+    {68, "90can32", "1e9581", "CAN32", 0, nullptr, nullptr, "avr5", 32, 256, 2048, 1024},
+    {69, "90can64", "1e9681", "CAN64", 0, nullptr, nullptr, "avr5", 64, 0, 4096, 2048},
+    {70, "90can128", "1e9781", "CAN128", 0, nullptr, nullptr, "avr51", 128, 0, 4096, 4096},
+    {0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0},
+};
+
+// ---- Packages ----
+
+// ATmega48/88/168/328 (and ATmega8) PDIP-28, TQFP-32 and MLF-32.
+VD_PIN_LAYOUT(Mega28Pins, "- D.0 D.1 D.2 D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o "
+                          "B.4i B.5k - - - C.0* C.1* C.2* C.3* C.4*d C.5*c");
+VD_PIN_LAYOUT(Mega32Pins, "D.3 D.4 - - - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i B.5k - "
+                          "- - - - C.0* C.1* C.2* C.3* C.4*d C.5*c - D.0 D.1 D.2");
+// ATmega16/32/164/324/644/1284/8535/163/323 PDIP-40 and TQFP-44.
+VD_PIN_LAYOUT(Mega40Pins, "B.0 B.1 B.2 B.3 B.4s B.5o B.6i B.7k - - - - - D.0 D.1 D.2 D.3 D.4 "
+                          "D.5 D.6! D.7 C.0c C.1d C.2 C.3 C.4 C.5 C.6 C.7 - - - A.7* A.6* A.5* "
+                          "A.4* A.3* A.2* A.1* A.0*");
+VD_PIN_LAYOUT(Mega44Pins, "B.5o B.6i B.7k - - - - - D.0 D.1 D.2 D.3 D.4 D.5 D.6! D.7 - - C.0c "
+                          "C.1d C.2 C.3 C.4 C.5 C.6 C.7 - - - A.7* A.6* A.5* A.4* A.3* A.2* "
+                          "A.1* A.0* - - B.0 B.1 B.2 B.3 B.4s");
+// ATmega8515/161/162 PDIP-40 (external memory interface on ports A and C).
+VD_PIN_LAYOUT(Mega8515Pins, "B.0 B.1 B.2 B.3 B.4s B.5o B.6i B.7k - D.0 D.1 D.2 D.3 D.4 D.5 D.6 "
+                            "D.7 - - - C.0 C.1 C.2 C.3 C.4 C.5 C.6 C.7 E.2 E.1 E.0! A.7 A.6 "
+                            "A.5 A.4 A.3 A.2 A.1 A.0 -");
+// ATmega64/128 and AT90CAN32/64/128 TQFP-64 (pin 1 selects the programming mode).
+#define VD_MEGA64_TAIL                                                                      \
+    "E.0 E.1 E.2 E.3 E.4 E.5 E.6 E.7! B.0s B.1k B.2o B.3i B.4 B.5 B.6 B.7 G.3 G.4 - - - - - " \
+    "D.0c D.1d D.2 D.3 D.4! D.5 D.6 D.7 G.0 G.1 C.0 C.1 C.2 C.3 C.4 C.5 C.6 C.7 G.2 A.7 A.6 " \
+    "A.5 A.4 A.3 A.2 A.1 A.0 - - F.7* F.6* F.5* F.4* F.3* F.2* F.1* F.0* - - -"
+VD_PIN_LAYOUT(Mega128Pins, "- " VD_MEGA64_TAIL);
+// ATmega1281/2561 TQFP-64.
+VD_PIN_LAYOUT(MegaX1Pins, "G.5 " VD_MEGA64_TAIL);
+// ATmega640/1280/2560 TQFP-100.
+VD_PIN_LAYOUT(MegaX0Pins,
+              "G.5 E.0 E.1 E.2 E.3 E.4 E.5 E.6 E.7! - - H.0 H.1 H.2 H.3 H.4 H.5 H.6 B.0s B.1k "
+              "B.2o B.3i B.4 B.5 B.6 B.7 H.7 G.3 G.4 - - - - - L.0! L.1! L.2 L.3 L.4 L.5 L.6 "
+              "L.7 D.0c D.1d D.2 D.3 D.4! D.5 D.6 D.7 G.0 G.1 C.0 C.1 C.2 C.3 C.4 C.5 C.6 C.7 "
+              "- - J.0 J.1 J.2 J.3 J.4 J.5 J.6 G.2 A.7 A.6 A.5 A.4 A.3 A.2 A.1 A.0 J.7 - - K.7* "
+              "K.6* K.5* K.4* K.3* K.2* K.1* K.0* F.7* F.6* F.5* F.4* F.3* F.2* F.1* F.0* - - -");
+// ATmega8U2/16U2/32U2 and AT90USB82/162 TQFP-32.
+VD_PIN_LAYOUT(MegaXU2Pins, "- C.0 - - C.2 D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 B.0s B.1k B.2o B.3i "
+                           "B.4 B.5 B.6 B.7 C.7 C.6 - C.5 C.4 - - - - - -");
+// ATmega16U4/32U4 TQFP-44.
+VD_PIN_LAYOUT(MegaXU4Pins, "E.6 - - - - - - B.0s B.1k B.2o B.3i B.7 - - - - - D.0c D.1d D.2 "
+                           "D.3 D.5 - - D.4! D.6 D.7 B.4* B.5* B.6* C.6 C.7 E.2 - - F.7* F.6* "
+                           "F.5* F.4* F.1* F.0* - - -");
+// AT90USB646/647/1286/1287 TQFP-64.
+VD_PIN_LAYOUT(At90UsbPins, "E.6 - - - - - - E.3 B.0s B.1k B.2o B.3i B.4 B.5 B.6 B.7 E.4 E.5 - - "
+                           "- - - D.0c D.1d D.2 D.3 D.4! D.5 D.6 D.7 E.0 E.1 C.0 C.1 C.2 C.3 "
+                           "C.4 C.5 C.6 C.7 E.2 A.7 A.6 A.5 A.4 A.3 A.2 A.1 A.0 - - F.7* F.6* "
+                           "F.5* F.4* F.3* F.2* F.1* F.0* - - - E.7");
+
+const PackageInfo MegaX8Packages[] = {
+    {5, Mega28Pins.data(), 0}, {8, Mega32Pins.data(), 0}, {23, Mega32Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo Mega40Packages[] = {
+    {6, Mega40Pins.data(), 0}, {9, Mega44Pins.data(), 0}, {24, Mega44Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo Mega8515Packages[] = {{6, Mega8515Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo Mega128Packages[] = {{10, Mega128Pins.data(), 0}, {25, Mega128Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo MegaX1Packages[] = {{10, MegaX1Pins.data(), 0}, {25, MegaX1Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo MegaX0Packages[] = {{11, MegaX0Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo MegaXU2Packages[] = {{8, MegaXU2Pins.data(), 0}, {17, MegaXU2Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo MegaXU4Packages[] = {{9, MegaXU4Pins.data(), 0}, {18, MegaXU4Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo At90UsbPackages[] = {{10, At90UsbPins.data(), 0}, {19, At90UsbPins.data(), 0}, {0, nullptr, 0}};
+
+// ---- Timers ----
+
+const TimerInfo MegaX8Timers[] = {
+    {StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, {AsyncTimerPrescalers, T8, 0}, End};
+const TimerInfo Mega8515Timers[] = {{StdTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16, 0}, End};
+const TimerInfo MegaClassicTimers[] = {
+    {StdTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16, 0}, {AsyncTimerPrescalers, T8Plain, 0}, End};
+const TimerInfo Mega161Timers[] = {
+    {StdTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16, 0}, {StdTimerPrescalers, T8Plain, 0}, End};
+const TimerInfo Mega162Timers[] = {{StdTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16, 0},
+                                   {AsyncTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16, 0}, End};
+const TimerInfo Mega1284Timers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0},
+                                    {AsyncTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, End};
+const TimerInfo Mega128Timers[] = {{AsyncTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16C, 0},
+                                   {StdTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16C, 0}, End};
+const TimerInfo MegaX0Timers[] = {{StdTimerPrescalers, T8, 0},   {StdTimerPrescalers, T16C, 0},
+                                  {AsyncTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0},
+                                  {StdTimerPrescalers, T16C, 0}, {StdTimerPrescalers, T16C, 0}, End};
+const TimerInfo MegaXU2Timers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0}, End};
+// Timer 2 does not exist; timer 4 is the 10-bit high-speed timer.
+const TimerInfo MegaXU4Timers[] = {{StdTimerPrescalers, T8, 0},  {StdTimerPrescalers, T16C, 0},
+                                   {nullptr, Timer8Bit, 0},      {StdTimerPrescalers, T16C, 0},
+                                   {StdTimerPrescalers, Timer8Bit | TimerHasOCRB, 0}, End};
+const TimerInfo At90UsbTimers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0},
+                                   {AsyncTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0}, End};
+const TimerInfo At90CanTimers[] = {{StdTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16C, 0},
+                                   {AsyncTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16C, 0}, End};
+
+// ---- Output-compare pins ----
+
+const OcPinInfo MegaX8OcPins[] = {Oc('D', 6, 0, 'A'), Oc('D', 5, 0, 'B'), Oc('B', 1, 1, 'A'),
+                                  Oc('B', 2, 1, 'B'), Oc('B', 3, 2, 'A'), Oc('D', 3, 2, 'B'), OcEnd};
+const OcPinInfo Mega8OcPins[] = {Oc('B', 1, 1, 'A'), Oc('B', 2, 1, 'B'), Oc('B', 3, 2, 'A'), OcEnd};
+const OcPinInfo Mega40OcPins[] = {Oc('B', 3, 0, 'A'), Oc('D', 5, 1, 'A'), Oc('D', 4, 1, 'B'),
+                                  Oc('D', 7, 2, 'A'), OcEnd};
+const OcPinInfo MegaX4OcPins[] = {Oc('B', 3, 0, 'A'), Oc('B', 4, 0, 'B'), Oc('D', 5, 1, 'A'),
+                                  Oc('D', 4, 1, 'B'), Oc('D', 7, 2, 'A'), Oc('D', 6, 2, 'B'), OcEnd};
+const OcPinInfo Mega1284OcPins[] = {Oc('B', 3, 0, 'A'), Oc('B', 4, 0, 'B'), Oc('D', 5, 1, 'A'),
+                                    Oc('D', 4, 1, 'B'), Oc('D', 7, 2, 'A'), Oc('D', 6, 2, 'B'),
+                                    Oc('B', 6, 3, 'A'), Oc('B', 7, 3, 'B'), OcEnd};
+const OcPinInfo Mega128OcPins[] = {Oc('B', 4, 0, 'A'), Oc('B', 5, 1, 'A'), Oc('B', 6, 1, 'B'),
+                                   Oc('B', 7, 1, 'C'), Oc('B', 7, 2, 'A'), Oc('E', 3, 3, 'A'),
+                                   Oc('E', 4, 3, 'B'), Oc('E', 5, 3, 'C'), OcEnd};
+const OcPinInfo MegaX0OcPins[] = {
+    Oc('B', 7, 0, 'A'), Oc('G', 5, 0, 'B'), Oc('B', 5, 1, 'A'), Oc('B', 6, 1, 'B'),
+    Oc('B', 7, 1, 'C'), Oc('B', 4, 2, 'A'), Oc('H', 6, 2, 'B'), Oc('E', 3, 3, 'A'),
+    Oc('E', 4, 3, 'B'), Oc('E', 5, 3, 'C'), Oc('H', 3, 4, 'A'), Oc('H', 4, 4, 'B'),
+    Oc('H', 5, 4, 'C'), Oc('L', 3, 5, 'A'), Oc('L', 4, 5, 'B'), Oc('L', 5, 5, 'C'), OcEnd};
+const OcPinInfo MegaXU2OcPins[] = {Oc('B', 7, 0, 'A'), Oc('D', 0, 0, 'B'), Oc('C', 6, 1, 'A'),
+                                   Oc('C', 5, 1, 'B'), Oc('B', 7, 1, 'C'), OcEnd};
+const OcPinInfo MegaXU4OcPins[] = {Oc('B', 7, 0, 'A'), Oc('D', 0, 0, 'B'), Oc('B', 5, 1, 'A'),
+                                   Oc('B', 6, 1, 'B'), Oc('B', 7, 1, 'C'), Oc('C', 6, 3, 'A'),
+                                   Oc('C', 7, 4, 'A'), Oc('D', 7, 4, 'D'), OcEnd};
+const OcPinInfo At90UsbOcPins[] = {Oc('B', 7, 0, 'A'), Oc('D', 0, 0, 'B'), Oc('B', 5, 1, 'A'),
+                                   Oc('B', 6, 1, 'B'), Oc('B', 7, 1, 'C'), Oc('B', 4, 2, 'A'),
+                                   Oc('D', 1, 2, 'B'), Oc('C', 6, 3, 'A'), Oc('C', 5, 3, 'B'),
+                                   Oc('C', 4, 3, 'C'), OcEnd};
+const OcPinInfo At90CanOcPins[] = {Oc('B', 7, 0, 'A'), Oc('B', 5, 1, 'A'), Oc('B', 6, 1, 'B'),
+                                   Oc('B', 7, 1, 'C'), Oc('B', 4, 2, 'A'), Oc('E', 3, 3, 'A'),
+                                   Oc('E', 4, 3, 'B'), Oc('E', 5, 3, 'C'), OcEnd};
+
+// ---- Pin-change groups ----
+
+const IntSourceInfo MegaX8PcInts[] = {PcInt('B', 0, 0xFF), PcInt('C', 1, 0x7F), PcInt('D', 2, 0xFF), PcEnd};
+const IntSourceInfo MegaX4PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0xFF), PcInt('C', 2, 0xFF),
+                                      PcInt('D', 3, 0xFF), PcEnd};
+const IntSourceInfo Mega162PcInts[] = {PcInt('A', 0, 0xFF), PcInt('C', 1, 0xFF), PcEnd};
+const IntSourceInfo MegaX0PcInts[] = {PcInt('B', 0, 0xFF), PcInt('J', 1, 0x7F), PcInt('K', 2, 0xFF), PcEnd};
+const IntSourceInfo MegaPortBPcInts[] = {PcInt('B', 0, 0xFF), PcEnd};
+
+// ---- External interrupts ----
+
+const PeripheralPinInfo MegaX8IntPins[] = {Int(0, 1, 'D', 2), Int(1, 2, 'D', 3)};
+const PeripheralPinInfo MegaX4IntPins[] = {Int(0, 1, 'D', 2), Int(1, 2, 'D', 3), Int(2, 3, 'B', 2)};
+const PeripheralPinInfo Mega16IntPins[] = {Int(0, 1, 'D', 2), Int(1, 2, 'D', 3), Int(2, 18, 'B', 2)};
+const PeripheralPinInfo Mega32IntPins[] = {Int(0, 1, 'D', 2), Int(1, 2, 'D', 3), Int(2, 3, 'B', 2)};
+const PeripheralPinInfo Mega128IntPins[] = {Int(0, 1, 'D', 0), Int(1, 2, 'D', 1), Int(2, 3, 'D', 2),
+                                            Int(3, 4, 'D', 3), Int(4, 5, 'E', 4), Int(5, 6, 'E', 5),
+                                            Int(6, 7, 'E', 6), Int(7, 8, 'E', 7)};
+const PeripheralPinInfo MegaXU2IntPins[] = {Int(0, 1, 'D', 0), Int(1, 2, 'D', 1), Int(2, 3, 'D', 2),
+                                            Int(3, 4, 'D', 3), Int(4, 5, 'C', 7), Int(5, 6, 'D', 4),
+                                            Int(6, 7, 'D', 6), Int(7, 8, 'D', 7)};
+const PeripheralPinInfo MegaXU4IntPins[] = {Int(0, 1, 'D', 0), Int(1, 2, 'D', 1), Int(2, 3, 'D', 2),
+                                            Int(3, 4, 'D', 3), Int(6, 7, 'E', 6)};
+
+// The zero-cross input of the X-10 interface: the pins of INT0, INT1 ...
+const uint8_t MegaX8X10Ints[] = {PinOf('D', 2), PinOf('D', 3)};
+const uint8_t MegaX4X10Ints[] = {PinOf('D', 2), PinOf('D', 3), PinOf('B', 2)};
+const uint8_t MegaXU2X10Ints[] = {PinOf('D', 0), PinOf('D', 1), PinOf('D', 2), PinOf('D', 3),
+                                  PinOf('C', 7), PinOf('D', 4), PinOf('D', 6), PinOf('D', 7)};
+const uint8_t Mega128X10Ints[] = {PinOf('D', 0), PinOf('D', 1), PinOf('D', 2), PinOf('D', 3),
+                                  PinOf('E', 4), PinOf('E', 5), PinOf('E', 6), PinOf('E', 7)};
+
+template <size_t N> constexpr uint32_t CountOf(const PeripheralPinInfo (&)[N]) { return N; }
+} // namespace
+
+// Installs a group's external interrupt rows and the X-10 inputs they give.
+#define VD_INT_PINS(ROWS, X10)                                                              \
+    (peripheralPins = ROWS, peripheralPinCount = CountOf(ROWS), x10Ints = X10,              \
+     x10IntCount = sizeof X10)
+
+ATmega::ATmega(int32_t chipIndex, int32_t variant) : AVR8(chipIndex, variant, 0, 0, 0)
+{
+    family = FamilyATmega;
+    maxExtInterrupt = 2;
+    firstIntSource = lastIntSource = 16;
+    archName = "avr5";
+    features |= ATTR_HAS_EXT_INT | ATTR_HAS_ANACOMP_INT | ATTR_HAS_I2C | ATTR_HAS_SPI |
+                ATTR_CAN_BOOTLOAD;
+    firstPort = 0;
+    lastPort = 3;
+    // USART0 of every classic ATmega; groups without one clear the list.
+    serialChannels = "1";
+    adcMaxClock = 200000;
+    toolName = "avr-gcc";
+    toolPrefix = "";
+}
+
+void ATmega::SetFlash(uint32_t kb, uint32_t pageSize)
+{
+    flashSize = kb * 1024;
+    flashPageSize = pageSize ? pageSize : kb <= 15 ? 64 : kb >= 64 ? 256 : 128;
+    if (kb > 128) {
+        pcBytes = 3;
+        pcExtra = 60;
+    }
+    // Four boot sizes, starting at 256, 512 or 1024 bytes by the Flash size.
+    bootSizeCount = kb >= 8 ? 4 : 0;
+    bootSizeIndex = kb >= 64 ? 2 : kb >= 32 ? 1 : 0;
+}
+
+void ATmega::SelectChip() { SelectClassicChip(MegaChips); }
+
+ATmegaX8::ATmegaX8(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = "megaX8";
+    ramStart = 256;
+    firstPort = 1;
+    maxExtInterrupt = 1;
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
+    if (chipIndex == 17 || chipIndex == 19)
+        features &= ~ATTR_CAN_BOOTLOAD;
+    if (chipIndex == 26) {
+        features |= ATTR_ENH;
+        modelWord1 = modelWord2 = 2;
+        buildDefine = "__AVR_ATmega328PB__";
+    }
+    packages = MegaX8Packages;
+    intSources = MegaX8PcInts;
+    VD_INT_PINS(MegaX8IntPins, MegaX8X10Ints);
+    SetTimers(MegaX8Timers, MegaX8OcPins);
+}
+
+ATmega85x5::ATmega85x5(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = "mega85X5";
+    ramStart = 96;
+    features |= ATTR_STD_USART;
+    int2EdgeOnly = true;
+    pinToggle = false;
+    if (chipIndex == 27) {
+        features &= ~(ATTR_HAS_I2C | ATTR_HAS_SPI);
+        hasAdc = false;
+        lastPort = 4;
+        packages = Mega8515Packages;
+        SetTimers(Mega8515Timers, Mega40OcPins);
+    } else {
+        packages = Mega40Packages;
+        SetTimers(MegaClassicTimers, Mega40OcPins);
+    }
+    VD_INT_PINS(MegaX8IntPins, MegaX8X10Ints);
+}
+
+ATmega16X::ATmega16X(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = chipIndex <= 30 ? "mega16X" : "megaX3";
+    ramStart = chipIndex == 30 ? 256 : 96;
+    int2EdgeOnly = true;
+    pinToggle = false;
+    features |= ATTR_STD_USART;
+    if (chipIndex == 29 || chipIndex == 30) {
+        serialChannels = "1,2";
+        hasAdc = false;
+        features &= chipIndex == 29 ? ~(ATTR_HAS_I2C | ATTR_HAS_SPI) : ~uint32_t(ATTR_HAS_I2C);
+        lastPort = 4;
+        packages = Mega8515Packages;
+    } else {
+        packages = Mega40Packages;
+    }
+    if (chipIndex == 31)
+        maxExtInterrupt = 1;
+    if (chipIndex == 30)
+        intSources = Mega162PcInts;
+    SetTimers(chipIndex == 29 ? Mega161Timers : chipIndex == 30 ? Mega162Timers : MegaClassicTimers,
+              Mega40OcPins);
+    VD_INT_PINS(MegaX8IntPins, MegaX8X10Ints);
+}
+
+ATmegaX::ATmegaX(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = "megaX";
+    ramStart = 96;
+    int2EdgeOnly = true;
+    pinToggle = false;
+    if (chipIndex == 33) {
+        maxExtInterrupt = 1;
+        firstPort = 1;
+        packages = MegaX8Packages;
+        VD_INT_PINS(MegaX8IntPins, MegaX8X10Ints);
+        SetTimers(MegaClassicTimers, Mega8OcPins);
+    } else {
+        packages = Mega40Packages;
+        if (chipIndex == 34)
+            VD_INT_PINS(Mega16IntPins, MegaX4X10Ints);
+        else
+            VD_INT_PINS(Mega32IntPins, MegaX4X10Ints);
+        SetTimers(MegaClassicTimers, Mega40OcPins);
+    }
+    if (chipIndex == 35) {
+        vmRamBase = 96;
+        vmRamStart = 160;
+        vmRamSize = 1536;
+    }
+}
+
+ATmegaX4::ATmegaX4(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = "megaX4";
+    ramStart = 256;
+    serialChannels = chipIndex == 38 && variant < 2 ? "" : "1,2";
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
+    if (chipIndex == 38) {
+        vmRamBase = 256;
+        vmRamStart = 320;
+        vmRamSize = variant < 2 ? 3584 : 3456;
+    }
+    if (chipIndex == 39) {
+        features |= ATTR_ENH;
+        vmRamBase = 256;
+        vmRamStart = 320;
+        vmRamSize = 15744;
+        altInputCapturePin = PinOf('B', 5);
+    }
+    packages = Mega40Packages;
+    intSources = MegaX4PcInts;
+    VD_INT_PINS(MegaX4IntPins, MegaX4X10Ints);
+    if (chipIndex == 39)
+        SetTimers(Mega1284Timers, Mega1284OcPins);
+    else
+        SetTimers(MegaX8Timers, MegaX4OcPins);
+}
+
+bool ATmegaX4::PinHasCapability(uint32_t pin, uint32_t mask) const
+{
+    return (mask & PinInputCapture) && altInputCapturePin && pin == altInputCapturePin;
+}
+
+ATmega64_128::ATmega64_128(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = "mega128";
+    if (chipIndex == 41) {
+        vmRamBase = 256;
+        vmRamStart = 768;
+        vmRamSize = 3584;
+    }
+    ramStart = 256;
+    lastPort = 6;
+    extRamDefault = 128;
+    maxExtInterrupt = 7;
+    serialChannels = "1,2";
+    features |= ATTR_HAS_EXT_MEM;
+    pinToggle = false;
+    ocModulateSupported = true;
+    packages = Mega128Packages;
+    VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
+    SetTimers(Mega128Timers, Mega128OcPins);
+}
+
+ATmegaX1::ATmegaX1(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = "megaX1";
+    if (chipIndex == 42) {
+        vmRamBase = 512;
+        vmRamStart = 1024;
+        vmRamSize = 7680;
+    }
+    ramStart = 512;
+    serialChannels = "1,2";
+    lastPort = 6;
+    extRamDefault = 128;
+    maxExtInterrupt = 7;
+    ocModulateSupported = true;
+    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    features |= variant == 4 ? 0x80 : 0x40;
+    packages = MegaX1Packages;
+    intSources = MegaPortBPcInts;
+    VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
+    SetTimers(MegaX0Timers, MegaX0OcPins);
+}
+
+ATmegaX0::ATmegaX0(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = "megaX0";
+    ramStart = 512;
+    ocModulateSupported = true;
+    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    vmRamBase = 512;
+    vmRamStart = 1152;
+    vmRamSize = 7552;
+    serialChannels = "1,2,7,8";
+    lastPort = 11;
+    extRamDefault = 128;
+    maxExtInterrupt = 7;
+    packages = MegaX0Packages;
+    intSources = MegaX0PcInts;
+    VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
+    SetTimers(MegaX0Timers, MegaX0OcPins);
+}
+
+ATmegaXU2::ATmegaXU2(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = "megaXU2";
+    ramStart = 256;
+    serialChannels = "";
+    if (chipIndex != 57)
+        features |= ATTR_ENH;
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
+    firstPort = 1;
+    if (chipIndex == 63)
+        bootSizeIndex = 1;
+    packages = MegaXU2Packages;
+    intSources = MegaPortBPcInts;
+    maxExtInterrupt = 7;
+    VD_INT_PINS(MegaXU2IntPins, MegaXU2X10Ints);
+    SetTimers(MegaXU2Timers, MegaXU2OcPins);
+}
+
+ATmegaXU4::ATmegaXU4(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = "megaXU4";
+    ramStart = 256;
+    serialChannels = "";
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
+    firstPort = 1;
+    lastPort = 5;
+    if (chipIndex == 60)
+        bootSizeIndex = 1;
+    packages = MegaXU4Packages;
+    intSources = MegaPortBPcInts;
+    maxExtInterrupt = 3;
+    VD_INT_PINS(MegaXU4IntPins, Mega128X10Ints);
+    x10IntCount = 4;
+    SetTimers(MegaXU4Timers, MegaXU4OcPins);
+}
+
+AT90USB::AT90USB(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = "AT90USB";
+    family = FamilyAT90USB;
+    ramStart = 256;
+    lastPort = 5;
+    extRamDefault = 128;
+    maxExtInterrupt = 7;
+    ocModulateSupported = true;
+    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    packages = At90UsbPackages;
+    intSources = MegaPortBPcInts;
+    VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
+    SetTimers(At90UsbTimers, At90UsbOcPins);
+}
+
+AT90CAN::AT90CAN(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
+{
+    SelectChip();
+    xmlFileName = "AT90CAN";
+    family = FamilyAT90CAN;
+    ramStart = 256;
+    lastPort = 6;
+    extRamDefault = 128;
+    maxExtInterrupt = 7;
+    serialChannels = "1,2";
+    ocModulateSupported = true;
+    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    if (chipIndex == 68)
+        bootSizeIndex = 2;
+    packages = Mega128Packages;
+    VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
+    SetTimers(At90CanTimers, At90CanOcPins);
+}

@@ -1,0 +1,330 @@
+// The ATxmega chip groups. Chip facts follow the Atmel ATxmega A1/A3/A4/D3/D4 data
+// sheets.
+#include "compiler/target/atxmega.h"
+#include "compiler/core/util.h"
+#include "compiler/target/pinlayout.h"
+#include <cmath>
+#include <cstdio>
+
+namespace {
+struct XmegaChip {
+    int32_t chipIndex;
+    const char* name;
+    const char* signature;
+    uint32_t flashKB;
+    bool usb;
+};
+
+const XmegaChip XmegaChips[] = {
+    {80, "xmega64A1", "1e964e", 64, false},     {81, "xmega128A1", "1e974c", 128, false},
+    {82, "xmega192A1", "1e974e", 192, false},   {83, "xmega256A1", "1e9846", 256, false},
+    {75, "xmega64A3", "1e9642", 64, false},     {76, "xmega128A3", "1e9742", 128, false},
+    {77, "xmega192A3", "1e9744", 192, false},   {78, "xmega256A3", "1e9842", 256, false},
+    {79, "xmega256A3B", "1e9843", 256, false},  {71, "xmega16A4", "1e9441", 16, false},
+    {72, "xmega32A4", "1e9541", 32, false},     {73, "xmega64A4", "1e9646", 64, false},
+    {74, "xmega128A4", "1e9746", 128, false},   {88, "xmega64D3", "1e964a", 64, false},
+    {89, "xmega128D3", "1e9748", 128, false},   {90, "xmega192D3", "1e9749", 192, false},
+    {91, "xmega256D3", "1e9844", 256, false},   {92, "xmega384D3", "1e9847", 384, false},
+    {84, "xmega16D4", "1e9442", 16, false},     {85, "xmega32D4", "1e9542", 32, false},
+    {86, "xmega64D4", "1e9647", 64, false},     {87, "xmega128D4", "1e9747", 128, false},
+    {102, "xmega64A1U", "1e964e", 64, true},    {103, "xmega128A1U", "1e974c", 128, true},
+    {97, "xmega64A3U", "1e9642", 64, true},     {98, "xmega128A3U", "1e9742", 128, true},
+    {99, "xmega192A3U", "1e9744", 192, true},   {100, "xmega256A3U", "1e9842", 256, true},
+    {101, "xmega256A3BU", "1e9843", 256, true}, {93, "xmega16A4U", "1e9441", 16, true},
+    {94, "xmega32A4U", "1e9541", 32, true},     {95, "xmega64A4U", "1e9646", 64, true},
+    {96, "xmega128A4U", "1e9746", 128, true},   {0, nullptr, nullptr, 0, false},
+};
+
+// A4 and D4 groups, TQFP-44 (port R is not addressable by a pin code).
+VD_PIN_LAYOUT(Xmega44Pins, "A.5* A.6* A.7* B.0* B.1* B.2* B.3* - - C.0d C.1c C.2 C.3 C.4s C.5o "
+                           "C.6i C.7k - - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 E.0 E.1 - - E.2 E.3 "
+                           "- - - - - - A.0* A.1* A.2* A.3* A.4*");
+// A3, A3B and D3 groups, TQFP-64: ports A to F in port order around the supply pins.
+VD_PIN_LAYOUT(Xmega64Pins, "A.0* A.1* A.2* A.3* A.4* A.5* A.6* A.7* B.0* B.1* B.2* B.3* B.4* "
+                           "B.5* B.6* B.7* - - C.0d C.1c C.2 C.3 C.4s C.5o C.6i C.7k - - D.0 "
+                           "D.1 D.2 D.3 D.4 D.5 D.6 D.7 - - E.0 E.1 E.2 E.3 E.4 E.5 E.6 E.7 - "
+                           "- F.0 F.1 F.2 F.3 F.4 F.5 F.6 F.7 - - - - - -");
+// A1 group, TQFP-100: ports A to F, H, J, K and Q in port order around the supply pins.
+VD_PIN_LAYOUT(Xmega100Pins,
+              "A.0* A.1* A.2* A.3* A.4* A.5* A.6* A.7* B.0* B.1* B.2* B.3* B.4* B.5* B.6* B.7* "
+              "- - C.0d C.1c C.2 C.3 C.4s C.5o C.6i C.7k - - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 "
+              "- - E.0 E.1 E.2 E.3 E.4 E.5 E.6 E.7 - - F.0 F.1 F.2 F.3 F.4 F.5 F.6 F.7 - - "
+              "H.0 H.1 H.2 H.3 H.4 H.5 H.6 H.7 - - J.0 J.1 J.2 J.3 J.4 J.5 J.6 J.7 - - K.0 K.1 "
+              "K.2 K.3 K.4 K.5 K.6 K.7 - - Q.0 Q.1 Q.2 Q.3 - - - - - -");
+
+const PackageInfo Xmega44Packages[] = {{9, Xmega44Pins.data(), 0}, {24, Xmega44Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo Xmega64Packages[] = {{10, Xmega64Pins.data(), 0}, {25, Xmega64Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo Xmega100Packages[] = {{11, Xmega100Pins.data(), 0}, {28, Xmega100Pins.data(), 0}, {0, nullptr, 0}};
+
+constexpr uint32_t B = 0x1000, W = 0x1000;
+const PeripheralMember XPortMembers[] = {
+    {"Dir", 2, B, 0},       {"DirSet", 2, B, 0},    {"DirClr", 2, B, 0},    {"DirTgl", 2, B, 0},
+    {"Out", 2, B, 0},       {"OutSet", 2, B, 0},    {"OutClr", 2, B, 0},    {"OutTgl", 2, B, 0},
+    {"In", 2, B, 0},        {"IntCtrl", 2, B, 0},   {"Int0Mask", 2, B, 0},  {"Int1Mask", 2, B, 0},
+    {"IntFlags", 2, B, 0},  {"unused1", 2, B, 0},   {"unused2", 2, B, 0},   {"unused3", 2, B, 0},
+    {"Pin0Ctrl", 2, B, 0},  {"Pin1Ctrl", 2, B, 0},  {"Pin2Ctrl", 2, B, 0},  {"Pin3Ctrl", 2, B, 0},
+    {"Pin4Ctrl", 2, B, 0},  {"Pin5Ctrl", 2, B, 0},  {"Pin6Ctrl", 2, B, 0},  {"Pin7Ctrl", 2, B, 0},
+    {nullptr, 0, 0, 0},
+};
+const PeripheralMember XUsartMembers[] = {
+    {"Data", 2, B, 0},  {"Status", 2, B, 0}, {"unused1", 2, B, 0},   {"CtrlA", 2, B, 0},
+    {"CtrlB", 2, B, 0}, {"CtrlC", 2, B, 0},  {"BaudCtrlA", 2, B, 0}, {"BaudCtrlB", 2, B, 0},
+    {nullptr, 0, 0, 0},
+};
+#define VD_TC_HEAD                                                                          \
+    {"CtrlA", 2, B, 0}, {"CtrlB", 2, B, 0}, {"CtrlC", 2, B, 0}, {"CtrlD", 2, B, 0},         \
+    {"CtrlE", 2, B, 0}, {"unused1", 2, B, 0}, {"IntCtrlA", 2, B, 0}, {"IntCtrlB", 2, B, 0}, \
+    {"CtrlFClr", 2, B, 0}, {"CtrlFSet", 2, B, 0}, {"CtrlGClr", 2, B, 0},                    \
+    {"CtrlGSet", 2, B, 0}, {"IntFlags", 2, B, 0}, {"unused2[2]", 2, B, 0},                  \
+    {"Temp", 2, B, 0}, {"unused3[16]", 2, B, 0}, {"Cnt", 5, W, 0}, {"unused4[4]", 2, B, 0}, \
+    {"Per", 5, W, 0}, {"CCA", 5, W, 0}, {"CCB", 5, W, 0}
+const PeripheralMember XTc0Members[] = {
+    VD_TC_HEAD, {"CCC", 5, W, 0}, {"CCD", 5, W, 0}, {"unused5[6]", 2, B, 0},
+    {"PerBuf", 5, W, 0}, {"CCABuf", 5, W, 0}, {"CCBBuf", 5, W, 0}, {"CCCBuf", 5, W, 0},
+    {"CCDBuf", 5, W, 0}, {nullptr, 0, 0, 0},
+};
+const PeripheralMember XTc1Members[] = {
+    VD_TC_HEAD, {"unused5[10]", 2, B, 0}, {"PerBuf", 5, W, 0}, {"CCABuf", 5, W, 0},
+    {"CCBBuf", 5, W, 0}, {nullptr, 0, 0, 0},
+};
+const PeripheralMember XMicrotimeMembers[] = {
+    {"timerTicks", 5, B, 0}, {"fastTicks", 6, B, 0}, {nullptr, 0, 0, 0},
+};
+const PeripheralStruct XmegaStructs[] = {
+    {"Port_t", XPortMembers, ATTR_STD_PORT},    {"USART_t", XUsartMembers, ATTR_STD_USART},
+    {"TC0_t", XTc0Members, ATTR_STD_TIMER16},   {"Timer16_t", XTc0Members, ATTR_STD_TIMER16},
+    {"TC1_t", XTc1Members, ATTR_STD_TIMER16},   {"Microtime_t", XMicrotimeMembers, 0},
+    {nullptr, nullptr, 0},
+};
+} // namespace
+
+ATxmega::ATxmega(int32_t chipIndex) : AVR8(chipIndex, 0, 0, 0, 0)
+{
+    features |= ATTR_CAN_BOOTLOAD | ATTR_HAS_SPI | ATTR_HAS_I2C | ATTR_HAS_ANACOMP_INT |
+                ATTR_STD_TIMER16 | ATTR_STD_USART | ATTR_STD_PORT;
+    family = FamilyATxmega;
+    ramStart = 8192;
+    modelWord1 = modelWord2 = 2;
+    firstPort = 0;
+    adcMaxClock = 800000;
+    firstIntSource = 16;
+    toolName = "avr-gcc";
+    toolPrefix = "";
+    SelectChip(chipIndex);
+}
+
+void ATxmega::SetFlash(uint32_t kb, uint32_t pageSize)
+{
+    flashSize = kb * 1024;
+    flashPageSize = pageSize ? pageSize : kb >= 128 ? 512 : 256;
+    if (kb >= 128) {
+        pcBytes = 3;
+        pcExtra = 60;
+    }
+}
+
+void ATxmega::SelectChip(int32_t index)
+{
+    for (const XmegaChip* row = XmegaChips; row->name; row++) {
+        if (row->chipIndex != index)
+            continue;
+        SetDevice(row->name, row->signature);
+        SetFlash(row->flashKB, 0);
+        static const struct { uint32_t kb, ram, eeprom; } sizes[] = {
+            {16, 2048, 1024}, {32, 4096, 1024}, {64, 4096, 2048},
+            {128, 8192, 2048}, {192, 16384, 4096}, {256, 16384, 4096},
+        };
+        for (const auto& size : sizes)
+            if (size.kb == row->flashKB) {
+                ramSize = size.ram;
+                eepromSize = size.eeprom;
+            }
+        hasUsb = row->usb;
+        return;
+    }
+}
+
+void ATxmega::SetGroup(const char* serial, int32_t last, uint32_t freeTimers, uint32_t timers,
+                       uint32_t mask, uint32_t adcLast, uint32_t lastSource, const char* xml,
+                       const char* xmlU)
+{
+    serialChannels = serial;
+    lastPort = last;
+    free16BitTimers = freeTimers;
+    timerCount = timers;
+    timerMask = mask;
+    adcFirstChannel = adcLast ? 1 : 0;
+    adcLastChannel = adcLast;
+    lastIntSource = lastSource;
+    xmlFileName = hasUsb && xmlU ? xmlU : xml;
+}
+
+bool ATxmega::IsValidLargePort(int32_t n) const
+{
+    if (n == 6 || n == 8 || (n > 10 && n != 15))
+        return false;
+    return ATxmega::IsValidPort(n);
+}
+
+uint32_t ATxmega::BaudDivisor(uint32_t baud, uint32_t clock, bool doubleSpeed) const
+{
+    if (baud == 0)
+        return 0;
+    uint64_t k = doubleSpeed ? 8 : 16;
+    if (clock % 115200 == 0) {
+        uint32_t plain = AVR8::BaudDivisor(baud, clock, doubleSpeed);
+        if (plain && (plain & 0xFFF) == 0)
+            return plain;
+    }
+    double bestError = 2.0;
+    int32_t bestScale = 0;
+    int64_t bestSel = -1;
+    for (int32_t s = 7; s >= -7; s--) {
+        uint64_t t = uint64_t(1) << (s >= 0 ? s : -s);
+        // 64 bits: t * clock exceeds 32 bits at the negative scales.
+        int64_t b0 = s >= 0 ? int64_t(clock / (t * k * baud)) - 1
+                            : int64_t(t * clock / (k * baud)) - int64_t(t);
+        if (b0 < 0 || b0 >= 4096 || t > 5 * k)
+            continue;
+        double scaleError = 2.0;
+        int64_t scaleSel = -1;
+        for (int64_t sel = b0 - 2; sel <= b0 + 2; sel++) {
+            if (sel < 0 || sel + 1 > 4096)
+                continue;
+            double rate = s >= 0 ? double(clock) / double(k) / double(t) / double(sel + 1)
+                                 : (double(clock) / double(k)) / (double(sel) / double(t) + 1);
+            double error = std::fabs(rate - baud) / baud;
+            if (error < scaleError) {
+                scaleError = error;
+                scaleSel = sel;
+            }
+        }
+        if (scaleSel > 0 && (scaleError < bestError || (scaleError == bestError && s >= 0))) {
+            bestError = scaleError;
+            bestScale = s;
+            bestSel = scaleSel;
+        }
+    }
+    if (bestSel < 0)
+        return 0;
+    return baudMask & ((uint32_t(bestScale) & 0xF) << 12 | uint32_t(bestSel));
+}
+
+uint32_t ATxmega::TwiParameters(uint32_t clock, uint32_t& a, uint32_t& b) const
+{
+    a = clock / 200000 >= 4 ? clock / 200000 - 4 : 0;
+    b = (clock / 20000 + 9) / 10;
+    return (clock / 40000 + 5) / 10;
+}
+
+bool ATxmega::IsValidTimer(uint32_t n, uint32_t mask) const { return (n & mask) < timerCount; }
+
+const int32_t* ATxmega::TimerPrescalers(uint32_t timer, uint32_t& maxTop) const
+{
+    if (timer >= timerCount) {
+        maxTop = 0;
+        return nullptr;
+    }
+    maxTop = 0xFFFF;
+    return XmegaTimerPrescalers;
+}
+
+uint32_t ATxmega::AdcPrescaler(uint32_t clock, uint32_t& divisor) const
+{
+    return AdcPrescalerOf(XmegaAdcPrescalers, clock, divisor);
+}
+
+bool ATxmega::PrescalerCode(uint32_t value, uint32_t& code) const
+{
+    for (uint32_t i = 0; i <= 9; i++)
+        if (value == 1u << i) {
+            code = i == 0 ? 0 : 2 * i - 1;
+            return true;
+        }
+    code = 0;
+    return false;
+}
+
+uint32_t ATxmega::WaitInterruptIsrId(uint32_t n) const
+{
+    if (n >= 16 && n <= 21)
+        return 45 + (n - 16);
+    if (n >= 32 && n <= 51)
+        return 24 + (n - 32);
+    return 80;
+}
+
+char* ATxmega::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) const
+{
+    static const char* const suffixes[] = {"OUT", "DIR", "IN"};
+    address = -1;
+    if (kind > 2 && kind != 255)
+        return nullptr;
+    char name[24];
+    char letter = port == 15 ? 'Q' : char('A' + port);
+    snprintf(name, sizeof name, "PORT%c_%s", letter, suffixes[kind == 255 ? 0 : kind]);
+    int32_t found = RegisterAddress(name);
+    if (kind == 255) {
+        // The port block starts four registers below OUT.
+        address = found >= 0 ? found - 4 : -1;
+        return nullptr;
+    }
+    if (found < 0)
+        return nullptr;
+    address = found;
+    return StrDupN(name, -1);
+}
+
+const PeripheralStruct* ATxmega::FindPeripheralStruct(const char* name, uint32_t& mask) const
+{
+    return FindNamedRow(name, XmegaStructs, mask);
+}
+
+ATxmegaA1::ATxmegaA1(int32_t chipIndex) : ATxmega(chipIndex)
+{
+    SetGroup("1,2,7,8,9,10,11,12", 15, 20, 8, 0xFF, 4, 21, "xmegaA1", "xmegaA1U");
+    archName = flashSize > 128 * 1024 ? "avr107" : "avr105";
+    extRamDefault = 333;
+    features |= ATTR_HAS_EXT_MEM;
+    packages = Xmega100Packages;
+}
+
+ATxmegaA3::ATxmegaA3(int32_t chipIndex) : ATxmega(chipIndex)
+{
+    SetGroup("1,2,7,8,9,10,11", 5, 18, 7, 0x7F, 2, 21, "xmegaA3", "xmegaA3U");
+    archName = flashSize > 128 * 1024 ? "avr106" : "avr104";
+    modelWord1 = 3;
+    modelWord2 = 2;
+    packages = Xmega64Packages;
+}
+
+ATxmegaA3B::ATxmegaA3B(int32_t chipIndex) : ATxmega(chipIndex)
+{
+    SetGroup("1,2,7,8,9,10", 5, 18, 7, 0x7F, 2, 21, "xmegaA3B", "xmegaA3BU");
+    archName = flashSize > 128 * 1024 ? "avr106" : "avr104";
+    packages = Xmega64Packages;
+}
+
+ATxmegaA4::ATxmegaA4(int32_t chipIndex) : ATxmega(chipIndex)
+{
+    SetGroup("1,2,7,8,9", 4, 12, 5, 0x1F, 2, 18, "xmegaA4", "xmegaA4U");
+    archName = flashSize >= 128 * 1024 ? "avr107" : flashSize > 64 * 1024 ? "avr104" : "avr102";
+    modelWord1 = modelWord2 = 4;
+    flashPageSize = 256;
+    packages = Xmega44Packages;
+}
+
+ATxmegaD3::ATxmegaD3(int32_t chipIndex) : ATxmega(chipIndex)
+{
+    SetGroup("1,2,7", 5, 11, 5, 0x57, 0, 18, "xmegaD3", nullptr);
+    archName = flashSize > 128 * 1024 ? "avr106" : "avr104";
+    packages = Xmega64Packages;
+}
+
+ATxmegaD4::ATxmegaD4(int32_t chipIndex) : ATxmega(chipIndex)
+{
+    SetGroup("1,2", 4, 9, 4, 0x17, 0, 18, "xmegaD4", nullptr);
+    archName = flashSize >= 128 * 1024 ? "avr106" : flashSize > 64 * 1024 ? "avr104" : "avr102";
+    flashPageSize = 256;
+    packages = Xmega44Packages;
+}

@@ -1,0 +1,323 @@
+// The AVR8 model: the facts and arithmetic shared by the 8-bit AVR chips.
+#include "compiler/target/avr8.h"
+#include "compiler/core/util.h"
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+const int32_t StdTimerPrescalers[] = {0, 1, 8, 64, 256, 1024, -1};
+const int32_t AsyncTimerPrescalers[] = {0, 1, 8, 32, 64, 128, 256, 1024, -1};
+const int32_t XmegaTimerPrescalers[] = {0, 1, 2, 4, 8, 64, 256, 1024, -1};
+const int32_t AvrAdcPrescalers[] = {0, 2, 4, 8, 16, 32, 64, 128, -1};
+const int32_t XmegaAdcPrescalers[] = {4, 8, 16, 32, 64, 128, 256, 512, -1};
+const uint32_t BootSizeList[] = {256, 512, 1024, 2048, 4096, 8192, 0};
+
+namespace {
+const PeripheralMember Timer8Members[] = {
+    {"TCCRA", 2, 0x1000, 0}, {"TCCRB", 2, 0x1000, ATTR_HAS_TCCRB_8}, {"CNT", 2, 0x1000, 0},
+    {"OCRA", 2, 0x1000, 0},  {"OCRB", 2, 0x1000, ATTR_HAS_OCRB_8},   {nullptr, 0, 0, 0},
+};
+const PeripheralMember Timer16Members[] = {
+    {"TCCRA", 2, 0x1000, 0}, {"TCCRB", 2, 0x1000, 0}, {"TCCRC", 2, 0x1000, 0},
+    {"unused_3", 2, 0x1000, 0}, {"CNT", 5, 0x1000, 0}, {"ICR", 5, 0x1000, 0},
+    {"OCRA", 5, 0x1000, 0},  {"OCRB", 5, 0x1000, 0}, {"OCRC", 5, 0x1000, ATTR_HAS_OCRC_16},
+    {nullptr, 0, 0, 0},
+};
+const PeripheralMember UsartMembers[] = {
+    {"UCSRA", 2, 0x1000, 0}, {"UCSRB", 2, 0x1000, 0}, {"UCSRC", 2, 0x1000, 0},
+    {"unused_3", 2, 0x1000, 0}, {"UBRR", 5, 0x1000, 0}, {"UDR", 2, 0x1000, 0},
+    {nullptr, 0, 0, 0},
+};
+const PeripheralMember PortMembers[] = {
+    {"Pin", 2, 0x1000, 0}, {"DDR", 2, 0x1000, 0}, {"Port", 2, 0x1000, 0},
+    {"Pullup", 2, 0x1000, ATTR_EXT_PORT}, {nullptr, 0, 0, 0},
+};
+const PeripheralMember MicrotimeMembers[] = {
+    {"timerTicks", 2, 0x1000, 0}, {"fastTicks", 6, 0x1000, 0}, {nullptr, 0, 0, 0},
+};
+const PeripheralStruct AvrStructs[] = {
+    {"Timer8_t", Timer8Members, ATTR_STD_TIMER8},
+    {"Timer16_t", Timer16Members, ATTR_STD_TIMER16},
+    {"USART_t", UsartMembers, ATTR_STD_USART},
+    {"Port_t", PortMembers, ATTR_STD_PORT},
+    {"Microtime_t", MicrotimeMembers, 0},
+    {nullptr, nullptr, 0},
+};
+} // namespace
+
+AVR8::AVR8(int32_t chipIndex, int32_t variant, uint32_t flashKB, uint32_t ramKB,
+           uint32_t eepromKB)
+    : Processor(chipIndex, flashKB, ramKB, eepromKB)
+{
+    this->variant = variant;
+    hasAdc = true;
+    pinToggle = true;
+    modelWord1 = modelWord2 = 1;
+    baudMask = 0xFFFF;
+    ioRegisterOffset = 32;
+    familyPrefix = "avr";
+    includeDir = "avr/";
+}
+
+const char* AVR8::JumpMnemonic(bool isShort) const
+{
+    return isShort || flashSize <= 8192 ? "rjmp" : "jmp";
+}
+
+bool AVR8::IsValidExtInterruptMode(uint32_t n, uint32_t mode) const
+{
+    if (mode == 24 || mode == 28)
+        return true;
+    if (mode == 16 || mode == 20)
+        return !(n == 2 && int2EdgeOnly);
+    return false;
+}
+
+bool AVR8::HasInterruptSource(uint32_t n) const
+{
+    for (const IntSourceInfo* row = intSources; row && row->isrId; row++)
+        if (row->source == n && Applies(row->attrMask))
+            return true;
+    return false;
+}
+
+bool AVR8::IsValidPinChangeMode(uint32_t mode) const
+{
+    mode &= ~0x40u;
+    return mode == 0 || mode == 2 || mode == 3;
+}
+
+int32_t AVR8::ParseOcMapping(const char* text)
+{
+    if (ocMapKind == 0)
+        return 1;
+    if (!text)
+        return 5;
+    // "OC<timer><channel>:<port>.<bit>", blanks allowed between the parts.
+    const char* p = text;
+    auto next = [&p]() {
+        while (*p == ' ' || *p == '\t')
+            p++;
+        return *p ? *p++ : '\0';
+    };
+    char o = char(toupper(next())), c = char(toupper(next()));
+    char timer = next(), channel = char(toupper(next())), colon = next();
+    char port = char(toupper(next())), point = next(), bit = next();
+    if (o != 'O' || c != 'C' || !isdigit(static_cast<unsigned char>(timer)) ||
+        !isalpha(static_cast<unsigned char>(channel)) || colon != ':' ||
+        !isalpha(static_cast<unsigned char>(port)) || point != '.' ||
+        !isdigit(static_cast<unsigned char>(bit)) || next() != '\0')
+        return 5;
+    return SetOcMapping(uint32_t(timer - '0'), uint32_t(channel - 'A'), uint32_t(port - 'A'),
+                        uint32_t(bit - '0'));
+}
+
+uint32_t AVR8::BaudDivisor(uint32_t baud, uint32_t clock, bool doubleSpeed) const
+{
+    if (baud == 0)
+        return 0;
+    uint32_t k = doubleSpeed ? 8 : 16;
+    uint32_t counts = (clock / baud + k / 2) / k;
+    // A rate above what the clock can reach has no divisor rather than a wrapped one.
+    return counts ? baudMask & (counts - 1) : 0;
+}
+
+uint32_t AVR8::TwiParameters(uint32_t clock, uint32_t& a, uint32_t& b) const
+{
+    a = clock / 100000 >= 15 ? (clock / 100000 - 15) >> 1 : 0;
+    b = (clock / 10000 + 9) / 10;
+    return (clock / 20000 + 5) / 10;
+}
+
+bool AVR8::IsValidRegisterKind(uint32_t n) const
+{
+    return n <= 2 || (n == 3 && (features & ATTR_EXT_PORT));
+}
+
+const int32_t* AVR8::TimerPrescalers(uint32_t timer, uint32_t& maxTop) const
+{
+    const TimerInfo* row = TimerRow(timer);
+    if (!row) {
+        maxTop = 0;
+        return nullptr;
+    }
+    maxTop = (row->flags & Timer8Bit) ? 255 : 0xFFFF;
+    return row->prescalers;
+}
+
+bool AVR8::TimerFlags(uint32_t timer) const
+{
+    const TimerInfo* row = TimerRow(timer);
+    return row && (row->flags & TimerHasOCRB);
+}
+
+uint32_t AVR8::AdcPrescalerOf(const int32_t* list, uint32_t clock, uint32_t& divisor) const
+{
+    for (uint32_t code = 0; list[code] >= 0; code++)
+        if (list[code] && clock / uint32_t(list[code]) <= adcMaxClock) {
+            divisor = uint32_t(list[code]);
+            return code;
+        }
+    divisor = 0;
+    return 0;
+}
+
+uint32_t AVR8::AdcPrescaler(uint32_t clock, uint32_t& divisor) const
+{
+    return AdcPrescalerOf(AvrAdcPrescalers, clock, divisor);
+}
+
+uint32_t AVR8::DefaultBootSize() const
+{
+    if (!HasBootSection())
+        return 0;
+    return flashSize <= 65536 ? 1024 : 2048;
+}
+
+bool AVR8::IsValidBootSize(uint32_t size) const
+{
+    for (uint32_t i = 0; i < bootSizeCount; i++)
+        if (BootSizeList[bootSizeIndex + int32_t(i)] == size)
+            return true;
+    return false;
+}
+
+uint32_t AVR8::ListBootSizes(uint32_t* out, uint32_t max) const
+{
+    uint32_t n = 0;
+    for (; n < bootSizeCount && n < max; n++)
+        out[n] = BootSizeList[bootSizeIndex + int32_t(n)];
+    return n;
+}
+
+bool AVR8::PrescalerCode(uint32_t value, uint32_t& code) const
+{
+    for (code = 0; code <= 8; code++)
+        if (value == 1u << code)
+            return true;
+    code = 0;
+    return false;
+}
+
+uint32_t AVR8::WaitInterruptIsrId(uint32_t n) const
+{
+    if ((features & ATTR_HAS_EXT_INT) && n <= maxExtInterrupt && n <= 7)
+        return 12 + n;
+    if (n == 16)
+        return 44;
+    for (const IntSourceInfo* row = intSources; row && row->isrId; row++)
+        if (row->source == n && Applies(row->attrMask))
+            return row->isrId;
+    return 0;
+}
+
+uint32_t AVR8::X10IsrId() const
+{
+    return x10IntIndex >= 1 && x10IntIndex <= 7 ? 12 + x10IntIndex : 12;
+}
+
+uint32_t AVR8::SignatureBytes(uint8_t* out, uint32_t size) const
+{
+    unsigned value;
+    int used = 0;
+    if (size < 3 || strlen(signature) != 6 || sscanf(signature, "%6x%n", &value, &used) != 1 ||
+        used != 6)
+        return 0;
+    out[0] = uint8_t(value >> 16);
+    out[1] = uint8_t(value >> 8);
+    out[2] = uint8_t(value);
+    return 3;
+}
+
+char* AVR8::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) const
+{
+    static const char* const prefixes[] = {"PORT", "DDR", "PIN"};
+    address = -1;
+    if (kind > 2 && kind != 255)
+        return nullptr;
+    char name[16];
+    snprintf(name, sizeof name, "%s%c", prefixes[kind == 255 ? 0 : kind], char('A' + port));
+    int32_t found = RegisterAddress(name);
+    if (kind == 255) {
+        // The port's first register (PINx) lies two below its data register.
+        address = found >= 0 ? found - 2 : -1;
+        return nullptr;
+    }
+    if (found < 0)
+        return nullptr;
+    address = found;
+    return StrDupN(name, -1);
+}
+
+const PeripheralStruct* AVR8::FindPeripheralStruct(const char* name, uint32_t& mask) const
+{
+    return FindNamedRow(name, AvrStructs, mask);
+}
+
+uint32_t AVR8::BootAddressForSize(uint32_t size) const
+{
+    return HasBootSection() && size <= flashSize ? flashSize - size : 0;
+}
+
+bool AVR8::SelectClassicChip(const ClassicChip* table)
+{
+    for (const ClassicChip* row = table; row->name; row++) {
+        if (row->chipIndex != chipIndex)
+            continue;
+        bool alt = row->altFromVariant && variant >= row->altFromVariant;
+        SetDevice(row->name, alt ? row->altSignature : row->signature,
+                  alt && row->altTarget ? row->altTarget : row->target);
+        archName = row->arch;
+        SetFlash(row->flashKB, row->pageSize);
+        ramSize = row->ramBytes;
+        eepromSize = row->eepromBytes;
+        return true;
+    }
+    return false;
+}
+
+void AVR8::SetDevice(const char* name, const char* sig, const char* shortName)
+{
+    static const char* const suffixes[] = {"", "A", "P", "PA"};
+    SetNames(name, variant >= 0 && variant <= 3 ? suffixes[variant] : "", sig, shortName);
+}
+
+void AVR8::SetTimers(const TimerInfo* table, const OcPinInfo* ocTable)
+{
+    timers = table;
+    timerCount = 0;
+    features |= ATTR_STD_TIMER16 | ATTR_STD_TIMER8;
+    for (const TimerInfo* row = table; row && row->flags >= 0; row++) {
+        if (!Applies(row->attrMask))
+            continue;
+        timerCount++;
+        if (!row->prescalers)
+            continue;
+        bool counted = !(row->flags & TimerNoAlloc);
+        if (row->flags & Timer8Bit) {
+            if (!(row->flags & TimerStd))
+                features &= ~ATTR_STD_TIMER8;
+            if (row->flags & TimerHasTCCRB)
+                features |= ATTR_HAS_TCCRB_8;
+            if (row->flags & TimerHasOCRB)
+                features |= ATTR_HAS_OCRB_8;
+            if (counted)
+                free8BitTimers += (row->flags & TimerHasOCRB) ? 2 : 1;
+        } else {
+            if (!(row->flags & TimerStd))
+                features &= ~ATTR_STD_TIMER16;
+            if (row->flags & TimerHasOCRB)
+                features |= ATTR_HAS_OCRB_16;
+            if (row->flags & TimerHasOCRC)
+                features |= ATTR_HAS_OCRC_16;
+            if (counted)
+                free16BitTimers += 1 + ((row->flags & TimerHasOCRB) ? 1 : 0) +
+                                   ((row->flags & TimerHasOCRC) ? 1 : 0);
+        }
+    }
+    if (ocTable) {
+        ocPins.clear();
+        for (const OcPinInfo* row = ocTable; row->pinCode; row++)
+            ocPins.push_back(*row);
+    }
+}

@@ -1,0 +1,117 @@
+// Pin tables written as package layouts: the pins in package order, each either "-"
+// (no port pin: supply, crystal, reset ...) or a port pin "C.7" with capability marks.
+// A pin written with a leading "~" has no package number and does not advance the
+// count. Marks: '*' analog input, '!' input capture, 's' SS, 'k' SCK, 'o' MOSI,
+// 'i' MISO, 'd' SDA, 'c' SCL, 'n' native mode only, 'x' not on compact models,
+// 'R', 'G' red and green LED.
+// The tables are built at compile time, so they are plain static data.
+#pragma once
+#include "compiler/target/devtables.h"
+#include <array>
+#include <cstddef>
+
+namespace pinlayout {
+
+// "A.0" to "Q.15": one five-character slot per port and bit (port 15 is 'Q').
+struct NameTable {
+    char text[16 * 16 * 5];
+    constexpr NameTable() : text{}
+    {
+        for (int port = 0; port < 16; port++)
+            for (int bit = 0; bit < 16; bit++) {
+                char* slot = text + (port * 16 + bit) * 5;
+                slot[0] = port == 15 ? 'Q' : char('A' + port);
+                slot[1] = '.';
+                if (bit < 10) {
+                    slot[2] = char('0' + bit);
+                } else {
+                    slot[2] = '1';
+                    slot[3] = char('0' + bit - 10);
+                }
+            }
+    }
+};
+inline constexpr NameTable Names;
+
+constexpr bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+
+constexpr uint32_t MarkFlag(char c)
+{
+    switch (c) {
+    case '*': return PinAnalog;
+    case '!': return PinInputCapture;
+    case 's': return PinSS;
+    case 'k': return PinSCK;
+    case 'o': return PinMOSI;
+    case 'i': return PinMISO;
+    case 'd': return PinSDA;
+    case 'c': return PinSCL;
+    case 'n': return PinNativeOnly;
+    case 'x': return PinNotCompact;
+    case 'R': return PinRedLed;
+    case 'G': return PinGreenLed;
+    default: return 0;
+    }
+}
+
+// Number of port pins in a layout.
+constexpr size_t CountPins(const char* layout)
+{
+    size_t n = 0;
+    for (const char* p = layout; *p; p++)
+        if (*p == '.')
+            n++;
+    return n;
+}
+
+// The rows of a layout and the end row; pinShift 3 for AVR codes, 4 for 16-bit ports.
+template <size_t N>
+constexpr std::array<DevicePinInfo, N + 1> Build(const char* layout, int pinShift = 3)
+{
+    std::array<DevicePinInfo, N + 1> rows{};
+    size_t row = 0;
+    int16_t number = 0;
+    const char* p = layout;
+    while (*p) {
+        while (IsSpace(*p))
+            p++;
+        if (!*p)
+            break;
+        bool numbered = *p != '~';
+        if (!numbered)
+            p++;
+        if (numbered)
+            number++;
+        if (*p == '-') {
+            p++;
+            continue;
+        }
+        int port = *p == 'Q' ? 15 : *p - 'A';
+        p += 2; // letter and point
+        int bit = 0;
+        while (*p >= '0' && *p <= '9')
+            bit = bit * 10 + (*p++ - '0');
+        uint32_t flags = PinIO;
+        while (*p && !IsSpace(*p))
+            flags |= MarkFlag(*p++);
+        rows[row++] = {numbered ? number : int16_t(0), uint8_t(128 + (port << pinShift) + bit),
+                       Names.text + (port * 16 + bit) * 5, flags, 0};
+    }
+    rows[row] = {-1, 0, nullptr, 0, 0};
+    return rows;
+}
+
+} // namespace pinlayout
+
+// Defines the static row array NAME from a layout text (AVR pin codes).
+#define VD_PIN_LAYOUT(NAME, TEXT)                                                           \
+    constexpr auto NAME = pinlayout::Build<pinlayout::CountPins(TEXT)>(TEXT)
+// The same for chips with 16 pins per port.
+#define VD_PIN_LAYOUT16(NAME, TEXT)                                                         \
+    constexpr auto NAME = pinlayout::Build<pinlayout::CountPins(TEXT)>(TEXT, 4)
+
+// The AVR pin code of a port letter and bit ('Q' is port 15).
+constexpr uint8_t PinOf(char port, int bit)
+{
+    return uint8_t(128 + (port == 'Q' ? 15 : port - 'A') * 8 + bit);
+}

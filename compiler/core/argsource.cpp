@@ -253,7 +253,10 @@ int ArgSource::AddSourceFile(const char* name, bool relative) {
     }
     PatternWalk walk{this, compiler, 0};
     WalkDir(pattern.c_str(), flags, FileMatched, &walk);
-    return walk.found ? 0 : -1;
+    if (walk.found)
+        return 0;
+    Error(messages, "Error: \"%s\" not found\n", name);
+    return -1;
 }
 
 int ArgSource::AddModule(const char* name) {

@@ -129,10 +129,26 @@ public:
     const char* GccOptions() const { return gccOptions.get(); }
     const char* XmlImportFile() const { return xmlImportFile.get(); }
 
-    // Memory settings.
+    // Memory settings: given values, else the processor's for the code type.
     void SetRamStart(uint32_t value) { ramStart = value; ramStartGiven = 1; }
     void SetRamSize(uint32_t value) { ramSize = value; ramSizeGiven = 1; }
+    uint32_t RamStart() const;
+    uint32_t RamSize() const;
+    uint32_t RamEnd() const { return RamStart() + RamSize() - 1; }
+    uint32_t MaxRamSize() const { return 0x10000 - RamStart(); }
     void SetHeapSize(uint32_t value);
+    uint32_t HeapSize() const;
+    void SetDerivedHeapSize(uint32_t value) { derivedHeapSize = value; }
+    void SetHeapReserve(uint32_t value) { heapReserve = value < 0xFFFF ? value : 0xFFFF; }
+    uint32_t HeapReserve() const { return heapReserve; }
+    uint32_t FlashPageSize() const;
+    bool ExtRamAble() const;
+    void SetExtRamConfig(uint32_t value);
+    bool ExtRamEnabled() const { return ExtRamAble() && extRamConfig != 0; }
+    void SetPortPinEncoding(bool value) { portPinEncoding = value; portPinEncodingGiven = 1; }
+    bool PortPinEncoding() const;
+    void SetAtnChar(uint32_t value) { atnChar = value; atnCharGiven = 1; }
+    uint32_t AtnChar() const { return atnChar; }
     void SetHeapLimit(int32_t value) { heapLimit = value; }
     int32_t HeapLimit() const { return heapLimit; }
     void SetMainTaskStackSize(uint32_t value) { mainTaskStackSize = value; }
@@ -222,6 +238,14 @@ private:
     uint32_t ramStart = 0;
     uint8_t heapSizeGiven = 0;
     uint32_t heapSize = 0;
+    uint32_t heapReserve = 0;
+    uint32_t derivedHeapSize = 0;
+    uint8_t extRamGiven = 0;
+    uint32_t extRamConfig = 0;
+    uint8_t portPinEncoding = 0;
+    uint8_t portPinEncodingGiven = 0;
+    uint32_t atnChar = 0;
+    uint8_t atnCharGiven = 0;
     int32_t heapLimit = 0;
     uint32_t mainTaskStackSize = 0;
     uint32_t diagnosticWord = 0x40;

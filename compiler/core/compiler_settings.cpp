@@ -185,9 +185,59 @@ char* Compiler::ExpandPathList(const char* list, bool headersOnly) {
 
 // ---- Memory settings ----
 
+uint32_t Compiler::RamStart() const {
+    if (ramStartGiven || !device || !device->processor)
+        return ramStart;
+    return codeType == 0 ? device->processor->vmRamStart : device->processor->ramStart;
+}
+
+uint32_t Compiler::RamSize() const {
+    if (ramSizeGiven || !device || !device->processor)
+        return ramSize;
+    return codeType == 0 ? device->processor->vmRamSize : device->processor->ramSize;
+}
+
 void Compiler::SetHeapSize(uint32_t value) {
     heapSize = value < 0xFFFF ? value : 0xFFFF;
     heapSizeGiven = 1;
+}
+
+// A given size; else one the source fixed; else what a heap limit leaves below the end
+// of RAM; else a stored size; else the device's default.
+uint32_t Compiler::HeapSize() const {
+    if (heapSizeGiven)
+        return heapSize;
+    if (derivedHeapSize)
+        return derivedHeapSize;
+    if (heapLimit) {
+        uint32_t limit = static_cast<uint32_t>(heapLimit);
+        return RamEnd() >= limit ? RamEnd() - limit + 1 : 0;
+    }
+    if (heapSize)
+        return heapSize;
+    return device ? device->DefaultHeapSize(false) : 0;
+}
+
+uint32_t Compiler::FlashPageSize() const {
+    return device && device->processor ? device->processor->flashPageSize : 0;
+}
+
+// Processor feature bit 26: the chip can address external RAM.
+bool Compiler::ExtRamAble() const {
+    return device && device->processor && (device->processor->features & (1u << 26));
+}
+
+void Compiler::SetExtRamConfig(uint32_t value) {
+    if (!ExtRamAble())
+        return;
+    extRamConfig = value;
+    extRamGiven = 1;
+}
+
+bool Compiler::PortPinEncoding() const {
+    if (portPinEncodingGiven)
+        return portPinEncoding != 0;
+    return device && device->portPinEncoding;
 }
 
 // ---- Target and code type ----

@@ -1,0 +1,95 @@
+// The compiler object's run settings: option constant values, memory settings and the
+// listing event file, on real devices.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "compiler/core/compiler.h"
+#include "compiler/core/module.h"
+#include "compiler/core/predefined.h"
+#include "compiler/target/devtables.h"
+
+namespace {
+
+class DriverCompilerTest : public testing::Test {
+protected:
+    DriverCompilerTest() : compiler(VANDREL_BIN_DIR "/vandrel") {
+        compiler.SetTargetDevice(1, nullptr, nullptr);
+        compiler.SetCodeType(0);
+    }
+
+    std::string Text(const char* name, const Module* module = nullptr) {
+        OptionValue value = OptionConstantValue(&compiler, module, Id(name));
+        EXPECT_EQ(OptionValue::Text, value.kind) << name;
+        return value.text;
+    }
+
+    static int32_t Id(const char* name) {
+        for (const OptionConstantInfo& row : OptionConstants)
+            if (std::string(row.name) == name)
+                return row.id;
+        ADD_FAILURE() << "no option constant " << name;
+        return -1;
+    }
+
+    Compiler compiler;
+};
+
+TEST_F(DriverCompilerTest, TargetTextsFollowTheDeviceAndCodeType) {
+    EXPECT_STREQ("4.3.14", compiler.VersionString());
+    EXPECT_EQ("TQVM", Text("TargetCode"));
+    EXPECT_EQ("", Text("NativeCodeType"));
+    EXPECT_EQ("TQ24", Text("TargetDevice"));
+    EXPECT_EQ("", Text("TargetPackage"));
+    EXPECT_EQ(OptionValue::None, OptionConstantValue(&compiler, nullptr, Id("ClassType")).kind);
+
+    compiler.SetTargetDevice(LookupDeviceName("TQ24n"), nullptr, nullptr);
+    compiler.SetCodeType(2);
+    EXPECT_EQ("Native", Text("TargetCode"));
+    EXPECT_EQ("C", Text("NativeCodeType"));
+    compiler.SetCodeType(3);
+    EXPECT_EQ("C++", Text("NativeCodeType"));
+    EXPECT_TRUE(compiler.TargetIsNative());
+    EXPECT_TRUE(compiler.TargetIsTQ());
+}
+
+TEST_F(DriverCompilerTest, ModuleValuesFollowTheSettingsTheModuleCopied) {
+    compiler.SetOptionFlags(0x800000, 0);
+    compiler.SetArrayBase(1);
+    compiler.SetLanguageMode(1);
+    Module* module = compiler.NewModule("m", "m.bas");
+    compiler.SetOptionFlags(0x800000, 1);
+    OptionValue allocStr = OptionConstantValue(&compiler, module, Id("AllocStr"));
+    EXPECT_EQ(OptionValue::Boolean, allocStr.kind);
+    EXPECT_EQ(1u, allocStr.number);
+    EXPECT_EQ(1u, OptionConstantValue(&compiler, module, Id("Base")).number);
+    EXPECT_EQ("BasicX", Text("Language", module));
+}
+
+TEST_F(DriverCompilerTest, HeapSizeFromTheHeapLimit) {
+    compiler.SetRamStart(0x100);
+    compiler.SetRamSize(0x800);
+    compiler.SetHeapLimit(0x800);
+    EXPECT_EQ(0x8FFu - 0x800 + 1, compiler.HeapSize());
+    compiler.SetHeapLimit(0x1000);
+    EXPECT_EQ(0u, compiler.HeapSize());
+    compiler.SetHeapSize(0x12345);
+    EXPECT_EQ(0xFFFFu, compiler.HeapSize());
+}
+
+TEST_F(DriverCompilerTest, ListingEventLines) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* events = open_memstream(&text, &size);
+    compiler.Trace(2, nullptr, 5);  // no file yet: nothing
+    compiler.SetListingEventFile(events);
+    compiler.Trace(2, reinterpret_cast<const void*>(uintptr_t{0x1234}), 17);
+    compiler.Trace(0x1d, nullptr, 0);
+    fclose(events);
+    EXPECT_STREQ("02,00001234,17\n1d,00000000,0\n", text);
+    free(text);
+}
+
+}  // namespace

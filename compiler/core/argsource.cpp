@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "compiler/core/compiler.h"
@@ -212,18 +213,16 @@ int ArgSource::ReadNested(const char* path, bool report, bool project) {
         Error(messages, "Error: option files nested too deeply - \"%s\"\n", path);
         return -1;
     }
-    FILE* file = fopen(path, "r");
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path, "r"), fclose);
     if (!file) {
         if (report)
             Error(messages, "Error: can't open file \"%s\" for reading\n", path);
         return -1;
     }
-    ArgSource nested(path, file, this);
+    ArgSource nested(path, file.get(), this);
     nested.responseFile = !project;
     nested.projectFile = project;
-    int result = nested.Process();
-    fclose(file);
-    return result;
+    return nested.Process();
 }
 
 int ArgSource::AddSourceFile(const char* name, bool relative) {
@@ -369,16 +368,16 @@ int ArgSource::DefineSymbol(const char* name, const char* valueText, const char*
 int ArgSource::ParseDisassemble(const char* path) {
     if (!*path) {
         Error(messages, "Error: missing filename for -u option\n");
-        exit(1);
+        throw RunExit{1};
     }
     switch (DisassembleHexFile(path, stdout, nullptr)) {
     case 0:
-        exit(0);
+        throw RunExit{0};
     case -1:
         Error(messages, "Error: cannot open file \"%s\" for reading\n", path);
-        exit(1);
+        throw RunExit{1};
     default:
         Error(messages, "Error: file \"%s\" does not appear to be properly formatted\n", path);
-        exit(1);
+        throw RunExit{1};
     }
 }

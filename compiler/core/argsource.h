@@ -112,6 +112,12 @@ private:
     Module* pseudoModule = nullptr;
 };
 
+// Thrown by the options that end the run at once (help texts, -u), so that the entry
+// still closes and removes the run's files.
+struct RunExit {
+    int status;
+};
+
 // Number syntax of option values.
 enum NumberFlags {
     NumberHexPrefix = 1,  // "0x", "&H"

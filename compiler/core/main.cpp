@@ -31,6 +31,8 @@ template <typename Body>
 int Guarded(RunSettings& s, bool cleanUp, Body body) {
     try {
         return body();
+    } catch (RunExit exit) {
+        return exit.status;
     } catch (ErrException) {
         if (!cleanUp)
             s.compiler->PrintMessages(s.Messages(), s.errorFormat);

@@ -183,7 +183,6 @@ const LongOption ArgSource::OptionTable::Long[] = {
              return s.Error(s.messages, "Error: missing closing quote - \"%s\"\n", a), 0;
          std::free(R(s)->errorFormat);
          R(s)->errorFormat = length ? StrDupN(text, length) : nullptr;
-         C(s)->Diagnostics().SetLocationFormat(R(s)->errorFormat);
          return 0;
      }},
     {"--language=", [](ArgSource& s, const char* a, const char* v) { return s.ParseLanguage(a, v); }},
@@ -398,7 +397,7 @@ int ArgSource::ParseOption(const char* argument) {
     if (*argument != '-') {
         if (strcmp(argument, "/?") == 0 || strcmp(argument, "/??") == 0) {
             PrintUsage(stdout, argument[2] == '?');
-            exit(0);
+            throw RunExit{0};
         }
         if (strncmp(argument, "/?", 2) == 0)
             return ErrorText(argument);
@@ -486,7 +485,7 @@ int ArgSource::ParseHelp(const char* argument, const char* suffix) {
     } else {
         return ErrorText(argument);
     }
-    exit(0);
+    throw RunExit{0};
 }
 
 bool ArgSource::BeforeModules(const char* message) {
@@ -647,27 +646,28 @@ int ArgSource::ParseCodeType(const char* value) {
     if (!BeforeModules("Error: the code type option must appear before any modules have been "
                        "processed\n"))
         return -1;
-    int32_t codeType = compiler->GetCodeType();
-    if (strcmp(value, "sys") == 0) {
-        compiler->SetOptionFlags(OptStringPooling, 1);
-        compiler->SetSystemLibraryBuild(1);
-        settings->mode = RunSystemLibrary;
+    bool sys = strcmp(value, "sys") == 0;
+    bool lib = strcmp(value, "lib") == 0;
+    int32_t codeType = compiler->CodeGenKind();
+    if (sys || strcmp(value, "tqvm") == 0)
         codeType = 0;
-    } else if (strcmp(value, "lib") == 0) {
-        settings->createLibrary = 1;
-    } else if (strcmp(value, "tqvm") == 0) {
-        codeType = 0;
-    } else if (strcmp(value, "c") == 0 || strcmp(value, "C") == 0) {
+    else if (strcmp(value, "c") == 0 || strcmp(value, "C") == 0)
         codeType = 2;
-    } else if (strcmp(value, "cpp") == 0 || strcmp(value, "C++") == 0) {
+    else if (strcmp(value, "cpp") == 0 || strcmp(value, "C++") == 0)
         codeType = 3;
-    } else {
+    else if (!lib)
         return Error(messages, "Error: unknown code type specified - \"%s\"\n", value), -1;
-    }
     bool native = compiler->TargetIsNative();
     if (native ? (codeType != 2 && codeType != 3) : codeType != 0)
         return Error(messages, "Error: invalid code type specified for a %s device - \"%s\"\n",
                      native ? "native" : "VM", value), -1;
+    if (sys) {
+        compiler->SetOptionFlags(OptStringPooling, 1);
+        compiler->SetSystemLibraryBuild(1);
+        settings->mode = RunSystemLibrary;
+    }
+    if (lib)
+        settings->createLibrary = 1;
     compiler->SetCodeType(codeType);
     return 0;
 }

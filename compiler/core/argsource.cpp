@@ -294,12 +294,25 @@ int ArgSource::PrintChain(FILE* out) const {
 }
 
 int ArgSource::Error(FILE* out, const char* format, ...) {
-    if (!out)
-        out = stderr;
     va_list args;
     va_start(args, format);
-    int printed = vfprintf(out, format, args);
+    int printed = VError(out, format, args);
     va_end(args);
+    return printed;
+}
+
+int ArgSource::Fail(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    VError(messages, format, args);
+    va_end(args);
+    return -1;
+}
+
+int ArgSource::VError(FILE* out, const char* format, va_list args) {
+    if (!out)
+        out = stderr;
+    int printed = vfprintf(out, format, args);
     if (!fromCommandLine)
         printed += PrintChain(out);
     return printed;
@@ -334,7 +347,7 @@ int ArgSource::DefineSymbol(const char* name, const char* valueText, const char*
         int length;
         const char* text = Unquote(valueText, length);
         if (!text)
-            return Error(messages, "Error: missing closing quote - \"%s\"\n", option), -1;
+            return Fail("Error: missing closing quote - \"%s\"\n", option);
         return DefineString(name, std::string(text, length).c_str());
     }
     const char* cursor = valueText;
@@ -343,7 +356,7 @@ int ArgSource::DefineSymbol(const char* name, const char* valueText, const char*
         strncmp(cursor, "0x", 2) == 0) {
         cursor += 2;
         if (!ParseDigits(cursor, value, 16) || *cursor)
-            return Error(messages, "Error: badly formed hexadecimal value - \"%s\"\n", option), -1;
+            return Fail("Error: badly formed hexadecimal value - \"%s\"\n", option);
         return DefineNumber(name, value);
     }
     bool negative = cursor[0] == '-' && isdigit(static_cast<unsigned char>(cursor[1]));
@@ -355,12 +368,12 @@ int ArgSource::DefineSymbol(const char* name, const char* valueText, const char*
         double real;
         const char* end = cursor;
         if (!::ParseNumber(end, real) || *end)
-            return Error(messages, "Error: badly formed floating point value - \"%s\"\n",
-                         option), -1;
+            return Fail("Error: badly formed floating point value - \"%s\"\n",
+                         option);
         return DefineReal(name, negative ? -real : real);
     }
     if (!ParseDigits(cursor, value, 10) || *cursor)
-        return Error(messages, "Error: badly formed decimal value - \"%s\"\n", option), -1;
+        return Fail("Error: badly formed decimal value - \"%s\"\n", option);
     return DefineNumber(name, negative ? 0u - value : value);
 }
 

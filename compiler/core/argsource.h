@@ -4,6 +4,7 @@
 // the chain of sources that led to them.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -41,6 +42,8 @@ public:
     // Prints a message (stream null: standard error); errors of a file source add the
     // chain of sources. Answers the printed length.
     int Error(FILE* stream, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Prints an error to the source's message stream and refuses the option: -1.
+    int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Applies one argument: 0 applied, -1 refused (after a message).
     int ParseOption(const char* argument);
@@ -67,6 +70,7 @@ private:
     bool ReadLine(std::string& line);
     int ReadNested(const char* path, bool report, bool project);
     int PrintChain(FILE* stream) const;
+    int VError(FILE* stream, const char* format, va_list args);
     int ErrorText(const char* argument);
     bool BeforeModules(const char* message);
 
@@ -77,6 +81,7 @@ private:
     int ParseFileOption(const char* argument, char letter, const char* name);
     int ParseCodeType(const char* value);
     int ParseLanguage(const char* argument, const char* value);
+    int ParseStringSize(const char* argument, const char* value);
     int ParseTargetDevice(const char* argument, const char* value, bool cpuOnly);
     int ParseDeviceParameter(const char* value);
     int ParseTargetConfig(const char* argument, const char* rest, bool force);

@@ -46,6 +46,17 @@ bool IsEmptyOrBlank(const char* value) {
 
 }  // namespace
 
+// A numeric option: the value read from v is handed to apply.
+template <typename Apply>
+int Number(ArgSource& s, const char* argument, const char* v, const char* valueName, int flags,
+           Apply apply) {
+    uint32_t value;
+    if (!s.ParseNumber(argument, v, valueName, value, flags, '\0'))
+        return -1;
+    apply(value);
+    return 0;
+}
+
 // The long options and their handlers, in the order they are tried.
 struct ArgSource::OptionTable {
     static const LongOption Long[];
@@ -62,7 +73,7 @@ const LongOption ArgSource::OptionTable::Long[] = {
     {"--directory", [](ArgSource& s, const char* a, const char* v) {
          const char* target = *v == '=' ? v + 1 : s.directory;
          if (target && !ChangeDirectory(target))
-             return s.Error(s.messages, "Error: directory change failed - \"%s\".\n", a), -1;
+             return s.Fail("Error: directory change failed - \"%s\".\n", a);
          return 0;
      }},
     {"--use-batch-file", [](ArgSource& s, const char*, const char*) {
@@ -125,9 +136,9 @@ const LongOption ArgSource::OptionTable::Long[] = {
     {"--code-type=", [](ArgSource& s, const char*, const char* v) { return s.ParseCodeType(v); }},
     {"--class-type=", [](ArgSource& s, const char*, const char* v) {
          if (!*v)
-             return s.Error(s.messages, "Error: missing class type\n"), -1;
+             return s.Fail("Error: missing class type\n");
          if (strcmp(v, "cpp") != 0 && strcmp(v, "C++") != 0)
-             return s.Error(s.messages, "Error: unknown class type specified - \"%s\"\n", v), -1;
+             return s.Fail("Error: unknown class type specified - \"%s\"\n", v);
          SetDefaultClassType(ClassCppFlag);
          return 0;
      }},
@@ -135,7 +146,7 @@ const LongOption ArgSource::OptionTable::Long[] = {
     {"--api", [](ArgSource& s, const char* a, const char* v) { return s.ParseApi(a, v); }},
     {"--list", [](ArgSource& s, const char* a, const char* v) {
          if (*v && *v != '=')
-             return s.Error(s.messages, "Error: badly formed option \"%s\"\n", a), -1;
+             return s.Fail("Error: badly formed option \"%s\"\n", a);
          return s.OpenListing(*v ? v + 1 : "");
      }},
     {"--map=", [](ArgSource& s, const char* a, const char* v) { return s.OpenMap(a, v); }},
@@ -156,25 +167,22 @@ const LongOption ArgSource::OptionTable::Long[] = {
      }},
     {"--optimize=", [](ArgSource& s, const char* a, const char* v) {
          if (!ParseFlagList(v, C(s), OptimizationFlags, false))
-             return s.Error(s.messages, "Error: unrecognized option - \"%s\"\n", a), -1;
+             return s.Fail("Error: unrecognized option - \"%s\"\n", a);
          return 0;
      }},
     {"--warn=", [](ArgSource& s, const char* a, const char* v) {
          if (!ParseFlagList(v, C(s), WarningFlags, true))
-             return s.Error(s.messages, "Error: unrecognized option - \"%s\"\n", a), -1;
+             return s.Fail("Error: unrecognized option - \"%s\"\n", a);
          return 0;
      }},
     {"--warning=", [](ArgSource& s, const char* a, const char* v) {
          if (!ParseFlagList(v, C(s), WarningFlags, true))
-             return s.Error(s.messages, "Error: unrecognized option - \"%s\"\n", a), -1;
+             return s.Fail("Error: unrecognized option - \"%s\"\n", a);
          return 0;
      }},
     {"--error-limit=", [](ArgSource& s, const char* a, const char* v) {
-         uint32_t limit;
-         if (!s.ParseNumber(a, v, "error limit", limit, 0, '\0'))
-             return -1;
-         C(s)->Diagnostics().SetLimit(static_cast<int32_t>(limit));
-         return 0;
+         return Number(s, a, v, "error limit", 0,
+                       [&](uint32_t n) { C(s)->Diagnostics().SetLimit(int32_t(n)); });
      }},
     {"--error-format=", [](ArgSource& s, const char* a, const char* v) {
          int length;
@@ -185,7 +193,9 @@ const LongOption ArgSource::OptionTable::Long[] = {
          R(s)->errorFormat = length ? StrDupN(text, length) : nullptr;
          return 0;
      }},
-    {"--language=", [](ArgSource& s, const char* a, const char* v) { return s.ParseLanguage(a, v); }},
+    {"--language=", [](ArgSource& s, const char* a, const char* v) {
+         return s.ParseLanguage(a, v);
+     }},
     {"--target-device=", [](ArgSource& s, const char* a, const char* v) {
          return s.ParseTargetDevice(a, v, false);
      }},
@@ -202,44 +212,31 @@ const LongOption ArgSource::OptionTable::Long[] = {
          return s.ParseTargetDevice(a, v, true);
      }},
     {"--string-size=", [](ArgSource& s, const char* a, const char* v) {
-         uint32_t size;
-         if (!s.ParseNumber(a, v, "string size", size, 0, '\0'))
-             return -1;
-         C(s)->SetDefaultStringSize(static_cast<int32_t>(size));
-         return 0;
+         return s.ParseStringSize(a, v);
      }},
     {"--ram-size=", [](ArgSource& s, const char* a, const char* v) {
-         uint32_t size;
-         if (!s.ParseNumber(a, v, "RAM size", size, NumberHexPrefix, '\0'))
-             return -1;
-         C(s)->SetRamSize(size);
-         return 0;
+         return Number(s, a, v, "RAM size", NumberHexPrefix,
+                       [&](uint32_t n) { C(s)->SetRamSize(n); });
      }},
     {"--ram-start=", [](ArgSource& s, const char* a, const char* v) {
-         uint32_t start;
-         if (!s.ParseNumber(a, v, "RAM start", start, NumberHexPrefix, '\0'))
-             return -1;
-         C(s)->SetRamStart(start);
-         return 0;
+         return Number(s, a, v, "RAM start", NumberHexPrefix,
+                       [&](uint32_t n) { C(s)->SetRamStart(n); });
      }},
     {"--code-limit=", [](ArgSource& s, const char* a, const char* v) {
-         uint32_t limit;
-         if (!s.ParseNumber(a, v, "code limit", limit, NumberKilo | NumberMega, '\0'))
-             return -1;
-         C(s)->SetCodeLimit(limit);
-         return 0;
+         return Number(s, a, v, "code limit", NumberKilo | NumberMega,
+                       [&](uint32_t n) { C(s)->SetCodeLimit(n); });
      }},
     {"--console-speed=", [](ArgSource& s, const char* a, const char* v) {
          uint32_t speed;
          if (!s.ParseNumber(a, v, "console speed", speed, 0, '\0'))
              return -1;
          if (!C(s)->GetDevice()->SetConsoleSpeed(static_cast<int32_t>(speed)))
-             return s.Error(s.messages, "Error: unsupported console speed - \"%s\"\n", a), -1;
+             return s.Fail("Error: unsupported console speed - \"%s\"\n", a);
          return 0;
      }},
     {"--code-order=", [](ArgSource& s, const char* a, const char* v) {
          if (!*v)
-             return s.Error(s.messages, "Error: missing code order filename - \"%s\"\n", a), -1;
+             return s.Fail("Error: missing code order filename - \"%s\"\n", a);
          C(s)->SetCodeOrderFile(v);
          return 0;
      }},
@@ -252,11 +249,8 @@ const LongOption ArgSource::OptionTable::Long[] = {
              v, OptAllocStr, "Error: alloc-str value must be \"on\", \"off\" or \"default\"\n");
      }},
     {"--array-base=", [](ArgSource& s, const char* a, const char* v) {
-         uint32_t base;
-         if (!s.ParseNumber(a, v, "array base", base, 0, '\0'))
-             return -1;
-         C(s)->SetArrayBase(base ? 1 : 0);
-         return 0;
+         return Number(s, a, v, "array base", 0,
+                       [&](uint32_t n) { C(s)->SetArrayBase(n ? 1 : 0); });
      }},
     {"--include-path=", [](ArgSource& s, const char*, const char* v) {
          C(s)->SetIncludePath(v);
@@ -281,14 +275,14 @@ const LongOption ArgSource::OptionTable::Long[] = {
          if (!s.ParseNumber(a, v, "X10 channels", channels, 0, '\0'))
              return -1;
          if (channels == 0 || channels > 2)
-             return s.Error(s.messages, "Error: X10 channels value must be 1 or 2 - \"%s\"\n", a), -1;
+             return s.Fail("Error: X10 channels value must be 1 or 2 - \"%s\"\n", a);
          C(s)->GetDevice()->x10Channels = channels;
          return 0;
      }},
     {"--auto-temp=", [](ArgSource& s, const char*, const char* v) {
          bool on;
          if (!s.ParseOnOff(v, on))
-             return s.Error(s.messages, "Error: auto-temp value must be \"on\" or \"off\"\n"), -1;
+             return s.Fail("Error: auto-temp value must be \"on\" or \"off\"\n");
          C(s)->SetAutoTemp(on ? 1 : 0);
          return 0;
      }},
@@ -312,25 +306,21 @@ const LongOption ArgSource::OptionTable::Long[] = {
          C(s)->SetHeapLimit(0);
          return 0;
      }},
-    {"--heap-limit", [](ArgSource& s, const char* a, const char* v) { return s.ParseHeapLimit(a, v); }},
+    {"--heap-limit", [](ArgSource& s, const char* a, const char* v) {
+         return s.ParseHeapLimit(a, v);
+     }},
     {"--heap-size=", [](ArgSource& s, const char* a, const char* v) {
-         uint32_t size;
-         if (!s.ParseNumber(a, v, "heap size", size, NumberHexPrefix, '\0'))
-             return -1;
-         C(s)->SetHeapSize(size);
-         return 0;
+         return Number(s, a, v, "heap size", NumberHexPrefix,
+                       [&](uint32_t n) { C(s)->SetHeapSize(n); });
      }},
     {"--main-task-stack-size=", [](ArgSource& s, const char* a, const char* v) {
-         uint32_t size;
-         if (!s.ParseNumber(a, v, "main task stack size", size, NumberHexPrefix, '\0'))
-             return -1;
-         C(s)->SetMainTaskStackSize(size);
-         return 0;
+         return Number(s, a, v, "main task stack size", NumberHexPrefix,
+                       [&](uint32_t n) { C(s)->SetMainTaskStackSize(n); });
      }},
     {"--entry=", [](ArgSource& s, const char* a, const char* v) {
          v = SkipSpace(v);
          if (!*v)
-             return s.Error(s.messages, "Error: missing entry point name on option \"%s\"\n", a), -1;
+             return s.Fail("Error: missing entry point name on option \"%s\"\n", a);
          std::free(R(s)->entryName);
          R(s)->entryName = StrDupN(v);
          return 0;
@@ -338,7 +328,7 @@ const LongOption ArgSource::OptionTable::Long[] = {
     {"--diag", [](ArgSource& s, const char* a, const char* v) { return s.ParseDiag(a, v); }},
     {"--tree", [](ArgSource& s, const char* a, const char* v) {
          if (*v && *v != '=')
-             return s.Error(s.messages, "Error: badly formed option \"%s\"\n", a), -1;
+             return s.Fail("Error: badly formed option \"%s\"\n", a);
          return s.OpenParseTree(*v ? v + 1 : "");
      }},
     {"--quiet", [](ArgSource& s, const char*, const char*) {
@@ -351,7 +341,7 @@ const LongOption ArgSource::OptionTable::Long[] = {
      }},
     {"--create-library", [](ArgSource& s, const char* a, const char* v) {
          if (*v && *v != '=')
-             return s.Error(s.messages, "Error: invalid character in option - \"%s\"\n", a), -1;
+             return s.Fail("Error: invalid character in option - \"%s\"\n", a);
          R(s)->createLibrary = 1;
          return *v ? s.OpenOutput(a, v + 1) : 0;
      }},
@@ -370,18 +360,24 @@ const LongOption ArgSource::OptionTable::Long[] = {
          s.Error(s.messages, "Error: unknown identifier style - \"%s\"\n", a);
          return 0;
      }},
-    {"--overload", [](ArgSource& s, const char*, const char*) { return s.ForceOption(OptOverload); }},
+    {"--overload", [](ArgSource& s, const char*, const char*) {
+         return s.ForceOption(OptOverload);
+     }},
     {"--classes", [](ArgSource& s, const char*, const char*) { return s.ForceOption(OptObjects); }},
     {"--objects", [](ArgSource& s, const char*, const char*) { return s.ForceOption(OptObjects); }},
     {"--call-functions", [](ArgSource& s, const char*, const char* v) {
          bool on = true;
          if (*v && (*v != '=' || !s.ParseOnOff(v + 1, on)))
-             return s.Error(s.messages, "Error: call functions value must be \"on\" or \"off\"\n"), -1;
+             return s.Fail("Error: call functions value must be \"on\" or \"off\"\n");
          C(s)->SetOptionFlags(OptCallFunctions, on ? 0 : 1);
          return 0;
      }},
-    {"--namespaces", [](ArgSource& s, const char*, const char*) { return s.ForceOption(OptNamespaces); }},
-    {"--references", [](ArgSource& s, const char*, const char*) { return s.ForceOption(OptReferences); }},
+    {"--namespaces", [](ArgSource& s, const char*, const char*) {
+         return s.ForceOption(OptNamespaces);
+     }},
+    {"--references", [](ArgSource& s, const char*, const char*) {
+         return s.ForceOption(OptReferences);
+     }},
     {"--warning-is-error", [](ArgSource& s, const char*, const char*) {
          R(s)->warningIsError = 1;
          return 0;
@@ -431,7 +427,7 @@ int ArgSource::ParseShortOption(const char* argument) {
         return ParseDefine(argument);
     case 'U':
         if (!*value)
-            return Error(messages, "Error: missing symbol name - \"%s\"\n", argument), -1;
+            return Fail("Error: missing symbol name - \"%s\"\n", argument);
         return Undefine(value);
     case 'I':
         compiler->SetIncludePath(value);
@@ -448,13 +444,8 @@ int ArgSource::ParseShortOption(const char* argument) {
         return ParseLanguage(argument, value);
     case 'o':
         return ParseFlagList(value, compiler, OptimizationFlags, false) ? 0 : ErrorText(argument);
-    case 's': {
-        uint32_t size;
-        if (!ParseNumber(argument, value, "string size", size, 0, '\0'))
-            return -1;
-        compiler->SetDefaultStringSize(static_cast<int32_t>(size));
-        return 0;
-    }
+    case 's':
+        return ParseStringSize(argument, value);
     case 't':
         return OpenParseTree(value);
     case 'u':
@@ -542,17 +533,17 @@ int ArgSource::ParseFileOption(const char* argument, char letter, const char* na
     switch (letter) {
     case 'a':
         if (InResponseFile())
-            return Error(messages, "Error: nesting of response files is not allowed - \"%s\"\n",
-                         name), -1;
+            return Fail("Error: nesting of response files is not allowed - \"%s\"\n",
+                         name);
         if (IsEmptyOrBlank(name))
-            return Error(messages, "Error: missing response file on option \"%s\"\n", argument), -1;
+            return Fail("Error: missing response file on option \"%s\"\n", argument);
         return ReadResponseFile(name, true);
     case 'p':
         if (InProjectFile())
-            return Error(messages, "Error: nesting of project files is not allowed - \"%s\"\n",
-                         name), -1;
+            return Fail("Error: nesting of project files is not allowed - \"%s\"\n",
+                         name);
         if (IsEmptyOrBlank(name))
-            return Error(messages, "Error: missing project file on option \"%s\"\n", argument), -1;
+            return Fail("Error: missing project file on option \"%s\"\n", argument);
         return ReadProjectFile(name, true);
     case 'd':
         return OpenDeviceParamFile(name);
@@ -575,13 +566,13 @@ int ArgSource::OpenOutput(const char* argument, const char* name) {
     std::free(settings->outputDirectory);
     settings->outputName = settings->outputDirectory = nullptr;
     if (!*name)
-        return Error(messages, "Missing output filename - \"%s\"\n", argument), -1;
+        return Fail("Missing output filename - \"%s\"\n", argument);
     if (IsDirectory(name)) {
         settings->outputDirectory = StrDupN(name);
         return 0;
     }
     if (!settings->outputFile.Open(name))
-        return Error(messages, "Error: can't create output file \"%s\"\n", name), -1;
+        return Fail("Error: can't create output file \"%s\"\n", name);
     settings->outputName = StrDupN(name);
     return 0;
 }
@@ -589,18 +580,18 @@ int ArgSource::OpenOutput(const char* argument, const char* name) {
 int ArgSource::OpenMap(const char* argument, const char* name) {
     settings->mapFile.Discard();
     if (!*name)
-        return Error(messages, "Error: missing map filename - \"%s\"\n", argument), -1;
+        return Fail("Error: missing map filename - \"%s\"\n", argument);
     if (!settings->mapFile.Open(name))
-        return Error(messages, "Error: can't create map file \"%s\"\n", name), -1;
+        return Fail("Error: can't create map file \"%s\"\n", name);
     return 0;
 }
 
 int ArgSource::OpenErrorFile(const char* argument, const char* name) {
     if (!*name)
-        return Error(messages, "Error: missing error filename - \"%s\"\n", argument), -1;
+        return Fail("Error: missing error filename - \"%s\"\n", argument);
     FILE* file = fopen(name, "w");
     if (!file)
-        return Error(messages, "Error: can't create error file \"%s\"\n", name), -1;
+        return Fail("Error: can't create error file \"%s\"\n", name);
     settings->CloseErrorFile();
     settings->errorFile = file;
     messages = file;
@@ -613,7 +604,7 @@ int ArgSource::OpenListing(const char* name) {
     compiler->SetListingWithoutFile(*name ? 0 : 1);
     settings->listingFile.Discard();
     if (*name && !settings->listingFile.Open(name))
-        return Error(messages, "Error: can't create listing file \"%s\"\n", name), -1;
+        return Fail("Error: can't create listing file \"%s\"\n", name);
     if (!BeforeModules("Error: the listing file request must appear before any modules are "
                        "processed\n"))
         return -1;
@@ -628,7 +619,7 @@ int ArgSource::OpenParseTree(const char* name) {
     settings->parseTree = 1;
     settings->parseTreeFile.Discard();
     if (*name && !settings->parseTreeFile.Open(name))
-        return Error(messages, "Error: can't create parse tree file \"%s\"\n", name), -1;
+        return Fail("Error: can't create parse tree file \"%s\"\n", name);
     return 0;
 }
 
@@ -637,7 +628,7 @@ int ArgSource::OpenDeviceParamFile(const char* name) {
     if (!*name)
         settings->deviceParamFile.Attach(stdout);
     else if (!settings->deviceParamFile.Open(name))
-        return Error(messages, "Error: can't create device parameter file \"%s\"\n", name), -1;
+        return Fail("Error: can't create device parameter file \"%s\"\n", name);
     compiler->SetOptionFlags(OptDeviceParamFile, 0);
     return 0;
 }
@@ -656,11 +647,11 @@ int ArgSource::ParseCodeType(const char* value) {
     else if (strcmp(value, "cpp") == 0 || strcmp(value, "C++") == 0)
         codeType = 3;
     else if (!lib)
-        return Error(messages, "Error: unknown code type specified - \"%s\"\n", value), -1;
+        return Fail("Error: unknown code type specified - \"%s\"\n", value);
     bool native = compiler->TargetIsNative();
     if (native ? (codeType != 2 && codeType != 3) : codeType != 0)
-        return Error(messages, "Error: invalid code type specified for a %s device - \"%s\"\n",
-                     native ? "native" : "VM", value), -1;
+        return Fail("Error: invalid code type specified for a %s device - \"%s\"\n",
+                     native ? "native" : "VM", value);
     if (sys) {
         compiler->SetOptionFlags(OptStringPooling, 1);
         compiler->SetSystemLibraryBuild(1);
@@ -672,17 +663,22 @@ int ArgSource::ParseCodeType(const char* value) {
     return 0;
 }
 
+int ArgSource::ParseStringSize(const char* argument, const char* value) {
+    return Number(*this, argument, value, "string size", 0,
+                  [&](uint32_t n) { compiler->SetDefaultStringSize(int32_t(n)); });
+}
+
 int ArgSource::ParseLanguage(const char* argument, const char* value) {
     static const char* const names[] = {"vandrel", "basicx", "pbasic"};
     if (!*value)
-        return Error(messages, "Error: missing language name - \"%s\"\n", argument), -1;
+        return Fail("Error: missing language name - \"%s\"\n", argument);
     for (int32_t mode = 0; mode < 3; ++mode) {
         if (CompareNoCase(value, names[mode]) == 0) {
             compiler->SetLanguageMode(mode);
             return 0;
         }
     }
-    return Error(messages, "Error: unrecognized language name \"%s\"\n", value), -1;
+    return Fail("Error: unrecognized language name \"%s\"\n", value);
 }
 
 int ArgSource::ParseTargetDevice(const char* argument, const char* value, bool cpuOnly) {
@@ -693,9 +689,9 @@ int ArgSource::ParseTargetDevice(const char* argument, const char* value, bool c
         return -1;
     uint32_t id = LookupDeviceName(value);
     if (!id)
-        return Error(messages, cpuOnly ? "Error: unrecognized target CPU - \"%s\"\n"
+        return Fail(cpuOnly ? "Error: unrecognized target CPU - \"%s\"\n"
                                        : "Error: unrecognized target device - \"%s\"\n",
-                     argument), -1;
+                     argument);
     compiler->SetTargetDevice(id, nullptr, nullptr);
     if (!cpuOnly && settings->deviceParamFile.IsOpen())
         compiler->GetDevice()->reportParamErrors = false;
@@ -724,14 +720,14 @@ int ArgSource::ParseTargetConfig(const char* argument, const char* rest, bool fo
         return 0;
     if (*rest == '=') {
         if (!rest[1])
-            return Error(messages, "Error: missing target configuration filename\n"), -1;
+            return Fail("Error: missing target configuration filename\n");
         return ReadResponseFile(rest + 1, true);
     }
     OwnedStr name(settings->projectName ? ReplaceExtension(nullptr, settings->projectName, ".cfg")
                                         : nullptr);
     if (!name)
-        return Error(messages, "Error: no project file has been specified from which to infer "
-                               "the target configuration filename\n"), -1;
+        return Fail("Error: no project file has been specified from which to infer "
+                               "the target configuration filename\n");
     return ReadResponseFile(name.get(), true);
 }
 
@@ -740,7 +736,7 @@ int ArgSource::ParseApi(const char* argument, const char* rest) {
     if (*rest == '(') {
         const char* close = strchr(rest, ')');
         if (!close)
-            return Error(messages, "Error: badly formed option \"%s\"\n", argument), -1;
+            return Fail("Error: badly formed option \"%s\"\n", argument);
         uint32_t width;
         if (!ParseNumber(argument, rest + 1, "API width", width, 0, ')'))
             return -1;
@@ -795,8 +791,8 @@ int ArgSource::ParseHeapLimit(const char* argument, const char* rest) {
         return 0;
     }
     if (*rest != '=')
-        return Error(messages, "Error: invalid character in heap limit value - \"%s\"\n",
-                     argument), -1;
+        return Fail("Error: invalid character in heap limit value - \"%s\"\n",
+                     argument);
     uint32_t limit;
     if (!ParseNumber(argument, rest + 1, "heap limit", limit, NumberHexPrefix, '\0'))
         return -1;
@@ -808,7 +804,7 @@ int ArgSource::ParseDefine(const char* argument) {
     const char* name = argument + 2;
     const char* equals = strchr(name, '=');
     if (name == equals || !*name)
-        return Error(messages, "Error: missing symbol name - \"%s\"\n", argument), -1;
+        return Fail("Error: missing symbol name - \"%s\"\n", argument);
     if (!equals)
         return DefineNumber(name, 1);
     if (!equals[1]) {

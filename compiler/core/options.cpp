@@ -405,8 +405,7 @@ int ArgSource::ParseOption(const char* argument) {
 }
 
 int ArgSource::ErrorText(const char* argument) {
-    Error(messages, "Error: unrecognized option - \"%s\"\n", argument);
-    return -1;
+    return Fail("Error: unrecognized option - \"%s\"\n", argument);
 }
 
 int ArgSource::ParseLongOption(const char* argument) {
@@ -594,7 +593,9 @@ int ArgSource::OpenErrorFile(const char* argument, const char* name) {
         return Fail("Error: can't create error file \"%s\"\n", name);
     settings->CloseErrorFile();
     settings->errorFile = file;
-    messages = file;
+    // Every source that led here writes to the new file: the old one is closed.
+    for (ArgSource* source = this; source; source = source->parent)
+        source->messages = file;
     compiler->SetMessageStream(file, name);
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/isrlist.h"
 #include "compiler/core/util.h"
 
 class Device;
@@ -171,6 +172,9 @@ public:
     void SetUseBatchFile(uint8_t on) { useBatchFile = on; }
     void SetUseTableDispatch(uint8_t on) { useTableDispatch = on; }
     bool UnderWine() const { return underWine != 0; }
+    // The system interrupt routines the program uses.
+    ISR_List& SystemIsrs() { return systemIsrs; }
+
     // One line of the listing event file: event code, object identity, value.
     void Trace(int32_t code, const void* object, uint32_t value);
 
@@ -271,4 +275,5 @@ private:
     OwnedStr gccOptions;
     OwnedStr codeOrderFile;
     uint8_t deviceFlagCopy = 0;
+    ISR_List systemIsrs;
 };

@@ -92,4 +92,24 @@ TEST_F(DriverCompilerTest, ListingEventLines) {
     free(text);
 }
 
+TEST(DriverIsrList, GroupsAddTheirMembersOnce) {
+    ISR_List list;
+    list.Add(82);
+    EXPECT_EQ(12, list.Count());
+    EXPECT_TRUE(list.Contains(65));
+    EXPECT_TRUE(list.Contains(77));
+    EXPECT_FALSE(list.Contains(71));
+    list.Add(65);
+    list.Add(0);
+    EXPECT_EQ(12, list.Count());
+    EXPECT_FALSE(list.Contains(0));
+    ISR_List other;
+    other.Add(84);
+    list.AddAll(other);
+    EXPECT_EQ(17, list.Count());
+    EXPECT_TRUE(list.Replace(51, 99));
+    EXPECT_TRUE(list.Contains(99));
+    EXPECT_FALSE(list.Contains(51));
+}
+
 }  // namespace

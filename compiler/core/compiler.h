@@ -172,6 +172,12 @@ public:
     void SetUseBatchFile(uint8_t on) { useBatchFile = on; }
     void SetUseTableDispatch(uint8_t on) { useTableDispatch = on; }
     bool UnderWine() const { return underWine != 0; }
+    // Reports the misuse of a name (reason 0 a reserved word; 1-4 a method, procedure,
+    // constant or variable name; 6 and 7 a name already defined by symbol); answers
+    // the error count.
+    int32_t CheckIdentifier(Module* module, uint32_t line, const char* name, const char* noun,
+                            int32_t reason, Symbol* symbol);
+
     // The system interrupt routines the program uses.
     ISR_List& SystemIsrs() { return systemIsrs; }
 

@@ -8,6 +8,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
+#include "compiler/core/symbol.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 
@@ -311,6 +312,47 @@ void Compiler::SetArduinoMode(Module* module, const char* directory) {
 // The parse tree: the global scope with every module below it.
 void Compiler::Dump(FILE* stream, int32_t flags) {
     Block::Dump(stream, flags);
+}
+
+// ---- Names ----
+
+int32_t Compiler::CheckIdentifier(Module* module, uint32_t line, const char* name,
+                                  const char* noun, int32_t reason, Symbol* symbol) {
+    static const char* const misuse[] = {"reserved word", "method name", "procedure name",
+                                         "constant name", "variable name"};
+    if (!noun)
+        noun = "identifier";
+    if (reason == 0 || (reason >= 1 && reason <= 4 && !symbol)) {
+        Message(module, line, MsgError, "illegal use of %s \"%s\"", misuse[reason], name);
+        return 1;
+    }
+    if (!symbol || (reason != 6 && reason != 7 && (reason < 1 || reason > 4)))
+        return 0;
+    const char* file = symbol->ExternalFile();
+    Module* home = symbol->GetModule();
+    auto where = static_cast<unsigned long>(symbol->Line());
+    if (reason == 7) {
+        std::string noun7 = std::string(noun) + " ";
+        if (file)
+            Error(MsgError, "\"%s\" %sis already defined in file \"%s\" at line %lu", name,
+                  noun7.c_str(), file, where);
+        else if (home)
+            Error(MsgError, "\"%s\" %sis already defined in module \"%s\" at line %lu", name,
+                  noun7.c_str(), home->Name(), where);
+        else
+            Error(MsgError, "\"%s\" %sis already defined", name, noun7.c_str());
+    } else if (file) {
+        Message(module, line, MsgError,
+                "%s \"%s\" is already defined in file \"%s\" at line %lu", noun, name, file,
+                where);
+    } else if (home) {
+        Message(module, line, MsgError,
+                "%s \"%s\" is already defined in module \"%s\" at line %lu", noun, name,
+                home->Name(), where);
+    } else {
+        Message(module, line, MsgError, "%s \"%s\" is already defined", noun, name);
+    }
+    return 1;
 }
 
 // ---- Modules ----

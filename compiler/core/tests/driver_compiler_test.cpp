@@ -9,6 +9,8 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
 #include "compiler/core/predefined.h"
+#include "compiler/core/symbol.h"
+#include "compiler/core/dtype.h"
 #include "compiler/target/devtables.h"
 
 namespace {
@@ -90,6 +92,40 @@ TEST_F(DriverCompilerTest, ListingEventLines) {
     fclose(events);
     EXPECT_STREQ("02,00001234,17\n1d,00000000,0\n", text);
     free(text);
+}
+
+TEST_F(DriverCompilerTest, MisusedAndRedefinedNames) {
+    Module* module = compiler.NewModule("m", "m.bas");
+    Symbol local("X", DtypeInt, module, 0);
+    local.SetLine(12);
+    Symbol imported("Y", DtypeInt, module, 0);
+    imported.SetLine(7);
+    imported.SetExternalFile("lib.h");
+    struct {
+        int32_t reason;
+        const char* name;
+        const char* noun;
+        Symbol* symbol;
+        const char* message;
+    } cases[] = {
+        {0, "If", nullptr, nullptr, "illegal use of reserved word \"If\""},
+        {2, "Foo", nullptr, nullptr, "illegal use of procedure name \"Foo\""},
+        {4, "X", "variable", &local,
+         "variable \"X\" is already defined in module \"m\" at line 12"},
+        {3, "Y", nullptr, &imported,
+         "identifier \"Y\" is already defined in file \"lib.h\" at line 7"},
+        {7, "X", "label", &local, "\"X\" label is already defined in module \"m\" at line 12"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(1, compiler.CheckIdentifier(module, 3, c.name, c.noun, c.reason, c.symbol));
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* out = open_memstream(&text, &size);
+        compiler.PrintMessages(out, nullptr);
+        fclose(out);
+        EXPECT_NE(std::string(text).find(c.message), std::string::npos) << text;
+        free(text);
+    }
 }
 
 TEST(DriverIsrList, GroupsAddTheirMembersOnce) {

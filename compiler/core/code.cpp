@@ -3,6 +3,7 @@
 #include "compiler/core/code.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "compiler/core/dtype.h"
@@ -38,6 +39,8 @@ uint32_t Advance(uint32_t column, uint8_t byte) {
 Code::Code(CodeType type) : codeType(type) {}
 
 void Code::Reserve(uint32_t n) {
+    // A buffer cannot grow past 32-bit sizes; a wrapped size would be too small.
+    if (n > UINT32_MAX - kGrowthSlack - length) throw std::bad_alloc();
     if (data && capacity >= length + n) return;
     uint32_t size = length + n + kGrowthSlack;
     uint8_t* grown = new uint8_t[size];
@@ -147,7 +150,7 @@ void Code::Printf(const char* format, ...) {
 }
 
 // Names and strings of the user reach this text, so it is formatted to its
-// full length straight into the buffer.
+// full length straight into the buffer; as appended text it ends at a zero byte.
 void Code::VPrintf(const char* format, va_list arguments) {
     if (!format || !*format) return;
     va_list measure;
@@ -156,13 +159,14 @@ void Code::VPrintf(const char* format, va_list arguments) {
     va_end(measure);
     if (n <= 0) return;
     Begin(static_cast<uint32_t>(n) + 1);
-    vsnprintf(reinterpret_cast<char*>(data + length), static_cast<size_t>(n) + 1, format,
-              arguments);
-    length += static_cast<uint32_t>(n);
+    char* text = reinterpret_cast<char*>(data + length);
+    vsnprintf(text, static_cast<size_t>(n) + 1, format, arguments);
+    length += static_cast<uint32_t>(std::strlen(text));
 }
 
 void Code::Fill(uint32_t value, uint32_t count, uint32_t n) {
     if (count == 0 || n == 0 || n > 8) return;
+    if (count > UINT32_MAX / n) throw std::bad_alloc();
     Begin(count * n);
     for (uint32_t c = 0; c < count; c++)
         for (uint32_t i = 0; i < n; i++) data[length++] = ByteOf(value, i);

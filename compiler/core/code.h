@@ -195,7 +195,7 @@ private:
     void Begin(uint32_t n);
     void OpenGap(uint32_t position, uint32_t n);
     void ClearRecords();
-    void EmitJumpAt(uint32_t address, uint8_t kind);
+    void EmitJumpAt(uint32_t address, uint8_t kind, bool offsetTarget);
     void CopyRefsRange(const Code* source, uint32_t start, uint32_t n, int32_t delta);
     void TakeFixups(Code* source, uint32_t start, uint32_t n, int32_t delta);
     void CopyFixups(const Code* source, uint32_t n, int32_t delta);

@@ -230,7 +230,9 @@ void Code::DropPendingJumpTo(Statement* statement) {
 
 // A jump to a known offset: short and relative backwards within reach,
 // absolute (and rebased) otherwise; conditional branches are always relative.
-void Code::EmitJumpAt(uint32_t address, uint8_t kind) {
+// A BRA is relative when its address is an offset (a statement's start), and
+// keeps an address that is already a displacement.
+void Code::EmitJumpAt(uint32_t address, uint8_t kind, bool offsetTarget) {
     uint32_t end = length + kJumpSize;
     if (kind == JMP) {
         if (address < end && end - address <= static_cast<uint32_t>(kRelativeReach)) {
@@ -239,7 +241,7 @@ void Code::EmitJumpAt(uint32_t address, uint8_t kind) {
             AddAddressFixup(length + 1, false);
             EmitOpWord(JMP, address);
         }
-    } else if (kind == BRA_T || kind == BRA_F) {
+    } else if (kind == BRA_T || kind == BRA_F || (kind == BRA && offsetTarget)) {
         EmitOpWord(kind, address - end);
     } else {
         EmitOpWord(kind, address);
@@ -252,7 +254,7 @@ void Code::EmitJump(uint8_t kind, Statement* statement) {
     if (address == length + kJumpSize) return;
     NoteBranch();
     if (address != 0) {
-        EmitJumpAt(address, kind);
+        EmitJumpAt(address, kind, true);
         return;
     }
     AddStatementFixup(length, statement, true);
@@ -263,7 +265,7 @@ void Code::EmitJumpTo(uint32_t address, uint8_t kind) {
     FlushPendingJump(nullptr);
     if (address == length + kJumpSize) return;
     NoteBranch();
-    EmitJumpAt(address, kind);
+    EmitJumpAt(address, kind, false);
 }
 
 void Code::NoteBranch() {

@@ -81,6 +81,10 @@ VD_PIN_LAYOUT(Mega28Pins, "- D.0 D.1 D.2 D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.
                           "B.4i B.5k - - - C.0* C.1* C.2* C.3* C.4*d C.5*c");
 VD_PIN_LAYOUT(Mega32Pins, "D.3 D.4 - - - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i B.5k - "
                           "- - - - C.0* C.1* C.2* C.3* C.4*d C.5*c - D.0 D.1 D.2");
+// ATmega48PB/88PB/168PB/328PB TQFP-32 and MLF-32: port E takes four of the supply and
+// analog-only pins.
+VD_PIN_LAYOUT(MegaPB32Pins, "D.3 D.4 E.0 - - E.1 B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i "
+                            "B.5k - E.2* - - E.3* C.0* C.1* C.2* C.3* C.4*d C.5*c - D.0 D.1 D.2");
 // ATmega16/32/164/324/644/1284/8535/163/323 PDIP-40 and TQFP-44.
 VD_PIN_LAYOUT(Mega40Pins, "B.0 B.1 B.2 B.3 B.4s B.5o B.6i B.7k - - - - - D.0 D.1 D.2 D.3 D.4 "
                           "D.5 D.6! D.7 C.0c C.1d C.2 C.3 C.4 C.5 C.6 C.7 - - - A.7* A.6* A.5* "
@@ -122,6 +126,7 @@ VD_PIN_LAYOUT(At90UsbPins, "E.6 - - - - - - E.3 B.0s B.1k B.2o B.3i B.4 B.5 B.6 
 
 const PackageInfo MegaX8Packages[] = {
     {5, Mega28Pins.data(), 0}, {8, Mega32Pins.data(), 0}, {23, Mega32Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo MegaPBPackages[] = {{8, MegaPB32Pins.data(), 0}, {23, MegaPB32Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo Mega40Packages[] = {
     {6, Mega40Pins.data(), 0}, {9, Mega44Pins.data(), 0}, {24, Mega44Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo Mega8515Packages[] = {{6, Mega8515Pins.data(), 0}, {0, nullptr, 0}};
@@ -265,6 +270,15 @@ void ATmega::SetFlash(uint32_t kb, uint32_t pageSize)
 
 void ATmega::SelectChip() { SelectClassicChip(MegaChips); }
 
+void ATmega::SetLargeChip(int32_t last)
+{
+    lastPort = last;
+    extRamDefault = 128;
+    maxExtInterrupt = 7;
+    ocModulateSupported = true;
+    features |= ATTR_HAS_EXT_MEM;
+}
+
 ATmegaX8::ATmegaX8(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
 {
     SelectChip();
@@ -280,7 +294,11 @@ ATmegaX8::ATmegaX8(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, varia
         modelWord1 = modelWord2 = 2;
         buildDefine = "__AVR_ATmega328PB__";
     }
-    packages = MegaX8Packages;
+    // The PB chips come in 32-pin packages only, with a port E.
+    bool pb = chipIndex == 19 || chipIndex == 22 || chipIndex == 25 || chipIndex == 26;
+    packages = pb ? MegaPBPackages : MegaX8Packages;
+    if (pb)
+        lastPort = 4;
     intSources = MegaX8PcInts;
     VD_INT_PINS(MegaX8IntPins, MegaX8X10Ints);
     SetTimers(MegaX8Timers, MegaX8OcPins);
@@ -404,13 +422,9 @@ ATmega64_128::ATmega64_128(int32_t chipIndex, int32_t variant) : ATmega(chipInde
         vmRamSize = 3584;
     }
     ramStart = 256;
-    lastPort = 6;
-    extRamDefault = 128;
-    maxExtInterrupt = 7;
+    SetLargeChip(6);
     serialChannels = "1,2";
-    features |= ATTR_HAS_EXT_MEM;
     pinToggle = false;
-    ocModulateSupported = true;
     packages = Mega128Packages;
     VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
     SetTimers(Mega128Timers, Mega128OcPins);
@@ -427,11 +441,8 @@ ATmegaX1::ATmegaX1(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, varia
     }
     ramStart = 512;
     serialChannels = "1,2";
-    lastPort = 6;
-    extRamDefault = 128;
-    maxExtInterrupt = 7;
-    ocModulateSupported = true;
-    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    SetLargeChip(6);
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
     features |= variant == 4 ? 0x80 : 0x40;
     packages = MegaX1Packages;
     intSources = MegaPortBPcInts;
@@ -444,15 +455,12 @@ ATmegaX0::ATmegaX0(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, varia
     SelectChip();
     xmlFileName = "megaX0";
     ramStart = 512;
-    ocModulateSupported = true;
-    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    SetLargeChip(11);
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
     vmRamBase = 512;
     vmRamStart = 1152;
     vmRamSize = 7552;
     serialChannels = "1,2,7,8";
-    lastPort = 11;
-    extRamDefault = 128;
-    maxExtInterrupt = 7;
     packages = MegaX0Packages;
     intSources = MegaX0PcInts;
     VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
@@ -503,11 +511,8 @@ AT90USB::AT90USB(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant
     xmlFileName = "AT90USB";
     family = FamilyAT90USB;
     ramStart = 256;
-    lastPort = 5;
-    extRamDefault = 128;
-    maxExtInterrupt = 7;
-    ocModulateSupported = true;
-    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    SetLargeChip(5);
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
     packages = At90UsbPackages;
     intSources = MegaPortBPcInts;
     VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
@@ -520,12 +525,9 @@ AT90CAN::AT90CAN(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant
     xmlFileName = "AT90CAN";
     family = FamilyAT90CAN;
     ramStart = 256;
-    lastPort = 6;
-    extRamDefault = 128;
-    maxExtInterrupt = 7;
+    SetLargeChip(6);
     serialChannels = "1,2";
-    ocModulateSupported = true;
-    features |= ATTR_HAS_EXT_MEM | ATTR_STD_PORT | ATTR_STD_USART;
+    features |= ATTR_STD_PORT | ATTR_STD_USART;
     if (chipIndex == 68)
         bootSizeIndex = 2;
     packages = Mega128Packages;

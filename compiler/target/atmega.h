@@ -8,8 +8,11 @@ public:
 
 protected:
     void SetFlash(uint32_t kb, uint32_t pageSize) override;
-    // The group row, then the settings every group shares.
+    // The group row of the chip index.
     void SelectChip();
+    // The 64- and 100-pin chips: ports up to last, external memory, INT0 to INT7 and
+    // output-compare modulation.
+    void SetLargeChip(int32_t last);
 };
 
 class ATmegaX8 : public ATmega {

@@ -1,6 +1,7 @@
 // The ATtiny chip groups. Chip facts, timers, pins and packages follow the Atmel data
 // sheets of the chips named at each table.
 #include "compiler/target/attiny.h"
+#include "compiler/core/code.h"
 #include "compiler/target/pinlayout.h"
 
 namespace {
@@ -116,6 +117,15 @@ ATtiny::ATtiny(int32_t chipIndex, int32_t variant) : AVR8(chipIndex, variant, 0,
     modelWord1 = modelWord2 = 0;
 }
 
+void ATtiny::SetGroup(const char* xml, uint32_t ram, int32_t first, int32_t last)
+{
+    SelectClassicChip(TinyChips);
+    xmlFileName = xml;
+    ramStart = ram;
+    firstPort = first;
+    lastPort = last;
+}
+
 void ATtiny::SetFlash(uint32_t kb, uint32_t pageSize)
 {
     flashSize = kb * 1024;
@@ -124,11 +134,7 @@ void ATtiny::SetFlash(uint32_t kb, uint32_t pageSize)
 
 ATtinyX4::ATtinyX4(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
 {
-    SelectClassicChip(TinyChips);
-    xmlFileName = "tinyX4";
-    ramStart = 96;
-    firstPort = 0;
-    lastPort = 1;
+    SetGroup("tinyX4", 96, 0, 1);
     maxExtInterrupt = 0;
     packages = Tiny14Packages;
     intSources = TinyAB_PcInts;
@@ -141,12 +147,8 @@ ATtinyX4::ATtinyX4(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
 
 ATtinyX41::ATtinyX41(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
 {
-    SelectClassicChip(TinyChips);
-    xmlFileName = "tinyX41";
-    ramStart = 256;
+    SetGroup("tinyX41", 256, 0, 1);
     serialChannels = "1,2";
-    firstPort = 0;
-    lastPort = 1;
     maxExtInterrupt = 0;
     modelWord1 = 1;
     features |= ATTR_STD_USART;
@@ -213,11 +215,7 @@ uint32_t ATtinyX41::OutputCaptureIsrId(uint32_t pin) const
 
 ATtinyX8::ATtinyX8(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
 {
-    SelectClassicChip(TinyChips);
-    xmlFileName = "tinyX8";
-    ramStart = 256;
-    firstPort = 1;
-    lastPort = 3;
+    SetGroup("tinyX8", 256, 1, 3);
     features |= ATTR_HAS_I2C | ATTR_HAS_SPI;
     modelWord1 = modelWord2 = 1;
     packages = TinyX8Packages;
@@ -244,23 +242,25 @@ const DevicePinInfo* ATtinyX8::SelectPackage(uint32_t id)
 
 ATtinyX61::ATtinyX61(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
 {
-    SelectClassicChip(TinyChips);
-    xmlFileName = "tinyX61";
-    ramStart = 96;
-    firstPort = 0;
-    lastPort = 1;
+    SetGroup("tinyX61", 96, 0, 1);
     packages = TinyX61Packages;
     intSources = TinyAB_PcInts;
     SetTimers(TinyX61Timers);
 }
 
+// Both ports share the two pin-change registers of the chip.
+void ATtinyX61::EmitPinChangeTable(Code* code) const
+{
+    code->Append("const vdPinChangeIntData_t vdPinChangeIntTable[] =\n"
+                 "{\n"
+                 "\t{ &PCMSK0,\t_BV(PCIE0),\t 0xff },\n"
+                 "\t{ &PCMSK1,\t_BV(PCIE1),\t 0xff },\n"
+                 "};\n\n");
+}
+
 ATtinyX7::ATtinyX7(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
 {
-    SelectClassicChip(TinyChips);
-    xmlFileName = "tinyX7";
-    ramStart = 256;
-    firstPort = 0;
-    lastPort = 1;
+    SetGroup("tinyX7", 256, 0, 1);
     features |= ATTR_HAS_SPI;
     modelWord1 = 1;
     packages = TinyX7Packages;
@@ -270,12 +270,8 @@ ATtinyX7::ATtinyX7(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
 
 ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
 {
-    SelectClassicChip(TinyChips);
-    xmlFileName = "tiny1634";
-    ramStart = 256;
+    SetGroup("tiny1634", 256, 0, 2);
     serialChannels = "1,2";
-    firstPort = 0;
-    lastPort = 2;
     features |= ATTR_EXT_PORT | ATTR_STD_PORT;
     packages = Tiny1634Packages;
     intSources = TinyAB_PcInts;
@@ -284,11 +280,7 @@ ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, v
 
 ATtiny828::ATtiny828(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
 {
-    SelectClassicChip(TinyChips);
-    xmlFileName = "tiny828";
-    ramStart = 256;
-    firstPort = 0;
-    lastPort = 3;
+    SetGroup("tiny828", 256, 0, 3);
     features |= ATTR_CAN_BOOTLOAD | ATTR_STD_PORT | ATTR_EXT_PORT;
     modelWord1 = 1;
     bootSizeIndex = 0;
@@ -327,11 +319,7 @@ uint32_t ATtiny828::OcMapValue() const
 
 ATtinyX13::ATtinyX13(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
 {
-    SelectClassicChip(TinyChips);
-    xmlFileName = "tinyX13";
-    ramStart = 96;
-    firstPort = 0;
-    lastPort = 3;
+    SetGroup("tinyX13", 96, 0, 3);
     hasAdc = false;
     if (chipIndex == 16 || variant == 1)
         features |= ATTR_ENH;

@@ -8,6 +8,8 @@ public:
 
 protected:
     void SetFlash(uint32_t kb, uint32_t pageSize) override;
+    // The chip row of the group, its description file, RAM start and ports.
+    void SetGroup(const char* xml, uint32_t ram, int32_t first, int32_t last);
 };
 
 class ATtinyX4 : public ATtiny {
@@ -33,6 +35,7 @@ class ATtinyX61 : public ATtiny {
 public:
     ATtinyX61(int32_t chipIndex, int32_t variant);
     bool AvrCapability3() const override { return false; }
+    void EmitPinChangeTable(Code* code) const override;
 };
 
 class ATtinyX7 : public ATtiny {

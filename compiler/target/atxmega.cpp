@@ -1,7 +1,10 @@
 // The ATxmega chip groups. Chip facts follow the Atmel ATxmega A1/A3/A4/D3/D4 data
 // sheets.
 #include "compiler/target/atxmega.h"
+#include "compiler/core/code.h"
 #include "compiler/core/util.h"
+#include "compiler/target/codegen.h"
+#include "compiler/target/device.h"
 #include "compiler/target/pinlayout.h"
 #include <cmath>
 #include <cstdio>
@@ -254,6 +257,13 @@ uint32_t ATxmega::WaitInterruptIsrId(uint32_t n) const
     return 80;
 }
 
+// Sources 32 to 51 are the two interrupts of the ports A to F, H, J, K and Q.
+bool ATxmega::HasInterruptSource(uint32_t n) const
+{
+    static const int32_t ports[10] = {0, 1, 2, 3, 4, 5, 7, 9, 10, 15};
+    return n >= 32 && n <= 51 && IsValidPort(ports[(n - 32) / 2]);
+}
+
 char* ATxmega::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) const
 {
     static const char* const suffixes[] = {"OUT", "DIR", "IN"};
@@ -263,21 +273,102 @@ char* ATxmega::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) c
     char name[24];
     char letter = port == 15 ? 'Q' : char('A' + port);
     snprintf(name, sizeof name, "PORT%c_%s", letter, suffixes[kind == 255 ? 0 : kind]);
-    int32_t found = RegisterAddress(name);
-    if (kind == 255) {
-        // The port block starts four registers below OUT.
-        address = found >= 0 ? found - 4 : -1;
-        return nullptr;
-    }
-    if (found < 0)
-        return nullptr;
-    address = found;
-    return StrDupN(name, -1);
+    // The port block starts four registers below OUT.
+    return PortRegisterOf(name, kind, 4, address);
 }
 
 const PeripheralStruct* ATxmega::FindPeripheralStruct(const char* name, uint32_t& mask) const
 {
     return FindNamedRow(name, XmegaStructs, mask);
+}
+
+uint32_t ATxmega::EmitPwm16Table(Code* code, uint32_t clock) const
+{
+    return EmitPwm16Rows(code, clock, XmegaTimerPrescalers);
+}
+
+void ATxmega::EmitTimerDefines(Code* code, uint32_t timer) const
+{
+    char name[8];
+    snprintf(name, sizeof name, "%c%u", char('C' + ((timer >> 1) & 3)), timer & 1);
+    code->Printf("\n"
+                 "#define VD_RTC_TCNT    TC%s_CNT\n"
+                 "#define VD_RTC_TIFR    TC%s_INTFLAGS\n"
+                 "#define VD_RTC_OCF_BIT TC%u_CCAIF_bp\n"
+                 "\n",
+                 name, name, timer & 1);
+}
+
+bool ATxmega::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint32_t mask,
+                        uint32_t pinIndex, const HookValue* value) const
+{
+    if (!mask || !code)
+        return false;
+    Code text(CodeTypeC);
+    char letter = char('A' + port);
+    uint32_t pin = pinIndex & bitMask;
+    bool level = value && value->constant && (uint32_t(value->value) & 1);
+    bool expression = value && !value->constant && value->emit;
+    switch (kind) {
+    case PinOpInputPullUp:
+        text.Printf("{ PORT%c_DIRCLR = 0x%02x; (&PORT%c_PIN0CTRL)[%u] &= ~PORT_OPC_gm;", letter,
+                    mask, letter, pin);
+        if (expression) {
+            text.Append(" ");
+            EmitValueTest(&text, *value, 2);
+        }
+        if (expression || level)
+            text.Printf(" (&PORT%c_PIN0CTRL)[%u] |= PORT_OPC_PULLUP_gc;", letter, pin);
+        text.Append(" }");
+        break;
+    case PinOpOutput:
+        text.Append("{ ");
+        if (expression) {
+            EmitValueTest(&text, *value, 2);
+            text.Printf(" PORT%c_OUTSET = 0x%02x; else PORT%c_OUTCLR = 0x%02x;", letter, mask,
+                        letter, mask);
+        } else {
+            text.Printf(level ? "PORT%c_OUTSET = 0x%02x;" : "PORT%c_OUTCLR = 0x%02x;", letter, mask);
+        }
+        text.Printf(" PORT%c_DIRSET = 0x%02x; }", letter, mask);
+        break;
+    case PinOpSet: text.Printf("PORT%c_OUTSET = 0x%02x", letter, mask); break;
+    case PinOpClear: text.Printf("PORT%c_OUTCLR = 0x%02x", letter, mask); break;
+    case PinOpToggle: text.Printf("PORT%c_OUTTGL = 0x%02x", letter, mask); break;
+    case PinOpRead: text.Printf("(PORT%c_IN & 0x%02x)", letter, mask); break;
+    default: break;
+    }
+    if (!text.Size())
+        return false;
+    code->AppendCode(&text, 0);
+    return true;
+}
+
+bool ATxmega::EmitTimerBusyFlag(Code* code, uint32_t timer) const
+{
+    code->Printf("vdTimerBusyFlags[%u]", timer);
+    return true;
+}
+
+void ATxmega::EmitPortConfig(CodeGen* codeGen, Code* code, uint32_t port,
+                             const PortConfig& masks) const
+{
+    if (!masks.direction && !masks.outputLevel && !masks.pullUp && !masks.pullDown &&
+        !masks.inversion)
+        return;
+    codeGen->EmitIndent(1, code);
+    code->Append("{\n");
+    codeGen->EmitIndent(2, code);
+    code->Printf("static const vdPortConfigData_t pd VD_PROGMEM = { 0x%02x, 0x%02x, 0x%02x, "
+                 "0x%02x, 0x%02x };\n",
+                 masks.direction & 0xFF, masks.outputLevel & 0xFF, masks.pullUp & 0xFF,
+                 masks.pullDown & 0xFF, masks.inversion & 0xFF);
+    codeGen->EmitIndent(2, code);
+    code->Append("vdPortConfigEx_P(");
+    codeGen->EmitTypedConstant(port, 2, code);
+    code->Append(", &pd);\n");
+    codeGen->EmitIndent(1, code);
+    code->Append("}\n");
 }
 
 ATxmegaA1::ATxmegaA1(int32_t chipIndex) : ATxmega(chipIndex)

@@ -18,6 +18,14 @@ public:
     uint32_t AdcSettleTime(uint32_t, uint32_t adcDivisor) const override { return adcDivisor * 24 / 4; }
     uint32_t SineCyclesPerMs(uint32_t clock) const override { return clock / 70000; }
     double TimerResolution() const override { return 1.0 / 4096; }
+    uint32_t EmitPwm16Table(Code* code, uint32_t clock) const override;
+    void EmitTimerDefines(Code* code, uint32_t timer) const override;
+    bool EmitPinOp(CodeGen* codeGen, Code* code, uint32_t kind, uint32_t port, uint32_t mask,
+                   uint32_t pinIndex, const HookValue* value) const override;
+    bool EmitTimerBusyFlag(Code* code, uint32_t timer) const override;
+    void EmitPinChangeTable(Code*) const override {}
+    void EmitPortConfig(CodeGen* codeGen, Code* code, uint32_t port,
+                        const PortConfig& masks) const override;
     uint32_t BootBlockAddress() const override { return flashSize; }
     uint32_t BootAddressForSize(uint32_t) const override { return flashSize; }
     uint32_t DefaultBootSize() const override { return 2048; }
@@ -27,6 +35,7 @@ public:
     bool SupportsCpuPrescaler() const override { return false; }
     bool PrescalerCode(uint32_t value, uint32_t& code) const override;
     uint32_t WaitInterruptIsrId(uint32_t n) const override;
+    bool HasInterruptSource(uint32_t n) const override;
     uint32_t X10IsrId() const override { return 45; }
     char* PortRegisterName(int32_t port, uint32_t kind, int32_t& address) const override;
     const PeripheralStruct* FindPeripheralStruct(const char* name, uint32_t& mask) const override;

@@ -1,6 +1,11 @@
 // The AVR8 model: the facts and arithmetic shared by the 8-bit AVR chips.
 #include "compiler/target/avr8.h"
+#include "compiler/core/code.h"
+#include "compiler/core/dtype.h"
 #include "compiler/core/util.h"
+#include "compiler/target/codegen.h"
+#include "compiler/target/device.h"
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -237,16 +242,20 @@ char* AVR8::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) cons
         return nullptr;
     char name[16];
     snprintf(name, sizeof name, "%s%c", prefixes[kind == 255 ? 0 : kind], char('A' + port));
+    // The port's first register (PINx) lies two below its data register.
+    return PortRegisterOf(name, kind, 2, address);
+}
+
+char* AVR8::PortRegisterOf(const char* name, uint32_t kind, int32_t firstOffset,
+                           int32_t& address) const
+{
     int32_t found = RegisterAddress(name);
     if (kind == 255) {
-        // The port's first register (PINx) lies two below its data register.
-        address = found >= 0 ? found - 2 : -1;
+        address = found >= 0 ? found - firstOffset : -1;
         return nullptr;
     }
-    if (found < 0)
-        return nullptr;
     address = found;
-    return StrDupN(name, -1);
+    return found >= 0 ? StrDupN(name, -1) : nullptr;
 }
 
 const PeripheralStruct* AVR8::FindPeripheralStruct(const char* name, uint32_t& mask) const
@@ -320,4 +329,212 @@ void AVR8::SetTimers(const TimerInfo* table, const OcPinInfo* ocTable)
         for (const OcPinInfo* row = ocTable; row->pinCode; row++)
             ocPins.push_back(*row);
     }
+}
+
+// ---- C text of native builds ----
+
+void AVR8::EmitPortConfig(CodeGen* codeGen, Code* code, uint32_t port,
+                          const PortConfig& masks) const
+{
+    if (!masks.direction && !masks.outputLevel && !masks.pullUp)
+        return;
+    codeGen->EmitIndent(1, code);
+    code->Append("vdPortConfig(");
+    codeGen->EmitTypedConstant(port, 2, code);
+    code->Printf(", 0x%02x, 0x%02x);\n", masks.direction & 0xFF,
+                 (masks.outputLevel | masks.pullUp) & 0xFF);
+}
+
+uint32_t AVR8::EmitPwm16Rows(Code* code, uint32_t clock, const int32_t* list) const
+{
+    uint32_t rows = 0;
+    for (const int32_t* divisor = list; *divisor >= 0; divisor++) {
+        if (!*divisor)
+            continue;
+        code->Append(rows ? ",\n" : "");
+        code->Indent(1);
+        code->Printf("{ %8.1f, %4u }", double(clock) / (double(*divisor) * 65535), uint32_t(*divisor));
+        rows++;
+    }
+    if (rows)
+        code->Append("\n");
+    return rows;
+}
+
+uint32_t AVR8::EmitPwm16Table(Code* code, uint32_t clock) const
+{
+    return EmitPwm16Rows(code, clock, StdTimerPrescalers);
+}
+
+void AVR8::EmitTimerDefines(Code* code, uint32_t timer) const
+{
+    code->Printf("\n"
+                 "#define VD_RTC_TCNT      TCNT%u\n"
+                 "#if defined(TIFR) && !defined(TIFR%u)\n"
+                 "  #define VD_RTC_TIFR    TIFR\n"
+                 "#else\n"
+                 "  #define VD_RTC_TIFR    TIFR%u\n"
+                 "#endif\n"
+                 "#if defined(OCF%u) && !defined(OCF%uA)\n"
+                 "  #define VD_RTC_OCF_BIT OCF%u\n"
+                 "#else\n"
+                 "  #define VD_RTC_OCF_BIT OCF%uA\n"
+                 "#endif\n"
+                 "\n",
+                 timer, timer, timer, timer, timer, timer, timer);
+}
+
+bool AVR8::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint32_t mask,
+                     uint32_t, const HookValue* value) const
+{
+    if (!mask || !code)
+        return false;
+    Code text(CodeTypeC);
+    char letter = char('A' + port);
+    const char* pullUp = (features & ATTR_EXT_PORT) ? "PUE" : "PORT";
+    bool level = value && value->constant && (uint32_t(value->value) & 1);
+    bool expression = value && !value->constant && value->emit;
+    switch (kind) {
+    case PinOpInputPullUp:
+        text.Printf("{ DDR%c &= ~0x%02x;", letter, mask);
+        if (expression) {
+            text.Append(" ");
+            EmitValueTest(&text, *value, 2);
+            text.Printf(" %s%c |= 0x%02x; else %s%c &= ~0x%02x;", pullUp, letter, mask, pullUp,
+                        letter, mask);
+        } else if (level) {
+            text.Printf(" %s%c |= 0x%02x;", pullUp, letter, mask);
+        } else {
+            text.Printf(" %s%c &= ~0x%02x;", pullUp, letter, mask);
+        }
+        text.Append(" }");
+        break;
+    case PinOpOutput:
+        text.Append("{ ");
+        if (expression) {
+            EmitValueTest(&text, *value, 2);
+            text.Printf(" PORT%c |= 0x%02x; else PORT%c &= ~0x%02x;", letter, mask, letter, mask);
+        } else {
+            text.Printf(level ? "PORT%c |= 0x%02x;" : "PORT%c &= ~0x%02x;", letter, mask);
+        }
+        text.Printf(" DDR%c |= 0x%02x; }", letter, mask);
+        break;
+    case PinOpSet: text.Printf("PORT%c |= 0x%02x", letter, mask); break;
+    case PinOpClear: text.Printf("PORT%c &= ~0x%02x", letter, mask); break;
+    case PinOpToggle:
+        if (pinToggle)
+            text.Printf("PIN%c |= 0x%02x", letter, mask);
+        else
+            text.Printf("PORT%c = PORT%c ^ 0x%02x", letter, letter, mask);
+        break;
+    case PinOpRead: text.Printf("(PIN%c & 0x%02x)", letter, mask); break;
+    default: break;
+    }
+    if (!text.Size())
+        return false;
+    code->AppendCode(&text, 0);
+    return true;
+}
+
+namespace {
+// The cycle count of a constant delay: the cycles themselves, or a time rounded up to
+// whole cycles of the clock.
+uint64_t DelayCycleCount(uint32_t clock, uint64_t v, uint32_t kind)
+{
+    static const uint64_t perSecond[] = {0, 0, 0, 1000000000, 1000000, 1000};
+    if (kind == DelayCycles)
+        return v;
+    uint64_t scale = perSecond[kind];
+    // Above 2^64 / clock the product would wrap: such a delay is longer than any loop.
+    if (clock && v > UINT64_MAX / clock)
+        return UINT64_MAX / scale;
+    return (uint64_t(clock) * v + scale - 1) / scale;
+}
+
+// No-operation calls for the cycles a loop leaves over, each call after the first
+// statement written prefixed by "; ".
+void EmitNops(Code* code, uint64_t cycles, bool& first)
+{
+    while (cycles) {
+        uint64_t step = cycles >= 3 ? 3 : cycles;
+        code->Printf("%s%s", first ? "" : "; ", step == 3 ? "vdNop3()" : step == 2 ? "vdNop2()" : "vdNop()");
+        first = false;
+        cycles -= step;
+    }
+}
+} // namespace
+
+bool AVR8::EmitDelay(CodeGen* codeGen, Code* code, uint32_t clock, const HookValue* value,
+                     uint32_t kind) const
+{
+    if (!value || !code)
+        return false;
+    if (kind == DelayMicrosecondLoop || kind == DelayMillisecondLoop) {
+        bool micro = kind == DelayMicrosecondLoop;
+        code->Append(micro ? "vdDelayLoop1(VD_MICROSEC_TO_LOOPCNT(" : "vdDelayLoop2(VD_MILLISEC_TO_LOOPCNT(");
+        if (!value->real) {
+            if (value->constant)
+                codeGen->EmitTypedConstant(uint32_t(value->value), 5, code);
+            else
+                value->emit(code, 5);
+        } else if (value->constant) {
+            code->Printf("%u", uint32_t(value->value * (micro ? 1000000 : 1000)) & 0xFFFF);
+        } else {
+            code->Printf("(%s)(", DataTypeCName(5));
+            value->emit(code, 7);
+            code->Append(micro ? " * 1.0e6)" : " * 1.0e3)");
+        }
+        code->Append("))");
+        return true;
+    }
+    if (!value->constant || kind > DelayMilliseconds)
+        return false;
+    uint64_t n = DelayCycleCount(clock, value->value > 0 ? uint64_t(value->value) : 0, kind);
+    if (n == 0)
+        n = 1;
+    bool first = true;
+    if (n >= 10 && n < 766) {
+        code->Printf("vdDelayCycles1(%u)", uint32_t(n / 3));
+        n -= 3 * (n / 3);
+        first = false;
+    } else if (n >= 766 && n <= 0x3FFFD) {
+        uint64_t k = (n - 1) / 4;
+        code->Printf("vdDelayCycles2(%u)", uint32_t(k));
+        n -= 4 * k + 1;
+        first = false;
+    } else if (n > 0x3FFFD) {
+        // The three-byte counter of the long loop: longer delays take several loops.
+        while (n > 0x3FFFD) {
+            uint64_t k = std::min<uint64_t>((n - 2) / 5, 0xFFFFFF);
+            code->Printf("%svdDelayCycles3(%u, %u)", first ? "" : "; ", uint32_t(k >> 16) & 0xFF,
+                         uint32_t(k & 0xFFFF));
+            n -= 5 * k + 2;
+            first = false;
+        }
+    }
+    EmitNops(code, n, first);
+    return true;
+}
+
+bool AVR8::EmitTimerBusyFlag(Code* code, uint32_t timer) const
+{
+    code->Printf("vdTimer%uBusyFlag", timer);
+    return true;
+}
+
+void AVR8::EmitPinChangeTable(Code* code) const
+{
+    code->Append("const vdPinChangeIntData_t vdPinChangeIntTable[] =\n{\n");
+    for (int32_t port = 0; port <= lastPort && port < 16; port++) {
+        const IntSourceInfo* found = nullptr;
+        for (const IntSourceInfo* row = intSources; row && row->isrId && !found; row++)
+            if (row->source == uint32_t(32 + port) && row->pcRegIndex >= 0 && Applies(row->attrMask))
+                found = row;
+        if (found)
+            code->Printf("\t{ &PCMSK%d,\t_BV(PCIE%d),\t 0x%02x },\n", found->pcRegIndex,
+                         found->pcRegIndex, found->mask);
+        else
+            code->Append("\t{ 0 },\n");
+    }
+    code->Append("};\n\n");
 }

@@ -72,6 +72,16 @@ public:
     uint32_t VectorSize() const override { return flashSize <= 8192 ? 2 : 4; }
     const PeripheralStruct* FindPeripheralStruct(const char* name, uint32_t& mask) const override;
 
+    void EmitPortConfig(CodeGen* codeGen, Code* code, uint32_t port,
+                        const PortConfig& masks) const override;
+    uint32_t EmitPwm16Table(Code* code, uint32_t clock) const override;
+    void EmitTimerDefines(Code* code, uint32_t timer) const override;
+    bool EmitPinOp(CodeGen* codeGen, Code* code, uint32_t kind, uint32_t port, uint32_t mask,
+                   uint32_t pinIndex, const HookValue* value) const override;
+    bool EmitDelay(CodeGen* codeGen, Code* code, uint32_t clock, const HookValue* value,
+                   uint32_t kind) const override;
+    bool EmitTimerBusyFlag(Code* code, uint32_t timer) const override;
+    void EmitPinChangeTable(Code* code) const override;
     uint32_t BootBlockAddress() const override { return BootAddressForSize(100); }
     uint32_t BootAddressForSize(uint32_t size) const override;
 
@@ -79,9 +89,15 @@ public:
     void SetTimers(const TimerInfo* table, const OcPinInfo* ocTable = nullptr);
 
 protected:
+    // One row per nonzero divisor of a prescaler list: the lowest 16-bit PWM frequency.
+    uint32_t EmitPwm16Rows(Code* code, uint32_t clock, const int32_t* list) const;
     // Names, architecture and memories of the group row for this chip index; false
     // when the group has no such chip.
     bool SelectClassicChip(const ClassicChip* table);
+    // The port register of a name: a copy of the name with its address, or for kind
+    // 255 only the address of the port's first register, firstOffset below it.
+    char* PortRegisterOf(const char* name, uint32_t kind, int32_t firstOffset,
+                         int32_t& address) const;
     virtual void SetFlash(uint32_t kb, uint32_t pageSize) = 0;
 
     // The first code of an ADC prescaler list that keeps the ADC clock in range.

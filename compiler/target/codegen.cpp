@@ -145,7 +145,9 @@ void Native_CodeGen::EmitString(const uint8_t* bytes, uint32_t length, Code* cod
 }
 
 // A hex escape in C takes every hex digit that follows it, so a literal that
-// continues with a hex digit is closed and reopened behind the escape.
+// continues with a hex digit is closed and reopened behind the escape. A
+// question mark behind another is escaped, so that the strict C++ mode of the
+// native build never reads a trigraph ("??=" as "#").
 void Native_CodeGen::EmitStringLiteral(const uint8_t* bytes, uint32_t length, Code* code) {
     if (!code) return;
     code->EmitByte('"');
@@ -159,7 +161,8 @@ void Native_CodeGen::EmitStringLiteral(const uint8_t* bytes, uint32_t length, Co
         }
         if (afterEscape && IsHexDigit(byte)) code->Append("\" \"");
         afterEscape = false;
-        if (byte == '"' || byte == '\\') code->EmitByte('\\');
+        bool trigraphMark = byte == '?' && i > 0 && bytes[i - 1] == '?';
+        if (byte == '"' || byte == '\\' || trigraphMark) code->EmitByte('\\');
         code->EmitByte(byte);
     }
     code->EmitByte('"');

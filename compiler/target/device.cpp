@@ -746,3 +746,78 @@ void PortConfig::Emit(CodeGen* codeGen, Code* code, Processor* processor) const
     code->EmitOpByte(208, port);
     code->EmitOpByte(uint8_t(direction), uint8_t(outputLevel | pullUp));
 }
+
+// ---- Console pin and pin-change output ----
+
+namespace {
+bool Uses(const StringList* usedFeatures, const char* feature)
+{
+    return usedFeatures && usedFeatures->Find(feature) >= 0;
+}
+} // namespace
+
+int32_t Device::ConsolePinInfo(uint32_t& mask, bool& inverted) const
+{
+    mask = 0;
+    inverted = false;
+    if (!consolePin)
+        return 0;
+    int32_t port, address = -1;
+    mask = PinInfo(uint32_t(consolePin) & 0xFF, port);
+    inverted = consolePin & 0x8000;
+    if (mask)
+        processor->PortRegisterName(port, 255, address);
+    return address;
+}
+
+void Device::EmitConsolePinConfig(Code* code)
+{
+    if (!codeGen || !code)
+        return;
+    int32_t port;
+    uint32_t mask = consolePin ? PinInfo(uint32_t(consolePin) & 0xFF, port) : 0;
+    bool xmega = processor && processor->family == FamilyATxmega;
+    if (mask && (portConfigGiven || xmega)) {
+        // The console pin becomes an output at its idle level.
+        PortConfig& record = portConfig[port];
+        record.direction |= mask;
+        record.pullUp &= ~mask;
+        record.pullDown &= ~mask;
+        if (consolePin & 0x8000)
+            record.outputLevel &= ~mask;
+        else
+            record.outputLevel |= mask;
+        consolePinConfigured = true;
+    }
+    for (int32_t p = 0; p < 16; p++)
+        if (IsValidPort(p))
+            portConfig[p].Emit(codeGen.get(), code, processor.get());
+    if (consolePin && !consolePinConfigured) {
+        code->Append("#if defined(VD_CONSOLE_PIN_CFG)\n");
+        codeGen->EmitIndent(1, code);
+        code->Append("VD_CONSOLE_PIN_CFG;\n#endif\n");
+    }
+}
+
+void Device::EmitConsolePinDefine(Code* code, const StringList* usedFeatures)
+{
+    if (!code || !native || !consolePin || consolePinDefined)
+        return;
+    consolePinDefined = true;
+    uint32_t mask;
+    bool inverted;
+    int32_t address = ConsolePinInfo(mask, inverted);
+    code->Append("#define VD_CONSOLE_PIN_CFG\t\t");
+    if (Uses(usedFeatures, "putPin"))
+        code->Printf("vdPutPin(0x%02x, 0x%02x)\n", uint32_t(consolePin) & 0xFF, inverted ? 0u : 1u);
+    else
+        code->Printf(inverted ? "VD_SET_CONSOLE_PIN_INV(0x%04x, 0x%02x)\n"
+                              : "VD_SET_CONSOLE_PIN(0x%04x, 0x%02x)\n",
+                     uint32_t(address), mask);
+}
+
+void Device::EmitPinChangeTable(Code* code, const StringList* usedFeatures) const
+{
+    if (processor && code && Uses(usedFeatures, "Arduino"))
+        processor->EmitPinChangeTable(code);
+}

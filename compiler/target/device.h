@@ -173,6 +173,13 @@ public:
     void GetPortConfig(uint32_t port, PortConfig& record) const;
     void SetPortConfig(uint32_t port, const PortConfig& record);
 
+    // Console pin and pin-change output of native builds. usedFeatures names the runtime
+    // features the program uses ("putPin", "Arduino" ...).
+    int32_t ConsolePinInfo(uint32_t& mask, bool& inverted) const;
+    void EmitConsolePinConfig(Code* code);
+    void EmitConsolePinDefine(Code* code, const StringList* usedFeatures);
+    void EmitPinChangeTable(Code* code, const StringList* usedFeatures) const;
+
     // Device parameters and their reports.
     char* SetClockPrescaler(uint32_t prescaler, char* buffer);
     void GetSwUartParams(int32_t& divisor, uint32_t& clockSelect, uint32_t& maximum,
@@ -181,6 +188,7 @@ public:
     void WriteParameterFile(FILE* stream) const;
 
 private:
+    bool consolePinDefined = false; // the console pin macro is written once
     // The first usable row with a pin code.
     const DevicePinInfo* UsableRowOfCode(uint32_t code) const;
     // The row of a pin number or, for a pin code, of a usable row.

@@ -57,7 +57,7 @@ VD_PIN_LAYOUT(PinTable128e, "- - - - - - - - - - - - - - - - - - - - - - - - D.0
 // TB2560 board brings out.
 VD_PIN_LAYOUT(PinTableTB2560,
               "G.5 E.0 E.1 - E.3 E.4 E.5 - - - - H.0 H.1 - H.3 H.4 H.5 H.6 B.0s B.1k B.2o "
-              "B.3i B.4 B.5 B.6 B.7 - - - - - - - - - L.0 L.1 L.2 L.3 L.4 L.5 L.6 L.7 "
+              "B.3i B.4 B.5 B.6 B.7 - - - - - - - - L.0 L.1 L.2 L.3 L.4 L.5 L.6 L.7 "
               "D.0c D.1d D.2 D.3 - - - D.7 G.0 G.1 C.0 C.1 C.2 C.3 C.4 C.5 C.6 C.7 - - "
               "J.0 J.1 - - - - - G.2 A.7 A.6 A.5 A.4 A.3 A.2 A.1 A.0 - - - K.7* K.6* K.5* "
               "K.4* K.3* K.2* K.1* K.0* F.7* F.6* F.5* F.4* F.3* F.2* F.1* F.0* - - -");

@@ -1,6 +1,10 @@
 // The ESP8266 model.
 #include "compiler/target/esp8266.h"
+#include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
 #include "compiler/core/util.h"
+#include "compiler/target/codegen.h"
+#include "compiler/target/device.h"
 #include "compiler/target/pinlayout.h"
 #include <cstring>
 
@@ -164,4 +168,206 @@ bool ESP8266::CommonCapability2(uint32_t pin) const
 const PeripheralStruct* ESP8266::FindPeripheralStruct(const char* name, uint32_t& mask) const
 {
     return FindNamedRow(name, EspStructs, mask);
+}
+
+bool ESP8266::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t, uint32_t mask,
+                        uint32_t pinIndex, const HookValue* value) const
+{
+    mask &= 0xFFFF;
+    if (!mask || !code)
+        return false;
+    Code text(CodeTypeC);
+    bool level = value && value->constant && (uint32_t(value->value) & 1);
+    bool expression = value && !value->constant && value->emit;
+    // "<set line> else <clear line>" under a test of the value, or one of them.
+    auto choose = [&](const char* set, const char* clear) {
+        if (expression) {
+            text.Append(" ");
+            EmitValueTest(&text, *value, 5);
+            text.Printf(set, mask);
+            text.Append(" else");
+            text.Printf(clear, mask);
+        } else {
+            text.Printf(level ? set : clear, mask);
+        }
+    };
+    switch (kind) {
+    case PinOpInputPullUp:
+        text.Printf("{ uint32_t mux = vdPinMuxTable[%u]; ESP_PIN_DIR_INPUT = 0x%04x;",
+                    pinIndex & bitMask, mask);
+        choose(" SET_PERI_REG_MASK(mux, PERIPHS_IO_MUX_PULLUP);",
+               " CLEAR_PERI_REG_MASK(mux, PERIPHS_IO_MUX_PULLUP);");
+        text.Append(" }");
+        break;
+    case PinOpOutput:
+        text.Printf("{ ESP_PIN_DIR_OUTPUT = 0x%04x;", mask);
+        choose(" ESP_PIN_OUT_SET = 0x%04x;", " ESP_PIN_OUT_CLEAR = 0x%04x;");
+        text.Append(" }");
+        break;
+    case PinOpSet: text.Printf("ESP_PIN_OUT_SET = 0x%04x", mask); break;
+    case PinOpClear: text.Printf("ESP_PIN_OUT_CLEAR = 0x%04x", mask); break;
+    case PinOpToggle: text.Printf("ESP_PIN_OUT ^= 0x%04x", mask); break;
+    case PinOpRead: text.Printf("(ESP_PIN_IN & 0x%04x)", mask); break;
+    default: break;
+    }
+    if (!text.Size())
+        return false;
+    code->AppendCode(&text, 0);
+    return true;
+}
+
+bool ESP8266::EmitDelay(CodeGen*, Code* code, uint32_t clock, const HookValue* value,
+                        uint32_t kind) const
+{
+    if (!value || !code)
+        return false;
+    bool micro = kind == DelayMicrosecondLoop;
+    if ((micro || kind == DelayMillisecondLoop) && !value->constant) {
+        code->Append(micro ? "vdDelayUS(" : "vdDelayMS(");
+        if (value->real) {
+            code->Append("(uint32_t)((");
+            value->emit(code, 7);
+            code->Append(micro ? " * 1.0e6) + 0.5)" : " * 1.0e3) + 0.5)");
+        } else {
+            value->emit(code, 6);
+        }
+        code->Append(")");
+        return true;
+    }
+    if (!value->constant)
+        return false;
+    double v = value->value;
+    if (micro || kind == DelayMillisecondLoop) {
+        if (value->real)
+            v = v * (micro ? 1000000 : 1000) + 0.5;
+        kind = micro ? DelayMicroseconds : DelayMilliseconds;
+    }
+    static const uint64_t perSecond[] = {0, 0, 1, 1000000000, 1000000, 1000};
+    uint64_t count = v > 0 ? uint64_t(v) : 0;
+    uint64_t n = 1;
+    if (kind == DelayCycles)
+        n = count;
+    else if (kind >= DelayNanoseconds && kind <= DelayMilliseconds)
+        n = clock && count > UINT64_MAX / clock
+                ? UINT64_MAX / 1000000
+                : (uint64_t(clock) * count + perSecond[kind] - 1) / perSecond[kind];
+    if (n == 0)
+        n = 1;
+    if (n <= 5001) {
+        bool first = true;
+        if (n >= 6) {
+            uint64_t k = (n - 1) / 5;
+            code->Printf("vdDelayLoop1(%u)", uint32_t(k));
+            n -= 5 * k + 1;
+            first = false;
+        }
+        // At most ten cycles are left: one no-operation call per bit.
+        for (uint32_t bit : {8u, 4u, 2u, 1u})
+            if (n & bit) {
+                code->Printf("%svdNop%u()", first ? "" : "; ", bit);
+                first = false;
+            }
+        return true;
+    }
+    uint64_t us = clock ? n * 1000000 / clock : 0;
+    bool first = true;
+    if (us > 9999) {
+        code->Printf("vdDelayMS(%u)", uint32_t(us / 1000));
+        us %= 1000;
+        first = false;
+    }
+    if (us)
+        code->Printf("%sVD_DELAY_US(%u)", first ? "" : "; ", uint32_t(us));
+    return true;
+}
+
+void ESP8266::EmitPortConfig(CodeGen* codeGen, Code* code, uint32_t port,
+                             const PortConfig& masks) const
+{
+    if (!masks.direction && !masks.outputLevel && !masks.pullUp && !masks.extraMask)
+        return;
+    if (port == 0) {
+        codeGen->EmitIndent(1, code);
+        code->Append("{\n");
+        codeGen->EmitIndent(2, code);
+        code->Printf("static const vdPortConfigData_t pd VD_PROGMEM = { 0x%04x, 0x%04x, 0x%04x, "
+                     "0x%04x };\n",
+                     masks.direction & 0xFFFF, masks.outputLevel & 0xFFFF, masks.pullUp & 0xFFFF,
+                     masks.extraMask & 0xFFFF);
+        codeGen->EmitIndent(2, code);
+        code->Append("vdPortConfig_P(");
+        codeGen->EmitTypedConstant(0, 2, code);
+        code->Append(", &pd);\n");
+        codeGen->EmitIndent(1, code);
+        code->Append("}\n");
+        return;
+    }
+    if (port != 1 || (!masks.direction && !masks.outputLevel))
+        return;
+    // The RTC pin GPIO16 (B.0) is driven through the RTC block.
+    codeGen->EmitIndent(1, code);
+    if (masks.direction & 1) {
+        code->Append((masks.outputLevel & 1)
+                         ? "WRITE_PERI_REG(RTC_GPIO_OUT, READ_PERI_REG(RTC_GPIO_OUT) | 1);\n"
+                         : "WRITE_PERI_REG(RTC_GPIO_OUT, READ_PERI_REG(RTC_GPIO_OUT) & ~1);\n");
+        codeGen->EmitIndent(1, code);
+        code->Append("WRITE_PERI_REG(RTC_GPIO_ENABLE, READ_PERI_REG(RTC_GPIO_ENABLE) | 1);\n");
+    } else {
+        code->Append("WRITE_PERI_REG(RTC_GPIO_ENABLE, READ_PERI_REG(RTC_GPIO_ENABLE) & ~1);\n");
+    }
+}
+
+void ESP8266::WriteImageFile(FILE* file, int kind) const
+{
+    if (!file)
+        return;
+    if (kind == 0)
+        fprintf(file, "0x%06x", flashSize - 0x4000);
+    else if (kind == 1)
+        fprintf(file, "0x%05x.bin", 0x11000u);
+    else if (kind == 2 && flashParams)
+        fprintf(file, " -fp0x%04x", flashParams);
+}
+
+void ESP8266::OpenOutput(FILE* file) const
+{
+    if (!file)
+        return;
+    fprintf(file,
+            "MEMORY\n"
+            "{\n"
+            "  dport0_0_seg : org = 0x3FF00000, len = 0x000010\n"
+            "  dram0_0_seg  : org = 0x3FFE8000, len = 0x014000\n"
+            "  iram1_0_seg  : org = 0x40100000, len = 0x008000\n"
+            "  irom0_0_seg  : org = 0x%08x, len = 0x%06x\n"
+            "}\n"
+            "INCLUDE \"esp8266_base.ld\"\n",
+            0x40211000u, flashSize - 0x15000);
+}
+
+int32_t ESP8266::CheckSettings(Compiler* compiler)
+{
+    auto round4 = [](uint32_t n) { return (n + 3) & ~3u; };
+    auto size = [this](int i) { return uint32_t(sectionAddresses[i + 1] - sectionAddresses[i]); };
+    int32_t errors = 0;
+    bool known = true;
+    for (int i = 0; i < 6; i++)
+        known = known && sectionAddresses[i];
+    if (known) {
+        uint32_t text = size(0), data = size(2), rodata = size(4);
+        uint32_t boot = text ? round4(text) + 16 : 8;
+        if (data)
+            boot += round4(data) + 8;
+        if (rodata)
+            boot += round4(rodata) + 8;
+        if ((boot & ~15u) + 16 > 0x10000) {
+            compiler->Error(MsgError, "the app boot image exceeds 64K bytes");
+            errors++;
+        }
+    }
+    if (sectionAddresses[6] && sectionAddresses[7] && round4(size(6)) > flashSize - 0x15000) {
+        compiler->Error(MsgError, "the irom0 image exceeds the space available in Flash");
+        errors++;
+    }
+    return errors;
 }

@@ -38,4 +38,13 @@ public:
     bool CommonCapability2(uint32_t pin) const override;
     bool SupportsOpenDrain(uint32_t pin) const override { return pin == 0; }
     const PeripheralStruct* FindPeripheralStruct(const char* name, uint32_t& mask) const override;
+    bool EmitPinOp(CodeGen* codeGen, Code* code, uint32_t kind, uint32_t port, uint32_t mask,
+                   uint32_t pinIndex, const HookValue* value) const override;
+    bool EmitDelay(CodeGen* codeGen, Code* code, uint32_t clock, const HookValue* value,
+                   uint32_t kind) const override;
+    void EmitPortConfig(CodeGen* codeGen, Code* code, uint32_t port,
+                        const PortConfig& masks) const override;
+    void WriteImageFile(FILE* file, int kind) const override;
+    void OpenOutput(FILE* file) const override;
+    int32_t CheckSettings(Compiler* compiler) override;
 };

@@ -1,5 +1,7 @@
 // The processor model base: defaults, packages, pin codes, timers and lookups.
 #include "compiler/target/processor.h"
+#include "compiler/core/code.h"
+#include "compiler/core/dtype.h"
 #include "compiler/core/util.h"
 #include "compiler/target/atmega.h"
 #include "compiler/target/attiny.h"
@@ -185,6 +187,13 @@ bool Processor::IsSerialChannel(uint32_t n) const
         p = comma + 1;
     }
     return false;
+}
+
+void Processor::EmitValueTest(Code* code, const HookValue& value, int32_t dataType)
+{
+    code->Append("if ((");
+    value.emit(code, dataType);
+    code->Append(") & 0x01)");
 }
 
 const TimerInfo* Processor::TimerRow(uint32_t n) const
@@ -451,6 +460,23 @@ const PeripheralStruct* Processor::FindNamedRow(const char* name, const Peripher
         if (NameEquals(row->name, name))
             return Applies(row->attrMask) ? row : nullptr;
     return nullptr;
+}
+
+uint32_t Processor::PeripheralStructSize(const char* name) const
+{
+    uint32_t mask;
+    const PeripheralStruct* row = FindPeripheralStruct(name, mask);
+    if (!row)
+        return 0;
+    uint32_t size = 0;
+    for (const PeripheralMember* member = row->members; member->name; member++) {
+        if (!Applies(member->attrMask))
+            continue;
+        const char* bracket = strchr(member->name, '[');
+        uint32_t count = bracket ? uint32_t(atoi(bracket + 1)) : 1;
+        size += DataTypeSize(member->dataType) * count;
+    }
+    return size;
 }
 
 void Processor::ReserveTimer(int32_t n)

@@ -3,18 +3,22 @@
 // vectors read from its device description file.
 //
 // Questions that other parts of the compiler ask under other names map onto these
-// operations as follows:
-//   EmitPinOperation -> EmitPinOp            CountRate        -> BaudDivisor
-//   CheckImageSize   -> CheckSettings        WriteLinkerScript -> OpenOutput
-//   HasOCModulate    -> SupportsOcModulate   HasSerialReadStrobe -> AvrCapability2
-//   HasHardwareSerial, HasCom1 -> HasSerialChannels
-//   HasSerialList    -> HasSerialList        HasPullDown      -> SupportsPullDown
-//   HasPinInversion  -> SupportsPinInversion HasOpenDrain     -> SupportsOpenDrain
-//   UsesWaitIntEx    -> UsesWaitInterruptEx  HasPinTable      -> SelectFirstPackage != null
-//   SupportsIsr      -> HasInterruptSource
+// operations (by what each answers):
+//   EmitPinOperation -> EmitPinOp             CountRate (clock) -> CyclesToUnits
+//   CheckImageSize   -> CheckSettings         WriteLinkerScript -> OpenOutput
+//   BuildValue       -> WriteImageFile (0)    TakeLinkedSymbol  -> EmitFlashSettings
+//   RegisterClass    -> PortValueType         HasOCModulate     -> SupportsOcModulate
+//   HasSerialReadStrobe -> AvrCapability2     SupportsIsr (id)  -> CommonCapability
+//   HasHardwareSerial   -> HasProgMemReadAddr (true on the AVR and ESP8266 models)
+//   HasCom1          -> HasSerialChannels     HasSerialList     -> HasSerialList
+//   HasPullDown      -> SupportsPullDown      HasPinInversion   -> SupportsPinInversion
+//   HasOpenDrain     -> SupportsOpenDrain     HasPinTable       -> packages != nullptr
+//   UsesWaitIntEx    -> IsAVR() && !AvrCapability3() (the ATtinyX61 group only)
 #pragma once
 #include "compiler/target/devtables.h"
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +65,36 @@ enum FeatureBit : uint32_t {
     ATTR_32_PIN = 0x20000000,
     ATTR_64_PIN = 0x40000000,
     ATTR_100_PIN = 0x80000000,
+};
+
+// The value operand of a pin operation or a delay: a constant, or an expression that
+// writes its own C text converted to a data type.
+struct HookValue {
+    bool constant = true;
+    bool real = false;
+    double value = 0;
+    // Writes the expression as C text of the given data type (non-constant values).
+    std::function<void(Code* code, int32_t dataType)> emit;
+};
+
+// Pin operations of EmitPinOp.
+enum PinOpKind : uint32_t {
+    PinOpInputPullUp = 1,
+    PinOpOutput = 2,
+    PinOpSet = 3,
+    PinOpClear = 4,
+    PinOpToggle = 5,
+    PinOpRead = 6,
+};
+
+// Delay units of EmitDelay.
+enum DelayKind : uint32_t {
+    DelayMicrosecondLoop = 0,
+    DelayMillisecondLoop = 1,
+    DelayCycles = 2,
+    DelayNanoseconds = 3,
+    DelayMicroseconds = 4,
+    DelayMilliseconds = 5,
 };
 
 // Register data types as the data-type codes name them.
@@ -338,6 +372,22 @@ public:
     virtual double TimerResolution() const { return 0.0; }
     virtual uint32_t CyclesToUnits(uint32_t) const { return 0; }
     virtual void EmitPortConfig(CodeGen*, Code*, uint32_t, const PortConfig&) const {}
+    virtual uint32_t EmitPwm16Table(Code*, uint32_t) const { return 0; }
+    virtual void EmitTimerDefines(Code*, uint32_t) const {}
+    virtual bool EmitPinOp(CodeGen*, Code*, uint32_t, uint32_t, uint32_t, uint32_t,
+                           const HookValue*) const
+    {
+        return false;
+    }
+    virtual bool EmitDelay(CodeGen*, Code*, uint32_t, const HookValue*, uint32_t) const
+    {
+        return false;
+    }
+    virtual bool EmitTimerBusyFlag(Code*, uint32_t) const { return false; }
+    virtual void EmitPinChangeTable(Code*) const {}
+    virtual void WriteImageFile(FILE*, int) const {}
+    virtual void OpenOutput(FILE*) const {}
+    virtual int32_t CheckSettings(Compiler*) { return 0; }
     virtual uint32_t BootBlockAddress() const { return 0; }
     virtual uint32_t BootAddressForSize(uint32_t) const { return 0; }
     virtual uint32_t DefaultBootSize() const { return 0; }
@@ -390,9 +440,12 @@ public:
     const PeripheralPinInfo* PeripheralPinsAt(uint32_t i) const;
     const PeripheralStruct* FindNamedRow(const char* name, const PeripheralStruct* table,
                                          uint32_t& mask) const;
+    uint32_t PeripheralStructSize(const char* name) const;
     void ReserveTimer(int32_t n);
 
 protected:
+    // "if ((<value>) & 0x01)" for a value expression written as dataType.
+    static void EmitValueTest(Code* code, const HookValue& value, int32_t dataType);
     // The applicable timer row n (counting applicable rows only), or null.
     const TimerInfo* TimerRow(uint32_t n) const;
 };

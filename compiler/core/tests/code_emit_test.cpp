@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -120,6 +121,12 @@ TEST(CodeEmit, GrowsByNeedPlusSlackAndNeverShrinks) {
     code.Reset();
     EXPECT_EQ(code.capacity, 54u);
     EXPECT_EQ(code.length, 0u);
+
+    // Sizes that would wrap around 32 bits are refused, not cut short.
+    code.FillBytes(1, 8);
+    EXPECT_THROW(code.FillBytes(0, UINT32_MAX - 20), std::bad_alloc);
+    EXPECT_THROW(code.Fill(0, 0x80000000u, 2), std::bad_alloc);
+    EXPECT_EQ(code.length, 8u);
 }
 
 TEST(CodeEmit, ResultMarkIsKeptOnlyByEmitByteAndTakenByAppend) {
@@ -147,6 +154,8 @@ TEST(CodeEmit, LongFormattedTextIsKeptWhole) {
     code.Printf("%s", "");
     code.Append(nullptr);
     EXPECT_EQ(code.length, name.size() + 9);
+    code.Printf("%s%c%s", "x", 0, "lost");
+    EXPECT_EQ(TextOf(code), "int " + name + " = 5;x");
 }
 
 TEST(CodeEmit, ReadsStopAtTheLength) {
@@ -288,6 +297,27 @@ TEST(CodeOutput, DumpHexRowsAndElision) {
     EXPECT_EQ(Captured([&](FILE* f) { code.DumpHexInline(f, 0, 3); }), "0100 00 01 02");
     EXPECT_EQ(Captured([&](FILE* f) { code.DumpHex(f, 200, 1, 0); }), "");
     EXPECT_EQ(Captured([&](FILE* f) { EXPECT_EQ(code.Write(f, 198, 9), 2u); }), "\xc6\xc7");
+}
+
+TEST(CodeOutput, ElisionStartsWhenMoreThanFourRowsRemain) {
+    struct {
+        uint32_t size;
+        const char* rows;  // the start of every line
+    } cases[] = {
+        {128, "0000 0010 0020 0030 0040 0050 0060 0070 "},
+        {129, "0000 0010 0020 0030 ... 0050 0060 0070 0080 "},
+        {144, "0000 0010 0020 0030 ... 0050 0060 0070 0080 "},
+        {145, "0000 0010 0020 0030 ... 0060 0070 0080 0090 "},
+    };
+    for (const auto& c : cases) {
+        Code code;
+        code.FillBytes(0xEE, c.size);
+        std::string dump = Captured([&](FILE* f) { code.DumpHexElided(f, 0, c.size, true); });
+        std::string starts;
+        for (size_t at = 0; at < dump.size(); at = dump.find('\n', at) + 1)
+            starts += dump.substr(at, dump.compare(at, 3, "...") == 0 ? 3 : 4) + " ";
+        EXPECT_EQ(starts, c.rows) << c.size;
+    }
 }
 
 TEST(CodeOutput, ListingShowsTextOrDisassembledCode) {

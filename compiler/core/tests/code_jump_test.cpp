@@ -109,6 +109,7 @@ TEST(CodeJump, KnownTargetsChooseTheShortOrLongForm) {
         {"edge of reach", 0x100, 0x100 + 0x7FFF - 3, JMP, {BRA, 0x01, 0x80}, false},
         {"just out of reach", 0x100, 0x100 + 0x8000 - 3, JMP, {JMP, 0x00, 0x01}, true},
         {"conditional far", 0x100, 0x9000, BRA_F, {BRA_F, 0xFD, 0x70}, false},
+        {"relative backward", 0x100, 0x200, BRA, {BRA, 0xFD, 0xFE}, false},
     };
     for (const auto& c : cases) {
         Code code;
@@ -124,6 +125,10 @@ TEST(CodeJump, KnownTargetsChooseTheShortOrLongForm) {
         ASSERT_NE(code.branchRecords, nullptr);
         EXPECT_EQ(code.branchRecords->offset, c.from) << c.what;
     }
+    // A jump to an offset takes a BRA's operand as the displacement it is.
+    Code local;
+    local.EmitJumpTo(0xFFF0, BRA);
+    EXPECT_EQ(BytesOf(local), (Bytes{BRA, 0xF0, 0xFF}));
 }
 
 TEST(CodeJump, ForwardJumpsResolveToTheShortFormWhenInReach) {
@@ -336,13 +341,13 @@ std::vector<Step> RandomProgram(uint32_t seed) {
             break;
         case 5: case 6: {
             // A held conditional is followed by an unconditional jump or by code.
-            uint8_t kind = static_cast<uint8_t>(heldConditional ? 0u + JMP : JMP + pick(3));
+            uint8_t kind = static_cast<uint8_t>(BRA + pick(heldConditional ? 2 : 4));
             steps.push_back({Op::Hold, order[pick(labels)], kind});
-            heldConditional = kind != JMP;
+            heldConditional = kind == BRA_T || kind == BRA_F;
             break;
         }
         default:
-            steps.push_back({Op::Emit, order[pick(labels)], static_cast<uint8_t>(JMP + pick(3))});
+            steps.push_back({Op::Emit, order[pick(labels)], static_cast<uint8_t>(BRA + pick(4))});
             heldConditional = false;
         }
     }

@@ -525,3 +525,46 @@ TEST_F(ModelTest, LabelReferenceCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A symbol whose C definition is its name on a line.
+class DefSym : public KindSym {
+public:
+    using KindSym::KindSym;
+    bool EmitCDefinition(int32_t, CodeGen*, Code* out, uint32_t) override {
+        out->Printf("%s;\n", Name());
+        return true;
+    }
+};
+
+// Definitions come in sections: enumerations, procedures, constants, the rest.
+TEST_F(ModelTest, CDefinitionSections) {
+    Native_CodeGen gen;
+    SymTab* table = main->GetSymTab();
+    table->Add(new DefSym("var1", SymVariable, main));
+    auto* proc = new DefSym("proc1", SymProcedure, main);
+    table->Add(proc);
+    table->Add(new DefSym("idle", SymProcedure, main));
+    table->Add(new DefSym("const1", SymConstant, main));
+    table->Add(new DefSym("enum1", SymEnum, main));
+    auto* hidden = new DefSym("hidden", SymVariable, main, SymPrivate);
+    table->Add(hidden);
+    auto* overload = new DefSym("proc1", SymProcedure, main);
+    table->AddOverloadEntry(overload);
+    proc->MarkUsed();
+    overload->MarkUsed();
+    Code all(CodeTypeC);
+    table->EmitCDefinitions(&gen, &all, nullptr, 0, 0);
+    EXPECT_EQ(TextOf(all), "enum1;\nproc1;\nproc1;\nconst1;\nvar1;\nhidden;\n\n");
+    Code declarations(CodeTypeC);
+    table->EmitCDefinitions(&gen, &declarations, nullptr, 2, 0);
+    EXPECT_EQ(TextOf(declarations), "enum1;\nproc1;\nproc1;\nconst1;\nvar1;\n\n");
+    Code none(CodeTypeC);
+    table->EmitCDefinitions(&gen, &none, nullptr, 0x400, 0);
+    TQVM_CodeGen vm;
+    table->EmitCDefinitions(&vm, &none, nullptr, 0, 0);
+    EXPECT_EQ(none.Size(), 0u);
+}
+
+}  // namespace

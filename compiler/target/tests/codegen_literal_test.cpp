@@ -71,6 +71,9 @@ TEST(CodeGenLiteral, IntegersAndTypedConstants) {
              g.EmitStringLiteral(reinterpret_cast<const uint8_t*>("A\n\xE9"), 3, c);
          }, "\"A\\x0a\\xe9\""},
         {[](CodeGen& g, Code* c) { g.EmitStringLiteral(nullptr, 3, c); }, "\"\""},
+        {[](CodeGen& g, Code* c) {
+             g.EmitStringLiteral(reinterpret_cast<const uint8_t*>("?a?\?\?="), 6, c);
+         }, "\"?a?\\?\\?=\""},
     };
     for (const auto& c : cases) EXPECT_EQ(Written(gen, c.write), c.text);
 }
@@ -163,6 +166,15 @@ TEST(CodeGenLiteral, StringLiteralsSurviveTheCCompiler) {
         gen.EmitStringLiteral(pair, 2, &program);
         program.Append("\n");
     }
+    // Runs of question marks before every trigraph character: a strict C or
+    // C++11 compiler would turn "??=" into "#".
+    std::string trigraphs = "?";
+    for (char c : std::string("=/'()!<>-")) trigraphs += std::string("??") + c;
+    trigraphs += "?";
+    expected += trigraphs;
+    program.Append("\t");
+    gen.EmitStringLiteral(reinterpret_cast<const uint8_t*>(trigraphs.data()),
+                          static_cast<uint32_t>(trigraphs.size()), &program);
     program.Append(";\nint main(void) {\n\tfwrite(text, 1, sizeof text - 1, stdout);\n"
                    "\treturn 0;\n}\n");
 
@@ -174,11 +186,20 @@ TEST(CodeGenLiteral, StringLiteralsSurviveTheCCompiler) {
     ASSERT_NE(file, nullptr);
     program.Write(file, 0, program.length);
     std::fclose(file);
-    ASSERT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0);
-    ASSERT_EQ(RunTool({exe}, bytes), 0);
-    std::ifstream in(bytes, std::ios::binary);
-    std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(actual, expected);
+    // C as the native build compiles it, and C++ in its strict C++11 mode.
+    for (const char* compiler : {"cc", "c++"}) {
+        std::vector<std::string> command = {compiler, "-Wall", "-Werror", "-o", exe};
+        if (compiler == std::string("c++"))
+            command.insert(command.end(), {"-std=c++0x", "-x", "c++"});
+        else
+            command.push_back("-std=c11");
+        command.push_back(source);
+        ASSERT_EQ(RunTool(command, log), 0) << compiler;
+        ASSERT_EQ(RunTool({exe}, bytes), 0) << compiler;
+        std::ifstream in(bytes, std::ios::binary);
+        std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(actual, expected) << compiler;
+    }
     for (const auto& path : {source, exe, bytes, log}) unlink(path.c_str());
     rmdir(dir);
 }

@@ -249,6 +249,38 @@ TEST(Device, Pins)
     EXPECT_TRUE(r->PinHasCapability(0x8d, PinInputCapture));
 }
 
+// The TQ modules' own pin tables: rows, numbered rows, and pins that exist on the chip.
+TEST(Device, ModulePinTables)
+{
+    const struct {
+        const char* device;
+        int rows, numbered;
+    } cases[] = {
+        {"TQ24", 30, 19},   {"TQ24x", 30, 19}, {"TQ24e", 30, 30},    {"TQ24pu", 30, 19},
+        {"TQ328nu", 20, 20}, {"TQ128e", 49, 30}, {"TQ24xu", 32, 19}, {"TB328", 20, 20},
+        {"TB2560", 70, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        auto d = Make(c.device);
+        int rows = 0, numbered = 0;
+        for (const DevicePinInfo* row = d->pinTable; row->pinNumber >= 0; row++, rows++) {
+            numbered += row->pinNumber > 0;
+            int32_t port;
+            d->processor->DecodePin(row->pinCode, port);
+            EXPECT_TRUE(d->processor->IsValidPort(port)) << row->portPinName;
+            EXPECT_EQ(d->processor->ParsePinName(row->portPinName), row->pinCode);
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(numbered, c.numbered);
+    }
+    // TB2560 follows the TQFP-100 package: D.0 (SCL) is pin 43, F.0 pin 97.
+    auto tb = Make("TB2560");
+    EXPECT_EQ(tb->PinByName("D.0", false), 43u);
+    EXPECT_EQ(tb->PinByName("F.0", false), 97u);
+    EXPECT_EQ(Make("atmega328PB")->PinByName("E.0", false), 3u);
+}
+
 TEST(Device, PortConfigRecords)
 {
     auto d = Make("atmega328P");
@@ -289,6 +321,11 @@ TEST(Device, InterruptNumbers)
     EXPECT_EQ(Make("TQ1281e")->CheckInterruptNumber(36, 0, false), 2);
     EXPECT_EQ(Make("atmega328P")->WaitInterruptIsrId(1), 13u);
     EXPECT_EQ(Make("atxmega128a1")->WaitInterruptIsrId(33), 25u);
+    auto a4 = Make("atxmega32a4");
+    EXPECT_EQ(a4->CheckInterruptNumber(32, 1, true), 0);  // port A
+    EXPECT_EQ(a4->CheckInterruptNumber(41, 1, true), 0);  // port E
+    EXPECT_EQ(a4->CheckInterruptNumber(42, 1, true), 2);  // no port F
+    EXPECT_EQ(Make("atxmega128a1")->CheckInterruptNumber(51, 1, true), 0); // port Q
 }
 
 TEST(Device, ConsoleAndSerial)

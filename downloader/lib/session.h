@@ -1,0 +1,43 @@
+// Serial port set-up, attention signalling, the loader session and the waiting
+// primitives shared by the protocols.
+#pragma once
+
+#include <cstdint>
+
+#include "downloader/lib/context.h"
+
+// Attention flags beside the context flags: wait for the prompt.
+constexpr uint32_t AtnWaitPrompt = 0x40;
+
+// Opens a serial device path at the baud with the settings text ("N,8,1" when null or
+// empty) and releases the ATN line; the handle goes to the context. 0 or 5.
+int32_t OpenComDevice(const char* path, const char* settings, DownloadContext* ctx,
+                      uint32_t baud, uint32_t ctxFlags);
+// The same for port number n (/dev/ttyS<n-1>).
+int32_t OpenComPort(uint32_t port, const char* settings, DownloadContext* ctx, uint32_t baud,
+                    uint32_t ctxFlags);
+// OpenComPort at the run baud, with the message "Can't open COM%u." on failure.
+int32_t OpenDevicePort(uint32_t port, const char* settings, DownloadContext* ctx);
+
+void SetAtnLine(PortHandle h, uint32_t ctxFlags, bool asserted);
+void PulseAtn(PortHandle h, int count, uint32_t ctxFlags, uint32_t period, uint32_t duty);
+
+void FlushComInput(PortHandle h);
+void DrainComOutput(PortHandle h);
+int32_t SetComBaud(PortHandle h, uint32_t baud);  // 0 or -1
+uint32_t GetComBaud(PortHandle h);                // 0 on failure
+
+// Reads one byte when one is pending: the byte, or -1 when none.
+int ReadPendingByte(PortHandle h);
+// Waits for one byte until the deadline, dispatching window messages while idle when
+// asked: the byte, or -1 after the time-out.
+int ReadByteUntil(PortHandle h, const Deadline& deadline, bool pump);
+
+int32_t WaitForPrompt(PortHandle h, uint32_t milliseconds, uint8_t poke, char* prompt);
+int32_t WaitForByte(PortHandle h, uint32_t milliseconds, uint8_t byte);
+
+int32_t PrepareDevice(DownloadContext* ctx, bool attention);
+int32_t AttentionDevice(DownloadContext* ctx, uint32_t attentionFlags);
+int32_t AttentionOnHandle(PortHandle h, uint32_t attentionFlags);
+int32_t EndDeviceSession(DownloadContext* ctx);
+uint16_t BaudDivisor(const DownloadContext* ctx, uint32_t baud);

@@ -1,0 +1,171 @@
+// Recognising and checking download images before anything is sent.
+#include <cstring>
+
+#include "downloader/lib/imagecheck.h"
+#include "downloader/lib/mavrindll.h"
+#include "downloader/lib/tests/harness.h"
+
+using namespace harness;
+
+namespace {
+
+// Runs a validator over an in-memory image.
+struct Checked {
+    int valid;
+    int32_t records;
+    uint32_t largest;
+};
+
+Checked Check(int32_t kind, std::string text) {
+    DownloadContext ctx;
+    InitDownloadContext(&ctx, nullptr, nullptr, nullptr, nullptr);
+    ctx.imageKind = kind;
+    ctx.data = text.data();
+    ctx.dataLength = static_cast<int32_t>(text.size());
+    int valid = kind == ImageTqc ? ValidateTqcImage(&ctx) : ValidateHexImage(&ctx);
+    Checked result = {valid, ctx.recordCount, ctx.largestRecord};
+    ctx.data = nullptr;
+    return result;
+}
+
+}  // namespace
+
+TEST(Crc16, StepIsTheUmtsCrcWithClosingZeros) {
+    uint16_t reg = 0;
+    for (char c : std::string("123456789"))
+        reg = Crc16Step(static_cast<uint8_t>(c), reg);
+    EXPECT_EQ(reg, 0xD52E);
+    reg = Crc16Step(0, Crc16Step(0, reg));
+    EXPECT_EQ(reg, 0xFEE8);
+    // A message followed by its CRC (most significant byte first) leaves 0.
+    uint16_t crc = Crc16Step(0, Crc16Step(0, Crc16Step('9', Crc16Step('8', 0))));
+    uint16_t check = Crc16Step('9', Crc16Step('8', 0));
+    check = Crc16Step(static_cast<uint8_t>(crc), Crc16Step(static_cast<uint8_t>(crc >> 8), check));
+    EXPECT_EQ(check, 0);
+}
+
+TEST(TextImage, ValidationCases) {
+    const std::string good = ":0400100001020304e2\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        int valid;
+        int32_t records;
+    } cases[] = {
+        {"two records", good + ":00000001ff\n", 1, 2},
+        {"comment lines are skipped", "; made by hand\n# note\n'x\n" + good, 1, 1},
+        {"trailing white space and CR", ":00000001ff \r\n", 1, 1},
+        {"wrong checksum", ":0400100001020304e3\n", 0, 0},
+        {"letter that is no digit", ":04001000010203g4e2\n", 0, 0},
+        {"text after the checksum", ":00000001ff x\n", 0, 0},
+        {"blank line", good + "\n:00000001ff\n", 0, 1},
+        {"short record", ":040010000102\n", 0, 0},
+        {"empty image", "", 1, 0},
+    };
+    for (const Case& c : cases) {
+        Checked r = Check(ImageText, c.text);
+        EXPECT_EQ(r.valid, c.valid) << c.name;
+        if (c.valid) {
+            EXPECT_EQ(r.records, c.records) << c.name;
+        }
+    }
+    int length = 0;
+    EXPECT_EQ(ParseHexRecord(":0400100001020304e2", &length), 0);
+    EXPECT_EQ(length, 19);
+    EXPECT_EQ(ParseHexRecord("0400100001020304e2", &length), 0xFF);
+}
+
+TEST(TqcImage, ValidationCases) {
+    const std::string s = TqcRecord('S', 0, {'T', 'Q', '2', '4'});
+    const std::string f = TqcRecord('f', 0x80, Pattern(40, 1), true);
+    const std::string x = TqcRecord('X', 0, {});
+    std::string twoOnOneLine = TqcRecord('E', 8, {1, 2});
+    twoOnOneLine.pop_back();
+    twoOnOneLine += x;
+    std::string lowerE = TqcRecord('E', 8, {1, 2});
+    lowerE[0] = 'e';
+    std::string badCrc = TqcRecord('E', 8, {1, 2});
+    badCrc[badCrc.size() - 2] = badCrc[badCrc.size() - 2] == '0' ? '1' : '0';
+    struct Case {
+        const char* name;
+        std::string text;
+        int valid;
+        int32_t records;
+        uint32_t largest;
+    } cases[] = {
+        {"header, records over several lines", TqcHeader() + s + f + x, 1, 3, 48},
+        {"scrambled code letter F", TqcHeader() + TqcRecord('F', 0, {9}) + x, 1, 2, 9},
+        {"indented records", "// TQC\n  " + s + "\t" + x, 1, 2, 12},
+        {"letter e", TqcHeader() + lowerE, 0, 0, 0},
+        {"another record on the CRC's line", TqcHeader() + twoOnOneLine, 0, 0, 0},
+        {"wrong CRC", TqcHeader() + badCrc, 0, 0, 0},
+        {"ends inside a record", TqcHeader() + s + f.substr(0, 30), 0, 0, 0},
+        {"555 data bytes", TqcHeader() + TqcRecord('f', 0, Pattern(555, 3), true) + x, 1, 2, 563},
+    };
+    for (const Case& c : cases) {
+        Checked r = Check(ImageTqc, c.text);
+        EXPECT_EQ(r.valid, c.valid) << c.name;
+        if (c.valid) {
+            EXPECT_EQ(r.records, c.records) << c.name;
+            EXPECT_EQ(r.largest, c.largest) << c.name;
+        }
+    }
+}
+
+TEST(DownloadImage, RefusedImagesNeverReachThePort) {
+    TempDir dir;
+    tqsim::Device device;
+    Port port(device);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"bad.tqb", ":0400100001020304e3\n", "does not contain a proper download image."},
+        {"cut.tqc", TqcHeader() + TqcRecord('S', 0, {'T', 'Q'}) + "f000000", "does not contain a proper download image."},
+        {"big.tqc", TqcHeader() + TqcRecord('f', 0, Pattern(555, 3), true) + TqcRecord('X', 0, {}),
+         "contains records that are too large to be handled."},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write(c.name, c.text);
+        Messages messages;
+        EXPECT_EQ(TQDownloadEx(path.c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, nullptr, nullptr,
+                               Messages::Callback, &messages),
+                  3)
+            << c.name;
+        EXPECT_EQ(messages.All(), "File \"" + path + "\" " + c.message + "|") << c.name;
+    }
+    Messages messages;
+    EXPECT_EQ(TQDownloadEx("/nonexistent/x.tqb", port.Handle(), kQuick | TQF_DOWNLOAD, nullptr,
+                           nullptr, Messages::Callback, &messages),
+              2);
+    EXPECT_EQ(messages.All(), "Can't open file \"/nonexistent/x.tqb\" for reading.|");
+    messages.lines.clear();
+    EXPECT_EQ(TQDownloadEx(dir.Path().c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, nullptr, nullptr,
+                           Messages::Callback, &messages),
+              2);
+    EXPECT_EQ(messages.All(), "Can't open file \"" + dir.Path() + "\" for reading.|");
+    EXPECT_EQ(TQDownloadEx("", port.Handle(), kQuick, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(TQDownloadEx(nullptr, port.Handle(), kQuick, nullptr, nullptr, nullptr, nullptr), 1);
+    usleep(50000);
+    EXPECT_EQ(device.Received(), "");
+}
+
+TEST(DownloadImage, KindComesFromTheFirstLine) {
+    TempDir dir;
+    struct Case {
+        std::string first;
+        int32_t kind;
+    } cases[] = {{"// TQC\n", ImageTqc}, {"// TQC  \t\r\n", ImageTqc}, {"//TQC\n", ImageText},
+                 {"", ImageText}, {" // TQC\n", ImageText}};
+    for (const Case& c : cases) {
+        std::string path = dir.Write("k", c.first);
+        DownloadContext ctx;
+        InitDownloadContext(&ctx, nullptr, nullptr, nullptr, nullptr);
+        ctx.file = fopen(path.c_str(), "r");
+        DetectImageKind(&ctx);
+        EXPECT_EQ(ctx.imageKind, c.kind) << c.first;
+        EXPECT_EQ(ftell(ctx.file), 0);
+        FreeDownloadContext(&ctx);
+    }
+}

@@ -1,0 +1,13 @@
+// Firmware update files: their integrity check and their transfer to the device's
+// update loader.
+#pragma once
+
+#include <cstdint>
+
+#include "downloader/lib/context.h"
+
+int ValidateUpdateFile(DownloadContext* ctx);
+// Flags: the low byte of the caller's flags. Stores the records that needed a retry.
+int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried);
+// 0 accepted, 1 refused or no answer, 2 the device asked to try again.
+int WaitUpdateAck(DownloadContext* ctx, uint32_t recordNumber);

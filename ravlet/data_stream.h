@@ -1,0 +1,52 @@
+// One interface over a disk file or a growable memory block, so that images can be
+// built in memory before they are combined, or written straight to files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class DataStream {
+public:
+    DataStream() = default;
+    DataStream(const DataStream&) = delete;
+    DataStream& operator=(const DataStream&) = delete;
+    ~DataStream() { Close(); }
+
+    // Mode "v" opens an empty memory block; any other mode is a stdio mode for the
+    // named file. 0 when something is open, else -1. A file opened for writing
+    // ("w" modes) is written under a temporary name beside it and takes the name
+    // when it is closed, so that a run that fails leaves the old file as it was.
+    int Open(const char* name, const char* mode);
+    // 0, or -1 when a written file could not be completed (the old file stays).
+    int Close();
+    // Closes a file opened for writing without replacing the old one.
+    void Discard();
+    bool IsOpen() const { return file != nullptr || block != nullptr; }
+    const char* Name() const { return name.c_str(); }
+
+    size_t Read(void* buffer, size_t elementSize, size_t count);
+    int Peek(void* buffer, size_t length);
+    size_t Write(const void* data, size_t elementSize, size_t count);
+    int Fill(uint8_t byte, size_t count);
+    void Grow(size_t bytes);
+    long Tell();
+    int Seek(long offset, int origin);
+    long Size();
+    int Flush();
+    // True when a read has nothing more to give.
+    bool AtEnd();
+
+private:
+    static constexpr size_t growthStep = 100;
+
+    uint8_t* block = nullptr;
+    size_t capacity = 0;
+    size_t dataEnd = 0;
+    size_t position = 0;
+    FILE* file = nullptr;
+    bool ownsFile = false;
+    std::string name;
+    std::string tempName;   // the file being written, renamed to name when closed
+};

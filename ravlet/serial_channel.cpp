@@ -1,0 +1,196 @@
+#include "ravlet/serial_channel.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "ravlet/serial_speed.h"
+
+uint64_t NowMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
+}
+
+void DelayMicros(uint64_t micros)
+{
+    timespec wait = {time_t(micros / 1000000), long(micros % 1000000) * 1000};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {
+    }
+}
+
+int RxQueue::Pending() const
+{
+    int pending = 0;
+    if (port < 0 || ioctl(port, FIONREAD, &pending) != 0)
+        return 0;
+    return pending;
+}
+
+int RxQueue::Fill()
+{
+    int pending = Pending();
+    if (pending > 0) {
+        if (capacity < count + size_t(pending)) {
+            capacity = count + size_t(pending);
+            buffer.resize(capacity);
+        }
+        if (first != 0 && count != 0)
+            memmove(buffer.data(), buffer.data() + first, count);
+        first = 0;
+        ssize_t got = read(port, buffer.data() + count, size_t(pending));
+        if (got > 0)
+            count += size_t(got);
+    }
+    return int(count);
+}
+
+int RxQueue::Available()
+{
+    Fill();
+    return int(count) + Pending();
+}
+
+int RxQueue::Read(uint8_t* out, size_t n)
+{
+    size_t delivered = 0;
+    while (delivered < n) {
+        if (count == 0) {
+            Fill();
+            if (count == 0) {
+                // Callers make sure that the bytes are there; a vanished port ends the wait.
+                pollfd wait = {port, POLLIN, 0};
+                if (port < 0 || poll(&wait, 1, 100) < 0 || (wait.revents & (POLLERR | POLLNVAL)))
+                    return int(delivered);
+                continue;
+            }
+        }
+        size_t piece = n - delivered < count ? n - delivered : count;
+        memcpy(out + delivered, buffer.data() + first, piece);
+        first += piece;
+        count -= piece;
+        delivered += piece;
+    }
+    return int(delivered);
+}
+
+void RxQueue::Purge()
+{
+    count = first = 0;
+    if (port >= 0)
+        tcflush(port, TCIFLUSH);
+}
+
+std::string SerialChannel::DevicePath(const char* portName)
+{
+    const char* number = nullptr;
+    if (strncasecmp(portName, "//./COM", 7) == 0)
+        number = portName + 7;
+    else if (strncasecmp(portName, "COM", 3) == 0)
+        number = portName + 3;
+    if (number != nullptr && *number >= '1' && *number <= '9' &&
+        strspn(number, "0123456789") == strlen(number))
+        return "/dev/ttyS" + std::to_string(atoi(number) - 1);
+    return portName;
+}
+
+int SerialChannel::Open(const char* portName, uint32_t baud, uint16_t lineWord)
+{
+    Close();
+    std::string path = DevicePath(portName);
+    // Non-blocking open, so that a port without carrier does not hang the open.
+    port = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (port < 0)
+        return -1;
+    termios settings;
+    bool ok = ioctl(port, TIOCEXCL) == 0 && fcntl(port, F_SETFL, 0) == 0 &&
+              tcgetattr(port, &settings) == 0;
+    if (ok) {
+        // Binary, 8 data bits, no parity, one stop bit, no flow control.
+        cfmakeraw(&settings);
+        settings.c_cflag |= CLOCAL | CREAD;
+        settings.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
+        settings.c_cc[VMIN] = 0;
+        settings.c_cc[VTIME] = 0;
+        ok = tcsetattr(port, TCSANOW, &settings) == 0 && SetSerialSpeed(port, baud) == 0 &&
+             SetModemLines(lineWord) == 0;
+    }
+    if (!ok) {
+        Close();
+        return -1;
+    }
+    rx.Attach(port);
+    return 0;
+}
+
+void SerialChannel::Close()
+{
+    if (port >= 0) {
+        ioctl(port, TIOCNXCL);
+        close(port);
+    }
+    port = -1;
+    rx.Attach(-1);
+}
+
+int SerialChannel::Write(const uint8_t* bytes, size_t count)
+{
+    while (count > 0) {
+        ssize_t written = write(port, bytes, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return -1;
+        bytes += written;
+        count -= size_t(written);
+    }
+    return 0;
+}
+
+int SerialChannel::SetBaud(uint32_t baud)
+{
+    return port >= 0 ? SetSerialSpeed(port, baud) : -1;
+}
+
+int SerialChannel::SetModemLines(uint16_t lineWord)
+{
+    struct Line {
+        uint16_t mask, clear, set;
+        int bit;
+    };
+    // DTR first; an error stops.
+    static const Line lines[] = {{0x0300, kDtrClear, kDtrSet, TIOCM_DTR},
+                                 {0x3000, kRtsClear, kRtsSet, TIOCM_RTS}};
+    for (const Line& line : lines) {
+        uint16_t select = lineWord & line.mask;
+        if (select != line.clear && select != line.set)
+            continue;
+        int bit = line.bit;
+        if (ioctl(port, select == line.set ? TIOCMBIS : TIOCMBIC, &bit) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+int SerialChannel::SendBreak(unsigned milliseconds)
+{
+    if (ioctl(port, TIOCSBRK) != 0)
+        return -1;
+    DelayMicros(uint64_t(milliseconds) * 1000);
+    return ioctl(port, TIOCCBRK);
+}
+
+bool SerialChannel::WaitInput(unsigned milliseconds)
+{
+    if (rx.Available() > 0)
+        return true;
+    pollfd wait = {port, POLLIN, 0};
+    return poll(&wait, 1, int(milliseconds)) > 0 && (wait.revents & POLLIN);
+}

@@ -148,6 +148,14 @@ public:
     bool ExtRamEnabled() const { return ExtRamAble() && extRamConfig != 0; }
     void SetPortPinEncoding(bool value) { portPinEncoding = value; portPinEncodingGiven = 1; }
     bool PortPinEncoding() const;
+    // A pin by name in the current encoding, or as a port.pin code; 0 when unknown.
+    uint32_t PinFromName(const char* name) const { return PinFromNameAs(name, PortPinEncoding()); }
+    uint32_t PinFromNameAs(const char* name, bool asPortPin) const;
+    // The counter of generated C type names ("vt_%u"), first value 1.
+    uint32_t NextTempNumber() { return ++typeNameCounter; }
+    // The user's init procedure, or its post-init procedure.
+    void SetUserInit(const char* name, bool post);
+    const char* UserInit(bool post) const { return post ? userPostInit.get() : userInit.get(); }
     void SetAtnChar(uint32_t value) { atnChar = value; atnCharGiven = 1; }
     uint32_t AtnChar() const { return atnChar; }
     void SetHeapLimit(int32_t value) { heapLimit = value; }
@@ -281,5 +289,8 @@ private:
     OwnedStr gccOptions;
     OwnedStr codeOrderFile;
     uint8_t deviceFlagCopy = 0;
+    uint32_t typeNameCounter = 0;
+    OwnedStr userInit;
+    OwnedStr userPostInit;
     ISR_List systemIsrs;
 };

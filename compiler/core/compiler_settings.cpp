@@ -241,6 +241,17 @@ bool Compiler::PortPinEncoding() const {
     return device && device->portPinEncoding;
 }
 
+uint32_t Compiler::PinFromNameAs(const char* name, bool asPortPin) const {
+    if (!name || !*name || !device)
+        return 0;
+    return device->PinByName(name, asPortPin);
+}
+
+void Compiler::SetUserInit(const char* name, bool post) {
+    if (name && *name)
+        (post ? userPostInit : userInit).reset(StrDupN(name));
+}
+
 // ---- Target and code type ----
 
 void Compiler::SetTargetDevice(uint32_t deviceId, Module* module, SourceReader* reader) {

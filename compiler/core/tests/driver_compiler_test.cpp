@@ -81,6 +81,19 @@ TEST_F(DriverCompilerTest, HeapSizeFromTheHeapLimit) {
     EXPECT_EQ(0xFFFFu, compiler.HeapSize());
 }
 
+TEST_F(DriverCompilerTest, PinNamesFollowThePortPinEncoding) {
+    uint32_t code = compiler.PinFromNameAs("C.7", true);
+    EXPECT_EQ(0x80u + 2 * 8 + 7, code);
+    uint32_t number = compiler.PinFromNameAs("C.7", false);
+    EXPECT_NE(0u, number);
+    EXPECT_EQ(0u, number & 0x80);
+    compiler.SetPortPinEncoding(true);
+    EXPECT_EQ(code, compiler.PinFromName("C.7"));
+    compiler.SetPortPinEncoding(false);
+    EXPECT_EQ(number, compiler.PinFromName("C.7"));
+    EXPECT_EQ(0u, compiler.PinFromName("Q.9"));
+}
+
 TEST_F(DriverCompilerTest, ListingEventLines) {
     char* text = nullptr;
     size_t size = 0;

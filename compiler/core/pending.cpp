@@ -1,7 +1,9 @@
 // Operations of the compiler that later parts of the build provide: the front end, the
 // data model's constants, the compile phases and the output writers. Until they are
-// linked, a module cannot be parsed, so the driver never reaches the compile phases;
-// these stand-ins are weak, so that the real operations replace them unchanged.
+// linked, a module cannot be parsed, so the driver never reaches the compile phases.
+// The stand-ins are weak, but a static library links a strong definition only when
+// something else pulls its object in: whoever writes one of these operations deletes
+// its stand-in here in the same change.
 #include "compiler/core/argsource.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
@@ -36,10 +38,16 @@ PENDING void Compiler::WriteMapFile(FILE*, int32_t) {}
 PENDING void Compiler::WriteCallLists(FILE*, bool, bool) {}
 PENDING void Compiler::WriteListing(FILE*) {}
 PENDING void Compiler::WriteSummary(FILE*, const char*, uint32_t) {}
-PENDING void Compiler::AddExtFile(const char*, const char*) {}
+PENDING void Compiler::AddExtFile(const char* path, const char*) {
+    Error(MsgError, "\"%s\" not added: this compiler cannot build native code yet", path);
+}
 
 PENDING void SetDefaultClassType(uint32_t) {}
-PENDING void ImportHeaders(Compiler*, Module*, uint32_t, const char*, const char*, int32_t, bool) {}
+PENDING void ImportHeaders(Compiler* compiler, Module*, uint32_t, const char* header,
+                           const char*, int32_t, bool) {
+    compiler->Error(MsgError, "\"%s\" not imported: this compiler cannot read headers yet",
+                    header);
+}
 
 // The parser's position in a module.
 PENDING uint32_t Module::CurrentLine() const { return 0; }

@@ -186,6 +186,11 @@ public:
     int32_t CheckIdentifier(Module* module, uint32_t line, const char* name, const char* noun,
                             int32_t reason, Symbol* symbol);
 
+    // Link symbols and features of a native build ("Arduino", "signOn", ...).
+    StringList& LinkSymbols() { return linkSymbols; }
+    const char* ArduinoDir() const { return arduinoDir.get(); }
+    const char* ArduinoIncludePath() const { return arduinoIncludePath.get(); }
+
     // The system interrupt routines the program uses.
     ISR_List& SystemIsrs() { return systemIsrs; }
 
@@ -293,4 +298,5 @@ private:
     OwnedStr userInit;
     OwnedStr userPostInit;
     ISR_List systemIsrs;
+    StringList linkSymbols;
 };

@@ -304,6 +304,7 @@ char* Compiler::SetDeviceParameter(const char* text) {
 }
 
 void Compiler::SetArduinoMode(Module* module, const char* directory) {
+    linkSymbols.AddUnique("Arduino");
     SetCodeType(3);
     SetOptionFlags(0x100000, 0);
     if (module)

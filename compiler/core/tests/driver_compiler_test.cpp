@@ -2,7 +2,10 @@
 // listing event file, on real devices.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 
@@ -92,6 +95,25 @@ TEST_F(DriverCompilerTest, PinNamesFollowThePortPinEncoding) {
     compiler.SetPortPinEncoding(false);
     EXPECT_EQ(number, compiler.PinFromName("C.7"));
     EXPECT_EQ(0u, compiler.PinFromName("Q.9"));
+}
+
+TEST_F(DriverCompilerTest, ArduinoModeTakesTheDirectoryAndItsHeaderFolders) {
+    char templ[] = "/tmp/vdarduino-XXXXXX";
+    std::string root = mkdtemp(templ);
+    for (const char* dir : {"/lib", "/lib/Servo", "/lib/empty", "/lib/.hidden"})
+        mkdir((root + dir).c_str(), 0700);
+    fclose(fopen((root + "/lib/Servo/Servo.h").c_str(), "w"));
+    fclose(fopen((root + "/lib/.hidden/x.h").c_str(), "w"));
+    compiler.SetTargetDevice(LookupDeviceName("TQ24n"), nullptr, nullptr);
+    compiler.SetArduinoMode(nullptr, ("  " + root + "/lib//").c_str());
+    EXPECT_EQ(root + "/lib", compiler.ArduinoDir());
+    std::string path = compiler.ArduinoIncludePath();
+    EXPECT_NE(path.find(root + "/lib/Servo"), std::string::npos) << path;
+    EXPECT_EQ(path.find("empty"), std::string::npos) << path;
+    EXPECT_EQ(path.find(".hidden"), std::string::npos) << path;
+    EXPECT_EQ(0, compiler.LinkSymbols().Find("Arduino"));
+    EXPECT_EQ(3, compiler.CodeGenKind());
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(DriverCompilerTest, ListingEventLines) {

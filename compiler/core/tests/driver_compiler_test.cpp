@@ -12,6 +12,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
 #include "compiler/core/predefined.h"
+#include "compiler/core/runsettings.h"
 #include "compiler/core/symbol.h"
 #include "compiler/core/dtype.h"
 #include "compiler/target/devtables.h"
@@ -161,6 +162,73 @@ TEST_F(DriverCompilerTest, MisusedAndRedefinedNames) {
         EXPECT_NE(std::string(text).find(c.message), std::string::npos) << text;
         free(text);
     }
+}
+
+// The compile driver over a loaded module: names of the outputs, the closing line and
+// the exit status.
+class DriverRunTest : public testing::Test {
+protected:
+    DriverRunTest() {
+        char templ[] = "/tmp/vdrun-XXXXXX";
+        dir = mkdtemp(templ);
+        settings.compiler = &compiler;
+        compiler.SetTargetDevice(1, nullptr, nullptr);
+        compiler.SetCodeType(0);
+        compiler.NewModule("prog", (dir + "/prog.bas").c_str());
+    }
+    ~DriverRunTest() override { std::filesystem::remove_all(dir); }
+
+    // Runs the driver; answers the status, with what it printed in out and err.
+    int Run() {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int status = RunCompile(stderr, &settings);
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        return status;
+    }
+
+    bool Exists(const char* name) const { return std::filesystem::exists(dir + "/" + name); }
+
+    std::string dir;
+    Compiler compiler{VANDREL_BIN_DIR "/vandrel"};
+    RunSettings settings;
+    std::string out, err;
+};
+
+TEST_F(DriverRunTest, OutputsAreNamedAfterTheFirstModule) {
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ("No errors.  Target device: TQ24\n", out);
+    EXPECT_TRUE(Exists("prog.tqb"));
+    EXPECT_TRUE(Exists("prog.map"));
+}
+
+TEST_F(DriverRunTest, WarningsEndWithTwoWhenTheyCountAsErrors) {
+    compiler.Error(MsgWarning, "careful");
+    settings.warningIsError = 1;
+    settings.quiet = 1;
+    EXPECT_EQ(2, Run());
+    EXPECT_EQ("", out);
+    EXPECT_NE(err.find("Warning: careful"), std::string::npos) << err;
+}
+
+TEST_F(DriverRunTest, AnOutputThatCannotBeCreatedIsAnError) {
+    settings.outputDirectory = StrDupN("/nonexistent-dir");
+    settings.apiFile = 1;
+    settings.createLibrary = 1;
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ("", out);
+    EXPECT_EQ("Warning: \"--create-library\" option is valid only with native mode targets\n"
+              "Error: can't open \"/nonexistent-dir/prog.api\" for writing\n",
+              err);
+}
+
+TEST_F(DriverRunTest, NoCodeWritesNothing) {
+    settings.mode = RunNoCode;
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ("No errors.  Target device: TQ24\n", out);
+    EXPECT_FALSE(Exists("prog.tqb"));
+    EXPECT_FALSE(Exists("prog.map"));
 }
 
 TEST(DriverIsrList, GroupsAddTheirMembersOnce) {

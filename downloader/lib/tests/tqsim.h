@@ -120,6 +120,7 @@ private:
     size_t pctCount_ = 0;
     uint64_t lastByteUs_ = 0;
     uint64_t lastPulseUs_ = 0;
+    size_t receivedAtPulse_ = 0;
     int arrivals_ = 0;
     int position_ = 0;
     bool stopped_ = false;

@@ -165,3 +165,53 @@ TEST(UpdateTransfer, RetriesAndTheirLimit) {
         }
     }
 }
+
+TEST(UpdateTransfer, FinalRecordAloneSendsOnlyTheStart) {
+    TempDir dir;
+    std::string path = dir.Write("empty.txt", "# nothing to update\n00000000\n");
+    tqsim::Device device;
+    Outcome out = Update(device, path, kQuick);
+    EXPECT_EQ(out.result, 0) << out.messages.All();
+    EXPECT_EQ(out.messages.All(), "Firmware update completed successfully.|");
+    EXPECT_EQ(out.progress.calls, (std::vector<std::array<uint32_t, 3>>{{0, 0, 0}}));
+    // The final record's length never goes out: after the start command only the
+    // session end follows.
+    std::string received = device.Received();
+    size_t start = received.find("U\n");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(received.substr(start), "U\n!\r");
+    EXPECT_TRUE(device.UpdateRecords().empty());
+}
+
+TEST(UpdateTransfer, FileChangedAfterItsCheckIsNoSuccess) {
+    // The sender meets a file that no longer passes the check: records cut short of
+    // the final record, or a character that is no digit.
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t recordsSent;
+    } cases[] = {
+        {"no final record", "0002abcd\n", 1},
+        {"not a digit", "0002abcd\n0001zz\n", 1},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("changed.txt", c.text);
+        tqsim::Options options;
+        options.waitingForUpdate = true;
+        tqsim::Device device(options);
+        Port port(device);
+        Messages messages;
+        DownloadContext ctx;
+        InitDownloadContext(&ctx, Messages::Callback, &messages, nullptr, nullptr);
+        ctx.imageKind = ImageUpdate;
+        ctx.path = path.c_str();
+        ctx.file = fopen(path.c_str(), "r");
+        ctx.handle = port.Fd();
+        uint32_t retried = 0;
+        EXPECT_EQ(SendUpdateFile(&ctx, TQF_DEVICE_WAITING, &retried), 4) << c.name;
+        EXPECT_EQ(messages.All(), "Update file \"" + path + "\" failed integrity check.|") << c.name;
+        EXPECT_EQ(device.UpdateRecords().size(), c.recordsSent) << c.name;
+        FreeDownloadContext(&ctx);
+    }
+}

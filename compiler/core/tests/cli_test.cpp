@@ -197,6 +197,9 @@ const CliCase Cases[] = {
      "Error: \"*.bas\" not found\n"},
     {"a path list that expands into itself", {"--lib-dir=$(VANDREL)/x", "-I$(VANDREL)"}, {},
      {}, 1, "", "Error: the path list \"$(VANDREL)\" expands into itself\n"},
+    {"the same module twice, in any case", {"prog.bas", "sub/PROG.bas"}, {},
+     {{"prog.bas", "Sub Main()\nEnd Sub\n"}, {"sub/PROG.bas", "Sub Main()\nEnd Sub\n"}}, 1,
+     "", "~Error: duplicate module \"PROG\", file \"sub/PROG.bas\"\n"},
     {"a module that is not there", {"nothere.bas"}, {}, {}, 1, "",
      "Error: \"nothere.bas\" not found\nNo modules processed.\n"},
     {"default device: a native name", {"-cc"}, {{"VANDREL_DEFAULT_TARGET_DEVICE", "TQ24n"}}, {},
@@ -246,8 +249,10 @@ class CliTest : public testing::TestWithParam<CliCase> {};
 TEST_P(CliTest, Runs) {
     const CliCase& c = GetParam();
     Sandbox box;
-    for (const auto& [name, text] : c.files)
+    for (const auto& [name, text] : c.files) {
+        fs::create_directories((box.dir / name).parent_path());
         WriteFile(box.dir / name, text);
+    }
     RunResult result = box.Run(c.args, c.env);
     EXPECT_EQ(c.status, result.status);
     ExpectText(c.out, result.out, "stdout");

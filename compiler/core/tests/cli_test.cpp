@@ -235,6 +235,8 @@ const CliCase Cases[] = {
      "Error: badly formed hexadecimal value - \"-DX=&H1G\"\n"},
     {"-D with an unbalanced quote", {"-DX=\"abc"}, {}, {}, 1, "",
      "Error: missing closing quote - \"-DX=\"abc\"\n"},
+    {"-u lists the code of an image and ends the run", {"-uone.tqb", "--bogus"}, {},
+     {{"one.tqb", ":0100000006f9\n:00000001ff\n"}}, 0, "0000 06          RET\n", ""},
     {"-u without a file", {"-u"}, {}, {}, 1, "", "Error: missing filename for -u option\n"},
     {"-u with a file that is no image", {"-ubad.tqb"}, {}, {{"bad.tqb", "hello\n"}}, 1, "",
      "Error: file \"bad.tqb\" does not appear to be properly formatted\n"},

@@ -27,6 +27,7 @@ void SelectDefaultDevice(Compiler* compiler) {
 }
 
 // Steps of the run that may end in the error limit, an internal fault or an exception.
+// Processor faults do not come here: their handler ends the process (exceptions.h).
 template <typename Body>
 int Guarded(RunSettings& s, bool cleanUp, Body body) {
     try {
@@ -39,8 +40,6 @@ int Guarded(RunSettings& s, bool cleanUp, Body body) {
         fputs("Error limit reached, stopping compilation.\n", cleanUp ? stderr : s.Messages());
     } catch (const std::exception& e) {
         fprintf(stderr, "Internal error: exception \"%s\"\n", e.what());
-    } catch (unsigned code) {
-        PrintExceptionCode(stderr, code);
     } catch (InternalError* error) {
         fputs("Internal error: unhandled exception\n", stderr);
         delete error;

@@ -240,6 +240,8 @@ const CliCase Cases[] = {
     {"-u without a file", {"-u"}, {}, {}, 1, "", "Error: missing filename for -u option\n"},
     {"-u with a file that is no image", {"-ubad.tqb"}, {}, {{"bad.tqb", "hello\n"}}, 1, "",
      "Error: file \"bad.tqb\" does not appear to be properly formatted\n"},
+    {"-u with a missing file", {"-unone.tqb"}, {}, {}, 1, "",
+     "Error: cannot open file \"none.tqb\" for reading\n"},
 };
 
 void PrintTo(const CliCase& c, std::ostream* out) {

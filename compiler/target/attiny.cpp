@@ -38,11 +38,12 @@ VD_PIN_LAYOUT(TinyX61Pins, "B.0d B.1 B.2c B.3 - - B.4* B.5* B.6* - A.7* A.6* A.5
 VD_PIN_LAYOUT(TinyX13Pins, "- D.0 D.1 A.1 A.0 D.2 D.3 D.4 D.5 - D.6! B.0 B.1 B.2 B.3 B.4 "
                            "B.5d B.6 B.7c -");
 // ATtiny87/167, SOIC-20.
-VD_PIN_LAYOUT(TinyX7Pins, "A.0* A.1* A.2* A.3* - - A.4* A.5* A.6* A.7* - B.6* B.5* B.4* - - "
+// SPI: MISO PA2, MOSI PA4, SCK PA5, SS PA6; ICP1 on PA4.
+VD_PIN_LAYOUT(TinyX7Pins, "A.0* A.1* A.2*i A.3* - - A.4*!o A.5*k A.6*s A.7* - B.6* B.5* B.4* - - "
                           "B.3 B.2 B.1 B.0");
-// ATtiny1634, SOIC-20.
+// ATtiny1634, SOIC-20 (ICP1 on PC1).
 VD_PIN_LAYOUT(Tiny1634Pins, "B.0* A.7* A.6* A.5* A.4* A.3* A.2* A.1* A.0* - - C.5* C.4* - C.2* "
-                            "C.1 C.0* B.3* B.2* B.1*");
+                            "C.1! C.0* B.3* B.2* B.1*");
 // ATtiny48/88, PDIP-28 and TQFP-32 (the ATmega48 footprints; PA0-PA3 and PC7 of the
 // 32-pin package are reached by port and bit).
 VD_PIN_LAYOUT(TinyX8Pins28, "- D.0 D.1 D.2 D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o "
@@ -67,6 +68,9 @@ const PackageInfo TinyX8Packages[] = {
 const PackageInfo Tiny828Packages[] = {{8, Tiny828Pins.data(), 0}, {23, Tiny828Pins.data(), 0}, {0, nullptr, 0}};
 
 const TimerInfo TinyTimers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, End};
+// ATtiny48/88: Timer0 has no TCCR0B and no output pins.
+const TimerInfo TinyX8Timers[] = {
+    {StdTimerPrescalers, TimerStd | Timer8Bit | TimerHasOCRB, 0}, {StdTimerPrescalers, T16, 0}, End};
 const TimerInfo TinyX41Timers[] = {
     {StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, {StdTimerPrescalers, T16, 0}, End};
 // ATtiny261/461/861: Timer0 is 8/16-bit, Timer1 the 10-bit high-speed timer.
@@ -84,6 +88,15 @@ const OcPinInfo TinyX41OcPins[] = {
 const OcPinInfo Tiny828OcPins[] = {
     {0x90, 0, 0, 0, 0}, {0x91, 0, 1, 0, 1}, {0x92, 1, 0, 0, 2}, {0x93, 1, 1, 0, 3}, {0, 0, 0, 0, 0},
 };
+// Fixed outputs: ATtiny48/88 (OC1A PB1, OC1B PB2), ATtiny87/167 (OC0A PA2; OC1A and OC1B
+// on their U outputs PB0 and PB1), ATtiny1634, ATtiny2313/4313.
+const OcPinInfo TinyX8OcPins[] = {{0x89, 1, 0, 0, 0}, {0x8a, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
+const OcPinInfo TinyX7OcPins[] = {
+    {0x82, 0, 0, 0, 0}, {0x88, 1, 0, 0, 0}, {0x89, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
+const OcPinInfo Tiny1634OcPins[] = {
+    {0x90, 0, 0, 0, 0}, {0x85, 0, 1, 0, 0}, {0x8b, 1, 0, 0, 0}, {0x86, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
+const OcPinInfo TinyX13OcPins[] = {
+    {0x8a, 0, 0, 0, 0}, {0x9d, 0, 1, 0, 0}, {0x8b, 1, 0, 0, 0}, {0x8c, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
 const OcPinInfo TinyX4OcPins[] = {
     {0x8a, 0, 0, 0, 0}, {0x87, 0, 1, 0, 0}, {0x86, 1, 0, 0, 0}, {0x85, 1, 1, 0, 0}, {0, 0, 0, 0, 0},
 };
@@ -97,10 +110,28 @@ const IntSourceInfo TinyX13PcInts[] = {
 };
 
 // External interrupts: ISR id 12 + n, the vector and the pin of INTn.
-const PeripheralPinInfo TinyX4IntPins[] = {{12, 1, 0x8a, 0}};
-const PeripheralPinInfo TinyX13IntPins[] = {{12, 1, 0x9a, 0}, {13, 2, 0x9b, 0}};
-const uint8_t TinyX4X10Ints[] = {0x8a};
-const uint8_t TinyX13X10Ints[] = {0x9a, 0x9b};
+const PeripheralPinInfo TinyX4IntPins[] = {IntAt(0, 1, 'B', 2)};
+const PeripheralPinInfo TinyX13IntPins[] = {IntAt(0, 1, 'D', 2), IntAt(1, 2, 'D', 3)};
+const PeripheralPinInfo TinyX7IntPins[] = {IntAt(0, 1, 'B', 6), IntAt(1, 2, 'A', 3)};
+const PeripheralPinInfo Tiny1634IntPins[] = {IntAt(0, 1, 'C', 2)};
+const uint8_t TinyX4X10Ints[] = {PinOf('B', 2)};
+const uint8_t TinyX13X10Ints[] = {PinOf('D', 2), PinOf('D', 3)};
+const uint8_t TinyX7X10Ints[] = {PinOf('B', 6), PinOf('A', 3)};
+const uint8_t Tiny1634X10Ints[] = {PinOf('C', 2)};
+
+// Input capture (keyed by the ICP1 pin) and output compare of timer 1 (by its OC1x pins).
+const IsrKeyInfo TinyX4InCapt[] = {IsrAt(IsrInCapt1, 'A', 7), IsrEnd};
+const IsrKeyInfo TinyX4OutCapt[] = {IsrAt(IsrOutCapt1, 'A', 6), IsrAt(IsrOutCapt1, 'A', 5), IsrEnd};
+const IsrKeyInfo TinyX8InCapt[] = {IsrAt(IsrInCapt1, 'B', 0), IsrEnd};
+const IsrKeyInfo TinyX8OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 1), IsrAt(IsrOutCapt1, 'B', 2), IsrEnd};
+const IsrKeyInfo TinyX7InCapt[] = {IsrAt(IsrInCapt1, 'A', 4), IsrEnd};
+const IsrKeyInfo TinyX7OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 0), IsrAt(IsrOutCapt1, 'B', 1), IsrEnd};
+const IsrKeyInfo Tiny1634InCapt[] = {IsrAt(IsrInCapt1, 'C', 1), IsrEnd};
+const IsrKeyInfo Tiny1634OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 3), IsrAt(IsrOutCapt1, 'A', 6), IsrEnd};
+const IsrKeyInfo TinyX13InCapt[] = {IsrAt(IsrInCapt1, 'D', 6), IsrEnd};
+const IsrKeyInfo TinyX13OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 3), IsrAt(IsrOutCapt1, 'B', 4), IsrEnd};
+// ATtiny828: timer 1 reaches every TOCC pin of port C through the output mapping.
+const IsrKeyInfo Tiny828OutCapt[] = {{IsrOutCapt1, 0xFFFF, 0}, IsrEnd};
 } // namespace
 
 ATtiny::ATtiny(int32_t chipIndex, int32_t variant) : AVR8(chipIndex, variant, 0, 0, 0)
@@ -142,6 +173,8 @@ ATtinyX4::ATtinyX4(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     peripheralPinCount = 1;
     x10Ints = TinyX4X10Ints;
     x10IntCount = 1;
+    inputCaptureIsrs = TinyX4InCapt;
+    outputCompareIsrs = TinyX4OutCapt;
     SetTimers(TinyTimers, TinyX4OcPins);
 }
 
@@ -159,6 +192,7 @@ ATtinyX41::ATtinyX41(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
     peripheralPinCount = 1;
     x10Ints = TinyX4X10Ints;
     x10IntCount = 1;
+    inputCaptureIsrs = TinyX4InCapt;
     SetTimers(TinyX41Timers, TinyX41OcPins);
 }
 
@@ -220,7 +254,13 @@ ATtinyX8::ATtinyX8(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     modelWord1 = modelWord2 = 1;
     packages = TinyX8Packages;
     intSources = TinyAB_PcInts;
-    SetTimers(TinyTimers);
+    peripheralPins = TinyX13IntPins;
+    peripheralPinCount = 2;
+    x10Ints = TinyX13X10Ints;
+    x10IntCount = 2;
+    inputCaptureIsrs = TinyX8InCapt;
+    outputCompareIsrs = TinyX8OutCapt;
+    SetTimers(TinyX8Timers, TinyX8OcPins);
 }
 
 const DevicePinInfo* ATtinyX8::SelectPackage(uint32_t id)
@@ -265,7 +305,13 @@ ATtinyX7::ATtinyX7(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     modelWord1 = 1;
     packages = TinyX7Packages;
     intSources = TinyAB_PcInts;
-    SetTimers(TinyX7Timers);
+    peripheralPins = TinyX7IntPins;
+    peripheralPinCount = 2;
+    x10Ints = TinyX7X10Ints;
+    x10IntCount = 2;
+    inputCaptureIsrs = TinyX7InCapt;
+    outputCompareIsrs = TinyX7OutCapt;
+    SetTimers(TinyX7Timers, TinyX7OcPins);
 }
 
 ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
@@ -275,7 +321,13 @@ ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, v
     features |= ATTR_EXT_PORT | ATTR_STD_PORT;
     packages = Tiny1634Packages;
     intSources = TinyAB_PcInts;
-    SetTimers(TinyTimers);
+    peripheralPins = Tiny1634IntPins;
+    peripheralPinCount = 1;
+    x10Ints = Tiny1634X10Ints;
+    x10IntCount = 1;
+    inputCaptureIsrs = Tiny1634InCapt;
+    outputCompareIsrs = Tiny1634OutCapt;
+    SetTimers(TinyTimers, Tiny1634OcPins);
 }
 
 ATtiny828::ATtiny828(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
@@ -287,6 +339,7 @@ ATtiny828::ATtiny828(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
     bootSizeCount = 4;
     ocMapKind = 1;
     packages = Tiny828Packages;
+    outputCompareIsrs = Tiny828OutCapt;
     SetTimers(TinyTimers, Tiny828OcPins);
 }
 
@@ -329,5 +382,7 @@ ATtinyX13::ATtinyX13(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
     peripheralPinCount = 2;
     x10Ints = TinyX13X10Ints;
     x10IntCount = 2;
-    SetTimers(TinyTimers);
+    inputCaptureIsrs = TinyX13InCapt;
+    outputCompareIsrs = TinyX13OutCapt;
+    SetTimers(TinyTimers, TinyX13OcPins);
 }

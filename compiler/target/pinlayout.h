@@ -1,3 +1,6 @@
+// Chip-table building blocks: pin tables written as package layouts, capture and compare
+// ISR rows, external interrupt rows.
+//
 // Pin tables written as package layouts: the pins in package order, each either "-"
 // (no port pin: supply, crystal, reset ...) or a port pin "C.7" with capability marks.
 // A pin written with a leading "~" has no package number and does not advance the
@@ -6,7 +9,7 @@
 // 'R', 'G' red and green LED.
 // The tables are built at compile time, so they are plain static data.
 #pragma once
-#include "compiler/target/devtables.h"
+#include "compiler/target/processor.h"
 #include <array>
 #include <cstddef>
 
@@ -114,4 +117,34 @@ constexpr std::array<DevicePinInfo, N + 1> Build(const char* layout, int pinShif
 constexpr uint8_t PinOf(char port, int bit)
 {
     return uint8_t(128 + (port == 'Q' ? 15 : port - 'A') * 8 + bit);
+}
+
+// System ISR ids of the capture and compare routines, as the runtime numbers them.
+enum CaptureIsr : uint32_t {
+    IsrOutCapt1 = 51,  // timer 1, channels A and B
+    IsrOutCapt1C = 52, // timer 1, channel C
+    IsrOutCapt2 = 53,
+    IsrOutCapt3 = 54,
+    IsrOutCapt4 = 55,
+    IsrOutCapt5 = 56,
+    IsrOutCaptC0 = 57, // ATxmega timers C0, C1, D0 ... F1 follow
+    IsrInCapt1 = 65,
+    IsrInCapt2 = 66,
+    IsrInCapt3 = 67,
+    IsrInCapt4 = 68,
+    IsrInCapt5 = 69,
+    IsrInCaptC0 = 70,
+};
+
+// A capture or compare row keyed by the pin code of its input or output pin.
+constexpr IsrKeyInfo IsrAt(uint32_t isrId, char port, int bit, uint32_t attrMask = 0)
+{
+    return {isrId, PinOf(port, bit), attrMask};
+}
+inline constexpr IsrKeyInfo IsrEnd = {0, 0, 0};
+
+// External interrupt n: ISR id 12 + n, its vector and its pin.
+constexpr PeripheralPinInfo IntAt(int n, int vector, char port, int bit)
+{
+    return {uint32_t(12 + n), uint32_t(vector), PinOf(port, bit), 0};
 }

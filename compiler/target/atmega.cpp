@@ -10,16 +10,10 @@ constexpr int32_t T16 = TimerStd | TimerHasOCRB;
 constexpr int32_t T16C = TimerStd | TimerHasOCRB | TimerHasOCRC;
 constexpr TimerInfo End = {nullptr, -1, 0};
 constexpr OcPinInfo OcEnd = {0, 0, 0, 0, 0};
-constexpr IntSourceInfo PcEnd = {0, 0, 0, 0, 0};
 
 constexpr OcPinInfo Oc(char port, int bit, int timer, char channel)
 {
     return {PinOf(port, bit), uint8_t(timer), uint8_t(channel - 'A'), 0, 0};
-}
-// A pin-change group: source number 32 + port, ISR id 24 + port, register PCMSKn.
-constexpr IntSourceInfo PcInt(char port, int reg, uint8_t mask)
-{
-    return {uint32_t(24 + port - 'A'), uint32_t(32 + port - 'A'), reg, mask, 0};
 }
 
 const ClassicChip MegaChips[] = {

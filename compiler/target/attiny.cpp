@@ -101,13 +101,22 @@ const OcPinInfo TinyX4OcPins[] = {
     {0x8a, 0, 0, 0, 0}, {0x87, 0, 1, 0, 0}, {0x86, 1, 0, 0, 0}, {0x85, 1, 1, 0, 0}, {0, 0, 0, 0, 0},
 };
 
-// Pin-change groups: the source number is 32 plus the port, the register PCMSKn.
-const IntSourceInfo TinyAB_PcInts[] = {
-    {24, 32, 0, 0xFF, 0}, {25, 33, 1, 0x0F, 0}, {0, 0, 0, 0, 0},
-};
-const IntSourceInfo TinyX13PcInts[] = {
-    {25, 33, 0, 0xFF, 0}, {0, 0, 0, 0, 0},
-};
+// ATtiny24/44/84 and 441/841: PB0 to PB3 on PCMSK1.
+const IntSourceInfo TinyAB_PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0x0F), PcEnd};
+// ATtiny261/461/861 and 87/167: all of ports A and B.
+const IntSourceInfo TinyAB8_PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0xFF), PcEnd};
+// ATtiny48/88: port B on PCMSK0, C on 1, D on 2, PA0 to PA3 on 3.
+const IntSourceInfo TinyX8PcInts[] = {PcInt('A', 3, 0x0F), PcInt('B', 0, 0xFF), PcInt('C', 1, 0xFF),
+                                      PcInt('D', 2, 0xFF), PcEnd};
+// ATtiny1634: PB0 to PB3 and PC0 to PC5.
+const IntSourceInfo Tiny1634PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0x0F),
+                                        PcInt('C', 2, 0x3F), PcEnd};
+// ATtiny828: ports A to C and PD0 to PD3.
+const IntSourceInfo Tiny828PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0xFF), PcInt('C', 2, 0xFF),
+                                       PcInt('D', 3, 0x0F), PcEnd};
+// ATtiny2313: port B; the 2313A and 4313 add PA0 to PA2 and PD0 to PD6.
+const IntSourceInfo TinyX13PcInts[] = {PcInt('B', 0, 0xFF), PcInt('A', 1, 0x07, ATTR_ENH),
+                                       PcInt('D', 2, 0x7F, ATTR_ENH), PcEnd};
 
 // External interrupts: ISR id 12 + n, the vector and the pin of INTn.
 const PeripheralPinInfo TinyX4IntPins[] = {IntAt(0, 1, 'B', 2)};
@@ -253,7 +262,7 @@ ATtinyX8::ATtinyX8(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     features |= ATTR_HAS_I2C | ATTR_HAS_SPI;
     modelWord1 = modelWord2 = 1;
     packages = TinyX8Packages;
-    intSources = TinyAB_PcInts;
+    intSources = TinyX8PcInts;
     peripheralPins = TinyX13IntPins;
     peripheralPinCount = 2;
     x10Ints = TinyX13X10Ints;
@@ -284,7 +293,7 @@ ATtinyX61::ATtinyX61(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
 {
     SetGroup("tinyX61", 96, 0, 1);
     packages = TinyX61Packages;
-    intSources = TinyAB_PcInts;
+    intSources = TinyAB8_PcInts;
     SetTimers(TinyX61Timers);
 }
 
@@ -304,7 +313,7 @@ ATtinyX7::ATtinyX7(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     features |= ATTR_HAS_SPI;
     modelWord1 = 1;
     packages = TinyX7Packages;
-    intSources = TinyAB_PcInts;
+    intSources = TinyAB8_PcInts;
     peripheralPins = TinyX7IntPins;
     peripheralPinCount = 2;
     x10Ints = TinyX7X10Ints;
@@ -320,7 +329,7 @@ ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, v
     serialChannels = "1,2";
     features |= ATTR_EXT_PORT | ATTR_STD_PORT;
     packages = Tiny1634Packages;
-    intSources = TinyAB_PcInts;
+    intSources = Tiny1634PcInts;
     peripheralPins = Tiny1634IntPins;
     peripheralPinCount = 1;
     x10Ints = Tiny1634X10Ints;
@@ -339,6 +348,7 @@ ATtiny828::ATtiny828(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
     bootSizeCount = 4;
     ocMapKind = 1;
     packages = Tiny828Packages;
+    intSources = Tiny828PcInts;
     outputCompareIsrs = Tiny828OutCapt;
     SetTimers(TinyTimers, Tiny828OcPins);
 }

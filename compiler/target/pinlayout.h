@@ -143,6 +143,14 @@ constexpr IsrKeyInfo IsrAt(uint32_t isrId, char port, int bit, uint32_t attrMask
 }
 inline constexpr IsrKeyInfo IsrEnd = {0, 0, 0};
 
+// A pin-change group: ISR id 24 + port, source number 32 + port, the register PCMSKn and
+// the port bits it covers.
+constexpr IntSourceInfo PcInt(char port, int reg, uint8_t mask, uint32_t attrMask = 0)
+{
+    return {uint32_t(24 + port - 'A'), uint32_t(32 + port - 'A'), reg, mask, attrMask};
+}
+inline constexpr IntSourceInfo PcEnd = {0, 0, 0, 0, 0};
+
 // External interrupt n: ISR id 12 + n, its vector and its pin.
 constexpr PeripheralPinInfo IntAt(int n, int vector, char port, int bit)
 {

@@ -265,3 +265,25 @@ TEST(ChipTables, TimerRowsFollowTheRegisters)
     EXPECT_EQ(m168pb->timerCount, 3u);
     EXPECT_EQ(m168pb->TimerMask(), 0x7u);
 }
+
+// Every pin-change group names a mask register of the chip (the single one of the
+// ATtiny2313 is PCMSK). The description file's tiny2313 target gives the ATtiny2313A the
+// registers of the ATtiny2313, so its two further registers are checked on the ATtiny4313.
+TEST(ChipTables, PinChangeGroupsNameTheirRegisters)
+{
+    for (const ChipInfo* row = ChipTable; row->fullName; row++) {
+        auto p = LoadedModel(*row);
+        if (!p || (row->chipIndex == 15 && row->variant == 1))
+            continue;
+        SCOPED_TRACE(row->fullName);
+        for (const IntSourceInfo* source = p->intSources; source && source->isrId; source++) {
+            if (!p->Applies(source->attrMask))
+                continue;
+            std::string reg = "PCMSK" + std::to_string(source->pcRegIndex);
+            EXPECT_TRUE(p->RegisterExists(reg.c_str()) ||
+                        (source->pcRegIndex == 0 && p->RegisterExists("PCMSK")))
+                << reg;
+            EXPECT_EQ(source->isrId, source->source - 8);
+        }
+    }
+}

@@ -149,10 +149,11 @@ const TimerInfo MegaX0Timers[] = {{StdTimerPrescalers, T8, 0},   {StdTimerPresca
                                   {AsyncTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0},
                                   {StdTimerPrescalers, T16C, 0}, {StdTimerPrescalers, T16C, 0}, End};
 const TimerInfo MegaXU2Timers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0}, End};
-// Timer 2 does not exist; timer 4 is the 10-bit high-speed timer.
-const TimerInfo MegaXU4Timers[] = {{StdTimerPrescalers, T8, 0},  {StdTimerPrescalers, T16C, 0},
-                                   {nullptr, Timer8Bit, 0},      {StdTimerPrescalers, T16C, 0},
-                                   {StdTimerPrescalers, Timer8Bit | TimerHasOCRB, 0}, End};
+// Timer 2 does not exist; timer 4 is the 10-bit high-speed timer (TCCR4A to E, OCR4A to D).
+const TimerInfo MegaXU4Timers[] = {
+    {StdTimerPrescalers, T8, 0},      {StdTimerPrescalers, T16C, 0},
+    {nullptr, Timer8Bit, 0},          {StdTimerPrescalers, T16C, 0},
+    {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB | TimerHasOCRC, 0}, End};
 const TimerInfo At90UsbTimers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0},
                                    {AsyncTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0}, End};
 const TimerInfo At90CanTimers[] = {{StdTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16C, 0},

@@ -73,11 +73,14 @@ const TimerInfo TinyX8Timers[] = {
     {StdTimerPrescalers, TimerStd | Timer8Bit | TimerHasOCRB, 0}, {StdTimerPrescalers, T16, 0}, End};
 const TimerInfo TinyX41Timers[] = {
     {StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, {StdTimerPrescalers, T16, 0}, End};
-// ATtiny261/461/861: Timer0 is 8/16-bit, Timer1 the 10-bit high-speed timer.
+// ATtiny261/461/861: Timer0 is 8/16-bit (TCCR0A/B, OCR0A/B), Timer1 the 10-bit high-speed
+// timer (TCCR1A to E, OCR1A to D).
 const TimerInfo TinyX61Timers[] = {
-    {StdTimerPrescalers, Timer8Bit | TimerHasOCRB, 0}, {StdTimerPrescalers, Timer8Bit | TimerHasOCRB, 0}, End};
-// ATtiny87/167: Timer0 is the asynchronous 8-bit timer.
-const TimerInfo TinyX7Timers[] = {{AsyncTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, End};
+    {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB, 0},
+    {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB | TimerHasOCRC, 0}, End};
+// ATtiny87/167: Timer0 is the asynchronous 8-bit timer with the one compare unit OCR0A.
+const TimerInfo TinyX7Timers[] = {
+    {AsyncTimerPrescalers, TimerStd | Timer8Bit | TimerHasTCCRB, 0}, {StdTimerPrescalers, T16, 0}, End};
 
 // ATtiny441/841: the timer outputs are routed to TOCC0-TOCC7 (PA1-PA7, PB2).
 const OcPinInfo TinyX41OcPins[] = {

@@ -251,14 +251,10 @@ TEST(ChipTables, PackagePinNumbers)
     }
 }
 
-// Timer rows follow the chips: the ATtiny48/88 Timer0 has no TCCR0B, the ATmega328PB alone
-// of its group has timers 3 and 4.
-TEST(ChipTables, TimerRowsFollowTheRegisters)
+// The ATmega328PB alone of its group has timers 3 and 4 (the tool chain's header of the chip
+// is a stub, so the register check below cannot see them).
+TEST(ChipTables, TimersOfTheATmega328PB)
 {
-    auto tiny88 = CreateProcessor(7, 0);
-    auto tiny84 = CreateProcessor(5, 0);
-    EXPECT_FALSE(tiny88->features & ATTR_HAS_TCCRB_8);
-    EXPECT_TRUE(tiny84->features & ATTR_HAS_TCCRB_8);
     auto m328pb = CreateProcessor(26, 0), m168pb = CreateProcessor(25, 0);
     EXPECT_EQ(m328pb->timerCount, 5u);
     EXPECT_EQ(m328pb->TimerMask(), 0x1Fu);
@@ -284,6 +280,36 @@ TEST(ChipTables, PinChangeGroupsNameTheirRegisters)
                         (source->pcRegIndex == 0 && p->RegisterExists("PCMSK")))
                 << reg;
             EXPECT_EQ(source->isrId, source->source - 8);
+        }
+    }
+}
+
+// The timer rows agree with the chip's registers: the TCCRnB, OCRnB and OCRnC flags are set
+// exactly when those registers exist.
+TEST(ChipTables, TimerRowsMatchTheRegisters)
+{
+    for (const ChipInfo* row = ChipTable; row->fullName; row++) {
+        auto p = LoadedModel(*row);
+        if (!p || p->family == FamilyATxmega || row->chipIndex == 26)
+            continue;
+        SCOPED_TRACE(row->fullName);
+        uint32_t n = 0;
+        for (const TimerInfo* timer = p->timers; timer->flags >= 0; timer++) {
+            if (!p->Applies(timer->attrMask))
+                continue;
+            std::string t = std::to_string(n++);
+            if (!timer->prescalers)
+                continue;
+            auto has = [&](const std::string& name) { return p->RegisterExists(name.c_str()); };
+            // Some description files give the Timer0 registers to only some targets.
+            if (!has("TCNT" + t) && !has("TCNT" + t + "L"))
+                continue;
+            bool narrow = timer->flags & Timer8Bit;
+            if (narrow) {
+                EXPECT_EQ(bool(timer->flags & TimerHasTCCRB), has("TCCR" + t + "B")) << t;
+            }
+            EXPECT_EQ(bool(timer->flags & TimerHasOCRB), has("OCR" + t + "B")) << t;
+            EXPECT_EQ(bool(timer->flags & TimerHasOCRC), has("OCR" + t + "C")) << t;
         }
     }
 }

@@ -242,6 +242,7 @@ const uint8_t Mega128X10Ints[] = {PinOf('D', 0), PinOf('D', 1), PinOf('D', 2), P
                                   PinOf('E', 4), PinOf('E', 5), PinOf('E', 6), PinOf('E', 7)};
 
 // ---- Input capture (keyed by the ICPn pin) and output compare (by the OCnx pin) ----
+// Pins from the "Alternate Port Functions" tables of each chip's data sheet.
 
 const IsrKeyInfo MegaX8InCapt[] = {IsrAt(IsrInCapt1, 'B', 0), IsrAt(IsrInCapt3, 'E', 2, ATTR_ENH),
                                    IsrAt(IsrInCapt4, 'E', 0, ATTR_ENH), IsrEnd};

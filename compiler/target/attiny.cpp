@@ -131,7 +131,8 @@ const uint8_t TinyX13X10Ints[] = {PinOf('D', 2), PinOf('D', 3)};
 const uint8_t TinyX7X10Ints[] = {PinOf('B', 6), PinOf('A', 3)};
 const uint8_t Tiny1634X10Ints[] = {PinOf('C', 2)};
 
-// Input capture (keyed by the ICP1 pin) and output compare of timer 1 (by its OC1x pins).
+// Input capture (keyed by the ICP1 pin) and output compare of timer 1 (by its OC1x pins),
+// from the "Alternate Port Functions" tables of the data sheets.
 const IsrKeyInfo TinyX4InCapt[] = {IsrAt(IsrInCapt1, 'A', 7), IsrEnd};
 const IsrKeyInfo TinyX4OutCapt[] = {IsrAt(IsrOutCapt1, 'A', 6), IsrAt(IsrOutCapt1, 'A', 5), IsrEnd};
 const IsrKeyInfo TinyX8InCapt[] = {IsrAt(IsrInCapt1, 'B', 0), IsrEnd};

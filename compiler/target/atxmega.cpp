@@ -38,26 +38,29 @@ const XmegaChip XmegaChips[] = {
     {96, "xmega128A4U", "1e9746", 128, true},   {0, nullptr, nullptr, 0, false},
 };
 
+// Every port pin of an ATxmega can start a capture through the event system.
 // A4 and D4 groups, TQFP-44 (port R is not addressable by a pin code).
-VD_PIN_LAYOUT(Xmega44Pins, "A.5* A.6* A.7* B.0* B.1* B.2* B.3* - - C.0d C.1c C.2 C.3 C.4s C.5o "
-                           "C.6i C.7k - - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 E.0 E.1 - - E.2 E.3 "
-                           "- - - - - - A.0* A.1* A.2* A.3* A.4*");
+VD_PIN_LAYOUT_ALL(Xmega44Pins, PinInputCapture,
+                  "A.5* A.6* A.7* B.0* B.1* B.2* B.3* - - C.0d C.1c C.2 C.3 C.4s C.5o C.6i C.7k "
+                  "- - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 E.0 E.1 - - E.2 E.3 - - - - - - A.0* A.1* "
+                  "A.2* A.3* A.4*");
 // A3, A3B and D3 groups, TQFP-64 and QFN-64 (ATxmega A3 and D3 data sheets, "Pinout"):
 // PA3 at pin 1, supply pairs between the ports and inside port F, PDI, RESET, port R and
 // the analog supply before PA0 to PA2 at pins 62 to 64.
-VD_PIN_LAYOUT(Xmega64Pins, "A.3* A.4* A.5* A.6* A.7* B.0* B.1* B.2* B.3* B.4* B.5* B.6* B.7* - - "
-                           "C.0d C.1c C.2 C.3 C.4s C.5o C.6i C.7k - - D.0 D.1 D.2 D.3 D.4 D.5 "
-                           "D.6 D.7 - - E.0 E.1 E.2 E.3 E.4 E.5 E.6 E.7 - - F.0 F.1 F.2 F.3 "
-                           "F.4 F.5 - - F.6 F.7 - - - - - - A.0* A.1* A.2*");
+VD_PIN_LAYOUT_ALL(Xmega64Pins, PinInputCapture,
+                  "A.3* A.4* A.5* A.6* A.7* B.0* B.1* B.2* B.3* B.4* B.5* B.6* B.7* - - C.0d C.1c "
+                  "C.2 C.3 C.4s C.5o C.6i C.7k - - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 - - E.0 E.1 "
+                  "E.2 E.3 E.4 E.5 E.6 E.7 - - F.0 F.1 F.2 F.3 F.4 F.5 - - F.6 F.7 - - - - - - "
+                  "A.0* A.1* A.2*");
 // A1 group, TQFP-100 and BGA-100 (ATxmega A1 data sheet, "Pinout"): PA5 at pin 1, a supply
 // pair after every port, port Q at pins 86 to 89, PDI, RESET, port R and the analog supply
 // before PA0 to PA4 at pins 96 to 100.
-VD_PIN_LAYOUT(Xmega100Pins,
-              "A.5* A.6* A.7* - - B.0* B.1* B.2* B.3* B.4* B.5* B.6* B.7* - - C.0d C.1c C.2 C.3 "
-              "C.4s C.5o C.6i C.7k - - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 - - E.0 E.1 E.2 E.3 E.4 "
-              "E.5 E.6 E.7 - - F.0 F.1 F.2 F.3 F.4 F.5 F.6 F.7 - - H.0 H.1 H.2 H.3 H.4 H.5 H.6 "
-              "H.7 - - J.0 J.1 J.2 J.3 J.4 J.5 J.6 J.7 - - K.0 K.1 K.2 K.3 K.4 K.5 K.6 K.7 - - "
-              "Q.0 Q.1 Q.2 Q.3 - - - - - - A.0* A.1* A.2* A.3* A.4*");
+VD_PIN_LAYOUT_ALL(Xmega100Pins, PinInputCapture,
+                  "A.5* A.6* A.7* - - B.0* B.1* B.2* B.3* B.4* B.5* B.6* B.7* - - C.0d C.1c "
+                  "C.2 C.3 C.4s C.5o C.6i C.7k - - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 - - E.0 E.1 "
+                  "E.2 E.3 E.4 E.5 E.6 E.7 - - F.0 F.1 F.2 F.3 F.4 F.5 F.6 F.7 - - H.0 H.1 H.2 "
+                  "H.3 H.4 H.5 H.6 H.7 - - J.0 J.1 J.2 J.3 J.4 J.5 J.6 J.7 - - K.0 K.1 K.2 K.3 "
+                  "K.4 K.5 K.6 K.7 - - Q.0 Q.1 Q.2 Q.3 - - - - - - A.0* A.1* A.2* A.3* A.4*");
 
 const PackageInfo Xmega44Packages[] = {{9, Xmega44Pins.data(), 0}, {24, Xmega44Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo Xmega64Packages[] = {{10, Xmega64Pins.data(), 0}, {25, Xmega64Pins.data(), 0}, {0, nullptr, 0}};
@@ -65,7 +68,8 @@ const PackageInfo Xmega100Packages[] = {{11, Xmega100Pins.data(), 0}, {28, Xmega
 
 // Interrupt rows {ISR id, vector}: the two interrupts of each port (ids 24 + 2 × port
 // position in A, B, C, D, E, F, H, J, K, Q) and the comparators ACA and ACB (ids 45 to 50),
-// with the vector numbers of the ATxmega data sheets' interrupt tables. The groups take a
+// with the vector numbers of the ATxmega data sheets' interrupt vector tables (the same in
+// every group, as the tool chain's device headers number them). The groups take a
 // prefix: ports A to E and ACA on every chip; port F on the 64- and 100-pin chips; ACB on the
 // A1, A3 and A3B groups; ports H, J, K and Q on the A1 group.
 constexpr PeripheralPinInfo Irq(uint32_t isrId, uint32_t vector) { return {isrId, vector, 0, 0}; }

@@ -67,9 +67,11 @@ constexpr size_t CountPins(const char* layout)
     return n;
 }
 
-// The rows of a layout and the end row; pinShift 3 for AVR codes, 4 for 16-bit ports.
+// The rows of a layout and the end row; pinShift 3 for AVR codes, 4 for 16-bit ports;
+// portFlags are given to every port pin.
 template <size_t N>
-constexpr std::array<DevicePinInfo, N + 1> Build(const char* layout, int pinShift = 3)
+constexpr std::array<DevicePinInfo, N + 1> Build(const char* layout, int pinShift = 3,
+                                                 uint32_t portFlags = 0)
 {
     std::array<DevicePinInfo, N + 1> rows{};
     size_t row = 0;
@@ -94,7 +96,7 @@ constexpr std::array<DevicePinInfo, N + 1> Build(const char* layout, int pinShif
         int bit = 0;
         while (*p >= '0' && *p <= '9')
             bit = bit * 10 + (*p++ - '0');
-        uint32_t flags = PinIO;
+        uint32_t flags = PinIO | portFlags;
         while (*p && !IsSpace(*p))
             flags |= MarkFlag(*p++);
         rows[row++] = {numbered ? number : int16_t(0), uint8_t(128 + (port << pinShift) + bit),
@@ -109,6 +111,9 @@ constexpr std::array<DevicePinInfo, N + 1> Build(const char* layout, int pinShif
 // Defines the static row array NAME from a layout text (AVR pin codes).
 #define VD_PIN_LAYOUT(NAME, TEXT)                                                           \
     constexpr auto NAME = pinlayout::Build<pinlayout::CountPins(TEXT)>(TEXT)
+// The same with capability flags that every port pin has.
+#define VD_PIN_LAYOUT_ALL(NAME, FLAGS, TEXT)                                                \
+    constexpr auto NAME = pinlayout::Build<pinlayout::CountPins(TEXT)>(TEXT, 3, FLAGS)
 // The same for chips with 16 pins per port.
 #define VD_PIN_LAYOUT16(NAME, TEXT)                                                         \
     constexpr auto NAME = pinlayout::Build<pinlayout::CountPins(TEXT)>(TEXT, 4)

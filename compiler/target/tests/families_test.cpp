@@ -206,6 +206,12 @@ TEST(ChipTables, CaptureAndCompareIsrIds)
         EXPECT_EQ(p->InputCaptureIsrId(key), c.input);
         EXPECT_EQ(p->OutputCaptureIsrId(key), c.output);
     }
+    // The ATxmega capture follows any port pin, so every pin of its packages may start one.
+    for (uint32_t chipIndex : {81u, 76u, 73u}) {
+        auto p = CreateProcessor(chipIndex, 0);
+        for (const DevicePinInfo* pin = p->SelectFirstPackage(); pin->pinNumber >= 0; pin++)
+            EXPECT_TRUE(pin->flags & PinInputCapture) << p->Name(false) << " " << pin->portPinName;
+    }
 }
 
 // Every package table numbers each pin once within the package and lists each port pin

@@ -282,15 +282,7 @@ const IsrKeyInfo At90UsbOutCapt[] = {IsrAt(IsrOutCapt1, 'B', 5), IsrAt(IsrOutCap
                                      IsrAt(IsrOutCapt1C, 'B', 7), IsrAt(IsrOutCapt3, 'C', 6),
                                      IsrAt(IsrOutCapt3, 'C', 5), IsrAt(IsrOutCapt3, 'C', 4), IsrEnd};
 
-template <size_t N> constexpr uint32_t CountOf(const PeripheralPinInfo (&)[N]) { return N; }
 } // namespace
-
-// Installs a group's external interrupt rows and the X-10 inputs they give.
-#define VD_INT_PINS(ROWS, X10)                                                              \
-    (peripheralPins = ROWS, peripheralPinCount = CountOf(ROWS), x10Ints = X10,              \
-     x10IntCount = sizeof X10)
-// Installs a group's input-capture and output-compare ISR tables.
-#define VD_CAPTURES(IN, OUT) (inputCaptureIsrs = IN, outputCompareIsrs = OUT)
 
 ATmega::ATmega(int32_t chipIndex, int32_t variant) : AVR8(chipIndex, variant, 0, 0, 0)
 {

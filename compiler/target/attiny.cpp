@@ -123,11 +123,12 @@ const IntSourceInfo TinyX13PcInts[] = {PcInt('B', 0, 0xFF), PcInt('A', 1, 0x07, 
 
 // External interrupts: ISR id 12 + n, the vector and the pin of INTn.
 const PeripheralPinInfo TinyX4IntPins[] = {IntAt(0, 1, 'B', 2)};
-const PeripheralPinInfo TinyX13IntPins[] = {IntAt(0, 1, 'D', 2), IntAt(1, 2, 'D', 3)};
+// ATtiny48/88 and 2313/4313: INT0 and INT1 on PD2 and PD3.
+const PeripheralPinInfo TinyPortDIntPins[] = {IntAt(0, 1, 'D', 2), IntAt(1, 2, 'D', 3)};
 const PeripheralPinInfo TinyX7IntPins[] = {IntAt(0, 1, 'B', 6), IntAt(1, 2, 'A', 3)};
 const PeripheralPinInfo Tiny1634IntPins[] = {IntAt(0, 1, 'C', 2)};
 const uint8_t TinyX4X10Ints[] = {PinOf('B', 2)};
-const uint8_t TinyX13X10Ints[] = {PinOf('D', 2), PinOf('D', 3)};
+const uint8_t TinyPortDX10Ints[] = {PinOf('D', 2), PinOf('D', 3)};
 const uint8_t TinyX7X10Ints[] = {PinOf('B', 6), PinOf('A', 3)};
 const uint8_t Tiny1634X10Ints[] = {PinOf('C', 2)};
 
@@ -182,12 +183,8 @@ ATtinyX4::ATtinyX4(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     maxExtInterrupt = 0;
     packages = Tiny14Packages;
     intSources = TinyAB_PcInts;
-    peripheralPins = TinyX4IntPins;
-    peripheralPinCount = 1;
-    x10Ints = TinyX4X10Ints;
-    x10IntCount = 1;
-    inputCaptureIsrs = TinyX4InCapt;
-    outputCompareIsrs = TinyX4OutCapt;
+    VD_INT_PINS(TinyX4IntPins, TinyX4X10Ints);
+    VD_CAPTURES(TinyX4InCapt, TinyX4OutCapt);
     SetTimers(TinyTimers, TinyX4OcPins);
 }
 
@@ -201,10 +198,7 @@ ATtinyX41::ATtinyX41(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
     ocMapKind = 2;
     packages = TinyX41Packages;
     intSources = TinyAB_PcInts;
-    peripheralPins = TinyX4IntPins;
-    peripheralPinCount = 1;
-    x10Ints = TinyX4X10Ints;
-    x10IntCount = 1;
+    VD_INT_PINS(TinyX4IntPins, TinyX4X10Ints);
     inputCaptureIsrs = TinyX4InCapt;
     SetTimers(TinyX41Timers, TinyX41OcPins);
 }
@@ -267,12 +261,8 @@ ATtinyX8::ATtinyX8(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     modelWord1 = modelWord2 = 1;
     packages = TinyX8Packages;
     intSources = TinyX8PcInts;
-    peripheralPins = TinyX13IntPins;
-    peripheralPinCount = 2;
-    x10Ints = TinyX13X10Ints;
-    x10IntCount = 2;
-    inputCaptureIsrs = TinyX8InCapt;
-    outputCompareIsrs = TinyX8OutCapt;
+    VD_INT_PINS(TinyPortDIntPins, TinyPortDX10Ints);
+    VD_CAPTURES(TinyX8InCapt, TinyX8OutCapt);
     SetTimers(TinyX8Timers, TinyX8OcPins);
 }
 
@@ -318,12 +308,8 @@ ATtinyX7::ATtinyX7(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     modelWord1 = 1;
     packages = TinyX7Packages;
     intSources = TinyAB8_PcInts;
-    peripheralPins = TinyX7IntPins;
-    peripheralPinCount = 2;
-    x10Ints = TinyX7X10Ints;
-    x10IntCount = 2;
-    inputCaptureIsrs = TinyX7InCapt;
-    outputCompareIsrs = TinyX7OutCapt;
+    VD_INT_PINS(TinyX7IntPins, TinyX7X10Ints);
+    VD_CAPTURES(TinyX7InCapt, TinyX7OutCapt);
     SetTimers(TinyX7Timers, TinyX7OcPins);
 }
 
@@ -334,12 +320,8 @@ ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, v
     features |= ATTR_EXT_PORT | ATTR_STD_PORT;
     packages = Tiny1634Packages;
     intSources = Tiny1634PcInts;
-    peripheralPins = Tiny1634IntPins;
-    peripheralPinCount = 1;
-    x10Ints = Tiny1634X10Ints;
-    x10IntCount = 1;
-    inputCaptureIsrs = Tiny1634InCapt;
-    outputCompareIsrs = Tiny1634OutCapt;
+    VD_INT_PINS(Tiny1634IntPins, Tiny1634X10Ints);
+    VD_CAPTURES(Tiny1634InCapt, Tiny1634OutCapt);
     SetTimers(TinyTimers, Tiny1634OcPins);
 }
 
@@ -392,11 +374,7 @@ ATtinyX13::ATtinyX13(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
         features |= ATTR_ENH;
     packages = TinyX13Packages;
     intSources = TinyX13PcInts;
-    peripheralPins = TinyX13IntPins;
-    peripheralPinCount = 2;
-    x10Ints = TinyX13X10Ints;
-    x10IntCount = 2;
-    inputCaptureIsrs = TinyX13InCapt;
-    outputCompareIsrs = TinyX13OutCapt;
+    VD_INT_PINS(TinyPortDIntPins, TinyPortDX10Ints);
+    VD_CAPTURES(TinyX13InCapt, TinyX13OutCapt);
     SetTimers(TinyTimers, TinyX13OcPins);
 }

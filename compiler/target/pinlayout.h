@@ -161,3 +161,13 @@ constexpr PeripheralPinInfo IntAt(int n, int vector, char port, int bit)
 {
     return {uint32_t(12 + n), uint32_t(vector), PinOf(port, bit), 0};
 }
+
+template <size_t N> constexpr uint32_t CountOf(const PeripheralPinInfo (&)[N]) { return N; }
+
+// In a processor constructor: installs a group's external interrupt rows and the X-10
+// inputs they give.
+#define VD_INT_PINS(ROWS, X10)                                                              \
+    (peripheralPins = ROWS, peripheralPinCount = CountOf(ROWS), x10Ints = X10,              \
+     x10IntCount = sizeof X10)
+// In a processor constructor: installs a group's input-capture and output-compare tables.
+#define VD_CAPTURES(IN, OUT) (inputCaptureIsrs = IN, outputCompareIsrs = OUT)

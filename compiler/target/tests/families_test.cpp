@@ -4,12 +4,14 @@
 // tables, and data-sheet spot checks.
 #include "compiler/target/devtables.h"
 #include "compiler/target/processor.h"
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 const char XmegaPorts[] = "ABCDEFHJKQ";
 
 // The vector an interrupt row stands for, by its ISR id: INTn, a port interrupt of the
@@ -60,14 +62,18 @@ bool HasTimerVector(const Processor& p, uint32_t isrId)
     return false;
 }
 
-std::unique_ptr<Processor> LoadedModel(const ChipInfo& row)
+// Runs a check on the model of every AVR chip of the chip table, its description file read.
+void ForEachAvrChip(const std::function<void(const ChipInfo&, Processor&)>& check)
 {
-    auto p = CreateProcessor(row.chipIndex, row.variant);
-    if (!p || !p->IsAVR())
-        return nullptr;
-    p->SelectFirstPackage();
-    EXPECT_TRUE(p->ReadDeviceXml(VANDREL_BIN_DIR "/xml")) << p->deviceFileProblem;
-    return p;
+    for (const ChipInfo* row = ChipTable; row->fullName; row++) {
+        auto p = CreateProcessor(row->chipIndex, row->variant);
+        if (!p || !p->IsAVR())
+            continue;
+        SCOPED_TRACE(row->fullName);
+        p->SelectFirstPackage();
+        EXPECT_TRUE(p->ReadDeviceXml(VANDREL_BIN_DIR "/xml")) << p->deviceFileProblem;
+        check(*row, *p);
+    }
 }
 
 // Whether a pin is a port pin of every package the chip offers, with the given flags.
@@ -93,34 +99,30 @@ std::string PinName(uint8_t code)
 // pins of the INTn rows; every ATxmega port interrupt the chip answers for has its row.
 TEST(ChipTables, InterruptRowsMatchTheVectors)
 {
-    for (const ChipInfo* row = ChipTable; row->fullName; row++) {
-        auto p = LoadedModel(*row);
-        if (!p)
-            continue;
-        SCOPED_TRACE(row->fullName);
-        for (uint32_t i = 0; i < p->peripheralPinCount; i++) {
-            const PeripheralPinInfo& pin = p->peripheralPins[i];
+    ForEachAvrChip([](const ChipInfo&, Processor& p) {
+        for (uint32_t i = 0; i < p.peripheralPinCount; i++) {
+            const PeripheralPinInfo& pin = p.peripheralPins[i];
             std::string name = VectorOfIsr(pin.key);
             ASSERT_FALSE(name.empty()) << "ISR id " << pin.key;
             uint32_t index = 0;
-            EXPECT_TRUE(p->FindVector(name.c_str(), index)) << name;
+            EXPECT_TRUE(p.FindVector(name.c_str(), index)) << name;
             EXPECT_EQ(index, pin.vector) << name;
-            if (pin.key <= 19 && pin.key - 12 < p->x10IntCount) {
-                EXPECT_EQ(p->x10Ints[pin.key - 12], pin.pinCode) << name;
+            if (pin.key <= 19 && pin.key - 12 < p.x10IntCount) {
+                EXPECT_EQ(p.x10Ints[pin.key - 12], pin.pinCode) << name;
             }
             if (pin.pinCode) {
-                EXPECT_TRUE(InEveryPackage(*p, pin.pinCode)) << name;
+                EXPECT_TRUE(InEveryPackage(p, pin.pinCode)) << name;
             }
         }
-        if (p->family != FamilyATxmega)
-            continue;
+        if (p.family != FamilyATxmega)
+            return;
         for (uint32_t n = 16; n <= 51; n++) {
-            bool source = n <= 21 ? p->HasPinChangeInterrupt(n) : p->HasInterruptSource(n);
+            bool source = n <= 21 ? p.HasPinChangeInterrupt(n) : p.HasInterruptSource(n);
             if (n > 21 && n < 32)
                 continue;
-            EXPECT_EQ(source, p->HasPeripheral(p->WaitInterruptIsrId(n))) << "source " << n;
+            EXPECT_EQ(source, p.HasPeripheral(p.WaitInterruptIsrId(n))) << "source " << n;
         }
-    }
+    });
 }
 
 // Every capture and compare row belongs to a timer the chip has; its pin is a pin of every
@@ -129,47 +131,43 @@ TEST(ChipTables, InterruptRowsMatchTheVectors)
 // of timers 3 and 4.
 TEST(ChipTables, CaptureAndCompareRowsFollowTheTimersAndPins)
 {
-    for (const ChipInfo* row = ChipTable; row->fullName; row++) {
-        auto p = LoadedModel(*row);
-        if (!p)
-            continue;
-        SCOPED_TRACE(row->fullName);
-        for (const IsrKeyInfo* isr = p->inputCaptureIsrs; isr && isr->isrId; isr++) {
-            if (!p->Applies(isr->attrMask))
+    ForEachAvrChip([](const ChipInfo& row, Processor& p) {
+        for (const IsrKeyInfo* isr = p.inputCaptureIsrs; isr && isr->isrId; isr++) {
+            if (!p.Applies(isr->attrMask))
                 continue;
-            bool stub = row->chipIndex == 26 && isr->attrMask;
-            EXPECT_TRUE(stub || HasTimerVector(*p, isr->isrId)) << "ISR id " << isr->isrId;
+            bool stub = row.chipIndex == 26 && isr->attrMask;
+            EXPECT_TRUE(stub || HasTimerVector(p, isr->isrId)) << "ISR id " << isr->isrId;
             uint32_t flags = isr->attrMask ? PinIO : PinIO | PinInputCapture;
             if (isr->key != 0xFFFF) {
-                EXPECT_TRUE(InEveryPackage(*p, uint8_t(isr->key), flags) ||
-                            p->PinHasCapability(isr->key, PinInputCapture))
+                EXPECT_TRUE(InEveryPackage(p, uint8_t(isr->key), flags) ||
+                            p.PinHasCapability(isr->key, PinInputCapture))
                     << PinName(uint8_t(isr->key));
             }
         }
-        for (const IsrKeyInfo* isr = p->outputCompareIsrs; isr && isr->isrId; isr++) {
-            if (!p->Applies(isr->attrMask))
+        for (const IsrKeyInfo* isr = p.outputCompareIsrs; isr && isr->isrId; isr++) {
+            if (!p.Applies(isr->attrMask))
                 continue;
-            bool stub = row->chipIndex == 26 && isr->attrMask;
-            EXPECT_TRUE(stub || HasTimerVector(*p, isr->isrId)) << "ISR id " << isr->isrId;
+            bool stub = row.chipIndex == 26 && isr->attrMask;
+            EXPECT_TRUE(stub || HasTimerVector(p, isr->isrId)) << "ISR id " << isr->isrId;
             if (isr->key == 0xFFFF)
                 continue;
-            EXPECT_TRUE(InEveryPackage(*p, uint8_t(isr->key))) << PinName(uint8_t(isr->key));
-            if (p->family == FamilyATxmega)
+            EXPECT_TRUE(InEveryPackage(p, uint8_t(isr->key))) << PinName(uint8_t(isr->key));
+            if (p.family == FamilyATxmega)
                 continue;
             bool isOutput = false;
-            for (const OcPinInfo& oc : p->ocPins)
-                isOutput = isOutput || (oc.pinCode == isr->key && p->Applies(oc.attrMask) &&
+            for (const OcPinInfo& oc : p.ocPins)
+                isOutput = isOutput || (oc.pinCode == isr->key && p.Applies(oc.attrMask) &&
                                         oc.timer == TimerOfIsr(isr->isrId));
             EXPECT_TRUE(isOutput) << PinName(uint8_t(isr->key));
         }
         // The output-compare pins of the timer table exist in the packages.
-        for (const OcPinInfo& oc : p->ocPins) {
-            if (p->Applies(oc.attrMask)) {
-                EXPECT_TRUE(InEveryPackage(*p, oc.pinCode))
+        for (const OcPinInfo& oc : p.ocPins) {
+            if (p.Applies(oc.attrMask)) {
+                EXPECT_TRUE(InEveryPackage(p, oc.pinCode))
                     << "OC" << int(oc.timer) << " " << PinName(oc.pinCode);
             }
         }
-    }
+    });
 }
 
 // The answers of the capture and compare questions for a pin (0: the chip's default).
@@ -182,21 +180,21 @@ TEST(ChipTables, CaptureAndCompareIsrIds)
     };
     static const Case cases[] = {
         {24, 2, nullptr, 65, 51}, // ATmega328P: ICP1 and OC1A
-        {24, 2, "B.0", 65, 83},   {24, 2, "B.2", 82, 51},   {24, 2, "D.0", 82, 83},
-        {26, 0, "E.2", 67, 83},   {26, 0, "D.1", 82, 55},   // ATmega328PB timers 3 and 4
-        {25, 0, "E.2", 82, 83},   // ATmega168PB has neither
-        {39, 0, "B.5", 67, 83},   {39, 0, "B.6", 82, 54},   {38, 2, "B.5", 82, 83},
-        {46, 0, "L.1", 69, 83},   {46, 0, "B.7", 82, 52},   {46, 0, "L.5", 82, 56},
-        {43, 0, "H.3", 82, 83},   // ATmega2561: no port H
-        {27, 0, "E.0", 65, 83},   {27, 0, "E.2", 82, 51},   // ATmega8515
-        {61, 0, "C.7", 67, 83},   {61, 0, "C.6", 82, 54},   // ATmega32U4
-        {5, 0, "A.7", 65, 83},    {5, 0, "A.5", 82, 51},    // ATtiny84
+        {24, 2, "B.0", 65, 83},   {24, 2, "B.2", 82, 51}, {24, 2, "D.0", 82, 83},
+        {26, 0, "E.2", 67, 83},   {26, 0, "D.1", 82, 55}, // ATmega328PB timers 3 and 4
+        {25, 0, "E.2", 82, 83},                           // ATmega168PB has neither
+        {39, 0, "B.5", 67, 83},   {39, 0, "B.6", 82, 54}, {38, 2, "B.5", 82, 83},
+        {46, 0, "L.1", 69, 83},   {46, 0, "B.7", 82, 52}, {46, 0, "L.5", 82, 56},
+        {43, 0, "H.3", 82, 83},                           // ATmega2561: no port H
+        {27, 0, "E.0", 65, 83},   {27, 0, "E.2", 82, 51}, // ATmega8515
+        {61, 0, "C.7", 67, 83},   {61, 0, "C.6", 82, 54}, // ATmega32U4
+        {5, 0, "A.7", 65, 83},    {5, 0, "A.5", 82, 51},  // ATtiny84
         {6, 0, "A.7", 65, 51},    // ATtiny841: timer 1 unless timer 2's channel B pin
         {14, 0, "C.5", 82, 51},   // ATtiny828: timer 1 on any mapped output
         {10, 0, nullptr, 82, 83}, // ATtiny861: no 16-bit capture timer
-        {81, 0, "Q.3", 70, 83},   {81, 0, "F.5", 70, 64},   {81, 0, nullptr, 70, 57},
-        {81, 0, "C.6", 70, 83},   {89, 0, "D.4", 70, 83},   {89, 0, "E.0", 70, 61},
-        {84, 0, "E.3", 70, 61},   {84, 0, "F.0", 70, 83},   // ATxmega16D4
+        {81, 0, "Q.3", 70, 83},   {81, 0, "F.5", 70, 64}, {81, 0, nullptr, 70, 57},
+        {81, 0, "C.6", 70, 83},   {89, 0, "D.4", 70, 83}, {89, 0, "E.0", 70, 61},
+        {84, 0, "E.3", 70, 61},   {84, 0, "F.0", 70, 83}, // ATxmega16D4
     };
     for (const Case& c : cases) {
         auto p = CreateProcessor(c.chipIndex, c.variant);
@@ -240,12 +238,12 @@ TEST(ChipTables, PackagePinNumbers)
         const char* name;
     };
     static const Case cases[] = {
-        {81, 1, "A.5"},  {81, 6, "B.0"},  {81, 16, "C.0"}, {81, 53, "F.7"}, {81, 56, "H.0"},
+        {81, 1, "A.5"},  {81, 6, "B.0"},  {81, 16, "C.0"}, {81, 53, "F.7"},  {81, 56, "H.0"},
         {81, 86, "Q.0"}, {81, 89, "Q.3"}, {81, 96, "A.0"}, {81, 100, "A.4"}, // ATxmega128A1
-        {76, 1, "A.3"},  {76, 16, "C.0"}, {76, 51, "F.5"}, {76, 54, "F.6"}, {76, 62, "A.0"},
-        {76, 64, "A.2"}, // ATxmega128A3
+        {76, 1, "A.3"},  {76, 16, "C.0"}, {76, 51, "F.5"}, {76, 54, "F.6"},  {76, 62, "A.0"},
+        {76, 64, "A.2"},                                   // ATxmega128A3
         {89, 1, "A.3"},  {89, 55, "F.7"}, {89, 63, "A.1"}, // ATxmega128D3
-        {73, 1, "A.5"},  {73, 40, "A.0"}, // ATxmega64A4
+        {73, 1, "A.5"},  {73, 40, "A.0"},                  // ATxmega64A4
     };
     for (const Case& c : cases) {
         auto p = CreateProcessor(c.chipIndex, 0);
@@ -273,40 +271,36 @@ TEST(ChipTables, TimersOfTheATmega328PB)
 // registers of the ATtiny2313, so its two further registers are checked on the ATtiny4313.
 TEST(ChipTables, PinChangeGroupsNameTheirRegisters)
 {
-    for (const ChipInfo* row = ChipTable; row->fullName; row++) {
-        auto p = LoadedModel(*row);
-        if (!p || (row->chipIndex == 15 && row->variant == 1))
-            continue;
-        SCOPED_TRACE(row->fullName);
-        for (const IntSourceInfo* source = p->intSources; source && source->isrId; source++) {
-            if (!p->Applies(source->attrMask))
+    ForEachAvrChip([](const ChipInfo& row, Processor& p) {
+        if (row.chipIndex == 15 && row.variant == 1)
+            return;
+        for (const IntSourceInfo* source = p.intSources; source && source->isrId; source++) {
+            if (!p.Applies(source->attrMask))
                 continue;
             std::string reg = "PCMSK" + std::to_string(source->pcRegIndex);
-            EXPECT_TRUE(p->RegisterExists(reg.c_str()) ||
-                        (source->pcRegIndex == 0 && p->RegisterExists("PCMSK")))
+            EXPECT_TRUE(p.RegisterExists(reg.c_str()) ||
+                        (source->pcRegIndex == 0 && p.RegisterExists("PCMSK")))
                 << reg;
             EXPECT_EQ(source->isrId, source->source - 8);
         }
-    }
+    });
 }
 
 // The timer rows agree with the chip's registers: the TCCRnB, OCRnB and OCRnC flags are set
 // exactly when those registers exist.
 TEST(ChipTables, TimerRowsMatchTheRegisters)
 {
-    for (const ChipInfo* row = ChipTable; row->fullName; row++) {
-        auto p = LoadedModel(*row);
-        if (!p || p->family == FamilyATxmega || row->chipIndex == 26)
-            continue;
-        SCOPED_TRACE(row->fullName);
+    ForEachAvrChip([](const ChipInfo& row, Processor& p) {
+        if (p.family == FamilyATxmega || row.chipIndex == 26)
+            return;
         uint32_t n = 0;
-        for (const TimerInfo* timer = p->timers; timer->flags >= 0; timer++) {
-            if (!p->Applies(timer->attrMask))
+        for (const TimerInfo* timer = p.timers; timer->flags >= 0; timer++) {
+            if (!p.Applies(timer->attrMask))
                 continue;
             std::string t = std::to_string(n++);
             if (!timer->prescalers)
                 continue;
-            auto has = [&](const std::string& name) { return p->RegisterExists(name.c_str()); };
+            auto has = [&](const std::string& name) { return p.RegisterExists(name.c_str()); };
             // Some description files give the Timer0 registers to only some targets.
             if (!has("TCNT" + t) && !has("TCNT" + t + "L"))
                 continue;
@@ -317,5 +311,5 @@ TEST(ChipTables, TimerRowsMatchTheRegisters)
             EXPECT_EQ(bool(timer->flags & TimerHasOCRB), has("OCR" + t + "B")) << t;
             EXPECT_EQ(bool(timer->flags & TimerHasOCRC), has("OCR" + t + "C")) << t;
         }
-    }
+    });
 }

@@ -38,8 +38,8 @@ VD_PIN_LAYOUT(TinyX61Pins, "B.0d B.1 B.2c B.3 - - B.4* B.5* B.6* - A.7* A.6* A.5
 VD_PIN_LAYOUT(TinyX13Pins, "- D.0 D.1 A.1 A.0 D.2 D.3 D.4 D.5 - D.6! B.0 B.1 B.2 B.3 B.4 "
                            "B.5d B.6 B.7c -");
 // ATtiny87/167, SOIC-20.
-// SPI: MISO PA2, MOSI PA4, SCK PA5, SS PA6; ICP1 on PA4.
-VD_PIN_LAYOUT(TinyX7Pins, "A.0* A.1* A.2*i A.3* - - A.4*!o A.5*k A.6*s A.7* - B.6* B.5* B.4* - - "
+// SPI: MISO PA2, MOSI PA4, SCK PA5, SS PA6; ICP1 on PA4; PB4 (XTAL1) has no ADC input.
+VD_PIN_LAYOUT(TinyX7Pins, "A.0* A.1* A.2*i A.3* - - A.4*!o A.5*k A.6*s A.7* - B.6* B.5* B.4 - - "
                           "B.3 B.2 B.1 B.0");
 // ATtiny1634, SOIC-20 (ICP1 on PC1).
 VD_PIN_LAYOUT(Tiny1634Pins, "B.0* A.7* A.6* A.5* A.4* A.3* A.2* A.1* A.0* - - C.5* C.4* - C.2* "

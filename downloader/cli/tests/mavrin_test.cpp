@@ -481,6 +481,8 @@ TEST(Mavrin, MonitorEndsAtLineLimitOrStopCharacter) {
     } cases[] = {
         {{"-m", "-l2"}, "one\r\ntwo\r\nthree\r\n", "one\ntwo\n"},
         {{"-m" + log, "-l1"}, "logged\r\nnot\r\n", "logged\n"},
+        // Without -s the stop character is just another byte.
+        {{"-m", "-l1"}, "a\x04" "b\r\n", "a\x04" "b\n"},
         {{"-m", "-s0x23"}, "ab#cd\n", "ab"},
         // Speed and settings text of the monitor's port.
         {{"-s", "-m19200,N,8,2"}, "ab\x04" "cd\n", "ab", true},

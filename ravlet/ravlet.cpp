@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "ravlet/console.h"
+#include "common/console/console.h"
 #include "ravlet/esp_loader.h"
 #include "ravlet/report.h"
 

@@ -7,6 +7,7 @@
 
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
@@ -17,6 +18,11 @@ namespace {
 bool IsCOutput(const CodeGen* gen) {
     return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
 }
+
+// Lookup flag: enumeration members are found by their own names.
+const uint32_t LookupEnumMembers = 0x2;
+// Lookup mode that stands for the language mode of the block's module.
+const int32_t LookupModeOfModule = 4;
 
 }  // namespace
 
@@ -96,9 +102,10 @@ bool Block::SetFlow(int32_t state) {
     case 1: {
         if (!pruning) return true;
         bool through = true;
-        // A label may be the target of a jump, so it starts a reachable run again.
+        // A jump target (a statement registered with its procedure) starts a reachable
+        // run again.
         for (Statement* s = first; s; s = s->Next()) {
-            if (through || s->Kind() == StmtLabel) {
+            if (through || s->IsRegistered()) {
                 through = s->SetFlow(1);
             } else {
                 s->SetReachState(1);
@@ -118,7 +125,7 @@ bool Block::SetFlow(int32_t state) {
         bool through = true;
         for (Statement* s = first; s; s = s->Next()) {
             if (!s->IsReachable()) continue;
-            if (through || s->Kind() == StmtLabel)
+            if (through || s->IsRegistered())
                 through = s->SetFlow(2);
             else
                 s->SetReachState(2);
@@ -196,15 +203,24 @@ bool Block::IsExecutable() const {
     return false;
 }
 
+// The entry code, the statements and the exit code run in this order.
 void Block::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
     if (message) *message = nullptr;
     int32_t depth = startDepth;
     int32_t peak = startDepth;
+    auto addRange = [&](uint32_t start, uint32_t length) {
+        int32_t rangePeak = 0;
+        int32_t delta = RangeStackUse(code, start, length, rangePeak);
+        peak = std::max(peak, depth + rangePeak);
+        depth += delta;
+    };
+    addRange(initStart, initSize);
     for (Statement* s = first; s; s = s->Next()) {
         s->ComputeStackUse(code, message, depth);
         peak = std::max(peak, s->StackPeak());
         depth += s->StackDelta();
     }
+    addRange(cleanupStart, cleanupSize);
     stackDelta = depth - startDepth;
     stackPeak = peak;
     stackPeakRelative = peak - startDepth;
@@ -299,14 +315,18 @@ void Block::SetReachableAll(bool flag, bool skipSelf) {
 
 int32_t Block::CheckSymbols() { return symbols ? symbols->CheckSymbols() : 0; }
 
-// Symbols that hide a name of an outer scope are reported by the module.
+// Symbols that hide a name of an outer scope are reported by the module. Symbols of
+// a user type are checked here too, which resolves the type they name.
 int32_t Block::CheckHiding() {
     Module* module = GetModule();
     if (!symbols || !module) return 0;
-    for (Symbol* s = symbols->Head(); s; s = s->NextInTable())
+    int32_t errors = 0;
+    for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) {
         if (s->Kind() != SymNamespace && (s->WarningBits() & WarnHiddenData))
             module->WarnHiding(s, parent);
-    return 0;
+        if (s->DataType() == DtypeUserType && s->Kind() != SymProcedure) errors += s->Check();
+    }
+    return errors;
 }
 
 int32_t Block::ResolveProcedures() { return symbols ? symbols->ResolveProcedures() : 0; }
@@ -390,7 +410,11 @@ Symbol* Block::FindSymbol(const char* text, ExprList* args, uint32_t flags, int3
         // Built-in names are resolved by the library tables.
         return nullptr;
     }
-    uint32_t lookupFlags = mode ? flags & ~1u : flags | 1u;
+    if (mode == LookupModeOfModule) {
+        Module* module = GetModule();
+        mode = module ? module->LanguageMode() : 3;
+    }
+    uint32_t lookupFlags = mode ? flags & ~LookupEnumMembers : flags | LookupEnumMembers;
     return ResolveLookup(LookupInScope(text, args, lookupFlags));
 }
 

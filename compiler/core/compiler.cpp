@@ -8,11 +8,13 @@
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
 #include "compiler/target/codegen.h"
+#include "compiler/target/device.h"
 
 Compiler::Compiler(const char* programPath)
     : Block(nullptr, "block", "application"), programDirectory(DirectoryOf(programPath)) {
     GetSymTab(true, SymTabGlobal);
     systemModule = new Module(this, nullptr);
+    DefineVersionConstants();
 }
 
 Compiler::~Compiler() {
@@ -22,6 +24,7 @@ Compiler::~Compiler() {
         m = following;
     }
     delete systemModule;
+    delete device;
     std::free(programDirectory);
 }
 

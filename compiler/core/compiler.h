@@ -9,10 +9,14 @@
 
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/isrlist.h"
+#include "compiler/core/util.h"
 
 class Device;
 class Module;
 class SymTab;
+class SourceReader;
+class Symbol;
 
 // Identifier name styles.
 enum NameStyle : int32_t { NameStyleBasic = 0, NameStyleC = 1, NameStyleExtended = 2 };
@@ -82,6 +86,141 @@ public:
     void RequireMinVersion(const char* text);
     void MinVersion(uint32_t* major, uint32_t* minor, uint32_t* build) const;
 
+    // ---- Run settings: the driver and the command line set these ----
+
+    const char* VersionString();
+    void SetMessageStream(FILE* stream, const char* fileName);
+    FILE* MessageStream() const { return messageStream; }
+
+    // Modules: load and parse one source file; 0 on success, 1 on failure.
+    int32_t AddModule(const char* path, Block* block, int32_t flag);
+    int32_t ParseModule(Module* module, FILE* stream, int32_t flag);
+    void DefineModuleConstants(Module* module, SourceReader* reader);
+    void DefineDeviceSymbols(Module* module, SourceReader* reader);
+    void UndefineDeviceSymbols(SourceReader* reader);
+
+    // Target and code type.
+    void SetTargetDevice(uint32_t deviceId, Module* module, SourceReader* reader);
+    const char* OutputExtension(int32_t type, bool library) const;
+    bool TargetIsAVR() const;
+    bool TargetIsNative() const;
+    bool TargetIsTQ() const { return deviceFlagCopy != 0; }
+    const char* ProcessorName() const;
+    // The device parameter parser's error texts (newline-separated; free them), or null.
+    char* SetDeviceParameter(const char* text);
+    void SetArduinoMode(Module* module, const char* directory);
+
+    // Directories and tool settings.
+    static char* CleanDirectory(const char* value);
+    void SetIncludePath(const char* list);
+    const char* IncludePath() const { return includePath.get(); }
+    char* ExpandPathList(const char* list, bool headersOnly);
+    char* LibraryDir(bool shortForm, int32_t slashMode) const;
+    void SetTempDir(const char* value) { SetDirectory(tempDir, value); }
+    void SetBootloaderDir(const char* value) { SetDirectory(bootloaderDir, value); }
+    void SetLibraryDir(const char* value) { SetDirectory(libraryDir, value); }
+    void SetGccDir(const char* value) { SetDirectory(gccDir, value); }
+    void SetGccXmlDir(const char* value) { SetDirectory(gccXmlDir, value); }
+    void SetXmlImportFile(const char* value) { SetDirectory(xmlImportFile, value); }
+    void SetExecDir(const char* value);
+    void SetBuildLog(const char* name) { SetText(buildLog, name); }
+    void SetGccOptions(const char* text) { SetText(gccOptions, text); }
+    const char* TempDir() const { return tempDir.get(); }
+    const char* BuildLog() const { return buildLog.get(); }
+    const char* GccOptions() const { return gccOptions.get(); }
+    const char* XmlImportFile() const { return xmlImportFile.get(); }
+
+    // Memory settings: given values, else the processor's for the code type.
+    void SetRamStart(uint32_t value) { ramStart = value; ramStartGiven = 1; }
+    void SetRamSize(uint32_t value) { ramSize = value; ramSizeGiven = 1; }
+    uint32_t RamStart() const;
+    uint32_t RamSize() const;
+    uint32_t RamEnd() const { return RamStart() + RamSize() - 1; }
+    uint32_t MaxRamSize() const { return 0x10000 - RamStart(); }
+    void SetHeapSize(uint32_t value);
+    uint32_t HeapSize() const;
+    void SetDerivedHeapSize(uint32_t value) { derivedHeapSize = value; }
+    void SetHeapReserve(uint32_t value) { heapReserve = value < 0xFFFF ? value : 0xFFFF; }
+    uint32_t HeapReserve() const { return heapReserve; }
+    uint32_t FlashPageSize() const;
+    bool ExtRamAble() const;
+    void SetExtRamConfig(uint32_t value);
+    bool ExtRamEnabled() const { return ExtRamAble() && extRamConfig != 0; }
+    void SetPortPinEncoding(bool value) { portPinEncoding = value; portPinEncodingGiven = 1; }
+    bool PortPinEncoding() const;
+    // A pin by name in the current encoding, or as a port.pin code; 0 when unknown.
+    uint32_t PinFromName(const char* name) const { return PinFromNameAs(name, PortPinEncoding()); }
+    uint32_t PinFromNameAs(const char* name, bool asPortPin) const;
+    // The counter of generated C type names ("vt_%u"), first value 1.
+    uint32_t NextTempNumber() { return ++typeNameCounter; }
+    // The user's init procedure, or its post-init procedure.
+    void SetUserInit(const char* name, bool post);
+    const char* UserInit(bool post) const { return post ? userPostInit.get() : userInit.get(); }
+    void SetAtnChar(uint32_t value) { atnChar = value; atnCharGiven = 1; }
+    uint32_t AtnChar() const { return atnChar; }
+    void SetHeapLimit(int32_t value) { heapLimit = value; }
+    int32_t HeapLimit() const { return heapLimit; }
+    void SetMainTaskStackSize(uint32_t value) { mainTaskStackSize = value; }
+    uint32_t MainTaskStackSize() const { return mainTaskStackSize; }
+    void SetCodeLimit(uint32_t value) { codeLimit = value; }
+    uint32_t CodeLimit() const { return codeLimit; }
+
+    // Switches.
+    void SetSystemLibraryBuild(uint8_t on) { systemLibraryBuild = on; }
+    void SetDiagnosticWord(uint32_t value) { diagnosticWord = value; }
+    uint32_t DiagnosticWord() const { return diagnosticWord; }
+    void SetListingEventFile(FILE* stream) { listingEventFile = stream; }
+    void SetListingWithoutFile(uint8_t on) { listingWithoutFile = on; }
+    void SetAnalyzeStackUse(uint8_t on) { analyzeStackUse = on; }
+    void SetFirmwareVersion(uint8_t on) { firmwareVersion = on; }
+    void SetAddTarget(uint8_t on) { addTarget = on; }
+    void AddVerbosity() { ++verbosity; }
+    int32_t Verbosity() const { return verbosity; }
+    void SetKeepFiles(uint8_t on) { keepFiles = on; }
+    void SetUseBatchFile(uint8_t on) { useBatchFile = on; }
+    void SetUseTableDispatch(uint8_t on) { useTableDispatch = on; }
+    bool UnderWine() const { return underWine != 0; }
+    // Reports the misuse of a name (reason 0 a reserved word; 1-4 a method, procedure,
+    // constant or variable name; 6 and 7 a name already defined by symbol); answers
+    // the error count.
+    int32_t CheckIdentifier(Module* module, uint32_t line, const char* name, const char* noun,
+                            int32_t reason, Symbol* symbol);
+
+    // Link symbols and features of a native build ("Arduino", "signOn", ...).
+    StringList& LinkSymbols() { return linkSymbols; }
+    const char* ArduinoDir() const { return arduinoDir.get(); }
+    const char* ArduinoIncludePath() const { return arduinoIncludePath.get(); }
+
+    // The system interrupt routines the program uses.
+    ISR_List& SystemIsrs() { return systemIsrs; }
+
+    // One line of the listing event file: event code, object identity, value.
+    void Trace(int32_t code, const void* object, uint32_t value);
+
+    void SetCodeOrderFile(const char* name) { SetText(codeOrderFile, name); }
+    const char* CodeOrderFile() const { return codeOrderFile.get(); }
+
+    // Predefined constants made by the compiler; null when the name is taken.
+    Symbol* DefineIntConstant(const char* name, uint32_t value, int32_t dataType);
+    Symbol* DefineRealConstant(const char* name, double value, int32_t dataType);
+    Symbol* DefineStrConstant(const char* name, const char* text);
+    void RemoveConstant(const char* name);
+
+    // Compile phases and the writers the driver calls; each writer answers its errors.
+    int32_t CheckOptions(const char* entryName, bool library);
+    int32_t Compile(const char* projectName, const char* outputName, const char* entryName,
+                    int32_t mode, bool library);
+    int32_t WriteOutput(const char* projectName, FILE* stream, const char* outputName,
+                        const char* entryName, bool systemLibrary, bool library);
+    void WriteApiFile(FILE* stream, const char* entryName, int32_t width);
+    void WriteMapFile(FILE* stream, int32_t codeType);
+    void WriteCallLists(FILE* stream, bool calledBy, bool calls);
+    void WriteListing(FILE* stream);
+    void WriteSummary(FILE* stream, const char* prefix, uint32_t flags);
+    void WriteDeviceParamFile(FILE* stream);
+    void Dump(FILE* stream, int32_t flags) override;
+    void AddExtFile(const char* path, const char* extension);
+
 private:
     int32_t codeType = 5;  // not yet set
     Device* device = nullptr;
@@ -102,4 +241,62 @@ private:
     uint8_t autoTemp = 0;
     int32_t nameStyle = NameStyleC;
     uint8_t minVersion[3] = {1, 1, 2};
+
+    // Run settings.
+    static void SetDirectory(OwnedStr& field, const char* value);
+    static void SetText(OwnedStr& field, const char* value);
+    bool ExpandPathMacros(char** entries, int32_t count);
+    int32_t ModuleErrorCount(Module* module) const;
+    void DefineVersionConstants();
+
+    uint8_t systemLibraryBuild = 0;
+    OwnedStr includePath;
+    OwnedStr xmlImportFile;
+    OwnedStr arduinoDir;
+    OwnedStr arduinoIncludePath;
+    uint32_t codeLimit = 0;
+    uint8_t ramSizeGiven = 0;
+    uint32_t ramSize = 0;
+    uint8_t ramStartGiven = 0;
+    uint32_t ramStart = 0;
+    uint8_t heapSizeGiven = 0;
+    uint32_t heapSize = 0;
+    uint32_t heapReserve = 0;
+    uint32_t derivedHeapSize = 0;
+    uint8_t extRamGiven = 0;
+    uint32_t extRamConfig = 0;
+    uint8_t portPinEncoding = 0;
+    uint8_t portPinEncodingGiven = 0;
+    uint32_t atnChar = 0;
+    uint8_t atnCharGiven = 0;
+    int32_t heapLimit = 0;
+    uint32_t mainTaskStackSize = 0;
+    uint32_t diagnosticWord = 0x40;
+    FILE* messageStream = stderr;
+    OwnedStr messageFileName;
+    FILE* listingEventFile = nullptr;
+    uint8_t analyzeStackUse = 1;
+    OwnedStr versionText;
+    uint8_t firmwareVersion = 1;
+    uint8_t addTarget = 1;
+    OwnedStr bootloaderDir;
+    OwnedStr tempDir;
+    OwnedStr gccDir;
+    OwnedStr gccXmlDir;
+    OwnedStr libraryDir;
+    OwnedStr buildLog;
+    int32_t verbosity = 0;
+    uint8_t keepFiles = 0;
+    uint8_t listingWithoutFile = 0;
+    uint8_t useBatchFile = 0;
+    uint8_t useTableDispatch = 0;
+    uint8_t underWine = 0;
+    OwnedStr gccOptions;
+    OwnedStr codeOrderFile;
+    uint8_t deviceFlagCopy = 0;
+    uint32_t typeNameCounter = 0;
+    OwnedStr userInit;
+    OwnedStr userPostInit;
+    ISR_List systemIsrs;
+    StringList linkSymbols;
 };

@@ -62,7 +62,7 @@ Module::Module(Compiler* compiler, const char* name)
 Module::~Module() {
     std::free(path);
     delete externTable;
-    CloseOutputFile();
+    FinishOutputFile(false);
     delete callTargets;
     delete initVariables;
     std::free(cNamePrefix);
@@ -136,7 +136,11 @@ Symbol* Module::NewAliasObject(const char*, void*, int32_t, Expression*) {
     UnsupportedDeclaration("alias");
 }
 
-Symbol* Module::NewStringVar(const char*, int32_t) { UnsupportedDeclaration("string type"); }
+// Only a String needs its own class here; every other type is an ordinary variable.
+Symbol* Module::NewStringVar(const char* text, int32_t dataType) {
+    if (dataType != DtypeStr) return NewVariable(text, dataType, nullptr, 0);
+    UnsupportedDeclaration("string type");
+}
 
 // Enters a new symbol after the duplicate check; a refused entry deletes it.
 Symbol* Module::Enter(Symbol* symbol, int32_t kind, bool makePrivate) {
@@ -429,10 +433,14 @@ FILE* Module::GetOutputFile(bool open) {
     return outputFile;
 }
 
-bool Module::CloseOutputFile() {
+bool Module::CloseOutputFile() { return FinishOutputFile(true); }
+
+// Closes the output file: kept, it replaces the file of its name; otherwise (a module
+// deleted before its output was complete) it is removed and the old file stays.
+bool Module::FinishOutputFile(bool keep) {
     bool ok = true;
     if (outputFile) {
-        ok = std::fclose(outputFile) == 0;
+        ok = std::fclose(outputFile) == 0 && keep;
         outputFile = nullptr;
         if (ok)
             ok = std::rename(outputTempName, outputTarget) == 0;

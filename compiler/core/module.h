@@ -151,6 +151,7 @@ public:
 
 private:
     Symbol* Enter(Symbol* symbol, int32_t kind, bool makePrivate);
+    bool FinishOutputFile(bool keep);
 
     Compiler* compiler;
     ParserBase* parser = nullptr;

@@ -15,6 +15,14 @@
 
 namespace {
 
+// Writes "ns::" for each namespace from the outermost down to `inner`, leaving out
+// `stop` and everything outside it.
+void EmitNamespacesUpTo(const Symbol* inner, const Symbol* stop, Code* out) {
+    if (!inner || inner == stop) return;
+    EmitNamespacesUpTo(inner->GetNamespace(), stop, out);
+    out->Printf("%s::", inner->Name());
+}
+
 char* CopyOrNull(const char* text) { return text ? StrDupN(text) : nullptr; }
 
 // Replaces an owned text by a copy of a non-empty one, or clears it.
@@ -334,11 +342,10 @@ void Symbol::ReleaseNotes() {
     notes = nullptr;
 }
 
-// Outermost namespace first, stopping at the qualifier stop.
-void Symbol::EmitNamespaceChain(CodeGen* gen, Code* out) {
-    if (!nameSpace || nameSpace == qualifierStop || !out) return;
-    nameSpace->EmitNamespaceChain(gen, out);
-    out->Printf("%s::", nameSpace->Name());
+// Outermost namespace first; the chain ends at this symbol's qualifier stop, which is
+// where the C++ scope of the reference already stands.
+void Symbol::EmitNamespaceChain(CodeGen*, Code* out) {
+    if (out) EmitNamespacesUpTo(nameSpace, qualifierStop, out);
 }
 
 void Symbol::EmitPublicName(CodeGen* gen, Code* out, const char* macroArgument, uint32_t flags,

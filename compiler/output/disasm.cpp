@@ -259,22 +259,3 @@ int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* contex
     fclose(in);
     return 0;
 }
-
-int DisassembleImageOption(const char* path, FILE* messages, const VmCodeContext* context)
-{
-    messages = ListingStream(messages, context);
-    if (path == nullptr || *path == '\0') {
-        fputs("Error: missing filename for -u option\n", messages);
-        return 1;
-    }
-    switch (DisassembleHexFile(path, messages, context)) {
-    case 0:
-        return 0;
-    case -1:
-        fprintf(messages, "Error: cannot open file \"%s\" for reading\n", path);
-        return 1;
-    default:
-        fprintf(messages, "Error: file \"%s\" does not appear to be properly formatted\n", path);
-        return 1;
-    }
-}

@@ -24,8 +24,3 @@ void DisassembleRange(const uint8_t* code, size_t size, size_t offset, size_t co
 // context's message stream, or standard error, when null). Returns 0; -1 when the
 // path is null or the file cannot be opened; -2 when it holds no well-formed record.
 int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* context);
-
-// The "-u" option: lists the image on the message stream `messages` (standard
-// error when null) and reports a missing name, an unreadable file or one without
-// records there. Returns the exit status: 0 on success, 1 otherwise.
-int DisassembleImageOption(const char* path, FILE* messages, const VmCodeContext* context);

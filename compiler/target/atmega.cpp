@@ -10,21 +10,10 @@ constexpr int32_t T16 = TimerStd | TimerHasOCRB;
 constexpr int32_t T16C = TimerStd | TimerHasOCRB | TimerHasOCRC;
 constexpr TimerInfo End = {nullptr, -1, 0};
 constexpr OcPinInfo OcEnd = {0, 0, 0, 0, 0};
-constexpr IntSourceInfo PcEnd = {0, 0, 0, 0, 0};
 
 constexpr OcPinInfo Oc(char port, int bit, int timer, char channel)
 {
     return {PinOf(port, bit), uint8_t(timer), uint8_t(channel - 'A'), 0, 0};
-}
-// A pin-change group: source number 32 + port, ISR id 24 + port, register PCMSKn.
-constexpr IntSourceInfo PcInt(char port, int reg, uint8_t mask)
-{
-    return {uint32_t(24 + port - 'A'), uint32_t(32 + port - 'A'), reg, mask, 0};
-}
-// External interrupt n: ISR id 12 + n, its vector and its pin.
-constexpr PeripheralPinInfo Int(int n, int vector, char port, int bit)
-{
-    return {uint32_t(12 + n), uint32_t(vector), PinOf(port, bit), 0};
 }
 
 const ClassicChip MegaChips[] = {
@@ -113,15 +102,15 @@ VD_PIN_LAYOUT(MegaX0Pins,
               "K.6* K.5* K.4* K.3* K.2* K.1* K.0* F.7* F.6* F.5* F.4* F.3* F.2* F.1* F.0* - - -");
 // ATmega8U2/16U2/32U2 and AT90USB82/162 TQFP-32.
 VD_PIN_LAYOUT(MegaXU2Pins, "- C.0 - - C.2 D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 B.0s B.1k B.2o B.3i "
-                           "B.4 B.5 B.6 B.7 C.7 C.6 - C.5 C.4 - - - - - -");
+                           "B.4 B.5 B.6 B.7 C.7! C.6 - C.5 C.4 - - - - - -");
 // ATmega16U4/32U4 TQFP-44.
 VD_PIN_LAYOUT(MegaXU4Pins, "E.6 - - - - - - B.0s B.1k B.2o B.3i B.7 - - - - - D.0c D.1d D.2 "
-                           "D.3 D.5 - - D.4! D.6 D.7 B.4* B.5* B.6* C.6 C.7 E.2 - - F.7* F.6* "
+                           "D.3 D.5 - - D.4*! D.6* D.7* B.4* B.5* B.6* C.6 C.7! E.2 - - F.7* F.6* "
                            "F.5* F.4* F.1* F.0* - - -");
 // AT90USB646/647/1286/1287 TQFP-64.
 VD_PIN_LAYOUT(At90UsbPins, "E.6 - - - - - - E.3 B.0s B.1k B.2o B.3i B.4 B.5 B.6 B.7 E.4 E.5 - - "
                            "- - - D.0c D.1d D.2 D.3 D.4! D.5 D.6 D.7 E.0 E.1 C.0 C.1 C.2 C.3 "
-                           "C.4 C.5 C.6 C.7 E.2 A.7 A.6 A.5 A.4 A.3 A.2 A.1 A.0 - - F.7* F.6* "
+                           "C.4 C.5 C.6 C.7! E.2 A.7 A.6 A.5 A.4 A.3 A.2 A.1 A.0 - - F.7* F.6* "
                            "F.5* F.4* F.3* F.2* F.1* F.0* - - - E.7");
 
 const PackageInfo MegaX8Packages[] = {
@@ -141,6 +130,10 @@ const PackageInfo At90UsbPackages[] = {{10, At90UsbPins.data(), 0}, {19, At90Usb
 
 const TimerInfo MegaX8Timers[] = {
     {StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, {AsyncTimerPrescalers, T8, 0}, End};
+// ATmega48PB to 328PB: timers 3 and 4 exist on the ATmega328PB only (its ATTR_ENH).
+const TimerInfo MegaPBTimers[] = {{StdTimerPrescalers, T8, 0},   {StdTimerPrescalers, T16, 0},
+                                  {AsyncTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, ATTR_ENH},
+                                  {StdTimerPrescalers, T16, ATTR_ENH}, End};
 const TimerInfo Mega8515Timers[] = {{StdTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16, 0}, End};
 const TimerInfo MegaClassicTimers[] = {
     {StdTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16, 0}, {AsyncTimerPrescalers, T8Plain, 0}, End};
@@ -156,10 +149,11 @@ const TimerInfo MegaX0Timers[] = {{StdTimerPrescalers, T8, 0},   {StdTimerPresca
                                   {AsyncTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0},
                                   {StdTimerPrescalers, T16C, 0}, {StdTimerPrescalers, T16C, 0}, End};
 const TimerInfo MegaXU2Timers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0}, End};
-// Timer 2 does not exist; timer 4 is the 10-bit high-speed timer.
-const TimerInfo MegaXU4Timers[] = {{StdTimerPrescalers, T8, 0},  {StdTimerPrescalers, T16C, 0},
-                                   {nullptr, Timer8Bit, 0},      {StdTimerPrescalers, T16C, 0},
-                                   {StdTimerPrescalers, Timer8Bit | TimerHasOCRB, 0}, End};
+// Timer 2 does not exist; timer 4 is the 10-bit high-speed timer (TCCR4A to E, OCR4A to D).
+const TimerInfo MegaXU4Timers[] = {
+    {StdTimerPrescalers, T8, 0},      {StdTimerPrescalers, T16C, 0},
+    {nullptr, Timer8Bit, 0},          {StdTimerPrescalers, T16C, 0},
+    {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB | TimerHasOCRC, 0}, End};
 const TimerInfo At90UsbTimers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0},
                                    {AsyncTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0}, End};
 const TimerInfo At90CanTimers[] = {{StdTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16C, 0},
@@ -169,9 +163,19 @@ const TimerInfo At90CanTimers[] = {{StdTimerPrescalers, T8Plain, 0}, {StdTimerPr
 
 const OcPinInfo MegaX8OcPins[] = {Oc('D', 6, 0, 'A'), Oc('D', 5, 0, 'B'), Oc('B', 1, 1, 'A'),
                                   Oc('B', 2, 1, 'B'), Oc('B', 3, 2, 'A'), Oc('D', 3, 2, 'B'), OcEnd};
+// ATmega48PB to 328PB: OC3A, OC3B, OC4A and OC4B of the ATmega328PB (ATTR_ENH).
+const OcPinInfo MegaPBOcPins[] = {
+    Oc('D', 6, 0, 'A'), Oc('D', 5, 0, 'B'), Oc('B', 1, 1, 'A'), Oc('B', 2, 1, 'B'),
+    Oc('B', 3, 2, 'A'), Oc('D', 3, 2, 'B'), {PinOf('D', 0), 3, 0, ATTR_ENH, 0},
+    {PinOf('D', 2), 3, 1, ATTR_ENH, 0}, {PinOf('D', 1), 4, 0, ATTR_ENH, 0},
+    {PinOf('D', 2), 4, 1, ATTR_ENH, 0}, OcEnd};
 const OcPinInfo Mega8OcPins[] = {Oc('B', 1, 1, 'A'), Oc('B', 2, 1, 'B'), Oc('B', 3, 2, 'A'), OcEnd};
 const OcPinInfo Mega40OcPins[] = {Oc('B', 3, 0, 'A'), Oc('D', 5, 1, 'A'), Oc('D', 4, 1, 'B'),
                                   Oc('D', 7, 2, 'A'), OcEnd};
+// ATmega8515 (OC0 on PB0, OC1B on PE2) and ATmega161/162 (also OC2 on PB1).
+const OcPinInfo Mega8515OcPins[] = {Oc('B', 0, 0, 'A'), Oc('D', 5, 1, 'A'), Oc('E', 2, 1, 'B'), OcEnd};
+const OcPinInfo Mega161OcPins[] = {Oc('B', 0, 0, 'A'), Oc('D', 5, 1, 'A'), Oc('E', 2, 1, 'B'),
+                                   Oc('B', 1, 2, 'A'), OcEnd};
 const OcPinInfo MegaX4OcPins[] = {Oc('B', 3, 0, 'A'), Oc('B', 4, 0, 'B'), Oc('D', 5, 1, 'A'),
                                   Oc('D', 4, 1, 'B'), Oc('D', 7, 2, 'A'), Oc('D', 6, 2, 'B'), OcEnd};
 const OcPinInfo Mega1284OcPins[] = {Oc('B', 3, 0, 'A'), Oc('B', 4, 0, 'B'), Oc('D', 5, 1, 'A'),
@@ -185,6 +189,10 @@ const OcPinInfo MegaX0OcPins[] = {
     Oc('B', 7, 1, 'C'), Oc('B', 4, 2, 'A'), Oc('H', 6, 2, 'B'), Oc('E', 3, 3, 'A'),
     Oc('E', 4, 3, 'B'), Oc('E', 5, 3, 'C'), Oc('H', 3, 4, 'A'), Oc('H', 4, 4, 'B'),
     Oc('H', 5, 4, 'C'), Oc('L', 3, 5, 'A'), Oc('L', 4, 5, 'B'), Oc('L', 5, 5, 'C'), OcEnd};
+// ATmega1281/2561: the outputs on ports H and L are not bonded out in 64 pins.
+const OcPinInfo MegaX1OcPins[] = {Oc('B', 7, 0, 'A'), Oc('G', 5, 0, 'B'), Oc('B', 5, 1, 'A'),
+                                  Oc('B', 6, 1, 'B'), Oc('B', 7, 1, 'C'), Oc('B', 4, 2, 'A'),
+                                  Oc('E', 3, 3, 'A'), Oc('E', 4, 3, 'B'), Oc('E', 5, 3, 'C'), OcEnd};
 const OcPinInfo MegaXU2OcPins[] = {Oc('B', 7, 0, 'A'), Oc('D', 0, 0, 'B'), Oc('C', 6, 1, 'A'),
                                    Oc('C', 5, 1, 'B'), Oc('B', 7, 1, 'C'), OcEnd};
 const OcPinInfo MegaXU4OcPins[] = {Oc('B', 7, 0, 'A'), Oc('D', 0, 0, 'B'), Oc('B', 5, 1, 'A'),
@@ -209,34 +217,72 @@ const IntSourceInfo MegaPortBPcInts[] = {PcInt('B', 0, 0xFF), PcEnd};
 
 // ---- External interrupts ----
 
-const PeripheralPinInfo MegaX8IntPins[] = {Int(0, 1, 'D', 2), Int(1, 2, 'D', 3)};
-const PeripheralPinInfo MegaX4IntPins[] = {Int(0, 1, 'D', 2), Int(1, 2, 'D', 3), Int(2, 3, 'B', 2)};
-const PeripheralPinInfo Mega16IntPins[] = {Int(0, 1, 'D', 2), Int(1, 2, 'D', 3), Int(2, 18, 'B', 2)};
-const PeripheralPinInfo Mega32IntPins[] = {Int(0, 1, 'D', 2), Int(1, 2, 'D', 3), Int(2, 3, 'B', 2)};
-const PeripheralPinInfo Mega128IntPins[] = {Int(0, 1, 'D', 0), Int(1, 2, 'D', 1), Int(2, 3, 'D', 2),
-                                            Int(3, 4, 'D', 3), Int(4, 5, 'E', 4), Int(5, 6, 'E', 5),
-                                            Int(6, 7, 'E', 6), Int(7, 8, 'E', 7)};
-const PeripheralPinInfo MegaXU2IntPins[] = {Int(0, 1, 'D', 0), Int(1, 2, 'D', 1), Int(2, 3, 'D', 2),
-                                            Int(3, 4, 'D', 3), Int(4, 5, 'C', 7), Int(5, 6, 'D', 4),
-                                            Int(6, 7, 'D', 6), Int(7, 8, 'D', 7)};
-const PeripheralPinInfo MegaXU4IntPins[] = {Int(0, 1, 'D', 0), Int(1, 2, 'D', 1), Int(2, 3, 'D', 2),
-                                            Int(3, 4, 'D', 3), Int(6, 7, 'E', 6)};
+const PeripheralPinInfo MegaX8IntPins[] = {IntAt(0, 1, 'D', 2), IntAt(1, 2, 'D', 3)};
+const PeripheralPinInfo MegaX4IntPins[] = {IntAt(0, 1, 'D', 2), IntAt(1, 2, 'D', 3), IntAt(2, 3, 'B', 2)};
+const PeripheralPinInfo Mega8515IntPins[] = {IntAt(0, 1, 'D', 2), IntAt(1, 2, 'D', 3), IntAt(2, 13, 'E', 0)};
+const PeripheralPinInfo Mega161IntPins[] = {IntAt(0, 1, 'D', 2), IntAt(1, 2, 'D', 3), IntAt(2, 3, 'E', 0)};
+const PeripheralPinInfo Mega16IntPins[] = {IntAt(0, 1, 'D', 2), IntAt(1, 2, 'D', 3), IntAt(2, 18, 'B', 2)};
+const PeripheralPinInfo Mega32IntPins[] = {IntAt(0, 1, 'D', 2), IntAt(1, 2, 'D', 3), IntAt(2, 3, 'B', 2)};
+const PeripheralPinInfo Mega128IntPins[] = {IntAt(0, 1, 'D', 0), IntAt(1, 2, 'D', 1), IntAt(2, 3, 'D', 2),
+                                            IntAt(3, 4, 'D', 3), IntAt(4, 5, 'E', 4), IntAt(5, 6, 'E', 5),
+                                            IntAt(6, 7, 'E', 6), IntAt(7, 8, 'E', 7)};
+const PeripheralPinInfo MegaXU2IntPins[] = {IntAt(0, 1, 'D', 0), IntAt(1, 2, 'D', 1), IntAt(2, 3, 'D', 2),
+                                            IntAt(3, 4, 'D', 3), IntAt(4, 5, 'C', 7), IntAt(5, 6, 'D', 4),
+                                            IntAt(6, 7, 'D', 6), IntAt(7, 8, 'D', 7)};
+const PeripheralPinInfo MegaXU4IntPins[] = {IntAt(0, 1, 'D', 0), IntAt(1, 2, 'D', 1), IntAt(2, 3, 'D', 2),
+                                            IntAt(3, 4, 'D', 3), IntAt(6, 7, 'E', 6)};
 
 // The zero-cross input of the X-10 interface: the pins of INT0, INT1 ...
 const uint8_t MegaX8X10Ints[] = {PinOf('D', 2), PinOf('D', 3)};
 const uint8_t MegaX4X10Ints[] = {PinOf('D', 2), PinOf('D', 3), PinOf('B', 2)};
+const uint8_t Mega8515X10Ints[] = {PinOf('D', 2), PinOf('D', 3), PinOf('E', 0)};
 const uint8_t MegaXU2X10Ints[] = {PinOf('D', 0), PinOf('D', 1), PinOf('D', 2), PinOf('D', 3),
                                   PinOf('C', 7), PinOf('D', 4), PinOf('D', 6), PinOf('D', 7)};
 const uint8_t Mega128X10Ints[] = {PinOf('D', 0), PinOf('D', 1), PinOf('D', 2), PinOf('D', 3),
                                   PinOf('E', 4), PinOf('E', 5), PinOf('E', 6), PinOf('E', 7)};
 
-template <size_t N> constexpr uint32_t CountOf(const PeripheralPinInfo (&)[N]) { return N; }
-} // namespace
+// ---- Input capture (keyed by the ICPn pin) and output compare (by the OCnx pin) ----
+// Pins from the "Alternate Port Functions" tables of each chip's data sheet.
 
-// Installs a group's external interrupt rows and the X-10 inputs they give.
-#define VD_INT_PINS(ROWS, X10)                                                              \
-    (peripheralPins = ROWS, peripheralPinCount = CountOf(ROWS), x10Ints = X10,              \
-     x10IntCount = sizeof X10)
+const IsrKeyInfo MegaX8InCapt[] = {IsrAt(IsrInCapt1, 'B', 0), IsrAt(IsrInCapt3, 'E', 2, ATTR_ENH),
+                                   IsrAt(IsrInCapt4, 'E', 0, ATTR_ENH), IsrEnd};
+const IsrKeyInfo MegaX8OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 1), IsrAt(IsrOutCapt1, 'B', 2),
+                                    IsrAt(IsrOutCapt3, 'D', 0, ATTR_ENH),
+                                    IsrAt(IsrOutCapt3, 'D', 2, ATTR_ENH),
+                                    IsrAt(IsrOutCapt4, 'D', 1, ATTR_ENH), IsrEnd};
+const IsrKeyInfo Mega40InCapt[] = {IsrAt(IsrInCapt1, 'D', 6), IsrEnd};
+const IsrKeyInfo Mega40OutCapt[] = {IsrAt(IsrOutCapt1, 'D', 5), IsrAt(IsrOutCapt1, 'D', 4), IsrEnd};
+const IsrKeyInfo Mega8515InCapt[] = {IsrAt(IsrInCapt1, 'E', 0), IsrEnd};
+const IsrKeyInfo Mega8515OutCapt[] = {IsrAt(IsrOutCapt1, 'D', 5), IsrAt(IsrOutCapt1, 'E', 2), IsrEnd};
+const IsrKeyInfo Mega8InCapt[] = {IsrAt(IsrInCapt1, 'B', 0), IsrEnd};
+const IsrKeyInfo Mega8OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 1), IsrAt(IsrOutCapt1, 'B', 2), IsrEnd};
+const IsrKeyInfo Mega1284InCapt[] = {IsrAt(IsrInCapt1, 'D', 6), IsrAt(IsrInCapt3, 'B', 5), IsrEnd};
+const IsrKeyInfo Mega1284OutCapt[] = {IsrAt(IsrOutCapt1, 'D', 5), IsrAt(IsrOutCapt1, 'D', 4),
+                                      IsrAt(IsrOutCapt3, 'B', 6), IsrAt(IsrOutCapt3, 'B', 7), IsrEnd};
+// ATmega64/128/1281/2561 and AT90CAN: ICP1 on PD4, ICP3 on PE7.
+const IsrKeyInfo Mega128InCapt[] = {IsrAt(IsrInCapt1, 'D', 4), IsrAt(IsrInCapt3, 'E', 7), IsrEnd};
+const IsrKeyInfo Mega128OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 5), IsrAt(IsrOutCapt1, 'B', 6),
+                                     IsrAt(IsrOutCapt1C, 'B', 7), IsrAt(IsrOutCapt3, 'E', 3),
+                                     IsrAt(IsrOutCapt3, 'E', 4), IsrAt(IsrOutCapt3, 'E', 5), IsrEnd};
+const IsrKeyInfo MegaX0InCapt[] = {IsrAt(IsrInCapt1, 'D', 4), IsrAt(IsrInCapt3, 'E', 7),
+                                   IsrAt(IsrInCapt4, 'L', 0), IsrAt(IsrInCapt5, 'L', 1), IsrEnd};
+const IsrKeyInfo MegaX0OutCapt[] = {
+    IsrAt(IsrOutCapt1, 'B', 5), IsrAt(IsrOutCapt1, 'B', 6), IsrAt(IsrOutCapt1C, 'B', 7),
+    IsrAt(IsrOutCapt3, 'E', 3), IsrAt(IsrOutCapt3, 'E', 4), IsrAt(IsrOutCapt3, 'E', 5),
+    IsrAt(IsrOutCapt4, 'H', 3), IsrAt(IsrOutCapt4, 'H', 4), IsrAt(IsrOutCapt4, 'H', 5),
+    IsrAt(IsrOutCapt5, 'L', 3), IsrAt(IsrOutCapt5, 'L', 4), IsrAt(IsrOutCapt5, 'L', 5), IsrEnd};
+const IsrKeyInfo MegaXU2InCapt[] = {IsrAt(IsrInCapt1, 'C', 7), IsrEnd};
+const IsrKeyInfo MegaXU2OutCapt[] = {IsrAt(IsrOutCapt1, 'C', 6), IsrAt(IsrOutCapt1, 'C', 5),
+                                     IsrAt(IsrOutCapt1C, 'B', 7), IsrEnd};
+// ATmega16U4/32U4 and AT90USB: ICP1 on PD4, ICP3 on PC7.
+const IsrKeyInfo MegaXU4InCapt[] = {IsrAt(IsrInCapt1, 'D', 4), IsrAt(IsrInCapt3, 'C', 7), IsrEnd};
+const IsrKeyInfo MegaXU4OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 5), IsrAt(IsrOutCapt1, 'B', 6),
+                                     IsrAt(IsrOutCapt1C, 'B', 7), IsrAt(IsrOutCapt3, 'C', 6), IsrEnd};
+const IsrKeyInfo At90UsbOutCapt[] = {IsrAt(IsrOutCapt1, 'B', 5), IsrAt(IsrOutCapt1, 'B', 6),
+                                     IsrAt(IsrOutCapt1C, 'B', 7), IsrAt(IsrOutCapt3, 'C', 6),
+                                     IsrAt(IsrOutCapt3, 'C', 5), IsrAt(IsrOutCapt3, 'C', 4), IsrEnd};
+
+} // namespace
 
 ATmega::ATmega(int32_t chipIndex, int32_t variant) : AVR8(chipIndex, variant, 0, 0, 0)
 {
@@ -301,7 +347,11 @@ ATmegaX8::ATmegaX8(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, varia
         lastPort = 4;
     intSources = MegaX8PcInts;
     VD_INT_PINS(MegaX8IntPins, MegaX8X10Ints);
-    SetTimers(MegaX8Timers, MegaX8OcPins);
+    VD_CAPTURES(MegaX8InCapt, MegaX8OutCapt);
+    if (pb)
+        SetTimers(MegaPBTimers, MegaPBOcPins);
+    else
+        SetTimers(MegaX8Timers, MegaX8OcPins);
 }
 
 ATmega85x5::ATmega85x5(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
@@ -317,12 +367,15 @@ ATmega85x5::ATmega85x5(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, v
         hasAdc = false;
         lastPort = 4;
         packages = Mega8515Packages;
-        SetTimers(Mega8515Timers, Mega40OcPins);
+        VD_INT_PINS(Mega8515IntPins, Mega8515X10Ints);
+        VD_CAPTURES(Mega8515InCapt, Mega8515OutCapt);
+        SetTimers(Mega8515Timers, Mega8515OcPins);
     } else {
         packages = Mega40Packages;
+        VD_INT_PINS(Mega16IntPins, MegaX4X10Ints);
+        VD_CAPTURES(Mega40InCapt, Mega40OutCapt);
         SetTimers(MegaClassicTimers, Mega40OcPins);
     }
-    VD_INT_PINS(MegaX8IntPins, MegaX8X10Ints);
 }
 
 ATmega16X::ATmega16X(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
@@ -339,16 +392,22 @@ ATmega16X::ATmega16X(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, var
         features &= chipIndex == 29 ? ~(ATTR_HAS_I2C | ATTR_HAS_SPI) : ~uint32_t(ATTR_HAS_I2C);
         lastPort = 4;
         packages = Mega8515Packages;
+        VD_INT_PINS(Mega161IntPins, Mega8515X10Ints);
+        VD_CAPTURES(Mega8515InCapt, Mega8515OutCapt);
+        SetTimers(chipIndex == 29 ? Mega161Timers : Mega162Timers, Mega161OcPins);
     } else {
         packages = Mega40Packages;
+        if (chipIndex == 31)
+            VD_INT_PINS(MegaX8IntPins, MegaX8X10Ints);
+        else
+            VD_INT_PINS(Mega32IntPins, MegaX4X10Ints);
+        VD_CAPTURES(Mega40InCapt, Mega40OutCapt);
+        SetTimers(MegaClassicTimers, Mega40OcPins);
     }
     if (chipIndex == 31)
         maxExtInterrupt = 1;
     if (chipIndex == 30)
         intSources = Mega162PcInts;
-    SetTimers(chipIndex == 29 ? Mega161Timers : chipIndex == 30 ? Mega162Timers : MegaClassicTimers,
-              Mega40OcPins);
-    VD_INT_PINS(MegaX8IntPins, MegaX8X10Ints);
 }
 
 ATmegaX::ATmegaX(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
@@ -363,6 +422,7 @@ ATmegaX::ATmegaX(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant
         firstPort = 1;
         packages = MegaX8Packages;
         VD_INT_PINS(MegaX8IntPins, MegaX8X10Ints);
+        VD_CAPTURES(Mega8InCapt, Mega8OutCapt);
         SetTimers(MegaClassicTimers, Mega8OcPins);
     } else {
         packages = Mega40Packages;
@@ -370,6 +430,7 @@ ATmegaX::ATmegaX(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant
             VD_INT_PINS(Mega16IntPins, MegaX4X10Ints);
         else
             VD_INT_PINS(Mega32IntPins, MegaX4X10Ints);
+        VD_CAPTURES(Mega40InCapt, Mega40OutCapt);
         SetTimers(MegaClassicTimers, Mega40OcPins);
     }
     if (chipIndex == 35) {
@@ -401,10 +462,13 @@ ATmegaX4::ATmegaX4(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, varia
     packages = Mega40Packages;
     intSources = MegaX4PcInts;
     VD_INT_PINS(MegaX4IntPins, MegaX4X10Ints);
-    if (chipIndex == 39)
+    if (chipIndex == 39) {
+        VD_CAPTURES(Mega1284InCapt, Mega1284OutCapt);
         SetTimers(Mega1284Timers, Mega1284OcPins);
-    else
+    } else {
+        VD_CAPTURES(Mega40InCapt, Mega40OutCapt);
         SetTimers(MegaX8Timers, MegaX4OcPins);
+    }
 }
 
 bool ATmegaX4::PinHasCapability(uint32_t pin, uint32_t mask) const
@@ -427,6 +491,7 @@ ATmega64_128::ATmega64_128(int32_t chipIndex, int32_t variant) : ATmega(chipInde
     pinToggle = false;
     packages = Mega128Packages;
     VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
+    VD_CAPTURES(Mega128InCapt, Mega128OutCapt);
     SetTimers(Mega128Timers, Mega128OcPins);
 }
 
@@ -447,7 +512,8 @@ ATmegaX1::ATmegaX1(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, varia
     packages = MegaX1Packages;
     intSources = MegaPortBPcInts;
     VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
-    SetTimers(MegaX0Timers, MegaX0OcPins);
+    VD_CAPTURES(Mega128InCapt, Mega128OutCapt);
+    SetTimers(MegaX0Timers, MegaX1OcPins);
 }
 
 ATmegaX0::ATmegaX0(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant)
@@ -464,6 +530,7 @@ ATmegaX0::ATmegaX0(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, varia
     packages = MegaX0Packages;
     intSources = MegaX0PcInts;
     VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
+    VD_CAPTURES(MegaX0InCapt, MegaX0OutCapt);
     SetTimers(MegaX0Timers, MegaX0OcPins);
 }
 
@@ -483,6 +550,7 @@ ATmegaXU2::ATmegaXU2(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, var
     intSources = MegaPortBPcInts;
     maxExtInterrupt = 7;
     VD_INT_PINS(MegaXU2IntPins, MegaXU2X10Ints);
+    VD_CAPTURES(MegaXU2InCapt, MegaXU2OutCapt);
     SetTimers(MegaXU2Timers, MegaXU2OcPins);
 }
 
@@ -502,6 +570,7 @@ ATmegaXU4::ATmegaXU4(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, var
     maxExtInterrupt = 3;
     VD_INT_PINS(MegaXU4IntPins, Mega128X10Ints);
     x10IntCount = 4;
+    VD_CAPTURES(MegaXU4InCapt, MegaXU4OutCapt);
     SetTimers(MegaXU4Timers, MegaXU4OcPins);
 }
 
@@ -516,6 +585,7 @@ AT90USB::AT90USB(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant
     packages = At90UsbPackages;
     intSources = MegaPortBPcInts;
     VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
+    VD_CAPTURES(MegaXU4InCapt, At90UsbOutCapt);
     SetTimers(At90UsbTimers, At90UsbOcPins);
 }
 
@@ -532,5 +602,6 @@ AT90CAN::AT90CAN(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant
         bootSizeIndex = 2;
     packages = Mega128Packages;
     VD_INT_PINS(Mega128IntPins, Mega128X10Ints);
+    VD_CAPTURES(Mega128InCapt, Mega128OutCapt);
     SetTimers(At90CanTimers, At90CanOcPins);
 }

@@ -38,11 +38,12 @@ VD_PIN_LAYOUT(TinyX61Pins, "B.0d B.1 B.2c B.3 - - B.4* B.5* B.6* - A.7* A.6* A.5
 VD_PIN_LAYOUT(TinyX13Pins, "- D.0 D.1 A.1 A.0 D.2 D.3 D.4 D.5 - D.6! B.0 B.1 B.2 B.3 B.4 "
                            "B.5d B.6 B.7c -");
 // ATtiny87/167, SOIC-20.
-VD_PIN_LAYOUT(TinyX7Pins, "A.0* A.1* A.2* A.3* - - A.4* A.5* A.6* A.7* - B.6* B.5* B.4* - - "
+// SPI: MISO PA2, MOSI PA4, SCK PA5, SS PA6; ICP1 on PA4; PB4 (XTAL1) has no ADC input.
+VD_PIN_LAYOUT(TinyX7Pins, "A.0* A.1* A.2*i A.3* - - A.4*!o A.5*k A.6*s A.7* - B.6* B.5* B.4 - - "
                           "B.3 B.2 B.1 B.0");
-// ATtiny1634, SOIC-20.
+// ATtiny1634, SOIC-20 (ICP1 on PC1).
 VD_PIN_LAYOUT(Tiny1634Pins, "B.0* A.7* A.6* A.5* A.4* A.3* A.2* A.1* A.0* - - C.5* C.4* - C.2* "
-                            "C.1 C.0* B.3* B.2* B.1*");
+                            "C.1! C.0* B.3* B.2* B.1*");
 // ATtiny48/88, PDIP-28 and TQFP-32 (the ATmega48 footprints; PA0-PA3 and PC7 of the
 // 32-pin package are reached by port and bit).
 VD_PIN_LAYOUT(TinyX8Pins28, "- D.0 D.1 D.2 D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o "
@@ -67,13 +68,19 @@ const PackageInfo TinyX8Packages[] = {
 const PackageInfo Tiny828Packages[] = {{8, Tiny828Pins.data(), 0}, {23, Tiny828Pins.data(), 0}, {0, nullptr, 0}};
 
 const TimerInfo TinyTimers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, End};
+// ATtiny48/88: Timer0 has no TCCR0B and no output pins.
+const TimerInfo TinyX8Timers[] = {
+    {StdTimerPrescalers, TimerStd | Timer8Bit | TimerHasOCRB, 0}, {StdTimerPrescalers, T16, 0}, End};
 const TimerInfo TinyX41Timers[] = {
     {StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, {StdTimerPrescalers, T16, 0}, End};
-// ATtiny261/461/861: Timer0 is 8/16-bit, Timer1 the 10-bit high-speed timer.
+// ATtiny261/461/861: Timer0 is 8/16-bit (TCCR0A/B, OCR0A/B), Timer1 the 10-bit high-speed
+// timer (TCCR1A to E, OCR1A to D).
 const TimerInfo TinyX61Timers[] = {
-    {StdTimerPrescalers, Timer8Bit | TimerHasOCRB, 0}, {StdTimerPrescalers, Timer8Bit | TimerHasOCRB, 0}, End};
-// ATtiny87/167: Timer0 is the asynchronous 8-bit timer.
-const TimerInfo TinyX7Timers[] = {{AsyncTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, End};
+    {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB, 0},
+    {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB | TimerHasOCRC, 0}, End};
+// ATtiny87/167: Timer0 is the asynchronous 8-bit timer with the one compare unit OCR0A.
+const TimerInfo TinyX7Timers[] = {
+    {AsyncTimerPrescalers, TimerStd | Timer8Bit | TimerHasTCCRB, 0}, {StdTimerPrescalers, T16, 0}, End};
 
 // ATtiny441/841: the timer outputs are routed to TOCC0-TOCC7 (PA1-PA7, PB2).
 const OcPinInfo TinyX41OcPins[] = {
@@ -84,23 +91,61 @@ const OcPinInfo TinyX41OcPins[] = {
 const OcPinInfo Tiny828OcPins[] = {
     {0x90, 0, 0, 0, 0}, {0x91, 0, 1, 0, 1}, {0x92, 1, 0, 0, 2}, {0x93, 1, 1, 0, 3}, {0, 0, 0, 0, 0},
 };
+// Fixed outputs: ATtiny48/88 (OC1A PB1, OC1B PB2), ATtiny87/167 (OC0A PA2; OC1A and OC1B
+// on their U outputs PB0 and PB1), ATtiny1634, ATtiny2313/4313.
+const OcPinInfo TinyX8OcPins[] = {{0x89, 1, 0, 0, 0}, {0x8a, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
+const OcPinInfo TinyX7OcPins[] = {
+    {0x82, 0, 0, 0, 0}, {0x88, 1, 0, 0, 0}, {0x89, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
+const OcPinInfo Tiny1634OcPins[] = {
+    {0x90, 0, 0, 0, 0}, {0x85, 0, 1, 0, 0}, {0x8b, 1, 0, 0, 0}, {0x86, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
+const OcPinInfo TinyX13OcPins[] = {
+    {0x8a, 0, 0, 0, 0}, {0x9d, 0, 1, 0, 0}, {0x8b, 1, 0, 0, 0}, {0x8c, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
 const OcPinInfo TinyX4OcPins[] = {
     {0x8a, 0, 0, 0, 0}, {0x87, 0, 1, 0, 0}, {0x86, 1, 0, 0, 0}, {0x85, 1, 1, 0, 0}, {0, 0, 0, 0, 0},
 };
 
-// Pin-change groups: the source number is 32 plus the port, the register PCMSKn.
-const IntSourceInfo TinyAB_PcInts[] = {
-    {24, 32, 0, 0xFF, 0}, {25, 33, 1, 0x0F, 0}, {0, 0, 0, 0, 0},
-};
-const IntSourceInfo TinyX13PcInts[] = {
-    {25, 33, 0, 0xFF, 0}, {0, 0, 0, 0, 0},
-};
+// ATtiny24/44/84 and 441/841: PB0 to PB3 on PCMSK1.
+const IntSourceInfo TinyAB_PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0x0F), PcEnd};
+// ATtiny261/461/861 and 87/167: all of ports A and B.
+const IntSourceInfo TinyAB8_PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0xFF), PcEnd};
+// ATtiny48/88: port B on PCMSK0, C on 1, D on 2, PA0 to PA3 on 3.
+const IntSourceInfo TinyX8PcInts[] = {PcInt('A', 3, 0x0F), PcInt('B', 0, 0xFF), PcInt('C', 1, 0xFF),
+                                      PcInt('D', 2, 0xFF), PcEnd};
+// ATtiny1634: PB0 to PB3 and PC0 to PC5.
+const IntSourceInfo Tiny1634PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0x0F),
+                                        PcInt('C', 2, 0x3F), PcEnd};
+// ATtiny828: ports A to C and PD0 to PD3.
+const IntSourceInfo Tiny828PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0xFF), PcInt('C', 2, 0xFF),
+                                       PcInt('D', 3, 0x0F), PcEnd};
+// ATtiny2313: port B; the 2313A and 4313 add PA0 to PA2 and PD0 to PD6.
+const IntSourceInfo TinyX13PcInts[] = {PcInt('B', 0, 0xFF), PcInt('A', 1, 0x07, ATTR_ENH),
+                                       PcInt('D', 2, 0x7F, ATTR_ENH), PcEnd};
 
 // External interrupts: ISR id 12 + n, the vector and the pin of INTn.
-const PeripheralPinInfo TinyX4IntPins[] = {{12, 1, 0x8a, 0}};
-const PeripheralPinInfo TinyX13IntPins[] = {{12, 1, 0x9a, 0}, {13, 2, 0x9b, 0}};
-const uint8_t TinyX4X10Ints[] = {0x8a};
-const uint8_t TinyX13X10Ints[] = {0x9a, 0x9b};
+const PeripheralPinInfo TinyX4IntPins[] = {IntAt(0, 1, 'B', 2)};
+// ATtiny48/88 and 2313/4313: INT0 and INT1 on PD2 and PD3.
+const PeripheralPinInfo TinyPortDIntPins[] = {IntAt(0, 1, 'D', 2), IntAt(1, 2, 'D', 3)};
+const PeripheralPinInfo TinyX7IntPins[] = {IntAt(0, 1, 'B', 6), IntAt(1, 2, 'A', 3)};
+const PeripheralPinInfo Tiny1634IntPins[] = {IntAt(0, 1, 'C', 2)};
+const uint8_t TinyX4X10Ints[] = {PinOf('B', 2)};
+const uint8_t TinyPortDX10Ints[] = {PinOf('D', 2), PinOf('D', 3)};
+const uint8_t TinyX7X10Ints[] = {PinOf('B', 6), PinOf('A', 3)};
+const uint8_t Tiny1634X10Ints[] = {PinOf('C', 2)};
+
+// Input capture (keyed by the ICP1 pin) and output compare of timer 1 (by its OC1x pins),
+// from the "Alternate Port Functions" tables of the data sheets.
+const IsrKeyInfo TinyX4InCapt[] = {IsrAt(IsrInCapt1, 'A', 7), IsrEnd};
+const IsrKeyInfo TinyX4OutCapt[] = {IsrAt(IsrOutCapt1, 'A', 6), IsrAt(IsrOutCapt1, 'A', 5), IsrEnd};
+const IsrKeyInfo TinyX8InCapt[] = {IsrAt(IsrInCapt1, 'B', 0), IsrEnd};
+const IsrKeyInfo TinyX8OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 1), IsrAt(IsrOutCapt1, 'B', 2), IsrEnd};
+const IsrKeyInfo TinyX7InCapt[] = {IsrAt(IsrInCapt1, 'A', 4), IsrEnd};
+const IsrKeyInfo TinyX7OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 0), IsrAt(IsrOutCapt1, 'B', 1), IsrEnd};
+const IsrKeyInfo Tiny1634InCapt[] = {IsrAt(IsrInCapt1, 'C', 1), IsrEnd};
+const IsrKeyInfo Tiny1634OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 3), IsrAt(IsrOutCapt1, 'A', 6), IsrEnd};
+const IsrKeyInfo TinyX13InCapt[] = {IsrAt(IsrInCapt1, 'D', 6), IsrEnd};
+const IsrKeyInfo TinyX13OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 3), IsrAt(IsrOutCapt1, 'B', 4), IsrEnd};
+// ATtiny828: timer 1 reaches every TOCC pin of port C through the output mapping.
+const IsrKeyInfo Tiny828OutCapt[] = {{IsrOutCapt1, 0xFFFF, 0}, IsrEnd};
 } // namespace
 
 ATtiny::ATtiny(int32_t chipIndex, int32_t variant) : AVR8(chipIndex, variant, 0, 0, 0)
@@ -138,10 +183,8 @@ ATtinyX4::ATtinyX4(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     maxExtInterrupt = 0;
     packages = Tiny14Packages;
     intSources = TinyAB_PcInts;
-    peripheralPins = TinyX4IntPins;
-    peripheralPinCount = 1;
-    x10Ints = TinyX4X10Ints;
-    x10IntCount = 1;
+    VD_INT_PINS(TinyX4IntPins, TinyX4X10Ints);
+    VD_CAPTURES(TinyX4InCapt, TinyX4OutCapt);
     SetTimers(TinyTimers, TinyX4OcPins);
 }
 
@@ -155,10 +198,8 @@ ATtinyX41::ATtinyX41(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
     ocMapKind = 2;
     packages = TinyX41Packages;
     intSources = TinyAB_PcInts;
-    peripheralPins = TinyX4IntPins;
-    peripheralPinCount = 1;
-    x10Ints = TinyX4X10Ints;
-    x10IntCount = 1;
+    VD_INT_PINS(TinyX4IntPins, TinyX4X10Ints);
+    inputCaptureIsrs = TinyX4InCapt;
     SetTimers(TinyX41Timers, TinyX41OcPins);
 }
 
@@ -219,8 +260,10 @@ ATtinyX8::ATtinyX8(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     features |= ATTR_HAS_I2C | ATTR_HAS_SPI;
     modelWord1 = modelWord2 = 1;
     packages = TinyX8Packages;
-    intSources = TinyAB_PcInts;
-    SetTimers(TinyTimers);
+    intSources = TinyX8PcInts;
+    VD_INT_PINS(TinyPortDIntPins, TinyPortDX10Ints);
+    VD_CAPTURES(TinyX8InCapt, TinyX8OutCapt);
+    SetTimers(TinyX8Timers, TinyX8OcPins);
 }
 
 const DevicePinInfo* ATtinyX8::SelectPackage(uint32_t id)
@@ -244,7 +287,7 @@ ATtinyX61::ATtinyX61(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
 {
     SetGroup("tinyX61", 96, 0, 1);
     packages = TinyX61Packages;
-    intSources = TinyAB_PcInts;
+    intSources = TinyAB8_PcInts;
     SetTimers(TinyX61Timers);
 }
 
@@ -264,8 +307,10 @@ ATtinyX7::ATtinyX7(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     features |= ATTR_HAS_SPI;
     modelWord1 = 1;
     packages = TinyX7Packages;
-    intSources = TinyAB_PcInts;
-    SetTimers(TinyX7Timers);
+    intSources = TinyAB8_PcInts;
+    VD_INT_PINS(TinyX7IntPins, TinyX7X10Ints);
+    VD_CAPTURES(TinyX7InCapt, TinyX7OutCapt);
+    SetTimers(TinyX7Timers, TinyX7OcPins);
 }
 
 ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
@@ -274,8 +319,10 @@ ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, v
     serialChannels = "1,2";
     features |= ATTR_EXT_PORT | ATTR_STD_PORT;
     packages = Tiny1634Packages;
-    intSources = TinyAB_PcInts;
-    SetTimers(TinyTimers);
+    intSources = Tiny1634PcInts;
+    VD_INT_PINS(Tiny1634IntPins, Tiny1634X10Ints);
+    VD_CAPTURES(Tiny1634InCapt, Tiny1634OutCapt);
+    SetTimers(TinyTimers, Tiny1634OcPins);
 }
 
 ATtiny828::ATtiny828(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
@@ -287,6 +334,8 @@ ATtiny828::ATtiny828(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
     bootSizeCount = 4;
     ocMapKind = 1;
     packages = Tiny828Packages;
+    intSources = Tiny828PcInts;
+    outputCompareIsrs = Tiny828OutCapt;
     SetTimers(TinyTimers, Tiny828OcPins);
 }
 
@@ -325,9 +374,7 @@ ATtinyX13::ATtinyX13(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
         features |= ATTR_ENH;
     packages = TinyX13Packages;
     intSources = TinyX13PcInts;
-    peripheralPins = TinyX13IntPins;
-    peripheralPinCount = 2;
-    x10Ints = TinyX13X10Ints;
-    x10IntCount = 2;
-    SetTimers(TinyTimers);
+    VD_INT_PINS(TinyPortDIntPins, TinyPortDX10Ints);
+    VD_CAPTURES(TinyX13InCapt, TinyX13OutCapt);
+    SetTimers(TinyTimers, TinyX13OcPins);
 }

@@ -38,26 +38,73 @@ const XmegaChip XmegaChips[] = {
     {96, "xmega128A4U", "1e9746", 128, true},   {0, nullptr, nullptr, 0, false},
 };
 
+// Every port pin of an ATxmega can start a capture through the event system.
 // A4 and D4 groups, TQFP-44 (port R is not addressable by a pin code).
-VD_PIN_LAYOUT(Xmega44Pins, "A.5* A.6* A.7* B.0* B.1* B.2* B.3* - - C.0d C.1c C.2 C.3 C.4s C.5o "
-                           "C.6i C.7k - - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 E.0 E.1 - - E.2 E.3 "
-                           "- - - - - - A.0* A.1* A.2* A.3* A.4*");
-// A3, A3B and D3 groups, TQFP-64: ports A to F in port order around the supply pins.
-VD_PIN_LAYOUT(Xmega64Pins, "A.0* A.1* A.2* A.3* A.4* A.5* A.6* A.7* B.0* B.1* B.2* B.3* B.4* "
-                           "B.5* B.6* B.7* - - C.0d C.1c C.2 C.3 C.4s C.5o C.6i C.7k - - D.0 "
-                           "D.1 D.2 D.3 D.4 D.5 D.6 D.7 - - E.0 E.1 E.2 E.3 E.4 E.5 E.6 E.7 - "
-                           "- F.0 F.1 F.2 F.3 F.4 F.5 F.6 F.7 - - - - - -");
-// A1 group, TQFP-100: ports A to F, H, J, K and Q in port order around the supply pins.
-VD_PIN_LAYOUT(Xmega100Pins,
-              "A.0* A.1* A.2* A.3* A.4* A.5* A.6* A.7* B.0* B.1* B.2* B.3* B.4* B.5* B.6* B.7* "
-              "- - C.0d C.1c C.2 C.3 C.4s C.5o C.6i C.7k - - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 "
-              "- - E.0 E.1 E.2 E.3 E.4 E.5 E.6 E.7 - - F.0 F.1 F.2 F.3 F.4 F.5 F.6 F.7 - - "
-              "H.0 H.1 H.2 H.3 H.4 H.5 H.6 H.7 - - J.0 J.1 J.2 J.3 J.4 J.5 J.6 J.7 - - K.0 K.1 "
-              "K.2 K.3 K.4 K.5 K.6 K.7 - - Q.0 Q.1 Q.2 Q.3 - - - - - -");
+VD_PIN_LAYOUT_ALL(Xmega44Pins, PinInputCapture,
+                  "A.5* A.6* A.7* B.0* B.1* B.2* B.3* - - C.0d C.1c C.2 C.3 C.4s C.5o C.6i C.7k "
+                  "- - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 E.0 E.1 - - E.2 E.3 - - - - - - A.0* A.1* "
+                  "A.2* A.3* A.4*");
+// A3, A3B and D3 groups, TQFP-64 and QFN-64 (ATxmega A3 and D3 data sheets, "Pinout"):
+// PA3 at pin 1, supply pairs between the ports and inside port F, PDI, RESET, port R and
+// the analog supply before PA0 to PA2 at pins 62 to 64.
+VD_PIN_LAYOUT_ALL(Xmega64Pins, PinInputCapture,
+                  "A.3* A.4* A.5* A.6* A.7* B.0* B.1* B.2* B.3* B.4* B.5* B.6* B.7* - - C.0d C.1c "
+                  "C.2 C.3 C.4s C.5o C.6i C.7k - - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 - - E.0 E.1 "
+                  "E.2 E.3 E.4 E.5 E.6 E.7 - - F.0 F.1 F.2 F.3 F.4 F.5 - - F.6 F.7 - - - - - - "
+                  "A.0* A.1* A.2*");
+// A1 group, TQFP-100 and BGA-100 (ATxmega A1 data sheet, "Pinout"): PA5 at pin 1, a supply
+// pair after every port, port Q at pins 86 to 89, PDI, RESET, port R and the analog supply
+// before PA0 to PA4 at pins 96 to 100.
+VD_PIN_LAYOUT_ALL(Xmega100Pins, PinInputCapture,
+                  "A.5* A.6* A.7* - - B.0* B.1* B.2* B.3* B.4* B.5* B.6* B.7* - - C.0d C.1c "
+                  "C.2 C.3 C.4s C.5o C.6i C.7k - - D.0 D.1 D.2 D.3 D.4 D.5 D.6 D.7 - - E.0 E.1 "
+                  "E.2 E.3 E.4 E.5 E.6 E.7 - - F.0 F.1 F.2 F.3 F.4 F.5 F.6 F.7 - - H.0 H.1 H.2 "
+                  "H.3 H.4 H.5 H.6 H.7 - - J.0 J.1 J.2 J.3 J.4 J.5 J.6 J.7 - - K.0 K.1 K.2 K.3 "
+                  "K.4 K.5 K.6 K.7 - - Q.0 Q.1 Q.2 Q.3 - - - - - - A.0* A.1* A.2* A.3* A.4*");
 
 const PackageInfo Xmega44Packages[] = {{9, Xmega44Pins.data(), 0}, {24, Xmega44Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo Xmega64Packages[] = {{10, Xmega64Pins.data(), 0}, {25, Xmega64Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo Xmega100Packages[] = {{11, Xmega100Pins.data(), 0}, {28, Xmega100Pins.data(), 0}, {0, nullptr, 0}};
+
+// Interrupt rows {ISR id, vector}: the two interrupts of each port (ids 24 + 2 × port
+// position in A, B, C, D, E, F, H, J, K, Q) and the comparators ACA and ACB (ids 45 to 50),
+// with the vector numbers of the ATxmega data sheets' interrupt vector tables (the same in
+// every group, as the tool chain's device headers number them). The groups take a
+// prefix: ports A to E and ACA on every chip; port F on the 64- and 100-pin chips; ACB on the
+// A1, A3 and A3B groups; ports H, J, K and Q on the A1 group.
+constexpr PeripheralPinInfo Irq(uint32_t isrId, uint32_t vector) { return {isrId, vector, 0, 0}; }
+const PeripheralPinInfo XmegaIntRows[] = {
+    Irq(24, 66),  Irq(25, 67),  Irq(26, 34),  Irq(27, 35), Irq(28, 2),  Irq(29, 3),  Irq(30, 64),
+    Irq(31, 65),  Irq(32, 43),  Irq(33, 44),  Irq(45, 68), Irq(46, 69), Irq(47, 70), Irq(34, 104),
+    Irq(35, 105), Irq(48, 36),  Irq(49, 37),  Irq(50, 38), Irq(36, 96), Irq(37, 97), Irq(38, 98),
+    Irq(39, 99),  Irq(40, 100), Irq(41, 101), Irq(42, 94), Irq(43, 95),
+};
+constexpr uint32_t XmegaIntRowsSmall = 13, XmegaIntRowsD3 = 15, XmegaIntRowsA3 = 18,
+                   XmegaIntRowsA1 = 26;
+
+// Output compare: timer n (C0, C1, D0 ... F1) drives pins 0 to 3 (unit 0) or 4 and 5
+// (unit 1) of its port; its ISR id is 57 + n. The rows of the timers in the group's mask.
+constexpr std::array<IsrKeyInfo, 25> XmegaOutCapt(uint32_t timers)
+{
+    std::array<IsrKeyInfo, 25> rows{};
+    size_t row = 0;
+    for (uint32_t n = 0; n < 8; n++) {
+        if (!(timers & (1u << n)))
+            continue;
+        char port = char('C' + (n >> 1));
+        int first = n & 1 ? 4 : 0, count = n & 1 ? 2 : 4;
+        for (int bit = first; bit < first + count; bit++)
+            rows[row++] = IsrAt(IsrOutCaptC0 + n, port, bit);
+    }
+    return rows;
+}
+constexpr auto A1OutCapt = XmegaOutCapt(0xFF);
+constexpr auto A3OutCapt = XmegaOutCapt(0x7F);
+constexpr auto A4OutCapt = XmegaOutCapt(0x1F);
+constexpr auto D3OutCapt = XmegaOutCapt(0x57);
+constexpr auto D4OutCapt = XmegaOutCapt(0x17);
+// Input capture: any pin reaches timer C0 through the event system.
+const IsrKeyInfo XmegaInCapt[] = {{IsrInCaptC0, 0xFFFF, 0}, IsrEnd};
 
 constexpr uint32_t B = 0x1000, W = 0x1000;
 const PeripheralMember XPortMembers[] = {
@@ -160,6 +207,14 @@ void ATxmega::SetGroup(const char* serial, int32_t last, uint32_t freeTimers, ui
     adcLastChannel = adcLast;
     lastIntSource = lastSource;
     xmlFileName = hasUsb && xmlU ? xmlU : xml;
+    inputCaptureIsrs = XmegaInCapt;
+}
+
+void ATxmega::SetInterrupts(uint32_t rows, const IsrKeyInfo* outputCompare)
+{
+    peripheralPins = XmegaIntRows;
+    peripheralPinCount = rows;
+    outputCompareIsrs = outputCompare;
 }
 
 bool ATxmega::IsValidLargePort(int32_t n) const
@@ -378,6 +433,7 @@ ATxmegaA1::ATxmegaA1(int32_t chipIndex) : ATxmega(chipIndex)
     extRamDefault = 333;
     features |= ATTR_HAS_EXT_MEM;
     packages = Xmega100Packages;
+    SetInterrupts(XmegaIntRowsA1, A1OutCapt.data());
 }
 
 ATxmegaA3::ATxmegaA3(int32_t chipIndex) : ATxmega(chipIndex)
@@ -387,6 +443,7 @@ ATxmegaA3::ATxmegaA3(int32_t chipIndex) : ATxmega(chipIndex)
     modelWord1 = 3;
     modelWord2 = 2;
     packages = Xmega64Packages;
+    SetInterrupts(XmegaIntRowsA3, A3OutCapt.data());
 }
 
 ATxmegaA3B::ATxmegaA3B(int32_t chipIndex) : ATxmega(chipIndex)
@@ -394,6 +451,7 @@ ATxmegaA3B::ATxmegaA3B(int32_t chipIndex) : ATxmega(chipIndex)
     SetGroup("1,2,7,8,9,10", 5, 18, 7, 0x7F, 2, 21, "xmegaA3B", "xmegaA3BU");
     archName = flashSize > 128 * 1024 ? "avr106" : "avr104";
     packages = Xmega64Packages;
+    SetInterrupts(XmegaIntRowsA3, A3OutCapt.data());
 }
 
 ATxmegaA4::ATxmegaA4(int32_t chipIndex) : ATxmega(chipIndex)
@@ -403,6 +461,7 @@ ATxmegaA4::ATxmegaA4(int32_t chipIndex) : ATxmega(chipIndex)
     modelWord1 = modelWord2 = 4;
     flashPageSize = 256;
     packages = Xmega44Packages;
+    SetInterrupts(XmegaIntRowsSmall, A4OutCapt.data());
 }
 
 ATxmegaD3::ATxmegaD3(int32_t chipIndex) : ATxmega(chipIndex)
@@ -410,6 +469,7 @@ ATxmegaD3::ATxmegaD3(int32_t chipIndex) : ATxmega(chipIndex)
     SetGroup("1,2,7", 5, 11, 5, 0x57, 0, 18, "xmegaD3", nullptr);
     archName = flashSize > 128 * 1024 ? "avr106" : "avr104";
     packages = Xmega64Packages;
+    SetInterrupts(XmegaIntRowsD3, D3OutCapt.data());
 }
 
 ATxmegaD4::ATxmegaD4(int32_t chipIndex) : ATxmega(chipIndex)
@@ -418,4 +478,5 @@ ATxmegaD4::ATxmegaD4(int32_t chipIndex) : ATxmega(chipIndex)
     archName = flashSize >= 128 * 1024 ? "avr106" : flashSize > 64 * 1024 ? "avr104" : "avr102";
     flashPageSize = 256;
     packages = Xmega44Packages;
+    SetInterrupts(XmegaIntRowsSmall, D4OutCapt.data());
 }

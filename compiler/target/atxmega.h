@@ -48,6 +48,8 @@ protected:
     void SetGroup(const char* serial, int32_t last, uint32_t freeTimers, uint32_t timers,
                   uint32_t mask, uint32_t adcLast, uint32_t lastSource, const char* xml,
                   const char* xmlU);
+    // The group's interrupt rows (a prefix of the family's) and its output-compare rows.
+    void SetInterrupts(uint32_t rows, const IsrKeyInfo* outputCompare);
     // Ports 6, 8 and 11 to 14 do not exist on the 64- and 100-pin groups.
     bool IsValidLargePort(int32_t n) const;
 };

@@ -220,14 +220,16 @@ bool Statement::IsExecutable() const { return reachable && used; }
 // given by the back end; without it calls count as leaving the stack unchanged.
 void Statement::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
     if (message) *message = nullptr;
-    if (code && codeLength != 0) {
-        int32_t peak = 0;
-        bool uncertain = false;
-        stackDelta = VmStackUse(code->data, code->Size(), nullptr, codeStart, codeLength, peak,
-                                uncertain);
-        stackPeakRelative = peak;
-    }
+    if (code && codeLength != 0)
+        stackDelta = RangeStackUse(code, codeStart, codeLength, stackPeakRelative);
     stackPeak = stackPeakRelative + startDepth;
+}
+
+int32_t Statement::RangeStackUse(Code* code, uint32_t start, uint32_t length, int32_t& peak) {
+    peak = 0;
+    if (!code || length == 0) return 0;
+    bool uncertain = false;
+    return VmStackUse(code->data, code->Size(), nullptr, start, length, peak, uncertain);
 }
 
 int32_t Statement::StackDelta() const { return stackDelta; }

@@ -149,6 +149,9 @@ public:
     void SetUsedFlag(bool flag) { used = flag; }
 
 protected:
+    // Stack change of a range of VM code; `peak` receives its deepest point.
+    static int32_t RangeStackUse(Code* code, uint32_t start, uint32_t length, int32_t& peak);
+
     int32_t stackDelta = 0;
     int32_t stackPeak = 0;
     int32_t stackPeakRelative = 0;

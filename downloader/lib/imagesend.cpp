@@ -100,14 +100,16 @@ int32_t SendTextRecord(DownloadContext* ctx, uint32_t mode, const char* line, in
         Deadline deadline(kAnswerTimeoutMs);
         Serial().Write(ctx->handle, line, static_cast<size_t>(length));
         if (Simulated(ctx)) {
+            // A simulated device's answer is an 'A', taken like any other.
             DelayUs(100);
             PumpMessages(10);
             FlushComInput(ctx->handle);
-            return ResOk;
+            last = 'A';
+        } else {
+            if (type == 0x5A)
+                ClearReply(ctx);
+            last = AwaitTextAnswer(ctx, type, recordNumber, deadline);
         }
-        if (type == 0x5A)
-            ClearReply(ctx);
-        last = AwaitTextAnswer(ctx, type, recordNumber, deadline);
         if (last == 'A') {
             if (ReportAcks())
                 ReportMessage(ctx, "Affirmative response, record %u.", recordNumber);
@@ -123,9 +125,12 @@ int32_t SendTextRecord(DownloadContext* ctx, uint32_t mode, const char* line, in
             return ResNoResponse;
         }
         if (last == 'V' && !verify && type == 0x58) {
+            // Only the record's data bytes: a short record must not lend its checksum.
+            uint8_t version[3] = {};
+            RecordText(line, version, 3);
             ReportMessage(ctx,
                           "Device failed firmware version check, v%u.%u.%u or later is required.",
-                          HexByteAt(line, 9), HexByteAt(line, 11), HexByteAt(line, 13));
+                          version[0], version[1], version[2]);
             return ResFirmwareTooOld;
         }
     }

@@ -158,10 +158,8 @@ int32_t UpdateFirmwareCore(DownloadContext* ctx, const char* path, uintptr_t por
     if (result != ResOk)
         return Finish(ctx, result);
     ctx->imageKind = ImageUpdate;
-    if (!ValidateUpdateFile(ctx)) {
-        ReportMessage(ctx, "Update file \"%s\" failed integrity check.", path);
-        return Finish(ctx, ResBadUpdateFile);
-    }
+    if (!ValidateUpdateFile(ctx))
+        return Finish(ctx, ReportBadUpdateFile(ctx));
     result = StartSession(ctx, port, flags, !(flags & TQF_DEVICE_WAITING));
     if (result != ResOk)
         return Finish(ctx, result);

@@ -99,6 +99,11 @@ int DigitLine(char* line) {
 
 }  // namespace
 
+int32_t ReportBadUpdateFile(const DownloadContext* ctx) {
+    ReportMessage(ctx, "Update file \"%s\" failed integrity check.", ctx->path ? ctx->path : "");
+    return ResBadUpdateFile;
+}
+
 int ValidateUpdateFile(DownloadContext* ctx) {
     if (ctx->imageKind != ImageUpdate || !ctx->file)
         return 0;
@@ -155,7 +160,7 @@ int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried) 
                                             ? parser.Digit(line[i])
                                             : UpdateParser::Bad;
             if (event == UpdateParser::Bad)
-                return ResBadUpdateFile;  // the file changed after its check
+                return ReportBadUpdateFile(ctx);  // the file changed after its check
             if (event == UpdateParser::LengthRead) {
                 uint32_t length = parser.RecordLength();
                 if (length == 0) {
@@ -193,7 +198,7 @@ int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried) 
         }
     }
     // The checked file had a final record: without it the data stopped short.
-    return ResBadUpdateFile;
+    return ReportBadUpdateFile(ctx);
 }
 
 int WaitUpdateAck(DownloadContext* ctx, uint32_t recordNumber) {

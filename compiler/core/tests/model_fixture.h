@@ -29,8 +29,8 @@ std::string Capture(F print) {
 class KindSym : public Symbol {
 public:
     KindSym(const char* name, int32_t kind, Block* block, uint32_t flags = 0,
-            const char* prefix = nullptr)
-        : Symbol(name, 2, block, flags), kind(kind) {
+            const char* prefix = nullptr, int32_t dataType = 2)
+        : Symbol(name, dataType, block, flags), kind(kind) {
         if (prefix) SetCPrefix(prefix, false);
     }
     int32_t Kind() const override { return kind; }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/target/codegen.h"
 
@@ -137,6 +138,24 @@ TEST_F(ModelTest, ProceduresOverloadWhenTheModuleAllowsIt) {
     EXPECT_EQ(second->Visibility(), VisPublic);
 }
 
+// A module whose variables are plain symbols.
+class PlainVarModule : public Module {
+public:
+    using Module::Module;
+    Symbol* NewVariable(const char* name, int32_t type, void*, uint32_t flags) override {
+        return new KindSym(name, SymVariable, this, flags, nullptr, type);
+    }
+};
+
+TEST_F(ModelTest, StringVariablesOfOtherTypesAreOrdinaryVariables) {
+    PlainVarModule module(&compiler, "m", "/src/m.bas", 9);
+    Symbol* count = module.NewStringVar("count", DtypeInt);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->Kind(), SymVariable);
+    EXPECT_EQ(count->DataType(), DtypeInt);
+    delete count;
+}
+
 TEST_F(ModelTest, UnsupportedDeclarationsAreInternalErrors) {
     try {
         main->DeclareVariable("v", 2, nullptr, 0);
@@ -171,6 +190,10 @@ TEST_F(ModelTest, LookupThroughEnclosingScopes) {
     EXPECT_EQ(inner->FindSymbol("Shared", nullptr, 0, 4), global);
     EXPECT_EQ(inner->FindSymbol("old", nullptr, 0, 4), replacement);
     EXPECT_EQ(inner->FindSymbol("absent", nullptr, 0, 4), nullptr);
+    // Dotted names are split only when the caller asks, whatever the mode.
+    EXPECT_EQ(inner->FindSymbol("main.modvar", nullptr, 1, 4), modvar);
+    EXPECT_EQ(inner->FindSymbol("main.modvar", nullptr, 1, 2), modvar);
+    EXPECT_EQ(inner->FindSymbol("main.modvar", nullptr, 0, 0), nullptr);
     EXPECT_EQ(outer->FindSymbol("old", nullptr, 0, 4), nullptr);
     EXPECT_EQ(local->Visibility(), VisLocal);
     EXPECT_TRUE(outer->Encloses(inner));
@@ -196,6 +219,13 @@ TEST_F(ModelTest, UniqueNames) {
 
 // ---- Hiding and ambiguity ----
 
+// A built-in name.
+class SystemSym : public Symbol {
+public:
+    SystemSym(const char* name, Block* block) : Symbol(name, 2, block, 0) {}
+    bool IsSystemDefined() const override { return true; }
+};
+
 TEST_F(ModelTest, HidingWarnings) {
     Module* other = compiler.NewModule("lib", "/src/lib.bas");
     compiler.GlobalTable()->Add(new Symbol("pub", 2, other, 0));
@@ -215,6 +245,51 @@ TEST_F(ModelTest, HidingWarnings) {
               "/src/main.bas:5: Warning(5): definition of \"modvar\" hides module-level symbol\n"
               "/src/main.bas:6: Warning(5): parameter \"PUB\" hides public symbol in module "
               "\"lib\"\n");
+
+    // From a nested block: a name of the procedure's block, a public name of this
+    // module, and a system name.
+    compiler.GlobalTable()->Add(new Symbol("own", 2, main, 0));
+    compiler.GlobalTable()->Add(new SystemSym("Sleep", main));
+    auto* inner = new Block(proc, nullptr, nullptr);
+    proc->AddStatement(inner, 7);
+    const char* names[] = {"fresh", "own", "sleep"};
+    for (uint32_t i = 0; i < 3; i++) {
+        auto* s = new Symbol(names[i], 2, inner, 0);
+        s->SetLine(8 + i);
+        inner->AddSymbol(s, false);
+    }
+    inner->Check();
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:8: Warning(5): definition of \"fresh\" hides symbol at an outer "
+              "level\n"
+              "/src/main.bas:9: Warning(5): definition of \"own\" hides symbol at the module "
+              "level\n"
+              "/src/main.bas:10: Warning(5): definition of \"sleep\" hides system symbol "
+              "globally\n");
+}
+
+// A symbol whose declaration check reports one error, once.
+class CheckedOnce : public KindSym {
+public:
+    CheckedOnce(const char* name, int32_t kind, Block* block) : KindSym(name, kind, block) {
+        SetDataType(DtypeUserType);
+    }
+    int32_t Check() override {
+        if (CheckDone()) return 0;
+        Symbol::Check();
+        return 1;
+    }
+};
+
+// The module's check reaches the symbols of a user type, procedures excepted.
+TEST_F(ModelTest, ModuleCheckChecksUserTypeSymbols) {
+    auto* config = new CheckedOnce("config", SymVariable, main);
+    auto* factory = new CheckedOnce("factory", SymProcedure, main);
+    main->AddSymbol(config, true);
+    main->AddSymbol(factory, true);
+    EXPECT_EQ(main->Check(), 1);
+    EXPECT_TRUE(config->CheckDone());
+    EXPECT_FALSE(factory->CheckDone());
 }
 
 TEST_F(ModelTest, AmbiguityReport) {
@@ -237,6 +312,16 @@ TEST_F(ModelTest, AmbiguityReport) {
     Symbol* out = nullptr;
     EXPECT_EQ(main->ReportAmbiguous(&single, "procedure", "Run", 31, &out), 0);
     EXPECT_EQ(out, a);
+
+    auto* others = new SymList(false);
+    others->Add(a);
+    others->Add(b);
+    AmbiguousRef none("Run", DtypeAmbiguousRefCode, new SymList(false), others);
+    EXPECT_EQ(main->ReportAmbiguous(&none, "procedure", "Run", 32, nullptr), 1);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:32: Error: the invocation of procedure \"Run\" does not match any "
+              "available candidates:\n  module \"main\", line 10: Run\n  module \"main\", line "
+              "20: Run\n1 error.\n");
     delete a;
     delete b;
 }
@@ -290,6 +375,23 @@ TEST_F(ModelTest, NamespacePrefixesAndPublicNames) {
     Code cpp(CodeTypeCpp);
     member.EmitCName(&gen, &cpp, 0);
     EXPECT_EQ(TextOf(cpp), "_std::vector");
+
+    // The chain of a nested member ends at the member's own qualifier stop.
+    NamespaceSym detail("detail", main);
+    detail.SetNamespace(&outerNs);
+    Symbol helper("helper", 2, main, SymExternalCName);
+    helper.SetNamespace(&detail);
+    struct Case {
+        Symbol* stop;
+        const char* cName;
+    } stops[] = {{nullptr, "std::detail::helper"}, {&outerNs, "detail::helper"},
+                 {&detail, "helper"}};
+    for (const Case& c : stops) {
+        helper.SetQualifierStop(c.stop);
+        Code text(CodeTypeCpp);
+        helper.EmitCName(&gen, &text, 0);
+        EXPECT_EQ(TextOf(text), c.cName);
+    }
 
     KindSym run("Run", SymProcedure, main, 0, "vf_");
     run.SetOverloadOrdinal(2);
@@ -419,6 +521,20 @@ TEST_F(ModelTest, OutputFileIsRenamedIntoPlaceOnClose) {
     EXPECT_FALSE(IsPlainFile(target.c_str()));
     EXPECT_TRUE(main->CloseOutputFile());
     EXPECT_TRUE(IsPlainFile(target.c_str()));
+
+    // A module that goes away with its file still open (a compile that failed half
+    // way) leaves the earlier file as it was and no temporary file behind.
+    auto* failed = new Module(&compiler, "main", "/src/main.bas", 7);
+    FILE* partial = failed->OpenOutputFile(dir, ".c");
+    ASSERT_NE(partial, nullptr);
+    std::fputs("int y", partial);
+    delete failed;
+    FILE* kept = std::fopen(target.c_str(), "r");
+    ASSERT_NE(kept, nullptr);
+    char text[32] = "";
+    EXPECT_NE(std::fgets(text, sizeof text, kept), nullptr);
+    std::fclose(kept);
+    EXPECT_STREQ(text, "int x;\n");
     EXPECT_EQ(RemoveFilesIn(dir, "*"), 1);
     RemoveDir(dir);
 }

@@ -191,26 +191,14 @@ TEST_F(ImageFiles, CodeEndingInsideAString)
     EXPECT_EQ(out.Text(), "0000 12          DROP_B\n0001 09206162    PSHI_S         \"ab\"\n");
 }
 
-// The -u option: exit status and messages.
-TEST_F(ImageFiles, ListOption)
+// Results for files that cannot be listed (the -u option's messages are tested with
+// the program).
+TEST_F(ImageFiles, UnlistableFiles)
 {
-    std::string good = Write("good.tqb", Image({0x06}));
     std::string bad = Write("bad.tqb", "this is not an image\n");
     std::string empty = Write("empty.tqb", "");
     std::string missing = Path("missing.tqb");
-    struct { const char* path; int status; std::string text; } cases[] = {
-        {good.c_str(), 0, "0000 06          RET\n"},
-        {missing.c_str(), 1, "Error: cannot open file \"" + missing + "\" for reading\n"},
-        {bad.c_str(), 1, "Error: file \"" + bad + "\" does not appear to be properly formatted\n"},
-        {empty.c_str(), 1, "Error: file \"" + empty + "\" does not appear to be properly formatted\n"},
-        {"", 1, "Error: missing filename for -u option\n"},
-        {nullptr, 1, "Error: missing filename for -u option\n"},
-    };
-    for (auto& c : cases) {
-        Capture messages;
-        EXPECT_EQ(DisassembleImageOption(c.path, messages.file(), nullptr), c.status);
-        EXPECT_EQ(messages.Text(), c.text);
-    }
+    EXPECT_EQ(DisassembleHexFile(empty.c_str(), nullptr, nullptr), -2);
     EXPECT_EQ(DisassembleHexFile(nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(DisassembleHexFile("/tmp", nullptr, nullptr), -1);
     EXPECT_EQ(DisassembleHexFile(missing.c_str(), nullptr, nullptr), -1);

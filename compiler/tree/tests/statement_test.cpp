@@ -24,6 +24,8 @@ public:
         bool through = Statement::SetFlow(state);
         return state == 1 && !continues ? false : through;
     }
+    // What a Goto does to its label: registers it with the procedure as a jump target.
+    void MarkJumpTarget() { registered = true; }
     void OnReachable() override { reachableHooks++; }
     void OnUnreachable() override { unreachableHooks++; }
 
@@ -95,11 +97,14 @@ TEST_F(StatementTest, SingleUnreachableStatementAndSwitchedOffWarning) {
 TEST_F(StatementTest, FlowMarksStatementsAfterAJumpUnreachableUntilALabel) {
     Probe* jump = Add(2, StmtGoto, false);
     Probe* dead = Add(3);
-    Probe* label = Add(4, StmtLabel);
-    Probe* after = Add(5);
+    Probe* untargeted = Add(4, StmtLabel);
+    Probe* label = Add(5, StmtLabel);
+    label->MarkJumpTarget();
+    Probe* after = Add(6);
     EXPECT_TRUE(body->SetFlow(1));
     EXPECT_TRUE(jump->IsReachable());
     EXPECT_FALSE(dead->IsReachable());
+    EXPECT_FALSE(untargeted->IsReachable());
     EXPECT_TRUE(label->IsReachable());
     EXPECT_TRUE(after->IsReachable());
     EXPECT_EQ(dead->ReachState(), 1);
@@ -146,6 +151,30 @@ TEST_F(StatementTest, StackUseOfGeneratedCode) {
     EXPECT_EQ(pushByte->StackPeak(), 7);
     EXPECT_EQ(body->StackDelta(), 3);
     EXPECT_EQ(body->StackPeak(), 7);
+}
+
+// A symbol whose entry code pushes a word and whose exit code pushes a byte.
+class StackSym : public Symbol {
+public:
+    explicit StackSym(Block* block) : Symbol("s", 2, block, 0) {}
+    void EmitClear(CodeGen*, Code* out) override { out->EmitPushInt(0x1234, 2); }
+    void EmitDestroy(CodeGen*, Code* out) override { out->EmitPushInt(1, 1); }
+};
+
+// The entry and exit code of a block count in its stack use.
+TEST_F(StatementTest, StackUseOfEntryAndExitCode) {
+    Code code(CodeTypeVm);
+    body->AddSymbol(new StackSym(body), false);
+    Probe* p = Add(2);
+    body->GeneratePrologue(nullptr, &code);
+    p->GenerateCode(nullptr, &code);
+    code.EmitPushInt(7, 1);
+    p->MarkCodeEnd(&code);
+    body->GenerateEpilogue(nullptr, &code);
+    body->ComputeStackUse(&code, nullptr, 4);
+    EXPECT_EQ(p->StackPeak(), 7);
+    EXPECT_EQ(body->StackDelta(), 4);
+    EXPECT_EQ(body->StackPeak(), 8);
 }
 
 TEST_F(StatementTest, IncompleteContextIsAnInternalError) {

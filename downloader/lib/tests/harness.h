@@ -131,6 +131,31 @@ inline std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
     return bytes;
 }
 
+// The digits of an update file for these records, with the final record and its
+// check value (the CRC step over the character codes of every digit before it).
+inline std::string UpdateDigits(const std::vector<std::vector<uint8_t>>& records) {
+    std::string digits;
+    for (const std::vector<uint8_t>& r : records) {
+        char length[8];
+        snprintf(length, sizeof length, "%04X", static_cast<unsigned>(r.size()));
+        digits += length + Hex(r);
+    }
+    uint16_t crc = 0;
+    for (char c : digits)
+        Crc16Update(crc, static_cast<uint8_t>(c));
+    char final[16];
+    snprintf(final, sizeof final, "0000%04x", crc);
+    return digits + final;
+}
+
+// The digits in lines of the given widths (the last width repeats), with comments.
+inline std::string UpdateFile(const std::string& digits, size_t width) {
+    std::string text = "# firmware 2.2.0\n";
+    for (size_t i = 0; i < digits.size(); i += width)
+        text += digits.substr(i, width) + "\n";
+    return text + "; end\n";
+}
+
 // Records every message line.
 struct Messages {
     std::vector<std::string> lines;

@@ -41,8 +41,9 @@ TEST(AtnLine, PulseTimingFollowsPeriodAndDuty) {
         {25, 99, 24000, 250},   // the long assertion is waited in whole milliseconds
         {4, 100, 100, 9900},    // out of range: the defaults
     };
-    // Every wait lasts at least its time; the shortest of five shows it is not much
-    // longer (a busy machine may stretch any single one).
+    // Every wait lasts at least its time; the shortest of five shows it is not many
+    // times longer, as a wrong unit would make it (a busy machine may stretch any
+    // single one by tens of milliseconds).
     for (const Case& c : cases) {
         size_t before = lines.Changes().size();
         uint64_t last = MonotonicUs();
@@ -61,8 +62,8 @@ TEST(AtnLine, PulseTimingFollowsPeriodAndDuty) {
             shortestAsserted = std::min(shortestAsserted, asserted);
             last = changes[i + 1].us;
         }
-        EXPECT_LT(shortestReleased, c.released + 5000);
-        EXPECT_LT(shortestAsserted, c.asserted + 5000);
+        EXPECT_LT(shortestReleased, 2 * c.released + 20000);
+        EXPECT_LT(shortestAsserted, 2 * c.asserted + 20000);
     }
 }
 

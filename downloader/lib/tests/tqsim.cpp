@@ -21,8 +21,12 @@ const size_t kPersistentSize = 1u << 16;
 // A record whose bytes stop coming for this long is abandoned.
 const uint64_t kInterByteUs = 300000;
 const uint8_t kEscape = 0x1B;
-// Pulses less than this apart form one burst (the default ATN period is 10 ms).
+// A host pulses the ATN line in bursts (6 to get attention, 2 to end the session) with
+// no bytes sent inside a burst. A pulse starts a new burst when the host has sent bytes
+// since the previous pulse and at least kBurstUs have passed, or after kBurstGapUs of
+// silence; counting on bytes keeps a burst whole when a loaded machine stretches it.
 const uint64_t kBurstUs = 30000;
+const uint64_t kBurstGapUs = 1000000;
 
 int Digit(int c) {
     if (c >= '0' && c <= '9')
@@ -94,9 +98,12 @@ void Device::PulseAtn() {
     // Pulses close together form one burst: its first pulse enters the loader, which
     // prompts, or leaves it.
     uint64_t now = MonotonicUs();
-    bool burst = now - lastPulseUs_ < kBurstUs;
+    uint64_t gap = now - lastPulseUs_;
+    bool newBurst = lastPulseUs_ == 0 || gap >= kBurstGapUs ||
+                    (gap >= kBurstUs && received_.size() > receivedAtPulse_);
     lastPulseUs_ = now;
-    if (burst)
+    receivedAtPulse_ = received_.size();
+    if (!newBurst)
         return;
     if (state_ == State::Running) {
         state_ = State::Command;
@@ -216,6 +223,12 @@ void Device::Feed(uint8_t byte) {
     case State::Command:
         Command(byte);
         return;
+    case State::LinkTest:
+        if (linkBytes_++ % 16 == 0)
+            BeginArrival();
+        if (linkBytes_ % 16 == 0)
+            Answer("A");
+        return;
     }
 }
 
@@ -325,6 +338,9 @@ void Device::ExecuteGt(const std::string& line, uint8_t end) {
         record_.clear();
     } else if (line == "!") {
         state_ = State::Running;
+    } else if (line == "@") {
+        state_ = State::LinkTest;
+        linkBytes_ = 0;
     } else if (line == "I") {
         Send("I\r\n" + options_.identity + "\r\n>");
     } else if (line == "?") {

@@ -7,11 +7,12 @@
 // over by a LineRecorder) puts it into its loader, which speaks the '>' or the '%'
 // dialect. It takes text-record and "// TQC" record downloads and verifications,
 // identification, configuration images, Persistent reads and firmware update
-// records, and keeps what it was sent in its Flash and Persistent memories.
+// records, and keeps what it was sent in its Flash and Persistent memories. The '>'
+// loader's "@" command starts the link test: the device answers every 16 bytes.
 //
 // Faults are injected per record arrival: every record the device starts to
-// receive (text record, binary record, '%' data command, update record), first
-// attempts and repeats alike, counts one arrival from 1.
+// receive (text record, binary record, '%' data command, update record, group of
+// 16 link-test bytes), first attempts and repeats alike, counts one arrival from 1.
 #pragma once
 
 #include <atomic>
@@ -80,7 +81,9 @@ public:
     bool InLoader() const;
 
 private:
-    enum class State { Running, Command, TextLoad, TextRecord, BinLoad, BinRecord, PctData, Update };
+    enum class State {
+        Running, Command, TextLoad, TextRecord, BinLoad, BinRecord, PctData, Update, LinkTest
+    };
 
     void Run();
     void Feed(uint8_t byte);
@@ -118,8 +121,10 @@ private:
     uint32_t address_ = 0;
     Space pctSpace_ = Space::Flash;
     size_t pctCount_ = 0;
+    uint32_t linkBytes_ = 0;
     uint64_t lastByteUs_ = 0;
     uint64_t lastPulseUs_ = 0;
+    size_t receivedAtPulse_ = 0;
     int arrivals_ = 0;
     int position_ = 0;
     bool stopped_ = false;

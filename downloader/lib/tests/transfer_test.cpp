@@ -34,6 +34,7 @@ struct FaultCase {
     int arrivals;  // records the device received, repeats included
     std::string messages;
     tqsim::Dialect dialect = tqsim::Dialect::Gt;
+    uint32_t flags = TQF_DOWNLOAD;
 };
 
 // Runs the cases; a download that succeeds must leave the code in Flash.
@@ -43,7 +44,7 @@ void CheckFaults(const FaultCase* begin, const FaultCase* end, const std::vector
         options.dialect = c->dialect;
         tqsim::Device device(options);
         device.Inject(c->fault);
-        Outcome run = Download(device, c->image, kQuick | TQF_DOWNLOAD);
+        Outcome run = Download(device, c->image, kQuick | c->flags);
         EXPECT_EQ(run.result, c->result) << c->name;
         EXPECT_EQ(run.messages.All(), c->messages) << c->name;
         EXPECT_EQ(device.Arrivals(), c->arrivals) << c->name;
@@ -114,7 +115,10 @@ TEST(TextDownload, InjectedFaults) {
     TempDir dir;
     std::string path = dir.Write("prog.tqb", CodeImage(Pattern(64, 1)));
     std::string oldFirmware = dir.Write("new.tqb", CodeImage(Pattern(16, 1), {3, 0, 4}));
-    // Records sent: 1 version, 2 to 5 code, 6 Persistent, 7 end.
+    std::string shortVersion = dir.Write("short.tqb", HexLine(0x58, 0, {3}) + ":00000001ff\n");
+    const uint32_t verify = TQF_DOWNLOAD | TQF_VERIFY;
+    const std::string downloaded = "Download completed successfully.|";
+    // Records sent: 1 version, 2 to 5 code, 6 Persistent, 7 end; verification 8 to 14.
     const FaultCase cases[] = {
         {"three N answers", path, {Fault::Answer, 3, 3, 'N'}, 12, 5,
          "Negative acknowledgement from device, record 3.|"},
@@ -122,6 +126,12 @@ TEST(TextDownload, InjectedFaults) {
         {"three V answers to code", path, {Fault::Answer, 2, 3, 'V'}, 12, 4, "Verification error, record 2.|"},
         {"firmware too old", oldFirmware, {Fault::Answer, 99, 1, 'A'}, 11, 1,
          "Device failed firmware version check, v3.0.4 or later is required.|"},
+        {"version record with one byte", shortVersion, {Fault::Answer, 1, 1, 'V'}, 11, 1,
+         "Device failed firmware version check, v3.0.0 or later is required.|"},
+        {"V to the version record while verifying is retried", path, {Fault::Answer, 8, 2, 'V'}, 0, 16,
+         downloaded + "Verification completed successfully.|", tqsim::Dialect::Gt, verify},
+        {"three V to the version record while verifying", path, {Fault::Answer, 8, 3, 'V'}, 12, 10,
+         downloaded + "Verification error, record 1.|", tqsim::Dialect::Gt, verify},
         {"silent on the version check", path, {Fault::StopAnswering, 1}, 10, 1,
          "No response to firmware version check.  Please update your firmware.|"},
         {"device stops mid-transfer", path, {Fault::StopAnswering, 4}, 9, 4, "No response from device, record 4.|"},
@@ -158,6 +168,10 @@ TEST(TqcDownload, InjectedFaults) {
          "Unexpected device response (0x5a), record 2\r\n.\r\n|", tqsim::Dialect::Percent},
         {"scrambled code on a '%' loader", scrambled, {Fault::Answer, 99}, 9, 0,
          "Unexpected record type, record 2.|", tqsim::Dialect::Percent},
+        // Data altered on its way in is acknowledged, then caught by reading it back.
+        {"'%' verify catches altered data", path, {Fault::CorruptByte, 1, 1, 'N', 40}, 12, 6,
+         "Download completed successfully.|Verification error, record 2.|", tqsim::Dialect::Percent,
+         TQF_DOWNLOAD | TQF_VERIFY},
     };
     CheckFaults(std::begin(cases), std::end(cases), code);
 }
@@ -280,6 +294,8 @@ TEST(Download, DiagnosticFlags) {
     tqsim::Device device;
     SetDiagFlags(DiagReportAcks);
     Outcome run = Download(device, path, kQuick | TQF_DOWNLOAD);
+    // A simulated device's records are acknowledged alike; its load command is not awaited.
+    Outcome simulated = Download(device, path, kQuick | TQF_SIMULATED | TQF_DOWNLOAD);
     // Bit 0: waits never time out.
     SetDiagFlags(DiagNoTimeouts);
     EXPECT_FALSE(Deadline(0).Expired());
@@ -289,4 +305,8 @@ TEST(Download, DiagnosticFlags) {
     EXPECT_EQ(run.messages.All(),
               "Received ack for download command.\n|Affirmative response, record 1.|"
               "Affirmative response, record 2.|Download completed successfully.|");
+    EXPECT_EQ(simulated.result, 0);
+    EXPECT_EQ(simulated.messages.All(),
+              "Affirmative response, record 1.|Affirmative response, record 2.|"
+              "Download completed successfully.|");
 }

@@ -8,31 +8,6 @@ using tqsim::Fault;
 
 namespace {
 
-// The digits of an update file for these records, with the final record and its
-// check value (the CRC step over the character codes of every digit before it).
-std::string UpdateDigits(const std::vector<std::vector<uint8_t>>& records) {
-    std::string digits;
-    for (const std::vector<uint8_t>& r : records) {
-        char length[8];
-        snprintf(length, sizeof length, "%04X", static_cast<unsigned>(r.size()));
-        digits += length + Hex(r);
-    }
-    uint16_t crc = 0;
-    for (char c : digits)
-        Crc16Update(crc, static_cast<uint8_t>(c));
-    char final[16];
-    snprintf(final, sizeof final, "0000%04x", crc);
-    return digits + final;
-}
-
-// The digits in lines of the given widths (the last width repeats), with comments.
-std::string UpdateFile(const std::string& digits, size_t width) {
-    std::string text = "# firmware 2.2.0\n";
-    for (size_t i = 0; i < digits.size(); i += width)
-        text += digits.substr(i, width) + "\n";
-    return text + "; end\n";
-}
-
 int Validate(const std::string& path, int32_t* records = nullptr) {
     DownloadContext ctx;
     InitDownloadContext(&ctx, nullptr, nullptr, nullptr, nullptr);
@@ -163,5 +138,55 @@ TEST(UpdateTransfer, RetriesAndTheirLimit) {
             ASSERT_GE(out.progress.calls.size(), 2u);
             EXPECT_EQ(out.progress.calls[out.progress.calls.size() - 2][2], c.retriedAtEnd) << c.name;
         }
+    }
+}
+
+TEST(UpdateTransfer, FinalRecordAloneSendsOnlyTheStart) {
+    TempDir dir;
+    std::string path = dir.Write("empty.txt", "# nothing to update\n00000000\n");
+    tqsim::Device device;
+    Outcome out = Update(device, path, kQuick);
+    EXPECT_EQ(out.result, 0) << out.messages.All();
+    EXPECT_EQ(out.messages.All(), "Firmware update completed successfully.|");
+    EXPECT_EQ(out.progress.calls, (std::vector<std::array<uint32_t, 3>>{{0, 0, 0}}));
+    // The final record's length never goes out: after the start command only the
+    // session end follows.
+    std::string received = device.Received();
+    size_t start = received.find("U\n");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(received.substr(start), "U\n!\r");
+    EXPECT_TRUE(device.UpdateRecords().empty());
+}
+
+TEST(UpdateTransfer, FileChangedAfterItsCheckIsNoSuccess) {
+    // The sender meets a file that no longer passes the check: records cut short of
+    // the final record, or a character that is no digit.
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t recordsSent;
+    } cases[] = {
+        {"no final record", "0002abcd\n", 1},
+        {"not a digit", "0002abcd\n0001zz\n", 1},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("changed.txt", c.text);
+        tqsim::Options options;
+        options.waitingForUpdate = true;
+        tqsim::Device device(options);
+        Port port(device);
+        Messages messages;
+        DownloadContext ctx;
+        InitDownloadContext(&ctx, Messages::Callback, &messages, nullptr, nullptr);
+        ctx.imageKind = ImageUpdate;
+        ctx.path = path.c_str();
+        ctx.file = fopen(path.c_str(), "r");
+        ctx.handle = port.Fd();
+        uint32_t retried = 0;
+        EXPECT_EQ(SendUpdateFile(&ctx, TQF_DEVICE_WAITING, &retried), 4) << c.name;
+        EXPECT_EQ(messages.All(), "Update file \"" + path + "\" failed integrity check.|") << c.name;
+        EXPECT_EQ(device.UpdateRecords().size(), c.recordsSent) << c.name;
+        FreeDownloadContext(&ctx);
     }
 }

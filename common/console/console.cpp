@@ -1,4 +1,4 @@
-#include "ravlet/console.h"
+#include "common/console/console.h"
 
 #include <csignal>
 #include <cstdlib>

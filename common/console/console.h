@@ -1,6 +1,6 @@
-// Keys from the console for the monitor: standard input raw and without echo while
-// the monitor runs, polled without blocking. Standard input that is not a terminal
-// (a pipe, a file, /dev/null) is read as it is.
+// Keys from the console for the monitors of the serial tools: standard input raw and
+// without echo while a monitor runs, polled without blocking. Standard input that is
+// not a terminal (a pipe, a file, /dev/null) is read as it is.
 #pragma once
 
 namespace console {

@@ -1,0 +1,50 @@
+// Operations of the compiler that later parts of the build provide: the front end, the
+// data model's constants, the compile phases and the output writers. Until they are
+// linked, a module cannot be parsed, so the driver never reaches the compile phases.
+// Whoever writes one of these operations deletes its stand-in here in the same change;
+// the linker refuses the program while both are there.
+#include "compiler/core/argsource.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/module.h"
+
+// Without a front end no module can be read: say so rather than report a syntax error.
+int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
+    Error(MsgError, "\"%s\" not compiled: this compiler cannot read source modules yet",
+          module->GetFilePath());
+    return 1;
+}
+
+void Compiler::DefineModuleConstants(Module*, SourceReader*) {}
+void Compiler::DefineDeviceSymbols(Module*, SourceReader*) {}
+void Compiler::UndefineDeviceSymbols(SourceReader*) {}
+
+Symbol* Compiler::DefineIntConstant(const char*, uint32_t, int32_t) { return nullptr; }
+Symbol* Compiler::DefineRealConstant(const char*, double, int32_t) { return nullptr; }
+Symbol* Compiler::DefineStrConstant(const char*, const char*) { return nullptr; }
+void Compiler::RemoveConstant(const char*) {}
+
+int32_t Compiler::CheckOptions(const char*, bool) { return 0; }
+int32_t Compiler::Compile(const char*, const char*, const char*, int32_t, bool) {
+    return 0;
+}
+int32_t Compiler::WriteOutput(const char*, FILE*, const char*, const char*, bool, bool) {
+    return 0;
+}
+void Compiler::WriteApiFile(FILE*, const char*, int32_t) {}
+void Compiler::WriteMapFile(FILE*, int32_t) {}
+void Compiler::WriteCallLists(FILE*, bool, bool) {}
+void Compiler::WriteListing(FILE*) {}
+void Compiler::WriteSummary(FILE*, const char*, uint32_t) {}
+void Compiler::AddExtFile(const char* path, const char*) {
+    Error(MsgError, "\"%s\" not added: this compiler cannot build native code yet", path);
+}
+
+void SetDefaultClassType(uint32_t) {}
+void ImportHeaders(Compiler* compiler, Module*, uint32_t, const char* header,
+                           const char*, int32_t, bool) {
+    compiler->Error(MsgError, "\"%s\" not imported: this compiler cannot read headers yet",
+                    header);
+}
+
+// The parser's position in a module.
+uint32_t Module::CurrentLine() const { return 0; }

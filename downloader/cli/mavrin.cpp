@@ -1,0 +1,212 @@
+#include "downloader/cli/mavrin.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "downloader/lib/mavrindll.h"
+#include "downloader/lib/operations.h"
+#include "downloader/lib/session.h"
+
+namespace {
+
+const int kPersistentBytes = 16;
+
+// Every download keeps the loader session open for the next file and checks that
+// the image is meant for the device.
+const uint32_t kDownloadFlags = TQF_HANDLE | TQF_STAY_IN_LOADER | TQF_CHECK_ID | TQF_DOWNLOAD;
+
+bool IsFileArgument(const char* arg) {
+    if (arg[0] == '-')
+        return false;
+    // "/h", "/H" and "/?" ask for the usage; any other argument is a file.
+    return !(arg[0] == '/' && arg[1] && strchr("hH?", arg[1]) && !arg[2]);
+}
+
+}  // namespace
+
+void Fail(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fflush(stderr);
+    throw ProgramExit{1};
+}
+
+Mavrin::Mavrin() {
+    InitDownloadContext(&ctx_, PrintMessageCB, &print_, PrintProgressCB, &print_);
+    const char* port = getenv("MAVRIN_PORT");
+    SetPort(port ? port : "1");
+}
+
+Mavrin::~Mavrin() {
+    ClosePort();
+    if (log_)
+        fclose(log_);
+}
+
+int Mavrin::Run(int argc, char** argv) {
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const char* arg = argv[i];
+            if (IsFileArgument(arg)) {
+                HandleFile(arg);
+                continue;
+            }
+            // "/h" and its kin are "-h".
+            char option[3] = {'-', arg[1], '\0'};
+            HandleOption(arg[0] == '/' ? option : arg);
+        }
+        Finish();
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+    return 0;
+}
+
+void Mavrin::HandleFile(const char* path) {
+    // An empty argument names no file; the library would refuse it without a word.
+    if (!*path)
+        Fail("Can't open file \"\" for reading.\n");
+    if (updateLetter_)
+        Update(path);
+    else
+        Download(path);
+}
+
+// An update ends the program: it leaves the device running its new firmware.
+void Mavrin::Update(const char* path) {
+    uint32_t flags = callerFlags_ | TQF_HANDLE;
+    if (updateLetter_ == 'e')
+        flags |= TQF_DEVICE_WAITING;
+    else if (updateLetter_ == 'U')
+        flags |= TQF_QUIET_UPDATE;
+    print_.quiet = quiet_;
+    print_.markMask = UpdateMarkMask;
+    if (!TryOpenPort(ctx_.runBaud)) {
+        // Like every other message of an update, this one keeps quiet with -q.
+        ReportMessage(&ctx_, "Can't open %s.", PortName().c_str());
+        throw ProgramExit{1};
+    }
+    int32_t result = UpdateFirmwareCore(&ctx_, path, static_cast<uintptr_t>(ctx_.handle), flags);
+    throw ProgramExit{result == ResOk ? 0 : 1};
+}
+
+void Mavrin::Download(const char* path) {
+    OpenPort(ctx_.runBaud);
+    print_.quiet = quiet_;
+    print_.markMask = DownloadMarkMask;
+    uint32_t flags = callerFlags_ | kDownloadFlags | (verify_ ? TQF_VERIFY : 0);
+    if (DownloadImageFile(&ctx_, path, static_cast<uintptr_t>(ctx_.handle), flags) != ResOk)
+        throw ProgramExit{1};
+    ++downloaded_;
+}
+
+// After the last argument: the one closing operation that applies, the test mode,
+// the monitor.
+void Mavrin::Finish() {
+    if (downloaded_ > 0)
+        EndDeviceSession(&ctx_);
+    else if (persistent_)
+        ReadPersistent();
+    else if (!config_.empty())
+        SessionOperation(true);
+    else if (identify_)
+        SessionOperation(false);
+    else if (!monitor_ && !testMode_)
+        Fail("No file specified to download.  Use -h for help.\n");
+    if (testMode_)
+        TestMode();
+    if (monitor_)
+        Monitor();
+}
+
+void Mavrin::ReadPersistent() {
+    // No messages: only the bytes, or the one line that says they could not be read.
+    DownloadContext ctx;
+    InitDownloadContext(&ctx, nullptr, nullptr, nullptr, nullptr);
+    ctx.runBaud = ctx_.runBaud;
+    ctx.downloadBaud = ctx_.downloadBaud;
+    ctx.deviceFamily = ctx_.deviceFamily;
+    ctx.clockFrequency = ctx_.clockFrequency;
+    uint8_t bytes[kPersistentBytes];
+    if (!TryOpenPort(ctx_.runBaud) ||
+        ReadPersistentCore(&ctx, static_cast<uintptr_t>(ctx_.handle), callerFlags_ | TQF_HANDLE,
+                           persistentAddress_, kPersistentBytes, bytes) != ResOk)
+        Fail("attempt to read device EEPROM failed.\n");
+    for (int i = 0; i < kPersistentBytes; ++i)
+        printf("%s%02x", i == 0 ? "" : " ", bytes[i]);
+    fflush(stdout);
+}
+
+// Configuration items or identification, in a session of their own.
+void Mavrin::SessionOperation(bool configure) {
+    OpenPort(ctx_.runBaud);
+    print_.quiet = false;
+    print_.markMask = 0;
+    uintptr_t port = static_cast<uintptr_t>(ctx_.handle);
+    uint32_t flags = callerFlags_ | TQF_HANDLE | TQF_STAY_IN_LOADER;
+    int32_t result = configure ? ConfigureDeviceCore(&ctx_, config_.data(),
+                                                     static_cast<int32_t>(config_.size()), port, flags)
+                               : IdentifyDeviceCore(&ctx_, port, flags);
+    EndDeviceSession(&ctx_);
+    if (result != ResOk)
+        throw ProgramExit{1};
+}
+
+// Opens the port at the baud unless it is open already; false when it cannot be.
+bool Mavrin::TryOpenPort(uint32_t baud) {
+    if (ctx_.handle != InvalidPort)
+        return true;
+    const char* settings = serialSettings_.empty() ? nullptr : serialSettings_.c_str();
+    int32_t result = portPath_.empty()
+                         ? OpenComPort(portNumber_, settings, &ctx_, baud, AtnContextFlags())
+                         : OpenComDevice(portPath_.c_str(), settings, &ctx_, baud, AtnContextFlags());
+    return result == ResOk;
+}
+
+// Opens the port at the baud unless it is open already; ends the program when it
+// cannot be.
+void Mavrin::OpenPort(uint32_t baud) {
+    if (!TryOpenPort(baud))
+        Fail("Can't open %s.\n", PortName().c_str());
+}
+
+// Opens the port at the baud, or sets an open port to it.
+void Mavrin::OpenPortAt(uint32_t baud) {
+    if (ctx_.handle == InvalidPort)
+        OpenPort(baud);
+    else if (SetComBaud(ctx_.handle, baud) != 0)
+        Fail("Can't set %s to %u baud.\n", PortName().c_str(), baud);
+}
+
+void Mavrin::ClosePort() {
+    if (ctx_.handle == InvalidPort)
+        return;
+    Serial().Close(ctx_.handle);
+    ctx_.handle = InvalidPort;
+}
+
+std::string Mavrin::PortName() const {
+    return portPath_.empty() ? "COM" + std::to_string(portNumber_) : portPath_;
+}
+
+// The attention form of the caller flags as context flags.
+uint32_t Mavrin::AtnContextFlags() const {
+    uint32_t flags = 0;
+    if (!(callerFlags_ & TQF_ATN_CHAR))
+        flags |= CtxAtnLine;
+    if (!(callerFlags_ & TQF_NO_SPEED_CHANGE))
+        flags |= CtxSpeedChange;
+    if (callerFlags_ & TQF_ATN_INVERTED)
+        flags |= CtxAtnInverted;
+    if (callerFlags_ & TQF_ATN_RTS)
+        flags |= CtxAtnRts;
+    return flags;
+}
+
+int main(int argc, char** argv) {
+    Mavrin mavrin;
+    return mavrin.Run(argc, argv);
+}

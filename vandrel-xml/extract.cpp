@@ -4,13 +4,13 @@
 // is written under a temporary name beside it and renamed into place only on success.
 #include "vandrel-xml/extract.h"
 
+#include "compiler/core/outfile.h"
 #include "compiler/output/process.h"
 #include "vandrel-xml/defines.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -140,18 +140,6 @@ int RunSteps(const Settings& settings, const std::string& preprocessed,
     return result;
 }
 
-// Puts the finished file in place of the output file, with the permissions a newly
-// created file would get.
-int InstallOutput(const std::string& xml, const std::string& output)
-{
-    mode_t mask = umask(0);
-    umask(mask);
-    if (chmod(xml.c_str(), 0666 & ~mask) == 0 && rename(xml.c_str(), output.c_str()) == 0)
-        return 0;
-    fprintf(stderr, "Error: can't write \"%s\"\n", output.c_str());
-    return 1;
-}
-
 } // namespace
 
 std::string CommandText(const Args& args)
@@ -169,16 +157,17 @@ int ExtractDeclarations(const Settings& settings)
 {
     std::string preprocessed = CreateTempFile();
     std::string macroDump = preprocessed.empty() ? "" : CreateTempFile();
-    std::string xml = CreateUniqueFile(settings.outputXmlFile + ".XXXXXX", 0);
+    OutputFile xml;
     int result = 1;
-    if (xml.empty())
+    if (!xml.Open(settings.outputXmlFile.c_str()))
         fprintf(stderr, "Error: can't write \"%s\"\n", settings.outputXmlFile.c_str());
     else if (!macroDump.empty())
-        result = RunSteps(settings, preprocessed, macroDump, xml);
-    if (result == 0)
-        result = InstallOutput(xml, settings.outputXmlFile);
-    if (result != 0 && !xml.empty())
-        remove(xml.c_str());
+        result = RunSteps(settings, preprocessed, macroDump, xml.TempName());
+    if (result == 0 && !xml.Commit()) {
+        fprintf(stderr, "Error: can't write \"%s\"\n", settings.outputXmlFile.c_str());
+        result = 1;
+    }
+    xml.Discard();
     if (!settings.keepFlag) {
         for (const std::string& name : {preprocessed, macroDump})
             if (!name.empty())

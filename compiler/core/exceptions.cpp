@@ -73,7 +73,6 @@ void OnFault(int signal, siginfo_t* info, void*) {
     bool nearStack = stackLimit && address < stackLimit + StackGuardSpan &&
                      address + StackGuardSpan > stackLimit;
     // Only async-signal-safe calls here: the line is built by hand and written directly.
-    fflush(stderr);
     char line[80];
     size_t n = FormatExceptionLine(line, ExceptionCodeOf(signal, info->si_code, nearStack));
     [[maybe_unused]] ssize_t written = write(STDERR_FILENO, line, n);

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/dtype.h"
@@ -62,7 +61,7 @@ Module::Module(Compiler* compiler, const char* name)
 Module::~Module() {
     std::free(path);
     delete externTable;
-    FinishOutputFile(false);
+    std::free(outputFileName);
     delete callTargets;
     delete initVariables;
     std::free(cNamePrefix);
@@ -405,52 +404,31 @@ int32_t Module::AddressSuffixKind(const char* text) {
 }
 
 // The output file is written under a temporary name beside its place and renamed
-// there when it is closed, so an interrupted build never leaves half a file.
+// there when it is closed, so an interrupted build never leaves half a file; a module
+// deleted before its output was complete leaves the old file as it was.
 FILE* Module::OpenOutputFile(const char* directory, const char* extension) {
-    if (outputFile) return outputFile;
+    if (outputFile.IsOpen()) return outputFile.Stream();
     OwnedStr base(ModuleNameFromPath(path ? path : Name()));
     char* file = StrCat3(base.get(), extension ? extension : "", "");
-    char* full = directory && *directory ? JoinPath(directory, file, nullptr) : StrDupN(file);
-    OwnedStr temp(StrCat3(full, ".XXXXXX", ""));
-    int fd = mkstemp(temp.get());
-    outputFile = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (!outputFile) {
-        if (fd >= 0) close(fd);
-        if (fd >= 0) std::remove(temp.get());
-        std::free(full);
+    OwnedStr full(directory && *directory ? JoinPath(directory, file, nullptr) : StrDupN(file));
+    if (!outputFile.Open(full.get())) {
         std::free(file);
         return nullptr;
     }
     std::free(outputFileName);
     outputFileName = file;
-    outputTarget = full;
-    outputTempName = temp.release();
-    return outputFile;
+    return outputFile.Stream();
 }
 
 FILE* Module::GetOutputFile(bool open) {
-    if (!outputFile && open) return OpenOutputFile(nullptr, nullptr);
-    return outputFile;
+    if (!outputFile.IsOpen() && open) return OpenOutputFile(nullptr, nullptr);
+    return outputFile.Stream();
 }
 
-bool Module::CloseOutputFile() { return FinishOutputFile(true); }
-
-// Closes the output file: kept, it replaces the file of its name; otherwise (a module
-// deleted before its output was complete) it is removed and the old file stays.
-bool Module::FinishOutputFile(bool keep) {
-    bool ok = true;
-    if (outputFile) {
-        ok = std::fclose(outputFile) == 0 && keep;
-        outputFile = nullptr;
-        if (ok)
-            ok = std::rename(outputTempName, outputTarget) == 0;
-        if (!ok) std::remove(outputTempName);
-    }
-    std::free(outputTempName);
-    std::free(outputTarget);
+bool Module::CloseOutputFile() {
     std::free(outputFileName);
-    outputTempName = outputTarget = outputFileName = nullptr;
-    return ok;
+    outputFileName = nullptr;
+    return outputFile.Commit();
 }
 
 bool Module::WriteInitCode(FILE* file) const {

@@ -10,6 +10,7 @@
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
+#include "compiler/core/outfile.h"
 
 class AmbiguousRef;
 class Code;
@@ -151,7 +152,6 @@ public:
 
 private:
     Symbol* Enter(Symbol* symbol, int32_t kind, bool makePrivate);
-    bool FinishOutputFile(bool keep);
 
     Compiler* compiler;
     ParserBase* parser = nullptr;
@@ -172,10 +172,8 @@ private:
     bool mainModule = false;
     bool notListed = false;
     uint8_t autoTemp = 0;
-    FILE* outputFile = nullptr;
+    OutputFile outputFile;
     char* outputFileName = nullptr;
-    char* outputTempName = nullptr;
-    char* outputTarget = nullptr;
     Namespace* openNamespace = nullptr;
     char* cNamePrefix = nullptr;
     Code initText{CodeTypeC};

@@ -22,6 +22,8 @@ public:
     void Discard();
 
     FILE* Stream() const { return stream; }
+    // The temporary file's path, for a tool that writes the file by name.
+    const char* TempName() const { return tempName; }
     bool IsOpen() const { return stream != nullptr; }
     const char* Name() const { return finalName; }
 

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 
@@ -221,6 +223,47 @@ TEST_F(DriverRunTest, AnOutputThatCannotBeCreatedIsAnError) {
     EXPECT_EQ("Warning: \"--create-library\" option is valid only with native mode targets\n"
               "Error: can't open \"/nonexistent-dir/prog.api\" for writing\n",
               err);
+}
+
+// Every output the run cannot write is an error, and an image of an earlier run stays
+// as it was whenever no new one is complete.
+TEST_F(DriverRunTest, OutputsThatFailLeaveTheEarlierImage) {
+    struct Case {
+        const char* name;
+        const char* outputName;       // relative to the run's directory unless absolute
+        const char* outputDirectory;  // the map is derived from it
+        bool compileError;
+        const char* message;
+        const char* imageAfter;
+    };
+    const Case cases[] = {
+        {"image", "/nonexistent-dir/prog.tqb", nullptr, false,
+         "Error: can't create output file \"/nonexistent-dir/prog.tqb\"\n", "GOOD IMAGE\n"},
+        {"map", "prog.tqb", "/nonexistent-dir", false,
+         "Error: can't create map file \"/nonexistent-dir/prog.map\"\n", ""},
+        {"failed compile", "prog.tqb", nullptr, true, "Error: broken\n", "GOOD IMAGE\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string image = dir + "/prog.tqb";
+        FILE* old = fopen(image.c_str(), "w");
+        ASSERT_NE(old, nullptr);
+        fputs("GOOD IMAGE\n", old);
+        fclose(old);
+        free(settings.outputName);
+        free(settings.outputDirectory);
+        settings.outputName = c.outputName[0] == '/' ? StrDupN(c.outputName)
+                                                     : StrDupN(image.c_str());
+        settings.outputDirectory = c.outputDirectory ? StrDupN(c.outputDirectory) : nullptr;
+        if (c.compileError)
+            compiler.Error(MsgError, "broken");
+        EXPECT_EQ(1, Run());
+        EXPECT_EQ("", out);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        std::ifstream in(image);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(c.imageAfter, text);
+    }
 }
 
 TEST_F(DriverRunTest, NoCodeWritesNothing) {

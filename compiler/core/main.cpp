@@ -93,8 +93,7 @@ int main(int argc, char** argv) {
         PrintUsage(stdout, false);
         return 1;
     }
-    // A name without a directory was found through PATH: ask the system where it is.
-    OwnedStr programPath(strchr(argv[0], '/') ? MakeAbsolutePath(argv[0]) : ProgramPath());
+    OwnedStr programPath(ProgramPath());
     RunSettings s;
     int status = 1;
     s.compiler = new Compiler(programPath.get());

@@ -36,14 +36,15 @@ void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A scratch directory with a link to the program (and its device description files).
+// A scratch directory with a copy of the program (the program finds its configuration
+// file beside its own file, not beside a link) and a link to its description files.
 class Sandbox {
 public:
     Sandbox() {
         char templ[] = "/tmp/vdcli-XXXXXX";
         dir = mkdtemp(templ);
         fs::path bin = VANDREL_BIN_DIR;
-        fs::create_symlink(bin / "vandrel", dir / "vandrel");
+        fs::copy_file(bin / "vandrel", dir / "vandrel");
         if (fs::exists(bin / "xml"))
             fs::create_directory_symlink(bin / "xml", dir / "xml");
     }

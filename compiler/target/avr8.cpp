@@ -6,6 +6,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -399,7 +400,7 @@ bool AVR8::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint32_
         text.Printf("{ DDR%c &= ~0x%02x;", letter, mask);
         if (expression) {
             text.Append(" ");
-            EmitValueTest(&text, *value, 2);
+            EmitValueTest(&text, *value);
             text.Printf(" %s%c |= 0x%02x; else %s%c &= ~0x%02x;", pullUp, letter, mask, pullUp,
                         letter, mask);
         } else if (level) {
@@ -412,7 +413,7 @@ bool AVR8::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint32_
     case PinOpOutput:
         text.Append("{ ");
         if (expression) {
-            EmitValueTest(&text, *value, 2);
+            EmitValueTest(&text, *value);
             text.Printf(" PORT%c |= 0x%02x; else PORT%c &= ~0x%02x;", letter, mask, letter, mask);
         } else {
             text.Printf(level ? "PORT%c |= 0x%02x;" : "PORT%c &= ~0x%02x;", letter, mask);
@@ -437,28 +438,34 @@ bool AVR8::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint32_
 }
 
 namespace {
-// The cycle count of a constant delay: the cycles themselves, or a time rounded up to
-// whole cycles of the clock.
-uint64_t DelayCycleCount(uint32_t clock, uint64_t v, uint32_t kind)
+// The longest delay written: 4096 long loops, hours at any AVR clock. A longer wait is
+// refused rather than written as megabytes of loop calls.
+constexpr uint64_t MaxDelayCycles = 4096 * (5 * uint64_t(0xFFFFFF) + 2);
+
+// A constant as an unsigned 32-bit count, wrapped as a C conversion of a whole number
+// would wrap it; 0 for a value that is not a number.
+uint32_t WrapToUnsigned(double value)
 {
-    static const uint64_t perSecond[] = {0, 0, 0, 1000000000, 1000000, 1000};
-    if (kind == DelayCycles)
-        return v;
-    uint64_t scale = perSecond[kind];
-    // Above 2^64 / clock the product would wrap: such a delay is longer than any loop.
-    if (clock && v > UINT64_MAX / clock)
-        return UINT64_MAX / scale;
-    return (uint64_t(clock) * v + scale - 1) / scale;
+    if (!std::isfinite(value))
+        return 0;
+    double wrapped = std::fmod(std::trunc(value), 4294967296.0);
+    return uint32_t(wrapped < 0 ? wrapped + 4294967296.0 : wrapped);
 }
 
-// No-operation calls for the cycles a loop leaves over, each call after the first
-// statement written prefixed by "; ".
+// A statement of a delay, "; " before every one but the first.
+void EmitDelayCall(Code* code, bool& first, const char* format, uint32_t a, uint32_t b = 0)
+{
+    code->Append(first ? "" : "; ");
+    code->Printf(format, a, b);
+    first = false;
+}
+
+// No-operation calls for the cycles a loop leaves over.
 void EmitNops(Code* code, uint64_t cycles, bool& first)
 {
     while (cycles) {
         uint64_t step = cycles >= 3 ? 3 : cycles;
-        code->Printf("%s%s", first ? "" : "; ", step == 3 ? "vdNop3()" : step == 2 ? "vdNop2()" : "vdNop()");
-        first = false;
+        EmitDelayCall(code, first, step == 3 ? "vdNop3()" : step == 2 ? "vdNop2()" : "vdNop()", 0);
         cycles -= step;
     }
 }
@@ -474,11 +481,11 @@ bool AVR8::EmitDelay(CodeGen* codeGen, Code* code, uint32_t clock, const HookVal
         code->Append(micro ? "vdDelayLoop1(VD_MICROSEC_TO_LOOPCNT(" : "vdDelayLoop2(VD_MILLISEC_TO_LOOPCNT(");
         if (!value->real) {
             if (value->constant)
-                codeGen->EmitTypedConstant(uint32_t(value->value), 5, code);
+                codeGen->EmitTypedConstant(WrapToUnsigned(value->value), 5, code);
             else
                 value->emit(code, 5);
         } else if (value->constant) {
-            code->Printf("%u", uint32_t(value->value * (micro ? 1000000 : 1000)) & 0xFFFF);
+            code->Printf("%u", WrapToUnsigned(value->value * (micro ? 1000000 : 1000)) & 0xFFFF);
         } else {
             code->Printf("(%s)(", DataTypeCName(5));
             value->emit(code, 7);
@@ -487,30 +494,28 @@ bool AVR8::EmitDelay(CodeGen* codeGen, Code* code, uint32_t clock, const HookVal
         code->Append("))");
         return true;
     }
-    if (!value->constant || kind > DelayMilliseconds)
+    uint64_t n;
+    if (!value->constant || kind > DelayMilliseconds ||
+        !ConstantDelayCycles(clock, value->value, kind, n) || n > MaxDelayCycles)
         return false;
-    uint64_t n = DelayCycleCount(clock, value->value > 0 ? uint64_t(value->value) : 0, kind);
     if (n == 0)
         n = 1;
     bool first = true;
-    if (n >= 10 && n < 766) {
-        code->Printf("vdDelayCycles1(%u)", uint32_t(n / 3));
-        n -= 3 * (n / 3);
-        first = false;
-    } else if (n >= 766 && n <= 0x3FFFD) {
+    // The long loop has a three-byte counter: a longer delay takes several loops, and what
+    // the last one leaves goes to the shorter forms.
+    while (n > 0x3FFFD) {
+        uint64_t k = std::min<uint64_t>((n - 2) / 5, 0xFFFFFF);
+        EmitDelayCall(code, first, "vdDelayCycles3(%u, %u)", uint32_t(k >> 16) & 0xFF,
+                      uint32_t(k & 0xFFFF));
+        n -= 5 * k + 2;
+    }
+    if (n >= 766) {
         uint64_t k = (n - 1) / 4;
-        code->Printf("vdDelayCycles2(%u)", uint32_t(k));
+        EmitDelayCall(code, first, "vdDelayCycles2(%u)", uint32_t(k));
         n -= 4 * k + 1;
-        first = false;
-    } else if (n > 0x3FFFD) {
-        // The three-byte counter of the long loop: longer delays take several loops.
-        while (n > 0x3FFFD) {
-            uint64_t k = std::min<uint64_t>((n - 2) / 5, 0xFFFFFF);
-            code->Printf("%svdDelayCycles3(%u, %u)", first ? "" : "; ", uint32_t(k >> 16) & 0xFF,
-                         uint32_t(k & 0xFFFF));
-            n -= 5 * k + 2;
-            first = false;
-        }
+    } else if (n >= 10) {
+        EmitDelayCall(code, first, "vdDelayCycles1(%u)", uint32_t(n / 3));
+        n -= 3 * (n / 3);
     }
     EmitNops(code, n, first);
     return true;

@@ -183,7 +183,7 @@ bool ESP8266::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t, uint32_t 
     auto choose = [&](const char* set, const char* clear) {
         if (expression) {
             text.Append(" ");
-            EmitValueTest(&text, *value, 5);
+            EmitValueTest(&text, *value);
             text.Printf(set, mask);
             text.Append(" else");
             text.Printf(clear, mask);
@@ -242,15 +242,10 @@ bool ESP8266::EmitDelay(CodeGen*, Code* code, uint32_t clock, const HookValue* v
             v = v * (micro ? 1000000 : 1000) + 0.5;
         kind = micro ? DelayMicroseconds : DelayMilliseconds;
     }
-    static const uint64_t perSecond[] = {0, 0, 1, 1000000000, 1000000, 1000};
-    uint64_t count = v > 0 ? uint64_t(v) : 0;
     uint64_t n = 1;
-    if (kind == DelayCycles)
-        n = count;
-    else if (kind >= DelayNanoseconds && kind <= DelayMilliseconds)
-        n = clock && count > UINT64_MAX / clock
-                ? UINT64_MAX / 1000000
-                : (uint64_t(clock) * count + perSecond[kind] - 1) / perSecond[kind];
+    if (kind >= DelayCycles && kind <= DelayMilliseconds &&
+        !ConstantDelayCycles(clock, v, kind, n))
+        return false;
     if (n == 0)
         n = 1;
     if (n <= 5001) {
@@ -269,7 +264,10 @@ bool ESP8266::EmitDelay(CodeGen*, Code* code, uint32_t clock, const HookValue* v
             }
         return true;
     }
-    uint64_t us = clock ? n * 1000000 / clock : 0;
+    // Whole microseconds, computed so that no product leaves 64 bits.
+    uint64_t us = clock ? n / clock * 1000000 + n % clock * 1000000 / clock : 0;
+    if (us / 1000 > UINT32_MAX)
+        return false; // longer than the millisecond count of the runtime's delay
     bool first = true;
     if (us > 9999) {
         code->Printf("vdDelayMS(%u)", uint32_t(us / 1000));

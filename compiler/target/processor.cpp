@@ -196,6 +196,28 @@ void Processor::EmitValueTest(Code* code, const HookValue& value, int32_t dataTy
     code->Append(") & 0x01)");
 }
 
+bool Processor::ConstantDelayCycles(uint32_t clock, double value, uint32_t kind,
+                                    uint64_t& cycles)
+{
+    static const uint64_t perSecond[] = {1, 1, 1, 1000000000, 1000000, 1000};
+    cycles = 0;
+    if (!(value > 0)) // zero, negative or not a number: no cycles
+        return true;
+    if (value >= 0x1p64)
+        return false;
+    uint64_t v = uint64_t(value);
+    if (kind == DelayCycles) {
+        cycles = v;
+        return true;
+    }
+    if (clock && v > UINT64_MAX / clock)
+        return false;
+    uint64_t product = uint64_t(clock) * v;
+    uint64_t scale = perSecond[kind <= DelayMilliseconds ? kind : DelayCycles];
+    cycles = product / scale + (product % scale != 0);
+    return true;
+}
+
 const TimerInfo* Processor::TimerRow(uint32_t n) const
 {
     if (!timers)

@@ -15,6 +15,7 @@
 //   HasOpenDrain     -> SupportsOpenDrain     HasPinTable       -> packages != nullptr
 //   UsesWaitIntEx    -> IsAVR() && !AvrCapability3() (the ATtinyX61 group only)
 #pragma once
+#include "compiler/core/dtype.h"
 #include "compiler/target/devtables.h"
 #include <cstdint>
 #include <cstdio>
@@ -444,9 +445,15 @@ public:
     void ReserveTimer(int32_t n);
 
 protected:
-    // "if ((<value>) & 0x01)" for a value expression written as dataType.
-    static void EmitValueTest(Code* code, const HookValue& value, int32_t dataType);
-    // The applicable timer row n (counting applicable rows only), or null.
+    // "if ((<value>) & 0x01)" for a value expression written as dataType; by default the
+    // expression keeps its own type.
+    static void EmitValueTest(Code* code, const HookValue& value, int32_t dataType = DtypeAny);
+    // The cycles of a constant delay of kind 2 to 5: the count itself, or a time rounded up
+    // to whole cycles of the clock; false when the count does not fit in 64 bits.
+    static bool ConstantDelayCycles(uint32_t clock, double value, uint32_t kind,
+                                    uint64_t& cycles);
+    // Timer row n of the table (numbered like the chip's timers), or null when it is
+    // beyond the table or does not apply to this chip.
     const TimerInfo* TimerRow(uint32_t n) const;
 };
 

@@ -82,9 +82,13 @@ void Mavrin::Update(const char* path) {
         flags |= TQF_DEVICE_WAITING;
     else if (updateLetter_ == 'U')
         flags |= TQF_QUIET_UPDATE;
-    OpenPort(ctx_.runBaud);
     print_.quiet = quiet_;
     print_.markMask = UpdateMarkMask;
+    if (!TryOpenPort(ctx_.runBaud)) {
+        // Like every other message of an update, this one keeps quiet with -q.
+        ReportMessage(&ctx_, "Can't open %s.", PortName().c_str());
+        throw ProgramExit{1};
+    }
     int32_t result = UpdateFirmwareCore(&ctx_, path, static_cast<uintptr_t>(ctx_.handle), flags);
     throw ProgramExit{result == ResOk ? 0 : 1};
 }
@@ -126,9 +130,9 @@ void Mavrin::ReadPersistent() {
     ctx.downloadBaud = ctx_.downloadBaud;
     ctx.deviceFamily = ctx_.deviceFamily;
     ctx.clockFrequency = ctx_.clockFrequency;
-    OpenPort(ctx_.runBaud);
     uint8_t bytes[kPersistentBytes];
-    if (ReadPersistentCore(&ctx, static_cast<uintptr_t>(ctx_.handle), callerFlags_ | TQF_HANDLE,
+    if (!TryOpenPort(ctx_.runBaud) ||
+        ReadPersistentCore(&ctx, static_cast<uintptr_t>(ctx_.handle), callerFlags_ | TQF_HANDLE,
                            persistentAddress_, kPersistentBytes, bytes) != ResOk)
         Fail("attempt to read device EEPROM failed.\n");
     for (int i = 0; i < kPersistentBytes; ++i)
@@ -151,15 +155,21 @@ void Mavrin::SessionOperation(bool configure) {
         throw ProgramExit{1};
 }
 
-// Opens the port at the baud unless it is open already.
-void Mavrin::OpenPort(uint32_t baud) {
+// Opens the port at the baud unless it is open already; false when it cannot be.
+bool Mavrin::TryOpenPort(uint32_t baud) {
     if (ctx_.handle != InvalidPort)
-        return;
+        return true;
     const char* settings = serialSettings_.empty() ? nullptr : serialSettings_.c_str();
     int32_t result = portPath_.empty()
                          ? OpenComPort(portNumber_, settings, &ctx_, baud, AtnContextFlags())
                          : OpenComDevice(portPath_.c_str(), settings, &ctx_, baud, AtnContextFlags());
-    if (result != ResOk)
+    return result == ResOk;
+}
+
+// Opens the port at the baud unless it is open already; ends the program when it
+// cannot be.
+void Mavrin::OpenPort(uint32_t baud) {
+    if (!TryOpenPort(baud))
         Fail("Can't open %s.\n", PortName().c_str());
 }
 

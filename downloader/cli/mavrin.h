@@ -46,6 +46,7 @@ private:
     void Finish();
     void ReadPersistent();
     void SessionOperation(bool configure);
+    bool TryOpenPort(uint32_t baud);
     void OpenPort(uint32_t baud);
     void OpenPortAt(uint32_t baud);
     void ClosePort();

@@ -72,6 +72,13 @@ TEST(EmitDelay, AvrCycleLoops)
         {DelayCycles, Constant(0), 16000000, "vdNop()"},
         {DelayCycles, Constant(9), 16000000, "vdNop3(); vdNop3(); vdNop3()"},
         {DelayCycles, Constant(0x40000), 16000000, "vdDelayCycles3(0, 52428); vdNop2()"},
+        // What the longest loop leaves goes to the shorter loops, not to a run of nops.
+        {DelayCycles, Constant(5.0 * 0xFFFFFF + 2 + 1000), 16000000,
+         "vdDelayCycles3(255, 65535); vdDelayCycles2(249); vdNop3()"},
+        {DelayCycles, Constant(1e30), 16000000, "(false)"},
+        {DelayMilliseconds, Constant(4e9), 16000000, "(false)"},
+        {DelayMicrosecondLoop, Constant(-0.5, true), 16000000,
+         "vdDelayLoop1(VD_MICROSEC_TO_LOOPCNT(24288))"},
         {DelayMicroseconds, Constant(10), 16000000, "vdDelayCycles1(53); vdNop()"},
         {DelayMilliseconds, Constant(1), 16000000, "vdDelayCycles2(3999); vdNop3()"},
         {DelayNanoseconds, Constant(62), 16000000, "vdNop()"},
@@ -110,6 +117,9 @@ TEST(EmitDelay, Esp8266)
         {DelayMillisecondLoop, ValueOfX(false, &type), "vdDelayMS(x)"},
         {DelayMicrosecondLoop, ValueOfX(true, &type), "vdDelayUS((uint32_t)((x * 1.0e6) + 0.5))"},
         {DelayMicrosecondLoop, Constant(0.00002, true), "vdDelayLoop1(319); vdNop4()"},
+        {DelayMilliseconds, Constant(3e9), "vdDelayMS(3000000000)"},
+        {DelayMilliseconds, Constant(5e9), "(false)"},
+        {DelayCycles, Constant(1e30), "(false)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Delay(*esp, 80000000, c.value, c.kind), c.text) << c.text;
@@ -156,6 +166,7 @@ TEST(EmitPinOp, AvrXmegaAndEsp)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PinOp(*c.device, c.kind, 2, 0x10, c.value), c.text) << c.text;
+    EXPECT_EQ(type, DtypeAny); // the value expression keeps its own type
     EXPECT_EQ(PinOp(*m, PinOpSet, 2, 0, nullptr), "(false)");
 }
 

@@ -220,15 +220,27 @@ TEST(Mavrin, PortFromEnvironmentOrOption) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "Download completed successfully.\n");
 
+    // A port that cannot be opened: a Persistent read says only that it failed, an
+    // update's message keeps quiet with -q.
     RunSetup numbered;
     numbered.port = "250";
-    run = RunMavrin({"-A4", image}, numbered);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Can't open COM250.\n");
-    run = RunMavrin({"-c251:0x4b00", "-A4", image}, numbered);
-    EXPECT_EQ(run.err, "Can't open COM251.\n");
-    run = RunMavrin({"-c/dev/no-such-port:9600", "-i"}, numbered);
-    EXPECT_EQ(run.err, "Can't open /dev/no-such-port.\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"-A4", image}, "Can't open COM250.\n"},
+        {{"-c251:0x4b00", "-A4", image}, "Can't open COM251.\n"},
+        {{"-c/dev/no-such-port:9600", "-i"}, "Can't open /dev/no-such-port.\n"},
+        {{"-p0"}, "attempt to read device EEPROM failed.\n"},
+        {{"-u", image}, "Can't open COM250.\n"},
+        {{"-q", "-u", image}, ""},
+    };
+    for (const Case& c : cases) {
+        run = RunMavrin(c.args, numbered);
+        EXPECT_EQ(run.status, 1) << c.args[0];
+        EXPECT_EQ(run.err, c.err) << c.args[0];
+        EXPECT_EQ(run.out, "") << c.args[0];
+    }
 }
 
 TEST(Mavrin, FirmwareUpdates) {
@@ -469,6 +481,8 @@ TEST(Mavrin, MonitorEndsAtLineLimitOrStopCharacter) {
     } cases[] = {
         {{"-m", "-l2"}, "one\r\ntwo\r\nthree\r\n", "one\ntwo\n"},
         {{"-m" + log, "-l1"}, "logged\r\nnot\r\n", "logged\n"},
+        // Without -s the stop character is just another byte.
+        {{"-m", "-l1"}, "a\x04" "b\r\n", "a\x04" "b\n"},
         {{"-m", "-s0x23"}, "ab#cd\n", "ab"},
         // Speed and settings text of the monitor's port.
         {{"-s", "-m19200,N,8,2"}, "ab\x04" "cd\n", "ab", true},

@@ -2,12 +2,17 @@
 // the system definitions of a native build.
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
+#include "compiler/output/process.h"
 #include "compiler/target/device.h"
 #include "compiler/target/esp8266.h"
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <unistd.h>
 
 namespace {
 std::unique_ptr<Device> Make(const char* deviceName)
@@ -244,4 +249,60 @@ TEST(SystemDefinitions, ClockSelects)
                   c.text)
             << c.device << " " << c.divisor;
     }
+}
+
+namespace {
+// Compiles the lines with the AVR tool chain for the chip, with stand-ins of the runtime
+// macros that make every register, bit and port name the lines use be looked up. A stub
+// header (the ATmega328PB's) declares nothing to check against.
+bool CompilesForChip(const std::string& mcu, const std::string& lines, const std::string& dir)
+{
+    std::string path = dir + "/" + mcu + ".c";
+    FILE* file = fopen(path.c_str(), "w");
+    if (!file)
+        return false;
+    fprintf(file, "#include <avr/io.h>\n"
+                  "#define VD_PORT(port, bit) ((unsigned)&PORT##port + (bit))\n"
+                  "#define VD_SET_VALUE(name, value) unsigned long name = (value); (void)name;\n"
+                  "#define VD_VALUES%s\n"
+                  "#ifdef RAMEND\n"
+                  "void values(void) { VD_VALUES }\n"
+                  "#endif\n",
+            lines.c_str());
+    fclose(file);
+    std::string mmcu = "-mmcu=at" + mcu;
+    const char* argv[] = {"avr-gcc", mmcu.c_str(), "-Wno-cpp", "-c", "-o", "/dev/null",
+                          path.c_str(), nullptr};
+    uint32_t exitCode = 256;
+    bool ran = RunProcess(argv, exitCode, nullptr);
+    unlink(path.c_str());
+    return ran && exitCode == 0;
+}
+} // namespace
+
+// The names that the device defines and the X-10 lines write exist in every AVR chip's
+// tool-chain header: ports of the output-compare and zero-crossing pins, INTn and ISCn0.
+TEST(SystemDefinitions, CompileWithTheToolChain)
+{
+    const char* probe[] = {"avr-gcc", "--version", nullptr};
+    uint32_t exitCode = 256;
+    if (!RunProcess(probe, exitCode, nullptr) || exitCode != 0)
+        GTEST_SKIP() << "avr-gcc is not installed";
+    char dir[] = "/tmp/vd-sysdefs-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::set<std::string> done;
+    for (const ChipInfo* row = ChipTable; row->fullName; row++) {
+        auto p = CreateProcessor(row->chipIndex, row->variant);
+        if (!p || !p->IsAVR())
+            continue;
+        p->LoadDeviceFile(VANDREL_BIN_DIR "/xml");
+        std::string lines = Lines([&](Code* code) {
+            p->EmitDeviceDefines(code, nullptr);
+            p->EmitX10Constants(code, 1, 1000000, 256, nullptr, nullptr);
+        });
+        if (done.insert(std::string(row->mcuName) + lines).second) {
+            EXPECT_TRUE(CompilesForChip(row->mcuName, lines, dir)) << row->fullName << lines;
+        }
+    }
+    rmdir(dir);
 }

@@ -147,82 +147,72 @@ TEST(SystemDefinitions, DeviceDefinesOfRemappableOutputs)
               " \\\n\tVD_SET_VALUE(vd_mapOC, 0x00e4);");
 }
 
+// The timer ticks of 500 us and of the rest of a half cycle of 50 Hz and 60 Hz mains, as
+// whole passes of the divisor and a remainder, the zero-crossing interrupt of the
+// ATtiny and ATmega chips, and the vector of the X-10 handler.
+#define TICKS_2MHZ_256                                                                        \
+    " \\\n\tVD_SET_VALUE(vd_x10_delta500uS, 0x00e8); \\\n\tVD_SET_VALUE(vd_x10_passCnt500uS, 3);" \
+    " \\\n\tVD_SET_VALUE(vd_x10_delta50Hz, 0x003b); \\\n\tVD_SET_VALUE(vd_x10_passCnt50Hz, 18);"  \
+    " \\\n\tVD_SET_VALUE(vd_x10_delta60Hz, 0x00e4); \\\n\tVD_SET_VALUE(vd_x10_passCnt60Hz, 13);"
+#define ZERO_CROSS(n, pin)                                                                      \
+    " \\\n\tVD_SET_VALUE(vd_x10_zcIntNum, " #n "); \\\n\tVD_SET_VALUE(vd_x10_zcIntMask, _BV(INT" #n "));" \
+    " \\\n\tVD_SET_VALUE(vd_x10_zcIntMaskNot, ~_BV(INT" #n "));"                                 \
+    " \\\n\tVD_SET_VALUE(vd_x10_zcIntCfg, _BV(ISC" #n "0));"                                     \
+    " \\\n\tVD_SET_VALUE(vd_x10_zcIntCfgClr, ~(_BV(ISC" #n "1) | _BV(ISC" #n "0)));"             \
+    " \\\n\tVD_SET_VALUE(vd_x10_zcPin, VD_PORT(" pin "));"
+
 TEST(SystemDefinitions, X10Constants)
 {
     const struct {
         const char* device;
-        uint32_t frequency, divisor;
+        uint32_t frequency, divisor, intIndex;
         const char* feature; // the used feature, "X10 ISR" when null
-        const char* text;
+        const char* text;    // before the channel count
         const char* option;
     } cases[] = {
-        // 2 MHz: 1000 ticks in 500 us, 4667 and 3556 ticks in the rest of a half cycle.
-        {"atmega328P", 2000000, 256, nullptr,
-         " \\\n\tVD_SET_VALUE(vd_x10_delta500uS, 0x00e8); \\\n\tVD_SET_VALUE(vd_x10_passCnt500uS, 3);"
-         " \\\n\tVD_SET_VALUE(vd_x10_delta50Hz, 0x003b); \\\n\tVD_SET_VALUE(vd_x10_passCnt50Hz, 18);"
-         " \\\n\tVD_SET_VALUE(vd_x10_delta60Hz, 0x00e4); \\\n\tVD_SET_VALUE(vd_x10_passCnt60Hz, 13);"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntNum, 0); \\\n\tVD_SET_VALUE(vd_x10_zcIntMask, _BV(INT0));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntMaskNot, ~_BV(INT0)); \\\n\tVD_SET_VALUE(vd_x10_zcIntCfg, _BV(ISC00));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntCfgClr, ~(_BV(ISC01) | _BV(ISC00)));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcPin, VD_PORT(D, 2));"
-         " \\\n\tVD_SET_VALUE(vd_x10ChanCnt, 3);",
+        {"atmega328P", 2000000, 256, 0, nullptr, TICKS_2MHZ_256 ZERO_CROSS(0, "D, 2"),
          "--defsym,__vector_1=vdHandleX10"},
+        {"atmega328P", 2000000, 256, 1, nullptr, TICKS_2MHZ_256 ZERO_CROSS(1, "D, 3"),
+         "--defsym,__vector_2=vdHandleX10"},
         // A divisor of 0 counts as 1: whole ticks, no remainder.
-        {"atmega328P", 2000000, 0, nullptr,
+        {"atmega328P", 2000000, 0, 0, nullptr,
          " \\\n\tVD_SET_VALUE(vd_x10_delta500uS, 0x0000); \\\n\tVD_SET_VALUE(vd_x10_passCnt500uS, 1000);"
          " \\\n\tVD_SET_VALUE(vd_x10_delta50Hz, 0x0000); \\\n\tVD_SET_VALUE(vd_x10_passCnt50Hz, 4667);"
          " \\\n\tVD_SET_VALUE(vd_x10_delta60Hz, 0x0000); \\\n\tVD_SET_VALUE(vd_x10_passCnt60Hz, 3556);"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntNum, 0); \\\n\tVD_SET_VALUE(vd_x10_zcIntMask, _BV(INT0));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntMaskNot, ~_BV(INT0)); \\\n\tVD_SET_VALUE(vd_x10_zcIntCfg, _BV(ISC00));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntCfgClr, ~(_BV(ISC01) | _BV(ISC00)));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcPin, VD_PORT(D, 2));"
-         " \\\n\tVD_SET_VALUE(vd_x10ChanCnt, 3);",
+         ZERO_CROSS(0, "D, 2"),
          "--defsym,__vector_1=vdHandleX10"},
         // 20 MHz does not overflow 32 bits.
-        {"atmega328P", 20000000, 256, nullptr,
+        {"atmega328P", 20000000, 256, 0, nullptr,
          " \\\n\tVD_SET_VALUE(vd_x10_delta500uS, 0x0010); \\\n\tVD_SET_VALUE(vd_x10_passCnt500uS, 39);"
          " \\\n\tVD_SET_VALUE(vd_x10_delta50Hz, 0x004b); \\\n\tVD_SET_VALUE(vd_x10_passCnt50Hz, 182);"
          " \\\n\tVD_SET_VALUE(vd_x10_delta60Hz, 0x00e4); \\\n\tVD_SET_VALUE(vd_x10_passCnt60Hz, 138);"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntNum, 0); \\\n\tVD_SET_VALUE(vd_x10_zcIntMask, _BV(INT0));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntMaskNot, ~_BV(INT0)); \\\n\tVD_SET_VALUE(vd_x10_zcIntCfg, _BV(ISC00));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntCfgClr, ~(_BV(ISC01) | _BV(ISC00)));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcPin, VD_PORT(D, 2));"
-         " \\\n\tVD_SET_VALUE(vd_x10ChanCnt, 3);",
+         ZERO_CROSS(0, "D, 2"),
          "--defsym,__vector_1=vdHandleX10"},
         // Without the X-10 handler in use the vector is left alone.
-        {"atmega328P", 2000000, 256, "interval",
-         " \\\n\tVD_SET_VALUE(vd_x10_delta500uS, 0x00e8); \\\n\tVD_SET_VALUE(vd_x10_passCnt500uS, 3);"
-         " \\\n\tVD_SET_VALUE(vd_x10_delta50Hz, 0x003b); \\\n\tVD_SET_VALUE(vd_x10_passCnt50Hz, 18);"
-         " \\\n\tVD_SET_VALUE(vd_x10_delta60Hz, 0x00e4); \\\n\tVD_SET_VALUE(vd_x10_passCnt60Hz, 13);"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntNum, 0); \\\n\tVD_SET_VALUE(vd_x10_zcIntMask, _BV(INT0));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntMaskNot, ~_BV(INT0)); \\\n\tVD_SET_VALUE(vd_x10_zcIntCfg, _BV(ISC00));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcIntCfgClr, ~(_BV(ISC01) | _BV(ISC00)));"
-         " \\\n\tVD_SET_VALUE(vd_x10_zcPin, VD_PORT(D, 2));"
-         " \\\n\tVD_SET_VALUE(vd_x10ChanCnt, 3);",
-         ""},
+        {"atmega328P", 2000000, 256, 0, "interval", TICKS_2MHZ_256 ZERO_CROSS(0, "D, 2"), ""},
         // The ATxmega senses the zero crossing with analog comparator ACA 0.
-        {"atxmega128a1", 2000000, 256, nullptr,
-         " \\\n\tVD_SET_VALUE(vd_x10_delta500uS, 0x00e8); \\\n\tVD_SET_VALUE(vd_x10_passCnt500uS, 3);"
-         " \\\n\tVD_SET_VALUE(vd_x10_delta50Hz, 0x003b); \\\n\tVD_SET_VALUE(vd_x10_passCnt50Hz, 18);"
-         " \\\n\tVD_SET_VALUE(vd_x10_delta60Hz, 0x00e4); \\\n\tVD_SET_VALUE(vd_x10_passCnt60Hz, 13);"
-         " \\\n\tVD_SET_VALUE(vd_x10ChanCnt, 3);",
+        {"atxmega128a1", 2000000, 256, 0, nullptr, TICKS_2MHZ_256,
          "--defsym,__vector_68=vdHandleX10"},
-        {"esp8266", 2000000, 256, nullptr, "", ""},
     };
     for (const auto& c : cases) {
         auto d = Make(c.device);
+        d->processor->x10IntIndex = c.intIndex;
         StringList options, features;
         features.Add(c.feature ? c.feature : "X10 ISR");
         EXPECT_EQ(Lines([&](Code* code) {
                       d->processor->EmitX10Constants(code, 3, c.frequency, c.divisor, &features,
                                                      &options);
                   }),
-                  c.text)
+                  std::string(c.text) + " \\\n\tVD_SET_VALUE(vd_x10ChanCnt, 3);")
             << c.device << " " << c.divisor;
         char* joined = options.Join(' ');
         EXPECT_STREQ(joined ? joined : "", c.option) << c.device;
         free(joined);
     }
+    // The ESP8266 has no X-10 support.
+    Code code(CodeTypeC);
+    Make("esp8266")->processor->EmitX10Constants(&code, 3, 2000000, 256, nullptr, nullptr);
+    EXPECT_EQ(code.Size(), 0u);
 }
 
 // The prescaler code of a divisor for each timer: 64 is code 3 of the standard list and

@@ -32,10 +32,7 @@ void EmitSetValueMacro(Code* code, const char* name, uint32_t value, const char*
     format += valueFormat ? valueFormat : "%u";
     format += ");";
     BeginLine(code);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     code->Printf(format.c_str(), name, value);
-#pragma GCC diagnostic pop
 }
 
 void EmitSetValue(Code* code, const char* name, uint32_t value, const char* valueFormat) {

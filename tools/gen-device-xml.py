@@ -4,7 +4,11 @@
 For every chip group the register and vector macros that
 `avr-gcc -mmcu=<chip> -E -dM -include avr/io.h` prints are collected per chip and
 merged into one file: an element shared by every chip of the group carries no
-target list, any other names the targets that have it.  Register addresses are
+target list, any other names the targets that have it.  A chip that shares its
+target name with another chip (a later revision) carries an attribute mark that
+its processor model sets in its features: what only that chip has is written
+with the mark ("attr"), ahead of the target's other elements, so that it wins
+where the two chips name one thing differently.  Register addresses are
 data-space addresses (I/O addresses plus 0x20); vector indexes are the tool
 chain's vector numbers.
 
@@ -16,10 +20,11 @@ import sys
 from pathlib import Path
 from xml.sax.saxutils import escape, quoteattr
 
-# file name -> [(target name of the processor model, tool-chain chip[, stand-in chip])]
-# Chips joined by "+" share one target: only what all of them define is kept.
-# The stand-in supplies the registers and vectors when the chip's own header is a stub
-# (avr-libc 2.0 ships an empty one for the ATmega328PB, whose core is the ATmega328P's).
+# file name -> [(target name of the processor model, tool-chain chip[, options])]
+# Options: "mark", the attribute that tells this chip from the other chip of its target
+# name; "stand_in", the chip whose registers and vectors are used when the chip's own
+# header is a stub (avr-libc 2.0 ships an empty one for the ATmega328PB, whose core is
+# the ATmega328P's).
 GROUPS = {
     "tinyX4": [("tiny24", "attiny24"), ("tiny44", "attiny44"), ("tiny84", "attiny84")],
     "tinyX41": [("tiny441", "attiny441"), ("tiny841", "attiny841")],
@@ -28,11 +33,12 @@ GROUPS = {
     "tinyX7": [("tiny87", "attiny87"), ("tiny167", "attiny167")],
     "tiny1634": [("tiny1634", "attiny1634")],
     "tiny828": [("tiny828", "attiny828")],
-    "tinyX13": [("tiny2313", "attiny2313+attiny2313a"), ("tiny4313", "attiny4313")],
+    "tinyX13": [("tiny2313", "attiny2313"), ("tiny2313", "attiny2313a", {"mark": "ATTR_ENH"}),
+                ("tiny4313", "attiny4313")],
     "megaX8": [("mega48", "atmega48p"), ("mega48PB", "atmega48pb"), ("mega88", "atmega88p"),
                ("mega88PB", "atmega88pb"), ("mega168", "atmega168p"),
                ("mega168PB", "atmega168pb"), ("mega328", "atmega328p"),
-               ("mega328PB", "atmega328pb", "atmega328p")],
+               ("mega328PB", "atmega328pb", {"stand_in": "atmega328p"})],
     "mega85X5": [("mega8515", "atmega8515"), ("mega8535", "atmega8535")],
     "mega16X": [("mega161", "atmega161"), ("mega162", "atmega162")],
     "megaX3": [("mega163", "atmega163"), ("mega323", "atmega323")],
@@ -66,7 +72,8 @@ GROUPS = {
                 ("xmega64D4", "atxmega64d4"), ("xmega128D4", "atxmega128d4")],
 }
 
-SFR = re.compile(r"^#define (\w+) _SFR_(IO|MEM)(8|16|32)\((0x[0-9A-Fa-f]+|\d+)\)$")
+# Some headers write the hexadecimal prefix as "0X".
+SFR = re.compile(r"^#define (\w+) _SFR_(IO|MEM)(8|16|32)\((0[xX][0-9A-Fa-f]+|\d+)\)$")
 VECT = re.compile(r"^#define (\w+)_vect _VECTOR\((\d+)\)$")
 IDENT = re.compile(r"^#define (\w+) ([A-Za-z_]\w*)$")
 STUB_LIMIT = 10
@@ -97,56 +104,74 @@ def chip_macros(gcc, chip):
     return regs, vects
 
 
-def common_macros(gcc, chips):
-    """The registers and vectors that every one of the chips defines alike."""
-    regs, vects = chip_macros(gcc, chips[0])
-    for chip in chips[1:]:
-        other_regs, other_vects = chip_macros(gcc, chip)
-        regs = {k: v for k, v in regs.items() if other_regs.get(k) == v}
-        vects = {k: v for k, v in vects.items() if other_vects.get(k) == v}
-    return regs, vects
-
-
-def merge(per_target):
-    """{element key: [targets]} in a stable order."""
+def merge(per_chip):
+    """{element key: [(target, mark)]} in a stable order."""
     merged = {}
-    for target, items in per_target:
+    for holder, items in per_chip:
         for key in items:
-            merged.setdefault(key, []).append(target)
+            merged.setdefault(key, []).append(holder)
     return merged
 
 
-def target_attr(targets, everyone):
-    return "" if len(targets) == len(everyone) else " target=%s" % quoteattr(",".join(targets))
+def placements(holders, everyone):
+    """(target list or None, mark or None) of each element written for one key.
+
+    What a plain chip of a target has applies to every chip of that target; a marked
+    chip adds what only it has under its mark."""
+    plain = [t for t, mark in holders if mark is None]
+    marked = {}
+    for target, mark in holders:
+        if mark is not None and target not in plain:
+            marked.setdefault(mark, []).append(target)
+    result = [(targets, mark) for mark, targets in marked.items()]
+    if plain:
+        result.append((None if plain == everyone else plain, None))
+    return result
+
+
+def element_attrs(targets, mark):
+    attrs = ""
+    if targets is not None:
+        attrs += " target=%s" % quoteattr(",".join(targets))
+    if mark is not None:
+        attrs += " attr=%s" % quoteattr(mark)
+    return attrs
+
+
+def elements(merged, everyone, order):
+    """(mark, order key, key, attribute text): marked elements first, then in order."""
+    rows = []
+    for key, holders in merged.items():
+        for targets, mark in placements(holders, everyone):
+            rows.append((mark is None, order(key), key, element_attrs(targets, mark)))
+    return sorted(rows)
 
 
 def write_group(outdir, fname, chips, gcc):
-    everyone = [c[0] for c in chips]
+    everyone = list(dict.fromkeys(c[0] for c in chips))
     reg_sets, vect_sets = [], []
-    for target, chip, *stand_in in chips:
-        regs, vects = common_macros(gcc, chip.split("+"))
-        if len(regs) < STUB_LIMIT and stand_in:
-            regs, vects = chip_macros(gcc, stand_in[0])
-        reg_sets.append((target, [(n,) + v for n, v in regs.items()]))
-        vect_sets.append((target, list(vects.items())))
+    for target, chip, *options in chips:
+        options = options[0] if options else {}
+        regs, vects = chip_macros(gcc, chip)
+        if len(regs) < STUB_LIMIT and "stand_in" in options:
+            regs, vects = chip_macros(gcc, options["stand_in"])
+        holder = (target, options.get("mark"))
+        reg_sets.append((holder, [(n,) + v for n, v in regs.items()]))
+        vect_sets.append((holder, list(vects.items())))
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              "<!-- Generated by tools/gen-device-xml.py from the avr-libc device headers. -->",
              "<Device>", "  <Targets>"]
-    for target, chip, *_ in chips:
-        lines.append("    <Target name=%s>%s</Target>  <!-- %s -->" % (quoteattr(target), escape(target), chip))
+    for target in everyone:
+        names = ", ".join(c[1] for c in chips if c[0] == target)
+        lines.append("    <Target name=%s>%s</Target>  <!-- %s -->" % (quoteattr(target), escape(target), names))
     lines += ["  </Targets>", "  <Registers>"]
-    regs = merge(reg_sets)
-    for (name, bits, address, alias) in sorted(regs, key=lambda r: (r[2], r[0], r[3] or "")):
-        attrs = ' address="0x%04X"' % address
-        if alias:
-            attrs += " alias=%s" % quoteattr(alias)
-        attrs += target_attr(regs[(name, bits, address, alias)], everyone)
+    for _, _, (name, bits, address, alias), attrs in elements(
+            merge(reg_sets), everyone, lambda r: (r[2], r[0], r[3] or "")):
+        attrs = ' address="0x%04X"' % address + (" alias=%s" % quoteattr(alias) if alias else "") + attrs
         lines.append("    <%s%s>%s</%s>" % (ELEMENT[bits], attrs, escape(name), ELEMENT[bits]))
     lines += ["  </Registers>", "  <Vectors>"]
-    vects = merge(vect_sets)
-    for (name, index) in sorted(vects, key=lambda v: (v[1], v[0])):
-        attrs = ' index="%d" name=%s' % (index, quoteattr(name + "_vect"))
-        attrs += target_attr(vects[(name, index)], everyone)
+    for _, _, (name, index), attrs in elements(merge(vect_sets), everyone, lambda v: (v[1], v[0])):
+        attrs = ' index="%d" name=%s' % (index, quoteattr(name + "_vect")) + attrs
         lines.append("    <Vector%s>%s</Vector>" % (attrs, escape(name)))
     lines += ["  </Vectors>", "</Device>", ""]
     (outdir / (fname + ".xml")).write_text("\n".join(lines))

@@ -3,6 +3,7 @@
 #include "compiler/target/atxmega.h"
 #include "compiler/core/code.h"
 #include "compiler/core/util.h"
+#include "compiler/output/setvalue.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/target/pinlayout.h"
@@ -479,4 +480,9 @@ ATxmegaD4::ATxmegaD4(int32_t chipIndex) : ATxmega(chipIndex)
     flashPageSize = 256;
     packages = Xmega44Packages;
     SetInterrupts(XmegaIntRowsSmall, D4OutCapt.data());
+}
+
+void ATxmega::AddRuntimeSymbols(Code* code) const
+{
+    EmitRequestMacro(code, "vd_xmegaInit", false);
 }

@@ -14,6 +14,7 @@ public:
     bool IsValidTimer(uint32_t n, uint32_t mask = ~0u) const override;
     const int32_t* TimerPrescalers(uint32_t timer, uint32_t& maxTop) const override;
     uint32_t TimerMask() const override { return timerMask; }
+    void AddRuntimeSymbols(Code* code) const override;
     uint32_t AdcPrescaler(uint32_t clock, uint32_t& divisor) const override;
     uint32_t AdcSettleTime(uint32_t, uint32_t adcDivisor) const override { return adcDivisor * 24 / 4; }
     uint32_t SineCyclesPerMs(uint32_t clock) const override { return clock / 70000; }

@@ -1,8 +1,10 @@
 // The AVR8 model: the facts and arithmetic shared by the 8-bit AVR chips.
 #include "compiler/target/avr8.h"
 #include "compiler/core/code.h"
+#include "compiler/core/containers.h"
 #include "compiler/core/dtype.h"
 #include "compiler/core/util.h"
+#include "compiler/output/setvalue.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include <algorithm>
@@ -542,4 +544,109 @@ void AVR8::EmitPinChangeTable(Code* code) const
             code->Append("\t{ 0 },\n");
     }
     code->Append("};\n\n");
+}
+
+// ---- System definitions of native builds ----
+
+void AVR8::AddRuntimeSymbols(Code* code) const
+{
+    EmitRequestMacro(code, "vd_avrInit", false);
+}
+
+std::string AVR8::PortMacro(uint32_t pinCode) const
+{
+    int32_t port;
+    DecodePin(pinCode, port);
+    char text[32];
+    snprintf(text, sizeof text, "VD_PORT(%c, %u)", char('A' + port), pinCode & bitMask);
+    return text;
+}
+
+void AVR8::EmitDeviceDefines(Code* code, const StringList*) const
+{
+    EmitSetValue(code, "vd_ramStart", ramStart);
+    EmitSetValue(code, "vd_ramSize", ramSize);
+    EmitSetValue(code, "vd_ramEnd", ramStart + ramSize - 1);
+    char name[48], text[32];
+    for (const OcPinInfo& row : ocPins) {
+        if (!Applies(row.attrMask))
+            continue;
+        snprintf(name, sizeof name, "vd_pinOC%u%c", row.timer, char('A' + row.channel));
+        EmitSetValueText(code, name, PortMacro(row.pinCode).c_str());
+    }
+    if (ocMapKind == 0)
+        return;
+    // A remappable chip also names each output's bit, its output-enable bit and, with
+    // port addresses, its input register; the groups follow one another.
+    Code masks(CodeTypeC), enables(CodeTypeC), enablesNot(CodeTypeC), ports(CodeTypeC);
+    for (const OcPinInfo& row : ocPins) {
+        if (!Applies(row.attrMask))
+            continue;
+        char channel = char('A' + row.channel);
+        snprintf(text, sizeof text, "_BV(%u)", row.pinCode & bitMask);
+        snprintf(name, sizeof name, "vd_maskOC%u%c", row.timer, channel);
+        EmitSetValueText(&masks, name, text);
+        snprintf(text, sizeof text, "_BV(%u)", row.enableBit);
+        snprintf(name, sizeof name, "vd_OEmaskOC%u%c", row.timer, channel);
+        EmitSetValueText(&enables, name, text);
+        if (row.timer != 0) {
+            snprintf(text, sizeof text, "~_BV(%u)", row.enableBit);
+            snprintf(name, sizeof name, "vd_OEmaskOC%u%c_Not", row.timer, channel);
+            EmitSetValueText(&enablesNot, name, text);
+        }
+        if (ocMapKind == 2) {
+            int32_t port;
+            DecodePin(row.pinCode, port);
+            snprintf(text, sizeof text, "PIN%c", char('A' + port));
+            snprintf(name, sizeof name, "vd_portOC%u%c", row.timer, channel);
+            EmitSetValue(&ports, name, uint32_t(RegisterAddress(text)), "0x%04x");
+        }
+    }
+    for (Code* group : {&masks, &enables, &enablesNot, &ports})
+        code->AppendCode(group, 0);
+    EmitSetValue(code, "vd_mapOC", OcMapValue(), "0x%04x");
+}
+
+void AVR8::EmitX10ZeroCross(Code* code) const
+{
+    uint32_t n = x10IntIndex & 7;
+    char text[48];
+    EmitSetValue(code, "vd_x10_zcIntNum", n);
+    snprintf(text, sizeof text, "_BV(INT%u)", n);
+    EmitSetValueText(code, "vd_x10_zcIntMask", text);
+    snprintf(text, sizeof text, "~_BV(INT%u)", n);
+    EmitSetValueText(code, "vd_x10_zcIntMaskNot", text);
+    snprintf(text, sizeof text, "_BV(ISC%u0)", n);
+    EmitSetValueText(code, "vd_x10_zcIntCfg", text);
+    snprintf(text, sizeof text, "~(_BV(ISC%u1) | _BV(ISC%u0))", n, n);
+    EmitSetValueText(code, "vd_x10_zcIntCfgClr", text);
+    if (uint32_t pin = X10ZeroCrossPin())
+        EmitSetValueText(code, "vd_x10_zcPin", PortMacro(pin).c_str());
+}
+
+void AVR8::EmitX10Constants(Code* code, uint32_t channels, uint32_t frequency, uint32_t divisor,
+                            const StringList* usedFeatures, StringList* linkerOptions) const
+{
+    // Timer ticks of 500 us and of a half cycle of 50 Hz and 60 Hz mains, split into whole
+    // timer passes and a remainder; 64-bit arithmetic, and a divisor of 0 counts as 1.
+    uint64_t f = frequency;
+    uint32_t d = divisor ? divisor : 1;
+    uint32_t c = uint32_t((f * 500 + 500000) / 1000000);
+    uint32_t d50 = uint32_t((f * 10 / 300 + 5) / 10) - 2 * c;
+    uint32_t d60 = uint32_t((f * 10 / 360 + 5) / 10) - 2 * c;
+    EmitSetValue(code, "vd_x10_delta500uS", c % d, "0x%04x");
+    EmitSetValue(code, "vd_x10_passCnt500uS", c / d);
+    EmitSetValue(code, "vd_x10_delta50Hz", d50 % d, "0x%04x");
+    EmitSetValue(code, "vd_x10_passCnt50Hz", d50 / d);
+    EmitSetValue(code, "vd_x10_delta60Hz", d60 % d, "0x%04x");
+    EmitSetValue(code, "vd_x10_passCnt60Hz", d60 / d);
+    if (family != FamilyATxmega)
+        EmitX10ZeroCross(code);
+    EmitSetValue(code, "vd_x10ChanCnt", channels);
+    const PeripheralPinInfo* row = FindPeripheralPins(X10IsrId());
+    if (row && linkerOptions && UsesFeature(usedFeatures, "X10 ISR")) {
+        char option[64];
+        snprintf(option, sizeof option, "--defsym,__vector_%u=vdHandleX10", row->vector);
+        linkerOptions->Add(option);
+    }
 }

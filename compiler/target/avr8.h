@@ -82,6 +82,10 @@ public:
                    uint32_t kind) const override;
     bool EmitTimerBusyFlag(Code* code, uint32_t timer) const override;
     void EmitPinChangeTable(Code* code) const override;
+    void AddRuntimeSymbols(Code* code) const override;
+    void EmitDeviceDefines(Code* code, const StringList* usedFeatures) const override;
+    void EmitX10Constants(Code* code, uint32_t channels, uint32_t frequency, uint32_t divisor,
+                          const StringList* usedFeatures, StringList* linkerOptions) const override;
     uint32_t BootBlockAddress() const override { return BootAddressForSize(100); }
     uint32_t BootAddressForSize(uint32_t size) const override;
 
@@ -99,6 +103,11 @@ protected:
     char* PortRegisterOf(const char* name, uint32_t kind, int32_t firstOffset,
                          int32_t& address) const;
     virtual void SetFlash(uint32_t kb, uint32_t pageSize) = 0;
+
+    // "VD_PORT(<port letter>, <bit>)" of a pin code.
+    std::string PortMacro(uint32_t pinCode) const;
+    // The lines that select the external interrupt of the X-10 zero-crossing input.
+    void EmitX10ZeroCross(Code* code) const;
 
     // The first code of an ADC prescaler list that keeps the ADC clock in range.
     uint32_t AdcPrescalerOf(const int32_t* list, uint32_t clock, uint32_t& divisor) const;

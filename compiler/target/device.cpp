@@ -4,6 +4,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/util.h"
+#include "compiler/output/setvalue.h"
 #include "compiler/target/codegen.h"
 #include <cmath>
 #include <cstdio>
@@ -749,13 +750,6 @@ void PortConfig::Emit(CodeGen* codeGen, Code* code, Processor* processor) const
 
 // ---- Console pin and pin-change output ----
 
-namespace {
-bool Uses(const StringList* usedFeatures, const char* feature)
-{
-    return usedFeatures && usedFeatures->Find(feature) >= 0;
-}
-} // namespace
-
 int32_t Device::ConsolePinInfo(uint32_t& mask, bool& inverted) const
 {
     mask = 0;
@@ -808,7 +802,7 @@ void Device::EmitConsolePinDefine(Code* code, const StringList* usedFeatures)
     bool inverted;
     int32_t address = ConsolePinInfo(mask, inverted);
     code->Append("#define VD_CONSOLE_PIN_CFG\t\t");
-    if (Uses(usedFeatures, "putPin"))
+    if (UsesFeature(usedFeatures, "putPin"))
         code->Printf("vdPutPin(0x%02x, 0x%02x)\n", uint32_t(consolePin) & 0xFF, inverted ? 0u : 1u);
     else
         code->Printf(inverted ? "VD_SET_CONSOLE_PIN_INV(0x%04x, 0x%02x)\n"
@@ -818,6 +812,32 @@ void Device::EmitConsolePinDefine(Code* code, const StringList* usedFeatures)
 
 void Device::EmitPinChangeTable(Code* code, const StringList* usedFeatures) const
 {
-    if (processor && code && Uses(usedFeatures, "Arduino"))
+    if (processor && code && UsesFeature(usedFeatures, "Arduino"))
         processor->EmitPinChangeTable(code);
+}
+
+void Device::AddRuntimeSymbols(Code* code, const StringList* usedFeatures) const
+{
+    if (!code)
+        return;
+    if (processor)
+        processor->AddRuntimeSymbols(code);
+    bool interval = UsesFeature(usedFeatures, "interval");
+    if (rtcEnabled) {
+        EmitRequestMacro(code, "rtc", true);
+        if (interval)
+            EmitRequestMacro(code, "intervalTick", true);
+        if (UsesFeature(usedFeatures, "rtcUpdate")) {
+            EmitRequestMacro(code, "updateRTC", true);
+            if (interval)
+                EmitRequestMacro(code, "updateInterval", true);
+        }
+    }
+    if (!UsesStdBootloader() && processor && processor->IsAVR()) {
+        EmitRequestMacro(code, "vdGetResetFlags", false);
+        if (UsesFeature(usedFeatures, "pmWrite"))
+            EmitRequestMacro(code, "flashWrite", true);
+    }
+    if (clockPrescalerSet)
+        EmitRequestMacro(code, "vdInitClockPrescaler", false);
 }

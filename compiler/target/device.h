@@ -179,6 +179,8 @@ public:
     void EmitConsolePinConfig(Code* code);
     void EmitConsolePinDefine(Code* code, const StringList* usedFeatures);
     void EmitPinChangeTable(Code* code, const StringList* usedFeatures) const;
+    // Requests of the runtime entry points the device and the program's features need.
+    void AddRuntimeSymbols(Code* code, const StringList* usedFeatures) const;
 
     // Device parameters and their reports.
     char* SetClockPrescaler(uint32_t prescaler, char* buffer);

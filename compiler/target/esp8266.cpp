@@ -3,6 +3,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/util.h"
+#include "compiler/output/setvalue.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/target/pinlayout.h"
@@ -368,4 +369,29 @@ int32_t ESP8266::CheckSettings(Compiler* compiler)
         errors++;
     }
     return errors;
+}
+
+// ---- System definitions of native builds ----
+
+void ESP8266::AddRuntimeSymbols(Code* code) const
+{
+    EmitRequestMacro(code, "vd_xtensaInit", false);
+}
+
+void ESP8266::EmitDeviceDefines(Code* code, const StringList* usedFeatures) const
+{
+    uint32_t shift = 0;
+    while (shift < 31 && (1u << shift) < sectorSize)
+        shift++;
+    EmitSetValue(code, "vd_flashSize", flashSize, "0x%08x");
+    EmitSetValue(code, "vd_flashSectorSize", sectorSize, "0x%04x");
+    EmitSetValue(code, "vd_flashPageShiftCnt", shift);
+    EmitSetValue(code, "vd_persistStartSector", uint32_t(persistSector), "0x%04x");
+    EmitSetValue(code, "vd_persistStartAddr", uint32_t(persistSector) * sectorSize, "0x%08x");
+    EmitSetValue(code, "vd_persistSize", (eepromSize + 3) & ~3u);
+    EmitSetValue(code, "vd_firstPin", 1);
+    EmitSetValue(code, "vd_pinCnt", 17);
+    EmitSetValue(code, "vd_cpuMHz", cpuMHz);
+    if (UsesFeature(usedFeatures, "deepSleep"))
+        EmitSetValue(code, "vd_deepSleep", 1);
 }

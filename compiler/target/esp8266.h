@@ -47,4 +47,6 @@ public:
     void WriteImageFile(FILE* file, int kind) const override;
     void OpenOutput(FILE* file) const override;
     int32_t CheckSettings(Compiler* compiler) override;
+    void AddRuntimeSymbols(Code* code) const override;
+    void EmitDeviceDefines(Code* code, const StringList* usedFeatures) const override;
 };

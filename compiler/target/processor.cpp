@@ -1,8 +1,10 @@
 // The processor model base: defaults, packages, pin codes, timers and lookups.
 #include "compiler/target/processor.h"
 #include "compiler/core/code.h"
+#include "compiler/core/containers.h"
 #include "compiler/core/dtype.h"
 #include "compiler/core/util.h"
+#include "compiler/output/setvalue.h"
 #include "compiler/target/atmega.h"
 #include "compiler/target/attiny.h"
 #include "compiler/target/atxmega.h"
@@ -295,18 +297,34 @@ uint32_t Processor::ChooseDivider(uint32_t timer, uint32_t clock, uint32_t frequ
     return bestCode;
 }
 
+void Processor::ForEachTimer(const std::function<void(uint32_t, const TimerInfo&)>& visit) const
+{
+    uint32_t i = 0;
+    for (const TimerInfo* row = timers; row && row->flags >= 0; row++)
+        if (Applies(row->attrMask))
+            visit(i++, *row);
+}
+
 uint32_t Processor::TimerMask() const
 {
     uint32_t mask = 0;
-    uint32_t i = 0;
-    for (const TimerInfo* row = timers; row && row->flags >= 0; row++) {
-        if (!Applies(row->attrMask))
-            continue;
-        if (row->prescalers)
+    ForEachTimer([&mask](uint32_t i, const TimerInfo& row) {
+        if (row.prescalers)
             mask |= 1u << i;
-        i++;
-    }
+    });
     return mask;
+}
+
+// For each existing timer, the prescaler code of the divisor.
+void Processor::EmitClockSelects(Code* code, uint32_t frequency) const
+{
+    ForEachTimer([this, code, frequency](uint32_t i, const TimerInfo& row) {
+        if (!row.prescalers)
+            return;
+        char name[32];
+        snprintf(name, sizeof name, "vd_clkSelPWM%u", i);
+        EmitSetValue(code, name, DivisorCode(i, frequency));
+    });
 }
 
 bool Processor::TimerFlags(uint32_t) const { return false; }
@@ -509,6 +527,11 @@ void Processor::ReserveTimer(int32_t n)
     uint32_t take = 1 + ((row->flags & TimerHasOCRC) ? 1 : 0) + ((row->flags & TimerHasOCRB) ? 1 : 0);
     uint32_t& pool = (row->flags & Timer8Bit) ? free8BitTimers : free16BitTimers;
     pool = pool > take ? pool - take : 0;
+}
+
+bool UsesFeature(const StringList* usedFeatures, const char* feature)
+{
+    return usedFeatures && usedFeatures->Find(feature) >= 0;
 }
 
 std::unique_ptr<Processor> CreateProcessor(uint32_t chipIndex, uint32_t variant)

@@ -31,6 +31,7 @@ struct PortConfig;
 class Compiler;
 class Expression;
 class ValList;
+class StringList;
 
 enum ChipFamily : int32_t {
     FamilyNone = 0,
@@ -424,6 +425,15 @@ public:
     virtual uint32_t VectorSize() const { return 0; }
     virtual const PeripheralStruct* FindPeripheralStruct(const char* name, uint32_t& mask) const;
 
+    // Lines of the native build's system definitions (request and value-setting macros).
+    // usedFeatures names the runtime features the program uses; linkerOptions collects
+    // the extra linker options.
+    virtual void AddRuntimeSymbols(Code*) const {}
+    virtual void EmitDeviceDefines(Code*, const StringList*) const {}
+    virtual void EmitX10Constants(Code*, uint32_t, uint32_t, uint32_t, const StringList*,
+                                  StringList*) const {}
+    void EmitClockSelects(Code* code, uint32_t frequency) const;
+
     // Non-virtual operations.
     const char* FamilyName(bool full) const;
     void SetNames(const char* base, const char* suffix, const char* sig, const char* shortName);
@@ -455,7 +465,12 @@ protected:
     // Timer row n of the table (numbered like the chip's timers), or null when it is
     // beyond the table or does not apply to this chip.
     const TimerInfo* TimerRow(uint32_t n) const;
+    // Calls visit with i and the row for the rows that apply to the chip, i counting them.
+    void ForEachTimer(const std::function<void(uint32_t, const TimerInfo&)>& visit) const;
 };
+
+// Whether the program uses a runtime feature ("Arduino", "swUART" ...).
+bool UsesFeature(const StringList* usedFeatures, const char* feature);
 
 // The processor model of a chip index; null when the index has none.
 std::unique_ptr<Processor> CreateProcessor(uint32_t chipIndex, uint32_t variant);

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -160,18 +163,18 @@ struct ToolChainChip {
     std::map<std::string, uint32_t> vectors;
 };
 
-bool ReadToolChain(const std::string& mcu, ToolChainChip& chip)
+// The registers and vectors of a tool-chain chip; null when the tool chain fails.
+const ToolChainChip* ReadToolChain(const std::string& mcu)
 {
     // Several rows share a chip: run the tool chain once per chip.
     static std::map<std::string, ToolChainChip> cache;
-    if (auto found = cache.find(mcu); found != cache.end()) {
-        chip = found->second;
-        return true;
-    }
+    if (auto found = cache.find(mcu); found != cache.end())
+        return &found->second;
     std::string out;
     if (!RunTool({"avr-gcc", "-mmcu=at" + mcu, "-E", "-dM", "-include", "avr/io.h", "-"}, out))
-        return false;
-    static const std::regex sfr(R"(#define (\w+) _SFR_(IO|MEM)(8|16|32)\((0x[0-9A-Fa-f]+|\d+)\))");
+        return nullptr;
+    ToolChainChip& chip = cache[mcu];
+    static const std::regex sfr(R"(#define (\w+) _SFR_(IO|MEM)(8|16|32)\((0[xX][0-9A-Fa-f]+|\d+)\))");
     static const std::regex vect(R"(#define (\w+)_vect _VECTOR\((\d+)\))");
     std::istringstream lines(out);
     std::string line;
@@ -183,18 +186,47 @@ bool ReadToolChain(const std::string& mcu, ToolChainChip& chip)
         else if (std::regex_match(line, m, vect))
             chip.vectors[m[1]] = uint32_t(std::stoul(m[2]));
     }
-    cache[mcu] = chip;
-    return true;
+    return &chip;
+}
+
+// The tool-chain chips of the rows that share each target name of a description file.
+std::map<std::string, std::vector<std::string>> ChipsOfTargets()
+{
+    std::map<std::string, std::vector<std::string>> chips;
+    for (const ChipInfo* row = ChipTable; row->fullName; row++) {
+        auto p = CreateProcessor(row->chipIndex, row->variant);
+        if (p && p->IsAVR() && p->targetName)
+            chips[p->targetName].push_back(row->mcuName);
+    }
+    return chips;
+}
+
+// The file's target covers several chips (later revisions): an element of the target is
+// right when one of its chips has the register at that address (the vector at that index).
+using ToolChainTable = std::map<std::string, uint32_t> ToolChainChip::*;
+bool SomeChipHas(const std::vector<std::string>& mcus, ToolChainTable table,
+                 const std::string& name, uint32_t value)
+{
+    for (const std::string& mcu : mcus) {
+        const ToolChainChip* chip = ReadToolChain(mcu);
+        if (!chip)
+            continue;
+        auto found = (chip->*table).find(name);
+        if (found != (chip->*table).end() && found->second == value)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
 // Every chip whose group has a description file loads it, and what it reads agrees with
-// the AVR tool chain's device header of that chip.
+// the AVR tool chain's device header of that chip, in both directions.
 TEST(DeviceXml, AgreesWithTheToolChainHeaders)
 {
     std::string probe;
     if (!RunTool({"avr-gcc", "--version"}, probe))
         GTEST_SKIP() << "avr-gcc is not installed";
+    auto targetChips = ChipsOfTargets();
     for (const ChipInfo* row = ChipTable; row->fullName; row++) {
         auto p = CreateProcessor(row->chipIndex, row->variant);
         if (!p || !p->IsAVR())
@@ -204,23 +236,31 @@ TEST(DeviceXml, AgreesWithTheToolChainHeaders)
         ASSERT_TRUE(p->ReadDeviceXml(VANDREL_BIN_DIR "/xml")) << p->deviceFileProblem;
         EXPECT_GT(p->registers->Count(), 20u);
         EXPECT_GT(p->vectors->Count(), 10u);
-        ToolChainChip chip;
-        ASSERT_TRUE(ReadToolChain(row->mcuName, chip));
+        const ToolChainChip* found = ReadToolChain(row->mcuName);
+        ASSERT_NE(found, nullptr);
+        const ToolChainChip& chip = *found;
         // A stub header (the ATmega328PB's) has nothing to compare with.
         if (chip.registers.size() < 10)
             continue;
         for (const auto& reg : p->registers->Items()) {
             if (!reg->alias.empty())
                 continue;
-            auto found = chip.registers.find(reg->name);
-            ASSERT_NE(found, chip.registers.end()) << reg->name;
-            EXPECT_EQ(found->second, reg->address) << reg->name;
+            EXPECT_TRUE(SomeChipHas(targetChips[p->targetName], &ToolChainChip::registers,
+                                    reg->name, reg->address))
+                << reg->name;
         }
+        for (const auto& [name, address] : chip.registers)
+            EXPECT_EQ(p->RegisterAddress(name.c_str()), int32_t(address)) << "missing " << name;
         for (const auto& vector : p->vectors->Items()) {
-            auto found = chip.vectors.find(vector->name);
-            ASSERT_NE(found, chip.vectors.end()) << vector->name;
-            EXPECT_EQ(found->second, vector->value) << vector->name;
+            EXPECT_TRUE(SomeChipHas(targetChips[p->targetName], &ToolChainChip::vectors,
+                                    vector->name, vector->value))
+                << vector->name;
             EXPECT_EQ(vector->cName, vector->name + "_vect");
+        }
+        for (const auto& [name, index] : chip.vectors) {
+            uint32_t value = 0;
+            EXPECT_NE(p->FindVector(name.c_str(), value), nullptr) << "missing " << name;
+            EXPECT_EQ(value, index) << name;
         }
         // The external interrupt rows of the chip tables name the vectors of INTn.
         for (uint32_t i = 0; i < p->peripheralPinCount; i++) {

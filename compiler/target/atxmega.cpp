@@ -371,7 +371,7 @@ bool ATxmega::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint
                     mask, letter, pin);
         if (expression) {
             text.Append(" ");
-            EmitValueTest(&text, *value, 2);
+            EmitValueTest(&text, *value);
         }
         if (expression || level)
             text.Printf(" (&PORT%c_PIN0CTRL)[%u] |= PORT_OPC_PULLUP_gc;", letter, pin);
@@ -380,7 +380,7 @@ bool ATxmega::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint
     case PinOpOutput:
         text.Append("{ ");
         if (expression) {
-            EmitValueTest(&text, *value, 2);
+            EmitValueTest(&text, *value);
             text.Printf(" PORT%c_OUTSET = 0x%02x; else PORT%c_OUTCLR = 0x%02x;", letter, mask,
                         letter, mask);
         } else {

@@ -163,6 +163,8 @@ TEST(EmitPinOp, AvrXmegaAndEsp)
         {esp.get(), PinOpInputPullUp, &on,
          "{ uint32_t mux = vdPinMuxTable[4]; ESP_PIN_DIR_INPUT = 0x0010; SET_PERI_REG_MASK(mux, PERIPHS_IO_MUX_PULLUP); }"},
         {esp.get(), PinOpToggle, nullptr, "ESP_PIN_OUT ^= 0x0010"},
+        {x.get(), PinOpOutput, &expr,
+         "{ if ((x) & 0x01) PORTC_OUTSET = 0x10; else PORTC_OUTCLR = 0x10; PORTC_DIRSET = 0x10; }"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PinOp(*c.device, c.kind, 2, 0x10, c.value), c.text) << c.text;

@@ -97,11 +97,14 @@ void Device::Inject(const Fault& fault) {
 }
 
 void Device::PulseAtn() {
-    std::lock_guard<std::mutex> lock(mutex_);
     // Pulses close together form one burst: its first pulse enters the loader, which
-    // prompts, or leaves it.
+    // prompts, or leaves it. Whether the host sent bytes since the previous pulse is
+    // known once the device has taken them in.
     uint64_t now = MonotonicUs();
     uint64_t gap = now - lastPulseUs_;
+    if (gap >= kBurstUs)
+        Settle();
+    std::lock_guard<std::mutex> lock(mutex_);
     bool newBurst = lastPulseUs_ == 0 || gap >= kBurstGapUs ||
                     (gap >= kBurstUs && received_.size() > receivedAtPulse_);
     lastPulseUs_ = now;

@@ -19,8 +19,10 @@ namespace {
 
 const size_t kFlashSize = 1u << 20;
 const size_t kPersistentSize = 1u << 16;
-// A record whose bytes stop coming for this long is abandoned.
-const uint64_t kInterByteUs = 300000;
+// A record whose bytes stop coming for this long is abandoned. A host repeats a record
+// after waiting at least a second for its answer: half of that leaves as much room for
+// a host that stalls inside a record as for a device that wakes late.
+const uint64_t kInterByteUs = 500000;
 const uint8_t kEscape = 0x1B;
 // A host pulses the ATN line in bursts (6 to get attention, 2 to end the session) with
 // no bytes sent inside a burst. A pulse starts a new burst when the host has sent bytes

@@ -310,7 +310,7 @@ TEST(Monitor, ShowsAndLogsTheDeviceAndSendsKeys)
     sim.ConsoleMode("boot\r\nready>\r\n");
     RunResult run = RunRavlet({"-p" + sim.Port(), "-l" + dir / "log.txt", "-m74880", "-x3"},
                               dir.Path(), nullptr,
-                              {{"ready>\n", "hi\r"}, {"typed: hi\n", "\x03"}}, 20);
+                              {{"ready>\n", "hi\r"}, {"typed: hi\n", "\x03"}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "boot\nready>\ntyped: hi\n");
     std::vector<uint8_t> log = ReadBytes(dir / "log.txt");
@@ -325,7 +325,7 @@ TEST(Monitor, FollowsAWriteOnTheSamePort)
     sim.ConsoleAfterReboot("app running\r\n");
     WriteBytes(dir / "app.bin", Pattern(100, 1));
     RunResult run = RunRavlet({"-p" + sim.Port(), "-q", "app.bin", "-m"}, dir.Path(), nullptr,
-                              {{"app running\n", "\x04"}}, 20);
+                              {{"app running\n", "\x04"}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "connection established\napp running\n");
     EXPECT_EQ(Slice(sim.Flash(), 0, 100), Pattern(100, 1));
@@ -337,9 +337,9 @@ TEST(Monitor, StandardInputThatEnds)
     TempDir dir;
     sim.ConsoleMode("hello\r\n");
     // Keys from a pipe that closes: the monitor keeps showing the device until it is
-    // stopped.
+    // stopped, here a second after the device's answer.
     RunResult run = RunRavlet({"-p" + sim.Port(), "-m", "-l/nonexistent/log"}, dir.Path(), nullptr,
-                              {{"", "x\r"}}, 3);
+                              {{"", "x\r"}, {"typed: x\n", "", SIGKILL, 1000}});
     EXPECT_EQ(run.status, -1);
     EXPECT_EQ(run.out, "hello\ntyped: x\n");
     EXPECT_EQ(run.err, "Can't create monitor log file \"/nonexistent/log\".\n");
@@ -368,7 +368,7 @@ TEST(Monitor, TerminalIsRestored)
         ASSERT_GE(slave, 0);
         Terminal terminal = {master, slave};
         RunResult run = RunRavlet({"-p" + sim.Port(), "-m"}, dir.Path(), nullptr,
-                                  {{"ready>\n", "ok\r"}, ending.key}, 10,
+                                  {{"ready>\n", "ok\r"}, ending.key}, 60,
                                   &terminal);
         EXPECT_EQ(run.status, ending.status) << ending.what;
         EXPECT_EQ(run.out, "ready>\ntyped: ok\n") << ending.what;

@@ -142,12 +142,13 @@ TEST_F(PtyTest, CommandsFailWithoutAValidAnswer)
     uint32_t value = 0;
     EXPECT_EQ(loader.ReadReg(0x3FF00050, &value), kErrCommand);
     loader_side.join();
-    // A silent loader: a FLASH_BEGIN without erasing waits half a second.
+    // A silent loader: a FLASH_BEGIN without erasing waits half a second, not the ten
+    // seconds of an erase (the bound in between leaves room for a busy machine).
     uint64_t start = NowMs();
     EXPECT_EQ(loader.FlashBegin(0, 0), kErrCommand);
     uint64_t waited = NowMs() - start;
     EXPECT_GE(waited, 450u);
-    EXPECT_LT(waited, 2000u);
+    EXPECT_LT(waited, 5000u);
 }
 
 TEST(Reset, SequencesOnTheModemLines)

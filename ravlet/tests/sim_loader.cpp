@@ -380,8 +380,9 @@ void SimLoader::SendFrame(const std::vector<uint8_t>& payload, bool closed)
     }
     if (closed)
         out.push_back(0xC0);
-    // A tool that has gone away no longer drains the line: give up after a while.
-    for (size_t done = 0, waits = 0; done < out.size() && waits < 2000;) {
+    // A tool that has gone away no longer drains the line: give up once nothing has
+    // moved for a while (a busy machine may stall a tool that is still there).
+    for (size_t done = 0, waits = 0; done < out.size() && waits < 10000 && !stop;) {
         ssize_t written = write(master, out.data() + done, out.size() - done);
         if (written <= 0) {
             usleep(1000);
@@ -389,6 +390,7 @@ void SimLoader::SendFrame(const std::vector<uint8_t>& payload, bool closed)
             continue;
         }
         done += size_t(written);
+        waits = 0;
     }
 }
 

@@ -78,23 +78,32 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
         throw std::runtime_error("can't start " + program);
 
     RunResult result;
+    // The pipe stays open up to the last text to type.
+    size_t textKeys = 0;
+    for (size_t i = 0; i < keys.size(); i++)
+        if (keys[i].signal == 0)
+            textKeys = i + 1;
     size_t nextKey = 0;
     int input = in[1];
-    if (keys.empty() || terminal != nullptr) {
+    if (textKeys == 0 || terminal != nullptr) {
         close(input);
         input = -1;
     }
     int keyTarget = terminal != nullptr ? terminal->master : input;
     uint64_t deadline = NowMs() + uint64_t(timeoutSeconds) * 1000;
+    uint64_t seenAt = 0;   // when the output first held the next key's text
     bool outOpen = true, errOpen = true;
     while ((outOpen || errOpen) && NowMs() < deadline) {
-        if (keyTarget >= 0 && nextKey < keys.size() &&
-            result.out.find(keys[nextKey].waitFor) != std::string::npos) {
+        if (nextKey < keys.size() && seenAt == 0 &&
+            result.out.find(keys[nextKey].waitFor) != std::string::npos)
+            seenAt = NowMs();
+        if (seenAt != 0 && NowMs() >= seenAt + keys[nextKey].afterMs) {
             if (keys[nextKey].signal != 0)
                 kill(pid, keys[nextKey].signal);
             else
                 (void)!write(keyTarget, keys[nextKey].keys.data(), keys[nextKey].keys.size());
-            if (++nextKey == keys.size() && keyTarget == input) {
+            seenAt = 0;
+            if (++nextKey == textKeys && keyTarget == input) {
                 close(input);
                 input = keyTarget = -1;
             }

@@ -13,11 +13,13 @@ struct RunResult {
 };
 
 // Text to type into the program's standard input once its output holds a text, or
-// a signal to send it then.
+// a signal to send it then; `afterMs` later, when the program must still be running
+// by then. A pipe on standard input closes once the last text is typed.
 struct Keystroke {
     std::string waitFor;
     std::string keys;
     int signal = 0;
+    unsigned afterMs = 0;
 };
 
 // Runs build/bin/ravlet with the arguments in a folder, RAVLET set to the given

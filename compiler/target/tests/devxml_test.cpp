@@ -180,6 +180,9 @@ const ToolChainChip* ReadToolChain(const std::string& mcu)
     std::string line;
     std::smatch m;
     while (std::getline(lines, line)) {
+        // The regular expressions are slow in a checked build: try only likely lines.
+        if (line.find("_SFR_") == std::string::npos && line.find("_VECTOR(") == std::string::npos)
+            continue;
         if (std::regex_match(line, m, sfr))
             chip.registers[m[1]] =
                 uint32_t(std::stoul(m[4], nullptr, 0)) + (m[2] == "IO" ? 0x20 : 0);

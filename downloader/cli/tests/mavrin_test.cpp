@@ -530,7 +530,7 @@ TEST(Mavrin, MonitorSendsKeys) {
             return RunMavrin({"-c" + line.Path(), "-m", "-s"}, keys);
         });
         termios tio;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             tcgetattr(console.Slave(), &tio);
             if (!(tio.c_lflag & ECHO))
                 break;

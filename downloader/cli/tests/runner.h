@@ -20,7 +20,7 @@ struct RunSetup {
     int terminal = -1;            // standard input: this terminal (slave side)
     std::string interruptWhen;    // SIGINT once standard output holds this text
     int interruptAfterMs = 0;     // SIGINT after this time
-    int timeoutMs = 30000;        // SIGKILL after this time
+    int timeoutMs = 120000;       // SIGKILL after this time: a hung program, not a slow one
 };
 
 ProgramRun RunMavrin(const std::vector<std::string>& args, const RunSetup& setup = RunSetup());

@@ -147,7 +147,6 @@ TEST(DownloadImage, RefusedImagesNeverReachThePort) {
     EXPECT_EQ(messages.All(), "Can't open file \"" + dir.Path() + "\" for reading.|");
     EXPECT_EQ(TQDownloadEx("", port.Handle(), kQuick, nullptr, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(TQDownloadEx(nullptr, port.Handle(), kQuick, nullptr, nullptr, nullptr, nullptr), 1);
-    usleep(50000);
     EXPECT_EQ(device.Received(), "");
 }
 

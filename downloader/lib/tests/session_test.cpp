@@ -41,15 +41,15 @@ TEST(AtnLine, PulseTimingFollowsPeriodAndDuty) {
         {25, 99, 24000, 250},   // the long assertion is waited in whole milliseconds
         {4, 100, 100, 9900},    // out of range: the defaults
     };
-    // Every wait lasts at least its time; the shortest of five shows it is not many
+    // Every wait lasts at least its time; the shortest of twenty shows it is not many
     // times longer, as a wrong unit would make it (a busy machine may stretch any
-    // single one by tens of milliseconds).
+    // single one by tens of milliseconds, and many of them in a row).
     for (const Case& c : cases) {
         size_t before = lines.Changes().size();
         uint64_t last = MonotonicUs();
-        PulseAtn(0, 5, 0, c.period, c.duty);
+        PulseAtn(0, 20, 0, c.period, c.duty);
         std::vector<LineRecorder::Change> changes = lines.Changes();
-        ASSERT_EQ(changes.size() - before, 10u);
+        ASSERT_EQ(changes.size() - before, 40u);
         uint64_t shortestReleased = UINT64_MAX, shortestAsserted = UINT64_MAX;
         for (size_t i = before; i < changes.size(); i += 2) {
             EXPECT_TRUE(changes[i].on);

@@ -1,6 +1,7 @@
 #include "downloader/lib/tests/tqsim.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -18,8 +19,10 @@ namespace {
 
 const size_t kFlashSize = 1u << 20;
 const size_t kPersistentSize = 1u << 16;
-// A record whose bytes stop coming for this long is abandoned.
-const uint64_t kInterByteUs = 300000;
+// A record whose bytes stop coming for this long is abandoned. A host repeats a record
+// after waiting at least a second for its answer: half of that leaves as much room for
+// a host that stalls inside a record as for a device that wakes late.
+const uint64_t kInterByteUs = 500000;
 const uint8_t kEscape = 0x1B;
 // A host pulses the ATN line in bursts (6 to get attention, 2 to end the session) with
 // no bytes sent inside a burst. A pulse starts a new burst when the host has sent bytes
@@ -27,6 +30,8 @@ const uint8_t kEscape = 0x1B;
 // silence; counting on bytes keeps a burst whole when a loaded machine stretches it.
 const uint64_t kBurstUs = 30000;
 const uint64_t kBurstGapUs = 1000000;
+// How long a test waits at most for the device to take in what it was sent.
+const auto kSettleLimit = std::chrono::seconds(20);
 
 int Digit(int c) {
     if (c >= '0' && c <= '9')
@@ -94,11 +99,14 @@ void Device::Inject(const Fault& fault) {
 }
 
 void Device::PulseAtn() {
-    std::lock_guard<std::mutex> lock(mutex_);
     // Pulses close together form one burst: its first pulse enters the loader, which
-    // prompts, or leaves it.
+    // prompts, or leaves it. Whether the host sent bytes since the previous pulse is
+    // known once the device has taken them in.
     uint64_t now = MonotonicUs();
     uint64_t gap = now - lastPulseUs_;
+    if (gap >= kBurstUs)
+        Settle();
+    std::lock_guard<std::mutex> lock(mutex_);
     bool newBurst = lastPulseUs_ == 0 || gap >= kBurstGapUs ||
                     (gap >= kBurstUs && received_.size() > receivedAtPulse_);
     lastPulseUs_ = now;
@@ -122,6 +130,7 @@ void Device::Fill(Space space, uint32_t address, const std::vector<uint8_t>& byt
 }
 
 std::vector<uint8_t> Device::Read(Space space, uint32_t address, size_t count) const {
+    Settle();
     std::lock_guard<std::mutex> lock(mutex_);
     const std::vector<uint8_t>& memory = space == Space::Flash ? flash_ : persistent_;
     std::vector<uint8_t> bytes;
@@ -131,32 +140,40 @@ std::vector<uint8_t> Device::Read(Space space, uint32_t address, size_t count) c
 }
 
 std::vector<std::vector<uint8_t>> Device::UpdateRecords() const {
+    Settle();
     std::lock_guard<std::mutex> lock(mutex_);
     return updates_;
 }
 
 std::string Device::Received() const {
+    Settle();
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
 }
 
 std::vector<std::string> Device::Commands() const {
+    Settle();
     std::lock_guard<std::mutex> lock(mutex_);
     return commands_;
 }
 
 int Device::Arrivals() const {
+    Settle();
     std::lock_guard<std::mutex> lock(mutex_);
     return arrivals_;
 }
 
 bool Device::InLoader() const {
+    Settle();
     std::lock_guard<std::mutex> lock(mutex_);
     return state_ != State::Running;
 }
 
 void Device::Run() {
     while (!stop_) {
+        // A poll that finds no input has taken in every byte written before it began:
+        // the terminal layer hands over what it still queues before it answers.
+        uint64_t requests = settleRequests_;
         pollfd pfd = {master_, POLLIN, 0};
         int ready = poll(&pfd, 1, 5);
         uint8_t buffer[256];
@@ -164,9 +181,18 @@ void Device::Run() {
         std::lock_guard<std::mutex> lock(mutex_);
         for (ssize_t i = 0; i < n; ++i)
             Feed(buffer[i]);
-        if (n <= 0)
+        if (n <= 0) {
             Idle();
+            settledUpTo_ = requests;
+            settled_.notify_all();
+        }
     }
+}
+
+void Device::Settle() const {
+    uint64_t request = ++settleRequests_;
+    std::unique_lock<std::mutex> lock(mutex_);
+    settled_.wait_for(lock, kSettleLimit, [&] { return settledUpTo_ >= request; });
 }
 
 // Abandons a record whose remaining bytes never came.

@@ -10,12 +10,17 @@
 // records, and keeps what it was sent in its Flash and Persistent memories. The '>'
 // loader's "@" command starts the link test: the device answers every 16 bytes.
 //
+// What the device holds and received is read once it has taken in every byte sent
+// to it so far, so a test sees the effect of what the host sent however late the
+// device's thread runs.
+//
 // Faults are injected per record arrival: every record the device starts to
 // receive (text record, binary record, '%' data command, update record, group of
 // 16 link-test bytes), first attempts and repeats alike, counts one arrival from 1.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -86,6 +91,8 @@ private:
     };
 
     void Run();
+    // Waits until the device has taken in every byte written to it before the call.
+    void Settle() const;
     void Feed(uint8_t byte);
     void FeedRecordByte(uint8_t byte);
     void Idle();
@@ -110,6 +117,9 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
+    mutable std::condition_variable settled_;
+    mutable std::atomic<uint64_t> settleRequests_{0};
+    uint64_t settledUpTo_ = 0;
 
     std::vector<uint8_t> flash_;
     std::vector<uint8_t> persistent_;

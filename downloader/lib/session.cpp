@@ -183,25 +183,32 @@ int ReadByteUntil(PortHandle h, const Deadline& deadline, bool pump) {
     }
 }
 
-int32_t WaitForPrompt(PortHandle h, uint32_t milliseconds, uint8_t poke, char* prompt) {
-    Deadline deadline(milliseconds);
-    for (;;) {
-        int byte = ReadPendingByte(h);
+// Reads what has arrived; true (and the prompt) when a prompt character is among it.
+static bool PromptPending(PortHandle h, char* prompt) {
+    for (int byte; (byte = ReadPendingByte(h)) >= 0;) {
         if (byte == '%' || byte == '>') {
             if (prompt)
                 *prompt = static_cast<char>(byte);
-            return 0;
+            return true;
         }
-        if (byte >= 0)
-            continue;
+    }
+    return false;
+}
+
+int32_t WaitForPrompt(PortHandle h, uint32_t milliseconds, uint8_t poke, char* prompt) {
+    Deadline deadline(milliseconds);
+    for (;;) {
+        if (PromptPending(h, prompt))
+            return 0;
         if (poke) {
             Serial().Write(h, &poke, 1);
             DrainComOutput(h);
             DelayMs(200);
         }
         PumpMessages(10);
+        // The answer to the last poke may have come during the pause: it still counts.
         if (deadline.Expired())
-            return -1;
+            return PromptPending(h, prompt) ? 0 : -1;
         Serial().WaitInput(h, 1);
     }
 }

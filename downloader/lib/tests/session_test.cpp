@@ -212,6 +212,18 @@ TEST(AtnLine, FiveRoundsOfPulsesThenFailure) {
     EXPECT_EQ(changes.size(), 1u + 2u * 30);
 }
 
+// A prompt that answers the last poke counts even when the wait ends during the pause
+// after that poke.
+TEST(Session, PromptAnsweringTheLastPoke) {
+    tqsim::Device device;
+    Port port(device);
+    EXPECT_EQ(AttentionOnHandle(port.Fd(), AtnWaitPrompt), 0);
+    ASSERT_TRUE(device.InLoader());
+    char prompt = 0;
+    EXPECT_EQ(WaitForPrompt(port.Fd(), 50, '\r', &prompt), 0);
+    EXPECT_EQ(prompt, '>');
+}
+
 TEST(Session, AttentionOnAnOpenHandle) {
     tqsim::Options options;
     options.dialect = tqsim::Dialect::Percent;

@@ -1,0 +1,1 @@
+#include "compiler/routines/builtin.h"

@@ -10,6 +10,7 @@
 
 #include "compiler/core/containers.h"
 #include "compiler/core/symbol.h"
+#include "compiler/model/constant.h"
 
 class Class;
 class Expression;
@@ -39,18 +40,6 @@ constexpr uint32_t DeclAllocStr = 0x80000;
 // Storage classes.
 constexpr int32_t StorageStatic = 0;
 constexpr int32_t StorageFrame = 1;
-
-// One array bound: a number, or an expression still to be folded. A bound written as
-// an element count is reduced by one once its expression is evaluated.
-struct BoundCell {
-    uint8_t isExpression = 0;
-    uint8_t countForm = 0;
-    union {
-        int32_t number;
-        Expression* expression;
-    };
-    BoundCell() : number(0) {}
-};
 
 // The dimensions of a declaration as the front end hands them over; a count of 0 or
 // less is a scalar.
@@ -251,6 +240,7 @@ public:
     int32_t ResolveUserTypeKind(int32_t& type);
     int32_t CheckStringLength();
     bool IsTypeCompatible(Expression* value);
+    static bool IsAggregateType(int32_t type);
 
     // Names and attributes.
     void SetCNameOverride(const char* text, bool copy);
@@ -292,6 +282,11 @@ public:
 protected:
     // Takes over the dimensions of a declaration (at most eight).
     void CopyDimRecord(const DimRecord* dims);
+    int32_t CheckInitialization(int32_t type);
+    // The listing line up to the address: kind, type, scope, name and dimensions.
+    void WriteListingHead(FILE* file);
+    const char* MissingInitText() const;
+    bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
 
     Expression* initValue = nullptr;
     ObjPtrList* initList = nullptr;

@@ -136,7 +136,6 @@ public:
     virtual void AddRefs(bool flag, Block* from);
     virtual void ReleaseRefs();
     virtual void DropRefRecord();
-    virtual void NoteUse();
     virtual void CheckInitialized(int32_t mode);
     // Mode 0 read, 2 write, 3, 4 and 6 by reference, 4 and 5 array access.
     virtual int32_t Check(int32_t mode, uint32_t flags);
@@ -152,8 +151,6 @@ public:
     virtual void SelectCode(int32_t wanted, Code* code, Code* computed, Code* constant,
                             Code* alternative);
     virtual int32_t TempDepth(int32_t mode);
-    virtual bool ConvertCode(CodeGen* gen, Code* code, int32_t from, int32_t to,
-                             Code* operand);
     virtual bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from);
     virtual void NoteCallIn(Procedure* proc);
     virtual void Reorder(int32_t wanted);

@@ -81,6 +81,8 @@ public:
     static ExprTerm* NewName(Block* block, const char* name, ExprList* args,
                              bool parenthesised, bool copy);
     static ExprTerm* NewSymbolRef(Block* block, Symbol* symbol, const char* text, bool copy);
+    // The term rules of SimplifyExpr: the root that replaces the term.
+    static Expression* Simplify(ExprTerm* term, int32_t wanted);
 
     // Expression operations.
     ~ExprTerm() override;
@@ -103,7 +105,6 @@ public:
     Symbol* GetSymbol() const override;
     bool UsesSymbol(Symbol* value) override;
     bool HasTermClass(int32_t value) override;
-    void SetBoolValue(bool flag) override;
     void SetStatement(Statement* value) override;
     void SetLine(uint32_t value) override;
     void SetColumn(int32_t value) override;
@@ -115,7 +116,6 @@ public:
     void AddRefs(bool flag, Block* from) override;
     void ReleaseRefs() override;
     void DropRefRecord() override;
-    void CheckInitialized(int32_t mode) override;
     int32_t Check(int32_t mode, uint32_t flags) override;
     int32_t MarkUsage(int32_t mode) override;
     bool IsStringValue() override;
@@ -163,6 +163,7 @@ public:
 
     // Plain accessors of the fields.
     uint32_t Word() const { return value.word; }
+    void SetWord(uint32_t word) { value.word = word; }
     double Real() const { return value.real; }
     int32_t TextLength() const { return textLength; }
     bool IsParenthesised() const { return parenthesised != 0; }
@@ -178,6 +179,24 @@ public:
     SymList* Candidates() const { return candidates; }
 
 protected:
+    // Binds the term to a found symbol by the symbol's kind.
+    void Bind(Symbol* found, int32_t mode);
+    // The qualifier as the variable access operations take it.
+    ExprTerm* QualifierTerm() const;
+    void CheckLiteral();
+    int32_t CheckArray(int32_t mode);
+    int32_t CheckUndefined(uint32_t flags);
+    int32_t CheckDataAddress();
+    int32_t ReportEnumAmbiguity();
+    void GenerateLiteral(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateReal(CodeGen* gen, int32_t wanted, Code* code);
+    void SendString(CodeGen* gen, Code* code, const char* text, uint32_t length);
+    void GenerateVariable(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code);
+    bool IsVariableClass() const;
+    char* AppendQualifier(char* text, uint32_t flags);
+
     int32_t termClass = TermNone;
     Symbol* symbol = nullptr;
     int32_t parenthesised = 0;

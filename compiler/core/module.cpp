@@ -9,6 +9,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
 
 namespace {
@@ -127,8 +128,33 @@ Symbol* Module::LookupInScope(const char* text, ExprList* args, uint32_t flags) 
     return externTable ? externTable->LookupQualified(text, 0) : nullptr;
 }
 
-Symbol* Module::NewVariable(const char*, int32_t, void*, uint32_t) {
-    UnsupportedDeclaration("variable");
+// The class of a new variable follows its type and its declaration flags.
+Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions, uint32_t flags) {
+    auto* dims = static_cast<const DimRecord*>(dimensions);
+    const bool hasDims = dims && dims->count > 0;
+    Variable* variable = nullptr;
+    switch (dataType) {
+    case DtypeStr:
+        UnsupportedDeclaration(hasDims ? "array of strings" : "string type");
+    case DtypeStrFixed:
+    case DtypeStrBounded:
+        UnsupportedDeclaration("string type");
+    case DtypeBit:
+    case DtypeNibble:
+        variable = new BitVariable(text, hasDims ? dims : nullptr, dataType, this);
+        if (!(flags & DeclOwnStorage)) variable->SetOwnStorage(false);
+        break;
+    default:
+        if (flags & DeclPersistent) UnsupportedDeclaration("persistent variable");
+        if (flags & DeclProgMem) UnsupportedDeclaration("program-memory variable");
+        if (flags & DeclReference)
+            variable = new ReferenceVar(text, dims, dataType, this);
+        else
+            variable = new Variable(text, dims, dataType, this);
+        break;
+    }
+    variable->SetFlags(flags);
+    return variable;
 }
 
 Symbol* Module::NewAliasObject(const char*, void*, int32_t, Expression*) {
@@ -174,7 +200,10 @@ Symbol* Module::DeclareVariable(const char* text, int32_t dataType, void* dimens
         if (e == 0) DeclarePlaceholder(text);
         throw;
     }
-    return Enter(NewVariable(text, dataType, dimensions, flags), SymVariable, makePrivate);
+    auto* variable = static_cast<Variable*>(NewVariable(text, dataType, dimensions, flags));
+    variable->SetStorageClass(StorageStatic);
+    variable->SetVolatile((flags & DeclVolatile) != 0);
+    return Enter(variable, SymVariable, makePrivate);
 }
 
 Symbol* Module::DeclareAlias(const char* text, void* dimensions, int32_t dataType,

@@ -280,12 +280,17 @@ public:
     uint32_t AliasUseCount() const { return aliasUseCount; }
 
 protected:
+    // Report an error at the variable's line, or at a line of a block; each counts one.
+    int32_t Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static int32_t FailAt(Block* block, uint32_t line, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
     // Takes over the dimensions of a declaration (at most eight).
     void CopyDimRecord(const DimRecord* dims);
     int32_t CheckInitialization(int32_t type);
     // The listing line up to the address: kind, type, scope, name and dimensions.
     void WriteListingHead(FILE* file);
     const char* MissingInitText() const;
+    bool CStorageWord(uint32_t mode, bool own, const char*& word) const;
     bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
 
     Expression* initValue = nullptr;

@@ -1,0 +1,489 @@
+// Variables as the front end declares them: sizes and dimensions after the check, the
+// messages of the declaration check, the storage layout of blocks with the packing of
+// Bit and Nibble variables, their TQVM access, and their C definitions.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler/core/dtype.h"
+#include "compiler/core/tests/model_fixture.h"
+#include "compiler/model/variable.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/term.h"
+
+namespace {
+
+// A dimension record of plain number bounds.
+DimRecord Dims(std::initializer_list<std::pair<int32_t, int32_t>> bounds) {
+    DimRecord dims;
+    for (auto [low, high] : bounds) {
+        dims.lowBounds[dims.count].number = low;
+        dims.highBounds[dims.count].number = high;
+        dims.count++;
+    }
+    return dims;
+}
+
+// Records the static variables handed over by the storage layout.
+class RecordingAllocator : public StorageAllocator {
+public:
+    void Allocate(Symbol* variable) override { received.push_back(variable->Name()); }
+    std::vector<std::string> received;
+};
+
+class VariableTest : public ::testing::Test {
+protected:
+    Compiler compiler{"/opt/vandrel/vandrel"};
+    Module* main = compiler.NewModule("main", "/src/main.bas");
+    TQVM_CodeGen vm;
+    Native_CodeGen c;
+
+    std::string Messages() {
+        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
+    }
+
+    // A private module variable, so that the module's own table holds it.
+    Variable* Declare(const char* name, int32_t type, const DimRecord* dims = nullptr,
+                      uint32_t flags = 0, uint32_t line = 1) {
+        auto* v = static_cast<Variable*>(
+            main->DeclareVariable(name, type, const_cast<DimRecord*>(dims), flags | SymPrivate));
+        v->SetLine(line);
+        return v;
+    }
+
+    // A used module-level variable, as the resolution passes leave it.
+    Variable* Used(const char* name, int32_t type, const DimRecord* dims = nullptr,
+                   uint32_t flags = 0) {
+        Variable* v = Declare(name, type, dims, flags);
+        v->MarkUsed();
+        return v;
+    }
+};
+
+// ---- Sizes and dimensions ----
+
+TEST_F(VariableTest, SizesAfterTheCheck) {
+    DimRecord ten = Dims({{1, 10}});
+    DimRecord one = Dims({{3, 3}});
+    DimRecord grid = Dims({{0, 3}, {0, 4}});
+    struct Case {
+        const char* name;
+        int32_t type;
+        const DimRecord* dims;
+        uint32_t flags;
+        uint32_t count, element, total, array, storage;
+    } cases[] = {
+        {"scalar", DtypeInt, nullptr, 0, 1, 2, 2, 0, 2},
+        {"ints", DtypeInt, &ten, 0, 10, 2, 20, 20, 20},
+        {"single", DtypeLong, &one, 0, 1, 4, 4, 0, 4},
+        {"grid", DtypeByte, &grid, 0, 20, 1, 20, 20, 20},
+        // A reference holds the address of its data: 2 bytes on AVR targets.
+        {"ref", DtypeLong, nullptr, VarByRef, 1, 2, 2, 0, 2},
+        // Bits with their own storage are packed eight to a byte.
+        {"bits", DtypeBit, &ten, DeclOwnStorage, 10, 1, 10, 10, 2},
+        {"nibs", DtypeNibble, &ten, DeclOwnStorage, 10, 1, 10, 10, 5},
+    };
+    for (const Case& k : cases) {
+        std::unique_ptr<Variable> v(
+            static_cast<Variable*>(main->NewVariable(k.name, k.type, const_cast<DimRecord*>(k.dims), k.flags)));
+        EXPECT_EQ(v->Check(), 0) << k.name;
+        EXPECT_EQ(v->ElementCount(), k.count) << k.name;
+        EXPECT_EQ(v->ElementSize(), k.element) << k.name;
+        EXPECT_EQ(v->TotalSize(), k.total) << k.name;
+        EXPECT_EQ(v->ArraySize(), k.array) << k.name;
+        EXPECT_EQ(v->StorageSize(), k.storage) << k.name;
+    }
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(VariableTest, DimensionsBeyondEightAreCut) {
+    DimRecord dims = Dims({{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}});
+    dims.count = 9;
+    Variable* v = Declare("deep", DtypeByte, &dims);
+    EXPECT_EQ(v->DimensionCount(), 8u);
+    EXPECT_TRUE(v->IsArray());
+    v->Check();
+    EXPECT_EQ(v->ElementCount(), 256u);
+    EXPECT_EQ(v->LowBound(8), 0);
+    EXPECT_EQ(v->HighBound(7), 1);
+}
+
+TEST_F(VariableTest, ImplicitOneDimensionalArrayParameter) {
+    std::unique_ptr<Variable> v(
+        static_cast<Variable*>(main->NewVariable("arr", DtypeInt, nullptr, VarByRef | VarImplicit1D)));
+    v->Check();
+    EXPECT_EQ(v->DimensionCount(), 1u);
+    EXPECT_EQ(v->LowBound(0), 1);
+    EXPECT_EQ(v->HighBound(0), 0x7FFF);
+    EXPECT_EQ(v->TotalSize(), 2u);
+}
+
+TEST_F(VariableTest, DimensionRangeMessages) {
+    DimRecord same = Dims({{5, 5}});
+    DimRecord reversed = Dims({{6, 5}});
+    Declare("same", DtypeByte, &same, 0, 3)->Check();
+    Variable* bad = Declare("rev", DtypeByte, &reversed, 0, 4);
+    EXPECT_EQ(bad->Check(), 1);
+    // The sizes stay computable after the message.
+    EXPECT_EQ(bad->ElementCount(), 2u);
+    EXPECT_EQ(Messages(), "/src/main.bas:4: Error: invalid dimension range - rev(6 to 5)\n1 error.\n");
+
+    Module* basicx = compiler.NewModule("bx", "/src/bx.bas");
+    basicx->SetLanguage(LangBasicX);
+    auto* v = static_cast<Variable*>(basicx->DeclareVariable("same", DtypeByte, &same, SymPrivate));
+    v->SetLine(7);
+    EXPECT_EQ(v->Check(), 1);
+    EXPECT_NE(Messages().find("/src/bx.bas:7: Error: invalid dimension range - same(5 to 5)"),
+              std::string::npos);
+}
+
+TEST_F(VariableTest, UnknownTypeNameMakesTheVariableUndefined) {
+    Variable* v = Declare("thing", DtypeUserType, nullptr, 0, 2);
+    v->SetTypeName("Widget");
+    EXPECT_EQ(v->Check(), 1);
+    EXPECT_EQ(v->DataType(), DtypeUndefined);
+    EXPECT_EQ(v->Check(), 0);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:2: Error: \"Widget\" is not a known type, structure or enumeration\n"
+              "1 error.\n");
+}
+
+TEST_F(VariableTest, AliasAttributeBecomesTheCName) {
+    Variable* v = Declare("count", DtypeInt);
+    StringList attributes;
+    attributes.Add("aLiAs:  my_count \t");
+    attributes.Add("");
+    attributes.Add("Section:.noinit");
+    v->ParseAttributes(&attributes);
+    ASSERT_EQ(attributes.Count(), 1);
+    EXPECT_STREQ(attributes.GetAt(0), "Section:.noinit");
+    EXPECT_STREQ(v->CNameOverride(), "my_count");
+    Code out(CodeTypeC);
+    v->EmitCName(&c, &out, 0);
+    EXPECT_EQ(TextOf(out), "my_count");
+}
+
+// ---- Bit and Nibble placement ----
+
+TEST_F(VariableTest, PlacementInAHost) {
+    Variable* host = Declare("host", DtypeByte);
+    BitVariable bit("b", DtypeBit, main);
+    bit.PlaceAt(host, 13);
+    EXPECT_EQ(bit.ByteOffset(), 1u);
+    EXPECT_EQ(bit.BitShift(), 5u);
+    EXPECT_EQ(bit.Mask(), 0x20u);
+    BitVariable nib("n", DtypeNibble, main);
+    nib.PlaceAt(host, 12);
+    EXPECT_EQ(nib.ByteOffset(), 1u);
+    EXPECT_EQ(nib.BitShift(), 4u);
+    EXPECT_EQ(nib.Mask(), 0xF0u);
+    host->SetAddress(0x140, false);
+    EXPECT_EQ(nib.Address(), 0x141u);
+    EXPECT_TRUE(nib.AddressKnown());
+}
+
+TEST_F(VariableTest, ModuleBitsAndNibbleShareOneHostByte) {
+    auto* b1 = static_cast<BitVariable*>(Used("b1", DtypeBit));
+    auto* n = static_cast<BitVariable*>(Used("n", DtypeNibble));
+    auto* b2 = static_cast<BitVariable*>(Used("b2", DtypeBit));
+    auto* b3 = static_cast<BitVariable*>(Used("b3", DtypeBit));
+    Used("own", DtypeBit, nullptr, DeclOwnStorage);
+    Used("count", DtypeInt);
+    Declare("unused", DtypeLong);
+    RecordingAllocator statics;
+    main->AllocateStorage(&statics, &vm);
+
+    // Static variables go to the allocator; an unreferenced one gets no storage.
+    EXPECT_EQ(statics.received, (std::vector<std::string>{"own", "count"}));
+    EXPECT_FALSE(static_cast<Variable*>(main->LookupLocal("unused", 0))->OutputFlag());
+
+    auto* host = static_cast<Variable*>(main->LookupLocal("~globalBitNibHost", 0));
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->DataType(), DtypeByte);
+    EXPECT_EQ(host->DimensionCount(), 0u);
+    EXPECT_TRUE(host->IsPrivate());
+    EXPECT_TRUE(host->IsReferenced());
+    struct Case {
+        BitVariable* v;
+        uint32_t shift, mask;
+    } cases[] = {{n, 0, 0x0F}, {b1, 4, 0x10}, {b2, 5, 0x20}, {b3, 6, 0x40}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(k.v->Host(), host) << k.v->Name();
+        EXPECT_EQ(k.v->ByteOffset(), 0u) << k.v->Name();
+        EXPECT_EQ(k.v->BitShift(), k.shift) << k.v->Name();
+        EXPECT_EQ(k.v->Mask(), k.mask) << k.v->Name();
+    }
+    EXPECT_TRUE(b1->IsPackedBit());
+    EXPECT_FALSE(n->IsPackedBit());
+}
+
+TEST_F(VariableTest, NineBitsNeedATwoByteHostArray) {
+    std::vector<BitVariable*> bits;
+    for (int i = 0; i < 9; i++) {
+        std::string name = "bit" + std::to_string(i);
+        bits.push_back(static_cast<BitVariable*>(Used(name.c_str(), DtypeBit)));
+    }
+    RecordingAllocator statics;
+    main->AllocateStorage(&statics, &vm);
+    auto* host = static_cast<Variable*>(main->LookupLocal("~globalBitNibHost", 0));
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->DimensionCount(), 1u);
+    EXPECT_EQ(host->LowBound(0), 0);
+    EXPECT_EQ(host->HighBound(0), 1);
+    EXPECT_EQ(host->TotalSize(), 2u);
+    EXPECT_EQ(bits[8]->ByteOffset(), 1u);
+    EXPECT_EQ(bits[8]->Mask(), 0x01u);
+    EXPECT_EQ(bits[7]->Mask(), 0x80u);
+}
+
+TEST_F(VariableTest, NoHostWithoutPackedVariables) {
+    Used("own", DtypeBit, nullptr, DeclOwnStorage);
+    RecordingAllocator statics;
+    main->AllocateStorage(&statics, &vm);
+    EXPECT_EQ(main->LookupLocal("~globalBitNibHost", 0), nullptr);
+}
+
+// ---- Frame layout of a nested block ----
+
+TEST_F(VariableTest, FrameLayoutOfABlock) {
+    auto* inner = new Block(main, "block", "inner");
+    main->AddStatement(inner, 10);
+    DimRecord three = Dims({{0, 2}});
+    struct Local {
+        const char* name;
+        int32_t type;
+        const DimRecord* dims;
+        uint32_t flags;
+    } locals[] = {
+        {"a", DtypeByte, nullptr, 0},   {"b", DtypeLong, nullptr, 0},
+        {"c", DtypeInt, &three, 0},     {"r", DtypeLong, nullptr, VarByRef},
+        {"f", DtypeBit, nullptr, 0},    {"g", DtypeNibble, nullptr, 0},
+    };
+    for (const Local& l : locals) {
+        auto* v = static_cast<Variable*>(inner->NewVariable(l.name, l.type,
+                                                            const_cast<DimRecord*>(l.dims), l.flags));
+        ASSERT_NE(v, nullptr);
+        v->Check();
+        v->MarkUsed();
+    }
+    main->SetFrameOffset(0);
+    RecordingAllocator statics;
+    main->AllocateStorage(&statics, &vm);
+    struct Expect {
+        const char* name;
+        uint32_t address;
+    } expected[] = {{"a", 0}, {"b", 1}, {"c", 5}, {"r", 11}, {"~globalBitNibHost", 13}};
+    for (const Expect& e : expected) {
+        auto* v = static_cast<Variable*>(inner->LookupLocal(e.name, 0));
+        ASSERT_NE(v, nullptr) << e.name;
+        EXPECT_EQ(v->Address(), e.address) << e.name;
+        EXPECT_TRUE(v->AddressKnown()) << e.name;
+    }
+    EXPECT_EQ(inner->FrameOffset(), 14u);
+    EXPECT_EQ(main->LocalStorageSize(), 14u);
+    EXPECT_TRUE(statics.received.empty());
+
+    std::string listing = Capture([&](FILE* f) { inner->ListLocals(f, "proc"); });
+    EXPECT_EQ(listing,
+              " var  byte    +0     1      1  main.proc.a\n"
+              " var  long    +1     4      1  main.proc.b\n"
+              " var  int     +5     6      1  main.proc.c\n"
+              " var  long   +11     2      1  main.proc.r\n"
+              " var  bit    +13     1B     1  main.proc.f\n"
+              " var  nib    +13     1N     1  main.proc.g\n"
+              " var  byte   +13     1      1  main.proc.~globalBitNibHost\n");
+}
+
+// ---- Temporaries ----
+
+TEST_F(VariableTest, StatementAndBlockTemporaries) {
+    auto* inner = new Block(main, "block", "inner");
+    main->AddStatement(inner, 10);
+    auto* t0 = static_cast<Variable*>(inner->NewTemp(DtypeByte, 4));
+    auto* t1 = static_cast<Variable*>(inner->NewTemp(DtypeLong, 6));
+    ASSERT_NE(t0, nullptr);
+    EXPECT_STREQ(t0->Name(), "~auto_byte_tmp00");
+    EXPECT_STREQ(t1->Name(), "~auto_long_tmp01");
+    EXPECT_EQ(t1->StorageClass(), StorageFrame);
+    EXPECT_TRUE(t1->IsReferenced());
+    EXPECT_EQ(t1->Address(), 6u);
+    EXPECT_EQ(inner->TempArea(), 10u);
+
+    auto* end = static_cast<Variable*>(inner->NewTempVariable(DtypeInt, "~forEndTemp", true));
+    ASSERT_NE(end, nullptr);
+    EXPECT_STREQ(end->Name(), "~forEndTemp00");
+    EXPECT_EQ(end->StorageClass(), StorageFrame);
+    EXPECT_EQ(inner->LookupLocal("~forEndTemp00", 0), end);
+}
+
+// ---- TQVM access of sub-byte scalars ----
+
+TEST_F(VariableTest, StaticBitLoadsAndStoresThroughItsMask) {
+    Variable* host = Declare("host", DtypeByte);
+    host->SetAddress(0x0150, false);
+    BitVariable bit("b", DtypeBit, main);
+    bit.SetStorageClass(StorageStatic);
+    bit.PlaceAt(host, 3);
+    Code load(CodeTypeVm);
+    bit.EmitVmAddress(&vm, DtypeBit, &load, nullptr, 0);
+    Code store(CodeTypeVm);
+    bit.EmitVmStoreElement(&vm, DtypeBit, &store, nullptr, 0);
+    const uint8_t loadBytes[] = {PSHI_W, 0x50, 0x01, PSHIS_T, 0x08};
+    const uint8_t storeBytes[] = {PSHI_W, 0x50, 0x01, POPIS_T, 0x08};
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(load.data), load.Size()),
+              std::string(reinterpret_cast<const char*>(loadBytes), sizeof loadBytes));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(store.data), store.Size()),
+              std::string(reinterpret_cast<const char*>(storeBytes), sizeof storeBytes));
+}
+
+TEST_F(VariableTest, FrameNibbleLoadsFromItsFrameOffset) {
+    BitVariable nib("n", DtypeNibble, main);
+    nib.SetAddress(6, false);
+    nib.PlaceAt(nullptr, 4);
+    Code load(CodeTypeVm);
+    nib.EmitVmAddress(&vm, DtypeNibble, &load, nullptr, 0);
+    const uint8_t bytes[] = {PSHR_A, 0x06, 0x00, PSHIS_T, 0xF0};
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(load.data), load.Size()),
+              std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
+TEST_F(VariableTest, AddressOfAPackedBitIsRefused) {
+    BitVariable* packed = static_cast<BitVariable*>(Used("flag", DtypeBit));
+    Variable* own = Used("mine", DtypeNibble, nullptr, DeclOwnStorage);
+    EXPECT_EQ(own->TakeAddress(main, 5, nullptr), 0);
+    EXPECT_EQ(packed->TakeAddress(main, 6, nullptr), 1);
+    EXPECT_TRUE(packed->AddressTaken());
+    EXPECT_EQ(packed->AddressType(), 0);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:6: Error: invalid attempt to take the address of Bit variable "
+              "\"flag\"\n1 error.\n");
+}
+
+// ---- C definitions ----
+
+TEST_F(VariableTest, CDefinitionsOfSubByteVariables) {
+    DimRecord ten = Dims({{0, 9}});
+    Variable* bits = Declare("flags", DtypeBit, &ten, DeclOwnStorage);
+    bits->Check();
+    Variable* one = Used("flag", DtypeNibble, nullptr, DeclOwnStorage);
+    one->Check();
+    Variable* packed = Used("packed", DtypeBit);
+    Code out(CodeTypeC);
+    EXPECT_TRUE(bits->EmitCDefinition(0, &c, &out, 1));
+    EXPECT_TRUE(one->EmitCDefinition(0, &c, &out, 1));
+    EXPECT_FALSE(packed->EmitCDefinition(0, &c, &out, 1));
+    EXPECT_EQ(TextOf(out),
+              "static uint8_t mmain_vv_flags[2] VD_UNUSED;\n"
+              "static uint8_t mmain_vv_flag;\n");
+}
+
+TEST_F(VariableTest, ListingLineOfABit) {
+    auto* b = static_cast<BitVariable*>(Used("b", DtypeBit));
+    Used("n", DtypeNibble);
+    RecordingAllocator statics;
+    main->AllocateStorage(&statics, &vm);
+    EXPECT_EQ(Capture([&](FILE* f) { b->WriteListing(f); }),
+              "variable Bit:main.b[~globalBitNibHost, byte 0, mask 0x10]");
+}
+
+}  // namespace
+
+namespace {
+
+ObjPtrList* Values(Block* block, std::initializer_list<uint32_t> values) {
+    auto* list = new ObjPtrList;
+    for (uint32_t v : values) list->Add(ExprTerm::NewByte(block, v));
+    return list;
+}
+
+TEST_F(VariableTest, CDeclarationsOfPlainVariables) {
+    DimRecord grid = Dims({{1, 3}, {1, 2}});
+    Variable* table = Used("grid", DtypeInt, &grid);
+    Variable* zero = Used("zero", DtypeByte);
+    zero->SetInitValue(ExprTerm::NewByte(main, 0));
+    Variable* one = Used("one", DtypeByte);
+    one->SetInitValue(ExprTerm::NewByte(main, 1));
+    Variable* spare = Declare("spare", DtypeLong);
+    spare->SetVolatile(true);
+    for (Variable* v : {table, zero, one, spare}) EXPECT_EQ(v->Check(), 0) << v->Name();
+    auto* shared = static_cast<Variable*>(main->DeclareVariable("shared", DtypeUInt, nullptr, 0));
+    shared->MarkUsed();
+
+    Code out(CodeTypeC);
+    for (Variable* v : {table, zero, one, spare, shared}) v->EmitCDefinition(0, &c, &out, 1);
+    shared->EmitCDefinition(0, &c, &out, 2);
+    EXPECT_EQ(TextOf(out),
+              "static int16_t mmain_vv_grid[2][3];\n"
+              "static uint8_t mmain_vv_zero;\n"
+              "static uint8_t mmain_vv_one = 1;\n"
+              "static volatile int32_t mmain_vv_spare USED;\n"
+              "uint16_t vv_shared;\n"
+              "extern uint16_t vv_shared;\n");
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(VariableTest, ArrayInitializerRows) {
+    DimRecord square = Dims({{0, 2}, {0, 2}});
+    Variable* rows = Used("rows", DtypeByte, &square);
+    rows->SetInitList(Values(main, {1, 2, 3, 4, 5}));
+    DimRecord line = Dims({{0, 3}});
+    Variable* flat = Used("flat", DtypeByte, &line);
+    flat->SetInitList(Values(main, {7, 8}));
+    Code out(CodeTypeC);
+    for (Variable* v : {rows, flat}) {
+        EXPECT_EQ(v->Check(), 0);
+        v->EmitCDefinition(0, &c, &out, 1);
+    }
+    EXPECT_EQ(TextOf(out),
+              "static uint8_t mmain_vv_rows[3][3] =\n{\n\t{ 1, 2, 3 },\n\t{ 4, 5, 0 }\n};\n"
+              "static uint8_t mmain_vv_flat[4] =\n{\n\t7,\n\t8\n};\n");
+}
+
+TEST_F(VariableTest, InitializationMessages) {
+    DimRecord three = Dims({{0, 2}});
+    Variable* many = Declare("many", DtypeByte, &three, 0, 2);
+    many->SetInitList(Values(main, {1, 2, 3, 4}));
+    Variable* scalar = Declare("scalar", DtypeByte, nullptr, 0, 3);
+    scalar->SetInitList(Values(main, {1}));
+    Variable* array = Declare("arr", DtypeByte, &three, 0, 4);
+    array->SetInitValue(ExprTerm::NewByte(main, 1));
+    for (Variable* v : {many, scalar, array}) EXPECT_EQ(v->Check(), 1) << v->Name();
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:2: Error: too many initialization values for \"many\", element count is 3\n"
+              "/src/main.bas:3: Error: \"scalar\", improper scalar variable initialization\n"
+              "/src/main.bas:4: Error: \"arr\", improper array initialization\n"
+              "3 errors.\n");
+}
+
+TEST_F(VariableTest, IndexingMessages) {
+    DimRecord ten = Dims({{1, 10}});
+    Variable* a = Declare("a", DtypeInt, &ten);
+    Variable* plain = Declare("plain", DtypeInt);
+    a->Check();
+    auto indexes = [&](int n) {
+        ExprList* list = nullptr;
+        for (int i = 0; i < n; i++) {
+            auto* item = new ExprList(ExprTerm::NewInteger(main, i + 1));
+            list = list ? ExprList::Join(list, item) : item;
+        }
+        return list;
+    };
+    std::unique_ptr<ExprList> two(indexes(2));
+    std::unique_ptr<ExprList> one(indexes(1));
+    EXPECT_EQ(a->CheckIndexing(main, 5, two.get(), 0), 1);
+    EXPECT_EQ(a->CheckIndexing(main, 6, one.get(), 0), 0);
+    EXPECT_EQ(a->CheckIndexing(main, 7, nullptr, 3), 0);
+    EXPECT_EQ(plain->CheckIndexing(main, 8, one.get(), 0), 1);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:5: Error: array \"a\" requires 1 index expression\n"
+              "/src/main.bas:8: Error: illegal indexing of non-array \"plain\"\n"
+              "2 errors.\n");
+}
+
+}  // namespace

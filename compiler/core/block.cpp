@@ -11,9 +11,10 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/constant.h"
 #include "compiler/model/variable.h"
-#include "compiler/tree/expression.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/expression.h"
 
 namespace {
 
@@ -408,8 +409,9 @@ Symbol* Block::NewAlias(const char* text, void* dimensions, int32_t dataType, Ex
                   : nullptr;
 }
 
-Symbol* Block::NewConstant(const char*, int32_t, Expression*) {
-    UnsupportedDeclaration("constant");
+Symbol* Block::NewConstant(const char* text, int32_t dataType, Expression* value) {
+    if (value) value->SetContext(this, nullptr);
+    return EnterMade(this, new Constant(text, dataType, value, this));
 }
 
 // A temporary of the block: a frame-based variable, used from the start.

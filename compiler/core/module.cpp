@@ -9,8 +9,10 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/constant.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/expression.h"
 
 namespace {
 
@@ -213,10 +215,14 @@ Symbol* Module::DeclareAlias(const char* text, void* dimensions, int32_t dataTyp
     return Enter(NewAliasObject(text, dimensions, dataType, host), SymAlias, makePrivate);
 }
 
-Symbol* Module::DeclareConstant(const char* text, int32_t, Expression*, bool makePrivate) {
-    if (!text || !*text) return nullptr;
-    CheckDuplicate(text, SymConstant, makePrivate);
-    UnsupportedDeclaration("constant");
+// The constant owns the value from here on, also when the declaration is refused.
+Symbol* Module::DeclareConstant(const char* text, int32_t dataType, Expression* value,
+                                bool makePrivate) {
+    if (!text || !*text) {
+        delete value;
+        return nullptr;
+    }
+    return Enter(new Constant(text, dataType, value, this), SymConstant, makePrivate);
 }
 
 Namespace* Module::DeclareNamespace(const char* text, uint32_t flags) {

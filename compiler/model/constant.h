@@ -75,7 +75,7 @@ public:
     void StoreValue(ExprTerm* term, bool owned);
     void SetTypeName(const char* text);
     void SetEnumType(UserType* type);
-    UserType* GetEnumType();
+    UserType* GetEnumType() const;
     // The value expression's code as the type (the constant's own type when 0).
     void EmitValueText(CodeGen* gen, Code* out, int32_t type);
 

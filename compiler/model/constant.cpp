@@ -317,12 +317,14 @@ ExprTerm* Constant::GetValue() {
 }
 
 // Folds the expression afresh. The cached value may be the expression's old fold, so it
-// is forgotten first and made again on the next GetValue.
+// is replaced by the new one (or made again on the next GetValue when none results).
 ExprTerm* Constant::FoldedValue() {
     if (!valueExpression) return evaluatedValue;
     DropEvaluatedValue();
     valueExpression->DropConstCache();
-    return valueExpression->GetConstValue(DtypeAny);
+    ExprTerm* term = valueExpression->GetConstValue(DtypeAny);
+    if (term) StoreValue(term, false);
+    return term;
 }
 
 void Constant::SetZeroValue() {
@@ -386,7 +388,9 @@ void Constant::EmitValueText(CodeGen* gen, Code* out, int32_t type) {
         valueExpression->GenerateCode(gen, type ? type : dataType, out, 0);
 }
 
+// The value made from the old expression goes with it.
 void Constant::SetValueExpression(Expression* value) {
+    DropEvaluatedValue();
     delete valueExpression;
     valueExpression = value;
 }

@@ -267,6 +267,14 @@ TEST_F(ConstantTest, StringConstantInC) {
     out.Append(" ");
     t->EmitValue(&cgen, &out, DtypeStr);
     EXPECT_EQ(TextOf(out), "VD_STRTBL_ADDR(7) VD_STRTBL(6)");
+
+    // Through the scope: C pools even a single letter; TQVM code takes no address.
+    Code text(CodeTypeC), vm(CodeTypeVm);
+    module->EmitStringAddress(&cgen, "abc", &text, 3);
+    module->EmitStringLiteral(&cgen, "x", &text, 1);
+    module->EmitStringAddress(&vmgen, "abc", &vm, 3);
+    EXPECT_EQ(TextOf(text), "VD_STRTBL_ADDR(7)VD_STRTBL(10)");
+    EXPECT_EQ(0u, vm.Size());
 }
 
 TEST_F(ConstantTest, StringLiteralsInTqvmCode) {

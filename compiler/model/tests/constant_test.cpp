@@ -214,6 +214,42 @@ TEST_F(ConstantTest, ResolvedNamesReachTheUsesOfAConstant) {
     EXPECT_EQ(6u, c->GetValue()->Word());
 }
 
+TEST_F(ConstantTest, ZeroValuesAndMadeTerms) {
+    for (int32_t type : {DtypeByte, DtypeSng, DtypeStr, DtypeULong}) {
+        Constant constant("Z", type, module);
+        constant.SetZeroValue();
+        EXPECT_FALSE(constant.HasValue()) << type;
+        ExprTerm* zero = constant.GetValue();
+        ASSERT_NE(nullptr, zero);
+        EXPECT_EQ(type, zero->DataType());
+        if (type == DtypeStr)
+            EXPECT_EQ(0, zero->TextLength());
+        else if (type == DtypeSng)
+            EXPECT_EQ(0.0, zero->Real());
+        else
+            EXPECT_EQ(0u, zero->Word());
+    }
+    Constant flag("F", DtypeBool, module);
+    flag.SetZeroValue();
+    EXPECT_EQ(TermNone, flag.GetValue()->TermClass()) << "Boolean gets no zero value";
+    Constant made("M", DtypeULong, module);
+    made.MakeTerm(70000);
+    EXPECT_TRUE(made.HasValue());
+    EXPECT_EQ(70000u, made.GetValue()->Word());
+}
+
+TEST_F(ConstantTest, DeclaredInModulesAndBlocks) {
+    Block block(module, "block", "inner");
+    Symbol* local = block.NewConstant("X", DtypeInt, Integer(3));
+    ASSERT_NE(nullptr, local);
+    EXPECT_EQ(local, block.LookupLocal("X", 0));
+    EXPECT_EQ(&block, static_cast<Constant*>(local)->ValueExpression()->GetBlock());
+    EXPECT_THROW(block.NewConstant("x", DtypeInt, Integer(4)), SymException);
+    ASSERT_NE(nullptr, Declare("Y", DtypeInt, Integer(1)));
+    EXPECT_THROW(module->DeclareConstant("Y", DtypeInt, Integer(2), false), SymException);
+    EXPECT_EQ(nullptr, module->DeclareConstant("", DtypeInt, Integer(2), false));
+}
+
 // ---- C definitions and values ----
 
 TEST_F(ConstantTest, CDefinitionLines) {

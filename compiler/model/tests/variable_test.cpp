@@ -487,3 +487,84 @@ TEST_F(VariableTest, IndexingMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VariableTest, FactoryPicksTheClassByTypeAndFlags) {
+    DimRecord ten = Dims({{0, 9}});
+    auto* packed = static_cast<Variable*>(Declare("p", DtypeBit, &ten));
+    auto* own = static_cast<Variable*>(Declare("o", DtypeNibble, nullptr, DeclOwnStorage));
+    auto* ref = static_cast<Variable*>(Declare("r", DtypeInt, nullptr, DeclReference | DeclVolatile));
+    EXPECT_FALSE(packed->HasOwnStorage());
+    EXPECT_TRUE(packed->IsSubByteType());
+    EXPECT_TRUE(packed->IsArray());
+    EXPECT_TRUE(own->HasOwnStorage());
+    EXPECT_FALSE(ref->IsSubByteType());
+    EXPECT_TRUE(ref->IsVolatile());
+    for (Variable* v : {packed, own, ref}) {
+        EXPECT_EQ(v->StorageClass(), StorageStatic) << v->Name();
+        EXPECT_EQ(v->Kind(), SymVariable) << v->Name();
+        EXPECT_STREQ(v->KindName(), "variable");
+        EXPECT_FALSE(v->IsBased());
+    }
+    struct Refused {
+        int32_t type;
+        const DimRecord* dims;
+        uint32_t flags;
+        const char* message;
+    } refused[] = {
+        {DtypeStr, &ten, 0, "attempted to create an unsupported array of strings"},
+        {DtypeStr, nullptr, 0, "attempted to create an unsupported string type"},
+        {DtypeLong, nullptr, DeclPersistent, "attempted to create an unsupported persistent variable"},
+    };
+    for (const Refused& r : refused) {
+        try {
+            main->DeclareVariable("s", r.type, const_cast<DimRecord*>(r.dims), r.flags);
+            ADD_FAILURE() << r.message;
+        } catch (InternalError* error) {
+            EXPECT_STREQ(error->Message(), r.message);
+            delete error;
+        }
+    }
+}
+
+TEST_F(VariableTest, StringLengthLimits) {
+    struct Case {
+        uint32_t length;
+        int32_t errors;
+        uint32_t elementSize;
+    } cases[] = {{255, 0, 257}, {1, 0, 3}, {256, 1, 0}, {0, 1, 0}};
+    for (const Case& k : cases) {
+        Variable s("s", DtypeStr, main);
+        s.SetLine(9);
+        s.SetStringLengthExpr(ExprTerm::NewUnsignedInteger(main, k.length));
+        EXPECT_EQ(s.Check(), k.errors) << k.length;
+        if (!k.errors) EXPECT_EQ(s.ElementSize(), k.elementSize) << k.length;
+    }
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:9: Error: string length must be less than 256\n"
+              "/src/main.bas:9: Error: string length must be greater than zero\n"
+              "2 errors.\n");
+}
+
+TEST_F(VariableTest, AssignmentChecks) {
+    Variable target("t", DtypeInt, main);
+    Variable pointer("v", DtypeVoid, main);
+    pointer.SetFlags(VarByRef);
+    std::unique_ptr<Expression> text(ExprTerm::NewString(main, "abc", true));
+    std::unique_ptr<Expression> byte(ExprTerm::NewByte(main, 7));
+    text->InferType(0);
+    byte->InferType(0);
+    EXPECT_EQ(target.CheckAssignment(DtypeInt, nullptr, text.get(), main, 3, nullptr), 1);
+    EXPECT_EQ(target.CheckAssignment(DtypeByte, nullptr, byte.get(), main, 4, "Byte"), 0);
+    EXPECT_EQ(target.CheckAssignment(DtypeVoid, nullptr, byte.get(), main, 5, nullptr), 1);
+    EXPECT_EQ(pointer.CheckAssignment(DtypeVoid, nullptr, byte.get(), main, 6, nullptr), 1);
+    EXPECT_EQ(target.CheckAssignment(DtypeInt, nullptr, nullptr, main, 7, nullptr), 0);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:3: Error: assignment type conflict; left:Integer, right:String\n"
+              "/src/main.bas:5: Error: cannot assign to a void type\n"
+              "/src/main.bas:6: Error: cannot assign through a void pointer\n"
+              "3 errors.\n");
+}
+
+}  // namespace

@@ -189,7 +189,7 @@ void BitVariable::Emit(CodeGen* gen, Code* out) {
         Variable::Emit(gen, out);
         return;
     }
-    WriteAccessCall(gen, out, false, dataType, nullptr, nullptr);
+    WriteAccessCall(gen, out, AccessGet, dataType, nullptr, nullptr);
 }
 
 void BitVariable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
@@ -198,7 +198,7 @@ void BitVariable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTe
         Variable::EmitStrDesc(gen, out, indexes, qualifier, asAddress);
         return;
     }
-    WriteAccessCall(gen, out, false, dataType, indexes, qualifier);
+    WriteAccessCall(gen, out, AccessGet, dataType, indexes, qualifier);
 }
 
 void BitVariable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
@@ -207,7 +207,7 @@ void BitVariable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList*
         Variable::EmitStrAssign(gen, out, type, indexes, qualifier, value);
         return;
     }
-    WriteAccessCall(gen, out, true, type, indexes, qualifier);
+    WriteAccessCall(gen, out, AccessSet, type, indexes, qualifier);
     value->GenerateCode(gen, DtypeByte, out, 0);
     out->Append(");");
 }
@@ -218,19 +218,19 @@ void BitVariable::EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t e
         Variable::EmitCStoreAt(gen, out, type, element, value);
         return;
     }
-    WriteElementCall(gen, out, true, type, element);
+    WriteElementCall(gen, out, AccessSet, type, element);
     value->GenerateCode(gen, DtypeByte, out, 0);
     out->Append(");");
 }
 
 // The host chain is walked to the outermost host, which names the byte array.
-void BitVariable::WriteAccessCall(CodeGen* gen, Code* out, bool set, int32_t type,
+void BitVariable::WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
                                   ExprList* indexes, ExprTerm* qualifier) {
     Expression* index = indexes && dimensionCount ? BuildIndexExpr(indexes, 0) : nullptr;
     uint32_t bit = index ? 0 : bitShift;
     uint32_t bytes = IsIndirect() && host ? host->ByteOffset() : byteOffset;
     if (IsBased()) {
-        BitNibAccessArgs(gen, out, set, type, indexes, qualifier, index, nullptr, bytes, bit);
+        BitNibAccessArgs(gen, out, access, type, indexes, qualifier, index, nullptr, bytes, bit);
         delete index;
         return;
     }
@@ -241,12 +241,12 @@ void BitVariable::WriteAccessCall(CodeGen* gen, Code* out, bool set, int32_t typ
         if (!index) bit += h->BitShift();
         bytes += h->ByteOffset();
     }
-    last->BitNibAccessArgs(gen, out, set, type, last == this ? indexes : nullptr, qualifier, index,
+    last->BitNibAccessArgs(gen, out, access, type, last == this ? indexes : nullptr, qualifier, index,
                            nullptr, bytes, bit);
     delete index;
 }
 
-void BitVariable::WriteElementCall(CodeGen* gen, Code* out, bool set, int32_t type,
+void BitVariable::WriteElementCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
                                    uint32_t element) {
     uint32_t bytes = byteOffset;
     uint32_t bit = bitShift;
@@ -258,14 +258,14 @@ void BitVariable::WriteElementCall(CodeGen* gen, Code* out, bool set, int32_t ty
         bit += 4 * (element & 1);
     }
     Variable* target = host ? host : this;
-    target->BitNibAccessArgs(gen, out, set, type, nullptr, nullptr, nullptr, nullptr, bytes, bit);
+    target->BitNibAccessArgs(gen, out, access, type, nullptr, nullptr, nullptr, nullptr, bytes, bit);
 }
 
-void BitVariable::BitNibAccessArgs(CodeGen* gen, Code* out, bool set, int32_t type,
+void BitVariable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
                                    ExprList* indexes, ExprTerm* qualifier, Expression* index,
                                    Expression* address, uint32_t bytes, uint32_t bit) {
     if (IsIndirect() && host) bytes += host->ByteOffset();
-    Variable::BitNibAccessArgs(gen, out, set, type, indexes, qualifier, index,
+    Variable::BitNibAccessArgs(gen, out, access, type, indexes, qualifier, index,
                                address ? address : BaseExpression(), bytes, bit + bitShift);
 }
 
@@ -296,7 +296,7 @@ void BitVariable::EmitCInitCode(CodeGen* gen, Code* out) {
     if (!subByte || !IsCOutput(gen)) return;
     if (initValue) {
         gen->EmitIndent(1, out);
-        WriteAccessCall(gen, out, true, dataType, nullptr, nullptr);
+        WriteAccessCall(gen, out, AccessSet, dataType, nullptr, nullptr);
         initValue->GenerateCode(gen, DtypeByte, out, 0);
         out->Append(");\n");
         return;

@@ -815,9 +815,32 @@ void Variable::DimText(CodeGen*, Code* out, bool reverse) {
     }
 }
 uint32_t Variable::TypeTraits() const { return 0; }
-void Variable::BitNibAccessArgs(CodeGen*, Code*, bool, int32_t, ExprList*, ExprTerm*, Expression*,
-                                Expression*, uint32_t, uint32_t) {
-    NotAvailable(__LINE__, "the access text");
+// The arguments of vdGetBit, vdSetBit, vdGetNib and vdSetNib: the byte's address and
+// the bit (or nibble) inside it.
+void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                ExprList* indexes, ExprTerm*, Expression* index,
+                                Expression* addressExpr, uint32_t bytes, uint32_t bit) {
+    if (access != AccessAddress)
+        out->Printf("%s%s((%s *)", access == AccessSet ? "vdSet" : "vdGet",
+                    type == DtypeBit ? "Bit" : "Nib", "uint8_t");
+    if (addressExpr) {
+        addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
+    } else {
+        if (!dimensionCount) out->Append("&");
+        EmitCName(gen, out, 0);
+        if (indexes) NotAvailable(__LINE__, "an element reference");
+    }
+    if (bytes + bit / 8) out->Printf(" + %u", bytes + bit / 8);
+    if (access == AccessAddress) return;
+    out->Append(", ");
+    const uint32_t position = type == DtypeNibble ? (bit >> 2) & 1 : bit & 7;
+    if (index) {
+        index->GenerateCode(gen, DtypeUInt, out, 0);
+        if (position) out->Printf(" + %u", position);
+    } else {
+        out->Printf("%u", position);
+    }
+    out->Append(access == AccessSet ? ", " : ")");
 }
 
 // ---- Declaration check ----

@@ -568,3 +568,38 @@ TEST_F(VariableTest, AssignmentChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VariableTest, CAccessOfPackedBitsGoesThroughTheHost) {
+    auto* first = static_cast<BitVariable*>(Used("first", DtypeBit));
+    Used("nib", DtypeNibble);
+    for (int i = 0; i < 8; i++) Used(("filler" + std::to_string(i)).c_str(), DtypeBit);
+    auto* last = static_cast<BitVariable*>(Used("last", DtypeBit));
+    Declare("idle", DtypeBit);
+    last->SetInitValue(ExprTerm::NewByte(main, 1));
+    EXPECT_EQ(last->Check(), 0);
+    ASSERT_NE(main->InitVariables(), nullptr);
+    EXPECT_EQ(main->InitVariables()->Count(), 1);
+    main->AllocateStorage(nullptr, &c);
+    auto* host = static_cast<Variable*>(main->LookupLocal("~globalBitNibHost", 0));
+    ASSERT_NE(host, nullptr);
+    // The unreferenced Bit takes no room: 4 + 10 bits fit in two bytes.
+    EXPECT_EQ(host->TotalSize(), 2u);
+
+    Code out(CodeTypeC);
+    first->Emit(&c, &out);
+    out.Append("\n");
+    std::unique_ptr<Expression> zero(ExprTerm::NewByte(main, 0));
+    last->EmitStrAssign(&c, &out, DtypeBit, nullptr, nullptr, zero.get());
+    out.Append("\n");
+    last->EmitCInitCode(&c, &out);
+    host->EmitCDefinition(0, &c, &out, 1);
+    EXPECT_EQ(TextOf(out),
+              "vdGetBit((uint8_t *)_mmain_vv_globalBitNibHost, 4)\n"
+              "vdSetBit((uint8_t *)_mmain_vv_globalBitNibHost + 1, 5, 0);\n"
+              "\tvdSetBit((uint8_t *)_mmain_vv_globalBitNibHost + 1, 5, 1);\n"
+              "static uint8_t _mmain_vv_globalBitNibHost[2];\n");
+}
+
+}  // namespace

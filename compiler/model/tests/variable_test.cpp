@@ -3,7 +3,12 @@
 // Bit and Nibble variables, their TQVM access, and their C definitions.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +17,7 @@
 #include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/variable.h"
+#include "compiler/output/process.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
@@ -600,6 +606,90 @@ TEST_F(VariableTest, CAccessOfPackedBitsGoesThroughTheHost) {
               "vdSetBit((uint8_t *)_mmain_vv_globalBitNibHost + 1, 5, 0);\n"
               "\tvdSetBit((uint8_t *)_mmain_vv_globalBitNibHost + 1, 5, 1);\n"
               "static uint8_t _mmain_vv_globalBitNibHost[2];\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a program, its standard output into a file; the exit status, or -1.
+int RunTool(const std::vector<std::string>& command, const std::string& output) {
+    std::vector<const char*> argv;
+    for (const std::string& word : command) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    int saved = dup(1);
+    FILE* out = std::fopen(output.c_str(), "w");
+    if (!out) return -1;
+    dup2(fileno(out), 1);
+    uint32_t status = 256;
+    bool started = RunProcess(argv.data(), status, nullptr);
+    dup2(saved, 1);
+    close(saved);
+    std::fclose(out);
+    return started ? static_cast<int>(status) : -1;
+}
+
+// A stand-in for the run-time library's sub-byte calls: bit n of a byte, nibble 0 the
+// low and nibble 1 the high half.
+const char* const SubByteRuntime =
+    "#include <stdint.h>\n#include <stdio.h>\n"
+    "static void vdSetBit(uint8_t *p, unsigned n, unsigned v)\n"
+    "{ if (v & 1) *p |= 1u << n; else *p &= ~(1u << n); }\n"
+    "static unsigned vdGetBit(uint8_t *p, unsigned n) { return (*p >> n) & 1; }\n"
+    "static void vdSetNib(uint8_t *p, unsigned n, unsigned v)\n"
+    "{ *p = (*p & (n ? 0x0F : 0xF0)) | ((v & 0x0F) << (4 * n)); }\n"
+    "static unsigned vdGetNib(uint8_t *p, unsigned n) { return (*p >> (4 * n)) & 0x0F; }\n";
+
+// The bytes that the C calls leave in the host are the ones the TQVM masks describe.
+TEST_F(VariableTest, CAccessAgreesWithTheTqvmMasks) {
+    struct Item {
+        const char* name;
+        int32_t type;
+        uint32_t value;
+        BitVariable* v = nullptr;
+    } items[] = {{"a", DtypeBit, 1},    {"n1", DtypeNibble, 0xA}, {"b", DtypeBit, 0},
+                 {"c", DtypeBit, 1},    {"n2", DtypeNibble, 0x5}, {"d", DtypeBit, 1},
+                 {"n3", DtypeNibble, 0x3}, {"e", DtypeBit, 1},    {"f", DtypeBit, 1}};
+    for (Item& item : items) item.v = static_cast<BitVariable*>(Used(item.name, item.type));
+    main->AllocateStorage(nullptr, &c);
+    auto* host = static_cast<Variable*>(main->LookupLocal("~globalBitNibHost", 0));
+    ASSERT_NE(host, nullptr);
+
+    std::vector<uint8_t> expected(host->TotalSize());
+    Code program(CodeTypeC);
+    program.Append(SubByteRuntime);
+    host->EmitCDefinition(0, &c, &program, 1);
+    program.Append("int main(void)\n{\n");
+    for (const Item& item : items) {
+        std::unique_ptr<Expression> value(ExprTerm::NewByte(main, item.value));
+        item.v->EmitStrAssign(&c, &program, item.type, nullptr, nullptr, value.get());
+        program.Append("\n");
+        expected[item.v->ByteOffset()] |= (item.value << item.v->BitShift()) & item.v->Mask();
+    }
+    for (const Item& item : items) {
+        program.Printf("if (%u != ", item.value);
+        item.v->Emit(&c, &program);
+        program.Append(") return 1;\n");
+    }
+    program.Printf("fwrite(_mmain_vv_globalBitNibHost, 1, %u, stdout);\nreturn 0;\n}\n",
+                   host->TotalSize());
+
+    char dir[] = "/tmp/vandrel-subbyteXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string source = std::string(dir) + "/bits.c", exe = std::string(dir) + "/bits",
+                bytes = std::string(dir) + "/bytes", log = std::string(dir) + "/log";
+    FILE* file = std::fopen(source.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    program.Write(file, 0, program.length);
+    std::fclose(file);
+    ASSERT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0)
+        << TextOf(program);
+    ASSERT_EQ(RunTool({exe}, bytes), 0) << TextOf(program);
+    std::ifstream in(bytes, std::ios::binary);
+    std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(actual, std::string(expected.begin(), expected.end()));
+    for (const auto& path : {source, exe, bytes, log}) unlink(path.c_str());
+    rmdir(dir);
 }
 
 }  // namespace

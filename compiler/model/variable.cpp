@@ -83,6 +83,14 @@ int32_t Variable::FailAt(Block* scope, uint32_t atLine, const char* format, ...)
     return 1;
 }
 
+// Gives an expression of the declaration its context, binds its names and checks it;
+// the errors found.
+static int32_t CheckDeclExpr(Expression* expression, Block* scope) {
+    expression->SetContext(scope, scope ? scope->GetProcedure() : nullptr);
+    if (int32_t errors = expression->InferType(1)) return errors;
+    return expression->Check(0, 0);
+}
+
 // ---- Construction ----
 
 Variable::Variable(const char* name, int32_t dataType, Block* block)
@@ -222,13 +230,16 @@ bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModul
 
 // ---- Uses ----
 
+// A member variable keeps its class in use.
 void Variable::MarkUsed() {
     Symbol::MarkUsed();
+    if (Symbol* owner = GetClass()) owner->MarkUsed();
     MarkMembersUsed();
 }
 
 void Variable::MarkUnused() {
     Symbol::MarkUnused();
+    if (Symbol* owner = GetClass()) owner->MarkUnused();
     MarkMembersUnused();
 }
 
@@ -886,8 +897,7 @@ int32_t Variable::CheckInitialization(int32_t type) {
         return Fail("\"%s\", a structure cannot have an initialization value", Name());
     if (type == DtypeClass && classType) return 0;
     if (dimensionCount) return Fail("\"%s\", improper array initialization", Name());
-    initValue->SetContext(block, nullptr);
-    int32_t errors = initValue->Check(0, 0);
+    int32_t errors = CheckDeclExpr(initValue, block);
     if (errors) return errors;
     errors = CheckAssignment(type, nullptr, initValue, block, line, nullptr);
     if (!initValue->GetConstValue(DtypeAny))
@@ -971,8 +981,7 @@ bool Variable::EvalBound(BoundCell& cell, int32_t& value, int32_t& errors) {
         errors += Fail("missing array dimension expression");
         return false;
     }
-    cell.expression->SetContext(block, nullptr);
-    if (int32_t found = cell.expression->Check(0, 0)) {
+    if (int32_t found = CheckDeclExpr(cell.expression, block)) {
         errors += found;
         return false;
     }
@@ -1012,8 +1021,7 @@ int32_t Variable::EvalDimensions() {
 }
 
 int32_t Variable::CheckStringLength() {
-    stringLengthExpr->SetContext(block, nullptr);
-    if (int32_t errors = stringLengthExpr->Check(0, 0)) return errors;
+    if (int32_t errors = CheckDeclExpr(stringLengthExpr, block)) return errors;
     ExprTerm* constant = stringLengthExpr->GetConstValue(DtypeAny);
     if (!constant || !TypeHasAttr(constant->DataType(), AttrIntegral))
         return Fail("string length must be a constant integral expression");
@@ -1093,8 +1101,7 @@ int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes
         Expression* index = item->GetExpression();
         n++;
         if (!index) continue;
-        index->SetContext(scope, nullptr);
-        errors += index->Check(0, 0);
+        errors += CheckDeclExpr(index, scope);
         if (!unchecked && !TypeHasAttr(index->DataType(), AttrIntegral | AttrUndefined))
             errors += FailAt(scope, atLine, "index %u of array \"%s\" is not an integral expression", n,
                                     Name());

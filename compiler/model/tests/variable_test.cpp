@@ -693,3 +693,52 @@ TEST_F(VariableTest, CAccessAgreesWithTheTqvmMasks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VariableTest, BoundExpressionsAreFolded) {
+    Used("limit", DtypeInt);
+    struct Case {
+        const char* name;
+        Expression* low;
+        Expression* high;
+        bool countForm;
+        int32_t errors;
+        int32_t lowValue, highValue;
+    } cases[] = {
+        // Written as an element count: five elements are 0 to 4.
+        {"counted", nullptr, ExprTerm::NewInteger(main, 5), true, 0, 0, 4},
+        {"folded", ExprTerm::NewInteger(main, 2), ExprTerm::NewInteger(main, 6), false, 0, 2, 6},
+        // A failed bound takes its replacement: 0 for a low, low + 1 for a high bound.
+        {"varying", nullptr, ExprTerm::NewName(main, "limit", nullptr, false, true), false, 1, 0,
+         1},
+        {"real", nullptr, ExprTerm::NewConstant(main, DtypeSng, 2.5), false, 1, 0, 1},
+    };
+    uint32_t line = 20;
+    for (Case& k : cases) {
+        DimRecord dims = Dims({{0, 0}});
+        if (k.low) {
+            dims.lowBounds[0].isExpression = 1;
+            dims.lowBounds[0].expression = k.low;
+        }
+        dims.highBounds[0].isExpression = 1;
+        dims.highBounds[0].expression = k.high;
+        dims.highBounds[0].countForm = k.countForm;
+        Variable* v = Declare(k.name, DtypeByte, &dims, 0, line++);
+        EXPECT_EQ(v->Check(), k.errors) << k.name;
+        EXPECT_EQ(v->LowBound(0), k.lowValue) << k.name;
+        EXPECT_EQ(v->HighBound(0), k.highValue) << k.name;
+        EXPECT_EQ(v->ElementCount(), static_cast<uint32_t>(k.highValue - k.lowValue + 1)) << k.name;
+    }
+    DimRecord missing = Dims({{0, 0}});
+    missing.highBounds[0].isExpression = 1;
+    missing.highBounds[0].expression = nullptr;
+    EXPECT_EQ(Declare("missing", DtypeByte, &missing, 0, line)->Check(), 1);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:22: Error: array dimension must be a constant integral expression\n"
+              "/src/main.bas:23: Error: array dimension must be a constant integral expression\n"
+              "/src/main.bas:24: Error: missing array dimension expression\n"
+              "3 errors.\n");
+}
+
+}  // namespace

@@ -545,7 +545,9 @@ TEST_F(VariableTest, StringLengthLimits) {
         s.SetLine(9);
         s.SetStringLengthExpr(ExprTerm::NewUnsignedInteger(main, k.length));
         EXPECT_EQ(s.Check(), k.errors) << k.length;
-        if (!k.errors) EXPECT_EQ(s.ElementSize(), k.elementSize) << k.length;
+        if (!k.errors) {
+            EXPECT_EQ(s.ElementSize(), k.elementSize) << k.length;
+        }
     }
     EXPECT_EQ(Messages(),
               "/src/main.bas:9: Error: string length must be less than 256\n"

@@ -15,6 +15,12 @@
 
 namespace {
 
+const char* const Revision = "$Rev: 2394 $";
+
+[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
+    throw new InternalError(sourceLine, __FILE__, Revision, message);
+}
+
 // Mode bits of a C definition that ask for an extern declaration.
 const uint32_t DefExtern = 0x2;
 const uint32_t DefExternMember = 0x200;
@@ -140,6 +146,15 @@ static void PushScalarAddress(const BitVariable* v, Code* out) {
 
 void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
                                 uint32_t offset) {
+    if (subByte && wantedType == DtypeRef && !(indexes && dimensionCount)) {
+        // The address of a sub-byte variable is the address of its byte.
+        const uint32_t position = bitShift + offset;
+        if (position % 8)
+            Throw(__LINE__, "attempt to generate a reference to a non-byte-aligned sub-byte type "
+                            "variable");
+        ReferenceVar::EmitVmAddress(gen, wantedType, out, nullptr, position / 8);
+        return;
+    }
     if (!subByte || wantedType == DtypeRef || (indexes && dimensionCount) || offset || IsBased()) {
         ReferenceVar::EmitVmAddress(gen, wantedType, out, indexes, offset);
         return;
@@ -153,8 +168,7 @@ void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
 void BitVariable::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                              uint32_t offset) {
     if (wantedType == DtypeRef && subByte && !(ownStorage && !index && !offset))
-        throw new InternalError(__LINE__, __FILE__, nullptr,
-                                "attempt to generate a reference to a sub-byte type variable");
+        Throw(__LINE__, "attempt to generate a reference to a sub-byte type variable");
     ReferenceVar::EmitVmLoad(gen, wantedType, out, index, offset);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -741,6 +742,37 @@ TEST_F(VariableTest, BoundExpressionsAreFolded) {
               "/src/main.bas:23: Error: array dimension must be a constant integral expression\n"
               "/src/main.bas:24: Error: missing array dimension expression\n"
               "3 errors.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, ReferencesToUnalignedSubByteVariablesAreInternalErrors) {
+    Variable* host = Declare("host", DtypeByte);
+    BitVariable bit("b", DtypeBit, main);
+    bit.SetOwnStorage(false);
+    bit.PlaceAt(host, 4);
+    Code out(CodeTypeVm);
+    struct Case {
+        std::function<void()> emit;
+        const char* message;
+    } cases[] = {
+        {[&] { bit.EmitVmAddress(&vm, DtypeRef, &out, nullptr, 0); },
+         "attempt to generate a reference to a non-byte-aligned sub-byte type variable"},
+        {[&] { bit.EmitVmLoad(&vm, DtypeRef, &out, nullptr, 0); },
+         "attempt to generate a reference to a sub-byte type variable"},
+    };
+    for (const Case& k : cases) {
+        try {
+            k.emit();
+            ADD_FAILURE() << k.message;
+        } catch (InternalError* error) {
+            EXPECT_STREQ(error->Message(), k.message);
+            delete error;
+        }
+    }
+    EXPECT_EQ(out.Size(), 0u);
 }
 
 }  // namespace

@@ -776,3 +776,31 @@ TEST_F(VariableTest, ReferencesToUnalignedSubByteVariablesAreInternalErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VariableTest, StringArraysNeedAllocatedStrings) {
+    Module* basicx = compiler.NewModule("bx", "/src/bx.bas");
+    basicx->SetLanguage(LangBasicX);
+    DimRecord ten = Dims({{1, 10}});
+    Variable names("names", &ten, DtypeStr, basicx);
+    names.SetLine(12);
+    EXPECT_EQ(names.Check(), 1);
+    EXPECT_EQ(Messages(),
+              "/src/bx.bas:12: Error: array of type String is allowed only if Option AllocStr is "
+              "in effect\n1 error.\n");
+}
+
+TEST_F(VariableTest, ListingLines) {
+    DimRecord grid = Dims({{1, 3}, {0, 0}});
+    Variable* table = Used("table", DtypeInt, &grid);
+    Variable* count = Declare("count", DtypeLong);
+    table->Check();
+    table->SetAddress(0x120, false);
+    EXPECT_EQ(Capture([&](FILE* f) { table->WriteListing(f); }),
+              "variable Integer:main.table(1 to 3, 0)[288]");
+    EXPECT_EQ(Capture([&](FILE* f) { count->WriteListing(f); }),
+              "variable Long:main.count[--] (not referenced)");
+}
+
+}  // namespace

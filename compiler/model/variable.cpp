@@ -145,8 +145,6 @@ const char* Variable::DataTypeName() const {
     return Symbol::DataTypeName();
 }
 
-void Variable::Emit(CodeGen* gen, Code* out) { Symbol::Emit(gen, out); }
-
 void Variable::SetCPrefix(const char* text, bool keep) {
     Symbol::SetCPrefix(text, keep);
     if (memberTable)
@@ -198,7 +196,6 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
 }
 
 bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return false; }
-void Variable::EmitCType(CodeGen* gen, Code* out) { Symbol::EmitCType(gen, out); }
 
 void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
     if (!out) return;

@@ -63,12 +63,10 @@ public:
     int32_t Kind() const override;
     const char* KindName() const override;
     const char* DataTypeName() const override;
-    void Emit(CodeGen* gen, Code* out) override;
     void SetCPrefix(const char* text, bool keep) override;
     const char* CPrefix() const override;
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     bool EmitStaticDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
-    void EmitCType(CodeGen* gen, Code* out) override;
     void EmitCName(CodeGen* gen, Code* out, uint32_t flags) override;
     void EmitDeclaration(CodeGen* gen, FILE* file) override;
     void SetStateFlag(bool value) override;

@@ -17,6 +17,7 @@
 
 #include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
+#include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/process.h"
 #include "compiler/output/vmopcodes.h"
@@ -801,6 +802,40 @@ TEST_F(VariableTest, ListingLines) {
               "variable Integer:main.table(1 to 3, 0)[288]");
     EXPECT_EQ(Capture([&](FILE* f) { count->WriteListing(f); }),
               "variable Long:main.count[--] (not referenced)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, EnumerationTypedVariables) {
+    auto* color = static_cast<Enum*>(main->DeclareEnum("Color", true));
+    ASSERT_NE(color, nullptr);
+    ASSERT_TRUE(color->AddOwned(new EnumMember("Red", nullptr, main)));
+    auto* shown = static_cast<Variable*>(main->DeclareVariable("shown", DtypeUserType, nullptr, 0));
+    shown->SetLine(4);
+    shown->SetTypeName("Color");
+    Variable* hidden = Declare("hidden", DtypeUserType, nullptr, 0, 5);
+    hidden->SetTypeName("color");
+    EXPECT_EQ(shown->Check(), 1);
+    EXPECT_EQ(hidden->Check(), 0);
+    for (Variable* v : {shown, hidden}) {
+        EXPECT_EQ(v->DataType(), DtypeEnum) << v->Name();
+        EXPECT_EQ(v->ElementSize(), DataTypeSize(DtypeEnum)) << v->Name();
+    }
+    std::unique_ptr<Expression> member(ExprTerm::NewName(main, "Red", nullptr, false, true));
+    std::unique_ptr<Expression> number(ExprTerm::NewByte(main, 1));
+    for (Expression* e : {member.get(), number.get()}) {
+        e->SetContext(main, nullptr);
+        e->InferType(1);
+    }
+    EXPECT_EQ(hidden->CheckAssignment(DtypeEnum, nullptr, member.get(), main, 6, nullptr), 0);
+    EXPECT_EQ(hidden->CheckAssignment(DtypeEnum, nullptr, number.get(), main, 7, "Color"), 1);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:4: Error: a Public variable cannot have a type that is a Private "
+              "enumeration\n"
+              "/src/main.bas:7: Error: assignment type conflict; left:Color, right:Byte\n"
+              "2 errors.\n");
 }
 
 }  // namespace

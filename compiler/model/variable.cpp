@@ -83,6 +83,14 @@ int32_t Variable::FailAt(Block* scope, uint32_t atLine, const char* format, ...)
     return 1;
 }
 
+// Gives an expression of the declaration its context, binds its names and checks it;
+// the errors found.
+static int32_t CheckDeclExpr(Expression* expression, Block* scope) {
+    expression->SetContext(scope, scope ? scope->GetProcedure() : nullptr);
+    if (int32_t errors = expression->InferType(1)) return errors;
+    return expression->Check(0, 0);
+}
+
 // ---- Construction ----
 
 Variable::Variable(const char* name, int32_t dataType, Block* block)
@@ -137,8 +145,6 @@ const char* Variable::DataTypeName() const {
     return Symbol::DataTypeName();
 }
 
-void Variable::Emit(CodeGen* gen, Code* out) { Symbol::Emit(gen, out); }
-
 void Variable::SetCPrefix(const char* text, bool keep) {
     Symbol::SetCPrefix(text, keep);
     if (memberTable)
@@ -190,7 +196,6 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
 }
 
 bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return false; }
-void Variable::EmitCType(CodeGen* gen, Code* out) { Symbol::EmitCType(gen, out); }
 
 void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
     if (!out) return;
@@ -222,13 +227,16 @@ bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModul
 
 // ---- Uses ----
 
+// A member variable keeps its class in use.
 void Variable::MarkUsed() {
     Symbol::MarkUsed();
+    if (Symbol* owner = GetClass()) owner->MarkUsed();
     MarkMembersUsed();
 }
 
 void Variable::MarkUnused() {
     Symbol::MarkUnused();
+    if (Symbol* owner = GetClass()) owner->MarkUnused();
     MarkMembersUnused();
 }
 
@@ -815,9 +823,32 @@ void Variable::DimText(CodeGen*, Code* out, bool reverse) {
     }
 }
 uint32_t Variable::TypeTraits() const { return 0; }
-void Variable::BitNibAccessArgs(CodeGen*, Code*, bool, int32_t, ExprList*, ExprTerm*, Expression*,
-                                Expression*, uint32_t, uint32_t) {
-    NotAvailable(__LINE__, "the access text");
+// The arguments of vdGetBit, vdSetBit, vdGetNib and vdSetNib: the byte's address and
+// the bit (or nibble) inside it.
+void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                ExprList* indexes, ExprTerm*, Expression* index,
+                                Expression* addressExpr, uint32_t bytes, uint32_t bit) {
+    if (access != AccessAddress)
+        out->Printf("%s%s((%s *)", access == AccessSet ? "vdSet" : "vdGet",
+                    type == DtypeBit ? "Bit" : "Nib", "uint8_t");
+    if (addressExpr) {
+        addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
+    } else {
+        if (!dimensionCount) out->Append("&");
+        EmitCName(gen, out, 0);
+        if (indexes) NotAvailable(__LINE__, "an element reference");
+    }
+    if (bytes + bit / 8) out->Printf(" + %u", bytes + bit / 8);
+    if (access == AccessAddress) return;
+    out->Append(", ");
+    const uint32_t position = type == DtypeNibble ? (bit >> 2) & 1 : bit & 7;
+    if (index) {
+        index->GenerateCode(gen, DtypeUInt, out, 0);
+        if (position) out->Printf(" + %u", position);
+    } else {
+        out->Printf("%u", position);
+    }
+    out->Append(access == AccessSet ? ", " : ")");
 }
 
 // ---- Declaration check ----
@@ -863,8 +894,7 @@ int32_t Variable::CheckInitialization(int32_t type) {
         return Fail("\"%s\", a structure cannot have an initialization value", Name());
     if (type == DtypeClass && classType) return 0;
     if (dimensionCount) return Fail("\"%s\", improper array initialization", Name());
-    initValue->SetContext(block, nullptr);
-    int32_t errors = initValue->Check(0, 0);
+    int32_t errors = CheckDeclExpr(initValue, block);
     if (errors) return errors;
     errors = CheckAssignment(type, nullptr, initValue, block, line, nullptr);
     if (!initValue->GetConstValue(DtypeAny))
@@ -948,8 +978,7 @@ bool Variable::EvalBound(BoundCell& cell, int32_t& value, int32_t& errors) {
         errors += Fail("missing array dimension expression");
         return false;
     }
-    cell.expression->SetContext(block, nullptr);
-    if (int32_t found = cell.expression->Check(0, 0)) {
+    if (int32_t found = CheckDeclExpr(cell.expression, block)) {
         errors += found;
         return false;
     }
@@ -989,8 +1018,7 @@ int32_t Variable::EvalDimensions() {
 }
 
 int32_t Variable::CheckStringLength() {
-    stringLengthExpr->SetContext(block, nullptr);
-    if (int32_t errors = stringLengthExpr->Check(0, 0)) return errors;
+    if (int32_t errors = CheckDeclExpr(stringLengthExpr, block)) return errors;
     ExprTerm* constant = stringLengthExpr->GetConstValue(DtypeAny);
     if (!constant || !TypeHasAttr(constant->DataType(), AttrIntegral))
         return Fail("string length must be a constant integral expression");
@@ -1070,8 +1098,7 @@ int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes
         Expression* index = item->GetExpression();
         n++;
         if (!index) continue;
-        index->SetContext(scope, nullptr);
-        errors += index->Check(0, 0);
+        errors += CheckDeclExpr(index, scope);
         if (!unchecked && !TypeHasAttr(index->DataType(), AttrIntegral | AttrUndefined))
             errors += FailAt(scope, atLine, "index %u of array \"%s\" is not an integral expression", n,
                                     Name());

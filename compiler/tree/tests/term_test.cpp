@@ -435,6 +435,88 @@ TEST_F(NamedTermTest, UnplacedVariableHasNoValueCode) {
     delete number;
 }
 
+TEST_F(NamedTermTest, ConstantIndicesOutsideTheBoundsAreWarnedAbout) {
+    DimRecord dims;
+    dims.count = 2;
+    for (int n = 0; n < 2; n++) {
+        dims.lowBounds[n].number = 1;
+        dims.highBounds[n].number = 10;
+    }
+    main->AddSymbol(new Variable("grid", &dims, DtypeByte, main), false);
+    ExprList* indexes = new ExprList(ExprTerm::NewConstant(main, DtypeIntegral, 0));
+    indexes->Append(ExprTerm::NewConstant(main, DtypeIntegral, 11), false);
+    ExprTerm* grid = At(ExprTerm::NewName(main, "grid", indexes, true, true), 17);
+    grid->InferType(0);
+    EXPECT_EQ(grid->TermClass(), TermArrayRef);
+    EXPECT_EQ(grid->Check(0, 0), 0);
+    EXPECT_EQ(grid->ArrayCountCheck(), 2);
+    ExprTerm* whole = Bound("grid");
+    EXPECT_EQ(whole->RawType(), DtypeArrayRef);
+    EXPECT_EQ(whole->Check(4, 0), 0);
+    EXPECT_EQ(whole->DataType(), DtypeArrayRef);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:17: Warning(9): first index of \"grid\" is less than the lower bound\n"
+              "/src/main.bas:17: Warning(9): second index of \"grid\" is greater than the upper "
+              "bound\n");
+    EXPECT_EQ(Dump(grid), "grid(0, 11)");
+    delete grid;
+    delete whole;
+}
+
+TEST_F(NamedTermTest, DataAddressPropertyBindsFoldsAndIsChecked) {
+    auto* block = new Variable("block", DtypeByte, main);
+    block->SetStorageClass(StorageStatic);
+    block->SetAddress(0x200, false);
+    main->AddSymbol(block, false);
+    auto* local = new Variable("local", DtypeByte, main);
+    local->SetAddress(6, false);
+    main->AddSymbol(local, false);
+    for (const char* name : {"block.DataAddress", "block.@"}) {
+        ExprTerm* address = Bound(name);
+        EXPECT_EQ(address->TermClass(), TermDataAddress) << name;
+        EXPECT_STREQ(address->Text(), "block");
+        EXPECT_EQ(address->DataType(), TargetAddrType);
+        EXPECT_EQ(address->Check(0, 0), 0);
+        ASSERT_NE(address->GetConstValue(), nullptr);
+        EXPECT_EQ(address->GetConstValue()->Word(), 0x200u);
+        delete address;
+    }
+    // Only a frame-based variable has a constant address when one is asked for.
+    ExprTerm* inFrame = Bound("local");
+    ExprTerm* isStatic = Bound("block");
+    EXPECT_TRUE(inFrame->Fold(DtypeAny, 3));
+    EXPECT_FALSE(inFrame->Fold(DtypeAny, 0));
+    EXPECT_FALSE(isStatic->Fold(DtypeAny, 3));
+    ExprTerm* frameAddress = inFrame->GetConstValue(DtypeAny, 3);
+    EXPECT_EQ(frameAddress->Word(), 6u);
+    delete frameAddress;
+    delete inFrame;
+    delete isStatic;
+
+    main->SetLanguage(LangBasicX);
+    ExprTerm* refused = Bound("block.DataAddress", 19);
+    EXPECT_EQ(refused->Check(0, 0), 1);
+    EXPECT_EQ(Messages(), "/src/main.bas:19: Error: use of the DataAddress property for \"block\" is "
+                          "not supported for BasicX\n");
+    main->SetLanguage(LangPBasic);
+    ExprTerm* plain = Bound("block.DataAddress");
+    EXPECT_EQ(plain->TermClass(), TermUndefined);
+    delete refused;
+    delete plain;
+}
+
+TEST_F(TermTest, PooledStringsGoThroughTheStringTable) {
+    ExprTerm* text = ExprTerm::NewString(main, "abc", true);
+    EXPECT_EQ(CText(text, DtypeStr), "VD_STRTBL(0)");
+    Code out(CodeTypeC);
+    EXPECT_TRUE(text->GenerateOutputCode(&cgen, &out, 0));
+    EXPECT_EQ(TextOf(out), "vdSendPStrN((const char *)VD_STRTBL_ADDR(1), 3);\n");
+    ExprTerm* other = ExprTerm::NewString(main, "de", true);
+    EXPECT_EQ(CText(other, DtypeStr), "VD_STRTBL(4)");
+    delete text;
+    delete other;
+}
+
 // ---- Texts ----
 
 TEST_F(TermTest, LiteralTexts) {

@@ -10,6 +10,7 @@
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
@@ -225,10 +226,46 @@ Symbol* Module::DeclareConstant(const char* text, int32_t dataType, Expression* 
     return Enter(new Constant(text, dataType, value, this), SymConstant, makePrivate);
 }
 
+// Namespaces reopen: a second declaration of the name answers the first.
 Namespace* Module::DeclareNamespace(const char* text, uint32_t flags) {
     if (!text || !*text) return nullptr;
-    CheckDuplicate(text, SymNamespace, (flags & SymPrivate) != 0);
-    UnsupportedDeclaration("namespace");
+    const bool makePrivate = (flags & SymPrivate) != 0;
+    CheckDuplicate(text, SymNamespace, makePrivate);
+    if (Namespace* present = FindNamespace(text, makePrivate, nullptr)) return present;
+    auto* ns = new Namespace(text, this, flags, DtypeNull);
+    ns->SetParent(openNamespace);
+    return static_cast<Namespace*>(Enter(ns, SymNamespace, makePrivate));
+}
+
+Symbol* Module::DeclareEnum(const char* text, bool makePrivate) {
+    if (!text || !*text) return nullptr;
+    CheckDuplicate(text, SymEnum, makePrivate);
+    return Enter(new Enum(text, this), SymEnum, makePrivate);
+}
+
+void Module::EnterNamespace(Namespace* ns) {
+    if (!ns) return;
+    ns->SetParent(openNamespace);
+    openNamespace = ns;
+}
+
+Namespace* Module::LeaveNamespace() {
+    if (openNamespace) openNamespace = openNamespace->Parent();
+    return openNamespace;
+}
+
+Block* Module::CurrentScope() const {
+    if (openNamespace) return openNamespace->GetNamespaceBlock();
+    return const_cast<Module*>(this);
+}
+
+Namespace* Module::FindNamespace(const char* text, bool makePrivate, Symbol** other) {
+    if (other) *other = nullptr;
+    SymTab* table = TableFor(makePrivate);
+    Symbol* found = table ? table->Lookup(text, 0) : nullptr;
+    if (found && found->Kind() == SymNamespace) return static_cast<Namespace*>(found);
+    if (other) *other = found;
+    return nullptr;
 }
 
 int32_t Module::FileSymbols() { return 0; }
@@ -327,8 +364,34 @@ void Module::SetExternTable(SymTab* table) {
 }
 
 SymTab* Module::TableFor(bool makePrivate) {
-    if (makePrivate) return GetSymTab(true, SymTabModule);
+    if (makePrivate) return PrivateTableFor(openNamespace);
+    if (openNamespace) return openNamespace->MemberSymTab();
     return compiler ? compiler->GlobalTable() : nullptr;
+}
+
+// Private declarations inside a namespace go to a private mirror of the open namespace
+// chain, whose namespaces are made in the module's private table as they are needed.
+SymTab* Module::PrivateTableFor(Namespace* ns) {
+    if (!ns) return GetSymTab(true, SymTabModule);
+    SymTab* outer = PrivateTableFor(ns->Parent());
+    if (!outer) return nullptr;
+    Symbol* found = outer->Lookup(ns->Name(), 0);
+    if (found && found->Kind() == SymNamespace) return static_cast<Namespace*>(found)->MemberSymTab();
+    if (found) return nullptr;
+    // The mirror is declared in the module itself, as a private namespace would be.
+    Namespace* open = openNamespace;
+    openNamespace = nullptr;
+    auto* mirror = new Namespace(ns->Name(), this, SymPrivate, DtypeNull);
+    openNamespace = open;
+    Symbol* parentMirror = outer->OwnerSymbol();
+    mirror->SetParent(parentMirror && parentMirror->Kind() == SymNamespace
+                          ? static_cast<Namespace*>(parentMirror)
+                          : nullptr);
+    if (!outer->Add(mirror)) {
+        delete mirror;
+        return nullptr;
+    }
+    return mirror->MemberSymTab();
 }
 
 // A public name may not repeat a private one of the same module, nor a private name a

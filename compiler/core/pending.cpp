@@ -14,9 +14,6 @@ int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
     return 1;
 }
 
-void Compiler::DefineDeviceSymbols(Module*, SourceReader*) {}
-void Compiler::UndefineDeviceSymbols(SourceReader*) {}
-
 int32_t Compiler::CheckOptions(const char*, bool) { return 0; }
 int32_t Compiler::Compile(const char*, const char*, const char*, int32_t, bool) {
     return 0;

@@ -17,11 +17,12 @@ class Code;
 class CodeGen;
 class Expression;
 class Module;
+class Namespace;
 
 // The scope of a namespace's (or class's) members.
 class NamespaceBlock : public Block {
 public:
-    NamespaceBlock(Block* parent, Symbol* owner, const char* kindName, const char* name,
+    NamespaceBlock(Block* parent, Namespace* owner, const char* kindName, const char* name,
                    int32_t tableType);
     ~NamespaceBlock() override;
 
@@ -29,10 +30,10 @@ public:
     int32_t OwnerKind() const override;
     Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags) override;
 
-    Symbol* OwnerSymbol() const { return ownerSymbol; }
+    Namespace* OwnerSymbol() const { return ownerSymbol; }
 
 private:
-    Symbol* ownerSymbol;
+    Namespace* ownerSymbol;
 };
 
 class Namespace : public Symbol {
@@ -86,9 +87,6 @@ public:
     virtual const char* TypeName(bool qualified);
     virtual bool RecursionSeen() const { return false; }
 
-    void AddDependency(Symbol* symbol);
-    bool DependsOn(const Symbol* type, bool directOnly) const;
-    void InsertBeforeDependents(SymList* list);
     const SymList& Dependencies() const { return dependencies; }
 
 protected:

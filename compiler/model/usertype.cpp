@@ -8,7 +8,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/util.h"
 #include "compiler/model/variable.h"
-#include "compiler/target/codegen.h"
+#include "compiler/core/code.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/term.h"
 
@@ -18,10 +18,6 @@ namespace {
 const int32_t NoOwnerKind = 25;
 // Lookup mode of a namespace's own searches.
 const int32_t NamespaceLookupMode = 4;
-
-bool IsCOutput(const CodeGen* gen) {
-    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
-}
 
 // Finished when referenced, kept, or when the block keeps unreferenced items.
 bool WantsFinish(const Symbol* s, uint32_t optimisation) {
@@ -74,9 +70,10 @@ Namespace::~Namespace() {
 
 const char* Namespace::NamespacePrefix(uint32_t) const { return cNamePrefix ? cNamePrefix : ""; }
 
+// The member table writes only C and C++ output.
 bool Namespace::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flagBits) {
     SymTab* table = MemberSymTab();
-    if (!IsCOutput(gen) || !out || !table || !memberBlock) return false;
+    if (!gen || !out || !table || !memberBlock) return false;
     const uint32_t before = out->Size();
     table->EmitCDefinitions(gen, out, nullptr, flagBits, level);
     return out->Size() != before;

@@ -203,9 +203,22 @@ void Expression::Print(FILE* file, uint32_t flags) {
     std::free(text);
 }
 
+namespace {
+// The user type of the variable a term names, or null.
+::UserType* VariableUserType(const Expression* e) {
+    Variable* variable =
+        e->Kind() == ExprKindTerm ? dynamic_cast<Variable*>(e->GetSymbol()) : nullptr;
+    return variable ? variable->GetUserType(true) : nullptr;
+}
+}  // namespace
+
+// Whether two values of an enumeration, structure or class type have the same type.
 bool Expression::SameVariable(int32_t type, Expression* other) {
-    if (!other || type != DtypeEnum) return false;
-    return UserType() == other->UserType();
+    if (!other) return false;
+    if (type == DtypeEnum) return UserType() == other->UserType();
+    if (type != DtypeStruct && type != DtypeClass) return false;
+    ::UserType* mine = VariableUserType(this);
+    return mine && mine == VariableUserType(other);
 }
 
 int32_t Expression::StatementDepth() const { return statement ? statement->Depth() : 0; }

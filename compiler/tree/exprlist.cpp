@@ -188,94 +188,78 @@ Procedure* ExprList::SetContext(Block* block, Procedure* proc) {
         proc = block->GetProcedure();
         procedure = proc;
     }
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->SetContext(block, proc);
+    ForEach([&](Expression* e) { e->SetContext(block, proc); });
     return proc;
 }
 
 void ExprList::SetClass(Class* value) {
     cls = value;
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->SetClass(value);
+    ForEach([&](Expression* e) { e->SetClass(value); });
 }
 
 void ExprList::SetObjectContext(Expression* context) {
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->SetObjectContext(context);
+    ForEach([&](Expression* e) { e->SetObjectContext(context); });
 }
 
 void ExprList::SetStatement(Statement* value, bool pass) {
     statement = value;
     if (!pass) return;
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->SetStatement(value);
+    ForEach([&](Expression* e) { e->SetStatement(value); });
 }
 
 void ExprList::SetLine(uint32_t value) {
     line = value;
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->SetLine(value);
+    ForEach([&](Expression* e) { e->SetLine(value); });
 }
 
 void ExprList::AttachNote(Symbol* dependent, uint32_t offset) {
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->AttachNote(dependent, offset);
+    ForEach([&](Expression* e) { e->AttachNote(dependent, offset); });
 }
 
 int32_t ExprList::InferTypes(int32_t mode) {
     int32_t errors = 0;
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) errors += node->expression->InferType(mode);
+    ForEach([&](Expression* e) { errors += e->InferType(mode); });
     return errors;
 }
 
 int32_t ExprList::CheckAll(uint32_t flags) {
     int32_t errors = 0;
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) errors += node->expression->Check(0, flags);
+    ForEach([&](Expression* e) { errors += e->Check(0, flags); });
     return errors;
 }
 
 int32_t ExprList::MarkUsage(int32_t mode) {
     int32_t count = 0;
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) count += node->expression->MarkUsage(mode);
+    ForEach([&](Expression* e) { count += e->MarkUsage(mode); });
     return count;
 }
 
 void ExprList::ReferenceSymbols(bool flag, Block* from) {
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->AddRefs(flag, from);
+    ForEach([&](Expression* e) { e->AddRefs(flag, from); });
 }
 
 void ExprList::ReleaseSymbols() {
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->ReleaseRefs();
+    ForEach([&](Expression* e) { e->ReleaseRefs(); });
 }
 
 void ExprList::DropRefRecords() {
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->DropRefRecord();
+    ForEach([&](Expression* e) { e->DropRefRecord(); });
 }
 
 void ExprList::CheckInitialized(int32_t mode) {
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->CheckInitialized(mode);
+    ForEach([&](Expression* e) { e->CheckInitialized(mode); });
 }
 
 void ExprList::NoteCallIn(Procedure* proc) {
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->NoteCallIn(proc);
+    ForEach([&](Expression* e) { e->NoteCallIn(proc); });
 }
 
 void ExprList::Reorder(int32_t wanted) {
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->Reorder(wanted);
+    ForEach([&](Expression* e) { e->Reorder(wanted); });
 }
 
 void ExprList::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression) node->expression->WriteExternDecls(mode, gen, code);
+    ForEach([&](Expression* e) { e->WriteExternDecls(mode, gen, code); });
 }
 
 void ExprList::SimplifyAll(int32_t wanted, bool firstOnly) {
@@ -284,18 +268,13 @@ void ExprList::SimplifyAll(int32_t wanted, bool firstOnly) {
 }
 
 bool ExprList::FlowPass(int32_t pass, int32_t type, int32_t flag, Block* from, bool firstOnly) {
-    for (ExprList* node = this; node; node = firstOnly ? nullptr : node->next)
-        if (node->expression) node->expression->MarkVarAccess(pass, type, flag, from);
+    ForEach([&](Expression* e) { e->MarkVarAccess(pass, type, flag, from); }, firstOnly);
     return true;
 }
 
 int32_t ExprList::MaxTempDepth(int32_t mode, bool firstOnly) {
     int32_t deepest = 0;
-    for (ExprList* node = this; node; node = firstOnly ? nullptr : node->next) {
-        if (!node->expression) continue;
-        int32_t depth = node->expression->TempDepth(mode);
-        if (depth > deepest) deepest = depth;
-    }
+    ForEach([&](Expression* e) { deepest = std::max(deepest, e->TempDepth(mode)); }, firstOnly);
     return deepest;
 }
 
@@ -306,37 +285,25 @@ bool ExprList::AllFold(int32_t wanted, int32_t noCache) {
 }
 
 bool ExprList::AllQuery(int32_t query) {
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression && !node->expression->QueryCapability(query, 1)) return false;
-    return true;
+    return !Any([&](Expression* e) { return !e->QueryCapability(query, 1); });
 }
 
 bool ExprList::AnyHasCall() const {
-    for (const ExprList* node = this; node; node = node->next)
-        if (node->expression && node->expression->HasCall()) return true;
-    return false;
+    return Any([](Expression* e) { return e->HasCall(); });
 }
 
 bool ExprList::HasUndefinedType() const {
-    for (const ExprList* node = this; node; node = node->next) {
-        if (!node->expression) continue;
-        int32_t type = node->expression->RawType();
-        if (type == DtypeNull || type == DtypeUndefined) return true;
-    }
-    return false;
+    return Any([](Expression* e) {
+        return e->RawType() == DtypeNull || e->RawType() == DtypeUndefined;
+    });
 }
 
 bool ExprList::UsesSymbol(Symbol* symbol) {
-    if (!symbol) return false;
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression && node->expression->UsesSymbol(symbol)) return true;
-    return false;
+    return symbol && Any([&](Expression* e) { return e->UsesSymbol(symbol); });
 }
 
 bool ExprList::HasTermClass(int32_t termClass) {
-    for (ExprList* node = this; node; node = node->next)
-        if (node->expression && node->expression->HasTermClass(termClass)) return true;
-    return false;
+    return Any([&](Expression* e) { return e->HasTermClass(termClass); });
 }
 
 char* ExprList::ToString(char* text, uint32_t flags) {

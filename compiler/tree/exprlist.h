@@ -83,6 +83,19 @@ public:
     Class* GetClass() const { return cls; }
 
 private:
+    // Calls f with the expression of every node (of the first node only when asked).
+    template <typename F>
+    void ForEach(F f, bool firstOnly = false) const {
+        for (const ExprList* node = this; node; node = firstOnly ? nullptr : node->next)
+            if (node->expression) f(node->expression);
+    }
+    // Whether f answers true for the expression of any node.
+    template <typename F>
+    bool Any(F f) const {
+        for (const ExprList* node = this; node; node = node->next)
+            if (node->expression && f(node->expression)) return true;
+        return false;
+    }
     ExprList* NodeAt(int32_t position) const;
     ExprList* Last();
 

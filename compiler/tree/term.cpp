@@ -7,6 +7,7 @@
 
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
@@ -16,6 +17,7 @@
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
+#include "compiler/target/device.h"
 #include "compiler/tree/exprlist.h"
 
 namespace {
@@ -414,17 +416,39 @@ bool ExprTerm::SameAs(Expression* other) {
     return true;
 }
 
+namespace {
+bool AsksForAddress(int32_t mode) { return mode >= 3 && mode <= 5; }
+}  // namespace
+
+// Whether the address of the variable (or of the element) is a constant.
+bool ExprTerm::AddressFolds() {
+    Variable* variable = VariableOf();
+    if (!variable || !variable->AddressKnown()) return false;
+    return !arguments || arguments->AllFold(DtypeUInt, 0);
+}
+
 bool ExprTerm::Fold(int32_t, int32_t mode) {
     if (IsLiteralClass(termClass)) return true;
-    if (mode >= 3 && mode <= 5) return false;
-    if (mode != 0) return false;
-    if (termClass == TermConstRef || termClass == TermEnumMember)
-        return symbol && static_cast<Constant*>(symbol)->HasValue();
-    return false;
+    Variable* variable = VariableOf();
+    switch (termClass) {
+    case TermVarRef:
+    case TermArrayRef:
+        return AsksForAddress(mode) && variable && variable->StorageClass() != StorageStatic &&
+               AddressFolds();
+    case TermConstRef:
+    case TermEnumMember:
+        return mode == 0 && static_cast<Constant*>(symbol)->HasValue();
+    case TermDataAddress:
+        return AddressFolds();
+    case TermCodeAddress:
+        return symbol->AddressKnown();
+    default:
+        return false;
+    }
 }
 
 // An untyped integer wanted as an integral type is pushed as a value of that type.
-bool ExprTerm::Evaluate(ValueStack* stack, int32_t, int32_t wanted) {
+bool ExprTerm::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
     if (IsLiteralClass(termClass)) {
         ExprTerm* copy = new ExprTerm(*this);
         if (termClass == TermIntegral && wanted != DtypeIntegral &&
@@ -435,9 +459,26 @@ bool ExprTerm::Evaluate(ValueStack* stack, int32_t, int32_t wanted) {
         stack->Push(copy);
         return true;
     }
-    if (termClass == TermConstRef || termClass == TermEnumMember)
-        return symbol && static_cast<Constant*>(symbol)->PushValue(stack);
-    return false;
+    switch (termClass) {
+    case TermConstRef:
+    case TermEnumMember:
+        return static_cast<Constant*>(symbol)->PushValue(stack);
+    case TermVarRef:
+    case TermArrayRef:
+        if (!Fold(wanted, mode)) return false;
+        [[fallthrough]];
+    case TermDataAddress:
+        if (!AddressFolds()) return false;
+        stack->PushUnsignedLong(symbol->Address() +
+                                (arguments ? VariableOf()->ConstIndexOffset(arguments) : 0));
+        return true;
+    case TermCodeAddress:
+        if (!symbol->AddressKnown()) return false;
+        stack->PushUnsignedLong(symbol->Address());
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The term rules: the bound symbol learns the arguments it is used with.
@@ -650,7 +691,10 @@ int32_t ExprTerm::InferType(int32_t mode) {
         block ? block->FindSymbol(value.text, lookupArgs, 0, parenthesised ? 4 : 2) : nullptr;
     termClass = TermUndefined;
     dataType = DtypeUndefined;
-    if (!found) return errors;
+    if (!found) {
+        BindAddressProperty();
+        return errors;
+    }
     // A refused symbol stays with the term, so that the check does not report the name
     // undefined as well.
     symbol = found;
@@ -681,6 +725,36 @@ int32_t ExprTerm::InferType(int32_t mode) {
     errors += found->Check();
     Bind(found, mode);
     return errors;
+}
+
+namespace {
+// The type of a code address on the target.
+int32_t CodeAddressType(const Module* module) {
+    Compiler* compiler = module ? module->GetCompiler() : nullptr;
+    Device* device = compiler ? compiler->GetDevice() : nullptr;
+    return device && device->processor ? device->processor->CodeAddressType() : TargetAddrType;
+}
+
+bool HasCodeAddress(int32_t kind) {
+    return kind == SymProcedure || kind == SymReturnValue || kind == SymMethod;
+}
+}  // namespace
+
+// "name.DataAddress", "name.CodeAddress" and "name.@" in the Vandrel and BasicX modes.
+void ExprTerm::BindAddressProperty() {
+    int32_t language = LanguageMode();
+    if (language != LangVandrel && language != LangBasicX) return;
+    const char* dot = value.text ? std::strrchr(value.text, '.') : nullptr;
+    int32_t property = dot && dot != value.text ? Module::AddressSuffixKind(dot) : 0;
+    if (!property) return;
+    OwnedStr base(StrDupN(value.text, static_cast<int>(dot - value.text)));
+    Symbol* found = FindSymbol(base.get(), nullptr, 0);
+    if (!found) return;
+    if (property == 40) property = HasCodeAddress(found->Kind()) ? TermCodeAddress : TermDataAddress;
+    SetText(base.get(), true, -1);
+    symbol = found;
+    termClass = property;
+    dataType = property == TermCodeAddress ? CodeAddressType(GetModule()) : TargetAddrType;
 }
 
 int32_t ExprTerm::ResolveName(int32_t mode) {

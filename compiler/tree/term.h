@@ -181,6 +181,8 @@ public:
 protected:
     // Binds the term to a found symbol by the symbol's kind.
     void Bind(Symbol* found, int32_t mode);
+    void BindAddressProperty();
+    bool AddressFolds();
     // The qualifier as the variable access operations take it.
     ExprTerm* QualifierTerm() const;
     void CheckLiteral();

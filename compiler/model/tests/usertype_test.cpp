@@ -13,6 +13,7 @@
 #include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/variable.h"
+#include "compiler/target/codegen.h"
 #include "compiler/target/devtables.h"
 #include "compiler/tree/term.h"
 
@@ -100,6 +101,10 @@ TEST_F(UserTypeTest, NamespaceCDefinitions) {
     EXPECT_THAT(TextOf(out), HasSubstr("#define vc_2Io_Rate 5"));
     Code none(CodeTypeC);
     EXPECT_FALSE(io->EmitCDefinition(0, nullptr, &none, 0));
+    compiler.SetTargetDevice(LookupDeviceName("TQ24"), nullptr, nullptr);
+    compiler.SetCodeType(CodeTypeVm);
+    ASSERT_EQ(compiler.GetCodeGen()->mode, static_cast<uint32_t>(CodeTypeVm));
+    EXPECT_FALSE(io->EmitCDefinition(0, compiler.GetCodeGen(), &none, 0));
     EXPECT_EQ(none.Size(), 0u);
 }
 

@@ -81,7 +81,8 @@ int32_t BitVariable::AddressType() const {
 }
 
 uint32_t BitVariable::StorageSize() const {
-    if (subByte && ownStorage) return (totalSize * BitWidth() + 7) / 8;
+    if (subByte && ownStorage)
+        return static_cast<uint32_t>((static_cast<uint64_t>(totalSize) * BitWidth() + 7) / 8);
     return Variable::StorageSize();
 }
 

@@ -1,5 +1,6 @@
 #include "compiler/model/variable.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,15 @@ void ClearCell(BoundCell& cell) {
     cell.countForm = 0;
     cell.number = 0;
 }
+
+// A product of sizes; a size beyond 32 bits stays at the largest one, so that the
+// memory checks report it instead of seeing a wrapped small size.
+uint32_t SizeProduct(uint32_t a, uint32_t b) {
+    return static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(a) * b, UINT32_MAX));
+}
+
+// The replacement high bound of a failed dimension: one above the low bound.
+int32_t BoundAbove(int32_t low) { return low < INT32_MAX ? low + 1 : low; }
 
 // A plain number cut to 16 bits, as the dimension cells keep it.
 int32_t Cut16(int32_t value) { return static_cast<int16_t>(value); }
@@ -383,7 +393,7 @@ bool Variable::CanAccess(CodeGen* gen, Code*, VarVersion*, bool) {
 
 uint32_t Variable::SetElementSize(uint32_t size) {
     elementSize = size;
-    uint32_t total = elementCount * ElementSize();
+    uint32_t total = SizeProduct(elementCount, ElementSize());
     totalSize = total;
     if (elementCount > 1) arraySize = total;
     return total;
@@ -395,10 +405,10 @@ void Variable::ComputeSizes() {
         if (lowBounds[i].isExpression || highBounds[i].isExpression)
             Throw(__LINE__, "unresolved array dimension expression");
         if (highBounds[i].number < lowBounds[i].number) Throw(__LINE__, "invalid array dimensions");
-        count *= static_cast<uint32_t>(highBounds[i].number - lowBounds[i].number + 1);
+        count = SizeProduct(count, DimensionLength(i));
     }
     elementCount = count;
-    totalSize = ElementSize() * count;
+    totalSize = SizeProduct(ElementSize(), count);
     arraySize = count > 1 ? totalSize : 0;
 }
 
@@ -419,6 +429,11 @@ uint32_t Variable::BitWidth() const {
 }
 
 // ---- Dimensions ----
+
+uint32_t Variable::DimensionLength(uint32_t n) const {
+    const int64_t length = static_cast<int64_t>(HighBound(n)) - LowBound(n) + 1;
+    return length > 0 ? static_cast<uint32_t>(std::min<int64_t>(length, UINT32_MAX)) : 0;
+}
 
 int32_t Variable::LowBound(uint32_t n) const {
     return n < dimensionCount && !lowBounds[n].isExpression ? lowBounds[n].number : 0;
@@ -735,7 +750,7 @@ void Variable::WriteCDeclarator(int32_t level, CodeGen* gen, Code* out, uint32_t
 // completed with zeros; other arrays value by value.
 void Variable::ArrayInitRows(int32_t level, CodeGen* gen, Code* out, ObjPtrList* values) {
     const uint32_t n = values ? static_cast<uint32_t>(values->Count()) : 0;
-    const uint32_t row = dimensionCount == 2 ? HighBound(0) - LowBound(0) + 1 : 0;
+    const uint32_t row = dimensionCount == 2 ? DimensionLength(0) : 0;
     const uint32_t written = row ? (n + row - 1) / row * row : n;
     out->Append(" =\n");
     gen->EmitIndent(level, out);
@@ -819,7 +834,7 @@ void Variable::Initializer(CodeGen* gen, Code* out, ObjPtrList* values) {
 void Variable::DimText(CodeGen*, Code* out, bool reverse) {
     for (uint32_t i = 0; i < dimensionCount; i++) {
         uint32_t n = reverse ? dimensionCount - 1 - i : i;
-        out->Printf("[%u]", static_cast<uint32_t>(HighBound(n) - LowBound(n) + 1));
+        out->Printf("[%u]", DimensionLength(n));
     }
 }
 uint32_t Variable::TypeTraits() const { return 0; }
@@ -1001,7 +1016,7 @@ int32_t Variable::EvalDimensions() {
         failed = !EvalBound(lowBounds[i], low, errors) || failed;
         if (failed) low = 0;
         failed = !EvalBound(highBounds[i], high, errors) || failed;
-        if (failed) high = low + 1;
+        if (failed) high = BoundAbove(low);
         ClearCell(lowBounds[i]);
         ClearCell(highBounds[i]);
         lowBounds[i].number = low;
@@ -1010,7 +1025,7 @@ int32_t Variable::EvalDimensions() {
         if (high < low || (high == low && LanguageMode() == LangBasicX)) {
             errors += Fail("invalid dimension range - %s(%d to %d)", Name(), low, high);
             // The sizes must still be computable: the dimension takes its replacement.
-            highBounds[i].number = high < low ? low + 1 : high;
+            highBounds[i].number = high < low ? BoundAbove(low) : high;
         }
     }
     ComputeSizes();

@@ -226,6 +226,8 @@ public:
 
     // Dimensions.
     uint32_t DimensionCount() const { return dimensionCount; }
+    // high - low + 1 of dimension n; 0 for an empty range.
+    uint32_t DimensionLength(uint32_t n) const;
     int32_t LowBound(uint32_t n) const;
     int32_t HighBound(uint32_t n) const;
     int32_t GetLowBound(uint32_t n);

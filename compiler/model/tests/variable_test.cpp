@@ -80,6 +80,8 @@ TEST_F(VariableTest, SizesAfterTheCheck) {
     DimRecord ten = Dims({{1, 10}});
     DimRecord one = Dims({{3, 3}});
     DimRecord grid = Dims({{0, 3}, {0, 4}});
+    DimRecord huge = Dims({{0, 0x7FFFFFFF}, {1, 4}});
+    DimRecord wide = Dims({{INT32_MIN, INT32_MAX}});
     struct Case {
         const char* name;
         int32_t type;
@@ -96,6 +98,9 @@ TEST_F(VariableTest, SizesAfterTheCheck) {
         // Bits with their own storage are packed eight to a byte.
         {"bits", DtypeBit, &ten, DeclOwnStorage, 10, 1, 10, 10, 2},
         {"nibs", DtypeNibble, &ten, DeclOwnStorage, 10, 1, 10, 10, 5},
+        // Sizes beyond 32 bits stay at the largest size for the memory checks to report.
+        {"huge", DtypeLong, &huge, 0, UINT32_MAX, 4, UINT32_MAX, UINT32_MAX, UINT32_MAX},
+        {"wide", DtypeByte, &wide, 0, UINT32_MAX, 1, UINT32_MAX, UINT32_MAX, UINT32_MAX},
     };
     for (const Case& k : cases) {
         std::unique_ptr<Variable> v(

@@ -13,6 +13,8 @@
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
 #include "compiler/model/usertype.h"
+#include "compiler/output/vminstr.h"
+#include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/exprlist.h"
@@ -343,9 +345,53 @@ void Variable::EmitValue(CodeGen* gen, Code* out, int32_t wantedType) {
     EmitVmAddress(gen, wantedType, out, nullptr, 0);
 }
 
-void Variable::EmitInit(CodeGen*, Code*) { NotAvailable(__LINE__, "the initialization code"); }
-void Variable::EmitClear(CodeGen*, Code*) { NotAvailable(__LINE__, "the clearing code"); }
-void Variable::EmitDestroy(CodeGen*, Code*) { NotAvailable(__LINE__, "the destruction code"); }
+// Initial values of a static variable are stored by start-up code in TQVM output; in
+// C they are part of the definition.
+void Variable::EmitInit(CodeGen* gen, Code* out) {
+    if (storageClass != StorageStatic || (flags & VarByRef)) return;
+    EmitInitialValues(gen, out);
+}
+
+void Variable::EmitInitialValues(CodeGen* gen, Code* out) {
+    if (gen && gen->mode == CodeTypeVm && AddressKnown()) Initializer(gen, out, initList);
+}
+
+// A frame-based reference starts as null; other frame-based variables get their initial
+// values.
+void Variable::EmitClear(CodeGen* gen, Code* out) {
+    if (storageClass != StorageFrame || !gen || !out) return;
+    if (!(flags & VarByRef)) {
+        EmitInitialValues(gen, out);
+        return;
+    }
+    if (gen->mode != CodeTypeVm) {
+        gen->EmitIndent(static_cast<uint32_t>(ScopeDepth()), out);
+        if (!dimensionCount) {
+            EmitCName(gen, out, 0);
+            out->Append(" = 0;\n");
+            return;
+        }
+        out->Append("vdMemSet(");
+        EmitCName(gen, out, 0);
+        out->Append(", 0, sizeof(");
+        EmitCName(gen, out, 0);
+        out->Append("));\n");
+        return;
+    }
+    if (!AddressKnown()) return;
+    if (!dimensionCount) {
+        out->EmitOpWord(PSHI_W, 0);
+        out->EmitOpWord(POPR_W, Address());
+        return;
+    }
+    out->EmitOpWord(PSHR_A, Address());
+    out->EmitOpWord(PSHI_W, TotalSize());
+    out->EmitOpByte(PSHI_B, 0);
+    out->EmitOpByte(SCALL, SC_MEMSET);
+}
+
+// Only objects of classes and variables with members have anything to destroy.
+void Variable::EmitDestroy(CodeGen*, Code*) {}
 
 // ---- Storage and address ----
 

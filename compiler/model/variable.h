@@ -295,6 +295,7 @@ protected:
     void WriteListingHead(FILE* file);
     const char* MissingInitText() const;
     bool CStorageWord(uint32_t mode, bool own, const char*& word) const;
+    void EmitInitialValues(CodeGen* gen, Code* out);
     bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
 
     Expression* initValue = nullptr;

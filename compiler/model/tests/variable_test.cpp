@@ -38,6 +38,16 @@ DimRecord Dims(std::initializer_list<std::pair<int32_t, int32_t>> bounds) {
     return dims;
 }
 
+// The bytes of a code buffer, and of an expected sequence.
+std::string Bytes(Code& code) {
+    return std::string(reinterpret_cast<const char*>(code.data), code.Size());
+}
+
+template <size_t N>
+std::string Bytes(const uint8_t (&bytes)[N]) {
+    return std::string(reinterpret_cast<const char*>(bytes), N);
+}
+
 // Records the static variables handed over by the storage layout.
 class RecordingAllocator : public StorageAllocator {
 public:
@@ -349,10 +359,8 @@ TEST_F(VariableTest, StaticBitLoadsAndStoresThroughItsMask) {
     bit.EmitVmStoreElement(&vm, DtypeBit, &store, nullptr, 0);
     const uint8_t loadBytes[] = {PSHI_W, 0x50, 0x01, PSHIS_T, 0x08};
     const uint8_t storeBytes[] = {PSHI_W, 0x50, 0x01, POPIS_T, 0x08};
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(load.data), load.Size()),
-              std::string(reinterpret_cast<const char*>(loadBytes), sizeof loadBytes));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(store.data), store.Size()),
-              std::string(reinterpret_cast<const char*>(storeBytes), sizeof storeBytes));
+    EXPECT_EQ(Bytes(load), Bytes(loadBytes));
+    EXPECT_EQ(Bytes(store), Bytes(storeBytes));
 }
 
 TEST_F(VariableTest, FrameNibbleLoadsFromItsFrameOffset) {
@@ -362,8 +370,7 @@ TEST_F(VariableTest, FrameNibbleLoadsFromItsFrameOffset) {
     Code load(CodeTypeVm);
     nib.EmitVmAddress(&vm, DtypeNibble, &load, nullptr, 0);
     const uint8_t bytes[] = {PSHR_A, 0x06, 0x00, PSHIS_T, 0xF0};
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(load.data), load.Size()),
-              std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    EXPECT_EQ(Bytes(load), Bytes(bytes));
 }
 
 TEST_F(VariableTest, AddressOfAPackedBitIsRefused) {
@@ -841,6 +848,48 @@ TEST_F(VariableTest, EnumerationTypedVariables) {
               "enumeration\n"
               "/src/main.bas:7: Error: assignment type conflict; left:Color, right:Byte\n"
               "2 errors.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, FrameReferencesAreClearedAndStaticZerosNeedNoCode) {
+    auto* inner = new Block(main, "block", "inner");
+    main->AddStatement(inner, 10);
+    DimRecord three = Dims({{0, 2}});
+    auto* refs = static_cast<Variable*>(
+        inner->NewVariable("refs", DtypeInt, &three, VarByRef));
+    auto* ref = static_cast<Variable*>(inner->NewVariable("ref", DtypeLong, nullptr, VarByRef));
+    for (Variable* v : {refs, ref}) {
+        v->Check();
+        v->MarkUsed();
+    }
+    refs->SetAddress(4, false);
+    ref->SetAddress(10, false);
+    Code vmOut(CodeTypeVm);
+    refs->EmitClear(&vm, &vmOut);
+    ref->EmitClear(&vm, &vmOut);
+    const uint8_t expected[] = {PSHR_A, 4, 0, PSHI_W, 6, 0, PSHI_B, 0, SCALL, 115,
+                                PSHI_W, 0, 0, POPR_W, 10, 0};
+    EXPECT_EQ(Bytes(vmOut), Bytes(expected));
+
+    Code cOut(CodeTypeC);
+    refs->EmitClear(&c, &cOut);
+    ref->EmitClear(&c, &cOut);
+    EXPECT_EQ(TextOf(cOut), "vdMemSet(vv_refs, 0, sizeof(vv_refs));\nvv_ref = 0;\n");
+
+    Variable* zero = Used("zero", DtypeByte);
+    zero->SetInitValue(ExprTerm::NewByte(main, 0));
+    Variable* plain = Used("plain", DtypeLong);
+    for (Variable* v : {zero, plain}) {
+        EXPECT_EQ(v->Check(), 0);
+        v->SetAddress(0x100, false);
+        Code init(CodeTypeVm);
+        v->EmitInit(&vm, &init);
+        v->EmitDestroy(&vm, &init);
+        EXPECT_EQ(init.Size(), 0u) << v->Name();
+    }
 }
 
 }  // namespace

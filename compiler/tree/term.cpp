@@ -687,8 +687,7 @@ int32_t ExprTerm::InferType(int32_t mode) {
     ExprList noArguments(nullptr);
     ExprList* lookupArgs = arguments;
     if (!lookupArgs && (GetOptionFlags() & OptOverloadingMask)) lookupArgs = &noArguments;
-    Symbol* found =
-        block ? block->FindSymbol(value.text, lookupArgs, 0, parenthesised ? 4 : 2) : nullptr;
+    Symbol* found = FindSymbol(value.text, lookupArgs, parenthesised ? 4 : 2);
     termClass = TermUndefined;
     dataType = DtypeUndefined;
     if (!found) {

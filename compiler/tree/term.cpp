@@ -1115,7 +1115,9 @@ void ExprTerm::GenerateLiteral(CodeGen* gen, int32_t wanted, Code* code) {
 void ExprTerm::GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code) {
     uint32_t word = value.word;
     if (WordMode()) wanted = DtypeUInt;
-    if (wanted == DtypeIntegral && termClass == TermIntegral) {
+    if (wanted == DtypeIntegral && termClass != TermIntegral) {
+        wanted = termClass;
+    } else if (wanted == DtypeIntegral) {
         int32_t smallest = word <= 0xFF ? DtypeByte : word <= 0xFFFF ? DtypeUInt : DtypeULong;
         termClass = smallest;
         dataType = smallest;
@@ -1168,7 +1170,7 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
     if (!variable || !variable->CanAccess(gen, &preliminary, versionRecord, false)) {
         if (wanted == DtypeRef) Throw(__LINE__, "PassByRef needed for a non-existent variable");
         ReportExprError(this, MsgInternal, "no means to generate code for the value of \"%s\"",
-                        symbol->Name());
+                        symbol ? symbol->Name() : value.text);
         return;
     }
     uint32_t offset = elementSelected ? variable->ElementSize() * elementIndex : 0;

@@ -22,6 +22,12 @@ bool IsCOutput(const CodeGen* gen) {
     return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
 }
 
+// The frame offset after an item of a size; a frame beyond 32 bits stays at the
+// largest offset, so that the memory checks report it.
+uint32_t FrameEnd(uint32_t offset, uint32_t size) {
+    return size > UINT32_MAX - offset ? UINT32_MAX : offset + size;
+}
+
 // Lookup flag: enumeration members are found by their own names.
 const uint32_t LookupEnumMembers = 0x2;
 // Lookup mode that stands for the language mode of the block's module.
@@ -93,7 +99,7 @@ void Block::AllocateStorage(StorageAllocator* allocator, CodeGen* gen) {
         AddSymbol(host, true);
         if (vmCode) {
             host->SetAddress(frameOffset, false);
-            frameOffset += host->TotalSize();
+            frameOffset = FrameEnd(frameOffset, host->TotalSize());
         }
     }
     for (Statement* s = first; s; s = s->Next())
@@ -118,7 +124,7 @@ void Block::AllocateVariable(Variable* v, StorageAllocator* allocator, bool vmCo
         packingList.Add(v);
     } else if (v->StorageClass() == StorageFrame) {
         v->SetAddress(frameOffset, false);
-        frameOffset += v->StorageSize();
+        frameOffset = FrameEnd(frameOffset, v->StorageSize());
     } else if (allocator) {
         allocator->Allocate(v);
     }

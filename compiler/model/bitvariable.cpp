@@ -15,6 +15,12 @@
 
 namespace {
 
+const char* const Revision = "$Rev: 2394 $";
+
+[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
+    throw new InternalError(sourceLine, __FILE__, Revision, message);
+}
+
 // Mode bits of a C definition that ask for an extern declaration.
 const uint32_t DefExtern = 0x2;
 const uint32_t DefExternMember = 0x200;
@@ -75,7 +81,8 @@ int32_t BitVariable::AddressType() const {
 }
 
 uint32_t BitVariable::StorageSize() const {
-    if (subByte && ownStorage) return (totalSize * BitWidth() + 7) / 8;
+    if (subByte && ownStorage)
+        return static_cast<uint32_t>((static_cast<uint64_t>(totalSize) * BitWidth() + 7) / 8);
     return Variable::StorageSize();
 }
 
@@ -140,6 +147,15 @@ static void PushScalarAddress(const BitVariable* v, Code* out) {
 
 void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
                                 uint32_t offset) {
+    if (subByte && wantedType == DtypeRef && !(indexes && dimensionCount)) {
+        // The address of a sub-byte variable is the address of its byte.
+        const uint32_t position = bitShift + offset;
+        if (position % 8)
+            Throw(__LINE__, "attempt to generate a reference to a non-byte-aligned sub-byte type "
+                            "variable");
+        ReferenceVar::EmitVmAddress(gen, wantedType, out, nullptr, position / 8);
+        return;
+    }
     if (!subByte || wantedType == DtypeRef || (indexes && dimensionCount) || offset || IsBased()) {
         ReferenceVar::EmitVmAddress(gen, wantedType, out, indexes, offset);
         return;
@@ -153,8 +169,7 @@ void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
 void BitVariable::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                              uint32_t offset) {
     if (wantedType == DtypeRef && subByte && !(ownStorage && !index && !offset))
-        throw new InternalError(__LINE__, __FILE__, nullptr,
-                                "attempt to generate a reference to a sub-byte type variable");
+        Throw(__LINE__, "attempt to generate a reference to a sub-byte type variable");
     ReferenceVar::EmitVmLoad(gen, wantedType, out, index, offset);
 }
 
@@ -189,7 +204,7 @@ void BitVariable::Emit(CodeGen* gen, Code* out) {
         Variable::Emit(gen, out);
         return;
     }
-    WriteAccessCall(gen, out, false, dataType, nullptr, nullptr);
+    WriteAccessCall(gen, out, AccessGet, dataType, nullptr, nullptr);
 }
 
 void BitVariable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
@@ -198,7 +213,7 @@ void BitVariable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTe
         Variable::EmitStrDesc(gen, out, indexes, qualifier, asAddress);
         return;
     }
-    WriteAccessCall(gen, out, false, dataType, indexes, qualifier);
+    WriteAccessCall(gen, out, AccessGet, dataType, indexes, qualifier);
 }
 
 void BitVariable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
@@ -207,7 +222,7 @@ void BitVariable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList*
         Variable::EmitStrAssign(gen, out, type, indexes, qualifier, value);
         return;
     }
-    WriteAccessCall(gen, out, true, type, indexes, qualifier);
+    WriteAccessCall(gen, out, AccessSet, type, indexes, qualifier);
     value->GenerateCode(gen, DtypeByte, out, 0);
     out->Append(");");
 }
@@ -218,19 +233,19 @@ void BitVariable::EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t e
         Variable::EmitCStoreAt(gen, out, type, element, value);
         return;
     }
-    WriteElementCall(gen, out, true, type, element);
+    WriteElementCall(gen, out, AccessSet, type, element);
     value->GenerateCode(gen, DtypeByte, out, 0);
     out->Append(");");
 }
 
 // The host chain is walked to the outermost host, which names the byte array.
-void BitVariable::WriteAccessCall(CodeGen* gen, Code* out, bool set, int32_t type,
+void BitVariable::WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
                                   ExprList* indexes, ExprTerm* qualifier) {
     Expression* index = indexes && dimensionCount ? BuildIndexExpr(indexes, 0) : nullptr;
     uint32_t bit = index ? 0 : bitShift;
     uint32_t bytes = IsIndirect() && host ? host->ByteOffset() : byteOffset;
     if (IsBased()) {
-        BitNibAccessArgs(gen, out, set, type, indexes, qualifier, index, nullptr, bytes, bit);
+        BitNibAccessArgs(gen, out, access, type, indexes, qualifier, index, nullptr, bytes, bit);
         delete index;
         return;
     }
@@ -241,12 +256,12 @@ void BitVariable::WriteAccessCall(CodeGen* gen, Code* out, bool set, int32_t typ
         if (!index) bit += h->BitShift();
         bytes += h->ByteOffset();
     }
-    last->BitNibAccessArgs(gen, out, set, type, last == this ? indexes : nullptr, qualifier, index,
+    last->BitNibAccessArgs(gen, out, access, type, last == this ? indexes : nullptr, qualifier, index,
                            nullptr, bytes, bit);
     delete index;
 }
 
-void BitVariable::WriteElementCall(CodeGen* gen, Code* out, bool set, int32_t type,
+void BitVariable::WriteElementCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
                                    uint32_t element) {
     uint32_t bytes = byteOffset;
     uint32_t bit = bitShift;
@@ -258,14 +273,14 @@ void BitVariable::WriteElementCall(CodeGen* gen, Code* out, bool set, int32_t ty
         bit += 4 * (element & 1);
     }
     Variable* target = host ? host : this;
-    target->BitNibAccessArgs(gen, out, set, type, nullptr, nullptr, nullptr, nullptr, bytes, bit);
+    target->BitNibAccessArgs(gen, out, access, type, nullptr, nullptr, nullptr, nullptr, bytes, bit);
 }
 
-void BitVariable::BitNibAccessArgs(CodeGen* gen, Code* out, bool set, int32_t type,
+void BitVariable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
                                    ExprList* indexes, ExprTerm* qualifier, Expression* index,
                                    Expression* address, uint32_t bytes, uint32_t bit) {
     if (IsIndirect() && host) bytes += host->ByteOffset();
-    Variable::BitNibAccessArgs(gen, out, set, type, indexes, qualifier, index,
+    Variable::BitNibAccessArgs(gen, out, access, type, indexes, qualifier, index,
                                address ? address : BaseExpression(), bytes, bit + bitShift);
 }
 
@@ -296,7 +311,7 @@ void BitVariable::EmitCInitCode(CodeGen* gen, Code* out) {
     if (!subByte || !IsCOutput(gen)) return;
     if (initValue) {
         gen->EmitIndent(1, out);
-        WriteAccessCall(gen, out, true, dataType, nullptr, nullptr);
+        WriteAccessCall(gen, out, AccessSet, dataType, nullptr, nullptr);
         initValue->GenerateCode(gen, DtypeByte, out, 0);
         out->Append(");\n");
         return;

@@ -1,5 +1,6 @@
 #include "compiler/model/variable.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
 #include "compiler/model/usertype.h"
+#include "compiler/output/vminstr.h"
+#include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/exprlist.h"
@@ -53,6 +56,15 @@ void ClearCell(BoundCell& cell) {
     cell.number = 0;
 }
 
+// A product of sizes; a size beyond 32 bits stays at the largest one, so that the
+// memory checks report it instead of seeing a wrapped small size.
+uint32_t SizeProduct(uint32_t a, uint32_t b) {
+    return static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(a) * b, UINT32_MAX));
+}
+
+// The replacement high bound of a failed dimension: one above the low bound.
+int32_t BoundAbove(int32_t low) { return low < INT32_MAX ? low + 1 : low; }
+
 // A plain number cut to 16 bits, as the dimension cells keep it.
 int32_t Cut16(int32_t value) { return static_cast<int16_t>(value); }
 
@@ -81,6 +93,14 @@ int32_t Variable::FailAt(Block* scope, uint32_t atLine, const char* format, ...)
     module->VMessage(atLine, MsgError, format, args);
     va_end(args);
     return 1;
+}
+
+// Gives an expression of the declaration its context, binds its names and checks it;
+// the errors found.
+static int32_t CheckDeclExpr(Expression* expression, Block* scope) {
+    expression->SetContext(scope, scope ? scope->GetProcedure() : nullptr);
+    if (int32_t errors = expression->InferType(1)) return errors;
+    return expression->Check(0, 0);
 }
 
 // ---- Construction ----
@@ -137,8 +157,6 @@ const char* Variable::DataTypeName() const {
     return Symbol::DataTypeName();
 }
 
-void Variable::Emit(CodeGen* gen, Code* out) { Symbol::Emit(gen, out); }
-
 void Variable::SetCPrefix(const char* text, bool keep) {
     Symbol::SetCPrefix(text, keep);
     if (memberTable)
@@ -190,7 +208,6 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
 }
 
 bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return false; }
-void Variable::EmitCType(CodeGen* gen, Code* out) { Symbol::EmitCType(gen, out); }
 
 void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
     if (!out) return;
@@ -222,13 +239,16 @@ bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModul
 
 // ---- Uses ----
 
+// A member variable keeps its class in use.
 void Variable::MarkUsed() {
     Symbol::MarkUsed();
+    if (Symbol* owner = GetClass()) owner->MarkUsed();
     MarkMembersUsed();
 }
 
 void Variable::MarkUnused() {
     Symbol::MarkUnused();
+    if (Symbol* owner = GetClass()) owner->MarkUnused();
     MarkMembersUnused();
 }
 
@@ -325,9 +345,53 @@ void Variable::EmitValue(CodeGen* gen, Code* out, int32_t wantedType) {
     EmitVmAddress(gen, wantedType, out, nullptr, 0);
 }
 
-void Variable::EmitInit(CodeGen*, Code*) { NotAvailable(__LINE__, "the initialization code"); }
-void Variable::EmitClear(CodeGen*, Code*) { NotAvailable(__LINE__, "the clearing code"); }
-void Variable::EmitDestroy(CodeGen*, Code*) { NotAvailable(__LINE__, "the destruction code"); }
+// Initial values of a static variable are stored by start-up code in TQVM output; in
+// C they are part of the definition.
+void Variable::EmitInit(CodeGen* gen, Code* out) {
+    if (storageClass != StorageStatic || (flags & VarByRef)) return;
+    EmitInitialValues(gen, out);
+}
+
+void Variable::EmitInitialValues(CodeGen* gen, Code* out) {
+    if (gen && gen->mode == CodeTypeVm && AddressKnown()) Initializer(gen, out, initList);
+}
+
+// A frame-based reference starts as null; other frame-based variables get their initial
+// values.
+void Variable::EmitClear(CodeGen* gen, Code* out) {
+    if (storageClass != StorageFrame || !gen || !out) return;
+    if (!(flags & VarByRef)) {
+        EmitInitialValues(gen, out);
+        return;
+    }
+    if (gen->mode != CodeTypeVm) {
+        gen->EmitIndent(static_cast<uint32_t>(ScopeDepth()), out);
+        if (!dimensionCount) {
+            EmitCName(gen, out, 0);
+            out->Append(" = 0;\n");
+            return;
+        }
+        out->Append("vdMemSet(");
+        EmitCName(gen, out, 0);
+        out->Append(", 0, sizeof(");
+        EmitCName(gen, out, 0);
+        out->Append("));\n");
+        return;
+    }
+    if (!AddressKnown()) return;
+    if (!dimensionCount) {
+        out->EmitOpWord(PSHI_W, 0);
+        out->EmitOpWord(POPR_W, Address());
+        return;
+    }
+    out->EmitOpWord(PSHR_A, Address());
+    out->EmitOpWord(PSHI_W, TotalSize());
+    out->EmitOpByte(PSHI_B, 0);
+    out->EmitOpByte(SCALL, SC_MEMSET);
+}
+
+// Only objects of classes and variables with members have anything to destroy.
+void Variable::EmitDestroy(CodeGen*, Code*) {}
 
 // ---- Storage and address ----
 
@@ -375,7 +439,7 @@ bool Variable::CanAccess(CodeGen* gen, Code*, VarVersion*, bool) {
 
 uint32_t Variable::SetElementSize(uint32_t size) {
     elementSize = size;
-    uint32_t total = elementCount * ElementSize();
+    uint32_t total = SizeProduct(elementCount, ElementSize());
     totalSize = total;
     if (elementCount > 1) arraySize = total;
     return total;
@@ -387,10 +451,10 @@ void Variable::ComputeSizes() {
         if (lowBounds[i].isExpression || highBounds[i].isExpression)
             Throw(__LINE__, "unresolved array dimension expression");
         if (highBounds[i].number < lowBounds[i].number) Throw(__LINE__, "invalid array dimensions");
-        count *= static_cast<uint32_t>(highBounds[i].number - lowBounds[i].number + 1);
+        count = SizeProduct(count, DimensionLength(i));
     }
     elementCount = count;
-    totalSize = ElementSize() * count;
+    totalSize = SizeProduct(ElementSize(), count);
     arraySize = count > 1 ? totalSize : 0;
 }
 
@@ -411,6 +475,11 @@ uint32_t Variable::BitWidth() const {
 }
 
 // ---- Dimensions ----
+
+uint32_t Variable::DimensionLength(uint32_t n) const {
+    const int64_t length = static_cast<int64_t>(HighBound(n)) - LowBound(n) + 1;
+    return length > 0 ? static_cast<uint32_t>(std::min<int64_t>(length, UINT32_MAX)) : 0;
+}
 
 int32_t Variable::LowBound(uint32_t n) const {
     return n < dimensionCount && !lowBounds[n].isExpression ? lowBounds[n].number : 0;
@@ -727,7 +796,7 @@ void Variable::WriteCDeclarator(int32_t level, CodeGen* gen, Code* out, uint32_t
 // completed with zeros; other arrays value by value.
 void Variable::ArrayInitRows(int32_t level, CodeGen* gen, Code* out, ObjPtrList* values) {
     const uint32_t n = values ? static_cast<uint32_t>(values->Count()) : 0;
-    const uint32_t row = dimensionCount == 2 ? HighBound(0) - LowBound(0) + 1 : 0;
+    const uint32_t row = dimensionCount == 2 ? DimensionLength(0) : 0;
     const uint32_t written = row ? (n + row - 1) / row * row : n;
     out->Append(" =\n");
     gen->EmitIndent(level, out);
@@ -811,13 +880,36 @@ void Variable::Initializer(CodeGen* gen, Code* out, ObjPtrList* values) {
 void Variable::DimText(CodeGen*, Code* out, bool reverse) {
     for (uint32_t i = 0; i < dimensionCount; i++) {
         uint32_t n = reverse ? dimensionCount - 1 - i : i;
-        out->Printf("[%u]", static_cast<uint32_t>(HighBound(n) - LowBound(n) + 1));
+        out->Printf("[%u]", DimensionLength(n));
     }
 }
 uint32_t Variable::TypeTraits() const { return 0; }
-void Variable::BitNibAccessArgs(CodeGen*, Code*, bool, int32_t, ExprList*, ExprTerm*, Expression*,
-                                Expression*, uint32_t, uint32_t) {
-    NotAvailable(__LINE__, "the access text");
+// The arguments of vdGetBit, vdSetBit, vdGetNib and vdSetNib: the byte's address and
+// the bit (or nibble) inside it.
+void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                ExprList* indexes, ExprTerm*, Expression* index,
+                                Expression* addressExpr, uint32_t bytes, uint32_t bit) {
+    if (access != AccessAddress)
+        out->Printf("%s%s((%s *)", access == AccessSet ? "vdSet" : "vdGet",
+                    type == DtypeBit ? "Bit" : "Nib", "uint8_t");
+    if (addressExpr) {
+        addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
+    } else {
+        if (!dimensionCount) out->Append("&");
+        EmitCName(gen, out, 0);
+        if (indexes) NotAvailable(__LINE__, "an element reference");
+    }
+    if (bytes + bit / 8) out->Printf(" + %u", bytes + bit / 8);
+    if (access == AccessAddress) return;
+    out->Append(", ");
+    const uint32_t position = type == DtypeNibble ? (bit >> 2) & 1 : bit & 7;
+    if (index) {
+        index->GenerateCode(gen, DtypeUInt, out, 0);
+        if (position) out->Printf(" + %u", position);
+    } else {
+        out->Printf("%u", position);
+    }
+    out->Append(access == AccessSet ? ", " : ")");
 }
 
 // ---- Declaration check ----
@@ -863,8 +955,7 @@ int32_t Variable::CheckInitialization(int32_t type) {
         return Fail("\"%s\", a structure cannot have an initialization value", Name());
     if (type == DtypeClass && classType) return 0;
     if (dimensionCount) return Fail("\"%s\", improper array initialization", Name());
-    initValue->SetContext(block, nullptr);
-    int32_t errors = initValue->Check(0, 0);
+    int32_t errors = CheckDeclExpr(initValue, block);
     if (errors) return errors;
     errors = CheckAssignment(type, nullptr, initValue, block, line, nullptr);
     if (!initValue->GetConstValue(DtypeAny))
@@ -948,8 +1039,7 @@ bool Variable::EvalBound(BoundCell& cell, int32_t& value, int32_t& errors) {
         errors += Fail("missing array dimension expression");
         return false;
     }
-    cell.expression->SetContext(block, nullptr);
-    if (int32_t found = cell.expression->Check(0, 0)) {
+    if (int32_t found = CheckDeclExpr(cell.expression, block)) {
         errors += found;
         return false;
     }
@@ -972,7 +1062,7 @@ int32_t Variable::EvalDimensions() {
         failed = !EvalBound(lowBounds[i], low, errors) || failed;
         if (failed) low = 0;
         failed = !EvalBound(highBounds[i], high, errors) || failed;
-        if (failed) high = low + 1;
+        if (failed) high = BoundAbove(low);
         ClearCell(lowBounds[i]);
         ClearCell(highBounds[i]);
         lowBounds[i].number = low;
@@ -981,7 +1071,7 @@ int32_t Variable::EvalDimensions() {
         if (high < low || (high == low && LanguageMode() == LangBasicX)) {
             errors += Fail("invalid dimension range - %s(%d to %d)", Name(), low, high);
             // The sizes must still be computable: the dimension takes its replacement.
-            highBounds[i].number = high < low ? low + 1 : high;
+            highBounds[i].number = high < low ? BoundAbove(low) : high;
         }
     }
     ComputeSizes();
@@ -989,8 +1079,7 @@ int32_t Variable::EvalDimensions() {
 }
 
 int32_t Variable::CheckStringLength() {
-    stringLengthExpr->SetContext(block, nullptr);
-    if (int32_t errors = stringLengthExpr->Check(0, 0)) return errors;
+    if (int32_t errors = CheckDeclExpr(stringLengthExpr, block)) return errors;
     ExprTerm* constant = stringLengthExpr->GetConstValue(DtypeAny);
     if (!constant || !TypeHasAttr(constant->DataType(), AttrIntegral))
         return Fail("string length must be a constant integral expression");
@@ -1070,8 +1159,7 @@ int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes
         Expression* index = item->GetExpression();
         n++;
         if (!index) continue;
-        index->SetContext(scope, nullptr);
-        errors += index->Check(0, 0);
+        errors += CheckDeclExpr(index, scope);
         if (!unchecked && !TypeHasAttr(index->DataType(), AttrIntegral | AttrUndefined))
             errors += FailAt(scope, atLine, "index %u of array \"%s\" is not an integral expression", n,
                                     Name());

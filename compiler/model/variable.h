@@ -37,6 +37,10 @@ constexpr uint32_t DeclPersistent = 0x8000;
 constexpr uint32_t DeclProgMem = 0x10000;
 constexpr uint32_t DeclAllocStr = 0x80000;
 
+// What the C text of a sub-byte access writes: the get call, the set call (the value
+// follows), or only the address of the byte.
+enum SubByteAccess : int32_t { AccessGet = 0, AccessSet = 1, AccessAddress = 3 };
+
 // Storage classes.
 constexpr int32_t StorageStatic = 0;
 constexpr int32_t StorageFrame = 1;
@@ -59,12 +63,10 @@ public:
     int32_t Kind() const override;
     const char* KindName() const override;
     const char* DataTypeName() const override;
-    void Emit(CodeGen* gen, Code* out) override;
     void SetCPrefix(const char* text, bool keep) override;
     const char* CPrefix() const override;
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     bool EmitStaticDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
-    void EmitCType(CodeGen* gen, Code* out) override;
     void EmitCName(CodeGen* gen, Code* out, uint32_t flags) override;
     void EmitDeclaration(CodeGen* gen, FILE* file) override;
     void SetStateFlag(bool value) override;
@@ -210,7 +212,7 @@ public:
     virtual void DimText(CodeGen* gen, Code* out, bool reverse);
     virtual uint32_t TypeTraits() const;
     virtual void StrCast(CodeGen* gen, Code* out);
-    virtual void BitNibAccessArgs(CodeGen* gen, Code* out, bool set, int32_t type,
+    virtual void BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
                                   ExprList* indexes, ExprTerm* qualifier, Expression* index,
                                   Expression* address, uint32_t byteOffset, uint32_t bitOffset);
     virtual int32_t CheckPublicType();
@@ -224,6 +226,8 @@ public:
 
     // Dimensions.
     uint32_t DimensionCount() const { return dimensionCount; }
+    // high - low + 1 of dimension n; 0 for an empty range.
+    uint32_t DimensionLength(uint32_t n) const;
     int32_t LowBound(uint32_t n) const;
     int32_t HighBound(uint32_t n) const;
     int32_t GetLowBound(uint32_t n);
@@ -291,6 +295,7 @@ protected:
     void WriteListingHead(FILE* file);
     const char* MissingInitText() const;
     bool CStorageWord(uint32_t mode, bool own, const char*& word) const;
+    void EmitInitialValues(CodeGen* gen, Code* out);
     bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
 
     Expression* initValue = nullptr;
@@ -410,15 +415,15 @@ public:
     void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                      bool asAddress) override;
     void EmitCInitCode(CodeGen* gen, Code* out) override;
-    void BitNibAccessArgs(CodeGen* gen, Code* out, bool set, int32_t type, ExprList* indexes,
+    void BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type, ExprList* indexes,
                           ExprTerm* qualifier, Expression* index, Expression* address,
                           uint32_t byteOffset, uint32_t bitOffset) override;
 
     // Places the variable at a bit offset inside a host.
     void PlaceAt(Variable* host, uint32_t bitOffset);
-    void WriteAccessCall(CodeGen* gen, Code* out, bool set, int32_t type, ExprList* indexes,
+    void WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type, ExprList* indexes,
                          ExprTerm* qualifier);
-    void WriteElementCall(CodeGen* gen, Code* out, bool set, int32_t type, uint32_t element);
+    void WriteElementCall(CodeGen* gen, Code* out, int32_t access, int32_t type, uint32_t element);
 
     uint32_t Mask() const { return mask; }
     bool IsPackedBit() const { return packedBit; }

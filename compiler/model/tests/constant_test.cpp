@@ -14,6 +14,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/usertype.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/term.h"
@@ -125,6 +126,17 @@ TEST_F(ConstantTest, SelfReferenceIsReportedOnce) {
     EXPECT_EQ(text.find("recursively"), text.rfind("recursively")) << text;
 }
 
+TEST_F(ConstantTest, ValuesMustBeConstant) {
+    module->DeclareVariable("v", DtypeInt, nullptr, 0);
+    EXPECT_EQ(1, Declare("C", DtypeInt, Name("v"))->Check());
+    EXPECT_EQ(Messages(), "m.bas:1: Error: constant value must be a constant expression\n"
+                          "1 error.\n");
+    // A pin alias takes the front end's pin code as it is.
+    PinAlias pin("P", ExprTerm::NewString(module, "x", true), module);
+    EXPECT_EQ(0, pin.Check());
+    EXPECT_EQ(Messages(), "");
+}
+
 TEST_F(ConstantTest, UnknownEnumerationTypeThenBehavesAsUndefined) {
     Constant* c = Declare("C", DtypeEnum, Integer(3));
     c->SetTypeName("Colour");
@@ -132,6 +144,30 @@ TEST_F(ConstantTest, UnknownEnumerationTypeThenBehavesAsUndefined) {
     EXPECT_EQ(DtypeUndefined, c->DataType());
     EXPECT_EQ(Messages(), "m.bas:1: Error: \"Colour\" is not a known type or enumeration\n"
                           "1 error.\n");
+}
+
+// Unqualified member names are resolved by the procedures' scopes; the terms here are
+// bound to their members at once.
+TEST_F(ConstantTest, EnumerationMembersMustBelongToTheDeclaredType) {
+    auto* colour = static_cast<Enum*>(module->DeclareEnum("Colour", false));
+    auto* red = new EnumMember("Red", nullptr, module);
+    colour->AddOwned(red);
+    auto* shape = static_cast<Enum*>(module->DeclareEnum("Shape", false));
+    auto* round = new EnumMember("Round", nullptr, module);
+    shape->AddOwned(round);
+    auto member = [&](EnumMember* m) { return ExprTerm::NewSymbolRef(module, m, nullptr, false); };
+    Constant* good = Declare("Good", DtypeEnum, member(red), 1);
+    good->SetTypeName("Colour");
+    EXPECT_EQ(0, good->Check());
+    EXPECT_STREQ("Enum Colour", good->DataTypeName());
+    Constant* other = Declare("Other", DtypeEnum, member(round), 2);
+    other->SetTypeName("Colour");
+    EXPECT_EQ(1, other->Check());
+    EXPECT_EQ(1, Declare("Plain", DtypeInt, member(red), 3)->Check());
+    EXPECT_EQ(Messages(), "m.bas:2: Internal Error: constant type/value mismatch, "
+                          "constant:Enum Colour, value:Shape\n"
+                          "m.bas:3: Error: constant type/value type mismatch\n"
+                          "2 errors.\n");
 }
 
 TEST_F(ConstantTest, ValueErrorTexts) {
@@ -147,6 +183,71 @@ TEST_F(ConstantTest, ValueErrorTexts) {
               "m.bas:1: Internal Error: unknown constant value type\n"
               "m.bas:1: Internal Error: unknown constant value error\n"
               "4 errors.\n");
+}
+
+// A symbol that records the values it is told about.
+class Recorder : public Symbol {
+public:
+    Recorder() : Symbol("user", 0, nullptr, 0) {}
+    void AddSize(Symbol* member, uint32_t offset) override {
+        auto* constant = static_cast<Constant*>(member);
+        seen += std::to_string(constant->GetValue()->Word()) + "@" + std::to_string(offset) + " ";
+    }
+    std::string seen;
+};
+
+// Code that depends on a constant hears of it again when a symbol its value names is
+// resolved; the constant folds afresh first.
+TEST_F(ConstantTest, ResolvedNamesReachTheUsesOfAConstant) {
+    Constant* k = Declare("K", DtypeInt, Integer(5));
+    Constant* c = Declare("C", DtypeInt, ExprTerm::NewSymbolRef(module, k, nullptr, false));
+    EXPECT_EQ(0, c->Check());
+    Recorder user;
+    c->AttachNote(&user, 7);
+    k->AddSize(nullptr, 0);
+    EXPECT_EQ(user.seen, "5@7 ");
+    k->SetValueExpression(Integer(6));
+    k->AddSize(nullptr, 0);
+    EXPECT_EQ(user.seen, "5@7 6@7 ");
+    EXPECT_EQ(6u, c->GetValue()->Word());
+    EXPECT_EQ(6u, c->FoldedValue()->Word());
+    EXPECT_EQ(6u, c->GetValue()->Word());
+}
+
+TEST_F(ConstantTest, ZeroValuesAndMadeTerms) {
+    for (int32_t type : {DtypeByte, DtypeSng, DtypeStr, DtypeULong}) {
+        Constant constant("Z", type, module);
+        constant.SetZeroValue();
+        EXPECT_FALSE(constant.HasValue()) << type;
+        ExprTerm* zero = constant.GetValue();
+        ASSERT_NE(nullptr, zero);
+        EXPECT_EQ(type, zero->DataType());
+        if (type == DtypeStr)
+            EXPECT_EQ(0, zero->TextLength());
+        else if (type == DtypeSng)
+            EXPECT_EQ(0.0, zero->Real());
+        else
+            EXPECT_EQ(0u, zero->Word());
+    }
+    Constant flag("F", DtypeBool, module);
+    flag.SetZeroValue();
+    EXPECT_EQ(TermNone, flag.GetValue()->TermClass()) << "Boolean gets no zero value";
+    Constant made("M", DtypeULong, module);
+    made.MakeTerm(70000);
+    EXPECT_TRUE(made.HasValue());
+    EXPECT_EQ(70000u, made.GetValue()->Word());
+}
+
+TEST_F(ConstantTest, DeclaredInModulesAndBlocks) {
+    Block block(module, "block", "inner");
+    Symbol* local = block.NewConstant("X", DtypeInt, Integer(3));
+    ASSERT_NE(nullptr, local);
+    EXPECT_EQ(local, block.LookupLocal("X", 0));
+    EXPECT_EQ(&block, static_cast<Constant*>(local)->ValueExpression()->GetBlock());
+    EXPECT_THROW(block.NewConstant("x", DtypeInt, Integer(4)), SymException);
+    ASSERT_NE(nullptr, Declare("Y", DtypeInt, Integer(1)));
+    EXPECT_THROW(module->DeclareConstant("Y", DtypeInt, Integer(2), false), SymException);
+    EXPECT_EQ(nullptr, module->DeclareConstant("", DtypeInt, Integer(2), false));
 }
 
 // ---- C definitions and values ----
@@ -202,6 +303,14 @@ TEST_F(ConstantTest, StringConstantInC) {
     out.Append(" ");
     t->EmitValue(&cgen, &out, DtypeStr);
     EXPECT_EQ(TextOf(out), "VD_STRTBL_ADDR(7) VD_STRTBL(6)");
+
+    // Through the scope: C pools even a single letter; TQVM code takes no address.
+    Code text(CodeTypeC), vm(CodeTypeVm);
+    module->EmitStringAddress(&cgen, "abc", &text, 3);
+    module->EmitStringLiteral(&cgen, "x", &text, 1);
+    module->EmitStringAddress(&vmgen, "abc", &vm, 3);
+    EXPECT_EQ(TextOf(text), "VD_STRTBL_ADDR(7)VD_STRTBL(10)");
+    EXPECT_EQ(0u, vm.Size());
 }
 
 TEST_F(ConstantTest, StringLiteralsInTqvmCode) {

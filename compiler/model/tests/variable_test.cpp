@@ -3,7 +3,13 @@
 // Bit and Nibble variables, their TQVM access, and their C definitions.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,7 +17,9 @@
 
 #include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
+#include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/output/process.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
@@ -28,6 +36,16 @@ DimRecord Dims(std::initializer_list<std::pair<int32_t, int32_t>> bounds) {
         dims.count++;
     }
     return dims;
+}
+
+// The bytes of a code buffer, and of an expected sequence.
+std::string Bytes(Code& code) {
+    return std::string(reinterpret_cast<const char*>(code.data), code.Size());
+}
+
+template <size_t N>
+std::string Bytes(const uint8_t (&bytes)[N]) {
+    return std::string(reinterpret_cast<const char*>(bytes), N);
 }
 
 // Records the static variables handed over by the storage layout.
@@ -72,6 +90,8 @@ TEST_F(VariableTest, SizesAfterTheCheck) {
     DimRecord ten = Dims({{1, 10}});
     DimRecord one = Dims({{3, 3}});
     DimRecord grid = Dims({{0, 3}, {0, 4}});
+    DimRecord huge = Dims({{0, 0x7FFFFFFF}, {1, 4}});
+    DimRecord wide = Dims({{INT32_MIN, INT32_MAX}});
     struct Case {
         const char* name;
         int32_t type;
@@ -88,6 +108,9 @@ TEST_F(VariableTest, SizesAfterTheCheck) {
         // Bits with their own storage are packed eight to a byte.
         {"bits", DtypeBit, &ten, DeclOwnStorage, 10, 1, 10, 10, 2},
         {"nibs", DtypeNibble, &ten, DeclOwnStorage, 10, 1, 10, 10, 5},
+        // Sizes beyond 32 bits stay at the largest size for the memory checks to report.
+        {"huge", DtypeLong, &huge, 0, UINT32_MAX, 4, UINT32_MAX, UINT32_MAX, UINT32_MAX},
+        {"wide", DtypeByte, &wide, 0, UINT32_MAX, 1, UINT32_MAX, UINT32_MAX, UINT32_MAX},
     };
     for (const Case& k : cases) {
         std::unique_ptr<Variable> v(
@@ -336,10 +359,8 @@ TEST_F(VariableTest, StaticBitLoadsAndStoresThroughItsMask) {
     bit.EmitVmStoreElement(&vm, DtypeBit, &store, nullptr, 0);
     const uint8_t loadBytes[] = {PSHI_W, 0x50, 0x01, PSHIS_T, 0x08};
     const uint8_t storeBytes[] = {PSHI_W, 0x50, 0x01, POPIS_T, 0x08};
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(load.data), load.Size()),
-              std::string(reinterpret_cast<const char*>(loadBytes), sizeof loadBytes));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(store.data), store.Size()),
-              std::string(reinterpret_cast<const char*>(storeBytes), sizeof storeBytes));
+    EXPECT_EQ(Bytes(load), Bytes(loadBytes));
+    EXPECT_EQ(Bytes(store), Bytes(storeBytes));
 }
 
 TEST_F(VariableTest, FrameNibbleLoadsFromItsFrameOffset) {
@@ -349,8 +370,7 @@ TEST_F(VariableTest, FrameNibbleLoadsFromItsFrameOffset) {
     Code load(CodeTypeVm);
     nib.EmitVmAddress(&vm, DtypeNibble, &load, nullptr, 0);
     const uint8_t bytes[] = {PSHR_A, 0x06, 0x00, PSHIS_T, 0xF0};
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(load.data), load.Size()),
-              std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    EXPECT_EQ(Bytes(load), Bytes(bytes));
 }
 
 TEST_F(VariableTest, AddressOfAPackedBitIsRefused) {
@@ -484,6 +504,392 @@ TEST_F(VariableTest, IndexingMessages) {
               "/src/main.bas:5: Error: array \"a\" requires 1 index expression\n"
               "/src/main.bas:8: Error: illegal indexing of non-array \"plain\"\n"
               "2 errors.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, FactoryPicksTheClassByTypeAndFlags) {
+    DimRecord ten = Dims({{0, 9}});
+    auto* packed = static_cast<Variable*>(Declare("p", DtypeBit, &ten));
+    auto* own = static_cast<Variable*>(Declare("o", DtypeNibble, nullptr, DeclOwnStorage));
+    auto* ref = static_cast<Variable*>(Declare("r", DtypeInt, nullptr, DeclReference | DeclVolatile));
+    EXPECT_FALSE(packed->HasOwnStorage());
+    EXPECT_TRUE(packed->IsSubByteType());
+    EXPECT_TRUE(packed->IsArray());
+    EXPECT_TRUE(own->HasOwnStorage());
+    EXPECT_FALSE(ref->IsSubByteType());
+    EXPECT_TRUE(ref->IsVolatile());
+    for (Variable* v : {packed, own, ref}) {
+        EXPECT_EQ(v->StorageClass(), StorageStatic) << v->Name();
+        EXPECT_EQ(v->Kind(), SymVariable) << v->Name();
+        EXPECT_STREQ(v->KindName(), "variable");
+        EXPECT_FALSE(v->IsBased());
+    }
+    struct Refused {
+        int32_t type;
+        const DimRecord* dims;
+        uint32_t flags;
+        const char* message;
+    } refused[] = {
+        {DtypeStr, &ten, 0, "attempted to create an unsupported array of strings"},
+        {DtypeStr, nullptr, 0, "attempted to create an unsupported string type"},
+        {DtypeLong, nullptr, DeclPersistent, "attempted to create an unsupported persistent variable"},
+    };
+    for (const Refused& r : refused) {
+        try {
+            main->DeclareVariable("s", r.type, const_cast<DimRecord*>(r.dims), r.flags);
+            ADD_FAILURE() << r.message;
+        } catch (InternalError* error) {
+            EXPECT_STREQ(error->Message(), r.message);
+            delete error;
+        }
+    }
+}
+
+TEST_F(VariableTest, StringLengthLimits) {
+    struct Case {
+        uint32_t length;
+        int32_t errors;
+        uint32_t elementSize;
+    } cases[] = {{255, 0, 257}, {1, 0, 3}, {256, 1, 0}, {0, 1, 0}};
+    for (const Case& k : cases) {
+        Variable s("s", DtypeStr, main);
+        s.SetLine(9);
+        s.SetStringLengthExpr(ExprTerm::NewUnsignedInteger(main, k.length));
+        EXPECT_EQ(s.Check(), k.errors) << k.length;
+        if (!k.errors) {
+            EXPECT_EQ(s.ElementSize(), k.elementSize) << k.length;
+        }
+    }
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:9: Error: string length must be less than 256\n"
+              "/src/main.bas:9: Error: string length must be greater than zero\n"
+              "2 errors.\n");
+}
+
+TEST_F(VariableTest, AssignmentChecks) {
+    Variable target("t", DtypeInt, main);
+    Variable pointer("v", DtypeVoid, main);
+    pointer.SetFlags(VarByRef);
+    std::unique_ptr<Expression> text(ExprTerm::NewString(main, "abc", true));
+    std::unique_ptr<Expression> byte(ExprTerm::NewByte(main, 7));
+    text->InferType(0);
+    byte->InferType(0);
+    EXPECT_EQ(target.CheckAssignment(DtypeInt, nullptr, text.get(), main, 3, nullptr), 1);
+    EXPECT_EQ(target.CheckAssignment(DtypeByte, nullptr, byte.get(), main, 4, "Byte"), 0);
+    EXPECT_EQ(target.CheckAssignment(DtypeVoid, nullptr, byte.get(), main, 5, nullptr), 1);
+    EXPECT_EQ(pointer.CheckAssignment(DtypeVoid, nullptr, byte.get(), main, 6, nullptr), 1);
+    EXPECT_EQ(target.CheckAssignment(DtypeInt, nullptr, nullptr, main, 7, nullptr), 0);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:3: Error: assignment type conflict; left:Integer, right:String\n"
+              "/src/main.bas:5: Error: cannot assign to a void type\n"
+              "/src/main.bas:6: Error: cannot assign through a void pointer\n"
+              "3 errors.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, CAccessOfPackedBitsGoesThroughTheHost) {
+    auto* first = static_cast<BitVariable*>(Used("first", DtypeBit));
+    Used("nib", DtypeNibble);
+    for (int i = 0; i < 8; i++) Used(("filler" + std::to_string(i)).c_str(), DtypeBit);
+    auto* last = static_cast<BitVariable*>(Used("last", DtypeBit));
+    Declare("idle", DtypeBit);
+    last->SetInitValue(ExprTerm::NewByte(main, 1));
+    EXPECT_EQ(last->Check(), 0);
+    ASSERT_NE(main->InitVariables(), nullptr);
+    EXPECT_EQ(main->InitVariables()->Count(), 1);
+    main->AllocateStorage(nullptr, &c);
+    auto* host = static_cast<Variable*>(main->LookupLocal("~globalBitNibHost", 0));
+    ASSERT_NE(host, nullptr);
+    // The unreferenced Bit takes no room: 4 + 10 bits fit in two bytes.
+    EXPECT_EQ(host->TotalSize(), 2u);
+
+    Code out(CodeTypeC);
+    first->Emit(&c, &out);
+    out.Append("\n");
+    std::unique_ptr<Expression> zero(ExprTerm::NewByte(main, 0));
+    last->EmitStrAssign(&c, &out, DtypeBit, nullptr, nullptr, zero.get());
+    out.Append("\n");
+    last->EmitCInitCode(&c, &out);
+    host->EmitCDefinition(0, &c, &out, 1);
+    EXPECT_EQ(TextOf(out),
+              "vdGetBit((uint8_t *)_mmain_vv_globalBitNibHost, 4)\n"
+              "vdSetBit((uint8_t *)_mmain_vv_globalBitNibHost + 1, 5, 0);\n"
+              "\tvdSetBit((uint8_t *)_mmain_vv_globalBitNibHost + 1, 5, 1);\n"
+              "static uint8_t _mmain_vv_globalBitNibHost[2];\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a program, its standard output into a file; the exit status, or -1.
+int RunTool(const std::vector<std::string>& command, const std::string& output) {
+    std::vector<const char*> argv;
+    for (const std::string& word : command) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    int saved = dup(1);
+    FILE* out = std::fopen(output.c_str(), "w");
+    if (!out) return -1;
+    dup2(fileno(out), 1);
+    uint32_t status = 256;
+    bool started = RunProcess(argv.data(), status, nullptr);
+    dup2(saved, 1);
+    close(saved);
+    std::fclose(out);
+    return started ? static_cast<int>(status) : -1;
+}
+
+// A stand-in for the run-time library's sub-byte calls: bit n of a byte, nibble 0 the
+// low and nibble 1 the high half.
+const char* const SubByteRuntime =
+    "#include <stdint.h>\n#include <stdio.h>\n"
+    "static void vdSetBit(uint8_t *p, unsigned n, unsigned v)\n"
+    "{ if (v & 1) *p |= 1u << n; else *p &= ~(1u << n); }\n"
+    "static unsigned vdGetBit(uint8_t *p, unsigned n) { return (*p >> n) & 1; }\n"
+    "static void vdSetNib(uint8_t *p, unsigned n, unsigned v)\n"
+    "{ *p = (*p & (n ? 0x0F : 0xF0)) | ((v & 0x0F) << (4 * n)); }\n"
+    "static unsigned vdGetNib(uint8_t *p, unsigned n) { return (*p >> (4 * n)) & 0x0F; }\n";
+
+// The bytes that the C calls leave in the host are the ones the TQVM masks describe.
+TEST_F(VariableTest, CAccessAgreesWithTheTqvmMasks) {
+    struct Item {
+        const char* name;
+        int32_t type;
+        uint32_t value;
+        BitVariable* v = nullptr;
+    } items[] = {{"a", DtypeBit, 1},    {"n1", DtypeNibble, 0xA}, {"b", DtypeBit, 0},
+                 {"c", DtypeBit, 1},    {"n2", DtypeNibble, 0x5}, {"d", DtypeBit, 1},
+                 {"n3", DtypeNibble, 0x3}, {"e", DtypeBit, 1},    {"f", DtypeBit, 1}};
+    for (Item& item : items) item.v = static_cast<BitVariable*>(Used(item.name, item.type));
+    main->AllocateStorage(nullptr, &c);
+    auto* host = static_cast<Variable*>(main->LookupLocal("~globalBitNibHost", 0));
+    ASSERT_NE(host, nullptr);
+
+    std::vector<uint8_t> expected(host->TotalSize());
+    Code program(CodeTypeC);
+    program.Append(SubByteRuntime);
+    host->EmitCDefinition(0, &c, &program, 1);
+    program.Append("int main(void)\n{\n");
+    for (const Item& item : items) {
+        std::unique_ptr<Expression> value(ExprTerm::NewByte(main, item.value));
+        item.v->EmitStrAssign(&c, &program, item.type, nullptr, nullptr, value.get());
+        program.Append("\n");
+        expected[item.v->ByteOffset()] |= (item.value << item.v->BitShift()) & item.v->Mask();
+    }
+    for (const Item& item : items) {
+        program.Printf("if (%u != ", item.value);
+        item.v->Emit(&c, &program);
+        program.Append(") return 1;\n");
+    }
+    program.Printf("fwrite(_mmain_vv_globalBitNibHost, 1, %u, stdout);\nreturn 0;\n}\n",
+                   host->TotalSize());
+
+    char dir[] = "/tmp/vandrel-subbyteXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string source = std::string(dir) + "/bits.c", exe = std::string(dir) + "/bits",
+                bytes = std::string(dir) + "/bytes", log = std::string(dir) + "/log";
+    FILE* file = std::fopen(source.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    program.Write(file, 0, program.length);
+    std::fclose(file);
+    ASSERT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0)
+        << TextOf(program);
+    ASSERT_EQ(RunTool({exe}, bytes), 0) << TextOf(program);
+    std::ifstream in(bytes, std::ios::binary);
+    std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(actual, std::string(expected.begin(), expected.end()));
+    for (const auto& path : {source, exe, bytes, log}) unlink(path.c_str());
+    rmdir(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, BoundExpressionsAreFolded) {
+    Used("limit", DtypeInt);
+    struct Case {
+        const char* name;
+        Expression* low;
+        Expression* high;
+        bool countForm;
+        int32_t errors;
+        int32_t lowValue, highValue;
+    } cases[] = {
+        // Written as an element count: five elements are 0 to 4.
+        {"counted", nullptr, ExprTerm::NewInteger(main, 5), true, 0, 0, 4},
+        {"folded", ExprTerm::NewInteger(main, 2), ExprTerm::NewInteger(main, 6), false, 0, 2, 6},
+        // A failed bound takes its replacement: 0 for a low, low + 1 for a high bound.
+        {"varying", nullptr, ExprTerm::NewName(main, "limit", nullptr, false, true), false, 1, 0,
+         1},
+        {"real", nullptr, ExprTerm::NewConstant(main, DtypeSng, 2.5), false, 1, 0, 1},
+    };
+    uint32_t line = 20;
+    for (Case& k : cases) {
+        DimRecord dims = Dims({{0, 0}});
+        if (k.low) {
+            dims.lowBounds[0].isExpression = 1;
+            dims.lowBounds[0].expression = k.low;
+        }
+        dims.highBounds[0].isExpression = 1;
+        dims.highBounds[0].expression = k.high;
+        dims.highBounds[0].countForm = k.countForm;
+        Variable* v = Declare(k.name, DtypeByte, &dims, 0, line++);
+        EXPECT_EQ(v->Check(), k.errors) << k.name;
+        EXPECT_EQ(v->LowBound(0), k.lowValue) << k.name;
+        EXPECT_EQ(v->HighBound(0), k.highValue) << k.name;
+        EXPECT_EQ(v->ElementCount(), static_cast<uint32_t>(k.highValue - k.lowValue + 1)) << k.name;
+    }
+    DimRecord missing = Dims({{0, 0}});
+    missing.highBounds[0].isExpression = 1;
+    missing.highBounds[0].expression = nullptr;
+    EXPECT_EQ(Declare("missing", DtypeByte, &missing, 0, line)->Check(), 1);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:22: Error: array dimension must be a constant integral expression\n"
+              "/src/main.bas:23: Error: array dimension must be a constant integral expression\n"
+              "/src/main.bas:24: Error: missing array dimension expression\n"
+              "3 errors.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, ReferencesToUnalignedSubByteVariablesAreInternalErrors) {
+    Variable* host = Declare("host", DtypeByte);
+    BitVariable bit("b", DtypeBit, main);
+    bit.SetOwnStorage(false);
+    bit.PlaceAt(host, 4);
+    Code out(CodeTypeVm);
+    struct Case {
+        std::function<void()> emit;
+        const char* message;
+    } cases[] = {
+        {[&] { bit.EmitVmAddress(&vm, DtypeRef, &out, nullptr, 0); },
+         "attempt to generate a reference to a non-byte-aligned sub-byte type variable"},
+        {[&] { bit.EmitVmLoad(&vm, DtypeRef, &out, nullptr, 0); },
+         "attempt to generate a reference to a sub-byte type variable"},
+    };
+    for (const Case& k : cases) {
+        try {
+            k.emit();
+            ADD_FAILURE() << k.message;
+        } catch (InternalError* error) {
+            EXPECT_STREQ(error->Message(), k.message);
+            delete error;
+        }
+    }
+    EXPECT_EQ(out.Size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, StringArraysNeedAllocatedStrings) {
+    Module* basicx = compiler.NewModule("bx", "/src/bx.bas");
+    basicx->SetLanguage(LangBasicX);
+    DimRecord ten = Dims({{1, 10}});
+    Variable names("names", &ten, DtypeStr, basicx);
+    names.SetLine(12);
+    EXPECT_EQ(names.Check(), 1);
+    EXPECT_EQ(Messages(),
+              "/src/bx.bas:12: Error: array of type String is allowed only if Option AllocStr is "
+              "in effect\n1 error.\n");
+}
+
+TEST_F(VariableTest, ListingLines) {
+    DimRecord grid = Dims({{1, 3}, {0, 0}});
+    Variable* table = Used("table", DtypeInt, &grid);
+    Variable* count = Declare("count", DtypeLong);
+    table->Check();
+    table->SetAddress(0x120, false);
+    EXPECT_EQ(Capture([&](FILE* f) { table->WriteListing(f); }),
+              "variable Integer:main.table(1 to 3, 0)[288]");
+    EXPECT_EQ(Capture([&](FILE* f) { count->WriteListing(f); }),
+              "variable Long:main.count[--] (not referenced)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, EnumerationTypedVariables) {
+    auto* color = static_cast<Enum*>(main->DeclareEnum("Color", true));
+    ASSERT_NE(color, nullptr);
+    ASSERT_TRUE(color->AddOwned(new EnumMember("Red", nullptr, main)));
+    auto* shown = static_cast<Variable*>(main->DeclareVariable("shown", DtypeUserType, nullptr, 0));
+    shown->SetLine(4);
+    shown->SetTypeName("Color");
+    Variable* hidden = Declare("hidden", DtypeUserType, nullptr, 0, 5);
+    hidden->SetTypeName("color");
+    EXPECT_EQ(shown->Check(), 1);
+    EXPECT_EQ(hidden->Check(), 0);
+    for (Variable* v : {shown, hidden}) {
+        EXPECT_EQ(v->DataType(), DtypeEnum) << v->Name();
+        EXPECT_EQ(v->ElementSize(), DataTypeSize(DtypeEnum)) << v->Name();
+    }
+    std::unique_ptr<Expression> member(ExprTerm::NewName(main, "Red", nullptr, false, true));
+    std::unique_ptr<Expression> number(ExprTerm::NewByte(main, 1));
+    for (Expression* e : {member.get(), number.get()}) {
+        e->SetContext(main, nullptr);
+        e->InferType(1);
+    }
+    EXPECT_EQ(hidden->CheckAssignment(DtypeEnum, nullptr, member.get(), main, 6, nullptr), 0);
+    EXPECT_EQ(hidden->CheckAssignment(DtypeEnum, nullptr, number.get(), main, 7, "Color"), 1);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:4: Error: a Public variable cannot have a type that is a Private "
+              "enumeration\n"
+              "/src/main.bas:7: Error: assignment type conflict; left:Color, right:Byte\n"
+              "2 errors.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, FrameReferencesAreClearedAndStaticZerosNeedNoCode) {
+    auto* inner = new Block(main, "block", "inner");
+    main->AddStatement(inner, 10);
+    DimRecord three = Dims({{0, 2}});
+    auto* refs = static_cast<Variable*>(
+        inner->NewVariable("refs", DtypeInt, &three, VarByRef));
+    auto* ref = static_cast<Variable*>(inner->NewVariable("ref", DtypeLong, nullptr, VarByRef));
+    for (Variable* v : {refs, ref}) {
+        v->Check();
+        v->MarkUsed();
+    }
+    refs->SetAddress(4, false);
+    ref->SetAddress(10, false);
+    Code vmOut(CodeTypeVm);
+    refs->EmitClear(&vm, &vmOut);
+    ref->EmitClear(&vm, &vmOut);
+    const uint8_t expected[] = {PSHR_A, 4, 0, PSHI_W, 6, 0, PSHI_B, 0, SCALL, 115,
+                                PSHI_W, 0, 0, POPR_W, 10, 0};
+    EXPECT_EQ(Bytes(vmOut), Bytes(expected));
+
+    Code cOut(CodeTypeC);
+    refs->EmitClear(&c, &cOut);
+    ref->EmitClear(&c, &cOut);
+    EXPECT_EQ(TextOf(cOut), "vdMemSet(vv_refs, 0, sizeof(vv_refs));\nvv_ref = 0;\n");
+
+    Variable* zero = Used("zero", DtypeByte);
+    zero->SetInitValue(ExprTerm::NewByte(main, 0));
+    Variable* plain = Used("plain", DtypeLong);
+    for (Variable* v : {zero, plain}) {
+        EXPECT_EQ(v->Check(), 0);
+        v->SetAddress(0x100, false);
+        Code init(CodeTypeVm);
+        v->EmitInit(&vm, &init);
+        v->EmitDestroy(&vm, &init);
+        EXPECT_EQ(init.Size(), 0u) << v->Name();
+    }
 }
 
 }  // namespace

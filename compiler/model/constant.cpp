@@ -188,11 +188,10 @@ int32_t Constant::Check() {
     return errors;
 }
 
-// Step 7 of the check: the value's type against the declared type T; answers the
-// errors so far plus the reports made here.
+// The value's type against the declared one (never Undefined here: the check returns
+// before); answers the errors so far plus the reports made here.
 int32_t Constant::JudgeValueType(int32_t valueType, int32_t errors) {
     int32_t declared = dataType;
-    bool undefined = declared == DtypeUndefined;
     switch (valueType) {
     case 0:
         if (errors) return errors;
@@ -200,16 +199,16 @@ int32_t Constant::JudgeValueType(int32_t valueType, int32_t errors) {
         return errors + 1;
     case DtypeBool:
     case DtypeStr:
-        if (declared == valueType || undefined) return errors;
+        if (declared == valueType) return errors;
         break;
     case DtypeByte: case DtypeInt: case DtypeLong: case DtypeUInt: case DtypeULong:
     case DtypeBit: case DtypeNibble: case DtypeIntegral:
-        if (TypeHasAttr(declared, AttrIntegral) || undefined) return errors;
+        if (TypeHasAttr(declared, AttrIntegral)) return errors;
         break;
     case DtypeSng:
     case DtypeDoub:
     case DtypeReal:
-        if (IsRealType(declared) || undefined) return errors;
+        if (IsRealType(declared)) return errors;
         break;
     case DtypeEnumMbr:
         if (declared == DtypeEnum && enumerationType) {

@@ -687,8 +687,7 @@ int32_t ExprTerm::InferType(int32_t mode) {
     ExprList noArguments(nullptr);
     ExprList* lookupArgs = arguments;
     if (!lookupArgs && (GetOptionFlags() & OptOverloadingMask)) lookupArgs = &noArguments;
-    Symbol* found =
-        block ? block->FindSymbol(value.text, lookupArgs, 0, parenthesised ? 4 : 2) : nullptr;
+    Symbol* found = FindSymbol(value.text, lookupArgs, parenthesised ? 4 : 2);
     termClass = TermUndefined;
     dataType = DtypeUndefined;
     if (!found) {
@@ -1116,7 +1115,9 @@ void ExprTerm::GenerateLiteral(CodeGen* gen, int32_t wanted, Code* code) {
 void ExprTerm::GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code) {
     uint32_t word = value.word;
     if (WordMode()) wanted = DtypeUInt;
-    if (wanted == DtypeIntegral && termClass == TermIntegral) {
+    if (wanted == DtypeIntegral && termClass != TermIntegral) {
+        wanted = termClass;
+    } else if (wanted == DtypeIntegral) {
         int32_t smallest = word <= 0xFF ? DtypeByte : word <= 0xFFFF ? DtypeUInt : DtypeULong;
         termClass = smallest;
         dataType = smallest;
@@ -1169,7 +1170,7 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
     if (!variable || !variable->CanAccess(gen, &preliminary, versionRecord, false)) {
         if (wanted == DtypeRef) Throw(__LINE__, "PassByRef needed for a non-existent variable");
         ReportExprError(this, MsgInternal, "no means to generate code for the value of \"%s\"",
-                        symbol->Name());
+                        symbol ? symbol->Name() : value.text);
         return;
     }
     uint32_t offset = elementSelected ? variable->ElementSize() * elementIndex : 0;

@@ -128,6 +128,7 @@ TEST_F(ExpressionTest, ContextFaultsAreInternalErrors) {
     EXPECT_EQ(inModule->Check(0, 0), 0);
     EXPECT_TRUE(inModule->IsChecked());
     EXPECT_EQ(inModule->DataType(), DtypeIntegral);
+    EXPECT_EQ(VmCode(inModule, DtypeAny), Bytes({PSHI_B, 1}));  // a literal keeps its size
     delete loose;
     delete inBlock;
     delete inModule;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "compiler/model/constant.h"
+#include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/tree/tests/expr_fixture.h"
 
@@ -138,6 +139,14 @@ protected:
         return symbol;
     }
 
+    // The enumeration Colour with the members Red (0) and Green (5).
+    Enum* DeclareColour() {
+        auto* colour = static_cast<Enum*>(main->DeclareEnum("Colour", false));
+        colour->AddOwned(new EnumMember("Red", nullptr, main));
+        colour->AddOwned(new EnumMember("Green", ExprTerm::NewUnsignedInteger(main, 5), main));
+        return colour;
+    }
+
     // Binds and checks a name as the parser would have built it; answers the errors.
     int32_t CheckName(const char* name, uint32_t line, bool parenthesised = false,
                       int32_t inferMode = 0, int32_t checkMode = 0) {
@@ -156,7 +165,7 @@ protected:
 };
 
 TEST_F(TermCheckTest, NamesBindByTheKindOfTheirSymbol) {
-    Declare("Colour", SymEnum, DtypeEnumType);
+    DeclareColour();
     Declare("Point", SymStruct, DtypeStructType);
     Declare("Shape", SymClass, DtypeClassType);
     Declare("Go", SymProcedure, DtypeSub);
@@ -186,11 +195,41 @@ TEST_F(TermCheckTest, NamesBindByTheKindOfTheirSymbol) {
               "/src/main.bas:5: Error: badly formed identifier reference \".x\"\n");
 }
 
+TEST_F(TermCheckTest, EnumerationMemberIsAConstantOfItsEnumeration) {
+    DeclareColour()->Check();
+    ExprTerm* green = At(ExprTerm::NewName(main, "Green", nullptr, false, true));
+    EXPECT_EQ(green->InferType(0), 0);
+    EXPECT_EQ(green->TermClass(), TermEnumMember);
+    EXPECT_EQ(green->Check(0, 0), 0);
+    EXPECT_STREQ(green->TypeName(0), "Colour");
+    EXPECT_EQ(Dump(green), "Colour");
+    EXPECT_EQ(green->GetConstValue()->Word(), 5u);
+    EXPECT_EQ(VmCode(green, DtypeByte), Bytes({PSHI_W, 5, 0}));  // always UnsignedInteger
+    EXPECT_EQ(Messages(), "");
+    delete green;
+}
+
+TEST_F(TermCheckTest, MemberOfTwoEnumerationsIsAmbiguous) {
+    DeclareColour();
+    auto* light = static_cast<Enum*>(main->DeclareEnum("Light", false));
+    light->SetLine(3);
+    auto* red = new EnumMember("Red", nullptr, main);
+    red->SetLine(4);
+    light->AddOwned(red);
+    EXPECT_EQ(CheckName("Red", 11), 1);
+    EXPECT_EQ(lastClass, TermAmbiguous);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:11: Error: ambiguous reference to enum member \"Red\", possible "
+              "matches are:\n"
+              "  Colour.Red defined at line 0 in module \"main\"\n"
+              "  Light.Red defined at line 4 in module \"main\"\n");
+}
+
 TEST_F(TermCheckTest, BindingRefusals) {
     Symbol* late = Declare("late", SymVariable, DtypeByte, 10);
     late->SetVisibility(VisLocal);
     Declare("Go", SymProcedure, DtypeSub);
-    Declare("Colour", SymEnum, DtypeEnumType);
+    DeclareColour();
     EXPECT_EQ(CheckName("late", 9), 1);
     EXPECT_EQ(lastClass, TermUndefined);
     EXPECT_EQ(CheckName("Go", 9, false, 1), 1);

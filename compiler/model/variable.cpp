@@ -1008,6 +1008,8 @@ int32_t Variable::ResolveType(int32_t& type) {
     if (type == DtypeUserType) errors += ResolveUserTypeKind(type);
     if (!IsAggregateType(type)) return errors;
     if (UserType* found = GetUserType(true)) {
+        // The resolved type is kept, so that its name and its members answer later.
+        SetUserType(found);
         found->Resolve();
         errors += found->Check();
         SetElementSize(found->DataSize());
@@ -1115,6 +1117,10 @@ bool Variable::IsTypeCompatible(Expression* value) {
 
 // ---- Assignment and indexing ----
 
+static bool ReadsVariable(Expression* value) {
+    return value->Kind() == ExprKindTerm && static_cast<ExprTerm*>(value)->VariableOf();
+}
+
 int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* value, Block* scope,
                                   uint32_t atLine, const char* leftName) {
     if (!value || !scope) return 0;
@@ -1123,9 +1129,9 @@ int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* val
         return FailAt(scope, atLine, "assignment type conflict; left:%s, right:%s", leftName,
                       value->TypeName(0));
     };
-    // Only a value that designates a symbol can lack the capability; constants and
-    // computed values always qualify.
-    if (value->GetSymbol() && !value->QueryCapability(0, 1))
+    // The capability is a fact of the variable a value reads; constants and computed
+    // values always qualify.
+    if (ReadsVariable(value) && !value->QueryCapability(0, 1))
         return FailAt(scope, atLine, "illegal assignment value expression");
     if (leftType == DtypeEnum) {
         int32_t right = value->DataType();

@@ -837,6 +837,7 @@ TEST_F(VariableTest, EnumerationTypedVariables) {
     for (Variable* v : {shown, hidden}) {
         EXPECT_EQ(v->DataType(), DtypeEnum) << v->Name();
         EXPECT_EQ(v->ElementSize(), DataTypeSize(DtypeEnum)) << v->Name();
+        EXPECT_STREQ(v->DataTypeName(), "main.Color") << v->Name();
     }
     std::unique_ptr<Expression> member(ExprTerm::NewName(main, "Red", nullptr, false, true));
     std::unique_ptr<Expression> number(ExprTerm::NewByte(main, 1));

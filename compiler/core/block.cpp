@@ -11,12 +11,21 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/constant.h"
+#include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/expression.h"
 
 namespace {
 
 bool IsCOutput(const CodeGen* gen) {
     return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+}
+
+// The frame offset after an item of a size; a frame beyond 32 bits stays at the
+// largest offset, so that the memory checks report it.
+uint32_t FrameEnd(uint32_t offset, uint32_t size) {
+    return size > UINT32_MAX - offset ? UINT32_MAX : offset + size;
 }
 
 // Lookup flag: enumeration members are found by their own names.
@@ -75,14 +84,90 @@ int32_t Block::CheckAfterParse() {
     return errors;
 }
 
-// The variables of the table are laid out by the data model; the block keeps the frame
-// cursor and passes the pass on to its statements.
+// Frame-based variables take the next frame offsets, static ones go to the caller's
+// allocator, and packed Bit and Nibble variables share one host.
 void Block::AllocateStorage(StorageAllocator* allocator, CodeGen* gen) {
     if (!reachable) return;
     BeforeAllocate();
     frameOffset = parent ? parent->FrameOffset() : 0;
+    packingList.Clear();
+    const bool vmCode = gen && gen->mode == CodeTypeVm;
+    for (Symbol* s = symbols ? symbols->Head() : nullptr; s; s = s->NextInTable())
+        if (s->Kind() == SymVariable)
+            AllocateVariable(static_cast<Variable*>(s), allocator, vmCode);
+    if (Variable* host = PackBitNibVariables(&packingList, this, gen)) {
+        host->SetStorageClass(StorageFrame);
+        AddSymbol(host, true);
+        if (vmCode) {
+            host->SetAddress(frameOffset, false);
+            frameOffset = FrameEnd(frameOffset, host->TotalSize());
+        }
+    }
     for (Statement* s = first; s; s = s->Next())
         if (s->IsReachable()) s->AllocateStorage(allocator, gen);
+}
+
+static bool IsPackedType(const Variable* v) {
+    return (v->DataType() == DtypeBit || v->DataType() == DtypeNibble) && !v->HasOwnStorage();
+}
+
+void Block::AllocateVariable(Variable* v, StorageAllocator* allocator, bool vmCode) {
+    if (!vmCode) {
+        if (IsPackedType(v)) packingList.Add(v);
+        return;
+    }
+    if (v->IsBased()) return;
+    if (!v->IsReferenced() && (OptimizeFlags() & OptUnreferencedVars)) {
+        v->SetOutputFlag(false);
+        return;
+    }
+    if (IsPackedType(v)) {
+        packingList.Add(v);
+    } else if (v->StorageClass() == StorageFrame) {
+        v->SetAddress(frameOffset, false);
+        frameOffset = FrameEnd(frameOffset, v->StorageSize());
+    } else if (allocator) {
+        allocator->Allocate(v);
+    }
+}
+
+// Whether a listed variable takes room in the host: C output leaves out unreferenced
+// ones, and a member variable of static storage lives in its owner.
+static bool TakesHostRoom(const Variable* v, bool cOutput) {
+    if (!v->OutputFlag()) return false;
+    if (v->Owner() && v->StorageClass() == StorageStatic) return false;
+    return !cOutput || v->IsReferenced();
+}
+
+Variable* PackBitNibVariables(ObjPtrList* list, Block* block, CodeGen* gen) {
+    const bool cOutput = IsCOutput(gen);
+    uint32_t bits = 0;
+    uint32_t nibbles = 0;
+    for (int i = 0; i < list->Count(); i++) {
+        auto* v = static_cast<Variable*>(list->GetAt(i));
+        if (!TakesHostRoom(v, cOutput)) continue;
+        (v->DataType() == DtypeBit ? bits : nibbles) += v->ElementCount();
+    }
+    const uint32_t bytes = (bits + 4 * nibbles + 7) / 8;
+    if (bytes == 0) return nullptr;
+    const bool inProcedure = block->GetProcedure() != nullptr;
+    OwnedStr name(block->MakeUniqueName(inProcedure ? "~BitNibHost" : "~globalBitNibHost",
+                                        inProcedure, false));
+    auto* host = new Variable(name.get(), DtypeByte, block);
+    if (bytes > 1) host->SetSingleDimension(0, static_cast<int32_t>(bytes - 1), true);
+    host->MarkUsed();
+    // Nibbles first, so that each stays inside one byte; the bits fill the rest.
+    uint32_t offset = 0;
+    for (int32_t type : {DtypeNibble, DtypeBit}) {
+        for (int i = 0; i < list->Count(); i++) {
+            auto* v = static_cast<BitVariable*>(list->GetAt(i));
+            if (v->DataType() != type || !TakesHostRoom(v, cOutput)) continue;
+            v->PlaceAt(host, offset);
+            offset += v->ElementCount() * (type == DtypeNibble ? 4 : 1);
+            if (type == DtypeBit) v->SetPackedBit(true);
+        }
+    }
+    return host;
 }
 
 uint32_t Block::LocalStorageSize() const {
@@ -249,7 +334,44 @@ void Block::Dump(FILE* file, int32_t indent) {
     }
 }
 
+// The listing word of the kinds of symbols that have storage in a block.
+static const char* LocalKindWord(int32_t kind) {
+    switch (kind) {
+    case SymVariable: return "var";
+    case SymAlias: return "aka";
+    case SymParameter: return "par";
+    case SymReturnValue: return "ret";
+    default: return nullptr;
+    }
+}
+
 void Block::ListLocals(FILE* file, const char* prefix) {
+    Module* module = GetModule();
+    const char* moduleName = module && module->Name() ? module->Name() : "";
+    for (Symbol* s = symbols ? symbols->Head() : nullptr; s; s = s->NextInTable()) {
+        const char* word = LocalKindWord(s->Kind());
+        if (!word) continue;
+        auto* v = static_cast<Variable*>(s);
+        const bool based = v->IsBased() && s->Kind() != SymParameter;
+        char address[16] = "";
+        if (!based && (v->AddressKnown() || s->Kind() == SymParameter))
+            std::snprintf(address, sizeof address,
+                          v->StorageClass() != StorageStatic ? "%+4d" : "%4d",
+                          static_cast<int32_t>(v->Address()));
+        const char* mark = s->DataType() == DtypeBit      ? "B"
+                           : s->DataType() == DtypeNibble ? "N"
+                                                          : " ";
+        uint32_t uses = v->UseCount();
+        if (s->Kind() == SymReturnValue && uses) uses--;
+        std::fprintf(file, " %-4.4s %-4.4s  %-4.4s   %3u%s  %4u  %s.%s.%s", word,
+                     DataTypeShortName(s->DataType()), address, v->TotalSize(), mark, uses,
+                     moduleName, prefix ? prefix : "", s->Name());
+        if (based && v->BaseExpression()) {
+            std::fputs(" Based ", file);
+            v->BaseExpression()->Print(file, 0);
+        }
+        std::fputc('\n', file);
+    }
     for (Statement* s = first; s; s = s->Next()) s->ListLocals(file, prefix);
 }
 
@@ -297,8 +419,20 @@ Symbol* Block::NewAlias(const char* text, void* dimensions, int32_t dataType, Ex
                   : nullptr;
 }
 
-Symbol* Block::NewConstant(const char*, int32_t, Expression*) {
-    UnsupportedDeclaration("constant");
+Symbol* Block::NewConstant(const char* text, int32_t dataType, Expression* value) {
+    if (value) value->SetContext(this, nullptr);
+    return EnterMade(this, new Constant(text, dataType, value, this));
+}
+
+// A temporary of the block: a frame-based variable, used from the start.
+Symbol* Block::NewTempVariable(int32_t dataType, const char* text, bool number) {
+    Module* module = GetModule();
+    if (!module) return nullptr;
+    OwnedStr name(MakeUniqueName(text, number, false));
+    auto* temp = static_cast<Variable*>(module->NewVariable(name.get(), dataType, nullptr, 0));
+    temp->SetStorageClass(StorageFrame);
+    temp->MarkUsed();
+    return EnterMade(this, temp);
 }
 
 uint32_t Block::CountStatements() const {

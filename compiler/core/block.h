@@ -38,6 +38,10 @@ public:
     virtual void Allocate(Symbol* variable) = 0;
 };
 
+// Places the listed Bit and Nibble variables of a block in one new host byte array and
+// answers the host; null when nothing needs a place.
+Variable* PackBitNibVariables(ObjPtrList* list, Block* block, CodeGen* gen);
+
 class Block : public Statement {
 public:
     Block(Block* parent, const char* kindName, const char* name);
@@ -152,6 +156,8 @@ public:
 
 protected:
     Symbol* ResolveLookup(Symbol* found);
+    // Lays out one variable of the table, or puts it on the packing list.
+    void AllocateVariable(Variable* variable, StorageAllocator* allocator, bool vmCode);
 
     int32_t indent = 0;
     SymTab* stringPool = nullptr;

@@ -10,8 +10,10 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/symbol.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/constant.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/tree/statement.h"
+#include "compiler/tree/term.h"
 
 namespace {
 
@@ -56,6 +58,23 @@ uint32_t PlacedAddress(Symbol* symbol, const char* what) {
     if (address == 0) ThrowCodeError(__LINE__, "unresolved reference to %s \"%s\"", what,
                                      symbol->Name());
     return address;
+}
+
+// Adds a constant's value into the code, in the constant's width.
+void AdjustByConstant(Code& code, Symbol* symbol, uint32_t offset) {
+    auto* constant = dynamic_cast<Constant*>(symbol);
+    ExprTerm* term = constant ? constant->GetValue() : nullptr;
+    if (!term || term->TermClass() == TermNone)
+        ThrowCodeError(__LINE__, "missing value for constant fixup for \"%s\"", symbol->Name());
+    auto value = static_cast<int32_t>(term->Word());
+    switch (constant->DataType()) {
+    case DtypeByte: code.AdjustByte(value, offset); return;
+    case DtypeInt:
+    case DtypeUInt: code.AdjustWord(value, offset); return;
+    case DtypeLong:
+    case DtypeULong: code.AdjustLong(value, offset); return;
+    default: ThrowCodeError(__LINE__, "fixup for unexpected constant type");
+    }
 }
 
 }  // namespace
@@ -361,6 +380,13 @@ void Code::AddSymbolRef(Symbol* symbol, uint32_t offset, bool fixup) {
     if (fixup) AddAddressFixup(offset, true);
 }
 
+void Code::BindStringConstants(Procedure* procedure) {
+    for (CodeRef* ref = symbolReferences; ref; ref = ref->next)
+        if (ref->symbol && ref->symbol->Kind() == SymStringConstant)
+            static_cast<StringConstant*>(ref->symbol)
+                ->SetTableEntry(procedure, static_cast<int32_t>(ref->offset));
+}
+
 void Code::ApplySymbolRefs() {
     for (CodeRef* ref = symbolReferences; ref; ref = ref->next) ApplyFixup(ref->symbol, ref->offset);
     CodeRef::DeleteChain(symbolReferences);
@@ -371,9 +397,8 @@ void Code::ApplyFixup(Symbol* symbol, uint32_t offset) {
     if (!symbol || offset + 1 >= length) return;
     switch (symbol->Kind()) {
     case kConstantKind:
-        // A constant's value comes from its folded value term; no constant
-        // carries one yet, so a reference to a constant cannot be patched.
-        ThrowCodeError(__LINE__, "missing value for constant fixup for \"%s\"", symbol->Name());
+        AdjustByConstant(*this, symbol, offset);
+        return;
     case kProcedureKind:
         AdjustWord(static_cast<int32_t>(PlacedAddress(symbol, "procedure")), offset);
         return;

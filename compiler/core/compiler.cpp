@@ -23,6 +23,7 @@ Compiler::~Compiler() {
         delete m;
         m = following;
     }
+    delete constantsTable;
     delete systemModule;
     delete device;
     std::free(programDirectory);

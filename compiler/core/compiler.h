@@ -13,6 +13,7 @@
 #include "compiler/core/util.h"
 
 class Device;
+class ExprTerm;
 class Module;
 class SymTab;
 class SourceReader;
@@ -201,10 +202,12 @@ public:
     const char* CodeOrderFile() const { return codeOrderFile.get(); }
 
     // Predefined constants made by the compiler; null when the name is taken.
+    Symbol* DefineConstant(const char* name, ExprTerm* value);
     Symbol* DefineIntConstant(const char* name, uint32_t value, int32_t dataType);
     Symbol* DefineRealConstant(const char* name, double value, int32_t dataType);
     Symbol* DefineStrConstant(const char* name, const char* text);
     void RemoveConstant(const char* name);
+    SymTab* ConstantsTable() const { return constantsTable; }
 
     // Compile phases and the writers the driver calls; each writer answers its errors.
     int32_t CheckOptions(const char* entryName, bool library);
@@ -299,4 +302,5 @@ private:
     OwnedStr userPostInit;
     ISR_List systemIsrs;
     StringList linkSymbols;
+    SymTab* constantsTable = nullptr;
 };

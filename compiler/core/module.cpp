@@ -9,7 +9,11 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/constant.h"
+#include "compiler/model/usertype.h"
+#include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/expression.h"
 
 namespace {
 
@@ -127,8 +131,33 @@ Symbol* Module::LookupInScope(const char* text, ExprList* args, uint32_t flags) 
     return externTable ? externTable->LookupQualified(text, 0) : nullptr;
 }
 
-Symbol* Module::NewVariable(const char*, int32_t, void*, uint32_t) {
-    UnsupportedDeclaration("variable");
+// The class of a new variable follows its type and its declaration flags.
+Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions, uint32_t flags) {
+    auto* dims = static_cast<const DimRecord*>(dimensions);
+    const bool hasDims = dims && dims->count > 0;
+    Variable* variable = nullptr;
+    switch (dataType) {
+    case DtypeStr:
+        UnsupportedDeclaration(hasDims ? "array of strings" : "string type");
+    case DtypeStrFixed:
+    case DtypeStrBounded:
+        UnsupportedDeclaration("string type");
+    case DtypeBit:
+    case DtypeNibble:
+        variable = new BitVariable(text, hasDims ? dims : nullptr, dataType, this);
+        if (!(flags & DeclOwnStorage)) variable->SetOwnStorage(false);
+        break;
+    default:
+        if (flags & DeclPersistent) UnsupportedDeclaration("persistent variable");
+        if (flags & DeclProgMem) UnsupportedDeclaration("program-memory variable");
+        if (flags & DeclReference)
+            variable = new ReferenceVar(text, dims, dataType, this);
+        else
+            variable = new Variable(text, dims, dataType, this);
+        break;
+    }
+    variable->SetFlags(flags);
+    return variable;
 }
 
 Symbol* Module::NewAliasObject(const char*, void*, int32_t, Expression*) {
@@ -174,7 +203,10 @@ Symbol* Module::DeclareVariable(const char* text, int32_t dataType, void* dimens
         if (e == 0) DeclarePlaceholder(text);
         throw;
     }
-    return Enter(NewVariable(text, dataType, dimensions, flags), SymVariable, makePrivate);
+    auto* variable = static_cast<Variable*>(NewVariable(text, dataType, dimensions, flags));
+    variable->SetStorageClass(StorageStatic);
+    variable->SetVolatile((flags & DeclVolatile) != 0);
+    return Enter(variable, SymVariable, makePrivate);
 }
 
 Symbol* Module::DeclareAlias(const char* text, void* dimensions, int32_t dataType,
@@ -184,16 +216,56 @@ Symbol* Module::DeclareAlias(const char* text, void* dimensions, int32_t dataTyp
     return Enter(NewAliasObject(text, dimensions, dataType, host), SymAlias, makePrivate);
 }
 
-Symbol* Module::DeclareConstant(const char* text, int32_t, Expression*, bool makePrivate) {
-    if (!text || !*text) return nullptr;
-    CheckDuplicate(text, SymConstant, makePrivate);
-    UnsupportedDeclaration("constant");
+// The constant owns the value from here on, also when the declaration is refused.
+Symbol* Module::DeclareConstant(const char* text, int32_t dataType, Expression* value,
+                                bool makePrivate) {
+    if (!text || !*text) {
+        delete value;
+        return nullptr;
+    }
+    return Enter(new Constant(text, dataType, value, this), SymConstant, makePrivate);
 }
 
+// Namespaces reopen: a second declaration of the name answers the first.
 Namespace* Module::DeclareNamespace(const char* text, uint32_t flags) {
     if (!text || !*text) return nullptr;
-    CheckDuplicate(text, SymNamespace, (flags & SymPrivate) != 0);
-    UnsupportedDeclaration("namespace");
+    const bool makePrivate = (flags & SymPrivate) != 0;
+    CheckDuplicate(text, SymNamespace, makePrivate);
+    if (Namespace* present = FindNamespace(text, makePrivate, nullptr)) return present;
+    auto* ns = new Namespace(text, this, flags, DtypeNull);
+    ns->SetParent(openNamespace);
+    return static_cast<Namespace*>(Enter(ns, SymNamespace, makePrivate));
+}
+
+Symbol* Module::DeclareEnum(const char* text, bool makePrivate) {
+    if (!text || !*text) return nullptr;
+    CheckDuplicate(text, SymEnum, makePrivate);
+    return Enter(new Enum(text, this), SymEnum, makePrivate);
+}
+
+void Module::EnterNamespace(Namespace* ns) {
+    if (!ns) return;
+    ns->SetParent(openNamespace);
+    openNamespace = ns;
+}
+
+Namespace* Module::LeaveNamespace() {
+    if (openNamespace) openNamespace = openNamespace->Parent();
+    return openNamespace;
+}
+
+Block* Module::CurrentScope() const {
+    if (openNamespace) return openNamespace->GetNamespaceBlock();
+    return const_cast<Module*>(this);
+}
+
+Namespace* Module::FindNamespace(const char* text, bool makePrivate, Symbol** other) {
+    if (other) *other = nullptr;
+    SymTab* table = TableFor(makePrivate);
+    Symbol* found = table ? table->Lookup(text, 0) : nullptr;
+    if (found && found->Kind() == SymNamespace) return static_cast<Namespace*>(found);
+    if (other) *other = found;
+    return nullptr;
 }
 
 int32_t Module::FileSymbols() { return 0; }
@@ -292,8 +364,34 @@ void Module::SetExternTable(SymTab* table) {
 }
 
 SymTab* Module::TableFor(bool makePrivate) {
-    if (makePrivate) return GetSymTab(true, SymTabModule);
+    if (makePrivate) return PrivateTableFor(openNamespace);
+    if (openNamespace) return openNamespace->MemberSymTab();
     return compiler ? compiler->GlobalTable() : nullptr;
+}
+
+// Private declarations inside a namespace go to a private mirror of the open namespace
+// chain, whose namespaces are made in the module's private table as they are needed.
+SymTab* Module::PrivateTableFor(Namespace* ns) {
+    if (!ns) return GetSymTab(true, SymTabModule);
+    SymTab* outer = PrivateTableFor(ns->Parent());
+    if (!outer) return nullptr;
+    Symbol* found = outer->Lookup(ns->Name(), 0);
+    if (found && found->Kind() == SymNamespace) return static_cast<Namespace*>(found)->MemberSymTab();
+    if (found) return nullptr;
+    // The mirror is declared in the module itself, as a private namespace would be.
+    Namespace* open = openNamespace;
+    openNamespace = nullptr;
+    auto* mirror = new Namespace(ns->Name(), this, SymPrivate, DtypeNull);
+    openNamespace = open;
+    Symbol* parentMirror = outer->OwnerSymbol();
+    mirror->SetParent(parentMirror && parentMirror->Kind() == SymNamespace
+                          ? static_cast<Namespace*>(parentMirror)
+                          : nullptr);
+    if (!outer->Add(mirror)) {
+        delete mirror;
+        return nullptr;
+    }
+    return mirror->MemberSymTab();
 }
 
 // A public name may not repeat a private one of the same module, nor a private name a

@@ -152,6 +152,7 @@ public:
 
 private:
     Symbol* Enter(Symbol* symbol, int32_t kind, bool makePrivate);
+    SymTab* PrivateTableFor(Namespace* ns);
 
     Compiler* compiler;
     ParserBase* parser = nullptr;

@@ -1,6 +1,6 @@
 // Operations of the compiler that later parts of the build provide: the front end, the
-// data model's constants, the compile phases and the output writers. Until they are
-// linked, a module cannot be parsed, so the driver never reaches the compile phases.
+// compile phases and the output writers. Until they are linked, a module cannot be
+// parsed, so the driver never reaches the compile phases.
 // Whoever writes one of these operations deletes its stand-in here in the same change;
 // the linker refuses the program while both are there.
 #include "compiler/core/argsource.h"
@@ -13,15 +13,6 @@ int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
           module->GetFilePath());
     return 1;
 }
-
-void Compiler::DefineModuleConstants(Module*, SourceReader*) {}
-void Compiler::DefineDeviceSymbols(Module*, SourceReader*) {}
-void Compiler::UndefineDeviceSymbols(SourceReader*) {}
-
-Symbol* Compiler::DefineIntConstant(const char*, uint32_t, int32_t) { return nullptr; }
-Symbol* Compiler::DefineRealConstant(const char*, double, int32_t) { return nullptr; }
-Symbol* Compiler::DefineStrConstant(const char*, const char*) { return nullptr; }
-void Compiler::RemoveConstant(const char*) {}
 
 int32_t Compiler::CheckOptions(const char*, bool) { return 0; }
 int32_t Compiler::Compile(const char*, const char*, const char*, int32_t, bool) {

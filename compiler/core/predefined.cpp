@@ -1,10 +1,15 @@
 #include "compiler/core/predefined.h"
 
+#include <cstdio>
+
 #include "compiler/core/compiler.h"
 #include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/front/sourcereader.h"
 #include "compiler/target/device.h"
+#include "compiler/tree/term.h"
 
 namespace {
 
@@ -164,4 +169,118 @@ OptionValue OptionConstantValue(const Compiler* compiler, const Module* module, 
         return value;
     const Device* device = compiler->GetDevice();
     return device ? DeviceValue(compiler, device, id) : value;
+}
+
+// ---- Option and pin constants ----
+
+namespace {
+
+// A term of the option's value in its row's type; null for no value.
+ExprTerm* OptionTerm(Block* block, int32_t dataType, const OptionValue& value) {
+    switch (value.kind) {
+    case OptionValue::Number: return ExprTerm::NewConstant(block, dataType, value.number);
+    case OptionValue::Boolean: return ExprTerm::NewBoolean(block, value.number != 0);
+    case OptionValue::Text: return ExprTerm::NewString(block, value.text.c_str(), true);
+    default: return nullptr;
+    }
+}
+
+// The value of these constants is theirs to build: a given one is dropped.
+void RefuseValue(ExprTerm* term, bool owned) {
+    if (owned) delete term;
+}
+
+}  // namespace
+
+OptionConstant::OptionConstant(const char* name, int32_t optionId, int32_t dataType,
+                               Block* block)
+    : SysConstant(name, dataType, block), optionId(optionId) {}
+
+OptionConstant::~OptionConstant() { delete cachedValue; }
+
+const char* OptionConstant::KindName() const { return "option constant"; }
+
+void OptionConstant::SetValue(ExprTerm* term, bool owned) { RefuseValue(term, owned); }
+
+// Built afresh on each request, so the value follows the settings of the moment.
+ExprTerm* OptionConstant::GetValue() {
+    delete cachedValue;
+    cachedValue = OptionTerm(block, dataType, OptionConstantValue(GetCompiler(), GetModule(),
+                                                                  optionId));
+    return cachedValue;
+}
+
+PinConstant::PinConstant(const char* name, Block* block) : SysConstant(name, DtypeByte, block) {}
+
+PinConstant::~PinConstant() { delete cachedValue; }
+
+const char* PinConstant::KindName() const { return "pin constant"; }
+
+int32_t PinConstant::Check() { return 0; }
+
+void PinConstant::SetValue(ExprTerm* term, bool owned) { RefuseValue(term, owned); }
+
+ExprTerm* PinConstant::GetValue() {
+    delete cachedValue;
+    cachedValue = nullptr;
+    Compiler* compiler = GetCompiler();
+    uint32_t pin = compiler ? compiler->PinFromName(Name()) : 0;
+    if (!pin) return nullptr;
+    // A port.pin code needs a virtual machine that decodes it.
+    if (pin & 0x80) compiler->RequireMinVersion("1.5.0");
+    cachedValue = ExprTerm::NewConstant(block, DtypeByte, pin);
+    return cachedValue;
+}
+
+// ---- The compiler's constants ----
+
+void Compiler::DefineModuleConstants(Module* module, SourceReader* reader) {
+    if (!module || !reader) return;
+    if (constantsTable)
+        for (Symbol* s = constantsTable->First(true); s; s = s->NextInTable()) {
+            if (s->Kind() != SymConstant) continue;
+            auto* copy = new Constant(*static_cast<Constant*>(s));
+            copy->SetBlock(module);
+            reader->DefineSymbol(copy);
+        }
+    for (const OptionConstantInfo& row : OptionConstants) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Option.%s", row.name);
+        reader->DefineSymbol(new OptionConstant(name, row.id, row.dataType, module));
+    }
+    reader->DefineSymbol(new Constant("__vandrel", DtypeIntegral, 1u, module));
+}
+
+Symbol* Compiler::DefineConstant(const char* name, ExprTerm* value) {
+    if (!name || !*name || !value) {
+        delete value;
+        return nullptr;
+    }
+    auto* constant = new Constant(name, value, systemModule);
+    constant->Resolve();
+    constant->SetValue(value, false);
+    constant->SetPredefined(true);
+    if (!constantsTable) constantsTable = new SymTab(nullptr, SymTabLocal);
+    if (constantsTable->Add(constant)) return constant;
+    delete constant;
+    return nullptr;
+}
+
+Symbol* Compiler::DefineIntConstant(const char* name, uint32_t value, int32_t dataType) {
+    if (!name || !*name) return nullptr;
+    return DefineConstant(name, ExprTerm::NewConstant(systemModule, dataType, value));
+}
+
+Symbol* Compiler::DefineRealConstant(const char* name, double value, int32_t dataType) {
+    if (!name || !*name) return nullptr;
+    return DefineConstant(name, ExprTerm::NewConstant(systemModule, dataType, value));
+}
+
+Symbol* Compiler::DefineStrConstant(const char* name, const char* text) {
+    if (!name || !*name || !text) return nullptr;
+    return DefineConstant(name, ExprTerm::NewString(systemModule, text, true));
+}
+
+void Compiler::RemoveConstant(const char* name) {
+    if (constantsTable && name && *name) constantsTable->Remove(name);
 }

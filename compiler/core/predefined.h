@@ -1,11 +1,16 @@
 // Predefined constants: the "Option.%s" constants every module can test, whose values
-// follow the current settings, the target and the module that asks.
+// follow the current settings, the target and the module that asks, and the pin
+// constants, whose names are pins of the target.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "compiler/routines/builtin.h"
+
+class Block;
 class Compiler;
+class Expression;
 class Module;
 
 struct OptionConstantInfo {
@@ -26,3 +31,35 @@ struct OptionValue {
 };
 
 OptionValue OptionConstantValue(const Compiler* compiler, const Module* module, int32_t id);
+
+// "Option.%s": a constant whose value is built from the settings each time it is asked.
+class OptionConstant : public SysConstant {
+public:
+    OptionConstant(const char* name, int32_t optionId, int32_t dataType, Block* block);
+
+    ~OptionConstant() override;
+    const char* KindName() const override;
+    void SetValue(ExprTerm* term, bool owned) override;
+    ExprTerm* GetValue() override;
+
+    int32_t OptionId() const { return optionId; }
+
+private:
+    int32_t optionId;
+    ExprTerm* cachedValue = nullptr;
+};
+
+// A constant named like a pin of the target; its value is the pin's number.
+class PinConstant : public SysConstant {
+public:
+    PinConstant(const char* name, Block* block);
+
+    ~PinConstant() override;
+    const char* KindName() const override;
+    int32_t Check() override;
+    void SetValue(ExprTerm* term, bool owned) override;
+    ExprTerm* GetValue() override;
+
+private:
+    ExprTerm* cachedValue = nullptr;
+};

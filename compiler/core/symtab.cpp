@@ -9,6 +9,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/util.h"
+#include "compiler/model/usertype.h"
 #include "compiler/target/codegen.h"
 
 namespace {
@@ -26,8 +27,10 @@ bool IsCOutput(const CodeGen* gen) {
 
 bool IsEmpty(const char* text) { return !text || !*text; }
 
-// Flag of Block::LookupInScope and SymTab::LookupQualified: split dotted names.
+// Flags of Block::LookupInScope and SymTab::LookupQualified: split dotted names; seek
+// enumeration members first.
 const uint32_t LookupDotted = 1;
+const uint32_t LookupEnumMembers = 2;
 
 }  // namespace
 
@@ -215,12 +218,14 @@ Symbol* SymTab::LookupQualified(const char* text, uint32_t flags) const {
         if (type == SymTabClass) return nullptr;
         text += 2;
     }
-    QualName q((flags & LookupDotted) && std::strchr(text, '.') ? text : "");
-    if (q.Count() <= 1 || !(flags & LookupDotted)) {
-        // A single name: no qualifiers to check.
-        return Lookup(text, 0);
-    }
-    int32_t qualifiers = q.Count() - 1;
+    const bool split = (flags & LookupDotted) && std::strchr(text, '.');
+    QualName q(split ? text : "");
+    const int32_t qualifiers = split ? q.Count() - 1 : 0;
+    if (flags & LookupEnumMembers)
+        if (Symbol* member = FindEnumMember(split ? q.Part(qualifiers) : text, q, qualifiers))
+            return member;
+    // A single name: no qualifiers to check.
+    if (!split) return Lookup(text, 0);
     if (Symbol* found = FindQualified(q, qualifiers)) return found;
     // A shortened name only counts when it is the placeholder of a reported name.
     for (int32_t n = qualifiers; n > 0; n--) {
@@ -228,6 +233,23 @@ Symbol* SymTab::LookupQualified(const char* text, uint32_t flags) const {
         shorter.DropLast(qualifiers + 1 - n);
         Symbol* found = FindQualified(shorter, n - 1);
         if (found) return found->DataType() == DtypeUndefinedCode ? found : nullptr;
+    }
+    return nullptr;
+}
+
+// A member of an enumeration of the table chain; the last qualifier names the
+// enumeration, the ones before it the enumeration's scope.
+Symbol* SymTab::FindEnumMember(const char* member, const QualName& q, int32_t qualifiers) const {
+    if (qualifiers > 3) return nullptr;
+    for (const SymTab* t = this; t; t = t->next) {
+        for (int32_t i = 0; i < t->count; i++) {
+            Symbol* e = t->entries[i];
+            if (e->Kind() != SymEnum) continue;
+            if (qualifiers > 0 && (!t->ScopeNameEquals(q.Part(qualifiers - 1), e->Name(), e) ||
+                                   !t->NamesScope(e, q, qualifiers - 1)))
+                continue;
+            if (Symbol* found = static_cast<Enum*>(e)->FindMember(member, 0)) return found;
+        }
     }
     return nullptr;
 }
@@ -440,6 +462,26 @@ Symbol* SymTab::FindByValue(uint32_t value) {
             hi = mid;
     }
     return nullptr;
+}
+
+int32_t SymTab::CountEnumMatches(const char* text, SymList* list) const {
+    int32_t matches = 0;
+    for (int32_t i = 0; i < count; i++) {
+        if (entries[i]->Kind() != SymEnum) continue;
+        Symbol* member = static_cast<Enum*>(entries[i])->FindMember(text, 0);
+        if (!member) continue;
+        matches++;
+        if (list) list->Add(member, false);
+    }
+    return matches;
+}
+
+// Enumerations with a member of the name, in this scope and every enclosing one.
+int32_t Block::CountEnumMatches(const char* text, SymList* list) const {
+    int32_t matches = 0;
+    for (const Block* b = this; b; b = b->parent)
+        if (b->symbols) matches += b->symbols->CountEnumMatches(text, list);
+    return matches;
 }
 
 SymTab* SymTab::NewChained() const { return new SymTab(ownerBlock, type); }

@@ -3,7 +3,9 @@
 #include "compiler/target/device.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/predefined.h"
 #include "compiler/core/util.h"
+#include "compiler/front/sourcereader.h"
 #include "compiler/output/setvalue.h"
 #include "compiler/target/codegen.h"
 #include <cmath>
@@ -705,6 +707,24 @@ char* Device::PortRegisterName(uint32_t pin, uint32_t kind) const
     if (!PinInfo(pin, port))
         return nullptr;
     return processor->PortRegisterName(port, kind, address);
+}
+
+void Device::DefinePinSymbols(SourceReader* reader, Block* block) const
+{
+    if (!reader || !block || !pinTable)
+        return;
+    for (const DevicePinInfo* row = pinTable; row->pinNumber >= 0; row++)
+        if (IsPinUsable(row) && row->portPinName && *row->portPinName)
+            reader->DefineSymbol(new PinConstant(row->portPinName, block));
+}
+
+void Device::UndefinePinSymbols(SourceReader* reader) const
+{
+    if (!reader || !pinTable)
+        return;
+    for (const DevicePinInfo* row = pinTable; row->pinNumber >= 0; row++)
+        if (IsPinUsable(row) && row->portPinName)
+            reader->UndefineSymbol(row->portPinName);
 }
 
 namespace {

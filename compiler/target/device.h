@@ -11,7 +11,9 @@
 
 class Code;
 class CodeGen;
+class Block;
 class Compiler;
+class SourceReader;
 class StringList;
 
 // The pin configuration of one port: masks over the port's bits.
@@ -170,6 +172,9 @@ public:
     uint32_t PortPinMask(int32_t port) const;
     bool PortRegisterAddress(uint32_t pin, uint32_t kind, int32_t& address) const;
     char* PortRegisterName(uint32_t pin, uint32_t kind) const;
+    // The usable pins' names as conditional-compilation symbols of a source reader.
+    void DefinePinSymbols(SourceReader* reader, Block* block) const;
+    void UndefinePinSymbols(SourceReader* reader) const;
     void GetPortConfig(uint32_t port, PortConfig& record) const;
     void SetPortConfig(uint32_t port, const PortConfig& record);
 

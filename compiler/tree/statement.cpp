@@ -5,10 +5,12 @@
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/variable.h"
 #include "compiler/output/vmstack.h"
 
 namespace {
@@ -255,4 +257,31 @@ int32_t Statement::Error(int32_t severity, const char* format, ...) {
 
 void Statement::RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build) {
     if (Module* module = GetModule()) module->RequireVersionNumbers(major, minor, build);
+}
+
+// A compiler-made frame variable of the statement, at an offset inside the statement's
+// temporary area.
+Symbol* Statement::NewTemp(int32_t dataType, uint32_t offset) {
+    if (!block) throw new InternalError(__LINE__, __FILE__, Revision, "no block for statement");
+    Module* module = block->GetModule();
+    if (!module)
+        throw new InternalError(__LINE__, __FILE__, Revision, "missing module for statement");
+    if (!temporaries) temporaries = new SymTab(block, SymTabLocal);
+    char name[64];
+    std::snprintf(name, sizeof name, "~auto_%s_tmp%02u", DataTypeShortName(dataType),
+                  temporaryCounter++);
+    auto* temp = static_cast<Variable*>(module->NewVariable(name, dataType, nullptr, 0));
+    temp->SetStorageClass(StorageFrame);
+    temp->MarkUsed();
+    temp->SetAddress(offset, true);
+    if (offset + DataTypeStorageSize(dataType) > temporaryArea)
+        temporaryArea = offset + DataTypeStorageSize(dataType);
+    try {
+        if (temporaries->AddOrThrow(temp)) return temp;
+    } catch (SymException) {
+        delete temp;
+        throw;
+    }
+    delete temp;
+    return nullptr;
 }

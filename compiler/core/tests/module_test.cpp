@@ -158,10 +158,10 @@ TEST_F(ModelTest, StringVariablesOfOtherTypesAreOrdinaryVariables) {
 
 TEST_F(ModelTest, UnsupportedDeclarationsAreInternalErrors) {
     try {
-        main->DeclareVariable("v", 2, nullptr, 0);
+        main->DeclareAlias("v", nullptr, 2, nullptr, false);
         FAIL() << "no exception";
     } catch (InternalError* e) {
-        EXPECT_STREQ(e->Message(), "attempted to create an unsupported variable");
+        EXPECT_STREQ(e->Message(), "attempted to create an unsupported alias");
         delete e;
     }
 }

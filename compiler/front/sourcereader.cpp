@@ -1,0 +1,496 @@
+#include "compiler/front/sourcereader.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "compiler/core/argsource.h"
+#include "compiler/core/symtab.h"
+#include "compiler/core/util.h"
+#include "compiler/model/constant.h"
+
+namespace {
+
+bool IsBlankOrTab(int c) { return c == ' ' || c == '\t'; }
+
+// Blanks, tabs and the joined-line mark.
+bool IsLineSpace(int c) { return IsBlankOrTab(c) || c == '\r'; }
+
+int FoldCase(int c) { return std::toupper(static_cast<unsigned char>(c)); }
+
+}  // namespace
+
+// ---- Conditional frames ----
+
+bool ConditionalFrame::Switch(int32_t newState, bool value) {
+    if (state != CondOpenedByIfDef && state != CondOpenedByIf && state != CondAfterElseIf)
+        return false;
+    state = newState;
+    active = value && !taken;
+    if (active) taken = true;
+    return true;
+}
+
+// ---- Opening and closing ----
+
+SourceReader::~SourceReader() { Close(); }
+
+// A reader that is reset forgets everything it held, so nothing it owned leaks.
+void SourceReader::Reset(int32_t newMode) {
+    Close();
+    mode = newMode;
+    isOpen = rawMode = ownsFile = false;
+    echoStream = stdout;
+    std::memset(line, 0, sizeof line);
+    lineNumber = 0;
+    lineOffset = 0;
+    pathLength = length = cursor = 0;
+    language = 0;
+    traceFlags = 0;
+    client = nullptr;
+    quiet = eofDelivered = false;
+    braceStart = braceLength = 0;
+}
+
+void SourceReader::Open(const char* text, FILE* stream, int32_t newMode) {
+    Reset(newMode);
+    if (!text || !*text) return;
+    if (stream) {
+        file = stream;
+    } else {
+        file = std::fopen(text, "rb");
+        ownsFile = file != nullptr;
+    }
+    const size_t size = std::strlen(text);
+    path = StrDupN(text);
+    pathLength = static_cast<uint16_t>(size + 1 > 0xFFFF ? 0xFFFF : size + 1);
+    isOpen = file != nullptr;
+}
+
+void SourceReader::OpenString(const char* text, int32_t size, int32_t newMode) {
+    Reset(newMode);
+    if (!text) return;
+    if (size < 0) size = static_cast<int32_t>(std::strlen(text));
+    if (size > LineCapacity) size = LineCapacity;
+    std::memcpy(line, text, static_cast<size_t>(size));
+    line[size] = 0;
+    length = static_cast<uint16_t>(size);
+    isOpen = true;
+}
+
+void SourceReader::Close() {
+    if (ownsFile && file) std::fclose(file);
+    file = nullptr;
+    ownsFile = false;
+    isOpen = false;
+    std::free(path);
+    path = nullptr;
+    pathLength = 0;
+    PopAllConditionals();
+    delete defines;
+    defines = nullptr;
+}
+
+void SourceReader::PopAllConditionals() {
+    while (conditionals) ConditionalOp(CondPop, false);
+}
+
+uint32_t SourceReader::Tell() const {
+    if (!file) return 0;
+    long position = std::ftell(file);
+    return position < 0 ? 0 : static_cast<uint32_t>(position);
+}
+
+uint32_t SourceReader::Seek(uint32_t offset) {
+    uint32_t previous = Tell();
+    if (file) std::fseek(file, static_cast<long>(offset), SEEK_SET);
+    return previous;
+}
+
+// ---- Reading lines ----
+
+// Appends one physical line of at most room characters (a CR LF pair may take one more
+// place, which the buffer keeps free). A CR LF ends as a blank and a LF; a lone CR ends
+// the line as a LF and the rest is read as the next line. False when nothing was read.
+bool SourceReader::ReadPhysical(int32_t room) {
+    int32_t n = 0;
+    while (n < room) {
+        int c = std::fgetc(file);
+        if (c == EOF) break;
+        if (c == '\r') {
+            int next = std::fgetc(file);
+            if (next == '\n') {
+                line[length++] = ' ';
+            } else if (next != EOF) {
+                std::ungetc(next, file);
+            }
+            line[length++] = '\n';
+            n++;
+            break;
+        }
+        line[length++] = static_cast<char>(c);
+        n++;
+        if (c == '\n') break;
+    }
+    line[length] = 0;
+    return n > 0;
+}
+
+// Reads past the end of the current physical line without keeping it.
+void SourceReader::DropRestOfPhysical() {
+    for (;;) {
+        int c = std::fgetc(file);
+        if (c == EOF || c == '\n') return;
+        if (c == '\r') {
+            int next = std::fgetc(file);
+            if (next != '\n' && next != EOF) std::ungetc(next, file);
+            return;
+        }
+    }
+}
+
+// An over-long line may still be a comment, whose tail is of no interest.
+bool SourceReader::IsOverlongComment() const {
+    int32_t i = 0;
+    while (i < length && IsBlankOrTab(line[i])) i++;
+    if (mode == ReaderBasic) return line[i] == '\'';
+    if (mode == ReaderSlash) return line[i] == '/' && line[i + 1] == '/';
+    return false;
+}
+
+// The compiler's entry unwinds on RunExit, so the run's unfinished outputs are removed.
+void SourceReader::RejectOverlong() {
+    std::fprintf(echoStream, "Error: line %lu of module \"%s\" exceeds the maximum length (%u).\n",
+                 static_cast<unsigned long>(static_cast<uint32_t>(lineNumber)), PathName(),
+                 static_cast<unsigned>(MaxLineLength));
+    std::fflush(echoStream);
+    throw RunExit{1};
+}
+
+// Joins the next physical line when this one ends with a continuation mark: a comma in
+// PBasic, else an underscore standing alone at the end. The mark becomes a CR, which the
+// character operations count as a line.
+bool SourceReader::JoinContinuation() {
+    if (rawMode || mode != ReaderBasic || length <= 2 || line[length - 1] != '\n') return false;
+    if (length >= LineCapacity) return false;
+    int32_t i = length - 2;
+    while (i >= 0 && IsBlankOrTab(line[i])) i--;
+    if (language == 2) {
+        // Trailing blanks of a CR LF line end stand between the comma and the LF.
+        if (i < 0 || line[i] != ',') return false;
+        line[length - 1] = '\r';
+        return true;
+    }
+    if (i < 0 || line[i] != '_') return false;
+    if (i > 0 && !IsLineSpace(line[i - 1])) return false;
+    line[i] = '\r';
+    for (int32_t k = i + 1; k < length; k++) line[k] = ' ';
+    return true;
+}
+
+void SourceReader::EchoLine() const {
+    std::fprintf(echoStream, "%5lu:", static_cast<unsigned long>(static_cast<uint32_t>(lineNumber)));
+    for (int32_t i = 0; i < length; i++) {
+        if (line[i] == '\r')
+            std::fputs("\\r", echoStream);
+        else
+            std::fputc(line[i], echoStream);
+    }
+    std::fflush(echoStream);
+}
+
+// Skips blanks, tabs and marks from the cursor; true when the line holds nothing else,
+// in which case its lines are counted and the buffer emptied.
+bool SourceReader::SkipBlankLine(int32_t& physical) {
+    while (cursor < length && IsLineSpace(line[cursor])) {
+        if (line[cursor] == '\r') {
+            lineNumber++;
+            physical--;
+        }
+        cursor++;
+    }
+    if (cursor >= length || line[cursor] != '\n') return false;
+    lineNumber += physical;
+    physical = 0;
+    length = cursor = 0;
+    line[0] = 0;
+    return true;
+}
+
+void SourceReader::ReadLine() {
+    if (!isOpen || cursor < length) return;
+    lineNumber++;
+    length = cursor = 0;
+    line[0] = 0;
+    if (!file) return;
+    int32_t physical = 0;
+    for (;;) {
+        const uint32_t position = Tell();
+        if (length == 0) lineOffset = position;
+        const int32_t filled = length;
+        // Nothing more to read: a joined line still pending at the end of input is delivered.
+        const bool read = ReadPhysical(MaxLineLength - filled);
+        if (!read && length == 0) return;
+        if (read) {
+            physical++;
+            if (!rawMode && (traceFlags & TraceMacros)) ExpandPredefinedMacros(filled);
+            if (length >= MaxLineLength && line[length - 1] != '\n') {
+                if (!IsOverlongComment()) RejectOverlong();
+                DropRestOfPhysical();
+            }
+        }
+        if (line[length - 1] != '\n') line[length++] = '\n';
+        line[length] = 0;
+        if (read && JoinContinuation()) continue;
+        if (traceFlags & TraceEchoLines) EchoLine();
+        if (rawMode || !SkipBlankLine(physical)) return;
+    }
+}
+
+// ---- Predefined macros ----
+
+namespace {
+
+const char* const MacroNames[] = {"__LINE__", "__FILE__", "__DATE__", "__TIME__"};
+
+// The replacement text of macro i.
+void MacroText(int i, int32_t lineNumber, const char* path, char* out, size_t size) {
+    if (i == 0) {
+        std::snprintf(out, size, "%lu", static_cast<unsigned long>(static_cast<uint32_t>(lineNumber)));
+        return;
+    }
+    if (i == 1) {
+        std::snprintf(out, size, "%s", path);
+        return;
+    }
+    // The standard time text: "Www Mmm dd hh:mm:ss yyyy".
+    std::time_t now = std::time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", &local);
+    if (i == 2)
+        std::snprintf(out, size, "%.6s %.4s", stamp + 4, stamp + 20);
+    else
+        std::snprintf(out, size, "%.8s", stamp + 11);
+}
+
+}  // namespace
+
+// Replaces the predefined macro names in the text from start on. A line that would
+// grow past the buffer keeps what fits, and its line end.
+void SourceReader::ExpandPredefinedMacros(int32_t start) {
+    const bool newline = length > start && line[length - 1] == '\n';
+    if (newline) length--;
+    const int32_t limit = newline ? MaxLineLength - 1 : MaxLineLength;
+    for (int32_t i = start; i + 1 < length; i++) {
+        if (line[i] != '_' || line[i + 1] != '_') continue;
+        for (int m = 0; m < 4; m++) {
+            const int32_t nameLength = static_cast<int32_t>(std::strlen(MacroNames[m]));
+            if (i + nameLength > length || std::strncmp(line + i, MacroNames[m], nameLength) != 0)
+                continue;
+            char text[LineCapacity + 1];
+            MacroText(m, lineNumber, PathName(), text, sizeof text);
+            int32_t insert = static_cast<int32_t>(std::strlen(text));
+            if (i + insert > limit) insert = limit - i;
+            int32_t kept = length - i - nameLength;
+            if (i + insert + kept > limit) kept = limit - i - insert;
+            std::memmove(line + i + insert, line + i + nameLength, static_cast<size_t>(kept));
+            std::memcpy(line + i, text, static_cast<size_t>(insert));
+            length = static_cast<uint16_t>(i + insert + kept);
+            i += insert - 1;
+            break;
+        }
+    }
+    if (newline) line[length++] = '\n';
+    line[length] = 0;
+}
+
+// ---- Character access ----
+
+int SourceReader::CurrentChar() {
+    if (!isOpen) return -1;
+    if (cursor >= length) ReadLine();
+    if (cursor >= length || line[cursor] == 0) return -1;
+    return static_cast<unsigned char>(line[cursor]);
+}
+
+int SourceReader::CharAt(int32_t pos) const {
+    if (!isOpen || pos < 0 || pos >= length) return -1;
+    return static_cast<unsigned char>(line[pos]);
+}
+
+void SourceReader::Advance(int32_t n) {
+    if (!isOpen) return;
+    for (; n > 0 && cursor < length; n--) {
+        if (line[cursor] == 0) {
+            length = cursor;
+            return;
+        }
+        if (line[cursor] == '\r') lineNumber++;
+        cursor++;
+    }
+}
+
+int32_t SourceReader::SkipBlanks(int32_t n) {
+    if (!isOpen) return 0;
+    Advance(n);
+    int32_t skipped = 0;
+    while (cursor < length && IsBlankOrTab(line[cursor])) {
+        cursor++;
+        skipped++;
+    }
+    return skipped;
+}
+
+int32_t SourceReader::NonBlankPos(int32_t n) const {
+    if (!isOpen) return -1;
+    for (int32_t pos = cursor + n; pos >= 0 && pos < length; pos++)
+        if (!IsLineSpace(line[pos])) return pos;
+    return -1;
+}
+
+void SourceReader::SkipRestOfLine(bool includeNewline) {
+    if (!isOpen) return;
+    while (cursor < length && line[cursor] != '\n' && line[cursor] != 0) Advance(1);
+    if (includeNewline && cursor < length && line[cursor] == '\n') cursor++;
+}
+
+int SourceReader::DiscardLine(bool stopAtNewline) {
+    if (!isOpen) return 0;
+    for (; cursor < length; cursor++) {
+        if (line[cursor] == '\r') lineNumber++;
+        if (stopAtNewline && line[cursor] == '\n') return '\n';
+    }
+    length = cursor = 0;
+    line[0] = 0;
+    return 0;
+}
+
+int32_t SourceReader::MatchLength(const char* word, int32_t n, bool foldCase) const {
+    if (!isOpen || !word || !*word) return 0;
+    const int32_t start = cursor + n;
+    if (start < 0) return 0;
+    int32_t i = 0;
+    for (; word[i]; i++) {
+        if (start + i >= length) return 0;
+        int a = static_cast<unsigned char>(word[i]);
+        int b = static_cast<unsigned char>(line[start + i]);
+        if (foldCase && std::isalpha(a) && std::isalpha(b)) {
+            a = FoldCase(a);
+            b = FoldCase(b);
+        }
+        if (a != b) return 0;
+    }
+    return i;
+}
+
+int32_t SourceReader::FindChar(int ch, int32_t n) const {
+    if (!isOpen) return -1;
+    for (int32_t pos = cursor + n < 0 ? 0 : cursor + n; pos < length; pos++)
+        if (static_cast<unsigned char>(line[pos]) == ch) return pos;
+    return -1;
+}
+
+int32_t SourceReader::CopyText(char* dst, int32_t pos, int32_t n) const {
+    if (!dst) return 0;
+    dst[0] = 0;
+    if (!isOpen || pos < 0 || pos >= length || n <= 0) return 0;
+    int32_t count = length - pos < n ? length - pos : n;
+    std::memcpy(dst, line + pos, static_cast<size_t>(count));
+    dst[count] = 0;
+    return count;
+}
+
+int32_t SourceReader::ScanIdentifier(char* dst, int32_t capacity) {
+    if (!isOpen || !dst || cursor >= length) return 0;
+    if (!std::isalpha(static_cast<unsigned char>(line[cursor]))) return 0;
+    int32_t end = cursor + 1;
+    while (end < length && std::isalnum(static_cast<unsigned char>(line[end]))) end++;
+    const int32_t size = end - cursor;
+    if (size + 1 > capacity) return 0;
+    std::memcpy(dst, line + cursor, static_cast<size_t>(size));
+    dst[size] = 0;
+    cursor = static_cast<uint16_t>(end);
+    return size;
+}
+
+// The compiler's rules for names are asked through the attached parser; without one
+// only the extra first characters count.
+bool SourceReader::IsNameStart(int ch, const char* extra) const {
+    return ch > 0 && extra && std::strchr(extra, ch);
+}
+
+bool SourceReader::IsNameChar(int, int32_t) const { return false; }
+
+int32_t SourceReader::ScanName(int32_t, int32_t, const char*, const char*) const { return 0; }
+
+char* SourceReader::TakeName(const char* prefix) {
+    const int32_t size = ScanName(LineCapacity, 0, nullptr, nullptr);
+    if (size <= 0) return nullptr;
+    char* text = StrCat3(prefix ? prefix : "", "", "");
+    char name[LineCapacity + 1];
+    CopyFromCursor(name, size);
+    Advance(size);
+    return StrAppendN(text, name);
+}
+
+// ---- Conditional compilation ----
+
+bool SourceReader::ConditionalOp(int32_t op, bool value) {
+    switch (op) {
+    case CondPushIf:
+    case CondPushIfDef:
+    case CondPushIfNDef: {
+        const bool outerActive = !conditionals || (conditionals->outerActive && conditionals->active);
+        const bool active = op == CondPushIfNDef ? !value : value;
+        conditionals = new ConditionalFrame(op == CondPushIf ? CondOpenedByIf : CondOpenedByIfDef,
+                                            outerActive, active, conditionals);
+        return true;
+    }
+    case CondElseIf: return conditionals && conditionals->Switch(CondAfterElseIf, value);
+    case CondElse: return conditionals && conditionals->Switch(CondAfterElse, true);
+    case CondPop: {
+        if (!conditionals) return false;
+        ConditionalFrame* top = conditionals;
+        conditionals = top->outer;
+        delete top;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool SourceReader::IsActive(bool outerOnly) const {
+    if (!conditionals) return true;
+    if (outerOnly) return conditionals->outerActive;
+    return conditionals->outerActive && conditionals->active;
+}
+
+// ---- Defined symbols ----
+
+Constant* SourceReader::FindDefine(const char* name) const {
+    if (!name || !*name || !defines) return nullptr;
+    return static_cast<Constant*>(defines->Lookup(name, 0));
+}
+
+// A new definition of a name replaces the one before it.
+bool SourceReader::DefineSymbol(Constant* symbol) {
+    if (!symbol) return false;
+    if (!defines) defines = new SymTab(nullptr, SymTabLocal);
+    defines->Remove(symbol->Name());
+    if (defines->Add(symbol)) return true;
+    delete symbol;
+    return false;
+}
+
+bool SourceReader::UndefineSymbol(const char* name) {
+    return name && *name && defines && defines->Remove(name);
+}
+
+SymTab* SourceReader::TakeDefines() {
+    SymTab* table = defines;
+    defines = nullptr;
+    return table;
+}

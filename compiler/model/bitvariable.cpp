@@ -1,0 +1,333 @@
+// Bit and Nibble variables: their placement in a host, their sizes and checks, their
+// TQVM access through a byte and a mask, and their C definitions.
+#include <cstring>
+
+#include "compiler/core/block.h"
+#include "compiler/core/code.h"
+#include "compiler/core/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/model/variable.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/expression.h"
+#include "compiler/tree/exprlist.h"
+
+namespace {
+
+const char* const Revision = "$Rev: 2394 $";
+
+[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
+    throw new InternalError(sourceLine, __FILE__, Revision, message);
+}
+
+// Mode bits of a C definition that ask for an extern declaration.
+const uint32_t DefExtern = 0x2;
+const uint32_t DefExternMember = 0x200;
+
+bool IsCOutput(const CodeGen* gen) {
+    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+}
+
+}  // namespace
+
+BitVariable::BitVariable(const char* name, int32_t dataType, Block* block)
+    : BitVariable(name, nullptr, dataType, block) {}
+
+BitVariable::BitVariable(const char* name, const DimRecord* dims, int32_t dataType, Block* block)
+    : ReferenceVar(name, dims, dataType, block) {
+    subByte = dataType == DtypeBit || dataType == DtypeNibble;
+    mask = dataType == DtypeBit ? 0x01 : dataType == DtypeNibble ? 0x0F : 0;
+}
+
+BitVariable::~BitVariable() = default;
+
+// ---- Placement ----
+
+void BitVariable::PlaceAt(Variable* where, uint32_t bitOffset) {
+    host = where;
+    if (IsIndirect()) {
+        byteOffset = 0;
+    } else {
+        byteOffset = bitOffset / 8;
+        bitOffset &= 7;
+    }
+    if (dataType == DtypeBit) {
+        bitShift = bitOffset & 7;
+        mask = 1u << bitShift;
+    } else if (dataType == DtypeNibble) {
+        bitShift = bitOffset & 4;
+        mask = bitShift == 4 ? 0xF0 : 0x0F;
+    } else {
+        bitShift = 0;
+        mask = 0;
+    }
+}
+
+bool BitVariable::IsIndirect() const { return host ? host->IsIndirect() : false; }
+
+uint32_t BitVariable::Address() const {
+    uint32_t base = host ? host->Address() : Variable::Address();
+    return IsIndirect() ? base : base + byteOffset;
+}
+
+bool BitVariable::AddressKnown() const {
+    return host ? host->AddressKnown() : Variable::AddressKnown();
+}
+
+// A packed variable has no address of its own.
+int32_t BitVariable::AddressType() const {
+    return subByte && !ownStorage ? 0 : Symbol::AddressType();
+}
+
+uint32_t BitVariable::StorageSize() const {
+    if (subByte && ownStorage)
+        return static_cast<uint32_t>((static_cast<uint64_t>(totalSize) * BitWidth() + 7) / 8);
+    return Variable::StorageSize();
+}
+
+bool BitVariable::IsAddressable() const { return ownStorage || !IsSubByteType(); }
+bool BitVariable::IsSubByteType() const { return TypeHasAttr(dataType, AttrSubByte); }
+uint32_t BitVariable::ByteOffset() const { return byteOffset; }
+uint32_t BitVariable::BitShift() const { return bitShift; }
+Variable* BitVariable::Host() const { return host; }
+
+// ---- Checks ----
+
+int32_t BitVariable::Check() {
+    if (CheckDone()) return 0;
+    Module* module = GetModule();
+    if (subByte && storageClass == StorageStatic && (initValue || initList) && module)
+        module->AddInitVariable(this);
+    return ReferenceVar::Check();
+}
+
+int32_t BitVariable::TakeAddress(Block* scope, uint32_t atLine, ExprList* indexes) {
+    if (dataType != DtypeBit && dataType != DtypeNibble)
+        return Variable::TakeAddress(scope, atLine, indexes);
+    addressTaken = true;
+    const bool indexed = indexes && dimensionCount;
+    if (ownStorage && !indexed) return 0;
+    uint32_t offset = 0;
+    if (ownStorage && ConstantElement(indexes, &offset) && offset == 0) return 0;
+    return FailAt(scope, atLine, "invalid attempt to take the address of %s%s %s \"%s\"",
+                  indexed ? "an element of " : "", DataTypeName(),
+                  dimensionCount ? "array" : "variable", Name());
+}
+
+int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode) {
+    int32_t errors = Variable::CheckIndexing(scope, atLine, indexes, mode);
+    if (errors || !subByte || (mode != 3 && mode != 4)) return errors;
+    if (!indexes) {
+        if (bitShift & 7)
+            return FailAt(scope, atLine,
+                          "\"%s\": a sub-byte type may be passed by reference only if it is "
+                          "byte-aligned",
+                          Name());
+        return 0;
+    }
+    uint32_t offset = 0;
+    if (!ConstantElement(indexes, &offset))
+        return FailAt(scope, atLine,
+                      "\"%s\": an element of a sub-byte type array passed by reference must "
+                      "have constant indices",
+                      Name());
+    if ((offset + bitShift) % 8)
+        return FailAt(scope, atLine,
+                      "\"%s\": an element of a sub-byte type array may be passed by reference "
+                      "only if it is byte-aligned",
+                      Name());
+    return 0;
+}
+
+// ---- TQVM access ----
+
+// Pushes the address of the byte that holds a scalar, a byte offset further on.
+static void PushScalarAddress(const BitVariable* v, Code* out, uint32_t offset) {
+    out->EmitOpWord(v->StorageClass() == StorageFrame ? PSHR_A : PSHI_W, v->Address() + offset);
+}
+
+void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
+                                uint32_t offset) {
+    if (subByte && wantedType == DtypeRef && !(indexes && dimensionCount)) {
+        // The address of a sub-byte variable is the address of its byte.
+        const uint32_t position = bitShift + offset;
+        if (position % 8)
+            Throw(__LINE__, "attempt to generate a reference to a non-byte-aligned sub-byte type "
+                            "variable");
+        ReferenceVar::EmitVmAddress(gen, wantedType, out, nullptr, position / 8);
+        return;
+    }
+    if (!subByte || wantedType == DtypeRef || (indexes && dimensionCount) || IsBased()) {
+        ReferenceVar::EmitVmAddress(gen, wantedType, out, indexes, offset);
+        return;
+    }
+    CheckAddressUse();
+    PushScalarAddress(this, out, offset);
+    out->EmitOpByte(PSHIS_T, mask);
+    ConvertValue(gen, out, dataType, wantedType);
+}
+
+void BitVariable::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
+                             uint32_t offset) {
+    if (wantedType == DtypeRef && subByte && !(ownStorage && !index && !offset))
+        Throw(__LINE__, "attempt to generate a reference to a sub-byte type variable");
+    ReferenceVar::EmitVmLoad(gen, wantedType, out, index, offset);
+}
+
+void BitVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
+                                     ExprList* indexes, uint32_t offset) {
+    if (!subByte || (indexes && dimensionCount) || IsBased()) {
+        ReferenceVar::EmitVmStoreElement(gen, valueType, out, indexes, offset);
+        return;
+    }
+    CheckAddressUse();
+    ConvertValue(gen, out, valueType, dataType);
+    PushScalarAddress(this, out, offset);
+    out->EmitOpByte(POPIS_T, mask);
+}
+
+Expression* BitVariable::BuildIndexExpr(ExprList* indexes, int32_t baseOffset) {
+    int32_t raised = dataType == DtypeBit      ? static_cast<int32_t>(bitShift)
+                     : dataType == DtypeNibble ? static_cast<int32_t>(bitShift / 4)
+                                               : 0;
+    return Variable::BuildIndexExpr(indexes, baseOffset + raised);
+}
+
+// ---- C text ----
+
+void BitVariable::Emit(CodeGen* gen, Code* out) {
+    if (!subByte) {
+        Variable::Emit(gen, out);
+        return;
+    }
+    WriteAccessCall(gen, out, AccessGet, dataType, nullptr, nullptr);
+}
+
+void BitVariable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                              bool asAddress) {
+    if (!subByte || asAddress) {
+        Variable::EmitStrDesc(gen, out, indexes, qualifier, asAddress);
+        return;
+    }
+    WriteAccessCall(gen, out, AccessGet, dataType, indexes, qualifier);
+}
+
+void BitVariable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                                ExprTerm* qualifier, Expression* value) {
+    if (!subByte) {
+        Variable::EmitStrAssign(gen, out, type, indexes, qualifier, value);
+        return;
+    }
+    WriteAccessCall(gen, out, AccessSet, type, indexes, qualifier);
+    value->GenerateCode(gen, DtypeByte, out, 0);
+    out->Append(");");
+}
+
+void BitVariable::EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t element,
+                               Expression* value) {
+    if (!subByte) {
+        Variable::EmitCStoreAt(gen, out, type, element, value);
+        return;
+    }
+    WriteElementCall(gen, out, AccessSet, type, element);
+    value->GenerateCode(gen, DtypeByte, out, 0);
+    out->Append(");");
+}
+
+// The host chain is walked to the outermost host, which names the byte array.
+void BitVariable::WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                  ExprList* indexes, ExprTerm* qualifier) {
+    Expression* index = indexes && dimensionCount ? BuildIndexExpr(indexes, 0) : nullptr;
+    uint32_t bit = index ? 0 : bitShift;
+    uint32_t bytes = IsIndirect() && host ? host->ByteOffset() : byteOffset;
+    if (IsBased()) {
+        BitNibAccessArgs(gen, out, access, type, indexes, qualifier, index, nullptr, bytes, bit);
+        delete index;
+        return;
+    }
+    Variable* last = this;
+    for (Variable* h = host; h; h = h->Host()) {
+        last = h;
+        if (!h->IsSubByteType()) break;
+        if (!index) bit += h->BitShift();
+        bytes += h->ByteOffset();
+    }
+    last->BitNibAccessArgs(gen, out, access, type, last == this ? indexes : nullptr, qualifier,
+                           index, nullptr, bytes, bit);
+    delete index;
+}
+
+void BitVariable::WriteElementCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                   uint32_t element) {
+    uint32_t bytes = byteOffset;
+    uint32_t bit = bitShift;
+    if (dataType == DtypeBit) {
+        bytes += element / 8;
+        bit += element & 7;
+    } else {
+        bytes += element / 2;
+        bit += 4 * (element & 1);
+    }
+    Variable* target = host ? host : this;
+    target->BitNibAccessArgs(gen, out, access, type, nullptr, nullptr, nullptr, nullptr, bytes,
+                             bit);
+}
+
+void BitVariable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                   ExprList* indexes, ExprTerm* qualifier, Expression* index,
+                                   Expression* address, uint32_t bytes, uint32_t bit) {
+    if (IsIndirect() && host) bytes += host->ByteOffset();
+    Variable::BitNibAccessArgs(gen, out, access, type, indexes, qualifier, index,
+                               address ? address : BaseExpression(), bytes, bit + bitShift);
+}
+
+bool BitVariable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
+    if (!subByte) return ReferenceVar::EmitCDefinition(level, gen, out, mode);
+    if (!ownStorage || !out) return false;
+    gen->EmitIndent(level, out);
+    const bool isLocal = ScopeClass() == VisLocal;
+    if (ScopeClass() == VisModule || (isLocal && storageClass == StorageStatic))
+        out->Append("static ");
+    else if (mode & (DefExtern | DefExternMember))
+        out->Append("extern ");
+    out->Append("uint8_t ");
+    EmitCName(gen, out, 0);
+    if (dimensionCount) {
+        out->Append("[");
+        gen->EmitTypedConstant(StorageSize(), DtypeUInt, out);
+        out->Append("]");
+    }
+    if (const char* attribute = StorageAttribute()) out->Printf(" %s", attribute);
+    if (!IsReferenced()) out->Append(" VD_UNUSED");
+    Initializer(gen, out, initList);
+    out->Append(";\n");
+    return true;
+}
+
+void BitVariable::EmitCInitCode(CodeGen* gen, Code* out) {
+    if (!subByte || !IsCOutput(gen)) return;
+    if (initValue) {
+        gen->EmitIndent(1, out);
+        WriteAccessCall(gen, out, AccessSet, dataType, nullptr, nullptr);
+        initValue->GenerateCode(gen, DtypeByte, out, 0);
+        out->Append(");\n");
+        return;
+    }
+    for (int i = 0; initList && i < initList->Count(); i++) {
+        gen->EmitIndent(1, out);
+        EmitCStoreAt(gen, out, dataType, static_cast<uint32_t>(i),
+                     static_cast<Expression*>(initList->GetAt(i)));
+        out->Append("\n");
+    }
+}
+
+void BitVariable::WriteListing(FILE* file) {
+    if (!subByte) {
+        Variable::WriteListing(file);
+        return;
+    }
+    WriteListingHead(file);
+    std::fprintf(file, "[%s, byte %u, mask 0x%02x]", host ? host->Name() : "--", byteOffset, mask);
+    if (!IsReferenced()) std::fputs(" (not referenced)", file);
+}

@@ -1,0 +1,899 @@
+// Variables as the front end declares them: sizes and dimensions after the check, the
+// messages of the declaration check, the storage layout of blocks with the packing of
+// Bit and Nibble variables, their TQVM access, and their C definitions.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler/core/dtype.h"
+#include "compiler/core/tests/model_fixture.h"
+#include "compiler/model/usertype.h"
+#include "compiler/model/variable.h"
+#include "compiler/output/process.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/term.h"
+
+namespace {
+
+// A dimension record of plain number bounds.
+DimRecord Dims(std::initializer_list<std::pair<int32_t, int32_t>> bounds) {
+    DimRecord dims;
+    for (auto [low, high] : bounds) {
+        dims.lowBounds[dims.count].number = low;
+        dims.highBounds[dims.count].number = high;
+        dims.count++;
+    }
+    return dims;
+}
+
+// The bytes of a code buffer, and of an expected sequence.
+std::string Bytes(Code& code) {
+    return std::string(reinterpret_cast<const char*>(code.data), code.Size());
+}
+
+template <size_t N>
+std::string Bytes(const uint8_t (&bytes)[N]) {
+    return std::string(reinterpret_cast<const char*>(bytes), N);
+}
+
+// Records the static variables handed over by the storage layout.
+class RecordingAllocator : public StorageAllocator {
+public:
+    void Allocate(Symbol* variable) override { received.push_back(variable->Name()); }
+    std::vector<std::string> received;
+};
+
+class VariableTest : public ::testing::Test {
+protected:
+    Compiler compiler{"/opt/vandrel/vandrel"};
+    Module* main = compiler.NewModule("main", "/src/main.bas");
+    TQVM_CodeGen vm;
+    Native_CodeGen c;
+
+    std::string Messages() {
+        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
+    }
+
+    // A private module variable, so that the module's own table holds it.
+    Variable* Declare(const char* name, int32_t type, const DimRecord* dims = nullptr,
+                      uint32_t flags = 0, uint32_t line = 1) {
+        auto* v = static_cast<Variable*>(
+            main->DeclareVariable(name, type, const_cast<DimRecord*>(dims), flags | SymPrivate));
+        v->SetLine(line);
+        return v;
+    }
+
+    // A used module-level variable, as the resolution passes leave it.
+    Variable* Used(const char* name, int32_t type, const DimRecord* dims = nullptr,
+                   uint32_t flags = 0) {
+        Variable* v = Declare(name, type, dims, flags);
+        v->MarkUsed();
+        return v;
+    }
+};
+
+// ---- Sizes and dimensions ----
+
+TEST_F(VariableTest, SizesAfterTheCheck) {
+    DimRecord ten = Dims({{1, 10}});
+    DimRecord one = Dims({{3, 3}});
+    DimRecord grid = Dims({{0, 3}, {0, 4}});
+    DimRecord huge = Dims({{0, 0x7FFFFFFF}, {1, 4}});
+    DimRecord wide = Dims({{INT32_MIN, INT32_MAX}});
+    struct Case {
+        const char* name;
+        int32_t type;
+        const DimRecord* dims;
+        uint32_t flags;
+        uint32_t count, element, total, array, storage;
+    } cases[] = {
+        {"scalar", DtypeInt, nullptr, 0, 1, 2, 2, 0, 2},
+        {"ints", DtypeInt, &ten, 0, 10, 2, 20, 20, 20},
+        {"single", DtypeLong, &one, 0, 1, 4, 4, 0, 4},
+        {"grid", DtypeByte, &grid, 0, 20, 1, 20, 20, 20},
+        // A reference holds the address of its data: 2 bytes on AVR targets.
+        {"ref", DtypeLong, nullptr, VarByRef, 1, 2, 2, 0, 2},
+        // Bits with their own storage are packed eight to a byte.
+        {"bits", DtypeBit, &ten, DeclOwnStorage, 10, 1, 10, 10, 2},
+        {"nibs", DtypeNibble, &ten, DeclOwnStorage, 10, 1, 10, 10, 5},
+        // Sizes beyond 32 bits stay at the largest size for the memory checks to report.
+        {"huge", DtypeLong, &huge, 0, UINT32_MAX, 4, UINT32_MAX, UINT32_MAX, UINT32_MAX},
+        {"wide", DtypeByte, &wide, 0, UINT32_MAX, 1, UINT32_MAX, UINT32_MAX, UINT32_MAX},
+    };
+    for (const Case& k : cases) {
+        std::unique_ptr<Variable> v(static_cast<Variable*>(
+            main->NewVariable(k.name, k.type, const_cast<DimRecord*>(k.dims), k.flags)));
+        EXPECT_EQ(v->Check(), 0) << k.name;
+        EXPECT_EQ(v->ElementCount(), k.count) << k.name;
+        EXPECT_EQ(v->ElementSize(), k.element) << k.name;
+        EXPECT_EQ(v->TotalSize(), k.total) << k.name;
+        EXPECT_EQ(v->ArraySize(), k.array) << k.name;
+        EXPECT_EQ(v->StorageSize(), k.storage) << k.name;
+    }
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(VariableTest, DimensionsBeyondEightAreCut) {
+    DimRecord dims = Dims({{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}});
+    dims.count = 9;
+    Variable* v = Declare("deep", DtypeByte, &dims);
+    EXPECT_EQ(v->DimensionCount(), 8u);
+    EXPECT_TRUE(v->IsArray());
+    v->Check();
+    EXPECT_EQ(v->ElementCount(), 256u);
+    EXPECT_EQ(v->LowBound(8), 0);
+    EXPECT_EQ(v->HighBound(7), 1);
+}
+
+TEST_F(VariableTest, ImplicitOneDimensionalArrayParameter) {
+    std::unique_ptr<Variable> v(static_cast<Variable*>(
+        main->NewVariable("arr", DtypeInt, nullptr, VarByRef | VarImplicit1D)));
+    v->Check();
+    EXPECT_EQ(v->DimensionCount(), 1u);
+    EXPECT_EQ(v->LowBound(0), 1);
+    EXPECT_EQ(v->HighBound(0), 0x7FFF);
+    EXPECT_EQ(v->TotalSize(), 2u);
+}
+
+TEST_F(VariableTest, DimensionRangeMessages) {
+    DimRecord same = Dims({{5, 5}});
+    DimRecord reversed = Dims({{6, 5}});
+    Declare("same", DtypeByte, &same, 0, 3)->Check();
+    Variable* bad = Declare("rev", DtypeByte, &reversed, 0, 4);
+    EXPECT_EQ(bad->Check(), 1);
+    // The sizes stay computable after the message.
+    EXPECT_EQ(bad->ElementCount(), 2u);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:4: Error: invalid dimension range - rev(6 to 5)\n1 error.\n");
+
+    Module* basicx = compiler.NewModule("bx", "/src/bx.bas");
+    basicx->SetLanguage(LangBasicX);
+    auto* v = static_cast<Variable*>(basicx->DeclareVariable("same", DtypeByte, &same, SymPrivate));
+    v->SetLine(7);
+    EXPECT_EQ(v->Check(), 1);
+    EXPECT_NE(Messages().find("/src/bx.bas:7: Error: invalid dimension range - same(5 to 5)"),
+              std::string::npos);
+}
+
+TEST_F(VariableTest, UnknownTypeNameMakesTheVariableUndefined) {
+    Variable* v = Declare("thing", DtypeUserType, nullptr, 0, 2);
+    v->SetTypeName("Widget");
+    EXPECT_EQ(v->Check(), 1);
+    EXPECT_EQ(v->DataType(), DtypeUndefined);
+    EXPECT_EQ(v->Check(), 0);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:2: Error: \"Widget\" is not a known type, structure or enumeration\n"
+              "1 error.\n");
+}
+
+TEST_F(VariableTest, AliasAttributeBecomesTheCName) {
+    Variable* v = Declare("count", DtypeInt);
+    StringList attributes;
+    attributes.Add("aLiAs:  my_count \t");
+    attributes.Add("");
+    attributes.Add("Section:.noinit");
+    v->ParseAttributes(&attributes);
+    ASSERT_EQ(attributes.Count(), 1);
+    EXPECT_STREQ(attributes.GetAt(0), "Section:.noinit");
+    EXPECT_STREQ(v->CNameOverride(), "my_count");
+    Code out(CodeTypeC);
+    v->EmitCName(&c, &out, 0);
+    EXPECT_EQ(TextOf(out), "my_count");
+}
+
+// ---- Bit and Nibble placement ----
+
+TEST_F(VariableTest, PlacementInAHost) {
+    Variable* host = Declare("host", DtypeByte);
+    BitVariable bit("b", DtypeBit, main);
+    bit.PlaceAt(host, 13);
+    EXPECT_EQ(bit.ByteOffset(), 1u);
+    EXPECT_EQ(bit.BitShift(), 5u);
+    EXPECT_EQ(bit.Mask(), 0x20u);
+    BitVariable nib("n", DtypeNibble, main);
+    nib.PlaceAt(host, 12);
+    EXPECT_EQ(nib.ByteOffset(), 1u);
+    EXPECT_EQ(nib.BitShift(), 4u);
+    EXPECT_EQ(nib.Mask(), 0xF0u);
+    host->SetAddress(0x140, false);
+    EXPECT_EQ(nib.Address(), 0x141u);
+    EXPECT_TRUE(nib.AddressKnown());
+}
+
+TEST_F(VariableTest, ModuleBitsAndNibbleShareOneHostByte) {
+    auto* b1 = static_cast<BitVariable*>(Used("b1", DtypeBit));
+    auto* n = static_cast<BitVariable*>(Used("n", DtypeNibble));
+    auto* b2 = static_cast<BitVariable*>(Used("b2", DtypeBit));
+    auto* b3 = static_cast<BitVariable*>(Used("b3", DtypeBit));
+    Used("own", DtypeBit, nullptr, DeclOwnStorage);
+    Used("count", DtypeInt);
+    Declare("unused", DtypeLong);
+    RecordingAllocator statics;
+    main->AllocateStorage(&statics, &vm);
+
+    // Static variables go to the allocator; an unreferenced one gets no storage.
+    EXPECT_EQ(statics.received, (std::vector<std::string>{"own", "count"}));
+    EXPECT_FALSE(static_cast<Variable*>(main->LookupLocal("unused", 0))->OutputFlag());
+
+    auto* host = static_cast<Variable*>(main->LookupLocal("~globalBitNibHost", 0));
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->DataType(), DtypeByte);
+    EXPECT_EQ(host->DimensionCount(), 0u);
+    EXPECT_TRUE(host->IsPrivate());
+    EXPECT_TRUE(host->IsReferenced());
+    struct Case {
+        BitVariable* v;
+        uint32_t shift, mask;
+    } cases[] = {{n, 0, 0x0F}, {b1, 4, 0x10}, {b2, 5, 0x20}, {b3, 6, 0x40}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(k.v->Host(), host) << k.v->Name();
+        EXPECT_EQ(k.v->ByteOffset(), 0u) << k.v->Name();
+        EXPECT_EQ(k.v->BitShift(), k.shift) << k.v->Name();
+        EXPECT_EQ(k.v->Mask(), k.mask) << k.v->Name();
+    }
+    EXPECT_TRUE(b1->IsPackedBit());
+    EXPECT_FALSE(n->IsPackedBit());
+}
+
+TEST_F(VariableTest, NineBitsNeedATwoByteHostArray) {
+    std::vector<BitVariable*> bits;
+    for (int i = 0; i < 9; i++) {
+        std::string name = "bit" + std::to_string(i);
+        bits.push_back(static_cast<BitVariable*>(Used(name.c_str(), DtypeBit)));
+    }
+    RecordingAllocator statics;
+    main->AllocateStorage(&statics, &vm);
+    auto* host = static_cast<Variable*>(main->LookupLocal("~globalBitNibHost", 0));
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->DimensionCount(), 1u);
+    EXPECT_EQ(host->LowBound(0), 0);
+    EXPECT_EQ(host->HighBound(0), 1);
+    EXPECT_EQ(host->TotalSize(), 2u);
+    EXPECT_EQ(bits[8]->ByteOffset(), 1u);
+    EXPECT_EQ(bits[8]->Mask(), 0x01u);
+    EXPECT_EQ(bits[7]->Mask(), 0x80u);
+}
+
+TEST_F(VariableTest, NoHostWithoutPackedVariables) {
+    Used("own", DtypeBit, nullptr, DeclOwnStorage);
+    RecordingAllocator statics;
+    main->AllocateStorage(&statics, &vm);
+    EXPECT_EQ(main->LookupLocal("~globalBitNibHost", 0), nullptr);
+}
+
+// ---- Frame layout of a nested block ----
+
+TEST_F(VariableTest, FrameLayoutOfABlock) {
+    auto* inner = new Block(main, "block", "inner");
+    main->AddStatement(inner, 10);
+    DimRecord three = Dims({{0, 2}});
+    struct Local {
+        const char* name;
+        int32_t type;
+        const DimRecord* dims;
+        uint32_t flags;
+    } locals[] = {
+        {"a", DtypeByte, nullptr, 0},   {"b", DtypeLong, nullptr, 0},
+        {"c", DtypeInt, &three, 0},     {"r", DtypeLong, nullptr, VarByRef},
+        {"f", DtypeBit, nullptr, 0},    {"g", DtypeNibble, nullptr, 0},
+    };
+    for (const Local& l : locals) {
+        auto* v = static_cast<Variable*>(
+            inner->NewVariable(l.name, l.type, const_cast<DimRecord*>(l.dims), l.flags));
+        ASSERT_NE(v, nullptr);
+        v->Check();
+        v->MarkUsed();
+    }
+    main->SetFrameOffset(0);
+    RecordingAllocator statics;
+    main->AllocateStorage(&statics, &vm);
+    struct Expect {
+        const char* name;
+        uint32_t address;
+    } expected[] = {{"a", 0}, {"b", 1}, {"c", 5}, {"r", 11}, {"~globalBitNibHost", 13}};
+    for (const Expect& e : expected) {
+        auto* v = static_cast<Variable*>(inner->LookupLocal(e.name, 0));
+        ASSERT_NE(v, nullptr) << e.name;
+        EXPECT_EQ(v->Address(), e.address) << e.name;
+        EXPECT_TRUE(v->AddressKnown()) << e.name;
+    }
+    EXPECT_EQ(inner->FrameOffset(), 14u);
+    EXPECT_EQ(main->LocalStorageSize(), 14u);
+    EXPECT_TRUE(statics.received.empty());
+
+    std::string listing = Capture([&](FILE* f) { inner->ListLocals(f, "proc"); });
+    EXPECT_EQ(listing,
+              " var  byte    +0     1      1  main.proc.a\n"
+              " var  long    +1     4      1  main.proc.b\n"
+              " var  int     +5     6      1  main.proc.c\n"
+              " var  long   +11     2      1  main.proc.r\n"
+              " var  bit    +13     1B     1  main.proc.f\n"
+              " var  nib    +13     1N     1  main.proc.g\n"
+              " var  byte   +13     1      1  main.proc.~globalBitNibHost\n");
+}
+
+// ---- Temporaries ----
+
+TEST_F(VariableTest, StatementAndBlockTemporaries) {
+    auto* inner = new Block(main, "block", "inner");
+    main->AddStatement(inner, 10);
+    auto* t0 = static_cast<Variable*>(inner->NewTemp(DtypeByte, 4));
+    auto* t1 = static_cast<Variable*>(inner->NewTemp(DtypeLong, 6));
+    ASSERT_NE(t0, nullptr);
+    EXPECT_STREQ(t0->Name(), "~auto_byte_tmp00");
+    EXPECT_STREQ(t1->Name(), "~auto_long_tmp01");
+    EXPECT_EQ(t1->StorageClass(), StorageFrame);
+    EXPECT_TRUE(t1->IsReferenced());
+    EXPECT_EQ(t1->Address(), 6u);
+    EXPECT_EQ(inner->TempArea(), 10u);
+
+    auto* end = static_cast<Variable*>(inner->NewTempVariable(DtypeInt, "~forEndTemp", true));
+    ASSERT_NE(end, nullptr);
+    EXPECT_STREQ(end->Name(), "~forEndTemp00");
+    EXPECT_EQ(end->StorageClass(), StorageFrame);
+    EXPECT_EQ(inner->LookupLocal("~forEndTemp00", 0), end);
+}
+
+// ---- TQVM access of sub-byte scalars ----
+
+TEST_F(VariableTest, StaticBitLoadsAndStoresThroughItsMask) {
+    Variable* host = Declare("host", DtypeByte);
+    host->SetAddress(0x0150, false);
+    BitVariable bit("b", DtypeBit, main);
+    bit.SetStorageClass(StorageStatic);
+    bit.PlaceAt(host, 3);
+    Code load(CodeTypeVm);
+    bit.EmitVmAddress(&vm, DtypeBit, &load, nullptr, 0);
+    Code store(CodeTypeVm);
+    bit.EmitVmStoreElement(&vm, DtypeBit, &store, nullptr, 0);
+    const uint8_t loadBytes[] = {PSHI_W, 0x50, 0x01, PSHIS_T, 0x08};
+    const uint8_t storeBytes[] = {PSHI_W, 0x50, 0x01, POPIS_T, 0x08};
+    EXPECT_EQ(Bytes(load), Bytes(loadBytes));
+    EXPECT_EQ(Bytes(store), Bytes(storeBytes));
+}
+
+TEST_F(VariableTest, FrameNibbleLoadsFromItsFrameOffset) {
+    BitVariable nib("n", DtypeNibble, main);
+    nib.SetAddress(6, false);
+    nib.PlaceAt(nullptr, 4);
+    Code load(CodeTypeVm);
+    nib.EmitVmAddress(&vm, DtypeNibble, &load, nullptr, 0);
+    const uint8_t bytes[] = {PSHR_A, 0x06, 0x00, PSHIS_T, 0xF0};
+    EXPECT_EQ(Bytes(load), Bytes(bytes));
+}
+
+TEST_F(VariableTest, AddressOfAPackedBitIsRefused) {
+    BitVariable* packed = static_cast<BitVariable*>(Used("flag", DtypeBit));
+    Variable* own = Used("mine", DtypeNibble, nullptr, DeclOwnStorage);
+    EXPECT_EQ(own->TakeAddress(main, 5, nullptr), 0);
+    EXPECT_EQ(packed->TakeAddress(main, 6, nullptr), 1);
+    EXPECT_TRUE(packed->AddressTaken());
+    EXPECT_EQ(packed->AddressType(), 0);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:6: Error: invalid attempt to take the address of Bit variable "
+              "\"flag\"\n1 error.\n");
+}
+
+// ---- C definitions ----
+
+TEST_F(VariableTest, CDefinitionsOfSubByteVariables) {
+    DimRecord ten = Dims({{0, 9}});
+    Variable* bits = Declare("flags", DtypeBit, &ten, DeclOwnStorage);
+    bits->Check();
+    Variable* one = Used("flag", DtypeNibble, nullptr, DeclOwnStorage);
+    one->Check();
+    Variable* packed = Used("packed", DtypeBit);
+    Code out(CodeTypeC);
+    EXPECT_TRUE(bits->EmitCDefinition(0, &c, &out, 1));
+    EXPECT_TRUE(one->EmitCDefinition(0, &c, &out, 1));
+    EXPECT_FALSE(packed->EmitCDefinition(0, &c, &out, 1));
+    EXPECT_EQ(TextOf(out),
+              "static uint8_t mmain_vv_flags[2] VD_UNUSED;\n"
+              "static uint8_t mmain_vv_flag;\n");
+}
+
+TEST_F(VariableTest, ListingLineOfABit) {
+    auto* b = static_cast<BitVariable*>(Used("b", DtypeBit));
+    Used("n", DtypeNibble);
+    RecordingAllocator statics;
+    main->AllocateStorage(&statics, &vm);
+    EXPECT_EQ(Capture([&](FILE* f) { b->WriteListing(f); }),
+              "variable Bit:main.b[~globalBitNibHost, byte 0, mask 0x10]");
+}
+
+}  // namespace
+
+namespace {
+
+ObjPtrList* Values(Block* block, std::initializer_list<uint32_t> values) {
+    auto* list = new ObjPtrList;
+    for (uint32_t v : values) list->Add(ExprTerm::NewByte(block, v));
+    return list;
+}
+
+TEST_F(VariableTest, CDeclarationsOfPlainVariables) {
+    DimRecord grid = Dims({{1, 3}, {1, 2}});
+    Variable* table = Used("grid", DtypeInt, &grid);
+    Variable* zero = Used("zero", DtypeByte);
+    zero->SetInitValue(ExprTerm::NewByte(main, 0));
+    Variable* one = Used("one", DtypeByte);
+    one->SetInitValue(ExprTerm::NewByte(main, 1));
+    Variable* spare = Declare("spare", DtypeLong);
+    spare->SetVolatile(true);
+    for (Variable* v : {table, zero, one, spare}) EXPECT_EQ(v->Check(), 0) << v->Name();
+    auto* shared = static_cast<Variable*>(main->DeclareVariable("shared", DtypeUInt, nullptr, 0));
+    shared->MarkUsed();
+
+    Code out(CodeTypeC);
+    for (Variable* v : {table, zero, one, spare, shared}) v->EmitCDefinition(0, &c, &out, 1);
+    shared->EmitCDefinition(0, &c, &out, 2);
+    EXPECT_EQ(TextOf(out),
+              "static int16_t mmain_vv_grid[2][3];\n"
+              "static uint8_t mmain_vv_zero;\n"
+              "static uint8_t mmain_vv_one = 1;\n"
+              "static volatile int32_t mmain_vv_spare USED;\n"
+              "uint16_t vv_shared;\n"
+              "extern uint16_t vv_shared;\n");
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(VariableTest, ArrayInitializerRows) {
+    DimRecord square = Dims({{0, 2}, {0, 2}});
+    Variable* rows = Used("rows", DtypeByte, &square);
+    rows->SetInitList(Values(main, {1, 2, 3, 4, 5}));
+    DimRecord line = Dims({{0, 3}});
+    Variable* flat = Used("flat", DtypeByte, &line);
+    flat->SetInitList(Values(main, {7, 8}));
+    Code out(CodeTypeC);
+    for (Variable* v : {rows, flat}) {
+        EXPECT_EQ(v->Check(), 0);
+        v->EmitCDefinition(0, &c, &out, 1);
+    }
+    EXPECT_EQ(TextOf(out),
+              "static uint8_t mmain_vv_rows[3][3] =\n{\n\t{ 1, 2, 3 },\n\t{ 4, 5, 0 }\n};\n"
+              "static uint8_t mmain_vv_flat[4] =\n{\n\t7,\n\t8\n};\n");
+}
+
+TEST_F(VariableTest, InitializationMessages) {
+    DimRecord three = Dims({{0, 2}});
+    Variable* many = Declare("many", DtypeByte, &three, 0, 2);
+    many->SetInitList(Values(main, {1, 2, 3, 4}));
+    Variable* scalar = Declare("scalar", DtypeByte, nullptr, 0, 3);
+    scalar->SetInitList(Values(main, {1}));
+    Variable* array = Declare("arr", DtypeByte, &three, 0, 4);
+    array->SetInitValue(ExprTerm::NewByte(main, 1));
+    for (Variable* v : {many, scalar, array}) EXPECT_EQ(v->Check(), 1) << v->Name();
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:2: Error: too many initialization values for \"many\", element "
+              "count is 3\n"
+              "/src/main.bas:3: Error: \"scalar\", improper scalar variable initialization\n"
+              "/src/main.bas:4: Error: \"arr\", improper array initialization\n"
+              "3 errors.\n");
+}
+
+TEST_F(VariableTest, IndexingMessages) {
+    DimRecord ten = Dims({{1, 10}});
+    Variable* a = Declare("a", DtypeInt, &ten);
+    Variable* plain = Declare("plain", DtypeInt);
+    a->Check();
+    auto indexes = [&](int n) {
+        ExprList* list = nullptr;
+        for (int i = 0; i < n; i++) {
+            auto* item = new ExprList(ExprTerm::NewInteger(main, i + 1));
+            list = list ? ExprList::Join(list, item) : item;
+        }
+        return list;
+    };
+    std::unique_ptr<ExprList> two(indexes(2));
+    std::unique_ptr<ExprList> one(indexes(1));
+    EXPECT_EQ(a->CheckIndexing(main, 5, two.get(), 0), 1);
+    EXPECT_EQ(a->CheckIndexing(main, 6, one.get(), 0), 0);
+    EXPECT_EQ(a->CheckIndexing(main, 7, nullptr, 3), 0);
+    EXPECT_EQ(plain->CheckIndexing(main, 8, one.get(), 0), 1);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:5: Error: array \"a\" requires 1 index expression\n"
+              "/src/main.bas:8: Error: illegal indexing of non-array \"plain\"\n"
+              "2 errors.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, FactoryPicksTheClassByTypeAndFlags) {
+    DimRecord ten = Dims({{0, 9}});
+    Variable* packed = Declare("p", DtypeBit, &ten);
+    Variable* own = Declare("o", DtypeNibble, nullptr, DeclOwnStorage);
+    auto* ref = Declare("r", DtypeInt, nullptr, DeclReference | DeclVolatile);
+    EXPECT_FALSE(packed->HasOwnStorage());
+    EXPECT_TRUE(packed->IsSubByteType());
+    EXPECT_TRUE(packed->IsArray());
+    EXPECT_TRUE(own->HasOwnStorage());
+    EXPECT_FALSE(ref->IsSubByteType());
+    EXPECT_TRUE(ref->IsVolatile());
+    for (Variable* v : {packed, own, ref}) {
+        EXPECT_EQ(v->StorageClass(), StorageStatic) << v->Name();
+        EXPECT_EQ(v->Kind(), SymVariable) << v->Name();
+        EXPECT_STREQ(v->KindName(), "variable");
+        EXPECT_FALSE(v->IsBased());
+    }
+    struct Refused {
+        int32_t type;
+        const DimRecord* dims;
+        uint32_t flags;
+        const char* message;
+    } refused[] = {
+        {DtypeStr, &ten, 0, "attempted to create an unsupported array of strings"},
+        {DtypeStr, nullptr, 0, "attempted to create an unsupported string type"},
+        {DtypeLong, nullptr, DeclPersistent,
+         "attempted to create an unsupported persistent variable"},
+    };
+    for (const Refused& r : refused) {
+        try {
+            main->DeclareVariable("s", r.type, const_cast<DimRecord*>(r.dims), r.flags);
+            ADD_FAILURE() << r.message;
+        } catch (InternalError* error) {
+            EXPECT_STREQ(error->Message(), r.message);
+            delete error;
+        }
+    }
+}
+
+TEST_F(VariableTest, StringLengthLimits) {
+    struct Case {
+        uint32_t length;
+        int32_t errors;
+        uint32_t elementSize;
+    } cases[] = {{255, 0, 257}, {1, 0, 3}, {256, 1, 0}, {0, 1, 0}};
+    for (const Case& k : cases) {
+        Variable s("s", DtypeStr, main);
+        s.SetLine(9);
+        s.SetStringLengthExpr(ExprTerm::NewUnsignedInteger(main, k.length));
+        EXPECT_EQ(s.Check(), k.errors) << k.length;
+        if (!k.errors) {
+            EXPECT_EQ(s.ElementSize(), k.elementSize) << k.length;
+        }
+    }
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:9: Error: string length must be less than 256\n"
+              "/src/main.bas:9: Error: string length must be greater than zero\n"
+              "2 errors.\n");
+}
+
+TEST_F(VariableTest, AssignmentChecks) {
+    Variable target("t", DtypeInt, main);
+    Variable pointer("v", DtypeVoid, main);
+    pointer.SetFlags(VarByRef);
+    std::unique_ptr<Expression> text(ExprTerm::NewString(main, "abc", true));
+    std::unique_ptr<Expression> byte(ExprTerm::NewByte(main, 7));
+    text->InferType(0);
+    byte->InferType(0);
+    EXPECT_EQ(target.CheckAssignment(DtypeInt, nullptr, text.get(), main, 3, nullptr), 1);
+    EXPECT_EQ(target.CheckAssignment(DtypeByte, nullptr, byte.get(), main, 4, "Byte"), 0);
+    EXPECT_EQ(target.CheckAssignment(DtypeVoid, nullptr, byte.get(), main, 5, nullptr), 1);
+    EXPECT_EQ(pointer.CheckAssignment(DtypeVoid, nullptr, byte.get(), main, 6, nullptr), 1);
+    EXPECT_EQ(target.CheckAssignment(DtypeInt, nullptr, nullptr, main, 7, nullptr), 0);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:3: Error: assignment type conflict; left:Integer, right:String\n"
+              "/src/main.bas:5: Error: cannot assign to a void type\n"
+              "/src/main.bas:6: Error: cannot assign through a void pointer\n"
+              "3 errors.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, CAccessOfPackedBitsGoesThroughTheHost) {
+    auto* first = static_cast<BitVariable*>(Used("first", DtypeBit));
+    Used("nib", DtypeNibble);
+    for (int i = 0; i < 8; i++) Used(("filler" + std::to_string(i)).c_str(), DtypeBit);
+    auto* last = static_cast<BitVariable*>(Used("last", DtypeBit));
+    Declare("idle", DtypeBit);
+    last->SetInitValue(ExprTerm::NewByte(main, 1));
+    EXPECT_EQ(last->Check(), 0);
+    ASSERT_NE(main->InitVariables(), nullptr);
+    EXPECT_EQ(main->InitVariables()->Count(), 1);
+    main->AllocateStorage(nullptr, &c);
+    auto* host = static_cast<Variable*>(main->LookupLocal("~globalBitNibHost", 0));
+    ASSERT_NE(host, nullptr);
+    // The unreferenced Bit takes no room: 4 + 10 bits fit in two bytes.
+    EXPECT_EQ(host->TotalSize(), 2u);
+
+    Code out(CodeTypeC);
+    first->Emit(&c, &out);
+    out.Append("\n");
+    std::unique_ptr<Expression> zero(ExprTerm::NewByte(main, 0));
+    last->EmitStrAssign(&c, &out, DtypeBit, nullptr, nullptr, zero.get());
+    out.Append("\n");
+    last->EmitCInitCode(&c, &out);
+    host->EmitCDefinition(0, &c, &out, 1);
+    EXPECT_EQ(TextOf(out),
+              "vdGetBit((uint8_t *)_mmain_vv_globalBitNibHost, 4)\n"
+              "vdSetBit((uint8_t *)_mmain_vv_globalBitNibHost + 1, 5, 0);\n"
+              "\tvdSetBit((uint8_t *)_mmain_vv_globalBitNibHost + 1, 5, 1);\n"
+              "static uint8_t _mmain_vv_globalBitNibHost[2];\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a program, its standard output into a file; the exit status, or -1.
+int RunTool(const std::vector<std::string>& command, const std::string& output) {
+    std::vector<const char*> argv;
+    for (const std::string& word : command) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    int saved = dup(1);
+    FILE* out = std::fopen(output.c_str(), "w");
+    if (!out) return -1;
+    dup2(fileno(out), 1);
+    uint32_t status = 256;
+    bool started = RunProcess(argv.data(), status, nullptr);
+    dup2(saved, 1);
+    close(saved);
+    std::fclose(out);
+    return started ? static_cast<int>(status) : -1;
+}
+
+// A stand-in for the run-time library's sub-byte calls: bit n of a byte, nibble 0 the
+// low and nibble 1 the high half.
+const char* const SubByteRuntime =
+    "#include <stdint.h>\n#include <stdio.h>\n"
+    "static void vdSetBit(uint8_t *p, unsigned n, unsigned v)\n"
+    "{ if (v & 1) *p |= 1u << n; else *p &= ~(1u << n); }\n"
+    "static unsigned vdGetBit(uint8_t *p, unsigned n) { return (*p >> n) & 1; }\n"
+    "static void vdSetNib(uint8_t *p, unsigned n, unsigned v)\n"
+    "{ *p = (*p & (n ? 0x0F : 0xF0)) | ((v & 0x0F) << (4 * n)); }\n"
+    "static unsigned vdGetNib(uint8_t *p, unsigned n) { return (*p >> (4 * n)) & 0x0F; }\n";
+
+// The bytes that the C calls leave in the host are the ones the TQVM masks describe.
+TEST_F(VariableTest, CAccessAgreesWithTheTqvmMasks) {
+    struct Item {
+        const char* name;
+        int32_t type;
+        uint32_t value;
+        BitVariable* v = nullptr;
+    } items[] = {{"a", DtypeBit, 1},    {"n1", DtypeNibble, 0xA}, {"b", DtypeBit, 0},
+                 {"c", DtypeBit, 1},    {"n2", DtypeNibble, 0x5}, {"d", DtypeBit, 1},
+                 {"n3", DtypeNibble, 0x3}, {"e", DtypeBit, 1},    {"f", DtypeBit, 1}};
+    for (Item& item : items) item.v = static_cast<BitVariable*>(Used(item.name, item.type));
+    main->AllocateStorage(nullptr, &c);
+    auto* host = static_cast<Variable*>(main->LookupLocal("~globalBitNibHost", 0));
+    ASSERT_NE(host, nullptr);
+
+    std::vector<uint8_t> expected(host->TotalSize());
+    Code program(CodeTypeC);
+    program.Append(SubByteRuntime);
+    host->EmitCDefinition(0, &c, &program, 1);
+    program.Append("int main(void)\n{\n");
+    for (const Item& item : items) {
+        std::unique_ptr<Expression> value(ExprTerm::NewByte(main, item.value));
+        item.v->EmitStrAssign(&c, &program, item.type, nullptr, nullptr, value.get());
+        program.Append("\n");
+        expected[item.v->ByteOffset()] |= (item.value << item.v->BitShift()) & item.v->Mask();
+    }
+    for (const Item& item : items) {
+        program.Printf("if (%u != ", item.value);
+        item.v->Emit(&c, &program);
+        program.Append(") return 1;\n");
+    }
+    program.Printf("fwrite(_mmain_vv_globalBitNibHost, 1, %u, stdout);\nreturn 0;\n}\n",
+                   host->TotalSize());
+
+    char dir[] = "/tmp/vandrel-subbyteXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string source = std::string(dir) + "/bits.c", exe = std::string(dir) + "/bits",
+                bytes = std::string(dir) + "/bytes", log = std::string(dir) + "/log";
+    FILE* file = std::fopen(source.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    program.Write(file, 0, program.length);
+    std::fclose(file);
+    ASSERT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0)
+        << TextOf(program);
+    ASSERT_EQ(RunTool({exe}, bytes), 0) << TextOf(program);
+    std::ifstream in(bytes, std::ios::binary);
+    std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(actual, std::string(expected.begin(), expected.end()));
+    for (const auto& path : {source, exe, bytes, log}) unlink(path.c_str());
+    rmdir(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, BoundExpressionsAreFolded) {
+    Used("limit", DtypeInt);
+    struct Case {
+        const char* name;
+        Expression* low;
+        Expression* high;
+        bool countForm;
+        int32_t errors;
+        int32_t lowValue, highValue;
+    } cases[] = {
+        // Written as an element count: five elements are 0 to 4.
+        {"counted", nullptr, ExprTerm::NewInteger(main, 5), true, 0, 0, 4},
+        {"folded", ExprTerm::NewInteger(main, 2), ExprTerm::NewInteger(main, 6), false, 0, 2, 6},
+        // A failed bound takes its replacement: 0 for a low, low + 1 for a high bound.
+        {"varying", nullptr, ExprTerm::NewName(main, "limit", nullptr, false, true), false, 1, 0,
+         1},
+        {"real", nullptr, ExprTerm::NewConstant(main, DtypeSng, 2.5), false, 1, 0, 1},
+    };
+    uint32_t line = 20;
+    for (Case& k : cases) {
+        DimRecord dims = Dims({{0, 0}});
+        if (k.low) {
+            dims.lowBounds[0].isExpression = 1;
+            dims.lowBounds[0].expression = k.low;
+        }
+        dims.highBounds[0].isExpression = 1;
+        dims.highBounds[0].expression = k.high;
+        dims.highBounds[0].countForm = k.countForm;
+        Variable* v = Declare(k.name, DtypeByte, &dims, 0, line++);
+        EXPECT_EQ(v->Check(), k.errors) << k.name;
+        EXPECT_EQ(v->LowBound(0), k.lowValue) << k.name;
+        EXPECT_EQ(v->HighBound(0), k.highValue) << k.name;
+        EXPECT_EQ(v->ElementCount(), static_cast<uint32_t>(k.highValue - k.lowValue + 1)) << k.name;
+    }
+    DimRecord missing = Dims({{0, 0}});
+    missing.highBounds[0].isExpression = 1;
+    missing.highBounds[0].expression = nullptr;
+    EXPECT_EQ(Declare("missing", DtypeByte, &missing, 0, line)->Check(), 1);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:22: Error: array dimension must be a constant integral expression\n"
+              "/src/main.bas:23: Error: array dimension must be a constant integral expression\n"
+              "/src/main.bas:24: Error: missing array dimension expression\n"
+              "3 errors.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, ReferencesToUnalignedSubByteVariablesAreInternalErrors) {
+    Variable* host = Declare("host", DtypeByte);
+    BitVariable bit("b", DtypeBit, main);
+    bit.SetOwnStorage(false);
+    bit.PlaceAt(host, 4);
+    Code out(CodeTypeVm);
+    struct Case {
+        std::function<void()> emit;
+        const char* message;
+    } cases[] = {
+        {[&] { bit.EmitVmAddress(&vm, DtypeRef, &out, nullptr, 0); },
+         "attempt to generate a reference to a non-byte-aligned sub-byte type variable"},
+        {[&] { bit.EmitVmLoad(&vm, DtypeRef, &out, nullptr, 0); },
+         "attempt to generate a reference to a sub-byte type variable"},
+    };
+    for (const Case& k : cases) {
+        try {
+            k.emit();
+            ADD_FAILURE() << k.message;
+        } catch (InternalError* error) {
+            EXPECT_STREQ(error->Message(), k.message);
+            delete error;
+        }
+    }
+    EXPECT_EQ(out.Size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, StringArraysNeedAllocatedStrings) {
+    Module* basicx = compiler.NewModule("bx", "/src/bx.bas");
+    basicx->SetLanguage(LangBasicX);
+    DimRecord ten = Dims({{1, 10}});
+    Variable names("names", &ten, DtypeStr, basicx);
+    names.SetLine(12);
+    EXPECT_EQ(names.Check(), 1);
+    EXPECT_EQ(Messages(),
+              "/src/bx.bas:12: Error: array of type String is allowed only if Option AllocStr is "
+              "in effect\n1 error.\n");
+}
+
+TEST_F(VariableTest, ListingLines) {
+    DimRecord grid = Dims({{1, 3}, {0, 0}});
+    Variable* table = Used("table", DtypeInt, &grid);
+    Variable* count = Declare("count", DtypeLong);
+    table->Check();
+    table->SetAddress(0x120, false);
+    EXPECT_EQ(Capture([&](FILE* f) { table->WriteListing(f); }),
+              "variable Integer:main.table(1 to 3, 0)[288]");
+    EXPECT_EQ(Capture([&](FILE* f) { count->WriteListing(f); }),
+              "variable Long:main.count[--] (not referenced)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, EnumerationTypedVariables) {
+    auto* color = static_cast<Enum*>(main->DeclareEnum("Color", true));
+    ASSERT_NE(color, nullptr);
+    ASSERT_TRUE(color->AddOwned(new EnumMember("Red", nullptr, main)));
+    auto* shown = static_cast<Variable*>(main->DeclareVariable("shown", DtypeUserType, nullptr, 0));
+    shown->SetLine(4);
+    shown->SetTypeName("Color");
+    Variable* hidden = Declare("hidden", DtypeUserType, nullptr, 0, 5);
+    hidden->SetTypeName("color");
+    EXPECT_EQ(shown->Check(), 1);
+    EXPECT_EQ(hidden->Check(), 0);
+    for (Variable* v : {shown, hidden}) {
+        EXPECT_EQ(v->DataType(), DtypeEnum) << v->Name();
+        EXPECT_EQ(v->ElementSize(), DataTypeSize(DtypeEnum)) << v->Name();
+        EXPECT_STREQ(v->DataTypeName(), "main.Color") << v->Name();
+    }
+    std::unique_ptr<Expression> member(ExprTerm::NewName(main, "Red", nullptr, false, true));
+    std::unique_ptr<Expression> number(ExprTerm::NewByte(main, 1));
+    for (Expression* e : {member.get(), number.get()}) {
+        e->SetContext(main, nullptr);
+        e->InferType(1);
+    }
+    EXPECT_EQ(hidden->CheckAssignment(DtypeEnum, nullptr, member.get(), main, 6, nullptr), 0);
+    EXPECT_EQ(hidden->CheckAssignment(DtypeEnum, nullptr, number.get(), main, 7, "Color"), 1);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:4: Error: a Public variable cannot have a type that is a Private "
+              "enumeration\n"
+              "/src/main.bas:7: Error: assignment type conflict; left:Color, right:Byte\n"
+              "2 errors.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTest, FrameReferencesAreClearedAndStaticZerosNeedNoCode) {
+    auto* inner = new Block(main, "block", "inner");
+    main->AddStatement(inner, 10);
+    DimRecord three = Dims({{0, 2}});
+    auto* refs = static_cast<Variable*>(
+        inner->NewVariable("refs", DtypeInt, &three, VarByRef));
+    auto* ref = static_cast<Variable*>(inner->NewVariable("ref", DtypeLong, nullptr, VarByRef));
+    for (Variable* v : {refs, ref}) {
+        v->Check();
+        v->MarkUsed();
+    }
+    refs->SetAddress(4, false);
+    ref->SetAddress(10, false);
+    Code vmOut(CodeTypeVm);
+    refs->EmitClear(&vm, &vmOut);
+    ref->EmitClear(&vm, &vmOut);
+    const uint8_t expected[] = {PSHR_A, 4, 0, PSHI_W, 6, 0, PSHI_B, 0, SCALL, 115,
+                                PSHI_W, 0, 0, POPR_W, 10, 0};
+    EXPECT_EQ(Bytes(vmOut), Bytes(expected));
+
+    Code cOut(CodeTypeC);
+    refs->EmitClear(&c, &cOut);
+    ref->EmitClear(&c, &cOut);
+    EXPECT_EQ(TextOf(cOut), "vdMemSet(vv_refs, 0, sizeof(vv_refs));\nvv_ref = 0;\n");
+
+    Variable* zero = Used("zero", DtypeByte);
+    zero->SetInitValue(ExprTerm::NewByte(main, 0));
+    Variable* plain = Used("plain", DtypeLong);
+    for (Variable* v : {zero, plain}) {
+        EXPECT_EQ(v->Check(), 0);
+        v->SetAddress(0x100, false);
+        Code init(CodeTypeVm);
+        v->EmitInit(&vm, &init);
+        v->EmitDestroy(&vm, &init);
+        EXPECT_EQ(init.Size(), 0u) << v->Name();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,1208 @@
+#include "compiler/model/variable.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/core/block.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
+#include "compiler/core/util.h"
+#include "compiler/model/usertype.h"
+#include "compiler/output/vminstr.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/expression.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/term.h"
+
+namespace {
+
+const char* const Revision = "$Rev: 2394 $";
+
+// Mode bits of a C definition: a definition, an extern declaration.
+const uint32_t DefDefinition = 0x1;
+const uint32_t DefExtern = 0x2;
+
+// Option bit that allows String arrays (allocated strings).
+const uint32_t OptAllocStr = 0x800000;
+// Option bit, set by the front end, that turns the array checks of an index list off.
+const uint32_t OptNoIndexChecks = 0x200000;
+// Longest string a variable may declare.
+const uint32_t MaxStringLength = 255;
+
+[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
+    throw new InternalError(sourceLine, __FILE__, Revision, message);
+}
+
+// The access code of the variable classes that are not part of this build raises an
+// internal error rather than write wrong code.
+[[noreturn]] void NotAvailable(uint32_t sourceLine, const char* operation) {
+    OwnedStr text(StrCat3(operation, " of a variable is not available", ""));
+    auto* error = new InternalError(sourceLine, __FILE__, Revision, nullptr);
+    error->SetMessage(text.get(), true);
+    throw error;
+}
+
+// Frees the expression of a bound cell and makes it the number 0.
+void ClearCell(BoundCell& cell) {
+    if (cell.isExpression) delete cell.expression;
+    cell.isExpression = 0;
+    cell.countForm = 0;
+    cell.number = 0;
+}
+
+// A product of sizes; a size beyond 32 bits stays at the largest one, so that the
+// memory checks report it instead of seeing a wrapped small size.
+uint32_t SizeProduct(uint32_t a, uint32_t b) {
+    return static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(a) * b, UINT32_MAX));
+}
+
+// The replacement high bound of a failed dimension: one above the low bound.
+int32_t BoundAbove(int32_t low) { return low < INT32_MAX ? low + 1 : low; }
+
+// A plain number cut to 16 bits, as the dimension cells keep it.
+int32_t Cut16(int32_t value) { return static_cast<int16_t>(value); }
+
+void ReplaceOwned(char*& field, const char* text) {
+    std::free(field);
+    field = text ? StrDupN(text) : nullptr;
+}
+
+}  // namespace
+
+// ---- Messages ----
+
+int32_t Variable::Fail(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    VReport(line, MsgError, true, format, args);
+    va_end(args);
+    return 1;
+}
+
+int32_t Variable::FailAt(Block* scope, uint32_t atLine, const char* format, ...) {
+    Module* module = scope ? scope->GetModule() : nullptr;
+    if (!module) return 1;
+    va_list args;
+    va_start(args, format);
+    module->VMessage(atLine, MsgError, format, args);
+    va_end(args);
+    return 1;
+}
+
+// Gives an expression of the declaration its context, binds its names and checks it;
+// the errors found.
+static int32_t CheckDeclExpr(Expression* expression, Block* scope) {
+    expression->SetContext(scope, scope ? scope->GetProcedure() : nullptr);
+    if (int32_t errors = expression->InferType(1)) return errors;
+    return expression->Check(0, 0);
+}
+
+// ---- Construction ----
+
+Variable::Variable(const char* name, int32_t dataType, Block* block)
+    : Variable(name, nullptr, dataType, block) {}
+
+Variable::Variable(const char* name, const DimRecord* dims, int32_t dataType, Block* block)
+    : Symbol(name, dataType, block, 0) {
+    category = 4;
+    CopyDimRecord(dims);
+    elementSize = totalSize = DataTypeSize(dataType);
+}
+
+void Variable::CopyDimRecord(const DimRecord* dims) {
+    if (!dims) return;
+    isArray = dims->count != 0;
+    if (dims->count <= 0) return;
+    dimensionCount = dims->count > MaxDimensions ? MaxDimensions : dims->count;
+    for (uint32_t i = 0; i < dimensionCount; i++) {
+        lowBounds[i] = dims->lowBounds[i];
+        highBounds[i] = dims->highBounds[i];
+    }
+}
+
+Variable::~Variable() {
+    std::free(typeName);
+    delete stringLengthExpr;
+    delete aliasList;
+    delete memberTable;
+    std::free(cNameOverride);
+    delete initValue;
+    SetInitList(nullptr);
+    std::free(altName);
+    delete elementConstructors;
+    delete elementArgs;
+    for (uint32_t i = 0; i < dimensionCount; i++) {
+        ClearCell(lowBounds[i]);
+        ClearCell(highBounds[i]);
+    }
+}
+
+// ---- Category and names ----
+
+int32_t Variable::Kind() const { return SymVariable; }
+const char* Variable::KindName() const { return "variable"; }
+const char* Variable::DataTypeName() const {
+    const int32_t kind = Kind();
+    const bool named = kind == SymVariable || kind == SymAlias || kind == SymParameter ||
+                       kind == SymReturnValue || kind == SymStructRef || kind == SymClassRef;
+    if (userType && named &&
+        (dataType == DtypeEnum || dataType == DtypeStruct || dataType == DtypeClass))
+        return userType->TypeName(true);
+    return Symbol::DataTypeName();
+}
+
+void Variable::SetCPrefix(const char* text, bool keep) {
+    Symbol::SetCPrefix(text, keep);
+    if (memberTable)
+        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) s->SetCPrefix(text, keep);
+}
+
+const char* Variable::CPrefix() const {
+    if (HasExternalCName()) return "";
+    return cPrefix ? cPrefix : "vv_";
+}
+
+// The storage word of a C declaration; false when nothing is written at all (an
+// unreferenced frame-based local).
+bool Variable::CStorageWord(uint32_t mode, bool own, const char*& word) const {
+    const int32_t scope = ScopeClass();
+    word = nullptr;
+    if (((mode & DefExtern) && (scope == VisPublic || exportedPrivate)) || !own)
+        word = "extern";
+    else if (exportedPrivate)
+        word = nullptr;
+    else if (scope == VisModule || (scope == VisLocal && storageClass == StorageStatic))
+        word = "static";
+    else if (!(storageClass == StorageStatic || IsReferenced() || IsKept()))
+        return false;
+    return true;
+}
+
+bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
+    const bool own = !HasExternalCName();
+    if (!(mode & DefExtern) && ((dataType == DtypeStruct && hoistedStatic) || !own)) return false;
+    const char* word = nullptr;
+    if (!CStorageWord(mode, own, word)) return false;
+    WriteCDeclarator(level, gen, out, mode, word);
+    if (gen->mode == CodeTypeCpp && ScopeClass() == VisModule && IsPrivate()) {
+        out->Append(" VD_SET_NAME(");
+        EmitCName(gen, out, 0);
+        out->Append(")");
+    }
+    if (own && (!IsReferenced() || IsKept())) {
+        if (!(mode & DefDefinition)) {
+            out->Append(";\n");
+            return true;
+        }
+        out->Append(" USED");
+    }
+    if ((mode & DefDefinition) && own && storageClass == StorageStatic)
+        Initializer(gen, out, initList);
+    out->Append(";\n");
+    return true;
+}
+
+bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return false; }
+
+void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
+    if (!out) return;
+    if (cNameOverride) {
+        out->Append(cNameOverride);
+        return;
+    }
+    if (exportedPrivate && ScopeClass() != VisPublic && block && block->Name())
+        out->Printf("%s_", block->Name());
+    Symbol::EmitCName(gen, out, flags);
+}
+
+void Variable::EmitDeclaration(CodeGen*, FILE*) { NotAvailable(__LINE__, "the library line"); }
+
+void Variable::SetStateFlag(bool value) {
+    Symbol::SetStateFlag(value);
+    if (memberTable)
+        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+            if (s->Kind() == SymProcedure) s->SetStateFlag(value);
+}
+
+Symbol* Variable::ConstantElement(ExprList* indexes, uint32_t* offset) {
+    if (offset) *offset = 0;
+    if (!indexes) return dimensionCount == 0 ? this : nullptr;
+    NotAvailable(__LINE__, "an element offset");
+}
+
+bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModulePrivate(); }
+
+// ---- Uses ----
+
+// A member variable keeps its class in use.
+void Variable::MarkUsed() {
+    Symbol::MarkUsed();
+    if (Symbol* owner = GetClass()) owner->MarkUsed();
+    MarkMembersUsed();
+}
+
+void Variable::MarkUnused() {
+    Symbol::MarkUnused();
+    if (Symbol* owner = GetClass()) owner->MarkUnused();
+    MarkMembersUnused();
+}
+
+bool Variable::IsReferenced() const {
+    if (Symbol::IsReferenced()) return true;
+    for (int i = 0; aliasList && i < aliasList->Count(); i++)
+        if (static_cast<Symbol*>(aliasList->GetAt(i))->IsReferenced()) return true;
+    if (memberTable)
+        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+            if (s->Kind() == SymProcedure && s->IsReferenced()) return true;
+    return false;
+}
+
+uint32_t Variable::UseCount() const {
+    uint32_t count = Symbol::UseCount() + aliasUseCount;
+    if (memberTable)
+        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+            if (s->Kind() == SymProcedure) count += s->UseCount();
+    return count;
+}
+
+bool Variable::IsDataItem() const { return true; }
+
+void Variable::MarkMembersUsed() {
+    if (memberTable)
+        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+            if (s->Kind() == SymProcedure) s->MarkUsed();
+}
+
+void Variable::MarkMembersUnused() {
+    if (memberTable)
+        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+            if (s->Kind() == SymProcedure) s->MarkUnused();
+}
+
+void Variable::AddAliasUse() { aliasUseCount++; }
+void Variable::DropAliasUse() {
+    if (aliasUseCount) aliasUseCount--;
+}
+
+bool Variable::HasAliases() const { return aliasList && aliasList->Count() > 0; }
+
+void Variable::AddAlias(Symbol* alias) {
+    if (!aliasList) aliasList = new ObjPtrList(0, 20);
+    aliasList->Add(alias, true);
+}
+
+void Variable::RemoveAlias(Symbol* alias) {
+    if (aliasList) aliasList->Remove(alias);
+}
+
+bool Variable::IsReferencedVar() const { return IsReferenced(); }
+
+// ---- Passes ----
+
+int32_t Variable::CheckConstruction() {
+    constructionChecked = true;
+    return 0;
+}
+
+void Variable::Finish() {
+    if (finished) return;
+    Symbol::Finish();
+    if (initValue) initValue->MarkUsage(0);
+    for (int i = 0; initList && i < initList->Count(); i++)
+        if (auto* value = static_cast<Expression*>(initList->GetAt(i))) value->MarkUsage(0);
+}
+
+void Variable::WriteListingHead(FILE* file) {
+    Symbol::WriteListing(file);
+    if (!dimensionCount) return;
+    std::fputc('(', file);
+    for (uint32_t i = 0; i < dimensionCount; i++) {
+        std::fprintf(file, "%s%d", i ? ", " : "", LowBound(i));
+        if (HighBound(i) != LowBound(i)) std::fprintf(file, " to %d", HighBound(i));
+    }
+    std::fputc(')', file);
+}
+
+void Variable::WriteListing(FILE* file) {
+    WriteListingHead(file);
+    if (addressKnown)
+        std::fprintf(file, "[%d]", static_cast<int32_t>(Address()));
+    else
+        std::fputs("[--]", file);
+    if (!IsReferenced()) std::fputs(" (not referenced)", file);
+}
+
+void Variable::TypeArguments(ExprList* args) {
+    if (args) args->SimplifyAll(DtypeUInt, false);
+}
+
+void Variable::EmitValue(CodeGen* gen, Code* out, int32_t wantedType) {
+    EmitVmAddress(gen, wantedType, out, nullptr, 0);
+}
+
+// Initial values of a static variable are stored by start-up code in TQVM output; in
+// C they are part of the definition.
+void Variable::EmitInit(CodeGen* gen, Code* out) {
+    if (storageClass != StorageStatic || (flags & VarByRef)) return;
+    EmitInitialValues(gen, out);
+}
+
+void Variable::EmitInitialValues(CodeGen* gen, Code* out) {
+    if (gen && gen->mode == CodeTypeVm && AddressKnown()) Initializer(gen, out, initList);
+}
+
+// A frame-based reference starts as null; other frame-based variables get their initial
+// values.
+void Variable::EmitClear(CodeGen* gen, Code* out) {
+    if (storageClass != StorageFrame || !gen || !out) return;
+    if (!(flags & VarByRef)) {
+        EmitInitialValues(gen, out);
+        return;
+    }
+    if (gen->mode != CodeTypeVm) {
+        gen->EmitIndent(static_cast<uint32_t>(ScopeDepth()), out);
+        if (!dimensionCount) {
+            EmitCName(gen, out, 0);
+            out->Append(" = 0;\n");
+            return;
+        }
+        out->Append("vdMemSet(");
+        EmitCName(gen, out, 0);
+        out->Append(", 0, sizeof(");
+        EmitCName(gen, out, 0);
+        out->Append("));\n");
+        return;
+    }
+    if (!AddressKnown()) return;
+    if (!dimensionCount) {
+        out->EmitOpWord(PSHI_W, 0);
+        out->EmitOpWord(POPR_W, Address());
+        return;
+    }
+    out->EmitOpWord(PSHR_A, Address());
+    out->EmitOpWord(PSHI_W, TotalSize());
+    out->EmitOpByte(PSHI_B, 0);
+    out->EmitOpByte(SCALL, SC_MEMSET);
+}
+
+// Only objects of classes and variables with members have anything to destroy.
+void Variable::EmitDestroy(CodeGen*, Code*) {}
+
+// ---- Storage and address ----
+
+bool Variable::AddressKnown() const { return addressKnown; }
+uint32_t Variable::Address() const { return address; }
+bool Variable::OutputFlag() const { return allocated; }
+void Variable::SetOutputFlag(bool value) { allocated = value; }
+
+void Variable::AddSize(Symbol* member, uint32_t) {
+    if (!member || (member->Kind() != SymVariable && member->Kind() != SymAlias)) return;
+    address += member->Address();
+    addressKnown = true;
+}
+
+void Variable::SetStorageClass(int32_t value) { storageClass = value; }
+int32_t Variable::StorageClass() const { return storageClass; }
+
+void Variable::SetAddress(uint32_t value, bool tentative) {
+    address = value;
+    addressKnown = !tentative;
+    if (tentative) return;
+    ReleaseNotes();
+    if (memberTable)
+        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+            if (s->Kind() != SymProcedure) static_cast<Variable*>(s)->SetAddress(value, false);
+}
+
+void Variable::CheckAddressUse() {
+    if (!addressKnown)
+        ReportAtBlock(block, line, MsgInternal,
+                      "attempt to use address of \"%s\" before assignment",
+                      Name());
+}
+
+int32_t Variable::TakeAddress(Block*, uint32_t, ExprList*) {
+    addressTaken = true;
+    return 0;
+}
+
+bool Variable::CanAccess(CodeGen* gen, Code*, VarVersion*, bool) {
+    if (gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp)) return UseCount() != 0;
+    return AddressKnown();
+}
+
+// ---- Sizes ----
+
+uint32_t Variable::SetElementSize(uint32_t size) {
+    elementSize = size;
+    uint32_t total = SizeProduct(elementCount, ElementSize());
+    totalSize = total;
+    if (elementCount > 1) arraySize = total;
+    return total;
+}
+
+void Variable::ComputeSizes() {
+    uint32_t count = 1;
+    for (uint32_t i = 0; i < dimensionCount; i++) {
+        if (lowBounds[i].isExpression || highBounds[i].isExpression)
+            Throw(__LINE__, "unresolved array dimension expression");
+        if (highBounds[i].number < lowBounds[i].number) Throw(__LINE__, "invalid array dimensions");
+        count = SizeProduct(count, DimensionLength(i));
+    }
+    elementCount = count;
+    totalSize = SizeProduct(ElementSize(), count);
+    arraySize = count > 1 ? totalSize : 0;
+}
+
+uint32_t Variable::StorageSize() const {
+    if (flags & VarByRef) return DataTypeSize(TargetAddrType) * elementCount;
+    return totalSize;
+}
+
+uint32_t Variable::TotalSize() const { return totalSize; }
+uint32_t Variable::TotalSizeOf() const { return totalSize; }
+uint32_t Variable::ElementSize() const { return elementSize; }
+uint32_t Variable::ElementCount() const { return elementCount; }
+
+uint32_t Variable::BitWidth() const {
+    if (dataType == DtypeBit) return 1;
+    if (dataType == DtypeNibble) return 4;
+    return 8 * DataSize();
+}
+
+// ---- Dimensions ----
+
+uint32_t Variable::DimensionLength(uint32_t n) const {
+    const int64_t length = static_cast<int64_t>(HighBound(n)) - LowBound(n) + 1;
+    return length > 0 ? static_cast<uint32_t>(std::min<int64_t>(length, UINT32_MAX)) : 0;
+}
+
+int32_t Variable::LowBound(uint32_t n) const {
+    return n < dimensionCount && !lowBounds[n].isExpression ? lowBounds[n].number : 0;
+}
+
+int32_t Variable::HighBound(uint32_t n) const {
+    return n < dimensionCount && !highBounds[n].isExpression ? highBounds[n].number : 0;
+}
+
+int32_t Variable::GetLowBound(uint32_t n) {
+    return n < dimensionCount ? ConstBoundValue(&lowBounds[n], 0) : 0;
+}
+
+int32_t Variable::GetHighBound(uint32_t n) {
+    return n < dimensionCount ? ConstBoundValue(&highBounds[n], 0) : 0;
+}
+
+void Variable::SetSingleDimension(int32_t low, int32_t high, bool recompute) {
+    for (uint32_t i = 0; i < dimensionCount; i++) {
+        ClearCell(lowBounds[i]);
+        ClearCell(highBounds[i]);
+    }
+    dimensionCount = 1;
+    lowBounds[0].number = Cut16(low);
+    highBounds[0].number = Cut16(high);
+    if (recompute) ComputeSizes();
+}
+
+void Variable::SetAllLowBounds(int32_t value) {
+    for (uint32_t i = 0; i < dimensionCount; i++)
+        if (!lowBounds[i].isExpression) lowBounds[i].number = Cut16(value);
+}
+
+// The cells are copied as numbers: an expression stays with the variable that owns it.
+void Variable::CopyDimensions(const Variable* other) {
+    if (!other) return;
+    for (uint32_t i = 0; i < dimensionCount; i++) {
+        ClearCell(lowBounds[i]);
+        ClearCell(highBounds[i]);
+    }
+    dimensionCount = other->dimensionCount;
+    for (uint32_t i = 0; i < dimensionCount; i++) {
+        lowBounds[i].number = other->LowBound(i);
+        lowBounds[i].countForm = other->lowBounds[i].countForm;
+        highBounds[i].number = other->HighBound(i);
+        highBounds[i].countForm = other->highBounds[i].countForm;
+    }
+    elementCount = other->elementCount;
+    elementSize = other->elementSize;
+    totalSize = other->totalSize;
+    arraySize = other->arraySize;
+}
+
+int32_t Variable::IndexRangeTest(uint32_t n, int32_t index) const {
+    if (dimensionCount == 0 || n >= dimensionCount) return 0;
+    if (!lowBounds[n].isExpression && index < lowBounds[n].number) return -1;
+    const BoundCell& high = highBounds[n];
+    if (!high.isExpression && !high.countForm && index > high.number) return 1;
+    return 0;
+}
+
+bool Variable::IsArray() const { return isArray; }
+
+int32_t Variable::ConstIndexOffset(ExprList* indexes) {
+    uint32_t offset = 0;
+    return ConstantElement(indexes, &offset) ? static_cast<int32_t>(offset) : 0;
+}
+
+Expression* Variable::BuildIndexExpr(ExprList* indexes, int32_t) {
+    if (dimensionCount == 0 || !indexes) return nullptr;
+    if (ElementSize() == 0) Throw(__LINE__, "unsupported index variable size");
+    NotAvailable(__LINE__, "an index expression");
+}
+
+// ---- User types ----
+
+void Variable::SetTypeName(const char* text) {
+    ReplaceOwned(typeName, text);
+    userType = nullptr;
+}
+
+void Variable::SetUserType(UserType* type) {
+    SetTypeName(nullptr);
+    structType = nullptr;
+    classType = nullptr;
+    if (!type) return;
+    const int32_t kind = type->Kind();
+    if (kind != SymEnum && kind != SymStruct && kind != SymClass) return;
+    userType = type;
+    typeName = StrDupN(type->Name());
+}
+
+// A type name is looked up from the variable's block; only a user type answers.
+UserType* Variable::GetUserType(bool resolve) {
+    if (userType || !resolve || !typeName || !block) return userType;
+    Symbol* found = block->FindSymbol(typeName, nullptr, 0, 4);
+    if (!found) return nullptr;
+    const int32_t kind = found->Kind();
+    return kind == SymEnum || kind == SymStruct || kind == SymClass ? static_cast<UserType*>(found)
+                                                                    : nullptr;
+}
+
+// ---- Names and attributes ----
+
+void Variable::ParseAttributes(StringList* attributes) {
+    if (!attributes) return;
+    for (int i = attributes->Count() - 1; i >= 0; i--) {
+        const char* text = attributes->GetAt(i);
+        if (!text || !*text) {
+            attributes->RemoveAt(i);
+            continue;
+        }
+        const char* colon = std::strchr(text, ':');
+        if (!colon || colon - text != 5 || CompareUpperN(text, "ALIAS", 5) != 0) continue;
+        OwnedStr value(StrDupN(colon + 1));
+        SetCNameOverride(TrimBoth(value.get()), true);
+        attributes->RemoveAt(i);
+    }
+}
+
+void Variable::SetCNameOverride(const char* text, bool copy) {
+    std::free(cNameOverride);
+    cNameOverride = nullptr;
+    if (!text || !*text) {
+        if (text && !copy) std::free(const_cast<char*>(text));
+        return;
+    }
+    cNameOverride = copy ? StrDupN(text) : const_cast<char*>(text);
+}
+
+void Variable::SetAltName(const char* text, bool copy) {
+    std::free(altName);
+    altName = nullptr;
+    if (text && *text) altName = copy ? StrDupN(text) : const_cast<char*>(text);
+}
+
+const char* Variable::NameForString() const { return altName ? altName : Name(); }
+
+char* Variable::PrefixedName(const char* prefix) const { return StrCat3(prefix, Name(), ""); }
+char* Variable::NameCopy() const { return StrDupN(Name()); }
+
+void Variable::SetStringLengthExpr(Expression* expression) {
+    delete stringLengthExpr;
+    stringLengthExpr = expression;
+}
+
+void Variable::SetInitValue(Expression* value) {
+    delete initValue;
+    initValue = value;
+}
+
+void Variable::SetInitList(ObjPtrList* list) {
+    for (int i = 0; initList && i < initList->Count(); i++)
+        delete static_cast<Expression*>(initList->GetAt(i));
+    delete initList;
+    initList = list;
+}
+
+void Variable::SetLoopIndex(bool on) {
+    loopIndex = on;
+    Symbol::SetStateFlag(!on);
+    SetLoopFlag(!on);
+}
+
+Expression* Variable::TypedLiteral(Expression* term) {
+    ExprTerm* constant = term ? term->GetConstValue(dataType, 1) : nullptr;
+    return constant ? constant : term;
+}
+
+bool Variable::QueryCapability(int32_t code) const {
+    switch (code) {
+    case 0:
+    case 5:
+        return LoopFlag();
+    case 1:
+    case 4:
+        return StateFlag();
+    case 2:
+    case 6:
+        return true;
+    case 3:
+        return IsAddressable();
+    default:
+        return false;
+    }
+}
+
+// ---- Small answers of the base class ----
+
+int32_t Variable::CheckStructContent() { return 0; }
+bool Variable::IsValueTracked() const { return valueTracked; }
+int32_t Variable::InitialValueState() const { return initialValueState; }
+bool Variable::AddressTaken() const { return addressTaken; }
+void Variable::SetAddressTaken(bool value) { addressTaken = value; }
+bool Variable::IsVolatile() const { return isVolatile; }
+void Variable::SetVolatile(bool value) { isVolatile = value; }
+bool Variable::HasOwnStorage() const { return ownStorage; }
+void Variable::SetOwnStorage(bool value) { ownStorage = value; }
+bool Variable::IsBased() const { return false; }
+bool Variable::IsStringTemp() const { return false; }
+bool Variable::IsAlias() const { return false; }
+bool Variable::IsDirectlyNamed() const { return true; }
+Expression* Variable::BaseExpression() const { return nullptr; }
+void Variable::SetBaseValue(Expression*) {}
+bool Variable::IsIndirect() const { return false; }
+bool Variable::IsHoistedStatic() const { return false; }
+bool Variable::IsAddressable() const { return true; }
+void Variable::CheckHostAlignment() {}
+void Variable::BeforeAccessCode(CodeGen*, Code*) {}
+void Variable::AfterAccessCode(CodeGen*, Code*) {}
+void Variable::BeforeStoreCode(CodeGen*, Code*) {}
+void Variable::AfterStoreCode(CodeGen*, Code*) {}
+bool Variable::IsIntegral() const { return TypeHasAttr(dataType, AttrIntegral); }
+uint32_t Variable::ByteOffset() const { return 0; }
+uint32_t Variable::BitShift() const { return 0; }
+Variable* Variable::Host() const { return nullptr; }
+uint32_t Variable::HostQuery() const { return 0; }
+void Variable::TypeHook() {}
+bool Variable::IsSubByteType() const { return false; }
+bool Variable::IsSubByteMember() const { return false; }
+void Variable::MemberHook() {}
+const char* Variable::StorageAttribute() const { return nullptr; }
+void Variable::DescHook1(CodeGen*, Code*) {}
+void Variable::DescHook2(CodeGen*, Code*) {}
+void Variable::EmitCInitCode(CodeGen*, Code*) {}
+void Variable::StrCast(CodeGen*, Code*) {}
+
+// ---- Value versions ----
+
+VarVersion* Variable::VersionInBlock(Block* scope) {
+    return scope ? scope->CurrentVersion(this) : nullptr;
+}
+
+VarVersion* Variable::CurrentVersion() { NotAvailable(__LINE__, "value tracking"); }
+VarVersion* Variable::NewVersion(bool) { NotAvailable(__LINE__, "value tracking"); }
+void Variable::SetCurrentVersion(VarVersion*) { NotAvailable(__LINE__, "value tracking"); }
+void Variable::ResetVersion() { currentVersion = firstVersion; }
+VarVersion* Variable::FirstVersion() const { return firstVersion; }
+
+// ---- Access code and C text of other parts of the data model ----
+
+void Variable::EmitVmLoad(CodeGen*, int32_t, Code*, Expression*, uint32_t) {
+    NotAvailable(__LINE__, "the load code");
+}
+void Variable::EmitVmAddress(CodeGen*, int32_t, Code*, ExprList*, uint32_t) {
+    NotAvailable(__LINE__, "the load code");
+}
+void Variable::EmitIncrement(CodeGen*, Code*, int32_t, Expression*, uint32_t) {
+    NotAvailable(__LINE__, "the increment code");
+}
+void Variable::EmitDecrement(CodeGen*, Code*, int32_t, Expression*, uint32_t) {
+    NotAvailable(__LINE__, "the decrement code");
+}
+void Variable::EmitIncrementElement(CodeGen*, Code*, ExprList*, uint32_t) {
+    NotAvailable(__LINE__, "the increment code");
+}
+void Variable::EmitDecrementElement(CodeGen*, Code*, ExprList*, uint32_t) {
+    NotAvailable(__LINE__, "the decrement code");
+}
+void Variable::EmitIncrementRef(CodeGen*, Code*, ExprTerm*, ExprList*) {
+    NotAvailable(__LINE__, "the increment code");
+}
+void Variable::EmitDecrementRef(CodeGen*, Code*, ExprTerm*, ExprList*) {
+    NotAvailable(__LINE__, "the decrement code");
+}
+void Variable::EmitVmStore(CodeGen*, int32_t, int32_t, Code*, Expression*, uint32_t) {
+    NotAvailable(__LINE__, "the store code");
+}
+void Variable::EmitVmStoreElement(CodeGen*, int32_t, Code*, ExprList*, uint32_t) {
+    NotAvailable(__LINE__, "the store code");
+}
+// A value of the wanted type needs no conversion code.
+void Variable::ConvertValue(CodeGen*, Code*, int32_t fromType, int32_t toType) {
+    if (fromType != toType) NotAvailable(__LINE__, "the conversion code");
+}
+bool Variable::VmElementAddress(CodeGen*, Code*, ExprList*, uint32_t, bool) {
+    NotAvailable(__LINE__, "the address code");
+}
+void Variable::EmitVmAddressOf(CodeGen*, Code*, ExprList*, uint32_t) {
+    NotAvailable(__LINE__, "the address code");
+}
+void Variable::EmitStrAssign(CodeGen*, Code*, int32_t, ExprList*, ExprTerm*, Expression*) {
+    NotAvailable(__LINE__, "the assignment text");
+}
+void Variable::EmitStrAssignText(CodeGen*, Code*, int32_t, ExprList*, ExprTerm*, const char*) {
+    NotAvailable(__LINE__, "the assignment text");
+}
+void Variable::EmitCStoreAt(CodeGen*, Code*, int32_t, uint32_t, Expression*) {
+    NotAvailable(__LINE__, "the assignment text");
+}
+void Variable::EmitStrAssignValue(CodeGen* gen, Code* out, int32_t type, Expression* value) {
+    EmitStrAssign(gen, out, type, nullptr, nullptr, value);
+}
+void Variable::EmitStrDesc(CodeGen*, Code*, ExprList*, ExprTerm*, bool) {
+    NotAvailable(__LINE__, "the access text");
+}
+void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                           bool asAddress, bool) {
+    EmitStrDesc(gen, out, indexes, qualifier, asAddress);
+}
+void Variable::WriteCDeclarator(int32_t level, CodeGen* gen, Code* out, uint32_t,
+                                const char* storageWord) {
+    gen->EmitIndent(level, out);
+    if (storageWord) out->Printf("%s ", storageWord);
+    if (isVolatile) out->Append("volatile ");
+    if (isConst && Kind() == SymVariable) out->Append("const ");
+    gen->EmitSymbolType(this, out, "", " ");
+    if (flags & VarByRef) out->Append("*");
+    EmitCName(gen, out, 0);
+    if (!(flags & VarImplicit1D)) DimText(gen, out, true);
+    if (const char* attribute = StorageAttribute()) out->Printf(" %s", attribute);
+}
+// Two-dimensional arrays are written as rows of the first dimension, the last row
+// completed with zeros; other arrays value by value.
+void Variable::ArrayInitRows(int32_t level, CodeGen* gen, Code* out, ObjPtrList* values) {
+    const uint32_t n = values ? static_cast<uint32_t>(values->Count()) : 0;
+    const uint32_t row = dimensionCount == 2 ? DimensionLength(0) : 0;
+    const uint32_t written = row ? (n + row - 1) / row * row : n;
+    out->Append(" =\n");
+    gen->EmitIndent(level, out);
+    out->Append("{");
+    for (uint32_t k = 0; k < written; k++) {
+        if (row && k % row == 0) {
+            out->Append("\n");
+            gen->EmitIndent(level + 1, out);
+            out->Append("{ ");
+        } else if (row) {
+            out->Append(", ");
+        } else {
+            if (k) out->Append(",");
+            out->Append("\n");
+            gen->EmitIndent(level + 1, out);
+        }
+        auto* value = k < n ? static_cast<Expression*>(values->GetAt(k)) : nullptr;
+        if (value)
+            InitValue(gen, out, value, k, true);
+        else
+            out->Append(MissingInitText());
+        if (row && k % row == row - 1) out->Printf(" }%s", k + 1 < n ? "," : "");
+    }
+    out->Append("\n");
+    gen->EmitIndent(level, out);
+    out->Append("}");
+}
+
+// The value of an element the list leaves out.
+const char* Variable::MissingInitText() const {
+    if (TypeHasAttr(dataType, AttrIntegral)) return "0";
+    if (TypeHasAttr(dataType, AttrReal)) return "0.0";
+    if (dataType == DtypeStr) return "\"\"";
+    Throw(__LINE__, "unexpected initialization type");
+}
+
+// Static data starts as zero: a single zero value needs no initializer.
+static bool IsOmittedStaticValue(const ExprTerm* constant, int32_t storage) {
+    const int32_t type = constant->DataType();
+    if (type == DtypeStr) return true;
+    if (storage != StorageStatic) return false;
+    if (type == DtypeSng || type == DtypeDoub) return constant->Real() == 0.0;
+    return TypeHasAttr(type, AttrIntegral | AttrEnum) && constant->Word() == 0;
+}
+
+void Variable::InitValue(CodeGen* gen, Code* out, Expression* value, uint32_t element,
+                         bool inList) {
+    if (!value) return;
+    const bool cOutput = gen->mode == CodeTypeC || gen->mode == CodeTypeCpp;
+    if (!inList) {
+        if (ExprTerm* constant = value->GetConstValue(DtypeAny)) {
+            if (IsOmittedStaticValue(constant, storageClass)) return;
+            value = constant;
+        }
+    }
+    if (cOutput) {
+        if (!inList) out->Append(" = ");
+        value->GenerateCode(gen, dataType, out, 0);
+        return;
+    }
+    value->GenerateCode(gen, dataType, out, 0);
+    EmitVmStoreElement(gen, dataType, out, nullptr, inList ? element * DataTypeSize(dataType) : 0);
+}
+
+void Variable::Initializer(CodeGen* gen, Code* out, ObjPtrList* values) {
+    const bool cOutput = gen->mode == CodeTypeC || gen->mode == CodeTypeCpp;
+    if (values && values->Count() && cOutput) {
+        if (dimensionCount > 2) Throw(__LINE__, "unexpected array size");
+        ArrayInitRows(0, gen, out, values);
+        return;
+    }
+    if (values && values->Count()) {
+        for (int i = 0; i < values->Count(); i++)
+            InitValue(gen, out, static_cast<Expression*>(values->GetAt(i)), i, true);
+        return;
+    }
+    if (initValue) InitValue(gen, out, initValue, 0, false);
+}
+
+// The first declared dimension varies fastest, so C declares the dimensions reversed.
+void Variable::DimText(CodeGen*, Code* out, bool reverse) {
+    for (uint32_t i = 0; i < dimensionCount; i++) {
+        uint32_t n = reverse ? dimensionCount - 1 - i : i;
+        out->Printf("[%u]", DimensionLength(n));
+    }
+}
+uint32_t Variable::TypeTraits() const { return 0; }
+// The arguments of vdGetBit, vdSetBit, vdGetNib and vdSetNib: the byte's address and
+// the bit (or nibble) inside it.
+void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                ExprList* indexes, ExprTerm*, Expression* index,
+                                Expression* addressExpr, uint32_t bytes, uint32_t bit) {
+    if (access != AccessAddress)
+        out->Printf("%s%s((%s *)", access == AccessSet ? "vdSet" : "vdGet",
+                    type == DtypeBit ? "Bit" : "Nib", "uint8_t");
+    if (addressExpr) {
+        addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
+    } else {
+        if (!dimensionCount) out->Append("&");
+        EmitCName(gen, out, 0);
+        if (indexes) NotAvailable(__LINE__, "an element reference");
+    }
+    if (bytes + bit / 8) out->Printf(" + %u", bytes + bit / 8);
+    if (access == AccessAddress) return;
+    out->Append(", ");
+    const uint32_t position = type == DtypeNibble ? (bit >> 2) & 1 : bit & 7;
+    if (index) {
+        index->GenerateCode(gen, DtypeUInt, out, 0);
+        if (position) out->Printf(" + %u", position);
+    } else {
+        out->Printf("%u", position);
+    }
+    out->Append(access == AccessSet ? ", " : ")");
+}
+
+// ---- Declaration check ----
+
+int32_t Variable::Check() {
+    if (CheckDone()) return 0;
+    Symbol::Check();
+    if (!block) Throw(__LINE__, "missing module");
+    int32_t type = dataType;
+    int32_t errors = CheckIdentifier();
+    if (type == DtypeUserType || type == DtypeStruct || type == DtypeClass)
+        errors += ResolveType(type);
+    if (TypeHasAttr(type, AttrUserType)) errors += CheckPublicType();
+    if ((flags & VarByRef) && !(flags & VarImplicit1D))
+        SetElementSize(DataTypeSize(TargetAddrType));
+    if (stringLengthExpr) errors += CheckStringLength();
+    if (dimensionCount) {
+        errors += CheckDims();
+    } else if (flags & VarImplicit1D) {
+        SetSingleDimension(1, 0x7FFF, false);
+        totalSize = DataTypeSize(TargetAddrType);
+    }
+    errors += CheckInitialization(type);
+    if (dimensionCount) stringMemberCount *= elementCount;
+    return errors;
+}
+
+// The initial values: a list for an array, one value for a scalar.
+int32_t Variable::CheckInitialization(int32_t type) {
+    if (!initValue) {
+        if (!initList) return 0;
+        if (type == DtypeStruct)
+            return Fail("\"%s\", a structure cannot have an initialization value", Name());
+        if (dimensionCount == 0)
+            return Fail("\"%s\", improper scalar variable initialization", Name());
+        if (type != DtypeClass && static_cast<uint32_t>(initList->Count()) > elementCount)
+            return Fail("too many initialization values for \"%s\", element count is %u",
+                        Name(), elementCount);
+        return 0;
+    }
+    if (flags & VarByRef)
+        return Fail("\"%s\", a reference cannot have an initialization value", Name());
+    if (type == DtypeStruct)
+        return Fail("\"%s\", a structure cannot have an initialization value", Name());
+    if (type == DtypeClass && classType) return 0;
+    if (dimensionCount) return Fail("\"%s\", improper array initialization", Name());
+    int32_t errors = CheckDeclExpr(initValue, block);
+    if (errors) return errors;
+    errors = CheckAssignment(type, nullptr, initValue, block, line, nullptr);
+    if (!initValue->GetConstValue(DtypeAny))
+        errors += Fail("the initialization value for \"%s\" must be constant", Name());
+    return errors;
+}
+
+// The noun of a user type in messages; null for types without the check.
+static const char* UserTypeNoun(int32_t type) {
+    switch (type) {
+    case DtypeEnumType: case DtypeEnum: return "enumeration";
+    case DtypeStructType: case DtypeStruct: return "structure";
+    case DtypeClassType: case DtypeClass: return "class";
+    case 30: return "union";
+    default: return nullptr;
+    }
+}
+
+int32_t Variable::CheckPublicType() {
+    UserType* type = identifierCheck ? GetUserType(true) : nullptr;
+    const char* noun = type ? UserTypeNoun(type->DataType()) : nullptr;
+    if (!noun || Kind() == SymClassRef || Kind() == SymStructRef) return 0;
+    if (type->HasExternalCName() || !type->IsPrivate() || IsSystemDefined() || IsPrivate())
+        return 0;
+    return Fail("a Public variable cannot have a type that is a Private %s", noun);
+}
+
+// The user type found by name decides the kind of the variable; without one the type
+// stays a user type.
+int32_t Variable::ResolveUserTypeKind(int32_t& type) {
+    UserType* found = GetUserType(true);
+    if (!found) return 0;
+    switch (found->DataType()) {
+    case DtypeEnumType: case DtypeEnum: type = DtypeEnum; break;
+    case DtypeStructType: case DtypeStruct: type = DtypeStruct; break;
+    case DtypeClassType: case DtypeClass: type = DtypeClass; break;
+    case DtypeUndefined: type = DtypeUndefined; break;
+    default: Throw(__LINE__, "unexpected user-defined type");
+    }
+    dataType = type;
+    return 0;
+}
+
+int32_t Variable::ResolveType(int32_t& type) {
+    if (!block) Throw(__LINE__, "missing module");
+    int32_t errors = 0;
+    if (type == DtypeUserType) errors += ResolveUserTypeKind(type);
+    if (!IsAggregateType(type)) return errors;
+    if (UserType* found = GetUserType(true)) {
+        // The resolved type is kept, so that its name and its members answer later.
+        SetUserType(found);
+        found->Resolve();
+        errors += found->Check();
+        SetElementSize(found->DataSize());
+        return errors + found->CheckSpecial();
+    }
+    Module* module = GetModule();
+    const char* text = typeName ? typeName : "";
+    if (LanguageMode() != LangVandrel)
+        errors += Fail("\"%s\" is not a known type or enumeration", text);
+    else if (module && (module->OptionWord() & OptObjects))
+        errors += Fail("\"%s\" is not a known type, class, structure or enumeration", text);
+    else
+        errors += Fail("\"%s\" is not a known type, structure or enumeration", text);
+    type = DtypeUndefined;
+    dataType = DtypeUndefined;
+    return errors;
+}
+
+int32_t Variable::CheckDims() {
+    if (dataType == DtypeStr && !(block->OptimizeFlags() & OptAllocStr))
+        return Fail("array of type String is allowed only if Option AllocStr is in effect");
+    return EvalDimensions();
+}
+
+// The folded number of one bound; false (with the errors counted) when it fails.
+bool Variable::EvalBound(BoundCell& cell, int32_t& value, int32_t& errors) {
+    if (!cell.isExpression) {
+        value = cell.number;
+        return true;
+    }
+    if (!cell.expression) {
+        errors += Fail("missing array dimension expression");
+        return false;
+    }
+    if (int32_t found = CheckDeclExpr(cell.expression, block)) {
+        errors += found;
+        return false;
+    }
+    ExprTerm* constant = cell.expression->GetConstValue(DtypeAny);
+    if (!constant || !TypeHasAttr(constant->DataType(), AttrIntegral | AttrUndefined)) {
+        errors += Fail("array dimension must be a constant integral expression");
+        return false;
+    }
+    value = static_cast<int32_t>(constant->Word());
+    if (cell.countForm && value) value--;
+    return true;
+}
+
+int32_t Variable::EvalDimensions() {
+    int32_t errors = 0;
+    bool failed = false;
+    for (uint32_t i = 0; i < dimensionCount; i++) {
+        int32_t low = 0;
+        int32_t high = 0;
+        failed = !EvalBound(lowBounds[i], low, errors) || failed;
+        if (failed) low = 0;
+        failed = !EvalBound(highBounds[i], high, errors) || failed;
+        if (failed) high = BoundAbove(low);
+        ClearCell(lowBounds[i]);
+        ClearCell(highBounds[i]);
+        lowBounds[i].number = low;
+        highBounds[i].number = high;
+        if (failed) continue;
+        if (high < low || (high == low && LanguageMode() == LangBasicX)) {
+            errors += Fail("invalid dimension range - %s(%d to %d)", Name(), low, high);
+            // The sizes must still be computable: the dimension takes its replacement.
+            highBounds[i].number = high < low ? BoundAbove(low) : high;
+        }
+    }
+    ComputeSizes();
+    return errors;
+}
+
+int32_t Variable::CheckStringLength() {
+    if (int32_t errors = CheckDeclExpr(stringLengthExpr, block)) return errors;
+    ExprTerm* constant = stringLengthExpr->GetConstValue(DtypeAny);
+    if (!constant || !TypeHasAttr(constant->DataType(), AttrIntegral))
+        return Fail("string length must be a constant integral expression");
+    uint32_t length = constant->Word();
+    if (length == 0) return Fail("string length must be greater than zero");
+    if (length > MaxStringLength)
+        return Fail("string length must be less than %u", MaxStringLength + 1);
+    SetElementSize(length + 2);
+    return 0;
+}
+
+bool Variable::IsAggregateType(int32_t type) {
+    return type == DtypeEnum || type == DtypeStruct || type == DtypeClass || type == DtypeUserType;
+}
+
+bool Variable::IsTypeCompatible(Expression* value) {
+    if (!value || dataType == DtypeNull) return false;
+    switch (dataType) {
+    case DtypeEnumMbr:
+    case DtypeEnum:
+        return userType && userType->Kind() == SymEnum &&
+               static_cast<Enum*>(userType)->MatchesExpr(value);
+    case DtypeStruct:
+    case DtypeClass:
+        return false;
+    default:
+        return TypeMatches(dataType, value->DataType());
+    }
+}
+
+// ---- Assignment and indexing ----
+
+static bool ReadsVariable(Expression* value) {
+    return value->Kind() == ExprKindTerm && static_cast<ExprTerm*>(value)->VariableOf();
+}
+
+int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* value, Block* scope,
+                                  uint32_t atLine, const char* leftName) {
+    if (!value || !scope) return 0;
+    if (!leftName) leftName = ::DataTypeName(leftType);
+    auto conflict = [&]() {
+        return FailAt(scope, atLine, "assignment type conflict; left:%s, right:%s", leftName,
+                      value->TypeName(0));
+    };
+    // The capability is a fact of the variable a value reads; constants and computed
+    // values always qualify.
+    if (ReadsVariable(value) && !value->QueryCapability(0, 1))
+        return FailAt(scope, atLine, "illegal assignment value expression");
+    if (leftType == DtypeEnum) {
+        int32_t right = value->DataType();
+        if (right == DtypeUndefined) return 0;
+        if ((right == DtypeEnum || right == DtypeEnumMbr) && IsTypeCompatible(value)) return 0;
+        return conflict();
+    }
+    if (leftType == DtypeVoid)
+        return FailAt(scope, atLine, "%s",
+                      (flags & VarByRef) ? "cannot assign through a void pointer"
+                                         : "cannot assign to a void type");
+    if (!TypeMatches(leftType, value->DataType())) return conflict();
+    return 0;
+}
+
+int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode) {
+    const bool unchecked = scope && (scope->OptimizeFlags() & OptNoIndexChecks);
+    if (!IsDataItem())
+        return FailAt(scope, atLine, "\"%s\" is is not allowed to be indexed", Name());
+    const uint32_t count = indexes ? static_cast<uint32_t>(indexes->Count()) : 0;
+    if (!unchecked) {
+        if (dimensionCount == 0)
+            return FailAt(scope, atLine, "illegal indexing of non-array \"%s\"", Name());
+        if (mode == 3 && count == 0) return 0;
+        if ((count || (mode != 4 && mode != 5)) && count != dimensionCount)
+            return FailAt(scope, atLine, "array \"%s\" requires %u index expression%s", Name(),
+                          dimensionCount, dimensionCount > 1 ? "s" : "");
+    }
+    int32_t errors = 0;
+    uint32_t n = 0;
+    for (ExprList* item = indexes; item; item = item->Next()) {
+        Expression* index = item->GetExpression();
+        n++;
+        if (!index) continue;
+        errors += CheckDeclExpr(index, scope);
+        if (!unchecked && !TypeHasAttr(index->DataType(), AttrIntegral | AttrUndefined))
+            errors += FailAt(scope, atLine,
+                             "index %u of array \"%s\" is not an integral expression", n, Name());
+    }
+    return errors;
+}
+
+// ---- ReferenceVar ----
+
+ReferenceVar::ReferenceVar(const char* name, int32_t dataType, Block* block)
+    : Variable(name, dataType, block) {}
+
+ReferenceVar::ReferenceVar(const char* name, const DimRecord* dims, int32_t dataType, Block* block)
+    : Variable(name, dims, dataType, block) {}
+
+ReferenceVar::~ReferenceVar() {
+    delete baseExpression;
+    baseExpression = nullptr;
+    baseValue = nullptr;
+}
+
+// A variable that lies inside a host counts as used by it.
+uint32_t ReferenceVar::UseCount() const {
+    return Variable::UseCount() + (IsIndirect() && !IsBased() ? 1 : 0);
+}
+
+bool ReferenceVar::IsReferenced() const { return baseExpression || Variable::IsReferenced(); }
+bool ReferenceVar::IsBased() const { return baseExpression != nullptr; }
+Expression* ReferenceVar::BaseExpression() const { return baseExpression; }
+void ReferenceVar::SetBaseValue(Expression* value) { baseValue = value; }
+bool ReferenceVar::IsIndirect() const { return baseExpression != nullptr; }
+
+// A based variable has no storage of its own.
+void ReferenceVar::SetBase(Expression* expression, bool isUnbounded) {
+    delete baseExpression;
+    baseExpression = expression;
+    unbounded = isUnbounded;
+    SetOutputFlag(expression == nullptr);
+}

@@ -1,0 +1,438 @@
+// Variable: the base of every data item of a program (module and local variables,
+// arrays, strings, sub-byte variables, aliases, references, members, parameters). It
+// carries the data type, the dimensions, the storage class and address, the sizes, the
+// initial values, the user type and the value-tracking versions, checks itself and
+// writes its own access code. BitVariable holds the Bit and Nibble variables.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "compiler/core/containers.h"
+#include "compiler/core/symbol.h"
+#include "compiler/model/constant.h"
+
+class Class;
+class Expression;
+class ExprTerm;
+class Procedure;
+class StmtVarInit;
+class Struct;
+class UserType;
+class VarVersion;
+
+// The most dimensions a variable has.
+constexpr int32_t MaxDimensions = 8;
+
+// Flag-word bits of variables.
+constexpr uint32_t VarByRef = 0x800000;
+constexpr uint32_t VarImplicit1D = 0x1000000;
+
+// Declaration flags of the variable factories.
+constexpr uint32_t DeclStatic = 0x8;
+constexpr uint32_t DeclVolatile = 0x1000;
+constexpr uint32_t DeclOwnStorage = 0x2000;
+constexpr uint32_t DeclReference = 0x4000;
+constexpr uint32_t DeclPersistent = 0x8000;
+constexpr uint32_t DeclProgMem = 0x10000;
+constexpr uint32_t DeclAllocStr = 0x80000;
+
+// What the C text of a sub-byte access writes: the get call, the set call (the value
+// follows), or only the address of the byte.
+enum SubByteAccess : int32_t { AccessGet = 0, AccessSet = 1, AccessAddress = 3 };
+
+// Storage classes.
+constexpr int32_t StorageStatic = 0;
+constexpr int32_t StorageFrame = 1;
+
+// The dimensions of a declaration as the front end hands them over; a count of 0 or
+// less is a scalar.
+struct DimRecord {
+    int16_t count = 0;
+    BoundCell lowBounds[MaxDimensions];
+    BoundCell highBounds[MaxDimensions];
+};
+
+class Variable : public Symbol {
+public:
+    Variable(const char* name, int32_t dataType, Block* block);
+    Variable(const char* name, const DimRecord* dims, int32_t dataType, Block* block);
+    ~Variable() override;
+
+    // Symbol operations, in slot order.
+    int32_t Kind() const override;
+    const char* KindName() const override;
+    const char* DataTypeName() const override;
+    void SetCPrefix(const char* text, bool keep) override;
+    const char* CPrefix() const override;
+    bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
+    bool EmitStaticDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
+    void EmitCName(CodeGen* gen, Code* out, uint32_t flags) override;
+    void EmitDeclaration(CodeGen* gen, FILE* file) override;
+    void SetStateFlag(bool value) override;
+    Symbol* ConstantElement(ExprList* indexes, uint32_t* offset) override;
+    bool IsModulePrivate() const override;
+    void MarkUsed() override;
+    void MarkUnused() override;
+    bool IsReferenced() const override;
+    uint32_t UseCount() const override;
+    bool IsDataItem() const override;
+    int32_t Check() override;
+    void Finish() override;
+    int32_t CheckConstruction() override;
+    void WriteListing(FILE* file) override;
+    void TypeArguments(ExprList* args) override;
+    void EmitValue(CodeGen* gen, Code* out, int32_t wantedType) override;
+    void EmitInit(CodeGen* gen, Code* out) override;
+    void EmitClear(CodeGen* gen, Code* out) override;
+    void EmitDestroy(CodeGen* gen, Code* out) override;
+    bool AddressKnown() const override;
+    uint32_t Address() const override;
+    bool OutputFlag() const override;
+    void SetOutputFlag(bool value) override;
+    void AddSize(Symbol* member, uint32_t offset) override;
+
+    // Variable operations, in slot order.
+    virtual int32_t TakeAddress(Block* block, uint32_t line, ExprList* indexes);
+    virtual int32_t CheckAssignment(int32_t leftType, Expression* left, Expression* value,
+                                    Block* block, uint32_t line, const char* leftName);
+    virtual int32_t CheckStructContent();
+    virtual int32_t CheckIndexing(Block* block, uint32_t line, ExprList* indexes, int32_t mode);
+    virtual bool IsValueTracked() const;
+    virtual VarVersion* VersionInBlock(Block* block);
+    virtual VarVersion* CurrentVersion();
+    virtual VarVersion* NewVersion(bool pinned);
+    virtual void SetCurrentVersion(VarVersion* version);
+    virtual void ResetVersion();
+    virtual VarVersion* FirstVersion() const;
+    virtual int32_t InitialValueState() const;
+    virtual bool AddressTaken() const;
+    virtual void SetAddressTaken(bool value);
+    virtual bool IsVolatile() const;
+    virtual void SetVolatile(bool value);
+    virtual bool HasOwnStorage() const;
+    virtual void SetOwnStorage(bool value);
+    virtual bool IsBased() const;
+    virtual bool IsStringTemp() const;
+    virtual bool IsAlias() const;
+    virtual bool IsDirectlyNamed() const;
+    virtual Expression* BaseExpression() const;
+    virtual void SetBaseValue(Expression* value);
+    virtual bool IsIndirect() const;
+    virtual void SetStorageClass(int32_t value);
+    virtual int32_t StorageClass() const;
+    virtual void SetAddress(uint32_t address, bool tentative);
+    virtual bool IsReferencedVar() const;
+    virtual bool IsHoistedStatic() const;
+    virtual void MarkMembersUsed();
+    virtual void MarkMembersUnused();
+    virtual bool HasAliases() const;
+    virtual void AddAlias(Symbol* alias);
+    virtual void RemoveAlias(Symbol* alias);
+    virtual uint32_t StorageSize() const;
+    virtual uint32_t TotalSize() const;
+    virtual uint32_t TotalSizeOf() const;
+    virtual uint32_t ElementSize() const;
+    virtual uint32_t ElementCount() const;
+    virtual void SetUserType(UserType* type);
+    virtual void SetTypeName(const char* text);
+    virtual UserType* GetUserType(bool resolve);
+    virtual bool QueryCapability(int32_t code) const;
+    virtual bool IsAddressable() const;
+    virtual void CheckAddressUse();
+    virtual void CheckHostAlignment();
+    virtual void ParseAttributes(StringList* attributes);
+    virtual bool CanAccess(CodeGen* gen, Code* out, VarVersion* version, bool ask);
+    virtual void BeforeAccessCode(CodeGen* gen, Code* out);
+    virtual void AfterAccessCode(CodeGen* gen, Code* out);
+    virtual void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
+                            uint32_t offset);
+    virtual void EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
+                               uint32_t offset);
+    virtual void EmitIncrement(CodeGen* gen, Code* out, int32_t type, Expression* index,
+                               uint32_t offset);
+    virtual void EmitDecrement(CodeGen* gen, Code* out, int32_t type, Expression* index,
+                               uint32_t offset);
+    virtual void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                      uint32_t offset);
+    virtual void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                      uint32_t offset);
+    virtual void EmitIncrementRef(CodeGen* gen, Code* out, ExprTerm* qualifier,
+                                  ExprList* indexes);
+    virtual void EmitDecrementRef(CodeGen* gen, Code* out, ExprTerm* qualifier,
+                                  ExprList* indexes);
+    virtual void BeforeStoreCode(CodeGen* gen, Code* out);
+    virtual void AfterStoreCode(CodeGen* gen, Code* out);
+    virtual void EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
+                             Expression* index, uint32_t offset);
+    virtual void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
+                                    ExprList* indexes, uint32_t offset);
+    virtual void ConvertValue(CodeGen* gen, Code* out, int32_t fromType, int32_t toType);
+    virtual bool VmElementAddress(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset,
+                                  bool frame);
+    virtual Expression* BuildIndexExpr(ExprList* indexes, int32_t baseOffset);
+    virtual void EmitVmAddressOf(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset);
+    virtual void EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                               ExprTerm* qualifier, Expression* value);
+    virtual void EmitStrAssignText(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                                   ExprTerm* qualifier, const char* valueText);
+    virtual void EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t offset,
+                              Expression* value);
+    virtual void EmitStrAssignValue(CodeGen* gen, Code* out, int32_t type, Expression* value);
+    virtual bool IsIntegral() const;
+    virtual int32_t IndexRangeTest(uint32_t n, int32_t index) const;
+    virtual int32_t ConstIndexOffset(ExprList* indexes);
+    virtual uint32_t BitWidth() const;
+    virtual uint32_t ByteOffset() const;
+    virtual uint32_t BitShift() const;
+    virtual Variable* Host() const;
+    virtual uint32_t HostQuery() const;
+    virtual Expression* TypedLiteral(Expression* term);
+    virtual void TypeHook();
+    virtual bool IsSubByteType() const;
+    virtual bool IsSubByteMember() const;
+    virtual void MemberHook();
+    virtual bool IsArray() const;
+    virtual char* PrefixedName(const char* prefix) const;
+    virtual const char* StorageAttribute() const;
+    virtual char* NameCopy() const;
+    virtual void DescHook1(CodeGen* gen, Code* out);
+    virtual void DescHook2(CodeGen* gen, Code* out);
+    virtual void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                             bool asAddress);
+    virtual void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                             bool asAddress, bool dereference);
+    virtual void WriteCDeclarator(int32_t level, CodeGen* gen, Code* out, uint32_t flags,
+                                  const char* storageWord);
+    virtual void ArrayInitRows(int32_t level, CodeGen* gen, Code* out, ObjPtrList* values);
+    virtual void InitValue(CodeGen* gen, Code* out, Expression* value, uint32_t element,
+                           bool inList);
+    virtual void Initializer(CodeGen* gen, Code* out, ObjPtrList* values);
+    virtual void EmitCInitCode(CodeGen* gen, Code* out);
+    virtual void DimText(CodeGen* gen, Code* out, bool reverse);
+    virtual uint32_t TypeTraits() const;
+    virtual void StrCast(CodeGen* gen, Code* out);
+    virtual void BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                  ExprList* indexes, ExprTerm* qualifier, Expression* index,
+                                  Expression* address, uint32_t byteOffset, uint32_t bitOffset);
+    virtual int32_t CheckPublicType();
+    virtual int32_t CheckDims();
+
+    // Sizes.
+    uint32_t SetElementSize(uint32_t size);
+    void ComputeSizes();
+    uint32_t ArraySize() const { return arraySize; }
+    void SetTotalSize(uint32_t size) { totalSize = size; }
+
+    // Dimensions.
+    uint32_t DimensionCount() const { return dimensionCount; }
+    // high - low + 1 of dimension n; 0 for an empty range.
+    uint32_t DimensionLength(uint32_t n) const;
+    int32_t LowBound(uint32_t n) const;
+    int32_t HighBound(uint32_t n) const;
+    int32_t GetLowBound(uint32_t n);
+    int32_t GetHighBound(uint32_t n);
+    BoundCell& LowCell(uint32_t n) { return lowBounds[n]; }
+    BoundCell& HighCell(uint32_t n) { return highBounds[n]; }
+    void SetSingleDimension(int32_t low, int32_t high, bool recompute);
+    void SetAllLowBounds(int32_t value);
+    void CopyDimensions(const Variable* other);
+
+    // Checks.
+    int32_t EvalDimensions();
+    int32_t ResolveType(int32_t& type);
+    int32_t ResolveUserTypeKind(int32_t& type);
+    int32_t CheckStringLength();
+    bool IsTypeCompatible(Expression* value);
+    static bool IsAggregateType(int32_t type);
+
+    // Names and attributes.
+    void SetCNameOverride(const char* text, bool copy);
+    const char* CNameOverride() const { return cNameOverride; }
+    void SetAltName(const char* text, bool copy);
+    const char* NameForString() const;
+    void SetStringLengthExpr(Expression* expression);
+    Expression* StringLengthExpr() const { return stringLengthExpr; }
+    void SetInitValue(Expression* value);
+    Expression* InitValueExpr() const { return initValue; }
+    void SetInitList(ObjPtrList* list);
+    ObjPtrList* InitList() const { return initList; }
+    void SetLoopIndex(bool on);
+    bool IsLoopIndex() const { return loopIndex; }
+    void AddAliasUse();
+    void DropAliasUse();
+
+    // Plain fields.
+    void SetStringTemp(bool value) { stringTemp = value; }
+    void SetConst(bool value) { isConst = value; }
+    bool IsConst() const { return isConst; }
+    bool ExternWritten() const { return externWritten; }
+    void SetExternWritten(bool value) { externWritten = value; }
+    bool ExportedPrivate() const { return exportedPrivate; }
+    void SetExportedPrivate(bool value) { exportedPrivate = value; }
+    void SetModulePrivate(bool value) { modulePrivate = value; }
+    void SetHoistedStatic(bool value) { hoistedStatic = value; }
+    uint32_t StringMemberCount() const { return stringMemberCount; }
+    const char* TypeName() const { return typeName; }
+    Struct* StructType() const { return structType; }
+    Class* ClassType() const { return classType; }
+    SymTab* MemberTable() const { return memberTable; }
+    void SetMemberTable(SymTab* table) { memberTable = table; }
+    Procedure* Constructor() const { return constructor; }
+    StmtVarInit* InitStatement() const { return initStatement; }
+    void SetInitStatement(StmtVarInit* statement) { initStatement = statement; }
+    uint32_t AliasUseCount() const { return aliasUseCount; }
+
+protected:
+    // Report an error at the variable's line, or at a line of a block; each counts one.
+    int32_t Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static int32_t FailAt(Block* block, uint32_t line, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    // Takes over the dimensions of a declaration (at most eight).
+    void CopyDimRecord(const DimRecord* dims);
+    int32_t CheckInitialization(int32_t type);
+    // The listing line up to the address: kind, type, scope, name and dimensions.
+    void WriteListingHead(FILE* file);
+    const char* MissingInitText() const;
+    bool CStorageWord(uint32_t mode, bool own, const char*& word) const;
+    void EmitInitialValues(CodeGen* gen, Code* out);
+    bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
+
+    Expression* initValue = nullptr;
+    ObjPtrList* initList = nullptr;
+    uint32_t dimensionCount = 0;
+    BoundCell lowBounds[MaxDimensions];
+    BoundCell highBounds[MaxDimensions];
+    bool isArray = false;
+    int32_t storageClass = StorageFrame;
+    bool isVolatile = false;
+    bool addressTaken = false;
+    bool ownStorage = true;
+    uint32_t stringMemberCount = 0;
+    uint32_t address = 0;
+    bool addressKnown = false;
+    bool allocated = true;
+    uint32_t totalSize = 0;
+    uint32_t elementSize = 0;
+    uint32_t elementCount = 1;
+    uint32_t arraySize = 0;
+    Expression* stringLengthExpr = nullptr;
+    bool stringTemp = false;
+    bool loopIndex = false;
+    bool isConst = false;
+    bool externWritten = false;
+    bool exportedPrivate = false;
+    bool modulePrivate = false;
+    bool hoistedStatic = false;
+    uint32_t aliasUseCount = 0;
+    ObjPtrList* aliasList = nullptr;
+    bool valueTracked = true;
+    uint32_t versionCounter = 0;
+    VarVersion* firstVersion = nullptr;
+    VarVersion* currentVersion = nullptr;
+    int32_t initialValueState = 2;
+    char* typeName = nullptr;
+    UserType* userType = nullptr;
+    Struct* structType = nullptr;
+    Class* classType = nullptr;
+    SymTab* memberTable = nullptr;
+    Procedure* constructor = nullptr;
+    ExprList* constructorArgs = nullptr;
+    bool constructionChecked = false;
+    ObjPtrList* elementConstructors = nullptr;
+    ObjPtrList* elementArgs = nullptr;
+    StmtVarInit* initStatement = nullptr;
+    char* cNameOverride = nullptr;
+    char* altName = nullptr;
+};
+
+// A variable whose data may lie at an address given by an expression; without a base
+// expression it behaves as a plain variable. The base of the sub-byte variables.
+class ReferenceVar : public Variable {
+public:
+    ReferenceVar(const char* name, int32_t dataType, Block* block);
+    ReferenceVar(const char* name, const DimRecord* dims, int32_t dataType, Block* block);
+    ~ReferenceVar() override;
+
+    uint32_t UseCount() const override;
+    bool IsReferenced() const override;
+    bool IsBased() const override;
+    Expression* BaseExpression() const override;
+    void SetBaseValue(Expression* value) override;
+    bool IsIndirect() const override;
+
+    void SetBase(Expression* expression, bool unbounded);
+
+protected:
+    bool unbounded = false;
+    Expression* baseExpression = nullptr;
+    Expression* baseValue = nullptr;
+    bool reserved = false;
+    uint8_t recursionState = 0;
+};
+
+// A Bit or Nibble variable, alone or as an array: it has storage of its own, packed
+// eight bits or two nibbles to a byte, or it lies at a bit position inside a host.
+class BitVariable : public ReferenceVar {
+public:
+    BitVariable(const char* name, int32_t dataType, Block* block);
+    BitVariable(const char* name, const DimRecord* dims, int32_t dataType, Block* block);
+    ~BitVariable() override;
+
+    using Symbol::PlaceAt;
+    using Variable::EmitStrDesc;
+
+    // Operations that differ from ReferenceVar, in slot order.
+    void Emit(CodeGen* gen, Code* out) override;
+    bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
+    int32_t AddressType() const override;
+    int32_t Check() override;
+    void WriteListing(FILE* file) override;
+    bool AddressKnown() const override;
+    uint32_t Address() const override;
+    int32_t TakeAddress(Block* block, uint32_t line, ExprList* indexes) override;
+    int32_t CheckIndexing(Block* block, uint32_t line, ExprList* indexes, int32_t mode) override;
+    bool IsIndirect() const override;
+    uint32_t StorageSize() const override;
+    bool IsAddressable() const override;
+    void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
+                    uint32_t offset) override;
+    void EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
+                       uint32_t offset) override;
+    void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                            uint32_t offset) override;
+    Expression* BuildIndexExpr(ExprList* indexes, int32_t baseOffset) override;
+    void EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t offset,
+                      Expression* value) override;
+    void EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                       ExprTerm* qualifier, Expression* value) override;
+    uint32_t ByteOffset() const override;
+    uint32_t BitShift() const override;
+    Variable* Host() const override;
+    bool IsSubByteType() const override;
+    void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                     bool asAddress) override;
+    void EmitCInitCode(CodeGen* gen, Code* out) override;
+    void BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type, ExprList* indexes,
+                          ExprTerm* qualifier, Expression* index, Expression* address,
+                          uint32_t byteOffset, uint32_t bitOffset) override;
+
+    // Places the variable at a bit offset inside a host.
+    void PlaceAt(Variable* host, uint32_t bitOffset);
+    void WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type, ExprList* indexes,
+                         ExprTerm* qualifier);
+    void WriteElementCall(CodeGen* gen, Code* out, int32_t access, int32_t type, uint32_t element);
+
+    uint32_t Mask() const { return mask; }
+    bool IsPackedBit() const { return packedBit; }
+    void SetPackedBit(bool value) { packedBit = value; }
+
+protected:
+    bool subByte = false;
+    uint32_t byteOffset = 0;
+    uint32_t bitShift = 0;
+    uint32_t mask = 0;
+    Variable* host = nullptr;
+    // Set by the block packing for the Bit variables it placed.
+    bool packedBit = false;
+};

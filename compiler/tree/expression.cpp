@@ -1,0 +1,362 @@
+#include "compiler/tree/expression.h"
+
+#include <cstdlib>
+
+#include "compiler/core/block.h"
+#include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/core/symbol.h"
+#include "compiler/core/util.h"
+#include "compiler/model/constant.h"
+#include "compiler/model/usertype.h"
+#include "compiler/model/variable.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/term.h"
+
+namespace {
+const char* const Revision = "$Rev: 2386 $";
+}
+
+Expression::Expression(Block* block, int32_t dataType) : dataType(dataType) {
+    Expression::SetContext(block, nullptr);
+}
+
+// A copy owns a copy of the cached constant.
+Expression::Expression(const Expression& other)
+    : dataType(other.dataType), foldedFlag(other.foldedFlag),
+      cachedConstant(other.cachedConstant ? new ExprTerm(*other.cachedConstant) : nullptr),
+      referencesReleased(other.referencesReleased), checked(other.checked),
+      parenthesise(other.parenthesise), associatedSymbol(other.associatedSymbol),
+      block(other.block), cls(other.cls), procedure(other.procedure),
+      statement(other.statement), line(other.line), column(other.column),
+      temporary(other.temporary), booleanValueFlag(other.booleanValueFlag),
+      warningFlags(other.warningFlags), objectContext(other.objectContext) {}
+
+Expression::~Expression() { delete cachedConstant; }
+
+int32_t Expression::Kind() const { return ExprKindBase; }
+int32_t Expression::RawType() const { return dataType; }
+Symbol* Expression::UserType() const { return nullptr; }
+int32_t Expression::ConcreteType(uint32_t) const { return dataType; }
+
+// Word mode types every expression UnsignedInteger.
+int32_t Expression::GetType(int32_t, bool) { return WordMode() ? DtypeUInt : dataType; }
+
+void Expression::SetType(int32_t type) {
+    if (TypeHasAttr(type, AttrValue)) dataType = type;
+}
+
+void Expression::CopyAttributes(const Expression* other) {
+    if (!other) return;
+    dataType = other->dataType;
+    statement = other->statement;
+    line = other->line;
+    column = other->column;
+    cls = other->cls;
+    procedure = other->procedure;
+    block = other->block;
+    checked = other->checked;
+    temporary = other->temporary;
+    booleanValueFlag = other->booleanValueFlag;
+    parenthesise = other->parenthesise;
+    warningFlags = other->warningFlags;
+    objectContext = other->objectContext;
+}
+
+void Expression::DropConstCache() {
+    delete cachedConstant;
+    cachedConstant = nullptr;
+}
+
+bool Expression::ProducesValue() const { return true; }
+Symbol* Expression::FindProcedureBySignature(const char*) { return nullptr; }
+bool Expression::Evaluate(ValueStack*, int32_t, int32_t) { return false; }
+bool Expression::Fold(int32_t, int32_t) { return false; }
+bool Expression::IsFolded() const { return foldedFlag; }
+
+bool Expression::IsIdentityConst(int32_t kind, int32_t type) {
+    ExprTerm* value = GetConstValue(DtypeAny);
+    return value && value->IsIdentityConst(kind, type);
+}
+
+bool Expression::IsUnitConst(bool negative) {
+    ExprTerm* value = GetConstValue(DtypeAny);
+    return value && value->IsUnitConst(negative);
+}
+
+int32_t Expression::Operator() const { return 0; }
+bool Expression::Invert() { return false; }
+
+namespace {
+// The exponent of a power of two from 2 to 2^limit, else 0.
+int32_t PowerOfTwo(uint32_t value, int32_t limit) {
+    if (value < 2 || (value & (value - 1))) return 0;
+    int32_t exponent = LowestSetBit(value) - 1;
+    return exponent <= limit ? exponent : 0;
+}
+}  // namespace
+
+// Strength reduction asks which power of two a constant operand is.
+int32_t Expression::Log2() {
+    ExprTerm* value = GetConstValue(DtypeAny);
+    if (!value) return 0;
+    switch (value->DataType()) {
+    case DtypeByte:
+    case DtypeUInt:
+    case DtypeULong:
+    case DtypeNibble:
+    case DtypeIntegral:
+        return PowerOfTwo(value->Word(), 31);
+    case DtypeInt:
+    case DtypeLong:
+        return static_cast<int32_t>(value->Word()) > 0 ? PowerOfTwo(value->Word(), 30) : 0;
+    case DtypeSng:
+    case DtypeDoub:
+    case DtypeReal:
+        if (value->Real() == 2.0) return 1;
+        return value->Real() == 0.5 ? -1 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool Expression::HasCall() const { return false; }
+bool Expression::IsSimpleOperand() { return false; }
+bool Expression::IsNegativeConst() const { return false; }
+bool Expression::IsIncrementOf(Symbol*) { return false; }
+bool Expression::IsDecrementOf(Symbol*) { return false; }
+Symbol* Expression::GetSymbol() const { return nullptr; }
+bool Expression::UsesSymbol(Symbol*) { return false; }
+bool Expression::HasTermClass(int32_t) { return false; }
+void Expression::SetBoolValue(bool flag) { booleanValueFlag = flag; }
+bool Expression::IsBoolValue() const { return booleanValueFlag; }
+void Expression::SetStatement(Statement* value) { statement = value; }
+void Expression::SetLine(uint32_t value) { line = value; }
+void Expression::SetColumn(int32_t value) { column = value; }
+void Expression::SetClass(Class* value) { cls = value; }
+void Expression::SetObjectContext(Expression* value) { objectContext = value; }
+
+Procedure* Expression::SetContext(Block* value, Procedure* proc) {
+    block = value;
+    if (!proc && value) proc = value->GetProcedure();
+    procedure = proc;
+    Module* module = GetModule();
+    warningFlags = module ? module->WarningWord() : 0;
+    return proc;
+}
+
+void Expression::AttachNote(Symbol*, uint32_t) {}
+void Expression::AddRefs(bool, Block*) {}
+void Expression::ReleaseRefs() {}
+void Expression::DropRefRecord() {}
+void Expression::CheckInitialized(int32_t) {}
+
+// An expression outside any module, or inside a procedure-less scope that is not a
+// module, was filed in the wrong place by the compiler itself.
+int32_t Expression::Check(int32_t, uint32_t) {
+    if (!GetModule()) Throw(__LINE__, "missing module for expression");
+    if (block->BlockType() != BlockModule && !procedure)
+        Throw(__LINE__, "missing procedure for expression");
+    checked = true;
+    return 0;
+}
+
+void Expression::SetChecked(bool flag) { checked = flag; }
+bool Expression::IsChecked() const { return checked; }
+int32_t Expression::MarkUsage(int32_t) { return 0; }
+bool Expression::IsStringValue() { return false; }
+int32_t Expression::CheckStringLength(int32_t) { return 0; }
+bool Expression::QueryCapability(int32_t, int32_t) { return false; }
+void Expression::GenerateCode(CodeGen*, int32_t, Code*, uint32_t) {}
+bool Expression::GenerateOutputCode(CodeGen*, Code*, uint32_t) { return false; }
+bool Expression::PrepareCode(CodeGen*, Code*, int32_t) { return true; }
+
+namespace {
+Code* NonEmpty(Code* code) { return code && code->Size() ? code : nullptr; }
+}  // namespace
+
+// Appends the shortest candidate; the computed code competes only when there is some.
+void Expression::SelectCode(int32_t, Code* code, Code* computed, Code* constant,
+                            Code* alternative) {
+    computed = NonEmpty(computed);
+    constant = NonEmpty(constant);
+    alternative = NonEmpty(alternative);
+    if (computed)
+        code->AppendShortest(computed, constant, alternative);
+    else if (constant)
+        code->AppendShortest(constant, alternative, nullptr);
+    else if (alternative)
+        code->AppendCode(alternative, 0);
+}
+
+int32_t Expression::TempDepth(int32_t) { return 0; }
+bool Expression::MarkVarAccess(int32_t, int32_t, int32_t, Block*) { return true; }
+void Expression::NoteCallIn(Procedure*) {}
+void Expression::Reorder(int32_t) {}
+
+void Expression::Print(FILE* file, uint32_t flags) {
+    char* text = ToString(nullptr, flags);
+    if (text) std::fputs(text, file);
+    std::free(text);
+}
+
+namespace {
+// The user type of the variable a term names, or null.
+::UserType* VariableUserType(const Expression* e) {
+    Variable* variable =
+        e->Kind() == ExprKindTerm ? dynamic_cast<Variable*>(e->GetSymbol()) : nullptr;
+    return variable ? variable->GetUserType(true) : nullptr;
+}
+}  // namespace
+
+// Whether two values of an enumeration, structure or class type have the same type.
+bool Expression::SameVariable(int32_t type, Expression* other) {
+    if (!other) return false;
+    if (type == DtypeEnum) return UserType() == other->UserType();
+    if (type != DtypeStruct && type != DtypeClass) return false;
+    ::UserType* mine = VariableUserType(this);
+    return mine && mine == VariableUserType(other);
+}
+
+int32_t Expression::StatementDepth() const { return statement ? statement->Depth() : 0; }
+void Expression::WriteExternDecls(int32_t, CodeGen*, Code*) {}
+
+// ---- Non-virtual helpers ----
+
+Module* Expression::GetModule() const { return block ? block->GetModule() : nullptr; }
+
+Module* Expression::SystemModule() const {
+    Module* module = GetModule();
+    return module ? module->GetSystemModule() : nullptr;
+}
+
+int32_t Expression::LanguageMode() const {
+    Module* module = GetModule();
+    return module ? module->LanguageMode() : 3;
+}
+
+// Read at every decision: a directive may change the word between two expressions.
+uint32_t Expression::GetOptionFlags() const {
+    Module* module = GetModule();
+    return module ? module->OptionWord() : 0;
+}
+
+void Expression::RequireVersion(uint32_t major, uint32_t minor, uint32_t patch) {
+    if (Module* module = GetModule()) module->RequireVersionNumbers(major, minor, patch);
+}
+
+Symbol* Expression::FindSymbol(const char* name, ExprList* args, uint32_t flags) {
+    if (!name || !*name || !block) return nullptr;
+    return block->FindSymbol(name, args, flags, 4);
+}
+
+Symbol* Expression::AllocTemp(int32_t type, uint32_t flags) {
+    if (!statement) Throw(__LINE__, "no statement for expression");
+    temporary = statement->NewTemp(type ? type : dataType, flags);
+    return temporary;
+}
+
+void Expression::EmitTempInit(CodeGen* gen, Code* code) {
+    if (temporary) temporary->EmitInit(gen, code);
+}
+
+void Expression::EmitTempDestroy(CodeGen* gen, Code* code) {
+    if (temporary) temporary->EmitDestroy(gen, code);
+}
+
+void Expression::EmitStringLiteral(CodeGen* gen, Code* code, const char* text,
+                                   uint32_t length) {
+    Module* module = GetModule();
+    if (module && (GetOptionFlags() & OptStringPooling))
+        module->EmitStringLiteral(gen, text, code, length);
+    else if (code->codeType != CodeTypeVm)
+        gen->EmitString(reinterpret_cast<const uint8_t*>(text), length, code);
+    else
+        EmitVmStringLiteral(text, code, static_cast<int32_t>(length));
+}
+
+ExprTerm* Expression::SetConstTerm(ExprTerm* term) {
+    delete cachedConstant;
+    foldedFlag = true;
+    term->NormalizeConst();
+    term->SetType(dataType);
+    term->procedure = procedure;
+    term->line = line;
+    term->block = block;
+    cachedConstant = term;
+    return term;
+}
+
+// The constant value computed on a value stack. A typed expression gives the value its
+// own type; an untyped one takes the wanted type when one is given.
+ExprTerm* Expression::GetConstValue(int32_t wanted, int32_t noCache) {
+    if (cachedConstant && !noCache) return cachedConstant;
+    ValueStack stack;
+    stack.Init(10);
+    if (!Evaluate(&stack, noCache, wanted)) return nullptr;
+    ExprTerm* term = stack.Pop();
+    if (!term) return nullptr;
+    if (!TypeHasAttr(dataType, AttrLiteral))
+        term->SetType(dataType);
+    else if (wanted != DtypeAny)
+        term->SetType(wanted);
+    return noCache ? term : SetConstTerm(term);
+}
+
+namespace {
+// The user type that names an Enum-typed value in messages.
+const char* EnumValueTypeName(Symbol* symbol) {
+    switch (symbol->Kind()) {
+    case SymVariable:
+    case SymAlias:
+    case SymParameter:
+    case SymReturnValue: {
+        Variable* variable = dynamic_cast<Variable*>(symbol);
+        ::UserType* type = variable ? variable->GetUserType(true) : nullptr;
+        return type ? type->Name() : nullptr;
+    }
+    case SymEnum:
+        return symbol->Name();
+    default:
+        return nullptr;
+    }
+}
+}  // namespace
+
+// Terms of enumeration types are named by their enumeration.
+const char* Expression::TypeName(uint32_t) const {
+    Symbol* symbol = Kind() == ExprKindTerm ? GetSymbol() : nullptr;
+    const char* name = nullptr;
+    if (symbol && dataType == DtypeEnumMbr && symbol->Kind() == SymEnumMember) {
+        Enum* owner = static_cast<EnumMember*>(symbol)->OwnerEnum();
+        name = owner ? owner->Name() : nullptr;
+    } else if (symbol && dataType == DtypeEnum) {
+        name = EnumValueTypeName(symbol);
+    } else if (Kind() == ExprKindTerm && dataType == TermStrRoutine) {
+        name = DataTypeName(DtypeStr);
+    }
+    return name ? name : DataTypeName(dataType);
+}
+
+void Expression::Throw(uint32_t sourceLine, const char* message) const {
+    throw new InternalError(sourceLine, "expression", Revision, message, line, GetModule());
+}
+
+int32_t ReportExprError(const Expression* expression, int32_t severity, const char* format, ...) {
+    Module* module = expression ? expression->GetModule() : nullptr;
+    if (!module) return 0;
+    va_list args;
+    va_start(args, format);
+    module->VMessage(expression->Line(), severity, format, args);
+    va_end(args);
+    return 1;
+}
+
+Expression* SimplifyExpr(Expression* expression, int32_t wanted) {
+    if (expression && expression->Kind() == ExprKindTerm)
+        return ExprTerm::Simplify(static_cast<ExprTerm*>(expression), wanted);
+    return expression;
+}

@@ -1,0 +1,227 @@
+// Expression: the base of every expression tree node. A node infers and checks its own
+// type, answers whether its value is a compile-time constant (folding it on a value
+// stack), and generates its own TQVM code or C text into a code buffer.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include "compiler/core/dtype.h"
+
+class Block;
+class Class;
+class Code;
+class CodeGen;
+class ExprList;
+class ExprTerm;
+class Module;
+class Procedure;
+class Statement;
+class Symbol;
+class ValueStack;
+
+// Result of Expression::Kind.
+enum ExprKind : int32_t {
+    ExprKindBase = 0,
+    ExprKindBinary = 1,
+    ExprKindUnary = 2,
+    ExprKindSum = 3,
+    ExprKindTerm = 4,
+    ExprKindData = 5,
+    ExprKindFormat = 6,
+    ExprKindRefAddr = 7,
+    ExprKindRange = 8,
+    ExprKindNull = 10,
+};
+
+// Operator codes of unary and binary nodes (their text: OperatorName).
+enum ExprOp : int32_t {
+    OpEq = 1,
+    OpNe = 2,
+    OpGe = 3,
+    OpLe = 4,
+    OpLt = 5,
+    OpGt = 6,
+    OpNot = 7,
+    OpAnd = 8,
+    OpOr = 9,
+    OpXor = 10,
+    OpConcat = 11,
+    OpAdd = 12,
+    OpSub = 13,
+    OpMul = 14,
+    OpIntDiv = 15,
+    OpDiv = 16,
+    OpMod = 17,
+    OpPow = 18,
+    OpParen = 19,
+    OpConvFirst = 20,
+    OpConvLast = 25,
+    OpTo = 26,
+    OpIncrement = 27,
+    OpDecrement = 28,
+    OpNonZero = 29,
+};
+
+// Bits of the module option word that expressions read.
+constexpr uint32_t OptStrengthReduction = 0x1;
+constexpr uint32_t OptConstantFolding = 0x2;
+constexpr uint32_t OptConstantPropagation = 0x4;
+constexpr uint32_t OptUseIdentities = 0x8;
+constexpr uint32_t OptExpressionOrder = 0x10;
+constexpr uint32_t OptPreserveParens = 0x20;
+constexpr uint32_t OptInline = 0x400;
+constexpr uint32_t OptStringPooling = 0x800;
+constexpr uint32_t OptExtendedArithmetic = 0x20000;
+constexpr uint32_t OptWordMode = 0x200000;
+constexpr uint32_t OptUnsignedLogic = 0x1000000;
+
+// Bits of the module warning word that expressions read.
+constexpr uint32_t WarnUndefinedVar = 0x2;
+constexpr uint32_t WarnDataRange = 0x4;
+constexpr uint32_t WarnArrayBounds = 0x100;
+constexpr uint32_t WarnStructCompare = 0x800;
+
+class Expression {
+public:
+    Expression(Block* block, int32_t dataType);
+    Expression(const Expression& other);
+    Expression& operator=(const Expression&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual ~Expression();
+    virtual int32_t Kind() const;
+    virtual Expression* Clone(bool keepRefs) const = 0;
+    virtual int32_t RawType() const;
+    virtual Symbol* UserType() const;
+    virtual int32_t ConcreteType(uint32_t size) const;
+    virtual int32_t GetType(int32_t wanted, bool fixOperands);
+    virtual void SetType(int32_t type);
+    virtual void CopyAttributes(const Expression* other);
+    virtual void DropConstCache();
+    virtual bool ProducesValue() const;
+    virtual Symbol* FindProcedureBySignature(const char* signature);
+    // Pushes the constant value; false when the value is not constant. Modes 3-5 ask
+    // for a constant address; any other non-zero mode bypasses the caches.
+    virtual bool Evaluate(ValueStack* stack, int32_t mode, int32_t wanted);
+    virtual bool Fold(int32_t wanted, int32_t mode);
+    virtual bool IsFolded() const;
+    virtual bool IsIdentityConst(int32_t kind, int32_t type);
+    virtual bool IsUnitConst(bool negative);
+    virtual int32_t Operator() const;
+    virtual bool Invert();
+    virtual bool SameAs(Expression* other) = 0;
+    virtual int32_t Log2();
+    virtual bool HasCall() const;
+    virtual bool IsSimpleOperand();
+    virtual bool IsNegativeConst() const;
+    virtual bool IsIncrementOf(Symbol* variable);
+    virtual bool IsDecrementOf(Symbol* variable);
+    virtual Symbol* GetSymbol() const;
+    virtual bool UsesSymbol(Symbol* symbol);
+    virtual bool HasTermClass(int32_t termClass);
+    virtual void SetBoolValue(bool flag);
+    virtual bool IsBoolValue() const;
+    virtual void SetStatement(Statement* value);
+    virtual void SetLine(uint32_t value);
+    virtual void SetColumn(int32_t value);
+    virtual void SetClass(Class* value);
+    virtual void SetObjectContext(Expression* value);
+    // Answers the procedure finally used.
+    virtual Procedure* SetContext(Block* value, Procedure* proc);
+    // The note that address-of references pass to their variables.
+    virtual void AttachNote(Symbol* dependent, uint32_t offset);
+    virtual int32_t InferType(int32_t mode) = 0;
+    virtual void AddRefs(bool flag, Block* from);
+    virtual void ReleaseRefs();
+    virtual void DropRefRecord();
+    virtual void CheckInitialized(int32_t mode);
+    // Mode 0 read, 2 write, 3, 4 and 6 by reference, 4 and 5 array access.
+    virtual int32_t Check(int32_t mode, uint32_t flags);
+    virtual void SetChecked(bool flag);
+    virtual bool IsChecked() const;
+    virtual int32_t MarkUsage(int32_t mode);
+    virtual bool IsStringValue();
+    virtual int32_t CheckStringLength(int32_t type);
+    virtual bool QueryCapability(int32_t query, int32_t flag);
+    virtual void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags);
+    virtual bool GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags);
+    virtual bool PrepareCode(CodeGen* gen, Code* code, int32_t wanted);
+    virtual void SelectCode(int32_t wanted, Code* code, Code* computed, Code* constant,
+                            Code* alternative);
+    virtual int32_t TempDepth(int32_t mode);
+    virtual bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from);
+    virtual void NoteCallIn(Procedure* proc);
+    virtual void Reorder(int32_t wanted);
+    virtual void Print(FILE* file, uint32_t flags);
+    // Appends the source form to text (freed) and answers the new text.
+    virtual char* ToString(char* text, uint32_t flags) = 0;
+    virtual bool SameVariable(int32_t type, Expression* other);
+    virtual int32_t StatementDepth() const;
+    virtual void WriteExternDecls(int32_t mode, CodeGen* gen, Code* code);
+
+    // Non-virtual helpers.
+    Module* GetModule() const;
+    Module* SystemModule() const;
+    int32_t LanguageMode() const;
+    uint32_t GetOptionFlags() const;
+    uint32_t SavedWarningFlags() const { return warningFlags; }
+    void RequireVersion(uint32_t major, uint32_t minor, uint32_t patch);
+    Symbol* FindSymbol(const char* name, ExprList* args, uint32_t flags);
+    Symbol* AllocTemp(int32_t type, uint32_t flags);
+    void EmitTempInit(CodeGen* gen, Code* code);
+    void EmitTempDestroy(CodeGen* gen, Code* code);
+    void EmitStringLiteral(CodeGen* gen, Code* code, const char* text, uint32_t length);
+    // Stores a constant value (owned from now on) as the cache; answers it.
+    ExprTerm* SetConstTerm(ExprTerm* term);
+    // The constant value, or null. With noCache set the caller owns the answer.
+    ExprTerm* GetConstValue(int32_t wanted = DtypeAny, int32_t noCache = 0);
+    // The type's name in messages; answers a static or symbol-owned text.
+    const char* TypeName(uint32_t flags) const;
+
+    // Plain accessors of the fields.
+    int32_t DataType() const { return dataType; }
+    ExprTerm* CachedConstant() const { return cachedConstant; }
+    bool Parenthesise() const { return parenthesise; }
+    void SetParenthesise(bool flag) { parenthesise = flag; }
+    Symbol* AssociatedSymbol() const { return associatedSymbol; }
+    void SetAssociatedSymbol(Symbol* value) { associatedSymbol = value; }
+    Block* GetBlock() const { return block; }
+    Class* GetClass() const { return cls; }
+    Procedure* GetProcedure() const { return procedure; }
+    Statement* GetStatement() const { return statement; }
+    uint32_t Line() const { return line; }
+    int32_t Column() const { return column; }
+    Symbol* Temporary() const { return temporary; }
+    Expression* ObjectContext() const { return objectContext; }
+
+protected:
+    bool WordMode() const { return (GetOptionFlags() & OptWordMode) != 0; }
+    [[noreturn]] void Throw(uint32_t sourceLine, const char* message) const;
+
+    int32_t dataType;
+    bool foldedFlag = false;
+    ExprTerm* cachedConstant = nullptr;
+    bool referencesReleased = false;
+    bool checked = false;
+    bool parenthesise = false;
+    Symbol* associatedSymbol = nullptr;
+    Block* block = nullptr;
+    Class* cls = nullptr;
+    Procedure* procedure = nullptr;
+    Statement* statement = nullptr;
+    uint32_t line = 0;
+    int32_t column = 0;
+    Symbol* temporary = nullptr;
+    bool booleanValueFlag = false;
+    uint32_t warningFlags = 0;
+    Expression* objectContext = nullptr;
+};
+
+// Files a message at the expression's line through its block: severity 1 error,
+// 2 warning, 3 internal error. Nothing without a block; answers 1 when filed.
+int32_t ReportExprError(const Expression* expression, int32_t severity, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// The root that replaces the expression; the caller stores it in place of the old one.
+Expression* SimplifyExpr(Expression* expression, int32_t wanted);

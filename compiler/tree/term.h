@@ -1,0 +1,216 @@
+// ExprTerm: the leaf of every expression: a literal constant, a name bound to a symbol
+// (variable, array element, constant, enumeration member, parameter, return value,
+// call, type name) or an address property. Terms bind their names, check their use,
+// answer constant queries and generate their code.
+#pragma once
+
+#include <cstdint>
+
+#include "compiler/tree/expression.h"
+
+class ExprList;
+class SymList;
+class Variable;
+class VarVersion;
+
+// What a term is (ExprTerm::TermClass). Classes 1-11 are literals of that data type.
+enum TermClass : int32_t {
+    TermNone = 0,
+    TermBoolean = 1,
+    TermByte = 2,
+    TermInteger = 3,
+    TermLong = 4,
+    TermUInteger = 5,
+    TermULong = 6,
+    TermSingle = 7,
+    TermDouble = 8,
+    TermString = 9,
+    TermBit = 10,
+    TermNibble = 11,
+    TermAlias = 13,
+    TermName = 14,
+    TermVarRef = 15,
+    TermConstRef = 16,
+    TermEnumType = 17,
+    TermEnumMember = 18,
+    TermObjectRef = 19,
+    TermStructType = 20,
+    TermStructMember = 21,
+    TermArrayRef = 23,
+    TermProcRef = 24,
+    TermParmRef = 25,
+    TermRetValRef = 26,
+    TermClassType = 27,
+    TermClassMember = 28,
+    TermIntegral = 31,
+    TermReal = 32,
+    TermUndefined = 33,
+    TermAmbiguous = 34,
+    TermStrRoutine = 36,
+    TermDataAddress = 37,
+    TermCodeAddress = 38,
+    TermStackSize = 39,
+};
+
+// A term's value: an integral value in the low 32 bits, a double in all 64 bits, or
+// the text of a string constant or of a name.
+union TermValue {
+    uint64_t bits;
+    uint32_t word;
+    double real;
+    char* text;
+};
+
+class ExprTerm : public Expression {
+public:
+    explicit ExprTerm(Block* block);
+    ExprTerm(const ExprTerm& other);
+
+    // Constant and name terms.
+    static ExprTerm* NewBoolean(Block* block, uint8_t value);
+    static ExprTerm* NewByte(Block* block, uint32_t value);
+    static ExprTerm* NewInteger(Block* block, int32_t value);
+    static ExprTerm* NewLong(Block* block, int32_t value);
+    static ExprTerm* NewUnsignedInteger(Block* block, uint32_t value);
+    static ExprTerm* NewUnsignedLong(Block* block, uint32_t value);
+    static ExprTerm* NewReal(Block* block, uint32_t low, uint32_t high);
+    static ExprTerm* NewConstant(Block* block, int32_t type, double value);
+    // Without copy the term adopts the text (allocated with malloc).
+    static ExprTerm* NewString(Block* block, const char* text, bool copy);
+    static ExprTerm* NewStringN(Block* block, const char* text, int32_t length);
+    static ExprTerm* NewName(Block* block, const char* name, ExprList* args,
+                             bool parenthesised, bool copy);
+    static ExprTerm* NewSymbolRef(Block* block, Symbol* symbol, const char* text, bool copy);
+    // The term rules of SimplifyExpr: the root that replaces the term.
+    static Expression* Simplify(ExprTerm* term, int32_t wanted);
+
+    // Expression operations.
+    ~ExprTerm() override;
+    int32_t Kind() const override;
+    Expression* Clone(bool keepRefs) const override;
+    Symbol* UserType() const override;
+    int32_t ConcreteType(uint32_t size) const override;
+    int32_t RawType() const override;
+    void SetType(int32_t type) override;
+    void DropConstCache() override;
+    Symbol* FindProcedureBySignature(const char* signature) override;
+    bool Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) override;
+    bool Fold(int32_t wanted, int32_t mode) override;
+    bool IsIdentityConst(int32_t kind, int32_t type) override;
+    bool IsUnitConst(bool negative) override;
+    bool SameAs(Expression* other) override;
+    bool HasCall() const override;
+    bool IsSimpleOperand() override;
+    bool IsNegativeConst() const override;
+    Symbol* GetSymbol() const override;
+    bool UsesSymbol(Symbol* value) override;
+    bool HasTermClass(int32_t value) override;
+    void SetStatement(Statement* value) override;
+    void SetLine(uint32_t value) override;
+    void SetColumn(int32_t value) override;
+    void SetClass(Class* value) override;
+    void SetObjectContext(Expression* value) override;
+    Procedure* SetContext(Block* value, Procedure* proc) override;
+    void AttachNote(Symbol* dependent, uint32_t offset) override;
+    int32_t InferType(int32_t mode) override;
+    void AddRefs(bool flag, Block* from) override;
+    void ReleaseRefs() override;
+    void DropRefRecord() override;
+    int32_t Check(int32_t mode, uint32_t flags) override;
+    int32_t MarkUsage(int32_t mode) override;
+    bool IsStringValue() override;
+    int32_t CheckStringLength(int32_t type) override;
+    bool QueryCapability(int32_t query, int32_t flag) override;
+    void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
+    bool GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) override;
+    bool PrepareCode(CodeGen* gen, Code* code, int32_t wanted) override;
+    int32_t TempDepth(int32_t mode) override;
+    bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) override;
+    void NoteCallIn(Procedure* proc) override;
+    char* ToString(char* text, uint32_t flags) override;
+    void WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) override;
+
+    // Term operations, in slot order.
+    virtual void SetTermClass(int32_t value);
+    virtual int32_t TermClass() const;
+    virtual ExprTerm* LastLink();
+    virtual int32_t FinalTermClass();
+    virtual int32_t SymbolDataType() const;
+    virtual int32_t LinkCount() const;
+    virtual ExprTerm* Link(int32_t position);
+    virtual void DetachLinks();
+    virtual const char* Text() const;
+    virtual bool NormalizeConst();
+    virtual bool NegateConst();
+    virtual int32_t ArgCount() const;
+    virtual Variable* VariableOf() const;
+    virtual int32_t ResolveName(int32_t mode);
+    virtual void GenerateWriteCode(CodeGen* gen, int32_t type, Code* code);
+    virtual void IncrementCode(CodeGen* gen, Code* code);
+    virtual void DecrementCode(CodeGen* gen, Code* code);
+    virtual void AssignStringCode(CodeGen* gen, Code* code, Expression* value);
+    virtual void AssignCode(CodeGen* gen, Code* code, Expression* value);
+    virtual int32_t ArrayCountCheck();
+
+    // Value helpers.
+    uint32_t MaskedValue() const;
+    void SetText(const char* text, bool copy, int32_t length);
+    void PrefixName(const char* qualifier, const char* separator);
+    Expression* GetArg(int32_t position) const;
+    Symbol* ArgSymbol(int32_t position) const;
+    bool IsReferenceVar() const;
+    void FormatLiteral(CodeGen* gen, Code* code);
+
+    // Plain accessors of the fields.
+    uint32_t Word() const { return value.word; }
+    void SetWord(uint32_t word) { value.word = word; }
+    double Real() const { return value.real; }
+    int32_t TextLength() const { return textLength; }
+    bool IsParenthesised() const { return parenthesised != 0; }
+    ExprList* Arguments() const { return arguments; }
+    int32_t ElementIndex() const { return elementIndex; }
+    bool ElementSelected() const { return elementSelected != 0; }
+    void SelectElement(int32_t index) { elementIndex = index; elementSelected = 1; }
+    bool NegativeMark() const { return negativeMark != 0; }
+    int32_t Radix() const { return radix; }
+    void SetRadix(int32_t value) { radix = value; }
+    VarVersion* VersionRecord() const { return versionRecord; }
+    Expression* Qualifier() const { return qualifier; }
+    SymList* Candidates() const { return candidates; }
+
+protected:
+    // Binds the term to a found symbol by the symbol's kind.
+    void Bind(Symbol* found, int32_t mode);
+    void BindAddressProperty();
+    bool AddressFolds();
+    // The qualifier as the variable access operations take it.
+    ExprTerm* QualifierTerm() const;
+    void CheckLiteral();
+    int32_t CheckArray(int32_t mode);
+    int32_t CheckUndefined(uint32_t flags);
+    int32_t CheckDataAddress();
+    int32_t ReportEnumAmbiguity();
+    void GenerateLiteral(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateReal(CodeGen* gen, int32_t wanted, Code* code);
+    void SendString(CodeGen* gen, Code* code, const char* text, uint32_t length);
+    void GenerateVariable(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code);
+    bool IsVariableClass() const;
+    char* AppendQualifier(char* text, uint32_t flags);
+
+    int32_t termClass = TermNone;
+    Symbol* symbol = nullptr;
+    int32_t parenthesised = 0;
+    ExprList* arguments = nullptr;
+    int32_t elementIndex = 0;
+    int32_t elementSelected = 0;
+    TermValue value{};
+    int16_t textLength = 0;
+    uint8_t ownsText = 0;
+    uint8_t negativeMark = 0;
+    int32_t radix = 0;
+    VarVersion* versionRecord = nullptr;
+    Expression* qualifier = nullptr;
+    SymList* candidates = nullptr;
+};

@@ -579,9 +579,11 @@ bool ExprTerm::IsStringValue() {
     }
 }
 
+// Variables answer for themselves; any other value can always be read (query 0).
 bool ExprTerm::QueryCapability(int32_t query, int32_t) {
     Variable* variable = VariableOf();
-    return variable && variable->QueryCapability(query);
+    if (variable) return variable->QueryCapability(query);
+    return query == 0 && termClass != TermUndefined;
 }
 
 int32_t ExprTerm::TempDepth(int32_t mode) {

@@ -202,6 +202,8 @@ TEST_F(TermCheckTest, EnumerationMemberIsAConstantOfItsEnumeration) {
     EXPECT_EQ(green->TermClass(), TermEnumMember);
     EXPECT_EQ(green->Check(0, 0), 0);
     EXPECT_STREQ(green->TypeName(0), "Colour");
+    EXPECT_TRUE(green->QueryCapability(0, 1));  // a valid value to assign
+    EXPECT_FALSE(green->QueryCapability(1, 1));
     EXPECT_EQ(Dump(green), "Colour");
     EXPECT_EQ(green->GetConstValue()->Word(), 5u);
     EXPECT_EQ(VmCode(green, DtypeByte), Bytes({PSHI_W, 5, 0}));  // always UnsignedInteger

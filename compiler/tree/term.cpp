@@ -812,6 +812,14 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
         if (!wordMode && variable && variable->DimensionCount() > 0)
             errors += ReportExprError(this, MsgInternal, "improperly identified array \"%s\"",
                                       name);
+        if (mode == 0 && variable && !variable->QueryCapability(0))
+            errors += ReportExprError(
+                this, MsgError,
+                variable->IsLoopIndex()
+                    ? "the For loop control variable \"%s\" can't be used outside the loop with "
+                      "Option Strict"
+                    : "the variable \"%s\" is not readable",
+                name);
         break;
     }
     case TermEnumType:

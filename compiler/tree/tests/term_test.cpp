@@ -455,6 +455,21 @@ TEST_F(NamedTermTest, BitVariableIsReadAndWrittenThroughItsOwnAccessCode) {
     delete flag;
 }
 
+TEST_F(NamedTermTest, LoopControlVariableIsNotReadOutsideItsLoop) {
+    auto* index = new Variable("i", DtypeByte, main);
+    index->SetLoopIndex(true);
+    main->AddSymbol(index, false);
+    ExprTerm* read = Bound("i", 20);
+    ExprTerm* written = Bound("i", 21);
+    EXPECT_EQ(read->Check(0, 0), 1);
+    EXPECT_EQ(read->DataType(), DtypeUndefined);
+    EXPECT_EQ(written->Check(2, 0), 0);
+    EXPECT_EQ(Messages(), "/src/main.bas:20: Error: the For loop control variable \"i\" can't be "
+                          "used outside the loop with Option Strict\n");
+    delete read;
+    delete written;
+}
+
 TEST_F(NamedTermTest, UnplacedVariableHasNoValueCode) {
     main->AddSymbol(new BitVariable("loose", DtypeBit, main), false);
     ExprTerm* loose = Bound("loose", 14);

@@ -93,7 +93,8 @@ void Block::AllocateStorage(StorageAllocator* allocator, CodeGen* gen) {
     packingList.Clear();
     const bool vmCode = gen && gen->mode == CodeTypeVm;
     for (Symbol* s = symbols ? symbols->Head() : nullptr; s; s = s->NextInTable())
-        if (s->Kind() == SymVariable) AllocateVariable(static_cast<Variable*>(s), allocator, vmCode);
+        if (s->Kind() == SymVariable)
+            AllocateVariable(static_cast<Variable*>(s), allocator, vmCode);
     if (Variable* host = PackBitNibVariables(&packingList, this, gen)) {
         host->SetStorageClass(StorageFrame);
         AddSymbol(host, true);
@@ -354,9 +355,12 @@ void Block::ListLocals(FILE* file, const char* prefix) {
         const bool based = v->IsBased() && s->Kind() != SymParameter;
         char address[16] = "";
         if (!based && (v->AddressKnown() || s->Kind() == SymParameter))
-            std::snprintf(address, sizeof address, v->StorageClass() != StorageStatic ? "%+4d" : "%4d",
+            std::snprintf(address, sizeof address,
+                          v->StorageClass() != StorageStatic ? "%+4d" : "%4d",
                           static_cast<int32_t>(v->Address()));
-        const char* mark = s->DataType() == DtypeBit ? "B" : s->DataType() == DtypeNibble ? "N" : " ";
+        const char* mark = s->DataType() == DtypeBit      ? "B"
+                           : s->DataType() == DtypeNibble ? "N"
+                                                          : " ";
         uint32_t uses = v->UseCount();
         if (s->Kind() == SymReturnValue && uses) uses--;
         std::fprintf(file, " %-4.4s %-4.4s  %-4.4s   %3u%s  %4u  %s.%s.%s", word,

@@ -110,10 +110,9 @@ int32_t BitVariable::TakeAddress(Block* scope, uint32_t atLine, ExprList* indexe
     if (ownStorage && !indexed) return 0;
     uint32_t offset = 0;
     if (ownStorage && ConstantElement(indexes, &offset) && offset == 0) return 0;
-    FailAt(scope, atLine, "invalid attempt to take the address of %s%s %s \"%s\"",
-                  indexed ? "an element of " : "", DataTypeName(), dimensionCount ? "array" : "variable",
-                  Name());
-    return 1;
+    return FailAt(scope, atLine, "invalid attempt to take the address of %s%s %s \"%s\"",
+                  indexed ? "an element of " : "", DataTypeName(),
+                  dimensionCount ? "array" : "variable", Name());
 }
 
 int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode) {
@@ -121,28 +120,31 @@ int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* inde
     if (errors || !subByte || (mode != 3 && mode != 4)) return errors;
     if (!indexes) {
         if (bitShift & 7)
-            return FailAt(scope, atLine, "\"%s\": a sub-byte type may be passed by reference only if it is "
-                                 "byte-aligned",
-                                 Name());
+            return FailAt(scope, atLine,
+                          "\"%s\": a sub-byte type may be passed by reference only if it is "
+                          "byte-aligned",
+                          Name());
         return 0;
     }
     uint32_t offset = 0;
     if (!ConstantElement(indexes, &offset))
-        return FailAt(scope, atLine, "\"%s\": an element of a sub-byte type array passed by reference must "
-                             "have constant indices",
-                             Name());
+        return FailAt(scope, atLine,
+                      "\"%s\": an element of a sub-byte type array passed by reference must "
+                      "have constant indices",
+                      Name());
     if ((offset + bitShift) % 8)
-        return FailAt(scope, atLine, "\"%s\": an element of a sub-byte type array may be passed by reference "
-                             "only if it is byte-aligned",
-                             Name());
+        return FailAt(scope, atLine,
+                      "\"%s\": an element of a sub-byte type array may be passed by reference "
+                      "only if it is byte-aligned",
+                      Name());
     return 0;
 }
 
 // ---- TQVM access ----
 
-// Pushes the address of the byte that holds a scalar.
-static void PushScalarAddress(const BitVariable* v, Code* out) {
-    out->EmitOpWord(v->StorageClass() == StorageFrame ? PSHR_A : PSHI_W, v->Address());
+// Pushes the address of the byte that holds a scalar, a byte offset further on.
+static void PushScalarAddress(const BitVariable* v, Code* out, uint32_t offset) {
+    out->EmitOpWord(v->StorageClass() == StorageFrame ? PSHR_A : PSHI_W, v->Address() + offset);
 }
 
 void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
@@ -156,12 +158,12 @@ void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
         ReferenceVar::EmitVmAddress(gen, wantedType, out, nullptr, position / 8);
         return;
     }
-    if (!subByte || wantedType == DtypeRef || (indexes && dimensionCount) || offset || IsBased()) {
+    if (!subByte || wantedType == DtypeRef || (indexes && dimensionCount) || IsBased()) {
         ReferenceVar::EmitVmAddress(gen, wantedType, out, indexes, offset);
         return;
     }
     CheckAddressUse();
-    PushScalarAddress(this, out);
+    PushScalarAddress(this, out, offset);
     out->EmitOpByte(PSHIS_T, mask);
     ConvertValue(gen, out, dataType, wantedType);
 }
@@ -175,19 +177,14 @@ void BitVariable::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expres
 
 void BitVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
                                      ExprList* indexes, uint32_t offset) {
-    if (!subByte || (indexes && dimensionCount) || offset || IsBased()) {
+    if (!subByte || (indexes && dimensionCount) || IsBased()) {
         ReferenceVar::EmitVmStoreElement(gen, valueType, out, indexes, offset);
         return;
     }
     CheckAddressUse();
     ConvertValue(gen, out, valueType, dataType);
-    PushScalarAddress(this, out);
+    PushScalarAddress(this, out, offset);
     out->EmitOpByte(POPIS_T, mask);
-}
-
-void BitVariable::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
-                              Expression* index, uint32_t offset) {
-    ReferenceVar::EmitVmStore(gen, valueType, targetType, out, index, offset);
 }
 
 Expression* BitVariable::BuildIndexExpr(ExprList* indexes, int32_t baseOffset) {
@@ -256,8 +253,8 @@ void BitVariable::WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32
         if (!index) bit += h->BitShift();
         bytes += h->ByteOffset();
     }
-    last->BitNibAccessArgs(gen, out, access, type, last == this ? indexes : nullptr, qualifier, index,
-                           nullptr, bytes, bit);
+    last->BitNibAccessArgs(gen, out, access, type, last == this ? indexes : nullptr, qualifier,
+                           index, nullptr, bytes, bit);
     delete index;
 }
 
@@ -273,7 +270,8 @@ void BitVariable::WriteElementCall(CodeGen* gen, Code* out, int32_t access, int3
         bit += 4 * (element & 1);
     }
     Variable* target = host ? host : this;
-    target->BitNibAccessArgs(gen, out, access, type, nullptr, nullptr, nullptr, nullptr, bytes, bit);
+    target->BitNibAccessArgs(gen, out, access, type, nullptr, nullptr, nullptr, nullptr, bytes,
+                             bit);
 }
 
 void BitVariable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,

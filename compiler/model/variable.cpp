@@ -202,7 +202,8 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
         }
         out->Append(" USED");
     }
-    if ((mode & DefDefinition) && own && storageClass == StorageStatic) Initializer(gen, out, initList);
+    if ((mode & DefDefinition) && own && storageClass == StorageStatic)
+        Initializer(gen, out, initList);
     out->Append(";\n");
     return true;
 }
@@ -421,7 +422,8 @@ void Variable::SetAddress(uint32_t value, bool tentative) {
 
 void Variable::CheckAddressUse() {
     if (!addressKnown)
-        ReportAtBlock(block, line, MsgInternal, "attempt to use address of \"%s\" before assignment",
+        ReportAtBlock(block, line, MsgInternal,
+                      "attempt to use address of \"%s\" before assignment",
                       Name());
 }
 
@@ -923,7 +925,8 @@ int32_t Variable::Check() {
     if (type == DtypeUserType || type == DtypeStruct || type == DtypeClass)
         errors += ResolveType(type);
     if (TypeHasAttr(type, AttrUserType)) errors += CheckPublicType();
-    if ((flags & VarByRef) && !(flags & VarImplicit1D)) SetElementSize(DataTypeSize(TargetAddrType));
+    if ((flags & VarByRef) && !(flags & VarImplicit1D))
+        SetElementSize(DataTypeSize(TargetAddrType));
     if (stringLengthExpr) errors += CheckStringLength();
     if (dimensionCount) {
         errors += CheckDims();
@@ -946,7 +949,7 @@ int32_t Variable::CheckInitialization(int32_t type) {
             return Fail("\"%s\", improper scalar variable initialization", Name());
         if (type != DtypeClass && static_cast<uint32_t>(initList->Count()) > elementCount)
             return Fail("too many initialization values for \"%s\", element count is %u",
-                         Name(), elementCount);
+                        Name(), elementCount);
         return 0;
     }
     if (flags & VarByRef)
@@ -1005,6 +1008,8 @@ int32_t Variable::ResolveType(int32_t& type) {
     if (type == DtypeUserType) errors += ResolveUserTypeKind(type);
     if (!IsAggregateType(type)) return errors;
     if (UserType* found = GetUserType(true)) {
+        // The resolved type is kept, so that its name and its members answer later.
+        SetUserType(found);
         found->Resolve();
         errors += found->Check();
         SetElementSize(found->DataSize());
@@ -1112,17 +1117,21 @@ bool Variable::IsTypeCompatible(Expression* value) {
 
 // ---- Assignment and indexing ----
 
+static bool ReadsVariable(Expression* value) {
+    return value->Kind() == ExprKindTerm && static_cast<ExprTerm*>(value)->VariableOf();
+}
+
 int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* value, Block* scope,
                                   uint32_t atLine, const char* leftName) {
     if (!value || !scope) return 0;
     if (!leftName) leftName = ::DataTypeName(leftType);
     auto conflict = [&]() {
-        return FailAt(scope, atLine, "assignment type conflict; left:%s, right:%s",
-                             leftName, value->TypeName(0));
+        return FailAt(scope, atLine, "assignment type conflict; left:%s, right:%s", leftName,
+                      value->TypeName(0));
     };
-    // Only a value that designates a symbol can lack the capability; constants and
-    // computed values always qualify.
-    if (value->GetSymbol() && !value->QueryCapability(0, 1))
+    // The capability is a fact of the variable a value reads; constants and computed
+    // values always qualify.
+    if (ReadsVariable(value) && !value->QueryCapability(0, 1))
         return FailAt(scope, atLine, "illegal assignment value expression");
     if (leftType == DtypeEnum) {
         int32_t right = value->DataType();
@@ -1141,17 +1150,15 @@ int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* val
 int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode) {
     const bool unchecked = scope && (scope->OptimizeFlags() & OptNoIndexChecks);
     if (!IsDataItem())
-        return FailAt(scope, atLine, "\"%s\" is is not allowed to be indexed",
-                             Name());
+        return FailAt(scope, atLine, "\"%s\" is is not allowed to be indexed", Name());
     const uint32_t count = indexes ? static_cast<uint32_t>(indexes->Count()) : 0;
     if (!unchecked) {
         if (dimensionCount == 0)
-            return FailAt(scope, atLine, "illegal indexing of non-array \"%s\"",
-                                 Name());
+            return FailAt(scope, atLine, "illegal indexing of non-array \"%s\"", Name());
         if (mode == 3 && count == 0) return 0;
         if ((count || (mode != 4 && mode != 5)) && count != dimensionCount)
-            return FailAt(scope, atLine, "array \"%s\" requires %u index expression%s",
-                                 Name(), dimensionCount, dimensionCount > 1 ? "s" : "");
+            return FailAt(scope, atLine, "array \"%s\" requires %u index expression%s", Name(),
+                          dimensionCount, dimensionCount > 1 ? "s" : "");
     }
     int32_t errors = 0;
     uint32_t n = 0;
@@ -1161,8 +1168,8 @@ int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes
         if (!index) continue;
         errors += CheckDeclExpr(index, scope);
         if (!unchecked && !TypeHasAttr(index->DataType(), AttrIntegral | AttrUndefined))
-            errors += FailAt(scope, atLine, "index %u of array \"%s\" is not an integral expression", n,
-                                    Name());
+            errors += FailAt(scope, atLine,
+                             "index %u of array \"%s\" is not an integral expression", n, Name());
     }
     return errors;
 }

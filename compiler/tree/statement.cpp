@@ -264,7 +264,8 @@ void Statement::RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t b
 Symbol* Statement::NewTemp(int32_t dataType, uint32_t offset) {
     if (!block) throw new InternalError(__LINE__, __FILE__, Revision, "no block for statement");
     Module* module = block->GetModule();
-    if (!module) throw new InternalError(__LINE__, __FILE__, Revision, "missing module for statement");
+    if (!module)
+        throw new InternalError(__LINE__, __FILE__, Revision, "missing module for statement");
     if (!temporaries) temporaries = new SymTab(block, SymTabLocal);
     char name[64];
     std::snprintf(name, sizeof name, "~auto_%s_tmp%02u", DataTypeShortName(dataType),

@@ -113,8 +113,8 @@ TEST_F(VariableTest, SizesAfterTheCheck) {
         {"wide", DtypeByte, &wide, 0, UINT32_MAX, 1, UINT32_MAX, UINT32_MAX, UINT32_MAX},
     };
     for (const Case& k : cases) {
-        std::unique_ptr<Variable> v(
-            static_cast<Variable*>(main->NewVariable(k.name, k.type, const_cast<DimRecord*>(k.dims), k.flags)));
+        std::unique_ptr<Variable> v(static_cast<Variable*>(
+            main->NewVariable(k.name, k.type, const_cast<DimRecord*>(k.dims), k.flags)));
         EXPECT_EQ(v->Check(), 0) << k.name;
         EXPECT_EQ(v->ElementCount(), k.count) << k.name;
         EXPECT_EQ(v->ElementSize(), k.element) << k.name;
@@ -138,8 +138,8 @@ TEST_F(VariableTest, DimensionsBeyondEightAreCut) {
 }
 
 TEST_F(VariableTest, ImplicitOneDimensionalArrayParameter) {
-    std::unique_ptr<Variable> v(
-        static_cast<Variable*>(main->NewVariable("arr", DtypeInt, nullptr, VarByRef | VarImplicit1D)));
+    std::unique_ptr<Variable> v(static_cast<Variable*>(
+        main->NewVariable("arr", DtypeInt, nullptr, VarByRef | VarImplicit1D)));
     v->Check();
     EXPECT_EQ(v->DimensionCount(), 1u);
     EXPECT_EQ(v->LowBound(0), 1);
@@ -155,7 +155,8 @@ TEST_F(VariableTest, DimensionRangeMessages) {
     EXPECT_EQ(bad->Check(), 1);
     // The sizes stay computable after the message.
     EXPECT_EQ(bad->ElementCount(), 2u);
-    EXPECT_EQ(Messages(), "/src/main.bas:4: Error: invalid dimension range - rev(6 to 5)\n1 error.\n");
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:4: Error: invalid dimension range - rev(6 to 5)\n1 error.\n");
 
     Module* basicx = compiler.NewModule("bx", "/src/bx.bas");
     basicx->SetLanguage(LangBasicX);
@@ -289,8 +290,8 @@ TEST_F(VariableTest, FrameLayoutOfABlock) {
         {"f", DtypeBit, nullptr, 0},    {"g", DtypeNibble, nullptr, 0},
     };
     for (const Local& l : locals) {
-        auto* v = static_cast<Variable*>(inner->NewVariable(l.name, l.type,
-                                                            const_cast<DimRecord*>(l.dims), l.flags));
+        auto* v = static_cast<Variable*>(
+            inner->NewVariable(l.name, l.type, const_cast<DimRecord*>(l.dims), l.flags));
         ASSERT_NE(v, nullptr);
         v->Check();
         v->MarkUsed();
@@ -475,7 +476,8 @@ TEST_F(VariableTest, InitializationMessages) {
     array->SetInitValue(ExprTerm::NewByte(main, 1));
     for (Variable* v : {many, scalar, array}) EXPECT_EQ(v->Check(), 1) << v->Name();
     EXPECT_EQ(Messages(),
-              "/src/main.bas:2: Error: too many initialization values for \"many\", element count is 3\n"
+              "/src/main.bas:2: Error: too many initialization values for \"many\", element "
+              "count is 3\n"
               "/src/main.bas:3: Error: \"scalar\", improper scalar variable initialization\n"
               "/src/main.bas:4: Error: \"arr\", improper array initialization\n"
               "3 errors.\n");
@@ -512,9 +514,9 @@ namespace {
 
 TEST_F(VariableTest, FactoryPicksTheClassByTypeAndFlags) {
     DimRecord ten = Dims({{0, 9}});
-    auto* packed = static_cast<Variable*>(Declare("p", DtypeBit, &ten));
-    auto* own = static_cast<Variable*>(Declare("o", DtypeNibble, nullptr, DeclOwnStorage));
-    auto* ref = static_cast<Variable*>(Declare("r", DtypeInt, nullptr, DeclReference | DeclVolatile));
+    Variable* packed = Declare("p", DtypeBit, &ten);
+    Variable* own = Declare("o", DtypeNibble, nullptr, DeclOwnStorage);
+    auto* ref = Declare("r", DtypeInt, nullptr, DeclReference | DeclVolatile);
     EXPECT_FALSE(packed->HasOwnStorage());
     EXPECT_TRUE(packed->IsSubByteType());
     EXPECT_TRUE(packed->IsArray());
@@ -535,7 +537,8 @@ TEST_F(VariableTest, FactoryPicksTheClassByTypeAndFlags) {
     } refused[] = {
         {DtypeStr, &ten, 0, "attempted to create an unsupported array of strings"},
         {DtypeStr, nullptr, 0, "attempted to create an unsupported string type"},
-        {DtypeLong, nullptr, DeclPersistent, "attempted to create an unsupported persistent variable"},
+        {DtypeLong, nullptr, DeclPersistent,
+         "attempted to create an unsupported persistent variable"},
     };
     for (const Refused& r : refused) {
         try {
@@ -834,6 +837,7 @@ TEST_F(VariableTest, EnumerationTypedVariables) {
     for (Variable* v : {shown, hidden}) {
         EXPECT_EQ(v->DataType(), DtypeEnum) << v->Name();
         EXPECT_EQ(v->ElementSize(), DataTypeSize(DtypeEnum)) << v->Name();
+        EXPECT_STREQ(v->DataTypeName(), "main.Color") << v->Name();
     }
     std::unique_ptr<Expression> member(ExprTerm::NewName(main, "Red", nullptr, false, true));
     std::unique_ptr<Expression> number(ExprTerm::NewByte(main, 1));

@@ -21,19 +21,6 @@
 
 namespace {
 
-// The message of the internal error a call throws; empty when it throws none.
-template <typename F>
-std::string InternalErrorOf(F call) {
-    try {
-        call();
-    } catch (InternalError* error) {
-        std::string message = error->Message() ? error->Message() : "";
-        delete error;
-        return message;
-    }
-    return "";
-}
-
 class ConstantTest : public testing::Test {
 protected:
     ConstantTest() : compiler(VANDREL_BIN_DIR "/vandrel") {

@@ -194,7 +194,8 @@ int32_t Constant::JudgeValueType(int32_t valueType, int32_t errors) {
     int32_t declared = dataType;
     switch (valueType) {
     case 0:
-        if (errors) return errors;
+        // Nothing to judge: a constant whose value is set directly has no expression.
+        if (!errors) return errors;
         ReportValueError(MsgError, ConstNotConstant, nullptr);
         return errors + 1;
     case DtypeBool:

@@ -118,6 +118,16 @@ TEST_F(ConstantTest, ValuesMustBeConstant) {
     EXPECT_EQ(1, Declare("C", DtypeInt, Name("v"))->Check());
     EXPECT_EQ(Messages(), "m.bas:1: Error: constant value must be a constant expression\n"
                           "1 error.\n");
+    // A value set directly, without an expression, is accepted as it is.
+    Constant* direct = Declare("D", DtypeUInt, nullptr, 2);
+    direct->SetValue(ExprTerm::NewUnsignedInteger(module, 64), true);
+    EXPECT_EQ(0, direct->Check());
+    EXPECT_EQ(Messages(), "");
+    // An expression with errors of its own leaves no usable value.
+    EXPECT_EQ(2, Declare("E", DtypeInt, Name("nowhere"), 3)->Check());
+    EXPECT_EQ(Messages(), "m.bas:0: Error: reference to undefined identifier \"nowhere\"\n"
+                          "m.bas:3: Error: constant value must be a constant expression\n"
+                          "2 errors.\n");
     // A pin alias takes the front end's pin code as it is.
     PinAlias pin("P", ExprTerm::NewString(module, "x", true), module);
     EXPECT_EQ(0, pin.Check());

@@ -162,7 +162,7 @@ TEST_F(ConstantTest, EnumerationMembersMustBelongToTheDeclaredType) {
     EXPECT_EQ(1, other->Check());
     EXPECT_EQ(1, Declare("Plain", DtypeInt, member(red), 3)->Check());
     EXPECT_EQ(Messages(), "m.bas:2: Internal Error: constant type/value mismatch, "
-                          "constant:Enum Colour, value:Shape\n"
+                          "constant:Colour, value:Shape\n"
                           "m.bas:3: Error: constant type/value type mismatch\n"
                           "2 errors.\n");
 }

@@ -300,7 +300,9 @@ bool BitVariable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32
     }
     if (const char* attribute = StorageAttribute()) out->Printf(" %s", attribute);
     if (!IsReferenced()) out->Append(" VD_UNUSED");
-    Initializer(gen, out, initList);
+    // An array's values are packed several to a byte, which a C initializer of bytes
+    // cannot list one by one: its start-up code stores them (EmitCInitCode).
+    if (!dimensionCount) Initializer(gen, out, initList);
     out->Append(";\n");
     return true;
 }

@@ -48,6 +48,13 @@ std::string Bytes(const uint8_t (&bytes)[N]) {
     return std::string(reinterpret_cast<const char*>(bytes), N);
 }
 
+// A list of Byte initial values.
+ObjPtrList* Values(Block* block, std::initializer_list<uint32_t> values) {
+    auto* list = new ObjPtrList;
+    for (uint32_t v : values) list->Add(ExprTerm::NewByte(block, v));
+    return list;
+}
+
 // Records the static variables handed over by the storage layout.
 class RecordingAllocator : public StorageAllocator {
 public:
@@ -395,13 +402,31 @@ TEST_F(VariableTest, CDefinitionsOfSubByteVariables) {
     Variable* one = Used("flag", DtypeNibble, nullptr, DeclOwnStorage);
     one->Check();
     Variable* packed = Used("packed", DtypeBit);
+    // Ten initial bits fill two bytes: the definition lists no values, the start-up
+    // code stores them bit by bit.
+    Variable* set = Used("set", DtypeBit, &ten, DeclOwnStorage);
+    set->SetInitList(Values(main, {1, 0, 1, 1, 0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(set->Check(), 0);
     Code out(CodeTypeC);
     EXPECT_TRUE(bits->EmitCDefinition(0, &c, &out, 1));
     EXPECT_TRUE(one->EmitCDefinition(0, &c, &out, 1));
     EXPECT_FALSE(packed->EmitCDefinition(0, &c, &out, 1));
+    EXPECT_TRUE(set->EmitCDefinition(0, &c, &out, 1));
+    set->EmitCInitCode(&c, &out);
     EXPECT_EQ(TextOf(out),
               "static uint8_t mmain_vv_flags[2] VD_UNUSED;\n"
-              "static uint8_t mmain_vv_flag;\n");
+              "static uint8_t mmain_vv_flag;\n"
+              "static uint8_t mmain_vv_set[2];\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 0, 1);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 1, 0);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 2, 1);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 3, 1);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 4, 0);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 5, 0);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 6, 0);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 7, 0);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set + 1, 0, 1);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set + 1, 1, 1);\n");
 }
 
 TEST_F(VariableTest, ListingLineOfABit) {
@@ -416,12 +441,6 @@ TEST_F(VariableTest, ListingLineOfABit) {
 }  // namespace
 
 namespace {
-
-ObjPtrList* Values(Block* block, std::initializer_list<uint32_t> values) {
-    auto* list = new ObjPtrList;
-    for (uint32_t v : values) list->Add(ExprTerm::NewByte(block, v));
-    return list;
-}
 
 TEST_F(VariableTest, CDeclarationsOfPlainVariables) {
     DimRecord grid = Dims({{1, 3}, {1, 2}});

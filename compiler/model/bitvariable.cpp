@@ -29,6 +29,13 @@ bool IsCOutput(const CodeGen* gen) {
     return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
 }
 
+// The bits of a byte that a Bit or Nibble at a bit position occupies.
+uint32_t MaskAt(int32_t type, uint32_t bit) {
+    if (type == DtypeBit) return 1u << (bit & 7);
+    if (type == DtypeNibble) return bit & 4 ? 0xF0 : 0x0F;
+    return 0;
+}
+
 }  // namespace
 
 BitVariable::BitVariable(const char* name, int32_t dataType, Block* block)
@@ -52,16 +59,8 @@ void BitVariable::PlaceAt(Variable* where, uint32_t bitOffset) {
         byteOffset = bitOffset / 8;
         bitOffset &= 7;
     }
-    if (dataType == DtypeBit) {
-        bitShift = bitOffset & 7;
-        mask = 1u << bitShift;
-    } else if (dataType == DtypeNibble) {
-        bitShift = bitOffset & 4;
-        mask = bitShift == 4 ? 0xF0 : 0x0F;
-    } else {
-        bitShift = 0;
-        mask = 0;
-    }
+    bitShift = dataType == DtypeBit ? bitOffset & 7 : dataType == DtypeNibble ? bitOffset & 4 : 0;
+    mask = MaskAt(dataType, bitShift);
 }
 
 bool BitVariable::IsIndirect() const { return host ? host->IsIndirect() : false; }
@@ -185,6 +184,21 @@ void BitVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
     ConvertValue(gen, out, valueType, dataType);
     PushScalarAddress(this, out, offset);
     out->EmitOpByte(POPIS_T, mask);
+}
+
+// An initial value of an array element lies several to a byte: it is stored at the
+// byte and under the mask of its own bit position.
+void BitVariable::InitValue(CodeGen* gen, Code* out, Expression* value, uint32_t element,
+                            bool inList) {
+    if (!subByte || !inList || !value || IsCOutput(gen)) {
+        Variable::InitValue(gen, out, value, element, inList);
+        return;
+    }
+    value->GenerateCode(gen, dataType, out, 0);
+    CheckAddressUse();
+    const uint32_t position = bitShift + element * BitWidth();
+    PushScalarAddress(this, out, position / 8);
+    out->EmitOpByte(POPIS_T, MaskAt(dataType, position));
 }
 
 Expression* BitVariable::BuildIndexExpr(ExprList* indexes, int32_t baseOffset) {

@@ -371,6 +371,37 @@ TEST_F(VariableTest, StaticBitLoadsAndStoresThroughItsMask) {
     EXPECT_EQ(Bytes(store), Bytes(storeBytes));
 }
 
+// Initial values of sub-byte arrays are stored element by element at start-up, each at
+// the byte and under the mask of its own bit position, never beyond the array.
+TEST_F(VariableTest, InitialValuesOfSubByteArraysGoToTheirBits) {
+    DimRecord ten = Dims({{0, 9}});
+    Variable* bits = Used("bits", DtypeBit, &ten, DeclOwnStorage);
+    bits->SetInitList(Values(main, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(bits->Check(), 0);
+    bits->SetAddress(0x0100, false);
+    Variable* host = Declare("host", DtypeByte, nullptr);
+    host->SetAddress(0x0200, false);
+    DimRecord three = Dims({{0, 2}});
+    Variable* nibs = Used("nibs", DtypeNibble, &three);
+    nibs->SetInitList(Values(main, {7, 8, 9}));
+    EXPECT_EQ(nibs->Check(), 0);
+    static_cast<BitVariable*>(nibs)->PlaceAt(host, 12);
+    const std::vector<uint8_t> bitBytes = {
+        PSHI_B, 1, PSHI_W, 0x00, 0x01, POPIS_T, 0x01, PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x02,
+        PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x04, PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x08,
+        PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x10, PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x20,
+        PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x40, PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x80,
+        PSHI_B, 0, PSHI_W, 0x01, 0x01, POPIS_T, 0x01, PSHI_B, 1, PSHI_W, 0x01, 0x01, POPIS_T, 0x02};
+    const std::vector<uint8_t> nibBytes = {
+        PSHI_B, 7, PSHI_W, 0x01, 0x02, POPIS_T, 0xF0, PSHI_B, 8, PSHI_W, 0x02, 0x02, POPIS_T, 0x0F,
+        PSHI_B, 9, PSHI_W, 0x02, 0x02, POPIS_T, 0xF0};
+    for (auto [v, expected] : {std::pair{bits, bitBytes}, std::pair{nibs, nibBytes}}) {
+        Code out(CodeTypeVm);
+        v->EmitInit(&vm, &out);
+        EXPECT_EQ(Bytes(out), std::string(expected.begin(), expected.end())) << v->Name();
+    }
+}
+
 TEST_F(VariableTest, FrameNibbleLoadsFromItsFrameOffset) {
     BitVariable nib("n", DtypeNibble, main);
     nib.SetAddress(6, false);

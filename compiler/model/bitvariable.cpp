@@ -21,7 +21,8 @@ const char* const Revision = "$Rev: 2394 $";
     throw new InternalError(sourceLine, __FILE__, Revision, message);
 }
 
-// Mode bits of a C definition that ask for an extern declaration.
+// Mode bits of a C definition: a definition, an extern declaration.
+const uint32_t DefDefinition = 0x1;
 const uint32_t DefExtern = 0x2;
 const uint32_t DefExternMember = 0x200;
 
@@ -314,9 +315,10 @@ bool BitVariable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32
     }
     if (const char* attribute = StorageAttribute()) out->Printf(" %s", attribute);
     if (!IsReferenced()) out->Append(" VD_UNUSED");
-    // An array's values are packed several to a byte, which a C initializer of bytes
-    // cannot list one by one: its start-up code stores them (EmitCInitCode).
-    if (!dimensionCount) Initializer(gen, out, initList);
+    // Only a definition is initialised. An array's values are packed several to a
+    // byte, which a C initializer of bytes cannot list one by one: its start-up code
+    // stores them (EmitCInitCode).
+    if ((mode & DefDefinition) && !dimensionCount) Initializer(gen, out, initList);
     out->Append(";\n");
     return true;
 }

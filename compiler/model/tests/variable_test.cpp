@@ -438,15 +438,26 @@ TEST_F(VariableTest, CDefinitionsOfSubByteVariables) {
     Variable* set = Used("set", DtypeBit, &ten, DeclOwnStorage);
     set->SetInitList(Values(main, {1, 0, 1, 1, 0, 0, 0, 0, 1, 1}));
     EXPECT_EQ(set->Check(), 0);
+    // A public scalar: its value belongs to the definition, never to an extern
+    // declaration.
+    auto* shared = static_cast<Variable*>(
+        main->DeclareVariable("shared", DtypeNibble, nullptr, DeclOwnStorage));
+    shared->MarkUsed();
+    shared->SetInitValue(ExprTerm::NewByte(main, 9));
+    EXPECT_EQ(shared->Check(), 0);
     Code out(CodeTypeC);
     EXPECT_TRUE(bits->EmitCDefinition(0, &c, &out, 1));
     EXPECT_TRUE(one->EmitCDefinition(0, &c, &out, 1));
     EXPECT_FALSE(packed->EmitCDefinition(0, &c, &out, 1));
+    EXPECT_TRUE(shared->EmitCDefinition(0, &c, &out, 2));
+    EXPECT_TRUE(shared->EmitCDefinition(0, &c, &out, 1));
     EXPECT_TRUE(set->EmitCDefinition(0, &c, &out, 1));
     set->EmitCInitCode(&c, &out);
     EXPECT_EQ(TextOf(out),
               "static uint8_t mmain_vv_flags[2] VD_UNUSED;\n"
               "static uint8_t mmain_vv_flag;\n"
+              "extern uint8_t vv_shared;\n"
+              "uint8_t vv_shared = 9;\n"
               "static uint8_t mmain_vv_set[2];\n"
               "\tvdSetBit((uint8_t *)mmain_vv_set, 0, 1);\n"
               "\tvdSetBit((uint8_t *)mmain_vv_set, 1, 0);\n"

@@ -21,12 +21,20 @@ const char* const Revision = "$Rev: 2394 $";
     throw new InternalError(sourceLine, __FILE__, Revision, message);
 }
 
-// Mode bits of a C definition that ask for an extern declaration.
+// Mode bits of a C definition: a definition, an extern declaration.
+const uint32_t DefDefinition = 0x1;
 const uint32_t DefExtern = 0x2;
 const uint32_t DefExternMember = 0x200;
 
 bool IsCOutput(const CodeGen* gen) {
     return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+}
+
+// The bits of a byte that a Bit or Nibble at a bit position occupies.
+uint32_t MaskAt(int32_t type, uint32_t bit) {
+    if (type == DtypeBit) return 1u << (bit & 7);
+    if (type == DtypeNibble) return bit & 4 ? 0xF0 : 0x0F;
+    return 0;
 }
 
 }  // namespace
@@ -52,16 +60,8 @@ void BitVariable::PlaceAt(Variable* where, uint32_t bitOffset) {
         byteOffset = bitOffset / 8;
         bitOffset &= 7;
     }
-    if (dataType == DtypeBit) {
-        bitShift = bitOffset & 7;
-        mask = 1u << bitShift;
-    } else if (dataType == DtypeNibble) {
-        bitShift = bitOffset & 4;
-        mask = bitShift == 4 ? 0xF0 : 0x0F;
-    } else {
-        bitShift = 0;
-        mask = 0;
-    }
+    bitShift = dataType == DtypeBit ? bitOffset & 7 : dataType == DtypeNibble ? bitOffset & 4 : 0;
+    mask = MaskAt(dataType, bitShift);
 }
 
 bool BitVariable::IsIndirect() const { return host ? host->IsIndirect() : false; }
@@ -187,6 +187,21 @@ void BitVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
     out->EmitOpByte(POPIS_T, mask);
 }
 
+// An initial value of an array element lies several to a byte: it is stored at the
+// byte and under the mask of its own bit position.
+void BitVariable::InitValue(CodeGen* gen, Code* out, Expression* value, uint32_t element,
+                            bool inList) {
+    if (!subByte || !inList || !value || IsCOutput(gen)) {
+        Variable::InitValue(gen, out, value, element, inList);
+        return;
+    }
+    value->GenerateCode(gen, dataType, out, 0);
+    CheckAddressUse();
+    const uint32_t position = bitShift + element * BitWidth();
+    PushScalarAddress(this, out, position / 8);
+    out->EmitOpByte(POPIS_T, MaskAt(dataType, position));
+}
+
 Expression* BitVariable::BuildIndexExpr(ExprList* indexes, int32_t baseOffset) {
     int32_t raised = dataType == DtypeBit      ? static_cast<int32_t>(bitShift)
                      : dataType == DtypeNibble ? static_cast<int32_t>(bitShift / 4)
@@ -300,7 +315,10 @@ bool BitVariable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32
     }
     if (const char* attribute = StorageAttribute()) out->Printf(" %s", attribute);
     if (!IsReferenced()) out->Append(" VD_UNUSED");
-    Initializer(gen, out, initList);
+    // Only a definition is initialised. An array's values are packed several to a
+    // byte, which a C initializer of bytes cannot list one by one: its start-up code
+    // stores them (EmitCInitCode).
+    if ((mode & DefDefinition) && !dimensionCount) Initializer(gen, out, initList);
     out->Append(";\n");
     return true;
 }

@@ -402,6 +402,8 @@ public:
     void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                             uint32_t offset) override;
     Expression* BuildIndexExpr(ExprList* indexes, int32_t baseOffset) override;
+    void InitValue(CodeGen* gen, Code* out, Expression* value, uint32_t element,
+                   bool inList) override;
     void EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t offset,
                       Expression* value) override;
     void EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,

@@ -48,6 +48,13 @@ std::string Bytes(const uint8_t (&bytes)[N]) {
     return std::string(reinterpret_cast<const char*>(bytes), N);
 }
 
+// A list of Byte initial values.
+ObjPtrList* Values(Block* block, std::initializer_list<uint32_t> values) {
+    auto* list = new ObjPtrList;
+    for (uint32_t v : values) list->Add(ExprTerm::NewByte(block, v));
+    return list;
+}
+
 // Records the static variables handed over by the storage layout.
 class RecordingAllocator : public StorageAllocator {
 public:
@@ -364,6 +371,37 @@ TEST_F(VariableTest, StaticBitLoadsAndStoresThroughItsMask) {
     EXPECT_EQ(Bytes(store), Bytes(storeBytes));
 }
 
+// Initial values of sub-byte arrays are stored element by element at start-up, each at
+// the byte and under the mask of its own bit position, never beyond the array.
+TEST_F(VariableTest, InitialValuesOfSubByteArraysGoToTheirBits) {
+    DimRecord ten = Dims({{0, 9}});
+    Variable* bits = Used("bits", DtypeBit, &ten, DeclOwnStorage);
+    bits->SetInitList(Values(main, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(bits->Check(), 0);
+    bits->SetAddress(0x0100, false);
+    Variable* host = Declare("host", DtypeByte, nullptr);
+    host->SetAddress(0x0200, false);
+    DimRecord three = Dims({{0, 2}});
+    Variable* nibs = Used("nibs", DtypeNibble, &three);
+    nibs->SetInitList(Values(main, {7, 8, 9}));
+    EXPECT_EQ(nibs->Check(), 0);
+    static_cast<BitVariable*>(nibs)->PlaceAt(host, 12);
+    const std::vector<uint8_t> bitBytes = {
+        PSHI_B, 1, PSHI_W, 0x00, 0x01, POPIS_T, 0x01, PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x02,
+        PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x04, PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x08,
+        PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x10, PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x20,
+        PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x40, PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x80,
+        PSHI_B, 0, PSHI_W, 0x01, 0x01, POPIS_T, 0x01, PSHI_B, 1, PSHI_W, 0x01, 0x01, POPIS_T, 0x02};
+    const std::vector<uint8_t> nibBytes = {
+        PSHI_B, 7, PSHI_W, 0x01, 0x02, POPIS_T, 0xF0, PSHI_B, 8, PSHI_W, 0x02, 0x02, POPIS_T, 0x0F,
+        PSHI_B, 9, PSHI_W, 0x02, 0x02, POPIS_T, 0xF0};
+    for (auto [v, expected] : {std::pair{bits, bitBytes}, std::pair{nibs, nibBytes}}) {
+        Code out(CodeTypeVm);
+        v->EmitInit(&vm, &out);
+        EXPECT_EQ(Bytes(out), std::string(expected.begin(), expected.end())) << v->Name();
+    }
+}
+
 TEST_F(VariableTest, FrameNibbleLoadsFromItsFrameOffset) {
     BitVariable nib("n", DtypeNibble, main);
     nib.SetAddress(6, false);
@@ -395,13 +433,42 @@ TEST_F(VariableTest, CDefinitionsOfSubByteVariables) {
     Variable* one = Used("flag", DtypeNibble, nullptr, DeclOwnStorage);
     one->Check();
     Variable* packed = Used("packed", DtypeBit);
+    // Ten initial bits fill two bytes: the definition lists no values, the start-up
+    // code stores them bit by bit.
+    Variable* set = Used("set", DtypeBit, &ten, DeclOwnStorage);
+    set->SetInitList(Values(main, {1, 0, 1, 1, 0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(set->Check(), 0);
+    // A public scalar: its value belongs to the definition, never to an extern
+    // declaration.
+    auto* shared = static_cast<Variable*>(
+        main->DeclareVariable("shared", DtypeNibble, nullptr, DeclOwnStorage));
+    shared->MarkUsed();
+    shared->SetInitValue(ExprTerm::NewByte(main, 9));
+    EXPECT_EQ(shared->Check(), 0);
     Code out(CodeTypeC);
     EXPECT_TRUE(bits->EmitCDefinition(0, &c, &out, 1));
     EXPECT_TRUE(one->EmitCDefinition(0, &c, &out, 1));
     EXPECT_FALSE(packed->EmitCDefinition(0, &c, &out, 1));
+    EXPECT_TRUE(shared->EmitCDefinition(0, &c, &out, 2));
+    EXPECT_TRUE(shared->EmitCDefinition(0, &c, &out, 1));
+    EXPECT_TRUE(set->EmitCDefinition(0, &c, &out, 1));
+    set->EmitCInitCode(&c, &out);
     EXPECT_EQ(TextOf(out),
               "static uint8_t mmain_vv_flags[2] VD_UNUSED;\n"
-              "static uint8_t mmain_vv_flag;\n");
+              "static uint8_t mmain_vv_flag;\n"
+              "extern uint8_t vv_shared;\n"
+              "uint8_t vv_shared = 9;\n"
+              "static uint8_t mmain_vv_set[2];\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 0, 1);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 1, 0);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 2, 1);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 3, 1);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 4, 0);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 5, 0);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 6, 0);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set, 7, 0);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set + 1, 0, 1);\n"
+              "\tvdSetBit((uint8_t *)mmain_vv_set + 1, 1, 1);\n");
 }
 
 TEST_F(VariableTest, ListingLineOfABit) {
@@ -416,12 +483,6 @@ TEST_F(VariableTest, ListingLineOfABit) {
 }  // namespace
 
 namespace {
-
-ObjPtrList* Values(Block* block, std::initializer_list<uint32_t> values) {
-    auto* list = new ObjPtrList;
-    for (uint32_t v : values) list->Add(ExprTerm::NewByte(block, v));
-    return list;
-}
 
 TEST_F(VariableTest, CDeclarationsOfPlainVariables) {
     DimRecord grid = Dims({{1, 3}, {1, 2}});

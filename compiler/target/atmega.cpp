@@ -68,6 +68,10 @@ const ClassicChip MegaChips[] = {
 // ATmega48/88/168/328 (and ATmega8) PDIP-28, TQFP-32 and MLF-32.
 VD_PIN_LAYOUT(Mega28Pins, "- D.0 D.1 D.2 D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o "
                           "B.4i B.5k - - - C.0* C.1* C.2* C.3* C.4*d C.5*c");
+// ATmega48/88/168/328 MLF-28 (data sheet, 28 MLF top view): the PDIP-28 ring starting at
+// PD3, so PC6/RESET is pin 25.
+VD_PIN_LAYOUT(Mega28MlfPins, "D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i B.5k - - "
+                             "- C.0* C.1* C.2* C.3* C.4*d C.5*c - D.0 D.1 D.2");
 VD_PIN_LAYOUT(Mega32Pins, "D.3 D.4 - - - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i B.5k - "
                           "- - - - C.0* C.1* C.2* C.3* C.4*d C.5*c - D.0 D.1 D.2");
 // ATmega48PB/88PB/168PB/328PB TQFP-32 and MLF-32: port E takes four of the supply and
@@ -113,7 +117,11 @@ VD_PIN_LAYOUT(At90UsbPins, "E.6 - - - - - - E.3 B.0s B.1k B.2o B.3i B.4 B.5 B.6 
                            "C.4 C.5 C.6 C.7! E.2 A.7 A.6 A.5 A.4 A.3 A.2 A.1 A.0 - - F.7* F.6* "
                            "F.5* F.4* F.3* F.2* F.1* F.0* - - - E.7");
 
-const PackageInfo MegaX8Packages[] = {
+const PackageInfo MegaX8Packages[] = {{5, Mega28Pins.data(), 0},  {22, Mega28MlfPins.data(), 0},
+                                       {8, Mega32Pins.data(), 0},  {23, Mega32Pins.data(), 0},
+                                       {0, nullptr, 0}};
+// The ATmega8 has no MLF-28 package.
+const PackageInfo Mega8Packages[] = {
     {5, Mega28Pins.data(), 0}, {8, Mega32Pins.data(), 0}, {23, Mega32Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo MegaPBPackages[] = {{8, MegaPB32Pins.data(), 0}, {23, MegaPB32Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo Mega40Packages[] = {
@@ -420,7 +428,7 @@ ATmegaX::ATmegaX(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, variant
     if (chipIndex == 33) {
         maxExtInterrupt = 1;
         firstPort = 1;
-        packages = MegaX8Packages;
+        packages = Mega8Packages;
         VD_INT_PINS(MegaX8IntPins, MegaX8X10Ints);
         VD_CAPTURES(Mega8InCapt, Mega8OutCapt);
         SetTimers(MegaClassicTimers, Mega8OcPins);

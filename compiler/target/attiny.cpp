@@ -48,6 +48,9 @@ VD_PIN_LAYOUT(Tiny1634Pins, "B.0* A.7* A.6* A.5* A.4* A.3* A.2* A.1* A.0* - - C.
 // 32-pin package are reached by port and bit).
 VD_PIN_LAYOUT(TinyX8Pins28, "- D.0 D.1 D.2 D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o "
                             "B.4i B.5k - - - C.0* C.1* C.2* C.3* C.4*d C.5*c");
+// ATtiny48/88 MLF-28 (data sheet, 28 MLF top view): the PDIP-28 ring starting at PD3.
+VD_PIN_LAYOUT(TinyX8Pins28Mlf, "D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i B.5k - "
+                               "- - C.0* C.1* C.2* C.3* C.4*d C.5*c - D.0 D.1 D.2");
 VD_PIN_LAYOUT(TinyX8Pins32, "D.3 D.4 A.0 - A.1 - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i "
                             "B.5k - A.2* - - A.3* C.0* C.1* C.2* C.3* C.4*d C.5*c - D.0 D.1 D.2 "
                             "~C.7");
@@ -63,7 +66,7 @@ const PackageInfo TinyX13Packages[] = {{4, TinyX13Pins.data(), 0}, {13, TinyX13P
 const PackageInfo TinyX7Packages[] = {{13, TinyX7Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo Tiny1634Packages[] = {{13, Tiny1634Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo TinyX8Packages[] = {
-    {5, TinyX8Pins28.data(), 0}, {22, TinyX8Pins28.data(), 0}, {8, TinyX8Pins32.data(), 0},
+    {5, TinyX8Pins28.data(), 0}, {22, TinyX8Pins28Mlf.data(), 0}, {8, TinyX8Pins32.data(), 0},
     {23, TinyX8Pins32.data(), 0}, {0, nullptr, 0}};
 const PackageInfo Tiny828Packages[] = {{8, Tiny828Pins.data(), 0}, {23, Tiny828Pins.data(), 0}, {0, nullptr, 0}};
 

@@ -4,7 +4,9 @@
 #include "compiler/target/esp8266.h"
 #include "compiler/target/processor.h"
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
+#include <string>
 
 namespace {
 std::unique_ptr<Processor> Model(const char* deviceName)
@@ -91,6 +93,30 @@ TEST(Packages, SelectionKeepsThePreviousOneWhenRefused)
     EXPECT_FALSE(tiny->features & ATTR_28_PIN);
     EXPECT_TRUE(tiny->features & ATTR_32_PIN);
     EXPECT_EQ(tiny->firstPort, 0);
+}
+
+// The MLF-28 of the ATmega48 line and the ATtiny48/88 starts its pin ring at PD3; the
+// ATmega8 has no such package.
+TEST(Packages, Mlf28PinNumbers)
+{
+    for (const char* chip : {"atmega328P", "atmega48", "attiny88"}) {
+        SCOPED_TRACE(chip);
+        auto p = Model(chip);
+        const DevicePinInfo* pins = p->SelectPackage(22);
+        ASSERT_NE(pins, nullptr);
+        EXPECT_EQ(p->packagePinCount, 28u);
+        std::map<std::string, int> number;
+        for (const DevicePinInfo* pin = pins; pin->pinNumber >= 0; pin++)
+            number[pin->portPinName] = pin->pinNumber;
+        EXPECT_EQ(number["D.3"], 1);
+        EXPECT_EQ(number["B.6"], 5);
+        EXPECT_EQ(number["B.0"], 10);
+        EXPECT_EQ(number["C.0"], 19);
+        EXPECT_EQ(number["C.5"], 24);
+        EXPECT_EQ(number["D.0"], 26);
+        EXPECT_EQ(number["D.2"], 28);
+    }
+    EXPECT_EQ(Model("atmega8")->SelectPackage(22), nullptr);
 }
 
 TEST(PinCodes, ParseAndDecode)

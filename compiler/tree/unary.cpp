@@ -646,6 +646,9 @@ Expression* ExprUnary::Simplify(ExprUnary* node, int32_t wanted) {
     }
     if (!replacement) return node;
     replacement->CopyAttributes(node);
+    // Nodes built for the replacement report at the node's place.
+    replacement->SetLine(node->Line());
+    replacement->SetStatement(node->GetStatement());
     node->ReleaseRefs();
     delete node;
     return SimplifyExpr(replacement, wanted);
@@ -765,9 +768,11 @@ void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
     operand->SetParenthesise(true);
     Code text(code->codeType);
     int32_t from = wanted;
+    // The type the value is produced in: its own when any is wanted.
+    int32_t as = wanted == DtypeAny ? dataType : wanted;
     switch (op) {
     case OpNot:
-        if (wanted == DtypeBool || wanted == DtypeByte) {
+        if (as == DtypeBool || as == DtypeByte) {
             if (IsUnaryOf(operand, OpNonZero)) {
                 Expression* tested = static_cast<ExprUnary*>(operand)->operand;
                 text.Append("VD_INV_BOOL(");

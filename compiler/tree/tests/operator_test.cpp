@@ -49,6 +49,13 @@ private:
     uint32_t offset;
 };
 
+// An operator node, the type wanted of it, and its expected C text.
+struct TextCase {
+    Expression* node;
+    int32_t wanted;
+    const char* text;
+};
+
 class OperatorTest : public ExprTest {
 protected:
     Probe* Var(const char* name, int32_t type, uint32_t offset = 4) {
@@ -297,12 +304,9 @@ TEST_F(OperatorTest, UnaryCText) {
     flagged->SetBoolValue(true);
     ExprUnary* increment = Unary(OpIncrement, Var("x", DtypeInt));
     increment->SetParenthesise(true);
-    struct Case {
-        Expression* node;
-        int32_t wanted;
-        const char* text;
-    } cases[] = {
+    TextCase cases[] = {
         {Unary(OpNot, Var("b", DtypeBool)), DtypeBool, "vdNot8(b)"},
+        {Unary(OpNot, Var("b", DtypeBool)), DtypeAny, "vdNot8(b)"},
         {Unary(OpNot, test), DtypeBool, "VD_INV_BOOL(x)"},
         {Unary(OpNot, Var("x", DtypeInt)), DtypeInt, "~x"},
         {Unary(OpSub, minus5), DtypeInt, "-(-5)"},
@@ -314,7 +318,7 @@ TEST_F(OperatorTest, UnaryCText) {
         {flagged, DtypeBool, "VD_BOOL(x)"},
         {Unary(OpNonZero, Var("x", DtypeByte)), DtypeBool, "x"},
     };
-    for (Case& c : cases) {
+    for (TextCase& c : cases) {
         EXPECT_EQ(CText(c.node, c.wanted), c.text) << Dump(c.node);
         delete c.node;
     }
@@ -653,11 +657,7 @@ TEST_F(OperatorTest, BinaryCText) {
     ExprBinary* inner = Binary(OpAdd, Var("a", DtypeInt), Var("b", DtypeInt));
     ExprBinary* flagged = Binary(OpEq, Var("a", DtypeInt), Var("b", DtypeInt));
     flagged->SetBoolValue(true);
-    struct Case {
-        Expression* node;
-        int32_t wanted;
-        const char* text;
-    } cases[] = {
+    TextCase cases[] = {
         {Binary(OpLt, Var("s1", DtypeStr), Var("s2", DtypeStr)), DtypeBool, "vdStrCmp(s1, s2, VD_FALSE) < 0"},
         {Binary(OpMul, inner, Var("c", DtypeInt)), DtypeInt, "(a + b) * c"},
         {Binary(OpMod, Var("r", DtypeSng), Var("q", DtypeSng)), DtypeSng, "fmod(r, q)"},
@@ -669,7 +669,7 @@ TEST_F(OperatorTest, BinaryCText) {
         {Binary(OpXor, Var("a", DtypeByte), Var("b", DtypeByte)), DtypeInt, "(int16_t)(a ^ b)"},
         {Binary(OpNe, Var("a", DtypeByte), Var("b", DtypeByte)), DtypeBool, "a != b"},
     };
-    for (Case& c : cases) {
+    for (TextCase& c : cases) {
         EXPECT_EQ(CText(c.node, c.wanted), c.text) << Dump(c.node);
         delete c.node;
     }

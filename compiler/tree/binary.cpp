@@ -409,7 +409,8 @@ int32_t ExprBinary::CheckOperands(bool report) {
         [[fallthrough]];
     case OpAdd:
     case OpSub:
-        if (!IsNumeric(type) && type != DtypeUndefined && type != DtypeStr)
+        // Strings have no arithmetic: only "+" of them, a concatenation, passes.
+        if (!IsNumeric(type) && type != DtypeUndefined && !(type == DtypeStr && op == OpConcat))
             return fail("operator %s type conflict;  left: %s, right: %s", name, leftName, rightName);
         dataType = type;
         return 0;

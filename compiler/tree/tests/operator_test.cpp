@@ -366,6 +366,10 @@ TEST_F(OperatorTest, BinaryTypeMessages) {
         {OpDiv, DtypeInt, DtypeInt, "/src/main.bas:7: Error: operator / requires two Single operands\n", 0},
         {OpPow, DtypeStr, DtypeInt,
          "/src/main.bas:7: Error: operator ^ requires the left operand to be either integral or Single\n", 0},
+        {OpSub, DtypeStr, DtypeStr,
+         "/src/main.bas:7: Error: operator - type conflict;  left: String, right: String\n", 0},
+        {OpMod, DtypeStr, DtypeStr,
+         "/src/main.bas:7: Error: operator Mod type conflict;  left: String, right: String\n", 0},
         {OpEq, DtypeInt, DtypeInt, "", DtypeBool},
         {OpAdd, DtypeStr, DtypeStr, "", DtypeStr},
         {OpDiv, DtypeSng, DtypeSng, "", DtypeSng},
@@ -418,6 +422,62 @@ TEST_F(OperatorTest, UntypedConstantsTakeTheOtherOperandsType) {
     EXPECT_EQ(sum->GetType(DtypeAny, false), DtypeByte);
     delete compare;
     delete sum;
+}
+
+TEST_F(OperatorTest, StructuralEqualityAndStepsOfAVariable) {
+    auto* n = new BitVariable("n", DtypeByte, main);
+    main->AddSymbol(n, false);
+    auto Named = [&](const char* name) {
+        ExprTerm* term = ExprTerm::NewName(main, name, nullptr, false, true);
+        term->InferType(0);
+        return term;
+    };
+    auto One = [&](bool negative) {
+        ExprTerm* one = ExprTerm::NewInteger(main, 1);
+        if (negative) one->NegateConst();
+        return one;
+    };
+    struct Case {
+        Expression* node;
+        bool increment;
+        bool decrement;
+    } steps[] = {
+        {Binary(OpAdd, Named("n"), One(false)), true, false},
+        {Binary(OpAdd, One(false), Named("n")), true, false},
+        {Binary(OpSub, Named("n"), One(true)), true, false},
+        {Binary(OpSub, Named("n"), One(false)), false, true},
+        {Binary(OpAdd, One(true), Named("n")), false, true},
+        {Binary(OpAdd, Named("n"), ExprTerm::NewInteger(main, 2)), false, false},
+        {Binary(OpSub, One(false), Named("n")), false, false},
+        {Unary(OpIncrement, Named("n")), true, false},
+        {Unary(OpDecrement, Named("n")), false, true},
+    };
+    for (Case& c : steps) {
+        EXPECT_EQ(c.node->IsIncrementOf(n), c.increment) << Dump(c.node);
+        EXPECT_EQ(c.node->IsDecrementOf(n), c.decrement) << Dump(c.node);
+        delete c.node;
+    }
+
+    auto A = [&]() { return Var("a", DtypeInt); };
+    auto B = [&]() { return Var("b", DtypeInt); };
+    struct Pair {
+        Expression* one;
+        Expression* other;
+        bool same;
+    } pairs[] = {
+        {Binary(OpLt, A(), B()), Binary(OpGt, B(), A()), true},
+        {Binary(OpGe, A(), B()), Binary(OpLe, B(), A()), true},
+        {Binary(OpAdd, A(), B()), Binary(OpAdd, B(), A()), true},
+        {Binary(OpSub, A(), B()), Binary(OpSub, B(), A()), false},
+        {Binary(OpLt, A(), B()), Binary(OpLt, B(), A()), false},
+        {Unary(OpNot, A()), Unary(OpNot, A()), true},
+        {Unary(OpNot, A()), Unary(OpSub, A()), false},
+    };
+    for (Pair& p : pairs) {
+        EXPECT_EQ(p.one->SameAs(p.other), p.same) << Dump(p.one) << " / " << Dump(p.other);
+        delete p.one;
+        delete p.other;
+    }
 }
 
 // ---- Binary nodes: folding ----

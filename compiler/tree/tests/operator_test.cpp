@@ -735,6 +735,21 @@ TEST_F(OperatorTest, BinaryCText) {
     }
 }
 
+TEST_F(OperatorTest, ConcatenationSentToTheConsoleSendsEachPart) {
+    main->SetOptimizeBits(OptStringPooling, 1);
+    ExprBinary* joined = Binary(OpConcat, ExprTerm::NewString(main, "ab", true),
+                                ExprTerm::NewString(main, "c", true));
+    Code out(CodeTypeC);
+    EXPECT_TRUE(joined->GenerateOutputCode(&cgen, &out, 0));
+    EXPECT_EQ(TextOf(out), "vdSendPStrN(VD_PSTR(\"ab\"), 2);\nvdSendPStrN(VD_PSTR(\"c\"), 1);\n");
+    Code vm(CodeTypeVm);
+    EXPECT_FALSE(joined->GenerateOutputCode(&vmgen, &vm, 0));
+    ExprBinary* sum = Binary(OpAdd, Var("a", DtypeInt), Var("b", DtypeInt));
+    EXPECT_FALSE(sum->GenerateOutputCode(&cgen, &out, 0));
+    delete joined;
+    delete sum;
+}
+
 // ---- C text through the host C compiler ----
 
 // Runs a program with its output into a file; answers its exit status.

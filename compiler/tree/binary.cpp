@@ -978,15 +978,7 @@ Expression* ExprBinary::Simplify(ExprBinary* node, int32_t wanted) {
         node->ReleaseRefs();
         return node;
     }
-    if (!outcome.replacement) return node;
-    Expression* replacement = outcome.replacement;
-    replacement->CopyAttributes(node);
-    // Nodes built for the replacement report at the node's place.
-    replacement->SetLine(node->Line());
-    replacement->SetStatement(node->GetStatement());
-    node->ReleaseRefs();
-    delete node;
-    return SimplifyExpr(replacement, wanted);
+    return outcome.replacement ? ReplaceNode(node, outcome.replacement, wanted) : node;
 }
 
 namespace {

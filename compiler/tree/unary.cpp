@@ -226,6 +226,16 @@ void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* comput
     }
 }
 
+Expression* ReplaceNode(Expression* node, Expression* replacement, int32_t wanted) {
+    replacement->CopyAttributes(node);
+    // Nodes built for the replacement report at the node's place.
+    replacement->SetLine(node->Line());
+    replacement->SetStatement(node->GetStatement());
+    node->ReleaseRefs();
+    delete node;
+    return SimplifyExpr(replacement, wanted);
+}
+
 uint32_t VmWidth(int32_t type) {
     switch (type) {
     case DtypeBool:
@@ -644,14 +654,7 @@ Expression* ExprUnary::Simplify(ExprUnary* node, int32_t wanted) {
     } else if (Undoing(node->op) && IsUnaryOf(inner, Undoing(node->op))) {
         replacement = static_cast<ExprUnary*>(inner)->TakeOperand();
     }
-    if (!replacement) return node;
-    replacement->CopyAttributes(node);
-    // Nodes built for the replacement report at the node's place.
-    replacement->SetLine(node->Line());
-    replacement->SetStatement(node->GetStatement());
-    node->ReleaseRefs();
-    delete node;
-    return SimplifyExpr(replacement, wanted);
+    return replacement ? ReplaceNode(node, replacement, wanted) : node;
 }
 
 // ---- Code ----

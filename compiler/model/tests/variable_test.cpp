@@ -17,9 +17,9 @@
 
 #include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
+#include "compiler/core/tests/runtool.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
-#include "compiler/output/process.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
@@ -692,22 +692,6 @@ TEST_F(VariableTest, CAccessOfPackedBitsGoesThroughTheHost) {
 
 namespace {
 
-// Runs a program, its standard output into a file; the exit status, or -1.
-int RunTool(const std::vector<std::string>& command, const std::string& output) {
-    std::vector<const char*> argv;
-    for (const std::string& word : command) argv.push_back(word.c_str());
-    argv.push_back(nullptr);
-    int saved = dup(1);
-    FILE* out = std::fopen(output.c_str(), "w");
-    if (!out) return -1;
-    dup2(fileno(out), 1);
-    uint32_t status = 256;
-    bool started = RunProcess(argv.data(), status, nullptr);
-    dup2(saved, 1);
-    close(saved);
-    std::fclose(out);
-    return started ? static_cast<int>(status) : -1;
-}
 
 // A stand-in for the run-time library's sub-byte calls: bit n of a byte, nibble 0 the
 // low and nibble 1 the high half.

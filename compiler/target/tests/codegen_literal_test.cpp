@@ -2,9 +2,6 @@
 // string literal is checked by the host C compiler.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -18,6 +15,7 @@
 
 #include "compiler/core/code.h"
 #include "compiler/core/symbol.h"
+#include "compiler/core/tests/runtool.h"
 #include "compiler/core/util.h"
 #include "compiler/target/codegen.h"
 
@@ -133,23 +131,6 @@ TEST(CodeGenLiteral, TqvmGeneratorWritesNoText) {
               "");
 }
 
-// Runs a program with its output into a file; answers its exit status.
-int RunTool(const std::vector<std::string>& arguments, const std::string& output) {
-    std::vector<char*> argv;
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Every byte value, each followed by a hex digit, must come out of the C
 // compiler exactly as it went in.

@@ -1,9 +1,6 @@
 // Unary and binary operator nodes: type messages beside their causes, constant folding
 // per operator and type, identity rewriting, and the TQVM code and C text of operator
 // forms through the real code generators; C text compiled and run by the host compiler.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "compiler/core/tests/runtool.h"
 #include "compiler/core/util.h"
 #include "compiler/model/variable.h"
 #include "compiler/tree/binary.h"
@@ -752,22 +750,6 @@ TEST_F(OperatorTest, ConcatenationSentToTheConsoleSendsEachPart) {
 
 // ---- C text through the host C compiler ----
 
-// Runs a program with its output into a file; answers its exit status.
-int RunProgram(const std::vector<std::string>& arguments, const std::string& output) {
-    std::vector<char*> argv;
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The C text of a node over two Integer variables must compute what folding the same
 // operator over the same two constants gives.
@@ -805,8 +787,8 @@ TEST_F(OperatorTest, CTextComputesWhatFoldingGives) {
     file << "    return 0;\n}\n";
     file.close();
     std::string output = std::string(directory) + "/output.txt";
-    ASSERT_EQ(RunProgram({"cc", "-std=c99", "-Wall", "-Werror", "-o", program, source}, "/dev/null"), 0);
-    ASSERT_EQ(RunProgram({program}, output), 0);
+    ASSERT_EQ(RunTool({"cc", "-std=c99", "-Wall", "-Werror", "-o", program, source}, "/dev/null"), 0);
+    ASSERT_EQ(RunTool({program}, output), 0);
     std::ifstream result(output);
     std::stringstream text;
     text << result.rdbuf();

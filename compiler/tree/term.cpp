@@ -437,7 +437,7 @@ bool ExprTerm::Fold(int32_t, int32_t mode) {
                AddressFolds();
     case TermConstRef:
     case TermEnumMember:
-        return mode == 0 && static_cast<Constant*>(symbol)->HasValue();
+        return static_cast<Constant*>(symbol)->HasValue();
     case TermDataAddress:
         return AddressFolds();
     case TermCodeAddress:

@@ -422,6 +422,7 @@ TEST_F(NamedTermTest, ConstantReferenceFoldsAndGeneratesItsValue) {
     EXPECT_EQ(limit->TermClass(), TermConstRef);
     EXPECT_EQ(limit->Check(0, 0), 0);
     EXPECT_TRUE(limit->Fold(DtypeAny, 0));
+    EXPECT_TRUE(limit->Fold(DtypeAny, 1));  // uncached evaluation sees the value too
     ASSERT_NE(limit->GetConstValue(), nullptr);
     EXPECT_EQ(limit->GetConstValue()->Word(), 44u);  // 300 as a Byte
     EXPECT_EQ(VmCode(limit, DtypeByte), Bytes({PSHI_B, 44}));

@@ -1125,6 +1125,8 @@ void ExprTerm::GenerateLiteral(CodeGen* gen, int32_t wanted, Code* code) {
 void ExprTerm::GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code) {
     uint32_t word = value.word;
     if (WordMode()) wanted = DtypeUInt;
+    // A value stored through a DataAddress term is an address of the target.
+    if (wanted == TermDataAddress) wanted = TargetAddrType;
     if (wanted == DtypeIntegral && termClass != TermIntegral) {
         wanted = termClass;
     } else if (wanted == DtypeIntegral) {

@@ -303,6 +303,7 @@ TEST_F(TermTest, VmCodeOfConstants) {
         {ExprTerm::NewBoolean(main, 0), DtypeBool, {PSHI_B, 0x00}},
         {ExprTerm::NewByte(main, 7), DtypeByte, {PSHI_B, 7}},
         {ExprTerm::NewByte(main, 7), DtypeInt, {PSHI_W, 7, 0}},
+        {ExprTerm::NewByte(main, 7), TermDataAddress, {PSHI_W, 7, 0}},  // address size
         {ExprTerm::NewInteger(main, -1), DtypeInt, {PSHI_W, 0xFF, 0xFF}},
         {ExprTerm::NewLong(main, 0x10001), DtypeLong, {PSHI_W, 1, 0, DUP_W}},
         {ExprTerm::NewUnsignedLong(main, 0x12345678), DtypeULong, {PSHI_D, 0x78, 0x56, 0x34, 0x12}},

@@ -1261,12 +1261,9 @@ void ExprTerm::SendString(CodeGen* gen, Code* code, const char* text, uint32_t l
     } else {
         code->Printf("%s(", routine);
         if (progMem) code->Append("VD_PSTR(");
-        code->Append("\"");
-        for (uint32_t i = 0; i < length; i++) {
-            if (text[i] == '"') code->Append("\\");
-            code->AppendBytes(text + i, 1);
-        }
-        code->Append("\"");
+        // Backslashes and control characters are escaped too, so that the C text
+        // sends the literal's own bytes.
+        gen->EmitStringLiteral(reinterpret_cast<const uint8_t*>(text), length, code);
         if (progMem) code->Append(")");
     }
     code->Printf(", %u);\n", length);

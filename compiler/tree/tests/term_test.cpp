@@ -382,11 +382,15 @@ TEST_F(TermTest, StringLiteralSentToTheConsole) {
     ExprTerm* text = ExprTerm::NewString(main, "say \"hi\"", true);
     ExprTerm* empty = ExprTerm::NewString(main, "", true);
     ExprTerm* number = ExprTerm::NewByte(main, 1);
+    ExprTerm* escaped = ExprTerm::NewString(main, "C:\\t\r", true);
     Code code(CodeTypeC);
     EXPECT_TRUE(text->GenerateOutputCode(&cgen, &code, 0));
     EXPECT_TRUE(empty->GenerateOutputCode(&cgen, &code, 0));
     EXPECT_FALSE(number->GenerateOutputCode(&cgen, &code, 0));
-    EXPECT_EQ(TextOf(code), "vdSendPStrN(VD_PSTR(\"say \\\"hi\\\"\"), 8);\n");
+    EXPECT_TRUE(escaped->GenerateOutputCode(&cgen, &code, 0));
+    EXPECT_EQ(TextOf(code), "vdSendPStrN(VD_PSTR(\"say \\\"hi\\\"\"), 8);\n"
+                            "vdSendPStrN(VD_PSTR(\"C:\\\\t\\x0d\"), 5);\n");
+    delete escaped;
     Code vm(CodeTypeVm);
     EXPECT_FALSE(text->GenerateOutputCode(&vmgen, &vm, 0));
     delete text;

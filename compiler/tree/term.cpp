@@ -437,7 +437,7 @@ bool ExprTerm::Fold(int32_t, int32_t mode) {
                AddressFolds();
     case TermConstRef:
     case TermEnumMember:
-        return mode == 0 && static_cast<Constant*>(symbol)->HasValue();
+        return static_cast<Constant*>(symbol)->HasValue();
     case TermDataAddress:
         return AddressFolds();
     case TermCodeAddress:
@@ -1125,6 +1125,8 @@ void ExprTerm::GenerateLiteral(CodeGen* gen, int32_t wanted, Code* code) {
 void ExprTerm::GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code) {
     uint32_t word = value.word;
     if (WordMode()) wanted = DtypeUInt;
+    // A value stored through a DataAddress term is an address of the target.
+    if (wanted == TermDataAddress) wanted = TargetAddrType;
     if (wanted == DtypeIntegral && termClass != TermIntegral) {
         wanted = termClass;
     } else if (wanted == DtypeIntegral) {
@@ -1259,12 +1261,9 @@ void ExprTerm::SendString(CodeGen* gen, Code* code, const char* text, uint32_t l
     } else {
         code->Printf("%s(", routine);
         if (progMem) code->Append("VD_PSTR(");
-        code->Append("\"");
-        for (uint32_t i = 0; i < length; i++) {
-            if (text[i] == '"') code->Append("\\");
-            code->AppendBytes(text + i, 1);
-        }
-        code->Append("\"");
+        // Backslashes and control characters are escaped too, so that the C text
+        // sends the literal's own bytes.
+        gen->EmitStringLiteral(reinterpret_cast<const uint8_t*>(text), length, code);
         if (progMem) code->Append(")");
     }
     code->Printf(", %u);\n", length);

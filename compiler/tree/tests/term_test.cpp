@@ -303,6 +303,7 @@ TEST_F(TermTest, VmCodeOfConstants) {
         {ExprTerm::NewBoolean(main, 0), DtypeBool, {PSHI_B, 0x00}},
         {ExprTerm::NewByte(main, 7), DtypeByte, {PSHI_B, 7}},
         {ExprTerm::NewByte(main, 7), DtypeInt, {PSHI_W, 7, 0}},
+        {ExprTerm::NewByte(main, 7), TermDataAddress, {PSHI_W, 7, 0}},  // address size
         {ExprTerm::NewInteger(main, -1), DtypeInt, {PSHI_W, 0xFF, 0xFF}},
         {ExprTerm::NewLong(main, 0x10001), DtypeLong, {PSHI_W, 1, 0, DUP_W}},
         {ExprTerm::NewUnsignedLong(main, 0x12345678), DtypeULong, {PSHI_D, 0x78, 0x56, 0x34, 0x12}},
@@ -381,11 +382,15 @@ TEST_F(TermTest, StringLiteralSentToTheConsole) {
     ExprTerm* text = ExprTerm::NewString(main, "say \"hi\"", true);
     ExprTerm* empty = ExprTerm::NewString(main, "", true);
     ExprTerm* number = ExprTerm::NewByte(main, 1);
+    ExprTerm* escaped = ExprTerm::NewString(main, "C:\\t\r", true);
     Code code(CodeTypeC);
     EXPECT_TRUE(text->GenerateOutputCode(&cgen, &code, 0));
     EXPECT_TRUE(empty->GenerateOutputCode(&cgen, &code, 0));
     EXPECT_FALSE(number->GenerateOutputCode(&cgen, &code, 0));
-    EXPECT_EQ(TextOf(code), "vdSendPStrN(VD_PSTR(\"say \\\"hi\\\"\"), 8);\n");
+    EXPECT_TRUE(escaped->GenerateOutputCode(&cgen, &code, 0));
+    EXPECT_EQ(TextOf(code), "vdSendPStrN(VD_PSTR(\"say \\\"hi\\\"\"), 8);\n"
+                            "vdSendPStrN(VD_PSTR(\"C:\\\\t\\x0d\"), 5);\n");
+    delete escaped;
     Code vm(CodeTypeVm);
     EXPECT_FALSE(text->GenerateOutputCode(&vmgen, &vm, 0));
     delete text;
@@ -422,6 +427,7 @@ TEST_F(NamedTermTest, ConstantReferenceFoldsAndGeneratesItsValue) {
     EXPECT_EQ(limit->TermClass(), TermConstRef);
     EXPECT_EQ(limit->Check(0, 0), 0);
     EXPECT_TRUE(limit->Fold(DtypeAny, 0));
+    EXPECT_TRUE(limit->Fold(DtypeAny, 1));  // uncached evaluation sees the value too
     ASSERT_NE(limit->GetConstValue(), nullptr);
     EXPECT_EQ(limit->GetConstValue()->Word(), 44u);  // 300 as a Byte
     EXPECT_EQ(VmCode(limit, DtypeByte), Bytes({PSHI_B, 44}));

@@ -61,6 +61,11 @@ ExprList* ExprList::Last() {
 // the list's context, receives the new element.
 void ExprList::Append(Expression* value, bool atFront) {
     if (!value) return;
+    // An empty list takes a new first element in its own node, so that no gap is left.
+    if (atFront && !expression) {
+        expression = value;
+        return;
+    }
     Last()->next = new ExprList(atFront ? nullptr : value);
     if (!atFront) return;
     Expression* carry = value;

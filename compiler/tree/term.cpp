@@ -579,9 +579,11 @@ bool ExprTerm::IsStringValue() {
     }
 }
 
+// Variables answer for themselves; any other value can always be read (query 0).
 bool ExprTerm::QueryCapability(int32_t query, int32_t) {
     Variable* variable = VariableOf();
-    return variable && variable->QueryCapability(query);
+    if (variable) return variable->QueryCapability(query);
+    return query == 0 && termClass != TermUndefined;
 }
 
 int32_t ExprTerm::TempDepth(int32_t mode) {
@@ -810,6 +812,14 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
         if (!wordMode && variable && variable->DimensionCount() > 0)
             errors += ReportExprError(this, MsgInternal, "improperly identified array \"%s\"",
                                       name);
+        if (mode == 0 && variable && !variable->QueryCapability(0))
+            errors += ReportExprError(
+                this, MsgError,
+                variable->IsLoopIndex()
+                    ? "the For loop control variable \"%s\" can't be used outside the loop with "
+                      "Option Strict"
+                    : "the variable \"%s\" is not readable",
+                name);
         break;
     }
     case TermEnumType:

@@ -171,6 +171,9 @@ TEST_F(ExprListTest, AppendCountAndRemove) {
     EXPECT_EQ(list.Count(), 0);
     list.Append(nullptr, false);
     EXPECT_EQ(list.Count(), 0);
+    list.Append(ExprTerm::NewByte(main, 4), true);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_NE(list.GetExpr(0), nullptr);
     ExprList two(ExprTerm::NewByte(main, 1));
     two.SetLine(40);
     two.Append(ExprTerm::NewByte(main, 2), false);

@@ -202,6 +202,8 @@ TEST_F(TermCheckTest, EnumerationMemberIsAConstantOfItsEnumeration) {
     EXPECT_EQ(green->TermClass(), TermEnumMember);
     EXPECT_EQ(green->Check(0, 0), 0);
     EXPECT_STREQ(green->TypeName(0), "Colour");
+    EXPECT_TRUE(green->QueryCapability(0, 1));  // a valid value to assign
+    EXPECT_FALSE(green->QueryCapability(1, 1));
     EXPECT_EQ(Dump(green), "Colour");
     EXPECT_EQ(green->GetConstValue()->Word(), 5u);
     EXPECT_EQ(VmCode(green, DtypeByte), Bytes({PSHI_W, 5, 0}));  // always UnsignedInteger
@@ -451,6 +453,21 @@ TEST_F(NamedTermTest, BitVariableIsReadAndWrittenThroughItsOwnAccessCode) {
               Bytes({PSHI_W, 0x23, 0x01, POPIS_T, 0x01}));
     EXPECT_EQ(Dump(flag), "flag");
     delete flag;
+}
+
+TEST_F(NamedTermTest, LoopControlVariableIsNotReadOutsideItsLoop) {
+    auto* index = new Variable("i", DtypeByte, main);
+    index->SetLoopIndex(true);
+    main->AddSymbol(index, false);
+    ExprTerm* read = Bound("i", 20);
+    ExprTerm* written = Bound("i", 21);
+    EXPECT_EQ(read->Check(0, 0), 1);
+    EXPECT_EQ(read->DataType(), DtypeUndefined);
+    EXPECT_EQ(written->Check(2, 0), 0);
+    EXPECT_EQ(Messages(), "/src/main.bas:20: Error: the For loop control variable \"i\" can't be "
+                          "used outside the loop with Option Strict\n");
+    delete read;
+    delete written;
 }
 
 TEST_F(NamedTermTest, UnplacedVariableHasNoValueCode) {

@@ -1,0 +1,73 @@
+// ExprBinary: the operator node with two operands: comparisons, logical and bitwise
+// operators, string concatenation and arithmetic. It types its operands, folds
+// constants, rewrites identities and generates TQVM code or C text.
+#pragma once
+
+#include <cstdint>
+
+#include "compiler/tree/expression.h"
+
+class ExprBinary : public Expression {
+public:
+    // Without both operands the operator is 0 and the node holds none. Typed operands
+    // type the node at once.
+    ExprBinary(int32_t op, Expression* left, Expression* right, Block* block, int32_t type);
+    ExprBinary(const ExprBinary& other);
+    // The binary rules of SimplifyExpr: the root that replaces the node.
+    static Expression* Simplify(ExprBinary* node, int32_t wanted);
+
+    ~ExprBinary() override;
+    int32_t Kind() const override;
+    Expression* Clone(bool keepRefs) const override;
+    int32_t GetType(int32_t wanted, bool fixOperands) override;
+    void DropConstCache() override;
+    bool Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) override;
+    bool Fold(int32_t wanted, int32_t mode) override;
+    int32_t Operator() const override;
+    bool Invert() override;
+    bool SameAs(Expression* other) override;
+    bool HasCall() const override;
+    bool IsIncrementOf(Symbol* variable) override;
+    bool IsDecrementOf(Symbol* variable) override;
+    bool UsesSymbol(Symbol* symbol) override;
+    bool HasTermClass(int32_t termClass) override;
+    void SetBoolValue(bool flag) override;
+    void SetStatement(Statement* value) override;
+    void SetLine(uint32_t value) override;
+    void SetClass(Class* value) override;
+    void SetObjectContext(Expression* value) override;
+    Procedure* SetContext(Block* value, Procedure* proc) override;
+    int32_t InferType(int32_t mode) override;
+    void AddRefs(bool flag, Block* from) override;
+    void ReleaseRefs() override;
+    void DropRefRecord() override;
+    void CheckInitialized(int32_t mode) override;
+    int32_t Check(int32_t mode, uint32_t flags) override;
+    int32_t MarkUsage(int32_t mode) override;
+    bool IsStringValue() override;
+    bool QueryCapability(int32_t query, int32_t flag) override;
+    void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
+    bool GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) override;
+    bool PrepareCode(CodeGen* gen, Code* code, int32_t wanted) override;
+    int32_t TempDepth(int32_t mode) override;
+    bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) override;
+    void NoteCallIn(Procedure* proc) override;
+    void Reorder(int32_t wanted) override;
+    char* ToString(char* text, uint32_t flags) override;
+    void WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) override;
+
+    Expression* Left() const { return left; }
+    Expression* Right() const { return right; }
+    // The types in which the operands are produced for the wanted type.
+    void OperandTypes(int32_t wanted, int32_t& leftType, int32_t& rightType) const;
+
+private:
+    int32_t CheckOperands(bool report);
+    bool Apply(ExprTerm* leftValue, ExprTerm* rightValue) const;
+    void GenerateVm(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateC(CodeGen* gen, int32_t wanted, Code* code);
+
+    int32_t op;
+    Expression* left;
+    Expression* right;
+};

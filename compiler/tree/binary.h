@@ -63,9 +63,13 @@ public:
 
 private:
     int32_t CheckOperands(bool report);
-    bool Apply(ExprTerm* leftValue, ExprTerm* rightValue) const;
     void GenerateVm(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateReduced(CodeGen* gen, int32_t wanted, Code* code);
+    bool GenerateShortForm(CodeGen* gen, int32_t type, Code* code);
+    void GenerateRealOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code);
+    void EmitOperator(int32_t type, Code* code);
     void GenerateC(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateCOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code);
 
     int32_t op;
     Expression* left;

@@ -13,8 +13,10 @@
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
 
 namespace {
 const char* const Revision = "$Rev: 2386 $";
@@ -356,7 +358,15 @@ int32_t ReportExprError(const Expression* expression, int32_t severity, const ch
 }
 
 Expression* SimplifyExpr(Expression* expression, int32_t wanted) {
-    if (expression && expression->Kind() == ExprKindTerm)
+    if (!expression) return expression;
+    switch (expression->Kind()) {
+    case ExprKindBinary:
+        return ExprBinary::Simplify(static_cast<ExprBinary*>(expression), wanted);
+    case ExprKindUnary:
+        return ExprUnary::Simplify(static_cast<ExprUnary*>(expression), wanted);
+    case ExprKindTerm:
         return ExprTerm::Simplify(static_cast<ExprTerm*>(expression), wanted);
-    return expression;
+    default:
+        return expression;
+    }
 }

@@ -61,10 +61,38 @@ private:
     // Types the node from its operand; messages only when report is set. Answers the
     // number of errors.
     int32_t CheckOperand(bool report);
-    bool Apply(ExprTerm* value) const;
     void GenerateVm(CodeGen* gen, Code* code, int32_t type);
     void GenerateC(CodeGen* gen, int32_t wanted, Code* code);
 
     int32_t op;
     Expression* operand;
 };
+
+// ---- Shared by the operator nodes ----
+
+// The bracket flag of ToString: operands are enclosed in "[" and "]".
+constexpr uint32_t DumpBrackets = 0x1;
+
+// Converts a value of type from to type to: in TQVM the operand code (when given) is
+// appended and the conversion follows it; in C the operand text is wrapped. False, with
+// the operand appended unconverted, when the pair has no conversion.
+bool EmitTypeConversion(CodeGen* gen, Code* code, int32_t from, int32_t to, Code* operand);
+// The conversion on behalf of an expression: a refusal is reported as an internal error.
+void ConvertCode(const Expression* expression, CodeGen* gen, Code* code, int32_t from,
+                 int32_t to, Code* operand);
+// The code of the expression's constant value (constant folding on); false without one.
+bool GenerateConstantCode(Expression* expression, CodeGen* gen, int32_t wanted, Code* out);
+// Appends the code an operator node chose among its candidates: in C the computed text
+// unless empty, else the constant's; in TQVM the shortest.
+void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* computed,
+                Code* constant, Code* reduced);
+// Bytes a value of the type occupies on the TQVM stack (untyped integers as Long,
+// untyped reals as Single); 0 for a type without a stack form.
+uint32_t VmWidth(int32_t type);
+// Whether the term class is an integral or a real constant (typed or untyped).
+bool IsIntegralValue(int32_t termClass);
+bool IsRealValue(int32_t termClass);
+// An integral constant of the class, truncated to it.
+ExprTerm* NewIntegralTerm(Block* block, int32_t termClass, uint32_t word);
+// Whether the expression is a term naming exactly the variable.
+bool NamesVariable(Expression* expression, Symbol* variable);

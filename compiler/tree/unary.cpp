@@ -1,0 +1,846 @@
+#include "compiler/tree/unary.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/core/util.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/term.h"
+
+// ---- Conversions and the choice of code, shared by the operator nodes ----
+
+namespace {
+bool IsCode(const Code* code) { return code->codeType == CodeTypeVm; }
+
+// The TQVM column of a source type in the conversion table.
+enum VmSource { SrcByte, SrcInt, SrcLong, SrcUInt, SrcAddr, SrcEnum, SrcULong, SrcUntyped,
+                SrcReal, SrcNone };
+
+VmSource VmSourceOf(int32_t type) {
+    switch (type) {
+    case DtypeByte:
+    case DtypeBit:
+    case DtypeNibble: return SrcByte;
+    case DtypeInt: return SrcInt;
+    case DtypeLong: return SrcLong;
+    case DtypeUInt: return SrcUInt;
+    case DtypeRef: return SrcAddr;
+    case DtypeEnumMbr:
+    case DtypeEnum: return SrcEnum;
+    case DtypeULong: return SrcULong;
+    case DtypeIntegral: return SrcUntyped;
+    case DtypeSng:
+    case DtypeDoub:
+    case DtypeReal: return SrcReal;
+    default: return SrcNone;
+    }
+}
+
+// Opcodes converting to a target row; 0 converts without code, -1 has no conversion,
+// and a value above 0xFF is a system call (254 and the low byte).
+constexpr int32_t None = 0, Fail = -1;
+constexpr int32_t Sys(int32_t n) { return 0x100 | n; }
+
+int32_t VmConversionStep(int32_t from, int32_t to) {
+    static const int32_t byteRow[] = {None, DROP_B, CVTB_D, DROP_B, Fail, DROP_B, CVTB_D,
+                                      CVTB_D, Sys(3)};
+    static const int32_t intRow[] = {CVTI_B, None, CVTI_L, None, None, None, CVTI_L, CVTI_L,
+                                     Sys(6)};
+    static const int32_t longRow[] = {CVTL_B, CVTL_I, None, CVTD_W, CVTD_W, CVTD_W, None, None,
+                                      Sys(7)};
+    static const int32_t uintRow[] = {CVTW_B, None, CVTW_D, None, None, None, CVTW_D, CVTW_D,
+                                      Sys(6)};
+    static const int32_t ulongRow[] = {CVTD_B, CVTD_W, None, CVTD_W, CVTD_W, CVTD_W, None, None,
+                                       Sys(7)};
+    static const int32_t untypedRow[] = {CVTD_B, CVTD_W, None, CVTD_W, CVTD_W, CVTD_W, Fail,
+                                         None, Sys(7)};
+    static const int32_t realRow[] = {CVTF_B, CVTF_I, CVTF_L, CVTF_W, Fail, Fail, CVTF_D,
+                                      CVTF_D, None};
+    if (from == to) return None;
+    switch (to) {
+    case DtypeRef:
+    case DtypeAny:
+    case 37:
+    case 38:
+    case 39: return None;
+    case DtypeBit: return from == DtypeByte ? MASK_T : Fail;
+    case DtypeNibble: return from == DtypeByte ? MASK_N : Fail;
+    default: break;
+    }
+    VmSource source = VmSourceOf(from);
+    if (source == SrcNone) return Fail;
+    switch (to) {
+    case DtypeByte: return byteRow[source];
+    case DtypeInt: return intRow[source];
+    case DtypeLong: return longRow[source];
+    case DtypeUInt:
+    case DtypeEnumMbr:
+    case DtypeEnum: return uintRow[source];
+    case DtypeULong: return ulongRow[source];
+    case DtypeIntegral: return untypedRow[source];
+    case DtypeSng:
+    case DtypeDoub:
+    case DtypeReal: return realRow[source];
+    default: return Fail;
+    }
+}
+
+bool EmitVmConversion(Code* code, int32_t from, int32_t to) {
+    int32_t step = VmConversionStep(from, to);
+    if (step == Fail) return false;
+    if (step > 0xFF)
+        code->EmitOpByte(SCALL, static_cast<uint32_t>(step & 0xFF));
+    else if (step != None)
+        code->EmitByte(static_cast<uint8_t>(step));
+    return true;
+}
+
+bool OneOf(int32_t type, std::initializer_list<int32_t> types) {
+    for (int32_t t : types)
+        if (t == type) return true;
+    return false;
+}
+
+// The C type a cast to the target names.
+const char* CastName(int32_t to) {
+    if (to == DtypeIntegral) to = DtypeULong;
+    if (to == DtypeReal) to = DtypeDoub;
+    return DataTypeCName(to);
+}
+
+// The routine that turns a real into an integral target; null for no real source.
+const char* RealRoutine(int32_t from, int32_t to) {
+    if (!OneOf(from, {DtypeSng, DtypeDoub, DtypeReal})) return nullptr;
+    bool wide = from != DtypeSng && DataTypeSize(DtypeDoub) == 8;
+    if (OneOf(to, {DtypeByte, DtypeChar, DtypeSChar}))
+        return wide ? "vdDoubToByte(" : "vdFloatToByte(";
+    return wide ? "vdDoubToLong(" : "vdFloatToLong(";
+}
+
+enum CForm { CNone, CCast, CRoutine, CFail };
+
+// The form of a C conversion and, for a routine, its opening text.
+CForm CConversionForm(int32_t from, int32_t to, const char*& routine) {
+    if (from == DtypeAny || from == to || OneOf(to, {DtypeRef, DtypeAny, 37, 38, 39}))
+        return CNone;
+    switch (to) {
+    case DtypeBool:
+        routine = "VD_BOOL(";
+        return TypeHasAttr(from, AttrIntegral | AttrReal | AttrEnum) ? CRoutine : CFail;
+    case DtypeBit:
+    case DtypeNibble:
+        routine = to == DtypeBit ? "VD_BIT_VAL(" : "VD_NIB_VAL(";
+        return from == DtypeByte ? CRoutine : CFail;
+    case DtypeSng:
+    case DtypeDoub:
+    case DtypeReal:
+        if (OneOf(from, {DtypeSng, DtypeDoub, DtypeReal})) return CNone;
+        return OneOf(from, {2, 3, 4, 5, 6, 10, 11, 31, 67, 68}) ? CCast : CFail;
+    default: break;
+    }
+    routine = RealRoutine(from, to);
+    if (routine) {
+        return OneOf(to, {DtypeByte, DtypeChar, DtypeSChar, DtypeInt, DtypeLong, DtypeUInt,
+                          DtypeEnumMbr, DtypeEnum, DtypeULong, DtypeIntegral})
+                   ? CRoutine
+                   : CFail;
+    }
+    switch (to) {
+    case DtypeByte:
+    case DtypeChar:
+    case DtypeSChar:
+        if (OneOf(from, {10, 11, 31})) return CNone;
+        return OneOf(from, {2, 3, 4, 5, 6, 18, 19, 67, 68}) ? CCast : CFail;
+    case DtypeInt:
+        if (OneOf(from, {5, 18, 19})) return CNone;
+        return OneOf(from, {0, 1, 2, 4, 6, 10, 11, 14}) ? CCast : CFail;
+    case DtypeLong:
+        if (OneOf(from, {6, 31})) return CNone;
+        return OneOf(from, {2, 3, 5, 10, 11, 14, 18, 19}) ? CCast : CFail;
+    case DtypeUInt:
+    case DtypeEnumMbr:
+    case DtypeEnum:
+        if (OneOf(from, {3, 5, 18, 19})) return CNone;
+        return OneOf(from, {0, 1, 2, 4, 6, 10, 11, 14, 67, 68}) ? CCast : CFail;
+    case DtypeULong:
+    case DtypeIntegral:
+        if (OneOf(from, {4, 6, 31})) return CNone;
+        return OneOf(from, {2, 3, 5, 10, 11, 14, 18, 19, 67, 68}) ? CCast : CFail;
+    default: return CFail;
+    }
+}
+
+bool EmitCConversion(Code* code, int32_t from, int32_t to, Code* operand) {
+    const char* routine = nullptr;
+    CForm form = CConversionForm(from, to, routine);
+    if (form == CCast) code->Printf("(%s)(", CastName(to));
+    // The integral routines answer a Long: the target's cast comes first.
+    if (form == CRoutine && std::strstr(routine, "ToLong")) code->Printf("(%s)", CastName(to));
+    if (form == CRoutine) code->Append(routine);
+    if (operand) code->AppendCode(operand, 0);
+    if (form == CCast || form == CRoutine) code->Append(")");
+    return form != CFail;
+}
+}  // namespace
+
+bool EmitTypeConversion(CodeGen*, Code* code, int32_t from, int32_t to, Code* operand) {
+    if (IsCode(code)) {
+        if (operand) code->AppendCode(operand, 0);
+        return EmitVmConversion(code, from, to);
+    }
+    return EmitCConversion(code, from, to, operand);
+}
+
+void ConvertCode(const Expression* expression, CodeGen* gen, Code* code, int32_t from,
+                 int32_t to, Code* operand) {
+    if (!EmitTypeConversion(gen, code, from, to, operand))
+        ReportExprError(expression, MsgInternal, "unexpected type conversion requested");
+}
+
+bool GenerateConstantCode(Expression* expression, CodeGen* gen, int32_t wanted, Code* out) {
+    if (!(expression->GetOptionFlags() & OptConstantFolding)) return false;
+    ExprTerm* value = expression->GetConstValue(wanted);
+    if (!value) return false;
+    value->GenerateCode(gen, wanted, out, 0);
+    return true;
+}
+
+void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* computed,
+                Code* constant, Code* reduced) {
+    bool none = !computed->Size() && !constant->Size() && !(reduced && reduced->Size());
+    if (none) {
+        ReportExprError(expression, MsgInternal, "no means to generate code for expression");
+    } else if (!IsCode(code)) {
+        Code* chosen = computed->Size() ? computed : constant;
+        code->AppendCode(chosen, 0);
+        code->resultMark = chosen->resultMark;
+    } else {
+        expression->SelectCode(wanted, code, computed, constant, reduced);
+    }
+}
+
+uint32_t VmWidth(int32_t type) {
+    switch (type) {
+    case DtypeBool:
+    case DtypeByte:
+    case DtypeBit:
+    case DtypeNibble: return 1;
+    case DtypeInt:
+    case DtypeUInt:
+    case DtypeEnumMbr:
+    case DtypeEnum:
+    case DtypeStr: return 2;
+    case DtypeLong:
+    case DtypeULong:
+    case DtypeIntegral:
+    case DtypeSng:
+    case DtypeReal: return 4;
+    case DtypeDoub: return DataTypeSize(DtypeDoub);
+    default: return 0;
+    }
+}
+
+// ---- ExprUnary ----
+
+namespace {
+bool IsConversion(int32_t op) { return op >= OpConvFirst && op <= OpConvLast; }
+
+// Operators that only pass their operand on: kept parentheses, comparison codes and
+// unary plus.
+bool PassesValue(int32_t op) { return (op >= OpEq && op <= OpGt) || op == OpParen; }
+
+// The fixed result type of a conversion, else 0.
+int32_t ConversionType(int32_t op) {
+    switch (op) {
+    case 20: return DtypeLong;
+    case 22: return DtypeByte;
+    case 24: return DtypeULong;
+    case 21:
+    case 23:
+    case 25: return DtypeUInt;
+    default: return DtypeNull;
+    }
+}
+
+bool IsNumeric(int32_t type) { return TypeHasAttr(type, AttrIntegral | AttrReal); }
+
+// The type an operand of a logical operator needs: integral, or unsigned in the
+// unsigned-logic mode; Boolean and Undefined always do.
+bool LogicOperand(int32_t type, bool unsignedLogic) {
+    if (type == DtypeBool || type == DtypeUndefined) return true;
+    return unsignedLogic ? TypeHasAttr(type, AttrIntegral) && TypeHasAttr(type, AttrUnsigned)
+                         : TypeHasAttr(type, AttrIntegral);
+}
+}  // namespace
+
+ExprUnary::ExprUnary(int32_t op, Expression* operand, Block* block, int32_t type)
+    : Expression(block, type), op(operand ? op : 0), operand(operand) {
+    if (operand && operand->DataType() != DtypeNull) CheckOperand(false);
+}
+
+ExprUnary::ExprUnary(const ExprUnary& other)
+    : Expression(other), op(other.op),
+      operand(other.operand ? other.operand->Clone(true) : nullptr) {}
+
+ExprUnary::~ExprUnary() { delete operand; }
+
+int32_t ExprUnary::Kind() const { return ExprKindUnary; }
+
+Expression* ExprUnary::Clone(bool keepRefs) const {
+    ExprUnary* copy = new ExprUnary(*this);
+    if (!keepRefs) copy->DropRefRecord();
+    return copy;
+}
+
+int32_t ExprUnary::GetType(int32_t wanted, bool fixOperands) {
+    if (int32_t type = ConversionType(op)) return type;
+    return Expression::GetType(wanted, fixOperands);
+}
+
+Expression* ExprUnary::TakeOperand() {
+    Expression* taken = operand;
+    operand = nullptr;
+    return taken;
+}
+
+void ExprUnary::DropConstCache() {
+    Expression::DropConstCache();
+    foldedFlag = false;
+    if (operand) operand->DropConstCache();
+}
+
+int32_t ExprUnary::Operator() const { return op; }
+
+bool ExprUnary::SameAs(Expression* other) {
+    if (!other || other->Kind() != ExprKindUnary || other->Operator() != op) return false;
+    Expression* theirs = static_cast<ExprUnary*>(other)->operand;
+    return operand && theirs && operand->SameAs(theirs);
+}
+
+bool ExprUnary::HasCall() const { return operand && operand->HasCall(); }
+
+bool NamesVariable(Expression* e, Symbol* variable) {
+    return e && variable && e->Kind() == ExprKindTerm && e->GetSymbol() == variable &&
+           static_cast<ExprTerm*>(e)->ArgCount() == 0;
+}
+
+bool ExprUnary::IsIncrementOf(Symbol* variable) {
+    return op == OpIncrement && NamesVariable(operand, variable);
+}
+
+bool ExprUnary::IsDecrementOf(Symbol* variable) {
+    return op == OpDecrement && NamesVariable(operand, variable);
+}
+
+bool ExprUnary::UsesSymbol(Symbol* symbol) { return operand && operand->UsesSymbol(symbol); }
+
+bool ExprUnary::HasTermClass(int32_t termClass) {
+    return operand && operand->HasTermClass(termClass);
+}
+
+// "Not" and parentheses leave a Boolean as Boolean: the consumer's use reaches the operand.
+void ExprUnary::SetBoolValue(bool flag) {
+    Expression::SetBoolValue(flag);
+    if (operand && (op == OpNot || op == OpParen)) operand->SetBoolValue(flag);
+}
+
+void ExprUnary::SetStatement(Statement* value) {
+    Expression::SetStatement(value);
+    if (operand) operand->SetStatement(value);
+}
+
+void ExprUnary::SetLine(uint32_t value) {
+    Expression::SetLine(value);
+    if (operand) operand->SetLine(value);
+}
+
+void ExprUnary::SetClass(Class* value) {
+    Expression::SetClass(value);
+    if (operand) operand->SetClass(value);
+}
+
+void ExprUnary::SetObjectContext(Expression* value) {
+    Expression::SetObjectContext(value);
+    if (operand) operand->SetObjectContext(value);
+}
+
+Procedure* ExprUnary::SetContext(Block* value, Procedure* proc) {
+    proc = Expression::SetContext(value, proc);
+    if (operand) operand->SetContext(value, proc);
+    return proc;
+}
+
+// ---- Types ----
+
+int32_t ExprUnary::CheckOperand(bool report) {
+    int32_t type = operand ? operand->DataType() : DtypeNull;
+    // The nodes the compiler builds have their result types whatever the operand.
+    dataType = op == OpNonZero ? DtypeBool : ConversionType(op) ? ConversionType(op) : type;
+    if (!GetModule() || LanguageMode() == LangPBasic || type == DtypeNull ||
+        type == DtypeUndefined || PassesValue(op))
+        return 0;
+    const char* name = OperatorName(op);
+    const char* message = nullptr;
+    switch (op) {
+    case OpNot:
+        if (GetOptionFlags() & OptUnsignedLogic) {
+            if (!LogicOperand(type, true))
+                message = "operator NOT requires an unsigned or Boolean operand";
+        } else if (!LogicOperand(type, false)) {
+            message = "operator NOT requires an integral or Boolean operand";
+        }
+        break;
+    case OpAdd:
+    case OpSub:
+        if (!IsNumeric(type)) message = "operator %s requires a numeric operand";
+        break;
+    case 24:
+        if (!LogicOperand(type, false)) message = "operator %s requires a numeric or boolean operand";
+        break;
+    case OpIncrement:
+    case OpDecrement:
+    case OpNonZero:
+        break;
+    default:
+        if (!IsConversion(op)) {
+            dataType = DtypeNull;
+            if (report)
+                ReportExprError(this, MsgInternal, "typecheck failed, unary operator \"%s\"", name);
+            return 1;
+        }
+    }
+    if (message) {
+        dataType = DtypeNull;
+        if (report) ReportExprError(this, MsgError, message, name);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t ExprUnary::InferType(int32_t mode) {
+    if (!operand) return 0;
+    int32_t errors = operand->InferType(mode);
+    int32_t type = operand->DataType();
+    bool known = type != DtypeNull && type != DtypeUndefined;
+    bool accepted = known && (PassesValue(op) || op == OpIncrement || op == OpDecrement ||
+                              IsConversion(op) || op == OpNonZero ||
+                              (op == OpNot && LogicOperand(type, false)) ||
+                              ((op == OpAdd || op == OpSub) && IsNumeric(type)));
+    dataType = !accepted            ? DtypeUndefined
+               : op == OpNonZero    ? DtypeBool
+               : ConversionType(op) ? ConversionType(op)
+                                    : type;
+    return errors;
+}
+
+int32_t ExprUnary::Check(int32_t mode, uint32_t flags) {
+    if (checked) return 0;
+    int32_t errors = Expression::Check(mode, flags);
+    if (operand) errors += operand->Check(0, flags);
+    errors += CheckOperand(true);
+    if (mode == 2 && errors == 0) {
+        ReportExprError(this, MsgError, "cannot take the address of an expression");
+        errors = 1;
+    }
+    return errors;
+}
+
+// ---- Passes that reach the operand ----
+
+void ExprUnary::AddRefs(bool flag, Block* from) {
+    if (operand) operand->AddRefs(flag, from);
+}
+
+void ExprUnary::ReleaseRefs() {
+    if (referencesReleased) return;
+    referencesReleased = true;
+    if (operand) operand->ReleaseRefs();
+}
+
+void ExprUnary::DropRefRecord() {
+    if (operand) operand->DropRefRecord();
+}
+
+void ExprUnary::CheckInitialized(int32_t mode) {
+    if (operand) operand->CheckInitialized(mode);
+}
+
+int32_t ExprUnary::MarkUsage(int32_t mode) { return operand ? operand->MarkUsage(mode) : 0; }
+bool ExprUnary::IsStringValue() { return dataType == DtypeStr; }
+
+bool ExprUnary::QueryCapability(int32_t query, int32_t flag) {
+    return query == 0 && operand && operand->QueryCapability(query, flag);
+}
+
+bool ExprUnary::PrepareCode(CodeGen* gen, Code* code, int32_t wanted) {
+    return !operand || operand->PrepareCode(gen, code, wanted);
+}
+
+int32_t ExprUnary::TempDepth(int32_t mode) { return operand ? operand->TempDepth(mode) : 0; }
+
+bool ExprUnary::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
+    return !operand || operand->MarkVarAccess(pass, type, flag, from);
+}
+
+void ExprUnary::NoteCallIn(Procedure* proc) {
+    if (operand) operand->NoteCallIn(proc);
+}
+
+void ExprUnary::Reorder(int32_t wanted) {
+    if (operand) operand->Reorder(wanted);
+}
+
+void ExprUnary::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {
+    if (operand) operand->WriteExternDecls(mode, gen, code);
+}
+
+// ---- Constant values ----
+
+bool ExprUnary::Fold(int32_t wanted, int32_t mode) {
+    if (foldedFlag && !mode) return true;
+    if (!(GetOptionFlags() & OptConstantFolding) || !operand) return false;
+    bool folds = operand->Fold(wanted, mode);
+    if (folds && !mode) foldedFlag = true;
+    return folds;
+}
+
+bool IsRealValue(int32_t c) { return c == TermSingle || c == TermDouble || c == TermReal; }
+
+bool IsIntegralValue(int32_t c) {
+    return (c >= TermByte && c <= TermULong) || c == TermBit || c == TermNibble ||
+           c == TermIntegral;
+}
+
+ExprTerm* NewIntegralTerm(Block* block, int32_t termClass, uint32_t word) {
+    ExprTerm* term = ExprTerm::NewUnsignedLong(block, word);
+    term->SetTermClass(termClass);
+    term->SetType(termClass);
+    term->SetWord(DataTypeTruncate(termClass, word));
+    return term;
+}
+
+namespace {
+
+// A real truncated toward zero; 0 where it has no 32-bit integral value.
+uint32_t Truncated(double real) {
+    if (!(real > -4.3e9 && real < 4.3e9)) return 0;
+    return static_cast<uint32_t>(static_cast<int64_t>(real));
+}
+
+ExprTerm* ApplyToBoolean(int32_t op, const ExprTerm* value, Block* block) {
+    bool truth = value->Word() != 0;
+    if (op == OpNot) return ExprTerm::NewBoolean(block, !truth);
+    if (op == 24) return NewIntegralTerm(block, TermULong, truth ? 0xFFFFFFFF : 0);
+    return nullptr;
+}
+
+ExprTerm* ApplyToIntegral(int32_t op, const ExprTerm* value, Block* block) {
+    int32_t c = value->TermClass();
+    uint32_t word = value->Word();
+    switch (op) {
+    case OpNot: return NewIntegralTerm(block, c, ~word);
+    case OpSub: return NewIntegralTerm(block, c, 0u - word);
+    case OpAdd: return NewIntegralTerm(block, c, word);
+    case OpIncrement: return NewIntegralTerm(block, c, word + 1);
+    case OpDecrement: return NewIntegralTerm(block, c, word - 1);
+    case OpNonZero: return ExprTerm::NewBoolean(block, word != 0);
+    case 23:
+    case 25: return NewIntegralTerm(block, TermUInteger, word & 0xFFFF);
+    case 24: return NewIntegralTerm(block, TermULong, word);
+    default: return nullptr;
+    }
+}
+
+ExprTerm* ApplyToReal(int32_t op, const ExprTerm* value, Block* block) {
+    double real = value->Real();
+    switch (op) {
+    case OpAdd: return ExprTerm::NewConstant(block, value->TermClass(), real);
+    case OpSub: return ExprTerm::NewConstant(block, value->TermClass(), -real);
+    case 20: return NewIntegralTerm(block, TermLong, Truncated(real));
+    case 21: return NewIntegralTerm(block, TermUInteger, Truncated(real));
+    case 22: return NewIntegralTerm(block, TermByte, Truncated(real));
+    default: return nullptr;
+    }
+}
+}  // namespace
+
+// The value of the operator applied to the constant, as a new term without a sign
+// mark; null when the operator does not fold for the value's class.
+static ExprTerm* ApplyUnary(int32_t op, const ExprTerm* value, Block* block) {
+    int32_t c = value->TermClass();
+    if (PassesValue(op)) return new ExprTerm(*value);
+    if (c == TermBoolean) return ApplyToBoolean(op, value, block);
+    if (IsIntegralValue(c)) return ApplyToIntegral(op, value, block);
+    if (IsRealValue(c)) return ApplyToReal(op, value, block);
+    return nullptr;
+}
+
+bool ExprUnary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
+    if (cachedConstant && !mode) {
+        stack->PushCopy(cachedConstant, false);
+        return true;
+    }
+    bool passesWanted = PassesValue(op) || op == OpNot || op == OpAdd || op == OpSub ||
+                        op == OpIncrement || op == OpDecrement;
+    if (!operand || !operand->Evaluate(stack, mode, passesWanted ? wanted : DtypeAny))
+        return false;
+    ExprTerm* value = stack->Pop();
+    ExprTerm* result = value ? ApplyUnary(op, value, block) : nullptr;
+    delete value;
+    if (!result) return false;
+    stack->Push(result);
+    return true;
+}
+
+// ---- Rewriting ----
+
+namespace {
+bool IsUnaryOf(Expression* e, int32_t op) { return e && e->Kind() == ExprKindUnary && e->Operator() == op; }
+
+bool IsComparison(Expression* e) {
+    return e && e->Kind() == ExprKindBinary && e->Operator() >= OpEq && e->Operator() <= OpGt;
+}
+
+// The operator that a node of this operator undoes.
+int32_t Undoing(int32_t op) {
+    switch (op) {
+    case OpNot: return OpNot;
+    case OpSub: return OpSub;
+    case OpIncrement: return OpDecrement;
+    case OpDecrement: return OpIncrement;
+    default: return 0;
+    }
+}
+}  // namespace
+
+Expression* ExprUnary::Simplify(ExprUnary* node, int32_t wanted) {
+    if (!node->operand) return node;
+    uint32_t options = node->GetOptionFlags();
+    if (options & OptExpressionOrder) node->operand->Reorder(wanted);
+    if ((options & OptConstantFolding) && node->GetConstValue(wanted)) {
+        node->ReleaseRefs();
+        return node;
+    }
+    int32_t operandWanted = node->op == OpNonZero ? node->operand->DataType() : wanted;
+    node->operand = SimplifyExpr(node->operand, operandWanted);
+    if (!(options & OptUseIdentities)) return node;
+    Expression* inner = node->operand;
+    Expression* replacement = nullptr;
+    if (node->op == OpAdd) {
+        replacement = node->TakeOperand();
+    } else if ((node->op == OpNot && IsComparison(inner)) ||
+               (node->op == OpSub && inner->Kind() == ExprKindBinary &&
+                inner->Operator() == OpSub)) {
+        inner->Invert();
+        inner->DropConstCache();
+        replacement = node->TakeOperand();
+    } else if (Undoing(node->op) && IsUnaryOf(inner, Undoing(node->op))) {
+        replacement = static_cast<ExprUnary*>(inner)->TakeOperand();
+    }
+    if (!replacement) return node;
+    replacement->CopyAttributes(node);
+    node->ReleaseRefs();
+    delete node;
+    return SimplifyExpr(replacement, wanted);
+}
+
+// ---- Code ----
+
+namespace {
+uint8_t MaskFor(int32_t type) { return type == DtypeBit ? MASK_T : MASK_N; }
+
+// The opcode of a one-byte, word or double-word form; 0 for any other width.
+uint8_t BySize(uint32_t width, uint8_t byteForm, uint8_t wordForm, uint8_t longForm) {
+    switch (width) {
+    case 1: return byteForm;
+    case 2: return wordForm;
+    case 4: return longForm;
+    default: return 0;
+    }
+}
+
+bool IsSubByte(int32_t type) { return type == DtypeBit || type == DtypeNibble; }
+bool IsIntegralType(int32_t type) { return TypeHasAttr(type, AttrIntegral); }
+}  // namespace
+
+void ExprUnary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {
+    Code constant(code->codeType);
+    Code computed(code->codeType);
+    GenerateConstantCode(this, gen, wanted, &constant);
+    Code probe(code->codeType);
+    if (!operand || operand->PrepareCode(gen, &probe, wanted)) {
+        if (IsCode(code))
+            GenerateVm(gen, &computed, wanted);
+        else
+            GenerateC(gen, wanted, &computed);
+    }
+    ChooseCode(this, wanted, code, &computed, &constant, nullptr);
+}
+
+// The type in which the operand's value is produced for TQVM code.
+static int32_t VmOperandType(int32_t op, Expression* operand) {
+    switch (op) {
+    case 20:
+    case 21:
+    case 22: return DtypeSng;
+    case 23: return DtypeByte;
+    case 25: return DtypeULong;
+    default: break;
+    }
+    int32_t type = operand->DataType();
+    if (type == DtypeIntegral) return DtypeLong;
+    return type == DtypeReal ? DtypeSng : type;
+}
+
+void ExprUnary::GenerateVm(CodeGen* gen, Code* code, int32_t wanted) {
+    if (!operand) Throw(__LINE__, "unexpected unary operator");
+    int32_t operandType = VmOperandType(op, operand);
+    operand->GenerateCode(gen, operandType, code, 0);
+    int32_t type = GetType(wanted, false);
+    if (type == DtypeIntegral) type = DtypeLong;
+    if (type == DtypeReal) type = DtypeSng;
+    uint32_t width = VmWidth(type);
+    char message[64];
+    switch (op) {
+    case OpNot:
+        if (!IsIntegralType(type) && type != DtypeBool) Throw(__LINE__, "unexpected type for Not operator");
+        code->EmitByte(BySize(width, COM_B, COM_W, COM_D));
+        if (IsSubByte(type)) code->EmitByte(MaskFor(type));
+        break;
+    case OpSub:
+        if (type == DtypeBit) break;
+        if (IsIntegralType(type) && width == 1)
+            code->EmitByte(NEG_B);
+        else if (type == DtypeInt || type == DtypeUInt)
+            code->EmitByte(NEG_I);
+        else if (type == DtypeLong || type == DtypeULong)
+            code->EmitByte(NEG_L);
+        else if (type == DtypeSng || type == DtypeDoub)
+            code->EmitByte(NEG_F);
+        else
+            Throw(__LINE__, "unexpected type for negation operator");
+        if (type == DtypeNibble) code->EmitByte(MASK_N);
+        break;
+    case 20: code->EmitByte(CVTL_F); break;
+    case 21: code->EmitByte(CVTW_F); break;
+    case 22: code->EmitByte(CVTB_F); break;
+    case 23: code->EmitByte(CVTW_B); break;
+    case 25: code->EmitByte(CVTW_D); break;
+    case OpIncrement:
+    case OpDecrement: {
+        bool up = op == OpIncrement;
+        uint8_t opcode = up ? BySize(width, INC_B, INC_W, INC_D) : BySize(width, DEC_B, DEC_W, DEC_D);
+        if (!IsIntegralType(type) || !opcode) {
+            std::snprintf(message, sizeof message, "unexpected type for %s operator",
+                          up ? "increment" : "decrement");
+            Throw(__LINE__, message);
+        }
+        code->EmitByte(opcode);
+        if (IsSubByte(type)) code->EmitByte(MaskFor(type));
+        break;
+    }
+    case OpNonZero: {
+        uint8_t opcode = IsIntegralType(operandType) || operandType == DtypeEnum
+                             ? BySize(VmWidth(operandType), CVTX_B, CVTX_W, CVTX_D)
+                             : 0;
+        if (!opcode) Throw(__LINE__, "unexpected type for test operator");
+        code->EmitByte(opcode);
+        break;
+    }
+    default:
+        if (!PassesValue(op) && op != OpAdd) Throw(__LINE__, "unexpected unary operator");
+    }
+    if (wanted != DtypeAny) ConvertCode(this, gen, code, type, wanted, nullptr);
+}
+
+void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
+    if (!operand) Throw(__LINE__, "unexpected unary operator");
+    operand->SetParenthesise(true);
+    Code text(code->codeType);
+    int32_t from = wanted;
+    switch (op) {
+    case OpNot:
+        if (wanted == DtypeBool || wanted == DtypeByte) {
+            if (IsUnaryOf(operand, OpNonZero)) {
+                Expression* tested = static_cast<ExprUnary*>(operand)->operand;
+                text.Append("VD_INV_BOOL(");
+                tested->GenerateCode(gen, DtypeAny, &text, 0);
+            } else {
+                text.Append("vdNot8(");
+                operand->GenerateCode(gen, wanted, &text, 0);
+            }
+            text.Append(")");
+        } else {
+            text.Append("~");
+            operand->GenerateCode(gen, wanted, &text, 0);
+        }
+        break;
+    case OpSub: {
+        Code value(code->codeType);
+        operand->GenerateCode(gen, wanted, &value, 0);
+        bool negative = value.Size() && value.data[0] == '-';
+        text.Append(negative ? "-(" : "-");
+        text.AppendCode(&value, 0);
+        if (negative) text.Append(")");
+        break;
+    }
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 25:
+        from = ConversionType(op);
+        text.Printf("(%s)", DataTypeCName(from));
+        operand->GenerateCode(gen, op == 23 ? DtypeByte : op == 25 ? DtypeULong : DtypeSng, &text, 0);
+        break;
+    case OpIncrement:
+    case OpDecrement:
+        if (parenthesise) text.Append("(");
+        operand->GenerateCode(gen, wanted, &text, 0);
+        text.Append(op == OpIncrement ? " + 1" : " - 1");
+        if (parenthesise) text.Append(")");
+        break;
+    case OpNonZero: {
+        int32_t type = operand->DataType();
+        if (booleanValueFlag)
+            text.Append("VD_BOOL(");
+        else
+            operand->SetParenthesise(true);
+        operand->GenerateCode(gen, IsIntegralType(type) ? type : DtypeBool, &text, 0);
+        if (booleanValueFlag) text.Append(")");
+        from = DtypeBool;
+        break;
+    }
+    default:
+        if (!PassesValue(op) && op != OpAdd) Throw(__LINE__, "unexpected unary operator");
+        operand->GenerateCode(gen, wanted, &text, 0);
+    }
+    if (wanted == DtypeAny || from == wanted)
+        code->AppendCode(&text, 0);
+    else
+        ConvertCode(this, gen, code, from, wanted, &text);
+}
+
+// ---- Dump text ----
+
+char* ExprUnary::ToString(char* text, uint32_t flags) {
+    const char* name = OperatorName(op);
+    bool brackets = flags & DumpBrackets;
+    if (brackets)
+        text = op == OpParen ? StrAppendN(text, "(") : StrAppendN(StrAppendN(StrAppendN(text, " "), name), " [");
+    else if (op == OpNot)
+        text = StrAppendN(text, "Not ");
+    else if (op != OpParen && op != OpIncrement && op != OpDecrement)
+        text = StrAppendN(text, name);
+    text = operand ? operand->ToString(text, flags) : StrAppendN(text, "<null>");
+    if (brackets) return StrAppendN(text, op == OpParen ? ")" : "]");
+    if (op == OpIncrement) return StrAppendN(text, " + 1");
+    return op == OpDecrement ? StrAppendN(text, " - 1") : text;
+}

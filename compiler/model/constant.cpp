@@ -194,7 +194,8 @@ int32_t Constant::JudgeValueType(int32_t valueType, int32_t errors) {
     int32_t declared = dataType;
     switch (valueType) {
     case 0:
-        if (errors) return errors;
+        // Nothing to judge: a constant whose value is set directly has no expression.
+        if (!errors) return errors;
         ReportValueError(MsgError, ConstNotConstant, nullptr);
         return errors + 1;
     case DtypeBool:
@@ -213,7 +214,9 @@ int32_t Constant::JudgeValueType(int32_t valueType, int32_t errors) {
     case DtypeEnumMbr:
         if (declared == DtypeEnum && enumerationType) {
             if (HoldsMember(enumerationType, valueExpression->GetSymbol())) return errors;
-            OwnedStr detail(StrCat3(DataTypeName(), ", value:", valueExpression->TypeName(0)));
+            // Both sides by the enumeration's name: "Colour, value:Shape".
+            OwnedStr detail(
+                StrCat3(typeName ? typeName : "", ", value:", valueExpression->TypeName(0)));
             ReportValueError(MsgInternal, ConstEnumMismatch, detail.get());
             return errors + 1;
         }

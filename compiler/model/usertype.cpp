@@ -1,5 +1,6 @@
 #include "compiler/model/usertype.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -203,6 +204,52 @@ const char* UserType::TypeName(bool qualified) {
         qualifiedName = StrCat3(scope, ".", Name());
     }
     return qualifiedName;
+}
+
+void UserType::AddDependency(Symbol* symbol) {
+    if (!symbol) return;
+    UserType* type = nullptr;
+    switch (symbol->Kind()) {
+    case SymStructMember:
+    case SymClassMember:
+        if (auto* member = dynamic_cast<Variable*>(symbol)) type = member->GetUserType(true);
+        break;
+    case SymClass: type = dynamic_cast<UserType*>(symbol); break;
+    default: break;
+    }
+    if (type) dependencies.Add(type, true);
+}
+
+bool UserType::DependsOn(const UserType* type, bool directOnly) const {
+    if (!type || !type->IsAggregate()) return false;
+    if (directOnly) return dependencies.Contains(type);
+    std::vector<const UserType*> seen;
+    return DependsOnVia(type, seen);
+}
+
+// Types that need each other (a recursive definition, reported by their checks) are
+// walked once each.
+bool UserType::DependsOnVia(const UserType* type, std::vector<const UserType*>& seen) const {
+    if (dependencies.Contains(type)) return true;
+    seen.push_back(this);
+    for (int32_t i = 0; i < dependencies.Count(); i++) {
+        auto* listed = static_cast<const UserType*>(dependencies.At(i));
+        const bool visited = std::find(seen.begin(), seen.end(), listed) != seen.end();
+        if (!visited && listed->DependsOnVia(type, seen)) return true;
+    }
+    return false;
+}
+
+void UserType::InsertBeforeDependents(SymList* list) {
+    if (!list) return;
+    for (int32_t i = 0; i < list->Count(); i++) {
+        auto* listed = dynamic_cast<UserType*>(list->At(i));
+        if (listed && listed->DependsOn(this, false)) {
+            list->InsertAt(i, this);
+            return;
+        }
+    }
+    list->Add(this);
 }
 
 // ---- Enum ----

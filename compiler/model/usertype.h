@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "compiler/core/block.h"
 #include "compiler/core/symbol.h"
@@ -88,9 +89,20 @@ public:
     virtual bool RecursionSeen() const { return false; }
 
     const SymList& Dependencies() const { return dependencies; }
+    // Records the user type a structure or class member is of, or a class itself.
+    void AddDependency(Symbol* symbol);
+    // Whether this type's declaration needs the aggregate type first.
+    bool DependsOn(const UserType* type, bool directOnly) const;
+    // Places this type before the first listed type that needs it, else at the end.
+    void InsertBeforeDependents(SymList* list);
 
 protected:
     void SetTypeText(const char* kindWord);
+
+private:
+    bool DependsOnVia(const UserType* type, std::vector<const UserType*>& seen) const;
+
+protected:
 
     SymTab* memberTable = nullptr;
     char* typeText = nullptr;

@@ -409,7 +409,8 @@ int32_t ExprBinary::CheckOperands(bool report) {
         [[fallthrough]];
     case OpAdd:
     case OpSub:
-        if (!IsNumeric(type) && type != DtypeUndefined && type != DtypeStr)
+        // Strings have no arithmetic: only "+" of them, a concatenation, passes.
+        if (!IsNumeric(type) && type != DtypeUndefined && !(type == DtypeStr && op == OpConcat))
             return fail("operator %s type conflict;  left: %s, right: %s", name, leftName, rightName);
         dataType = type;
         return 0;
@@ -678,6 +679,9 @@ bool ExprBinary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
     if (!left || !right) return false;
     int32_t leftType, rightType;
     OperandTypes(wanted, leftType, rightType);
+    // Two untyped constants compare with their signs.
+    if (IsComparisonOp(op) && left->RawType() == DtypeIntegral && right->RawType() == DtypeIntegral)
+        leftType = rightType = DtypeIntegral;
     int32_t depth = stack->Depth();
     if (!left->Evaluate(stack, mode, leftType) || !right->Evaluate(stack, mode, rightType)) {
         stack->DropTop(stack->Depth() - depth);
@@ -974,12 +978,7 @@ Expression* ExprBinary::Simplify(ExprBinary* node, int32_t wanted) {
         node->ReleaseRefs();
         return node;
     }
-    if (!outcome.replacement) return node;
-    Expression* replacement = outcome.replacement;
-    replacement->CopyAttributes(node);
-    node->ReleaseRefs();
-    delete node;
-    return SimplifyExpr(replacement, wanted);
+    return outcome.replacement ? ReplaceNode(node, outcome.replacement, wanted) : node;
 }
 
 namespace {
@@ -1013,8 +1012,11 @@ void ExprBinary::Reorder(int32_t wanted) {
         auto* inner = static_cast<ExprBinary*>(right);
         if (inner->op == op && inner->left && IsConstant(inner->left)) {
             // k1 op (k2 op x) becomes (k1 op k2) op x.
-            std::swap(left, inner->right);
-            std::swap(left, right);
+            Expression* x = inner->right;
+            inner->right = inner->left;
+            inner->left = left;
+            left = inner;
+            right = x;
             inner->DropConstCache();
             changed = true;
         }
@@ -1254,7 +1256,7 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         } else if (IsConstTwo(right) && (BySize(type, 1, 1, 1) || IsReal(type))) {
             left->GenerateCode(gen, type, code, 0);
             code->EmitByte(IsReal(type) ? uint8_t{DUP_D} : DupOpcode(type));
-            code->EmitByte(IsReal(type) ? uint8_t{MUL_F} : OpcodeOf(OpMul, ColumnOf(type)));
+            code->EmitByte(IsReal(type) ? uint8_t{MUL_F} : BySize(type, MUL_B, MUL_W, MUL_D));
         } else {
             return;
         }

@@ -226,6 +226,16 @@ void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* comput
     }
 }
 
+Expression* ReplaceNode(Expression* node, Expression* replacement, int32_t wanted) {
+    replacement->CopyAttributes(node);
+    // Nodes built for the replacement report at the node's place.
+    replacement->SetLine(node->Line());
+    replacement->SetStatement(node->GetStatement());
+    node->ReleaseRefs();
+    delete node;
+    return SimplifyExpr(replacement, wanted);
+}
+
 uint32_t VmWidth(int32_t type) {
     switch (type) {
     case DtypeBool:
@@ -644,11 +654,7 @@ Expression* ExprUnary::Simplify(ExprUnary* node, int32_t wanted) {
     } else if (Undoing(node->op) && IsUnaryOf(inner, Undoing(node->op))) {
         replacement = static_cast<ExprUnary*>(inner)->TakeOperand();
     }
-    if (!replacement) return node;
-    replacement->CopyAttributes(node);
-    node->ReleaseRefs();
-    delete node;
-    return SimplifyExpr(replacement, wanted);
+    return replacement ? ReplaceNode(node, replacement, wanted) : node;
 }
 
 // ---- Code ----
@@ -765,9 +771,11 @@ void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
     operand->SetParenthesise(true);
     Code text(code->codeType);
     int32_t from = wanted;
+    // The type the value is produced in: its own when any is wanted.
+    int32_t as = wanted == DtypeAny ? dataType : wanted;
     switch (op) {
     case OpNot:
-        if (wanted == DtypeBool || wanted == DtypeByte) {
+        if (as == DtypeBool || as == DtypeByte) {
             if (IsUnaryOf(operand, OpNonZero)) {
                 Expression* tested = static_cast<ExprUnary*>(operand)->operand;
                 text.Append("VD_INV_BOOL(");

@@ -86,6 +86,10 @@ bool GenerateConstantCode(Expression* expression, CodeGen* gen, int32_t wanted, 
 // unless empty, else the constant's; in TQVM the shortest.
 void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* computed,
                 Code* constant, Code* reduced);
+// Puts the replacement in the node's place: it takes the node's attributes, the node
+// (holding none of the replacement's parts) is deleted, and the replacement is
+// simplified again.
+Expression* ReplaceNode(Expression* node, Expression* replacement, int32_t wanted);
 // Bytes a value of the type occupies on the TQVM stack (untyped integers as Long,
 // untyped reals as Single); 0 for a type without a stack form.
 uint32_t VmWidth(int32_t type);

@@ -8,6 +8,7 @@
 
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/exceptions.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
@@ -23,6 +24,19 @@ std::string Capture(F print) {
     std::string text(buffer, size);
     std::free(buffer);
     return text;
+}
+
+// The message of the internal error a call throws.
+template <typename F>
+std::string InternalErrorOf(F call) {
+    try {
+        call();
+    } catch (InternalError* error) {
+        std::string message = error->Message() ? error->Message() : "";
+        delete error;
+        return message;
+    }
+    return "(nothing thrown)";
 }
 
 // A symbol of a chosen kind and C prefix.

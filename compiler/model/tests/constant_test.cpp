@@ -21,19 +21,6 @@
 
 namespace {
 
-// The message of the internal error a call throws; empty when it throws none.
-template <typename F>
-std::string InternalErrorOf(F call) {
-    try {
-        call();
-    } catch (InternalError* error) {
-        std::string message = error->Message() ? error->Message() : "";
-        delete error;
-        return message;
-    }
-    return "";
-}
-
 class ConstantTest : public testing::Test {
 protected:
     ConstantTest() : compiler(VANDREL_BIN_DIR "/vandrel") {
@@ -131,6 +118,16 @@ TEST_F(ConstantTest, ValuesMustBeConstant) {
     EXPECT_EQ(1, Declare("C", DtypeInt, Name("v"))->Check());
     EXPECT_EQ(Messages(), "m.bas:1: Error: constant value must be a constant expression\n"
                           "1 error.\n");
+    // A value set directly, without an expression, is accepted as it is.
+    Constant* direct = Declare("D", DtypeUInt, nullptr, 2);
+    direct->SetValue(ExprTerm::NewUnsignedInteger(module, 64), true);
+    EXPECT_EQ(0, direct->Check());
+    EXPECT_EQ(Messages(), "");
+    // An expression with errors of its own leaves no usable value.
+    EXPECT_EQ(2, Declare("E", DtypeInt, Name("nowhere"), 3)->Check());
+    EXPECT_EQ(Messages(), "m.bas:0: Error: reference to undefined identifier \"nowhere\"\n"
+                          "m.bas:3: Error: constant value must be a constant expression\n"
+                          "2 errors.\n");
     // A pin alias takes the front end's pin code as it is.
     PinAlias pin("P", ExprTerm::NewString(module, "x", true), module);
     EXPECT_EQ(0, pin.Check());
@@ -165,7 +162,7 @@ TEST_F(ConstantTest, EnumerationMembersMustBelongToTheDeclaredType) {
     EXPECT_EQ(1, other->Check());
     EXPECT_EQ(1, Declare("Plain", DtypeInt, member(red), 3)->Check());
     EXPECT_EQ(Messages(), "m.bas:2: Internal Error: constant type/value mismatch, "
-                          "constant:Enum Colour, value:Shape\n"
+                          "constant:Colour, value:Shape\n"
                           "m.bas:3: Error: constant type/value type mismatch\n"
                           "2 errors.\n");
 }

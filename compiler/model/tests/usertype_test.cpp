@@ -247,6 +247,67 @@ TEST_F(UserTypeTest, SourceFormAndListing) {
     EXPECT_EQ(e->FindMemberByValue(1), nullptr);
 }
 
+// Structures and classes stand in as aggregate types; a member is a variable of a type.
+class AggregateType : public UserType {
+public:
+    AggregateType(const char* name, Module* module, int32_t kind = SymStruct)
+        : UserType(name, DtypeStruct, module), kind(kind) {}
+    int32_t Kind() const override { return kind; }
+    bool IsAggregate() const override { return true; }
+
+private:
+    int32_t kind;
+};
+
+class MemberOf : public Variable {
+public:
+    MemberOf(const char* name, UserType* type, int32_t kind, Block* block)
+        : Variable(name, DtypeStruct, block), kind(kind) {
+        SetUserType(type);
+    }
+    int32_t Kind() const override { return kind; }
+
+private:
+    int32_t kind;
+};
+
+// A type's declaration needs the types of its members and the classes it names first;
+// the queue of C type declarations puts each type before the first one that needs it.
+TEST_F(UserTypeTest, DependenciesOrderTypeDeclarations) {
+    AggregateType a("A", main), b("B", main), c("C", main), base("Base", main, SymClass);
+    Enum* colour = MakeEnum("Colour", {{"Red", -1}});
+    MemberOf bHoldsA("x", &a, SymStructMember, main), cHoldsB("y", &b, SymClassMember, main),
+        cHoldsColour("z", colour, SymStructMember, main);
+    KindSym plain("w", SymVariable, main);
+    b.AddDependency(&bHoldsA);
+    for (Symbol* s : std::initializer_list<Symbol*>{&cHoldsB, &cHoldsColour, &plain, &base,
+                                                    &cHoldsB})
+        c.AddDependency(s);
+    EXPECT_EQ(c.Dependencies().Count(), 3);
+    EXPECT_TRUE(c.DependsOn(&b, true));
+    EXPECT_TRUE(c.DependsOn(&base, true));
+    EXPECT_FALSE(c.DependsOn(&a, true));
+    EXPECT_TRUE(c.DependsOn(&a, false));
+    EXPECT_FALSE(c.DependsOn(colour, false)) << "an enumeration is not an aggregate";
+    EXPECT_FALSE(a.DependsOn(&c, false));
+
+    SymList order;
+    c.InsertBeforeDependents(&order);
+    a.InsertBeforeDependents(&order);
+    b.InsertBeforeDependents(&order);
+    base.InsertBeforeDependents(&order);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < order.Count(); i++) names.push_back(order.At(i)->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "Base", "C"}));
+
+    // Types that need each other are a recursive definition: the walk still ends.
+    MemberOf aHoldsC("v", &c, SymStructMember, main);
+    a.AddDependency(&aHoldsC);
+    AggregateType lone("Lone", main);
+    EXPECT_FALSE(c.DependsOn(&lone, false));
+    EXPECT_TRUE(a.DependsOn(&b, false));
+}
+
 // A term matches an enumeration through the enumeration itself, a member, or a constant
 // or variable of its type; another enumeration of the same name in another scope counts.
 TEST_F(UserTypeTest, TermsMatchingAnEnumeration) {

@@ -62,19 +62,6 @@ protected:
         std::free(text);
         return result;
     }
-
-    // The message of an internal error thrown by the call.
-    template <typename F>
-    static std::string InternalErrorOf(F call) {
-        try {
-            call();
-        } catch (InternalError* error) {
-            std::string message = error->Message() ? error->Message() : "";
-            delete error;
-            return message;
-        }
-        return "(nothing thrown)";
-    }
 };
 
 using Bytes = std::vector<uint8_t>;

@@ -326,14 +326,14 @@ void IfDefined(Parser* parser, SourceReader* reader, int32_t operation) {
             parser->Error(MsgError, "expected EOL following identifier");
     } else {
         parser->Error(MsgError, "expected identifier following '#if%sdef'",
-                      operation == DirIfNDef ? "n" : "");
+                      operation == CondPushIfNDef ? "n" : "");
     }
     std::free(name);
     reader->ConditionalOp(operation, defined);
 }
 
 void ElseOrEndIf(Parser* parser, SourceReader* reader, int32_t operation) {
-    const bool isElse = operation == DirElse;
+    const bool isElse = operation == CondElse;
     if (NextOnLine(parser, reader, TokKeepEol, nullptr) != TokEol)
         parser->Error(MsgError, "expected EOL following '#%s'", isElse ? "else" : "endif");
     if (!reader->ConditionalOp(operation, true))
@@ -421,12 +421,12 @@ int32_t DirectiveOperation(int32_t token) {
     switch (token) {
     case TokDefine: return DirDefine;
     case TokUndef: return DirUndef;
-    case TokIfDirective: return DirIf;
-    case TokIfDef: return DirIfDef;
-    case TokIfNDef: return DirIfNDef;
-    case TokElseIfDirective: return DirElseIf;
-    case TokElseDirective: return DirElse;
-    case TokEndIfDirective: return DirEndIf;
+    case TokIfDirective: return CondPushIf;
+    case TokIfDef: return CondPushIfDef;
+    case TokIfNDef: return CondPushIfNDef;
+    case TokElseIfDirective: return CondElseIf;
+    case TokElseDirective: return CondElse;
+    case TokEndIfDirective: return CondPop;
     default: return -1;
     }
 }
@@ -436,22 +436,22 @@ void HandleConditionalDirective(Parser* parser, int32_t operation) {
     if (!reader) return;
     parser->TraceEvent(EventConditional, nullptr, 0);
     switch (operation) {
-    case DirIf: {
+    case CondPushIf: {
         const bool value = EvalCondition(parser, reader, reader->IsActive(false));
-        reader->ConditionalOp(DirIf, value);
+        reader->ConditionalOp(CondPushIf, value);
         break;
     }
-    case DirIfDef:
-    case DirIfNDef: IfDefined(parser, reader, operation); break;
-    case DirElseIf: {
+    case CondPushIfDef:
+    case CondPushIfNDef: IfDefined(parser, reader, operation); break;
+    case CondElseIf: {
         const bool evaluate = reader->IsActive(true) && !reader->BranchTaken();
         const bool value = EvalCondition(parser, reader, evaluate);
-        if (!reader->ConditionalOp(DirElseIf, value))
+        if (!reader->ConditionalOp(CondElseIf, value))
             parser->Error(MsgError, "invalid use of '#ElseIf'");
         break;
     }
-    case DirElse:
-    case DirEndIf: ElseOrEndIf(parser, reader, operation); break;
+    case CondElse:
+    case CondPop: ElseOrEndIf(parser, reader, operation); break;
     default: DefineOrUndefine(parser, reader, operation); break;
     }
     FinishLine(parser, reader);

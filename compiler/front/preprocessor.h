@@ -8,16 +8,11 @@ class ExprTerm;
 class Parser;
 class SourceReader;
 
-// Operations of the directives (those of SourceReader::ConditionalOp and two more).
+// Operations of the directives: #define and #undef, and for the others those of
+// SourceReader::ConditionalOp (ConditionalOpCode).
 enum DirectiveOp : int32_t {
     DirDefine = 0,
     DirUndef = 1,
-    DirIf = 2,
-    DirIfDef = 3,
-    DirIfNDef = 4,
-    DirElseIf = 5,
-    DirElse = 6,
-    DirEndIf = 7,
 };
 
 // Flags of EvalConstExpr.

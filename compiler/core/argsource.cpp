@@ -82,6 +82,12 @@ bool ModuleMatched(const char* path, int, void* data) {
     return true;
 }
 
+// The first line asks for conditional lines.
+bool IsConditionalMarker(std::string& line) {
+    const char* text = TrimLine(line.data());
+    return strcmp(text, "#!allow-conditionals") == 0 || strcmp(text, "--allow-conditionals") == 0;
+}
+
 }  // namespace
 
 ArgSource::ArgSource(int count, char** vector, RunSettings* runSettings, FILE* messageStream)
@@ -156,11 +162,24 @@ int ArgSource::ProcessFile() {
     if (projectFile && !settings->projectName)
         settings->projectName = StrDupN(fileName);
     // Conditional lines ("#if" and the like) are read by the front end's source reader;
-    // without it they are comments like every other line that starts with '#'.
-    if (UsesConditionals())
-        return ProcessConditionalFile();
-    int result = 0;
+    // without it they are comments like every other line that starts with '#'. The file
+    // is read again from its start; a stream that cannot go back keeps its first line.
     std::string line;
+    bool pending = ReadLine(line);
+    const bool conditional =
+        settings->allowConditionals || (pending && IsConditionalMarker(line));
+    if (fseek(stream, 0, SEEK_SET) == 0) {
+        lineNumber = 0;
+        pending = false;
+    }
+    int result = 0;
+    if (pending) {
+        int stop = ProcessLine(line.data(), result);
+        if (stop)
+            return stop;
+    }
+    if (conditional)
+        return ProcessConditionalFile(result);
     while (ReadLine(line)) {
         int stop = ProcessLine(line.data(), result);
         if (stop)
@@ -181,21 +200,6 @@ bool ArgSource::ReadLine(std::string& line) {
     return true;
 }
 
-// The run allows conditionals in every option file, or the file's first line asks for
-// them. The file is then read again from its start.
-bool ArgSource::UsesConditionals() {
-    std::string first;
-    bool marked = ReadLine(first);
-    if (marked) {
-        const char* text = TrimLine(first.data());
-        marked = strcmp(text, "#!allow-conditionals") == 0 ||
-                 strcmp(text, "--allow-conditionals") == 0;
-    }
-    if (fseek(stream, 0, SEEK_SET) == 0)
-        lineNumber = 0;
-    return marked || settings->allowConditionals;
-}
-
 // The pseudo module that carries the file's messages; the command line's source keeps
 // it until the run ends.
 Module* ArgSource::PseudoModule() {
@@ -213,7 +217,7 @@ Module* ArgSource::PseudoModule() {
 
 // Each active line reaches the option parser whole; directives and the lines of
 // inactive regions are consumed by the parser's token stream.
-int ArgSource::ProcessConditionalFile() {
+int ArgSource::ProcessConditionalFile(int result) {
     Module* module = PseudoModule();
     reader = std::make_unique<SourceReader>();
     reader->Open(fileName, stream, ReaderPlain);
@@ -222,7 +226,6 @@ int ArgSource::ProcessConditionalFile() {
     parser = std::make_unique<Parser>(compiler, module, false);
     parser->AttachSource(reader.get(), ReaderPlain);
     compiler->DefineModuleConstants(module, reader.get());
-    int result = 0;
     int stop = 0;
     for (int32_t token; !stop && (token = parser->NextToken(nullptr)) != TokEnd;) {
         if (token == TokEofMark)

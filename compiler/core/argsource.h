@@ -73,8 +73,8 @@ private:
     int ProcessFile();
     int ProcessLine(char* line, int& result);
     bool ReadLine(std::string& line);
-    bool UsesConditionals();
-    int ProcessConditionalFile();
+    // result: that of the file names read so far.
+    int ProcessConditionalFile(int result);
     Module* PseudoModule();
     // A -D symbol is also defined for the conditional lines that follow it.
     int ShareWithReader(Symbol* symbol);

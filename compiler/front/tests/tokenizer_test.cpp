@@ -139,3 +139,21 @@ TEST(KeywordTables, IsKeywordRefusesReservedNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inside With Debug a name starting with '.' is the Debug keyword's member.
+TEST(Tokenizer, WithPrefixAndRawBraceText) {
+    FrontFixture with("x .Print\n");
+    with.parser.SetWithKeywordPrefix("debug");
+    EXPECT_EQ(with.Tokens(), (std::vector<Lexeme>{{TokIdent, "x"}, {479, "479"}, {TokEol, Eol}}));
+    // The text between "({" and "})" is not tokenized; the reader keeps its extent.
+    FrontFixture brace("= ({ a ' \"\n b }) c\n");
+    EXPECT_EQ(brace.Tokens(), (std::vector<Lexeme>{{TokEq, "505"}, {TokBraceOpen, "590"},
+                                                   {TokBraceClose, "591"}, {TokIdent, "c"},
+                                                   {TokEol, Eol}}));
+    EXPECT_EQ(brace.reader.BraceStart(), 4);
+    EXPECT_EQ(brace.reader.BraceLength(), 10);
+}
+
+}  // namespace

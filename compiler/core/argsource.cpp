@@ -11,8 +11,12 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
 #include "compiler/core/runsettings.h"
 #include "compiler/core/util.h"
+#include "compiler/front/parser.h"
+#include "compiler/front/sourcereader.h"
+#include "compiler/model/constant.h"
 #include "compiler/output/disasm.h"
 
 namespace {
@@ -78,6 +82,12 @@ bool ModuleMatched(const char* path, int, void* data) {
     return true;
 }
 
+// The first line asks for conditional lines.
+bool IsConditionalMarker(std::string& line) {
+    const char* text = TrimLine(line.data());
+    return strcmp(text, "#!allow-conditionals") == 0 || strcmp(text, "--allow-conditionals") == 0;
+}
+
 }  // namespace
 
 ArgSource::ArgSource(int count, char** vector, RunSettings* runSettings, FILE* messageStream)
@@ -102,6 +112,10 @@ ArgSource::ArgSource(const char* path, FILE* file, ArgSource* parentSource)
 }
 
 ArgSource::~ArgSource() {
+    parser.reset();
+    reader.reset();
+    for (Module* module : pseudoModules)
+        delete module;
     std::free(directory);
     std::free(pathCopy);
 }
@@ -148,9 +162,24 @@ int ArgSource::ProcessFile() {
     if (projectFile && !settings->projectName)
         settings->projectName = StrDupN(fileName);
     // Conditional lines ("#if" and the like) are read by the front end's source reader;
-    // without it they are comments like every other line that starts with '#'.
-    int result = 0;
+    // without it they are comments like every other line that starts with '#'. The file
+    // is read again from its start; a stream that cannot go back keeps its first line.
     std::string line;
+    bool pending = ReadLine(line);
+    const bool conditional =
+        settings->allowConditionals || (pending && IsConditionalMarker(line));
+    if (fseek(stream, 0, SEEK_SET) == 0) {
+        lineNumber = 0;
+        pending = false;
+    }
+    int result = 0;
+    if (pending) {
+        int stop = ProcessLine(line.data(), result);
+        if (stop)
+            return stop;
+    }
+    if (conditional)
+        return ProcessConditionalFile(result);
     while (ReadLine(line)) {
         int stop = ProcessLine(line.data(), result);
         if (stop)
@@ -169,6 +198,47 @@ bool ArgSource::ReadLine(std::string& line) {
         return false;
     ++lineNumber;
     return true;
+}
+
+// The pseudo module that carries the file's messages; the command line's source keeps
+// it until the run ends.
+Module* ArgSource::PseudoModule() {
+    if (pseudoModule)
+        return pseudoModule;
+    pseudoModule = new Module(compiler, "@args", fileName, 0);
+    pseudoModule->SetNotListed(true);
+    pseudoModule->SetLanguage(compiler->LanguageMode());
+    ArgSource* root = this;
+    while (root->parent)
+        root = root->parent;
+    root->pseudoModules.push_back(pseudoModule);
+    return pseudoModule;
+}
+
+// Each active line reaches the option parser whole; directives and the lines of
+// inactive regions are consumed by the parser's token stream.
+int ArgSource::ProcessConditionalFile(int result) {
+    Module* module = PseudoModule();
+    reader = std::make_unique<SourceReader>();
+    reader->Open(fileName, stream, ReaderPlain);
+    reader->SetQuiet(true);
+    reader->SetLanguage(module->LanguageMode());
+    parser = std::make_unique<Parser>(compiler, module, false);
+    parser->AttachSource(reader.get(), ReaderPlain);
+    compiler->DefineModuleConstants(module, reader.get());
+    int stop = 0;
+    for (int32_t token; !stop && (token = parser->NextToken(nullptr)) != TokEnd;) {
+        if (token == TokEofMark)
+            continue;
+        lineNumber = static_cast<uint32_t>(reader->LineNumber());
+        std::string line(reader->Line(), reader->Length());
+        reader->DiscardLine(false);
+        parser->lastToken = TokEol;
+        stop = ProcessLine(line.data(), result);
+    }
+    parser.reset();
+    reader.reset();
+    return stop ? stop : result;
 }
 
 // An option (a refusal ends the file), a comment, or a file name (its result is kept).
@@ -320,23 +390,31 @@ int ArgSource::VError(FILE* out, const char* format, va_list args) {
 
 // ---- Symbol definitions (-D, -U) ----
 
-int ArgSource::DefineNumber(const char* name, uint32_t value) {
-    compiler->DefineIntConstant(name, value, DtypeULong);
+int ArgSource::ShareWithReader(Symbol* symbol) {
+    if (reader && symbol) {
+        auto* copy = new Constant(*static_cast<Constant*>(symbol));
+        copy->SetBlock(pseudoModule);
+        reader->DefineSymbol(copy);
+    }
     return 0;
+}
+
+int ArgSource::DefineNumber(const char* name, uint32_t value) {
+    return ShareWithReader(compiler->DefineIntConstant(name, value, DtypeULong));
 }
 
 int ArgSource::DefineReal(const char* name, double value) {
-    compiler->DefineRealConstant(name, value, DtypeSng);
-    return 0;
+    return ShareWithReader(compiler->DefineRealConstant(name, value, DtypeSng));
 }
 
 int ArgSource::DefineString(const char* name, const char* text) {
-    compiler->DefineStrConstant(name, text);
-    return 0;
+    return ShareWithReader(compiler->DefineStrConstant(name, text));
 }
 
 int ArgSource::Undefine(const char* name) {
     compiler->RemoveConstant(name);
+    if (reader)
+        reader->UndefineSymbol(name);
     return 0;
 }
 

@@ -7,10 +7,15 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 class Compiler;
 class Module;
+class Parser;
+class SourceReader;
+class Symbol;
 struct RunSettings;
 
 class ArgSource {
@@ -68,6 +73,11 @@ private:
     int ProcessFile();
     int ProcessLine(char* line, int& result);
     bool ReadLine(std::string& line);
+    // result: that of the file names read so far.
+    int ProcessConditionalFile(int result);
+    Module* PseudoModule();
+    // A -D symbol is also defined for the conditional lines that follow it.
+    int ShareWithReader(Symbol* symbol);
     int ReadNested(const char* path, bool report, bool project);
     int PrintChain(FILE* stream) const;
     int VError(FILE* stream, const char* format, va_list args);
@@ -114,7 +124,12 @@ private:
     uint8_t responseFile = 0;
     uint8_t projectFile = 0;
     Compiler* compiler = nullptr;
+    std::unique_ptr<Parser> parser;
     Module* pseudoModule = nullptr;
+    std::unique_ptr<SourceReader> reader;
+    // The command line keeps the pseudo modules of all option files until the run
+    // ends: their messages refer to them.
+    std::vector<Module*> pseudoModules;
 };
 
 // Thrown by the options that end the run at once (help texts, -u), so that the entry

@@ -37,5 +37,3 @@ void ImportHeaders(Compiler* compiler, Module*, uint32_t, const char* header,
                     header);
 }
 
-// The parser's position in a module.
-uint32_t Module::CurrentLine() const { return 0; }

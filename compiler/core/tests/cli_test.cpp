@@ -153,6 +153,46 @@ const CliCase Cases[] = {
      "~appeared on line 2 of file"},
     {"#!allow-conditionals option file", {"-facond.rsp", "-fdparams.txt"}, {},
      {{"cond.rsp", "#!allow-conditionals\n--no-map\n"}}, 0, "", "", {{"params.txt", "~"}}},
+    {"conditional lines choose options by the predefined constants", {"-facond.rsp"}, {},
+     {{"cond.rsp", "#!allow-conditionals\n"
+                   "#if Version.Value >= &H40300 And Version.String = \"4.3.14\"\n"
+                   "-fdparams.txt\n#else\n--bogus\n#endif\n"}},
+     0, "", "", {{"params.txt", "~"}}},
+    {"conditional lines see -D names, #define and #undef", {"-DFAST", "-facond.rsp"}, {},
+     {{"cond.rsp", "--allow-conditionals\n"
+                   "#ifndef FAST\n--bogus\n"
+                   "#elseif defined(FAST) And Not defined(SLOW)\n-DLEVEL=3\n#endif\n"
+                   "#if LEVEL * 2 - 1 = 5 And 7 \\ 2 = 3 And 7 Mod 4 = 3 And -2 + 3 = 1\n"
+                   "#define OUT = \"params\" & \".txt\"\n#endif\n"
+                   "#undef LEVEL\n#ifdef LEVEL\n--bogus\n#endif\n"
+                   "#if OUT <> \"params.txt\"\n--bogus\n#elseif Undefined_Name\n"
+                   "-fdparams.txt\n#endif\n"}},
+     0, "", "", {{"params.txt", "~"}}},
+    {"without the first line conditional lines are comments", {"-faplain.rsp"}, {},
+     {{"plain.rsp", "#if 0\n-fdparams.txt\n#endif\n"}}, 0, "", "", {{"params.txt", "~"}}},
+    {"--allow-conditionals applies to later option files", {"--allow-conditionals", "-fab.rsp"},
+     {}, {{"b.rsp", "#if 0\n--bogus\n#endif\n-fdparams.txt\n"}}, 0, "", "",
+     {{"params.txt", "~"}}},
+    {"conditional directive errors at the option file's line", {"-facond.rsp"}, {},
+     {{"cond.rsp", "#!allow-conditionals\n#if 1 +\n#endif\n#if (1\n#endif\n#if 1 2\n#endif\n"
+                   "#ifdef\n#endif\n#define X\n#define X = 2\n#else\n#if 0\n#if 1 +\n"
+                   "#endif\n#else junk\n#else\n#define 3\n"}},
+     1, "",
+     "cond.rsp:2: Error: syntax error in conditional expression, missing operand near\n"
+     "cond.rsp:4: Error: unbalanced left parenthesis\n"
+     "cond.rsp:6: Error: syntax error in conditional expression, missing operator near\n"
+     "cond.rsp:8: Error: expected identifier following '#ifdef'\n"
+     "cond.rsp:11: Error: identifier \"X\" is already defined\n"
+     "cond.rsp:12: Error: invalid use of '#Else'\n"
+     "cond.rsp:16: Error: expected EOL following '#else'\n"
+     "cond.rsp:17: Error: invalid use of '#Else'\n"
+     "cond.rsp:18: Error: expected identifier following '#define'\n"
+     "cond.rsp:19: Error: end-of-file reached with one or more open conditionals\n"
+     "Total errors: 10\n"},
+    {"an option error inside a conditional file names its line", {"-facond.rsp"}, {},
+     {{"cond.rsp", "#!allow-conditionals\n#if 1\n\n--bogus\n#endif\n"}}, 1, "",
+     "Error: unrecognized option - \"--bogus\"\n"
+     "  appeared on line 4 of file \"cond.rsp\"\n    invoked from command line\n"},
     {"number syntax of limits",
      {"--code-limit=32K", "--ram-size=0x800", "--ram-start=&H100", "--heap-size=&h80",
       "--error-limit=20", "--api(72)"},

@@ -1,0 +1,301 @@
+#include "compiler/front/keywords.h"
+
+#include "compiler/core/dtype.h"
+#include "compiler/front/parserbase.h"
+#include "compiler/front/tokens.h"
+
+namespace {
+
+#define END_ROW {"\x7f", 0, 0, 0}
+
+const Keyword MainRows[] = {
+    {"abstract", KwKeyword, 390, KwNotBasicX | KwClasses},
+    {"alias", KwKeyword, 470, KwNotBasicX},
+    {"and", KwKeyword, 509, 0},
+    {"array", KwReserved, 0, 0},
+    {"as", KwKeyword, 581, 0},
+    {"atomic", KwKeyword, 498, 0},
+    {"attribute", KwKeyword, 576, KwNotBasicX},
+    {"based", KwKeyword, 471, KwNotBasicX},
+    {"bit", KwKeyword, 408, KwNotBasicX},
+    {"boolean", KwKeyword, 410, 0},
+    {"boundedstring", KwKeyword, 421, KwNotBasicX},
+    {"byref", KwKeyword, 574, 0},
+    {"byte", KwKeyword, 411, 0},
+    {"bytealign", KwKeyword, 569, KwNotBasicX},
+    {"bytetabledata", KwKeyword, 431, KwNotBasicX},
+    {"bytetabledatarw", KwKeyword, 432, KwNotBasicX},
+    {"bytevectordata", KwKeyword, 423, 0},
+    {"bytevectordatarw", KwKeyword, 424, 0},
+    {"byval", KwKeyword, 573, 0},
+    {"call", KwKeyword, 467, 0},
+    {"calltask", KwKeyword, 468, 0},
+    {"case", KwKeyword, 478, 0},
+    {"ccur", KwReserved, 0, 0},
+    {"cdate", KwReserved, 0, 0},
+    {"cdec", KwReserved, 0, 0},
+    {"class", KwKeyword, 385, KwNotBasicX | KwClasses},
+    {"close", KwReserved, 0, 0},
+    {"console.write", KwKeyword, 480, 0},
+    {"console.writeline", KwKeyword, 481, 0},
+    {"const", KwKeyword, 561, 0},
+    {"currency", KwReserved, 0, 0},
+    {"cvar", KwReserved, 0, 0},
+    {"cverr", KwReserved, 0, 0},
+    {"date", KwReserved, 0, 0},
+    {"debug.print", KwKeyword, 479, 0},
+    {"declare", KwKeyword, 380, KwNotBasicX},
+    {"defbool", KwReserved, 0, 0},
+    {"defbyte", KwReserved, 0, 0},
+    {"defcur", KwReserved, 0, 0},
+    {"defdate", KwReserved, 0, 0},
+    {"defdbl", KwReserved, 0, 0},
+    {"defdec", KwReserved, 0, 0},
+    {"defint", KwReserved, 0, 0},
+    {"deflng", KwReserved, 0, 0},
+    {"defobj", KwReserved, 0, 0},
+    {"defsng", KwReserved, 0, 0},
+    {"defstr", KwReserved, 0, 0},
+    {"defvar", KwReserved, 0, 0},
+    {"dim", KwKeyword, 469, 0},
+    {"do", KwKeyword, 456, 0},
+    {"doevents", KwReserved, 0, 0},
+    {"double", KwKeyword, 417, 0},
+    {"each", KwReserved, 0, 0},
+    {"else", KwKeyword, 460, 0},
+    {"elseif", KwKeyword, 461, 0},
+    {"end", KwKeyword, 384, 0},
+    {"enum", KwKeyword, 501, 0},
+    {"eqv", KwReserved, 0, 0},
+    {"erase", KwReserved, 0, 0},
+    {"exit", KwKeyword, 474, 0},
+    {"extends", KwKeyword, 401, KwNotBasicX | KwClasses},
+    {"final", KwKeyword, 391, KwNotBasicX | KwClasses},
+    {"for", KwKeyword, 462, 0},
+    {"function", KwKeyword, 382, 0},
+    {"get", KwReserved, 0, 0},
+    {"gosub", KwReserved, 0, 0},
+    {"goto", KwKeyword, 476, 0},
+    {"if", KwKeyword, 458, 0},
+    {"imp", KwReserved, 0, 0},
+    {"imports", KwKeyword, 579, 0},
+    {"in", KwReserved, 0, 0},
+    {"includes", KwKeyword, 402, KwNotBasicX | KwClasses},
+    {"input", KwReserved, 0, 0},
+    {"int", KwReserved, 0, 0},
+    {"integer", KwKeyword, 412, 0},
+    {"integertabledata", KwKeyword, 433, 0},
+    {"integertabledatarw", KwKeyword, 434, 0},
+    {"integervectordata", KwKeyword, 425, KwNotBasicX},
+    {"integervectordatarw", KwKeyword, 426, KwNotBasicX},
+    {"is", KwKeyword, 580, 0},
+    {"isr", KwKeyword, 383, KwNativeOnly},
+    {"lbound", KwReserved, 0, 0},
+    {"let", KwReserved, 0, 0},
+    {"like", KwReserved, 0, 0},
+    {"lock", KwReserved, 0, 0},
+    {"long", KwKeyword, 414, 0},
+    {"longtabledata", KwKeyword, 435, 0},
+    {"longtabledatarw", KwKeyword, 436, 0},
+    {"longvectordata", KwKeyword, 427, KwNotBasicX},
+    {"longvectordatarw", KwKeyword, 428, KwNotBasicX},
+    {"loop", KwKeyword, 457, 0},
+    {"lset", KwReserved, 0, 0},
+    {"me", KwReserved, 0, 0},
+    {"mod", KwKeyword, 503, 0},
+    {"module", KwKeyword, 578, 0},
+    {"namespace", KwKeyword, 404, KwNotBasicX | KwNamespaces},
+    {"new", KwKeyword, 564, 0},
+    {"next", KwKeyword, 466, 0},
+    {"nibble", KwKeyword, 409, KwNotBasicX},
+    {"not", KwKeyword, 504, 0},
+    {"open", KwReserved, 0, 0},
+    {"option", KwKeyword, 258, 0},
+    {"or", KwKeyword, 510, 0},
+    {"persistent", KwKeyword, 571, KwNotBasicX},
+    {"persistentboolean", KwKeyword, 441, 0},
+    {"persistentbyte", KwKeyword, 442, 0},
+    {"persistentinteger", KwKeyword, 443, 0},
+    {"persistentlong", KwKeyword, 444, 0},
+    {"persistentsingle", KwKeyword, 445, 0},
+    {"persistentstring", KwKeyword, 446, KwNotBasicX},
+    {"persistentstructure", KwKeyword, 447, KwNotBasicX},
+    {"persistenttype", KwKeyword, 448, KwNotBasicX},
+    {"preserve", KwReserved, 0, 0},
+    {"print", KwReserved, 0, 0},
+    {"private", KwKeyword, 566, 0},
+    {"progmem", KwKeyword, 572, KwNotBasicX},
+    {"protected", KwKeyword, 392, KwNotBasicX | KwClasses},
+    {"public", KwKeyword, 567, 0},
+    {"put", KwReserved, 0, 0},
+    {"redim", KwReserved, 0, 0},
+    {"reference", KwKeyword, 407, KwNotBasicX | KwReferences},
+    {"register", KwKeyword, 483, 0},
+    {"rem", KwReserved, 0, 0},
+    {"resume", KwReserved, 0, 0},
+    {"return", KwReserved, 0, 0},
+    {"rset", KwReserved, 0, 0},
+    {"seek", KwReserved, 0, 0},
+    {"select", KwKeyword, 477, 0},
+    {"set", KwKeyword, 420, 0},
+    {"sgn", KwReserved, 0, 0},
+    {"single", KwKeyword, 416, 0},
+    {"singletabledata", KwKeyword, 437, 0},
+    {"singletabledatarw", KwKeyword, 438, 0},
+    {"singlevectordata", KwKeyword, 429, KwNotBasicX},
+    {"singlevectordatarw", KwKeyword, 430, KwNotBasicX},
+    {"sizeof", KwKeyword, 586, 0},
+    {"spc", KwReserved, 0, 0},
+    {"static", KwKeyword, 568, KwNotBasicX},
+    {"step", KwKeyword, 465, 0},
+    {"stop", KwReserved, 0, 0},
+    {"string", KwKeyword, 418, 0},
+    {"stringtabledata", KwKeyword, 439, KwNotBasicX},
+    {"stringvectordata", KwKeyword, 440, KwNotBasicX},
+    {"structure", KwKeyword, 499, KwNotBasicX},
+    {"sub", KwKeyword, 381, 0},
+    {"tab", KwReserved, 0, 0},
+    {"then", KwKeyword, 459, 0},
+    {"to", KwKeyword, 463, 0},
+    {"type", KwKeyword, 502, KwNotBasicX},
+    {"ubound", KwReserved, 0, 0},
+    {"union", KwKeyword, 500, KwNotBasicX},
+    {"unlock", KwReserved, 0, 0},
+    {"unsignedinteger", KwKeyword, 413, 0},
+    {"unsignedlong", KwKeyword, 415, 0},
+    {"until", KwKeyword, 473, 0},
+    {"variant", KwReserved, 0, 0},
+    {"vb_name", KwKeyword, 577, 0},
+    {"version", KwKeyword, 257, 0},
+    {"volatile", KwKeyword, 570, KwNotBasicX},
+    {"wend", KwKeyword, 475, 0},
+    {"while", KwKeyword, 472, 0},
+    {"with", KwKeyword, 482, 0},
+    {"write", KwReserved, 0, 0},
+    {"xor", KwKeyword, 511, 0},
+    END_ROW,
+};
+
+const Keyword PreprocessorRows[] = {
+    {"asm", 0, TokAsm, 0},
+    {"c", 0, TokC, 0},
+    {"define", KwDirective, TokDefine, 0},
+    {"else", KwDirective, TokElseDirective, 0},
+    {"elseif", KwDirective, TokElseIfDirective, 0},
+    {"endasm", 0, TokEndAsm, 0},
+    {"endc", 0, TokEndC, 0},
+    {"endif", KwDirective, TokEndIfDirective, 0},
+    {"error", 0, TokErrorDirective, 0},
+    {"if", KwDirective, TokIfDirective, 0},
+    {"ifdef", KwDirective, TokIfDef, 0},
+    {"ifndef", KwDirective, TokIfNDef, 0},
+    {"import", 0, TokImport, 0},
+    {"include", 0, TokInclude, 0},
+    {"include_path", 0, TokIncludePath, 0},
+    {"notice", 0, TokNoticeDirective, 0},
+    {"pragma", 0, TokPragma, 0},
+    {"undef", KwDirective, TokUndef, 0},
+    END_ROW,
+};
+
+const Keyword EndRows[] = {
+    {"atomic", KwKeyword, 495, KwNotBasicX},
+    {"class", KwKeyword, 496, KwNotBasicX | KwClasses},
+    {"enum", KwKeyword, 484, 0},
+    {"function", KwKeyword, 485, 0},
+    {"if", KwKeyword, TokEndIf, 0},
+    {"isr", KwKeyword, 490, KwNotBasicX},
+    {"module", KwKeyword, 487, 0},
+    {"namespace", KwKeyword, 497, KwNotBasicX | KwNamespaces},
+    {"select", KwKeyword, 488, 0},
+    {"structure", KwKeyword, 492, KwNotBasicX},
+    {"sub", KwKeyword, 489, 0},
+    {"type", KwKeyword, 494, KwNotBasicX},
+    {"union", KwKeyword, 493, KwNotBasicX},
+    {"with", KwKeyword, 491, 0},
+    END_ROW,
+};
+
+const Keyword PragmaRows[] = {
+    {"Default", 0, TokPragmaDefault, 0},
+    {"Off", 0, TokPragmaOff, 0},
+    {"On", 0, TokPragmaOn, 0},
+    {"Pop", 0, TokPragmaPop, 0},
+    {"Push", 0, TokPragmaPush, 0},
+    {"Warning", 0, TokPragmaWarning, 0},
+    END_ROW,
+};
+
+const Keyword AttributeRows[] = {
+    {"abstract", KwKeyword, 32, KwClasses},
+    {"final", KwKeyword, 64, KwClasses},
+    {"private", 0, 4, 0},
+    {"protected", KwKeyword, 2, KwClasses},
+    {"public", 0, 1, 0},
+    {"static", 0, 8, 0},
+    END_ROW,
+};
+
+const Keyword AccessRows[] = {
+    {"default", 0, 0, 0},
+    {"private", 0, 4, 0},
+    {"protected", 0, 2, 0},
+    {"public", 0, 1, 0},
+    END_ROW,
+};
+
+#undef END_ROW
+
+template <int N>
+constexpr KeywordTable TableOf(const Keyword (&rows)[N]) {
+    return KeywordTable{rows, N - 1};
+}
+
+// The conditions of a row's flags against the language, code type and options.
+bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMode,
+                    int32_t codeType) {
+    const uint32_t options = parser ? parser->GetOptions() : 0;
+    if ((row.flags & KwNotBasicX) && basicxMode) return false;
+    if ((row.flags & KwNativeOnly) && codeType != 2 && codeType != 3) return false;
+    if ((row.flags & KwClasses) && !(options & OptClasses)) return false;
+    if ((row.flags & KwReferences) && !(options & OptReferences)) return false;
+    if ((row.flags & KwNamespaces) && !(options & (OptNamespaces | OptClasses))) return false;
+    return true;
+}
+
+}  // namespace
+
+const KeywordTable MainKeywords = TableOf(MainRows);
+const KeywordTable PreprocessorWords = TableOf(PreprocessorRows);
+const KeywordTable EndWords = TableOf(EndRows);
+const KeywordTable PragmaWords = TableOf(PragmaRows);
+const KeywordTable MemberAttributes = TableOf(AttributeRows);
+const KeywordTable AccessWords = TableOf(AccessRows);
+
+const Keyword* FindKeywordRow(const char* word, const KeywordTable& table) {
+    if (!word || !*word) return nullptr;
+    int32_t low = 0, high = table.count - 1;
+    while (low <= high) {
+        const int32_t middle = (low + high) / 2;
+        const int order = CompareUpper(word, table.rows[middle].name);
+        if (order == 0) return &table.rows[middle];
+        if (order < 0)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return nullptr;
+}
+
+const Keyword* LookupKeyword(const ParserBase* parser, const char* word, uint16_t contextMask,
+                             const KeywordTable& table, bool basicxMode, int32_t codeType) {
+    const Keyword* row = FindKeywordRow(word, table);
+    if (!row || row->flags == 0) return row;
+    if (!(row->context & contextMask)) return nullptr;
+    return ConditionsHold(*row, parser, basicxMode, codeType) ? row : nullptr;
+}
+
+int32_t LookupPreprocessorWord(const char* word) {
+    const Keyword* row = FindKeywordRow(word, PreprocessorWords);
+    return row ? row->token : TokNone;
+}

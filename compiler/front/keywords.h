@@ -1,0 +1,56 @@
+// Keyword tables of the tokenizer: sorted arrays searched without regard to case, each
+// ended by a row named "\x7f".
+#pragma once
+
+#include <cstdint>
+
+class ParserBase;
+
+// Context bits of a row.
+enum KeywordContext : uint16_t {
+    KwReserved = 0x01,   // reserved word without meaning
+    KwKeyword = 0x02,
+    KwDirective = 0x10,  // conditional-compilation directive
+};
+
+// Conditions of a row.
+enum KeywordFlag : uint16_t {
+    KwNotBasicX = 0x001,
+    KwNativeOnly = 0x020,   // code type C or C++
+    KwClasses = 0x040,      // option bit 0x100000
+    KwReferences = 0x080,   // option bit 0x80000
+    KwNamespaces = 0x100,   // option bit 0x10000 or 0x100000
+};
+
+// Option-word bits the keyword conditions and the name scanner read.
+constexpr uint32_t OptNamespaces = 0x10000;
+constexpr uint32_t OptReferences = 0x80000;
+constexpr uint32_t OptClasses = 0x100000;
+
+struct Keyword {
+    const char* name;
+    uint16_t context;
+    int32_t token;
+    uint16_t flags;
+};
+
+struct KeywordTable {
+    const Keyword* rows;
+    int32_t count;  // without the end row
+};
+
+extern const KeywordTable MainKeywords;
+extern const KeywordTable PreprocessorWords;
+extern const KeywordTable EndWords;
+extern const KeywordTable PragmaWords;
+extern const KeywordTable MemberAttributes;
+extern const KeywordTable AccessWords;
+
+// The row of word when its context and conditions allow it, else null. A row without
+// conditions is found whatever the context.
+const Keyword* LookupKeyword(const ParserBase* parser, const char* word, uint16_t contextMask,
+                             const KeywordTable& table, bool basicxMode, int32_t codeType);
+// The token of a preprocessor word, or TokNone.
+int32_t LookupPreprocessorWord(const char* word);
+// The row of word in table by name alone.
+const Keyword* FindKeywordRow(const char* word, const KeywordTable& table);

@@ -1,0 +1,159 @@
+// The tokenizer: keywords without regard to case, literals, operators, directives and
+// the words that join with what follows them.
+#include <gtest/gtest.h>
+
+#include "compiler/core/dtype.h"
+#include "compiler/front/keywords.h"
+#include "compiler/front/tests/front_fixture.h"
+
+namespace {
+
+struct TokenCase {
+    const char* name;
+    const char* source;
+    int32_t language;
+    std::vector<Lexeme> tokens;
+    std::string messages = "";
+    uint32_t flags = 0;
+    uint32_t options = 0;
+    uint32_t cleared = 0;
+};
+
+const std::string Eol = std::to_string(TokEol);
+
+const TokenCase Cases[] = {
+    {"keywords are found without regard to case", "dIm x As INTEGER\n", LangVandrel,
+     {{469, "469"}, {TokIdent, "x"}, {581, "581"}, {412, "412"}, {TokEol, Eol}}},
+    {"reserved words are names", "Print Return\n", LangVandrel,
+     {{TokIdent, "Print"}, {TokIdent, "Return"}, {TokEol, Eol}}},
+    {"Vandrel-only keywords are names in BasicX", "Alias Bit Sub\n", LangBasicX,
+     {{TokIdent, "Alias"}, {TokIdent, "Bit"}, {381, "381"}, {TokEol, Eol}}},
+    {"class words need the classes option", "Class Extends\n", LangVandrel,
+     {{TokIdent, "Class"}, {TokIdent, "Extends"}, {TokEol, Eol}}},
+    {"class words with the classes option", "x Class Extends\n", LangVandrel,
+     {{TokIdent, "x"}, {385, "385"}, {401, "401"}, {TokEol, Eol}}, "", 0, OptClasses},
+    {"&HFFFF is sign-extended in BasicX without strict", "&HFFFF &H10&\n", LangBasicX,
+     {{TokInteger, "-1"}, {TokInteger, "16"}, {TokEol, Eol}}, "", 0, 0, 0x1000000},
+    {"strict BasicX wants the ampersand on 8000-FFFF only", "&HFFFF &H10&\n", LangBasicX,
+     {{TokInteger, "65535"}, {TokInteger, "16"}, {TokEol, Eol}},
+     "1: Hexadecimal values in the range 8000-FFFF require a trailing ampersand\n"
+     "1: Hexadecimal values outside the range 8000-FFFF may not have a trailing ampersand\n"},
+    {"binary literals and their underscores", "&B1010_0101 &x11 &B_1 &B1_\n", LangVandrel,
+     {{TokInteger, "165"}, {TokInteger, "3"}, {TokInteger, "1"}, {TokInteger, "1"},
+      {TokEol, Eol}},
+     "1: Underscores in binary constants may only be used to separate groups of binary digits\n"
+     "1: Underscores in binary constants may only be used to separate groups of binary digits\n"},
+    {"an & without digits is the operator", "a & &Hz\n", LangVandrel,
+     {{TokIdent, "a"}, {TokAmp, "514"}, {TokAmp, "514"}, {TokIdent, "Hz"}, {TokEol, Eol}}},
+    {"real literals keep seven digits", "1.5E3 1.23456789 0.001 2# 12345675.0\n", LangVandrel,
+     {{TokReal, "1500.000000"}, {TokReal, "1.234568"}, {TokReal, "0.001000"},
+      {TokReal, "2.000000"}, {TokReal, "12345680.000000"}, {TokEol, Eol}}},
+    {"an exponent alone keeps a BasicX literal integral", "5E2 3E10 007\n", LangBasicX,
+     {{TokInteger, "500"}, {TokInteger, "0"}, {TokInteger, "7"}, {TokEol, Eol}},
+     "1: Integer value overflow\n"},
+    {"an exponent makes a Vandrel literal real", "5E2\n", LangVandrel,
+     {{TokReal, "500.000000"}, {TokEol, Eol}}},
+    {"integers wrap at 32 bits", "4294967297\n", LangVandrel,
+     {{TokInteger, "1"}, {TokEol, Eol}}},
+    {"an index parenthesis is followed by = or .", "A(3) = 5\nA(3)\nB(1).x\n", LangVandrel,
+     {{TokIdent, "A"}, {TokIndexLParen, "589"}, {TokInteger, "3"}, {')', "41"},
+      {TokEq, "505"}, {TokInteger, "5"}, {TokEol, Eol},
+      {TokIdent, "A"}, {'(', "40"}, {TokInteger, "3"}, {')', "41"}, {TokEol, Eol},
+      {TokIdent, "B"}, {TokIndexLParen, "589"}, {TokInteger, "1"}, {')', "41"},
+      {TokMemberName, ".x"}, {TokEol, Eol}}},
+    {"system words join their member", "Debug.Print \"x\"\nVersion.Value\n", LangVandrel,
+     {{479, "479"}, {TokStringLit, "x"}, {TokEol, Eol}, {TokIdent, "Version.Value"},
+      {TokEol, Eol}}},
+    {"End joins the word after it", "End If\nEnd\nEnd ISR\n", LangBasicX,
+     {{TokEndIf, "486"}, {TokEol, Eol}, {TokEndWord, "384"}, {TokEol, Eol},
+      {TokEndWord, "384"}, {TokIdent, "ISR"}, {TokEol, Eol}}},
+    {"String * n", "String * 10\nString\n", LangVandrel,
+     {{TokStringStar, "422"}, {TokInteger, "10"}, {TokEol, Eol}, {TokString, "418"},
+      {TokEol, Eol}}},
+    {"sizeof a type", "sizeof( Integer ) sizeof(Long)\n", LangVandrel,
+     {{TokInteger, "2"}, {TokInteger, "4"}, {TokEol, Eol}}},
+    {"sized string types", "BoundedString_20\n", LangVandrel,
+     {{TokBoundedString, "421"}, {TokSizeSuffix, "588"}, {TokInteger, "20"}, {TokEol, Eol}}},
+    {"strings: a doubled quote, a missing quote", "\"a\"\"b\" \"open\n", LangVandrel,
+     {{TokStringLit, "a\"b"}, {TokBadString, "455"}, {TokEol, Eol}}},
+    {"a line holding only a comment gives no end of line", "' note\nx ' rest\n", LangVandrel,
+     {{TokIdent, "x"}, {TokEol, Eol}}},
+    {"comment-finding mode", "x ' rest\n", LangVandrel,
+     {{TokIdent, "x"}, {TokCommentStart, std::to_string(TokCommentStart)}}, "", TokFindComment},
+    {"operators, remapped for the grammar", "a <= b <> c >= d\n", LangVandrel,
+     {{TokIdent, "a"}, {TokLe + 20, "528"}, {TokIdent, "b"}, {TokNe + 20, "526"},
+      {TokIdent, "c"}, {TokGe + 20, "527"}, {TokIdent, "d"}, {TokEol, Eol}},
+     "", TokRemapOperators},
+    {"BasicX operators have their own codes", "a + b Mod c\n", LangBasicX,
+     {{TokIdent, "a"}, {TokPlus + 39, "554"}, {TokIdent, "b"}, {TokMod + 39, "542"},
+      {TokIdent, "c"}, {TokEol, Eol}},
+     "", TokRemapOperators},
+    {"directives at the start of a line", "#define X\nx #define\n#bogus\n", LangVandrel,
+     {{TokDefine, "362"}, {TokIdent, "X"}, {TokEol, Eol}, {TokIdent, "x"}, {'#', "35"},
+      {TokIdent, "define"}, {TokEol, Eol}, {'#', "35"}, {TokIdent, "bogus"}, {TokEol, Eol}},
+     "3: unrecognized preprocessor control word \"bogus\"\n"},
+    {"attribute words at the start of a line", "Public Static Sub F\n", LangVandrel,
+     {{TokAttributes, "9"}, {381, "381"}, {TokIdent, "F"}, {TokEol, Eol}}},
+    {"defined in conditional expressions", "defined(X) defined Y\n", LangVandrel,
+     {{TokDefined, "X"}, {TokDefined, "Y"}, {TokEol, Eol}}, "", TokConditional},
+};
+
+void PrintTo(const TokenCase& c, std::ostream* out) { *out << c.name; }
+
+class TokenizerTest : public testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenizerTest, Tokens) {
+    const TokenCase& c = GetParam();
+    FrontFixture front(c.source, c.language);
+    if (c.options) front.module->SetOptimizeBits(c.options, 0);
+    if (c.cleared) front.module->SetOptimizeBits(c.cleared, 1);
+    EXPECT_EQ(front.Tokens(c.flags), c.tokens);
+    EXPECT_EQ(front.Messages(), c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Front, TokenizerTest, testing::ValuesIn(Cases));
+
+TEST(KeywordTables, SortedForTheBinarySearch) {
+    for (const KeywordTable* table : {&MainKeywords, &PreprocessorWords, &EndWords,
+                                      &PragmaWords, &MemberAttributes, &AccessWords}) {
+        for (int32_t i = 1; i < table->count; i++)
+            EXPECT_LT(CompareUpper(table->rows[i - 1].name, table->rows[i].name), 0)
+                << table->rows[i].name;
+        EXPECT_STREQ(table->rows[table->count].name, "\x7f");
+    }
+    EXPECT_EQ(MainKeywords.count, 164);
+    EXPECT_EQ(LookupPreprocessorWord("INCLUDE_PATH"), TokIncludePath);
+    EXPECT_EQ(LookupPreprocessorWord("nothing"), TokNone);
+}
+
+TEST(KeywordTables, IsKeywordRefusesReservedNames) {
+    FrontFixture front("");
+    EXPECT_TRUE(front.parser.IsKeyword("PRINT"));
+    EXPECT_TRUE(front.parser.IsKeyword("dim"));
+    EXPECT_FALSE(front.parser.IsKeyword("Alias"));  // a keyword with conditions
+    EXPECT_FALSE(front.parser.IsKeyword("Counter"));
+    EXPECT_TRUE(front.parser.IsValidIdentifier("a_1"));
+    EXPECT_FALSE(front.parser.IsValidIdentifier("1a"));
+    EXPECT_FALSE(front.parser.IsValidIdentifier("a.b"));
+    EXPECT_FALSE(front.parser.IsValidIdentifier(""));
+}
+
+}  // namespace
+
+namespace {
+
+// Inside With Debug a name starting with '.' is the Debug keyword's member.
+TEST(Tokenizer, WithPrefixAndRawBraceText) {
+    FrontFixture with("x .Print\n");
+    with.parser.SetWithKeywordPrefix("debug");
+    EXPECT_EQ(with.Tokens(), (std::vector<Lexeme>{{TokIdent, "x"}, {479, "479"}, {TokEol, Eol}}));
+    // The text between "({" and "})" is not tokenized; the reader keeps its extent.
+    FrontFixture brace("= ({ a ' \"\n b }) c\n");
+    EXPECT_EQ(brace.Tokens(), (std::vector<Lexeme>{{TokEq, "505"}, {TokBraceOpen, "590"},
+                                                   {TokBraceClose, "591"}, {TokIdent, "c"},
+                                                   {TokEol, Eol}}));
+    EXPECT_EQ(brace.reader.BraceStart(), 4);
+    EXPECT_EQ(brace.reader.BraceLength(), 10);
+}
+
+}  // namespace

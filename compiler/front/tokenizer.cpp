@@ -1,0 +1,785 @@
+#include "compiler/front/tokenizer.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "compiler/core/compiler.h"
+#include "compiler/core/dtype.h"
+#include "compiler/core/module.h"
+#include "compiler/core/util.h"
+#include "compiler/front/keywords.h"
+#include "compiler/front/parser.h"
+#include "compiler/front/sourcereader.h"
+#include "compiler/target/devtables.h"
+
+namespace {
+
+constexpr int32_t MaxStringLiteral = 256;
+constexpr int32_t MaxDirectiveWord = 256;
+constexpr int32_t MaxNameLength = SourceReader::LineCapacity;
+// Diagnostic bit that lets '#' start a directive in BasicX modules too.
+constexpr uint32_t DiagDirectivesEverywhere = 0x04;
+// Strict BasicX option (Option Strict).
+constexpr uint32_t OptStrict = 0x1000000;
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsLetter(int c) { return std::isalpha(c & 0xFF) && c > 0; }
+bool IsHexDigit(int c) { return c > 0 && std::isxdigit(c); }
+bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+
+// Words after which a dot and a member name belong to the same token.
+const char* const SystemWords[] = {"console", "debug", "file",     "flash",  "module",
+                                   "net",     "option", "pin",     "pinchange", "register",
+                                   "rtc",     "system", "version", "wifi"};
+
+bool IsSystemWord(const std::string& word) {
+    for (const char* name : SystemWords)
+        if (CompareUpper(word.c_str(), name) == 0) return true;
+    return false;
+}
+
+// Types "sizeof" knows, with their sizes (Double: 8 when doubles are 8 bytes).
+struct SizeRow {
+    const char* name;
+    int32_t size;
+};
+const SizeRow SizeOfTypes[] = {{"Boolean", 1}, {"Byte", 1},         {"Integer", 2},
+                               {"UnsignedInteger", 2}, {"Long", 4}, {"UnsignedLong", 4},
+                               {"Single", 4},  {"Double", 0}};
+
+char* CopyOf(const std::string& text) { return StrDupN(text.c_str()); }
+
+// One call of Tokenize: the reader, the parser's context, and what the token consumed.
+class Scanner {
+public:
+    Scanner(TokenValue* value, Parser* parser, SourceReader* reader, uint32_t flags)
+        : value(value), parser(parser), reader(reader), flags(flags),
+          compiler(parser->GetCompiler()),
+          language(parser->GetLanguage()),
+          options(parser->GetOptions()) {}
+
+    int32_t Next();
+    bool ValueStored() const { return valueStored; }
+
+private:
+    int32_t Dispatch(int c);
+    int32_t BraceText();
+    int32_t RestAsString();
+    int32_t Directive();
+    int32_t Ampersand();
+    int32_t Quote();
+    int32_t LeftParen();
+    int32_t Slash();
+    int32_t BlockComment();
+    int32_t Other(int c);
+    int32_t ScanString();
+    int32_t ScanHex();
+    int32_t ScanBinary();
+    int32_t ScanNumber();
+    int32_t ScanName();
+    int32_t ScanAttributes();
+    int32_t ScanPortPin();
+    int32_t ResolveWord(const std::string& word, int32_t start);
+    int32_t ResolveOptionWord(const std::string& word);
+    int32_t SizeOf(int32_t after);
+    int32_t EndWord(int32_t after);
+    size_t QualifierPrefix();
+    bool SourceSuffix(int32_t at) const;
+    bool FollowedByEquals(int32_t from) const;
+    int32_t NameAt(int32_t at, const char* extraFirst, const char* extra) const;
+    std::string TextAt(int32_t at, int32_t length) const;
+    int32_t Operator(int32_t token, int32_t length) {
+        consumed = length;
+        return token;
+    }
+    void Report(const char* format, const char* text = "");
+
+    TokenValue* value;
+    Parser* parser;
+    SourceReader* reader;
+    uint32_t flags;
+    Compiler* compiler;
+    int32_t language;
+    uint32_t options;
+    int32_t consumed = 0;
+    bool valueStored = false;
+    bool textStored = false;
+};
+
+void Scanner::Report(const char* format, const char* text) { parser->Error(MsgError, format, text); }
+
+std::string Scanner::TextAt(int32_t at, int32_t length) const {
+    std::string text;
+    for (int32_t i = 0; i < length; i++) {
+        const int c = reader->PeekAt(at + i);
+        if (c < 0) break;
+        text.push_back(static_cast<char>(c));
+    }
+    return text;
+}
+
+// The length of a name at cursor + at by the compiler's naming rules.
+int32_t Scanner::NameAt(int32_t at, const char* extraFirst, const char* extra) const {
+    const int32_t start = reader->GetCursor() + at;
+    if (!compiler || start < 0 || start >= reader->Length()) return 0;
+    return static_cast<int32_t>(compiler->NameLength(MaxNameLength, reader->Line() + start,
+                                                     reader->Length() - start, extraFirst,
+                                                     extra));
+}
+
+int32_t Scanner::Next() {
+    // Past the end nothing more is read, so the line number stays where input ended.
+    if (reader->EofDelivered()) return TokEnd;
+    int c = reader->CurrentChar();
+    if (c < 0) {
+        reader->SetEofDelivered(true);
+        return TokEofMark;
+    }
+    if (parser->lastToken == TokBraceOpen) return BraceText();
+    if (parser->lastToken == TokErrorDirective || parser->lastToken == TokNoticeDirective)
+        return RestAsString();
+    for (;;) {
+        c = reader->CurrentChar();
+        if (c < 0) return Next();
+        if (IsBlank(c)) {
+            reader->SkipBlanks(0);
+            continue;
+        }
+        if (c == '\r') {
+            reader->Advance(1);
+            continue;
+        }
+        if (c == '\n') {
+            reader->DiscardLine(false);
+            parser->SetTokenText("", 0);
+            return TokEol;
+        }
+        consumed = 0;
+        const int32_t token = Dispatch(c);
+        if (token == TokNone) continue;
+        if (!textStored) parser->SetTokenText(TextAt(0, consumed).c_str(), consumed);
+        reader->Advance(consumed);
+        return token;
+    }
+}
+
+// The text between "({" and "})" is not tokenized; the reader keeps its extent.
+int32_t Scanner::BraceText() {
+    for (;;) {
+        const int c = reader->CurrentChar();
+        if (c < 0) return TokEnd;
+        if (c == '}' && reader->PeekAt(1) == ')') {
+            reader->Advance(1);
+            const int32_t end = static_cast<int32_t>(reader->CursorOffset());
+            reader->SetBraceRange(reader->BraceStart(), end - reader->BraceStart() - 1);
+            reader->Advance(1);
+            parser->SetTokenText("})", 2);
+            return TokBraceClose;
+        }
+        reader->Advance(1);
+    }
+}
+
+// After #error or #notice the rest of the line is the message.
+int32_t Scanner::RestAsString() {
+    reader->SkipBlanks(0);
+    std::string text;
+    while (reader->Remaining() && reader->PeekAt(0) != '\n') {
+        if (reader->PeekAt(0) != '\r') text.push_back(static_cast<char>(reader->PeekAt(0)));
+        reader->Advance(1);
+    }
+    if (text.empty()) {
+        reader->DiscardLine(false);
+        return TokEol;
+    }
+    value->text = CopyOf(text);
+    valueStored = true;
+    parser->SetTokenText(text.c_str(), static_cast<int32_t>(text.size()));
+    return TokStringLit;
+}
+
+int32_t Scanner::Dispatch(int c) {
+    switch (c) {
+    case '"': return ScanString();
+    case '#':
+        if (parser->lastToken == TokEol &&
+            (language == LangVandrel ||
+             (compiler && (compiler->DiagnosticWord() & DiagDirectivesEverywhere))))
+            return Directive();
+        return Operator('#', 1);
+    case '&': return Ampersand();
+    case '\'': return Quote();
+    case '(': return LeftParen();
+    case '*': return Operator(TokStar, 1);
+    case '+': return Operator(TokPlus, 1);
+    case '-': return Operator(TokMinus, 1);
+    case '=': return Operator(TokEq, 1);
+    case '\\': return Operator(TokBackslash, 1);
+    case '^': return Operator(TokCaret, 1);
+    case '<':
+        if (reader->PeekAt(1) == '=') return Operator(TokLe, 2);
+        if (reader->PeekAt(1) == '>') return Operator(TokNe, 2);
+        return Operator(TokLt, 1);
+    case '>':
+        if (reader->PeekAt(1) == '=') return Operator(TokGe, 2);
+        return Operator(TokGt, 1);
+    case '/': return Slash();
+    case '_':
+        if ((parser->lastToken == TokBoundedString || parser->lastToken == TokPersistentString) &&
+            IsDigit(reader->PeekAt(1)))
+            return Operator(TokSizeSuffix, 1);
+        return Other(c);
+    case '!':
+        if (parser->ReaderMode() == ReaderSlash) return Operator(TokNot, 1);
+        return Operator('!', 1);
+    case '|':
+        if (parser->ReaderMode() == ReaderSlash && reader->PeekAt(1) == '|') return Operator(TokOr, 2);
+        return Operator('|', 1);
+    default: return Other(c);
+    }
+}
+
+// '#' at the start of a line: a preprocessor word, or '#' alone after a message.
+int32_t Scanner::Directive() {
+    int32_t length = 0;
+    while (length < MaxDirectiveWord) {
+        const int c = reader->PeekAt(1 + length);
+        if (!IsLetter(c) && c != '_') break;
+        length++;
+    }
+    const std::string word = TextAt(1, length);
+    const int32_t token = LookupPreprocessorWord(word.c_str());
+    if (token != TokNone) return Operator(token, 1 + length);
+    if (!reader->IsQuiet()) Report("unrecognized preprocessor control word \"%s\"", word.c_str());
+    return Operator('#', 1);
+}
+
+int32_t Scanner::Ampersand() {
+    const int next = reader->PeekAt(1);
+    if (parser->ReaderMode() == ReaderSlash && next == '&') return Operator(TokAnd, 2);
+    if ((next == 'H' || next == 'h') && IsHexDigit(reader->PeekAt(2))) return ScanHex();
+    if (language == LangVandrel && (next == 'B' || next == 'b' || next == 'X' || next == 'x')) {
+        const int digit = reader->PeekAt(2);
+        if (digit == '0' || digit == '1' || digit == '_') return ScanBinary();
+    }
+    return Operator(TokAmp, 1);
+}
+
+// A ' comment in BASIC mode; a line holding only a comment gives no end of line.
+int32_t Scanner::Quote() {
+    if (parser->ReaderMode() != ReaderBasic) return Operator('\'', 1);
+    if (flags & TokFindComment) return Operator(TokCommentStart, 0);
+    if (parser->lastToken == TokEol && !(flags & TokKeepEol)) {
+        reader->DiscardLine(false);
+        return TokNone;
+    }
+    reader->SkipRestOfLine(false);
+    return TokNone;
+}
+
+// True when the first non-blank character from cursor + from is '='.
+bool Scanner::FollowedByEquals(int32_t from) const {
+    return reader->NextNonBlank(from) == '=';
+}
+
+// After a name, a '(' whose matching ')' is followed by '=' or '.' opens an index.
+int32_t Scanner::LeftParen() {
+    if (parser->lastToken == TokIdent) {
+        int32_t depth = 0;
+        for (int32_t i = 0; reader->PeekAt(i) >= 0 && reader->PeekAt(i) != '\n'; i++) {
+            const int c = reader->PeekAt(i);
+            if (c == '(') depth++;
+            if (c != ')' || --depth > 0) continue;
+            if (reader->PeekAt(i + 1) == '.' || FollowedByEquals(i + 1))
+                return Operator(TokIndexLParen, 1);
+            break;
+        }
+        return Operator('(', 1);
+    }
+    if (reader->PeekAt(1) == '{') {
+        reader->SetBraceRange(static_cast<int32_t>(reader->CursorOffset()) + 2, 0);
+        return Operator(TokBraceOpen, 2);
+    }
+    return Operator('(', 1);
+}
+
+int32_t Scanner::Slash() {
+    if (parser->ReaderMode() != ReaderSlash) return Operator(TokSlash, 1);
+    if (reader->PeekAt(1) == '/') {
+        if (flags & TokFindComment) return Operator(TokCommentStart, 0);
+        if (parser->lastToken == TokEol && !(flags & TokKeepEol))
+            reader->DiscardLine(false);
+        else
+            reader->SkipRestOfLine(false);
+        return TokNone;
+    }
+    if (reader->PeekAt(1) == '*') return BlockComment();
+    return Operator(TokSlash, 1);
+}
+
+// A block comment may span lines; one that ends its line counts as a comment there.
+int32_t Scanner::BlockComment() {
+    const bool lineStart = parser->lastToken == TokEol;
+    reader->Advance(2);
+    for (;;) {
+        const int c = reader->CurrentChar();
+        if (c < 0) {
+            Report("reached the end of the file with an open comment");
+            return TokNone;
+        }
+        if (c == '*' && reader->PeekAt(1) == '/') break;
+        reader->Advance(1);
+    }
+    reader->Advance(2);
+    reader->SkipBlanks(0);
+    if (lineStart && reader->PeekAt(0) == '\n') reader->DiscardLine(false);
+    return TokNone;
+}
+
+int32_t Scanner::Other(int c) {
+    int32_t token = parser->optionMode ? ScanPortPin() : TokNone;
+    if (token == TokNone && !parser->optionMode && !parser->pragmaMode) token = ScanAttributes();
+    if (token == TokNone) token = ScanName();
+    if (token == TokNone && IsDigit(c)) token = ScanNumber();
+    if (token == TokNone && c == ':' && parser->paramListMode) token = Operator(TokInitColon, 1);
+    if (token == TokNone) token = Operator(c, 1);
+    return token;
+}
+
+// A string literal; a doubled quote stands for one quote character.
+int32_t Scanner::ScanString() {
+    std::string text;
+    int32_t i = 1;
+    for (;;) {
+        const int c = reader->PeekAt(i);
+        if (c < 0 || c == '\r' || c == '\n') {
+            consumed = i;
+            return TokBadString;
+        }
+        if (c == '"') {
+            if (reader->PeekAt(i + 1) != '"') break;
+            i++;
+        }
+        text.push_back(static_cast<char>(c));
+        i++;
+    }
+    consumed = i + 1;
+    if (static_cast<int32_t>(text.size()) > MaxStringLiteral) return TokBadString;
+    value->text = CopyOf(text);
+    valueStored = true;
+    return TokStringLit;
+}
+
+int HexValue(int c) { return IsDigit(c) ? c - '0' : std::toupper(c) - 'A' + 10; }
+
+// &H and hex digits, with an optional trailing '&' (BasicX gives it a meaning).
+int32_t Scanner::ScanHex() {
+    int32_t i = 2;
+    uint32_t number = 0;
+    while (IsHexDigit(reader->PeekAt(i))) number = number * 16 + HexValue(reader->PeekAt(i++));
+    const bool ampersand = reader->PeekAt(i) == '&';
+    consumed = i + (ampersand ? 1 : 0);
+    const bool wide = number >= 0x8000 && number <= 0xFFFF;
+    if (language == LangBasicX && (options & OptStrict)) {
+        if (wide && !ampersand)
+            Report("Hexadecimal values in the range 8000-FFFF require a trailing ampersand");
+        else if (!wide && ampersand)
+            Report("Hexadecimal values outside the range 8000-FFFF may not have a trailing "
+                   "ampersand");
+    } else if (language == LangBasicX && wide && !ampersand) {
+        number |= 0xFFFF0000u;
+    }
+    value->integer = static_cast<int32_t>(number);
+    valueStored = true;
+    parser->SetTokenText(("&H" + TextAt(2, i - 2)).c_str(), i);
+    textStored = true;
+    return TokInteger;
+}
+
+// &B or &X and binary digits; underscores only between digits.
+int32_t Scanner::ScanBinary() {
+    int32_t i = 2;
+    uint32_t number = 0;
+    bool badUnderscore = false;
+    std::string text = "&B";
+    for (int c; (c = reader->PeekAt(i)) == '0' || c == '1' || c == '_'; i++) {
+        text.push_back(static_cast<char>(c));
+        if (c != '_') {
+            number = number * 2 + (c - '0');
+            continue;
+        }
+        const int after = reader->PeekAt(i + 1);
+        if (i == 2 || (after != '0' && after != '1')) badUnderscore = true;
+    }
+    if (badUnderscore)
+        Report("Underscores in binary constants may only be used to separate groups of binary "
+               "digits");
+    consumed = i;
+    value->integer = static_cast<int32_t>(number);
+    valueStored = true;
+    parser->SetTokenText(text.c_str(), static_cast<int32_t>(text.size()));
+    textStored = true;
+    return TokInteger;
+}
+
+// Mantissa * 10^power: exactly while the result has at most 9 digits, else in floating
+// point.
+double ScaleByTen(double mantissa, int32_t digits, int32_t power) {
+    if (power > 0 && digits + power <= 9) {
+        int64_t exact = static_cast<int64_t>(mantissa);
+        for (int32_t i = 0; i < power; i++) exact *= 10;
+        return static_cast<double>(exact);
+    }
+    return mantissa * std::pow(10.0, power);
+}
+
+// A real literal keeps 7 significant digits, the 8th rounding them.
+struct RealDigits {
+    int64_t mantissa = 0;
+    int32_t kept = 0;
+    int32_t power = 0;
+    bool rounded = false;
+
+    void Add(int digit, bool fraction) {
+        if (kept == 0 && digit == 0) {
+            if (fraction) power--;
+            return;
+        }
+        if (kept < 7) {
+            mantissa = mantissa * 10 + digit;
+            kept++;
+            if (fraction) power--;
+            return;
+        }
+        if (!rounded) {
+            rounded = true;
+            if (digit > 5 || (digit == 5 && (mantissa & 1))) mantissa++;
+        }
+        if (!fraction) power++;
+    }
+};
+
+int32_t Scanner::ScanNumber() {
+    RealDigits real;
+    uint32_t integer = 0;
+    int32_t digits = 0;
+    int32_t i = 0;
+    for (; IsDigit(reader->PeekAt(i)); i++, digits++) {
+        integer = integer * 10 + static_cast<uint32_t>(reader->PeekAt(i) - '0');
+        real.Add(reader->PeekAt(i) - '0', false);
+    }
+    bool isReal = false;
+    if (reader->PeekAt(i) == '.' && IsDigit(reader->PeekAt(i + 1))) {
+        isReal = true;
+        for (i++; IsDigit(reader->PeekAt(i)); i++) real.Add(reader->PeekAt(i) - '0', true);
+    }
+    if (reader->PeekAt(i) == '!' || reader->PeekAt(i) == '#') {
+        isReal = true;
+        i++;
+    }
+    int32_t exponent = 0;
+    bool hasExponent = false;
+    const int e = reader->PeekAt(i);
+    if (e == 'E' || e == 'e') {
+        const int sign = reader->PeekAt(i + 1);
+        const bool signed_ = (sign == '+' || sign == '-') && IsDigit(reader->PeekAt(i + 2));
+        if (IsDigit(sign) || signed_) {
+            hasExponent = true;
+            i += signed_ ? 2 : 1;
+            for (; IsDigit(reader->PeekAt(i)); i++)
+                if (exponent < 10000) exponent = exponent * 10 + (reader->PeekAt(i) - '0');
+            if (sign == '-') exponent = -exponent;
+        }
+    }
+    consumed = i;
+    valueStored = true;
+    if (isReal || (hasExponent && language != LangBasicX)) {
+        value->real = ScaleByTen(static_cast<double>(real.mantissa), real.kept,
+                                 real.power + exponent);
+        return TokReal;
+    }
+    if (!hasExponent) {
+        value->integer = static_cast<int32_t>(integer);
+        return TokInteger;
+    }
+    const double scaled = ScaleByTen(integer, digits, exponent);
+    if (scaled > 2147483647.0) {
+        Report("Integer value overflow");
+        value->integer = 0;
+    } else {
+        value->integer = static_cast<int32_t>(scaled);
+    }
+    return TokInteger;
+}
+
+// A port pin inside an Option directive: a letter, '.', one or two digits.
+int32_t Scanner::ScanPortPin() {
+    const int letter = reader->PeekAt(0);
+    if (!IsLetter(letter) || reader->PeekAt(1) != '.' || !IsDigit(reader->PeekAt(2)))
+        return TokNone;
+    int32_t i = 3;
+    int32_t pin = reader->PeekAt(2) - '0';
+    if (IsDigit(reader->PeekAt(3))) pin = pin * 10 + (reader->PeekAt(i++) - '0');
+    const int after = reader->PeekAt(i);
+    if (IsLetter(after) || IsDigit(after) || after == '_' || after == '.') return TokNone;
+    value->integer = std::toupper(letter) * 256 + pin;
+    valueStored = true;
+    consumed = i;
+    return TokPortPin;
+}
+
+// A run of member attributes at the start of a line outside procedure bodies.
+int32_t Scanner::ScanAttributes() {
+    if (parser->lastToken != TokEol) return TokNone;
+    int32_t at = 0;
+    int32_t end = 0;
+    uint32_t bits = 0;
+    const bool basicx = language == LangBasicX;
+    for (;;) {
+        const int32_t length = NameAt(at, nullptr, nullptr);
+        if (length == 0) break;
+        const std::string word = TextAt(at, length);
+        const Keyword* row = LookupKeyword(parser, word.c_str(), KwKeyword, MemberAttributes,
+                                           basicx, parser->CodeType());
+        if (!row || (bits & static_cast<uint32_t>(row->token))) break;
+        bits |= static_cast<uint32_t>(row->token);
+        end = at + length;
+        at = end;
+        while (IsBlank(reader->PeekAt(at)) || reader->PeekAt(at) == '\r') at++;
+    }
+    if (end == 0) return TokNone;
+    value->integer = static_cast<int32_t>(bits);
+    value->text2 = CopyOf(TextAt(0, end));
+    valueStored = true;
+    consumed = end;
+    return TokAttributes;
+}
+
+// The qualifier in front of a name: the system module, namespaces ("::") or "_parent.".
+size_t Scanner::QualifierPrefix() {
+    Module* system = parser->SystemModule();
+    if (system && system->Name() && *system->Name()) {
+        const int32_t length = reader->MatchLength(system->Name(), 0, true);
+        if (length && reader->PeekAt(length) == '.') return static_cast<size_t>(length + 1);
+    }
+    int32_t prefix = 0;
+    if (options & (OptNamespaces | OptClasses)) {
+        if (reader->PeekAt(0) == ':' && reader->PeekAt(1) == ':' && NameAt(2, nullptr, nullptr))
+            prefix = 2;
+        else
+            for (int32_t length; (length = NameAt(prefix, nullptr, nullptr)) > 0 &&
+                                 reader->PeekAt(prefix + length) == ':' &&
+                                 reader->PeekAt(prefix + length + 1) == ':' &&
+                                 NameAt(prefix + length + 2, nullptr, nullptr) > 0;)
+                prefix += length + 2;
+        if (prefix && reader->PeekAt(prefix) == '.') prefix = 0;
+    }
+    if ((options & OptClasses) && !parser->pragmaMode)
+        while (reader->MatchLength("_parent.", prefix, true)) prefix += 8;
+    return static_cast<size_t>(prefix);
+}
+
+// At cursor + at: ".source", then blanks, an optional '(' and a quote.
+bool Scanner::SourceSuffix(int32_t at) const {
+    if (!reader->MatchLength(".source", at, true)) return false;
+    if (reader->FindChar('=', at) >= 0) return false;
+    int32_t i = at + 7;
+    while (IsBlank(reader->PeekAt(i))) i++;
+    if (reader->PeekAt(i) == '(') {
+        i++;
+        while (IsBlank(reader->PeekAt(i))) i++;
+    }
+    return reader->PeekAt(i) == '"';
+}
+
+int32_t Scanner::ScanName() {
+    const int32_t prefix = static_cast<int32_t>(QualifierPrefix());
+    int32_t length;
+    if (parser->optionMode && reader->MatchLength("C++", prefix, true))
+        length = 3;
+    else
+        length = NameAt(prefix, "._", parser->pragmaMode ? "-." : nullptr);
+    if (length == 0) return TokNone;
+    if (IsDigit(reader->PeekAt(prefix))) {
+        int32_t number = 0;
+        while (IsDigit(reader->PeekAt(prefix + number))) number++;
+        if (length <= number) return TokNone;
+    }
+    if (length == 1 && reader->PeekAt(prefix) == '.') return TokNone;
+    const int32_t end = prefix + length;
+    if (reader->PeekAt(end) == '.' && compiler &&
+        compiler->IsNameCharOrAlnum(reader->PeekAt(end + 1), 0)) {
+        if (IsSystemWord(TextAt(prefix, length)))
+            length += 1 + NameAt(end + 1, nullptr, nullptr);
+        else if ((parser->lastToken == TokEol || parser->lastToken == 467) && SourceSuffix(end))
+            length += 7;
+    }
+    const std::string word = TextAt(prefix, length);
+    if ((flags & TokConditional) && CompareUpper(word.c_str(), "defined") == 0) {
+        int32_t i = end;
+        while (IsBlank(reader->PeekAt(i))) i++;
+        const bool paren = reader->PeekAt(i) == '(';
+        if (paren) i++;
+        while (IsBlank(reader->PeekAt(i))) i++;
+        const int32_t nameLength = NameAt(i, nullptr, nullptr);
+        int32_t close = i + nameLength;
+        while (paren && IsBlank(reader->PeekAt(close))) close++;
+        if (nameLength && (!paren || reader->PeekAt(close) == ')')) {
+            value->text = CopyOf(TextAt(i, nameLength));
+            valueStored = true;
+            consumed = close + (paren ? 1 : 0);
+            return TokDefined;
+        }
+    }
+    consumed = prefix + length;
+    int32_t token = prefix ? TokIdent : ResolveWord(word, prefix);
+    if (token != TokIdent) return token;
+    std::string text = TextAt(0, prefix) + word;
+    if (word[0] == '.' && parser->WithKeywordPrefix()) {
+        token = ResolveWord(parser->WithKeywordPrefix() + word, prefix);
+        consumed = prefix + length;
+        if (token != TokIdent) return token;
+    }
+    const int before = reader->PeekAt(-1);
+    if (word[0] == '.' && (before == ')' || (compiler && before > 0 &&
+                                            compiler->IsNameCharOrAlnum(before, 1))))
+        token = TokMemberName;
+    value->text = CopyOf(text);
+    valueStored = true;
+    return token;
+}
+
+// A keyword or an identifier; some keywords take the words after them.
+int32_t Scanner::ResolveWord(const std::string& word, int32_t start) {
+    const int32_t after = start + static_cast<int32_t>(word.size());
+    if (parser->optionMode) return ResolveOptionWord(word);
+    if (parser->pragmaMode) {
+        const Keyword* row = IsLetter(word[0]) ? FindKeywordRow(word.c_str(), PragmaWords) : nullptr;
+        return row ? row->token : TokIdent;
+    }
+    const Keyword* row = LookupKeyword(parser, word.c_str(), KwKeyword, MainKeywords,
+                                       language == LangBasicX, parser->CodeType());
+    if (!row || row->context == KwReserved) {
+        for (const auto& [name, token] : {std::pair<const char*, int32_t>{"BoundedString_", TokBoundedString},
+                                          {"PersistentString_", TokPersistentString}}) {
+            const size_t size = std::strlen(name);
+            if (word.size() > size && CompareUpperN(word.c_str(), name, static_cast<int>(size)) == 0 &&
+                word.find_first_not_of("0123456789", size) == std::string::npos) {
+                consumed = start + static_cast<int32_t>(size) - 1;
+                return token;
+            }
+        }
+        return TokIdent;
+    }
+    switch (row->token) {
+    case TokDouble: return TargetDoubleType == DtypeSng ? TokSingle : TokDouble;
+    case TokString: {
+        int32_t i = after;
+        while (IsBlank(reader->PeekAt(i))) i++;
+        if (i > after && reader->PeekAt(i) == '*') {
+            consumed = i + 1;
+            return TokStringStar;
+        }
+        return TokString;
+    }
+    case TokSizeof: return SizeOf(after);
+    case TokEndWord: return EndWord(after);
+    default: return row->token;
+    }
+}
+
+// Inside an Option directive: a device name, or "Pin" followed by digits.
+int32_t Scanner::ResolveOptionWord(const std::string& word) {
+    const uint32_t device = LookupDeviceName(word.c_str());
+    if (device) {
+        value->integer = static_cast<int32_t>(device);
+        valueStored = true;
+        return TokDeviceName;
+    }
+    if (word.size() > 3 && CompareUpperN(word.c_str(), "Pin", 3) == 0 &&
+        word.find_first_not_of("0123456789", 3) == std::string::npos) {
+        consumed -= static_cast<int32_t>(word.size()) - 3;
+        return TokPinWord;
+    }
+    return TokIdent;
+}
+
+// "sizeof" with a type name in parentheses is the size of that type.
+int32_t Scanner::SizeOf(int32_t after) {
+    int32_t i = after;
+    while (IsBlank(reader->PeekAt(i))) i++;
+    if (reader->PeekAt(i) != '(') return TokIdent;
+    i++;
+    while (IsBlank(reader->PeekAt(i))) i++;
+    const int32_t length = NameAt(i, nullptr, nullptr);
+    const std::string type = TextAt(i, length);
+    i += length;
+    while (IsBlank(reader->PeekAt(i))) i++;
+    if (reader->PeekAt(i) != ')') return TokIdent;
+    for (const SizeRow& row : SizeOfTypes) {
+        if (CompareUpper(type.c_str(), row.name) != 0) continue;
+        value->integer = row.size ? row.size : (TargetDoubleType == DtypeDoub ? 8 : 4);
+        valueStored = true;
+        consumed = i + 1;
+        return TokInteger;
+    }
+    return TokIdent;
+}
+
+// "End" followed by a word of the End-word table is one token.
+int32_t Scanner::EndWord(int32_t after) {
+    int32_t i = after;
+    while (IsBlank(reader->PeekAt(i))) i++;
+    const int32_t length = i > after ? NameAt(i, nullptr, nullptr) : 0;
+    const Keyword* row = length ? LookupKeyword(parser, TextAt(i, length).c_str(), KwKeyword,
+                                                EndWords, language == LangBasicX,
+                                                parser->CodeType())
+                                : nullptr;
+    if (!row) return TokEndWord;
+    consumed = i + length;
+    return row->token;
+}
+
+// Prints the token on the reader's echo stream.
+void TraceToken(Parser* parser, SourceReader* reader, int32_t token, const TokenValue& value) {
+    FILE* out = reader->EchoStream();
+    char name[64];
+    std::snprintf(name, sizeof name, "%s (%u)", parser->TokenName(token),
+                  static_cast<unsigned>(token));
+    const char* text = token == TokEol ? "<eol>" : token == TokEnd ? "<eof>"
+                       : token == TokStringLit && value.text ? value.text
+                                                             : parser->TokenText();
+    std::fprintf(out, "token = %-20.20s \"%s\"\n", name, text);
+    std::fflush(out);
+}
+
+int32_t Remap(int32_t token, int32_t language) {
+    if (token < TokMod || token > TokCaret) return token;
+    return token + (language == LangBasicX ? BasicXOperatorShift : VandrelOperatorShift);
+}
+
+}  // namespace
+
+int32_t Tokenize(TokenValue* out, Parser* parser, SourceReader* reader, uint32_t flags) {
+    TokenValue local;
+    TokenValue* value = out ? out : &local;
+    *value = TokenValue();
+    if (!parser || !reader) return TokEnd;
+    Scanner scanner(value, parser, reader, flags);
+    int32_t token = scanner.Next();
+    if (flags & TokRemapOperators) token = Remap(token, parser->GetLanguage());
+    if (!scanner.ValueStored()) value->integer = token;
+    if (reader->TraceFlags() & TraceTokens) TraceToken(parser, reader, token, *value);
+    if (!out) ReleaseTokenValue(local);
+    return token;
+}
+
+void ReleaseTokenValue(TokenValue& value) {
+    std::free(value.text);
+    std::free(value.text2);
+    value = TokenValue();
+}

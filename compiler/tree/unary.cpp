@@ -582,11 +582,18 @@ ExprTerm* ApplyToReal(int32_t op, const ExprTerm* value, Block* block) {
 }  // namespace
 
 // The value of the operator applied to the constant, as a new term without a sign
-// mark; null when the operator does not fold for the value's class.
+// mark (but for a negated untyped integer); null when the operator does not fold for
+// the value's class.
 static ExprTerm* ApplyUnary(int32_t op, const ExprTerm* value, Block* block) {
     int32_t c = value->TermClass();
     if (PassesValue(op)) return new ExprTerm(*value);
     if (c == TermBoolean) return ApplyToBoolean(op, value, block);
+    // A negated untyped integer keeps its sign mark, so "-2 < 0" compares as signed.
+    if (op == OpSub && c == TermIntegral) {
+        ExprTerm* negated = new ExprTerm(*value);
+        negated->NegateConst();
+        return negated;
+    }
     if (IsIntegralValue(c)) return ApplyToIntegral(op, value, block);
     if (IsRealValue(c)) return ApplyToReal(op, value, block);
     return nullptr;

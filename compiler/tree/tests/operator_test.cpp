@@ -550,6 +550,16 @@ TEST_F(OperatorTest, UntypedConstantsFoldWithTheirSigns) {
     EXPECT_EQ(Folded(sum, DtypeByte), "44");
     ExprBinary* power = Binary(OpPow, Untyped(2), Untyped(-1));
     EXPECT_EQ(Folded(power), "0");
+    // A negation folded from an untyped operand is negative too; negated twice, positive.
+    ExprBinary* negated = Binary(OpLt, Unary(OpSub, Untyped(2)), Untyped(0));
+    EXPECT_EQ(Folded(negated), "True");
+    ExprBinary* above = Binary(OpGt, Unary(OpSub, Untyped(1)), Untyped(5));
+    EXPECT_EQ(Folded(above), "False");
+    ExprBinary* twice = Binary(OpGt, Unary(OpSub, Unary(OpSub, Untyped(2))), Untyped(0));
+    EXPECT_EQ(Folded(twice), "True");
+    delete negated;
+    delete above;
+    delete twice;
     delete less;
     delete sum;
     delete power;

@@ -245,6 +245,7 @@ public:
     int32_t CheckStringLength();
     bool IsTypeCompatible(Expression* value);
     static bool IsAggregateType(int32_t type);
+    static int32_t NarrowAccessType(int32_t stored, int32_t wanted);
 
     // Names and attributes.
     void SetCNameOverride(const char* text, bool copy);
@@ -297,6 +298,13 @@ protected:
     bool CStorageWord(uint32_t mode, bool own, const char*& word) const;
     void EmitInitialValues(CodeGen* gen, Code* out);
     bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
+    bool IsFrameBased() const;
+    // Bit or Nibble element access; false for other types.
+    bool VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out, uint32_t address,
+                         Expression* index);
+    void EmitStep(CodeGen* gen, Code* out, int32_t type, Expression* index, uint32_t offset,
+                  bool up);
+    void EmitStepElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset, bool up);
 
     Expression* initValue = nullptr;
     ObjPtrList* initList = nullptr;

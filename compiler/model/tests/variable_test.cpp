@@ -941,4 +941,174 @@ TEST_F(VariableTest, FrameReferencesAreClearedAndStaticZerosNeedNoCode) {
     }
 }
 
+// ---- TQVM access code of plain variables ----
+
+// A Word term that names a variable, so that an index is not constant.
+ExprTerm* IndexTerm(Block* block, Variable* variable) {
+    return ExprTerm::NewSymbolRef(block, variable, variable->Name(), true);
+}
+
+TEST_F(VariableTest, StaticScalarsLoadStoreAndStepAtTheirAddress) {
+    Variable* n = Used("n", DtypeInt);
+    Variable* l = Used("l", DtypeLong);
+    Variable* b = Used("b", DtypeByte);
+    for (Variable* v : {n, l, b}) {
+        ASSERT_EQ(v->Check(), 0);
+        v->SetStorageClass(StorageStatic);
+    }
+    n->SetAddress(0x0120, false);
+    l->SetAddress(0x0130, false);
+    b->SetAddress(0x0140, false);
+    Code out(CodeTypeVm);
+    n->EmitVmAddress(&vm, DtypeInt, &out, nullptr, 0);
+    n->EmitVmStoreElement(&vm, DtypeInt, &out, nullptr, 0);
+    n->EmitIncrementElement(&vm, &out, nullptr, 0);
+    l->EmitVmLoad(&vm, DtypeLong, &out, nullptr, 0);
+    l->EmitVmStore(&vm, DtypeLong, DtypeLong, &out, nullptr, 2);
+    l->EmitDecrement(&vm, &out, DtypeLong, nullptr, 0);
+    l->EmitVmAddress(&vm, DtypeByte, &out, nullptr, 0);  // a byte read of a Long
+    b->EmitVmAddress(&vm, DtypeRef, &out, nullptr, 0);
+    b->EmitVmAddressOf(&vm, &out, nullptr, 1);
+    b->EmitDecrementElement(&vm, &out, nullptr, 0);
+    const uint8_t expected[] = {
+        PSHA_W, 0x20, 0x01, POPA_W, 0x20, 0x01, INCA_W, 0x20, 0x01,
+        PSHA_D, 0x30, 0x01, POPA_D, 0x32, 0x01, DECA_D, 0x30, 0x01,
+        PSHA_B, 0x30, 0x01,
+        PSHI_W, 0x40, 0x01, PSHI_W, 0x41, 0x01, DECA_B, 0x40, 0x01};
+    EXPECT_EQ(Bytes(out), Bytes(expected));
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(VariableTest, FrameScalarsUseTheirFrameOffset) {
+    auto* inner = new Block(main, "block", "inner");
+    main->AddStatement(inner, 10);
+    auto* l = static_cast<Variable*>(inner->NewVariable("l", DtypeLong, nullptr, 0));
+    auto* w = static_cast<Variable*>(inner->NewVariable("w", DtypeUInt, nullptr, 0));
+    auto* r = static_cast<Variable*>(inner->NewVariable("r", DtypeByte, nullptr, VarByRef));
+    for (Variable* v : {l, w, r}) ASSERT_EQ(v->Check(), 0);
+    l->SetAddress(4, false);
+    w->SetAddress(8, false);
+    r->SetAddress(2, false);
+    Code out(CodeTypeVm);
+    l->EmitVmLoad(&vm, DtypeLong, &out, nullptr, 0);
+    l->EmitIncrement(&vm, &out, DtypeLong, nullptr, 0);
+    w->EmitVmStore(&vm, DtypeUInt, DtypeUInt, &out, nullptr, 0);
+    w->EmitVmAddressOf(&vm, &out, nullptr, 0);
+    r->EmitVmLoad(&vm, DtypeByte, &out, nullptr, 0);
+    r->EmitVmStoreElement(&vm, DtypeByte, &out, nullptr, 0);
+    r->EmitVmAddress(&vm, DtypeRef, &out, nullptr, 0);
+    const uint8_t expected[] = {
+        PSHR_D, 4, 0, PSHR_A, 4, 0, INCI_D,
+        POPR_W, 8, 0, PSHR_A, 8, 0,
+        PSHR_W, 2, 0, PSHIS_B,
+        PSHR_W, 2, 0, POPIS_B,
+        PSHR_W, 2, 0};
+    EXPECT_EQ(Bytes(out), Bytes(expected));
+}
+
+// Arrays addressed by a byte offset: a constant offset folds into the operand, a
+// varying one is added to the base at run time.
+TEST_F(VariableTest, ArrayElementsByConstantAndVaryingOffsets) {
+    DimRecord ten = Dims({{1, 10}});
+    Variable* a = Used("a", DtypeByte, &ten);
+    Variable* i = Used("i", DtypeUInt);
+    for (Variable* v : {a, i}) {
+        ASSERT_EQ(v->Check(), 0);
+        v->SetStorageClass(StorageStatic);
+    }
+    a->SetAddress(0x0200, false);
+    i->SetAddress(0x0180, false);
+    Code constant(CodeTypeVm);
+    std::unique_ptr<Expression> two(ExprTerm::NewUnsignedInteger(main, 2));
+    a->EmitVmLoad(&vm, DtypeByte, &constant, two.get(), 0);
+    a->EmitVmStore(&vm, DtypeByte, DtypeByte, &constant, two.get(), 0);
+    const uint8_t constantBytes[] = {PSHA_B, 0x02, 0x02, POPA_B, 0x02, 0x02};
+    EXPECT_EQ(Bytes(constant), Bytes(constantBytes));
+
+    Code index(CodeTypeVm);
+    std::unique_ptr<Expression> term(IndexTerm(main, i));
+    term->GenerateCode(&vm, TargetAddrType, &index, 0);
+    const std::string indexCode = Bytes(index);
+    ASSERT_FALSE(indexCode.empty());
+
+    Code varying(CodeTypeVm);
+    a->EmitVmLoad(&vm, DtypeByte, &varying, term.get(), 0);
+    a->EmitVmStore(&vm, DtypeByte, DtypeByte, &varying, term.get(), 0);
+    a->EmitIncrement(&vm, &varying, DtypeByte, term.get(), 0);
+    const uint8_t load[] = {PSHI_W, 0x00, 0x02, ADD_W, PSHIS_B};
+    const uint8_t store[] = {PSHI_W, 0x00, 0x02, ADD_W, POPIS_B};
+    const uint8_t step[] = {PSHI_W, 0x00, 0x02, ADD_W, INCI_B};
+    EXPECT_EQ(Bytes(varying), indexCode + Bytes(load) + indexCode + Bytes(store) + indexCode +
+                                  Bytes(step));
+
+    // The same array in a frame adds the frame base to the element's address.
+    auto* inner = new Block(main, "block", "inner");
+    main->AddStatement(inner, 10);
+    auto* f = static_cast<Variable*>(inner->NewVariable("f", DtypeInt, &ten, 0));
+    ASSERT_EQ(f->Check(), 0);
+    f->SetAddress(6, false);
+    Code frame(CodeTypeVm);
+    std::unique_ptr<Expression> four(ExprTerm::NewUnsignedInteger(main, 4));
+    f->EmitVmLoad(&vm, DtypeInt, &frame, four.get(), 0);
+    f->EmitVmLoad(&vm, DtypeRef, &frame, four.get(), 1);
+    f->EmitVmLoad(&vm, DtypeInt, &frame, term.get(), 0);
+    f->EmitVmStore(&vm, DtypeInt, DtypeInt, &frame, term.get(), 0);
+    const uint8_t frameHead[] = {PSHR_W, 10, 0, PSHR_A, 10, 0, INC_W};
+    const uint8_t frameLoad[] = {PSHI_W, 6, 0, ADD_W, ADDBP, PSHIS_W};
+    const uint8_t frameStore[] = {PSHI_W, 6, 0, ADD_W, ADDBP, POPIS_W};
+    EXPECT_EQ(Bytes(frame),
+              Bytes(frameHead) + indexCode + Bytes(frameLoad) + indexCode + Bytes(frameStore));
+}
+
+TEST_F(VariableTest, SubByteAccessThroughTheGenericLoad) {
+    DimRecord bits = Dims({{0, 15}});
+    Variable* flags = Used("flags", DtypeByte, &bits);
+    Variable* i = Used("i", DtypeUInt);
+    for (Variable* v : {flags, i}) {
+        ASSERT_EQ(v->Check(), 0);
+        v->SetStorageClass(StorageStatic);
+    }
+    flags->SetAddress(0x0300, false);
+    i->SetAddress(0x0180, false);
+    std::unique_ptr<Expression> eleven(ExprTerm::NewUnsignedInteger(main, 11));
+    std::unique_ptr<Expression> three(ExprTerm::NewUnsignedInteger(main, 3));
+    std::unique_ptr<Expression> term(IndexTerm(main, i));
+    Code index(CodeTypeVm);
+    term->GenerateCode(&vm, TargetAddrType, &index, 0);
+    Code out(CodeTypeVm);
+    flags->EmitVmLoad(&vm, DtypeBit, &out, eleven.get(), 0);
+    flags->EmitVmStore(&vm, DtypeNibble, DtypeNibble, &out, three.get(), 0);
+    flags->EmitVmLoad(&vm, DtypeBit, &out, term.get(), 0);
+    const uint8_t head[] = {PSHI_W, 0x01, 0x03, PSHIS_T, 0x08,
+                            PSHI_W, 0x01, 0x03, POPIS_T, 0xF0, PSHI_W, 0x00, 0x03};
+    EXPECT_EQ(Bytes(out), Bytes(head) + Bytes(index) + std::string(1, char(GETBIT)));
+}
+
+TEST_F(VariableTest, AccessErrorsAreInternal) {
+    Variable* v = Used("v", DtypeInt);
+    ASSERT_EQ(v->Check(), 0);
+    v->SetStorageClass(StorageStatic);
+    Code out(CodeTypeVm);
+    auto message = [&](const std::function<void()>& emit) {
+        try {
+            emit();
+        } catch (InternalError* error) {
+            std::string text = error->Message();
+            delete error;
+            return text;
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message([&] { v->EmitVmLoad(&vm, DtypeVoid, &out, nullptr, 0); }),
+              "unsupported data type");
+    EXPECT_EQ(message([&] { v->EmitIncrement(&vm, &out, DtypeSng, nullptr, 0); }),
+              "invalid type for increment");
+    EXPECT_EQ(message([&] { v->EmitDecrement(&vm, &out, DtypeBool, nullptr, 0); }),
+              "invalid type for decrement");
+    // Code for a variable that has no address yet is reported, and generation goes on.
+    v->EmitVmLoad(&vm, DtypeInt, &out, nullptr, 0);
+    EXPECT_NE(Messages().find("attempt to use address of \"v\" before assignment"),
+              std::string::npos);
+}
+
 }  // namespace

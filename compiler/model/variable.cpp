@@ -227,7 +227,6 @@ void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
     Symbol::EmitCName(gen, out, flags);
 }
 
-void Variable::EmitDeclaration(CodeGen*, FILE*) { NotAvailable(__LINE__, "the library line"); }
 
 void Variable::SetStateFlag(bool value) {
     Symbol::SetStateFlag(value);
@@ -735,20 +734,8 @@ void Variable::EmitIncrementRef(CodeGen*, Code*, ExprTerm*, ExprList*) {
 void Variable::EmitDecrementRef(CodeGen*, Code*, ExprTerm*, ExprList*) {
     NotAvailable(__LINE__, "the decrement code");
 }
-void Variable::EmitStrAssign(CodeGen*, Code*, int32_t, ExprList*, ExprTerm*, Expression*) {
-    NotAvailable(__LINE__, "the assignment text");
-}
-void Variable::EmitStrAssignText(CodeGen*, Code*, int32_t, ExprList*, ExprTerm*, const char*) {
-    NotAvailable(__LINE__, "the assignment text");
-}
-void Variable::EmitCStoreAt(CodeGen*, Code*, int32_t, uint32_t, Expression*) {
-    NotAvailable(__LINE__, "the assignment text");
-}
 void Variable::EmitStrAssignValue(CodeGen* gen, Code* out, int32_t type, Expression* value) {
     EmitStrAssign(gen, out, type, nullptr, nullptr, value);
-}
-void Variable::EmitStrDesc(CodeGen*, Code*, ExprList*, ExprTerm*, bool) {
-    NotAvailable(__LINE__, "the access text");
 }
 void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                            bool asAddress, bool) {
@@ -871,7 +858,7 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
     } else {
         if (!dimensionCount) out->Append("&");
         EmitCName(gen, out, 0);
-        if (indexes) NotAvailable(__LINE__, "an element reference");
+        WriteCElementRef(gen, out, indexes);
     }
     if (bytes + bit / 8) out->Printf(" + %u", bytes + bit / 8);
     if (access == AccessAddress) return;
@@ -1576,4 +1563,127 @@ void Variable::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
 void Variable::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
                                     uint32_t offset) {
     EmitStepElement(gen, out, indexes, offset, false);
+}
+
+// ---- C access text ----
+
+// C indexes the dimensions in reverse, so the last declared index is written first.
+void Variable::WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes) {
+    const int32_t n = indexes ? std::min<int32_t>(indexes->Count(), dimensionCount) : 0;
+    for (int32_t i = n - 1; i >= 0; i--) {
+        Expression* index = indexes->GetExpr(i);
+        if (!index) {
+            out->Append("[0]");
+            continue;
+        }
+        out->Append("[");
+        index->GenerateCode(gen, DtypeAny, out, 0);
+        if (int32_t low = LowBound(static_cast<uint32_t>(i))) out->Printf(" - %d", low);
+        out->Append("]");
+    }
+}
+
+bool Variable::IsFixedString() const {
+    return TypeHasAttr(dataType, AttrStrFixed | AttrStrBounded);
+}
+
+// A fixed or bounded string is passed as a descriptor; a reference is dereferenced
+// unless its address is asked for; an address form puts "&" before a name that is not
+// already an address.
+void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                           bool asAddress) {
+    if (qualifier) NotAvailable(__LINE__, "the member text");
+    const bool byRef = flags & VarByRef, indirect = IsIndirect();
+    const bool descriptor = IsFixedString() && (!(indirect || byRef) || asAddress);
+    if (descriptor) out->Append(asAddress ? "(vdString_t *)" : "vdStrDesc((vdString_t *)");
+    if ((indirect || byRef) && !asAddress) {
+        const bool named = indexes && ((byRef && (flags & VarImplicit1D)) || indirect);
+        if (!named) out->Append("*");
+    } else if (asAddress && !byRef) {
+        const bool scalar = !dimensionCount && dataType != DtypeStr && !indirect;
+        if (scalar || (dimensionCount && indexes)) out->Append("&");
+    }
+    EmitCName(gen, out, 0);
+    WriteCElementRef(gen, out, indexes);
+    if (descriptor && !asAddress) out->Append(")");
+}
+
+// Everything of an assignment before its value; the text that closes it.
+const char* Variable::AssignHead(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                                 ExprTerm* qualifier) {
+    if (type == DtypeStr) {
+        out->Append("vdStrCopy(");
+        EmitStrDesc(gen, out, indexes, qualifier, true);
+        out->Append(", ");
+        return ")";
+    }
+    if (type == DtypeBit || type == DtypeNibble) {
+        BitNibAccessArgs(gen, out, AccessSet, type, indexes, qualifier, nullptr, nullptr, 0, 0);
+        return ")";
+    }
+    if (type != DtypeRef) {
+        EmitStrDesc(gen, out, indexes, qualifier, false);
+        out->Append(" = ");
+        return "";
+    }
+    if (!(flags & VarByRef)) Throw(__LINE__, "unexpected assignment");
+    EmitCName(gen, out, 0);
+    out->Append(" = ");
+    gen->EmitSymbolType(this, out, "(", " *)");
+    return "";
+}
+
+void Variable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                             ExprTerm* qualifier, Expression* value) {
+    const char* tail = AssignHead(gen, out, type, indexes, qualifier);
+    value->GenerateCode(gen, type == DtypeRef ? DtypeAny : type, out, 0);
+    out->Printf("%s;", tail);
+}
+
+void Variable::EmitStrAssignText(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                                 ExprTerm* qualifier, const char* valueText) {
+    const char* tail = AssignHead(gen, out, type, indexes, qualifier);
+    out->Printf("%s%s", valueText, tail);
+}
+
+// A store at a byte offset inside the variable.
+void Variable::EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t offset,
+                            Expression* value) {
+    if (type == DtypeStr) {
+        out->Append("vdStrCopy(");
+        EmitStrDesc(gen, out, nullptr, nullptr, true);
+        out->Printf(" + %u, ", offset);
+    } else if (type == DtypeBit || type == DtypeNibble) {
+        BitNibAccessArgs(gen, out, AccessSet, type, nullptr, nullptr, nullptr, nullptr, offset,
+                         0);
+    } else {
+        out->Append("*(");
+        EmitStrDesc(gen, out, nullptr, nullptr, true);
+        out->Printf(" + %u) = ", offset);
+    }
+    value->GenerateCode(gen, type, out, 0);
+    out->Append(type == DtypeStr || type == DtypeBit || type == DtypeNibble ? ");" : ";");
+}
+
+// The dimensions of the library line: "(low to high, ...)".
+void Variable::WriteDims(FILE* file) const {
+    if (!dimensionCount) return;
+    std::fputc('(', file);
+    for (uint32_t i = 0; i < dimensionCount; i++)
+        std::fprintf(file, "%s%d to %d", i ? ", " : "", LowBound(i), HighBound(i));
+    std::fputc(')', file);
+}
+
+// The library declaration line: the variable under its Basic name, bound to its C name.
+void Variable::EmitDeclaration(CodeGen* gen, FILE* file) {
+    std::fprintf(file, "Declare %s", Name());
+    WriteDims(file);
+    const char* type = DataTypeName();
+    if (const char* blank = type ? std::strchr(type, ' ') : nullptr) type = blank + 1;
+    std::fprintf(file, " As %s%s", category == 11 ? "ProgMem " : category == 12 ? "Persistent " : "",
+                 type ? type : "");
+    Code name(CodeTypeC);
+    EmitCName(gen, &name, 0);
+    name.EmitByte(0);
+    std::fprintf(file, " Alias \"%s\"\n", reinterpret_cast<const char*>(name.data));
 }

@@ -246,6 +246,8 @@ public:
     bool IsTypeCompatible(Expression* value);
     static bool IsAggregateType(int32_t type);
     static int32_t NarrowAccessType(int32_t stored, int32_t wanted);
+    // The indexes of an element, last declared dimension first, each less its low bound.
+    void WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes);
 
     // Names and attributes.
     void SetCNameOverride(const char* text, bool copy);
@@ -299,6 +301,10 @@ protected:
     void EmitInitialValues(CodeGen* gen, Code* out);
     bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
     bool IsFrameBased() const;
+    bool IsFixedString() const;
+    const char* AssignHead(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                           ExprTerm* qualifier);
+    void WriteDims(FILE* file) const;
     // Bit or Nibble element access; false for other types.
     bool VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out, uint32_t address,
                          Expression* index);

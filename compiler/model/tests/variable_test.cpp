@@ -1111,4 +1111,87 @@ TEST_F(VariableTest, AccessErrorsAreInternal) {
               std::string::npos);
 }
 
+// ---- C access text ----
+
+// The element of a two-dimensional array is indexed last dimension first, each index
+// less its low bound; references are dereferenced, addresses taken where needed.
+TEST_F(VariableTest, CElementReferencesAndAssignments) {
+    DimRecord grid = Dims({{1, 3}, {1, 2}});
+    Variable* m = Used("m", DtypeInt, &grid);
+    Variable* i = Used("i", DtypeInt);
+    Variable* j = Used("j", DtypeInt);
+    Variable* n = Used("n", DtypeLong);
+    auto* inner = new Block(main, "block", "inner");
+    main->AddStatement(inner, 10);
+    auto* r = static_cast<Variable*>(inner->NewVariable("r", DtypeByte, nullptr, VarByRef));
+    for (Variable* v : {m, i, j, n, r}) ASSERT_EQ(v->Check(), 0);
+    r->MarkUsed();
+    auto indexes = [&] {
+        auto* list = new ExprList(IndexTerm(main, i));
+        list->Append(IndexTerm(main, j), false);
+        return std::unique_ptr<ExprList>(list);
+    };
+    struct Case {
+        std::function<void(Code*)> emit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[&](Code* out) { m->EmitStrDesc(&c, out, indexes().get(), nullptr, false); },
+         "mmain_vv_m[mmain_vv_j - 1][mmain_vv_i - 1]"},
+        {[&](Code* out) { m->EmitStrDesc(&c, out, indexes().get(), nullptr, true); },
+         "&mmain_vv_m[mmain_vv_j - 1][mmain_vv_i - 1]"},
+        {[&](Code* out) { m->EmitStrDesc(&c, out, nullptr, nullptr, true); }, "mmain_vv_m"},
+        {[&](Code* out) { n->EmitStrDesc(&c, out, nullptr, nullptr, true); }, "&mmain_vv_n"},
+        {[&](Code* out) { r->EmitStrDesc(&c, out, nullptr, nullptr, false); }, "*vv_r"},
+        {[&](Code* out) { r->EmitStrDesc(&c, out, nullptr, nullptr, true); }, "vv_r"},
+        {[&](Code* out) { m->EmitIncrementElement(&c, out, indexes().get(), 0); },
+         "mmain_vv_m[mmain_vv_j - 1][mmain_vv_i - 1]++;"},
+        {[&](Code* out) { n->EmitDecrementElement(&c, out, nullptr, 0); }, "mmain_vv_n--;"},
+        {[&](Code* out) {
+             std::unique_ptr<Expression> five(ExprTerm::NewInteger(main, 5));
+             m->EmitStrAssign(&c, out, DtypeInt, indexes().get(), nullptr, five.get());
+         },
+         "mmain_vv_m[mmain_vv_j - 1][mmain_vv_i - 1] = 5;"},
+        {[&](Code* out) {
+             std::unique_ptr<Expression> seven(ExprTerm::NewByte(main, 7));
+             r->EmitStrAssignValue(&c, out, DtypeByte, seven.get());
+         },
+         "*vv_r = 7;"},
+        {[&](Code* out) { n->EmitStrAssignText(&c, out, DtypeLong, nullptr, nullptr, "x + 1"); },
+         "mmain_vv_n = x + 1"},
+        {[&](Code* out) {
+             std::unique_ptr<Expression> one(ExprTerm::NewLong(main, 1));
+             n->EmitCStoreAt(&c, out, DtypeInt, 2, one.get());
+         },
+         "*(&mmain_vv_n + 2) = 1;"},
+    };
+    for (const Case& test : cases) {
+        Code out(CodeTypeC);
+        test.emit(&out);
+        EXPECT_EQ(TextOf(out), test.text);
+    }
+    Code out(CodeTypeC);
+    std::unique_ptr<Expression> value(IndexTerm(main, n));
+    try {
+        n->EmitStrAssign(&c, &out, DtypeRef, nullptr, nullptr, value.get());
+        ADD_FAILURE() << "an address assigned to a plain variable";
+    } catch (InternalError* error) {
+        EXPECT_STREQ(error->Message(), "unexpected assignment");
+        delete error;
+    }
+}
+
+TEST_F(VariableTest, LibraryDeclarationLines) {
+    DimRecord grid = Dims({{1, 3}, {0, 4}});
+    Variable* m = Used("m", DtypeUInt, &grid);
+    Variable* s = Used("s", DtypeSng);
+    for (Variable* v : {m, s}) ASSERT_EQ(v->Check(), 0);
+    std::string text = Capture([&](FILE* f) {
+        m->EmitDeclaration(&c, f);
+        s->EmitDeclaration(&c, f);
+    });
+    EXPECT_EQ(text, "Declare m(1 to 3, 0 to 4) As UnsignedInteger Alias \"mmain_vv_m\"\n"
+                    "Declare s As Single Alias \"mmain_vv_s\"\n");
+}
+
 }  // namespace

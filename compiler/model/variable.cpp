@@ -1233,6 +1233,22 @@ int32_t Variable::NarrowAccessType(int32_t stored, int32_t wanted) {
 
 bool Variable::IsFrameBased() const { return storageClass == StorageFrame; }
 
+// The address of an element at a varying byte offset: through the stored reference of
+// a ByRef variable, else from the variable's own address at base.
+void Variable::PushVaryingElement(CodeGen* gen, Code* out, Expression* index, uint32_t base) {
+    const bool frame = IsFrameBased();
+    if (flags & VarByRef) {
+        out->EmitOpWord(frame ? PSHR_W : PSHA_W, base);
+        index->GenerateCode(gen, TargetAddrType, out, 0);
+        out->EmitByte(ADD_W);
+        return;
+    }
+    index->GenerateCode(gen, TargetAddrType, out, 0);
+    out->EmitOpWord(PSHI_W, base);
+    out->EmitByte(ADD_W);
+    if (frame) out->EmitByte(ADDBP);
+}
+
 void Variable::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                           uint32_t offset) {
     const VmOps* ops = ClassOps(wantedType, true);
@@ -1247,17 +1263,8 @@ void Variable::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expressio
     if (VmSubByteAccess(gen, true, wantedType, out, base + offset, index)) return;
     uint32_t k = 0;
     if (!ConstantIndex(index, k)) {
-        if (byRef) {
-            out->EmitOpWord(frame ? PSHR_W : PSHA_W, base + offset);
-            index->GenerateCode(gen, TargetAddrType, out, 0);
-            out->EmitByte(ADD_W);
-        } else {
-            index->GenerateCode(gen, TargetAddrType, out, 0);
-            out->EmitOpWord(PSHI_W, base);
-            out->EmitByte(ADD_W);
-            if (frame) out->EmitByte(ADDBP);
-            out->EmitIncDec(static_cast<int32_t>(offset), DtypeUInt);
-        }
+        PushVaryingElement(gen, out, index, byRef ? base + offset : base);
+        if (!byRef) out->EmitIncDec(static_cast<int32_t>(offset), DtypeUInt);
         if (wantedType != DtypeRef) EmitIndirect(out, ops->indirectLoad);
         return;
     }
@@ -1347,16 +1354,7 @@ void Variable::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, 
     if (VmSubByteAccess(gen, false, targetType, out, a, index)) return;
     uint32_t k = 0;
     if (!ConstantIndex(index, k)) {
-        if (byRef) {
-            out->EmitOpWord(frame ? PSHR_W : PSHA_W, a);
-            index->GenerateCode(gen, TargetAddrType, out, 0);
-            out->EmitByte(ADD_W);
-        } else {
-            index->GenerateCode(gen, TargetAddrType, out, 0);
-            out->EmitOpWord(PSHI_W, a);
-            out->EmitByte(ADD_W);
-            if (frame) out->EmitByte(ADDBP);
-        }
+        PushVaryingElement(gen, out, index, a);
         out->EmitByte(ops->indirectStore);
     } else if (byRef && !addressStore) {
         out->EmitOpWord(frame ? PSHR_W : PSHA_W, a);

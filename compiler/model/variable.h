@@ -301,6 +301,7 @@ protected:
     void EmitInitialValues(CodeGen* gen, Code* out);
     bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
     bool IsFrameBased() const;
+    void PushVaryingElement(CodeGen* gen, Code* out, Expression* index, uint32_t base);
     bool IsFixedString() const;
     const char* AssignHead(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                            ExprTerm* qualifier);

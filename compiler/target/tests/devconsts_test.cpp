@@ -4,7 +4,7 @@
 #include "compiler/core/containers.h"
 #include "compiler/core/errlist.h"
 #include "compiler/target/device.h"
-#include "compiler/target/tests/avrgcc.h"
+#include "compiler/target/tests/sysdefs_fixture.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <functional>
@@ -17,37 +17,10 @@
 #include <vector>
 
 namespace {
-std::unique_ptr<Device> Make(const char* deviceName, uint32_t clock = 0)
-{
-    std::unique_ptr<Device> device(Device::Create(LookupDeviceName(deviceName)));
-    device->LoadDeviceFile(VANDREL_BIN_DIR "/xml");
-    if (clock) {
-        device->clockFrequency = clock;
-        device->Recalculate();
-    }
-    return device;
-}
-
-std::string Text(const std::function<void(Code*)>& emit)
-{
-    Code code(CodeTypeC);
-    emit(&code);
-    return code.Terminate(0);
-}
-
-struct Features {
-    Features(std::initializer_list<const char*> names)
-    {
-        for (const char* name : names)
-            list.Add(name);
-    }
-    StringList list;
-};
-
 std::string Constants(Device& device, const Features& features)
 {
     StringList options;
-    return Text([&](Code* code) { device.EmitConstants(code, &features.list, &options); });
+    return Lines([&](Code* code) { device.EmitConstants(code, &features.list, &options); });
 }
 
 // The value of a "VD_SET_VALUE(name, value);" line, or "(none)".
@@ -114,7 +87,7 @@ TEST(DeviceTables, PinTable)
         d->pinTable = c.table;
         d->isTQDevice = c.tq;
         uint32_t first = 99, count = 99;
-        EXPECT_EQ(Text([&](Code* code) { count = d->EmitPinTable(code, first); }), c.text);
+        EXPECT_EQ(Lines([&](Code* code) { count = d->EmitPinTable(code, first); }), c.text);
         EXPECT_EQ(first, c.first) << c.text;
         EXPECT_EQ(count, c.count) << c.text;
     }
@@ -156,7 +129,7 @@ TEST(DeviceTables, SoftwareUartBaudTable)
         d->swUartMaxSpeed = c.maximum;
         d->swUartDivisor = c.divisor;
         uint32_t rows = 99;
-        std::string text = Text([&](Code* code) { rows = d->EmitSwUartBaudTable(code); });
+        std::string text = Lines([&](Code* code) { rows = d->EmitSwUartBaudTable(code); });
         EXPECT_EQ(rows, c.rows) << c.base << " " << c.minimum;
         EXPECT_EQ(text.substr(0, strlen(c.firstRows)), c.firstRows);
         EXPECT_EQ(d->EmitSwUartBaudTable(nullptr), c.rows); // counting needs no buffer
@@ -169,7 +142,7 @@ TEST(DeviceTables, HardwareUartBaudTable)
 {
     auto d = Make("atxmega128a1", 32000000);
     uint32_t rows = 0;
-    std::string table = Text([&](Code* code) { rows = d->EmitXmegaBaudTable(code); });
+    std::string table = Lines([&](Code* code) { rows = d->EmitXmegaBaudTable(code); });
     EXPECT_GT(rows, 0u);
     EXPECT_TRUE(std::regex_match(table, std::regex("(\t\\{ +[0-9]+,\t0x[0-9a-f]{4} \\},\n)*"
                                                    "\t\\{ +[0-9]+,\t0x[0-9a-f]{4} \\}\n")))
@@ -186,13 +159,13 @@ TEST(DeviceTables, HardwareUartBaudTable)
     // Given speeds are sorted.
     d->hwUartSpeeds.Add(38400);
     d->hwUartSpeeds.Add(9600);
-    table = Text([&](Code* code) { d->EmitXmegaBaudTable(code); });
+    table = Lines([&](Code* code) { d->EmitXmegaBaudTable(code); });
     EXPECT_EQ(table.substr(0, 10), "\t{   9600,");
     EXPECT_EQ(table.substr(table.find('\n') + 1, 10), "\t{  38400,");
     EXPECT_EQ(d->HwUartSpeedCount(), 2u);
 
     d->clockFrequency = 29491200;
-    EXPECT_EQ(Text([&](Code* code) { EXPECT_EQ(d->EmitXmegaBaudTable(code), 0u); }), "");
+    EXPECT_EQ(Lines([&](Code* code) { EXPECT_EQ(d->EmitXmegaBaudTable(code), 0u); }), "");
     EXPECT_EQ(ValueOf(Constants(*d, {}), "vd_uartBaudTableCnt"), "2");
     EXPECT_EQ(Make("atmega328P", 16000000)->EmitXmegaBaudTable(nullptr), 0u);
 }
@@ -209,10 +182,10 @@ TEST(DeviceTables, OneWireDelays)
     for (auto [name, clock] : {std::pair{"atmega328P", 16000000u}, {"atxmega128a1", 32000000u}}) {
         auto d = Make(name, clock);
         uint32_t count = 0;
-        EXPECT_EQ(Text([&](Code* code) { count = d->EmitOneWireDelays(code); }), at16MHz);
+        EXPECT_EQ(Lines([&](Code* code) { count = d->EmitOneWireDelays(code); }), at16MHz);
         EXPECT_EQ(count, 18u);
         d->clockFrequency = 8000000;
-        EXPECT_EQ(Text([&](Code* code) { d->EmitOneWireDelays(code); }), at16MHz);
+        EXPECT_EQ(Lines([&](Code* code) { d->EmitOneWireDelays(code); }), at16MHz);
     }
 }
 
@@ -434,7 +407,7 @@ TEST(DeviceLinkerSymbols, ConsoleBaudDivisorAndChannels)
         d->consoleSpeed = c.speed;
         d->debugChannel = c.debugChannel;
         StringList options;
-        EXPECT_EQ(Text([&](Code* code) { d->EmitLinkerSymbols(code, &c.features.list, &options); }),
+        EXPECT_EQ(Lines([&](Code* code) { d->EmitLinkerSymbols(code, &c.features.list, &options); }),
                   c.text)
             << c.device << " " << c.channel;
         // Each option once, however often the symbols are selected.
@@ -446,16 +419,16 @@ TEST(DeviceLinkerSymbols, ConsoleBaudDivisorAndChannels)
 TEST(DeviceTables, RtcTimerDefinitions)
 {
     auto d = Make("atmega328P", 16000000);
-    EXPECT_EQ(Text([&](Code* code) { EXPECT_FALSE(d->EmitRtcDefines(code)); }), "");
+    EXPECT_EQ(Lines([&](Code* code) { EXPECT_FALSE(d->EmitRtcDefines(code)); }), "");
     d->rtcFrequency = 1000;
     d->SetRtcEnabled(true);
-    std::string text = Text([&](Code* code) { EXPECT_TRUE(d->EmitRtcDefines(code)); });
+    std::string text = Lines([&](Code* code) { EXPECT_TRUE(d->EmitRtcDefines(code)); });
     EXPECT_NE(text.find("#define VD_RTC_TCNT      TCNT" + std::to_string(d->rtcTimer) + "\n"),
               std::string::npos)
         << text;
     auto e = Make("esp8266");
     e->rtcEnabled = true;
-    EXPECT_EQ(Text([&](Code* code) { EXPECT_FALSE(e->EmitRtcDefines(code)); }), "");
+    EXPECT_EQ(Lines([&](Code* code) { EXPECT_FALSE(e->EmitRtcDefines(code)); }), "");
 }
 
 namespace {
@@ -468,18 +441,16 @@ std::string SystemDefinitionsFile(Device& device)
     StringList options;
     uint32_t firstPin = 0;
     std::string values = Constants(device, features);
-    std::string pins = Text([&](Code* code) { device.EmitPinTable(code, firstPin); });
-    std::string uart = Text([&](Code* code) { device.EmitXmegaBaudTable(code); });
-    std::string swUart = Text([&](Code* code) { device.EmitSwUartBaudTable(code); });
-    std::string pwm = Text([&](Code* code) { device.EmitPwm16Table(code); });
-    std::string oneWire = Text([&](Code* code) { device.EmitOneWireDelays(code); });
-    std::string rtc = Text([&](Code* code) { device.EmitRtcDefines(code); });
+    std::string pins = Lines([&](Code* code) { device.EmitPinTable(code, firstPin); });
+    std::string uart = Lines([&](Code* code) { device.EmitXmegaBaudTable(code); });
+    std::string swUart = Lines([&](Code* code) { device.EmitSwUartBaudTable(code); });
+    std::string pwm = Lines([&](Code* code) { device.EmitPwm16Table(code); });
+    std::string oneWire = Lines([&](Code* code) { device.EmitOneWireDelays(code); });
+    std::string rtc = Lines([&](Code* code) { device.EmitRtcDefines(code); });
     std::string source =
         "#include <avr/io.h>\n"
         "#include <stdint.h>\n" +
-        rtc +
-        "#define VD_PORT(port, bit) ((unsigned)&PORT##port + (bit))\n"
-        "#define VD_SET_VALUE(name, value) unsigned long name = (value); (void)name;\n"
+        rtc + ValueMacroStandIns +
         "#define VD_VALUES" + values + "\n"
         "typedef struct { uint32_t baud; uint16_t divisor; } vdBaudRateSelect_t;\n"
         "typedef struct { uint32_t speed; uint16_t count; } vdSW_UART_BaudTable_t;\n"

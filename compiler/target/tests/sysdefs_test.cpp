@@ -4,7 +4,7 @@
 #include "compiler/core/containers.h"
 #include "compiler/target/device.h"
 #include "compiler/target/esp8266.h"
-#include "compiler/target/tests/avrgcc.h"
+#include "compiler/target/tests/sysdefs_fixture.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -13,32 +13,6 @@
 #include <set>
 #include <string>
 #include <unistd.h>
-
-namespace {
-std::unique_ptr<Device> Make(const char* deviceName)
-{
-    std::unique_ptr<Device> device(Device::Create(LookupDeviceName(deviceName)));
-    device->LoadDeviceFile(VANDREL_BIN_DIR "/xml");
-    return device;
-}
-
-std::string Lines(const std::function<void(Code*)>& emit)
-{
-    Code code(CodeTypeC);
-    emit(&code);
-    return code.Terminate(0);
-}
-
-// The features a program uses, as the compiler collects them.
-struct Features {
-    explicit Features(std::initializer_list<const char*> names)
-    {
-        for (const char* name : names)
-            list.Add(name);
-    }
-    StringList list;
-};
-} // namespace
 
 TEST(SystemDefinitions, RuntimeRequests)
 {
@@ -247,9 +221,7 @@ namespace {
 // header (the ATmega328PB's) declares nothing to check against.
 bool CompilesForChip(const std::string& mcu, const std::string& lines, const std::string& dir)
 {
-    std::string source = "#include <avr/io.h>\n"
-                         "#define VD_PORT(port, bit) ((unsigned)&PORT##port + (bit))\n"
-                         "#define VD_SET_VALUE(name, value) unsigned long name = (value); (void)name;\n"
+    std::string source = std::string("#include <avr/io.h>\n") + ValueMacroStandIns +
                          "#define VD_VALUES" + lines + "\n"
                          "#ifdef RAMEND\n"
                          "void values(void) { VD_VALUES }\n"

@@ -504,3 +504,36 @@ TEST(DeviceTables, CompileWithTheToolChain)
         check(row->deviceId, row->fullName);
     rmdir(dir);
 }
+
+// A chip without a processor model writes only what needs none, and no table.
+TEST(DeviceConstants, WithoutAProcessorModel)
+{
+    auto d = Make("atxmega384d3", 32000000);
+    ASSERT_EQ(d->processor, nullptr);
+    d->rtcEnabled = true;
+    d->rtcFrequency = 500;
+    d->rtcTimerFrequency = 0;
+    d->swUartMinSpeed = 300;
+    d->swUartMaxSpeed = 1200;
+    d->swUartDivisor = 8;
+    std::string text = Constants(*d, {"swUART", "pmWrite", "pwm16"});
+    EXPECT_EQ(ValueOf(text, "vd_cpuFreq"), "32000000");
+    EXPECT_EQ(ValueOf(text, "vd_msMul"), "2");
+    EXPECT_EQ(ValueOf(text, "vd_rtcTimerTickNS"), "0"); // no timer frequency to divide by
+    EXPECT_EQ(ValueOf(text, "vd_rtcDivisor"), "(none)");
+    EXPECT_EQ(ValueOf(text, "vd_swUartMaxSpeed"), "1200");
+    EXPECT_EQ(ValueOf(text, "vd_swUartClkSel"), "(none)");
+    EXPECT_EQ(ValueOf(text, "vd_timerSpeed1_clkSel"), "(none)");
+    EXPECT_EQ(ValueOf(text, "vd_i2cStdRateSW"), "(none)");
+    uint32_t first = 99;
+    EXPECT_EQ(Lines([&](Code* code) {
+                  EXPECT_EQ(d->EmitPinTable(code, first), 0u);
+                  EXPECT_EQ(d->EmitXmegaBaudTable(code), 0u);
+                  EXPECT_EQ(d->EmitPwm16Table(code), 0u);
+                  EXPECT_EQ(d->EmitOneWireDelays(code), 0u);
+                  EXPECT_FALSE(d->EmitRtcDefines(code));
+              }),
+              "");
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(d->EmitSwUartBaudTable(nullptr), 3u);
+}

@@ -394,6 +394,9 @@ TEST(DeviceLinkerSymbols, ConsoleBaudDivisorAndChannels)
                               "\t(vdAddress_t)&vd_x10_Data1,\n};\nVD_MAP_SYM_FIX;\n",
          "--defsym,vdSendByte=vdSendByteHW --defsym,vdBaudDivisor=vdBaudDivTable "
          "--defsym,vd_x10_Data=vd_x10_Data1"},
+        {"atxmega128a1", 29491200, 1, 0, 19200, -1, {"baudDiv"},
+         std::string(hwFix) + "\t(vdAddress_t)&vdBaudDivSimple,\n};\nVD_MAP_SYM_FIX;\n",
+         "--defsym,vdBaudDivisor=vdBaudDivSimple"},
         {"esp8266", 80000000, 1, 0, 115200, 1, {"signOn", "baudDivDirect", "comChan", "X-10"},
          std::string(hwFix) + "\t(vdAddress_t)&vdDbgChar,\n\t(vdAddress_t)&vdBaudDivDirect,\n"
                               "\t(vdAddress_t)&vdUartData2,\n};\n#define VD_USE_MAP_SYM_FIX\n",

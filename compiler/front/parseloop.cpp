@@ -62,6 +62,7 @@ public:
     // Drops the top entry and what its value owns.
     void Discard() { ReleaseTokenValue(values[--depth]); }
     int32_t State() const { return states[depth - 1]; }
+    int32_t StateAt(int32_t index) const { return states[index]; }
     TokenValue* Top() { return &values[depth - 1]; }
     int32_t Depth() const { return depth; }
 
@@ -127,7 +128,11 @@ const char* OnOffDefaultWord(int32_t value) {
 
 }  // namespace
 
-int32_t Parser::Parse() { return ParseLoop(); }
+int32_t Parser::Parse() {
+    optionMode = false;
+    pragmaMode = false;
+    return ParseLoop();
+}
 
 int32_t Parser::ParseLoop() {
     const ParseTables& t = GrammarTables;
@@ -201,9 +206,14 @@ int32_t Parser::ParseLoop() {
             // The construct that held the recovered error cannot go on with the next
             // line: it is abandoned for the enclosing one that takes the line's first token.
             const int32_t terminal = Translate(t, lookahead);
-            while (stacks.Depth() > 1 && !TakesToken(t, stacks.State(), terminal))
-                stacks.Discard();
-            if (TakesToken(t, stacks.State(), terminal)) continue;
+            // One attempt: if there is none, or the token fails again, it is dropped below.
+            resynced = false;
+            int32_t depth = stacks.Depth();
+            while (depth > 0 && !TakesToken(t, stacks.StateAt(depth - 1), terminal)) depth--;
+            if (depth > 0) {
+                while (stacks.Depth() > depth) stacks.Discard();
+                continue;
+            }
         }
         if (errorStatus == RecoveryTokens) {
             if (lookahead == EndTerminal) return 1;
@@ -273,15 +283,6 @@ void Parser::ExpectedEndOfLine(int32_t onOffDefault) {
 void Parser::ReportExpectedFollowing(const char* what, char* text) {
     GrammarError("expected %s following '%s'", what, text ? text : "");
     std::free(text);
-}
-
-void Parser::ReportMissingEnd(int32_t keyword) {
-    const char* what = keyword == TokSub        ? "'End Sub'"
-                       : keyword == TokFunction ? "'End Function'"
-                       : keyword == TokIsr      ? "'End ISR'"
-                       : keyword == TokClass    ? "'End Class'"
-                                                : "procedure end";
-    GrammarError("End of file reached without seeing %s", what);
 }
 
 void Parser::ReportMisplacedElement() {

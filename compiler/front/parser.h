@@ -29,8 +29,6 @@ public:
     int32_t ParseLoop();
 
     // Messages of the grammar's error productions.
-    // End of input inside a procedure or class opened by keyword.
-    void ReportMissingEnd(int32_t keyword);
     // A line that starts no program element, worded by its first token.
     void ReportMisplacedElement();
     // "expected what following 'text'"; frees text.

@@ -2,6 +2,8 @@
 // accepted, the message each malformed form reports, and how the parse goes on after it.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "compiler/front/keywords.h"
 #include "compiler/front/tests/front_fixture.h"
 
@@ -158,6 +160,29 @@ TEST(Grammar, StackOverflowEndsTheParse) {
     EXPECT_EQ(front.parser.Parse(), 2);
     EXPECT_GT(front.parser.ParseErrorLine(), 0u);
     EXPECT_EQ(front.Messages(), "");
+}
+
+// Lines of random grammar words: every fault is recovered from, so the parse reaches the
+// end of input, and nothing is lost or freed twice on the way.
+TEST(Grammar, RecoversFromAnyLine) {
+    const char* const words[] = {
+        "Option", "Language", "BasicX", "Pin", "5", "C.5", "tqOutputLow", ",", "(", ")", "+",
+        "-", "*", "\"s\"", "\"bad", "#pragma", "Warning", "StackUse", ":", ";", "On",
+        "Default", "End", "Module", "End Module", "#include", "#import", "Public", "x", "@",
+        ".m", "Include", "RamSize", "Console", "Com1", "Inverted", "Attribute", "VB_Name",
+        "=", "#error", "#notice", "Sub", "&H10", "1.5", "'c", "_", "Strict", "PortB",
+        "TaskStackMargin", "DeviceParameter", "MapSymbol", "#if 1", "#endif"};
+    std::mt19937 random(12345);
+    for (int round = 0; round < 2000; round++) {
+        std::string source;
+        for (int line = random() % 8; line >= 0; line--) {
+            for (int word = random() % 8; word > 0; word--)
+                source += std::string(words[random() % std::size(words)]) + " ";
+            source += "\n";
+        }
+        FrontFixture front(source);
+        ASSERT_EQ(front.parser.Parse(), 0) << source << front.Messages();
+    }
 }
 
 }  // namespace

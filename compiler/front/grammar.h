@@ -24,6 +24,7 @@ struct ParseTables {
     int32_t lastIndex;      // of table and check
     int32_t terminalCount;  // the first nonterminal's number
     int32_t ruleCount;      // entries of ruleLeft and ruleLength
+    const char* const* symbolNames;  // by symbol number; a token's text in double quotes
 };
 
 extern const ParseTables GrammarTables;

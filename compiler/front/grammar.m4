@@ -6,6 +6,9 @@ m4_include(b4_skeletonsdir/[c.m4])
 m4_define([b4_lhs_value], [(result)])
 m4_define([b4_rhs_value], [(top@{b4_subtract([$2], [$1])@})])
 
+# The list of symbol names ends in a null pointer.
+m4_define([b4_null], [nullptr])
+
 # Every table as 16-bit entries, whatever width would suffice.
 m4_define([b4_table16],
 [constexpr int16_t $1[[]] = {
@@ -27,6 +30,10 @@ namespace {
 ]b4_table16([gotoBaseRaw], [b4_pgoto])[
 ]b4_table16([tableRaw], [b4_table])[
 ]b4_table16([checkRaw], [b4_check])[
+// Terminals, then nonterminals; a quoted name is the token's text.
+constexpr const char* symbolNames[] = {
+  ]b4_tname[
+};
 constexpr auto actionBase = MarkNoEntries(actionBaseRaw, ]b4_pact_ninf[);
 constexpr auto table = MarkNoEntries(tableRaw, ]b4_table_ninf[);
 
@@ -37,6 +44,7 @@ const ParseTables GrammarTables = {
     ruleLeftRaw, ruleLengthRaw, defaultActionRaw, defaultGotoRaw,
     actionBase.data(), gotoBaseRaw, table.data(), checkRaw,
     ]b4_final_state_number[, ]b4_last[, ]b4_tokens_number[, ]b4_rules_number[ + 1,
+    symbolNames,
 };
 
 void Parser::RunRuleAction(int32_t rule, TokenValue* top, TokenValue& result) {

@@ -128,6 +128,11 @@ const char* OnOffDefaultWord(int32_t value) {
 
 }  // namespace
 
+// The grammar's name of the token: its text in double quotes, or the token's kind.
+const char* Parser::TokenName(int32_t token) const {
+    return GrammarTables.symbolNames[Translate(GrammarTables, token)];
+}
+
 int32_t Parser::Parse() {
     optionMode = false;
     pragmaMode = false;

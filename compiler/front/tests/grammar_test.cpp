@@ -2,7 +2,10 @@
 // accepted, the message each malformed form reports, and how the parse goes on after it.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+
+#include "compiler/core/util.h"
 
 #include "compiler/front/keywords.h"
 #include "compiler/front/tests/front_fixture.h"
@@ -160,6 +163,36 @@ TEST(Grammar, StackOverflowEndsTheParse) {
     EXPECT_EQ(front.parser.Parse(), 2);
     EXPECT_GT(front.parser.ParseErrorLine(), 0u);
     EXPECT_EQ(front.Messages(), "");
+}
+
+// The keyword tables and the grammar give each token alike: the grammar spells a table
+// row's token with the row's word, or a synonym's for the words that share a token.
+TEST(Grammar, KeywordTablesAndGrammarAgree) {
+    const std::map<std::string, std::string> synonyms = {
+        {"bxInputPullUp", "tqInputPullUp"}, {"bxInputTriState", "tqInputTriState"},
+        {"bxOutputHigh", "tqOutputHigh"},   {"bxOutputLow", "tqOutputLow"},
+        {"C", "Native"},                    {"C++", "CPP"},
+        {"Com1Speed", "ConsoleSpeed"},      {"TargetCPU", "TargetDevice"}};
+    FrontFixture front("");
+    auto check = [&](int32_t token, const std::string& word) {
+        const auto synonym = synonyms.find(word);
+        const std::string spelled = synonym == synonyms.end() ? word : synonym->second;
+        EXPECT_EQ(CompareNoCase(front.parser.TokenName(token), ("\"" + spelled + "\"").c_str()), 0)
+            << word << " " << token << " is " << front.parser.TokenName(token);
+    };
+    for (int32_t i = 0; i < MainKeywords.count; i++) {
+        const Keyword& row = MainKeywords.rows[i];
+        // Operators reach the grammar remapped.
+        const bool op = row.token >= TokMod && row.token <= TokCaret;
+        if (row.context == KwKeyword) check(row.token + (op ? VandrelOperatorShift : 0), row.name);
+    }
+    for (int32_t i = 0; i < EndWords.count; i++)
+        check(EndWords.rows[i].token, std::string("End ") + EndWords.rows[i].name);
+    for (int32_t i = 0; i < PreprocessorWords.count; i++)
+        if (PreprocessorWords.rows[i].context != KwDirective)
+            check(PreprocessorWords.rows[i].token, std::string("#") + PreprocessorWords.rows[i].name);
+    for (const KeywordTable* table : {&PragmaWords, &OptionWords})
+        for (int32_t i = 0; i < table->count; i++) check(table->rows[i].token, table->rows[i].name);
 }
 
 // Lines of random grammar words: every fault is recovered from, so the parse reaches the

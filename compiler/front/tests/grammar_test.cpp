@@ -26,6 +26,7 @@ const ParseCase Cases[] = {
      "Option Objects\nOption Base 1\nOption StringSize Default\nOption CodeType C++\n"
      "Option TaskStackMargin -4\nOption CodeLimit 32 K\nOption PortB \"0011XXTT\"\n"
      "Option Pin 5 tqOutputLow, bxInputPullUp, tqInvertIO\nOption C.5 tqOutputHigh\n"
+     "Option TargetDevice TQ24\nOption Pin7 \"1\"\n"
      "Option RedLED On\nOption Console Com2\nOption Console D.3 Inverted\n"
      "Option x10Interrupt INT1\nOption RamSize (4 + 2) * 1024\nOption HeapLimit On\n"
      "Option DeviceParameter Clock 16000000\nOption MapSymbol \"x\" y\n"

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t InitialDepth = 200;
 constexpr int32_t MaxDepth = 10000;
-constexpr int32_t EndTerminal = 0;
 constexpr int32_t ErrorTerminal = 1;
 constexpr int32_t UndefinedTerminal = 2;
 constexpr int32_t NoLookahead = -1;
@@ -128,6 +127,141 @@ const char* OnOffDefaultWord(int32_t value) {
 
 }  // namespace
 
+// One run of the automaton over a module: the stacks, the lookahead and the state of
+// error recovery, with one small operation per step of the loop.
+class ParseRun {
+public:
+    explicit ParseRun(Parser& parser) : parser(parser) { stacks.Push(0, TokenValue()); }
+
+    // 0 accepted, 1 abandoned, 2 stack overflow.
+    int32_t Run() {
+        for (;;) {
+            if (stacks.Full() && !stacks.Grow()) {
+                parser.NoteParseError("parser stack overflow");
+                return 2;
+            }
+            const int32_t action = Decide();
+            if (action == t.finalState) return 0;
+            if (action > 0) {
+                Shift(action);
+                continue;
+            }
+            const int32_t rule = action == NoParseEntry ? t.defaultAction[stacks.State()]
+                                                        : -action;
+            if (action != 0 && rule > 0) {
+                Reduce(rule);
+                continue;
+            }
+            const int32_t ended = Recover();
+            if (ended >= 0) return ended;
+        }
+    }
+
+private:
+    // The state's table entry for the lookahead, read when the state needs one;
+    // NoParseEntry sends it to its default action.
+    int32_t Decide() {
+        const int32_t state = stacks.State();
+        if (t.actionBase[state] == NoParseEntry) return NoParseEntry;
+        ReadLookahead();
+        return ActionEntry(t, state, Translate(t, lookahead));
+    }
+
+    void ReadLookahead() {
+        if (lookahead != NoLookahead) return;
+        lookahead = parser.NextTokenForGrammar(&LookaheadValue());
+        if (lookahead < 0) lookahead = TokEnd;
+    }
+
+    TokenValue& LookaheadValue() { return stacks.lookaheadValue; }
+
+    // The end of input is never consumed.
+    void Shift(int32_t state) {
+        if (errorStatus > 0) errorStatus--;
+        resynced = false;
+        TokenValue shifted;
+        if (lookahead != TokEnd) {
+            shifted = LookaheadValue();
+            LookaheadValue() = TokenValue();
+            lookahead = NoLookahead;
+        }
+        stacks.Push(state, shifted);
+    }
+
+    // The rule's value starts as its first symbol's; what the action takes out of that
+    // symbol leaves the rule's value too, and what the rule's value does not keep is
+    // freed. The first reduction after an error token is its error production's.
+    void Reduce(int32_t rule) {
+        const int32_t length = t.ruleLength[rule];
+        TokenValue* top = stacks.Top();
+        const TokenValue first = length > 0 ? top[1 - length] : TokenValue();
+        TokenValue result = first;
+        parser.RunRuleAction(rule, top, result);
+        if (length > 0) DropTaken(result, first, top[1 - length]);
+        for (int32_t i = 0; i < length; i++) ReleaseUnlessKept(top[-i], result);
+        stacks.Pop(length);
+        stacks.Push(GotoState(t, t.ruleLeft[rule], stacks.State()), result);
+        if (!recovering) return;
+        recovering = false;
+        resynced = true;
+        parser.SkipToStatementEnd(lookahead, LookaheadValue());
+    }
+
+    // A syntax error, which the grammar's error productions report: -1 to go on, else
+    // the result of the parse.
+    int32_t Recover() {
+        if (errorStatus == 0) {
+            parser.syntaxErrors++;
+            parser.NoteParseError("parse error");
+        } else if (resynced && lookahead != TokEnd && ResumeEnclosing()) {
+            return -1;
+        }
+        if (errorStatus == RecoveryTokens) {
+            if (lookahead == TokEnd) return 1;
+            ReleaseTokenValue(LookaheadValue());
+            lookahead = NoLookahead;
+        }
+        errorStatus = RecoveryTokens;
+        int32_t action;
+        while ((action = ActionEntry(t, stacks.State(), ErrorTerminal)) == NoParseEntry ||
+               action == 0) {
+            if (stacks.Depth() == 1) return 1;
+            stacks.Discard();
+        }
+        if (action > 0) {
+            stacks.Push(action, TokenValue());
+            recovering = true;
+        } else {
+            // A reduction on the error token is made, and the lookahead is tried again.
+            Reduce(-action);
+        }
+        return -1;
+    }
+
+    // The construct that held a recovered error cannot go on with the next line: it is
+    // abandoned for the nearest enclosing one that takes the line's first token. One
+    // attempt: when there is none, or the token fails again, the token is dropped.
+    bool ResumeEnclosing() {
+        resynced = false;
+        const int32_t terminal = Translate(t, lookahead);
+        int32_t depth = stacks.Depth();
+        while (depth > 0 && !TakesToken(t, stacks.StateAt(depth - 1), terminal)) depth--;
+        if (depth == 0) return false;
+        while (stacks.Depth() > depth) stacks.Discard();
+        return true;
+    }
+
+    Parser& parser;
+    const ParseTables& t = GrammarTables;
+    ParseStacks stacks;
+    int32_t& lookahead = stacks.lookahead;
+    int32_t errorStatus = 0;
+    // Set while an error token is shifted and its error production not yet reduced.
+    bool recovering = false;
+    // Set from the end of that production's statement until the next token is shifted.
+    bool resynced = false;
+};
+
 // The grammar's name of the token: its text in double quotes, or the token's kind.
 const char* Parser::TokenName(int32_t token) const {
     return GrammarTables.symbolNames[Translate(GrammarTables, token)];
@@ -139,108 +273,7 @@ int32_t Parser::Parse() {
     return ParseLoop();
 }
 
-int32_t Parser::ParseLoop() {
-    const ParseTables& t = GrammarTables;
-    ParseStacks stacks;
-    int32_t errorStatus = 0;
-    int32_t& lookahead = stacks.lookahead;
-    // Set while an error token is shifted and its error production not yet reduced.
-    bool recovering = false;
-    // Set from the end of that production's statement until the next token is shifted.
-    bool resynced = false;
-    // The rule's value starts as its first symbol's; what the action takes out of that
-    // symbol leaves the rule's value too, and what the rule's value does not keep is freed.
-    auto reduce = [&](int32_t rule) {
-        const int32_t length = t.ruleLength[rule];
-        TokenValue* top = stacks.Top();
-        const TokenValue first = length > 0 ? top[1 - length] : TokenValue();
-        TokenValue result = first;
-        RunRuleAction(rule, top, result);
-        if (length > 0) DropTaken(result, first, top[1 - length]);
-        for (int32_t i = 0; i < length; i++) ReleaseUnlessKept(top[-i], result);
-        stacks.Pop(length);
-        stacks.Push(GotoState(t, t.ruleLeft[rule], stacks.State()), result);
-    };
-    stacks.Push(0, TokenValue());
-    for (;;) {
-        if (stacks.Full() && !stacks.Grow()) {
-            NoteParseError("parser stack overflow");
-            return 2;
-        }
-        const int32_t state = stacks.State();
-        int32_t action = NoParseEntry;
-        if (t.actionBase[state] != NoParseEntry) {
-            if (lookahead == NoLookahead) {
-                lookahead = NextTokenForGrammar(&stacks.lookaheadValue);
-                if (lookahead < 0) lookahead = EndTerminal;
-            }
-            action = ActionEntry(t, state, Translate(t, lookahead));
-        }
-        int32_t rule = 0;
-        if (action == NoParseEntry) {
-            rule = t.defaultAction[state];
-        } else if (action < 0) {
-            rule = -action;
-        } else if (action > 0) {
-            if (action == t.finalState) return 0;
-            if (errorStatus > 0) errorStatus--;
-            resynced = false;
-            TokenValue shifted;
-            if (lookahead != EndTerminal) {
-                shifted = stacks.lookaheadValue;
-                stacks.lookaheadValue = TokenValue();
-                lookahead = NoLookahead;
-            }
-            stacks.Push(action, shifted);
-            continue;
-        }
-        if (rule > 0) {
-            reduce(rule);
-            if (recovering) {
-                recovering = false;
-                resynced = true;
-                SkipToStatementEnd(lookahead, stacks.lookaheadValue);
-            }
-            continue;
-        }
-        // A syntax error: the grammar's error productions report it.
-        if (errorStatus == 0) {
-            syntaxErrors++;
-            NoteParseError("parse error");
-        } else if (resynced && lookahead != EndTerminal) {
-            // The construct that held the recovered error cannot go on with the next
-            // line: it is abandoned for the enclosing one that takes the line's first token.
-            const int32_t terminal = Translate(t, lookahead);
-            // One attempt: if there is none, or the token fails again, it is dropped below.
-            resynced = false;
-            int32_t depth = stacks.Depth();
-            while (depth > 0 && !TakesToken(t, stacks.StateAt(depth - 1), terminal)) depth--;
-            if (depth > 0) {
-                while (stacks.Depth() > depth) stacks.Discard();
-                continue;
-            }
-        }
-        if (errorStatus == RecoveryTokens) {
-            if (lookahead == EndTerminal) return 1;
-            ReleaseTokenValue(stacks.lookaheadValue);
-            lookahead = NoLookahead;
-        }
-        errorStatus = RecoveryTokens;
-        for (;;) {
-            action = ActionEntry(t, stacks.State(), ErrorTerminal);
-            if (action != NoParseEntry && action != 0) break;
-            if (stacks.Depth() == 1) return 1;
-            stacks.Discard();
-        }
-        if (action > 0) {
-            stacks.Push(action, TokenValue());
-            recovering = true;
-        } else {
-            // A reduction on the error token is made, and the lookahead is tried again.
-            reduce(-action);
-        }
-    }
-}
+int32_t Parser::ParseLoop() { return ParseRun(*this).Run(); }
 
 // After an error production the rest of its line is dropped, so that the parse goes on
 // with the next statement instead of reporting the same fault again. The end of input
@@ -251,15 +284,15 @@ void Parser::SkipToStatementEnd(int32_t& lookahead, TokenValue& value) {
     pragmaMode = false;
     paramListMode = false;
     for (;;) {
-        if (lookahead == -1) {
-            if (lastToken == TokEol || lastToken == TokEofMark || lastToken == TokEnd) return;
+        if (lookahead == NoLookahead) {
+            if (ErrorAtLineEnd()) return;
             lookahead = NextTokenForGrammar(&value);
             if (lookahead < 0) lookahead = TokEnd;
         }
         if (lookahead == TokEofMark || lookahead == TokEnd) return;
         const bool lineEnd = lookahead == TokEol;
         ReleaseTokenValue(value);
-        lookahead = -1;
+        lookahead = NoLookahead;
         if (lineEnd) return;
         SkipRestOfLine();
     }

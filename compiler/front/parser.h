@@ -53,6 +53,8 @@ public:
     int32_t syntaxErrors = 0;
 
 private:
+    friend class ParseRun;
+
     // The semantic action of a rule; top is the value of the rule's last symbol.
     void RunRuleAction(int32_t rule, TokenValue* top, TokenValue& result);
     // An error production's message at the current line.
@@ -60,7 +62,7 @@ private:
     void VGrammarError(const char* format, va_list args);
     // "expected end-of-line following On", Off or Default, by the value of the word.
     void ExpectedEndOfLine(int32_t onOffDefault);
-    // The token that ended the statement early was the end of its line.
+    // The last token read ended its line (or the input).
     bool ErrorAtLineEnd() const;
     // Drops the rest of the statement in which a syntax error was recovered.
     void SkipToStatementEnd(int32_t& lookahead, TokenValue& value);

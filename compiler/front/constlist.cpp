@@ -14,7 +14,8 @@ ExprList* ParseConstExprList(Symbol* owner, Parser* parser, SourceReader* reader
                              bool parameterWording) {
     ok = false;
     if (!owner || !parser || !reader || !parser->GetModule()) return nullptr;
-    reader->CurrentChar();
+    // The first character read brings in a line to skip blanks in.
+    if (reader->CurrentChar() < 0) return nullptr;
     reader->SkipBlanks(0);
     if (reader->CurrentChar() != '(') return nullptr;
     reader->Advance(1);

@@ -155,6 +155,14 @@ TEST(Grammar, LanguageOptionSwitchesTheOperators) {
     std::free(trace);
 }
 
+// Each faulty line counts once, however many of its tokens the recovery drops.
+TEST(Grammar, CountsOneSyntaxErrorPerFaultyLine) {
+    FrontFixture front("Option Strict Maybe Not\nOption Explicit\n#pragma Warning(a b c)\n");
+    EXPECT_EQ(front.parser.Parse(), 0);
+    EXPECT_EQ(front.parser.syntaxErrors, 2);
+    EXPECT_TRUE(front.parser.errorReported);
+}
+
 // Each line is one element that stays on the parser's stacks until the end of the module,
 // so ten thousand of them exhaust the stacks.
 TEST(Grammar, StackOverflowEndsTheParse) {

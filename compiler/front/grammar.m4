@@ -18,6 +18,7 @@ m4_define([b4_table16],
 
 b4_output_begin([b4_parser_file_name])
 [// Generated from ]b4_file_name[ by the grammar's generation step: do not edit.
+#include <iterator>
 ]b4_percent_code_get([[top]])[
 namespace {
 

@@ -1,13 +1,14 @@
 /* The grammar of Vandrel and BasicX modules. The generation step (grammar.m4) turns it
-   into the tables of Parser::ParseLoop and the actions of Parser::RunRuleAction.
-   Sections: tokens, expression precedences, the module frame and its directives, then
-   the pieces of the declaration and statement grammar those use. Each error production
-   ends in `error`; the parse loop resumes at the end of the statement after it. */
+   into the tables of Parser::ParseLoop and the actions of Parser::RunRuleAction, which
+   run as members of the Parser; $$ and $n are TokenValues, and an action that keeps a
+   text or list of a symbol takes it out with Take (or clears the field).
+   Sections: tokens, expression precedences, the module frame with its directives and
+   program elements, then the pieces of the declaration and statement grammar those use;
+   declarations, procedures and statements join as further alternatives of `element`
+   and rules of their own. Each error production ends in `error`; the parse loop
+   resumes at the end of the statement after it. */
 
 %code top {
-#include <cstdlib>
-#include <iterator>
-
 #include "compiler/core/containers.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"

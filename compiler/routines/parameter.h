@@ -24,7 +24,6 @@ public:
     void EmitCType(CodeGen* gen, Code* out) override;
     int32_t Resolve() override;
     int32_t Check() override;
-    void WriteListing(FILE* file) override;
     void EmitDestroy(CodeGen* gen, Code* out) override;
     uint32_t Address() const override;
     bool IsIndirect() const override;
@@ -32,7 +31,6 @@ public:
     void SetUserType(UserType* type) override;
     void SetTypeName(const char* text) override;
     bool QueryCapability(int32_t code) const override;
-    bool IsIntegral() const override;
     void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                      bool asAddress) override;
 
@@ -122,6 +120,7 @@ public:
 
 private:
     int32_t MakeCLocal();
+    void EmitCInit(CodeGen* gen, Code* out);
 
     Procedure* procedure;
     Variable* cLocal = nullptr;

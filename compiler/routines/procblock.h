@@ -15,7 +15,6 @@ public:
 
     int32_t BlockType() const override;
     int32_t CheckHiding() override;
-    void EmitSymbolCleanup(CodeGen* gen, Code* out) override;
     Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags) override;
 
     // Replaces (and deletes) the member table; a null table is ignored.
@@ -24,16 +23,12 @@ public:
     void SetOwner(Procedure* owner) { procedure = owner; }
     bool IsMethodBody() const { return methodBody; }
     void SetMethodBody(bool value) { methodBody = value; }
-    // A static method looks "_this." names up as written.
-    void SetStaticMethod(bool value) { staticMethod = value; }
 
 private:
-    Symbol* LookupOwn(const char* name, ExprList* args, uint32_t flags);
+    // passOn is set when the answer came from the parent and stands as it is.
+    Symbol* LookupOwn(const char* name, ExprList* args, uint32_t flags, bool& passOn);
     Symbol* LookupMember(const char* name);
-    int32_t WarnHiddenMember(Symbol* member, Symbol* local);
 
     SymTab* memberTable = nullptr;
-    void* reserved = nullptr;
     bool methodBody = false;
-    bool staticMethod = false;
 };

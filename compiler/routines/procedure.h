@@ -23,28 +23,26 @@ class SymList;
 class VarVersion;
 
 // Procedure bits of the symbol flag word.
-enum ProcFlag : uint32_t {
-    ProcAbstract = 0x20,
-    ProcDeclared = 0x80,
-    ProcExternalFile = 0x100,
-    ProcCaseSensitive = 0x200,
-    ProcHasResult = 0x1000,
-    ProcInline = 0x2000,
-    ProcNoInline = 0x4000,
-    ProcPure = 0x8000,
-    ProcInterruptAttr = 0x10000,
-    ProcNaked = 0x20000,
-    ProcOverride = 0x40000,
-    ProcEmpty = 0x80000,
-    ProcUsed = 0x100000,
-    ProcBased = 0x200000,
-    ProcAliasDefined = 0x400000,
-    ProcRefResult = 0x1000000,
-    ProcEntryPoint = 0x2000000,
-    ProcTask = 0x4000000,
-    ProcUserInit = 0x8000000,
-    ProcUserTask = 0x10000000,
-};
+constexpr uint32_t ProcAbstract = 0x20;
+constexpr uint32_t ProcDeclared = 0x80;
+constexpr uint32_t ProcExternalFile = 0x100;
+constexpr uint32_t ProcCaseSensitive = 0x200;
+constexpr uint32_t ProcHasResult = 0x1000;
+constexpr uint32_t ProcInline = 0x2000;
+constexpr uint32_t ProcNoInline = 0x4000;
+constexpr uint32_t ProcPure = 0x8000;
+constexpr uint32_t ProcInterruptAttr = 0x10000;
+constexpr uint32_t ProcNaked = 0x20000;
+constexpr uint32_t ProcOverride = 0x40000;
+constexpr uint32_t ProcEmpty = 0x80000;
+constexpr uint32_t ProcUsed = 0x100000;
+constexpr uint32_t ProcBased = 0x200000;
+constexpr uint32_t ProcAliasDefined = 0x400000;
+constexpr uint32_t ProcRefResult = 0x1000000;
+constexpr uint32_t ProcEntryPoint = 0x2000000;
+constexpr uint32_t ProcTask = 0x4000000;
+constexpr uint32_t ProcUserInit = 0x8000000;
+constexpr uint32_t ProcUserTask = 0x10000000;
 
 // The flags a declaration may set on a plain procedure.
 constexpr uint32_t ProcAllowedFlags = 0x151E385;
@@ -103,9 +101,7 @@ public:
     int32_t CheckSpecial() override;
     int32_t CheckAfterParse() override;
     void WriteListing(FILE* file) override;
-    char* QualifiedName(char* text) override;
     bool RaiseLevel(int16_t value) override;
-    void TypeArguments(ExprList* args) override;
     void EmitInit(CodeGen* gen, Code* out) override;
     bool AddressKnown() const override;
     uint32_t Address() const override;
@@ -134,8 +130,9 @@ public:
                           Statement* statement, bool newVersions);
     virtual bool BodyIsExecutable() const;
     virtual bool HasSideEffects(ExprList* args);
-    virtual int32_t StackFrame();
-    virtual int32_t StackUse();
+    // Stack use without the frame; the frame base goes to frameBase when asked.
+    virtual int32_t StackFrame(int32_t* frameBase);
+    virtual int32_t StackUse(bool withFrame);
     virtual int32_t FrameBase() const;
     virtual bool StackUseKnown() const;
     virtual int32_t ParamBytes() const;
@@ -220,7 +217,7 @@ public:
     void AddLinkSyms(const char* a, const char* b = nullptr, const char* c = nullptr);
     void AddLinkSymN(const char* text, uint32_t length);
     void CollectLinkSyms(StringList* list);
-    void AddCallTargets(CallTargets* list);
+    void AddCallTargets(Symbol* list);
     void AddLabelFixup(Statement* label, Symbol* item, uint32_t offset);
     void WarnUnused();
 
@@ -235,10 +232,9 @@ public:
     bool AcceptsArgs(ExprList* args);
     uint32_t AllocArgTemps(Statement* statement, ExprList* args, uint32_t offset = 0);
     void SetArgModes(Expression* call, ExprList* args, Block* block);
-    void InferArgTypes(ExprList* args) { TypeArguments(args); }
 
     // Flow and value tracking.
-    bool RunFlow(int16_t pass);
+    bool RunFlow(int16_t pass) { return RaiseLevel(pass); }
     uint8_t FlowPass(int16_t pass);
     Symbol* GetVarRef(Symbol* variable);
     VarVersion* CurrentVersion(Symbol* variable);
@@ -307,29 +303,34 @@ public:
 protected:
     // Adds a parameter's frame bytes to paramBytes and applies its read-only rules.
     void CountParamBytes(Parameter* parameter);
-    // Frame offsets of the return value and the parameters, below the call overhead.
-    int32_t PlaceReturnValueAndParams(int32_t errors);
-    int32_t ResolveReturnValue();
-    int32_t CheckBasicXSet();
+    // The block that receives a local declaration.
+    Block* LocalTarget(bool intoCurrent) const;
+    // The name under which the call lists of the map file show the procedure.
+    char* CallListName();
+    int32_t ResolveReturnValue(int32_t offset);
+    int32_t ResolveReturnUserType();
+    int32_t CheckBasicXResult();
     int32_t CheckDeclaredBody();
     int32_t CheckBaseExpression();
     int32_t CheckSpecialSignature(const char* noun);
     // A duplicate signature among the procedures of the same name in a table.
-    int32_t ReportDuplicateIn(SymTab* table, const char* word);
+    bool ReportDuplicateIn(SymTab* holder, const char* word);
     // Argument type of an argument for overload resolution; 0 when none.
     int32_t OverloadArgType(Parameter* parameter, Expression* argument);
     bool UserTypeAccepts(Parameter* parameter, Expression* argument, int32_t argType);
-    int32_t CheckArgument(Block* block, uint32_t line, Parameter* parameter,
-                          Expression* argument, int32_t n, Statement* statement,
-                          int32_t* argType);
-    int32_t CheckByRefArgument(Block* block, uint32_t line, Parameter* parameter,
+    int32_t CheckArgument(Block* where, uint32_t line, Parameter* parameter, Expression* argument,
+                          int32_t n, Statement* statement, int32_t* argType);
+    int32_t CheckByValArgument(Block* where, uint32_t line, Parameter* parameter,
                                Expression* argument, int32_t n, int32_t* argType);
-    int32_t ReportNotByRef(Block* block, uint32_t line, Expression* argument, int32_t n);
-    int32_t CompareArgType(Block* block, uint32_t line, Parameter* parameter,
-                           Expression* argument, int32_t argType, int32_t n);
-    int32_t CheckTaskArgument(Block* block, uint32_t line, Parameter* parameter,
+    int32_t CheckByRefArgument(Block* where, uint32_t line, Parameter* parameter,
+                               Expression* argument, int32_t n, int32_t* argType);
+    int32_t ReportNotByRef(Block* where, uint32_t line, Expression* argument, int32_t n);
+    int32_t CompareArgType(Block* where, uint32_t line, Parameter* parameter,
+                           Expression* argument, int32_t argType, int32_t elementType, int32_t n);
+    static bool ScalarTypeAccepted(int32_t paramType, int32_t argType);
+    int32_t CheckTaskArgument(Block* where, uint32_t line, Parameter* parameter,
                               Expression* argument, int32_t n, Statement* statement);
-    int32_t CheckArgCount(Block* block, uint32_t line, int32_t params, int32_t args);
+    int32_t CheckArgCount(Block* where, uint32_t line, int32_t count);
     int32_t CallError(Block* block, uint32_t line, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
 
@@ -370,6 +371,8 @@ protected:
     bool noCallOverhead = false;
     bool containsGoto = false;
     bool hasResult = false;
+    bool placed = false;
+    bool marking = false;
     SymTab* callees = nullptr;
     SymTab* callers = nullptr;
     SymTab* varRefTable = nullptr;

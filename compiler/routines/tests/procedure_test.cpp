@@ -560,6 +560,26 @@ TEST_F(ProcTest, BodyFindsObjectMembersAndWarnsOfHiddenOnes) {
 
 // ---- Return values ----
 
+TEST_F(ProcTest, UserTypeResults) {
+    main->DeclareEnum("Colour", true);
+    main->DeclareVariable("v", DtypeInt, nullptr, 0);
+    auto resolve = [&](const char* typeName) {
+        auto* f = new Procedure("Pick", DtypeSub, main, 0);
+        f->SetLine(8);
+        f->SetReturnUserType(typeName);
+        f->Resolve();
+        const int32_t type = f->DataType();
+        delete f;
+        return std::to_string(type) + " " + Messages();
+    };
+    EXPECT_EQ(resolve("colour"), "19 /src/main.bas:8: Error: a Public function cannot have a type "
+                                 "that is a Private enumeration\n");
+    EXPECT_EQ(resolve("Nothing"), "33 /src/main.bas:8: Error: unknown type \"Nothing\" used as a "
+                                  "return type for a function\n");
+    EXPECT_EQ(resolve("v"), "33 /src/main.bas:8: Error: the type \"v\" is invalid as a return "
+                            "type for a function\n");
+}
+
 TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     UseTarget(CodeTypeC);
     Procedure* f = Proc("Count", DtypeInt);

@@ -391,6 +391,12 @@ TEST_F(ProcTest, FrameLayoutOfParametersAndResult) {
     EXPECT_EQ(static_cast<int32_t>(f->GetReturnValue()->Address()), -14);
     EXPECT_TRUE(s->ByAddress());
     EXPECT_FALSE(s->QueryCapability(1));
+
+    // An Inline procedure's frame has no call overhead: its data lies 4 bytes higher.
+    Procedure* in = Proc("Quick", DtypeSub, 3, ProcInline);
+    Parameter* q = Param(in, "q", DtypeInt);
+    in->Resolve();
+    EXPECT_EQ(static_cast<int32_t>(q->Address()), -6 + 4);
 }
 
 TEST_F(ProcTest, ByValStringsStayValuesInCOutput) {
@@ -402,6 +408,14 @@ TEST_F(ProcTest, ByValStringsStayValuesInCOutput) {
     EXPECT_EQ(p->Resolve(), 0);
     EXPECT_FALSE(s->ByAddress());
     EXPECT_EQ(p->ParamBytes(), static_cast<int32_t>(DataTypeSize(TargetAddrType) + 2 + 2));
+
+    // A ByVal structure is passed by address and read-only, yet declared without "const".
+    Parameter* shape = Param(p, "shape", DtypeStruct);
+    shape->Resolve();
+    EXPECT_TRUE(shape->ByAddress());
+    Code plain(CodeTypeC);
+    shape->EmitCType(&cgen, &plain);
+    EXPECT_EQ(TextOf(plain).find("const"), std::string::npos);
 
     Code text(CodeTypeC);
     r->EmitCType(&cgen, &text);
@@ -556,6 +570,10 @@ TEST_F(ProcTest, BodyFindsObjectMembersAndWarnsOfHiddenOnes) {
     EXPECT_EQ(m->Body()->LookupInScope("width", nullptr, 0), local);
     m->Body()->CheckHiding();
     EXPECT_EQ(Messages(), "/src/main.bas:4: Warning(5): local symbol \"Width\" hides class constant\n");
+
+    // A static method has no object: "_this." is part of the name there.
+    m->SetFlagBits(0x8, 0x8);
+    EXPECT_EQ(m->Body()->LookupInScope("_this.width", nullptr, 0), nullptr);
 }
 
 // ---- Return values ----

@@ -391,6 +391,10 @@ TEST_F(ProcTest, FrameLayoutOfParametersAndResult) {
     EXPECT_EQ(static_cast<int32_t>(f->GetReturnValue()->Address()), -14);
     EXPECT_TRUE(s->ByAddress());
     EXPECT_FALSE(s->QueryCapability(1));
+    a->MarkUsed();
+    EXPECT_EQ(Capture([&](FILE* f) { a->WriteListing(f); }), "ByVal parameter Integer:procedure.a[-10]");
+    EXPECT_EQ(Capture([&](FILE* f) { r->WriteListing(f); }),
+              "ByRef parameter Long:procedure.r[-6] (not referenced)");
 
     // An Inline procedure's frame has no call overhead: its data lies 4 bytes higher.
     Procedure* in = Proc("Quick", DtypeSub, 3, ProcInline);

@@ -326,6 +326,19 @@ TEST_F(ProcTest, OverloadsAreSplitByCountPassingAndType) {
     EXPECT_EQ(split({Name("v"), Int(2)}), "3/2");
 }
 
+TEST_F(ProcTest, BlocksSplitOverloadsOnlyWhereTheyAreAllowed) {
+    Procedure* h = Proc("K");
+    Param(h, "n", DtypeInt);
+    ExprList* args = Args({Int(1)});
+    SymList matching(false), other(false);
+    main->SplitOverloads(&matching, &other, h, args);
+    EXPECT_EQ(matching.Count() + other.Count(), 0);
+    AllowOverloads();
+    main->SplitOverloads(&matching, &other, h, args);
+    EXPECT_EQ(matching.Count(), 1);
+    delete args;
+}
+
 // ---- Declaration checks ----
 
 TEST_F(ProcTest, ParameterDeclarationRules) {
@@ -489,7 +502,12 @@ TEST_F(ProcTest, UnusedParametersAndProcedures) {
     Param(busy, "a", DtypeInt)->SetLine(5);
     Parameter* used = Param(busy, "b", DtypeInt);
     used->MarkUsed();
-    busy->AddStatement(new Statement(busy->Body()), 6);
+    auto* first = new Statement(busy->Body());
+    busy->AddStatement(first, 6);
+    EXPECT_EQ(busy->Check(), 0);
+    // The first statement of a body is where the body's jumps may land.
+    EXPECT_TRUE(first->IsRegistered());
+    EXPECT_EQ(busy->Statements().Count(), 1);
     busy->Finish();
     EXPECT_EQ(Messages(), "/src/main.bas:5: Warning(6): parameter \"a\" is not used\n");
 

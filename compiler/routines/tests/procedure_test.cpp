@@ -124,6 +124,12 @@ TEST_F(ProcTest, FunctionsGetAReturnValueSubroutinesNone) {
     f->SetFlags(ProcTask | ProcUsed | ProcInline);
     EXPECT_EQ(f->Flags() & (ProcTask | ProcUsed | ProcInline), ProcUsed | ProcInline);
     EXPECT_TRUE(f->IsKept());
+
+    // A private declaration, or the driver's task mark, keeps the declared attributes.
+    auto* ext = new Procedure("Ext", DtypeSub, main, ProcDeclared);
+    EXPECT_EQ(main->DeclareProcedure(ext, true), ext);
+    ext->SetFlagsMasked(ProcTask);
+    EXPECT_EQ(ext->Flags(), ProcDeclared | SymPrivate | ProcTask);
 }
 
 TEST_F(ProcTest, ParametersAreNumberedAndADuplicateNameIsRefused) {

@@ -192,48 +192,48 @@ int32_t Parameter::Check() {
     return errors + CheckDefault();
 }
 
-// The declaration rules of ByVal and ByRef parameters.
+// The declaration rules of ByVal and ByRef parameters; a default value one of them
+// refuses is not checked itself.
 int32_t Parameter::CheckPassing() {
+    int32_t errors = 0;
     if (hasDefault && LanguageMode() == LangBasicX) {
         defaultReported = true;
         Error(MsgError, "parameter %u, default values for parameters is not supported in BasicX mode",
               position);
-        return 1;
+        errors++;
     }
     if (declaredPassing == PassByRef) {
-        if (!hasDefault) return 0;
+        if (!hasDefault) return errors;
         defaultReported = true;
         Error(MsgError, "parameter %u, 'ByRef' parameters cannot have a default value", position);
-        return 1;
+        return errors + 1;
     }
     if (declaredPassing != PassByVal) {
-        char text[80];
-        std::snprintf(text, sizeof text, "invalid parameter passing method, parameter %u",
-                      static_cast<uint32_t>(position));
-        Throw(__LINE__, text);
+        Error(MsgInternal, "invalid parameter passing method, parameter %u", position);
+        return errors + 1;
     }
     if (arrayParam && LanguageMode() == LangBasicX) {
         Error(MsgError, "parameter %u, array parameters must be passed 'ByRef' in BasicX mode",
               position);
-        return 1;
+        return errors + 1;
     }
-    if (!hasDefault) return 0;
-    const char* noun = nullptr;
+    if (!hasDefault) return errors;
     if (arrayParam) {
         defaultReported = true;
         Error(MsgError, "parameter %u, array parameters cannot have a default value", position);
-        return 1;
+        return errors + 1;
     }
+    const char* noun = nullptr;
     if (dataType == DtypeStr && !IsCOutput(this))
         noun = "string";
     else if (dataType == DtypeStruct)
         noun = "structure";
     else if (dataType == DtypeClass)
         noun = "class";
-    if (!noun) return 0;
+    if (!noun) return errors;
     defaultReported = true;
     Error(MsgError, "parameter %u, %s parameters cannot have a default value", position, noun);
-    return 1;
+    return errors + 1;
 }
 
 // The default value is a constant of the parameter's type, checked once the parameter's

@@ -407,3 +407,50 @@ void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
     }
     cLocal->EmitInit(gen, out);
 }
+
+bool ReturnValue::IsSubByteText(const CodeGen* gen) const {
+    const bool cText = gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+    return cText && (dataType == DtypeBit || dataType == DtypeNibble);
+}
+
+void ReturnValue::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                              bool asAddress) {
+    if (asAddress || !IsSubByteText(gen)) {
+        Variable::EmitStrDesc(gen, out, indexes, qualifier, asAddress);
+        return;
+    }
+    out->Append("(");
+    EmitCName(gen, out, 0);
+    out->Printf(" & 0x%02x)", dataType == DtypeBit ? 0x01u : 0x0Fu);
+}
+
+void ReturnValue::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                       uint32_t offset) {
+    if (!IsSubByteText(gen)) return Variable::EmitIncrementElement(gen, out, indexes, offset);
+    EmitCName(gen, out, 0);
+    out->Append("++;");
+}
+
+void ReturnValue::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                       uint32_t offset) {
+    if (!IsSubByteText(gen)) return Variable::EmitDecrementElement(gen, out, indexes, offset);
+    EmitCName(gen, out, 0);
+    out->Append("--;");
+}
+
+void ReturnValue::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                                ExprTerm* qualifier, Expression* value) {
+    if (!IsSubByteText(gen)) return Variable::EmitStrAssign(gen, out, type, indexes, qualifier, value);
+    EmitCName(gen, out, 0);
+    out->Append(" = ");
+    value->GenerateCode(gen, type, out, 0);
+    out->Append(";");
+}
+
+void ReturnValue::EmitStrAssignText(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                                    ExprTerm* qualifier, const char* valueText) {
+    if (!IsSubByteText(gen))
+        return Variable::EmitStrAssignText(gen, out, type, indexes, qualifier, valueText);
+    EmitCName(gen, out, 0);
+    out->Printf(" = %s", valueText);
+}

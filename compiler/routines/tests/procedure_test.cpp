@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "compiler/core/symtab.h"
@@ -637,6 +638,17 @@ TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     result->EmitInit(&cgen, &text);
     EXPECT_EQ(TextOf(text), "\tvr_Count = 0;\n");
     EXPECT_EQ(Messages(), "");
+
+    // A Bit result is a byte of its own in C: read masked, stepped and stored whole.
+    Procedure* flag = Proc("Ready", DtypeBit);
+    ReturnValue* bit = flag->GetReturnValue();
+    cgen.SetMode(CodeTypeC);
+    Code bitText(CodeTypeC);
+    bit->EmitStrDesc(&cgen, &bitText, nullptr, nullptr, false);
+    bit->EmitIncrementElement(&cgen, &bitText, nullptr, 0);
+    std::unique_ptr<Expression> one(Int(1));
+    bit->EmitStrAssign(&cgen, &bitText, DtypeBit, nullptr, nullptr, one.get());
+    EXPECT_EQ(TextOf(bitText), "(vr_Ready & 0x01)vr_Ready++;vr_Ready = 1;");
 
     UseTarget(CodeTypeVm);
     Procedure* g = Proc("Shape", DtypeStruct);

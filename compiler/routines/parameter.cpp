@@ -350,6 +350,18 @@ bool ReturnValue::QueryCapability(int32_t code) const {
     return (code == 1 || code == 4) && writable;
 }
 
+// A reference result is an address: only an integral address may be assigned to it.
+int32_t ReturnValue::CheckAssignment(int32_t leftType, Expression* left, Expression* value,
+                                     Block* scope, uint32_t atLine, const char* leftName) {
+    const bool address = value && value->Kind() == ExprKindTerm &&
+                         static_cast<ExprTerm*>(value)->TermClass() == TermDataAddress;
+    if ((flags & VarByRef) && address && !TypeHasAttr(value->DataType(), AttrIntegral))
+        return FailAt(scope, atLine,
+                      "return value assignment type conflict; left:integral (reference), right:%s",
+                      value->TypeName(0));
+    return Variable::CheckAssignment(leftType, left, value, scope, atLine, leftName);
+}
+
 int32_t ReturnValue::Check() {
     if (CheckDone()) return 0;
     const int32_t errors = IsCOutput(this) ? MakeCLocal() : 0;

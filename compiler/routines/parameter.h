@@ -109,6 +109,8 @@ public:
     uint32_t Address() const override;
     uint32_t StorageSize() const override;
     bool QueryCapability(int32_t code) const override;
+    int32_t CheckAssignment(int32_t leftType, Expression* left, Expression* value, Block* block,
+                            uint32_t line, const char* leftName) override;
     // A Bit or Nibble result is a plain byte in C: read masked, written whole.
     using Variable::EmitStrDesc;
     void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,

@@ -650,6 +650,19 @@ TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     bit->EmitStrAssign(&cgen, &bitText, DtypeBit, nullptr, nullptr, one.get());
     EXPECT_EQ(TextOf(bitText), "(vr_Ready & 0x01)vr_Ready++;vr_Ready = 1;");
 
+    // A reference result takes an address, which must be integral.
+    main->DeclareVariable("v", DtypeInt, nullptr, 0);
+    Procedure* ref = Proc("Where", DtypeInt, 3, ProcRefResult);
+    ref->Resolve();
+    std::unique_ptr<ExprTerm> address(Name("v.DataAddress"));
+    address->InferType(0);
+    ReturnValue* target = ref->GetReturnValue();
+    EXPECT_EQ(target->CheckAssignment(DtypeUInt, nullptr, address.get(), main, 9, nullptr), 0);
+    address->SetType(DtypeSng);
+    EXPECT_EQ(target->CheckAssignment(DtypeInt, nullptr, address.get(), main, 9, nullptr), 1);
+    EXPECT_EQ(Messages(), "/src/main.bas:9: Error: return value assignment type conflict; "
+                          "left:integral (reference), right:Single\n");
+
     UseTarget(CodeTypeVm);
     Procedure* g = Proc("Shape", DtypeStruct);
     ReturnValue* shape = g->GetReturnValue();

@@ -23,6 +23,8 @@ Compiler::~Compiler() {
         delete m;
         m = following;
     }
+    for (int i = 0; i < symbolMappings.Count(); i++)
+        delete static_cast<Symbol*>(symbolMappings.GetAt(i));
     delete constantsTable;
     delete systemModule;
     delete device;

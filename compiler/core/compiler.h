@@ -13,6 +13,7 @@
 #include "compiler/core/util.h"
 
 class Device;
+struct PortConfig;
 class ExprTerm;
 class Module;
 class SymTab;
@@ -166,6 +167,29 @@ public:
     void SetCodeLimit(uint32_t value) { codeLimit = value; }
     uint32_t CodeLimit() const { return codeLimit; }
 
+    // Settings of Option directives that have no other home.
+    void GetPortConfig(uint32_t port, PortConfig& record) const;
+    void SetPortConfig(uint32_t port, const PortConfig& record);
+    void SetMultiTask(bool on) { multiTask = on; }
+    bool MultiTask() const { return multiTask; }
+    StringList& UserTasks() { return userTasks; }
+    void SetDefaultIsr(bool on) { defaultIsr = on; }
+    bool DefaultIsr() const { return defaultIsr; }
+    // The fill value of the user's persistent memory; given false leaves it unwritten.
+    void SetUserPersistentInit(uint32_t value, bool given) {
+        userPersistentInit = value;
+        userPersistentInitGiven = given;
+    }
+    bool UserPersistentInit(uint32_t& value) const {
+        value = userPersistentInit;
+        return userPersistentInitGiven;
+    }
+    void SetSystemPersistentEmit(bool on) { systemPersistentEmit = on; }
+    bool SystemPersistentEmit() const { return systemPersistentEmit; }
+    // Symbols whose C name the source fixes (Option MapSymbol); the compiler owns them.
+    void AddSymbolMapping(Symbol* symbol) { symbolMappings.Add(symbol); }
+    const ObjPtrList& SymbolMappings() const { return symbolMappings; }
+
     // Switches.
     void SetSystemLibraryBuild(uint8_t on) { systemLibraryBuild = on; }
     uint8_t SystemLibraryBuild() const { return systemLibraryBuild; }
@@ -301,6 +325,13 @@ private:
     uint32_t typeNameCounter = 0;
     OwnedStr userInit;
     OwnedStr userPostInit;
+    bool multiTask = false;
+    StringList userTasks;
+    bool defaultIsr = false;
+    uint32_t userPersistentInit = 0;
+    bool userPersistentInitGiven = false;
+    bool systemPersistentEmit = false;
+    ObjPtrList symbolMappings;
     ISR_List systemIsrs;
     StringList linkSymbols;
     SymTab* constantsTable = nullptr;

@@ -252,6 +252,19 @@ void Compiler::SetUserInit(const char* name, bool post) {
         (post ? userPostInit : userInit).reset(StrDupN(name));
 }
 
+// Pin configurations live with the device; without one a port reads as cleared.
+void Compiler::GetPortConfig(uint32_t port, PortConfig& record) const {
+    if (device)
+        device->GetPortConfig(port, record);
+    else
+        record = PortConfig{};
+}
+
+void Compiler::SetPortConfig(uint32_t port, const PortConfig& record) {
+    if (device)
+        device->SetPortConfig(port, record);
+}
+
 // ---- Target and code type ----
 
 void Compiler::SetTargetDevice(uint32_t deviceId, Module* module, SourceReader* reader) {

@@ -109,6 +109,9 @@ public:
     int16_t GetArrayBase() const { return arrayBase; }
     void SetStringSize(int32_t value) { stringSize = value; }
     int32_t StringSize() const;
+    // Bytes added to (or, negative, taken from) each task's computed stack size.
+    void SetTaskStackMargin(int32_t value) { taskStackMargin = value; }
+    int32_t TaskStackMargin() const { return taskStackMargin; }
     void SetAutoTemp(uint8_t value) { autoTemp = value; }
     uint8_t AutoTemp() const { return autoTemp; }
     bool IsMainModule() const { return mainModule; }
@@ -162,6 +165,7 @@ private:
     char* path = nullptr;
     int32_t language = 0;
     int16_t arrayBase = 0;
+    int32_t taskStackMargin = 0;
     int32_t stringSize = 0;
     uint32_t optionDefault = DefaultOptionWord;
     uint32_t optionOn = 0;

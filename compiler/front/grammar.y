@@ -14,6 +14,7 @@
 #include "compiler/core/module.h"
 #include "compiler/front/grammar.h"
 #include "compiler/front/parser.h"
+#include "compiler/tree/expression.h"
 }
 
 %define api.value.type {TokenValue}
@@ -231,67 +232,67 @@ option_body
     | OPT_EXPLICIT end_of_statement
     | OPT_EXPLICIT error { GrammarError("expected end-of-line following Explicit"); }
 
-    | OPT_REFERENCES opt_on_off end_of_statement
+    | OPT_REFERENCES opt_on_off end_of_statement { SetOptionFlags(0x80000, $2.integer); }
     | OPT_REFERENCES error { GrammarError("expected end-of-line following References"); }
     | OPT_REFERENCES on_off error { ExpectedEndOfLine($2.integer); }
-    | OPT_CLASSES opt_on_off end_of_statement
+    | OPT_CLASSES opt_on_off end_of_statement { SetOptionFlags(0x100000, $2.integer); }
     | OPT_CLASSES error { GrammarError("expected end-of-line following Classes"); }
     | OPT_CLASSES on_off error { ExpectedEndOfLine($2.integer); }
-    | OPT_OBJECTS opt_on_off end_of_statement
+    | OPT_OBJECTS opt_on_off end_of_statement { SetOptionFlags(0x100000, $2.integer); }
     | OPT_OBJECTS error { GrammarError("expected end-of-line following Objects"); }
     | OPT_OBJECTS on_off error { ExpectedEndOfLine($2.integer); }
-    | OPT_NAMESPACES opt_on_off end_of_statement
+    | OPT_NAMESPACES opt_on_off end_of_statement { SetOptionFlags(0x10000, $2.integer); }
     | OPT_NAMESPACES error { GrammarError("expected end-of-line following Namespaces"); }
     | OPT_NAMESPACES on_off error { ExpectedEndOfLine($2.integer); }
-    | OPT_OVERLOAD opt_on_off end_of_statement
+    | OPT_OVERLOAD opt_on_off end_of_statement { SetOptionFlags(0x40000, $2.integer); }
     | OPT_OVERLOAD error { GrammarError("expected end-of-line following Overload"); }
     | OPT_OVERLOAD on_off error { ExpectedEndOfLine($2.integer); }
-    | OPT_CALLFUNCTIONS opt_on_off end_of_statement
+    | OPT_CALLFUNCTIONS opt_on_off end_of_statement { SetOptionFlags(0x2000000, $2.integer); }
     | OPT_CALLFUNCTIONS error { GrammarError("expected end-of-line following CallFunctions"); }
     | OPT_CALLFUNCTIONS on_off error { ExpectedEndOfLine($2.integer); }
 
-    | OPT_NAMESTYLE name_style_word end_of_statement
+    | OPT_NAMESTYLE name_style_word end_of_statement { SetNameStyle($2.integer); }
     | OPT_NAMESTYLE error { GrammarError("expected 'C' or 'Basic' following NameStyle"); }
     | OPT_NAMESTYLE name_style_word error {
           GrammarError("expected end-of-line following the name style designation");
       }
 
-    | OPT_STRICT opt_on_off_default end_of_statement
+    | OPT_STRICT opt_on_off_default end_of_statement { SetOptionFlags(0x1000000, $2.integer); }
     | OPT_STRICT error {
           GrammarError("expected On, Off, Default or end-of-line following Strict");
       }
     | OPT_STRICT on_off_default error { ExpectedEndOfLine($2.integer); }
-    | OPT_SIGNON opt_on_off_default end_of_statement
+    | OPT_SIGNON opt_on_off_default end_of_statement { SetSignOn($2.integer); }
     | OPT_SIGNON error {
           GrammarError("expected On, Off, Default or end-of-line following SignOn");
       }
     | OPT_SIGNON on_off_default error { ExpectedEndOfLine($2.integer); }
-    | OPT_ALLOCSTR opt_on_off_default end_of_statement
+    | OPT_ALLOCSTR opt_on_off_default end_of_statement { SetOptionFlags(0x800000, $2.integer); }
     | OPT_ALLOCSTR error {
           GrammarError("expected On, Off, Default or end-of-line following AllocStr");
       }
     | OPT_ALLOCSTR on_off_default error { ExpectedEndOfLine($2.integer); }
 
-    | OPT_BASE INTEGER end_of_statement
+    | OPT_BASE INTEGER end_of_statement { SetArrayBase($2.integer); }
     | OPT_BASE error { GrammarError("expected constant expression following Base"); }
     | OPT_BASE INTEGER error { GrammarError("expected end-of-line following Base value"); }
 
-    | OPT_STRINGSIZE INTEGER end_of_statement
-    | OPT_STRINGSIZE DEFAULT end_of_statement
+    | OPT_STRINGSIZE INTEGER end_of_statement { SetStringSize($2.integer, false); }
+    | OPT_STRINGSIZE DEFAULT end_of_statement { SetStringSize(0, true); }
     | OPT_STRINGSIZE error { GrammarError("expected numeric value following StringSize"); }
     | OPT_STRINGSIZE INTEGER error {
           GrammarError("expected end-of-line following string size value");
       }
     | OPT_STRINGSIZE DEFAULT error { GrammarError("expected end-of-line following Default"); }
 
-    | OPT_TARGETDEVICE DEVICE_NAME end_of_statement
+    | OPT_TARGETDEVICE DEVICE_NAME end_of_statement { SetTargetDevice($2.integer); }
     | OPT_TARGETDEVICE error { GrammarError("unrecognized target device name"); }
     | OPT_TARGETDEVICE DEVICE_NAME error {
           GrammarError("expected end-of-line following target name");
       }
 
-    | OPT_TASKSTACKMARGIN INTEGER end_of_statement
-    | OPT_TASKSTACKMARGIN minus INTEGER end_of_statement
+    | OPT_TASKSTACKMARGIN INTEGER end_of_statement { SetTaskStackMargin($2.integer); }
+    | OPT_TASKSTACKMARGIN minus INTEGER end_of_statement { SetTaskStackMargin(-$3.integer); }
     | OPT_TASKSTACKMARGIN error {
           GrammarError("expected numeric value following TaskStackMargin");
       }
@@ -300,114 +301,127 @@ option_body
           GrammarError("expected %s following %s", "numeric value", "'-'");
       }
 
-    | OPT_CODELIMIT INTEGER opt_ident end_of_statement
+    | OPT_CODELIMIT INTEGER opt_ident end_of_statement { SetCodeLimit($2.integer, Take($3.text)); }
     | OPT_CODELIMIT error { GrammarError("expected numeric value following CodeLimit"); }
     | OPT_CODELIMIT INTEGER error {
           GrammarError("expected end-of-line following code limit value");
       }
 
-    | OPT_CODETYPE code_type_word end_of_statement
+    | OPT_CODETYPE code_type_word end_of_statement { SetCodeType($2.integer); }
     | OPT_CODETYPE error { GrammarError("expected Native or TQVM following CodeType"); }
 
-    | OPT_PORTPINENCODING on_off end_of_statement
+    | OPT_PORTPINENCODING on_off end_of_statement { SetPortPinEncoding($2.integer == 0); }
     | OPT_PORTPINENCODING error {
           GrammarError("expected 'On' or 'Off' following PortPinEncoding");
       }
     | OPT_PORTPINENCODING on_off error { ExpectedEndOfLine($2.integer); }
 
-    | port_word STRING end_of_statement
+    | port_word STRING end_of_statement {
+          ConfigurePort(PinTargetPort, $1.integer, Take($2.text), true);
+      }
     | port_word error { GrammarError("expected configuration string"); }
     | port_word BAD_STRING error { GrammarError("missing closing quote"); }
-    | pin_number STRING end_of_statement
-    | pin_number pin_mode end_of_statement
-    | pin_number pin_mode_list end_of_statement
+    | pin_number STRING end_of_statement {
+          ConfigurePort(PinTargetPin, $1.integer, Take($2.text), true);
+      }
+    | pin_number pin_mode end_of_statement { SetPinState($1.integer, $2.integer, false); }
+    | pin_number pin_mode_list end_of_statement {
+          SetPinStates($1.integer, static_cast<ValList*>(Take($2.list)), false);
+      }
     | pin_number error { GrammarError("expected pin configuration"); }
     | pin_number pin_mode error {
           GrammarError("expected end-of-line following pin configuration");
       }
     | pin_number BAD_STRING error { GrammarError("missing closing quote"); }
-    | port_pin STRING end_of_statement
-    | port_pin pin_mode end_of_statement
-    | port_pin pin_mode_list end_of_statement
+    | port_pin STRING end_of_statement {
+          if (const uint32_t pin = ResolvePin($1.integer, true))
+              ConfigurePort(PinTargetPin, pin, Take($2.text), true);
+      }
+    | port_pin pin_mode end_of_statement { SetPinState($1.integer, $2.integer, true); }
+    | port_pin pin_mode_list end_of_statement {
+          SetPinStates($1.integer, static_cast<ValList*>(Take($2.list)), true);
+      }
     | port_pin error { GrammarError("expected pin configuration"); }
     | port_pin pin_mode error {
           GrammarError("expected end-of-line following pin configuration");
       }
-    | led_word led_state end_of_statement
+    | led_word led_state end_of_statement {
+          ConfigurePort(PinTargetLed, $1.integer, $2.integer ? "1" : "0", false);
+      }
     | led_word error { GrammarError("expected 'On' or 'Off' following LED name"); }
     | led_word led_state error { GrammarError("expected end-of-line following LED state"); }
 
-    | OPT_RTC on_off end_of_statement
+    | OPT_RTC on_off end_of_statement { SetRtc($2.integer == 0); }
     | OPT_RTC error { GrammarError("expected 'On' or 'Off' following RTC"); }
     | OPT_RTC on_off error { ExpectedEndOfLine($2.integer); }
 
-    | OPT_USERINIT IDENT end_of_statement
+    | OPT_USERINIT IDENT end_of_statement { SetUserInit(Take($2.text), false); }
     | OPT_USERINIT error { GrammarError("expected user init routine name following UserInit"); }
     | OPT_USERINIT IDENT error {
           GrammarError("expected end-of-line following user init routine");
       }
-    | OPT_USERPOSTINIT IDENT end_of_statement
+    | OPT_USERPOSTINIT IDENT end_of_statement { SetUserInit(Take($2.text), true); }
     | OPT_USERPOSTINIT error {
           GrammarError("expected user init routine name following UserPostInit");
       }
     | OPT_USERPOSTINIT IDENT error {
           GrammarError("expected end-of-line following user post-init routine");
       }
-    | OPT_USERTASK IDENT end_of_statement
+    | OPT_USERTASK IDENT end_of_statement { AddUserTask(Take($2.text)); }
     | OPT_USERTASK error { GrammarError("expected task routine name following UserTask"); }
     | OPT_USERTASK IDENT error {
           GrammarError("expected end-of-line following task routine name");
       }
 
-    | OPT_MULTITASK on_off end_of_statement
+    | OPT_MULTITASK on_off end_of_statement { SetMultiTask($2.integer == 0); }
     | OPT_MULTITASK error { GrammarError("expected 'On' or 'Off' following MultiTask"); }
     | OPT_MULTITASK on_off error { ExpectedEndOfLine($2.integer); }
 
-    | OPT_UARTDELAY INTEGER end_of_statement
+    | OPT_UARTDELAY INTEGER end_of_statement { SetUartDelay($2.integer); }
     | OPT_UARTDELAY error { GrammarError("expected integral value following UartDelay"); }
     | OPT_UARTDELAY INTEGER error {
           GrammarError("expected end-of-line following integral value");
       }
 
-    | OPT_PERSISTENTSIZE expr end_of_statement
+    | OPT_PERSISTENTSIZE expr end_of_statement { SetPersistentSize(Take($2.expr)); }
 
-    | OPT_RAMSIZE expr end_of_statement
+    | OPT_RAMSIZE expr end_of_statement { SetRamSize(Take($2.expr)); }
     | OPT_RAMSIZE error { GrammarError("expected constant expression following RamSize"); }
     | OPT_RAMSIZE expr error {
           GrammarError("expected end-of-line following constant expression");
       }
-    | OPT_RAMSTART INTEGER end_of_statement
+    | OPT_RAMSTART INTEGER end_of_statement { SetRamStart($2.integer); }
     | OPT_RAMSTART error { GrammarError("expected numeric value following RamStart"); }
     | OPT_RAMSTART INTEGER error { GrammarError("expected end-of-line following value"); }
 
-    | OPT_HEAPSIZE expr end_of_statement
+    | OPT_HEAPSIZE expr end_of_statement { SetHeapSize(Take($2.expr), false); }
     | OPT_HEAPSIZE error { GrammarError("expected constant expression following HeapSize"); }
     | OPT_HEAPSIZE expr error {
           GrammarError("expected end-of-line following constant expression");
       }
-    | OPT_HEAPLIMIT expr end_of_statement
-    | OPT_HEAPLIMIT ON end_of_statement
-    | OPT_HEAPLIMIT OFF end_of_statement
+    | OPT_HEAPLIMIT expr end_of_statement { SetHeapLimit(Take($2.expr)); }
+    | OPT_HEAPLIMIT ON end_of_statement { SetHeapLimitValue(-1); }
+    | OPT_HEAPLIMIT OFF end_of_statement { SetHeapLimitValue(0); }
     | OPT_HEAPLIMIT error { GrammarError("expected constant expression following HeapSize"); }
     | OPT_HEAPLIMIT expr error {
           GrammarError("expected end-of-line following constant expression");
       }
     | OPT_HEAPLIMIT ON error { GrammarError("expected end-of-line following On"); }
     | OPT_HEAPLIMIT OFF error { GrammarError("expected end-of-line following Off"); }
-    | OPT_HEAPRESERVE expr end_of_statement
+    | OPT_HEAPRESERVE expr end_of_statement { SetHeapSize(Take($2.expr), true); }
     | OPT_HEAPRESERVE error {
           GrammarError("expected constant expression following HeapReserve");
       }
     | OPT_HEAPRESERVE expr error {
           GrammarError("expected end-of-line following constant expression");
       }
-    | OPT_MAINTASKSTACKSIZE expr end_of_statement
+    | OPT_MAINTASKSTACKSIZE expr end_of_statement { SetMainTaskStackSize(Take($2.expr)); }
     | OPT_MAINTASKSTACKSIZE error {
           GrammarError("expected constant expression following MainTaskStackSize");
       }
 
-    | OPT_MAPSYMBOL IDENT IDENT end_of_statement
-    | OPT_MAPSYMBOL STRING IDENT end_of_statement
+    | OPT_MAPSYMBOL IDENT IDENT end_of_statement { MapSymbol(Take($2.text), Take($3.text)); }
+    | OPT_MAPSYMBOL STRING IDENT end_of_statement { MapSymbol(Take($2.text), Take($3.text)); }
     | OPT_MAPSYMBOL error { GrammarError("expected identifier following MapSymbol"); }
     | OPT_MAPSYMBOL IDENT error { GrammarError("expected identifier following mapped symbol"); }
     | OPT_MAPSYMBOL IDENT IDENT error { GrammarError("expected end-of-line following identifier"); }
@@ -417,8 +431,8 @@ option_body
       }
     | OPT_MAPSYMBOL BAD_STRING error { GrammarError("missing closing quote"); }
 
-    | OPT_EMITUSERPERSISTENT expr end_of_statement
-    | OPT_EMITUSERPERSISTENT OFF end_of_statement
+    | OPT_EMITUSERPERSISTENT expr end_of_statement { SetUserPersistentInit(Take($2.expr)); }
+    | OPT_EMITUSERPERSISTENT OFF end_of_statement { SetUserPersistentInit(nullptr); }
     | OPT_EMITUSERPERSISTENT error {
           GrammarError("expected constant expression or 'Off' following EmitUserPersistent");
       }
@@ -426,20 +440,20 @@ option_body
           GrammarError("expected end-of-line following constant expression");
       }
     | OPT_EMITUSERPERSISTENT OFF error { GrammarError("expected end-of-line following 'Off'"); }
-    | OPT_EMITSYSTEMPERSISTENT on_off end_of_statement
+    | OPT_EMITSYSTEMPERSISTENT on_off end_of_statement { SetSystemPersistentEmit($2.integer == 0); }
     | OPT_EMITSYSTEMPERSISTENT error {
           GrammarError("expected On or Off following EmitSystemPersistent");
       }
     | OPT_EMITSYSTEMPERSISTENT on_off error { ExpectedEndOfLine($2.integer); }
 
-    | OPT_RXQUEUESIZE expr end_of_statement
+    | OPT_RXQUEUESIZE expr end_of_statement { SetQueueSize(Take($2.expr), false); }
     | OPT_RXQUEUESIZE error {
           GrammarError("expected constant expression following RxQueueSize");
       }
     | OPT_RXQUEUESIZE expr error {
           GrammarError("expected end-of-line following constant expression");
       }
-    | OPT_TXQUEUESIZE expr end_of_statement
+    | OPT_TXQUEUESIZE expr end_of_statement { SetQueueSize(Take($2.expr), true); }
     | OPT_TXQUEUESIZE error {
           GrammarError("expected constant expression following TxQueueSize");
       }
@@ -447,8 +461,8 @@ option_body
           GrammarError("expected end-of-line following constant expression");
       }
 
-    | OPT_CONSOLESPEED expr end_of_statement
-    | OPT_CONSOLESPEED DEFAULT end_of_statement
+    | OPT_CONSOLESPEED expr end_of_statement { SetConsoleSpeed(Take($2.expr)); }
+    | OPT_CONSOLESPEED DEFAULT end_of_statement { SetConsoleSpeed(nullptr); }
     | OPT_CONSOLESPEED error {
           GrammarError("expected constant expression following ConsoleSpeed");
       }
@@ -456,12 +470,14 @@ option_body
           GrammarError("expected end-of-line following constant expression");
       }
     | OPT_CONSOLESPEED DEFAULT error { GrammarError("expected end-of-line following Default"); }
-    | OPT_CONSOLE channel_word end_of_statement
-    | OPT_CONSOLE pin_number end_of_statement
-    | OPT_CONSOLE pin_number OPT_INVERTED end_of_statement
-    | OPT_CONSOLE port_pin end_of_statement
-    | OPT_CONSOLE port_pin OPT_INVERTED end_of_statement
-    | OPT_CONSOLE DEFAULT end_of_statement
+    | OPT_CONSOLE channel_word end_of_statement { SetConsoleChannel($2.integer, false); }
+    | OPT_CONSOLE pin_number end_of_statement { SetConsolePin($2.integer, false, false); }
+    | OPT_CONSOLE pin_number OPT_INVERTED end_of_statement {
+          SetConsolePin($2.integer, false, true);
+      }
+    | OPT_CONSOLE port_pin end_of_statement { SetConsolePin($2.integer, true, false); }
+    | OPT_CONSOLE port_pin OPT_INVERTED end_of_statement { SetConsolePin($2.integer, true, true); }
+    | OPT_CONSOLE DEFAULT end_of_statement { SetConsoleChannel(1, true); }
     | OPT_CONSOLE error {
           GrammarError("expected serial channel or pin designator following Console");
       }
@@ -479,11 +495,11 @@ option_body
     | OPT_CONSOLE port_pin OPT_INVERTED error {
           GrammarError("expected end-of-line following \"Inverted\"");
       }
-    | OPT_DEBUG channel_word end_of_statement
+    | OPT_DEBUG channel_word end_of_statement { SetDebugChannel($2.integer); }
     | OPT_DEBUG error { GrammarError("expected debug channel following Debug"); }
     | OPT_DEBUG channel_word error { GrammarError("expected end-of-line following Debug channel"); }
-    | OPT_SERIALREADSTROBE pin_number end_of_statement
-    | OPT_SERIALREADSTROBE port_pin end_of_statement
+    | OPT_SERIALREADSTROBE pin_number end_of_statement { SetSerialReadStrobe($2.integer, false); }
+    | OPT_SERIALREADSTROBE port_pin end_of_statement { SetSerialReadStrobe($2.integer, true); }
     | OPT_SERIALREADSTROBE error {
           GrammarError("expected a pin designator following SerialReadStrobe");
       }
@@ -493,7 +509,7 @@ option_body
     | OPT_SERIALREADSTROBE port_pin error {
           GrammarError("expected end-of-line following strobe pin designator");
       }
-    | OPT_COMCHANNELS expr end_of_statement
+    | OPT_COMCHANNELS expr end_of_statement { SetComChannels(Take($2.expr)); }
     | OPT_COMCHANNELS error {
           GrammarError("expected constant expression following ComChannels");
       }
@@ -501,9 +517,9 @@ option_body
           GrammarError("expected end-of-line following constant expression");
       }
 
-    | OPT_ATNCHAR expr end_of_statement
-    | OPT_ATNCHAR OFF end_of_statement
-    | OPT_ATNCHAR DEFAULT end_of_statement
+    | OPT_ATNCHAR expr end_of_statement { SetAtnChar(Take($2.expr)); }
+    | OPT_ATNCHAR OFF end_of_statement { SetAtnChar(nullptr); }
+    | OPT_ATNCHAR DEFAULT end_of_statement { SetAtnChar(nullptr); }
     | OPT_ATNCHAR error { GrammarError("expected constant expression following AtnChar"); }
     | OPT_ATNCHAR expr error {
           GrammarError("expected end-of-line following ATN character value");
@@ -511,26 +527,32 @@ option_body
     | OPT_ATNCHAR DEFAULT error { GrammarError("expected end-of-line following Default"); }
     | OPT_ATNCHAR OFF error { GrammarError("expected end-of-line following Off"); }
 
-    | OPT_OCMODULATEENABLE INTEGER end_of_statement
+    | OPT_OCMODULATEENABLE INTEGER end_of_statement { SetOCModulateEnable($2.integer); }
     | OPT_OCMODULATEENABLE error {
           GrammarError("expected an integral value following OCModulateEnable");
       }
     | OPT_OCMODULATEENABLE INTEGER error {
           GrammarError("expected end-of-line following integral value");
       }
-    | OPT_X10INTERRUPT interrupt_word end_of_statement
+    | OPT_X10INTERRUPT interrupt_word end_of_statement { SetX10Interrupt($2.integer); }
     | OPT_X10INTERRUPT error {
           GrammarError("expected interrupt designator following X10Interrupt");
       }
     | OPT_X10INTERRUPT interrupt_word error {
           GrammarError("expected end-of-line following interrupt designator");
       }
-    | OPT_DEFAULTISR on_off end_of_statement
+    | OPT_DEFAULTISR on_off end_of_statement { SetDefaultIsr($2.integer == 0); }
     | OPT_DEFAULTISR on_off error { ExpectedEndOfLine($2.integer); }
 
-    | OPT_DEVICEPARAMETER IDENT IDENT end_of_statement
-    | OPT_DEVICEPARAMETER IDENT INTEGER end_of_statement
-    | OPT_DEVICEPARAMETER IDENT STRING end_of_statement
+    | OPT_DEVICEPARAMETER IDENT IDENT end_of_statement {
+          SetDeviceParameterText(Take($2.text), Take($3.text));
+      }
+    | OPT_DEVICEPARAMETER IDENT INTEGER end_of_statement {
+          SetDeviceParameterNumber(Take($2.text), $3.integer);
+      }
+    | OPT_DEVICEPARAMETER IDENT STRING end_of_statement {
+          SetDeviceParameterText(Take($2.text), Take($3.text));
+      }
     | OPT_DEVICEPARAMETER error {
           GrammarError("expected parameter name following DeviceParameter");
       }
@@ -547,25 +569,29 @@ option_body
           GrammarError("expected end-of-line following parameter value");
       }
 
-    | OPT_EXTRAMCONFIG on_off end_of_statement
-    | OPT_EXTRAMCONFIG expr end_of_statement
+    | OPT_EXTRAMCONFIG on_off end_of_statement { SetExtRamConfigOnOff($2.integer == 0); }
+    | OPT_EXTRAMCONFIG expr end_of_statement { SetExtRamConfig(Take($2.expr)); }
     | OPT_EXTRAMCONFIG error {
           GrammarError("expected On, Off or constant expression following ExtRamConfig");
       }
     | OPT_EXTRAMCONFIG on_off error { ExpectedEndOfLine($2.integer); }
     | OPT_EXTRAMCONFIG expr error { GrammarError("expected end-of-line following expression"); }
 
-    | OPT_LIBRARY STRING end_of_statement
+    | OPT_LIBRARY STRING end_of_statement { AddLibrary(Take($2.text)); }
     | OPT_LIBRARY error { GrammarError("expected filename following Library"); }
     | OPT_LIBRARY STRING error { GrammarError("expected end-of-line following filename"); }
-    | OPT_ARDUINO STRING end_of_statement
-    | OPT_ARDUINO end_of_statement
+    | OPT_ARDUINO STRING end_of_statement { SetArduino(Take($2.text)); }
+    | OPT_ARDUINO end_of_statement { SetArduino(nullptr); }
     | OPT_ARDUINO error { GrammarError("expected directory following Arduino"); }
     | OPT_ARDUINO STRING error { GrammarError("expected end-of-line following directory"); }
     | OPT_ORIGSTRTBLFMT end_of_statement
 
-    | OPT_INCLUDE name_list end_of_statement
-    | OPT_INCLUDE access_word name_list end_of_statement
+    | OPT_INCLUDE name_list end_of_statement {
+          IncludePeripherals(1, static_cast<StringList*>(Take($2.list)));
+      }
+    | OPT_INCLUDE access_word name_list end_of_statement {
+          IncludePeripherals($2.integer, static_cast<StringList*>(Take($3.list)));
+      }
     | OPT_INCLUDE error { GrammarError("expected identifier following Include"); }
     | OPT_INCLUDE PUBLIC error { GrammarError("expected identifier following Public"); }
     | OPT_INCLUDE PRIVATE error { GrammarError("expected identifier following Private"); }
@@ -791,13 +817,24 @@ element_list
     ;
 
 element
-    : HASH_INCLUDE STRING end_of_statement
-    | HASH_INCLUDE IDENT STRING end_of_statement
+    : HASH_INCLUDE STRING end_of_statement { IncludeFile(Take($2.text), nullptr); }
+    | HASH_INCLUDE IDENT STRING end_of_statement { IncludeFile(Take($3.text), Take($2.text)); }
     | HASH_INCLUDE_PATH STRING end_of_statement { SetIncludePath(Take($2.text)); }
-    | HASH_IMPORT STRING opt_name_list end_of_statement
-    | HASH_IMPORT IDENT STRING opt_name_list end_of_statement
-    | HASH_IMPORT access_word STRING opt_name_list end_of_statement
-    | HASH_IMPORT IDENT access_word STRING opt_name_list end_of_statement
+    | HASH_IMPORT STRING opt_name_list end_of_statement {
+          ImportDeclarations(Take($2.text), static_cast<StringList*>(Take($3.list)), 0, nullptr);
+      }
+    | HASH_IMPORT IDENT STRING opt_name_list end_of_statement {
+          ImportDeclarations(Take($3.text), static_cast<StringList*>(Take($4.list)), 0,
+                             Take($2.text));
+      }
+    | HASH_IMPORT access_word STRING opt_name_list end_of_statement {
+          ImportDeclarations(Take($3.text), static_cast<StringList*>(Take($4.list)), $2.integer,
+                             nullptr);
+      }
+    | HASH_IMPORT IDENT access_word STRING opt_name_list end_of_statement {
+          ImportDeclarations(Take($4.text), static_cast<StringList*>(Take($5.list)), $3.integer,
+                             Take($2.text));
+      }
     | message_directive
     | pragma_directive
     | EOF_MARK
@@ -906,47 +943,47 @@ assign_op
 expr
     : name_ref
     | literal
-    | expr V_XOR expr
-    | expr V_OR expr
-    | expr V_AND expr
-    | V_NOT expr
-    | expr V_EQ expr
-    | expr V_LT expr
-    | expr V_GT expr
-    | expr V_NE expr
-    | expr V_GE expr
-    | expr V_LE expr
-    | expr V_AMP expr
-    | expr V_PLUS expr
-    | expr V_MINUS expr
-    | expr V_MOD expr
-    | expr V_BACKSLASH expr
-    | expr V_STAR expr
-    | expr V_SLASH expr
-    | V_MINUS expr %prec V_UNARY
-    | V_PLUS expr %prec V_UNARY
-    | expr V_CARET expr
-    | expr B_XOR expr
-    | expr B_OR expr
-    | expr B_AND expr
-    | B_NOT expr
-    | expr B_EQ expr
-    | expr B_LT expr
-    | expr B_GT expr
-    | expr B_NE expr
-    | expr B_GE expr
-    | expr B_LE expr
-    | expr B_AMP expr
-    | expr B_PLUS expr
-    | expr B_MINUS expr
-    | expr B_MOD expr
-    | expr B_BACKSLASH expr
-    | expr B_STAR expr
-    | expr B_SLASH expr
-    | B_MINUS expr %prec B_UNARY
-    | B_PLUS expr %prec B_UNARY
-    | expr B_CARET expr
-    | '(' expr ')'
+    | expr V_XOR expr { $$.expr = NewBinary(OpXor, Take($1.expr), Take($3.expr)); }
+    | expr V_OR expr { $$.expr = NewBinary(OpOr, Take($1.expr), Take($3.expr)); }
+    | expr V_AND expr { $$.expr = NewBinary(OpAnd, Take($1.expr), Take($3.expr)); }
+    | V_NOT expr { $$.expr = NewUnary(OpNot, Take($2.expr)); }
+    | expr V_EQ expr { $$.expr = NewBinary(OpEq, Take($1.expr), Take($3.expr)); }
+    | expr V_LT expr { $$.expr = NewBinary(OpLt, Take($1.expr), Take($3.expr)); }
+    | expr V_GT expr { $$.expr = NewBinary(OpGt, Take($1.expr), Take($3.expr)); }
+    | expr V_NE expr { $$.expr = NewBinary(OpNe, Take($1.expr), Take($3.expr)); }
+    | expr V_GE expr { $$.expr = NewBinary(OpGe, Take($1.expr), Take($3.expr)); }
+    | expr V_LE expr { $$.expr = NewBinary(OpLe, Take($1.expr), Take($3.expr)); }
+    | expr V_AMP expr { $$.expr = nullptr; /* string sums come with their node */ }
+    | expr V_PLUS expr { $$.expr = NewBinary(OpAdd, Take($1.expr), Take($3.expr)); }
+    | expr V_MINUS expr { $$.expr = NewBinary(OpSub, Take($1.expr), Take($3.expr)); }
+    | expr V_MOD expr { $$.expr = NewBinary(OpMod, Take($1.expr), Take($3.expr)); }
+    | expr V_BACKSLASH expr { $$.expr = NewBinary(OpIntDiv, Take($1.expr), Take($3.expr)); }
+    | expr V_STAR expr { $$.expr = NewBinary(OpMul, Take($1.expr), Take($3.expr)); }
+    | expr V_SLASH expr { $$.expr = NewBinary(OpDiv, Take($1.expr), Take($3.expr)); }
+    | V_MINUS expr %prec V_UNARY { $$.expr = NewUnary(OpSub, Take($2.expr)); }
+    | V_PLUS expr %prec V_UNARY { $$.expr = Take($2.expr); }
+    | expr V_CARET expr { $$.expr = NewBinary(OpPow, Take($1.expr), Take($3.expr)); }
+    | expr B_XOR expr { $$.expr = NewBinary(OpXor, Take($1.expr), Take($3.expr)); }
+    | expr B_OR expr { $$.expr = NewBinary(OpOr, Take($1.expr), Take($3.expr)); }
+    | expr B_AND expr { $$.expr = NewBinary(OpAnd, Take($1.expr), Take($3.expr)); }
+    | B_NOT expr { $$.expr = NewUnary(OpNot, Take($2.expr)); }
+    | expr B_EQ expr { $$.expr = NewBinary(OpEq, Take($1.expr), Take($3.expr)); }
+    | expr B_LT expr { $$.expr = NewBinary(OpLt, Take($1.expr), Take($3.expr)); }
+    | expr B_GT expr { $$.expr = NewBinary(OpGt, Take($1.expr), Take($3.expr)); }
+    | expr B_NE expr { $$.expr = NewBinary(OpNe, Take($1.expr), Take($3.expr)); }
+    | expr B_GE expr { $$.expr = NewBinary(OpGe, Take($1.expr), Take($3.expr)); }
+    | expr B_LE expr { $$.expr = NewBinary(OpLe, Take($1.expr), Take($3.expr)); }
+    | expr B_AMP expr { $$.expr = nullptr; /* string sums come with their node */ }
+    | expr B_PLUS expr { $$.expr = NewBinary(OpAdd, Take($1.expr), Take($3.expr)); }
+    | expr B_MINUS expr { $$.expr = NewBinary(OpSub, Take($1.expr), Take($3.expr)); }
+    | expr B_MOD expr { $$.expr = NewBinary(OpMod, Take($1.expr), Take($3.expr)); }
+    | expr B_BACKSLASH expr { $$.expr = NewBinary(OpIntDiv, Take($1.expr), Take($3.expr)); }
+    | expr B_STAR expr { $$.expr = NewBinary(OpMul, Take($1.expr), Take($3.expr)); }
+    | expr B_SLASH expr { $$.expr = NewBinary(OpDiv, Take($1.expr), Take($3.expr)); }
+    | B_MINUS expr %prec B_UNARY { $$.expr = NewUnary(OpSub, Take($2.expr)); }
+    | B_PLUS expr %prec B_UNARY { $$.expr = Take($2.expr); }
+    | expr B_CARET expr { $$.expr = NewBinary(OpPow, Take($1.expr), Take($3.expr)); }
+    | '(' expr ')' { $$.expr = NewUnary(OpParen, Take($2.expr)); }
     | expr V_XOR error { GrammarError("expected expression following 'Xor'"); }
     | expr V_OR error { GrammarError("expected expression following 'Or'"); }
     | expr V_AND error { GrammarError("expected expression following 'And'"); }
@@ -1000,8 +1037,11 @@ expr_list
     | expr_list ',' error { GrammarError("expected expression following ','"); }
     ;
 
+/* Only a plain name builds its term so far. */
 name_ref
-    : IDENT opt_qualifiers
+    : IDENT opt_qualifiers {
+          if (!$2.integer) $$.expr = MakeTerm(Take($1.text));
+      }
     | IDENT '(' expr_list ')' opt_qualifiers
     | IDENT '(' ')' opt_qualifiers
     | IDENT INDEX_LPAREN expr_list ')' opt_qualifiers
@@ -1041,15 +1081,16 @@ name_ref
     ;
 
 literal
-    : INTEGER
-    | REAL
-    | STRING
+    : INTEGER { $$.expr = MakeConstant(TokInteger, $1); }
+    | REAL { $$.expr = MakeConstant(TokReal, $1); }
+    | STRING { $$.expr = MakeConstant(TokStringLit, $1); }
     | BAD_STRING error { GrammarError("missing closing quote"); }
     ;
 
+/* The value tells whether qualifiers follow. */
 opt_qualifiers
-    : qualifier_chain
-    | empty
+    : qualifier_chain { $$.integer = 1; }
+    | empty { $$.integer = 0; }
     ;
 
 qualifier_chain

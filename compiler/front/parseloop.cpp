@@ -110,6 +110,7 @@ void ReleaseUnlessKept(TokenValue& value, const TokenValue& kept) {
     if (value.text == kept.text || value.text == kept.text2) value.text = nullptr;
     if (value.text2 == kept.text || value.text2 == kept.text2) value.text2 = nullptr;
     if (value.list == kept.list) value.list = nullptr;
+    if (value.expr == kept.expr) value.expr = nullptr;
     ReleaseTokenValue(value);
 }
 
@@ -119,6 +120,7 @@ void DropTaken(TokenValue& result, const TokenValue& first, const TokenValue& no
     if (result.text == first.text && !now.text) result.text = nullptr;
     if (result.text2 == first.text2 && !now.text2) result.text2 = nullptr;
     if (result.list == first.list && !now.list) result.list = nullptr;
+    if (result.expr == first.expr && !now.expr) result.expr = nullptr;
 }
 
 const char* OnOffDefaultWord(int32_t value) {

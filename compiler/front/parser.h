@@ -22,6 +22,9 @@ public:
     bool IsKeyword(const char* word) const override;
     bool IsValidIdentifier(const char* text) const override;
     const char* TokenName(int32_t token) const override;
+    // Bits that hold for the whole compilation are also set in the compiler, and only
+    // where a later module changes nothing.
+    void SetOptionFlags(uint32_t mask, int32_t value) override;
 
     // Parses the module from the attached reader: 0 accepted, 1 abandoned after a
     // syntax error, 2 when the parser's stacks would overflow.
@@ -66,9 +69,10 @@ private:
     bool ErrorAtLineEnd() const;
     // Drops the rest of the statement in which a syntax error was recovered.
     void SkipToStatementEnd(int32_t& lookahead, TokenValue& value);
-    static char* Take(char*& text) {
-        char* taken = text;
-        text = nullptr;
+    template <typename T>
+    static T* Take(T*& field) {
+        T* taken = field;
+        field = nullptr;
         return taken;
     }
 

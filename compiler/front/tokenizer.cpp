@@ -10,6 +10,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/containers.h"
 #include "compiler/core/dtype.h"
+#include "compiler/tree/expression.h"
 #include "compiler/core/module.h"
 #include "compiler/core/util.h"
 #include "compiler/front/keywords.h"
@@ -787,5 +788,6 @@ void ReleaseTokenValue(TokenValue& value) {
     std::free(value.text);
     std::free(value.text2);
     delete value.list;
+    delete value.expr;
     value = TokenValue();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class Expression;
 class ObjList;
 
 enum Token : int32_t {
@@ -103,11 +104,13 @@ enum TokenizeFlags : uint32_t {
 };
 
 // The semantic value of a token: an owned text, a 32-bit integer or a real, and for
-// ATTRIBUTES a second text. The grammar's rules also carry an owned list in it.
+// ATTRIBUTES a second text. The grammar's rules also carry an owned list and an owned
+// expression in it.
 struct TokenValue {
     char* text = nullptr;
     int32_t integer = 0;
     double real = 0;
     char* text2 = nullptr;
     ObjList* list = nullptr;
+    Expression* expr = nullptr;
 };

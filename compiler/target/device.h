@@ -78,6 +78,7 @@ public:
     int32_t timerSpeed2Divisor = 0;
     ValList hwUartSpeeds{0, 20};
     int32_t swUartDivisor = 0;
+    uint32_t uartDelay = 0;
     uint32_t swUartMaxSpeed = 0;
     int32_t swUartMinSpeed = 0;
     int32_t swUartBaseSpeed = 0;

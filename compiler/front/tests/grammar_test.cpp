@@ -34,7 +34,15 @@ const ParseCase Cases[] = {
      "#pragma Warning(unused-var: Off; 3: Default; Push; Pop)\n#pragma StackUse(F: 20)\n"
      "#pragma StackUse(12)\n#pragma CallTargets(F: a, b)\n#include_path \"inc\"\n"
      "#import Public \"h.h\" f, g\n",
-     ""},
+     // What the directives themselves say about the VM device TQ24.
+     "18: the console channel cannot be redirected for VM devices like the \"TQ24\"\n"
+     "19: the console channel cannot be redirected to a pin for VM devices like the \"TQ24\"\n"
+     "20: INT1 is not a valid X-10 interrupt for the target processor \"TQ24\"\n"
+     "21: this Option directive has no effect for the target device TQ24\n"
+     "23: unrecognized device parameter \"Clock\"\n"
+     "25: \"UART0\" is not recognized for the device \"TQ24\"\n"
+     "25: \"TWI\" is not recognized for the device \"TQ24\"\n"
+     "33: the Import directive can only be used with native code devices\n"},
     {"directives are words without regard to case", "option LANGUAGE vandrel\nOPTION strict\n",
      ""},
     {"#error and #notice report their text", "#notice  look here\n#error stop\n",
@@ -112,7 +120,8 @@ const ParseCase Cases[] = {
      "Option AtnChar @\nOption HeapReserve -(2 ^ 3) * 5 \\ 2 & \"\"\n",
      "1: expected expression following '+'\n2: expected ')'\n"
      "3: expected end-of-line following constant expression\n"
-     "4: expected expression following ','\n5: expected identifier following '@'\n"},
+     "4: expected expression following ','\n5: expected identifier following '@'\n"
+     "6: the value for MinimumHeapSize must be a constant integral expression\n"},
     {"two statements on a line", "Option Explicit : Option Strict\n", ""},
     {"two statements on a line in BasicX",
      "Option Language BasicX\nOption Explicit : Option Strict\n",

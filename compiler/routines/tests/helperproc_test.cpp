@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "compiler/core/tests/model_fixture.h"
+#include "compiler/model/usertype.h"
+#include "compiler/routines/parameter.h"
 #include "compiler/target/codegen.h"
 
 namespace {
@@ -162,6 +164,27 @@ TEST_F(HelperProcTest, KindWithoutCodeIsInternalError) {
     EXPECT_EQ(InternalErrorOf([&] { helper.EmitCode(&vm, helper.CodeBuffer()); }),
               "missing helper proc code");
     EXPECT_EQ(helper.EmitCode(&c, helper.CodeBuffer()), 0u);  // C output has no code
+}
+
+// Structure and class helpers take their object by reference, the first one in front.
+TEST_F(HelperProcTest, ObjectParameters) {
+    Module* main = compiler.NewModule("Main", "/src/Main.bas");
+    auto* type = static_cast<UserType*>(main->DeclareEnum("Shape", false));
+    HelperProc helper("$copyShape", 12, main, 0);
+    Parameter* src = helper.AddObjectParameter("src", type, false, false);
+    Parameter* self = helper.AddObjectParameter("_this", type, true, true);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(helper.GetParam(0), self);
+    EXPECT_EQ(helper.GetParam(1), src);
+    for (Parameter* p : {src, self}) {
+        EXPECT_EQ(p->DeclaredPassing(), PassByRef);
+        EXPECT_EQ(p->DataType(), type->DataType());
+        EXPECT_EQ(p->GetUserType(false), type);
+        EXPECT_FALSE(p->HasDefault());
+    }
+    EXPECT_TRUE(self->IsArrayParam());
+    EXPECT_EQ(helper.AddObjectParameter("SRC", type, false, false), nullptr);  // name taken
 }
 
 // A symbol asks for a helper by key; the helper is kept when its block drops

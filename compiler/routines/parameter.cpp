@@ -268,6 +268,14 @@ char* Parameter::Describe(bool names, bool defaults) const {
     return text;
 }
 
+void Parameter::WriteListing(FILE* file) {
+    std::fputs(declaredPassing == PassByRef ? "ByRef " : "ByVal ", file);
+    Symbol::WriteListing(file);
+    if (arrayParam) std::fputs("()", file);
+    std::fprintf(file, "[%d]", static_cast<int32_t>(Address()));
+    if (!IsReferenced()) std::fputs(" (not referenced)", file);
+}
+
 void Parameter::EmitCType(CodeGen* gen, Code* out) {
     if (out && declaredPassing == PassByRef && !StateFlag()) out->Append("const ");
     BitVariable::EmitCType(gen, out);

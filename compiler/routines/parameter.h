@@ -24,6 +24,7 @@ public:
     void EmitCType(CodeGen* gen, Code* out) override;
     int32_t Resolve() override;
     int32_t Check() override;
+    void WriteListing(FILE* file) override;
     void EmitDestroy(CodeGen* gen, Code* out) override;
     uint32_t Address() const override;
     bool IsIndirect() const override;

@@ -568,6 +568,7 @@ int32_t Procedure::ResolveReturnUserType() {
     int32_t resolvedType = DtypeUserType;
     returnValue->ResolveUserTypeKind(resolvedType);
     returnValue->SetUserType(type);
+    returnValue->SetElementSize(type->DataSize());
     SetDataType(resolvedType);
     const bool isPrivateType = type->IsPrivate() && !(type->Flags() & SymExternalCName);
     if (isPrivateType && !(flags & SymPrivate) && !IsBuiltIn()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "compiler/core/symtab.h"
@@ -124,6 +125,12 @@ TEST_F(ProcTest, FunctionsGetAReturnValueSubroutinesNone) {
     f->SetFlags(ProcTask | ProcUsed | ProcInline);
     EXPECT_EQ(f->Flags() & (ProcTask | ProcUsed | ProcInline), ProcUsed | ProcInline);
     EXPECT_TRUE(f->IsKept());
+
+    // A private declaration, or the driver's task mark, keeps the declared attributes.
+    auto* ext = new Procedure("Ext", DtypeSub, main, ProcDeclared);
+    EXPECT_EQ(main->DeclareProcedure(ext, true), ext);
+    ext->SetFlagsMasked(ProcTask);
+    EXPECT_EQ(ext->Flags(), ProcDeclared | SymPrivate | ProcTask);
 }
 
 TEST_F(ProcTest, ParametersAreNumberedAndADuplicateNameIsRefused) {
@@ -631,6 +638,30 @@ TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     result->EmitInit(&cgen, &text);
     EXPECT_EQ(TextOf(text), "\tvr_Count = 0;\n");
     EXPECT_EQ(Messages(), "");
+
+    // A Bit result is a byte of its own in C: read masked, stepped and stored whole.
+    Procedure* flag = Proc("Ready", DtypeBit);
+    ReturnValue* bit = flag->GetReturnValue();
+    cgen.SetMode(CodeTypeC);
+    Code bitText(CodeTypeC);
+    bit->EmitStrDesc(&cgen, &bitText, nullptr, nullptr, false);
+    bit->EmitIncrementElement(&cgen, &bitText, nullptr, 0);
+    std::unique_ptr<Expression> one(Int(1));
+    bit->EmitStrAssign(&cgen, &bitText, DtypeBit, nullptr, nullptr, one.get());
+    EXPECT_EQ(TextOf(bitText), "(vr_Ready & 0x01)vr_Ready++;vr_Ready = 1;");
+
+    // A reference result takes an address, which must be integral.
+    main->DeclareVariable("v", DtypeInt, nullptr, 0);
+    Procedure* ref = Proc("Where", DtypeInt, 3, ProcRefResult);
+    ref->Resolve();
+    std::unique_ptr<ExprTerm> address(Name("v.DataAddress"));
+    address->InferType(0);
+    ReturnValue* target = ref->GetReturnValue();
+    EXPECT_EQ(target->CheckAssignment(DtypeUInt, nullptr, address.get(), main, 9, nullptr), 0);
+    address->SetType(DtypeSng);
+    EXPECT_EQ(target->CheckAssignment(DtypeInt, nullptr, address.get(), main, 9, nullptr), 1);
+    EXPECT_EQ(Messages(), "/src/main.bas:9: Error: return value assignment type conflict; "
+                          "left:integral (reference), right:Single\n");
 
     UseTarget(CodeTypeVm);
     Procedure* g = Proc("Shape", DtypeStruct);

@@ -103,7 +103,7 @@ int32_t Variable::FailAt(Block* scope, uint32_t atLine, const char* format, ...)
 
 // Gives an expression of the declaration its context, binds its names and checks it;
 // the errors found.
-static int32_t CheckDeclExpr(Expression* expression, Block* scope) {
+int32_t Variable::CheckDeclExpr(Expression* expression, Block* scope) {
     expression->SetContext(scope, scope ? scope->GetProcedure() : nullptr);
     if (int32_t errors = expression->InferType(1)) return errors;
     return expression->Check(0, 0);

@@ -309,6 +309,8 @@ protected:
     int32_t Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     static int32_t FailAt(Block* block, uint32_t line, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
+    // Gives an expression of the declaration its context, binds and checks it.
+    static int32_t CheckDeclExpr(Expression* expression, Block* scope);
     // Takes over the dimensions of a declaration (at most eight).
     void CopyDimRecord(const DimRecord* dims);
     int32_t CheckInitialization(int32_t type);

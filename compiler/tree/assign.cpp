@@ -9,6 +9,8 @@
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/routines/parameter.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/term.h"
 
@@ -23,24 +25,6 @@ constexpr uint32_t OptRelaxedChecks = 0x200000;
 }
 
 bool IsCOutput(const Code* out) { return out->codeType != CodeTypeVm; }
-
-// The instruction that drops a value of the type from the stack; 0 for none.
-uint8_t DropOp(int32_t type) {
-    switch (type) {
-    case DtypeBool:
-    case DtypeByte: return DROP_B;
-    case DtypeInt:
-    case DtypeUInt:
-    case DtypeEnum:
-    case DtypeEnumMbr: return DROP_W;
-    case DtypeLong:
-    case DtypeULong:
-    case DtypeSng:
-    case DtypeDoub: return DROP_D;
-    case DtypeStr: return DROP_S;
-    default: return 0;
-    }
-}
 
 bool IsAggregate(int32_t type) { return type == DtypeStruct || type == DtypeClass; }
 
@@ -100,7 +84,9 @@ int32_t StmtAssign::CheckTarget() {
     Variable* variable = target->VariableOf();
     const bool byRef = variable && (variable->Flags() & VarByRef);
     const int32_t kind = symbol ? symbol->Kind() : -1;
-    if (kind == SymParameter && !byRef && ByValNoun(target->DataType()))
+    auto* parameter = dynamic_cast<Parameter*>(symbol);
+    const bool byVal = parameter && parameter->DeclaredPassing() == PassByVal;
+    if (kind == SymParameter && byVal && ByValNoun(target->DataType()))
         Error(MsgError, "cannot assign to %s parameter \"%s\" passed ByVal",
               ByValNoun(target->DataType()), name);
     else if (kind == SymParameter)
@@ -162,8 +148,7 @@ bool StmtAssign::SetFlow(int32_t state) {
 
 void StmtAssign::MarkUsage() {
     if (!reachable || !target || !value) return;
-    uint32_t temps = static_cast<uint32_t>(value->MarkUsage(0));
-    if (!discardValue) temps += static_cast<uint32_t>(target->MarkUsage(0));
+    const auto temps = static_cast<uint32_t>(value->MarkUsage(0) + target->MarkUsage(0));
     if (temps) NoteStrTemps(temps);
 }
 
@@ -191,11 +176,7 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
     const int32_t type = TargetType();
     if (IsAggregate(type)) Throw(__LINE__, "no means to generate assignment code");
     value->GenerateCode(gen, type, out, 0);
-    if (!discardValue) {
-        target->GenerateWriteCode(gen, type, out);
-        return;
-    }
-    if (uint8_t drop = DropOp(type)) out->EmitByte(drop);
+    target->GenerateWriteCode(gen, type, out);
 }
 
 void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
@@ -208,14 +189,7 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
         out->Append("\n");
         return;
     }
-    const int32_t type = TargetType();
-    if (discardValue) {
-        out->Append(type == DtypeStr ? "vdStrDelete(" : "if (");
-        value->GenerateCode(gen, type, out, 0);
-        out->Append(");\n");
-        return;
-    }
-    if (IsAggregate(type) && target->TermClass() != TermDataAddress)
+    if (IsAggregate(TargetType()) && target->TermClass() != TermDataAddress)
         Throw(__LINE__, "no means to generate assignment code");
     if (value->DataType() == DtypeBool) value->SetBoolValue(true);
     target->AssignCode(gen, out, value);
@@ -325,7 +299,10 @@ void StmtVarInit::EmitInit(CodeGen* gen, Code* out, bool) {
     if (cOutput) {
         gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
         variable->EmitCName(gen, out, 0);
-        variable->ArrayInitRows(Depth(), gen, out, values);
+        if (isArray)
+            variable->ArrayInitRows(Depth(), gen, out, values);
+        else if (values && values->Count())
+            variable->InitValue(gen, out, static_cast<Expression*>(values->GetAt(0)), 0, false);
         out->Append(";\n");
     } else {
         variable->Initializer(gen, out, values);

@@ -41,8 +41,6 @@ private:
 
     uint8_t trackable = 1;
     uint8_t plainTarget = 1;
-    uint8_t discardValue = 0;
-    uint8_t targetHasCall = 0;
     uint8_t incrementForm = 0;
     uint8_t decrementForm = 0;
     ExprTerm* target;

@@ -80,15 +80,7 @@ int32_t ExprRefAddr::InferType(int32_t) {
 // a symbol reference.
 void ExprRefAddr::GenerateVariable(Code* code, uint32_t offset) {
     const bool frame = variable->StorageClass() != StorageStatic;
-    if (variable->AddressKnown()) {
-        code->EmitOpWord(frame ? PSHR_A : PSHI_W, variable->Address() + offset);
-    } else if (!frame) {
-        code->AddSymbolRef(variable, code->Size() + 1, true);
-        code->EmitOpWord(PSHI_W, offset);
-    } else {
-        code->EmitOpWord(PSHR_A, variable->Address());
-        code->EmitIncDec(static_cast<int32_t>(offset), DtypeUInt);
-    }
+    variable->EmitVmAddressOp(code, frame ? PSHR_A : PSHI_W, offset, 2);
 }
 
 void ExprRefAddr::GenerateCode(CodeGen* gen, int32_t, Code* code, uint32_t offset) {

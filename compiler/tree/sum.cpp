@@ -553,11 +553,7 @@ void ExprSum::GenerateVmIntegral(CodeGen* gen, int32_t type, Code* code) {
         } else if (!values && width == 2 && variable) {
             // The address of the variable and the constant in one push.
             const bool frame = variable->StorageClass() != StorageStatic;
-            const bool late = !frame && !variable->AddressKnown();
-            if (late) code->AddSymbolRef(variable, code->Size() + 1, true);
-            else variable->CheckAddressUse();
-            code->EmitOpWord(frame ? PSHR_A : PSHI_W,
-                             (late ? 0 : variable->Address()) + constant);
+            variable->EmitVmAddressOp(code, frame ? PSHR_A : PSHI_W, constant, 2);
             values = 1;
         } else if (!values && width == 2 && operand->HasTermClass(TermCodeAddress) &&
                    operand->Kind() == ExprKindTerm && operand->GetSymbol()) {

@@ -151,18 +151,28 @@ void ExprSum::AppendOperand(Expression* expression, bool clone) {
         operands = new ExprList(operand);
 }
 
+// An operator node joins the sum only when it is of the sum's kind: a numeric addition
+// inside a concatenation stays one operand, so that "a" & (1 + 2) gives "a3".
+bool ExprSum::Flattens(Expression* expression) const {
+    const bool joins = IsOperator(expression, ExprKindBinary, OpConcat) ||
+                       IsOperator(expression, ExprKindBinary, OpAdd) ||
+                       IsOperator(expression, ExprKindBinary, OpSub);
+    if (!joins || dataType == DtypeNull) return joins;
+    if (expression->Operator() == OpConcat) return dataType == DtypeStr;
+    const int32_t type = expression->DataType();
+    return type == DtypeNull || (type == DtypeStr) == (dataType == DtypeStr);
+}
+
 void ExprSum::AddOperand(Expression* expression, bool clone) {
     if (!expression) return;
-    if (IsOperator(expression, ExprKindBinary, OpConcat) ||
-        IsOperator(expression, ExprKindBinary, OpAdd) ||
-        IsOperator(expression, ExprKindBinary, OpSub)) {
+    if (Flattens(expression)) {
         auto* node = static_cast<ExprBinary*>(expression);
         const bool subtract = node->Operator() == OpSub;
         Expression* left = clone ? node->Left() : node->TakeLeft();
         Expression* right = clone ? node->Right() : node->TakeRight();
         AddOperand(left, clone);
         if (subtract)
-            AddNegated(right, right, clone);
+            AddNegated(right, clone);
         else
             AddOperand(right, clone);
         if (!clone) delete node;
@@ -182,18 +192,18 @@ void ExprSum::AddOperand(Expression* expression, bool clone) {
 }
 
 // Subtracting a difference adds its right side back, and a negation loses its sign.
-void ExprSum::AddNegated(Expression* operand, Expression* model, bool clone) {
+void ExprSum::AddNegated(Expression* operand, bool clone) {
     if (!operand) return;
-    if (IsOperator(operand, ExprKindBinary, OpSub) || IsOperator(operand, ExprKindBinary, OpAdd)) {
+    if (Flattens(operand) && !IsOperator(operand, ExprKindBinary, OpConcat)) {
         auto* node = static_cast<ExprBinary*>(operand);
         const bool subtract = node->Operator() == OpSub;
         Expression* left = clone ? node->Left() : node->TakeLeft();
         Expression* right = clone ? node->Right() : node->TakeRight();
-        AddNegated(left, left, clone);
+        AddNegated(left, clone);
         if (subtract)
             AddOperand(right, clone);
         else
-            AddNegated(right, right, clone);
+            AddNegated(right, clone);
         if (!clone) delete node;
     } else if (IsOperator(operand, ExprKindUnary, OpSub)) {
         auto* negation = static_cast<ExprUnary*>(operand);
@@ -201,9 +211,9 @@ void ExprSum::AddNegated(Expression* operand, Expression* model, bool clone) {
         if (!clone) delete negation;
     } else {
         Expression* inner = clone ? operand->Clone(true) : operand;
-        auto* negation = new ExprUnary(OpSub, inner, block, model->DataType());
-        negation->SetLine(model->Line());
-        negation->SetClass(model->GetClass());
+        auto* negation = new ExprUnary(OpSub, inner, block, operand->DataType());
+        negation->SetLine(operand->Line());
+        negation->SetClass(operand->GetClass());
         AppendOperand(negation, false);
     }
 }

@@ -70,7 +70,8 @@ public:
     bool ConvertsToString() const { return convertToString != 0; }
 
 private:
-    void AddNegated(Expression* operand, Expression* model, bool clone);
+    bool Flattens(Expression* expression) const;
+    void AddNegated(Expression* operand, bool clone);
     bool IsConstantOperand(Expression* operand);
     // Merges neighbouring constant strings (at most 255 characters) from the left.
     void MergeStringConstants();

@@ -110,6 +110,11 @@ TEST_F(SumTest, NestedOperatorsFlattenIntoOneOperandList) {
     std::unique_ptr<Expression> twin(copy->Clone(true));
     EXPECT_TRUE(copy->SameAs(twin.get()));
 
+    // A numeric addition inside a concatenation stays one operand.
+    std::unique_ptr<ExprSum> text(Sum(DtypeStr, {Binary(OpConcat, Str("x"), Binary(OpAdd, Ref("a"), Ref("b")))}));
+    EXPECT_EQ(text->Operands()->Count(), 2);
+    EXPECT_EQ(Dump(text.get(), DumpBrackets), "[\"x\"] + [[a] + [b]]");
+
     // Untyped, a sum takes its first operand's type.
     std::unique_ptr<ExprSum> untyped(new ExprSum(Ref("a"), main, DtypeNull));
     EXPECT_EQ(untyped->DataType(), DtypeInt);

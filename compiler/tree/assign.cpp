@@ -56,22 +56,6 @@ int32_t StmtAssign::TargetType() const {
     return target->TermClass() == TermStrRoutine ? int32_t{DtypeStr} : target->DataType();
 }
 
-// The variable the assignment gives a new value: the named one, or the one referenced.
-Variable* StmtAssign::AssignedVariable() const {
-    switch (target->TermClass()) {
-    case TermVarRef:
-    case TermObjectRef:
-    case TermArrayRef:
-    case TermParmRef:
-    case TermRetValRef:
-    case TermDataAddress:
-    case TermStrRoutine:
-        return target->VariableOf();
-    default:
-        return nullptr;
-    }
-}
-
 // A target that cannot be assigned is explained by one message, counted twice.
 int32_t StmtAssign::CheckTarget() {
     Symbol* symbol = target->GetSymbol();
@@ -120,7 +104,7 @@ int32_t StmtAssign::Check() {
     found += value->Check(0, 0);
     errors += found;
     if (found || (OptimizeFlags() & OptRelaxedChecks)) return errors;
-    if (Variable* variable = AssignedVariable()) {
+    if (Variable* variable = target->VariableOf()) {
         const int32_t type = TargetType();
         const int32_t conflicts = variable->CheckAssignment(type, target, value, block, line,
                                                             target->TypeName(0));

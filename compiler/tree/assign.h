@@ -35,7 +35,6 @@ private:
     int32_t CheckTarget();
     // The type in which the value is stored: String through a string reference.
     int32_t TargetType() const;
-    Variable* AssignedVariable() const;
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
 

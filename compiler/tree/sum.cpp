@@ -164,22 +164,34 @@ bool ExprSum::Flattens(Expression* expression) const {
 }
 
 void ExprSum::AddOperand(Expression* expression, bool clone) {
+    AddSigned(expression, clone, false);
+}
+
+// Subtracting a difference adds its right side back, and a negation loses its sign.
+void ExprSum::AddSigned(Expression* expression, bool clone, bool negated) {
     if (!expression) return;
-    if (Flattens(expression)) {
+    if (Flattens(expression) && !(negated && expression->Operator() == OpConcat)) {
         auto* node = static_cast<ExprBinary*>(expression);
         const bool subtract = node->Operator() == OpSub;
         Expression* left = clone ? node->Left() : node->TakeLeft();
         Expression* right = clone ? node->Right() : node->TakeRight();
-        AddOperand(left, clone);
-        if (subtract)
-            AddNegated(right, clone);
-        else
-            AddOperand(right, clone);
+        AddSigned(left, clone, negated);
+        AddSigned(right, clone, negated != subtract);
         if (!clone) delete node;
+    } else if (negated && IsOperator(expression, ExprKindUnary, OpSub)) {
+        auto* negation = static_cast<ExprUnary*>(expression);
+        AddSigned(clone ? negation->Operand() : negation->TakeOperand(), clone, false);
+        if (!clone) delete negation;
+    } else if (negated) {
+        Expression* inner = clone ? expression->Clone(true) : expression;
+        auto* negation = new ExprUnary(OpSub, inner, block, expression->DataType());
+        negation->SetLine(expression->Line());
+        negation->SetClass(expression->GetClass());
+        AppendOperand(negation, false);
     } else if (expression->Kind() == ExprKindSum) {
         auto* sum = static_cast<ExprSum*>(expression);
         for (ExprList* node = sum->operands; node; node = node->Next()) {
-            AddOperand(node->GetExpression(), clone);
+            AddSigned(node->GetExpression(), clone, false);
             if (!clone) node->Replace(nullptr, false, 0);
         }
         if (!clone) delete sum;
@@ -188,33 +200,6 @@ void ExprSum::AddOperand(Expression* expression, bool clone) {
         if (!clone) delete expression;
     } else {
         AppendOperand(expression, clone);
-    }
-}
-
-// Subtracting a difference adds its right side back, and a negation loses its sign.
-void ExprSum::AddNegated(Expression* operand, bool clone) {
-    if (!operand) return;
-    if (Flattens(operand) && !IsOperator(operand, ExprKindBinary, OpConcat)) {
-        auto* node = static_cast<ExprBinary*>(operand);
-        const bool subtract = node->Operator() == OpSub;
-        Expression* left = clone ? node->Left() : node->TakeLeft();
-        Expression* right = clone ? node->Right() : node->TakeRight();
-        AddNegated(left, clone);
-        if (subtract)
-            AddOperand(right, clone);
-        else
-            AddNegated(right, clone);
-        if (!clone) delete node;
-    } else if (IsOperator(operand, ExprKindUnary, OpSub)) {
-        auto* negation = static_cast<ExprUnary*>(operand);
-        AddOperand(clone ? negation->Operand() : negation->TakeOperand(), clone);
-        if (!clone) delete negation;
-    } else {
-        Expression* inner = clone ? operand->Clone(true) : operand;
-        auto* negation = new ExprUnary(OpSub, inner, block, operand->DataType());
-        negation->SetLine(operand->Line());
-        negation->SetClass(operand->GetClass());
-        AppendOperand(negation, false);
     }
 }
 
@@ -241,7 +226,8 @@ bool ExprSum::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
         else if (dataType == DtypeSng)
             stack->Push(ExprTerm::NewConstant(block, DtypeSng, 0.0));
         else
-            stack->Push(NewIntegralTerm(block, TypeHasAttr(dataType, AttrIntegral) ? dataType : TermIntegral, 0));
+            stack->Push(NewIntegralTerm(
+                block, TypeHasAttr(dataType, AttrIntegral) ? dataType : int32_t{TermIntegral}, 0));
         return true;
     }
     const int32_t start = stack->Depth();

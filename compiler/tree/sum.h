@@ -71,7 +71,7 @@ public:
 
 private:
     bool Flattens(Expression* expression) const;
-    void AddNegated(Expression* operand, bool clone);
+    void AddSigned(Expression* expression, bool clone, bool negated);
     bool IsConstantOperand(Expression* operand);
     // Merges neighbouring constant strings (at most 255 characters) from the left.
     void MergeStringConstants();

@@ -142,8 +142,8 @@ TEST_F(AssignTest, TargetsThatCannotBeAssignedAreExplained) {
     Global("x", DtypeInt, 0x120);
     Variable* counter = Global("i", DtypeInt, 0x124);
     counter->SetLoopIndex(true);
-    main->AddSymbol(new Constant("Limit", DtypeByte, ExprTerm::NewConstant(main, DtypeIntegral, 3), main),
-                    false);
+    ExprTerm* three = ExprTerm::NewConstant(main, DtypeIntegral, 3);
+    main->AddSymbol(new Constant("Limit", DtypeByte, three, main), false);
     Parameter* text = proc->AddParameter("text", DtypeStr, PassByVal, false, nullptr);
     text->SetStateFlag(false);
     Ready(Assign(Ref("i"), Num(1), 11), 2);

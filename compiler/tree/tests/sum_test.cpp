@@ -56,7 +56,9 @@ protected:
     }
 
     ExprTerm* Str(const char* text) { return At(ExprTerm::NewString(main, text, true)); }
-    ExprTerm* Num(int32_t type, double value) { return At(ExprTerm::NewConstant(main, type, value)); }
+    ExprTerm* Num(int32_t type, double value) {
+        return At(ExprTerm::NewConstant(main, type, value));
+    }
 
     ExprBinary* Binary(int32_t op, Expression* left, Expression* right) {
         auto* node = new ExprBinary(op, left, right, main, 0);
@@ -111,7 +113,8 @@ TEST_F(SumTest, NestedOperatorsFlattenIntoOneOperandList) {
     EXPECT_TRUE(copy->SameAs(twin.get()));
 
     // A numeric addition inside a concatenation stays one operand.
-    std::unique_ptr<ExprSum> text(Sum(DtypeStr, {Binary(OpConcat, Str("x"), Binary(OpAdd, Ref("a"), Ref("b")))}));
+    std::unique_ptr<ExprSum> text(
+        Sum(DtypeStr, {Binary(OpConcat, Str("x"), Binary(OpAdd, Ref("a"), Ref("b")))}));
     EXPECT_EQ(text->Operands()->Count(), 2);
     EXPECT_EQ(Dump(text.get(), DumpBrackets), "[\"x\"] + [[a] + [b]]");
 
@@ -177,8 +180,8 @@ TEST_F(SumTest, ConstantsFoldAndNeighbouringStringsMerge) {
     EXPECT_EQ(varying->GetConstValue(), nullptr);
 
     // "ab" & "cd" & s: the first two operands become "abcd" before code generation.
-    Expression* chain = SimplifyExpr(Binary(OpConcat, Binary(OpConcat, Str("ab"), Str("cd")), Ref("s")),
-                                     DtypeStr);
+    Expression* chain = SimplifyExpr(
+        Binary(OpConcat, Binary(OpConcat, Str("ab"), Str("cd")), Ref("s")), DtypeStr);
     ASSERT_EQ(chain->Kind(), ExprKindSum);
     EXPECT_EQ(Dump(chain), "\"abcd\" + s");
     const Bytes literal = VmCode(std::unique_ptr<Expression>(Str("abcd")).get(), DtypeStr);
@@ -188,7 +191,8 @@ TEST_F(SumTest, ConstantsFoldAndNeighbouringStringsMerge) {
 
     // Merged strings stay within 255 characters: nothing is cut off.
     std::string half(200, 'h');
-    std::unique_ptr<ExprSum> longer(Sum(DtypeStr, {Str(half.c_str()), Str(half.c_str()), Ref("s")}));
+    std::unique_ptr<ExprSum> longer(
+        Sum(DtypeStr, {Str(half.c_str()), Str(half.c_str()), Ref("s")}));
     Expression* kept = SimplifyExpr(longer.release(), DtypeStr);
     EXPECT_EQ(static_cast<ExprSum*>(kept)->Operands()->Count(), 3);
     delete kept;
@@ -203,7 +207,8 @@ TEST_F(SumTest, IntegralSumsGatherTheirConstants) {
     Declare("l", DtypeLong, 0x126);
     const std::string v = LoadOf("v", DtypeUInt), w = LoadOf("w", DtypeUInt);
     // 2 + v + 3: both constants are added once, after v.
-    std::unique_ptr<ExprSum> offset(Sum(DtypeUInt, {Num(DtypeUInt, 2), Ref("v"), Num(DtypeUInt, 3)}));
+    std::unique_ptr<ExprSum> offset(
+        Sum(DtypeUInt, {Num(DtypeUInt, 2), Ref("v"), Num(DtypeUInt, 3)}));
     EXPECT_EQ(Text(VmCode(offset.get(), DtypeUInt)),
               (v + std::string{char(PSHI_W), 5, 0, char(ADD_W)}));
     // v + 1 + w + 2: the constants come first, so v, w and one addition of 3.
@@ -233,8 +238,9 @@ TEST_F(SumTest, IntegralSumsGatherTheirConstants) {
     };
     for (const Case& k : cases) {
         // Two constants that add up to the case's constant.
-        std::unique_ptr<ExprSum> sum(Sum(k.type, {Num(DtypeULong, 0x80), Ref(k.name),
-                                                  Num(DtypeULong, (k.constant - 0x80) & 0xFFFFFFFF)}));
+        const double rest = (k.constant - 0x80) & 0xFFFFFFFF;
+        std::unique_ptr<ExprSum> sum(
+            Sum(k.type, {Num(DtypeULong, 0x80), Ref(k.name), Num(DtypeULong, rest)}));
         EXPECT_EQ(Text(VmCode(sum.get(), k.type)), LoadOf(k.name, k.type) + k.tail)
             << k.name << " + " << k.constant;
     }
@@ -292,7 +298,8 @@ TEST_F(SumTest, CTextOfConcatenationsAndSums) {
         {Sum(DtypeStr, {Ref("a"), Ref("b"), Ref("c")}), "vdStrCat(vv_a, vdStrCat(vv_b, vv_c))"},
         {Sum(DtypeStr, {Ref("a"), Str("x"), Str("y")}), "vdStrCat(vv_a, VD_STRING(\"xy\", 2))"},
         {Sum(DtypeStr, {Str("x"), Ref("a")}), "vdStrCat(VD_STRING(\"x\", 1), vv_a)"},
-        {Sum(DtypeStr, {Ref("a"), Str("x"), Ref("b")}), "vdStrCat(vdStrCat(vv_a, VD_STRING(\"x\", 1)), vv_b)"},
+        {Sum(DtypeStr, {Ref("a"), Str("x"), Ref("b")}),
+         "vdStrCat(vdStrCat(vv_a, VD_STRING(\"x\", 1)), vv_b)"},
         {Sum(DtypeStr, {Str("x"), Str("y")}), "VD_STRING(\"xy\", 2)"},
         {Sum(DtypeUInt, {Num(DtypeUInt, 2), Ref("v"), Num(DtypeUInt, 3)}), "vv_v + 5"},
         {Sum(DtypeUInt, {Ref("v"), Ref("w")}), "vv_v + vv_w"},
@@ -307,7 +314,8 @@ TEST_F(SumTest, CTextOfConcatenationsAndSums) {
     enclosed->SetParenthesise(true);
     EXPECT_EQ(CText(enclosed.get(), DtypeUInt), "(vv_v + 1)");
     // A concatenation node writes the same right-nested joins.
-    std::unique_ptr<Expression> node(Binary(OpConcat, Binary(OpConcat, Ref("a"), Ref("b")), Ref("c")));
+    std::unique_ptr<Expression> node(
+        Binary(OpConcat, Binary(OpConcat, Ref("a"), Ref("b")), Ref("c")));
     node->InferType(0);
     EXPECT_EQ(CText(node.get(), DtypeStr), "vdStrCat(vv_a, vdStrCat(vv_b, vv_c))");
 }
@@ -328,7 +336,8 @@ TEST_F(SumTest, ReferencesPushAddressesWithTheirOffset) {
     };
     EXPECT_EQ(code(new ExprRefAddr(fixed, main), 4), (std::string{char(PSHI_W), 0x44, 0x01}));
     EXPECT_EQ(code(new ExprRefAddr(local, main), 4), (std::string{char(PSHR_A), 10, 0}));
-    EXPECT_EQ(code(new ExprRefAddr(main), 2), (std::string{char(INC_W), char(INC_W), char(PSHIS_W)}));
+    EXPECT_EQ(code(new ExprRefAddr(main), 2),
+              (std::string{char(INC_W), char(INC_W), char(PSHIS_W)}));
     EXPECT_EQ(code(new ExprRefAddr(8, main), 3),
               (std::string{char(PSHR_W), 8, 0, char(PSHI_W), 3, 0, char(ADD_W)}));
     // A static variable placed later is fixed up when its address is known.
@@ -457,8 +466,8 @@ TEST_F(SumTest, IndexListsBecomeByteOffsets) {
     bytes->EmitVmAddress(&vmgen, DtypeByte, &out, three.get(), 0);
     bytes->EmitVmAddress(&vmgen, DtypeByte, &out, byI.get(), 0);
     const std::string i = LoadOf("i", DtypeInt);
-    EXPECT_EQ(TextOf(out), (std::string{char(PSHA_B), 0x02, 0x02} + i +
-                            std::string{char(PSHI_W), char(0xFF), 0x01, char(ADD_W), char(PSHIS_B)}));
+    const std::string varyingTail = {char(PSHI_W), char(0xFF), 0x01, char(ADD_W), char(PSHIS_B)};
+    EXPECT_EQ(TextOf(out), (std::string{char(PSHA_B), 0x02, 0x02} + i + varyingTail));
     // A frame array of words: the variable's address joins the index sum.
     auto* inner = new Block(main, "block", "inner");
     main->AddStatement(inner, 10);

@@ -2,8 +2,16 @@
 // list, the type messages of concatenations and sums, the merging of constants, the
 // TQVM code and C text of both kinds of sum, the address forms of references, and the
 // element offsets that variables build from their index lists.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "compiler/core/tests/runtool.h"
 
 #include "compiler/model/variable.h"
 #include "compiler/tree/binary.h"
@@ -499,6 +507,64 @@ TEST_F(SumTest, FaultyIndexListsAreInternalErrors) {
     open->LowCell(0).expression = Num(DtypeIntegral, 1);
     EXPECT_EQ(InternalErrorOf([&] { delete open->BuildIndexExpr(one.get(), 0); }),
               "non-constant low bound");
+}
+
+}  // namespace
+
+namespace {
+
+// The concatenations' C text, compiled by the host compiler over a small stand-in of the
+// string routines, must give the strings that folding the same sums of constants gives.
+TEST_F(SumTest, CConcatenationsJoinInSourceOrder) {
+    const char* names[] = {"a", "b", "c"};
+    const char* values[] = {"Al", "Bo", "Cy"};
+    for (const char* name : names) Declare(name, DtypeStr, 0);
+    // Each case lists its operands: a variable name, or a literal in quotes.
+    const std::vector<std::vector<std::string>> cases = {
+        {"a", "b", "c"}, {"'x", "a"}, {"a", "'x", "'y"}, {"'x", "a", "'y", "b", "'z"},
+        {"a", "'x", "b"}, {"'x", "'y"},
+    };
+    char directory[] = "/tmp/vdsumXXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string source = std::string(directory) + "/check.c";
+    const std::string program = std::string(directory) + "/check";
+    const std::string output = std::string(directory) + "/output.txt";
+    std::ofstream file(source);
+    file << "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n"
+            "#define VD_STRING(text, length) (text)\n"
+            "static const char* vdStrCat(const char* a, const char* b) {\n"
+            "    char* joined = malloc(strlen(a) + strlen(b) + 1);\n"
+            "    strcpy(joined, a);\n"
+            "    return strcat(joined, b);\n"
+            "}\n"
+            "int main(void) {\n";
+    for (int i = 0; i < 3; i++)
+        file << "    const char* vv_" << names[i] << " = \"" << values[i] << "\";\n";
+    std::string expected;
+    for (const auto& operands : cases) {
+        std::unique_ptr<ExprSum> sum(Sum(DtypeStr, {}));
+        std::unique_ptr<ExprSum> folded(Sum(DtypeStr, {}));
+        for (const std::string& operand : operands) {
+            const bool literal = operand[0] == '\'';
+            sum->AppendOperand(literal ? Str(operand.c_str() + 1) : Ref(operand.c_str()), false);
+            const char* value = literal ? operand.c_str() + 1 : values[operand[0] - 'a'];
+            folded->AppendOperand(Str(value), false);
+        }
+        file << "    puts(" << CText(sum.get(), DtypeStr) << ");\n";
+        ASSERT_NE(folded->GetConstValue(), nullptr);
+        expected += std::string(folded->GetConstValue()->Text()) + "\n";
+    }
+    file << "    return 0;\n}\n";
+    file.close();
+    ASSERT_EQ(RunTool({"cc", "-std=c99", "-Wall", "-Werror", "-o", program, source}, "/dev/null"),
+              0);
+    ASSERT_EQ(RunTool({program}, output), 0);
+    std::ifstream result(output);
+    std::stringstream text;
+    text << result.rdbuf();
+    EXPECT_EQ(text.str(), expected);
+    for (const std::string& path : {source, program, output}) std::remove(path.c_str());
+    rmdir(directory);
 }
 
 }  // namespace

@@ -122,6 +122,26 @@ TEST_F(AssignTest, StoresConvertTheValueToTheTarget) {
     EXPECT_EQ(Capture([&](FILE* f) { plain->Dump(f, 2); }), "  Assign x = y\n");
 }
 
+// A concatenation becomes one sum of strings in the first flow pass.
+TEST_F(AssignTest, ConcatenationsAreStoredAsOneSum) {
+    Global("s", DtypeStr, 0x130);
+    Global("t", DtypeStr, 0x132);
+    auto* value = new ExprBinary(OpConcat, new ExprBinary(OpConcat, Ref("t"), Ref("t"), Body(), 0),
+                                 ExprTerm::NewString(Body(), "!", true), Body(), 0);
+    StmtAssign* joined = Ready(Assign(Ref("s"), value));
+    ASSERT_EQ(joined->Value()->Kind(), ExprKindSum);
+    Bytes expected = ValueCode(Ref("t"), DtypeStr);
+    const Bytes load = expected;
+    expected.insert(expected.end(), load.begin(), load.end());
+    expected.insert(expected.end(), {SCALL, 22});
+    const Bytes bang = ValueCode(ExprTerm::NewString(Body(), "!", true), DtypeStr);
+    expected.insert(expected.end(), bang.begin(), bang.end());
+    expected.insert(expected.end(), {SCALL, 22, POPA_S, 0x30, 0x01});
+    EXPECT_EQ(Vm(joined), expected);
+    EXPECT_EQ(C(joined),
+              "\tvdStrCopy(vv_s, vdStrCat(vv_t, vdStrCat(vv_t, VD_STRING(\"!\", 1))));\n");
+}
+
 TEST_F(AssignTest, TheTargetPlusOrMinusOneStepsInPlace) {
     Global("x", DtypeInt, 0x120);
     Local("n", DtypeLong, 4);

@@ -321,6 +321,17 @@ TEST_F(SumTest, CTextOfConcatenationsAndSums) {
     std::unique_ptr<ExprSum> enclosed(Sum(DtypeUInt, {Ref("v"), Num(DtypeUInt, 1)}));
     enclosed->SetParenthesise(true);
     EXPECT_EQ(CText(enclosed.get(), DtypeUInt), "(vv_v + 1)");
+    // Sent to the console, a concatenation sends each operand; a number cannot be sent.
+    std::unique_ptr<ExprSum> sent(Sum(DtypeStr, {Ref("a"), Ref("b")}));
+    Code output(CodeTypeC);
+    ASSERT_TRUE(sent->GenerateOutputCode(&cgen, &output, 0));
+    EXPECT_EQ(TextOf(output), "vdSendString(vv_a);\nvdSendString(vv_b);\n");
+    std::unique_ptr<ExprSum> mixed(Sum(DtypeStr, {Ref("a"), Ref("v")}));
+    Code refused(CodeTypeC);
+    EXPECT_FALSE(mixed->GenerateOutputCode(&cgen, &refused, 0));
+    EXPECT_EQ(refused.Size(), 0u);
+    Code vm(CodeTypeVm);
+    EXPECT_FALSE(sent->GenerateOutputCode(&vmgen, &vm, 0));
     // A concatenation node writes the same right-nested joins.
     std::unique_ptr<Expression> node(
         Binary(OpConcat, Binary(OpConcat, Ref("a"), Ref("b")), Ref("c")));

@@ -324,7 +324,7 @@ void DefParmValue::ReportValueError(int32_t, int32_t code, const char* detail) {
 ReturnValue::ReturnValue(Procedure* procedure, int32_t dataType, Module* module)
     : Variable(procedure->Name(), dataType, module), procedure(procedure) {}
 
-ReturnValue::~ReturnValue() = default;
+ReturnValue::~ReturnValue() { delete cLocal; }
 
 int32_t ReturnValue::Kind() const { return SymReturnValue; }
 const char* ReturnValue::KindName() const { return "function return value"; }

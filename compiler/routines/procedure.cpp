@@ -151,8 +151,7 @@ void Procedure::SetBaseExpression(Expression* expression) {
         return;
     }
     flags |= ProcBased;
-    Block* owner = TableOwner() ? TableOwner() : block;
-    if (owner) expression->SetContext(owner, nullptr);
+    if (block) expression->SetContext(block, nullptr);
 }
 
 Parameter* Procedure::AddParameter(const char* name, int32_t type, int32_t passing, bool isArray,
@@ -400,26 +399,23 @@ void Procedure::NoteStrTemps(int32_t count) {
     if (count > strTempsNeeded) strTempsNeeded = count;
 }
 
-// A procedure that calls itself is counted once more, not followed again.
+// A procedure reached again through its own calls (recursion) is not counted again.
 void Procedure::MarkUsed() {
-    if (!marking) {
-        marking = true;
-        if (baseExpr) baseExpr->AddRefs(true, block);
-        for (int32_t i = 0; i < calls.Count(); i++)
-            static_cast<Procedure*>(calls.GetAt(i))->MarkUsed();
-        marking = false;
-    }
+    if (marking) return;
+    marking = true;
+    if (baseExpr) baseExpr->AddRefs(true, block);
+    for (int32_t i = 0; i < calls.Count(); i++) static_cast<Procedure*>(calls.GetAt(i))->MarkUsed();
+    marking = false;
     Symbol::MarkUsed();
 }
 
 void Procedure::MarkUnused() {
-    if (!marking) {
-        marking = true;
-        if (baseExpr) baseExpr->ReleaseRefs();
-        for (int32_t i = 0; i < calls.Count(); i++)
-            static_cast<Procedure*>(calls.GetAt(i))->MarkUnused();
-        marking = false;
-    }
+    if (marking) return;
+    marking = true;
+    if (baseExpr) baseExpr->ReleaseRefs();
+    for (int32_t i = 0; i < calls.Count(); i++)
+        static_cast<Procedure*>(calls.GetAt(i))->MarkUnused();
+    marking = false;
     Symbol::MarkUnused();
 }
 
@@ -572,6 +568,7 @@ int32_t Procedure::ResolveReturnUserType() {
     int32_t resolvedType = DtypeUserType;
     returnValue->ResolveUserTypeKind(resolvedType);
     returnValue->SetUserType(type);
+    returnValue->SetElementSize(type->DataSize());
     SetDataType(resolvedType);
     const bool isPrivateType = type->IsPrivate() && !(type->Flags() & SymExternalCName);
     if (isPrivateType && !(flags & SymPrivate) && !IsBuiltIn()) {

@@ -179,6 +179,7 @@ bool Procedure::AcceptsArgs(ExprList* args) {
     for (Parameter* p = NextCallParam(params); p; p = NextCallParam(p->Next())) {
         if (n == count) return p->HasDefault();
         Expression* argument = args->GetExpr(n++);
+        if (!argument) return false;
         const int32_t argType = OverloadArgType(p, argument);
         if (argType == DtypeNull || argType == DtypeUndefined) return false;
         const int32_t paramType = p->DataType();
@@ -227,11 +228,12 @@ bool Procedure::UserTypeAccepts(Parameter* p, Expression* argument, int32_t argT
 
 // ---- Parameter list ----
 
+// Every parameter is checked first; then the rules that concern the list as a whole.
 int32_t Procedure::CheckParameters() {
     int32_t errors = 0;
+    for (Parameter* p = params; p; p = p->Next()) errors += p->Check();
     bool defaultSeen = false;
     for (Parameter* p = params; p; p = p->Next()) {
-        errors += p->Check();
         const int32_t type = p->DataType();
         UserType* own = IsUserTypeCode(type) ? p->GetUserType(true) : nullptr;
         if (own && own->IsPrivate() && !(flags & (ProcDeclared | SymPrivate))) {
@@ -256,12 +258,11 @@ int32_t Procedure::CheckParameters() {
 
 // ---- Call check ----
 
+// Each refusal of a call counts one error.
 int32_t Procedure::CallError(Block* where, uint32_t atLine, const char* format, ...) {
-    Module* module = where ? where->GetModule() : nullptr;
-    if (!module) return 1;
     va_list args;
     va_start(args, format);
-    module->VMessage(atLine, MsgError, format, args);
+    VReportAtBlock(where, atLine, MsgError, format, args);
     va_end(args);
     return 1;
 }

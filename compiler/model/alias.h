@@ -18,12 +18,13 @@ public:
           Module* module);
     ~Alias() override;
 
+    using Variable::Emit;
     using Variable::EmitStrDesc;
 
     // Operations that differ from BitVariable, in slot order.
     int32_t Kind() const override;
     const char* KindName() const override;
-    void Emit(CodeGen* gen, Code* out) override;
+    void Emit(CodeGen* gen, Code* out, bool addressOf) override;
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     int32_t AddressType() const override;
     void MarkUsed() override;

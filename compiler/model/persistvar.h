@@ -14,12 +14,13 @@ public:
     PersistVar(const char* name, int32_t typeCode, const DimRecord* dims, Block* block);
     ~PersistVar() override;
 
+    using Variable::Emit;
     using Variable::EmitStrDesc;
 
     int32_t Kind() const override;
     const char* KindName() const override;
     int32_t StringKind() const override;
-    void Emit(CodeGen* gen, Code* out) override;
+    void Emit(CodeGen* gen, Code* out, bool addressOf) override;
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     int32_t Check() override;
     int32_t CheckStructContent() override;

@@ -22,10 +22,11 @@ public:
     BXString(const char* name, int32_t stringKind, Block* block);
     BXString(const char* name, const DimRecord* dims, int32_t stringKind, Block* block);
 
+    using Variable::Emit;
     using Variable::EmitStrDesc;
 
     int32_t StringKind() const override;
-    void Emit(CodeGen* gen, Code* out) override;
+    void Emit(CodeGen* gen, Code* out, bool addressOf) override;
     void EmitCType(CodeGen* gen, Code* out) override;
     bool IsIntegral() const override;
     void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,

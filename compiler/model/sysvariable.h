@@ -15,9 +15,11 @@ public:
     SysVariable(const char* name, int32_t dataType, Block* block);
     ~SysVariable() override;
 
+    using Variable::Emit;
+
     const char* KindName() const override;
     bool IsSystemDefined() const override;
-    void Emit(CodeGen* gen, Code* out) override;
+    void Emit(CodeGen* gen, Code* out, bool addressOf) override;
     void EmitCName(CodeGen* gen, Code* out, uint32_t flags) override;
     bool IsDataItem() const override;
     int32_t Check() override;

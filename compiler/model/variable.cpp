@@ -165,6 +165,15 @@ const char* Variable::DataTypeName() const {
     return Symbol::DataTypeName();
 }
 
+void Variable::Emit(CodeGen* gen, Code* out) { Emit(gen, out, false); }
+
+// The address of a plain scalar is taken with "&"; an array or an indirect variable
+// already names an address.
+void Variable::Emit(CodeGen* gen, Code* out, bool addressOf) {
+    if (addressOf && IsCOutput(gen) && !IsIndirect() && !dimensionCount) out->Append("&");
+    Symbol::Emit(gen, out);
+}
+
 void Variable::SetCPrefix(const char* text, bool keep) {
     Symbol::SetCPrefix(text, keep);
     if (memberTable)

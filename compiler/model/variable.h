@@ -63,6 +63,8 @@ public:
     int32_t Kind() const override;
     const char* KindName() const override;
     const char* DataTypeName() const override;
+    // The value form of the C text: Emit without the address.
+    void Emit(CodeGen* gen, Code* out) final;
     void SetCPrefix(const char* text, bool keep) override;
     const char* CPrefix() const override;
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
@@ -91,6 +93,9 @@ public:
     bool OutputFlag() const override;
     void SetOutputFlag(bool value) override;
     void AddSize(Symbol* member, uint32_t offset) override;
+
+    // The C text of the variable as a value, or with addressOf its address.
+    virtual void Emit(CodeGen* gen, Code* out, bool addressOf);
 
     // Variable operations, in slot order.
     virtual int32_t TakeAddress(Block* block, uint32_t line, ExprList* indexes);
@@ -453,10 +458,11 @@ public:
     ~BitVariable() override;
 
     using Symbol::PlaceAt;
+    using Variable::Emit;
     using Variable::EmitStrDesc;
 
     // Operations that differ from ReferenceVar, in slot order.
-    void Emit(CodeGen* gen, Code* out) override;
+    void Emit(CodeGen* gen, Code* out, bool addressOf) override;
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     int32_t AddressType() const override;
     int32_t Check() override;

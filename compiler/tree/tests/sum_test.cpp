@@ -2,10 +2,6 @@
 // list, the type messages of concatenations and sums, the merging of constants, the
 // TQVM code and C text of both kinds of sum, the address forms of references, and the
 // element offsets that variables build from their index lists.
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -535,12 +531,7 @@ TEST_F(SumTest, CConcatenationsJoinInSourceOrder) {
         {"a", "b", "c"}, {"'x", "a"}, {"a", "'x", "'y"}, {"'x", "a", "'y", "b", "'z"},
         {"a", "'x", "b"}, {"'x", "'y"},
     };
-    char directory[] = "/tmp/vdsumXXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    const std::string source = std::string(directory) + "/check.c";
-    const std::string program = std::string(directory) + "/check";
-    const std::string output = std::string(directory) + "/output.txt";
-    std::ofstream file(source);
+    std::ostringstream file;
     file << "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n"
             "#define VD_STRING(text, length) (text)\n"
             "static const char* vdStrCat(const char* a, const char* b) {\n"
@@ -566,16 +557,9 @@ TEST_F(SumTest, CConcatenationsJoinInSourceOrder) {
         expected += std::string(folded->GetConstValue()->Text()) + "\n";
     }
     file << "    return 0;\n}\n";
-    file.close();
-    ASSERT_EQ(RunTool({"cc", "-std=c99", "-Wall", "-Werror", "-o", program, source}, "/dev/null"),
-              0);
-    ASSERT_EQ(RunTool({program}, output), 0);
-    std::ifstream result(output);
-    std::stringstream text;
-    text << result.rdbuf();
-    EXPECT_EQ(text.str(), expected);
-    for (const std::string& path : {source, program, output}) std::remove(path.c_str());
-    rmdir(directory);
+    std::string output;
+    ASSERT_TRUE(RunCProgram(file.str(), output)) << file.str();
+    EXPECT_EQ(output, expected);
 }
 
 }  // namespace

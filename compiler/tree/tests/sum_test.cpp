@@ -355,6 +355,12 @@ TEST_F(SumTest, ReferencesPushAddressesWithTheirOffset) {
               (std::string{char(INC_W), char(INC_W), char(PSHIS_W)}));
     EXPECT_EQ(code(new ExprRefAddr(8, main), 3),
               (std::string{char(PSHR_W), 8, 0, char(PSHI_W), 3, 0, char(ADD_W)}));
+    // The pointer stored at an address sum: the sum, the offset, then the load.
+    auto* viaSum = new ExprRefAddr(0, main);
+    ExprSum* address = Sum(DtypeUInt, {Num(DtypeUInt, 0x140)});
+    address->AddVariable(local);
+    viaSum->SetAddressSum(address);
+    EXPECT_EQ(code(viaSum, 1), (std::string{char(PSHR_A), 0x46, 0x01, char(INC_W), char(PSHIS_W)}));
     // A static variable placed later is fixed up when its address is known.
     Code pending(CodeTypeVm);
     ExprRefAddr reference(late, main);

@@ -38,7 +38,7 @@ inline std::string Bytes(std::initializer_list<uint8_t> bytes) {
 
 class DeclaredFixture : public ::testing::Test {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
+    Compiler compiler{VANDREL_BIN_DIR "/vandrel"};
     Module* main = compiler.NewModule("main", "/src/main.bas");
     TQVM_CodeGen vm;
     Native_CodeGen c;

@@ -1248,7 +1248,8 @@ int32_t Variable::NarrowAccessType(int32_t stored, int32_t wanted) {
     return have && want && want < have ? wanted : stored;
 }
 
-bool Variable::IsFrameBased() const { return storageClass == StorageFrame; }
+// An alias answers with its host's storage class.
+bool Variable::IsFrameBased() const { return StorageClass() == StorageFrame; }
 
 // The address of an element at a varying byte offset: through the stored reference of
 // a ByRef variable, else from the variable's own address at base.

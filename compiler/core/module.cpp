@@ -10,6 +10,7 @@
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
@@ -241,6 +242,18 @@ Symbol* Module::DeclareEnum(const char* text, bool makePrivate) {
     if (!text || !*text) return nullptr;
     CheckDuplicate(text, SymEnum, makePrivate);
     return Enter(new Enum(text, this), SymEnum, makePrivate);
+}
+
+Symbol* Module::DeclareStruct(const char* text, bool makePrivate) {
+    if (!text || !*text) return nullptr;
+    CheckDuplicate(text, SymStruct, makePrivate);
+    return Enter(new Struct(text, this, DtypeStructType), SymStruct, makePrivate);
+}
+
+Symbol* Module::DeclareUnion(const char* text, bool makePrivate) {
+    if (!text || !*text) return nullptr;
+    CheckDuplicate(text, SymStruct, makePrivate);
+    return Enter(new Union(text, this), SymStruct, makePrivate);
 }
 
 void Module::EnterNamespace(Namespace* ns) {

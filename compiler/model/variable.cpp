@@ -13,6 +13,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
@@ -216,6 +217,14 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
 
 bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return false; }
 
+// A structure variable is declared with its structure's C type.
+void Variable::EmitCType(CodeGen* gen, Code* out) {
+    if (structType)
+        structType->EmitCType(gen, out);
+    else
+        Symbol::EmitCType(gen, out);
+}
+
 void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
     if (!out) return;
     if (cNameOverride) {
@@ -248,12 +257,14 @@ bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModul
 // A member variable keeps its class in use.
 void Variable::MarkUsed() {
     Symbol::MarkUsed();
+    if (structType) structType->MarkUsed();
     if (Symbol* owner = GetClass()) owner->MarkUsed();
     MarkMembersUsed();
 }
 
 void Variable::MarkUnused() {
     Symbol::MarkUnused();
+    if (structType) structType->MarkUnused();
     if (Symbol* owner = GetClass()) owner->MarkUnused();
     MarkMembersUnused();
 }
@@ -290,9 +301,14 @@ void Variable::MarkMembersUnused() {
             if (s->Kind() == SymProcedure) s->MarkUnused();
 }
 
-void Variable::AddAliasUse() { aliasUseCount++; }
+void Variable::AddAliasUse() {
+    aliasUseCount++;
+    if (structType) structType->AddInstanceRef();
+}
+
 void Variable::DropAliasUse() {
     if (aliasUseCount) aliasUseCount--;
+    if (structType) structType->ReleaseInstanceRef();
 }
 
 bool Variable::HasAliases() const { return aliasList && aliasList->Count() > 0; }
@@ -576,6 +592,7 @@ void Variable::SetUserType(UserType* type) {
     const int32_t kind = type->Kind();
     if (kind != SymEnum && kind != SymStruct && kind != SymClass) return;
     userType = type;
+    if (kind == SymStruct) structType = dynamic_cast<Struct*>(type);
     typeName = StrDupN(type->Name());
 }
 
@@ -972,7 +989,9 @@ int32_t Variable::ResolveType(int32_t& type) {
         found->Resolve();
         errors += found->Check();
         SetElementSize(found->DataSize());
-        return errors + found->CheckSpecial();
+        errors += found->CheckSpecial();
+        if (type == DtypeStruct) errors += ResolveStructType();
+        return errors;
     }
     Module* module = GetModule();
     const char* text = typeName ? typeName : "";
@@ -985,6 +1004,17 @@ int32_t Variable::ResolveType(int32_t& type) {
     type = DtypeUndefined;
     dataType = DtypeUndefined;
     return errors;
+}
+
+// Structures are a language feature of Vandrel; their variables are not value tracked.
+int32_t Variable::ResolveStructType() {
+    if (LanguageMode() != LangVandrel) {
+        structType = nullptr;
+        dataType = DtypeUndefined;
+        return Fail("'Structure' type is only available in Vandrel language mode");
+    }
+    valueTracked = false;
+    return 0;
 }
 
 int32_t Variable::CheckDims() {

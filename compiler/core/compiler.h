@@ -11,6 +11,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/isrlist.h"
 #include "compiler/core/util.h"
+#include "compiler/output/extfile.h"
 
 class Device;
 class ExprTerm;
@@ -222,7 +223,14 @@ public:
     void WriteSummary(FILE* stream, const char* prefix, uint32_t flags);
     void WriteDeviceParamFile(FILE* stream);
     void Dump(FILE* stream, int32_t flags) override;
+    // External files of a native build, filed by extension, each name once.
     void AddExtFile(const char* path, const char* extension);
+    ExtFileList& CppSources() { return cppSources; }
+    ExtFileList& CSources() { return cSources; }
+    ExtFileList& AssemblySources() { return assemblySources; }
+    ExtFileList& Headers() { return headers; }
+    StringList& ObjectFiles() { return objectFiles; }
+    StringList& Libraries() { return libraries; }
 
 private:
     int32_t codeType = 5;  // not yet set
@@ -303,4 +311,12 @@ private:
     ISR_List systemIsrs;
     StringList linkSymbols;
     SymTab* constantsTable = nullptr;
+
+    // External files of a native build.
+    ExtFileList cppSources{true};
+    ExtFileList cSources{true};
+    ExtFileList assemblySources{true};
+    ExtFileList headers{true};
+    StringList objectFiles;
+    StringList libraries;
 };

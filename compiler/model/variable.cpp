@@ -104,7 +104,7 @@ int32_t Variable::FailAt(Block* scope, uint32_t atLine, const char* format, ...)
 
 // Gives an expression of the declaration its context, binds its names and checks it;
 // the errors found.
-static int32_t CheckDeclExpr(Expression* expression, Block* scope) {
+int32_t Variable::CheckDeclExpr(Expression* expression, Block* scope) {
     expression->SetContext(scope, scope ? scope->GetProcedure() : nullptr);
     if (int32_t errors = expression->InferType(1)) return errors;
     return expression->Check(0, 0);
@@ -162,6 +162,15 @@ const char* Variable::DataTypeName() const {
         (dataType == DtypeEnum || dataType == DtypeStruct || dataType == DtypeClass))
         return userType->TypeName(true);
     return Symbol::DataTypeName();
+}
+
+void Variable::Emit(CodeGen* gen, Code* out) { Emit(gen, out, false); }
+
+// The address of a plain scalar is taken with "&"; an array or an indirect variable
+// already names an address.
+void Variable::Emit(CodeGen* gen, Code* out, bool addressOf) {
+    if (addressOf && IsCOutput(gen) && !IsIndirect() && !dimensionCount) out->Append("&");
+    Symbol::Emit(gen, out);
 }
 
 void Variable::SetCPrefix(const char* text, bool keep) {
@@ -712,10 +721,14 @@ bool Variable::IsIndirect() const { return false; }
 bool Variable::IsHoistedStatic() const { return false; }
 bool Variable::IsAddressable() const { return true; }
 void Variable::CheckHostAlignment() {}
-void Variable::BeforeAccessCode(CodeGen*, Code*) {}
-void Variable::AfterAccessCode(CodeGen*, Code*) {}
-void Variable::BeforeStoreCode(CodeGen*, Code*) {}
-void Variable::AfterStoreCode(CodeGen*, Code*) {}
+void Variable::EmitVmBlockRead(CodeGen*, Code*, Expression*, Expression*, uint32_t) {}
+void Variable::EmitVmBlockReadStack(CodeGen*, Code*, Expression*, int32_t, uint32_t) {}
+void Variable::EmitVmBlockWrite(CodeGen*, Code*, Expression*, Expression*, uint32_t) {}
+void Variable::EmitVmBlockWriteStack(CodeGen*, Code*, Expression*, int32_t, uint32_t) {}
+void Variable::EmitReadText(CodeGen*, Code*, int32_t, Expression*) {}
+void Variable::EmitAssignAt(CodeGen*, Code*, int32_t, Expression*, Expression*) {}
+bool Variable::IsDeviceRegister() const { return false; }
+void Variable::SetDeviceRegister(bool) {}
 bool Variable::IsIntegral() const { return TypeHasAttr(dataType, AttrIntegral); }
 uint32_t Variable::ByteOffset() const { return 0; }
 uint32_t Variable::BitShift() const { return 0; }
@@ -1161,39 +1174,6 @@ int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes
                              "index %u of array \"%s\" is not an integral expression", n, Name());
     }
     return errors;
-}
-
-// ---- ReferenceVar ----
-
-ReferenceVar::ReferenceVar(const char* name, int32_t dataType, Block* block)
-    : Variable(name, dataType, block) {}
-
-ReferenceVar::ReferenceVar(const char* name, const DimRecord* dims, int32_t dataType, Block* block)
-    : Variable(name, dims, dataType, block) {}
-
-ReferenceVar::~ReferenceVar() {
-    delete baseExpression;
-    baseExpression = nullptr;
-    baseValue = nullptr;
-}
-
-// A variable that lies inside a host counts as used by it.
-uint32_t ReferenceVar::UseCount() const {
-    return Variable::UseCount() + (IsIndirect() && !IsBased() ? 1 : 0);
-}
-
-bool ReferenceVar::IsReferenced() const { return baseExpression || Variable::IsReferenced(); }
-bool ReferenceVar::IsBased() const { return baseExpression != nullptr; }
-Expression* ReferenceVar::BaseExpression() const { return baseExpression; }
-void ReferenceVar::SetBaseValue(Expression* value) { baseValue = value; }
-bool ReferenceVar::IsIndirect() const { return baseExpression != nullptr; }
-
-// A based variable has no storage of its own.
-void ReferenceVar::SetBase(Expression* expression, bool isUnbounded) {
-    delete baseExpression;
-    baseExpression = expression;
-    unbounded = isUnbounded;
-    SetOutputFlag(expression == nullptr);
 }
 
 // ---- TQVM access code ----

@@ -134,6 +134,9 @@ public:
     StructMember* AddMember(const char* name, const DimRecord* dims, int32_t dataType,
                             uint32_t flags, Block* block, uint32_t line);
     bool EnterMember(AggregateMbr* member, bool makePrivate);
+    // A new table of one reference per member for a variable of this type; null
+    // without a variable.
+    SymTab* MakeRefTable(Variable* variable);
     // A variable of this type counts its references here as well.
     void AddInstanceRef() { instanceRefs++; }
     void ReleaseInstanceRef();

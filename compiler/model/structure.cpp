@@ -209,24 +209,24 @@ bool Struct::IsReferenced() const { return UseCount() != 0; }
 // A structure in use keeps the types of its members in use.
 void Struct::MarkUsed() {
     Symbol::MarkUsed();
-    if (walking) return;
-    walking = true;
-    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
-        auto* member = dynamic_cast<AggregateMbr*>(s);
-        if (member && member->IsAggregateTyped())
-            if (UserType* type = member->GetUserType(false)) type->MarkUsed();
-    }
-    walking = false;
+    MarkMemberTypes(true);
 }
 
 void Struct::MarkUnused() {
     Symbol::MarkUnused();
+    MarkMemberTypes(false);
+}
+
+void Struct::MarkMemberTypes(bool used) {
     if (walking) return;
     walking = true;
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
         auto* member = dynamic_cast<AggregateMbr*>(s);
-        if (member && member->IsAggregateTyped())
-            if (UserType* type = member->GetUserType(false)) type->MarkUnused();
+        UserType* type = member && member->IsAggregateTyped() ? member->GetUserType(false) : nullptr;
+        if (type && used)
+            type->MarkUsed();
+        else if (type)
+            type->MarkUnused();
     }
     walking = false;
 }
@@ -283,24 +283,34 @@ int32_t Struct::EmptyCheck(const char* kindWord) {
     return 1;
 }
 
+// Lays the members out: one after the other in a structure, each at offset 0 in a
+// union, where the largest member gives the size.
 int32_t Struct::Check() {
     int32_t errors = 0;
     if (!BeginCheck(errors)) return 0;
-    if (memberTable->Count() == 0) return errors + EmptyCheck("Structure");
+    const char* word = IsUnion() ? "Union" : "Structure";
+    if (memberTable->Count() == 0) return errors + EmptyCheck(word);
     layingOut = true;
     uint32_t bitPosition = 0;
+    uint32_t largest = 0;
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
         if (s->Kind() != SymStructMember) {
-            Error(MsgInternal, "unexpected entry in Structure %s table", Name());
+            Error(MsgInternal, "unexpected entry in %s %s table", word, Name());
             errors++;
             continue;
         }
         auto* member = static_cast<StructMember*>(s);
+        if (IsUnion()) size = bitPosition = 0;
         errors += LayoutMember(member, bitPosition);
         AddDependency(member);
-        needs |= member->NeedsFlags();
+        if (IsUnion()) {
+            largest = std::max(largest, size + (bitPosition + 7) / 8);
+            errors += RejectNeeds(member);
+        } else {
+            needs |= member->NeedsFlags();
+        }
     }
-    size += (bitPosition + 7) / 8;
+    size = IsUnion() ? largest : size + (bitPosition + 7) / 8;
     layingOut = false;
     return errors;
 }
@@ -386,40 +396,8 @@ void Struct::ListMembers(FILE* file, int32_t indent, const char* kindWord) {
     std::fprintf(file, "%*sEnd %s", indent, "", kindWord);
 }
 
-// ---- Union ----
-
-Union::~Union() = default;
-
-void Union::WriteListing(FILE* file) { ListMembers(file, 0, "Union"); }
-
-// Every member starts at offset 0; the largest member gives the size.
-int32_t Union::Check() {
-    int32_t errors = 0;
-    if (!BeginCheck(errors)) return 0;
-    if (memberTable->Count() == 0) return errors + EmptyCheck("Union");
-    layingOut = true;
-    uint32_t largest = 0;
-    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
-        if (s->Kind() != SymStructMember) {
-            Error(MsgInternal, "unexpected entry in Union %s table", Name());
-            errors++;
-            continue;
-        }
-        auto* member = static_cast<StructMember*>(s);
-        uint32_t bitPosition = 0;
-        size = 0;
-        errors += LayoutMember(member, bitPosition);
-        largest = std::max(largest, size + (bitPosition + 7) / 8);
-        AddDependency(member);
-        errors += RejectNeeds(member);
-    }
-    size = largest;
-    layingOut = false;
-    return errors;
-}
-
 // Members whose data needs work at run time cannot share their bytes.
-int32_t Union::RejectNeeds(StructMember* member) {
+int32_t Struct::RejectNeeds(StructMember* member) {
     const uint32_t bits = member->NeedsFlags();
     const char* reason = nullptr;
     if (bits & NeedsUserConstructor)
@@ -437,3 +415,9 @@ int32_t Union::RejectNeeds(StructMember* member) {
     member->Error(MsgError, reason, member->Name());
     return 1;
 }
+
+// ---- Union ----
+
+Union::~Union() = default;
+
+void Union::WriteListing(FILE* file) { ListMembers(file, 0, "Union"); }

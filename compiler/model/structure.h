@@ -153,6 +153,9 @@ protected:
     // The message of a structure without members (none for an imported one).
     int32_t EmptyCheck(const char* kindWord);
     void ListMembers(FILE* file, int32_t indent, const char* kindWord);
+    void MarkMemberTypes(bool used);
+    // A union member whose data needs work at run time is refused.
+    static int32_t RejectNeeds(StructMember* member);
 
     bool recursionSeen = false;
     bool layingOut = false;
@@ -170,12 +173,8 @@ public:
     ~Union() override;
 
     const char* KindName() const override { return "Union"; }
-    int32_t Check() override;
     void WriteListing(FILE* file) override;
     const char* CKeyword() const override { return "union"; }
     bool IsUnion() const override { return true; }
     const char* MemberCPrefix() const override { return "vu_"; }
-
-private:
-    int32_t RejectNeeds(StructMember* member);
 };

@@ -13,6 +13,7 @@
 #include "compiler/core/util.h"
 #include "compiler/output/extfile.h"
 
+class CType;
 class Device;
 class ExprTerm;
 class Module;
@@ -210,6 +211,15 @@ public:
     void RemoveConstant(const char* name);
     SymTab* ConstantsTable() const { return constantsTable; }
 
+    // The C types registered by the declarations (owned), each defined once per program.
+    CType* FindCType(const char* name) const;
+    bool RegisterCType(CType* type);
+    SymTab* CTypeTable() const { return cTypes; }
+    // Set until C text overlays a variable with another type (an alias, some library
+    // routines); the build script of a native build reads it.
+    bool StrictAliasing() const { return strictAliasing != 0; }
+    void ClearStrictAliasing() { strictAliasing = 0; }
+
     // Compile phases and the writers the driver calls; each writer answers its errors.
     int32_t CheckOptions(const char* entryName, bool library);
     int32_t Compile(const char* projectName, const char* outputName, const char* entryName,
@@ -311,6 +321,8 @@ private:
     ISR_List systemIsrs;
     StringList linkSymbols;
     SymTab* constantsTable = nullptr;
+    SymTab* cTypes = nullptr;
+    uint8_t strictAliasing = 1;
 
     // External files of a native build.
     ExtFileList cppSources{true};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "compiler/model/variable.h"
 
@@ -96,4 +97,6 @@ private:
     bool recursionInProgress = false;
     bool recursive = false;
     bool alignmentChecked = false;
+    // The stand-in host of a recursive alias, owned.
+    std::unique_ptr<Variable> dummyHost;
 };

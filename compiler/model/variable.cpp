@@ -234,6 +234,15 @@ void Variable::EmitCType(CodeGen* gen, Code* out) {
         Symbol::EmitCType(gen, out);
 }
 
+// A variable declared extern ahead is later defined without a storage word, under a name
+// that carries its block's name.
+void Variable::WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out) {
+    if (ScopeClass() == VisPublic || externWritten) return;
+    exportedPrivate = true;
+    externWritten = true;
+    EmitCDefinition(level, gen, out, DefExtern);
+}
+
 void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
     if (!out) return;
     if (cNameOverride) {
@@ -727,6 +736,7 @@ void Variable::EmitVmBlockWrite(CodeGen*, Code*, Expression*, Expression*, uint3
 void Variable::EmitVmBlockWriteStack(CodeGen*, Code*, Expression*, int32_t, uint32_t) {}
 void Variable::EmitReadText(CodeGen*, Code*, int32_t, Expression*) {}
 void Variable::EmitAssignAt(CodeGen*, Code*, int32_t, Expression*, Expression*) {}
+bool Variable::AggregateFlag(uint32_t) const { return false; }
 bool Variable::IsDeviceRegister() const { return false; }
 void Variable::SetDeviceRegister(bool) {}
 bool Variable::IsIntegral() const { return TypeHasAttr(dataType, AttrIntegral); }
@@ -923,6 +933,7 @@ int32_t Variable::Check() {
         SetSingleDimension(1, 0x7FFF, false);
         totalSize = DataTypeSize(TargetAddrType);
     }
+    RegisterStringType();
     errors += CheckInitialization(type);
     if (dimensionCount) stringMemberCount *= elementCount;
     return errors;
@@ -1096,6 +1107,32 @@ int32_t Variable::CheckStringLength() {
         return Fail("string length must be less than %u", MaxStringLength + 1);
     SetElementSize(length + 2);
     return 0;
+}
+
+void Variable::RegisterStringType() {
+    const int32_t kind = StringKind();
+    Compiler* compiler = GetCompiler();
+    if ((kind != DtypeStrFixed && kind != DtypeStrBounded) || !compiler ||
+        (CodeGenKind() != CodeTypeC && CodeGenKind() != CodeTypeCpp) || elementSize < 2)
+        return;
+    char name[32];
+    FixedStrTypeName(name, sizeof name, kind, elementSize);
+    if (compiler->FindCType(name)) return;
+    auto* type = new CType(name);
+    char line[64];
+    type->AddText("typedef struct\n");
+    type->AddText("{\n");
+    type->AddText("\tuint8_t len;\n");
+    type->AddText("\tuint8_t type;\n");
+    std::snprintf(line, sizeof line, "\tuint8_t chars[%u];\n", elementSize - 2);
+    type->AddText(line);
+    std::snprintf(line, sizeof line, "} %s;\n", name);
+    type->AddText(line);
+    type->MarkUsed();
+    if (!compiler->RegisterCType(type)) {
+        delete type;
+        Throw(__LINE__, "failed to register data type");
+    }
 }
 
 bool Variable::IsAggregateType(int32_t type) {
@@ -1684,12 +1721,17 @@ void Variable::WriteDims(FILE* file) const {
 
 // The library declaration line: the variable under its Basic name, bound to its C name.
 void Variable::EmitDeclaration(CodeGen* gen, FILE* file) {
-    std::fprintf(file, "Declare %s", Name());
-    WriteDims(file);
     const char* type = DataTypeName();
     if (const char* blank = type ? std::strchr(type, ' ') : nullptr) type = blank + 1;
-    std::fprintf(file, " As %s%s", category == 11 ? "ProgMem " : category == 12 ? "Persistent " : "",
-                 type ? type : "");
+    OwnedStr text(StrCat3(category == 11 ? "ProgMem " : category == 12 ? "Persistent " : "",
+                          type ? type : "", ""));
+    WriteDeclarationLine(gen, file, text.get());
+}
+
+void Variable::WriteDeclarationLine(CodeGen* gen, FILE* file, const char* typeText) {
+    std::fprintf(file, "Declare %s", Name());
+    WriteDims(file);
+    std::fprintf(file, " As %s", typeText);
     Code name(CodeTypeC);
     EmitCName(gen, &name, 0);
     name.EmitByte(0);

@@ -11,6 +11,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/isrlist.h"
 #include "compiler/core/util.h"
+#include "compiler/output/extfile.h"
 
 class CType;
 class Device;
@@ -232,7 +233,14 @@ public:
     void WriteSummary(FILE* stream, const char* prefix, uint32_t flags);
     void WriteDeviceParamFile(FILE* stream);
     void Dump(FILE* stream, int32_t flags) override;
+    // External files of a native build, filed by extension, each name once.
     void AddExtFile(const char* path, const char* extension);
+    ExtFileList& CppSources() { return cppSources; }
+    ExtFileList& CSources() { return cSources; }
+    ExtFileList& AssemblySources() { return assemblySources; }
+    ExtFileList& Headers() { return headers; }
+    StringList& ObjectFiles() { return objectFiles; }
+    StringList& Libraries() { return libraries; }
 
 private:
     int32_t codeType = 5;  // not yet set
@@ -315,4 +323,12 @@ private:
     SymTab* constantsTable = nullptr;
     SymTab* cTypes = nullptr;
     uint8_t strictAliasing = 1;
+
+    // External files of a native build.
+    ExtFileList cppSources{true};
+    ExtFileList cSources{true};
+    ExtFileList assemblySources{true};
+    ExtFileList headers{true};
+    StringList objectFiles;
+    StringList libraries;
 };

@@ -13,6 +13,7 @@
 #include "compiler/model/constant.h"
 #include "compiler/model/persistvar.h"
 #include "compiler/model/strings.h"
+#include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
@@ -277,6 +278,18 @@ Symbol* Module::DeclareEnum(const char* text, bool makePrivate) {
     if (!text || !*text) return nullptr;
     CheckDuplicate(text, SymEnum, makePrivate);
     return Enter(new Enum(text, this), SymEnum, makePrivate);
+}
+
+Symbol* Module::DeclareStruct(const char* text, bool makePrivate) {
+    if (!text || !*text) return nullptr;
+    CheckDuplicate(text, SymStruct, makePrivate);
+    return Enter(new Struct(text, this, DtypeStructType), SymStruct, makePrivate);
+}
+
+Symbol* Module::DeclareUnion(const char* text, bool makePrivate) {
+    if (!text || !*text) return nullptr;
+    CheckDuplicate(text, SymStruct, makePrivate);
+    return Enter(new Union(text, this), SymStruct, makePrivate);
 }
 
 void Module::EnterNamespace(Namespace* ns) {

@@ -13,6 +13,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
@@ -225,6 +226,14 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
 
 bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return false; }
 
+// A structure variable is declared with its structure's C type.
+void Variable::EmitCType(CodeGen* gen, Code* out) {
+    if (structType)
+        structType->EmitCType(gen, out);
+    else
+        Symbol::EmitCType(gen, out);
+}
+
 // A variable declared extern ahead is later defined without a storage word, under a name
 // that carries its block's name.
 void Variable::WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out) {
@@ -266,12 +275,14 @@ bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModul
 // A member variable keeps its class in use.
 void Variable::MarkUsed() {
     Symbol::MarkUsed();
+    if (structType) structType->MarkUsed();
     if (Symbol* owner = GetClass()) owner->MarkUsed();
     MarkMembersUsed();
 }
 
 void Variable::MarkUnused() {
     Symbol::MarkUnused();
+    if (structType) structType->MarkUnused();
     if (Symbol* owner = GetClass()) owner->MarkUnused();
     MarkMembersUnused();
 }
@@ -308,9 +319,14 @@ void Variable::MarkMembersUnused() {
             if (s->Kind() == SymProcedure) s->MarkUnused();
 }
 
-void Variable::AddAliasUse() { aliasUseCount++; }
+void Variable::AddAliasUse() {
+    aliasUseCount++;
+    if (structType) structType->AddInstanceRef();
+}
+
 void Variable::DropAliasUse() {
     if (aliasUseCount) aliasUseCount--;
+    if (structType) structType->ReleaseInstanceRef();
 }
 
 bool Variable::HasAliases() const { return aliasList && aliasList->Count() > 0; }
@@ -594,6 +610,7 @@ void Variable::SetUserType(UserType* type) {
     const int32_t kind = type->Kind();
     if (kind != SymEnum && kind != SymStruct && kind != SymClass) return;
     userType = type;
+    if (kind == SymStruct) structType = dynamic_cast<Struct*>(type);
     typeName = StrDupN(type->Name());
 }
 
@@ -996,7 +1013,9 @@ int32_t Variable::ResolveType(int32_t& type) {
         found->Resolve();
         errors += found->Check();
         SetElementSize(found->DataSize());
-        return errors + found->CheckSpecial();
+        errors += found->CheckSpecial();
+        if (type == DtypeStruct) errors += ResolveStructType();
+        return errors;
     }
     Module* module = GetModule();
     const char* text = typeName ? typeName : "";
@@ -1009,6 +1028,17 @@ int32_t Variable::ResolveType(int32_t& type) {
     type = DtypeUndefined;
     dataType = DtypeUndefined;
     return errors;
+}
+
+// Structures are a language feature of Vandrel; their variables are not value tracked.
+int32_t Variable::ResolveStructType() {
+    if (LanguageMode() != LangVandrel) {
+        structType = nullptr;
+        dataType = DtypeUndefined;
+        return Fail("'Structure' type is only available in Vandrel language mode");
+    }
+    valueTracked = false;
+    return 0;
 }
 
 int32_t Variable::CheckDims() {

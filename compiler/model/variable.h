@@ -69,6 +69,7 @@ public:
     const char* CPrefix() const override;
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     bool EmitStaticDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
+    void EmitCType(CodeGen* gen, Code* out) override;
     void EmitCName(CodeGen* gen, Code* out, uint32_t flags) override;
     void EmitDeclaration(CodeGen* gen, FILE* file) override;
     void SetStateFlag(bool value) override;
@@ -265,6 +266,7 @@ public:
     int32_t EvalDimensions();
     int32_t ResolveType(int32_t& type);
     int32_t ResolveUserTypeKind(int32_t& type);
+    int32_t ResolveStructType();
     int32_t CheckStringLength();
     // The C structure type of an in-place string of this length, once per program.
     void RegisterStringType();

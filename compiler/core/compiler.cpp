@@ -7,6 +7,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/constant.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 
@@ -24,9 +25,19 @@ Compiler::~Compiler() {
         m = following;
     }
     delete constantsTable;
+    delete cTypes;
     delete systemModule;
     delete device;
     std::free(programDirectory);
+}
+
+CType* Compiler::FindCType(const char* name) const {
+    return cTypes ? static_cast<CType*>(cTypes->Lookup(name)) : nullptr;
+}
+
+bool Compiler::RegisterCType(CType* type) {
+    if (!cTypes) cTypes = new SymTab(nullptr, SymTabLocal);
+    return type && cTypes->Add(type);
 }
 
 int32_t Compiler::CodeGenKind() const { return codeGen ? static_cast<int32_t>(codeGen->mode) : 5; }

@@ -26,9 +26,6 @@ void Compiler::WriteMapFile(FILE*, int32_t) {}
 void Compiler::WriteCallLists(FILE*, bool, bool) {}
 void Compiler::WriteListing(FILE*) {}
 void Compiler::WriteSummary(FILE*, const char*, uint32_t) {}
-void Compiler::AddExtFile(const char* path, const char*) {
-    Error(MsgError, "\"%s\" not added: this compiler cannot build native code yet", path);
-}
 
 void SetDefaultClassType(uint32_t) {}
 void ImportHeaders(Compiler* compiler, Module*, uint32_t, const char* header,

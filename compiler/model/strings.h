@@ -39,8 +39,6 @@ public:
 protected:
     // The library declaration line with the type text of the kind.
     void WriteDeclaration(CodeGen* gen, FILE* file, const char* typeFormat);
-    // Frame-based storage is cleared at procedure entry, static storage at start-up.
-    bool IsFrameStorage() const { return storageClass == StorageFrame; }
 
     int32_t stringKind;
 };
@@ -93,6 +91,7 @@ public:
 
 private:
     void EmitInitCode(CodeGen* gen, Code* out, bool frame);
+    void WriteCodeName(CodeGen* gen, Code* out);
 
     uint32_t stringType = StrTypeVariable;
 };

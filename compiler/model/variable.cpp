@@ -13,6 +13,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
@@ -227,6 +228,23 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
 
 bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return false; }
 
+// A structure variable is declared with its structure's C type.
+void Variable::EmitCType(CodeGen* gen, Code* out) {
+    if (structType)
+        structType->EmitCType(gen, out);
+    else
+        Symbol::EmitCType(gen, out);
+}
+
+// A variable declared extern ahead is later defined without a storage word, under a name
+// that carries its block's name.
+void Variable::WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out) {
+    if (ScopeClass() == VisPublic || externWritten) return;
+    exportedPrivate = true;
+    externWritten = true;
+    EmitCDefinition(level, gen, out, DefExtern);
+}
+
 void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
     if (!out) return;
     if (cNameOverride) {
@@ -265,12 +283,14 @@ bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModul
 // A member variable keeps its class in use.
 void Variable::MarkUsed() {
     Symbol::MarkUsed();
+    if (structType) structType->MarkUsed();
     if (Symbol* owner = GetClass()) owner->MarkUsed();
     MarkMembersUsed();
 }
 
 void Variable::MarkUnused() {
     Symbol::MarkUnused();
+    if (structType) structType->MarkUnused();
     if (Symbol* owner = GetClass()) owner->MarkUnused();
     MarkMembersUnused();
 }
@@ -307,9 +327,14 @@ void Variable::MarkMembersUnused() {
             if (s->Kind() == SymProcedure) s->MarkUnused();
 }
 
-void Variable::AddAliasUse() { aliasUseCount++; }
+void Variable::AddAliasUse() {
+    aliasUseCount++;
+    if (structType) structType->AddInstanceRef();
+}
+
 void Variable::DropAliasUse() {
     if (aliasUseCount) aliasUseCount--;
+    if (structType) structType->ReleaseInstanceRef();
 }
 
 bool Variable::HasAliases() const { return aliasList && aliasList->Count() > 0; }
@@ -656,6 +681,7 @@ void Variable::SetUserType(UserType* type) {
     const int32_t kind = type->Kind();
     if (kind != SymEnum && kind != SymStruct && kind != SymClass) return;
     userType = type;
+    if (kind == SymStruct) structType = dynamic_cast<Struct*>(type);
     typeName = StrDupN(type->Name());
 }
 
@@ -781,6 +807,7 @@ void Variable::EmitVmBlockWrite(CodeGen*, Code*, Expression*, Expression*, uint3
 void Variable::EmitVmBlockWriteStack(CodeGen*, Code*, Expression*, int32_t, uint32_t) {}
 void Variable::EmitReadText(CodeGen*, Code*, int32_t, Expression*) {}
 void Variable::EmitAssignAt(CodeGen*, Code*, int32_t, Expression*, Expression*) {}
+bool Variable::AggregateFlag(uint32_t) const { return false; }
 bool Variable::IsDeviceRegister() const { return false; }
 void Variable::SetDeviceRegister(bool) {}
 bool Variable::IsIntegral() const { return TypeHasAttr(dataType, AttrIntegral); }
@@ -977,6 +1004,7 @@ int32_t Variable::Check() {
         SetSingleDimension(1, 0x7FFF, false);
         totalSize = DataTypeSize(TargetAddrType);
     }
+    RegisterStringType();
     errors += CheckInitialization(type);
     if (dimensionCount) stringMemberCount *= elementCount;
     return errors;
@@ -1056,7 +1084,9 @@ int32_t Variable::ResolveType(int32_t& type) {
         found->Resolve();
         errors += found->Check();
         SetElementSize(found->DataSize());
-        return errors + found->CheckSpecial();
+        errors += found->CheckSpecial();
+        if (type == DtypeStruct) errors += ResolveStructType();
+        return errors;
     }
     Module* module = GetModule();
     const char* text = typeName ? typeName : "";
@@ -1069,6 +1099,17 @@ int32_t Variable::ResolveType(int32_t& type) {
     type = DtypeUndefined;
     dataType = DtypeUndefined;
     return errors;
+}
+
+// Structures are a language feature of Vandrel; their variables are not value tracked.
+int32_t Variable::ResolveStructType() {
+    if (LanguageMode() != LangVandrel) {
+        structType = nullptr;
+        dataType = DtypeUndefined;
+        return Fail("'Structure' type is only available in Vandrel language mode");
+    }
+    valueTracked = false;
+    return 0;
 }
 
 int32_t Variable::CheckDims() {
@@ -1137,6 +1178,32 @@ int32_t Variable::CheckStringLength() {
         return Fail("string length must be less than %u", MaxStringLength + 1);
     SetElementSize(length + 2);
     return 0;
+}
+
+void Variable::RegisterStringType() {
+    const int32_t kind = StringKind();
+    Compiler* compiler = GetCompiler();
+    if ((kind != DtypeStrFixed && kind != DtypeStrBounded) || !compiler ||
+        (CodeGenKind() != CodeTypeC && CodeGenKind() != CodeTypeCpp) || elementSize < 2)
+        return;
+    char name[32];
+    FixedStrTypeName(name, sizeof name, kind, elementSize);
+    if (compiler->FindCType(name)) return;
+    auto* type = new CType(name);
+    char line[64];
+    type->AddText("typedef struct\n");
+    type->AddText("{\n");
+    type->AddText("\tuint8_t len;\n");
+    type->AddText("\tuint8_t type;\n");
+    std::snprintf(line, sizeof line, "\tuint8_t chars[%u];\n", elementSize - 2);
+    type->AddText(line);
+    std::snprintf(line, sizeof line, "} %s;\n", name);
+    type->AddText(line);
+    type->MarkUsed();
+    if (!compiler->RegisterCType(type)) {
+        delete type;
+        Throw(__LINE__, "failed to register data type");
+    }
 }
 
 bool Variable::IsAggregateType(int32_t type) {
@@ -1282,7 +1349,8 @@ int32_t Variable::NarrowAccessType(int32_t stored, int32_t wanted) {
     return have && want && want < have ? wanted : stored;
 }
 
-bool Variable::IsFrameBased() const { return storageClass == StorageFrame; }
+// An alias answers with its host's storage class.
+bool Variable::IsFrameBased() const { return StorageClass() == StorageFrame; }
 
 // The address of an element at a varying byte offset: through the stored reference of
 // a ByRef variable, else from the variable's own address at base.
@@ -1733,12 +1801,17 @@ void Variable::WriteDims(FILE* file) const {
 
 // The library declaration line: the variable under its Basic name, bound to its C name.
 void Variable::EmitDeclaration(CodeGen* gen, FILE* file) {
-    std::fprintf(file, "Declare %s", Name());
-    WriteDims(file);
     const char* type = DataTypeName();
     if (const char* blank = type ? std::strchr(type, ' ') : nullptr) type = blank + 1;
-    std::fprintf(file, " As %s%s", category == 11 ? "ProgMem " : category == 12 ? "Persistent " : "",
-                 type ? type : "");
+    OwnedStr text(StrCat3(category == 11 ? "ProgMem " : category == 12 ? "Persistent " : "",
+                          type ? type : "", ""));
+    WriteDeclarationLine(gen, file, text.get());
+}
+
+void Variable::WriteDeclarationLine(CodeGen* gen, FILE* file, const char* typeText) {
+    std::fprintf(file, "Declare %s", Name());
+    WriteDims(file);
+    std::fprintf(file, " As %s", typeText);
     Code name(CodeTypeC);
     EmitCName(gen, &name, 0);
     name.EmitByte(0);

@@ -69,6 +69,7 @@ public:
     const char* CPrefix() const override;
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     bool EmitStaticDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
+    void EmitCType(CodeGen* gen, Code* out) override;
     void EmitCName(CodeGen* gen, Code* out, uint32_t flags) override;
     void EmitDeclaration(CodeGen* gen, FILE* file) override;
     void SetStateFlag(bool value) override;
@@ -265,10 +266,17 @@ public:
     int32_t EvalDimensions();
     int32_t ResolveType(int32_t& type);
     int32_t ResolveUserTypeKind(int32_t& type);
+    int32_t ResolveStructType();
     int32_t CheckStringLength();
+    // The C structure type of an in-place string of this length, once per program.
+    void RegisterStringType();
     bool IsTypeCompatible(Expression* value);
     static bool IsAggregateType(int32_t type);
     static int32_t NarrowAccessType(int32_t stored, int32_t wanted);
+    // The forward extern declaration of a module or local variable, once.
+    void WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out);
+    // Whether a member of the structure (else class) type has one of the type attributes.
+    bool AggregateFlag(uint32_t mask) const;
     // The indexes of an element, last declared dimension first, each less its low bound.
     void WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes);
 
@@ -333,6 +341,8 @@ protected:
     const char* AssignHead(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                            ExprTerm* qualifier);
     void WriteDims(FILE* file) const;
+    // The library declaration line with the type text after "As".
+    void WriteDeclarationLine(CodeGen* gen, FILE* file, const char* typeText);
     // Bit or Nibble element access; false for other types.
     bool VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out, uint32_t address,
                          Expression* index);

@@ -14,6 +14,7 @@
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
+#include "compiler/target/devtables.h"
 
 // A dimension record of plain number bounds.
 inline DimRecord Dims(std::initializer_list<std::pair<int32_t, int32_t>> bounds) {
@@ -37,13 +38,19 @@ inline std::string Bytes(std::initializer_list<uint8_t> bytes) {
 
 class DeclaredFixture : public ::testing::Test {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
+    Compiler compiler{VANDREL_BIN_DIR "/vandrel"};
     Module* main = compiler.NewModule("main", "/src/main.bas");
     TQVM_CodeGen vm;
     Native_CodeGen c;
 
     std::string Messages() {
         return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
+    }
+
+    // Selects a target device by name and the code type.
+    void Target(const char* device, int32_t codeType) {
+        compiler.SetTargetDevice(LookupDeviceName(device), nullptr, nullptr);
+        compiler.SetCodeType(codeType);
     }
 
     // A private module variable at a line, so that the module's own table holds it.

@@ -13,6 +13,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/range.h"
 #include "compiler/tree/term.h"
 #include "compiler/model/variable.h"
 
@@ -85,6 +86,16 @@ Variable* DataAddressVariable(Expression* base) {
     if (term->TermClass() != TermDataAddress || term->LinkCount() > 2 || term->Arguments())
         return nullptr;
     return term->VariableOf();
+}
+
+// A base that is the pointer in a frame slot: that slot's offset.
+bool FramePointerBase(Expression* base, uint32_t& offset) {
+    if (base->Kind() != ExprKindRefAddr) return false;
+    auto* reference = static_cast<ExprRefAddr*>(base);
+    if (reference->GetVariable() || reference->AddressSum() || reference->IsDereference())
+        return false;
+    offset = static_cast<uint32_t>(reference->FrameOffset());
+    return true;
 }
 
 // The access of a variable's own storage: in its frame slot, or at its static address.
@@ -247,7 +258,7 @@ int32_t ReferenceVar::Check() {
 }
 
 int32_t ReferenceVar::CheckStructContent() {
-    if (!baseExpression || dataType != DtypeStruct || GetClass() || !(stringMemberCount & 128))
+    if (!baseExpression || dataType != DtypeStruct || GetClass() || !AggregateFlag(AttrString))
         return 0;
     return Fail("a based variable that is a structure cannot contain string members");
 }
@@ -338,6 +349,8 @@ void ReferenceVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Ex
         out->EmitOpWord(ops.constant, constant);
     } else if (type == DtypeRef) {
         base->GenerateCode(gen, TargetAddrType, out, 0);
+    } else if (FramePointerBase(base, constant)) {
+        out->EmitOpWord(ops.framePointer, constant);
     } else if (direct && type != DtypeStr) {
         direct->EmitVmAddressOp(out, DirectOp(direct, ops), 0, 2);
     } else {
@@ -379,6 +392,8 @@ void ReferenceVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out
         out->EmitByte(ops.stack);
     } else if (ConstantAddress(base, constant)) {
         out->EmitOpWord(ops.constant, constant);
+    } else if (FramePointerBase(base, constant)) {
+        out->EmitOpWord(ops.framePointer, constant);
     } else if (direct && type != DtypeStr) {
         direct->EmitVmAddressOp(out, DirectOp(direct, ops), 0, 2);
     } else {

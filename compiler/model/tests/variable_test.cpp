@@ -596,10 +596,9 @@ TEST_F(VariableTest, FactoryPicksTheClassByTypeAndFlags) {
         uint32_t flags;
         const char* message;
     } refused[] = {
-        {DtypeStr, &ten, 0, "attempted to create an unsupported array of strings"},
-        {DtypeStr, nullptr, 0, "attempted to create an unsupported string type"},
-        {DtypeLong, nullptr, DeclPersistent,
-         "attempted to create an unsupported persistent variable"},
+        {DtypeStr, nullptr, DeclPersistent, "attempted to create an unsupported string type"},
+        {DtypeLong, nullptr, DeclProgMem,
+         "attempted to create an unsupported program-memory variable"},
     };
     for (const Refused& r : refused) {
         try {

@@ -82,11 +82,10 @@ void AggregateRef::SetCPrefix(const char* text, bool keep) {
 
 bool AggregateRef::IsPrivate() const { return (flags & SymPrivate) != 0; }
 
-void AggregateRef::MarkUsed() { Alias::MarkUsed(); }
-void AggregateRef::MarkUnused() { Alias::MarkUnused(); }
 bool AggregateRef::IsReferenced() const { return ReferenceVar::IsReferenced(); }
 uint32_t AggregateRef::UseCount() const { return ReferenceVar::UseCount(); }
 
+// Marking a reference marks its members, and so its string proxy.
 void AggregateRef::MarkMembersUsed() {
     if (stringProxy) stringProxy->MarkUsed();
     Variable::MarkMembersUsed();

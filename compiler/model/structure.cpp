@@ -75,6 +75,17 @@ const char* AggregateMbr::QualifiedName(bool qualified) {
     return fullName;
 }
 
+// An in-place string member is declared with the C type of its length.
+void AggregateMbr::EmitCType(CodeGen* gen, Code* out) {
+    if (stringKind != DtypeStrFixed && stringKind != DtypeStrBounded) {
+        Variable::EmitCType(gen, out);
+        return;
+    }
+    char name[32];
+    FixedStrTypeName(name, sizeof name, stringKind, ElementSize());
+    if (out) out->Append(name);
+}
+
 bool AggregateMbr::HasTypeAttr(uint32_t mask) const {
     return TypeHasAttr(dataType, mask) || (stringKind && TypeHasAttr(stringKind, mask));
 }

@@ -244,6 +244,15 @@ TEST_F(StructureTest, CDefinitions) {
     // with its module's prefix.
     EXPECT_EQ(CDefinition(point, 0x200), "");
     EXPECT_EQ(CDefinition(point, 0), "");
+    // Strings: an allocated one holds a descriptor, an in-place one the type of its length.
+    main->SetOptimizeBits(0x800000, 0);  // Option AllocStr
+    Struct* texts = Make("Texts", {{"any", DtypeStr}, {"name", DtypeStrFixed},
+                                   {"tags", DtypeStrBounded, nullptr, {0, 1}}});
+    Member(texts, "name")->SetStringLengthExpr(ExprTerm::NewByte(main, 8));
+    EXPECT_EQ(texts->Check(), 0);
+    EXPECT_EQ(CDefinition(texts),
+              "typedef struct\n{\n\tvdString_t vm_any;\n\tvdString8_t vm_name;\n\tvdString" +
+                  std::to_string(main->StringSize()) + "_t vm_tags[2];\n} vs_Texts;\n");
     Struct* own = Make("Own", {{"a", DtypeByte}}, true, true);
     EXPECT_EQ(own->Check(), 0);
     EXPECT_EQ(CDefinition(own), "");

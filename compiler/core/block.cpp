@@ -13,6 +13,7 @@
 #include "compiler/core/util.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/variable.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 
@@ -550,6 +551,18 @@ Symbol* Block::FindSymbol(const char* text, ExprList* args, uint32_t flags, int3
     }
     uint32_t lookupFlags = mode ? flags & ~LookupEnumMembers : flags | LookupEnumMembers;
     return ResolveLookup(LookupInScope(text, args, lookupFlags));
+}
+
+// Overloads are told apart only where they are allowed: by the option word of a declared
+// procedure's block, or, for a built-in routine, by its having overloads at all.
+void Block::SplitOverloads(SymList* matching, SymList* nonMatching, Symbol* symbol,
+                           ExprList* args) {
+    if (!symbol || !args) return;
+    if (symbol->Kind() != SymProcedure && symbol->Kind() != SymMethod) return;
+    const bool applies = symbol->IsSystemDefined() ? symbol->OverloadOrdinal() != 0
+                                                   : (symbol->BlockOptionBits() & OptOverloadingMask) != 0;
+    auto* procedure = dynamic_cast<Procedure*>(symbol);
+    if (applies && procedure) procedure->SplitOverloads(matching, nonMatching, args);
 }
 
 void Block::AddStatement(Statement* statement, uint32_t lineNumber) {

@@ -170,6 +170,7 @@ public:
 
     // Switches.
     void SetSystemLibraryBuild(uint8_t on) { systemLibraryBuild = on; }
+    uint8_t SystemLibraryBuild() const { return systemLibraryBuild; }
     void SetDiagnosticWord(uint32_t value) { diagnosticWord = value; }
     uint32_t DiagnosticWord() const { return diagnosticWord; }
     void SetListingEventFile(FILE* stream) { listingEventFile = stream; }

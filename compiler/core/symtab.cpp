@@ -10,6 +10,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/util.h"
 #include "compiler/model/usertype.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 
 namespace {
@@ -548,7 +549,16 @@ void SymTab::PropagateLevels(int16_t value) {
     }
 }
 
-void SymTab::WarnUnused() {}
+void SymTab::WarnUnused() {
+    for (Symbol* s = head; s; s = s->NextInTable()) {
+        if (s->Kind() == SymNamespace) {
+            if (SymTab* members = static_cast<Namespace*>(s)->MemberSymTab()) members->WarnUnused();
+            continue;
+        }
+        for (auto* p = dynamic_cast<Procedure*>(s); p; p = p->NextOverload()) p->WarnUnused();
+    }
+    if (next) next->WarnUnused();
+}
 
 int32_t SymTab::CheckAfterParse() {
     int32_t errors = 0;
@@ -615,8 +625,6 @@ const uint32_t DefsPublicOnly = 0x2;
 const uint32_t DefsTypesOnly = 0x400;
 const uint32_t DefsWithTypes = 0x800;
 const uint32_t DefsClasses = 0x1;
-// Procedure flag: an Inline procedure, whose code goes into the interface.
-const uint32_t ProcInline = 0x2000;
 
 }  // namespace
 

@@ -83,8 +83,13 @@ void Alias::MarkUnused() {
     if (aliasHost && !recursive) aliasHost->DropAliasUse();
 }
 
+// The host asks its aliases in turn: while it does, the alias answers for itself.
 bool Alias::IsReferenced() const {
-    return aliasHost && !recursive ? aliasHost->IsReferenced() : BitVariable::IsReferenced();
+    if (!aliasHost || recursive || askingHost) return BitVariable::IsReferenced();
+    askingHost = true;
+    const bool referenced = aliasHost->IsReferenced();
+    askingHost = false;
+    return referenced;
 }
 
 uint32_t Alias::UseCount() const {
@@ -121,10 +126,13 @@ void Alias::ResetVersion() {
 
 // ---- Offsets ----
 
+// A host alias that is still resolving its own host was reached from there: the chain
+// leads back to it.
 bool Alias::IsRecursive() {
-    if (!aliasHost || aliasHost->Kind() != SymAlias) return false;
     if (recursive) return true;
-    if (recursionInProgress) {
+    if (!aliasHost || aliasHost->Kind() != SymAlias) return false;
+    if (static_cast<Alias*>(aliasHost)->resolving) recursive = true;
+    if (recursive || recursionInProgress) {
         recursive = true;
         return true;
     }
@@ -184,14 +192,24 @@ int32_t Alias::Check() {
 
 int32_t Alias::CheckHostTerm() {
     hostTerm->SetContext(block, block ? block->GetProcedure() : nullptr);
+    resolving = true;
     int32_t errors = hostTerm->InferType(1);
     if (!errors) errors = hostTerm->Check(CheckByReference, 0);
-    if (errors) return errors;
+    resolving = false;
+    // A host alias that found the chain back to this one has reported it: so is this.
+    if (errors) {
+        Symbol* symbol = hostTerm->GetSymbol();
+        if (symbol && symbol->Kind() == SymAlias && static_cast<Alias*>(symbol)->recursive)
+            recursive = true;
+        return errors;
+    }
     Symbol* symbol = hostTerm->GetSymbol();
     if (!symbol || !IsRamVariable(symbol))
         return Fail("the target for alias \"%s\" must be a RAM variable or another alias", Name());
     aliasHost = static_cast<Variable*>(symbol);
     aliasHost->AddAlias(this);
+    // A chain that leads back here has no place to compute.
+    if (IsRecursive()) return 0;
     if ((errors = CheckTargetIndexes())) return errors;
     errors += aliasHost->Check();
     if (aliasHost->DataType() == DtypeUndefined) return errors;
@@ -229,6 +247,7 @@ int32_t Alias::CheckTargetIndexes() {
 // Later passes still find a host: a plain Byte that only this alias uses.
 void Alias::MakeDummyHost() {
     recursive = true;
+    if (aliasHost) aliasHost->RemoveAlias(this);
     delete hostTerm;
     hostTerm = nullptr;
     dummyHost.reset(new Variable("$dummy", DtypeByte, block));
@@ -268,6 +287,12 @@ void Alias::Place() {
     SetAddress(address, !aliasHost->AddressKnown());
     PlaceAt(aliasHost, position);
     placed = true;
+}
+
+// The address comes from the host: the alias is placed before its first use.
+void Alias::CheckAddressUse() {
+    Place();
+    BitVariable::CheckAddressUse();
 }
 
 bool Alias::AddressKnown() const { return aliasHost && aliasHost->AddressKnown(); }

@@ -45,6 +45,7 @@ public:
     bool IsIndirect() const override;
     int32_t StorageClass() const override;
     bool HasAliases() const override;
+    void CheckAddressUse() override;
     void CheckHostAlignment() override;
     void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                     uint32_t offset) override;
@@ -97,6 +98,9 @@ private:
     bool recursionInProgress = false;
     bool recursive = false;
     bool alignmentChecked = false;
+    mutable bool askingHost = false;
+    // Set while the host term is checked, which may check the host chain.
+    bool resolving = false;
     // The stand-in host of a recursive alias, owned.
     std::unique_ptr<Variable> dummyHost;
 };

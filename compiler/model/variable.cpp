@@ -19,8 +19,10 @@
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/sum.h"
 #include "compiler/tree/unary.h"
 
 namespace {
@@ -262,10 +264,16 @@ void Variable::SetStateFlag(bool value) {
             if (s->Kind() == SymProcedure) s->SetStateFlag(value);
 }
 
+// A Nibble variable counts its elements in nibbles: its offset is four times the index.
 Symbol* Variable::ConstantElement(ExprList* indexes, uint32_t* offset) {
     if (offset) *offset = 0;
     if (!indexes) return dimensionCount == 0 ? this : nullptr;
-    NotAvailable(__LINE__, "an element offset");
+    if (!dimensionCount) return nullptr;
+    std::unique_ptr<Expression> index(BuildIndexExpr(indexes, 0));
+    ExprTerm* value = index ? index->GetConstValue(DtypeAny) : nullptr;
+    if (!value) return nullptr;
+    if (offset) *offset = value->Word() * (dataType == DtypeNibble ? 4 : 1);
+    return this;
 }
 
 bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModulePrivate(); }
@@ -589,10 +597,73 @@ int32_t Variable::ConstIndexOffset(ExprList* indexes) {
     return ConstantElement(indexes, &offset) ? static_cast<int32_t>(offset) : 0;
 }
 
-Expression* Variable::BuildIndexExpr(ExprList* indexes, int32_t) {
+namespace {
+ExprTerm* AddressConstant(Block* block, int64_t value) {
+    return NewIntegralTerm(block, TargetAddrType, static_cast<uint32_t>(value));
+}
+
+Expression* AddressOp(int32_t op, Expression* left, int64_t right, Block* block) {
+    return new ExprBinary(op, left, AddressConstant(block, right), block, TargetAddrType);
+}
+
+// A copy of an index in the address type: Byte indexes widen, Long ones keep their low
+// 16 bits.
+Expression* AddressIndex(Expression* index, Block* block) {
+    Expression* copy = index->Clone(true);
+    const int32_t type = index->DataType();
+    if (type == DtypeByte) return new ExprUnary(23, copy, block, DtypeUInt);
+    if (type == DtypeLong || type == DtypeULong) return new ExprUnary(25, copy, block, DtypeUInt);
+    return copy;
+}
+}  // namespace
+
+int32_t Variable::NumericBound(const BoundCell& cell, const char* message) const {
+    if (cell.isExpression) Throw(__LINE__, message);
+    return cell.number;
+}
+
+// The byte offset of an element: the first dimension varies fastest, and the low bounds
+// are taken off the base offset where the sum can absorb them.
+Expression* Variable::BuildIndexExpr(ExprList* indexes, int32_t baseOffset) {
     if (dimensionCount == 0 || !indexes) return nullptr;
-    if (ElementSize() == 0) Throw(__LINE__, "unsupported index variable size");
-    NotAvailable(__LINE__, "an index expression");
+    const int64_t size = ElementSize();
+    if (size == 0) Throw(__LINE__, "unsupported index variable size");
+    int64_t base = baseOffset;
+    Expression* result = nullptr;
+    if (dimensionCount == 1) {
+        Expression* index = indexes->GetExpression();
+        if (!index) Throw(__LINE__, "missing index expression");
+        const int64_t low = NumericBound(lowBounds[0], "non-constant low bound");
+        result = AddressIndex(index, block);
+        if (size > 1) result = AddressOp(OpMul, result, size, block);
+        if (low && size > 1 && !baseOffset) return AddressOp(OpAdd, result, -(size * low), block);
+        base -= size * low;
+    } else {
+        // Held until complete, so that a fault on the way frees what was built.
+        std::unique_ptr<Expression> built;
+        int64_t stride = 1;
+        ExprList* node = indexes;
+        for (uint32_t i = 0; i < dimensionCount; i++, node = node->Next()) {
+            if (!node) Throw(__LINE__, "faulty index expression list");
+            Expression* index = node->GetExpression();
+            if (!index) Throw(__LINE__, "missing index expression");
+            const int64_t low = NumericBound(lowBounds[i], "non-constant low bound");
+            const int64_t high = NumericBound(highBounds[i], "non-constant high bound");
+            Expression* term = AddressIndex(index, block);
+            if (low) term = AddressOp(OpSub, term, low, block);
+            if (stride > 1) term = AddressOp(OpMul, term, stride, block);
+            built.reset(built ? new ExprBinary(OpAdd, built.release(), term, block, TargetAddrType)
+                              : term);
+            stride *= high - low + 1;
+        }
+        result = built.release();
+        if (size > 1) result = AddressOp(OpMul, result, size, block);
+    }
+    if (!base) return result;
+    auto* sum = new ExprSum(nullptr, block, TargetAddrType);
+    sum->AppendOperand(AddressConstant(block, base), false);
+    sum->AppendOperand(result, false);
+    return sum;
 }
 
 // ---- User types ----
@@ -1290,7 +1361,8 @@ int32_t Variable::NarrowAccessType(int32_t stored, int32_t wanted) {
     return have && want && want < have ? wanted : stored;
 }
 
-bool Variable::IsFrameBased() const { return storageClass == StorageFrame; }
+// An alias answers with its host's storage class.
+bool Variable::IsFrameBased() const { return StorageClass() == StorageFrame; }
 
 // The address of an element at a varying byte offset: through the stored reference of
 // a ByRef variable, else from the variable's own address at base.
@@ -1300,6 +1372,14 @@ void Variable::PushVaryingElement(CodeGen* gen, Code* out, Expression* index, ui
         out->EmitOpWord(frame ? PSHR_W : PSHA_W, base);
         index->GenerateCode(gen, TargetAddrType, out, 0);
         out->EmitByte(ADD_W);
+        return;
+    }
+    if (index->Kind() == ExprKindSum) {
+        // The variable's address joins the sum, which folds every constant into one.
+        std::unique_ptr<ExprSum> sum(static_cast<ExprSum*>(index->Clone(true)));
+        sum->AddVariable(this);
+        if (base != Address()) sum->AddConstant(TargetAddrType, base - Address());
+        sum->GenerateCode(gen, TargetAddrType, out, 0);
         return;
     }
     index->GenerateCode(gen, TargetAddrType, out, 0);

@@ -334,6 +334,8 @@ protected:
     bool CStorageWord(uint32_t mode, bool own, const char*& word) const;
     void EmitInitialValues(CodeGen* gen, Code* out);
     bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
+    // The number of a bound cell; an expression left in it is a fault of the compiler.
+    int32_t NumericBound(const BoundCell& cell, const char* message) const;
     bool IsFrameBased() const;
     void PushVaryingElement(CodeGen* gen, Code* out, Expression* index, uint32_t base);
     bool IsFixedString() const;

@@ -12,6 +12,7 @@
 #include "compiler/core/util.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmstack.h"
+#include "compiler/routines/procedure.h"
 
 namespace {
 const char* const Revision = "$Rev: 2388 $";
@@ -261,6 +262,14 @@ void Statement::RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t b
 
 // A compiler-made frame variable of the statement, at an offset inside the statement's
 // temporary area.
+// Registered statements are the jump targets of their procedure.
+void Statement::AddToProcedure(bool skipEnd) {
+    Procedure* procedure = GetProcedure();
+    if (!procedure || (skipEnd && Kind() == StmtEnd)) return;
+    procedure->RegisterStatement(this);
+    registered = true;
+}
+
 Symbol* Statement::NewTemp(int32_t dataType, uint32_t offset) {
     if (!block) throw new InternalError(__LINE__, __FILE__, Revision, "no block for statement");
     Module* module = block->GetModule();

@@ -1,0 +1,401 @@
+#include "compiler/routines/parameter.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/core/block.h"
+#include "compiler/core/code.h"
+#include "compiler/core/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/core/util.h"
+#include "compiler/model/usertype.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/routines/procedure.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/expression.h"
+#include "compiler/tree/term.h"
+
+namespace {
+
+const char* const Revision = "$Rev: 2394 $";
+
+[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
+    throw new InternalError(sourceLine, __FILE__, Revision, message);
+}
+
+bool IsCOutput(const Symbol* symbol) {
+    const int32_t kind = symbol->CodeGenKind();
+    return kind == CodeTypeC || kind == CodeTypeCpp;
+}
+
+// Frame data of an Inline procedure lies 4 bytes higher: its frame has no call overhead.
+uint32_t InlineShift(const Procedure* procedure) {
+    return procedure && (procedure->Flags() & ProcInline) ? 4 : 0;
+}
+
+// Option-word bit: Strings are allocated (the only kind an array of Strings may have).
+constexpr uint32_t OptAllocatedStrings = 0x800000;
+
+// Largest array a parameter may stand for.
+constexpr int32_t ParamArrayHigh = 0x7FFF;
+
+// The Vandrel text of a user type that is not known.
+const char* UnknownUserTypeText(int32_t type) {
+    switch (type) {
+    case DtypeEnum: return "<enum>";
+    case DtypeStruct: return "<struct>";
+    case DtypeClass: return "<class>";
+    default: return "<unknown user-defined type>";
+    }
+}
+
+}  // namespace
+
+// ---- Parameter ----
+
+Parameter::Parameter(const char* name, int32_t dataType, int32_t passing, bool isArray,
+                     Expression* defaultValue, Module* module)
+    : BitVariable(name, dataType, module), declaredPassing(passing), passing(passing),
+      byAddress(passing == PassByRef), arrayParam(isArray) {
+    category = 8;
+    if (isArray) {
+        SetSingleDimension(1, ParamArrayHigh, true);
+        if (dataType == DtypeStr) SetElementSize(StrDescSize);
+    }
+    if (defaultValue) {
+        hasDefault = true;
+        this->defaultValue = new DefParmValue(this, defaultValue, module);
+    }
+}
+
+Parameter::~Parameter() {
+    delete defaultValue;
+    std::free(cTypeText);
+}
+
+int32_t Parameter::Kind() const { return SymParameter; }
+const char* Parameter::KindName() const { return "parameter"; }
+const char* Parameter::CPrefix() const { return "vp_"; }
+
+void Parameter::AppendTo(Parameter** chain) {
+    int32_t place = 1;
+    while (*chain) {
+        chain = &(*chain)->next;
+        place++;
+    }
+    *chain = this;
+    next = nullptr;
+    position = place;
+}
+
+void Parameter::SetPassing(int32_t value) {
+    passing = value;
+    byAddress = value == PassByRef;
+}
+
+void Parameter::SetCTypeText(const char* text) {
+    std::free(cTypeText);
+    cTypeText = text && *text ? StrDupN(text) : nullptr;
+}
+
+ExprTerm* Parameter::DefaultTerm() const { return defaultValue ? defaultValue->GetValue() : nullptr; }
+
+// An argument that cannot be addressed goes through a temporary when the module asked
+// for automatic temporaries (Vandrel mode only).
+bool Parameter::NeedsArgTemp(Expression* argument) const {
+    if (!argument || declaredPassing != PassByRef || arrayParam) return false;
+    if (argument->QueryCapability(3, 0)) return false;
+    Module* module = argument->GetModule();
+    return module && module->AutoTemp() && module->LanguageMode() == LangVandrel;
+}
+
+uint32_t Parameter::StorageSize() const {
+    if (declaredPassing == PassByRef || passing == PassByRef) return DataTypeSize(DtypeRef);
+    return totalSize;
+}
+
+uint32_t Parameter::Address() const { return Variable::Address() + InlineShift(procedure); }
+bool Parameter::IsIndirect() const { return byAddress; }
+
+void Parameter::SetUserType(UserType* type) {
+    BitVariable::SetUserType(type);
+    if (defaultValue && defaultValue->DataType() == DtypeUserType && type)
+        defaultValue->SetTypeName(type->Name());
+}
+
+void Parameter::SetTypeName(const char* text) {
+    BitVariable::SetTypeName(text);
+    if (defaultValue && defaultValue->DataType() == DtypeUserType) defaultValue->SetTypeName(text);
+}
+
+bool Parameter::QueryCapability(int32_t code) const {
+    const bool byVal = declaredPassing == PassByVal;
+    if ((dataType == DtypeUInt || dataType == DtypeULong) && LanguageMode() == LangBasicX &&
+        (code == 3 || code == 4))
+        return !byVal;
+    if (byVal && code == 3 &&
+        (dataType == DtypeStr || dataType == DtypeStruct || dataType == DtypeClass))
+        return false;
+    return BitVariable::QueryCapability(code);
+}
+
+// How the argument is actually passed, and which ByVal parameters are read-only.
+int32_t Parameter::Resolve() {
+    if (resolved) return 0;
+    Symbol::Resolve();
+    int32_t type = dataType;
+    int32_t errors = type == DtypeUserType ? ResolveUserTypeKind(type) : 0;
+    if (declaredPassing != PassByVal) return errors;
+    if (arrayParam) {
+        SetPassing(PassByRef);
+        SetStateFlag(false);
+    } else if ((type == DtypeUInt || type == DtypeULong) && LanguageMode() == LangBasicX) {
+        SetStateFlag(false);
+    } else if (type == DtypeStr) {
+        if (IsCOutput(this)) return errors;
+        SetPassing(PassByRef);
+        SetStateFlag(false);
+    } else if (type == DtypeStruct || type == DtypeClass) {
+        SetPassing(PassByRef);
+        SetStateFlag(false);
+    }
+    return errors;
+}
+
+int32_t Parameter::Check() {
+    if (CheckDone()) return 0;
+    int32_t errors = Resolve();
+    Symbol::Check();
+    errors += CheckIdentifier();
+    int32_t type = dataType;
+    if (type == DtypeEnum || type == DtypeStruct || type == DtypeClass || type == DtypeUserType)
+        errors += ResolveType(type);
+    if (defaultValue) {
+        defaultValue->SetClass(cls);
+        defaultValue->SetBlock(block);
+        defaultValue->SetLine(line);
+    }
+    errors += CheckPassing();
+    if (dataType == DtypeStr && arrayParam && !(BlockOptionBits() & OptAllocatedStrings)) {
+        Error(MsgError, "parameter %u, array of String type is allowed only for allocated strings",
+              position);
+        errors++;
+    }
+    if ((dataType == DtypeBit || dataType == DtypeNibble) && declaredPassing == PassByRef &&
+        !IsAddressable()) {
+        Error(MsgError, "parameter %u, %s type cannot be passed by reference", position,
+              ::DataTypeName(dataType));
+        errors++;
+    }
+    return errors + CheckDefault();
+}
+
+// The declaration rules of ByVal and ByRef parameters.
+int32_t Parameter::CheckPassing() {
+    if (hasDefault && LanguageMode() == LangBasicX) {
+        defaultReported = true;
+        Error(MsgError, "parameter %u, default values for parameters is not supported in BasicX mode",
+              position);
+        return 1;
+    }
+    if (declaredPassing == PassByRef) {
+        if (!hasDefault) return 0;
+        defaultReported = true;
+        Error(MsgError, "parameter %u, 'ByRef' parameters cannot have a default value", position);
+        return 1;
+    }
+    if (declaredPassing != PassByVal) {
+        char text[80];
+        std::snprintf(text, sizeof text, "invalid parameter passing method, parameter %u",
+                      static_cast<uint32_t>(position));
+        Throw(__LINE__, text);
+    }
+    if (arrayParam && LanguageMode() == LangBasicX) {
+        Error(MsgError, "parameter %u, array parameters must be passed 'ByRef' in BasicX mode",
+              position);
+        return 1;
+    }
+    if (!hasDefault) return 0;
+    const char* noun = nullptr;
+    if (arrayParam) {
+        defaultReported = true;
+        Error(MsgError, "parameter %u, array parameters cannot have a default value", position);
+        return 1;
+    }
+    if (dataType == DtypeStr && !IsCOutput(this))
+        noun = "string";
+    else if (dataType == DtypeStruct)
+        noun = "structure";
+    else if (dataType == DtypeClass)
+        noun = "class";
+    if (!noun) return 0;
+    defaultReported = true;
+    Error(MsgError, "parameter %u, %s parameters cannot have a default value", position, noun);
+    return 1;
+}
+
+// The default value is a constant of the parameter's type, checked once the parameter's
+// own rules allowed it.
+int32_t Parameter::CheckDefault() {
+    if (!defaultValue || defaultReported) return 0;
+    defaultValue->SetDataType(dataType);
+    if (typeName) defaultValue->SetTypeName(typeName);
+    return defaultValue->Check();
+}
+
+char* Parameter::Describe(bool names, bool defaults) const {
+    char* text = StrCat3((flags & VarByRef) ? "&" : "",
+                         declaredPassing == PassByRef ? "ByRef " : "ByVal ", names ? Name() : "");
+    auto append = [&text](const char* a, const char* b) {
+        char* longer = StrCat3(text, a, b);
+        std::free(text);
+        text = longer;
+    };
+    if (arrayParam) append("()", "");
+    if (names) append(" ", "");
+    const bool userType = dataType == DtypeEnum || dataType == DtypeStruct ||
+                          dataType == DtypeClass || dataType == DtypeUserType;
+    const char* typeText = userType ? (typeName ? typeName : UnknownUserTypeText(dataType))
+                                    : ::DataTypeName(dataType);
+    append("as ", typeText);
+    if (!defaults || !defaultValue) return text;
+    ExprTerm* term = defaultValue->GetValue();
+    char* literal = term ? term->ToString(nullptr, 0) : nullptr;
+    append(" = ", literal ? literal : "<def val>");
+    std::free(literal);
+    return text;
+}
+
+void Parameter::EmitCType(CodeGen* gen, Code* out) {
+    if (out && declaredPassing == PassByRef && !StateFlag()) out->Append("const ");
+    BitVariable::EmitCType(gen, out);
+}
+
+void Parameter::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                            bool asAddress) {
+    const bool wrapped = dataType == DtypeStr && byAddress && out;
+    if (wrapped) out->Append("vdStrDesc(");
+    BitVariable::EmitStrDesc(gen, out, indexes, qualifier, asAddress);
+    if (wrapped) out->Append(")");
+}
+
+// A String passed by value is a copy the procedure frees at its end.
+void Parameter::EmitDestroy(CodeGen* gen, Code* out) {
+    if (!out || !IsCOutput(this) || dataType != DtypeStr || byAddress) {
+        BitVariable::EmitDestroy(gen, out);
+        return;
+    }
+    out->Indent(1);
+    out->Printf("VD_FREE_PARM_STR(vdStrTypeSave%u, ", static_cast<uint32_t>(position));
+    EmitCName(gen, out, 0);
+    out->Append(");\n");
+}
+
+int32_t Parameter::DefaultValueError(int32_t code, const char* detail) {
+    const uint32_t n = static_cast<uint32_t>(position);
+    switch (code) {
+    case ConstNotConstant:
+        return Error(MsgError, "parameter %u: default value must be a constant expression", n);
+    case ConstTypeMismatch:
+        return Error(MsgError, "parameter %u: parameter type/default value type mismatch", n);
+    case ConstEnumMismatch:
+        return Error(MsgError, "parameter %u: type/value mismatch, parameter:%s", n,
+                     detail ? detail : "");
+    case ConstUnknownType:
+        return Error(MsgError, "parameter %u: unknown constant value type", n);
+    default:
+        return Error(MsgInternal, "parameter %u: unknown constant value error", n);
+    }
+}
+
+// ---- DefParmValue ----
+
+DefParmValue::DefParmValue(Parameter* parameter, Expression* value, Block* block)
+    : Constant(parameter->Name(), parameter->DataType(), value, block), parameter(parameter) {}
+
+void DefParmValue::ReportValueError(int32_t, int32_t code, const char* detail) {
+    parameter->DefaultValueError(code, detail);
+}
+
+// ---- ReturnValue ----
+
+ReturnValue::ReturnValue(Procedure* procedure, int32_t dataType, Module* module)
+    : Variable(procedure->Name(), dataType, module), procedure(procedure) {}
+
+ReturnValue::~ReturnValue() { delete cLocal; }
+
+int32_t ReturnValue::Kind() const { return SymReturnValue; }
+const char* ReturnValue::KindName() const { return "function return value"; }
+const char* ReturnValue::Name() const { return procedure->Name(); }
+const char* ReturnValue::CPrefix() const { return "vr_"; }
+
+uint32_t ReturnValue::StorageSize() const {
+    return (flags & VarByRef) ? DataTypeSize(DtypeRef) : Variable::StorageSize();
+}
+
+uint32_t ReturnValue::Address() const { return Variable::Address() + InlineShift(procedure); }
+
+bool ReturnValue::QueryCapability(int32_t code) const {
+    if (dataType != DtypeStr || LanguageMode() == LangVandrel) return Variable::QueryCapability(code);
+    return (code == 1 || code == 4) && writable;
+}
+
+int32_t ReturnValue::Check() {
+    if (CheckDone()) return 0;
+    const int32_t errors = IsCOutput(this) ? MakeCLocal() : 0;
+    return errors + Variable::Check();
+}
+
+// C output keeps the result in a local of the procedure's name.
+int32_t ReturnValue::MakeCLocal() {
+    Module* module = GetModule();
+    if (cLocal || !module) return 0;
+    uint32_t localFlags = dataType == DtypeStr ? DeclAllocStr : 0;
+    if (IsPrivate()) localFlags |= SymPrivate;
+    cLocal = static_cast<Variable*>(module->NewVariable(Name(), dataType, nullptr, localFlags));
+    cLocal->SetBlock(block);
+    if (typeName) cLocal->SetTypeName(typeName);
+    const int32_t errors = cLocal->Check();
+    cLocal->MarkUsed();
+    cLocal->SetCPrefix("vr_", false);
+    return errors;
+}
+
+void ReturnValue::EmitInit(CodeGen* gen, Code* out) {
+    if (!gen || !out) return;
+    if (gen->mode != CodeTypeVm) {
+        EmitCInit(gen, out);
+        return;
+    }
+    if (dataType == DtypeStruct) {
+        out->EmitOpWord(PSHR_A, Address());
+        out->EmitOpWord(PSHI_W, TotalSize());
+        out->EmitOpByte(PSHI_B, 0);
+        out->EmitOpByte(SCALL, 115);
+    }
+    Variable::EmitInit(gen, out);
+}
+
+void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
+    if (!cLocal) Throw(__LINE__, "missing return value variable");
+    if (dataType == DtypeStruct) {
+        out->Indent(1);
+        out->Append("vdMemSet(&");
+        cLocal->EmitCName(gen, out, 0);
+        out->Printf(", 0, %u);\n", cLocal->TotalSize());
+    }
+    const bool abstractStub = (procedure->Flags() & ProcAbstract) && !procedure->BodyIsExecutable();
+    const char* zero = nullptr;
+    if (abstractStub && ((dataType >= DtypeBool && dataType <= DtypeULong) || dataType == DtypeEnum))
+        zero = "0";
+    else if (abstractStub && (dataType == DtypeSng || dataType == DtypeDoub))
+        zero = "0.0";
+    if (zero) {
+        out->Indent(1);
+        cLocal->EmitCName(gen, out, 0);
+        out->Printf(" = %s;\n", zero);
+    }
+    cLocal->EmitInit(gen, out);
+}

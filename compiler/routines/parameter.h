@@ -1,0 +1,130 @@
+// The companions of a procedure: its formal parameters (variables of its frame), their
+// default values, and a function's return value.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "compiler/model/constant.h"
+#include "compiler/model/variable.h"
+
+class Procedure;
+class DefParmValue;
+
+class Parameter : public BitVariable {
+public:
+    Parameter(const char* name, int32_t dataType, int32_t passing, bool isArray,
+              Expression* defaultValue, Module* module);
+    ~Parameter() override;
+
+    // Symbol and Variable operations that differ from BitVariable.
+    int32_t Kind() const override;
+    const char* KindName() const override;
+    const char* CPrefix() const override;
+    void EmitCType(CodeGen* gen, Code* out) override;
+    int32_t Resolve() override;
+    int32_t Check() override;
+    void EmitDestroy(CodeGen* gen, Code* out) override;
+    uint32_t Address() const override;
+    bool IsIndirect() const override;
+    uint32_t StorageSize() const override;
+    void SetUserType(UserType* type) override;
+    void SetTypeName(const char* text) override;
+    bool QueryCapability(int32_t code) const override;
+    void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                     bool asAddress) override;
+
+    // Links the parameter at the end of a chain; its position becomes its place.
+    void AppendTo(Parameter** chain);
+    void SetCTypeText(const char* text);
+    const char* CTypeText() const { return cTypeText; }
+    ExprTerm* DefaultTerm() const;
+    bool NeedsArgTemp(Expression* argument) const;
+    // "ByVal x as Integer = 1", with the name and the default left out when asked.
+    char* Describe(bool names, bool defaults) const;
+    // The error report of the default value's constant check.
+    int32_t DefaultValueError(int32_t code, const char* detail);
+
+    int32_t DeclaredPassing() const { return declaredPassing; }
+    int32_t GetPassing() const { return passing; }
+    void SetPassing(int32_t value);
+    bool ByAddress() const { return byAddress; }
+    bool IsArrayParam() const { return arrayParam; }
+    bool HasDefault() const { return hasDefault; }
+    DefParmValue* DefaultValue() const { return defaultValue; }
+    Parameter* Next() const { return next; }
+    void SetNext(Parameter* value) { next = value; }
+    int32_t Position() const { return position; }
+    void SetPosition(int32_t value) { position = value; }
+    bool IsObjectParam() const { return objectParam; }
+    void SetObjectParam(bool value) { objectParam = value; }
+    void SetProcedure(Procedure* value) { procedure = value; }
+    Procedure* GetProcedure() const { return procedure; }
+
+protected:
+    int32_t CheckPassing();
+    int32_t CheckDefault();
+
+    int32_t declaredPassing;
+    int32_t passing;
+    bool byAddress = false;
+    bool arrayParam;
+    bool hasDefault = false;
+    DefParmValue* defaultValue = nullptr;
+    Parameter* next = nullptr;
+    int32_t position = 0;
+    char* cTypeText = nullptr;
+    bool objectParam = false;
+    Procedure* procedure = nullptr;
+    bool defaultReported = false;
+};
+
+// The default value of an optional parameter: a constant named like its parameter.
+class DefParmValue : public Constant {
+public:
+    DefParmValue(Parameter* parameter, Expression* value, Block* block);
+
+    void ReportValueError(int32_t severity, int32_t code, const char* detail) override;
+    Parameter* GetParameter() const { return parameter; }
+    int32_t ReportedErrors() const { return reportedErrors; }
+
+private:
+    Parameter* parameter;
+    int32_t reportedErrors = 0;
+};
+
+// The variable that holds a function's result; named like its procedure.
+class ReturnValue : public Variable {
+public:
+    ReturnValue(Procedure* procedure, int32_t dataType, Module* module);
+    ~ReturnValue() override;
+
+    int32_t Kind() const override;
+    const char* KindName() const override;
+    const char* Name() const override;
+    const char* CPrefix() const override;
+    int32_t Check() override;
+    void EmitInit(CodeGen* gen, Code* out) override;
+    uint32_t Address() const override;
+    uint32_t StorageSize() const override;
+    bool QueryCapability(int32_t code) const override;
+
+    Procedure* GetProcedure() const { return procedure; }
+    Variable* CLocal() const { return cLocal; }
+    bool ResultMark() const { return resultMark; }
+    void SetResultMark(bool value) { resultMark = value; }
+    bool Writable() const { return writable; }
+    void SetWritable(bool value) { writable = value; }
+    bool AssignedOnce() const { return assignedOnce; }
+    void SetAssignedOnce(bool value) { assignedOnce = value; }
+
+private:
+    int32_t MakeCLocal();
+    void EmitCInit(CodeGen* gen, Code* out);
+
+    Procedure* procedure;
+    Variable* cLocal = nullptr;
+    bool resultMark = true;
+    bool writable = true;
+    bool assignedOnce = false;
+};

@@ -1,0 +1,108 @@
+#include "compiler/routines/procblock.h"
+
+#include <cstring>
+
+#include "compiler/core/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
+#include "compiler/routines/procedure.h"
+
+namespace {
+
+// Method flag: a static method has no object.
+constexpr uint32_t MethodStatic = 0x8;
+
+// What a local that hides a class member is called in the warning.
+const char* LocalNoun(int32_t kind) {
+    switch (kind) {
+    case SymEnum:
+    case SymStruct: return "structure name";
+    case SymConstant: return "constant";
+    case SymParameter: return "parameter";
+    default: return "local symbol";
+    }
+}
+
+const char* MemberNoun(int32_t kind) {
+    switch (kind) {
+    case SymEnum: return "enumeration";
+    case SymConstant: return "constant";
+    case SymProcedure: return "procedure";
+    case SymStruct: return "structure";
+    case SymMethod: return "method";
+    default: return "member";
+    }
+}
+
+}  // namespace
+
+ProcBlock::ProcBlock(Block* parent, const char* name, const char* description, Procedure* owner)
+    : Block(parent, description, name) {
+    if (owner) procedure = owner;
+}
+
+ProcBlock::~ProcBlock() { delete memberTable; }
+
+int32_t ProcBlock::BlockType() const { return BlockProc; }
+
+void ProcBlock::SetMemberTable(SymTab* table) {
+    if (!table || table == memberTable) return;
+    delete memberTable;
+    memberTable = table;
+}
+
+// The locals first, then a method's object members, then the scopes outside.
+Symbol* ProcBlock::LookupInScope(const char* name, ExprList* args, uint32_t flags) {
+    if (!name || !*name) return nullptr;
+    if (!std::strchr(name, ':')) {
+        bool passOn = false;
+        Symbol* found = LookupOwn(name, args, flags, passOn);
+        if (found || passOn) return found;
+    }
+    if (memberTable && name[0] != ':')
+        if (Symbol* member = LookupMember(name)) return member;
+    return Block::LookupInScope(name, args, flags);
+}
+
+// A function's name inside its body calls the function when a procedure is wanted; a
+// name shared by overloads finds the one overload the arguments fit.
+Symbol* ProcBlock::LookupOwn(const char* name, ExprList* args, uint32_t flags, bool& passOn) {
+    Symbol* found = symbols ? symbols->LookupQualified(name, flags) : nullptr;
+    if (!found) return nullptr;
+    if (found->Kind() == SymReturnValue && (flags & 4)) {
+        passOn = true;
+        return parent ? parent->LookupInScope(name, args, flags) : nullptr;
+    }
+    Module* module = GetModule();
+    auto* shared = found->Kind() == SymProcedure ? dynamic_cast<Procedure*>(found) : nullptr;
+    if (!shared || !module || !module->OverloadingAllowed()) return found;
+    SymList matching(false);
+    SymList other(false);
+    shared->SplitOverloads(&matching, &other, args);
+    return matching.Count() == 1 ? matching.At(0) : nullptr;
+}
+
+// "_this.x" names the member x, except in a static method, where it is an ordinary name.
+Symbol* ProcBlock::LookupMember(const char* name) {
+    const bool hasObject = procedure && !(procedure->Flags() & MethodStatic);
+    if (hasObject && CompareUpperN(name, "_THIS", 5) == 0 && name[5] && name[6]) name += 6;
+    return memberTable->Lookup(name, 0);
+}
+
+int32_t ProcBlock::CheckHiding() {
+    int32_t warnings = 0;
+    const bool wanted = procedure && (procedure->WarningBits() & WarnHiddenData);
+    if (wanted && memberTable && symbols) {
+        for (Symbol* member = memberTable->Head(); member; member = member->NextInTable()) {
+            Symbol* local = symbols->LookupQualified(member->Name(), 3);
+            if (!local) continue;
+            const bool apart = local->GetClass() != member->GetClass();
+            if (apart && (local->IsPrivate() || member->IsPrivate())) continue;
+            local->Error(MsgWarning, "%u|%s \"%s\" hides class %s", WarnNumberHiddenData,
+                         LocalNoun(local->Kind()), local->Name(), MemberNoun(member->Kind()));
+            warnings++;
+        }
+    }
+    return warnings + Block::CheckHiding();
+}

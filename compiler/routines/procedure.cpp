@@ -1,0 +1,872 @@
+#include "compiler/routines/procedure.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/core/block.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
+#include "compiler/core/util.h"
+#include "compiler/model/constant.h"
+#include "compiler/model/usertype.h"
+#include "compiler/model/variable.h"
+#include "compiler/routines/parameter.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/expression.h"
+#include "compiler/tree/statement.h"
+#include "compiler/tree/term.h"
+
+namespace {
+
+const char* const Revision = "$Rev: 2394 $";
+
+[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
+    throw new InternalError(sourceLine, __FILE__, Revision, message);
+}
+
+// Enters a new local through a procedure; a refused one is deleted, and a table
+// exception deletes it before it is passed on.
+Symbol* EnterLocal(Procedure* procedure, Symbol* symbol, bool intoCurrent) {
+    if (!symbol) return nullptr;
+    try {
+        if (procedure->AddLocalSymbol(symbol, intoCurrent)) return symbol;
+    } catch (SymException) {
+        delete symbol;
+        throw;
+    }
+    delete symbol;
+    return nullptr;
+}
+
+// The C text output of the compilation, as opposed to TQVM code.
+bool IsCOutputKind(int32_t kind) { return kind == CodeTypeC || kind == CodeTypeCpp; }
+
+// The name of a user type of a return value or parameter, by its type code.
+const char* UserTypeNoun(int32_t type) {
+    switch (type) {
+    case DtypeEnumType:
+    case DtypeEnum: return "enumeration";
+    case DtypeStructType:
+    case DtypeStruct: return "structure";
+    default: return "class";
+    }
+}
+
+}  // namespace
+
+// ---- Construction and parts ----
+
+Procedure::Procedure(const char* name, int32_t dataType, Module* module, uint32_t flags,
+                     Block* scope)
+    : Symbol(name, dataType, module, flags & ProcAllowedFlags),
+      code(module && IsCOutputKind(module->CodeGenKind()) ? CodeTypeC : CodeTypeVm) {
+    category = 2;
+    if (module) {
+        Block* parent = scope ? scope : module->CurrentScope();
+        body = new ProcBlock(parent, "procedure", KindName(), this);
+        currentBlock = body;
+    }
+    if (flags & ProcHasResult) SetReturnDataType(DtypeNull);
+}
+
+Procedure::~Procedure() {
+    const bool returnValueInTable = returnValue && body && returnValue->Table();
+    if (body) {
+        delete body;
+    } else {
+        for (Parameter* p = params; p;) {
+            Parameter* following = p->Next();
+            delete p;
+            p = following;
+        }
+    }
+    if (!returnValueInTable) delete returnValue;
+    delete constResult;
+    delete callers;
+    delete callees;
+    delete varRefTable;
+    delete argVersionTable;
+    for (int32_t i = 0; i < labelFixups.Count(); i++)
+        delete static_cast<LabelFixup*>(labelFixups.GetAt(i));
+    std::free(aliasName);
+    delete baseExpr;
+    for (int32_t i = 0; i < callTargetLists.Count(); i++)
+        delete static_cast<Symbol*>(callTargetLists.GetAt(i));
+    std::free(signature);
+}
+
+void Procedure::SetReturnType(int32_t type, const char* typeName) {
+    dataType = type;
+    hasResult = type != DtypeNull;
+    if (type != DtypeNull && !returnValue) {
+        returnValue = new ReturnValue(this, type, GetModule());
+        returnValue->SetBlock(body ? static_cast<Block*>(body) : block);
+        returnValue->SetLine(line);
+        returnValue->SetClass(cls);
+        returnValue->SetFlagsMasked(SymPrivate);
+        if (typeName) returnValue->SetTypeName(typeName);
+        // A parameter of the function's own name keeps the table entry.
+        if (body) body->GetSymTab(true, SymTabLocal)->Add(returnValue);
+    }
+    if (returnValue) {
+        returnValue->SetDataType(type);
+        returnValue->SetElementSize(type == DtypeStr ? StrDescSize : DataTypeSize(type));
+    }
+    if (body) body->SetKindName(type == DtypeNull || type == DtypeSub ? "subroutine" : "function");
+}
+
+void Procedure::SetReturnDataType(int32_t type) { SetReturnType(type, nullptr); }
+void Procedure::SetReturnUserType(const char* typeName) { SetReturnType(DtypeUserType, typeName); }
+
+void Procedure::SetTask(bool on) {
+    if (!on) {
+        flags &= ~ProcTask;
+        return;
+    }
+    flags |= ProcTask;
+    if (!body || body->FindSymbol("$stackSize", nullptr, 0, 4)) return;
+    auto* constant = new Constant("$stackSize", DtypeUInt, uint32_t{0}, body);
+    if (!body->GetSymTab(true, SymTabLocal)->Add(constant)) delete constant;
+}
+
+void Procedure::SetAlias(const char* text, bool copy) {
+    std::free(aliasName);
+    aliasName = nullptr;
+    if (!text || !*text) {
+        if (!copy) std::free(const_cast<char*>(text));
+        return;
+    }
+    aliasName = copy ? StrDupN(text) : const_cast<char*>(text);
+}
+
+void Procedure::SetBaseExpression(Expression* expression) {
+    if (baseExpr != expression) delete baseExpr;
+    baseExpr = expression;
+    if (!expression) {
+        flags &= ~ProcBased;
+        return;
+    }
+    flags |= ProcBased;
+    if (block) expression->SetContext(block, nullptr);
+}
+
+Parameter* Procedure::AddParameter(const char* name, int32_t type, int32_t passing, bool isArray,
+                                   Expression* defaultValue, bool atFront) {
+    auto* parameter = new Parameter(name, type, passing, isArray, defaultValue, GetModule());
+    if (defaultValue && body) defaultValue->SetContext(body, this);
+    return AttachParameter(parameter, atFront) ? parameter : nullptr;
+}
+
+bool Procedure::AttachParameter(Parameter* parameter, bool atFront) {
+    if (!parameter) return false;
+    parameter->SetProcedure(this);
+    if (body) {
+        parameter->SetBlock(body);
+        bool entered = false;
+        try {
+            entered = body->GetSymTab(true, SymTabLocal)->Add(parameter);
+        } catch (SymException) {
+            delete parameter;
+            throw;
+        }
+        if (!entered) {
+            delete parameter;
+            return false;
+        }
+    }
+    if (atFront) {
+        parameter->SetNext(params);
+        params = parameter;
+    } else {
+        parameter->AppendTo(&params);
+    }
+    paramCount++;
+    return true;
+}
+
+// Methods are not part of this build: a class gets no object parameter.
+Parameter* Procedure::AddObjectParameter(Symbol* ownerClass, bool) {
+    if (!ownerClass) return nullptr;
+    UnsupportedDeclaration("object parameter");
+}
+
+Parameter* Procedure::GetParam(int32_t n) const {
+    Parameter* p = params;
+    while (p && n-- > 0) p = p->Next();
+    return n < 0 ? p : nullptr;
+}
+
+int32_t Procedure::ParamCount(int32_t* required) const {
+    if (required) {
+        *required = 0;
+        for (Parameter* p = params; p && !p->HasDefault(); p = p->Next()) (*required)++;
+    }
+    return paramCount;
+}
+
+// A plain block opened here belongs to the block it is nested in, as a statement.
+Block* Procedure::EnterBlock(Block* statementBlock) {
+    if (!statementBlock && currentBlock) {
+        statementBlock = new Block(currentBlock, "block", nullptr);
+        currentBlock->AddStatement(statementBlock, 0);
+    }
+    if (statementBlock) currentBlock = statementBlock;
+    return currentBlock;
+}
+
+bool Procedure::LeaveBlock() {
+    if (!currentBlock || currentBlock == body) return false;
+    currentBlock = currentBlock->Parent();
+    return true;
+}
+
+bool Procedure::AddStatement(Statement* statement, uint32_t lineNumber, Block* target) {
+    if (!target) target = currentBlock;
+    if (!target || !statement) return false;
+    target->AddStatement(statement, lineNumber);
+    return true;
+}
+
+void Procedure::RegisterStatement(Statement* statement) {
+    if (statement) statements.Add(statement, true);
+}
+
+// ---- Local declarations ----
+
+Symbol* Procedure::DeclareLocal(const char* name, int32_t type, void* dimensions, uint32_t declFlags) {
+    Module* module = GetModule();
+    if (!module || !name || !*name) return nullptr;
+    auto* variable = static_cast<Variable*>(module->NewVariable(name, type, dimensions, declFlags));
+    if (!variable) return nullptr;
+    variable->SetStorageClass(declFlags & DeclStatic ? StorageStatic : StorageFrame);
+    variable->SetVolatile((declFlags & DeclVolatile) != 0);
+    return EnterLocal(this, variable, true);
+}
+
+Symbol* Procedure::DeclareAlias(const char* name, void* dimensions, int32_t type,
+                                Expression* host) {
+    Module* module = GetModule();
+    if (!module || !name || !*name) return nullptr;
+    return EnterLocal(this, module->NewAliasObject(name, dimensions, type, host), true);
+}
+
+Symbol* Procedure::DeclareConstant(const char* name, int32_t type, Expression* value) {
+    Block* target = LocalTarget(true);
+    if (!target || !name || !*name) {
+        delete value;
+        return nullptr;
+    }
+    if (value) value->SetContext(target, this);
+    return EnterLocal(this, new Constant(name, type, value, target), true);
+}
+
+Symbol* Procedure::DeclareEnum(const char* name) {
+    Module* module = GetModule();
+    if (!module || !name || !*name) return nullptr;
+    return EnterLocal(this, new Enum(name, module), true);
+}
+
+Symbol* Procedure::DeclareStruct(const char*) { UnsupportedDeclaration("local structure"); }
+Symbol* Procedure::DeclareUnion(const char*) { UnsupportedDeclaration("local union"); }
+Symbol* Procedure::DeclareLabel(const char*) { UnsupportedDeclaration("label"); }
+
+Block* Procedure::LocalTarget(bool intoCurrent) const {
+    Module* module = GetModule();
+    const bool blockScoped = module && (module->OptionWord() & OptBlockScopedLocals);
+    return intoCurrent && blockScoped && currentBlock ? currentBlock : body;
+}
+
+bool Procedure::AddLocalSymbol(Symbol* symbol, bool intoCurrent) {
+    Block* target = LocalTarget(intoCurrent);
+    if (!target || !symbol) return false;
+    symbol->SetBlock(target);
+    return target->GetSymTab(true, SymTabLocal)->AddOrThrow(symbol);
+}
+
+// ---- Lookup ----
+
+Symbol* Procedure::FindSymbol(const char* name, ExprList* args, Block* from) {
+    Block* start = from ? from : body;
+    return start ? start->FindSymbol(name, args, 0, 4) : nullptr;
+}
+
+Symbol* Procedure::FindLabel(const char* name) {
+    Symbol* found = FindSymbol(name);
+    return found && found->Kind() == SymLabel ? found : nullptr;
+}
+
+int32_t Procedure::CountEnumMatches(const char* name, SymList* list) {
+    return body ? body->CountEnumMatches(name, list) : 0;
+}
+
+// ---- Calls, link symbols and usage ----
+
+void Procedure::NotePrivateReference(Symbol* symbol) {
+    if (!symbol || !(flags & ProcInline) || (flags & SymPrivate)) return;
+    if (symbol->IsPrivate() && symbol->Visibility() != VisLocal) privateRefs.Add(symbol, true);
+}
+
+void Procedure::AddCall(Procedure* callee) {
+    if (!callee || calls.Contains(callee)) return;
+    calls.Add(callee);
+    for (uint32_t i = UseCount(); i > 0; i--) callee->MarkUsed();
+}
+
+void Procedure::AddCallsOf(Procedure* other) {
+    if (!other) return;
+    for (int32_t i = 0; i < other->calls.Count(); i++)
+        AddCall(static_cast<Procedure*>(other->calls.GetAt(i)));
+}
+
+void Procedure::CollectCallees(ObjPtrList* list) {
+    if (!list) return;
+    for (int32_t i = 0; i < calls.Count(); i++) {
+        auto* callee = static_cast<Procedure*>(calls.GetAt(i));
+        if (list->Contains(callee)) continue;
+        list->Add(callee);
+        callee->CollectCallees(list);
+    }
+}
+
+// "module.name", "module.class::name", or with overloads the description in place of the
+// name.
+char* Procedure::CallListName() {
+    Module* module = GetModule();
+    if (!module || !*module->Name()) Throw(__LINE__, "missing module name");
+    if (!*Name()) Throw(__LINE__, "missing procedure name");
+    char* text = StrCat3(module->Name(), ".", "");
+    if (Symbol* ownerClass = GetClass()) {
+        char* withClass = StrCat3(text, ownerClass->Name(), "::");
+        std::free(text);
+        text = withClass;
+    }
+    OwnedStr description(module->OverloadingAllowed() ? Describe(true, true) : nullptr);
+    char* result = StrCat3(text, description ? description.get() : Name(), "");
+    std::free(text);
+    return result;
+}
+
+namespace {
+// Files a name once in a call-list table, made on first use; the entry refers to the
+// procedure it names.
+void AddCallListEntry(SymTab*& table, char* name, Procedure* named) {
+    if (!table) table = new SymTab(nullptr, SymTabLocal);
+    auto* entry = new AltKeySym(name, true, named);
+    if (!table->Add(entry)) delete entry;
+    std::free(name);
+}
+}  // namespace
+
+void Procedure::LinkCall(Procedure* caller) {
+    if (!caller) return;
+    AddCallListEntry(callers, caller->CallListName(), caller);
+    AddCallListEntry(caller->callees, CallListName(), this);
+}
+
+void Procedure::AddSystemIsrs(int32_t a, int32_t b, int32_t c) {
+    systemIsrs.Add(a);
+    systemIsrs.Add(b);
+    systemIsrs.Add(c);
+}
+
+void Procedure::AddLinkSyms(const char* a, const char* b, const char* c) {
+    for (const char* text : {a, b, c})
+        if (text) linkSyms.AddUnique(text);
+}
+
+void Procedure::AddLinkSymN(const char* text, uint32_t length) {
+    if (text) linkSyms.AddUniqueN(text, static_cast<int>(length));
+}
+
+void Procedure::CollectLinkSyms(StringList* list) {
+    if (!list) return;
+    for (int32_t i = 0; i < linkSyms.Count(); i++) list->AddUnique(linkSyms.GetAt(i));
+}
+
+void Procedure::AddCallTargets(Symbol* list) {
+    if (list) callTargetLists.Add(list, true);
+}
+
+void Procedure::AddLabelFixup(Statement* label, Symbol* item, uint32_t offset) {
+    labelFixups.Add(new LabelFixup{label, item, offset});
+}
+
+void Procedure::NoteStrTemps(int32_t count) {
+    if (count > strTempsNeeded) strTempsNeeded = count;
+}
+
+// A procedure reached again through its own calls (recursion) is not counted again.
+void Procedure::MarkUsed() {
+    if (marking) return;
+    marking = true;
+    if (baseExpr) baseExpr->AddRefs(true, block);
+    for (int32_t i = 0; i < calls.Count(); i++) static_cast<Procedure*>(calls.GetAt(i))->MarkUsed();
+    marking = false;
+    Symbol::MarkUsed();
+}
+
+void Procedure::MarkUnused() {
+    if (marking) return;
+    marking = true;
+    if (baseExpr) baseExpr->ReleaseRefs();
+    for (int32_t i = 0; i < calls.Count(); i++)
+        static_cast<Procedure*>(calls.GetAt(i))->MarkUnused();
+    marking = false;
+    Symbol::MarkUnused();
+}
+
+void Procedure::AddToList(ObjPtrList* list) {
+    if (list) list->Add(this);
+}
+
+void Procedure::WarnUnused() {
+    if ((WarningBits() & WarnUnusedProc) && UseCount() == 0)
+        Error(MsgWarning, "%u|%s \"%s\" is not used", 14u, KindName(), Name());
+}
+
+// ---- Symbol operations ----
+
+int32_t Procedure::Kind() const { return SymProcedure; }
+const char* Procedure::KindName() const { return dataType == DtypeSub ? "subroutine" : "function"; }
+
+void Procedure::SetFlags(uint32_t value) {
+    const uint32_t allowed = AllowedFlags();
+    flags |= value & allowed;
+    if (value & allowed & ProcUsed) kept = true;
+}
+
+const char* Procedure::CPrefix() const { return (flags & ProcDeclared) ? "" : "vf_"; }
+
+void Procedure::EmitInit(CodeGen* gen, Code* out) {
+    Module* module = GetModule();
+    const bool dropUnreferenced = module && (module->OptionWord() & OptUnreferencedCode);
+    if (!dropUnreferenced || IsReferenced() || IsKept()) {
+        if (body) body->EmitInitializations(gen, out);
+    }
+    if (Procedure* next = NextOverload()) next->EmitInit(gen, out);
+}
+
+bool Procedure::AddressKnown() const { return placed; }
+uint32_t Procedure::Address() const { return code.base; }
+
+void Procedure::PlaceAt(uint32_t address) {
+    code.SetBase(address);
+    placed = true;
+    if (!IsCOutputKind(CodeGenKind())) ReleaseNotes();
+}
+
+Code* Procedure::CodeBuffer() const { return const_cast<Code*>(&code); }
+uint32_t Procedure::CodeSize() const { return codeSize; }
+bool Procedure::OutputFlag() const { return inImage; }
+void Procedure::SetOutputFlag(bool value) { inImage = value; }
+
+int32_t Procedure::CheckAfterParse() { return body ? body->CheckAfterParse() : 0; }
+
+// ---- Answers of the procedure operations ----
+
+bool Procedure::IsBased() const { return baseExpr != nullptr; }
+Procedure* Procedure::Self() { return this; }
+bool Procedure::StrArgsNeedTemps() const { return !IsCOutputKind(CodeGenKind()); }
+int32_t Procedure::ReturnDataType() const { return dataType; }
+int32_t Procedure::ReturnTypeFor(ExprList*) { return (flags & ProcRefResult) ? DtypeUInt : dataType; }
+
+ExprTerm* Procedure::Evaluate(int32_t, ExprList*, int32_t, int32_t) {
+    return constResult ? new ExprTerm(*constResult) : nullptr;
+}
+
+bool Procedure::CanEvaluate(int32_t, ExprList*, int32_t, int32_t) { return constResult != nullptr; }
+
+bool Procedure::ReturnUsableIn(int32_t mode) const {
+    if (dataType == DtypeSub) return false;
+    if (mode == ArgValue) return true;
+    if (mode == ArgByRef || mode == ArgArrayByRef || mode == ArgExternalByRef) return flags != 0;
+    return false;
+}
+
+Symbol* Procedure::ReturnUserType() {
+    return returnValue ? returnValue->GetUserType(true) : nullptr;
+}
+
+bool Procedure::BodyIsExecutable() const { return body && body->IsExecutable(); }
+
+bool Procedure::HasSideEffects(ExprList*) {
+    if (flags & ProcDeclared) return true;
+    for (Parameter* p = params; p; p = p->Next())
+        if (!p->IsObjectParam() && p->DeclaredPassing() == PassByRef) return true;
+    if (!flowDone) return true;
+    return BodyIsExecutable();
+}
+
+bool Procedure::StackUseKnown() const { return stackKnown; }
+int32_t Procedure::ParamBytes() const { return paramBytes; }
+bool Procedure::LocalsLaidOut() const { return localsLaidOut; }
+bool Procedure::CallResultCastable() const { return true; }
+bool Procedure::HasCode() const { return !generated || codeSize > 0; }
+bool Procedure::EmitObjectArg(CodeGen*, Code*, ExprList*) { return false; }
+uint32_t Procedure::AllowedFlags() const { return ProcAllowedFlags; }
+bool Procedure::ReturnWarningApplies() const { return true; }
+bool Procedure::IsBuiltIn() const { return false; }
+bool Procedure::CheckArgType(Parameter*, Expression*, int32_t, int32_t*) { return false; }
+bool Procedure::AcceptsArgType(Parameter*, int32_t) const { return false; }
+
+int32_t Procedure::InlineFrameOffset() const { return (flags & ProcInline) ? inlineFrameOffset : 0; }
+
+// ---- Resolve ----
+
+int32_t Procedure::Resolve() {
+    if (resolved) return 0;
+    resolved = true;
+    if ((flags & ProcRefResult) && returnValue)
+        returnValue->SetFlags(returnValue->Flags() | VarByRef);
+    int32_t errors = LayoutParameters(true);
+    if (body) body->SetKindName(KindName());
+    int32_t offset = -paramBytes - 4;
+    if (returnValue) errors += ResolveReturnValue(offset);
+    for (Parameter* p = params; p; p = p->Next()) {
+        p->SetAddress(static_cast<uint32_t>(offset), false);
+        offset += static_cast<int32_t>(p->StorageSize());
+    }
+    errors += CheckDuplicateSignature();
+    if (Procedure* next = NextOverload()) errors += next->Resolve();
+    return errors;
+}
+
+// The result's type, its check and its place below the parameters.
+int32_t Procedure::ResolveReturnValue(int32_t offset) {
+    Symbol* found = FindSymbol(Name());
+    if (!found || found != returnValue) return 0;
+    int32_t errors = 0;
+    if (returnValue->DataType() == DtypeUserType)
+        errors += ResolveReturnUserType();
+    else
+        errors += returnValue->Check();
+    const int32_t size = static_cast<int32_t>(returnValue->StorageSize());
+    returnValue->SetAddress(static_cast<uint32_t>(offset - size), false);
+    if (LanguageMode() == LangBasicX) errors += CheckBasicXResult();
+    return errors;
+}
+
+int32_t Procedure::ResolveReturnUserType() {
+    const char* typeName = returnValue->TypeName() ? returnValue->TypeName() : "";
+    UserType* type = returnValue->GetUserType(true);
+    if (!type) {
+        SetDataType(DtypeUndefined);
+        returnValue->SetDataType(DtypeUndefined);
+        Symbol* other = body ? body->FindSymbol(typeName, nullptr, 0, 4) : nullptr;
+        if (other)
+            Error(MsgError, "the type \"%s\" is invalid as a return type for a function",
+                  other->Name());
+        else
+            Error(MsgError, "unknown type \"%s\" used as a return type for a function", typeName);
+        return 1;
+    }
+    type->Resolve();
+    int32_t resolvedType = DtypeUserType;
+    returnValue->ResolveUserTypeKind(resolvedType);
+    returnValue->SetUserType(type);
+    returnValue->SetElementSize(type->DataSize());
+    SetDataType(resolvedType);
+    const bool isPrivateType = type->IsPrivate() && !(type->Flags() & SymExternalCName);
+    if (isPrivateType && !(flags & SymPrivate) && !IsBuiltIn()) {
+        Error(MsgError, "a Public function cannot have a type that is a Private %s",
+              UserTypeNoun(resolvedType));
+        return 1;
+    }
+    return 0;
+}
+
+// BasicX: an unsigned function begins with a Set statement; a String result is no value.
+int32_t Procedure::CheckBasicXResult() {
+    if (dataType == DtypeStr) returnValue->SetResultMark(false);
+    if (dataType != DtypeUInt && dataType != DtypeULong) return 0;
+    Statement* first = body ? body->FirstStatement() : nullptr;
+    if (first && first->Kind() == StmtSetType) return 0;
+    Error(MsgError, "functions of type %s must have a Set statement", ::DataTypeName(dataType));
+    return 1;
+}
+
+int32_t Procedure::LayoutParameters(bool countBytes) {
+    int32_t errors = 0;
+    int32_t n = 1;
+    if (countBytes) paramBytes = 0;
+    for (Parameter* p = params; p; p = p->Next()) {
+        if (p->IsObjectParam()) {
+            p->SetPosition(0);
+            n = 1;
+            errors += p->Check();
+        } else {
+            p->SetPosition(n++);
+            errors += p->Resolve();
+        }
+        if (countBytes) CountParamBytes(p);
+    }
+    return errors;
+}
+
+void Procedure::CountParamBytes(Parameter* p) {
+    const int32_t type = p->DataType();
+    const bool byVal = p->DeclaredPassing() == PassByVal;
+    const uint32_t refSize = DataTypeSize(DtypeRef);
+    uint32_t size = 0;
+    if ((type == DtypeUInt || type == DtypeULong) && byVal && LanguageMode() == LangBasicX) {
+        p->SetStateFlag(false);
+    } else if (type == DtypeStr) {
+        size = byVal && IsCOutputKind(CodeGenKind()) ? DataTypeSize(TargetAddrType) + 2 : refSize;
+        if (byVal) p->SetStateFlag(false);
+    } else if (type == DtypeStruct || type == DtypeClass) {
+        size = refSize;
+        if (byVal) p->SetStateFlag(false);
+    }
+    if (size == 0) size = p->GetPassing() == PassByRef ? refSize : DataTypeSize(type);
+    paramBytes += static_cast<int32_t>(size);
+}
+
+// ---- Check ----
+
+int32_t Procedure::Check() {
+    if (checkDone) return 0;
+    int32_t errors = Resolve();
+    Symbol::Check();
+    errors += CheckIdentifier() + CheckParameters();
+    if (!(flags & (ProcDeclared | ProcBased))) {
+        if (body) {
+            if (Statement* first = body->FirstStatement()) first->AddToProcedure(false);
+            errors += body->Check();
+        }
+        if (returnValue) returnValue->MarkUsed();
+    } else if (!(flags & ProcExternalFile)) {
+        errors += CheckDeclaredBody();
+    }
+    if ((flags & ProcDeclared) && !IsCOutputKind(CodeGenKind())) {
+        Error(MsgError, "external %s declarations are only available for native mode targets",
+              "Sub");
+        errors++;
+    }
+    if (Procedure* next = NextOverload()) errors += next->Check();
+    return errors;
+}
+
+// Declared and Based routines are only a signature: no statements, no locals.
+int32_t Procedure::CheckDeclaredBody() {
+    const char* what = (flags & ProcBased) ? "Based" : "Declared";
+    int32_t errors = 0;
+    Statement* first = body ? body->FirstStatement() : nullptr;
+    if (first && first != endStatement) {
+        Error(MsgError, "\"%s\": %s routines may not contain any statements", Name(), what);
+        errors++;
+    }
+    SymTab* table = body ? body->Symbols() : nullptr;
+    for (Symbol* s = table ? table->Head() : nullptr; s; s = s->NextInTable()) {
+        if (s->Kind() == SymParameter || s->Kind() == SymReturnValue) continue;
+        Error(MsgError, "\"%s\": %s routines may not contain any local symbols", Name(), what);
+        errors++;
+        break;
+    }
+    flags &= ~ProcInline;
+    if (flags & ProcBased) {
+        if (baseExpr) errors += CheckBaseExpression();
+        flags &= ~ProcDeclared;
+    }
+    return errors;
+}
+
+namespace {
+// Whether an address expression leads back to a procedure, directly or through the
+// address expressions of the Based procedures it names.
+bool LeadsTo(Expression* expression, Procedure* target, int32_t depth) {
+    if (!expression || depth > 64) return false;
+    if (expression->UsesSymbol(target)) return true;
+    auto* named = dynamic_cast<Procedure*>(expression->GetSymbol());
+    return named && named != target && LeadsTo(named->BaseExpression(), target, depth + 1);
+}
+}  // namespace
+
+int32_t Procedure::CheckBaseExpression() {
+    int32_t errors = baseExpr->InferType(0) + baseExpr->Check(ArgValue, 0);
+    baseExpr->MarkUsage(ArgValue);
+    const int32_t type = baseExpr->DataType();
+    if (type != DtypeUndefined && !TypeHasAttr(type, AttrIntegral)) {
+        Error(MsgError, "\"%s\": base expression must be integral, actual type is %s", Name(),
+              baseExpr->TypeName(0));
+        errors++;
+    }
+    if (LeadsTo(baseExpr, this, 0)) {
+        Error(MsgError, "based %s \"%s\" is recursively defined", KindName(), Name());
+        errors++;
+        SetDataType(DtypeUndefined);
+        SetBaseExpression(nullptr);
+    }
+    return errors;
+}
+
+int32_t Procedure::CheckSpecial() {
+    int32_t errors = 0;
+    if (!IsReferenced()) FlowPass(0);
+    if (flags & (ProcEntryPoint | ProcUserInit | ProcUserTask)) {
+        const char* noun = (flags & ProcUserTask) ? "user task"
+                           : (flags & ProcUserInit) ? "user init"
+                                                    : "entry point";
+        errors += CheckSpecialSignature(noun);
+    }
+    if (flags & ProcInline) {
+        if (inlineRecursion) {
+            Error(MsgError, "Inline Sub \"%s\" cannot be recursive", Name());
+            errors++;
+        }
+        if (!(flags & SymPrivate) && IsCOutputKind(CodeGenKind()) && privateRefs.Count()) {
+            Error(MsgError, "Public inline procedure \"%s\" cannot refer to a private identifier",
+                  Name());
+            errors++;
+        }
+    }
+    if (Procedure* next = NextOverload()) errors += next->CheckSpecial();
+    return errors;
+}
+
+// The entry point, the user init and the user task have fixed signatures.
+int32_t Procedure::CheckSpecialSignature(const char* noun) {
+    int32_t errors = 0;
+    if (flags & ProcInline) {
+        Error(MsgError, "The %s procedure \"%s\" may not have the Inline attribute", noun, Name());
+        errors++;
+    }
+    Compiler* compiler = GetCompiler();
+    if (compiler && compiler->SystemLibraryBuild()) return errors;
+    if (dataType != DtypeSub) {
+        Error(MsgError, "The %s \"%s\" must be a Sub", noun, Name());
+        return errors + 1;
+    }
+    if (!(flags & ProcUserTask)) {
+        if (paramCount == 0) return errors;
+        Error(MsgError, "The %s Sub \"%s\" must have zero parameters", noun, Name());
+        return errors + 1;
+    }
+    Parameter* event = params;
+    const bool fits = paramCount == 1 && event->DeclaredPassing() == PassByRef &&
+                      event->DataType() == DtypeStruct && event->TypeName() &&
+                      NameEquals(event->TypeName(), "os_event_t");
+    if (fits) return errors;
+    Error(MsgError, "The %s Sub \"%s\" must have one parameter of type ByRef %s", noun, Name(),
+          "os_event_t");
+    return errors + 1;
+}
+
+// ---- Finish ----
+
+void Procedure::Finish() {
+    if (finished) return;
+    Symbol::Finish();
+    if (!body) return;
+    body->MarkUsage();
+    if (!(WarningBits() & WarnUnusedParam) || !body->HasStatements()) return;
+    for (Parameter* p = params; p; p = p->Next())
+        if (!p->IsObjectParam() && !p->IsReferenced())
+            p->Error(MsgWarning, "%u|parameter \"%s\" is not used", 6u, p->Name());
+}
+
+// ---- Flow ----
+
+bool Procedure::RaiseLevel(int16_t value) { return FlowPass(value) != 0; }
+
+// Each level runs once; a procedure met again while its own pass runs is recursive.
+uint8_t Procedure::FlowPass(int16_t n) {
+    SetLevel(n);
+    if (flowLevel >= n) {
+        if (n < 1) return 1;
+        if (n <= 2) return flowResult12;
+        return n == 3 ? hasEffect : 1;
+    }
+    if (flowBusy) {
+        inlineRecursion = true;
+        return 1;
+    }
+    if (baseExpr) {
+        baseExpr->InferType(0);
+        if (n == 0) baseExpr = SimplifyExpr(baseExpr, baseExpr->DataType());
+    }
+    uint8_t result = 1;
+    if (body) {
+        inlineRecursion = false;
+        flowBusy = true;
+        result = body->SetFlow(n) ? 1 : 0;
+        flowBusy = false;
+        flowLevel = n;
+    }
+    if (n == 1 || n == 2) flowResult12 = result;
+    if (n == 3) {
+        flowDone = true;
+        hasEffect = result;
+    }
+    return result;
+}
+
+// ---- Value tracking across calls ----
+
+// Only the versions of the procedure's own locals are known here.
+VarVersion* Procedure::CurrentVersion(Symbol* variable) {
+    auto* tracked = dynamic_cast<Variable*>(variable);
+    if (!tracked || !tracked->IsValueTracked()) return nullptr;
+    Block* owner = tracked->GetBlock();
+    return owner && owner->GetProcedure() == this ? tracked->CurrentVersion() : nullptr;
+}
+
+VarVersion* Procedure::VersionOf(Symbol* variable, int32_t) { return CurrentVersion(variable); }
+
+// Non-local variables are tracked through shadow records (VarRefSym), which come with
+// the statement passes of value tracking; until then a call starts no new versions.
+Symbol* Procedure::GetVarRef(Symbol*) { return nullptr; }
+void Procedure::NewVersionsAtCall(Statement*, Expression*) {}
+
+VarVersion* Procedure::NewVersionForArg(ExprTerm* term, bool) {
+    return term ? term->VersionRecord() : nullptr;
+}
+
+SymTab* Procedure::TakeCallVersions() {
+    SymTab* taken = argVersionTable;
+    argVersionTable = nullptr;
+    return taken;
+}
+
+bool Procedure::CallFlow(Expression* call, ExprList* args, Procedure* caller, Statement* statement,
+                         bool newVersions) {
+    SetArgModes(call, args, statement ? statement->GetBlock() : nullptr);
+    if (call || !caller) return true;
+    if (newVersions) caller->NewVersionsAtCall(statement, nullptr);
+    return true;
+}
+
+// ---- Frame ----
+
+int32_t Procedure::FrameBase() const { return -paramBytes - 4; }
+
+int32_t Procedure::StackFrame(int32_t* frameBase) {
+    if (frameBase) *frameBase = FrameBase();
+    return StackUse(false);
+}
+
+int32_t Procedure::StackUse(bool withFrame) {
+    if (!body) return 0;
+    int32_t use = bodyStackUse;
+    if (!withFrame) return use;
+    use += paramBytes;
+    if (!(flags & ProcInline) && !noCallOverhead) use += 4;
+    return use;
+}
+
+void Procedure::AppendCode(Code* source) {
+    if (!source || source->Size() == 0) return;
+    code.AppendCode(source, 0);
+    generated = true;
+}
+
+Expression* Procedure::Simplify(Expression* call, ExprList*) { return call; }
+bool Procedure::EmitOutputCode(CodeGen*, Code*, int32_t, ExprList*) { return false; }
+
+void Procedure::SetTaskStackSize(int32_t size, bool uncertain) {
+    nativeStackSize = size;
+    stackUncertain = uncertain;
+}

@@ -1,0 +1,390 @@
+// Procedure: the symbol of every subroutine and function. It owns its parameter chain,
+// its body block, its return value and its code buffer, and keeps the bookkeeping of the
+// passes: frame layout, stack use, flow results, callers and callees, link symbols.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "compiler/core/code.h"
+#include "compiler/core/containers.h"
+#include "compiler/core/isrlist.h"
+#include "compiler/core/stmtlist.h"
+#include "compiler/core/symbol.h"
+
+class CallTargets;
+class Expression;
+class ExprTerm;
+class Parameter;
+class ProcBlock;
+class ReturnValue;
+class Statement;
+class SymList;
+class VarVersion;
+
+// Procedure bits of the symbol flag word.
+constexpr uint32_t ProcAbstract = 0x20;
+constexpr uint32_t ProcDeclared = 0x80;
+constexpr uint32_t ProcExternalFile = 0x100;
+constexpr uint32_t ProcCaseSensitive = 0x200;
+constexpr uint32_t ProcHasResult = 0x1000;
+constexpr uint32_t ProcInline = 0x2000;
+constexpr uint32_t ProcNoInline = 0x4000;
+constexpr uint32_t ProcPure = 0x8000;
+constexpr uint32_t ProcInterruptAttr = 0x10000;
+constexpr uint32_t ProcNaked = 0x20000;
+constexpr uint32_t ProcOverride = 0x40000;
+constexpr uint32_t ProcEmpty = 0x80000;
+constexpr uint32_t ProcUsed = 0x100000;
+constexpr uint32_t ProcBased = 0x200000;
+constexpr uint32_t ProcAliasDefined = 0x400000;
+constexpr uint32_t ProcRefResult = 0x1000000;
+constexpr uint32_t ProcEntryPoint = 0x2000000;
+constexpr uint32_t ProcTask = 0x4000000;
+constexpr uint32_t ProcUserInit = 0x8000000;
+constexpr uint32_t ProcUserTask = 0x10000000;
+
+// The flags a declaration may set on a plain procedure.
+constexpr uint32_t ProcAllowedFlags = 0x151E385;
+
+// Option-word bit: locals are scoped to the statement block that declares them.
+constexpr uint32_t OptBlockScopedLocals = 0x400000;
+// Warning-word bits of the procedure warnings.
+constexpr uint32_t WarnCallTaskByRef = 0x1;
+constexpr uint32_t WarnUnusedParam = 0x20;
+constexpr uint32_t WarnUnusedProc = 0x2000;
+
+// Passing of a parameter.
+enum Passing : int32_t { PassByVal = 1, PassByRef = 2 };
+
+// Access modes of an argument expression.
+enum ArgMode : int32_t {
+    ArgValue = 0,
+    ArgByRef = 3,
+    ArgArrayByRef = 4,
+    ArgArrayByVal = 5,
+    ArgExternalByRef = 6,
+};
+
+// A Program Memory item that needs the code address of a label of the procedure.
+struct LabelFixup {
+    Statement* label;
+    Symbol* item;
+    uint32_t offset;
+};
+
+// Case-insensitive (or exact) equality of two texts; false when either is missing.
+bool StringsEqual(const char* a, const char* b, bool ignoreCase);
+// The clean-up after a call: in TQVM code the pushed argument bytes are dropped.
+void EmitAfterCall(CodeGen* gen, Code* out, ExprList* args);
+
+class Procedure : public Symbol {
+public:
+    Procedure(const char* name, int32_t dataType, Module* module, uint32_t flags,
+              Block* scope = nullptr);
+    ~Procedure() override;
+
+    // Symbol operations, in slot order.
+    int32_t Kind() const override;
+    const char* KindName() const override;
+    void SetFlags(uint32_t value) override;
+    const char* CPrefix() const override;
+    bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
+    void EmitCType(CodeGen* gen, Code* out) override;
+    void EmitCName(CodeGen* gen, Code* out, uint32_t flags) override;
+    void EmitDeclaration(CodeGen* gen, FILE* file) override;
+    void MarkUsed() override;
+    void MarkUnused() override;
+    int32_t Resolve() override;
+    int32_t Check() override;
+    void Finish() override;
+    int32_t CheckSpecial() override;
+    int32_t CheckAfterParse() override;
+    void WriteListing(FILE* file) override;
+    bool RaiseLevel(int16_t value) override;
+    void EmitInit(CodeGen* gen, Code* out) override;
+    bool AddressKnown() const override;
+    uint32_t Address() const override;
+    void PlaceAt(uint32_t address) override;
+    Code* CodeBuffer() const override;
+    uint32_t CodeSize() const override;
+    bool OutputFlag() const override;
+    void SetOutputFlag(bool value) override;
+
+    // Procedure operations, in slot order.
+    virtual char* CNameString();
+    virtual void AddToList(ObjPtrList* list);
+    virtual bool IsBased() const;
+    virtual Procedure* Self();
+    virtual bool StrArgsNeedTemps() const;
+    virtual int32_t ReturnDataType() const;
+    virtual int32_t ReturnTypeFor(ExprList* args);
+    virtual ExprTerm* Evaluate(int32_t wantedType, ExprList* args, int32_t mode,
+                               int32_t language);
+    virtual bool CanEvaluate(int32_t wantedType, ExprList* args, int32_t mode, int32_t language);
+    virtual bool ReturnUsableIn(int32_t mode) const;
+    virtual Symbol* ReturnUserType();
+    virtual int32_t CheckDuplicateSignature();
+    virtual int32_t ArgUsageCount(ExprList* args, ExprList* second);
+    virtual bool CallFlow(Expression* call, ExprList* args, Procedure* caller,
+                          Statement* statement, bool newVersions);
+    virtual bool BodyIsExecutable() const;
+    virtual bool HasSideEffects(ExprList* args);
+    // Stack use without the frame; the frame base goes to frameBase when asked.
+    virtual int32_t StackFrame(int32_t* frameBase);
+    virtual int32_t StackUse(bool withFrame);
+    virtual int32_t FrameBase() const;
+    virtual bool StackUseKnown() const;
+    virtual int32_t ParamBytes() const;
+    virtual bool LocalsLaidOut() const;
+    virtual void LinkCall(Procedure* caller);
+    virtual uint32_t EmitCode(CodeGen* gen, Code* out);
+    virtual bool CallResultCastable() const;
+    virtual int32_t EmitCall(CodeGen* gen, int32_t wantedType, Procedure* caller, uint32_t line,
+                             ExprList* args, Code* out);
+    virtual bool HasCode() const;
+    virtual int32_t CheckCall(Block* block, uint32_t line, ExprList* args, int32_t* resultType,
+                              Statement* statement);
+    virtual bool NeedsArgTemp(Parameter* parameter, Expression* argument) const;
+    virtual int32_t ParamCount(int32_t* required = nullptr) const;
+    virtual void WritePrototype(CodeGen* gen, Code* out, int32_t flag);
+    virtual void EmitOpenBrace(CodeGen* gen, Code* out);
+    virtual void EmitCloseBrace(CodeGen* gen, Code* out);
+    virtual void EmitCNameShort(CodeGen* gen, Code* out);
+    virtual void EmitBody(CodeGen* gen, Code* out);
+    virtual void EmitBraced(CodeGen* gen, Code* out);
+    virtual bool EmitObjectArg(CodeGen* gen, Code* out, ExprList* args);
+    virtual void EmitCallTarget(CodeGen* gen, Code* out);
+    virtual uint32_t AllowedFlags() const;
+    virtual void EmitParamList(CodeGen* gen, Code* out);
+    virtual bool ReturnWarningApplies() const;
+    virtual int32_t LayoutParameters(bool countBytes);
+    virtual int32_t CheckParameters();
+    // Built-in routines (library, system routines, enumeration conversions) answer true.
+    virtual bool IsBuiltIn() const;
+    // Argument type hooks of library routines: true when the hook took the argument.
+    virtual bool CheckArgType(Parameter* parameter, Expression* argument, int32_t n,
+                              int32_t* errors);
+    virtual bool AcceptsArgType(Parameter* parameter, int32_t argType) const;
+
+    // Construction and parts.
+    void SetReturnType(int32_t dataType, const char* typeName = nullptr);
+    void SetReturnDataType(int32_t dataType);
+    void SetReturnUserType(const char* typeName);
+    ReturnValue* GetReturnValue() const { return returnValue; }
+    void SetTask(bool on);
+    bool IsTask() const { return (flags & ProcTask) != 0; }
+    void SetAlias(const char* text, bool copy);
+    const char* AliasName() const { return aliasName; }
+    void SetBaseExpression(Expression* expression);
+    Expression* BaseExpression() const { return baseExpr; }
+    void SetCallSiteBase(Expression* expression) { callSiteBaseExpr = expression; }
+    Expression* CallSiteBase() const { return callSiteBaseExpr; }
+    Parameter* AddParameter(const char* name, int32_t dataType, int32_t passing, bool isArray,
+                            Expression* defaultValue, bool atFront = false);
+    bool AttachParameter(Parameter* parameter, bool atFront);
+    Parameter* AddObjectParameter(Symbol* cls, bool atFront = true);
+    Parameter* GetParam(int32_t n) const;
+    Parameter* FirstParam() const { return params; }
+    Block* EnterBlock(Block* block = nullptr);
+    bool LeaveBlock();
+    bool AddStatement(Statement* statement, uint32_t line, Block* block = nullptr);
+    void AddEndStatement(uint32_t line);
+    void RegisterStatement(Statement* statement);
+
+    // Local declarations.
+    Symbol* DeclareLocal(const char* name, int32_t dataType, void* dimensions, uint32_t flags);
+    Symbol* DeclareAlias(const char* name, void* dimensions, int32_t dataType,
+                         Expression* host);
+    Symbol* DeclareConstant(const char* name, int32_t dataType, Expression* value);
+    Symbol* DeclareEnum(const char* name);
+    Symbol* DeclareStruct(const char* name);
+    Symbol* DeclareUnion(const char* name);
+    Symbol* DeclareLabel(const char* name);
+    bool AddLocalSymbol(Symbol* symbol, bool intoCurrent);
+
+    // Lookup.
+    Symbol* FindSymbol(const char* name, ExprList* args = nullptr, Block* from = nullptr);
+    Symbol* FindLabel(const char* name);
+    int32_t CountEnumMatches(const char* name, SymList* list);
+
+    // Calls, link symbols and usage.
+    void NotePrivateReference(Symbol* symbol);
+    void AddCall(Procedure* callee);
+    void AddCallsOf(Procedure* other);
+    void CollectCallees(ObjPtrList* list);
+    void AddSystemIsrs(int32_t a, int32_t b = 0, int32_t c = 0);
+    void AddLinkSyms(const char* a, const char* b = nullptr, const char* c = nullptr);
+    void AddLinkSymN(const char* text, uint32_t length);
+    void CollectLinkSyms(StringList* list);
+    void AddCallTargets(Symbol* list);
+    void AddLabelFixup(Statement* label, Symbol* item, uint32_t offset);
+    void WarnUnused();
+
+    // Signatures and overloads.
+    char* Describe(bool names, bool defaults);
+    const char* GetSignature();
+    bool SameSignature(Procedure* other);
+    static void AddOverload(SymTab* table, Procedure* procedure);
+    Procedure* FindOverload(SymTab* table, int32_t n) const;
+    Procedure* NextOverload() const;
+    void SplitOverloads(SymList* matching, SymList* other, ExprList* args);
+    bool AcceptsArgs(ExprList* args);
+    uint32_t AllocArgTemps(Statement* statement, ExprList* args, uint32_t offset = 0);
+    void SetArgModes(Expression* call, ExprList* args, Block* block);
+
+    // Flow and value tracking.
+    bool RunFlow(int16_t pass) { return RaiseLevel(pass); }
+    uint8_t FlowPass(int16_t pass);
+    Symbol* GetVarRef(Symbol* variable);
+    VarVersion* CurrentVersion(Symbol* variable);
+    VarVersion* VersionOf(Symbol* variable, int32_t n);
+    void NewVersionsAtCall(Statement* statement, Expression* expression);
+    VarVersion* NewVersionForArg(ExprTerm* term, bool unknown);
+    SymTab* TakeCallVersions();
+
+    // Code, calls and frame (the code generation of procedures and calls).
+    void AppendCode(Code* source);
+    void EmitAddress(CodeGen* gen, Code* out, int32_t wantedType);
+    void EmitCallArgs(CodeGen* gen, Code* out, ExprList* args);
+    void GenerateCall(CodeGen* gen, Code* out, ExprList* args);
+    int32_t EmitCallSequence(CodeGen* gen, int32_t wantedType, Procedure* caller, uint32_t line,
+                             ExprList* args, Code* out);
+    void EmitDefinitionIfNeeded(CodeGen* gen, Code* out);
+    void EmitTaskParams(CodeGen* gen, Code* out, ExprList* args);
+    int32_t CallStackUse(int32_t* stackUse, uint32_t datum);
+    Expression* Simplify(Expression* call, ExprList* args);
+    bool EmitOutputCode(CodeGen* gen, Code* out, int32_t flag, ExprList* args);
+    int32_t StrTempsOfCall(ExprList* args);
+    void LayoutLocals(CodeGen* gen);
+    void PlaceInlineFrame(Procedure* caller);
+    int32_t TaskStackNeed(bool report, bool* uncertain);
+    int32_t TaskStackSize(bool flag);
+    void SetTaskStackSize(int32_t size, bool uncertain);
+    void UpdateStackSizeConst();
+
+    // Frame and tasks.
+    int32_t InlineFrameOffset() const;
+    void SetInlineFrameOffset(int32_t value) { inlineFrameOffset = value; }
+    void SetNativeStackSize(int32_t value) { nativeStackSize = value; }
+    int32_t NativeStackSize() const { return nativeStackSize; }
+
+    // Fields.
+    ProcBlock* Body() const { return body; }
+    Block* CurrentBlock() const { return currentBlock; }
+    Statement* EndStatement() const { return endStatement; }
+    int32_t LocalSpace() const { return localSpace; }
+    void SetLocalSpace(int32_t value) { localSpace = value; }
+    bool Generated() const { return generated; }
+    uint32_t CodeStart() const { return codeStart; }
+    bool FlowDone() const { return flowDone; }
+    bool InlineRecursion() const { return inlineRecursion; }
+    bool NoCallOverhead() const { return noCallOverhead; }
+    void SetNoCallOverhead(bool value) { noCallOverhead = value; }
+    bool ContainsGoto() const { return containsGoto; }
+    void SetContainsGoto(bool value) { containsGoto = value; }
+    bool ExitJumpUsed() const { return exitJumpUsed; }
+    void SetExitJumpUsed(bool value) { exitJumpUsed = value; }
+    int32_t StrTempsNeeded() const { return strTempsNeeded; }
+    void NoteStrTemps(int32_t count);
+    const StmtList& Statements() const { return statements; }
+    const ISR_List& SystemIsrs() const { return systemIsrs; }
+    const StringList& LinkSyms() const { return linkSyms; }
+    const ObjPtrList& Calls() const { return calls; }
+    const ObjPtrList& CallTargetLists() const { return callTargetLists; }
+    const ObjPtrList& PrivateRefs() const { return privateRefs; }
+    const ValList& ExitJumps() const { return exitJumps; }
+    SymTab* Callers() const { return callers; }
+    SymTab* Callees() const { return callees; }
+    SymTab* VarRefTable() const { return varRefTable; }
+    SymTab* ArgVersionTable() const { return argVersionTable; }
+    ExprTerm* ConstResult() const { return constResult; }
+
+protected:
+    // Adds a parameter's frame bytes to paramBytes and applies its read-only rules.
+    void CountParamBytes(Parameter* parameter);
+    // The block that receives a local declaration.
+    Block* LocalTarget(bool intoCurrent) const;
+    // The name under which the call lists of the map file show the procedure.
+    char* CallListName();
+    int32_t ResolveReturnValue(int32_t offset);
+    int32_t ResolveReturnUserType();
+    int32_t CheckBasicXResult();
+    int32_t CheckDeclaredBody();
+    int32_t CheckBaseExpression();
+    int32_t CheckSpecialSignature(const char* noun);
+    // A duplicate signature among the procedures of the same name in a table.
+    bool ReportDuplicateIn(SymTab* holder, const char* word);
+    // Argument type of an argument for overload resolution; 0 when none.
+    int32_t OverloadArgType(Parameter* parameter, Expression* argument);
+    bool UserTypeAccepts(Parameter* parameter, Expression* argument, int32_t argType);
+    int32_t CheckArgument(Block* where, uint32_t line, Parameter* parameter, Expression* argument,
+                          int32_t n, Statement* statement, int32_t* argType);
+    int32_t CheckByValArgument(Block* where, uint32_t line, Parameter* parameter,
+                               Expression* argument, int32_t n, int32_t* argType);
+    int32_t CheckByRefArgument(Block* where, uint32_t line, Parameter* parameter,
+                               Expression* argument, int32_t n, int32_t* argType);
+    int32_t ReportNotByRef(Block* where, uint32_t line, Expression* argument, int32_t n);
+    int32_t CompareArgType(Block* where, uint32_t line, Parameter* parameter,
+                           Expression* argument, int32_t argType, int32_t elementType, int32_t n);
+    static bool ScalarTypeAccepted(int32_t paramType, int32_t argType);
+    int32_t CheckTaskArgument(Block* where, uint32_t line, Parameter* parameter,
+                              Expression* argument, int32_t n, Statement* statement);
+    int32_t CheckArgCount(Block* where, uint32_t line, int32_t count);
+    int32_t CallError(Block* block, uint32_t line, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+
+    Code code;
+    uint32_t codeStart = 0;
+    uint32_t codeSize = 0;
+    bool generated = false;
+    int32_t paramCount = 0;
+    Parameter* params = nullptr;
+    char* aliasName = nullptr;
+    char* signature = nullptr;
+    Expression* baseExpr = nullptr;
+    Expression* callSiteBaseExpr = nullptr;
+    ReturnValue* returnValue = nullptr;
+    ExprTerm* constResult = nullptr;
+    ProcBlock* body = nullptr;
+    Block* currentBlock = nullptr;
+    Statement* endStatement = nullptr;
+    int32_t paramBytes = 0;
+    int32_t localSpace = 0;
+    bool flowDone = false;
+    bool exitJumpUsed = false;
+    ObjPtrList labelFixups;
+    bool inImage = true;
+    bool stackBusy = false;
+    bool stackKnown = false;
+    bool stackUncertain = false;
+    bool localsLaidOut = false;
+    int32_t bodyStackUse = 0;
+    int32_t nativeStackSize = 50;
+    int32_t inlineFrameOffset = 0;
+    SymTab* argVersionTable = nullptr;
+    bool flowResult12 = true;
+    bool inlineRecursion = false;
+    bool flowBusy = false;
+    bool hasEffect = true;
+    int16_t flowLevel = -1;
+    bool noCallOverhead = false;
+    bool containsGoto = false;
+    bool hasResult = false;
+    bool placed = false;
+    bool marking = false;
+    SymTab* callees = nullptr;
+    SymTab* callers = nullptr;
+    SymTab* varRefTable = nullptr;
+    int32_t strTempsNeeded = 0;
+    int32_t strTempBase = 0;
+    int32_t strTempsInUse = 0;
+    int32_t exitLabelCount = 0;
+    StmtList statements;
+    ISR_List systemIsrs;
+    StringList linkSyms;
+    ObjPtrList callTargetLists;
+    ObjPtrList privateRefs;
+    ObjPtrList calls;
+    ValList exitJumps;
+};

@@ -114,6 +114,22 @@ TEST_F(StructRefTest, VmAccessAtTheMemberOffset) {
     EXPECT_EQ(TextOf(member), TextOf(host));
     ASSERT_EQ(member.Size(), 3u);
     EXPECT_EQ(member.data[1] | member.data[2] << 8, 0x121);
+    // An element of an array member is read as the same element of an array at the
+    // member's address.
+    DimRecord four;
+    four.count = 1;
+    four.lowBounds[0].number = 1;
+    four.highBounds[0].number = 4;
+    auto* w = static_cast<Variable*>(main->DeclareVariable("w", DtypeInt, &four, SymPrivate));
+    ASSERT_EQ(w->Check(), 0);
+    StructRef* arr = Ref(v, "arr");
+    w->SetAddress(arr->Address(), false);
+    std::unique_ptr<ExprList> two(new ExprList(ExprTerm::NewByte(main, 2)));
+    Code element(CodeTypeVm), plain(CodeTypeVm);
+    arr->EmitVmAddress(&vm, DtypeInt, &element, two.get(), 0);
+    w->EmitVmAddress(&vm, DtypeInt, &plain, two.get(), 0);
+    EXPECT_EQ(TextOf(element), TextOf(plain));
+    EXPECT_GT(element.Size(), 0u);
     Code store(CodeTypeVm), hostStore(CodeTypeVm);
     b->EmitVmStore(&vm, DtypeInt, DtypeInt, &store, nullptr, 2);
     v->EmitVmStore(&vm, DtypeInt, DtypeInt, &hostStore, nullptr, 3);

@@ -17,6 +17,8 @@
 #include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/core/tests/runtool.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/devtables.h"
 #include "compiler/tree/term.h"
@@ -211,6 +213,12 @@ TEST_F(StructureTest, Declarations) {
     EXPECT_EQ(hidden->OwnerType(), s);
     EXPECT_STREQ(hidden->QualifiedName(false), "Pair.h");
     EXPECT_STREQ(hidden->QualifiedName(true), "Main.Pair.h");
+    // A member declared inside a procedure carries the procedure's name.
+    auto* tally = new Procedure("Tally", DtypeSub, main, 0);
+    ASSERT_EQ(main->DeclareProcedure(tally, false), tally);
+    StructMember* local = s->AddMember("n", nullptr, DtypeByte, 0, tally->Body(), 46);
+    ASSERT_NE(local, nullptr);
+    EXPECT_STREQ(local->QualifiedName(true), "Main.Tally.Pair.n");
     EXPECT_EQ(Messages(), "/src/Main.bas:42: Error: structure member \"A\" already defined at "
                           "line 10\n1 error.\n");
     // A structure name is declared once per scope.

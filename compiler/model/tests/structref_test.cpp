@@ -11,6 +11,8 @@
 #include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/structure.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
@@ -161,6 +163,9 @@ TEST_F(StructRefTest, PrivateMembersAndElementNames) {
     ASSERT_EQ(v->Check(), 0);
     StructRef* p = Ref(v, "p");
     EXPECT_EQ(p->CheckAccess(main, 30), 0);
+    auto* tally = new Procedure("Tally", DtypeSub, main, 0);
+    ASSERT_EQ(main->DeclareProcedure(tally, false), tally);
+    EXPECT_EQ(p->CheckAccess(tally->Body(), 34), 0);
     EXPECT_EQ(p->CheckAccess(other, 31), 1);
     EXPECT_EQ(p->CheckAccess(other, 32), 1);
     EXPECT_EQ(Ref(v, "a")->CheckAccess(other, 33), 0);

@@ -13,6 +13,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/range.h"
 #include "compiler/tree/term.h"
 #include "compiler/model/variable.h"
 
@@ -85,6 +86,16 @@ Variable* DataAddressVariable(Expression* base) {
     if (term->TermClass() != TermDataAddress || term->LinkCount() > 2 || term->Arguments())
         return nullptr;
     return term->VariableOf();
+}
+
+// A base that is the pointer in a frame slot: that slot's offset.
+bool FramePointerBase(Expression* base, uint32_t& offset) {
+    if (base->Kind() != ExprKindRefAddr) return false;
+    auto* reference = static_cast<ExprRefAddr*>(base);
+    if (reference->GetVariable() || reference->AddressSum() || reference->IsDereference())
+        return false;
+    offset = static_cast<uint32_t>(reference->FrameOffset());
+    return true;
 }
 
 // The access of a variable's own storage: in its frame slot, or at its static address.
@@ -247,7 +258,7 @@ int32_t ReferenceVar::Check() {
 }
 
 int32_t ReferenceVar::CheckStructContent() {
-    if (!baseExpression || dataType != DtypeStruct || GetClass() || !(stringMemberCount & 128))
+    if (!baseExpression || dataType != DtypeStruct || GetClass() || !AggregateFlag(AttrString))
         return 0;
     return Fail("a based variable that is a structure cannot contain string members");
 }
@@ -314,21 +325,15 @@ void ReferenceVar::EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes,
     address->GenerateCode(gen, TargetAddrType, out, 0);
 }
 
-void ReferenceVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
-                                 uint32_t offset) {
-    if (!IsIndirect()) {
-        Variable::EmitVmAddress(gen, wantedType, out, indexes, offset);
-        return;
-    }
+// A load or store of the data of type through the base: by its constant address, the
+// base's own code for an address request, through a frame-slot pointer, straight at the
+// variable a DataAddress base names, or through the address on the stack.
+void ReferenceVar::EmitBasedAccess(CodeGen* gen, Code* out, int32_t type, bool load,
+                                   ExprList* indexes, uint32_t offset) {
     Expression* base = ActiveBase();
-    if (!base) Throw(__LINE__, "missing base expression");
-    if (wantedType == DtypeAny) wantedType = dataType;
-    int32_t type = dataType;
-    if (type == DtypeStruct || type == DtypeClass || wantedType == DtypeRef) type = wantedType;
-    type = NarrowAccessType(type, wantedType);
-    const bool addressBase = base->Kind() == ExprKindRefAddr;
-    if (type == DtypeStr && !addressBase) Throw(__LINE__, "unsupported Based type");
-    const BasedOps& ops = RequireOps(type, true);
+    if (type == DtypeStr && base->Kind() != ExprKindRefAddr)
+        Throw(__LINE__, "unsupported Based type");
+    const BasedOps& ops = RequireOps(type, load);
     uint32_t constant = 0;
     Variable* direct = DataAddressVariable(base);
     if ((dimensionCount && indexes) || offset) {
@@ -338,12 +343,28 @@ void ReferenceVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Ex
         out->EmitOpWord(ops.constant, constant);
     } else if (type == DtypeRef) {
         base->GenerateCode(gen, TargetAddrType, out, 0);
+    } else if (FramePointerBase(base, constant)) {
+        out->EmitOpWord(ops.framePointer, constant);
     } else if (direct && type != DtypeStr) {
         direct->EmitVmAddressOp(out, DirectOp(direct, ops), 0, 2);
     } else {
         EmitBasedAddress(gen, out, nullptr, nullptr, 0);
         if (ops.stack) out->EmitByte(ops.stack);
     }
+}
+
+void ReferenceVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
+                                 uint32_t offset) {
+    if (!IsIndirect()) {
+        Variable::EmitVmAddress(gen, wantedType, out, indexes, offset);
+        return;
+    }
+    if (!ActiveBase()) Throw(__LINE__, "missing base expression");
+    if (wantedType == DtypeAny) wantedType = dataType;
+    int32_t type = dataType;
+    if (type == DtypeStruct || type == DtypeClass || wantedType == DtypeRef) type = wantedType;
+    type = NarrowAccessType(type, wantedType);
+    EmitBasedAccess(gen, out, type, true, indexes, offset);
     ConvertValue(gen, out, type, wantedType);
 }
 
@@ -365,26 +386,10 @@ void ReferenceVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out
         Variable::EmitVmStoreElement(gen, valueType, out, indexes, offset);
         return;
     }
-    Expression* base = ActiveBase();
-    if (!base) Throw(__LINE__, "missing base expression");
+    if (!ActiveBase()) Throw(__LINE__, "missing base expression");
     const int32_t type = dataType == DtypeStruct || dataType == DtypeClass ? valueType : dataType;
     ConvertValue(gen, out, valueType, type);
-    const bool addressBase = base->Kind() == ExprKindRefAddr;
-    if (type == DtypeStr && !addressBase) Throw(__LINE__, "unsupported Based type");
-    const BasedOps& ops = RequireOps(type, false);
-    uint32_t constant = 0;
-    Variable* direct = DataAddressVariable(base);
-    if ((dimensionCount && indexes) || offset) {
-        EmitBasedAddress(gen, out, indexes, nullptr, offset);
-        out->EmitByte(ops.stack);
-    } else if (ConstantAddress(base, constant)) {
-        out->EmitOpWord(ops.constant, constant);
-    } else if (direct && type != DtypeStr) {
-        direct->EmitVmAddressOp(out, DirectOp(direct, ops), 0, 2);
-    } else {
-        EmitBasedAddress(gen, out, nullptr, nullptr, 0);
-        out->EmitByte(ops.stack);
-    }
+    EmitBasedAccess(gen, out, type, false, indexes, offset);
 }
 
 void ReferenceVar::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,

@@ -807,7 +807,10 @@ void Variable::EmitVmBlockWrite(CodeGen*, Code*, Expression*, Expression*, uint3
 void Variable::EmitVmBlockWriteStack(CodeGen*, Code*, Expression*, int32_t, uint32_t) {}
 void Variable::EmitReadText(CodeGen*, Code*, int32_t, Expression*) {}
 void Variable::EmitAssignAt(CodeGen*, Code*, int32_t, Expression*, Expression*) {}
-bool Variable::AggregateFlag(uint32_t) const { return false; }
+// Class types answer through their structure part once classes are built.
+bool Variable::AggregateFlag(uint32_t mask) const {
+    return structType && structType->NeedsAttr(mask);
+}
 bool Variable::IsDeviceRegister() const { return false; }
 void Variable::SetDeviceRegister(bool) {}
 bool Variable::IsIntegral() const { return TypeHasAttr(dataType, AttrIntegral); }

@@ -452,6 +452,8 @@ public:
 protected:
     // The base value set by the statements, else the declared base.
     Expression* ActiveBase() const { return baseValue ? baseValue : baseExpression; }
+    void EmitBasedAccess(CodeGen* gen, Code* out, int32_t type, bool load, ExprList* indexes,
+                         uint32_t offset);
 
     bool unbounded = false;
     Expression* baseExpression = nullptr;

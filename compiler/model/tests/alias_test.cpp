@@ -51,6 +51,28 @@ TEST_F(AliasTest, ScalarAliasesShareTheHostsStorage) {
     EXPECT_EQ(Messages(), "");
 }
 
+// An element named by constant indexes fixes the alias's offset inside the host.
+TEST_F(AliasTest, ElementsOfTheHost) {
+    DimRecord tenBytes = Dims({{0, 9}});
+    DimRecord sixteenBits = Dims({{0, 15}});
+    Variable* bytes = Declare("bytes", DtypeByte, &tenBytes);
+    Declare("bits", DtypeBit, &sixteenBits, DeclOwnStorage);
+    Alias* word = AliasOf("word", DtypeInt, "bytes", new ExprList(ExprTerm::NewByte(main, 3)));
+    Alias* odd = AliasOf("odd", DtypeNibble, "bits", new ExprList(ExprTerm::NewByte(main, 2)));
+    Alias* even = AliasOf("even", DtypeNibble, "bits", new ExprList(ExprTerm::NewByte(main, 4)));
+    EXPECT_EQ(word->Check(), 0);
+    EXPECT_EQ(word->AliasByteOffset(), 3u);
+    EXPECT_EQ(word->BitShift(), 24u);
+    bytes->SetAddress(0x0200, false);
+    EXPECT_EQ(word->Address(), 0x0203u);
+    EXPECT_EQ(Vm([&](Code* out) { word->EmitVmAddress(&vm, DtypeInt, out, nullptr, 0); }),
+              Bytes({PSHA_W, 0x03, 0x02}));
+    EXPECT_EQ(odd->Check(), 1);
+    EXPECT_EQ(even->Check(), 0);
+    EXPECT_EQ(Messages(), "/src/main.bas:5: Error: \"odd\" must be aliased to a nibble boundary\n"
+                          "1 error.\n");
+}
+
 TEST_F(AliasTest, HostMessages) {
     Target("ATmega328P", CodeTypeVm);
     Declare("arr", DtypeByte, nullptr);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "compiler/model/persistvar.h"
+#include "compiler/model/structure.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/device.h"
@@ -108,6 +109,36 @@ TEST_F(PersistTest, DevicesWithoutEepromRefuseThem) {
     EXPECT_EQ(v->Check(), 0);  // once
     EXPECT_EQ(Messages(), "/src/main.bas:4: Error: the target device \"atmega328P\" does not "
                           "support Persistent data items\n1 error.\n");
+}
+
+// Persistent memory holds plain bytes: no packed bits, no allocated or fixed strings.
+TEST_F(PersistTest, StructureContent) {
+    Target("ATmega328P", CodeTypeVm);
+    auto* flags = static_cast<Struct*>(main->DeclareStruct("Flags", true));
+    flags->AddMember("on", nullptr, DtypeBit, SymPublic, main, 2);
+    auto* named = static_cast<Struct*>(main->DeclareStruct("Named", true));
+    StructMember* text = named->AddMember("text", nullptr, DtypeStrBounded, SymPublic, main, 3);
+    text->SetStringLengthExpr(ExprTerm::NewByte(main, 8));
+    auto* fixed = static_cast<Struct*>(main->DeclareStruct("Fixed", true));
+    StructMember* code = fixed->AddMember("code", nullptr, DtypeStrFixed, SymPublic, main, 4);
+    code->SetStringLengthExpr(ExprTerm::NewByte(main, 4));
+    struct Case {
+        const char* name;
+        const char* type;
+        int32_t errors;
+    } cases[] = {{"f", "Flags", 1}, {"n", "Named", 0}, {"x", "Fixed", 1}};
+    uint32_t line = 10;
+    for (const Case& k : cases) {
+        auto* v = Declare<PersistVar>(k.name, DtypeStruct, nullptr, DeclPersistent, line++);
+        v->SetTypeName(k.type);
+        EXPECT_EQ(v->Check(), k.errors) << k.type;
+    }
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:10: Error: a Persistent structure may not contain Bit or Nibble "
+              "members\n"
+              "/src/main.bas:12: Error: a Persistent structure may not contain allocated or "
+              "fixed-length string members\n"
+              "2 errors.\n");
 }
 
 }  // namespace

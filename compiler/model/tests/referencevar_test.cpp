@@ -2,7 +2,10 @@
 // C pointer macros, and the checks of the base.
 #include "compiler/model/tests/declared_fixture.h"
 
+#include "compiler/model/structure.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/range.h"
 #include "compiler/tree/term.h"
 
 namespace {
@@ -99,6 +102,56 @@ TEST_F(BasedTest, BaseChecks) {
               "is String\n"
               "/src/main.bas:7: Error: \"ref\": a Based variable cannot be a Reference\n"
               "3 errors.\n");
+}
+
+// A base held in a frame slot is read through it; a String is based only there.
+TEST_F(BasedTest, FramePointerBaseAndStrings) {
+    ReferenceVar* w = Based("w", DtypeInt, new ExprRefAddr(4, main));
+    // The factories make String variables of their own classes: these are made here.
+    ReferenceVar string("s", DtypeStr, main), fixed("t", DtypeStr, main);
+    ReferenceVar* s = &string;
+    ReferenceVar* t = &fixed;
+    s->SetBase(new ExprRefAddr(6, main), false);
+    t->SetBase(ExprTerm::NewUnsignedInteger(main, 0x0300), false);
+    EXPECT_EQ(Vm([&](Code* out) {
+                  w->EmitVmAddress(&vm, DtypeInt, out, nullptr, 0);
+                  w->EmitVmStoreElement(&vm, DtypeInt, out, nullptr, 0);
+                  s->EmitVmAddress(&vm, DtypeStr, out, nullptr, 0);
+                  s->EmitVmStoreElement(&vm, DtypeStr, out, nullptr, 0);
+              }),
+              Bytes({PSHIR_W, 4, 0, POPIR_W, 4, 0, PSHR_W, 6, 0, POPIR_S, 6, 0}));
+    EXPECT_EQ(InternalErrorOf([&] { Vm([&](Code* out) {
+                  t->EmitVmAddress(&vm, DtypeStr, out, nullptr, 0); }); }),
+              "unsupported Based type");
+}
+
+TEST_F(BasedTest, ElementsOfABasedArray) {
+    DimRecord ten = Dims({{1, 10}});
+    ReferenceVar* a = Based("a", DtypeInt, ExprTerm::NewUnsignedInteger(main, 0x0200), &ten);
+    ASSERT_EQ(a->Check(), 0);
+    ExprList third(ExprTerm::NewByte(main, 3));
+    EXPECT_EQ(Vm([&](Code* out) {
+                  a->EmitVmAddress(&vm, DtypeInt, out, &third, 0);
+                  a->EmitVmStoreElement(&vm, DtypeInt, out, &third, 0);
+              }),
+              Bytes({PSHI_W, 0x04, 0x02, PSHIS_W, PSHI_W, 0x04, 0x02, POPIS_W}));
+}
+
+TEST_F(BasedTest, BasedStructuresHoldNoStrings) {
+    auto* named = static_cast<Struct*>(main->DeclareStruct("Named", true));
+    StructMember* text = named->AddMember("text", nullptr, DtypeStrBounded, SymPublic, main, 3);
+    text->SetStringLengthExpr(ExprTerm::NewByte(main, 8));
+    auto* plain = static_cast<Struct*>(main->DeclareStruct("Plain", true));
+    plain->AddMember("n", nullptr, DtypeInt, SymPublic, main, 4);
+    ReferenceVar* n = Based("n", DtypeStruct, ExprTerm::NewUnsignedInteger(main, 0x0200));
+    ReferenceVar* p = Based("p", DtypeStruct, ExprTerm::NewUnsignedInteger(main, 0x0300));
+    n->SetTypeName("Named");
+    p->SetTypeName("Plain");
+    EXPECT_EQ(n->Check(), 1);
+    EXPECT_EQ(p->Check(), 0);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:7: Error: a based variable that is a structure cannot contain string "
+              "members\n1 error.\n");
 }
 
 }  // namespace

@@ -211,37 +211,37 @@ void PersistVar::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t storeType,
     EmitWriteCall(gen, out, storeType);
 }
 
-// Whole structures move between memories in blocks: two addresses and a count.
+// Whole structures move between memories in blocks: two addresses, the second one
+// given by an expression or as a place on the stack, and a count.
+void PersistVar::EmitBlockCopy(CodeGen* gen, Code* out, Expression* first, Expression* second,
+                               int32_t stackOffset, uint32_t count, uint8_t call) {
+    first->GenerateCode(gen, DtypeRef, out, 0);
+    if (second)
+        second->GenerateCode(gen, DtypeRef, out, 0);
+    else
+        out->EmitOpWord(PSHS_A, static_cast<uint32_t>(stackOffset - 2));
+    out->EmitOpWord(PSHI_W, count);
+    out->EmitOpByte(SCALL, call);
+}
+
 void PersistVar::EmitVmBlockRead(CodeGen* gen, Code* out, Expression* first, Expression* second,
                                  uint32_t count) {
-    first->GenerateCode(gen, DtypeRef, out, 0);
-    second->GenerateCode(gen, DtypeRef, out, 0);
-    out->EmitOpWord(PSHI_W, count);
-    out->EmitOpByte(SCALL, SC_GET_PERS);
+    EmitBlockCopy(gen, out, first, second, 0, count, SC_GET_PERS);
 }
 
 void PersistVar::EmitVmBlockReadStack(CodeGen* gen, Code* out, Expression* address,
                                       int32_t stackOffset, uint32_t count) {
-    address->GenerateCode(gen, DtypeRef, out, 0);
-    out->EmitOpWord(PSHS_A, static_cast<uint32_t>(stackOffset - 2));
-    out->EmitOpWord(PSHI_W, count);
-    out->EmitOpByte(SCALL, SC_GET_PERS);
+    EmitBlockCopy(gen, out, address, nullptr, stackOffset, count, SC_GET_PERS);
 }
 
 void PersistVar::EmitVmBlockWrite(CodeGen* gen, Code* out, Expression* first,
                                   Expression* second, uint32_t count) {
-    first->GenerateCode(gen, DtypeRef, out, 0);
-    second->GenerateCode(gen, DtypeRef, out, 0);
-    out->EmitOpWord(PSHI_W, count);
-    out->EmitOpByte(SCALL, SC_PUT_PERS);
+    EmitBlockCopy(gen, out, first, second, 0, count, SC_PUT_PERS);
 }
 
 void PersistVar::EmitVmBlockWriteStack(CodeGen* gen, Code* out, Expression* address,
                                        int32_t stackOffset, uint32_t count) {
-    address->GenerateCode(gen, DtypeRef, out, 0);
-    out->EmitOpWord(PSHS_A, static_cast<uint32_t>(stackOffset - 2));
-    out->EmitOpWord(PSHI_W, count);
-    out->EmitOpByte(SCALL, SC_PUT_PERS);
+    EmitBlockCopy(gen, out, address, nullptr, stackOffset, count, SC_PUT_PERS);
 }
 
 // ---- C text ----

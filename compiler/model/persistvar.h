@@ -70,6 +70,8 @@ private:
     void WriteCall(CodeGen* gen, Code* out, const char* function, Code* target, int32_t valueType,
                    Expression* value);
     void EmitReadCall(CodeGen* gen, Code* out, int32_t type);
+    void EmitBlockCopy(CodeGen* gen, Code* out, Expression* first, Expression* second,
+                       int32_t stackOffset, uint32_t count, uint8_t call);
     void EmitWriteCall(CodeGen* gen, Code* out, int32_t type);
 
     bool avrAddressing = false;

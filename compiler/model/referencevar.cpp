@@ -325,21 +325,15 @@ void ReferenceVar::EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes,
     address->GenerateCode(gen, TargetAddrType, out, 0);
 }
 
-void ReferenceVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
-                                 uint32_t offset) {
-    if (!IsIndirect()) {
-        Variable::EmitVmAddress(gen, wantedType, out, indexes, offset);
-        return;
-    }
+// A load or store of the data of type through the base: by its constant address, the
+// base's own code for an address request, through a frame-slot pointer, straight at the
+// variable a DataAddress base names, or through the address on the stack.
+void ReferenceVar::EmitBasedAccess(CodeGen* gen, Code* out, int32_t type, bool load,
+                                   ExprList* indexes, uint32_t offset) {
     Expression* base = ActiveBase();
-    if (!base) Throw(__LINE__, "missing base expression");
-    if (wantedType == DtypeAny) wantedType = dataType;
-    int32_t type = dataType;
-    if (type == DtypeStruct || type == DtypeClass || wantedType == DtypeRef) type = wantedType;
-    type = NarrowAccessType(type, wantedType);
-    const bool addressBase = base->Kind() == ExprKindRefAddr;
-    if (type == DtypeStr && !addressBase) Throw(__LINE__, "unsupported Based type");
-    const BasedOps& ops = RequireOps(type, true);
+    if (type == DtypeStr && base->Kind() != ExprKindRefAddr)
+        Throw(__LINE__, "unsupported Based type");
+    const BasedOps& ops = RequireOps(type, load);
     uint32_t constant = 0;
     Variable* direct = DataAddressVariable(base);
     if ((dimensionCount && indexes) || offset) {
@@ -357,6 +351,20 @@ void ReferenceVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Ex
         EmitBasedAddress(gen, out, nullptr, nullptr, 0);
         if (ops.stack) out->EmitByte(ops.stack);
     }
+}
+
+void ReferenceVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
+                                 uint32_t offset) {
+    if (!IsIndirect()) {
+        Variable::EmitVmAddress(gen, wantedType, out, indexes, offset);
+        return;
+    }
+    if (!ActiveBase()) Throw(__LINE__, "missing base expression");
+    if (wantedType == DtypeAny) wantedType = dataType;
+    int32_t type = dataType;
+    if (type == DtypeStruct || type == DtypeClass || wantedType == DtypeRef) type = wantedType;
+    type = NarrowAccessType(type, wantedType);
+    EmitBasedAccess(gen, out, type, true, indexes, offset);
     ConvertValue(gen, out, type, wantedType);
 }
 
@@ -378,28 +386,10 @@ void ReferenceVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out
         Variable::EmitVmStoreElement(gen, valueType, out, indexes, offset);
         return;
     }
-    Expression* base = ActiveBase();
-    if (!base) Throw(__LINE__, "missing base expression");
+    if (!ActiveBase()) Throw(__LINE__, "missing base expression");
     const int32_t type = dataType == DtypeStruct || dataType == DtypeClass ? valueType : dataType;
     ConvertValue(gen, out, valueType, type);
-    const bool addressBase = base->Kind() == ExprKindRefAddr;
-    if (type == DtypeStr && !addressBase) Throw(__LINE__, "unsupported Based type");
-    const BasedOps& ops = RequireOps(type, false);
-    uint32_t constant = 0;
-    Variable* direct = DataAddressVariable(base);
-    if ((dimensionCount && indexes) || offset) {
-        EmitBasedAddress(gen, out, indexes, nullptr, offset);
-        out->EmitByte(ops.stack);
-    } else if (ConstantAddress(base, constant)) {
-        out->EmitOpWord(ops.constant, constant);
-    } else if (FramePointerBase(base, constant)) {
-        out->EmitOpWord(ops.framePointer, constant);
-    } else if (direct && type != DtypeStr) {
-        direct->EmitVmAddressOp(out, DirectOp(direct, ops), 0, 2);
-    } else {
-        EmitBasedAddress(gen, out, nullptr, nullptr, 0);
-        out->EmitByte(ops.stack);
-    }
+    EmitBasedAccess(gen, out, type, false, indexes, offset);
 }
 
 void ReferenceVar::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,

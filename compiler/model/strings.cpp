@@ -32,11 +32,30 @@ bool IsCOutput(const CodeGen* gen) {
 }  // namespace
 
 // A Static local string belongs to its procedure but lives at module level, where the
-// module's start-up code initialises it; true when the variable is one.
-static bool HoistStaticLocal(Variable* variable, Block* block) {
-    if (!block || !block->GetProcedure() || variable->StorageClass() != StorageStatic)
-        return false;
-    if (Module* module = block->GetModule()) module->AddInitVariable(variable);
+// module's start-up code initialises it.
+static int32_t CheckStringVariable(Variable* variable, Block* block) {
+    if (variable->CheckDone()) return 0;
+    if (block && block->GetProcedure() && variable->StorageClass() == StorageStatic) {
+        variable->SetHoistedStatic(true);
+        if (Module* module = block->GetModule()) module->AddInitVariable(variable);
+    }
+    return variable->Variable::Check();
+}
+
+// A hoisted Static local is defined by its static definition at module level.
+static bool DefineStringVariable(Variable* variable, bool hoisted, int32_t level, CodeGen* gen,
+                                 Code* out, uint32_t mode) {
+    if (hoisted && !(mode & DefExtern)) return false;
+    return variable->Variable::EmitCDefinition(level, gen, out, mode);
+}
+
+static bool WriteStaticDefinition(Variable* variable, bool hoisted, CodeGen* gen, Code* out,
+                                  const char* type) {
+    if (!hoisted || !out) return false;
+    out->Printf("static %s ", type);
+    variable->EmitCName(gen, out, 0);
+    variable->DimText(gen, out, true);
+    out->Append(";\n");
     return true;
 }
 
@@ -82,6 +101,15 @@ void BXString::StrCast(CodeGen* gen, Code* out) {
     if (IsCOutput(gen)) out->Append("(vdString_t *)");
 }
 
+// Static storage is set up at start-up, frame-based storage at procedure entry.
+void BXString::EmitInit(CodeGen* gen, Code* out) {
+    if (!IsFrameBased()) EmitInitCode(gen, out, false);
+}
+
+void BXString::EmitClear(CodeGen* gen, Code* out) {
+    if (IsFrameBased()) EmitInitCode(gen, out, true);
+}
+
 void BXString::WriteDeclaration(CodeGen* gen, FILE* file, const char* typeFormat) {
     char type[32];
     std::snprintf(type, sizeof type, typeFormat, Length());
@@ -97,14 +125,6 @@ BoundedStr::BoundedStr(const char* name, const DimRecord* dims, Block* block)
 
 void BoundedStr::EmitDeclaration(CodeGen* gen, FILE* file) {
     WriteDeclaration(gen, file, "BoundedString(%u)");
-}
-
-void BoundedStr::EmitInit(CodeGen* gen, Code* out) {
-    if (!IsFrameBased()) EmitInitCode(gen, out, false);
-}
-
-void BoundedStr::EmitClear(CodeGen* gen, Code* out) {
-    if (IsFrameBased()) EmitInitCode(gen, out, true);
 }
 
 // Static memory starts empty, which is an empty bounded string: only a frame-based
@@ -160,33 +180,16 @@ void FixedStr::EmitDeclaration(CodeGen* gen, FILE* file) {
     WriteDeclaration(gen, file, "String*%u");
 }
 
-int32_t FixedStr::Check() {
-    if (CheckDone()) return 0;
-    if (HoistStaticLocal(this, block)) hoistedStatic = true;
-    return Variable::Check();
-}
+int32_t FixedStr::Check() { return CheckStringVariable(this, block); }
 
-// A hoisted Static local is defined by its static definition at module level.
 bool FixedStr::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
-    if (hoistedStatic && !(mode & DefExtern)) return false;
-    return Variable::EmitCDefinition(level, gen, out, mode);
+    return DefineStringVariable(this, hoistedStatic, level, gen, out, mode);
 }
 
 bool FixedStr::EmitStaticDefinition(int32_t, CodeGen* gen, Code* out, uint32_t) {
-    if (!hoistedStatic || !out) return false;
-    out->Printf("static vdString%u_t ", Length());
-    EmitCName(gen, out, 0);
-    DimText(gen, out, true);
-    out->Append(";\n");
-    return true;
-}
-
-void FixedStr::EmitInit(CodeGen* gen, Code* out) {
-    if (!IsFrameBased()) EmitInitCode(gen, out, false);
-}
-
-void FixedStr::EmitClear(CodeGen* gen, Code* out) {
-    if (IsFrameBased()) EmitInitCode(gen, out, true);
+    char type[32];
+    std::snprintf(type, sizeof type, "vdString%u_t", Length());
+    return WriteStaticDefinition(this, hoistedStatic, gen, out, type);
 }
 
 // A fixed string always holds its N characters: every one is set up, blank.
@@ -252,24 +255,14 @@ AllocStr::AllocStr(const char* name, const DimRecord* dims, Block* block)
 
 bool AllocStr::IsIntegral() const { return false; }
 
-int32_t AllocStr::Check() {
-    if (CheckDone()) return 0;
-    if (HoistStaticLocal(this, block)) hoistedStatic = true;
-    return Variable::Check();
-}
+int32_t AllocStr::Check() { return CheckStringVariable(this, block); }
 
 bool AllocStr::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
-    if (hoistedStatic && !(mode & DefExtern)) return false;
-    return Variable::EmitCDefinition(level, gen, out, mode);
+    return DefineStringVariable(this, hoistedStatic, level, gen, out, mode);
 }
 
 bool AllocStr::EmitStaticDefinition(int32_t, CodeGen* gen, Code* out, uint32_t) {
-    if (!hoistedStatic || !out) return false;
-    out->Append("static vdString_t ");
-    EmitCName(gen, out, 0);
-    DimText(gen, out, true);
-    out->Append(";\n");
-    return true;
+    return WriteStaticDefinition(this, hoistedStatic, gen, out, "vdString_t");
 }
 
 void AllocStr::EmitInit(CodeGen* gen, Code* out) {

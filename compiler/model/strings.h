@@ -32,11 +32,16 @@ public:
     void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                      bool asAddress) override;
     void StrCast(CodeGen* gen, Code* out) override;
+    void EmitInit(CodeGen* gen, Code* out) override;
+    void EmitClear(CodeGen* gen, Code* out) override;
 
     // N: the most characters the variable holds (its element size less 2).
     uint32_t Length() const;
 
 protected:
+    // The code that sets the string up empty (a fixed string: blank) and stores its
+    // initial value.
+    virtual void EmitInitCode(CodeGen* gen, Code* out, bool frame) = 0;
     // The library declaration line with the type text of the kind.
     void WriteDeclaration(CodeGen* gen, FILE* file, const char* typeFormat);
 
@@ -49,11 +54,9 @@ public:
     BoundedStr(const char* name, const DimRecord* dims, Block* block);
 
     void EmitDeclaration(CodeGen* gen, FILE* file) override;
-    void EmitInit(CodeGen* gen, Code* out) override;
-    void EmitClear(CodeGen* gen, Code* out) override;
 
 private:
-    void EmitInitCode(CodeGen* gen, Code* out, bool frame);
+    void EmitInitCode(CodeGen* gen, Code* out, bool frame) override;
 };
 
 class FixedStr : public BXString {
@@ -65,12 +68,10 @@ public:
     bool EmitStaticDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     void EmitDeclaration(CodeGen* gen, FILE* file) override;
     int32_t Check() override;
-    void EmitInit(CodeGen* gen, Code* out) override;
-    void EmitClear(CodeGen* gen, Code* out) override;
     Expression* TypedLiteral(Expression* term) override;
 
 private:
-    void EmitInitCode(CodeGen* gen, Code* out, bool frame);
+    void EmitInitCode(CodeGen* gen, Code* out, bool frame) override;
 };
 
 class AllocStr : public Variable {

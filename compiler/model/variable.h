@@ -267,6 +267,7 @@ public:
     int32_t ResolveType(int32_t& type);
     int32_t ResolveUserTypeKind(int32_t& type);
     int32_t ResolveStructType();
+    int32_t BuildMemberTable();
     int32_t CheckStringLength();
     // The C structure type of an in-place string of this length, once per program.
     void RegisterStringType();
@@ -451,6 +452,8 @@ public:
 protected:
     // The base value set by the statements, else the declared base.
     Expression* ActiveBase() const { return baseValue ? baseValue : baseExpression; }
+    void EmitBasedAccess(CodeGen* gen, Code* out, int32_t type, bool load, ExprList* indexes,
+                         uint32_t offset);
 
     bool unbounded = false;
     Expression* baseExpression = nullptr;

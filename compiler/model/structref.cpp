@@ -82,11 +82,10 @@ void AggregateRef::SetCPrefix(const char* text, bool keep) {
 
 bool AggregateRef::IsPrivate() const { return (flags & SymPrivate) != 0; }
 
-void AggregateRef::MarkUsed() { Alias::MarkUsed(); }
-void AggregateRef::MarkUnused() { Alias::MarkUnused(); }
 bool AggregateRef::IsReferenced() const { return ReferenceVar::IsReferenced(); }
 uint32_t AggregateRef::UseCount() const { return ReferenceVar::UseCount(); }
 
+// Marking a reference marks its members, and so its string proxy.
 void AggregateRef::MarkMembersUsed() {
     if (stringProxy) stringProxy->MarkUsed();
     Variable::MarkMembersUsed();
@@ -270,12 +269,14 @@ int32_t StructRef::Check() {
     return errors;
 }
 
-// A private member is reachable only from the block that declared it.
+// A private member is reachable only inside the module that declared it, its
+// procedures included.
 int32_t StructRef::CheckAccess(Block* from, uint32_t atLine) {
-    if (!IsPrivate() || !member || from == member->GetBlock()) return 0;
+    Module* user = from ? from->GetModule() : nullptr;
+    if (!IsPrivate() || !member || !user || user == member->GetModule()) return 0;
     ReportAtBlock(from, atLine, MsgError,
                   "private structure member \"%s\" is not accessible in module \"%s\"", Name(),
-                  from && from->Name() ? from->Name() : "");
+                  user->Name() ? user->Name() : "");
     return 1;
 }
 

@@ -26,8 +26,6 @@ public:
     void Emit(CodeGen* gen, Code* out, bool addressOf) override;
     void SetCPrefix(const char* text, bool keep) override;
     bool IsPrivate() const override;
-    void MarkUsed() override;
-    void MarkUnused() override;
     bool IsReferenced() const override;
     uint32_t UseCount() const override;
     int32_t Check() override;

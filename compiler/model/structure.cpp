@@ -11,6 +11,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 
 namespace {
@@ -71,8 +72,26 @@ const char* AggregateMbr::QualifiedName(bool qualified) {
     if (!shortName)
         shortName = ownerType ? StrCat3(ownerType->Name(), ".", Name()) : StrDupN(Name());
     if (!qualified) return shortName;
-    if (!fullName) fullName = StrCat3(block && block->Name() ? block->Name() : "", ".", shortName);
+    if (!fullName) {
+        // Inside a procedure: the module's name, then the procedure's.
+        Procedure* procedure = block ? block->GetProcedure() : nullptr;
+        Block* scope = procedure ? block->GetModule() : block;
+        fullName = StrDupN(scope && scope->Name() ? scope->Name() : "");
+        if (procedure) fullName = StrAppendFree(fullName, procedure->Name(), ".");
+        fullName = StrAppendFree(fullName, shortName, ".");
+    }
     return fullName;
+}
+
+// An in-place string member is declared with the C type of its length.
+void AggregateMbr::EmitCType(CodeGen* gen, Code* out) {
+    if (stringKind != DtypeStrFixed && stringKind != DtypeStrBounded) {
+        Variable::EmitCType(gen, out);
+        return;
+    }
+    char name[32];
+    FixedStrTypeName(name, sizeof name, stringKind, ElementSize());
+    if (out) out->Append(name);
 }
 
 bool AggregateMbr::HasTypeAttr(uint32_t mask) const {

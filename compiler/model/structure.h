@@ -36,6 +36,7 @@ public:
     ~AggregateMbr() override;
 
     int32_t StringKind() const override { return stringKind; }
+    void EmitCType(CodeGen* gen, Code* out) override;
 
     using Symbol::QualifiedName;
     // The short name (owner, dot, name) or the qualified one (block name in front).

@@ -1125,7 +1125,19 @@ int32_t Variable::ResolveStructType() {
         return Fail("'Structure' type is only available in Vandrel language mode");
     }
     valueTracked = false;
-    return 0;
+    return BuildMemberTable();
+}
+
+// A structure variable reaches its members through a table of references built over
+// it; the members of a structure are no instances and have none.
+int32_t Variable::BuildMemberTable() {
+    const int32_t kind = Kind();
+    if (memberTable || !structType || kind == SymStructMember || kind == SymClassMember) return 0;
+    memberTable = structType->MakeRefTable(this);
+    int32_t errors = 0;
+    for (Symbol* s = memberTable ? memberTable->Head() : nullptr; s; s = s->NextInTable())
+        errors += s->Check();
+    return errors;
 }
 
 int32_t Variable::CheckDims() {

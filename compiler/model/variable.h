@@ -267,6 +267,7 @@ public:
     int32_t ResolveType(int32_t& type);
     int32_t ResolveUserTypeKind(int32_t& type);
     int32_t ResolveStructType();
+    int32_t BuildMemberTable();
     int32_t CheckStringLength();
     // The C structure type of an in-place string of this length, once per program.
     void RegisterStringType();

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -13,6 +16,9 @@
 
 #include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
+#include "compiler/core/tests/runtool.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/devtables.h"
 #include "compiler/tree/term.h"
@@ -207,6 +213,12 @@ TEST_F(StructureTest, Declarations) {
     EXPECT_EQ(hidden->OwnerType(), s);
     EXPECT_STREQ(hidden->QualifiedName(false), "Pair.h");
     EXPECT_STREQ(hidden->QualifiedName(true), "Main.Pair.h");
+    // A member declared inside a procedure carries the procedure's name.
+    auto* tally = new Procedure("Tally", DtypeSub, main, 0);
+    ASSERT_EQ(main->DeclareProcedure(tally, false), tally);
+    StructMember* local = s->AddMember("n", nullptr, DtypeByte, 0, tally->Body(), 46);
+    ASSERT_NE(local, nullptr);
+    EXPECT_STREQ(local->QualifiedName(true), "Main.Tally.Pair.n");
     EXPECT_EQ(Messages(), "/src/Main.bas:42: Error: structure member \"A\" already defined at "
                           "line 10\n1 error.\n");
     // A structure name is declared once per scope.
@@ -244,11 +256,57 @@ TEST_F(StructureTest, CDefinitions) {
     // with its module's prefix.
     EXPECT_EQ(CDefinition(point, 0x200), "");
     EXPECT_EQ(CDefinition(point, 0), "");
+    // Strings: an allocated one holds a descriptor, an in-place one the type of its length.
+    main->SetOptimizeBits(0x800000, 0);  // Option AllocStr
+    Struct* texts = Make("Texts", {{"any", DtypeStr}, {"name", DtypeStrFixed},
+                                   {"tags", DtypeStrBounded, nullptr, {0, 1}}});
+    Member(texts, "name")->SetStringLengthExpr(ExprTerm::NewByte(main, 8));
+    EXPECT_EQ(texts->Check(), 0);
+    EXPECT_EQ(CDefinition(texts),
+              "typedef struct\n{\n\tvdString_t vm_any;\n\tvdString8_t vm_name;\n\tvdString" +
+                  std::to_string(main->StringSize()) + "_t vm_tags[2];\n} vs_Texts;\n");
     Struct* own = Make("Own", {{"a", DtypeByte}}, true, true);
     EXPECT_EQ(own->Check(), 0);
     EXPECT_EQ(CDefinition(own), "");
     EXPECT_EQ(CDefinition(own, 0x200),
               "typedef union\n{\n\tuint8_t vm_a;\n} mMain_vu_Own;\n");
+}
+
+// The AVR compiler packs the typedefs as the layout does: every size and offset agrees.
+TEST_F(StructureTest, AvrCompilerAgreesWithTheLayout) {
+    Struct* point = Make("Point", {{"x", DtypeInt}, {"y", DtypeByte}});
+    Struct* shape = Make("Shape", {{"flags", DtypeBit, nullptr, {1, 12}},
+                                   {"levels", DtypeNibble, nullptr, {0, 4}},
+                                   {"corner", DtypeStruct, "Point", {1, 3}},
+                                   {"ratio", DtypeSng},
+                                   {"count", DtypeULong, nullptr, {0, 2}}});
+    shape->AddMember("next", nullptr, DtypeByte, SymPublic | VarByRef, main, 30);
+    Struct* either = Make("Either", {{"b", DtypeByte}, {"p", DtypeStruct, "Point"},
+                                     {"l", DtypeLong}}, true);
+    std::string source = "#include <stdint.h>\n#include <stddef.h>\n";
+    for (Struct* s : {point, shape, either}) {
+        ASSERT_EQ(s->Check(), 0) << s->Name();
+        source += CDefinition(s);
+    }
+    for (Struct* s : {point, shape, either}) {
+        Code name(CodeTypeC);
+        s->EmitCName(&c, &name, 0);
+        source += "_Static_assert(sizeof(" + TextOf(name) + ") == " +
+                  std::to_string(s->DataSize()) + ", \"size of " + s->Name() + "\");\n";
+        for (Symbol* m = s->MemberSymTab()->Head(); m; m = m->NextInTable())
+            source += "_Static_assert(offsetof(" + TextOf(name) + ", vm_" + m->Name() + ") == " +
+                      std::to_string(static_cast<StructMember*>(m)->Offset()) +
+                      ", \"offset of " + m->Name() + "\");\n";
+    }
+    char dir[] = "/tmp/vdstruct-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/layout.c", log = std::string(dir) + "/log";
+    std::ofstream(file) << source;
+    EXPECT_EQ(RunTool({"avr-gcc", "-mmcu=atmega328p", "-std=c11", "-fsyntax-only", file}, log), 0)
+        << source;
+    unlink(file.c_str());
+    unlink(log.c_str());
+    rmdir(dir);
 }
 
 TEST_F(StructureTest, SourceFormAndListing) {

@@ -12,6 +12,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/isrlist.h"
 #include "compiler/core/util.h"
+#include "compiler/output/nativeimage.h"
 
 class CallTargets;
 class Device;
@@ -247,6 +248,9 @@ public:
     Symbol* OwnerSymbol() const { return ownerSymbol; }
     Code& ImageHeader() { return imageHeader; }
     Code& ProgramCode() { return programCode; }
+    // The linked native images: the program and the boot block.
+    NativeImage& ProgramImage() { return programImage; }
+    NativeImage& BootBlockImage() { return bootBlockImage; }
 
     void SetCodeOrderFile(const char* name) { SetText(codeOrderFile, name); }
     const char* CodeOrderFile() const { return codeOrderFile.get(); }
@@ -362,6 +366,8 @@ private:
     Symbol* ownerSymbol = nullptr;
     Code imageHeader;
     Code programCode;
+    NativeImage programImage;
+    NativeImage bootBlockImage;
     ObjPtrList* globalCallTargets = nullptr;
     ObjPtrList isrProcedures;
 };

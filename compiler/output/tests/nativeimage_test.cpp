@@ -286,6 +286,26 @@ listed:
 listed_site:
     icall
     ret
+boot:
+    ldi r30, 0x06
+    ldi r31, 0x40
+    icall
+    ret
+iterate:
+    ldi r22, pm_lo8(big)
+    ldi r23, pm_hi8(big)
+    call iterator
+    ret
+iterator:
+    push r16
+    movw r30, r22
+    icall
+    pop r16
+    ret
+mixed:
+    call unknown
+    call leaf
+    ret
 )") + CommonRoutines);
     ASSERT_TRUE(p.built);
     NativeImage& image = p.image;
@@ -301,7 +321,11 @@ listed_site:
     image.AddIndirectTarget(site, p.At("leaf"));
     EXPECT_EQ(image.FindTargetList(site)->Count(), 2);
 
-    for (const char* name : {"known", "unknown", "listed"}) image.AnalyzeAt(p.At(name), false);
+    auto* iterator = new CodeNode(p.At("iterator"));
+    iterator->callbackFlags = 1;  // calls the routine whose word address is in r22:r23
+    ASSERT_TRUE(image.AddNode(iterator));
+    for (const char* name : {"known", "unknown", "listed", "boot", "iterate", "mixed"})
+        image.AnalyzeAt(p.At(name), false);
     bool uncertain = false;
     EXPECT_EQ(p.Use("known", &uncertain), 304u);
     EXPECT_FALSE(uncertain);
@@ -310,6 +334,17 @@ listed_site:
     EXPECT_EQ(p.Flags("unknown"), "?@");
     EXPECT_EQ(p.Use("listed", &uncertain), 304u);
     EXPECT_FALSE(uncertain);
+    // A target in the boot loader (32 KB + 12 on this chip) uses the boot loader's figure.
+    EXPECT_EQ(p.Use("boot", &uncertain), 6u);
+    EXPECT_FALSE(uncertain);
+    // The iterator's own ICALL is unknown; the callback given in r22:r23 settles it.
+    EXPECT_EQ(p.Use("iterator", &uncertain), 3u);
+    EXPECT_TRUE(uncertain);
+    EXPECT_EQ(p.Use("iterate", &uncertain), 2u + 3u + 2u + 302u);
+    EXPECT_FALSE(uncertain);
+    // A later certain call does not hide an earlier uncertain one.
+    EXPECT_EQ(p.Use("mixed", &uncertain), 4u);
+    EXPECT_EQ(p.Flags("mixed"), "@");
 
     AvrProgram m("atmega2560", "atmega2560", std::string(R"(
     .text

@@ -260,9 +260,15 @@ void RegState::Clear()
 
 void RegState::Set(uint32_t r, uint8_t v)
 {
-    if (r > EindIndex) return;
+    if (r >= EindIndex) return;
     value[r] = v;
     known[r] = true;
+}
+
+void RegState::SetEind(uint8_t v)
+{
+    value[EindIndex] = v;
+    known[EindIndex] = true;
 }
 
 uint8_t RegState::Get(uint32_t r) const { return r < EindIndex ? value[r] : 0; }
@@ -633,7 +639,7 @@ void CodeNode::Print(FILE* file, SymTab* nameTable, uint32_t) const
 {
     char first[20], last[20], use[20];
     std::snprintf(first, sizeof first, "0x%04x", start);
-    std::snprintf(last, sizeof last, "0x%04x", end - 1 < start ? start : end - 1);
+    std::snprintf(last, sizeof last, "0x%04x", end > start ? end - 1 : start);
     if (known) std::snprintf(use, sizeof use, "%4u", stackUse);
     else std::snprintf(use, sizeof use, "****");
     std::string flags;

@@ -26,7 +26,7 @@ public:
     uint8_t Get(uint32_t r) const;
     bool Known(uint32_t r) const;
     void Unknown(uint32_t r);
-    void SetEind(uint8_t v) { Set(EindIndex, v); }
+    void SetEind(uint8_t v);
     uint8_t GetEind() const { return value[EindIndex]; }
     bool KnownEind() const { return known[EindIndex]; }
     void ClearEind() { known[EindIndex] = false; }

@@ -223,7 +223,7 @@ TEST(NativeImage, DirectCallsFramesRecursionAndVectors)
 // Vectors of relative jumps on a chip with 8 KB of Flash, and a preset figure.
 TEST(NativeImage, RelativeVectorsAndPresetFigures)
 {
-    AvrProgram p("attiny84", "attiny84", std::string(R"(
+    const std::string source = std::string(R"(
     .text
     .global __vectors
 __vectors:
@@ -237,30 +237,18 @@ isr1:
     rcall leaf
     pop r24
     reti
-)") + CommonRoutines);
+)") + CommonRoutines;
+    AvrProgram p("attiny84", "attiny84", source);
     ASSERT_TRUE(p.built);
     EXPECT_EQ(p.image.VectorTarget(1), p.At("isr1"));
     p.image.AnalyzeVectors(2);
     EXPECT_EQ(p.image.MaxVectorStackUse(2), 4u);  // push + rcall (2) + leaf (1)
 
-    AvrProgram q("attiny84", "attiny84", std::string(R"(
-    .text
-    .global __vectors
-__vectors:
-    rjmp main
-    rjmp isr1
-main:
-    rjmp main
-isr1:
-    push r24
-    rcall leaf
-    pop r24
-    reti
-)") + CommonRoutines);
+    AvrProgram q("attiny84", "attiny84", source);
     ASSERT_TRUE(q.built);
-    q.image.AnalyzeVectors(1);
+    q.image.AnalyzeVectors(2);
     q.image.SetStackUse(q.At("leaf"), 40);
-    EXPECT_EQ(q.image.MaxVectorStackUse(1), 43u);
+    EXPECT_EQ(q.image.MaxVectorStackUse(2), 43u);
 }
 
 // Indirect calls: resolved from LDI into Z, unknown, through a target list, and the
@@ -547,6 +535,8 @@ TEST(RegState, TracksValuesAndForgetsUnknowns)
     }
     EXPECT_EQ(SimulateInstruction(0x9000, regs, image), 2u);  // lds
     EXPECT_EQ(SimulateInstruction(0x9200, regs, image), 2u);  // sts
+    // Indices above 31 are no registers, not even EIND.
+    regs.Set(32, 1);
     regs.Set(40, 1);
-    EXPECT_FALSE(regs.Known(40));
+    EXPECT_FALSE(regs.Known(32) || regs.Known(40) || regs.KnownEind());
 }

@@ -57,16 +57,20 @@ std::string ReadAll(const std::string& path)
 // build's products would be: the raw image, the device, and the code symbols by name.
 class AvrProgram {
 public:
-    AvrProgram(const char* chip, const char* mcu, const std::string& source)
+    // Assembly is linked alone; C is built with the start-up code and libraries.
+    AvrProgram(const char* chip, const char* mcu, const std::string& source, bool isC = false)
         : device(Device::Create(LookupDeviceName(chip)))
     {
         char templ[] = "/tmp/vd_native_XXXXXX";
         if (!MakeTempDir(templ)) return;
         dir = templ;
-        std::ofstream(dir + "/p.S") << source;
+        std::string input = dir + (isC ? "/p.c" : "/p.S");
+        std::ofstream(input) << source;
         std::string elf = dir + "/p.elf";
-        built = Run({"avr-gcc", "-mmcu=" + std::string(mcu), "-nostartfiles", "-nostdlib",
-                     "-o", elf, dir + "/p.S"}) &&
+        std::vector<std::string> compile = {"avr-gcc", "-mmcu=" + std::string(mcu), "-Os",
+                                            "-o", elf, input};
+        if (!isC) compile.insert(compile.begin() + 2, {"-nostartfiles", "-nostdlib"});
+        built = Run(compile) &&
                 Run({"avr-objcopy", "-O", "binary", "-j", ".text", elf, dir + "/p.bin"}) &&
                 Run({"avr-nm", "-n", elf}, dir + "/p.sym");
         if (!built) return;
@@ -84,7 +88,7 @@ public:
     ~AvrProgram()
     {
         if (dir.empty()) return;
-        for (const char* file : {"p.S", "p.elf", "p.bin", "p.sym"})
+        for (const char* file : {"p.S", "p.c", "p.elf", "p.bin", "p.sym"})
             std::remove((dir + "/" + file).c_str());
         rmdir(dir.c_str());
     }
@@ -405,6 +409,85 @@ framed:
     bool uncertain = true;
     EXPECT_EQ(p.Use("framed", &uncertain), 27u);  // 20 + (18 - 14) + call leaf (3)
     EXPECT_FALSE(uncertain);
+}
+
+// A C program as the tool chain builds it: start-up code, an interrupt routine, a
+// recursive function and calls through a table of function pointers, whose call sites
+// are resolved by target lists.
+TEST(NativeImage, CompiledCProgram)
+{
+    const char* source = R"(
+#include <avr/interrupt.h>
+volatile unsigned char sink;
+void __attribute__((noinline)) framed(unsigned char v)
+{
+    volatile unsigned char buffer[40];
+    buffer[v % 40] = v;
+    sink = buffer[(v + 1) % 40];
+}
+void __attribute__((noinline)) plain(unsigned char v) { sink = v; }
+void (*volatile const table[2])(unsigned char) = {framed, plain};
+unsigned __attribute__((noinline)) depth(unsigned n) { return n ? depth(n - 1) + sink : 0; }
+ISR(TIMER0_OVF_vect) { table[1](sink); }
+int main(void)
+{
+    for (;;) {
+        table[sink & 1](sink);
+        sink = depth(sink);
+    }
+}
+)";
+    // The indirect call sites of a routine, found between its symbol and the next one.
+    auto sitesOf = [](AvrProgram& p, const std::string& name) {
+        uint32_t from = p.At(name);
+        uint32_t to = p.image.Length();
+        for (const auto& [other, address] : p.symbols)
+            if (address > from && address < to) to = address;
+        std::vector<uint32_t> sites;
+        for (int32_t site; (site = FindIndirectBranch(p.image, from, to)) >= 0;
+             from = static_cast<uint32_t>(site) + 2)
+            sites.push_back(static_cast<uint32_t>(site));
+        return sites;
+    };
+    const uint32_t timer0Overflow = 16;
+    const uint32_t lastVector = 25;
+    bool uncertain = false;
+
+    AvrProgram bare("atmega328P", "atmega328p", source, true);
+    ASSERT_TRUE(bare.built);
+    EXPECT_EQ(bare.image.VectorTarget(timer0Overflow), bare.At("__vector_16"));
+    bare.image.AnalyzeAt(bare.At("main"), false);
+    bare.image.AnalyzeVectors(lastVector);
+    bare.image.LinkNodeEnds();
+    bare.image.StackUseAt(bare.At("main"), &uncertain);
+    EXPECT_TRUE(uncertain);  // the table calls have no known targets
+    bare.image.MaxVectorStackUse(lastVector);
+    EXPECT_EQ(bare.Flags("__vector_16"), "?@");
+
+    AvrProgram p("atmega328P", "atmega328p", source, true);
+    ASSERT_TRUE(p.built);
+    for (const char* routine : {"main", "__vector_16"}) {
+        std::vector<uint32_t> sites = sitesOf(p, routine);
+        ASSERT_EQ(sites.size(), 1u) << routine;
+        p.image.AddIndirectTarget(sites[0], p.At("framed"));
+        p.image.AddIndirectTarget(sites[0], p.At("plain"));
+    }
+    p.image.AnalyzeAt(p.At("main"), false);
+    p.image.AnalyzeVectors(lastVector);
+    p.image.LinkNodeEnds();
+    uint32_t framed = p.Use("framed", &uncertain);
+    EXPECT_FALSE(uncertain);
+    EXPECT_GE(framed, 40u);
+    uint32_t depth = p.Use("depth", &uncertain);
+    EXPECT_FALSE(uncertain);
+    EXPECT_GT(depth, 0u);
+    uint32_t main = p.Use("main", &uncertain);
+    EXPECT_FALSE(uncertain);
+    EXPECT_GE(main, std::max(2 + framed, 2 + depth));
+    uint32_t isr = p.Use("__vector_16", &uncertain);
+    EXPECT_FALSE(uncertain);
+    EXPECT_GE(isr, 2 + framed);
+    EXPECT_EQ(p.image.MaxVectorStackUse(lastVector), isr);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 
 namespace {
@@ -82,6 +83,10 @@ void Symbol::SetFlags(uint32_t value) { flags = value; }
 void Symbol::SetFlagsMasked(uint32_t value) {
     flags = (value & SymAccessMask) ? value : value | (flags & SymAccessMask);
 }
+
+// A private declaration changes only the access bits: ByRef, storage and other
+// declaration bits must survive it.
+void Symbol::MarkPrivate() { SetFlagsMasked((flags & ~SymAccessMask) | SymPrivate); }
 
 void Symbol::ClearFlags(uint32_t bits) { flags &= ~bits; }
 const char* Symbol::Name() const { return name ? name : ""; }
@@ -324,6 +329,15 @@ void Symbol::RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t buil
 }
 
 // Helper procedures belong to the record or namespace a symbol is a member of.
+Procedure* Symbol::GetTypeHelperProc(CodeGen* gen, int32_t key) {
+    Compiler* compiler = GetCompiler();
+    Procedure* helper = compiler ? compiler->FindHelperProc(gen, key) : nullptr;
+    if (!helper) return nullptr;
+    static_cast<Symbol*>(helper)->MarkUsed();
+    if (BlockOptionBits() & OptUnreferencedCode) static_cast<Symbol*>(helper)->SetKept(true);
+    return helper;
+}
+
 Symbol* Symbol::FindHelperProc(const char* name, ExprList* args, uint32_t flags) {
     if (!(flags & 8)) {
         if (owner) return owner->FindHelperProc(name, args, flags | 8);

@@ -13,6 +13,7 @@ struct CodeRef;
 class Compiler;
 class ExprList;
 class Module;
+class Procedure;
 class SymTab;
 
 // Result of Symbol::Kind.
@@ -80,6 +81,7 @@ public:
     virtual bool IsAggregate() const;
     virtual void SetFlags(uint32_t value);
     virtual void SetFlagsMasked(uint32_t value);
+    void MarkPrivate();
     virtual void ClearFlags(uint32_t bits);
     virtual const char* Name() const;
     virtual const char* NameBody() const;
@@ -175,6 +177,9 @@ public:
     void RequireVersion(const char* text);
     void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
     Symbol* FindHelperProc(const char* name, ExprList* args, uint32_t flags);
+    // The compiler's runtime helper of a key, marked used; kept when unreferenced code
+    // is dropped from this symbol's block.
+    Procedure* GetTypeHelperProc(CodeGen* gen, int32_t key);
     void AppendNotes(CodeRef* chain);
     void ReleaseNotes();
     CodeRef* Notes() const { return notes; }
@@ -202,6 +207,7 @@ public:
     void SetQualifierStop(Symbol* value) { qualifierStop = value; }
     Symbol* Owner() const { return owner; }
     void SetIdentifierCheck(bool value) { identifierCheck = value; }
+    bool IdentifierCheck() const { return identifierCheck; }
     bool OwnsName() const { return ownsName; }
     SymTab* Table() const { return table; }
     void SetTable(SymTab* value) { table = value; }

@@ -9,6 +9,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/symtab.h"
 
+class Procedure;
 class Symbol;
 
 class CodeGen {
@@ -36,6 +37,11 @@ public:
     virtual void EmitIndent(uint32_t count, Code* code);
 
     uint32_t mode;
+    // The procedure whose code is being written, and the depth of the atomic blocks
+    // around it: register access code differs inside interrupt routines and atomic
+    // blocks.
+    Procedure* currentProcedure = nullptr;
+    uint32_t atomicNesting = 0;
     SymList symbols;
 };
 

@@ -158,10 +158,10 @@ TEST_F(ModelTest, StringVariablesOfOtherTypesAreOrdinaryVariables) {
 
 TEST_F(ModelTest, UnsupportedDeclarationsAreInternalErrors) {
     try {
-        main->DeclareAlias("v", nullptr, 2, nullptr, false);
+        main->DeclareVariable("v", DtypeByte, nullptr, 0x10000);
         FAIL() << "no exception";
     } catch (InternalError* e) {
-        EXPECT_STREQ(e->Message(), "attempted to create an unsupported alias");
+        EXPECT_STREQ(e->Message(), "attempted to create an unsupported program-memory variable");
         delete e;
     }
 }
@@ -411,6 +411,10 @@ TEST_F(ModelTest, SymbolFieldsAndChecks) {
     EXPECT_EQ(s.Flags(), 0x15u);
     s.SetFlagsMasked(0x2);
     EXPECT_EQ(s.Flags(), 0x2u);
+    // A private declaration keeps the other declaration bits.
+    s.SetFlags(0x800001);
+    s.MarkPrivate();
+    EXPECT_EQ(s.Flags(), 0x800004u);
     s.MarkUnused();
     EXPECT_EQ(s.UseCount(), 0u);
     s.MarkUsed();

@@ -746,10 +746,14 @@ pragma_directive
 
 pragma_body
     : PRAGMA_WARNING '(' warning_list ')' end_of_statement
-    | IDENT '(' IDENT ':' INTEGER ')' end_of_statement
+    | IDENT '(' IDENT ':' INTEGER ')' end_of_statement {
+          if (IsPragma($1.text, "StackUse")) SetStackUse(Take($3.text), $5.integer);
+      }
     | IDENT '(' IDENT ':' name_list ')' end_of_statement
     | IDENT '(' IDENT ')' end_of_statement
-    | IDENT '(' INTEGER ')' end_of_statement
+    | IDENT '(' INTEGER ')' end_of_statement {
+          if (IsPragma($1.text, "StackUse")) SetStackUse(nullptr, $3.integer);
+      }
     | PRAGMA_WARNING error { GrammarError("expected left parenthesis following 'Warning'"); }
     | PRAGMA_WARNING '(' error {
           GrammarError("expected warning option list following left parenthesis");

@@ -796,6 +796,31 @@ void ParserBase::SetArduino(char* directory) {
     compiler->SetArduinoMode(module, directory);
 }
 
+// ---- Pragmas ----
+
+// Without a name the pragma speaks of the procedure it stands in, and the parser is not
+// inside one while it reads module-level lines.
+void ParserBase::SetStackUse(char* name, uint32_t size) {
+    FreeText owned = Own(name);
+    if (!compiler) return;
+    if (!name || !*name) {
+        Error(MsgError,
+              "the stack use pragma with no name specified must be used within a procedure");
+        return;
+    }
+    bool created = false;
+    Symbol* entry = compiler->AddStackUsePragma(module, name, size, created);
+    if (!entry) return;
+    if (created) {
+        entry->SetLine(CurrentLine());
+        return;
+    }
+    const Module* first = entry->GetModule();
+    Error(MsgError,
+          "stack use for procedure \"%s\" has already been specified in module %s at line %lu",
+          name, first ? first->Name() : "", static_cast<unsigned long>(entry->Line()));
+}
+
 // ---- Symbols ----
 
 void ParserBase::MapSymbol(char* name, char* linkName) {

@@ -170,3 +170,9 @@ int32_t Parser::SingleLineIfFilter(TokenValue* value) {
         return Synthesized(value, TokEol);
     }
 }
+
+bool Parser::IsPragma(const char* word, const char* expected) {
+    if (word && CompareNoCase(word, expected) == 0) return true;
+    Error(MsgError, "unrecognized pragma type \"%s\"", word ? word : "");
+    return false;
+}

@@ -34,6 +34,8 @@ public:
     // Messages of the grammar's error productions.
     // A line that starts no program element, worded by its first token.
     void ReportMisplacedElement();
+    // Whether a pragma's word is the one its form takes; reports any other word.
+    bool IsPragma(const char* word, const char* expected);
     // "expected what following 'text'"; frees text.
     void ReportExpectedFollowing(const char* what, char* text);
 

@@ -160,6 +160,9 @@ public:
     void SetExtRamConfigValue(uint32_t value);
     void AddLibrary(char* name);
     void SetArduino(char* directory);
+    // #pragma StackUse: the stack size of a procedure by name (taken), or of the current
+    // procedure without one.
+    void SetStackUse(char* name, uint32_t size);
     // Option Include: the peripheral structures of the target by name; deletes the list.
     void IncludePeripherals(int32_t access, StringList* names);
 

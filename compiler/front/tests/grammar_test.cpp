@@ -42,6 +42,7 @@ const ParseCase Cases[] = {
      "23: unrecognized device parameter \"Clock\"\n"
      "25: \"UART0\" is not recognized for the device \"TQ24\"\n"
      "25: \"TWI\" is not recognized for the device \"TQ24\"\n"
+     "30: the stack use pragma with no name specified must be used within a procedure\n"
      "33: the Import directive can only be used with native code devices\n"},
     {"directives are words without regard to case", "option LANGUAGE vandrel\nOPTION strict\n",
      ""},
@@ -176,7 +177,7 @@ TEST(Grammar, CountsOneSyntaxErrorPerFaultyLine) {
 // so ten thousand of them exhaust the stacks.
 TEST(Grammar, StackOverflowEndsTheParse) {
     std::string source;
-    for (int i = 0; i < 10001; i++) source += "#pragma StackUse(5)\n";
+    for (int i = 0; i < 10001; i++) source += "#include_path \"inc\"\n";
     FrontFixture front(source);
     EXPECT_EQ(front.parser.Parse(), 2);
     EXPECT_GT(front.parser.ParseErrorLine(), 0u);

@@ -122,6 +122,12 @@ const OptionCase Cases[] = {
      "1: the Option Library directive may only be specified for native mode targets\n"
      "2: this Option directive may only be specified for native mode targets\n"
      "3: the serial read function is only available for native mode devices\n"},
+    {"stack use pragmas", "TQ24",
+     "#pragma StackUse(F: 20)\n#pragma stackuse(G: 8)\n#pragma StackUse(f: 30)\n"
+     "#pragma StackUse(12)\n#pragma StackSize(H: 1)\n",
+     "3: stack use for procedure \"f\" has already been specified in module test at line 1\n"
+     "4: the stack use pragma with no name specified must be used within a procedure\n"
+     "5: unrecognized pragma type \"StackSize\"\n"},
     {"Arduino once", "TQ24n", "Option Arduino\nOption Arduino \"dir\"\n",
      "2: this Option directive was already specified\n"},
 };

@@ -14,9 +14,6 @@
 
 namespace {
 
-using FreeText = std::unique_ptr<char, decltype(&std::free)>;
-FreeText Own(char* text) { return FreeText(text, &std::free); }
-
 // Listing events of an included module.
 enum IncludeEvent : int32_t { EventModuleStart = 1, EventInclude = 15, EventFilePosition = 18 };
 
@@ -24,15 +21,15 @@ enum IncludeEvent : int32_t { EventModuleStart = 1, EventInclude = 15, EventFile
 
 // A designated file is a C or C++ source, an undesignated one a Vandrel module.
 void ParserBase::IncludeFile(char* file, char* designator) {
-    FreeText ownedFile = Own(file);
-    FreeText ownedDesignator = Own(designator);
+    OwnedStr ownedFile(file);
+    OwnedStr ownedDesignator(designator);
     if (!compiler) return;
     if (designator && CompareNoCase(designator, "C") != 0 &&
         CompareNoCase(designator, "CPP") != 0) {
         Error(MsgError, "unrecognized language designator \"%s\"", designator);
         return;
     }
-    FreeText path = Own(
+    OwnedStr path(
         FindInPathList(module ? module->GetFilePath() : nullptr, file, compiler->IncludePath()));
     if (!path) {
         Error(MsgError, "can't locate file \"%s\"", file ? file : "");
@@ -47,8 +44,8 @@ void ParserBase::IncludeFile(char* file, char* designator) {
 // Headers are imported as C++ unless the designator says C.
 void ParserBase::ImportDeclarations(char* file, StringList* names, int32_t access,
                                     char* designator) {
-    FreeText ownedFile = Own(file);
-    FreeText ownedDesignator = Own(designator);
+    OwnedStr ownedFile(file);
+    OwnedStr ownedDesignator(designator);
     std::unique_ptr<StringList> ownedNames(names);
     bool cplusplus = true;
     if (designator) {
@@ -64,7 +61,7 @@ void ParserBase::ImportDeclarations(char* file, StringList* names, int32_t acces
     else if (CodeType() != 2 && CodeType() != 3)
         Error(MsgError, "the Import directive can only be used with native code devices");
     else if (compiler) {
-        FreeText symbols = Own(names ? names->Join(',') : nullptr);
+        OwnedStr symbols(names ? names->Join(',') : nullptr);
         ImportHeaders(compiler, module, CurrentLine(), file, symbols.get(), access ? access : 4,
                       cplusplus);
     }

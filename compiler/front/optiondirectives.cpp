@@ -47,8 +47,6 @@ enum PinState : int32_t {
     StateOpenDrain = 9,
 };
 
-using FreeText = std::unique_ptr<char, decltype(&std::free)>;
-FreeText Own(char* text) { return FreeText(text, &std::free); }
 
 // The letter of a port word by its port number (PortQ is port 15).
 char PortLetter(uint32_t port) { return port == 15 ? 'Q' : static_cast<char>('A' + port); }
@@ -168,7 +166,7 @@ void ParserBase::SetTargetDevice(uint32_t deviceId) {
 }
 
 void ParserBase::SetCodeLimit(uint32_t value, char* units) {
-    FreeText word = Own(units);
+    OwnedStr word(units);
     if (word) {
         if (CompareNoCase(word.get(), "K") == 0)
             value *= 1024;
@@ -206,7 +204,7 @@ std::string ParserBase::DeviceText() const {
 // ---- Pins and ports ----
 
 void ParserBase::ConfigurePort(int32_t target, uint32_t number, const char* text, bool release) {
-    FreeText owned = Own(release ? const_cast<char*>(text) : nullptr);
+    OwnedStr owned(release ? const_cast<char*>(text) : nullptr);
     Device* device = compiler ? compiler->GetDevice() : nullptr;
     Processor* processor = device ? device->processor.get() : nullptr;
     if (!processor) return;
@@ -380,7 +378,7 @@ void ParserBase::SetRtc(bool on) {
 }
 
 void ParserBase::SetUserInit(char* name, bool post) {
-    FreeText owned = Own(name);
+    OwnedStr owned(name);
     if (!compiler) return;
     if (compiler->UserInit(post))
         Error(MsgError, "a user %s routine has already been specified",
@@ -389,7 +387,7 @@ void ParserBase::SetUserInit(char* name, bool post) {
 }
 
 void ParserBase::AddUserTask(char* name) {
-    FreeText owned = Own(name);
+    OwnedStr owned(name);
     if (!compiler || !name || !*name) return;
     StringList& tasks = compiler->UserTasks();
     if (tasks.Find(name) >= 0)
@@ -715,10 +713,10 @@ void ParserBase::SetX10Interrupt(uint32_t interrupt) {
 }
 
 void ParserBase::SetDeviceParameter(char* name, const char* value) {
-    FreeText owned = Own(name);
+    OwnedStr owned(name);
     Device* device = compiler ? compiler->GetDevice() : nullptr;
     if (!CheckFirstModule(true) || !device) return;
-    FreeText messages = Own(ParseDeviceParameter(device, name, value));
+    OwnedStr messages(ParseDeviceParameter(device, name, value));
     if (!messages) return;
     // One error per line of the parameter parser's answer.
     for (char* line = messages.get(); line && *line;) {
@@ -730,7 +728,7 @@ void ParserBase::SetDeviceParameter(char* name, const char* value) {
 }
 
 void ParserBase::SetDeviceParameterText(char* name, char* value) {
-    FreeText owned = Own(value);
+    OwnedStr owned(value);
     SetDeviceParameter(name, value ? value : "");
 }
 
@@ -768,19 +766,19 @@ void ParserBase::SetExtRamConfigValue(uint32_t value) {
 // ---- Native builds ----
 
 void ParserBase::AddLibrary(char* name) {
-    FreeText owned = Own(name);
+    OwnedStr owned(name);
     if (!IsNativeCodeType(CodeType())) {
         Error(MsgError,
               "the Option Library directive may only be specified for native mode targets");
         return;
     }
     if (!compiler || !module || !name || !*name) return;
-    FreeText path = Own(ResolveModulePath(name, module->GetFilePath(), false));
+    OwnedStr path(ResolveModulePath(name, module->GetFilePath(), false));
     if (path) compiler->AddExtFile(path.get(), nullptr);
 }
 
 void ParserBase::SetArduino(char* directory) {
-    FreeText owned = Own(directory);
+    OwnedStr owned(directory);
     if (!IsNativeCodeType(CodeType())) {
         Error(MsgError, "this Option directive may only be specified for native mode targets");
         return;
@@ -801,7 +799,7 @@ void ParserBase::SetArduino(char* directory) {
 // Without a name the pragma speaks of the procedure it stands in, and the parser is not
 // inside one while it reads module-level lines.
 void ParserBase::SetStackUse(char* name, uint32_t size) {
-    FreeText owned = Own(name);
+    OwnedStr owned(name);
     if (!compiler) return;
     if (!name || !*name) {
         Error(MsgError,
@@ -824,8 +822,8 @@ void ParserBase::SetStackUse(char* name, uint32_t size) {
 // ---- Symbols ----
 
 void ParserBase::MapSymbol(char* name, char* linkName) {
-    FreeText ownedName = Own(name);
-    FreeText ownedLink = Own(linkName);
+    OwnedStr ownedName(name);
+    OwnedStr ownedLink(linkName);
     if (!compiler || !module || !name || !*name || !linkName || !*linkName) return;
     Symbol* symbol = new Symbol(name, 0, module, 0);
     symbol->SetLine(CurrentLine());

@@ -116,6 +116,7 @@ public:
     // The device parameter parser's error texts (newline-separated; free them), or null.
     char* SetDeviceParameter(const char* text);
     void SetArduinoMode(Module* module, const char* directory);
+    void MapProcedureName(const char* name, int32_t dataType, const char* cName);
 
     // Directories and tool settings.
     static char* CleanDirectory(const char* value);

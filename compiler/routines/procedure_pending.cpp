@@ -16,21 +16,7 @@ const char* const Revision = "$Rev: 2394 $";
 
 }  // namespace
 
-bool Procedure::EmitCDefinition(int32_t, CodeGen*, Code*, uint32_t) { NotBuilt(__LINE__); }
-void Procedure::EmitCType(CodeGen*, Code*) { NotBuilt(__LINE__); }
-void Procedure::EmitCName(CodeGen*, Code*, uint32_t) { NotBuilt(__LINE__); }
-void Procedure::EmitDeclaration(CodeGen*, FILE*) { NotBuilt(__LINE__); }
-void Procedure::WriteListing(FILE*) { NotBuilt(__LINE__); }
-char* Procedure::CNameString() { NotBuilt(__LINE__); }
-uint32_t Procedure::EmitCode(CodeGen*, Code*) { NotBuilt(__LINE__); }
-int32_t Procedure::EmitCall(CodeGen*, int32_t, Procedure*, uint32_t, ExprList*, Code*) {
+int32_t Procedure::EmitCall(CodeGen*, int32_t, Procedure*, uint32_t, ExprList*, Code*, bool) {
     NotBuilt(__LINE__);
 }
-void Procedure::WritePrototype(CodeGen*, Code*, int32_t) { NotBuilt(__LINE__); }
-void Procedure::EmitOpenBrace(CodeGen*, Code*) { NotBuilt(__LINE__); }
-void Procedure::EmitCloseBrace(CodeGen*, Code*) { NotBuilt(__LINE__); }
-void Procedure::EmitCNameShort(CodeGen*, Code*) { NotBuilt(__LINE__); }
-void Procedure::EmitBody(CodeGen*, Code*) { NotBuilt(__LINE__); }
-void Procedure::EmitBraced(CodeGen*, Code*) { NotBuilt(__LINE__); }
-void Procedure::EmitCallTarget(CodeGen*, Code*) { NotBuilt(__LINE__); }
-void Procedure::EmitParamList(CodeGen*, Code*) { NotBuilt(__LINE__); }
+void Procedure::EmitCallTarget(CodeGen*, Code*, Procedure*) { NotBuilt(__LINE__); }

@@ -9,6 +9,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/symtab.h"
 
+class Procedure;
 class Symbol;
 
 class CodeGen {
@@ -37,6 +38,8 @@ public:
 
     uint32_t mode;
     SymList symbols;
+    // The procedure whose body is being written (its Exit statements jump to its end).
+    Procedure* currentProcedure = nullptr;
 };
 
 class Native_CodeGen : public CodeGen {

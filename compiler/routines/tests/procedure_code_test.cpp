@@ -1,0 +1,466 @@
+// Procedure code: TQVM bodies and frames, C text compiled with the host compiler, and
+// the listing, map and API entries. Bodies hold statements that write fixed code.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "compiler/core/symtab.h"
+#include "compiler/core/tests/runtool.h"
+#include "compiler/model/constant.h"
+#include "compiler/routines/parameter.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/routines/procedure.h"
+#include "compiler/target/devtables.h"
+#include "compiler/tree/tests/expr_fixture.h"
+
+namespace {
+
+// A statement that writes fixed bytes (TQVM) or fixed text (C), then runs a hook.
+class FixedStmt : public Statement {
+public:
+    FixedStmt(Block* block, Bytes bytes, std::string text,
+              std::function<void(Code*)> hook = nullptr)
+        : Statement(block), bytes(std::move(bytes)), text(std::move(text)), hook(std::move(hook)) {}
+    void GenerateCode(CodeGen* gen, Code* out) override {
+        Statement::GenerateCode(gen, out);
+        if (out->codeType == CodeTypeVm)
+            out->AppendBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        else
+            out->Append(text.c_str());
+        MarkCodeEnd(out);
+        if (hook) hook(out);
+    }
+
+private:
+    Bytes bytes;
+    std::string text;
+    std::function<void(Code*)> hook;
+};
+
+class ProcCodeTest : public ExprTest {
+protected:
+    ProcCodeTest() { UseTarget(CodeTypeVm); }
+
+    void UseTarget(int32_t codeType, const char* device = "TQ24n") {
+        compiler.SetTargetDevice(codeType == CodeTypeVm ? 1 : LookupDeviceName(device), nullptr,
+                                 nullptr);
+        compiler.SetCodeType(codeType);
+        compiler.Diagnostics().Release();
+    }
+
+    Procedure* Proc(const char* name, int32_t type = DtypeSub, uint32_t flags = 0) {
+        auto* p = new Procedure(name, DtypeSub, main, flags);
+        p->SetLine(3);
+        if (type != DtypeSub) p->SetReturnDataType(type);
+        EXPECT_EQ(main->DeclareProcedure(p, (flags & SymPrivate) != 0), p);
+        return p;
+    }
+
+    static Parameter* Param(Procedure* p, const char* name, int32_t type,
+                            int32_t passing = PassByVal) {
+        Parameter* parameter = p->AddParameter(name, type, passing, false, nullptr);
+        parameter->SetLine(p->Line());
+        return parameter;
+    }
+
+    static FixedStmt* Stmt(Procedure* p, Bytes bytes, std::string text = "",
+                           std::function<void(Code*)> hook = nullptr) {
+        auto* s = new FixedStmt(p->Body(), std::move(bytes), std::move(text), std::move(hook));
+        p->AddStatement(s, 5);
+        return s;
+    }
+
+    // Resolves, lays out and generates a referenced procedure; its code bytes.
+    Bytes Vm(Procedure* p) {
+        if (!p->IsReferenced()) p->MarkUsed();
+        p->Resolve();
+        p->LayoutLocals(nullptr, &vmgen);
+        p->EmitCode(&vmgen);
+        Code* code = p->CodeBuffer();
+        return Bytes(code->data, code->data + code->Size());
+    }
+
+    // Checks and generates a procedure as C text: its prototype and its definition.
+    std::string CDefinition(Procedure* p) {
+        if (!p->IsReferenced()) p->MarkUsed();
+        p->Check();
+        cgen.SetMode(CodeTypeC);
+        p->EmitCode(&cgen);
+        return TextOf(*p->CodeBuffer());
+    }
+
+    std::string Prototype(Procedure* p, int32_t mode = CHeadPrototype) {
+        Code text(CodeTypeC);
+        cgen.SetMode(CodeTypeC);
+        p->WritePrototype(&cgen, &text, mode);
+        return TextOf(text);
+    }
+
+    static std::string CName(Procedure* p) {
+        char* text = p->CNameString();
+        std::string name = text;
+        std::free(text);
+        return name;
+    }
+
+    static Bytes AddConst(int32_t n) {
+        Code code(CodeTypeVm);
+        code.EmitAddConst(n);
+        return Bytes(code.data, code.data + code.Size());
+    }
+
+    static Bytes EmptyString() {
+        Code code(CodeTypeVm);
+        code.EmitPushLongE000();
+        return Bytes(code.data, code.data + code.Size());
+    }
+
+    static Bytes Cat(std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+};
+
+// ---- TQVM code ----
+
+TEST_F(ProcCodeTest, ReturnInstructionRemovesTheParameterBytes) {
+    struct Case {
+        int32_t longParams;
+        Bytes ending;
+    } cases[] = {{0, {RET}}, {1, {RET_B, 4}}, {63, {RET_B, 252}}, {64, {RET_W, 0, 1}}};
+    int n = 0;
+    for (const Case& c : cases) {
+        Procedure* p = Proc(("P" + std::to_string(n++)).c_str());
+        for (int32_t i = 0; i < c.longParams; i++)
+            Param(p, ("a" + std::to_string(i)).c_str(), DtypeLong);
+        Stmt(p, {NOP});
+        EXPECT_EQ(Vm(p), Cat({{NOP}, c.ending})) << c.longParams;
+    }
+}
+
+TEST_F(ProcCodeTest, LocalSpaceIsOpenedAndExitJumpsLandOnTheReturn) {
+    main->SetOptimizeBits(0x1000, 1);  // no jump threading: the jumps stay as written
+    Procedure* p = Proc("Go");
+    Param(p, "b", DtypeByte);
+    p->DeclareLocal("x", DtypeLong, nullptr, 0)->MarkUsed();
+    p->DeclareLocal("y", DtypeInt, nullptr, 0)->MarkUsed();
+    Stmt(p, {JMP, 0, 0}, "", [p](Code* out) { p->AddExitJump(out->Size() - 3); });
+    Stmt(p, {NOP, JMP, 0, 0}, "", [p](Code* out) { p->AddExitJump(out->Size() - 3); });
+    const Bytes open = AddConst(6);
+    // Each jump goes over what follows it up to the return.
+    EXPECT_EQ(Vm(p), Cat({open, {JMP, 4, 0, NOP, JMP, 0, 0, RET_B, 1}}));
+    EXPECT_EQ(p->LocalSpace(), 6);
+    EXPECT_EQ(p->CodeSize(), open.size() + 7);
+}
+
+TEST_F(ProcCodeTest, InlineBodiesDropTheirFrameInsteadOfReturning) {
+    Procedure* bare = Proc("Bare", DtypeSub, ProcInline);
+    Stmt(bare, {NOP});
+    EXPECT_EQ(Vm(bare), (Bytes{NOP}));
+
+    Procedure* framed = Proc("Framed", DtypeSub, ProcInline);
+    Param(framed, "a", DtypeInt);
+    framed->DeclareLocal("x", DtypeByte, nullptr, 0)->MarkUsed();
+    Stmt(framed, {NOP});
+    EXPECT_EQ(Vm(framed), Cat({AddConst(1), {NOP}, AddConst(-3)}));
+
+    // Expanded into a caller, above the caller's locals with its arguments below it.
+    Procedure* caller = Proc("Caller");
+    caller->SetLocalSpace(10);
+    framed->PlaceInlineFrame(caller);
+    EXPECT_EQ(framed->InlineFrameOffset(), 12);
+    Code into(CodeTypeVm);
+    into.EmitByte(HALT);
+    framed->EmitBody(&vmgen, &into, true);
+    EXPECT_EQ(Bytes(into.data, into.data + into.Size()),
+              Cat({{HALT}, AddConst(1), {NOP}, AddConst(-3)}));
+}
+
+TEST_F(ProcCodeTest, ResultSpaceByReturnType) {
+    struct Case {
+        int32_t type;
+        int32_t size;
+        Bytes code;
+    } cases[] = {{DtypeSub, 0, {}},
+                 {DtypeLong, 4, AddConst(4)},
+                 {DtypeByte, 1, AddConst(1)},
+                 {DtypeStr, 4, EmptyString()}};
+    int n = 0;
+    for (const Case& c : cases) {
+        Procedure* p = Proc(("F" + std::to_string(n++)).c_str(), c.type);
+        Code code(CodeTypeVm);
+        EXPECT_EQ(p->ReturnValueSpace(&code), c.size) << c.type;
+        EXPECT_EQ(Bytes(code.data, code.data + code.Size()), c.code) << c.type;
+    }
+}
+
+TEST_F(ProcCodeTest, StringTemporariesArePooledInTheFrame) {
+    Procedure* p = Proc("Join");
+    p->DeclareLocal("x", DtypeInt, nullptr, 0)->MarkUsed();
+    p->NoteStrTemps(2);
+    p->NoteStrTemps(1);
+    Vm(p);
+    const auto desc = static_cast<int32_t>(StrDescSize);
+    EXPECT_EQ(p->LocalSpace(), 2 + 2 * desc);
+    auto* second = static_cast<Variable*>(p->Body()->LookupLocal("~strTemp01", 0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(static_cast<int32_t>(second->Address()), 2 + desc);
+
+    EXPECT_EQ(p->AcquireStrTemp(nullptr), 2u);
+    EXPECT_EQ(p->AcquireStrTemp(nullptr), static_cast<uint32_t>(2 + desc));
+    EXPECT_EQ(InternalErrorOf([&] { p->AcquireStrTemp(nullptr); }),
+              "unexpected temp var request, \"/src/main.bas\" line 3");
+    Code code(CodeTypeVm);
+    p->ReleaseStrTemps(2, &code);
+    EXPECT_EQ(Bytes(code.data, code.data + code.Size()),
+              (Bytes{FREER_STR, 2, 0, FREER_STR, static_cast<uint8_t>(2 + desc), 0}));
+    EXPECT_EQ(InternalErrorOf([&] { p->ReleaseStrTemps(1, nullptr); }),
+              "unexpected temp var release");
+}
+
+TEST_F(ProcCodeTest, StackUseAndTaskStackSize) {
+    Procedure* task = Proc("Blink");
+    Param(task, "n", DtypeInt);
+    task->SetTask(true);
+    Stmt(task, {PSHI_D, 1, 0, 0, 0, PSHI_W, 2, 0, DROP_W, DROP_D});
+    Vm(task);
+    EXPECT_EQ(task->StackUse(false), 6);
+    EXPECT_EQ(task->StackUse(true), 6 + 2 + 4);
+    auto* stackSize = static_cast<Constant*>(task->Body()->LookupLocal("$stackSize", 0));
+    ASSERT_NE(stackSize, nullptr);
+    ExprTerm* value = stackSize->GetValue();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->Word(), 12u + 14u);
+
+    // The native analysis' figure stands in C output.
+    task->SetTaskStackSize(80, true);
+    EXPECT_EQ(stackSize->GetValue()->Word(), 80u);
+    UseTarget(CodeTypeC);
+    bool uncertain = false;
+    EXPECT_EQ(task->TaskStackNeed(true, &uncertain), 92);
+    EXPECT_TRUE(uncertain);
+}
+
+// ---- Warnings of a body ----
+
+// A procedure whose closing statement can be chosen.
+class ClosedProc : public Procedure {
+public:
+    using Procedure::Procedure;
+    void SetEnd(Statement* s) { endStatement = s; }
+    void MarkFlowDone() { flowDone = true; }
+};
+
+TEST_F(ProcCodeTest, BodyWarnings) {
+    auto* sub = new ClosedProc("Loop", DtypeSub, main, 0);
+    main->DeclareProcedure(sub, false);
+    Stmt(sub, {NOP});
+    Statement* end = Stmt(sub, {});
+    sub->SetEnd(end);
+    end->SetReachable(false);
+    sub->MarkFlowDone();
+    Vm(sub);
+    Vm(sub);  // once per body
+
+    Procedure* empty = Proc("Empty", DtypeInt);
+    Vm(empty);
+    Procedure* partial = Proc("Partial", DtypeInt);
+    Stmt(partial, {NOP});
+    Vm(partial);
+    Procedure* set = Proc("Set", DtypeInt);
+    set->GetReturnValue()->SetAssignedOnce(true);
+    Vm(set);
+    Procedure* abstract = Proc("Abstract", DtypeInt);
+    abstract->SetFlagBits(ProcAbstract, ProcAbstract);
+    Vm(abstract);
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:3: Warning(2): \"Empty\", the return value is not set\n"
+              "/src/main.bas:3: Warning(2): \"Partial\", not all paths set the return value\n"
+              "/src/main.bas:5: Warning(8): subroutine will never return\n");
+}
+
+// ---- C text ----
+
+TEST_F(ProcCodeTest, CNames) {
+    UseTarget(CodeTypeC);
+    Procedure* only = Proc("Main");
+    EXPECT_EQ(CName(only), "vf_Main");
+
+    main->SetOptimizeBits(0x40000, 0);
+    Procedure* first = Proc("Show");
+    Param(first, "a", DtypeInt);
+    Procedure* second = Proc("Show");
+    Param(second, "a", DtypeLong);
+    EXPECT_EQ(CName(first), "vf1_Show");
+    EXPECT_EQ(CName(second), "vf2_Show");
+
+    Procedure* ext = Proc("Ext", DtypeSub, ProcDeclared);
+    ext->SetAlias("@ext_impl(int", true);
+    EXPECT_EQ(CName(ext), "ext_impl");
+    Procedure* plain = Proc("Plain", DtypeSub, ProcDeclared);
+    EXPECT_EQ(CName(plain), "Plain");
+}
+
+TEST_F(ProcCodeTest, Prototypes) {
+    UseTarget(CodeTypeC);
+    Procedure* unused = Proc("Idle");
+    EXPECT_EQ(Prototype(unused), "void vf_Idle(void) VD_USED;\n");
+
+    Procedure* f = Proc("Scale", DtypeLong, ProcInline | ProcPure);
+    Param(f, "a", DtypeInt);
+    Param(f, "r", DtypeLong, PassByRef);
+    f->Resolve();
+    f->MarkUsed();
+    EXPECT_EQ(Prototype(f),
+              "static inline int32_t vf_Scale(int16_t vp_a, int32_t *vp_r) VD_INLINE VD_PURE;\n");
+
+    Procedure* hidden = Proc("Hidden", DtypeSub, SymPrivate);
+    hidden->SetFlags(ProcNoInline);
+    hidden->MarkUsed();
+    EXPECT_EQ(Prototype(hidden),
+              "static void mmain_vf_Hidden(void) VD_NO_INLINE;\n"
+              "VD_PUB_NAME(__vf_04main_Hidden, mmain_vf_Hidden);\n");
+
+    // An AVR definition head has no attribute macro; the name goes on the next line.
+    EXPECT_EQ(Prototype(f, CHeadDefinition),
+              "static inline int32_t\nvf_Scale(int16_t vp_a, int32_t *vp_r)");
+
+    Procedure* at = Proc("At", DtypeSub, ProcDeclared);
+    at->SetAlias("@at_impl", true);
+    EXPECT_EQ(Prototype(at), "");
+    Procedure* full = Proc("Full", DtypeInt, ProcDeclared);
+    full->SetAlias("full_impl(int a, char *b", true);
+    EXPECT_EQ(Prototype(full), "int16_t full_impl(int a, char *b);\n");
+}
+
+TEST_F(ProcCodeTest, DefinitionHeadOnTheEsp8266) {
+    UseTarget(CodeTypeC, "esp8266");
+    Procedure* p = Proc("Tick");
+    EXPECT_EQ(Prototype(p, CHeadDefinition), "void VD_FUNC_ATTR_NORMAL\nvf_Tick(void)");
+    Procedure* handler = Proc("Irq", DtypeSub, ProcInterruptAttr);
+    EXPECT_EQ(Prototype(handler, CHeadDefinition), "void VD_FUNC_ATTR_INT_HDLR\nvf_Irq(void)");
+}
+
+// Runtime macros of the generated text, as the build's headers give them.
+const char* const CRuntime =
+    "#include <stdint.h>\n"
+    "#define VD_USED __attribute__((used))\n"
+    "#define VD_INLINE\n#define VD_NO_INLINE\n#define VD_PURE\n"
+    "#define VD_PUB_NAME(a, b)\n";
+
+// The definitions are real C: the host compiler builds them and the program runs.
+TEST_F(ProcCodeTest, GeneratedFunctionsCompileAndRun) {
+    UseTarget(CodeTypeC);
+    Procedure* add = Proc("Add", DtypeLong);
+    Param(add, "a", DtypeInt);
+    Param(add, "r", DtypeLong, PassByRef);
+    Stmt(add, {}, "\tvr_Add = vp_a + *vp_r;\n\t*vp_r = 0;\n");
+
+    Procedure* go = Proc("Go");
+    Param(go, "r", DtypeLong, PassByRef);
+    Stmt(go, {}, "\tif (*vp_r) goto vdExit_vf_Go;\n", [go](Code*) { go->SetExitJumpUsed(true); });
+    Stmt(go, {}, "\t*vp_r = 7;\n");
+
+    Code program(CodeTypeC);
+    program.Append(CRuntime);
+    for (Procedure* p : {add, go}) {
+        std::string definition = CDefinition(p);
+        program.Append(Prototype(p).c_str());
+        program.Append(definition.c_str());
+    }
+    EXPECT_NE(TextOf(program).find("vdExit_vf_Go:\n\treturn;\n}\n"), std::string::npos);
+    program.Append(
+        "int main(void)\n{\n\tint32_t r = 5, s = 1;\n"
+        "\tif (vf_Add(3, &r) != 8 || r != 0) return 1;\n"
+        "\tvf_Go(&s);\n\tif (s != 1) return 2;\n\tvf_Go(&r);\n\treturn r == 7 ? 0 : 3;\n}\n");
+
+    char dir[] = "/tmp/vandrel-procXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string source = std::string(dir) + "/proc.c", exe = std::string(dir) + "/proc",
+                log = std::string(dir) + "/log";
+    FILE* file = std::fopen(source.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    program.Write(file, 0, program.Size());
+    std::fclose(file);
+    EXPECT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0)
+        << TextOf(program);
+    EXPECT_EQ(RunTool({exe}, log), 0) << TextOf(program);
+    for (const auto& path : {source, exe, log}) unlink(path.c_str());
+    rmdir(dir);
+}
+
+TEST_F(ProcCodeTest, StringFunctionReturnsATemporary) {
+    UseTarget(CodeTypeC);
+    // String variables are not made here: the body is written without the checks.
+    Procedure* f = Proc("Name", DtypeStr);
+    f->MarkUsed();
+    cgen.SetMode(CodeTypeC);
+    f->EmitCode(&cgen);
+    std::string text = TextOf(*f->CodeBuffer());
+    EXPECT_NE(text.find("\treturn(VD_STR_TEMP(vr_Name));\n}\n"), std::string::npos) << text;
+}
+
+TEST_F(ProcCodeTest, LibraryDeclarationLines) {
+    UseTarget(CodeTypeC);
+    Procedure* p = Proc("Beep");
+    Param(p, "n", DtypeByte);
+    EXPECT_EQ(Capture([&](FILE* f) { p->EmitDeclaration(&cgen, f); }),
+              "Declare Sub Beep(ByVal n As Byte) Attribute(\"Alias:vf_Beep\")\n");
+
+    Procedure* f = Proc("Level", DtypeInt);
+    Procedure* callee = Proc("Read");
+    callee->AddLinkSyms("adc");
+    callee->LinkCall(f);
+    f->AddLinkSyms("timer", "adc");
+    EXPECT_EQ(Capture([&](FILE* file) { f->EmitDeclarationAt(&cgen, file, 1); }),
+              "\tDeclare Function Level() As Integer Attribute(\"Alias:vf_Level\", "
+              "\"LinkSym:timer,adc\")\n");
+}
+
+// ---- Listings and report entries ----
+
+TEST_F(ProcCodeTest, ListingBlock) {
+    Procedure* f = Proc("Sum", DtypeInt);
+    Param(f, "a", DtypeInt)->MarkUsed();
+    Param(f, "b", DtypeInt);
+    Stmt(f, {NOP});
+    f->MarkUsed();
+    Vm(f);
+    std::string text = Capture([&](FILE* file) { f->WriteListingAt(file, 2); });
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+              "  +Function main.Sum(ByVal parameter Integer:procedure.a[-8], "
+              "ByVal parameter Integer:procedure.b[-6] (not referenced)):Integer[-10]\n");
+    EXPECT_NE(text.find("  End Function\nCode size: 3, local space: 0\n--- TQVM Code\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("--- End TQVM Code\n"), std::string::npos);
+}
+
+TEST_F(ProcCodeTest, CallListsAndApiLine) {
+    Procedure* top = Proc("Top");
+    EXPECT_EQ(Capture([&](FILE* f) { top->WriteCallsList(f, "  ", false); }), "  [none]\n");
+
+    Procedure* worker = Proc("Worker");
+    worker->SetTask(true);
+    Procedure* helper = Proc("Helper");
+    helper->LinkCall(top);
+    worker->LinkCall(top);
+    EXPECT_EQ(Capture([&](FILE* f) { top->WriteCallsList(f, "  ", false); }),
+              "  main.Helper\n  main.Worker (task)\n");
+    EXPECT_EQ(Capture([&](FILE* f) { worker->WriteCalledByList(f, "> "); }), "> main.Top\n");
+
+    Procedure* api = Proc("Api");
+    Param(api, "a", DtypeInt);
+    Param(api, "b", DtypeByte);
+    Param(api, "c", DtypeLong, PassByRef);
+    EXPECT_EQ(Capture([&](FILE* f) { api->WriteApiEntry(f, 20); }),
+              "Api($ByVal a As Integer,$ByVal b As Byte,$ByRef c As Long)\n");
+    EXPECT_EQ(Capture([&](FILE* f) { api->WriteApiEntry(f, 0); }),
+              "Api(ByVal a As Integer, ByVal b As Byte, ByRef c As Long)\n");
+}
+
+}  // namespace

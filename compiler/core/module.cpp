@@ -42,13 +42,17 @@ char* ModuleNameFromPath(const char* path) {
 }
 
 int32_t ReportAtBlock(Block* block, uint32_t line, int32_t severity, const char* format, ...) {
-    Module* module = block ? block->GetModule() : nullptr;
-    if (!module) return 0;
     va_list args;
     va_start(args, format);
-    int32_t result = module->VMessage(line, severity, format, args);
+    int32_t result = VReportAtBlock(block, line, severity, format, args);
     va_end(args);
     return result;
+}
+
+int32_t VReportAtBlock(Block* block, uint32_t line, int32_t severity, const char* format,
+                       va_list args) {
+    Module* module = block ? block->GetModule() : nullptr;
+    return module ? module->VMessage(line, severity, format, args) : 0;
 }
 
 Module::Module(Compiler* compiler, const char* name, const char* path, int32_t number)

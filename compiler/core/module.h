@@ -41,6 +41,8 @@ void ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode);
 [[noreturn]] void UnsupportedDeclaration(const char* what);
 int32_t ReportAtBlock(Block* block, uint32_t line, int32_t severity, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+int32_t VReportAtBlock(Block* block, uint32_t line, int32_t severity, const char* format,
+                       va_list args);
 
 class Module : public Block {
 public:

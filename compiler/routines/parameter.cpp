@@ -192,48 +192,48 @@ int32_t Parameter::Check() {
     return errors + CheckDefault();
 }
 
-// The declaration rules of ByVal and ByRef parameters.
+// The declaration rules of ByVal and ByRef parameters; a default value one of them
+// refuses is not checked itself.
 int32_t Parameter::CheckPassing() {
+    int32_t errors = 0;
     if (hasDefault && LanguageMode() == LangBasicX) {
         defaultReported = true;
         Error(MsgError, "parameter %u, default values for parameters is not supported in BasicX mode",
               position);
-        return 1;
+        errors++;
     }
     if (declaredPassing == PassByRef) {
-        if (!hasDefault) return 0;
+        if (!hasDefault) return errors;
         defaultReported = true;
         Error(MsgError, "parameter %u, 'ByRef' parameters cannot have a default value", position);
-        return 1;
+        return errors + 1;
     }
     if (declaredPassing != PassByVal) {
-        char text[80];
-        std::snprintf(text, sizeof text, "invalid parameter passing method, parameter %u",
-                      static_cast<uint32_t>(position));
-        Throw(__LINE__, text);
+        Error(MsgInternal, "invalid parameter passing method, parameter %u", position);
+        return errors + 1;
     }
     if (arrayParam && LanguageMode() == LangBasicX) {
         Error(MsgError, "parameter %u, array parameters must be passed 'ByRef' in BasicX mode",
               position);
-        return 1;
+        return errors + 1;
     }
-    if (!hasDefault) return 0;
-    const char* noun = nullptr;
+    if (!hasDefault) return errors;
     if (arrayParam) {
         defaultReported = true;
         Error(MsgError, "parameter %u, array parameters cannot have a default value", position);
-        return 1;
+        return errors + 1;
     }
+    const char* noun = nullptr;
     if (dataType == DtypeStr && !IsCOutput(this))
         noun = "string";
     else if (dataType == DtypeStruct)
         noun = "structure";
     else if (dataType == DtypeClass)
         noun = "class";
-    if (!noun) return 0;
+    if (!noun) return errors;
     defaultReported = true;
     Error(MsgError, "parameter %u, %s parameters cannot have a default value", position, noun);
-    return 1;
+    return errors + 1;
 }
 
 // The default value is a constant of the parameter's type, checked once the parameter's
@@ -266,6 +266,14 @@ char* Parameter::Describe(bool names, bool defaults) const {
     append(" = ", literal ? literal : "<def val>");
     std::free(literal);
     return text;
+}
+
+void Parameter::WriteListing(FILE* file) {
+    std::fputs(declaredPassing == PassByRef ? "ByRef " : "ByVal ", file);
+    Symbol::WriteListing(file);
+    if (arrayParam) std::fputs("()", file);
+    std::fprintf(file, "[%d]", static_cast<int32_t>(Address()));
+    if (!IsReferenced()) std::fputs(" (not referenced)", file);
 }
 
 void Parameter::EmitCType(CodeGen* gen, Code* out) {
@@ -342,6 +350,18 @@ bool ReturnValue::QueryCapability(int32_t code) const {
     return (code == 1 || code == 4) && writable;
 }
 
+// A reference result is an address: only an integral address may be assigned to it.
+int32_t ReturnValue::CheckAssignment(int32_t leftType, Expression* left, Expression* value,
+                                     Block* scope, uint32_t atLine, const char* leftName) {
+    const bool address = value && value->Kind() == ExprKindTerm &&
+                         static_cast<ExprTerm*>(value)->TermClass() == TermDataAddress;
+    if ((flags & VarByRef) && address && !TypeHasAttr(value->DataType(), AttrIntegral))
+        return FailAt(scope, atLine,
+                      "return value assignment type conflict; left:integral (reference), right:%s",
+                      value->TypeName(0));
+    return Variable::CheckAssignment(leftType, left, value, scope, atLine, leftName);
+}
+
 int32_t ReturnValue::Check() {
     if (CheckDone()) return 0;
     const int32_t errors = IsCOutput(this) ? MakeCLocal() : 0;
@@ -398,4 +418,51 @@ void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
         out->Printf(" = %s;\n", zero);
     }
     cLocal->EmitInit(gen, out);
+}
+
+bool ReturnValue::IsSubByteText(const CodeGen* gen) const {
+    const bool cText = gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+    return cText && (dataType == DtypeBit || dataType == DtypeNibble);
+}
+
+void ReturnValue::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                              bool asAddress) {
+    if (asAddress || !IsSubByteText(gen)) {
+        Variable::EmitStrDesc(gen, out, indexes, qualifier, asAddress);
+        return;
+    }
+    out->Append("(");
+    EmitCName(gen, out, 0);
+    out->Printf(" & 0x%02x)", dataType == DtypeBit ? 0x01u : 0x0Fu);
+}
+
+void ReturnValue::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                       uint32_t offset) {
+    if (!IsSubByteText(gen)) return Variable::EmitIncrementElement(gen, out, indexes, offset);
+    EmitCName(gen, out, 0);
+    out->Append("++;");
+}
+
+void ReturnValue::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                       uint32_t offset) {
+    if (!IsSubByteText(gen)) return Variable::EmitDecrementElement(gen, out, indexes, offset);
+    EmitCName(gen, out, 0);
+    out->Append("--;");
+}
+
+void ReturnValue::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                                ExprTerm* qualifier, Expression* value) {
+    if (!IsSubByteText(gen)) return Variable::EmitStrAssign(gen, out, type, indexes, qualifier, value);
+    EmitCName(gen, out, 0);
+    out->Append(" = ");
+    value->GenerateCode(gen, type, out, 0);
+    out->Append(";");
+}
+
+void ReturnValue::EmitStrAssignText(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                                    ExprTerm* qualifier, const char* valueText) {
+    if (!IsSubByteText(gen))
+        return Variable::EmitStrAssignText(gen, out, type, indexes, qualifier, valueText);
+    EmitCName(gen, out, 0);
+    out->Printf(" = %s", valueText);
 }

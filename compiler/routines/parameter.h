@@ -24,6 +24,7 @@ public:
     void EmitCType(CodeGen* gen, Code* out) override;
     int32_t Resolve() override;
     int32_t Check() override;
+    void WriteListing(FILE* file) override;
     void EmitDestroy(CodeGen* gen, Code* out) override;
     uint32_t Address() const override;
     bool IsIndirect() const override;
@@ -108,6 +109,20 @@ public:
     uint32_t Address() const override;
     uint32_t StorageSize() const override;
     bool QueryCapability(int32_t code) const override;
+    int32_t CheckAssignment(int32_t leftType, Expression* left, Expression* value, Block* block,
+                            uint32_t line, const char* leftName) override;
+    // A Bit or Nibble result is a plain byte in C: read masked, written whole.
+    using Variable::EmitStrDesc;
+    void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                     bool asAddress) override;
+    void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                              uint32_t offset) override;
+    void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                              uint32_t offset) override;
+    void EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                       ExprTerm* qualifier, Expression* value) override;
+    void EmitStrAssignText(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                           ExprTerm* qualifier, const char* valueText) override;
 
     Procedure* GetProcedure() const { return procedure; }
     Variable* CLocal() const { return cLocal; }
@@ -121,6 +136,7 @@ public:
 private:
     int32_t MakeCLocal();
     void EmitCInit(CodeGen* gen, Code* out);
+    bool IsSubByteText(const CodeGen* gen) const;
 
     Procedure* procedure;
     Variable* cLocal = nullptr;

@@ -439,6 +439,13 @@ void Procedure::SetFlags(uint32_t value) {
     if (value & allowed & ProcUsed) kept = true;
 }
 
+// Making a procedure Private, or marking it a task or the entry point, keeps the
+// attributes its declaration gave it; only the access bits are replaced.
+void Procedure::SetFlagsMasked(uint32_t value) {
+    if (value & SymAccessMask) flags &= ~SymAccessMask;
+    flags |= value;
+}
+
 const char* Procedure::CPrefix() const { return (flags & ProcDeclared) ? "" : "vf_"; }
 
 void Procedure::EmitInit(CodeGen* gen, Code* out) {
@@ -568,6 +575,7 @@ int32_t Procedure::ResolveReturnUserType() {
     int32_t resolvedType = DtypeUserType;
     returnValue->ResolveUserTypeKind(resolvedType);
     returnValue->SetUserType(type);
+    returnValue->SetElementSize(type->DataSize());
     SetDataType(resolvedType);
     const bool isPrivateType = type->IsPrivate() && !(type->Flags() & SymExternalCName);
     if (isPrivateType && !(flags & SymPrivate) && !IsBuiltIn()) {

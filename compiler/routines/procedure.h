@@ -98,6 +98,7 @@ public:
     int32_t Kind() const override;
     const char* KindName() const override;
     void SetFlags(uint32_t value) override;
+    void SetFlagsMasked(uint32_t value) override;
     const char* CPrefix() const override;
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     void EmitCType(CodeGen* gen, Code* out) override;

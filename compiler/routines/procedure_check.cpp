@@ -258,12 +258,11 @@ int32_t Procedure::CheckParameters() {
 
 // ---- Call check ----
 
+// Each refusal of a call counts one error.
 int32_t Procedure::CallError(Block* where, uint32_t atLine, const char* format, ...) {
-    Module* module = where ? where->GetModule() : nullptr;
-    if (!module) return 1;
     va_list args;
     va_start(args, format);
-    module->VMessage(atLine, MsgError, format, args);
+    VReportAtBlock(where, atLine, MsgError, format, args);
     va_end(args);
     return 1;
 }

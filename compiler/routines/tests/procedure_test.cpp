@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "compiler/core/symtab.h"
@@ -124,6 +125,12 @@ TEST_F(ProcTest, FunctionsGetAReturnValueSubroutinesNone) {
     f->SetFlags(ProcTask | ProcUsed | ProcInline);
     EXPECT_EQ(f->Flags() & (ProcTask | ProcUsed | ProcInline), ProcUsed | ProcInline);
     EXPECT_TRUE(f->IsKept());
+
+    // A private declaration, or the driver's task mark, keeps the declared attributes.
+    auto* ext = new Procedure("Ext", DtypeSub, main, ProcDeclared);
+    EXPECT_EQ(main->DeclareProcedure(ext, true), ext);
+    ext->SetFlagsMasked(ProcTask);
+    EXPECT_EQ(ext->Flags(), ProcDeclared | SymPrivate | ProcTask);
 }
 
 TEST_F(ProcTest, ParametersAreNumberedAndADuplicateNameIsRefused) {
@@ -326,6 +333,19 @@ TEST_F(ProcTest, OverloadsAreSplitByCountPassingAndType) {
     EXPECT_EQ(split({Name("v"), Int(2)}), "3/2");
 }
 
+TEST_F(ProcTest, BlocksSplitOverloadsOnlyWhereTheyAreAllowed) {
+    Procedure* h = Proc("K");
+    Param(h, "n", DtypeInt);
+    ExprList* args = Args({Int(1)});
+    SymList matching(false), other(false);
+    main->SplitOverloads(&matching, &other, h, args);
+    EXPECT_EQ(matching.Count() + other.Count(), 0);
+    AllowOverloads();
+    main->SplitOverloads(&matching, &other, h, args);
+    EXPECT_EQ(matching.Count(), 1);
+    delete args;
+}
+
 // ---- Declaration checks ----
 
 TEST_F(ProcTest, ParameterDeclarationRules) {
@@ -391,6 +411,16 @@ TEST_F(ProcTest, FrameLayoutOfParametersAndResult) {
     EXPECT_EQ(static_cast<int32_t>(f->GetReturnValue()->Address()), -14);
     EXPECT_TRUE(s->ByAddress());
     EXPECT_FALSE(s->QueryCapability(1));
+    a->MarkUsed();
+    EXPECT_EQ(Capture([&](FILE* f) { a->WriteListing(f); }), "ByVal parameter Integer:procedure.a[-10]");
+    EXPECT_EQ(Capture([&](FILE* f) { r->WriteListing(f); }),
+              "ByRef parameter Long:procedure.r[-6] (not referenced)");
+
+    // An Inline procedure's frame has no call overhead: its data lies 4 bytes higher.
+    Procedure* in = Proc("Quick", DtypeSub, 3, ProcInline);
+    Parameter* q = Param(in, "q", DtypeInt);
+    in->Resolve();
+    EXPECT_EQ(static_cast<int32_t>(q->Address()), -6 + 4);
 }
 
 TEST_F(ProcTest, ByValStringsStayValuesInCOutput) {
@@ -402,6 +432,14 @@ TEST_F(ProcTest, ByValStringsStayValuesInCOutput) {
     EXPECT_EQ(p->Resolve(), 0);
     EXPECT_FALSE(s->ByAddress());
     EXPECT_EQ(p->ParamBytes(), static_cast<int32_t>(DataTypeSize(TargetAddrType) + 2 + 2));
+
+    // A ByVal structure is passed by address and read-only, yet declared without "const".
+    Parameter* shape = Param(p, "shape", DtypeStruct);
+    shape->Resolve();
+    EXPECT_TRUE(shape->ByAddress());
+    Code plain(CodeTypeC);
+    shape->EmitCType(&cgen, &plain);
+    EXPECT_EQ(TextOf(plain).find("const"), std::string::npos);
 
     Code text(CodeTypeC);
     r->EmitCType(&cgen, &text);
@@ -471,7 +509,12 @@ TEST_F(ProcTest, UnusedParametersAndProcedures) {
     Param(busy, "a", DtypeInt)->SetLine(5);
     Parameter* used = Param(busy, "b", DtypeInt);
     used->MarkUsed();
-    busy->AddStatement(new Statement(busy->Body()), 6);
+    auto* first = new Statement(busy->Body());
+    busy->AddStatement(first, 6);
+    EXPECT_EQ(busy->Check(), 0);
+    // The first statement of a body is where the body's jumps may land.
+    EXPECT_TRUE(first->IsRegistered());
+    EXPECT_EQ(busy->Statements().Count(), 1);
     busy->Finish();
     EXPECT_EQ(Messages(), "/src/main.bas:5: Warning(6): parameter \"a\" is not used\n");
 
@@ -556,9 +599,33 @@ TEST_F(ProcTest, BodyFindsObjectMembersAndWarnsOfHiddenOnes) {
     EXPECT_EQ(m->Body()->LookupInScope("width", nullptr, 0), local);
     m->Body()->CheckHiding();
     EXPECT_EQ(Messages(), "/src/main.bas:4: Warning(5): local symbol \"Width\" hides class constant\n");
+
+    // A static method has no object: "_this." is part of the name there.
+    m->SetFlagBits(0x8, 0x8);
+    EXPECT_EQ(m->Body()->LookupInScope("_this.width", nullptr, 0), nullptr);
 }
 
 // ---- Return values ----
+
+TEST_F(ProcTest, UserTypeResults) {
+    main->DeclareEnum("Colour", true);
+    main->DeclareVariable("v", DtypeInt, nullptr, 0);
+    auto resolve = [&](const char* typeName) {
+        auto* f = new Procedure("Pick", DtypeSub, main, 0);
+        f->SetLine(8);
+        f->SetReturnUserType(typeName);
+        f->Resolve();
+        const int32_t type = f->DataType();
+        delete f;
+        return std::to_string(type) + " " + Messages();
+    };
+    EXPECT_EQ(resolve("colour"), "19 /src/main.bas:8: Error: a Public function cannot have a type "
+                                 "that is a Private enumeration\n");
+    EXPECT_EQ(resolve("Nothing"), "33 /src/main.bas:8: Error: unknown type \"Nothing\" used as a "
+                                  "return type for a function\n");
+    EXPECT_EQ(resolve("v"), "33 /src/main.bas:8: Error: the type \"v\" is invalid as a return "
+                            "type for a function\n");
+}
 
 TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     UseTarget(CodeTypeC);
@@ -571,6 +638,30 @@ TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     result->EmitInit(&cgen, &text);
     EXPECT_EQ(TextOf(text), "\tvr_Count = 0;\n");
     EXPECT_EQ(Messages(), "");
+
+    // A Bit result is a byte of its own in C: read masked, stepped and stored whole.
+    Procedure* flag = Proc("Ready", DtypeBit);
+    ReturnValue* bit = flag->GetReturnValue();
+    cgen.SetMode(CodeTypeC);
+    Code bitText(CodeTypeC);
+    bit->EmitStrDesc(&cgen, &bitText, nullptr, nullptr, false);
+    bit->EmitIncrementElement(&cgen, &bitText, nullptr, 0);
+    std::unique_ptr<Expression> one(Int(1));
+    bit->EmitStrAssign(&cgen, &bitText, DtypeBit, nullptr, nullptr, one.get());
+    EXPECT_EQ(TextOf(bitText), "(vr_Ready & 0x01)vr_Ready++;vr_Ready = 1;");
+
+    // A reference result takes an address, which must be integral.
+    main->DeclareVariable("v", DtypeInt, nullptr, 0);
+    Procedure* ref = Proc("Where", DtypeInt, 3, ProcRefResult);
+    ref->Resolve();
+    std::unique_ptr<ExprTerm> address(Name("v.DataAddress"));
+    address->InferType(0);
+    ReturnValue* target = ref->GetReturnValue();
+    EXPECT_EQ(target->CheckAssignment(DtypeUInt, nullptr, address.get(), main, 9, nullptr), 0);
+    address->SetType(DtypeSng);
+    EXPECT_EQ(target->CheckAssignment(DtypeInt, nullptr, address.get(), main, 9, nullptr), 1);
+    EXPECT_EQ(Messages(), "/src/main.bas:9: Error: return value assignment type conflict; "
+                          "left:integral (reference), right:Single\n");
 
     UseTarget(CodeTypeVm);
     Procedure* g = Proc("Shape", DtypeStruct);

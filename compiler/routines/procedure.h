@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
@@ -81,6 +82,9 @@ bool StringsEqual(const char* a, const char* b, bool ignoreCase);
 void EmitAfterCall(CodeGen* gen, int32_t type, ExprList* args, Code* out, ValList* strTemps,
                    bool argsNeeded);
 
+// The generator writes C or C++ text (not TQVM code).
+bool IsCOutputGen(const CodeGen* gen);
+
 // Mode bits of the C prototype and definition-head writers.
 constexpr uint32_t CHeadDefinition = 1;
 constexpr uint32_t CHeadPublicGroup = 2;
@@ -149,7 +153,7 @@ public:
     virtual int32_t ParamBytes() const;
     virtual bool LocalsLaidOut() const;
     virtual void LinkCall(Procedure* caller);
-    virtual uint32_t EmitCode(CodeGen* gen, uint32_t address = 0);
+    virtual uint32_t EmitCode(CodeGen* gen, Code* out);
     virtual bool CallResultCastable() const;
     virtual int32_t EmitCall(CodeGen* gen, int32_t wantedType, Procedure* caller, uint32_t line,
                              ExprList* args, Code* out, bool argsOnly = false);
@@ -341,6 +345,12 @@ protected:
     void WarnAtBodyEnd();
     void EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address);
     void EmitCBody(CodeGen* gen, Code* out);
+    // How an argument of a parameter is actually passed in a call.
+    bool PassesByAddress(Parameter* parameter) const;
+    void EmitCArg(CodeGen* gen, Code* out, Parameter* parameter, Expression* argument,
+                  const std::string& aliasType);
+    void EmitVmArg(CodeGen* gen, Code* out, Parameter* parameter, Expression* argument,
+                   Procedure* caller, ValList* strTemps, bool argsNeeded);
     // The unreferenced-code optimisation leaves the procedure out.
     bool DroppedAsUnreferenced() const;
 

@@ -22,16 +22,16 @@ constexpr uint32_t ClassIsCpp = 0x1000;
 // Method flag: the prototype of a C++ class method is static.
 constexpr uint32_t MethodStatic = 0x8;
 
-bool IsCOutputMode(const CodeGen* gen) {
-    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
-}
-
 bool IsCppClass(const Symbol* cls) { return cls && (cls->Flags() & ClassIsCpp); }
 
 // The definitions of the body's locals without the blocks of nested scopes.
 constexpr uint32_t BodyDefinitionFlags = 0x801;
 
 }  // namespace
+
+bool IsCOutputGen(const CodeGen* gen) {
+    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+}
 
 // ---- Names and types ----
 
@@ -113,7 +113,7 @@ void Procedure::EmitParamList(CodeGen* gen, Code* out, Parameter* first, uint32_
 
 void Procedure::WriteDefinitionHead(CodeGen* gen, Code* out, const char* nameText, uint32_t mode,
                                     const char* attributes) {
-    if (!IsCOutputMode(gen) || !out || !nameText) return;
+    if (!IsCOutputGen(gen) || !out || !nameText) return;
     const bool typeOnly = (mode & CHeadTypeOnly) != 0;
     const bool prototype = (mode & CHeadPrototype) != 0;
     Symbol* ownerClass = GetClass();
@@ -225,7 +225,7 @@ void EmitCalleesOf(Procedure* caller, CodeGen* gen, Code* out, ObjPtrList* done)
 }  // namespace
 
 void Procedure::EmitCalleeDefinitions(CodeGen* gen, Code* out) {
-    if (!IsCOutputMode(gen) || !out) return;
+    if (!IsCOutputGen(gen) || !out) return;
     ObjPtrList done;
     done.Add(this);
     EmitCalleesOf(this, gen, out, &done);

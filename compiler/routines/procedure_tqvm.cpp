@@ -31,10 +31,6 @@ const char* const Revision = "$Rev: 2394 $";
 constexpr uint32_t WarnNeverReturns = 0x80;
 constexpr uint32_t OptJumpReduction = 0x1000;
 
-bool IsCOutputMode(const CodeGen* gen) {
-    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
-}
-
 // A String local of the frame that holds one string argument of a call.
 Variable* NewStrTemp(ProcBlock* body, uint32_t index, int32_t offset) {
     char name[16];
@@ -125,15 +121,18 @@ void Procedure::ReleaseStrTemps(int32_t n, Code* out) {
 
 // ---- Generation ----
 
-uint32_t Procedure::EmitCode(CodeGen* gen, uint32_t address) {
+// The code goes to the given buffer, which is the procedure's own unless a caller
+// collects it elsewhere.
+uint32_t Procedure::EmitCode(CodeGen* gen, Code* out) {
     if (!gen || DroppedAsUnreferenced() || (flags & (ProcDeclared | ProcBased))) return 0;
-    if (IsCOutputMode(gen)) {
-        if (!generated) EmitBraced(gen, &code);
-        return code.Size();
+    Code* target = out ? out : &code;
+    if (generated) return target->Size();
+    if (IsCOutputGen(gen)) {
+        EmitBraced(gen, target);
+        return target->Size();
     }
-    if (generated) return code.Size();
-    code.codeType = static_cast<CodeType>(gen->mode);
-    return EmitBody(gen, &code, false, address);
+    target->codeType = static_cast<CodeType>(gen->mode);
+    return EmitBody(gen, target);
 }
 
 uint32_t Procedure::EmitBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address) {
@@ -141,7 +140,7 @@ uint32_t Procedure::EmitBody(CodeGen* gen, Code* out, bool expandInline, uint32_
     Code* target = out ? out : &code;
     if (!expandInline && generated) return target->Size();
     WarnAtBodyEnd();
-    if (IsCOutputMode(gen))
+    if (IsCOutputGen(gen))
         EmitCBody(gen, target);
     else
         EmitVmBody(gen, target, expandInline, address);

@@ -38,7 +38,7 @@ public:
 
     uint32_t mode;
     SymList symbols;
-    // The procedure whose body is being written (its Exit statements jump to its end).
+    // The procedure whose body is being written (C output), or null.
     Procedure* currentProcedure = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "compiler/core/symtab.h"
@@ -38,6 +39,25 @@ private:
     Bytes bytes;
     std::string text;
     std::function<void(Code*)> hook;
+};
+
+// A String value that a call must hold in a string temporary and release afterwards;
+// with sideEffect it also counts as a call.
+class TempString : public ExprTerm {
+public:
+    TempString(Block* block, uint8_t marker, bool sideEffect = false)
+        : ExprTerm(block), marker(marker), sideEffect(sideEffect) {
+        SetType(DtypeStr);
+    }
+    void GenerateCode(CodeGen*, int32_t, Code* out, uint32_t) override {
+        out->EmitOpByte(PSHI_B, marker);
+        out->resultMark = 0;
+    }
+    bool HasCall() const override { return sideEffect; }
+
+private:
+    uint8_t marker;
+    bool sideEffect;
 };
 
 class ProcCodeTest : public ExprTest {
@@ -78,7 +98,7 @@ protected:
         if (!p->IsReferenced()) p->MarkUsed();
         p->Resolve();
         p->LayoutLocals(nullptr, &vmgen);
-        p->EmitCode(&vmgen);
+        p->EmitCode(&vmgen, p->CodeBuffer());
         Code* code = p->CodeBuffer();
         return Bytes(code->data, code->data + code->Size());
     }
@@ -88,7 +108,7 @@ protected:
         if (!p->IsReferenced()) p->MarkUsed();
         p->Check();
         cgen.SetMode(CodeTypeC);
-        p->EmitCode(&cgen);
+        p->EmitCode(&cgen, p->CodeBuffer());
         return TextOf(*p->CodeBuffer());
     }
 
@@ -253,6 +273,7 @@ public:
     using Procedure::Procedure;
     void SetEnd(Statement* s) { endStatement = s; }
     void MarkFlowDone() { flowDone = true; }
+    void SetNoEffect() { hasEffect = false; }
 };
 
 TEST_F(ProcCodeTest, BodyWarnings) {
@@ -399,7 +420,7 @@ TEST_F(ProcCodeTest, StringFunctionReturnsATemporary) {
     Procedure* f = Proc("Name", DtypeStr);
     f->MarkUsed();
     cgen.SetMode(CodeTypeC);
-    f->EmitCode(&cgen);
+    f->EmitCode(&cgen, f->CodeBuffer());
     std::string text = TextOf(*f->CodeBuffer());
     EXPECT_NE(text.find("\treturn(VD_STR_TEMP(vr_Name));\n}\n"), std::string::npos) << text;
 }
@@ -461,6 +482,229 @@ TEST_F(ProcCodeTest, CallListsAndApiLine) {
               "Api($ByVal a As Integer,$ByVal b As Byte,$ByRef c As Long)\n");
     EXPECT_EQ(Capture([&](FILE* f) { api->WriteApiEntry(f, 0); }),
               "Api(ByVal a As Integer, ByVal b As Byte, ByRef c As Long)\n");
+}
+
+// ---- Calls ----
+
+class CallTest : public ProcCodeTest {
+protected:
+    // A caller with a Long local x at frame offset 2.
+    CallTest() {
+        caller = Proc("Caller");
+        x = static_cast<Variable*>(caller->DeclareLocal("x", DtypeLong, nullptr, 0));
+        x->MarkUsed();
+        x->SetAddress(2, false);
+    }
+
+    ExprList* Args(std::initializer_list<Expression*> items) {
+        auto* list = new ExprList(nullptr);
+        for (Expression* e : items) list->Append(e, list->Count() == 0);
+        list->SetContext(caller->Body(), caller);
+        return list;
+    }
+    ExprTerm* Int(int32_t value) { return ExprTerm::NewInteger(caller->Body(), value); }
+    ExprTerm* X() { return ExprTerm::NewSymbolRef(caller->Body(), x, "x", true); }
+
+    Bytes VmCall(Procedure* callee, ExprList* args, int32_t wanted = DtypeSub) {
+        Code code(CodeTypeVm);
+        callee->EmitCall(&vmgen, wanted, caller, 7, args, &code);
+        delete args;
+        return Bytes(code.data, code.data + code.Size());
+    }
+
+    std::string CCall(Procedure* callee, ExprList* args) {
+        Code code(CodeTypeC);
+        cgen.SetMode(CodeTypeC);
+        callee->EmitCall(&cgen, DtypeSub, caller, 7, args, &code);
+        delete args;
+        return TextOf(code);
+    }
+
+    Procedure* caller;
+    Variable* x;
+};
+
+TEST_F(CallTest, VmCallReservesTheResultAndPushesArguments) {
+    Procedure* f = Proc("Add", DtypeLong);
+    Param(f, "a", DtypeInt);
+    Param(f, "r", DtypeLong, PassByRef);
+    f->Resolve();
+    f->PlaceAt(0x1234);
+    std::unique_ptr<Expression> five(Int(5)), xRef(X());
+    xRef->SetContext(caller->Body(), caller);
+    EXPECT_EQ(VmCall(f, Args({Int(5), X()}), 0),
+              Cat({AddConst(4), VmCode(five.get(), DtypeInt), VmCode(xRef.get(), DtypeRef),
+                   {CALL, 0x34, 0x12}}));
+
+    // A callee without an address yet is recorded for the image writer.
+    Procedure* g = Proc("Later");
+    Code code(CodeTypeVm);
+    g->EmitCall(&vmgen, DtypeSub, caller, 7, nullptr, &code);
+    EXPECT_EQ(Bytes(code.data, code.data + code.Size()), (Bytes{CALL, 0, 0}));
+    ASSERT_NE(code.symbolReferences, nullptr);
+    EXPECT_EQ(code.symbolReferences->symbol, g);
+    EXPECT_EQ(code.symbolReferences->offset, 1u);
+
+    EXPECT_EQ(InternalErrorOf([&] { g->EmitCall(&vmgen, DtypeSub, nullptr, 7, nullptr, &code); }),
+              "missing calling procedure");
+}
+
+TEST_F(CallTest, StringResultsAndStringTemporaries) {
+    caller->NoteStrTemps(2);
+    caller->LayoutLocals(nullptr, &vmgen);
+    const auto base = static_cast<uint8_t>(caller->LocalSpace() - 2 * StrDescSize);
+    const auto second = static_cast<uint8_t>(base + StrDescSize);
+
+    Procedure* f = Proc("Join", DtypeStr);
+    Param(f, "a", DtypeStr);
+    Param(f, "b", DtypeStr);
+    f->Resolve();
+    f->PlaceAt(0x40);
+    EXPECT_EQ(VmCall(f, Args({new TempString(caller->Body(), 1), new TempString(caller->Body(), 2)}),
+                     0),
+              Cat({EmptyString(),
+                   {PSHI_B, 1, TMP_STR, base, 0, PSHI_B, 2, TMP_STR, second, 0, CALL, 0x40, 0,
+                    STK_STR, FREER_STR, second, 0, FREER_STR, base, 0}}));
+
+    // The pool is free again for the next call.
+    EXPECT_EQ(caller->AcquireStrTemp(nullptr), base);
+}
+
+TEST_F(CallTest, CallsWithoutEffectKeepOnlyArgumentsWithSideEffects) {
+    auto* idle = new ClosedProc("Idle", DtypeSub, main, 0);
+    main->DeclareProcedure(idle, false);
+    idle->AddParameter("a", DtypeStr, PassByVal, false, nullptr);
+    idle->AddParameter("b", DtypeInt, PassByVal, false, nullptr);
+    idle->Resolve();
+    idle->SetNoEffect();
+    EXPECT_EQ(VmCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})),
+              (Bytes{PSHI_B, 9, DROP_S}));
+    UseTarget(CodeTypeC);
+    EXPECT_EQ(CCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})), "");
+
+    // Without the optimisation the call stays.
+    UseTarget(CodeTypeVm);
+    main->SetOptimizeBits(0x200, 1);
+    idle->PlaceAt(0x10);
+    caller->NoteStrTemps(1);
+    caller->LayoutLocals(nullptr, &vmgen);
+    const auto temp = static_cast<uint8_t>(caller->LocalSpace() - StrDescSize);
+    std::unique_ptr<Expression> one(Int(1));
+    EXPECT_EQ(VmCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})),
+              Cat({{PSHI_B, 9, TMP_STR, temp, 0}, VmCode(one.get(), DtypeInt),
+                   {CALL, 0x10, 0, FREER_STR, temp, 0}}));
+}
+
+TEST_F(CallTest, InlineCalleesAreExpandedInPlace) {
+    Procedure* twice = Proc("Twice", DtypeSub, ProcInline);
+    Param(twice, "a", DtypeByte);
+    Stmt(twice, {NOP});
+    twice->Resolve();
+    twice->PlaceInlineFrame(caller);
+    std::unique_ptr<Expression> seven(Int(7));
+    EXPECT_EQ(VmCall(twice, Args({Int(7)})),
+              Cat({VmCode(seven.get(), DtypeByte), {NOP}, AddConst(-1)}));
+}
+
+TEST_F(CallTest, CCallsCastToTheAliasParameterTypes) {
+    UseTarget(CodeTypeC);
+    Procedure* ext = Proc("Ext", DtypeSub, ProcDeclared);
+    ext->SetAlias("ext_put(long, unsigned char", true);
+    ext->AddLinkSyms("uart");
+    Param(ext, "a", DtypeInt);
+    Param(ext, "b", DtypeByte);
+    ext->Resolve();
+    std::unique_ptr<Expression> xValue(X());
+    xValue->SetContext(caller->Body(), caller);
+    EXPECT_EQ(CCall(ext, Args({Int(5), X()})),
+              "ext_put((long)5, (unsigned char)" + CText(xValue.get(), DtypeByte) + ")");
+    EXPECT_EQ(caller->LinkSyms().Count(), 1);
+
+    Procedure* byRef = Proc("Fill");
+    Param(byRef, "r", DtypeLong, PassByRef);
+    byRef->Resolve();
+    EXPECT_EQ(CCall(byRef, Args({X()})), "vf_Fill(" + CText(xValue.get(), DtypeRef) + ")");
+}
+
+TEST_F(CallTest, TaskArgumentsInC) {
+    UseTarget(CodeTypeC);
+    Procedure* task = Proc("Worker");
+    Param(task, "n", DtypeInt);
+    Param(task, "big", DtypeLong);
+    Param(task, "r", DtypeLong, PassByRef);
+    Param(task, "v", DtypeLong);
+    task->Resolve();
+    ExprList* args = Args({Int(0x1234), ExprTerm::NewLong(caller->Body(), 0x01020304), X(), X()});
+    Code text(CodeTypeC);
+    cgen.SetMode(CodeTypeC);
+    task->EmitTaskParams(&cgen, &text, args);
+    delete args;
+    std::unique_ptr<Expression> xValue(X());
+    xValue->SetContext(caller->Body(), caller);
+    EXPECT_EQ(TextOf(text), "0x3412, 0x04030201L, vdTaskParmPointer(" +
+                                CText(xValue.get(), DtypeRef) + "), vdTaskParmDword(" +
+                                CText(xValue.get(), DtypeLong) + ")");
+}
+
+TEST_F(CallTest, ProcedureAddresses) {
+    Procedure* f = Proc("Handler");
+    f->PlaceAt(0x0102);
+    Code code(CodeTypeVm);
+    f->EmitAddress(&vmgen, &code, DtypeUInt);
+    EXPECT_EQ(Bytes(code.data, code.data + code.Size()), (Bytes{PSHI_D, 2, 1, 0, 0}));
+
+    UseTarget(CodeTypeC);
+    Code text(CodeTypeC);
+    f->EmitAddress(&cgen, &text, DtypeUInt);
+    text.Append(" ");
+    f->EmitAddress(&cgen, &text, DtypeRef);
+    EXPECT_EQ(TextOf(text), "vdFlashAddr(&vf_Handler) &vf_Handler");
+}
+
+// A call written into a body is real C: the program calls through it and runs.
+TEST_F(CallTest, CCallsCompileAndRun) {
+    UseTarget(CodeTypeC);
+    Procedure* add = Proc("Add", DtypeLong);
+    Param(add, "a", DtypeInt);
+    Param(add, "r", DtypeLong, PassByRef);
+    Stmt(add, {}, "\tvr_Add = vp_a + *vp_r;\n");
+    Procedure* user = Proc("User", DtypeLong);
+    Param(user, "n", DtypeLong, PassByRef);
+    add->Resolve();
+    user->Resolve();
+    auto* r = static_cast<Parameter*>(user->Body()->LookupLocal("n", 0));
+    Stmt(user, {}, "", [&](Code* out) {
+        auto* args = new ExprList(ExprTerm::NewInteger(user->Body(), 30));
+        args->Append(ExprTerm::NewSymbolRef(user->Body(), r, "n", true), false);
+        args->SetContext(user->Body(), user);
+        out->Append("\tvr_User = ");
+        add->EmitCall(&cgen, 0, user, 5, args, out);
+        out->Append(";\n");
+        delete args;
+    });
+
+    Code program(CodeTypeC);
+    program.Append(CRuntime);
+    for (Procedure* p : {add, user}) {
+        std::string definition = CDefinition(p);
+        program.Append(Prototype(p).c_str());
+        program.Append(definition.c_str());
+    }
+    program.Append("int main(void)\n{\n\tint32_t n = 12;\n\treturn vf_User(&n) == 42 ? 0 : 1;\n}\n");
+
+    char dir[] = "/tmp/vandrel-callXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string source = std::string(dir) + "/call.c", exe = std::string(dir) + "/call",
+                log = std::string(dir) + "/log";
+    FILE* file = std::fopen(source.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    program.Write(file, 0, program.Size());
+    std::fclose(file);
+    EXPECT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0)
+        << TextOf(program);
+    EXPECT_EQ(RunTool({exe}, log), 0) << TextOf(program);
+    for (const auto& path : {source, exe, log}) unlink(path.c_str());
+    rmdir(dir);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/procedure.h"
+#include "compiler/routines/toenum.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 
@@ -550,7 +552,23 @@ Symbol* Block::FindSymbol(const char* text, ExprList* args, uint32_t flags, int3
         mode = module ? module->LanguageMode() : 3;
     }
     uint32_t lookupFlags = mode ? flags & ~LookupEnumMembers : flags | LookupEnumMembers;
-    return ResolveLookup(LookupInScope(text, args, lookupFlags));
+    if (Symbol* found = ResolveLookup(LookupInScope(text, args, lookupFlags))) return found;
+    return MakeEnumConversion(text, lookupFlags);
+}
+
+// "To" followed by an enumeration's name is that enumeration's conversion function, made
+// on its first use and kept by the module.
+Symbol* Block::MakeEnumConversion(const char* text, uint32_t flags) {
+    if (std::strlen(text) < 3 || CompareNoCaseN(text, "To", 2) != 0) return nullptr;
+    Symbol* target = ResolveLookup(LookupInScope(text + 2, nullptr, flags));
+    Module* module = GetModule();
+    if (!target || target->Kind() != SymEnum || !module) return nullptr;
+    OwnedStr name(StrCat3("To", target->Name(), nullptr));
+    auto* conversion = new ToEnum(name.get(), static_cast<UserType*>(target), module);
+    conversion->AddParameter("Parm1", DtypeAnyIntegral, PassByVal, false, nullptr);
+    if (module->GetSymTab(true, SymTabModule)->Add(conversion)) return conversion;
+    delete conversion;
+    return nullptr;
 }
 
 // Overloads are told apart only where they are allowed: by the option word of a declared

@@ -200,6 +200,7 @@ void Code::AppendRange(Code* source, uint32_t start, uint32_t n) {
     int32_t delta = static_cast<int32_t>(at - start);
     CopyRefsRange(source, start, n, delta);
     TakeFixups(source, start, n, delta);
+    TakeCallSites(source, start, n, delta);
     AddUsedSymbolsOf(source);
     resultMark = source->resultMark;
 }

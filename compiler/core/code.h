@@ -201,4 +201,7 @@ private:
     void CopyFixups(const Code* source, uint32_t n, int32_t delta);
     void ShiftPendingFixups(int32_t delta, uint32_t position);
     void AddUsedSymbolsOf(const Code* source);
+    void TakeCallSites(Code* source, uint32_t start, uint32_t n, int32_t delta);
+    void ShiftCallSites(int32_t delta, uint32_t position);
+    void DeleteCallSites();
 };

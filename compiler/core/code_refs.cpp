@@ -204,6 +204,7 @@ void Code::ClearRecords() {
     CodeFixup::DeleteChain(branchRecords);
     symbolReferences = addressFixups = dataReferences = nullptr;
     statementFixups = branchRecords = nullptr;
+    DeleteCallSites();
 }
 
 // ---- Jumps ----
@@ -472,6 +473,7 @@ void Code::ShiftFixups(int32_t delta, uint32_t position) {
     CodeRef::ShiftOffsets(symbolReferences, delta, position);
     CodeRef::ShiftOffsets(addressFixups, delta, position);
     CodeRef::ShiftOffsets(dataReferences, delta, position);
+    ShiftCallSites(delta, position);
 }
 
 // Jumps waiting for their target and branch records move with the code behind

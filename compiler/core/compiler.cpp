@@ -7,14 +7,26 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/routines/calltargets.h"
+#include "compiler/routines/helperproc.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
+#include "compiler/target/processor.h"
 
 Compiler::Compiler(const char* programPath)
     : Block(nullptr, "block", "application"), programDirectory(DirectoryOf(programPath)) {
     GetSymTab(true, SymTabGlobal);
     systemModule = new Module(this, nullptr);
+    MakeInitProcedure();
     DefineVersionConstants();
+    ownerSymbol = new Symbol("$compiler", 0, this, 0);
+}
+
+// "$init" runs the start-up code; it is entered without a call frame.
+void Compiler::MakeInitProcedure() {
+    initProcedure = new Procedure("$init", 12, systemModule, 0);
+    initProcedure->SetNoCallOverhead(true);
+    initProcedure->MarkUsed();
 }
 
 Compiler::~Compiler() {
@@ -24,6 +36,13 @@ Compiler::~Compiler() {
         m = following;
     }
     delete constantsTable;
+    delete helperTable;
+    delete stackUsePragmas;
+    delete ownerSymbol;
+    for (int32_t i = 0; globalCallTargets && i < globalCallTargets->Count(); i++)
+        delete static_cast<CallTargets*>(globalCallTargets->GetAt(i));
+    delete globalCallTargets;
+    delete initProcedure;
     delete systemModule;
     delete device;
     std::free(programDirectory);
@@ -194,4 +213,56 @@ void Compiler::MinVersion(uint32_t* major, uint32_t* minor, uint32_t* build) con
     if (major) *major = minVersion[0];
     if (minor) *minor = minVersion[1];
     if (build) *build = minVersion[2];
+}
+
+// ---- Helper procedures, interrupt routines, call targets and pragmas ----
+
+Procedure* Compiler::FindHelperProc(CodeGen* gen, int32_t key) {
+    if (!gen || gen->mode != CodeTypeVm) return nullptr;
+    const char* name = HelperProcName(key);
+    if (!name) return nullptr;
+    if (Symbol* kept = helperTable ? helperTable->Lookup(name) : nullptr)
+        return static_cast<Procedure*>(kept);
+    auto* helper = new HelperProc(name, 12, GetModule(), key);
+    if (!AddHelperProc(helper)) {
+        delete helper;
+        return nullptr;
+    }
+    helper->EmitCode(gen, helper->CodeBuffer());
+    return helper;
+}
+
+bool Compiler::AddHelperProc(Procedure* procedure) {
+    if (!helperTable) helperTable = new SymTab(this, SymTabGlobal);
+    return helperTable->Add(procedure);
+}
+
+void Compiler::AddIsr(Procedure* isr) {
+    if (isr) isrProcedures.Add(isr, true);
+}
+
+int32_t Compiler::AddGlobalCallTargets(CallTargets* list) {
+    if (!globalCallTargets) globalCallTargets = new ObjPtrList();
+    return FileCallTargets(globalCallTargets, list);
+}
+
+CallTargets* Compiler::FindGlobalCallTargets(const Symbol* procedure) const {
+    return FindCallTargetsOf(globalCallTargets, procedure);
+}
+
+Symbol* Compiler::AddStackUsePragma(Module* module, const char* name, uint32_t value,
+                                    bool& created) {
+    created = false;
+    if (!module || !name || !*name) return nullptr;
+    OwnedStr key(StrCat3(module->Name(), ".", name));
+    if (!stackUsePragmas) stackUsePragmas = new SymTab(this, SymTabLocal);
+    if (Symbol* kept = stackUsePragmas->Lookup(key.get())) return kept;
+    auto* entry = new Symbol(key.get(), 0, module, 0);
+    entry->SetValue(value);
+    if (!stackUsePragmas->Add(entry)) {
+        delete entry;
+        return nullptr;
+    }
+    created = true;
+    return entry;
 }

@@ -8,13 +8,16 @@
 #include <cstdio>
 
 #include "compiler/core/block.h"
+#include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/isrlist.h"
 #include "compiler/core/util.h"
 
+class CallTargets;
 class Device;
 class ExprTerm;
 class Module;
+class Procedure;
 class SymTab;
 class SourceReader;
 class Symbol;
@@ -199,6 +202,52 @@ public:
     // One line of the listing event file: event code, object identity, value.
     void Trace(int32_t code, const void* object, uint32_t value);
 
+    // Procedures the compile phases make: "$boot" (code-size pass), "$init" (made here, a
+    // Sub of the system module) and the entry point (code generation).
+    Procedure* BootProcedure() const { return bootProcedure; }
+    void SetBootProcedure(Procedure* procedure) { bootProcedure = procedure; }
+    Procedure* InitProcedure() const { return initProcedure; }
+    Procedure* EntryProcedure() const { return entryProcedure; }
+    void SetEntryProcedure(Procedure* procedure) { entryProcedure = procedure; }
+
+    // The runtime helper of a key, made and generated on first request; TQVM code only.
+    using Block::FindHelperProc;
+    Procedure* FindHelperProc(CodeGen* gen, int32_t key);
+    bool AddHelperProc(Procedure* procedure);
+    SymTab* HelperTable() const { return helperTable; }
+
+    // Interrupt service routines of the program, each once.
+    void AddIsr(Procedure* isr);
+    const ObjPtrList& IsrProcedures() const { return isrProcedures; }
+
+    // Global call-target lists: one per procedure name; a later list replaces an
+    // earlier one for the same name. The index of the list is answered.
+    int32_t AddGlobalCallTargets(CallTargets* list);
+    // The global list associated with a procedure; null for none.
+    CallTargets* FindGlobalCallTargets(const Symbol* procedure) const;
+    ObjPtrList* GlobalCallTargets() const { return globalCallTargets; }
+
+    // The processor's register of a name: its data type (0 when unknown), its address
+    // and the name its alias resolves to.
+    int32_t RegisterInfo(const char* name, int32_t& address, const char*& aliasName) const;
+
+    // The stack-use entry "module.name", made holding the value when absent (created is
+    // then set); null for an empty name or without a module.
+    Symbol* AddStackUsePragma(Module* module, const char* name, uint32_t value, bool& created);
+    SymTab* StackUsePragmas() const { return stackUsePragmas; }
+
+    // Stack use of the placed procedure at a code address, and over the targets of an
+    // indirect call (undetermined when a target's use is unknown); each answers the
+    // stack effect.
+    int32_t ProcedureStackUseAt(uint32_t address, int32_t& stackUse) const;
+    int32_t CallTargetsStackUse(ObjPtrList* targets, int32_t& stackUse,
+                                bool& undetermined) const;
+
+    // The symbol that owns the image header and the program code.
+    Symbol* OwnerSymbol() const { return ownerSymbol; }
+    Code& ImageHeader() { return imageHeader; }
+    Code& ProgramCode() { return programCode; }
+
     void SetCodeOrderFile(const char* name) { SetText(codeOrderFile, name); }
     const char* CodeOrderFile() const { return codeOrderFile.get(); }
 
@@ -252,6 +301,7 @@ private:
     bool ExpandPathMacros(char** entries, int32_t count);
     int32_t ModuleErrorCount(Module* module) const;
     void DefineVersionConstants();
+    void MakeInitProcedure();
 
     uint8_t systemLibraryBuild = 0;
     OwnedStr includePath;
@@ -304,4 +354,14 @@ private:
     ISR_List systemIsrs;
     StringList linkSymbols;
     SymTab* constantsTable = nullptr;
+    SymTab* helperTable = nullptr;
+    SymTab* stackUsePragmas = nullptr;
+    Procedure* bootProcedure = nullptr;
+    Procedure* initProcedure = nullptr;
+    Procedure* entryProcedure = nullptr;
+    Symbol* ownerSymbol = nullptr;
+    Code imageHeader;
+    Code programCode;
+    ObjPtrList* globalCallTargets = nullptr;
+    ObjPtrList isrProcedures;
 };

@@ -11,6 +11,7 @@
 #include "compiler/core/symbol.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
+#include "compiler/target/processor.h"
 
 namespace {
 
@@ -292,6 +293,15 @@ bool Compiler::TargetIsNative() const {
 
 const char* Compiler::ProcessorName() const {
     return device && device->processor ? device->processor->Name(false) : "<unknown>";
+}
+
+int32_t Compiler::RegisterInfo(const char* name, int32_t& address, const char*& aliasName) const {
+    address = 0;
+    aliasName = nullptr;
+    if (!device || !device->processor || !name) return 0;
+    int32_t type = device->processor->RegisterInfo(name, address, aliasName);
+    if (!type) address = 0;
+    return type;
 }
 
 void Compiler::WriteDeviceParamFile(FILE* stream) {

@@ -12,6 +12,7 @@
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/routines/calltargets.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 
@@ -81,7 +82,7 @@ Module* Module::GetSystemModule() const {
     return compiler ? compiler->GetSystemModule() : nullptr;
 }
 
-int32_t Module::Check() { return CheckHiding(); }
+int32_t Module::Check() { return CheckHiding() + ResolveCallTargets(callTargets, false); }
 
 int32_t Module::CheckAfterParse() { return symbols ? symbols->CheckAfterParse() : 0; }
 
@@ -559,4 +560,15 @@ void Module::AddInitVariable(Symbol* variable) {
     if (!variable) return;
     if (!initVariables) initVariables = new SymList(false);
     initVariables->Add(variable, false);
+}
+
+void Module::AddCallTargets(CallTargets* list) {
+    if (!list) return;
+    if (!callTargets) callTargets = new SymList(true);
+    FileCallTargets(callTargets, list);
+}
+
+CallTargets* Module::FindCallTargets(const Symbol* procedure) const {
+    if (CallTargets* list = FindCallTargetsOf(callTargets, procedure)) return list;
+    return compiler ? compiler->FindGlobalCallTargets(procedure) : nullptr;
 }

@@ -12,6 +12,7 @@
 #include "compiler/core/containers.h"
 #include "compiler/core/outfile.h"
 
+class CallTargets;
 class AmbiguousRef;
 class Code;
 class Namespace;
@@ -151,6 +152,11 @@ public:
 
     void AddInitVariable(Symbol* variable);
     SymList* InitVariables() const { return initVariables; }
+
+    // Module-level call-target lists: one per procedure name, a later one replacing an
+    // earlier one. The list of a procedure is sought here, then among the global lists.
+    void AddCallTargets(CallTargets* list);
+    CallTargets* FindCallTargets(const Symbol* procedure) const;
 
 private:
     Symbol* Enter(Symbol* symbol, int32_t kind, bool makePrivate);

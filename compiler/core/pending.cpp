@@ -6,6 +6,7 @@
 #include "compiler/core/argsource.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
+#include "compiler/routines/procedure.h"
 
 // Without a front end no module can be read: say so rather than report a syntax error.
 int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
@@ -28,6 +29,25 @@ void Compiler::WriteListing(FILE*) {}
 void Compiler::WriteSummary(FILE*, const char*, uint32_t) {}
 void Compiler::AddExtFile(const char* path, const char*) {
     Error(MsgError, "\"%s\" not added: this compiler cannot build native code yet", path);
+}
+
+// Without the placed procedure list no call target is known: nothing is counted for a
+// direct call, and an indirect call's use stays undetermined.
+int32_t Compiler::ProcedureStackUseAt(uint32_t, int32_t& stackUse) const {
+    stackUse = 0;
+    return 0;
+}
+int32_t Compiler::CallTargetsStackUse(ObjPtrList*, int32_t& stackUse, bool& undetermined) const {
+    stackUse = 0;
+    undetermined = true;
+    return 0;
+}
+
+// The stack use of a call is known once procedures generate their code, which is the
+// only way to reach this.
+int32_t Procedure::CallStackUse(int32_t*, uint32_t) {
+    throw new InternalError(__LINE__, __FILE__, nullptr,
+                            "procedure code generation is not available");
 }
 
 void SetDefaultClassType(uint32_t) {}

@@ -11,6 +11,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 
 namespace {
@@ -324,6 +325,15 @@ void Symbol::RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t buil
 }
 
 // Helper procedures belong to the record or namespace a symbol is a member of.
+Procedure* Symbol::GetTypeHelperProc(CodeGen* gen, int32_t key) {
+    Compiler* compiler = GetCompiler();
+    Procedure* helper = compiler ? compiler->FindHelperProc(gen, key) : nullptr;
+    if (!helper) return nullptr;
+    static_cast<Symbol*>(helper)->MarkUsed();
+    if (BlockOptionBits() & OptUnreferencedCode) static_cast<Symbol*>(helper)->SetKept(true);
+    return helper;
+}
+
 Symbol* Symbol::FindHelperProc(const char* name, ExprList* args, uint32_t flags) {
     if (!(flags & 8)) {
         if (owner) return owner->FindHelperProc(name, args, flags | 8);

@@ -13,6 +13,7 @@ struct CodeRef;
 class Compiler;
 class ExprList;
 class Module;
+class Procedure;
 class SymTab;
 
 // Result of Symbol::Kind.
@@ -175,6 +176,9 @@ public:
     void RequireVersion(const char* text);
     void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
     Symbol* FindHelperProc(const char* name, ExprList* args, uint32_t flags);
+    // The compiler's runtime helper of a key, marked used; kept when unreferenced code
+    // is dropped from this symbol's block.
+    Procedure* GetTypeHelperProc(CodeGen* gen, int32_t key);
     void AppendNotes(CodeRef* chain);
     void ReleaseNotes();
     CodeRef* Notes() const { return notes; }

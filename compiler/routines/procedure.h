@@ -156,7 +156,7 @@ public:
     virtual uint32_t EmitCode(CodeGen* gen, Code* out);
     virtual bool CallResultCastable() const;
     virtual int32_t EmitCall(CodeGen* gen, int32_t wantedType, Procedure* caller, uint32_t line,
-                             ExprList* args, Code* out, bool argsOnly = false);
+                             ExprList* args, Code* out);
     virtual bool HasCode() const;
     virtual int32_t CheckCall(Block* block, uint32_t line, ExprList* args, int32_t* resultType,
                               Statement* statement);

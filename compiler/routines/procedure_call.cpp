@@ -115,14 +115,14 @@ const char* TaskParmKind(int32_t type) {
 
 // ---- Whether and how a call is made ----
 
+// A call of a procedure found to have no effect is left out with its arguments, except
+// for what the arguments' own side effects need.
 int32_t Procedure::EmitCall(CodeGen* gen, int32_t wantedType, Procedure* caller, uint32_t atLine,
-                            ExprList* args, Code* out, bool argsOnly) {
+                            ExprList* args, Code* out) {
     if (!caller) Throw(__LINE__, "missing calling procedure");
     Module* module = GetModule();
     const bool noEffect = !hasEffect && module && (module->OptionWord() & OptUselessCode);
-    const bool makeCall = !argsOnly && !noEffect;
-    const bool argsNeeded = argsOnly || !noEffect;
-    return EmitCallSequence(gen, out, wantedType, args, caller, atLine, makeCall, argsNeeded,
+    return EmitCallSequence(gen, out, wantedType, args, caller, atLine, !noEffect, !noEffect,
                             nullptr, 0);
 }
 

@@ -260,6 +260,11 @@ void Statement::RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t b
     if (Module* module = GetModule()) module->RequireVersionNumbers(major, minor, build);
 }
 
+// The runtime object the statement's C code needs is linked for its procedure.
+void Statement::AddLinkSym(const char* name) {
+    if (Procedure* procedure = GetProcedure()) procedure->AddLinkSyms(name);
+}
+
 // A compiler-made frame variable of the statement, at an offset inside the statement's
 // temporary area.
 // Registered statements are the jump targets of their procedure.

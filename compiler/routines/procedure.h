@@ -270,7 +270,8 @@ public:
     int32_t EmitCallSequence(CodeGen* gen, Code* out, int32_t wantedType, ExprList* args,
                              Procedure* caller, uint32_t line, bool makeCall, bool argsNeeded,
                              Expression* object, uint32_t callFlags);
-    Symbol* FindCallTargetsAt(Procedure* callee, uint32_t line);
+    // The targets an indirect call of a Based callee at a line of this procedure may reach.
+    ObjPtrList* FindCallTargetsAt(Procedure* callee, uint32_t line);
     void EmitTaskParams(CodeGen* gen, Code* out, ExprList* args);
 
     // C text of the procedure.
@@ -351,6 +352,8 @@ protected:
                   const std::string& aliasType);
     void EmitVmArg(CodeGen* gen, Code* out, Parameter* parameter, Expression* argument,
                    Procedure* caller, ValList* strTemps, bool argsNeeded);
+    void EmitVmIndirectCall(CodeGen* gen, Code* out, Expression* base, Expression* object,
+                            Procedure* caller, uint32_t line);
     // The unreferenced-code optimisation leaves the procedure out.
     bool DroppedAsUnreferenced() const;
 

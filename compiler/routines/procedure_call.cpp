@@ -9,6 +9,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/model/variable.h"
+#include "compiler/routines/calltargets.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procedure.h"
@@ -127,8 +128,8 @@ int32_t Procedure::EmitCall(CodeGen* gen, int32_t wantedType, Procedure* caller,
 }
 
 int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* args,
-                                    Procedure* caller, uint32_t, bool makeCall, bool argsNeeded,
-                                    Expression*, uint32_t) {
+                                    Procedure* caller, uint32_t atLine, bool makeCall,
+                                    bool argsNeeded, Expression* object, uint32_t) {
     const int32_t type = dataType;
     if (!gen || !out) return type;
     ValList strTemps;
@@ -138,10 +139,14 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
         EmitObjectArg(gen, out, args);
         EmitCallArgs(gen, type, args, out, &strTemps, argsNeeded);
     }
-    Expression* base = callSiteBaseExpr ? callSiteBaseExpr : baseExpr;
-    if (makeCall && base && (flags & ProcBased))
-        Throw(__LINE__, "calls through a base address are not available");
-    if (makeCall && cOutput) {
+    Expression* base = (flags & ProcBased) ? (callSiteBaseExpr ? callSiteBaseExpr : baseExpr)
+                                           : nullptr;
+    // The indirect-call macros of C output come with the native build's definitions.
+    if (makeCall && base && cOutput)
+        Throw(__LINE__, "calls through a base address are not available in C output");
+    if (makeCall && base) {
+        EmitVmIndirectCall(gen, out, base, object, caller, atLine);
+    } else if (makeCall && cOutput) {
         EmitCallTarget(gen, out, caller);
         EmitCallArgs(gen, type, args, out, &strTemps, argsNeeded);
         out->Append(")");
@@ -152,6 +157,36 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
     }
     EmitAfterCall(gen, type, args, out, &strTemps, argsNeeded);
     return type;
+}
+
+// The address is pushed, the call site records where it may lead, and the call takes
+// its target from the stack.
+void Procedure::EmitVmIndirectCall(CodeGen* gen, Code* out, Expression* base, Expression* object,
+                                   Procedure* caller, uint32_t atLine) {
+    if (ExprTerm* constant = base->GetConstValue()) {
+        constant->GenerateCode(gen, TargetAddrType, out, 0);
+    } else {
+        if (object) base->SetObjectContext(object);
+        base->GenerateCode(gen, TargetAddrType, out, 0);
+    }
+    if (ObjPtrList* targets = caller ? caller->FindCallTargetsAt(this, atLine) : nullptr)
+        out->AddCallTargets(out->Size(), targets);
+    out->EmitByte(CALLS);
+    RequireVersionNumbers(2, 3, 1);
+}
+
+// The list attached last before the call's line, else the module's list for the callee.
+ObjPtrList* Procedure::FindCallTargetsAt(Procedure* callee, uint32_t atLine) {
+    CallTargets* taken = nullptr;
+    for (int32_t i = 0; i < callTargetLists.Count(); i++) {
+        auto* list = static_cast<CallTargets*>(callTargetLists.GetAt(i));
+        if (list->Line() > atLine) break;
+        taken = list;
+    }
+    if (taken && taken->Targets()) return taken->Targets();
+    Module* module = GetModule();
+    CallTargets* kept = module ? module->FindCallTargets(callee) : nullptr;
+    return kept ? kept->Targets() : nullptr;
 }
 
 void Procedure::GenerateCall(CodeGen* gen, int32_t wantedType, ExprList* args, Code* out) {

@@ -11,6 +11,7 @@
 #include "compiler/core/symtab.h"
 #include "compiler/core/tests/runtool.h"
 #include "compiler/model/constant.h"
+#include "compiler/routines/calltargets.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
@@ -593,6 +594,33 @@ TEST_F(CallTest, CallsWithoutEffectKeepOnlyArgumentsWithSideEffects) {
     EXPECT_EQ(VmCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})),
               Cat({{PSHI_B, 9, TMP_STR, temp, 0}, VmCode(one.get(), DtypeInt),
                    {CALL, 0x10, 0, FREER_STR, temp, 0}}));
+}
+
+TEST_F(CallTest, BasedCalleesAreCalledThroughTheirAddress) {
+    Procedure* early = Proc("Early");
+    Procedure* late = Proc("Late");
+    Procedure* based = Proc("Jump");
+    based->SetBaseExpression(ExprTerm::NewUnsignedInteger(main, 0x300));
+    based->Resolve();
+    // The list attached last before the call's line applies.
+    for (auto [target, line] : {std::pair{early, 2u}, std::pair{late, 9u}}) {
+        auto* targets = new ObjPtrList();
+        targets->Add(target);
+        caller->AddCallTargets(new CallTargets(based, targets, line, main));
+    }
+    std::unique_ptr<Expression> address(ExprTerm::NewUnsignedInteger(main, 0x300));
+    const Bytes expected = Cat({VmCode(address.get(), TargetAddrType), {CALLS}});
+    Code code(CodeTypeVm);
+    based->EmitCall(&vmgen, DtypeSub, caller, 7, nullptr, &code);
+    EXPECT_EQ(Bytes(code.data, code.data + code.Size()), expected);
+    ASSERT_NE(code.callSites, nullptr);
+    ASSERT_EQ(code.callSites->Count(), 1);
+    auto* site = static_cast<CallTargets*>(code.callSites->GetAt(0));
+    EXPECT_EQ(site->GetCodeOffset(), expected.size() - 1);
+    EXPECT_EQ(site->Targets()->GetAt(0), early);
+    uint32_t major = 0, minor = 0, build = 0;
+    compiler.MinVersion(&major, &minor, &build);
+    EXPECT_EQ(major * 10000 + minor * 100 + build, 20301u);
 }
 
 TEST_F(CallTest, InlineCalleesAreExpandedInPlace) {

@@ -359,6 +359,37 @@ TEST_F(ProcCodeTest, Prototypes) {
     EXPECT_EQ(Prototype(full), "int16_t full_impl(int a, char *b);\n");
 }
 
+TEST_F(ProcCodeTest, CalleesAreDeclaredBeforeTheirCallers) {
+    UseTarget(CodeTypeC);
+    Procedure* top = Proc("Top");
+    Procedure* mid = Proc("Mid");
+    Procedure* leaf = Proc("Leaf");
+    Procedure* based = Proc("Jump");
+    based->SetBaseExpression(ExprTerm::NewUnsignedInteger(main, 0x300));
+    top->AddCall(mid);
+    top->AddCall(based);
+    mid->AddCall(leaf);
+    leaf->AddCall(mid);  // a cycle is declared once
+    for (Procedure* p : {top, mid, leaf, based}) p->MarkUsed();
+    Code text(CodeTypeC);
+    cgen.SetMode(CodeTypeC);
+    top->EmitCalleeDefinitions(&cgen, &text);
+    EXPECT_EQ(TextOf(text), "void vf_Leaf(void);\nvoid vf_Mid(void);\n");
+}
+
+TEST_F(ProcCodeTest, SecondNamesOfADefinition) {
+    UseTarget(CodeTypeC);
+    Procedure* p = Proc("Tick");
+    p->SetFlags(ProcAliasDefined);
+    p->SetAlias("tick", true);
+    p->MarkUsed();
+    EXPECT_EQ(Prototype(p, CHeadDefinition),
+              "void tick(void) VD_ALIAS_NAME(vf_Tick);\nvoid\nvf_Tick(void)");
+    p->SetAlias("=void tick_alias(void)", true);
+    EXPECT_EQ(Prototype(p, CHeadDefinition),
+              "void tick_alias(void) VD_ALIAS_NAME(vf_Tick);\nvoid\nvf_Tick(void)");
+}
+
 TEST_F(ProcCodeTest, DefinitionHeadOnTheEsp8266) {
     UseTarget(CodeTypeC, "esp8266");
     Procedure* p = Proc("Tick");

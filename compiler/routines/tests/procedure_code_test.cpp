@@ -42,6 +42,13 @@ private:
     std::function<void(Code*)> hook;
 };
 
+// Runtime macros of the generated text, as the build's headers give them.
+const char* const CRuntime =
+    "#include <stdint.h>\n"
+    "#define VD_USED __attribute__((used))\n"
+    "#define VD_INLINE\n#define VD_NO_INLINE\n#define VD_PURE\n"
+    "#define VD_PUB_NAME(a, b)\n";
+
 // A String value that a call must hold in a string temporary and release afterwards;
 // with sideEffect it also counts as a call.
 class TempString : public ExprTerm {
@@ -137,6 +144,42 @@ protected:
         Code code(CodeTypeVm);
         code.EmitPushLongE000();
         return Bytes(code.data, code.data + code.Size());
+    }
+
+    // Long Add(a As Integer, ByRef r As Long) with a body of fixed C text.
+    Procedure* AddFunction(const char* text) {
+        Procedure* add = Proc("Add", DtypeLong);
+        Param(add, "a", DtypeInt);
+        Param(add, "r", DtypeLong, PassByRef);
+        Stmt(add, {}, text);
+        return add;
+    }
+
+    // The runtime macros, then each procedure's prototype and definition.
+    void WriteProgram(Code* program, std::initializer_list<Procedure*> procedures) {
+        program->Append(CRuntime);
+        for (Procedure* p : procedures) {
+            std::string definition = CDefinition(p);
+            program->Append(Prototype(p).c_str());
+            program->Append(definition.c_str());
+        }
+    }
+
+    // Builds the program with the host C compiler and runs it; it must end with status 0.
+    static void CompileAndRun(Code& program) {
+        char dir[] = "/tmp/vandrel-procXXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        std::string source = std::string(dir) + "/proc.c", exe = std::string(dir) + "/proc",
+                    log = std::string(dir) + "/log";
+        FILE* file = std::fopen(source.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        program.Write(file, 0, program.Size());
+        std::fclose(file);
+        EXPECT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0)
+            << TextOf(program);
+        EXPECT_EQ(RunTool({exe}, log), 0) << TextOf(program);
+        for (const auto& path : {source, exe, log}) unlink(path.c_str());
+        rmdir(dir);
     }
 
     static Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -398,20 +441,10 @@ TEST_F(ProcCodeTest, DefinitionHeadOnTheEsp8266) {
     EXPECT_EQ(Prototype(handler, CHeadDefinition), "void VD_FUNC_ATTR_INT_HDLR\nvf_Irq(void)");
 }
 
-// Runtime macros of the generated text, as the build's headers give them.
-const char* const CRuntime =
-    "#include <stdint.h>\n"
-    "#define VD_USED __attribute__((used))\n"
-    "#define VD_INLINE\n#define VD_NO_INLINE\n#define VD_PURE\n"
-    "#define VD_PUB_NAME(a, b)\n";
-
 // The definitions are real C: the host compiler builds them and the program runs.
 TEST_F(ProcCodeTest, GeneratedFunctionsCompileAndRun) {
     UseTarget(CodeTypeC);
-    Procedure* add = Proc("Add", DtypeLong);
-    Param(add, "a", DtypeInt);
-    Param(add, "r", DtypeLong, PassByRef);
-    Stmt(add, {}, "\tvr_Add = vp_a + *vp_r;\n\t*vp_r = 0;\n");
+    Procedure* add = AddFunction("\tvr_Add = vp_a + *vp_r;\n\t*vp_r = 0;\n");
 
     Procedure* go = Proc("Go");
     Param(go, "r", DtypeLong, PassByRef);
@@ -419,31 +452,14 @@ TEST_F(ProcCodeTest, GeneratedFunctionsCompileAndRun) {
     Stmt(go, {}, "\t*vp_r = 7;\n");
 
     Code program(CodeTypeC);
-    program.Append(CRuntime);
-    for (Procedure* p : {add, go}) {
-        std::string definition = CDefinition(p);
-        program.Append(Prototype(p).c_str());
-        program.Append(definition.c_str());
-    }
+    WriteProgram(&program, {add, go});
     EXPECT_NE(TextOf(program).find("vdExit_vf_Go:\n\treturn;\n}\n"), std::string::npos);
     program.Append(
         "int main(void)\n{\n\tint32_t r = 5, s = 1;\n"
         "\tif (vf_Add(3, &r) != 8 || r != 0) return 1;\n"
         "\tvf_Go(&s);\n\tif (s != 1) return 2;\n\tvf_Go(&r);\n\treturn r == 7 ? 0 : 3;\n}\n");
 
-    char dir[] = "/tmp/vandrel-procXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string source = std::string(dir) + "/proc.c", exe = std::string(dir) + "/proc",
-                log = std::string(dir) + "/log";
-    FILE* file = std::fopen(source.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    program.Write(file, 0, program.Size());
-    std::fclose(file);
-    EXPECT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0)
-        << TextOf(program);
-    EXPECT_EQ(RunTool({exe}, log), 0) << TextOf(program);
-    for (const auto& path : {source, exe, log}) unlink(path.c_str());
-    rmdir(dir);
+    CompileAndRun(program);
 }
 
 TEST_F(ProcCodeTest, StringFunctionReturnsATemporary) {
@@ -723,10 +739,7 @@ TEST_F(CallTest, ProcedureAddresses) {
 // A call written into a body is real C: the program calls through it and runs.
 TEST_F(CallTest, CCallsCompileAndRun) {
     UseTarget(CodeTypeC);
-    Procedure* add = Proc("Add", DtypeLong);
-    Param(add, "a", DtypeInt);
-    Param(add, "r", DtypeLong, PassByRef);
-    Stmt(add, {}, "\tvr_Add = vp_a + *vp_r;\n");
+    Procedure* add = AddFunction("\tvr_Add = vp_a + *vp_r;\n");
     Procedure* user = Proc("User", DtypeLong);
     Param(user, "n", DtypeLong, PassByRef);
     add->Resolve();
@@ -743,27 +756,10 @@ TEST_F(CallTest, CCallsCompileAndRun) {
     });
 
     Code program(CodeTypeC);
-    program.Append(CRuntime);
-    for (Procedure* p : {add, user}) {
-        std::string definition = CDefinition(p);
-        program.Append(Prototype(p).c_str());
-        program.Append(definition.c_str());
-    }
+    WriteProgram(&program, {add, user});
     program.Append("int main(void)\n{\n\tint32_t n = 12;\n\treturn vf_User(&n) == 42 ? 0 : 1;\n}\n");
 
-    char dir[] = "/tmp/vandrel-callXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string source = std::string(dir) + "/call.c", exe = std::string(dir) + "/call",
-                log = std::string(dir) + "/log";
-    FILE* file = std::fopen(source.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    program.Write(file, 0, program.Size());
-    std::fclose(file);
-    EXPECT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0)
-        << TextOf(program);
-    EXPECT_EQ(RunTool({exe}, log), 0) << TextOf(program);
-    for (const auto& path : {source, exe, log}) unlink(path.c_str());
-    rmdir(dir);
+    CompileAndRun(program);
 }
 
 }  // namespace

@@ -352,6 +352,8 @@ protected:
                   const std::string& aliasType);
     void EmitVmArg(CodeGen* gen, Code* out, Parameter* parameter, Expression* argument,
                    Procedure* caller, ValList* strTemps, bool argsNeeded);
+    void EmitCIndirectCall(CodeGen* gen, Code* out, Expression* base, Expression* object,
+                           ExprList* args, Procedure* caller, uint32_t line);
     void EmitVmIndirectCall(CodeGen* gen, Code* out, Expression* base, Expression* object,
                             Procedure* caller, uint32_t line);
     // The unreferenced-code optimisation leaves the procedure out.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/core/compiler.h"
 #include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
@@ -141,10 +142,9 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
     }
     Expression* base = (flags & ProcBased) ? (callSiteBaseExpr ? callSiteBaseExpr : baseExpr)
                                            : nullptr;
-    // The indirect-call macros of C output come with the native build's definitions.
-    if (makeCall && base && cOutput)
-        Throw(__LINE__, "calls through a base address are not available in C output");
-    if (makeCall && base) {
+    if (makeCall && base && cOutput) {
+        EmitCIndirectCall(gen, out, base, object, args, caller, atLine);
+    } else if (makeCall && base) {
         EmitVmIndirectCall(gen, out, base, object, caller, atLine);
     } else if (makeCall && cOutput) {
         EmitCallTarget(gen, out, caller);
@@ -173,6 +173,29 @@ void Procedure::EmitVmIndirectCall(CodeGen* gen, Code* out, Expression* base, Ex
         out->AddCallTargets(out->Size(), targets);
     out->EmitByte(CALLS);
     RequireVersionNumbers(2, 3, 1);
+}
+
+// "IC<n>((type (*)(parameter types))(address type)(address), arguments)": the call site's
+// own macro calls through the address cast to the procedure's pointer type.
+void Procedure::EmitCIndirectCall(CodeGen* gen, Code* out, Expression* base, Expression* object,
+                                  ExprList* args, Procedure* caller, uint32_t atLine) {
+    Compiler* compiler = GetCompiler();
+    if (!compiler) Throw(__LINE__, "missing compiler data");
+    ObjPtrList* targets = caller ? caller->FindCallTargetsAt(this, atLine) : nullptr;
+    const int32_t n = compiler->DefineIndirectCallMacro(dataType, paramCount, targets);
+    out->Printf("IC%u((", static_cast<uint32_t>(n));
+    WriteDefinitionHead(gen, out, "(*)", CHeadTypeOnly, nullptr);
+    out->Printf(")(%s)(", DataTypeCName(TargetAddrType));
+    if (object) base->SetObjectContext(object);
+    base->GenerateCode(gen, TargetAddrType, out, 0);
+    out->Append(")");
+    if (paramCount > 0) {
+        out->Append(", ");
+        EmitObjectArg(gen, out, args);
+        ValList strTemps;
+        EmitCallArgs(gen, dataType, args, out, &strTemps, true);
+    }
+    out->Append(")");
 }
 
 // The list attached last before the call's line, else the module's list for the callee.

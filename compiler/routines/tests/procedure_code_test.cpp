@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "compiler/core/symtab.h"
 #include "compiler/core/tests/runtool.h"
@@ -165,21 +166,28 @@ protected:
         }
     }
 
-    // Builds the program with the host C compiler and runs it; it must end with status 0.
-    static void CompileAndRun(Code& program) {
+    // Builds the program with a compiler command (the output and source are added) and,
+    // when asked, runs it; both must end with status 0.
+    static void Build(Code& program, std::vector<std::string> command, bool run) {
         char dir[] = "/tmp/vandrel-procXXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
-        std::string source = std::string(dir) + "/proc.c", exe = std::string(dir) + "/proc",
+        std::string source = std::string(dir) + "/proc.c", output = std::string(dir) + "/proc",
                     log = std::string(dir) + "/log";
         FILE* file = std::fopen(source.c_str(), "w");
         ASSERT_NE(file, nullptr);
         program.Write(file, 0, program.Size());
         std::fclose(file);
-        EXPECT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0)
-            << TextOf(program);
-        EXPECT_EQ(RunTool({exe}, log), 0) << TextOf(program);
-        for (const auto& path : {source, exe, log}) unlink(path.c_str());
+        command.insert(command.end(), {"-o", output, source});
+        EXPECT_EQ(RunTool(command, log), 0) << TextOf(program);
+        if (run) {
+            EXPECT_EQ(RunTool({output}, log), 0) << TextOf(program);
+        }
+        for (const auto& path : {source, output, log}) unlink(path.c_str());
         rmdir(dir);
+    }
+
+    static void CompileAndRun(Code& program) {
+        Build(program, {"cc", "-std=c11", "-Wall", "-Werror"}, true);
     }
 
     static Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -668,6 +676,32 @@ TEST_F(CallTest, BasedCalleesAreCalledThroughTheirAddress) {
     uint32_t major = 0, minor = 0, build = 0;
     compiler.MinVersion(&major, &minor, &build);
     EXPECT_EQ(major * 10000 + minor * 100 + build, 20301u);
+}
+
+// The call goes through its own macro; avr-gcc, whose code pointers are 16 bits wide,
+// builds the text.
+TEST_F(CallTest, BasedCalleesInCGoThroughAnIndirectCallMacro) {
+    UseTarget(CodeTypeC);
+    Procedure* based = Proc("Send");
+    Param(based, "a", DtypeByte);
+    Param(based, "b", DtypeByte);
+    based->SetBaseExpression(ExprTerm::NewUnsignedInteger(main, 0x300));
+    based->Resolve();
+    auto* targets = new ObjPtrList();
+    targets->Add(caller);
+    caller->AddCallTargets(new CallTargets(based, targets, 2, main));
+    std::unique_ptr<Expression> address(ExprTerm::NewUnsignedInteger(main, 0x300));
+    const std::string call = CCall(based, Args({Int(5), Int(6)}));
+    EXPECT_EQ(call, "IC0((void (*)(uint8_t, uint8_t))(uint16_t)(" +
+                        CText(address.get(), TargetAddrType) + "), 5, 6)");
+    ASSERT_EQ(compiler.IndirectCallTargets().Count(), 1);
+    EXPECT_EQ(compiler.IndirectCallTargets().GetAt(0), targets);
+
+    Code program(CodeTypeC);
+    program.Append("#include <stdint.h>\n#define vdMarkLo(n)\n#define vdMarkHi(n)\n");
+    program.AppendCode(&compiler.IndirectCallMacros(), 0);
+    program.Printf("void call(void)\n{\n\t%s;\n}\n", call.c_str());
+    Build(program, {"avr-gcc", "-mmcu=atmega328p", "-std=gnu11", "-Wall", "-Werror", "-c"}, false);
 }
 
 TEST_F(CallTest, InlineCalleesAreExpandedInPlace) {

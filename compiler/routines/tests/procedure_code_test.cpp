@@ -755,19 +755,28 @@ TEST_F(CallTest, TaskArgumentsInC) {
                                 CText(xValue.get(), DtypeLong) + ")");
 }
 
-TEST_F(CallTest, ProcedureAddresses) {
+TEST_F(CallTest, ProcedureAndParameterAddresses) {
     Procedure* f = Proc("Handler");
+    Param(f, "v", DtypeInt);
+    Param(f, "r", DtypeLong, PassByRef);
+    f->Resolve();
     f->PlaceAt(0x0102);
     Code code(CodeTypeVm);
     f->EmitAddress(&vmgen, &code, DtypeUInt);
-    EXPECT_EQ(Bytes(code.data, code.data + code.Size()), (Bytes{PSHI_D, 2, 1, 0, 0}));
+    f->EmitParamRef(&vmgen, &code, 1);
+    EXPECT_EQ(Bytes(code.data, code.data + code.Size()),
+              (Bytes{PSHI_D, 2, 1, 0, 0, PSHR_W, 0xFA, 0xFF}));
+    EXPECT_EQ(InternalErrorOf([&] { f->EmitParamRef(&vmgen, &code, 0); }),
+              "unexpected parameter type");
 
     UseTarget(CodeTypeC);
     Code text(CodeTypeC);
     f->EmitAddress(&cgen, &text, DtypeUInt);
     text.Append(" ");
     f->EmitAddress(&cgen, &text, DtypeRef);
-    EXPECT_EQ(TextOf(text), "vdFlashAddr(&vf_Handler) &vf_Handler");
+    text.Append(" ");
+    f->EmitParamRef(&cgen, &text, 0);
+    EXPECT_EQ(TextOf(text), "vdFlashAddr(&vf_Handler) &vf_Handler vp_v");
 }
 
 // A call written into a body is real C: the program calls through it and runs.

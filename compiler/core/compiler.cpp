@@ -9,6 +9,7 @@
 #include "compiler/core/util.h"
 #include "compiler/routines/calltargets.h"
 #include "compiler/routines/helperproc.h"
+#include "compiler/model/constant.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/target/processor.h"
@@ -43,9 +44,19 @@ Compiler::~Compiler() {
         delete static_cast<CallTargets*>(globalCallTargets->GetAt(i));
     delete globalCallTargets;
     delete initProcedure;
+    delete cTypes;
     delete systemModule;
     delete device;
     std::free(programDirectory);
+}
+
+CType* Compiler::FindCType(const char* name) const {
+    return cTypes ? static_cast<CType*>(cTypes->Lookup(name)) : nullptr;
+}
+
+bool Compiler::RegisterCType(CType* type) {
+    if (!cTypes) cTypes = new SymTab(nullptr, SymTabLocal);
+    return type && cTypes->Add(type);
 }
 
 int32_t Compiler::CodeGenKind() const { return codeGen ? static_cast<int32_t>(codeGen->mode) : 5; }

@@ -12,8 +12,10 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/isrlist.h"
 #include "compiler/core/util.h"
+#include "compiler/output/extfile.h"
 
 class CallTargets;
+class CType;
 class Device;
 class ExprTerm;
 class Module;
@@ -266,6 +268,15 @@ public:
     void RemoveConstant(const char* name);
     SymTab* ConstantsTable() const { return constantsTable; }
 
+    // The C types registered by the declarations (owned), each defined once per program.
+    CType* FindCType(const char* name) const;
+    bool RegisterCType(CType* type);
+    SymTab* CTypeTable() const { return cTypes; }
+    // Set until C text overlays a variable with another type (an alias, some library
+    // routines); the build script of a native build reads it.
+    bool StrictAliasing() const { return strictAliasing != 0; }
+    void ClearStrictAliasing() { strictAliasing = 0; }
+
     // Compile phases and the writers the driver calls; each writer answers its errors.
     int32_t CheckOptions(const char* entryName, bool library);
     int32_t Compile(const char* projectName, const char* outputName, const char* entryName,
@@ -279,7 +290,14 @@ public:
     void WriteSummary(FILE* stream, const char* prefix, uint32_t flags);
     void WriteDeviceParamFile(FILE* stream);
     void Dump(FILE* stream, int32_t flags) override;
+    // External files of a native build, filed by extension, each name once.
     void AddExtFile(const char* path, const char* extension);
+    ExtFileList& CppSources() { return cppSources; }
+    ExtFileList& CSources() { return cSources; }
+    ExtFileList& AssemblySources() { return assemblySources; }
+    ExtFileList& Headers() { return headers; }
+    StringList& ObjectFiles() { return objectFiles; }
+    StringList& Libraries() { return libraries; }
 
 private:
     int32_t codeType = 5;  // not yet set
@@ -373,4 +391,14 @@ private:
     Code programCode;
     ObjPtrList* globalCallTargets = nullptr;
     ObjPtrList isrProcedures;
+    SymTab* cTypes = nullptr;
+    uint8_t strictAliasing = 1;
+
+    // External files of a native build.
+    ExtFileList cppSources{true};
+    ExtFileList cSources{true};
+    ExtFileList assemblySources{true};
+    ExtFileList headers{true};
+    StringList objectFiles;
+    StringList libraries;
 };

@@ -270,6 +270,8 @@ void Compiler::SetTargetDevice(uint32_t deviceId, Module* module, SourceReader* 
     Processor* processor = device->processor.get();
     SetTargetTypes(processor ? processor->DataAddressType() : 0,
                    processor ? processor->RealType() : 0);
+    SetTargetCodeTypes(processor ? processor->CodeAddressType() : 0,
+                       processor ? processor->PortValueType() : 0);
     OwnedStr xmlDirectory(StrCat3(programDirectory, "/xml", nullptr));
     device->LoadDeviceFile(xmlDirectory.get(), this);
     deviceFlagCopy = device->isTQDevice ? 1 : 0;

@@ -6,6 +6,8 @@
 
 int TargetAddrType = DtypeUInt;
 int TargetDoubleType = DtypeSng;
+int TargetCodeAddrType = DtypeLong;
+int TargetPortMaskType = DtypeByte;
 unsigned StrDescSize = 4;
 
 namespace {
@@ -181,6 +183,11 @@ void SetTargetTypes(int addrType, int doubleType) {
     TargetAddrType = addrType;
     TargetDoubleType = doubleType;
     StrDescSize = DataTypeSize(addrType) + 2;
+}
+
+void SetTargetCodeTypes(int codeAddrType, int portMaskType) {
+    TargetCodeAddrType = codeAddrType;
+    TargetPortMaskType = portMaskType;
 }
 
 const char* DataTypeName(int code) {

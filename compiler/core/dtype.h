@@ -62,11 +62,13 @@ enum Dtype : int {
     DtypeAnyScalar = 60,
     DtypeUserType = 61,
     DtypePtr = 62,
+    DtypeTargetCodeAddr = 63, // built-in tables only: the target's code address type
     DtypeTargetAddr = 64,    // built-in tables only: the target's address type
     DtypeVoid = 65,
     DtypeNA = 66,
     DtypeChar = 67,
     DtypeSChar = 68,
+    DtypeTargetPortMask = 69, // built-in tables only: the target's port mask type
     DtypeEmpty = 70,
     DtypeAny = 71,
 };
@@ -109,6 +111,11 @@ extern int TargetDoubleType;  // the type Double stands for: DtypeSng or DtypeDo
 extern unsigned StrDescSize;  // bytes of a String descriptor
 // Sets the three settings together: StrDescSize follows from the address type.
 void SetTargetTypes(int addrType, int doubleType);
+// The types of a code address and of a port's pin mask: Long and Byte on AVR-based
+// targets, UnsignedLong and UnsignedInteger on the ESP8266.
+extern int TargetCodeAddrType;
+extern int TargetPortMaskType;
+void SetTargetCodeTypes(int codeAddrType, int portMaskType);
 
 const char* DataTypeName(int code);
 const char* DataTypeShortName(int code);

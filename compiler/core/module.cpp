@@ -9,12 +9,17 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/alias.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/persistvar.h"
+#include "compiler/model/strings.h"
+#include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/calltargets.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/term.h"
 
 namespace {
 
@@ -140,22 +145,46 @@ Symbol* Module::LookupInScope(const char* text, ExprList* args, uint32_t flags) 
 Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions, uint32_t flags) {
     auto* dims = static_cast<const DimRecord*>(dimensions);
     const bool hasDims = dims && dims->count > 0;
+    const bool persistent = flags & DeclPersistent, progMem = flags & DeclProgMem;
+    const bool native = OptionWord() & OptNativeLanguage;
     Variable* variable = nullptr;
     switch (dataType) {
     case DtypeStr:
-        UnsupportedDeclaration(hasDims ? "array of strings" : "string type");
-    case DtypeStrFixed:
-    case DtypeStrBounded:
-        UnsupportedDeclaration("string type");
+        if (hasDims) {
+            if (!native) UnsupportedDeclaration("array of strings");
+            variable = new AllocStr(text, dims, this);
+        } else if (persistent) {
+            UnsupportedDeclaration("string type");
+        } else if (progMem) {
+            UnsupportedDeclaration("program-memory variable");
+        } else if (native || (flags & DeclAllocStr)) {
+            variable = new AllocStr(text, this);
+        } else {
+            variable = new BoundedStr(text, this);
+        }
+        break;
     case DtypeBit:
     case DtypeNibble:
         variable = new BitVariable(text, hasDims ? dims : nullptr, dataType, this);
         if (!(flags & DeclOwnStorage)) variable->SetOwnStorage(false);
         break;
+    case DtypeStrFixed:
+        variable = new FixedStr(text, hasDims ? dims : nullptr, this);
+        break;
+    case DtypeStrBounded:
+        if (persistent)
+            variable = new PersistVar(text, DtypeStrBounded, dims, this);
+        else if (progMem)
+            UnsupportedDeclaration("program-memory variable");
+        else
+            variable = new BoundedStr(text, hasDims ? dims : nullptr, this);
+        break;
     default:
-        if (flags & DeclPersistent) UnsupportedDeclaration("persistent variable");
-        if (flags & DeclProgMem) UnsupportedDeclaration("program-memory variable");
-        if (flags & DeclReference)
+        if (persistent)
+            variable = new PersistVar(text, dataType, dims, this);
+        else if (progMem)
+            UnsupportedDeclaration("program-memory variable");
+        else if (flags & DeclReference)
             variable = new ReferenceVar(text, dims, dataType, this);
         else
             variable = new Variable(text, dims, dataType, this);
@@ -165,14 +194,22 @@ Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions
     return variable;
 }
 
-Symbol* Module::NewAliasObject(const char*, void*, int32_t, Expression*) {
-    UnsupportedDeclaration("alias");
+// The host is a term naming a variable with constant indexes.
+Symbol* Module::NewAliasObject(const char* text, void* dimensions, int32_t dataType,
+                               Expression* host) {
+    auto* term = host && host->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(host) : nullptr;
+    if (host && !term) {
+        delete host;
+        UnsupportedDeclaration("alias target");
+    }
+    auto* dims = static_cast<const DimRecord*>(dimensions);
+    if (dims) return new Alias(text, dims, dataType, term, this);
+    return new Alias(text, dataType, term, this);
 }
 
-// Only a String needs its own class here; every other type is an ordinary variable.
 Symbol* Module::NewStringVar(const char* text, int32_t dataType) {
-    if (dataType != DtypeStr) return NewVariable(text, dataType, nullptr, 0);
-    UnsupportedDeclaration("string type");
+    if (dataType == DtypeStr) return new AllocStr(text, this);
+    return NewVariable(text, dataType, nullptr, 0);
 }
 
 // Enters a new symbol after the duplicate check; a refused entry deletes it.
@@ -246,6 +283,18 @@ Symbol* Module::DeclareEnum(const char* text, bool makePrivate) {
     if (!text || !*text) return nullptr;
     CheckDuplicate(text, SymEnum, makePrivate);
     return Enter(new Enum(text, this), SymEnum, makePrivate);
+}
+
+Symbol* Module::DeclareStruct(const char* text, bool makePrivate) {
+    if (!text || !*text) return nullptr;
+    CheckDuplicate(text, SymStruct, makePrivate);
+    return Enter(new Struct(text, this, DtypeStructType), SymStruct, makePrivate);
+}
+
+Symbol* Module::DeclareUnion(const char* text, bool makePrivate) {
+    if (!text || !*text) return nullptr;
+    CheckDuplicate(text, SymStruct, makePrivate);
+    return Enter(new Union(text, this), SymStruct, makePrivate);
 }
 
 void Module::EnterNamespace(Namespace* ns) {

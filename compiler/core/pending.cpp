@@ -27,9 +27,6 @@ void Compiler::WriteMapFile(FILE*, int32_t) {}
 void Compiler::WriteCallLists(FILE*, bool, bool) {}
 void Compiler::WriteListing(FILE*) {}
 void Compiler::WriteSummary(FILE*, const char*, uint32_t) {}
-void Compiler::AddExtFile(const char* path, const char*) {
-    Error(MsgError, "\"%s\" not added: this compiler cannot build native code yet", path);
-}
 
 // Without the placed procedure list no call target is known: nothing is counted for a
 // direct call, and an indirect call's use stays undetermined.

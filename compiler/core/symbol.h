@@ -209,6 +209,7 @@ public:
     void SetQualifierStop(Symbol* value) { qualifierStop = value; }
     Symbol* Owner() const { return owner; }
     void SetIdentifierCheck(bool value) { identifierCheck = value; }
+    bool IdentifierCheck() const { return identifierCheck; }
     bool OwnsName() const { return ownsName; }
     SymTab* Table() const { return table; }
     void SetTable(SymTab* value) { table = value; }

@@ -43,6 +43,7 @@ extern const KeywordTable MainKeywords;
 extern const KeywordTable PreprocessorWords;
 extern const KeywordTable EndWords;
 extern const KeywordTable PragmaWords;
+extern const KeywordTable OptionWords;
 extern const KeywordTable MemberAttributes;
 extern const KeywordTable AccessWords;
 

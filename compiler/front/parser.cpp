@@ -33,8 +33,6 @@ bool Parser::IsValidIdentifier(const char* text) const {
     return true;
 }
 
-const char* Parser::TokenName(int32_t) const { return "[n/a]"; }
-
 void Parser::SetWithKeywordPrefix(const char* target) {
     std::free(withPrefix);
     withPrefix = nullptr;

@@ -1,11 +1,14 @@
 #include "compiler/front/parserbase.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "compiler/core/compiler.h"
+#include "compiler/core/containers.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/core/util.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/target/codegen.h"
 
@@ -73,6 +76,32 @@ bool ParserBase::IsNameCharOrAlnum(int ch) const {
 
 void ParserBase::SkipRestOfLine() {
     if (reader) reader->SkipRestOfLine(false);
+}
+
+void ParserBase::CheckModuleName(char* name) {
+    if (module && name && CompareNoCase(name, module->Name()) != 0) {
+        Error(MsgError, "specified module name conflicts with implicit module name \"%s\"",
+              module->Name());
+        TraceEvent(EventModuleName, nullptr, 0);
+    }
+    std::free(name);
+}
+
+void ParserBase::NoteParseError(const char*) { parseErrorLine = CurrentLine(); }
+
+void ParserBase::SetIncludePath(char* text) {
+    if (compiler) compiler->SetIncludePath(text);
+    std::free(text);
+}
+
+StringList* ParserBase::NewStringList(char* text) {
+    StringList* list = new StringList(false, 0, 20);
+    AddToStringList(list, text);
+    return list;
+}
+
+void ParserBase::AddToStringList(StringList* list, char* text) {
+    if (!list || !list->AddUnique(text, false)) std::free(text);
 }
 
 void ParserBase::Error(int32_t severity, const char* format, ...) {

@@ -11,10 +11,12 @@ class Compiler;
 class Constant;
 class Module;
 class SourceReader;
+class StringList;
 
 // Listing events the parser writes.
 enum ParserEvent : int32_t {
     EventConditional = 14,
+    EventModuleName = 17,
     EventDiagnostic = 19,
 };
 
@@ -60,6 +62,20 @@ public:
     bool IsNameCharOrAlnum(int ch) const;
     void SkipRestOfLine();
 
+    // Module statement: whether "Module name" opened the module.
+    void SetModuleStatement(bool seen) { moduleStatement = seen; }
+    bool HasModuleStatement() const { return moduleStatement; }
+    // The name of a Module statement must be the module's own; frees name.
+    void CheckModuleName(char* name);
+    // The parse loop met a syntax error: remembers the line (text is not shown).
+    void NoteParseError(const char* text);
+    uint32_t ParseErrorLine() const { return parseErrorLine; }
+    // #include_path: the compiler's include path; frees text.
+    void SetIncludePath(char* text);
+    // Lists of distinct texts; an empty text adds nothing; the text is always freed.
+    StringList* NewStringList(char* text);
+    void AddToStringList(StringList* list, char* text);
+
     // Diagnostics at the current line: 1 error, 2 warning, 3 internal error.
     void Error(int32_t severity, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void VError(int32_t severity, const char* format, va_list args);
@@ -75,4 +91,6 @@ protected:
     SourceReader* reader = nullptr;
     int32_t readerMode = 0;
     char tokenText[TokenTextSize] = {};
+    bool moduleStatement = false;
+    uint32_t parseErrorLine = 0;
 };

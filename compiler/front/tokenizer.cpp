@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compiler/core/compiler.h"
+#include "compiler/core/containers.h"
 #include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/util.h"
@@ -692,15 +693,19 @@ int32_t Scanner::ResolveWord(const std::string& word, int32_t start) {
     }
 }
 
-// Inside an Option directive: a device name, or "Pin" followed by digits.
+// Inside an Option directive: an Option word, a device name, or "Pin" followed by digits.
 int32_t Scanner::ResolveOptionWord(const std::string& word) {
+    if (const Keyword* row = FindKeywordRow(word.c_str(), OptionWords)) return row->token;
     const uint32_t device = LookupDeviceName(word.c_str());
     if (device) {
         value->integer = static_cast<int32_t>(device);
         valueStored = true;
         return TokDeviceName;
     }
-    if (word.size() > 3 && CompareUpperN(word.c_str(), "Pin", 3) == 0 &&
+    // "Pin5", or "Pin" with the number after blanks.
+    const bool numberFollows =
+        word.size() > 3 || (word.size() == 3 && IsDigit(reader->NextNonBlank(consumed)));
+    if (numberFollows && CompareUpperN(word.c_str(), "Pin", 3) == 0 &&
         word.find_first_not_of("0123456789", 3) == std::string::npos) {
         consumed -= static_cast<int32_t>(word.size()) - 3;
         return TokPinWord;
@@ -781,5 +786,6 @@ int32_t Tokenize(TokenValue* out, Parser* parser, SourceReader* reader, uint32_t
 void ReleaseTokenValue(TokenValue& value) {
     std::free(value.text);
     std::free(value.text2);
+    delete value.list;
     value = TokenValue();
 }

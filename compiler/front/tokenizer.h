@@ -12,5 +12,5 @@ class SourceReader;
 
 // The next token code; value receives its text or number (flags: TokenizeFlags).
 int32_t Tokenize(TokenValue* value, Parser* parser, SourceReader* reader, uint32_t flags);
-// Frees the texts a token value holds.
+// Frees the texts and the list a token value holds.
 void ReleaseTokenValue(TokenValue& value);

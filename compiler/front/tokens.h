@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class ObjList;
+
 enum Token : int32_t {
     TokEnd = 0,  // end of input, after the end-of-file mark
     TokVersion = 257,
@@ -71,6 +73,7 @@ enum Token : int32_t {
     TokCaret = 520,
     TokUnaryMinus = 521,
     TokDefined = 522,
+    TokModule = 578,
     TokLabel = 582,
     TokInitColon = 583,
     TokEol = 584,
@@ -100,10 +103,11 @@ enum TokenizeFlags : uint32_t {
 };
 
 // The semantic value of a token: an owned text, a 32-bit integer or a real, and for
-// ATTRIBUTES a second text.
+// ATTRIBUTES a second text. The grammar's rules also carry an owned list in it.
 struct TokenValue {
     char* text = nullptr;
     int32_t integer = 0;
     double real = 0;
     char* text2 = nullptr;
+    ObjList* list = nullptr;
 };

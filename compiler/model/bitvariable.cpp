@@ -211,12 +211,13 @@ Expression* BitVariable::BuildIndexExpr(ExprList* indexes, int32_t baseOffset) {
 
 // ---- C text ----
 
-void BitVariable::Emit(CodeGen* gen, Code* out) {
+// The address of a sub-byte variable is the address of the byte that holds it.
+void BitVariable::Emit(CodeGen* gen, Code* out, bool addressOf) {
     if (!subByte) {
-        Variable::Emit(gen, out);
+        Variable::Emit(gen, out, addressOf);
         return;
     }
-    WriteAccessCall(gen, out, AccessGet, dataType, nullptr, nullptr);
+    WriteAccessCall(gen, out, addressOf ? AccessAddress : AccessGet, dataType, nullptr, nullptr);
 }
 
 void BitVariable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,

@@ -13,13 +13,16 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/core/util.h"
+#include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/sum.h"
 #include "compiler/tree/unary.h"
 
 namespace {
@@ -103,7 +106,7 @@ int32_t Variable::FailAt(Block* scope, uint32_t atLine, const char* format, ...)
 
 // Gives an expression of the declaration its context, binds its names and checks it;
 // the errors found.
-static int32_t CheckDeclExpr(Expression* expression, Block* scope) {
+int32_t Variable::CheckDeclExpr(Expression* expression, Block* scope) {
     expression->SetContext(scope, scope ? scope->GetProcedure() : nullptr);
     if (int32_t errors = expression->InferType(1)) return errors;
     return expression->Check(0, 0);
@@ -163,6 +166,15 @@ const char* Variable::DataTypeName() const {
     return Symbol::DataTypeName();
 }
 
+void Variable::Emit(CodeGen* gen, Code* out) { Emit(gen, out, false); }
+
+// The address of a plain scalar is taken with "&"; an array or an indirect variable
+// already names an address.
+void Variable::Emit(CodeGen* gen, Code* out, bool addressOf) {
+    if (addressOf && IsCOutput(gen) && !IsIndirect() && !dimensionCount) out->Append("&");
+    Symbol::Emit(gen, out);
+}
+
 void Variable::SetCPrefix(const char* text, bool keep) {
     Symbol::SetCPrefix(text, keep);
     if (memberTable)
@@ -216,6 +228,23 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
 
 bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return false; }
 
+// A structure variable is declared with its structure's C type.
+void Variable::EmitCType(CodeGen* gen, Code* out) {
+    if (structType)
+        structType->EmitCType(gen, out);
+    else
+        Symbol::EmitCType(gen, out);
+}
+
+// A variable declared extern ahead is later defined without a storage word, under a name
+// that carries its block's name.
+void Variable::WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out) {
+    if (ScopeClass() == VisPublic || externWritten) return;
+    exportedPrivate = true;
+    externWritten = true;
+    EmitCDefinition(level, gen, out, DefExtern);
+}
+
 void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
     if (!out) return;
     if (cNameOverride) {
@@ -235,10 +264,16 @@ void Variable::SetStateFlag(bool value) {
             if (s->Kind() == SymProcedure) s->SetStateFlag(value);
 }
 
+// A Nibble variable counts its elements in nibbles: its offset is four times the index.
 Symbol* Variable::ConstantElement(ExprList* indexes, uint32_t* offset) {
     if (offset) *offset = 0;
     if (!indexes) return dimensionCount == 0 ? this : nullptr;
-    NotAvailable(__LINE__, "an element offset");
+    if (!dimensionCount) return nullptr;
+    std::unique_ptr<Expression> index(BuildIndexExpr(indexes, 0));
+    ExprTerm* value = index ? index->GetConstValue(DtypeAny) : nullptr;
+    if (!value) return nullptr;
+    if (offset) *offset = value->Word() * (dataType == DtypeNibble ? 4 : 1);
+    return this;
 }
 
 bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModulePrivate(); }
@@ -248,12 +283,14 @@ bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModul
 // A member variable keeps its class in use.
 void Variable::MarkUsed() {
     Symbol::MarkUsed();
+    if (structType) structType->MarkUsed();
     if (Symbol* owner = GetClass()) owner->MarkUsed();
     MarkMembersUsed();
 }
 
 void Variable::MarkUnused() {
     Symbol::MarkUnused();
+    if (structType) structType->MarkUnused();
     if (Symbol* owner = GetClass()) owner->MarkUnused();
     MarkMembersUnused();
 }
@@ -290,9 +327,14 @@ void Variable::MarkMembersUnused() {
             if (s->Kind() == SymProcedure) s->MarkUnused();
 }
 
-void Variable::AddAliasUse() { aliasUseCount++; }
+void Variable::AddAliasUse() {
+    aliasUseCount++;
+    if (structType) structType->AddInstanceRef();
+}
+
 void Variable::DropAliasUse() {
     if (aliasUseCount) aliasUseCount--;
+    if (structType) structType->ReleaseInstanceRef();
 }
 
 bool Variable::HasAliases() const { return aliasList && aliasList->Count() > 0; }
@@ -555,10 +597,73 @@ int32_t Variable::ConstIndexOffset(ExprList* indexes) {
     return ConstantElement(indexes, &offset) ? static_cast<int32_t>(offset) : 0;
 }
 
-Expression* Variable::BuildIndexExpr(ExprList* indexes, int32_t) {
+namespace {
+ExprTerm* AddressConstant(Block* block, int64_t value) {
+    return NewIntegralTerm(block, TargetAddrType, static_cast<uint32_t>(value));
+}
+
+Expression* AddressOp(int32_t op, Expression* left, int64_t right, Block* block) {
+    return new ExprBinary(op, left, AddressConstant(block, right), block, TargetAddrType);
+}
+
+// A copy of an index in the address type: Byte indexes widen, Long ones keep their low
+// 16 bits.
+Expression* AddressIndex(Expression* index, Block* block) {
+    Expression* copy = index->Clone(true);
+    const int32_t type = index->DataType();
+    if (type == DtypeByte) return new ExprUnary(23, copy, block, DtypeUInt);
+    if (type == DtypeLong || type == DtypeULong) return new ExprUnary(25, copy, block, DtypeUInt);
+    return copy;
+}
+}  // namespace
+
+int32_t Variable::NumericBound(const BoundCell& cell, const char* message) const {
+    if (cell.isExpression) Throw(__LINE__, message);
+    return cell.number;
+}
+
+// The byte offset of an element: the first dimension varies fastest, and the low bounds
+// are taken off the base offset where the sum can absorb them.
+Expression* Variable::BuildIndexExpr(ExprList* indexes, int32_t baseOffset) {
     if (dimensionCount == 0 || !indexes) return nullptr;
-    if (ElementSize() == 0) Throw(__LINE__, "unsupported index variable size");
-    NotAvailable(__LINE__, "an index expression");
+    const int64_t size = ElementSize();
+    if (size == 0) Throw(__LINE__, "unsupported index variable size");
+    int64_t base = baseOffset;
+    Expression* result = nullptr;
+    if (dimensionCount == 1) {
+        Expression* index = indexes->GetExpression();
+        if (!index) Throw(__LINE__, "missing index expression");
+        const int64_t low = NumericBound(lowBounds[0], "non-constant low bound");
+        result = AddressIndex(index, block);
+        if (size > 1) result = AddressOp(OpMul, result, size, block);
+        if (low && size > 1 && !baseOffset) return AddressOp(OpAdd, result, -(size * low), block);
+        base -= size * low;
+    } else {
+        // Held until complete, so that a fault on the way frees what was built.
+        std::unique_ptr<Expression> built;
+        int64_t stride = 1;
+        ExprList* node = indexes;
+        for (uint32_t i = 0; i < dimensionCount; i++, node = node->Next()) {
+            if (!node) Throw(__LINE__, "faulty index expression list");
+            Expression* index = node->GetExpression();
+            if (!index) Throw(__LINE__, "missing index expression");
+            const int64_t low = NumericBound(lowBounds[i], "non-constant low bound");
+            const int64_t high = NumericBound(highBounds[i], "non-constant high bound");
+            Expression* term = AddressIndex(index, block);
+            if (low) term = AddressOp(OpSub, term, low, block);
+            if (stride > 1) term = AddressOp(OpMul, term, stride, block);
+            built.reset(built ? new ExprBinary(OpAdd, built.release(), term, block, TargetAddrType)
+                              : term);
+            stride *= high - low + 1;
+        }
+        result = built.release();
+        if (size > 1) result = AddressOp(OpMul, result, size, block);
+    }
+    if (!base) return result;
+    auto* sum = new ExprSum(nullptr, block, TargetAddrType);
+    sum->AppendOperand(AddressConstant(block, base), false);
+    sum->AppendOperand(result, false);
+    return sum;
 }
 
 // ---- User types ----
@@ -576,6 +681,7 @@ void Variable::SetUserType(UserType* type) {
     const int32_t kind = type->Kind();
     if (kind != SymEnum && kind != SymStruct && kind != SymClass) return;
     userType = type;
+    if (kind == SymStruct) structType = dynamic_cast<Struct*>(type);
     typeName = StrDupN(type->Name());
 }
 
@@ -695,10 +801,18 @@ bool Variable::IsIndirect() const { return false; }
 bool Variable::IsHoistedStatic() const { return false; }
 bool Variable::IsAddressable() const { return true; }
 void Variable::CheckHostAlignment() {}
-void Variable::BeforeAccessCode(CodeGen*, Code*) {}
-void Variable::AfterAccessCode(CodeGen*, Code*) {}
-void Variable::BeforeStoreCode(CodeGen*, Code*) {}
-void Variable::AfterStoreCode(CodeGen*, Code*) {}
+void Variable::EmitVmBlockRead(CodeGen*, Code*, Expression*, Expression*, uint32_t) {}
+void Variable::EmitVmBlockReadStack(CodeGen*, Code*, Expression*, int32_t, uint32_t) {}
+void Variable::EmitVmBlockWrite(CodeGen*, Code*, Expression*, Expression*, uint32_t) {}
+void Variable::EmitVmBlockWriteStack(CodeGen*, Code*, Expression*, int32_t, uint32_t) {}
+void Variable::EmitReadText(CodeGen*, Code*, int32_t, Expression*) {}
+void Variable::EmitAssignAt(CodeGen*, Code*, int32_t, Expression*, Expression*) {}
+// Class types answer through their structure part once classes are built.
+bool Variable::AggregateFlag(uint32_t mask) const {
+    return structType && structType->NeedsAttr(mask);
+}
+bool Variable::IsDeviceRegister() const { return false; }
+void Variable::SetDeviceRegister(bool) {}
 bool Variable::IsIntegral() const { return TypeHasAttr(dataType, AttrIntegral); }
 uint32_t Variable::ByteOffset() const { return 0; }
 uint32_t Variable::BitShift() const { return 0; }
@@ -893,6 +1007,7 @@ int32_t Variable::Check() {
         SetSingleDimension(1, 0x7FFF, false);
         totalSize = DataTypeSize(TargetAddrType);
     }
+    RegisterStringType();
     errors += CheckInitialization(type);
     if (dimensionCount) stringMemberCount *= elementCount;
     return errors;
@@ -972,7 +1087,9 @@ int32_t Variable::ResolveType(int32_t& type) {
         found->Resolve();
         errors += found->Check();
         SetElementSize(found->DataSize());
-        return errors + found->CheckSpecial();
+        errors += found->CheckSpecial();
+        if (type == DtypeStruct) errors += ResolveStructType();
+        return errors;
     }
     Module* module = GetModule();
     const char* text = typeName ? typeName : "";
@@ -984,6 +1101,29 @@ int32_t Variable::ResolveType(int32_t& type) {
         errors += Fail("\"%s\" is not a known type, structure or enumeration", text);
     type = DtypeUndefined;
     dataType = DtypeUndefined;
+    return errors;
+}
+
+// Structures are a language feature of Vandrel; their variables are not value tracked.
+int32_t Variable::ResolveStructType() {
+    if (LanguageMode() != LangVandrel) {
+        structType = nullptr;
+        dataType = DtypeUndefined;
+        return Fail("'Structure' type is only available in Vandrel language mode");
+    }
+    valueTracked = false;
+    return BuildMemberTable();
+}
+
+// A structure variable reaches its members through a table of references built over
+// it; the members of a structure are no instances and have none.
+int32_t Variable::BuildMemberTable() {
+    const int32_t kind = Kind();
+    if (memberTable || !structType || kind == SymStructMember || kind == SymClassMember) return 0;
+    memberTable = structType->MakeRefTable(this);
+    int32_t errors = 0;
+    for (Symbol* s = memberTable ? memberTable->Head() : nullptr; s; s = s->NextInTable())
+        errors += s->Check();
     return errors;
 }
 
@@ -1053,6 +1193,32 @@ int32_t Variable::CheckStringLength() {
         return Fail("string length must be less than %u", MaxStringLength + 1);
     SetElementSize(length + 2);
     return 0;
+}
+
+void Variable::RegisterStringType() {
+    const int32_t kind = StringKind();
+    Compiler* compiler = GetCompiler();
+    if ((kind != DtypeStrFixed && kind != DtypeStrBounded) || !compiler ||
+        (CodeGenKind() != CodeTypeC && CodeGenKind() != CodeTypeCpp) || elementSize < 2)
+        return;
+    char name[32];
+    FixedStrTypeName(name, sizeof name, kind, elementSize);
+    if (compiler->FindCType(name)) return;
+    auto* type = new CType(name);
+    char line[64];
+    type->AddText("typedef struct\n");
+    type->AddText("{\n");
+    type->AddText("\tuint8_t len;\n");
+    type->AddText("\tuint8_t type;\n");
+    std::snprintf(line, sizeof line, "\tuint8_t chars[%u];\n", elementSize - 2);
+    type->AddText(line);
+    std::snprintf(line, sizeof line, "} %s;\n", name);
+    type->AddText(line);
+    type->MarkUsed();
+    if (!compiler->RegisterCType(type)) {
+        delete type;
+        Throw(__LINE__, "failed to register data type");
+    }
 }
 
 bool Variable::IsAggregateType(int32_t type) {
@@ -1133,39 +1299,6 @@ int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes
     return errors;
 }
 
-// ---- ReferenceVar ----
-
-ReferenceVar::ReferenceVar(const char* name, int32_t dataType, Block* block)
-    : Variable(name, dataType, block) {}
-
-ReferenceVar::ReferenceVar(const char* name, const DimRecord* dims, int32_t dataType, Block* block)
-    : Variable(name, dims, dataType, block) {}
-
-ReferenceVar::~ReferenceVar() {
-    delete baseExpression;
-    baseExpression = nullptr;
-    baseValue = nullptr;
-}
-
-// A variable that lies inside a host counts as used by it.
-uint32_t ReferenceVar::UseCount() const {
-    return Variable::UseCount() + (IsIndirect() && !IsBased() ? 1 : 0);
-}
-
-bool ReferenceVar::IsReferenced() const { return baseExpression || Variable::IsReferenced(); }
-bool ReferenceVar::IsBased() const { return baseExpression != nullptr; }
-Expression* ReferenceVar::BaseExpression() const { return baseExpression; }
-void ReferenceVar::SetBaseValue(Expression* value) { baseValue = value; }
-bool ReferenceVar::IsIndirect() const { return baseExpression != nullptr; }
-
-// A based variable has no storage of its own.
-void ReferenceVar::SetBase(Expression* expression, bool isUnbounded) {
-    delete baseExpression;
-    baseExpression = expression;
-    unbounded = isUnbounded;
-    SetOutputFlag(expression == nullptr);
-}
-
 // ---- TQVM access code ----
 
 namespace {
@@ -1231,7 +1364,8 @@ int32_t Variable::NarrowAccessType(int32_t stored, int32_t wanted) {
     return have && want && want < have ? wanted : stored;
 }
 
-bool Variable::IsFrameBased() const { return storageClass == StorageFrame; }
+// An alias answers with its host's storage class.
+bool Variable::IsFrameBased() const { return StorageClass() == StorageFrame; }
 
 // The address of an element at a varying byte offset: through the stored reference of
 // a ByRef variable, else from the variable's own address at base.
@@ -1241,6 +1375,14 @@ void Variable::PushVaryingElement(CodeGen* gen, Code* out, Expression* index, ui
         out->EmitOpWord(frame ? PSHR_W : PSHA_W, base);
         index->GenerateCode(gen, TargetAddrType, out, 0);
         out->EmitByte(ADD_W);
+        return;
+    }
+    if (index->Kind() == ExprKindSum) {
+        // The variable's address joins the sum, which folds every constant into one.
+        std::unique_ptr<ExprSum> sum(static_cast<ExprSum*>(index->Clone(true)));
+        sum->AddVariable(this);
+        if (base != Address()) sum->AddConstant(TargetAddrType, base - Address());
+        sum->GenerateCode(gen, TargetAddrType, out, 0);
         return;
     }
     index->GenerateCode(gen, TargetAddrType, out, 0);
@@ -1674,12 +1816,17 @@ void Variable::WriteDims(FILE* file) const {
 
 // The library declaration line: the variable under its Basic name, bound to its C name.
 void Variable::EmitDeclaration(CodeGen* gen, FILE* file) {
-    std::fprintf(file, "Declare %s", Name());
-    WriteDims(file);
     const char* type = DataTypeName();
     if (const char* blank = type ? std::strchr(type, ' ') : nullptr) type = blank + 1;
-    std::fprintf(file, " As %s%s", category == 11 ? "ProgMem " : category == 12 ? "Persistent " : "",
-                 type ? type : "");
+    OwnedStr text(StrCat3(category == 11 ? "ProgMem " : category == 12 ? "Persistent " : "",
+                          type ? type : "", ""));
+    WriteDeclarationLine(gen, file, text.get());
+}
+
+void Variable::WriteDeclarationLine(CodeGen* gen, FILE* file, const char* typeText) {
+    std::fprintf(file, "Declare %s", Name());
+    WriteDims(file);
+    std::fprintf(file, " As %s", typeText);
     Code name(CodeTypeC);
     EmitCName(gen, &name, 0);
     name.EmitByte(0);

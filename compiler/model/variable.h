@@ -63,10 +63,13 @@ public:
     int32_t Kind() const override;
     const char* KindName() const override;
     const char* DataTypeName() const override;
+    // The value form of the C text: Emit without the address.
+    void Emit(CodeGen* gen, Code* out) final;
     void SetCPrefix(const char* text, bool keep) override;
     const char* CPrefix() const override;
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     bool EmitStaticDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
+    void EmitCType(CodeGen* gen, Code* out) override;
     void EmitCName(CodeGen* gen, Code* out, uint32_t flags) override;
     void EmitDeclaration(CodeGen* gen, FILE* file) override;
     void SetStateFlag(bool value) override;
@@ -91,6 +94,9 @@ public:
     bool OutputFlag() const override;
     void SetOutputFlag(bool value) override;
     void AddSize(Symbol* member, uint32_t offset) override;
+
+    // The C text of the variable as a value, or with addressOf its address.
+    virtual void Emit(CodeGen* gen, Code* out, bool addressOf);
 
     // Variable operations, in slot order.
     virtual int32_t TakeAddress(Block* block, uint32_t line, ExprList* indexes);
@@ -143,8 +149,12 @@ public:
     virtual void CheckHostAlignment();
     virtual void ParseAttributes(StringList* attributes);
     virtual bool CanAccess(CodeGen* gen, Code* out, VarVersion* version, bool ask);
-    virtual void BeforeAccessCode(CodeGen* gen, Code* out);
-    virtual void AfterAccessCode(CodeGen* gen, Code* out);
+    // Block copies of a whole structure out of another memory (Persistent data): two
+    // addresses, or an address and a stack offset, and a count. Nothing for RAM.
+    virtual void EmitVmBlockRead(CodeGen* gen, Code* out, Expression* first, Expression* second,
+                                 uint32_t count);
+    virtual void EmitVmBlockReadStack(CodeGen* gen, Code* out, Expression* address,
+                                      int32_t stackOffset, uint32_t count);
     virtual void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                             uint32_t offset);
     virtual void EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
@@ -161,8 +171,10 @@ public:
                                   ExprList* indexes);
     virtual void EmitDecrementRef(CodeGen* gen, Code* out, ExprTerm* qualifier,
                                   ExprList* indexes);
-    virtual void BeforeStoreCode(CodeGen* gen, Code* out);
-    virtual void AfterStoreCode(CodeGen* gen, Code* out);
+    virtual void EmitVmBlockWrite(CodeGen* gen, Code* out, Expression* first, Expression* second,
+                                  uint32_t count);
+    virtual void EmitVmBlockWriteStack(CodeGen* gen, Code* out, Expression* address,
+                                       int32_t stackOffset, uint32_t count);
     virtual void EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
                              Expression* index, uint32_t offset);
     virtual void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
@@ -179,6 +191,11 @@ public:
     virtual void EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t offset,
                               Expression* value);
     virtual void EmitStrAssignValue(CodeGen* gen, Code* out, int32_t type, Expression* value);
+    // The C read and write of a variable of another memory at a byte offset given by an
+    // expression; nothing for RAM variables, whose access is plain C.
+    virtual void EmitReadText(CodeGen* gen, Code* out, int32_t type, Expression* offset);
+    virtual void EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expression* value,
+                              Expression* offset);
     virtual bool IsIntegral() const;
     virtual int32_t IndexRangeTest(uint32_t n, int32_t index) const;
     virtual int32_t ConstIndexOffset(ExprList* indexes);
@@ -217,6 +234,13 @@ public:
                                   Expression* address, uint32_t byteOffset, uint32_t bitOffset);
     virtual int32_t CheckPublicType();
     virtual int32_t CheckDims();
+    // A hardware register of a native target (system variables only).
+    virtual bool IsDeviceRegister() const;
+    virtual void SetDeviceRegister(bool value);
+
+    // The op and the variable's address plus offset as its operand of size bytes; an
+    // address not yet final is left to a symbol reference, with the offset written.
+    void EmitVmAddressOp(Code* out, uint8_t op, uint32_t offset, uint32_t size);
 
     // Sizes.
     uint32_t SetElementSize(uint32_t size);
@@ -242,10 +266,18 @@ public:
     int32_t EvalDimensions();
     int32_t ResolveType(int32_t& type);
     int32_t ResolveUserTypeKind(int32_t& type);
+    int32_t ResolveStructType();
+    int32_t BuildMemberTable();
     int32_t CheckStringLength();
+    // The C structure type of an in-place string of this length, once per program.
+    void RegisterStringType();
     bool IsTypeCompatible(Expression* value);
     static bool IsAggregateType(int32_t type);
     static int32_t NarrowAccessType(int32_t stored, int32_t wanted);
+    // The forward extern declaration of a module or local variable, once.
+    void WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out);
+    // Whether a member of the structure (else class) type has one of the type attributes.
+    bool AggregateFlag(uint32_t mask) const;
     // The indexes of an element, last declared dimension first, each less its low bound.
     void WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes);
 
@@ -291,6 +323,8 @@ protected:
     int32_t Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     static int32_t FailAt(Block* block, uint32_t line, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
+    // Gives an expression of the declaration its context, binds and checks it.
+    static int32_t CheckDeclExpr(Expression* expression, Block* scope);
     // Takes over the dimensions of a declaration (at most eight).
     void CopyDimRecord(const DimRecord* dims);
     int32_t CheckInitialization(int32_t type);
@@ -300,12 +334,16 @@ protected:
     bool CStorageWord(uint32_t mode, bool own, const char*& word) const;
     void EmitInitialValues(CodeGen* gen, Code* out);
     bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
+    // The number of a bound cell; an expression left in it is a fault of the compiler.
+    int32_t NumericBound(const BoundCell& cell, const char* message) const;
     bool IsFrameBased() const;
     void PushVaryingElement(CodeGen* gen, Code* out, Expression* index, uint32_t base);
     bool IsFixedString() const;
     const char* AssignHead(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                            ExprTerm* qualifier);
     void WriteDims(FILE* file) const;
+    // The library declaration line with the type text after "As".
+    void WriteDeclarationLine(CodeGen* gen, FILE* file, const char* typeText);
     // Bit or Nibble element access; false for other types.
     bool VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out, uint32_t address,
                          Expression* index);
@@ -362,23 +400,61 @@ protected:
 };
 
 // A variable whose data may lie at an address given by an expression; without a base
-// expression it behaves as a plain variable. The base of the sub-byte variables.
+// expression it behaves as a plain variable. The base of the sub-byte variables,
+// aliases, Persistent variables and structure references.
 class ReferenceVar : public Variable {
 public:
     ReferenceVar(const char* name, int32_t dataType, Block* block);
     ReferenceVar(const char* name, const DimRecord* dims, int32_t dataType, Block* block);
     ~ReferenceVar() override;
 
-    uint32_t UseCount() const override;
+    // Operations that differ from Variable, in slot order.
+    bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
+    void MarkUsed() override;
+    void MarkUnused() override;
     bool IsReferenced() const override;
+    uint32_t UseCount() const override;
+    int32_t Check() override;
+    int32_t CheckStructContent() override;
+    VarVersion* VersionInBlock(Block* block) override;
     bool IsBased() const override;
     Expression* BaseExpression() const override;
     void SetBaseValue(Expression* value) override;
     bool IsIndirect() const override;
+    bool CanAccess(CodeGen* gen, Code* out, VarVersion* version, bool ask) override;
+    void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
+                    uint32_t offset) override;
+    void EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
+                       uint32_t offset) override;
+    void EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
+                     Expression* index, uint32_t offset) override;
+    void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                            uint32_t offset) override;
 
+    // Takes the base expression (owned); a based variable has no storage of its own.
     void SetBase(Expression* expression, bool unbounded);
+    // A copy of another variable's base; nothing for null.
+    void CopyBase(const ReferenceVar* other, bool unbounded);
+    bool IsRecursive();
+    void ListBase(FILE* file);
+    // The address of the data at offset as a new expression typed TargetAddrType; null
+    // without a base.
+    Expression* BaseAddressExpr(CodeGen* gen, uint32_t offset);
+    void WriteBaseText(CodeGen* gen, Code* out);
+    void WriteBasedDefine(int32_t indent, CodeGen* gen, Code* out, const char* address,
+                          bool dereference);
+    // Pushes the address of the data: the base, the offset and the element offset of an
+    // index list or of a byte-offset expression.
+    void EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes, Expression* index,
+                          uint32_t offset);
+    bool IsUnbounded() const { return unbounded; }
 
 protected:
+    // The base value set by the statements, else the declared base.
+    Expression* ActiveBase() const { return baseValue ? baseValue : baseExpression; }
+    void EmitBasedAccess(CodeGen* gen, Code* out, int32_t type, bool load, ExprList* indexes,
+                         uint32_t offset);
+
     bool unbounded = false;
     Expression* baseExpression = nullptr;
     Expression* baseValue = nullptr;
@@ -395,10 +471,11 @@ public:
     ~BitVariable() override;
 
     using Symbol::PlaceAt;
+    using Variable::Emit;
     using Variable::EmitStrDesc;
 
     // Operations that differ from ReferenceVar, in slot order.
-    void Emit(CodeGen* gen, Code* out) override;
+    void Emit(CodeGen* gen, Code* out, bool addressOf) override;
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     int32_t AddressType() const override;
     int32_t Check() override;

@@ -343,7 +343,7 @@ uint32_t ATxmega::EmitPwm16Table(Code* code, uint32_t clock) const
     return EmitPwm16Rows(code, clock, XmegaTimerPrescalers);
 }
 
-void ATxmega::EmitTimerDefines(Code* code, uint32_t timer) const
+bool ATxmega::EmitTimerDefines(Code* code, uint32_t timer) const
 {
     char name[8];
     snprintf(name, sizeof name, "%c%u", char('C' + ((timer >> 1) & 3)), timer & 1);
@@ -353,6 +353,7 @@ void ATxmega::EmitTimerDefines(Code* code, uint32_t timer) const
                  "#define VD_RTC_OCF_BIT TC%u_CCAIF_bp\n"
                  "\n",
                  name, name, timer & 1);
+    return true;
 }
 
 bool ATxmega::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint32_t mask,

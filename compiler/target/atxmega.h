@@ -20,7 +20,7 @@ public:
     uint32_t SineCyclesPerMs(uint32_t clock) const override { return clock / 70000; }
     double TimerResolution() const override { return 1.0 / 4096; }
     uint32_t EmitPwm16Table(Code* code, uint32_t clock) const override;
-    void EmitTimerDefines(Code* code, uint32_t timer) const override;
+    bool EmitTimerDefines(Code* code, uint32_t timer) const override;
     bool EmitPinOp(CodeGen* codeGen, Code* code, uint32_t kind, uint32_t port, uint32_t mask,
                    uint32_t pinIndex, const HookValue* value) const override;
     bool EmitTimerBusyFlag(Code* code, uint32_t timer) const override;

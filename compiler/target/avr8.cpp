@@ -369,7 +369,7 @@ uint32_t AVR8::EmitPwm16Table(Code* code, uint32_t clock) const
     return EmitPwm16Rows(code, clock, StdTimerPrescalers);
 }
 
-void AVR8::EmitTimerDefines(Code* code, uint32_t timer) const
+bool AVR8::EmitTimerDefines(Code* code, uint32_t timer) const
 {
     code->Printf("\n"
                  "#define VD_RTC_TCNT      TCNT%u\n"
@@ -385,6 +385,7 @@ void AVR8::EmitTimerDefines(Code* code, uint32_t timer) const
                  "#endif\n"
                  "\n",
                  timer, timer, timer, timer, timer, timer, timer);
+    return true;
 }
 
 bool AVR8::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint32_t mask,

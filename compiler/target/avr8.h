@@ -75,7 +75,7 @@ public:
     void EmitPortConfig(CodeGen* codeGen, Code* code, uint32_t port,
                         const PortConfig& masks) const override;
     uint32_t EmitPwm16Table(Code* code, uint32_t clock) const override;
-    void EmitTimerDefines(Code* code, uint32_t timer) const override;
+    bool EmitTimerDefines(Code* code, uint32_t timer) const override;
     bool EmitPinOp(CodeGen* codeGen, Code* code, uint32_t kind, uint32_t port, uint32_t mask,
                    uint32_t pinIndex, const HookValue* value) const override;
     bool EmitDelay(CodeGen* codeGen, Code* code, uint32_t clock, const HookValue* value,

@@ -37,9 +37,12 @@ public:
     virtual void EmitIndent(uint32_t count, Code* code);
 
     uint32_t mode;
-    SymList symbols;
-    // The procedure whose body is being written (C output), or null.
+    // The procedure whose code is being written, and the depth of the atomic blocks
+    // around it: register access code differs inside interrupt routines and atomic
+    // blocks.
     Procedure* currentProcedure = nullptr;
+    uint32_t atomicNesting = 0;
+    SymList symbols;
 };
 
 class Native_CodeGen : public CodeGen {

@@ -187,6 +187,23 @@ public:
     // Requests of the runtime entry points the device and the program's features need.
     void AddRuntimeSymbols(Code* code, const StringList* usedFeatures) const;
 
+    // Value lines, linker symbols and table rows of the native build's system
+    // definitions. usedFeatures names the runtime features the program uses;
+    // linkerOptions collects the extra linker options (each text once).
+    void EmitConstants(Code* code, const StringList* usedFeatures, StringList* linkerOptions);
+    void EmitLinkerSymbols(Code* code, const StringList* usedFeatures,
+                           StringList* linkerOptions) const;
+    // Whether the RTC timer definitions were written.
+    bool EmitRtcDefines(Code* code) const;
+    // The rows of the pin table; the entry count, and the number of the first pin.
+    uint32_t EmitPinTable(Code* code, uint32_t& firstPin) const;
+    uint32_t HwUartSpeedCount() const;
+    // Each returns its row or value count; a null code only counts.
+    uint32_t EmitXmegaBaudTable(Code* code) const;
+    uint32_t EmitSwUartBaudTable(Code* code) const;
+    uint32_t EmitPwm16Table(Code* code) const;
+    uint32_t EmitOneWireDelays(Code* code);
+
     // Device parameters and their reports.
     char* SetClockPrescaler(uint32_t prescaler, char* buffer);
     void GetSwUartParams(int32_t& divisor, uint32_t& clockSelect, uint32_t& maximum,
@@ -196,6 +213,9 @@ public:
 
 private:
     bool consolePinDefined = false; // the console pin macro is written once
+    // The 1-Wire delays in clock cycles, computed at their first use.
+    bool oneWireDelaysKnown = false;
+    uint32_t oneWireDelays[18] = {};
     // The first usable row with a pin code.
     const DevicePinInfo* UsableRowOfCode(uint32_t code) const;
     // The row of a pin number or, for a pin code, of a usable row.
@@ -203,6 +223,8 @@ private:
     void ApplyModelOverrides();
 };
 
+// Euclid's algorithm; a zero argument gives the other one.
+uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b);
 // Parses and applies one device parameter; the messages, joined by newlines, as a new
 // text (free() it), or null.
 char* ParseDeviceParameter(Device* device, const char* text, const char* valueText);

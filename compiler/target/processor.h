@@ -375,7 +375,8 @@ public:
     virtual uint32_t CyclesToUnits(uint32_t) const { return 0; }
     virtual void EmitPortConfig(CodeGen*, Code*, uint32_t, const PortConfig&) const {}
     virtual uint32_t EmitPwm16Table(Code*, uint32_t) const { return 0; }
-    virtual void EmitTimerDefines(Code*, uint32_t) const {}
+    // Whether it wrote the RTC timer definitions.
+    virtual bool EmitTimerDefines(Code*, uint32_t) const { return false; }
     virtual bool EmitPinOp(CodeGen*, Code*, uint32_t, uint32_t, uint32_t, uint32_t,
                            const HookValue*) const
     {

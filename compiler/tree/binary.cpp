@@ -12,6 +12,7 @@
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 
@@ -79,6 +80,18 @@ ExprBinary::ExprBinary(const ExprBinary& other)
 ExprBinary::~ExprBinary() {
     delete left;
     delete right;
+}
+
+Expression* ExprBinary::TakeLeft() {
+    Expression* taken = left;
+    left = nullptr;
+    return taken;
+}
+
+Expression* ExprBinary::TakeRight() {
+    Expression* taken = right;
+    right = nullptr;
+    return taken;
 }
 
 int32_t ExprBinary::Kind() const { return ExprKindBinary; }
@@ -648,8 +661,7 @@ ExprTerm* Logic(int32_t op, const ExprTerm* l, const ExprTerm* r, Block* block) 
 }
 }  // namespace
 
-// The value of the operator on two constants, as a new term; null when it does not fold.
-static ExprTerm* ApplyBinary(int32_t op, const ExprTerm* l, const ExprTerm* r, Block* block) {
+ExprTerm* ApplyBinary(int32_t op, const ExprTerm* l, const ExprTerm* r, Block* block) {
     if (IsComparisonOp(op)) return Compare(op, l, r, block);
     if (IsLogicOp(op)) return Logic(op, l, r, block);
     if (op == OpConcat)
@@ -959,6 +971,13 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
 
 Expression* ExprBinary::Simplify(ExprBinary* node, int32_t wanted) {
     if (!node->left || !node->right) return node;
+    // Concatenations become one sum of strings, with nested ones flattened into it.
+    if (node->op == OpConcat || (node->op == OpAdd && wanted == DtypeStr)) {
+        auto* sum = new ExprSum(nullptr, node->block, DtypeStr);
+        sum->AddOperand(node->TakeLeft(), false);
+        sum->AddOperand(node->TakeRight(), false);
+        return ReplaceNode(node, sum, wanted);
+    }
     uint32_t options = node->GetOptionFlags();
     if (options & OptExpressionOrder) node->Reorder(wanted);
     if ((options & OptConstantFolding) && node->GetConstValue(wanted)) {
@@ -1402,9 +1421,17 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
     OperandTypes(DtypeAny, leftType, rightType);
     if (IsComparisonOp(op) && IsUserValue(left->DataType()))
         Throw(__LINE__, "no means to generate comparison code");
-    // Concatenations are joined by sums of strings.
-    if (op == OpConcat) return;
     Code text(code->codeType);
+    // Concatenations are joined by sums of strings.
+    if (op == OpConcat) {
+        ExprSum sum(nullptr, block, DtypeStr);
+        sum.CopyAttributes(this);
+        sum.AddOperand(left, true);
+        sum.AddOperand(right, true);
+        sum.GenerateCode(gen, DtypeStr, &text, 0);
+        ConvertCode(this, gen, code, DtypeStr, wanted == DtypeAny ? DtypeStr : wanted, &text);
+        return;
+    }
     int32_t result = IsComparisonOp(op) ? int32_t{DtypeBool} : leftType;
     if (op == OpPow) {
         const char* name = IsReal(leftType) ? "pow" : IsUnsigned(leftType) ? "vdPowUI" : "vdPowI";

@@ -58,6 +58,9 @@ public:
 
     Expression* Left() const { return left; }
     Expression* Right() const { return right; }
+    // Hand an operand to the caller; the node keeps none.
+    Expression* TakeLeft();
+    Expression* TakeRight();
     // The types in which the operands are produced for the wanted type.
     void OperandTypes(int32_t wanted, int32_t& leftType, int32_t& rightType) const;
 
@@ -75,3 +78,7 @@ private:
     Expression* left;
     Expression* right;
 };
+
+// The value of a binary operator on two constants, as a new term; null when it does not
+// fold.
+ExprTerm* ApplyBinary(int32_t op, const ExprTerm* left, const ExprTerm* right, Block* block);

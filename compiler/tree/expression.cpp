@@ -15,6 +15,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 
@@ -366,6 +367,8 @@ Expression* SimplifyExpr(Expression* expression, int32_t wanted) {
         return ExprUnary::Simplify(static_cast<ExprUnary*>(expression), wanted);
     case ExprKindTerm:
         return ExprTerm::Simplify(static_cast<ExprTerm*>(expression), wanted);
+    case ExprKindSum:
+        return ExprSum::Simplify(static_cast<ExprSum*>(expression), wanted);
     default:
         return expression;
     }

@@ -158,10 +158,10 @@ TEST_F(ModelTest, StringVariablesOfOtherTypesAreOrdinaryVariables) {
 
 TEST_F(ModelTest, UnsupportedDeclarationsAreInternalErrors) {
     try {
-        main->DeclareAlias("v", nullptr, 2, nullptr, false);
+        main->DeclareVariable("v", DtypeByte, nullptr, 0x10000);
         FAIL() << "no exception";
     } catch (InternalError* e) {
-        EXPECT_STREQ(e->Message(), "attempted to create an unsupported alias");
+        EXPECT_STREQ(e->Message(), "attempted to create an unsupported program-memory variable");
         delete e;
     }
 }

@@ -4,7 +4,11 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,4 +31,22 @@ inline int RunTool(const std::vector<std::string>& arguments, const std::string&
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Compiles a C99 program with the host compiler (warnings as errors) in a new temporary
+// directory and runs it: true with the program's standard output in output.
+inline bool RunCProgram(const std::string& program, std::string& output) {
+    char directory[] = "/tmp/vdcheckXXXXXX";
+    if (!mkdtemp(directory)) return false;
+    const std::string dir = directory, source = dir + "/check.c", exe = dir + "/check",
+                      result = dir + "/output.txt";
+    std::ofstream(source) << program;
+    const bool ran =
+        RunTool({"cc", "-std=c99", "-Wall", "-Werror", "-o", exe, source}, "/dev/null") == 0 &&
+        RunTool({exe}, result) == 0;
+    std::ifstream in(result);
+    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    for (const std::string& path : {source, exe, result}) unlink(path.c_str());
+    rmdir(directory);
+    return ran;
 }

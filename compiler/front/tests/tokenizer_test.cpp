@@ -115,13 +115,15 @@ INSTANTIATE_TEST_SUITE_P(Front, TokenizerTest, testing::ValuesIn(Cases));
 
 TEST(KeywordTables, SortedForTheBinarySearch) {
     for (const KeywordTable* table : {&MainKeywords, &PreprocessorWords, &EndWords,
-                                      &PragmaWords, &MemberAttributes, &AccessWords}) {
+                                      &PragmaWords, &OptionWords, &MemberAttributes,
+                                      &AccessWords}) {
         for (int32_t i = 1; i < table->count; i++)
             EXPECT_LT(CompareUpper(table->rows[i - 1].name, table->rows[i].name), 0)
                 << table->rows[i].name;
         EXPECT_STREQ(table->rows[table->count].name, "\x7f");
     }
     EXPECT_EQ(MainKeywords.count, 164);
+    EXPECT_EQ(OptionWords.count, 117);
     EXPECT_EQ(LookupPreprocessorWord("INCLUDE_PATH"), TokIncludePath);
     EXPECT_EQ(LookupPreprocessorWord("nothing"), TokNone);
 }

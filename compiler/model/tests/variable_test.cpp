@@ -18,6 +18,7 @@
 #include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/core/tests/runtool.h"
+#include "compiler/model/tests/declared_fixture.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
@@ -27,22 +28,7 @@
 
 namespace {
 
-// A dimension record of plain number bounds.
-DimRecord Dims(std::initializer_list<std::pair<int32_t, int32_t>> bounds) {
-    DimRecord dims;
-    for (auto [low, high] : bounds) {
-        dims.lowBounds[dims.count].number = low;
-        dims.highBounds[dims.count].number = high;
-        dims.count++;
-    }
-    return dims;
-}
-
-// The bytes of a code buffer, and of an expected sequence.
-std::string Bytes(Code& code) {
-    return std::string(reinterpret_cast<const char*>(code.data), code.Size());
-}
-
+// The bytes of an expected sequence.
 template <size_t N>
 std::string Bytes(const uint8_t (&bytes)[N]) {
     return std::string(reinterpret_cast<const char*>(bytes), N);
@@ -596,10 +582,9 @@ TEST_F(VariableTest, FactoryPicksTheClassByTypeAndFlags) {
         uint32_t flags;
         const char* message;
     } refused[] = {
-        {DtypeStr, &ten, 0, "attempted to create an unsupported array of strings"},
-        {DtypeStr, nullptr, 0, "attempted to create an unsupported string type"},
-        {DtypeLong, nullptr, DeclPersistent,
-         "attempted to create an unsupported persistent variable"},
+        {DtypeStr, nullptr, DeclPersistent, "attempted to create an unsupported string type"},
+        {DtypeLong, nullptr, DeclProgMem,
+         "attempted to create an unsupported program-memory variable"},
     };
     for (const Refused& r : refused) {
         try {

@@ -2,9 +2,9 @@
 // the system definitions of a native build.
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
-#include "compiler/output/process.h"
 #include "compiler/target/device.h"
 #include "compiler/target/esp8266.h"
+#include "compiler/target/tests/sysdefs_fixture.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -13,32 +13,6 @@
 #include <set>
 #include <string>
 #include <unistd.h>
-
-namespace {
-std::unique_ptr<Device> Make(const char* deviceName)
-{
-    std::unique_ptr<Device> device(Device::Create(LookupDeviceName(deviceName)));
-    device->LoadDeviceFile(VANDREL_BIN_DIR "/xml");
-    return device;
-}
-
-std::string Lines(const std::function<void(Code*)>& emit)
-{
-    Code code(CodeTypeC);
-    emit(&code);
-    return code.Terminate(0);
-}
-
-// The features a program uses, as the compiler collects them.
-struct Features {
-    explicit Features(std::initializer_list<const char*> names)
-    {
-        for (const char* name : names)
-            list.Add(name);
-    }
-    StringList list;
-};
-} // namespace
 
 TEST(SystemDefinitions, RuntimeRequests)
 {
@@ -247,26 +221,12 @@ namespace {
 // header (the ATmega328PB's) declares nothing to check against.
 bool CompilesForChip(const std::string& mcu, const std::string& lines, const std::string& dir)
 {
-    std::string path = dir + "/" + mcu + ".c";
-    FILE* file = fopen(path.c_str(), "w");
-    if (!file)
-        return false;
-    fprintf(file, "#include <avr/io.h>\n"
-                  "#define VD_PORT(port, bit) ((unsigned)&PORT##port + (bit))\n"
-                  "#define VD_SET_VALUE(name, value) unsigned long name = (value); (void)name;\n"
-                  "#define VD_VALUES%s\n"
-                  "#ifdef RAMEND\n"
-                  "void values(void) { VD_VALUES }\n"
-                  "#endif\n",
-            lines.c_str());
-    fclose(file);
-    std::string mmcu = "-mmcu=at" + mcu;
-    const char* argv[] = {"avr-gcc", mmcu.c_str(), "-Wno-cpp", "-c", "-o", "/dev/null",
-                          path.c_str(), nullptr};
-    uint32_t exitCode = 256;
-    bool ran = RunProcess(argv, exitCode, nullptr);
-    unlink(path.c_str());
-    return ran && exitCode == 0;
+    std::string source = std::string("#include <avr/io.h>\n") + ValueMacroStandIns +
+                         "#define VD_VALUES" + lines + "\n"
+                         "#ifdef RAMEND\n"
+                         "void values(void) { VD_VALUES }\n"
+                         "#endif\n";
+    return AvrGccCompiles(mcu, source, dir, {"-Wno-cpp"});
 }
 } // namespace
 
@@ -274,9 +234,7 @@ bool CompilesForChip(const std::string& mcu, const std::string& lines, const std
 // tool-chain header: ports of the output-compare and zero-crossing pins, INTn and ISCn0.
 TEST(SystemDefinitions, CompileWithTheToolChain)
 {
-    const char* probe[] = {"avr-gcc", "--version", nullptr};
-    uint32_t exitCode = 256;
-    if (!RunProcess(probe, exitCode, nullptr) || exitCode != 0)
+    if (!HaveAvrGcc())
         GTEST_SKIP() << "avr-gcc is not installed";
     char dir[] = "/tmp/vd-sysdefs-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);

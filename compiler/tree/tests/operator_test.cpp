@@ -1,11 +1,8 @@
 // Unary and binary operator nodes: type messages beside their causes, constant folding
 // per operator and type, identity rewriting, and the TQVM code and C text of operator
 // forms through the real code generators; C text compiled and run by the host compiler.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "compiler/core/tests/runtool.h"
@@ -774,11 +771,7 @@ TEST_F(OperatorTest, CTextComputesWhatFoldingGives) {
         {OpSub, -32768, 1}, {OpMul, 300, 300}, {OpAnd, -1, 0x5A5A}, {OpXor, 0x0F0F, -1},
         {OpAdd, 32767, 1}, {OpLt, -1, 1}, {OpGe, 5, 5},
     };
-    char directory[] = "/tmp/vdopsXXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    std::string source = std::string(directory) + "/check.c";
-    std::string program = std::string(directory) + "/check";
-    std::ofstream file(source);
+    std::ostringstream file;
     file << "#include <stdint.h>\n#include <stdio.h>\nint main(void) {\n";
     std::string expected;
     for (const Case& c : cases) {
@@ -795,16 +788,9 @@ TEST_F(OperatorTest, CTextComputesWhatFoldingGives) {
         delete constant;
     }
     file << "    return 0;\n}\n";
-    file.close();
-    std::string output = std::string(directory) + "/output.txt";
-    ASSERT_EQ(RunTool({"cc", "-std=c99", "-Wall", "-Werror", "-o", program, source}, "/dev/null"), 0);
-    ASSERT_EQ(RunTool({program}, output), 0);
-    std::ifstream result(output);
-    std::stringstream text;
-    text << result.rdbuf();
-    EXPECT_EQ(text.str(), expected);
-    for (const std::string& path : {source, program, output}) std::remove(path.c_str());
-    rmdir(directory);
+    std::string output;
+    ASSERT_TRUE(RunCProgram(file.str(), output)) << file.str();
+    EXPECT_EQ(output, expected);
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+# The generation step of the grammar: writes the LALR(1) tables of grammar.y, in the
+# layout Parser::ParseLoop reads, and the rules' actions as Parser::RunRuleAction.
+m4_include(b4_skeletonsdir/[c.m4])
+
+# $$ is the rule's value; $n the value of its n-th symbol on the value stack.
+m4_define([b4_lhs_value], [(result)])
+m4_define([b4_rhs_value], [(top@{b4_subtract([$2], [$1])@})])
+
+# The list of symbol names ends in a null pointer.
+m4_define([b4_null], [nullptr])
+
+# Every table as 16-bit entries, whatever width would suffice.
+m4_define([b4_table16],
+[constexpr int16_t $1[[]] = {
+  $2
+};
+])
+
+b4_output_begin([b4_parser_file_name])
+[// Generated from ]b4_file_name[ by the grammar's generation step: do not edit.
+#include <iterator>
+]b4_percent_code_get([[top]])[
+namespace {
+
+]b4_table16([translateRaw], [b4_translate])[
+]b4_table16([ruleLeftRaw], [b4_r1])[
+]b4_table16([ruleLengthRaw], [b4_r2])[
+]b4_table16([defaultActionRaw], [b4_defact])[
+]b4_table16([defaultGotoRaw], [b4_defgoto])[
+]b4_table16([actionBaseRaw], [b4_pact])[
+]b4_table16([gotoBaseRaw], [b4_pgoto])[
+]b4_table16([tableRaw], [b4_table])[
+]b4_table16([checkRaw], [b4_check])[
+// Terminals, then nonterminals; a quoted name is the token's text.
+constexpr const char* symbolNames[] = {
+  ]b4_tname[
+};
+constexpr auto actionBase = MarkNoEntries(actionBaseRaw, ]b4_pact_ninf[);
+constexpr auto table = MarkNoEntries(tableRaw, ]b4_table_ninf[);
+
+}  // namespace
+
+const ParseTables GrammarTables = {
+    translateRaw, static_cast<int32_t>(std::size(translateRaw)),
+    ruleLeftRaw, ruleLengthRaw, defaultActionRaw, defaultGotoRaw,
+    actionBase.data(), gotoBaseRaw, table.data(), checkRaw,
+    ]b4_final_state_number[, ]b4_last[, ]b4_tokens_number[, ]b4_rules_number[ + 1,
+    symbolNames,
+};
+
+void Parser::RunRuleAction(int32_t rule, TokenValue* top, TokenValue& result) {
+    (void)top;
+    (void)result;
+    switch (rule) {
+]b4_user_actions[
+    default: break;
+    }
+}
+]b4_output_end

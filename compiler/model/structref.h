@@ -1,0 +1,116 @@
+// Structure references. A variable of a structure type has no symbols of its own for its
+// members; a StructRef stands for one member of one structure variable (its host): an
+// alias of the host with the member's type, dimensions and flags that adds the
+// member's offset wherever the host's address is used. A string member is represented
+// by a string variable of its kind (the string proxy), so that the string code works on
+// members unchanged. AggregateRef is the part shared with the members of class objects.
+#pragma once
+
+#include <cstdint>
+
+#include "compiler/model/alias.h"
+
+class Struct;
+class StructMember;
+
+class AggregateRef : public Alias {
+public:
+    AggregateRef(const char* name, int32_t dataType, Variable* host, Block* block);
+    ~AggregateRef() override;
+
+    using Variable::EmitCName;
+    using Variable::EmitStrDesc;
+
+    // Operations that differ from Alias, in slot order.
+    const char* KindName() const override { return "member"; }
+    void Emit(CodeGen* gen, Code* out, bool addressOf) override;
+    void SetCPrefix(const char* text, bool keep) override;
+    bool IsPrivate() const override;
+    bool IsReferenced() const override;
+    uint32_t UseCount() const override;
+    int32_t Check() override;
+    void EmitInit(CodeGen* gen, Code* out) override;
+    void EmitClear(CodeGen* gen, Code* out) override;
+    void EmitDestroy(CodeGen* gen, Code* out) override;
+    bool IsAlias() const override { return false; }
+    void SetAddress(uint32_t address, bool tentative) override;
+    void MarkMembersUsed() override;
+    void MarkMembersUnused() override;
+    bool HasAliases() const override { return false; }
+    bool QueryCapability(int32_t code) const override;
+    char* PrefixedName(const char* prefix) const override;
+    char* NameCopy() const override;
+    void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                     bool asAddress) override;
+    void StrCast(CodeGen* gen, Code* out) override;
+
+    // AggregateRef operations, in slot order.
+    // The member's byte offset in its host, and its bit offset through the argument.
+    virtual uint32_t MemberOffset(uint32_t* bitOffset) const;
+    virtual uint32_t MemberByteOffset() const { return MemberOffset(nullptr); }
+    // The C text of the member: its name, the indexes and the qualifier chain.
+    virtual void EmitCAccess(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                             ExprTerm* qualifiers, bool address);
+    // The C name; an address asked for puts the string cast or "&" in front.
+    virtual void EmitCName(CodeGen* gen, Code* out, int32_t type, bool address);
+
+    // The element of an array of structures whose member is being written in C.
+    void AppendIndex(uint32_t n);
+    void SetIndexText(const char* text, bool copy);
+    const char* IndexText(bool emptyWhenNone) const;
+    void UpdateProxyName();
+    void ClearElement();
+
+    Variable* HostVariable() const { return hostVariable; }
+    Variable* StringProxy() const { return stringProxy; }
+
+protected:
+    void MakeStringProxy(int32_t stringKind);
+    // The host's text, the index text, ".", the C prefix and the name.
+    char* MemberPath(char* hostText, bool withIndex) const;
+
+    Variable* hostVariable = nullptr;
+    Variable* stringProxy = nullptr;
+    bool checking = false;
+    char* indexText = nullptr;
+};
+
+class StructRef : public AggregateRef {
+public:
+    StructRef(Struct* structure, StructMember* member, Variable* host, const char* name,
+              int32_t dataType, Block* block);
+    ~StructRef() override;
+
+    // Operations that differ from AggregateRef, in slot order.
+    int32_t Kind() const override { return SymStructRef; }
+    const char* CPrefix() const override;
+    bool IsPrivate() const override;
+    int32_t Check() override;
+    int32_t CheckAccess(Block* from, uint32_t line) override;
+    int32_t CheckIndexing(Block* block, uint32_t line, ExprList* indexes, int32_t mode) override;
+    void SetAddress(uint32_t address, bool tentative) override;
+    void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
+                    uint32_t offset) override;
+    void EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
+                       uint32_t offset) override;
+    void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                              uint32_t offset) override;
+    void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                              uint32_t offset) override;
+    void EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
+                     Expression* index, uint32_t offset) override;
+    void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                            uint32_t offset) override;
+    // The member's constant byte offset in the host.
+    uint32_t HostQuery() const override { return MemberByteOffset(); }
+    bool IsArray() const override;
+    int32_t CheckPublicType() override;
+    uint32_t MemberOffset(uint32_t* bitOffset) const override;
+
+    Struct* Structure() const { return structure; }
+    StructMember* Member() const { return member; }
+
+private:
+    Struct* structure;
+    StructMember* member;
+};

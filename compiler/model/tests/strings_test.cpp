@@ -1,0 +1,206 @@
+// String variables: the classes the factories make, fixed-string literals, the C types
+// and texts of the in-place kinds, and the initialisation and freeing code of all kinds.
+#include "compiler/model/tests/declared_fixture.h"
+
+#include <memory>
+
+#include "compiler/model/alias.h"
+#include "compiler/model/persistvar.h"
+#include "compiler/model/strings.h"
+#include "compiler/output/vminstr.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/tree/term.h"
+
+namespace {
+
+class StringTest : public DeclaredFixture {
+protected:
+    // An in-place string of length n, checked, as the front end declares it.
+    template <typename T>
+    T* InPlace(const char* name, int32_t type, uint32_t n, const DimRecord* dims = nullptr,
+               uint32_t flags = 0) {
+        auto* s = Declare<T>(name, type, dims, flags);
+        s->SetStringLengthExpr(ExprTerm::NewUnsignedInteger(main, n));
+        return s;
+    }
+
+    std::string Literal(FixedStr* s, const char* text) {
+        std::unique_ptr<Expression> term(text ? ExprTerm::NewString(main, text, true)
+                                              : ExprTerm::NewStringN(main, nullptr, 0));
+        Expression* typed = s->TypedLiteral(term.get());
+        std::string result(static_cast<ExprTerm*>(typed)->Text(),
+                           static_cast<ExprTerm*>(typed)->TextLength());
+        if (typed != term.get()) delete typed;
+        return result;
+    }
+};
+
+TEST_F(StringTest, FactoriesPickTheClassByTypeFlagsAndLanguage) {
+    Module* basicx = compiler.NewModule("bx", "/src/bx.bas");
+    basicx->SetLanguage(LangBasicX);
+    DimRecord four = Dims({{1, 4}});
+    struct Case {
+        Module* module;
+        int32_t type;
+        const DimRecord* dims;
+        uint32_t flags;
+        int32_t kind, stringKind;
+        bool alloc, bounded, fixed, persistent;
+    } cases[] = {
+        {main, DtypeStr, nullptr, 0, SymVariable, 0, true, false, false, false},
+        {main, DtypeStr, &four, 0, SymVariable, 0, true, false, false, false},
+        {basicx, DtypeStr, nullptr, 0, SymVariable, StrKindBounded, false, true, false, false},
+        {basicx, DtypeStr, nullptr, DeclAllocStr, SymVariable, 0, true, false, false, false},
+        {main, DtypeStrFixed, nullptr, 0, SymVariable, StrKindFixed, false, false, true, false},
+        {main, DtypeStrBounded, &four, 0, SymVariable, StrKindBounded, false, true, false, false},
+        {main, DtypeStrBounded, nullptr, DeclPersistent, SymPersistent, StrKindBounded, false,
+         false, false, true},
+        {main, DtypeInt, nullptr, DeclPersistent, SymPersistent, 0, false, false, false, true},
+    };
+    for (const Case& k : cases) {
+        std::unique_ptr<Symbol> s(
+            k.module->NewVariable("s", k.type, const_cast<DimRecord*>(k.dims), k.flags));
+        EXPECT_EQ(s->Kind(), k.kind) << k.type;
+        EXPECT_EQ(s->StringKind(), k.stringKind) << k.type;
+        EXPECT_EQ(dynamic_cast<AllocStr*>(s.get()) != nullptr, k.alloc) << k.type;
+        EXPECT_EQ(dynamic_cast<BoundedStr*>(s.get()) != nullptr, k.bounded) << k.type;
+        EXPECT_EQ(dynamic_cast<FixedStr*>(s.get()) != nullptr, k.fixed) << k.type;
+        EXPECT_EQ(dynamic_cast<PersistVar*>(s.get()) != nullptr, k.persistent) << k.type;
+    }
+    // BasicX has String arrays only as allocated strings, which its factory cannot make.
+    EXPECT_EQ(InternalErrorOf([&] { basicx->NewVariable("a", DtypeStr, &four, 0); }),
+              "attempted to create an unsupported array of strings");
+    std::unique_ptr<Symbol> temp(main->NewStringVar("t", DtypeStr));
+    EXPECT_NE(dynamic_cast<AllocStr*>(temp.get()), nullptr);
+    EXPECT_EQ(static_cast<Variable*>(temp.get())->ElementSize(), StrDescSize);
+    std::unique_ptr<Symbol> alias(main->NewAliasObject("a", nullptr, DtypeByte,
+                                                       ExprTerm::NewName(main, "x", nullptr,
+                                                                         false, true)));
+    EXPECT_EQ(alias->Kind(), SymAlias);
+}
+
+TEST_F(StringTest, FixedStringLiteralsArePaddedOrCut) {
+    auto* s = InPlace<FixedStr>("s", DtypeStrFixed, 5);
+    ASSERT_EQ(s->Check(), 0);
+    EXPECT_EQ(s->ElementSize(), 7u);
+    EXPECT_EQ(Literal(s, "abc"), "abc  ");
+    EXPECT_EQ(Literal(s, "abcdefg"), "abcde");
+    EXPECT_EQ(Literal(s, "vwxyz"), "vwxyz");
+    EXPECT_EQ(Literal(s, nullptr), "     ");
+    EXPECT_FALSE(s->IsIntegral());
+}
+
+TEST_F(StringTest, InPlaceStringsInC) {
+    Target("ATmega328P", CodeTypeC);
+    auto* f = InPlace<FixedStr>("f", DtypeStrFixed, 5);
+    auto* b = InPlace<BoundedStr>("b", DtypeStrBounded, 10);
+    for (Variable* v : {static_cast<Variable*>(f), static_cast<Variable*>(b)}) {
+        ASSERT_EQ(v->Check(), 0);
+        v->MarkUsed();
+    }
+    // Each length has one registered structure type for the whole program.
+    auto* again = InPlace<FixedStr>("g", DtypeStrFixed, 5);
+    ASSERT_EQ(again->Check(), 0);
+    ASSERT_NE(compiler.FindCType("vdString5_t"), nullptr);
+    EXPECT_EQ(C([&](Code* out) { compiler.FindCType("vdString5_t")->EmitCDefinition(0, &c, out, 1); }),
+              "typedef struct\n{\n\tuint8_t len;\n\tuint8_t type;\n\tuint8_t chars[5];\n"
+              "} vdString5_t;\n");
+    EXPECT_EQ(C([&](Code* out) { f->Emit(&c, out); }), "vdStrDesc((vdString_t *)&mmain_vv_f)");
+    EXPECT_EQ(C([&](Code* out) { f->Emit(&c, out, true); }), "(vdString_t *)&mmain_vv_f");
+    EXPECT_EQ(C([&](Code* out) { b->EmitStrDesc(&c, out, nullptr, nullptr, false); }),
+              "vdStrDesc((vdString_t *)&mmain_vv_b)");
+    EXPECT_EQ(C([&](Code* out) { b->StrCast(&c, out); }), "(vdString_t *)");
+    EXPECT_EQ(C([&](Code* out) { b->EmitCDefinition(0, &c, out, 1); }),
+              "static vdString10_t mmain_vv_b;\n");
+    // A type no declaration registered is a fault of the compiler.
+    BoundedStr unchecked("u", main);
+    unchecked.SetElementSize(9);
+    EXPECT_EQ(InternalErrorOf([&] { C([&](Code* out) { unchecked.EmitCType(&c, out); }); }),
+              "missing registered data type");
+    EXPECT_EQ(Capture([&](FILE* file) {
+                  f->EmitDeclaration(&c, file);
+                  b->EmitDeclaration(&c, file);
+              }),
+              "Declare f As String*5 Alias \"mmain_vv_f\"\n"
+              "Declare b As BoundedString(10) Alias \"mmain_vv_b\"\n");
+}
+
+// Frame-based strings are set up at procedure entry and allocated ones freed at exit;
+// static memory starts as empty bounded strings.
+TEST_F(StringTest, InitialisationAndFreeingInTqvmCode) {
+    DimRecord four = Dims({{1, 4}});
+    auto* frameBounded = InPlace<BoundedStr>("fb", DtypeStrBounded, 10);
+    auto* staticBounded = InPlace<BoundedStr>("sb", DtypeStrBounded, 10);
+    auto* fixed = InPlace<FixedStr>("fx", DtypeStrFixed, 5);
+    auto* names = Declare<AllocStr>("names", DtypeStr, &four);
+    auto* frameNames = Declare<AllocStr>("fn", DtypeStr, &four);
+    auto* one = Declare<AllocStr>("one", DtypeStr);
+    for (Variable* v : std::initializer_list<Variable*>{frameBounded, staticBounded, fixed, names,
+                                                        frameNames, one})
+        ASSERT_EQ(v->Check(), 0) << v->Name();
+    frameBounded->SetStorageClass(StorageFrame);
+    frameNames->SetStorageClass(StorageFrame);
+    frameBounded->SetAddress(6, false);
+    staticBounded->SetAddress(0x0120, false);
+    fixed->SetAddress(0x0140, false);
+    names->SetAddress(0x0160, false);
+    frameNames->SetAddress(10, false);
+    one->SetAddress(0x0180, false);
+    EXPECT_EQ(Vm([&](Code* out) {
+                  frameBounded->EmitClear(&vm, out);
+                  staticBounded->EmitInit(&vm, out);
+                  fixed->EmitInit(&vm, out);
+                  names->EmitInit(&vm, out);
+                  frameNames->EmitClear(&vm, out);
+                  frameNames->EmitDestroy(&vm, out);
+                  one->EmitInit(&vm, out);
+                  one->EmitDestroy(&vm, out);  // static: nothing to free
+              }),
+              Bytes({INITR_BX_STR, 6, 0,
+                     PSHI_B, 5, INIT_BX_FSTR, 0x40, 0x01,
+                     PSHI_W, 4, 0, INIT_AN_STRN, 0x60, 0x01,
+                     PSHI_W, 4, 0, INITR_AN_STRN, 10, 0,
+                     PSHI_W, 4, 0, FREER_STRN, 10, 0,
+                     INIT_AN_STR, 0x80, 0x01}));
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(StringTest, InitialisationAndFreeingInC) {
+    Target("ATmega328P", CodeTypeC);
+    DimRecord four = Dims({{1, 4}});
+    auto* frameBounded = InPlace<BoundedStr>("fb", DtypeStrBounded, 10);
+    auto* fixed = InPlace<FixedStr>("fx", DtypeStrFixed, 5);
+    auto* frameNames = Declare<AllocStr>("fn", DtypeStr, &four);
+    auto* one = Declare<AllocStr>("one", DtypeStr);
+    auto* result = Declare<AllocStr>("result", DtypeStr);
+    fixed->SetInitValue(ExprTerm::NewString(main, "hi", true));
+    one->SetInitValue(ExprTerm::NewString(main, "x", true));
+    result->SetStringType(StrTypeReturn);
+    for (Variable* v : std::initializer_list<Variable*>{frameBounded, fixed, frameNames, one,
+                                                        result}) {
+        ASSERT_EQ(v->Check(), 0) << v->Name();
+        v->MarkUsed();
+    }
+    frameBounded->SetStorageClass(StorageFrame);
+    frameNames->SetStorageClass(StorageFrame);
+    result->SetStorageClass(StorageFrame);
+    EXPECT_EQ(C([&](Code* out) {
+                  frameBounded->EmitClear(&c, out);
+                  fixed->EmitInit(&c, out);
+                  frameNames->EmitClear(&c, out);
+                  frameNames->EmitDestroy(&c, out);
+                  one->EmitInit(&c, out);
+                  result->EmitClear(&c, out);
+                  result->EmitDestroy(&c, out);
+              }),
+              "\tvdStrInit((vdString_t *)&mmain_vv_fb, VD_BX_STR);\n"
+              "\tvdStrInitFixed((vdString_t *)&mmain_vv_fx, 5);\n"
+              "\tvdStrCopy((vdString_t *)&mmain_vv_fx, VD_STRTBL(0));\n"
+              "\tvdStrInitN(mmain_vv_fn, VD_AN_STR, sizeof(vdString_t), 4);\n"
+              "\tvdStrFreeN(mmain_vv_fn, 4);\n"
+              "\tvdStrInitStr(&mmain_vv_one, VD_AN_STR, VD_STRTBL(3));\n"
+              "\tvdStrInit(&mmain_vv_result, VD_TMP_STR);\n"
+              "\tvdStrFree(&mmain_vv_result);\n");
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+#include "compiler/tree/assign.h"
+
+#include "compiler/core/block.h"
+#include "compiler/core/code.h"
+#include "compiler/core/containers.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/core/util.h"
+#include "compiler/model/usertype.h"
+#include "compiler/model/variable.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/routines/parameter.h"
+#include "compiler/routines/procedure.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/term.h"
+
+namespace {
+const char* const Revision = "$Rev: 2388 $";
+
+// Option bit, set by the front end, that relaxes the checks of a value.
+constexpr uint32_t OptRelaxedChecks = 0x200000;
+
+[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
+    throw new InternalError(sourceLine, __FILE__, Revision, message);
+}
+
+bool IsCOutput(const Code* out) { return out->codeType != CodeTypeVm; }
+
+bool IsAggregate(int32_t type) { return type == DtypeStruct || type == DtypeClass; }
+
+// The noun of a parameter type that cannot be assigned when passed by value.
+const char* ByValNoun(int32_t type) {
+    switch (type) {
+    case DtypeStr: return "String";
+    case DtypeStruct: return "member of Structure";
+    case DtypeClass: return "class member";
+    default: return nullptr;
+    }
+}
+}  // namespace
+
+// ---- StmtAssign ----
+
+StmtAssign::StmtAssign(Block* block, ExprTerm* target, Expression* value)
+    : Statement(block), target(target), value(value) {
+    if (target) target->SetStatement(this);
+    if (value) value->SetStatement(this);
+}
+
+StmtAssign::~StmtAssign() {
+    delete target;
+    delete value;
+}
+
+int32_t StmtAssign::TargetType() const {
+    return target->TermClass() == TermStrRoutine ? int32_t{DtypeStr} : target->DataType();
+}
+
+// A target that cannot be assigned is explained by one message, counted twice.
+int32_t StmtAssign::CheckTarget() {
+    Symbol* symbol = target->GetSymbol();
+    const char* name = target->Text() ? target->Text() : symbol ? symbol->Name() : "";
+    const int32_t termClass = target->TermClass();
+    if (termClass == TermStrRoutine) {
+        plainTarget = 0;
+        return 0;
+    }
+    Variable* variable = target->VariableOf();
+    const bool byRef = variable && (variable->Flags() & VarByRef);
+    const int32_t kind = symbol ? symbol->Kind() : -1;
+    auto* parameter = dynamic_cast<Parameter*>(symbol);
+    const bool byVal = parameter && parameter->DeclaredPassing() == PassByVal;
+    if (kind == SymParameter && byVal && ByValNoun(target->DataType()))
+        Error(MsgError, "cannot assign to %s parameter \"%s\" passed ByVal",
+              ByValNoun(target->DataType()), name);
+    else if (kind == SymParameter)
+        Error(MsgError, "cannot assign to read-only parameter \"%s\"", name);
+    else if (variable && variable->IsLoopIndex())
+        Error(MsgError, "cannot assign to a For loop control variable \"%s\" with Option Strict",
+              name);
+    else if (termClass == TermDataAddress && !byRef)
+        Error(MsgError, "cannot assign the address of %s \"%s\"", symbol->KindName(), name);
+    else if (kind == SymStructRef)
+        Error(MsgError, "cannot assign to member \"%s\" of structure passed ByVal", name);
+    else if (kind == SymClassRef)
+        Error(MsgError, "cannot assign to private/protected member \"%s\"", name);
+    else if (termClass == TermCodeAddress)
+        Error(MsgError, "cannot assign the address of %s \"%s\"",
+              symbol ? symbol->KindName() : "", name);
+    else
+        Error(MsgError, "cannot assign to %s \"%s\"", symbol ? symbol->KindName() : "", name);
+    return 2;
+}
+
+int32_t StmtAssign::Check() {
+    Statement::Check();
+    if (!target) Throw(__LINE__, "missing LHS reference for assignment");
+    if (!value) Throw(__LINE__, "missing RHS expression for assignment");
+    int32_t errors = target->InferType(2);
+    errors += target->Check(1, 1);
+    if (!errors && target->TermClass() != TermUndefined && !target->QueryCapability(1, 1))
+        errors += CheckTarget();
+    int32_t found = value->InferType(1);
+    found += value->Check(0, 0);
+    errors += found;
+    if (found || (OptimizeFlags() & OptRelaxedChecks)) return errors;
+    if (Variable* variable = target->VariableOf()) {
+        const int32_t type = TargetType();
+        const int32_t conflicts = variable->CheckAssignment(type, target, value, block, line,
+                                                            target->TypeName(0));
+        if (conflicts) trackable = 0;
+        errors += conflicts;
+    }
+    return errors;
+}
+
+// The value is simplified for the target's type once the flow passes begin; a value that
+// is the target plus or minus 1 becomes an increment or decrement.
+bool StmtAssign::SetFlow(int32_t state) {
+    const bool flows = Statement::SetFlow(state);
+    if (state != 0 || !target || !value) return flows;
+    value->MarkVarAccess(state, TargetType(), 0, block);
+    target->MarkVarAccess(state, TargetType(), 1, block);
+    value = SimplifyExpr(value, TargetType());
+    Symbol* variable = target->GetSymbol();
+    if (plainTarget && target->TermClass() == TermVarRef && variable) {
+        incrementForm = value->IsIncrementOf(variable);
+        decrementForm = value->IsDecrementOf(variable);
+    }
+    return flows;
+}
+
+void StmtAssign::MarkUsage() {
+    if (!reachable || !target || !value) return;
+    const auto temps = static_cast<uint32_t>(value->MarkUsage(0) + target->MarkUsage(0));
+    if (temps) NoteStrTemps(temps);
+}
+
+void StmtAssign::GenerateCode(CodeGen* gen, Code* out) {
+    if (!reachable || !used) return;
+    Statement::GenerateCode(gen, out);
+    if (!target) Throw(__LINE__, "missing assignment reference");
+    if (!value) Throw(__LINE__, "missing assignment value");
+    if (IsCOutput(out))
+        GenerateC(gen, out);
+    else
+        GenerateVm(gen, out);
+    MarkCodeEnd(out);
+}
+
+void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
+    if (incrementForm) {
+        target->IncrementCode(gen, out);
+        return;
+    }
+    if (decrementForm) {
+        target->DecrementCode(gen, out);
+        return;
+    }
+    const int32_t type = TargetType();
+    if (IsAggregate(type)) Throw(__LINE__, "no means to generate assignment code");
+    value->GenerateCode(gen, type, out, 0);
+    target->GenerateWriteCode(gen, type, out);
+}
+
+void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
+    gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
+    if (incrementForm || decrementForm) {
+        if (incrementForm)
+            target->IncrementCode(gen, out);
+        else
+            target->DecrementCode(gen, out);
+        out->Append("\n");
+        return;
+    }
+    if (IsAggregate(TargetType()) && target->TermClass() != TermDataAddress)
+        Throw(__LINE__, "no means to generate assignment code");
+    if (value->DataType() == DtypeBool) value->SetBoolValue(true);
+    target->AssignCode(gen, out, value);
+    out->Append("\n");
+}
+
+void StmtAssign::Dump(FILE* file, int32_t indent) {
+    std::fprintf(file, "%*sAssign ", indent, "");
+    if (target) target->Print(file, 0);
+    std::fputs(" = ", file);
+    if (value) value->Print(file, 0);
+    std::fputs("\n", file);
+}
+
+// ---- StmtVarInit ----
+
+StmtVarInit::StmtVarInit(Block* block, ExprTerm* term, ObjPtrList* values)
+    : Statement(block), term(term), values(values) {
+    if (term) term->SetStatement(this);
+}
+
+StmtVarInit::StmtVarInit(Block* block, Variable* variable)
+    : Statement(block), variable(variable) {}
+
+StmtVarInit::~StmtVarInit() {
+    delete term;
+    for (int i = 0; values && i < values->Count(); i++)
+        delete static_cast<Expression*>(values->GetAt(i));
+    delete values;
+}
+
+int32_t StmtVarInit::Check() {
+    Statement::Check();
+    int32_t errors = 0;
+    if (!variable) {
+        if (!term) Throw(__LINE__, "missing variable reference");
+        if (!values) Throw(__LINE__, "missing initalization value");
+        errors += term->InferType(2);
+        errors += term->Check(4, 0);
+        variable = dynamic_cast<Variable*>(term->GetSymbol());
+    }
+    if (!variable || !block) {
+        if (!errors) Error(MsgInternal, "unexpected type for initialization value");
+        return errors;
+    }
+    isArray = variable->DimensionCount() > 0;
+    const int32_t type = variable->DataType();
+    if (type == DtypeStruct && values && values->Count()) {
+        Symbol* structure = variable->GetUserType(true);
+        return errors + Error(MsgError, "%s \"%s\" cannot have initialization values",
+                              structure ? structure->KindName() : "structure", variable->Name());
+    }
+    for (int i = 0; values && i < values->Count(); i++) {
+        auto* initial = static_cast<Expression*>(values->GetAt(i));
+        if (!initial) continue;
+        initial->SetContext(block, nullptr);
+        int32_t found = initial->InferType(1);
+        found += initial->Check(0, 0);
+        if (!found)
+            found += variable->CheckAssignment(type, nullptr, initial, block, line, nullptr);
+        errors += found;
+    }
+    // Values of a variable that is not an object are written by the variable itself.
+    if (!values || !values->Count()) {
+        if (type != DtypeClass || variable->StorageClass() == StorageStatic) {
+            variable = nullptr;
+            return errors;
+        }
+        variable->SetInitStatement(this);
+    }
+    block->AddVarInit(this);
+    return errors;
+}
+
+bool StmtVarInit::SetFlow(int32_t state) {
+    const bool flows = Statement::SetFlow(state);
+    if (state != 0 || !variable || !values || isArray || variable->DataType() == DtypeClass)
+        return flows;
+    auto* initial = values->Count() ? static_cast<Expression*>(values->GetAt(0)) : nullptr;
+    if (initial) initial->MarkVarAccess(state, variable->DataType(), 0, block);
+    if (term) term->MarkVarAccess(state, variable->DataType(), 1, block);
+    return flows;
+}
+
+void StmtVarInit::MarkUsage() {
+    if (!reachable) return;
+    uint32_t temps = 0;
+    for (int i = 0; values && i < values->Count(); i++)
+        if (auto* initial = static_cast<Expression*>(values->GetAt(i)))
+            temps += static_cast<uint32_t>(initial->MarkUsage(0));
+    if (temps) NoteStrTemps(temps);
+}
+
+void StmtVarInit::GenerateCode(CodeGen* gen, Code* out) {
+    if (!reachable || !used) return;
+    EmitInit(gen, out, false);
+}
+
+// A variable that is never read needs no initial values; TQVM code needs the address.
+void StmtVarInit::EmitInit(CodeGen* gen, Code* out, bool) {
+    Statement::GenerateCode(gen, out);
+    if (!variable || !variable->IsReferenced()) return;
+    const bool cOutput = IsCOutput(out);
+    if (!cOutput && !variable->AddressKnown()) return;
+    if (variable->DimensionCount() > 2) Throw(__LINE__, "unexpected array size");
+    if (variable->DataType() == DtypeClass) Throw(__LINE__, "unexpected constructor data");
+    if (cOutput) {
+        gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
+        variable->EmitCName(gen, out, 0);
+        if (isArray)
+            variable->ArrayInitRows(Depth(), gen, out, values);
+        else if (values && values->Count())
+            variable->InitValue(gen, out, static_cast<Expression*>(values->GetAt(0)), 0, false);
+        out->Append(";\n");
+    } else {
+        variable->Initializer(gen, out, values);
+    }
+    MarkCodeEnd(out);
+}
+
+void StmtVarInit::Dump(FILE* file, int32_t indent) {
+    if (!variable) return;
+    std::fprintf(file, "%*s", indent, "");
+    variable->Symbol::WriteListing(file);
+    for (uint32_t n = 0; n < variable->DimensionCount(); n++) {
+        const int32_t low = variable->LowBound(n), high = variable->HighBound(n);
+        std::fprintf(file, "%s%d", n ? ", " : "(", low);
+        if (high != low) std::fprintf(file, " to %d", high);
+        if (n + 1 == variable->DimensionCount()) std::fputs(")", file);
+    }
+    if (!values || !values->Count()) {
+        std::fputs("\n", file);
+        return;
+    }
+    std::fputs(isArray ? " = { " : " = ", file);
+    for (int i = 0; i < values->Count(); i++) {
+        if (i) std::fputs(", ", file);
+        if (auto* initial = static_cast<Expression*>(values->GetAt(i))) initial->Print(file, 0);
+    }
+    std::fputs(isArray ? " }\n" : "\n", file);
+}

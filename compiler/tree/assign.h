@@ -1,0 +1,72 @@
+// StmtAssign: the assignment statement (target = value). It checks that the target can
+// be assigned and that the value fits it, turns the target plus or minus 1 into an
+// increment or decrement, and stores the value in TQVM code or C text.
+// StmtVarInit: the initialization of one declared variable by its initial values.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "compiler/tree/statement.h"
+
+class ExprTerm;
+class ObjPtrList;
+class Variable;
+
+class StmtAssign : public Statement {
+public:
+    // The statement takes the target and the value over.
+    StmtAssign(Block* block, ExprTerm* target, Expression* value);
+    ~StmtAssign() override;
+
+    int32_t Check() override;
+    void MarkUsage() override;
+    bool SetFlow(int32_t state) override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+
+    ExprTerm* Target() const { return target; }
+    Expression* Value() const { return value; }
+    bool IsIncrementForm() const { return incrementForm != 0; }
+    bool IsDecrementForm() const { return decrementForm != 0; }
+    bool IsTrackable() const { return trackable != 0; }
+
+private:
+    int32_t CheckTarget();
+    // The type in which the value is stored: String through a string reference.
+    int32_t TargetType() const;
+    void GenerateVm(CodeGen* gen, Code* out);
+    void GenerateC(CodeGen* gen, Code* out);
+
+    uint8_t trackable = 1;
+    uint8_t plainTarget = 1;
+    uint8_t incrementForm = 0;
+    uint8_t decrementForm = 0;
+    ExprTerm* target;
+    Expression* value;
+};
+
+class StmtVarInit : public Statement {
+public:
+    // A declared term with its initial values (a list of expressions, taken over).
+    StmtVarInit(Block* block, ExprTerm* term, ObjPtrList* values);
+    // A variable without initial values.
+    StmtVarInit(Block* block, Variable* variable);
+    ~StmtVarInit() override;
+
+    int32_t Check() override;
+    void MarkUsage() override;
+    bool SetFlow(int32_t state) override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+
+    void EmitInit(CodeGen* gen, Code* out, bool isStatic);
+    Variable* GetVariable() const { return variable; }
+    ObjPtrList* Values() const { return values; }
+
+private:
+    Variable* variable = nullptr;
+    ExprTerm* term = nullptr;
+    ObjPtrList* values = nullptr;
+    uint8_t isArray = 0;
+};

@@ -1,0 +1,249 @@
+#include "compiler/tree/range.h"
+
+#include "compiler/core/code.h"
+#include "compiler/core/util.h"
+#include "compiler/model/variable.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/tree/binary.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/sum.h"
+#include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
+
+// ---- ExprRefAddr ----
+
+ExprRefAddr::ExprRefAddr(int32_t frameOffset, Block* block)
+    : Expression(block, TargetAddrType), frameOffset(frameOffset) {}
+
+ExprRefAddr::ExprRefAddr(Variable* variable, Block* block)
+    : Expression(block, TargetAddrType), variable(variable) {}
+
+ExprRefAddr::ExprRefAddr(Block* block) : Expression(block, TargetAddrType), dereference(1) {}
+
+ExprRefAddr::ExprRefAddr(const ExprRefAddr& other)
+    : Expression(other), frameOffset(other.frameOffset), variable(other.variable),
+      addressSum(other.addressSum ? static_cast<ExprSum*>(other.addressSum->Clone(true))
+                                  : nullptr),
+      dereference(other.dereference) {}
+
+ExprRefAddr::~ExprRefAddr() { delete addressSum; }
+
+int32_t ExprRefAddr::Kind() const { return ExprKindRefAddr; }
+
+Expression* ExprRefAddr::Clone(bool keepRefs) const {
+    ExprRefAddr* copy = new ExprRefAddr(*this);
+    if (!keepRefs) copy->DropRefRecord();
+    return copy;
+}
+
+void ExprRefAddr::SetAddressSum(ExprSum* sum) {
+    delete addressSum;
+    addressSum = sum;
+}
+
+// Only an empty reference stands for a value of its own; the others are addresses that
+// the sums around them order their constants by.
+bool ExprRefAddr::ProducesValue() const { return !variable && !addressSum && !dereference; }
+
+namespace {
+// A static variable whose address is placed has that address as a constant; a frame
+// variable's address depends on the frame base and never folds.
+bool HasConstantAddress(const Variable* variable) {
+    return variable && variable->StorageClass() == StorageStatic && variable->AddressKnown();
+}
+}  // namespace
+
+bool ExprRefAddr::Evaluate(ValueStack* stack, int32_t, int32_t) {
+    if (!HasConstantAddress(variable)) return false;
+    stack->Push(NewIntegralTerm(block, TargetAddrType, variable->Address()));
+    return true;
+}
+
+bool ExprRefAddr::Fold(int32_t, int32_t) { return HasConstantAddress(variable); }
+
+bool ExprRefAddr::SameAs(Expression* other) {
+    auto* theirs = other && other->Kind() == ExprKindRefAddr ? static_cast<ExprRefAddr*>(other)
+                                                             : nullptr;
+    if (!theirs || theirs->frameOffset != frameOffset || theirs->variable != variable ||
+        theirs->dereference != dereference)
+        return false;
+    if (!addressSum || !theirs->addressSum) return addressSum == theirs->addressSum;
+    return addressSum->SameAs(theirs->addressSum);
+}
+
+int32_t ExprRefAddr::InferType(int32_t) {
+    dataType = TargetAddrType;
+    return 0;
+}
+
+// A static variable placed later gets its address added to the operand by the fixup of
+// a symbol reference.
+void ExprRefAddr::GenerateVariable(Code* code, uint32_t offset) {
+    const bool frame = variable->StorageClass() != StorageStatic;
+    variable->EmitVmAddressOp(code, frame ? PSHR_A : PSHI_W, offset, 2);
+}
+
+void ExprRefAddr::GenerateCode(CodeGen* gen, int32_t, Code* code, uint32_t offset) {
+    if (code->codeType != CodeTypeVm) {
+        if (!variable || addressSum || dereference)
+            Throw(__LINE__, "unexepected code generation method");
+        variable->EmitStrDesc(gen, code, nullptr, nullptr, true);
+        return;
+    }
+    if (dereference) {
+        code->EmitIncDec(static_cast<int32_t>(offset), DtypeUInt);
+        code->EmitByte(PSHIS_W);
+    } else if (addressSum) {
+        addressSum->GenerateCode(gen, TargetAddrType, code, 0);
+        code->EmitIncDec(static_cast<int32_t>(offset), DtypeUInt);
+        code->EmitByte(PSHIS_W);
+    } else if (variable) {
+        GenerateVariable(code, offset);
+    } else {
+        code->EmitOpWord(PSHR_W, static_cast<uint32_t>(frameOffset));
+        code->EmitIncDec(static_cast<int32_t>(offset), DtypeUInt);
+    }
+}
+
+char* ExprRefAddr::ToString(char* text, uint32_t flags) {
+    const bool brackets = flags & DumpBrackets;
+    if (brackets) text = StrAppendN(text, "[");
+    text = StrAppendN(text, "<refAddr>");
+    return brackets ? StrAppendN(text, "]") : text;
+}
+
+// ---- ExprRange ----
+
+ExprRange::ExprRange(Expression* lower, Expression* upper, Block* block)
+    : Expression(block, DtypeNull), lower(lower), upper(upper) {}
+
+ExprRange::ExprRange(const ExprRange& other)
+    : Expression(other), lower(other.lower ? other.lower->Clone(true) : nullptr),
+      upper(other.upper ? other.upper->Clone(true) : nullptr) {}
+
+ExprRange::~ExprRange() {
+    delete lower;
+    delete upper;
+}
+
+int32_t ExprRange::Kind() const { return ExprKindRange; }
+
+Expression* ExprRange::Clone(bool keepRefs) const {
+    ExprRange* copy = new ExprRange(*this);
+    if (!keepRefs) copy->DropRefRecord();
+    return copy;
+}
+
+namespace {
+bool SameBound(Expression* mine, Expression* theirs) {
+    return mine && theirs ? mine->SameAs(theirs) : mine == theirs;
+}
+}  // namespace
+
+bool ExprRange::SameAs(Expression* other) {
+    if (!other || other->Kind() != ExprKindRange) return false;
+    auto* theirs = static_cast<ExprRange*>(other);
+    return SameBound(lower, theirs->lower) && SameBound(upper, theirs->upper);
+}
+
+bool ExprRange::HasCall() const {
+    return (lower && lower->HasCall()) || (upper && upper->HasCall());
+}
+
+bool ExprRange::UsesSymbol(Symbol* symbol) {
+    return (lower && lower->UsesSymbol(symbol)) || (upper && upper->UsesSymbol(symbol));
+}
+
+bool ExprRange::HasTermClass(int32_t termClass) {
+    return (lower && lower->HasTermClass(termClass)) ||
+           (upper && upper->HasTermClass(termClass));
+}
+
+void ExprRange::SetStatement(Statement* value) {
+    Expression::SetStatement(value);
+    ForBounds([&](Expression* e) { e->SetStatement(value); });
+}
+
+void ExprRange::SetLine(uint32_t value) {
+    Expression::SetLine(value);
+    ForBounds([&](Expression* e) { e->SetLine(value); });
+}
+
+void ExprRange::SetClass(Class* value) {
+    Expression::SetClass(value);
+    ForBounds([&](Expression* e) { e->SetClass(value); });
+}
+
+void ExprRange::SetObjectContext(Expression* value) {
+    Expression::SetObjectContext(value);
+    ForBounds([&](Expression* e) { e->SetObjectContext(value); });
+}
+
+Procedure* ExprRange::SetContext(Block* value, Procedure* proc) {
+    proc = Expression::SetContext(value, proc);
+    ForBounds([&](Expression* e) { e->SetContext(value, proc); });
+    return proc;
+}
+
+void ExprRange::AttachNote(Symbol* dependent, uint32_t offset) {
+    ForBounds([&](Expression* e) { e->AttachNote(dependent, offset); });
+}
+
+int32_t ExprRange::InferType(int32_t mode) {
+    int32_t errors = 0;
+    ForBounds([&](Expression* e) { errors += e->InferType(mode); });
+    return errors;
+}
+
+void ExprRange::AddRefs(bool flag, Block* from) {
+    ForBounds([&](Expression* e) { e->AddRefs(flag, from); });
+}
+
+void ExprRange::ReleaseRefs() {
+    if (referencesReleased) return;
+    referencesReleased = true;
+    ForBounds([](Expression* e) { e->ReleaseRefs(); });
+}
+
+void ExprRange::DropRefRecord() {
+    ForBounds([](Expression* e) { e->DropRefRecord(); });
+}
+
+int32_t ExprRange::Check(int32_t mode, uint32_t flags) {
+    int32_t errors = 0;
+    ForBounds([&](Expression* e) { errors += e->Check(mode, flags); });
+    return errors;
+}
+
+int32_t ExprRange::MarkUsage(int32_t mode) {
+    int32_t count = 0;
+    ForBounds([&](Expression* e) { count += e->MarkUsage(mode); });
+    return count;
+}
+
+int32_t ExprRange::TempDepth(int32_t mode) {
+    int32_t deepest = 0;
+    ForBounds([&](Expression* e) {
+        int32_t depth = e->TempDepth(mode);
+        if (depth > deepest) deepest = depth;
+    });
+    return deepest;
+}
+
+bool ExprRange::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
+    ForBounds([&](Expression* e) { e->MarkVarAccess(pass, type, flag, from); });
+    return true;
+}
+
+// Without the bracket flag the two bounds are written one after the other.
+char* ExprRange::ToString(char* text, uint32_t flags) {
+    const bool brackets = flags & DumpBrackets;
+    auto bound = [&](Expression* e) {
+        return e ? e->ToString(text, flags) : StrAppendN(text, "<null>");
+    };
+    if (brackets) text = StrAppendN(text, "[");
+    text = bound(lower);
+    if (brackets) text = StrAppendN(text, "] TO [");
+    text = bound(upper);
+    return brackets ? StrAppendN(text, "]") : text;
+}

@@ -31,12 +31,12 @@ const char* const Revision = "$Rev: 2394 $";
 constexpr uint32_t WarnNeverReturns = 0x80;
 constexpr uint32_t OptJumpReduction = 0x1000;
 
-// A String local of the frame that holds one string argument of a call.
-Variable* NewStrTemp(ProcBlock* body, uint32_t index, int32_t offset) {
+// A String local of the frame that holds one string argument of a call; the calls
+// store and release it themselves.
+Variable* NewStrTemp(Module* module, uint32_t index, int32_t offset) {
     char name[16];
     std::snprintf(name, sizeof name, "~strTemp%02u", index);
-    auto* temp = new Variable(name, DtypeStr, body);
-    temp->SetElementSize(StrDescSize);
+    auto* temp = static_cast<Variable*>(module->NewStringVar(name, DtypeStr));
     temp->SetStorageClass(StorageFrame);
     temp->SetStringTemp(true);
     temp->SetAddress(static_cast<uint32_t>(offset), false);
@@ -61,11 +61,12 @@ void Procedure::LayoutLocals(StorageAllocator* allocator, CodeGen* gen) {
         p->localSpace = static_cast<int32_t>(p->body->LocalStorageSize());
         p->strTempBase = p->localSpace;
         for (int32_t i = 0; i < p->strTempsNeeded; i++) {
-            Variable* temp = NewStrTemp(p->body, static_cast<uint32_t>(i), p->localSpace);
+            Variable* temp = NewStrTemp(p->GetModule(), static_cast<uint32_t>(i), p->localSpace);
             if (!p->body->AddSymbol(temp, true)) delete temp;
             p->localSpace += static_cast<int32_t>(StrDescSize);
         }
-        p->localSpace += static_cast<int32_t>(p->body->LayoutTemps(static_cast<uint32_t>(p->localSpace)));
+        const uint32_t temps = p->body->LayoutTemps(static_cast<uint32_t>(p->localSpace));
+        p->localSpace += static_cast<int32_t>(temps);
         p->localsLaidOut = true;
     }
 }

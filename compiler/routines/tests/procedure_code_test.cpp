@@ -470,14 +470,17 @@ TEST_F(ProcCodeTest, GeneratedFunctionsCompileAndRun) {
     CompileAndRun(program);
 }
 
-TEST_F(ProcCodeTest, StringFunctionReturnsATemporary) {
+// A ByVal String parameter keeps its string type while the body runs; a String result
+// is handed back as a temporary.
+TEST_F(ProcCodeTest, StringParametersAndResultsInC) {
     UseTarget(CodeTypeC);
-    // String variables are not made here: the body is written without the checks.
     Procedure* f = Proc("Name", DtypeStr);
-    f->MarkUsed();
-    cgen.SetMode(CodeTypeC);
-    f->EmitCode(&cgen, f->CodeBuffer());
-    std::string text = TextOf(*f->CodeBuffer());
+    Param(f, "n", DtypeInt);
+    Param(f, "s", DtypeStr);
+    std::string text = CDefinition(f);
+    EXPECT_NE(text.find("\tuint8_t vdStrTypeSave2;\n\tVD_FIX_PARM_STR(vdStrTypeSave2, vp_s);\n\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("\treturn(VD_STR_TEMP(vr_Name));\n}\n"), std::string::npos) << text;
 }
 

@@ -394,7 +394,7 @@ SymTab* Block::GetSymTab(bool create, int32_t type) {
 
 bool Block::AddSymbol(Symbol* symbol, bool makePrivate) {
     if (!symbol) return false;
-    if (makePrivate) symbol->SetFlagsMasked(SymPrivate);
+    if (makePrivate) symbol->MarkPrivate();
     return GetSymTab(true, SymTabLocal)->AddOrThrow(symbol);
 }
 

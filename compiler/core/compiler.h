@@ -13,6 +13,7 @@
 #include "compiler/core/isrlist.h"
 #include "compiler/core/util.h"
 #include "compiler/output/extfile.h"
+#include "compiler/output/nativeimage.h"
 
 class CallTargets;
 class CType;
@@ -256,6 +257,9 @@ public:
     Symbol* OwnerSymbol() const { return ownerSymbol; }
     Code& ImageHeader() { return imageHeader; }
     Code& ProgramCode() { return programCode; }
+    // The linked native images: the program and the boot block.
+    NativeImage& ProgramImage() { return programImage; }
+    NativeImage& BootBlockImage() { return bootBlockImage; }
 
     void SetCodeOrderFile(const char* name) { SetText(codeOrderFile, name); }
     const char* CodeOrderFile() const { return codeOrderFile.get(); }
@@ -389,6 +393,8 @@ private:
     Symbol* ownerSymbol = nullptr;
     Code imageHeader;
     Code programCode;
+    NativeImage programImage;
+    NativeImage bootBlockImage;
     ObjPtrList* globalCallTargets = nullptr;
     ObjPtrList isrProcedures;
     SymTab* cTypes = nullptr;

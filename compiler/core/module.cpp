@@ -122,7 +122,7 @@ void Module::Dump(FILE* file, int32_t indent) {
 // A second procedure of a name becomes an overload of the first when the module allows it.
 bool Module::AddSymbol(Symbol* symbol, bool makePrivate) {
     if (!symbol) return false;
-    if (makePrivate) symbol->SetFlagsMasked(SymPrivate);
+    if (makePrivate) symbol->MarkPrivate();
     SymTab* table = TableFor(makePrivate);
     Symbol* present = table ? table->Lookup(symbol->Name(), 0) : nullptr;
     if (OverloadingAllowed() && present && present->Kind() == SymProcedure &&

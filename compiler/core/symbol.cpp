@@ -84,6 +84,10 @@ void Symbol::SetFlagsMasked(uint32_t value) {
     flags = (value & SymAccessMask) ? value : value | (flags & SymAccessMask);
 }
 
+// A private declaration changes only the access bits: ByRef, storage and other
+// declaration bits must survive it.
+void Symbol::MarkPrivate() { SetFlagsMasked((flags & ~SymAccessMask) | SymPrivate); }
+
 void Symbol::ClearFlags(uint32_t bits) { flags &= ~bits; }
 const char* Symbol::Name() const { return name ? name : ""; }
 

@@ -81,6 +81,7 @@ public:
     virtual bool IsAggregate() const;
     virtual void SetFlags(uint32_t value);
     virtual void SetFlagsMasked(uint32_t value);
+    void MarkPrivate();
     virtual void ClearFlags(uint32_t bits);
     virtual const char* Name() const;
     virtual const char* NameBody() const;

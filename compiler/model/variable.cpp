@@ -16,6 +16,7 @@
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vminstr.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
@@ -253,7 +254,19 @@ void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
     }
     if (exportedPrivate && ScopeClass() != VisPublic && block && block->Name())
         out->Printf("%s_", block->Name());
+    if (hoistedStatic && WriteStaticLocalName(out)) return;
     Symbol::EmitCName(gen, out, flags);
+}
+
+// A Static local kept at module level is named after its procedure, so that the locals
+// of different procedures do not meet.
+bool Variable::WriteStaticLocalName(Code* out) const {
+    Procedure* procedure = block ? block->GetProcedure() : nullptr;
+    if (!procedure) return false;
+    out->Append("vvs");
+    if (procedure->OverloadOrdinal()) out->Printf("%d", procedure->OverloadOrdinal());
+    out->Printf("_%s_%s", procedure->Name(), Name());
+    return true;
 }
 
 

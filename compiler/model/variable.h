@@ -274,6 +274,9 @@ public:
     bool IsTypeCompatible(Expression* value);
     static bool IsAggregateType(int32_t type);
     static int32_t NarrowAccessType(int32_t stored, int32_t wanted);
+    // "vvs", the procedure's overload number, "_", its name, "_" and the variable's name;
+    // false outside a procedure.
+    bool WriteStaticLocalName(Code* out) const;
     // The forward extern declaration of a module or local variable, once.
     void WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out);
     // Whether a member of the structure (else class) type has one of the type attributes.

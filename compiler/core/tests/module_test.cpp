@@ -411,6 +411,10 @@ TEST_F(ModelTest, SymbolFieldsAndChecks) {
     EXPECT_EQ(s.Flags(), 0x15u);
     s.SetFlagsMasked(0x2);
     EXPECT_EQ(s.Flags(), 0x2u);
+    // A private declaration keeps the other declaration bits.
+    s.SetFlags(0x800001);
+    s.MarkPrivate();
+    EXPECT_EQ(s.Flags(), 0x800004u);
     s.MarkUnused();
     EXPECT_EQ(s.UseCount(), 0u);
     s.MarkUsed();

@@ -9,6 +9,8 @@
 #include "compiler/model/strings.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/tree/term.h"
 
 namespace {
@@ -163,6 +165,27 @@ TEST_F(StringTest, InitialisationAndFreeingInTqvmCode) {
                      PSHI_W, 4, 0, FREER_STRN, 10, 0,
                      INIT_AN_STR, 0x80, 0x01}));
     EXPECT_EQ(Messages(), "");
+}
+
+// A Static local string is defined once at module level under its static-local name and
+// initialised with the module's start-up code.
+TEST_F(StringTest, StaticLocalsAreKeptAtModuleLevel) {
+    Target("ATmega328P", CodeTypeC);
+    Procedure proc("Tick", DtypeVoid, main, 0);
+    AllocStr local("s", proc.Body());
+    AllocStr frame("t", proc.Body());
+    local.SetStorageClass(StorageStatic);
+    ASSERT_EQ(local.Check(), 0);
+    ASSERT_EQ(frame.Check(), 0);
+    local.MarkUsed();
+    ASSERT_NE(main->InitVariables(), nullptr);
+    EXPECT_EQ(main->InitVariables()->Count(), 1);
+    EXPECT_EQ(C([&](Code* out) { EXPECT_FALSE(local.EmitCDefinition(1, &c, out, 1)); }), "");
+    EXPECT_EQ(C([&](Code* out) { local.EmitStaticDefinition(0, &c, out, 1); }),
+              "static vdString_t vvs_Tick_s;\n");
+    EXPECT_EQ(C([&](Code* out) { local.EmitInit(&c, out); }),
+              "\tvdStrInit(&vvs_Tick_s, VD_AN_STR);\n");
+    EXPECT_EQ(C([&](Code* out) { EXPECT_FALSE(frame.EmitStaticDefinition(0, &c, out, 1)); }), "");
 }
 
 TEST_F(StringTest, InitialisationAndFreeingInC) {

@@ -689,7 +689,11 @@ void Block::EmitUndefs(CodeGen* gen, Code* out) {
     if (symbols && IsCOutput(gen)) symbols->EmitUndefs(gen, out, nullptr);
 }
 
-bool Block::TargetIsAvr() const { return true; }
+// Without a chosen target the AVR forms are written.
+bool Block::TargetIsAvr() const {
+    Compiler* compiler = GetCompiler();
+    return !compiler || !compiler->GetDevice() || compiler->TargetIsAVR();
+}
 bool Block::TargetUsesProgMem() const { return true; }
 
 // An undefined name is entered once, so that it is reported once.
@@ -714,4 +718,8 @@ uint32_t Block::MarkInitEnd(Code* out) {
     if (!out) return 0;
     initSize = out->Size() - initStart;
     return initSize;
+}
+
+void Block::MarkCleanupEnd(Code* out) {
+    if (out) cleanupSize = out->Size() - cleanupStart;
 }

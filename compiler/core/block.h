@@ -138,6 +138,8 @@ public:
     Symbol* DeclarePlaceholder(const char* name);
     uint32_t MarkInitStart(Code* out);
     uint32_t MarkInitEnd(Code* out);
+    // Extends the recorded exit code up to the buffer's end.
+    void MarkCleanupEnd(Code* out);
     void SplitOverloads(SymList* matching, SymList* nonMatching, Symbol* symbol,
                         ExprList* args);
 

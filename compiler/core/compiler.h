@@ -117,6 +117,7 @@ public:
     // The device parameter parser's error texts (newline-separated; free them), or null.
     char* SetDeviceParameter(const char* text);
     void SetArduinoMode(Module* module, const char* directory);
+    void MapProcedureName(const char* name, int32_t dataType, const char* cName);
 
     // Directories and tool settings.
     static char* CleanDirectory(const char* value);
@@ -225,6 +226,13 @@ public:
 
     // The system interrupt routines the program uses.
     ISR_List& SystemIsrs() { return systemIsrs; }
+
+    // Indirect calls of C output: each call site files its target list and gets its own
+    // "IC<n>" macro, appended to the macro text; both answer n, the list's index.
+    int32_t DefineIndirectCallMacro(int32_t returnType, int32_t paramCount, ObjPtrList* targets);
+    int32_t AddIndirectCallTargets(ObjPtrList* targets);
+    const ObjPtrList& IndirectCallTargets() const { return indirectCallTargets; }
+    Code& IndirectCallMacros() { return indirectCallMacros; }
 
     // One line of the listing event file: event code, object identity, value.
     void Trace(int32_t code, const void* object, uint32_t value);
@@ -405,6 +413,8 @@ private:
     bool systemPersistentEmit = false;
     ObjPtrList symbolMappings;
     ISR_List systemIsrs;
+    ObjPtrList indirectCallTargets;
+    Code indirectCallMacros{CodeTypeC};
     StringList linkSymbols;
     SymTab* constantsTable = nullptr;
     SymTab* helperTable = nullptr;

@@ -9,6 +9,7 @@
 #include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/target/processor.h"
@@ -338,12 +339,28 @@ void Compiler::SetArduinoMode(Module* module, const char* directory) {
     arduinoIncludePath.reset();
     OwnedStr clean(CleanDirectory(directory ? TrimBoth(OwnedStr(StrDupN(directory)).get())
                                             : nullptr));
-    if (!clean)
+    if (clean) {
+        OwnedStr absolute(MakeAbsolutePath(clean.get()));
+        arduinoDir.reset(CopyNormalizedPath(absolute.get()));
+        std::string list = std::string("$(VANDREL);") + arduinoDir.get() + "/@";
+        arduinoIncludePath.reset(ExpandPathList(list.c_str(), true));
+    }
+    // The sketch's entry points are the program's own Subs under the names the Arduino
+    // core calls.
+    MapProcedureName("arduino_setup", DtypeSub, "setup");
+    MapProcedureName("arduino_loop", DtypeSub, "loop");
+}
+
+// A procedure that the C side knows by another name: made once, in the system module.
+void Compiler::MapProcedureName(const char* name, int32_t dataType, const char* cName) {
+    SymTab* table = GetSymTab(true, SymTabLocal);
+    Symbol* present = table->Lookup(name, 0);
+    if (present && present->Kind() == SymProcedure)
         return;
-    OwnedStr absolute(MakeAbsolutePath(clean.get()));
-    arduinoDir.reset(CopyNormalizedPath(absolute.get()));
-    std::string list = std::string("$(VANDREL);") + arduinoDir.get() + "/@";
-    arduinoIncludePath.reset(ExpandPathList(list.c_str(), true));
+    auto* procedure = new Procedure(name, dataType, systemModule, SymPublic | SymExternalCName);
+    procedure->SetExplicitCName(cName);
+    if (!table->Add(procedure))
+        delete procedure;
 }
 
 // The parse tree: the global scope with every module below it.

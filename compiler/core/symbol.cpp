@@ -412,3 +412,13 @@ int32_t Symbol::ErrorAt(uint32_t atLine, int32_t severity, const char* format, .
     va_end(args);
     return result;
 }
+
+void Symbol::EmitRef(Code* out, uint8_t opcode, uint32_t n) {
+    out->EmitByte(opcode);
+    if (AddressKnown()) {
+        out->EmitValue(Address(), n);
+        return;
+    }
+    out->AddSymbolRef(this, out->Size(), false);
+    out->EmitValue(0, n);
+}

@@ -187,6 +187,9 @@ public:
     void EmitPublicName(CodeGen* gen, Code* out, const char* macroArgument, uint32_t flags,
                         Symbol* cls);
     bool NameIs(const char* text) const;
+    // An opcode and the symbol's address in n bytes; an address not yet known is left
+    // zero and recorded for the image writer.
+    void EmitRef(Code* out, uint8_t opcode, uint32_t n);
     int32_t Error(int32_t severity, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
     int32_t ErrorAt(uint32_t line, int32_t severity, const char* format, ...)

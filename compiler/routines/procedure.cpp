@@ -850,20 +850,6 @@ bool Procedure::CallFlow(Expression* call, ExprList* args, Procedure* caller, St
 
 int32_t Procedure::FrameBase() const { return -paramBytes - 4; }
 
-int32_t Procedure::StackFrame(int32_t* frameBase) {
-    if (frameBase) *frameBase = FrameBase();
-    return StackUse(false);
-}
-
-int32_t Procedure::StackUse(bool withFrame) {
-    if (!body) return 0;
-    int32_t use = bodyStackUse;
-    if (!withFrame) return use;
-    use += paramBytes;
-    if (!(flags & ProcInline) && !noCallOverhead) use += 4;
-    return use;
-}
-
 void Procedure::AppendCode(Code* source) {
     if (!source || source->Size() == 0) return;
     code.AppendCode(source, 0);
@@ -872,8 +858,3 @@ void Procedure::AppendCode(Code* source) {
 
 Expression* Procedure::Simplify(Expression* call, ExprList*) { return call; }
 bool Procedure::EmitOutputCode(CodeGen*, Code*, int32_t, ExprList*) { return false; }
-
-void Procedure::SetTaskStackSize(int32_t size, bool uncertain) {
-    nativeStackSize = size;
-    stackUncertain = uncertain;
-}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
@@ -19,6 +20,7 @@ class Parameter;
 class ProcBlock;
 class ReturnValue;
 class Statement;
+class StorageAllocator;
 class SymList;
 class VarVersion;
 
@@ -75,8 +77,20 @@ struct LabelFixup {
 
 // Case-insensitive (or exact) equality of two texts; false when either is missing.
 bool StringsEqual(const char* a, const char* b, bool ignoreCase);
-// The clean-up after a call: in TQVM code the pushed argument bytes are dropped.
-void EmitAfterCall(CodeGen* gen, Code* out, ExprList* args);
+// The code after a call: argument temporaries, a String result and the string
+// temporaries listed for the call (1: released with code, 0: returned to the pool only).
+void EmitAfterCall(CodeGen* gen, int32_t type, ExprList* args, Code* out, ValList* strTemps,
+                   bool argsNeeded);
+
+// The generator writes C or C++ text (not TQVM code).
+bool IsCOutputGen(const CodeGen* gen);
+
+// Mode bits of the C prototype and definition-head writers.
+constexpr uint32_t CHeadDefinition = 1;
+constexpr uint32_t CHeadPublicGroup = 2;
+constexpr uint32_t CHeadTypeOnly = 4;
+constexpr uint32_t CHeadPrototype = 8;
+constexpr uint32_t CHeadDefaults = 0x20;
 
 class Procedure : public Symbol {
 public:
@@ -152,12 +166,13 @@ public:
     virtual void EmitOpenBrace(CodeGen* gen, Code* out);
     virtual void EmitCloseBrace(CodeGen* gen, Code* out);
     virtual void EmitCNameShort(CodeGen* gen, Code* out);
-    virtual void EmitBody(CodeGen* gen, Code* out);
+    virtual uint32_t EmitBody(CodeGen* gen, Code* out, bool expandInline = false,
+                              uint32_t address = 0);
     virtual void EmitBraced(CodeGen* gen, Code* out);
     virtual bool EmitObjectArg(CodeGen* gen, Code* out, ExprList* args);
-    virtual void EmitCallTarget(CodeGen* gen, Code* out);
+    virtual void EmitCallTarget(CodeGen* gen, Code* out, Procedure* caller);
     virtual uint32_t AllowedFlags() const;
-    virtual void EmitParamList(CodeGen* gen, Code* out);
+    virtual void EmitParamList(CodeGen* gen, Code* out, Parameter* first, uint32_t mode);
     virtual bool ReturnWarningApplies() const;
     virtual int32_t LayoutParameters(bool countBytes);
     virtual int32_t CheckParameters();
@@ -246,23 +261,48 @@ public:
 
     // Code, calls and frame (the code generation of procedures and calls).
     void AppendCode(Code* source);
+    void AddExitJump(uint32_t offset);
     void EmitAddress(CodeGen* gen, Code* out, int32_t wantedType);
-    void EmitCallArgs(CodeGen* gen, Code* out, ExprList* args);
-    void GenerateCall(CodeGen* gen, Code* out, ExprList* args);
-    int32_t EmitCallSequence(CodeGen* gen, int32_t wantedType, Procedure* caller, uint32_t line,
-                             ExprList* args, Code* out);
-    void EmitDefinitionIfNeeded(CodeGen* gen, Code* out);
+    void EmitParamRef(CodeGen* gen, Code* out, int32_t n);
+    void EmitCallArgs(CodeGen* gen, int32_t type, ExprList* args, Code* out, ValList* strTemps,
+                      bool argsNeeded);
+    void GenerateCall(CodeGen* gen, int32_t wantedType, ExprList* args, Code* out);
+    int32_t EmitCallSequence(CodeGen* gen, Code* out, int32_t wantedType, ExprList* args,
+                             Procedure* caller, uint32_t line, bool makeCall, bool argsNeeded,
+                             Expression* object, uint32_t callFlags);
+    // The targets an indirect call of a Based callee at a line of this procedure may reach.
+    ObjPtrList* FindCallTargetsAt(Procedure* callee, uint32_t line);
     void EmitTaskParams(CodeGen* gen, Code* out, ExprList* args);
+
+    // C text of the procedure.
+    void WriteDefinitionHead(CodeGen* gen, Code* out, const char* nameText, uint32_t mode,
+                             const char* attributes);
+    bool EmitDefinitionIfNeeded(int32_t indent, CodeGen* gen, Code* out, uint32_t mode);
+    void EmitCalleeDefinitions(CodeGen* gen, Code* out);
+    void EmitExitLabel(CodeGen* gen, Code* out);
+    void EmitDeclarationAt(CodeGen* gen, FILE* file, int32_t indent);
+
+    // Listings and report entries.
+    void WriteListingAt(FILE* file, int32_t indent);
+    void WriteCalledByList(FILE* file, const char* indent);
+    void WriteCallsList(FILE* file, const char* indent, bool withStackUse);
+    void WriteLocalsMap(FILE* file);
+    void WriteApiEntry(FILE* file, int32_t width);
+    // Answers the running length after the declarations.
+    int32_t WriteParamDecls(Code* out, int32_t width, bool withDefaults);
     int32_t CallStackUse(int32_t* stackUse, uint32_t datum);
     Expression* Simplify(Expression* call, ExprList* args);
     bool EmitOutputCode(CodeGen* gen, Code* out, int32_t flag, ExprList* args);
     int32_t StrTempsOfCall(ExprList* args);
-    void LayoutLocals(CodeGen* gen);
+    void LayoutLocals(StorageAllocator* allocator, CodeGen* gen);
     void PlaceInlineFrame(Procedure* caller);
-    int32_t TaskStackNeed(bool report, bool* uncertain);
-    int32_t TaskStackSize(bool flag);
+    int32_t ReturnValueSpace(Code* out);
+    uint32_t AcquireStrTemp(Expression* expression);
+    void ReleaseStrTemps(int32_t n, Code* out);
+    int32_t TaskStackNeed(bool withModule, bool* uncertain);
+    int32_t TaskStackSize(bool withModule);
     void SetTaskStackSize(int32_t size, bool uncertain);
-    void UpdateStackSizeConst();
+    void UpdateStackSizeConst(int32_t value);
 
     // Frame and tasks.
     int32_t InlineFrameOffset() const;
@@ -302,6 +342,23 @@ public:
     ExprTerm* ConstResult() const { return constResult; }
 
 protected:
+    // The warnings given once when the body is generated.
+    void WarnAtBodyEnd();
+    void EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address);
+    void EmitCBody(CodeGen* gen, Code* out);
+    // How an argument of a parameter is actually passed in a call.
+    bool PassesByAddress(Parameter* parameter) const;
+    void EmitCArg(CodeGen* gen, Code* out, Parameter* parameter, Expression* argument,
+                  const std::string& aliasType);
+    void EmitVmArg(CodeGen* gen, Code* out, Parameter* parameter, Expression* argument,
+                   Procedure* caller, ValList* strTemps, bool argsNeeded);
+    void EmitCIndirectCall(CodeGen* gen, Code* out, Expression* base, Expression* object,
+                           ExprList* args, Procedure* caller, uint32_t line);
+    void EmitVmIndirectCall(CodeGen* gen, Code* out, Expression* base, Expression* object,
+                            Procedure* caller, uint32_t line);
+    // The unreferenced-code optimisation leaves the procedure out.
+    bool DroppedAsUnreferenced() const;
+
     // Adds a parameter's frame bytes to paramBytes and applies its read-only rules.
     void CountParamBytes(Parameter* parameter);
     // The block that receives a local declaration.
@@ -373,6 +430,7 @@ protected:
     bool containsGoto = false;
     bool hasResult = false;
     bool placed = false;
+    bool bodyWarned = false;
     bool marking = false;
     SymTab* callees = nullptr;
     SymTab* callers = nullptr;

@@ -116,6 +116,17 @@ TEST_F(DriverCompilerTest, ArduinoModeTakesTheDirectoryAndItsHeaderFolders) {
     EXPECT_EQ(path.find(".hidden"), std::string::npos) << path;
     EXPECT_EQ(0, compiler.LinkSymbols().Find("Arduino"));
     EXPECT_EQ(3, compiler.CodeGenKind());
+    // The sketch's entry points carry the names the Arduino core calls, made once.
+    Symbol* setup = compiler.LookupLocal("arduino_setup", 0);
+    ASSERT_NE(nullptr, setup);
+    EXPECT_EQ(SymProcedure, setup->Kind());
+    EXPECT_EQ(DtypeSub, setup->DataType());
+    EXPECT_STREQ("setup", setup->ExplicitCName());
+    EXPECT_EQ(0x81u, setup->Flags() & 0xFF);
+    compiler.SetArduinoMode(nullptr, nullptr);
+    EXPECT_EQ(setup, compiler.LookupLocal("arduino_setup", 0));
+    EXPECT_STREQ("loop", compiler.LookupLocal("arduino_loop", 0)->ExplicitCName());
+    EXPECT_EQ(nullptr, compiler.ArduinoDir());
     std::filesystem::remove_all(root);
 }
 

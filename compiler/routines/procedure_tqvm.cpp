@@ -1,0 +1,260 @@
+// Procedure code: the frame layout, the body with its warnings, the TQVM byte sequence
+// of a body (local space, statements, exit jumps, return), the pool of string
+// temporaries and the stack-use figures of procedures and tasks.
+#include <cstdio>
+
+#include "compiler/core/block.h"
+#include "compiler/core/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
+#include "compiler/model/constant.h"
+#include "compiler/model/variable.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/routines/parameter.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/routines/procedure.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/expression.h"
+#include "compiler/tree/term.h"
+
+namespace {
+
+const char* const Revision = "$Rev: 2394 $";
+
+[[noreturn]] void Throw(uint32_t sourceLine, const char* message, uint32_t moduleLine = 0,
+                        Module* module = nullptr) {
+    throw new InternalError(sourceLine, __FILE__, Revision, message, moduleLine, module);
+}
+
+// Warning-word bit of the never-returns warning and the jump-reduction optimisation bit.
+constexpr uint32_t WarnNeverReturns = 0x80;
+constexpr uint32_t OptJumpReduction = 0x1000;
+
+// A String local of the frame that holds one string argument of a call; the calls
+// store and release it themselves.
+Variable* NewStrTemp(Module* module, uint32_t index, int32_t offset) {
+    char name[16];
+    std::snprintf(name, sizeof name, "~strTemp%02u", index);
+    auto* temp = static_cast<Variable*>(module->NewStringVar(name, DtypeStr));
+    temp->SetStorageClass(StorageFrame);
+    temp->SetStringTemp(true);
+    temp->SetAddress(static_cast<uint32_t>(offset), false);
+    temp->MarkUsed();
+    return temp;
+}
+
+}  // namespace
+
+bool Procedure::DroppedAsUnreferenced() const {
+    Module* module = GetModule();
+    return module && (module->OptionWord() & OptUnreferencedCode) && !IsReferenced() &&
+           !IsKept();
+}
+
+// ---- Frame layout ----
+
+void Procedure::LayoutLocals(StorageAllocator* allocator, CodeGen* gen) {
+    for (Procedure* p = this; p; p = p->NextOverload()) {
+        if (!p->body) continue;
+        p->body->AllocateStorage(allocator, gen);
+        p->localSpace = static_cast<int32_t>(p->body->LocalStorageSize());
+        p->strTempBase = p->localSpace;
+        for (int32_t i = 0; i < p->strTempsNeeded; i++) {
+            Variable* temp = NewStrTemp(p->GetModule(), static_cast<uint32_t>(i), p->localSpace);
+            if (!p->body->AddSymbol(temp, true)) delete temp;
+            p->localSpace += static_cast<int32_t>(StrDescSize);
+        }
+        const uint32_t temps = p->body->LayoutTemps(static_cast<uint32_t>(p->localSpace));
+        p->localSpace += static_cast<int32_t>(temps);
+        p->localsLaidOut = true;
+    }
+}
+
+// An Inline procedure's frame lies above the caller's locals, with its parameters and
+// result below it as a call would have pushed them.
+void Procedure::PlaceInlineFrame(Procedure* caller) {
+    if (!(flags & ProcInline) || !caller) {
+        inlineFrameOffset = 0;
+        return;
+    }
+    inlineFrameOffset = caller->localSpace + paramBytes + ReturnValueSpace(nullptr);
+}
+
+int32_t Procedure::ReturnValueSpace(Code* out) {
+    switch (dataType) {
+    case DtypeSub: return 0;
+    case DtypeStr:
+        if (out) out->EmitPushLongE000();
+        return 4;
+    case DtypeBool: case DtypeByte: case DtypeInt: case DtypeLong: case DtypeUInt:
+    case DtypeULong: case DtypeSng: case DtypeDoub: case DtypeBit: case DtypeNibble:
+    case DtypeEnum: case DtypeStruct: case DtypeClass: {
+        if (!returnValue) break;
+        const auto size = static_cast<int32_t>(returnValue->StorageSize());
+        if (out && size) out->EmitAddConst(size);
+        return size;
+    }
+    default: break;
+    }
+    Throw(__LINE__, "unexpected return value type");
+}
+
+// ---- String temporaries ----
+
+uint32_t Procedure::AcquireStrTemp(Expression* expression) {
+    if (strTempsInUse >= strTempsNeeded) {
+        if (expression)
+            Throw(__LINE__, "unexpected temp var request", expression->Line(),
+                  expression->GetModule());
+        Throw(__LINE__, "unexpected temp var request", line, GetModule());
+    }
+    return static_cast<uint32_t>(strTempBase + strTempsInUse++ * static_cast<int32_t>(StrDescSize));
+}
+
+void Procedure::ReleaseStrTemps(int32_t n, Code* out) {
+    if (strTempsInUse < n) Throw(__LINE__, "unexpected temp var release");
+    strTempsInUse -= n;
+    if (!out) return;
+    for (int32_t i = strTempsInUse; i < strTempsInUse + n; i++)
+        out->EmitOpWord(FREER_STR, static_cast<uint32_t>(strTempBase + i * static_cast<int32_t>(StrDescSize)));
+}
+
+// ---- Generation ----
+
+// The code goes to the given buffer, which is the procedure's own unless a caller
+// collects it elsewhere.
+uint32_t Procedure::EmitCode(CodeGen* gen, Code* out) {
+    if (!gen || DroppedAsUnreferenced() || (flags & (ProcDeclared | ProcBased))) return 0;
+    Code* target = out ? out : &code;
+    if (generated) return target->Size();
+    if (IsCOutputGen(gen)) {
+        EmitBraced(gen, target);
+        return target->Size();
+    }
+    target->codeType = static_cast<CodeType>(gen->mode);
+    return EmitBody(gen, target);
+}
+
+uint32_t Procedure::EmitBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address) {
+    if (expandInline && !out) return 0;
+    Code* target = out ? out : &code;
+    if (!expandInline && generated) return target->Size();
+    WarnAtBodyEnd();
+    if (IsCOutputGen(gen))
+        EmitCBody(gen, target);
+    else
+        EmitVmBody(gen, target, expandInline, address);
+    generated = true;
+    return target->Size();
+}
+
+// The end of a body that can't be reached, and a result that is never set.
+void Procedure::WarnAtBodyEnd() {
+    if (bodyWarned) return;
+    bodyWarned = true;
+    const uint32_t warnings = WarningBits();
+    if (!IsTask() && !(flags & ProcEntryPoint) && (warnings & WarnNeverReturns) && flowDone &&
+        endStatement && !endStatement->IsReachable())
+        endStatement->Error(MsgWarning, "%u|%s will never return", 8u, KindName());
+    // Value tracking of the paths is not available: a result assigned nowhere counts as
+    // not set on any path.
+    if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar) ||
+        returnValue->AssignedOnce())
+        return;
+    const char* format = nullptr;
+    if (BodyIsExecutable())
+        format = "%u|\"%s\", not all paths set the return value";
+    else if (!(flags & ProcAbstract))
+        format = "%u|\"%s\", the return value is not set";
+    if (!format) return;
+    if (endStatement)
+        endStatement->Error(MsgWarning, format, 2u, Name());
+    else
+        Error(MsgWarning, format, 2u, Name());
+}
+
+// Local space, statements, then either the inline clean-up or the return.
+void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address) {
+    if (body) body->MarkInitStart(out);
+    if (localSpace > 0) out->EmitAddConst(localSpace);
+    if (body) {
+        body->MarkInitEnd(out);
+        body->GenerateCode(gen, out);
+    }
+    if (flags & ProcInline) {
+        if (paramBytes + localSpace != 0) out->EmitAddConst(-(paramBytes + localSpace));
+    } else {
+        codeSize = out->Size() - codeStart;
+        for (int32_t i = 0; i < exitJumps.Count(); i++) {
+            const auto at = static_cast<uint32_t>(exitJumps.GetAt(i));
+            code.PutWord(at + 1, codeSize - at - 3);
+        }
+        if (paramBytes == 0)
+            out->EmitByte(RET);
+        else if (paramBytes <= 255)
+            out->EmitOpByte(RET_B, static_cast<uint32_t>(paramBytes));
+        else
+            out->EmitOpWord(RET_W, static_cast<uint32_t>(paramBytes));
+    }
+    if (body) body->MarkCleanupEnd(out);
+    out->ResolveStatementFixups();
+    Module* module = GetModule();
+    if (module && (module->OptionWord() & OptJumpReduction)) out->ThreadJumps();
+    if (address && !expandInline) PlaceAt(address);
+}
+
+void Procedure::AddExitJump(uint32_t offset) { exitJumps.Add(static_cast<int32_t>(offset)); }
+
+// ---- Stack use ----
+
+// A procedure met again while its own figure is computed adds what is known so far.
+int32_t Procedure::StackUse(bool withFrame) {
+    if (!body) return 0;
+    if (!stackBusy && !stackKnown) {
+        stackBusy = true;
+        const char* message = nullptr;
+        body->ComputeStackUse(&code, &message, 0);
+        if (message) stackUncertain = true;
+        bodyStackUse = body->StackPeak();
+        stackKnown = true;
+        stackBusy = false;
+        UpdateStackSizeConst(TaskStackSize(true));
+    }
+    int32_t use = bodyStackUse;
+    if (!withFrame) return use;
+    use += paramBytes;
+    if (!(flags & ProcInline) && !noCallOverhead) use += 4;
+    return use;
+}
+
+int32_t Procedure::StackFrame(int32_t* frameBase) {
+    if (frameBase) *frameBase = FrameBase();
+    return StackUse(false);
+}
+
+// The stack a task needs: the native analysis' figure in C output, else the VM figure
+// with the task's own frame and the task record.
+int32_t Procedure::TaskStackNeed(bool, bool* uncertain) {
+    const int32_t kind = CodeGenKind();
+    const int32_t need =
+        kind == CodeTypeC || kind == CodeTypeCpp ? nativeStackSize + 12 : StackUse(true) + 14;
+    if (uncertain) *uncertain = stackUncertain;
+    return need;
+}
+
+int32_t Procedure::TaskStackSize(bool withModule) { return TaskStackNeed(withModule, nullptr); }
+
+void Procedure::SetTaskStackSize(int32_t size, bool uncertain) {
+    nativeStackSize = size;
+    stackUncertain = uncertain;
+    UpdateStackSizeConst(size);
+}
+
+void Procedure::UpdateStackSizeConst(int32_t value) {
+    Symbol* found = body ? body->LookupLocal("$stackSize", 0) : nullptr;
+    auto* constant = dynamic_cast<Constant*>(found);
+    if (!constant) return;
+    constant->SetValue(ExprTerm::NewUnsignedInteger(body, static_cast<uint32_t>(value)), true);
+    constant->ReleaseNotes();
+}

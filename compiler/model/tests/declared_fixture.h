@@ -12,20 +12,10 @@
 
 #include "compiler/core/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
+#include "compiler/model/tests/dims.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/devtables.h"
-
-// A dimension record of plain number bounds.
-inline DimRecord Dims(std::initializer_list<std::pair<int32_t, int32_t>> bounds) {
-    DimRecord dims;
-    for (auto [low, high] : bounds) {
-        dims.lowBounds[dims.count].number = low;
-        dims.highBounds[dims.count].number = high;
-        dims.count++;
-    }
-    return dims;
-}
 
 // The bytes of a code buffer, and of an expected sequence.
 inline std::string Bytes(Code& code) {

@@ -12,22 +12,12 @@
 #include "compiler/model/variable.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/range.h"
+#include "compiler/model/tests/dims.h"
 #include "compiler/tree/sum.h"
 #include "compiler/tree/tests/expr_fixture.h"
 #include "compiler/tree/unary.h"
 
 namespace {
-
-// A dimension record of plain number bounds.
-DimRecord Dims(std::initializer_list<std::pair<int32_t, int32_t>> bounds) {
-    DimRecord dims;
-    for (auto [low, high] : bounds) {
-        dims.lowBounds[dims.count].number = low;
-        dims.highBounds[dims.count].number = high;
-        dims.count++;
-    }
-    return dims;
-}
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

@@ -129,8 +129,10 @@ int32_t ResolveCallTargets(ObjPtrList* lists, bool publicRequired) {
 }
 
 int32_t FileCallTargets(ObjPtrList* lists, CallTargets* list) {
+    if (!list) return -1;
     for (int32_t i = 0; i < lists->Count(); i++) {
         auto* kept = static_cast<CallTargets*>(lists->GetAt(i));
+        if (kept == list) return i;  // filed again: it stays where it is
         if (!kept->SameName(list)) continue;
         delete kept;
         lists->SetAt(i, list);

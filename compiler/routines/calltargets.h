@@ -54,7 +54,8 @@ private:
 // Resolves every list of a list of call-target lists; answers the errors.
 int32_t ResolveCallTargets(ObjPtrList* lists, bool publicRequired);
 // Files a list among lists kept one per procedure name: a list for the same name is
-// deleted and replaced at its index, else the list is appended. Answers the index.
+// deleted and replaced at its index, else the list is appended. Answers the index
+// (the same one for a list filed again), or -1 for no list.
 int32_t FileCallTargets(ObjPtrList* lists, CallTargets* list);
 // The first list of a list associated with the procedure; null for none.
 CallTargets* FindCallTargetsOf(const ObjPtrList* lists, const Symbol* procedure);

@@ -118,6 +118,19 @@ TEST_F(CallTargetsTest, GlobalListsOnePerProcedureName) {
     EXPECT_FALSE(replacement->SameName(unnamed.get()));
 }
 
+// Filing the same list again keeps it in its place, and a missing list is refused:
+// neither may leave a freed or null entry behind.
+TEST_F(CallTargetsTest, GlobalListFiledTwiceOrNull) {
+    CallTargets* jump = List("Jump", {"Handler"});
+    EXPECT_EQ(compiler.AddGlobalCallTargets(jump), 0);
+    EXPECT_EQ(compiler.AddGlobalCallTargets(jump), 0);
+    EXPECT_LT(compiler.AddGlobalCallTargets(nullptr), 0);
+    EXPECT_EQ(compiler.AddGlobalCallTargets(List("Hidden", {"Handler"})), 1);
+    ASSERT_EQ(compiler.GlobalCallTargets()->Count(), 2);
+    EXPECT_EQ(compiler.GlobalCallTargets()->GetAt(0), jump);
+    EXPECT_EQ(ResolveCallTargets(compiler.GlobalCallTargets(), true), 1);  // Hidden is Private
+}
+
 // A module keeps one list per procedure name too; its check resolves them, and a
 // procedure without a module list finds the global one.
 TEST_F(CallTargetsTest, ModuleListsOnePerProcedureName) {

@@ -1,19 +1,24 @@
-# make demo  - build, then compile the sample programs for the default target
-# make test  - build, then run every test (AddressSanitizer and UBSan build)
-# make build - what both use: install missing packages, configure, build
+# make demo  - build optimised programs into build/, then show them at work
+# make test  - build a separate AddressSanitizer + UBSan build in build-test/ and run every test
+# make build - what demo uses: install missing packages, configure, build (release, no sanitizers)
 
 BUILD ?= build
+TEST_BUILD ?= build-test
 JOBS ?= $(shell nproc)
 
-.PHONY: build test demo
+.PHONY: build test demo deps
 
-build:
+deps:
 	sh scripts/install-deps.sh
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_SANITIZE=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: deps
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_SANITIZE=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 demo: build
 	sh scripts/demo.sh $(BUILD)

@@ -26,6 +26,11 @@ enum CodeType : int32_t {
     CodeTypeUnset = 5,
 };
 
+// C and C++ text are the native outputs; everything that writes code asks this.
+constexpr bool IsCCodeType(int32_t codeType) {
+    return codeType == CodeTypeC || codeType == CodeTypeCpp;
+}
+
 // A reference from code to a place: a site in a buffer, a symbol at an offset,
 // or (with its datum) a data reference. Chains are built newest first.
 struct CodeRef {
@@ -174,6 +179,8 @@ public:
     int32_t IndirectCallStackUse(Compiler* compiler, uint32_t offset, int32_t& stackUse,
                                  bool& undetermined) const;
 
+    // True when the buffer receives C or C++ text rather than TQVM bytecode.
+    bool IsC() const { return IsCCodeType(codeType); }
     CodeType codeType;
     uint32_t base = 0;
     uint32_t length = 0;

@@ -259,3 +259,9 @@ void PrintInternalError(FILE* stream, const InternalError* error) {
     if (message) std::fprintf(stream, ": %s", message);
     std::fputc('\n', stream);
 }
+
+void ThrowInternal(const char* message, uint32_t moduleLine, Module* module,
+                   std::source_location where) {
+    throw new InternalError(where.line(), where.file_name(), CompilerRevision, message,
+                            moduleLine, module);
+}

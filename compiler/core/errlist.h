@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -108,3 +109,12 @@ private:
 };
 
 void PrintInternalError(FILE* stream, const InternalError* error);
+
+// The revision every internal-error line of this program names.
+inline constexpr const char* CompilerRevision = "$Rev: 2412 $";
+
+// Throws an internal error at the caller's source line; the one way the compiler
+// reports a fault of its own.
+[[noreturn]] void ThrowInternal(const char* message, uint32_t moduleLine = 0,
+                                Module* module = nullptr,
+                                std::source_location where = std::source_location::current());

@@ -36,6 +36,8 @@ public:
     virtual void EmitStringLiteral(const uint8_t* bytes, uint32_t length, Code* code);
     virtual void EmitIndent(uint32_t count, Code* code);
 
+    // True when this generator writes C or C++ text.
+    bool IsC() const { return IsCCodeType(static_cast<int32_t>(mode)); }
     uint32_t mode;
     // The procedure whose code is being written, and the depth of the atomic blocks
     // around it: register access code differs inside interrupt routines and atomic
@@ -44,6 +46,9 @@ public:
     uint32_t atomicNesting = 0;
     SymList symbols;
 };
+
+// True for a C or C++ generator; a missing generator writes TQVM code.
+inline bool WritesC(const CodeGen* gen) { return gen && gen->IsC(); }
 
 class Native_CodeGen : public CodeGen {
 public:

@@ -379,9 +379,9 @@ bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMod
     const uint32_t options = parser ? parser->GetOptions() : 0;
     if ((row.flags & KwNotBasicX) && basicxMode) return false;
     if ((row.flags & KwNativeOnly) && codeType != 2 && codeType != 3) return false;
-    if ((row.flags & KwClasses) && !(options & OptClasses)) return false;
+    if ((row.flags & KwClasses) && !(options & OptObjects)) return false;
     if ((row.flags & KwReferences) && !(options & OptReferences)) return false;
-    if ((row.flags & KwNamespaces) && !(options & (OptNamespaces | OptClasses))) return false;
+    if ((row.flags & KwNamespaces) && !(options & (OptNamespaces | OptObjects))) return false;
     return true;
 }
 

@@ -21,11 +21,6 @@ const char* const Revision = "$Rev: 2394 $";
     throw new InternalError(sourceLine, __FILE__, Revision, message);
 }
 
-// Mode bits of a C definition: a definition, an extern declaration.
-const uint32_t DefDefinition = 0x1;
-const uint32_t DefExtern = 0x2;
-const uint32_t DefExternMember = 0x200;
-
 bool IsCOutput(const CodeGen* gen) {
     return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
 }

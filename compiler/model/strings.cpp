@@ -22,9 +22,6 @@ namespace {
 
 const char* const Revision = "$Rev: 2394 $";
 
-// Mode bit of a C definition pass that writes declarations.
-const uint32_t DefExtern = 0x2;
-
 bool IsCOutput(const CodeGen* gen) {
     return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
 }

@@ -30,14 +30,6 @@ namespace {
 
 const char* const Revision = "$Rev: 2394 $";
 
-// Mode bits of a C definition: a definition, an extern declaration.
-const uint32_t DefDefinition = 0x1;
-const uint32_t DefExtern = 0x2;
-
-// Option bit that allows String arrays (allocated strings).
-const uint32_t OptAllocStr = 0x800000;
-// Option bit, set by the front end, that turns the array checks of an index list off.
-const uint32_t OptNoIndexChecks = 0x200000;
 // Longest string a variable may declare.
 const uint32_t MaxStringLength = 255;
 
@@ -1286,7 +1278,7 @@ int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* val
 }
 
 int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode) {
-    const bool unchecked = scope && (scope->OptimizeFlags() & OptNoIndexChecks);
+    const bool unchecked = scope && (scope->OptimizeFlags() & OptWordMode);
     if (!IsDataItem())
         return FailAt(scope, atLine, "\"%s\" is is not allowed to be indexed", Name());
     const uint32_t count = indexes ? static_cast<uint32_t>(indexes->Count()) : 0;
@@ -1317,7 +1309,6 @@ int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes
 namespace {
 
 // The type of a store request that stores an address.
-const int32_t StoreAddressType = 37;
 
 // The instructions of one access width: frame, static and indirect forms. The address
 // class has no indirect load, since the address is the value.
@@ -1498,7 +1489,7 @@ void Variable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprLi
 
 void Variable::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
                            Expression* index, uint32_t offset) {
-    const bool addressStore = targetType == StoreAddressType;
+    const bool addressStore = targetType == DtypeAddressStore;
     if (addressStore) targetType = valueType = TargetAddrType;
     ConvertValue(gen, out, valueType, targetType);
     const VmOps* ops = ClassOps(targetType, false);
@@ -1523,7 +1514,7 @@ void Variable::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, 
 void Variable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
                                   ExprList* indexes, uint32_t offset) {
     int32_t type = dataType == DtypeStruct || dataType == DtypeClass ? valueType : dataType;
-    const bool addressStore = valueType == StoreAddressType;
+    const bool addressStore = valueType == DtypeAddressStore;
     if (addressStore) type = valueType = TargetAddrType;
     ConvertValue(gen, out, valueType, type);
     const VmOps* ops = ClassOps(type, false);

@@ -17,9 +17,6 @@
 namespace {
 const char* const Revision = "$Rev: 2388 $";
 
-// Option bit, set by the front end, that relaxes the checks of a value.
-constexpr uint32_t OptRelaxedChecks = 0x200000;
-
 [[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
     throw new InternalError(sourceLine, __FILE__, Revision, message);
 }
@@ -103,7 +100,7 @@ int32_t StmtAssign::Check() {
     int32_t found = value->InferType(1);
     found += value->Check(0, 0);
     errors += found;
-    if (found || (OptimizeFlags() & OptRelaxedChecks)) return errors;
+    if (found || (OptimizeFlags() & OptWordMode)) return errors;
     if (Variable* variable = target->VariableOf()) {
         const int32_t type = TargetType();
         const int32_t conflicts = variable->CheckAssignment(type, target, value, block, line,

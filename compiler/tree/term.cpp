@@ -967,7 +967,7 @@ int32_t ExprTerm::CheckStringLength(int32_t) {
     uint32_t limit = language == LangBasicX ? 64 : 255;
     if (static_cast<uint32_t>(textLength) <= limit) return 0;
     return ReportExprError(this, MsgWarning, "%u|%u character string length limit exceeded",
-                           LowestSetBit(WarnDataRange), limit);
+                           WarningNumber(WarnDataRange), limit);
 }
 
 // Constant indices outside the bounds of their dimension.
@@ -988,7 +988,7 @@ int32_t ExprTerm::ArrayCountCheck() {
         OwnedStr word(OrdinalWord(n + 1));
         OwnedStr ordinal(dims > 1 ? StrCat3(word.get(), " ", "") : StrDupN(""));
         warnings += ReportExprError(this, MsgWarning, "%u|%sindex of \"%s\" is %s bound",
-                                    LowestSetBit(WarnArrayBounds), ordinal.get(), value.text,
+                                    WarningNumber(WarnArrayBounds), ordinal.get(), value.text,
                                     side);
     }
     return warnings;
@@ -1163,7 +1163,7 @@ void ExprTerm::GenerateReal(CodeGen* gen, int32_t wanted, Code* code) {
         real = 0.0;
         if (warningFlags & WarnDataRange)
             ReportExprError(this, MsgWarning, "%u|expression produces invalid floating point value%s",
-                            LowestSetBit(WarnDataRange), InvalidRealSuffix(realClass));
+                            WarningNumber(WarnDataRange), InvalidRealSuffix(realClass));
     }
     if (IsCText(code)) {
         gen->EmitReal(real, code);

@@ -65,11 +65,11 @@ TEST_F(DriverCompilerTest, TargetTextsFollowTheDeviceAndCodeType) {
 }
 
 TEST_F(DriverCompilerTest, ModuleValuesFollowTheSettingsTheModuleCopied) {
-    compiler.SetOptionFlags(0x800000, 0);
+    compiler.SetOptionFlags(OptAllocStr, 0);
     compiler.SetArrayBase(1);
     compiler.SetLanguageMode(1);
     Module* module = compiler.NewModule("m", "m.bas");
-    compiler.SetOptionFlags(0x800000, 1);
+    compiler.SetOptionFlags(OptAllocStr, 1);
     OptionValue allocStr = OptionConstantValue(&compiler, module, Id("AllocStr"));
     EXPECT_EQ(OptionValue::Boolean, allocStr.kind);
     EXPECT_EQ(1u, allocStr.number);

@@ -146,18 +146,18 @@ Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions
     auto* dims = static_cast<const DimRecord*>(dimensions);
     const bool hasDims = dims && dims->count > 0;
     const bool persistent = flags & DeclPersistent, progMem = flags & DeclProgMem;
-    const bool native = OptionWord() & OptAllocStr;
+    const bool allocated = OptionWord() & OptAllocStr;
     Variable* variable = nullptr;
     switch (dataType) {
     case DtypeStr:
         if (hasDims) {
-            if (!native) UnsupportedDeclaration("array of strings");
+            if (!allocated) UnsupportedDeclaration("array of strings");
             variable = new AllocStr(text, dims, this);
         } else if (persistent) {
             UnsupportedDeclaration("string type");
         } else if (progMem) {
             UnsupportedDeclaration("program-memory variable");
-        } else if (native || (flags & DeclAllocStr)) {
+        } else if (allocated || (flags & DeclAllocStr)) {
             variable = new AllocStr(text, this);
         } else {
             variable = new BoundedStr(text, this);

@@ -247,7 +247,9 @@ option_body
     | OPT_OVERLOAD opt_on_off end_of_statement { SetOptionFlags(OptOverload, $2.integer); }
     | OPT_OVERLOAD error { GrammarError("expected end-of-line following Overload"); }
     | OPT_OVERLOAD on_off error { ExpectedEndOfLine($2.integer); }
-    | OPT_CALLFUNCTIONS opt_on_off end_of_statement { SetOptionFlags(OptCallFunctions, $2.integer); }
+    | OPT_CALLFUNCTIONS opt_on_off end_of_statement {
+          SetOptionFlags(OptCallFunctions, $2.integer);
+      }
     | OPT_CALLFUNCTIONS error { GrammarError("expected end-of-line following CallFunctions"); }
     | OPT_CALLFUNCTIONS on_off error { ExpectedEndOfLine($2.integer); }
 

@@ -425,7 +425,8 @@ void Procedure::AddToList(ObjPtrList* list) {
 
 void Procedure::WarnUnused() {
     if ((WarningBits() & WarnUnusedProc) && UseCount() == 0)
-        Error(MsgWarning, "%u|%s \"%s\" is not used", WarningNumber(WarnUnusedProc), KindName(), Name());
+        Error(MsgWarning, "%u|%s \"%s\" is not used", WarningNumber(WarnUnusedProc), KindName(),
+              Name());
 }
 
 // ---- Symbol operations ----

@@ -152,7 +152,8 @@ void Procedure::WarnAtBodyEnd() {
     const uint32_t warnings = WarningBits();
     if (!IsTask() && !(flags & ProcEntryPoint) && (warnings & WarnNeverReturns) && flowDone &&
         endStatement && !endStatement->IsReachable())
-        endStatement->Error(MsgWarning, "%u|%s will never return", WarningNumber(WarnNeverReturns), KindName());
+        endStatement->Error(MsgWarning, "%u|%s will never return", WarningNumber(WarnNeverReturns),
+                            KindName());
     // Value tracking of the paths is not available: a result assigned nowhere counts as
     // not set on any path.
     if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar) ||

@@ -108,6 +108,7 @@ void Machine::StartTask(uint16_t procedure, uint16_t stack, uint16_t size)
     if (uint32_t(stack) + size > HeapStart || size < TaskHeader + 4)
         Throw("task stack %04x size %u outside RAM", unsigned(stack), unsigned(size));
     Task task{stack, procedure, uint16_t(stack + TaskHeader), 0, uint16_t(stack + size)};
+    task.serial = ++serials_;
     tasks_.push_back(task);
     size_t caller = current_;
     current_ = tasks_.size() - 1;
@@ -202,7 +203,41 @@ void Machine::Step()
         Throw("instruction cut off by the end of the code");
     ++result_.steps;
     t.pc = uint16_t(at + v.length);
+    size_t task = current_;
+    uint32_t serial = t.serial;
+    uint16_t before = t.sp;
     Execute(v);
+    CheckStackEffect(v, task, serial, before);
+}
+
+// Every instruction must move the stack as the instruction table and the stack-use walk
+// say, so that the stack figures of the compiler hold for the code that runs. Control
+// transfers are the walk's own business, and a task switch leaves nothing to compare.
+void Machine::CheckStackEffect(const VmInstrView& v, size_t task, uint32_t serial, uint16_t before)
+{
+    switch (v.bytes[0]) {
+    case CALL:
+    case CALLS:
+    case CALLT:
+    case RET:
+    case RET_B:
+    case RET_W:
+    case LODSP:
+    case HALT: return;
+    default: break;
+    }
+    if (task != current_ || task >= tasks_.size() || tasks_[task].serial != serial)
+        return;
+    Task& t = tasks_[task];
+    VmStackState walk;
+    walk.lastImmediate = t.lastImmediate;
+    VmStackStep(v, 0, nullptr, walk);
+    t.lastImmediate = walk.lastImmediate;
+    int32_t moved = int16_t(uint16_t(t.sp - before));
+    if (moved != walk.depth)
+        Throw("%s%s%s moved the stack by %d bytes, the instruction table by %d",
+              v.op->mnemonic, v.call != nullptr ? " " : "", v.call != nullptr ? v.call->name : "",
+              int(moved), int(walk.depth));
 }
 
 static int SizeOfOperand(char width)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/output/vminstr.h"
+#include "compiler/output/vmstack.h"
 #include "testing/tqvm/tqvm.h"
 
 namespace tqvm {
@@ -48,6 +49,8 @@ struct Task {
     uint16_t id;       // the address of its stack area
     uint16_t pc, sp, bp;
     uint16_t limit;    // first address beyond its stack
+    uint32_t lastImmediate = 0; // for the stack-use walk's view of the next instruction
+    uint32_t serial = 0;        // tells tasks apart that share a stack area in turn
 };
 
 class Machine {
@@ -99,6 +102,7 @@ public:
 
 private:
     void Step();
+    void CheckStackEffect(const VmInstrView& v, size_t task, uint32_t serial, uint16_t before);
     void Execute(const VmInstrView& v);
     void Arithmetic(uint8_t opcode);
     void Convert(uint8_t opcode);
@@ -116,6 +120,7 @@ private:
     std::set<uint16_t> temporaries_;      // descriptors the VM made for String values
     std::vector<Task> tasks_;
     size_t current_ = 0;
+    uint32_t serials_ = 0;
     std::map<uint8_t, char> pins_;
     std::string input_;
     size_t inputAt_ = 0;

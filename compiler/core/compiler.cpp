@@ -13,6 +13,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/target/processor.h"
+#include "compiler/routines/sysfunc.h"
 
 Compiler::Compiler(const char* programPath)
     : Block(nullptr, "block", "application"), programDirectory(DirectoryOf(programPath)) {
@@ -46,6 +47,7 @@ Compiler::~Compiler() {
         delete static_cast<CallTargets*>(globalCallTargets->GetAt(i));
     delete globalCallTargets;
     delete initProcedure;
+    SysFunc::DeleteTable();
     delete cTypes;
     delete systemModule;
     delete device;

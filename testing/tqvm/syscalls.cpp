@@ -304,6 +304,13 @@ void Machine::SystemCall(const VmInstrView& v)
         Push(Crc(bytes, width, polynomial, initial, reflected), size);
         break;
     }
+    case SC_PORT_BIT: {
+        // A pin given by its port and bit (128 and up) is a port pin; the interpreter
+        // knows no package, so a pin number below 128 names none (0).
+        uint8_t pin = uint8_t(Pop(1));
+        Push(pin >= 128 ? pin : 0, 1);
+        break;
+    }
     case SC_SET_BITS: {
         uint8_t value = uint8_t(Pop(1)), mask = uint8_t(Pop(1));
         uint16_t address = uint16_t(Pop(2));

@@ -50,8 +50,46 @@ uint32_t Machine::Load(uint16_t address, int size) const
 
 void Machine::Store(uint16_t address, int size, uint32_t value)
 {
-    for (int i = 0; i < size; ++i, value >>= 8)
-        ram_[uint16_t(address + i)] = uint8_t(value);
+    for (int i = 0; i < size; ++i, value >>= 8) {
+        uint16_t at = uint16_t(address + i);
+        ram_[at] = uint8_t(value);
+        if (at > PortRegisters && at < PortRegisters + 3 * PortCount && (at - PortRegisters) % 3 != 0)
+            PortChanged(uint16_t(at - (at - PortRegisters) % 3));
+    }
+}
+
+// A port's direction or output register changed: each of its pins is driven low or high,
+// or an input, pulled up when its output bit is set; the input register reads the levels.
+void Machine::PortChanged(uint16_t base)
+{
+    uint8_t direction = ram_[base + 1], output = ram_[base + 2];
+    ram_[base] = output;
+    uint8_t port = uint8_t((base - PortRegisters) / 3);
+    for (int bit = 7; bit >= 0; --bit) {
+        bool high = output >> bit & 1;
+        SetPin(uint8_t(128 + port * 8 + bit), direction >> bit & 1 ? (high ? '1' : '0') : (high ? 'P' : 'Z'));
+    }
+}
+
+void Machine::DrivePin(uint8_t pin, char state)
+{
+    uint8_t port = (pin >> 3) & 15, bit = uint8_t(1u << (pin & 7));
+    if (pin < 128 || port >= PortCount) {
+        SetPin(pin, state);
+        return;
+    }
+    uint16_t base = uint16_t(PortRegisters + 3 * port);
+    bool driven = state == '0' || state == '1', high = state == '1' || state == 'P';
+    ram_[base + 1] = uint8_t(driven ? ram_[base + 1] | bit : ram_[base + 1] & ~bit);
+    ram_[base + 2] = uint8_t(high ? ram_[base + 2] | bit : ram_[base + 2] & ~bit);
+    PortChanged(base);
+}
+
+bool Machine::PinLevel(uint8_t pin) const
+{
+    auto found = pins_.find(pin);
+    char state = found == pins_.end() ? 'Z' : found->second;
+    return state == '1' || state == 'P';
 }
 
 uint8_t Machine::CodeByte(uint32_t address) const
@@ -382,15 +420,10 @@ void Machine::Execute(const VmInstrView& v)
         uint8_t state = uint8_t(Pop(1));
         // Drive low or high, or make the pin an input, tri-stated or pulled up.
         static const char states[] = {'0', '1', 'Z', 'P'};
-        SetPin(uint8_t(Pop(1)), states[state & 3]);
+        DrivePin(uint8_t(Pop(1)), states[state & 3]);
         break;
     }
-    case GETPIN: {
-        auto found = pins_.find(uint8_t(Pop(1)));
-        char state = found == pins_.end() ? 'Z' : found->second;
-        Push(state == '1' || state == 'P' ? 1 : 0, 1);
-        break;
-    }
+    case GETPIN: Push(PinLevel(uint8_t(Pop(1))) ? 1 : 0, 1); break;
     case GETPROG:
     case PUTPROG: {
         uint16_t count = uint16_t(Pop(2)), address = uint16_t(Pop(2));

@@ -26,6 +26,11 @@ struct Fault {
 constexpr uint16_t HeapStart = 0x8000;
 constexpr uint16_t HeapEnd = 0xE000;
 
+// The port registers of the AVR-based TQ devices in data memory: input, direction and
+// output register of port n at PortRegisters + 3 * n. Pins follow their registers.
+constexpr uint16_t PortRegisters = 0x20;
+constexpr uint16_t PortCount = 7;
+
 // A task's own bytes at the start of its stack area, below its first frame.
 constexpr uint16_t TaskHeader = 10;
 // The return address of a task's first frame: returning there ends the task.
@@ -92,6 +97,8 @@ public:
     // Console, pins and time as the run records them.
     void Output(const std::string& text) { result_.console += text; }
     void SetPin(uint8_t pin, char state);
+    void DrivePin(uint8_t pin, char state);
+    bool PinLevel(uint8_t pin) const;
     void Delay(uint64_t count);
     int ReadInput();
 
@@ -111,6 +118,7 @@ private:
     void Call(uint16_t target);
     void Return(uint16_t paramBytes);
     void PortConfig(const VmInstrView& v);
+    void PortChanged(uint16_t base);
     void SubByte(uint8_t opcode, uint32_t mask);
 
     std::vector<uint8_t> code_;

@@ -221,16 +221,15 @@ void Machine::SubByte(uint8_t opcode, uint32_t mask)
     }
 }
 
-// A port's eight pins at once: a direction mask and a value byte; an input whose value
-// bit is set gets its pull-up.
+// A port's eight pins at once: its direction and output registers.
 void Machine::PortConfig(const VmInstrView& v)
 {
-    uint8_t port = v.OperandByte(0), direction = v.OperandByte(1), value = v.OperandByte(2);
-    for (int bit = 7; bit >= 0; --bit) {
-        bool high = value >> bit & 1;
-        char state = direction >> bit & 1 ? (high ? '1' : '0') : (high ? 'P' : 'Z');
-        SetPin(uint8_t(128 + port * 8 + bit), state);
-    }
+    uint16_t base = uint16_t(PortRegisters + 3 * v.OperandByte(0));
+    if (v.OperandByte(0) >= PortCount)
+        Throw("port %u has no registers", unsigned(v.OperandByte(0)));
+    ram_[base + 1] = v.OperandByte(1);
+    ram_[base + 2] = v.OperandByte(2);
+    PortChanged(base);
 }
 
 } // namespace tqvm

@@ -324,8 +324,36 @@ void Machine::SystemCall(const VmInstrView& v)
         break;
     }
     // Pins and time: pins are recorded, delays counted.
-    case SC_PIN_LOW: SetPin(uint8_t(Pop(1)), '0'); break;
-    case SC_PIN_HIGH: SetPin(uint8_t(Pop(1)), '1'); break;
+    case SC_PIN_LOW: DrivePin(uint8_t(Pop(1)), '0'); break;
+    case SC_PIN_HIGH: DrivePin(uint8_t(Pop(1)), '1'); break;
+    case SC_PULSE_OUT: {
+        // A pulse of the level for the width: the pin is driven and then driven back.
+        uint8_t level = uint8_t(Pop(1));
+        uint16_t width = uint16_t(Pop(2));
+        uint8_t pin = uint8_t(Pop(1));
+        DrivePin(pin, level != 0 ? '1' : '0');
+        Delay(width);
+        DrivePin(pin, level != 0 ? '0' : '1');
+        break;
+    }
+    case SC_FREQOUT: {
+        // Tones are not sounded: the pin is driven for the duration and left low.
+        uint16_t duration = uint16_t(Pop(2));
+        Pop(4);
+        uint8_t pin = uint8_t(Pop(1));
+        DrivePin(pin, '1');
+        Delay(duration);
+        DrivePin(pin, '0');
+        break;
+    }
+    case SC_CNT_TRNS: {
+        // Nothing drives an input: no transitions come in the time counted.
+        uint32_t time = Pop(4);
+        Pop(1);
+        Delay(time);
+        Push(0, 4);
+        break;
+    }
     case SC_DELAY: Delay(Pop(4)); break;
     case SC_SLEEP:
     case SC_PAUSE: Delay(Pop(2)); break;

@@ -897,6 +897,216 @@ constexpr uint8_t StrToValCode[] = {
     RET_B, 4,
 };
 
+// $PinOutput(pin): the pin's direction made an output. pin at bp-5; local: the
+// direction register's address at 0.
+constexpr uint8_t PinOutputCode[] = {
+    ADDSP_B, 2,
+    PSHR_B, W(-5),
+    PSHI_B, 3,
+    SHR_B,
+    PSHI_B, 15,
+    AND_B,
+    CVTW_B,
+    DUP_W,
+    DUP_W,
+    ADD_W,
+    ADD_W,
+    PSHI_W, W(0x21),
+    ADD_W,
+    POPR_W, W(0),
+    PSHR_W, W(0),
+    PSHIS_B,
+    PSHI_B, 1,
+    PSHR_B, W(-5),
+    PSHI_B, 7,
+    AND_B,
+    SHL_B,
+    OR_B,
+    PSHR_W, W(0),
+    POPIS_B,
+    RET_B, 1,
+};
+
+// $PinReverse(pin): the pin's direction turned round (an output becomes an input and the other way). pin at bp-5; local: the
+// direction register's address at 0.
+constexpr uint8_t PinReverseCode[] = {
+    ADDSP_B, 2,
+    PSHR_B, W(-5),
+    PSHI_B, 3,
+    SHR_B,
+    PSHI_B, 15,
+    AND_B,
+    CVTW_B,
+    DUP_W,
+    DUP_W,
+    ADD_W,
+    ADD_W,
+    PSHI_W, W(0x21),
+    ADD_W,
+    POPR_W, W(0),
+    PSHR_W, W(0),
+    PSHIS_B,
+    PSHI_B, 1,
+    PSHR_B, W(-5),
+    PSHI_B, 7,
+    AND_B,
+    SHL_B,
+    XOR_B,
+    PSHR_W, W(0),
+    POPIS_B,
+    RET_B, 1,
+};
+
+// $PinToggle(pin): the pin made an output and its output level inverted. pin at
+// bp-5; locals: the direction register's address at 0 (the output register follows it),
+// the pin's bit at 2.
+constexpr uint8_t PinToggleCode[] = {
+    ADDSP_B, 3,
+    PSHR_B, W(-5),
+    PSHI_B, 3,
+    SHR_B,
+    PSHI_B, 15,
+    AND_B,
+    CVTW_B,
+    DUP_W,
+    DUP_W,
+    ADD_W,
+    ADD_W,
+    PSHI_W, W(0x21),
+    ADD_W,
+    POPR_W, W(0),
+    PSHI_B, 1,
+    PSHR_B, W(-5),
+    PSHI_B, 7,
+    AND_B,
+    SHL_B,
+    POPR_B, W(2),
+    PSHR_W, W(0),
+    PSHIS_B,
+    PSHR_B, W(2),
+    OR_B,
+    PSHR_W, W(0),
+    POPIS_B,
+    PSHR_W, W(0),
+    INC_W,
+    PSHIS_B,
+    PSHR_B, W(2),
+    XOR_B,
+    PSHR_W, W(0),
+    INC_W,
+    POPIS_B,
+    RET_B, 1,
+};
+
+// $PBCount(pin, duration) As UnsignedInteger: the cycles (two transitions each) on the
+// pin in the duration. pin at bp-7, duration at bp-6, result at bp-9.
+constexpr uint8_t PBCountCode[] = {
+    PSHR_B, W(-7),
+    PSHR_W, W(-6),
+    CVTD_W,
+    SCALL, SC_CNT_TRNS,
+    PSHI_B, 1,
+    SHR_D,
+    CVTW_D,
+    POPR_W, W(-9),
+    RET_B, 3,
+};
+
+// $PBPulseOut(pin, seconds): a pulse of the inverted level for the time, in units of the
+// pulse timer (921600 a second). pin at bp-9, seconds (Single) at bp-8.
+constexpr uint8_t PBPulseOutCode[] = {
+    PSHR_B, W(-9),
+    PSHR_D, W(-8),
+    PSHI_D, D(0x49610000),
+    MUL_F,
+    SCALL, SC_CUINT_F,
+    PSHR_B, W(-9),
+    GETPIN,
+    NEG_X,
+    SCALL, SC_PULSE_OUT,
+    RET_B, 5,
+};
+
+// $PBPWM(pin, duty, duration): the pin driven at the level the duty averages to (high
+// from 128 of 255) for the duration, then left an input. pin at bp-7, duty at bp-6,
+// duration at bp-5.
+constexpr uint8_t PBPWMCode[] = {
+    PSHR_B, W(-7),
+    PSHR_B, W(-6),
+    PSHI_B, 7,
+    SHR_B,
+    PUTPIN,
+    PSHR_B, W(-5),
+    CVTW_B,
+    SCALL, SC_PAUSE,
+    PSHR_B, W(-7),
+    PSHI_B, 2,
+    PUTPIN,
+    RET_B, 3,
+};
+
+// $PBDTMF(pin, on, off, tones): each tone of the text (0 to 15: the keys 0 to 9, *, #,
+// A to D as the telephone keypad numbers them) sounded for the on time as its two
+// frequencies, then silence for the off time. pin at bp-11, on at bp-10, off at bp-8,
+// tones (a String reference) at bp-6; locals: position at 0, table entry at 2.
+constexpr uint8_t PBDTMFCode[] = {
+    ADDSP_B, 4,
+    PSHI_W, W(1),
+    POPR_W, W(0),
+    // loop:
+    PSHR_W, W(0),
+    PSHR_W, W(-6),
+    SCALL, SC_STRLEN,
+    CMPLE_W,
+    BRA_F, W(58),               // to done
+    PSHR_W, W(-6),
+    PSHR_W, W(0),
+    SCALL, SC_STRASC,
+    PSHI_B, 15,
+    AND_B,
+    CVTW_B,
+    PSHI_B, 2,
+    SHL_W,
+    PSHI_W, W(80),
+    ADD_W,
+    POPR_W, W(2),
+    PSHR_B, W(-11),
+    PSHR_W, W(2),
+    PSHI_B, 2,
+    SCALL, SC_PROG_READ,
+    PSHR_W, W(2),
+    INC_W,
+    INC_W,
+    PSHI_B, 2,
+    SCALL, SC_PROG_READ,
+    PSHR_W, W(-10),
+    SCALL, SC_FREQOUT,
+    PSHR_W, W(-8),
+    SCALL, SC_PAUSE,
+    PSHR_A, W(0),
+    INCI_W,
+    BRA, W(-70),                // to loop
+    // done:
+    RET_B, 7,
+    // table:
+    0xAD, 0x03, 0x38, 0x05,
+    0xB9, 0x02, 0xB9, 0x04,
+    0xB9, 0x02, 0x38, 0x05,
+    0xB9, 0x02, 0xC5, 0x05,
+    0x02, 0x03, 0xB9, 0x04,
+    0x02, 0x03, 0x38, 0x05,
+    0x02, 0x03, 0xC5, 0x05,
+    0x54, 0x03, 0xB9, 0x04,
+    0x54, 0x03, 0x38, 0x05,
+    0x54, 0x03, 0xC5, 0x05,
+    0xAD, 0x03, 0xB9, 0x04,
+    0xAD, 0x03, 0xC5, 0x05,
+    0xB9, 0x02, 0x61, 0x06,
+    0x02, 0x03, 0x61, 0x06,
+    0x54, 0x03, 0x61, 0x06,
+    0xAD, 0x03, 0x61, 0x06,
+};
+
 #undef W
 #undef D
 
@@ -904,10 +1114,8 @@ constexpr int32_t Sub = DtypeSub;
 
 } // namespace
 
-// NOT-BUILT: the PWM routines ($OpenPWM, $PWM, $ClosePWM and their 8-bit forms), the PBasic
-// commands ($PBCount, $PBDTMF, $PBPulseOut, $PBPWM) and the pin routines ($PinOutput,
-// $PinReverse, $PinToggle) have no code yet; generating one is the internal error
-// "unresolved system function".
+// NOT-BUILT: the PWM routines ($OpenPWM, $PWM, $ClosePWM and their 8-bit forms) have no code
+// yet; generating one is the internal error "unresolved system function".
 #define ROW(name, code, fixups, stack, params, type, version, ordinal) \
     {name, code, fixups, sizeof code, stack, params, type, version, ordinal}
 #define NONE(name, stack, params, type, version, ordinal) \
@@ -929,13 +1137,13 @@ const SysFuncRow SysFuncTable[] = {
     ROW("$objectIterator", ObjectIteratorCode, "", 10, 8, Sub, "2.3.1", 32),
     NONE("$OpenPWM", 13, 6, DtypeBool, "1.1.2", 4),
     NONE("$OpenPWM8", 42, 6, DtypeBool, "2.4.0", 12),
-    NONE("$PBCount", 13, 3, DtypeUInt, "1.1.2", 24),
-    NONE("$PBDTMF", 13, 7, Sub, "1.1.2", 25),
-    NONE("$PBPulseOut", 12, 5, Sub, "1.1.2", 27),
-    NONE("$PBPWM", 7, 3, Sub, "1.1.2", 26),
-    NONE("$PinOutput", 7, 1, Sub, "1.1.2", 28),
-    NONE("$PinReverse", 7, 1, Sub, "1.1.2", 29),
-    NONE("$PinToggle", 6, 1, Sub, "1.1.2", 30),
+    ROW("$PBCount", PBCountCode, "", 5, 3, DtypeUInt, "1.1.2", 24),
+    ROW("$PBDTMF", PBDTMFCode, "36", 11, 7, Sub, "1.1.2", 25),
+    ROW("$PBPulseOut", PBPulseOutCode, "", 9, 5, Sub, "1.1.2", 27),
+    ROW("$PBPWM", PBPWMCode, "", 3, 3, Sub, "1.1.2", 26),
+    ROW("$PinOutput", PinOutputCode, "", 8, 1, Sub, "1.1.2", 28),
+    ROW("$PinReverse", PinReverseCode, "", 8, 1, Sub, "1.1.2", 29),
+    ROW("$PinToggle", PinToggleCode, "", 9, 1, Sub, "1.1.2", 30),
     ROW("$PortAddr", PortAddrCode, "", 6, 2, DtypeUInt, "1.5.2", 16),
     ROW("$PortMask", PortMaskCode, "16", 4, 1, DtypeByte, "1.5.2", 15),
     ROW("$ProgMemIdx", ProgMemIdxCode, "", 11, 8, DtypeUInt, "1.1.2", 18),

@@ -90,6 +90,8 @@ TEST_F(SysFuncTest, CodePassesTheChecker)
         size_t end = code.size();
         if (std::string(row->name) == "$PortMask")
             end = 36;
+        if (std::string(row->name) == "$PBDTMF")
+            end = row->length - 64;
         VmTestContext context;
         VmCheckOptions options;
         options.context = &context;
@@ -274,6 +276,41 @@ TEST_F(SysFuncTest, CrcRoutinesRun)
                                                 "\n SCALL OUTSTR"),
                   c.out)
             << c.name << " " << c.args;
+}
+
+TEST_F(SysFuncTest, PinRoutinesRun)
+{
+    auto trace = [&](const char* name, const std::string& main) {
+        SysFunc* routine = SysFunc::Get(name, &compiler);
+        routine->EmitCode(nullptr, nullptr);
+        std::string text = tqvmtest::Boot(main + "\n  RET\nroutine:\n");
+        routine->CodeBuffer()->SetBase(uint32_t(vmasm::Assemble(text).size()));
+        for (uint32_t i = 0; i < routine->CodeSize(); ++i)
+            text += "  DB " + std::to_string(routine->CodeBuffer()->data[i]) + "\n";
+        tqvm::RunResult r = tqvmtest::RunCode(text);
+        return r.status == tqvm::RunStatus::Ended ? tqvm::PinTrace(r.pins) : r.fault;
+    };
+    // Pin B1 (137): made an output (driven low); toggled (made an output, then inverted)
+    // twice; driven high and turned round to a pulled-up input and back.
+    EXPECT_EQ(trace("$PinOutput", "PSHI_B 137\n CALL routine"), "0 137 0\n");
+    EXPECT_EQ(trace("$PinToggle", "PSHI_B 137\n CALL routine\n PSHI_B 137\n CALL routine"),
+              "0 137 0\n0 137 1\n0 137 0\n");
+    EXPECT_EQ(trace("$PinReverse", "PSHI_B 137\n PSHI_B 1\n PUTPIN\n PSHI_B 137\n CALL routine\n"
+                                   "PSHI_B 137\n CALL routine"),
+              "0 137 1\n0 137 P\n0 137 1\n");
+    // PULSOUT inverts a low pin for 1 ms: 921.6, rounded 922, pulse timer units.
+    EXPECT_EQ(trace("$PBPulseOut", "PSHI_B 137\n PSHI_D 0x3A83126F\n CALL routine"),
+              "0 137 1\n922 137 0\n");
+    EXPECT_EQ(trace("$PBPWM", "PSHI_B 137\n PSHI_B 200\n PSHI_B 10\n CALL routine"),
+              "0 137 1\n10 137 Z\n");
+    // DTMFOUT with the tones 1 and # (11), on 200 and off 50: the pin sounds twice.
+    EXPECT_EQ(trace("$PBDTMF", "ADDSP_B 4\n PSHI_B 1\n SCALL STRCHR\n PSHI_B 11\n SCALL STRCHR\n"
+                               "SCALL STRCAT\n POPR_S 0\n PSHI_B 137\n PSHI_W 200\n PSHI_W 50\n"
+                               "PSHR_A 0\n CALL routine\n FREER_STR 0"),
+              "0 137 1\n200 137 0\n250 137 1\n450 137 0\n");
+    EXPECT_EQ(RunWith(compiler, "$PBCount", "ADDSP_B 2\n PSHI_B 137\n PSHI_W 100\n CALL routine\n"
+                                            "SCALL CVTS_W\n SCALL OUTSTR"),
+              "0");
 }
 
 TEST_F(SysFuncTest, PortRoutinesRun)

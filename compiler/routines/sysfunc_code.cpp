@@ -1107,6 +1107,374 @@ constexpr uint8_t PBDTMFCode[] = {
     0xAD, 0x03, 0x61, 0x06,
 };
 
+// $ClosePWM(channel) As Boolean: the channel's output of timer 1 disconnected; the timer
+// stopped when neither channel is left. channel at bp-5, result at bp-6.
+constexpr uint8_t ClosePWMCode[] = {
+    PSHI_B, 0,
+    POPR_B, W(-6),
+    PSHR_B, W(-5),
+    DEC_B,
+    PSHI_B, 2,
+    CMPLT_B,
+    BRA_F, W(34),               // to done
+    PSHA_B, W(0x80),
+    PSHI_B, 0xC0,
+    PSHR_B, W(-5),
+    DEC_B,
+    DUP_B,
+    ADD_B,
+    SHR_B,
+    COM_B,
+    AND_B,
+    DUP_B,
+    POPA_B, W(0x80),
+    PSHI_B, 0xF0,
+    AND_B,
+    BRA_T, W(5),                // to open
+    PSHI_B, 0,
+    POPA_B, W(0x81),
+    // open:
+    PSHI_B, 255,
+    POPR_B, W(-6),
+    // done:
+    RET_B, 1,
+};
+
+// $ClosePWM8(channel) As Boolean: the channel's output of its timer disconnected; the
+// timer stopped when its other channel is off too. The table is that of $OpenPWM8.
+// channel at bp-5, result at bp-6; locals: table entry at 0, register address at 2.
+constexpr uint8_t ClosePWM8Code[] = {
+    ADDSP_B, 4,
+    PSHI_B, 0,
+    POPR_B, W(-6),
+    PSHR_B, W(-5),
+    DEC_B,
+    PSHI_B, 4,
+    CMPLT_B,
+    BRA_F, W(76),               // to done
+    PSHR_B, W(-5),
+    DEC_B,
+    PSHI_B, 7,
+    MUL_B,
+    CVTW_B,
+    PSHI_W, W(95),
+    ADD_W,
+    POPR_W, W(0),
+    PSHR_W, W(0),
+    PSHI_B, 1,
+    SCALL, SC_PROG_READ,
+    CVTW_B,
+    POPR_W, W(2),
+    PSHR_W, W(2),
+    PSHIS_B,
+    PSHR_W, W(0),
+    PSHI_W, W(5),
+    ADD_W,
+    PSHI_B, 1,
+    SCALL, SC_PROG_READ,
+    DUP_B,
+    PSHI_B, 1,
+    SHR_B,
+    OR_B,
+    COM_B,
+    AND_B,
+    DUP_B,
+    PSHR_W, W(2),
+    POPIS_B,
+    PSHI_B, 0xF0,
+    AND_B,
+    BRA_T, W(12),               // to open
+    PSHI_B, 0,
+    PSHR_W, W(0),
+    INC_W,
+    PSHI_B, 1,
+    SCALL, SC_PROG_READ,
+    CVTW_B,
+    POPIS_B,
+    // open:
+    PSHI_B, 255,
+    POPR_B, W(-6),
+    // done:
+    RET_B, 1,
+    // table:
+    0x44, 0x45, 0x47, 0x24, 0x08, 0x80, 3,
+    0x44, 0x45, 0x48, 0x24, 0x10, 0x20, 3,
+    0xB0, 0xB1, 0xB3, 0x2A, 0x80, 0x80, 4,
+    0xB0, 0xB1, 0xB4, 0x2A, 0x40, 0x20, 4,
+};
+
+// $OpenPWM(channel, frequency, mode) As Boolean: 16-bit PWM on channel 1 (OC1A, pin D5)
+// or 2 (OC1B, pin D4) of timer 1 at the frequency, counted from the 14.7456 MHz clock
+// with the smallest prescaler that fits; False for another channel or a frequency out of
+// reach. The outputs are not inverted (the mode byte is not used). channel at bp-10,
+// frequency (Single) at bp-9, mode at bp-5, result at bp-11; locals: counts at 0,
+// clock select at 4.
+constexpr uint8_t OpenPWMCode[] = {
+    ADDSP_B, 5,
+    PSHI_B, 0,
+    POPR_B, W(-11),
+    PSHR_B, W(-10),
+    DEC_B,
+    PSHI_B, 2,
+    CMPLT_B,
+    BRA_F, W(142),              // to done
+    PSHI_D, D(0x4B610000),
+    PSHR_D, W(-9),
+    DIV_F,
+    POPR_D, W(0),
+    PSHI_B, 1,
+    POPR_B, W(4),
+    // scale:
+    PSHR_D, W(0),
+    PSHI_D, D(0x477FFF00),
+    CMPLE_F,
+    BRA_T, W(45),               // to fits
+    PSHR_B, W(4),
+    PSHI_B, 5,
+    CMPLT_B,
+    BRA_F, W(104),              // to done
+    PSHR_D, W(0),
+    PSHR_B, W(4),
+    PSHI_B, 3,
+    CMPLT_B,
+    BRA_F, W(8),                // to quarter
+    PSHI_D, D(0x3E000000),
+    BRA, W(5),                  // to divide
+    // quarter:
+    PSHI_D, D(0x3E800000),
+    // divide:
+    MUL_F,
+    POPR_D, W(0),
+    PSHR_A, W(4),
+    INCI_B,
+    BRA, W(-57),                // to scale
+    // fits:
+    PSHR_D, W(0),
+    PSHI_D, D(0x40000000),
+    CMPLT_F,
+    BRA_T, W(56),               // to done
+    PSHR_D, W(0),
+    SCALL, SC_CUINT_F,
+    DEC_W,
+    POPA_W, W(0x86),
+    PSHA_B, W(0x80),
+    PSHI_B, 0x80,
+    PSHR_B, W(-10),
+    DEC_B,
+    DUP_B,
+    ADD_B,
+    SHR_B,
+    OR_B,
+    PSHI_B, 2,
+    OR_B,
+    POPA_B, W(0x80),
+    PSHI_B, 0x18,
+    PSHR_B, W(4),
+    OR_B,
+    POPA_B, W(0x81),
+    PSHA_B, W(0x2A),
+    PSHI_B, 0x20,
+    PSHR_B, W(-10),
+    DEC_B,
+    SHR_B,
+    OR_B,
+    POPA_B, W(0x2A),
+    PSHI_B, 255,
+    POPR_B, W(-11),
+    // done:
+    RET_B, 6,
+};
+
+// $OpenPWM8(channel, frequency, mode) As Boolean: 8-bit fast PWM on channel 1 (OC0A, pin
+// B3), 2 (OC0B, B4), 3 (OC2A, D7) or 4 (OC2B, D6), the prescaler (1, 8 or 64) chosen for
+// the frequency nearest below 14.7456 MHz / 256 / prescaler. The table at the end holds,
+// per channel, the addresses of the timer's control registers A and B, of the compare
+// register and of the pin's direction register, the pin's bit, the channel's output bit
+// and the clock select of the prescaler 64. channel at bp-10, frequency at bp-9, mode
+// at bp-5 (not used), result at bp-11; locals: table entry at 0, clock select at 2,
+// register address at 3.
+constexpr uint8_t OpenPWM8Code[] = {
+    ADDSP_B, 5,
+    PSHI_B, 0,
+    POPR_B, W(-11),
+    PSHR_B, W(-10),
+    DEC_B,
+    PSHI_B, 4,
+    CMPLT_B,
+    BRA_F, W(155),              // to done
+    PSHR_B, W(-10),
+    DEC_B,
+    PSHI_B, 7,
+    MUL_B,
+    CVTW_B,
+    PSHI_W, W(174),
+    ADD_W,
+    POPR_W, W(0),
+    PSHI_D, D(0x47610000),
+    PSHR_D, W(-9),
+    DIV_F,
+    DUP_D,
+    PSHI_D, D(0x40900000),
+    CMPLT_F,
+    BRA_F, W(6),                // to not1
+    DROP_D,
+    PSHI_B, 1,
+    BRA, W(25),                 // to select
+    // not1:
+    PSHI_D, D(0x42100000),
+    CMPLT_F,
+    BRA_F, W(5),                // to not8
+    PSHI_B, 2,
+    BRA, W(11),                 // to select
+    // not8:
+    PSHR_W, W(0),
+    PSHI_W, W(6),
+    ADD_W,
+    PSHI_B, 1,
+    SCALL, SC_PROG_READ,
+    // select:
+    POPR_B, W(2),
+    PSHR_W, W(0),
+    PSHI_B, 1,
+    SCALL, SC_PROG_READ,
+    CVTW_B,
+    POPR_W, W(3),
+    PSHR_W, W(3),
+    PSHIS_B,
+    PSHR_W, W(0),
+    PSHI_W, W(5),
+    ADD_W,
+    PSHI_B, 1,
+    SCALL, SC_PROG_READ,
+    OR_B,
+    PSHI_B, 3,
+    OR_B,
+    PSHR_W, W(3),
+    POPIS_B,
+    PSHR_B, W(2),
+    PSHR_W, W(0),
+    INC_W,
+    PSHI_B, 1,
+    SCALL, SC_PROG_READ,
+    CVTW_B,
+    POPIS_B,
+    PSHR_W, W(0),
+    PSHI_W, W(3),
+    ADD_W,
+    PSHI_B, 1,
+    SCALL, SC_PROG_READ,
+    CVTW_B,
+    POPR_W, W(3),
+    PSHR_W, W(3),
+    PSHIS_B,
+    PSHR_W, W(0),
+    PSHI_W, W(4),
+    ADD_W,
+    PSHI_B, 1,
+    SCALL, SC_PROG_READ,
+    OR_B,
+    PSHR_W, W(3),
+    POPIS_B,
+    PSHI_B, 255,
+    POPR_B, W(-11),
+    // done:
+    RET_B, 6,
+    // table:
+    0x44, 0x45, 0x47, 0x24, 0x08, 0x80, 3,
+    0x44, 0x45, 0x48, 0x24, 0x10, 0x20, 3,
+    0xB0, 0xB1, 0xB3, 0x2A, 0x80, 0x80, 4,
+    0xB0, 0xB1, 0xB4, 0x2A, 0x40, 0x20, 4,
+};
+
+// $PWM(channel, duty) As Boolean: the duty (hundredths of a percent, up to 10000) of a
+// channel of $OpenPWM: its compare register set to that part of the period. channel at
+// bp-7, duty at bp-6, result at bp-8.
+constexpr uint8_t PWMCode[] = {
+    PSHI_B, 0,
+    POPR_B, W(-8),
+    PSHR_B, W(-7),
+    DEC_B,
+    PSHI_B, 2,
+    CMPLT_B,
+    BRA_F, W(49),               // to done
+    PSHR_W, W(-6),
+    PSHI_W, W(10000),
+    CMPGT_W,
+    BRA_T, W(39),               // to done
+    PSHA_W, W(0x86),
+    CVTD_W,
+    INC_D,
+    PSHR_W, W(-6),
+    CVTD_W,
+    MUL_D,
+    PSHI_D, D(10000),
+    DIV_D,
+    PSHA_W, W(0x86),
+    CVTD_W,
+    MIN_D,
+    CVTW_D,
+    PSHI_W, W(0x88),
+    PSHR_B, W(-7),
+    DEC_B,
+    CVTW_B,
+    DUP_W,
+    ADD_W,
+    ADD_W,
+    POPIS_W,
+    PSHI_B, 255,
+    POPR_B, W(-8),
+    // done:
+    RET_B, 3,
+};
+
+// $PWM8(channel, duty) As Boolean: the duty (hundredths of a percent, up to 10000) of a
+// channel of $OpenPWM8: its compare register set to that part of 255. The table is that
+// of $OpenPWM8. channel at bp-7, duty at bp-6, result at bp-8; local: table entry at 0.
+constexpr uint8_t PWM8Code[] = {
+    ADDSP_B, 2,
+    PSHI_B, 0,
+    POPR_B, W(-8),
+    PSHR_B, W(-7),
+    DEC_B,
+    PSHI_B, 4,
+    CMPLT_B,
+    BRA_F, W(57),               // to done
+    PSHR_W, W(-6),
+    PSHI_W, W(10000),
+    CMPGT_W,
+    BRA_T, W(47),               // to done
+    PSHR_B, W(-7),
+    DEC_B,
+    PSHI_B, 7,
+    MUL_B,
+    CVTW_B,
+    PSHI_W, W(76),
+    ADD_W,
+    POPR_W, W(0),
+    PSHR_W, W(-6),
+    PSHI_W, W(255),
+    MUL_WD,
+    PSHI_D, D(10000),
+    DIV_D,
+    CVTB_D,
+    PSHR_W, W(0),
+    PSHI_W, W(2),
+    ADD_W,
+    PSHI_B, 1,
+    SCALL, SC_PROG_READ,
+    CVTW_B,
+    POPIS_B,
+    PSHI_B, 255,
+    POPR_B, W(-8),
+    // done:
+    RET_B, 3,
+    // table:
+    0x44, 0x45, 0x47, 0x24, 0x08, 0x80, 3,
+    0x44, 0x45, 0x48, 0x24, 0x10, 0x20, 3,
+    0xB0, 0xB1, 0xB3, 0x2A, 0x80, 0x80, 4,
+    0xB0, 0xB1, 0xB4, 0x2A, 0x40, 0x20, 4,
+};
+
 #undef W
 #undef D
 
@@ -1114,17 +1482,13 @@ constexpr int32_t Sub = DtypeSub;
 
 } // namespace
 
-// NOT-BUILT: the PWM routines ($OpenPWM, $PWM, $ClosePWM and their 8-bit forms) have no code
-// yet; generating one is the internal error "unresolved system function".
 #define ROW(name, code, fixups, stack, params, type, version, ordinal) \
     {name, code, fixups, sizeof code, stack, params, type, version, ordinal}
-#define NONE(name, stack, params, type, version, ordinal) \
-    {name, nullptr, "", 0, stack, params, type, version, ordinal}
 
 const SysFuncRow SysFuncTable[] = {
     ROW("$BlockCompare", BlockCompareCode, "", 3, 6, DtypeBool, "1.1.2", 0),
-    NONE("$ClosePWM", 1, 1, DtypeBool, "1.1.2", 6),
-    NONE("$ClosePWM8", 2, 1, DtypeBool, "2.4.0", 14),
+    ROW("$ClosePWM", ClosePWMCode, "", 4, 1, DtypeBool, "1.1.2", 6),
+    ROW("$ClosePWM8", ClosePWM8Code, "26", 9, 1, DtypeBool, "2.4.0", 14),
     ROW("$CRC16", CRC16Code, "", 9, 9, DtypeUInt, "1.1.2", 1),
     ROW("$CRC32", CRC32Code, "", 17, 13, DtypeULong, "1.1.2", 2),
     ROW("$CStrBin", CStrBinCode, "", 10, 5, Sub, "1.1.2", 19),
@@ -1135,8 +1499,8 @@ const SysFuncRow SysFuncTable[] = {
     ROW("$CStrPrefix", CStrPrefixCode, "", 4, 3, Sub, "1.1.2", 23),
     ROW("$MemIdx", MemIdxCode, "", 6, 6, DtypeUInt, "1.1.2", 17),
     ROW("$objectIterator", ObjectIteratorCode, "", 10, 8, Sub, "2.3.1", 32),
-    NONE("$OpenPWM", 13, 6, DtypeBool, "1.1.2", 4),
-    NONE("$OpenPWM8", 42, 6, DtypeBool, "2.4.0", 12),
+    ROW("$OpenPWM", OpenPWMCode, "", 13, 6, DtypeBool, "1.1.2", 4),
+    ROW("$OpenPWM8", OpenPWM8Code, "26", 17, 6, DtypeBool, "2.4.0", 12),
     ROW("$PBCount", PBCountCode, "", 5, 3, DtypeUInt, "1.1.2", 24),
     ROW("$PBDTMF", PBDTMFCode, "36", 11, 7, Sub, "1.1.2", 25),
     ROW("$PBPulseOut", PBPulseOutCode, "", 9, 5, Sub, "1.1.2", 27),
@@ -1147,8 +1511,8 @@ const SysFuncRow SysFuncTable[] = {
     ROW("$PortAddr", PortAddrCode, "", 6, 2, DtypeUInt, "1.5.2", 16),
     ROW("$PortMask", PortMaskCode, "16", 4, 1, DtypeByte, "1.5.2", 15),
     ROW("$ProgMemIdx", ProgMemIdxCode, "", 11, 8, DtypeUInt, "1.1.2", 18),
-    NONE("$PWM", 18, 3, DtypeBool, "1.1.2", 5),
-    NONE("$PWM8", 15, 3, DtypeBool, "2.4.0", 13),
+    ROW("$PWM", PWMCode, "", 8, 3, DtypeBool, "1.1.2", 5),
+    ROW("$PWM8", PWM8Code, "36", 10, 3, DtypeBool, "2.4.0", 13),
     ROW("$Right", RightCode, "", 8, 4, DtypeStr, "1.1.2", 7),
     ROW("$StrIdx", StrIdxCode, "", 6, 5, DtypeUInt, "1.1.2", 8),
     ROW("$StrNew", StrNewCode, "", 4, 2, DtypeStr, "1.1.2", 9),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,18 +27,35 @@ std::vector<uint8_t> CodeOf(const SysFuncRow& row)
     return std::vector<uint8_t>(row.code, row.code + row.length);
 }
 
-// Runs `main` with the routine placed behind it, its address fixups rebased there;
-// "routine" names its address in `main`.
-std::string RunWith(Compiler& compiler, const char* name, const std::string& main)
+// A routine's bytes placed at an address: each fixup word rebased there, as the image
+// writer does.
+std::vector<uint8_t> Placed(const SysFuncRow& row, uint32_t address)
 {
-    SysFunc* routine = SysFunc::Get(name, &compiler);
-    routine->EmitCode(nullptr, nullptr);
+    std::vector<uint8_t> code = CodeOf(row);
+    for (const char* p = row.fixups; *p != '\0';) {
+        char* end = nullptr;
+        size_t at = std::strtoul(p, &end, 10);
+        uint32_t word = (code[at] | code[at + 1] << 8) + address;
+        code[at] = uint8_t(word);
+        code[at + 1] = uint8_t(word >> 8);
+        p = *end == ',' ? end + 1 : end;
+    }
+    return code;
+}
+
+// Runs `main` with the routine placed behind it; "routine" names its address in `main`.
+tqvm::RunResult RunPlaced(const char* name, const std::string& main)
+{
     std::string text = tqvmtest::Boot(main + "\n  RET\nroutine:\n");
-    uint32_t address = uint32_t(vmasm::Assemble(text).size());
-    routine->CodeBuffer()->SetBase(address);
-    for (uint32_t i = 0; i < routine->CodeSize(); ++i)
-        text += "  DB " + std::to_string(routine->CodeBuffer()->data[i]) + "\n";
-    tqvm::RunResult r = tqvmtest::RunCode(text);
+    for (uint8_t byte : Placed(*FindSysFuncRow(name), uint32_t(vmasm::Assemble(text).size())))
+        text += "  DB " + std::to_string(byte) + "\n";
+    return tqvmtest::RunCode(text);
+}
+
+// The console output of such a run, or its fault.
+std::string RunWith(const char* name, const std::string& main)
+{
+    tqvm::RunResult r = RunPlaced(name, main);
     return r.status == tqvm::RunStatus::Ended ? r.console : "[" + r.fault + "]" + r.console;
 }
 
@@ -72,6 +90,16 @@ TEST_F(SysFuncTest, TableRows)
     EXPECT_STREQ(FindSysFuncRow("$PortMask")->fixups, "16");
 }
 
+// Bytes of the table a routine keeps behind its code.
+size_t TableBytes(const std::string& name)
+{
+    if (name == "$PortMask")
+        return 8;
+    if (name == "$PBDTMF")
+        return 64;
+    return name == "$OpenPWM8" || name == "$PWM8" || name == "$ClosePWM8" ? 28 : 0;
+}
+
 bool Given(const std::string& name)
 {
     return name == "$CStrPrefix" || name == "$objectIterator" || name == "$vtblPtrInit" ||
@@ -87,11 +115,7 @@ TEST_F(SysFuncTest, CodePassesTheChecker)
             continue;
         std::vector<uint8_t> code = CodeOf(*row);
         // Data behind the last return (a table) is not code.
-        size_t end = code.size();
-        if (std::string(row->name) == "$PortMask")
-            end = 36;
-        if (std::string(row->name) == "$PBDTMF")
-            end = row->length - 64;
+        size_t end = code.size() - TableBytes(row->name);
         VmTestContext context;
         VmCheckOptions options;
         options.context = &context;
@@ -143,9 +167,12 @@ TEST_F(SysFuncTest, GetAndGenerate)
     mask->CodeBuffer()->SetBase(0x300);
     EXPECT_EQ(mask->CodeBuffer()->data[16] | mask->CodeBuffer()->data[17] << 8, 0x323);
 
+    // Generating the PWM routine records the fixup of its table address.
     SysFunc* open = SysFunc::Get("$OpenPWM8", &compiler);
-    EXPECT_EQ(InternalErrorOf([&] { open->EmitCode(nullptr, nullptr); }),
-              "unresolved system function \"$OpenPWM8\"");
+    open->EmitCode(nullptr, nullptr);
+    open->CodeBuffer()->SetBase(0x1000);
+    EXPECT_EQ(open->CodeBuffer()->data[26] | open->CodeBuffer()->data[27] << 8,
+              0x1000 + int(open->CodeSize()) - 28);
 }
 
 // StrReplace(text, find, replacement, start, ...): the result descriptor, the three texts
@@ -180,7 +207,7 @@ TEST_F(SysFuncTest, StringRoutinesRun)
                         "PSHI_B 3\n CALL routine\n PSHI_W 0x100\n SCALL OUTSTR", "345"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RunWith(compiler, c.name, c.main), c.out) << c.name << ": " << c.main;
+        EXPECT_EQ(RunWith(c.name, c.main), c.out) << c.name << ": " << c.main;
 }
 
 // The number-to-text routines as CStrHex calls them: the result descriptor, the value,
@@ -207,7 +234,7 @@ TEST_F(SysFuncTest, ConversionRoutinesRun)
         {"$CStrDec", "PSHI_D 4000000000", 4, "4000000000"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RunWith(compiler, c.name, call(c.push, c.size)), c.out) << c.name << " " << c.push;
+        EXPECT_EQ(RunWith(c.name, call(c.push, c.size)), c.out) << c.name << " " << c.push;
 }
 
 TEST_F(SysFuncTest, ValueRoutinesRun)
@@ -224,7 +251,7 @@ TEST_F(SysFuncTest, ValueRoutinesRun)
         {"xyz", true, "0/False"},      {"", true, "0/False"},    {"4294967295", false, "-1"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RunWith(compiler, "$StrToVal", value(c.text, c.flag)), c.out) << c.text;
+        EXPECT_EQ(RunWith("$StrToVal", value(c.text, c.flag)), c.out) << c.text;
 }
 
 TEST_F(SysFuncTest, MemoryRoutinesRun)
@@ -253,7 +280,7 @@ TEST_F(SysFuncTest, MemoryRoutinesRun)
                         print("CVTS_W"), "2"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RunWith(compiler, c.name, setup + c.main), c.out) << c.name << ": " << c.main;
+        EXPECT_EQ(RunWith(c.name, setup + c.main), c.out) << c.name << ": " << c.main;
 }
 
 TEST_F(SysFuncTest, CrcRoutinesRun)
@@ -272,7 +299,7 @@ TEST_F(SysFuncTest, CrcRoutinesRun)
          "CVTS_D", "58124007"},  // 0x0376E6E7
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RunWith(compiler, c.name, setup + c.args + "\n CALL routine\n SCALL " + c.convert +
+        EXPECT_EQ(RunWith(c.name, setup + c.args + "\n CALL routine\n SCALL " + c.convert +
                                                 "\n SCALL OUTSTR"),
                   c.out)
             << c.name << " " << c.args;
@@ -280,14 +307,8 @@ TEST_F(SysFuncTest, CrcRoutinesRun)
 
 TEST_F(SysFuncTest, PinRoutinesRun)
 {
-    auto trace = [&](const char* name, const std::string& main) {
-        SysFunc* routine = SysFunc::Get(name, &compiler);
-        routine->EmitCode(nullptr, nullptr);
-        std::string text = tqvmtest::Boot(main + "\n  RET\nroutine:\n");
-        routine->CodeBuffer()->SetBase(uint32_t(vmasm::Assemble(text).size()));
-        for (uint32_t i = 0; i < routine->CodeSize(); ++i)
-            text += "  DB " + std::to_string(routine->CodeBuffer()->data[i]) + "\n";
-        tqvm::RunResult r = tqvmtest::RunCode(text);
+    auto trace = [](const char* name, const std::string& main) {
+        tqvm::RunResult r = RunPlaced(name, main);
         return r.status == tqvm::RunStatus::Ended ? tqvm::PinTrace(r.pins) : r.fault;
     };
     // Pin B1 (137): made an output (driven low); toggled (made an output, then inverted)
@@ -308,19 +329,66 @@ TEST_F(SysFuncTest, PinRoutinesRun)
                                "SCALL STRCAT\n POPR_S 0\n PSHI_B 137\n PSHI_W 200\n PSHI_W 50\n"
                                "PSHR_A 0\n CALL routine\n FREER_STR 0"),
               "0 137 1\n200 137 0\n250 137 1\n450 137 0\n");
-    EXPECT_EQ(RunWith(compiler, "$PBCount", "ADDSP_B 2\n PSHI_B 137\n PSHI_W 100\n CALL routine\n"
+    EXPECT_EQ(RunWith("$PBCount", "ADDSP_B 2\n PSHI_B 137\n PSHI_W 100\n CALL routine\n"
                                             "SCALL CVTS_W\n SCALL OUTSTR"),
               "0");
+}
+
+// PWM through the timer registers: the Boolean result, then the registers the routine set.
+TEST_F(SysFuncTest, PwmRoutinesRun)
+{
+    auto show = [](const char* result, std::initializer_list<const char*> loads) {
+        std::string text = std::string("\n SCALL ") + result + "\n SCALL OUTSTR";
+        for (const char* load : loads)
+            text += std::string("\n PSHI_B 32\n SCALL OUTC\n ") + load + "\n SCALL " +
+                    (load[5] == 'W' ? "CVTS_W" : "CVTS_B") + "\n SCALL OUTSTR";
+        return text;
+    };
+    struct { const char* name; std::string main; const char* out; } cases[] = {
+        // 1 kHz on channel 1: 14746 counts at the prescaler 1; pin D5 an output.
+        {"$OpenPWM", "ADDSP_B 1\n PSHI_B 1\n PSHI_D 0x447A0000\n PSHI_B 0\n CALL routine" +
+                     show("CVTS_X", {"PSHA_W 0x86", "PSHA_B 0x80", "PSHA_B 0x81", "PSHA_B 0x2A"}),
+         "True 14745 130 25 32"},
+        // 10 Hz needs the prescaler 64 (clock select 3).
+        {"$OpenPWM", "ADDSP_B 1\n PSHI_B 2\n PSHI_D 0x41200000\n PSHI_B 0\n CALL routine" +
+                     show("CVTS_X", {"PSHA_W 0x86", "PSHA_B 0x80", "PSHA_B 0x81"}),
+         "True 23039 34 27"},
+        {"$OpenPWM", "ADDSP_B 1\n PSHI_B 3\n PSHI_D 0x447A0000\n PSHI_B 0\n CALL routine" +
+                     show("CVTS_X", {}), "False"},
+        {"$PWM", "PSHI_W 14745\n POPA_W 0x86\n ADDSP_B 1\n PSHI_B 2\n PSHI_W 2500\n CALL routine" +
+                 show("CVTS_X", {"PSHA_W 0x8A"}), "True 3686"},
+        {"$PWM", "ADDSP_B 1\n PSHI_B 1\n PSHI_W 10001\n CALL routine" + show("CVTS_X", {}), "False"},
+        {"$ClosePWM", "PSHI_B 0xA2\n POPA_B 0x80\n PSHI_B 0x19\n POPA_B 0x81\n ADDSP_B 1\n"
+                      "PSHI_B 1\n CALL routine" + show("CVTS_X", {"PSHA_B 0x80", "PSHA_B 0x81"}),
+         "True 34 25"},
+        {"$ClosePWM", "PSHI_B 0x82\n POPA_B 0x80\n PSHI_B 0x19\n POPA_B 0x81\n ADDSP_B 1\n"
+                      "PSHI_B 1\n CALL routine" + show("CVTS_X", {"PSHA_B 0x80", "PSHA_B 0x81"}),
+         "True 2 0"},
+        // 8-bit: channel 3 is timer 2's A output on pin D7.
+        {"$OpenPWM8", "ADDSP_B 1\n PSHI_B 3\n PSHI_D 0x447A0000\n PSHI_B 0\n CALL routine" +
+                      show("CVTS_X", {"PSHA_B 0xB0", "PSHA_B 0xB1", "PSHA_B 0x2A"}),
+         "True 131 4 128"},
+        {"$OpenPWM8", "ADDSP_B 1\n PSHI_B 2\n PSHI_D 0x46FA0000\n PSHI_B 0\n CALL routine" +
+                      show("CVTS_X", {"PSHA_B 0x44", "PSHA_B 0x45", "PSHA_B 0x24"}),
+         "True 35 1 16"},
+        {"$PWM8", "ADDSP_B 1\n PSHI_B 3\n PSHI_W 2500\n CALL routine" + show("CVTS_X", {"PSHA_B 0xB3"}),
+         "True 63"},
+        {"$ClosePWM8", "PSHI_B 0x83\n POPA_B 0xB0\n PSHI_B 4\n POPA_B 0xB1\n ADDSP_B 1\n"
+                       "PSHI_B 3\n CALL routine" + show("CVTS_X", {"PSHA_B 0xB0", "PSHA_B 0xB1"}),
+         "True 3 0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunWith(c.name, c.main), c.out) << c.name << ": " << c.main;
 }
 
 TEST_F(SysFuncTest, PortRoutinesRun)
 {
     // Pin D5 (128 + 3 * 8 + 5): its registers lie at 0x29 (input), 0x2A, 0x2B; its mask is 0x20.
-    EXPECT_EQ(RunWith(compiler, "$PortAddr", "ADDSP_B 2\n PSHI_B 157\n PSHI_B 1\n CALL routine\n"
+    EXPECT_EQ(RunWith("$PortAddr", "ADDSP_B 2\n PSHI_B 157\n PSHI_B 1\n CALL routine\n"
                                              "SCALL CVTS_W\n SCALL OUTSTR\n ADDSP_B 2\n PSHI_B 157\n"
                                              "PSHI_B 0\n CALL routine\n SCALL CVTS_W\n SCALL OUTSTR"),
               "4243");
-    EXPECT_EQ(RunWith(compiler, "$PortMask", "ADDSP_B 1\n PSHI_B 157\n CALL routine\n"
+    EXPECT_EQ(RunWith("$PortMask", "ADDSP_B 1\n PSHI_B 157\n CALL routine\n"
                                              "SCALL CVTS_B\n SCALL OUTSTR"),
               "32");
 }

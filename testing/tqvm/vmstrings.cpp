@@ -210,21 +210,24 @@ void Machine::StringOp(const VmInstrView& v)
     case INIT_AN_STR: InitAllocated(uint16_t(v.operand)); break;
     case INITR_AN_STR: InitAllocated(frame); break;
     case INIT_AN_STRN:
-    case INITR_AN_STRN: {
-        uint16_t count = uint16_t(Pop(2)), d = v.bytes[0] == INIT_AN_STRN ? uint16_t(v.operand) : frame;
-        for (uint16_t i = 0; i < count; ++i)
-            InitAllocated(uint16_t(d + 4 * i));
+    case INITR_AN_STRN:
+    case FREE_STRN:
+    case FREER_STRN: {
+        // An array of allocated strings: the element count comes from the stack.
+        uint8_t opcode = v.bytes[0];
+        bool init = opcode == INIT_AN_STRN || opcode == INITR_AN_STRN;
+        uint16_t count = uint16_t(Pop(2));
+        uint16_t d = opcode == INIT_AN_STRN || opcode == FREE_STRN ? uint16_t(v.operand) : frame;
+        for (uint16_t i = 0; i < count; ++i) {
+            if (init)
+                InitAllocated(uint16_t(d + 4 * i));
+            else
+                FreeString(uint16_t(d + 4 * i));
+        }
         break;
     }
     case FREE_STR: FreeString(uint16_t(v.operand)); break;
     case FREER_STR: FreeString(frame); break;
-    case FREE_STRN:
-    case FREER_STRN: {
-        uint16_t count = uint16_t(Pop(2)), d = v.bytes[0] == FREE_STRN ? uint16_t(v.operand) : frame;
-        for (uint16_t i = 0; i < count; ++i)
-            FreeString(uint16_t(d + 4 * i));
-        break;
-    }
     case INIT_BX_STR: Store(uint16_t(v.operand), 2, 0); break;
     case INITR_BX_STR: Store(frame, 2, 0); break;
     case INIT_BX_FSTR: InitFixed(uint16_t(v.operand), uint8_t(Pop(1))); break;

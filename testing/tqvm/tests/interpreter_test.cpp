@@ -196,6 +196,11 @@ TEST(TqvmInterpreter, Strings)
         POPR_S -8
         RET
     )"), "Hello, world12[hi]abcd|world");
+    // An array of two allocated strings: set up, one assigned, both freed (empty again).
+    EXPECT_EQ(Console("PSHI_W 2\n INIT_AN_STRN 0x140\n PSHI_S \"x\"\n POPA_S 0x144\n PSHI_W 0x144\n"
+                      "SCALL OUTSTR\n PSHI_W 2\n FREE_STRN 0x140\n PSHI_W 0x144\n SCALL STRLEN\n"
+                      "SCALL CVTS_W\n SCALL OUTSTR\n RET\n"),
+              "x0");
     // An empty value, a character, comparison and case.
     EXPECT_EQ(Print("PSHI_W 0xE000\n SCALL STRLEN", "CVTS_W"), "0");
     EXPECT_EQ(Print("PSHI_B 65\n SCALL STRCHR\n SCALL STRLWR\n PSHI_S \"A\"\n SCALL STRCMP",

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"

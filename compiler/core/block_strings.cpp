@@ -2,9 +2,9 @@
 // at its offset in the C string table, and written as that table.
 #include <string>
 
+#include "common/util/dtype.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/constant.h"
 #include "compiler/target/codegen.h"

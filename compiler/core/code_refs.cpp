@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "common/util/dtype.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/symbol.h"
 #include "compiler/core/symtab.h"

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/util/dtype.h"
+#include "common/util/files.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"
 #include "compiler/routines/procedure.h"

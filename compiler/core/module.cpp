@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/model/alias.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/persistvar.h"

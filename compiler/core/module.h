@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/util/outfile.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
-#include "compiler/core/outfile.h"
 
 class CallTargets;
 class AmbiguousRef;

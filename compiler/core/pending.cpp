@@ -3,7 +3,7 @@
 // parsed, so the driver never reaches the compile phases.
 // Whoever writes one of these operations deletes its stand-in here in the same change;
 // the linker refuses the program while both are there.
-#include "compiler/core/argsource.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
 #include "compiler/routines/procedure.h"

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 

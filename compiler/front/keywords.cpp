@@ -1,6 +1,6 @@
 #include "compiler/front/keywords.h"
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/front/parserbase.h"
 #include "compiler/front/tokens.h"
 

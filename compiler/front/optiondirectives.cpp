@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "common/util/dtype.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/containers.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"
-#include "compiler/core/util.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/target/device.h"

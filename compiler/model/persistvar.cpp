@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "common/util/dtype.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"

@@ -7,7 +7,7 @@
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/output/vminstr.h"

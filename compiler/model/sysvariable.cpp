@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "common/util/dtype.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/isr.h"

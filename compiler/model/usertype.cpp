@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/model/variable.h"
 #include "compiler/core/code.h"
 #include "compiler/tree/expression.h"

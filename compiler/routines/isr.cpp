@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/target/codegen.h"
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/procblock.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/model/variable.h"

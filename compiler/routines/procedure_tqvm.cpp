@@ -3,8 +3,8 @@
 // temporaries and the stack-use figures of procedures and tasks.
 #include <cstdio>
 
+#include "common/util/dtype.h"
 #include "compiler/core/block.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"

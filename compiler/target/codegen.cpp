@@ -4,8 +4,8 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "common/util/numbers.h"
 #include "compiler/core/symbol.h"
-#include "compiler/core/util.h"
 
 namespace {
 

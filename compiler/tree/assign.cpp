@@ -5,7 +5,6 @@
 #include "compiler/core/containers.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"

@@ -2,14 +2,14 @@
 
 #include <cstdarg>
 
+#include "common/util/dtype.h"
+#include "common/util/numbers.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmstack.h"
 #include "compiler/routines/procedure.h"

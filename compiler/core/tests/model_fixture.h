@@ -11,7 +11,6 @@
 #include "compiler/core/exceptions.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 
 // Runs a printer into a memory stream and answers the text.
 template <typename F>

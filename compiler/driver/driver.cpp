@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/core/argsource.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
-#include "compiler/core/runsettings.h"
-#include "compiler/core/util.h"
+#include "compiler/driver/runsettings.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/target/device.h"
 
 namespace {

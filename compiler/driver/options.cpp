@@ -6,10 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/core/argsource.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/runsettings.h"
-#include "compiler/core/util.h"
+#include "compiler/driver/runsettings.h"
+#include "common/util/files.h"
+#include "common/util/numbers.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/target/device.h"
 #include "compiler/target/devtables.h"
 

@@ -1,12 +1,12 @@
-#include "compiler/core/predefined.h"
+#include "compiler/driver/predefined.h"
 
 #include <cstdio>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/term.h"

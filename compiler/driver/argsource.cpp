@@ -1,6 +1,6 @@
 // Argument sources: reading the command line and option files, filing source names,
 // and the messages with their chain of origins.
-#include "compiler/core/argsource.h"
+#include "compiler/driver/argsource.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -8,12 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "common/util/dtype.h"
+#include "common/util/files.h"
+#include "common/util/numbers.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/runsettings.h"
-#include "compiler/core/util.h"
+#include "compiler/driver/runsettings.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/model/constant.h"

@@ -2,7 +2,7 @@
 // text helpers of the option reader.
 #include <cstring>
 
-#include "compiler/core/argsource.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/core/compiler.h"
 
 namespace {

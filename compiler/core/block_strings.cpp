@@ -32,11 +32,6 @@ std::string PoolKey(const char* text, uint32_t length) {
     return key;
 }
 
-bool IsNativeOutput(const CodeGen* gen, const Code* out) {
-    int32_t type = gen ? static_cast<int32_t>(gen->mode) : out->codeType;
-    return type == CodeTypeC || type == CodeTypeCpp;
-}
-
 // One entry: its comment (unprintable bytes as '.'), then the length byte and the text
 // bytes, sixteen to a line.
 void WriteTableEntry(Code* out, const StringConstant* entry) {
@@ -81,14 +76,14 @@ StringConstant* Block::PoolString(const char* text, uint32_t length) {
 
 void Block::EmitStringLiteral(CodeGen* gen, const char* text, Code* out, uint32_t length) {
     if (!out) return;
-    if (IsNativeOutput(gen, out) || length > 1)
+    if ((gen ? gen->IsC() : out->IsC()) || length > 1)
         PoolString(text, length)->EmitValue(gen, out, DtypeStr);
     else
         EmitVmStringLiteral(text, out, static_cast<int32_t>(length));
 }
 
 void Block::EmitStringAddress(CodeGen* gen, const char* text, Code* out, uint32_t length) {
-    if (out && IsNativeOutput(gen, out)) PoolString(text, length)->EmitValue(gen, out, DtypeRef);
+    if (out && (gen ? gen->IsC() : out->IsC())) PoolString(text, length)->EmitValue(gen, out, DtypeRef);
 }
 
 void Block::WriteStringTable(Code* out, bool isPublic, bool definition) {

@@ -24,8 +24,6 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2394 $";
-
 // Option bits of the module's first word that SetLanguage changes for BasicX.
 const uint32_t BasicXCleared = OptNativeLanguage | OptLanguage400000 | OptUnreferencedVars;
 
@@ -33,9 +31,7 @@ const uint32_t BasicXCleared = OptNativeLanguage | OptLanguage400000 | OptUnrefe
 
 void UnsupportedDeclaration(const char* what) {
     OwnedStr text(StrCat3("attempted to create an unsupported ", what, ""));
-    auto* error = new InternalError(__LINE__, __FILE__, Revision, nullptr);
-    error->SetMessage(text.get(), true);
-    throw error;
+    ThrowInternal(text.get());
 }
 
 char* ModuleNameFromPath(const char* path) {
@@ -95,7 +91,7 @@ int32_t Module::CheckAfterParse() { return symbols ? symbols->CheckAfterParse() 
 // The module's initialisation function: the symbols' initialisation code is collected
 // in the init text, which becomes the body of the function in C output.
 void Module::EmitInitializations(CodeGen* gen, Code* out) {
-    const bool cOutput = gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+    const bool cOutput = WritesC(gen);
     Code* target = cOutput ? &initText : out;
     if (symbols)
         for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(gen, target);
@@ -602,7 +598,7 @@ void Module::AddInlineCode(int32_t kind, const char* sourcePath, uint32_t offset
 }
 
 void Module::EmitInitOf(CodeGen* gen, Symbol* symbol) {
-    if (symbol && gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp))
+    if (symbol && WritesC(gen))
         symbol->EmitInit(gen, &initText);
 }
 

@@ -3,9 +3,10 @@
 // parsed, so the driver never reaches the compile phases.
 // Whoever writes one of these operations deletes its stand-in here in the same change;
 // the linker refuses the program while both are there.
-#include "compiler/driver/argsource.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/routines/procedure.h"
 
 // Without a front end no module can be read: say so rather than report a syntax error.
@@ -43,8 +44,7 @@ int32_t Compiler::CallTargetsStackUse(ObjPtrList*, int32_t& stackUse, bool& unde
 // The stack use of a call is known once procedures generate their code, which is the
 // only way to reach this.
 int32_t Procedure::CallStackUse(int32_t*, uint32_t) {
-    throw new InternalError(__LINE__, __FILE__, nullptr,
-                            "procedure code generation is not available");
+    ThrowInternal("procedure code generation is not available");
 }
 
 void SetDefaultClassType(uint32_t) {}

@@ -98,7 +98,7 @@ const char* Symbol::NameBody() const {
 }
 
 void Symbol::Emit(CodeGen* gen, Code* out) {
-    if (gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp))
+    if (WritesC(gen))
         gen->EmitSymbolName(this, out, "", "");
 }
 

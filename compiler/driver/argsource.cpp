@@ -13,6 +13,7 @@
 #include "common/util/numbers.h"
 #include "common/util/paths.h"
 #include "common/util/strings.h"
+#include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
@@ -48,10 +49,6 @@ bool IsNativeFileExtension(const char* extension) {
            (extension && (strcmp(extension, ".a") == 0 || strcmp(extension, ".o") == 0));
 }
 
-bool IsNativeCodeType(int32_t codeType) {
-    return codeType == 2 || codeType == 3;
-}
-
 struct PatternWalk {
     ArgSource* source;
     Compiler* compiler;
@@ -65,7 +62,7 @@ bool FileMatched(const char* path, int, void* data) {
     const char* extension = ExtensionAfterLastSlash(path, false);
     if (extension && CompareNoCase(extension, ".bas") == 0) {
         walk->source->AddModuleSafely(path);
-    } else if (IsNativeCodeType(walk->compiler->GetCodeType()) &&
+    } else if (IsCCodeType(walk->compiler->GetCodeType()) &&
                IsNativeSourceExtension(extension)) {
         OwnedStr absolute(MakeAbsolutePath(path));
         walk->compiler->AddExtFile(absolute.get(), extension);

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <exception>
 
-#include "compiler/driver/argsource.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/exceptions.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/driver/runsettings.h"
-#include "common/util/paths.h"
-#include "common/util/strings.h"
 #include "compiler/target/devtables.h"
 
 namespace {

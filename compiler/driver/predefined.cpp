@@ -4,6 +4,7 @@
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
+#include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
@@ -95,7 +96,7 @@ OptionValue DeviceValue(const Compiler* c, const Device* d, int32_t id) {
     case IdPackage: return Text(d->isTQDevice ? "" : p ? p->PackageName(false) : "unknown");
     case IdTargetCode: {
         int32_t type = c->CodeGenKind();
-        return Text(type == 5 ? "" : type == 2 || type == 3 ? "Native" : "TQVM");
+        return Text(type == 5 ? "" : IsCCodeType(type) ? "Native" : "TQVM");
     }
     case IdNativeCodeType: {
         int32_t type = c->CodeGenKind();

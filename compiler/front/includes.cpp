@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "compiler/driver/argsource.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/containers.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "common/util/paths.h"
-#include "common/util/strings.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/front/parserbase.h"
 #include "compiler/front/sourcereader.h"
 

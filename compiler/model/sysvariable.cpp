@@ -15,12 +15,6 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Unsupported(uint32_t sourceLine) {
-    throw new InternalError(sourceLine, __FILE__, Revision, "unsupported system variable type");
-}
-
 // Register words are read and written without the interrupt guard inside interrupt
 // routines, where interrupts are already off.
 bool IsInterruptRoutine(const Procedure* procedure) {
@@ -83,7 +77,7 @@ void SysVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
     case DtypeLong: case DtypeULong: case DtypeSng: case DtypeDoub:
         out->EmitOpWord(PSHA_D, a);
         break;
-    default: Unsupported(__LINE__);
+    default: ThrowInternal("unsupported system variable type");
     }
     ConvertValue(gen, out, type, wantedType);
 }
@@ -105,7 +99,7 @@ void SysVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
     case DtypeLong: case DtypeULong: case DtypeSng: case DtypeDoub:
         out->EmitOpWord(POPA_D, a);
         break;
-    default: Unsupported(__LINE__);
+    default: ThrowInternal("unsupported system variable type");
     }
 }
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "common/util/dtype.h"
+#include "common/util/strings.h"
+#include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "common/util/strings.h"
 #include "compiler/model/variable.h"
-#include "compiler/core/code.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/term.h"
 

@@ -23,12 +23,6 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
-
 ExprTerm* AsTerm(Expression* expression) {
     return expression && expression->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(expression)
                                                             : nullptr;
@@ -186,7 +180,7 @@ bool Procedure::AcceptsArgs(ExprList* args) {
         if (IsUserTypeCode(paramType)) {
             if (!UserTypeAccepts(p, argument, argType)) return false;
         } else if (paramType == DtypeUserType) {
-            Throw(__LINE__, "unexpected user type");
+            ThrowInternal("unexpected user type");
         } else if (!TypeMatches(paramType, argType)) {
             return false;
         }
@@ -423,7 +417,7 @@ int32_t Procedure::CompareArgType(Block* where, uint32_t atLine, Parameter* p,
         return CallError(where, atLine, "%s \"%s\", type conflict parameter %u, formal:%s, actual:%s",
                          KindName(), Name(), n, name, argument->TypeName(0));
     }
-    if (paramType == DtypeUserType) Throw(__LINE__, "unexpected user type");
+    if (paramType == DtypeUserType) ThrowInternal("unexpected user type");
     bool accepted;
     if (argType == DtypeArrayRef && p->DeclaredPassing() == PassByRef)
         accepted = TypeMatches(paramType, elementType);

@@ -11,14 +11,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
+#include "compiler/core/symbol.h"
 #include "compiler/driver/predefined.h"
 #include "compiler/driver/runsettings.h"
-#include "compiler/core/symbol.h"
-#include "common/util/dtype.h"
 #include "compiler/target/devtables.h"
-#include "common/util/strings.h"
 
 namespace {
 

@@ -29,6 +29,8 @@ const uint32_t BasicXCleared = OptNativeLanguage | OptLanguage400000 | OptUnrefe
 
 }  // namespace
 
+// NOT-BUILT: the symbol classes a refused declaration would need (program-memory
+// variables, methods, local structures, unions and labels).
 void UnsupportedDeclaration(const char* what) {
     OwnedStr text(StrCat3("attempted to create an unsupported ", what, ""));
     ThrowInternal(text.get());
@@ -139,6 +141,7 @@ Symbol* Module::LookupInScope(const char* text, ExprList* args, uint32_t flags) 
 }
 
 // The class of a new variable follows its type and its declaration flags.
+// NOT-BUILT: program-memory variables.
 Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions, uint32_t flags) {
     auto* dims = static_cast<const DimRecord*>(dimensions);
     const bool hasDims = dims && dims->count > 0;

@@ -181,7 +181,7 @@ bool Procedure::AttachParameter(Parameter* parameter, bool atFront) {
     return true;
 }
 
-// Methods are not part of this build: a class gets no object parameter.
+// NOT-BUILT: methods; a class gets no object parameter.
 Parameter* Procedure::AddObjectParameter(Symbol* ownerClass, bool) {
     if (!ownerClass) return nullptr;
     UnsupportedDeclaration("object parameter");
@@ -263,8 +263,11 @@ Symbol* Procedure::DeclareEnum(const char* name) {
     return EnterLocal(this, new Enum(name, module), true);
 }
 
+// NOT-BUILT: local structures.
 Symbol* Procedure::DeclareStruct(const char*) { UnsupportedDeclaration("local structure"); }
+// NOT-BUILT: local unions.
 Symbol* Procedure::DeclareUnion(const char*) { UnsupportedDeclaration("local union"); }
+// NOT-BUILT: labels.
 Symbol* Procedure::DeclareLabel(const char*) { UnsupportedDeclaration("label"); }
 
 Block* Procedure::LocalTarget(bool intoCurrent) const {
@@ -816,9 +819,11 @@ VarVersion* Procedure::CurrentVersion(Symbol* variable) {
 
 VarVersion* Procedure::VersionOf(Symbol* variable, int32_t) { return CurrentVersion(variable); }
 
-// Non-local variables are tracked through shadow records (VarRefSym), which come with
-// the statement passes of value tracking; until then a call starts no new versions.
+// Non-local variables are tracked through shadow records (VarRefSym), made by the
+// statement passes of value tracking; without them a call starts no new versions.
+// NOT-BUILT: shadow records of non-local variables.
 Symbol* Procedure::GetVarRef(Symbol*) { return nullptr; }
+// NOT-BUILT: new versions of non-local variables at a call.
 void Procedure::NewVersionsAtCall(Statement*, Expression*) {}
 
 VarVersion* Procedure::NewVersionForArg(ExprTerm* term, bool) {

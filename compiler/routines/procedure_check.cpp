@@ -484,8 +484,8 @@ uint32_t Procedure::AllocArgTemps(Statement* statement, ExprList* args, uint32_t
     return total;
 }
 
-// Arguments carry no expected type or access mode of their own in this build; a ByVal
-// scalar argument outside an expression takes its parameter's type.
+// A ByVal scalar argument outside an expression takes its parameter's type.
+// NOT-BUILT: the expected types and access modes of the other arguments.
 void Procedure::SetArgModes(Expression* call, ExprList* args, Block*) {
     if (call) return;
     int32_t n = 0;

@@ -151,8 +151,8 @@ void Procedure::WarnAtBodyEnd() {
     if (!IsTask() && !(flags & ProcEntryPoint) && (warnings & WarnNeverReturns) && flowDone &&
         endStatement && !endStatement->IsReachable())
         endStatement->Error(MsgWarning, "%u|%s will never return", 8u, KindName());
-    // Value tracking of the paths is not available: a result assigned nowhere counts as
-    // not set on any path.
+    // A result assigned nowhere counts as not set on any path.
+    // NOT-BUILT: value tracking of the paths (a result set on some paths only).
     if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar) ||
         returnValue->AssignedOnce())
         return;

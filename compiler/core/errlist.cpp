@@ -262,9 +262,9 @@ void PrintInternalError(FILE* stream, const InternalError* error) {
 
 void ThrowInternal(const char* message, uint32_t moduleLine, Module* module,
                    std::source_location where) {
-    // The message may be a caller's buffer that is gone when the error is printed.
     auto* error = new InternalError(where.line(), where.file_name(), CompilerRevision, message,
                                     moduleLine, module);
-    if (error->Message() == message) error->SetMessage(message, true);
+    // The caller's text may be one it formatted for the occasion: the error keeps a copy.
+    if (message && error->Message() == message) error->SetMessage(message, true);
     throw error;
 }

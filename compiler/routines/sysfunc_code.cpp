@@ -4,7 +4,7 @@
 // reserved it. Offsets in the comments are frame offsets ("bp-8").
 #include "compiler/routines/sysfunc.h"
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/output/vminstr.h"
 

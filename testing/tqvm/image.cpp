@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "compiler/core/util.h"
+#include "common/util/crc16.h"
 #include "compiler/output/hexrecord.h"
 #include "testing/tqvm/tqvm.h"
 

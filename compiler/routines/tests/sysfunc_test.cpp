@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/output/tests/vmcheck.h"
 #include "compiler/output/tests/vmtest.h"

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/util/outfile.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
 #include "compiler/core/flagwords.h"
-#include "compiler/core/outfile.h"
 
 class CallTargets;
 class AmbiguousRef;
@@ -26,7 +26,7 @@ enum LangMode : int32_t { LangVandrel = 0, LangBasicX = 1, LangPBasic = 2 };
 char* ModuleNameFromPath(const char* path);
 // Mode 0 forces bits on, 1 forces them off, any other mode returns them to the default.
 void ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode);
-// Declarations whose symbol classes this build does not provide raise an internal error.
+// A declaration the compiler cannot make raises an internal error naming it.
 [[noreturn]] void UnsupportedDeclaration(const char* what);
 int32_t ReportAtBlock(Block* block, uint32_t line, int32_t severity, const char* format, ...)
     __attribute__((format(printf, 4, 5)));

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/output/vminstr.h"
@@ -17,16 +17,6 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/term.h"
-
-namespace {
-
-const char* const Revision = "$Rev: 2394 $";
-
-bool IsCOutput(const CodeGen* gen) {
-    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
-}
-
-}  // namespace
 
 // A Static local string belongs to its procedure but lives at module level, where the
 // module's start-up code initialises it.
@@ -71,7 +61,7 @@ uint32_t BXString::Length() const { return elementSize >= 2 ? elementSize - 2 : 
 
 // The run-time library works on the descriptor at the start of the variable.
 void BXString::Emit(CodeGen* gen, Code* out, bool addressOf) {
-    if (!IsCOutput(gen)) return;
+    if (!WritesC(gen)) return;
     out->Append(addressOf ? "(vdString_t *)" : "vdStrDesc((vdString_t *)");
     Variable::Emit(gen, out, true);
     if (!addressOf) out->Append(")");
@@ -90,12 +80,12 @@ void BXString::EmitCType(CodeGen*, Code* out) {
     FixedStrTypeName(name, sizeof name, stringKind, elementSize);
     Compiler* compiler = GetCompiler();
     if (!compiler || !compiler->FindCType(name))
-        throw new InternalError(__LINE__, __FILE__, Revision, "missing registered data type");
+        ThrowInternal("missing registered data type");
     out->Append(name);
 }
 
 void BXString::StrCast(CodeGen* gen, Code* out) {
-    if (IsCOutput(gen)) out->Append("(vdString_t *)");
+    if (WritesC(gen)) out->Append("(vdString_t *)");
 }
 
 // Static storage is set up at start-up, frame-based storage at procedure entry.
@@ -129,7 +119,7 @@ void BoundedStr::EmitDeclaration(CodeGen* gen, FILE* file) {
 void BoundedStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
     if (dataType != DtypeStr || HasExternalCName() || !gen || !out) return;
     if (!frame && (dimensionCount || !initValue)) return;
-    if (IsCOutput(gen)) {
+    if (WritesC(gen)) {
         if (!IsReferenced()) return;
         gen->EmitIndent(1, out);
         if (dimensionCount) {
@@ -192,7 +182,7 @@ bool FixedStr::EmitStaticDefinition(int32_t, CodeGen* gen, Code* out, uint32_t) 
 // A fixed string always holds its N characters: every one is set up, blank.
 void FixedStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
     if (dataType != DtypeStr || HasExternalCName() || !gen || !out) return;
-    if (IsCOutput(gen)) {
+    if (WritesC(gen)) {
         if (!IsReferenced()) return;
         gen->EmitIndent(1, out);
         if (dimensionCount) {
@@ -281,7 +271,7 @@ void AllocStr::WriteCodeName(CodeGen* gen, Code* out) {
 
 void AllocStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
     if (HasExternalCName() || !gen || !out) return;
-    if (IsCOutput(gen)) {
+    if (WritesC(gen)) {
         if (!IsReferenced()) return;
         const char* cast = StateFlag() ? "" : "(vdString_t *)";
         gen->EmitIndent(1, out);
@@ -319,7 +309,7 @@ void AllocStr::EmitDestroy(CodeGen* gen, Code* out) {
     if (!IsFrameBased() || HasExternalCName() || stringTemp || (flags & VarByRef) || !gen ||
         !out)
         return;
-    if (IsCOutput(gen)) {
+    if (WritesC(gen)) {
         if (!IsReferenced()) return;
         gen->EmitIndent(1, out);
         if (dimensionCount) {

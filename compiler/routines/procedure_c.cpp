@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
@@ -23,10 +23,6 @@ bool IsCppClass(const Symbol* cls) { return cls && (cls->Flags() & ClassCpp); }
 constexpr uint32_t BodyDefinitionFlags = DefDefinition | DefWithTypes;
 
 }  // namespace
-
-bool IsCOutputGen(const CodeGen* gen) {
-    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
-}
 
 // ---- Names and types ----
 
@@ -108,7 +104,7 @@ void Procedure::EmitParamList(CodeGen* gen, Code* out, Parameter* first, uint32_
 
 void Procedure::WriteDefinitionHead(CodeGen* gen, Code* out, const char* nameText, uint32_t mode,
                                     const char* attributes) {
-    if (!IsCOutputGen(gen) || !out || !nameText) return;
+    if (!WritesC(gen) || !out || !nameText) return;
     const bool typeOnly = (mode & CHeadTypeOnly) != 0;
     const bool prototype = (mode & CHeadPrototype) != 0;
     Symbol* ownerClass = GetClass();
@@ -220,7 +216,7 @@ void EmitCalleesOf(Procedure* caller, CodeGen* gen, Code* out, ObjPtrList* done)
 }  // namespace
 
 void Procedure::EmitCalleeDefinitions(CodeGen* gen, Code* out) {
-    if (!IsCOutputGen(gen) || !out) return;
+    if (!WritesC(gen) || !out) return;
     ObjPtrList done;
     done.Add(this);
     EmitCalleesOf(this, gen, out, &done);

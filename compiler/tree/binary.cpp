@@ -139,11 +139,10 @@ int32_t ExprBinary::GetType(int32_t wanted, bool fixOperands) {
     return WordMode() ? int32_t{DtypeUInt} : rightType;
 }
 
+// The node folds through its operands: a dropped cache drops that answer too.
 void ExprBinary::DropConstCache() {
     Expression::DropConstCache();
     foldedFlag = false;
-    if (left) left->DropConstCache();
-    if (right) right->DropConstCache();
 }
 
 int32_t ExprBinary::Operator() const { return op; }
@@ -169,8 +168,6 @@ bool ExprBinary::SameAs(Expression* other) {
     return crossedMatch && left->SameAs(node->right) && right->SameAs(node->left);
 }
 
-bool ExprBinary::HasCall() const { return (left && left->HasCall()) || (right && right->HasCall()); }
-
 bool ExprBinary::IsIncrementOf(Symbol* variable) {
     if (op == OpAdd)
         return (NamesVariable(left, variable) && right->IsUnitConst(false)) ||
@@ -182,14 +179,6 @@ bool ExprBinary::IsDecrementOf(Symbol* variable) {
     if (op == OpSub) return NamesVariable(left, variable) && right->IsUnitConst(false);
     return op == OpAdd && ((NamesVariable(left, variable) && right->IsUnitConst(true)) ||
                            (NamesVariable(right, variable) && left->IsUnitConst(true)));
-}
-
-bool ExprBinary::UsesSymbol(Symbol* symbol) {
-    return (left && left->UsesSymbol(symbol)) || (right && right->UsesSymbol(symbol));
-}
-
-bool ExprBinary::HasTermClass(int32_t termClass) {
-    return (left && left->HasTermClass(termClass)) || (right && right->HasTermClass(termClass));
 }
 
 // Logical operators and comparisons of Booleans hand the use on to their operands; other
@@ -206,61 +195,7 @@ void ExprBinary::SetBoolValue(bool flag) {
 
 // ---- Passes that reach both operands ----
 
-template <typename F>
-static void ForBoth(Expression* left, Expression* right, F f) {
-    if (left) f(left);
-    if (right) f(right);
-}
-
-void ExprBinary::SetStatement(Statement* value) {
-    Expression::SetStatement(value);
-    ForBoth(left, right, [&](Expression* e) { e->SetStatement(value); });
-}
-
-void ExprBinary::SetLine(uint32_t value) {
-    Expression::SetLine(value);
-    ForBoth(left, right, [&](Expression* e) { e->SetLine(value); });
-}
-
-void ExprBinary::SetClass(Class* value) {
-    Expression::SetClass(value);
-    ForBoth(left, right, [&](Expression* e) { e->SetClass(value); });
-}
-
-void ExprBinary::SetObjectContext(Expression* value) {
-    Expression::SetObjectContext(value);
-    ForBoth(left, right, [&](Expression* e) { e->SetObjectContext(value); });
-}
-
-Procedure* ExprBinary::SetContext(Block* value, Procedure* proc) {
-    proc = Expression::SetContext(value, proc);
-    ForBoth(left, right, [&](Expression* e) { e->SetContext(value, proc); });
-    return proc;
-}
-
-void ExprBinary::AddRefs(bool flag, Block* from) {
-    ForBoth(left, right, [&](Expression* e) { e->AddRefs(flag, from); });
-}
-
-void ExprBinary::ReleaseRefs() {
-    if (referencesReleased) return;
-    referencesReleased = true;
-    ForBoth(left, right, [](Expression* e) { e->ReleaseRefs(); });
-}
-
-void ExprBinary::DropRefRecord() {
-    ForBoth(left, right, [](Expression* e) { e->DropRefRecord(); });
-}
-
-void ExprBinary::CheckInitialized(int32_t mode) {
-    ForBoth(left, right, [&](Expression* e) { e->CheckInitialized(mode); });
-}
-
-int32_t ExprBinary::MarkUsage(int32_t mode) {
-    int32_t count = 0;
-    ForBoth(left, right, [&](Expression* e) { count += e->MarkUsage(mode); });
-    return count;
-}
+ExprOperands ExprBinary::GetOperands() const { return {left, right}; }
 
 bool ExprBinary::IsStringValue() { return dataType == DtypeStr; }
 
@@ -269,12 +204,7 @@ bool ExprBinary::QueryCapability(int32_t query, int32_t flag) {
            right->QueryCapability(query, flag);
 }
 
-int32_t ExprBinary::TempDepth(int32_t mode) {
-    int32_t depth = 0;
-    ForBoth(left, right, [&](Expression* e) { depth = std::max(depth, e->TempDepth(mode)); });
-    return depth;
-}
-
+// Each operand takes part in the data-flow pass in the type it is produced in.
 bool ExprBinary::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
     int32_t leftType, rightType;
     OperandTypes(type, leftType, rightType);
@@ -282,14 +212,6 @@ bool ExprBinary::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* 
     if (left) result = left->MarkVarAccess(pass, leftType, flag, from) && result;
     if (right) result = right->MarkVarAccess(pass, rightType, flag, from) && result;
     return result;
-}
-
-void ExprBinary::NoteCallIn(Procedure* proc) {
-    ForBoth(left, right, [&](Expression* e) { e->NoteCallIn(proc); });
-}
-
-void ExprBinary::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {
-    ForBoth(left, right, [&](Expression* e) { e->WriteExternDecls(mode, gen, code); });
 }
 
 // ---- Types ----
@@ -511,7 +433,8 @@ int32_t ExprBinary::InferType(int32_t mode) {
 int32_t ExprBinary::Check(int32_t mode, uint32_t flags) {
     if (checked) return 0;
     int32_t errors = Expression::Check(mode, flags);
-    ForBoth(left, right, [&](Expression* e) { errors += e->Check(0, flags); });
+    if (left) errors += left->Check(0, flags);
+    if (right) errors += right->Check(0, flags);
     errors += CheckOperands(true);
     if (mode == 2 && errors == 0) {
         ReportExprError(this, MsgError, "cannot take the address of an expression");
@@ -1184,7 +1107,7 @@ bool ExprBinary::PrepareCode(CodeGen* gen, Code* code, int32_t wanted) {
 }
 
 void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {
-    if (!left || !right) Throw(__LINE__, "missing operand");
+    if (!left || !right) ThrowInternal("missing operand", line, GetModule());
     CodeType type = code->codeType;
     Code constant(type), reduced(type), computed(type), probe(type);
     bool folded = GenerateConstantCode(this, gen, wanted, &constant);
@@ -1336,7 +1259,7 @@ void ExprBinary::GenerateVm(CodeGen* gen, int32_t wanted, Code* code) {
     leftType = VmType(leftType);
     rightType = VmType(rightType);
     if (IsComparisonOp(op) && IsUserValue(left->DataType()))
-        Throw(__LINE__, "no means to generate comparison code");
+        ThrowInternal("no means to generate comparison code", line, GetModule());
     int32_t result = type;
     if (GenerateShortForm(gen, type, code)) {
         // The value is complete.
@@ -1375,7 +1298,7 @@ void ExprBinary::EmitOperator(int32_t type, Code* code) {
     }
     uint8_t opcode = OpcodeOf(op, ColumnOf(type));
     if (op == OpDiv && type != DtypeSng) opcode = 0;
-    if (!opcode) Throw(__LINE__, "unexpected binary operator");
+    if (!opcode) ThrowInternal("unexpected binary operator", line, GetModule());
     code->EmitByte(opcode);
     if (op == OpMod && LanguageMode() == LangBasicX) {
         uint8_t absolute = type == DtypeInt ? ABS_I : type == DtypeLong ? ABS_L : IsReal(type) ? ABS_F : 0;
@@ -1420,7 +1343,7 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
     int32_t leftType, rightType;
     OperandTypes(DtypeAny, leftType, rightType);
     if (IsComparisonOp(op) && IsUserValue(left->DataType()))
-        Throw(__LINE__, "no means to generate comparison code");
+        ThrowInternal("no means to generate comparison code", line, GetModule());
     Code text(code->codeType);
     // Concatenations are joined by sums of strings.
     if (op == OpConcat) {

@@ -308,11 +308,6 @@ Symbol* ExprTerm::UserType() const {
     return nullptr;
 }
 
-void ExprTerm::DropConstCache() {
-    Expression::DropConstCache();
-    for (int32_t i = 0; Expression* arg = GetArg(i); i++) arg->DropConstCache();
-}
-
 // ---- Constant values ----
 
 namespace {
@@ -545,8 +540,6 @@ bool ExprTerm::IsReferenceVar() const {
     return variable->IsIndirect() || (variable->Flags() & VarByRef);
 }
 
-bool ExprTerm::HasCall() const { return arguments && arguments->AnyHasCall(); }
-
 bool ExprTerm::IsSimpleOperand() {
     return Fold(DtypeAny, 0) || termClass == TermVarRef || termClass == TermObjectRef;
 }
@@ -554,13 +547,11 @@ bool ExprTerm::IsSimpleOperand() {
 Symbol* ExprTerm::GetSymbol() const { return symbol; }
 
 bool ExprTerm::UsesSymbol(Symbol* used) {
-    if (used && symbol == used) return true;
-    return arguments && arguments->UsesSymbol(used);
+    return (used && symbol == used) || Expression::UsesSymbol(used);
 }
 
 bool ExprTerm::HasTermClass(int32_t wantedClass) {
-    if (termClass == wantedClass) return true;
-    return arguments && arguments->HasTermClass(wantedClass);
+    return termClass == wantedClass || Expression::HasTermClass(wantedClass);
 }
 
 // A String value that does not live in a RAM variable.
@@ -586,55 +577,15 @@ bool ExprTerm::QueryCapability(int32_t query, int32_t) {
     return query == 0 && termClass != TermUndefined;
 }
 
-int32_t ExprTerm::TempDepth(int32_t mode) {
-    return arguments ? arguments->MaxTempDepth(mode, false) : 0;
-}
-
 // ---- Context ----
 
-void ExprTerm::SetStatement(Statement* value) {
-    Expression::SetStatement(value);
-    if (arguments) arguments->SetStatement(value, true);
-}
-
-void ExprTerm::SetLine(uint32_t value) {
-    Expression::SetLine(value);
-    if (arguments) arguments->SetLine(value);
-}
-
-void ExprTerm::SetColumn(int32_t value) {
-    Expression::SetColumn(value);
-    for (int32_t i = 0; Expression* arg = GetArg(i); i++) arg->SetColumn(value);
-}
-
-void ExprTerm::SetClass(Class* value) {
-    Expression::SetClass(value);
-    if (arguments) arguments->SetClass(value);
-}
-
-void ExprTerm::SetObjectContext(Expression* value) {
-    Expression::SetObjectContext(value);
-    if (arguments) arguments->SetObjectContext(value);
-}
-
-Procedure* ExprTerm::SetContext(Block* value, Procedure* proc) {
-    proc = Expression::SetContext(value, proc);
-    if (arguments) arguments->SetContext(value, proc);
-    return proc;
-}
+// The passes reach the arguments; the qualifier only takes part in the data-flow pass.
+ExprOperands ExprTerm::GetOperands() const { return {nullptr, nullptr, arguments}; }
 
 // The symbols a term names learn who depends on them.
 void ExprTerm::AttachNote(Symbol* dependent, uint32_t offset) {
     if (symbol) symbol->AttachNote(dependent, offset);
     if (arguments) arguments->AttachNote(dependent, offset);
-}
-
-void ExprTerm::NoteCallIn(Procedure* proc) {
-    if (arguments) arguments->NoteCallIn(proc);
-}
-
-void ExprTerm::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {
-    if (arguments) arguments->WriteExternDecls(mode, gen, code);
 }
 
 // ---- Binding ----
@@ -999,10 +950,11 @@ int32_t ExprTerm::ArrayCountCheck() {
 void ExprTerm::AddRefs(bool flag, Block* from) {
     if (symbol && (termClass == TermConstRef || termClass == TermEnumMember || !flag))
         symbol->MarkUsed();
-    if (arguments) arguments->ReferenceSymbols(flag, from);
+    Expression::AddRefs(flag, from);
     if (associatedSymbol) associatedSymbol->MarkUsed();
 }
 
+// The flag is set first: a constant's value may name the constant itself.
 void ExprTerm::ReleaseRefs() {
     if (referencesReleased) return;
     referencesReleased = true;
@@ -1013,13 +965,13 @@ void ExprTerm::ReleaseRefs() {
 
 void ExprTerm::DropRefRecord() {
     versionRecord = nullptr;
-    if (arguments) arguments->DropRefRecords();
+    Expression::DropRefRecord();
 }
 
 // Marks the symbol used; answers how many string values the term leaves on the stack.
 int32_t ExprTerm::MarkUsage(int32_t mode) {
     if (symbol) symbol->MarkUsed();
-    int32_t count = arguments ? arguments->MarkUsage(mode) : 0;
+    int32_t count = Expression::MarkUsage(mode);
     if (dataType == DtypeStr && VariableOf()) count++;
     return count;
 }
@@ -1099,7 +1051,7 @@ void ExprTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) 
         GenerateDataAddress(gen, wanted, code);
         return;
     default:
-        Throw(__LINE__, "unsupported data type");
+        ThrowInternal("unsupported data type", line, GetModule());
     }
 }
 
@@ -1136,7 +1088,7 @@ void ExprTerm::GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code) {
         wanted = smallest;
     }
     int32_t size = PushSize(wanted);
-    if (size < 0) Throw(__LINE__, "unsupported data type");
+    if (size < 0) ThrowInternal("unsupported data type", line, GetModule());
     if (IsCText(code)) {
         int32_t type = size ? wanted : termClass;
         if (!negativeMark) {
@@ -1180,7 +1132,8 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
     Variable* variable = VariableOf();
     Code preliminary(code->codeType);
     if (!variable || !variable->CanAccess(gen, &preliminary, versionRecord, false)) {
-        if (wanted == DtypeRef) Throw(__LINE__, "PassByRef needed for a non-existent variable");
+        if (wanted == DtypeRef)
+            ThrowInternal("PassByRef needed for a non-existent variable", line, GetModule());
         ReportExprError(this, MsgInternal, "no means to generate code for the value of \"%s\"",
                         symbol ? symbol->Name() : value.text);
         return;
@@ -1207,7 +1160,7 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
 
 void ExprTerm::GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code) {
     Variable* variable = VariableOf();
-    if (!variable) Throw(__LINE__, "unsupported data type");
+    if (!variable) ThrowInternal("unsupported data type", line, GetModule());
     if (IsCText(code)) {
         if (wanted != DtypeRef) code->Printf("(%s)", DataTypeCName(TargetAddrType));
         variable->EmitStrDesc(gen, code, arguments, QualifierTerm(), true);
@@ -1289,13 +1242,14 @@ void ExprTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
         variable->EmitVmStoreElement(gen, TermDataAddress, code, arguments, 0);
         return;
     default:
-        Throw(__LINE__, "unexpected type for generating write code");
+        ThrowInternal("unexpected type for generating write code", line, GetModule());
     }
 }
 
 void ExprTerm::AssignCode(CodeGen* gen, Code* code, Expression* assigned) {
     Variable* variable = VariableOf();
-    if (!variable) Throw(__LINE__, "unsupported data type for assignment operation");
+    if (!variable)
+        ThrowInternal("unsupported data type for assignment operation", line, GetModule());
     int32_t type = termClass == TermDataAddress ? DtypeRef : dataType;
     if (elementSelected)
         variable->EmitCStoreAt(gen, code, type, variable->ElementSize() * elementIndex, assigned);
@@ -1305,20 +1259,24 @@ void ExprTerm::AssignCode(CodeGen* gen, Code* code, Expression* assigned) {
 
 void ExprTerm::AssignStringCode(CodeGen* gen, Code* code, Expression* assigned) {
     Variable* variable = termClass == TermDataAddress ? nullptr : VariableOf();
-    if (!variable) Throw(__LINE__, "unsupported data type for assignment operation");
-    if (variable->DataType() != DtypeStr) Throw(__LINE__, "unsupported variable type for assignment");
+    if (!variable)
+        ThrowInternal("unsupported data type for assignment operation", line, GetModule());
+    if (variable->DataType() != DtypeStr)
+        ThrowInternal("unsupported variable type for assignment", line, GetModule());
     AssignCode(gen, code, assigned);
 }
 
 void ExprTerm::IncrementCode(CodeGen* gen, Code* code) {
     Variable* variable = VariableOf();
-    if (!variable) Throw(__LINE__, "unsupported data type for increment operation");
+    if (!variable)
+        ThrowInternal("unsupported data type for increment operation", line, GetModule());
     variable->EmitIncrementElement(gen, code, arguments, 0);
 }
 
 void ExprTerm::DecrementCode(CodeGen* gen, Code* code) {
     Variable* variable = VariableOf();
-    if (!variable) Throw(__LINE__, "unsupported data type for decrement operation");
+    if (!variable)
+        ThrowInternal("unsupported data type for decrement operation", line, GetModule());
     variable->EmitDecrementElement(gen, code, arguments, 0);
 }
 

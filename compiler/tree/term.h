@@ -92,25 +92,17 @@ public:
     int32_t ConcreteType(uint32_t size) const override;
     int32_t RawType() const override;
     void SetType(int32_t type) override;
-    void DropConstCache() override;
     Symbol* FindProcedureBySignature(const char* signature) override;
     bool Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) override;
     bool Fold(int32_t wanted, int32_t mode) override;
     bool IsIdentityConst(int32_t kind, int32_t type) override;
     bool IsUnitConst(bool negative) override;
     bool SameAs(Expression* other) override;
-    bool HasCall() const override;
     bool IsSimpleOperand() override;
     bool IsNegativeConst() const override;
     Symbol* GetSymbol() const override;
     bool UsesSymbol(Symbol* value) override;
     bool HasTermClass(int32_t value) override;
-    void SetStatement(Statement* value) override;
-    void SetLine(uint32_t value) override;
-    void SetColumn(int32_t value) override;
-    void SetClass(Class* value) override;
-    void SetObjectContext(Expression* value) override;
-    Procedure* SetContext(Block* value, Procedure* proc) override;
     void AttachNote(Symbol* dependent, uint32_t offset) override;
     int32_t InferType(int32_t mode) override;
     void AddRefs(bool flag, Block* from) override;
@@ -124,11 +116,8 @@ public:
     void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
     bool GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) override;
     bool PrepareCode(CodeGen* gen, Code* code, int32_t wanted) override;
-    int32_t TempDepth(int32_t mode) override;
     bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) override;
-    void NoteCallIn(Procedure* proc) override;
     char* ToString(char* text, uint32_t flags) override;
-    void WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) override;
 
     // Term operations, in slot order.
     virtual void SetTermClass(int32_t value);
@@ -179,6 +168,7 @@ public:
     SymList* Candidates() const { return candidates; }
 
 protected:
+    ExprOperands GetOperands() const override;
     // Binds the term to a found symbol by the symbol's kind.
     void Bind(Symbol* found, int32_t mode);
     void BindAddressProperty();

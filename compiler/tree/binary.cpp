@@ -27,7 +27,6 @@ bool IsReal(int32_t type) { return TypeHasAttr(type, AttrReal); }
 bool IsNumeric(int32_t type) { return IsIntegral(type) || IsReal(type); }
 bool IsUnsigned(int32_t type) { return IsIntegral(type) && TypeHasAttr(type, AttrUnsigned); }
 bool IsSigned(int32_t type) { return type == DtypeInt || type == DtypeLong; }
-bool IsVm(const Code* code) { return code->codeType == CodeTypeVm; }
 
 // The opposite comparison: = and <>, >= and <, <= and >.
 int32_t Opposite(int32_t op) {
@@ -1111,7 +1110,7 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
     CodeType type = code->codeType;
     Code constant(type), reduced(type), computed(type), probe(type);
     bool folded = GenerateConstantCode(this, gen, wanted, &constant);
-    bool vm = IsVm(code);
+    bool vm = !code->IsC();
     if (vm && (GetOptionFlags() & OptStrengthReduction)) GenerateReduced(gen, wanted, &reduced);
     // Powers, concatenations and string comparisons in C are written as their constant.
     bool constantText = !vm && folded && (op == OpPow || op == OpConcat || IsStringValue() ||
@@ -1393,7 +1392,7 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
 
 // In C a concatenation sent to the console sends each of its operands.
 bool ExprBinary::GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) {
-    if (IsVm(code) || op != OpConcat || dataType != DtypeStr) return false;
+    if (!code->IsC() || op != OpConcat || dataType != DtypeStr) return false;
     Code text(code->codeType);
     if (!left->GenerateOutputCode(gen, &text, flags) || !right->GenerateOutputCode(gen, &text, flags))
         return false;

@@ -389,7 +389,7 @@ void Expression::EmitStringLiteral(CodeGen* gen, Code* code, const char* text,
     Module* module = GetModule();
     if (module && (GetOptionFlags() & OptStringPooling))
         module->EmitStringLiteral(gen, text, code, length);
-    else if (code->codeType != CodeTypeVm)
+    else if (code->IsC())
         gen->EmitString(reinterpret_cast<const uint8_t*>(text), length, code);
     else
         EmitVmStringLiteral(text, code, static_cast<int32_t>(length));

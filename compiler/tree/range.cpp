@@ -85,7 +85,7 @@ void ExprRefAddr::GenerateVariable(Code* code, uint32_t offset) {
 }
 
 void ExprRefAddr::GenerateCode(CodeGen* gen, int32_t, Code* code, uint32_t offset) {
-    if (code->codeType != CodeTypeVm) {
+    if (code->IsC()) {
         if (!variable || addressSum || dereference)
             ThrowInternal("unexepected code generation method", line, GetModule());
         variable->EmitStrDesc(gen, code, nullptr, nullptr, true);

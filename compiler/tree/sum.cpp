@@ -383,7 +383,7 @@ void ExprSum::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {
     const int32_t type = wanted == DtypeAny ? dataType : wanted;
     if (type != DtypeStr && !TypeHasAttr(type, AttrIntegral | AttrReal))
         ThrowInternal("unexpected type for sum operation", line, GetModule());
-    const bool vm = code->codeType == CodeTypeVm;
+    const bool vm = !code->IsC();
     Code constant(code->codeType);
     Code computed(code->codeType);
     GenerateConstantCode(this, gen, wanted, &constant);
@@ -588,7 +588,7 @@ void ExprSum::GenerateCIntegral(CodeGen* gen, int32_t type, Code* code) {
 }
 
 bool ExprSum::GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) {
-    if (code->codeType == CodeTypeVm || dataType != DtypeStr) return false;
+    if (!code->IsC() || dataType != DtypeStr) return false;
     Code scratch(code->codeType);
     for (ExprList* node = operands; node; node = node->Next()) {
         Expression* operand = node->GetExpression();

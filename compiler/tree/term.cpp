@@ -994,8 +994,6 @@ bool ExprTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* fr
 // ---- Code ----
 
 namespace {
-bool IsCText(const Code* code) { return code->codeType != CodeTypeVm; }
-
 // Bytes of an integral constant pushed for the wanted type; 0 for a real type, -1 for a
 // type a constant cannot be pushed as.
 int32_t PushSize(int32_t wanted) {
@@ -1057,7 +1055,7 @@ void ExprTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) 
 
 void ExprTerm::GenerateLiteral(CodeGen* gen, int32_t wanted, Code* code) {
     if (termClass == TermBoolean) {
-        if (IsCText(code))
+        if (code->IsC())
             gen->EmitBoolean(value.word != 0, code);
         else
             code->EmitOpByte(PSHI_B, value.word ? 255 : 0);
@@ -1089,7 +1087,7 @@ void ExprTerm::GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code) {
     }
     int32_t size = PushSize(wanted);
     if (size < 0) ThrowInternal("unsupported data type", line, GetModule());
-    if (IsCText(code)) {
+    if (code->IsC()) {
         int32_t type = size ? wanted : termClass;
         if (!negativeMark) {
             gen->EmitTypedConstant(word, type, code);
@@ -1117,7 +1115,7 @@ void ExprTerm::GenerateReal(CodeGen* gen, int32_t wanted, Code* code) {
             ReportExprError(this, MsgWarning, "%u|expression produces invalid floating point value%s",
                             LowestSetBit(WarnDataRange), InvalidRealSuffix(realClass));
     }
-    if (IsCText(code)) {
+    if (code->IsC()) {
         gen->EmitReal(real, code);
     } else if (!TypeHasAttr(wanted, AttrReal)) {
         ReportExprError(this, MsgInternal, "no means to generate code for expression");
@@ -1139,7 +1137,7 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
         return;
     }
     uint32_t offset = elementSelected ? variable->ElementSize() * elementIndex : 0;
-    if (IsCText(code)) {
+    if (code->IsC()) {
         bool wrap = preliminary.Size() != 0;
         if (wrap) {
             code->Append("({");
@@ -1161,7 +1159,7 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
 void ExprTerm::GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code) {
     Variable* variable = VariableOf();
     if (!variable) ThrowInternal("unsupported data type", line, GetModule());
-    if (IsCText(code)) {
+    if (code->IsC()) {
         if (wanted != DtypeRef) code->Printf("(%s)", DataTypeCName(TargetAddrType));
         variable->EmitStrDesc(gen, code, arguments, QualifierTerm(), true);
     } else {
@@ -1177,7 +1175,7 @@ bool ExprTerm::PrepareCode(CodeGen* gen, Code* code, int32_t) {
 
 // C only: a String term sends itself to the console.
 bool ExprTerm::GenerateOutputCode(CodeGen* gen, Code* code, uint32_t) {
-    if (!IsCText(code) || dataType != DtypeStr) return false;
+    if (!code->IsC() || dataType != DtypeStr) return false;
     switch (termClass) {
     case TermVarRef:
     case TermArrayRef:

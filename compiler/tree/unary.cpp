@@ -17,8 +17,6 @@
 // ---- Conversions and the choice of code, shared by the operator nodes ----
 
 namespace {
-bool IsCode(const Code* code) { return code->codeType == CodeTypeVm; }
-
 // The TQVM column of a source type in the conversion table.
 enum VmSource { SrcByte, SrcInt, SrcLong, SrcUInt, SrcAddr, SrcEnum, SrcULong, SrcUntyped,
                 SrcReal, SrcNone };
@@ -191,7 +189,7 @@ bool EmitCConversion(Code* code, int32_t from, int32_t to, Code* operand) {
 }  // namespace
 
 bool EmitTypeConversion(CodeGen*, Code* code, int32_t from, int32_t to, Code* operand) {
-    if (IsCode(code)) {
+    if (!code->IsC()) {
         if (operand) code->AppendCode(operand, 0);
         return EmitVmConversion(code, from, to);
     }
@@ -217,7 +215,7 @@ void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* comput
     bool none = !computed->Size() && !constant->Size() && !(reduced && reduced->Size());
     if (none) {
         ReportExprError(expression, MsgInternal, "no means to generate code for expression");
-    } else if (!IsCode(code)) {
+    } else if (code->IsC()) {
         Code* chosen = computed->Size() ? computed : constant;
         code->AppendCode(chosen, 0);
         code->resultMark = chosen->resultMark;
@@ -624,7 +622,7 @@ void ExprUnary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t)
     GenerateConstantCode(this, gen, wanted, &constant);
     Code probe(code->codeType);
     if (!operand || operand->PrepareCode(gen, &probe, wanted)) {
-        if (IsCode(code))
+        if (!code->IsC())
             GenerateVm(gen, &computed, wanted);
         else
             GenerateC(gen, wanted, &computed);

@@ -52,6 +52,20 @@ enum TermClass : int32_t {
     TermStackSize = 39,
 };
 
+// Literal classes hold a number or a text; every other class may hold a name.
+inline bool IsLiteralClass(int32_t termClass) {
+    return (termClass >= TermBoolean && termClass <= TermNibble) || termClass == TermIntegral ||
+           termClass == TermReal;
+}
+// Whether the term class is a real or an integral constant (typed or untyped).
+inline bool IsRealValue(int32_t termClass) {
+    return termClass == TermSingle || termClass == TermDouble || termClass == TermReal;
+}
+inline bool IsIntegralValue(int32_t termClass) {
+    return (termClass >= TermByte && termClass <= TermULong) || termClass == TermBit ||
+           termClass == TermNibble || termClass == TermIntegral;
+}
+
 // A term's value: an integral value in the low 32 bits, a double in all 64 bits, or
 // the text of a string constant or of a name.
 union TermValue {
@@ -186,6 +200,11 @@ protected:
     void SendString(CodeGen* gen, Code* code, const char* text, uint32_t length);
     void GenerateVariable(CodeGen* gen, int32_t wanted, Code* code);
     void GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code);
+    // The C forms of the code above.
+    void WriteIntegralText(CodeGen* gen, int32_t type, Code* code);
+    void WriteVariableText(CodeGen* gen, Variable* variable, int32_t wanted, Code* preliminary,
+                           Code* code);
+    void WriteDataAddressText(CodeGen* gen, Variable* variable, int32_t wanted, Code* code);
     bool IsVariableClass() const;
     char* AppendQualifier(char* text, uint32_t flags);
 

@@ -262,7 +262,7 @@ bool IsConversion(int32_t op) { return op >= OpConvFirst && op <= OpConvLast; }
 
 // Operators that only pass their operand on: kept parentheses, comparison codes and
 // unary plus.
-bool PassesValue(int32_t op) { return (op >= OpEq && op <= OpGt) || op == OpParen; }
+bool PassesValue(int32_t op) { return IsComparisonOp(op) || op == OpParen; }
 
 // The fixed result type of a conversion, else 0.
 int32_t ConversionType(int32_t op) {
@@ -277,7 +277,6 @@ int32_t ConversionType(int32_t op) {
     }
 }
 
-bool IsNumeric(int32_t type) { return TypeHasAttr(type, AttrIntegral | AttrReal); }
 
 // The type an operand of a logical operator needs: integral, or unsigned in the
 // unsigned-logic mode; Boolean and Undefined always do.
@@ -375,7 +374,7 @@ int32_t ExprUnary::CheckOperand(bool report) {
         break;
     case OpAdd:
     case OpSub:
-        if (!IsNumeric(type)) message = "operator %s requires a numeric operand";
+        if (!IsNumericType(type)) message = "operator %s requires a numeric operand";
         break;
     case 24:
         if (!LogicOperand(type, false)) message = "operator %s requires a numeric or boolean operand";
@@ -408,7 +407,7 @@ int32_t ExprUnary::InferType(int32_t mode) {
     bool accepted = known && (PassesValue(op) || op == OpIncrement || op == OpDecrement ||
                               IsConversion(op) || op == OpNonZero ||
                               (op == OpNot && LogicOperand(type, false)) ||
-                              ((op == OpAdd || op == OpSub) && IsNumeric(type)));
+                              ((op == OpAdd || op == OpSub) && IsNumericType(type)));
     dataType = !accepted            ? DtypeUndefined
                : op == OpNonZero    ? DtypeBool
                : ConversionType(op) ? ConversionType(op)
@@ -452,13 +451,6 @@ bool ExprUnary::Fold(int32_t wanted, int32_t mode) {
     bool folds = operand->Fold(wanted, mode);
     if (folds && !mode) foldedFlag = true;
     return folds;
-}
-
-bool IsRealValue(int32_t c) { return c == TermSingle || c == TermDouble || c == TermReal; }
-
-bool IsIntegralValue(int32_t c) {
-    return (c >= TermByte && c <= TermULong) || c == TermBit || c == TermNibble ||
-           c == TermIntegral;
 }
 
 ExprTerm* NewIntegralTerm(Block* block, int32_t termClass, uint32_t word) {
@@ -555,7 +547,7 @@ namespace {
 bool IsUnaryOf(Expression* e, int32_t op) { return e && e->Kind() == ExprKindUnary && e->Operator() == op; }
 
 bool IsComparison(Expression* e) {
-    return e && e->Kind() == ExprKindBinary && e->Operator() >= OpEq && e->Operator() <= OpGt;
+    return e && e->Kind() == ExprKindBinary && IsComparisonOp(e->Operator());
 }
 
 // The operator that a node of this operator undoes.
@@ -613,7 +605,6 @@ uint8_t BySize(uint32_t width, uint8_t byteForm, uint8_t wordForm, uint8_t longF
 }
 
 bool IsSubByte(int32_t type) { return type == DtypeBit || type == DtypeNibble; }
-bool IsIntegralType(int32_t type) { return TypeHasAttr(type, AttrIntegral); }
 }  // namespace
 
 void ExprUnary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {

@@ -56,6 +56,19 @@ private:
 
 // ---- Shared by the operator nodes ----
 
+// Classes of operators and of operand types that the operator rules test.
+inline bool IsComparisonOp(int32_t op) { return op >= OpEq && op <= OpGt; }
+inline bool IsLogicOp(int32_t op) { return op == OpAnd || op == OpOr || op == OpXor; }
+inline bool IsIntegralType(int32_t type) { return TypeHasAttr(type, AttrIntegral); }
+inline bool IsRealType(int32_t type) { return TypeHasAttr(type, AttrReal); }
+inline bool IsNumericType(int32_t type) { return IsIntegralType(type) || IsRealType(type); }
+inline bool IsUnsignedType(int32_t type) {
+    return IsIntegralType(type) && TypeHasAttr(type, AttrUnsigned);
+}
+inline bool IsSignedType(int32_t type) { return type == DtypeInt || type == DtypeLong; }
+// Structure and class values, compared member by member.
+inline bool IsUserValueType(int32_t type) { return type == DtypeStruct || type == DtypeClass; }
+
 // The bracket flag of ToString: operands are enclosed in "[" and "]".
 constexpr uint32_t DumpBrackets = 0x1;
 
@@ -79,9 +92,6 @@ Expression* ReplaceNode(Expression* node, Expression* replacement, int32_t wante
 // Bytes a value of the type occupies on the TQVM stack (untyped integers as Long,
 // untyped reals as Single); 0 for a type without a stack form.
 uint32_t VmWidth(int32_t type);
-// Whether the term class is an integral or a real constant (typed or untyped).
-bool IsIntegralValue(int32_t termClass);
-bool IsRealValue(int32_t termClass);
 // An integral constant of the class, truncated to it.
 ExprTerm* NewIntegralTerm(Block* block, int32_t termClass, uint32_t word);
 // Whether the expression is a term naming exactly the variable.

@@ -85,11 +85,7 @@ Expression* ExprBinary::TakeRight() {
 
 int32_t ExprBinary::Kind() const { return ExprKindBinary; }
 
-Expression* ExprBinary::Clone(bool keepRefs) const {
-    ExprBinary* copy = new ExprBinary(*this);
-    if (!keepRefs) copy->DropRefRecord();
-    return copy;
-}
+Expression* ExprBinary::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 // An untyped integer takes the other operand's type in comparisons; elsewhere the wanted
 // integral type, else the other operand's integral type, else UnsignedLong.

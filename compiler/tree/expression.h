@@ -209,6 +209,13 @@ protected:
     // The one operand walk: the passes that only reach the operands (context setters,
     // references, usage, temporaries, the data-flow pass, queries) follow it by default.
     virtual ExprOperands GetOperands() const;
+    // The copy that Clone answers; without keepRefs it drops its reference records.
+    template <typename T>
+    static Expression* CopyOf(const T& node, bool keepRefs) {
+        T* copy = new T(node);
+        if (!keepRefs) copy->DropRefRecord();
+        return copy;
+    }
     bool WordMode() const { return (GetOptionFlags() & OptWordMode) != 0; }
 
     int32_t dataType;

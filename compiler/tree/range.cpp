@@ -31,11 +31,7 @@ ExprRefAddr::~ExprRefAddr() { delete addressSum; }
 
 int32_t ExprRefAddr::Kind() const { return ExprKindRefAddr; }
 
-Expression* ExprRefAddr::Clone(bool keepRefs) const {
-    ExprRefAddr* copy = new ExprRefAddr(*this);
-    if (!keepRefs) copy->DropRefRecord();
-    return copy;
-}
+Expression* ExprRefAddr::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 void ExprRefAddr::SetAddressSum(ExprSum* sum) {
     delete addressSum;
@@ -129,11 +125,7 @@ ExprRange::~ExprRange() {
 
 int32_t ExprRange::Kind() const { return ExprKindRange; }
 
-Expression* ExprRange::Clone(bool keepRefs) const {
-    ExprRange* copy = new ExprRange(*this);
-    if (!keepRefs) copy->DropRefRecord();
-    return copy;
-}
+Expression* ExprRange::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 namespace {
 bool SameBound(Expression* mine, Expression* theirs) {

@@ -121,11 +121,7 @@ ExprSum::~ExprSum() { delete operands; }
 
 int32_t ExprSum::Kind() const { return ExprKindSum; }
 
-Expression* ExprSum::Clone(bool keepRefs) const {
-    ExprSum* copy = new ExprSum(*this);
-    if (!keepRefs) copy->DropRefRecord();
-    return copy;
-}
+Expression* ExprSum::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 int32_t ExprSum::GetType(int32_t wanted, bool fixOperands) {
     Expression* first = operands ? operands->GetExpression() : nullptr;

@@ -178,11 +178,7 @@ ExprTerm::~ExprTerm() {
 
 int32_t ExprTerm::Kind() const { return ExprKindTerm; }
 
-Expression* ExprTerm::Clone(bool keepRefs) const {
-    ExprTerm* copy = new ExprTerm(*this);
-    if (!keepRefs) copy->DropRefRecord();
-    return copy;
-}
+Expression* ExprTerm::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 // ---- Value helpers ----
 

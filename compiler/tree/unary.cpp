@@ -300,11 +300,7 @@ ExprUnary::~ExprUnary() { delete operand; }
 
 int32_t ExprUnary::Kind() const { return ExprKindUnary; }
 
-Expression* ExprUnary::Clone(bool keepRefs) const {
-    ExprUnary* copy = new ExprUnary(*this);
-    if (!keepRefs) copy->DropRefRecord();
-    return copy;
-}
+Expression* ExprUnary::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 int32_t ExprUnary::GetType(int32_t wanted, bool fixOperands) {
     if (int32_t type = ConversionType(op)) return type;

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <memory>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/tree/binary.h"

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
 #include "compiler/model/structure.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
-#include "compiler/tree/exprlist.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/exprlist.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/util/dtype.h"
 #include "compiler/core/block.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/model/structure.h"

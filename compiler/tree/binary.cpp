@@ -6,7 +6,7 @@
 #include <cstring>
 
 
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/numbers.h"
+#include "common/util/strings.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"

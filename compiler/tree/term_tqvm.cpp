@@ -2,9 +2,9 @@
 // the loads and stores of variables, increments and decrements.
 #include "compiler/tree/term.h"
 
+#include "common/util/numbers.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"

@@ -575,7 +575,7 @@ bool Variable::IsHoistedStatic() const { return false; }
 bool Variable::IsAddressable() const { return true; }
 void Variable::CheckHostAlignment() {}
 
-// Class types answer through their structure part once classes are built.
+// NOT-BUILT: the class part of a class type; a variable answers through its structure.
 bool Variable::AggregateFlag(uint32_t mask) const {
     return structType && structType->NeedsAttr(mask);
 }

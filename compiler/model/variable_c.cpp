@@ -156,8 +156,7 @@ void Variable::StrCast(CodeGen*, Code*) {}
 
 // ---- Declarators, initializers and sub-byte access ----
 
-// NOT-BUILT: the C text of increments and decrements through a qualifier (members);
-// asked for, it is an internal fault rather than wrong text.
+// NOT-BUILT: increments and decrements through a qualifier; asked for, an internal fault.
 void Variable::EmitIncrementRef(CodeGen*, Code*, ExprTerm*, ExprList*) {
     ThrowInternal("the increment code of a variable is not available");
 }

@@ -93,8 +93,7 @@ VarVersion* Variable::VersionInBlock(Block* scope) {
     return scope ? scope->CurrentVersion(this) : nullptr;
 }
 
-// NOT-BUILT: value versions of a variable (value tracking); asked for, they are an
-// internal fault rather than a wrong answer.
+// NOT-BUILT: value versions (value tracking); asked for, they are an internal fault.
 VarVersion* Variable::CurrentVersion() {
     ThrowInternal("value tracking of a variable is not available");
 }

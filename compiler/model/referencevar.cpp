@@ -294,6 +294,11 @@ void ReferenceVar::EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes,
     }
     Expression* base = ActiveBase();
     if (!base && !IsIndirect()) {
+        // A constant element offset joins the address.
+        if (ExprTerm* constant = element ? element->GetConstValue(DtypeAny) : nullptr) {
+            offset += constant->Word();
+            element.reset();
+        }
         EmitVmAddressOp(out, PSHI_W, offset, 2);
         if (element) {
             element->GenerateCode(gen, TargetAddrType, out, 0);

@@ -203,6 +203,11 @@ public:
     virtual void EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expression* value,
                               Expression* offset);
     virtual bool IsIntegral() const;
+    // A new constant term of the element at constant indexes, for data whose values the
+    // compiler knows (read-only program-memory data); null for every other variable.
+    virtual ExprTerm* ConstElementValue(ExprList* indexes);
+    // What the C text puts after the variable's name before an element's indexes.
+    virtual void EmitMemberSuffix(CodeGen* gen, Code* out);
     virtual int32_t IndexRangeTest(uint32_t n, int32_t index) const;
     virtual int32_t ConstIndexOffset(ExprList* indexes);
     virtual uint32_t BitWidth() const;

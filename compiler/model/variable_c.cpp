@@ -141,6 +141,7 @@ void Variable::WriteClearText(CodeGen* gen, Code* out) {
 void Variable::EmitReadText(CodeGen*, Code*, int32_t, Expression*) {}
 void Variable::EmitAssignAt(CodeGen*, Code*, int32_t, Expression*, Expression*) {}
 const char* Variable::StorageAttribute() const { return nullptr; }
+void Variable::EmitMemberSuffix(CodeGen*, Code*) {}
 void Variable::DescHook1(CodeGen*, Code*) {}
 void Variable::DescHook2(CodeGen*, Code*) {}
 void Variable::EmitCInitCode(CodeGen*, Code*) {}

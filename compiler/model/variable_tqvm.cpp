@@ -61,6 +61,7 @@ void Variable::EmitDestroy(CodeGen*, Code*) {}
 
 // ---- Hooks of the other variable classes ----
 
+ExprTerm* Variable::ConstElementValue(ExprList*) { return nullptr; }
 void Variable::EmitVmBlockRead(CodeGen*, Code*, Expression*, Expression*, uint32_t) {}
 void Variable::EmitVmBlockReadStack(CodeGen*, Code*, Expression*, int32_t, uint32_t) {}
 void Variable::EmitVmBlockWrite(CodeGen*, Code*, Expression*, Expression*, uint32_t) {}

@@ -207,7 +207,9 @@ bool ProgVar::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t f
     } else if (flags & DefExtern) {
         words = "extern ";
     }
-    if (!StateFlag()) words += "const ";
+    // Program memory holds constant objects only (the AVR compiler refuses others there);
+    // a writable item is written through the runtime at its address.
+    words += "const ";
     const uint32_t indent = static_cast<uint32_t>(level);
     if (IsStringTable()) {
         if ((flags & DefExtern) || words.rfind("static ", 0) == 0) {

@@ -9,6 +9,7 @@
 
 #include "compiler/front/keywords.h"
 #include "compiler/front/tests/front_fixture.h"
+#include "compiler/model/progvar.h"
 
 namespace {
 
@@ -235,6 +236,17 @@ TEST(Grammar, RecoversFromAnyLine) {
         FrontFixture front(source);
         ASSERT_EQ(front.parser.Parse(), 0) << source << front.MessageList();
     }
+}
+
+// Option OrigStrTblFmt gives the String tables declared after it four-byte entries.
+TEST(Grammar, OrigStrTblFmtSelectsFourByteStringEntries) {
+    FrontFixture front("Option OrigStrTblFmt\n");
+    EXPECT_EQ(front.parser.Parse(), 0);
+    ProgVar table("t", DtypeStr, ProgAttrVector, front.module);
+    ProgVar::SetStringTableMode(1);
+    EXPECT_FALSE(table.TwoByteEntries());
+    EXPECT_EQ(table.ElementSize(), 4u);
+    EXPECT_EQ(front.MessageList(), "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 #include "testing/support/files.h"
+#include "testing/support/process.h"
 #include "testing/tqvm/tests/tqvmtest.h"
 
 namespace {
@@ -469,6 +470,73 @@ TEST_F(ProgVarTest, AccessRunsInTheInterpreter) {
                       Print(out);
                   }),
               "longer text\r\nshort\r\n\r\nlonger text\r\ntwo\r\n8\r\n4660\r\n");
+    EXPECT_EQ(NewMessages(), "");
+}
+
+// ---- C output ----
+
+TEST_F(ProgVarTest, CDefinitionsAndReads) {
+    Target("ATmega328P", CodeTypeC);
+    auto* proc = new Procedure("Run", DtypeSub, main, 0);
+    main->DeclareProcedure(proc, false);
+    ProgVar* bytes = Item("bytes", DtypeByte, Vector, "7 8 9\n");
+    ProgVar* texts = Item("texts", DtypeStr, Vector, "\"AB\" \"C\"\n");
+    ProgVar* jumps = Item("jumps", DtypeUInt, Vector, "@Run, @texts(2), 5\n");
+    auto* plain = Declare<ProgVar>("plain", DtypeLong, nullptr, DeclProgMem, 4);
+    for (ProgVar* v : {bytes, texts, jumps, plain}) {
+        Data(v);
+        v->MarkUsed();
+    }
+    auto definition = [&](ProgVar* v) {
+        return C([&](Code* out) { EXPECT_TRUE(v->EmitCDefinition(0, &c, out, DefDefinition)); });
+    };
+    EXPECT_EQ(definition(bytes),
+              "static const uint16_t mmain_vv_bytes[] VD_PROGMEM =\n{\n\t0x0807,\n\t0x0009\n};\n"
+              "VD_PUB_NAME(__vv_04main_bytes, mmain_vv_bytes);\n");
+    EXPECT_EQ(definition(texts),
+              "typedef struct\n{\n\tconst uint8_t *vd_ptr[2];\n\tconst uint8_t vd_chars[7];\n"
+              "} mvv_texts_StringTable;\n"
+              "static const mvv_texts_StringTable mmain_vv_texts VD_PROGMEM =\n{\n"
+              "\t// string table index\n\t{\n"
+              "\t\tmmain_vv_texts.vd_chars + 0,\n\t\tmmain_vv_texts.vd_chars + 4\n\t},\n"
+              "\t{\n\t\t// 0 - \"AB\"\n\t\t0x02, 0x00, 0x41, 0x42,\n\n"
+              "\t\t// 4 - \"C\"\n\t\t0x01, 0x00, 0x43\n\t}\n};\n"
+              "VD_PUB_NAME(__vv_04main_texts, mmain_vv_texts);\n");
+    EXPECT_EQ(definition(jumps),
+              "static const uint16_t mmain_vv_jumps[] VD_PROGMEM =\n{\n\t(uint16_t)&vf_Run,\n"
+              "\t(uint16_t)&mmain_vv_texts.vd_chars + 4,\n\t0x0005\n};\n"
+              "VD_PUB_NAME(__vv_04main_jumps, mmain_vv_jumps);\n");
+    EXPECT_EQ(definition(plain), "static const int32_t mmain_vv_plain VD_PROGMEM = 0;\n");
+    auto two = Index(ExprTerm::NewConstant(main, DtypeIntegral, 2));
+    auto read = [&](ProgVar* v, ExprList* indexes) {
+        return C([&](Code* out) { v->EmitStrDesc(&c, out, indexes, nullptr, false); });
+    };
+    EXPECT_EQ(read(bytes, two.get()), "vdProgMemReadByte(VD_PROG_MEM((uint8_t *)&mmain_vv_bytes + 1))");
+    EXPECT_EQ(read(texts, two.get()), "vdProgMemReadWord(VD_PROG_MEM(&mmain_vv_texts.vd_ptr[2 - 1]))");
+    EXPECT_EQ(read(plain, nullptr), "(int32_t)vdProgMemReadDword(VD_PROG_MEM(&mmain_vv_plain))");
+    // A write goes through the runtime's writer, which the procedure then links.
+    std::unique_ptr<Expression> five(ExprTerm::NewByte(main, 5));
+    five->SetContext(main, proc);
+    EXPECT_EQ(C([&](Code* out) { plain->EmitStrAssign(&c, out, DtypeLong, nullptr, nullptr, five.get()); }),
+              "vdProgMemWriteDword(VD_PROG_MEM(&mmain_vv_plain), 5L);");
+    StringList links;
+    proc->CollectLinkSyms(&links);
+    EXPECT_EQ(links.Count(), 1);
+
+    // The AVR compiler takes the definitions and the reads.
+    std::string source =
+        "#include <stdint.h>\n#include <avr/pgmspace.h>\n"
+        "#define VD_PROGMEM PROGMEM\n#define VD_UNUSED __attribute__((unused))\n"
+        "#define VD_PUB_NAME(id, cname) __asm__(\".global \" #id \"\\n\\t.set \" #id \", \" #cname)\n"
+        "#define VD_PROG_MEM(a) ((uint16_t)(a))\n"
+        "uint8_t vdProgMemReadByte(uint16_t);\nuint16_t vdProgMemReadWord(uint16_t);\n"
+        "uint32_t vdProgMemReadDword(uint16_t);\nvoid vf_Run(void) {}\n";
+    for (ProgVar* v : {bytes, texts, jumps, plain}) source += definition(v);
+    source += "uint32_t Use(void) { return " + read(bytes, two.get()) + " + " +
+              read(texts, two.get()) + " + " + read(plain, nullptr) + "; }\n";
+    vdtest::RunResult build = vdtest::BuildAndRun(
+        source, {"avr-gcc", "-mmcu=atmega328p", "-std=gnu11", "-Wall", "-Werror", "-c"}, false);
+    EXPECT_EQ(build.status, 0) << build.err << source;
     EXPECT_EQ(NewMessages(), "");
 }
 

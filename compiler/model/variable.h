@@ -292,6 +292,18 @@ public:
     void WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out);
     // Whether a member of the structure (else class) type has one of the type attributes.
     bool AggregateFlag(uint32_t mask) const;
+    // Structure variables: the members (with their elements) whose data needs work at run
+    // time, counted from the root variable; the set-up (mode 0), clearing (1) or release
+    // (2) of the members; the calls of the structure's helpers for the whole variable, or
+    // for one element: in C the call with the address text (two for assign), in TQVM the
+    // count and the call after the address code.
+    uint32_t CountInitMembers(Variable* root);
+    void EmitMemberOps(CodeGen* gen, Code* out, int32_t mode);
+    // Each answers the helper it calls.
+    Procedure* EmitStructInitCall(CodeGen* gen, Code* out, const char* cAddress, bool single);
+    Procedure* EmitStructDeleteCall(CodeGen* gen, Code* out, const char* cAddress, bool single);
+    Procedure* EmitStructAssignCall(CodeGen* gen, Code* out, const char* cAddresses,
+                                    bool single);
     // The indexes of an element, last declared dimension first, each less its low bound.
     void WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes);
 
@@ -368,6 +380,8 @@ protected:
     void EmitStep(CodeGen* gen, Code* out, int32_t type, Expression* index, uint32_t offset,
                   bool up);
     void EmitStepElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset, bool up);
+    Procedure* EmitStructCall(CodeGen* gen, Code* out, int32_t kind, const char* cArguments,
+                              bool single);
 
     Expression* initValue = nullptr;
     ObjPtrList* initList = nullptr;

@@ -68,6 +68,22 @@ extern "C" {
     vd_d_; })
 #define VD_BYTE_VAL(sym) ((uint8_t)VD_WORD_VAL(sym))
 
+// A pin code, 128 + port * 8 + bit, as arithmetic the assembler reads too: link-time
+// values of pins are written with it.
+#define VD_PORT(port, bit)  (128 + ((VD_PORTNUM_##port << 3) & 0x78) + (bit))
+#define VD_PORTNUM_A 0
+#define VD_PORTNUM_B 1
+#define VD_PORTNUM_C 2
+#define VD_PORTNUM_D 3
+#define VD_PORTNUM_E 4
+#define VD_PORTNUM_F 5
+#define VD_PORTNUM_G 6
+#define VD_PORTNUM_H 7
+#define VD_PORTNUM_J 9
+#define VD_PORTNUM_K 10
+#define VD_PORTNUM_L 11
+#define VD_PORTNUM_Q 15
+
 // ---- Start-up, heap and the main task ----
 
 extern uint8_t _end;

@@ -124,10 +124,11 @@ uint8_t vdGetResetFlags(void);
 #define VD_MAKE_WORD(hi, lo)   ((uint16_t)(((uint16_t)(uint8_t)(hi) << 8) | (uint8_t)(lo)))
 #define VD_MAKE_DWORD(hi, lo)  ((uint32_t)(((uint32_t)(uint16_t)(hi) << 16) | (uint16_t)(lo)))
 static inline uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }
-int16_t vdPowI(int16_t base, int16_t exponent);
-uint16_t vdPowUI(uint16_t base, uint16_t exponent);
-void vdMemSet(void *p, uint16_t n, uint8_t value);
+int32_t vdPowI(int32_t base, int32_t exponent);
+uint32_t vdPowUI(uint32_t base, uint32_t exponent);
+void vdMemSet(void *p, uint8_t value, uint16_t n);
 void vdMemCopy(void *to, const void *from, uint16_t n);
+// A Single to an integer: the nearest, a half to the even one, saturated to the type.
 uint8_t vdFloatToByte(float f);
 int32_t vdFloatToLong(float f);
 
@@ -190,6 +191,21 @@ void vdSendByte(uint8_t c);
 void vdSendByteHW(uint8_t c);
 void vdSignOn(void);
 #define VD_SIGN_ON()        vdSignOn()
+
+// Console output of values, in the console's number formats.
+void vdSendStr(const char *text);
+void vdSendStrN(const char *text, uint16_t n);
+void vdSendPStrN(const char *text, uint16_t n);
+void vdSendCRLF(void);
+void vdSendBoolVal(uint8_t value);
+void vdSendByteVal(uint8_t value);
+void vdSendWordVal(uint16_t value, uint8_t isSigned);
+void vdSendDwordVal(uint32_t value, uint8_t isSigned);
+// A Single with at most `digits` significant digits (255: the default, 7).
+void vdSendFloatVal(float value, uint8_t digits);
+#define VD_DEF_PRECISION    255
+#define vdSendFloatValDef(f) vdSendFloatVal((f), VD_DEF_PRECISION)
+#define vdSendDoubValDef(f)  vdSendFloatVal((float)(f), VD_DEF_PRECISION)
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,7 @@
 
 #include "runtime/tests/native_run.h"
 #include "testing/support/files.h"
+#include "testing/tqvm/format.h"
 
 namespace {
 
@@ -29,6 +30,25 @@ TEST(RuntimeTest, EmptyMainStartsSignsOnAndStops) {
     EXPECT_EQ(result.run.status, 0) << result.run.err;
     EXPECT_EQ(result.run.out, "Vandrel\r\n");
     EXPECT_GT(vdtest::SimulatedStackUse(result.run), 0);
+}
+
+// Numbers on the console read exactly as the interpreter's console prints them.
+TEST(RuntimeTest, ConsoleNumbersReadAsTheInterpreterPrintsThem) {
+    vdtest::ScratchDir dir("vdrt");
+    vdtest::NativeRun result = RunFixture(dir, "print", {"print.c"});
+    ASSERT_TRUE(result.built) << result.buildLog;
+    ASSERT_EQ(result.run.status, 0) << result.run.err;
+    std::string singles;
+    for (float f : {3.0f, 0.5f, 123456789.0f, 0.00001f, -2.5f, 1.0f / 3.0f, 1234567.0f,
+                    0.0001234f, 100.0f, -0.0f})
+        singles += tqvm::FormatSingle(f) + " ";
+    singles += tqvm::FormatSingle(1.0f / 3.0f, 3);
+    EXPECT_EQ(result.run.out,
+              tqvm::FormatBoolean(0xFF) + " " + tqvm::FormatBoolean(0) + "\r\n" +
+                  tqvm::FormatUnsigned(255) + " " + tqvm::FormatSigned(-32768) + " " +
+                  tqvm::FormatUnsigned(65535) + " " + tqvm::FormatSigned(INT32_MIN) + " " +
+                  tqvm::FormatUnsigned(4294967295u) + " " + tqvm::FormatSigned(0) + "\r\n" +
+                  singles + "\r\n" + "-32 2 4 -2\r\nend\r\n");
 }
 
 }  // namespace

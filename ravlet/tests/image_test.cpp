@@ -47,8 +47,10 @@ void ExpectAppImage(const std::vector<uint8_t>& image, uint16_t parm,
     EXPECT_EQ(image.back(), checksum);
 }
 
+// Every section the test program loads into RAM, in the ELF file's order.
 const std::vector<std::pair<uint32_t, std::string>> appSegments = {
-    {0x40100000, "text"}, {0x3FFE8000, "data"}, {0x3FFE8400, "rodata"}};
+    {0x40100000, "text"}, {0x40100048, "lit4"}, {0x3FFE8000, "data"}, {0x3FFE8400, "rodata"},
+    {0x3FF00000, "dport"}};
 
 TEST(Images, ExtractBuildsTheTwoImagesOfANativeBuild)
 {
@@ -70,8 +72,10 @@ TEST(Images, ExtractBuildsTheTwoImagesOfANativeBuild)
     EXPECT_EQ(run.out, "app_0x00000.bin:\n"
                        "Flash parameters: size=4MB, mode=DIO, freq=80MHz\n"
                        "segment  0: address 0x40100000, size 0x000048\n"
-                       "segment  1: address 0x3ffe8000, size 0x000004\n"
-                       "segment  2: address 0x3ffe8400, size 0x00001c\n" + std::string(checksum));
+                       "segment  1: address 0x40100048, size 0x000004\n"
+                       "segment  2: address 0x3ffe8000, size 0x000004\n"
+                       "segment  3: address 0x3ffe8400, size 0x00001c\n"
+                       "segment  4: address 0x3ff00000, size 0x000004\n" + std::string(checksum));
 }
 
 TEST(Images, SectionExtraction)
@@ -195,9 +199,9 @@ TEST(Combined, ExtractionIntoCombinedFiles)
               std::string::npos) << run.out;
     std::vector<uint8_t> flash = ReadBytes(dir / "flash.bin");
     ASSERT_EQ(flash.size(), 0x7c000u + 3);
-    std::vector<uint8_t> image(flash.begin(), flash.begin() + 0x90);
+    std::vector<uint8_t> image(flash.begin(), flash.begin() + 0xB0);
     ExpectAppImage(image, 0, appSegments);
-    EXPECT_EQ(flash[0x90], 0xFF);
+    EXPECT_EQ(flash[0xB0], 0xFF);
     std::vector<uint8_t> irom = TestSection("irom");
     EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 0x10000, flash.begin() + 0x10000 + long(irom.size())),
               irom);
@@ -213,13 +217,13 @@ TEST(Combined, ExtractionIntoCombinedFiles)
     run = RunRavlet({"-e" + elf, "-cssparse.bin", "-oxlow_0x8000.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint8_t> sparse = ReadBytes(dir / "sparse.bin");
-    ASSERT_GT(sparse.size(), 4u + 8 + 0x90 + 8);
+    ASSERT_GT(sparse.size(), 4u + 8 + 0xB0 + 8);
     EXPECT_EQ(sparse[3], 3);
-    EXPECT_EQ(Get32(sparse.data() + 4 + 8 + 0x90), 0x8000u);
+    EXPECT_EQ(Get32(sparse.data() + 4 + 8 + 0xB0), 0x8000u);
     run = RunRavlet({"--image-info", "--file=sparse.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("sparse.bin:\nCombined image file containing 3 images:\n"
-                            "  Image  0: Flash address 0x000000, size 0x000090\n"
+                            "  Image  0: Flash address 0x000000, size 0x0000b0\n"
                             "    Flash parameters: size=512KB, mode=QIO, freq=40MHz\n"
                             "    segment  0: address 0x40100000, size 0x000048\n", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("  Image  1: Flash address 0x008000, size 0x000004\n"
@@ -242,11 +246,15 @@ TEST(Combined, PaddedFilesFillGapsAndRefuseOverlaps)
     expected.insert(expected.end(), {1, 2, 3, 4, 5});
     EXPECT_EQ(ReadBytes(dir / "padded.bin"), expected);
 
-    // A later run continues at the end of what the file holds.
+    // A later run continues at the end of what the file holds; a run with an error
+    // leaves the file as it was.
     run = RunRavlet({"-cp+padded.bin", "-a0x1400", "five.bin", "-a0x1000", "five.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "The address specified for the image file \"five.bin\" is less than the "
                        "current image size.\n");
+    EXPECT_EQ(ReadBytes(dir / "padded.bin"), expected);
+    run = RunRavlet({"-cp+padded.bin", "-a0x1400", "five.bin"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
     expected.resize(0x1400, 0xFF);
     expected.insert(expected.end(), {1, 2, 3, 4, 5});
     EXPECT_EQ(ReadBytes(dir / "padded.bin"), expected);

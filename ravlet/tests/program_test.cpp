@@ -129,7 +129,8 @@ TEST(Device, WriteReadBackAndRun)
     WriteBytes(dir / "app.bin", image);
     RunResult run = RunRavlet({"-p" + sim.Port(), "-fs4M", "-fmdout", "app.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Connecting connection established\nErasing 2048 bytes...\n"
+    // One sector at the start of a 64 KB block: the ROM erases no fewer than two.
+    EXPECT_EQ(run.out, "Connecting connection established\nErasing 8192 bytes...\n"
                        "\rWriting block 1 of 2 at 0x000000\rWriting block 2 of 2 at 0x000400\n"
                        "1025 bytes written successfully.\n");
     std::vector<uint8_t> flash = sim.Flash();
@@ -202,15 +203,41 @@ TEST(Device, EraseRegionAndChip)
     SimLoader sim;
     TempDir dir;
     std::vector<uint8_t> before = sim.Flash();
-    RunResult run = RunRavlet({"-p" + sim.Port(), "-ax1000", "-oe4K", "-a0x3000",
-                               "--erase-flash=1"}, dir.Path());
+    // One sector inside a 64 KB block: the ROM erases no fewer than two, and says so.
+    RunResult run = RunRavlet({"-p" + sim.Port(), "-ax1000", "-oe4K", "-a0x4000",
+                               "--erase-flash=8K"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("Erasing 4096 bytes at 0x001000 ...\n"), std::string::npos);
+    EXPECT_EQ(run.out, "Connecting connection established\n"
+                       "Erasing 8192 bytes at 0x001000 ...\nErasing 8192 bytes at 0x004000 ...\n");
     std::vector<uint8_t> flash = sim.Flash();
-    EXPECT_EQ(Slice(flash, 0x0FFF, 1), Slice(before, 0x0FFF, 1));
-    EXPECT_EQ(Slice(flash, 0x1000, 4096), std::vector<uint8_t>(4096, 0xFF));
-    EXPECT_EQ(Slice(flash, 0x2000, 4096), Slice(before, 0x2000, 4096));
-    EXPECT_EQ(Slice(flash, 0x3000, 1024), std::vector<uint8_t>(1024, 0xFF));
+    EXPECT_EQ(Slice(flash, 0x0000, 0x1000), Slice(before, 0x0000, 0x1000));
+    EXPECT_EQ(Slice(flash, 0x1000, 0x2000), std::vector<uint8_t>(0x2000, 0xFF));
+    EXPECT_EQ(Slice(flash, 0x3000, 0x1000), Slice(before, 0x3000, 0x1000));
+    EXPECT_EQ(Slice(flash, 0x4000, 0x2000), std::vector<uint8_t>(0x2000, 0xFF));
+    EXPECT_EQ(Slice(flash, 0x6000, 0x1000), Slice(before, 0x6000, 0x1000));
+
+    // A region that is not whole sectors, or that runs beyond the flash, is refused.
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> refused = {
+        {{"-a0x1400", "-oe4K"},
+         "The address 0x1400 to erase is not an integral multiple of the sector size (4096).\n"},
+        {{"-oe1"}, "The size to erase is not an integral multiple of the sector size (4096) - "
+                   "\"-oe1\".\n"},
+        {{"-fs1M", "-a0xFF000", "-oe8K"},
+         "The region to erase ends at 0x101000, beyond the end of the flash (0x100000).\n"
+         "Flash erase failed (-4).\n"},
+    };
+    for (const Case& c : refused) {
+        std::vector<std::string> args = {"-p" + sim.Port(), "-q"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        run = RunRavlet(args, dir.Path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+    }
+    EXPECT_EQ(sim.Flash(), flash);
 
     run = RunRavlet({"-p" + sim.Port(), "-oe", "-r0", "-s2048", "-a0xFF800", "-or", "end.bin"},
                     dir.Path());
@@ -275,7 +302,7 @@ TEST(DeviceFaults, ErrorAnswersFailTheOperation)
     sim.FailCommand(kFlashData);
     RunResult run = RunRavlet({"-p" + sim.Port(), "-r0", "app.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Connecting connection established\nErasing 2048 bytes...\n"
+    EXPECT_EQ(run.out, "Connecting connection established\nErasing 8192 bytes...\n"
                        "\rWriting block 1 of 2 at 0x000000\n");
     EXPECT_EQ(run.err, "Download of file \"app.bin\" failed (-9).\n");
     std::vector<uint8_t> commands = sim.Commands();

@@ -2,6 +2,7 @@
 // checked against the sections that objcopy cuts out of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ravlet/bytes.h"
@@ -76,6 +77,135 @@ TEST(Images, ExtractBuildsTheTwoImagesOfANativeBuild)
                        "segment  2: address 0x3ffe8000, size 0x000004\n"
                        "segment  3: address 0x3ffe8400, size 0x00001c\n"
                        "segment  4: address 0x3ff00000, size 0x000004\n" + std::string(checksum));
+}
+
+// The files of a folder, hidden ones too.
+std::vector<std::string> Files(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Sections that the chip loads into RAM all go into the first image, whatever their
+// names; one that has no place is refused by name, and so is an empty or too
+// distant flash section, before any file is made.
+TEST(Images, EveryLoadedSectionGoesIntoTheImage)
+{
+    TempDir dir;
+    WriteBytes(dir / "bare.elf", ReadBytes(BareElf()));
+    RunResult run = RunRavlet({"-ebare.elf", "-q", "-ox", "-oi", "bare_0x00000.bin"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Flash parameters: size=512KB, mode=QIO, freq=40MHz\n"
+                           "segment  0: address 0x40100000, size 0x000014\n"
+                           "The checksum is correct"), std::string::npos) << run.out;
+
+    std::vector<uint8_t> app = ReadBytes(TestElf());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> elf;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"data outside RAM", PatchSection(app, ".data", 12, 0x60001200),
+         "The section \".data\" (0x60001200, 4 bytes) of the ELF file \"bad.elf\" can't be "
+         "placed in an image: it lies neither in RAM nor in \".irom0.text\".\n"},
+        {"literals in flash", PatchSection(app, ".lit4", 12, 0x40230000),
+         "The section \".lit4\" (0x40230000, 4 bytes) of the ELF file \"bad.elf\" can't be "
+         "placed in an image: it lies neither in RAM nor in \".irom0.text\".\n"},
+        {"data across the end of RAM", PatchSection(app, ".rodata", 12, 0x3FFFFFF0),
+         "The section \".rodata\" (0x3ffffff0, 27 bytes) of the ELF file \"bad.elf\" can't be "
+         "placed in an image: it lies neither in RAM nor in \".irom0.text\".\n"},
+        {"empty flash section", PatchSection(app, ".irom0.text", 20, 0),
+         "The section \".irom0.text\" in the ELF file \"bad.elf\" is empty.\n"},
+        {"flash section beyond 16 MB", PatchSection(app, ".irom0.text", 12, 0x41200000),
+         "The image file \"bad_0x1000000.bin\" ends at 0x1000018, beyond the end of the flash "
+         "(0x1000000).\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir bad;
+        WriteBytes(bad / "bad.elf", c.elf);
+        // The same answer whether the images become files or go into a combined file.
+        for (const char* combine : {"-q", "-cscombined.bin"}) {
+            run = RunRavlet({"-ebad.elf", combine, "-ox"}, bad.Path());
+            EXPECT_EQ(run.status, 1) << c.what;
+            EXPECT_EQ(run.err, c.message) << c.what;
+            EXPECT_EQ(Files(bad), std::vector<std::string>{"bad.elf"}) << c.what;
+        }
+    }
+    // A flash section that fits a smaller flash only when it is declared larger.
+    WriteBytes(dir / "far.elf", PatchSection(app, ".irom0.text", 12, 0x40300000));
+    run = RunRavlet({"-efar.elf", "-q", "-fs1M", "-ox"}, dir.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "The image file \"far_0x100000.bin\" ends at 0x100018, beyond the end of "
+                       "the flash (0x100000).\n");
+    run = RunRavlet({"-efar.elf", "-q", "-fs2M", "-ox"}, dir.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// Flash sizes by designator, as written into an image and shown from one; 32M has
+// no code on the ESP8266.
+TEST(Images, FlashSizeCodes)
+{
+    TempDir dir;
+    struct Case {
+        const char* designator;
+        unsigned code;
+        const char* shown;
+    };
+    const std::vector<Case> designators = {
+        {"512K", 0, "512KB"}, {"256K", 1, "256KB"}, {"1m", 2, "1MB"}, {"2M", 3, "2MB"},
+        {"4M", 4, "4MB"},     {"8M", 8, "8MB"},     {"16M", 9, "16MB"},
+    };
+    for (const Case& c : designators) {
+        RunResult run = RunRavlet({"-e" + TestElf(), std::string("-fs") + c.designator,
+                                   "-os.data,.rodata", "image.bin", "-oi", "image.bin"}, dir.Path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadBytes(dir / "image.bin")[3] >> 4, c.code) << c.designator;
+        EXPECT_NE(run.out.find(std::string("size=") + c.shown + ", mode=QIO"), std::string::npos)
+            << run.out;
+    }
+    RunResult run = RunRavlet({"-fs32M"}, dir.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "The ESP8266 has no code for the flash size: \"-fs32M\".\n");
+
+    // Codes that images may carry without a designator.
+    const std::vector<Case> codes = {
+        {"", 5, "2MB-c1"}, {"", 6, "4MB-c1"}, {"", 7, "<unknown>"}, {"", 0xF, "<unknown>"}};
+    for (const Case& c : codes) {
+        std::vector<uint8_t> image = {0xE9, 0, 0x00, uint8_t(c.code << 4), 0, 0, 0x10, 0x40};
+        image.resize(16, 0);
+        image.back() = 0xEF;
+        WriteBytes(dir / "coded.bin", image);
+        run = RunRavlet({"-oi", "coded.bin"}, dir.Path());
+        EXPECT_EQ(run.out, std::string("coded.bin:\nFlash parameters: size=") + c.shown +
+                               ", mode=QIO, freq=40MHz\nThe checksum is correct: 0xef\n");
+    }
+}
+
+// A run that ends with an error takes back every file it made or changed.
+TEST(Images, AFailedRunLeavesTheFilesAsTheyWere)
+{
+    TempDir dir;
+    WriteBytes(dir / "app.elf", ReadBytes(TestElf()));
+    WriteBytes(dir / "app_0x10000.bin", {'o', 'l', 'd'});
+    RunResult run = RunRavlet({"-eapp.elf", "-q", "-ox", "-a0x10000", "-cpflash.bin",
+                               "app_0x10000.bin", "-p/nonexistent/tty", "-s4", "-or", "x.bin"},
+                              dir.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Can't open port /nonexistent/tty.\n");
+    EXPECT_EQ(Files(dir), (std::vector<std::string>{"app.elf", "app_0x10000.bin"}));
+    EXPECT_EQ(ReadBytes(dir / "app_0x10000.bin"), std::vector<uint8_t>({'o', 'l', 'd'}));
+
+    // The same without the failure: the files stay, and nothing hidden beside them.
+    run = RunRavlet({"-eapp.elf", "-q", "-ox", "-a0x10000", "-cpflash.bin", "app_0x10000.bin"},
+                    dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Files(dir), (std::vector<std::string>{"app.elf", "app_0x00000.bin",
+                                                    "app_0x10000.bin", "flash.bin"}));
+    EXPECT_EQ(ReadBytes(dir / "app_0x10000.bin"), TestSection("irom"));
 }
 
 TEST(Images, SectionExtraction)
@@ -276,6 +406,41 @@ TEST(Combined, PaddedFilesFillGapsAndRefuseOverlaps)
     run = RunRavlet({"-a0x1001", "-cpnew.bin", "five.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "The address 0x1001 is not an integral multiple of the block size (1024).\n");
+}
+
+// An image that would end beyond the flash is refused before the file grows: the
+// largest flash there is, or the one declared.
+TEST(Combined, ImagesEndWithinTheFlash)
+{
+    TempDir dir;
+    WriteBytes(dir / "five.bin", {1, 2, 3, 4, 5});
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"-cpbig.bin", "-a0xFFFFF000", "five.bin"},
+         "The image file \"five.bin\" ends at 0xfffff005, beyond the end of the flash "
+         "(0x1000000).\n"},
+        {{"-cpbig.bin", "-a0x1000000", "five.bin"},
+         "The image file \"five.bin\" ends at 0x1000005, beyond the end of the flash "
+         "(0x1000000).\n"},
+        {{"-fs1M", "-csbig.bin", "-a0xFFC00", "five.bin", "-a0x100000", "five.bin"},
+         "The image file \"five.bin\" ends at 0x100008, beyond the end of the flash "
+         "(0x100000).\n"},
+        {{"-fp0x2000", "-csbig.bin", "-a0x100000", "five.bin"},
+         "The image file \"five.bin\" ends at 0x100008, beyond the end of the flash "
+         "(0x100000).\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = RunRavlet(c.args, dir.Path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_FALSE(std::filesystem::exists(dir / "big.bin"));
+    }
+    RunResult run = RunRavlet({"-fs1M", "-cpfits.bin", "-a0xFFC00", "five.bin"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "fits.bin").size(), 0xFFC05u);
 }
 
 TEST(Combined, DamagedOrFullSparseFilesAreLeftAlone)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -196,6 +197,51 @@ TEST(Device, SparseFileGoesToItsAddresses)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "An error occurred while reading the image file \"huge.bin\".\n"
                        "Download of file \"huge.bin\" failed (-12).\n");
+}
+
+// Nothing is erased or written unless every image of the file fits the flash and
+// starts at a whole block; nor is a region read beyond the flash.
+TEST(Device, RefusedBeforeAnythingIsWritten)
+{
+    SimLoader sim;
+    TempDir dir;
+    WriteBytes(dir / "five.bin", Pattern(5, 1));
+    WriteBytes(dir / "app.bin", Pattern(2000, 1));
+    RunResult run = RunRavlet({"-cssparse.bin", "-a0x1000", "five.bin", "-a0xFFC00", "app.bin"},
+                              dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint8_t> misaligned = {'e', 's', 'p', 1, 0x00, 0x02, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4};
+    WriteBytes(dir / "odd.bin", misaligned);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"-fs1M", "sparse.bin"},
+         "The download file \"sparse.bin\" ends at 0x1003d0, beyond the end of the flash "
+         "(0x100000).\nDownload of file \"sparse.bin\" failed (-4).\n"},
+        {{"-fs512K", "-a0x7FC00", "app.bin"},
+         "The download file \"app.bin\" ends at 0x803d0, beyond the end of the flash "
+         "(0x80000).\nDownload of file \"app.bin\" failed (-4).\n"},
+        {{"odd.bin"},
+         "The address 0x200 is not an integral multiple of the block size (1024).\n"
+         "Download of file \"odd.bin\" failed (-4).\n"},
+        {{"-fs256K", "-a0x3F000", "-s0x1001", "-or", "x.bin"},
+         "The region to read ends at 0x40001, beyond the end of the flash (0x40000).\n"
+         "An error occurred while reading Flash (-4).\n"},
+    };
+    std::vector<uint8_t> flash = sim.Flash();
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-p" + sim.Port(), "-q", "-r0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        run = RunRavlet(args, dir.Path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+    }
+    std::vector<uint8_t> commands = sim.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), kFlashBegin), 0);
+    EXPECT_EQ(sim.Flash(), flash);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.bin"));
 }
 
 TEST(Device, EraseRegionAndChip)

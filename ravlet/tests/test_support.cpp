@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ravlet/bytes.h"
 #include "ravlet/serial_channel.h"
 
 extern char** environ;
@@ -166,6 +167,27 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 std::string TestElf()
 {
     return RAVLET_TEST_BUILD "/app.elf";
+}
+
+std::string BareElf()
+{
+    return RAVLET_TEST_BUILD "/bare.elf";
+}
+
+std::vector<uint8_t> PatchSection(std::vector<uint8_t> elf, const std::string& name,
+                                  unsigned field, uint32_t value)
+{
+    uint32_t table = Get32(elf.data() + 32);
+    uint16_t count = Get16(elf.data() + 48);
+    uint32_t names = Get32(elf.data() + table + 40u * Get16(elf.data() + 50) + 16);
+    for (unsigned i = 1; i < count; i++) {
+        uint8_t* header = elf.data() + table + 40 * i;
+        if (name == reinterpret_cast<const char*>(elf.data() + names + Get32(header))) {
+            Put32(header + field, value);
+            return elf;
+        }
+    }
+    throw std::runtime_error("no section " + name);
 }
 
 std::vector<uint8_t> TestSection(const std::string& name)

@@ -2,6 +2,7 @@
 // files, and what they hold.
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <strings.h>
 #include <string>
 #include <vector>
@@ -44,12 +45,11 @@ constexpr DesignatorTable tables[] = {{modes, 4, 0x0003}, {sizes, 8, 0xF000}, {f
 // The entry of a size code among the designators and the mapped sizes, or null.
 const Designator* FindSize(uint16_t parm)
 {
-    for (const Designator* table : {sizes, mappedSizes}) {
-        size_t count = table == sizes ? std::size(sizes) : std::size(mappedSizes);
-        for (size_t i = 0; i < count; i++)
-            if (table[i].value == (parm & 0xF000))
-                return &table[i];
-    }
+    for (std::span<const Designator> table : {std::span<const Designator>(sizes),
+                                              std::span<const Designator>(mappedSizes)})
+        for (const Designator& size : table)
+            if (size.value == (parm & 0xF000))
+                return &size;
     return nullptr;
 }
 
@@ -60,7 +60,8 @@ std::string FlashSizeText(uint16_t parm)
     const Designator* size = FindSize(parm);
     if (size == nullptr)
         return "<unknown>";
-    return size->name + std::string(size >= sizes && size < std::end(sizes) ? "B" : "");
+    bool designator = size >= std::begin(sizes) && size < std::end(sizes);
+    return size->name + std::string(designator ? "B" : "");
 }
 
 struct Region {

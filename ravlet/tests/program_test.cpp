@@ -29,6 +29,15 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_
     return std::vector<uint8_t>(bytes.begin() + long(from), bytes.begin() + long(from + length));
 }
 
+// Arguments for a quiet run on the simulated loader's port that leaves the device
+// in the loader.
+std::vector<std::string> Quietly(const SimLoader& sim, const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"-p" + sim.Port(), "-q", "-r0"};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
 TEST(CommandLine, UsageAndOptionErrors)
 {
     RunResult run = RunRavlet({});
@@ -186,21 +195,11 @@ TEST(Device, SparseFileGoesToItsAddresses)
     EXPECT_EQ(Slice(flash, 0x2008, 1016), std::vector<uint8_t>(1016, 0xFF));
     EXPECT_EQ(Slice(flash, 0x8000, 100), Pattern(100, 2));
     EXPECT_EQ(Slice(flash, 0x40000, 16), Slice(before, 0x40000, 16));
-
-    // A combined file without images, or with an entry larger than the file, is refused.
-    WriteBytes(dir / "none.bin", {'e', 's', 'p', 0});
-    run = RunRavlet({"-p" + sim.Port(), "-q", "none.bin"}, dir.Path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Download of file \"none.bin\" failed (-1).\n");
-    WriteBytes(dir / "huge.bin", {'e', 's', 'p', 1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4});
-    run = RunRavlet({"-p" + sim.Port(), "-q", "huge.bin"}, dir.Path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "An error occurred while reading the image file \"huge.bin\".\n"
-                       "Download of file \"huge.bin\" failed (-12).\n");
 }
 
-// Nothing is erased or written unless every image of the file fits the flash and
-// starts at a whole block; nor is a region read beyond the flash.
+// Nothing is erased or written unless the file holds images, each of them whole,
+// within the flash and starting at a whole block; nor is a region read beyond the
+// flash.
 TEST(Device, RefusedBeforeAnythingIsWritten)
 {
     SimLoader sim;
@@ -210,13 +209,18 @@ TEST(Device, RefusedBeforeAnythingIsWritten)
     RunResult run = RunRavlet({"-cssparse.bin", "-a0x1000", "five.bin", "-a0xFFC00", "app.bin"},
                               dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<uint8_t> misaligned = {'e', 's', 'p', 1, 0x00, 0x02, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4};
-    WriteBytes(dir / "odd.bin", misaligned);
+    WriteBytes(dir / "none.bin", {'e', 's', 'p', 0});
+    WriteBytes(dir / "huge.bin", {'e', 's', 'p', 1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4});
+    WriteBytes(dir / "odd.bin", {'e', 's', 'p', 1, 0x00, 0x02, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4});
     struct Case {
         std::vector<std::string> args;
         std::string message;
     };
     const std::vector<Case> cases = {
+        {{"none.bin"}, "Download of file \"none.bin\" failed (-1).\n"},
+        {{"huge.bin"},
+         "An error occurred while reading the image file \"huge.bin\".\n"
+         "Download of file \"huge.bin\" failed (-12).\n"},
         {{"-fs1M", "sparse.bin"},
          "The download file \"sparse.bin\" ends at 0x1003d0, beyond the end of the flash "
          "(0x100000).\nDownload of file \"sparse.bin\" failed (-4).\n"},
@@ -232,9 +236,7 @@ TEST(Device, RefusedBeforeAnythingIsWritten)
     };
     std::vector<uint8_t> flash = sim.Flash();
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"-p" + sim.Port(), "-q", "-r0"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        run = RunRavlet(args, dir.Path());
+        run = RunRavlet(Quietly(sim, c.args), dir.Path());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.message);
     }
@@ -277,9 +279,7 @@ TEST(Device, EraseRegionAndChip)
          "Flash erase failed (-4).\n"},
     };
     for (const Case& c : refused) {
-        std::vector<std::string> args = {"-p" + sim.Port(), "-q"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        run = RunRavlet(args, dir.Path());
+        run = RunRavlet(Quietly(sim, c.args), dir.Path());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.message);
     }

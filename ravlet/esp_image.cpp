@@ -162,6 +162,9 @@ int EspLoader::BuildImage(DataStream& stream, const char* sectionNames, uint16_t
                     elf.Name());
         return kErrArgument;
     }
+    // An empty image is refused wherever it would go.
+    if (elf.SectionSize(number - 1) == 0)
+        return EmptySection(sectionNames);
     uint8_t checksum = 0;
     int result = elf.CopySection(number - 1, stream, checksum, 0);
     if (result < 0 || stream.Flush() != 0) {
@@ -262,9 +265,14 @@ int EspLoader::RamSections(std::vector<int>& entries)
     return 0;
 }
 
+int EspLoader::EmptySection(const char* name)
+{
+    ReportError("The section \"%s\" in the ELF file \"%s\" is empty.\n", name, elf.Name());
+    return kErrEmptyImage;
+}
+
 // The flash section's number and its offset in the flash, or an error value after
-// a message when it is missing, placed below the flash window, or empty (an empty
-// image is refused wherever it would go).
+// a message when it is missing, placed below the flash window, or empty.
 int EspLoader::FindFlashSection(uint32_t& offset)
 {
     int number = elf.FindSection(kFlashSection);
@@ -278,11 +286,8 @@ int EspLoader::FindFlashSection(uint32_t& offset)
         ReportError("Invalid start address for section %s - 0x%08x\n", kFlashSection, address);
         return kErrGeneral;
     }
-    if (elf.SectionSize(number - 1) == 0) {
-        ReportError("The section \"%s\" in the ELF file \"%s\" is empty.\n", kFlashSection,
-                    elf.Name());
-        return kErrEmptyImage;
-    }
+    if (elf.SectionSize(number - 1) == 0)
+        return EmptySection(kFlashSection);
     offset = address - kIromBase;
     return number;
 }

@@ -164,6 +164,8 @@ private:
     int WriteAppImage(DataStream& stream, const std::vector<int>& entries, uint16_t parmValue);
     int RamSections(std::vector<int>& entries);
     int FindFlashSection(uint32_t& offset);
+    // Refuses an empty section as an image: kErrEmptyImage after the message.
+    int EmptySection(const char* name);
     int ReadSparseEntries(DataStream& stream, unsigned count, long size,
                           std::vector<SparseEntry>& entries);
     int CopyImageBytes(DataStream& combined, DataStream& image, uint32_t size);

@@ -103,6 +103,8 @@ TEST(Images, EveryLoadedSectionGoesIntoTheImage)
                            "The checksum is correct"), std::string::npos) << run.out;
 
     std::vector<uint8_t> app = ReadBytes(TestElf());
+    std::vector<uint8_t> emptyFlash = PatchSection(app, ".irom0.text", 20, 0);
+    std::string emptyMessage = "The section \".irom0.text\" in the ELF file \"bad.elf\" is empty.\n";
     struct Case {
         const char* what;
         std::vector<uint8_t> elf;
@@ -118,8 +120,7 @@ TEST(Images, EveryLoadedSectionGoesIntoTheImage)
         {"data across the end of RAM", PatchSection(app, ".rodata", 12, 0x3FFFFFF0),
          "The section \".rodata\" (0x3ffffff0, 27 bytes) of the ELF file \"bad.elf\" can't be "
          "placed in an image: it lies neither in RAM nor in \".irom0.text\".\n"},
-        {"empty flash section", PatchSection(app, ".irom0.text", 20, 0),
-         "The section \".irom0.text\" in the ELF file \"bad.elf\" is empty.\n"},
+        {"empty flash section", emptyFlash, emptyMessage},
         {"flash section beyond 16 MB", PatchSection(app, ".irom0.text", 12, 0x41200000),
          "The image file \"bad_0x1000000.bin\" ends at 0x1000018, beyond the end of the flash "
          "(0x1000000).\n"},
@@ -135,6 +136,13 @@ TEST(Images, EveryLoadedSectionGoesIntoTheImage)
             EXPECT_EQ(Files(bad), std::vector<std::string>{"bad.elf"}) << c.what;
         }
     }
+    // The native build's way of cutting out the flash section gives the same answer.
+    TempDir empty;
+    WriteBytes(empty / "bad.elf", emptyFlash);
+    run = RunRavlet({"-ebad.elf", "--section=.irom0.text", "irom.bin"}, empty.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, emptyMessage);
+    EXPECT_EQ(Files(empty), std::vector<std::string>{"bad.elf"});
     // A flash section that fits a smaller flash only when it is declared larger.
     WriteBytes(dir / "far.elf", PatchSection(app, ".irom0.text", 12, 0x40300000));
     run = RunRavlet({"-efar.elf", "-q", "-fs1M", "-ox"}, dir.Path());

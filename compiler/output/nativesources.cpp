@@ -404,29 +404,29 @@ void Compiler::WriteSystemDefs(CodeGen* gen, Code* code, uint32_t userPersistSiz
     }
 }
 
+namespace {
+
+// One console queue of the given size (none below the minimum); answers the argument
+// that passes it to the console's opening.
+const char* WriteConsoleQueue(Code* code, const char* name, const char* macro, uint32_t size) {
+    if (size < MinQueueSize) {
+        code->Printf("#define VD_INIT_%s_QUEUE\n", macro);
+        return "NULL";
+    }
+    code->Printf("struct _vd%sQueue { vdQueue_t vd_q; uint8_t vd_data[%u - sizeof(vdQueue_t)]; } "
+                 "vd%sQueue;\n", name, size, name);
+    code->Printf("#define VD_INIT_%s_QUEUE vd%sQueue.vd_q.vd_cap = sizeof(vd%sQueue) - "
+                 "sizeof(vdQueue_t) + 1\n", macro, name, name);
+    return name[0] == 'R' ? "&vdRxQueue.vd_q" : "&vdTxQueue.vd_q";
+}
+
+}  // namespace
+
 // The console's queues and, on AVR, the routine that opens it before main() runs.
 void Compiler::WriteConsoleOpening(Code* code) {
     code->Append("#if defined(VD_OPEN_CONSOLE)\n");
-    const char* rx = "NULL";
-    const char* tx = "NULL";
-    if (device->rxQueueSize < MinQueueSize) {
-        code->Append("#define VD_INIT_RX_QUEUE\n");
-    } else {
-        code->Printf("struct _vdRxQueue { vdQueue_t vd_q; uint8_t vd_data[%u - sizeof(vdQueue_t)]; } "
-                     "vdRxQueue;\n", device->rxQueueSize);
-        code->Append("#define VD_INIT_RX_QUEUE vdRxQueue.vd_q.vd_cap = sizeof(vdRxQueue) - "
-                     "sizeof(vdQueue_t) + 1\n");
-        rx = "&vdRxQueue.vd_q";
-    }
-    if (device->txQueueSize < MinQueueSize) {
-        code->Append("#define VD_INIT_TX_QUEUE\n");
-    } else {
-        code->Printf("struct _vdTxQueue { vdQueue_t vd_q; uint8_t vd_data[%u - sizeof(vdQueue_t)]; } "
-                     "vdTxQueue;\n", device->txQueueSize);
-        code->Append("#define VD_INIT_TX_QUEUE vdTxQueue.vd_q.vd_cap = sizeof(vdTxQueue) - "
-                     "sizeof(vdQueue_t) + 1\n");
-        tx = "&vdTxQueue.vd_q";
-    }
+    const char* rx = WriteConsoleQueue(code, "Rx", "RX", device->rxQueueSize);
+    const char* tx = WriteConsoleQueue(code, "Tx", "TX", device->txQueueSize);
     const uint32_t channel = device->consoleChannel;
     code->Printf("#define VD_INIT_CONSOLE vdInitComN(%u, VD_WORD_VAL(vd_defBaudDiv), %s, %s)\n",
                  channel, rx, tx);

@@ -8,13 +8,6 @@
 #include "compiler/core/module.h"
 #include "compiler/routines/procedure.h"
 
-// Without a front end no module can be read: say so rather than report a syntax error.
-int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
-    Error(MsgError, "\"%s\" not compiled: this compiler cannot read source modules yet",
-          module->GetFilePath());
-    return 1;
-}
-
 int32_t Compiler::CheckOptions(const char*, bool) { return 0; }
 int32_t Compiler::Compile(const char*, const char*, const char*, int32_t, bool) {
     return 0;

@@ -975,7 +975,8 @@ storage_word
     | STATIC { $$.flags = DeclStatic; }
     ;
 
-/* The type of a declaration: integer the type token (TokIdent for a type given by name),
+/* The tokenizer's STRING_STAR holds the '*' of "String *".
+   The type of a declaration: integer the type token (TokIdent for a type given by name),
    text the type name, expr a string length, flags attribute bits, text2 an initializer
    file of Program Memory data. */
 type_clause
@@ -1014,13 +1015,13 @@ type_clause
           SetTypeClause($$, TokBoundedString, $2.flags);
           $$.expr = Take($5.expr);
       }
-    | AS STRING_STAR star_op INTEGER {
+    | AS STRING_STAR INTEGER {
           SetTypeClause($$, TokStringStar, 0);
-          $$.expr = MakeConstant(TokInteger, $4);
+          $$.expr = MakeConstant(TokInteger, $3);
       }
-    | AS STRING_STAR star_op IDENT {
+    | AS STRING_STAR IDENT {
           SetTypeClause($$, TokStringStar, 0);
-          $$.expr = MakeTerm(Take($4.text), 0, nullptr, nullptr);
+          $$.expr = MakeTerm(Take($3.text), 0, nullptr, nullptr);
       }
     | AS NEW unsigned_type { SetTypeClause($$, $3.integer, DeclNew); }
     | AS NEW BOUNDEDSTRING SIZE_SUFFIX INTEGER {
@@ -1077,7 +1078,7 @@ type_clause
           GrammarError("expected <length> following BoundedString(");
       }
     | AS memory_word BOUNDEDSTRING '(' expr error { GrammarError("missing closing quote"); }
-    | AS STRING_STAR star_op error { GrammarError("expected string length following String *"); }
+    | AS STRING_STAR error { GrammarError("expected string length following String *"); }
     | AS NEW error { GrammarError("expected object type following keyword 'New'"); }
     | AS NEW data_table_type error {
           GrammarError("expected end-of-line following Program Memory object name");
@@ -1092,11 +1093,6 @@ type_clause
 memory_word
     : PERSISTENT { $$.flags = DeclPersistent; }
     | PROGMEM { $$.flags = DeclProgMem; }
-    ;
-
-star_op
-    : V_STAR
-    | B_STAR
     ;
 
 init_expr_mark

@@ -26,6 +26,8 @@ enum KeywordFlag : uint16_t {
 constexpr uint32_t OptNamespaces = 0x10000;
 constexpr uint32_t OptReferences = 0x80000;
 constexpr uint32_t OptClasses = 0x100000;
+// Option Strict.
+constexpr uint32_t OptStrict = 0x1000000;
 
 struct Keyword {
     const char* name;

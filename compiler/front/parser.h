@@ -14,7 +14,7 @@
 enum VarSuffix : int32_t { SuffixNone = 0, SuffixAlias = 1, SuffixBased = 2, SuffixAttributes = 3 };
 // Where a loop tests, and what.
 enum LoopTest : int32_t { LoopTestBottom = 0, LoopTestTop = 1 };
-enum LoopSense : int32_t { LoopNoTest = 0, LoopUntil = 1, LoopWhile = 2 };
+enum LoopWord : int32_t { LoopNoTest = 0, LoopUntil = 1, LoopWhile = 2 };
 // Inline code blocks: #asm and #c.
 enum CodeBlockKind : int32_t { CodeBlockC = 2, CodeBlockAsm = 4 };
 

@@ -75,11 +75,11 @@ int32_t ParserBase::ContextDepth() const {
 }
 
 int32_t ParserBase::LoopDepth(int32_t kind) const {
-    return kind == StmtFor ? forDepth : kind == StmtDo ? doDepth : 0;
+    return kind == StmtKindFor ? forDepth : kind == StmtKindDo ? doDepth : 0;
 }
 
 void ParserBase::SetLoopDepth(int32_t kind, int32_t value, bool relative) {
-    int32_t* counter = kind == StmtFor ? &forDepth : kind == StmtDo ? &doDepth : nullptr;
+    int32_t* counter = kind == StmtKindFor ? &forDepth : kind == StmtKindDo ? &doDepth : nullptr;
     if (!counter) return;
     *counter = relative ? *counter + value : value;
     if (*counter < 0) *counter = 0;
@@ -190,8 +190,8 @@ void ParserBase::EndNamespace() {
 
 bool ParserBase::BeginProcedure(char* name, uint32_t word) {
     OwnedStr ownedName(name);
-    SetLoopDepth(StmtFor, 0, false);
-    SetLoopDepth(StmtDo, 0, false);
+    SetLoopDepth(StmtKindFor, 0, false);
+    SetLoopDepth(StmtKindDo, 0, false);
     if (!module || !name) return procedure != nullptr;
     if (word & DeclFinal) {
         Error(MsgError, "the 'Final' attribute is not allowed here");

@@ -26,8 +26,6 @@ constexpr int32_t MaxDirectiveWord = 256;
 constexpr int32_t MaxNameLength = SourceReader::LineCapacity;
 // Diagnostic bit that lets '#' start a directive in BasicX modules too.
 constexpr uint32_t DiagDirectivesEverywhere = 0x04;
-// Strict BasicX option (Option Strict).
-constexpr uint32_t OptStrict = 0x1000000;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsLetter(int c) { return std::isalpha(c & 0xFF) && c > 0; }

@@ -19,6 +19,7 @@
 #include "compiler/routines/procblock.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/jumps.h"
 #include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
 
@@ -231,6 +232,11 @@ bool Procedure::AddStatement(Statement* statement, uint32_t lineNumber, Block* t
     if (!target || !statement) return false;
     target->AddStatement(statement, lineNumber);
     return true;
+}
+
+// The body's end statement closes the procedure.
+void Procedure::AddEndStatement(uint32_t lineNumber) {
+    if (body) endStatement = body->AddEndStatement(EndProcedure, lineNumber);
 }
 
 void Procedure::RegisterStatement(Statement* statement) {

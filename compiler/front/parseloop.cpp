@@ -278,15 +278,13 @@ private:
     }
 
     // The construct that held a recovered error cannot go on with the next line: it is
-    // abandoned for the nearest construct that takes the line's first token among those
-    // begun before the failed line. One attempt: when there is none, or the token fails
-    // again, the token is dropped.
+    // abandoned for the construct in which the failed line began, when that takes the
+    // line's first token. One attempt: when it does not, or the token fails again, the
+    // token is dropped.
     bool ResumeEnclosing() {
         resynced = false;
-        const int32_t terminal = Translate(t, lookahead);
-        int32_t depth = lineDepth < stacks.Depth() ? lineDepth : stacks.Depth();
-        while (depth > 0 && !AcceptsToken(t, stacks.States(), depth, terminal)) depth--;
-        if (depth == 0) return false;
+        const int32_t depth = lineDepth < stacks.Depth() ? lineDepth : stacks.Depth();
+        if (!AcceptsToken(t, stacks.States(), depth, Translate(t, lookahead))) return false;
         while (stacks.Depth() > depth) stacks.Discard();
         return true;
     }

@@ -98,8 +98,8 @@ void Parser::EndEnum() { currentEnum = nullptr; }
 
 // ---- Structure and Union ----
 
-// A peripheral structure carries no source line: that is its predefined mark, so that a
-// second Option Include of it does not declare it again.
+// A peripheral structure carries the predefined mark, so that a second Option Include of
+// it does not declare it again.
 bool Parser::BeginAggregate(char* name, uint32_t word, bool userWritten, bool isUnion) {
     OwnedStr owned(name);
     currentStruct = nullptr;
@@ -110,7 +110,8 @@ bool Parser::BeginAggregate(char* name, uint32_t word, bool userWritten, bool is
                     isUnion ? " for Union types" : " for Structure types");
     if (!userWritten) {
         Symbol* present = module->FindSymbol(name, nullptr, 0, 4);
-        if (present && present->Kind() == SymStruct && present->Line() == 0) return false;
+        if (present && present->Kind() == SymStruct && static_cast<Struct*>(present)->IsPredefined())
+            return false;
     }
     if (classBodyOpen && !procedure) return false;  // NOT-BUILT: structures of classes.
     Symbol* made = nullptr;
@@ -124,8 +125,9 @@ bool Parser::BeginAggregate(char* name, uint32_t word, bool userWritten, bool is
         ReportSymbolException(name, nullptr, code, CurrentBlock()->FindSymbol(name, nullptr, 0, 4));
     }
     if (!made) return false;
-    made->SetLine(userWritten ? CurrentLine() : 0);
+    made->SetLine(CurrentLine());
     currentStruct = static_cast<Struct*>(made);
+    currentStruct->SetPredefined(!userWritten);
     TraceEvent(isUnion ? EventUnion : EventStructure, made, 0);
     return true;
 }

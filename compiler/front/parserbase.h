@@ -24,6 +24,7 @@ class Namespace;
 class ObjPtrList;
 struct PeripheralStruct;
 class Procedure;
+class Processor;
 class Statement;
 class SourceReader;
 class StringList;
@@ -384,6 +385,8 @@ protected:
     // A replacement name for a duplicate: the format with the rename counter.
     char* ReplacementName(const char* format);
     bool FileProcedure(Procedure* made, uint32_t word);
+    // The processor model of the target, or null.
+    Processor* TargetProcessor() const;
     void AddTypedParameter(char* name, int32_t type, const char* typeName, int32_t passToken,
                            uint32_t flags, Expression* defaultValue);
     void ApplyProcedureTexts(const StringList* texts, std::unique_ptr<char, StrFree>& alias);

@@ -130,10 +130,20 @@ void ParserBase::ReportEndMismatch() {
             if (block->HasActiveWith()) Error(MsgError, "expected 'End With'");
             if (block == procedure->Body() && block == procedure->CurrentBlock()) break;
             switch (block->Kind()) {
-            case StmtKindIf: Error(MsgError, "expected 'End If'"); named = true; break;
-            case StmtKindWhile: Error(MsgError, "expected 'Wend'"); named = true; break;
-            case StmtKindSelect: Error(MsgError, "expected 'End Select'"); named = true; break;
-            default: break;
+            case StmtKindIf:
+                Error(MsgError, "expected 'End If'");
+                named = true;
+                break;
+            case StmtKindWhile:
+                Error(MsgError, "expected 'Wend'");
+                named = true;
+                break;
+            case StmtKindSelect:
+                Error(MsgError, "expected 'End Select'");
+                named = true;
+                break;
+            default:
+                break;
             }
             if (block == procedure->Body()) break;
         }
@@ -255,13 +265,13 @@ void ParserBase::AddLoop(int32_t position, int32_t sense, Expression* condition,
     std::unique_ptr<Expression> owned(condition);
     if (!procedure) return;
     if (!IsOpen(wend ? StmtKindWhile : StmtKindDo)) {
-        Error(MsgError, wend ? "'Wend' with no corresponding 'While'"
-                             : "'Loop' with no corresponding 'Do'");
+        Error(MsgError,
+              wend ? "'Wend' with no corresponding 'While'" : "'Loop' with no corresponding 'Do'");
         return;
     }
     const int32_t jump = position == LoopTestTop || sense == LoopNoTest ? sense : 3 - sense;
-    auto* test = new StmtLoop(CurrentBlock(), position == LoopTestTop ? LoopBottom : LoopTop,
-                              jump, owned.release());
+    auto* test = new StmtLoop(CurrentBlock(), position == LoopTestTop ? LoopBottom : LoopTop, jump,
+                              owned.release());
     Append(test, true);
     if (condition) condition->SetStatement(test);
 }
@@ -318,7 +328,9 @@ void ParserBase::AddCase(ExprList* values) {
     AddCaseArm(values, "'Case' with no corresponding 'Select'");
 }
 
-void ParserBase::AddCaseElse() { AddCaseArm(nullptr, "'Case Else' with no corresponding 'Select'"); }
+void ParserBase::AddCaseElse() {
+    AddCaseArm(nullptr, "'Case Else' with no corresponding 'Select'");
+}
 
 void ParserBase::EndSelect() {
     if (!procedure) return;
@@ -512,9 +524,8 @@ void Parser::BeginWith(Expression* term) {
         return;
     }
     auto* named = term->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(term) : nullptr;
-    const char* plain = named && named->TermClass() == TermName && !named->Arguments()
-                            ? named->Text()
-                            : nullptr;
+    const char* plain =
+        named && named->TermClass() == TermName && !named->Arguments() ? named->Text() : nullptr;
     if (GetLanguage() == LangBasicX && (!plain || CompareNoCase(plain, "Register") != 0))
         Error(MsgError, "only 'With Register' is supported for BasicX");
     OwnedStr prefix(plain ? StrDupN(plain) : nullptr);
@@ -594,7 +605,8 @@ void Parser::AddExit(int32_t token) {
         if (forDepth <= 0) Error(MsgError, "'Exit For' is only valid in a For loop");
         kind = forDepth > 0 ? ExitFor : ExitNone;
         break;
-    default: ThrowInternal("illegal Exit statement");
+    default:
+        ThrowInternal("illegal Exit statement");
     }
     if (kind == ExitNone) return;
     auto* exit = new StmtExit(CurrentBlock(), kind);
@@ -646,9 +658,9 @@ void Parser::AddCodeBlock(int32_t kind) {
     if (!reader || !module) return;
     OwnedStr path(MakeAbsolutePath(reader->PathName()));
     if (procedure)
-        Append(new StmtCode(CurrentBlock(), kind, path.get(), codeBlockStart, codeBlockLength,
-                            true),
-               true);
+        Append(
+            new StmtCode(CurrentBlock(), kind, path.get(), codeBlockStart, codeBlockLength, true),
+            true);
     else
         module->AddInlineCode(kind, path.get(), codeBlockStart, codeBlockLength);
 }

@@ -154,9 +154,8 @@ Expectations ReadExpectations(const fs::path& program) {
         const std::string mark = "' expect-";
         for (size_t at = text.find(mark); at != std::string::npos;) {
             const size_t next = text.find(mark, at + 1);
-            const std::string item = text.substr(at + 2, next == std::string::npos
-                                                             ? std::string::npos
-                                                             : next - at - 2);
+            const std::string item =
+                text.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
             if (!ParseExpectation(item, line, out))
                 out.faults.push_back("line " + std::to_string(line) + ": " + Trim(item));
             at = next;
@@ -327,9 +326,9 @@ int main(int argc, char** argv) {
     bool passed = true;
     const std::vector<Message> said = ReadMessages(compiled.output, program);
     if (!CompareMessages(expected.messages, said)) passed = false;
-    const bool anyError = std::any_of(expected.messages.begin(), expected.messages.end(),
-                                      [](const Message& m) { return m.kind == "Error" ||
-                                                                    m.kind == "Internal Error"; });
+    const bool anyError = std::any_of(
+        expected.messages.begin(), expected.messages.end(),
+        [](const Message& m) { return m.kind == "Error" || m.kind == "Internal Error"; });
     const int wantedStatus = expected.exitStatus.value_or(anyError ? 1 : 0);
     if (compiled.status != wantedStatus) {
         std::cout << "exit status " << compiled.status << ", expected " << wantedStatus << "\n";
@@ -343,7 +342,7 @@ int main(int argc, char** argv) {
         if (tqvmrun.empty() || !fs::exists(tqvmrun, error) || !fs::exists(image, error)) {
             std::cout << "console output not checked: "
                       << (tqvmrun.empty() || !fs::exists(tqvmrun, error) ? "no test interpreter"
-                                                                          : "no image written")
+                                                                         : "no image written")
                       << "\n";
             result = ExitSkipped;
         } else {

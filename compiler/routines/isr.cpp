@@ -12,8 +12,7 @@ namespace {
 
 // The attributes an ISR declaration may carry.
 constexpr uint32_t IsrAttributes = ProcNaked | ProcOverride | ProcEmpty;
-// Warning-word bit of questionable code, and its warning number.
-constexpr uint32_t WarnQuestionableCode = 0x8;
+// The warning number of questionable code.
 constexpr uint32_t QuestionableCodeNumber = 4;
 
 bool IsCOutput(int32_t codeType) { return codeType == CodeTypeC || codeType == CodeTypeCpp; }

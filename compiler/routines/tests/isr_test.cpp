@@ -16,8 +16,6 @@ namespace {
 
 using testing::HasSubstr;
 
-constexpr uint32_t WarnQuestionableCode = 0x8;
-
 class IsrTest : public testing::Test {
 protected:
     explicit IsrTest(const char* device = "ATmega328P", int32_t codeType = CodeTypeC)

@@ -44,7 +44,7 @@ private:
     int32_t CheckByName();
     int32_t CheckTarget(Symbol* found);
     int32_t CheckSourceCall();
-    void GenerateDiscardedString(CodeGen* gen, Code* out);
+    void GenerateC(CodeGen* gen, Code* out);
 
     char* name = nullptr;
     uint8_t ownsName = 0;
@@ -106,4 +106,6 @@ private:
     uint32_t paramWords = 0;
     uint8_t sizeKnown = 0;
     uint32_t sizeValue = 0;
+    // The size was written in the source rather than implied by the stack.
+    uint8_t sizeGiven = 0;
 };

@@ -1,6 +1,6 @@
 // C text of call statements and task starts.
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/procedure.h"

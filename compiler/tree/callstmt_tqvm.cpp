@@ -2,7 +2,7 @@
 // pushes the task's address, its stack and the stack's size for the system call. TQVM
 // code here, C text in callstmt_c.cpp.
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vminstr.h"

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
+#include "common/util/numbers.h"
 #include "compiler/model/variable.h"
 #include "compiler/tree/assign.h"
 #include "compiler/tree/binary.h"

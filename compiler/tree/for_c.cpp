@@ -1,7 +1,7 @@
 // C text of For: the temporaries of the end and step, then one for statement whose
 // condition and increment follow the step's direction.
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"

@@ -2,9 +2,10 @@
 // converse of earlier conditions, the flow passes and the joins.
 #include <memory>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
+#include "common/util/numbers.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/expression.h"

@@ -1,6 +1,6 @@
 // C text of If: an if / else if / else chain, every clause written (C output drops none).
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/expression.h"

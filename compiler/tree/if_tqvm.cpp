@@ -1,7 +1,7 @@
 // TQVM code of If: each clause tests its condition and jumps to the next clause when it
 // fails; a constant condition keeps only its body, or nothing.
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"

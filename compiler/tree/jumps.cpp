@@ -6,7 +6,8 @@
 
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
+#include "common/util/numbers.h"
 #include "compiler/tree/blkstmt.h"
 #include "compiler/routines/label.h"
 #include "compiler/routines/procblock.h"

@@ -1,7 +1,7 @@
 // C text of Do and While: a while loop with the test at the top, a do-while loop with
 // the test at the bottom, or an endless loop; the Loop statements write nothing.
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/expression.h"

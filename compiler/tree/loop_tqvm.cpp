@@ -1,9 +1,10 @@
 // TQVM code of Do and While: the loop block generates its body, in which the Loop
 // statements place the tests and the jumps to the top and the bottom.
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
+#include "common/util/numbers.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/blkstmt.h"

@@ -1,6 +1,6 @@
 // C text of console output and of the multi-way branch.
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/label.h"
 #include "compiler/target/codegen.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"

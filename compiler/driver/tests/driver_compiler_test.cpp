@@ -19,6 +19,7 @@
 #include "compiler/driver/predefined.h"
 #include "compiler/driver/runsettings.h"
 #include "compiler/target/devtables.h"
+#include "testing/support/files.h"
 
 namespace {
 
@@ -102,8 +103,8 @@ TEST_F(DriverCompilerTest, PinNamesFollowThePortPinEncoding) {
 }
 
 TEST_F(DriverCompilerTest, ArduinoModeTakesTheDirectoryAndItsHeaderFolders) {
-    char templ[] = "/tmp/vdarduino-XXXXXX";
-    std::string root = mkdtemp(templ);
+    vdtest::ScratchDir scratch("vdarduino");
+    const std::string root = scratch.Path();
     for (const char* dir : {"/lib", "/lib/Servo", "/lib/empty", "/lib/.hidden"})
         mkdir((root + dir).c_str(), 0700);
     fclose(fopen((root + "/lib/Servo/Servo.h").c_str(), "w"));
@@ -183,14 +184,11 @@ TEST_F(DriverCompilerTest, MisusedAndRedefinedNames) {
 class DriverRunTest : public testing::Test {
 protected:
     DriverRunTest() {
-        char templ[] = "/tmp/vdrun-XXXXXX";
-        dir = mkdtemp(templ);
         settings.compiler = &compiler;
         compiler.SetTargetDevice(1, nullptr, nullptr);
         compiler.SetCodeType(0);
         compiler.NewModule("prog", (dir + "/prog.bas").c_str());
     }
-    ~DriverRunTest() override { std::filesystem::remove_all(dir); }
 
     // Runs the driver; answers the status, with what it printed in out and err.
     int Run() {
@@ -204,7 +202,8 @@ protected:
 
     bool Exists(const char* name) const { return std::filesystem::exists(dir + "/" + name); }
 
-    std::string dir;
+    vdtest::ScratchDir scratch{"vdrun"};
+    const std::string dir = scratch.Path();
     Compiler compiler{VANDREL_BIN_DIR "/vandrel"};
     RunSettings settings;
     std::string out, err;

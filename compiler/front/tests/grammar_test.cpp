@@ -136,7 +136,7 @@ TEST_P(GrammarTest, Parses) {
     FrontFixture front(c.source);
     if (c.options) front.module->SetOptimizeBits(c.options, 0);
     EXPECT_EQ(front.parser.Parse(), 0);
-    EXPECT_EQ(front.Messages(), c.messages);
+    EXPECT_EQ(front.MessageList(), c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Front, GrammarTest, ::testing::ValuesIn(Cases),
@@ -181,7 +181,7 @@ TEST(Grammar, StackOverflowEndsTheParse) {
     FrontFixture front(source);
     EXPECT_EQ(front.parser.Parse(), 2);
     EXPECT_GT(front.parser.ParseErrorLine(), 0u);
-    EXPECT_EQ(front.Messages(), "");
+    EXPECT_EQ(front.MessageList(), "");
 }
 
 // The keyword tables and the grammar give each token alike: the grammar spells a table
@@ -233,7 +233,7 @@ TEST(Grammar, RecoversFromAnyLine) {
             source += "\n";
         }
         FrontFixture front(source);
-        ASSERT_EQ(front.parser.Parse(), 0) << source << front.Messages();
+        ASSERT_EQ(front.parser.Parse(), 0) << source << front.MessageList();
     }
 }
 

@@ -108,7 +108,7 @@ TEST_P(TokenizerTest, Tokens) {
     if (c.options) front.module->SetOptimizeBits(c.options, 0);
     if (c.cleared) front.module->SetOptimizeBits(c.cleared, 1);
     EXPECT_EQ(front.Tokens(c.flags), c.tokens);
-    EXPECT_EQ(front.Messages(), c.messages);
+    EXPECT_EQ(front.MessageList(), c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Front, TokenizerTest, testing::ValuesIn(Cases));

@@ -212,7 +212,7 @@ void StmtCall::Dump(FILE* file, int32_t indent) {
 
 // ---- StmtCallTask ----
 
-StmtCallTask::StmtCallTask(Block* block, const char* taskName, ExprList* args, ExprTerm* stack,
+StmtCallTask::StmtCallTask(Block* block, const char* taskName, ExprList* args, Expression* stack,
                            bool copy)
     : Statement(block),
       taskName(copy && taskName ? StrDupN(taskName) : const_cast<char*>(taskName)), args(args),
@@ -319,7 +319,9 @@ int32_t StmtCallTask::CheckStackExpression() {
     const bool basicX = LanguageMode() == 1;
     Symbol* symbol = stack->GetSymbol();
     auto* variable = dynamic_cast<Variable*>(symbol);
-    const bool byteArray = variable && stack->ArgCount() == 0 && variable->DataType() == DtypeByte &&
+    auto* term = stack->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(stack) : nullptr;
+    const bool unindexed = term && term->ArgCount() == 0;
+    const bool byteArray = variable && unindexed && variable->DataType() == DtypeByte &&
                            (symbol->Kind() == SymVariable || symbol->Kind() == SymAlias) &&
                            variable->DimensionCount() == 1;
     if (byteArray) {
@@ -329,7 +331,7 @@ int32_t StmtCallTask::CheckStackExpression() {
         if (!size) size = ExprTerm::NewUnsignedInteger(block, variable->TotalSize());
         return 0;
     }
-    if (!basicX && variable && symbol->Kind() == SymParameter && stack->ArgCount() == 0 &&
+    if (!basicX && variable && symbol->Kind() == SymParameter && unindexed &&
         variable->DataType() == DtypeByte) {
         stackVariable = variable;
         return 0;

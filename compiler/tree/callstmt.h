@@ -64,7 +64,7 @@ class StmtCallTask : public Statement {
 public:
     // The task's name (copied when asked, else taken over), its arguments and the stack
     // given as an expression; the statement owns them.
-    StmtCallTask(Block* block, const char* taskName, ExprList* args, ExprTerm* stack, bool copy);
+    StmtCallTask(Block* block, const char* taskName, ExprList* args, Expression* stack, bool copy);
     ~StmtCallTask() override;
 
     int32_t Kind() const override;
@@ -100,7 +100,7 @@ private:
     char* stackName = nullptr;
     ExprList* args;
     Variable* stackVariable = nullptr;
-    ExprTerm* stack;
+    Expression* stack;
     Expression* size = nullptr;
     Procedure* task = nullptr;
     uint32_t paramWords = 0;

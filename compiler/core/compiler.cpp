@@ -6,13 +6,16 @@
 
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
+#include "common/util/numbers.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/routines/calltargets.h"
 #include "compiler/routines/helperproc.h"
 #include "compiler/model/constant.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/target/processor.h"
+#include "compiler/routines/sysfunc.h"
 
 Compiler::Compiler(const char* programPath)
     : Block(nullptr, "block", "application"), programDirectory(DirectoryOf(programPath)) {
@@ -46,6 +49,7 @@ Compiler::~Compiler() {
         delete static_cast<CallTargets*>(globalCallTargets->GetAt(i));
     delete globalCallTargets;
     delete initProcedure;
+    SysFunc::DeleteTable();
     delete cTypes;
     delete systemModule;
     delete device;

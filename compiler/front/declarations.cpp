@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/front/keywords.h"
 #include "compiler/front/parser.h"
 #include "compiler/model/constant.h"

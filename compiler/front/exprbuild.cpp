@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
 #include "compiler/core/containers.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/front/parserbase.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/tree/binary.h"

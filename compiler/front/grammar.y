@@ -10,10 +10,10 @@
 
 %code top {
 #include "compiler/core/containers.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/front/grammar.h"
 #include "compiler/front/parser.h"
 #include "compiler/routines/procedure.h"

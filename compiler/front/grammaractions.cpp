@@ -8,10 +8,10 @@
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/containers.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/routines/procedure.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/front/parser.h"

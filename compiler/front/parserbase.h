@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/front/tokens.h"
 #include "compiler/model/variable.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/front/parser.h"
 #include "compiler/model/usertype.h"
 #include "compiler/routines/isr.h"

@@ -8,10 +8,11 @@
 #include <string>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/front/keywords.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"

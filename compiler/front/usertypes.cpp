@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "compiler/core/argsource.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/front/parser.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/tree/jumps.h"
@@ -125,6 +125,26 @@ bool StmtBlock::HasJumpOut(bool deep) const {
 }
 
 void StmtBlock::DumpChildren(FILE* file, int32_t indent) { Block::Dump(file, indent + 2); }
+
+bool StmtBlock::BeginOwnPass(int32_t pass, bool& result) {
+    Statement::SetReachState(static_cast<int16_t>(pass));
+    if (pass == 2 && !reachable) {
+        result = fallsThrough;
+        return false;
+    }
+    if (pass == 3 && !reachedMark) {
+        SetReachable(false);
+        result = false;
+        return false;
+    }
+    if (pass == 2) reachedMark = true;
+    return true;
+}
+
+bool StmtBlock::EndPassThree() {
+    if (!HasLiveStatements()) unusedMark = true;
+    return reachable;
+}
 
 // ---- StmtMultiPath ----
 

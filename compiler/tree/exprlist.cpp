@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
 #include "compiler/tree/term.h"
 
 ExprList::ExprList(Expression* expression) : expression(expression) {
@@ -325,9 +325,7 @@ char* ExprList::ToString(char* text, uint32_t flags) {
 // ---- Code generation ----
 
 void ExprList::GenerateCode(CodeGen* gen, int32_t wanted, Code* code) {
-    if (!expression)
-        throw new InternalError(__LINE__, "expression", "$Rev: 2386 $",
-                                "attempt to generate code for null expression", line);
+    if (!expression) ThrowInternal("attempt to generate code for null expression", line);
     expression->GenerateCode(gen, wanted, code, 0);
 }
 

@@ -46,7 +46,9 @@ enum StmtKind : int32_t {
     StmtKindOther = 20,
 };
 
-// Warning-word bit of the useless-code warning (statements that are never executed).
+// Warning-word bits: questionable code (jumps into loops), useless code (statements that
+// are never executed, constant conditions).
+constexpr uint32_t WarnQuestionableCode = 0x8;
 constexpr uint32_t WarnUselessCode = 0x40;
 // Optimisation bits of the module option word: remove unreachable code, remove code
 // whose results are never used.
@@ -134,6 +136,9 @@ public:
     int16_t ReachState() const { return reachState; }
     bool ReachedMark() const { return reachedMark; }
     bool IsRegistered() const { return registered; }
+    // A Goto or Exit lands here: the statement starts a reachable run of its block.
+    void MarkJumpTarget() { jumpTarget = true; }
+    bool IsJumpTarget() const { return jumpTarget; }
     bool UnreachableWarned() const { return unreachableWarned; }
     bool CodeGenerated() const { return codeGenerated; }
     uint32_t CodeStart() const { return codeStart; }
@@ -169,6 +174,7 @@ protected:
     bool fallsThrough = true;
     int16_t reachState = -1;
     bool registered = false;
+    bool jumpTarget = false;
     bool unreachableWarned = false;
     bool codeGenerated = false;
     uint32_t codeStart = 0;

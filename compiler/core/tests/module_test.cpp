@@ -3,20 +3,18 @@
 
 #include <string>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
+#include "common/util/files.h"
+#include "common/util/strings.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/target/codegen.h"
+#include "testing/support/files.h"
 
 namespace {
 
-class ModelTest : public ::testing::Test {
+class ModelTest : public CompilerTest {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("main", "/src/main.bas");
-
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
-    }
 };
 
 // ---- Module names and settings ----
@@ -514,9 +512,9 @@ TEST_F(ModelTest, InitialisationFunction) {
 
 // The output file appears under its name only when it is closed.
 TEST_F(ModelTest, OutputFileIsRenamedIntoPlaceOnClose) {
-    char dir[] = "/tmp/vd_model_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string target = std::string(dir) + "/main.c";
+    vdtest::ScratchDir scratch("vd_model");
+    const char* dir = scratch.Path().c_str();
+    std::string target = scratch / "main.c";
     FILE* f = main->OpenOutputFile(dir, ".c");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(main->OpenOutputFile(dir, ".c"), f);
@@ -540,7 +538,6 @@ TEST_F(ModelTest, OutputFileIsRenamedIntoPlaceOnClose) {
     std::fclose(kept);
     EXPECT_STREQ(text, "int x;\n");
     EXPECT_EQ(RemoveFilesIn(dir, "*"), 1);
-    RemoveDir(dir);
 }
 
 }  // namespace

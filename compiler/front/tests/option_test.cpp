@@ -21,7 +21,7 @@ struct OptionRun {
     }
     std::string Parse() {
         EXPECT_EQ(front.parser.Parse(), 0);
-        return front.Messages();
+        return front.MessageList();
     }
     Device& device() { return *front.compiler.GetDevice(); }
     FrontFixture front;

@@ -2,7 +2,7 @@
 // the words that join with what follows them.
 #include <gtest/gtest.h>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/front/keywords.h"
 #include "compiler/front/tests/front_fixture.h"
 
@@ -108,7 +108,7 @@ TEST_P(TokenizerTest, Tokens) {
     if (c.options) front.module->SetOptimizeBits(c.options, 0);
     if (c.cleared) front.module->SetOptimizeBits(c.cleared, 1);
     EXPECT_EQ(front.Tokens(c.flags), c.tokens);
-    EXPECT_EQ(front.Messages(), c.messages);
+    EXPECT_EQ(front.MessageList(), c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Front, TokenizerTest, testing::ValuesIn(Cases));

@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/structure.h"
 #include "compiler/routines/procblock.h"
@@ -19,9 +20,8 @@
 
 namespace {
 
-class StructRefTest : public ::testing::Test {
+class StructRefTest : public CompilerTest {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("Main", "/src/Main.bas");
     Module* other = compiler.NewModule("Other", "/src/Other.bas");
     TQVM_CodeGen vm;
@@ -47,10 +47,6 @@ protected:
         StructMember* next = rec->AddMember("next", nullptr, DtypeStruct, SymPublic | VarByRef,
                                             main, 10);
         next->SetTypeName("Point");
-    }
-
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
     }
 
     Variable* Declare(const char* name, const char* type) {
@@ -113,9 +109,9 @@ TEST_F(StructRefTest, VmAccessAtTheMemberOffset) {
     Code member(CodeTypeVm), host(CodeTypeVm);
     b->EmitVmLoad(&vm, DtypeInt, &member, nullptr, 0);
     v->EmitVmLoad(&vm, DtypeInt, &host, nullptr, 1);
-    EXPECT_EQ(TextOf(member), TextOf(host));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(member), CodeBytes(host), VmFragment()));
     ASSERT_EQ(member.Size(), 3u);
-    EXPECT_EQ(member.data[1] | member.data[2] << 8, 0x121);
+    EXPECT_EQ(vdtest::Le16(CodeBytes(member), 1), 0x121);
     // An element of an array member is read as the same element of an array at the
     // member's address.
     DimRecord four;
@@ -130,12 +126,12 @@ TEST_F(StructRefTest, VmAccessAtTheMemberOffset) {
     Code element(CodeTypeVm), plain(CodeTypeVm);
     arr->EmitVmAddress(&vm, DtypeInt, &element, two.get(), 0);
     w->EmitVmAddress(&vm, DtypeInt, &plain, two.get(), 0);
-    EXPECT_EQ(TextOf(element), TextOf(plain));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(element), CodeBytes(plain), VmFragment()));
     EXPECT_GT(element.Size(), 0u);
     Code store(CodeTypeVm), hostStore(CodeTypeVm);
     b->EmitVmStore(&vm, DtypeInt, DtypeInt, &store, nullptr, 2);
     v->EmitVmStore(&vm, DtypeInt, DtypeInt, &hostStore, nullptr, 3);
-    EXPECT_EQ(TextOf(store), TextOf(hostStore));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(store), CodeBytes(hostStore), VmFragment(2)));
 }
 
 TEST_F(StructRefTest, CAccessText) {
@@ -206,7 +202,7 @@ TEST_F(StructRefTest, NestedStructures) {
     Code member(CodeTypeVm), host(CodeTypeVm);
     y->EmitVmLoad(&vm, DtypeInt, &member, nullptr, 0);
     o->EmitVmLoad(&vm, DtypeInt, &host, nullptr, 3);
-    EXPECT_EQ(TextOf(member), TextOf(host));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(member), CodeBytes(host), VmFragment()));
 }
 
 TEST_F(StructRefTest, VariableChecks) {

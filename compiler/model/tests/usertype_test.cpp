@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
@@ -21,14 +21,9 @@ namespace {
 
 using testing::HasSubstr;
 
-class UserTypeTest : public ::testing::Test {
+class UserTypeTest : public CompilerTest {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("Main", "/src/Main.bas");
-
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
-    }
 
     // An enumeration with members; a negative value leaves the member without one.
     Enum* MakeEnum(const char* name, const std::vector<std::pair<const char*, int64_t>>& members,

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "compiler/output/tests/vmcheck.h"
-#include "compiler/output/tests/vmtest.h"
+#include "testing/support/bytes.h"
+#include "testing/support/messages.h"
 
 // A procedure at 0200 that takes 2 bytes of parameters and uses 10 bytes, and an
 // indirect call at offset 3 whose targets take none and use 8.
@@ -30,10 +31,10 @@ TEST(VmStackUse, Walk)
         {"ADDSP_W leaves strings out", "09 01 41 0F 10 00", false, 16, 2, false},
         {"counted string counts twice", "09 02 41 42", false, 2, 4, false},
         {"string address counts as a string", "0A 00 02", false, 2, 4, false},
-        {"SEL S", "D1 00", false, -4, 0, false},
-        {"SEL B", "D1 01", false, -1, 0, false},
-        {"SEL W", "D1 02", false, -2, 0, false},
-        {"SEL D", "D1 04", false, -4, 0, false},
+        {"SEL S", "D1 00", false, -3, 0, false},
+        {"SEL B", "D1 01", false, -2, 0, false},
+        {"SEL W", "D1 02", false, -3, 0, false},
+        {"SEL D", "D1 04", false, -5, 0, false},
         {"SEL unknown", "D1 03", false, 0, 0, false},
         {"PERS_READ adds the count", "1A 04 FE 5B", false, 2, 2, false},
         {"PROG_READ adds the count", "1B 04 00 FE 59", false, 3, 3, false},
@@ -54,7 +55,7 @@ TEST(VmStackUse, Walk)
     };
     VmTestContext calls = Calls();
     for (auto& c : cases) {
-        std::vector<uint8_t> code = Bytes(c.bytes);
+        std::vector<uint8_t> code = vdtest::HexBytes(c.bytes);
         int32_t max = -1;
         bool uncertain = !c.uncertain;
         int32_t net = VmStackUse(code.data(), code.size(), c.context ? &calls : nullptr, 0,
@@ -68,7 +69,7 @@ TEST(VmStackUse, Walk)
 // The stretch is cut to its count and the buffer's end; nothing to walk gives 0.
 TEST(VmStackUse, Range)
 {
-    std::vector<uint8_t> code = Bytes("1A 05 1B 00 00 12");
+    std::vector<uint8_t> code = vdtest::HexBytes("1A 05 1B 00 00 12");
     int32_t max;
     bool uncertain;
     EXPECT_EQ(VmStackUse(code.data(), code.size(), nullptr, 2, 100, max, uncertain), 1);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/usertype.h"
 #include "compiler/routines/parameter.h"
@@ -61,7 +61,7 @@ TEST_F(ToEnumTest, CallWritesOnlyItsArgument) {
     EXPECT_EQ(conversion->EmitCall(&vm, 19, nullptr, 1, &args, &call), 5);
     args.GenerateCode(&vm, 5, &argument);
     ASSERT_GT(call.Size(), 0u);
-    EXPECT_EQ(TextOf(call), TextOf(argument));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(call), CodeBytes(argument), VmFragment()));
     EXPECT_EQ(conversion->EmitCode(&vm, conversion->CodeBuffer()), 0u);
     EXPECT_FALSE(conversion->HasCode());
     EXPECT_TRUE(conversion->AcceptsArgType(nullptr, 18));

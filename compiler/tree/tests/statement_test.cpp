@@ -24,8 +24,6 @@ public:
         bool through = Statement::SetFlow(state);
         return state == 1 && !continues ? false : through;
     }
-    // What a Goto does to its label: registers it with the procedure as a jump target.
-    void MarkJumpTarget() { registered = true; }
     void OnReachable() override { reachableHooks++; }
     void OnUnreachable() override { unreachableHooks++; }
 
@@ -37,9 +35,8 @@ private:
     bool continues;
 };
 
-class StatementTest : public ::testing::Test {
+class StatementTest : public CompilerTest {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("main", "/src/main.bas");
     Block* body = new Block(main, nullptr, "Proc");
 
@@ -49,10 +46,6 @@ protected:
         auto* p = new Probe(body, kind, continues);
         body->AddStatement(p, line);
         return p;
-    }
-
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
     }
 };
 

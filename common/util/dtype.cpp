@@ -1,0 +1,307 @@
+#include "common/util/dtype.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+int TargetAddrType = DtypeUInt;
+int TargetDoubleType = DtypeSng;
+int TargetCodeAddrType = DtypeLong;
+int TargetPortMaskType = DtypeByte;
+unsigned StrDescSize = 4;
+
+namespace {
+
+// What the naming, size and attribute functions answer for one code.
+struct TypeInfo {
+    const char* name = "UnknownType";
+    const char* shortName = "unk";
+    const char* cName = "???";
+    const char* enumName = "DtypeNull";
+    unsigned size = 0;
+    bool hasMask = false;
+    uint32_t mask = 0xFFFFFFFF;
+    uint32_t attrs = 0;
+};
+
+constexpr int CodeCount = 72;
+
+struct TypeRow {
+    int code;
+    const char* name;
+    const char* shortName;  // null: the default
+    const char* cName;
+    const char* enumName;
+    unsigned size;
+    uint32_t mask;  // 0: none
+    uint32_t attrs;
+};
+
+constexpr uint32_t AttrIntegralLiteral =
+    AttrByte | AttrInteger | AttrUInteger | AttrLong | AttrULong | AttrBit | AttrNibble |
+    Attr16Bit | Attr32Bit | AttrIntegral | AttrSigned | AttrUnsigned | AttrLiteral |
+    AttrSubByte | AttrValue;
+
+// Double (8) and Real (32) are finished by the functions, which read TargetDoubleType.
+const TypeRow typeRows[] = {
+    {0, "Null", nullptr, nullptr, nullptr, 0, 0, AttrNull},
+    {1, "Boolean", "bool", "uint8_t", "DtypeBool", 1, 0xFF, AttrBoolean | AttrValue},
+    {2, "Byte", "byte", "uint8_t", "DtypeByte", 1, 0xFF,
+     AttrByte | Attr8Bit | AttrIntegral | AttrUnsigned | AttrValue},
+    {3, "Integer", "int", "int16_t", "DtypeInt", 2, 0xFFFF,
+     AttrInteger | Attr16Bit | AttrIntegral | AttrSigned | AttrValue},
+    {4, "Long", "long", "int32_t", "DtypeLong", 4, 0xFFFFFFFF,
+     AttrLong | Attr32Bit | AttrIntegral | AttrSigned | AttrValue},
+    {5, "UnsignedInteger", "uint", "uint16_t", "DtypeUInt", 2, 0xFFFF,
+     AttrUInteger | Attr16Bit | AttrIntegral | AttrUnsigned | AttrValue},
+    {6, "UnsignedLong", "ulng", "uint32_t", "DtypeULong", 4, 0xFFFFFFFF,
+     AttrULong | Attr32Bit | AttrIntegral | AttrUnsigned | AttrValue},
+    {7, "Single", "sng", "float", "DtypeSng", 4, 0xFFFFFFFF,
+     AttrFloat | AttrReal | AttrSigned | AttrValue},
+    {8, "Double", "dbl", nullptr, nullptr, 0, 0xFFFFFFFF,
+     AttrFloat | AttrReal | AttrSigned | AttrValue},
+    {9, "String", "str", "vdString_t", "DtypeStr", 2, 0, AttrString | AttrValue},
+    {10, "Bit", "bit", "uint8_t", "DtypeBit", 1, 0x1,
+     AttrBit | Attr8Bit | AttrIntegral | AttrUnsigned | AttrSubByte | AttrValue},
+    {11, "Nibble", "nib", "uint8_t", "DtypeNibble", 1, 0xF,
+     AttrNibble | Attr8Bit | AttrIntegral | AttrUnsigned | AttrSubByte | AttrValue},
+    {12, "Sub", "sub", nullptr, "DtypeSub", 0, 0, 0},
+    {13, "Alias", nullptr, nullptr, nullptr, 0, 0, 0},
+    {14, "Ref", nullptr, nullptr, nullptr, 2, 0, 0},
+    {15, "VarRef", nullptr, nullptr, nullptr, 0, 0, 0},
+    {16, "ConstRef", nullptr, nullptr, nullptr, 0, 0, 0},
+    {17, "Enum", "enum", nullptr, "DtypeEnumType", 0, 0, 0},
+    {18, "EnumMember", nullptr, "uint16_t", "DtypeEnumMbr", 2, 0xFFFF,
+     AttrEnum | AttrUserType | AttrValue},
+    {19, "Enum", "enum", "uint16_t", "DtypeEnum", 2, 0xFFFF, AttrEnum | AttrUserType | AttrValue},
+    {20, "Structure", "struct", nullptr, "DtypeStructType", 0, 0, 0},
+    {21, "StructMember", nullptr, nullptr, "DtypeStructMbr", 0, 0, 0},
+    {22, "Structure", "struct", nullptr, "DtypeStruct", 0, 0, AttrUserType},
+    {23, "ArrayRef", nullptr, nullptr, nullptr, 0, 0, 0},
+    {24, "ProcRef", nullptr, nullptr, nullptr, 0, 0, 0},
+    {25, "ParmRef", nullptr, nullptr, nullptr, 0, 0, 0},
+    {26, "RetValRef", nullptr, nullptr, nullptr, 0, 0, 0},
+    {27, "Class", "class", nullptr, "DtypeClassType", 0, 0, 0},
+    {28, "ClassMember", nullptr, nullptr, "DtypeClassMbr", 0, 0, 0},
+    {29, "Class", "class", nullptr, "DtypeClass", 0, 0, AttrUserType | AttrClass},
+    {31, "Integral", nullptr, nullptr, nullptr, 0, 0xFFFFFFFF, AttrIntegralLiteral},
+    {32, "Real", nullptr, nullptr, nullptr, 0, 0xFFFFFFFF,
+     AttrFloat | AttrReal | AttrSigned | AttrLiteral},
+    {33, "Undefined", nullptr, nullptr, nullptr, 0, 0, AttrUndefined},
+    {34, "Ambiguous", nullptr, nullptr, nullptr, 0, 0, 0},
+    {42, nullptr, nullptr, "vdString_t", nullptr, 0, 0, AttrStrKind42},
+    {43, nullptr, nullptr, "vdString_t", nullptr, 0, 0, AttrStrFixed},
+    {44, nullptr, nullptr, "vdString_t", nullptr, 0, 0, AttrStrBounded},
+    {48, "Byte or 16-bit", nullptr, nullptr, nullptr, 0, 0, 0},
+    {49, "16-bit or Long", nullptr, nullptr, nullptr, 0, 0, 0},
+    {50, "Single or 16-bit", nullptr, nullptr, nullptr, 0, 0, 0},
+    {51, "Single or Long", nullptr, nullptr, nullptr, 0, 0, 0},
+    {52, "String or Byte", nullptr, nullptr, nullptr, 0, 0, 0},
+    {53, "Any 8-bit", nullptr, nullptr, nullptr, 0, 0, 0},
+    {54, "Any 16-bit", nullptr, nullptr, nullptr, 0, 0, 0},
+    {55, "Any 32-bit", nullptr, nullptr, nullptr, 0, 0, 0},
+    {56, "Any Integral", nullptr, nullptr, nullptr, 0, 0, 0},
+    {57, "Any Integral or Boolean", nullptr, nullptr, nullptr, 0, 0, 0},
+    {58, "Any Numeric", nullptr, nullptr, nullptr, 0, 0, 0},
+    {59, "Any Signed", nullptr, nullptr, nullptr, 0, 0, 0},
+    {60, "Any Scalar", nullptr, nullptr, nullptr, 0, 0, 0},
+    {61, "UserType", "user", nullptr, "DtypeUserType", 0, 0, 0},
+    {62, "ptr", nullptr, nullptr, nullptr, 0, 0, 0},
+    {65, "void", nullptr, "void", nullptr, 0, 0, 0},
+    {66, "n/a", nullptr, nullptr, nullptr, 0, 0, 0},
+    {67, "char", nullptr, "char", nullptr, 1, 0, Attr8Bit | AttrIntegral | AttrValue},
+    {68, "signed char", nullptr, "int8_t", nullptr, 1, 0,
+     Attr8Bit | AttrIntegral | AttrSigned | AttrValue},
+    {70, "", nullptr, nullptr, nullptr, 0, 0, 0},
+    {71, "Any", nullptr, nullptr, nullptr, 0, 0, 0},
+};
+
+// The rows spread over every code, defaults where a row leaves a cell empty.
+const std::array<TypeInfo, CodeCount>& TypeTable() {
+    static const std::array<TypeInfo, CodeCount> table = [] {
+        std::array<TypeInfo, CodeCount> t{};
+        for (const TypeRow& row : typeRows) {
+            TypeInfo& info = t[static_cast<size_t>(row.code)];
+            if (row.name) info.name = row.name;
+            if (row.shortName) info.shortName = row.shortName;
+            if (row.cName) info.cName = row.cName;
+            if (row.enumName) info.enumName = row.enumName;
+            info.size = row.size;
+            info.hasMask = row.mask != 0;
+            if (info.hasMask) info.mask = row.mask;
+            info.attrs = row.attrs;
+        }
+        return t;
+    }();
+    return table;
+}
+
+const TypeInfo& Info(int code) {
+    static const TypeInfo unknown;
+    return code >= 0 && code < CodeCount ? TypeTable()[static_cast<size_t>(code)] : unknown;
+}
+
+bool DoubleIsDouble() {
+    return TargetDoubleType == DtypeDoub;
+}
+
+uint32_t Attrs(int code) {
+    return Info(code).attrs;
+}
+
+// The attribute mask a generic parameter type accepts; 0 for other codes.
+uint32_t GenericMask(int expected) {
+    switch (expected) {
+    case DtypeByteOr16: return Attr16Bit | AttrNibble | AttrBit | AttrByte;
+    case Dtype16OrLong: return AttrLiteral | Attr16Bit | AttrLong;
+    case DtypeSngOr16: return AttrLiteral | AttrReal | Attr16Bit | AttrByte;
+    case DtypeSngOrLong: return AttrLiteral | AttrReal | AttrLong;
+    case DtypeStrOrByte: return AttrString | AttrByte;
+    case DtypeAny8: return AttrNibble | AttrBit | AttrByte;
+    case DtypeAny16: return Attr16Bit;
+    case DtypeAny32: return AttrReal | Attr32Bit;
+    case DtypeAnyIntegral: return AttrIntegral | AttrEnum;
+    case DtypeAnyIntegralOrBool: return AttrIntegral | AttrEnum | AttrBoolean;
+    case DtypeAnyNumeric: return AttrReal | AttrIntegral | AttrEnum;
+    case DtypeAnySigned: return AttrSigned;
+    default: return 0;
+    }
+}
+
+bool IsEnumValue(int code) {
+    return code == DtypeEnumMbr || code == DtypeEnum;
+}
+
+// Upper case of a letter of the C locale, whatever the current locale says.
+unsigned char FoldUpper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+void SetTargetTypes(int addrType, int doubleType) {
+    TargetAddrType = addrType;
+    TargetDoubleType = doubleType;
+    StrDescSize = DataTypeSize(addrType) + 2;
+}
+
+void SetTargetCodeTypes(int codeAddrType, int portMaskType) {
+    TargetCodeAddrType = codeAddrType;
+    TargetPortMaskType = portMaskType;
+}
+
+const char* DataTypeName(int code) {
+    return Info(code).name;
+}
+
+const char* DataTypeShortName(int code) {
+    return Info(code).shortName;
+}
+
+const char* DataTypeCName(int code) {
+    if (code == DtypeDoub || code == DtypeReal) return DoubleIsDouble() ? "double" : "float";
+    return Info(code).cName;
+}
+
+const char* DataTypeEnumName(int code) {
+    if (code == DtypeDoub) return DoubleIsDouble() ? "DtypeDoub" : "DtypeSng";
+    return Info(code).enumName;
+}
+
+unsigned DataTypeSize(int code) {
+    if (code == DtypeDoub) return DoubleIsDouble() ? 8 : 4;
+    return Info(code).size;
+}
+
+unsigned DataTypeStorageSize(int code) {
+    return code == DtypeStr ? StrDescSize : DataTypeSize(code);
+}
+
+bool DataTypeMask(int code, uint32_t& mask) {
+    mask = Info(code).mask;
+    return Info(code).hasMask;
+}
+
+uint32_t DataTypeTruncate(int code, uint32_t value) {
+    if (code == DtypeBool) return value != 0;
+    uint32_t mask;
+    if (!TypeHasAttr(code, AttrIntegral) || !DataTypeMask(code, mask)) return value;
+    if (code == DtypeInt) return (value & 0x8000) ? (value | ~mask) : (value & 0x7FFF);
+    return value & mask;
+}
+
+bool TypeHasAttr(int code, uint32_t mask) {
+    return (Attrs(code) & mask) != 0;
+}
+
+int TypeResult(int type1, int type2, bool lenient) {
+    if (type1 == 0 || type2 == 0) {
+        if (!lenient) return 0;
+        if (type1 == 0) type1 = DtypeUndefined;
+        if (type2 == 0) type2 = DtypeUndefined;
+    }
+    if (type1 == type2) return type1;
+    if (IsEnumValue(type1) && IsEnumValue(type2)) return DtypeEnum;
+    if (type1 == DtypeIntegral && TypeHasAttr(type2, AttrIntegral)) return type2;
+    if (type1 == DtypeReal && TypeHasAttr(type2, AttrReal)) return type2;
+    if (type1 == DtypeUndefined) return type2;
+    if (type2 == DtypeIntegral) return TypeHasAttr(type1, AttrIntegral) ? type1 : 0;
+    if (type2 == DtypeReal) return TypeHasAttr(type1, AttrReal) ? type1 : 0;
+    if (type2 == DtypeUndefined) return type1;
+    return 0;
+}
+
+bool TypeMatches(int expected, int actual) {
+    if (expected == actual || expected == DtypeVoid || actual == DtypeAny) return true;
+    if (TypeHasAttr(expected, AttrNull | AttrUndefined) ||
+        TypeHasAttr(actual, AttrNull | AttrUndefined))
+        return true;
+    switch (expected) {
+    case DtypeByte: case DtypeChar: case DtypeSChar:
+        return actual == DtypeByte || actual == DtypeChar || actual == DtypeSChar ||
+               actual == DtypeIntegral;
+    case DtypeInt: case DtypeLong: case DtypeUInt: case DtypeULong: case DtypeBit:
+    case DtypeNibble:
+        return actual == DtypeIntegral;
+    case DtypeSng: return actual == DtypeReal || actual == DtypeDoub;
+    case DtypeDoub: return actual == DtypeReal || actual == DtypeSng;
+    case DtypeIntegral: return TypeHasAttr(actual, AttrIntegral);
+    case DtypeReal: return TypeHasAttr(actual, AttrReal);
+    case DtypeAnyScalar: case DtypeAny: return true;
+    default: return TypeHasAttr(actual, GenericMask(expected));
+    }
+}
+
+uint32_t TypeMaxValue(int code) {
+    switch (code) {
+    case DtypeByte: case DtypeBit: case DtypeNibble: return 0xFF;
+    case DtypeInt: case DtypeUInt: case DtypeEnumMbr: case DtypeEnum: return 0xFFFF;
+    case DtypeLong: case DtypeULong: case DtypeIntegral: return 0xFFFFFFFF;
+    default: return 0;
+    }
+}
+
+const char* OperatorName(int op) {
+    static const char* const names[] = {
+        nullptr, "=", "<>", ">=", "<=", "<", ">", "Not", "And", "Or", "Xor", "&", "+", "-",
+        "*", "\\", "/", "Mod", "^", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        "To", "++", "--", "?"};
+    constexpr int known = sizeof names / sizeof names[0];
+    return op >= 0 && op < known && names[op] ? names[op] : "UnknownOp";
+}
+
+int CompareUpperN(const char* a, const char* b, int n) {
+    for (int i = 0; i < n; ++i) {
+        unsigned char x = FoldUpper(static_cast<unsigned char>(a[i]));
+        unsigned char y = FoldUpper(static_cast<unsigned char>(b[i]));
+        if (x != y) return x - y;
+    }
+    return 0;
+}
+
+int CompareUpper(const char* a, const char* b) {
+    a = a ? a : "";
+    b = b ? b : "";
+    size_t shorter = std::min(std::strlen(a), std::strlen(b));
+    return CompareUpperN(a, b, static_cast<int>(shorter + 1));
+}

@@ -1,0 +1,210 @@
+// The compile driver: derives the output names, runs the compile phases and calls the
+// report and image writers in their fixed order.
+#include <cstdlib>
+#include <cstring>
+
+#include "common/util/paths.h"
+#include "common/util/strings.h"
+#include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/module.h"
+#include "compiler/driver/argsource.h"
+#include "compiler/driver/runsettings.h"
+#include "compiler/target/device.h"
+
+namespace {
+
+// The output name and the library flag an output name ending in ".a" implies.
+bool DeriveOutputName(FILE* stream, RunSettings& s, int32_t codeType, const char* project) {
+    Compiler* compiler = s.compiler;
+    if (s.outputName) {
+        const char* dot = strrchr(s.outputName, '.');
+        if (IsCCodeType(codeType) && dot && strcmp(dot, ".a") == 0)
+            s.createLibrary = 1;
+        return true;
+    }
+    if (s.mode == RunNoCode || !project)
+        return true;
+    const char* extension = compiler->OutputExtension(codeType, s.createLibrary != 0);
+    s.outputName = extension ? ReplaceExtension(s.outputDirectory, project, extension) : nullptr;
+    if (s.outputName)
+        return true;
+    fprintf(stream, "Error: can't derive an output filename from \"%s\"\n", project);
+    return false;
+}
+
+// The entry procedure: "$" and the first module's name in PBasic mode, else the given
+// name, else Main for a program (a library has none).
+char* EntryName(const RunSettings& s) {
+    Compiler* compiler = s.compiler;
+    if (compiler->LanguageMode() == 2)
+        return StrCat3("$", compiler->FirstModule()->Name(), nullptr);
+    if (s.entryName)
+        return StrDupN(s.entryName);
+    return s.createLibrary ? nullptr : StrDupN("Main");
+}
+
+// Moves a written file into place; a failure is reported and counts as an error.
+int CommitOutput(FILE* stream, OutputFile& file, const char* message) {
+    OwnedStr name(StrDupN(file.Name()));
+    if (file.Commit())
+        return 0;
+    fprintf(stream, message, name.get());
+    return 1;
+}
+
+// The API file: a failure to name or create it counts as an error.
+int WriteApi(FILE* stream, RunSettings& s, const char* project, const char* entry) {
+    OwnedStr name(s.apiFileName ? StrDupN(s.apiFileName)
+                                : ReplaceExtension(s.outputDirectory, project, ".api"));
+    if (!name) {
+        fprintf(stream, "Error: can't derive a filename for the API file output\n");
+        return 1;
+    }
+    OutputFile file;
+    if (!file.Open(name.get())) {
+        fprintf(stream, "Error: can't open \"%s\" for writing\n", name.get());
+        return 1;
+    }
+    s.compiler->WriteApiFile(file.Stream(), entry, s.apiWidth);
+    return CommitOutput(stream, file, "Error: can't open \"%s\" for writing\n");
+}
+
+// The map file of an AVR-based target; a failure to name or create it counts as an error.
+int WriteMap(FILE* stream, RunSettings& s, const char* project, int32_t codeType) {
+    if (!s.mapFile.IsOpen()) {
+        OwnedStr name(project ? ReplaceExtension(s.outputDirectory, project, ".map") : nullptr);
+        if (!name) {
+            fprintf(stream, "Error: can't derive a map filename from \"%s\"\n",
+                    project ? project : "");
+            return 1;
+        }
+        if (!s.mapFile.Open(name.get())) {
+            fprintf(stream, "Error: can't create map file \"%s\"\n", name.get());
+            return 1;
+        }
+    }
+    s.compiler->WriteMapFile(s.mapFile.Stream(), codeType);
+    if (codeType == 0 && (s.calledByList || s.callsList))
+        s.compiler->WriteCallLists(s.mapFile.Stream(), s.calledByList != 0, s.callsList != 0);
+    return CommitOutput(stream, s.mapFile, "Error: can't create map file \"%s\"\n");
+}
+
+// The output image, then the map; answers the number of errors.
+int WriteOutputs(FILE* stream, RunSettings& s, const char* project, const char* entry,
+                 int32_t codeType) {
+    Compiler* compiler = s.compiler;
+    int errors = 0;
+    if (!s.outputFile.IsOpen() && s.outputName && !s.outputFile.Open(s.outputName)) {
+        fprintf(stream, "Error: can't create output file \"%s\"\n", s.outputName);
+        ++errors;
+    }
+    if (errors)
+        return errors;
+    if (s.outputFile.IsOpen()) {
+        errors += compiler->WriteOutput(project, s.outputFile.Stream(), s.outputName, entry,
+                                        s.mode == RunSystemLibrary, s.createLibrary != 0);
+        if (!errors)
+            errors += CommitOutput(stream, s.outputFile,
+                                   "Error: can't create output file \"%s\"\n");
+    }
+    if (!errors && compiler->TargetIsAVR() && !s.noMap)
+        errors += WriteMap(stream, s, project, codeType);
+    return errors;
+}
+
+}  // namespace
+
+RunSettings::~RunSettings() {
+    CloseErrorFile();
+    if (listingScratchFile)
+        fclose(listingScratchFile);
+    std::free(entryName);
+    std::free(projectName);
+    std::free(apiFileName);
+    std::free(outputName);
+    std::free(outputDirectory);
+    std::free(errorFormat);
+}
+
+void RunSettings::CloseErrorFile() {
+    if (errorFile && errorFile != stderr)
+        fclose(errorFile);
+    errorFile = nullptr;
+}
+
+int RunCompile(FILE* stream, RunSettings* settings) {
+    if (!settings || !settings->compiler)
+        return 1;
+    RunSettings& s = *settings;
+    Compiler* compiler = s.compiler;
+    if (s.deviceParamFile.IsOpen()) {
+        compiler->WriteDeviceParamFile(s.deviceParamFile.Stream());
+        return CommitOutput(stream, s.deviceParamFile,
+                            "Error: can't create device parameter file \"%s\"\n");
+    }
+    if (!compiler->FirstModule()) {
+        fprintf(s.Messages(), "No modules processed.\n");
+        return 1;
+    }
+    const char* project = s.projectName ? s.projectName : compiler->FirstModule()->GetFilePath();
+    int32_t codeType = compiler->CodeGenKind();
+    if (s.createLibrary && !IsCCodeType(codeType)) {
+        fprintf(stream, "Warning: \"--create-library\" option is valid only with native mode "
+                        "targets\n");
+        s.createLibrary = 0;
+    }
+    int errors = DeriveOutputName(stream, s, codeType, project) ? 0 : 1;
+    OwnedStr entry(EntryName(s));
+    uint32_t total = 0;
+    try {
+        errors += compiler->CheckOptions(entry.get(), s.createLibrary != 0);
+        errors += compiler->MessageCount(true);
+        if (!errors && s.mode != RunNoCode) {
+            compiler->Compile(project, s.outputName, entry.get(), s.mode, s.createLibrary != 0);
+            errors += compiler->MessageCount(true);
+        }
+        if (!errors && s.apiFile)
+            errors += WriteApi(stream, s, project, entry.get());
+    } catch (InternalError* error) {
+        PrintInternalError(stream, error);
+        if (s.Messages() != stream)
+            PrintInternalError(s.Messages(), error);
+        delete error;
+        return 1;
+    }
+    total += compiler->MessageCount(false);
+    compiler->PrintMessages(s.Messages(), s.errorFormat);
+    if (s.mode != RunNoCode) {
+        if (!errors)
+            errors += WriteOutputs(stream, s, project, entry.get(), codeType);
+        errors += compiler->MessageCount(true);
+        total += compiler->MessageCount(false);
+        compiler->PrintMessages(s.Messages(), s.errorFormat);
+    }
+    if (codeType == 0 && !errors && s.listingRequested) {
+        FILE* listing = s.listingFile.IsOpen() ? s.listingFile.Stream() : stdout;
+        if (compiler->DiagnosticWord() & 1)
+            PrintVersion(listing, compiler);
+        compiler->WriteListing(listing);
+        if (s.listingFile.IsOpen())
+            errors += CommitOutput(stream, s.listingFile,
+                                   "Error: can't create listing file \"%s\"\n");
+    }
+    fflush(s.Messages());
+    if (!errors && !s.quiet) {
+        printf("No errors.  Target device: %s", compiler->GetDevice()->name);
+        compiler->WriteSummary(stdout, ", ", 0);
+        printf("\n");
+    }
+    if (errors)
+        return 1;
+    return s.warningIsError && total ? 2 : 0;
+}
+
+void DiscardOutputs(RunSettings& s) {
+    s.outputFile.Discard();
+    s.mapFile.Discard();
+    s.listingFile.Discard();
+    s.deviceParamFile.Discard();
+}

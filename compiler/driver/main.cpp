@@ -1,0 +1,113 @@
+// vandrel: the compiler program. Reads the option sources in a fixed order (the
+// configuration file beside the program, the response file named by
+// VANDREL_DEFAULT_ARGS, the command line), parses each module as it is named, then runs
+// the compile driver and turns every escaping failure into a message and status 1.
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "common/util/paths.h"
+#include "common/util/strings.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/exceptions.h"
+#include "compiler/driver/argsource.h"
+#include "compiler/driver/runsettings.h"
+#include "compiler/target/devtables.h"
+
+namespace {
+
+// The first device of the TQ table, or the one VANDREL_DEFAULT_TARGET_DEVICE names;
+// other names are ignored.
+void SelectDefaultDevice(Compiler* compiler) {
+    compiler->SetTargetDevice(1, nullptr, nullptr);
+    const char* name = getenv("VANDREL_DEFAULT_TARGET_DEVICE");
+    uint32_t id = name && *name ? LookupDeviceName(name) : 0;
+    if (id)
+        compiler->SetTargetDevice(id, nullptr, nullptr);
+}
+
+// Steps of the run that may end in the error limit, an internal fault or an exception.
+// Processor faults do not come here: their handler ends the process (exceptions.h).
+template <typename Body>
+int Guarded(RunSettings& s, bool cleanUp, Body body) {
+    try {
+        return body();
+    } catch (RunExit exit) {
+        return exit.status;
+    } catch (ErrException) {
+        if (!cleanUp)
+            s.compiler->PrintMessages(s.Messages(), s.errorFormat);
+        fputs("Error limit reached, stopping compilation.\n", cleanUp ? stderr : s.Messages());
+    } catch (const std::exception& e) {
+        fprintf(stderr, "Internal error: exception \"%s\"\n", e.what());
+    } catch (InternalError* error) {
+        fputs("Internal error: unhandled exception\n", stderr);
+        delete error;
+    } catch (...) {
+        fputs("Internal error: unhandled exception\n", stderr);
+    }
+    return 1;
+}
+
+// The option sources, the compile driver and the parse tree.
+int Run(ArgSource& args, RunSettings& s, const char* programPath) {
+    Compiler* compiler = s.compiler;
+    OwnedStr configFile(ReplaceExtension(nullptr, programPath, ".cfg"));
+    args.ReadResponseFile(configFile.get(), false);
+    const char* defaultArgs = getenv("VANDREL_DEFAULT_ARGS");
+    if (defaultArgs && *defaultArgs)
+        args.ReadResponseFile(defaultArgs, true);
+    int processed = args.Process();
+    int status;
+    if (compiler->MessageCount(true)) {
+        compiler->PrintMessages(s.Messages(), s.errorFormat);
+        status = 1;
+    } else {
+        status = processed ? 1 : RunCompile(stderr, &s);
+    }
+    if (s.parseTree) {
+        FILE* tree = s.parseTreeFile.IsOpen() ? s.parseTreeFile.Stream() : stderr;
+        if (compiler->DiagnosticWord() & 1)
+            PrintVersion(tree, compiler);
+        compiler->Dump(tree, 0);
+        s.parseTreeFile.Commit();
+    }
+    return status;
+}
+
+// Closes the files of the run; an error file of its own gets the version line.
+int CleanUp(RunSettings& s) {
+    if (s.errorFile && s.errorFile != stderr && (s.compiler->DiagnosticWord() & 1) &&
+        ftell(s.errorFile) > 0)
+        PrintVersion(s.errorFile, s.compiler);
+    s.CloseErrorFile();
+    DiscardOutputs(s);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TranslateSeException();
+    if (argc < 2) {
+        PrintUsage(stdout, false);
+        return 1;
+    }
+    OwnedStr programPath(ProgramPath());
+    RunSettings s;
+    int status = 1;
+    s.compiler = new Compiler(programPath.get());
+    s.compiler->SetMessageStream(nullptr, nullptr);
+    s.compiler->SetCodeType(0);
+    s.errorFile = stderr;
+    ArgSource args(argc, argv, &s, stderr);
+    status = Guarded(s, false, [&] {
+        SelectDefaultDevice(s.compiler);
+        return Run(args, s, programPath.get());
+    });
+    int cleanUp = Guarded(s, true, [&] { return CleanUp(s); });
+    delete s.compiler;
+    s.compiler = nullptr;
+    return cleanUp ? 1 : status;
+}

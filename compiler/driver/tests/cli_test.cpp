@@ -1,0 +1,304 @@
+// Runs the real vandrel program: argument vector, environment and option files in a
+// temporary directory in; standard output, standard error, exit status and the files
+// left behind out. The program is reached through a link in that directory, so the
+// configuration file beside it belongs to the case alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/support/files.h"
+#include "testing/support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using vdtest::ReadText;
+using vdtest::RunResult;
+
+// A scratch directory with a copy of the program (the program finds its configuration
+// file beside its own file, not beside a link) and a link to its description files.
+class Sandbox {
+public:
+    Sandbox() : dir(scratch.Path()) {
+        fs::path bin = VANDREL_BIN_DIR;
+        fs::copy_file(bin / "vandrel", dir / "vandrel");
+        if (fs::exists(bin / "xml"))
+            fs::create_directory_symlink(bin / "xml", dir / "xml");
+    }
+
+    // Runs the copy in the directory, without the variables that preset its options.
+    RunResult Run(const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env) const {
+        vdtest::RunOptions options;
+        options.directory = dir.string();
+        options.environment = {"VANDREL_DEFAULT_TARGET_DEVICE", "VANDREL_DEFAULT_ARGS"};
+        for (const auto& [name, value] : env) options.environment.push_back(name + "=" + value);
+        std::vector<std::string> argv = {(dir / "vandrel").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return vdtest::RunProgram(argv, options);
+    }
+
+private:
+    vdtest::ScratchDir scratch{"vdcli"};
+
+public:
+    const fs::path dir;
+};
+
+// Expected text: exact; "~" alone: anything but nothing; "~" and a text: a part that
+// must appear.
+void ExpectText(const std::string& expected, const std::string& actual, const char* stream) {
+    if (expected == "~")
+        EXPECT_FALSE(actual.empty()) << stream << " is empty";
+    else if (!expected.empty() && expected[0] == '~')
+        EXPECT_NE(actual.find(expected.substr(1)), std::string::npos)
+            << stream << " lacks: " << expected.substr(1) << "\nwhole " << stream << ":\n"
+            << actual;
+    else
+        EXPECT_EQ(expected, actual) << stream;
+}
+
+struct CliCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::map<std::string, std::string> files;  // written before the run
+    int status;
+    std::string out;
+    std::string err;
+    std::map<std::string, std::string> after = {};  // files expected after the run
+};
+
+const char* const NoModules = "No modules processed.\n";
+const char* const Usage = "Usage: vandrel [options] [file...]\nOptions:\n";
+
+const CliCase Cases[] = {
+    {"no arguments: short usage, status 1", {}, {}, {}, 1, std::string("~") + Usage, ""},
+    {"--help", {"--help"}, {}, {}, 0, std::string("~") + Usage, ""},
+    {"--help-all adds the short forms and flag lists", {"--help-all"}, {}, {}, 0,
+     "~\nShort form options:\n -h[h]                   Display partial [or full] help "
+     "information\n", ""},
+    {"--help-optimize", {"--help-optimize"}, {}, {}, 0,
+     "~Optimization flags (add prefix no- to deassert)\n  *constant-folding    - constant "
+     "values may be combined\n", ""},
+    {"--help-warning", {"--help-warning"}, {}, {}, 0,
+     "~   unused-parameter     - subroutine/function parameter not used\n", ""},
+    {"/?? prints the full usage", {"/??"}, {}, {}, 0, "~\nShort form options:\n", ""},
+    {"/? followed by more is no help option", {"/?x"}, {}, {}, 1, "",
+     "Error: unrecognized option - \"/?x\"\n"},
+    {"-hh is no help option", {"-hh"}, {}, {}, 1, "",
+     "Error: unrecognized option - \"-hh\"\n"},
+    {"--version, then the run goes on", {"--version"}, {}, {}, 1, "Version 4.3.14\n",
+     NoModules},
+    {"long names match as prefixes", {"--versionX"}, {}, {}, 1, "Version 4.3.14\n", NoModules},
+    {"text after --api is refused, the run goes on", {"--apiX"}, {}, {}, 1, "",
+     std::string("Error: badly formed option \"--apiX\"\n") + NoModules},
+    {"unrecognised option", {"--frobnicate"}, {}, {}, 1, "",
+     "Error: unrecognized option - \"--frobnicate\"\n"},
+    {"error inside a response file names its origin", {"-faargs.rsp"}, {},
+     {{"args.rsp", "# options\n--bogus\n--no-map\n"}}, 1, "",
+     "Error: unrecognized option - \"--bogus\"\n"
+     "  appeared on line 2 of file \"args.rsp\"\n    invoked from command line\n"},
+    {"response files do not nest", {"--args=a.rsp"}, {},
+     {{"a.rsp", "-fab.rsp\n"}, {"b.rsp", "--no-map\n"}}, 1, "",
+     "Error: nesting of response files is not allowed - \"b.rsp\"\n"
+     "  appeared on line 1 of file \"a.rsp\"\n    invoked from command line\n"},
+    {"project files do not nest", {"-fpa.prj"}, {},
+     {{"a.prj", "\n-fpb.prj\n"}, {"b.prj", ""}}, 1, "",
+     "Error: nesting of project files is not allowed - \"b.prj\"\n"
+     "  appeared on line 2 of file \"a.prj\"\n    invoked from command line\n"},
+    {"a project file named by the current vandrel.cfg ends", {"-fpa.prj"}, {},
+     {{"a.prj", "--no-map\n"}, {"vandrel.cfg", "-fpa.prj\n"}}, 1, "",
+     "~Error: option files nested too deeply - \"vandrel.cfg\"\n"},
+    {"an option file line is read whole", {"-faa.rsp"}, {},
+     {{"a.rsp", "--entry=" + std::string(400, 'M') + "\n--bogus\n"}}, 1, "",
+     "~appeared on line 2 of file"},
+    {"#!allow-conditionals option file", {"-facond.rsp", "-fdparams.txt"}, {},
+     {{"cond.rsp", "#!allow-conditionals\n--no-map\n"}}, 0, "", "", {{"params.txt", "~"}}},
+    {"conditional lines choose options by the predefined constants", {"-facond.rsp"}, {},
+     {{"cond.rsp", "#!allow-conditionals\n"
+                   "#if Version.Value >= &H40300 And Version.String = \"4.3.14\"\n"
+                   "-fdparams.txt\n#else\n--bogus\n#endif\n"}},
+     0, "", "", {{"params.txt", "~"}}},
+    {"conditional lines see -D names, #define and #undef", {"-DFAST", "-facond.rsp"}, {},
+     {{"cond.rsp", "--allow-conditionals\n"
+                   "#ifndef FAST\n--bogus\n"
+                   "#elseif defined(FAST) And Not defined(SLOW)\n-DLEVEL=3\n#endif\n"
+                   "#if LEVEL * 2 - 1 = 5 And 7 \\ 2 = 3 And 7 Mod 4 = 3 And -2 + 3 = 1\n"
+                   "#define OUT = \"params\" & \".txt\"\n#endif\n"
+                   "#undef LEVEL\n#ifdef LEVEL\n--bogus\n#endif\n"
+                   "#if OUT <> \"params.txt\"\n--bogus\n#elseif Undefined_Name\n"
+                   "-fdparams.txt\n#endif\n"}},
+     0, "", "", {{"params.txt", "~"}}},
+    {"without the first line conditional lines are comments", {"-faplain.rsp"}, {},
+     {{"plain.rsp", "#if 0\n-fdparams.txt\n#endif\n"}}, 0, "", "", {{"params.txt", "~"}}},
+    {"--allow-conditionals applies to later option files", {"--allow-conditionals", "-fab.rsp"},
+     {}, {{"b.rsp", "#if 0\n--bogus\n#endif\n-fdparams.txt\n"}}, 0, "", "",
+     {{"params.txt", "~"}}},
+    {"conditional directive errors at the option file's line", {"-facond.rsp"}, {},
+     {{"cond.rsp", "#!allow-conditionals\n#if 1 +\n#endif\n#if (1\n#endif\n#if 1 2\n#endif\n"
+                   "#ifdef\n#endif\n#define X\n#define X = 2\n#else\n#if 0\n#if 1 +\n"
+                   "#endif\n#else junk\n#else\n#define 3\n"}},
+     1, "",
+     "cond.rsp:2: Error: syntax error in conditional expression, missing operand near\n"
+     "cond.rsp:4: Error: unbalanced left parenthesis\n"
+     "cond.rsp:6: Error: syntax error in conditional expression, missing operator near\n"
+     "cond.rsp:8: Error: expected identifier following '#ifdef'\n"
+     "cond.rsp:11: Error: identifier \"X\" is already defined\n"
+     "cond.rsp:12: Error: invalid use of '#Else'\n"
+     "cond.rsp:16: Error: expected EOL following '#else'\n"
+     "cond.rsp:17: Error: invalid use of '#Else'\n"
+     "cond.rsp:18: Error: expected identifier following '#define'\n"
+     "cond.rsp:19: Error: end-of-file reached with one or more open conditionals\n"
+     "Total errors: 10\n"},
+    {"an option error inside a conditional file names its line", {"-facond.rsp"}, {},
+     {{"cond.rsp", "#!allow-conditionals\n#if 1\n\n--bogus\n#endif\n"}}, 1, "",
+     "Error: unrecognized option - \"--bogus\"\n"
+     "  appeared on line 4 of file \"cond.rsp\"\n    invoked from command line\n"},
+    {"number syntax of limits",
+     {"--code-limit=32K", "--ram-size=0x800", "--ram-start=&H100", "--heap-size=&h80",
+      "--error-limit=20", "--api(72)"},
+     {}, {}, 1, "", NoModules},
+    {"K with a trailing letter", {"--code-limit=32KB"}, {}, {}, 1, "",
+     "Error: invalid character in code limit value - \"--code-limit=32KB\"\n"},
+    {"the error limit is decimal only", {"--error-limit=0x10"}, {}, {}, 1, "",
+     "Error: invalid character in error limit value - \"--error-limit=0x10\"\n"},
+    {"a number is missing", {"--heap-size=K"}, {}, {}, 1, "",
+     "Error: missing heap size value - \"--heap-size=K\"\n"},
+    {"API width needs its parenthesis", {"--api(72"}, {}, {}, 1, "",
+     "Error: badly formed option \"--api(72\"\n"},
+    {"flag lists with no-", {"-fconstant-folding,no-inline", "--warn=no-warnings,data-range",
+                             "-wno-unused-param", "--optimize=optimize"},
+     {}, {}, 1, "", NoModules},
+    {"an unknown flag", {"-fno-such"}, {}, {}, 1, "",
+     "Error: unrecognized option - \"-fno-such\"\n"},
+    {"an unknown warning", {"--warn=data-range,bogus"}, {}, {}, 1, "",
+     "Error: unrecognized option - \"--warn=data-range,bogus\"\n"},
+    {"C++ on a VM device", {"-cC++"}, {}, {}, 1, "",
+     "Error: invalid code type specified for a VM device - \"C++\"\n"},
+    {"TQVM code on a native device", {"--target-device=TQ24n", "--code-type=tqvm"}, {}, {}, 1,
+     "", "Error: invalid code type specified for a native device - \"tqvm\"\n"},
+    {"a library of a native device", {"--target-device=TQ24n", "-clib"}, {}, {}, 1, "",
+     NoModules},
+    {"a system library is VM code only", {"--target-device=TQ24n", "-csys"}, {}, {}, 1, "",
+     "Error: invalid code type specified for a native device - \"sys\"\n"},
+    {"help ends the run without leaving the output behind", {"-foprog.tqb", "-h"}, {}, {}, 0,
+     std::string("~") + Usage, "", {{"prog.tqb", ""}}},
+    {"C on a native device", {"--target-device=tq24N", "-cc"}, {}, {}, 1, "", NoModules},
+    {"sources, objects and libraries are filed for a native build, not compiled",
+     {"--gcc-opts=-Os", "--include-path=inc", "main.c", "lib/x.cpp", "start.S", "old.o",
+      "libm.a", "--target-device=TQ24n", "-cc", "more/*.cxx", "more/*.c"},
+     {}, {{"main.c", "int x;\n"}, {"more/y.cxx", ""}, {"more/z.c", ""}}, 1, "", NoModules},
+    {"a pattern of native sources on a VM device matches but files nothing", {"*.c"}, {},
+     {{"main.c", ""}}, 1, "", NoModules},
+    {"an extension compares with case: \".C\" is a module", {"main.C"}, {}, {}, 1, "",
+     "Error: \"main.C\" not found\nNo modules processed.\n"},
+    {"unknown code type", {"-cpascal"}, {}, {}, 1, "",
+     "Error: unknown code type specified - \"pascal\"\n"},
+    {"unknown target device", {"--target-device=TQ99"}, {}, {}, 1, "",
+     "Error: unrecognized target device - \"--target-device=TQ99\"\n"},
+    {"target device after a module", {"prog.bas", "--target-device=TQ24"}, {},
+     {{"prog.bas", "Sub Main()\nEnd Sub\n"}}, 1, "",
+     "~Error: the target device specification must appear before any modules have been "
+     "processed\n"},
+    {"device parameter after a module", {"prog.bas", "--device-parameter=Clock,8000000"}, {},
+     {{"prog.bas", "Sub Main()\nEnd Sub\n"}}, 1, "",
+     "~Error: the device parameter specification must appear before any modules have been "
+     "processed\n"},
+    {"device parameter before a module",
+     {"--target-device=ATmega328P", "--device-parameter=rtcScale,2", "-fdparams.txt"}, {}, {},
+     0, "", "", {{"params.txt", "~device.rtcScale=2\n"}}},
+    {"an unknown device parameter", {"--device-parameter=NoSuch,3"}, {}, {}, 1, "",
+     "Error: unrecognized device parameter \"NoSuch\"\n"},
+    {"a pattern that matches nothing", {"*.bas"}, {}, {}, 1, "",
+     "Error: \"*.bas\" not found\n"},
+    {"a path list that expands into itself", {"--lib-dir=$(VANDREL)/x", "-I$(VANDREL)"}, {},
+     {}, 1, "", "Error: the path list \"$(VANDREL)\" expands into itself\n"},
+    {"the same module twice, in any case", {"prog.bas", "sub/PROG.bas"}, {},
+     {{"prog.bas", "Sub Main()\nEnd Sub\n"}, {"sub/PROG.bas", "Sub Main()\nEnd Sub\n"}}, 1,
+     "", "~Error: duplicate module \"PROG\", file \"sub/PROG.bas\"\n"},
+    {"a module that is not there", {"nothere.bas"}, {}, {}, 1, "",
+     "Error: \"nothere.bas\" not found\nNo modules processed.\n"},
+    {"default device: a native name", {"-cc"}, {{"VANDREL_DEFAULT_TARGET_DEVICE", "TQ24n"}}, {},
+     1, "", NoModules},
+    {"default device: unknown names are ignored", {"-cc"},
+     {{"VANDREL_DEFAULT_TARGET_DEVICE", "nosuchdevice"}}, {}, 1, "",
+     "Error: invalid code type specified for a VM device - \"c\"\n"},
+    {"VANDREL_DEFAULT_ARGS is read before the command line", {"--no-map"},
+     {{"VANDREL_DEFAULT_ARGS", "defaults.rsp"}}, {{"defaults.rsp", "-fdparams.txt\n"}}, 0, "",
+     "", {{"params.txt", "~"}}},
+    {"VANDREL_DEFAULT_ARGS naming a missing file", {"--no-map"},
+     {{"VANDREL_DEFAULT_ARGS", "missing.rsp"}}, {}, 1, "",
+     "Error: can't open file \"missing.rsp\" for reading\nNo modules processed.\n"},
+    {"the configuration file beside the program", {"-cc"}, {},
+     {{"vandrel.cfg", "--target-device=TQ24n\n"}}, 1, "", NoModules},
+    {"a bad configuration file does not stop the run", {"-fd"}, {},
+     {{"vandrel.cfg", "--bogus\n"}}, 0, "~",
+     "Error: unrecognized option - \"--bogus\"\n"
+     "  appeared on line 1 of file \"" "\x01" "\"\n    invoked from command line\n"},
+    {"-fd writes the parameter file", {"-fdparams.txt"}, {}, {}, 0, "", "",
+     {{"params.txt", "~device.clockFreq=14745600\n"}}},
+    {"no modules", {"--no-map"}, {}, {}, 1, "", NoModules},
+    {"a failed run leaves the earlier image", {"-foprog.tqb", "--bogus"}, {},
+     {{"prog.tqb", "GOOD IMAGE\n"}}, 1, "", "Error: unrecognized option - \"--bogus\"\n",
+     {{"prog.tqb", "GOOD IMAGE\n"}}},
+    {"an error file named in a response file takes the later messages",
+     {"-feold.txt", "-faerr.rsp", "--bogus"}, {}, {{"err.rsp", "-fenew.txt\n"}}, 1, "", "",
+     {{"old.txt", ""}, {"new.txt", "Error: unrecognized option - \"--bogus\"\n"}}},
+    {"an option that used to fail silently", {"--x10Channels=0"}, {}, {}, 1, "",
+     "Error: X10 channels value must be 1 or 2 - \"--x10Channels=0\"\n"},
+    {"-D values", {"-DA", "-DB=-5", "-DC=1.5", "-DD=abc", "-DE='x'"}, {}, {}, 1, "", NoModules},
+    {"-D with a bad hexadecimal value", {"-DX=&H1G"}, {}, {}, 1, "",
+     "Error: badly formed hexadecimal value - \"-DX=&H1G\"\n"},
+    {"-D with an unbalanced quote", {"-DX=\"abc"}, {}, {}, 1, "",
+     "Error: missing closing quote - \"-DX=\"abc\"\n"},
+    {"-u lists the code of an image and ends the run", {"-uone.tqb", "--bogus"}, {},
+     {{"one.tqb", ":0100000006f9\n:00000001ff\n"}}, 0, "0000 06          RET\n", ""},
+    {"-u without a file", {"-u"}, {}, {}, 1, "", "Error: missing filename for -u option\n"},
+    {"-u with a file that is no image", {"-ubad.tqb"}, {}, {{"bad.tqb", "hello\n"}}, 1, "",
+     "Error: file \"bad.tqb\" does not appear to be properly formatted\n"},
+    {"-u with a missing file", {"-unone.tqb"}, {}, {}, 1, "",
+     "Error: cannot open file \"none.tqb\" for reading\n"},
+};
+
+void PrintTo(const CliCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CliTest : public testing::TestWithParam<CliCase> {};
+
+TEST_P(CliTest, Runs) {
+    const CliCase& c = GetParam();
+    Sandbox box;
+    for (const auto& [name, text] : c.files) {
+        fs::create_directories((box.dir / name).parent_path());
+        vdtest::WriteText(box.dir / name, text);
+    }
+    RunResult result = box.Run(c.args, c.env);
+    EXPECT_EQ(c.status, result.status);
+    ExpectText(c.out, result.out, "stdout");
+    // "\x01" stands for the sandbox's own configuration file path.
+    std::string err = c.err;
+    if (size_t at = err.find('\x01'); at != std::string::npos)
+        err.replace(at, 1, (box.dir / "vandrel.cfg").string());
+    ExpectText(err, result.err, "stderr");
+    for (const auto& [name, text] : c.after)
+        ExpectText(text, ReadText(box.dir / name), name.c_str());
+    // Nothing half-written is left behind.
+    for (const auto& entry : fs::directory_iterator(box.dir))
+        EXPECT_NE(entry.path().filename().string().rfind(".vdout-", 0), 0u) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Vandrel, CliTest, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<CliCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+}  // namespace

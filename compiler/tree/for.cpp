@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint32_t OptRelaxedChecks = 0x200000;
-constexpr uint32_t OptStrict = 0x1000000;
 // Warning-word bit of the For-loop termination warning.
 constexpr uint32_t WarnForTermination = 0x400;
 

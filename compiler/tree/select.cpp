@@ -21,8 +21,6 @@
 namespace {
 
 constexpr uint32_t OptRelaxedChecks = 0x200000;
-// Warning-word bit of the case-overlap warning.
-constexpr uint32_t WarnCaseOverlap = 0x200;
 
 bool IsCase(const Statement* s) { return s->Kind() == StmtKindCase; }
 

@@ -16,6 +16,7 @@ class Class;
 class Expression;
 class ExprTerm;
 class Procedure;
+class QualName;
 class StmtVarInit;
 class Struct;
 class UserType;
@@ -292,6 +293,10 @@ public:
     void WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out);
     // Whether a member of the structure (else class) type has one of the type attributes.
     bool AggregateFlag(uint32_t mask) const;
+    // Follows the components of a dotted path from position through the members of
+    // structure variables; the position moves past the components used; null when one
+    // is missing.
+    Symbol* FindMember(const QualName& path, int32_t& position);
     // Structure variables: the members (with their elements) whose data needs work at run
     // time, counted from the root variable; the set-up (mode 0), clearing (1) or release
     // (2) of the members; the calls of the structure's helpers for the whole variable, or
@@ -380,6 +385,8 @@ protected:
     void EmitStep(CodeGen* gen, Code* out, int32_t type, Expression* index, uint32_t offset,
                   bool up);
     void EmitStepElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset, bool up);
+    void EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* links,
+                        bool asAddress);
     Procedure* EmitStructCall(CodeGen* gen, Code* out, int32_t kind, const char* cArguments,
                               bool single);
 

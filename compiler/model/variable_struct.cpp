@@ -3,11 +3,29 @@
 #include "common/util/dtype.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/symtab.h"
 #include "compiler/model/structhelper.h"
 #include "compiler/model/structref.h"
 #include "compiler/model/structure.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
+
+// A structure variable's members are the references of its member table, made by its
+// check.
+// NOT-BUILT: the members of class objects.
+Symbol* Variable::FindMember(const QualName& path, int32_t& position) {
+    Symbol* found = nullptr;
+    for (Variable* v = this; position < path.Count(); position++) {
+        if (!v) return found;
+        // A type given by name is known once the variable is checked.
+        if (!v->memberTable && !v->CheckDone()) v->Check();
+        if (v->dataType != DtypeStruct && v->dataType != DtypeClass) return found;
+        found = v->memberTable ? v->memberTable->Lookup(path.Part(position), 0) : nullptr;
+        if (!found) return nullptr;
+        v = dynamic_cast<Variable*>(found);
+    }
+    return found;
+}
 
 // A nested structure counts its members once per element; a member kept as a string
 // object counts one, and the string object lives where the root variable does.

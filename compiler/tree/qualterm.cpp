@@ -44,10 +44,38 @@ ExprQualTerm::ExprQualTerm(const ExprQualTerm& other)
 
 ExprQualTerm::~ExprQualTerm() { delete next; }
 
+// A chain bound before (the expression of a With block, cloned) binds again with the
+// new link.
 void ExprQualTerm::AppendQualifier(ExprQualTerm* link) {
     ExprQualTerm* last = this;
-    while (last->next) last = last->next;
+    for (; last->next; last = last->next) last->Unbind();
+    last->Unbind();
     last->next = link;
+}
+
+// Back to the link's own part, unbound.
+void ExprQualTerm::Unbind() {
+    if (!bound && termClass == TermName) return;
+    if (termClass != TermName) {
+        const std::string own = OwnPart();
+        SetText(own.c_str(), true, -1);
+    }
+    nameOffset = 0;
+    termClass = TermName;
+    dataType = 0;
+    symbol = nullptr;
+    delete candidates;
+    candidates = nullptr;
+    boundClass = TermNone;
+    boundType = 0;
+    boundSymbol = nullptr;
+    bound = 0;
+    checked = false;
+}
+
+std::string ExprQualTerm::OwnPart() const {
+    const char* text = ExprTerm::Text() ? ExprTerm::Text() : "";
+    return text + std::min<int32_t>(nameOffset, static_cast<int32_t>(std::strlen(text)));
 }
 
 Expression* ExprQualTerm::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
@@ -111,8 +139,7 @@ bool ExprQualTerm::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
 // Each link's own part, with its arguments.
 char* ExprQualTerm::ToString(char* text, uint32_t flags) {
     for (ExprQualTerm* link = this; link; link = link->next) {
-        const char* own = link->ExprTerm::Text() ? link->ExprTerm::Text() : "";
-        text = StrAppendN(text, own + std::min<int32_t>(link->nameOffset, link->textLength));
+        text = StrAppendN(text, link->OwnPart().c_str());
         if (!link->arguments && !link->parenthesised) continue;
         text = StrAppendN(text, "(");
         if (link->arguments) text = link->arguments->ToString(text, flags);
@@ -178,8 +205,7 @@ int32_t ExprQualTerm::TakePropertyLink() {
 // The deepest link binds first; each link binds the dotted text up to its own part.
 int32_t ExprQualTerm::BindLinks(const std::string& prefix, int32_t mode, bool head) {
     int32_t errors = TakePropertyLink();
-    const char* own = ExprTerm::Text() ? ExprTerm::Text() : "";
-    const std::string full = prefix + own;
+    const std::string full = prefix + OwnPart();
     nameOffset = static_cast<int16_t>(prefix.size());
     if (next) errors += next->BindLinks(full, mode, false);
     SetText(full.c_str(), true, -1);

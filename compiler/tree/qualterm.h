@@ -71,6 +71,9 @@ protected:
     ExprOperands GetOperands() const override;
 
 private:
+    void Unbind();
+    // The link's own part of its text (after binding the text is the dotted prefix).
+    std::string OwnPart() const;
     // Binds this link and the ones after it; prefix is the dotted text before this link.
     int32_t BindLinks(const std::string& prefix, int32_t mode, bool head);
     // A last link that is an address property makes this link the property.

@@ -186,6 +186,25 @@ TEST_F(QualTermTest, Binding) {
     EXPECT_EQ(Messages(), "");
 }
 
+// The members named in a With block are links appended to a copy of its bound term.
+TEST_F(QualTermTest, WithBlockMembers) {
+    for (const char* target : {"s", "arr(2)", "s.corner", "main.s"}) {
+        auto with = Chain(target);
+        ASSERT_EQ(Bind(with.get()), 0) << target;
+        std::unique_ptr<ExprQualTerm> member(static_cast<ExprQualTerm*>(with->Clone(false)));
+        auto tail = std::string(target) == "s.corner" ? Chain(".y") : Chain(".corner.y");
+        member->AppendQualifier(tail.release());
+        member->SetContext(main, nullptr);
+        ASSERT_EQ(Bind(member.get()), 0) << target;
+        EXPECT_STREQ(member->GetSymbol()->Name(), "y") << target;
+        EXPECT_EQ(member->DataType(), DtypeInt) << target;
+        char* text = member->ToString(nullptr, 0);
+        EXPECT_EQ(std::string(text), std::string(target) + (std::string(target) == "s.corner" ? ".y" : ".corner.y"));
+        std::free(text);
+    }
+    EXPECT_EQ(Messages(), "");
+}
+
 TEST_F(QualTermTest, Messages) {
     struct Case {
         const char* text;

@@ -211,15 +211,22 @@ int32_t ProgVar::CheckStructContent() {
 
 // ---- Uses ----
 
-// The symbols whose addresses the data holds are used with the item.
+// The symbols whose addresses the data holds are used with the item; tables that hold
+// each other's addresses are walked once.
 void ProgVar::MarkUsed() {
     ReferenceVar::MarkUsed();
+    if (walking) return;
+    walking = true;
     for (Symbol* s : references) s->MarkUsed();
+    walking = false;
 }
 
 void ProgVar::MarkUnused() {
     ReferenceVar::MarkUnused();
+    if (walking) return;
+    walking = true;
     for (Symbol* s : references) s->MarkUnused();
+    walking = false;
 }
 
 bool ProgVar::RaiseLevel(int16_t value) {

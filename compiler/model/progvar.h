@@ -202,4 +202,5 @@ private:
     std::map<uint32_t, uint32_t> indexOffsets;
     std::vector<ProgString> strings;
     bool valueEmitted = false;
+    bool walking = false;
 };

@@ -363,6 +363,13 @@ TEST_F(ProgVarTest, AddressEntriesArePatchedWhenPlaced) {
     proc->PlaceAt(0x1234);
     arr->SetAddress(0x0200, false);
     EXPECT_EQ(Data(v), Bytes({0x34, 0x12, 0x34, 0x12, 0x04, 0x02, 7, 0}));
+    // Tables that hold each other's addresses are used together.
+    ProgVar* ping = Item("ping", DtypeUInt, Vector, "@pong\n");
+    ProgVar* pong = Item("pong", DtypeUInt, Vector, "@ping\n");
+    EXPECT_EQ(ping->CheckAfterParse() + pong->CheckAfterParse(), 0);
+    pong->MarkUnused();
+    ping->MarkUsed();
+    EXPECT_TRUE(pong->IsReferenced());
     EXPECT_EQ(NewMessages(), "");
 }
 

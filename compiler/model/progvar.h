@@ -166,6 +166,8 @@ private:
     bool EmitStringAddress(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset);
     void EmitReadAt(CodeGen* gen, Code* out, int32_t type);
     void EmitWriteAt(CodeGen* gen, Code* out, int32_t type);
+    void EmitStore(CodeGen* gen, Code* out, int32_t valueType, int32_t type, ExprList* indexes,
+                   Expression* index, uint32_t offset);
     void EmitBlockCopy(CodeGen* gen, Code* out, Expression* first, Expression* second,
                        int32_t stackOffset, uint32_t count, uint8_t opcode);
     void RequireStringCalls();

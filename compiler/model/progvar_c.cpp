@@ -162,12 +162,10 @@ void ProgVar::Emit(CodeGen* gen, Code* out, bool addressOf) {
 
 // ---- Writes ----
 
+// Flash writes need the runtime's writer linked in.
 void ProgVar::WriteCall(CodeGen* gen, Code* out, const char* function, Code* target,
                         int32_t valueType, Expression* value) {
-    out->Printf("%s(%s, ", function, target->Terminate(0));
-    value->GenerateCode(gen, valueType, out, 0);
-    out->Append(");");
-    // Flash writes need the runtime's writer linked in.
+    WriteMemoryCall(gen, out, function, target, valueType, value);
     Procedure* procedure = value->GetProcedure() ? value->GetProcedure() : gen->currentProcedure;
     if (procedure) procedure->AddLinkSyms("pmWrite");
 }

@@ -109,9 +109,11 @@ private:
     void SetDimensions();
     void FinishData();
 
-    // A message of the reading (check mode only); each but notes counts one error.
+    // A message of the reading (check mode only): an error counts one, a note (a warning)
+    // none.
     void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Report(int32_t severity, const char* format, va_list args);
     uint32_t Column(const char* at) const {
         return lineColumn + static_cast<uint32_t>(at - lineText);
     }
@@ -144,23 +146,24 @@ ProgInitReader::ProgInitReader(ProgVar& item, bool checkMode)
 void ProgInitReader::Fail(const char* format, ...) {
     errors++;
     lineFailed = true;
-    if (!check) return;
     va_list args;
     va_start(args, format);
-    char text[1200];
-    std::vsnprintf(text, sizeof text, format, args);
+    Report(MsgError, format, args);
     va_end(args);
-    item.Error(MsgError, "%s", text);
 }
 
 void ProgInitReader::Note(const char* format, ...) {
-    if (!check) return;
     va_list args;
     va_start(args, format);
+    Report(MsgWarning, format, args);
+    va_end(args);
+}
+
+void ProgInitReader::Report(int32_t severity, const char* format, va_list args) {
+    if (!check) return;
     char text[1200];
     std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    item.Error(MsgError, "%s", text);
+    item.Error(severity, "%s", text);
 }
 
 int32_t ProgInitReader::Read() {

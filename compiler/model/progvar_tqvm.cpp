@@ -114,18 +114,21 @@ void ProgVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprLis
 
 void ProgVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                                  uint32_t offset) {
-    AccessSize(dataType);
-    ConvertValue(gen, out, valueType, dataType);
-    EmitBasedAddress(gen, out, indexes, nullptr, offset);
-    EmitWriteAt(gen, out, dataType);
+    EmitStore(gen, out, valueType, dataType, indexes, nullptr, offset);
 }
 
 void ProgVar::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t storeType, Code* out,
                           Expression* index, uint32_t offset) {
-    AccessSize(storeType);
-    ConvertValue(gen, out, valueType, storeType);
-    EmitBasedAddress(gen, out, nullptr, index, offset);
-    EmitWriteAt(gen, out, storeType);
+    EmitStore(gen, out, valueType, storeType, nullptr, index, offset);
+}
+
+// The value converted, the element's address, the write.
+void ProgVar::EmitStore(CodeGen* gen, Code* out, int32_t valueType, int32_t type,
+                        ExprList* indexes, Expression* index, uint32_t offset) {
+    AccessSize(type);
+    ConvertValue(gen, out, valueType, type);
+    EmitBasedAddress(gen, out, indexes, index, offset);
+    EmitWriteAt(gen, out, type);
 }
 
 // Whole structures move between program memory and RAM in blocks: the program-memory

@@ -190,6 +190,13 @@ void ReferenceVar::WriteBasedDefine(int32_t indent, CodeGen* gen, Code* out, con
     out->Printf(" *)%s)\n", address);
 }
 
+void ReferenceVar::WriteMemoryCall(CodeGen* gen, Code* out, const char* function, Code* target,
+                                   int32_t valueType, Expression* value) {
+    out->Printf("%s(%s, ", function, target->Terminate(0));
+    value->GenerateCode(gen, valueType, out, 0);
+    out->Append(");");
+}
+
 // ---- Uses ----
 
 void ReferenceVar::MarkUsed() {

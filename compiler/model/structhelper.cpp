@@ -276,48 +276,46 @@ void AggregateMbr::EmitVmStrInit(CodeGen* gen, StructHelperProc* helper, Code* b
 
 StructHelperProc* AggregateMbr::EmitInit(CodeGen* gen, StructHelperProc* helper, Code* body,
                                          uint32_t offset, Parameter* pointer, bool wantHelper) {
-    Struct* inner = StructOf(this);
-    if (inner && wantHelper) return inner->InitProc(gen, ElementCount() > 1);
-    const bool c = gen->mode != CodeTypeVm;
-    Code address(CodeTypeC);
-    if (c)
-        AccessText(gen, &address, true, pointer);
-    else
-        EmitHelperAddress(body, offset);
-    if (inner) {
-        if (c) gen->EmitIndent(1, body);
-        helper->AddCall(EmitStructInitCall(gen, body, address.Terminate(0), false));
-        if (c) body->Append(";\n");
-    } else if (c) {
-        EmitCStrInit(gen, body, address.Terminate(0));
-    } else {
-        EmitVmStrInit(gen, helper, body);
-    }
-    return nullptr;
+    return EmitMemberOp(gen, helper, body, offset, pointer, wantHelper, false);
 }
 
 StructHelperProc* AggregateMbr::EmitDelete(CodeGen* gen, StructHelperProc* helper, Code* body,
                                            uint32_t offset, Parameter* pointer, bool wantHelper) {
     if (flags & VarByRef) return nullptr;
+    return EmitMemberOp(gen, helper, body, offset, pointer, wantHelper, true);
+}
+
+// The member's address, then the inner structure's helper, or the string's set-up or
+// release.
+StructHelperProc* AggregateMbr::EmitMemberOp(CodeGen* gen, StructHelperProc* helper, Code* body,
+                                             uint32_t offset, Parameter* pointer, bool wantHelper,
+                                             bool release) {
     Struct* inner = StructOf(this);
-    if (inner && wantHelper) return inner->DeleteProc(gen, ElementCount() > 1);
-    const bool c = gen->mode != CodeTypeVm;
     const uint32_t n = ElementCount();
+    if (inner && wantHelper) return release ? inner->DeleteProc(gen, n > 1) : inner->InitProc(gen, n > 1);
+    const bool c = gen->mode != CodeTypeVm;
     Code address(CodeTypeC);
     if (c)
         AccessText(gen, &address, true, pointer);
     else
         EmitHelperAddress(body, offset);
+    const char* text = address.Terminate(0);
     if (inner) {
         if (c) gen->EmitIndent(1, body);
-        helper->AddCall(EmitStructDeleteCall(gen, body, address.Terminate(0), false));
+        helper->AddCall(release ? EmitStructDeleteCall(gen, body, text, false)
+                                : EmitStructInitCall(gen, body, text, false));
         if (c) body->Append(";\n");
+    } else if (!release) {
+        if (c)
+            EmitCStrInit(gen, body, text);
+        else
+            EmitVmStrInit(gen, helper, body);
     } else if (c) {
         gen->EmitIndent(1, body);
         if (n > 1)
-            body->Printf("vdStrFreeN(%s, %u);\n", address.Terminate(0), n);
+            body->Printf("vdStrFreeN(%s, %u);\n", text, n);
         else
-            body->Printf("vdStrFree(%s);\n", address.Terminate(0));
+            body->Printf("vdStrFree(%s);\n", text);
     } else {
         if (n > 1) body->EmitOpWord(PSHI_W, n);
         CallTypeHelper(gen, helper, body, n > 1 ? HelperFreeAllocStrN : HelperFreeAllocStr);
@@ -327,26 +325,14 @@ StructHelperProc* AggregateMbr::EmitDelete(CodeGen* gen, StructHelperProc* helpe
 
 // ---- initStruct and deleteStruct ----
 
-uint32_t StructInitProc::EmitCode(CodeGen* gen, Code*) {
-    if (generated || !gen) return code.Size();
-    Code body(static_cast<CodeType>(gen->mode));
-    const bool c = gen->mode != CodeTypeVm;
-    if (c) BeginCBody(gen, &body, first, "missing init function parameter");
-    for (Symbol* s = structure->MemberSymTab()->Head(); s; s = s->NextInTable()) {
-        auto* member = static_cast<AggregateMbr*>(s);
-        Struct* inner = StructOf(member);
-        if (member->StringKind() || (inner && (inner->Needs() & NeedsInit)))
-            member->EmitInit(gen, this, &body, member->Offset(), first, false);
-        // NOT-BUILT: members of class type (their set-up comes with the classes).
-    }
-    if (c)
-        body.Append("}\n");
-    else
-        body.EmitOpByte(RET_B, 2);
-    return Finish(gen, &body);
-}
+uint32_t StructInitProc::EmitCode(CodeGen* gen, Code*) { return EmitMemberWalk(gen, false); }
 
-uint32_t StructDeleteProc::EmitCode(CodeGen* gen, Code*) {
+uint32_t StructDeleteProc::EmitCode(CodeGen* gen, Code*) { return EmitMemberWalk(gen, true); }
+
+// The members that need set-up (strings, structures that need it), or release (allocated
+// strings, structures that need it), in table order.
+// NOT-BUILT: members of class type (their set-up and release come with the classes).
+uint32_t StructHelperProc::EmitMemberWalk(CodeGen* gen, bool release) {
     if (generated || !gen) return code.Size();
     Code body(static_cast<CodeType>(gen->mode));
     const bool c = gen->mode != CodeTypeVm;
@@ -354,9 +340,10 @@ uint32_t StructDeleteProc::EmitCode(CodeGen* gen, Code*) {
     for (Symbol* s = structure->MemberSymTab()->Head(); s; s = s->NextInTable()) {
         auto* member = static_cast<AggregateMbr*>(s);
         Struct* inner = StructOf(member);
-        if (IsAllocated(member) || (inner && (inner->Needs() & NeedsCleanup)))
-            member->EmitDelete(gen, this, &body, member->Offset(), first, false);
-        // NOT-BUILT: members of class type (their release comes with the classes).
+        const uint32_t need = release ? NeedsCleanup : NeedsInit;
+        const bool string = release ? IsAllocated(member) : member->StringKind() != 0;
+        if (string || (inner && (inner->Needs() & need)))
+            member->EmitMemberOp(gen, this, &body, member->Offset(), first, false, release);
     }
     if (c)
         body.Append("}\n");

@@ -40,6 +40,8 @@ protected:
     void BeginCBody(CodeGen* gen, Code* out, Parameter* required, const char* message);
     // The code buffer's size once the body is written and kept.
     uint32_t Finish(CodeGen* gen, Code* body);
+    // The body of initStruct (or deleteStruct): each member that needs the work.
+    uint32_t EmitMemberWalk(CodeGen* gen, bool release);
 
     Struct* structure = nullptr;
     StructHelperProc* single = nullptr;

@@ -65,6 +65,10 @@ public:
                                  uint32_t offset, Parameter* pointer, bool wantHelper);
     // "&pointer->member" in C ("&" only for an address of a member without dimensions).
     void AccessText(CodeGen* gen, Code* out, bool address, Parameter* pointer);
+    // The set-up (or with release the release) of the member, as the two above.
+    StructHelperProc* EmitMemberOp(CodeGen* gen, StructHelperProc* helper, Code* body,
+                                   uint32_t offset, Parameter* pointer, bool wantHelper,
+                                   bool release);
     using Variable::EmitInit;
 
     UserType* OwnerType() const { return ownerType; }

@@ -482,6 +482,9 @@ public:
     void WriteBaseText(CodeGen* gen, Code* out);
     void WriteBasedDefine(int32_t indent, CodeGen* gen, Code* out, const char* address,
                           bool dereference);
+    // "function(target, value);": a write of another memory through the runtime.
+    static void WriteMemoryCall(CodeGen* gen, Code* out, const char* function, Code* target,
+                                int32_t valueType, Expression* value);
     // Pushes the address of the data: the base, the offset and the element offset of an
     // index list or of a byte-offset expression.
     void EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes, Expression* index,

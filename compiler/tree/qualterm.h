@@ -84,6 +84,8 @@ private:
     // Whether the chain selects a member of its head (a structure variable).
     bool SelectsMember() const;
     Variable* Head() const;
+    // The increment (up) or decrement of the member.
+    void StepCode(CodeGen* gen, Code* code, bool up);
     // The type a member selection reads: an address for DataAddress or wanted Ref.
     int32_t AccessType(int32_t wanted) const;
 

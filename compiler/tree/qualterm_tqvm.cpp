@@ -105,34 +105,28 @@ void ExprQualTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
     Head()->EmitVmStore(gen, type, storeType, code, offset.get(), 0);
 }
 
-void ExprQualTerm::IncrementCode(CodeGen* gen, Code* code) {
-    if (!SelectsMember()) {
-        LastLink()->ExprTerm::IncrementCode(gen, code);
-        return;
-    }
-    if (code->IsC()) {
-        WriteCMemberRef(gen, code, false);
-        code->Append("++;");
-        return;
-    }
-    int32_t memberType = 0;
-    std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
-    if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
-    Head()->EmitIncrement(gen, code, LastLink()->DataType(), offset.get(), 0);
-}
+void ExprQualTerm::IncrementCode(CodeGen* gen, Code* code) { StepCode(gen, code, true); }
 
-void ExprQualTerm::DecrementCode(CodeGen* gen, Code* code) {
+void ExprQualTerm::DecrementCode(CodeGen* gen, Code* code) { StepCode(gen, code, false); }
+
+void ExprQualTerm::StepCode(CodeGen* gen, Code* code, bool up) {
     if (!SelectsMember()) {
-        LastLink()->ExprTerm::DecrementCode(gen, code);
+        if (up)
+            LastLink()->ExprTerm::IncrementCode(gen, code);
+        else
+            LastLink()->ExprTerm::DecrementCode(gen, code);
         return;
     }
     if (code->IsC()) {
         WriteCMemberRef(gen, code, false);
-        code->Append("--;");
+        code->Append(up ? "++;" : "--;");
         return;
     }
     int32_t memberType = 0;
     std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
-    Head()->EmitDecrement(gen, code, LastLink()->DataType(), offset.get(), 0);
+    if (up)
+        Head()->EmitIncrement(gen, code, memberType, offset.get(), 0);
+    else
+        Head()->EmitDecrement(gen, code, memberType, offset.get(), 0);
 }

@@ -76,6 +76,10 @@ Device::Device(const Options& options)
     char name[256];
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
+    // A program started by the test must not hold the line open: closing it would not
+    // hang it up then.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
     termios tio;
     tcgetattr(slave_, &tio);
     cfmakeraw(&tio);
@@ -89,8 +93,15 @@ Device::Device(const Options& options)
 Device::~Device() {
     stop_ = true;
     thread_.join();
-    close(master_);
+    if (master_ >= 0)
+        close(master_);
     close(slave_);
+}
+
+// The device's end of the line closes: the port hangs up under the host.
+void Device::ClosePort() {
+    close(master_);
+    master_ = -1;
 }
 
 void Device::Inject(const Fault& fault) {
@@ -174,12 +185,20 @@ void Device::Run() {
         // A poll that finds no input has taken in every byte written before it began:
         // the terminal layer hands over what it still queues before it answers.
         uint64_t requests = settleRequests_;
+        if (master_ < 0) {
+            // A dead line takes in nothing more: every request is settled.
+            std::lock_guard<std::mutex> lock(mutex_);
+            settledUpTo_ = requests;
+            settled_.notify_all();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
         pollfd pfd = {master_, POLLIN, 0};
         int ready = poll(&pfd, 1, 5);
         uint8_t buffer[256];
         ssize_t n = ready > 0 && (pfd.revents & POLLIN) ? read(master_, buffer, sizeof buffer) : 0;
         std::lock_guard<std::mutex> lock(mutex_);
-        for (ssize_t i = 0; i < n; ++i)
+        for (ssize_t i = 0; i < n && master_ >= 0; ++i)
             Feed(buffer[i]);
         if (n <= 0) {
             Idle();
@@ -297,9 +316,12 @@ void Device::FeedRecordByte(uint8_t byte) {
 void Device::BeginArrival() {
     ++arrivals_;
     position_ = 0;
-    for (const Fault& f : faults_)
+    for (const Fault& f : faults_) {
         if (f.kind == Fault::StopAnswering && arrivals_ >= f.arrival)
             stopped_ = true;
+        if (f.kind == Fault::ClosePort && arrivals_ == f.arrival && master_ >= 0)
+            ClosePort();
+    }
 }
 
 const Fault* Device::ActiveFault(Fault::Kind kind) const {
@@ -310,7 +332,7 @@ const Fault* Device::ActiveFault(Fault::Kind kind) const {
 }
 
 void Device::Send(const std::string& text) {
-    if (options_.silent || stopped_ || text.empty())
+    if (options_.silent || stopped_ || master_ < 0 || text.empty())
         return;
     size_t done = 0;
     while (done < text.size()) {
@@ -368,11 +390,15 @@ void Device::ExecuteGt(const std::string& line, uint8_t end) {
         state_ = State::LinkTest;
         linkBytes_ = 0;
     } else if (line == "I") {
-        Send("I\r\n" + options_.identity + "\r\n>");
+        if (options_.identifies)
+            Send("I\r\n" + options_.identity + "\r\n>");
     } else if (line == "?") {
         Send(std::string("?\r\n") + (options_.tqcRecords ? "Y" : "N") + "\r\n>");
     } else if (c == '&' && options_.memoryCommand && IsHex(line.substr(1))) {
-        Send(line + "\r\n" + HexOf(Space::Persistent, HexValue(line.substr(1)), 16) + "\r\n>");
+        std::string data = options_.memoryReply.empty()
+                               ? HexOf(Space::Persistent, HexValue(line.substr(1)), 16)
+                               : options_.memoryReply;
+        Send(line + "\r\n" + data + "\r\n>");
     } else if (line != ">" && line != "<") {
         Send(line + "\r\n?\r\n>");
     }
@@ -391,6 +417,8 @@ void Device::ExecutePct(const std::string& line, uint8_t end) {
     } else if (line == "X") {
         state_ = State::Running;
         Send("A");
+    } else if ((line == "S" || line == "V") && !options_.identifies) {
+        // A device that does not identify itself leaves both questions unanswered.
     } else if (line == "S") {
         uint8_t count = static_cast<uint8_t>(options_.signature.size());
         Send(Hex(&count, 1) + Hex(options_.signature.data(), count) + "%");

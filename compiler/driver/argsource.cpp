@@ -461,11 +461,19 @@ int ArgSource::ParseDisassemble(const char* path) {
         Error(messages, "Error: missing filename for -u option\n");
         throw RunExit{1};
     }
-    switch (DisassembleHexFile(path, stdout, nullptr)) {
+    unsigned line;
+    switch (DisassembleHexFile(path, stdout, nullptr, &line)) {
     case 0:
         throw RunExit{0};
     case -1:
         Error(messages, "Error: cannot open file \"%s\" for reading\n", path);
+        throw RunExit{1};
+    case HexFileBadLine:
+        Error(messages, "Error: file \"%s\" line %u does not appear to be properly formatted\n",
+              path, line);
+        throw RunExit{1};
+    case HexFileOverlap:
+        Error(messages, "Error: file \"%s\" line %u overlaps an earlier record\n", path, line);
         throw RunExit{1};
     default:
         Error(messages, "Error: file \"%s\" does not appear to be properly formatted\n", path);

@@ -27,7 +27,7 @@ static bool ReadHexByte(const char*& p, unsigned& sum, unsigned& byte)
     return true;
 }
 
-int ParseHexImageRecord(const char* line, uint8_t* data, unsigned& count)
+int ParseHexImageRecord(const char* line, uint8_t* data, unsigned& count, unsigned* address)
 {
     count = 0;
     if (line == nullptr || *line != ':')
@@ -48,6 +48,8 @@ int ParseHexImageRecord(const char* line, uint8_t* data, unsigned& count)
     for (; *p != '\0'; ++p)
         if (!isspace(static_cast<unsigned char>(*p)))
             return HexRecordFault;
+    if (address != nullptr)
+        *address = addrHigh << 8 | addrLow;
     return int(type);
 }
 

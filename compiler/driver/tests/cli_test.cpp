@@ -297,6 +297,11 @@ const CliCase Cases[] = {
      "Error: file \"bad.tqb\" does not appear to be properly formatted\n"},
     {"-u with a missing file", {"-unone.tqb"}, {}, {}, 1, "",
      "Error: cannot open file \"none.tqb\" for reading\n"},
+    {"-u with a damaged record", {"-ubad.tqb"}, {}, {{"bad.tqb", ":0100000006f9\n:0100010006f9\n"}}, 1, "",
+     "Error: file \"bad.tqb\" line 2 does not appear to be properly formatted\n"},
+    {"-u with overlapping records", {"-ubad.tqb"}, {},
+     {{"bad.tqb", ":0100000006f9\n:0100000006f9\n:00000001ff\n"}}, 1, "",
+     "Error: file \"bad.tqb\" line 2 overlaps an earlier record\n"},
 };
 
 void PrintTo(const CliCase& c, std::ostream* out) {

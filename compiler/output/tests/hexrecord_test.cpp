@@ -191,6 +191,45 @@ TEST_F(ImageFiles, CodeEndingInsideAString)
     EXPECT_EQ(out.Text(), "0000 12          DROP_B\n0001 09206162    PSHI_S         \"ab\"\n");
 }
 
+// Code records are listed at their addresses: a gap shows in the addresses, code cut by
+// it stops there.
+TEST_F(ImageFiles, GapsShowInTheAddresses)
+{
+    std::string path = Write("gap.tqb", Record(0x00, 0, {0x06, 0x1B, 0x05}) + Record(0x00, 0x10, {0x06}) +
+                                            ":00000001ff\n");
+    Capture out;
+    EXPECT_EQ(DisassembleHexFile(path.c_str(), out.file(), nullptr), 0);
+    EXPECT_EQ(out.Text(), "0000 06          RET\n0001 1b05        PSHI_W\n0010 06          RET\n");
+}
+
+// A damaged image is refused whole, with the line of its first bad record.
+TEST_F(ImageFiles, DamagedImagesNameTheirLine)
+{
+    std::string code = Record(0x00, 0, {0x06, 0x06}), more = Record(0x00, 2, {0x06});
+    const struct {
+        const char* name;
+        std::string text;
+        int result;
+        unsigned line;
+    } cases[] = {
+        {"wrong checksum", code + ":0100020006f8\n:00000001ff\n", -3, 2},
+        {"garbage line", code + more + "hello\n:00000001ff\n", -3, 3},
+        {"over-long line", code + ":" + std::string(120, '0') + "\n:00000001ff\n", -3, 2},
+        {"cut line", code + ":010002000", -3, 2},
+        {"record after the end", code + ":00000001ff\n" + more, -3, 3},
+        {"overlap", code + Record(0x00, 1, {0x06}) + ":00000001ff\n", -4, 2},
+        {"first line bad", "hello\n" + code, -2, 1},
+    };
+    for (const auto& c : cases) {
+        Capture out;
+        unsigned line = 0;
+        EXPECT_EQ(DisassembleHexFile(Write("bad.tqb", c.text).c_str(), out.file(), nullptr, &line), c.result)
+            << c.name;
+        EXPECT_EQ(line, c.line) << c.name;
+        EXPECT_EQ(out.Text(), "") << c.name << ": nothing is listed";
+    }
+}
+
 // Results for files that cannot be listed (the -u option's messages are tested with
 // the program).
 TEST_F(ImageFiles, UnlistableFiles)

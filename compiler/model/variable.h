@@ -23,10 +23,16 @@ class VarVersion;
 
 // The most dimensions a variable has.
 constexpr int32_t MaxDimensions = 8;
+// The bounds of an array declared without any (an alias with an empty dimension list, an
+// array based without bounds).
+constexpr int32_t UnboundedLow = 1;
+constexpr int32_t UnboundedHigh = 32767;
 
-// Flag-word bits of variables.
+// Flag-word bits of variables. An imported C parameter carries VarByRef when it is a
+// reference and VarByValue when it is a plain value (neither pointer nor reference).
 constexpr uint32_t VarByRef = 0x800000;
 constexpr uint32_t VarImplicit1D = 0x1000000;
+constexpr uint32_t VarByValue = 0x2000000;
 
 // Declaration flags of the variable factories.
 constexpr uint32_t DeclStatic = 0x8;
@@ -336,7 +342,11 @@ protected:
     const char* MissingInitText() const;
     bool CStorageWord(uint32_t mode, bool own, const char*& word) const;
     void EmitInitialValues(CodeGen* gen, Code* out);
+    // The C text that sets a frame-based reference to null.
+    void WriteClearText(CodeGen* gen, Code* out);
     bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
+    // Dimension n takes plain bounds; an expression it held is freed.
+    void SetBounds(uint32_t n, int32_t low, int32_t high);
     // The number of a bound cell; an expression left in it is a fault of the compiler.
     int32_t NumericBound(const BoundCell& cell, const char* message) const;
     bool IsFrameBased() const;

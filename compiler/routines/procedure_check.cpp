@@ -46,11 +46,6 @@ const char* PrivateTypeNoun(int32_t type) {
     return type == DtypeEnum ? "enumeration" : type == DtypeStruct ? "structure" : "class";
 }
 
-bool IsLiteralClass(int32_t termClass) {
-    return (termClass >= TermBoolean && termClass <= TermNibble) || termClass == TermIntegral ||
-           termClass == TermReal;
-}
-
 // The parameters a call names: a method's object parameter is not one of them.
 Parameter* NextCallParam(Parameter* p) {
     while (p && p->IsObjectParam()) p = p->Next();
@@ -453,7 +448,7 @@ int32_t Procedure::CheckTaskArgument(Block* where, uint32_t atLine, Parameter* p
     if (p->GetPassing() == PassByRef && (statement->WarningFlags() & WarnCallTaskByRef))
         ReportAtBlock(where, atLine, MsgWarning,
                       "%u|parameter %u of \"%s\" is %s, using parameters passed by value is advised",
-                      1u, n, Name(),
+                      WarningNumber(WarnCallTaskByRef), n, Name(),
                       p->DeclaredPassing() == PassByRef ? "defined as ByRef"
                                                         : "actually passed by reference");
     return errors;

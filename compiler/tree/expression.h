@@ -8,11 +8,13 @@
 #include <cstdio>
 
 #include "common/util/dtype.h"
+#include "compiler/core/flagwords.h"
 
 class Block;
 class Class;
 class Code;
 class CodeGen;
+class Expression;
 class ExprList;
 class ExprTerm;
 class Module;
@@ -64,24 +66,13 @@ enum ExprOp : int32_t {
     OpNonZero = 29,
 };
 
-// Bits of the module option word that expressions read.
-constexpr uint32_t OptStrengthReduction = 0x1;
-constexpr uint32_t OptConstantFolding = 0x2;
-constexpr uint32_t OptConstantPropagation = 0x4;
-constexpr uint32_t OptUseIdentities = 0x8;
-constexpr uint32_t OptExpressionOrder = 0x10;
-constexpr uint32_t OptPreserveParens = 0x20;
-constexpr uint32_t OptInline = 0x400;
-constexpr uint32_t OptStringPooling = 0x800;
-constexpr uint32_t OptExtendedArithmetic = 0x20000;
-constexpr uint32_t OptWordMode = 0x200000;
-constexpr uint32_t OptUnsignedLogic = 0x1000000;
-
-// Bits of the module warning word that expressions read.
-constexpr uint32_t WarnUndefinedVar = 0x2;
-constexpr uint32_t WarnDataRange = 0x4;
-constexpr uint32_t WarnArrayBounds = 0x100;
-constexpr uint32_t WarnStructCompare = 0x800;
+// What the passes of a node reach below it: up to two operand nodes and one operand
+// list (which keeps context fields of its own). A leaf has none.
+struct ExprOperands {
+    Expression* first = nullptr;
+    Expression* second = nullptr;
+    ExprList* list = nullptr;
+};
 
 class Expression {
 public:
@@ -197,8 +188,17 @@ public:
     Expression* ObjectContext() const { return objectContext; }
 
 protected:
+    // The one operand walk: the passes that only reach the operands (context setters,
+    // references, usage, temporaries, the data-flow pass, queries) follow it by default.
+    virtual ExprOperands GetOperands() const;
+    // The copy that Clone answers; without keepRefs it drops its reference records.
+    template <typename T>
+    static Expression* CopyOf(const T& node, bool keepRefs) {
+        T* copy = new T(node);
+        if (!keepRefs) copy->DropRefRecord();
+        return copy;
+    }
     bool WordMode() const { return (GetOptionFlags() & OptWordMode) != 0; }
-    [[noreturn]] void Throw(uint32_t sourceLine, const char* message) const;
 
     int32_t dataType;
     bool foldedFlag = false;
@@ -217,6 +217,17 @@ protected:
     bool booleanValueFlag = false;
     uint32_t warningFlags = 0;
     Expression* objectContext = nullptr;
+
+private:
+    // Calls f with each operand node and with the operand list.
+    template <typename F>
+    void ForOperands(F f) const;
+    // Calls f with each operand node, the elements of an operand list included.
+    template <typename F>
+    void ForEachOperand(F f) const;
+    // Whether f answers true for any operand node or the operand list.
+    template <typename F>
+    bool AnyOperand(F f) const;
 };
 
 // Files a message at the expression's line through its block: severity 1 error,

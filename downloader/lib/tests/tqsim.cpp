@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <stdexcept>
 #include <strings.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "common/util/crc16.h"
@@ -73,18 +70,6 @@ std::vector<uint8_t> RecordBytes(const std::string& line) {
 
 Device::Device(const Options& options)
     : options_(options), flash_(kFlashSize, 0xFF), persistent_(kPersistentSize, 0xFF) {
-    char name[256];
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-        throw std::runtime_error("openpty failed");
-    // A program started by the test must not hold the line open: closing it would not
-    // hang it up then.
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    termios tio;
-    tcgetattr(slave_, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(slave_, TCSANOW, &tio);
-    path_ = name;
     if (options_.waitingForUpdate)
         state_ = State::Update;
     thread_ = std::thread(&Device::Run, this);
@@ -93,15 +78,11 @@ Device::Device(const Options& options)
 Device::~Device() {
     stop_ = true;
     thread_.join();
-    if (master_ >= 0)
-        close(master_);
-    close(slave_);
 }
 
 // The device's end of the line closes: the port hangs up under the host.
 void Device::ClosePort() {
-    close(master_);
-    master_ = -1;
+    pty_.Hangup();
 }
 
 void Device::Inject(const Fault& fault) {
@@ -185,7 +166,7 @@ void Device::Run() {
         // A poll that finds no input has taken in every byte written before it began:
         // the terminal layer hands over what it still queues before it answers.
         uint64_t requests = settleRequests_;
-        if (master_ < 0) {
+        if (pty_.Master() < 0) {
             // A dead line takes in nothing more: every request is settled.
             std::lock_guard<std::mutex> lock(mutex_);
             settledUpTo_ = requests;
@@ -193,12 +174,12 @@ void Device::Run() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        pollfd pfd = {master_, POLLIN, 0};
+        pollfd pfd = {pty_.Master(), POLLIN, 0};
         int ready = poll(&pfd, 1, 5);
         uint8_t buffer[256];
-        ssize_t n = ready > 0 && (pfd.revents & POLLIN) ? read(master_, buffer, sizeof buffer) : 0;
+        ssize_t n = ready > 0 && (pfd.revents & POLLIN) ? read(pty_.Master(), buffer, sizeof buffer) : 0;
         std::lock_guard<std::mutex> lock(mutex_);
-        for (ssize_t i = 0; i < n && master_ >= 0; ++i)
+        for (ssize_t i = 0; i < n && pty_.Master() >= 0; ++i)
             Feed(buffer[i]);
         if (n <= 0) {
             Idle();
@@ -319,7 +300,7 @@ void Device::BeginArrival() {
     for (const Fault& f : faults_) {
         if (f.kind == Fault::StopAnswering && arrivals_ >= f.arrival)
             stopped_ = true;
-        if (f.kind == Fault::ClosePort && arrivals_ == f.arrival && master_ >= 0)
+        if (f.kind == Fault::ClosePort && arrivals_ == f.arrival)
             ClosePort();
     }
 }
@@ -332,11 +313,11 @@ const Fault* Device::ActiveFault(Fault::Kind kind) const {
 }
 
 void Device::Send(const std::string& text) {
-    if (options_.silent || stopped_ || master_ < 0 || text.empty())
+    if (options_.silent || stopped_ || pty_.Master() < 0 || text.empty())
         return;
     size_t done = 0;
     while (done < text.size()) {
-        ssize_t n = write(master_, text.data() + done, text.size() - done);
+        ssize_t n = write(pty_.Master(), text.data() + done, text.size() - done);
         if (n <= 0)
             return;
         done += static_cast<size_t>(n);

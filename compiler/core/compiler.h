@@ -68,6 +68,8 @@ public:
     SymTab* GlobalTable() const { return symbols; }
 
     // Settings that new modules copy.
+    // The longest default string size a module takes (a string's length is one byte).
+    static constexpr uint32_t MaxStringSize = 255;
     void SetDefaultStringSize(int32_t value) { defaultStringSize = value; }
     int32_t DefaultStringSize() const { return defaultStringSize; }
     void SetLanguageMode(int32_t mode) { languageMode = mode; }

@@ -430,11 +430,14 @@ int ArgSource::DefineSymbol(const char* name, const char* valueText, const char*
     }
     const char* cursor = valueText;
     uint32_t value;
+    bool overflow;
     if (strncmp(cursor, "&H", 2) == 0 || strncmp(cursor, "&h", 2) == 0 ||
         strncmp(cursor, "0x", 2) == 0) {
         cursor += 2;
-        if (!ParseDigits(cursor, value, 16) || *cursor)
+        if (!ParseDigits(cursor, value, 16, nullptr, &overflow) || *cursor)
             return Fail("Error: badly formed hexadecimal value - \"%s\"\n", option);
+        if (overflow)
+            return Fail("Error: symbol value out of range - \"%s\"\n", option);
         return DefineNumber(name, value);
     }
     bool negative = cursor[0] == '-' && isdigit(static_cast<unsigned char>(cursor[1]));
@@ -450,8 +453,11 @@ int ArgSource::DefineSymbol(const char* name, const char* valueText, const char*
                          option);
         return DefineReal(name, negative ? -real : real);
     }
-    if (!ParseDigits(cursor, value, 10) || *cursor)
+    if (!ParseDigits(cursor, value, 10, nullptr, &overflow) || *cursor)
         return Fail("Error: badly formed decimal value - \"%s\"\n", option);
+    // A negative number must fit as a signed 32-bit value, a positive one as unsigned.
+    if (overflow || (negative && value > 0x80000000u))
+        return Fail("Error: symbol value out of range - \"%s\"\n", option);
     return DefineNumber(name, negative ? 0u - value : value);
 }
 

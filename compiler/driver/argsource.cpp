@@ -174,14 +174,14 @@ int ArgSource::ProcessFile() {
     }
     int result = 0;
     if (pending) {
-        int stop = ProcessLine(line.data(), result);
+        int stop = ProcessLine(line, result);
         if (stop)
             return stop;
     }
     if (conditional)
         return ProcessConditionalFile(result);
     while (ReadLine(line)) {
-        int stop = ProcessLine(line.data(), result);
+        int stop = ProcessLine(line, result);
         if (stop)
             return stop;
     }
@@ -234,7 +234,7 @@ int ArgSource::ProcessConditionalFile(int result) {
         std::string line(reader->Line(), reader->Length());
         reader->DiscardLine(false);
         parser->lastToken = TokEol;
-        stop = ProcessLine(line.data(), result);
+        stop = ProcessLine(line, result);
     }
     parser.reset();
     reader.reset();
@@ -242,8 +242,12 @@ int ArgSource::ProcessConditionalFile(int result) {
 }
 
 // An option (a refusal ends the file), a comment, or a file name (its result is kept).
-int ArgSource::ProcessLine(char* text, int& result) {
-    char* line = TrimLine(text);
+// A NUL byte would cut the line short unseen: it ends the file.
+int ArgSource::ProcessLine(std::string& text, int& result) {
+    if (text.find('\0') != std::string::npos)
+        return Fail("Error: line %lu of file \"%s\" holds a NUL byte\n",
+                    static_cast<unsigned long>(lineNumber), fileName);
+    char* line = TrimLine(text.data());
     if (!*line || *line == '#' || *line == '\'')
         return 0;
     if (*line == '-')

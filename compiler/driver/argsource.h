@@ -74,7 +74,7 @@ private:
 
     int ProcessCommandLine();
     int ProcessFile();
-    int ProcessLine(char* line, int& result);
+    int ProcessLine(std::string& line, int& result);
     bool ReadLine(std::string& line);
     // result: that of the file names read so far.
     int ProcessConditionalFile(int result);

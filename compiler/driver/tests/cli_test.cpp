@@ -155,6 +155,15 @@ const CliCase Cases[] = {
     {"an option file line is read whole", {"-faa.rsp"}, {},
      {{"a.rsp", "--entry=" + std::string(400, 'M') + "\n--bogus\n"}}, 1, "",
      "~appeared on line 2 of file"},
+    // A NUL byte would cut the line short without a word.
+    {"a NUL byte in an option file line", {"-faa.rsp"}, {},
+     {{"a.rsp", std::string("--no-map\n-DX=1\0--bogus\n", 23)}}, 1, "",
+     "Error: line 2 of file \"a.rsp\" holds a NUL byte\n"
+     "  appeared on line 2 of file \"a.rsp\"\n    invoked from command line\n"},
+    {"a NUL byte in a conditional option file line", {"-faa.rsp"}, {},
+     {{"a.rsp", std::string("#!allow-conditionals\n-DX=1\0--bogus\n", 35)}}, 1, "",
+     "Error: line 2 of file \"a.rsp\" holds a NUL byte\n"
+     "  appeared on line 2 of file \"a.rsp\"\n    invoked from command line\n"},
     {"#!allow-conditionals option file", {"-facond.rsp", "-fdparams.txt"}, {},
      {{"cond.rsp", "#!allow-conditionals\n--no-map\n"}}, 0, "", "", {{"params.txt", "~"}}},
     {"conditional lines choose options by the predefined constants", {"-facond.rsp"}, {},

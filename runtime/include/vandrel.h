@@ -124,6 +124,37 @@ uint8_t vdGetResetFlags(void);
 #define VD_MAKE_WORD(hi, lo)   ((uint16_t)(((uint16_t)(uint8_t)(hi) << 8) | (uint8_t)(lo)))
 #define VD_MAKE_DWORD(hi, lo)  ((uint32_t)(((uint32_t)(uint16_t)(hi) << 16) | (uint16_t)(lo)))
 static inline uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }
+// Bits and nibbles of memory, counted from the given byte: bit n is bit n % 8 of byte
+// n / 8, nibble n the low (even n) or high half of byte n / 2.
+static inline uint8_t vdGetBit(const uint8_t *p, uint16_t n)
+{
+    return (uint8_t)((p[n >> 3] >> (n & 7)) & 1);
+}
+static inline void vdSetBit(uint8_t *p, uint16_t n, uint8_t value)
+{
+    if (value & 1)
+        p[n >> 3] |= (uint8_t)(1 << (n & 7));
+    else
+        p[n >> 3] &= (uint8_t)~(1 << (n & 7));
+}
+static inline uint8_t vdGetNib(const uint8_t *p, uint16_t n)
+{
+    return (uint8_t)((p[n >> 1] >> ((n & 1) << 2)) & 0x0f);
+}
+static inline void vdSetNib(uint8_t *p, uint16_t n, uint8_t value)
+{
+    const uint8_t shift = (uint8_t)((n & 1) << 2);
+    p[n >> 1] = (uint8_t)((p[n >> 1] & ~(0x0f << shift)) | ((value & 0x0f) << shift));
+}
+
+// 16-bit registers: the atomic forms keep an interrupt from coming between the two bytes.
+#define VD_RD_WORD(p)       (*(volatile uint16_t *)(p))
+#define VD_WR_WORD(p, v)    (*(volatile uint16_t *)(p) = (uint16_t)(v))
+#define VD_RD_WORD_ATOMIC(p) ({ const uint8_t vd_s_ = SREG; cli(); \
+    const uint16_t vd_v_ = VD_RD_WORD(p); SREG = vd_s_; vd_v_; })
+#define VD_WR_WORD_ATOMIC(p, v) do { const uint16_t vd_v_ = (uint16_t)(v); \
+    const uint8_t vd_s_ = SREG; cli(); VD_WR_WORD(p, vd_v_); SREG = vd_s_; } while (0)
+
 int32_t vdPowI(int32_t base, int32_t exponent);
 uint32_t vdPowUI(uint32_t base, uint32_t exponent);
 void vdMemSet(void *p, uint8_t value, uint16_t n);
@@ -131,6 +162,8 @@ void vdMemCopy(void *to, const void *from, uint16_t n);
 // A Single to an integer: the nearest, a half to the even one, saturated to the type.
 uint8_t vdFloatToByte(float f);
 int32_t vdFloatToLong(float f);
+#define vdDoubToByte(d)     vdFloatToByte((float)(d))
+#define vdDoubToLong(d)     vdFloatToLong((float)(d))
 
 // ---- Persistent memory ----
 
@@ -206,6 +239,120 @@ void vdSendFloatVal(float value, uint8_t digits);
 #define VD_DEF_PRECISION    255
 #define vdSendFloatValDef(f) vdSendFloatVal((f), VD_DEF_PRECISION)
 #define vdSendDoubValDef(f)  vdSendFloatVal((float)(f), VD_DEF_PRECISION)
+
+// ---- Strings ----
+
+// A String is a four-byte descriptor: its length, its type and the address of its
+// characters. A String value (an argument, a result) is a descriptor passed by value; a
+// String variable is reached through its address. The in-place kinds keep their
+// characters where the descriptor's address would be: {len, type, chars[N]}.
+//
+// Types of variables:
+//   VD_AN_STR   characters in the heap, owned by the variable (freed when it changes)
+//   VD_TMP_STR  the same, for the result of a String function: not freed at its end,
+//               handed to the caller by VD_STR_TEMP
+//   VD_FX_STR   a fixed string in place: always exactly len characters
+//   VD_BX_FULL  a bounded string in place, full: its capacity is its length
+//   VD_BX_PART  a bounded string in place with room left: the byte after its
+//               characters holds its capacity
+// Types of values:
+//   VD_TMP_STR  characters in the heap owned by whoever receives the value: every
+//               routine that takes a String value frees such characters (or keeps them)
+//   VD_AN_STR, VD_RAM_STR   characters in RAM, lent: the receiver neither keeps nor
+//               frees them
+//   VD_PGM_STR  characters in program memory, lent
+// Any other type byte (memory never set up) reads as an empty string and takes nothing.
+typedef struct {
+    uint8_t len;
+    uint8_t type;
+    const char *data;
+} vdString_t;
+
+#define VD_AN_STR           0xE0
+#define VD_TMP_STR          0xE1
+#define VD_PGM_STR          0xE2
+#define VD_RAM_STR          0xE3
+#define VD_BX_PART          0xFD
+#define VD_BX_FULL          0xFE
+#define VD_FX_STR           0xFF
+// The set-up type of a bounded string: with VD_BX_STR alone the capacity is the element
+// size less two (vdStrInitN); VD_BX_STR_N(n) gives it.
+#define VD_BX_STR           0x100
+#define VD_BX_STR_N(n)      (VD_BX_STR | (uint8_t)(n))
+#define VD_STR_MAX          255
+#define VD_STR_MAX_LEN      255
+
+// Set-up and release of variables.
+void vdStrInit(vdString_t *d, uint16_t type);
+void vdStrInitStr(vdString_t *d, uint16_t type, vdString_t value);
+void vdStrInitN(void *first, uint16_t type, uint16_t elementSize, uint16_t count);
+void vdStrInitFixed(vdString_t *d, uint8_t length);
+void vdStrInitFixedN(void *first, uint16_t elementSize, uint16_t count);
+void vdStrFree(vdString_t *d);
+void vdStrFreeN(vdString_t *first, uint16_t count);
+// A ByVal String parameter becomes the procedure's own copy; its end frees it.
+uint8_t vdStrFixParm(vdString_t *p);
+#define VD_FIX_PARM_STR(save, p)    ((save) = vdStrFixParm(&(p)))
+#define VD_FREE_PARM_STR(save, p)   ((void)(save), vdStrFree(&(p)))
+// A String function's result, handed to its caller.
+vdString_t vdStrTemp(vdString_t *d);
+#define VD_STR_TEMP(x)      vdStrTemp(&(x))
+
+// Values.
+vdString_t vdStrDesc(const vdString_t *d);
+vdString_t vdStrProgMem(const char *lengthByte);
+vdString_t vdStrConst(const char *text, uint8_t length, uint8_t type);
+// A value owned by its receiver with a copy of `length` characters in RAM (the type is
+// VD_TMP_STR).
+vdString_t vdMakeString(const char *text, uint16_t length, uint8_t type);
+void vdStrDelete(vdString_t value);
+// A literal in program memory, and an entry of a module's string table (a length byte,
+// then the characters).
+#if defined(__AVR__)
+#define VD_PROGMEM          PROGMEM
+#define VD_PSTR(s)          PSTR(s)
+#define VD_STRING(s, n)     ({ static const char vd_lit_[] PROGMEM = s; \
+                               vdStrConst(vd_lit_, (n), VD_PGM_STR); })
+#else
+#define VD_PROGMEM
+#define VD_PSTR(s)          (s)
+#define VD_STRING(s, n)     vdStrConst((s), (n), VD_RAM_STR)
+#endif
+#define VD_STRTBL(off)      vdStrProgMem(vdStringTbl + (off))
+#define VD_STRTBL_ADDR(off) (vdStringTbl + (off))
+
+// Operations: each frees the characters of the String values it is given that it owns.
+void vdStrCopy(vdString_t *d, vdString_t value);
+vdString_t vdStrCat(vdString_t a, vdString_t b);
+int8_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase);
+uint16_t vdStrLen(vdString_t s);
+vdString_t vdStrMid(vdString_t s, uint16_t start, uint16_t count);
+vdString_t vdStrLeft(vdString_t s, uint16_t count);
+vdString_t vdStrRight(vdString_t s, uint16_t count);
+vdString_t vdStrCase(vdString_t s, uint8_t upper);
+vdString_t vdStrTrim(vdString_t s);
+vdString_t vdStrFromChar(uint8_t c);
+uint8_t vdStrChar(vdString_t s, uint16_t position);
+uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase);
+vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b);
+void vdStrSet(vdString_t *d, int16_t start, int16_t count, vdString_t value);
+
+// Numbers as text, as the console prints them.
+vdString_t vdBoolToString(uint8_t value);
+vdString_t vdByteToString(uint8_t value);
+vdString_t vdIntToString(int16_t value);
+vdString_t vdUintToString(uint16_t value);
+vdString_t vdLongToString(int32_t value);
+vdString_t vdUlongToString(uint32_t value);
+vdString_t vdFloatToString(float value, uint8_t digits);
+#define vdDoubleToString(f, digits) vdFloatToString((float)(f), (digits))
+// The text of a number in a buffer of at least VD_NUM_TEXT_SIZE bytes: its length.
+#define VD_NUM_TEXT_SIZE    20
+uint8_t vdFormatDword(char *text, uint32_t value, uint8_t isSigned);
+uint8_t vdFormatFloat(char *text, float value, uint8_t digits);
+
+// Console output of a String value.
+void vdSendString(vdString_t s);
 
 #ifdef __cplusplus
 }

@@ -51,4 +51,29 @@ TEST(RuntimeTest, ConsoleNumbersReadAsTheInterpreterPrintsThem) {
                   singles + "\r\n" + "-32 2 4 -2\r\nend\r\n");
 }
 
+// Strings of every kind through the operations the generated code calls: a fixed string
+// is filled or cut, a bounded one takes what fits its capacity (also an element of an
+// array set up from its element size, and through a ByRef parameter), a ByVal parameter
+// is the procedure's own, a String function's result reaches its caller, and every
+// character allocated goes back to the heap.
+TEST(RuntimeTest, StringsKeepTheirCapacitiesAndGiveTheirCharactersBack) {
+    vdtest::ScratchDir dir("vdrt");
+    vdtest::NativeRun result = RunFixture(dir, "strings", {"strings.c"});
+    ASSERT_TRUE(result.built) << result.buildLog;
+    ASSERT_EQ(result.run.status, 0) << result.run.err;
+    EXPECT_EQ(result.run.out,
+              "abc-42\r\n"
+              "[xy   ]toolo\r\n"
+              "hell ab abcd bcd 1234 0\r\n"
+              "abcabc [[ abc fill filled\r\n"
+              "True True True True\r\n"
+              "low blank else \r\n" +
+                  tqvm::FormatBoolean(0xFF) + " " + tqvm::FormatSigned(-32768) + " " +
+                  tqvm::FormatUnsigned(4294967295u) + " " + tqvm::FormatSigned(-7) + " " +
+                  tqvm::FormatSingle(3.5f) + " " + tqvm::FormatSingle(1.0f / 3.0f, 3) + "\r\n" +
+                  "ab,42,abc,,ABC-42,in,A,98,3,2,aXYZW2\r\n"
+                  "255\r\n"
+                  "heap ok\r\n");
+}
+
 }  // namespace

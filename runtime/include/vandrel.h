@@ -67,6 +67,11 @@ extern "C" {
             "ldi %C0, hlo8(" #sym ")\n\tldi %D0, hhi8(" #sym ")" : "=d"(vd_d_)); \
     vd_d_; })
 #define VD_BYTE_VAL(sym) ((uint8_t)VD_WORD_VAL(sym))
+// A Single link-time value (its IEEE bits).
+#define VD_FLOAT_VAL(sym) ({ \
+    union { uint32_t u; float f; } vd_f_; \
+    vd_f_.u = VD_DWORD_VAL(sym); \
+    vd_f_.f; })
 
 // A pin code, 128 + port * 8 + bit, as arithmetic the assembler reads too: link-time
 // values of pins are written with it.
@@ -353,6 +358,124 @@ uint8_t vdFormatFloat(char *text, float value, uint8_t digits);
 
 // Console output of a String value.
 void vdSendString(vdString_t s);
+
+// ---- Tasks ----
+
+// A task's record, at the start of the stack area it was started with; its stack grows
+// down from the end of the area towards it. The main task's record is the library's.
+typedef struct vdTask_s {
+    struct vdTask_s *next;      // the ring of tasks, in turn
+    uint8_t *sp;                // the saved stack pointer of a task not running
+    uint16_t wake;              // the clock tick a sleeping task waits for
+    uint8_t status;             // taskReady 0, taskSleeping 1, taskHalted 255
+    uint8_t pad;
+    uint8_t *stackEnd;          // the last byte of its stack area
+} vdTask_t;
+#define VD_TASK_READY       0
+#define VD_TASK_SLEEPING    1
+#define VD_TASK_HALTED      255
+
+// The running task and the main task: each is the address of its record, and
+// VD_TASK_STACK_OFST bytes further the address of its stack area (the same place).
+typedef struct {
+    vdTask_t *task;
+    void *stack;
+} vdTaskRef_t;
+extern vdTaskRef_t vd_curTask;
+extern vdTaskRef_t vd_mainTask;
+#define vdCurTask           (vd_curTask.task)
+#define vdMainTask          (vd_mainTask.task)
+#define VD_TASK_STACK_OFST  2
+
+// Starts a task: its routine, its stack area and size, and the number of 16-bit words
+// of arguments that follow. Each argument comes with its bytes reversed (the compiler
+// writes constants so, and the vdTaskParm forms reverse the rest): the words, in order,
+// are the bytes of the routine's argument registers from r25 down.
+void vdTaskStart(void (*routine)(void), void *stack, uint16_t size, uint8_t words, ...);
+#define vdTaskParmWord(x)   ((uint16_t)__builtin_bswap16((uint16_t)(x)))
+#define vdTaskParmDword(x)  ((uint32_t)__builtin_bswap32((uint32_t)(x)))
+#define vdTaskParmPointer(p) ((uint16_t)__builtin_bswap16((uint16_t)(p)))
+static inline uint32_t vdTaskParmFloat(float f)
+{
+    union { float f; uint32_t u; } bits;
+    bits.f = f;
+    return __builtin_bswap32(bits.u);
+}
+// A String argument: the task gets characters of its own, which it frees.
+uint32_t vdTaskParmString(vdString_t s);
+
+void vdYield(void);
+// Sleeps for a number of clock ticks (0: gives the other tasks a turn).
+void vdTaskSleep(uint16_t ticks);
+// Sleeps for a time in seconds, in whole clock ticks.
+void vdTaskDelay(float seconds);
+void vdTaskDelayUntilTick(void);
+void vdTaskExit(void *task);
+uint8_t vdTaskStatus(void *task);
+// While the running task holds the lock, the clock's tick does not take the processor
+// from it.
+void vdTaskLock(void);
+void vdTaskUnlock(void);
+uint8_t vdTaskIsLocked(void);
+uint16_t vdTaskHeadRoom(void *task);
+
+#define vdBeginAtomic       { const uint8_t vd_sreg_ = SREG; cli();
+#define vdEndAtomic         SREG = vd_sreg_; }
+
+// ---- The real-time clock ----
+
+// Clock ticks (vd_rtcFreq a second) since the start, the day count, the timer
+// interrupts within the tick and a free-running count of ticks.
+typedef struct {
+    volatile uint32_t tick;
+    volatile uint16_t day;
+    volatile uint8_t fastTick;
+    volatile uint32_t stopWatch;
+} vdRtc_t;
+extern vdRtc_t vd_rtc;
+// The tick count, read whole.
+uint32_t vdGetTick(void);
+// The clock interrupt's own work: counts the tick and wakes the tasks whose sleep ends;
+// true when a tick ended.
+uint8_t vdRtcTick(void);
+
+// ---- Busy delays ----
+
+// Exact cycle counts: 3n (n 1 to 255), 4k + 1 (k 1 to 65535), 5k + 2 (k = hi * 65536 +
+// lo, 1 to 2^24 - 1), and one, two or three cycles.
+static inline void vdDelayCycles1(uint8_t n)
+{
+    __asm__ __volatile__("1: dec %0" "\n\t" "brne 1b" : "+r"(n));
+}
+static inline void vdDelayCycles2(uint16_t k)
+{
+    __asm__ __volatile__("1: sbiw %0, 1" "\n\t" "brne 1b" : "+w"(k));
+}
+static inline void vdDelayCycles3(uint8_t hi, uint16_t lo)
+{
+    __asm__ __volatile__("1: subi %A0, 1" "\n\t" "sbci %B0, 0" "\n\t" "sbci %1, 0" "\n\t"
+                         "brne 1b" : "+d"(lo), "+d"(hi));
+}
+static inline void vdNop(void) { __asm__ __volatile__("nop"); }
+static inline void vdNop2(void) { __asm__ __volatile__("rjmp .+0"); }
+static inline void vdNop3(void) { __asm__ __volatile__("nop" "\n\t" "rjmp .+0"); }
+#if defined(F_CPU)
+// Delays of a computed length: microseconds in loops of four cycles, milliseconds.
+#define VD_MICROSEC_TO_LOOPCNT(us)  ((uint32_t)(us) * (F_CPU / 1000000UL) / 4)
+#define VD_MILLISEC_TO_LOOPCNT(ms)  ((uint16_t)(ms))
+static inline void vdDelayLoop1(uint32_t loops)
+{
+    for (; loops > 0xffff; loops -= 0x10000)
+        vdDelayCycles2(0xffff);
+    if (loops)
+        vdDelayCycles2((uint16_t)loops);
+}
+static inline void vdDelayLoop2(uint16_t ms)
+{
+    while (ms--)
+        vdDelayLoop1(F_CPU / 4000UL);
+}
+#endif
 
 #ifdef __cplusplus
 }

@@ -91,4 +91,30 @@ TEST(RuntimeTest, ExpressionHelpersCallsAndBranches) {
               "zero small small three big \r\n");
 }
 
+// Tasks started with arguments (a Byte and an Integer constant, a String of the task's
+// own), sleeping on the clock, a task that never gives up the processor and still lets
+// the others run, and the end of the program with its last task.
+TEST(RuntimeTest, TasksSleepYieldAndShareTheProcessorOnTheClockTick) {
+    vdtest::ScratchDir dir("vdrt");
+    vdtest::NativeRun result = RunFixture(dir, "tasks", {"tasks.c"}, true);
+    ASSERT_TRUE(result.built) << result.buildLog;
+    ASSERT_EQ(result.run.status, 0) << result.run.err;
+    EXPECT_EQ(result.run.out,
+              "main True\r\n"
+              "task 7.1\r\n"
+              "task 7.2\r\n"
+              "task 7.3\r\n"
+              "spun 255 heap ok\r\n");
+}
+
+// Busy delays take exactly the cycles their forms promise (3n, 4k + 1, 5k + 2, one to
+// three); a sleep lasts its clock ticks, a delay in seconds the ticks it comes to.
+TEST(RuntimeTest, BusyDelaysAreCycleExactAndSleepsCountClockTicks) {
+    vdtest::ScratchDir dir("vdrt");
+    vdtest::NativeRun result = RunFixture(dir, "delays", {"delays.c"});
+    ASSERT_TRUE(result.built) << result.buildLog;
+    ASSERT_EQ(result.run.status, 0) << result.run.err;
+    EXPECT_EQ(result.run.out, "1 2 3 9 765 765 40001 60002 32\r\n100 256\r\n");
+}
+
 }  // namespace

@@ -25,14 +25,21 @@ void vdInitHeap(void)
         *p = 0;
 }
 
+// Atomic: the clock's tick may give the processor to another task at any time.
 void *vdMemAlloc(uint16_t size)
 {
-    return malloc(size);
+    void *p;
+    vdBeginAtomic
+    p = malloc(size);
+    vdEndAtomic
+    return p;
 }
 
 void vdMemFree(void *p)
 {
+    vdBeginAtomic
     free(p);
+    vdEndAtomic
 }
 
 uint16_t vdHeapSize(void)

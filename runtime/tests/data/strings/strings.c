@@ -44,6 +44,8 @@ vdString4_t strs_vv_bx;
 vdString4_t strs_vv_bxa[2];
 vdString_t strs_vv_names[3];
 uint16_t strs_vv_heap;
+// A bounded string that was never set up, and the byte after it.
+struct { vdString4_t s; uint8_t guard; } strs_vv_raw = { { 0, 0, { 0 } }, 0x5a };
 
 VD_INIT_MAIN(vdInit_strs, (uint8_t *)0, 1024)
 {
@@ -209,6 +211,12 @@ vf_Main(void)
 	for (i = 0; i < 20; i++)
 		vdStrCopy(&strs_vv_s, vdStrCat(strs_vv_s, VD_STRING("0123456789abcdef", 16)));
 	vdSendWordVal(vdStrLen(strs_vv_s), 0);
+	Line();
+	// A string whose capacity is not known takes nothing.
+	vdStrCopy((vdString_t *)&strs_vv_raw.s, VD_STRING("overrun", 7));
+	vdSendWordVal(vdStrLen(vdStrDesc((vdString_t *)&strs_vv_raw.s)), 0);
+	vdSendByte(' ');
+	vdSendByteVal(strs_vv_raw.guard);
 	Line();
 	vdStrDelete(vdStrCat(strs_vv_s, strs_vv_s));
 	vdStrFree(&strs_vv_s);

@@ -46,6 +46,7 @@ Compiler::~Compiler() {
         delete static_cast<CallTargets*>(globalCallTargets->GetAt(i));
     delete globalCallTargets;
     delete initProcedure;
+    delete bootProcedure;
     delete cTypes;
     delete systemModule;
     delete device;

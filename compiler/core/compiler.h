@@ -219,8 +219,10 @@ public:
     int32_t CheckIdentifier(Module* module, uint32_t line, const char* name, const char* noun,
                             int32_t reason, Symbol* symbol);
 
-    // Link symbols and features of a native build ("Arduino", "signOn", ...).
+    // Link symbols and features of a native build ("Arduino", "signOn", ...), and the
+    // linker's options.
     StringList& LinkSymbols() { return linkSymbols; }
+    StringList& LinkOptions() { return linkOptions; }
     const char* ArduinoDir() const { return arduinoDir.get(); }
     const char* ArduinoIncludePath() const { return arduinoIncludePath.get(); }
 
@@ -305,6 +307,61 @@ public:
     // routines); the build script of a native build reads it.
     bool StrictAliasing() const { return strictAliasing != 0; }
     void ClearStrictAliasing() { strictAliasing = 0; }
+
+    // ---- Compile phases (compile_phases.cpp, compile_vm.cpp) ----
+
+    // Filing of the data items, classes and task starts the passes lay out; each item
+    // is filed once. The lists own nothing.
+    void AddDataItem(Symbol* symbol);
+    void AddTask(Statement* taskStart, Procedure* procedure);
+    const ObjPtrList& RamVariables() const { return ramVariables; }
+    const ObjPtrList& PersistentVariables() const { return persistentVariables; }
+    const ObjPtrList& ProgMemItems() const { return progMemItems; }
+    const ObjPtrList& BitNibVariables() const { return bitNibVariables; }
+    const ObjPtrList& CodeProcedures() const { return codeProcedures; }
+    // The code items in address order (TQVM code).
+    const ObjPtrList& PlacedItems() const { return placedItems; }
+    const ObjPtrList& TaskProcedures() const { return taskProcedures; }
+    const ObjPtrList& TaskStarts() const { return taskStarts; }
+    // NOT-BUILT: classes are filed here by the classes layer (AddClass); until it
+    // exists the list stays empty and the class steps of the phases do nothing.
+    const ObjPtrList& Classes() const { return classes; }
+
+    // Entry points: kind 0 the entry, 1 a user init, 2 a user task.
+    int32_t FindEntryPoint(int32_t kind, const char* name, Procedure** found);
+    int32_t MarkStartProcedure(int32_t kind, const char* name, Procedure** found);
+    void ResolvePasses(Procedure* entry, bool library);
+    void MarkReachable(Procedure* entry, bool library);
+    void AllocateStorage();
+    void StoragePass(SymTab* table, CodeGen* gen);
+    void AllocateList(const ObjPtrList& list, uint32_t& cursor);
+    int32_t CheckSourceNames(const ExtFileList& list, const char* kind);
+    // The VM header at the start of the Persistent image.
+    void BuildImageHeader();
+
+    // TQVM code generation, placement and the size and RAM checks.
+    void CheckCodeSize(Procedure* entry, bool systemLibrary);
+    void GenerateTableCode(SymTab* table, uint32_t flags);
+    void GenerateProcedureCode(Procedure* procedure, uint32_t flags);
+    uint32_t ReadCodeOrderFile(uint32_t address);
+    uint32_t PlaceCodeItem(Symbol* symbol, uint32_t address);
+    void WriteVmInitCode(Code* init, Procedure* entry);
+    void CheckRam(Procedure* entry);
+    Procedure* ProcedureAt(uint32_t address) const;
+    int32_t ProcedureStackUse(Procedure* procedure, int32_t& stackUse) const;
+
+    // Figures of the layout and the image.
+    uint32_t StaticDataEnd() const { return staticDataEnd; }
+    uint32_t PersistentDataEnd() const { return persistentDataEnd; }
+    uint32_t PersistentStart() const;
+    uint32_t SystemPersistentSize() const;
+    uint32_t VmCodeSize() const { return vmCodeSize; }
+    uint32_t ImageCrc() const { return imageCrc; }
+    bool WasListed(const Symbol* procedure) const { return listedProcedures.Contains(procedure); }
+
+    // The TQVM image, or with isLibrary the system-routine table entry of a routine;
+    // each answers its errors.
+    int32_t WriteTqvmImage(FILE* stream, const char* routineName, bool isLibrary);
 
     // Compile phases and the writers the driver calls; each writer answers its errors.
     int32_t CheckOptions(const char* entryName, bool library);
@@ -416,6 +473,7 @@ private:
     ObjPtrList indirectCallTargets;
     Code indirectCallMacros{CodeTypeC};
     StringList linkSymbols;
+    StringList linkOptions;
     SymTab* constantsTable = nullptr;
     SymTab* helperTable = nullptr;
     SymTab* stackUsePragmas = nullptr;
@@ -431,6 +489,34 @@ private:
     ObjPtrList isrProcedures;
     SymTab* cTypes = nullptr;
     uint8_t strictAliasing = 1;
+
+    // Compile phases.
+    int32_t CheckMemoryOptions();
+    int32_t CheckSymbolMappings();
+    int32_t CompileNative(Procedure* entry, const char* projectName, const char* outputName,
+                          const char* entryName, bool library);
+    void PlaceCodeOrderLines(FILE* file, uint32_t& address);
+    void SetRegisterConstants();
+    void WriteImageHeaderFields(FILE* stream);
+    void WriteLibraryEntry(FILE* stream, const char* routineName);
+    uint32_t WriteImageCode(FILE* stream, bool isLibrary, Code* collected);
+    ObjPtrList ramVariables;
+    ObjPtrList persistentVariables;
+    ObjPtrList progMemItems;
+    ObjPtrList bitNibVariables;
+    ObjPtrList codeProcedures;
+    ObjPtrList placedItems;
+    ObjPtrList taskProcedures;
+    ObjPtrList taskStarts;
+    ObjPtrList classes;
+    ObjPtrList listedProcedures;
+    uint32_t ramCursor = 0;
+    uint32_t persistentCursor = 0;
+    uint32_t staticDataEnd = 0;
+    uint32_t persistentDataEnd = 0;
+    uint32_t vmCodeSize = 0;
+    uint32_t imageCrc = 0;
+    uint32_t headerPad = 0xFF;
 
     // External files of a native build.
     ExtFileList cppSources{true};

@@ -248,7 +248,21 @@ Symbol* Module::DeclareVariable(const char* text, int32_t dataType, void* dimens
     auto* variable = static_cast<Variable*>(NewVariable(text, dataType, dimensions, flags));
     variable->SetStorageClass(StorageStatic);
     variable->SetVolatile((flags & DeclVolatile) != 0);
-    return Enter(variable, SymVariable, makePrivate);
+    Symbol* entered = Enter(variable, SymVariable, makePrivate);
+    FileVariable(entered);
+    return entered;
+}
+
+int32_t Module::TaskCount() const {
+    return compiler ? compiler->TaskProcedures().Count() : 0;
+}
+
+void Module::RecordTaskStart(Statement* taskStart, Procedure* procedure) {
+    if (compiler) compiler->AddTask(taskStart, procedure);
+}
+
+void Module::FileVariable(Symbol* variable) {
+    if (compiler) compiler->AddDataItem(variable);
 }
 
 Symbol* Module::DeclareAlias(const char* text, void* dimensions, int32_t dataType,

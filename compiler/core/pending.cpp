@@ -15,10 +15,6 @@ int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
     return 1;
 }
 
-int32_t Compiler::CheckOptions(const char*, bool) { return 0; }
-int32_t Compiler::Compile(const char*, const char*, const char*, int32_t, bool) {
-    return 0;
-}
 int32_t Compiler::WriteOutput(const char*, FILE*, const char*, const char*, bool, bool) {
     return 0;
 }
@@ -27,18 +23,6 @@ void Compiler::WriteMapFile(FILE*, int32_t) {}
 void Compiler::WriteCallLists(FILE*, bool, bool) {}
 void Compiler::WriteListing(FILE*) {}
 void Compiler::WriteSummary(FILE*, const char*, uint32_t) {}
-
-// Without the placed procedure list no call target is known: nothing is counted for a
-// direct call, and an indirect call's use stays undetermined.
-int32_t Compiler::ProcedureStackUseAt(uint32_t, int32_t& stackUse) const {
-    stackUse = 0;
-    return 0;
-}
-int32_t Compiler::CallTargetsStackUse(ObjPtrList*, int32_t& stackUse, bool& undetermined) const {
-    stackUse = 0;
-    undetermined = true;
-    return 0;
-}
 
 // The stack use of a call is known once procedures generate their code, which is the
 // only way to reach this.

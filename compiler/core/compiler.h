@@ -497,9 +497,8 @@ private:
                           const char* entryName, bool library);
     void PlaceCodeOrderLines(FILE* file, uint32_t& address);
     void SetRegisterConstants();
-    void WriteImageHeaderFields(FILE* stream);
     void WriteLibraryEntry(FILE* stream, const char* routineName);
-    uint32_t WriteImageCode(FILE* stream, bool isLibrary, Code* collected);
+    void StoreCodeFigures(uint32_t size, uint16_t crc);
     ObjPtrList ramVariables;
     ObjPtrList persistentVariables;
     ObjPtrList progMemItems;

@@ -15,9 +15,6 @@ int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
     return 1;
 }
 
-int32_t Compiler::WriteOutput(const char*, FILE*, const char*, const char*, bool, bool) {
-    return 0;
-}
 void Compiler::WriteApiFile(FILE*, const char*, int32_t) {}
 void Compiler::WriteMapFile(FILE*, int32_t) {}
 void Compiler::WriteCallLists(FILE*, bool, bool) {}

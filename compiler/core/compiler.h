@@ -498,6 +498,10 @@ private:
     void PlaceCodeOrderLines(FILE* file, uint32_t& address);
     void SetRegisterConstants();
     void WriteLibraryEntry(FILE* stream, const char* routineName);
+    void WriteLocalsSection(FILE* file);
+    void WriteProcedureSection(FILE* file);
+    void WriteTaskSection(FILE* file);
+    void WritePersistentSection(FILE* file);
     void StoreCodeFigures(uint32_t size, uint16_t crc);
     ObjPtrList ramVariables;
     ObjPtrList persistentVariables;

@@ -366,11 +366,6 @@ void Compiler::MapProcedureName(const char* name, int32_t dataType, const char* 
         delete procedure;
 }
 
-// The parse tree: the global scope with every module below it.
-void Compiler::Dump(FILE* stream, int32_t flags) {
-    Block::Dump(stream, flags);
-}
-
 // ---- Names ----
 
 int32_t Compiler::CheckIdentifier(Module* module, uint32_t line, const char* name,

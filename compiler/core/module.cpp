@@ -336,7 +336,10 @@ Namespace* Module::FindNamespace(const char* text, bool makePrivate, Symbol** ot
     return nullptr;
 }
 
-int32_t Module::FileSymbols() { return 0; }
+int32_t Module::FileSymbols() {
+    if (compiler) compiler->StoragePass(symbols, compiler->GetCodeGen());
+    return 0;
+}
 
 void Module::SetPath(const char* text) {
     std::free(path);

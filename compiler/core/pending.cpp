@@ -15,11 +15,7 @@ int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
     return 1;
 }
 
-void Compiler::WriteApiFile(FILE*, const char*, int32_t) {}
-void Compiler::WriteMapFile(FILE*, int32_t) {}
-void Compiler::WriteCallLists(FILE*, bool, bool) {}
 void Compiler::WriteListing(FILE*) {}
-void Compiler::WriteSummary(FILE*, const char*, uint32_t) {}
 
 // The stack use of a call is known once procedures generate their code, which is the
 // only way to reach this.

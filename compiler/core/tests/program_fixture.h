@@ -42,9 +42,10 @@ protected:
         return p;
     }
 
-    // A statement of fixed code in a procedure's body.
-    static FixedStmt* Stmt(Procedure* p, Bytes bytes, uint32_t line = 4) {
-        auto* s = new FixedStmt(p->Body(), std::move(bytes), "");
+    // A statement of fixed code in a procedure's body; the hook adds code after it.
+    static FixedStmt* Stmt(Procedure* p, Bytes bytes, uint32_t line = 4,
+                           std::function<void(Code*)> hook = nullptr) {
+        auto* s = new FixedStmt(p->Body(), std::move(bytes), "", std::move(hook));
         p->AddStatement(s, line);
         return s;
     }

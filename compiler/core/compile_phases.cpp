@@ -16,12 +16,6 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2401 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
-
 // Option bit 31: the sign-on message; forced off, the VM header turns it off.
 constexpr uint32_t OptSignOn = 0x80000000;
 
@@ -211,14 +205,14 @@ int32_t Compiler::MarkStartProcedure(int32_t kind, const char* name, Procedure**
 
 int32_t Compiler::Compile(const char* projectName, const char* outputName,
                           const char* entryName, int32_t mode, bool library) {
-    if (!codeGen) Throw(__LINE__, "missing code generator");
-    if (!device) Throw(__LINE__, "missing device pointer");
+    if (!codeGen) ThrowInternal("missing code generator");
+    if (!device) ThrowInternal("missing device pointer");
     Procedure* entry = nullptr;
     int32_t errors = 0;
     if (entryName)
         errors += FindEntryPoint(0, entryName, &entry);
     else if (!(library && TargetIsNative()))
-        Throw(__LINE__, "missing entry point");
+        ThrowInternal("missing entry point");
     Procedure* inits[2] = {};
     for (int i = 0; i < 2; i++)
         if (UserInit(i == 1)) errors += FindEntryPoint(1, UserInit(i == 1), &inits[i]);

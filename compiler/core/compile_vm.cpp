@@ -20,12 +20,6 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2401 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
-
 // System routines the start-up code calls.
 constexpr uint8_t ScallTaskStart = 74;
 constexpr uint8_t ScallTaskExit = 111;
@@ -106,7 +100,9 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
             for (CodeRef* ref = code->symbolReferences; ref; ref = ref->next)
                 if (IsProcedureKind(ref->symbol)) code->AddAddressFixup(ref->offset);
         code->ApplySymbolRefs();
-        if (item->Kind() == SymProcedure && item->AddressKnown() && !WasListed(item))
+        // The start-up code is listed with the entry procedure.
+        if (item->Kind() == SymProcedure && item->AddressKnown() && !WasListed(item) &&
+            !(item == initProcedure && entry))
             Trace(20, item, item->Line());
     }
     const uint32_t limit = codeLimit ? codeLimit : device->DefaultCodeLimit();
@@ -157,7 +153,7 @@ void Compiler::WriteVmInitCode(Code* init, Procedure* entry) {
             // "HeapLimit On": the heap starts above the entry task's stack.
             Symbol* stackSize = entry->Body() ? entry->Body()->LookupLocal("$stackSize", 0)
                                               : nullptr;
-            if (!stackSize) Throw(__LINE__, "missing task stack size");
+            if (!stackSize) ThrowInternal("missing task stack size");
             init->EmitByte(PSHI_W);
             init->AddSymbolRef(stackSize, init->Size(), false);
             init->EmitValue(dataEnd, 2);

@@ -394,6 +394,7 @@ private:
     Module* lastModule = nullptr;
     Module* systemModule = nullptr;
     ErrList diagnostics;
+    ErrList listedMessages;
     char* programDirectory = nullptr;
     int32_t defaultStringSize = 20;
     int32_t languageMode = 0;

@@ -15,7 +15,6 @@ int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
     return 1;
 }
 
-void Compiler::WriteListing(FILE*) {}
 
 // The stack use of a call is known once procedures generate their code, which is the
 // only way to reach this.

@@ -24,12 +24,6 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2401 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
-
 // Option-word bits of a module whose procedures have qualified names.
 constexpr uint32_t OptQualifiedNames = 0x140000;
 
@@ -255,8 +249,8 @@ void Compiler::WriteCallLists(FILE* file, bool calledBy, bool calls) {
         auto* s = static_cast<Symbol*>(placedItems.GetAt(i));
         if (s->Kind() != SymProcedure && s->Kind() != SymMethod) continue;
         const Module* module = s->GetModule();
-        if (!module || !module->Name()) Throw(__LINE__, "missing module name");
-        if (!s->Name() || !*s->Name()) Throw(__LINE__, "missing procedure name");
+        if (!module || !module->Name()) ThrowInternal("missing module name");
+        if (!s->Name() || !*s->Name()) ThrowInternal("missing procedure name");
         if (module->Name()[0] == '@') continue;
         std::string key = module->Name();
         const bool qualified = (module->OptionWord() & OptQualifiedNames) != 0;

@@ -18,8 +18,6 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2401 $";
-
 // Option bit 31 (the sign-on message) switched on or off explicitly.
 constexpr uint32_t OptSignOn = 0x80000000;
 
@@ -91,8 +89,7 @@ static ImageCode CollectImageCode(const ObjPtrList& placed) {
             continue;
         const auto start = static_cast<uint32_t>(image.bytes.size());
         if (item->Address() != start)
-            throw new InternalError(__LINE__, __FILE__, Revision,
-                                    "address mismatch while outputting code");
+            ThrowInternal("address mismatch while outputting code");
         image.bytes.insert(image.bytes.end(), code->data, code->data + code->Size());
         for (CodeRef* fixup = code->addressFixups; fixup; fixup = fixup->next)
             if (fixup->rebaseFlag) image.fixups.push_back(start + fixup->offset);

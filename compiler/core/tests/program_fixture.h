@@ -16,17 +16,19 @@
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/routines/tests/fixed_stmt.h"
+#include "compiler/target/devtables.h"
 
 using Bytes = std::vector<uint8_t>;
 
-class ProgramTest : public ::testing::Test {
-protected:
+// One program with its own compiler, as one run of the compiler has.
+class Program {
+public:
     // The program's own directory holds the device description files.
     Compiler compiler{VANDREL_BIN_DIR "/vandrel"};
     Module* prog;
 
-    ProgramTest() {
-        compiler.SetTargetDevice(1, nullptr, nullptr);
+    explicit Program(const char* device = nullptr) {
+        compiler.SetTargetDevice(device ? LookupDeviceName(device) : 1, nullptr, nullptr);
         compiler.SetCodeType(CodeTypeVm);
         prog = compiler.NewModule("prog", "/src/prog.bas");
     }
@@ -59,7 +61,7 @@ protected:
     }
 
     // The checks and the compile run as the driver calls them; the error count.
-    int32_t Run(int32_t mode = 0, const char* entry = "Main") {
+    int32_t Build(int32_t mode = 0, const char* entry = "Main") {
         int32_t errors = compiler.CheckOptions(entry, false);
         errors += compiler.MessageCount(true);
         if (!errors) compiler.Compile("/src/prog.bas", "/src/prog.tqb", entry, mode, false);
@@ -86,6 +88,8 @@ protected:
     }
 
 };
+
+class ProgramTest : public ::testing::Test, public Program {};
 
 // The lines of a text.
 inline std::vector<std::string> Lines(const std::string& text) {

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(ListingTest, SourceLinesCarryTheirCodeDeclarationsAndMessages) {
     Record({PSHI_B, 3, POPA_W, 0xa0, 0x00});
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     compiler.Message(listed, 4, MsgWarning, "%u|value is truncated", 4u);
     compiler.Message(listed, 4, MsgWarning, "%u|value is truncated", 4u);
     compiler.Message(listed, 6, MsgNotice, "end of program");
@@ -101,14 +101,14 @@ TEST_F(ListingTest, SourceLinesCarryTheirCodeDeclarationsAndMessages) {
 TEST_F(ListingTest, StackDepthsFollowStatementsWithTheDiagnosticBit) {
     compiler.SetDiagnosticWord(compiler.DiagnosticWord() | 0x80);
     Record({PSHI_B, 3, DROP_B});
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     std::string listing = Listing();
     EXPECT_NE(listing.find("--- stack depth = 1, delta = 0\n"), std::string::npos) << listing;
 }
 
 TEST_F(ListingTest, AMissingSourceFileIsReportedInTheListing) {
     Record({NOP});
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     unlink(source.c_str());
     const std::string error = "Error: can't open source file \"" + source + "\"\n\nCode: ";
     EXPECT_EQ(Listing().substr(0, error.size()), error);

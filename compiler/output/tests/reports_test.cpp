@@ -55,7 +55,7 @@ protected:
 
 TEST_F(ReportTest, MapHeadNamesVersionSizeDeviceAndFiles) {
     BuildProgram();
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     Capture([&](FILE* f) { compiler.WriteTqvmImage(f, "Main", false); });
     std::vector<std::string> lines = Lines(Map());
     EXPECT_EQ(lines[0], "              ---- Map File ----");
@@ -74,7 +74,7 @@ TEST_F(ReportTest, MapHeadNamesVersionSizeDeviceAndFiles) {
 
 TEST_F(ReportTest, MapListsModulesVariablesProceduresTasksAndPersistentData) {
     BuildProgram();
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     EXPECT_EQ(MapBody(),
               "\n\n No.  Language  Strict Base  Module Name\n"
               " ---  --------  ------ ----  -----------------------\n"
@@ -128,7 +128,7 @@ TEST_F(ReportTest, ModuleTableShowsLanguageStrictnessAndCutsLongNames) {
     Module* basicx = compiler.NewModule("AVeryLongModuleNameOfMoreThanTwenty", "/src/x.bas");
     basicx->SetLanguage(LangBasicX);
     Stmt(Sub("Main"), {NOP});
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     std::string map = MapBody();
     EXPECT_NE(map.find("\n   1  Vandrel     Off   0    prog                \n"), std::string::npos)
         << map;
@@ -138,7 +138,7 @@ TEST_F(ReportTest, ModuleTableShowsLanguageStrictnessAndCutsLongNames) {
 
 TEST_F(ReportTest, UncertainTaskStackShowsQuestionMarksAndTheRemark) {
     BuildProgram();
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     main->SetTaskStackSize(0, true);
     std::string map = Map();
     EXPECT_NE(map.find("\n   ???*      0  "), std::string::npos) << map;
@@ -150,7 +150,7 @@ TEST_F(ReportTest, UncertainTaskStackShowsQuestionMarksAndTheRemark) {
 
 TEST_F(ReportTest, CallListsAreSortedWithoutRegardToCase) {
     BuildProgram();
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     std::string lists =
         Capture([&](FILE* f) { compiler.WriteCallLists(f, true, true); });
     EXPECT_EQ(lists,
@@ -168,7 +168,7 @@ TEST_F(ReportTest, CallListsAreSortedWithoutRegardToCase) {
 
 TEST_F(ReportTest, ApiFileListsEveryProcedureButTheEntry) {
     BuildProgram();
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     EXPECT_EQ(Capture([&](FILE* f) { compiler.WriteApiFile(f, "main", 80); }),
               "Alpha(ByVal x As Byte)\n"
               "beta(ByRef s As String, ByVal n As Long)\n");
@@ -177,7 +177,7 @@ TEST_F(ReportTest, ApiFileListsEveryProcedureButTheEntry) {
 TEST_F(ReportTest, SummaryCountsCodeRamAndPersistentBytes) {
     Global("One", DtypeByte)->MarkUsed();
     Stmt(Sub("Main"), {NOP});
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     Capture([&](FILE* f) { compiler.WriteTqvmImage(f, "Main", false); });
     char expected[100];
     std::snprintf(expected, sizeof expected,

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(ImageTest, ProgramRecordsCarryDeviceVersionCodeAndHeaderFields) {
     MainOf({PSHI_B, 1, DROP_B});
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     Bytes code = PlacedCode();
     ASSERT_GT(code.size(), 16u);
     const uint16_t crc = ReferenceCrc16(code);
@@ -75,7 +75,7 @@ TEST_F(ImageTest, ProgramRecordsCarryDeviceVersionCodeAndHeaderFields) {
 
 TEST_F(ImageTest, EveryLineIsAWellFormedRecord) {
     MainOf({PSHI_B, 1, DROP_B});
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     for (const std::string& line : Lines(Image())) {
         unsigned count = 0;
         EXPECT_NE(ParseHexImageRecord(line.c_str(), nullptr, count) & 0xFF, HexRecordFault)
@@ -86,7 +86,7 @@ TEST_F(ImageTest, EveryLineIsAWellFormedRecord) {
 TEST_F(ImageTest, TwentyBytesOfCodeMakeARecordOfSixteenAndOneOfFour) {
     // A system-routine build has no start-up code: the 19 bytes and the return are all.
     MainOf(Bytes(19, NOP));
-    ASSERT_EQ(Run(1), 0) << Messages();
+    ASSERT_EQ(Build(1), 0) << Messages();
     Bytes code = PlacedCode();
     ASSERT_EQ(code.size(), 20u);
     std::vector<std::string> lines = Lines(Image());
@@ -103,7 +103,7 @@ TEST_F(ImageTest, ConsoleSpeedAtnCharacterAndExternalRamAddTheirHeaderRecords) {
     compiler.SetAtnChar(0x1B);
     ASSERT_TRUE(compiler.GetDevice()->SetConsoleSpeed(9600));
     MainOf({NOP});
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     const uint8_t speedCode = static_cast<uint8_t>(compiler.GetDevice()->consoleSpeedCode);
     std::vector<std::string> lines = Lines(Image());
     const size_t n = lines.size();
@@ -121,7 +121,7 @@ TEST_F(ImageTest, SystemPersistentOnWritesTheWholeHeaderAndUserValueFillsVariabl
     compiler.SetUserPersistentInit(0xA5, true);
     Global("Counter", DtypeLong, DeclPersistent);
     MainOf({NOP});
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     std::vector<std::string> lines = Lines(Image());
     const size_t n = lines.size();
     // Header bytes 0-31 in two records, then the Long's four bytes at 32.
@@ -135,7 +135,7 @@ TEST_F(ImageTest, LibraryEntryIsATableRowOfTheRoutine) {
     Procedure* routine = Sub("Twice__", 3, DtypeByte);
     routine->AddParameter("a", DtypeByte, PassByVal, false, nullptr);
     Stmt(routine, {PSHI_B, 2, NOP});
-    ASSERT_EQ(Run(1, "Twice__"), 0) << Messages();
+    ASSERT_EQ(Build(1, "Twice__"), 0) << Messages();
     Bytes code = PlacedCode();
     std::string hex;
     char text[8];
@@ -178,7 +178,7 @@ TEST_F(ImageTest, LibraryEntryWithoutCodeHasTheEmptyStringOnly) {
 
 TEST_F(ImageTest, ACodeStartThatIsNotWhereTheCodeEndsIsAnInternalError) {
     MainOf({NOP});
-    ASSERT_EQ(Run(), 0) << Messages();
+    ASSERT_EQ(Build(), 0) << Messages();
     auto* main = static_cast<Symbol*>(compiler.PlacedItems().GetAt(1));
     main->CodeBuffer()->base += 1;
     FILE* file = std::tmpfile();

@@ -58,7 +58,7 @@ Block::~Block() {
 
 // ---- Statement operations ----
 
-int32_t Block::Kind() const { return StmtBlock; }
+int32_t Block::Kind() const { return StmtKindBlock; }
 
 int32_t Block::CodeGenKind() const {
     Compiler* compiler = GetCompiler();
@@ -235,9 +235,21 @@ bool Block::SetFlow(int32_t state) {
     }
 }
 
-// Value tracking belongs to the procedure; a block outside a procedure tracks nothing.
-VarVersion* Block::CurrentVersion(Symbol*) { return nullptr; }
-VarVersion* Block::NewVersion(Symbol*, Statement*) { return nullptr; }
+// Value tracking belongs to the procedure: the question goes outward to the block in
+// the procedure's body (or directly in a module), which asks the procedure.
+VarVersion* Block::CurrentVersion(Symbol* variable) {
+    if (!variable || !parent) return nullptr;
+    if (parent->BlockType() == BlockModule || BlockType() == BlockProc)
+        return procedure ? procedure->CurrentVersion(variable) : nullptr;
+    return parent->CurrentVersion(variable);
+}
+
+VarVersion* Block::NewVersion(Symbol* variable, bool pinned) {
+    if (!variable || !parent) return nullptr;
+    if (parent->BlockType() == BlockModule || BlockType() == BlockProc)
+        return procedure ? procedure->VersionOf(variable, pinned) : nullptr;
+    return parent->NewVersion(variable, pinned);
+}
 
 Symbol* Block::LookupLocal(const char* text, int32_t ordinal) {
     return symbols ? symbols->Lookup(text, ordinal) : nullptr;
@@ -478,7 +490,7 @@ void Block::PropagateLevels(int16_t level) {
 
 bool Block::HasLiveStatements() const {
     for (Statement* s = first; s; s = s->Next())
-        if (s->Kind() != StmtEnd && s->Kind() != StmtPhi && s->IsReachable() && s->IsUsed())
+        if (s->Kind() != StmtKindEnd && s->Kind() != StmtKindPhi && s->IsReachable() && s->IsUsed())
             return true;
     return false;
 }

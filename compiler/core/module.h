@@ -142,6 +142,10 @@ public:
     void CheckDuplicate(const char* name, int32_t kind, bool makePrivate);
     bool OverloadingAllowed() const { return (OptionWord() & OptOverloadingMask) != 0; }
     int32_t WarnHiding(Symbol* symbol, Block* outer);
+    // The task procedures of the program, which value tracking counts, and the filing
+    // of a task start with its procedure.
+    int32_t TaskCount() const;
+    void RecordTaskStart(Statement* taskStart, Procedure* task);
     int32_t ReportAmbiguous(AmbiguousRef* ref, const char* kindNoun, const char* name,
                             uint32_t line, Symbol** single);
     static bool IsAddressSuffix(const char* text, char kind, int32_t language);

@@ -23,6 +23,11 @@ int32_t Procedure::CallStackUse(int32_t*, uint32_t) {
                             "procedure code generation is not available");
 }
 
+// NOT-BUILT: the task lists of the compile phases; a task start is not filed and the
+// program counts no task procedure.
+void Compiler::AddTask(Statement*, Procedure*) {}
+int32_t Compiler::TaskCount() const { return 0; }
+
 void SetDefaultClassType(uint32_t) {}
 void ImportHeaders(Compiler* compiler, Module*, uint32_t, const char* header,
                            const char*, int32_t, bool) {

@@ -591,7 +591,7 @@ int32_t Procedure::CheckBasicXResult() {
     if (dataType == DtypeStr) returnValue->SetResultMark(false);
     if (dataType != DtypeUInt && dataType != DtypeULong) return 0;
     Statement* first = body ? body->FirstStatement() : nullptr;
-    if (first && first->Kind() == StmtSetType) return 0;
+    if (first && first->Kind() == StmtKindSetType) return 0;
     Error(MsgError, "functions of type %s must have a Set statement", ::DataTypeName(dataType));
     return 1;
 }

@@ -26,8 +26,6 @@ const char* const Revision = "$Rev: 2394 $";
     throw new InternalError(sourceLine, __FILE__, Revision, message);
 }
 
-// Option-word bit: calls of procedures without effect are left out.
-constexpr uint32_t OptUselessCode = 0x200;
 // Class flag of a class written as a C++ class.
 constexpr uint32_t ClassIsCpp = 0x1000;
 // What the buffer's result mark says after a String value was pushed: 0 a temporary

@@ -72,10 +72,12 @@ void Compiler::AddDataItem(Symbol* symbol) {
     }
 }
 
-void Compiler::AddTask(Statement* taskStart, Procedure* procedure) {
+void Compiler::AddTask(Statement* taskStart, Procedure* task) {
     if (taskStart) taskStarts.Add(taskStart);
-    if (procedure) taskProcedures.Add(procedure, true);
+    if (task) taskProcedures.Add(task, true);
 }
+
+int32_t Compiler::TaskCount() const { return taskProcedures.Count(); }
 
 // ---- Checks after parsing ----
 

@@ -17,6 +17,7 @@
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
+#include "compiler/tree/callstmt.h"
 
 namespace {
 
@@ -334,8 +335,6 @@ int32_t Compiler::CallTargetsStackUse(ObjPtrList* targets, int32_t& stackUse,
     return effect;
 }
 
-// NOT-BUILT: each CallTask statement checks its task's stack here once the statements
-// layer provides them.
 void Compiler::CheckRam(Procedure* entry) {
     if (!analyzeStackUse || !codeGen || !entry) return;
     std::vector<Procedure*> tasks;
@@ -349,6 +348,8 @@ void Compiler::CheckRam(Procedure* entry) {
         taskProcedures.SetAt(static_cast<int32_t>(i), tasks[i]);
         if (tasks[i]) tasks[i]->StackUse(true);
     }
+    for (int32_t i = 0; i < taskStarts.Count(); i++)
+        static_cast<StmtCallTask*>(taskStarts.GetAt(i))->CheckStack();
     bool uncertain = false;
     const int32_t need = entry->TaskStackNeed(true, &uncertain);
     const uint32_t used = staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0;

@@ -317,7 +317,6 @@ public:
     // Filing of the data items, classes and task starts the passes lay out; each item
     // is filed once. The lists own nothing.
     void AddDataItem(Symbol* symbol);
-    void AddTask(Statement* taskStart, Procedure* procedure);
     const ObjPtrList& RamVariables() const { return ramVariables; }
     const ObjPtrList& PersistentVariables() const { return persistentVariables; }
     const ObjPtrList& ProgMemItems() const { return progMemItems; }

@@ -253,14 +253,6 @@ Symbol* Module::DeclareVariable(const char* text, int32_t dataType, void* dimens
     return entered;
 }
 
-int32_t Module::TaskCount() const {
-    return compiler ? compiler->TaskProcedures().Count() : 0;
-}
-
-void Module::RecordTaskStart(Statement* taskStart, Procedure* procedure) {
-    if (compiler) compiler->AddTask(taskStart, procedure);
-}
-
 void Module::FileVariable(Symbol* variable) {
     if (compiler) compiler->AddDataItem(variable);
 }

@@ -125,10 +125,7 @@ public:
     uint32_t CurrentLine() const;
     void RequireVersion(const char* text);
     void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
-    // Forwarded to the compiler: the number of task procedures, a task start with its
-    // procedure, the filing of a data item for layout.
-    int32_t TaskCount() const;
-    void RecordTaskStart(Statement* taskStart, Procedure* procedure);
+    // Files a data item with the compiler for layout.
     void FileVariable(Symbol* variable);
     int32_t VMessage(uint32_t line, int32_t severity, const char* format, va_list args);
     void SetExternTable(SymTab* table);

@@ -15,18 +15,12 @@ int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
     return 1;
 }
 
-
 // The stack use of a call is known once procedures generate their code, which is the
 // only way to reach this.
 int32_t Procedure::CallStackUse(int32_t*, uint32_t) {
     throw new InternalError(__LINE__, __FILE__, nullptr,
                             "procedure code generation is not available");
 }
-
-// NOT-BUILT: the task lists of the compile phases; a task start is not filed and the
-// program counts no task procedure.
-void Compiler::AddTask(Statement*, Procedure*) {}
-int32_t Compiler::TaskCount() const { return 0; }
 
 void SetDefaultClassType(uint32_t) {}
 void ImportHeaders(Compiler* compiler, Module*, uint32_t, const char* header,

@@ -20,6 +20,7 @@
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
+#include "compiler/tree/callstmt.h"
 #include "compiler/tree/expression.h"
 
 namespace {
@@ -200,7 +201,6 @@ void Compiler::WriteProcedureSection(FILE* file) {
 }
 
 // The entry task's row, then one per CallTask statement.
-// NOT-BUILT: the rows of CallTask statements come with the statements layer.
 void Compiler::WriteTaskSection(FILE* file) {
     std::fprintf(file, "\n\n --- Task Invocations and Stack Information\n"
                        " Stack           Min.   Act.\n"
@@ -213,6 +213,8 @@ void Compiler::WriteTaskSection(FILE* file) {
         actual = actual > HeapSize() ? actual - HeapSize() : 0;
     }
     const bool uncertain = WriteTaskStackRow(file, entryProcedure, actual, nullptr, 0);
+    for (int32_t i = 0; i < taskStarts.Count(); i++)
+        static_cast<StmtCallTask*>(taskStarts.GetAt(i))->WriteMapRow(file);
     if (uncertain)
         std::fprintf(file, "* When the stack size is shown as '%s', the stack size could not be "
                            "determined.",

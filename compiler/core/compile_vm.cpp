@@ -90,6 +90,8 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     GenerateTableCode(helperTable, GenListed);
 
     ReadCodeOrderFile(0);
+    // "HeapLimit On" needs the entry task's stack size when the references are applied.
+    if (entry && heapLimit == -1) entry->StackUse(true);
     vmCodeSize = 0;
     for (int32_t i = 0; i < placedItems.Count(); i++) {
         auto* item = static_cast<Symbol*>(placedItems.GetAt(i));

@@ -191,3 +191,39 @@ TEST_F(CompileRunTest, ATooSmallMainTaskStackIsAWarningWithItsNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CompileRunTest, HeapLimitOnPutsTheHeapAboveTheEntryTaskStack) {
+    compiler.SetHeapLimit(-1);
+    Global("Value", DtypeLong)->MarkUsed();
+    Procedure* main = MainOf({PSHI_B, 1, DROP_B});
+    ASSERT_EQ(Build(), 0) << Messages();
+    Code* init = compiler.InitProcedure()->CodeBuffer();
+    const uint32_t dataEnd = compiler.StaticDataEnd();
+    EXPECT_EQ(init->ByteAt(0), LODSP);
+    EXPECT_EQ(init->WordAt(1), dataEnd);
+    EXPECT_EQ(init->ByteAt(3), PSHI_W);
+    EXPECT_EQ(init->WordAt(4), dataEnd + static_cast<uint32_t>(main->TaskStackSize(true)));
+    EXPECT_EQ(init->ByteAt(6), SCALL);
+    EXPECT_EQ(init->ByteAt(7), 185);
+    uint32_t major = 0, minor = 0, build = 0;
+    compiler.MinVersion(&major, &minor, &build);
+    EXPECT_EQ(std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build),
+              "2.4.0");
+}
+
+TEST_F(CompileRunTest, TheDumpShowsSymbolsStartUpCodeProceduresAndModules) {
+    Global("Shown", DtypeInt)->MarkUsed();
+    MainOf({NOP});
+    ASSERT_EQ(Build(), 0) << Messages();
+    std::string dump = Capture([&](FILE* f) { compiler.Dump(f, 0); });
+    EXPECT_EQ(dump.rfind("Public Symbols:\n", 0), 0u) << dump;
+    for (const char* part : {"\n-- Startup Code ---------------------------------------------\n",
+                             "LODSP", "TASK_START",
+                             "\n-- End Startup Code -----------------------------------------\n\n",
+                             "Public Procedures:\n", "Module prog\n"})
+        EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
+}
+
+}  // namespace

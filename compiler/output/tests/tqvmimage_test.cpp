@@ -162,6 +162,23 @@ TEST_F(ImageTest, LibraryEntryIsATableRowOfTheRoutine) {
                   "\t, \"1.1.2\"          // minimum version\n");
 }
 
+TEST_F(ImageTest, LibraryEntryListsTheCodeAddressesThatMoveWithTheRoutine) {
+    compiler.SetSystemLibraryBuild(1);
+    Procedure* half = Sub("Half", 9);
+    Stmt(half, {NOP});
+    Procedure* routine = Sub("Twice__", 3);
+    Stmt(routine, {PSHI_B, 2}, 4, [half](Code* out) { half->EmitRef(out, CALL, 2); });
+    half->LinkCall(routine);
+    half->MarkUsed();
+    ASSERT_EQ(Build(1, "Twice__"), 0) << Messages();
+    // CALL at 2, its operand at 3: Half follows the routine's 6 bytes.
+    EXPECT_EQ(PlacedCode(), Bytes({PSHI_B, 2, CALL, 6, 0, RET, NOP, RET}));
+    std::string entry = Image("Twice__", true);
+    EXPECT_NE(entry.find("\n\t// fixup list: offsets to word values in the code above\n\t, \"3\"\n"),
+              std::string::npos)
+        << entry;
+}
+
 TEST_F(ImageTest, LibraryEntryWithoutCodeHasTheEmptyStringOnly) {
     EXPECT_EQ(Image(nullptr, true),
               "\n\t// code\n"

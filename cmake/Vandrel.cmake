@@ -2,7 +2,7 @@ include(GoogleTest)
 
 # vdutil: the string and process helpers shared by the compiler and vandrel-xml.
 # vdcompiler: the compiler proper. Every compiler/ folder adds its sources to this one
-# library, because the subsystems call each other in both directions.
+# library, because the compiler's folders call each other in both directions.
 # Both are made by the first folder that adds sources to them.
 function(vandrel_util_sources)
     if(NOT TARGET vdutil)

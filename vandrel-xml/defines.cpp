@@ -2,7 +2,7 @@
 // Define element for each macro whose body is a single literal.
 #include "vandrel-xml/defines.h"
 
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 
 #include <cctype>
 #include <cstdio>

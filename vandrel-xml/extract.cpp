@@ -4,8 +4,8 @@
 // is written under a temporary name beside it and renamed into place only on success.
 #include "vandrel-xml/extract.h"
 
-#include "compiler/core/outfile.h"
-#include "compiler/output/process.h"
+#include "common/util/outfile.h"
+#include "common/util/process.h"
 #include "vandrel-xml/defines.h"
 
 #include <cstdio>

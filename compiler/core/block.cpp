@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
@@ -20,10 +20,6 @@
 #include "compiler/tree/expression.h"
 
 namespace {
-
-bool IsCOutput(const CodeGen* gen) {
-    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
-}
 
 // The frame offset after an item of a size; a frame beyond 32 bits stays at the
 // largest offset, so that the memory checks report it.
@@ -143,7 +139,7 @@ static bool TakesHostRoom(const Variable* v, bool cOutput) {
 }
 
 Variable* PackBitNibVariables(ObjPtrList* list, Block* block, CodeGen* gen) {
-    const bool cOutput = IsCOutput(gen);
+    const bool cOutput = WritesC(gen);
     uint32_t bits = 0;
     uint32_t nibbles = 0;
     for (int i = 0; i < list->Count(); i++) {
@@ -516,7 +512,7 @@ void Block::GenerateEpilogue(CodeGen* gen, Code* out) {
     cleanupStart = out->Size();
     if (InUse()) EmitSymbolCleanup(gen, out);
     cleanupSize = out->Size() - cleanupStart;
-    if (!IsCOutput(gen) || !symbols) return;
+    if (!WritesC(gen) || !symbols) return;
     for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) {
         if (!s->UndefineAtBlockEnd()) continue;
         gen->EmitIndent(Depth(), out);
@@ -694,11 +690,11 @@ void Block::SetKindName(const char* text) {
 }
 
 void Block::EmitCDefinitions(CodeGen* gen, Code* out, uint32_t flags) {
-    if (symbols && IsCOutput(gen)) symbols->EmitCDefinitions(gen, out, nullptr, flags, 0);
+    if (symbols && WritesC(gen)) symbols->EmitCDefinitions(gen, out, nullptr, flags, 0);
 }
 
 void Block::EmitUndefs(CodeGen* gen, Code* out) {
-    if (symbols && IsCOutput(gen)) symbols->EmitUndefs(gen, out, nullptr);
+    if (symbols && WritesC(gen)) symbols->EmitUndefs(gen, out, nullptr);
 }
 
 // Without a chosen target the AVR forms are written.

@@ -2,9 +2,9 @@
 // at its offset in the C string table, and written as that table.
 #include <string>
 
+#include "common/util/dtype.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/constant.h"
 #include "compiler/target/codegen.h"
@@ -30,11 +30,6 @@ std::string PoolKey(const char* text, uint32_t length) {
             key += text[i];
     }
     return key;
-}
-
-bool IsNativeOutput(const CodeGen* gen, const Code* out) {
-    int32_t type = gen ? static_cast<int32_t>(gen->mode) : out->codeType;
-    return type == CodeTypeC || type == CodeTypeCpp;
 }
 
 // One entry: its comment (unprintable bytes as '.'), then the length byte and the text
@@ -81,14 +76,14 @@ StringConstant* Block::PoolString(const char* text, uint32_t length) {
 
 void Block::EmitStringLiteral(CodeGen* gen, const char* text, Code* out, uint32_t length) {
     if (!out) return;
-    if (IsNativeOutput(gen, out) || length > 1)
+    if ((gen ? gen->IsC() : out->IsC()) || length > 1)
         PoolString(text, length)->EmitValue(gen, out, DtypeStr);
     else
         EmitVmStringLiteral(text, out, static_cast<int32_t>(length));
 }
 
 void Block::EmitStringAddress(CodeGen* gen, const char* text, Code* out, uint32_t length) {
-    if (out && IsNativeOutput(gen, out)) PoolString(text, length)->EmitValue(gen, out, DtypeRef);
+    if (out && (gen ? gen->IsC() : out->IsC())) PoolString(text, length)->EmitValue(gen, out, DtypeRef);
 }
 
 void Block::WriteStringTable(Code* out, bool isPublic, bool definition) {

@@ -6,8 +6,9 @@
 #include <new>
 #include <string>
 
-#include "compiler/core/dtype.h"
-#include "compiler/core/util.h"
+#include "common/util/crc16.h"
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/output/disasm.h"
 #include "compiler/output/vmopcodes.h"
 

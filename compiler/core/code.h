@@ -169,7 +169,7 @@ public:
     void ShiftFixups(int32_t delta, uint32_t position);
     void CopyRefs(const Code* source, int32_t delta);
 
-    // Served with the neighbouring subsystems that own what they need: string
+    // Served together with the classes that own what they need: string
     // constants (BindStringConstants), and procedures with their indirect call
     // sites (the stack-use queries).
     void BindStringConstants(Procedure* procedure);

@@ -1,12 +1,12 @@
 // Code buffer: jumps between statements, forward-jump resolution, jump
 // threading, references to symbols, address fixups and rebasing, used symbols,
 // and how these records follow code that is appended or inserted.
-#include <cstdarg>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 
+#include "common/util/dtype.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/symbol.h"
 #include "compiler/core/symtab.h"
@@ -33,19 +33,6 @@ bool IsRelativeJump(uint8_t opcode) {
     return opcode == BRA || opcode == BRA_T || opcode == BRA_F;
 }
 
-// Faults of the code buffer itself; the message is formatted and owned.
-[[noreturn]] __attribute__((format(printf, 2, 3))) void ThrowCodeError(int line,
-                                                                      const char* format, ...) {
-    Code text(CodeTypeC);
-    va_list arguments;
-    va_start(arguments, format);
-    text.VPrintf(format, arguments);
-    va_end(arguments);
-    auto* error = new InternalError(line, "code", "$Rev: 2348 $", nullptr, 0, nullptr);
-    error->SetMessage(text.Terminate(0), true);
-    throw error;
-}
-
 // The kinds of references that ApplyFixup tells apart.
 constexpr int kConstantKind = 3;
 constexpr int kProcedureKind = 6;
@@ -55,8 +42,9 @@ constexpr int kMethodKind = 22;
 // The address of a placed routine or program-memory item; 0 is a fault.
 uint32_t PlacedAddress(Symbol* symbol, const char* what) {
     uint32_t address = symbol->Address();
-    if (address == 0) ThrowCodeError(__LINE__, "unresolved reference to %s \"%s\"", what,
-                                     symbol->Name());
+    if (address == 0)
+        ThrowInternal((std::string("unresolved reference to ") + what + " \"" + symbol->Name() +
+                       "\"").c_str());
     return address;
 }
 
@@ -65,7 +53,8 @@ void AdjustByConstant(Code& code, Symbol* symbol, uint32_t offset) {
     auto* constant = dynamic_cast<Constant*>(symbol);
     ExprTerm* term = constant ? constant->GetValue() : nullptr;
     if (!term || term->TermClass() == TermNone)
-        ThrowCodeError(__LINE__, "missing value for constant fixup for \"%s\"", symbol->Name());
+        ThrowInternal(
+            (std::string("missing value for constant fixup for \"") + symbol->Name() + "\"").c_str());
     auto value = static_cast<int32_t>(term->Word());
     switch (constant->DataType()) {
     case DtypeByte: code.AdjustByte(value, offset); return;
@@ -73,7 +62,7 @@ void AdjustByConstant(Code& code, Symbol* symbol, uint32_t offset) {
     case DtypeUInt: code.AdjustWord(value, offset); return;
     case DtypeLong:
     case DtypeULong: code.AdjustLong(value, offset); return;
-    default: ThrowCodeError(__LINE__, "fixup for unexpected constant type");
+    default: ThrowInternal("fixup for unexpected constant type");
     }
 }
 
@@ -420,7 +409,7 @@ void Code::AddAddressFixup(uint32_t offset, bool flag) {
 
 void Code::SetBase(uint32_t address) {
     base = address;
-    if (codeType == CodeTypeC || codeType == CodeTypeCpp) return;
+    if (IsCCodeType(codeType)) return;
     CodeRef::RebaseWords(addressFixups, address);
 }
 

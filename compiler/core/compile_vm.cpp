@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/usertype.h"

@@ -6,7 +6,9 @@
 
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
+#include "common/util/numbers.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/routines/calltargets.h"
 #include "compiler/routines/helperproc.h"
 #include "compiler/model/constant.h"

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/isrlist.h"
-#include "compiler/core/util.h"
 #include "compiler/output/extfile.h"
 #include "compiler/output/nativeimage.h"
 

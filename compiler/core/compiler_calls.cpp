@@ -1,8 +1,8 @@
 // The indirect calls of C output: the target lists of the call sites and the "IC<n>"
 // macros through which the calls are written. The marks around each call let the stack
 // analysis find the call instruction that a target list belongs to.
+#include "common/util/dtype.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 
 int32_t Compiler::AddIndirectCallTargets(ObjPtrList* targets) {
     return indirectCallTargets.Add(targets);

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/util/dtype.h"
+#include "common/util/files.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"
 #include "compiler/routines/procedure.h"
@@ -279,7 +283,7 @@ void Compiler::SetTargetDevice(uint32_t deviceId, Module* module, SourceReader* 
     delete device;
     device = Device::Create(deviceId);
     if (!device)
-        throw new InternalError(__LINE__, __FILE__, nullptr, "unexpected target device");
+        ThrowInternal("unexpected target device");
     codeGen = device->codeGen.get();
     if (codeGen)
         codeGen->SetMode(static_cast<uint32_t>(codeType));

@@ -1,7 +1,7 @@
 #include "compiler/core/containers.h"
 
-#include "compiler/core/dtype.h"
-#include "compiler/core/util.h"
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -76,7 +76,7 @@ public:
     virtual bool Contains(const void* item) const;
 };
 
-// Owned strings, allocated with the helpers of util.h and freed by the list.
+// Owned strings, allocated with the string helpers (common/util/strings.h) and freed by the list.
 class StringList : public ObjPtrList {
 public:
     StringList(bool caseInsensitive = false, int initialCapacity = 0, int increment = 20);

@@ -283,6 +283,9 @@ void PrintInternalError(FILE* stream, const InternalError* error) {
 
 void ThrowInternal(const char* message, uint32_t moduleLine, Module* module,
                    std::source_location where) {
-    throw new InternalError(where.line(), where.file_name(), CompilerRevision, message,
-                            moduleLine, module);
+    auto* error = new InternalError(where.line(), where.file_name(), CompilerRevision, message,
+                                    moduleLine, module);
+    // The caller's text may be one it formatted for the occasion: the error keeps a copy.
+    if (message && error->Message() == message) error->SetMessage(message, true);
+    throw error;
 }

@@ -119,7 +119,7 @@ void PrintInternalError(FILE* stream, const InternalError* error);
 inline constexpr const char* CompilerRevision = "$Rev: 2412 $";
 
 // Throws an internal error at the caller's source line; the one way the compiler
-// reports a fault of its own.
+// reports a fault of its own. The error keeps a copy of the message.
 [[noreturn]] void ThrowInternal(const char* message, uint32_t moduleLine = 0,
                                 Module* module = nullptr,
                                 std::source_location where = std::source_location::current());

@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/model/alias.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/persistvar.h"
@@ -23,18 +24,16 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2394 $";
-
 // Option bits of the module's first word that SetLanguage changes for BasicX.
 const uint32_t BasicXCleared = OptNativeLanguage | OptLanguage400000 | OptUnreferencedVars;
 
 }  // namespace
 
+// NOT-BUILT: the symbol classes a refused declaration would need (program-memory
+// variables, methods, local structures, unions and labels).
 void UnsupportedDeclaration(const char* what) {
     OwnedStr text(StrCat3("attempted to create an unsupported ", what, ""));
-    auto* error = new InternalError(__LINE__, __FILE__, Revision, nullptr);
-    error->SetMessage(text.get(), true);
-    throw error;
+    ThrowInternal(text.get());
 }
 
 char* ModuleNameFromPath(const char* path) {
@@ -94,7 +93,7 @@ int32_t Module::CheckAfterParse() { return symbols ? symbols->CheckAfterParse() 
 // The module's initialisation function: the symbols' initialisation code is collected
 // in the init text, which becomes the body of the function in C output.
 void Module::EmitInitializations(CodeGen* gen, Code* out) {
-    const bool cOutput = gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+    const bool cOutput = WritesC(gen);
     Code* target = cOutput ? &initText : out;
     if (symbols)
         for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(gen, target);
@@ -142,6 +141,7 @@ Symbol* Module::LookupInScope(const char* text, ExprList* args, uint32_t flags) 
 }
 
 // The class of a new variable follows its type and its declaration flags.
+// NOT-BUILT: program-memory variables.
 Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions, uint32_t flags) {
     auto* dims = static_cast<const DimRecord*>(dimensions);
     const bool hasDims = dims && dims->count > 0;
@@ -616,7 +616,7 @@ void Module::AddInlineCode(int32_t kind, const char* sourcePath, uint32_t offset
 }
 
 void Module::EmitInitOf(CodeGen* gen, Symbol* symbol) {
-    if (symbol && gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp))
+    if (symbol && WritesC(gen))
         symbol->EmitInit(gen, &initText);
 }
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/util/outfile.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
-#include "compiler/core/outfile.h"
 
 class CallTargets;
 class AmbiguousRef;
@@ -31,14 +31,14 @@ constexpr uint32_t DefaultWarningWord = 0x1FDF;
 // Warning number of the hidden-data warning (its bit is 0x10).
 constexpr uint32_t WarnNumberHiddenData = 5;
 
-// Data type codes this Part relies on.
+// Data type codes the module's checks use.
 constexpr int32_t DtypeUndefinedCode = 33;
 constexpr int32_t DtypeAmbiguousRefCode = 35;
 
 char* ModuleNameFromPath(const char* path);
 // Mode 0 forces bits on, 1 forces them off, any other mode returns them to the default.
 void ForceBits(uint32_t& on, uint32_t& off, uint32_t bits, int32_t mode);
-// Declarations whose symbol classes this build does not provide raise an internal error.
+// A declaration the compiler cannot make raises an internal error naming it.
 [[noreturn]] void UnsupportedDeclaration(const char* what);
 int32_t ReportAtBlock(Block* block, uint32_t line, int32_t severity, const char* format, ...)
     __attribute__((format(printf, 4, 5)));

@@ -1,14 +1,16 @@
-// Operations of the compiler that later parts of the build provide: the front end, the
-// compile phases and the output writers. Until they are linked, a module cannot be
-// parsed, so the driver never reaches the compile phases.
+// Stand-ins for operations the compiler does not have: reading source modules and
+// headers, the compile phases and the output writers. Without a front end no module can
+// be parsed, so the driver never reaches the compile phases.
 // Whoever writes one of these operations deletes its stand-in here in the same change;
 // the linker refuses the program while both are there.
-#include "compiler/core/argsource.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/routines/procedure.h"
 
 // Without a front end no module can be read: say so rather than report a syntax error.
+// NOT-BUILT: parsing a source module.
 int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
     Error(MsgError, "\"%s\" not compiled: this compiler cannot read source modules yet",
           module->GetFilePath());
@@ -17,15 +19,16 @@ int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
 
 // The stack use of a call is known once procedures generate their code, which is the
 // only way to reach this.
+// NOT-BUILT: the stack use of a call from generated procedure code.
 int32_t Procedure::CallStackUse(int32_t*, uint32_t) {
-    throw new InternalError(__LINE__, __FILE__, nullptr,
-                            "procedure code generation is not available");
+    ThrowInternal("procedure code generation is not available");
 }
 
+// NOT-BUILT: the default class implementation of --class-type=.
 void SetDefaultClassType(uint32_t) {}
+// NOT-BUILT: reading C headers named by Import.
 void ImportHeaders(Compiler* compiler, Module*, uint32_t, const char* header,
                            const char*, int32_t, bool) {
     compiler->Error(MsgError, "\"%s\" not imported: this compiler cannot read headers yet",
                     header);
 }
-

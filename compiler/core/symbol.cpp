@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 
@@ -98,7 +98,7 @@ const char* Symbol::NameBody() const {
 }
 
 void Symbol::Emit(CodeGen* gen, Code* out) {
-    if (gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp))
+    if (WritesC(gen))
         gen->EmitSymbolName(this, out, "", "");
 }
 

@@ -3,28 +3,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/model/usertype.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 
 namespace {
 
-const char* const Revision = "$Rev: 2394 $";
-
 // Array growth of a table: linear, never doubling.
 const int32_t TableGrowth = 25;
 
 unsigned char FoldChar(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
-bool IsCOutput(const CodeGen* gen) {
-    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
-}
 
 bool IsEmpty(const char* text) { return !text || !*text; }
 
@@ -135,7 +129,7 @@ int32_t SymTab::FindIndex(const char* text, int32_t* position) const {
     while (lo < hi) {
         int32_t mid = lo + (hi - lo) / 2;
         if (!entries[mid])
-            throw new InternalError(__LINE__, __FILE__, Revision, "unexpected symbol table entry");
+            ThrowInternal("unexpected symbol table entry");
         int c = Compare(text, entries[mid]);
         if (c == 0) {
             if (position) *position = mid;
@@ -632,7 +626,7 @@ const uint32_t DefsClasses = 0x1;
 // constants, everything else, and the code of public Inline procedures.
 void SymTab::EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t flags,
                               int32_t level) {
-    if (!IsCOutput(gen) || !out) return;
+    if (!WritesC(gen) || !out) return;
     int32_t depth = ownerBlock ? ownerBlock->Depth() + 1 + level : 0;
     Code sections[5] = {Code(out->codeType), Code(out->codeType), Code(out->codeType),
                         Code(out->codeType), Code(out->codeType)};
@@ -685,7 +679,7 @@ void SymTab::EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t 
 }
 
 void SymTab::EmitUndefs(CodeGen* gen, Code* out, Module* filter) {
-    if (!IsCOutput(gen) || !out) return;
+    if (!WritesC(gen) || !out) return;
     for (Symbol* s = head; s; s = s->NextInTable()) {
         if (s->Kind() != SymConstant || s->IsSystemDefined()) continue;
         if (filter && s->GetModule() != filter) continue;

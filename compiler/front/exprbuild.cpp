@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/front/parserbase.h"
 #include "compiler/tree/binary.h"

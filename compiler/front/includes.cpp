@@ -3,12 +3,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "compiler/core/argsource.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/containers.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/front/parserbase.h"
 #include "compiler/front/sourcereader.h"
 

@@ -1,6 +1,7 @@
 #include "compiler/front/keywords.h"
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
+#include "compiler/core/code.h"
 #include "compiler/front/parserbase.h"
 #include "compiler/front/tokens.h"
 
@@ -378,7 +379,7 @@ bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMod
                     int32_t codeType) {
     const uint32_t options = parser ? parser->GetOptions() : 0;
     if ((row.flags & KwNotBasicX) && basicxMode) return false;
-    if ((row.flags & KwNativeOnly) && codeType != 2 && codeType != 3) return false;
+    if ((row.flags & KwNativeOnly) && !IsCCodeType(codeType)) return false;
     if ((row.flags & KwClasses) && !(options & OptClasses)) return false;
     if ((row.flags & KwReferences) && !(options & OptReferences)) return false;
     if ((row.flags & KwNamespaces) && !(options & (OptNamespaces | OptClasses))) return false;

@@ -7,13 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "common/util/dtype.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
+#include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/containers.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"
-#include "compiler/core/util.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/target/device.h"
@@ -55,8 +57,6 @@ const char* LedWord(uint32_t role) {
     static const char* const words[] = {"LED", "RedLED", "GreenLED", "YellowLED"};
     return role >= 1 && role <= 4 ? words[role - 1] : "LED";
 }
-
-bool IsNativeCodeType(int32_t type) { return type == 2 || type == 3; }
 
 // Sets or clears bits of a mask.
 void Put(uint32_t& mask, uint32_t bits, bool on) {
@@ -563,7 +563,7 @@ void ParserBase::SetSystemPersistentEmit(bool on) {
 // ---- Serial channels and the console ----
 
 void ParserBase::SetQueueSize(Expression* value, bool transmit) {
-    if (!IsNativeCodeType(CodeType()))
+    if (!IsCCodeType(CodeType()))
         Error(MsgError, "the Com1 queue sizes may only be specified for native mode targets");
     uint32_t size = 0;
     if (!OptionValue(value, "the value for the queue size must be a constant integral expression",
@@ -767,7 +767,7 @@ void ParserBase::SetExtRamConfigValue(uint32_t value) {
 
 void ParserBase::AddLibrary(char* name) {
     OwnedStr owned(name);
-    if (!IsNativeCodeType(CodeType())) {
+    if (!IsCCodeType(CodeType())) {
         Error(MsgError,
               "the Option Library directive may only be specified for native mode targets");
         return;
@@ -779,7 +779,7 @@ void ParserBase::AddLibrary(char* name) {
 
 void ParserBase::SetArduino(char* directory) {
     OwnedStr owned(directory);
-    if (!IsNativeCodeType(CodeType())) {
+    if (!IsCCodeType(CodeType())) {
         Error(MsgError, "this Option directive may only be specified for native mode targets");
         return;
     }

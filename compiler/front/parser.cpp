@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/strings.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/front/keywords.h"
 #include "compiler/front/preprocessor.h"
 #include "compiler/front/sourcereader.h"

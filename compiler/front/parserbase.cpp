@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/containers.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/target/codegen.h"
 

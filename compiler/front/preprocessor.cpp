@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/util/dtype.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "compiler/core/argsource.h"
+#include "common/util/strings.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/model/constant.h"
 
 namespace {

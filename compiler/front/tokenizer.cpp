@@ -9,10 +9,10 @@
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/containers.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/tree/expression.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/front/keywords.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"

@@ -2,9 +2,9 @@
 // TQVM access through a byte and a mask, and their C definitions.
 #include <cstring>
 
+#include "common/util/dtype.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/model/variable.h"

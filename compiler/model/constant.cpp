@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
@@ -18,18 +18,12 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2401 $";
-
 // Category code of constants (the value a duplicate declaration throws).
 constexpr int32_t ConstantCategory = 3;
 // Longest literal of TQVM code: its length is one byte.
 constexpr int32_t MaxVmLiteral = 255;
 
 char* CopyOrNull(const char* text) { return text ? StrDupN(text) : nullptr; }
-
-bool IsNativeCode(const CodeGen* gen) {
-    return gen->mode == CodeTypeC || gen->mode == CodeTypeCpp;
-}
 
 // The two 32-bit halves of a double, as the real term takes them.
 ExprTerm* NewRealTerm(Block* block, double value) {
@@ -149,7 +143,7 @@ int32_t Constant::Check() {
     }
     if (checkDone) return 0;
     Symbol::Check();
-    if (!block) throw new InternalError(__LINE__, __FILE__, Revision, "missing module");
+    if (!block) ThrowInternal("missing module");
     int32_t errors = CheckIdentifier();
     if (dataType == DtypeEnum) {
         enumerationType = GetEnumType();
@@ -268,7 +262,7 @@ void Constant::EmitValue(CodeGen* gen, Code* out, int32_t wanted) {
         term->GenerateCode(gen, wanted, out, 0);
     else if (valueExpression)
         valueExpression->GenerateCode(gen, wanted, out, 0);
-    else if (IsNativeCode(gen))
+    else if (gen->IsC())
         out->Append("0");
     else
         out->EmitByte(0);
@@ -408,7 +402,7 @@ int32_t StringConstant::Kind() const { return SymStringConstant; }
 
 void StringConstant::EmitValue(CodeGen* gen, Code* out, int32_t wanted) {
     if (!gen || !out) return;
-    if (IsNativeCode(gen)) {
+    if (gen->IsC()) {
         if (wanted == DtypeRef)
             out->Printf("VD_STRTBL_ADDR(%u)", tableOffset + 1);
         else

@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "common/util/dtype.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
@@ -18,12 +18,6 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
-
 // Mode bits of a C definition pass: declarations, extern declarations of class members.
 const uint32_t DefExtern = 0x2;
 const uint32_t DefExternMember = 0x200;
@@ -31,10 +25,6 @@ const uint32_t DefExternMember = 0x200;
 const int32_t QueryAddressable = 3;
 const int32_t QueryAddressTaken = 4;
 const int32_t QueryByReference = 5;
-
-bool IsCOutput(const CodeGen* gen) {
-    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
-}
 
 bool EightByteDoubles() { return DataTypeSize(TargetDoubleType) == 8; }
 
@@ -65,7 +55,7 @@ const char* WriteFunction(int32_t type) {
     case DtypeDoub: return EightByteDoubles() ? "vdPersistWriteDouble" : "vdPersistWriteFloat";
     case DtypeSng: return "vdPersistWriteFloat";
     case DtypeStr: return "vdPersistWriteString";
-    case DtypeStruct: case DtypeClass: Throw(__LINE__, "unexpected assignment type");
+    case DtypeStruct: case DtypeClass: ThrowInternal("unexpected assignment type");
     default: return nullptr;
     }
 }
@@ -127,7 +117,7 @@ bool PersistVar::QueryCapability(int32_t code) const {
 uint32_t PersistVar::AccessSize(int32_t type) {
     if ((type >= DtypeBool && type <= DtypeStr) || type == DtypeRef || type == DtypeEnum)
         return DataTypeSize(type);
-    Throw(__LINE__, "unsupported Persistent variable type");
+    ThrowInternal("unsupported Persistent variable type");
 }
 
 // ---- Checks ----
@@ -268,7 +258,7 @@ void PersistVar::ReadCallText(CodeGen* gen, Code* out, const char* address, int3
 
 void PersistVar::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* offset,
                              bool raw) {
-    if (!IsCOutput(gen)) return;
+    if (!WritesC(gen)) return;
     Code address(CodeTypeC);
     WriteAddressText(gen, &address, indexes);
     if (raw)
@@ -278,14 +268,14 @@ void PersistVar::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTer
 }
 
 void PersistVar::EmitReadText(CodeGen* gen, Code* out, int32_t type, Expression* offset) {
-    if (!IsCOutput(gen)) return;
+    if (!WritesC(gen)) return;
     Code address(CodeTypeC);
     WriteAddressText(gen, &address, nullptr);
     ReadCallText(gen, out, address.Terminate(0), type, offset);
 }
 
 void PersistVar::Emit(CodeGen* gen, Code* out, bool addressOf) {
-    if (!IsCOutput(gen)) return;
+    if (!WritesC(gen)) return;
     if (addressOf) {
         out->Printf("(%s *)", "uint8_t");
         WriteAddressText(gen, out, nullptr);
@@ -306,7 +296,7 @@ void PersistVar::WriteCall(CodeGen* gen, Code* out, const char* function, Code* 
 void PersistVar::EmitStrAssign(CodeGen* gen, Code* out, int32_t valueType, ExprList* indexes,
                                ExprTerm* offset, Expression* value) {
     const char* function = WriteFunction(valueType);
-    if (!function || !IsCOutput(gen)) return;
+    if (!function || !WritesC(gen)) return;
     Code target(CodeTypeC);
     if (avrAddressing || indexes || offset)
         EmitStrDesc(gen, &target, indexes, offset, true);
@@ -318,7 +308,7 @@ void PersistVar::EmitStrAssign(CodeGen* gen, Code* out, int32_t valueType, ExprL
 void PersistVar::EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expression* value,
                               Expression* offset) {
     const char* function = WriteFunction(valueType);
-    if (!function || !IsCOutput(gen)) return;
+    if (!function || !WritesC(gen)) return;
     Code target(CodeTypeC);
     EmitReadText(gen, &target, DtypeRef, offset);
     WriteCall(gen, out, function, &target, valueType, value);

@@ -7,7 +7,7 @@
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
@@ -18,12 +18,6 @@
 #include "compiler/model/variable.h"
 
 namespace {
-
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
 
 // Mode bit of a C definition pass that writes declarations.
 const uint32_t DefExtern = 0x2;
@@ -67,7 +61,7 @@ const BasedOps* OpsOf(int32_t type, bool load) {
 
 const BasedOps& RequireOps(int32_t type, bool load) {
     const BasedOps* ops = OpsOf(type, load);
-    if (!ops) Throw(__LINE__, "unsupported Based type");
+    if (!ops) ThrowInternal("unsupported Based type");
     return *ops;
 }
 
@@ -300,7 +294,7 @@ void ReferenceVar::EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes,
     std::unique_ptr<Expression> element;
     if (dimensionCount && indexes) {
         element.reset(BuildIndexExpr(indexes, static_cast<int32_t>(offset)));
-        if (!element) Throw(__LINE__, "failed to generate array index expression");
+        if (!element) ThrowInternal("failed to generate array index expression");
         offset = 0;
     } else if (index) {
         element.reset(index->Clone(false));
@@ -314,7 +308,7 @@ void ReferenceVar::EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes,
         }
         return;
     }
-    if (!base) Throw(__LINE__, "missing base expression");
+    if (!base) ThrowInternal("missing base expression");
     Block* scope = base->GetBlock() ? base->GetBlock() : block;
     Expression* sum = base->Clone(false);
     if (offset)
@@ -332,7 +326,7 @@ void ReferenceVar::EmitBasedAccess(CodeGen* gen, Code* out, int32_t type, bool l
                                    ExprList* indexes, uint32_t offset) {
     Expression* base = ActiveBase();
     if (type == DtypeStr && base->Kind() != ExprKindRefAddr)
-        Throw(__LINE__, "unsupported Based type");
+        ThrowInternal("unsupported Based type");
     const BasedOps& ops = RequireOps(type, load);
     uint32_t constant = 0;
     Variable* direct = DataAddressVariable(base);
@@ -359,7 +353,7 @@ void ReferenceVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Ex
         Variable::EmitVmAddress(gen, wantedType, out, indexes, offset);
         return;
     }
-    if (!ActiveBase()) Throw(__LINE__, "missing base expression");
+    if (!ActiveBase()) ThrowInternal("missing base expression");
     if (wantedType == DtypeAny) wantedType = dataType;
     int32_t type = dataType;
     if (type == DtypeStruct || type == DtypeClass || wantedType == DtypeRef) type = wantedType;
@@ -374,7 +368,7 @@ void ReferenceVar::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expre
         Variable::EmitVmLoad(gen, wantedType, out, index, offset);
         return;
     }
-    if (!ActiveBase()) Throw(__LINE__, "missing base expression");
+    if (!ActiveBase()) ThrowInternal("missing base expression");
     const BasedOps& ops = RequireOps(wantedType, true);
     EmitBasedAddress(gen, out, nullptr, index, offset);
     if (ops.stack && wantedType != DtypeRef) out->EmitByte(ops.stack);
@@ -386,7 +380,7 @@ void ReferenceVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out
         Variable::EmitVmStoreElement(gen, valueType, out, indexes, offset);
         return;
     }
-    if (!ActiveBase()) Throw(__LINE__, "missing base expression");
+    if (!ActiveBase()) ThrowInternal("missing base expression");
     const int32_t type = dataType == DtypeStruct || dataType == DtypeClass ? valueType : dataType;
     ConvertValue(gen, out, valueType, type);
     EmitBasedAccess(gen, out, type, false, indexes, offset);
@@ -398,7 +392,7 @@ void ReferenceVar::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetTy
         Variable::EmitVmStore(gen, valueType, targetType, out, index, offset);
         return;
     }
-    if (!ActiveBase()) Throw(__LINE__, "missing base expression");
+    if (!ActiveBase()) ThrowInternal("missing base expression");
     if (targetType == StoreAddressType) targetType = valueType = TargetAddrType;
     ConvertValue(gen, out, valueType, targetType);
     const BasedOps& ops = RequireOps(targetType, false);

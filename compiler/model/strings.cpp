@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/output/vminstr.h"
@@ -20,14 +20,8 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2394 $";
-
 // Mode bit of a C definition pass that writes declarations.
 const uint32_t DefExtern = 0x2;
-
-bool IsCOutput(const CodeGen* gen) {
-    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
-}
 
 }  // namespace
 
@@ -74,7 +68,7 @@ uint32_t BXString::Length() const { return elementSize >= 2 ? elementSize - 2 : 
 
 // The run-time library works on the descriptor at the start of the variable.
 void BXString::Emit(CodeGen* gen, Code* out, bool addressOf) {
-    if (!IsCOutput(gen)) return;
+    if (!WritesC(gen)) return;
     out->Append(addressOf ? "(vdString_t *)" : "vdStrDesc((vdString_t *)");
     Variable::Emit(gen, out, true);
     if (!addressOf) out->Append(")");
@@ -93,12 +87,12 @@ void BXString::EmitCType(CodeGen*, Code* out) {
     FixedStrTypeName(name, sizeof name, stringKind, elementSize);
     Compiler* compiler = GetCompiler();
     if (!compiler || !compiler->FindCType(name))
-        throw new InternalError(__LINE__, __FILE__, Revision, "missing registered data type");
+        ThrowInternal("missing registered data type");
     out->Append(name);
 }
 
 void BXString::StrCast(CodeGen* gen, Code* out) {
-    if (IsCOutput(gen)) out->Append("(vdString_t *)");
+    if (WritesC(gen)) out->Append("(vdString_t *)");
 }
 
 // Static storage is set up at start-up, frame-based storage at procedure entry.
@@ -132,7 +126,7 @@ void BoundedStr::EmitDeclaration(CodeGen* gen, FILE* file) {
 void BoundedStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
     if (dataType != DtypeStr || HasExternalCName() || !gen || !out) return;
     if (!frame && (dimensionCount || !initValue)) return;
-    if (IsCOutput(gen)) {
+    if (WritesC(gen)) {
         if (!IsReferenced()) return;
         gen->EmitIndent(1, out);
         if (dimensionCount) {
@@ -195,7 +189,7 @@ bool FixedStr::EmitStaticDefinition(int32_t, CodeGen* gen, Code* out, uint32_t) 
 // A fixed string always holds its N characters: every one is set up, blank.
 void FixedStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
     if (dataType != DtypeStr || HasExternalCName() || !gen || !out) return;
-    if (IsCOutput(gen)) {
+    if (WritesC(gen)) {
         if (!IsReferenced()) return;
         gen->EmitIndent(1, out);
         if (dimensionCount) {
@@ -284,7 +278,7 @@ void AllocStr::WriteCodeName(CodeGen* gen, Code* out) {
 
 void AllocStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
     if (HasExternalCName() || !gen || !out) return;
-    if (IsCOutput(gen)) {
+    if (WritesC(gen)) {
         if (!IsReferenced()) return;
         const char* cast = StateFlag() ? "" : "(vdString_t *)";
         gen->EmitIndent(1, out);
@@ -322,7 +316,7 @@ void AllocStr::EmitDestroy(CodeGen* gen, Code* out) {
     if (!IsFrameBased() || HasExternalCName() || stringTemp || (flags & VarByRef) || !gen ||
         !out)
         return;
-    if (IsCOutput(gen)) {
+    if (WritesC(gen)) {
         if (!IsReferenced()) return;
         gen->EmitIndent(1, out);
         if (dimensionCount) {

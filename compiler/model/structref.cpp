@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/exceptions.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/model/strings.h"
 #include "compiler/model/structure.h"
 #include "compiler/target/codegen.h"
@@ -18,12 +18,6 @@
 #include "compiler/tree/term.h"
 
 namespace {
-
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
 
 // Capability codes that a reference whose state flag is clear refuses.
 bool StateBound(int32_t code) { return code == 1 || code == 3 || code == 4; }
@@ -98,7 +92,7 @@ void AggregateRef::MarkMembersUnused() {
 
 // The reference takes the host's storage; its string proxy is named after the host.
 int32_t AggregateRef::Check() {
-    if (!hostVariable) Throw(__LINE__, "missing variable data");
+    if (!hostVariable) ThrowInternal("missing variable data");
     if (CheckDone()) return 0;
     const int32_t errors = Alias::Check();
     SetStorageClass(hostVariable->StorageClass());
@@ -178,7 +172,7 @@ void AggregateRef::EmitCName(CodeGen* gen, Code* out, int32_t, bool address) {
 // qualifier behind "->" when what comes before it is a reference, else ".".
 void AggregateRef::EmitCAccess(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                                ExprTerm* qualifiers, bool address) {
-    if (!gen || !out || (gen->mode != CodeTypeC && gen->mode != CodeTypeCpp)) return;
+    if (!gen || !out || !gen->IsC()) return;
     if (address) {
         Symbol* first = qualifiers ? qualifiers->GetSymbol() : this;
         auto* tested = dynamic_cast<Variable*>(first);
@@ -261,8 +255,8 @@ bool StructRef::IsPrivate() const {
 
 int32_t StructRef::Check() {
     if (checking) return 0;
-    if (!member) Throw(__LINE__, "missing member data");
-    if (!structure) Throw(__LINE__, "missing structure data");
+    if (!member) ThrowInternal("missing member data");
+    if (!structure) ThrowInternal("missing structure data");
     checking = true;
     const int32_t errors = AggregateRef::Check();
     checking = false;

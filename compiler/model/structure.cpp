@@ -4,23 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/exceptions.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 
 namespace {
-
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
 
 // Option bit under which a String member is an allocated string.
 const uint32_t OptAllocStr = 0x800000;
@@ -110,7 +104,7 @@ Struct* AggregateMbr::Prepare(int32_t& errors) {
     errors += Variable::Check();
     if (IsAggregateTyped()) {
         auto* type = dynamic_cast<Struct*>(GetUserType(false));
-        if (!type) Throw(__LINE__, "missing type for aggregate member");
+        if (!type) ThrowInternal("missing type for aggregate member");
         needs |= type->Needs();
         return type;
     }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "common/util/dtype.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/isr.h"
@@ -14,12 +14,6 @@
 #include "compiler/tree/expression.h"
 
 namespace {
-
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Unsupported(uint32_t sourceLine) {
-    throw new InternalError(sourceLine, __FILE__, Revision, "unsupported system variable type");
-}
 
 // Register words are read and written without the interrupt guard inside interrupt
 // routines, where interrupts are already off.
@@ -83,7 +77,7 @@ void SysVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
     case DtypeLong: case DtypeULong: case DtypeSng: case DtypeDoub:
         out->EmitOpWord(PSHA_D, a);
         break;
-    default: Unsupported(__LINE__);
+    default: ThrowInternal("unsupported system variable type");
     }
     ConvertValue(gen, out, type, wantedType);
 }
@@ -105,7 +99,7 @@ void SysVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
     case DtypeLong: case DtypeULong: case DtypeSng: case DtypeDoub:
         out->EmitOpWord(POPA_D, a);
         break;
-    default: Unsupported(__LINE__);
+    default: ThrowInternal("unsupported system variable type");
     }
 }
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
+#include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/model/variable.h"
-#include "compiler/core/code.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/term.h"
 

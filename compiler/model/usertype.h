@@ -1,6 +1,6 @@
 // Namespaces and user types. A Namespace is a named scope symbol that owns the block its
 // members are declared in and gives them a C name prefix encoding the nesting. UserType
-// is the base of every declared type (enumerations here, structures and classes later):
+// is the base of every declared type (enumerations here, structures and classes):
 // it keeps its members in a table of its own, a readable type text and the types its
 // declaration depends on. Enum numbers its EnumMember constants when it is checked.
 #pragma once

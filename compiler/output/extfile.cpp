@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/util.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/structure.h"

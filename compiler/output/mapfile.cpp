@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/module.h"
-#include "compiler/core/predefined.h"
+#include "compiler/driver/predefined.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"

@@ -10,8 +10,8 @@
 
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
-#include "compiler/core/util.h"
+#include "common/util/dtype.h"
+#include "common/util/crc16.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"

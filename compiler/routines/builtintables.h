@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 
 // Result codes of the routine table that depend on the call.
 enum RoutineResultCode : int32_t {

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "common/util/strings.h"
 #include "compiler/core/containers.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/model/usertype.h"
 #include "compiler/routines/procedure.h"
 

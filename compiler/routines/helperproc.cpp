@@ -1,6 +1,7 @@
 #include "compiler/routines/helperproc.h"
 
 #include "compiler/core/compiler.h"
+#include "compiler/core/errlist.h"
 #include "compiler/core/exceptions.h"
 #include "compiler/core/module.h"
 #include "compiler/model/usertype.h"
@@ -9,8 +10,6 @@
 #include "compiler/target/codegen.h"
 
 namespace {
-
-const char* const Revision = "$Rev: 2412 $";
 
 const char* const HelperNames[] = {
     nullptr,           "$copyAdjustAddr",   "$initAllocStr",   "$initAllocStrN",
@@ -146,8 +145,7 @@ Procedure* HelperProc::ObjectIterator() {
                                  system->FindSymbol("$objectIterator", nullptr, 0, 0))
                            : nullptr;
     if (!routine)
-        throw new InternalError(__LINE__, __FILE__, Revision,
-                                "missing system routine \"$objectIterator\"");
+        ThrowInternal("missing system routine \"$objectIterator\"");
     routine->MarkUsed();
     bodyStackUse = routine->StackUse(false);
     stackKnown = true;
@@ -157,7 +155,7 @@ Procedure* HelperProc::ObjectIterator() {
 void HelperProc::EmitHelperCode(CodeGen* gen, Code& out) {
     const HelperCode* helper = FindHelperCode(kind);
     if (!helper)
-        throw new InternalError(__LINE__, __FILE__, Revision, "missing helper proc code");
+        ThrowInternal("missing helper proc code");
     uint32_t loop = 0;
     uint32_t exitBranch = 0;
     for (const Step* step = helper->steps;; step++) {
@@ -197,7 +195,7 @@ uint32_t HelperProc::EmitCode(CodeGen* gen, Code*) {
     if (!gen || gen->mode != CodeTypeVm) return 0;
     if (generated) return codeSize;
     if (!GetCompiler())
-        throw new InternalError(__LINE__, __FILE__, Revision, "missing compiler information");
+        ThrowInternal("missing compiler information");
     Code helperCode(CodeTypeVm);
     EmitHelperCode(gen, helperCode);
     if (helperCode.Size()) AppendCode(&helperCode);

@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
+#include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/target/codegen.h"
 
@@ -15,8 +16,6 @@ constexpr uint32_t IsrAttributes = ProcNaked | ProcOverride | ProcEmpty;
 // Warning-word bit of questionable code, and its warning number.
 constexpr uint32_t WarnQuestionableCode = 0x8;
 constexpr uint32_t QuestionableCodeNumber = 4;
-
-bool IsCOutput(int32_t codeType) { return codeType == CodeTypeC || codeType == CodeTypeCpp; }
 
 }  // namespace
 
@@ -85,7 +84,7 @@ int32_t ISR::CheckAttributes() {
 
 int32_t ISR::Check() {
     int32_t errors = 0;
-    if (!IsCOutput(CodeGenKind())) {
+    if (!IsCCodeType(CodeGenKind())) {
         Error(MsgError, "ISR procedures can only be used for native mode targets");
         errors++;
     }
@@ -104,7 +103,7 @@ int32_t ISR::Check() {
 }
 
 void ISR::WritePrototype(CodeGen* gen, Code* out, int32_t flag) {
-    if (!gen || !out || !flag || !IsCOutput(static_cast<int32_t>(gen->mode))) return;
+    if (!gen || !out || !flag || !gen->IsC()) return;
     if (flags & ProcEmpty) {
         out->Printf("EMPTY_INTERRUPT(%s)", vectorCName);
         return;
@@ -118,7 +117,7 @@ void ISR::WritePrototype(CodeGen* gen, Code* out, int32_t flag) {
 }
 
 uint32_t ISR::EmitCode(CodeGen* gen, Code*) {
-    if (!gen || !IsCOutput(static_cast<int32_t>(gen->mode))) return 0;
+    if (!gen || !gen->IsC()) return 0;
     if (generated) return code.Size();
     WritePrototype(gen, &code, 1);
     if (aliasOf || (flags & ProcEmpty)) {

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/procblock.h"
@@ -18,17 +18,6 @@
 #include "compiler/tree/term.h"
 
 namespace {
-
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
-
-bool IsCOutput(const Symbol* symbol) {
-    const int32_t kind = symbol->CodeGenKind();
-    return kind == CodeTypeC || kind == CodeTypeCpp;
-}
 
 // Frame data of an Inline procedure lies 4 bytes higher: its frame has no call overhead.
 uint32_t InlineShift(const Procedure* procedure) {
@@ -154,7 +143,7 @@ int32_t Parameter::Resolve() {
     } else if ((type == DtypeUInt || type == DtypeULong) && LanguageMode() == LangBasicX) {
         SetStateFlag(false);
     } else if (type == DtypeStr) {
-        if (IsCOutput(this)) return errors;
+        if (IsCCodeType(CodeGenKind())) return errors;
         SetPassing(PassByRef);
         SetStateFlag(false);
     } else if (type == DtypeStruct || type == DtypeClass) {
@@ -224,7 +213,7 @@ int32_t Parameter::CheckPassing() {
         return errors + 1;
     }
     const char* noun = nullptr;
-    if (dataType == DtypeStr && !IsCOutput(this))
+    if (dataType == DtypeStr && !IsCCodeType(CodeGenKind()))
         noun = "string";
     else if (dataType == DtypeStruct)
         noun = "structure";
@@ -291,7 +280,7 @@ void Parameter::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm
 
 // A String passed by value is a copy the procedure frees at its end.
 void Parameter::EmitDestroy(CodeGen* gen, Code* out) {
-    if (!out || !IsCOutput(this) || dataType != DtypeStr || byAddress) {
+    if (!out || !IsCCodeType(CodeGenKind()) || dataType != DtypeStr || byAddress) {
         BitVariable::EmitDestroy(gen, out);
         return;
     }
@@ -364,7 +353,7 @@ int32_t ReturnValue::CheckAssignment(int32_t leftType, Expression* left, Express
 
 int32_t ReturnValue::Check() {
     if (CheckDone()) return 0;
-    const int32_t errors = IsCOutput(this) ? MakeCLocal() : 0;
+    const int32_t errors = IsCCodeType(CodeGenKind()) ? MakeCLocal() : 0;
     return errors + Variable::Check();
 }
 
@@ -399,7 +388,7 @@ void ReturnValue::EmitInit(CodeGen* gen, Code* out) {
 }
 
 void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
-    if (!cLocal) Throw(__LINE__, "missing return value variable");
+    if (!cLocal) ThrowInternal("missing return value variable");
     if (dataType == DtypeStruct) {
         out->Indent(1);
         out->Append("vdMemSet(&");
@@ -421,7 +410,7 @@ void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
 }
 
 bool ReturnValue::IsSubByteText(const CodeGen* gen) const {
-    const bool cText = gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
+    const bool cText = WritesC(gen);
     return cText && (dataType == DtypeBit || dataType == DtypeNibble);
 }
 

@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
+#include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
@@ -21,12 +22,6 @@
 #include "compiler/tree/term.h"
 
 namespace {
-
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
 
 // Enters a new local through a procedure; a refused one is deleted, and a table
 // exception deletes it before it is passed on.
@@ -43,8 +38,6 @@ Symbol* EnterLocal(Procedure* procedure, Symbol* symbol, bool intoCurrent) {
 }
 
 // The C text output of the compilation, as opposed to TQVM code.
-bool IsCOutputKind(int32_t kind) { return kind == CodeTypeC || kind == CodeTypeCpp; }
-
 // The name of a user type of a return value or parameter, by its type code.
 const char* UserTypeNoun(int32_t type) {
     switch (type) {
@@ -63,7 +56,7 @@ const char* UserTypeNoun(int32_t type) {
 Procedure::Procedure(const char* name, int32_t dataType, Module* module, uint32_t flags,
                      Block* scope)
     : Symbol(name, dataType, module, flags & ProcAllowedFlags),
-      code(module && IsCOutputKind(module->CodeGenKind()) ? CodeTypeC : CodeTypeVm) {
+      code(module && IsCCodeType(module->CodeGenKind()) ? CodeTypeC : CodeTypeVm) {
     category = 2;
     if (module) {
         Block* parent = scope ? scope : module->CurrentScope();
@@ -188,7 +181,7 @@ bool Procedure::AttachParameter(Parameter* parameter, bool atFront) {
     return true;
 }
 
-// Methods are not part of this build: a class gets no object parameter.
+// NOT-BUILT: methods; a class gets no object parameter.
 Parameter* Procedure::AddObjectParameter(Symbol* ownerClass, bool) {
     if (!ownerClass) return nullptr;
     UnsupportedDeclaration("object parameter");
@@ -270,8 +263,11 @@ Symbol* Procedure::DeclareEnum(const char* name) {
     return EnterLocal(this, new Enum(name, module), true);
 }
 
+// NOT-BUILT: local structures.
 Symbol* Procedure::DeclareStruct(const char*) { UnsupportedDeclaration("local structure"); }
+// NOT-BUILT: local unions.
 Symbol* Procedure::DeclareUnion(const char*) { UnsupportedDeclaration("local union"); }
+// NOT-BUILT: labels.
 Symbol* Procedure::DeclareLabel(const char*) { UnsupportedDeclaration("label"); }
 
 Block* Procedure::LocalTarget(bool intoCurrent) const {
@@ -336,8 +332,8 @@ void Procedure::CollectCallees(ObjPtrList* list) {
 // name.
 char* Procedure::CallListName() {
     Module* module = GetModule();
-    if (!module || !*module->Name()) Throw(__LINE__, "missing module name");
-    if (!*Name()) Throw(__LINE__, "missing procedure name");
+    if (!module || !*module->Name()) ThrowInternal("missing module name");
+    if (!*Name()) ThrowInternal("missing procedure name");
     char* text = StrCat3(module->Name(), ".", "");
     if (Symbol* ownerClass = GetClass()) {
         char* withClass = StrCat3(text, ownerClass->Name(), "::");
@@ -463,7 +459,7 @@ uint32_t Procedure::Address() const { return code.base; }
 void Procedure::PlaceAt(uint32_t address) {
     code.SetBase(address);
     placed = true;
-    if (!IsCOutputKind(CodeGenKind())) ReleaseNotes();
+    if (!IsCCodeType(CodeGenKind())) ReleaseNotes();
 }
 
 Code* Procedure::CodeBuffer() const { return const_cast<Code*>(&code); }
@@ -477,7 +473,7 @@ int32_t Procedure::CheckAfterParse() { return body ? body->CheckAfterParse() : 0
 
 bool Procedure::IsBased() const { return baseExpr != nullptr; }
 Procedure* Procedure::Self() { return this; }
-bool Procedure::StrArgsNeedTemps() const { return !IsCOutputKind(CodeGenKind()); }
+bool Procedure::StrArgsNeedTemps() const { return !IsCCodeType(CodeGenKind()); }
 int32_t Procedure::ReturnDataType() const { return dataType; }
 int32_t Procedure::ReturnTypeFor(ExprList*) { return (flags & ProcRefResult) ? DtypeUInt : dataType; }
 
@@ -622,7 +618,7 @@ void Procedure::CountParamBytes(Parameter* p) {
     if ((type == DtypeUInt || type == DtypeULong) && byVal && LanguageMode() == LangBasicX) {
         p->SetStateFlag(false);
     } else if (type == DtypeStr) {
-        size = byVal && IsCOutputKind(CodeGenKind()) ? DataTypeSize(TargetAddrType) + 2 : refSize;
+        size = byVal && IsCCodeType(CodeGenKind()) ? DataTypeSize(TargetAddrType) + 2 : refSize;
         if (byVal) p->SetStateFlag(false);
     } else if (type == DtypeStruct || type == DtypeClass) {
         size = refSize;
@@ -648,7 +644,7 @@ int32_t Procedure::Check() {
     } else if (!(flags & ProcExternalFile)) {
         errors += CheckDeclaredBody();
     }
-    if ((flags & ProcDeclared) && !IsCOutputKind(CodeGenKind())) {
+    if ((flags & ProcDeclared) && !IsCCodeType(CodeGenKind())) {
         Error(MsgError, "external %s declarations are only available for native mode targets",
               "Sub");
         errors++;
@@ -724,7 +720,7 @@ int32_t Procedure::CheckSpecial() {
             Error(MsgError, "Inline Sub \"%s\" cannot be recursive", Name());
             errors++;
         }
-        if (!(flags & SymPrivate) && IsCOutputKind(CodeGenKind()) && privateRefs.Count()) {
+        if (!(flags & SymPrivate) && IsCCodeType(CodeGenKind()) && privateRefs.Count()) {
             Error(MsgError, "Public inline procedure \"%s\" cannot refer to a private identifier",
                   Name());
             errors++;
@@ -823,9 +819,11 @@ VarVersion* Procedure::CurrentVersion(Symbol* variable) {
 
 VarVersion* Procedure::VersionOf(Symbol* variable, int32_t) { return CurrentVersion(variable); }
 
-// Non-local variables are tracked through shadow records (VarRefSym), which come with
-// the statement passes of value tracking; until then a call starts no new versions.
+// Non-local variables are tracked through shadow records (VarRefSym), made by the
+// statement passes of value tracking; without them a call starts no new versions.
+// NOT-BUILT: shadow records of non-local variables.
 Symbol* Procedure::GetVarRef(Symbol*) { return nullptr; }
+// NOT-BUILT: new versions of non-local variables at a call.
 void Procedure::NewVersionsAtCall(Statement*, Expression*) {}
 
 VarVersion* Procedure::NewVersionForArg(ExprTerm* term, bool) {

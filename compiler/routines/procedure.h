@@ -82,9 +82,6 @@ bool StringsEqual(const char* a, const char* b, bool ignoreCase);
 void EmitAfterCall(CodeGen* gen, int32_t type, ExprList* args, Code* out, ValList* strTemps,
                    bool argsNeeded);
 
-// The generator writes C or C++ text (not TQVM code).
-bool IsCOutputGen(const CodeGen* gen);
-
 // Mode bits of the C prototype and definition-head writers.
 constexpr uint32_t CHeadDefinition = 1;
 constexpr uint32_t CHeadPublicGroup = 2;

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
@@ -28,10 +28,6 @@ bool IsCppClass(const Symbol* cls) { return cls && (cls->Flags() & ClassIsCpp); 
 constexpr uint32_t BodyDefinitionFlags = 0x801;
 
 }  // namespace
-
-bool IsCOutputGen(const CodeGen* gen) {
-    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
-}
 
 // ---- Names and types ----
 
@@ -113,7 +109,7 @@ void Procedure::EmitParamList(CodeGen* gen, Code* out, Parameter* first, uint32_
 
 void Procedure::WriteDefinitionHead(CodeGen* gen, Code* out, const char* nameText, uint32_t mode,
                                     const char* attributes) {
-    if (!IsCOutputGen(gen) || !out || !nameText) return;
+    if (!WritesC(gen) || !out || !nameText) return;
     const bool typeOnly = (mode & CHeadTypeOnly) != 0;
     const bool prototype = (mode & CHeadPrototype) != 0;
     Symbol* ownerClass = GetClass();
@@ -225,7 +221,7 @@ void EmitCalleesOf(Procedure* caller, CodeGen* gen, Code* out, ObjPtrList* done)
 }  // namespace
 
 void Procedure::EmitCalleeDefinitions(CodeGen* gen, Code* out) {
-    if (!IsCOutputGen(gen) || !out) return;
+    if (!WritesC(gen) || !out) return;
     ObjPtrList done;
     done.Add(this);
     EmitCalleesOf(this, gen, out, &done);

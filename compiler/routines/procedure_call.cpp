@@ -6,7 +6,7 @@
 #include <string>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/model/variable.h"
@@ -19,12 +19,6 @@
 #include "compiler/tree/term.h"
 
 namespace {
-
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
 
 // Class flag of a class written as a C++ class.
 constexpr uint32_t ClassIsCpp = 0x1000;
@@ -42,7 +36,7 @@ uint8_t DropOpcode(int32_t type) {
     case DtypeInt: case DtypeUInt: case DtypeRef: return DROP_W;
     case DtypeLong: case DtypeULong: case DtypeSng: case DtypeDoub: return DROP_D;
     case DtypeStr: return DROP_S;
-    default: Throw(__LINE__, "unsupported parameter");
+    default: ThrowInternal("unsupported parameter");
     }
 }
 
@@ -119,7 +113,7 @@ const char* TaskParmKind(int32_t type) {
 // for what the arguments' own side effects need.
 int32_t Procedure::EmitCall(CodeGen* gen, int32_t wantedType, Procedure* caller, uint32_t atLine,
                             ExprList* args, Code* out) {
-    if (!caller) Throw(__LINE__, "missing calling procedure");
+    if (!caller) ThrowInternal("missing calling procedure");
     Module* module = GetModule();
     const bool noEffect = !hasEffect && module && (module->OptionWord() & OptUselessCode);
     return EmitCallSequence(gen, out, wantedType, args, caller, atLine, !noEffect, !noEffect,
@@ -132,7 +126,7 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
     const int32_t type = dataType;
     if (!gen || !out) return type;
     ValList strTemps;
-    const bool cOutput = IsCOutputGen(gen);
+    const bool cOutput = WritesC(gen);
     if (!cOutput) {
         if (makeCall) ReturnValueSpace(out);
         EmitObjectArg(gen, out, args);
@@ -178,7 +172,7 @@ void Procedure::EmitVmIndirectCall(CodeGen* gen, Code* out, Expression* base, Ex
 void Procedure::EmitCIndirectCall(CodeGen* gen, Code* out, Expression* base, Expression* object,
                                   ExprList* args, Procedure* caller, uint32_t atLine) {
     Compiler* compiler = GetCompiler();
-    if (!compiler) Throw(__LINE__, "missing compiler data");
+    if (!compiler) ThrowInternal("missing compiler data");
     ObjPtrList* targets = caller ? caller->FindCallTargetsAt(this, atLine) : nullptr;
     const int32_t n = compiler->DefineIndirectCallMacro(dataType, paramCount, targets);
     out->Printf("IC%u((", static_cast<uint32_t>(n));
@@ -217,7 +211,7 @@ void Procedure::GenerateCall(CodeGen* gen, int32_t wantedType, ExprList* args, C
 }
 
 void Procedure::EmitCallTarget(CodeGen* gen, Code* out, Procedure* caller) {
-    if (!IsCOutputGen(gen)) {
+    if (!WritesC(gen)) {
         EmitRef(out, CALL, 2);
         return;
     }
@@ -231,8 +225,8 @@ void Procedure::EmitCallTarget(CodeGen* gen, Code* out, Procedure* caller) {
 void Procedure::EmitCallArgs(CodeGen* gen, int32_t type, ExprList* args, Code* out,
                              ValList* strTemps, bool argsNeeded) {
     Procedure* caller = args ? args->GetProcedure() : nullptr;
-    if (args && !caller && Kind() != SymMethod) Throw(__LINE__, "missing calling procedure");
-    const bool cOutput = IsCOutputGen(gen);
+    if (args && !caller && Kind() != SymMethod) ThrowInternal("missing calling procedure");
+    const bool cOutput = WritesC(gen);
     const char* aliasTypes = AliasTypeList(this);
     const char* separator = "";
     int32_t n = 0;
@@ -266,7 +260,7 @@ bool Procedure::PassesByAddress(Parameter* p) const {
 
 void Procedure::EmitCArg(CodeGen* gen, Code* out, Parameter* p, Expression* argument,
                          const std::string& aliasType) {
-    if (!argument) Throw(__LINE__, "missing actual parameter value");
+    if (!argument) ThrowInternal("missing actual parameter value");
     const bool byAddress = PassesByAddress(p);
     std::string cast = aliasType;
     if (cast.empty() && byAddress && p->DataType() == DtypeSChar) cast = "signed char *";
@@ -287,7 +281,7 @@ void Procedure::EmitCArg(CodeGen* gen, Code* out, Parameter* p, Expression* argu
 void Procedure::EmitVmArg(CodeGen* gen, Code* out, Parameter* p, Expression* argument,
                           Procedure* caller, ValList* strTemps, bool argsNeeded) {
     if (!argsNeeded && argument && !argument->HasCall()) return;
-    if (!argument) Throw(__LINE__, "missing actual parameter value");
+    if (!argument) ThrowInternal("missing actual parameter value");
     argument->EmitTempInit(gen, out);
     int32_t pushed = PassesByAddress(p) ? DtypeRef : p->DataType();
     bool viaTemp = false;
@@ -295,7 +289,7 @@ void Procedure::EmitVmArg(CodeGen* gen, Code* out, Parameter* p, Expression* arg
     if (NeedsArgTemp(p, argument) && argument->GetStatement() &&
         argument->GetStatement()->Temporaries()) {
         auto* temp = static_cast<Variable*>(argument->Temporary());
-        if (!temp) Throw(__LINE__, "missing temporary variable");
+        if (!temp) ThrowInternal("missing temporary variable");
         argument->GenerateCode(gen, p->DataType(), out, 0);
         temp->EmitVmStore(gen, p->DataType(), p->DataType(), out, nullptr, 0);
         temp->EmitVmAddress(gen, DtypeRef, out, nullptr, 0);
@@ -320,7 +314,7 @@ void EmitAfterCall(CodeGen* gen, int32_t type, ExprList* args, Code* out, ValLis
     if (argsNeeded) {
         for (int32_t i = 0; args && i < args->Count(); i++)
             if (Expression* argument = args->GetExpr(i)) argument->EmitTempDestroy(gen, out);
-        if (!IsCOutputGen(gen) && type == DtypeStr) out->EmitByte(STK_STR);
+        if (!WritesC(gen) && type == DtypeStr) out->EmitByte(STK_STR);
     }
     Procedure* caller = args ? args->GetProcedure() : nullptr;
     if (!caller || !strTemps) return;
@@ -332,15 +326,15 @@ void EmitAfterCall(CodeGen* gen, int32_t type, ExprList* args, Code* out, ValLis
 
 void Procedure::EmitTaskParams(CodeGen* gen, Code* out, ExprList* args) {
     Procedure* caller = args ? args->GetProcedure() : nullptr;
-    if (!IsCOutputGen(gen)) {
+    if (!WritesC(gen)) {
         // The strings pushed go to the task: their temporaries return to the pool.
         ValList strTemps;
         EmitCallArgs(gen, DtypeSub, args, out, &strTemps, true);
         if (caller) caller->ReleaseStrTemps(strTemps.Count(), nullptr);
         return;
     }
-    if (!caller) Throw(__LINE__, "missing calling procedure");
-    if (Kind() == SymMethod) Throw(__LINE__, "unexpected task parameter type");
+    if (!caller) ThrowInternal("missing calling procedure");
+    if (Kind() == SymMethod) ThrowInternal("unexpected task parameter type");
     Code text(out->codeType);
     int32_t n = 0;
     for (Parameter* p = params; p; p = p->Next(), n++) {
@@ -370,7 +364,7 @@ void Procedure::EmitTaskParams(CodeGen* gen, Code* out, ExprList* args) {
 // ---- Addresses ----
 
 void Procedure::EmitAddress(CodeGen* gen, Code* out, int32_t wantedType) {
-    if (!IsCOutputGen(gen)) {
+    if (!WritesC(gen)) {
         EmitRef(out, PSHI_D, 4);
         return;
     }
@@ -382,11 +376,11 @@ void Procedure::EmitAddress(CodeGen* gen, Code* out, int32_t wantedType) {
 
 void Procedure::EmitParamRef(CodeGen* gen, Code* out, int32_t n) {
     Parameter* p = GetParam(n);
-    if (!p) Throw(__LINE__, "unexpected parameter type");
-    if (IsCOutputGen(gen)) {
+    if (!p) ThrowInternal("unexpected parameter type");
+    if (WritesC(gen)) {
         p->EmitCName(gen, out, 0);
         return;
     }
-    if (p->GetPassing() != PassByRef) Throw(__LINE__, "unexpected parameter type");
+    if (p->GetPassing() != PassByRef) ThrowInternal("unexpected parameter type");
     out->EmitOpWord(PSHR_W, p->Address());
 }

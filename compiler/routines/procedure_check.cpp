@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/parameter.h"
@@ -22,12 +22,6 @@
 #include "compiler/tree/term.h"
 
 namespace {
-
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
 
 ExprTerm* AsTerm(Expression* expression) {
     return expression && expression->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(expression)
@@ -186,7 +180,7 @@ bool Procedure::AcceptsArgs(ExprList* args) {
         if (IsUserTypeCode(paramType)) {
             if (!UserTypeAccepts(p, argument, argType)) return false;
         } else if (paramType == DtypeUserType) {
-            Throw(__LINE__, "unexpected user type");
+            ThrowInternal("unexpected user type");
         } else if (!TypeMatches(paramType, argType)) {
             return false;
         }
@@ -423,7 +417,7 @@ int32_t Procedure::CompareArgType(Block* where, uint32_t atLine, Parameter* p,
         return CallError(where, atLine, "%s \"%s\", type conflict parameter %u, formal:%s, actual:%s",
                          KindName(), Name(), n, name, argument->TypeName(0));
     }
-    if (paramType == DtypeUserType) Throw(__LINE__, "unexpected user type");
+    if (paramType == DtypeUserType) ThrowInternal("unexpected user type");
     bool accepted;
     if (argType == DtypeArrayRef && p->DeclaredPassing() == PassByRef)
         accepted = TypeMatches(paramType, elementType);
@@ -490,8 +484,8 @@ uint32_t Procedure::AllocArgTemps(Statement* statement, ExprList* args, uint32_t
     return total;
 }
 
-// Arguments carry no expected type or access mode of their own in this build; a ByVal
-// scalar argument outside an expression takes its parameter's type.
+// A ByVal scalar argument outside an expression takes its parameter's type.
+// NOT-BUILT: the expected types and access modes of the other arguments.
 void Procedure::SetArgModes(Expression* call, ExprList* args, Block*) {
     if (call) return;
     int32_t n = 0;

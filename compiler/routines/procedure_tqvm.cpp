@@ -3,8 +3,9 @@
 // temporaries and the stack-use figures of procedures and tasks.
 #include <cstdio>
 
+#include "common/util/dtype.h"
 #include "compiler/core/block.h"
-#include "compiler/core/dtype.h"
+#include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
@@ -19,13 +20,6 @@
 #include "compiler/tree/term.h"
 
 namespace {
-
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message, uint32_t moduleLine = 0,
-                        Module* module = nullptr) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message, moduleLine, module);
-}
 
 // Warning-word bit of the never-returns warning and the jump-reduction optimisation bit.
 constexpr uint32_t WarnNeverReturns = 0x80;
@@ -97,7 +91,7 @@ int32_t Procedure::ReturnValueSpace(Code* out) {
     }
     default: break;
     }
-    Throw(__LINE__, "unexpected return value type");
+    ThrowInternal("unexpected return value type");
 }
 
 // ---- String temporaries ----
@@ -105,15 +99,15 @@ int32_t Procedure::ReturnValueSpace(Code* out) {
 uint32_t Procedure::AcquireStrTemp(Expression* expression) {
     if (strTempsInUse >= strTempsNeeded) {
         if (expression)
-            Throw(__LINE__, "unexpected temp var request", expression->Line(),
+            ThrowInternal("unexpected temp var request", expression->Line(),
                   expression->GetModule());
-        Throw(__LINE__, "unexpected temp var request", line, GetModule());
+        ThrowInternal("unexpected temp var request", line, GetModule());
     }
     return static_cast<uint32_t>(strTempBase + strTempsInUse++ * static_cast<int32_t>(StrDescSize));
 }
 
 void Procedure::ReleaseStrTemps(int32_t n, Code* out) {
-    if (strTempsInUse < n) Throw(__LINE__, "unexpected temp var release");
+    if (strTempsInUse < n) ThrowInternal("unexpected temp var release");
     strTempsInUse -= n;
     if (!out) return;
     for (int32_t i = strTempsInUse; i < strTempsInUse + n; i++)
@@ -128,7 +122,7 @@ uint32_t Procedure::EmitCode(CodeGen* gen, Code* out) {
     if (!gen || DroppedAsUnreferenced() || (flags & (ProcDeclared | ProcBased))) return 0;
     Code* target = out ? out : &code;
     if (generated) return target->Size();
-    if (IsCOutputGen(gen)) {
+    if (WritesC(gen)) {
         EmitBraced(gen, target);
         return target->Size();
     }
@@ -141,7 +135,7 @@ uint32_t Procedure::EmitBody(CodeGen* gen, Code* out, bool expandInline, uint32_
     Code* target = out ? out : &code;
     if (!expandInline && generated) return target->Size();
     WarnAtBodyEnd();
-    if (IsCOutputGen(gen))
+    if (WritesC(gen))
         EmitCBody(gen, target);
     else
         EmitVmBody(gen, target, expandInline, address);
@@ -157,8 +151,8 @@ void Procedure::WarnAtBodyEnd() {
     if (!IsTask() && !(flags & ProcEntryPoint) && (warnings & WarnNeverReturns) && flowDone &&
         endStatement && !endStatement->IsReachable())
         endStatement->Error(MsgWarning, "%u|%s will never return", 8u, KindName());
-    // Value tracking of the paths is not available: a result assigned nowhere counts as
-    // not set on any path.
+    // A result assigned nowhere counts as not set on any path.
+    // NOT-BUILT: value tracking of the paths (a result set on some paths only).
     if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar) ||
         returnValue->AssignedOnce())
         return;
@@ -238,7 +232,7 @@ int32_t Procedure::StackFrame(int32_t* frameBase) {
 int32_t Procedure::TaskStackNeed(bool, bool* uncertain) {
     const int32_t kind = CodeGenKind();
     const int32_t need =
-        kind == CodeTypeC || kind == CodeTypeCpp ? nativeStackSize + 12 : StackUse(true) + 14;
+        IsCCodeType(kind) ? nativeStackSize + 12 : StackUse(true) + 14;
     if (uncertain) *uncertain = stackUncertain;
     return need;
 }

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "common/util/strings.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "compiler/routines/toenum.h"
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/model/usertype.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/exprlist.h"

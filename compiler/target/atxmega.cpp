@@ -2,7 +2,6 @@
 // sheets.
 #include "compiler/target/atxmega.h"
 #include "compiler/core/code.h"
-#include "compiler/core/util.h"
 #include "compiler/output/setvalue.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"

@@ -4,8 +4,9 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "common/util/numbers.h"
+#include "compiler/core/code.h"
 #include "compiler/core/symbol.h"
-#include "compiler/core/util.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void CodeGen::EmitStringLiteral(const uint8_t*, uint32_t, Code*) {}
 void CodeGen::EmitIndent(uint32_t, Code*) {}
 
 uint32_t Native_CodeGen::SetMode(uint32_t codeType) {
-    if (codeType == CodeTypeC || codeType == CodeTypeCpp) mode = codeType;
+    if (IsCCodeType(codeType)) mode = codeType;
     return mode;
 }
 

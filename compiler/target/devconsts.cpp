@@ -482,7 +482,7 @@ uint32_t Device::EmitPinTable(Code* code, uint32_t& firstPin) const
     for (uint32_t number = firstPin; row->pinNumber > 0; number++) {
         uint32_t pinCode = 0;
         if (number > uint32_t(row->pinNumber))
-            throw new InternalError(__LINE__, __FILE__, nullptr, "unexpected pin table entry");
+            ThrowInternal("unexpected pin table entry");
         if (number == uint32_t(row->pinNumber)) {
             if (!(isTQDevice && (row->flags & PinNotOnTQ)))
                 pinCode = row->pinCode;

@@ -3,11 +3,12 @@
 #include "compiler/target/device.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/predefined.h"
-#include "compiler/core/util.h"
+#include "compiler/driver/predefined.h"
+#include "common/util/strings.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/output/setvalue.h"
 #include "compiler/target/codegen.h"
+#include "compiler/core/errlist.h"
 #include <cmath>
 #include <cstdio>
 
@@ -70,8 +71,7 @@ bool Device::SelectTQDevice(uint32_t id)
     }
     uint32_t bootSize;
     if (!BootSizeOf(row->chipIndex, bootSize))
-        throw new InternalError(__LINE__, FileNameOf(__FILE__), "",
-                                "missing boot size entry for TQ device");
+        ThrowInternal("missing boot size entry for TQ device");
     bootloaderAddress = processor ? processor->BootAddressForSize(bootSize) : 0;
     stdBootloader = tqRecordUpper = true;
     rtcFrequency = 512;
@@ -757,7 +757,7 @@ void PortConfig::Emit(CodeGen* codeGen, Code* code, Processor* processor) const
 {
     if (!codeGen || !code)
         return;
-    if (codeGen->mode == CodeTypeC || codeGen->mode == CodeTypeCpp) {
+    if (codeGen->IsC()) {
         if (processor)
             processor->EmitPortConfig(codeGen, code, port, *this);
         return;

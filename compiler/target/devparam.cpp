@@ -1,6 +1,7 @@
 // Device parameters: parsing and applying "name,value" settings of the target device,
 // the clock prescaler of the native TQ modules, and the two reports of the settings.
-#include "compiler/core/util.h"
+#include "common/util/numbers.h"
+#include "common/util/strings.h"
 #include "compiler/target/device.h"
 #include <cctype>
 #include <cstdarg>

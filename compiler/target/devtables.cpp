@@ -1,6 +1,6 @@
 // The device tables and the lookup of a device name.
+#include "common/util/strings.h"
 #include "compiler/target/devtables.h"
-#include "compiler/core/util.h"
 #include "compiler/target/pinlayout.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Reading a device description file: the registers, vectors and attribute names of
 // the processor's target, filtered by target names, attributes and pin count.
-#include "compiler/core/util.h"
+#include "common/util/numbers.h"
+#include "common/util/strings.h"
 #include "compiler/target/processor.h"
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 #include "compiler/target/esp8266.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/output/setvalue.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"

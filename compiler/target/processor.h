@@ -15,7 +15,7 @@
 //   HasOpenDrain     -> SupportsOpenDrain     HasPinTable       -> packages != nullptr
 //   UsesWaitIntEx    -> IsAVR() && !AvrCapability3() (the ATtinyX61 group only)
 #pragma once
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/target/devtables.h"
 #include <cstdint>
 #include <cstdio>

@@ -5,7 +5,6 @@
 #include "compiler/core/containers.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
@@ -15,16 +14,8 @@
 #include "compiler/tree/term.h"
 
 namespace {
-const char* const Revision = "$Rev: 2388 $";
-
 // Option bit, set by the front end, that relaxes the checks of a value.
 constexpr uint32_t OptRelaxedChecks = 0x200000;
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
-
-bool IsCOutput(const Code* out) { return out->codeType != CodeTypeVm; }
 
 bool IsAggregate(int32_t type) { return type == DtypeStruct || type == DtypeClass; }
 
@@ -94,8 +85,8 @@ int32_t StmtAssign::CheckTarget() {
 
 int32_t StmtAssign::Check() {
     Statement::Check();
-    if (!target) Throw(__LINE__, "missing LHS reference for assignment");
-    if (!value) Throw(__LINE__, "missing RHS expression for assignment");
+    if (!target) ThrowInternal("missing LHS reference for assignment");
+    if (!value) ThrowInternal("missing RHS expression for assignment");
     int32_t errors = target->InferType(2);
     errors += target->Check(1, 1);
     if (!errors && target->TermClass() != TermUndefined && !target->QueryCapability(1, 1))
@@ -139,9 +130,9 @@ void StmtAssign::MarkUsage() {
 void StmtAssign::GenerateCode(CodeGen* gen, Code* out) {
     if (!reachable || !used) return;
     Statement::GenerateCode(gen, out);
-    if (!target) Throw(__LINE__, "missing assignment reference");
-    if (!value) Throw(__LINE__, "missing assignment value");
-    if (IsCOutput(out))
+    if (!target) ThrowInternal("missing assignment reference");
+    if (!value) ThrowInternal("missing assignment value");
+    if (out->IsC())
         GenerateC(gen, out);
     else
         GenerateVm(gen, out);
@@ -158,7 +149,7 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
         return;
     }
     const int32_t type = TargetType();
-    if (IsAggregate(type)) Throw(__LINE__, "no means to generate assignment code");
+    if (IsAggregate(type)) ThrowInternal("no means to generate assignment code");
     value->GenerateCode(gen, type, out, 0);
     target->GenerateWriteCode(gen, type, out);
 }
@@ -174,7 +165,7 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
         return;
     }
     if (IsAggregate(TargetType()) && target->TermClass() != TermDataAddress)
-        Throw(__LINE__, "no means to generate assignment code");
+        ThrowInternal("no means to generate assignment code");
     if (value->DataType() == DtypeBool) value->SetBoolValue(true);
     target->AssignCode(gen, out, value);
     out->Append("\n");
@@ -209,8 +200,8 @@ int32_t StmtVarInit::Check() {
     Statement::Check();
     int32_t errors = 0;
     if (!variable) {
-        if (!term) Throw(__LINE__, "missing variable reference");
-        if (!values) Throw(__LINE__, "missing initalization value");
+        if (!term) ThrowInternal("missing variable reference");
+        if (!values) ThrowInternal("missing initalization value");
         errors += term->InferType(2);
         errors += term->Check(4, 0);
         variable = dynamic_cast<Variable*>(term->GetSymbol());
@@ -276,10 +267,10 @@ void StmtVarInit::GenerateCode(CodeGen* gen, Code* out) {
 void StmtVarInit::EmitInit(CodeGen* gen, Code* out, bool) {
     Statement::GenerateCode(gen, out);
     if (!variable || !variable->IsReferenced()) return;
-    const bool cOutput = IsCOutput(out);
+    const bool cOutput = out->IsC();
     if (!cOutput && !variable->AddressKnown()) return;
-    if (variable->DimensionCount() > 2) Throw(__LINE__, "unexpected array size");
-    if (variable->DataType() == DtypeClass) Throw(__LINE__, "unexpected constructor data");
+    if (variable->DimensionCount() > 2) ThrowInternal("unexpected array size");
+    if (variable->DataType() == DtypeClass) ThrowInternal("unexpected constructor data");
     if (cOutput) {
         gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
         variable->EmitCName(gen, out, 0);

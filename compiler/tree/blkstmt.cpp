@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/tree/jumps.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "common/util/numbers.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"
-#include "compiler/core/util.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"

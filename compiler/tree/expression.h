@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 
 class Block;
 class Class;

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
 #include "compiler/tree/term.h"
 
 ExprList::ExprList(Expression* expression) : expression(expression) {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/tree/assign.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/versions.h"

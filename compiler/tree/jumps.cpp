@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "compiler/core/block.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/routines/label.h"
 #include "compiler/routines/procedure.h"
 

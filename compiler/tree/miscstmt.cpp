@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "compiler/core/dtype.h"
-#include "compiler/core/util.h"
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 

@@ -1,7 +1,7 @@
 #include "compiler/tree/range.h"
 
+#include "common/util/strings.h"
 #include "compiler/core/code.h"
-#include "compiler/core/util.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/tree/binary.h"

@@ -2,20 +2,19 @@
 
 #include <cstdarg>
 
+#include "common/util/dtype.h"
+#include "common/util/numbers.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmstack.h"
 #include "compiler/routines/procedure.h"
 
 namespace {
-const char* const Revision = "$Rev: 2388 $";
 }
 
 Statement::Statement(Block* block) : block(block) {}
@@ -87,7 +86,7 @@ int32_t Statement::Check() {
         missing = "missing procedure for statement";
     else if (!block)
         missing = "missing block for statement";
-    if (missing) throw new InternalError(__LINE__, __FILE__, Revision, missing);
+    if (missing) ThrowInternal(missing);
     return 0;
 }
 
@@ -276,10 +275,10 @@ void Statement::AddToProcedure(bool skipEnd) {
 }
 
 Symbol* Statement::NewTemp(int32_t dataType, uint32_t offset) {
-    if (!block) throw new InternalError(__LINE__, __FILE__, Revision, "no block for statement");
+    if (!block) ThrowInternal("no block for statement");
     Module* module = block->GetModule();
     if (!module)
-        throw new InternalError(__LINE__, __FILE__, Revision, "missing module for statement");
+        ThrowInternal("missing module for statement");
     if (!temporaries) temporaries = new SymTab(block, SymTabLocal);
     char name[64];
     std::snprintf(name, sizeof name, "~auto_%s_tmp%02u", DataTypeShortName(dataType),

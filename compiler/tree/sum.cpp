@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "common/util/strings.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
-#include "compiler/core/util.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/tree/binary.h"

@@ -5,7 +5,7 @@
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"

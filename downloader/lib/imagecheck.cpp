@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compiler/core/util.h"
+#include "common/util/crc16.h"
 
 ImageLineReader::ImageLineReader(DownloadContext* ctx, char* buffer, int room)
     : ctx_(ctx), buffer_(buffer), room_(room) {

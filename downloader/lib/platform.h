@@ -1,5 +1,5 @@
 // The small platform layer of the downloader: serial ports through termios, clocks
-// and delays on CLOCK_MONOTONIC, and the window-message stand-ins.
+// and delays on CLOCK_MONOTONIC, and the window messages handed to a host window.
 #pragma once
 
 #include <cstddef>

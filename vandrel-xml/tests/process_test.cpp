@@ -1,6 +1,6 @@
 // The tool runner: exit codes, start failures, argument vectors and environments.
-#include "compiler/core/util.h"
-#include "compiler/output/process.h"
+#include "common/util/envblock.h"
+#include "common/util/process.h"
 #include "vandrel-xml/tests/testutil.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/util/dtype.h"
 #include "compiler/core/code.h"
-#include "compiler/core/dtype.h"
 #include "compiler/output/vmopcodes.h"
 
 namespace {

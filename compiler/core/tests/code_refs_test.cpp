@@ -1,5 +1,6 @@
 // References from code to symbols, address fixups and rebasing, how records
 // follow appended and inserted code, and the choice among alternatives.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -90,7 +91,7 @@ TEST(CodeRefs, UnplacedTargetsAreInternalErrors) {
             ADD_FAILURE() << c.message;
         } catch (InternalError* error) {
             EXPECT_STREQ(error->Message(), c.message);
-            EXPECT_STREQ(error->SourceFile(), "code");
+            EXPECT_THAT(error->SourceFile(), testing::EndsWith("code_refs.cpp"));
             error->Free();
             delete error;
         }

@@ -1,5 +1,5 @@
+#include "common/util/strings.h"
 #include "compiler/core/containers.h"
-#include "compiler/core/util.h"
 
 #include <gtest/gtest.h>
 

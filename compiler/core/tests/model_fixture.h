@@ -1,5 +1,5 @@
-// Shared pieces of the model tests: a compiler with modules, text capture, and small
-// symbol and statement classes that stand for the kinds later subsystems define.
+// Shared helpers of the model tests: a compiler with modules, text capture, and small
+// symbol and statement classes that stand in for the real kinds in the tests.
 #pragma once
 
 #include <cstdio>
@@ -11,7 +11,6 @@
 #include "compiler/core/exceptions.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 
 // Runs a printer into a memory stream and answers the text.
 template <typename F>

@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
+#include "common/util/files.h"
+#include "common/util/strings.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/target/codegen.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/variable.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <random>
 
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 
 #include "compiler/front/keywords.h"
 #include "compiler/front/tests/front_fixture.h"

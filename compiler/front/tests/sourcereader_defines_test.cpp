@@ -1,7 +1,7 @@
 // The source reader's table of defined conditional-compilation symbols.
 #include <gtest/gtest.h>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/symtab.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/model/constant.h"

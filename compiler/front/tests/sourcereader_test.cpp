@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/core/argsource.h"
+#include "compiler/driver/argsource.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the words that join with what follows them.
 #include <gtest/gtest.h>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/front/keywords.h"
 #include "compiler/front/tests/front_fixture.h"
 

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/tests/model_fixture.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/tests/dims.h"
 #include "compiler/model/variable.h"

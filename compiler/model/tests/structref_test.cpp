@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/structure.h"
 #include "compiler/routines/procblock.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"

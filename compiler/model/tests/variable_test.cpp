@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/core/tests/runtool.h"
 #include "compiler/model/tests/declared_fixture.h"

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "compiler/core/argsource.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/runsettings.h"
 #include "compiler/core/tests/model_fixture.h"
+#include "compiler/driver/argsource.h"
+#include "compiler/driver/runsettings.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/core/util.h"
-#include "compiler/output/process.h"
+#include "common/util/files.h"
+#include "common/util/process.h"
 #include "compiler/target/device.h"
 #include "compiler/target/devtables.h"
 

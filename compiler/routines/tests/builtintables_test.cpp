@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
+#include "common/util/dtype.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/routines/builtintables.h"
 #include "compiler/target/devtables.h"
 

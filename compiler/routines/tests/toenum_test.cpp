@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/usertype.h"
 #include "compiler/routines/parameter.h"

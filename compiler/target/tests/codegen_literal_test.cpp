@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "common/util/numbers.h"
 #include "compiler/core/code.h"
 #include "compiler/core/symbol.h"
 #include "compiler/core/tests/runtool.h"
-#include "compiler/core/util.h"
 #include "compiler/target/codegen.h"
 
 extern char** environ;

@@ -1,5 +1,5 @@
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/util.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include <gtest/gtest.h>

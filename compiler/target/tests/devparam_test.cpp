@@ -1,4 +1,4 @@
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/target/device.h"
 #include <cstdio>
 #include <gtest/gtest.h>

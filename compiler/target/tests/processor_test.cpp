@@ -1,4 +1,4 @@
-#include "compiler/core/util.h"
+#include "common/util/strings.h"
 #include "compiler/target/atxmega.h"
 #include "compiler/target/devtables.h"
 #include "compiler/target/esp8266.h"

@@ -4,9 +4,9 @@
 // and C types accept).
 #pragma once
 
+#include "common/util/process.h"
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
-#include "compiler/output/process.h"
 #include "compiler/target/device.h"
 #include <cstdio>
 #include <functional>

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "common/util/strings.h"
 #include "compiler/core/tests/runtool.h"
-#include "compiler/core/util.h"
 #include "compiler/model/variable.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/tests/expr_fixture.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/util/strings.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/core/util.h"
+#include "common/util/crc16.h"
 #include "downloader/lib/context.h"
 #include "downloader/lib/mavrindll.h"
 #include "downloader/lib/session.h"

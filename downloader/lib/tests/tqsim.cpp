@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "compiler/core/util.h"
+#include "common/util/crc16.h"
 
 namespace tqsim {
 

@@ -12,12 +12,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
-#include "compiler/core/predefined.h"
-#include "compiler/core/runsettings.h"
 #include "compiler/core/symbol.h"
-#include "compiler/core/dtype.h"
+#include "compiler/driver/predefined.h"
+#include "compiler/driver/runsettings.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/devtables.h"
 

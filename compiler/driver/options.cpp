@@ -6,10 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/core/argsource.h"
+#include "common/util/files.h"
+#include "common/util/numbers.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
+#include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/runsettings.h"
-#include "compiler/core/util.h"
+#include "compiler/driver/argsource.h"
+#include "compiler/driver/runsettings.h"
 #include "compiler/target/device.h"
 #include "compiler/target/devtables.h"
 
@@ -650,7 +654,7 @@ int ArgSource::ParseCodeType(const char* value) {
     else if (!lib)
         return Fail("Error: unknown code type specified - \"%s\"\n", value);
     bool native = compiler->TargetIsNative();
-    if (native ? (codeType != 2 && codeType != 3) : codeType != 0)
+    if (native ? !IsCCodeType(codeType) : codeType != 0)
         return Fail("Error: invalid code type specified for a %s device - \"%s\"\n",
                      native ? "native" : "VM", value);
     if (sys) {

@@ -3,25 +3,23 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/core/argsource.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
+#include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
-#include "compiler/core/runsettings.h"
-#include "compiler/core/util.h"
+#include "compiler/driver/argsource.h"
+#include "compiler/driver/runsettings.h"
 #include "compiler/target/device.h"
 
 namespace {
-
-bool IsNativeCodeType(int32_t codeType) {
-    return codeType == 2 || codeType == 3;
-}
 
 // The output name and the library flag an output name ending in ".a" implies.
 bool DeriveOutputName(FILE* stream, RunSettings& s, int32_t codeType, const char* project) {
     Compiler* compiler = s.compiler;
     if (s.outputName) {
         const char* dot = strrchr(s.outputName, '.');
-        if (IsNativeCodeType(codeType) && dot && strcmp(dot, ".a") == 0)
+        if (IsCCodeType(codeType) && dot && strcmp(dot, ".a") == 0)
             s.createLibrary = 1;
         return true;
     }
@@ -151,7 +149,7 @@ int RunCompile(FILE* stream, RunSettings* settings) {
     }
     const char* project = s.projectName ? s.projectName : compiler->FirstModule()->GetFilePath();
     int32_t codeType = compiler->CodeGenKind();
-    if (s.createLibrary && !IsNativeCodeType(codeType)) {
+    if (s.createLibrary && !IsCCodeType(codeType)) {
         fprintf(stream, "Warning: \"--create-library\" option is valid only with native mode "
                         "targets\n");
         s.createLibrary = 0;

@@ -1,6 +1,6 @@
 // Argument sources: reading the command line and option files, filing source names,
 // and the messages with their chain of origins.
-#include "compiler/core/argsource.h"
+#include "compiler/driver/argsource.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -8,12 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "common/util/dtype.h"
+#include "common/util/files.h"
+#include "common/util/numbers.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
+#include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
-#include "compiler/core/runsettings.h"
-#include "compiler/core/util.h"
+#include "compiler/driver/runsettings.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/model/constant.h"
@@ -45,10 +49,6 @@ bool IsNativeFileExtension(const char* extension) {
            (extension && (strcmp(extension, ".a") == 0 || strcmp(extension, ".o") == 0));
 }
 
-bool IsNativeCodeType(int32_t codeType) {
-    return codeType == 2 || codeType == 3;
-}
-
 struct PatternWalk {
     ArgSource* source;
     Compiler* compiler;
@@ -62,7 +62,7 @@ bool FileMatched(const char* path, int, void* data) {
     const char* extension = ExtensionAfterLastSlash(path, false);
     if (extension && CompareNoCase(extension, ".bas") == 0) {
         walk->source->AddModuleSafely(path);
-    } else if (IsNativeCodeType(walk->compiler->GetCodeType()) &&
+    } else if (IsCCodeType(walk->compiler->GetCodeType()) &&
                IsNativeSourceExtension(extension)) {
         OwnedStr absolute(MakeAbsolutePath(path));
         walk->compiler->AddExtFile(absolute.get(), extension);

@@ -1,7 +1,7 @@
 // The symbols a module's source sees of the target device: its pin names and the size of
 // the jump buffer. They follow the device when a module selects another one.
+#include "common/util/dtype.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/model/constant.h"

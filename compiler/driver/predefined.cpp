@@ -1,12 +1,13 @@
-#include "compiler/core/predefined.h"
+#include "compiler/driver/predefined.h"
 
 #include <cstdio>
 
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
+#include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
-#include "compiler/core/util.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/term.h"
@@ -93,7 +94,7 @@ OptionValue DeviceValue(const Compiler* c, const Device* d, int32_t id) {
     case IdPackage: return Text(d->isTQDevice ? "" : p ? p->PackageName(false) : "unknown");
     case IdTargetCode: {
         int32_t type = c->CodeGenKind();
-        return Text(type == 5 ? "" : type == 2 || type == 3 ? "Native" : "TQVM");
+        return Text(type == 5 ? "" : IsCCodeType(type) ? "Native" : "TQVM");
     }
     case IdNativeCodeType: {
         int32_t type = c->CodeGenKind();

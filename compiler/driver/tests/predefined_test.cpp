@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "compiler/core/argsource.h"
+#include "common/util/dtype.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
-#include "compiler/core/predefined.h"
-#include "compiler/core/runsettings.h"
 #include "compiler/core/symtab.h"
+#include "compiler/driver/argsource.h"
+#include "compiler/driver/predefined.h"
+#include "compiler/driver/runsettings.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/target/devtables.h"
 #include "compiler/tree/exprlist.h"

@@ -1,5 +1,5 @@
 // Running a tool as a child process: posix_spawn with an argument vector.
-#include "compiler/output/process.h"
+#include "common/util/process.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,11 +1,12 @@
-#include "compiler/core/outfile.h"
+#include "common/util/outfile.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "compiler/core/util.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 
 OutputFile::~OutputFile() {
     Discard();

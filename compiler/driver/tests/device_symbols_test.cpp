@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "common/util/dtype.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/dtype.h"
 #include "compiler/core/module.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/model/constant.h"

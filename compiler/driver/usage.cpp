@@ -2,8 +2,8 @@
 // text helpers of the option reader.
 #include <cstring>
 
-#include "compiler/core/argsource.h"
 #include "compiler/core/compiler.h"
+#include "compiler/driver/argsource.h"
 
 namespace {
 

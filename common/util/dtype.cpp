@@ -1,4 +1,4 @@
-#include "compiler/core/dtype.h"
+#include "common/util/dtype.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "compiler/core/outfile.h"
+#include "common/util/outfile.h"
 
 class Compiler;
 

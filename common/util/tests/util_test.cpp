@@ -1,4 +1,9 @@
-#include "compiler/core/util.h"
+#include "common/util/crc16.h"
+#include "common/util/envblock.h"
+#include "common/util/files.h"
+#include "common/util/numbers.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -487,7 +492,7 @@ TEST(Host, ProgramPathIsThisTest) {
     OwnedStr path(ProgramPath());
     ASSERT_NE(path, nullptr);
     EXPECT_TRUE(IsAbsolutePath(path.get()));
-    EXPECT_STREQ(FileNameOf(path.get()), "core_foundation_tests");
+    EXPECT_STREQ(FileNameOf(path.get()), "util_tests");
 }
 
 // ---- EnvBlock ----

@@ -6,12 +6,13 @@
 #include <cstring>
 #include <exception>
 
-#include "compiler/core/argsource.h"
+#include "common/util/paths.h"
+#include "common/util/strings.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/exceptions.h"
-#include "compiler/core/runsettings.h"
-#include "compiler/core/util.h"
+#include "compiler/driver/argsource.h"
+#include "compiler/driver/runsettings.h"
 #include "compiler/target/devtables.h"
 
 namespace {

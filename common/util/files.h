@@ -1,0 +1,29 @@
+// Files and directories: wildcard walks, temporary and nested directories, removal
+// and file status.
+#pragma once
+
+#include <cstdint>
+
+enum WalkFlags { WalkRecurse = 1, WalkFiles = 2, WalkDirs = 4, WalkCountOnly = 8 };
+// Called for each matching entry with its path and WalkFiles or WalkDirs; true counts
+// the entry as reported.
+using WalkCallback = bool (*)(const char* path, int kind, void* data);
+// Visits the entries matching a wildcard pattern ('*', '?', case-insensitive, "*.*"
+// also matching names without a dot), skipping names that begin with '.'; answers the
+// number of reported entries.
+int WalkDir(const char* pattern, int flags, WalkCallback callback, void* data);
+
+// Replaces the trailing "XXXXXX" of the template by a unique name and creates that
+// directory (owner access only); answers the template, or null.
+char* MakeTempDir(char* templ);
+// Creates every missing directory of the path; 0, or -1 on failure.
+int MakeDirs(const char* path);
+int RemoveDir(const char* path);
+int RemoveFile(const char* path);
+// Removes the files of directory matching pattern; answers how many.
+int RemoveFilesIn(const char* directory, const char* pattern);
+bool IsDirectory(const char* path);
+bool IsDirectoryStat(const char* path);
+bool IsPlainFile(const char* path);
+// The status change time; 0 for an empty path or on failure.
+int64_t FileCreationTime(const char* path);

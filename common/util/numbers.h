@@ -1,0 +1,33 @@
+// Numbers: literals, reals as text, ordinal words and bits.
+// Texts answered as `char*` are malloc'ed (see strings.h).
+#pragma once
+
+#include <cstdint>
+
+// Reads digits of the radix (2-10 or 16) into value, wrapping at 32 bits. After the
+// first digit, one character of separators is skipped when a digit follows it.
+bool ParseDigits(const char*& cursor, uint32_t& value, int radix,
+                 const char* separators = nullptr);
+// An optional sign, an optional radix prefix ("&H", "&B"/"&X", "&O", "0x"), digits.
+// A '-' negates the value modulo 2^32. The cursor is left unchanged on failure.
+bool ParseIntPrefix(const char*& cursor, uint32_t& value, bool allowSign, bool allowRadix);
+// A real or integer literal rounded to 7 significant digits.
+bool ParseNumber(const char*& cursor, double& value);
+
+enum RealClass { RealNormal = 1, RealZero = 2, RealInfinite = 3, RealDenormal = 4,
+                 RealNaN = 5, RealNegative = 0x80 };
+// The class of a real (bits 0-2) and its sign (bit 7).
+int ClassifyReal(double value);
+
+// A buffer of this size holds every text FormatReal writes.
+constexpr int RealTextSize = 32;
+// The digit count that asks FormatReal for the general form.
+constexpr int RealGeneralForm = 255;
+// Writes value with digits fixed decimals (0-6; larger counts as 6) or in the general
+// form (RealGeneralForm); answers the length written.
+int FormatReal(double value, int digits, char* buffer);
+
+// "zeroth" .. "ninth", else "%uth".
+char* OrdinalWord(unsigned n);
+// 1-based position of the lowest set bit, 0 when none is set.
+int LowestSetBit(uint32_t mask);

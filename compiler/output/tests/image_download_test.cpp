@@ -1,0 +1,39 @@
+// A compiled program's image goes to the simulated TQ device through the console
+// downloader: the device receives the placed code in Flash and the header's code size
+// and CRC in its Persistent memory.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "compiler/core/tests/program_fixture.h"
+#include "compiler/output/vmopcodes.h"
+#include "downloader/cli/tests/runner.h"
+#include "downloader/lib/tests/harness.h"
+
+namespace {
+
+class ImageDownloadTest : public ProgramTest {};
+
+TEST_F(ImageDownloadTest, TheDownloaderSendsTheImageToTheDevice) {
+    Global("Total", DtypeLong)->MarkUsed();
+    Global("Saved", DtypeInt, DeclPersistent)->MarkUsed();
+    Procedure* main = Sub("Main");
+    Stmt(main, Bytes(40, NOP));
+    ASSERT_EQ(Build(), 0) << Messages();
+    harness::TempDir dir;
+    const std::string image = dir.Write("prog.tqb", Image());
+    const Bytes code = PlacedCode();
+
+    tqsim::Device device;
+    runner::ProgramRun run = runner::RunMavrin({"-c" + device.Path(), "-A4", image});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(device.Read(tqsim::Space::Flash, 0, code.size()), code);
+    const uint16_t crc = ReferenceCrc16(code);
+    EXPECT_EQ(device.Read(tqsim::Space::Persistent, 8, 4),
+              Bytes({static_cast<uint8_t>(code.size()), static_cast<uint8_t>(code.size() >> 8),
+                     static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8)}));
+    EXPECT_EQ(device.Read(tqsim::Space::Persistent, 1, 1), Bytes({0xFF}));
+}
+
+}  // namespace

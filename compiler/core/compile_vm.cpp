@@ -15,6 +15,7 @@
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
+#include "compiler/routines/sysfunc.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/callstmt.h"
@@ -86,7 +87,7 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     // NOT-BUILT: the virtual tables of classes, the routines of the built-in library's
     // table and the data of Program Memory items join the code here once the classes
     // and library layers provide them.
-    // SYSFUNC-PENDING GenerateTableCode(SysFunc::Table(), 0);
+    GenerateTableCode(SysFunc::Table(), 0);
     GenerateTableCode(helperTable, GenListed);
 
     ReadCodeOrderFile(0);
@@ -250,7 +251,7 @@ void Compiler::PlaceCodeOrderLines(FILE* file, uint32_t& address) {
             item = initProcedure;
         } else {
             SymTab* tables[] = {module && module != systemModule ? module->Symbols() : nullptr,
-                                symbols /* SYSFUNC-PENDING , SysFunc::Table() */};
+                                symbols, SysFunc::Table()};
             for (SymTab* table : tables)
                 if (!item && table) item = table->Lookup(itemName);
         }

@@ -15,6 +15,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/target/processor.h"
+#include "compiler/routines/sysfunc.h"
 
 Compiler::Compiler(const char* programPath)
     : Block(nullptr, "block", "application"), programDirectory(DirectoryOf(programPath)) {
@@ -49,6 +50,7 @@ Compiler::~Compiler() {
     delete globalCallTargets;
     delete initProcedure;
     delete bootProcedure;
+    SysFunc::DeleteTable();
     delete cTypes;
     delete systemModule;
     delete device;

@@ -15,20 +15,10 @@
 
 namespace {
 
-const char* const Revision = "$Rev: 2394 $";
-
-[[noreturn]] void Throw(uint32_t sourceLine, const char* message) {
-    throw new InternalError(sourceLine, __FILE__, Revision, message);
-}
-
 // Mode bits of a C definition: a definition, an extern declaration.
 const uint32_t DefDefinition = 0x1;
 const uint32_t DefExtern = 0x2;
 const uint32_t DefExternMember = 0x200;
-
-bool IsCOutput(const CodeGen* gen) {
-    return gen && (gen->mode == CodeTypeC || gen->mode == CodeTypeCpp);
-}
 
 // The bits of a byte that a Bit or Nibble at a bit position occupies.
 uint32_t MaskAt(int32_t type, uint32_t bit) {
@@ -153,8 +143,8 @@ void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
         // The address of a sub-byte variable is the address of its byte.
         const uint32_t position = bitShift + offset;
         if (position % 8)
-            Throw(__LINE__, "attempt to generate a reference to a non-byte-aligned sub-byte type "
-                            "variable");
+            ThrowInternal("attempt to generate a reference to a non-byte-aligned sub-byte type "
+                          "variable");
         ReferenceVar::EmitVmAddress(gen, wantedType, out, nullptr, position / 8);
         return;
     }
@@ -171,7 +161,7 @@ void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
 void BitVariable::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                              uint32_t offset) {
     if (wantedType == DtypeRef && subByte && !(ownStorage && !index && !offset))
-        Throw(__LINE__, "attempt to generate a reference to a sub-byte type variable");
+        ThrowInternal("attempt to generate a reference to a sub-byte type variable");
     ReferenceVar::EmitVmLoad(gen, wantedType, out, index, offset);
 }
 
@@ -191,7 +181,7 @@ void BitVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
 // byte and under the mask of its own bit position.
 void BitVariable::InitValue(CodeGen* gen, Code* out, Expression* value, uint32_t element,
                             bool inList) {
-    if (!subByte || !inList || !value || IsCOutput(gen)) {
+    if (!subByte || !inList || !value || WritesC(gen)) {
         Variable::InitValue(gen, out, value, element, inList);
         return;
     }
@@ -325,7 +315,7 @@ bool BitVariable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32
 }
 
 void BitVariable::EmitCInitCode(CodeGen* gen, Code* out) {
-    if (!subByte || !IsCOutput(gen)) return;
+    if (!subByte || !WritesC(gen)) return;
     if (initValue) {
         gen->EmitIndent(1, out);
         WriteAccessCall(gen, out, AccessSet, dataType, nullptr, nullptr);

@@ -336,7 +336,11 @@ protected:
     const char* MissingInitText() const;
     bool CStorageWord(uint32_t mode, bool own, const char*& word) const;
     void EmitInitialValues(CodeGen* gen, Code* out);
+    // The C text that sets a frame-based reference to null.
+    void WriteClearText(CodeGen* gen, Code* out);
     bool EvalBound(BoundCell& cell, int32_t& value, int32_t& errors);
+    // Dimension n takes plain bounds; an expression it held is freed.
+    void SetBounds(uint32_t n, int32_t low, int32_t high);
     // The number of a bound cell; an expression left in it is a fault of the compiler.
     int32_t NumericBound(const BoundCell& cell, const char* message) const;
     bool IsFrameBased() const;

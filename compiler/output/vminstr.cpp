@@ -1,6 +1,34 @@
 // Instruction and system-call tables of the TQVM, and instruction decoding.
 #include "compiler/output/vminstr.h"
 
+// How the stack effects below read the VM's values, decided once for the code
+// generators, the stack-use walk, the code checker and the test interpreter:
+// - A String value on the stack is one word: the address of a String descriptor (a
+//   variable's, a String temporary's, or one the VM made for a literal, a concatenation
+//   or a conversion), or 0xE000, the empty string. Every String value effect counts 2.
+// - A String descriptor is 4 bytes: length, type (0xE0 allocated, 0xE1 temporary, 0xE2
+//   characters in program memory, 0xE4 the low byte of the data word repeated), then the
+//   data word; fixed (type 0xFF) and bounded strings keep their characters in place
+//   after length and type. A descriptor stands on the stack only where a sequence
+//   reserves it (a String function's result: the long 0xE000) or reads it (PROG_READ of
+//   4 bytes, PSHIS_S, a PSHI_D constant written length, 0xE2, address); STK_STR makes it
+//   a String value. So a program-memory String constant is PSHI_D and STK_STR, and
+//   MakeString pushes the word 0xE4FF, then its character, then STK_STR, before STRMID.
+// - DUP_S and DROP_S move one String value (2); PBasic DTMFOUT finds its descriptor
+//   with PSHS_A -11 after its String value.
+// - Stores take the address (and an index) from the top and the value below it: POPIS_*,
+//   POPIS_T, POPIS_S, PUTBIT, PUTNIB, PERS_WRITE, PROG_WRITE, as every sequence pushes them.
+// - The counts pushed before INIT_AN_STRN, INITR_AN_STRN, FREE_STRN, FREER_STRN (a word)
+//   and INIT_BX_FSTR, INITR_BX_FSTR (the length byte) are taken off by them.
+// - SEL n takes the Boolean and two values of n bytes (a String value for n = 0) and
+//   leaves one: the walk counts -(n + 1), -3 for Strings (vmstack.cpp).
+// - GETPROG and PUTPROG take a 4-byte program-memory address (as the block copies push
+//   it); PBasic READ and WRITE widen their location with CVTD_W and step it with DUP_D
+//   and INC_D. PROG_READ, PROG_WRITE, PROG_RDSTR, PROG_WRSTR and PSHIS_S take 2 bytes.
+// - PSHA_S names the code address of the length byte of a counted string.
+// - A call pushes the return address, then the caller's frame base; a return first drops
+//   the frame's locals (the stack goes back to the frame base).
+// The system calls whose effects follow from these rules are marked below.
 // Every opcode of the VM: opcode, mnemonic, operand bytes, operand flags, stack effect.
 const VmOp VmOpTable[] = {
     {0x00, "NOP", 0, 0x0000, 0},
@@ -24,11 +52,11 @@ const VmOp VmOpTable[] = {
     {0x12, "DROP_B", 0, 0x0000, -1},
     {0x13, "DROP_W", 0, 0x0000, -2},
     {0x14, "DROP_D", 0, 0x0000, -4},
-    {0x15, "DROP_S", 0, 0x0000, -4},
+    {0x15, "DROP_S", 0, 0x0000, -2},  // one String value
     {0x16, "DUP_B", 0, 0x0000, 1},
     {0x17, "DUP_W", 0, 0x0000, 2},
     {0x18, "DUP_D", 0, 0x0000, 4},
-    {0x19, "DUP_S", 0, 0x0000, 4},
+    {0x19, "DUP_S", 0, 0x0000, 2},
     {0x1A, "PSHI_B", 1, 0x0008, 1},
     {0x1B, "PSHI_W", 2, 0x0008, 2},
     {0x1C, "PSHI_D", 4, 0x0008, 4},
@@ -226,9 +254,9 @@ const VmOp VmOpTable[] = {
     {0xDC, "BLKCOPY", 0, 0x0000, -6},
     {0xDD, "REVBITS", 0, 0x0000, 0},
     {0xDE, "SHFTIN", 0, 0x0000, -2},
-    {0xDF, "SHFTOUT", 0, 0x0000, -3},
+    {0xDF, "SHFTOUT", 0, 0x0000, -4}, // four Byte arguments
     {0xE0, "STARTADC", 0, 0x0000, -1},
-    {0xE1, "GETADC", 0, 0x0000, 1},
+    {0xE1, "GETADC", 0, 0x0000, 2},  // an Integer reading; STARTADC took the channel
     {0xE2, "SHFTIN_EX", 0, 0x0000, -4},
     {0xE3, "SHFTOUT_EX", 0, 0x0000, -8},
     {0xE4, "INCA_B", 2, 0x0040, 0},
@@ -239,16 +267,16 @@ const VmOp VmOpTable[] = {
     {0xE9, "DECA_D", 2, 0x0040, 0},
     {0xEA, "MIDW_D", 0, 0x0000, -2},
     {0xEB, "INIT_VAR", 2, 0x0008, 0},
-    {0xEC, "INIT_AN_STRN", 2, 0x0008, 0},
-    {0xED, "INITR_AN_STRN", 2, 0x0010, 0},
-    {0xEE, "FREE_STRN", 2, 0x0008, 0},
-    {0xEF, "FREER_STRN", 2, 0x0010, 0},
+    {0xEC, "INIT_AN_STRN", 2, 0x0008, -2}, // the element count
+    {0xED, "INITR_AN_STRN", 2, 0x0010, -2},
+    {0xEE, "FREE_STRN", 2, 0x0008, -2},
+    {0xEF, "FREER_STRN", 2, 0x0010, -2},
     {0xF0, "INIT_AN_STR", 2, 0x0008, 0},
     {0xF1, "INIT_BX_STR", 2, 0x0008, 0},
-    {0xF2, "INIT_BX_FSTR", 2, 0x0008, 0},
+    {0xF2, "INIT_BX_FSTR", 2, 0x0008, -1}, // the length
     {0xF3, "INITR_AN_STR", 2, 0x0010, 0},
     {0xF4, "INITR_BX_STR", 2, 0x0010, 0},
-    {0xF5, "INITR_BX_FSTR", 2, 0x0010, 0},
+    {0xF5, "INITR_BX_FSTR", 2, 0x0010, -1},
     {0xF6, "FREE_STR", 2, 0x0008, 0},
     {0xF7, "FREER_STR", 2, 0x0010, 0},
     {0xF8, "POPA_S", 2, 0x0008, -2},
@@ -285,15 +313,15 @@ const VmSysCallRow VmSysCallTable[] = {
     {18, "LOG10", 0, 0x0000, 0},
     {19, "POW", 0, 0x0000, -4},
     {20, "SQRT", 0, 0x0000, 0},
-    {21, "STRLEN", 0, 0x0000, -2},
+    {21, "STRLEN", 0, 0x0000, 0},     // String value to Integer
     {22, "STRCAT", 0, 0x0000, -2},
     {23, "STRCMP", 0, 0x0000, -2},
     {24, "STRLWR", 0, 0x0000, 0},
     {25, "STRUPR", 0, 0x0000, 0},
     {26, "STRCHR", 0, 0x0000, 1},
-    {27, "STRASC", 0, 0x0000, -2},
+    {27, "STRASC", 0, 0x0000, -3},    // String and position to Byte
     {28, "STRMID", 0, 0x0000, -4},
-    {29, "STRSET", 0, 0x0000, -6},
+    {29, "STRSET", 0, 0x0000, -8},    // value, String reference, start, count
     {30, "STRTRIM", 0, 0x0000, 0},
     {31, "CVTS_X", 0, 0x0000, 1},
     {32, "CVTS_B", 0, 0x0000, 1},
@@ -301,11 +329,11 @@ const VmSysCallRow VmSysCallTable[] = {
     {34, "CVTS_D", 0, 0x0000, -2},
     {35, "CVTS_I", 0, 0x0000, 0},
     {36, "CVTS_L", 0, 0x0000, -2},
-    {37, "CVTS_F", 0, 0x0000, -2},
+    {37, "CVTS_F", 0, 0x0000, -3},    // Single and digit count to String
     {38, "OUTSTR", 0, 0x0000, -2},
     {39, "OUTEOL", 0, 0x0000, 0},
     {40, "X10_CMD", 0, 0x0000, -5},
-    {41, "VALUE_F", 0, 0x0000, 2},
+    {41, "VALUE_F", 0, 0x0000, -6},    // String, result address, flag address
     {42, "1W_GET", 0, 0x0000, 0},
     {43, "1W_PUT", 0, 0x0000, -2},
     {44, "SPI_OPEN", 0, 0x0000, -3},
@@ -357,7 +385,7 @@ const VmSysCallRow VmSysCallTable[] = {
     {90, "PROG_WRITE", 0, 0x0000, -3},
     {91, "PERS_READ", 0, 0x0000, -3},
     {92, "PERS_WRITE", 0, 0x0000, -3},
-    {93, "CNT_TRNS", 0, 0x0000, -5},
+    {93, "CNT_TRNS", 0, 0x0000, -1},   // pin and Long time to a Long count
     {94, "CAPT_IN", 0, 0x0000, -5},
     {95, "CAPT_OUT", 0, 0x0000, -5},
     {96, "PUTDAC", 0, 0x0000, -5},
@@ -393,7 +421,7 @@ const VmSysCallRow VmSysCallTable[] = {
     {126, "CAPT_OUT_EX", 0, 0x0000, -9},
     {127, "STK_CHECK", 0, 0x0000, -1},
     {128, "GETC", 0, 0x0000, 1},
-    {129, "GETSTR", 0, 0x0000, 4},
+    {129, "GETSTR", 0, 0x0000, 0},    // a word in, a String value out
     {130, "STRTYPE", 0, 0x0000, -1},
     {131, "STRADDR", 0, 0x0000, 0},
     {132, "COM_STATUS", 0, 0x0000, 0},
@@ -401,7 +429,7 @@ const VmSysCallRow VmSysCallTable[] = {
     {134, "PUT_PERS", 0, 0x0000, -6},
     {135, "WD_CLOSE", 0, 0x0000, 0},
     {136, "SET_BITS", 0, 0x0000, -4},
-    {137, "TOG_BITS", 0, 0x0000, -4},
+    {137, "TOG_BITS", 0, 0x0000, -3},  // reference and mask
     {138, "OUTC", 0, 0x0000, -1},
     {139, "MAP_PIN", 0, 0x0000, 0},
     {140, "PIN_LOW", 0, 0x0000, -1},
@@ -417,7 +445,7 @@ const VmSysCallRow VmSysCallTable[] = {
     {150, "COM_DEF_EX", 0, 0x0000, -5},
     {151, "SPI_CMD_EX", 0, 0x0000, -9},
     {152, "I2C_CMD_EX", 0, 0x0000, -8},
-    {153, "Q_GETSTR", 0, 0x0000, 0},
+    {153, "Q_GETSTR", 0, 0x0000, -2},  // queue reference and count to String
     {154, "ALLOC", 0, 0x0000, 0},
     {155, "FREE", 0, 0x0000, -2},
     {156, "TASK_START_EX", 0, 0x0000, -8},
@@ -445,7 +473,7 @@ const VmSysCallRow VmSysCallTable[] = {
     {178, "CRC16", 0, 0x0000, -7},
     {179, "CRC32", 0, 0x0000, -9},
     {180, "CMD_MODE", 0, 0x0000, -1},
-    {181, "VALUE_I", 0, 0x0000, 2},
+    {181, "VALUE_I", 0, 0x0000, -6},   // as VALUE_F
     {182, "DSBL_INT", 0, 0x0000, 1},
     {183, "UPDATE_RTC", 0, 0x0000, -2},
     {184, "YIELD", 0, 0x0000, 0},

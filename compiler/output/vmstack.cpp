@@ -30,13 +30,13 @@ static int32_t SysCallEffect(const VmInstrView& v, uint32_t lastImmediate)
     }
 }
 
-// Depth change of a size-selected operation: a String descriptor for 0, else the
-// size itself.
+// Depth change of a size-selected operation: the Boolean and two values of the size
+// (a String value for 0) become one value.
 static int32_t SelectorEffect(uint32_t selector)
 {
     if (selector == 0)
-        return -4;
-    return selector == 1 || selector == 2 || selector == 4 ? -int32_t(selector) : 0;
+        return -3;
+    return selector == 1 || selector == 2 || selector == 4 ? -int32_t(selector) - 1 : 0;
 }
 
 // A call: the callee runs above a call frame; its net change applies after it.

@@ -46,11 +46,6 @@ const char* PrivateTypeNoun(int32_t type) {
     return type == DtypeEnum ? "enumeration" : type == DtypeStruct ? "structure" : "class";
 }
 
-bool IsLiteralClass(int32_t termClass) {
-    return (termClass >= TermBoolean && termClass <= TermNibble) || termClass == TermIntegral ||
-           termClass == TermReal;
-}
-
 // The parameters a call names: a method's object parameter is not one of them.
 Parameter* NextCallParam(Parameter* p) {
     while (p && p->IsObjectParam()) p = p->Next();

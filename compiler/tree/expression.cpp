@@ -1,5 +1,6 @@
 #include "compiler/tree/expression.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/util/numbers.h"
@@ -20,8 +21,38 @@
 #include "compiler/tree/unary.h"
 
 namespace {
-const char* const Revision = "$Rev: 2386 $";
+// One callable out of several, chosen by the argument type.
+template <class... F>
+struct Overload : F... {
+    using F::operator()...;
+};
+}  // namespace
+
+// ---- The operand walk ----
+
+ExprOperands Expression::GetOperands() const { return {}; }
+
+template <typename F>
+void Expression::ForOperands(F f) const {
+    ExprOperands operands = GetOperands();
+    if (operands.first) f(operands.first);
+    if (operands.second) f(operands.second);
+    if (operands.list) f(operands.list);
 }
+
+template <typename F>
+void Expression::ForEachOperand(F f) const {
+    ForOperands(Overload{f, [&](ExprList* list) { list->ForEach(f); }});
+}
+
+template <typename F>
+bool Expression::AnyOperand(F f) const {
+    bool found = false;
+    ForOperands([&](auto* operand) { found = found || f(operand); });
+    return found;
+}
+
+// ---- Construction ----
 
 Expression::Expression(Block* block, int32_t dataType) : dataType(dataType) {
     Expression::SetContext(block, nullptr);
@@ -72,6 +103,7 @@ void Expression::CopyAttributes(const Expression* other) {
 void Expression::DropConstCache() {
     delete cachedConstant;
     cachedConstant = nullptr;
+    ForEachOperand([](Expression* e) { e->DropConstCache(); });
 }
 
 bool Expression::ProducesValue() const { return true; }
@@ -126,21 +158,54 @@ int32_t Expression::Log2() {
     }
 }
 
-bool Expression::HasCall() const { return false; }
 bool Expression::IsSimpleOperand() { return false; }
 bool Expression::IsNegativeConst() const { return false; }
 bool Expression::IsIncrementOf(Symbol*) { return false; }
 bool Expression::IsDecrementOf(Symbol*) { return false; }
 Symbol* Expression::GetSymbol() const { return nullptr; }
-bool Expression::UsesSymbol(Symbol*) { return false; }
-bool Expression::HasTermClass(int32_t) { return false; }
 void Expression::SetBoolValue(bool flag) { booleanValueFlag = flag; }
 bool Expression::IsBoolValue() const { return booleanValueFlag; }
-void Expression::SetStatement(Statement* value) { statement = value; }
-void Expression::SetLine(uint32_t value) { line = value; }
-void Expression::SetColumn(int32_t value) { column = value; }
-void Expression::SetClass(Class* value) { cls = value; }
-void Expression::SetObjectContext(Expression* value) { objectContext = value; }
+
+// ---- Passes that reach the operands ----
+
+bool Expression::HasCall() const {
+    return AnyOperand(Overload{[](Expression* e) { return e->HasCall(); },
+                               [](ExprList* list) { return list->AnyHasCall(); }});
+}
+
+bool Expression::UsesSymbol(Symbol* symbol) {
+    return AnyOperand([&](auto* operand) { return operand->UsesSymbol(symbol); });
+}
+
+bool Expression::HasTermClass(int32_t termClass) {
+    return AnyOperand([&](auto* operand) { return operand->HasTermClass(termClass); });
+}
+
+void Expression::SetStatement(Statement* value) {
+    statement = value;
+    ForOperands(Overload{[&](Expression* e) { e->SetStatement(value); },
+                         [&](ExprList* list) { list->SetStatement(value, true); }});
+}
+
+void Expression::SetLine(uint32_t value) {
+    line = value;
+    ForOperands([&](auto* operand) { operand->SetLine(value); });
+}
+
+void Expression::SetColumn(int32_t value) {
+    column = value;
+    ForEachOperand([&](Expression* e) { e->SetColumn(value); });
+}
+
+void Expression::SetClass(Class* value) {
+    cls = value;
+    ForOperands([&](auto* operand) { operand->SetClass(value); });
+}
+
+void Expression::SetObjectContext(Expression* value) {
+    objectContext = value;
+    ForOperands([&](auto* operand) { operand->SetObjectContext(value); });
+}
 
 Procedure* Expression::SetContext(Block* value, Procedure* proc) {
     block = value;
@@ -148,28 +213,81 @@ Procedure* Expression::SetContext(Block* value, Procedure* proc) {
     procedure = proc;
     Module* module = GetModule();
     warningFlags = module ? module->WarningWord() : 0;
+    ForOperands([&](auto* operand) { operand->SetContext(value, proc); });
     return proc;
 }
 
 void Expression::AttachNote(Symbol*, uint32_t) {}
-void Expression::AddRefs(bool, Block*) {}
-void Expression::ReleaseRefs() {}
-void Expression::DropRefRecord() {}
-void Expression::CheckInitialized(int32_t) {}
+
+void Expression::AddRefs(bool flag, Block* from) {
+    ForOperands(Overload{[&](Expression* e) { e->AddRefs(flag, from); },
+                         [&](ExprList* list) { list->ReferenceSymbols(flag, from); }});
+}
+
+// References are released once, however often the tree is let go.
+void Expression::ReleaseRefs() {
+    if (referencesReleased) return;
+    referencesReleased = true;
+    ForOperands(Overload{[](Expression* e) { e->ReleaseRefs(); },
+                         [](ExprList* list) { list->ReleaseSymbols(); }});
+}
+
+void Expression::DropRefRecord() {
+    ForOperands(Overload{[](Expression* e) { e->DropRefRecord(); },
+                         [](ExprList* list) { list->DropRefRecords(); }});
+}
+
+void Expression::CheckInitialized(int32_t mode) {
+    ForOperands([&](auto* operand) { operand->CheckInitialized(mode); });
+}
+
+int32_t Expression::MarkUsage(int32_t mode) {
+    int32_t count = 0;
+    ForOperands([&](auto* operand) { count += operand->MarkUsage(mode); });
+    return count;
+}
+
+// The deepest of the operands' temporaries.
+int32_t Expression::TempDepth(int32_t mode) {
+    int32_t deepest = 0;
+    ForOperands(Overload{
+        [&](Expression* e) { deepest = std::max(deepest, e->TempDepth(mode)); },
+        [&](ExprList* list) { deepest = std::max(deepest, list->MaxTempDepth(mode, false)); }});
+    return deepest;
+}
+
+// Every operand takes part in the data-flow pass; the answer is whether all agreed.
+bool Expression::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
+    bool agreed = true;
+    ForOperands(Overload{
+        [&](Expression* e) { agreed = e->MarkVarAccess(pass, type, flag, from) && agreed; },
+        [&](ExprList* list) { agreed = list->FlowPass(pass, type, flag, from, false) && agreed; }});
+    return agreed;
+}
+
+void Expression::NoteCallIn(Procedure* proc) {
+    ForOperands([&](auto* operand) { operand->NoteCallIn(proc); });
+}
+
+void Expression::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {
+    ForOperands([&](auto* operand) { operand->WriteExternDecls(mode, gen, code); });
+}
+
+// ---- Checks ----
+
 
 // An expression outside any module, or inside a procedure-less scope that is not a
 // module, was filed in the wrong place by the compiler itself.
 int32_t Expression::Check(int32_t, uint32_t) {
-    if (!GetModule()) Throw(__LINE__, "missing module for expression");
+    if (!GetModule()) ThrowInternal("missing module for expression", line);
     if (block->BlockType() != BlockModule && !procedure)
-        Throw(__LINE__, "missing procedure for expression");
+        ThrowInternal("missing procedure for expression", line, GetModule());
     checked = true;
     return 0;
 }
 
 void Expression::SetChecked(bool flag) { checked = flag; }
 bool Expression::IsChecked() const { return checked; }
-int32_t Expression::MarkUsage(int32_t) { return 0; }
 bool Expression::IsStringValue() { return false; }
 int32_t Expression::CheckStringLength(int32_t) { return 0; }
 bool Expression::QueryCapability(int32_t, int32_t) { return false; }
@@ -195,9 +313,6 @@ void Expression::SelectCode(int32_t, Code* code, Code* computed, Code* constant,
         code->AppendCode(alternative, 0);
 }
 
-int32_t Expression::TempDepth(int32_t) { return 0; }
-bool Expression::MarkVarAccess(int32_t, int32_t, int32_t, Block*) { return true; }
-void Expression::NoteCallIn(Procedure*) {}
 void Expression::Reorder(int32_t) {}
 
 void Expression::Print(FILE* file, uint32_t flags) {
@@ -225,7 +340,6 @@ bool Expression::SameVariable(int32_t type, Expression* other) {
 }
 
 int32_t Expression::StatementDepth() const { return statement ? statement->Depth() : 0; }
-void Expression::WriteExternDecls(int32_t, CodeGen*, Code*) {}
 
 // ---- Non-virtual helpers ----
 
@@ -257,7 +371,7 @@ Symbol* Expression::FindSymbol(const char* name, ExprList* args, uint32_t flags)
 }
 
 Symbol* Expression::AllocTemp(int32_t type, uint32_t flags) {
-    if (!statement) Throw(__LINE__, "no statement for expression");
+    if (!statement) ThrowInternal("no statement for expression", line, GetModule());
     temporary = statement->NewTemp(type ? type : dataType, flags);
     return temporary;
 }
@@ -275,7 +389,7 @@ void Expression::EmitStringLiteral(CodeGen* gen, Code* code, const char* text,
     Module* module = GetModule();
     if (module && (GetOptionFlags() & OptStringPooling))
         module->EmitStringLiteral(gen, text, code, length);
-    else if (code->codeType != CodeTypeVm)
+    else if (code->IsC())
         gen->EmitString(reinterpret_cast<const uint8_t*>(text), length, code);
     else
         EmitVmStringLiteral(text, code, static_cast<int32_t>(length));
@@ -342,10 +456,6 @@ const char* Expression::TypeName(uint32_t) const {
         name = DataTypeName(DtypeStr);
     }
     return name ? name : DataTypeName(dataType);
-}
-
-void Expression::Throw(uint32_t sourceLine, const char* message) const {
-    throw new InternalError(sourceLine, "expression", Revision, message, line, GetModule());
 }
 
 int32_t ReportExprError(const Expression* expression, int32_t severity, const char* format, ...) {

@@ -13,6 +13,7 @@ class Block;
 class Class;
 class Code;
 class CodeGen;
+class Expression;
 class ExprList;
 class ExprTerm;
 class Module;
@@ -82,6 +83,14 @@ constexpr uint32_t WarnUndefinedVar = 0x2;
 constexpr uint32_t WarnDataRange = 0x4;
 constexpr uint32_t WarnArrayBounds = 0x100;
 constexpr uint32_t WarnStructCompare = 0x800;
+
+// What the passes of a node reach below it: up to two operand nodes and one operand
+// list (which keeps context fields of its own). A leaf has none.
+struct ExprOperands {
+    Expression* first = nullptr;
+    Expression* second = nullptr;
+    ExprList* list = nullptr;
+};
 
 class Expression {
 public:
@@ -197,8 +206,17 @@ public:
     Expression* ObjectContext() const { return objectContext; }
 
 protected:
+    // The one operand walk: the passes that only reach the operands (context setters,
+    // references, usage, temporaries, the data-flow pass, queries) follow it by default.
+    virtual ExprOperands GetOperands() const;
+    // The copy that Clone answers; without keepRefs it drops its reference records.
+    template <typename T>
+    static Expression* CopyOf(const T& node, bool keepRefs) {
+        T* copy = new T(node);
+        if (!keepRefs) copy->DropRefRecord();
+        return copy;
+    }
     bool WordMode() const { return (GetOptionFlags() & OptWordMode) != 0; }
-    [[noreturn]] void Throw(uint32_t sourceLine, const char* message) const;
 
     int32_t dataType;
     bool foldedFlag = false;
@@ -217,6 +235,17 @@ protected:
     bool booleanValueFlag = false;
     uint32_t warningFlags = 0;
     Expression* objectContext = nullptr;
+
+private:
+    // Calls f with each operand node and with the operand list.
+    template <typename F>
+    void ForOperands(F f) const;
+    // Calls f with each operand node, the elements of an operand list included.
+    template <typename F>
+    void ForEachOperand(F f) const;
+    // Whether f answers true for any operand node or the operand list.
+    template <typename F>
+    bool AnyOperand(F f) const;
 };
 
 // Files a message at the expression's line through its block: severity 1 error,

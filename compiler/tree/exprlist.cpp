@@ -325,9 +325,7 @@ char* ExprList::ToString(char* text, uint32_t flags) {
 // ---- Code generation ----
 
 void ExprList::GenerateCode(CodeGen* gen, int32_t wanted, Code* code) {
-    if (!expression)
-        throw new InternalError(__LINE__, "expression", "$Rev: 2386 $",
-                                "attempt to generate code for null expression", line);
+    if (!expression) ThrowInternal("attempt to generate code for null expression", line);
     expression->GenerateCode(gen, wanted, code, 0);
 }
 

@@ -75,6 +75,13 @@ public:
     void GenerateCodeAt(int32_t position, CodeGen* gen, int32_t wanted, Code* code,
                         uint32_t flags);
 
+    // Calls f with the expression of every node (of the first node only when asked).
+    template <typename F>
+    void ForEach(F f, bool firstOnly = false) const {
+        for (const ExprList* node = this; node; node = firstOnly ? nullptr : node->next)
+            if (node->expression) f(node->expression);
+    }
+
     // Plain accessors of the fields.
     Expression* GetExpression() const { return expression; }
     ExprList* Next() const { return next; }
@@ -83,12 +90,6 @@ public:
     Class* GetClass() const { return cls; }
 
 private:
-    // Calls f with the expression of every node (of the first node only when asked).
-    template <typename F>
-    void ForEach(F f, bool firstOnly = false) const {
-        for (const ExprList* node = this; node; node = firstOnly ? nullptr : node->next)
-            if (node->expression) f(node->expression);
-    }
     // Whether f answers true for the expression of any node.
     template <typename F>
     bool Any(F f) const {

@@ -2,6 +2,7 @@
 
 #include "common/util/strings.h"
 #include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/tree/binary.h"
@@ -30,11 +31,7 @@ ExprRefAddr::~ExprRefAddr() { delete addressSum; }
 
 int32_t ExprRefAddr::Kind() const { return ExprKindRefAddr; }
 
-Expression* ExprRefAddr::Clone(bool keepRefs) const {
-    ExprRefAddr* copy = new ExprRefAddr(*this);
-    if (!keepRefs) copy->DropRefRecord();
-    return copy;
-}
+Expression* ExprRefAddr::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 void ExprRefAddr::SetAddressSum(ExprSum* sum) {
     delete addressSum;
@@ -84,9 +81,9 @@ void ExprRefAddr::GenerateVariable(Code* code, uint32_t offset) {
 }
 
 void ExprRefAddr::GenerateCode(CodeGen* gen, int32_t, Code* code, uint32_t offset) {
-    if (code->codeType != CodeTypeVm) {
+    if (code->IsC()) {
         if (!variable || addressSum || dereference)
-            Throw(__LINE__, "unexepected code generation method");
+            ThrowInternal("unexepected code generation method", line, GetModule());
         variable->EmitStrDesc(gen, code, nullptr, nullptr, true);
         return;
     }
@@ -128,11 +125,7 @@ ExprRange::~ExprRange() {
 
 int32_t ExprRange::Kind() const { return ExprKindRange; }
 
-Expression* ExprRange::Clone(bool keepRefs) const {
-    ExprRange* copy = new ExprRange(*this);
-    if (!keepRefs) copy->DropRefRecord();
-    return copy;
-}
+Expression* ExprRange::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 namespace {
 bool SameBound(Expression* mine, Expression* theirs) {
@@ -146,44 +139,7 @@ bool ExprRange::SameAs(Expression* other) {
     return SameBound(lower, theirs->lower) && SameBound(upper, theirs->upper);
 }
 
-bool ExprRange::HasCall() const {
-    return (lower && lower->HasCall()) || (upper && upper->HasCall());
-}
-
-bool ExprRange::UsesSymbol(Symbol* symbol) {
-    return (lower && lower->UsesSymbol(symbol)) || (upper && upper->UsesSymbol(symbol));
-}
-
-bool ExprRange::HasTermClass(int32_t termClass) {
-    return (lower && lower->HasTermClass(termClass)) ||
-           (upper && upper->HasTermClass(termClass));
-}
-
-void ExprRange::SetStatement(Statement* value) {
-    Expression::SetStatement(value);
-    ForBounds([&](Expression* e) { e->SetStatement(value); });
-}
-
-void ExprRange::SetLine(uint32_t value) {
-    Expression::SetLine(value);
-    ForBounds([&](Expression* e) { e->SetLine(value); });
-}
-
-void ExprRange::SetClass(Class* value) {
-    Expression::SetClass(value);
-    ForBounds([&](Expression* e) { e->SetClass(value); });
-}
-
-void ExprRange::SetObjectContext(Expression* value) {
-    Expression::SetObjectContext(value);
-    ForBounds([&](Expression* e) { e->SetObjectContext(value); });
-}
-
-Procedure* ExprRange::SetContext(Block* value, Procedure* proc) {
-    proc = Expression::SetContext(value, proc);
-    ForBounds([&](Expression* e) { e->SetContext(value, proc); });
-    return proc;
-}
+ExprOperands ExprRange::GetOperands() const { return {lower, upper}; }
 
 void ExprRange::AttachNote(Symbol* dependent, uint32_t offset) {
     ForBounds([&](Expression* e) { e->AttachNote(dependent, offset); });
@@ -195,44 +151,10 @@ int32_t ExprRange::InferType(int32_t mode) {
     return errors;
 }
 
-void ExprRange::AddRefs(bool flag, Block* from) {
-    ForBounds([&](Expression* e) { e->AddRefs(flag, from); });
-}
-
-void ExprRange::ReleaseRefs() {
-    if (referencesReleased) return;
-    referencesReleased = true;
-    ForBounds([](Expression* e) { e->ReleaseRefs(); });
-}
-
-void ExprRange::DropRefRecord() {
-    ForBounds([](Expression* e) { e->DropRefRecord(); });
-}
-
 int32_t ExprRange::Check(int32_t mode, uint32_t flags) {
     int32_t errors = 0;
     ForBounds([&](Expression* e) { errors += e->Check(mode, flags); });
     return errors;
-}
-
-int32_t ExprRange::MarkUsage(int32_t mode) {
-    int32_t count = 0;
-    ForBounds([&](Expression* e) { count += e->MarkUsage(mode); });
-    return count;
-}
-
-int32_t ExprRange::TempDepth(int32_t mode) {
-    int32_t deepest = 0;
-    ForBounds([&](Expression* e) {
-        int32_t depth = e->TempDepth(mode);
-        if (depth > deepest) deepest = depth;
-    });
-    return deepest;
-}
-
-bool ExprRange::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
-    ForBounds([&](Expression* e) { e->MarkVarAccess(pass, type, flag, from); });
-    return true;
 }
 
 // Without the bracket flag the two bounds are written one after the other.

@@ -59,27 +59,16 @@ public:
     int32_t Kind() const override;
     Expression* Clone(bool keepRefs) const override;
     bool SameAs(Expression* other) override;
-    bool HasCall() const override;
-    bool UsesSymbol(Symbol* symbol) override;
-    bool HasTermClass(int32_t termClass) override;
-    void SetStatement(Statement* value) override;
-    void SetLine(uint32_t value) override;
-    void SetClass(Class* value) override;
-    void SetObjectContext(Expression* value) override;
-    Procedure* SetContext(Block* value, Procedure* proc) override;
     void AttachNote(Symbol* dependent, uint32_t offset) override;
     int32_t InferType(int32_t mode) override;
-    void AddRefs(bool flag, Block* from) override;
-    void ReleaseRefs() override;
-    void DropRefRecord() override;
     int32_t Check(int32_t mode, uint32_t flags) override;
-    int32_t MarkUsage(int32_t mode) override;
-    int32_t TempDepth(int32_t mode) override;
-    bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) override;
     char* ToString(char* text, uint32_t flags) override;
 
     Expression* Lower() const { return lower; }
     Expression* Upper() const { return upper; }
+
+protected:
+    ExprOperands GetOperands() const override;
 
 private:
     // Calls f with each bound that is there.

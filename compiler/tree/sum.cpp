@@ -121,23 +121,17 @@ ExprSum::~ExprSum() { delete operands; }
 
 int32_t ExprSum::Kind() const { return ExprKindSum; }
 
-Expression* ExprSum::Clone(bool keepRefs) const {
-    ExprSum* copy = new ExprSum(*this);
-    if (!keepRefs) copy->DropRefRecord();
-    return copy;
-}
+Expression* ExprSum::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 int32_t ExprSum::GetType(int32_t wanted, bool fixOperands) {
     Expression* first = operands ? operands->GetExpression() : nullptr;
     return first ? first->GetType(wanted, fixOperands) : Expression::GetType(wanted, fixOperands);
 }
 
+// The sum folds through its operands: a dropped cache drops that answer too.
 void ExprSum::DropConstCache() {
     Expression::DropConstCache();
     foldedFlag = false;
-    if (operands)
-        for (ExprList* node = operands; node; node = node->Next())
-            if (node->GetExpression()) node->GetExpression()->DropConstCache();
 }
 
 // ---- Building ----
@@ -304,38 +298,7 @@ bool ExprSum::SameAs(Expression* other) {
 
 // ---- Passes that reach every operand ----
 
-bool ExprSum::HasCall() const { return operands && operands->AnyHasCall(); }
-bool ExprSum::UsesSymbol(Symbol* symbol) { return operands && operands->UsesSymbol(symbol); }
-
-bool ExprSum::HasTermClass(int32_t termClass) {
-    return operands && operands->HasTermClass(termClass);
-}
-
-void ExprSum::SetStatement(Statement* value) {
-    Expression::SetStatement(value);
-    if (operands) operands->SetStatement(value, true);
-}
-
-void ExprSum::SetLine(uint32_t value) {
-    Expression::SetLine(value);
-    if (operands) operands->SetLine(value);
-}
-
-void ExprSum::SetClass(Class* value) {
-    Expression::SetClass(value);
-    if (operands) operands->SetClass(value);
-}
-
-void ExprSum::SetObjectContext(Expression* value) {
-    Expression::SetObjectContext(value);
-    if (operands) operands->SetObjectContext(value);
-}
-
-Procedure* ExprSum::SetContext(Block* value, Procedure* proc) {
-    proc = Expression::SetContext(value, proc);
-    if (operands) operands->SetContext(value, proc);
-    return proc;
-}
+ExprOperands ExprSum::GetOperands() const { return {nullptr, nullptr, operands}; }
 
 void ExprSum::AttachNote(Symbol* dependent, uint32_t offset) {
     if (operands) operands->AttachNote(dependent, offset);
@@ -349,25 +312,6 @@ int32_t ExprSum::InferType(int32_t mode) {
     return errors;
 }
 
-void ExprSum::AddRefs(bool flag, Block* from) {
-    if (operands) operands->ReferenceSymbols(flag, from);
-}
-
-void ExprSum::ReleaseRefs() {
-    if (referencesReleased) return;
-    referencesReleased = true;
-    if (operands) operands->ReleaseSymbols();
-}
-
-void ExprSum::DropRefRecord() {
-    if (operands) operands->DropRefRecords();
-}
-
-void ExprSum::CheckInitialized(int32_t mode) {
-    if (operands) operands->CheckInitialized(mode);
-}
-
-int32_t ExprSum::MarkUsage(int32_t mode) { return operands ? operands->MarkUsage(mode) : 0; }
 bool ExprSum::IsStringValue() { return dataType == DtypeStr; }
 
 bool ExprSum::QueryCapability(int32_t query, int32_t) {
@@ -386,24 +330,8 @@ bool ExprSum::PrepareCode(CodeGen* gen, Code* code, int32_t wanted) {
     return agree || folded;
 }
 
-int32_t ExprSum::TempDepth(int32_t mode) {
-    return operands ? operands->MaxTempDepth(mode, false) : 0;
-}
-
-bool ExprSum::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
-    return !operands || operands->FlowPass(pass, type, flag, from, false);
-}
-
-void ExprSum::NoteCallIn(Procedure* proc) {
-    if (operands) operands->NoteCallIn(proc);
-}
-
 void ExprSum::Reorder(int32_t wanted) {
     if (operands) operands->Reorder(wanted);
-}
-
-void ExprSum::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {
-    if (operands) operands->WriteExternDecls(mode, gen, code);
 }
 
 // ---- Check ----
@@ -411,12 +339,12 @@ void ExprSum::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {
 int32_t ExprSum::Check(int32_t mode, uint32_t flags) {
     if (checked) return 0;
     int32_t errors = Expression::Check(mode, flags);
-    if (!operands) Throw(__LINE__, "missing expression list for sum");
+    if (!operands) ThrowInternal("missing expression list for sum", line, GetModule());
     const bool concatenation = dataType == DtypeStr;
     bool typed = dataType != DtypeNull;
     for (ExprList* node = operands; node; node = node->Next()) {
         Expression* operand = node->GetExpression();
-        if (!operand) Throw(__LINE__, "missing expression for sum");
+        if (!operand) ThrowInternal("missing expression for sum", line, GetModule());
         int32_t found = operand->Check(0, flags);
         if (concatenation && convertToString) found += node->WrapInCStr(DtypeStr, 0, flags);
         errors += found;
@@ -450,8 +378,8 @@ void ExprSum::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {
     const bool concatenation = dataType == DtypeStr;
     const int32_t type = wanted == DtypeAny ? dataType : wanted;
     if (type != DtypeStr && !TypeHasAttr(type, AttrIntegral | AttrReal))
-        Throw(__LINE__, "unexpected type for sum operation");
-    const bool vm = code->codeType == CodeTypeVm;
+        ThrowInternal("unexpected type for sum operation", line, GetModule());
+    const bool vm = !code->IsC();
     Code constant(code->codeType);
     Code computed(code->codeType);
     GenerateConstantCode(this, gen, wanted, &constant);
@@ -500,7 +428,7 @@ void ExprSum::GenerateVmString(CodeGen* gen, Code* code) {
     };
     for (ExprList* node = operands; node; node = node->Next()) {
         Expression* operand = node->GetExpression();
-        if (!operand) Throw(__LINE__, "missing operand");
+        if (!operand) ThrowInternal("missing operand", line, GetModule());
         if (ExprTerm* value = ConstantText(operand)) {
             const auto length = static_cast<size_t>(value->TextLength());
             if (pending.size() + length > MaxLiteral) flush();
@@ -519,7 +447,7 @@ void ExprSum::GenerateVmString(CodeGen* gen, Code* code) {
 
 void ExprSum::GenerateVmIntegral(CodeGen* gen, int32_t type, Code* code) {
     const uint32_t width = IntegralWidth(type);
-    if (!width) Throw(__LINE__, "unexpected type for sum operation");
+    if (!width) ThrowInternal("unexpected type for sum operation", line, GetModule());
     const uint32_t mask = WidthMask(width);
     const uint8_t add = BySize(width, ADD_B, ADD_W, ADD_D);
     if (operands) operands = ExprList::ConstantsFirst(operands);
@@ -527,7 +455,7 @@ void ExprSum::GenerateVmIntegral(CodeGen* gen, int32_t type, Code* code) {
     int32_t values = 0;
     for (ExprList* node = operands; node; node = node->Next()) {
         Expression* operand = node->GetExpression();
-        if (!operand) Throw(__LINE__, "missing operand");
+        if (!operand) ThrowInternal("missing operand", line, GetModule());
         if (IsConstantOperand(operand)) {
             constant = (constant + operand->GetConstValue(DtypeAny)->Word()) & mask;
             continue;
@@ -603,7 +531,7 @@ void ExprSum::GenerateCString(CodeGen* gen, Code* code) {
     const int32_t count = operands ? operands->Count() : 0;
     for (int32_t i = count - 1; i >= 0; i--) {
         Expression* operand = operands->GetExpr(i);
-        if (!operand) Throw(__LINE__, "missing operand");
+        if (!operand) ThrowInternal("missing operand", line, GetModule());
         if (ExprTerm* value = ConstantText(operand)) {
             const auto length = static_cast<size_t>(value->TextLength());
             if (pending.size() + length > MaxLiteral) joinPending();
@@ -638,7 +566,7 @@ void ExprSum::GenerateCIntegral(CodeGen* gen, int32_t type, Code* code) {
     Code text(code->codeType);
     for (; node; node = node->Next()) {
         Expression* operand = node->GetExpression();
-        if (!operand) Throw(__LINE__, "missing operand");
+        if (!operand) ThrowInternal("missing operand", line, GetModule());
         if (text.Size()) text.Append(" + ");
         operand->GenerateCode(gen, type, &text, 0);
     }
@@ -656,11 +584,11 @@ void ExprSum::GenerateCIntegral(CodeGen* gen, int32_t type, Code* code) {
 }
 
 bool ExprSum::GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) {
-    if (code->codeType == CodeTypeVm || dataType != DtypeStr) return false;
+    if (!code->IsC() || dataType != DtypeStr) return false;
     Code scratch(code->codeType);
     for (ExprList* node = operands; node; node = node->Next()) {
         Expression* operand = node->GetExpression();
-        if (!operand) Throw(__LINE__, "missing operand");
+        if (!operand) ThrowInternal("missing operand", line, GetModule());
         if (!operand->GenerateOutputCode(gen, &scratch, flags)) return false;
     }
     code->AppendCode(&scratch, 0);

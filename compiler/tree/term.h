@@ -52,6 +52,20 @@ enum TermClass : int32_t {
     TermStackSize = 39,
 };
 
+// Literal classes hold a number or a text; every other class may hold a name.
+inline bool IsLiteralClass(int32_t termClass) {
+    return (termClass >= TermBoolean && termClass <= TermNibble) || termClass == TermIntegral ||
+           termClass == TermReal;
+}
+// Whether the term class is a real or an integral constant (typed or untyped).
+inline bool IsRealValue(int32_t termClass) {
+    return termClass == TermSingle || termClass == TermDouble || termClass == TermReal;
+}
+inline bool IsIntegralValue(int32_t termClass) {
+    return (termClass >= TermByte && termClass <= TermULong) || termClass == TermBit ||
+           termClass == TermNibble || termClass == TermIntegral;
+}
+
 // A term's value: an integral value in the low 32 bits, a double in all 64 bits, or
 // the text of a string constant or of a name.
 union TermValue {
@@ -92,25 +106,17 @@ public:
     int32_t ConcreteType(uint32_t size) const override;
     int32_t RawType() const override;
     void SetType(int32_t type) override;
-    void DropConstCache() override;
     Symbol* FindProcedureBySignature(const char* signature) override;
     bool Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) override;
     bool Fold(int32_t wanted, int32_t mode) override;
     bool IsIdentityConst(int32_t kind, int32_t type) override;
     bool IsUnitConst(bool negative) override;
     bool SameAs(Expression* other) override;
-    bool HasCall() const override;
     bool IsSimpleOperand() override;
     bool IsNegativeConst() const override;
     Symbol* GetSymbol() const override;
     bool UsesSymbol(Symbol* value) override;
     bool HasTermClass(int32_t value) override;
-    void SetStatement(Statement* value) override;
-    void SetLine(uint32_t value) override;
-    void SetColumn(int32_t value) override;
-    void SetClass(Class* value) override;
-    void SetObjectContext(Expression* value) override;
-    Procedure* SetContext(Block* value, Procedure* proc) override;
     void AttachNote(Symbol* dependent, uint32_t offset) override;
     int32_t InferType(int32_t mode) override;
     void AddRefs(bool flag, Block* from) override;
@@ -124,11 +130,8 @@ public:
     void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
     bool GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) override;
     bool PrepareCode(CodeGen* gen, Code* code, int32_t wanted) override;
-    int32_t TempDepth(int32_t mode) override;
     bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) override;
-    void NoteCallIn(Procedure* proc) override;
     char* ToString(char* text, uint32_t flags) override;
-    void WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) override;
 
     // Term operations, in slot order.
     virtual void SetTermClass(int32_t value);
@@ -179,6 +182,7 @@ public:
     SymList* Candidates() const { return candidates; }
 
 protected:
+    ExprOperands GetOperands() const override;
     // Binds the term to a found symbol by the symbol's kind.
     void Bind(Symbol* found, int32_t mode);
     void BindAddressProperty();
@@ -196,6 +200,11 @@ protected:
     void SendString(CodeGen* gen, Code* code, const char* text, uint32_t length);
     void GenerateVariable(CodeGen* gen, int32_t wanted, Code* code);
     void GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code);
+    // The C forms of the code above.
+    void WriteIntegralText(CodeGen* gen, int32_t type, Code* code);
+    void WriteVariableText(CodeGen* gen, Variable* variable, int32_t wanted, Code* preliminary,
+                           Code* code);
+    void WriteDataAddressText(CodeGen* gen, Variable* variable, int32_t wanted, Code* code);
     bool IsVariableClass() const;
     char* AppendQualifier(char* text, uint32_t flags);
 

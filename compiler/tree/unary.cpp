@@ -17,8 +17,6 @@
 // ---- Conversions and the choice of code, shared by the operator nodes ----
 
 namespace {
-bool IsCode(const Code* code) { return code->codeType == CodeTypeVm; }
-
 // The TQVM column of a source type in the conversion table.
 enum VmSource { SrcByte, SrcInt, SrcLong, SrcUInt, SrcAddr, SrcEnum, SrcULong, SrcUntyped,
                 SrcReal, SrcNone };
@@ -191,7 +189,7 @@ bool EmitCConversion(Code* code, int32_t from, int32_t to, Code* operand) {
 }  // namespace
 
 bool EmitTypeConversion(CodeGen*, Code* code, int32_t from, int32_t to, Code* operand) {
-    if (IsCode(code)) {
+    if (!code->IsC()) {
         if (operand) code->AppendCode(operand, 0);
         return EmitVmConversion(code, from, to);
     }
@@ -217,7 +215,7 @@ void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* comput
     bool none = !computed->Size() && !constant->Size() && !(reduced && reduced->Size());
     if (none) {
         ReportExprError(expression, MsgInternal, "no means to generate code for expression");
-    } else if (!IsCode(code)) {
+    } else if (code->IsC()) {
         Code* chosen = computed->Size() ? computed : constant;
         code->AppendCode(chosen, 0);
         code->resultMark = chosen->resultMark;
@@ -264,7 +262,7 @@ bool IsConversion(int32_t op) { return op >= OpConvFirst && op <= OpConvLast; }
 
 // Operators that only pass their operand on: kept parentheses, comparison codes and
 // unary plus.
-bool PassesValue(int32_t op) { return (op >= OpEq && op <= OpGt) || op == OpParen; }
+bool PassesValue(int32_t op) { return IsComparisonOp(op) || op == OpParen; }
 
 // The fixed result type of a conversion, else 0.
 int32_t ConversionType(int32_t op) {
@@ -279,7 +277,6 @@ int32_t ConversionType(int32_t op) {
     }
 }
 
-bool IsNumeric(int32_t type) { return TypeHasAttr(type, AttrIntegral | AttrReal); }
 
 // The type an operand of a logical operator needs: integral, or unsigned in the
 // unsigned-logic mode; Boolean and Undefined always do.
@@ -303,11 +300,7 @@ ExprUnary::~ExprUnary() { delete operand; }
 
 int32_t ExprUnary::Kind() const { return ExprKindUnary; }
 
-Expression* ExprUnary::Clone(bool keepRefs) const {
-    ExprUnary* copy = new ExprUnary(*this);
-    if (!keepRefs) copy->DropRefRecord();
-    return copy;
-}
+Expression* ExprUnary::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 int32_t ExprUnary::GetType(int32_t wanted, bool fixOperands) {
     if (int32_t type = ConversionType(op)) return type;
@@ -320,10 +313,10 @@ Expression* ExprUnary::TakeOperand() {
     return taken;
 }
 
+// The node folds through its operand: a dropped cache drops that answer too.
 void ExprUnary::DropConstCache() {
     Expression::DropConstCache();
     foldedFlag = false;
-    if (operand) operand->DropConstCache();
 }
 
 int32_t ExprUnary::Operator() const { return op; }
@@ -333,8 +326,6 @@ bool ExprUnary::SameAs(Expression* other) {
     Expression* theirs = static_cast<ExprUnary*>(other)->operand;
     return operand && theirs && operand->SameAs(theirs);
 }
-
-bool ExprUnary::HasCall() const { return operand && operand->HasCall(); }
 
 bool NamesVariable(Expression* e, Symbol* variable) {
     return e && variable && e->Kind() == ExprKindTerm && e->GetSymbol() == variable &&
@@ -349,43 +340,13 @@ bool ExprUnary::IsDecrementOf(Symbol* variable) {
     return op == OpDecrement && NamesVariable(operand, variable);
 }
 
-bool ExprUnary::UsesSymbol(Symbol* symbol) { return operand && operand->UsesSymbol(symbol); }
-
-bool ExprUnary::HasTermClass(int32_t termClass) {
-    return operand && operand->HasTermClass(termClass);
-}
-
 // "Not" and parentheses leave a Boolean as Boolean: the consumer's use reaches the operand.
 void ExprUnary::SetBoolValue(bool flag) {
     Expression::SetBoolValue(flag);
     if (operand && (op == OpNot || op == OpParen)) operand->SetBoolValue(flag);
 }
 
-void ExprUnary::SetStatement(Statement* value) {
-    Expression::SetStatement(value);
-    if (operand) operand->SetStatement(value);
-}
-
-void ExprUnary::SetLine(uint32_t value) {
-    Expression::SetLine(value);
-    if (operand) operand->SetLine(value);
-}
-
-void ExprUnary::SetClass(Class* value) {
-    Expression::SetClass(value);
-    if (operand) operand->SetClass(value);
-}
-
-void ExprUnary::SetObjectContext(Expression* value) {
-    Expression::SetObjectContext(value);
-    if (operand) operand->SetObjectContext(value);
-}
-
-Procedure* ExprUnary::SetContext(Block* value, Procedure* proc) {
-    proc = Expression::SetContext(value, proc);
-    if (operand) operand->SetContext(value, proc);
-    return proc;
-}
+ExprOperands ExprUnary::GetOperands() const { return {operand}; }
 
 // ---- Types ----
 
@@ -409,7 +370,7 @@ int32_t ExprUnary::CheckOperand(bool report) {
         break;
     case OpAdd:
     case OpSub:
-        if (!IsNumeric(type)) message = "operator %s requires a numeric operand";
+        if (!IsNumericType(type)) message = "operator %s requires a numeric operand";
         break;
     case 24:
         if (!LogicOperand(type, false)) message = "operator %s requires a numeric or boolean operand";
@@ -442,7 +403,7 @@ int32_t ExprUnary::InferType(int32_t mode) {
     bool accepted = known && (PassesValue(op) || op == OpIncrement || op == OpDecrement ||
                               IsConversion(op) || op == OpNonZero ||
                               (op == OpNot && LogicOperand(type, false)) ||
-                              ((op == OpAdd || op == OpSub) && IsNumeric(type)));
+                              ((op == OpAdd || op == OpSub) && IsNumericType(type)));
     dataType = !accepted            ? DtypeUndefined
                : op == OpNonZero    ? DtypeBool
                : ConversionType(op) ? ConversionType(op)
@@ -462,27 +423,8 @@ int32_t ExprUnary::Check(int32_t mode, uint32_t flags) {
     return errors;
 }
 
-// ---- Passes that reach the operand ----
+// ---- Queries the operand answers ----
 
-void ExprUnary::AddRefs(bool flag, Block* from) {
-    if (operand) operand->AddRefs(flag, from);
-}
-
-void ExprUnary::ReleaseRefs() {
-    if (referencesReleased) return;
-    referencesReleased = true;
-    if (operand) operand->ReleaseRefs();
-}
-
-void ExprUnary::DropRefRecord() {
-    if (operand) operand->DropRefRecord();
-}
-
-void ExprUnary::CheckInitialized(int32_t mode) {
-    if (operand) operand->CheckInitialized(mode);
-}
-
-int32_t ExprUnary::MarkUsage(int32_t mode) { return operand ? operand->MarkUsage(mode) : 0; }
 bool ExprUnary::IsStringValue() { return dataType == DtypeStr; }
 
 bool ExprUnary::QueryCapability(int32_t query, int32_t flag) {
@@ -493,22 +435,8 @@ bool ExprUnary::PrepareCode(CodeGen* gen, Code* code, int32_t wanted) {
     return !operand || operand->PrepareCode(gen, code, wanted);
 }
 
-int32_t ExprUnary::TempDepth(int32_t mode) { return operand ? operand->TempDepth(mode) : 0; }
-
-bool ExprUnary::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
-    return !operand || operand->MarkVarAccess(pass, type, flag, from);
-}
-
-void ExprUnary::NoteCallIn(Procedure* proc) {
-    if (operand) operand->NoteCallIn(proc);
-}
-
 void ExprUnary::Reorder(int32_t wanted) {
     if (operand) operand->Reorder(wanted);
-}
-
-void ExprUnary::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {
-    if (operand) operand->WriteExternDecls(mode, gen, code);
 }
 
 // ---- Constant values ----
@@ -519,13 +447,6 @@ bool ExprUnary::Fold(int32_t wanted, int32_t mode) {
     bool folds = operand->Fold(wanted, mode);
     if (folds && !mode) foldedFlag = true;
     return folds;
-}
-
-bool IsRealValue(int32_t c) { return c == TermSingle || c == TermDouble || c == TermReal; }
-
-bool IsIntegralValue(int32_t c) {
-    return (c >= TermByte && c <= TermULong) || c == TermBit || c == TermNibble ||
-           c == TermIntegral;
 }
 
 ExprTerm* NewIntegralTerm(Block* block, int32_t termClass, uint32_t word) {
@@ -622,7 +543,7 @@ namespace {
 bool IsUnaryOf(Expression* e, int32_t op) { return e && e->Kind() == ExprKindUnary && e->Operator() == op; }
 
 bool IsComparison(Expression* e) {
-    return e && e->Kind() == ExprKindBinary && e->Operator() >= OpEq && e->Operator() <= OpGt;
+    return e && e->Kind() == ExprKindBinary && IsComparisonOp(e->Operator());
 }
 
 // The operator that a node of this operator undoes.
@@ -680,7 +601,6 @@ uint8_t BySize(uint32_t width, uint8_t byteForm, uint8_t wordForm, uint8_t longF
 }
 
 bool IsSubByte(int32_t type) { return type == DtypeBit || type == DtypeNibble; }
-bool IsIntegralType(int32_t type) { return TypeHasAttr(type, AttrIntegral); }
 }  // namespace
 
 void ExprUnary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {
@@ -689,7 +609,7 @@ void ExprUnary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t)
     GenerateConstantCode(this, gen, wanted, &constant);
     Code probe(code->codeType);
     if (!operand || operand->PrepareCode(gen, &probe, wanted)) {
-        if (IsCode(code))
+        if (!code->IsC())
             GenerateVm(gen, &computed, wanted);
         else
             GenerateC(gen, wanted, &computed);
@@ -713,17 +633,17 @@ static int32_t VmOperandType(int32_t op, Expression* operand) {
 }
 
 void ExprUnary::GenerateVm(CodeGen* gen, Code* code, int32_t wanted) {
-    if (!operand) Throw(__LINE__, "unexpected unary operator");
+    if (!operand) ThrowInternal("unexpected unary operator", line, GetModule());
     int32_t operandType = VmOperandType(op, operand);
     operand->GenerateCode(gen, operandType, code, 0);
     int32_t type = GetType(wanted, false);
     if (type == DtypeIntegral) type = DtypeLong;
     if (type == DtypeReal) type = DtypeSng;
     uint32_t width = VmWidth(type);
-    char message[64];
     switch (op) {
     case OpNot:
-        if (!IsIntegralType(type) && type != DtypeBool) Throw(__LINE__, "unexpected type for Not operator");
+        if (!IsIntegralType(type) && type != DtypeBool)
+            ThrowInternal("unexpected type for Not operator", line, GetModule());
         code->EmitByte(BySize(width, COM_B, COM_W, COM_D));
         if (IsSubByte(type)) code->EmitByte(MaskFor(type));
         break;
@@ -738,7 +658,7 @@ void ExprUnary::GenerateVm(CodeGen* gen, Code* code, int32_t wanted) {
         else if (type == DtypeSng || type == DtypeDoub)
             code->EmitByte(NEG_F);
         else
-            Throw(__LINE__, "unexpected type for negation operator");
+            ThrowInternal("unexpected type for negation operator", line, GetModule());
         if (type == DtypeNibble) code->EmitByte(MASK_N);
         break;
     case 20: code->EmitByte(CVTL_F); break;
@@ -750,11 +670,9 @@ void ExprUnary::GenerateVm(CodeGen* gen, Code* code, int32_t wanted) {
     case OpDecrement: {
         bool up = op == OpIncrement;
         uint8_t opcode = up ? BySize(width, INC_B, INC_W, INC_D) : BySize(width, DEC_B, DEC_W, DEC_D);
-        if (!IsIntegralType(type) || !opcode) {
-            std::snprintf(message, sizeof message, "unexpected type for %s operator",
-                          up ? "increment" : "decrement");
-            Throw(__LINE__, message);
-        }
+        if (!IsIntegralType(type) || !opcode)
+            ThrowInternal(up ? "unexpected type for increment operator"
+                               : "unexpected type for decrement operator", line, GetModule());
         code->EmitByte(opcode);
         if (IsSubByte(type)) code->EmitByte(MaskFor(type));
         break;
@@ -763,18 +681,19 @@ void ExprUnary::GenerateVm(CodeGen* gen, Code* code, int32_t wanted) {
         uint8_t opcode = IsIntegralType(operandType) || operandType == DtypeEnum
                              ? BySize(VmWidth(operandType), CVTX_B, CVTX_W, CVTX_D)
                              : 0;
-        if (!opcode) Throw(__LINE__, "unexpected type for test operator");
+        if (!opcode) ThrowInternal("unexpected type for test operator", line, GetModule());
         code->EmitByte(opcode);
         break;
     }
     default:
-        if (!PassesValue(op) && op != OpAdd) Throw(__LINE__, "unexpected unary operator");
+        if (!PassesValue(op) && op != OpAdd)
+            ThrowInternal("unexpected unary operator", line, GetModule());
     }
     if (wanted != DtypeAny) ConvertCode(this, gen, code, type, wanted, nullptr);
 }
 
 void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
-    if (!operand) Throw(__LINE__, "unexpected unary operator");
+    if (!operand) ThrowInternal("unexpected unary operator", line, GetModule());
     operand->SetParenthesise(true);
     Code text(code->codeType);
     int32_t from = wanted;
@@ -834,7 +753,8 @@ void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
         break;
     }
     default:
-        if (!PassesValue(op) && op != OpAdd) Throw(__LINE__, "unexpected unary operator");
+        if (!PassesValue(op) && op != OpAdd)
+            ThrowInternal("unexpected unary operator", line, GetModule());
         operand->GenerateCode(gen, wanted, &text, 0);
     }
     if (wanted == DtypeAny || from == wanted)

@@ -24,38 +24,24 @@ public:
     bool Fold(int32_t wanted, int32_t mode) override;
     int32_t Operator() const override;
     bool SameAs(Expression* other) override;
-    bool HasCall() const override;
     bool IsIncrementOf(Symbol* variable) override;
     bool IsDecrementOf(Symbol* variable) override;
-    bool UsesSymbol(Symbol* symbol) override;
-    bool HasTermClass(int32_t termClass) override;
     void SetBoolValue(bool flag) override;
-    void SetStatement(Statement* value) override;
-    void SetLine(uint32_t value) override;
-    void SetClass(Class* value) override;
-    void SetObjectContext(Expression* value) override;
-    Procedure* SetContext(Block* value, Procedure* proc) override;
     int32_t InferType(int32_t mode) override;
-    void AddRefs(bool flag, Block* from) override;
-    void ReleaseRefs() override;
-    void DropRefRecord() override;
-    void CheckInitialized(int32_t mode) override;
     int32_t Check(int32_t mode, uint32_t flags) override;
-    int32_t MarkUsage(int32_t mode) override;
     bool IsStringValue() override;
     bool QueryCapability(int32_t query, int32_t flag) override;
     void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
     bool PrepareCode(CodeGen* gen, Code* code, int32_t wanted) override;
-    int32_t TempDepth(int32_t mode) override;
-    bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) override;
-    void NoteCallIn(Procedure* proc) override;
     void Reorder(int32_t wanted) override;
     char* ToString(char* text, uint32_t flags) override;
-    void WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) override;
 
     Expression* Operand() const { return operand; }
     // Hands the operand to the caller; the node keeps none.
     Expression* TakeOperand();
+
+protected:
+    ExprOperands GetOperands() const override;
 
 private:
     // Types the node from its operand; messages only when report is set. Answers the
@@ -69,6 +55,19 @@ private:
 };
 
 // ---- Shared by the operator nodes ----
+
+// Classes of operators and of operand types that the operator rules test.
+inline bool IsComparisonOp(int32_t op) { return op >= OpEq && op <= OpGt; }
+inline bool IsLogicOp(int32_t op) { return op == OpAnd || op == OpOr || op == OpXor; }
+inline bool IsIntegralType(int32_t type) { return TypeHasAttr(type, AttrIntegral); }
+inline bool IsRealType(int32_t type) { return TypeHasAttr(type, AttrReal); }
+inline bool IsNumericType(int32_t type) { return IsIntegralType(type) || IsRealType(type); }
+inline bool IsUnsignedType(int32_t type) {
+    return IsIntegralType(type) && TypeHasAttr(type, AttrUnsigned);
+}
+inline bool IsSignedType(int32_t type) { return type == DtypeInt || type == DtypeLong; }
+// Structure and class values, compared member by member.
+inline bool IsUserValueType(int32_t type) { return type == DtypeStruct || type == DtypeClass; }
 
 // The bracket flag of ToString: operands are enclosed in "[" and "]".
 constexpr uint32_t DumpBrackets = 0x1;
@@ -93,9 +92,6 @@ Expression* ReplaceNode(Expression* node, Expression* replacement, int32_t wante
 // Bytes a value of the type occupies on the TQVM stack (untyped integers as Long,
 // untyped reals as Single); 0 for a type without a stack form.
 uint32_t VmWidth(int32_t type);
-// Whether the term class is an integral or a real constant (typed or untyped).
-bool IsIntegralValue(int32_t termClass);
-bool IsRealValue(int32_t termClass);
 // An integral constant of the class, truncated to it.
 ExprTerm* NewIntegralTerm(Block* block, int32_t termClass, uint32_t word);
 // Whether the expression is a term naming exactly the variable.

@@ -151,4 +151,21 @@ TEST(InternalError, PrintsBaseNameLineRevisionAndMessage) {
     EXPECT_STREQ(noFile.Message(), "kept copy");
 }
 
+// A message built in a buffer that is gone before the error is printed stays readable.
+TEST(InternalError, ThrownMessageIsACopy) {
+    std::string text = "unresolved system function \"$X\"";
+    EXPECT_EQ(InternalErrorOf([&] {
+                  char buffer[64];
+                  std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+                  auto throwIt = [&] { ThrowInternal(buffer); };
+                  try {
+                      throwIt();
+                  } catch (InternalError* error) {
+                      std::snprintf(buffer, sizeof buffer, "overwritten");
+                      throw error;
+                  }
+              }),
+              text);
+}
+
 }  // namespace

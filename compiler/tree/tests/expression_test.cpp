@@ -1,8 +1,15 @@
 // The expression base: constant values and their cache, Log2, types and word mode,
 // the context checks; expression lists and the value stack.
 #include <cstring>
+#include <functional>
+#include <memory>
 
+#include "compiler/model/variable.h"
+#include "compiler/tree/binary.h"
+#include "compiler/tree/range.h"
+#include "compiler/tree/sum.h"
 #include "compiler/tree/tests/expr_fixture.h"
+#include "compiler/tree/unary.h"
 
 namespace {
 
@@ -160,6 +167,70 @@ TEST_F(ExpressionTest, SelectCodeTakesTheShortestNonEmptyCandidate) {
     EXPECT_EQ(Bytes(out2.data, out2.data + out2.Size()), Bytes({4, 5, 6}));
     EXPECT_EQ(Bytes(out3.data, out3.data + out3.Size()), Bytes({1, 2}));
     delete e;
+}
+
+// Every kind of node hands the passes on to a variable somewhere among its operands: the
+// context setters reach it, the queries find it, usage counts its String value, and the
+// references it holds are released once however often the tree is let go.
+TEST_F(ExpressionTest, PassesReachTheOperandsOfEveryKindOfNode) {
+    auto* text = new Variable("text", DtypeStr, main);
+    main->AddSymbol(text, false);
+    ASSERT_EQ(text->Check(), 0);
+    Block plain(main, nullptr, "Block");
+    struct Case {
+        const char* kind;
+        std::function<Expression*(Expression* leaf)> wrap;
+    } cases[] = {
+        {"unary", [&](Expression* leaf) { return new ExprUnary(OpParen, leaf, main, 0); }},
+        {"binary",
+         [&](Expression* leaf) {
+             return new ExprBinary(OpConcat, ExprTerm::NewString(main, "a", true), leaf, main, 0);
+         }},
+        {"sum",
+         [&](Expression* leaf) {
+             auto* sum = new ExprSum(ExprTerm::NewString(main, "a", true), main, DtypeStr);
+             sum->AppendOperand(leaf, false);
+             return sum;
+         }},
+        {"range",
+         [&](Expression* leaf) {
+             return new ExprRange(ExprTerm::NewByte(main, 1), leaf, main);
+         }},
+        {"call arguments",
+         [&](Expression* leaf) {
+             return ExprTerm::NewName(main, "f", new ExprList(leaf), true, true);
+         }},
+        {"nested",
+         [&](Expression* leaf) {
+             auto* call = ExprTerm::NewName(main, "f", new ExprList(leaf), true, true);
+             return new ExprUnary(OpNot, new ExprBinary(OpAnd, ExprTerm::NewByte(main, 1), call,
+                                                        main, 0),
+                                  main, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        ExprTerm* leaf = ExprTerm::NewSymbolRef(main, text, nullptr, false);
+        std::unique_ptr<Expression> tree(c.wrap(leaf));
+        ExprTerm* context = ExprTerm::NewByte(main, 0);
+        tree->SetLine(42);
+        tree->SetColumn(9);
+        tree->SetObjectContext(context);
+        tree->SetContext(&plain, nullptr);
+        EXPECT_EQ(leaf->Line(), 42u) << c.kind;
+        EXPECT_EQ(leaf->Column(), 9) << c.kind;
+        EXPECT_EQ(leaf->ObjectContext(), context) << c.kind;
+        EXPECT_EQ(leaf->GetBlock(), &plain) << c.kind;
+        EXPECT_TRUE(tree->UsesSymbol(text)) << c.kind;
+        EXPECT_TRUE(tree->HasTermClass(TermVarRef)) << c.kind;
+        EXPECT_FALSE(tree->HasCall()) << c.kind;
+        const uint32_t uses = text->UseCount();
+        EXPECT_EQ(tree->MarkUsage(0), 1) << c.kind;
+        EXPECT_EQ(text->UseCount(), uses + 1) << c.kind;
+        tree->ReleaseRefs();
+        tree->ReleaseRefs();
+        EXPECT_EQ(text->UseCount(), uses) << c.kind;
+        delete context;
+    }
 }
 
 // ---- Expression lists ----

@@ -1,0 +1,396 @@
+// Variable C text: names, definitions and extern declarations, initializers, the
+// designators of variables and elements, assignments and the library declaration line.
+#include "compiler/model/variable.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
+#include "compiler/core/block.h"
+#include "compiler/core/errlist.h"
+#include "compiler/model/structure.h"
+#include "compiler/routines/procedure.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/expression.h"
+#include "compiler/tree/exprlist.h"
+
+namespace {
+
+// Mode bits of a C definition: a definition, an extern declaration.
+const uint32_t DefDefinition = 0x1;
+const uint32_t DefExtern = 0x2;
+
+}  // namespace
+
+// ---- Names and definitions ----
+
+void Variable::Emit(CodeGen* gen, Code* out) { Emit(gen, out, false); }
+
+// The address of a plain scalar is taken with "&"; an array or an indirect variable
+// already names an address.
+void Variable::Emit(CodeGen* gen, Code* out, bool addressOf) {
+    if (addressOf && WritesC(gen) && !IsIndirect() && !dimensionCount) out->Append("&");
+    Symbol::Emit(gen, out);
+}
+
+void Variable::SetCPrefix(const char* text, bool keep) {
+    Symbol::SetCPrefix(text, keep);
+    if (memberTable)
+        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) s->SetCPrefix(text, keep);
+}
+
+const char* Variable::CPrefix() const {
+    if (HasExternalCName()) return "";
+    return cPrefix ? cPrefix : "vv_";
+}
+
+// The storage word of a C declaration; false when nothing is written at all (an
+// unreferenced frame-based local).
+bool Variable::CStorageWord(uint32_t mode, bool own, const char*& word) const {
+    const int32_t scope = ScopeClass();
+    word = nullptr;
+    if (((mode & DefExtern) && (scope == VisPublic || exportedPrivate)) || !own)
+        word = "extern";
+    else if (exportedPrivate)
+        word = nullptr;
+    else if (scope == VisModule || (scope == VisLocal && storageClass == StorageStatic))
+        word = "static";
+    else if (!(storageClass == StorageStatic || IsReferenced() || IsKept()))
+        return false;
+    return true;
+}
+
+bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
+    const bool own = !HasExternalCName();
+    if (!(mode & DefExtern) && ((dataType == DtypeStruct && hoistedStatic) || !own)) return false;
+    const char* word = nullptr;
+    if (!CStorageWord(mode, own, word)) return false;
+    WriteCDeclarator(level, gen, out, mode, word);
+    if (gen->mode == CodeTypeCpp && ScopeClass() == VisModule && IsPrivate()) {
+        out->Append(" VD_SET_NAME(");
+        EmitCName(gen, out, 0);
+        out->Append(")");
+    }
+    if (own && (!IsReferenced() || IsKept())) {
+        if (!(mode & DefDefinition)) {
+            out->Append(";\n");
+            return true;
+        }
+        out->Append(" USED");
+    }
+    if ((mode & DefDefinition) && own && storageClass == StorageStatic)
+        Initializer(gen, out, initList);
+    out->Append(";\n");
+    return true;
+}
+
+bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return false; }
+
+// A structure variable is declared with its structure's C type.
+void Variable::EmitCType(CodeGen* gen, Code* out) {
+    if (structType)
+        structType->EmitCType(gen, out);
+    else
+        Symbol::EmitCType(gen, out);
+}
+
+// A variable declared extern ahead is later defined without a storage word, under a name
+// that carries its block's name.
+void Variable::WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out) {
+    if (ScopeClass() == VisPublic || externWritten) return;
+    exportedPrivate = true;
+    externWritten = true;
+    EmitCDefinition(level, gen, out, DefExtern);
+}
+
+void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
+    if (!out) return;
+    if (cNameOverride) {
+        out->Append(cNameOverride);
+        return;
+    }
+    if (exportedPrivate && ScopeClass() != VisPublic && block && block->Name())
+        out->Printf("%s_", block->Name());
+    if (hoistedStatic && WriteStaticLocalName(out)) return;
+    Symbol::EmitCName(gen, out, flags);
+}
+
+// A Static local kept at module level is named after its procedure, so that the locals
+// of different procedures do not meet.
+bool Variable::WriteStaticLocalName(Code* out) const {
+    Procedure* procedure = block ? block->GetProcedure() : nullptr;
+    if (!procedure) return false;
+    out->Append("vvs");
+    if (procedure->OverloadOrdinal()) out->Printf("%d", procedure->OverloadOrdinal());
+    out->Printf("_%s_%s", procedure->Name(), Name());
+    return true;
+}
+
+// ---- Clearing ----
+
+// A scalar reference is set to 0; an array of references is cleared as a whole.
+void Variable::WriteClearText(CodeGen* gen, Code* out) {
+    gen->EmitIndent(static_cast<uint32_t>(ScopeDepth()), out);
+    if (!dimensionCount) {
+        EmitCName(gen, out, 0);
+        out->Append(" = 0;\n");
+        return;
+    }
+    out->Append("vdMemSet(");
+    EmitCName(gen, out, 0);
+    out->Append(", 0, sizeof(");
+    EmitCName(gen, out, 0);
+    out->Append("));\n");
+}
+
+// ---- Hooks of the other variable classes ----
+
+void Variable::EmitReadText(CodeGen*, Code*, int32_t, Expression*) {}
+void Variable::EmitAssignAt(CodeGen*, Code*, int32_t, Expression*, Expression*) {}
+const char* Variable::StorageAttribute() const { return nullptr; }
+void Variable::DescHook1(CodeGen*, Code*) {}
+void Variable::DescHook2(CodeGen*, Code*) {}
+void Variable::EmitCInitCode(CodeGen*, Code*) {}
+void Variable::StrCast(CodeGen*, Code*) {}
+
+// ---- Declarators, initializers and sub-byte access ----
+
+// NOT-BUILT: increments and decrements through a qualifier; asked for, an internal fault.
+void Variable::EmitIncrementRef(CodeGen*, Code*, ExprTerm*, ExprList*) {
+    ThrowInternal("the increment code of a variable is not available");
+}
+
+void Variable::EmitDecrementRef(CodeGen*, Code*, ExprTerm*, ExprList*) {
+    ThrowInternal("the decrement code of a variable is not available");
+}
+
+void Variable::EmitStrAssignValue(CodeGen* gen, Code* out, int32_t type, Expression* value) {
+    EmitStrAssign(gen, out, type, nullptr, nullptr, value);
+}
+
+void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                           bool asAddress, bool) {
+    EmitStrDesc(gen, out, indexes, qualifier, asAddress);
+}
+
+void Variable::WriteCDeclarator(int32_t level, CodeGen* gen, Code* out, uint32_t,
+                                const char* storageWord) {
+    gen->EmitIndent(level, out);
+    if (storageWord) out->Printf("%s ", storageWord);
+    if (isVolatile) out->Append("volatile ");
+    if (isConst && Kind() == SymVariable) out->Append("const ");
+    gen->EmitSymbolType(this, out, "", " ");
+    if (flags & VarByRef) out->Append("*");
+    EmitCName(gen, out, 0);
+    if (!(flags & VarImplicit1D)) DimText(gen, out, true);
+    if (const char* attribute = StorageAttribute()) out->Printf(" %s", attribute);
+}
+
+// Two-dimensional arrays are written as rows of the first dimension, the last row
+// completed with zeros; other arrays value by value.
+void Variable::ArrayInitRows(int32_t level, CodeGen* gen, Code* out, ObjPtrList* values) {
+    const uint32_t n = values ? static_cast<uint32_t>(values->Count()) : 0;
+    const uint32_t row = dimensionCount == 2 ? DimensionLength(0) : 0;
+    const uint32_t written = row ? (n + row - 1) / row * row : n;
+    out->Append(" =\n");
+    gen->EmitIndent(level, out);
+    out->Append("{");
+    for (uint32_t k = 0; k < written; k++) {
+        if (row && k % row == 0) {
+            out->Append("\n");
+            gen->EmitIndent(level + 1, out);
+            out->Append("{ ");
+        } else if (row) {
+            out->Append(", ");
+        } else {
+            if (k) out->Append(",");
+            out->Append("\n");
+            gen->EmitIndent(level + 1, out);
+        }
+        auto* value = k < n ? static_cast<Expression*>(values->GetAt(k)) : nullptr;
+        if (value)
+            InitValue(gen, out, value, k, true);
+        else
+            out->Append(MissingInitText());
+        if (row && k % row == row - 1) out->Printf(" }%s", k + 1 < n ? "," : "");
+    }
+    out->Append("\n");
+    gen->EmitIndent(level, out);
+    out->Append("}");
+}
+
+// The value of an element the list leaves out.
+const char* Variable::MissingInitText() const {
+    if (TypeHasAttr(dataType, AttrIntegral)) return "0";
+    if (TypeHasAttr(dataType, AttrReal)) return "0.0";
+    if (dataType == DtypeStr) return "\"\"";
+    ThrowInternal("unexpected initialization type");
+}
+
+// The first declared dimension varies fastest, so C declares the dimensions reversed.
+void Variable::DimText(CodeGen*, Code* out, bool reverse) {
+    for (uint32_t i = 0; i < dimensionCount; i++) {
+        uint32_t n = reverse ? dimensionCount - 1 - i : i;
+        out->Printf("[%u]", DimensionLength(n));
+    }
+}
+
+uint32_t Variable::TypeTraits() const { return 0; }
+
+// The arguments of vdGetBit, vdSetBit, vdGetNib and vdSetNib: the byte's address and
+// the bit (or nibble) inside it.
+void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                ExprList* indexes, ExprTerm*, Expression* index,
+                                Expression* addressExpr, uint32_t bytes, uint32_t bit) {
+    if (access != AccessAddress)
+        out->Printf("%s%s((%s *)", access == AccessSet ? "vdSet" : "vdGet",
+                    type == DtypeBit ? "Bit" : "Nib", "uint8_t");
+    if (addressExpr) {
+        addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
+    } else {
+        if (!dimensionCount) out->Append("&");
+        EmitCName(gen, out, 0);
+        WriteCElementRef(gen, out, indexes);
+    }
+    if (bytes + bit / 8) out->Printf(" + %u", bytes + bit / 8);
+    if (access == AccessAddress) return;
+    out->Append(", ");
+    const uint32_t position = type == DtypeNibble ? (bit >> 2) & 1 : bit & 7;
+    if (index) {
+        index->GenerateCode(gen, DtypeUInt, out, 0);
+        if (position) out->Printf(" + %u", position);
+    } else {
+        out->Printf("%u", position);
+    }
+    out->Append(access == AccessSet ? ", " : ")");
+}
+
+// ---- C access text ----
+
+// C indexes the dimensions in reverse, so the last declared index is written first.
+void Variable::WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes) {
+    const int32_t n = indexes ? std::min<int32_t>(indexes->Count(), dimensionCount) : 0;
+    for (int32_t i = n - 1; i >= 0; i--) {
+        Expression* index = indexes->GetExpr(i);
+        if (!index) {
+            out->Append("[0]");
+            continue;
+        }
+        out->Append("[");
+        index->GenerateCode(gen, DtypeAny, out, 0);
+        if (int32_t low = LowBound(static_cast<uint32_t>(i))) out->Printf(" - %d", low);
+        out->Append("]");
+    }
+}
+
+bool Variable::IsFixedString() const {
+    return TypeHasAttr(dataType, AttrStrFixed | AttrStrBounded);
+}
+
+// A fixed or bounded string is passed as a descriptor; a reference is dereferenced
+// unless its address is asked for; an address form puts "&" before a name that is not
+// already an address.
+void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                           bool asAddress) {
+    // NOT-BUILT: the member path of a qualifier; asked for, it is an internal fault.
+    if (qualifier) ThrowInternal("the member text of a variable is not available");
+    const bool byRef = flags & VarByRef, indirect = IsIndirect();
+    const bool descriptor = IsFixedString() && (!(indirect || byRef) || asAddress);
+    if (descriptor) out->Append(asAddress ? "(vdString_t *)" : "vdStrDesc((vdString_t *)");
+    if ((indirect || byRef) && !asAddress) {
+        const bool named = indexes && ((byRef && (flags & VarImplicit1D)) || indirect);
+        if (!named) out->Append("*");
+    } else if (asAddress && !byRef) {
+        const bool scalar = !dimensionCount && dataType != DtypeStr && !indirect;
+        if (scalar || (dimensionCount && indexes)) out->Append("&");
+    }
+    EmitCName(gen, out, 0);
+    WriteCElementRef(gen, out, indexes);
+    if (descriptor && !asAddress) out->Append(")");
+}
+
+// Everything of an assignment before its value; the text that closes it.
+const char* Variable::AssignHead(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                                 ExprTerm* qualifier) {
+    if (type == DtypeStr) {
+        out->Append("vdStrCopy(");
+        EmitStrDesc(gen, out, indexes, qualifier, true);
+        out->Append(", ");
+        return ")";
+    }
+    if (type == DtypeBit || type == DtypeNibble) {
+        BitNibAccessArgs(gen, out, AccessSet, type, indexes, qualifier, nullptr, nullptr, 0, 0);
+        return ")";
+    }
+    if (type != DtypeRef) {
+        EmitStrDesc(gen, out, indexes, qualifier, false);
+        out->Append(" = ");
+        return "";
+    }
+    if (!(flags & VarByRef)) ThrowInternal("unexpected assignment");
+    EmitCName(gen, out, 0);
+    out->Append(" = ");
+    gen->EmitSymbolType(this, out, "(", " *)");
+    return "";
+}
+
+void Variable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                             ExprTerm* qualifier, Expression* value) {
+    const char* tail = AssignHead(gen, out, type, indexes, qualifier);
+    value->GenerateCode(gen, type == DtypeRef ? DtypeAny : type, out, 0);
+    out->Printf("%s;", tail);
+}
+
+void Variable::EmitStrAssignText(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
+                                 ExprTerm* qualifier, const char* valueText) {
+    const char* tail = AssignHead(gen, out, type, indexes, qualifier);
+    out->Printf("%s%s", valueText, tail);
+}
+
+// A store at a byte offset inside the variable.
+void Variable::EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t offset,
+                            Expression* value) {
+    if (type == DtypeStr) {
+        out->Append("vdStrCopy(");
+        EmitStrDesc(gen, out, nullptr, nullptr, true);
+        out->Printf(" + %u, ", offset);
+    } else if (type == DtypeBit || type == DtypeNibble) {
+        BitNibAccessArgs(gen, out, AccessSet, type, nullptr, nullptr, nullptr, nullptr, offset,
+                         0);
+    } else {
+        out->Append("*(");
+        EmitStrDesc(gen, out, nullptr, nullptr, true);
+        out->Printf(" + %u) = ", offset);
+    }
+    value->GenerateCode(gen, type, out, 0);
+    out->Append(type == DtypeStr || type == DtypeBit || type == DtypeNibble ? ");" : ";");
+}
+
+// The dimensions of the library line: "(low to high, ...)".
+void Variable::WriteDims(FILE* file) const {
+    if (!dimensionCount) return;
+    std::fputc('(', file);
+    for (uint32_t i = 0; i < dimensionCount; i++)
+        std::fprintf(file, "%s%d to %d", i ? ", " : "", LowBound(i), HighBound(i));
+    std::fputc(')', file);
+}
+
+// The library declaration line: the variable under its Basic name, bound to its C name.
+void Variable::EmitDeclaration(CodeGen* gen, FILE* file) {
+    const char* type = DataTypeName();
+    if (const char* blank = type ? std::strchr(type, ' ') : nullptr) type = blank + 1;
+    OwnedStr text(StrCat3(category == 11 ? "ProgMem " : category == 12 ? "Persistent " : "",
+                          type ? type : "", ""));
+    WriteDeclarationLine(gen, file, text.get());
+}
+
+void Variable::WriteDeclarationLine(CodeGen* gen, FILE* file, const char* typeText) {
+    std::fprintf(file, "Declare %s", Name());
+    WriteDims(file);
+    std::fprintf(file, " As %s", typeText);
+    Code name(CodeTypeC);
+    EmitCName(gen, &name, 0);
+    name.EmitByte(0);
+    std::fprintf(file, " Alias \"%s\"\n", reinterpret_cast<const char*>(name.data));
+}

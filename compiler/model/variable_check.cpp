@@ -1,0 +1,419 @@
+// Variable checks: the declaration check (types, user types, dimensions, string
+// lengths, initial values), the checks of assignments and index lists, the address and
+// access checks, and the value versions.
+#include "compiler/model/variable.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "common/util/dtype.h"
+#include "compiler/core/block.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/model/structure.h"
+#include "compiler/model/usertype.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/term.h"
+
+namespace {
+
+// Option bit that allows String arrays (allocated strings).
+const uint32_t OptAllocStr = 0x800000;
+
+// Option bit, set by the front end, that turns the array checks of an index list off.
+const uint32_t OptNoIndexChecks = 0x200000;
+
+// Longest string a variable may declare.
+const uint32_t MaxStringLength = 255;
+
+// The replacement high bound of a failed dimension: one above the low bound.
+int32_t BoundAbove(int32_t low) { return low < INT32_MAX ? low + 1 : low; }
+
+}  // namespace
+
+// ---- Messages ----
+
+int32_t Variable::Fail(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    VReport(line, MsgError, true, format, args);
+    va_end(args);
+    return 1;
+}
+
+int32_t Variable::FailAt(Block* scope, uint32_t atLine, const char* format, ...) {
+    Module* module = scope ? scope->GetModule() : nullptr;
+    if (!module) return 1;
+    va_list args;
+    va_start(args, format);
+    module->VMessage(atLine, MsgError, format, args);
+    va_end(args);
+    return 1;
+}
+
+// Gives an expression of the declaration its context, binds its names and checks it;
+// the errors found.
+int32_t Variable::CheckDeclExpr(Expression* expression, Block* scope) {
+    expression->SetContext(scope, scope ? scope->GetProcedure() : nullptr);
+    if (int32_t errors = expression->InferType(1)) return errors;
+    return expression->Check(0, 0);
+}
+
+// ---- Construction check ----
+
+int32_t Variable::CheckConstruction() {
+    constructionChecked = true;
+    return 0;
+}
+
+// ---- Address and access checks ----
+
+void Variable::CheckAddressUse() {
+    if (!addressKnown)
+        ReportAtBlock(block, line, MsgInternal,
+                      "attempt to use address of \"%s\" before assignment",
+                      Name());
+}
+
+int32_t Variable::TakeAddress(Block*, uint32_t, ExprList*) {
+    addressTaken = true;
+    return 0;
+}
+
+bool Variable::CanAccess(CodeGen* gen, Code*, VarVersion*, bool) {
+    if (WritesC(gen)) return UseCount() != 0;
+    return AddressKnown();
+}
+
+// ---- Value versions ----
+
+VarVersion* Variable::VersionInBlock(Block* scope) {
+    return scope ? scope->CurrentVersion(this) : nullptr;
+}
+
+// NOT-BUILT: value versions (value tracking); asked for, they are an internal fault.
+VarVersion* Variable::CurrentVersion() {
+    ThrowInternal("value tracking of a variable is not available");
+}
+
+VarVersion* Variable::NewVersion(bool) {
+    ThrowInternal("value tracking of a variable is not available");
+}
+
+void Variable::SetCurrentVersion(VarVersion*) {
+    ThrowInternal("value tracking of a variable is not available");
+}
+
+void Variable::ResetVersion() { currentVersion = firstVersion; }
+VarVersion* Variable::FirstVersion() const { return firstVersion; }
+
+// ---- Declaration check ----
+
+int32_t Variable::Check() {
+    if (CheckDone()) return 0;
+    Symbol::Check();
+    if (!block) ThrowInternal("missing module");
+    int32_t type = dataType;
+    int32_t errors = CheckIdentifier();
+    if (type == DtypeUserType || type == DtypeStruct || type == DtypeClass)
+        errors += ResolveType(type);
+    if (TypeHasAttr(type, AttrUserType)) errors += CheckPublicType();
+    if ((flags & VarByRef) && !(flags & VarImplicit1D))
+        SetElementSize(DataTypeSize(TargetAddrType));
+    if (stringLengthExpr) errors += CheckStringLength();
+    if (dimensionCount) {
+        errors += CheckDims();
+    } else if (flags & VarImplicit1D) {
+        SetSingleDimension(1, 0x7FFF, false);
+        totalSize = DataTypeSize(TargetAddrType);
+    }
+    RegisterStringType();
+    errors += CheckInitialization(type);
+    if (dimensionCount) stringMemberCount *= elementCount;
+    return errors;
+}
+
+// The initial values: a list for an array, one value for a scalar.
+int32_t Variable::CheckInitialization(int32_t type) {
+    if (!initValue) {
+        if (!initList) return 0;
+        if (type == DtypeStruct)
+            return Fail("\"%s\", a structure cannot have an initialization value", Name());
+        if (dimensionCount == 0)
+            return Fail("\"%s\", improper scalar variable initialization", Name());
+        if (type != DtypeClass && static_cast<uint32_t>(initList->Count()) > elementCount)
+            return Fail("too many initialization values for \"%s\", element count is %u",
+                        Name(), elementCount);
+        return 0;
+    }
+    if (flags & VarByRef)
+        return Fail("\"%s\", a reference cannot have an initialization value", Name());
+    if (type == DtypeStruct)
+        return Fail("\"%s\", a structure cannot have an initialization value", Name());
+    if (type == DtypeClass && classType) return 0;
+    if (dimensionCount) return Fail("\"%s\", improper array initialization", Name());
+    int32_t errors = CheckDeclExpr(initValue, block);
+    if (errors) return errors;
+    errors = CheckAssignment(type, nullptr, initValue, block, line, nullptr);
+    if (!initValue->GetConstValue(DtypeAny))
+        errors += Fail("the initialization value for \"%s\" must be constant", Name());
+    return errors;
+}
+
+// The noun of a user type in messages; null for types without the check.
+static const char* UserTypeNoun(int32_t type) {
+    switch (type) {
+    case DtypeEnumType: case DtypeEnum: return "enumeration";
+    case DtypeStructType: case DtypeStruct: return "structure";
+    case DtypeClassType: case DtypeClass: return "class";
+    case 30: return "union";
+    default: return nullptr;
+    }
+}
+
+int32_t Variable::CheckPublicType() {
+    UserType* type = identifierCheck ? GetUserType(true) : nullptr;
+    const char* noun = type ? UserTypeNoun(type->DataType()) : nullptr;
+    if (!noun || Kind() == SymClassRef || Kind() == SymStructRef) return 0;
+    if (type->HasExternalCName() || !type->IsPrivate() || IsSystemDefined() || IsPrivate())
+        return 0;
+    return Fail("a Public variable cannot have a type that is a Private %s", noun);
+}
+
+// The user type found by name decides the kind of the variable; without one the type
+// stays a user type.
+int32_t Variable::ResolveUserTypeKind(int32_t& type) {
+    UserType* found = GetUserType(true);
+    if (!found) return 0;
+    switch (found->DataType()) {
+    case DtypeEnumType: case DtypeEnum: type = DtypeEnum; break;
+    case DtypeStructType: case DtypeStruct: type = DtypeStruct; break;
+    case DtypeClassType: case DtypeClass: type = DtypeClass; break;
+    case DtypeUndefined: type = DtypeUndefined; break;
+    default: ThrowInternal("unexpected user-defined type");
+    }
+    dataType = type;
+    return 0;
+}
+
+int32_t Variable::ResolveType(int32_t& type) {
+    if (!block) ThrowInternal("missing module");
+    int32_t errors = 0;
+    if (type == DtypeUserType) errors += ResolveUserTypeKind(type);
+    if (!IsAggregateType(type)) return errors;
+    if (UserType* found = GetUserType(true)) {
+        // The resolved type is kept, so that its name and its members answer later.
+        SetUserType(found);
+        found->Resolve();
+        errors += found->Check();
+        SetElementSize(found->DataSize());
+        errors += found->CheckSpecial();
+        if (type == DtypeStruct) errors += ResolveStructType();
+        return errors;
+    }
+    Module* module = GetModule();
+    const char* text = typeName ? typeName : "";
+    if (LanguageMode() != LangVandrel)
+        errors += Fail("\"%s\" is not a known type or enumeration", text);
+    else if (module && (module->OptionWord() & OptObjects))
+        errors += Fail("\"%s\" is not a known type, class, structure or enumeration", text);
+    else
+        errors += Fail("\"%s\" is not a known type, structure or enumeration", text);
+    type = DtypeUndefined;
+    dataType = DtypeUndefined;
+    return errors;
+}
+
+// Structures are a language feature of Vandrel; their variables are not value tracked.
+int32_t Variable::ResolveStructType() {
+    if (LanguageMode() != LangVandrel) {
+        structType = nullptr;
+        dataType = DtypeUndefined;
+        return Fail("'Structure' type is only available in Vandrel language mode");
+    }
+    valueTracked = false;
+    return BuildMemberTable();
+}
+
+// A structure variable reaches its members through a table of references built over
+// it; the members of a structure are no instances and have none.
+int32_t Variable::BuildMemberTable() {
+    const int32_t kind = Kind();
+    if (memberTable || !structType || kind == SymStructMember || kind == SymClassMember) return 0;
+    memberTable = structType->MakeRefTable(this);
+    int32_t errors = 0;
+    for (Symbol* s = memberTable ? memberTable->Head() : nullptr; s; s = s->NextInTable())
+        errors += s->Check();
+    return errors;
+}
+
+int32_t Variable::CheckDims() {
+    if (dataType == DtypeStr && !(block->OptimizeFlags() & OptAllocStr))
+        return Fail("array of type String is allowed only if Option AllocStr is in effect");
+    return EvalDimensions();
+}
+
+// The folded number of one bound; false (with the errors counted) when it fails.
+bool Variable::EvalBound(BoundCell& cell, int32_t& value, int32_t& errors) {
+    if (!cell.isExpression) {
+        value = cell.number;
+        return true;
+    }
+    if (!cell.expression) {
+        errors += Fail("missing array dimension expression");
+        return false;
+    }
+    if (int32_t found = CheckDeclExpr(cell.expression, block)) {
+        errors += found;
+        return false;
+    }
+    ExprTerm* constant = cell.expression->GetConstValue(DtypeAny);
+    if (!constant || !TypeHasAttr(constant->DataType(), AttrIntegral | AttrUndefined)) {
+        errors += Fail("array dimension must be a constant integral expression");
+        return false;
+    }
+    value = static_cast<int32_t>(constant->Word());
+    if (cell.countForm && value) value--;
+    return true;
+}
+
+int32_t Variable::EvalDimensions() {
+    int32_t errors = 0;
+    bool failed = false;
+    for (uint32_t i = 0; i < dimensionCount; i++) {
+        int32_t low = 0;
+        int32_t high = 0;
+        failed = !EvalBound(lowBounds[i], low, errors) || failed;
+        if (failed) low = 0;
+        failed = !EvalBound(highBounds[i], high, errors) || failed;
+        if (failed) high = BoundAbove(low);
+        SetBounds(i, low, high);
+        if (failed) continue;
+        if (high < low || (high == low && LanguageMode() == LangBasicX)) {
+            errors += Fail("invalid dimension range - %s(%d to %d)", Name(), low, high);
+            // The sizes must still be computable: the dimension takes its replacement.
+            highBounds[i].number = high < low ? BoundAbove(low) : high;
+        }
+    }
+    ComputeSizes();
+    return errors;
+}
+
+int32_t Variable::CheckStringLength() {
+    if (int32_t errors = CheckDeclExpr(stringLengthExpr, block)) return errors;
+    ExprTerm* constant = stringLengthExpr->GetConstValue(DtypeAny);
+    if (!constant || !TypeHasAttr(constant->DataType(), AttrIntegral))
+        return Fail("string length must be a constant integral expression");
+    uint32_t length = constant->Word();
+    if (length == 0) return Fail("string length must be greater than zero");
+    if (length > MaxStringLength)
+        return Fail("string length must be less than %u", MaxStringLength + 1);
+    SetElementSize(length + 2);
+    return 0;
+}
+
+void Variable::RegisterStringType() {
+    const int32_t kind = StringKind();
+    Compiler* compiler = GetCompiler();
+    if ((kind != DtypeStrFixed && kind != DtypeStrBounded) || !compiler ||
+        !IsCCodeType(CodeGenKind()) || elementSize < 2)
+        return;
+    char name[32];
+    FixedStrTypeName(name, sizeof name, kind, elementSize);
+    if (compiler->FindCType(name)) return;
+    auto* type = new CType(name);
+    char line[64];
+    type->AddText("typedef struct\n");
+    type->AddText("{\n");
+    type->AddText("\tuint8_t len;\n");
+    type->AddText("\tuint8_t type;\n");
+    std::snprintf(line, sizeof line, "\tuint8_t chars[%u];\n", elementSize - 2);
+    type->AddText(line);
+    std::snprintf(line, sizeof line, "} %s;\n", name);
+    type->AddText(line);
+    type->MarkUsed();
+    if (!compiler->RegisterCType(type)) {
+        delete type;
+        ThrowInternal("failed to register data type");
+    }
+}
+
+bool Variable::IsAggregateType(int32_t type) {
+    return type == DtypeEnum || type == DtypeStruct || type == DtypeClass || type == DtypeUserType;
+}
+
+bool Variable::IsTypeCompatible(Expression* value) {
+    if (!value || dataType == DtypeNull) return false;
+    switch (dataType) {
+    case DtypeEnumMbr:
+    case DtypeEnum:
+        return userType && userType->Kind() == SymEnum &&
+               static_cast<Enum*>(userType)->MatchesExpr(value);
+    case DtypeStruct:
+    case DtypeClass:
+        return false;
+    default:
+        return TypeMatches(dataType, value->DataType());
+    }
+}
+
+// ---- Assignment and indexing ----
+
+static bool ReadsVariable(Expression* value) {
+    return value->Kind() == ExprKindTerm && static_cast<ExprTerm*>(value)->VariableOf();
+}
+
+int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* value, Block* scope,
+                                  uint32_t atLine, const char* leftName) {
+    if (!value || !scope) return 0;
+    if (!leftName) leftName = ::DataTypeName(leftType);
+    auto conflict = [&]() {
+        return FailAt(scope, atLine, "assignment type conflict; left:%s, right:%s", leftName,
+                      value->TypeName(0));
+    };
+    // The capability is a fact of the variable a value reads; constants and computed
+    // values always qualify.
+    if (ReadsVariable(value) && !value->QueryCapability(0, 1))
+        return FailAt(scope, atLine, "illegal assignment value expression");
+    if (leftType == DtypeEnum) {
+        int32_t right = value->DataType();
+        if (right == DtypeUndefined) return 0;
+        if ((right == DtypeEnum || right == DtypeEnumMbr) && IsTypeCompatible(value)) return 0;
+        return conflict();
+    }
+    if (leftType == DtypeVoid)
+        return FailAt(scope, atLine, "%s",
+                      (flags & VarByRef) ? "cannot assign through a void pointer"
+                                         : "cannot assign to a void type");
+    if (!TypeMatches(leftType, value->DataType())) return conflict();
+    return 0;
+}
+
+int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode) {
+    const bool unchecked = scope && (scope->OptimizeFlags() & OptNoIndexChecks);
+    if (!IsDataItem())
+        return FailAt(scope, atLine, "\"%s\" is is not allowed to be indexed", Name());
+    const uint32_t count = indexes ? static_cast<uint32_t>(indexes->Count()) : 0;
+    if (!unchecked) {
+        if (dimensionCount == 0)
+            return FailAt(scope, atLine, "illegal indexing of non-array \"%s\"", Name());
+        if (mode == 3 && count == 0) return 0;
+        if ((count || (mode != 4 && mode != 5)) && count != dimensionCount)
+            return FailAt(scope, atLine, "array \"%s\" requires %u index expression%s", Name(),
+                          dimensionCount, dimensionCount > 1 ? "s" : "");
+    }
+    int32_t errors = 0;
+    uint32_t n = 0;
+    for (ExprList* item = indexes; item; item = item->Next()) {
+        Expression* index = item->GetExpression();
+        n++;
+        if (!index) continue;
+        errors += CheckDeclExpr(index, scope);
+        if (!unchecked && !TypeHasAttr(index->DataType(), AttrIntegral | AttrUndefined))
+            errors += FailAt(scope, atLine,
+                             "index %u of array \"%s\" is not an integral expression", n, Name());
+    }
+    return errors;
+}

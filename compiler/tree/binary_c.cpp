@@ -1,0 +1,108 @@
+// Binary operator C text: operators, powers, string comparisons and concatenations,
+// and the console output of a concatenation.
+#include "compiler/tree/binary.h"
+
+#include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/sum.h"
+#include "compiler/tree/unary.h"
+
+// ---- C text ----
+
+namespace {
+
+// The C text of an operator.
+const char* CText(int32_t op) {
+    switch (op) {
+    case OpEq: return " == ";
+    case OpNe: return " != ";
+    case OpGe: return " >= ";
+    case OpLe: return " <= ";
+    case OpLt: return " < ";
+    case OpGt: return " > ";
+    case OpAnd: return " & ";
+    case OpOr: return " | ";
+    case OpXor: return " ^ ";
+    case OpAdd: return " + ";
+    case OpSub: return " - ";
+    case OpMul: return " * ";
+    case OpIntDiv:
+    case OpDiv: return " / ";
+    case OpMod: return " % ";
+    default: return " ??? ";
+    }
+}
+
+}  // namespace
+
+// An operand's C text; in comparisons of integral values an untyped constant is cast to
+// the type it takes.
+void ExprBinary::GenerateCOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code) {
+    operand->SetParenthesise(true);
+    if (IsComparisonOp(op) && operand->RawType() == DtypeIntegral && IsIntegralType(type))
+        code->Printf("(%s)", DataTypeCName(type == DtypeIntegral ? DtypeULong : type));
+    operand->GenerateCode(gen, type, code, 0);
+}
+
+void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
+    int32_t leftType, rightType;
+    OperandTypes(DtypeAny, leftType, rightType);
+    if (IsComparisonOp(op) && IsUserValueType(left->DataType()))
+        ThrowInternal("no means to generate comparison code", line, GetModule());
+    Code text(code->codeType);
+    // Concatenations are joined by sums of strings.
+    if (op == OpConcat) {
+        ExprSum sum(nullptr, block, DtypeStr);
+        sum.CopyAttributes(this);
+        sum.AddOperand(left, true);
+        sum.AddOperand(right, true);
+        sum.GenerateCode(gen, DtypeStr, &text, 0);
+        ConvertCode(this, gen, code, DtypeStr, wanted == DtypeAny ? DtypeStr : wanted, &text);
+        return;
+    }
+    int32_t result = IsComparisonOp(op) ? int32_t{DtypeBool} : leftType;
+    if (op == OpPow) {
+        const char* name = IsRealType(leftType) ? "pow" : IsUnsignedType(leftType) ? "vdPowUI" : "vdPowI";
+        bool negativeExponent = IsRealType(leftType) && right->Kind() == ExprKindTerm && right->IsNegativeConst();
+        text.Printf("%s(", name);
+        GenerateCOperand(gen, left, leftType, &text);
+        text.Append(", ");
+        GenerateCOperand(gen, right, negativeExponent ? int32_t{DtypeInt} : rightType, &text);
+        text.Append(")");
+    } else if (IsComparisonOp(op) && leftType == DtypeStr) {
+        text.Append("vdStrCmp(");
+        GenerateCOperand(gen, left, leftType, &text);
+        text.Append(", ");
+        GenerateCOperand(gen, right, rightType, &text);
+        text.Printf(", VD_FALSE)%s0", CText(op));
+    } else if (op == OpMod && IsRealType(leftType)) {
+        text.Append("fmod(");
+        GenerateCOperand(gen, left, leftType, &text);
+        text.Append(", ");
+        GenerateCOperand(gen, right, rightType, &text);
+        text.Append(")");
+    } else {
+        bool comparisonValue = IsComparisonOp(op) && booleanValueFlag;
+        bool enclose = parenthesise && !booleanValueFlag;
+        text.Append(comparisonValue ? "VD_BOOL(" : enclose ? "(" : "");
+        GenerateCOperand(gen, left, leftType, &text);
+        text.Append(CText(op));
+        GenerateCOperand(gen, right, rightType, &text);
+        text.Append(comparisonValue ? ")" : enclose ? ")" : "");
+    }
+    if (wanted == DtypeAny || wanted == result)
+        code->AppendCode(&text, 0);
+    else
+        ConvertCode(this, gen, code, result, wanted, &text);
+}
+
+// In C a concatenation sent to the console sends each of its operands.
+bool ExprBinary::GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) {
+    if (!code->IsC() || op != OpConcat || dataType != DtypeStr) return false;
+    Code text(code->codeType);
+    if (!left->GenerateOutputCode(gen, &text, flags) || !right->GenerateOutputCode(gen, &text, flags))
+        return false;
+    code->AppendCode(&text, 0);
+    return true;
+}

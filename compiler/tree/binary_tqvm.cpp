@@ -1,0 +1,343 @@
+// Binary operator code: the choice among the constant, the strength-reduced and the
+// computed form, and the TQVM forms of every operator.
+#include "compiler/tree/binary.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+
+#include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
+
+// ---- Code ----
+
+namespace {
+
+// Columns of the opcode table.
+enum Column { ColByte, ColInt, ColLong, ColUInt, ColULong, ColReal, ColNone };
+
+Column ColumnOf(int32_t type) {
+    switch (type) {
+    case DtypeBool:
+    case DtypeByte:
+    case DtypeBit:
+    case DtypeNibble: return ColByte;
+    case DtypeInt: return ColInt;
+    case DtypeLong: return ColLong;
+    case DtypeUInt:
+    case DtypeEnumMbr:
+    case DtypeEnum: return ColUInt;
+    case DtypeULong:
+    case DtypeIntegral: return ColULong;
+    case DtypeSng:
+    case DtypeDoub:
+    case DtypeReal: return ColReal;
+    default: return ColNone;
+    }
+}
+
+// The opcode of an operator for a column; 0 where the table has no entry.
+uint8_t OpcodeOf(int32_t op, Column column) {
+    static const uint8_t table[][6] = {
+        {CMPEQ_B, CMPEQ_I, CMPEQ_L, CMPEQ_W, CMPEQ_D, CMPEQ_F},
+        {CMPNE_B, CMPNE_I, CMPNE_L, CMPNE_W, CMPNE_D, CMPNE_F},
+        {CMPGE_B, CMPGE_I, CMPGE_L, CMPGE_W, CMPGE_D, CMPGE_F},
+        {CMPLE_B, CMPLE_I, CMPLE_L, CMPLE_W, CMPLE_D, CMPLE_F},
+        {CMPLT_B, CMPLT_I, CMPLT_L, CMPLT_W, CMPLT_D, CMPLT_F},
+        {CMPGT_B, CMPGT_I, CMPGT_L, CMPGT_W, CMPGT_D, CMPGT_F},
+        {AND_B, AND_W, AND_D, AND_W, AND_D, 0},
+        {OR_B, OR_W, OR_D, OR_W, OR_D, 0},
+        {XOR_B, XOR_W, XOR_D, XOR_W, XOR_D, 0},
+        {ADD_B, ADD_W, ADD_D, ADD_W, ADD_D, ADD_F},
+        {SUB_B, SUB_W, SUB_D, SUB_W, SUB_D, SUB_F},
+        {MUL_B, MUL_I, MUL_L, MUL_W, MUL_D, MUL_F},
+        {DIV_B, DIV_I, DIV_L, DIV_W, DIV_D, 0},
+        {0, 0, 0, 0, 0, DIV_F},
+        {MOD_B, MOD_I, MOD_L, MOD_W, MOD_D, MOD_F},
+    };
+    int32_t row = IsComparisonOp(op) ? op - OpEq
+                  : IsLogicOp(op)    ? op - OpAnd + 6
+                  : op >= OpAdd && op <= OpMod ? op - OpAdd + 9
+                                               : -1;
+    return row < 0 || column == ColNone ? 0 : table[row][column];
+}
+
+// The one-byte, word or double-word form by the width of the type.
+uint8_t BySize(int32_t type, uint8_t byteForm, uint8_t wordForm, uint8_t longForm) {
+    switch (VmWidth(type)) {
+    case 1: return byteForm;
+    case 2: return wordForm;
+    case 4: return longForm;
+    default: return 0;
+    }
+}
+
+uint8_t StepOpcode(int32_t type, bool up) {
+    return up ? BySize(type, INC_B, INC_W, INC_D) : BySize(type, DEC_B, DEC_W, DEC_D);
+}
+
+uint8_t DupOpcode(int32_t type) { return BySize(type, DUP_B, DUP_W, DUP_D); }
+
+// The integral types that shifts and duplications serve.
+bool IsPlainIntegral(int32_t type) {
+    return type == DtypeByte || type == DtypeInt || type == DtypeLong || type == DtypeUInt ||
+           type == DtypeULong;
+}
+
+uint8_t ShiftLeft(int32_t type) { return BySize(type, SHL_B, SHL_W, SHL_D); }
+
+uint8_t ShiftRight(int32_t type) {
+    switch (type) {
+    case DtypeByte: return SHR_B;
+    case DtypeInt: return SHR_I;
+    case DtypeLong: return SHR_L;
+    case DtypeUInt: return SHR_W;
+    case DtypeULong: return SHR_D;
+    default: return 0;
+    }
+}
+
+// The integral constant value of an operand, or null.
+ExprTerm* IntegralConst(Expression* e) {
+    ExprTerm* value = e->GetConstValue(DtypeAny);
+    return value && IsIntegralValue(value->TermClass()) ? value : nullptr;
+}
+
+bool IsConstTwo(Expression* e) {
+    ExprTerm* value = e->GetConstValue(DtypeAny);
+    if (!value) return false;
+    if (IsRealValue(value->TermClass())) return value->Real() == 2.0;
+    return IsIntegralValue(value->TermClass()) && value->Word() == 2;
+}
+
+// The type in which TQVM code computes a value of the type.
+int32_t VmType(int32_t type) {
+    if (type == DtypeIntegral) return DtypeULong;
+    return type == DtypeReal ? int32_t{DtypeSng} : type;
+}
+
+// The number of INC or DEC steps that add a constant of the type: positive to
+// increment, negative to decrement, 0 when the general form is used.
+int32_t StepCount(ExprTerm* value, int32_t type) {
+    uint32_t width = VmWidth(type);
+    uint32_t mask = width == 1 ? 0xFF : width == 2 ? 0xFFFF : 0xFFFFFFFF;
+    uint32_t word = value->Word() & mask;
+    uint32_t most = width == 4 ? 3 : 2;
+    if (word >= 1 && word <= most) return static_cast<int32_t>(word);
+    uint32_t negated = (0u - word) & mask;
+    if (negated >= 1 && negated <= most) return -static_cast<int32_t>(negated);
+    return 0;
+}
+
+}  // namespace
+
+bool ExprBinary::PrepareCode(CodeGen* gen, Code* code, int32_t wanted) {
+    if (!left || !right) return false;
+    bool leftAgrees = left->PrepareCode(gen, code, wanted) || left->IsFolded();
+    bool rightAgrees = right->PrepareCode(gen, code, wanted) || right->IsFolded();
+    return leftAgrees && rightAgrees;
+}
+
+void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {
+    if (!left || !right) ThrowInternal("missing operand", line, GetModule());
+    CodeType type = code->codeType;
+    Code constant(type), reduced(type), computed(type), probe(type);
+    bool folded = GenerateConstantCode(this, gen, wanted, &constant);
+    bool vm = !code->IsC();
+    if (vm && (GetOptionFlags() & OptStrengthReduction)) GenerateReduced(gen, wanted, &reduced);
+    // Powers, concatenations and string comparisons in C are written as their constant.
+    bool constantText = !vm && folded && (op == OpPow || op == OpConcat || IsStringValue() ||
+                                         (IsComparisonOp(op) && left->DataType() == DtypeStr));
+    if (!constantText && PrepareCode(gen, &probe, wanted)) {
+        if (vm)
+            GenerateVm(gen, wanted, &computed);
+        else
+            GenerateC(gen, wanted, &computed);
+    }
+    ChooseCode(this, wanted, code, &computed, &constant, &reduced);
+}
+
+// The short forms of strength reduction; nothing when none applies.
+void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
+    int32_t type = VmType(GetType(wanted, false));
+    int32_t leftType, rightType;
+    OperandTypes(wanted, leftType, rightType);
+    switch (op) {
+    case OpAdd:
+    case OpSub: {
+        if (!IsIntegralType(type)) return;
+        Expression* other = nullptr;
+        bool up = false;
+        if (right->IsUnitConst(false) || right->IsUnitConst(true)) {
+            other = left;
+            up = right->IsUnitConst(false) == (op == OpAdd);
+        } else if (op == OpAdd && (left->IsUnitConst(false) || left->IsUnitConst(true))) {
+            other = right;
+            up = left->IsUnitConst(false);
+        }
+        if (!other || !StepOpcode(type, up)) return;
+        other->GenerateCode(gen, type, code, 0);
+        code->EmitByte(StepOpcode(type, up));
+        break;
+    }
+    case OpMul: {
+        bool rightConstant = right->Log2() != 0;
+        Expression* other = rightConstant ? left : right;
+        int32_t k = rightConstant ? right->Log2() : left->Log2();
+        if (k == 1 && IsRealType(type)) {
+            other->GenerateCode(gen, type, code, 0);
+            code->EmitByte(DUP_D);
+            code->EmitByte(ADD_F);
+        } else if (k == 1 && IsPlainIntegral(type)) {
+            other->GenerateCode(gen, type, code, 0);
+            code->EmitByte(DupOpcode(type));
+            code->EmitByte(OpcodeOf(OpAdd, ColumnOf(type)));
+        } else if (k > 1 && IsPlainIntegral(type)) {
+            other->GenerateCode(gen, type, code, 0);
+            code->EmitOpByte(PSHI_B, static_cast<uint32_t>(k));
+            code->EmitByte(ShiftLeft(type));
+        } else {
+            return;
+        }
+        break;
+    }
+    case OpIntDiv: {
+        int32_t k = right->Log2();
+        if (k < 1 || !ShiftRight(leftType)) return;
+        left->GenerateCode(gen, leftType, code, 0);
+        code->EmitOpByte(PSHI_B, static_cast<uint32_t>(k));
+        code->EmitByte(ShiftRight(leftType));
+        type = leftType;
+        break;
+    }
+    case OpDiv:
+        if (right->Log2() != -1) return;
+        left->GenerateCode(gen, DtypeSng, code, 0);
+        code->EmitByte(DUP_D);
+        code->EmitByte(ADD_F);
+        type = DtypeSng;
+        break;
+    case OpPow:
+        if (IsIntegralType(type) && IsIntegralType(rightType) && IntegralConst(left) && IsConstTwo(left)) {
+            // 2 ^ n is 1 shifted left n times.
+            uint32_t width = std::min<uint32_t>(VmWidth(type), 4);
+            int32_t sized = width == 1 ? DtypeByte : width == 2 ? DtypeUInt : DtypeULong;
+            code->EmitPushInt(1, width);
+            right->GenerateCode(gen, rightType, code, 0);
+            ConvertCode(this, gen, code, rightType, DtypeByte, nullptr);
+            code->EmitByte(ShiftLeft(sized));
+            ConvertCode(this, gen, code, sized, type, nullptr);
+        } else if (IsConstTwo(right) && (BySize(type, 1, 1, 1) || IsRealType(type))) {
+            left->GenerateCode(gen, type, code, 0);
+            code->EmitByte(IsRealType(type) ? uint8_t{DUP_D} : DupOpcode(type));
+            code->EmitByte(IsRealType(type) ? uint8_t{MUL_F} : BySize(type, MUL_B, MUL_W, MUL_D));
+        } else {
+            return;
+        }
+        break;
+    default: return;
+    }
+    if (wanted != DtypeAny) ConvertCode(this, gen, code, type, wanted, nullptr);
+}
+
+// An operand of "^" as Single: integral constants as real constants, other integral
+// values converted.
+void ExprBinary::GenerateRealOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code) {
+    ExprTerm* value = IntegralConst(operand);
+    if (value) {
+        bool negative = IsSignedType(value->TermClass()) || value->NegativeMark();
+        code->EmitPushReal(negative ? static_cast<double>(static_cast<int32_t>(value->Word()))
+                                    : static_cast<double>(value->Word()));
+    } else if (IsIntegralType(type)) {
+        operand->GenerateCode(gen, type, code, 0);
+        ConvertCode(this, gen, code, type, DtypeSng, nullptr);
+    } else {
+        operand->GenerateCode(gen, DtypeSng, code, 0);
+    }
+}
+
+// The forms that add a small constant by INC and DEC steps, and mask by MASK_T and
+// MASK_N; false when the general form applies.
+bool ExprBinary::GenerateShortForm(CodeGen* gen, int32_t type, Code* code) {
+    if (op == OpAnd && (type == DtypeByte || type == DtypeBit || type == DtypeNibble)) {
+        for (Expression* constant : {right, left}) {
+            ExprTerm* value = IntegralConst(constant);
+            uint32_t low = value ? value->Word() & 0xFF : 0;
+            if (low != 1 && low != 15) continue;
+            (constant == right ? left : right)->GenerateCode(gen, DtypeByte, code, 0);
+            code->EmitByte(low == 1 ? MASK_T : MASK_N);
+            return true;
+        }
+        return false;
+    }
+    if ((op != OpAdd && op != OpSub) || !IsIntegralType(type) || !StepOpcode(type, true)) return false;
+    for (Expression* constant : {right, left}) {
+        if (constant == left && op == OpSub) break;
+        ExprTerm* value = IntegralConst(constant);
+        int32_t steps = value ? StepCount(value, type) : 0;
+        if (!steps) continue;
+        (constant == right ? left : right)->GenerateCode(gen, type, code, 0);
+        bool up = (steps > 0) == (op == OpAdd);
+        for (int32_t i = std::abs(steps); i > 0; i--) code->EmitByte(StepOpcode(type, up));
+        return true;
+    }
+    return false;
+}
+
+void ExprBinary::GenerateVm(CodeGen* gen, int32_t wanted, Code* code) {
+    int32_t type = VmType(GetType(wanted, false));
+    int32_t leftType, rightType;
+    OperandTypes(wanted, leftType, rightType);
+    leftType = VmType(leftType);
+    rightType = VmType(rightType);
+    if (IsComparisonOp(op) && IsUserValueType(left->DataType()))
+        ThrowInternal("no means to generate comparison code", line, GetModule());
+    int32_t result = type;
+    if (GenerateShortForm(gen, type, code)) {
+        // The value is complete.
+    } else if (op == OpPow) {
+        GenerateRealOperand(gen, left, leftType, code);
+        GenerateRealOperand(gen, right, rightType, code);
+        code->EmitOpByte(SCALL, 19);
+        result = DtypeSng;
+    } else {
+        bool comparison = IsComparisonOp(op);
+        int32_t leftAs = comparison || wanted == DtypeAny ? leftType : type;
+        int32_t rightAs = comparison || wanted == DtypeAny ? rightType : type;
+        left->GenerateCode(gen, leftAs, code, 0);
+        if (left->SameAs(right) && leftType != DtypeStr && DupOpcode(leftAs))
+            code->EmitByte(DupOpcode(leftAs));
+        else
+            right->GenerateCode(gen, rightAs, code, 0);
+        EmitOperator(comparison ? leftAs : type, code);
+        if (op == OpConcat) code->resultMark = 0;
+    }
+    if (wanted != DtypeAny) ConvertCode(this, gen, code, result, wanted, nullptr);
+}
+
+// The opcode of the operator after both operands.
+void ExprBinary::EmitOperator(int32_t type, Code* code) {
+    if (op == OpConcat && type == DtypeStr) {
+        code->EmitOpByte(SCALL, 22);
+        return;
+    }
+    if (IsComparisonOp(op) && type == DtypeStr) {
+        // The string comparison leaves an Integer that is compared with 0.
+        code->EmitOpByte(SCALL, 23);
+        code->EmitOpWord(PSHI_W, 0);
+        code->EmitByte(OpcodeOf(op, ColInt));
+        return;
+    }
+    uint8_t opcode = OpcodeOf(op, ColumnOf(type));
+    if (op == OpDiv && type != DtypeSng) opcode = 0;
+    if (!opcode) ThrowInternal("unexpected binary operator", line, GetModule());
+    code->EmitByte(opcode);
+    if (op == OpMod && LanguageMode() == LangBasicX) {
+        uint8_t absolute = type == DtypeInt ? ABS_I : type == DtypeLong ? ABS_L : IsRealType(type) ? ABS_F : 0;
+        if (absolute) code->EmitByte(absolute);
+    }
+}

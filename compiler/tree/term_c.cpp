@@ -1,0 +1,160 @@
+// Term C text: literals, the designators of variables and addresses, assignments, and
+// the console output of String terms.
+#include "compiler/tree/term.h"
+
+#include "compiler/core/block.h"
+#include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/model/constant.h"
+#include "compiler/model/variable.h"
+#include "compiler/target/codegen.h"
+
+// ---- Values, designators and console output ----
+
+// C only: a String term sends itself to the console.
+bool ExprTerm::GenerateOutputCode(CodeGen* gen, Code* code, uint32_t) {
+    if (!code->IsC() || dataType != DtypeStr) return false;
+    switch (termClass) {
+    case TermVarRef:
+    case TermArrayRef:
+    case TermParmRef:
+    case TermRetValRef:
+        code->Append("vdSendString(");
+        GenerateCode(gen, DtypeStr, code, 0);
+        code->Append(");\n");
+        return true;
+    case TermString:
+        SendString(gen, code, value.text, static_cast<uint32_t>(textLength));
+        return true;
+    case TermConstRef: {
+        ExprTerm* constant = static_cast<Constant*>(symbol)->GetValue();
+        if (!constant || constant->termClass != TermString) return false;
+        SendString(gen, code, constant->value.text, static_cast<uint32_t>(constant->textLength));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// A constant text goes to the console from program memory where the target keeps it
+// there, through the string table when strings are pooled.
+void ExprTerm::SendString(CodeGen* gen, Code* code, const char* text, uint32_t length) {
+    if (!length) return;
+    bool progMem = block && block->TargetUsesProgMem();
+    const char* routine = progMem ? "vdSendPStrN" : "vdSendStrN";
+    Module* module = GetModule();
+    if (module && (GetOptionFlags() & OptStringPooling)) {
+        code->Printf("%s((const char *)", routine);
+        module->EmitStringAddress(gen, text, code, length);
+    } else {
+        code->Printf("%s(", routine);
+        if (progMem) code->Append("VD_PSTR(");
+        // Backslashes and control characters are escaped too, so that the C text
+        // sends the literal's own bytes.
+        gen->EmitStringLiteral(reinterpret_cast<const uint8_t*>(text), length, code);
+        if (progMem) code->Append(")");
+    }
+    code->Printf(", %u);\n", length);
+}
+
+// A negative constant is written as "-" and its magnitude; an Integer's magnitude is
+// written unsigned, so that -32768 stays in range.
+void ExprTerm::WriteIntegralText(CodeGen* gen, int32_t type, Code* code) {
+    if (!negativeMark) {
+        gen->EmitTypedConstant(value.word, type, code);
+        return;
+    }
+    int32_t magnitudeType = type == DtypeInt ? DtypeUInt : type;
+    code->Append("-");
+    gen->EmitTypedConstant(DataTypeTruncate(magnitudeType, 0u - value.word), magnitudeType, code);
+}
+
+// Preliminary code of the variable's access makes the text a statement expression.
+void ExprTerm::WriteVariableText(CodeGen* gen, Variable* variable, int32_t wanted,
+                                 Code* preliminary, Code* code) {
+    bool wrap = preliminary->Size() != 0;
+    if (wrap) {
+        code->Append("({");
+        code->AppendCode(preliminary, 0);
+        code->Append(" ");
+    }
+    variable->EmitStrDesc(gen, code, arguments, QualifierTerm(), wanted == DtypeRef);
+    if (wrap) code->Append(";})");
+}
+
+// The address as a value of the address type, unless a reference is wanted.
+void ExprTerm::WriteDataAddressText(CodeGen* gen, Variable* variable, int32_t wanted,
+                                    Code* code) {
+    if (wanted != DtypeRef) code->Printf("(%s)", DataTypeCName(TargetAddrType));
+    variable->EmitStrDesc(gen, code, arguments, QualifierTerm(), true);
+}
+
+// ---- Assignments ----
+
+void ExprTerm::AssignCode(CodeGen* gen, Code* code, Expression* assigned) {
+    Variable* variable = VariableOf();
+    if (!variable)
+        ThrowInternal("unsupported data type for assignment operation", line, GetModule());
+    int32_t type = termClass == TermDataAddress ? DtypeRef : dataType;
+    if (elementSelected)
+        variable->EmitCStoreAt(gen, code, type, variable->ElementSize() * elementIndex, assigned);
+    else
+        variable->EmitStrAssign(gen, code, type, arguments, QualifierTerm(), assigned);
+}
+
+void ExprTerm::AssignStringCode(CodeGen* gen, Code* code, Expression* assigned) {
+    Variable* variable = termClass == TermDataAddress ? nullptr : VariableOf();
+    if (!variable)
+        ThrowInternal("unsupported data type for assignment operation", line, GetModule());
+    if (variable->DataType() != DtypeStr)
+        ThrowInternal("unsupported variable type for assignment", line, GetModule());
+    AssignCode(gen, code, assigned);
+}
+
+// ---- Literals ----
+
+// The C text of a constant.
+void ExprTerm::FormatLiteral(CodeGen* gen, Code* code) {
+    uint32_t word = value.word;
+    switch (termClass) {
+    case TermBoolean:
+        if (code->codeType == CodeTypeCpp)
+            code->Append(word ? "true" : "false");
+        else
+            code->Append(word ? "VD_TRUE" : "VD_FALSE");
+        return;
+    case TermByte:
+    case TermBit:
+    case TermNibble:
+        code->Printf("%u", MaskedValue());
+        return;
+    case TermUInteger:
+    case TermEnumMember:
+        if (negativeMark)
+            code->Printf("%d", static_cast<int16_t>(word));
+        else
+            code->Printf("%u", word & 0xFFFF);
+        return;
+    case TermInteger:
+        code->Printf("%d", static_cast<int16_t>(word));
+        return;
+    case TermLong:
+        code->Printf("%ld", static_cast<long>(static_cast<int32_t>(word)));
+        return;
+    case TermULong:
+    case TermIntegral:
+        if (negativeMark)
+            code->Printf("%ld", static_cast<long>(static_cast<int32_t>(word)));
+        else
+            code->Printf("%lu", static_cast<unsigned long>(word));
+        return;
+    case TermString:
+        gen->EmitStringLiteral(reinterpret_cast<const uint8_t*>(value.text),
+                               static_cast<uint32_t>(textLength), code);
+        return;
+    default:
+        if (IsRealValue(termClass)) gen->EmitReal(value.real, code);
+    }
+}

@@ -1,0 +1,382 @@
+// Term checks: the binding of a name to the symbol it denotes (and of the address
+// properties), and the checks of a term by its class: arrays, undefined and ambiguous
+// names, address properties, string lengths and constant indexes.
+#include "compiler/tree/term.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/util/numbers.h"
+#include "common/util/strings.h"
+#include "compiler/core/block.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
+#include "compiler/model/usertype.h"
+#include "compiler/model/variable.h"
+#include "compiler/target/device.h"
+#include "compiler/tree/exprlist.h"
+
+// ---- Binding ----
+
+// The class and type of a term that names the symbol.
+void ExprTerm::Bind(Symbol* found, int32_t) {
+    symbol = found;
+    dataType = found->DataType();
+    switch (found->Kind()) {
+    case SymVariable:
+    case SymAlias:
+    case SymParameter:
+    case SymProgMem:
+    case SymPersistent:
+    case SymStructRef:
+    case SymClassRef: {
+        Variable* variable = dynamic_cast<Variable*>(found);
+        termClass = variable && variable->DimensionCount() > 0 ? TermArrayRef : TermVarRef;
+        return;
+    }
+    case SymEnum: termClass = TermEnumType; return;
+    case SymEnumMember: termClass = TermEnumMember; return;
+    case SymConstant: termClass = TermConstRef; return;
+    case SymProcedure:
+    case SymMethod: termClass = TermProcRef; return;
+    case SymReturnValue: termClass = TermRetValRef; return;
+    case SymEnumConversion:
+        termClass = TermProcRef;
+        dataType = DtypeEnumMbr;
+        return;
+    case SymStruct: termClass = TermStructType; return;
+    case SymStructMember: termClass = TermStructMember; return;
+    case SymClass: termClass = TermClassType; return;
+    case SymClassMember: termClass = TermClassMember; return;
+    default:
+        termClass = TermUndefined;
+        dataType = DtypeUndefined;
+    }
+}
+
+namespace {
+
+bool IsDeclaredData(int32_t kind) {
+    return kind == SymVariable || kind == SymConstant || kind == SymAlias;
+}
+
+}  // namespace
+
+// Binds a name to the symbol it denotes; a name that finds nothing is reported by the
+// check, which knows whether the name may still be declared.
+int32_t ExprTerm::InferType(int32_t mode) {
+    if (termClass != TermName) return 0;
+    int32_t errors = arguments ? arguments->InferTypes(mode) : 0;
+    ExprList noArguments(nullptr);
+    ExprList* lookupArgs = arguments;
+    if (!lookupArgs && (GetOptionFlags() & OptOverloadingMask)) lookupArgs = &noArguments;
+    Symbol* found = FindSymbol(value.text, lookupArgs, parenthesised ? 4 : 2);
+    termClass = TermUndefined;
+    dataType = DtypeUndefined;
+    if (!found) {
+        BindAddressProperty();
+        return errors;
+    }
+    // A refused symbol stays with the term, so that the check does not report the name
+    // undefined as well.
+    symbol = found;
+    const char* name = value.text;
+    if (IsDeclaredData(found->Kind()) && found->ScopeClass() == VisLocal && !cls &&
+        found->Line() > line) {
+        ReportExprError(this, MsgError, "reference to identifier \"%s\" precedes its definition",
+                        name);
+        return errors + 1;
+    }
+    if (found->DataType() == DtypeSub && mode != 0) {
+        if (found->Kind() == SymMethod)
+            ReportExprError(this, MsgError, "illegal use of method \"%s\"", name);
+        else
+            ReportExprError(this, MsgError, "illegal use of %ssubroutine \"%s\"",
+                            found->IsSystemDefined() ? "built-in " : "", name);
+        return errors + 1;
+    }
+    if (found->Kind() == SymEnumMember && block) {
+        candidates = new SymList(false);
+        if (block->CountEnumMatches(name, candidates) > 1) {
+            termClass = TermAmbiguous;
+            return errors;
+        }
+        delete candidates;
+        candidates = nullptr;
+    }
+    errors += found->Check();
+    Bind(found, mode);
+    return errors;
+}
+
+namespace {
+
+// The type of a code address on the target.
+int32_t CodeAddressType(const Module* module) {
+    Compiler* compiler = module ? module->GetCompiler() : nullptr;
+    Device* device = compiler ? compiler->GetDevice() : nullptr;
+    return device && device->processor ? device->processor->CodeAddressType() : TargetAddrType;
+}
+
+bool HasCodeAddress(int32_t kind) {
+    return kind == SymProcedure || kind == SymReturnValue || kind == SymMethod;
+}
+
+}  // namespace
+
+// "name.DataAddress", "name.CodeAddress" and "name.@" in the Vandrel and BasicX modes.
+void ExprTerm::BindAddressProperty() {
+    int32_t language = LanguageMode();
+    if (language != LangVandrel && language != LangBasicX) return;
+    const char* dot = value.text ? std::strrchr(value.text, '.') : nullptr;
+    int32_t property = dot && dot != value.text ? Module::AddressSuffixKind(dot) : 0;
+    if (!property) return;
+    OwnedStr base(StrDupN(value.text, static_cast<int>(dot - value.text)));
+    Symbol* found = FindSymbol(base.get(), nullptr, 0);
+    if (!found) return;
+    if (property == 40) property = HasCodeAddress(found->Kind()) ? TermCodeAddress : TermDataAddress;
+    SetText(base.get(), true, -1);
+    symbol = found;
+    termClass = property;
+    dataType = property == TermCodeAddress ? CodeAddressType(GetModule()) : TargetAddrType;
+}
+
+int32_t ExprTerm::ResolveName(int32_t mode) {
+    if (!symbol) {
+        symbol = FindSymbol(value.text, nullptr, 0);
+        if (!symbol) {
+            ReportExprError(this, MsgError, "reference to undefined variable \"%s\"",
+                            value.text);
+            return 1;
+        }
+    }
+    if (elementSelected) return 0;
+    Variable* variable = dynamic_cast<Variable*>(symbol);
+    return variable ? variable->CheckIndexing(block, line, arguments, mode) : 0;
+}
+
+// ---- Checks ----
+
+namespace {
+
+bool MayHaveArguments(int32_t termClass) {
+    switch (termClass) {
+    case TermArrayRef:
+    case TermProcRef:
+    case TermName:
+    case TermUndefined:
+    case TermAmbiguous:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsByReferenceMode(int32_t mode) { return mode == 3 || mode == 4 || mode == 6; }
+
+}  // namespace
+
+// The checks of a term by its class; the term becomes Undefined when any failed.
+int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
+    if (checked) return 0;
+    Expression::Check(mode, flags);
+    const char* name = value.text;
+    int32_t errors = 0;
+    bool wordMode = WordMode();
+    if (parenthesised && !MayHaveArguments(termClass) && !(wordMode && termClass == TermVarRef))
+        errors += ReportExprError(this, MsgError, "illegal indexing of non-array \"%s\"", name);
+    if (symbol && termClass != TermUndefined) errors += symbol->Check();
+    switch (termClass) {
+    case TermName:
+        ReportExprError(this, MsgInternal, "unresolved reference to identifier \"%s\"", name);
+        errors++;
+        break;
+    case TermVarRef:
+    case TermParmRef: {
+        Variable* variable = VariableOf();
+        if (!wordMode && variable && variable->DimensionCount() > 0)
+            errors += ReportExprError(this, MsgInternal, "improperly identified array \"%s\"",
+                                      name);
+        if (mode == 0 && variable && !variable->QueryCapability(0))
+            errors += ReportExprError(
+                this, MsgError,
+                variable->IsLoopIndex()
+                    ? "the For loop control variable \"%s\" can't be used outside the loop with "
+                      "Option Strict"
+                    : "the variable \"%s\" is not readable",
+                name);
+        break;
+    }
+    case TermEnumType:
+        errors += ReportExprError(this, MsgError, "illegal use of Enum type \"%s\"", name);
+        break;
+    case TermStructType:
+        errors += ReportExprError(this, MsgError, "illegal use of Structure type \"%s\"", name);
+        break;
+    case TermClassType:
+        errors += ReportExprError(this, MsgError, "illegal use of Class type \"%s\"", name);
+        break;
+    case TermArrayRef:
+        errors += CheckArray(mode);
+        break;
+    case TermProcRef:
+        if (symbol && symbol->DataType() == DtypeSub && mode != 3)
+            errors += ReportExprError(this, MsgError, "illegal reference to subroutine \"%s\"",
+                                      name);
+        break;
+    case TermUndefined:
+        errors += CheckUndefined(flags);
+        break;
+    case TermAmbiguous:
+        errors += ReportEnumAmbiguity();
+        break;
+    case TermCodeAddress:
+        if (LanguageMode() == LangBasicX)
+            errors += ReportExprError(
+                this, MsgError, "use of the CodeAddress property is not supported for BasicX");
+        break;
+    case TermStackSize:
+        if (LanguageMode() == LangBasicX)
+            errors += ReportExprError(
+                this, MsgError, "use of the StackSize property is not supported for BasicX");
+        dataType = DtypeUInt;
+        break;
+    case TermDataAddress:
+        errors += CheckDataAddress();
+        break;
+    case TermConstRef:
+    case TermEnumMember:
+    case TermRetValRef:
+        break;
+    default:
+        if (IsLiteralClass(termClass)) {
+            CheckLiteral();
+            break;
+        }
+        errors += ReportExprError(this, MsgInternal, "invalid terminal type \"%s\"",
+                                  TypeName(0));
+    }
+    if (errors) dataType = DtypeUndefined;
+    return errors;
+}
+
+// Integral literals are untyped until the context types them.
+void ExprTerm::CheckLiteral() {
+    if (IsIntegralValue(termClass))
+        dataType = WordMode() ? DtypeUInt : DtypeIntegral;
+    else if (IsRealValue(termClass))
+        dataType = DtypeReal;
+    else
+        dataType = termClass;
+}
+
+int32_t ExprTerm::CheckArray(int32_t mode) {
+    int32_t errors = 0;
+    if (!((mode == 2 || mode == 6) && !arguments)) errors += ResolveName(mode);
+    if (IsByReferenceMode(mode) && mode != 6 && symbol) {
+        switch (symbol->Kind()) {
+        case SymVariable:
+        case SymAlias:
+        case SymParameter:
+        case SymStructRef:
+        case SymClassRef:
+            break;
+        default:
+            errors += ReportExprError(this, MsgError, "%s \"%s\" cannot be passed by reference",
+                                      symbol->KindName(), value.text);
+        }
+    }
+    if ((mode == 4 || mode == 5) && !parenthesised) dataType = DtypeArrayRef;
+    return errors;
+}
+
+// A name that found nothing; with the flags set a placeholder is declared for it, so
+// that later uses of the name bind without a message of their own.
+int32_t ExprTerm::CheckUndefined(uint32_t flags) {
+    const char* name = value.text ? value.text : "";
+    int32_t errors = arguments ? arguments->CheckAll(flags) : 0;
+    if (symbol) return errors;
+    if (name[0] == '.')
+        return errors + ReportExprError(this, MsgError, "badly formed identifier reference \"%s\"",
+                                        name);
+    if (flags && block && !FindSymbol(name, nullptr, 0)) block->DeclarePlaceholder(name);
+    return errors + ReportExprError(this, MsgError, "reference to undefined identifier \"%s\"",
+                                    name);
+}
+
+int32_t ExprTerm::ReportEnumAmbiguity() {
+    char* text = StrDupN("ambiguous reference to enum member \"");
+    text = StrAppendN(text, value.text);
+    text = StrAppendN(text, "\", possible matches are:");
+    for (int32_t i = 0; candidates && i < candidates->Count(); i++) {
+        Symbol* member = candidates->At(i);
+        Enum* owner = member->Kind() == SymEnumMember
+                          ? static_cast<EnumMember*>(member)->OwnerEnum()
+                          : nullptr;
+        Module* module = member->GetModule();
+        char line[64];
+        std::snprintf(line, sizeof line, " defined at line %lu in module \"",
+                      static_cast<unsigned long>(member->Line()));
+        text = StrAppendN(text, "\n  ");
+        text = StrAppendN(text, owner ? owner->Name() : "");
+        text = StrAppendN(text, ".");
+        text = StrAppendN(text, member->Name());
+        text = StrAppendN(text, line);
+        text = StrAppendN(text, module ? module->Name() : "");
+        text = StrAppendN(text, "\"");
+    }
+    ReportExprError(this, MsgError, "%s", text);
+    std::free(text);
+    return 1;
+}
+
+int32_t ExprTerm::CheckDataAddress() {
+    Variable* variable = VariableOf();
+    const char* name = value.text;
+    if (!variable || !variable->IsAddressable())
+        return ReportExprError(this, MsgError,
+                               "illegal use of the DataAddress property for \"%s\"", name);
+    if (LanguageMode() == LangBasicX && variable->Kind() != SymProgMem)
+        return ReportExprError(
+            this, MsgError, "use of the DataAddress property for \"%s\" is not supported for BasicX",
+            name);
+    return 0;
+}
+
+// The length limit of a String constant in the language: Vandrel 255, BasicX 64,
+// PBasic none.
+int32_t ExprTerm::CheckStringLength(int32_t) {
+    if (termClass != TermString || !(warningFlags & WarnDataRange)) return 0;
+    int32_t language = LanguageMode();
+    if (language == LangPBasic) return 0;
+    uint32_t limit = language == LangBasicX ? 64 : 255;
+    if (static_cast<uint32_t>(textLength) <= limit) return 0;
+    return ReportExprError(this, MsgWarning, "%u|%u character string length limit exceeded",
+                           LowestSetBit(WarnDataRange), limit);
+}
+
+// Constant indices outside the bounds of their dimension.
+int32_t ExprTerm::ArrayCountCheck() {
+    Variable* variable = VariableOf();
+    if (!variable || !arguments || !(warningFlags & WarnArrayBounds)) return 0;
+    uint32_t dims = variable->DimensionCount();
+    int32_t warnings = 0;
+    for (uint32_t n = 0; n < dims; n++) {
+        Expression* index = GetArg(static_cast<int32_t>(n));
+        ExprTerm* c = index ? index->GetConstValue(DtypeAny) : nullptr;
+        if (!c || !IsIntegralValue(c->termClass)) continue;
+        int32_t at = static_cast<int32_t>(c->value.word);
+        const char* side = nullptr;
+        if (at < variable->LowBound(n)) side = "less than the lower";
+        if (at > variable->HighBound(n)) side = "greater than the upper";
+        if (!side) continue;
+        OwnedStr word(OrdinalWord(n + 1));
+        OwnedStr ordinal(dims > 1 ? StrCat3(word.get(), " ", "") : StrDupN(""));
+        warnings += ReportExprError(this, MsgWarning, "%u|%sindex of \"%s\" is %s bound",
+                                    LowestSetBit(WarnArrayBounds), ordinal.get(), value.text,
+                                    side);
+    }
+    return warnings;
+}

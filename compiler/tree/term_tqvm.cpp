@@ -1,0 +1,217 @@
+// Term code: the form of a term's code by its class, the TQVM pushes of literals and
+// the loads and stores of variables, increments and decrements.
+#include "compiler/tree/term.h"
+
+#include "common/util/numbers.h"
+#include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/model/variable.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/target/codegen.h"
+
+// ---- Code ----
+
+namespace {
+
+// Bytes of an integral constant pushed for the wanted type; 0 for a real type, -1 for a
+// type a constant cannot be pushed as.
+int32_t PushSize(int32_t wanted) {
+    switch (wanted) {
+    case DtypeBool:
+    case DtypeByte:
+    case DtypeBit:
+    case DtypeNibble:
+    case DtypeChar:
+    case DtypeSChar: return 1;
+    case DtypeInt:
+    case DtypeUInt:
+    case DtypeRef:
+    case DtypeEnumMbr:
+    case DtypeEnum: return 2;
+    case DtypeLong:
+    case DtypeULong: return 4;
+    case DtypeSng:
+    case DtypeDoub: return 0;
+    default: return -1;
+    }
+}
+
+const char* InvalidRealSuffix(int realClass) {
+    switch (realClass) {
+    case RealInfinite: return " (infinity)";
+    case RealDenormal: return " (denormal)";
+    case RealNaN: return " (NaN)";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+void ExprTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {
+    if (wanted == DtypeAny) wanted = dataType;
+    if (IsLiteralClass(termClass)) {
+        GenerateLiteral(gen, wanted, code);
+        return;
+    }
+    switch (termClass) {
+    case TermConstRef:
+    case TermEnumMember:
+        symbol->EmitValue(gen, code, termClass == TermEnumMember ? DtypeUInt : wanted);
+        if (dataType == DtypeStr) code->resultMark = 1;
+        return;
+    case TermVarRef:
+    case TermRetValRef:
+    case TermArrayRef:
+    case TermParmRef:
+        GenerateVariable(gen, wanted, code);
+        return;
+    case TermDataAddress:
+        GenerateDataAddress(gen, wanted, code);
+        return;
+    default:
+        ThrowInternal("unsupported data type", line, GetModule());
+    }
+}
+
+void ExprTerm::GenerateLiteral(CodeGen* gen, int32_t wanted, Code* code) {
+    if (termClass == TermBoolean) {
+        if (code->IsC())
+            gen->EmitBoolean(value.word != 0, code);
+        else
+            code->EmitOpByte(PSHI_B, value.word ? 255 : 0);
+    } else if (termClass == TermString) {
+        CheckStringLength(DtypeStr);
+        EmitStringLiteral(gen, code, value.text, static_cast<uint32_t>(textLength));
+        code->resultMark = 1;
+    } else if (IsRealValue(termClass)) {
+        GenerateReal(gen, wanted, code);
+    } else {
+        GenerateIntegral(gen, wanted, code);
+    }
+}
+
+// An integral constant is pushed in the size of the wanted type; an untyped one wanted
+// untyped takes the smallest type that holds it.
+void ExprTerm::GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code) {
+    uint32_t word = value.word;
+    if (WordMode()) wanted = DtypeUInt;
+    // A value stored through a DataAddress term is an address of the target.
+    if (wanted == TermDataAddress) wanted = TargetAddrType;
+    if (wanted == DtypeIntegral && termClass != TermIntegral) {
+        wanted = termClass;
+    } else if (wanted == DtypeIntegral) {
+        int32_t smallest = word <= 0xFF ? DtypeByte : word <= 0xFFFF ? DtypeUInt : DtypeULong;
+        termClass = smallest;
+        dataType = smallest;
+        wanted = smallest;
+    }
+    int32_t size = PushSize(wanted);
+    if (size < 0) ThrowInternal("unsupported data type", line, GetModule());
+    if (code->IsC()) {
+        WriteIntegralText(gen, size ? wanted : termClass, code);
+        return;
+    }
+    if (size == 0) {
+        ReportExprError(this, MsgInternal, "no means to generate code for expression");
+        return;
+    }
+    code->EmitPushInt(word, static_cast<uint32_t>(size));
+}
+
+// Values C cannot spell and the VM cannot compute with become 0.0.
+void ExprTerm::GenerateReal(CodeGen* gen, int32_t wanted, Code* code) {
+    double real = value.real;
+    int realClass = ClassifyReal(real) & 7;
+    if (realClass == RealInfinite || realClass == RealDenormal || realClass == RealNaN) {
+        real = 0.0;
+        if (warningFlags & WarnDataRange)
+            ReportExprError(this, MsgWarning, "%u|expression produces invalid floating point value%s",
+                            LowestSetBit(WarnDataRange), InvalidRealSuffix(realClass));
+    }
+    if (code->IsC()) {
+        gen->EmitReal(real, code);
+    } else if (!TypeHasAttr(wanted, AttrReal)) {
+        ReportExprError(this, MsgInternal, "no means to generate code for expression");
+    } else {
+        code->EmitPushReal(real);
+    }
+}
+
+// A variable reads itself when its preparation agrees; in C preliminary code becomes
+// part of a statement expression.
+void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
+    Variable* variable = VariableOf();
+    Code preliminary(code->codeType);
+    if (!variable || !variable->CanAccess(gen, &preliminary, versionRecord, false)) {
+        if (wanted == DtypeRef)
+            ThrowInternal("PassByRef needed for a non-existent variable", line, GetModule());
+        ReportExprError(this, MsgInternal, "no means to generate code for the value of \"%s\"",
+                        symbol ? symbol->Name() : value.text);
+        return;
+    }
+    uint32_t offset = elementSelected ? variable->ElementSize() * elementIndex : 0;
+    if (code->IsC()) {
+        WriteVariableText(gen, variable, wanted, &preliminary, code);
+    } else {
+        code->AppendCode(&preliminary, 0);
+        if (qualifier) variable->SetBaseValue(qualifier);
+        variable->EmitVmAddress(gen, wanted, code, arguments, offset);
+        if (dataType == DtypeStr && variable->Kind() == SymProgMem) code->resultMark = 1;
+        if (dataType == DtypeStr && variable->Kind() == SymPersistent) code->resultMark = 2;
+    }
+    if (termClass == TermArrayRef || termClass == TermParmRef) ArrayCountCheck();
+}
+
+void ExprTerm::GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code) {
+    Variable* variable = VariableOf();
+    if (!variable) ThrowInternal("unsupported data type", line, GetModule());
+    if (code->IsC()) {
+        WriteDataAddressText(gen, variable, wanted, code);
+    } else {
+        variable->EmitVmAddress(gen, DtypeRef, code, arguments, 0);
+        dataType = DtypeUInt;
+    }
+}
+
+bool ExprTerm::PrepareCode(CodeGen* gen, Code* code, int32_t) {
+    Variable* variable = VariableOf();
+    return !variable || variable->CanAccess(gen, code, versionRecord, false);
+}
+
+// ---- Stores ----
+
+void ExprTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
+    Variable* variable = VariableOf();
+    switch (variable ? termClass : TermNone) {
+    case TermVarRef:
+    case TermRetValRef:
+        variable->EmitVmStoreElement(gen, type, code, nullptr, 0);
+        return;
+    case TermArrayRef:
+    case TermParmRef:
+        variable->EmitVmStoreElement(gen, type, code, arguments,
+                                     elementSelected ? variable->ElementSize() * elementIndex : 0);
+        ArrayCountCheck();
+        return;
+    case TermDataAddress:
+        variable->ConvertValue(gen, code, type, TargetAddrType);
+        variable->EmitVmStoreElement(gen, TermDataAddress, code, arguments, 0);
+        return;
+    default:
+        ThrowInternal("unexpected type for generating write code", line, GetModule());
+    }
+}
+
+void ExprTerm::IncrementCode(CodeGen* gen, Code* code) {
+    Variable* variable = VariableOf();
+    if (!variable)
+        ThrowInternal("unsupported data type for increment operation", line, GetModule());
+    variable->EmitIncrementElement(gen, code, arguments, 0);
+}
+
+void ExprTerm::DecrementCode(CodeGen* gen, Code* code) {
+    Variable* variable = VariableOf();
+    if (!variable)
+        ThrowInternal("unsupported data type for decrement operation", line, GetModule());
+    variable->EmitDecrementElement(gen, code, arguments, 0);
+}

@@ -1,0 +1,148 @@
+// The interpreter's machine: memories, tasks, the instruction loop, strings and system
+// calls. Internal to the interpreter library; tests use tqvm.h.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "compiler/output/vminstr.h"
+#include "compiler/output/vmstack.h"
+#include "testing/tqvm/tqvm.h"
+
+namespace tqvm {
+
+// A run-time fault of the program: the run stops and reports it.
+struct Fault {
+    std::string text;
+};
+[[noreturn, gnu::format(printf, 1, 2)]] void Throw(const char* format, ...);
+
+// Where the interpreter keeps what the device's firmware would: string characters and
+// the VM's own string descriptors live in a heap at the top of the address space, above
+// any RAM a TQ device has and below the words that mark immediate string values.
+constexpr uint16_t HeapStart = 0x8000;
+constexpr uint16_t HeapEnd = 0xE000;
+
+// The port registers of the AVR-based TQ devices in data memory: input, direction and
+// output register of port n at PortRegisters + 3 * n. Pins follow their registers.
+constexpr uint16_t PortRegisters = 0x20;
+constexpr uint16_t PortCount = 7;
+
+// A task's own bytes at the start of its stack area, below its first frame.
+constexpr uint16_t TaskHeader = 10;
+// The return address of a task's first frame: returning there ends the task.
+constexpr uint16_t TaskEndAddress = 0xFFFF;
+
+// String descriptors: a length byte, a type byte, then a data word (the address of the
+// characters, or for a run the character) or, for the in-place kinds, the characters.
+enum StringType : uint8_t {
+    StrAllocated = 0xE0, // characters in the heap, owned by the descriptor
+    StrTemporary = 0xE1, // the same, owned by a String temporary or the VM
+    StrProgram = 0xE2,   // characters in program memory
+    StrRun = 0xE4,       // the low byte of the data word, length times
+    StrFixed = 0xFF,     // in place, always exactly its length
+    // any type below 0xE0: a bounded string, in place
+};
+// A String value on the stack is one word: the address of a descriptor, or, at 0xE000
+// and above, the empty string.
+constexpr uint16_t EmptyString = 0xE000;
+
+struct Task {
+    uint16_t id;       // the address of its stack area
+    uint16_t pc, sp, bp;
+    uint16_t limit;    // first address beyond its stack
+    uint32_t lastImmediate = 0; // for the stack-use walk's view of the next instruction
+    uint32_t serial = 0;        // tells tasks apart that share a stack area in turn
+};
+
+class Machine {
+public:
+    Machine(const Image& image, const RunOptions& options);
+    RunResult Run();
+
+    // Memories.
+    uint32_t Load(uint16_t address, int size) const;
+    void Store(uint16_t address, int size, uint32_t value);
+    uint8_t CodeByte(uint32_t address) const;
+
+    // The stack of the running task.
+    void Push(uint32_t value, int size);
+    uint32_t Pop(int size);
+    void PushFloat(float value);
+    float PopFloat();
+    Task& Current() { return tasks_[current_]; }
+
+    // Strings (vmstrings.cpp).
+    std::string DescriptorText(uint16_t descriptor) const;
+    std::string ValueText(uint16_t value) const;
+    std::string TakeValue(uint16_t value); // the text; a VM temporary is given back
+    void Release(uint16_t value);
+    void PushString(const std::string& text);
+    void PushDescriptorValue(uint8_t length, uint8_t type, uint16_t data);
+    void Assign(uint16_t descriptor, const std::string& text);
+    void FreeString(uint16_t descriptor);
+    void InitAllocated(uint16_t descriptor);
+    void InitFixed(uint16_t descriptor, uint8_t length);
+    void StackToValue();
+    void ToTemporary(uint16_t frameDescriptor);
+    uint16_t Alloc(uint32_t size);
+    void Free(uint16_t address);
+
+    // System calls (syscalls.cpp).
+    void SystemCall(const VmInstrView& v);
+
+    // Console, pins and time as the run records them.
+    void Output(const std::string& text) { result_.console += text; }
+    void SetPin(uint8_t pin, char state);
+    void DrivePin(uint8_t pin, char state);
+    bool PinLevel(uint8_t pin) const;
+    void Delay(uint64_t count);
+    int ReadInput();
+
+    // Tasks.
+    void StartTask(uint16_t procedure, uint16_t stack, uint16_t size);
+    void EndTask(uint16_t id);
+    void Yield();
+
+private:
+    void Step();
+    void CheckStackEffect(const VmInstrView& v, size_t task, uint32_t serial, uint16_t before);
+    void Execute(const VmInstrView& v);
+    void Arithmetic(uint8_t opcode);
+    void Convert(uint8_t opcode);
+    void Compare(uint8_t opcode);
+    void StringOp(const VmInstrView& v);
+    void Call(uint16_t target);
+    void Return(uint16_t paramBytes);
+    void PortConfig(const VmInstrView& v);
+    void PortChanged(uint16_t base);
+    void SubByte(uint8_t opcode, uint32_t mask);
+
+    std::vector<uint8_t> code_;
+    std::vector<uint8_t> ram_;
+    std::vector<uint8_t> persistent_;
+    std::map<uint16_t, uint16_t> blocks_; // heap blocks in use: address and size
+    std::set<uint16_t> temporaries_;      // descriptors the VM made for String values
+    std::vector<Task> tasks_;
+    size_t current_ = 0;
+    uint32_t serials_ = 0;
+    std::map<uint8_t, char> pins_;
+    std::string input_;
+    size_t inputAt_ = 0;
+    uint64_t maxSteps_;
+    uint32_t random_ = 1;
+    bool halted_ = false;
+    uint16_t faultAt_ = 0;
+    RunResult result_;
+
+    friend class SysCalls;
+};
+
+// Float bits on the stack and in memory.
+uint32_t FloatBits(float value);
+float BitsFloat(uint32_t bits);
+
+} // namespace tqvm

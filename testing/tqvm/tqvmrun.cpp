@@ -1,0 +1,67 @@
+// tqvmrun: runs a TQVM download image in the test interpreter.
+//   tqvmrun [--pins FILE] [--steps N] IMAGE.tqb
+// Standard output receives exactly what the program sent to its console. Exit status:
+// 0 the program ended, 1 a bad image or command line, 2 a run-time fault (reported on
+// standard error), 3 the step limit was reached. --pins writes the pin trace.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "testing/tqvm/tqvm.h"
+
+namespace {
+
+int Usage()
+{
+    std::fputs("usage: tqvmrun [--pins FILE] [--steps N] IMAGE.tqb\n", stderr);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string image, pins;
+    tqvm::RunOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--pins") == 0 && i + 1 < argc) {
+            pins = argv[++i];
+        } else if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            options.maxSteps = std::strtoull(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0')
+                return Usage();
+        } else if (argv[i][0] == '-' || !image.empty()) {
+            return Usage();
+        } else {
+            image = argv[i];
+        }
+    }
+    if (image.empty())
+        return Usage();
+    tqvm::Image loaded;
+    std::string error;
+    if (!tqvm::LoadImage(image, loaded, error)) {
+        std::fprintf(stderr, "tqvmrun: %s: %s\n", image.c_str(), error.c_str());
+        return 1;
+    }
+    tqvm::RunResult result = tqvm::Run(loaded, options);
+    std::fwrite(result.console.data(), 1, result.console.size(), stdout);
+    std::fflush(stdout);
+    if (!pins.empty()) {
+        std::ofstream trace(pins, std::ios::binary | std::ios::trunc);
+        trace << tqvm::PinTrace(result.pins);
+        if (!trace) {
+            std::fprintf(stderr, "tqvmrun: cannot write %s\n", pins.c_str());
+            return 1;
+        }
+    }
+    if (result.status == tqvm::RunStatus::Fault)
+        std::fprintf(stderr, "tqvmrun: %s\n", result.fault.c_str());
+    if (result.status == tqvm::RunStatus::StepLimit)
+        std::fprintf(stderr, "tqvmrun: step limit of %llu reached\n",
+                     static_cast<unsigned long long>(options.maxSteps));
+    return static_cast<int>(result.status);
+}

@@ -22,7 +22,7 @@ if [ -x "$BIN/vandrel" ]; then
             continue
         fi
         echo "== vandrel -u $name.tqb (first lines)"
-        "$BIN/vandrel" -u "$out/$name.tqb" | head -n 12
+        "$BIN/vandrel" -u"$out/$name.tqb" | head -n 12
         echo "== $name.map (first lines)"
         head -n 12 "$out/$name.map"
     done

@@ -122,6 +122,12 @@ public:
     void SetNotListed(bool value) { notListed = value; }
     ParserBase* Parser() const { return parser; }
     void SetParser(ParserBase* value) { parser = value; }
+    // The line of the last syntax error the parse met.
+    uint32_t ErrorLine() const { return errorLine; }
+    void SetErrorLine(uint32_t line) { errorLine = line; }
+    // Messages reported while the module was parsed.
+    int32_t MessageTotal() const { return messageTotal; }
+    void AddMessageTotal(int32_t count) { messageTotal += count; }
     uint32_t CurrentLine() const;
     void RequireVersion(const char* text);
     void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
@@ -173,6 +179,8 @@ private:
 
     Compiler* compiler;
     ParserBase* parser = nullptr;
+    uint32_t errorLine = 0;
+    int32_t messageTotal = 0;
     int32_t number;
     char* path = nullptr;
     int32_t language = 0;

@@ -1,6 +1,4 @@
-// Stand-ins for operations the compiler does not have: reading source modules and
-// headers, the compile phases and the output writers. Without a front end no module can
-// be parsed, so the driver never reaches the compile phases.
+// Stand-ins for operations the compiler does not have yet.
 // Whoever writes one of these operations deletes its stand-in here in the same change;
 // the linker refuses the program while both are there.
 #include "compiler/core/compiler.h"
@@ -8,14 +6,6 @@
 #include "compiler/core/module.h"
 #include "compiler/driver/argsource.h"
 #include "compiler/routines/procedure.h"
-
-// Without a front end no module can be read: say so rather than report a syntax error.
-// NOT-BUILT: parsing a source module.
-int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
-    Error(MsgError, "\"%s\" not compiled: this compiler cannot read source modules yet",
-          module->GetFilePath());
-    return 1;
-}
 
 // The stack use of a call is known once procedures generate their code, which is the
 // only way to reach this.

@@ -832,17 +832,19 @@ void ParserBase::MapSymbol(char* name, char* linkName) {
 }
 
 // Each name must be a peripheral structure of the target's processor.
-void ParserBase::IncludePeripherals(int32_t, StringList* names) {
+void ParserBase::IncludePeripherals(int32_t access, StringList* names) {
     std::unique_ptr<StringList> owned(names);
     const Device* device = compiler ? compiler->GetDevice() : nullptr;
     if (!names || !device) return;
     for (int i = 0; i < names->Count(); i++) {
         uint32_t variants = 0;
-        if (!device->FindPeripheralStruct(names->GetAt(i), variants)) {
+        const PeripheralStruct* description =
+            device->FindPeripheralStruct(names->GetAt(i), variants);
+        if (!description) {
             Error(MsgError, "\"%s\" is not recognized for the device %s", names->GetAt(i),
                   DeviceText().c_str());
             continue;
         }
-        optionIncludeGiven = true;
+        DeclarePeripheralStruct(names->GetAt(i), description, access, variants);
     }
 }

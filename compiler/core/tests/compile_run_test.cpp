@@ -9,6 +9,7 @@
 
 #include "compiler/core/tests/program_fixture.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/routines/sysfunc.h"
 #include "compiler/target/device.h"
 #include "compiler/target/devtables.h"
 
@@ -224,6 +225,38 @@ TEST_F(CompileRunTest, TheDumpShowsSymbolsStartUpCodeProceduresAndModules) {
                              "\n-- End Startup Code -----------------------------------------\n\n",
                              "Public Procedures:\n", "Module prog\n"})
         EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CompileRunTest, AUsedSystemRoutineIsPlacedAndItsAddressesMoveWithIt) {
+    SysFunc* pwm = SysFunc::Get("$OpenPWM8", prog);
+    ASSERT_NE(pwm, nullptr);
+    Stmt(Sub("Main"), {}, 4, [pwm](Code* out) { pwm->EmitRef(out, CALL, 2); });
+    pwm->MarkUsed();
+    ASSERT_EQ(Build(), 0) << Messages();
+    EXPECT_EQ(Placement(), "$init Main $OpenPWM8");
+    const uint32_t at = pwm->Address();
+    const SysFuncRow& row = pwm->Row();
+    Bytes code = PlacedCode();
+    ASSERT_EQ(code.size(), at + static_cast<uint32_t>(row.length));
+    // The call in Main reaches the routine; the routine's own addresses moved with it.
+    Code* main = compiler.EntryProcedure()->CodeBuffer();
+    EXPECT_EQ(main->ByteAt(0), CALL);
+    EXPECT_EQ(main->WordAt(1), at);
+    ASSERT_TRUE(row.fixups && *row.fixups);
+    for (const char* p = row.fixups; *p;) {
+        char* end = nullptr;
+        const auto offset = static_cast<uint32_t>(std::strtoul(p, &end, 10));
+        const uint32_t original = row.code[offset] | row.code[offset + 1] << 8;
+        EXPECT_EQ(code[at + offset] | code[at + offset + 1] << 8, original + at) << offset;
+        p = *end == ',' ? end + 1 : end;
+    }
+    uint32_t major = 0, minor = 0, build = 0;
+    compiler.MinVersion(&major, &minor, &build);
+    EXPECT_EQ(major * 10000 + minor * 100 + build, 20400u);
 }
 
 }  // namespace

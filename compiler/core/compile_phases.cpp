@@ -3,8 +3,9 @@
 // Code generation follows in compile_vm.cpp.
 #include <cstring>
 
-#include "compiler/core/compiler.h"
 #include "common/util/dtype.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/variable.h"
@@ -15,9 +16,6 @@
 #include "compiler/target/processor.h"
 
 namespace {
-
-// Option bit 31: the sign-on message; forced off, the VM header turns it off.
-constexpr uint32_t OptSignOn = 0x80000000;
 
 const char* const EntryKindNames[] = {"entry point", "user init", "user task"};
 

@@ -2,13 +2,16 @@
 // the placement of the code items (optionally in the order of a code order file), the
 // code-size limit, and the task-stack and RAM checks that follow.
 #include <algorithm>
-#include <vector>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
-#include "compiler/core/compiler.h"
 #include "common/util/dtype.h"
+#include "common/util/numbers.h"
+#include "common/util/strings.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/usertype.h"
@@ -32,9 +35,8 @@ constexpr uint8_t ScallHeapSize = 186;
 constexpr uint32_t GenReferencedOnly = 1;
 constexpr uint32_t GenListed = 4;
 
-// Warning-word bit and number of the task stack warnings.
-constexpr uint32_t WarnTaskStackSize = 0x1000;
-constexpr uint32_t WarnNumberTaskStack = 13;
+// The warning number of the task stack warnings: the position of their bit.
+const uint32_t WarnNumberTaskStack = static_cast<uint32_t>(LowestSetBit(WarnTaskStackSize));
 
 // A code order line: at most 199 characters are read at a time.
 constexpr int CodeOrderLineMax = 200;

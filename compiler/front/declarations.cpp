@@ -313,7 +313,7 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
             undefine();
         }
     } else if (type == DtypeStr) {
-        if (language == LangVandrel && (GetOptions() & OptNativeLanguage)) {
+        if (language == LangVandrel && (GetOptions() & OptAllocStr)) {
             arraysAllowed = true;
         } else if (language == LangVandrel && dims->count > 0) {
             Error(MsgError, "\"%s\", array of type String is allowed only if Option AllocStr is in "
@@ -606,7 +606,7 @@ void ParserBase::SetInitializer(Variable* variable, ExprPtrList* values) {
             return;
         }
     }
-    if ((GetOptions() & OptClasses) && procedure) {
+    if ((GetOptions() & OptObjects) && procedure) {
         auto* kept = new ExprPtrList();
         for (int32_t i = 0; i < left; i++) {
             kept->Add(values->GetAt(i));
@@ -629,7 +629,7 @@ void ParserBase::SetInitializer(Variable* variable, ExprPtrList* values) {
 
 void ParserBase::AddVarInit(Variable* variable, ExprPtrList* values) {
     std::unique_ptr<ExprPtrList> owned(values);
-    if (!(GetOptions() & OptClasses) || !procedure || !variable ||
+    if (!(GetOptions() & OptObjects) || !procedure || !variable ||
         variable->StorageClass() == StorageStatic)
         return;
     Block* block = CurrentBlock();

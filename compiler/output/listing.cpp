@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/core/compiler.h"
 #include "common/util/dtype.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/structure.h"
@@ -25,8 +26,6 @@ namespace {
 // Lines read from the event file and from a source file.
 constexpr int EventLineMax = 200;
 constexpr int SourceLineMax = 1024;
-// Diagnostic-word bit: stack depths in the listing.
-constexpr uint32_t DiagStackDepths = 0x80;
 constexpr uint32_t AllLines = UINT32_MAX;
 
 // Listing event codes.

@@ -2,20 +2,20 @@
 // API file, the program dump and the one-line size summary.
 #include "compiler/output/mapfile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "compiler/core/compiler.h"
 #include "common/util/dtype.h"
-#include "compiler/core/module.h"
-#include "compiler/driver/predefined.h"
-#include "compiler/core/symtab.h"
 #include "common/util/strings.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/flagwords.h"
+#include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
+#include "compiler/driver/predefined.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
@@ -25,8 +25,6 @@
 
 namespace {
 
-// Option-word bits of a module whose procedures have qualified names.
-constexpr uint32_t OptQualifiedNames = 0x140000;
 
 const char* ModuleName(const Symbol* s) {
     const Module* module = s->GetModule();
@@ -149,7 +147,7 @@ void Compiler::WriteMapFile(FILE* file, int32_t codeType) {
     for (Module* m = firstModule; m; m = m->NextModule())
         std::fprintf(file, " %3u  %7.7s     %3.3s  %2u    %-20.20s\n",
                      static_cast<uint32_t>(m->Number()), LanguageName(m->LanguageMode()),
-                     (m->OptionWord() & OptBasicXMode) ? "On " : "Off",
+                     (m->OptionWord() & OptStrict) ? "On " : "Off",
                      static_cast<uint32_t>(m->GetArrayBase()), m->Name());
     // NOT-BUILT: the procedure table, task rows and call graph of a native build come
     // with the native back end, which alone reaches this for native code.
@@ -191,7 +189,7 @@ void Compiler::WriteProcedureSection(FILE* file) {
         std::fprintf(file, " %-4.4s %-4.4s  %-24.24s  %4u  %s.", Publicity(p),
                      DataTypeShortName(p->DataType()), figures, p->UseCount(), ModuleName(p));
         const Module* module = p->GetModule();
-        if (module && (module->OptionWord() & OptQualifiedNames)) {
+        if (module && (module->OptionWord() & OptOverloadingMask)) {
             OwnedStr qualified(p->QualifiedName(nullptr));
             std::fprintf(file, "%s\n", qualified ? qualified.get() : p->Name());
         } else {
@@ -255,7 +253,7 @@ void Compiler::WriteCallLists(FILE* file, bool calledBy, bool calls) {
         if (!s->Name() || !*s->Name()) ThrowInternal("missing procedure name");
         if (module->Name()[0] == '@') continue;
         std::string key = module->Name();
-        const bool qualified = (module->OptionWord() & OptQualifiedNames) != 0;
+        const bool qualified = (module->OptionWord() & OptOverloadingMask) != 0;
         OwnedStr qualifiedName(qualified ? s->QualifiedName(nullptr) : nullptr);
         key += ".";
         key += qualifiedName ? qualifiedName.get() : s->Name();

@@ -8,18 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "common/util/crc16.h"
+#include "common/util/dtype.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
-#include "common/util/dtype.h"
-#include "common/util/crc16.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 
 namespace {
-
-// Option bit 31 (the sign-on message) switched on or off explicitly.
-constexpr uint32_t OptSignOn = 0x80000000;
 
 // The bytes of the placed code in address order, and the offsets of the 16-bit
 // code addresses inside it that move with the code.

@@ -12,6 +12,7 @@
 #include "ravlet/esp_loader.h"
 #include "ravlet/tests/sim_loader.h"
 #include "ravlet/tests/test_support.h"
+#include "testing/support/pty.h"
 
 namespace {
 
@@ -360,24 +361,17 @@ TEST(Monitor, TerminalIsRestored)
     const std::vector<Ending> endings = {{"exit key", {"typed: ok\n", "\x04"}, 0},
                                          {"interrupt", {"typed: ok\n", "", SIGINT}, -1}};
     for (const Ending& ending : endings) {
-        int master = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave, 0);
-        Terminal terminal = {master, slave};
+        vdtest::Pty console(false);
+        Terminal terminal = {console.Master(), console.Slave()};
         RunResult run = RunRavlet({"-p" + sim.Port(), "-m"}, dir.Path(), nullptr,
                                   {{"ready>\n", "ok\r"}, ending.key}, 60,
                                   &terminal);
         EXPECT_EQ(run.status, ending.status) << ending.what;
         EXPECT_EQ(run.out, "ready>\ntyped: ok\n") << ending.what;
         termios settings;
-        ASSERT_EQ(tcgetattr(slave, &settings), 0);
+        ASSERT_EQ(tcgetattr(console.Slave(), &settings), 0);
         EXPECT_TRUE(settings.c_lflag & ECHO) << ending.what;
         EXPECT_TRUE(settings.c_lflag & ICANON) << ending.what;
-        close(slave);
-        close(master);
     }
 }
 

@@ -8,8 +8,9 @@
 
 #include "compiler/core/tests/program_fixture.h"
 #include "compiler/output/vmopcodes.h"
-#include "downloader/cli/tests/runner.h"
-#include "downloader/lib/tests/harness.h"
+#include "downloader/lib/tests/tqsim.h"
+#include "testing/support/files.h"
+#include "testing/support/process.h"
 
 namespace {
 
@@ -21,12 +22,16 @@ TEST_F(ImageDownloadTest, TheDownloaderSendsTheImageToTheDevice) {
     Procedure* main = Sub("Main");
     Stmt(main, Bytes(40, NOP));
     ASSERT_EQ(Build(), 0) << Messages();
-    harness::TempDir dir;
-    const std::string image = dir.Write("prog.tqb", Image());
+    vdtest::ScratchDir dir;
+    const std::string image = dir / "prog.tqb";
+    ASSERT_TRUE(vdtest::WriteText(image, Image()));
     const Bytes code = PlacedCode();
 
     tqsim::Device device;
-    runner::ProgramRun run = runner::RunMavrin({"-c" + device.Path(), "-A4", image});
+    vdtest::RunOptions options;
+    options.environment.push_back("MAVRIN_PORT");
+    vdtest::RunResult run =
+        vdtest::RunProgram({VANDREL_BIN_DIR "/mavrin", "-c" + device.Path(), "-A4", image}, options);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(device.Read(tqsim::Space::Flash, 0, code.size()), code);
     const uint16_t crc = ReferenceCrc16(code);

@@ -184,10 +184,9 @@ bool Block::SetFlow(int32_t state) {
     case 1: {
         if (!pruning) return true;
         bool through = true;
-        // A jump target (a statement registered with its procedure) starts a reachable
-        // run again.
+        // A jump target starts a reachable run again.
         for (Statement* s = first; s; s = s->Next()) {
-            if (through || s->IsRegistered()) {
+            if (through || s->IsJumpTarget()) {
                 through = s->SetFlow(1);
             } else {
                 s->SetReachState(1);
@@ -207,7 +206,7 @@ bool Block::SetFlow(int32_t state) {
         bool through = true;
         for (Statement* s = first; s; s = s->Next()) {
             if (!s->IsReachable()) continue;
-            if (through || s->IsRegistered())
+            if (through || s->IsJumpTarget())
                 through = s->SetFlow(2);
             else
                 s->SetReachState(2);

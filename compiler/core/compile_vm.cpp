@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/util/dtype.h"
-#include "common/util/numbers.h"
 #include "common/util/strings.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/flagwords.h"
@@ -36,7 +35,7 @@ constexpr uint32_t GenReferencedOnly = 1;
 constexpr uint32_t GenListed = 4;
 
 // The warning number of the task stack warnings: the position of their bit.
-const uint32_t WarnNumberTaskStack = static_cast<uint32_t>(LowestSetBit(WarnTaskStackSize));
+const uint32_t WarnNumberTaskStack = WarningNumber(WarnTaskStackSize);
 
 // A code order line: at most 199 characters are read at a time.
 constexpr int CodeOrderLineMax = 200;

@@ -14,6 +14,10 @@ int32_t Procedure::CallStackUse(int32_t*, uint32_t) {
     ThrowInternal("procedure code generation is not available");
 }
 
+// NOT-BUILT: the number of string values a call's arguments leave for it; a call
+// counts none ahead, and one that needs a temporary is refused as an internal fault.
+int32_t Procedure::StrTempsOfCall(ExprList*) { return 0; }
+
 // NOT-BUILT: the default class implementation of --class-type=.
 void SetDefaultClassType(uint32_t) {}
 // NOT-BUILT: reading C headers named by Import.

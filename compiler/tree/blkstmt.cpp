@@ -126,6 +126,26 @@ bool StmtBlock::HasJumpOut(bool deep) const {
 
 void StmtBlock::DumpChildren(FILE* file, int32_t indent) { Block::Dump(file, indent + 2); }
 
+bool StmtBlock::BeginOwnPass(int32_t pass, bool& result) {
+    Statement::SetReachState(static_cast<int16_t>(pass));
+    if (pass == 2 && !reachable) {
+        result = fallsThrough;
+        return false;
+    }
+    if (pass == 3 && !reachedMark) {
+        SetReachable(false);
+        result = false;
+        return false;
+    }
+    if (pass == 2) reachedMark = true;
+    return true;
+}
+
+bool StmtBlock::EndPassThree() {
+    if (!HasLiveStatements()) unusedMark = true;
+    return reachable;
+}
+
 // ---- StmtMultiPath ----
 
 StmtMultiPath::StmtMultiPath(Block* parent) : StmtBlock(parent) {}

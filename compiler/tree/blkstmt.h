@@ -25,6 +25,7 @@
 class ExprList;
 class ExprTerm;
 class StmtAssign;
+class StmtConditional;
 class StmtLoop;
 class StmtPhi;
 class SymTab;
@@ -65,6 +66,11 @@ public:
 protected:
     // The recorded version symbol of a variable, or null.
     VarRefSym* VersionSymOf(const Symbol* variable) const;
+    // The block's own part of a pass that it walks itself: pass 2 marks it reached, pass
+    // 3 drops it when it was never reached. False when the walk stops here with result.
+    bool BeginOwnPass(int32_t pass, bool& result);
+    // Pass 3 after the walk: a block without live statements is not in use.
+    bool EndPassThree();
 
     SymTab* versionSymbols = nullptr;
     uint8_t endLabelUsed = 0;
@@ -130,6 +136,17 @@ protected:
     uint8_t phiSuspended = 0;
 };
 
+// The check of a condition of an If clause or a loop test: given its context, typed and
+// checked; a condition that is not Boolean (or Bit in Vandrel) is refused.
+int32_t CheckCondition(Statement* statement, Expression* condition, Block* context);
+// With use-identities, a simplified condition that is a Not gives its operand instead;
+// answers whether the Not went.
+bool DropLeadingNot(Statement* statement, Expression*& condition);
+
+// The constant truth of left op right, built from copies and simplified: 1 true,
+// 0 false, -1 when it does not fold.
+int32_t FoldedComparison(int32_t op, Expression* left, Expression* right);
+
 // ---- If ----
 
 class StmtIf : public StmtMultiPath {
@@ -144,7 +161,10 @@ public:
     bool HasUnconditionalPath() const override;
 
 private:
+    // The pass over the clauses with unreachable-code optimisation.
     bool FlowClauses(int32_t pass);
+    // The outcome of a clause in pass 1, from its condition and the earlier clauses.
+    int32_t ClauseOutcome(StmtConditional* clause);
     void GenerateC(CodeGen* gen, Code* out);
 };
 
@@ -183,6 +203,9 @@ public:
 private:
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
+    // The body with the destruction of what it initialised.
+    void EmitClauseBody(CodeGen* gen, Code* out, bool jumpToEnd);
+    Statement* EndOfIf() const;
 
     uint8_t negated = 0;
     uint8_t outcomeKnown = 0;
@@ -210,6 +233,7 @@ public:
     int32_t EndExit() const { return endExit; }
 
 private:
+    // Pass 1: the statements that the tests make unreachable and the loop's exits.
     void CutPaths();
     void GenerateC(CodeGen* gen, Code* out);
 
@@ -288,7 +312,7 @@ public:
     // The TQVM loop head; the entry code of a jump into the loop stores the start only.
     void EmitLoopHead(CodeGen* gen, Code* out, bool entry);
     // The TQVM increment of the Next and the jump back.
-    void EmitIncrement(CodeGen* gen, Code* out, Statement* next);
+    void EmitIncrement(CodeGen* gen, Code* out);
     void ReleaseControl();
 
     ExprTerm* ControlTerm() const { return control; }
@@ -418,9 +442,10 @@ public:
     void EmitDrop(CodeGen* gen, Code* out);
     // The overlap warnings of a case's values against the earlier cases.
     void WarnOverlaps(StmtCase* target);
-    // TQVM: the test of one case, comparing against the selection or on the stack.
-    void EmitCaseTest(CodeGen* gen, Code* out, StmtCase* target, Expression* selector);
-    void EmitCaseStackTest(CodeGen* gen, Code* out, StmtCase* target);
+    // TQVM: the test of one case, comparing against the selection or the value on the
+    // stack; true when it ends in a jump that is always taken.
+    bool EmitCaseTest(CodeGen* gen, Code* out, StmtCase* target, Expression* selector);
+    bool EmitCaseStackTest(CodeGen* gen, Code* out, StmtCase* target);
 
     Expression* Selection() const { return selection; }
     Variable* SelectionTemp() const { return selectTemp; }
@@ -432,12 +457,17 @@ public:
 private:
     int32_t CheckClauses();
     bool FlowCases(int32_t pass);
-    bool DecideCase(StmtCase* target, int32_t pass, bool& reachable, bool& undecided);
+    // The pass over one case: whether it is taken; answers its fall-through.
+    bool DecideCase(StmtCase* target, int32_t pass, bool& open, bool& undecided);
     void AfterPassOne();
     void AfterPassThree();
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
+    // The case bodies after the tests, with the jumps to the end between them.
     void GenerateBodies(CodeGen* gen, Code* out, bool lastJumped);
+    // The test of one value; true when it is always true (the jump is then held).
+    bool EmitValueTest(CodeGen* gen, Code* out, Statement* target, Expression* selector,
+                       Expression* value, bool stack);
 
     Expression* selection;
     Variable* selectTemp = nullptr;

@@ -44,7 +44,7 @@ private:
     int32_t CheckByName();
     int32_t CheckTarget(Symbol* found);
     int32_t CheckSourceCall();
-    void GenerateDiscardedString(CodeGen* gen, Code* out);
+    void GenerateC(CodeGen* gen, Code* out);
 
     char* name = nullptr;
     uint8_t ownsName = 0;
@@ -64,7 +64,7 @@ class StmtCallTask : public Statement {
 public:
     // The task's name (copied when asked, else taken over), its arguments and the stack
     // given as an expression; the statement owns them.
-    StmtCallTask(Block* block, const char* taskName, ExprList* args, ExprTerm* stack, bool copy);
+    StmtCallTask(Block* block, const char* taskName, ExprList* args, Expression* stack, bool copy);
     ~StmtCallTask() override;
 
     int32_t Kind() const override;
@@ -100,10 +100,12 @@ private:
     char* stackName = nullptr;
     ExprList* args;
     Variable* stackVariable = nullptr;
-    ExprTerm* stack;
+    Expression* stack;
     Expression* size = nullptr;
     Procedure* task = nullptr;
     uint32_t paramWords = 0;
     uint8_t sizeKnown = 0;
     uint32_t sizeValue = 0;
+    // The size was written in the source rather than implied by the stack.
+    uint8_t sizeGiven = 0;
 };

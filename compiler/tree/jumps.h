@@ -41,6 +41,10 @@ public:
     StmtLabel* Target() const { return target; }
 
 private:
+    // The leave code of the blocks left and the entry code of the blocks entered.
+    void CollectScopeCode(CodeGen* gen, Code* scratch);
+    void GenerateC(CodeGen* gen, Code* out, Code* collected);
+
     char* labelName;
     uint8_t ownsName;
     uint16_t nameOffset;
@@ -128,6 +132,12 @@ public:
     int32_t ExitKindOf() const { return exitKind; }
 
 private:
+    // The end statement and the leave code of the blocks left on the way; notes in
+    // crossedOther whether a loop of another kind lies between.
+    Statement* CollectLeaveCode(CodeGen* gen, Code* scratch, bool& crossedOther);
+    void GenerateC(CodeGen* gen, Code* out, Code* collected, Statement* end,
+                   bool crossedOther);
+
     int32_t exitKind;
     Statement* exited = nullptr;
     Statement* targetEnd = nullptr;

@@ -1,10 +1,11 @@
 // Do, While and their Loop statements: the loop's exits, the outcome of the tests, the
 // flow passes that decide whether control leaves the loop.
+#include <memory>
+
+#include "compiler/core/errlist.h"
 #include "compiler/tree/blkstmt.h"
-
-#include <cstdlib>
-
 #include "compiler/tree/expression.h"
+#include "compiler/tree/term.h"
 
 // ---- StmtDo, StmtWhile ----
 
@@ -12,21 +13,94 @@ StmtDo::StmtDo(Block* parent) : StmtMultiPass(parent) { endLabelUsed = 0; }
 
 int32_t StmtDo::Kind() const { return StmtKindDo; }
 
+// Without a conditional test the loop never ends by itself.
+int32_t StmtDo::Check() {
+    int32_t errors = Statement::Check() + Block::Check();
+    if (next) next->AddToProcedure(true);
+    headExit = 0;
+    endExit = 1;
+    for (Statement* s = first; s; s = s->Next()) {
+        if (s->Kind() != StmtKindLoop) continue;
+        auto* test = static_cast<StmtLoop*>(s);
+        if (!testStatement) testStatement = test;
+        if (!test->Condition()) continue;
+        if (hasConditionalTest) {
+            errors += test->Error(MsgInternal, "expected 'Loop' with no condition");
+            continue;
+        }
+        hasConditionalTest = 1;
+        headExit = endExit = 2;
+        const int32_t outcome = test->OutcomeNow();
+        if (test->Target() == LoopBottom) {
+            if (outcome != 2) headExit = outcome == 0 ? 1 : 0;
+        } else {
+            headExit = 0;
+            if (outcome != 2) endExit = outcome == 0 ? 1 : 0;
+        }
+    }
+    return errors;
+}
+
+void StmtDo::ClearExitLink() { endExit = 0; }
+
+// The after-loop versions are needed when the loop may be left at its head or by a
+// jump out of its body.
+bool StmtDo::CanLeave() const { return headExit != 0 || HasJumpOut(true); }
+
+bool StmtDo::SetFlow(int32_t state) {
+    bool result = Block::SetFlow(state);
+    if (state == 1 && (OptimizeFlags() & OptUnreachableCode)) CutPaths();
+    if (state == 1 || state == 2) {
+        result = endExit != 1;
+        fallsThrough = result;
+    }
+    JoinVersions(state);
+    return result;
+}
+
+void StmtDo::CutPaths() {
+    bool through = true;
+    for (Statement* s = first; s; s = s->Next()) {
+        if (s->Kind() == StmtKindEnd) {
+            through = true;
+            continue;
+        }
+        if (s->Kind() != StmtKindLoop) {
+            if (!through)
+                s->SetReachable(false);
+            else if (!s->FallsThrough())
+                through = false;
+            continue;
+        }
+        auto* test = static_cast<StmtLoop*>(s);
+        const int32_t outcome = test->Outcome();
+        if (test->Target() == LoopTop) {
+            if (!through) {
+                test->SetReachable(false);
+                if (endExit == 2) endExit = 1;
+            } else if (test->Condition() && outcome != 2 && endExit == 2) {
+                endExit = outcome == 0 ? 1 : 0;
+            }
+        } else if (outcome == 0) {
+            headExit = 1;
+            through = false;
+        } else if (outcome == 1) {
+            headExit = 0;
+            if (endExit != 0) endExit = 1;
+        }
+    }
+}
+
 void StmtDo::Dump(FILE* file, int32_t indent) {
     std::fprintf(file, "%*sDo\n", indent, "");
     DumpChildren(file, indent);
 }
 
-// NOT-BUILT: the check, flow and code of Do loops.
-int32_t StmtDo::Check() { return Block::Check(); }
-void StmtDo::ClearExitLink() { endExit = 0; }
-bool StmtDo::SetFlow(int32_t state) { return Block::SetFlow(state); }
-void StmtDo::GenerateCode(CodeGen* gen, Code* out) { Block::GenerateCode(gen, out); }
-bool StmtDo::CanLeave() const { return headExit != 0; }
-
 StmtWhile::StmtWhile(Block* parent) : StmtDo(parent) {}
 
 int32_t StmtWhile::Kind() const { return StmtKindWhile; }
+
+// A While loop ends only at its test.
 void StmtWhile::ClearExitLink() {}
 
 void StmtWhile::Dump(FILE* file, int32_t indent) {
@@ -43,6 +117,57 @@ StmtLoop::~StmtLoop() { delete condition; }
 
 int32_t StmtLoop::Kind() const { return StmtKindLoop; }
 
+int32_t StmtLoop::OutcomeNow() const {
+    if (!condition) return sense == LoopAlways ? 0 : 1;
+    std::unique_ptr<ExprTerm> value(condition->GetConstValue(DtypeAny, 1));
+    if (!value) return 2;
+    const bool truth = value->Word() != 0;
+    return (sense == LoopWhenFalse ? !truth : truth) ? 0 : 1;
+}
+
+int32_t StmtLoop::Outcome() {
+    if (!outcomeKnown) {
+        outcome = OutcomeNow();
+        outcomeKnown = 1;
+    }
+    return outcome;
+}
+
+// The test at the top belongs to the scope outside the loop.
+int32_t StmtLoop::Check() {
+    Statement::Check();
+    if (!condition) return 0;
+    if (target == LoopBottom && next) next->AddToProcedure(true);
+    Block* context = target == LoopBottom && block ? block->Parent() : block;
+    return CheckCondition(this, condition, context);
+}
+
+void StmtLoop::MarkUsage() {
+    if (condition) NoteStrTemps(static_cast<uint32_t>(condition->MarkUsage(0)));
+}
+
+bool StmtLoop::SetFlow(int32_t state) {
+    if (condition && state == 0) condition->SetContext(block, GetProcedure());
+    if (condition) condition->MarkVarAccess(state, DtypeBool, 0, block);
+    if (condition && state == 0) {
+        condition = SimplifyExpr(condition, DtypeBool);
+        if (DropLeadingNot(this, condition) && sense != LoopAlways)
+            sense = sense == LoopWhenTrue ? LoopWhenFalse : LoopWhenTrue;
+    }
+    return Statement::SetFlow(state);
+}
+
+void StmtLoop::OnReachable() {
+    if (condition) condition->AddRefs(false, block);
+}
+
+void StmtLoop::OnUnreachable() {
+    if (condition) condition->ReleaseRefs();
+}
+
+// The loop's tests are never reported as unreachable themselves.
+bool StmtLoop::UnreachableWarningOn(uint32_t) const { return false; }
+
 void StmtLoop::Dump(FILE* file, int32_t indent) {
     std::fprintf(file, "%*sLoop ", indent, "");
     if (sense == LoopAlways) {
@@ -57,14 +182,3 @@ void StmtLoop::Dump(FILE* file, int32_t indent) {
     }
     std::fprintf(file, " to %s", target == LoopBottom ? "Bottom" : "Top");
 }
-
-// NOT-BUILT: the check, flow and code of loop tests.
-int32_t StmtLoop::Check() { return Statement::Check(); }
-void StmtLoop::MarkUsage() {}
-bool StmtLoop::SetFlow(int32_t state) { return Statement::SetFlow(state); }
-void StmtLoop::OnReachable() {}
-void StmtLoop::OnUnreachable() {}
-bool StmtLoop::UnreachableWarningOn(uint32_t) const { return false; }
-void StmtLoop::GenerateCode(CodeGen* gen, Code* out) { Statement::GenerateCode(gen, out); }
-int32_t StmtLoop::Outcome() { return outcome; }
-int32_t StmtLoop::OutcomeNow() const { return outcome; }

@@ -9,6 +9,7 @@
 #include "compiler/tree/statement.h"
 
 class ProgVar;
+class StmtLabel;
 class Symbol;
 
 class StmtDebugPrint : public Statement {
@@ -30,7 +31,8 @@ public:
 
 private:
     int32_t CheckConsole();
-    int32_t CheckItem(int32_t position, int32_t number, int32_t count);
+    // The item of a list node; number counts the items from 1.
+    int32_t CheckItem(ExprList* node, int32_t number, int32_t count);
     bool SendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item);
 
     ExprList* items;
@@ -95,7 +97,8 @@ public:
     ProgVar* LookupTable() const { return table; }
 
 private:
-    Symbol* Destination(int32_t position) const;
+    Symbol* FindLabel(const char* name);
+    StmtLabel* Destination(Symbol* found) const;
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
 

@@ -119,7 +119,7 @@ void Statement::WarnUnreachable(Statement* firstStatement) {
         s = scope->Next();
         scope = scope->GetBlock();
     }
-    if (!found || !found->UnreachableWarningOn(found->Line())) return;
+    if (!found || !found->UnreachableWarningOn(lastLine)) return;
     const uint32_t number = WarningNumber(WarnUselessCode);
     if (covered > 1)
         found->Error(MsgWarning, "%u|statements through line %ld will never be executed", number,
@@ -212,8 +212,9 @@ void Statement::MarkCodeStart(Code* out) {
     if (out) codeStart = out->Size();
 }
 
+// A jump still held back belongs after the statement: it is not flushed here.
 void Statement::MarkCodeEnd(Code* out) {
-    if (out) codeLength = out->Size() - codeStart;
+    if (out) codeLength = out->length - codeStart;
 }
 
 bool Statement::IsExecutable() const { return reachable && used; }

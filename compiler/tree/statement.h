@@ -128,6 +128,9 @@ public:
     int16_t ReachState() const { return reachState; }
     bool ReachedMark() const { return reachedMark; }
     bool IsRegistered() const { return registered; }
+    // A Goto or Exit lands here: the statement starts a reachable run of its block.
+    void MarkJumpTarget() { jumpTarget = true; }
+    bool IsJumpTarget() const { return jumpTarget; }
     bool UnreachableWarned() const { return unreachableWarned; }
     bool CodeGenerated() const { return codeGenerated; }
     uint32_t CodeStart() const { return codeStart; }
@@ -163,6 +166,7 @@ protected:
     bool fallsThrough = true;
     int16_t reachState = -1;
     bool registered = false;
+    bool jumpTarget = false;
     bool unreachableWarned = false;
     bool codeGenerated = false;
     uint32_t codeStart = 0;

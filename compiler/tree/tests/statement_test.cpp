@@ -24,8 +24,6 @@ public:
         bool through = Statement::SetFlow(state);
         return state == 1 && !continues ? false : through;
     }
-    // What a Goto does to its label: registers it with the procedure as a jump target.
-    void MarkJumpTarget() { registered = true; }
     void OnReachable() override { reachableHooks++; }
     void OnUnreachable() override { unreachableHooks++; }
 

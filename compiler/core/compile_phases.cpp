@@ -186,6 +186,10 @@ int32_t Compiler::FindEntryPoint(int32_t kind, const char* name, Procedure** fou
     return 1;
 }
 
+Procedure* Compiler::UserInitProcedure() {
+    return UserInit(false) ? FindProcedure(this, UserInit(false)) : nullptr;
+}
+
 int32_t Compiler::MarkStartProcedure(int32_t kind, const char* name, Procedure** found) {
     Procedure* procedure = name && *name ? FindProcedure(this, name) : nullptr;
     if (found) *found = procedure;

@@ -250,6 +250,8 @@ public:
     void SetBootProcedure(Procedure* procedure) { bootProcedure = procedure; }
     Procedure* InitProcedure() const { return initProcedure; }
     Procedure* EntryProcedure() const { return entryProcedure; }
+    // The procedure the user init name finds; null without one.
+    Procedure* UserInitProcedure();
     void SetEntryProcedure(Procedure* procedure) { entryProcedure = procedure; }
 
     // The runtime helper of a key, made and generated on first request; TQVM code only.

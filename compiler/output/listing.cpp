@@ -184,10 +184,10 @@ void ListingWriter::Event(int code, void* object, unsigned long value) {
     case EvProcedure:
         if (object && object == compiler->EntryProcedure()) {
             if (line > 1) CopySource(line - 1);
-            Procedure* init = compiler->InitProcedure();
-            if (init && init->IsReferenced()) {
-                std::fprintf(file, "%s:\n", init->Name());
-                init->CodeBuffer()->ListRange(file, 0, init->CodeBuffer()->Size(), &context);
+            for (Procedure* start : {compiler->UserInitProcedure(), compiler->InitProcedure()}) {
+                if (!start || !start->IsReferenced()) continue;
+                std::fprintf(file, "%s:\n", start->Name());
+                ListWhole(start);
                 std::fputc('\n', file);
             }
         }

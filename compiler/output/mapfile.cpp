@@ -307,11 +307,7 @@ void Compiler::Dump(FILE* file, int32_t indent) {
         std::fputc('\n', file);
     }
     std::fprintf(file, "\n-- Startup Code ---------------------------------------------\n");
-    Procedure* userInit = nullptr;
-    if (UserInit(false)) {
-        Symbol* found = FindSymbol(UserInit(false), nullptr, 0, languageMode);
-        if (found && found->Kind() == SymProcedure) userInit = static_cast<Procedure*>(found);
-    }
+    Procedure* userInit = UserInitProcedure();
     if (userInit && userInit->IsReferenced()) {
         userInit->CodeBuffer()->ListRange(file, 0, 0xFFFF, nullptr);
         std::fputc('\n', file);

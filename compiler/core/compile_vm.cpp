@@ -14,6 +14,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/usertype.h"
+#include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
@@ -85,11 +86,17 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     if (entry && entry->EmitCode(codeGen, nullptr)) codeProcedures.Add(entry, true);
     GenerateTableCode(symbols, 0);
     for (Module* m = firstModule; m; m = m->NextModule()) GenerateTableCode(m->Symbols(), 0);
-    // NOT-BUILT: the virtual tables of classes, the routines of the built-in library's
-    // table and the data of Program Memory items join the code here once the classes
-    // and library layers provide them.
+    // NOT-BUILT: the virtual tables of classes and the routines of the built-in
+    // library's table join the code here once the classes and library layers exist.
     GenerateTableCode(SysFunc::Table(), 0);
     GenerateTableCode(helperTable, GenListed);
+    // Program Memory data is placed with the code.
+    for (int32_t i = 0; i < progMemItems.Count(); i++) {
+        auto* item = static_cast<Variable*>(progMemItems.GetAt(i));
+        if (item->IsBased() || !item->CodeBuffer()) continue;
+        item->EmitValue(codeGen, item->CodeBuffer(), item->DataType());
+        codeProcedures.Add(item, true);
+    }
 
     ReadCodeOrderFile(0);
     // "HeapLimit On" needs the entry task's stack size when the references are applied.

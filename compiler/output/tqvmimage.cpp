@@ -189,8 +189,7 @@ void Compiler::WriteLibraryEntry(FILE* stream, const char* routineName) {
         std::fprintf(stream, "\"\n");
     }
     std::fprintf(stream, "\t\"\"\n");
-    // NOT-BUILT: the address fixups of Program Memory data items join the list once
-    // Program Memory data exists.
+    // Program Memory data items are placed code items: their fixups are among these.
     std::string fixups;
     for (uint32_t offset : image.fixups)
         fixups += (fixups.empty() ? "" : ",") + std::to_string(offset);

@@ -260,3 +260,48 @@ TEST_F(CompileRunTest, AUsedSystemRoutineIsPlacedAndItsAddressesMoveWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CompileRunTest, IndirectCallTargetsGiveTheLargestUseAndAgreeOnTheirEffect) {
+    Procedure* one = Sub("One", 9);
+    Stmt(one, {PSHI_B, 1, DROP_B});
+    one->AddParameter("a", DtypeByte, PassByVal, false, nullptr);
+    Procedure* two = Sub("Two", 12);
+    Stmt(two, {PSHI_W, 1, 0, DROP_W});
+    two->AddParameter("b", DtypeByte, PassByVal, false, nullptr);
+    Procedure* wide = Sub("Wide", 15);
+    Stmt(wide, {NOP});
+    wide->AddParameter("c", DtypeInt, PassByVal, false, nullptr);
+    for (Procedure* p : {one, two, wide}) p->MarkUsed();
+    MainOf({NOP});
+    ASSERT_EQ(Build(), 0) << Messages();
+
+    ObjPtrList same;
+    same.Add(one);
+    same.Add(two);
+    int32_t use = 0;
+    bool undetermined = true;
+    EXPECT_EQ(compiler.CallTargetsStackUse(&same, use, undetermined), -1);
+    EXPECT_FALSE(undetermined);
+    EXPECT_EQ(use, two->StackUse(true));
+
+    ObjPtrList differing;
+    differing.Add(one);
+    differing.Add(wide);
+    compiler.CallTargetsStackUse(&differing, use, undetermined);
+    EXPECT_TRUE(undetermined);
+
+    ObjPtrList none;
+    compiler.CallTargetsStackUse(&none, use, undetermined);
+    EXPECT_TRUE(undetermined);
+    EXPECT_EQ(use, 0);
+
+    // A direct call finds its callee by the address it calls.
+    EXPECT_EQ(compiler.ProcedureStackUseAt(two->Address(), use), -1);
+    EXPECT_EQ(use, two->StackUse(true));
+    EXPECT_EQ(compiler.ProcedureStackUseAt(two->Address() + 1, use), 0);
+    EXPECT_EQ(use, 0);
+}
+
+}  // namespace

@@ -34,10 +34,6 @@ int32_t OverTables(Compiler* compiler, Pass pass) {
     return errors;
 }
 
-bool IsSubByteType(int32_t type) {
-    return type == DtypeBit || type == DtypeNibble;
-}
-
 // Static variables of procedures reach the compiler's lists through the layout.
 class FilingAllocator : public StorageAllocator {
 public:
@@ -58,7 +54,7 @@ void Compiler::AddDataItem(Symbol* symbol) {
     case SymVariable: {
         auto* variable = dynamic_cast<Variable*>(symbol);
         if (!variable || variable->StorageClass() != StorageStatic) return;
-        if (IsSubByteType(variable->DataType()) && !variable->HasOwnStorage())
+        if (variable->IsSubByteType() && !variable->HasOwnStorage())
             bitNibVariables.Add(symbol, true);
         else
             ramVariables.Add(symbol, true);

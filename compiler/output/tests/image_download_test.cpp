@@ -1,6 +1,6 @@
 // A compiled program's image goes to the simulated TQ device through the console
 // downloader: the device receives the placed code in Flash and the header's code size
-// and CRC in its Persistent memory.
+// and CRC in its Persistent memory. The test interpreter loads and runs the same image.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -39,6 +39,18 @@ TEST_F(ImageDownloadTest, TheDownloaderSendsTheImageToTheDevice) {
               Bytes({static_cast<uint8_t>(code.size()), static_cast<uint8_t>(code.size() >> 8),
                      static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8)}));
     EXPECT_EQ(device.Read(tqsim::Space::Persistent, 1, 1), Bytes({0xFF}));
+}
+
+TEST_F(ImageDownloadTest, TheTestInterpreterRunsTheImageToItsEnd) {
+    Global("Total", DtypeLong)->MarkUsed();
+    Stmt(Sub("Main"), {PSHI_B, 7, DROP_B});
+    ASSERT_EQ(Build(), 0) << Messages();
+    vdtest::ScratchDir dir;
+    const std::string image = dir / "prog.tqb";
+    ASSERT_TRUE(vdtest::WriteText(image, Image()));
+    vdtest::RunResult run = vdtest::RunProgram({TQVMRUN_PATH, image});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
 }
 
 }  // namespace

@@ -282,10 +282,6 @@ uint32_t Compiler::PersistentStart() const {
     return device && device->processor ? device->processor->persistentStart : 0;
 }
 
-uint32_t Compiler::SystemPersistentSize() const {
-    return device && device->processor ? device->processor->systemPersistentSize : 0;
-}
-
 void Compiler::AllocateStorage() {
     if (!device || !codeGen) return;
     persistentCursor = PersistentStart();
@@ -306,7 +302,7 @@ void Compiler::AllocateStorage() {
         staticDataEnd = ramCursor;
     }
     AllocateList(persistentVariables, persistentCursor);
-    persistentDataEnd = persistentCursor & 0xFFFF;
+    persistentSize = persistentCursor & 0xFFFF;
     const uint32_t available = device->processor ? device->processor->eepromSize : 0;
     const uint32_t userSize = available > PersistentStart() ? available - PersistentStart() : 0;
     if (PersistentStart() + userSize < persistentCursor)

@@ -330,7 +330,7 @@ void Compiler::WriteSummary(FILE* file, const char* prefix, uint32_t newline) {
         native ? static_cast<uint32_t>(device->processor ? device->processor->nativeRamUsed : 0)
                : (staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0);
     const uint32_t persistent =
-        persistentDataEnd > SystemPersistentSize() ? persistentDataEnd - SystemPersistentSize() : 0;
+        persistentSize > SystemPersistentSize() ? persistentSize - SystemPersistentSize() : 0;
     std::fprintf(file, "%sCode: %u bytes, RAM: %u byte%s, Persistent memory: %u byte%s",
                  prefix ? prefix : "", code, ram, Plural(ram), persistent, Plural(persistent));
     if (newline) std::fputc('\n', file);

@@ -145,11 +145,11 @@ int32_t Compiler::WriteTqvmImage(FILE* stream, const char* routineName, bool isL
         if (atnCharGiven) WritePersistentRange(stream, imageHeader, persistent, 19, 1);
         if (device->consoleSpeedSet) WritePersistentRange(stream, imageHeader, persistent, 20, 1);
     }
-    if (userPersistentInitGiven && persistentDataEnd > SystemPersistentSize()) {
-        while (imageHeader.Size() < persistentDataEnd)
+    if (userPersistentInitGiven && persistentSize > SystemPersistentSize()) {
+        while (imageHeader.Size() < persistentSize)
             imageHeader.EmitByte(static_cast<uint8_t>(userPersistentInit));
         WritePersistentRange(stream, imageHeader, persistent, SystemPersistentSize(),
-                             persistentDataEnd - SystemPersistentSize());
+                             persistentSize - SystemPersistentSize());
     }
     WriteHexRecord(stream, nullptr, count, address, HexEnd);
     return 0;

@@ -276,7 +276,6 @@ public:
     // The VM header at the start of the Persistent memory, and where the user's
     // Persistent data begins.
     uint32_t vmHeaderSize = 32;
-    uint32_t systemPersistentSize = 32;
     uint32_t persistentStart = 32;
     int32_t ioRegisterOffset = 0;
     uint32_t eepromSize;

@@ -14,8 +14,7 @@ int32_t Procedure::CallStackUse(int32_t*, uint32_t) {
     ThrowInternal("procedure code generation is not available");
 }
 
-// NOT-BUILT: the number of string values a call's arguments leave for it; a call
-// counts none ahead, and one that needs a temporary is refused as an internal fault.
+// NOT-BUILT: the string temporaries that a call's arguments need; none are counted.
 int32_t Procedure::StrTempsOfCall(ExprList*) { return 0; }
 
 // NOT-BUILT: the default class implementation of --class-type=.

@@ -42,11 +42,21 @@ struct TokenType {
 };
 
 const TokenType TokenTypes[] = {
-    {TokBit, DtypeBit},           {TokNibble, DtypeNibble}, {TokBoolean, DtypeBool},
-    {TokByte, DtypeByte},         {TokIntegerWord, DtypeInt}, {TokUnsignedInteger, DtypeUInt},
-    {TokLong, DtypeLong},         {TokUnsignedLong, DtypeULong}, {TokSingle, DtypeSng},
-    {TokDouble, DtypeDoub},       {TokString, DtypeStr},    {TokBoundedString, DtypeStrBounded},
-    {TokStringStar, DtypeStrFixed}, {TokEnum, DtypeEnum}, {TokIdent, DtypeUserType},
+    {TokBit, DtypeBit},
+    {TokNibble, DtypeNibble},
+    {TokBoolean, DtypeBool},
+    {TokByte, DtypeByte},
+    {TokIntegerWord, DtypeInt},
+    {TokUnsignedInteger, DtypeUInt},
+    {TokLong, DtypeLong},
+    {TokUnsignedLong, DtypeULong},
+    {TokSingle, DtypeSng},
+    {TokDouble, DtypeDoub},
+    {TokString, DtypeStr},
+    {TokBoundedString, DtypeStrBounded},
+    {TokStringStar, DtypeStrFixed},
+    {TokEnum, DtypeEnum},
+    {TokIdent, DtypeUserType},
 };
 
 // The Alias types that are declared; others are refused.
@@ -174,8 +184,9 @@ bool ParserBase::CheckAttributes(uint32_t& word, uint32_t& defaultAccess, uint32
         }
         if (word & DeclStatic) {
             if (!procedure)
-                Error(MsgError, "the 'Static' attribute is allowed only for class members and "
-                                "procedure variables");
+                Error(MsgError,
+                      "the 'Static' attribute is allowed only for class members and "
+                      "procedure variables");
             else if (GetLanguage() != LangVandrel)
                 Error(MsgError, "'Static' storage type is only available in Vandrel language mode");
             word &= ~DeclStatic;
@@ -225,7 +236,8 @@ Symbol* ParserBase::DeclareDim(char* name, DimTable* dims, int32_t token, char* 
     Symbol* declared = nullptr;
     if (token == TokString && (word & (DeclPersistent | DeclProgMem)) && !(word & DeclTableData)) {
         delete length;
-        declared = DeclareStringVariable(name, dims, TokBoundedString, nullptr, word | DeclNoLength);
+        declared =
+            DeclareStringVariable(name, dims, TokBoundedString, nullptr, word | DeclNoLength);
     } else if (token == TokBoundedString || token == TokStringStar) {
         declared = DeclareStringVariable(name, dims, token, length, word);
     } else if (token == TokIdent) {
@@ -240,8 +252,8 @@ Symbol* ParserBase::DeclareDim(char* name, DimTable* dims, int32_t token, char* 
     return declared;
 }
 
-Symbol* ParserBase::DeclareTypedVariable(char* name, DimTable* dims, int32_t token,
-                                         uint32_t word, Expression* base) {
+Symbol* ParserBase::DeclareTypedVariable(char* name, DimTable* dims, int32_t token, uint32_t word,
+                                         Expression* base) {
     return DeclareVariable(name, dims, TypeOfToken(token), word, base);
 }
 
@@ -271,26 +283,36 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
                   DataTypeName(type));
             undefine();
         } else if ((type == DtypeUInt || type == DtypeULong) && language == LangBasicX) {
-            Error(MsgError, "\"%s\", this Program Memory type is only supported in Vandrel "
-                            "language mode", name);
+            Error(MsgError,
+                  "\"%s\", this Program Memory type is only supported in Vandrel "
+                  "language mode",
+                  name);
             undefine();
         } else if (language != LangVandrel && (table || type == DtypeStr)) {
-            Error(MsgError, "\"%s\", this Program Memory type is only supported in Vandrel "
-                            "language mode", name);
+            Error(MsgError,
+                  "\"%s\", this Program Memory type is only supported in Vandrel "
+                  "language mode",
+                  name);
             undefine();
         } else if (language == LangBasicX && !(word & DeclNew)) {
-            Error(MsgError, "\"%s\", Program Memory declarations must use the 'New' keyword for "
-                            "BasicX", name);
+            Error(MsgError,
+                  "\"%s\", Program Memory declarations must use the 'New' keyword for "
+                  "BasicX",
+                  name);
             undefine();
         } else if (procedure && language == LangBasicX) {
-            Error(MsgError, "\"%s\", Program Memory data items must be declared at the module "
-                            "level", name);
+            Error(MsgError,
+                  "\"%s\", Program Memory data items must be declared at the module "
+                  "level",
+                  name);
             undefine();
         }
         if (type != DtypeUndefined) {
             if ((word & DeclRaw) && !table) {
-                Error(MsgError, "\"%s\", the \"raw\" attribute can only be used for Vector and "
-                                "Table items", name);
+                Error(MsgError,
+                      "\"%s\", the \"raw\" attribute can only be used for Vector and "
+                      "Table items",
+                      name);
                 word &= ~DeclRaw;
             } else if ((word & DeclRaw) && type == DtypeStr) {
                 Error(MsgError, "\"%s\", the \"raw\" attribute cannot be used for String items",
@@ -298,8 +320,10 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
                 word &= ~DeclRaw;
             }
             if (dims->count > 0 && table && !(word & DeclRaw)) {
-                Error(MsgError, "\"%s\", array dimensions are allowed only for Program Memory "
-                                "vector and table data items with the \"raw\" attribute", name);
+                Error(MsgError,
+                      "\"%s\", array dimensions are allowed only for Program Memory "
+                      "vector and table data items with the \"raw\" attribute",
+                      name);
                 undefine();
             } else {
                 arraysAllowed = true;
@@ -308,16 +332,20 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
     } else if (type == DtypeUInt || type == DtypeULong) {
         arraysAllowed = true;
         if (language == LangBasicX && !(word & DeclNew)) {
-            Error(MsgError, "\"%s\", Unsigned%s data type must be declared using 'New' keyword for "
-                            "BasicX", name, type == DtypeUInt ? "Integer" : "Long");
+            Error(MsgError,
+                  "\"%s\", Unsigned%s data type must be declared using 'New' keyword for "
+                  "BasicX",
+                  name, type == DtypeUInt ? "Integer" : "Long");
             undefine();
         }
     } else if (type == DtypeStr) {
         if (language == LangVandrel && (GetOptions() & OptAllocStr)) {
             arraysAllowed = true;
         } else if (language == LangVandrel && dims->count > 0) {
-            Error(MsgError, "\"%s\", array of type String is allowed only if Option AllocStr is in "
-                            "effect", name);
+            Error(MsgError,
+                  "\"%s\", array of type String is allowed only if Option AllocStr is in "
+                  "effect",
+                  name);
             undefine();
         }
     } else if (type == DtypeBit || type == DtypeNibble) {
@@ -335,12 +363,16 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
         arraysAllowed = true;
         if ((word & DeclPersistent) && language == LangBasicX) {
             if (!(word & DeclNew)) {
-                Error(MsgError, "\"%s\", Persistent variable declarations must use the 'New' "
-                                "keyword for BasicX", name);
+                Error(MsgError,
+                      "\"%s\", Persistent variable declarations must use the 'New' "
+                      "keyword for BasicX",
+                      name);
                 undefine();
             } else if (procedure) {
-                Error(MsgError, "\"%s\", Persistent%s items must be declared at the module level "
-                                "for BasicX", name, type == DtypeUndefined ? "" : DataTypeName(type));
+                Error(MsgError,
+                      "\"%s\", Persistent%s items must be declared at the module level "
+                      "for BasicX",
+                      name, type == DtypeUndefined ? "" : DataTypeName(type));
                 undefine();
             }
         }
@@ -353,15 +385,19 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
             Error(MsgError, "\"%s\", the 'Constant' attribute cannot be used for class members",
                   name);
         else if (language != LangVandrel)
-            Error(MsgError, "\"%s\", the 'Constant' attribute is only supported in Vandrel "
-                            "language mode", name);
+            Error(MsgError,
+                  "\"%s\", the 'Constant' attribute is only supported in Vandrel "
+                  "language mode",
+                  name);
     }
     if ((word & DeclVolatile) && language != LangVandrel)
-        Error(MsgError, "\"%s\", the 'Volatile' attribute is only supported in Vandrel language "
-                        "mode", name);
+        Error(MsgError,
+              "\"%s\", the 'Volatile' attribute is only supported in Vandrel language "
+              "mode",
+              name);
     if (base) {
-        const char* refusal = InStructureBody()                 ? "structure members cannot be Based"
-                              : (classBodyOpen && !procedure)   ? "class members cannot be Based"
+        const char* refusal = InStructureBody()               ? "structure members cannot be Based"
+                              : (classBodyOpen && !procedure) ? "class members cannot be Based"
                               : language != LangVandrel
                                   ? "based variables are only supported in Vandrel language mode"
                                   : nullptr;
@@ -384,8 +420,8 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
         }
     }
     if (base && type != DtypeUndefined) word |= DeclReference;
-    auto* variable = static_cast<Variable*>(
-        CreateVariable(TakeName(name), dims, type, word, access, given));
+    auto* variable =
+        static_cast<Variable*>(CreateVariable(TakeName(name), dims, type, word, access, given));
     ownedName.release();
     if (!variable) return nullptr;
     if (base && type != DtypeUndefined) MakeBased(variable, ownedBase.release(), dims->given);
@@ -440,19 +476,18 @@ Symbol* ParserBase::CreateVariable(char* name, DimTable* dims, int32_t type, uin
         // NOT-BUILT: class members come with the classes; the class head was reported.
     } else if (word & DeclProgMem) {
         // NOT-BUILT: Program Memory data items come with their own symbol class.
-        Error(MsgError, "\"%s\", Program Memory data is not available in this compiler yet",
-              name);
+        Error(MsgError, "\"%s\", Program Memory data is not available in this compiler yet", name);
     } else {
         try {
             if (procedure) {
                 const uint32_t flags =
                     (word & ~SymPublic & ~DeclStatic) | SymPrivate | (givenWord & DeclStatic);
-                variable = static_cast<Variable*>(procedure->DeclareLocal(name, type,
-                    const_cast<DimRecord*>(record), flags));
+                variable = static_cast<Variable*>(
+                    procedure->DeclareLocal(name, type, const_cast<DimRecord*>(record), flags));
             } else {
                 CheckDeclarationOrder("Variable");
-                variable = static_cast<Variable*>(module->DeclareVariable(name, type,
-                    const_cast<DimRecord*>(record), word | defaultAccess));
+                variable = static_cast<Variable*>(module->DeclareVariable(
+                    name, type, const_cast<DimRecord*>(record), word | defaultAccess));
             }
         } catch (SymException code) {
             ReportSymbolException(name, nullptr, code,
@@ -460,8 +495,9 @@ Symbol* ParserBase::CreateVariable(char* name, DimTable* dims, int32_t type, uin
             variable = nullptr;
         }
         if (variable)
-            TraceEvent(variable->StorageClass() == StorageFrame ? EventFrameVariable : EventVariable,
-                       variable, 0);
+            TraceEvent(
+                variable->StorageClass() == StorageFrame ? EventFrameVariable : EventVariable,
+                variable, 0);
     }
     if (!variable) {
         dims->Clear();
@@ -512,8 +548,9 @@ Symbol* ParserBase::DeclareStringVariable(char* name, DimTable* dims, int32_t to
         type = DtypeUndefined;
     } else if (type == DtypeStrBounded && language == LangBasicX && !(word & DeclNew) &&
                !InStructureBody()) {
-        Error(MsgError, "the bounded string data type must be declared using the 'New' keyword "
-                        "BasicX mode");
+        Error(MsgError,
+              "the bounded string data type must be declared using the 'New' keyword "
+              "BasicX mode");
         type = DtypeUndefined;
     } else if ((word & DeclVolatile) && InStructureBody()) {
         Error(MsgError, "the 'Volatile' attribute cannot be used for structure members");
@@ -523,8 +560,8 @@ Symbol* ParserBase::DeclareStringVariable(char* name, DimTable* dims, int32_t to
         type = DtypeUndefined;
     }
     if (type == DtypeUndefined) word &= ~(DeclPersistent | DeclProgMem);
-    auto* variable = static_cast<Variable*>(
-        CreateVariable(TakeName(name), dims, type, word, access, given));
+    auto* variable =
+        static_cast<Variable*>(CreateVariable(TakeName(name), dims, type, word, access, given));
     ownedName.release();
     if (!variable) return nullptr;
     if (ownedLength)
@@ -574,8 +611,8 @@ Symbol* ParserBase::DeclareUserTypeVariable(char* name, DimTable* dims, char* ty
         }
     }
     if (ownedBase) word |= DeclReference;
-    auto* variable = static_cast<Variable*>(
-        CreateVariable(TakeName(name), dims, type, word, access, given));
+    auto* variable =
+        static_cast<Variable*>(CreateVariable(TakeName(name), dims, type, word, access, given));
     ownedName.release();
     if (!variable) return nullptr;
     if (ownedBase) MakeBased(variable, ownedBase.release(), dims->given);
@@ -659,7 +696,8 @@ Symbol* ParserBase::DeclareAlias(char* name, DimTable* dims, int32_t token, Expr
     }
     uint32_t access = 0;
     CheckAttributes(word, access, SymPrivate, AbstractBit | DeclFinal, " for an Alias");
-    if (word & DeclVolatile) Error(MsgError, "the 'Volatile' attribute cannot be used with an Alias");
+    if (word & DeclVolatile)
+        Error(MsgError, "the 'Volatile' attribute cannot be used with an Alias");
     if (InStructureBody()) {
         Error(MsgError, "structure members cannot be defined using Alias");
         dims->Clear();
@@ -697,9 +735,8 @@ Symbol* ParserBase::DeclareAlias(char* name, DimTable* dims, int32_t token, Expr
             } else {
                 const bool makePrivate = !(word & SymPublic);
                 module->CheckDuplicate(name, SymAlias, makePrivate);
-                alias = static_cast<Variable*>(module->DeclareAlias(name, record, type,
-                                                                    ownedTarget.release(),
-                                                                    makePrivate));
+                alias = static_cast<Variable*>(
+                    module->DeclareAlias(name, record, type, ownedTarget.release(), makePrivate));
             }
         } catch (SymException code) {
             ReportSymbolException(name, nullptr, code,
@@ -723,8 +760,7 @@ Symbol* ParserBase::DeclareUserTypeAlias(char* name, DimTable* dims, char* typeN
                                          Expression* target, uint32_t word) {
     OwnedStr ownedType(typeName);
     Symbol* alias = DeclareAlias(name, dims, TokIdent, target, word);
-    if (alias && alias->Kind() == SymAlias)
-        static_cast<Variable*>(alias)->SetTypeName(typeName);
+    if (alias && alias->Kind() == SymAlias) static_cast<Variable*>(alias)->SetTypeName(typeName);
     return alias;
 }
 
@@ -760,8 +796,8 @@ Symbol* ParserBase::DeclareConstant(char* name, int32_t token, Expression* value
             constant = procedure->DeclareConstant(name, type, ownedValue.release());
         } else {
             CheckDeclarationOrder("Constant");
-            constant = module->DeclareConstant(name, type, ownedValue.release(),
-                                               !(word & SymPublic));
+            constant =
+                module->DeclareConstant(name, type, ownedValue.release(), !(word & SymPublic));
         }
     } catch (SymException code) {
         ReportSymbolException(name, nullptr, code, CurrentBlock()->FindSymbol(name, nullptr, 0, 4));

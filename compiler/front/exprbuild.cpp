@@ -83,15 +83,16 @@ Expression* ParserBase::MakeConstant(int32_t kind, const TokenValue& literal) {
     case TokInteger:
         return Placed(
             ExprTerm::NewConstant(block, DtypeIntegral, static_cast<uint32_t>(literal.integer)));
-    case TokReal: return Placed(ExprTerm::NewConstant(block, DtypeReal, literal.real));
+    case TokReal:
+        return Placed(ExprTerm::NewConstant(block, DtypeReal, literal.real));
     case TokStringLit:
         return Placed(ExprTerm::NewString(block, literal.text ? literal.text : "", true));
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
-Expression* ParserBase::MakeTerm(char* name, int32_t flags, ExprList* args,
-                                 Expression* qualifier) {
+Expression* ParserBase::MakeTerm(char* name, int32_t flags, ExprList* args, Expression* qualifier) {
     if (qualifier) return NewQualifiedName(name, flags, args, qualifier);
     if (!name || !*name) {
         std::free(name);
@@ -167,9 +168,7 @@ ExprList* ParserBase::JoinLists(ExprList* first, ExprList* second) {
     return ExprList::Join(first, second);
 }
 
-ObjList* ParserBase::NewList(Expression* item) {
-    return AppendToList(nullptr, item);
-}
+ObjList* ParserBase::NewList(Expression* item) { return AppendToList(nullptr, item); }
 
 ObjList* ParserBase::AppendToList(ObjList* list, Expression* item) {
     auto* items = list ? static_cast<ExprPtrList*>(list) : new ExprPtrList();
@@ -198,7 +197,7 @@ Expression* ParserBase::NewQualifiedName(char* name, int32_t flags, ExprList* ar
         return nullptr;
     }
     auto* next = following && following->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(following)
-                                                                 : nullptr;
+                                                                : nullptr;
     OwnedStr text(StrCat3(name, next ? next->Text() : "", ""));
     ExprList* lastArgs = args;
     bool parens = flags != 0;
@@ -225,10 +224,9 @@ Expression* ParserBase::AppendQualifier(Expression* chain, Expression* qualifier
     }
     auto* head = static_cast<ExprTerm*>(chain);
     auto* tail = static_cast<ExprTerm*>(qualifier);
-    Expression* joined = NewQualifiedName(StrDupN(head->Text()), head->IsParenthesised() ? 1 : 0,
-                                          head->Arguments() ? new ExprList(*head->Arguments())
-                                                            : nullptr,
-                                          tail);
+    Expression* joined =
+        NewQualifiedName(StrDupN(head->Text()), head->IsParenthesised() ? 1 : 0,
+                         head->Arguments() ? new ExprList(*head->Arguments()) : nullptr, tail);
     delete chain;
     return joined;
 }
@@ -237,8 +235,8 @@ Expression* ParserBase::MakeIndexedTerm(const char* name, bool indexed, int32_t 
     if (!name || !*name) return nullptr;
     ExprList* args = nullptr;
     if (indexed)
-        args = NewExprList(Placed(ExprTerm::NewConstant(CurrentBlock(), DtypeIntegral,
-                                                        static_cast<uint32_t>(index))));
+        args = NewExprList(Placed(
+            ExprTerm::NewConstant(CurrentBlock(), DtypeIntegral, static_cast<uint32_t>(index))));
     return Placed(ExprTerm::NewName(CurrentBlock(), name, args, indexed, true));
 }
 

@@ -389,9 +389,9 @@ option_body
           GrammarError("expected end-of-line following integral value");
       }
 
-    | OPT_PERSISTENTSIZE expr end_of_statement { SetPersistentSize(Take($2.expr)); }
+    | OPT_PERSISTENTSIZE expr end_of_statement { if ($2.expr) SetPersistentSize(Take($2.expr)); }
 
-    | OPT_RAMSIZE expr end_of_statement { SetRamSize(Take($2.expr)); }
+    | OPT_RAMSIZE expr end_of_statement { if ($2.expr) SetRamSize(Take($2.expr)); }
     | OPT_RAMSIZE error { GrammarError("expected constant expression following RamSize"); }
     | OPT_RAMSIZE expr error {
           GrammarError("expected end-of-line following constant expression");
@@ -400,12 +400,12 @@ option_body
     | OPT_RAMSTART error { GrammarError("expected numeric value following RamStart"); }
     | OPT_RAMSTART INTEGER error { GrammarError("expected end-of-line following value"); }
 
-    | OPT_HEAPSIZE expr end_of_statement { SetHeapSize(Take($2.expr), false); }
+    | OPT_HEAPSIZE expr end_of_statement { if ($2.expr) SetHeapSize(Take($2.expr), false); }
     | OPT_HEAPSIZE error { GrammarError("expected constant expression following HeapSize"); }
     | OPT_HEAPSIZE expr error {
           GrammarError("expected end-of-line following constant expression");
       }
-    | OPT_HEAPLIMIT expr end_of_statement { SetHeapLimit(Take($2.expr)); }
+    | OPT_HEAPLIMIT expr end_of_statement { if ($2.expr) SetHeapLimit(Take($2.expr)); }
     | OPT_HEAPLIMIT ON end_of_statement { SetHeapLimitValue(-1); }
     | OPT_HEAPLIMIT OFF end_of_statement { SetHeapLimitValue(0); }
     | OPT_HEAPLIMIT error { GrammarError("expected constant expression following HeapSize"); }
@@ -414,14 +414,16 @@ option_body
       }
     | OPT_HEAPLIMIT ON error { GrammarError("expected end-of-line following On"); }
     | OPT_HEAPLIMIT OFF error { GrammarError("expected end-of-line following Off"); }
-    | OPT_HEAPRESERVE expr end_of_statement { SetHeapSize(Take($2.expr), true); }
+    | OPT_HEAPRESERVE expr end_of_statement { if ($2.expr) SetHeapSize(Take($2.expr), true); }
     | OPT_HEAPRESERVE error {
           GrammarError("expected constant expression following HeapReserve");
       }
     | OPT_HEAPRESERVE expr error {
           GrammarError("expected end-of-line following constant expression");
       }
-    | OPT_MAINTASKSTACKSIZE expr end_of_statement { SetMainTaskStackSize(Take($2.expr)); }
+    | OPT_MAINTASKSTACKSIZE expr end_of_statement {
+          if ($2.expr) SetMainTaskStackSize(Take($2.expr));
+      }
     | OPT_MAINTASKSTACKSIZE error {
           GrammarError("expected constant expression following MainTaskStackSize");
       }
@@ -437,7 +439,9 @@ option_body
       }
     | OPT_MAPSYMBOL BAD_STRING error { GrammarError("missing closing quote"); }
 
-    | OPT_EMITUSERPERSISTENT expr end_of_statement { SetUserPersistentInit(Take($2.expr)); }
+    | OPT_EMITUSERPERSISTENT expr end_of_statement {
+          if ($2.expr) SetUserPersistentInit(Take($2.expr));
+      }
     | OPT_EMITUSERPERSISTENT OFF end_of_statement { SetUserPersistentInit(nullptr); }
     | OPT_EMITUSERPERSISTENT error {
           GrammarError("expected constant expression or 'Off' following EmitUserPersistent");
@@ -452,14 +456,14 @@ option_body
       }
     | OPT_EMITSYSTEMPERSISTENT on_off error { ExpectedEndOfLine($2.integer); }
 
-    | OPT_RXQUEUESIZE expr end_of_statement { SetQueueSize(Take($2.expr), false); }
+    | OPT_RXQUEUESIZE expr end_of_statement { if ($2.expr) SetQueueSize(Take($2.expr), false); }
     | OPT_RXQUEUESIZE error {
           GrammarError("expected constant expression following RxQueueSize");
       }
     | OPT_RXQUEUESIZE expr error {
           GrammarError("expected end-of-line following constant expression");
       }
-    | OPT_TXQUEUESIZE expr end_of_statement { SetQueueSize(Take($2.expr), true); }
+    | OPT_TXQUEUESIZE expr end_of_statement { if ($2.expr) SetQueueSize(Take($2.expr), true); }
     | OPT_TXQUEUESIZE error {
           GrammarError("expected constant expression following TxQueueSize");
       }
@@ -467,7 +471,7 @@ option_body
           GrammarError("expected end-of-line following constant expression");
       }
 
-    | OPT_CONSOLESPEED expr end_of_statement { SetConsoleSpeed(Take($2.expr)); }
+    | OPT_CONSOLESPEED expr end_of_statement { if ($2.expr) SetConsoleSpeed(Take($2.expr)); }
     | OPT_CONSOLESPEED DEFAULT end_of_statement { SetConsoleSpeed(nullptr); }
     | OPT_CONSOLESPEED error {
           GrammarError("expected constant expression following ConsoleSpeed");
@@ -515,7 +519,7 @@ option_body
     | OPT_SERIALREADSTROBE port_pin error {
           GrammarError("expected end-of-line following strobe pin designator");
       }
-    | OPT_COMCHANNELS expr end_of_statement { SetComChannels(Take($2.expr)); }
+    | OPT_COMCHANNELS expr end_of_statement { if ($2.expr) SetComChannels(Take($2.expr)); }
     | OPT_COMCHANNELS error {
           GrammarError("expected constant expression following ComChannels");
       }
@@ -523,7 +527,7 @@ option_body
           GrammarError("expected end-of-line following constant expression");
       }
 
-    | OPT_ATNCHAR expr end_of_statement { SetAtnChar(Take($2.expr)); }
+    | OPT_ATNCHAR expr end_of_statement { if ($2.expr) SetAtnChar(Take($2.expr)); }
     | OPT_ATNCHAR OFF end_of_statement { SetAtnChar(nullptr); }
     | OPT_ATNCHAR DEFAULT end_of_statement { SetAtnChar(nullptr); }
     | OPT_ATNCHAR error { GrammarError("expected constant expression following AtnChar"); }
@@ -576,7 +580,7 @@ option_body
       }
 
     | OPT_EXTRAMCONFIG on_off end_of_statement { SetExtRamConfigOnOff($2.integer == 0); }
-    | OPT_EXTRAMCONFIG expr end_of_statement { SetExtRamConfig(Take($2.expr)); }
+    | OPT_EXTRAMCONFIG expr end_of_statement { if ($2.expr) SetExtRamConfig(Take($2.expr)); }
     | OPT_EXTRAMCONFIG error {
           GrammarError("expected On, Off or constant expression following ExtRamConfig");
       }
@@ -1659,7 +1663,8 @@ subroutine_params
     : opt_param_list ')' end_of_statement { BeginProcedureBody(); }
     | opt_param_list ')' proc_attributes end_of_statement { BeginProcedureBody(); }
     | opt_param_list error {
-          GrammarError("missing comma or right parenthesis on formal parameter list");
+          if (!errorReported)
+              GrammarError("missing comma or right parenthesis on formal parameter list");
       }
     | opt_param_list ')' error {
           GrammarError("unexpected extra characters following formal parameter list");
@@ -1755,9 +1760,7 @@ proc_attributes
     | CONST { AddProcedureAttributes(ProcConstMethod); }
     | ATTRIBUTE error { GrammarError("expected left parenthesis following keyword Attribute"); }
     | ATTRIBUTE '(' error { GrammarError("expected attribute list following keyword Attribute("); }
-    | ATTRIBUTE '(' proc_attribute_list error {
-          GrammarError("expected right parenthesis following attribute list");
-      }
+    | ATTRIBUTE '(' proc_attribute_list error { AttributeListError(); }
     | ALIAS error { GrammarError("expected identifier or string following 'Alias'"); }
     | BASED error { GrammarError("expected expression following 'Based'"); }
     | INIT_COLON error { GrammarError("expected constructor invocation following ':'"); }
@@ -1927,9 +1930,7 @@ isr_attribute_clause
     : ATTRIBUTE '(' isr_attribute_list ')' { AddProcedureAttributes($3.flags); }
     | ATTRIBUTE error { GrammarError("expected left parenthesis following keyword Attribute"); }
     | ATTRIBUTE '(' error { GrammarError("expected attribute list following keyword Attribute("); }
-    | ATTRIBUTE '(' isr_attribute_list error {
-          GrammarError("expected right parenthesis following attribute list");
-      }
+    | ATTRIBUTE '(' isr_attribute_list error { AttributeListError(); }
     ;
 
 isr_attribute_list
@@ -2692,6 +2693,8 @@ expr_list
     | expr_list ',' error { GrammarError("expected expression following ','"); }
     ;
 
+/* An error production drops the partial expression: a statement with a syntax error
+   builds nothing of it. */
 expr
     : name_ref
     | literal
@@ -2740,46 +2743,46 @@ expr
     | B_PLUS expr %prec B_UNARY { $$.expr = Take($2.expr); }
     | expr B_CARET expr { $$.expr = Binary($2.integer, $1, $3); }
     | '(' expr ')' { $$.expr = NewUnary(OpParen, Take($2.expr)); }
-    | expr V_XOR error { GrammarError("expected expression following 'Xor'"); }
-    | expr V_OR error { GrammarError("expected expression following 'Or'"); }
-    | expr V_AND error { GrammarError("expected expression following 'And'"); }
-    | V_NOT error { GrammarError("expected expression following 'Not'"); }
-    | expr V_EQ error { GrammarError("expected expression following '='"); }
-    | expr V_LT error { GrammarError("expected expression following '<'"); }
-    | expr V_GT error { GrammarError("expected expression following '>'"); }
-    | expr V_NE error { GrammarError("expected expression following '<>'"); }
-    | expr V_GE error { GrammarError("expected expression following '>='"); }
-    | expr V_LE error { GrammarError("expected expression following '<='"); }
-    | expr V_AMP error { GrammarError("expected expression following '&'"); }
-    | expr V_PLUS error { GrammarError("expected expression following '+'"); }
-    | expr V_MINUS error { GrammarError("expected expression following '-'"); }
-    | expr V_MOD error { GrammarError("expected expression following 'Mod'"); }
-    | expr V_BACKSLASH error { GrammarError("expected expression following '\\'"); }
-    | expr V_STAR error { GrammarError("expected expression following '*'"); }
-    | expr V_SLASH error { GrammarError("expected expression following '/'"); }
-    | V_MINUS error { GrammarError("expected expression following '-'"); }
-    | V_PLUS error { GrammarError("expected expression following '+'"); }
-    | expr V_CARET error { GrammarError("expected expression following '^'"); }
-    | expr B_XOR error { GrammarError("expected expression following 'Xor'"); }
-    | expr B_OR error { GrammarError("expected expression following 'Or'"); }
-    | expr B_AND error { GrammarError("expected expression following 'And'"); }
-    | B_NOT error { GrammarError("expected expression following 'Not'"); }
-    | expr B_EQ error { GrammarError("expected expression following '='"); }
-    | expr B_LT error { GrammarError("expected expression following '<'"); }
-    | expr B_GT error { GrammarError("expected expression following '>'"); }
-    | expr B_NE error { GrammarError("expected expression following '<>'"); }
-    | expr B_GE error { GrammarError("expected expression following '>='"); }
-    | expr B_LE error { GrammarError("expected expression following '<='"); }
-    | expr B_AMP error { GrammarError("expected expression following '&'"); }
-    | expr B_PLUS error { GrammarError("expected expression following '+'"); }
-    | expr B_MINUS error { GrammarError("expected expression following '-'"); }
-    | expr B_MOD error { GrammarError("expected expression following 'Mod'"); }
-    | expr B_BACKSLASH error { GrammarError("expected expression following '\\'"); }
-    | expr B_STAR error { GrammarError("expected expression following '*'"); }
-    | expr B_SLASH error { GrammarError("expected expression following '/'"); }
-    | B_MINUS error { GrammarError("expected expression following '-'"); }
-    | B_PLUS error { GrammarError("expected expression following '+'"); }
-    | expr B_CARET error { GrammarError("expected expression following '^'"); }
+    | expr V_XOR error { OperandError($1, "expected expression following 'Xor'"); }
+    | expr V_OR error { OperandError($1, "expected expression following 'Or'"); }
+    | expr V_AND error { OperandError($1, "expected expression following 'And'"); }
+    | V_NOT error { OperandError($1, "expected expression following 'Not'"); }
+    | expr V_EQ error { OperandError($1, "expected expression following '='"); }
+    | expr V_LT error { OperandError($1, "expected expression following '<'"); }
+    | expr V_GT error { OperandError($1, "expected expression following '>'"); }
+    | expr V_NE error { OperandError($1, "expected expression following '<>'"); }
+    | expr V_GE error { OperandError($1, "expected expression following '>='"); }
+    | expr V_LE error { OperandError($1, "expected expression following '<='"); }
+    | expr V_AMP error { OperandError($1, "expected expression following '&'"); }
+    | expr V_PLUS error { OperandError($1, "expected expression following '+'"); }
+    | expr V_MINUS error { OperandError($1, "expected expression following '-'"); }
+    | expr V_MOD error { OperandError($1, "expected expression following 'Mod'"); }
+    | expr V_BACKSLASH error { OperandError($1, "expected expression following '\\'"); }
+    | expr V_STAR error { OperandError($1, "expected expression following '*'"); }
+    | expr V_SLASH error { OperandError($1, "expected expression following '/'"); }
+    | V_MINUS error { OperandError($1, "expected expression following '-'"); }
+    | V_PLUS error { OperandError($1, "expected expression following '+'"); }
+    | expr V_CARET error { OperandError($1, "expected expression following '^'"); }
+    | expr B_XOR error { OperandError($1, "expected expression following 'Xor'"); }
+    | expr B_OR error { OperandError($1, "expected expression following 'Or'"); }
+    | expr B_AND error { OperandError($1, "expected expression following 'And'"); }
+    | B_NOT error { OperandError($1, "expected expression following 'Not'"); }
+    | expr B_EQ error { OperandError($1, "expected expression following '='"); }
+    | expr B_LT error { OperandError($1, "expected expression following '<'"); }
+    | expr B_GT error { OperandError($1, "expected expression following '>'"); }
+    | expr B_NE error { OperandError($1, "expected expression following '<>'"); }
+    | expr B_GE error { OperandError($1, "expected expression following '>='"); }
+    | expr B_LE error { OperandError($1, "expected expression following '<='"); }
+    | expr B_AMP error { OperandError($1, "expected expression following '&'"); }
+    | expr B_PLUS error { OperandError($1, "expected expression following '+'"); }
+    | expr B_MINUS error { OperandError($1, "expected expression following '-'"); }
+    | expr B_MOD error { OperandError($1, "expected expression following 'Mod'"); }
+    | expr B_BACKSLASH error { OperandError($1, "expected expression following '\\'"); }
+    | expr B_STAR error { OperandError($1, "expected expression following '*'"); }
+    | expr B_SLASH error { OperandError($1, "expected expression following '/'"); }
+    | B_MINUS error { OperandError($1, "expected expression following '-'"); }
+    | B_PLUS error { OperandError($1, "expected expression following '+'"); }
+    | expr B_CARET error { OperandError($1, "expected expression following '^'"); }
     | '(' error { GrammarError("unexpected token following '('"); }
     | '(' expr ',' error {
           GrammarError("unexpected ',' following expression (possibly missing 'Call')");

@@ -32,12 +32,12 @@ struct WordBit {
     uint32_t bit;
 };
 
-const WordBit VariableWords[] = {{"used", DeclUsedMark}, {"constant", DeclConstant},
-                                 {"raw", DeclRaw}};
-const WordBit ProcedureWords[] = {{"inline", ProcInline}, {"noinline", ProcNoInline},
-                                  {"used", ProcUsed}, {"pure", ProcPure}};
-const WordBit IsrWords[] = {{"naked", ProcNaked}, {"used", ProcUsed}, {"empty", ProcEmpty},
-                            {"override", ProcOverride}};
+const WordBit VariableWords[] = {
+    {"used", DeclUsedMark}, {"constant", DeclConstant}, {"raw", DeclRaw}};
+const WordBit ProcedureWords[] = {
+    {"inline", ProcInline}, {"noinline", ProcNoInline}, {"used", ProcUsed}, {"pure", ProcPure}};
+const WordBit IsrWords[] = {
+    {"naked", ProcNaked}, {"used", ProcUsed}, {"empty", ProcEmpty}, {"override", ProcOverride}};
 // The class attribute of C++ classes.
 const WordBit ClassWords[] = {{"cpp", 0x80000000u}};
 
@@ -138,8 +138,8 @@ void Parser::TakeTypeClause(TokenValue& clause, TokenValue& from, uint32_t flags
 }
 
 void Parser::SetDataTable(TokenValue& clause, int32_t dataType, bool readWrite) {
-    static const int32_t tokens[] = {0, 0, TokByte, TokIntegerWord, TokLong, 0, 0, TokSingle, 0,
-                                     TokString};
+    static const int32_t tokens[] = {0, 0,         TokByte, TokIntegerWord, TokLong, 0,
+                                     0, TokSingle, 0,       TokString};
     SetTypeClause(clause, tokens[dataType],
                   DeclProgMem | DeclTableData | (readWrite ? uint32_t{DeclReadWrite} : 0u));
 }
@@ -189,11 +189,16 @@ uint32_t Parser::IsrAttributeBit() {
     return 0;
 }
 
+// A type clause that failed carries no type: nothing is declared of it.
+int32_t Parser::TypeClauseToken(const TokenValue& type) {
+    return type.integer == TokIdent || TypeOfToken(type.integer) ? type.integer : 0;
+}
+
 // The declaration of one variable: alias, based, or plain with its initial values and
 // attribute texts.
 void Parser::DeclareVarDecl(char* name, uint32_t storage, TokenValue& type, TokenValue& init,
                             TokenValue& suffix) {
-    int32_t token = type.integer;
+    int32_t token = TypeClauseToken(type);
     char* typeName = Take(type.text);
     MapAddressTypeToken(token, typeName);
     const uint32_t word = ElementAttributes() | storage | type.flags | suffix.flags;
@@ -246,7 +251,7 @@ void Parser::DeclareVarDecl(char* name, uint32_t storage, TokenValue& type, Toke
 // Declare name As type: an external item, private unless an access is written.
 void Parser::DeclareExternal(char* name, uint32_t memory, TokenValue& type, TokenValue& extra) {
     const uint32_t word = ElementAttributes() | ProcDeclared | memory | type.flags | extra.flags;
-    int32_t token = type.integer;
+    int32_t token = TypeClauseToken(type);
     char* typeName = Take(type.text);
     MapAddressTypeToken(token, typeName);
     bool initAllowed = false;
@@ -268,10 +273,8 @@ void Parser::DeclareExternal(char* name, uint32_t memory, TokenValue& type, Toke
 void Parser::BeginProcedureHead(char* name, int32_t keyword, uint32_t bits) {
     procedureKeyword = keyword;
     lastPassWord = TokNoPassWord;
-    if (keyword == TokSub) {
-        errorReported = false;
-        paramListMode = true;
-    }
+    errorReported = false;
+    if (keyword == TokSub) paramListMode = true;
     procAttrTexts->Clear();
     Procedure* before = procedure;
     BeginProcedure(name, ElementAttributes() | bits);
@@ -360,6 +363,19 @@ const char* Parser::WithWordName(int32_t token) {
 
 Expression* Parser::Binary(int32_t token, TokenValue& left, TokenValue& right) {
     return NewBinary(OperatorCode(token), Take(left.expr), Take(right.expr));
+}
+
+// An operator without its second operand: the first is dropped with the statement.
+void Parser::OperandError(TokenValue& first, const char* text) {
+    delete Take(first.expr);
+    GrammarError("%s", text);
+}
+
+// A list of procedure attributes cut short: by its line's end, or by a word after an
+// attribute.
+void Parser::AttributeListError() {
+    GrammarError(ErrorAtLineEnd() ? "expected right parenthesis following attribute list"
+                                  : "expected comma or right parenthesis following attribute");
 }
 
 void Parser::GrammarErrorUnlessAtEnd(const char* text) {

@@ -18,6 +18,7 @@
 #include "compiler/core/symbol.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/term.h"
 
@@ -796,9 +797,11 @@ void ParserBase::SetArduino(char* directory) {
 
 // Without a name the pragma speaks of the procedure it stands in, and the parser is not
 // inside one while it reads module-level lines.
+// Without a name the pragma speaks of the procedure it stands in.
 void ParserBase::SetStackUse(char* name, uint32_t size) {
     OwnedStr owned(name);
     if (!compiler) return;
+    if ((!name || !*name) && procedure) owned.reset(name = StrDupN(procedure->Name()));
     if (!name || !*name) {
         Error(MsgError,
               "the stack use pragma with no name specified must be used within a procedure");

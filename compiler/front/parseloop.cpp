@@ -1,5 +1,6 @@
 // Parser::ParseLoop: the LALR(1) automaton over the tables of grammar.y, with yacc-style
 // error recovery, and the messages the grammar's error productions report.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -100,21 +101,52 @@ int32_t GotoState(const ParseTables& t, int32_t nonterminal, int32_t exposed) {
     return t.defaultGoto[symbol];
 }
 
-// Whether the parse with the states states[0..depth) goes on with terminal: it is
-// shifted after the reductions (default ones too) that its states make on it.
-bool AcceptsToken(const ParseTables& t, const int16_t* states, int32_t depth, int32_t terminal) {
+// The states states[0..depth) after the reductions (default ones too) they make on
+// terminal; shifted tells whether terminal is then shifted, else it is an error there,
+// and kept how many of the given states are left untouched.
+std::vector<int32_t> ReduceOn(const ParseTables& t, const int16_t* states, int32_t depth,
+                              int32_t terminal, bool& shifted, size_t& kept) {
     std::vector<int32_t> stack(states, states + depth);
+    shifted = false;
+    kept = stack.size();
     while (!stack.empty()) {
         const int32_t state = stack.back();
         int32_t action = ActionEntry(t, state, terminal);
         if (action == NoParseEntry) action = -t.defaultAction[state];
-        if (action > 0) return true;
-        if (action == 0 || action == NoParseEntry) return false;
+        if (action > 0) {
+            shifted = true;
+            return stack;
+        }
+        if (action == 0 || action == NoParseEntry) return stack;
         const int32_t rule = -action;
         const int32_t length = t.ruleLength[rule];
-        if (length >= static_cast<int32_t>(stack.size())) return false;
+        if (length >= static_cast<int32_t>(stack.size())) return stack;
         stack.resize(stack.size() - static_cast<size_t>(length));
+        kept = std::min(kept, stack.size());
         stack.push_back(GotoState(t, t.ruleLeft[rule], stack.back()));
+    }
+    return stack;
+}
+
+bool AcceptsToken(const ParseTables& t, const int16_t* states, int32_t depth, int32_t terminal) {
+    bool shifted = false;
+    size_t kept = 0;
+    ReduceOn(t, states, depth, terminal, shifted, kept);
+    return shifted;
+}
+
+// Whether the error that terminal meets stays inside the construct that began at index
+// from: the reductions on terminal leave the states below from alone, and the first
+// state that recovery finds taking the error token is at from or above.
+bool ErrorTakenWithin(const ParseTables& t, const int16_t* states, int32_t depth,
+                      int32_t terminal, int32_t from) {
+    bool shifted = false;
+    size_t kept = 0;
+    const std::vector<int32_t> stack = ReduceOn(t, states, depth, terminal, shifted, kept);
+    if (shifted || static_cast<int32_t>(kept) < from) return false;
+    for (size_t i = stack.size(); i-- > 0;) {
+        const int32_t action = ActionEntry(t, stack[i], ErrorTerminal);
+        if (action != NoParseEntry && action != 0) return static_cast<int32_t>(i) >= from;
     }
     return false;
 }
@@ -213,6 +245,7 @@ private:
         resynced = false;
         if (atLineStart) lineDepth = stacks.Depth();
         atLineStart = lookahead == TokEol;
+        eolRetried = holdEol = false;
         TokenValue shifted;
         if (lookahead != TokEnd) {
             shifted = LookaheadValue();
@@ -241,8 +274,15 @@ private:
         recovering = false;
         if (!endsInError) return;
         resynced = true;
-        parser.SkipToStatementEnd(lookahead, LookaheadValue());
-        atLineStart = true;
+        // The line's end stays when the construct goes on with it, or once when the
+        // construct of the failed line has an error production of its own for it.
+        const int32_t eol = Translate(t, TokEol);
+        const bool eolFits = AcceptsToken(t, stacks.States(), stacks.Depth(), eol);
+        const bool retry = !eolFits && !eolRetried &&
+                           ErrorTakenWithin(t, stacks.States(), stacks.Depth(), eol, lineDepth);
+        const bool kept = parser.SkipToStatementEnd(lookahead, LookaheadValue(), eolFits || retry);
+        if (kept && retry) eolRetried = holdEol = true;
+        atLineStart = !kept;
     }
 
     // A syntax error, which the grammar's error productions report: -1 to go on, else
@@ -256,8 +296,12 @@ private:
         }
         if (errorStatus == RecoveryTokens) {
             if (lookahead == TokEnd) return 1;
-            ReleaseTokenValue(LookaheadValue());
-            lookahead = NoLookahead;
+            if (holdEol && lookahead == TokEol) {
+                holdEol = false;
+            } else {
+                ReleaseTokenValue(LookaheadValue());
+                lookahead = NoLookahead;
+            }
         }
         errorStatus = RecoveryTokens;
         int32_t action;
@@ -278,15 +322,13 @@ private:
     }
 
     // The construct that held a recovered error cannot go on with the next line: it is
-    // abandoned for the nearest construct that takes the line's first token among those
-    // begun before the failed line. One attempt: when there is none, or the token fails
-    // again, the token is dropped.
+    // abandoned for the construct in which the failed line began, when that takes the
+    // line's first token. One attempt: when it does not, or the token fails again, the
+    // token is dropped.
     bool ResumeEnclosing() {
         resynced = false;
-        const int32_t terminal = Translate(t, lookahead);
-        int32_t depth = lineDepth < stacks.Depth() ? lineDepth : stacks.Depth();
-        while (depth > 0 && !AcceptsToken(t, stacks.States(), depth, terminal)) depth--;
-        if (depth == 0) return false;
+        const int32_t depth = lineDepth < stacks.Depth() ? lineDepth : stacks.Depth();
+        if (!AcceptsToken(t, stacks.States(), depth, Translate(t, lookahead))) return false;
         while (stacks.Depth() > depth) stacks.Discard();
         return true;
     }
@@ -305,6 +347,10 @@ private:
     // The stack depth before the first token of the current line was shifted.
     int32_t lineDepth = 1;
     bool atLineStart = true;
+    // The line's end was kept for an error production of the failed line's construct:
+    // it is not dropped by the next recovery (holdEol), and kept that way only once.
+    bool eolRetried = false;
+    bool holdEol = false;
 };
 
 // The grammar's name of the token: its text in double quotes, or the token's kind.
@@ -332,9 +378,10 @@ int32_t Parser::Parse() {
 int32_t Parser::ParseLoop() { return ParseRun(*this).Run(); }
 
 // After an error production the rest of its line is dropped, so that the parse goes on
-// with the next statement instead of reporting the same fault again. The end of input
-// stays for the grammar.
-void Parser::SkipToStatementEnd(int32_t& lookahead, TokenValue& value) {
+// with the next statement instead of reporting the same fault again. The line's end is
+// kept when the construct the production completed goes on with it; true then. The end
+// of input stays for the grammar.
+bool Parser::SkipToStatementEnd(int32_t& lookahead, TokenValue& value, bool keepEol) {
     // A directive or head whose line failed does not set how the next line is read, and
     // the pieces of a failed declaration are dropped.
     optionMode = false;
@@ -344,15 +391,16 @@ void Parser::SkipToStatementEnd(int32_t& lookahead, TokenValue& value) {
     ClearDeclarationState();
     for (;;) {
         if (lookahead == NoLookahead) {
-            if (ErrorAtLineEnd()) return;
+            if (ErrorAtLineEnd()) return false;
             lookahead = NextTokenForGrammar(&value);
             if (lookahead < 0) lookahead = TokEnd;
         }
-        if (lookahead == TokEofMark || lookahead == TokEnd) return;
+        if (lookahead == TokEofMark || lookahead == TokEnd) return false;
         const bool lineEnd = lookahead == TokEol;
+        if (lineEnd && keepEol) return true;
         ReleaseTokenValue(value);
         lookahead = NoLookahead;
-        if (lineEnd) return;
+        if (lineEnd) return false;
         SkipRestOfLine();
     }
 }
@@ -368,8 +416,12 @@ void Parser::GrammarError(const char* format, ...) {
     va_end(args);
 }
 
+// One syntax message per line: what recovery meets further on the line is the same fault.
 void Parser::VGrammarError(const char* format, va_list args) {
     errorReported = true;
+    const uint32_t line = CurrentLine();
+    if (line != 0 && line == grammarErrorLine) return;
+    grammarErrorLine = line;
     VError(MsgError, format, args);
 }
 

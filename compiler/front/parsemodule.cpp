@@ -20,8 +20,8 @@ constexpr uint32_t MinQueueSize = 10;
 // The module's own names: its name, its number and the smallest queue size.
 void DefineModuleNames(Module* module, SourceReader& reader) {
     reader.DefineSymbol(new Constant("Module.Name", module->Name(), module));
-    reader.DefineSymbol(new Constant("Module.Number", DtypeUInt,
-                                     static_cast<uint32_t>(module->Number()), module));
+    reader.DefineSymbol(
+        new Constant("Module.Number", DtypeUInt, static_cast<uint32_t>(module->Number()), module));
     auto* queue = new Constant("System.MinQueueSize", DtypeUInt, MinQueueSize, module);
     queue->SetPredefined(true);
     reader.DefineSymbol(queue);

@@ -14,7 +14,7 @@
 enum VarSuffix : int32_t { SuffixNone = 0, SuffixAlias = 1, SuffixBased = 2, SuffixAttributes = 3 };
 // Where a loop tests, and what.
 enum LoopTest : int32_t { LoopTestBottom = 0, LoopTestTop = 1 };
-enum LoopSense : int32_t { LoopNoTest = 0, LoopUntil = 1, LoopWhile = 2 };
+enum LoopWord : int32_t { LoopNoTest = 0, LoopUntil = 1, LoopWhile = 2 };
 // Inline code blocks: #asm and #c.
 enum CodeBlockKind : int32_t { CodeBlockC = 2, CodeBlockAsm = 4 };
 
@@ -71,6 +71,8 @@ public:
     bool errorReported = false;
     // Syntax errors the parse loop met.
     int32_t syntaxErrors = 0;
+    // The line of the last error production's message.
+    uint32_t grammarErrorLine = 0;
     // The keyword of the procedure head being parsed (Sub, Function, ISR).
     int32_t procedureKeyword = 0;
     // The pass word of the parameter being read, TokNoPassWord between parameters.
@@ -144,6 +146,7 @@ private:
     void SetNamedTypeClause(TokenValue& clause, char* name, uint32_t flags);
     void TakeTypeClause(TokenValue& clause, TokenValue& from, uint32_t flags);
     void SetDataTable(TokenValue& clause, int32_t dataType, bool readWrite);
+    static int32_t TypeClauseToken(const TokenValue& type);
     void ExpectedFollowingType(const char* what, int32_t token, uint32_t flags);
     char* SourcePathName() const;
     void AddVarAttrText(char* text);
@@ -177,6 +180,8 @@ private:
     Expression* Binary(int32_t token, TokenValue& left, TokenValue& right);
     // An error production's message, unless the input has ended (its end was reported).
     void GrammarErrorUnlessAtEnd(const char* text);
+    void AttributeListError();
+    void OperandError(TokenValue& first, const char* text);
     void ClearDeclarationState();
     bool BeginAggregate(char* name, uint32_t word, bool userWritten, bool isUnion);
     void AddAssignTo(Expression* target, Expression* value);
@@ -192,8 +197,9 @@ private:
     void ExpectedEndOfLine(int32_t onOffDefault);
     // The last token read ended its line (or the input).
     bool ErrorAtLineEnd() const;
-    // Drops the rest of the statement in which a syntax error was recovered.
-    void SkipToStatementEnd(int32_t& lookahead, TokenValue& value);
+    // Drops the rest of the statement in which a syntax error was recovered; keepEol
+    // leaves its line end as the lookahead (answering true).
+    bool SkipToStatementEnd(int32_t& lookahead, TokenValue& value, bool keepEol);
     template <typename T>
     static T* Take(T*& field) {
         T* taken = field;

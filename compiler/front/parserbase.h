@@ -24,6 +24,8 @@ class Namespace;
 class ObjPtrList;
 struct PeripheralStruct;
 class Procedure;
+class Processor;
+class Statement;
 class SourceReader;
 class StringList;
 class Struct;
@@ -274,6 +276,11 @@ public:
     void AddConsoleWrite(ExprList* args, bool newline);
     // An End statement that closes nothing.
     void ReportEndMismatch();
+    // The end statement of the current block (end kind); unless it is the hidden end of
+    // an If arm, the block's parent becomes current.
+    void CloseBlock(int32_t endKind);
+    // A block of the statement kind is open around the current one.
+    bool IsOpen(int32_t kind) const;
 
     // ---- Option directives: each applies one form at the current line ----
     bool IsFirstModule() const;
@@ -378,6 +385,8 @@ protected:
     // A replacement name for a duplicate: the format with the rename counter.
     char* ReplacementName(const char* format);
     bool FileProcedure(Procedure* made, uint32_t word);
+    // The processor model of the target, or null.
+    Processor* TargetProcessor() const;
     void AddTypedParameter(char* name, int32_t type, const char* typeName, int32_t passToken,
                            uint32_t flags, Expression* defaultValue);
     void ApplyProcedureTexts(const StringList* texts, std::unique_ptr<char, StrFree>& alias);
@@ -386,6 +395,15 @@ protected:
     void AddProcedureEnd(Procedure* ended);
     // The Gotos parsed before their label existed are linked to it.
     void ResolvePendingGotos();
+    // A statement appended to the current block at the current line, and traced.
+    void Append(Statement* statement, bool traced);
+    void AppendAndEnter(Block* statement);
+    // An If arm for the condition (none for Else), entered.
+    Block* OpenArm(Expression* condition);
+    bool NextArm(Expression* condition, const char* refusal);
+    void AddEndCase();
+    void EndCaseArm();
+    void AddCaseArm(ExprList* values, const char* refusal);
 
     Compiler* compiler;
     Module* module;

@@ -53,6 +53,11 @@ uint32_t UnsignedArg(int32_t value) { return static_cast<uint32_t>(value); }
 
 // ---- Procedure contexts ----
 
+Processor* ParserBase::TargetProcessor() const {
+    Device* device = compiler ? compiler->GetDevice() : nullptr;
+    return device ? device->processor.get() : nullptr;
+}
+
 Block* ParserBase::CurrentBlock() const {
     if (procedure && procedure->CurrentBlock()) return procedure->CurrentBlock();
     return module;
@@ -232,8 +237,7 @@ bool ParserBase::BeginProcedure(char* name, uint32_t word) {
         }
         if (!(word & (SymPublic | SymPrivate))) word |= SymPublic;
     }
-    Processor* processor = compiler && compiler->GetDevice() ? compiler->GetDevice()->processor.get()
-                                                             : nullptr;
+    Processor* processor = TargetProcessor();
     const bool isIsr = (word & ProcInterruptAttr) && processor;
     if (classBodyOpen) {
         // NOT-BUILT: methods come with the classes.
@@ -254,7 +258,8 @@ bool ParserBase::BeginProcedure(char* name, uint32_t word) {
     Procedure* created = nullptr;
     for (int32_t attempt = 0; attempt < 2 && !created; attempt++) {
         OwnedStr text(attempt ? ReplacementName("$proc#%04u")
-                              : isIsr ? StrCat3("~", name, "") : StrDupN(name));
+                      : isIsr ? StrCat3("~", name, "")
+                              : StrDupN(name));
         Procedure* made = isIsr ? new ISR(text.get(), vectorCName, nullptr, module, word)
                                 : new Procedure(text.get(), DtypeSub, module, word);
         made->SetLine(CurrentLine());
@@ -262,8 +267,8 @@ bool ParserBase::BeginProcedure(char* name, uint32_t word) {
             created = FileProcedure(made, word) ? made : nullptr;
         } catch (SymException code) {
             Block* scope = procedure ? static_cast<Block*>(procedure->Body()) : module;
-            Symbol* existing = scope ? scope->FindSymbol(isIsr ? made->Name() : name, nullptr, 0, 4)
-                                     : nullptr;
+            Symbol* existing =
+                scope ? scope->FindSymbol(isIsr ? made->Name() : name, nullptr, 0, 4) : nullptr;
             ReportSymbolException(name, isIsr ? "an ISR for" : nullptr, code, existing);
         }
     }
@@ -297,8 +302,8 @@ void ParserBase::AddParameter(char* name, int32_t typeToken, int32_t passToken, 
     AddTypedParameter(name, TypeOfToken(typeToken), nullptr, passToken, flags, defaultValue);
 }
 
-void ParserBase::AddUserTypeParameter(char* name, char* typeName, int32_t passToken,
-                                      uint32_t flags, Expression* defaultValue) {
+void ParserBase::AddUserTypeParameter(char* name, char* typeName, int32_t passToken, uint32_t flags,
+                                      Expression* defaultValue) {
     int32_t token = TokIdent;
     MapAddressTypeToken(token, typeName);
     if (token != TokIdent) {
@@ -326,14 +331,15 @@ void ParserBase::AddTypedParameter(char* name, int32_t type, const char* typeNam
         const uint32_t position = ParameterCount() + 1;
         char text[32];
         std::snprintf(text, sizeof text, "parameter %u,", position);
-        ReportSymbolException(name, text, code,
-                              procedure->Body() ? procedure->Body()->LookupLocal(name, 0) : nullptr);
-        OwnedStr replacement(StrDupN(
-            (std::string(procedure->Name()) + "#" + std::to_string(position)).c_str()));
+        ReportSymbolException(
+            name, text, code,
+            procedure->Body() ? procedure->Body()->LookupLocal(name, 0) : nullptr);
+        OwnedStr replacement(
+            StrDupN((std::string(procedure->Name()) + "#" + std::to_string(position)).c_str()));
         if (typeName) type = DtypeEnum;
         try {
-            parameter = procedure->AddParameter(replacement.get(), type, passing, isArray,
-                                                spare.release());
+            parameter =
+                procedure->AddParameter(replacement.get(), type, passing, isArray, spare.release());
         } catch (SymException) {
             parameter = nullptr;
         }
@@ -402,8 +408,7 @@ void ParserBase::EndProcedure(uint32_t word, char* aliasText, Expression* base,
                               const StringList* texts) {
     OwnedStr alias(aliasText);
     std::unique_ptr<Expression> ownedBase(base);
-    Processor* processor = compiler && compiler->GetDevice() ? compiler->GetDevice()->processor.get()
-                                                             : nullptr;
+    Processor* processor = TargetProcessor();
     if (!procedure || !processor) return;
     Procedure* p = procedure;
     ApplyProcedureTexts(texts, alias);

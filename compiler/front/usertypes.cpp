@@ -37,9 +37,9 @@ constexpr uint32_t AbstractBit = 0x20;
 constexpr int32_t WarningBits = 32;
 
 // The operator codes of the raw operator tokens Mod to ^, in token order.
-const int32_t OperatorCodes[] = {OpMod, OpNot, OpEq,  OpNe,     OpGe,    OpLe,  OpAnd,
-                                 OpOr,  OpXor, OpLt,  OpGt,     OpConcat, OpAdd, OpSub,
-                                 OpIntDiv, OpDiv, OpMul, OpPow};
+const int32_t OperatorCodes[] = {OpMod, OpNot, OpEq,     OpNe,  OpGe,  OpLe,
+                                 OpAnd, OpOr,  OpXor,    OpLt,  OpGt,  OpConcat,
+                                 OpAdd, OpSub, OpIntDiv, OpDiv, OpMul, OpPow};
 
 // A member name with a bracketed element count: the name and the count (0 for none).
 std::string MemberName(const char* text, int32_t& count) {
@@ -98,8 +98,8 @@ void Parser::EndEnum() { currentEnum = nullptr; }
 
 // ---- Structure and Union ----
 
-// A peripheral structure carries no source line: that is its predefined mark, so that a
-// second Option Include of it does not declare it again.
+// A peripheral structure carries the predefined mark, so that a second Option Include of
+// it does not declare it again.
 bool Parser::BeginAggregate(char* name, uint32_t word, bool userWritten, bool isUnion) {
     OwnedStr owned(name);
     currentStruct = nullptr;
@@ -110,7 +110,9 @@ bool Parser::BeginAggregate(char* name, uint32_t word, bool userWritten, bool is
                     isUnion ? " for Union types" : " for Structure types");
     if (!userWritten) {
         Symbol* present = module->FindSymbol(name, nullptr, 0, 4);
-        if (present && present->Kind() == SymStruct && present->Line() == 0) return false;
+        if (present && present->Kind() == SymStruct &&
+            static_cast<Struct*>(present)->IsPredefined())
+            return false;
     }
     if (classBodyOpen && !procedure) return false;  // NOT-BUILT: structures of classes.
     Symbol* made = nullptr;
@@ -124,8 +126,9 @@ bool Parser::BeginAggregate(char* name, uint32_t word, bool userWritten, bool is
         ReportSymbolException(name, nullptr, code, CurrentBlock()->FindSymbol(name, nullptr, 0, 4));
     }
     if (!made) return false;
-    made->SetLine(userWritten ? CurrentLine() : 0);
+    made->SetLine(CurrentLine());
     currentStruct = static_cast<Struct*>(made);
+    currentStruct->SetPredefined(!userWritten);
     TraceEvent(isUnion ? EventUnion : EventStructure, made, 0);
     return true;
 }
@@ -169,7 +172,8 @@ void ParserBase::DeclarePeripheralStruct(const char* name, const PeripheralStruc
         const bool otherVariant = row.attrMask && !(row.attrMask & variants);
         if (otherVariant && i == last - 1) break;
         int32_t count = 0;
-        std::string member = otherVariant ? "unused_" + std::to_string(i) : MemberName(row.name, count);
+        std::string member =
+            otherVariant ? "unused_" + std::to_string(i) : MemberName(row.name, count);
         DimTable dims;
         if (count > 0) {
             dims.given = true;
@@ -195,7 +199,8 @@ int32_t Parser::OperatorCode(int32_t token) {
 }
 
 char* Parser::QualifiedTypeName(char* text, Expression* chain) {
-    if (chain && chain->Kind() == ExprKindTerm) text = StrAppendN(text, static_cast<ExprTerm*>(chain)->Text());
+    if (chain && chain->Kind() == ExprKindTerm)
+        text = StrAppendN(text, static_cast<ExprTerm*>(chain)->Text());
     delete chain;
     return text;
 }

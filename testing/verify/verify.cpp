@@ -3,12 +3,7 @@
 // every message with its line, the exit status, and the console output of the compiled
 // program in the test interpreter. Exit 0 when all hold, 1 when not, 77 when the console
 // output cannot be checked yet (no interpreter or no image), 2 on a usage fault.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +14,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/support/files.h"
+#include "testing/support/process.h"
 
 namespace fs = std::filesystem;
 
@@ -54,11 +52,6 @@ struct Expectations {
     std::optional<int> exitStatus;
     std::vector<std::string> console;
     std::vector<std::string> faults;  // malformed expectation comments
-};
-
-struct RunResult {
-    int status = -1;
-    std::string output;
 };
 
 std::vector<std::string> SplitWords(const std::string& text) {
@@ -154,61 +147,14 @@ Expectations ReadExpectations(const fs::path& program) {
         const std::string mark = "' expect-";
         for (size_t at = text.find(mark); at != std::string::npos;) {
             const size_t next = text.find(mark, at + 1);
-            const std::string item = text.substr(at + 2, next == std::string::npos
-                                                             ? std::string::npos
-                                                             : next - at - 2);
+            const std::string item =
+                text.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
             if (!ParseExpectation(item, line, out))
                 out.faults.push_back("line " + std::to_string(line) + ": " + Trim(item));
             at = next;
         }
     }
     return out;
-}
-
-// Runs the program with the arguments in directory; both output streams are captured
-// in one, in the order written, unless errors names a file for the error stream.
-RunResult Run(const std::vector<std::string>& args, const fs::path& directory,
-              const fs::path& errors = {}) {
-    RunResult result;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return result;
-    const pid_t child = fork();
-    if (child < 0) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        return result;
-    }
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        const int errorFile =
-            errors.empty() ? pipeEnds[1] : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(errorFile < 0 ? pipeEnds[1] : errorFile, STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        const int devnull = open("/dev/null", O_RDONLY);
-        if (devnull >= 0) dup2(devnull, STDIN_FILENO);
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        unsetenv("VANDREL_DEFAULT_ARGS");
-        unsetenv("VANDREL_DEFAULT_TARGET_DEVICE");
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        result.output.append(buffer, static_cast<size_t>(n));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
 }
 
 // Separates the fields of a message's place, so that any path can be read back.
@@ -312,24 +258,23 @@ int main(int argc, char** argv) {
         return ExitFailed;
     }
 
-    char pattern[] = "/tmp/vdverify.XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("vdverify: scratch directory");
-        return ExitUsage;
-    }
-    const fs::path scratch = pattern;
+    const vdtest::ScratchDir scratch("vdverify");
+    vdtest::RunOptions options;
+    options.directory = scratch.Path();
+    options.environment = {"VANDREL_DEFAULT_ARGS", "VANDREL_DEFAULT_TARGET_DEVICE"};
     std::vector<std::string> args = {vandrel.string(), PlaceFormat,
-                                     "--out=" + (scratch / "").string()};
+                                     "--out=" + scratch.Path() + "/"};
     args.insert(args.end(), expected.options.begin(), expected.options.end());
     args.push_back(program.string());
-    const RunResult compiled = Run(args, scratch);
+    const vdtest::RunResult compiled = vdtest::RunProgram(args, options);
+    const std::string output = compiled.err + compiled.out;
 
     bool passed = true;
-    const std::vector<Message> said = ReadMessages(compiled.output, program);
+    const std::vector<Message> said = ReadMessages(output, program);
     if (!CompareMessages(expected.messages, said)) passed = false;
-    const bool anyError = std::any_of(expected.messages.begin(), expected.messages.end(),
-                                      [](const Message& m) { return m.kind == "Error" ||
-                                                                    m.kind == "Internal Error"; });
+    const bool anyError = std::any_of(
+        expected.messages.begin(), expected.messages.end(),
+        [](const Message& m) { return m.kind == "Error" || m.kind == "Internal Error"; });
     const int wantedStatus = expected.exitStatus.value_or(anyError ? 1 : 0);
     if (compiled.status != wantedStatus) {
         std::cout << "exit status " << compiled.status << ", expected " << wantedStatus << "\n";
@@ -338,22 +283,20 @@ int main(int argc, char** argv) {
 
     int result = passed ? ExitPassed : ExitFailed;
     if (passed && console) {
-        const fs::path image = scratch / (program.stem().string() + ".tqb");
+        const std::string image = scratch / (program.stem().string() + ".tqb");
         std::error_code error;
         if (tqvmrun.empty() || !fs::exists(tqvmrun, error) || !fs::exists(image, error)) {
             std::cout << "console output not checked: "
                       << (tqvmrun.empty() || !fs::exists(tqvmrun, error) ? "no test interpreter"
-                                                                          : "no image written")
+                                                                         : "no image written")
                       << "\n";
             result = ExitSkipped;
         } else {
-            const fs::path faults = scratch / "interpreter.err";
-            const RunResult ran = Run({tqvmrun.string(), image.string()}, scratch, faults);
-            const std::vector<std::string> lines = Lines(ran.output);
+            const vdtest::RunResult ran = vdtest::RunProgram({tqvmrun.string(), image}, options);
+            const std::vector<std::string> lines = Lines(ran.out);
             if (ran.status != 0 || lines != expected.console) {
-                std::ifstream messages(faults);
                 std::cout << "interpreter exit status " << ran.status << "\n"
-                          << messages.rdbuf() << "expected console:\n";
+                          << ran.err << "expected console:\n";
                 for (const std::string& line : expected.console) std::cout << "  |" << line << "\n";
                 std::cout << "console said:\n";
                 for (const std::string& line : lines) std::cout << "  |" << line << "\n";
@@ -361,8 +304,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (result == ExitFailed) std::cout << "compiler output:\n" << compiled.output;
-    std::error_code error;
-    fs::remove_all(scratch, error);
+    if (result == ExitFailed) std::cout << "compiler output:\n" << output;
     return result;
 }

@@ -236,4 +236,17 @@ TEST(Grammar, RecoversFromAnyLine) {
     }
 }
 
+// The warning pragma switches the module's warnings by name or number, and a pushed
+// word comes back with Pop.
+TEST(Grammar, WarningPragmasSwitchTheModulesWarnings) {
+    FrontFixture front(
+        "#pragma Warning(unused-param: On; 14: On)\n#pragma Warning(Push; 40: Off)\n");
+    ASSERT_EQ(front.parser.Parse(), 0);
+    EXPECT_EQ(front.module->WarningWord(), 0u);
+    FrontFixture popped("#pragma Warning(unused-param: On; Push; 40: Off; Pop; unused-proc: Off)\n");
+    ASSERT_EQ(popped.parser.Parse(), 0);
+    EXPECT_EQ(popped.module->WarningWord() & 0x2020u, 0x20u);
+    EXPECT_EQ(popped.Messages(), "");
+}
+
 }  // namespace

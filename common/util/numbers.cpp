@@ -244,3 +244,10 @@ char* OrdinalWord(unsigned n) {
 int LowestSetBit(uint32_t mask) {
     return mask ? __builtin_ctz(mask) + 1 : 0;
 }
+
+int HexDigitValue(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}

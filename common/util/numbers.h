@@ -9,6 +9,8 @@
 // character of separators is skipped when a digit follows it.
 bool ParseDigits(const char*& cursor, uint32_t& value, int radix,
                  const char* separators = nullptr, bool* overflow = nullptr);
+// The value of a hexadecimal digit (either case); 0 for any other character.
+int HexDigitValue(int c);
 // An optional sign, an optional radix prefix ("&H", "&B"/"&X", "&O", "0x"), digits.
 // A '-' negates the value modulo 2^32. The cursor is left unchanged on failure, and on
 // digits past 32 bits when overflow is given (*overflow set then).

@@ -25,6 +25,3 @@ unsigned CountHexImageRecords(FILE* file);
 // False at the end of the file; a longer line is consumed whole and comes back
 // empty, so that it never parses.
 bool ReadHexRecordLine(FILE* file, char* line);
-
-// Value of a hexadecimal digit; 0 for any other character.
-unsigned HexDigitValue(int c);

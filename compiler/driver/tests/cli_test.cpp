@@ -74,6 +74,11 @@ struct CliCase {
 };
 
 const char* const NoModules = "No modules processed.\n";
+// A program for the default device, with one procedure besides its entry.
+const char* const GoodProgram =
+    "Public Total As Integer\n"
+    "Public Sub Main()\n    Total = 1\nEnd Sub\n"
+    "Public Sub Helper(ByVal n As Integer)\n    Total = n\nEnd Sub\n";
 const char* const Usage = "Usage: vandrel [options] [file...]\nOptions:\n";
 // The flag lists, mark for mark and column for column.
 const char* const OptimizationHelp =
@@ -339,6 +344,20 @@ const CliCase Cases[] = {
     {"-u lists the code of an image and ends the run", {"-uone.tqb", "--bogus"}, {},
      {{"one.tqb", ":0100000006f9\n:00000001ff\n"}}, 0, "0000 06          RET\n", ""},
     {"-u without a file", {"-u"}, {}, {}, 1, "", "Error: missing filename for -u option\n"},
+    {"a program compiles to its image, map and API file", {"--api", "prog.bas"}, {},
+     {{"prog.bas", GoodProgram}}, 0,
+     "~No errors.  Target device: TQ24, Code: ", "",
+     {{"prog.tqb", "~\n:00000001ff\n"},
+      {"prog.map", "~              ---- Map File ----\n"},
+      {"prog.api", "Helper(ByVal n As Integer)\n"}}},
+    {"a failed compile leaves the earlier image, map and API file", {"--api", "prog.bas"}, {},
+     {{"prog.bas", "Public Sub Start()\nEnd Sub\n"}, {"prog.tqb", "GOOD IMAGE\n"},
+      {"prog.map", "GOOD MAP\n"}, {"prog.api", "GOOD API\n"}}, 1, "",
+     "Error: Cannot find the entry point public Sub \"Main\"\n",
+     {{"prog.tqb", "GOOD IMAGE\n"}, {"prog.map", "GOOD MAP\n"}, {"prog.api", "GOOD API\n"}}},
+    {"an image that cannot be written is an error", {"--out=missing/prog.tqb", "prog.bas"}, {},
+     {{"prog.bas", GoodProgram}, {"prog.map", "GOOD MAP\n"}}, 1, "",
+     "Error: can't create output file \"missing/prog.tqb\"\n", {{"prog.map", "GOOD MAP\n"}}},
     {"-u with a file that is no image", {"-ubad.tqb"}, {}, {{"bad.tqb", "hello\n"}}, 1, "",
      "Error: file \"bad.tqb\" does not appear to be properly formatted\n"},
     {"-u with a missing file", {"-unone.tqb"}, {}, {}, 1, "",

@@ -1,3 +1,4 @@
+#include "common/util/numbers.h"
 #include "compiler/output/hexrecord.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +51,10 @@ TEST(HexRecord, Lines)
     }
     unsigned count;
     EXPECT_EQ(ParseHexImageRecord(nullptr, nullptr, count) & 0xFF, HexRecordFault);
-    EXPECT_EQ(HexDigitValue('7'), 7u);
-    EXPECT_EQ(HexDigitValue('c'), 12u);
-    EXPECT_EQ(HexDigitValue('F'), 15u);
-    EXPECT_EQ(HexDigitValue('g'), 0u);
+    EXPECT_EQ(HexDigitValue('7'), 7);
+    EXPECT_EQ(HexDigitValue('c'), 12);
+    EXPECT_EQ(HexDigitValue('F'), 15);
+    EXPECT_EQ(HexDigitValue('g'), 0);
 }
 
 // A scratch directory for image files, removed with what it holds.

@@ -331,11 +331,16 @@ void Variable::EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTe
         pointer = (member->Flags() & VarByRef) && !memberIndexes;
     }
     const char* text = path.Terminate(0);
-    auto* reference = dynamic_cast<AggregateRef*>(member);
-    Variable* proxy = reference ? reference->StringProxy() : nullptr;
-    const int32_t kind = proxy ? proxy->StringKind() : member->StringKind();
+    auto* reference = dynamic_cast<StructRef*>(member);
+    const int32_t kind =
+        reference && reference->Member() ? reference->Member()->StringKind() : member->StringKind();
     if (kind == DtypeStrFixed || kind == DtypeStrBounded) {
         out->Printf(asAddress ? "(vdString_t *)&%s" : "vdStrDesc((vdString_t *)&%s)", text);
+        return;
+    }
+    // An allocated string member is a descriptor of its own.
+    if (kind == DtypeStrKind42) {
+        out->Printf(asAddress ? "&%s" : "vdStrDesc(&%s)", text);
         return;
     }
     const bool whole = member->DimensionCount() && !memberIndexes;

@@ -21,12 +21,14 @@ class QualTermTest : public DeclaredFixture {
 protected:
     QualTermTest() {
         Target("TQ24", CodeTypeVm);
+        main->SetOptimizeBits(OptAllocStr, 0);
         Make("Point", {{"x", DtypeInt, nullptr, 0}, {"y", DtypeInt, nullptr, 0}});
         Make("Shape", {{"id", DtypeByte, nullptr, 0},
                        {"corner", DtypeStruct, "Point", 0},
                        {"pts", DtypeStruct, "Point", 3},
                        {"name", DtypeStrBounded, nullptr, 0},
-                       {"level", DtypeLong, nullptr, 0}});
+                       {"level", DtypeLong, nullptr, 0},
+                       {"text", DtypeStr, nullptr, 0}});
         s = Instance("s", "Shape", 0x0200);
         arr = Instance("arr", "Shape", 0x0300, 2);
         i = Instance("i", nullptr, 0x0100);
@@ -281,6 +283,7 @@ TEST_F(QualTermTest, CText) {
         {"arr(i).pts(2).x", DtypeInt, "vv_arr[vv_i - 1].vm_pts[2 - 1].vm_x"},
         {"s.name", DtypeStr, "vdStrDesc((vdString_t *)&vv_s.vm_name)"},
         {"s.level", DtypeRef, "&vv_s.vm_level"},
+        {"s.text", DtypeStr, "vdStrDesc(&vv_s.vm_text)"},
     };
     for (const Case& k : cases) {
         auto chain = Chain(k.text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/model/progvar.h"
+#include "compiler/model/structure.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/tree/exprlist.h"
@@ -349,6 +350,22 @@ TEST_F(ProgVarTest, TargetsWithoutProgramMemoryForms) {
               "3: writable vector items are not supported for the esp8266\n");
 }
 
+// Program memory holds plain bytes: no packed bits, no allocated or fixed strings.
+TEST_F(ProgVarTest, StructureContent) {
+    auto* flags = static_cast<Struct*>(main->DeclareStruct("Flags", true));
+    flags->AddMember("on", nullptr, DtypeBit, SymPublic, main, 2);
+    auto* plain = static_cast<Struct*>(main->DeclareStruct("Plain", true));
+    plain->AddMember("n", nullptr, DtypeInt, SymPublic, main, 2);
+    auto* bits = Declare<ProgVar>("bits", DtypeStruct, nullptr, DeclProgMem, 10);
+    bits->SetTypeName("Flags");
+    EXPECT_EQ(bits->Check(), 1);
+    auto* fine = Declare<ProgVar>("fine", DtypeStruct, nullptr, DeclProgMem, 11);
+    fine->SetTypeName("Plain");
+    EXPECT_EQ(fine->Check(), 0);
+    EXPECT_EQ(fine->DataSize(), 2u);
+    EXPECT_EQ(NewMessages(), "10: a ProgMem structure may not contain Bit or Nibble members\n");
+}
+
 // ---- Addresses ----
 
 TEST_F(ProgVarTest, AddressEntriesArePatchedWhenPlaced) {
@@ -448,6 +465,10 @@ TEST_F(ProgVarTest, AccessRunsInTheInterpreter) {
     i->SetAddress(0x0100, false);
     auto atI = Index(ExprTerm::NewSymbolRef(main, i, "i", true));
     auto two = Index(ExprTerm::NewConstant(main, DtypeIntegral, 2));
+    std::unique_ptr<Expression> from(ExprTerm::NewSymbolRef(main, bytes, "bytes", true));
+    std::unique_ptr<Expression> to(ExprTerm::NewUnsignedInteger(main, 0x0150));
+    from->SetContext(main, nullptr);
+    to->InferType(0);
     auto Print = [](Code* out) {
         out->EmitOpByte(SCALL, SC_OUTSTR);
         out->EmitOpByte(SCALL, SC_OUTEOL);
@@ -475,8 +496,13 @@ TEST_F(ProgVarTest, AccessRunsInTheInterpreter) {
                       rw->EmitVmAddress(&vm, DtypeUInt, out, atI.get(), 0);
                       out->EmitOpByte(SCALL, SC_CVTS_W);
                       Print(out);
+                      // A block of the table copied to RAM at 0x0150.
+                      bytes->EmitVmBlockRead(&vm, out, from.get(), to.get(), 3);
+                      out->EmitOpWord(PSHA_B, 0x0152);
+                      out->EmitOpByte(SCALL, SC_CVTS_B);
+                      Print(out);
                   }),
-              "longer text\r\nshort\r\n\r\nlonger text\r\ntwo\r\n8\r\n4660\r\n");
+              "longer text\r\nshort\r\n\r\nlonger text\r\ntwo\r\n8\r\n4660\r\n9\r\n");
     EXPECT_EQ(NewMessages(), "");
 }
 

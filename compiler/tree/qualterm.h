@@ -81,6 +81,7 @@ private:
     bool FoldsNext(bool head) const;
     int32_t FoldNext();
     int32_t CheckLink(int32_t mode, uint32_t flags, bool head);
+    int32_t CheckProperty();
     // Whether the chain selects a member of its head (a structure variable).
     bool SelectsMember() const;
     Variable* Head() const;

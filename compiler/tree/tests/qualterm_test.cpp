@@ -28,7 +28,9 @@ protected:
                        {"pts", DtypeStruct, "Point", 3},
                        {"name", DtypeStrBounded, nullptr, 0},
                        {"level", DtypeLong, nullptr, 0},
-                       {"text", DtypeStr, nullptr, 0}});
+                       {"text", DtypeStr, nullptr, 0},
+                       {"f1", DtypeBit, nullptr, 0},
+                       {"f2", DtypeBit, nullptr, 0}});
         s = Instance("s", "Shape", 0x0200);
         arr = Instance("arr", "Shape", 0x0300, 2);
         i = Instance("i", nullptr, 0x0100);
@@ -65,6 +67,8 @@ protected:
             StructMember* member = type->AddMember(m.name, &dims, m.type, SymPublic, main, 3);
             if (m.typeName) member->SetTypeName(m.typeName);
             if (m.type == DtypeStrBounded) member->SetStringLengthExpr(ExprTerm::NewByte(main, 8));
+            // Bits share their bytes.
+            if (m.type == DtypeBit) member->SetOwnStorage(false);
         }
         EXPECT_EQ(type->Check(), 0);
     }
@@ -217,6 +221,12 @@ TEST_F(QualTermTest, Messages) {
         {"s.id(1)", "7: illegal indexing of non-array \"s.id\"\n"},
         {"s.pts(1, 2).x", "7: array \"pts\" requires 1 index expression\n"},
         {"other(1).v", "7: invalid indexing of qualifier \"other\"\n"},
+        {"s.f2.DataAddress",
+         "7: the DataAddress property cannot be used for variables of type \"Bit\" unless they "
+         "are byte-aligned\n"},
+        {"s.id.CodeAddress",
+         "7: the CodeAddress property can only be used with a subroutine or function\n"},
+        {"Color.DataAddress", "7: the DataAddress property can only be used with a data item\n"},
     };
     size_t seen = 0;
     for (const Case& k : cases) {
@@ -267,8 +277,17 @@ TEST_F(QualTermTest, MembersRunInTheInterpreter) {
                   print(out, "s.pts(3).x");
                   print(out, "arr(2).pts(2).y");
                   print(out, "arr(1).pts(i).y");
+                  // Bits that share a byte: the second one set, both read.
+                  out->EmitOpByte(PSHI_B, 1);
+                  bound("s.f2", 2)->GenerateWriteCode(&vm, DtypeBit, out);
+                  for (const char* bit : {"s.f1", "s.f2"}) {
+                      bound(bit, 0)->GenerateCode(&vm, DtypeByte, out, 0);
+                      out->EmitOpByte(SCALL, SC_CVTS_B);
+                      out->EmitOpByte(SCALL, SC_OUTSTR);
+                      out->EmitOpByte(SCALL, SC_OUTEOL);
+                  }
               }),
-              "7\r\n8\r\n10\r\n20\r\n");
+              "7\r\n8\r\n10\r\n20\r\n0\r\n1\r\n");
     EXPECT_EQ(Messages(), "");
 }
 

@@ -181,6 +181,10 @@ public:
     // Settings of Option directives that have no other home.
     void GetPortConfig(uint32_t port, PortConfig& record) const;
     void SetPortConfig(uint32_t port, const PortConfig& record);
+    // The task-start statements with their procedures, and the number of task
+    // procedures among them.
+    void AddTask(Statement* taskStart, Procedure* task);
+    int32_t TaskCount() const;
     void SetMultiTask(bool on) { multiTask = on; }
     bool MultiTask() const { return multiTask; }
     StringList& UserTasks() { return userTasks; }

@@ -446,18 +446,19 @@ int32_t Compiler::AddModule(const char* path, Block* block, int32_t flag) {
         return 1;
     }
     Module* module = NewModule(name.get(), path);
-    int32_t parsed = 0;
+    // The parser's result: 0 when the module was accepted.
+    int32_t failed = 0;
     try {
-        parsed = ParseModule(module, stream, flag);
+        failed = ParseModule(module, stream, flag);
     } catch (ErrException) {
-        parsed = 0;
+        failed = 1;
     }
     fclose(stream);
     int32_t errors = ModuleErrorCount(module);
-    if (!parsed && errors == 0) {
-        Message(module, module->CurrentLine(), MsgSyntax, "syntax error");
+    if (failed && errors == 0) {
+        Message(module, module->ErrorLine(), MsgSyntax, "syntax error");
         fprintf(messages, "Missing error recovery, line %lu\n",
-                static_cast<unsigned long>(module->CurrentLine()));
+                static_cast<unsigned long>(module->ErrorLine()));
         errors = 1;
     }
     return errors ? 1 : 0;

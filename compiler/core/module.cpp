@@ -505,6 +505,12 @@ int32_t Module::WarnHiding(Symbol* symbol, Block* outer) {
     return 1;
 }
 
+int32_t Module::TaskCount() const { return compiler ? compiler->TaskCount() : 0; }
+
+void Module::RecordTaskStart(Statement* taskStart, Procedure* task) {
+    if (compiler) compiler->AddTask(taskStart, task);
+}
+
 int32_t Module::ReportAmbiguous(AmbiguousRef* ref, const char* kindNoun, const char* name,
                                 uint32_t line, Symbol** single) {
     if (!ref) return 0;

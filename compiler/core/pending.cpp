@@ -1,6 +1,5 @@
-// Stand-ins for operations the compiler does not have: reading source modules and
-// headers, the compile phases and the output writers. Without a front end no module can
-// be parsed, so the driver never reaches the compile phases.
+// Stand-ins for operations the compiler does not have: reading headers, the compile phases
+// and the output writers.
 // Whoever writes one of these operations deletes its stand-in here in the same change;
 // the linker refuses the program while both are there.
 #include "compiler/core/compiler.h"
@@ -8,14 +7,6 @@
 #include "compiler/core/module.h"
 #include "compiler/driver/argsource.h"
 #include "compiler/routines/procedure.h"
-
-// Without a front end no module can be read: say so rather than report a syntax error.
-// NOT-BUILT: parsing a source module.
-int32_t Compiler::ParseModule(Module* module, FILE*, int32_t) {
-    Error(MsgError, "\"%s\" not compiled: this compiler cannot read source modules yet",
-          module->GetFilePath());
-    return 1;
-}
 
 // NOT-BUILT: the compiler's own checks before compiling (entry, options, mappings).
 int32_t Compiler::CheckOptions(const char*, bool) { return 0; }
@@ -58,6 +49,14 @@ int32_t Compiler::CallTargetsStackUse(ObjPtrList*, int32_t& stackUse, bool& unde
 int32_t Procedure::CallStackUse(int32_t*, uint32_t) {
     ThrowInternal("procedure code generation is not available");
 }
+
+// NOT-BUILT: the task lists of the compile phases; a task start is not filed and the
+// program counts no task procedure.
+void Compiler::AddTask(Statement*, Procedure*) {}
+int32_t Compiler::TaskCount() const { return 0; }
+
+// NOT-BUILT: the string temporaries that a call's arguments need; none are counted.
+int32_t Procedure::StrTempsOfCall(ExprList*) { return 0; }
 
 // NOT-BUILT: the default class implementation of --class-type=.
 void SetDefaultClassType(uint32_t) {}

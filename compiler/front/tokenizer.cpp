@@ -11,6 +11,7 @@
 #include "compiler/core/containers.h"
 #include "common/util/dtype.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/exprlist.h"
 #include "compiler/core/module.h"
 #include "common/util/strings.h"
 #include "compiler/front/keywords.h"
@@ -82,6 +83,8 @@ private:
     int32_t ScanAttributes();
     int32_t ScanPortPin();
     int32_t ResolveWord(const std::string& word, int32_t start);
+    bool IsLabel(int32_t end) const;
+    int32_t Label(const std::string& word);
     int32_t ResolveOptionWord(const std::string& word);
     int32_t SizeOf(int32_t after);
     int32_t EndWord(int32_t after);
@@ -530,9 +533,23 @@ int32_t Scanner::ScanPortPin() {
     return TokPortPin;
 }
 
-// A run of member attributes at the start of a line outside procedure bodies.
+// At the start of a line outside procedure and structure bodies: an access section of a
+// class body, or a run of member attributes.
 int32_t Scanner::ScanAttributes() {
-    if (parser->lastToken != TokEol) return TokNone;
+    if (parser->lastToken != TokEol || parser->CurrentProcedure() || parser->InStructureBody())
+        return TokNone;
+    if (parser->InClassBody()) {
+        const int32_t length = NameAt(0, nullptr, nullptr);
+        const Keyword* row = length ? FindKeywordRow(TextAt(0, length).c_str(), AccessWords)
+                                    : nullptr;
+        const int32_t colon = reader->NonBlankPos(length);
+        if (row && reader->CharAt(colon) == ':' && reader->CharAt(colon + 1) != ':') {
+            value->integer = row->token;
+            valueStored = true;
+            consumed = colon - reader->GetCursor() + 1;
+            return TokSection;
+        }
+    }
     int32_t at = 0;
     int32_t end = 0;
     uint32_t bits = 0;
@@ -634,6 +651,7 @@ int32_t Scanner::ScanName() {
         }
     }
     consumed = prefix + length;
+    if (!prefix && IsLabel(end)) return Label(word);
     int32_t token = prefix ? TokIdent : ResolveWord(word, prefix);
     if (token != TokIdent) return token;
     std::string text = TextAt(0, prefix) + word;
@@ -649,6 +667,25 @@ int32_t Scanner::ScanName() {
     value->text = CopyOf(text);
     valueStored = true;
     return token;
+}
+
+// At the start of a line inside a procedure a name followed by one ':' is a label.
+bool Scanner::IsLabel(int32_t end) const {
+    if (parser->lastToken != TokEol || !parser->CurrentProcedure() || parser->optionMode ||
+        parser->pragmaMode)
+        return false;
+    return reader->PeekAt(end) == ':' && reader->PeekAt(end + 1) != ':' &&
+           reader->PeekAt(0) != '.';
+}
+
+// The label's text is ':' and its name; a keyword is reported and still taken.
+int32_t Scanner::Label(const std::string& word) {
+    if (LookupKeyword(parser, word.c_str(), KwKeyword | KwReserved, MainKeywords,
+                      language == LangBasicX, parser->CodeType()))
+        Report("Illegal use of reserved word as a label - \"%s\"", word.c_str());
+    value->text = CopyOf(":" + word);
+    valueStored = true;
+    return TokLabel;
 }
 
 // A keyword or an identifier; some keywords take the words after them.
@@ -785,5 +822,6 @@ void ReleaseTokenValue(TokenValue& value) {
     std::free(value.text2);
     delete value.list;
     delete value.expr;
+    delete value.exprs;
     value = TokenValue();
 }

@@ -451,17 +451,20 @@ void DeclReader::LeaveNamespaces() {
 
 void DeclReader::MarkImported(Symbol* symbol, const ExtSym* d, const char* linkKey) {
     symbol->SetLinkName(linkKey);
-    symbol->SetExternalFile(compiler->KeepText(DeclarationFile(d).c_str()));
+    symbol->SetExternalFile(compiler->KeepText(DeclarationFile(d, false).c_str()));
     symbol->SetLine(d->Line());
     symbol->SetBlock(baseNamespace ? static_cast<Block*>(baseNamespace->GetNamespaceBlock())
                                    : module);
 }
 
 // The file a declaration stands in, by its file element; the imported header when the
-// declaration names none.
-std::string DeclReader::DeclarationFile(const ExtSym* d) const {
+// declaration names none. Asked for the text of a message, the imported header is named
+// as the directive named it.
+std::string DeclReader::DeclarationFile(const ExtSym* d, bool asNamed) const {
     const ExtSym* file = files.Find(d->fileKey.c_str());
-    return file && !file->declName.empty() ? file->declName : std::string(headerPath);
+    if (!file || file->declName.empty()) return asNamed ? headerText : headerPath;
+    if (asNamed && file->declName == headerPath) return headerText;
+    return file->declName;
 }
 
 int32_t DeclReader::ReportClash(const ExtSym* d, int32_t code) {
@@ -471,7 +474,7 @@ int32_t DeclReader::ReportClash(const ExtSym* d, int32_t code) {
     Module* at = module == compiler->GetSystemModule() ? nullptr : module;
     if (code != SymExceptionDuplicate)
         return compiler->CheckIdentifier(at, at ? line : 0, name, nullptr, code, existing);
-    const std::string where = "(imported at file \"" + DeclarationFile(d) + "\", line " +
+    const std::string where = "(imported at file \"" + DeclarationFile(d, true) + "\", line " +
                               std::to_string(d->Line()) + ")";
     return compiler->CheckIdentifier(at, at ? line : 0, name, where.c_str(), 7, existing);
 }

@@ -33,9 +33,9 @@ bool IsUserTypeCode(int32_t code) {
 }
 
 DeclReader::DeclReader(Compiler* owner, Module* importer, uint32_t flags, uint32_t atLine,
-                       ExtFileList* list, const char* header)
+                       ExtFileList* list, const char* header, const char* text)
     : compiler(owner), module(importer), importFlags(flags), line(atLine), imported(list),
-      headerPath(header) {
+      headerPath(header), headerText(text ? text : header) {
     if (compiler) {
         codeType = compiler->GetCodeType();
         if (Device* device = compiler->GetDevice()) processor = device->processor.get();

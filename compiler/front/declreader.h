@@ -35,9 +35,10 @@ int32_t ReportImportError(Compiler* compiler, Module* module, uint32_t line,
 
 class DeclReader {
 public:
-    // headerPath: the imported header, where messages about its declarations point.
+    // The imported header by its path and as the directive named it: messages about its
+    // declarations name it so.
     DeclReader(Compiler* compiler, Module* module, uint32_t importFlags, uint32_t line,
-               ExtFileList* imported, const char* headerPath);
+               ExtFileList* imported, const char* headerPath, const char* headerText);
     ~DeclReader();
     DeclReader(const DeclReader&) = delete;
     DeclReader& operator=(const DeclReader&) = delete;
@@ -97,7 +98,7 @@ private:
     int32_t ReportClash(const ExtSym* declaration, int32_t code);
     // What every imported symbol takes: header position, block and link name.
     void MarkImported(Symbol* symbol, const ExtSym* declaration, const char* linkKey);
-    std::string DeclarationFile(const ExtSym* declaration) const;
+    std::string DeclarationFile(const ExtSym* declaration, bool asNamed) const;
     bool PrivateImport() const { return (importFlags & ImportPrivate) != 0; }
     uint32_t TypeFlags() const;
     uint32_t VariableFlags() const;
@@ -113,6 +114,7 @@ private:
     uint32_t line;
     ExtFileList* imported;
     const char* headerPath;
+    const char* headerText;
     Namespace* baseNamespace = nullptr;
     Symbol* currentClass = nullptr;
     Struct* currentStruct = nullptr;

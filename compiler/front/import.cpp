@@ -373,7 +373,7 @@ int32_t RunHeaderTool(Compiler* compiler, Module* module, uint32_t line, const c
     for (int i = 0; i < directories.Count(); i++)
         args.push_back(std::string("-I") + directories.GetAt(i));
     args.push_back(std::string("-o") + xmlFile);
-    args.push_back(std::string("-i") + header);
+    args.push_back(std::string("-i") + record->Path());
     if (const std::string symbols = StartSymbols(names); !symbols.empty())
         args.push_back("-t" + symbols);
     std::vector<const char*> argv;
@@ -457,9 +457,9 @@ int32_t ImportHeader(Compiler* compiler, Module* module, uint32_t line, const ch
     if (compiler->ArduinoIncludePath()) record->AddIncludeDirs(compiler->ArduinoIncludePath());
     if (extraDirs) record->AddIncludeDirList(extraDirs);
     int32_t errors = 1;
-    if (RunHeaderTool(compiler, module, line, xmlFile.get(), path.get(), language & ImportCpp,
-                      names, record.get()) == 0) {
-        DeclReader reader(compiler, module, flags, line, &list, path.get());
+    if (RunHeaderTool(compiler, module, line, xmlFile.get(), header, language & ImportCpp, names,
+                      record.get()) == 0) {
+        DeclReader reader(compiler, module, flags, line, &list, path.get(), header);
         MarkKnownFiles(compiler, list);
         ReadDeclarationFile(reader, xmlFile.get());
         errors = reader.AddDeclarations(names, (language & ImportQuiet) != 0);

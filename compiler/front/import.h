@@ -19,8 +19,8 @@ constexpr uint32_t ImportQuiet = 0x2;
 int32_t ImportHeader(Compiler* compiler, Module* module, uint32_t line, const char* header,
                      const StringList* names, uint32_t flags, uint32_t language,
                      const StringList* extraDirs);
-// Runs the extractor on the header into the declaration file; 0, or 1 when it could not
-// be run or failed.
+// Runs the extractor on the record's header into the declaration file; 0, or 1 when it
+// could not be run or failed (reported with the header as named).
 int32_t RunHeaderTool(Compiler* compiler, Module* module, uint32_t line, const char* xmlFile,
                       const char* header, bool cplusplus, const StringList* names,
                       ExtFileSym* record);

@@ -16,7 +16,12 @@
 #include "compiler/routines/procedure.h"
 #include "compiler/target/devtables.h"
 #include "compiler/tree/term.h"
+#include "compiler/core/tests/model_fixture.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/exprlist.h"
 #include "testing/support/files.h"
+#include "testing/support/process.h"
 
 namespace {
 
@@ -238,6 +243,31 @@ TEST_F(ImportTest, NamesThatAreTakenAreReportedAtTheHeader) {
     EXPECT_EQ(Run(), "");
 }
 
+// The ESP8266's int is 32 bits wide: the header's int is the language's Long there.
+TEST_F(ImportTest, FundamentalTypesFollowTheTarget) {
+    const std::string h = Header("wide.h", "int wide(int n, double d);\n");
+    EXPECT_EQ(Parse("#import C \"" + h + "\"\n", "ESP8266"), "");
+    ASSERT_NE(FindProcedure("wide"), nullptr);
+    EXPECT_EQ(Signature(FindProcedure("wide")),
+              "ByVal parm_1 as Long [value]; ByVal parm_2 as Double [value]; -> Long");
+}
+
+// A temporary declaration file goes with its import; one named by --xml-import-file= stays.
+TEST_F(ImportTest, TheDeclarationFileIsKeptOnlyWhenNamed) {
+    const std::string h = Header("t.h", "int t(int);\n");
+    vdtest::ScratchDir temp("vandrel_temp");
+    Start("#import C \"" + h + "\"\n");
+    front->compiler.SetTempDir(temp.Path().c_str());
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(WalkDir((temp.Path() + "/*.*").c_str(), WalkFiles | WalkCountOnly, nullptr, nullptr), 0);
+
+    const std::string named = dir / "kept.xml";
+    Start("#import C \"" + h + "\"\n");
+    front->compiler.SetXmlImportFile(named.c_str());
+    EXPECT_EQ(Run(), "");
+    EXPECT_NE(vdtest::ReadText(named).find("<Function id="), std::string::npos);
+}
+
 const char* const CppHeader =
     "namespace a { namespace b { int inner(int); } }\n"      // 1
     "class K { public: K(); K(const K&); int m(int); };\n"  // 2
@@ -353,7 +383,7 @@ TEST_F(ImportTest, ADeclarationFileIsReadAsFarAsItIsWellFormed) {
     const std::string xml = Header("hand.xml", HandWritten);
     Start("");
     DeclReader reader(&front->compiler, front->module, ImportPrivate, 3,
-                      &front->module->Headers(), "/x/h.h");
+                      &front->module->Headers(), "/x/h.h", "h.h");
     ReadDeclarationFile(reader, xml.c_str());
     StringList names;
     names.Add("#D");
@@ -377,6 +407,59 @@ TEST_F(ImportTest, ADeclarationFileIsReadAsFarAsItIsWellFormed) {
     ASSERT_NE(FindProcedure("cut"), nullptr);
     EXPECT_EQ(Signature(FindProcedure("cut")), "-> Integer");
     EXPECT_EQ(ValueOf(Find("D"))->Word(), 0xFFFFFFFBu);
+}
+
+}  // namespace
+
+namespace {
+
+// The C text of a call of an imported function, with the caller's arguments.
+std::string CallText(Procedure* callee, Procedure* caller, std::initializer_list<Expression*> items) {
+    auto* args = new ExprList(nullptr);
+    for (Expression* e : items) args->Append(e, args->Count() == 0);
+    args->SetContext(caller->Body(), caller);
+    Code code(CodeTypeC);
+    CodeGen* gen = caller->GetCompiler()->GetCodeGen();
+    gen->SetMode(CodeTypeC);
+    callee->EmitCall(gen, callee->DataType(), caller, 1, args, &code);
+    delete args;
+    return TextOf(code);
+}
+
+std::string CName(Symbol* symbol) {
+    Code code(CodeTypeC);
+    symbol->EmitCName(symbol->GetCompiler()->GetCodeGen(), &code, 0);
+    return TextOf(code);
+}
+
+// Calls of imported functions pass a value as it is and a variable for a pointer by its
+// address; avr-gcc compiles them against the header itself.
+TEST_F(ImportTest, CallsOfImportedFunctionsCompileAgainstTheHeader) {
+    const std::string h = std::string(VANDREL_SOURCE_DIR) + "/testing/programs/import/headers/device.h";
+    EXPECT_EQ(Parse("#import C \"" + h + "\"\n"), "");
+    Module* module = front->module;
+    auto* caller = new Procedure("Caller", DtypeSub, module, 0);
+    ASSERT_EQ(module->DeclareProcedure(caller, false), caller);
+    auto* count = static_cast<Variable*>(module->DeclareVariable("count", DtypeByte, nullptr, 0));
+    auto* total = static_cast<Variable*>(module->DeclareVariable("total", DtypeInt, nullptr, 0));
+    count->MarkUsed();
+    total->MarkUsed();
+    Block* body = caller->Body();
+    auto ref = [body](Variable* v) { return ExprTerm::NewSymbolRef(body, v, v->Name(), true); };
+    const std::string add =
+        CallText(FindProcedure("dev_add"), caller, {ExprTerm::NewInteger(body, 3), ref(total)});
+    const std::string fill =
+        CallText(FindProcedure("dev_fill"), caller, {ref(count), ExprTerm::NewByte(body, 1)});
+    EXPECT_EQ(front->MessageList(), "");
+    const std::string program = "#include \"" + h + "\"\n"
+                                "int16_t " + CName(total) + ";\n"
+                                "uint8_t " + CName(count) + ";\n"
+                                "int16_t caller(void)\n{\n\t" + fill + ";\n\treturn " + add + ";\n}\n";
+    EXPECT_NE(add.find("dev_add("), std::string::npos) << add;
+    EXPECT_NE(fill.find("dev_fill(&"), std::string::npos) << fill;
+    const vdtest::RunResult built = vdtest::BuildAndRun(
+        program, {"avr-gcc", "-mmcu=atmega328p", "-std=gnu11", "-Wall", "-Werror", "-c"}, false);
+    EXPECT_EQ(built.status, 0) << built.err << program;
 }
 
 }  // namespace

@@ -151,7 +151,6 @@ int32_t DeclReader::AddDeclarations(const StringList* names, bool isQuiet) {
     for (int32_t i = 0; i < order.Count(); i++) {
         auto* d = static_cast<ExtSym*>(static_cast<AltKeySym*>(order.Get(i))->Object());
         if (d->declKind != ExtDefine && !IsNewDeclaration(d)) continue;
-        currentClass = nullptr;
         currentStruct = nullptr;
         switch (d->declKind) {
         case ExtClass:
@@ -228,7 +227,6 @@ int32_t DeclReader::ImportType(ContextSym* context, ExtSym* d, uint32_t) {
         AddEnumMembers(made, target, d->Line());
     else
         errors += ImportMembers(target);
-    currentClass = nullptr;
     currentStruct = nullptr;
     return errors;
 }

@@ -116,7 +116,6 @@ private:
     const char* headerPath;
     const char* headerText;
     Namespace* baseNamespace = nullptr;
-    Symbol* currentClass = nullptr;
     Struct* currentStruct = nullptr;
     bool quiet = false;
 };

@@ -301,6 +301,26 @@ TEST_F(ImportTest, CppNamespacesReferencesAndDefaults) {
                                "ByVal parm_4 as Integer [value]; -> Integer");
 }
 
+// A name the compiler itself holds clashes without a module to point at; the namespace
+// is made under the name with "$".
+TEST_F(ImportTest, ANamespaceNameHeldByTheCompiler) {
+    const std::string h = Header("k.hpp", CppHeader);
+    Start("#import Public \"" + h + "\"\n", "ATmega328P", CodeTypeCpp);
+    Module* system = front->compiler.GetSystemModule();
+    system->DeclareVariable("a", DtypeInt, nullptr, SymPublic);
+    EXPECT_EQ(Run(), "1: external namespace \"a\" clashes with existing symbol\n");
+    auto* renamed = dynamic_cast<Namespace*>(Find("$a"));
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_NE(renamed->FindMember("b", 0), nullptr);
+}
+
+TEST_F(ImportTest, ATemporaryFileThatCannotBeMadeIsReported) {
+    const std::string h = Header("t.h", "int t(int);\n");
+    Start("#import C \"" + h + "\"\n");
+    front->compiler.SetTempDir((dir / "none").c_str());
+    EXPECT_EQ(Run(), "1: can't create a temporary file in \"" + dir / "none" + "\"\n");
+}
+
 TEST_F(ImportTest, ASecondImportLeavesOutWhatTheFirstBroughtIn) {
     const std::string base =
         Header("base.h", "#ifndef BASE_H\n#define BASE_H\nint shared(int);\n#endif\n");

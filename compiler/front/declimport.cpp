@@ -223,6 +223,9 @@ int32_t DeclReader::ImportType(ContextSym* context, ExtSym* d, uint32_t) {
     MarkImported(made, d, target->Key());
     made->SetFlags(made->Flags() | SymExternalCName | SymExternalFile);
     if (target != d) made->SetSortName(target->declName.c_str(), true);
+    // C knows a structure or union by its tag only with its keyword.
+    if (target == d && codeType != CodeTypeCpp && target->declKind != ExtEnumeration)
+        made->SetExplicitCName((std::string(static_cast<Struct*>(made)->CKeyword()) + " " + name).c_str());
     if (target->declKind == ExtEnumeration)
         AddEnumMembers(made, target, d->Line());
     else

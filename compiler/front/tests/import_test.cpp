@@ -143,6 +143,12 @@ TEST_F(ImportTest, DeclaresFunctionsTypesVariablesAndNamedMacros) {
     }
     EXPECT_STREQ(Find("point_t")->SortName(), "point");
     EXPECT_EQ(Find("pair_t")->SortName(), nullptr);
+    // In C a structure known by its tag alone is "struct tag".
+    for (auto [name, ctype] : {std::pair{"point", "struct point"}, {"point_t", "point_t"}}) {
+        Code code(CodeTypeC);
+        Find(name)->EmitCType(front->compiler.GetCodeGen(), &code);
+        EXPECT_EQ(TextOf(code), ctype);
+    }
 
     EXPECT_EQ(ValueOf(Find("LIMIT"))->Word(), 100u);
     EXPECT_EQ(ValueOf(Find("MASK"))->Word(), 31u);

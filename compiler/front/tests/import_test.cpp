@@ -489,3 +489,26 @@ TEST_F(ImportTest, CallsOfImportedFunctionsCompileAgainstTheHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+// The compiler of this build on a program that imports a header from a folder whose name
+// holds a blank; at --verbose twice the extractor shows its command line.
+TEST_F(ImportTest, TheExtractorsCommandLine) {
+    MakeDirs((dir / "with blank").c_str());
+    vdtest::WriteText(dir / "with blank/h.h", "int foo(int);\nint bar(int);\n#define BAR 1\n");
+    const std::string program = dir / "p.bas";
+    vdtest::WriteText(program, "#import C \"with blank/h.h\" foo, \"#BAR\", \"9x\"\n"
+                               "Public Sub Main()\nEnd Sub\n");
+    const vdtest::RunResult run = vdtest::RunProgram(
+        {VANDREL_BIN_DIR "/vandrel", "--target-device=ATmega328P", "--no-code", "--verbose",
+         "--verbose", "--diag+=0x4000", program});
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    const std::string expected = VANDREL_BIN_DIR "/vandrel-xml -mavr:atmega328p -lc -v -v \"-I" +
+                                 dir.Path() + "/with blank\"";
+    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" \"-i" + dir.Path() + "/with blank/h.h\" -tfoo\n"), std::string::npos)
+        << run.out;
+}
+
+}  // namespace

@@ -12,7 +12,7 @@ Dim bounded As BoundedString(12)
 Dim wide As BoundedString_4
 Public saved As Persistent Integer
 Dim table(Limit) As Integer = {1, 2, 3}
-Dim started As Boolean = True
+Dim started As Boolean = 1 = 1
 Dim lowNibble As Nibble Alias flags
 Dim base As UnsignedInteger
 Dim viaBase As Byte Based base
@@ -37,7 +37,7 @@ Public Enum Color
 End Enum
 Const Favourite As Color = Green
 Dim here As Point
-Declare Function ReadSensor(ByVal channel As Byte) As Integer
+Declare Function ReadSensor(ByVal channel As Byte) As Integer ' expect-error: external Sub declarations are only available for native mode targets
 Declare external As Integer Alias "ext_value"
 
 Public Sub Main()
@@ -56,6 +56,6 @@ Public Sub Main()
     counts(1, 2) = 7
 End Sub
 
-Private Function Twice(ByVal a As Integer, ByRef b As Byte = 3, values() As Byte) As Integer
+Private Function Twice(ByVal a As Integer, ByRef b As Byte = 3, values() As Byte) As Integer ' expect-error: parameter 2, 'ByRef' parameters cannot have a default value ' expect-error: following a parameter with a default value, parameter 3 must also have a default value
     Twice = a * 2
 End Function

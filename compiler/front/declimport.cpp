@@ -271,7 +271,7 @@ int32_t DeclReader::ImportFunction(ContextSym* context, ExtSym* d, uint32_t flag
     auto* procedure = new Procedure(d->declName.c_str(), DtypeSub, module, flags);
     MarkImported(procedure, d, d->Key());
     if (flags & ProcHasResult) {
-        if (IsUserTypeCode(returnType))
+        if (IsNamedTypeCode(returnType))
             procedure->SetReturnType(DtypeUserType, d->typeRef.c_str());
         else
             procedure->SetReturnDataType(returnType);
@@ -298,7 +298,7 @@ void DeclReader::AddParameter(Procedure* procedure, const ExtSym* function, cons
                               uint32_t n) {
     char name[24];
     std::snprintf(name, sizeof name, "parm_%u", n);
-    const int32_t type = IsUserTypeCode(a->DataType()) ? DtypeUserType : a->DataType();
+    const int32_t type = IsNamedTypeCode(a->DataType()) ? DtypeUserType : a->DataType();
     const bool reference = (a->Flags() & ExtAttrReference) != 0;
     const bool byAddress = reference || (a->Flags() & ExtAttrPointer) != 0;
     Expression* value = (a->attrFlags & ExtAttrHasDefault) && !byAddress
@@ -328,7 +328,7 @@ int32_t DeclReader::ImportVariable(ContextSym* context, ExtSym* d, uint32_t flag
     for (ExtSym* t = d->resolvedType; t; t = t->resolvedType) {
         if (t->declKind != ExtArray) {
             code = t->DataType();
-            if (IsUserTypeCode(code)) {
+            if (IsNamedTypeCode(code)) {
                 code = DtypeUserType;
                 typeName = t->declName.empty() ? t->typeRef : t->declName;
             }

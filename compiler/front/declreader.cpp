@@ -22,7 +22,7 @@ constexpr uint32_t TypeShapeFlags = ExtAttrPointer | ExtAttrReference | ExtAttrC
 
 }  // namespace
 
-bool IsUserTypeCode(int32_t code) {
+bool IsNamedTypeCode(int32_t code) {
     switch (code) {
     case DtypeEnumType: case DtypeEnum: case DtypeStructType: case DtypeStruct:
     case DtypeClassType: case DtypeClass: case DtypeUnionType:
@@ -156,7 +156,7 @@ void DeclReader::Resolve(ExtSym* d) {
     d->SetDataType(type->DataType());
     d->MarkResolved();
     const int32_t code = d->DataType();
-    if (IsUserTypeCode(code)) {
+    if (IsNamedTypeCode(code)) {
         d->typeRef = type->declKind == ExtType ? type->typeRef
                                                 : type->ContextName() + type->declName;
         // A typedef of a type without a name of its own gives it the typedef's name.

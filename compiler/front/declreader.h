@@ -26,7 +26,7 @@ constexpr uint32_t ImportedVariableMark = 0x200000;
 
 // The type codes of enumerations, structures, unions and classes: named types of the
 // program.
-bool IsUserTypeCode(int32_t code);
+bool IsNamedTypeCode(int32_t code);
 // An error of an import at the module's line; the system module (an import of the
 // command line before any module) has no messages of its own, so there it has no
 // position. Answers 1.

@@ -24,6 +24,11 @@ void dev_store(reading_t *r, int16_t value)
     r->channel = 2;
 }
 
+int16_t dev_read(const reading_t *r)
+{
+    return r->value + r->channel;
+}
+
 uint16_t dev_mode_value(enum mode m)
 {
     return (uint16_t)m * 10;

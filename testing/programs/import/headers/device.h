@@ -18,5 +18,6 @@ int16_t dev_add(int16_t a, int16_t b);
 uint8_t dev_fill(uint8_t *buffer, uint8_t count);
 int32_t dev_scale(int32_t value, float factor);
 void dev_store(reading_t *r, int16_t value);
+int16_t dev_read(const reading_t *r);
 uint16_t dev_mode_value(enum mode m);
 #endif

@@ -40,9 +40,7 @@ std::string SortKey(const ExtSym* declaration) {
 }
 
 // Number suffixes of C literals ("1.5f", "10UL") that say nothing about the value.
-bool OnlySuffix(const char* rest) {
-    return std::strspn(rest, "uUlLfF") == std::strlen(rest);
-}
+bool OnlySuffix(const char* rest) { return std::strspn(rest, "uUlLfF") == std::strlen(rest); }
 
 // The default value of an argument: a whole number of an integral or real type, else
 // none (an expression of the header is not the language's).
@@ -102,7 +100,8 @@ Constant* MacroConstant(const ExtSym* macro, Block* block) {
     case DtypeByte:
         if (!ParseIntPrefix(cursor, number, true, false)) return nullptr;
         return new Constant(name, DtypeIntegral, number & 0xFF, block);
-    case DtypeSng: case DtypeDoub:
+    case DtypeSng:
+    case DtypeDoub:
         if (!ParseNumber(cursor, real)) return nullptr;
         return new Constant(name, real, block);
     case DtypeStr: {
@@ -137,8 +136,11 @@ int32_t DeclReader::AddDeclarations(const StringList* names, bool isQuiet) {
         const std::string scope = context->QualifiedName(true);
         if (scope.empty() || scope[0] == '$') continue;
         if (codeType != CodeTypeCpp && scope != "std::" && scope != "::") {
-            errors += ReportImportError(compiler, module, line, "external namespace \"%s\" cannot be imported with C code type "
-                             "selected", scope.c_str());
+            errors +=
+                ReportImportError(compiler, module, line,
+                                  "external namespace \"%s\" cannot be imported with C code type "
+                                  "selected",
+                                  scope.c_str());
             continue;
         }
         for (ExtSym* m = context->FirstMember(); m; m = m->nextMember)
@@ -155,12 +157,18 @@ int32_t DeclReader::AddDeclarations(const StringList* names, bool isQuiet) {
         switch (d->declKind) {
         case ExtClass:
             if (codeType != CodeTypeCpp)
-                errors += ReportImportError(compiler, module, line, "external class \"%s\" cannot be imported with C code type "
-                                 "selected", d->declName.c_str());
-            errors += ImportType(d->context, d, TypeFlags());
+                errors +=
+                    ReportImportError(compiler, module, line,
+                                      "external class \"%s\" cannot be imported with C code type "
+                                      "selected",
+                                      d->declName.c_str());
+            errors += ImportType(d->context, d);
             break;
-        case ExtType: case ExtStruct: case ExtUnion: case ExtEnumeration:
-            errors += ImportType(d->context, d, TypeFlags());
+        case ExtType:
+        case ExtStruct:
+        case ExtUnion:
+        case ExtEnumeration:
+            errors += ImportType(d->context, d);
             break;
         case ExtFunction:
             errors += ImportFunction(d->context, d, TypeFlags());
@@ -191,7 +199,7 @@ uint32_t DeclReader::VariableFlags() const {
 
 // ---- Types ----
 
-int32_t DeclReader::ImportType(ContextSym* context, ExtSym* d, uint32_t) {
+int32_t DeclReader::ImportType(ContextSym* context, ExtSym* d) {
     // A pointer type is no structure of its own: only what it points at is.
     if (d->declName.empty() || d->DataType() == 0 || d->indirection >= 1) return 0;
     ExtSym* target = d;
@@ -203,10 +211,12 @@ int32_t DeclReader::ImportType(ContextSym* context, ExtSym* d, uint32_t) {
     try {
         switch (target->declKind) {
         case ExtStruct:
-            made = currentStruct = static_cast<Struct*>(module->DeclareStruct(name, PrivateImport()));
+            made = currentStruct =
+                static_cast<Struct*>(module->DeclareStruct(name, PrivateImport()));
             break;
         case ExtUnion:
-            made = currentStruct = static_cast<Struct*>(module->DeclareUnion(name, PrivateImport()));
+            made = currentStruct =
+                static_cast<Struct*>(module->DeclareUnion(name, PrivateImport()));
             break;
         case ExtEnumeration:
             made = module->DeclareEnum(name, PrivateImport());
@@ -225,7 +235,8 @@ int32_t DeclReader::ImportType(ContextSym* context, ExtSym* d, uint32_t) {
     if (target != d) made->SetSortName(target->declName.c_str(), true);
     // C knows a structure or union by its tag only with its keyword.
     if (target == d && codeType != CodeTypeCpp && target->declKind != ExtEnumeration)
-        made->SetExplicitCName((std::string(static_cast<Struct*>(made)->CKeyword()) + " " + name).c_str());
+        made->SetExplicitCName(
+            (std::string(static_cast<Struct*>(made)->CKeyword()) + " " + name).c_str());
     if (target->declKind == ExtEnumeration)
         AddEnumMembers(made, target, d->Line());
     else
@@ -306,8 +317,8 @@ void DeclReader::AddParameter(Procedure* procedure, const ExtSym* function, cons
                             : nullptr;
     Parameter* parameter;
     try {
-        parameter = procedure->AddParameter(name, type, byAddress ? PassByRef : PassByVal,
-                                            false, value);
+        parameter =
+            procedure->AddParameter(name, type, byAddress ? PassByRef : PassByVal, false, value);
     } catch (SymException) {
         return;
     }
@@ -378,7 +389,8 @@ void DeclReader::ImportDefine(ExtSym* d) {
     constant->SetFlags(ImportedConstantFlags);
     constant->SetLine(d->Line());
     constant->SetExternalFile(compiler->KeepText(headerPath));
-    SymTab* table = PrivateImport() ? module->GetSymTab(true, SymTabModule) : compiler->GlobalTable();
+    SymTab* table =
+        PrivateImport() ? module->GetSymTab(true, SymTabModule) : compiler->GlobalTable();
     if (!table || !table->Add(constant)) {
         delete constant;
         return;
@@ -425,12 +437,16 @@ int32_t DeclReader::EnterNamespace(const std::string& component) {
             if (!ns) {
                 Module* home = other->GetModule();
                 if (home && home != module->GetSystemModule())
-                    errors += ReportImportError(compiler, module, line, "external namespace \"%s\" clashes with symbol defined in "
-                                     "module \"%s\" at line %lu", component.c_str(), home->Name(),
-                                     static_cast<unsigned long>(other->Line()));
+                    errors += ReportImportError(
+                        compiler, module, line,
+                        "external namespace \"%s\" clashes with symbol defined in "
+                        "module \"%s\" at line %lu",
+                        component.c_str(), home->Name(), static_cast<unsigned long>(other->Line()));
                 else
-                    errors += ReportImportError(compiler, module, line, "external namespace \"%s\" clashes with existing symbol",
-                                     component.c_str());
+                    errors +=
+                        ReportImportError(compiler, module, line,
+                                          "external namespace \"%s\" clashes with existing symbol",
+                                          component.c_str());
                 ns = module->DeclareNamespace(replacement.c_str(), TypeFlags());
             }
         } else if (!ns) {

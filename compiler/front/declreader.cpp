@@ -24,8 +24,13 @@ constexpr uint32_t TypeShapeFlags = ExtAttrPointer | ExtAttrReference | ExtAttrC
 
 bool IsNamedTypeCode(int32_t code) {
     switch (code) {
-    case DtypeEnumType: case DtypeEnum: case DtypeStructType: case DtypeStruct:
-    case DtypeClassType: case DtypeClass: case DtypeUnionType:
+    case DtypeEnumType:
+    case DtypeEnum:
+    case DtypeStructType:
+    case DtypeStruct:
+    case DtypeClassType:
+    case DtypeClass:
+    case DtypeUnionType:
         return true;
     default:
         return false;
@@ -122,7 +127,9 @@ ExtSym* DeclReader::ResolveKey(const std::string& key) {
 void DeclReader::Resolve(ExtSym* d) {
     if (d->IsResolved() || d->resolving) return;
     switch (d->declKind) {
-    case ExtStruct: case ExtEnumeration: case ExtDefine:
+    case ExtStruct:
+    case ExtEnumeration:
+    case ExtDefine:
         return;
     case ExtClass:
         d->resolving = true;
@@ -157,8 +164,8 @@ void DeclReader::Resolve(ExtSym* d) {
     d->MarkResolved();
     const int32_t code = d->DataType();
     if (IsNamedTypeCode(code)) {
-        d->typeRef = type->declKind == ExtType ? type->typeRef
-                                                : type->ContextName() + type->declName;
+        d->typeRef =
+            type->declKind == ExtType ? type->typeRef : type->ContextName() + type->declName;
         // A typedef of a type without a name of its own gives it the typedef's name.
         if (d->typeRef.empty() && (d->attrFlags & ExtAttrTypedef))
             d->typeRef = d->ContextName() + d->declName;
@@ -172,8 +179,8 @@ bool DeclReader::IsNewDeclaration(const ExtSym* declaration) const {
     return file && file->Flags() == 0;
 }
 
-int32_t ReportImportError(Compiler* compiler, Module* module, uint32_t line,
-                          const char* format, ...) {
+int32_t ReportImportError(Compiler* compiler, Module* module, uint32_t line, const char* format,
+                          ...) {
     const bool positioned = module && module != compiler->GetSystemModule();
     va_list args;
     va_start(args, format);

@@ -84,7 +84,7 @@ public:
     bool IsNewDeclaration(const ExtSym* declaration) const;
 
 private:
-    int32_t ImportType(ContextSym* context, ExtSym* declaration, uint32_t flags);
+    int32_t ImportType(ContextSym* context, ExtSym* declaration);
     int32_t ImportFunction(ContextSym* context, ExtSym* declaration, uint32_t flags);
     int32_t ImportVariable(ContextSym* context, ExtSym* declaration, uint32_t flags);
     void AddParameter(Procedure* procedure, const ExtSym* function, const ExtSym* argument,

@@ -138,7 +138,7 @@ struct FlagAttribute {
     uint32_t flag;
 };
 const FlagAttribute FlagAttributes[] = {
-    {"static", ExtAttrStatic},    {"virtual", ExtAttrVirtual}, {"pure_virtual", ExtAttrAbstract},
+    {"static", ExtAttrStatic},     {"virtual", ExtAttrVirtual}, {"pure_virtual", ExtAttrAbstract},
     {"abstract", ExtAttrAbstract}, {"const", ExtAttrConst},     {"volatile", ExtAttrVolatile},
 };
 
@@ -158,7 +158,8 @@ void ReadAttribute(XmlAttributes& a, const char* name, const char* value) {
     for (const TextAttribute& t : texts)
         if (std::strcmp(name, t.name) == 0) a.*t.field = value;
     if (std::strcmp(name, "default") == 0) a.flags |= ExtAttrHasDefault;
-    if (std::strcmp(name, "line") == 0) a.line = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
+    if (std::strcmp(name, "line") == 0)
+        a.line = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
     if (std::strcmp(name, "access") == 0) {
         if (std::strcmp(value, "public") == 0) a.flags |= ExtAttrPublic;
         if (std::strcmp(value, "protected") == 0) a.flags |= ExtAttrProtected;
@@ -188,11 +189,16 @@ ExtSym* NewDeclaration(const ElementRow& row, const std::string& key, const XmlA
 // The data type of a macro by the first letter of its type.
 int32_t MacroType(const std::string& type) {
     switch (type.empty() ? 0 : type[0]) {
-    case 'C': return DtypeByte;
-    case 'F': return DtypeSng;
-    case 'N': return DtypeIntegral;
-    case 'S': return DtypeStr;
-    default: return 0;
+    case 'C':
+        return DtypeByte;
+    case 'F':
+        return DtypeSng;
+    case 'N':
+        return DtypeIntegral;
+    case 'S':
+        return DtypeStr;
+    default:
+        return 0;
     }
 }
 
@@ -239,7 +245,8 @@ void XMLCALL OnXmlStartElement(void* data, const char* element, const char** att
             state->currentClass = nullptr;
         }
         return;
-    case RoleArgument: case RoleEnumValue:
+    case RoleArgument:
+    case RoleEnumValue:
         ReadMember(state, *row);
         return;
     case RoleFile: {
@@ -291,10 +298,13 @@ void XMLCALL OnXmlEndElement(void* data, const char*) {
     auto* state = static_cast<XmlElementState*>(data);
     state->depth--;
     switch (state->state) {
-    case InArgument: case InEnumValue:
+    case InArgument:
+    case InEnumValue:
         state->state = state->savedState;
         break;
-    case InFunction: case InMethod: case InEnumeration:
+    case InFunction:
+    case InMethod:
+    case InEnumeration:
         state->memberTable = nullptr;
         state->state = InNothing;
         state->argumentCount = 0;
@@ -519,7 +529,8 @@ void ImportHeaders(Compiler* compiler, Module* module, uint32_t line, const char
     if (!compiler) return;
     // The command-line options import into the first module, or the system module.
     if (!module && line != 0) return;
-    if (!module) module = compiler->FirstModule() ? compiler->FirstModule() : compiler->GetSystemModule();
+    if (!module)
+        module = compiler->FirstModule() ? compiler->FirstModule() : compiler->GetSystemModule();
     if (!module || !header || !*header || compiler->OptionForcedOn(OptDeviceParamFile)) return;
     uint32_t language = cplusplus ? ImportCpp : 0;
     if (compiler->DiagnosticWord() & DiagQuietImport) language |= ImportQuiet;

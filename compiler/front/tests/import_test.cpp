@@ -35,7 +35,8 @@ protected:
         return path;
     }
     // A module of the source on the device, not parsed yet.
-    void Start(const std::string& source, const char* device = "ATmega328P", int32_t codeType = -1) {
+    void Start(const std::string& source, const char* device = "ATmega328P",
+               int32_t codeType = -1) {
         front = std::make_unique<FrontFixture>(source);
         front->compiler.SetTargetDevice(LookupDeviceName(device), nullptr, nullptr);
         if (codeType >= 0) front->compiler.SetCodeType(codeType);
@@ -81,26 +82,28 @@ ExprTerm* ValueOf(Symbol* s) {
 }
 
 const char* const CHeader =
-    "#define LIMIT 100\n"                              // 1
-    "#define MASK 0x1F\n"                              // 2
-    "#define PI 3.14\n"                                // 3
-    "#define LETTER 'A'\n"                             // 4
-    "#define QUOTED \"a<b\\\"c\"\n"                    // 5
-    "#define ZEROS \"x\\0y\"\n"                        // 6
-    "enum color { RED, GREEN = 5, BLUE };\n"           // 7
-    "typedef struct point { int x; int y; } point_t;\n"  // 8
+    "#define LIMIT 100\n"                                    // 1
+    "#define MASK 0x1F\n"                                    // 2
+    "#define PI 3.14\n"                                      // 3
+    "#define LETTER 'A'\n"                                   // 4
+    "#define QUOTED \"a<b\\\"c\"\n"                          // 5
+    "#define ZEROS \"x\\0y\"\n"                              // 6
+    "enum color { RED, GREEN = 5, BLUE };\n"                 // 7
+    "typedef struct point { int x; int y; } point_t;\n"      // 8
     "typedef struct { unsigned char a; long b; } pair_t;\n"  // 9
-    "int f(char *p, int n);\n"                         // 10
-    "unsigned char g(unsigned int *q, float x, long v);\n"  // 11
-    "void h(void);\n"                                  // 12
-    "int ff(int **pp);\n"                              // 13
-    "extern int m[2][3];\n"                            // 14
-    "extern point_t origin;\n"                         // 15
-    "void move(point_t *p, enum color c);\n";          // 16
+    "int f(char *p, int n);\n"                               // 10
+    "unsigned char g(unsigned int *q, float x, long v);\n"   // 11
+    "void h(void);\n"                                        // 12
+    "int ff(int **pp);\n"                                    // 13
+    "extern int m[2][3];\n"                                  // 14
+    "extern point_t origin;\n"                               // 15
+    "void move(point_t *p, enum color c);\n";                // 16
 
 TEST_F(ImportTest, DeclaresFunctionsTypesVariablesAndNamedMacros) {
     const std::string h = Header("shapes.h", CHeader);
-    EXPECT_EQ(Parse("#import C \"" + h + "\" \"#LIMIT\", \"#MASK\", \"#PI\", \"#LETTER\", \"#QUOTED\", \"#ZEROS\"\n"), "");
+    EXPECT_EQ(Parse("#import C \"" + h +
+                    "\" \"#LIMIT\", \"#MASK\", \"#PI\", \"#LETTER\", \"#QUOTED\", \"#ZEROS\"\n"),
+              "");
 
     Procedure* f = FindProcedure("f");
     ASSERT_NE(f, nullptr);
@@ -190,8 +193,9 @@ TEST_F(ImportTest, RealAvrLibcHeadersDeclareTheirFunctionsAndConstants) {
               "");
     Procedure* crc = FindProcedure("_crc16_update");
     ASSERT_NE(crc, nullptr);
-    EXPECT_EQ(Signature(crc), "ByVal parm_1 as UnsignedInteger [value]; "
-                              "ByVal parm_2 as Byte [value]; -> UnsignedInteger");
+    EXPECT_EQ(Signature(crc),
+              "ByVal parm_1 as UnsignedInteger [value]; "
+              "ByVal parm_2 as Byte [value]; -> UnsignedInteger");
     Procedure* read = FindProcedure("eeprom_read_byte");
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(Signature(read), "ByRef parm_1 as Byte; -> Byte");
@@ -204,14 +208,22 @@ TEST_F(ImportTest, RealAvrLibcHeadersDeclareTheirFunctionsAndConstants) {
 TEST_F(ImportTest, HeadersThatCannotBeReadOrExtracted) {
     const std::string good = Header("good.h", "int ok(int);\n");
     const std::string bad = Header("bad.h", "int broken(;\n");
-    const std::string messages = Parse("#import C \"" + good + "\"\n"
-                                       "#import C \"" + good + "\"\n"
+    const std::string messages = Parse("#import C \"" + good +
+                                       "\"\n"
+                                       "#import C \"" +
+                                       good +
+                                       "\"\n"
                                        "#import C \"nothere.h\"\n"
-                                       "#import C \"" + bad + "\"\n"
-                                       "#import C Public \"" + good + "\"\n");
-    EXPECT_EQ(messages, "2: file \"" + good + "\" has already been imported\n"
-                        "3: can't open import file \"nothere.h\"\n"
-                        "4: one or more errors occurred while processing \"" + bad + "\"\n");
+                                       "#import C \"" +
+                                       bad +
+                                       "\"\n"
+                                       "#import C Public \"" +
+                                       good + "\"\n");
+    EXPECT_EQ(messages, "2: file \"" + good +
+                            "\" has already been imported\n"
+                            "3: can't open import file \"nothere.h\"\n"
+                            "4: one or more errors occurred while processing \"" +
+                            bad + "\"\n");
     // A public import is checked against the compiler's list, not the module's.
     EXPECT_EQ(front->compiler.Headers().Count(), 1);
     EXPECT_EQ(front->module->Headers().Count(), 1);
@@ -265,7 +277,8 @@ TEST_F(ImportTest, TheDeclarationFileIsKeptOnlyWhenNamed) {
     Start("#import C \"" + h + "\"\n");
     front->compiler.SetTempDir(temp.Path().c_str());
     EXPECT_EQ(Run(), "");
-    EXPECT_EQ(WalkDir((temp.Path() + "/*.*").c_str(), WalkFiles | WalkCountOnly, nullptr, nullptr), 0);
+    EXPECT_EQ(WalkDir((temp.Path() + "/*.*").c_str(), WalkFiles | WalkCountOnly, nullptr, nullptr),
+              0);
 
     const std::string named = dir / "kept.xml";
     Start("#import C \"" + h + "\"\n");
@@ -275,8 +288,8 @@ TEST_F(ImportTest, TheDeclarationFileIsKeptOnlyWhenNamed) {
 }
 
 const char* const CppHeader =
-    "namespace a { namespace b { int inner(int); } }\n"      // 1
-    "class K { public: K(); K(const K&); int m(int); };\n"  // 2
+    "namespace a { namespace b { int inner(int); } }\n"                // 1
+    "class K { public: K(); K(const K&); int m(int); };\n"             // 2
     "int &refy(int &r, int d = 3, float f = 1.5, int e = 1 << 2);\n";  // 3
 
 TEST_F(ImportTest, CppDeclarationsUnderTheCCodeTypeAreRefused) {
@@ -302,9 +315,10 @@ TEST_F(ImportTest, CppNamespacesReferencesAndDefaults) {
     ASSERT_NE(refy, nullptr);
     // A reference binds to the variable itself; a default that is no plain number is left
     // out rather than misread.
-    EXPECT_EQ(Signature(refy), "&ByRef parm_1 as Integer [ref]; ByVal parm_2 as Integer = 3 [value]; "
-                               "ByVal parm_3 as Single = 1.5 [value]; "
-                               "ByVal parm_4 as Integer [value]; -> Integer");
+    EXPECT_EQ(Signature(refy),
+              "&ByRef parm_1 as Integer [ref]; ByVal parm_2 as Integer = 3 [value]; "
+              "ByVal parm_3 as Single = 1.5 [value]; "
+              "ByVal parm_4 as Integer [value]; -> Integer");
 }
 
 // A name the compiler itself holds clashes without a module to point at; the namespace
@@ -359,7 +373,8 @@ TEST_F(ImportTest, DirectoriesImportEveryHeaderOrTheOneNamedLikeThem) {
     vdtest::WriteText(dir / "lib/other.h", "int other(int);\n");
     EXPECT_EQ(Parse("#import C \"" + dir.Path() + "/*\"\n#import C \"" + dir.Path() + "/lib/@\"\n"),
               "");
-    for (const char* name : {"one", "two", "three", "lib"}) EXPECT_NE(FindProcedure(name), nullptr) << name;
+    for (const char* name : {"one", "two", "three", "lib"})
+        EXPECT_NE(FindProcedure(name), nullptr) << name;
     EXPECT_EQ(FindProcedure("other"), nullptr);
     // Without a separator before it the star is part of an ordinary name.
     EXPECT_EQ(Parse("#import C \"" + dir.Path() + "*\"\n"),
@@ -408,8 +423,8 @@ const char* const HandWritten = R"(<?xml version="1.0"?>
 TEST_F(ImportTest, ADeclarationFileIsReadAsFarAsItIsWellFormed) {
     const std::string xml = Header("hand.xml", HandWritten);
     Start("");
-    DeclReader reader(&front->compiler, front->module, ImportPrivate, 3,
-                      &front->module->Headers(), "/x/h.h", "h.h");
+    DeclReader reader(&front->compiler, front->module, ImportPrivate, 3, &front->module->Headers(),
+                      "/x/h.h", "h.h");
     ReadDeclarationFile(reader, xml.c_str());
     StringList names;
     names.Add("#D");
@@ -418,8 +433,9 @@ TEST_F(ImportTest, ADeclarationFileIsReadAsFarAsItIsWellFormed) {
 
     Procedure* pair = FindProcedure("pair");
     ASSERT_NE(pair, nullptr);
-    EXPECT_EQ(Signature(pair), "ByVal parm_1 as Integer [value]; ByVal parm_2 as Integer = 7 [value]; "
-                               "ByVal parm_3 as Integer [value]; -> Integer");
+    EXPECT_EQ(Signature(pair),
+              "ByVal parm_1 as Integer [value]; ByVal parm_2 as Integer = 7 [value]; "
+              "ByVal parm_3 as Integer [value]; -> Integer");
     EXPECT_STREQ(pair->GetParam(0)->LinkName(), "parm_1");
     EXPECT_STREQ(pair->GetParam(1)->LinkName(), "b");
     EXPECT_STREQ(pair->ExternalFile(), "/x/h.h");
@@ -440,7 +456,8 @@ TEST_F(ImportTest, ADeclarationFileIsReadAsFarAsItIsWellFormed) {
 namespace {
 
 // The C text of a call of an imported function, with the caller's arguments.
-std::string CallText(Procedure* callee, Procedure* caller, std::initializer_list<Expression*> items) {
+std::string CallText(Procedure* callee, Procedure* caller,
+                     std::initializer_list<Expression*> items) {
     auto* args = new ExprList(nullptr);
     for (Expression* e : items) args->Append(e, args->Count() == 0);
     args->SetContext(caller->Body(), caller);
@@ -461,7 +478,8 @@ std::string CName(Symbol* symbol) {
 // Calls of imported functions pass a value as it is and a variable for a pointer by its
 // address; avr-gcc compiles them against the header itself.
 TEST_F(ImportTest, CallsOfImportedFunctionsCompileAgainstTheHeader) {
-    const std::string h = std::string(VANDREL_SOURCE_DIR) + "/testing/programs/import/headers/device.h";
+    const std::string h =
+        std::string(VANDREL_SOURCE_DIR) + "/testing/programs/import/headers/device.h";
     EXPECT_EQ(Parse("#import C \"" + h + "\"\n"), "");
     Module* module = front->module;
     auto* caller = new Procedure("Caller", DtypeSub, module, 0);
@@ -477,10 +495,16 @@ TEST_F(ImportTest, CallsOfImportedFunctionsCompileAgainstTheHeader) {
     const std::string fill =
         CallText(FindProcedure("dev_fill"), caller, {ref(count), ExprTerm::NewByte(body, 1)});
     EXPECT_EQ(front->MessageList(), "");
-    const std::string program = "#include \"" + h + "\"\n"
-                                "int16_t " + CName(total) + ";\n"
-                                "uint8_t " + CName(count) + ";\n"
-                                "int16_t caller(void)\n{\n\t" + fill + ";\n\treturn " + add + ";\n}\n";
+    const std::string program = "#include \"" + h +
+                                "\"\n"
+                                "int16_t " +
+                                CName(total) +
+                                ";\n"
+                                "uint8_t " +
+                                CName(count) +
+                                ";\n"
+                                "int16_t caller(void)\n{\n\t" +
+                                fill + ";\n\treturn " + add + ";\n}\n";
     EXPECT_NE(add.find("dev_add("), std::string::npos) << add;
     EXPECT_NE(fill.find("dev_fill(&"), std::string::npos) << fill;
     const vdtest::RunResult built = vdtest::BuildAndRun(
@@ -498,11 +522,12 @@ TEST_F(ImportTest, TheExtractorsCommandLine) {
     MakeDirs((dir / "with blank").c_str());
     vdtest::WriteText(dir / "with blank/h.h", "int foo(int);\nint bar(int);\n#define BAR 1\n");
     const std::string program = dir / "p.bas";
-    vdtest::WriteText(program, "#import C \"with blank/h.h\" foo, \"#BAR\", \"9x\"\n"
-                               "Public Sub Main()\nEnd Sub\n");
-    const vdtest::RunResult run = vdtest::RunProgram(
-        {VANDREL_BIN_DIR "/vandrel", "--target-device=ATmega328P", "--no-code", "--verbose",
-         "--verbose", "--diag+=0x4000", program});
+    vdtest::WriteText(program,
+                      "#import C \"with blank/h.h\" foo, \"#BAR\", \"9x\"\n"
+                      "Public Sub Main()\nEnd Sub\n");
+    const vdtest::RunResult run =
+        vdtest::RunProgram({VANDREL_BIN_DIR "/vandrel", "--target-device=ATmega328P", "--no-code",
+                            "--verbose", "--verbose", "--diag+=0x4000", program});
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     const std::string expected = VANDREL_BIN_DIR "/vandrel-xml -mavr:atmega328p -lc -v -v \"-I" +
                                  dir.Path() + "/with blank\"";

@@ -20,7 +20,6 @@
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
-#include "compiler/output/extfile.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/tree/term.h"

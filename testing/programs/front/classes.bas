@@ -21,7 +21,7 @@ End Sub
 End Class
 Class A2 Attribute(Cpp) ' expect-error: "A2": classes are not available in this compiler yet
 End Class
-Class A3 Attribute(Cpp, Volatile) Extends A1 ' expect-error: "A3": classes are not available in this compiler yet
+Class A3 Attribute(Cpp, Volatile, ByteAlign, Static) Extends A1 ' expect-error: the 'Static' attribute is not allowed ' expect-error: "A3": classes are not available in this compiler yet
 End Class
 Class A4 Attribute(Cpp) Extends A1 Includes M1, M2 ' expect-error: "A4": classes are not available in this compiler yet
 End Class
@@ -31,7 +31,7 @@ Class A6 Extends A1 Includes M1 ' expect-error: "A6": classes are not available 
 End Class
 Class A7 Extends A1 ' expect-error: "A7": classes are not available in this compiler yet
 End Class
-Class A8 Includes M1, "M2" ' expect-error: "A8": classes are not available in this compiler yet
+Class A8 Includes "M1", M2 ' expect-error: "A8": classes are not available in this compiler yet
 Namespace Inner ' expect-error: "Inner": cannot define a namespace within a class
 End Namespace
 Class A9 ' expect-error: "A9": cannot define a class within a class ' expect-error: "A9": classes are not available in this compiler yet

@@ -4,6 +4,9 @@ Dim ticks As Byte
 ISR INT0()
     ticks = ticks + 1
 End ISR
+ISR TWI()
+    5 ' expect-error: expected statement or 'End ISR'
+End ISR ' expect-error: expected Sub, Function, Declare, Dim, Const, Structure or Enum
 ISR INT1() Alias INT0
 End ISR
 ISR PCINT0() Alias "INT0"

@@ -120,6 +120,8 @@ public:
     uint32_t CurrentLine() const;
     void RequireVersion(const char* text);
     void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
+    // Files a data item with the compiler for layout.
+    void FileVariable(Symbol* variable);
     int32_t VMessage(uint32_t line, int32_t severity, const char* format, va_list args);
     void SetExternTable(SymTab* table);
     SymTab* ExternTable() const { return externTable; }

@@ -53,6 +53,18 @@ const SizeRow SizeOfTypes[] = {{"Boolean", 1}, {"Byte", 1},         {"Integer", 
 char* CopyOf(const std::string& text) { return StrDupN(text.c_str()); }
 
 // One call of Tokenize: the reader, the parser's context, and what the token consumed.
+// The digits of an integer literal in 32 bits; past them the literal is out of range.
+struct Digits32 {
+    uint32_t value = 0;
+    bool overflow = false;
+
+    void Add(uint32_t radix, int digit) {
+        uint64_t next = uint64_t(value) * radix + static_cast<uint32_t>(digit);
+        overflow = overflow || next > UINT32_MAX;
+        value = static_cast<uint32_t>(next);
+    }
+};
+
 class Scanner {
 public:
     Scanner(TokenValue* value, Parser* parser, SourceReader* reader, uint32_t flags)
@@ -98,6 +110,11 @@ private:
         return token;
     }
     void Report(const char* format, const char* text = "");
+    // Reports an integer literal past 32 bits; true then, and it counts as 0.
+    bool OutOfRange(const Digits32& digits) {
+        if (digits.overflow) Report("Integer value overflow");
+        return digits.overflow;
+    }
 
     TokenValue* value;
     Parser* parser;
@@ -377,11 +394,13 @@ int32_t Scanner::ScanString() {
 
 int HexValue(int c) { return IsDigit(c) ? c - '0' : std::toupper(c) - 'A' + 10; }
 
+
 // &H and hex digits, with an optional trailing '&' (BasicX gives it a meaning).
 int32_t Scanner::ScanHex() {
     int32_t i = 2;
-    uint32_t number = 0;
-    while (IsHexDigit(reader->PeekAt(i))) number = number * 16 + HexValue(reader->PeekAt(i++));
+    Digits32 digits;
+    while (IsHexDigit(reader->PeekAt(i))) digits.Add(16, HexValue(reader->PeekAt(i++)));
+    uint32_t number = OutOfRange(digits) ? 0 : digits.value;
     const bool ampersand = reader->PeekAt(i) == '&';
     consumed = i + (ampersand ? 1 : 0);
     const bool wide = number >= 0x8000 && number <= 0xFFFF;
@@ -404,13 +423,13 @@ int32_t Scanner::ScanHex() {
 // &B or &X and binary digits; underscores only between digits.
 int32_t Scanner::ScanBinary() {
     int32_t i = 2;
-    uint32_t number = 0;
+    Digits32 digits;
     bool badUnderscore = false;
     std::string text = "&B";
     for (int c; (c = reader->PeekAt(i)) == '0' || c == '1' || c == '_'; i++) {
         text.push_back(static_cast<char>(c));
         if (c != '_') {
-            number = number * 2 + (c - '0');
+            digits.Add(2, c - '0');
             continue;
         }
         const int after = reader->PeekAt(i + 1);
@@ -420,7 +439,7 @@ int32_t Scanner::ScanBinary() {
         Report("Underscores in binary constants may only be used to separate groups of binary "
                "digits");
     consumed = i;
-    value->integer = static_cast<int32_t>(number);
+    value->integer = OutOfRange(digits) ? 0 : static_cast<int32_t>(digits.value);
     valueStored = true;
     parser->SetTokenText(text.c_str(), static_cast<int32_t>(text.size()));
     textStored = true;
@@ -466,13 +485,14 @@ struct RealDigits {
 
 int32_t Scanner::ScanNumber() {
     RealDigits real;
-    uint32_t integer = 0;
+    Digits32 whole;
     int32_t digits = 0;
     int32_t i = 0;
     for (; IsDigit(reader->PeekAt(i)); i++, digits++) {
-        integer = integer * 10 + static_cast<uint32_t>(reader->PeekAt(i) - '0');
+        whole.Add(10, reader->PeekAt(i) - '0');
         real.Add(reader->PeekAt(i) - '0', false);
     }
+    const uint32_t integer = whole.value;
     bool isReal = false;
     if (reader->PeekAt(i) == '.' && IsDigit(reader->PeekAt(i + 1))) {
         isReal = true;
@@ -504,11 +524,11 @@ int32_t Scanner::ScanNumber() {
         return TokReal;
     }
     if (!hasExponent) {
-        value->integer = static_cast<int32_t>(integer);
+        value->integer = OutOfRange(whole) ? 0 : static_cast<int32_t>(integer);
         return TokInteger;
     }
     const double scaled = ScaleByTen(integer, digits, exponent);
-    if (scaled > 2147483647.0) {
+    if (whole.overflow || scaled > 2147483647.0) {
         Report("Integer value overflow");
         value->integer = 0;
     } else {

@@ -4,6 +4,7 @@
 
 #include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/flagwords.h"
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
 #include "compiler/tree/binary.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-// Option bit, set by the front end, that relaxes the checks of conditions.
-constexpr uint32_t OptRelaxedChecks = 0x200000;
 
 bool IsClause(const Statement* s) { return s->Kind() == StmtKindConditional; }
 
@@ -28,7 +27,7 @@ int32_t CheckCondition(Statement* statement, Expression* condition, Block* conte
     condition->SetContext(context, statement->GetProcedure());
     int32_t errors = condition->InferType(1);
     errors += condition->Check(0, 1);
-    if (errors || (statement->OptimizeFlags() & OptRelaxedChecks)) return errors;
+    if (errors || (statement->OptimizeFlags() & OptWordMode)) return errors;
     const int32_t type = condition->DataType();
     const bool vandrel = statement->LanguageMode() == 0;
     if (type == DtypeBool || type == DtypeUndefined || (vandrel && type == DtypeBit)) return 0;

@@ -5,6 +5,7 @@
 
 #include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/flagwords.h"
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
 #include "compiler/model/usertype.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t OptRelaxedChecks = 0x200000;
 
 bool IsCase(const Statement* s) { return s->Kind() == StmtKindCase; }
 
@@ -64,7 +64,7 @@ int32_t StmtSelect::Check() {
         errors += selection->Check(0, 0);
     }
     const int32_t type = SelectionType();
-    if (!errors && type && type != DtypeUndefined && !(OptimizeFlags() & OptRelaxedChecks)) {
+    if (!errors && type && type != DtypeUndefined && !(OptimizeFlags() & OptWordMode)) {
         const bool integralOrBool = type == DtypeBool || TypeHasAttr(type, AttrIntegral);
         if (LanguageMode() != 0 && !integralOrBool)
             errors += Error(MsgError,
@@ -372,7 +372,7 @@ int32_t StmtCase::CheckValue(Expression* value, int32_t type) {
     }
     int32_t errors = value->InferType(1);
     errors += value->Check(0, 0);
-    if (errors || (OptimizeFlags() & OptRelaxedChecks)) return errors;
+    if (errors || (OptimizeFlags() & OptWordMode)) return errors;
     Expression* selection = select->Selection();
     const int32_t valueType = value->DataType();
     bool conflict = false;

@@ -25,17 +25,42 @@ void vdInitHeap(void)
         *p = 0;
 }
 
+// Atomic: the clock's tick may give the processor to another task at any time.
 void *vdMemAlloc(uint16_t size)
 {
-    return malloc(size);
+    void *p;
+    vdBeginAtomic
+    p = malloc(size);
+    vdEndAtomic
+    return p;
 }
 
 void vdMemFree(void *p)
 {
+    vdBeginAtomic
     free(p);
+    vdEndAtomic
 }
 
 uint16_t vdHeapSize(void)
 {
     return (uint16_t)(__malloc_heap_end - __malloc_heap_start);
+}
+
+// The allocator's own records: the top of the heap in use and its list of free chunks,
+// each led by its size.
+extern char *__brkval;
+struct vdFreeChunk {
+    size_t size;
+    struct vdFreeChunk *next;
+};
+extern struct vdFreeChunk *__flp;
+
+uint16_t vdHeapFree(void)
+{
+    const char *top = __brkval ? __brkval : __malloc_heap_start;
+    uint16_t free = (uint16_t)(__malloc_heap_end - top);
+    for (const struct vdFreeChunk *chunk = __flp; chunk; chunk = chunk->next)
+        free += (uint16_t)(chunk->size + sizeof(size_t));
+    return free;
 }

@@ -39,12 +39,12 @@ void vdSendBoolVal(uint8_t value)
     vdSendStr(value ? "True" : "False");
 }
 
-void vdSendDwordVal(uint32_t value, uint8_t isSigned)
+uint8_t vdFormatDword(char *text, uint32_t value, uint8_t isSigned)
 {
-    char digits[11];
-    uint8_t n = 0;
+    char digits[10];
+    uint8_t n = 0, length = 0;
     if (isSigned && (int32_t)value < 0) {
-        vdSendByte('-');
+        text[length++] = '-';
         value = 0u - value;
     }
     do {
@@ -52,17 +52,9 @@ void vdSendDwordVal(uint32_t value, uint8_t isSigned)
         value /= 10;
     } while (value);
     while (n)
-        vdSendByte((uint8_t)digits[--n]);
-}
-
-void vdSendWordVal(uint16_t value, uint8_t isSigned)
-{
-    vdSendDwordVal(isSigned ? (uint32_t)(int32_t)(int16_t)value : value, isSigned);
-}
-
-void vdSendByteVal(uint8_t value)
-{
-    vdSendDwordVal(value, 0);
+        text[length++] = digits[--n];
+    text[length] = '\0';
+    return length;
 }
 
 // The digits of a value rounded to `digits` significant digits, from the library's
@@ -80,20 +72,26 @@ static int8_t Mantissa(float value, uint8_t digits, char *mantissa)
     return (int8_t)atoi(p + 1);
 }
 
-void vdSendFloatVal(float value, uint8_t digits)
+static uint8_t Append(char *text, uint8_t length, const char *more)
 {
-    if (isnan(value)) {
-        vdSendStr("NaN");
-        return;
-    }
-    if (isinf(value)) {
-        vdSendStr(value < 0 ? "-Inf" : "Inf");
-        return;
-    }
+    while (*more)
+        text[length++] = *more++;
+    text[length] = '\0';
+    return length;
+}
+
+uint8_t vdFormatFloat(char *text, float value, uint8_t digits)
+{
+    uint8_t length = 0;
+    text[0] = '\0';
+    if (isnan(value))
+        return Append(text, 0, "NaN");
+    if (isinf(value))
+        return Append(text, 0, value < 0 ? "-Inf" : "Inf");
     if (digits == 0 || digits > 9)
         digits = 7;
     if (signbit(value)) {
-        vdSendByte('-');
+        text[length++] = '-';
         value = -value;
     }
     char mantissa[12];
@@ -109,30 +107,96 @@ void vdSendFloatVal(float value, uint8_t digits)
             last = i;
     mantissa[last + 1] = '\0';
     if (exponent < -4 || exponent >= (int8_t)digits) {
-        vdSendByte((uint8_t)mantissa[0]);
+        text[length++] = mantissa[0];
         if (mantissa[1]) {
-            vdSendByte('.');
-            vdSendStr(mantissa + 1);
+            text[length++] = '.';
+            length = Append(text, length, mantissa + 1);
         }
-        vdSendByte('E');
-        vdSendByte(exponent < 0 ? '-' : '+');
+        text[length++] = 'E';
+        text[length++] = exponent < 0 ? '-' : '+';
         const uint8_t e = (uint8_t)(exponent < 0 ? -exponent : exponent);
         if (e < 10)
-            vdSendByte('0');
-        vdSendByteVal(e);
-        return;
+            text[length++] = '0';
+        return (uint8_t)(length + vdFormatDword(text + length, e, 0));
     }
     if (exponent < 0) {
-        vdSendStr("0.");
+        length = Append(text, length, "0.");
         for (int8_t i = -1; i > exponent; i--)
-            vdSendByte('0');
-        vdSendStr(mantissa);
-        return;
+            text[length++] = '0';
+        return Append(text, length, mantissa);
     }
     for (int8_t i = 0; i <= exponent; i++)
-        vdSendByte(mantissa[i] && i <= last ? (uint8_t)mantissa[i] : '0');
+        text[length++] = mantissa[i] && i <= last ? mantissa[i] : '0';
+    text[length] = '\0';
     if (last > exponent) {
-        vdSendByte('.');
-        vdSendStr(mantissa + exponent + 1);
+        text[length++] = '.';
+        length = Append(text, length, mantissa + exponent + 1);
     }
+    return length;
+}
+
+void vdSendDwordVal(uint32_t value, uint8_t isSigned)
+{
+    char text[VD_NUM_TEXT_SIZE];
+    vdSendStrN(text, vdFormatDword(text, value, isSigned));
+}
+
+void vdSendWordVal(uint16_t value, uint8_t isSigned)
+{
+    vdSendDwordVal(isSigned ? (uint32_t)(int32_t)(int16_t)value : value, isSigned);
+}
+
+void vdSendByteVal(uint8_t value)
+{
+    vdSendDwordVal(value, 0);
+}
+
+void vdSendFloatVal(float value, uint8_t digits)
+{
+    char text[VD_NUM_TEXT_SIZE];
+    vdSendStrN(text, vdFormatFloat(text, value, digits));
+}
+
+// ---- Numbers as String values ----
+
+vdString_t vdBoolToString(uint8_t value)
+{
+    return value ? vdMakeString("True", 4, VD_TMP_STR) : vdMakeString("False", 5, VD_TMP_STR);
+}
+
+static vdString_t DwordText(uint32_t value, uint8_t isSigned)
+{
+    char text[VD_NUM_TEXT_SIZE];
+    return vdMakeString(text, vdFormatDword(text, value, isSigned), VD_TMP_STR);
+}
+
+vdString_t vdByteToString(uint8_t value)
+{
+    return DwordText(value, 0);
+}
+
+vdString_t vdIntToString(int16_t value)
+{
+    return DwordText((uint32_t)(int32_t)value, 1);
+}
+
+vdString_t vdUintToString(uint16_t value)
+{
+    return DwordText(value, 0);
+}
+
+vdString_t vdLongToString(int32_t value)
+{
+    return DwordText((uint32_t)value, 1);
+}
+
+vdString_t vdUlongToString(uint32_t value)
+{
+    return DwordText(value, 0);
+}
+
+vdString_t vdFloatToString(float value, uint8_t digits)
+{
+    char text[VD_NUM_TEXT_SIZE];
+    return vdMakeString(text, vdFormatFloat(text, value, digits), VD_TMP_STR);
 }

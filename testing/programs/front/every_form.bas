@@ -1,5 +1,7 @@
 ' vandrel: --no-code
-' A module that uses every declaration and statement form parses without a word.
+' A module that uses every declaration and statement form parses without a word. The
+' #error at its end stops the compilation after the parse: this program checks the
+' grammar and its actions, and the programs that compile check the rest.
 Option Explicit
 Option References
 Public Const Limit As Integer = 10, Half As Integer = Limit \ 2
@@ -269,3 +271,5 @@ End Sub
 Public Function Leave() As Integer
     Exit Function
 End Function
+' expect-error@+1: parsed
+#error parsed

@@ -11,3 +11,14 @@ Public Sub Main()
 #pragma StackUse(30)
 #pragma CallTargets(Main: F)
 End Sub
+
+' The procedures the lists name: F is reached through its address.
+Public FAddress As UnsignedInteger
+Public Sub F() Based FAddress
+End Sub
+
+Public Sub G()
+End Sub
+
+Public Sub H()
+End Sub

@@ -113,7 +113,7 @@ public:
     int32_t SetInitFileChecked(const char* path, uint32_t line);
     // Reads the initializer in check mode once, when a source is set.
     int32_t CheckInit();
-    // Reads the initializer (Part of the data file formats, progvar_init.cpp); answers
+    // Reads the initializer in the formats of the data files (progvar_init.cpp); answers
     // the errors of the reading.
     int32_t ParseInitializer(bool checkMode);
 

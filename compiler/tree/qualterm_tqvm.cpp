@@ -36,6 +36,11 @@ Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds) {
     for (ExprQualTerm* link = next; link && link->symbol; link = link->next) {
         auto* member = dynamic_cast<StructRef*>(link->symbol);
         if (!member) ThrowInternal("unexpected qualifier type", line, GetModule());
+        // NOT-BUILT: the dereference of a reference member (a pointer of an imported
+        // structure) inside the offset; asked for, it is an internal fault.
+        if ((member->Flags() & VarByRef) && link->next)
+            ThrowInternal("the dereference of a reference member is not available", line,
+                          GetModule());
         sum->AddConstant(TargetAddrType, member->MemberOffset(&bits) * unit);
         if (link->arguments && member->DimensionCount()) {
             if (checkBounds) link->ArrayCountCheck();

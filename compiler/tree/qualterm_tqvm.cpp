@@ -38,7 +38,7 @@ Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds) {
         if (!member) ThrowInternal("unexpected qualifier type", line, GetModule());
         // NOT-BUILT: the dereference of a reference member (a pointer of an imported
         // structure) inside the offset; asked for, it is an internal fault.
-        if ((member->Flags() & VarByRef) && link->next)
+        if ((member->Flags() & VarByRef) && LastLink()->TermClass() != TermDataAddress)
             ThrowInternal("the dereference of a reference member is not available", line,
                           GetModule());
         sum->AddConstant(TargetAddrType, member->MemberOffset(&bits) * unit);

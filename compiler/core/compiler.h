@@ -222,6 +222,7 @@ public:
     void SetKeepFiles(uint8_t on) { keepFiles = on; }
     void SetUseBatchFile(uint8_t on) { useBatchFile = on; }
     void SetUseTableDispatch(uint8_t on) { useTableDispatch = on; }
+    bool UseTableDispatch() const { return useTableDispatch != 0; }
     bool UnderWine() const { return underWine != 0; }
     // Reports the misuse of a name (reason 0 a reserved word; 1-4 a method, procedure,
     // constant or variable name; 6 and 7 a name already defined by symbol); answers
@@ -335,8 +336,8 @@ public:
     // The code items in address order (TQVM code).
     const ObjPtrList& PlacedItems() const { return placedItems; }
     const ObjPtrList& TaskStarts() const { return taskStarts; }
-    // NOT-BUILT: classes are filed in ClassList() by the classes layer (AddClass); until
-    // it exists the list stays empty and the class steps of the phases do nothing.
+    // A completed class joins the class list the phases walk (null is ignored).
+    void AddClass(Symbol* cls);
 
     // Entry points: kind 0 the entry, 1 a user init, 2 a user task.
     int32_t FindEntryPoint(int32_t kind, const char* name, Procedure** found);

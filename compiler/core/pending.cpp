@@ -17,5 +17,3 @@ int32_t Procedure::CallStackUse(int32_t*, uint32_t) {
 // NOT-BUILT: the string temporaries that a call's arguments need; none are counted.
 int32_t Procedure::StrTempsOfCall(ExprList*) { return 0; }
 
-// NOT-BUILT: the default class implementation of --class-type=.
-void SetDefaultClassType(uint32_t) {}

@@ -11,6 +11,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/model/class.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/target/codegen.h"
@@ -53,13 +54,6 @@ int32_t Variable::CheckDeclExpr(Expression* expression, Block* scope) {
     expression->SetContext(scope, scope ? scope->GetProcedure() : nullptr);
     if (int32_t errors = expression->InferType(1)) return errors;
     return expression->Check(0, 0);
-}
-
-// ---- Construction check ----
-
-int32_t Variable::CheckConstruction() {
-    constructionChecked = true;
-    return 0;
 }
 
 // ---- Address and access checks ----
@@ -208,6 +202,7 @@ int32_t Variable::ResolveType(int32_t& type) {
         SetElementSize(found->DataSize());
         errors += found->CheckSpecial();
         if (type == DtypeStruct) errors += ResolveStructType();
+        if (type == DtypeClass) errors += ResolveClassType();
         return errors;
     }
     Module* module = GetModule();
@@ -349,8 +344,9 @@ bool Variable::IsTypeCompatible(Expression* value) {
         return userType && userType->Kind() == SymEnum &&
                static_cast<Enum*>(userType)->MatchesExpr(value);
     case DtypeStruct:
-    case DtypeClass:
         return false;
+    case DtypeClass:
+        return classType && classType->IsClassOfExpr(value, true);
     default:
         return TypeMatches(dataType, value->DataType());
     }
@@ -380,6 +376,8 @@ int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* val
         if ((right == DtypeEnum || right == DtypeEnumMbr) && IsTypeCompatible(value)) return 0;
         return conflict();
     }
+    if (leftType == DtypeStruct || leftType == DtypeClass)
+        return CheckAggregateAssignment(leftType, value, scope, atLine, leftName);
     if (leftType == DtypeVoid)
         return FailAt(scope, atLine, "%s",
                       (flags & VarByRef) ? "cannot assign through a void pointer"

@@ -127,7 +127,7 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
     const bool cOutput = WritesC(gen);
     if (!cOutput) {
         if (makeCall) ReturnValueSpace(out);
-        EmitObjectArg(gen, out, args);
+        EmitObjectArg(gen, out, caller, object);
         EmitCallArgs(gen, type, args, out, &strTemps, argsNeeded);
     }
     Expression* base = (flags & ProcBased) ? (callSiteBaseExpr ? callSiteBaseExpr : baseExpr)
@@ -181,7 +181,7 @@ void Procedure::EmitCIndirectCall(CodeGen* gen, Code* out, Expression* base, Exp
     out->Append(")");
     if (paramCount > 0) {
         out->Append(", ");
-        EmitObjectArg(gen, out, args);
+        EmitObjectArg(gen, out, caller, object);
         ValList strTemps;
         EmitCallArgs(gen, dataType, args, out, &strTemps, true);
     }

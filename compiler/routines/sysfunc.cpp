@@ -124,5 +124,10 @@ int32_t SysFunc::StackFrame(int32_t* frameBase)
 {
     if (frameBase != nullptr)
         *frameBase = -row->paramBytes - 4;
-    return row->stackUse + (iterated != nullptr && iterated != this ? iterated->StackUse(true) : 0);
+    int32_t deepest = 0;
+    for (int32_t i = 0; i < iterated.Count(); i++) {
+        const int32_t use = static_cast<Procedure*>(iterated.GetAt(i))->StackUse(true);
+        if (use > deepest) deepest = use;
+    }
+    return row->stackUse + deepest;
 }

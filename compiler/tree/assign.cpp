@@ -147,7 +147,10 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
         return;
     }
     const int32_t type = TargetType();
-    if (IsAggregate(type)) ThrowInternal("no means to generate assignment code");
+    if (IsAggregate(type)) {
+        GenerateAggregate(gen, out);
+        return;
+    }
     value->GenerateCode(gen, type, out, 0);
     target->GenerateWriteCode(gen, type, out);
 }
@@ -162,8 +165,10 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
         out->Append("\n");
         return;
     }
-    if (IsAggregate(TargetType()) && target->TermClass() != TermDataAddress)
-        ThrowInternal("no means to generate assignment code");
+    if (IsAggregate(TargetType()) && target->TermClass() != TermDataAddress) {
+        GenerateAggregate(gen, out);
+        return;
+    }
     if (value->DataType() == DtypeBool) value->SetBoolValue(true);
     target->AssignCode(gen, out, value);
     out->Append("\n");
@@ -210,6 +215,7 @@ int32_t StmtVarInit::Check() {
     }
     isArray = variable->DimensionCount() > 0;
     const int32_t type = variable->DataType();
+    if (type == DtypeClass) return errors + CheckObject();
     if (type == DtypeStruct && values && values->Count()) {
         Symbol* structure = variable->GetUserType(true);
         return errors + Error(MsgError, "%s \"%s\" cannot have initialization values",
@@ -239,6 +245,7 @@ int32_t StmtVarInit::Check() {
 
 bool StmtVarInit::SetFlow(int32_t state) {
     const bool flows = Statement::SetFlow(state);
+    if (variable && variable->DataType() == DtypeClass) variable->FlowConstructors(GetProcedure(), this);
     if (state != 0 || !variable || !values || isArray || variable->DataType() == DtypeClass)
         return flows;
     auto* initial = values->Count() ? static_cast<Expression*>(values->GetAt(0)) : nullptr;
@@ -268,7 +275,11 @@ void StmtVarInit::EmitInit(CodeGen* gen, Code* out, bool) {
     const bool cOutput = out->IsC();
     if (!cOutput && !variable->AddressKnown()) return;
     if (variable->DimensionCount() > 2) ThrowInternal("unexpected array size");
-    if (variable->DataType() == DtypeClass) ThrowInternal("unexpected constructor data");
+    if (variable->DataType() == DtypeClass) {
+        EmitObjectInit(gen, out);
+        MarkCodeEnd(out);
+        return;
+    }
     if (cOutput) {
         gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
         variable->EmitCName(gen, out, 0);

@@ -37,6 +37,8 @@ private:
     int32_t TargetType() const;
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
+    // A whole structure or object assigned (assign_object.cpp).
+    void GenerateAggregate(CodeGen* gen, Code* out);
 
     uint8_t trackable = 1;
     uint8_t plainTarget = 1;
@@ -61,10 +63,15 @@ public:
     void Dump(FILE* file, int32_t indent) override;
 
     void EmitInit(CodeGen* gen, Code* out, bool isStatic);
+    void EmitUnwind(CodeGen* gen, Code* out) override;
     Variable* GetVariable() const { return variable; }
     ObjPtrList* Values() const { return values; }
 
 private:
+    // An object: its initial values choose its constructors (assign_object.cpp).
+    int32_t CheckObject();
+    void EmitObjectInit(CodeGen* gen, Code* out);
+
     Variable* variable = nullptr;
     ExprTerm* term = nullptr;
     ObjPtrList* values = nullptr;

@@ -1,0 +1,101 @@
+// The initialization statement of an object: its initial values choose the object's
+// constructors; it sets up the object where it is declared and destroys it when its
+// block ends.
+#include "common/util/dtype.h"
+#include "compiler/core/block.h"
+#include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/model/class.h"
+#include "compiler/model/structure.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/term.h"
+#include "compiler/model/variable.h"
+#include "compiler/tree/assign.h"
+
+int32_t StmtVarInit::CheckObject() {
+    if (variable->StorageClass() == StorageStatic) {
+        variable = nullptr;
+        return 0;
+    }
+    variable->TakeObjectInitializers(values);
+    values = nullptr;
+    variable->SetInitStatement(this);
+    const int32_t errors = variable->CheckObjectInitializers();
+    block->AddVarInit(this);
+    return errors;
+}
+
+void StmtVarInit::EmitObjectInit(CodeGen* gen, Code* out) {
+    if (Class* cls = variable->ClassType()) cls->EmitVtblInitCall(gen, out, variable);
+    variable->EmitConstruction(gen, out, 0);
+}
+
+void StmtVarInit::EmitUnwind(CodeGen* gen, Code* out) {
+    if (!variable || variable->DataType() != DtypeClass || !variable->IsReferenced()) return;
+    if (Class* cls = variable->ClassType()) cls->EmitDestroyVariable(gen, out, variable);
+}
+
+// ---- Assignment of a whole structure or object ----
+
+namespace {
+
+// The user type assignment needs more than a byte copy: an object's assignment method,
+// or a structure's assignment helper.
+constexpr uint32_t AssignNeeds = NeedsAssign | NeedsUserAssign;
+
+}  // namespace
+
+// Both sides are ordinary variables (a member, element or parameter of one counts): a
+// class whose objects need their assignment method calls it, a structure with members
+// that need work its helper; anything else is copied byte for byte.
+// NOT-BUILT: Persistent and Program Memory operands, and function results.
+void StmtAssign::GenerateAggregate(CodeGen* gen, Code* out) {
+    Variable* variable = target->VariableOf();
+    if (!variable) ThrowInternal("no means to generate assignment code");
+    const bool c = out->IsC();
+    Class* cls = variable->ClassType();
+    const bool special = variable->AggregateFlag(AssignNeeds);
+    const uint32_t count = variable->DimensionCount() && !target->Arguments() ? variable->ElementCount() : 1;
+    Code destination(out->codeType);
+    Code source(out->codeType);
+    if (c) {
+        target->GenerateCode(gen, cls && special ? DtypeAny : DtypeRef, &destination, 0);
+        value->GenerateCode(gen, cls && special ? DtypeAny : DtypeRef, &source, 0);
+    } else {
+        target->GenerateCode(gen, DtypeRef, &destination, 0);
+        value->GenerateCode(gen, DtypeRef, &source, 0);
+    }
+    if (cls && special) {
+        cls->EmitAssign(gen, out, &destination, &source, 0, count);
+        return;
+    }
+    const uint32_t size = variable->DimensionCount() && target->Arguments()
+                              ? variable->TotalSize() / variable->ElementCount()
+                              : variable->TotalSize();
+    if (c) {
+        if (variable->StructType() && special) {
+            destination.Append(", ");
+            destination.AppendCode(&source, 0);
+            variable->EmitStructAssignCall(gen, out, destination.Terminate(0), count == 1);
+            out->Append(";\n");
+            return;
+        }
+        out->Append("vdMemCopy(");
+        out->AppendCode(&destination, 0);
+        out->Append(", ");
+        out->AppendCode(&source, 0);
+        out->Printf(", %u);\n", size);
+        return;
+    }
+    if (variable->StructType() && special) {
+        out->AppendCode(&destination, 0);
+        out->AppendCode(&source, 0);
+        variable->EmitStructAssignCall(gen, out, nullptr, count == 1);
+        return;
+    }
+    out->EmitOpWord(PSHI_W, size);
+    out->AppendCode(&source, 0);
+    out->AppendCode(&destination, 0);
+    out->EmitByte(BLKCOPY);
+}

@@ -9,6 +9,7 @@
 #include "common/util/numbers.h"
 #include "common/util/paths.h"
 #include "common/util/strings.h"
+#include "compiler/routines/builtin.h"
 #include "compiler/routines/calltargets.h"
 #include "compiler/routines/helperproc.h"
 #include "compiler/model/constant.h"
@@ -50,6 +51,7 @@ Compiler::~Compiler() {
     delete globalCallTargets;
     delete initProcedure;
     SysFunc::DeleteTable();
+    DeleteBuiltInSymTab();
     delete cTypes;
     delete systemModule;
     delete device;

@@ -288,7 +288,7 @@ public:
     // Answers the running length after the declarations.
     int32_t WriteParamDecls(Code* out, int32_t width, bool withDefaults);
     int32_t CallStackUse(int32_t* stackUse, uint32_t datum);
-    Expression* Simplify(Expression* call, ExprList* args);
+    virtual Expression* Simplify(Expression* call, ExprList* args);
     bool EmitOutputCode(CodeGen* gen, Code* out, int32_t flag, ExprList* args);
     int32_t StrTempsOfCall(ExprList* args);
     void LayoutLocals(StorageAllocator* allocator, CodeGen* gen);

@@ -10,6 +10,7 @@
 #include "compiler/core/module.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/model/variable.h"
 #include "compiler/tree/exprlist.h"
 
@@ -406,7 +407,7 @@ bool ExprTerm::AddressFolds() {
     return !arguments || arguments->AllFold(DtypeUInt, 0);
 }
 
-bool ExprTerm::Fold(int32_t, int32_t mode) {
+bool ExprTerm::Fold(int32_t wanted, int32_t mode) {
     if (IsLiteralClass(termClass)) return true;
     Variable* variable = VariableOf();
     switch (termClass) {
@@ -421,6 +422,8 @@ bool ExprTerm::Fold(int32_t, int32_t mode) {
         return AddressFolds();
     case TermCodeAddress:
         return symbol->AddressKnown();
+    case TermProcRef:
+        return FoldCall(wanted, mode);
     default:
         return false;
     }
@@ -455,6 +458,8 @@ bool ExprTerm::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
         if (!symbol->AddressKnown()) return false;
         stack->PushUnsignedLong(symbol->Address());
         return true;
+    case TermProcRef:
+        return EvaluateCall(stack, mode, wanted);
     default:
         return false;
     }
@@ -463,6 +468,8 @@ bool ExprTerm::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
 // The term rules: the bound symbol learns the arguments it is used with.
 Expression* ExprTerm::Simplify(ExprTerm* term, int32_t) {
     if (term->symbol) term->symbol->TypeArguments(term->arguments);
+    auto* routine = dynamic_cast<Procedure*>(term->symbol);
+    if (term->termClass == TermProcRef && routine) return routine->Simplify(term, term->arguments);
     return term;
 }
 

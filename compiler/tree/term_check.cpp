@@ -187,7 +187,7 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
     bool wordMode = WordMode();
     if (parenthesised && !MayHaveArguments(termClass) && !(wordMode && termClass == TermVarRef))
         errors += ReportExprError(this, MsgError, "illegal indexing of non-array \"%s\"", name);
-    if (symbol && termClass != TermUndefined) errors += symbol->Check();
+    if (symbol && termClass != TermUndefined) errors += symbol->Check() + symbol->CheckAccess(block, line);
     switch (termClass) {
     case TermName:
         ReportExprError(this, MsgInternal, "unresolved reference to identifier \"%s\"", name);
@@ -225,6 +225,8 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
         if (symbol && symbol->DataType() == DtypeSub && mode != 3)
             errors += ReportExprError(this, MsgError, "illegal reference to subroutine \"%s\"",
                                       name);
+        else
+            errors += CheckCall();
         break;
     case TermUndefined:
         errors += CheckUndefined(flags);

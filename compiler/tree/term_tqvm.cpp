@@ -68,6 +68,9 @@ void ExprTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) 
     case TermDataAddress:
         GenerateDataAddress(gen, wanted, code);
         return;
+    case TermProcRef:
+        GenerateCall(gen, wanted, code);
+        return;
     default:
         ThrowInternal("unsupported data type", line, GetModule());
     }

@@ -3,10 +3,6 @@
 
 #include <algorithm>
 
-// Frame bytes that a call puts below the callee's stack: the return address and
-// the caller's frame base.
-constexpr int32_t VmCallFrame = 4;
-
 // Depth change of a system call; some take their byte count from the last pushed
 // immediate value.
 static int32_t SysCallEffect(const VmInstrView& v, uint32_t lastImmediate)

@@ -7,6 +7,10 @@
 
 #include "compiler/output/vminstr.h"
 
+// Frame bytes that a call puts below the callee's stack: the return address and
+// the caller's frame base.
+constexpr int32_t VmCallFrame = 4;
+
 // What a walk over code knows between instructions.
 struct VmStackState {
     int32_t depth = 0;          // bytes on the stack relative to the start

@@ -58,9 +58,9 @@ constexpr Step Kind3[] = {{Loop, 0, 0},           {PushE000, 0, 0},      {OpWord
 constexpr Step Kind4[] = {{Loop, 0, 0},           {OpWord, PSHR_W, -8},  {OpWord, POPIR_S, -10},
                           {OpWord, PSHR_A, -6},   {Op, DECI_W, 0},       {OpWord, PSHR_W, -6},
                           {Op, CVTX_W, 0},        {BranchExit, BRA_F, 0}, {OpWord, PSHR_D, -10},
-                          {Op, DUP_D, 0},         {OpWord, PSHI_W, 4},   {Op, DUP_W, 0},
-                          {Op, ADD_D, 0},         {OpWord, POPR_D, -10}, {BranchLoop, BRA, 0},
-                          {Exit, 0, 0},           {Return, 0, 0}};
+                          {OpWord, PSHI_W, 4},    {Op, DUP_W, 0},        {Op, ADD_D, 0},
+                          {OpWord, POPR_D, -10},  {BranchLoop, BRA, 0},  {Exit, 0, 0},
+                          {Return, 0, 0}};
 constexpr Step Kind5[] = {{OpWord, PSHR_W, -8}, {OpWord, PSHR_W, -6}, {OpByte, PSHI_B, 0},
                           {OpByte, SCALL, 115}, {Return, 0, 0}};
 constexpr Step Kind6[] = {{OpWord, PSHR_W, -10}, {OpWord, PSHR_D, -8}, {Op, MUL_W, 0},

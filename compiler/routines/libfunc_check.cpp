@@ -7,6 +7,7 @@
 
 #include "common/util/strings.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-// The warning number of the data-range warnings.
-constexpr uint32_t DataRangeNumber = 3;
+// The number of the data-range warnings.
+constexpr uint32_t DataRangeNumber = WarningNumber(WarnDataRange);
 
 int32_t Fail(Block* block, uint32_t line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

@@ -11,6 +11,7 @@
 #include "common/util/numbers.h"
 #include "common/util/strings.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-// Option-word bit of the "useless-code" optimisation.
-constexpr uint32_t OptUselessCode = 0x200;
 // The two constants of the degree conversions.
 constexpr double RadiansPerDegree = 3.14159265358979323846 * (1.0 / 180.0);
 constexpr double DegreesPerRadian = 180.0 / 3.14159265358979323846;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "compiler/core/flagwords.h"
 #include "compiler/core/stmtlist.h"
 
 class Block;
@@ -45,11 +46,6 @@ enum StmtKind : int32_t {
     StmtAtomic = 19,
     StmtOther = 20,
 };
-
-// Warning-word bit of the useless-code warning (statements that are never executed).
-constexpr uint32_t WarnUselessCode = 0x40;
-// Optimisation bit of the module option word: remove unreachable code.
-constexpr uint32_t OptUnreachableCode = 0x100;
 
 class Statement {
 public:

@@ -12,6 +12,7 @@
 
 #include "ravlet/esp_loader.h"
 #include "ravlet/tests/test_support.h"
+#include "testing/support/pty.h"
 
 namespace {
 
@@ -74,24 +75,19 @@ class PtyTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        ASSERT_EQ(channel.Open(ptsname(master), 115200, 0), 0);
+        ASSERT_EQ(channel.Open(line.Path().c_str(), 115200, 0), 0);
     }
     void TearDown() override
     {
         channel.Close();
-        close(master);
     }
     void Send(const std::vector<uint8_t>& bytes)
     {
-        ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        ASSERT_EQ(write(line.Master(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
         usleep(20000);
     }
 
-    int master = -1;
+    vdtest::Pty line{false};
     SerialChannel channel;
     EspLoader loader{channel};
 };
@@ -195,10 +191,12 @@ TEST(Reset, ConnectedLoaderSendsNothing)
 // first three words.
 TEST(FlashReader, EntryAndParameterWords)
 {
-    RunResult run = RunProgram("xtensa-lx106-elf-nm", {RAVLET_TEST_BUILD "/../flashread.elf"});
+    RunResult run = vdtest::RunProgram({"xtensa-lx106-elf-nm", RAVLET_TEST_BUILD "/../flashread.elf"});
     ASSERT_EQ(run.status, 0) << run.err;
+    char entry[32];
+    snprintf(entry, sizeof entry, "%08x T entry\n", kStubEntry);
     for (const char* symbol : {"40100000 t p_addr\n", "40100004 t p_size\n", "40100008 t p_count\n",
-                               "40100018 T entry\n"})
+                               static_cast<const char*>(entry)})
         EXPECT_NE(run.out.find(symbol), std::string::npos) << symbol << run.out;
 }
 

@@ -1,7 +1,7 @@
 // The macro scanner: which macro bodies become Define elements, and how the elements
 // are placed in the declaration file.
 #include "vandrel-xml/defines.h"
-#include "vandrel-xml/tests/testutil.h"
+#include "testing/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -111,12 +111,12 @@ const char kDump[] =
 
 TEST(AppendDefines, WritesElementsBeforeTheClosingLine)
 {
-    testutil::ScratchDir dir;
+    vdtest::ScratchDir dir;
     std::string xml = dir / "decl.xml", dump = dir / "dump.tmp";
-    testutil::WriteFile(xml, kXml);
-    testutil::WriteFile(dump, kDump);
+    vdtest::WriteText(xml, kXml);
+    vdtest::WriteText(dump, kDump);
     ASSERT_EQ(AppendDefines(xml.c_str(), dump.c_str()), 0);
-    EXPECT_EQ(testutil::ReadFile(xml),
+    EXPECT_EQ(vdtest::ReadText(xml),
               "<?xml version=\"1.0\"?>\n"
               "<GCC_XML version=\"0.9.0\" cvs_revision=\"1.145\">\n"
               "  <Namespace id=\"_1\" name=\"::\"/>\n"
@@ -128,27 +128,27 @@ TEST(AppendDefines, WritesElementsBeforeTheClosingLine)
 
 TEST(AppendDefines, NothingBeforeTheMarker)
 {
-    testutil::ScratchDir dir;
+    vdtest::ScratchDir dir;
     std::string xml = dir / "decl.xml", dump = dir / "dump.tmp";
-    testutil::WriteFile(xml, kXml);
+    vdtest::WriteText(xml, kXml);
     // "__vandrel" without white space after it is no marker.
-    testutil::WriteFile(dump, "#define __vandrel\n#define LIMIT 100\n");
+    vdtest::WriteText(dump, "#define __vandrel\n#define LIMIT 100\n");
     ASSERT_EQ(AppendDefines(xml.c_str(), dump.c_str()), 0);
-    EXPECT_EQ(testutil::ReadFile(xml), kXml);
+    EXPECT_EQ(vdtest::ReadText(xml), kXml);
 }
 
 TEST(AppendDefines, Failures)
 {
-    testutil::ScratchDir dir;
+    vdtest::ScratchDir dir;
     std::string xml = dir / "decl.xml", dump = dir / "dump.tmp";
-    testutil::WriteFile(dump, kDump);
+    vdtest::WriteText(dump, kDump);
     EXPECT_EQ(AppendDefines(xml.c_str(), dump.c_str()), 1);  // no XML file
-    testutil::WriteFile(xml, "<GCC_XML>\n");
+    vdtest::WriteText(xml, "<GCC_XML>\n");
     EXPECT_EQ(AppendDefines(xml.c_str(), dump.c_str()), 1);  // no closing line
-    EXPECT_EQ(testutil::ReadFile(xml), "<GCC_XML>\n");
-    testutil::WriteFile(xml, kXml);
+    EXPECT_EQ(vdtest::ReadText(xml), "<GCC_XML>\n");
+    vdtest::WriteText(xml, kXml);
     EXPECT_EQ(AppendDefines(xml.c_str(), (dir / "none").c_str()), 1);  // no dump
-    EXPECT_EQ(testutil::ReadFile(xml), kXml);
+    EXPECT_EQ(vdtest::ReadText(xml), kXml);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The tool runner: exit codes, start failures, argument vectors and environments.
 #include "common/util/envblock.h"
 #include "common/util/process.h"
-#include "vandrel-xml/tests/testutil.h"
+#include "testing/support/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -48,13 +48,13 @@ TEST(RunProcess, ArgumentsReachTheProgramUnchanged)
 // The child gets the given environment, and its PATH is where the program is found.
 TEST(RunProcess, EnvironmentAndProgramLookup)
 {
-    testutil::ScratchDir dir;
+    vdtest::ScratchDir dir;
     std::string probe = dir / "vdxml-probe";
-    testutil::WriteFile(probe, "#!/bin/sh\ntest \"$PROBE\" = set || exit 3\nexit 5\n");
+    vdtest::WriteText(probe, "#!/bin/sh\ntest \"$PROBE\" = set || exit 3\nexit 5\n");
     chmod(probe.c_str(), 0755);
     EnvBlock env;
-    ASSERT_TRUE(env.Set("PATH", (dir.path().string() + ":/usr/bin:/bin").c_str()) ||
-                env.Add("PATH", (dir.path().string() + ":/usr/bin:/bin").c_str()));
+    ASSERT_TRUE(env.Set("PATH", (dir.Path() + ":/usr/bin:/bin").c_str()) ||
+                env.Add("PATH", (dir.Path() + ":/usr/bin:/bin").c_str()));
     env.Add("PROBE", "set");
     char** block = env.MakeBlock();
     const char* argv[] = {"vdxml-probe", nullptr};

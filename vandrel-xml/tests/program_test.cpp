@@ -1,10 +1,12 @@
 // vandrel-xml run for real: avr-gcc / xtensa-lx106-elf-gcc as preprocessors and castxml
 // as the declaration writer, on AVR and ESP8266 headers.
-#include "vandrel-xml/tests/testutil.h"
+#include "testing/support/files.h"
+#include "testing/support/process.h"
 
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -88,6 +90,15 @@ std::string LineOf(const std::string& text, const std::string& needle)
     return text.substr(start, text.find('\n', at) - start);
 }
 
+// Temporary files of the program in a scratch directory of the test, run in a folder.
+vdtest::RunOptions TmpIn(const vdtest::ScratchDir& tmp, const std::string& folder = "")
+{
+    vdtest::RunOptions options;
+    options.environment = {"TMP=" + tmp.Path()};
+    options.directory = folder;
+    return options;
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     // Runs the program on a fixture header; the declaration file's text.
@@ -95,12 +106,12 @@ protected:
     {
         std::vector<std::string> args = {kProgram, "-i" + kData + "/" + header, "-o" + out};
         args.insert(args.end(), options.begin(), options.end());
-        testutil::RunResult r = testutil::Run(args, "", {"TMP=" + tmp.path().string()});
+        vdtest::RunResult r = vdtest::RunProgram(args, TmpIn(tmp));
         EXPECT_EQ(r.status, 0) << r.out << r.err;
-        return testutil::ReadFile(out);
+        return vdtest::ReadText(out);
     }
 
-    testutil::ScratchDir dir, tmp;
+    vdtest::ScratchDir dir, tmp;
     std::string out = dir / "decl.xml";
 };
 
@@ -236,29 +247,29 @@ TEST_F(ProgramTest, StartSymbolsLimitTheDeclarations)
 TEST_F(ProgramTest, TemporaryFilesAreRemovedUnlessKept)
 {
     Extract("device.h", {"-mavr:atmega328p"});
-    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
     Extract("device.h", {"-mavr:atmega328p", "-k"});
     std::vector<std::string> kept;
-    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
-        kept.push_back(testutil::ReadFile(entry.path().string()));
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.Path()))
+        kept.push_back(vdtest::ReadText(entry.path()));
     ASSERT_EQ(kept.size(), 2u);
     int dumps = 0;
     for (const std::string& text : kept)
         dumps += text.find("#define __vandrel 1") != std::string::npos;
     EXPECT_EQ(dumps, 1);
-    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "decl.xml");
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.Path())->path().filename(), "decl.xml");
 }
 
 // Paths reach the tools as they are: blanks, shell characters and a leading dash.
 TEST_F(ProgramTest, PathsAreNeverInterpreted)
 {
     std::string header = "-odd $(touch pwned); name.h";
-    testutil::WriteFile(dir / header, "#define ODD 1\nint odd(void);\n");
-    testutil::RunResult r = testutil::Run(
-        {kProgram, "-i" + header, "-oout file.xml", "-mavr:atmega328p", "-I" + dir.path().string()},
-        dir.path().string(), {"TMP=" + tmp.path().string()});
+    vdtest::WriteText(dir / header, "#define ODD 1\nint odd(void);\n");
+    vdtest::RunResult r = vdtest::RunProgram(
+        {kProgram, "-i" + header, "-oout file.xml", "-mavr:atmega328p", "-I" + dir.Path()},
+        TmpIn(tmp, dir.Path()));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    Declarations d(testutil::ReadFile(dir / "out file.xml"));
+    Declarations d(vdtest::ReadText(dir / "out file.xml"));
     EXPECT_TRUE(d.Find("Function", "name", "odd"));
     EXPECT_TRUE(d.Find("Define", "name", "ODD"));
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
@@ -268,21 +279,21 @@ TEST_F(ProgramTest, PathsAreNeverInterpreted)
 TEST_F(ProgramTest, ToolFailureKeepsTheOldOutput)
 {
     for (const char* header : {"broken.h", "stop.h"}) {
-        testutil::WriteFile(out, "old\n");
-        testutil::RunResult r = testutil::Run(
-            {kProgram, "-i" + kData + "/" + header, "-o" + out, "-mavr:atmega328p"}, "",
-            {"TMP=" + tmp.path().string()});
+        vdtest::WriteText(out, "old\n");
+        vdtest::RunResult r = vdtest::RunProgram(
+            {kProgram, "-i" + kData + "/" + header, "-o" + out, "-mavr:atmega328p"},
+            TmpIn(tmp));
         EXPECT_EQ(r.status, 1) << header;
         EXPECT_NE(r.err.find("error"), std::string::npos) << header << ": " << r.err;
-        EXPECT_EQ(testutil::ReadFile(out), "old\n") << header;
-        EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << header;
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << header;
+        EXPECT_EQ(vdtest::ReadText(out), "old\n") << header;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.Path())) << header;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << header;
     }
 }
 
 TEST(ProgramOptions, ErrorsVersionAndStatus)
 {
-    testutil::ScratchDir dir;
+    vdtest::ScratchDir dir;
     std::string header = "-i" + kData + "/device.h", out = "-o" + (dir / "decl.xml");
     struct Case {
         std::vector<std::string> args;
@@ -313,7 +324,7 @@ TEST(ProgramOptions, ErrorsVersionAndStatus)
     for (const Case& c : cases) {
         std::vector<std::string> args = {kProgram};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        testutil::RunResult r = testutil::Run(args);
+        vdtest::RunResult r = vdtest::RunProgram(args);
         std::string what = args.size() > 1 ? args.back() : "(none)";
         EXPECT_EQ(r.status, c.status) << what;
         EXPECT_EQ(r.out, c.out) << what;

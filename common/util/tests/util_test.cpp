@@ -13,11 +13,12 @@
 #include <filesystem>
 #include <limits>
 #include <set>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "testing/support/files.h"
+#include "testing/support/process.h"
 
 namespace {
 
@@ -332,12 +333,8 @@ TEST(Crc16, MatchesTheCheckValue) {
 // A temporary directory tree, removed with everything in it.
 class TempTree : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/vd_test_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root = templ;
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    vdtest::ScratchDir scratch{"vd_test"};
+    const std::string root = scratch.Path();
     void Touch(const std::string& relative) {
         FILE* file = std::fopen((root + "/" + relative).c_str(), "w");
         ASSERT_NE(file, nullptr) << relative;
@@ -359,8 +356,6 @@ protected:
         static_cast<std::set<std::string>*>(data)->insert(path);
         return true;
     }
-
-    std::string root;
 };
 
 TEST_F(TempTree, WalkDirMatchesLikeWindowsWildcards) {
@@ -523,27 +518,13 @@ TEST(EnvBlock, MakeBlockIsTheEnvironmentOfAChild) {
     EnvBlock env;
     ASSERT_TRUE(env.Add("VD_CHILD_VALUE", "from the block"));
     char** block = env.MakeBlock();
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    char program[] = "/usr/bin/printenv", name[] = "VD_CHILD_VALUE";
-    char* argv[] = {program, name, nullptr};
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, block), 0);
-    close(pipeEnds[1]);
-    posix_spawn_file_actions_destroy(&actions);
+    vdtest::RunOptions options;
+    options.wholeEnvironment.emplace();
+    for (char** entry = block; *entry; ++entry) options.wholeEnvironment->push_back(*entry);
     std::free(block);
-    char output[64] = {};
-    ssize_t n = read(pipeEnds[0], output, sizeof output - 1);
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_GT(n, 0);
-    EXPECT_STREQ(output, "from the block\n");
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    vdtest::RunResult run = vdtest::RunProgram({"printenv", "VD_CHILD_VALUE"}, options);
+    EXPECT_EQ(run.out, "from the block\n");
+    EXPECT_EQ(run.status, 0);
 }
 
 }  // namespace

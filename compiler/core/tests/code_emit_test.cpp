@@ -10,31 +10,10 @@
 
 #include "common/util/dtype.h"
 #include "compiler/core/code.h"
+#include "compiler/core/tests/model_fixture.h"
 #include "compiler/output/vmopcodes.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes BytesOf(const Code& code) {
-    return Bytes(code.data, code.data + code.length);
-}
-
-std::string TextOf(const Code& code) {
-    return std::string(reinterpret_cast<const char*>(code.data), code.length);
-}
-
-
-// What a writer puts into a stream, read back.
-std::string Captured(const std::function<void(FILE*)>& write) {
-    FILE* file = std::tmpfile();
-    write(file);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
-}
 
 struct EmitCase {
     const char* what;
@@ -103,7 +82,7 @@ TEST(CodeEmit, BytesOfEveryEmitter) {
     for (const auto& c : cases) {
         Code code;
         c.emit(code);
-        EXPECT_EQ(BytesOf(code), c.expected) << c.what;
+        EXPECT_EQ(CodeBytes(code), c.expected) << c.what;
     }
 }
 
@@ -211,15 +190,15 @@ TEST(CodeEmit, WritesByOffsetNeverExtendTheBuffer) {
     Code code;
     code.AppendBytes("\x10\x20\x30\xFF", 4);
     code.PutValue(2, 0xAABBCCDD, 4);
-    EXPECT_EQ(BytesOf(code), (Bytes{0x10, 0x20, 0xDD, 0xCC}));
+    EXPECT_EQ(CodeBytes(code), (Bytes{0x10, 0x20, 0xDD, 0xCC}));
     code.PutByte(4, 1);
     code.AdjustWord(1, 3);  // the last byte: no room for a word
-    EXPECT_EQ(BytesOf(code), (Bytes{0x10, 0x20, 0xDD, 0xCC}));
+    EXPECT_EQ(CodeBytes(code), (Bytes{0x10, 0x20, 0xDD, 0xCC}));
     code.AdjustWord(0x0100, 0);
     code.AdjustByte(-0x11, 0);
-    EXPECT_EQ(BytesOf(code), (Bytes{0xFF, 0x21, 0xDD, 0xCC}));
+    EXPECT_EQ(CodeBytes(code), (Bytes{0xFF, 0x21, 0xDD, 0xCC}));
     code.AdjustLong(1, 0);
-    EXPECT_EQ(BytesOf(code), (Bytes{0x00, 0x22, 0xDD, 0xCC}));
+    EXPECT_EQ(CodeBytes(code), (Bytes{0x00, 0x22, 0xDD, 0xCC}));
     code.AdjustLong(1, 1);
     EXPECT_EQ(code.length, 4u);
 }
@@ -290,13 +269,13 @@ TEST(CodeOutput, DumpHexRowsAndElision) {
     expected += "...\n";
     for (int r = 0; r < 3; r++) row(0x100 + 144 + 16 * r, 144 + 16 * r, 16);
     row(0x100 + 192, 192, 8);
-    EXPECT_EQ(Captured([&](FILE* f) { code.DumpHexElided(f, 0, 999, true); }), expected);
+    EXPECT_EQ(Capture([&](FILE* f) { code.DumpHexElided(f, 0, 999, true); }), expected);
 
-    EXPECT_EQ(Captured([&](FILE* f) { code.DumpHexElided(f, 190, 9, false); }),
+    EXPECT_EQ(Capture([&](FILE* f) { code.DumpHexElided(f, 190, 9, false); }),
               "01be be bf c0 c1 c2 c3 c4 c5  c6\n");
-    EXPECT_EQ(Captured([&](FILE* f) { code.DumpHexInline(f, 0, 3); }), "0100 00 01 02");
-    EXPECT_EQ(Captured([&](FILE* f) { code.DumpHex(f, 200, 1, 0); }), "");
-    EXPECT_EQ(Captured([&](FILE* f) { EXPECT_EQ(code.Write(f, 198, 9), 2u); }), "\xc6\xc7");
+    EXPECT_EQ(Capture([&](FILE* f) { code.DumpHexInline(f, 0, 3); }), "0100 00 01 02");
+    EXPECT_EQ(Capture([&](FILE* f) { code.DumpHex(f, 200, 1, 0); }), "");
+    EXPECT_EQ(Capture([&](FILE* f) { EXPECT_EQ(code.Write(f, 198, 9), 2u); }), "\xc6\xc7");
 }
 
 TEST(CodeOutput, ElisionStartsWhenMoreThanFourRowsRemain) {
@@ -312,7 +291,7 @@ TEST(CodeOutput, ElisionStartsWhenMoreThanFourRowsRemain) {
     for (const auto& c : cases) {
         Code code;
         code.FillBytes(0xEE, c.size);
-        std::string dump = Captured([&](FILE* f) { code.DumpHexElided(f, 0, c.size, true); });
+        std::string dump = Capture([&](FILE* f) { code.DumpHexElided(f, 0, c.size, true); });
         std::string starts;
         for (size_t at = 0; at < dump.size(); at = dump.find('\n', at) + 1)
             starts += dump.substr(at, dump.compare(at, 3, "...") == 0 ? 3 : 4) + " ";
@@ -323,17 +302,17 @@ TEST(CodeOutput, ElisionStartsWhenMoreThanFourRowsRemain) {
 TEST(CodeOutput, ListingShowsTextOrDisassembledCode) {
     Code text(CodeTypeC);
     text.Append("x = 1;\n");
-    EXPECT_EQ(Captured([&](FILE* f) { text.ListRange(f, 4, 99, nullptr); }), "1;\n");
+    EXPECT_EQ(Capture([&](FILE* f) { text.ListRange(f, 4, 99, nullptr); }), "1;\n");
 
     Code code;
     code.base = 0x400;
     code.EmitByte(NOP);
     code.EmitOpByte(PSHI_B, 5);
     code.EmitByte(DROP_B);
-    EXPECT_EQ(Captured([&](FILE* f) { code.ListRange(f, 1, 99, nullptr); }),
+    EXPECT_EQ(Capture([&](FILE* f) { code.ListRange(f, 1, 99, nullptr); }),
               "0401 1a05        PSHI_B         0x05 (5)\n"
               "0403 12          DROP_B\n");
-    EXPECT_EQ(Captured([&](FILE* f) { code.ListRange(f, 4, 1, nullptr); }), "");
+    EXPECT_EQ(Capture([&](FILE* f) { code.ListRange(f, 4, 1, nullptr); }), "");
 }
 
 TEST(CodeOutput, CrcCoversTheBytesAndTwoZeros) {

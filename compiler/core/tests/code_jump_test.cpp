@@ -13,15 +13,12 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/core/tests/model_fixture.h"
 #include "compiler/tree/statement.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes BytesOf(const Code& code) {
-    return Bytes(code.data, code.data + code.length);
-}
+using vdtest::Bytes;
 
 std::unique_ptr<Statement> NewLabel() {
     return std::make_unique<Statement>(nullptr);
@@ -46,7 +43,7 @@ TEST(CodeJump, HeldJumpToTheNextStatementDisappears) {
     EXPECT_EQ(code.length, 1u);
     Place(code, *s);
     code.EmitByte(NOP);
-    EXPECT_EQ(BytesOf(code), (Bytes{NOP, NOP}));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(code), {NOP, NOP}, VmFragment()));
     EXPECT_EQ(code.branchRecords, nullptr);
 }
 
@@ -57,7 +54,7 @@ TEST(CodeJump, HeldJumpToAStatementPlacedHereIsAnIdleLoop) {
     Place(code, *top);
     code.HoldJump(top.get(), JMP);
     code.EmitByte(RET);
-    EXPECT_EQ(BytesOf(code), (Bytes{NOP, BRA, 0xFD, 0xFF, RET}));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(code), {NOP, BRA, 0xFD, 0xFF, RET}, VmFragment()));
 }
 
 TEST(CodeJump, HeldConditionalAndJumpBecomeTheOppositeBranch) {
@@ -71,7 +68,7 @@ TEST(CodeJump, HeldConditionalAndJumpBecomeTheOppositeBranch) {
     Place(code, *l2);
     code.ResolveStatementFixups();
     // BRA_T to l2 (offset 5, relative 1), and no jump to l1.
-    EXPECT_EQ(BytesOf(code), (Bytes{NOP, BRA_T, 1, 0, NOP}));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(code), {NOP, BRA_T, 1, 0, NOP}, VmFragment(1)));
 }
 
 TEST(CodeJump, HeldJumpIsWrittenByTheNextEmitterOrDropped) {
@@ -80,7 +77,7 @@ TEST(CodeJump, HeldJumpIsWrittenByTheNextEmitterOrDropped) {
     code.EmitByte(NOP);
     code.HoldJump(far.get(), JMP);
     EXPECT_EQ(code.Size(), 4u);
-    EXPECT_EQ(BytesOf(code), (Bytes{NOP, JMP, 0, 0}));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(code), {NOP, JMP, 0, 0}, VmFragment()));
 
     Code dropped;
     dropped.HoldJump(far.get(), JMP);
@@ -88,7 +85,7 @@ TEST(CodeJump, HeldJumpIsWrittenByTheNextEmitterOrDropped) {
     EXPECT_EQ(dropped.heldBackJumpTarget, far.get());
     dropped.DropPendingJumpTo(far.get());
     dropped.EmitByte(NOP);
-    EXPECT_EQ(BytesOf(dropped), (Bytes{NOP}));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(dropped), {NOP}, VmFragment()));
 
     Code conditional;
     conditional.HoldJump(far.get(), BRA_T);
@@ -119,6 +116,9 @@ TEST(CodeJump, KnownTargetsChooseTheShortOrLongForm) {
         code.FillBytes(NOP, c.from - c.target);
         code.EmitJump(c.kind, target.get());
         EXPECT_EQ(Bytes(code.data + c.from, code.data + code.length), c.jump) << c.what;
+        // A conditional branch back takes a value each time round: only the jumps loop soundly.
+        VmCheckResult checked = CheckVmCode(code.data, code.length, VmFragment());
+        EXPECT_TRUE(c.kind == BRA_F || checked.Ok()) << c.what << ": " << checked.problems[0];
         EXPECT_EQ(Offsets(code.addressFixups),
                   c.fixup ? std::vector<uint32_t>{c.from + 1} : std::vector<uint32_t>{})
             << c.what;
@@ -128,7 +128,7 @@ TEST(CodeJump, KnownTargetsChooseTheShortOrLongForm) {
     // A jump to an offset takes a BRA's operand as the displacement it is.
     Code local;
     local.EmitJumpTo(0xFFF0, BRA);
-    EXPECT_EQ(BytesOf(local), (Bytes{BRA, 0xF0, 0xFF}));
+    EXPECT_EQ(CodeBytes(local), (Bytes{BRA, 0xF0, 0xFF}));
 }
 
 TEST(CodeJump, ForwardJumpsResolveToTheShortFormWhenInReach) {
@@ -149,6 +149,8 @@ TEST(CodeJump, ForwardJumpsResolveToTheShortFormWhenInReach) {
         EXPECT_EQ(code.addressFixups, nullptr);
         code.ResolveStatementFixups();
         EXPECT_EQ(Bytes(code.data, code.data + 3), c.jump);
+        VmCheckResult checked = CheckVmCode(code.data, code.length, VmFragment());
+        EXPECT_TRUE(checked.Ok()) << checked.problems[0];
         EXPECT_EQ(Offsets(code.addressFixups),
                   c.fixup ? std::vector<uint32_t>{1} : std::vector<uint32_t>{});
         EXPECT_EQ(code.statementFixups, nullptr);
@@ -163,17 +165,12 @@ TEST(CodeJump, TargetWithoutCodeIsReportedAndPatchedWithItsStart) {
     Code code;
     code.EmitJump(BRA_T, never);
     code.ResolveStatementFixups();
-    EXPECT_EQ(BytesOf(code), (Bytes{BRA_T, 0xFD, 0xFF}));
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&text, &size);
-    compiler.PrintMessages(stream, nullptr);
-    std::fclose(stream);
-    EXPECT_NE(std::string(text, size).find(
-                  "/src/main.bas:12: Internal Error: statement is a target but has no address\n"),
-              std::string::npos)
+    EXPECT_EQ(CodeBytes(code), (Bytes{BRA_T, 0xFD, 0xFF}));
+    const std::string text = Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
+    EXPECT_NE(
+        text.find("/src/main.bas:12: Internal Error: statement is a target but has no address\n"),
+        std::string::npos)
         << text;
-    std::free(text);
 }
 
 TEST(CodeJump, AddressWordFixupsReceiveTheStart) {
@@ -216,7 +213,7 @@ TEST(CodeJump, MutualJumpsEndAfterElevenRetargets) {
     const CodeFixup* first = second->next;
     EXPECT_EQ(second->offset, 0x30u);
     EXPECT_EQ(first->offset, 0x10u);
-    EXPECT_EQ(BytesOf(code)[0x30], BRA);
+    EXPECT_EQ(CodeBytes(code)[0x30], BRA);
     EXPECT_EQ(0x33 + static_cast<int16_t>(code.WordAt(0x31)), 0x30);  // now jumps to itself
     EXPECT_EQ(code.WordAt(0x11), 0x30);
     EXPECT_EQ(second->retargetCount, 1u);

@@ -4,36 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <string>
 
+#include "testing/support/messages.h"
+#include "testing/support/process.h"
+
 namespace {
 
-// Runs fault in a child with the handlers installed; answers its status and stderr.
-std::pair<int, std::string> RunFault(void (*fault)()) {
-    int pipeEnds[2];
-    EXPECT_EQ(0, pipe(pipeEnds));
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[1], 2);
-        close(pipeEnds[0]);
+// Runs fault in a child with the handlers installed.
+vdtest::RunResult RunFault(void (*fault)()) {
+    return vdtest::RunInChild([fault] {
         TranslateSeException();
         fault();
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    });
 }
 
 volatile int sink;
@@ -46,14 +30,7 @@ int Recurse(int depth) {
 }
 
 std::string Printed(uint32_t code) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&text, &size);
-    PrintExceptionCode(stream, code);
-    fclose(stream);
-    std::string line(text);
-    free(text);
-    return line;
+    return vdtest::Capture([&](FILE* stream) { PrintExceptionCode(stream, code); });
 }
 
 struct FaultCase {
@@ -72,9 +49,9 @@ const FaultCase Faults[] = {
 
 TEST(DriverExceptions, FaultsEndWithOneLineAndStatusOne) {
     for (const FaultCase& c : Faults) {
-        auto [status, text] = RunFault(c.fault);
-        EXPECT_EQ(1, status) << c.name;
-        EXPECT_EQ(c.line, text) << c.name;
+        vdtest::RunResult run = RunFault(c.fault);
+        EXPECT_EQ(1, run.status) << c.name;
+        EXPECT_EQ(c.line, run.err) << c.name;
     }
 }
 

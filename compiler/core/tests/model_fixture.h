@@ -11,19 +11,19 @@
 #include "compiler/core/exceptions.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/output/tests/vmcheck.h"
+#include "testing/support/bytes.h"
+#include "testing/support/messages.h"
 
-// Runs a printer into a memory stream and answers the text.
-template <typename F>
-std::string Capture(F print) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&buffer, &size);
-    print(stream);
-    std::fclose(stream);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
-}
+using vdtest::Capture;
+
+// A test with a compiler of its own and the messages it has filed; the program's path
+// is where the compiler looks for its files.
+class CompilerTest : public vdtest::CompilerTest<Compiler> {
+protected:
+    explicit CompilerTest(const char* program = "/opt/vandrel/vandrel")
+        : vdtest::CompilerTest<Compiler>(program) {}
+};
 
 // The message of the internal error a call throws.
 template <typename F>
@@ -53,6 +53,13 @@ private:
 };
 
 // The text of a code buffer.
-inline std::string TextOf(Code& code) {
-    return std::string(reinterpret_cast<const char*>(code.data), code.Size());
+inline std::string TextOf(const Code& code) {
+    return std::string(reinterpret_cast<const char*>(code.data), code.length);
+}
+
+using vdtest::Bytes;
+
+// The bytes of a code buffer.
+inline Bytes CodeBytes(const Code& code) {
+    return Bytes(code.data, code.data + code.length);
 }

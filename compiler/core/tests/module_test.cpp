@@ -8,17 +8,13 @@
 #include "common/util/strings.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/target/codegen.h"
+#include "testing/support/files.h"
 
 namespace {
 
-class ModelTest : public ::testing::Test {
+class ModelTest : public CompilerTest {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("main", "/src/main.bas");
-
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
-    }
 };
 
 // ---- Module names and settings ----
@@ -131,7 +127,7 @@ TEST_F(ModelTest, ProceduresOverloadWhenTheModuleAllowsIt) {
     EXPECT_EQ(first->Visibility(), VisPublic);
     EXPECT_THROW(main->DeclareProcedure(new KindSym("run", SymProcedure, main), false),
                  SymException);
-    main->SetOptimizeBits(0x40000, 0);
+    main->SetOptimizeBits(OptOverload, 0);
     auto* second = new KindSym("run", SymProcedure, main);
     EXPECT_EQ(main->DeclareProcedure(second, false), second);
     EXPECT_EQ(first->OverloadOrdinal(), 1);
@@ -302,7 +298,7 @@ TEST_F(ModelTest, AmbiguityReport) {
     auto* matching = new SymList(false);
     matching->Add(a);
     matching->Add(b);
-    AmbiguousRef ref("Run", DtypeAmbiguousRefCode, matching, new SymList(false));
+    AmbiguousRef ref("Run", DtypeAmbiguousRef, matching, new SymList(false));
     EXPECT_EQ(main->ReportAmbiguous(&ref, "procedure", "Run", 30, nullptr), 1);
     EXPECT_EQ(Messages(),
               "/src/main.bas:30: Error: ambiguous reference to procedure \"Run\", candidates "
@@ -310,7 +306,7 @@ TEST_F(ModelTest, AmbiguityReport) {
 
     auto* lone = new SymList(false);
     lone->Add(a);
-    AmbiguousRef single("Run", DtypeAmbiguousRefCode, new SymList(false), lone);
+    AmbiguousRef single("Run", DtypeAmbiguousRef, new SymList(false), lone);
     Symbol* out = nullptr;
     EXPECT_EQ(main->ReportAmbiguous(&single, "procedure", "Run", 31, &out), 0);
     EXPECT_EQ(out, a);
@@ -318,7 +314,7 @@ TEST_F(ModelTest, AmbiguityReport) {
     auto* others = new SymList(false);
     others->Add(a);
     others->Add(b);
-    AmbiguousRef none("Run", DtypeAmbiguousRefCode, new SymList(false), others);
+    AmbiguousRef none("Run", DtypeAmbiguousRef, new SymList(false), others);
     EXPECT_EQ(main->ReportAmbiguous(&none, "procedure", "Run", 32, nullptr), 1);
     EXPECT_EQ(Messages(),
               "/src/main.bas:32: Error: the invocation of procedure \"Run\" does not match any "
@@ -516,9 +512,9 @@ TEST_F(ModelTest, InitialisationFunction) {
 
 // The output file appears under its name only when it is closed.
 TEST_F(ModelTest, OutputFileIsRenamedIntoPlaceOnClose) {
-    char dir[] = "/tmp/vd_model_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string target = std::string(dir) + "/main.c";
+    vdtest::ScratchDir scratch("vd_model");
+    const char* dir = scratch.Path().c_str();
+    std::string target = scratch / "main.c";
     FILE* f = main->OpenOutputFile(dir, ".c");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(main->OpenOutputFile(dir, ".c"), f);
@@ -542,7 +538,6 @@ TEST_F(ModelTest, OutputFileIsRenamedIntoPlaceOnClose) {
     std::fclose(kept);
     EXPECT_STREQ(text, "int x;\n");
     EXPECT_EQ(RemoveFilesIn(dir, "*"), 1);
-    RemoveDir(dir);
 }
 
 }  // namespace

@@ -4,83 +4,49 @@
 // configuration file beside it belongs to the case alone.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/support/files.h"
+#include "testing/support/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using vdtest::ReadText;
+using vdtest::RunResult;
 
 // A scratch directory with a copy of the program (the program finds its configuration
 // file beside its own file, not beside a link) and a link to its description files.
 class Sandbox {
 public:
-    Sandbox() {
-        char templ[] = "/tmp/vdcli-XXXXXX";
-        dir = mkdtemp(templ);
+    Sandbox() : dir(scratch.Path()) {
         fs::path bin = VANDREL_BIN_DIR;
         fs::copy_file(bin / "vandrel", dir / "vandrel");
         if (fs::exists(bin / "xml"))
             fs::create_directory_symlink(bin / "xml", dir / "xml");
     }
-    ~Sandbox() { fs::remove_all(dir); }
 
+    // Runs the copy in the directory, without the variables that preset its options.
     RunResult Run(const std::vector<std::string>& args,
                   const std::map<std::string, std::string>& env) const {
-        fs::path out = dir / ".stdout", err = dir / ".stderr";
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(127);
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-            unsetenv("VANDREL_DEFAULT_TARGET_DEVICE");
-            unsetenv("VANDREL_DEFAULT_ARGS");
-            for (const auto& [name, value] : env)
-                setenv(name.c_str(), value.c_str(), 1);
-            std::string program = (dir / "vandrel").string();
-            std::vector<char*> argv{program.data()};
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out),
-                         ReadFile(err)};
-        fs::remove(out);
-        fs::remove(err);
-        return result;
+        vdtest::RunOptions options;
+        options.directory = dir.string();
+        options.environment = {"VANDREL_DEFAULT_TARGET_DEVICE", "VANDREL_DEFAULT_ARGS"};
+        for (const auto& [name, value] : env) options.environment.push_back(name + "=" + value);
+        std::vector<std::string> argv = {(dir / "vandrel").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return vdtest::RunProgram(argv, options);
     }
 
-    fs::path dir;
+private:
+    vdtest::ScratchDir scratch{"vdcli"};
+
+public:
+    const fs::path dir;
 };
 
 // Expected text: exact; "~" alone: anything but nothing; "~" and a text: a part that
@@ -109,6 +75,41 @@ struct CliCase {
 
 const char* const NoModules = "No modules processed.\n";
 const char* const Usage = "Usage: vandrel [options] [file...]\nOptions:\n";
+// The flag lists, mark for mark and column for column.
+const char* const OptimizationHelp =
+    "Optimization flags (add prefix no- to deassert)\n"
+    "  *constant-folding    - constant values may be combined\n"
+    "  *constant-propagation- deduce constant values over multiple statements\n"
+    "  *expression-order    - expression order may be rearranged\n"
+    "  *inline              - substitute in-line code in place of calls\n"
+    "   preserve-parens     - preserve parenthetical sub-expressions\n"
+    "  *strength-reduction  - substitute more efficient expressions\n"
+    "  *string-pooling      - detect multiple use of identical strings\n"
+    "  *unreachable-code    - eliminate unreachable code within procedures\n"
+    "  *unreferenced-code   - eliminate uninvoked procedures\n"
+    "  *unreferenced-vars   - eliminate unused variables\n"
+    "  *use-identities      - simplify by using mathematical identities\n"
+    "  *useless-code        - eliminate code having no useful purpose\n"
+    "   optimize            - all affirmative optimizations\n"
+    "  ^ asterisk prefix indicates default flags\n";
+const char* const WarningHelp =
+    "Warning flags (add prefix no- to deassert)\n"
+    "  *array-bounds         - a constant index is outside of array bounds\n"
+    "  *case-overlap         - the same value used in multiple case expressions\n"
+    "  *calltask-byref       - use of ByRef parameters in a task main routine\n"
+    "  *data-range           - an assigned data value exceeds allowable range\n"
+    "  *for-loop-termination - a For loop that may not terminate properly\n"
+    "  *hidden-data          - a declaration hides a previously defined item\n"
+    "  *never-returns        - procedure never returns\n"
+    "  *questionable-code    - use of ill-advised code\n"
+    "  *structure-compare    - comparing structures containing allocated Strings\n"
+    "  *task-stack-size      - use of a task stack that may be too small\n"
+    "  *undefined-variable   - use of uninitialized data, return value not set\n"
+    "   unused-parameter     - subroutine/function parameter not used\n"
+    "   unused-procedure     - subroutine/function not used\n"
+    "  *useless-code         - presence of pointless or ineffective code\n"
+    "   warnings             - all warning types\n"
+    "  ^ asterisk prefix indicates default flags\n";
 
 const CliCase Cases[] = {
     {"no arguments: short usage, status 1", {}, {}, {}, 1, std::string("~") + Usage, ""},
@@ -116,11 +117,14 @@ const CliCase Cases[] = {
     {"--help-all adds the short forms and flag lists", {"--help-all"}, {}, {}, 0,
      "~\nShort form options:\n -h[h]                   Display partial [or full] help "
      "information\n", ""},
-    {"--help-optimize", {"--help-optimize"}, {}, {}, 0,
-     "~Optimization flags (add prefix no- to deassert)\n  *constant-folding    - constant "
-     "values may be combined\n", ""},
-    {"--help-warning", {"--help-warning"}, {}, {}, 0,
-     "~   unused-parameter     - subroutine/function parameter not used\n", ""},
+    {"--help-optimize", {"--help-optimize"}, {}, {}, 0, OptimizationHelp, ""},
+    {"-ho", {"-ho"}, {}, {}, 0, OptimizationHelp, ""},
+    {"--help-warning", {"--help-warning"}, {}, {}, 0, WarningHelp, ""},
+    {"-hw", {"-hw"}, {}, {}, 0, WarningHelp, ""},
+    {"--help-all indents both flag lists", {"--help-all"}, {}, {}, 0,
+     "~ -w<flag>                Enable or disable a warning\n"
+     "   Flags (add prefix no- to deassert)\n"
+     "     *array-bounds         - a constant index is outside of array bounds\n", ""},
     {"/?? prints the full usage", {"/??"}, {}, {}, 0, "~\nShort form options:\n", ""},
     {"/? followed by more is no help option", {"/?x"}, {}, {}, 1, "",
      "Error: unrecognized option - \"/?x\"\n"},
@@ -310,7 +314,7 @@ TEST_P(CliTest, Runs) {
     Sandbox box;
     for (const auto& [name, text] : c.files) {
         fs::create_directories((box.dir / name).parent_path());
-        WriteFile(box.dir / name, text);
+        vdtest::WriteText(box.dir / name, text);
     }
     RunResult result = box.Run(c.args, c.env);
     EXPECT_EQ(c.status, result.status);
@@ -321,7 +325,7 @@ TEST_P(CliTest, Runs) {
         err.replace(at, 1, (box.dir / "vandrel.cfg").string());
     ExpectText(err, result.err, "stderr");
     for (const auto& [name, text] : c.after)
-        ExpectText(text, ReadFile(box.dir / name), name.c_str());
+        ExpectText(text, ReadText(box.dir / name), name.c_str());
     // Nothing half-written is left behind.
     for (const auto& entry : fs::directory_iterator(box.dir))
         EXPECT_NE(entry.path().filename().string().rfind(".vdout-", 0), 0u) << entry.path();

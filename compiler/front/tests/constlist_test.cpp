@@ -41,7 +41,7 @@ TEST_P(InitializerListTest, Reads) {
         }
     }
     delete list;
-    EXPECT_EQ(front.Messages(), c.messages);
+    EXPECT_EQ(front.MessageList(), c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Front, InitializerListTest, ::testing::ValuesIn(Cases));
@@ -60,7 +60,7 @@ TEST(ConstExprList, ParameterWording) {
     list = ParseConstExprList(&owner, &open.parser, &open.reader, ok, true);
     EXPECT_FALSE(ok);
     delete list;
-    EXPECT_EQ(open.Messages(),
+    EXPECT_EQ(open.MessageList(),
               "1: syntax error, unexpected character in parameter list for \"Max\"\n");
 }
 

@@ -11,6 +11,7 @@
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/front/tokenizer.h"
+#include "testing/support/messages.h"
 
 struct Lexeme {
     int32_t token;
@@ -22,11 +23,11 @@ inline void PrintTo(const Lexeme& lexeme, std::ostream* out) {
     *out << lexeme.token << ":" << lexeme.text;
 }
 
-class FrontFixture {
+class FrontFixture : public vdtest::CompilerMessages<Compiler> {
 public:
     explicit FrontFixture(const std::string& source, int32_t language = LangVandrel,
                           int32_t mode = ReaderBasic)
-        : text(source) {
+        : CompilerMessages(VANDREL_BIN_DIR "/vandrel"), text(source) {
         module->SetLanguage(language);
         file = fmemopen(text.data(), text.size(), "rb");
         reader.Open("test.bas", file, mode);
@@ -62,17 +63,7 @@ public:
         return tokens;
     }
 
-    // The messages filed, one "line: text" each.
-    std::string Messages() {
-        std::string all;
-        ErrList& list = compiler.Diagnostics();
-        for (int32_t i = 0; i < list.Count(); i++)
-            all += std::to_string(list.LineOf(i)) + ": " + list.TextOf(i) + "\n";
-        return all;
-    }
-
     std::string text;
-    Compiler compiler{VANDREL_BIN_DIR "/vandrel"};
     Module* module = compiler.NewModule("test", "test.bas");
     FILE* file = nullptr;
     SourceReader reader;

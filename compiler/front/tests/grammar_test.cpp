@@ -76,7 +76,7 @@ const ParseCase Cases[] = {
     {"a line that starts no element", "x = 1\n",
      "1: expected Sub, Function, Declare, Dim, Const, Structure or Enum\n"},
     {"a line that starts no element, classes on", "x = 1\n",
-     "1: expected Class, Sub, Function, Declare, Dim, Const, Structure or Enum\n", OptClasses},
+     "1: expected Class, Sub, Function, Declare, Dim, Const, Structure or Enum\n", OptObjects},
     {"attribute words without a declaration", "Public Static\n",
      "1: expected identifier following 'Public Static'\n"},
     {"the Module name must be the module's", "Module other\n",
@@ -136,7 +136,7 @@ TEST_P(GrammarTest, Parses) {
     FrontFixture front(c.source);
     if (c.options) front.module->SetOptimizeBits(c.options, 0);
     EXPECT_EQ(front.parser.Parse(), 0);
-    EXPECT_EQ(front.Messages(), c.messages);
+    EXPECT_EQ(front.MessageList(), c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Front, GrammarTest, ::testing::ValuesIn(Cases),
@@ -181,7 +181,7 @@ TEST(Grammar, StackOverflowEndsTheParse) {
     FrontFixture front(source);
     EXPECT_EQ(front.parser.Parse(), 2);
     EXPECT_GT(front.parser.ParseErrorLine(), 0u);
-    EXPECT_EQ(front.Messages(), "");
+    EXPECT_EQ(front.MessageList(), "");
 }
 
 // The keyword tables and the grammar give each token alike: the grammar spells a table
@@ -233,7 +233,7 @@ TEST(Grammar, RecoversFromAnyLine) {
             source += "\n";
         }
         FrontFixture front(source);
-        ASSERT_EQ(front.parser.Parse(), 0) << source << front.Messages();
+        ASSERT_EQ(front.parser.Parse(), 0) << source << front.MessageList();
     }
 }
 

@@ -8,19 +8,19 @@
 
 #include "compiler/front/tests/front_fixture.h"
 #include "compiler/target/devtables.h"
+#include "testing/support/files.h"
 
 namespace {
 
 std::string Parse(FrontFixture& front) {
     EXPECT_EQ(front.parser.Parse(), 0);
-    return front.Messages();
+    return front.MessageList();
 }
 
 TEST(Include, FindsTheFileAndAddsItsModule) {
-    char directory[] = "/tmp/vandrel_include_XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    const std::string path = std::string(directory) + "/extra.bas";
-    std::ofstream(path) << "Option Explicit\n";
+    vdtest::ScratchDir directory("vandrel_include");
+    const std::string path = directory / "extra.bas";
+    vdtest::WriteText(path, "Option Explicit\n");
     FrontFixture front("#include \"" + path +
                        "\"\n#include \"nowhere.bas\"\n"
                        "#include Pascal \"x.p\"\n");
@@ -30,8 +30,6 @@ TEST(Include, FindsTheFileAndAddsItsModule) {
         << messages;
     EXPECT_NE(messages.find("3: unrecognized language designator \"Pascal\"\n"), std::string::npos)
         << messages;
-    std::remove(path.c_str());
-    rmdir(directory);
 }
 
 TEST(Import, ChecksTheTargetAndTheDesignator) {

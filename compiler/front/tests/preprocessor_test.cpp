@@ -78,7 +78,7 @@ TEST_P(TokenStreamTest, Stream) {
     const StreamCase& c = GetParam();
     FrontFixture front(c.source, c.language);
     EXPECT_EQ(Stream(front), c.stream);
-    EXPECT_EQ(front.Messages(), c.messages);
+    EXPECT_EQ(front.MessageList(), c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Front, TokenStreamTest, testing::ValuesIn(Cases));

@@ -36,14 +36,16 @@ TEST_F(AliasTest, ScalarAliasesShareTheHostsStorage) {
     l->SetAddress(0x0150, false);
     EXPECT_TRUE(low->AddressKnown());
     EXPECT_EQ(low->Address(), 0x0150u);
-    EXPECT_EQ(Vm([&](Code* out) {
-                  low->EmitVmAddress(&vm, DtypeInt, out, nullptr, 0);
-                  low->EmitVmStoreElement(&vm, DtypeInt, out, nullptr, 0);
-                  flag->EmitVmAddress(&vm, DtypeBit, out, nullptr, 0);
-                  flag->EmitVmAddress(&vm, DtypeRef, out, nullptr, 0);  // the host's byte
-              }),
-              Bytes({PSHA_W, 0x50, 0x01, POPA_W, 0x50, 0x01,
-                     PSHI_W, 0x50, 0x01, PSHIS_T, 0x01, PSHI_W, 0x50, 0x01}));
+    EXPECT_TRUE(VmCodeIs(Vm([&](Code* out) {
+                             low->EmitVmAddress(&vm, DtypeInt, out, nullptr, 0);
+                             low->EmitVmStoreElement(&vm, DtypeInt, out, nullptr, 0);
+                             flag->EmitVmAddress(&vm, DtypeBit, out, nullptr, 0);
+                             flag->EmitVmAddress(&vm, DtypeRef, out, nullptr,
+                                                 0);  // the host's byte
+                         }),
+                         Bytes({PSHA_W, 0x50, 0x01, POPA_W, 0x50, 0x01, PSHI_W, 0x50, 0x01, PSHIS_T,
+                                0x01, PSHI_W, 0x50, 0x01}),
+                         VmFragment()));
     // Using the alias keeps the host in use.
     low->MarkUsed();
     EXPECT_EQ(l->AliasUseCount(), 1u);
@@ -65,8 +67,9 @@ TEST_F(AliasTest, ElementsOfTheHost) {
     EXPECT_EQ(word->BitShift(), 24u);
     bytes->SetAddress(0x0200, false);
     EXPECT_EQ(word->Address(), 0x0203u);
-    EXPECT_EQ(Vm([&](Code* out) { word->EmitVmAddress(&vm, DtypeInt, out, nullptr, 0); }),
-              Bytes({PSHA_W, 0x03, 0x02}));
+    EXPECT_TRUE(
+        VmCodeIs(Vm([&](Code* out) { word->EmitVmAddress(&vm, DtypeInt, out, nullptr, 0); }),
+                 Bytes({PSHA_W, 0x03, 0x02}), VmFragment()));
     EXPECT_EQ(odd->Check(), 1);
     EXPECT_EQ(even->Check(), 0);
     EXPECT_EQ(Messages(), "/src/main.bas:5: Error: \"odd\" must be aliased to a nibble boundary\n"

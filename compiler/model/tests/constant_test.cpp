@@ -22,9 +22,9 @@
 
 namespace {
 
-class ConstantTest : public testing::Test {
+class ConstantTest : public CompilerTest {
 protected:
-    ConstantTest() : compiler(VANDREL_BIN_DIR "/vandrel") {
+    ConstantTest() : CompilerTest(VANDREL_BIN_DIR "/vandrel") {
         compiler.SetTargetDevice(1, nullptr, nullptr);
         compiler.SetCodeType(CodeTypeVm);
         module = compiler.NewModule("m", "m.bas");
@@ -42,11 +42,6 @@ protected:
     ExprTerm* Integer(uint32_t value) { return ExprTerm::NewConstant(module, DtypeIntegral, value); }
     ExprTerm* Real(double value) { return ExprTerm::NewConstant(module, DtypeReal, value); }
 
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
-    }
-
-    Compiler compiler;
     Module* module;
     Native_CodeGen cgen;
     TQVM_CodeGen vmgen;
@@ -270,8 +265,7 @@ TEST_F(ConstantTest, ValueOfAConstantWithoutValue) {
     none.EmitValue(&cgen, &c, DtypeInt);
     none.EmitValue(&vmgen, &vm, DtypeInt);
     EXPECT_EQ(TextOf(c), "0");
-    ASSERT_EQ(1u, vm.Size());
-    EXPECT_EQ(0, vm.ByteAt(0));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(vm), Bytes{NOP}, VmFragment()));
 }
 
 TEST_F(ConstantTest, ListingAndQualifiedNames) {
@@ -315,9 +309,8 @@ TEST_F(ConstantTest, StringLiteralsInTqvmCode) {
     Code out(CodeTypeVm);
     module->EmitStringLiteral(&vmgen, "abc", &out, 3);
     module->EmitStringLiteral(&vmgen, "x", &out, 1);
-    const uint8_t expected[] = {PSHI_S, 3, 'a', 'b', 'c', PSHI_S, 1, 'x'};
-    ASSERT_EQ(sizeof expected, out.Size());
-    EXPECT_EQ(0, std::memcmp(expected, out.data, sizeof expected));
+    EXPECT_TRUE(
+        VmCodeIs(CodeBytes(out), Bytes{PSHI_S, 3, 'a', 'b', 'c', PSHI_S, 1, 'x'}, VmFragment()));
     // The pooled literal noted where its length byte lies; the one-letter text is not pooled.
     ASSERT_NE(nullptr, out.symbolReferences);
     EXPECT_EQ(nullptr, out.symbolReferences->next);
@@ -347,6 +340,7 @@ TEST_F(ConstantTest, LongLiteralsAreCutTo255Bytes) {
     EXPECT_EQ(255, out.ByteAt(1));
     EXPECT_EQ(PSHI_S, out.ByteAt(257));
     EXPECT_EQ(0, out.ByteAt(258));
+    EXPECT_TRUE(CheckVmCode(out.data, out.Size(), VmFragment()).Ok());
 }
 
 TEST_F(ConstantTest, PoolKeepsOneEntryPerText) {

@@ -17,25 +17,13 @@
 #include "compiler/target/codegen.h"
 #include "compiler/target/devtables.h"
 
-// The bytes of a code buffer, and of an expected sequence.
-inline std::string Bytes(Code& code) {
-    return std::string(reinterpret_cast<const char*>(code.data), code.Size());
-}
-
-inline std::string Bytes(std::initializer_list<uint8_t> bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
-class DeclaredFixture : public ::testing::Test {
+class DeclaredFixture : public CompilerTest {
 protected:
-    Compiler compiler{VANDREL_BIN_DIR "/vandrel"};
+    DeclaredFixture() : CompilerTest(VANDREL_BIN_DIR "/vandrel") {}
+
     Module* main = compiler.NewModule("main", "/src/main.bas");
     TQVM_CodeGen vm;
     Native_CodeGen c;
-
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
-    }
 
     // Selects a target device by name and the code type.
     void Target(const char* device, int32_t codeType) {
@@ -54,10 +42,10 @@ protected:
     }
 
     // The TQVM bytes that an emitter writes.
-    std::string Vm(const std::function<void(Code*)>& emit) {
+    Bytes Vm(const std::function<void(Code*)>& emit) {
         Code out(CodeTypeVm);
         emit(&out);
-        return Bytes(out);
+        return CodeBytes(out);
     }
 
     // The C text that an emitter writes.

@@ -38,31 +38,34 @@ TEST_F(PersistTest, TqvmAccessGoesThroughSystemCalls) {
     PersistVar* s = Persistent("s", DtypeStrBounded, 0x0020);
     EXPECT_EQ(s->DataType(), DtypeStr);
     EXPECT_EQ(s->StringKind(), DtypeStrBounded);
-    EXPECT_EQ(Vm([&](Code* out) {
-                  b->EmitVmAddress(&vm, DtypeByte, out, nullptr, 0);
-                  s->EmitVmAddress(&vm, DtypeStr, out, nullptr, 0);
-                  w->EmitVmStoreElement(&vm, DtypeInt, out, nullptr, 0);
-                  s->EmitVmStoreElement(&vm, DtypeStr, out, nullptr, 0);
-                  w->EmitVmAddress(&vm, DtypeRef, out, nullptr, 0);
-                  w->EmitVmLoad(&vm, DtypeByte, out, nullptr, 1);
-              }),
-              Bytes({PSHI_W, 0x10, 0x00, PSHI_B, 1, SCALL, SC_PERS_READ,
-                     PSHI_W, 0x20, 0x00, SCALL, SC_PERS_RDSTR,
-                     PSHI_W, 0x12, 0x00, PSHI_B, 2, SCALL, SC_PERS_WRITE,
-                     PSHI_W, 0x20, 0x00, SCALL, SC_PERS_WRSTR,
-                     PSHI_W, 0x12, 0x00,
-                     PSHI_W, 0x13, 0x00, PSHI_B, 1, SCALL, SC_PERS_READ}));
+    EXPECT_TRUE(VmCodeIs(Vm([&](Code* out) {
+                             b->EmitVmAddress(&vm, DtypeByte, out, nullptr, 0);
+                             s->EmitVmAddress(&vm, DtypeStr, out, nullptr, 0);
+                             w->EmitVmStoreElement(&vm, DtypeInt, out, nullptr, 0);
+                             s->EmitVmStoreElement(&vm, DtypeStr, out, nullptr, 0);
+                             w->EmitVmAddress(&vm, DtypeRef, out, nullptr, 0);
+                             w->EmitVmLoad(&vm, DtypeByte, out, nullptr, 1);
+                         }),
+                         Bytes({PSHI_W,        0x10,   0x00,  PSHI_B,      1,     SCALL,
+                                SC_PERS_READ,  PSHI_W, 0x20,  0x00,        SCALL, SC_PERS_RDSTR,
+                                PSHI_W,        0x12,   0x00,  PSHI_B,      2,     SCALL,
+                                SC_PERS_WRITE, PSHI_W, 0x20,  0x00,        SCALL, SC_PERS_WRSTR,
+                                PSHI_W,        0x12,   0x00,  PSHI_W,      0x13,  0x00,
+                                PSHI_B,        1,      SCALL, SC_PERS_READ}),
+                         VmFragment(4)));
     // A whole structure is copied between memories as a block.
     std::unique_ptr<Expression> from(ExprTerm::NewUnsignedInteger(main, 0x10));
     std::unique_ptr<Expression> to(ExprTerm::NewUnsignedInteger(main, 0x0200));
     from->InferType(0);
     to->InferType(0);
-    EXPECT_EQ(Vm([&](Code* out) {
-                  b->EmitVmBlockRead(&vm, out, from.get(), to.get(), 6);
-                  b->EmitVmBlockWriteStack(&vm, out, from.get(), 8, 6);
-              }),
-              Bytes({PSHI_W, 0x10, 0x00, PSHI_W, 0x00, 0x02, PSHI_W, 6, 0, SCALL, SC_GET_PERS,
-                     PSHI_W, 0x10, 0x00, PSHS_A, 6, 0, PSHI_W, 6, 0, SCALL, SC_PUT_PERS}));
+    EXPECT_TRUE(
+        VmCodeIs(Vm([&](Code* out) {
+                     b->EmitVmBlockRead(&vm, out, from.get(), to.get(), 6);
+                     b->EmitVmBlockWriteStack(&vm, out, from.get(), 8, 6);
+                 }),
+                 Bytes({PSHI_W, 0x10, 0x00, PSHI_W, 0x00, 0x02, PSHI_W, 6, 0, SCALL, SC_GET_PERS,
+                        PSHI_W, 0x10, 0x00, PSHS_A, 6,    0,    PSHI_W, 6, 0, SCALL, SC_PUT_PERS}),
+                 VmFragment()));
     EXPECT_EQ(InternalErrorOf([&] { Vm([&](Code* out) {
                   b->EmitVmLoad(&vm, DtypeStruct, out, nullptr, 0); }); }),
               "unsupported Persistent variable type");

@@ -31,18 +31,19 @@ TEST_F(BasedTest, ConstantBaseLoadsAndStoresAtTheAddress) {
         // A based variable takes no storage of its own.
         EXPECT_FALSE(v->OutputFlag());
     }
-    EXPECT_EQ(Vm([&](Code* out) {
-                  b->EmitVmAddress(&vm, DtypeByte, out, nullptr, 0);
-                  b->EmitVmStoreElement(&vm, DtypeByte, out, nullptr, 0);
-                  w->EmitVmAddress(&vm, DtypeInt, out, nullptr, 0);
-                  w->EmitVmAddress(&vm, DtypeByte, out, nullptr, 0);  // narrowed
-                  w->EmitVmAddress(&vm, DtypeRef, out, nullptr, 0);
-                  w->EmitVmStoreElement(&vm, DtypeInt, out, nullptr, 0);
-                  w->EmitVmStoreElement(&vm, DtypeInt, out, nullptr, 2);
-              }),
-              Bytes({PSHA_B, 0x00, 0x01, POPA_B, 0x00, 0x01,
-                     PSHA_W, 0x00, 0x02, PSHA_B, 0x00, 0x02, PSHI_W, 0x00, 0x02,
-                     POPA_W, 0x00, 0x02, PSHI_W, 0x02, 0x02, POPIS_W}));
+    EXPECT_TRUE(VmCodeIs(
+        Vm([&](Code* out) {
+            b->EmitVmAddress(&vm, DtypeByte, out, nullptr, 0);
+            b->EmitVmStoreElement(&vm, DtypeByte, out, nullptr, 0);
+            w->EmitVmAddress(&vm, DtypeInt, out, nullptr, 0);
+            w->EmitVmAddress(&vm, DtypeByte, out, nullptr, 0);  // narrowed
+            w->EmitVmAddress(&vm, DtypeRef, out, nullptr, 0);
+            w->EmitVmStoreElement(&vm, DtypeInt, out, nullptr, 0);
+            w->EmitVmStoreElement(&vm, DtypeInt, out, nullptr, 2);
+        }),
+        Bytes({PSHA_B, 0x00,   0x01, POPA_B, 0x00,   0x01, PSHA_W, 0x00,   0x02, PSHA_B, 0x00,
+               0x02,   PSHI_W, 0x00, 0x02,   POPA_W, 0x00, 0x02,   PSHI_W, 0x02, 0x02,   POPIS_W}),
+        VmFragment()));
     EXPECT_EQ(Messages(), "");
 }
 
@@ -53,13 +54,14 @@ TEST_F(BasedTest, VaryingBasePushesTheBaseThenAccessesThroughIt) {
     p->SetAddress(0x0140, false);
     ReferenceVar* l = Based("l", DtypeLong, ExprTerm::NewName(main, "p", nullptr, false, true));
     ASSERT_EQ(l->Check(), 0);
-    EXPECT_EQ(Vm([&](Code* out) {
-                  l->EmitVmAddress(&vm, DtypeLong, out, nullptr, 0);
-                  l->EmitVmStoreElement(&vm, DtypeLong, out, nullptr, 0);
-                  l->EmitVmAddress(&vm, DtypeRef, out, nullptr, 0);
-              }),
-              Bytes({PSHA_W, 0x40, 0x01, PSHIS_D, PSHA_W, 0x40, 0x01, POPIS_D,
-                     PSHA_W, 0x40, 0x01}));
+    EXPECT_TRUE(VmCodeIs(
+        Vm([&](Code* out) {
+            l->EmitVmAddress(&vm, DtypeLong, out, nullptr, 0);
+            l->EmitVmStoreElement(&vm, DtypeLong, out, nullptr, 0);
+            l->EmitVmAddress(&vm, DtypeRef, out, nullptr, 0);
+        }),
+        Bytes({PSHA_W, 0x40, 0x01, PSHIS_D, PSHA_W, 0x40, 0x01, POPIS_D, PSHA_W, 0x40, 0x01}),
+        VmFragment()));
     EXPECT_EQ(Messages(), "");
 }
 
@@ -113,13 +115,14 @@ TEST_F(BasedTest, FramePointerBaseAndStrings) {
     ReferenceVar* t = &fixed;
     s->SetBase(new ExprRefAddr(6, main), false);
     t->SetBase(ExprTerm::NewUnsignedInteger(main, 0x0300), false);
-    EXPECT_EQ(Vm([&](Code* out) {
-                  w->EmitVmAddress(&vm, DtypeInt, out, nullptr, 0);
-                  w->EmitVmStoreElement(&vm, DtypeInt, out, nullptr, 0);
-                  s->EmitVmAddress(&vm, DtypeStr, out, nullptr, 0);
-                  s->EmitVmStoreElement(&vm, DtypeStr, out, nullptr, 0);
-              }),
-              Bytes({PSHIR_W, 4, 0, POPIR_W, 4, 0, PSHR_W, 6, 0, POPIR_S, 6, 0}));
+    EXPECT_TRUE(VmCodeIs(Vm([&](Code* out) {
+                             w->EmitVmAddress(&vm, DtypeInt, out, nullptr, 0);
+                             w->EmitVmStoreElement(&vm, DtypeInt, out, nullptr, 0);
+                             s->EmitVmAddress(&vm, DtypeStr, out, nullptr, 0);
+                             s->EmitVmStoreElement(&vm, DtypeStr, out, nullptr, 0);
+                         }),
+                         Bytes({PSHIR_W, 4, 0, POPIR_W, 4, 0, PSHR_W, 6, 0, POPIR_S, 6, 0}),
+                         VmFragment()));
     EXPECT_EQ(InternalErrorOf([&] { Vm([&](Code* out) {
                   t->EmitVmAddress(&vm, DtypeStr, out, nullptr, 0); }); }),
               "unsupported Based type");
@@ -130,11 +133,12 @@ TEST_F(BasedTest, ElementsOfABasedArray) {
     ReferenceVar* a = Based("a", DtypeInt, ExprTerm::NewUnsignedInteger(main, 0x0200), &ten);
     ASSERT_EQ(a->Check(), 0);
     ExprList third(ExprTerm::NewByte(main, 3));
-    EXPECT_EQ(Vm([&](Code* out) {
-                  a->EmitVmAddress(&vm, DtypeInt, out, &third, 0);
-                  a->EmitVmStoreElement(&vm, DtypeInt, out, &third, 0);
-              }),
-              Bytes({PSHI_W, 0x04, 0x02, PSHIS_W, PSHI_W, 0x04, 0x02, POPIS_W}));
+    EXPECT_TRUE(VmCodeIs(Vm([&](Code* out) {
+                             a->EmitVmAddress(&vm, DtypeInt, out, &third, 0);
+                             a->EmitVmStoreElement(&vm, DtypeInt, out, &third, 0);
+                         }),
+                         Bytes({PSHI_W, 0x04, 0x02, PSHIS_W, PSHI_W, 0x04, 0x02, POPIS_W}),
+                         VmFragment()));
 }
 
 TEST_F(BasedTest, BasedStructuresHoldNoStrings) {

@@ -148,22 +148,22 @@ TEST_F(StringTest, InitialisationAndFreeingInTqvmCode) {
     names->SetAddress(0x0160, false);
     frameNames->SetAddress(10, false);
     one->SetAddress(0x0180, false);
-    EXPECT_EQ(Vm([&](Code* out) {
-                  frameBounded->EmitClear(&vm, out);
-                  staticBounded->EmitInit(&vm, out);
-                  fixed->EmitInit(&vm, out);
-                  names->EmitInit(&vm, out);
-                  frameNames->EmitClear(&vm, out);
-                  frameNames->EmitDestroy(&vm, out);
-                  one->EmitInit(&vm, out);
-                  one->EmitDestroy(&vm, out);  // static: nothing to free
-              }),
-              Bytes({INITR_BX_STR, 6, 0,
-                     PSHI_B, 5, INIT_BX_FSTR, 0x40, 0x01,
-                     PSHI_W, 4, 0, INIT_AN_STRN, 0x60, 0x01,
-                     PSHI_W, 4, 0, INITR_AN_STRN, 10, 0,
-                     PSHI_W, 4, 0, FREER_STRN, 10, 0,
-                     INIT_AN_STR, 0x80, 0x01}));
+    EXPECT_TRUE(VmCodeIs(Vm([&](Code* out) {
+                             frameBounded->EmitClear(&vm, out);
+                             staticBounded->EmitInit(&vm, out);
+                             fixed->EmitInit(&vm, out);
+                             names->EmitInit(&vm, out);
+                             frameNames->EmitClear(&vm, out);
+                             frameNames->EmitDestroy(&vm, out);
+                             one->EmitInit(&vm, out);
+                             one->EmitDestroy(&vm, out);  // static: nothing to free
+                         }),
+                         Bytes({INITR_BX_STR, 6,    0,           PSHI_B, 5,   INIT_BX_FSTR,
+                                0x40,         0x01, PSHI_W,      4,      0,   INIT_AN_STRN,
+                                0x60,         0x01, PSHI_W,      4,      0,   INITR_AN_STRN,
+                                10,           0,    PSHI_W,      4,      0,   FREER_STRN,
+                                10,           0,    INIT_AN_STR, 0x80,   0x01}),
+                         VmFragment()));
     EXPECT_EQ(Messages(), "");
 }
 

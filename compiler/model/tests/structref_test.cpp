@@ -20,9 +20,8 @@
 
 namespace {
 
-class StructRefTest : public ::testing::Test {
+class StructRefTest : public CompilerTest {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("Main", "/src/Main.bas");
     Module* other = compiler.NewModule("Other", "/src/Other.bas");
     TQVM_CodeGen vm;
@@ -31,7 +30,7 @@ protected:
     Struct* rec = nullptr;
 
     void SetUp() override {
-        main->SetOptimizeBits(0x800000, 0);  // Option AllocStr
+        main->SetOptimizeBits(OptAllocStr, 0);
         point = static_cast<Struct*>(main->DeclareStruct("Point", false));
         point->AddMember("x", nullptr, DtypeInt, SymPublic, main, 2);
         point->AddMember("y", nullptr, DtypeInt, SymPublic, main, 3);
@@ -48,10 +47,6 @@ protected:
         StructMember* next = rec->AddMember("next", nullptr, DtypeStruct, SymPublic | VarByRef,
                                             main, 10);
         next->SetTypeName("Point");
-    }
-
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
     }
 
     Variable* Declare(const char* name, const char* type) {
@@ -114,9 +109,9 @@ TEST_F(StructRefTest, VmAccessAtTheMemberOffset) {
     Code member(CodeTypeVm), host(CodeTypeVm);
     b->EmitVmLoad(&vm, DtypeInt, &member, nullptr, 0);
     v->EmitVmLoad(&vm, DtypeInt, &host, nullptr, 1);
-    EXPECT_EQ(TextOf(member), TextOf(host));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(member), CodeBytes(host), VmFragment()));
     ASSERT_EQ(member.Size(), 3u);
-    EXPECT_EQ(member.data[1] | member.data[2] << 8, 0x121);
+    EXPECT_EQ(vdtest::Le16(CodeBytes(member), 1), 0x121);
     // An element of an array member is read as the same element of an array at the
     // member's address.
     DimRecord four;
@@ -131,12 +126,12 @@ TEST_F(StructRefTest, VmAccessAtTheMemberOffset) {
     Code element(CodeTypeVm), plain(CodeTypeVm);
     arr->EmitVmAddress(&vm, DtypeInt, &element, two.get(), 0);
     w->EmitVmAddress(&vm, DtypeInt, &plain, two.get(), 0);
-    EXPECT_EQ(TextOf(element), TextOf(plain));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(element), CodeBytes(plain), VmFragment()));
     EXPECT_GT(element.Size(), 0u);
     Code store(CodeTypeVm), hostStore(CodeTypeVm);
     b->EmitVmStore(&vm, DtypeInt, DtypeInt, &store, nullptr, 2);
     v->EmitVmStore(&vm, DtypeInt, DtypeInt, &hostStore, nullptr, 3);
-    EXPECT_EQ(TextOf(store), TextOf(hostStore));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(store), CodeBytes(hostStore), VmFragment(2)));
 }
 
 TEST_F(StructRefTest, CAccessText) {
@@ -207,7 +202,7 @@ TEST_F(StructRefTest, NestedStructures) {
     Code member(CodeTypeVm), host(CodeTypeVm);
     y->EmitVmLoad(&vm, DtypeInt, &member, nullptr, 0);
     o->EmitVmLoad(&vm, DtypeInt, &host, nullptr, 3);
-    EXPECT_EQ(TextOf(member), TextOf(host));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(member), CodeBytes(host), VmFragment()));
 }
 
 TEST_F(StructRefTest, VariableChecks) {

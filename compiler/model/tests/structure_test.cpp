@@ -16,7 +16,7 @@
 
 #include "common/util/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
-#include "compiler/core/tests/runtool.h"
+#include "testing/support/process.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
@@ -37,15 +37,10 @@ struct MemberSpec {
     uint32_t flags = SymPublic;
 };
 
-class StructureTest : public ::testing::Test {
+class StructureTest : public CompilerTest {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("Main", "/src/Main.bas");
     Native_CodeGen c;
-
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
-    }
 
     Struct* Make(const char* name, std::initializer_list<MemberSpec> members, bool isUnion = false,
                  bool makePrivate = false) {
@@ -138,7 +133,7 @@ TEST_F(StructureTest, NestedStructureAndVariable) {
 }
 
 TEST_F(StructureTest, RunTimeNeeds) {
-    main->SetOptimizeBits(0x800000, 0);  // Option AllocStr
+    main->SetOptimizeBits(OptAllocStr, 0);
     Struct* alloc = Make("Alloc", {{"n", DtypeByte}, {"s", DtypeStr}});
     Struct* fixed = Make("Fixed", {{"s", DtypeStrFixed}});
     Struct* bounded = Make("Bounded", {{"s", DtypeStrBounded}});
@@ -257,7 +252,7 @@ TEST_F(StructureTest, CDefinitions) {
     EXPECT_EQ(CDefinition(point, 0x200), "");
     EXPECT_EQ(CDefinition(point, 0), "");
     // Strings: an allocated one holds a descriptor, an in-place one the type of its length.
-    main->SetOptimizeBits(0x800000, 0);  // Option AllocStr
+    main->SetOptimizeBits(OptAllocStr, 0);
     Struct* texts = Make("Texts", {{"any", DtypeStr}, {"name", DtypeStrFixed},
                                    {"tags", DtypeStrBounded, nullptr, {0, 1}}});
     Member(texts, "name")->SetStringLengthExpr(ExprTerm::NewByte(main, 8));
@@ -298,15 +293,9 @@ TEST_F(StructureTest, AvrCompilerAgreesWithTheLayout) {
                       std::to_string(static_cast<StructMember*>(m)->Offset()) +
                       ", \"offset of " + m->Name() + "\");\n";
     }
-    char dir[] = "/tmp/vdstruct-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/layout.c", log = std::string(dir) + "/log";
-    std::ofstream(file) << source;
-    EXPECT_EQ(RunTool({"avr-gcc", "-mmcu=atmega328p", "-std=c11", "-fsyntax-only", file}, log), 0)
-        << source;
-    unlink(file.c_str());
-    unlink(log.c_str());
-    rmdir(dir);
+    vdtest::RunResult build = vdtest::BuildAndRun(
+        source, {"avr-gcc", "-mmcu=atmega328p", "-std=c11", "-fsyntax-only"}, false);
+    EXPECT_EQ(build.status, 0) << build.err << source;
 }
 
 TEST_F(StructureTest, SourceFormAndListing) {

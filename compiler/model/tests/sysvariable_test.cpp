@@ -20,21 +20,21 @@ TEST_F(SysVariableTest, TqvmAccessByAddressAndMask) {
     field.SetBitMask(0x0C);
     EXPECT_FALSE(flag.IsAddressable());
     EXPECT_TRUE(counter.IsAddressable());
-    EXPECT_EQ(Vm([&](Code* out) {
-                  flag.EmitVmAddress(&vm, DtypeBool, out, nullptr, 0);
-                  field.EmitVmAddress(&vm, DtypeByte, out, nullptr, 0);
-                  field.EmitVmStoreElement(&vm, DtypeByte, out, nullptr, 0);
-                  counter.EmitVmAddress(&vm, DtypeByte, out, nullptr, 0);  // narrowed
-                  counter.EmitVmStoreElement(&vm, DtypeUInt, out, nullptr, 0);
-                  ticks.EmitVmAddress(&vm, DtypeULong, out, nullptr, 2);
-                  ticks.EmitVmStoreElement(&vm, DtypeULong, out, nullptr, 0);
-                  flag.EmitVmAddress(&vm, DtypeRef, out, nullptr, 0);  // whatever the mask
-              }),
-              Bytes({PSHA_B, 0x23, 0x01, TST_B, 0x20,
-                     PSHI_W, 0x24, 0x01, PSHIS_T, 0x0C, PSHI_W, 0x24, 0x01, POPIS_T, 0x0C,
-                     PSHA_B, 0x26, 0x01, POPA_W, 0x26, 0x01,
-                     PSHA_D, 0x2A, 0x01, POPA_D, 0x28, 0x01,
-                     PSHI_W, 0x23, 0x01}));
+    EXPECT_TRUE(VmCodeIs(
+        Vm([&](Code* out) {
+            flag.EmitVmAddress(&vm, DtypeBool, out, nullptr, 0);
+            field.EmitVmAddress(&vm, DtypeByte, out, nullptr, 0);
+            field.EmitVmStoreElement(&vm, DtypeByte, out, nullptr, 0);
+            counter.EmitVmAddress(&vm, DtypeByte, out, nullptr, 0);  // narrowed
+            counter.EmitVmStoreElement(&vm, DtypeUInt, out, nullptr, 0);
+            ticks.EmitVmAddress(&vm, DtypeULong, out, nullptr, 2);
+            ticks.EmitVmStoreElement(&vm, DtypeULong, out, nullptr, 0);
+            flag.EmitVmAddress(&vm, DtypeRef, out, nullptr, 0);  // whatever the mask
+        }),
+        Bytes({PSHA_B, 0x23,   0x01, TST_B,   0x20,   PSHI_W, 0x24, 0x01,   PSHIS_T, 0x0C,
+               PSHI_W, 0x24,   0x01, POPIS_T, 0x0C,   PSHA_B, 0x26, 0x01,   POPA_W,  0x26,
+               0x01,   PSHA_D, 0x2A, 0x01,    POPA_D, 0x28,   0x01, PSHI_W, 0x23,    0x01}),
+        VmFragment()));
     // A string location has no direct access form.
     SysVariable text("Text", DtypeStr, 0x0200, main);
     EXPECT_EQ(InternalErrorOf([&] { Vm([&](Code* out) {

@@ -21,14 +21,9 @@ namespace {
 
 using testing::HasSubstr;
 
-class UserTypeTest : public ::testing::Test {
+class UserTypeTest : public CompilerTest {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("Main", "/src/Main.bas");
-
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
-    }
 
     // An enumeration with members; a negative value leaves the member without one.
     Enum* MakeEnum(const char* name, const std::vector<std::pair<const char*, int64_t>>& members,

@@ -17,7 +17,7 @@
 
 #include "common/util/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
-#include "compiler/core/tests/runtool.h"
+#include "testing/support/process.h"
 #include "compiler/model/tests/declared_fixture.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
@@ -27,12 +27,6 @@
 #include "compiler/tree/term.h"
 
 namespace {
-
-// The bytes of an expected sequence.
-template <size_t N>
-std::string Bytes(const uint8_t (&bytes)[N]) {
-    return std::string(reinterpret_cast<const char*>(bytes), N);
-}
 
 // A list of Byte initial values.
 ObjPtrList* Values(Block* block, std::initializer_list<uint32_t> values) {
@@ -48,16 +42,11 @@ public:
     std::vector<std::string> received;
 };
 
-class VariableTest : public ::testing::Test {
+class VariableTest : public CompilerTest {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("main", "/src/main.bas");
     TQVM_CodeGen vm;
     Native_CodeGen c;
-
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
-    }
 
     // A private module variable, so that the module's own table holds it.
     Variable* Declare(const char* name, int32_t type, const DimRecord* dims = nullptr,
@@ -351,10 +340,10 @@ TEST_F(VariableTest, StaticBitLoadsAndStoresThroughItsMask) {
     bit.EmitVmAddress(&vm, DtypeBit, &load, nullptr, 0);
     Code store(CodeTypeVm);
     bit.EmitVmStoreElement(&vm, DtypeBit, &store, nullptr, 0);
-    const uint8_t loadBytes[] = {PSHI_W, 0x50, 0x01, PSHIS_T, 0x08};
-    const uint8_t storeBytes[] = {PSHI_W, 0x50, 0x01, POPIS_T, 0x08};
-    EXPECT_EQ(Bytes(load), Bytes(loadBytes));
-    EXPECT_EQ(Bytes(store), Bytes(storeBytes));
+    const Bytes loadBytes = {PSHI_W, 0x50, 0x01, PSHIS_T, 0x08};
+    const Bytes storeBytes = {PSHI_W, 0x50, 0x01, POPIS_T, 0x08};
+    EXPECT_TRUE(VmCodeIs(CodeBytes(load), loadBytes, VmFragment()));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(store), storeBytes, VmFragment(1)));
 }
 
 // Initial values of sub-byte arrays are stored element by element at start-up, each at
@@ -384,7 +373,7 @@ TEST_F(VariableTest, InitialValuesOfSubByteArraysGoToTheirBits) {
     for (auto [v, expected] : {std::pair{bits, bitBytes}, std::pair{nibs, nibBytes}}) {
         Code out(CodeTypeVm);
         v->EmitInit(&vm, &out);
-        EXPECT_EQ(Bytes(out), std::string(expected.begin(), expected.end())) << v->Name();
+        EXPECT_TRUE(VmCodeIs(CodeBytes(out), expected, VmFragment())) << v->Name();
     }
 }
 
@@ -394,8 +383,8 @@ TEST_F(VariableTest, FrameNibbleLoadsFromItsFrameOffset) {
     nib.PlaceAt(nullptr, 4);
     Code load(CodeTypeVm);
     nib.EmitVmAddress(&vm, DtypeNibble, &load, nullptr, 0);
-    const uint8_t bytes[] = {PSHR_A, 0x06, 0x00, PSHIS_T, 0xF0};
-    EXPECT_EQ(Bytes(load), Bytes(bytes));
+    const Bytes bytes = {PSHR_A, 0x06, 0x00, PSHIS_T, 0xF0};
+    EXPECT_TRUE(VmCodeIs(CodeBytes(load), bytes, VmFragment()));
 }
 
 TEST_F(VariableTest, AddressOfAPackedBitIsRefused) {
@@ -677,7 +666,6 @@ TEST_F(VariableTest, CAccessOfPackedBitsGoesThroughTheHost) {
 
 namespace {
 
-
 // A stand-in for the run-time library's sub-byte calls: bit n of a byte, nibble 0 the
 // low and nibble 1 the high half.
 const char* const SubByteRuntime =
@@ -723,22 +711,10 @@ TEST_F(VariableTest, CAccessAgreesWithTheTqvmMasks) {
     program.Printf("fwrite(_mmain_vv_globalBitNibHost, 1, %u, stdout);\nreturn 0;\n}\n",
                    host->TotalSize());
 
-    char dir[] = "/tmp/vandrel-subbyteXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string source = std::string(dir) + "/bits.c", exe = std::string(dir) + "/bits",
-                bytes = std::string(dir) + "/bytes", log = std::string(dir) + "/log";
-    FILE* file = std::fopen(source.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    program.Write(file, 0, program.length);
-    std::fclose(file);
-    ASSERT_EQ(RunTool({"cc", "-std=c11", "-Wall", "-Werror", "-o", exe, source}, log), 0)
-        << TextOf(program);
-    ASSERT_EQ(RunTool({exe}, bytes), 0) << TextOf(program);
-    std::ifstream in(bytes, std::ios::binary);
-    std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(actual, std::string(expected.begin(), expected.end()));
-    for (const auto& path : {source, exe, bytes, log}) unlink(path.c_str());
-    rmdir(dir);
+    vdtest::RunResult run =
+        vdtest::BuildAndRun(TextOf(program), {"cc", "-std=c11", "-Wall", "-Werror"});
+    ASSERT_EQ(run.status, 0) << run.err << TextOf(program);
+    EXPECT_EQ(run.out, std::string(expected.begin(), expected.end()));
 }
 
 }  // namespace
@@ -904,9 +880,9 @@ TEST_F(VariableTest, FrameReferencesAreClearedAndStaticZerosNeedNoCode) {
     Code vmOut(CodeTypeVm);
     refs->EmitClear(&vm, &vmOut);
     ref->EmitClear(&vm, &vmOut);
-    const uint8_t expected[] = {PSHR_A, 4, 0, PSHI_W, 6, 0, PSHI_B, 0, SCALL, 115,
-                                PSHI_W, 0, 0, POPR_W, 10, 0};
-    EXPECT_EQ(Bytes(vmOut), Bytes(expected));
+    const Bytes expected = {PSHR_A, 4,   0,      PSHI_W, 6, 0,      PSHI_B, 0,
+                            SCALL,  115, PSHI_W, 0,      0, POPR_W, 10,     0};
+    EXPECT_TRUE(VmCodeIs(CodeBytes(vmOut), expected, VmFragment()));
 
     Code cOut(CodeTypeC);
     refs->EmitClear(&c, &cOut);
@@ -955,12 +931,11 @@ TEST_F(VariableTest, StaticScalarsLoadStoreAndStepAtTheirAddress) {
     b->EmitVmAddress(&vm, DtypeRef, &out, nullptr, 0);
     b->EmitVmAddressOf(&vm, &out, nullptr, 1);
     b->EmitDecrementElement(&vm, &out, nullptr, 0);
-    const uint8_t expected[] = {
-        PSHA_W, 0x20, 0x01, POPA_W, 0x20, 0x01, INCA_W, 0x20, 0x01,
-        PSHA_D, 0x30, 0x01, POPA_D, 0x32, 0x01, DECA_D, 0x30, 0x01,
-        PSHA_B, 0x30, 0x01,
-        PSHI_W, 0x40, 0x01, PSHI_W, 0x41, 0x01, DECA_B, 0x40, 0x01};
-    EXPECT_EQ(Bytes(out), Bytes(expected));
+    const Bytes expected = {PSHA_W, 0x20,   0x01,   POPA_W, 0x20,   0x01,   INCA_W, 0x20,
+                            0x01,   PSHA_D, 0x30,   0x01,   POPA_D, 0x32,   0x01,   DECA_D,
+                            0x30,   0x01,   PSHA_B, 0x30,   0x01,   PSHI_W, 0x40,   0x01,
+                            PSHI_W, 0x41,   0x01,   DECA_B, 0x40,   0x01};
+    EXPECT_TRUE(VmCodeIs(CodeBytes(out), expected, VmFragment()));
     EXPECT_EQ(Messages(), "");
 }
 
@@ -982,13 +957,10 @@ TEST_F(VariableTest, FrameScalarsUseTheirFrameOffset) {
     r->EmitVmLoad(&vm, DtypeByte, &out, nullptr, 0);
     r->EmitVmStoreElement(&vm, DtypeByte, &out, nullptr, 0);
     r->EmitVmAddress(&vm, DtypeRef, &out, nullptr, 0);
-    const uint8_t expected[] = {
-        PSHR_D, 4, 0, PSHR_A, 4, 0, INCI_D,
-        POPR_W, 8, 0, PSHR_A, 8, 0,
-        PSHR_W, 2, 0, PSHIS_B,
-        PSHR_W, 2, 0, POPIS_B,
-        PSHR_W, 2, 0};
-    EXPECT_EQ(Bytes(out), Bytes(expected));
+    const Bytes expected = {PSHR_D,  4,      0,      PSHR_A, 4,       0,      INCI_D, POPR_W,
+                            8,       0,      PSHR_A, 8,      0,       PSHR_W, 2,      0,
+                            PSHIS_B, PSHR_W, 2,      0,      POPIS_B, PSHR_W, 2,      0};
+    EXPECT_TRUE(VmCodeIs(CodeBytes(out), expected, VmFragment()));
 }
 
 // Arrays addressed by a byte offset: a constant offset folds into the operand, a
@@ -1007,24 +979,25 @@ TEST_F(VariableTest, ArrayElementsByConstantAndVaryingOffsets) {
     std::unique_ptr<Expression> two(ExprTerm::NewUnsignedInteger(main, 2));
     a->EmitVmLoad(&vm, DtypeByte, &constant, two.get(), 0);
     a->EmitVmStore(&vm, DtypeByte, DtypeByte, &constant, two.get(), 0);
-    const uint8_t constantBytes[] = {PSHA_B, 0x02, 0x02, POPA_B, 0x02, 0x02};
-    EXPECT_EQ(Bytes(constant), Bytes(constantBytes));
+    const Bytes constantBytes = {PSHA_B, 0x02, 0x02, POPA_B, 0x02, 0x02};
+    EXPECT_TRUE(VmCodeIs(CodeBytes(constant), constantBytes, VmFragment()));
 
     Code index(CodeTypeVm);
     std::unique_ptr<Expression> term(IndexTerm(main, i));
     term->GenerateCode(&vm, TargetAddrType, &index, 0);
-    const std::string indexCode = Bytes(index);
+    const Bytes indexCode = CodeBytes(index);
     ASSERT_FALSE(indexCode.empty());
 
     Code varying(CodeTypeVm);
     a->EmitVmLoad(&vm, DtypeByte, &varying, term.get(), 0);
     a->EmitVmStore(&vm, DtypeByte, DtypeByte, &varying, term.get(), 0);
     a->EmitIncrement(&vm, &varying, DtypeByte, term.get(), 0);
-    const uint8_t load[] = {PSHI_W, 0x00, 0x02, ADD_W, PSHIS_B};
-    const uint8_t store[] = {PSHI_W, 0x00, 0x02, ADD_W, POPIS_B};
-    const uint8_t step[] = {PSHI_W, 0x00, 0x02, ADD_W, INCI_B};
-    EXPECT_EQ(Bytes(varying), indexCode + Bytes(load) + indexCode + Bytes(store) + indexCode +
-                                  Bytes(step));
+    const Bytes load = {PSHI_W, 0x00, 0x02, ADD_W, PSHIS_B};
+    const Bytes store = {PSHI_W, 0x00, 0x02, ADD_W, POPIS_B};
+    const Bytes step = {PSHI_W, 0x00, 0x02, ADD_W, INCI_B};
+    EXPECT_TRUE(VmCodeIs(CodeBytes(varying),
+                         vdtest::Concat({indexCode, load, indexCode, store, indexCode, step}),
+                         VmFragment()));
 
     // The same array in a frame adds the frame base to the element's address.
     auto* inner = new Block(main, "block", "inner");
@@ -1038,11 +1011,12 @@ TEST_F(VariableTest, ArrayElementsByConstantAndVaryingOffsets) {
     f->EmitVmLoad(&vm, DtypeRef, &frame, four.get(), 1);
     f->EmitVmLoad(&vm, DtypeInt, &frame, term.get(), 0);
     f->EmitVmStore(&vm, DtypeInt, DtypeInt, &frame, term.get(), 0);
-    const uint8_t frameHead[] = {PSHR_W, 10, 0, PSHR_A, 10, 0, INC_W};
-    const uint8_t frameLoad[] = {PSHI_W, 6, 0, ADD_W, ADDBP, PSHIS_W};
-    const uint8_t frameStore[] = {PSHI_W, 6, 0, ADD_W, ADDBP, POPIS_W};
-    EXPECT_EQ(Bytes(frame),
-              Bytes(frameHead) + indexCode + Bytes(frameLoad) + indexCode + Bytes(frameStore));
+    const Bytes frameHead = {PSHR_W, 10, 0, PSHR_A, 10, 0, INC_W};
+    const Bytes frameLoad = {PSHI_W, 6, 0, ADD_W, ADDBP, PSHIS_W};
+    const Bytes frameStore = {PSHI_W, 6, 0, ADD_W, ADDBP, POPIS_W};
+    EXPECT_TRUE(VmCodeIs(CodeBytes(frame),
+                         vdtest::Concat({frameHead, indexCode, frameLoad, indexCode, frameStore}),
+                         VmFragment()));
 }
 
 TEST_F(VariableTest, SubByteAccessThroughTheGenericLoad) {
@@ -1064,9 +1038,10 @@ TEST_F(VariableTest, SubByteAccessThroughTheGenericLoad) {
     flags->EmitVmLoad(&vm, DtypeBit, &out, eleven.get(), 0);
     flags->EmitVmStore(&vm, DtypeNibble, DtypeNibble, &out, three.get(), 0);
     flags->EmitVmLoad(&vm, DtypeBit, &out, term.get(), 0);
-    const uint8_t head[] = {PSHI_W, 0x01, 0x03, PSHIS_T, 0x08,
-                            PSHI_W, 0x01, 0x03, POPIS_T, 0xF0, PSHI_W, 0x00, 0x03};
-    EXPECT_EQ(Bytes(out), Bytes(head) + Bytes(index) + std::string(1, char(GETBIT)));
+    const Bytes head = {PSHI_W, 0x01,    0x03, PSHIS_T, 0x08, PSHI_W, 0x01,
+                        0x03,   POPIS_T, 0xF0, PSHI_W,  0x00, 0x03};
+    EXPECT_TRUE(
+        VmCodeIs(CodeBytes(out), vdtest::Concat({head, CodeBytes(index), {GETBIT}}), VmFragment()));
 }
 
 TEST_F(VariableTest, AccessErrorsAreInternal) {

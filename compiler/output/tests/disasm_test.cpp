@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "compiler/output/tests/vmcheck.h"
-#include "compiler/output/tests/vmtest.h"
+#include "testing/support/bytes.h"
+#include "testing/support/messages.h"
 
 // Procedures placed at 0200 (plain) and 0300 (a member of a class).
 static VmTestContext Placed()
@@ -72,9 +73,9 @@ TEST(Disassembler, OneLinePerOperandKind)
     };
     VmTestContext placed = Placed();
     for (auto& c : cases) {
-        std::vector<uint8_t> bytes = Bytes(c.bytes);
-        Capture out;
-        size_t length = DisassembleInstruction(bytes.data(), bytes.size(), c.address, out.file(),
+        std::vector<uint8_t> bytes = vdtest::HexBytes(c.bytes);
+        vdtest::CaptureStream out;
+        size_t length = DisassembleInstruction(bytes.data(), bytes.size(), c.address, out.File(),
                                                c.placed ? &placed : nullptr);
         EXPECT_EQ(out.Text(), std::string(c.line) + "\n") << c.bytes;
         EXPECT_EQ(length, bytes.size()) << c.bytes;
@@ -93,14 +94,14 @@ TEST(Disassembler, CutOffInstructions)
         {"FE 91", "0000 fe91        SCALL"},
     };
     for (auto& c : cases) {
-        std::vector<uint8_t> bytes = Bytes(c.bytes);
-        Capture out;
-        EXPECT_EQ(DisassembleInstruction(bytes.data(), bytes.size(), 0, out.file(), nullptr),
+        std::vector<uint8_t> bytes = vdtest::HexBytes(c.bytes);
+        vdtest::CaptureStream out;
+        EXPECT_EQ(DisassembleInstruction(bytes.data(), bytes.size(), 0, out.File(), nullptr),
                   bytes.size());
         EXPECT_EQ(out.Text(), std::string(c.line) + "\n") << c.bytes;
     }
-    Capture out;
-    EXPECT_EQ(DisassembleInstruction(nullptr, 0, 0, out.file(), nullptr), 0u);
+    vdtest::CaptureStream out;
+    EXPECT_EQ(DisassembleInstruction(nullptr, 0, 0, out.File(), nullptr), 0u);
     EXPECT_EQ(out.Text(), "");
 }
 
@@ -108,17 +109,17 @@ TEST(Disassembler, CutOffInstructions)
 // an instruction.
 TEST(Disassembler, Range)
 {
-    std::vector<uint8_t> code = Bytes("00 1A 05 1B 00 01 12 06");
-    Capture out;
-    DisassembleRange(code.data(), code.size(), 1, 4, 0x0400, out.file(), nullptr);
+    std::vector<uint8_t> code = vdtest::HexBytes("00 1A 05 1B 00 01 12 06");
+    vdtest::CaptureStream out;
+    DisassembleRange(code.data(), code.size(), 1, 4, 0x0400, out.File(), nullptr);
     EXPECT_EQ(out.Text(),
               "0400 1a05        PSHI_B         0x05 (5)\n"
               "0402 1b00        PSHI_W\n");
-    Capture all;
-    DisassembleRange(code.data(), code.size(), 6, 100, 0x0406, all.file(), nullptr);
+    vdtest::CaptureStream all;
+    DisassembleRange(code.data(), code.size(), 6, 100, 0x0406, all.File(), nullptr);
     EXPECT_EQ(all.Text(), "0406 12          DROP_B\n0407 06          RET\n");
-    Capture none;
-    DisassembleRange(code.data(), code.size(), 8, 1, 0, none.file(), nullptr);
-    DisassembleRange(nullptr, 0, 0, 1, 0, none.file(), nullptr);
+    vdtest::CaptureStream none;
+    DisassembleRange(code.data(), code.size(), 8, 1, 0, none.File(), nullptr);
+    DisassembleRange(nullptr, 0, 0, 1, 0, none.File(), nullptr);
     EXPECT_EQ(none.Text(), "");
 }

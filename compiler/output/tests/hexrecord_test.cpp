@@ -10,7 +10,9 @@
 
 #include "compiler/output/disasm.h"
 #include "compiler/output/tests/vmcheck.h"
-#include "compiler/output/tests/vmtest.h"
+#include "testing/support/bytes.h"
+#include "testing/support/files.h"
+#include "testing/support/messages.h"
 
 TEST(HexRecord, Lines)
 {
@@ -57,32 +59,16 @@ TEST(HexRecord, Lines)
 // A scratch directory for image files, removed with what it holds.
 class ImageFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vdhexXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        for (const std::string& f : files_)
-            unlink(f.c_str());
-        rmdir(dir_.c_str());
-    }
     std::string Write(const char* name, const std::string& text)
     {
-        std::string path = dir_ + "/" + name;
-        FILE* f = fopen(path.c_str(), "w");
-        fputs(text.c_str(), f);
-        fclose(f);
-        files_.push_back(path);
+        std::string path = Path(name);
+        vdtest::WriteText(path, text);
         return path;
     }
-    std::string Path(const char* name) { return dir_ + "/" + name; }
+    std::string Path(const char* name) { return dir_ / name; }
 
 private:
-    std::string dir_;
-    std::vector<std::string> files_;
+    vdtest::ScratchDir dir_{"vdhex"};
 };
 
 // One record line as the image writer makes it.
@@ -142,8 +128,8 @@ TEST_F(ImageFiles, ListsTheCodeRecords)
     std::string path = Write("prog.tqb", Image(code));
     VmTestContext placed;
     placed.procs = {{0x0200, "", "Main", 0, 0}};
-    Capture out;
-    EXPECT_EQ(DisassembleHexFile(path.c_str(), out.file(), &placed), 0);
+    vdtest::CaptureStream out;
+    EXPECT_EQ(DisassembleHexFile(path.c_str(), out.File(), &placed), 0);
     EXPECT_EQ(out.Text(),
               "0000 1a05        PSHI_B         0x05 (5)\n"
               "0002 12          DROP_B\n"
@@ -156,8 +142,8 @@ TEST_F(ImageFiles, ListsTheCodeRecords)
               "0017 06          RET\n");
 
     // Without a file the listing goes to the message stream.
-    Capture messages;
-    placed.messages = messages.file();
+    vdtest::CaptureStream messages;
+    placed.messages = messages.File();
     EXPECT_EQ(DisassembleHexFile(path.c_str(), nullptr, &placed), 0);
     EXPECT_EQ(messages.Text(), out.Text());
 }
@@ -172,8 +158,8 @@ TEST_F(ImageFiles, ListsLongCode)
     code.push_back(200);
     code.insert(code.end(), 200, 'x');
     code.push_back(0x06);
-    Capture out;
-    EXPECT_EQ(DisassembleHexFile(Write("long.tqb", Image(code)).c_str(), out.file(), nullptr), 0);
+    vdtest::CaptureStream out;
+    EXPECT_EQ(DisassembleHexFile(Write("long.tqb", Image(code)).c_str(), out.File(), nullptr), 0);
     std::string text = out.Text();
     EXPECT_NE(text.find("0000 1b0000      PSHI_W         0x0000 (0)\n"), std::string::npos);
     EXPECT_NE(text.find("01bf 1b9500      PSHI_W         0x0095 (149)\n"), std::string::npos);
@@ -185,9 +171,9 @@ TEST_F(ImageFiles, ListsLongCode)
 // Code that ends inside a counted string shows what is there and stops.
 TEST_F(ImageFiles, CodeEndingInsideAString)
 {
-    Capture out;
+    vdtest::CaptureStream out;
     std::string path = Write("cut.tqb", Image({0x12, 0x09, 0x20, 'a', 'b'}));
-    EXPECT_EQ(DisassembleHexFile(path.c_str(), out.file(), nullptr), 0);
+    EXPECT_EQ(DisassembleHexFile(path.c_str(), out.File(), nullptr), 0);
     EXPECT_EQ(out.Text(), "0000 12          DROP_B\n0001 09206162    PSHI_S         \"ab\"\n");
 }
 

@@ -2,55 +2,28 @@
 // tool chain (avr-gcc, avr-objcopy, avr-nm), plus a few small images of known words.
 #include "compiler/output/nativeimage.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/util/files.h"
-#include "common/util/process.h"
 #include "compiler/target/device.h"
 #include "compiler/target/devtables.h"
+#include "testing/support/files.h"
+#include "testing/support/messages.h"
+#include "testing/support/process.h"
 
 namespace {
 
 // Runs a tool; with outPath its standard output goes to that file.
-bool Run(std::vector<std::string> args, const std::string& outPath = "")
+bool Run(const std::vector<std::string>& args, const std::string& outPath = "")
 {
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    if (outPath.empty()) {
-        uint32_t exitCode = 256;
-        return RunProcess(argv.data(), exitCode, nullptr) && exitCode == 0;
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
-        execvp(argv[0], const_cast<char* const*>(argv.data()));
-        _exit(127);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    vdtest::RunResult run = vdtest::RunProgram(args);
+    return run.status == 0 && (outPath.empty() || vdtest::WriteText(outPath, run.out));
 }
 
 // An assembly program built for a chip and loaded into a NativeImage as the native
@@ -61,11 +34,9 @@ public:
     AvrProgram(const char* chip, const char* mcu, const std::string& source, bool isC = false)
         : device(Device::Create(LookupDeviceName(chip)))
     {
-        char templ[] = "/tmp/vd_native_XXXXXX";
-        if (!MakeTempDir(templ)) return;
-        dir = templ;
+        const std::string dir = scratch.Path();
         std::string input = dir + (isC ? "/p.c" : "/p.S");
-        std::ofstream(input) << source;
+        vdtest::WriteText(input, source);
         std::string elf = dir + "/p.elf";
         std::vector<std::string> compile = {"avr-gcc", "-mmcu=" + std::string(mcu), "-Os",
                                             "-o", elf, input};
@@ -74,10 +45,10 @@ public:
                 Run({"avr-objcopy", "-O", "binary", "-j", ".text", elf, dir + "/p.bin"}) &&
                 Run({"avr-nm", "-n", elf}, dir + "/p.sym");
         if (!built) return;
-        std::string bytes = ReadAll(dir + "/p.bin");
+        std::string bytes = vdtest::ReadText(dir + "/p.bin");
         image.image.AppendBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
         image.device = device.get();
-        std::istringstream lines(ReadAll(dir + "/p.sym"));
+        std::istringstream lines(vdtest::ReadText(dir + "/p.sym"));
         std::string address, type, name;
         while (lines >> address >> type >> name) {
             if (type != "T" && type != "t") continue;
@@ -85,14 +56,6 @@ public:
             image.DefineName(name.c_str(), symbols[name]);
         }
     }
-    ~AvrProgram()
-    {
-        if (dir.empty()) return;
-        for (const char* file : {"p.S", "p.c", "p.elf", "p.bin", "p.sym"})
-            std::remove((dir + "/" + file).c_str());
-        rmdir(dir.c_str());
-    }
-
     uint32_t At(const std::string& name)
     {
         EXPECT_TRUE(symbols.count(name)) << name;
@@ -113,7 +76,7 @@ public:
     std::unique_ptr<Device> device;
     NativeImage image;
     std::map<std::string, uint32_t> symbols;
-    std::string dir;
+    vdtest::ScratchDir scratch{"vd_native"};
     bool built = false;
 };
 
@@ -512,13 +475,7 @@ void LoadSplitImage(NativeImage& image)
 
 std::string PrintedNodes(const NativeImage& image)
 {
-    FILE* file = std::tmpfile();
-    image.PrintNodes(file, 0);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
+    return vdtest::Capture([&](FILE* file) { image.PrintNodes(file, 0); });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "compiler/output/vmstack.h"
+#include "testing/support/bytes.h"
 
 namespace {
 
@@ -16,13 +17,16 @@ public:
         : code_(code), size_(size), opt_(options), depthAt_(size), boundary_(size, false),
           returnDepth_(options.returnDepth)
     {
+        result_.exitDepth = options.exitDepth;
     }
 
     VmCheckResult Run()
     {
         MarkBoundaries();
         if (size_ > 0)
-            Reach(0, 0, 0);
+            Reach(0, 0, opt_.entryDepth);
+        else if (opt_.fragment)
+            Exit(0, opt_.entryDepth);
         while (!work_.empty()) {
             size_t offset = work_.back();
             work_.pop_back();
@@ -78,6 +82,8 @@ private:
         uint32_t offset = (target - opt_.address) & 0xFFFF;
         if (target >= opt_.address && offset < size_ && boundary_[offset])
             Reach(from, offset, depth);
+        else if (opt_.fragment && target >= opt_.address && offset == size_)
+            Exit(from, depth);
         else if (opt_.context == nullptr || !opt_.context->ProcedureAt(target))
             Problem(from, "branch to %04x, %s", unsigned(target),
                     target >= opt_.address && offset < size_ ? "inside an instruction"
@@ -91,6 +97,16 @@ private:
             returnDepth_ = depth;
         else if (*returnDepth_ != depth)
             Problem(at, "return at stack depth %d, expected %d", int(depth), int(*returnDepth_));
+    }
+
+    // A fragment's path leaves it: the depth must be the same on every way out.
+    void Exit(size_t at, int32_t depth)
+    {
+        if (!result_.exitDepth)
+            result_.exitDepth = depth;
+        else if (*result_.exitDepth != depth)
+            Problem(at, "leaves at stack depth %d, expected %d", int(depth),
+                    int(*result_.exitDepth));
     }
 
     // Follows one path from `offset` until it leaves by a jump or return.
@@ -109,7 +125,10 @@ private:
                 return;
             offset += v.length;
             if (offset >= size_) {
-                Problem(offset - v.length, "path runs off the end of the code");
+                if (opt_.fragment)
+                    Exit(offset - v.length, s.depth);
+                else
+                    Problem(offset - v.length, "path runs off the end of the code");
                 return;
             }
             if (depthAt_[offset]) {
@@ -169,6 +188,32 @@ VmCheckResult CheckVmCode(const uint8_t* code, size_t size, const VmCheckOptions
     if (code == nullptr)
         size = 0;
     return Checker(code, size, options).Run();
+}
+
+VmCheckOptions VmFragment(int32_t entryDepth, std::optional<int32_t> exitDepth)
+{
+    VmCheckOptions options;
+    options.fragment = true;
+    options.entryDepth = entryDepth;
+    options.exitDepth = exitDepth;
+    return options;
+}
+
+testing::AssertionResult VmCodeIs(const std::vector<uint8_t>& code,
+                                  const std::vector<uint8_t>& expected,
+                                  const VmCheckOptions& options)
+{
+    if (code != expected)
+        return testing::AssertionFailure() << "generated " << vdtest::HexText(code)
+                                           << "\nexpected  " << vdtest::HexText(expected);
+    VmCheckResult checked = CheckVmCode(code.data(), code.size(), options);
+    if (checked.Ok())
+        return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure();
+    failure << "the checker refuses " << vdtest::HexText(code) << ":";
+    for (const std::string& problem : checked.problems)
+        failure << "\n  " << problem;
+    return failure;
 }
 
 const VmTestContext::Proc* VmTestContext::Find(uint32_t address) const

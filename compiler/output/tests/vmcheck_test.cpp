@@ -1,5 +1,6 @@
 #include "compiler/output/tests/vmcheck.h"
-#include "compiler/output/tests/vmtest.h"
+#include "testing/support/bytes.h"
+#include "testing/support/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(VmCheck, Procedures)
         {"pops below the start", "12 06", false, {}, "0100: stack depth -1 below the start"},
     };
     for (auto& c : cases) {
-        std::vector<uint8_t> code = Bytes(c.bytes);
+        std::vector<uint8_t> code = vdtest::HexBytes(c.bytes);
         VmCheckOptions options;
         options.address = 0x0100;
         options.context = c.context ? &placed : nullptr;
@@ -58,8 +59,50 @@ TEST(VmCheck, MaxDepth)
 {
     VmTestContext placed;
     placed.procs = {{0x0200, "", "Other", -6, 10}};
-    std::vector<uint8_t> code = Bytes("1B 01 00 05 00 02 06");
-    VmCheckResult result = CheckVmCode(code.data(), code.size(), {0x0100, &placed, {}});
+    std::vector<uint8_t> code = vdtest::HexBytes("1B 01 00 05 00 02 06");
+    VmCheckOptions options;
+    options.address = 0x0100;
+    options.context = &placed;
+    VmCheckResult result = CheckVmCode(code.data(), code.size(), options);
     EXPECT_TRUE(result.Ok());
     EXPECT_EQ(result.maxDepth, 16);
+}
+
+// Stretches of procedures: running past the end is the way out, at one depth.
+TEST(VmCheck, Fragments)
+{
+    struct { const char* what; const char* bytes; int32_t entry; std::optional<int32_t> exit;
+             const char* problem; int32_t leaves; } cases[] = {
+        {"a value pushed", "1B 05 00", 0, 2, nullptr, 2},
+        {"a store takes what it finds", "27 06 00", 2, 0, nullptr, 0},
+        {"a store without a value", "27 06 00", 0, {}, "0000: stack depth -2 below the start", 0},
+        {"if and else leave by the end", "1A 01 04 05 00 1A 07 01 02 00 1A 08", 0, {}, nullptr, 1},
+        {"ways out at two depths", "1A 01 04 02 00 1A 02", 0, {},
+         "0005: leaves at stack depth 1, expected 0", 0},
+        {"the wrong depth left", "1A 05", 0, 2, "0000: leaves at stack depth 1, expected 2", 2},
+        {"nothing at all", "", 3, 3, nullptr, 3},
+        {"a branch past the end", "01 02 00 00", 0, {}, "0000: branch to 0005, outside the code",
+         0},
+    };
+    for (auto& c : cases) {
+        std::vector<uint8_t> code = vdtest::HexBytes(c.bytes);
+        VmCheckResult result = CheckVmCode(code.data(), code.size(), VmFragment(c.entry, c.exit));
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(result.Ok()) << c.what << ": " << result.problems[0];
+            EXPECT_EQ(result.exitDepth, c.leaves) << c.what;
+        } else {
+            ASSERT_FALSE(result.Ok()) << c.what;
+            EXPECT_EQ(result.problems[0], c.problem) << c.what;
+        }
+    }
+}
+
+// The assertion names the bytes and the checker's findings.
+TEST(VmCheck, CodeIsAssertion)
+{
+    EXPECT_TRUE(VmCodeIs({0x1A, 0x05}, {0x1A, 0x05}, VmFragment()));
+    EXPECT_EQ(std::string(VmCodeIs({0x1A, 0x05}, {0x1A, 0x06}, VmFragment()).message()),
+              "generated 1A 05\nexpected  1A 06");
+    EXPECT_EQ(std::string(VmCodeIs({0x12}, {0x12}).message()),
+              "the checker refuses 12:\n  0000: stack depth -1 below the start");
 }

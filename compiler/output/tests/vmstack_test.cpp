@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "compiler/output/tests/vmcheck.h"
-#include "compiler/output/tests/vmtest.h"
+#include "testing/support/bytes.h"
+#include "testing/support/messages.h"
 
 // A procedure at 0200 that takes 2 bytes of parameters and uses 10 bytes, and an
 // indirect call at offset 3 whose targets take none and use 8.
@@ -54,7 +55,7 @@ TEST(VmStackUse, Walk)
     };
     VmTestContext calls = Calls();
     for (auto& c : cases) {
-        std::vector<uint8_t> code = Bytes(c.bytes);
+        std::vector<uint8_t> code = vdtest::HexBytes(c.bytes);
         int32_t max = -1;
         bool uncertain = !c.uncertain;
         int32_t net = VmStackUse(code.data(), code.size(), c.context ? &calls : nullptr, 0,
@@ -68,7 +69,7 @@ TEST(VmStackUse, Walk)
 // The stretch is cut to its count and the buffer's end; nothing to walk gives 0.
 TEST(VmStackUse, Range)
 {
-    std::vector<uint8_t> code = Bytes("1A 05 1B 00 00 12");
+    std::vector<uint8_t> code = vdtest::HexBytes("1A 05 1B 00 00 12");
     int32_t max;
     bool uncertain;
     EXPECT_EQ(VmStackUse(code.data(), code.size(), nullptr, 2, 100, max, uncertain), 1);

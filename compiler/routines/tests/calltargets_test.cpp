@@ -18,7 +18,7 @@ using testing::HasSubstr;
 constexpr uint32_t ProgMemVector = 0x40000000;
 constexpr uint32_t ProgMemTable = 0x80000000;
 
-class CallTargetsTest : public testing::Test {
+class CallTargetsTest : public CompilerTest {
 protected:
     CallTargetsTest() {
         Declare(Proc("Handler", SymPublic));
@@ -54,11 +54,6 @@ protected:
         return text;
     }
 
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
-    }
-
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("Main", "/src/Main.bas");
 };
 

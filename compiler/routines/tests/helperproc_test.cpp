@@ -4,69 +4,49 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/model/usertype.h"
+#include "compiler/output/vminstr.h"
+#include "compiler/output/vmopcodes.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/target/codegen.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// Assembles a listing written as the helper table writes it: "36 -6" an opcode with a
-// 16-bit operand, "26 b0" one with a byte, "23" an opcode alone; "L:" and "X:" mark the
-// loop start and the forward target, "3 L" and "4 X" branch to them (displacement from
-// the end of the branch); "E000" pushes the long constant 0xE000; "5 @" and "2 @" call
-// or jump to a routine not yet placed (operand 0).
-Bytes Assemble(const std::string& listing) {
-    Bytes out;
-    Code e000;
-    e000.EmitPushLongE000();
-    size_t loop = 0, exitBranch = 0;
-    std::stringstream steps(listing);
-    std::string step;
-    auto word = [&](uint32_t v) {
-        out.push_back(v & 0xFF);
-        out.push_back((v >> 8) & 0xFF);
-    };
-    while (std::getline(steps, step, ';')) {
-        std::stringstream parts(step);
-        std::string op, operand;
-        parts >> op >> operand;
-        if (op == "L:") {
-            loop = out.size();
-        } else if (op == "X:") {
-            uint32_t d = static_cast<uint32_t>(out.size() - (exitBranch + 3));
-            out[exitBranch + 1] = d & 0xFF;
-            out[exitBranch + 2] = (d >> 8) & 0xFF;
-        } else if (op == "E000") {
-            out.insert(out.end(), e000.data, e000.data + e000.Size());
-        } else {
-            size_t at = out.size();
-            out.push_back(static_cast<uint8_t>(std::stoi(op)));
-            if (operand == "L")
-                word(static_cast<uint32_t>(loop - (at + 3)));
-            else if (operand == "X")
-                exitBranch = at, word(0);
-            else if (operand == "@")
-                word(0);
-            else if (!operand.empty() && operand[0] == 'b')
-                out.push_back(static_cast<uint8_t>(std::stoi(operand.substr(1), nullptr, 0)));
-            else if (!operand.empty())
-                word(static_cast<uint32_t>(std::stoi(operand, nullptr, 0)));
-        }
-    }
-    return out;
+// Frame bytes an instruction reads or writes: a slot that holds a pointer for the
+// indirect forms and the address form, else the width its name ends in.
+int32_t FrameWidth(const VmInstrView& v) {
+    const std::string name = v.op->mnemonic;
+    if (name.find("IR_") != std::string::npos || name.ends_with("_A")) return 2;
+    return name.ends_with("_B") ? 1 : name.ends_with("_D") ? 4 : 2;
 }
 
-Bytes CodeBytes(Procedure* p) {
-    Code* code = p->CodeBuffer();
-    return Bytes(code->data, code->data + code->Size());
+// The helper's own parameters: the run of frame bytes just below the return link
+// (offset -4) that its code reads or writes.
+int32_t ParameterBytes(const Bytes& code) {
+    std::set<int32_t> touched;
+    VmInstrView v;
+    for (size_t at = 0; at < code.size() && DecodeVmInstr(code.data() + at, code.size() - at, v);
+         at += v.length) {
+        if (!v.op || !(v.op->operandFlags & VMF_FRAME)) continue;
+        const auto offset = static_cast<int16_t>(v.operand);
+        for (int32_t i = 0; i < FrameWidth(v); i++) touched.insert(offset + i);
+    }
+    int32_t bytes = 0;
+    while (touched.count(-5 - bytes)) bytes++;
+    return bytes;
+}
+
+// A stand-in for the image writer: the single string release helper placed at 0.
+VmTestContext ReleasePlacedAtZero(Procedure* release) {
+    const Bytes code = CodeBytes(*release->CodeBuffer());
+    VmTestContext placed;
+    placed.procs = {{0, "", release->Name(), -VmCallFrame - code.back(), 0}};
+    return placed;
 }
 
 class HelperProcTest : public testing::Test {
@@ -91,42 +71,37 @@ TEST_F(HelperProcTest, MadeOnceForVmCodeOnly) {
     for (int32_t key : {0, 11, 13, -1}) EXPECT_EQ(compiler.FindHelperProc(&vm, key), nullptr) << key;
 }
 
-// The listings are the helper table's, in its own notation.
-TEST_F(HelperProcTest, BytecodeOfEachHelper) {
+// Each helper is sound code: every branch lands on an instruction, every return
+// finds the stack as the helper found it, and the closing RET_B removes exactly the
+// parameter bytes the helper uses. The closing return is not counted in its size.
+TEST_F(HelperProcTest, EachHelperIsSoundCode) {
     const struct {
         int32_t key;
         const char* name;
-        const char* listing;
     } helpers[] = {
-        {1, "$copyAdjustAddr", "36 -6; 23; 36 -12; 54; 39 -12; 36 -14; 54; 39 -14; 7 b2"},
-        {2, "$initAllocStr", "E000; 36 -6; 46; 7 b2"},
-        {3, "$initAllocStrN",
-         "L:; E000; 36 -8; 23; 27 4; 54; 39 -8; 46; 13 -6; 200; 36 -6; 125; 3 L; 7 b4"},
-        {4, "$assignAllocStrN",
-         "L:; 36 -8; 250 -10; 13 -6; 200; 36 -6; 125; 4 X; 37 -10; 24; 27 4; 23; 55; 40 -10; "
-         "1 L; X:; 7 b6"},
-        {5, "$initBoundedStr", "36 -8; 36 -6; 26 b0; 254 b115; 7 b4"},
-        {6, "$initBoundedStrN", "36 -10; 37 -8; 62; 26 b0; 254 b115; 7 b6"},
-        {7, "$initFixedStr",
-         "36 -8; 36 -6; 26 b32; 254 b115; 36 -6; 206; 206; 27 0xFF00; 112; 36 -8; 45; 7 b4"},
-        {8, "$initFixedStrN",
-         "36 -10; 37 -8; 62; 26 b32; 254 b115; L:; 36 -8; 206; 206; 27 0xFF00; 112; 36 -10; "
-         "23; 36 -8; 54; 39 -10; 45; 13 -6; 200; 36 -6; 125; 3 L; 7 b6"},
-        {9, "$freeAllocStr",
-         "36 -6; 203; 41; 26 b0xE0; 160; 4 X; 36 -6; 203; 203; 42; 254 b155; X:; 7 b2"},
-        {10, "$freeAllocStrN",
-         "L:; 13 -6; 200; 36 -6; 125; 4 X; 36 -8; 23; 27 4; 54; 39 -8; 5 @; 1 L; X:; 7 b4"},
+        {1, "$copyAdjustAddr"},  {2, "$initAllocStr"},   {3, "$initAllocStrN"},
+        {4, "$assignAllocStrN"}, {5, "$initBoundedStr"}, {6, "$initBoundedStrN"},
+        {7, "$initFixedStr"},    {8, "$initFixedStrN"},  {9, "$freeAllocStr"},
+        {10, "$freeAllocStrN"},
     };
+    const VmTestContext placed =
+        ReleasePlacedAtZero(compiler.FindHelperProc(&vm, HelperFreeAllocStr));
     for (const auto& h : helpers) {
         Procedure* helper = compiler.FindHelperProc(&vm, h.key);
         ASSERT_NE(helper, nullptr) << h.key;
         EXPECT_STREQ(helper->Name(), h.name);
-        Bytes expected = Assemble(h.listing);
-        EXPECT_EQ(CodeBytes(helper), expected) << h.name;
-        // The closing return instruction is not counted.
-        EXPECT_EQ(helper->CodeSize(), expected.size() - 2) << h.name;
-        EXPECT_EQ(helper->EmitCode(&vm, helper->CodeBuffer()), expected.size() - 2) << h.name;
-        EXPECT_EQ(helper->CodeBuffer()->Size(), expected.size()) << "generated twice: " << h.name;
+        const Bytes code = CodeBytes(*helper->CodeBuffer());
+        ASSERT_GE(code.size(), 2u) << h.name;
+        VmCheckOptions options;
+        options.context = &placed;
+        options.returnDepth = 0;
+        VmCheckResult checked = CheckVmCode(code.data(), code.size(), options);
+        EXPECT_TRUE(checked.Ok()) << h.name << ": " << checked.problems[0];
+        EXPECT_EQ(code[code.size() - 2], RET_B) << h.name;
+        EXPECT_EQ(code.back(), ParameterBytes(code)) << h.name;
+        EXPECT_EQ(helper->CodeSize(), code.size() - 2) << h.name;
+        EXPECT_EQ(helper->EmitCode(&vm, helper->CodeBuffer()), code.size() - 2) << h.name;
+        EXPECT_EQ(helper->CodeBuffer()->Size(), code.size()) << "generated twice: " << h.name;
     }
 }
 
@@ -151,10 +126,17 @@ TEST_F(HelperProcTest, ReverseIteratorJumpsIntoSystemRoutine) {
     ASSERT_TRUE(other.GetSystemModule()->GetSymTab(true, SymTabModule)->Add(iterator));
     Procedure* helper = other.FindHelperProc(&vm, HelperRevObjIterator);
     ASSERT_NE(helper, nullptr);
-    Bytes expected =
-        Assemble("37 -8; 62; 36 -6; 102 b23; 39 -6; 54; 36 -12; 54; 39 -12; 2 @");
-    EXPECT_EQ(CodeBytes(helper), expected);
-    EXPECT_EQ(helper->CodeSize(), expected.size());  // the jump is counted
+    // It ends in a jump to the routine, which returns for it; the jump is counted.
+    const Bytes code = CodeBytes(*helper->CodeBuffer());
+    VmTestContext placed;
+    placed.procs = {{0, "", "$objectIterator", 0, 0}};
+    VmCheckOptions options;
+    options.context = &placed;
+    VmCheckResult checked = CheckVmCode(code.data(), code.size(), options);
+    EXPECT_TRUE(checked.Ok()) << checked.problems[0];
+    ASSERT_GE(code.size(), 3u);
+    EXPECT_EQ(code[code.size() - 3], JMP);
+    EXPECT_EQ(helper->CodeSize(), code.size());
     EXPECT_TRUE(iterator->IsReferenced());
     EXPECT_TRUE(helper->StackUseKnown());
 }

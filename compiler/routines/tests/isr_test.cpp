@@ -16,12 +16,10 @@ namespace {
 
 using testing::HasSubstr;
 
-constexpr uint32_t WarnQuestionableCode = 0x8;
-
-class IsrTest : public testing::Test {
+class IsrTest : public CompilerTest {
 protected:
     explicit IsrTest(const char* device = "ATmega328P", int32_t codeType = CodeTypeC)
-        : compiler(VANDREL_BIN_DIR "/vandrel") {
+        : CompilerTest(VANDREL_BIN_DIR "/vandrel") {
         compiler.SetTargetDevice(LookupDeviceName(device), nullptr, nullptr);
         compiler.SetCodeType(codeType);
         main = compiler.NewModule("Main", "/src/Main.bas");
@@ -41,10 +39,6 @@ protected:
         return isr;
     }
 
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
-    }
-
     std::string Head(ISR* isr) {
         Code out(CodeTypeC);
         isr->WritePrototype(compiler.GetCodeGen(), &out, 1);
@@ -56,7 +50,6 @@ protected:
         return TextOf(*isr->CodeBuffer());
     }
 
-    Compiler compiler;
     Module* main;
     int made = 0;
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compiler/core/symtab.h"
-#include "compiler/core/tests/runtool.h"
+#include "testing/support/process.h"
 #include "compiler/model/constant.h"
 #include "compiler/routines/calltargets.h"
 #include "compiler/routines/parameter.h"
@@ -109,7 +109,7 @@ protected:
         p->LayoutLocals(nullptr, &vmgen);
         p->EmitCode(&vmgen, p->CodeBuffer());
         Code* code = p->CodeBuffer();
-        return Bytes(code->data, code->data + code->Size());
+        return CodeBytes(*code);
     }
 
     // Checks and generates a procedure as C text: its prototype and its definition.
@@ -138,13 +138,13 @@ protected:
     static Bytes AddConst(int32_t n) {
         Code code(CodeTypeVm);
         code.EmitAddConst(n);
-        return Bytes(code.data, code.data + code.Size());
+        return CodeBytes(code);
     }
 
     static Bytes EmptyString() {
         Code code(CodeTypeVm);
         code.EmitPushLongE000();
-        return Bytes(code.data, code.data + code.Size());
+        return CodeBytes(code);
     }
 
     // Long Add(a As Integer, ByRef r As Long) with a body of fixed C text.
@@ -169,21 +169,8 @@ protected:
     // Builds the program with a compiler command (the output and source are added) and,
     // when asked, runs it; both must end with status 0.
     static void Build(Code& program, std::vector<std::string> command, bool run) {
-        char dir[] = "/tmp/vandrel-procXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        std::string source = std::string(dir) + "/proc.c", output = std::string(dir) + "/proc",
-                    log = std::string(dir) + "/log";
-        FILE* file = std::fopen(source.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        program.Write(file, 0, program.Size());
-        std::fclose(file);
-        command.insert(command.end(), {"-o", output, source});
-        EXPECT_EQ(RunTool(command, log), 0) << TextOf(program);
-        if (run) {
-            EXPECT_EQ(RunTool({output}, log), 0) << TextOf(program);
-        }
-        for (const auto& path : {source, output, log}) unlink(path.c_str());
-        rmdir(dir);
+        vdtest::RunResult result = vdtest::BuildAndRun(TextOf(program), command, run);
+        EXPECT_EQ(result.status, 0) << result.err << TextOf(program);
     }
 
     static void CompileAndRun(Code& program) {
@@ -210,21 +197,21 @@ TEST_F(ProcCodeTest, ReturnInstructionRemovesTheParameterBytes) {
         for (int32_t i = 0; i < c.longParams; i++)
             Param(p, ("a" + std::to_string(i)).c_str(), DtypeLong);
         Stmt(p, {NOP});
-        EXPECT_EQ(Vm(p), Cat({{NOP}, c.ending})) << c.longParams;
+        EXPECT_TRUE(VmCodeIs(Vm(p), Cat({{NOP}, c.ending}), {})) << c.longParams;
     }
 }
 
 TEST_F(ProcCodeTest, LocalSpaceIsOpenedAndExitJumpsLandOnTheReturn) {
-    main->SetOptimizeBits(0x1000, 1);  // no jump threading: the jumps stay as written
+    main->SetOptimizeBits(OptJumpReduction, 1);  // no jump threading: the jumps stay as written
     Procedure* p = Proc("Go");
     Param(p, "b", DtypeByte);
     p->DeclareLocal("x", DtypeLong, nullptr, 0)->MarkUsed();
     p->DeclareLocal("y", DtypeInt, nullptr, 0)->MarkUsed();
-    Stmt(p, {JMP, 0, 0}, "", [p](Code* out) { p->AddExitJump(out->Size() - 3); });
-    Stmt(p, {NOP, JMP, 0, 0}, "", [p](Code* out) { p->AddExitJump(out->Size() - 3); });
+    Stmt(p, {BRA, 0, 0}, "", [p](Code* out) { p->AddExitJump(out->Size() - 3); });
+    Stmt(p, {NOP, BRA, 0, 0}, "", [p](Code* out) { p->AddExitJump(out->Size() - 3); });
     const Bytes open = AddConst(6);
     // Each jump goes over what follows it up to the return.
-    EXPECT_EQ(Vm(p), Cat({open, {JMP, 4, 0, NOP, JMP, 0, 0, RET_B, 1}}));
+    EXPECT_TRUE(VmCodeIs(Vm(p), Cat({open, {BRA, 4, 0, NOP, BRA, 0, 0, RET_B, 1}}), {}));
     EXPECT_EQ(p->LocalSpace(), 6);
     EXPECT_EQ(p->CodeSize(), open.size() + 7);
 }
@@ -232,13 +219,13 @@ TEST_F(ProcCodeTest, LocalSpaceIsOpenedAndExitJumpsLandOnTheReturn) {
 TEST_F(ProcCodeTest, InlineBodiesDropTheirFrameInsteadOfReturning) {
     Procedure* bare = Proc("Bare", DtypeSub, ProcInline);
     Stmt(bare, {NOP});
-    EXPECT_EQ(Vm(bare), (Bytes{NOP}));
+    EXPECT_TRUE(VmCodeIs(Vm(bare), Bytes{NOP}, VmFragment()));
 
     Procedure* framed = Proc("Framed", DtypeSub, ProcInline);
     Param(framed, "a", DtypeInt);
     framed->DeclareLocal("x", DtypeByte, nullptr, 0)->MarkUsed();
     Stmt(framed, {NOP});
-    EXPECT_EQ(Vm(framed), Cat({AddConst(1), {NOP}, AddConst(-3)}));
+    EXPECT_TRUE(VmCodeIs(Vm(framed), Cat({AddConst(1), {NOP}, AddConst(-3)}), VmFragment(2, 0)));
 
     // Expanded into a caller, above the caller's locals with its arguments below it.
     Procedure* caller = Proc("Caller");
@@ -248,8 +235,8 @@ TEST_F(ProcCodeTest, InlineBodiesDropTheirFrameInsteadOfReturning) {
     Code into(CodeTypeVm);
     into.EmitByte(HALT);
     framed->EmitBody(&vmgen, &into, true);
-    EXPECT_EQ(Bytes(into.data, into.data + into.Size()),
-              Cat({{HALT}, AddConst(1), {NOP}, AddConst(-3)}));
+    EXPECT_TRUE(
+        VmCodeIs(CodeBytes(into), Cat({{HALT}, AddConst(1), {NOP}, AddConst(-3)}), VmFragment(2)));
 }
 
 TEST_F(ProcCodeTest, ResultSpaceByReturnType) {
@@ -266,7 +253,7 @@ TEST_F(ProcCodeTest, ResultSpaceByReturnType) {
         Procedure* p = Proc(("F" + std::to_string(n++)).c_str(), c.type);
         Code code(CodeTypeVm);
         EXPECT_EQ(p->ReturnValueSpace(&code), c.size) << c.type;
-        EXPECT_EQ(Bytes(code.data, code.data + code.Size()), c.code) << c.type;
+        EXPECT_TRUE(VmCodeIs(CodeBytes(code), c.code, VmFragment())) << c.type;
     }
 }
 
@@ -288,8 +275,9 @@ TEST_F(ProcCodeTest, StringTemporariesArePooledInTheFrame) {
               "unexpected temp var request, \"/src/main.bas\" line 3");
     Code code(CodeTypeVm);
     p->ReleaseStrTemps(2, &code);
-    EXPECT_EQ(Bytes(code.data, code.data + code.Size()),
-              (Bytes{FREER_STR, 2, 0, FREER_STR, static_cast<uint8_t>(2 + desc), 0}));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(code),
+                         Bytes{FREER_STR, 2, 0, FREER_STR, static_cast<uint8_t>(2 + desc), 0},
+                         VmFragment()));
     EXPECT_EQ(InternalErrorOf([&] { p->ReleaseStrTemps(1, nullptr); }),
               "unexpected temp var release");
 }
@@ -350,7 +338,7 @@ TEST_F(ProcCodeTest, BodyWarnings) {
     Procedure* abstract = Proc("Abstract", DtypeInt);
     abstract->SetFlagBits(ProcAbstract, ProcAbstract);
     Vm(abstract);
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:3: Warning(2): \"Empty\", the return value is not set\n"
               "/src/main.bas:3: Warning(2): \"Partial\", not all paths set the return value\n"
               "/src/main.bas:5: Warning(8): subroutine will never return\n");
@@ -363,7 +351,7 @@ TEST_F(ProcCodeTest, CNames) {
     Procedure* only = Proc("Main");
     EXPECT_EQ(CName(only), "vf_Main");
 
-    main->SetOptimizeBits(0x40000, 0);
+    main->SetOptimizeBits(OptOverload, 0);
     Procedure* first = Proc("Show");
     Param(first, "a", DtypeInt);
     Procedure* second = Proc("Show");
@@ -564,11 +552,22 @@ protected:
     ExprTerm* Int(int32_t value) { return ExprTerm::NewInteger(caller->Body(), value); }
     ExprTerm* X() { return ExprTerm::NewSymbolRef(caller->Body(), x, "x", true); }
 
+    // The checker's options for code that calls these procedures where they are placed.
+    VmCheckOptions Calling(std::initializer_list<Procedure*> callees, int32_t entryDepth = 0) {
+        placed.procs.clear();
+        for (Procedure* p : callees)
+            placed.procs.push_back(
+                {p->Address(), "", p->Name(), -VmCallFrame - p->ParamBytes(), 0});
+        VmCheckOptions options = VmFragment(entryDepth);
+        options.context = &placed;
+        return options;
+    }
+
     Bytes VmCall(Procedure* callee, ExprList* args, int32_t wanted = DtypeSub) {
         Code code(CodeTypeVm);
         callee->EmitCall(&vmgen, wanted, caller, 7, args, &code);
         delete args;
-        return Bytes(code.data, code.data + code.Size());
+        return CodeBytes(code);
     }
 
     std::string CCall(Procedure* callee, ExprList* args) {
@@ -581,6 +580,7 @@ protected:
 
     Procedure* caller;
     Variable* x;
+    VmTestContext placed;
 };
 
 TEST_F(CallTest, VmCallReservesTheResultAndPushesArguments) {
@@ -591,15 +591,18 @@ TEST_F(CallTest, VmCallReservesTheResultAndPushesArguments) {
     f->PlaceAt(0x1234);
     std::unique_ptr<Expression> five(Int(5)), xRef(X());
     xRef->SetContext(caller->Body(), caller);
-    EXPECT_EQ(VmCall(f, Args({Int(5), X()}), 0),
-              Cat({AddConst(4), VmCode(five.get(), DtypeInt), VmCode(xRef.get(), DtypeRef),
-                   {CALL, 0x34, 0x12}}));
+    EXPECT_TRUE(VmCodeIs(VmCall(f, Args({Int(5), X()}), 0),
+                         Cat({AddConst(4),
+                              VmCode(five.get(), DtypeInt),
+                              VmCode(xRef.get(), DtypeRef),
+                              {CALL, 0x34, 0x12}}),
+                         Calling({f})));
 
     // A callee without an address yet is recorded for the image writer.
     Procedure* g = Proc("Later");
     Code code(CodeTypeVm);
     g->EmitCall(&vmgen, DtypeSub, caller, 7, nullptr, &code);
-    EXPECT_EQ(Bytes(code.data, code.data + code.Size()), (Bytes{CALL, 0, 0}));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(code), Bytes{CALL, 0, 0}, Calling({g})));
     ASSERT_NE(code.symbolReferences, nullptr);
     EXPECT_EQ(code.symbolReferences->symbol, g);
     EXPECT_EQ(code.symbolReferences->offset, 1u);
@@ -619,11 +622,12 @@ TEST_F(CallTest, StringResultsAndStringTemporaries) {
     Param(f, "b", DtypeStr);
     f->Resolve();
     f->PlaceAt(0x40);
-    EXPECT_EQ(VmCall(f, Args({new TempString(caller->Body(), 1), new TempString(caller->Body(), 2)}),
-                     0),
-              Cat({EmptyString(),
-                   {PSHI_B, 1, TMP_STR, base, 0, PSHI_B, 2, TMP_STR, second, 0, CALL, 0x40, 0,
-                    STK_STR, FREER_STR, second, 0, FREER_STR, base, 0}}));
+    EXPECT_TRUE(VmCodeIs(
+        VmCall(f, Args({new TempString(caller->Body(), 1), new TempString(caller->Body(), 2)}), 0),
+        Cat({EmptyString(),
+             {PSHI_B, 1,    TMP_STR, base,    0,         PSHI_B, 2, TMP_STR,   second, 0,
+              CALL,   0x40, 0,       STK_STR, FREER_STR, second, 0, FREER_STR, base,   0}}),
+        Calling({f})));
 
     // The pool is free again for the next call.
     EXPECT_EQ(caller->AcquireStrTemp(nullptr), base);
@@ -636,22 +640,25 @@ TEST_F(CallTest, CallsWithoutEffectKeepOnlyArgumentsWithSideEffects) {
     idle->AddParameter("b", DtypeInt, PassByVal, false, nullptr);
     idle->Resolve();
     idle->SetNoEffect();
-    EXPECT_EQ(VmCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})),
-              (Bytes{PSHI_B, 9, DROP_S}));
+    // The stand-in's marker is one byte of the four of the String that DROP_S takes.
+    EXPECT_TRUE(VmCodeIs(VmCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})),
+                         Bytes{PSHI_B, 9, DROP_S}, VmFragment(3)));
     UseTarget(CodeTypeC);
     EXPECT_EQ(CCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})), "");
 
     // Without the optimisation the call stays.
     UseTarget(CodeTypeVm);
-    main->SetOptimizeBits(0x200, 1);
+    main->SetOptimizeBits(OptUselessCode, 1);
     idle->PlaceAt(0x10);
     caller->NoteStrTemps(1);
     caller->LayoutLocals(nullptr, &vmgen);
     const auto temp = static_cast<uint8_t>(caller->LocalSpace() - StrDescSize);
     std::unique_ptr<Expression> one(Int(1));
-    EXPECT_EQ(VmCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})),
-              Cat({{PSHI_B, 9, TMP_STR, temp, 0}, VmCode(one.get(), DtypeInt),
-                   {CALL, 0x10, 0, FREER_STR, temp, 0}}));
+    EXPECT_TRUE(VmCodeIs(VmCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})),
+                         Cat({{PSHI_B, 9, TMP_STR, temp, 0},
+                              VmCode(one.get(), DtypeInt),
+                              {CALL, 0x10, 0, FREER_STR, temp, 0}}),
+                         Calling({idle}, 3)));
 }
 
 TEST_F(CallTest, BasedCalleesAreCalledThroughTheirAddress) {
@@ -670,7 +677,7 @@ TEST_F(CallTest, BasedCalleesAreCalledThroughTheirAddress) {
     const Bytes expected = Cat({VmCode(address.get(), TargetAddrType), {CALLS}});
     Code code(CodeTypeVm);
     based->EmitCall(&vmgen, DtypeSub, caller, 7, nullptr, &code);
-    EXPECT_EQ(Bytes(code.data, code.data + code.Size()), expected);
+    EXPECT_TRUE(VmCodeIs(CodeBytes(code), expected, VmFragment()));
     ASSERT_NE(code.callSites, nullptr);
     ASSERT_EQ(code.callSites->Count(), 1);
     auto* site = static_cast<CallTargets*>(code.callSites->GetAt(0));
@@ -714,8 +721,8 @@ TEST_F(CallTest, InlineCalleesAreExpandedInPlace) {
     twice->Resolve();
     twice->PlaceInlineFrame(caller);
     std::unique_ptr<Expression> seven(Int(7));
-    EXPECT_EQ(VmCall(twice, Args({Int(7)})),
-              Cat({VmCode(seven.get(), DtypeByte), {NOP}, AddConst(-1)}));
+    EXPECT_TRUE(VmCodeIs(VmCall(twice, Args({Int(7)})),
+                         Cat({VmCode(seven.get(), DtypeByte), {NOP}, AddConst(-1)}), VmFragment()));
 }
 
 TEST_F(CallTest, CCallsCastToTheAliasParameterTypes) {
@@ -767,8 +774,8 @@ TEST_F(CallTest, ProcedureAndParameterAddresses) {
     Code code(CodeTypeVm);
     f->EmitAddress(&vmgen, &code, DtypeUInt);
     f->EmitParamRef(&vmgen, &code, 1);
-    EXPECT_EQ(Bytes(code.data, code.data + code.Size()),
-              (Bytes{PSHI_D, 2, 1, 0, 0, PSHR_W, 0xFA, 0xFF}));
+    EXPECT_TRUE(
+        VmCodeIs(CodeBytes(code), Bytes{PSHI_D, 2, 1, 0, 0, PSHR_W, 0xFA, 0xFF}, VmFragment()));
     EXPECT_EQ(InternalErrorOf([&] { f->EmitParamRef(&vmgen, &code, 0); }),
               "unexpected parameter type");
 

@@ -36,7 +36,7 @@ protected:
     static Bytes VmOf(F emit) {
         Code code(CodeTypeVm);
         emit(&code);
-        return Bytes(code.data, code.data + code.Size());
+        return CodeBytes(code);
     }
 
     ProcTest() { UseTarget(CodeTypeVm); }
@@ -88,12 +88,12 @@ protected:
         p->CheckCall(main, 7, args, &result, statement);
         if (type) *type = result;
         delete args;
-        return Messages();
+        return MessageLines();
     }
 
     void ClearMessages() { compiler.Diagnostics().Release(); }
 
-    void AllowOverloads() { main->SetOptimizeBits(OptOverloadingMask & 0x40000, 0); }
+    void AllowOverloads() { main->SetOptimizeBits(OptOverload, 0); }
 
     static std::string Owned(char* text) {
         std::string result = text ? text : "";
@@ -272,7 +272,7 @@ TEST_F(ProcTest, DuplicateSignatureIsReportedOnceAndNeverChosen) {
     Param(third, "s", DtypeStr);
 
     EXPECT_EQ(first->Resolve(), 1);
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:9: Error: a procedure with the same signature exists at line 3 of "
               "module \"main\"\n");
     EXPECT_TRUE(second->SkipInOrdinalLookup());
@@ -372,14 +372,14 @@ TEST_F(ProcTest, ParameterDeclarationRules) {
     };
     for (const Case& c : cases) {
         main->SetLanguage(c.language);
-        main->SetOptimizeBits(0x800000, 1);
+        main->SetOptimizeBits(OptAllocStr, 1);
         auto* p = new Procedure("P", DtypeSub, main, 0);
         p->SetLine(4);
         // A default that is no constant would be reported too if its check ran.
         Expression* value = c.withDefault ? Name("nowhere") : nullptr;
         Param(p, "a", c.type, c.passing, value, c.isArray);
         EXPECT_EQ(p->Check(), 1) << c.message;
-        EXPECT_EQ(Messages(), std::string("/src/main.bas:4: Error: ") + c.message + "\n");
+        EXPECT_EQ(MessageLines(), std::string("/src/main.bas:4: Error: ") + c.message + "\n");
         ClearMessages();
         delete p;
     }
@@ -391,7 +391,7 @@ TEST_F(ProcTest, DefaultValuesAndTheirOrder) {
     Param(p, "b", DtypeInt);
     Param(p, "c", DtypeByte, PassByVal, Str("no"));
     EXPECT_EQ(p->Check(), 2);
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:5: Error: parameter 3: parameter type/default value type mismatch\n"
               "/src/main.bas:5: Error: following a parameter with a default value, parameter 2 "
               "must also have a default value\n");
@@ -452,7 +452,7 @@ TEST_F(ProcTest, DeclaredAndBasedRoutines) {
     ext->DeclareLocal("x", DtypeInt, nullptr, 0);
     ext->DeclareLocal("y", DtypeInt, nullptr, 0);
     EXPECT_EQ(ext->Check(), 2);
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:6: Error: \"Ext\": Declared routines may not contain any local "
               "symbols\n"
               "/src/main.bas:6: Error: external Sub declarations are only available for native "
@@ -463,7 +463,8 @@ TEST_F(ProcTest, DeclaredAndBasedRoutines) {
     based->SetBaseExpression(Name("Jump"));
     EXPECT_TRUE(based->Flags() & ProcBased);
     EXPECT_EQ(based->Check(), 1);
-    EXPECT_EQ(Messages(), "/src/main.bas:8: Error: based function \"Jump\" is recursively defined\n");
+    EXPECT_EQ(MessageLines(),
+              "/src/main.bas:8: Error: based function \"Jump\" is recursively defined\n");
     EXPECT_EQ(based->DataType(), DtypeUndefined);
     EXPECT_FALSE(based->Flags() & ProcBased);
     EXPECT_EQ(based->BaseExpression(), nullptr);
@@ -481,7 +482,7 @@ TEST_F(ProcTest, SpecialProcedureSignatures) {
         }
         p->CheckSpecial();
         delete p;
-        std::string text = Messages();
+        std::string text = MessageLines();
         ClearMessages();
         return text;
     };
@@ -503,7 +504,7 @@ TEST_F(ProcTest, UnusedParametersAndProcedures) {
     Procedure* quiet = Proc("Quiet", DtypeSub, 3);
     Param(quiet, "a", DtypeInt)->SetLine(3);
     quiet->Finish();
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(MessageLines(), "");
 
     Procedure* busy = Proc("Busy", DtypeSub, 5);
     Param(busy, "a", DtypeInt)->SetLine(5);
@@ -516,12 +517,12 @@ TEST_F(ProcTest, UnusedParametersAndProcedures) {
     EXPECT_TRUE(first->IsRegistered());
     EXPECT_EQ(busy->Statements().Count(), 1);
     busy->Finish();
-    EXPECT_EQ(Messages(), "/src/main.bas:5: Warning(6): parameter \"a\" is not used\n");
+    EXPECT_EQ(MessageLines(), "/src/main.bas:5: Warning(6): parameter \"a\" is not used\n");
 
     ClearMessages();
     busy->MarkUsed();
     compiler.GlobalTable()->WarnUnused();
-    EXPECT_EQ(Messages(), "/src/main.bas:3: Warning(14): subroutine \"Quiet\" is not used\n");
+    EXPECT_EQ(MessageLines(), "/src/main.bas:3: Warning(14): subroutine \"Quiet\" is not used\n");
 }
 
 TEST_F(ProcTest, FlowPassFindsRecursionOnce) {
@@ -539,7 +540,7 @@ TEST_F(ProcTest, FlowPassFindsRecursionOnce) {
     EXPECT_EQ(self->result, 9);
     p->MarkUsed();
     EXPECT_EQ(p->CheckSpecial(), 1);
-    EXPECT_EQ(Messages(), "/src/main.bas:4: Error: Inline Sub \"Loop\" cannot be recursive\n");
+    EXPECT_EQ(MessageLines(), "/src/main.bas:4: Error: Inline Sub \"Loop\" cannot be recursive\n");
 }
 
 TEST_F(ProcTest, CallsAndCallLists) {
@@ -598,7 +599,8 @@ TEST_F(ProcTest, BodyFindsObjectMembersAndWarnsOfHiddenOnes) {
     local->SetLine(4);
     EXPECT_EQ(m->Body()->LookupInScope("width", nullptr, 0), local);
     m->Body()->CheckHiding();
-    EXPECT_EQ(Messages(), "/src/main.bas:4: Warning(5): local symbol \"Width\" hides class constant\n");
+    EXPECT_EQ(MessageLines(),
+              "/src/main.bas:4: Warning(5): local symbol \"Width\" hides class constant\n");
 
     // A static method has no object: "_this." is part of the name there.
     m->SetFlagBits(0x8, 0x8);
@@ -617,7 +619,7 @@ TEST_F(ProcTest, UserTypeResults) {
         f->Resolve();
         const int32_t type = f->DataType();
         delete f;
-        return std::to_string(type) + " " + Messages();
+        return std::to_string(type) + " " + MessageLines();
     };
     EXPECT_EQ(resolve("colour"), "19 /src/main.bas:8: Error: a Public function cannot have a type "
                                  "that is a Private enumeration\n");
@@ -637,7 +639,7 @@ TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     Code text(CodeTypeC);
     result->EmitInit(&cgen, &text);
     EXPECT_EQ(TextOf(text), "\tvr_Count = 0;\n");
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(MessageLines(), "");
 
     // A Bit result is a byte of its own in C: read masked, stepped and stored whole.
     Procedure* flag = Proc("Ready", DtypeBit);
@@ -660,16 +662,18 @@ TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     EXPECT_EQ(target->CheckAssignment(DtypeUInt, nullptr, address.get(), main, 9, nullptr), 0);
     address->SetType(DtypeSng);
     EXPECT_EQ(target->CheckAssignment(DtypeInt, nullptr, address.get(), main, 9, nullptr), 1);
-    EXPECT_EQ(Messages(), "/src/main.bas:9: Error: return value assignment type conflict; "
-                          "left:integral (reference), right:Single\n");
+    EXPECT_EQ(MessageLines(),
+              "/src/main.bas:9: Error: return value assignment type conflict; "
+              "left:integral (reference), right:Single\n");
 
     UseTarget(CodeTypeVm);
     Procedure* g = Proc("Shape", DtypeStruct);
     ReturnValue* shape = g->GetReturnValue();
     shape->SetElementSize(6);
     shape->SetAddress(static_cast<uint32_t>(-10), false);
-    EXPECT_EQ(VmOf([&](Code* code) { shape->EmitInit(&vmgen, code); }),
-              (Bytes{PSHR_A, 0xF6, 0xFF, PSHI_W, 6, 0, PSHI_B, 0, SCALL, 115}));
+    EXPECT_TRUE(VmCodeIs(VmOf([&](Code* code) { shape->EmitInit(&vmgen, code); }),
+                         Bytes{PSHR_A, 0xF6, 0xFF, PSHI_W, 6, 0, PSHI_B, 0, SCALL, 115},
+                         VmFragment()));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "common/util/dtype.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/output/tests/vmcheck.h"
-#include "compiler/output/tests/vmtest.h"
+#include "testing/support/bytes.h"
 #include "testing/tqvm/tests/tqvmtest.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST_F(SysFuncTest, TableRows)
                       "CA 82 36 1A 01 FE 59 26 FA FF 07 01 01 02 04 08 10 20 40 80"},
     };
     for (const auto& g : given)
-        EXPECT_EQ(CodeOf(*FindSysFuncRow(g.name)), Bytes(g.bytes)) << g.name;
+        EXPECT_EQ(CodeOf(*FindSysFuncRow(g.name)), vdtest::HexBytes(g.bytes)) << g.name;
     EXPECT_STREQ(FindSysFuncRow("$PortMask")->fixups, "16");
 }
 
@@ -165,13 +165,13 @@ TEST_F(SysFuncTest, GetAndGenerate)
     EXPECT_EQ(major * 10000 + minor * 100 + build, 10502u);
     // Placing rebases the table address at offset 16.
     mask->CodeBuffer()->SetBase(0x300);
-    EXPECT_EQ(mask->CodeBuffer()->data[16] | mask->CodeBuffer()->data[17] << 8, 0x323);
+    EXPECT_EQ(vdtest::Le16(CodeBytes(*mask->CodeBuffer()), 16), 0x323);
 
     // Generating the PWM routine records the fixup of its table address.
     SysFunc* open = SysFunc::Get("$OpenPWM8", &compiler);
     open->EmitCode(nullptr, nullptr);
     open->CodeBuffer()->SetBase(0x1000);
-    EXPECT_EQ(open->CodeBuffer()->data[26] | open->CodeBuffer()->data[27] << 8,
+    EXPECT_EQ(vdtest::Le16(CodeBytes(*open->CodeBuffer()), 26),
               0x1000 + int(open->CodeSize()) - 28);
 }
 

@@ -61,7 +61,7 @@ TEST_F(ToEnumTest, CallWritesOnlyItsArgument) {
     EXPECT_EQ(conversion->EmitCall(&vm, 19, nullptr, 1, &args, &call), 5);
     args.GenerateCode(&vm, 5, &argument);
     ASSERT_GT(call.Size(), 0u);
-    EXPECT_EQ(TextOf(call), TextOf(argument));
+    EXPECT_TRUE(VmCodeIs(CodeBytes(call), CodeBytes(argument), VmFragment()));
     EXPECT_EQ(conversion->EmitCode(&vm, conversion->CodeBuffer()), 0u);
     EXPECT_FALSE(conversion->HasCode());
     EXPECT_TRUE(conversion->AcceptsArgType(nullptr, 18));

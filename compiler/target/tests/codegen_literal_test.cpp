@@ -16,7 +16,7 @@
 #include "common/util/numbers.h"
 #include "compiler/core/code.h"
 #include "compiler/core/symbol.h"
-#include "compiler/core/tests/runtool.h"
+#include "testing/support/process.h"
 #include "compiler/target/codegen.h"
 
 extern char** environ;
@@ -159,30 +159,17 @@ TEST(CodeGenLiteral, StringLiteralsSurviveTheCCompiler) {
     program.Append(";\nint main(void) {\n\tfwrite(text, 1, sizeof text - 1, stdout);\n"
                    "\treturn 0;\n}\n");
 
-    char dir[] = "/tmp/vandrel-literalXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string source = std::string(dir) + "/literal.c", exe = std::string(dir) + "/literal",
-                bytes = std::string(dir) + "/bytes", log = std::string(dir) + "/log";
-    FILE* file = std::fopen(source.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    program.Write(file, 0, program.length);
-    std::fclose(file);
     // C as the native build compiles it, and C++ in its strict C++11 mode.
     for (const char* compiler : {"cc", "c++"}) {
-        std::vector<std::string> command = {compiler, "-Wall", "-Werror", "-o", exe};
+        std::vector<std::string> command = {compiler, "-Wall", "-Werror"};
         if (compiler == std::string("c++"))
             command.insert(command.end(), {"-std=c++0x", "-x", "c++"});
         else
             command.push_back("-std=c11");
-        command.push_back(source);
-        ASSERT_EQ(RunTool(command, log), 0) << compiler;
-        ASSERT_EQ(RunTool({exe}, bytes), 0) << compiler;
-        std::ifstream in(bytes, std::ios::binary);
-        std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(actual, expected) << compiler;
+        vdtest::RunResult run = vdtest::BuildAndRun(TextOf(program), command);
+        ASSERT_EQ(run.status, 0) << compiler << run.err;
+        EXPECT_EQ(run.out, expected) << compiler;
     }
-    for (const auto& path : {source, exe, bytes, log}) unlink(path.c_str());
-    rmdir(dir);
 }
 
 }  // namespace

@@ -481,10 +481,8 @@ TEST(DeviceTables, CompileWithTheToolChain)
 {
     if (!HaveAvrGcc())
         GTEST_SKIP() << "avr-gcc is not installed";
-    char dir[] = "/tmp/vd-devconsts-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
     std::set<std::pair<std::string, const DevicePinInfo*>> done; // one compile per chip layout
-    auto check = [&dir, &done](uint32_t id, const char* name) {
+    auto check = [&done](uint32_t id, const char* name) {
         std::unique_ptr<Device> d(Device::Create(id));
         if (!d->processor || !d->processor->IsAVR() || !d->chipMcuName ||
             !done.insert({d->chipMcuName, d->pinTable}).second)
@@ -497,7 +495,7 @@ TEST(DeviceTables, CompileWithTheToolChain)
         d->swUartMinSpeed = 1200;
         d->swUartMaxSpeed = 38400;
         d->swUartDivisor = 8;
-        EXPECT_TRUE(AvrGccCompiles(d->chipMcuName, SystemDefinitionsFile(*d), dir,
+        EXPECT_TRUE(AvrGccCompiles(d->chipMcuName, SystemDefinitionsFile(*d),
                                    {"-Wall", "-Werror", "-Wno-cpp"}))
             << name << " (" << d->chipMcuName << ")";
     };
@@ -505,7 +503,6 @@ TEST(DeviceTables, CompileWithTheToolChain)
         check(row->deviceId, row->name);
     for (const ChipInfo* row = ChipTable; row->fullName; row++)
         check(row->deviceId, row->fullName);
-    rmdir(dir);
 }
 
 // A chip without a processor model writes only what needs none, and no table.

@@ -1,17 +1,13 @@
 #include "compiler/target/devtables.h"
 #include "compiler/target/processor.h"
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 #include <regex>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
+#include "testing/support/process.h"
 
 namespace {
 // A model that reads one of the reader's fixtures instead of its own file.
@@ -125,37 +121,12 @@ TEST(DeviceXml, MissingAndMalformedFilesAreReported)
 }
 
 namespace {
-// The output of a tool run with an argument vector.
+// The output of a tool run with an argument vector; false when it fails.
 bool RunTool(const std::vector<std::string>& args, std::string& out)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        return false;
-    }
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    vdtest::RunResult run = vdtest::RunProgram(args);
+    out = run.out;
+    return run.status == 0;
 }
 
 struct ToolChainChip {

@@ -2,6 +2,8 @@
 #include "compiler/core/compiler.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
+#include "compiler/core/tests/model_fixture.h"
+#include "compiler/output/vmopcodes.h"
 #include "compiler/target/esp8266.h"
 #include <gtest/gtest.h>
 #include <memory>
@@ -224,11 +226,7 @@ TEST(EmitPortConfig, FamiliesAndTheConsolePin)
     tq->SetPortConfig(2, record);
     Code vm(CodeTypeVm);
     tq->EmitConsolePinConfig(&vm);
-    ASSERT_EQ(vm.Size(), 4u);
-    EXPECT_EQ(vm.ByteAt(0), 208);
-    EXPECT_EQ(vm.ByteAt(1), 2);
-    EXPECT_EQ(vm.ByteAt(2), 0x21);
-    EXPECT_EQ(vm.ByteAt(3), 0x11);
+    EXPECT_TRUE(VmCodeIs(CodeBytes(vm), {PORT_CFG, 2, 0x21, 0x11}, VmFragment()));
 }
 
 TEST(EmitTables, PinChangeTimersAndPwm)

@@ -13,8 +13,9 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "testing/support/process.h"
 
 // A device of the tables by name with its description file read; a clock, when given,
 // replaces the device's own.
@@ -54,30 +55,16 @@ constexpr const char* ValueMacroStandIns =
 
 inline bool HaveAvrGcc()
 {
-    const char* probe[] = {"avr-gcc", "--version", nullptr};
-    uint32_t exitCode = 256;
-    return RunProcess(probe, exitCode, nullptr) && exitCode == 0;
+    return vdtest::RunProgram({"avr-gcc", "--version"}).status == 0;
 }
 
-// Compiles source for the chip of the tool chain's mcu name (without "at") in dir; the
-// options follow the chip selection.
+// Compiles source for the chip of the tool chain's mcu name (without "at"); the options
+// follow the chip selection.
 inline bool AvrGccCompiles(const std::string& mcu, const std::string& source,
-                           const std::string& dir, std::vector<const char*> options)
+                           const std::vector<std::string>& options)
 {
-    std::string path = dir + "/" + mcu + ".c";
-    FILE* file = fopen(path.c_str(), "w");
-    if (!file)
-        return false;
-    fputs(source.c_str(), file);
-    fclose(file);
-    std::string mmcu = "-mmcu=at" + mcu;
-    std::vector<const char*> argv = {"avr-gcc", mmcu.c_str()};
-    argv.insert(argv.end(), options.begin(), options.end());
-    for (const char* arg : {"-c", "-o", "/dev/null", path.c_str()})
-        argv.push_back(arg);
-    argv.push_back(nullptr);
-    uint32_t exitCode = 256;
-    bool ran = RunProcess(argv.data(), exitCode, nullptr);
-    unlink(path.c_str());
-    return ran && exitCode == 0;
+    std::vector<std::string> command = {"avr-gcc", "-mmcu=at" + mcu};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back("-c");
+    return vdtest::BuildAndRun(source, command, false).status == 0;
 }

@@ -219,14 +219,14 @@ namespace {
 // Compiles the lines with the AVR tool chain for the chip, with stand-ins of the runtime
 // macros that make every register, bit and port name the lines use be looked up. A stub
 // header (the ATmega328PB's) declares nothing to check against.
-bool CompilesForChip(const std::string& mcu, const std::string& lines, const std::string& dir)
+bool CompilesForChip(const std::string& mcu, const std::string& lines)
 {
     std::string source = std::string("#include <avr/io.h>\n") + ValueMacroStandIns +
                          "#define VD_VALUES" + lines + "\n"
                          "#ifdef RAMEND\n"
                          "void values(void) { VD_VALUES }\n"
                          "#endif\n";
-    return AvrGccCompiles(mcu, source, dir, {"-Wno-cpp"});
+    return AvrGccCompiles(mcu, source, {"-Wno-cpp"});
 }
 } // namespace
 
@@ -236,8 +236,6 @@ TEST(SystemDefinitions, CompileWithTheToolChain)
 {
     if (!HaveAvrGcc())
         GTEST_SKIP() << "avr-gcc is not installed";
-    char dir[] = "/tmp/vd-sysdefs-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
     std::set<std::string> done;
     for (const ChipInfo* row = ChipTable; row->fullName; row++) {
         auto p = CreateProcessor(row->chipIndex, row->variant);
@@ -249,8 +247,7 @@ TEST(SystemDefinitions, CompileWithTheToolChain)
             p->EmitX10Constants(code, 1, 1000000, 256, nullptr, nullptr);
         });
         if (done.insert(std::string(row->mcuName) + lines).second) {
-            EXPECT_TRUE(CompilesForChip(row->mcuName, lines, dir)) << row->fullName << lines;
+            EXPECT_TRUE(CompilesForChip(row->mcuName, lines)) << row->fullName << lines;
         }
     }
-    rmdir(dir);
 }

@@ -93,7 +93,7 @@ protected:
     Bytes Vm(Statement* statement) {
         Code code(CodeTypeVm);
         statement->GenerateCode(&vmgen, &code);
-        return Bytes(code.data, code.data + code.Size());
+        return CodeBytes(code);
     }
 
     std::string C(Statement* statement) {
@@ -111,12 +111,12 @@ TEST_F(AssignTest, StoresConvertTheValueToTheTarget) {
     StmtAssign* plain = Ready(Assign(Ref("x"), Ref("y")));
     Bytes expected = ValueCode(Ref("y"), DtypeInt);
     expected.insert(expected.end(), {POPA_W, 0x20, 0x01});
-    EXPECT_EQ(Vm(plain), expected);
+    EXPECT_TRUE(VmCodeIs(Vm(plain), expected, VmFragment(0, 0)));
     EXPECT_EQ(C(plain), "\tvv_x = vv_y;\n");
     StmtAssign* local = Ready(Assign(Ref("n"), Num(7)));
     Bytes seven = ValueCode(Num(7), DtypeLong);
     seven.insert(seven.end(), {POPR_D, 4, 0});
-    EXPECT_EQ(Vm(local), seven);
+    EXPECT_TRUE(VmCodeIs(Vm(local), seven, VmFragment(0, 0)));
     EXPECT_EQ(C(local), "\tvv_n = 7L;\n");
     EXPECT_FALSE(plain->IsIncrementForm());
     EXPECT_EQ(Capture([&](FILE* f) { plain->Dump(f, 2); }), "  Assign x = y\n");
@@ -137,7 +137,7 @@ TEST_F(AssignTest, ConcatenationsAreStoredAsOneSum) {
     const Bytes bang = ValueCode(ExprTerm::NewString(Body(), "!", true), DtypeStr);
     expected.insert(expected.end(), bang.begin(), bang.end());
     expected.insert(expected.end(), {SCALL, 22, POPA_S, 0x30, 0x01});
-    EXPECT_EQ(Vm(joined), expected);
+    EXPECT_TRUE(VmCodeIs(Vm(joined), expected, VmFragment(0, 0)));
     EXPECT_EQ(C(joined),
               "\tvdStrCopy(vv_s, vdStrCat(vv_t, vdStrCat(vv_t, VD_STRING(\"!\", 1))));\n");
 }
@@ -147,11 +147,11 @@ TEST_F(AssignTest, TheTargetPlusOrMinusOneStepsInPlace) {
     Local("n", DtypeLong, 4);
     StmtAssign* up = Ready(Assign(Ref("x"), new ExprBinary(OpAdd, Ref("x"), Num(1), Body(), 0)));
     EXPECT_TRUE(up->IsIncrementForm());
-    EXPECT_EQ(Vm(up), (Bytes{INCA_W, 0x20, 0x01}));
+    EXPECT_TRUE(VmCodeIs(Vm(up), Bytes{INCA_W, 0x20, 0x01}, VmFragment(0, 0)));
     EXPECT_EQ(C(up), "\tvv_x++;\n");
     StmtAssign* down = Ready(Assign(Ref("n"), new ExprBinary(OpSub, Ref("n"), Num(1), Body(), 0)));
     EXPECT_TRUE(down->IsDecrementForm());
-    EXPECT_EQ(Vm(down), (Bytes{PSHR_A, 4, 0, DECI_D}));
+    EXPECT_TRUE(VmCodeIs(Vm(down), Bytes{PSHR_A, 4, 0, DECI_D}, VmFragment(0, 0)));
     // Another variable plus one is an ordinary store.
     Local("m", DtypeLong, 8);
     StmtAssign* other = Ready(Assign(Ref("n"), new ExprBinary(OpAdd, Ref("m"), Num(1), Body(), 0)));
@@ -200,7 +200,7 @@ TEST_F(AssignTest, InitialValuesOfLocals) {
     auto* init = new StmtVarInit(Body(), Ref("n"), values);
     Body()->AddStatement(init, 8);
     Ready(init);
-    EXPECT_EQ(Vm(init), (Bytes{PSHI_W, 0x2C, 0x01, POPR_W, 6, 0}));
+    EXPECT_TRUE(VmCodeIs(Vm(init), Bytes{PSHI_W, 0x2C, 0x01, POPR_W, 6, 0}, VmFragment(0, 0)));
     EXPECT_EQ(C(init), "\tvv_n = 300;\n");
     EXPECT_EQ(Capture([&](FILE* f) { init->Dump(f, 0); }).find(" = 300\n") != std::string::npos,
               true);
@@ -220,7 +220,8 @@ TEST_F(AssignTest, InitialValuesOfLocals) {
     auto* rowInit = new StmtVarInit(Body(), Ref("row"), rowValues);
     Body()->AddStatement(rowInit, 9);
     Ready(rowInit);
-    EXPECT_EQ(Vm(rowInit), (Bytes{PSHI_B, 1, POPR_B, 10, 0, PSHI_B, 2, POPR_B, 11, 0}));
+    EXPECT_TRUE(VmCodeIs(Vm(rowInit), Bytes{PSHI_B, 1, POPR_B, 10, 0, PSHI_B, 2, POPR_B, 11, 0},
+                         VmFragment(0, 0)));
     EXPECT_EQ(Capture([&](FILE* f) { rowInit->Dump(f, 0); }).find("(0 to 2) = { 1, 2 }\n") !=
                   std::string::npos,
               true);

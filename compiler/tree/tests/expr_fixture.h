@@ -18,23 +18,11 @@
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 
-class ExprTest : public ::testing::Test {
+class ExprTest : public CompilerTest {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("main", "/src/main.bas");
     Native_CodeGen cgen;
     TQVM_CodeGen vmgen;
-
-    // The message lines, without the count that follows them.
-    std::string Messages() {
-        std::string text = Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
-        size_t last = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
-        size_t start = last == std::string::npos ? 0 : last + 1;
-        if (text.find(" error", start) != std::string::npos ||
-            text.find(" warning", start) != std::string::npos)
-            text.erase(start);
-        return text;
-    }
 
     // A term placed at a line of the module.
     template <typename T>
@@ -43,10 +31,10 @@ protected:
         return term;
     }
 
-    std::vector<uint8_t> VmCode(Expression* e, int32_t wanted) {
+    Bytes VmCode(Expression* e, int32_t wanted) {
         Code code(CodeTypeVm);
         e->GenerateCode(&vmgen, wanted, &code, 0);
-        return std::vector<uint8_t>(code.data, code.data + code.Size());
+        return CodeBytes(code);
     }
 
     std::string CText(Expression* e, int32_t wanted, CodeType type = CodeTypeC) {
@@ -63,5 +51,3 @@ protected:
         return result;
     }
 };
-
-using Bytes = std::vector<uint8_t>;

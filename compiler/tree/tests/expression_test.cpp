@@ -118,7 +118,7 @@ TEST_F(ExpressionTest, WordModeTypesEveryExpressionUnsignedInteger) {
     main->SetOptimizeBits(OptWordMode, 0);
     EXPECT_EQ(e->GetType(DtypeAny, false), DtypeUInt);
     EXPECT_EQ(e->DataType(), DtypeLong);
-    EXPECT_EQ(Bytes({PSHI_W, 5, 0}), VmCode(e, DtypeLong));
+    EXPECT_TRUE(VmCodeIs(VmCode(e, DtypeLong), Bytes({PSHI_W, 5, 0}), VmFragment()));
     delete e;
 }
 
@@ -135,7 +135,8 @@ TEST_F(ExpressionTest, ContextFaultsAreInternalErrors) {
     EXPECT_EQ(inModule->Check(0, 0), 0);
     EXPECT_TRUE(inModule->IsChecked());
     EXPECT_EQ(inModule->DataType(), DtypeIntegral);
-    EXPECT_EQ(VmCode(inModule, DtypeAny), Bytes({PSHI_B, 1}));  // a literal keeps its size
+    EXPECT_TRUE(VmCodeIs(VmCode(inModule, DtypeAny), Bytes({PSHI_B, 1}),
+                         VmFragment()));  // a literal keeps its size
     delete loose;
     delete inBlock;
     delete inModule;
@@ -146,7 +147,7 @@ TEST_F(ExpressionTest, MessagesGoToTheExpressionsLine) {
     EXPECT_EQ(ReportExprError(loose, MsgError, "lost"), 0);
     ExprTerm* e = At(ExprTerm::NewByte(main, 1), 12);
     EXPECT_EQ(ReportExprError(e, MsgError, "bad %s", "thing"), 1);
-    EXPECT_EQ(Messages(), "/src/main.bas:12: Error: bad thing\n");
+    EXPECT_EQ(MessageLines(), "/src/main.bas:12: Error: bad thing\n");
     delete loose;
     delete e;
 }
@@ -163,9 +164,9 @@ TEST_F(ExpressionTest, SelectCodeTakesTheShortestNonEmptyCandidate) {
     e->SelectCode(DtypeByte, &out1, &computed, &constant, &alternative);
     e->SelectCode(DtypeByte, &out2, &empty, &alternative, &empty);
     e->SelectCode(DtypeByte, &out3, &computed, &empty, nullptr);
-    EXPECT_EQ(Bytes(out1.data, out1.data + out1.Size()), Bytes({3}));
-    EXPECT_EQ(Bytes(out2.data, out2.data + out2.Size()), Bytes({4, 5, 6}));
-    EXPECT_EQ(Bytes(out3.data, out3.data + out3.Size()), Bytes({1, 2}));
+    EXPECT_EQ(CodeBytes(out1), Bytes({3}));
+    EXPECT_EQ(CodeBytes(out2), Bytes({4, 5, 6}));
+    EXPECT_EQ(CodeBytes(out3), Bytes({1, 2}));
     delete e;
 }
 
@@ -340,7 +341,7 @@ TEST_F(ExprListTest, NumericFirstOperandOfAStringOperationBecomesCStr) {
     EXPECT_EQ(call->Line(), 21u);
     EXPECT_EQ(call->TermClass(), TermProcRef);
     EXPECT_EQ(call->DataType(), DtypeStr);
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(MessageLines(), "");
 }
 
 // ---- Value stack ----

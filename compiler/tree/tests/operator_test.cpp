@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "common/util/strings.h"
-#include "compiler/core/tests/runtool.h"
+#include "testing/support/process.h"
 #include "compiler/model/variable.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/tests/expr_fixture.h"
@@ -78,7 +78,7 @@ protected:
     // Checks the node; answers the messages it gave.
     std::string CheckMessages(Expression* e, int32_t mode = 0) {
         e->Check(mode, 0);
-        std::string text = Messages();
+        std::string text = MessageLines();
         compiler.Diagnostics().Release();
         return text;
     }
@@ -127,7 +127,7 @@ TEST_F(OperatorTest, UnaryTypeMessages) {
               "/src/main.bas:7: Error: cannot take the address of an expression\n");
     delete address;
 
-    main->SetOptimizeBits(OptUnsignedLogic, 0);
+    main->SetOptimizeBits(OptStrict, 0);
     ExprUnary* signedNot = Unary(OpNot, Var("v", DtypeInt));
     EXPECT_EQ(CheckMessages(signedNot),
               "/src/main.bas:7: Error: operator NOT requires an unsigned or Boolean operand\n");
@@ -200,7 +200,7 @@ TEST_F(OperatorTest, NegatingANegativeConstantClearsItsSign) {
     ExprUnary* node = Unary(OpSub, five);
     ASSERT_NE(node->GetConstValue(), nullptr);
     EXPECT_FALSE(node->GetConstValue()->IsNegativeConst());
-    EXPECT_EQ(VmCode(node, DtypeInt), Bytes({PSHI_W, 5, 0}));
+    EXPECT_TRUE(VmCodeIs(VmCode(node, DtypeInt), Bytes({PSHI_W, 5, 0}), VmFragment()));
     delete node;
 }
 
@@ -262,7 +262,8 @@ TEST_F(OperatorTest, UnaryVmCode) {
     };
     for (const Case& c : cases) {
         ExprUnary* node = Unary(c.op, Var("v", c.type));
-        EXPECT_EQ(VmCode(node, c.wanted), c.code) << c.op << "/" << c.type;
+        EXPECT_TRUE(VmCodeIs(VmCode(node, c.wanted), c.code, VmFragment()))
+            << c.op << "/" << c.type;
         delete node;
     }
 
@@ -286,7 +287,8 @@ TEST_F(OperatorTest, NotOfARealBitVariable) {
     EXPECT_EQ(node->InferType(0), 0);
     EXPECT_EQ(CheckMessages(node), "");
     EXPECT_EQ(node->DataType(), DtypeBit);
-    EXPECT_EQ(VmCode(node, DtypeAny), Bytes({PSHI_W, 0x23, 0x01, PSHIS_T, 0x01, COM_B, MASK_T}));
+    EXPECT_TRUE(VmCodeIs(VmCode(node, DtypeAny),
+                         Bytes({PSHI_W, 0x23, 0x01, PSHIS_T, 0x01, COM_B, MASK_T}), VmFragment()));
     delete node;
 }
 
@@ -691,7 +693,7 @@ TEST_F(OperatorTest, BinaryVmCode) {
          {PSHR_D, 4, 0, PSHR_W, 8, 0, CVTF_I, SCALL, 19}},
     };
     for (Case& c : cases) {
-        EXPECT_EQ(VmCode(c.node, c.wanted), c.code) << Dump(c.node);
+        EXPECT_TRUE(VmCodeIs(VmCode(c.node, c.wanted), c.code, VmFragment())) << Dump(c.node);
         delete c.node;
     }
 }
@@ -699,7 +701,8 @@ TEST_F(OperatorTest, BinaryVmCode) {
 TEST_F(OperatorTest, BasicXRemainderIsMadePositive) {
     main->SetLanguage(LangBasicX);
     ExprBinary* node = Binary(OpMod, Var("a", DtypeInt), Var("b", DtypeInt, 6));
-    EXPECT_EQ(VmCode(node, DtypeInt), Bytes({PSHR_W, 4, 0, PSHR_W, 6, 0, MOD_I, ABS_I}));
+    EXPECT_TRUE(VmCodeIs(VmCode(node, DtypeInt), Bytes({PSHR_W, 4, 0, PSHR_W, 6, 0, MOD_I, ABS_I}),
+                         VmFragment()));
     delete node;
 }
 
@@ -788,9 +791,9 @@ TEST_F(OperatorTest, CTextComputesWhatFoldingGives) {
         delete constant;
     }
     file << "    return 0;\n}\n";
-    std::string output;
-    ASSERT_TRUE(RunCProgram(file.str(), output)) << file.str();
-    EXPECT_EQ(output, expected);
+    vdtest::RunResult run = vdtest::BuildAndRun(file.str(), {"cc", "-std=c99", "-Wall", "-Werror"});
+    ASSERT_EQ(run.status, 0) << run.err << file.str();
+    EXPECT_EQ(run.out, expected);
 }
 
 }  // namespace

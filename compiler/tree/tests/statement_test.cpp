@@ -37,9 +37,8 @@ private:
     bool continues;
 };
 
-class StatementTest : public ::testing::Test {
+class StatementTest : public CompilerTest {
 protected:
-    Compiler compiler{"/opt/vandrel/vandrel"};
     Module* main = compiler.NewModule("main", "/src/main.bas");
     Block* body = new Block(main, nullptr, "Proc");
 
@@ -49,10 +48,6 @@ protected:
         auto* p = new Probe(body, kind, continues);
         body->AddStatement(p, line);
         return p;
-    }
-
-    std::string Messages() {
-        return Capture([&](FILE* f) { compiler.PrintMessages(f, nullptr); });
     }
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/core/tests/runtool.h"
+#include "testing/support/process.h"
 
 #include "compiler/model/variable.h"
 #include "compiler/tree/binary.h"
@@ -139,7 +139,7 @@ TEST_F(SumTest, ConcatenationChecksConvertOrReportTheirOperands) {
     // A checked sum is not checked again.
     EXPECT_EQ(sum->Check(0, 0), 0);
     EXPECT_EQ(call->DataType(), DtypeStr);
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:12: Error: concatenation operator type conflict - expected type "
               "String, actual type " +
                   std::string(DataTypeName(DtypeIntegral)) +
@@ -178,8 +178,10 @@ TEST_F(SumTest, ConstantsFoldAndNeighbouringStringsMerge) {
     ASSERT_EQ(chain->Kind(), ExprKindSum);
     EXPECT_EQ(Dump(chain), "\"abcd\" + s");
     const Bytes literal = VmCode(std::unique_ptr<Expression>(Str("abcd")).get(), DtypeStr);
-    EXPECT_EQ(Text(VmCode(chain, DtypeStr)),
-              (Text(literal) + LoadOf("s", DtypeStr) + std::string{char(SCALL), 22}));
+    EXPECT_TRUE(VmCodeIs(
+        VmCode(chain, DtypeStr),
+        vdtest::BytesOf((Text(literal) + LoadOf("s", DtypeStr) + std::string{char(SCALL), 22})),
+        VmFragment()));
     delete chain;
 
     // Merged strings stay within 255 characters: nothing is cut off.
@@ -202,13 +204,16 @@ TEST_F(SumTest, IntegralSumsGatherTheirConstants) {
     // 2 + v + 3: both constants are added once, after v.
     std::unique_ptr<ExprSum> offset(
         Sum(DtypeUInt, {Num(DtypeUInt, 2), Ref("v"), Num(DtypeUInt, 3)}));
-    EXPECT_EQ(Text(VmCode(offset.get(), DtypeUInt)),
-              (v + std::string{char(PSHI_W), 5, 0, char(ADD_W)}));
+    EXPECT_TRUE(VmCodeIs(VmCode(offset.get(), DtypeUInt),
+                         vdtest::BytesOf((v + std::string{char(PSHI_W), 5, 0, char(ADD_W)})),
+                         VmFragment()));
     // v + 1 + w + 2: the constants come first, so v, w and one addition of 3.
     std::unique_ptr<ExprSum> two(
         Sum(DtypeUInt, {Ref("v"), Num(DtypeUInt, 1), Ref("w"), Num(DtypeUInt, 2)}));
-    EXPECT_EQ(Text(VmCode(two.get(), DtypeUInt)),
-              (v + std::string{char(PSHI_W), 3, 0, char(ADD_W)} + w + std::string{char(ADD_W)}));
+    EXPECT_TRUE(VmCodeIs(VmCode(two.get(), DtypeUInt),
+                         vdtest::BytesOf((v + std::string{char(PSHI_W), 3, 0, char(ADD_W)} + w +
+                                          std::string{char(ADD_W)})),
+                         VmFragment()));
 
     // The constant after the last operand, by width.
     struct Case {
@@ -234,14 +239,16 @@ TEST_F(SumTest, IntegralSumsGatherTheirConstants) {
         const double rest = (k.constant - 0x80) & 0xFFFFFFFF;
         std::unique_ptr<ExprSum> sum(
             Sum(k.type, {Num(DtypeULong, 0x80), Ref(k.name), Num(DtypeULong, rest)}));
-        EXPECT_EQ(Text(VmCode(sum.get(), k.type)), LoadOf(k.name, k.type) + k.tail)
+        EXPECT_TRUE(VmCodeIs(VmCode(sum.get(), k.type),
+                             vdtest::BytesOf(LoadOf(k.name, k.type) + k.tail), VmFragment()))
             << k.name << " + " << k.constant;
     }
 
     // Constants only: one push.
     main->SetOptimizeBits(OptConstantFolding, 1);
     std::unique_ptr<ExprSum> constants(Sum(DtypeUInt, {Num(DtypeUInt, 0x1FF), Num(DtypeUInt, 1)}));
-    EXPECT_EQ(VmCode(constants.get(), DtypeUInt), (Bytes{PSHI_W, 0x00, 0x02}));
+    EXPECT_TRUE(
+        VmCodeIs(VmCode(constants.get(), DtypeUInt), Bytes{PSHI_W, 0x00, 0x02}, VmFragment()));
     std::unique_ptr<ExprSum> real(Sum(DtypeSng, {Ref("v")}));
     EXPECT_EQ(InternalErrorOf([&] { VmCode(real.get(), DtypeSng); }),
               "unexpected type for sum operation, \"/src/main.bas\" line 7");
@@ -269,10 +276,10 @@ TEST_F(SumTest, ConcatenationsJoinEachValueBeyondTheFirst) {
     EXPECT_EQ(alone.resultMark, 1);
     // An empty constant adds nothing; an empty sum is the empty string.
     std::unique_ptr<ExprSum> blank(Sum(DtypeStr, {Str(""), Ref("s")}));
-    EXPECT_EQ(Text(VmCode(blank.get(), DtypeStr)), s);
+    EXPECT_TRUE(VmCodeIs(VmCode(blank.get(), DtypeStr), vdtest::BytesOf(s), VmFragment()));
     main->SetOptimizeBits(OptConstantFolding, 1);
     std::unique_ptr<ExprSum> none(Sum(DtypeStr, {}));
-    EXPECT_EQ(Text(VmCode(none.get(), DtypeStr)), literal(""));
+    EXPECT_TRUE(VmCodeIs(VmCode(none.get(), DtypeStr), vdtest::BytesOf(literal("")), VmFragment()));
 }
 
 // ---- C text ----
@@ -336,20 +343,22 @@ TEST_F(SumTest, ReferencesPushAddressesWithTheirOffset) {
         Code out(CodeTypeVm);
         reference->GenerateCode(&vmgen, DtypeUInt, &out, offset);
         delete reference;
-        return Text(Bytes(out.data, out.data + out.Size()));
+        return CodeBytes(out);
     };
-    EXPECT_EQ(code(new ExprRefAddr(fixed, main), 4), (std::string{char(PSHI_W), 0x44, 0x01}));
-    EXPECT_EQ(code(new ExprRefAddr(local, main), 4), (std::string{char(PSHR_A), 10, 0}));
-    EXPECT_EQ(code(new ExprRefAddr(main), 2),
-              (std::string{char(INC_W), char(INC_W), char(PSHIS_W)}));
-    EXPECT_EQ(code(new ExprRefAddr(8, main), 3),
-              (std::string{char(PSHR_W), 8, 0, char(PSHI_W), 3, 0, char(ADD_W)}));
+    EXPECT_TRUE(
+        VmCodeIs(code(new ExprRefAddr(fixed, main), 4), Bytes{PSHI_W, 0x44, 0x01}, VmFragment()));
+    EXPECT_TRUE(
+        VmCodeIs(code(new ExprRefAddr(local, main), 4), Bytes{PSHR_A, 10, 0}, VmFragment()));
+    EXPECT_TRUE(
+        VmCodeIs(code(new ExprRefAddr(main), 2), Bytes{INC_W, INC_W, PSHIS_W}, VmFragment(2)));
+    EXPECT_TRUE(VmCodeIs(code(new ExprRefAddr(8, main), 3),
+                         Bytes{PSHR_W, 8, 0, PSHI_W, 3, 0, ADD_W}, VmFragment()));
     // The pointer stored at an address sum: the sum, the offset, then the load.
     auto* viaSum = new ExprRefAddr(0, main);
     ExprSum* address = Sum(DtypeUInt, {Num(DtypeUInt, 0x140)});
     address->AddVariable(local);
     viaSum->SetAddressSum(address);
-    EXPECT_EQ(code(viaSum, 1), (std::string{char(PSHR_A), 0x46, 0x01, char(INC_W), char(PSHIS_W)}));
+    EXPECT_TRUE(VmCodeIs(code(viaSum, 1), Bytes{PSHR_A, 0x46, 0x01, INC_W, PSHIS_W}, VmFragment()));
     // A static variable placed later is fixed up when its address is known.
     Code pending(CodeTypeVm);
     ExprRefAddr reference(late, main);
@@ -385,21 +394,26 @@ TEST_F(SumTest, SumsPlaceReferencesAfterTheirConstants) {
     sum->AddVariable(local);
     sum->AddConstant(DtypeUInt, 2);
     EXPECT_EQ(Dump(sum.get()), "4 + v + <refAddr> + 2");
-    EXPECT_EQ(Text(VmCode(sum.get(), DtypeUInt)),
-              (LoadOf("v", DtypeUInt) + std::string{char(PSHI_W), 4, 0, char(ADD_W), char(PSHR_A),
-                                                    6, 0, char(ADD_W), char(INC_W), char(INC_W)}));
+    EXPECT_TRUE(VmCodeIs(
+        VmCode(sum.get(), DtypeUInt),
+        vdtest::BytesOf(
+            (LoadOf("v", DtypeUInt) + std::string{char(PSHI_W), 4, 0, char(ADD_W), char(PSHR_A), 6,
+                                                  0, char(ADD_W), char(INC_W), char(INC_W)})),
+        VmFragment()));
     // A pointer loaded through a dereference: 6 + the word at (&local + 2).
     std::unique_ptr<ExprSum> chain(Sum(DtypeUInt, {}));
     chain->AddVariable(local);
     chain->AddConstant(DtypeUInt, 2);
     chain->AddRefAddr(new ExprRefAddr(main));
     chain->AddConstant(DtypeUInt, 6);
-    EXPECT_EQ(VmCode(chain.get(), DtypeUInt),
-              (Bytes{PSHR_A, 6, 0, INC_W, INC_W, PSHIS_W, PSHI_W, 6, 0, ADD_W}));
+    EXPECT_TRUE(VmCodeIs(VmCode(chain.get(), DtypeUInt),
+                         Bytes{PSHR_A, 6, 0, INC_W, INC_W, PSHIS_W, PSHI_W, 6, 0, ADD_W},
+                         VmFragment()));
     // The address of a static variable joins the constants in one push.
     Declare("table", DtypeByte, 0x200);
     std::unique_ptr<ExprSum> element(Sum(DtypeUInt, {Ref("table.DataAddress"), Num(DtypeUInt, 3)}));
-    EXPECT_EQ(VmCode(element.get(), DtypeUInt), (Bytes{PSHI_W, 0x03, 0x02}));
+    EXPECT_TRUE(
+        VmCodeIs(VmCode(element.get(), DtypeUInt), Bytes{PSHI_W, 0x03, 0x02}, VmFragment()));
 }
 
 TEST_F(SumTest, RangesCompareAndPrintTheirBounds) {
@@ -552,9 +566,9 @@ TEST_F(SumTest, CConcatenationsJoinInSourceOrder) {
         expected += std::string(folded->GetConstValue()->Text()) + "\n";
     }
     file << "    return 0;\n}\n";
-    std::string output;
-    ASSERT_TRUE(RunCProgram(file.str(), output)) << file.str();
-    EXPECT_EQ(output, expected);
+    vdtest::RunResult run = vdtest::BuildAndRun(file.str(), {"cc", "-std=c99", "-Wall", "-Werror"});
+    ASSERT_EQ(run.status, 0) << run.err << file.str();
+    EXPECT_EQ(run.out, expected);
 }
 
 }  // namespace

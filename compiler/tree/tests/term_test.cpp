@@ -187,7 +187,7 @@ TEST_F(TermCheckTest, NamesBindByTheKindOfTheirSymbol) {
         EXPECT_EQ(lastClass, c.termClass) << c.name;
         EXPECT_EQ(lastType, DtypeUndefined) << c.name;
     }
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:5: Error: illegal use of Enum type \"Colour\"\n"
               "/src/main.bas:5: Error: illegal use of Structure type \"Point\"\n"
               "/src/main.bas:5: Error: illegal use of Class type \"Shape\"\n"
@@ -207,8 +207,9 @@ TEST_F(TermCheckTest, EnumerationMemberIsAConstantOfItsEnumeration) {
     EXPECT_FALSE(green->QueryCapability(1, 1));
     EXPECT_EQ(Dump(green), "Colour");
     EXPECT_EQ(green->GetConstValue()->Word(), 5u);
-    EXPECT_EQ(VmCode(green, DtypeByte), Bytes({PSHI_W, 5, 0}));  // always UnsignedInteger
-    EXPECT_EQ(Messages(), "");
+    EXPECT_TRUE(VmCodeIs(VmCode(green, DtypeByte), Bytes({PSHI_W, 5, 0}),
+                         VmFragment()));  // always UnsignedInteger
+    EXPECT_EQ(MessageLines(), "");
     delete green;
 }
 
@@ -221,7 +222,7 @@ TEST_F(TermCheckTest, MemberOfTwoEnumerationsIsAmbiguous) {
     light->AddOwned(red);
     EXPECT_EQ(CheckName("Red", 11), 1);
     EXPECT_EQ(lastClass, TermAmbiguous);
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:11: Error: ambiguous reference to enum member \"Red\", possible "
               "matches are:\n"
               "  Colour.Red defined at line 0 in module \"main\"\n"
@@ -237,7 +238,7 @@ TEST_F(TermCheckTest, BindingRefusals) {
     EXPECT_EQ(lastClass, TermUndefined);
     EXPECT_EQ(CheckName("Go", 9, false, 1), 1);
     EXPECT_EQ(CheckName("Colour", 9, true), 2);
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:9: Error: reference to identifier \"late\" precedes its definition\n"
               "/src/main.bas:9: Error: illegal use of subroutine \"Go\"\n"
               "/src/main.bas:9: Error: illegal indexing of non-array \"Colour\"\n"
@@ -250,7 +251,8 @@ TEST_F(TermCheckTest, UndefinedNameIsDeclaredOnceWithTheFlags) {
     EXPECT_EQ(first->Check(0, 1), 1);
     EXPECT_NE(main->FindSymbol("ghost", nullptr, 0, 4), nullptr);
     delete first;
-    EXPECT_EQ(Messages(), "/src/main.bas:3: Error: reference to undefined identifier \"ghost\"\n");
+    EXPECT_EQ(MessageLines(),
+              "/src/main.bas:3: Error: reference to undefined identifier \"ghost\"\n");
 }
 
 TEST_F(TermCheckTest, FaultsOfTheCompilerAreReportedAsInternalErrors) {
@@ -259,7 +261,7 @@ TEST_F(TermCheckTest, FaultsOfTheCompilerAreReportedAsInternalErrors) {
     EXPECT_EQ(unbound->Check(0, 0), 1);
     EXPECT_EQ(empty->Check(0, 0), 1);
     EXPECT_EQ(unbound->Check(0, 0), 0);  // once only
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:4: Internal Error: unresolved reference to identifier \"x\"\n"
               "/src/main.bas:4: Internal Error: invalid terminal type \"Null\"\n");
     delete unbound;
@@ -273,9 +275,10 @@ TEST_F(TermCheckTest, BasicXRefusesAddressProperties) {
     ExprTerm* stack = At(new ExprTerm(main), 6);
     stack->SetTermClass(TermStackSize);
     EXPECT_EQ(code->Check(0, 0) + stack->Check(0, 0), 2);
-    EXPECT_EQ(Messages(),
-              "/src/main.bas:6: Error: use of the CodeAddress property is not supported for BasicX\n"
-              "/src/main.bas:6: Error: use of the StackSize property is not supported for BasicX\n");
+    EXPECT_EQ(
+        MessageLines(),
+        "/src/main.bas:6: Error: use of the CodeAddress property is not supported for BasicX\n"
+        "/src/main.bas:6: Error: use of the StackSize property is not supported for BasicX\n");
     delete code;
     delete stack;
 }
@@ -288,7 +291,7 @@ TEST_F(TermCheckTest, StringLengthLimitOfTheLanguage) {
         VmCode(text, DtypeStr);
         delete text;
     }
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:9: Warning(3): 64 character string length limit exceeded\n");
 }
 
@@ -316,7 +319,8 @@ TEST_F(TermTest, VmCodeOfConstants) {
         {ExprTerm::NewString(main, "abc", true), DtypeStr, {PSHI_S, 3, 'a', 'b', 'c'}},
     };
     for (Case& c : cases) {
-        EXPECT_EQ(VmCode(c.term, c.wanted), c.code) << c.term->TermClass() << "/" << c.wanted;
+        EXPECT_TRUE(VmCodeIs(VmCode(c.term, c.wanted), c.code, VmFragment()))
+            << c.term->TermClass() << "/" << c.wanted;
         delete c.term;
     }
 }
@@ -368,8 +372,8 @@ TEST_F(TermTest, InvalidRealsAreGeneratedAsZeroWithAWarning) {
     ExprTerm* infinite = At(ExprTerm::NewConstant(main, DtypeSng, inf), 30);
     ExprTerm* nan = At(ExprTerm::NewConstant(main, DtypeSng, std::nan("")), 31);
     EXPECT_EQ(CText(infinite, DtypeSng), "0.0");
-    EXPECT_EQ(VmCode(nan, DtypeSng), Bytes({PSHI_B, 0, CVTD_B}));
-    EXPECT_EQ(Messages(),
+    EXPECT_TRUE(VmCodeIs(VmCode(nan, DtypeSng), Bytes({PSHI_B, 0, CVTD_B}), VmFragment()));
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:30: Warning(3): expression produces invalid floating point value"
               " (infinity)\n"
               "/src/main.bas:31: Warning(3): expression produces invalid floating point value"
@@ -431,7 +435,7 @@ TEST_F(NamedTermTest, ConstantReferenceFoldsAndGeneratesItsValue) {
     EXPECT_TRUE(limit->Fold(DtypeAny, 1));  // uncached evaluation sees the value too
     ASSERT_NE(limit->GetConstValue(), nullptr);
     EXPECT_EQ(limit->GetConstValue()->Word(), 44u);  // 300 as a Byte
-    EXPECT_EQ(VmCode(limit, DtypeByte), Bytes({PSHI_B, 44}));
+    EXPECT_TRUE(VmCodeIs(VmCode(limit, DtypeByte), Bytes({PSHI_B, 44}), VmFragment()));
     EXPECT_EQ(CText(limit, DtypeByte), "44");
 
     main->SetOptimizeBits(OptStringPooling, 1);
@@ -441,7 +445,7 @@ TEST_F(NamedTermTest, ConstantReferenceFoldsAndGeneratesItsValue) {
     Code out(CodeTypeC);
     EXPECT_TRUE(greeting->GenerateOutputCode(&cgen, &out, 0));
     EXPECT_EQ(TextOf(out), "vdSendPStrN(VD_PSTR(\"hi\"), 2);\n");
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(MessageLines(), "");
     delete limit;
     delete greeting;
 }
@@ -453,11 +457,12 @@ TEST_F(NamedTermTest, BitVariableIsReadAndWrittenThroughItsOwnAccessCode) {
     EXPECT_EQ(flag->Check(0, 0), 0);
     EXPECT_EQ(flag->DataType(), DtypeBit);
     EXPECT_FALSE(flag->Fold(DtypeAny, 0));
-    EXPECT_EQ(VmCode(flag, DtypeBit), Bytes({PSHI_W, 0x23, 0x01, PSHIS_T, 0x01}));
+    EXPECT_TRUE(
+        VmCodeIs(VmCode(flag, DtypeBit), Bytes({PSHI_W, 0x23, 0x01, PSHIS_T, 0x01}), VmFragment()));
     Code store(CodeTypeVm);
     flag->GenerateWriteCode(&vmgen, DtypeBit, &store);
-    EXPECT_EQ(Bytes(store.data, store.data + store.Size()),
-              Bytes({PSHI_W, 0x23, 0x01, POPIS_T, 0x01}));
+    EXPECT_TRUE(
+        VmCodeIs(CodeBytes(store), Bytes({PSHI_W, 0x23, 0x01, POPIS_T, 0x01}), VmFragment(1)));
     EXPECT_EQ(Dump(flag), "flag");
     delete flag;
 }
@@ -471,8 +476,9 @@ TEST_F(NamedTermTest, LoopControlVariableIsNotReadOutsideItsLoop) {
     EXPECT_EQ(read->Check(0, 0), 1);
     EXPECT_EQ(read->DataType(), DtypeUndefined);
     EXPECT_EQ(written->Check(2, 0), 0);
-    EXPECT_EQ(Messages(), "/src/main.bas:20: Error: the For loop control variable \"i\" can't be "
-                          "used outside the loop with Option Strict\n");
+    EXPECT_EQ(MessageLines(),
+              "/src/main.bas:20: Error: the For loop control variable \"i\" can't be "
+              "used outside the loop with Option Strict\n");
     delete read;
     delete written;
 }
@@ -481,10 +487,10 @@ TEST_F(NamedTermTest, UnplacedVariableHasNoValueCode) {
     main->AddSymbol(new BitVariable("loose", DtypeBit, main), false);
     ExprTerm* loose = Bound("loose", 14);
     loose->Check(0, 0);
-    EXPECT_EQ(VmCode(loose, DtypeBit), Bytes());
+    EXPECT_TRUE(VmCodeIs(VmCode(loose, DtypeBit), Bytes(), VmFragment()));
     EXPECT_EQ(InternalErrorOf([&] { VmCode(loose, DtypeRef); }),
               "PassByRef needed for a non-existent variable, \"/src/main.bas\" line 14");
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:14: Internal Error: no means to generate code for the value of "
               "\"loose\"\n");
     ExprTerm* number = ExprTerm::NewByte(main, 1);
@@ -517,7 +523,7 @@ TEST_F(NamedTermTest, ConstantIndicesOutsideTheBoundsAreWarnedAbout) {
     EXPECT_EQ(whole->RawType(), DtypeArrayRef);
     EXPECT_EQ(whole->Check(4, 0), 0);
     EXPECT_EQ(whole->DataType(), DtypeArrayRef);
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(MessageLines(),
               "/src/main.bas:17: Warning(9): first index of \"grid\" is less than the lower bound\n"
               "/src/main.bas:17: Warning(9): second index of \"grid\" is greater than the upper "
               "bound\n");
@@ -559,8 +565,9 @@ TEST_F(NamedTermTest, DataAddressPropertyBindsFoldsAndIsChecked) {
     main->SetLanguage(LangBasicX);
     ExprTerm* refused = Bound("block.DataAddress", 19);
     EXPECT_EQ(refused->Check(0, 0), 1);
-    EXPECT_EQ(Messages(), "/src/main.bas:19: Error: use of the DataAddress property for \"block\" is "
-                          "not supported for BasicX\n");
+    EXPECT_EQ(MessageLines(),
+              "/src/main.bas:19: Error: use of the DataAddress property for \"block\" is "
+              "not supported for BasicX\n");
     main->SetLanguage(LangPBasic);
     ExprTerm* plain = Bound("block.DataAddress");
     EXPECT_EQ(plain->TermClass(), TermUndefined);

@@ -3,20 +3,22 @@
 #include <csignal>
 #include <fstream>
 #include <future>
-#include <sstream>
 #include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "downloader/cli/tests/runner.h"
 #include "downloader/lib/tests/harness.h"
+#include "testing/support/files.h"
+#include "testing/support/process.h"
+#include "testing/support/pty.h"
 
 using harness::Pattern;
 using harness::TempDir;
-using runner::Pty;
-using runner::ProgramRun;
-using runner::RunMavrin;
-using runner::RunSetup;
+using vdtest::Pty;
+using vdtest::ReadText;
+using vdtest::RunOptions;
+using vdtest::RunResult;
 using tqsim::Fault;
 using tqsim::Space;
 
@@ -43,11 +45,20 @@ std::string Port(const tqsim::Device& device) {
     return "-c" + device.Path();
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+// Runs build/bin/mavrin with MAVRIN_PORT set to the port, or unset.
+RunResult RunMavrin(const std::vector<std::string>& args, RunOptions options = {},
+                    const char* port = nullptr) {
+    options.environment.push_back(port ? std::string("MAVRIN_PORT=") + port : "MAVRIN_PORT");
+    std::vector<std::string> argv = {VANDREL_BIN_DIR "/mavrin"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return vdtest::RunProgram(argv, options);
+}
+
+// SIGINT once standard output holds the text.
+RunOptions InterruptWhen(const std::string& text, unsigned afterMs = 0) {
+    RunOptions options;
+    options.steps = {{text, "", SIGINT, afterMs}};
+    return options;
 }
 
 tqsim::Options Silent() {
@@ -87,12 +98,12 @@ const char kUsage[] =
 
 TEST(Mavrin, UsageAndMissingWork) {
     for (const char* ask : {"-h", "-H", "-?", "/h", "/H", "/?"}) {
-        ProgramRun run = RunMavrin({ask, "-x"});
+        RunResult run = RunMavrin({ask, "-x"});
         EXPECT_EQ(run.status, 0) << ask;
         EXPECT_EQ(run.out, kUsage) << ask;
         EXPECT_EQ(run.err, "") << ask;
     }
-    ProgramRun none = RunMavrin({});
+    RunResult none = RunMavrin({});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "No file specified to download.  Use -h for help.\n");
     EXPECT_EQ(none.out, "");
@@ -143,7 +154,7 @@ TEST(Mavrin, OptionErrors) {
         {{"-u", ""}, "Can't open file \"\" for reading.\n"},
     };
     for (const Case& c : cases) {
-        ProgramRun run = RunMavrin(c.args);
+        RunResult run = RunMavrin(c.args);
         EXPECT_EQ(run.status, 1) << c.args[0];
         EXPECT_EQ(run.err, c.err) << c.args[0];
         EXPECT_EQ(run.out, "") << c.args[0];
@@ -151,7 +162,7 @@ TEST(Mavrin, OptionErrors) {
     // The configuration bytes must stay below 50.
     std::vector<std::string> tooMany = fullConfig;
     tooMany.push_back("-z3:1");
-    ProgramRun run = RunMavrin(tooMany);
+    RunResult run = RunMavrin(tooMany);
     EXPECT_EQ(run.err, "Invalid device configuration - \"-z3:1\"\n");
     fullConfig.push_back("-#x1g");
     EXPECT_EQ(RunMavrin(fullConfig).err, "Invalid character in hexadecimal value - \"-#x1g\"\n");
@@ -181,7 +192,7 @@ TEST(Mavrin, DownloadProgressMarks) {
         std::vector<std::string> args = {Port(device), "-A4"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(image);
-        ProgramRun run = RunMavrin(args);
+        RunResult run = RunMavrin(args);
         EXPECT_EQ(run.status, 0) << c.records << run.err;
         EXPECT_EQ(run.err, c.err) << c.records;
         EXPECT_EQ(run.out, "");
@@ -198,7 +209,7 @@ TEST(Mavrin, FilesShareOneLoaderSession) {
     std::string first = dir.Write("a.tqb", CodeImage(3, 7));
     std::string second = dir.Write("b.tqc", harness::TqcHeader() + harness::TqcRecord('F', 0x100, tqcCode) +
                                                harness::TqcRecord('X', 0, {}));
-    ProgramRun run = RunMavrin({Port(device), "-A4", "-q", first, second});
+    RunResult run = RunMavrin({Port(device), "-A4", "-q", first, second});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(device.Read(Space::Flash, 0, 32), CodeBytes(3, 7));
     EXPECT_EQ(device.Read(Space::Flash, 0x100, tqcCode.size()), tqcCode);
@@ -214,16 +225,12 @@ TEST(Mavrin, PortFromEnvironmentOrOption) {
     TempDir dir;
     std::string image = dir.Write("prog.tqb", CodeImage(2));
     tqsim::Device device;
-    RunSetup fromEnv;
-    fromEnv.port = device.Path().c_str();
-    ProgramRun run = RunMavrin({"-A4", image}, fromEnv);
+    RunResult run = RunMavrin({"-A4", image}, {}, device.Path().c_str());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "Download completed successfully.\n");
 
     // A port that cannot be opened: a Persistent read says only that it failed, an
     // update's message keeps quiet with -q.
-    RunSetup numbered;
-    numbered.port = "250";
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -236,7 +243,7 @@ TEST(Mavrin, PortFromEnvironmentOrOption) {
         {{"-q", "-u", image}, ""},
     };
     for (const Case& c : cases) {
-        run = RunMavrin(c.args, numbered);
+        run = RunMavrin(c.args, {}, "250");
         EXPECT_EQ(run.status, 1) << c.args[0];
         EXPECT_EQ(run.err, c.err) << c.args[0];
         EXPECT_EQ(run.out, "") << c.args[0];
@@ -264,7 +271,7 @@ TEST(Mavrin, FirmwareUpdates) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         // The program ends with the update: the second file is never looked at.
         args.insert(args.end(), {file, "/no/such/file"});
-        ProgramRun run = RunMavrin(args);
+        RunResult run = RunMavrin(args);
         EXPECT_EQ(run.status, 0) << c.options.back() << run.err;
         EXPECT_EQ(run.err, finished) << c.options.back();
         EXPECT_EQ(device.UpdateRecords(), kUpdateRecords) << c.options.back();
@@ -301,7 +308,7 @@ TEST(Mavrin, DeviceSettingsApplyToEveryOperation) {
             args.push_back(work);
             if (work == "-u")
                 args.push_back(file);
-            ProgramRun run = RunMavrin(args);
+            RunResult run = RunMavrin(args);
             EXPECT_EQ(run.status, 0) << work << " " << c.divisor << run.err;
             std::vector<std::string> commands = device.Commands();
             ASSERT_FALSE(commands.empty()) << work;
@@ -313,14 +320,14 @@ TEST(Mavrin, DeviceSettingsApplyToEveryOperation) {
 TEST(Mavrin, IdentificationConfigurationAndPersistentRead) {
     {
         tqsim::Device device;
-        ProgramRun run = RunMavrin({Port(device), "-A4", "-q", "-i"});
+        RunResult run = RunMavrin({Port(device), "-A4", "-q", "-i"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "TQ24 v2.1.0\n");
         EXPECT_FALSE(device.InLoader());
     }
     {
         tqsim::Device device;
-        ProgramRun run = RunMavrin({Port(device), "-A4", "-z0:0x1234", "-z2:0x030201", "-z3:4",
+        RunResult run = RunMavrin({Port(device), "-A4", "-z0:0x1234", "-z2:0x030201", "-z3:4",
                                 "-zw:0x123:0x5678", "-zd:0x200:0x01020304", "-zb:0x300:0x1ff"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(device.Read(Space::Persistent, 6, 2), std::vector<uint8_t>({0x34, 0x12}));
@@ -335,7 +342,7 @@ TEST(Mavrin, IdentificationConfigurationAndPersistentRead) {
         options.dialect = dialect;
         tqsim::Device device(options);
         device.Fill(Space::Persistent, 0x40, Pattern(16, 0xa0));
-        ProgramRun run = RunMavrin({Port(device), "-A4", "-p0x40"});
+        RunResult run = RunMavrin({Port(device), "-A4", "-p0x40"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "a0 a7 ae b5 bc c3 ca d1 d9 e0 e7 ee f5 fc 03 0a");
         EXPECT_EQ(run.err, "");
@@ -378,7 +385,7 @@ TEST(Mavrin, FailedOperationsEndWithStatusOne) {
             device.Inject(f);
         std::vector<std::string> args = {Port(device)};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        ProgramRun run = RunMavrin(args);
+        RunResult run = RunMavrin(args);
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_EQ(run.err, c.err) << c.name;
     }
@@ -403,10 +410,8 @@ TEST(Mavrin, LinkTestCountsAnswersUntilInterrupted) {
         tqsim::Device device;
         for (const Fault& f : c.faults)
             device.Inject(f);
-        RunSetup setup;
-        setup.interruptWhen = c.stopAt;
-        ProgramRun run = RunMavrin({Port(device), "-a4", "-t1"}, setup);
-        EXPECT_EQ(run.status, -SIGINT) << c.name;
+        RunResult run = RunMavrin({Port(device), "-a4", "-t1"}, InterruptWhen(c.stopAt));
+        EXPECT_EQ(run.signal, SIGINT) << c.name;
         EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.name;
         EXPECT_EQ(run.err, c.err) << c.name;
         std::vector<std::string> commands = device.Commands();
@@ -418,20 +423,16 @@ TEST(Mavrin, TestModesOfTheAtnLineAndPersistentHeader) {
     {
         // Test 0 pulses until it is stopped.
         Pty line;
-        RunSetup setup;
-        setup.interruptAfterMs = 500;
-        ProgramRun run = RunMavrin({"-c" + line.Path(), "-t0"}, setup);
-        EXPECT_EQ(run.status, -SIGINT);
+        RunResult run = RunMavrin({"-c" + line.Path(), "-t0"}, InterruptWhen("", 500));
+        EXPECT_EQ(run.signal, SIGINT);
         EXPECT_EQ(run.out + run.err, "");
-        RunSetup numbered;
-        numbered.port = "250";
-        EXPECT_EQ(RunMavrin({"-t0"}, numbered).err, "Can't open COM250.\n");
+        EXPECT_EQ(RunMavrin({"-t0"}, {}, "250").err, "Can't open COM250.\n");
     }
     {
         // Test 2 prints the Persistent header from address 6.
         tqsim::Device device;
         device.Fill(Space::Persistent, 6, Pattern(32, 0));
-        ProgramRun run = RunMavrin({Port(device), "-A4", "-t2", "-m"});
+        RunResult run = RunMavrin({Port(device), "-A4", "-t2", "-m"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out,
                   "00 07 0e 15 1c 23 2a 31 39 40 47 4e 55 5c 63 6a\n"
@@ -442,7 +443,7 @@ TEST(Mavrin, TestModesOfTheAtnLineAndPersistentHeader) {
         // do nothing and skip the monitor.
         Pty line;
         line.Write("after the pulses\r\n");
-        ProgramRun run = RunMavrin({"-c" + line.Path(), "-t3", "-m", "-l1"});
+        RunResult run = RunMavrin({"-c" + line.Path(), "-t3", "-m", "-l1"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "after the pulses\n");
         run = RunMavrin({"-c/dev/no-such-port", "-t9", "-m"});
@@ -459,11 +460,10 @@ TEST(Mavrin, AtnTestModeTogglesDtrAtEachEnter) {
     const std::string low = "\nThe voltage level on DTR should now be -3 to -12 volts.\n";
     const std::string high = "\nThe voltage level on DTR should now be +3 to +12 volts.\n";
     Pty line;
-    RunSetup twice;
-    twice.pipeInput = true;
+    RunOptions twice;
     twice.input = "\n\n";
     // The mode ends with its input; later arguments are never reached.
-    ProgramRun run = RunMavrin({"-c" + line.Path(), "-a", "-x"}, twice);
+    RunResult run = RunMavrin({"-c" + line.Path(), "-a", "-x"}, twice);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, head + low + high + low);
     run = RunMavrin({"-c" + line.Path(), "-a"});
@@ -492,14 +492,14 @@ TEST(Mavrin, MonitorEndsAtLineLimitOrStopCharacter) {
         line.Write(c.received);
         std::vector<std::string> args = {"-c" + line.Path()};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        ProgramRun run = RunMavrin(args);
+        RunResult run = RunMavrin(args);
         EXPECT_EQ(run.status, 0) << c.options[0] << run.err;
         EXPECT_EQ(run.out, c.out) << c.options[0];
         termios tio;
         tcgetattr(line.Slave(), &tio);
         EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.twoStopBits) << c.options[0];
     }
-    EXPECT_EQ(ReadFile(log), "logged\n");
+    EXPECT_EQ(ReadText(log), "logged\n");
 }
 
 TEST(Mavrin, MonitorSendsKeys) {
@@ -507,13 +507,12 @@ TEST(Mavrin, MonitorSendsKeys) {
     // ends the monitor with an error.
     {
         Pty line;
-        RunSetup keys;
-        keys.pipeInput = true;
+        RunOptions keys;
         keys.input = "hi\r";
         auto pending = std::async(std::launch::async, [&] { return RunMavrin({"-c" + line.Path(), "-m"}, keys); });
         EXPECT_EQ(line.ReadFor(10000, "hi\n"), "hi\n");
         line.Hangup();
-        ProgramRun run = pending.get();
+        RunResult run = pending.get();
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "The connection to " + line.Path() + " was lost.\n");
     }
@@ -522,10 +521,8 @@ TEST(Mavrin, MonitorSendsKeys) {
     for (bool interrupt : {false, true}) {
         Pty line;
         Pty console(false);
-        RunSetup keys;
-        keys.terminal = console.Slave();
-        if (interrupt)
-            keys.interruptWhen = "ready";
+        RunOptions keys = interrupt ? InterruptWhen("ready") : RunOptions();
+        keys.terminalSlave = console.Slave();
         auto pending = std::async(std::launch::async, [&] {
             return RunMavrin({"-c" + line.Path(), "-m", "-s"}, keys);
         });
@@ -541,8 +538,9 @@ TEST(Mavrin, MonitorSendsKeys) {
         EXPECT_EQ(line.ReadFor(10000, "k\n"), "k\n");
         EXPECT_EQ(console.ReadFor(100), "");  // no echo
         line.Write(interrupt ? "ready\r\n" : "\x04");
-        ProgramRun run = pending.get();
-        EXPECT_EQ(run.status, interrupt ? -SIGINT : 0);
+        RunResult run = pending.get();
+        EXPECT_EQ(run.status, interrupt ? -1 : 0);
+        EXPECT_EQ(run.signal, interrupt ? SIGINT : 0);
         tcgetattr(console.Slave(), &tio);
         EXPECT_EQ(tio.c_lflag & (ECHO | ICANON), static_cast<tcflag_t>(ECHO | ICANON)) << interrupt;
     }

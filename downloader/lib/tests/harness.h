@@ -5,9 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,34 +15,19 @@
 #include "downloader/lib/mavrindll.h"
 #include "downloader/lib/session.h"
 #include "downloader/lib/tests/tqsim.h"
+#include "testing/support/files.h"
 
 namespace harness {
 
-// A temporary directory, removed with its files.
-class TempDir {
+// A temporary directory, removed with its files, and files written into it.
+class TempDir : public vdtest::ScratchDir {
 public:
-    TempDir() {
-        char name[] = "/tmp/mavrin-test-XXXXXX";
-        if (!mkdtemp(name))
-            throw std::runtime_error("mkdtemp failed");
-        dir_ = name;
-    }
-    ~TempDir() {
-        for (const std::string& f : files_)
-            unlink(f.c_str());
-        rmdir(dir_.c_str());
-    }
-    const std::string& Path() const { return dir_; }
+    TempDir() : ScratchDir("mavrin-test") {}
     std::string Write(const std::string& name, const std::string& text) {
-        std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        files_.push_back(path);
+        std::string path = *this / name;
+        vdtest::WriteText(path, text);
         return path;
     }
-
-private:
-    std::string dir_;
-    std::vector<std::string> files_;
 };
 
 inline std::string Hex(const std::vector<uint8_t>& bytes) {

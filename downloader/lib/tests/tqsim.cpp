@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <stdexcept>
 #include <strings.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "common/util/crc16.h"
@@ -73,14 +70,6 @@ std::vector<uint8_t> RecordBytes(const std::string& line) {
 
 Device::Device(const Options& options)
     : options_(options), flash_(kFlashSize, 0xFF), persistent_(kPersistentSize, 0xFF) {
-    char name[256];
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-        throw std::runtime_error("openpty failed");
-    termios tio;
-    tcgetattr(slave_, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(slave_, TCSANOW, &tio);
-    path_ = name;
     if (options_.waitingForUpdate)
         state_ = State::Update;
     thread_ = std::thread(&Device::Run, this);
@@ -89,8 +78,6 @@ Device::Device(const Options& options)
 Device::~Device() {
     stop_ = true;
     thread_.join();
-    close(master_);
-    close(slave_);
 }
 
 void Device::Inject(const Fault& fault) {
@@ -174,10 +161,10 @@ void Device::Run() {
         // A poll that finds no input has taken in every byte written before it began:
         // the terminal layer hands over what it still queues before it answers.
         uint64_t requests = settleRequests_;
-        pollfd pfd = {master_, POLLIN, 0};
+        pollfd pfd = {pty_.Master(), POLLIN, 0};
         int ready = poll(&pfd, 1, 5);
         uint8_t buffer[256];
-        ssize_t n = ready > 0 && (pfd.revents & POLLIN) ? read(master_, buffer, sizeof buffer) : 0;
+        ssize_t n = ready > 0 && (pfd.revents & POLLIN) ? read(pty_.Master(), buffer, sizeof buffer) : 0;
         std::lock_guard<std::mutex> lock(mutex_);
         for (ssize_t i = 0; i < n; ++i)
             Feed(buffer[i]);
@@ -314,7 +301,7 @@ void Device::Send(const std::string& text) {
         return;
     size_t done = 0;
     while (done < text.size()) {
-        ssize_t n = write(master_, text.data() + done, text.size() - done);
+        ssize_t n = write(pty_.Master(), text.data() + done, text.size() - done);
         if (n <= 0)
             return;
         done += static_cast<size_t>(n);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "downloader/lib/platform.h"
+#include "testing/support/pty.h"
 
 namespace tqsim {
 
@@ -68,7 +69,7 @@ public:
     Device& operator=(const Device&) = delete;
 
     // The serial port to open: the slave side of the pseudo-terminal.
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return pty_.Path(); }
     void Inject(const Fault& fault);
     // An ATN pulse on the modem line: the first of a burst (pulses less than 30 ms
     // apart) enters the loader, which prompts, or leaves it.
@@ -111,9 +112,7 @@ private:
     std::string HexOf(Space space, uint32_t address, size_t count) const;
 
     Options options_;
-    std::string path_;
-    int master_ = -1;
-    int slave_ = -1;
+    vdtest::Pty pty_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;

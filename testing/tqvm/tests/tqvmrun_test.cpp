@@ -1,70 +1,35 @@
 // The tqvmrun program: its output and exit status.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "testing/support/files.h"
+#include "testing/support/process.h"
 #include "testing/tqvm/tests/tqvmtest.h"
 
 namespace {
 
-struct Ran {
-    int status;
-    std::string out, err;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Ran = vdtest::RunResult;
+using vdtest::ReadText;
 
 class TqvmRun : public ::testing::Test {
 protected:
-    std::string dir_;
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tqvmrun-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        for (const char* name : {"prog.tqb", "pins.txt", "out", "err"})
-            std::remove((dir_ + "/" + name).c_str());
-        rmdir(dir_.c_str());
-    }
+    vdtest::ScratchDir scratch_{"tqvmrun"};
+    const std::string dir_ = scratch_.Path();
+
     std::string Image(const std::string& text)
     {
         std::string path = dir_ + "/prog.tqb";
-        std::ofstream(path) << text;
+        vdtest::WriteText(path, text);
         return path;
     }
-    // Runs tqvmrun with an argument vector, its output going to files.
-    Ran Run(std::vector<std::string> args)
+    // Runs tqvmrun with an argument vector.
+    Ran Run(const std::vector<std::string>& args)
     {
-        pid_t pid = fork();
-        if (pid == 0) {
-            freopen((dir_ + "/out").c_str(), "w", stdout);
-            freopen((dir_ + "/err").c_str(), "w", stderr);
-            std::vector<char*> argv{const_cast<char*>(TQVMRUN)};
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(TQVMRUN, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ + "/out"), ReadFile(dir_ + "/err")};
+        std::vector<std::string> argv = {TQVMRUN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return vdtest::RunProgram(argv);
     }
 };
 
@@ -79,7 +44,7 @@ TEST_F(TqvmRun, ExitStatusAndOutput)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "hi\r\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadFile(dir_ + "/pins.txt"), "0 128 1\n");
+    EXPECT_EQ(ReadText(dir_ + "/pins.txt"), "0 128 1\n");
 
     r = Run({Image(vmasm::ImageText(vmasm::Assemble("PSHI_S \"part\"\n SCALL OUTSTR\n DROP_W\n")))});
     EXPECT_EQ(r.status, 2);

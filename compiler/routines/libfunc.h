@@ -163,7 +163,7 @@ private:
     // group does not write (the default path writes it).
     bool EmitVmConversion(VmCall& call, int32_t id, int32_t wanted, int32_t& result,
                           ValList* strTemps);
-    bool EmitVmMask(VmCall& call, bool bit, int32_t& result, ValList* strTemps);
+    void EmitVmMask(VmCall& call, bool bit, int32_t& result, ValList* strTemps);
     bool EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t& result);
     bool EmitVmStrings(VmCall& call, int32_t id, int32_t& result, ValList* strTemps);
     bool EmitVmMemory(VmCall& call, int32_t id, int32_t& result);

@@ -273,9 +273,17 @@ bool LibFunc::EmitVmConversion(VmCall& call, int32_t id, int32_t wanted, int32_t
     if (!bits && !numeric) return false;
     if (!call.Arg(0)) return true;
     const bool toNumber = wanted >= DtypeByte && wanted <= DtypeDoub;
-    if (bits && !toNumber) return EmitVmMask(call, id == LibCBit || id == LibCBitStr, result, strTemps);
     int32_t target = toNumber ? wanted : ResolveTypeCode(row->result);
     if (target == DtypeDoub) target = DtypeSng;
+    // A Bit or Nibble is masked first, also where another number type is wanted.
+    if (bits) {
+        EmitVmMask(call, id == LibCBit || id == LibCBitStr, result, strTemps);
+        if (result && toNumber && target != DtypeByte) {
+            EmitStep(call.out, ConversionStep(DtypeByte, target));
+            result = target;
+        }
+        return true;
+    }
     const int32_t from = call.TypeOf(0);
     result = target;
     if (from == DtypeStr) {
@@ -294,7 +302,7 @@ bool LibFunc::EmitVmConversion(VmCall& call, int32_t id, int32_t wanted, int32_t
     return true;
 }
 
-bool LibFunc::EmitVmMask(VmCall& call, bool bit, int32_t& result, ValList* strTemps) {
+void LibFunc::EmitVmMask(VmCall& call, bool bit, int32_t& result, ValList* strTemps) {
     result = bit ? DtypeBit : DtypeNibble;
     const int32_t from = call.TypeOf(0);
     if (from == DtypeStr) {
@@ -311,12 +319,11 @@ bool LibFunc::EmitVmMask(VmCall& call, bool bit, int32_t& result, ValList* strTe
         call.out->EmitByte(CVTB_D);
     } else {
         result = 0;
-        return true;
+        return;
     }
     uint32_t mask = 0xFFFFFFFF;
     if (from != DtypeStr && from != DtypeIntegral) DataTypeMask(from, mask);
     if (mask != (bit ? 1u : 15u)) call.out->EmitByte(bit ? MASK_T : MASK_N);
-    return true;
 }
 
 bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t& result) {

@@ -148,7 +148,7 @@ private:
     int32_t CheckBeforeArgs(Block* block, uint32_t line, ExprList* args, bool& done);
     int32_t CheckAfterArgs(Block* block, uint32_t line, ExprList* args);
     int32_t CheckRtcRule(Block* block, uint32_t line, int32_t count);
-    int32_t CheckBoundsCall(Block* block, uint32_t line, ExprList* args);
+    int32_t CheckBoundsCall(Block* block, uint32_t line, ExprList* args, bool& done);
     int32_t CheckSizeOfCall(Block* block, uint32_t line, ExprList* args);
     int32_t CheckCommandMode(Block* block, uint32_t line, ExprList* args, bool& done);
     int32_t CheckConsoleRead(Block* block, uint32_t line);

@@ -277,7 +277,7 @@ int32_t LibFunc::CheckBeforeArgs(Block* where, uint32_t atLine, ExprList* args, 
                    ? Fail(where, atLine, "\"%s\", the timeout parameter is not supported for BasicX", t)
                    : 0;
     case LibLBound: case LibSpan: case LibUBound:
-        return CheckBoundsCall(where, atLine, args);
+        return CheckBoundsCall(where, atLine, args, done);
     case LibMemAddress: case LibMemAddressU: case LibVarPtr:
         done = true;
         if (count != 1)
@@ -401,11 +401,13 @@ int32_t LibFunc::CheckConsoleRead(Block* where, uint32_t atLine) {
     return Fail(where, atLine, "the \"%s\" does not support \"%s\" from Com%u", device->name, t, channel);
 }
 
-int32_t LibFunc::CheckBoundsCall(Block* where, uint32_t atLine, ExprList* args) {
+int32_t LibFunc::CheckBoundsCall(Block* where, uint32_t atLine, ExprList* args, bool& done) {
     const char* t = ShortName();
     const int32_t count = Count(args);
-    if (count < 1 || count > 2)
+    if (count < 1 || count > 2) {
+        done = true;
         return Fail(where, atLine, "\"%s\" requires 1 or 2 parameters, %u provided", t, count);
+    }
     Expression* first = Arg(args, 0);
     int32_t errors = Validate(first, 6);
     int32_t indexes = 0;
@@ -607,39 +609,40 @@ int32_t LibFunc::CheckSameTypes(Block* where, uint32_t atLine, ExprList* args) {
     return errors;
 }
 
-// A buffer of known size must hold what the routine writes into it.
+// A buffer of known size must hold what the routine writes into it; a queue needs its
+// size unless its declaration gives it.
 int32_t LibFunc::CheckBufferSize(Block* where, uint32_t atLine, ExprList* args) {
     const char* t = ShortName();
     int32_t indexes = 0;
     Variable* buffer = NamedVariable(Arg(args, 0), &indexes);
     const bool explicitDims = buffer && buffer->DimensionCount() > 0 && indexes == 0 &&
                               buffer->Kind() != SymParameter;
-    if (row->routineId == LibOpenQueue && Count(args) == 1) {
-        if (where->LanguageMode() == LangBasicX)
-            return Fail(where, atLine, "\"%s\", the second parameter must be specified in BasicX mode", t);
-        if (!explicitDims)
-            return Fail(where, atLine,
-                        "\"%s\", the second parameter must be specified unless the first parameter has "
-                        "explicit dimensions",
-                        t);
+    if (explicitDims && DataRangeOn(where)) {
+        const char* what = "the supplied buffer";
+        uint32_t needed = 0;
+        switch (row->routineId) {
+        case LibOpenQueue: what = "a queue"; needed = 10; break;
+        case LibGetMicroTime: needed = 5; break;
+        case LibSerialNumber: needed = 6; break;
+        case LibSystemDeviceID: needed = 10; break;
+        default: {
+            Device* device = GetDevice();
+            what = "a jump buffer";
+            needed = device ? device->JumpBufSize() : 0;
+        }
+        }
+        if (buffer->TotalSize() < needed)
+            ReportAtBlock(where, atLine, MsgWarning, "%u|\"%s\", the size of %s must be at least %u bytes",
+                          DataRangeNumber, t, what, needed);
     }
-    if (!explicitDims || !DataRangeOn(where)) return 0;
-    const char* what = "the supplied buffer";
-    uint32_t needed = 0;
-    switch (row->routineId) {
-    case LibOpenQueue: what = "a queue"; needed = 10; break;
-    case LibGetMicroTime: needed = 5; break;
-    case LibSerialNumber: needed = 6; break;
-    case LibSystemDeviceID: needed = 10; break;
-    default: {
-        Device* device = GetDevice();
-        what = "a jump buffer";
-        needed = device ? device->JumpBufSize() : 0;
-    }
-    }
-    if (buffer->TotalSize() < needed)
-        ReportAtBlock(where, atLine, MsgWarning, "%u|\"%s\", the size of %s must be at least %u bytes",
-                      DataRangeNumber, t, what, needed);
+    if (row->routineId != LibOpenQueue || Count(args) != 1) return 0;
+    if (where->LanguageMode() == LangBasicX)
+        return Fail(where, atLine, "\"%s\", the second parameter must be specified in BasicX mode", t);
+    if (!explicitDims)
+        return Fail(where, atLine,
+                    "\"%s\", the second parameter must be specified unless the first parameter has "
+                    "explicit dimensions",
+                    t);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "compiler/routines/libfunc.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/sysfunc.h"
+#include "compiler/target/device.h"
 #include "compiler/target/devtables.h"
 #include "compiler/tree/tests/expr_fixture.h"
 #include "testing/tqvm/tests/tqvmtest.h"
@@ -30,6 +31,7 @@ protected:
     // The target device and code type; TQ24a runs every VM routine, TQ24 lacks some.
     void UseDevice(int32_t codeType, const char* device = "TQ24a") {
         compiler.SetTargetDevice(LookupDeviceName(device), nullptr, nullptr);
+        compiler.GetDevice()->LoadDeviceFile(VANDREL_BIN_DIR "/xml", &compiler);
         compiler.SetCodeType(codeType);
         compiler.Diagnostics().Release();
     }

@@ -16,6 +16,7 @@ class SysFunc;
 class ValList;
 class Variable;
 struct VmCall;
+struct CCall;
 
 class LibFunc : public Procedure {
 public:
@@ -171,6 +172,29 @@ private:
     bool EmitVmDevices(VmCall& call, int32_t id, int32_t& result);
     bool EmitVmComms(VmCall& call, int32_t id, int32_t& result);
     bool EmitVmSystem(VmCall& call, int32_t id, int32_t& result);
+    // C text of the routines whose form differs from the row's function, by group; false
+    // for a routine the group does not write.
+    bool EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& result);
+    void EmitCNumber(CCall& call, int32_t target, int32_t untyped);
+    bool EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& result);
+    bool EmitCStringsAndMemory(CCall& call, int32_t id, int32_t& result);
+    bool EmitCSystem(CCall& call, int32_t id, int32_t& result);
+    bool EmitCComm(CCall& call, int32_t id, int32_t& result);
+    bool EmitCSerial(CCall& call, int32_t id);
+    bool EmitCQueues(CCall& call, int32_t id);
+    bool EmitCDevice(CCall& call, int32_t id, int32_t& result);
+    bool EmitCPinsAndAnalog(CCall& call, int32_t id, int32_t& result);
+    bool EmitCTiming(CCall& call, int32_t id, int32_t& result);
+    bool EmitCNetwork(CCall& call, int32_t id);
+    // A time in seconds as a count of a rate: a real constant folded, a real value scaled
+    // by the text given, any other value as a count of the type given.
+    void EmitCTimeArg(CCall& call, int32_t n, double rate, const char* scale, int32_t countType);
+    // A call's text written into its status argument (or unchanged without one).
+    void EmitCStored(CCall& call, const Code& text, int32_t status);
+    // The kind of a serial channel (1 hardware, 2 software, 3 unknown) and its system
+    // interrupt id.
+    int32_t SerialChannelKind(Expression* channel, int32_t& kind) const;
+
     // scaled(A, r, u): a real constant times the rate pushed in size bytes, a real value
     // times the rate converted to Long (u 20) or UnsignedInteger (u 21), else A as u's type.
     void EmitVmScaled(VmCall& call, int32_t n, double rate, int32_t conversion);

@@ -4,7 +4,7 @@
 set -e
 
 PACKAGES="cmake ninja-build make g++ libgtest-dev libgmock-dev libexpat1-dev \
-bison gcc-avr binutils-avr avr-libc srecord simavr castxml \
+bison gcc-avr binutils-avr avr-libc srecord simavr libsimavr-dev castxml \
 gcc-xtensa-lx106 binutils-xtensa-lx106"
 
 missing=""

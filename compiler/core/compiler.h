@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
@@ -310,6 +311,64 @@ public:
     bool StrictAliasing() const { return strictAliasing != 0; }
     void ClearStrictAliasing() { strictAliasing = 0; }
 
+    // ---- The native back end (compiler/output) ----
+
+    // The linker's extra options of a native build ("--defsym,..."), each once.
+    StringList& LinkOptions() { return linkOptions; }
+    // The module initialisation functions the generated main() calls, each once.
+    void AddModuleInit(const char* name);
+    const StringList& ModuleInits() const { return moduleInits; }
+    // The procedures whose code was generated, the classes, the task procedures.
+    ObjPtrList& CodeProcedureList() { return codeProcedures; }
+    ObjPtrList& ClassList() { return classes; }
+    ObjPtrList& TaskProcedureList() { return taskProcedures; }
+    // One string table for all modules, written in the main module's file.
+    void SetSharedStringTable(bool on) { sharedStringTable = on; }
+    // Persistent memory: the whole size in use, and the system area at its start.
+    void SetPersistentSize(uint32_t value) { persistentSize = value; }
+    uint32_t PersistentSize() const { return persistentSize; }
+    uint32_t SystemPersistentSize() const;
+    uint32_t UserPersistentSize() const;
+    // The smallest heap the runtime works with, set by the master include writer.
+    uint32_t MinHeapSize() const { return minHeapSize; }
+    uint32_t EepromDataSize() const { return eepromDataSize; }
+    uint32_t NativeCodeSize() const { return nativeCodeSize; }
+    uint16_t NativeImageCrc() const { return nativeImageCrc; }
+    // The start-up routine's address in the linked image, once read back.
+    uint32_t StartupAddress() const { return startupAddress; }
+    const char* SourceExtension() const;
+
+    // The generated main() and module initialisers, the start-up calls, and the build
+    // run in a work directory (compile_native.cpp); BuildNative answers its failures.
+    void WriteMain(Code* code, Procedure* entry, bool library);
+    void WriteInitCalls(Code* code);
+    int32_t BuildNative(const char* projectName, const char* outputName, bool library);
+    // Sources (nativesources.cpp): each answers its failure count.
+    int32_t WriteMasterInclude(const char* workDir, const char* baseName, Module* mainModule,
+                               bool isLibrary);
+    void WriteSystemDefs(CodeGen* gen, Code* code, uint32_t userPersistSize);
+    // Build script and tool runs (buildscript.cpp).
+    int32_t CreateBuildFile(const char* workDir, const char* baseName, Module* mainModule,
+                            const char* targetPath, bool isLibrary);
+    void WriteBuildSteps(FILE* file, const char* workDir, const char* baseName,
+                         Module* mainModule, const char* targetPath, uint32_t mode);
+    void WriteModuleSourceList(FILE* file, Module* mainModule, const char* text);
+    int32_t RunBuild(const char* workDir, const char* command, const char* targetPath);
+    bool RunTool(const char* program, const char* const* arguments, uint32_t& exitCode,
+                 uint32_t flags, const char* workDir);
+    // Products (buildresults.cpp).
+    int32_t ReadBuildResults(Module* mainModule, const char* workDir, const char* baseName,
+                             const char* libraryPath, bool isLibrary);
+    void ReadSymbolFile(const char* path);
+    void AddLinkedSymbol(const char* name, uint32_t address, char type);
+    char* ResolveGeneratedName(const char* text, uint32_t address, bool wantName);
+    int32_t WriteLibraryInclude(const char* libraryPath, const char* includePath);
+    // Device images (nativeimagefile.cpp).
+    int32_t WriteNativeImage(FILE* file, const char* outputPath, bool raw);
+    int32_t WriteTqcFile(FILE* file, const char* outputPath);
+    void WriteTqcRecord(FILE* file, char type, uint32_t address, const uint8_t* data,
+                        uint32_t length, bool oneLine);
+
     // Compile phases and the writers the driver calls; each writer answers its errors.
     int32_t CheckOptions(const char* entryName, bool library);
     int32_t Compile(const char* projectName, const char* outputName, const char* entryName,
@@ -436,6 +495,32 @@ private:
     ObjPtrList isrProcedures;
     SymTab* cTypes = nullptr;
     uint8_t strictAliasing = 1;
+
+    // The native back end.
+    uint32_t SetUpHeap(bool& failed);
+    void WriteHeaderStart(FILE* header);
+    void WriteModuleFile(Module* module, const char* workDir, const char* headerName,
+                         bool withSystemDefs, uint32_t userPersistSize);
+    int32_t WriteProcedureBodies(Module* mainModule);
+    void WriteConsoleOpening(Code* code);
+    void WriteBuildRow(FILE* file, const struct BuildSetup& setup, const char* row);
+    void WriteBatchCommands(FILE* file, const struct BuildSetup& setup, const char* errorLine,
+                            bool bootBlock, bool listing);
+    void PrintBuildLog(const char* path);
+    std::string buildLogPath;
+    StringList linkOptions;
+    StringList moduleInits;
+    ObjPtrList codeProcedures;
+    ObjPtrList classes;
+    ObjPtrList taskProcedures;
+    bool sharedStringTable = false;
+    uint32_t persistentSize = 0;
+    uint32_t minHeapSize = 0;
+    uint32_t eepromDataSize = 0;
+    uint32_t nativeCodeSize = 0;
+    uint16_t nativeImageCrc = 0;
+    uint32_t startupAddress = 0;
+    SymTab* markTable = nullptr;
 
     // External files of a native build.
     ExtFileList cppSources{true};

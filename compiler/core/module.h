@@ -12,6 +12,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
 #include "compiler/core/flagwords.h"
+#include "compiler/output/extfile.h"
 
 class CallTargets;
 class AmbiguousRef;
@@ -134,6 +135,8 @@ public:
     FILE* GetOutputFile(bool open);
     bool CloseOutputFile();
     const char* OutputFileName() const { return outputFileName; }
+    // The C headers this module includes in a native build.
+    ExtFileList& Headers() { return headerFiles; }
     bool WriteInitCode(FILE* file) const;
     bool WriteInlineCode(FILE* file) const;
     void AddInlineCode(int32_t kind, const char* sourcePath, uint32_t offset, uint32_t length);
@@ -174,6 +177,7 @@ private:
     bool notListed = false;
     uint8_t autoTemp = 0;
     OutputFile outputFile;
+    ExtFileList headerFiles{true};
     char* outputFileName = nullptr;
     Namespace* openNamespace = nullptr;
     char* cNamePrefix = nullptr;

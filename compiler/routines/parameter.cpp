@@ -267,11 +267,13 @@ void Parameter::EmitCType(CodeGen* gen, Code* out) {
     BitVariable::EmitCType(gen, out);
 }
 
+// A String passed by address may be a string of any kind: the parameter is its
+// address, and its value is read through that address.
 void Parameter::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                             bool asAddress) {
-    const bool wrapped = dataType == DtypeStr && byAddress && out;
+    const bool wrapped = dataType == DtypeStr && byAddress && out && !asAddress;
     if (wrapped) out->Append("vdStrDesc(");
-    BitVariable::EmitStrDesc(gen, out, indexes, qualifier, asAddress);
+    BitVariable::EmitStrDesc(gen, out, indexes, qualifier, asAddress || wrapped);
     if (wrapped) out->Append(")");
 }
 

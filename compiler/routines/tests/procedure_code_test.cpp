@@ -472,6 +472,26 @@ TEST_F(ProcCodeTest, StringParametersAndResultsInC) {
     EXPECT_NE(text.find("\treturn(VD_STR_TEMP(vr_Name));\n}\n"), std::string::npos) << text;
 }
 
+// The run-time library reaches a String variable through its address: a ByRef String
+// is that address (of a string of any kind) and its value is read through it; a ByVal
+// String is the procedure's own variable.
+TEST_F(ProcCodeTest, StringParametersAsValuesAndAsTargets) {
+    UseTarget(CodeTypeC);
+    Procedure* f = Proc("Fill");
+    Parameter* byRef = Param(f, "r", DtypeStr, PassByRef);
+    Parameter* byVal = Param(f, "v", DtypeStr);
+    CDefinition(f);
+    auto text = [&](Parameter* p, bool asAddress) {
+        Code out(CodeTypeC);
+        p->EmitStrDesc(&cgen, &out, nullptr, nullptr, asAddress);
+        return TextOf(out);
+    };
+    EXPECT_EQ(text(byRef, false), "vdStrDesc(vp_r)");
+    EXPECT_EQ(text(byRef, true), "vp_r");
+    EXPECT_EQ(text(byVal, false), "vp_v");
+    EXPECT_EQ(text(byVal, true), "&vp_v");
+}
+
 TEST_F(ProcCodeTest, LibraryDeclarationLines) {
     UseTarget(CodeTypeC);
     Procedure* p = Proc("Beep");

@@ -144,4 +144,6 @@ public:
     void Emit(CodeGen* gen, Code* out, bool addressOf) override;
     void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                      bool asAddress) override;
+    // It has no storage of its own to be used: C always writes it.
+    bool CanAccess(CodeGen*, Code*, VarVersion*, bool) override { return true; }
 };

@@ -79,11 +79,15 @@ void CCall::Gen(int32_t n, int32_t type) const {
     if (Expression* argument = Arg(n)) argument->GenerateCode(gen, type, out, 0);
 }
 
+// A compound expression writes its own parentheses when asked; a term is enclosed here.
 void CCall::Paren(int32_t n, int32_t type) const {
     Expression* argument = Arg(n);
     if (!argument) return;
-    argument->SetParenthesise(true);
+    const bool term = argument->Kind() == ExprKindTerm;
+    if (term) out->Append("(");
+    argument->SetParenthesise(!term);
     argument->GenerateCode(gen, type, out, 0);
+    if (term) out->Append(")");
 }
 
 void CCall::GenOr(int32_t n, int32_t type, const char* text) const {

@@ -640,7 +640,10 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
             call.Put(" & 0xff");
             close();
         } else if (IsSmall(t) || (IsWord(t) && (target == DtypeLong || target == DtypeULong))) {
-            const char* from = IsSmall(t) ? "uint8_t" : t == DtypeInt ? "int16_t" : "uint16_t";
+            // An Integer widens to an UnsignedLong by its 16 bits, as the VM and the
+            // constant folding widen it.
+            const bool signedWord = t == DtypeInt && target == DtypeLong;
+            const char* from = IsSmall(t) ? "uint8_t" : signedWord ? "int16_t" : "uint16_t";
             call.Printf("VD_TYPECAST(%s, (%s)", name, from);
             call.Paren(0, t);
             close();

@@ -68,7 +68,7 @@ public:
     Expression* Simplify(Expression* call, ExprList* args) override;
 
     // "CByte" for "CByte$", "Mid" for "*Mid": the name messages give.
-    const char* ShortName() const;
+    const char* ShortName() const override;
     // The variable a conversion's first argument names, with its byte offset; else null.
     Variable* DesignatedVariable(ExprList* args, uint32_t* offset) const;
     // The String form when the call converts a String, else the routine itself.
@@ -79,7 +79,7 @@ public:
     Symbol* ResultUserType(ExprTerm* call) const;
     // Whether native code finds a pin of the call through the target's pin table.
     bool UsesPinTable(ExprList* args) const;
-    void SetCallSiteFlag(uint8_t value) { callSiteFlag = value; }
+    void SetCallSiteFlag(uint8_t value) override { callSiteFlag = value; }
     uint8_t CallSiteFlag() const { return callSiteFlag; }
 
     // Checks (libfunc_check.cpp).

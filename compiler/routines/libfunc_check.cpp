@@ -531,6 +531,10 @@ int32_t LibFunc::CheckAfterArgs(Block* where, uint32_t atLine, ExprList* args) {
         BindSystemRoutine("$CStrHex", where);
         break;
     }
+    case LibDACpin:
+        // NOT-BUILT: the zero-initialise mark of the variable that receives the DAC value
+        // (its C declaration ends with " = 0"); variables have no such mark yet.
+        break;
     case LibMemFind: BindSystemRoutine("$MemIdx", where); break;
     case LibProgMemFind: BindSystemRoutine("$ProgMemIdx", where); break;
     case LibRight: BindSystemRoutine("$Right", where); break;

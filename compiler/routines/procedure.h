@@ -168,6 +168,10 @@ public:
     virtual int32_t CheckParameters();
     // Built-in routines (library, system routines, enumeration conversions) answer true.
     virtual bool IsBuiltIn() const;
+    // The name messages about calls give.
+    virtual const char* ShortName() const { return Name(); }
+    // Set by a calling term while it writes a call whose value it uses as a Boolean.
+    virtual void SetCallSiteFlag(uint8_t) {}
     // Argument type hooks of library routines: true when the hook took the argument.
     virtual bool CheckArgType(Parameter* parameter, Expression* argument, int32_t n,
                               int32_t* errors);

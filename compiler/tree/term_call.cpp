@@ -48,7 +48,9 @@ void ExprTerm::GenerateCall(CodeGen* gen, int32_t wanted, Code* code) {
     if (routine->Flags() & ProcInline) routine->PlaceInlineFrame(procedure);
     const bool enclose = code->IsC() && parenthesise;
     if (enclose) code->Append("(");
+    if (code->IsC() && IsBoolValue()) routine->SetCallSiteFlag(1);
     const int32_t type = routine->EmitCall(gen, wanted, procedure, line, arguments, code);
+    routine->SetCallSiteFlag(0);
     if (enclose) code->Append(")");
     code->AddUsedSymbol(routine);
     routine->LinkCall(procedure);

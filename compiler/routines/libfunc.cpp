@@ -9,6 +9,7 @@
 
 #include "common/util/dtype.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
@@ -33,6 +34,21 @@ int32_t ArgType(ExprList* args, int32_t n) {
 }
 
 }  // namespace
+
+bool TypeIsOneOf(int32_t type, std::initializer_list<int32_t> types) {
+    for (int32_t t : types)
+        if (t == type) return true;
+    return false;
+}
+
+bool IsByteSizedType(int32_t type) { return TypeIsOneOf(type, {DtypeBool, DtypeByte, DtypeBit, DtypeNibble}); }
+bool IsWordSizedType(int32_t type) { return TypeIsOneOf(type, {DtypeInt, DtypeUInt, DtypeEnumMbr, DtypeEnum}); }
+
+void LibFunc::Fault(const char* format) const {
+    char message[160];
+    std::snprintf(message, sizeof message, format, Name());
+    ThrowInternal(message);
+}
 
 int32_t SignatureLetterType(char letter) {
     switch (letter) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "compiler/routines/builtintables.h"
 #include "compiler/routines/libids.h"
@@ -89,6 +90,8 @@ public:
     void CheckPwmChannelArg(int32_t n, Expression* argument, bool eightBit);
     void CheckDacChannelArg(int32_t n, Expression* argument);
     void CheckCapturePinArg(int32_t n, Expression* argument);
+    // An internal fault of the routine: the message with its name for "%s".
+    [[noreturn]] void Fault(const char* format) const;
     // The pin of a message: a port-pin name for a pin code, else "%u (&H%02x)".
     const char* PinText(uint32_t pin);
 
@@ -122,6 +125,7 @@ public:
     // The C statement of "Mid(...) = value"; nothing for any other routine or TQVM code.
     void EmitStrSet(CodeGen* gen, Code* out, ExprList* args, Expression* value);
     void EmitCStrToNum(CodeGen* gen, Code* out, Expression* argument, int32_t wantedType);
+    const char* FoldedStringText(Expression* argument) const;
     // A Debug.Print item that is a call of CStr, CStrHex, Chr, Fmt or MakeString, written as
     // one console call of the runtime; false when the caller converts the item itself.
     bool EmitDebugPrintItem(CodeGen* gen, Code* out, int32_t indent, ExprList* args);
@@ -214,6 +218,12 @@ private:
     uint8_t callSiteFlag = 0;
     char pinText[21] = {};
 };
+
+// The type groups the library's code tells apart: one of a list; one byte (Boolean, Byte,
+// Bit, Nibble); one word (Integer, UnsignedInteger, an enumeration).
+bool TypeIsOneOf(int32_t type, std::initializer_list<int32_t> types);
+bool IsByteSizedType(int32_t type);
+bool IsWordSizedType(int32_t type);
 
 // The type codes of the parameter signature letters.
 int32_t SignatureLetterType(char letter);

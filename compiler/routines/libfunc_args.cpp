@@ -7,19 +7,17 @@
 #include <cstring>
 
 #include "compiler/core/code.h"
+#include "common/util/strings.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/flagwords.h"
+#include "compiler/core/module.h"
 #include "compiler/routines/libfunc.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
 
 namespace {
-
-[[noreturn]] void Fault(const char* format, const char* name) {
-    char message[160];
-    std::snprintf(message, sizeof message, format, name);
-    ThrowInternal(message);
-}
 
 // The type an argument form letter passes; 0 for an unknown letter.
 int32_t FormLetterType(char letter) {
@@ -74,7 +72,7 @@ int32_t LibFunc::WriteArguments(CodeGen* gen, Code* out, int32_t resultCode, Exp
         const char letter = *p++;
         if (!firstLetter) firstLetter = letter;
         const int32_t type = FormLetterType(letter);
-        if (!type) Fault("unexpected built-in parameter type - %s", Name());
+        if (!type) Fault("unexpected built-in parameter type - %s");
         bool hasConstant = false;
         bool supplied = false;
         uint32_t constant = 0;
@@ -83,7 +81,7 @@ int32_t LibFunc::WriteArguments(CodeGen* gen, Code* out, int32_t resultCode, Exp
             hasConstant = true;
             p++;
             if (!ReadFormConstant(p, constant))
-                Fault("invalid default parameter format for system function %s", Name());
+                Fault("invalid default parameter format for system function %s");
         }
         Expression* argument = args ? args->GetExpr(next) : nullptr;
         if (hasConstant && (supplied || !argument)) {
@@ -175,4 +173,16 @@ void LibFunc::WriteTarget(CodeGen* gen, Expression* argument, Code* out) {
         out->Append(written + 1);
     else
         out->Printf("*%s", written);
+}
+
+// The text of a String argument that a String-to-number conversion folds: its constant
+// with leading white space skipped, when the module folds constants; else null.
+const char* LibFunc::FoldedStringText(Expression* argument) const {
+    if (!argument || argument->DataType() != DtypeStr)
+        Fault("expression is missing or not the correct type - %s");
+    Module* module = argument->GetModule();
+    const bool folding = module && (module->OptionWord() & OptConstantFolding);
+    ExprTerm* constant = folding ? argument->GetConstValue(DtypeAny) : nullptr;
+    return constant && constant->TermClass() == TermString && constant->Text() ? SkipSpace(constant->Text())
+                                                                                : nullptr;
 }

@@ -13,33 +13,19 @@
 #include "compiler/core/module.h"
 #include "compiler/model/sysvariable.h"
 #include "compiler/model/variable.h"
-#include "compiler/routines/libc.h"
+#include "compiler/routines/libcall.h"
 #include "compiler/routines/libfunc.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-[[noreturn]] void Fault(const char* format, const char* name) {
-    char message[160];
-    std::snprintf(message, sizeof message, format, name);
-    ThrowInternal(message);
-}
-
-bool Oneof(int32_t type, std::initializer_list<int32_t> types) {
-    for (int32_t t : types)
-        if (t == type) return true;
-    return false;
-}
-
-bool IsReal(int32_t type) { return Oneof(type, {DtypeSng, DtypeDoub, DtypeReal}); }
-bool IsSmall(int32_t type) { return Oneof(type, {DtypeBool, DtypeByte, DtypeBit, DtypeNibble}); }
-bool IsWord(int32_t type) { return Oneof(type, {DtypeInt, DtypeUInt, DtypeEnumMbr, DtypeEnum}); }
 
 // Double is the floating type of the target and of a Double or untyped real argument.
 bool DoubleForm(int32_t type) {
@@ -50,21 +36,35 @@ bool DoubleForm(int32_t type) {
 
 // ---- The pieces of a call ----
 
-CCall::CCall(LibFunc* routine, CodeGen* gen, ExprList* args, Code* out, Procedure* caller)
-    : routine(routine), gen(gen), args(args), out(out), caller(caller) {}
+LibCall::LibCall(LibFunc* routine, CodeGen* gen, ExprList* args, Code* out)
+    : routine(routine), gen(gen), args(args), out(out) {}
 
-Expression* CCall::Arg(int32_t n) const { return args ? args->GetExpr(n) : nullptr; }
-int32_t CCall::Count() const { return args ? args->Count() : 0; }
+Expression* LibCall::Arg(int32_t n) const { return args ? args->GetExpr(n) : nullptr; }
+int32_t LibCall::Count() const { return args ? args->Count() : 0; }
 
-int32_t CCall::TypeOf(int32_t n) const {
+int32_t LibCall::TypeOf(int32_t n) const {
     Expression* argument = Arg(n);
     return argument ? argument->DataType() : DtypeUndefined;
 }
 
-ExprTerm* CCall::Const(int32_t n) const {
+ExprTerm* LibCall::Const(int32_t n) const {
     Expression* argument = Arg(n);
     return argument ? argument->GetConstValue(DtypeAny) : nullptr;
 }
+
+void LibCall::Gen(int32_t n, int32_t type) const {
+    if (Expression* argument = Arg(n)) argument->GenerateCode(gen, type, out, 0);
+}
+
+bool LibCall::IsRealArg(int32_t n) const { return IsRealType(TypeOf(n)); }
+
+ExprTerm* LibCall::NameTerm(int32_t n) const {
+    auto* term = dynamic_cast<ExprTerm*>(Arg(n));
+    return term && term->VariableOf() ? term : nullptr;
+}
+
+CCall::CCall(LibFunc* routine, CodeGen* gen, ExprList* args, Code* out, Procedure* caller)
+    : LibCall(routine, gen, args, out), caller(caller) {}
 
 void CCall::Put(const char* text) const { out->Append(text); }
 
@@ -73,10 +73,6 @@ void CCall::Printf(const char* format, ...) const {
     va_start(values, format);
     out->VPrintf(format, values);
     va_end(values);
-}
-
-void CCall::Gen(int32_t n, int32_t type) const {
-    if (Expression* argument = Arg(n)) argument->GenerateCode(gen, type, out, 0);
 }
 
 // A compound expression writes its own parentheses when asked; a term is enclosed here.
@@ -109,12 +105,6 @@ int32_t CCall::Own(int32_t n, int32_t untyped) const {
     return type;
 }
 
-bool CCall::IsRealArg(int32_t n) const { return IsReal(TypeOf(n)); }
-
-ExprTerm* CCall::NameTerm(int32_t n) const {
-    auto* term = dynamic_cast<ExprTerm*>(Arg(n));
-    return term && term->VariableOf() ? term : nullptr;
-}
 
 // ---- The call ----
 
@@ -132,7 +122,7 @@ int32_t LibFunc::EmitCCall(CodeGen* gen, int32_t wanted, Procedure* caller, Expr
     if (!handled && id >= 1 && id <= 327 && !argsOnly) handled = EmitCDevice(call, id, result);
     if (!handled) {
         if (!argsOnly) {
-            if (!row->cName) Fault("missing code generator for %s", Name());
+            if (!row->cName) Fault("missing code generator for %s");
             out->Printf("%s(", row->cName);
         }
         result = WriteArguments(gen, out, row->result, args);
@@ -169,7 +159,7 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
             call.Gen(0, type);
             call.Put(")");
             result = type;
-        } else if (IsReal(type)) {
+        } else if (IsRealType(type)) {
             call.Put("fabs(");
             call.Gen(0, type);
             call.Put(")");
@@ -187,12 +177,12 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         PromoteMinMaxType(first, second);
         const bool max = id == LibMax;
         const char* name = "";
-        if (Oneof(first, {DtypeByte, DtypeBit, DtypeNibble})) name = max ? "vdMaxB" : "vdMinB";
+        if (TypeIsOneOf(first, {DtypeByte, DtypeBit, DtypeNibble})) name = max ? "vdMaxB" : "vdMinB";
         if (first == DtypeInt) name = max ? "vdMaxI" : "vdMinI";
         if (first == DtypeLong) name = max ? "vdMaxL" : "vdMinL";
         if (first == DtypeUInt) name = max ? "vdMaxU" : "vdMinU";
         if (first == DtypeULong || first == DtypeIntegral) name = max ? "vdMaxD" : "vdMinD";
-        if (IsReal(first)) name = max ? "vdMaxF" : "vdMinF";
+        if (IsRealType(first)) name = max ? "vdMaxF" : "vdMinF";
         call.Printf("%s(", name);
         call.Gen(0, first);
         call.Put(", ");
@@ -204,9 +194,9 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
     case LibSignum: {
         if (missing) return true;
         const char* name = "";
-        if (Oneof(type, {DtypeByte, DtypeBit, DtypeNibble, DtypeUInt, DtypeULong, DtypeIntegral})) name = "vdSigD";
+        if (TypeIsOneOf(type, {DtypeByte, DtypeBit, DtypeNibble, DtypeUInt, DtypeULong, DtypeIntegral})) name = "vdSigD";
         if (type == DtypeInt || type == DtypeLong) name = "vdSigL";
-        if (IsReal(type)) name = "vdSigF";
+        if (IsRealType(type)) name = "vdSigF";
         call.Printf("%s(", name);
         call.Gen(0, type);
         call.Put(")");
@@ -274,7 +264,7 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
     case LibLoWord:
         if (missing) return true;
         call.Printf("(%s)", id == LibLoByte ? "uint8_t" : "uint16_t");
-        if (IsReal(type)) {
+        if (IsRealType(type)) {
             call.Put("vdFloatBytes(");
             call.Gen(0, type);
             call.Put(")");
@@ -294,7 +284,7 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
             return true;
         }
         call.Printf("(%s)(", id == LibHiByte ? "uint8_t" : "uint16_t");
-        if (IsReal(t)) {
+        if (IsRealType(t)) {
             call.Put("vdFloatBytes(");
             call.Gen(0, t);
             call.Put(")");
@@ -302,7 +292,7 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
             call.Paren(0, t);
         }
         if (id == LibHiByte)
-            call.Put(Oneof(t, {DtypeByte, DtypeInt, DtypeUInt, DtypeBit, DtypeNibble, DtypeEnum}) ? " >> 8" : " >> 24");
+            call.Put(TypeIsOneOf(t, {DtypeByte, DtypeInt, DtypeUInt, DtypeBit, DtypeNibble, DtypeEnum}) ? " >> 8" : " >> 24");
         else
             call.Printf(" >> %u", id == LibHiWord ? 16u : 8u);
         call.Put(")");
@@ -618,13 +608,13 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
     auto close = [&] { call.Put(")"); };
     switch (target) {
     case DtypeByte:
-        if (IsSmall(t)) {
+        if (IsByteSizedType(t)) {
             call.Gen(0, t);
-        } else if (IsWord(t) || t == DtypeLong || t == DtypeULong) {
-            call.Put(IsWord(t) ? "vdIntToByte(" : "vdLongToByte(");
+        } else if (IsWordSizedType(t) || t == DtypeLong || t == DtypeULong) {
+            call.Put(IsWordSizedType(t) ? "vdIntToByte(" : "vdLongToByte(");
             call.Gen(0, t);
             close();
-        } else if (IsReal(t)) {
+        } else if (IsRealType(t)) {
             call.Put(DoubleForm(t) ? "vdDoubToByte(" : "vdFloatToByte(");
             call.Gen(0, t);
             close();
@@ -632,22 +622,22 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
         return;
     case DtypeInt: case DtypeLong: case DtypeUInt: case DtypeULong: {
         const char* name = DataTypeCName(target);
-        if (t == target || (target == DtypeUInt && IsWord(t))) {
+        if (t == target || (target == DtypeUInt && IsWordSizedType(t))) {
             call.Gen(0, t);
-        } else if (IsSmall(t) && target == DtypeUInt) {
+        } else if (IsByteSizedType(t) && target == DtypeUInt) {
             call.Printf(cast, name);
             call.Paren(0, t);
             call.Put(" & 0xff");
             close();
-        } else if (IsSmall(t) || (IsWord(t) && (target == DtypeLong || target == DtypeULong))) {
+        } else if (IsByteSizedType(t) || (IsWordSizedType(t) && (target == DtypeLong || target == DtypeULong))) {
             // An Integer widens to an UnsignedLong by its 16 bits, as the VM and the
             // constant folding widen it.
             const bool signedWord = t == DtypeInt && target == DtypeLong;
-            const char* from = IsSmall(t) ? "uint8_t" : signedWord ? "int16_t" : "uint16_t";
+            const char* from = IsByteSizedType(t) ? "uint8_t" : signedWord ? "int16_t" : "uint16_t";
             call.Printf("VD_TYPECAST(%s, (%s)", name, from);
             call.Paren(0, t);
             close();
-        } else if (IsReal(t)) {
+        } else if (IsRealType(t)) {
             if (target == DtypeLong) {
                 call.Put(DoubleForm(t) ? "vdDoubToLong(" : "vdFloatToLong(");
                 call.Gen(0, t);
@@ -659,7 +649,7 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
             call.Gen(0, t);
             call.Put(")");
             close();
-        } else if (IsWord(t) || t == DtypeLong || t == DtypeULong || t == DtypeInt) {
+        } else if (IsWordSizedType(t) || t == DtypeLong || t == DtypeULong || t == DtypeInt) {
             call.Printf(cast, name);
             call.Gen(0, t);
             close();
@@ -668,11 +658,11 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
     }
     default: {
         const char* name = DataTypeCName(target);
-        if (IsReal(t)) {
+        if (IsRealType(t)) {
             call.Gen(0, t);
-        } else if (IsSmall(t) || IsWord(t)) {
+        } else if (IsByteSizedType(t) || IsWordSizedType(t)) {
             call.Printf("VD_TYPECAST(%s, (%s)", name,
-                        IsSmall(t) ? "uint8_t" : t == DtypeInt ? "int16_t" : "uint16_t");
+                        IsByteSizedType(t) ? "uint8_t" : t == DtypeInt ? "int16_t" : "uint16_t");
             call.Paren(0, t);
             close();
         } else if (t == DtypeLong || t == DtypeULong) {
@@ -686,8 +676,8 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
 }
 
 bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& result) {
-    const bool bits = Oneof(id, {LibCBit, LibCBitStr, LibCNibble, LibCNibbleStr});
-    const bool numeric = Oneof(id, {LibCByte, LibCByteStr, LibCInt, LibCIntStr, LibCLng, LibCLngStr,
+    const bool bits = TypeIsOneOf(id, {LibCBit, LibCBitStr, LibCNibble, LibCNibbleStr});
+    const bool numeric = TypeIsOneOf(id, {LibCByte, LibCByteStr, LibCInt, LibCIntStr, LibCLng, LibCLngStr,
                                     LibCSng, LibCSngStr, LibCuInt, LibCuIntStr, LibCuLng, LibCuLngStr});
     const int32_t type = call.TypeOf(0);
     if (bits || numeric) {
@@ -697,7 +687,7 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
             target = wanted;
         if (target == DtypeDoub && TargetDoubleType == DtypeSng) target = DtypeSng;
         if (!bits || target != ResolveTypeCode(row->result)) {
-            const int32_t untyped = target == DtypeByte ? DtypeULong : IsReal(target) ? DtypeLong : target;
+            const int32_t untyped = target == DtypeByte ? DtypeULong : IsRealType(target) ? DtypeLong : target;
             EmitCNumber(call, target, untyped);
             result = target;
             return true;
@@ -708,11 +698,11 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
             return true;
         }
         const int32_t t = type == DtypeIntegral ? int32_t{DtypeByte} : type;
-        if (IsReal(t) || !TypeHasAttr(t, AttrIntegral | AttrBoolean | AttrEnum) ) {
+        if (IsRealType(t) || !TypeHasAttr(t, AttrIntegral | AttrBoolean | AttrEnum) ) {
             result = 0;
             return true;
         }
-        const uint32_t mask = Oneof(id, {LibCBit, LibCBitStr}) ? 1 : 15;
+        const uint32_t mask = TypeIsOneOf(id, {LibCBit, LibCBitStr}) ? 1 : 15;
         uint32_t own = 0;
         DataTypeMask(t, own);
         call.Put("VD_TYPECAST(uint8_t, ");
@@ -743,12 +733,12 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
         const char* name = "";
         const char* suffix = "";
         if (t == DtypeBool) name = "vdBoolToString";
-        if (Oneof(t, {DtypeByte, DtypeBit, DtypeNibble})) name = "vdByteToString";
+        if (TypeIsOneOf(t, {DtypeByte, DtypeBit, DtypeNibble})) name = "vdByteToString";
         if (t == DtypeInt) name = "vdIntToString";
-        if (Oneof(t, {DtypeUInt, DtypeEnumMbr, DtypeEnum})) name = "vdUintToString";
+        if (TypeIsOneOf(t, {DtypeUInt, DtypeEnumMbr, DtypeEnum})) name = "vdUintToString";
         if (t == DtypeLong) name = "vdLongToString";
         if (t == DtypeULong) name = "vdUlongToString";
-        if (IsReal(t)) {
+        if (IsRealType(t)) {
             name = t == DtypeDoub && TargetDoubleType == DtypeDoub ? "vdDoubleToString" : "vdFloatToString";
             suffix = ", VD_DEF_PRECISION";
         }
@@ -761,10 +751,10 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
         if (!call.Arg(0)) return true;
         const int32_t t = type == DtypeIntegral ? int32_t{DtypeLong} : type == DtypeReal ? int32_t{DtypeSng} : type;
         call.Put("vdCstrHex(");
-        if (IsSmall(t)) {
+        if (IsByteSizedType(t)) {
             call.Gen(0, t);
             call.Put(", 1)");
-        } else if (IsWord(t)) {
+        } else if (IsWordSizedType(t)) {
             if (TypeHasAttr(t, AttrSigned)) {
                 call.Put("(uint16_t)");
                 call.Paren(0, t);
@@ -775,12 +765,12 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
         } else if (t == DtypeLong || t == DtypeULong) {
             call.Gen(0, t);
             call.Put(", 4)");
-        } else if (IsReal(t)) {
+        } else if (IsRealType(t)) {
             call.Put("vdFloatBytes(");
             call.Gen(0, DtypeSng);
             call.Put("), 4)");
         } else {
-            Fault("unexpected built-in parameter type - %s", Name());
+            Fault("unexpected built-in parameter type - %s");
         }
         return true;
     }
@@ -846,14 +836,7 @@ void LibFunc::EmitStrSet(CodeGen* gen, Code* out, ExprList* args, Expression* va
 }
 
 void LibFunc::EmitCStrToNum(CodeGen* gen, Code* out, Expression* argument, int32_t wanted) {
-    if (!argument || argument->DataType() != DtypeStr)
-        Fault("expression is missing or not the correct type - %s", Name());
-    Module* module = argument->GetModule();
-    const bool folding = module && (module->OptionWord() & OptConstantFolding);
-    ExprTerm* constant = folding ? argument->GetConstValue(DtypeAny) : nullptr;
-    const char* text = constant && constant->TermClass() == TermString && constant->Text()
-                           ? SkipSpace(constant->Text())
-                           : nullptr;
+    const char* text = FoldedStringText(argument);
     if (TypeHasAttr(wanted, AttrIntegral)) {
         if (text) {
             uint32_t value = 0;
@@ -868,7 +851,7 @@ void LibFunc::EmitCStrToNum(CodeGen* gen, Code* out, Expression* argument, int32
         if (wanted != DtypeULong) out->Append(")");
         return;
     }
-    if (!TypeHasAttr(wanted, AttrReal)) Fault("unexpected string conversion requested - %s", Name());
+    if (!TypeHasAttr(wanted, AttrReal)) Fault("unexpected string conversion requested - %s");
     if (text) {
         double value = 0.0;
         ParseNumber(text, value);
@@ -894,10 +877,10 @@ bool LibFunc::EmitDebugPrintItem(CodeGen* gen, Code* out, int32_t indent, ExprLi
     case LibCStrHex: {
         const int32_t t = type == DtypeIntegral ? int32_t{DtypeLong} : type == DtypeReal ? int32_t{DtypeSng} : type;
         const char* width = nullptr;
-        if (IsSmall(t)) width = "Byte";
-        if (IsWord(t)) width = "Word";
+        if (IsByteSizedType(t)) width = "Byte";
+        if (IsWordSizedType(t)) width = "Word";
         if (t == DtypeLong || t == DtypeULong) width = "Dword";
-        if (IsReal(t)) width = t == DtypeDoub && TargetDoubleType == DtypeDoub ? "Double" : "Float";
+        if (IsRealType(t)) width = t == DtypeDoub && TargetDoubleType == DtypeDoub ? "Double" : "Float";
         if (!width) return false;
         text.Printf("vdSend%sHex(", width);
         call.Gen(0, t);

@@ -6,7 +6,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/model/variable.h"
-#include "compiler/routines/libc.h"
+#include "compiler/routines/libcall.h"
 #include "compiler/routines/libfunc.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
@@ -390,11 +390,8 @@ bool LibFunc::EmitCQueues(CCall& call, int32_t id) {
             Variable* variable = call.NameTerm(0) ? call.NameTerm(0)->VariableOf() : nullptr;
             const int32_t kind = variable ? variable->Kind() : -1;
             if (!variable || !(kind == SymVariable || kind == SymAlias || kind == SymStructRef ||
-                               kind == SymClassRef) || !variable->TotalSize()) {
-                char message[80];
-                std::snprintf(message, sizeof message, "missing queue size parameter - %s", Name());
-                ThrowInternal(message);
-            }
+                               kind == SymClassRef) || !variable->TotalSize())
+                Fault("missing queue size parameter - %s");
             call.Printf("%u", variable->TotalSize());
         }
         call.Put(")");

@@ -7,7 +7,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/routines/isr.h"
-#include "compiler/routines/libc.h"
+#include "compiler/routines/libcall.h"
 #include "compiler/routines/libfunc.h"
 #include "compiler/routines/builtinvar.h"
 #include "compiler/target/codegen.h"

@@ -13,31 +13,18 @@
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/libfunc.h"
-#include "compiler/routines/libvm.h"
+#include "compiler/routines/libcall.h"
 #include "compiler/routines/sysfunc.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-[[noreturn]] void Fault(const char* format, const char* name) {
-    char message[160];
-    std::snprintf(message, sizeof message, format, name);
-    ThrowInternal(message);
-}
-
-bool Oneof(int32_t type, std::initializer_list<int32_t> types) {
-    for (int32_t t : types)
-        if (t == type) return true;
-    return false;
-}
-
-bool IsSmall(int32_t type) { return Oneof(type, {DtypeBool, DtypeByte, DtypeBit, DtypeNibble}); }
-bool IsReal(int32_t type) { return Oneof(type, {DtypeSng, DtypeDoub, DtypeReal}); }
 
 // The opcode of a conversion to a target type (Byte, Integer, Long, UInteger, ULong,
 // Single) from a source type, as the conversion routines emit it; 0 for none. System
@@ -54,13 +41,13 @@ int32_t ConversionStep(int32_t from, int32_t to) {
     static const int32_t reals[6] = {Sys | SC_CBYTE_F, Sys | SC_CINT_F, Sys | SC_CLNG_F,
                                      Sys | SC_CUINT_F, Sys | SC_CULNG_F, 0};
     if (from == DtypeBool) return column == 5 ? 0 : small[column];
-    if (IsSmall(from)) return small[column];
+    if (IsByteSizedType(from)) return small[column];
     switch (from) {
     case DtypeInt: return integer[column];
     case DtypeUInt: case DtypeEnumMbr: case DtypeEnum: return word[column];
     case DtypeLong: return longs[column];
     case DtypeULong: return ulongs[column];
-    default: return IsReal(from) ? reals[column] : 0;
+    default: return IsRealType(from) ? reals[column] : 0;
     }
 }
 
@@ -73,7 +60,7 @@ void EmitStep(Code* out, int32_t step) {
 
 // The size SEL chooses by a value type.
 uint32_t SelectorSize(int32_t type) {
-    if (IsSmall(type)) return 1;
+    if (IsByteSizedType(type)) return 1;
     if (type == DtypeInt || type == DtypeUInt) return 2;
     return type == DtypeStr ? 0 : 4;
 }
@@ -82,27 +69,7 @@ uint32_t SelectorSize(int32_t type) {
 
 // ---- Shared pieces ----
 
-VmCall::VmCall(LibFunc* routine, CodeGen* gen, ExprList* args, Code* out)
-    : routine(routine), gen(gen), args(args), out(out) {}
-
-Expression* VmCall::Arg(int32_t n) const { return args ? args->GetExpr(n) : nullptr; }
-int32_t VmCall::Count() const { return args ? args->Count() : 0; }
-
-int32_t VmCall::TypeOf(int32_t n) const {
-    Expression* argument = Arg(n);
-    return argument ? argument->DataType() : DtypeUndefined;
-}
-
-ExprTerm* VmCall::Const(int32_t n) const {
-    Expression* argument = Arg(n);
-    return argument ? argument->GetConstValue(DtypeAny) : nullptr;
-}
-
-void VmCall::Gen(int32_t n, int32_t type) const {
-    if (Expression* argument = Arg(n)) argument->GenerateCode(gen, type, out, 0);
-}
-
-// An argument in its own type; untyped integers and reals take the types given.
+// The argument in its own type; untyped integers and reals take the types given.
 int32_t VmCall::GenOwn(int32_t n, int32_t untyped, int32_t real) const {
     int32_t type = TypeOf(n);
     if (type == DtypeIntegral) type = untyped;
@@ -119,16 +86,9 @@ void VmCall::CallSystemRoutine() const {
     routine->EmitSysFuncCall(out);
 }
 
-bool VmCall::IsRealArg(int32_t n) const { return IsReal(TypeOf(n)); }
-
-bool VmCall::IsNameTerm(int32_t n) const {
-    auto* term = dynamic_cast<ExprTerm*>(Arg(n));
-    return term && term->VariableOf();
-}
-
 void LibFunc::EmitSysFuncCall(Code* out, Symbol* routine) {
     if (!routine) routine = sysFunc;
-    if (!routine) Fault("missing system function for %s", Name());
+    if (!routine) Fault("missing system function for %s");
     routine->MarkUsed();
     routine->EmitRef(out, CALL, 2);
 }
@@ -148,14 +108,7 @@ void LibFunc::EmitVmStringArg(CodeGen* gen, Expression* argument, int32_t type, 
 
 void LibFunc::EmitVmStrToNum(CodeGen* gen, Code* out, Expression* argument, int32_t wanted,
                              ValList* strTemps) {
-    if (!argument || argument->DataType() != DtypeStr)
-        Fault("expression is missing or not the correct type - %s", Name());
-    Module* module = argument->GetModule();
-    const bool folding = module && (module->OptionWord() & OptConstantFolding);
-    ExprTerm* constant = folding ? argument->GetConstValue(DtypeAny) : nullptr;
-    const char* text = constant && constant->TermClass() == TermString && constant->Text()
-                           ? SkipSpace(constant->Text())
-                           : nullptr;
+    const char* text = FoldedStringText(argument);
     const int32_t size = int32_t(DataTypeSize(wanted));
     if (TypeHasAttr(wanted, AttrIntegral)) {
         uint32_t value = 0;
@@ -179,7 +132,7 @@ void LibFunc::EmitVmStrToNum(CodeGen* gen, Code* out, Expression* argument, int3
         out->EmitAddConst(size - 4);
         return;
     }
-    if (!TypeHasAttr(wanted, AttrReal)) Fault("unexpected string conversion requested - %s", Name());
+    if (!TypeHasAttr(wanted, AttrReal)) Fault("unexpected string conversion requested - %s");
     if (text) {
         double value = 0.0;
         ParseNumber(text, value);
@@ -194,9 +147,9 @@ void LibFunc::EmitVmStrToNum(CodeGen* gen, Code* out, Expression* argument, int3
 }
 
 void LibFunc::PromoteMinMaxType(int32_t& a, int32_t& b) {
-    if (Oneof(a, {DtypeByte, DtypeInt, DtypeLong, DtypeUInt, DtypeULong})) {
+    if (TypeIsOneOf(a, {DtypeByte, DtypeInt, DtypeLong, DtypeUInt, DtypeULong})) {
         if (b == DtypeIntegral) b = a;
-    } else if (IsReal(a)) {
+    } else if (IsRealType(a)) {
         a = b = DtypeSng;
     } else if (a == DtypeIntegral) {
         a = b;
@@ -267,8 +220,8 @@ int32_t LibFunc::EmitVmCall(CodeGen* gen, int32_t wanted, Procedure*, ExprList* 
 // else to the routine's own type; Bit and Nibble otherwise by masking.
 bool LibFunc::EmitVmConversion(VmCall& call, int32_t id, int32_t wanted, int32_t& result,
                                ValList* strTemps) {
-    const bool bits = Oneof(id, {LibCBit, LibCBitStr, LibCNibble, LibCNibbleStr});
-    const bool numeric = Oneof(id, {LibCByte, LibCByteStr, LibCInt, LibCIntStr, LibCLng, LibCLngStr,
+    const bool bits = TypeIsOneOf(id, {LibCBit, LibCBitStr, LibCNibble, LibCNibbleStr});
+    const bool numeric = TypeIsOneOf(id, {LibCByte, LibCByteStr, LibCInt, LibCIntStr, LibCLng, LibCLngStr,
                                     LibCSng, LibCSngStr, LibCuInt, LibCuIntStr, LibCuLng, LibCuLngStr});
     if (!bits && !numeric) return false;
     if (!call.Arg(0)) return true;
@@ -309,9 +262,9 @@ void LibFunc::EmitVmMask(VmCall& call, bool bit, int32_t& result, ValList* strTe
         EmitVmStrToNum(call.gen, call.out, call.Arg(0), DtypeByte, strTemps);
     } else if (from == DtypeIntegral) {
         call.Gen(0, DtypeByte);
-    } else if (IsSmall(from)) {
+    } else if (IsByteSizedType(from)) {
         call.Gen(0, from);
-    } else if (Oneof(from, {DtypeInt, DtypeUInt, DtypeEnumMbr, DtypeEnum})) {
+    } else if (TypeIsOneOf(from, {DtypeInt, DtypeUInt, DtypeEnumMbr, DtypeEnum})) {
         call.Gen(0, from == DtypeInt ? DtypeInt : DtypeUInt);
         call.out->EmitByte(CVTB_W);
     } else if (from == DtypeLong || from == DtypeULong) {
@@ -364,7 +317,7 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
         call.Gen(1, second);
         const bool max = id == LibMax;
         uint8_t op = 0;
-        if (IsSmall(first)) op = max ? MAX_B : MIN_B;
+        if (IsByteSizedType(first)) op = max ? MAX_B : MIN_B;
         if (first == DtypeInt) op = max ? MAX_I : MIN_I;
         if (first == DtypeLong) op = max ? MAX_L : MIN_L;
         if (first == DtypeUInt) op = max ? MAX_W : MIN_W;
@@ -382,13 +335,13 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
         const bool left = id == LibShl;
         ExprTerm* count = call.Const(1);
         if (left && count && IsIntegralValue(count->TermClass()) && count->Word() == 1) {
-            if (IsSmall(type)) out->EmitByte(DUP_B), out->EmitByte(ADD_B);
+            if (IsByteSizedType(type)) out->EmitByte(DUP_B), out->EmitByte(ADD_B);
             if (type == DtypeInt || type == DtypeUInt) out->EmitByte(DUP_W), out->EmitByte(ADD_W);
             if (type == DtypeLong || type == DtypeULong) out->EmitByte(DUP_D), out->EmitByte(ADD_D);
             return true;
         }
         uint8_t op = 0;
-        if (IsSmall(type)) op = left ? SHL_B : SHR_B;
+        if (IsByteSizedType(type)) op = left ? SHL_B : SHR_B;
         if (type == DtypeInt) op = left ? SHL_I : SHR_I;
         if (type == DtypeLong) op = left ? SHL_L : SHR_L;
         if (type == DtypeUInt) op = left ? SHL_W : SHR_W;
@@ -404,18 +357,18 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
         if (!argument) return true;
         int32_t type = call.TypeOf(0);
         if (type == DtypeIntegral) type = DtypeULong;
-        if (IsReal(type)) type = DtypeSng;
+        if (IsRealType(type)) type = DtypeSng;
         const bool word = id == LibHiWord;
-        const bool small = IsSmall(type) || (word && Oneof(type, {DtypeInt, DtypeUInt, DtypeEnum, DtypeEnumMbr}));
+        const bool small = IsByteSizedType(type) || (word && TypeIsOneOf(type, {DtypeInt, DtypeUInt, DtypeEnum, DtypeEnumMbr}));
         const bool generate = !small || argument->HasCall();
         if (generate) call.Gen(0, type);
         if (small) {
-            if (generate) out->EmitByte(IsSmall(type) ? DROP_B : DROP_W);
+            if (generate) out->EmitByte(IsByteSizedType(type) ? DROP_B : DROP_W);
             if (word)
                 call.PushWord(0);
             else
                 call.PushByte(0);
-        } else if (!word && Oneof(type, {DtypeInt, DtypeUInt, DtypeEnum, DtypeEnumMbr})) {
+        } else if (!word && TypeIsOneOf(type, {DtypeInt, DtypeUInt, DtypeEnum, DtypeEnumMbr})) {
             out->EmitByte(HIB_W);
         } else {
             out->EmitByte(word ? HIW_D : HIB_D);
@@ -425,7 +378,7 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
     case LibLoByte: {
         if (!call.Arg(0)) return true;
         const int32_t type = call.TypeOf(0);
-        if (IsReal(type)) {
+        if (IsRealType(type)) {
             call.Gen(0, DtypeSng);
             out->EmitByte(CVTB_D);
         } else if (TypeHasAttr(type, AttrIntegral)) {
@@ -438,12 +391,12 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
     case LibLoWord: {
         if (!call.Arg(0)) return true;
         const int32_t type = call.TypeOf(0);
-        if (Oneof(type, {DtypeLong, DtypeULong, DtypeIntegral})) {
+        if (TypeIsOneOf(type, {DtypeLong, DtypeULong, DtypeIntegral})) {
             call.Gen(0, DtypeUInt);
-        } else if (Oneof(type, {DtypeByte, DtypeBit, DtypeNibble})) {
+        } else if (TypeIsOneOf(type, {DtypeByte, DtypeBit, DtypeNibble})) {
             call.Gen(0, type);
             out->EmitByte(CVTW_B);
-        } else if (IsReal(type)) {
+        } else if (IsRealType(type)) {
             call.Gen(0, DtypeSng);
             out->EmitByte(DROP_W);
         } else {
@@ -454,7 +407,7 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
     case LibMidWord: {
         if (!call.Arg(0)) return true;
         const int32_t type = call.GenOwn(0, DtypeULong, DtypeSng);
-        if (Oneof(type, {DtypeByte, DtypeBit, DtypeNibble})) out->EmitByte(CVTD_B);
+        if (TypeIsOneOf(type, {DtypeByte, DtypeBit, DtypeNibble})) out->EmitByte(CVTD_B);
         if (type == DtypeInt || type == DtypeUInt) out->EmitByte(CVTD_W);
         out->EmitByte(MIDW_D);
         return true;
@@ -464,7 +417,7 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
         int32_t type = wanted;
         if (!TypeHasAttr(type, AttrValue) || type == DtypeAny) type = ResultType(call.args);
         if (type == DtypeIntegral) type = DtypeLong;
-        if (IsReal(type)) type = DtypeSng;
+        if (IsRealType(type)) type = DtypeSng;
         call.Gen(0, DtypeBool);
         call.Gen(1, type);
         call.Gen(2, type);
@@ -534,10 +487,10 @@ bool LibFunc::EmitVmStrings(VmCall& call, int32_t id, int32_t&, ValList* strTemp
         if (!call.Arg(0)) return true;
         const int32_t type = call.GenOwn(0, DtypeLong, DtypeSng);
         if (type == DtypeBool) call.Sys(SC_CVTS_X);
-        if (Oneof(type, {DtypeByte, DtypeBit, DtypeNibble})) call.Sys(SC_CVTS_B);
+        if (TypeIsOneOf(type, {DtypeByte, DtypeBit, DtypeNibble})) call.Sys(SC_CVTS_B);
         if (type == DtypeInt) call.Sys(SC_CVTS_I);
         if (type == DtypeLong) call.Sys(SC_CVTS_L);
-        if (Oneof(type, {DtypeUInt, DtypeEnumMbr, DtypeEnum})) call.Sys(SC_CVTS_W);
+        if (TypeIsOneOf(type, {DtypeUInt, DtypeEnumMbr, DtypeEnum})) call.Sys(SC_CVTS_W);
         if (type == DtypeULong) call.Sys(SC_CVTS_D);
         if (type == DtypeSng) {
             call.PushByte(255);
@@ -550,14 +503,14 @@ bool LibFunc::EmitVmStrings(VmCall& call, int32_t id, int32_t&, ValList* strTemp
         out->EmitPushLongE000();
         const int32_t type = call.GenOwn(0, DtypeLong, DtypeSng);
         int32_t n;
-        if (IsSmall(type))
+        if (IsByteSizedType(type))
             n = 1;
-        else if (Oneof(type, {DtypeInt, DtypeUInt, DtypeEnumMbr, DtypeEnum}))
+        else if (TypeIsOneOf(type, {DtypeInt, DtypeUInt, DtypeEnumMbr, DtypeEnum}))
             n = 2;
-        else if (Oneof(type, {DtypeLong, DtypeULong, DtypeSng}))
+        else if (TypeIsOneOf(type, {DtypeLong, DtypeULong, DtypeSng}))
             n = 4;
         else
-            Fault("unexpected built-in parameter type - %s", Name());
+            Fault("unexpected built-in parameter type - %s");
         out->EmitOpWord(PSHS_A, uint32_t(-n - 4) & 0xFFFF);
         out->EmitOpWord(PSHS_A, uint32_t(-n - 2) & 0xFFFF);
         call.PushByte(uint32_t(n));

@@ -12,12 +12,13 @@
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/libfunc.h"
-#include "compiler/routines/libvm.h"
+#include "compiler/routines/libcall.h"
 #include "compiler/routines/sysfunc.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ namespace {
 constexpr int32_t ToLong = 20;
 constexpr int32_t ToUInteger = 21;
 constexpr int32_t ToByte = 22;
-
-[[noreturn]] void Fault(const char* format, const char* name) {
-    char message[160];
-    std::snprintf(message, sizeof message, format, name);
-    ThrowInternal(message);
-}
 
 bool IsRealConst(const ExprTerm* value) { return value && IsRealValue(value->TermClass()); }
 bool IsIntegralConst(const ExprTerm* value) { return value && IsIntegralValue(value->TermClass()); }
@@ -132,7 +127,7 @@ bool LibFunc::EmitVmMemory(VmCall& call, int32_t id, int32_t&) {
         return true;
     case LibMemFind:
     case LibProgMemFind:
-        if (!sysFunc) Fault("unsupported built-in function - %s", Name());
+        if (!sysFunc) Fault("unsupported built-in function - %s");
         if (call.Count() < 3) return true;
         call.Gen(0, id == LibMemFind ? DtypeUInt : DtypeLong);
         call.Gen(1, DtypeUInt);
@@ -271,14 +266,14 @@ bool LibFunc::EmitVmTiming(VmCall& call, int32_t id, int32_t& result) {
         call.Gen(0, DtypeByte);
         call.Gen(1, DtypeByte);
         call.Sys(id == LibPulseIn ? SC_PULSE_IN : SC_RCTIME);
-        if (!call.IsNameTerm(2)) {
+        if (!call.NameTerm(2)) {
             result = DtypeInt;
             return true;
         }
         out->EmitByte(CVTF_W);
         out->EmitPushReal(PulseUnit());
         out->EmitByte(MUL_F);
-        static_cast<ExprTerm*>(call.Arg(2))->GenerateWriteCode(call.gen, DtypeSng, out);
+        call.NameTerm(2)->GenerateWriteCode(call.gen, DtypeSng, out);
         result = DtypeSub;
         return true;
     case LibPulseOut:
@@ -366,7 +361,7 @@ bool LibFunc::EmitVmDevices(VmCall& call, int32_t id, int32_t& result) {
         call.Gen(0, DtypeByte);
         out->EmitByte(STARTADC);
         out->EmitByte(GETADC);
-        if (!call.IsNameTerm(1)) {
+        if (!call.NameTerm(1)) {
             result = DtypeInt;
             return true;
         }
@@ -384,7 +379,7 @@ bool LibFunc::EmitVmDevices(VmCall& call, int32_t id, int32_t& result) {
             call.Gen(2, DtypeSng);
             out->EmitByte(MUL_F);
         }
-        static_cast<ExprTerm*>(call.Arg(1))->GenerateWriteCode(call.gen, DtypeSng, out);
+        call.NameTerm(1)->GenerateWriteCode(call.gen, DtypeSng, out);
         result = DtypeSub;
         return true;
     }
@@ -552,7 +547,7 @@ bool LibFunc::EmitVmComms(VmCall& call, int32_t id, int32_t&) {
         } else {
             auto* term = dynamic_cast<ExprTerm*>(call.Arg(0));
             Variable* queue = term ? term->VariableOf() : nullptr;
-            if (!queue || queue->DimensionCount() == 0) Fault("missing queue size parameter - %s", Name());
+            if (!queue || queue->DimensionCount() == 0) Fault("missing queue size parameter - %s");
             call.PushWord(queue->TotalSize());
         }
         call.Sys(SC_Q_OPEN);

@@ -53,7 +53,7 @@ Block::~Block() {
 
 // ---- Statement operations ----
 
-int32_t Block::Kind() const { return StmtBlock; }
+int32_t Block::Kind() const { return StmtKindBlock; }
 
 int32_t Block::CodeGenKind() const {
     Compiler* compiler = GetCompiler();
@@ -185,10 +185,9 @@ bool Block::SetFlow(int32_t state) {
     case 1: {
         if (!pruning) return true;
         bool through = true;
-        // A jump target (a statement registered with its procedure) starts a reachable
-        // run again.
+        // A jump target starts a reachable run again.
         for (Statement* s = first; s; s = s->Next()) {
-            if (through || s->IsRegistered()) {
+            if (through || s->IsJumpTarget()) {
                 through = s->SetFlow(1);
             } else {
                 s->SetReachState(1);
@@ -208,7 +207,7 @@ bool Block::SetFlow(int32_t state) {
         bool through = true;
         for (Statement* s = first; s; s = s->Next()) {
             if (!s->IsReachable()) continue;
-            if (through || s->IsRegistered())
+            if (through || s->IsJumpTarget())
                 through = s->SetFlow(2);
             else
                 s->SetReachState(2);
@@ -230,9 +229,21 @@ bool Block::SetFlow(int32_t state) {
     }
 }
 
-// Value tracking belongs to the procedure; a block outside a procedure tracks nothing.
-VarVersion* Block::CurrentVersion(Symbol*) { return nullptr; }
-VarVersion* Block::NewVersion(Symbol*, Statement*) { return nullptr; }
+// Value tracking belongs to the procedure: the question goes outward to the block in
+// the procedure's body (or directly in a module), which asks the procedure.
+VarVersion* Block::CurrentVersion(Symbol* variable) {
+    if (!variable || !parent) return nullptr;
+    if (parent->BlockType() == BlockModule || BlockType() == BlockProc)
+        return procedure ? procedure->CurrentVersion(variable) : nullptr;
+    return parent->CurrentVersion(variable);
+}
+
+VarVersion* Block::NewVersion(Symbol* variable, bool pinned) {
+    if (!variable || !parent) return nullptr;
+    if (parent->BlockType() == BlockModule || BlockType() == BlockProc)
+        return procedure ? procedure->VersionOf(variable, pinned) : nullptr;
+    return parent->NewVersion(variable, pinned);
+}
 
 Symbol* Block::LookupLocal(const char* text, int32_t ordinal) {
     return symbols ? symbols->Lookup(text, ordinal) : nullptr;
@@ -473,7 +484,7 @@ void Block::PropagateLevels(int16_t level) {
 
 bool Block::HasLiveStatements() const {
     for (Statement* s = first; s; s = s->Next())
-        if (s->Kind() != StmtEnd && s->Kind() != StmtPhi && s->IsReachable() && s->IsUsed())
+        if (s->Kind() != StmtKindEnd && s->Kind() != StmtKindPhi && s->IsReachable() && s->IsUsed())
             return true;
     return false;
 }

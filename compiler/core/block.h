@@ -53,7 +53,7 @@ public:
     uint32_t LocalStorageSize() const override;
     bool SetFlow(int32_t state) override;
     VarVersion* CurrentVersion(Symbol* variable) override;
-    VarVersion* NewVersion(Symbol* variable, Statement* statement) override;
+    VarVersion* NewVersion(Symbol* variable, bool pinned) override;
     Symbol* LookupLocal(const char* name, int32_t ordinal) override;
     void SetReachState(int16_t state) override;
     void GenerateCode(CodeGen* gen, Code* out) override;

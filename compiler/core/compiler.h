@@ -69,6 +69,8 @@ public:
     SymTab* GlobalTable() const { return symbols; }
 
     // Settings that new modules copy.
+    // The longest default string size a module takes (a string's length is one byte).
+    static constexpr uint32_t MaxStringSize = 255;
     void SetDefaultStringSize(int32_t value) { defaultStringSize = value; }
     int32_t DefaultStringSize() const { return defaultStringSize; }
     void SetLanguageMode(int32_t mode) { languageMode = mode; }
@@ -182,6 +184,10 @@ public:
     // Settings of Option directives that have no other home.
     void GetPortConfig(uint32_t port, PortConfig& record) const;
     void SetPortConfig(uint32_t port, const PortConfig& record);
+    // The task-start statements with their procedures, and the number of task
+    // procedures among them.
+    void AddTask(Statement* taskStart, Procedure* task);
+    int32_t TaskCount() const;
     void SetMultiTask(bool on) { multiTask = on; }
     bool MultiTask() const { return multiTask; }
     StringList& UserTasks() { return userTasks; }
@@ -224,8 +230,10 @@ public:
     int32_t CheckIdentifier(Module* module, uint32_t line, const char* name, const char* noun,
                             int32_t reason, Symbol* symbol);
 
-    // Link symbols and features of a native build ("Arduino", "signOn", ...).
+    // Link symbols and features of a native build ("Arduino", "signOn", ...), and the
+    // linker's options.
     StringList& LinkSymbols() { return linkSymbols; }
+    StringList& LinkOptions() { return linkOptions; }
     const char* ArduinoDir() const { return arduinoDir.get(); }
     const char* ArduinoIncludePath() const { return arduinoIncludePath.get(); }
 
@@ -248,6 +256,8 @@ public:
     void SetBootProcedure(Procedure* procedure) { bootProcedure = procedure; }
     Procedure* InitProcedure() const { return initProcedure; }
     Procedure* EntryProcedure() const { return entryProcedure; }
+    // The procedure the user init name finds; null without one.
+    Procedure* UserInitProcedure();
     void SetEntryProcedure(Procedure* procedure) { entryProcedure = procedure; }
 
     // The runtime helper of a key, made and generated on first request; TQVM code only.
@@ -311,10 +321,57 @@ public:
     bool StrictAliasing() const { return strictAliasing != 0; }
     void ClearStrictAliasing() { strictAliasing = 0; }
 
+    // ---- Compile phases (compile_phases.cpp, compile_vm.cpp) ----
+
+    // Filing of the data items, classes and task starts the passes lay out; each item
+    // is filed once. The lists own nothing.
+    void AddDataItem(Symbol* symbol);
+    const ObjPtrList& RamVariables() const { return ramVariables; }
+    const ObjPtrList& PersistentVariables() const { return persistentVariables; }
+    const ObjPtrList& ProgMemItems() const { return progMemItems; }
+    const ObjPtrList& BitNibVariables() const { return bitNibVariables; }
+    // The code items in address order (TQVM code).
+    const ObjPtrList& PlacedItems() const { return placedItems; }
+    const ObjPtrList& TaskStarts() const { return taskStarts; }
+    // NOT-BUILT: classes are filed in ClassList() by the classes layer (AddClass); until
+    // it exists the list stays empty and the class steps of the phases do nothing.
+
+    // Entry points: kind 0 the entry, 1 a user init, 2 a user task.
+    int32_t FindEntryPoint(int32_t kind, const char* name, Procedure** found);
+    int32_t MarkStartProcedure(int32_t kind, const char* name, Procedure** found);
+    void ResolvePasses(Procedure* entry, bool library);
+    void MarkReachable(Procedure* entry, bool library);
+    void AllocateStorage();
+    void StoragePass(SymTab* table, CodeGen* gen);
+    void AllocateList(const ObjPtrList& list, uint32_t& cursor);
+    int32_t CheckSourceNames(const ExtFileList& list, const char* kind);
+    // The VM header at the start of the Persistent image.
+    void BuildImageHeader();
+
+    // TQVM code generation, placement and the size and RAM checks.
+    void CheckCodeSize(Procedure* entry, bool systemLibrary);
+    void GenerateTableCode(SymTab* table, uint32_t flags);
+    void GenerateProcedureCode(Procedure* procedure, uint32_t flags);
+    uint32_t ReadCodeOrderFile(uint32_t address);
+    uint32_t PlaceCodeItem(Symbol* symbol, uint32_t address);
+    void WriteVmInitCode(Code* init, Procedure* entry);
+    void CheckRam(Procedure* entry);
+    Procedure* ProcedureAt(uint32_t address) const;
+    int32_t ProcedureStackUse(Procedure* procedure, int32_t& stackUse) const;
+
+    // Figures of the layout and the image.
+    uint32_t StaticDataEnd() const { return staticDataEnd; }
+    uint32_t PersistentStart() const;
+    uint32_t VmCodeSize() const { return vmCodeSize; }
+    uint32_t ImageCrc() const { return imageCrc; }
+    bool WasListed(const Symbol* procedure) const { return listedProcedures.Contains(procedure); }
+
+    // The TQVM image, or with isLibrary the system-routine table entry of a routine;
+    // each answers its errors.
+    int32_t WriteTqvmImage(FILE* stream, const char* routineName, bool isLibrary);
+
     // ---- The native back end (compiler/output) ----
 
-    // The linker's extra options of a native build ("--defsym,..."), each once.
-    StringList& LinkOptions() { return linkOptions; }
     // The module initialisation functions the generated main() calls, each once.
     void AddModuleInit(const char* name);
     const StringList& ModuleInits() const { return moduleInits; }
@@ -324,7 +381,8 @@ public:
     ObjPtrList& TaskProcedureList() { return taskProcedures; }
     // One string table for all modules, written in the main module's file.
     void SetSharedStringTable(bool on) { sharedStringTable = on; }
-    // Persistent memory: the whole size in use, and the system area at its start.
+    // Persistent memory: the whole size in use (the end of the Persistent variables once
+    // they are laid out), and the system area at its start.
     void SetPersistentSize(uint32_t value) { persistentSize = value; }
     uint32_t PersistentSize() const { return persistentSize; }
     uint32_t SystemPersistentSize() const;
@@ -400,6 +458,7 @@ private:
     Module* lastModule = nullptr;
     Module* systemModule = nullptr;
     ErrList diagnostics;
+    ErrList listedMessages;
     char* programDirectory = nullptr;
     int32_t defaultStringSize = 20;
     int32_t languageMode = 0;
@@ -480,6 +539,7 @@ private:
     ObjPtrList indirectCallTargets;
     Code indirectCallMacros{CodeTypeC};
     StringList linkSymbols;
+    StringList linkOptions;
     SymTab* constantsTable = nullptr;
     SymTab* helperTable = nullptr;
     SymTab* stackUsePragmas = nullptr;
@@ -496,6 +556,32 @@ private:
     SymTab* cTypes = nullptr;
     uint8_t strictAliasing = 1;
 
+    // Compile phases.
+    int32_t CheckMemoryOptions();
+    int32_t CheckSymbolMappings();
+    int32_t CompileNative(Procedure* entry, const char* projectName, const char* outputName,
+                          const char* entryName, bool library);
+    void PlaceCodeOrderLines(FILE* file, uint32_t& address);
+    void SetRegisterConstants();
+    void WriteLibraryEntry(FILE* stream, const char* routineName);
+    void WriteLocalsSection(FILE* file);
+    void WriteProcedureSection(FILE* file);
+    void WriteTaskSection(FILE* file);
+    void WritePersistentSection(FILE* file);
+    void StoreCodeFigures(uint32_t size, uint16_t crc);
+    ObjPtrList ramVariables;
+    ObjPtrList persistentVariables;
+    ObjPtrList progMemItems;
+    ObjPtrList bitNibVariables;
+    ObjPtrList placedItems;
+    ObjPtrList taskStarts;
+    ObjPtrList listedProcedures;
+    uint32_t ramCursor = 0;
+    uint32_t persistentCursor = 0;
+    uint32_t staticDataEnd = 0;
+    uint32_t vmCodeSize = 0;
+    uint32_t imageCrc = 0;
+    uint32_t headerPad = 0xFF;
     // The native back end.
     uint32_t SetUpHeap(bool& failed);
     void WriteHeaderStart(FILE* header);
@@ -508,7 +594,6 @@ private:
                             bool bootBlock, bool listing);
     void PrintBuildLog(const char* path);
     std::string buildLogPath;
-    StringList linkOptions;
     StringList moduleInits;
     ObjPtrList codeProcedures;
     ObjPtrList classes;

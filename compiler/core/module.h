@@ -111,9 +111,17 @@ public:
     void SetNotListed(bool value) { notListed = value; }
     ParserBase* Parser() const { return parser; }
     void SetParser(ParserBase* value) { parser = value; }
+    // The line of the last syntax error the parse met.
+    uint32_t ErrorLine() const { return errorLine; }
+    void SetErrorLine(uint32_t line) { errorLine = line; }
+    // Messages reported while the module was parsed.
+    int32_t MessageTotal() const { return messageTotal; }
+    void AddMessageTotal(int32_t count) { messageTotal += count; }
     uint32_t CurrentLine() const;
     void RequireVersion(const char* text);
     void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
+    // Files a data item with the compiler for layout.
+    void FileVariable(Symbol* variable);
     int32_t VMessage(uint32_t line, int32_t severity, const char* format, va_list args);
     void SetExternTable(SymTab* table);
     SymTab* ExternTable() const { return externTable; }
@@ -126,6 +134,10 @@ public:
     void CheckDuplicate(const char* name, int32_t kind, bool makePrivate);
     bool OverloadingAllowed() const { return (OptionWord() & OptOverloadingMask) != 0; }
     int32_t WarnHiding(Symbol* symbol, Block* outer);
+    // The task procedures of the program, which value tracking counts, and the filing
+    // of a task start with its procedure.
+    int32_t TaskCount() const;
+    void RecordTaskStart(Statement* taskStart, Procedure* task);
     int32_t ReportAmbiguous(AmbiguousRef* ref, const char* kindNoun, const char* name,
                             uint32_t line, Symbol** single);
     static bool IsAddressSuffix(const char* text, char kind, int32_t language);
@@ -158,6 +170,8 @@ private:
 
     Compiler* compiler;
     ParserBase* parser = nullptr;
+    uint32_t errorLine = 0;
+    int32_t messageTotal = 0;
     int32_t number;
     char* path = nullptr;
     int32_t language = 0;

@@ -12,8 +12,10 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/routines/label.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/target/codegen.h"
@@ -263,12 +265,24 @@ Symbol* Procedure::DeclareEnum(const char* name) {
     return EnterLocal(this, new Enum(name, module), true);
 }
 
-// NOT-BUILT: local structures.
-Symbol* Procedure::DeclareStruct(const char*) { UnsupportedDeclaration("local structure"); }
-// NOT-BUILT: local unions.
-Symbol* Procedure::DeclareUnion(const char*) { UnsupportedDeclaration("local union"); }
-// NOT-BUILT: labels.
-Symbol* Procedure::DeclareLabel(const char*) { UnsupportedDeclaration("label"); }
+Symbol* Procedure::DeclareStruct(const char* name) {
+    Module* module = GetModule();
+    if (!module || !name || !*name) return nullptr;
+    return EnterLocal(this, new Struct(name, module, DtypeStructType), true);
+}
+
+Symbol* Procedure::DeclareUnion(const char* name) {
+    Module* module = GetModule();
+    if (!module || !name || !*name) return nullptr;
+    return EnterLocal(this, new Union(name, module), true);
+}
+
+// Labels belong to the body, whatever block their statement stands in.
+Symbol* Procedure::DeclareLabel(const char* name) {
+    Module* module = GetModule();
+    if (!module || !name || !*name) return nullptr;
+    return EnterLocal(this, new Label(name, module), false);
+}
 
 Block* Procedure::LocalTarget(bool intoCurrent) const {
     Module* module = GetModule();
@@ -588,7 +602,7 @@ int32_t Procedure::CheckBasicXResult() {
     if (dataType == DtypeStr) returnValue->SetResultMark(false);
     if (dataType != DtypeUInt && dataType != DtypeULong) return 0;
     Statement* first = body ? body->FirstStatement() : nullptr;
-    if (first && first->Kind() == StmtSetType) return 0;
+    if (first && first->Kind() == StmtKindSetType) return 0;
     Error(MsgError, "functions of type %s must have a Set statement", ::DataTypeName(dataType));
     return 1;
 }

@@ -437,7 +437,7 @@ bool Procedure::ScalarTypeAccepted(int32_t paramType, int32_t argType) {
 
 int32_t Procedure::CheckTaskArgument(Block* where, uint32_t atLine, Parameter* p,
                                      Expression* argument, int32_t n, Statement* statement) {
-    if (!statement || statement->Kind() != StmtTaskStart) return 0;
+    if (!statement || statement->Kind() != StmtKindTaskStart) return 0;
     int32_t errors = 0;
     const bool vmCode = CodeGenKind() == CodeTypeVm;
     if (vmCode && !IsBuiltIn() && argument->TempDepth(0) > 0)

@@ -24,7 +24,7 @@ Statement::~Statement() {
     for (int32_t i = 0; i < children.Count(); i++) delete children.At(i);
 }
 
-int32_t Statement::Kind() const { return StmtOther; }
+int32_t Statement::Kind() const { return StmtKindOther; }
 
 Compiler* Statement::GetCompiler() const {
     Module* module = GetModule();
@@ -119,7 +119,7 @@ void Statement::WarnUnreachable(Statement* firstStatement) {
         s = scope->Next();
         scope = scope->GetBlock();
     }
-    if (!found || !found->UnreachableWarningOn(found->Line())) return;
+    if (!found || !found->UnreachableWarningOn(lastLine)) return;
     const uint32_t number = WarningNumber(WarnUselessCode);
     if (covered > 1)
         found->Error(MsgWarning, "%u|statements through line %ld will never be executed", number,
@@ -156,8 +156,8 @@ VarVersion* Statement::CurrentVersion(Symbol* variable) {
     return variable && block ? block->CurrentVersion(variable) : nullptr;
 }
 
-VarVersion* Statement::NewVersion(Symbol* variable, Statement* statement) {
-    return variable && block ? block->NewVersion(variable, statement) : nullptr;
+VarVersion* Statement::NewVersion(Symbol* variable, bool pinned) {
+    return variable && block ? block->NewVersion(variable, pinned) : nullptr;
 }
 
 // Both notes go to the containing procedure, whose services record them; a statement
@@ -212,8 +212,9 @@ void Statement::MarkCodeStart(Code* out) {
     if (out) codeStart = out->Size();
 }
 
+// A jump still held back belongs after the statement: it is not flushed here.
 void Statement::MarkCodeEnd(Code* out) {
-    if (out) codeLength = out->Size() - codeStart;
+    if (out) codeLength = out->length - codeStart;
 }
 
 bool Statement::IsExecutable() const { return reachable && used; }
@@ -243,7 +244,7 @@ uint32_t Statement::LayoutTemps(uint32_t) { return reachable && temporaries ? te
 
 void Statement::Dump(FILE*, int32_t) {}
 void Statement::ListLocals(FILE*, const char*) {}
-void Statement::EmitJumpToEnd(CodeGen*, Code*) {}
+void Statement::EmitJumpToEnd(CodeGen*, Code*, Statement*) {}
 
 int32_t Statement::Error(int32_t severity, const char* format, ...) {
     Module* module = GetModule();
@@ -269,7 +270,7 @@ void Statement::AddLinkSym(const char* name) {
 // Registered statements are the jump targets of their procedure.
 void Statement::AddToProcedure(bool skipEnd) {
     Procedure* procedure = GetProcedure();
-    if (!procedure || (skipEnd && Kind() == StmtEnd)) return;
+    if (!procedure || (skipEnd && Kind() == StmtKindEnd)) return;
     procedure->RegisterStatement(this);
     registered = true;
 }

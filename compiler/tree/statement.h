@@ -24,27 +24,27 @@ class StorageAllocator;
 
 // Result of Statement::Kind.
 enum StmtKind : int32_t {
-    StmtCall = 0,
-    StmtTaskStart = 1,
-    StmtIf = 2,
-    StmtCondBranch = 3,
-    StmtFor = 4,
-    StmtDo = 5,
-    StmtLoop = 6,
-    StmtWhile = 7,
-    StmtSelect = 8,
-    StmtGoto = 9,
-    StmtLabel = 10,
-    StmtCase = 11,
-    StmtEndCase = 12,
-    StmtSetType = 13,
-    StmtBlock = 14,
-    StmtExit = 15,
-    StmtEnd = 16,
-    StmtPhi = 17,
-    StmtConstructor = 18,
-    StmtAtomic = 19,
-    StmtOther = 20,
+    StmtKindCall = 0,
+    StmtKindTaskStart = 1,
+    StmtKindIf = 2,
+    StmtKindConditional = 3,
+    StmtKindFor = 4,
+    StmtKindDo = 5,
+    StmtKindLoop = 6,
+    StmtKindWhile = 7,
+    StmtKindSelect = 8,
+    StmtKindGoto = 9,
+    StmtKindLabel = 10,
+    StmtKindCase = 11,
+    StmtKindEndCase = 12,
+    StmtKindSetType = 13,
+    StmtKindBlock = 14,
+    StmtKindExit = 15,
+    StmtKindEnd = 16,
+    StmtKindPhi = 17,
+    StmtKindConstructor = 18,
+    StmtKindAtomic = 19,
+    StmtKindOther = 20,
 };
 
 class Statement {
@@ -85,7 +85,7 @@ public:
     virtual void SetFallsThrough(bool flag);
     virtual bool FallsThrough() const;
     virtual VarVersion* CurrentVersion(Symbol* variable);
-    virtual VarVersion* NewVersion(Symbol* variable, Statement* statement);
+    virtual VarVersion* NewVersion(Symbol* variable, bool pinned);
     virtual Symbol* LookupLocal(const char* name, int32_t ordinal);
     virtual Symbol* LookupLocalOf(const char* name, Symbol* owner);
     virtual void NoteExpression(Expression* expression);
@@ -115,7 +115,8 @@ public:
     virtual uint32_t LayoutTemps(uint32_t base);
     virtual void Dump(FILE* file, int32_t indent);
     virtual void ListLocals(FILE* file, const char* prefix);
-    virtual void EmitJumpToEnd(CodeGen* gen, Code* out);
+    // C output: the jump from a statement to the end of this block or end statement.
+    virtual void EmitJumpToEnd(CodeGen* gen, Code* out, Statement* from);
 
     void SetNext(Statement* s) { next = s; }
     void SetPrev(Statement* s) { prev = s; }
@@ -127,6 +128,9 @@ public:
     int16_t ReachState() const { return reachState; }
     bool ReachedMark() const { return reachedMark; }
     bool IsRegistered() const { return registered; }
+    // A Goto or Exit lands here: the statement starts a reachable run of its block.
+    void MarkJumpTarget() { jumpTarget = true; }
+    bool IsJumpTarget() const { return jumpTarget; }
     bool UnreachableWarned() const { return unreachableWarned; }
     bool CodeGenerated() const { return codeGenerated; }
     uint32_t CodeStart() const { return codeStart; }
@@ -162,6 +166,7 @@ protected:
     bool fallsThrough = true;
     int16_t reachState = -1;
     bool registered = false;
+    bool jumpTarget = false;
     bool unreachableWarned = false;
     bool codeGenerated = false;
     uint32_t codeStart = 0;

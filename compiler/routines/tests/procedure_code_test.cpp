@@ -16,32 +16,11 @@
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
+#include "compiler/routines/tests/fixed_stmt.h"
 #include "compiler/target/devtables.h"
 #include "compiler/tree/tests/expr_fixture.h"
 
 namespace {
-
-// A statement that writes fixed bytes (TQVM) or fixed text (C), then runs a hook.
-class FixedStmt : public Statement {
-public:
-    FixedStmt(Block* block, Bytes bytes, std::string text,
-              std::function<void(Code*)> hook = nullptr)
-        : Statement(block), bytes(std::move(bytes)), text(std::move(text)), hook(std::move(hook)) {}
-    void GenerateCode(CodeGen* gen, Code* out) override {
-        Statement::GenerateCode(gen, out);
-        if (out->codeType == CodeTypeVm)
-            out->AppendBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        else
-            out->Append(text.c_str());
-        MarkCodeEnd(out);
-        if (hook) hook(out);
-    }
-
-private:
-    Bytes bytes;
-    std::string text;
-    std::function<void(Code*)> hook;
-};
 
 // Runtime macros of the generated text, as the build's headers give them.
 const char* const CRuntime =

@@ -240,7 +240,7 @@ TEST_F(ProcTest, TaskStartsWarnOfArgumentsPassedByReference) {
     Param(task, "x", DtypeInt, PassByRef);
     struct TaskStart : Statement {
         using Statement::Statement;
-        int32_t Kind() const override { return StmtTaskStart; }
+        int32_t Kind() const override { return StmtKindTaskStart; }
         uint32_t WarningFlags() const override { return WarnCallTaskByRef; }
     } start(main);
     EXPECT_EQ(CheckCall(task, {Name("v")}, nullptr, &start),

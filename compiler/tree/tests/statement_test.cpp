@@ -17,15 +17,13 @@ namespace {
 // A statement of a chosen kind that counts its hooks and may end the fall-through.
 class Probe : public Statement {
 public:
-    Probe(Block* block, int32_t kind = StmtOther, bool continues = true)
+    Probe(Block* block, int32_t kind = StmtKindOther, bool continues = true)
         : Statement(block), kind(kind), continues(continues) {}
     int32_t Kind() const override { return kind; }
     bool SetFlow(int32_t state) override {
         bool through = Statement::SetFlow(state);
         return state == 1 && !continues ? false : through;
     }
-    // What a Goto does to its label: registers it with the procedure as a jump target.
-    void MarkJumpTarget() { registered = true; }
     void OnReachable() override { reachableHooks++; }
     void OnUnreachable() override { unreachableHooks++; }
 
@@ -44,7 +42,7 @@ protected:
 
     void SetUp() override { main->AddStatement(body, 1); }
 
-    Probe* Add(uint32_t line, int32_t kind = StmtOther, bool continues = true) {
+    Probe* Add(uint32_t line, int32_t kind = StmtKindOther, bool continues = true) {
         auto* p = new Probe(body, kind, continues);
         body->AddStatement(p, line);
         return p;
@@ -67,7 +65,7 @@ TEST_F(StatementTest, HooksRunOnlyOnChange) {
 }
 
 TEST_F(StatementTest, OneWarningCoversARunOfUnreachableStatements) {
-    Probe* jump = Add(9, StmtGoto, false);
+    Probe* jump = Add(9, StmtKindGoto, false);
     for (uint32_t line = 10; line <= 12; line++) Add(line)->SetReachable(false);
     jump->WarnUnreachable(nullptr);
     jump->WarnUnreachable(nullptr);
@@ -76,24 +74,24 @@ TEST_F(StatementTest, OneWarningCoversARunOfUnreachableStatements) {
 }
 
 TEST_F(StatementTest, SingleUnreachableStatementAndSwitchedOffWarning) {
-    Probe* jump = Add(3, StmtGoto, false);
+    Probe* jump = Add(3, StmtKindGoto, false);
     Add(4)->SetReachable(false);
     Add(5);
     jump->WarnUnreachable(nullptr);
     EXPECT_EQ(Messages(), "/src/main.bas:4: Warning(7): statement will never be executed\n");
 
     main->SetWarningBits(WarnUselessCode, 1);
-    Probe* quiet = Add(6, StmtGoto, false);
+    Probe* quiet = Add(6, StmtKindGoto, false);
     Add(7)->SetReachable(false);
     quiet->WarnUnreachable(nullptr);
     EXPECT_EQ(Messages(), "");
 }
 
 TEST_F(StatementTest, FlowMarksStatementsAfterAJumpUnreachableUntilALabel) {
-    Probe* jump = Add(2, StmtGoto, false);
+    Probe* jump = Add(2, StmtKindGoto, false);
     Probe* dead = Add(3);
-    Probe* untargeted = Add(4, StmtLabel);
-    Probe* label = Add(5, StmtLabel);
+    Probe* untargeted = Add(4, StmtKindLabel);
+    Probe* label = Add(5, StmtKindLabel);
     label->MarkJumpTarget();
     Probe* after = Add(6);
     EXPECT_TRUE(body->SetFlow(1));

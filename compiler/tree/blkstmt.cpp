@@ -1,0 +1,318 @@
+// The common base of the block statements and their path and loop classes: version
+// records, the joins after If and Select, the loop-head and after-loop phis, and the
+// reachability questions they share.
+#include "compiler/tree/blkstmt.h"
+
+#include <algorithm>
+
+#include "compiler/core/symtab.h"
+#include "common/util/strings.h"
+#include "compiler/model/variable.h"
+#include "compiler/routines/procedure.h"
+#include "compiler/tree/jumps.h"
+#include "compiler/tree/versions.h"
+
+namespace {
+
+// The clauses of an If or Select among a path statement's children.
+bool IsClause(const Statement* s) {
+    return s->Kind() == StmtKindConditional || s->Kind() == StmtKindCase;
+}
+
+VarRefSym* AsRecord(Symbol* symbol) {
+    return symbol && symbol->Kind() == SymVarRef ? static_cast<VarRefSym*>(symbol) : nullptr;
+}
+
+// Calls f with every version record of a table.
+template <typename F>
+void ForEachRecord(SymTab* table, F f) {
+    for (Symbol* s = table ? table->Head() : nullptr; s; s = s->NextInTable())
+        if (VarRefSym* record = AsRecord(s)) f(record);
+}
+
+}  // namespace
+
+// ---- StmtBlock ----
+
+StmtBlock::StmtBlock(Block* parent) : Block(parent, nullptr, nullptr) {}
+
+StmtBlock::~StmtBlock() { delete versionSymbols; }
+
+int32_t StmtBlock::Depth() const { return parent ? parent->Depth() + 1 : 1; }
+
+uint32_t StmtBlock::Line() const {
+    uint32_t result = line;
+    for (Statement* s = first; s; s = s->Next()) result = std::max(result, s->Line());
+    return result;
+}
+
+Symbol* StmtBlock::LookupLocal(const char* name, int32_t ordinal) {
+    return versionSymbols ? versionSymbols->Lookup(name, ordinal) : nullptr;
+}
+
+Symbol* StmtBlock::LookupLocalOf(const char* name, Symbol* owner) {
+    if (!owner) return LookupLocal(name, 0);
+    OwnedStr key(QualifiedVarName(owner));
+    return LookupLocal(key.get(), 0);
+}
+
+VarRefSym* StmtBlock::VersionSymOf(const Symbol* variable) const {
+    if (!versionSymbols || !variable) return nullptr;
+    OwnedStr key(QualifiedVarName(variable));
+    return AsRecord(versionSymbols->Lookup(key.get(), 0));
+}
+
+void StmtBlock::SetReachableAll(bool flag, bool skipSelf) {
+    if (flag == reachable) return;
+    if (flag)
+        OnReachable();
+    else
+        OnUnreachable();
+    if (!skipSelf) reachable = flag;
+    for (Statement* s = first; s; s = s->Next()) s->SetReachable(flag);
+}
+
+void StmtBlock::AddVersionSyms(SymTab* table) {
+    ForEachRecord(table, [this](VarRefSym* record) {
+        if (record->Version()) AddVersionSym(record->Version());
+    });
+}
+
+VarRefSym* StmtBlock::AddVersionSym(VarVersion* version) {
+    if (!version || !version->GetVariable()) return nullptr;
+    VarRefSym* record = VersionSymOf(version->GetVariable());
+    if (!record) {
+        if (!versionSymbols) versionSymbols = new SymTab(this, SymTabLocal);
+        record = new VarRefSym(version, nullptr, 0);
+        if (!versionSymbols->Add(record)) {
+            delete record;
+            return nullptr;
+        }
+    }
+    record->SetVersion(version);
+    return record;
+}
+
+bool StmtBlock::ContainsLabelTarget(Block* scope) {
+    Block* outside = scope ? scope : this;
+    for (Statement* s = first; s; s = s->Next()) {
+        if (s->Kind() == StmtKindLabel &&
+            static_cast<StmtLabel*>(s)->TargetedFromOutside(outside))
+            return true;
+        auto* nested = dynamic_cast<StmtBlock*>(s);
+        if (nested && nested->ContainsLabelTarget(outside)) return true;
+    }
+    return false;
+}
+
+bool StmtBlock::HasReachableChild() const {
+    for (Statement* s = first; s; s = s->Next())
+        if (s->IsReachable()) return true;
+    return false;
+}
+
+bool StmtBlock::HasJumpOut(bool deep) const {
+    for (Statement* s = first; s; s = s->Next()) {
+        if (s->Kind() == StmtKindExit) return true;
+        if (s->Kind() == StmtKindGoto) {
+            StmtLabel* target = static_cast<StmtGoto*>(s)->Target();
+            if (target && !Encloses(target)) return true;
+        }
+        auto* nested = dynamic_cast<const StmtBlock*>(s);
+        if (deep && nested && nested->HasJumpOut(true)) return true;
+    }
+    return false;
+}
+
+void StmtBlock::DumpChildren(FILE* file, int32_t indent) { Block::Dump(file, indent + 2); }
+
+bool StmtBlock::BeginOwnPass(int32_t pass, bool& result) {
+    Statement::SetReachState(static_cast<int16_t>(pass));
+    if (pass == 2 && !reachable) {
+        result = fallsThrough;
+        return false;
+    }
+    if (pass == 3 && !reachedMark) {
+        SetReachable(false);
+        result = false;
+        return false;
+    }
+    if (pass == 2) reachedMark = true;
+    return true;
+}
+
+bool StmtBlock::EndPassThree() {
+    if (!HasLiveStatements()) unusedMark = true;
+    return reachable;
+}
+
+// ---- StmtMultiPath ----
+
+StmtMultiPath::StmtMultiPath(Block* parent) : StmtBlock(parent) {}
+
+// The first assignment inside any clause records the version from before the statement.
+VarVersion* StmtMultiPath::NewVersion(Symbol* variable, bool pinned) {
+    if (variable && !VersionSymOf(variable))
+        AddVersionSym(Block::CurrentVersion(variable));
+    return Block::NewVersion(variable, pinned);
+}
+
+bool StmtMultiPath::AddClauseSources(StmtPhi* phi, const char* key, bool reachableOnly) {
+    bool covered = true;
+    for (Statement* s = first; s; s = s->Next()) {
+        if (!IsClause(s)) continue;
+        auto* clause = static_cast<StmtBlock*>(s);
+        if (reachableOnly && (!clause->IsReachable() || !clause->HasReachableChild())) continue;
+        VarRefSym* own = AsRecord(clause->LookupLocal(key, 0));
+        if (own && own->Version())
+            phi->AddSource(own->Version());
+        else if (!clause->HasJumpOut(false))
+            covered = false;
+    }
+    return covered;
+}
+
+void StmtMultiPath::BuildJoin(VarRefSym* record, const char* key) {
+    Variable* variable = record->GetVariable();
+    if (!Block::CurrentVersion(variable)) return;
+    VarVersion* join = NewVersion(variable, false);
+    if (!join) return;
+    auto* phi = new StmtPhi(join, this);
+    join->SetDefiningStatement(phi);
+    join->SetJoinStatement(phi);
+    record->SetPhi(phi);
+    int32_t state = VersionUnknown;
+    const bool covered = AddClauseSources(phi, key, false);
+    if (!covered || !HasUnconditionalPath()) {
+        VarVersion* entry = record->Version();
+        phi->AddSource(entry);
+        if (covered) phi->Select(-1);
+        if (entry && entry->State() == VersionUndefined) state = VersionUndefined;
+    }
+    AddStatement(phi, line);
+    join->SetState(state, GetProcedure());
+    phi->Evaluate(false);
+}
+
+void StmtMultiPath::RebuildJoin(VarRefSym* record, const char* key) {
+    auto* phi = static_cast<StmtPhi*>(record->Phi());
+    phi->RemoveAllSources();
+    const bool covered = AddClauseSources(phi, key, true);
+    if (!covered || !HasUnconditionalPath()) {
+        phi->AddSource(record->Version());
+        if (covered) phi->Select(-1);
+    }
+    phi->Evaluate(false);
+}
+
+void StmtMultiPath::JoinVersions(int32_t pass) {
+    ForEachRecord(versionSymbols, [&](VarRefSym* record) {
+        if (pass == 0)
+            BuildJoin(record, record->Name());
+        else if (pass == 3 && record->Phi())
+            RebuildJoin(record, record->Name());
+        else
+            record->ResetVersion();
+    });
+}
+
+// ---- StmtOnePath ----
+
+StmtOnePath::StmtOnePath(Block* parent)
+    : StmtBlock(parent), pathStatement(dynamic_cast<StmtMultiPath*>(parent)) {}
+
+VarVersion* StmtOnePath::NewVersion(Symbol* variable, bool pinned) {
+    VarVersion* version = pathStatement ? pathStatement->NewVersion(variable, pinned)
+                                        : Block::NewVersion(variable, pinned);
+    AddVersionSym(version);
+    return version;
+}
+
+void StmtOnePath::SetReachableAll(bool flag, bool skipSelf) {
+    StmtBlock::SetReachableAll(flag, skipSelf);
+}
+
+bool StmtOnePath::IsAlwaysTaken() const { return false; }
+
+void StmtOnePath::ActivateVersions(int32_t pass) {
+    SymTab* table = pass == 0 ? (pathStatement ? pathStatement->VersionSymbols() : nullptr)
+                              : versionSymbols;
+    ForEachRecord(table, [](VarRefSym* record) { record->ActivateVersion(); });
+}
+
+void StmtOnePath::ResetVersions() {
+    ForEachRecord(versionSymbols, [](VarRefSym* record) { record->ResetVersion(); });
+}
+
+// ---- StmtMultiPass ----
+
+StmtMultiPass::StmtMultiPass(Block* parent) : StmtBlock(parent) {}
+
+// The first read of a variable inside the loop reads the loop-head version, which the
+// versions made later in the body join as back edges.
+VarVersion* StmtMultiPass::CurrentVersion(Symbol* variable) {
+    VarVersion* outer = Block::CurrentVersion(variable);
+    if (phiSuspended || !outer || VersionSymOf(variable)) return outer;
+    VarVersion* head = Block::NewVersion(variable, false);
+    if (!head) return outer;
+    VarRefSym* record = AddVersionSym(head);
+    head->SetState(VersionUnknown, GetProcedure());
+    auto* phi = new StmtPhi(head, this);
+    head->SetDefiningStatement(phi);
+    head->SetJoinStatement(phi);
+    if (record) record->SetPhi(phi);
+    InsertStatementBefore(first, phi, line);
+    phi->AddSource(outer);
+    outer->AddRef();
+    return head;
+}
+
+VarVersion* StmtMultiPass::NewVersion(Symbol* variable, bool pinned) {
+    if (phiSuspended) return Block::NewVersion(variable, pinned);
+    VarRefSym* record = VersionSymOf(variable);
+    if (!record) {
+        AddVersionSym(Block::CurrentVersion(variable));
+        return Block::NewVersion(variable, pinned);
+    }
+    VarVersion* version = Block::NewVersion(variable, pinned);
+    if (version && record->Phi()) {
+        version->AddRef();
+        static_cast<StmtPhi*>(record->Phi())->AddSource(version);
+    }
+    return version;
+}
+
+bool StmtMultiPass::CanLeave() const { return true; }
+
+void StmtMultiPass::JoinVersions(int32_t pass) {
+    if (pass != 0) return;
+    ForEachRecord(versionSymbols, [this](VarRefSym* record) {
+        VarVersion* newest = record->FirstVersion();
+        VarVersion* before = record->Version();
+        if (auto* head = static_cast<StmtPhi*>(record->Phi())) {
+            head->AddSource(newest);
+            while (head->SourceCount() > 2) head->RemoveSource(1);
+            head->Evaluate(false);
+            head->Close();
+            if (!head->HasBackEdge()) return;
+            before = head->Source(0);
+        }
+        if (!CanLeave() || !before || !newest) return;
+        const int32_t recorded = record->VersionState();
+        VarVersion* after = Block::NewVersion(record->GetVariable(), false);
+        if (!after) return;
+        auto* phi = new StmtPhi(after, this);
+        after->SetDefiningStatement(phi);
+        after->SetJoinStatement(phi);
+        after->SetState(recorded != VersionUndefined ? VersionUnknown : VersionUndefined,
+                        GetProcedure());
+        record->SetPhi(phi);
+        before->AddRef();
+        newest->AddRef();
+        phi->AddSource(before);
+        phi->AddSource(newest);
+        phi->Select(-1);
+        phi->Evaluate(false);
+        AddStatement(phi, line);
+    });
+}

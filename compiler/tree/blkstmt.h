@@ -1,0 +1,540 @@
+// Block statements: statements that own a nested chain of statements and a scope of
+// their own. StmtBlock is the common base; StmtMultiPath chooses one of several bodies
+// (If, Select Case) and joins the versions of what they assign; StmtOnePath is one
+// guarded body of it (a clause, a Case); StmtMultiPass is a loop body that may run many
+// times (Do, While, For) with its loop-head and after-loop phis. StmtAtomic runs its
+// body with interrupts disabled.
+//
+// The front end builds, per source form (body order; target and sense of the StmtLoop):
+//   Do While c ... Loop    first: StmtLoop(do, LoopBottom, LoopWhenFalse, c); last: (LoopTop, LoopAlways)
+//   Do Until c ... Loop    first: StmtLoop(do, LoopBottom, LoopWhenTrue, c);  last: (LoopTop, LoopAlways)
+//   Do ... Loop While c    last: StmtLoop(do, LoopTop, LoopWhenTrue, c)
+//   Do ... Loop Until c    last: StmtLoop(do, LoopTop, LoopWhenFalse, c)
+//   Do ... Loop            last: StmtLoop(do, LoopTop, LoopAlways, null)
+//   While c ... Wend       StmtWhile; first and last as for Do While
+// A For holds a StmtForTest first, then its body, a StmtNext and its end statement; an
+// If holds its StmtConditional clauses; a Select its StmtCase clauses, each ending with
+// a StmtEndCase. Every block statement ends with its StmtEnd (Block::AddEndStatement).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "compiler/core/block.h"
+
+class ExprList;
+class ExprTerm;
+class StmtAssign;
+class StmtConditional;
+class StmtLoop;
+class StmtPhi;
+class SymTab;
+class VarRefSym;
+class Variable;
+
+class StmtBlock : public Block {
+public:
+    explicit StmtBlock(Block* parent);
+    ~StmtBlock() override;
+
+    int32_t Depth() const override;
+    uint32_t Line() const override;
+    bool IsBlock() const override { return true; }
+    Symbol* LookupLocal(const char* name, int32_t ordinal) override;
+    // The version symbol of a variable (owner), or of a qualified name.
+    Symbol* LookupLocalOf(const char* name, Symbol* owner) override;
+    void EmitJumpToEnd(CodeGen* gen, Code* out, Statement* from) override;
+    void SetReachableAll(bool flag, bool skipSelf) override;
+
+    // Records, for each symbol of the table that holds a version, that version.
+    void AddVersionSyms(SymTab* table);
+    // The block's version symbol of the version's variable (made on demand) with the
+    // version stored in it.
+    VarRefSym* AddVersionSym(VarVersion* version);
+    // A label inside that a Goto from outside the scope (this block when none) targets.
+    virtual bool ContainsLabelTarget(Block* scope);
+    virtual bool HasReachableChild() const;
+    // A Goto to a label outside, or an Exit, among the children (deeper when asked).
+    virtual bool HasJumpOut(bool deep) const;
+
+    // C output: "end" + "For"/"Do"/"" + the statement's own line.
+    void EndLabelName(CodeGen* gen, Code* out) const;
+    void DumpChildren(FILE* file, int32_t indent);
+    SymTab* VersionSymbols() const { return versionSymbols; }
+    bool EndLabelUsed() const { return endLabelUsed != 0; }
+
+protected:
+    // The recorded version symbol of a variable, or null.
+    VarRefSym* VersionSymOf(const Symbol* variable) const;
+    // The block's own part of a pass that it walks itself: pass 2 marks it reached, pass
+    // 3 drops it when it was never reached. False when the walk stops here with result.
+    bool BeginOwnPass(int32_t pass, bool& result);
+    // Pass 3 after the walk: a block without live statements is not in use.
+    bool EndPassThree();
+
+    SymTab* versionSymbols = nullptr;
+    uint8_t endLabelUsed = 0;
+};
+
+class StmtMultiPath : public StmtBlock {
+public:
+    explicit StmtMultiPath(Block* parent);
+
+    VarVersion* NewVersion(Symbol* variable, bool pinned) override;
+    // The join phis after the clauses, for a flow pass.
+    virtual void JoinVersions(int32_t pass);
+    virtual bool HasUnconditionalPath() const = 0;
+
+private:
+    // Whether the clauses cover all paths without the entry version; adds the clauses'
+    // versions of the variable to the phi.
+    bool AddClauseSources(StmtPhi* phi, const char* key, bool reachableOnly);
+    void BuildJoin(VarRefSym* record, const char* key);
+    void RebuildJoin(VarRefSym* record, const char* key);
+};
+
+class StmtOnePath : public StmtBlock {
+public:
+    explicit StmtOnePath(Block* parent);
+
+    VarVersion* NewVersion(Symbol* variable, bool pinned) override;
+    void SetReachableAll(bool flag, bool skipSelf) override;
+    // Taken whenever it is reached.
+    virtual bool IsAlwaysTaken() const;
+
+    StmtMultiPath* PathStatement() const { return pathStatement; }
+
+protected:
+    // Makes the entry versions of the path statement (pass 0) or the clause's own
+    // versions (later passes) current before the body is walked.
+    void ActivateVersions(int32_t pass);
+    // After a later pass every recorded variable goes back to its newest version.
+    void ResetVersions();
+
+    StmtMultiPath* pathStatement;
+};
+
+class StmtMultiPass : public StmtBlock {
+public:
+    explicit StmtMultiPass(Block* parent);
+
+    VarVersion* CurrentVersion(Symbol* variable) override;
+    VarVersion* NewVersion(Symbol* variable, bool pinned) override;
+    // The loop-head and after-loop phis (pass 0 only).
+    virtual void JoinVersions(int32_t pass);
+    // Control can leave the loop through its end.
+    virtual bool CanLeave() const;
+
+    void EmitEndLabel(CodeGen* gen, Code* out);
+    // C output: the labels of the Exit statements' end points, each with an empty
+    // statement after it when asked; answers whether any was written.
+    bool EmitExitLabels(CodeGen* gen, Code* out, bool emptyStatement);
+    void SuspendPhis(bool flag) { phiSuspended = flag; }
+    bool PhisSuspended() const { return phiSuspended != 0; }
+
+protected:
+    uint8_t phiSuspended = 0;
+};
+
+// The check of a condition of an If clause or a loop test: given its context, typed and
+// checked; a condition that is not Boolean (or Bit in Vandrel) is refused.
+int32_t CheckCondition(Statement* statement, Expression* condition, Block* context);
+// With use-identities, a simplified condition that is a Not gives its operand instead;
+// answers whether the Not went.
+bool DropLeadingNot(Statement* statement, Expression*& condition);
+
+// The constant truth of left op right, built from copies and simplified: 1 true,
+// 0 false, -1 when it does not fold.
+int32_t FoldedComparison(int32_t op, Expression* left, Expression* right);
+
+// ---- If ----
+
+class StmtIf : public StmtMultiPath {
+public:
+    explicit StmtIf(Block* parent);
+
+    int32_t Kind() const override;
+    int32_t Check() override;
+    bool SetFlow(int32_t state) override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+    bool HasUnconditionalPath() const override;
+
+private:
+    // The pass over the clauses with unreachable-code optimisation.
+    bool FlowClauses(int32_t pass);
+    // The outcome of a clause in pass 1, from its condition and the earlier clauses.
+    int32_t ClauseOutcome(StmtConditional* clause);
+    void GenerateC(CodeGen* gen, Code* out);
+};
+
+// An If, ElseIf or Else clause (no condition).
+class StmtConditional : public StmtOnePath {
+public:
+    StmtConditional(Block* ifBlock, Expression* condition);
+    ~StmtConditional() override;
+
+    int32_t Kind() const override;
+    int32_t Depth() const override;
+    int32_t Check() override;
+    void MarkUsage() override;
+    void WarnFollowing() override;
+    bool SetFlow(int32_t state) override;
+    void OnReachable() override;
+    void OnUnreachable() override;
+    bool IsUsed() const override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    bool IsExecutable() const override;
+    void Dump(FILE* file, int32_t indent) override;
+    bool HasLiveStatements() const override;
+    bool IsAlwaysTaken() const override;
+
+    // 0 always true, 1 always false, 2 decided at run time.
+    int32_t Outcome();
+    bool SameCondition(const StmtConditional* other) const;
+    bool ConverseCondition(const StmtConditional* other) const;
+    bool NeedsJumpToEnd() const;
+    Expression* Condition() const { return condition; }
+    bool IsNegated() const { return negated != 0; }
+    bool IsConverse() const { return converse != 0; }
+    // The If's clause walk decides the outcome from the earlier clauses.
+    void SetOutcome(int32_t value, bool isConverse);
+
+private:
+    void GenerateVm(CodeGen* gen, Code* out);
+    void GenerateC(CodeGen* gen, Code* out);
+    // The body with the destruction of what it initialised.
+    void EmitClauseBody(CodeGen* gen, Code* out, bool jumpToEnd);
+    Statement* EndOfIf() const;
+
+    uint8_t negated = 0;
+    uint8_t outcomeKnown = 0;
+    Expression* condition;
+    int32_t outcome = 2;
+    uint8_t converse = 0;
+};
+
+// ---- Do, Loop, While ----
+
+class StmtDo : public StmtMultiPass {
+public:
+    explicit StmtDo(Block* parent);
+
+    int32_t Kind() const override;
+    int32_t Check() override;
+    void ClearExitLink() override;
+    bool SetFlow(int32_t state) override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+    bool CanLeave() const override;
+
+    StmtLoop* TestStatement() const { return testStatement; }
+    int32_t HeadExit() const { return headExit; }
+    int32_t EndExit() const { return endExit; }
+
+private:
+    // Pass 1: the statements that the tests make unreachable and the loop's exits.
+    void CutPaths();
+    void GenerateC(CodeGen* gen, Code* out);
+
+    StmtLoop* testStatement = nullptr;
+    uint8_t hasConditionalTest = 0;
+    int32_t headExit = 2;
+    int32_t endExit = 2;
+};
+
+class StmtWhile : public StmtDo {
+public:
+    explicit StmtWhile(Block* parent);
+
+    int32_t Kind() const override;
+    void ClearExitLink() override;
+    void Dump(FILE* file, int32_t indent) override;
+};
+
+// Where a StmtLoop jumps, and when.
+enum LoopTarget : int32_t { LoopTop = 0, LoopBottom = 1 };
+enum LoopSense : int32_t { LoopAlways = 0, LoopWhenTrue = 1, LoopWhenFalse = 2 };
+
+class StmtLoop : public Statement {
+public:
+    StmtLoop(Block* loop, int32_t target, int32_t sense, Expression* condition);
+    ~StmtLoop() override;
+
+    int32_t Kind() const override;
+    int32_t Check() override;
+    void MarkUsage() override;
+    bool SetFlow(int32_t state) override;
+    void OnReachable() override;
+    void OnUnreachable() override;
+    bool UnreachableWarningOn(uint32_t line) const override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+
+    // 0 the jump is always taken, 1 never, 2 decided at run time.
+    int32_t Outcome();
+    // The same without caching it.
+    int32_t OutcomeNow() const;
+    Expression* Condition() const { return condition; }
+    int32_t Target() const { return target; }
+    int32_t Sense() const { return sense; }
+
+private:
+    Expression* condition;
+    int32_t sense;
+    int32_t target;
+    int32_t outcome = 2;
+    uint8_t outcomeKnown = 0;
+};
+
+// ---- For, Next ----
+
+class StmtFor : public StmtMultiPass {
+public:
+    StmtFor(Block* parent, ExprTerm* control, Expression* start, Expression* end,
+            Expression* step, bool countsDown);
+    ~StmtFor() override;
+
+    int32_t Kind() const override;
+    Statement* EnclosingFor() const override;
+    int32_t Check() override;
+    void MarkUsage() override;
+    void ClearExitLink() override;
+    void WarnFollowing() override;
+    bool SetFlow(int32_t state) override;
+    void OnReachable() override;
+    void OnUnreachable() override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void EmitSymbolClears(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+    void BeforeAllocate() override;
+
+    // The TQVM loop head; the entry code of a jump into the loop stores the start only.
+    void EmitLoopHead(CodeGen* gen, Code* out, bool entry);
+    // The TQVM increment of the Next and the jump back.
+    void EmitIncrement(CodeGen* gen, Code* out);
+    void ReleaseControl();
+
+    ExprTerm* ControlTerm() const { return control; }
+    Variable* ControlVariable() const { return controlVar; }
+    int32_t ControlType() const { return controlType; }
+    Expression* Start() const { return start; }
+    Expression* End() const { return end; }
+    Expression* Step() const { return step; }
+    ExprTerm* ConstantEnd() const { return constantEnd; }
+    ExprTerm* ConstantStep() const { return constantStep; }
+    VarVersion* ControlVersion() const { return controlVersion; }
+    int32_t NeverExecuted() const { return neverExecuted; }
+    int32_t EndExit() const { return endExit; }
+    bool CountsDown() const { return countsDown != 0; }
+    bool NegativeStep() const { return negativeStep != 0; }
+    bool SingleIteration() const { return singleIteration != 0; }
+    bool ZeroStep() const { return zeroStep != 0; }
+    bool UnitStep() const { return unitStep != 0; }
+    Variable* EndTemp() const { return endTemp; }
+    Variable* StepTemp() const { return stepTemp; }
+    Variable* StepDownTemp() const { return stepDownTemp; }
+
+private:
+    int32_t CheckControl();
+    int32_t CheckBound(Expression* bound, const char* which);
+    int32_t CheckStep();
+    void FlowBounds(int32_t pass);
+    void DecideRuns();
+    // Down-counting: exactly one of counts down and negative step.
+    bool Downward() const { return (countsDown != 0) != (negativeStep != 0); }
+    void WarnNeverTerminates();
+    void GenerateVm(CodeGen* gen, Code* out);
+    void GenerateC(CodeGen* gen, Code* out);
+    void EmitCHead(CodeGen* gen, Code* out);
+
+    ExprTerm* control;
+    Variable* controlVar = nullptr;
+    int32_t controlType = 0;
+    Expression* start;
+    Expression* end;
+    ExprTerm* constantEnd = nullptr;
+    Variable* endTemp = nullptr;
+    Expression* step;
+    ExprTerm* constantStep = nullptr;
+    uint8_t ownsConstantStep = 0;
+    uint8_t countsDown;
+    Variable* stepTemp = nullptr;
+    Variable* stepDownTemp = nullptr;
+    uint32_t loopBack = 0;
+    VarVersion* controlVersion = nullptr;
+    StmtAssign* startAssign = nullptr;
+    uint8_t controlMarked = 0;
+    int32_t neverExecuted = 2;
+    int32_t endExit = 2;
+    uint8_t singleIteration = 0;
+    uint8_t negativeStep = 0;
+    uint8_t zeroStep = 0;
+    uint8_t unitStep = 0;
+    uint8_t inPlaceIncrement = 0;
+    uint32_t cHeadWritten = 0;
+};
+
+// The loop test, the first statement of a For's body.
+class StmtForTest : public Statement {
+public:
+    explicit StmtForTest(StmtFor* owner);
+
+    int32_t Check() override;
+    bool CountsAsCode() const override;
+    bool SetFlow(int32_t state) override;
+    void Dump(FILE* file, int32_t indent) override;
+
+private:
+    StmtFor* owner;
+};
+
+class StmtNext : public Statement {
+public:
+    // The name written after Next, or null; copied.
+    StmtNext(Block* block, const char* name);
+    ~StmtNext() override;
+
+    int32_t Check() override;
+    bool SetFlow(int32_t state) override;
+    bool UnreachableWarningOn(uint32_t line) const override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+
+    StmtFor* For() const { return forStatement; }
+    VarVersion* IncrementVersion() const { return version; }
+
+private:
+    StmtFor* forStatement = nullptr;
+    char* name;
+    VarVersion* version = nullptr;
+};
+
+// The step as a signed value: Byte, UnsignedInteger and Nibble steps read as signed.
+int32_t ConstStepValue(const ExprTerm* step);
+// The C comparison and threshold by which a step of the control type is negative.
+const char* ForStepDownTest(int32_t controlType, uint32_t* threshold);
+
+// ---- Select Case ----
+
+class StmtCase;
+
+class StmtSelect : public StmtMultiPath {
+public:
+    StmtSelect(Block* parent, Expression* selection);
+    ~StmtSelect() override;
+
+    int32_t Kind() const override;
+    int32_t Check() override;
+    void MarkUsage() override;
+    void WarnFollowing() override;
+    bool SetFlow(int32_t state) override;
+    void OnReachable() override;
+    void OnUnreachable() override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+    void BeforeAllocate() override;
+    bool HasUnconditionalPath() const override;
+
+    int32_t SelectionType() const;
+    // A constant case value against an earlier value (low alone) or range (low, high).
+    bool ValueMatches(int32_t type, ExprTerm* value, ExprTerm* low, ExprTerm* high) const;
+    void EmitDrop(CodeGen* gen, Code* out);
+    // The overlap warnings of a case's values against the earlier cases.
+    void WarnOverlaps(StmtCase* target);
+    // TQVM: the test of one case, comparing against the selection or the value on the
+    // stack; true when it ends in a jump that is always taken.
+    bool EmitCaseTest(CodeGen* gen, Code* out, StmtCase* target, Expression* selector);
+    bool EmitCaseStackTest(CodeGen* gen, Code* out, StmtCase* target);
+
+    Expression* Selection() const { return selection; }
+    Variable* SelectionTemp() const { return selectTemp; }
+    StmtCase* SelectedCase() const { return selectedCase; }
+    bool IsConstant() const { return constantSelection != 0; }
+    bool InStackMode() const { return stackMode != 0; }
+    int32_t NonDefaultCases() const { return nonDefaultCases; }
+
+private:
+    int32_t CheckClauses();
+    bool FlowCases(int32_t pass);
+    // The pass over one case: whether it is taken; answers its fall-through.
+    bool DecideCase(StmtCase* target, int32_t pass, bool& open, bool& undecided);
+    void AfterPassOne();
+    void AfterPassThree();
+    void GenerateVm(CodeGen* gen, Code* out);
+    void GenerateC(CodeGen* gen, Code* out);
+    // The case bodies after the tests, with the jumps to the end between them.
+    void GenerateBodies(CodeGen* gen, Code* out, bool lastJumped);
+    // The test of one value; true when it is always true (the jump is then held).
+    bool EmitValueTest(CodeGen* gen, Code* out, Statement* target, Expression* selector,
+                       Expression* value, bool stack);
+
+    Expression* selection;
+    Variable* selectTemp = nullptr;
+    Variable* cValueTemp = nullptr;
+    int32_t nonDefaultCases = 0;
+    int32_t valueCount = 0;
+    uint8_t defaultSeen = 0;
+    StmtCase* selectedCase = nullptr;
+    uint8_t constantSelection = 0;
+    uint8_t stackMode = 0;
+};
+
+class StmtCase : public StmtOnePath {
+public:
+    // A Case with values (taken over), or a Case Else (null).
+    StmtCase(Block* select, ExprList* values);
+    ~StmtCase() override;
+
+    int32_t Kind() const override;
+    int32_t Check() override;
+    void MarkUsage() override;
+    bool SetFlow(int32_t state) override;
+    void OnReachable() override;
+    void OnUnreachable() override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void EmitLeaveCode(CodeGen* gen, Code* out) override;
+    bool IsExecutable() const override;
+    void Dump(FILE* file, int32_t indent) override;
+    bool IsAlwaysTaken() const override;
+
+    bool IsDefault() const { return values == nullptr; }
+    // 0 always taken, 1 never, 2 decided at run time.
+    int32_t Outcome(Expression* selection) const;
+    ExprList* Values() const { return values; }
+    StmtSelect* Select() const { return select; }
+    // Where its test jumps: the first statement, or the Select's end when it is empty.
+    Statement* BranchTarget() const;
+
+private:
+    int32_t CheckValue(Expression* value, int32_t selectionType);
+
+    ExprList* values;
+    StmtSelect* select = nullptr;
+};
+
+class StmtEndCase : public Statement {
+public:
+    explicit StmtEndCase(Block* block);
+
+    int32_t Kind() const override;
+    bool CountsAsCode() const override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+};
+
+// The comparison opcode of a Case "Is" value; 0 for an operator that is not one.
+uint8_t SelectCompareOpcode(int32_t op, Expression* operand, int32_t selectionType);
+
+// ---- Atomic ----
+
+class StmtAtomic : public StmtBlock {
+public:
+    explicit StmtAtomic(Block* parent);
+
+    int32_t Kind() const override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void EmitSymbolCleanup(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+    void GenerateEpilogue(CodeGen* gen, Code* out) override;
+};

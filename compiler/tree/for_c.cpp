@@ -1,0 +1,132 @@
+// C text of For: the temporaries of the end and step, then one for statement whose
+// condition and increment follow the step's direction.
+#include "compiler/core/code.h"
+#include "common/util/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/model/variable.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/blkstmt.h"
+#include "compiler/tree/term.h"
+
+namespace {
+
+constexpr uint32_t BlockDefinitionFlags = 2049;
+
+}  // namespace
+
+void StmtFor::EmitCHead(CodeGen* gen, Code* out) {
+    const auto depth = static_cast<uint32_t>(Depth());
+    Block::EmitSymbolClears(gen, out);
+    if (endTemp) {
+        gen->EmitIndent(depth, out);
+        endTemp->EmitCName(gen, out, 0);
+        out->Append(" = ");
+        end->GenerateCode(gen, controlType, out, 0);
+        out->Append(";\n");
+    }
+    if (stepTemp) {
+        gen->EmitIndent(depth, out);
+        stepTemp->EmitCName(gen, out, 0);
+        out->Append(" = ");
+        step->GenerateCode(gen, controlType, out, 0);
+        out->Append(";\n");
+        if (stepDownTemp) {
+            uint32_t threshold = 0;
+            const char* test = ForStepDownTest(controlType, &threshold);
+            gen->EmitIndent(depth, out);
+            stepDownTemp->EmitCName(gen, out, 0);
+            out->Append(" = ");
+            stepTemp->EmitCName(gen, out, 0);
+            out->Printf("%s0x%x;\n", test, threshold);
+        }
+    }
+}
+
+void StmtFor::GenerateC(CodeGen* gen, Code* out) {
+    Statement::GenerateCode(gen, out);
+    if (!start) ThrowInternal("missing start expression", line, GetModule());
+    if (!end) ThrowInternal("missing end expression", line, GetModule());
+    if (!constantStep && !stepTemp && LanguageMode() != 2)
+        ThrowInternal("missing step value", line, GetModule());
+    if (constantStep && (TypeHasAttr(controlType, AttrIntegral) || controlType == DtypeEnum)) {
+        const int32_t value = ConstStepValue(constantStep);
+        if (value == 1 || value == -1) {
+            unitStep = 1;
+            negativeStep = value < 0;
+        }
+    }
+    const auto depth = static_cast<uint32_t>(Depth());
+    Code text(out->codeType);
+    EmitCDefinitions(gen, &text, BlockDefinitionFlags);
+    EmitCHead(gen, &text);
+    cHeadWritten = text.length;
+    auto limit = [&](Code* code) {
+        if (endTemp)
+            endTemp->EmitCName(gen, code, 0);
+        else
+            end->GenerateCode(gen, controlType, code, 0);
+    };
+    auto controlText = [&](Code* code) { control->GenerateCode(gen, controlType, code, 0); };
+    gen->EmitIndent(depth, &text);
+    text.Append("for (");
+    controlText(&text);
+    text.Append(" = ");
+    start->GenerateCode(gen, controlType, &text, 0);
+    text.Append("; ");
+    if (stepDownTemp) {
+        stepDownTemp->EmitCName(gen, &text, 0);
+        text.Append(" ? (");
+        controlText(&text);
+        text.Append(" >= ");
+        limit(&text);
+        text.Append(") : (");
+        controlText(&text);
+        text.Append(" <= ");
+        limit(&text);
+        text.Append(")");
+    } else {
+        controlText(&text);
+        text.Printf(" %s= ", Downward() ? ">" : "<");
+        limit(&text);
+    }
+    text.Append("; ");
+    controlText(&text);
+    if (unitStep) {
+        text.Append(Downward() ? "--" : "++");
+    } else {
+        text.Append(" += ");
+        if (constantStep)
+            constantStep->GenerateCode(gen, controlType, &text, 0);
+        else if (stepTemp)
+            stepTemp->EmitCName(gen, &text, 0);
+        else
+            step->GenerateCode(gen, controlType, &text, 0);
+    }
+    text.Append(")\n");
+    gen->EmitIndent(depth, &text);
+    text.Append("{\n");
+    GenerateBody(gen, &text);
+    gen->EmitIndent(depth, &text);
+    text.Append("}\n");
+    const bool labels = EmitExitLabels(gen, &text, false);
+    const uint32_t beforeCleanup = text.length;
+    Block::EmitSymbolCleanup(gen, &text);
+    const bool cleanup = text.length != beforeCleanup;
+    if (labels && !cleanup) {
+        gen->EmitIndent(depth + 1, &text);
+        text.Append(";\n");
+    }
+    if (cHeadWritten || cleanup) {
+        gen->EmitIndent(depth, out);
+        out->Append("{\n");
+        text.CopyIndented(1, out, false);
+        gen->EmitIndent(depth, out);
+        out->Append("}\n");
+    } else {
+        out->AppendCode(&text, 0);
+    }
+    EmitEndLabel(gen, out);
+    EmitUndefs(gen, out);
+    WarnNeverTerminates();
+    MarkCodeEnd(out);
+}

@@ -1,0 +1,63 @@
+// TQVM code of If: each clause tests its condition and jumps to the next clause when it
+// fails; a constant condition keeps only its body, or nothing.
+#include "compiler/core/code.h"
+#include "common/util/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/blkstmt.h"
+#include "compiler/tree/expression.h"
+
+void StmtIf::GenerateCode(CodeGen* gen, Code* out) {
+    if (out && out->IsC())
+        GenerateC(gen, out);
+    else
+        Block::GenerateCode(gen, out);
+}
+
+void StmtConditional::GenerateCode(CodeGen* gen, Code* out) {
+    if (!out) return;
+    Statement::GenerateCode(gen, out);
+    if (!EndOfIf()) ThrowInternal("missing End statement for If", line, GetModule());
+    if (out->IsC())
+        GenerateC(gen, out);
+    else
+        GenerateVm(gen, out);
+    MarkCodeEnd(out);
+}
+
+void StmtConditional::EmitClauseBody(CodeGen* gen, Code* out, bool jumpToEnd) {
+    MarkInitStart(out);
+    Block::GenerateCode(gen, out);
+    EmitUnwind(gen, out);
+    if (jumpToEnd && NeedsJumpToEnd()) out->HoldJump(EndOfIf(), JMP);
+}
+
+void StmtConditional::GenerateVm(CodeGen* gen, Code* out) {
+    if (!condition) {
+        Block::GenerateCode(gen, out);
+        EmitUnwind(gen, out);
+        return;
+    }
+    const bool pruning = (OptimizeFlags() & OptUselessCode) != 0;
+    const int32_t result = pruning ? Outcome() : 2;
+    if (result == 0) {
+        Block::GenerateCode(gen, out);
+        return;
+    }
+    if (result == 1 && HasLabelRefs(false)) {
+        out->HoldJump(next, JMP);
+        EmitClauseBody(gen, out, true);
+        return;
+    }
+    if (result == 1 && pruning) return;
+    condition->GenerateCode(gen, DtypeBool, out, 0);
+    if (pruning && !IsExecutable()) {
+        out->HoldJump(EndOfIf(), negated ? BRA_F : BRA_T);
+        return;
+    }
+    if (!next) ThrowInternal("missing End statement for If", line, GetModule());
+    out->HoldJump(next, negated ? BRA_T : BRA_F);
+    codeLength = out->length - codeStart;
+    EmitClauseBody(gen, out, true);
+}

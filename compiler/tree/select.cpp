@@ -1,0 +1,479 @@
+// Select Case and its cases: the selection and value types, the clause order, the
+// outcome of each case against a constant selection, the flow passes and warnings.
+#include <cstring>
+#include <memory>
+
+#include "common/util/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/flagwords.h"
+#include "common/util/strings.h"
+#include "common/util/numbers.h"
+#include "compiler/model/usertype.h"
+#include "compiler/model/variable.h"
+#include "compiler/tree/blkstmt.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/jumps.h"
+#include "compiler/tree/expression.h"
+#include "compiler/tree/range.h"
+#include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
+#include "compiler/tree/versions.h"
+
+namespace {
+
+
+bool IsCase(const Statement* s) { return s->Kind() == StmtKindCase; }
+
+bool IsRange(const Expression* e) { return e && e->Kind() == ExprKindRange; }
+
+// An "Is <op> <expr>" value: a unary node of a relational operator.
+ExprUnary* AsIsValue(Expression* e) {
+    auto* unary = e && e->Kind() == ExprKindUnary ? static_cast<ExprUnary*>(e) : nullptr;
+    return unary && unary->Operator() >= OpEq && unary->Operator() <= OpGt ? unary : nullptr;
+}
+
+bool IsEnumType(int32_t type) { return type == DtypeEnum || type == DtypeEnumMbr; }
+
+// Calls f with every value of a case list.
+template <typename F>
+void ForEachValue(ExprList* values, F f) {
+    for (ExprList* node = values; node; node = node->Next()) f(node->GetExpression());
+}
+
+}  // namespace
+
+// ---- StmtSelect ----
+
+StmtSelect::StmtSelect(Block* parent, Expression* selection)
+    : StmtMultiPath(parent), selection(selection) {}
+
+StmtSelect::~StmtSelect() { delete selection; }
+
+int32_t StmtSelect::Kind() const { return StmtKindSelect; }
+
+int32_t StmtSelect::SelectionType() const {
+    return selection ? selection->ConcreteType(4) : 0;
+}
+
+int32_t StmtSelect::Check() {
+    Statement::Check();
+    int32_t errors = 0;
+    if (selection) {
+        selection->SetContext(this, GetProcedure());
+        errors += selection->InferType(1);
+        errors += selection->Check(0, 0);
+    }
+    const int32_t type = SelectionType();
+    if (!errors && type && type != DtypeUndefined && !(OptimizeFlags() & OptWordMode)) {
+        const bool integralOrBool = type == DtypeBool || TypeHasAttr(type, AttrIntegral);
+        if (LanguageMode() != 0 && !integralOrBool)
+            errors += Error(MsgError,
+                            "the Select Case expression must be an integral or Boolean type");
+        else if (LanguageMode() == 0 && !integralOrBool && !TypeHasAttr(type, AttrReal) &&
+                 type != DtypeStr && !IsEnumType(type))
+            errors += Error(MsgError,
+                            "the Select Case expression must be a numeric, Boolean or string type");
+    }
+    errors += CheckClauses();
+    errors += Block::Check();
+    if (next) next->AddToProcedure(true);
+    return errors;
+}
+
+int32_t StmtSelect::CheckClauses() {
+    int32_t errors = 0;
+    for (Statement* s = first; s; s = s->Next()) {
+        if (!IsCase(s)) continue;
+        auto* clause = static_cast<StmtCase*>(s);
+        if (!clause->IsDefault()) {
+            nonDefaultCases++;
+            ForEachValue(clause->Values(), [&](Expression* e) { valueCount += IsRange(e) ? 2 : 1; });
+            if (defaultSeen)
+                errors += clause->Error(MsgError, "cases following 'Case Else' are not allowed");
+        } else if (defaultSeen) {
+            errors += clause->Error(MsgError, "the multiple default cases are not allowed");
+        } else {
+            defaultSeen = 1;
+            selectedCase = clause;
+        }
+    }
+    if (LanguageMode() == 1 && nonDefaultCases == 0)
+        errors += Error(MsgError, "a 'Select Case' statement must have at least one non-default case");
+    else if (nonDefaultCases > 0)
+        selectedCase = nullptr;
+    return errors;
+}
+
+bool StmtSelect::HasUnconditionalPath() const {
+    for (Statement* s = first; s; s = s->Next())
+        if (IsCase(s) && static_cast<StmtCase*>(s)->IsAlwaysTaken()) return true;
+    return false;
+}
+
+void StmtSelect::MarkUsage() {
+    if (selection) NoteStrTemps(static_cast<uint32_t>(selection->MarkUsage(0)));
+    Block::MarkUsage();
+}
+
+void StmtSelect::OnReachable() {
+    if (selection) selection->AddRefs(false, this);
+}
+
+void StmtSelect::OnUnreachable() {
+    if (selection) selection->ReleaseRefs();
+}
+
+bool StmtSelect::SetFlow(int32_t state) {
+    const int32_t type = SelectionType();
+    if (selection) {
+        selection->MarkVarAccess(state, type, 0, this);
+        if (state == 0) selection = SimplifyExpr(selection, type);
+        if (state == 1) constantSelection = selection->Fold(type, 0);
+    }
+    bool result;
+    if (!(OptimizeFlags() & OptUnreachableCode))
+        result = Block::SetFlow(state);
+    else
+        result = FlowCases(state);
+    JoinVersions(state);
+    return result;
+}
+
+bool StmtSelect::FlowCases(int32_t pass) {
+    bool stopped = false;
+    if (!BeginOwnPass(pass, stopped)) return stopped;
+    bool open = true, undecided = false, through = true;
+    for (Statement* s = first; s; s = s->Next()) {
+        if (IsCase(s) && (pass == 1 || pass == 2)) {
+            auto* clause = static_cast<StmtCase*>(s);
+            const bool clauseThrough = DecideCase(clause, pass, open, undecided);
+            if (clause == first && clause->IsAlwaysTaken()) through = clauseThrough;
+            continue;
+        }
+        if (s->Kind() == StmtKindPhi && constantSelection && selectedCase)
+            static_cast<StmtPhi*>(s)->DropSelected();
+        s->SetFlow(pass);
+    }
+    if (pass == 1) {
+        AfterPassOne();
+        fallsThrough = through;
+    }
+    if (pass == 1 || pass == 2) return fallsThrough;
+    if (pass == 0) return true;
+    AfterPassThree();
+    EndPassThree();
+    return fallsThrough;
+}
+
+// A case that can never be taken leaves the counts; one that is always taken ends the
+// walk of the cases behind it.
+bool StmtSelect::DecideCase(StmtCase* clause, int32_t pass, bool& open, bool& undecided) {
+    bool walk = true;
+    if (!open) {
+        walk = clause->HasLabelRefs(false);
+    } else if (constantSelection) {
+        clause->SetReachState(static_cast<int16_t>(pass));
+        if (clause->IsDefault()) {
+            if (!undecided) {
+                if (pass == 1) selectedCase = clause;
+                open = false;
+            }
+        } else {
+            const int32_t result = clause->Outcome(selection);
+            if (result == 0) {
+                open = false;
+                if (!undecided && pass == 1) selectedCase = clause;
+            } else if (result == 2) {
+                undecided = true;
+            } else {
+                clause->SetReachableAll(false, false);
+                if (nonDefaultCases > 0) nonDefaultCases--;
+                walk = clause->HasLabelRefs(false);
+                if (!walk) return true;
+            }
+        }
+    }
+    if (walk) return clause->SetFlow(pass);
+    if (pass == 1) {
+        clause->SetReachableAll(false, false);
+        if (!clause->IsDefault() && nonDefaultCases > 0) nonDefaultCases--;
+    } else {
+        clause->SetReachedMark(true);
+    }
+    return true;
+}
+
+void StmtSelect::AfterPassOne() {
+    if (reachable && !selectedCase) return;
+    for (Statement* s = first; s; s = s->Next())
+        if (IsCase(s) && (!reachable || s != selectedCase))
+            static_cast<StmtCase*>(s)->SetReachableAll(false, false);
+    nonDefaultCases = 0;
+}
+
+// The Select falls through when some case is executable; the cases behind the last
+// executable one are dropped.
+void StmtSelect::AfterPassThree() {
+    Statement* lastExecutable = nullptr;
+    for (Statement* s = first; s; s = s->Next())
+        if (IsCase(s) && s->IsReachable() && s->IsExecutable()) lastExecutable = s;
+    fallsThrough = lastExecutable != nullptr;
+    bool behind = lastExecutable == nullptr;
+    for (Statement* s = first; s; s = s->Next()) {
+        if (!IsCase(s)) continue;
+        if (behind) static_cast<StmtCase*>(s)->SetReachableAll(false, false);
+        if (s == lastExecutable) behind = true;
+    }
+}
+
+// The temporary keeps the selection for a second comparison: a range, or a jump into a
+// case that skips the evaluation.
+void StmtSelect::BeforeAllocate() {
+    if (selectTemp || nonDefaultCases == 1 || !selection) return;
+    bool needed = ContainsLabelTarget(nullptr) && !constantSelection && !selection->IsSimpleOperand();
+    for (Statement* s = first; s && !needed; s = s->Next()) {
+        if (!IsCase(s) || !s->IsReachable()) continue;
+        ForEachValue(static_cast<StmtCase*>(s)->Values(),
+                     [&](Expression* e) { needed = needed || IsRange(e); });
+    }
+    if (needed)
+        selectTemp = static_cast<Variable*>(NewTempVariable(SelectionType(), "~selectTemp", true));
+}
+
+void StmtSelect::WarnFollowing() {
+    if (!(warningWord & WarnUselessCode)) return;
+    const uint32_t number = LowestSetBit(WarnUselessCode);
+    int32_t cases = 0;
+    for (Statement* s = first; s; s = s->Next()) cases += IsCase(s) ? 1 : 0;
+    if (selectedCase) {
+        if (cases >= 2) selectedCase->Error(MsgWarning, "%u|this Case will always be selected", number);
+        return;
+    }
+    for (Statement* s = first; s; s = s->Next()) {
+        if (!IsCase(s)) continue;
+        auto* clause = static_cast<StmtCase*>(s);
+        const int32_t result = clause->Outcome(selection);
+        if (clause->IsReachable() && result == 0) {
+            clause->Error(MsgWarning, "%u|this Case will always be selected", number);
+            return;
+        }
+        if ((!clause->IsReachable() || result == 1) && clause->CountStatements())
+            clause->Error(MsgWarning, "%u|this Case will never be selected", number);
+    }
+}
+
+// Integral selections compare unsigned unless the type is signed; real ones as reals;
+// Strings by their characters.
+bool StmtSelect::ValueMatches(int32_t type, ExprTerm* value, ExprTerm* low, ExprTerm* high) const {
+    if (!value || !low) return false;
+    if (type == DtypeStr) {
+        const char* v = value->Text() ? value->Text() : "";
+        const char* lo = low->Text() ? low->Text() : "";
+        if (!high) return std::strcmp(v, lo) == 0;
+        const char* hi = high->Text() ? high->Text() : "";
+        return std::strcmp(lo, v) <= 0 && std::strcmp(v, hi) <= 0;
+    }
+    if (TypeHasAttr(type, AttrReal) || value->TermClass() == TermReal) {
+        const double v = value->Real(), lo = low->Real();
+        return high ? lo <= v && v <= high->Real() : v == lo;
+    }
+    if (type == DtypeInt || type == DtypeLong) {
+        const auto v = static_cast<int32_t>(value->Word()), lo = static_cast<int32_t>(low->Word());
+        return high ? lo <= v && v <= static_cast<int32_t>(high->Word()) : v == lo;
+    }
+    const uint32_t v = value->Word(), lo = low->Word();
+    return high ? lo <= v && v <= high->Word() : v == lo;
+}
+
+void StmtSelect::WarnOverlaps(StmtCase* target) {
+    if (!(warningWord & WarnCaseOverlap) || target->IsDefault()) return;
+    const uint32_t number = LowestSetBit(WarnCaseOverlap);
+    const int32_t type = SelectionType();
+    ForEachValue(target->Values(), [&](Expression* e) {
+        if (!e || IsRange(e) || AsIsValue(e)) return;
+        std::unique_ptr<ExprTerm> value(e->GetConstValue(type, 1));
+        if (!value) return;
+        for (Statement* s = first; s && s != target; s = s->Next()) {
+            if (!IsCase(s)) continue;
+            auto* earlier = static_cast<StmtCase*>(s);
+            for (ExprList* node = earlier->Values(); node; node = node->Next()) {
+                Expression* other = node->GetExpression();
+                if (!other || AsIsValue(other)) continue;
+                auto* range = IsRange(other) ? static_cast<ExprRange*>(other) : nullptr;
+                std::unique_ptr<ExprTerm> low((range ? range->Lower() : other)->GetConstValue(type, 1));
+                std::unique_ptr<ExprTerm> high(range && range->Upper()
+                                                   ? range->Upper()->GetConstValue(type, 1)
+                                                   : nullptr);
+                if (!low || (range && !high) || !ValueMatches(type, value.get(), low.get(), high.get()))
+                    continue;
+                target->Error(MsgWarning,
+                              range ? "%u|Case expression value lies within a Case range expression on line %lu"
+                                    : "%u|Case expression value on line %lu takes precedence over this Case expression",
+                              number, static_cast<unsigned long>(earlier->Statement::Line()));
+                return;
+            }
+        }
+    });
+}
+
+void StmtSelect::Dump(FILE* file, int32_t indent) {
+    std::fprintf(file, "%*sSelect ", indent, "");
+    if (selection)
+        selection->Print(file, 0);
+    else
+        std::fputs("<null>", file);
+    std::fputs("\n", file);
+    DumpChildren(file, indent);
+}
+
+// ---- StmtCase ----
+
+StmtCase::StmtCase(Block* select, ExprList* values) : StmtOnePath(select), values(values) {}
+
+StmtCase::~StmtCase() { delete values; }
+
+int32_t StmtCase::Kind() const { return StmtKindCase; }
+
+int32_t StmtCase::Check() {
+    Statement::Check();
+    AddToProcedure(false);
+    if (!block || block->Kind() != StmtKindSelect)
+        ThrowInternal("can't locate matching 'Select Case'", line, GetModule());
+    select = static_cast<StmtSelect*>(block);
+    int32_t errors = Block::Check();
+    const int32_t type = select->SelectionType();
+    if (!values || !type || type == DtypeUndefined) return errors;
+    values->SetContext(this, GetProcedure());
+    for (ExprList* node = values; node; node = node->Next()) {
+        Expression* value = node->GetExpression();
+        if (!value) ThrowInternal("missing case expression", line, GetModule());
+        if (IsRange(value) && type == DtypeBool) {
+            errors += Error(MsgError, "case range expression are not valid with Boolean expressions");
+            continue;
+        }
+        if (auto* range = IsRange(value) ? static_cast<ExprRange*>(value) : nullptr) {
+            errors += CheckValue(range->Lower(), type) + CheckValue(range->Upper(), type);
+            continue;
+        }
+        errors += CheckValue(value, type);
+    }
+    return errors;
+}
+
+int32_t StmtCase::CheckValue(Expression* value, int32_t type) {
+    if (!value) return 0;
+    if (ExprUnary* test = AsIsValue(value)) {
+        if (LanguageMode() == 1)
+            return Error(MsgError, "case expression 'Is <op> <expr>' is not available in BasicX");
+        int32_t errors = 0;
+        if (type == DtypeBool && test->Operator() != OpEq && test->Operator() != OpNe)
+            errors += Error(MsgError, "invalid operator for Boolean selection expression");
+        return errors + CheckValue(test->Operand(), type);
+    }
+    int32_t errors = value->InferType(1);
+    errors += value->Check(0, 0);
+    if (errors || (OptimizeFlags() & OptWordMode)) return errors;
+    Expression* selection = select->Selection();
+    const int32_t valueType = value->DataType();
+    bool conflict = false;
+    if (IsEnumType(type) || IsEnumType(valueType)) {
+        auto* kind = dynamic_cast<Enum*>(selection->UserType());
+        conflict = !kind || !kind->MatchesExpr(value);
+    } else {
+        conflict = valueType && valueType != DtypeUndefined && !TypeMatches(type, valueType);
+    }
+    if (!conflict) return 0;
+    return Error(MsgError, "select/case type conflict; select:%s, case:%s", selection->TypeName(0),
+                 value->TypeName(0));
+}
+
+int32_t StmtCase::Outcome(Expression* selection) const {
+    if (IsDefault()) return 0;
+    if (!selection) return 2;
+    bool open = false;
+    for (ExprList* node = values; node; node = node->Next()) {
+        Expression* value = node->GetExpression();
+        if (!value) continue;
+        if (auto* range = IsRange(value) ? static_cast<ExprRange*>(value) : nullptr) {
+            std::unique_ptr<ExprTerm> low(range->Lower() ? range->Lower()->GetConstValue(DtypeAny, 1) : nullptr);
+            std::unique_ptr<ExprTerm> high(range->Upper() ? range->Upper()->GetConstValue(DtypeAny, 1) : nullptr);
+            if (!low || !high) {
+                open = true;
+                continue;
+            }
+            if (FoldedComparison(OpGt, range->Lower(), range->Upper()) == 1) continue;
+            if (FoldedComparison(OpGe, selection, range->Lower()) == 1 &&
+                FoldedComparison(OpLe, selection, range->Upper()) == 1)
+                return 0;
+            open = true;
+            continue;
+        }
+        ExprUnary* test = AsIsValue(value);
+        Expression* operand = test ? test->Operand() : value;
+        std::unique_ptr<ExprTerm> constant(operand ? operand->GetConstValue(DtypeAny, 1) : nullptr);
+        if (!constant) {
+            open = true;
+            continue;
+        }
+        const int32_t truth = FoldedComparison(test ? test->Operator() : OpEq, selection, operand);
+        if (truth == 1) return 0;
+        if (truth < 0) open = true;
+    }
+    return open ? 2 : 1;
+}
+
+Statement* StmtCase::BranchTarget() const {
+    if (first && first->Kind() != StmtKindEndCase) return first;
+    return select ? select->FindLoopStatement(EndSelect) : nullptr;
+}
+
+bool StmtCase::IsAlwaysTaken() const {
+    return reachable && (IsDefault() || (select && Outcome(select->Selection()) == 0));
+}
+
+bool StmtCase::IsExecutable() const {
+    if (Block::IsExecutable()) return true;
+    return values && values->AnyHasCall();
+}
+
+void StmtCase::MarkUsage() {
+    if (values) NoteStrTemps(static_cast<uint32_t>(values->MarkUsage(0)));
+    Block::MarkUsage();
+}
+
+void StmtCase::OnReachable() {
+    if (values) values->ReferenceSymbols(false, this);
+}
+
+void StmtCase::OnUnreachable() {
+    if (values) values->ReleaseSymbols();
+}
+
+bool StmtCase::SetFlow(int32_t state) {
+    ActivateVersions(state);
+    if (values && select) values->FlowPass(state, select->SelectionType(), 0, this, false);
+    const bool result = Block::SetFlow(state);
+    if (state != 0) ResetVersions();
+    return result;
+}
+
+void StmtCase::Dump(FILE* file, int32_t indent) {
+    std::fprintf(file, "%*sCase ", indent, "");
+    if (values)
+        values->Print(file, 0);
+    else
+        std::fputs("Else", file);
+    std::fputs("\n", file);
+    DumpChildren(file, indent);
+}
+
+// ---- StmtEndCase ----
+
+StmtEndCase::StmtEndCase(Block* block) : Statement(block) {}
+
+int32_t StmtEndCase::Kind() const { return StmtKindEndCase; }
+bool StmtEndCase::CountsAsCode() const { return false; }
+
+void StmtEndCase::Dump(FILE* file, int32_t indent) {
+    std::fprintf(file, "%*sEnd Case\n", indent, "");
+}

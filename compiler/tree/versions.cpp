@@ -1,0 +1,398 @@
+#include "compiler/tree/versions.h"
+
+#include <cstdlib>
+
+#include "compiler/core/block.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "common/util/strings.h"
+#include "compiler/model/variable.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/routines/procedure.h"
+#include "compiler/tree/term.h"
+
+namespace {
+
+// The characters of the states in dumps.
+const char StateMarks[] = "~#?*";
+
+// Labels targeted by Goto make every value of the procedure unknowable.
+bool HasGotoTargets(Procedure* procedure) {
+    Block* body = procedure ? procedure->Body() : nullptr;
+    return body && body->HasLabelRefs(false);
+}
+
+// The name of a version record: the one given, else the variable's qualified name.
+char* RecordKey(const Variable* variable, const char* name) {
+    if (name) return StrDupN(name);
+    return variable ? QualifiedVarName(variable) : StrDupN("@");
+}
+
+bool IsLocal(const Variable* variable) {
+    Block* owner = variable->GetBlock();
+    return owner && owner->GetProcedure();
+}
+
+}  // namespace
+
+// ---- VarVersion ----
+
+VarVersion::VarVersion(Variable* variable, uint32_t number, VarVersion* next, bool pinned)
+    : variable(variable), holder(variable), number(number),
+      state(variable ? variable->InitialValueState() : VersionUnknown), next(next),
+      pinned(pinned) {}
+
+VarVersion::~VarVersion() { DropValue(); }
+
+void VarVersion::FreeTerm() { DropValue(); }
+
+void VarVersion::DropValue() {
+    if (ownsValue) delete value;
+    value = nullptr;
+    ownsValue = 0;
+}
+
+void VarVersion::TakeConstant(ExprTerm* constant) {
+    DropValue();
+    Expression* converted = variable ? variable->TypedLiteral(constant) : constant;
+    if (converted != constant) {
+        value = static_cast<ExprTerm*>(converted);
+    } else {
+        value = static_cast<ExprTerm*>(constant->Clone(false));
+    }
+    ownsValue = 1;
+    state = VersionConstant;
+}
+
+bool VarVersion::ForcedVolatile(Procedure* procedure) const {
+    return IsVolatile() || HasGotoTargets(procedure);
+}
+
+// A version met in another procedure (or never assigned there) tells nothing of its
+// value at this place.
+int32_t VarVersion::State(Procedure* procedure) {
+    if (procedure && (!defining || defining->GetProcedure() != procedure)) return VersionUnknown;
+    return state;
+}
+
+int32_t VarVersion::SetFromExpression(Expression* expression, int32_t type, Statement* owner) {
+    DropValue();
+    state = VersionUnknown;
+    if (!expression || !variable) return state;
+    if (IsVolatile()) return state = VersionVolatile;
+    Block* scope = variable->GetBlock();
+    const uint32_t options = scope ? scope->OptimizeFlags() : 0;
+    if (!(options & OptConstantPropagation) || !expression->Fold(type, 0)) return state;
+    if (owner && HasGotoTargets(owner->GetProcedure())) return state = VersionVolatile;
+    if (ExprTerm* constant = expression->GetConstValue(type, 1)) {
+        TakeConstant(constant);
+        delete constant;
+    }
+    return state;
+}
+
+bool VarVersion::SetState(int32_t value, Procedure* procedure) {
+    DropValue();
+    if (value != VersionUndefined && ForcedVolatile(procedure)) value = VersionVolatile;
+    state = value;
+    return true;
+}
+
+void VarVersion::CopyFrom(VarVersion* other, bool withDefinition) {
+    DropValue();
+    if (!other) return;
+    state = other->state;
+    if (state == VersionConstant)
+        SetFromExpression(other->value, variable ? variable->DataType() : DtypeAny, nullptr);
+    if (withDefinition) defining = other->defining;
+}
+
+void VarVersion::SetConstant(ExprTerm* constant, Statement* statement) {
+    DropValue();
+    defining = statement;
+    if (ForcedVolatile(statement ? statement->GetProcedure() : nullptr))
+        state = VersionVolatile;
+    else if (constant)
+        TakeConstant(constant);
+    else
+        state = VersionUnknown;
+}
+
+// Values reached through other names, through addresses or by other tasks can change
+// behind the compiler's back.
+bool VarVersion::IsVolatile() const {
+    if (!variable) return true;
+    if (variable->HasAliases() || variable->DimensionCount() > 0 || variable->IsVolatile() ||
+        variable->AddressTaken() || variable->IsBased() || (variable->Flags() & VarByRef))
+        return true;
+    if (IsLocal(variable)) return false;
+    Module* module = variable->GetModule();
+    return !module || module->TaskCount() > 1;
+}
+
+ExprTerm* VarVersion::ConstValue(Procedure* procedure) {
+    if (state != VersionConstant) return nullptr;
+    if (procedure && (!defining || defining->GetProcedure() != procedure)) {
+        DropValue();
+        state = VersionUnknown;
+        return nullptr;
+    }
+    return value;
+}
+
+VarVersion* VarVersion::FirstVersion() const { return holder ? holder->FirstVersion() : nullptr; }
+
+uint32_t VarVersion::FirstNumber() const {
+    VarVersion* first = FirstVersion();
+    return first ? first->number : number;
+}
+
+VarVersion* VarVersion::Resolve() {
+    VarVersion* found = this;
+    while (found->next && (!found->join || !found->join->IsReachable())) found = found->next;
+    if (found != this) {
+        RemoveRef();
+        found->AddRef();
+    }
+    return found;
+}
+
+void VarVersion::AddRef() {
+    if (uses++ == 0 && released) {
+        released = 0;
+        if (defining) defining->OnReachable();
+    }
+}
+
+void VarVersion::RemoveRef() {
+    if (uses == 0) return;
+    if (--uses == 0) {
+        released = 1;
+        if (defining) defining->OnUnreachable();
+    }
+}
+
+bool VarVersion::IsUsed() const {
+    if (variable && (variable->IsIndirect() || variable->HasAliases())) return true;
+    return uses != 0;
+}
+
+int32_t VarVersion::UseCount() const {
+    return uses + (variable && (variable->IsIndirect() || variable->HasAliases()) ? 1 : 0);
+}
+
+char* VarVersion::Format(const char* prefix) const {
+    char tail[48];
+    const int32_t mark = state >= 0 && state <= 3 ? state : VersionUnknown;
+    std::snprintf(tail, sizeof tail, "{v%u%c%u}", number, StateMarks[mark],
+                  static_cast<uint32_t>(uses));
+    OwnedStr head(StrCat3(prefix ? prefix : "", variable ? variable->Name() : "", nullptr));
+    return StrCat3(head.get(), tail, nullptr);
+}
+
+void VarVersion::Print(FILE* file) const {
+    OwnedStr text(Format(nullptr));
+    std::fputs(text.get(), file);
+}
+
+// ---- VarRefSym ----
+
+VarRefSym::VarRefSym(VarVersion* version, const char* name, uint32_t flags)
+    : Symbol(OwnedStr(RecordKey(version ? version->GetVariable() : nullptr, name)).get(),
+             DtypeAny, flags),
+      variable(version ? version->GetVariable() : nullptr),
+      holder(version ? version->HoldingVariable() : nullptr), version(version) {}
+
+VarRefSym::VarRefSym(Variable* variable, const char* name, uint32_t flags, bool copy)
+    : Symbol(OwnedStr(RecordKey(variable, name)).get(), DtypeAny, flags), variable(variable),
+      holder(variable) {
+    if (copy && variable) {
+        holder = new Variable(Name(), variable->DataType(), variable->GetBlock());
+        ownsHolder = 1;
+    }
+}
+
+VarRefSym::~VarRefSym() {
+    if (ownsHolder) delete holder;
+}
+
+int32_t VarRefSym::Kind() const { return SymVarRef; }
+
+void VarRefSym::MarkUsed() {
+    if (version) version->AddRef();
+}
+
+void VarRefSym::MarkUnused() {
+    if (version) version->RemoveRef();
+}
+
+VarVersion* VarRefSym::FirstVersion() const { return holder ? holder->FirstVersion() : nullptr; }
+
+void VarRefSym::ActivateVersion() {
+    if (holder && version) holder->SetCurrentVersion(version);
+}
+
+void VarRefSym::ResetVersion() {
+    if (holder) holder->ResetVersion();
+}
+
+int32_t VarRefSym::VersionState() const { return version ? version->State() : VersionUnknown; }
+
+// ---- VarRefList ----
+
+VarRefList::~VarRefList() = default;
+
+bool VarRefList::RemoveAt(int index) { return ObjPtrList::RemoveAt(index); }
+
+char* QualifiedVarName(const Symbol* variable) {
+    if (!variable) return nullptr;
+    Block* owner = variable->GetBlock();
+    Procedure* procedure = owner ? owner->GetProcedure() : nullptr;
+    char scope[280];
+    if (procedure)
+        std::snprintf(scope, sizeof scope, "@%s.%u.", procedure->Name() ? procedure->Name() : "",
+                      owner->BlockNumber());
+    else
+        std::snprintf(scope, sizeof scope, "@%s.",
+                      owner && owner->Name() ? owner->Name() : "");
+    return StrCat3(scope, variable->Name(), nullptr);
+}
+
+// ---- StmtPhi ----
+
+StmtPhi::StmtPhi(VarVersion* target, Block* owner) : Statement(owner), target(target) {}
+
+StmtPhi::~StmtPhi() = default;
+
+int32_t StmtPhi::Kind() const { return StmtKindPhi; }
+bool StmtPhi::CountsAsCode() const { return false; }
+bool StmtPhi::IsExecutable() const { return false; }
+
+// Each version is a source once; the version from before a statement comes last.
+void StmtPhi::AddSource(VarVersion* version) {
+    if (!version || version == target || sources.Contains(version)) return;
+    sources.Add(version);
+}
+
+VarVersion* StmtPhi::Source(int32_t index) const {
+    return index >= 0 && index < sources.Count() ? sources.At(index) : nullptr;
+}
+
+void StmtPhi::RemoveSource(int32_t index) {
+    if (index >= 0 && index < sources.Count()) sources.RemoveAt(index);
+}
+
+void StmtPhi::RemoveAllSources() {
+    for (int32_t i = sources.Count() - 1; i >= 0; i--) sources.RemoveAt(i);
+}
+
+void StmtPhi::Select(int32_t index) {
+    if (index == -1) index = sources.Count() - 1;
+    if (index < sources.Count()) selected = index;
+}
+
+void StmtPhi::DropSelected() {
+    if (selected < 0) return;
+    RemoveSource(selected);
+    selected = -1;
+    Evaluate(true);
+}
+
+bool StmtPhi::HasBackEdge() const {
+    for (int32_t i = 0; target && i < sources.Count(); i++)
+        if (sources.At(i)->Number() > target->Number()) return true;
+    return false;
+}
+
+void StmtPhi::Close() {
+    if (target) target->SetPinned(false);
+}
+
+// One constant source passes its value on; several sources never do, even when they
+// agree.
+bool StmtPhi::Evaluate(bool release) {
+    if (!target) return false;
+    VarVersion* only = sources.Count() == 1 ? sources.At(0) : nullptr;
+    if (only && only->State() == VersionConstant) {
+        target->SetConstant(only->Value(), this);
+        if (release && target->FirstNumber() > target->Number()) only->RemoveRef();
+        return true;
+    }
+    int32_t state = VersionUnknown;
+    if (only) {
+        state = only->State();
+    } else {
+        for (int32_t i = 0; i < sources.Count(); i++)
+            if (sources.At(i)->State() == VersionUndefined) state = VersionUndefined;
+    }
+    target->SetConstant(nullptr, this);
+    target->SetState(state, GetProcedure());
+    return false;
+}
+
+bool StmtPhi::SetFlow(int32_t state) {
+    const bool result = Statement::SetFlow(state);
+    if (state != 3 || !reachable || !target || !(OptimizeFlags() & OptUselessCode))
+        return result;
+    Variable* variable = target->GetVariable();
+    const bool isStatic = variable && variable->StorageClass() == StorageStatic;
+    if (!target->IsUsed()) {
+        const bool current = variable && CurrentVersion(variable) == target;
+        if (current && isStatic)
+            target->AddRef();
+        else
+            OnUnreachable();
+    }
+    DropDeadSources();
+    if (target->IsUsed() && sources.Count() && !sources.At(0)->IsUsed()) sources.At(0)->AddRef();
+    return result;
+}
+
+void StmtPhi::DropDeadSources() {
+    bool dropped = false;
+    for (int32_t i = sources.Count() - 1; i >= 0; i--) {
+        VarVersion* source = sources.At(i);
+        Statement* defining = source->DefiningStatement();
+        if (!defining || defining->IsReachable()) continue;
+        source->RemoveRef();
+        sources.RemoveAt(i);
+        if (selected == i)
+            selected = -1;
+        else if (selected > i)
+            selected--;
+        dropped = true;
+    }
+    Variable* variable = target->GetVariable();
+    if (dropped) Evaluate(!(variable && variable->StorageClass() == StorageStatic));
+}
+
+void StmtPhi::OnReachable() {
+    if (!target) return;
+    target->AddRef();
+    if (target->Uses() == 1)
+        for (int32_t i = 0; i < sources.Count(); i++) sources.At(i)->AddRef();
+}
+
+// The last value of a static variable outlives the procedure.
+void StmtPhi::OnUnreachable() {
+    if (!target) return;
+    Variable* variable = target->GetVariable();
+    if (variable && variable->StorageClass() == StorageStatic && target->Uses() == 1 &&
+        CurrentVersion(variable) == target) {
+        target->AddRef();
+        return;
+    }
+    if (target->IsUsed()) return;
+    for (int32_t i = 0; i < sources.Count(); i++) sources.At(i)->RemoveRef();
+}
+
+void StmtPhi::Dump(FILE* file, int32_t indent) {
+    std::fprintf(file, "%*sSSAssign ", indent, "");
+    if (target) target->Print(file);
+    std::fputs(" = phi(", file);
+    for (int32_t i = 0; i < sources.Count(); i++) {
+        if (i) std::fputs(", ", file);
+        sources.At(i)->Print(file);
+    }
+    std::fputs(")", file);
+}

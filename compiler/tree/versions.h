@@ -1,0 +1,173 @@
+// Value tracking: the versions of a variable's value (VarVersion), the version
+// symbols that blocks and procedures keep per variable (VarRefSym), and the phi
+// statements that join versions where control flow meets (StmtPhi with its sources,
+// VarRefList). Every assignment makes a version; uses count on the version they read;
+// constant versions fold, unused ones let their assignments go.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "compiler/core/containers.h"
+#include "compiler/core/symbol.h"
+#include "compiler/tree/statement.h"
+
+class ExprTerm;
+class Expression;
+class Variable;
+
+// The state of a version.
+enum VersionState : int32_t {
+    VersionUndefined = 0,
+    VersionConstant = 1,
+    VersionUnknown = 2,
+    VersionVolatile = 3,
+};
+
+class VarVersion {
+public:
+    VarVersion(Variable* variable, uint32_t number, VarVersion* next, bool pinned);
+    ~VarVersion();
+    VarVersion(const VarVersion&) = delete;
+    VarVersion& operator=(const VarVersion&) = delete;
+
+    void FreeTerm();
+    // With a procedure, a version defined elsewhere reads as indeterminate.
+    int32_t State(Procedure* procedure = nullptr);
+    int32_t SetFromExpression(Expression* value, int32_t type, Statement* owner);
+    bool SetState(int32_t value, Procedure* procedure);
+    void CopyFrom(VarVersion* other, bool withDefinition);
+    void SetConstant(ExprTerm* value, Statement* statement);
+    bool IsVolatile() const;
+    ExprTerm* ConstValue(Procedure* procedure = nullptr);
+    VarVersion* FirstVersion() const;
+    uint32_t FirstNumber() const;
+    // The live version that owns the value: past versions whose join statement went.
+    VarVersion* Resolve();
+    void AddRef();
+    void RemoveRef();
+    bool IsUsed() const;
+    int32_t UseCount() const;
+    // The prefix, the name and "{v%u%c%u}"; a new string.
+    char* Format(const char* prefix) const;
+    void Print(FILE* file) const;
+
+    Variable* GetVariable() const { return variable; }
+    Variable* HoldingVariable() const { return holder; }
+    void SetHoldingVariable(Variable* value) { holder = value; }
+    uint32_t Number() const { return number; }
+    void SetNumber(uint32_t value) { number = value; }
+    int32_t Uses() const { return uses; }
+    ExprTerm* Value() const { return value; }
+    Statement* DefiningStatement() const { return defining; }
+    void SetDefiningStatement(Statement* statement) { defining = statement; }
+    Statement* JoinStatement() const { return join; }
+    void SetJoinStatement(Statement* statement) { join = statement; }
+    bool IsReleased() const { return released != 0; }
+    VarVersion* Next() const { return next; }
+    void SetNext(VarVersion* version) { next = version; }
+    bool IsPinned() const { return pinned != 0; }
+    void SetPinned(bool flag) { pinned = flag; }
+
+private:
+    // Drops the value and the ownership of it.
+    void DropValue();
+    // Stores a constant converted for the variable; the version owns the copy.
+    void TakeConstant(ExprTerm* constant);
+    // Volatile variables, and every variable of a procedure with Goto targets.
+    bool ForcedVolatile(Procedure* procedure) const;
+
+    Variable* variable;
+    Variable* holder;
+    uint32_t number;
+    int32_t uses = 0;
+    int32_t state;
+    ExprTerm* value = nullptr;
+    uint8_t ownsValue = 0;
+    Statement* defining = nullptr;
+    Statement* join = nullptr;
+    uint8_t released = 0;
+    VarVersion* next;
+    uint8_t pinned;
+};
+
+// A block's or a procedure's record of one variable: the version it keeps for it and
+// the phi it made for it. Keyed by the variable's qualified name.
+class VarRefSym : public Symbol {
+public:
+    VarRefSym(VarVersion* version, const char* name, uint32_t flags);
+    // With copy, a fresh variable of the same type under the name holds the versions.
+    VarRefSym(Variable* variable, const char* name, uint32_t flags, bool copy);
+    ~VarRefSym() override;
+
+    int32_t Kind() const override;
+    void MarkUsed() override;
+    void MarkUnused() override;
+
+    void SetVersion(VarVersion* value) { version = value; }
+    VarVersion* Version() const { return version; }
+    VarVersion* FirstVersion() const;
+    void ActivateVersion();
+    void ResetVersion();
+    int32_t VersionState() const;
+    Variable* GetVariable() const { return variable; }
+    Variable* HoldingVariable() const { return holder; }
+    Statement* Phi() const { return phi; }
+    void SetPhi(Statement* statement) { phi = statement; }
+
+private:
+    Variable* variable;
+    Variable* holder;
+    uint8_t ownsHolder = 0;
+    VarVersion* version = nullptr;
+    Statement* phi = nullptr;
+};
+
+// The sources of a phi; the versions are not owned.
+class VarRefList : public ObjPtrList {
+public:
+    VarRefList() = default;
+    ~VarRefList() override;
+    bool RemoveAt(int index) override;
+    VarVersion* At(int index) const { return static_cast<VarVersion*>(GetAt(index)); }
+};
+
+// "@" procedure "." block number "." name for locals, "@" owner "." name for others;
+// a new string.
+char* QualifiedVarName(const Symbol* variable);
+
+class StmtPhi : public Statement {
+public:
+    StmtPhi(VarVersion* target, Block* owner);
+    ~StmtPhi() override;
+
+    int32_t Kind() const override;
+    bool CountsAsCode() const override;
+    bool SetFlow(int32_t state) override;
+    void OnReachable() override;
+    void OnUnreachable() override;
+    bool IsExecutable() const override;
+    void Dump(FILE* file, int32_t indent) override;
+
+    void AddSource(VarVersion* version);
+    VarVersion* Source(int32_t index) const;
+    int32_t SourceCount() const { return sources.Count(); }
+    void RemoveSource(int32_t index);
+    void RemoveAllSources();
+    // -1 selects the last source.
+    void Select(int32_t index);
+    int32_t Selected() const { return selected; }
+    void DropSelected();
+    bool HasBackEdge() const;
+    void Close();
+    bool Evaluate(bool release);
+    VarVersion* Target() const { return target; }
+
+private:
+    // Pass 3: sources defined by unreachable statements go.
+    void DropDeadSources();
+
+    VarVersion* target;
+    VarRefList sources;
+    int32_t selected = -1;
+};

@@ -77,7 +77,7 @@ public:
     // The type of a call's value (Sub for a call as subroutine).
     int32_t ResultType(ExprList* args) const;
     // The enumeration a CType call converts to; null for other routines.
-    Symbol* ResultUserType(ExprTerm* call) const;
+    Symbol* ResultUserType(ExprTerm* call) const override;
     // Whether native code finds a pin of the call through the target's pin table.
     bool UsesPinTable(ExprList* args) const;
     void SetCallSiteFlag(uint8_t value) override { callSiteFlag = value; }

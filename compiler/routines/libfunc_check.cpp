@@ -68,6 +68,18 @@ ExprTerm* AsTerm(Expression* argument) { return dynamic_cast<ExprTerm*>(argument
 
 bool IsReal(int32_t type) { return TypeHasAttr(type, AttrReal); }
 
+// CType judges an enumeration type named as its argument itself (as the type to convert
+// to), so the name is not refused as a value.
+void AcceptEnumTypeNames(ExprList* args) {
+    for (int32_t n = 0; n < Count(args); n++) {
+        Expression* argument = Arg(args, n);
+        if (argument->IsChecked()) continue;
+        argument->InferType(1);
+        ExprTerm* term = AsTerm(argument);
+        if (term && term->TermClass() == TermEnumType) argument->SetChecked(true);
+    }
+}
+
 // The same-type rule of IIf, Max and Min.
 bool SameKind(int32_t a, int32_t b) {
     if (a == b) return true;
@@ -195,18 +207,22 @@ int32_t LibFunc::CheckBeforeArgs(Block* where, uint32_t atLine, ExprList* args, 
         return errors;
     }
     case LibCPUsleep:
+        // On a VM device the device message alone says why the argument is refused.
         if (count > 0 && vmCode)
-            errors += Fail(where, atLine,
-                           "for VM devices the additional parameter for \"%s\" is not supported", t);
+            return Fail(where, atLine,
+                        "for VM devices the additional parameter for \"%s\" is not supported", t);
         if (count > 0 && !vandrel)
-            errors += Fail(where, atLine,
-                           "for BasicX the additional parameter for \"%s\" is not supported", t);
-        return errors;
+            return Fail(where, atLine,
+                        "for BasicX the additional parameter for \"%s\" is not supported", t);
+        return 0;
     case LibCType:
     case LibCTypeStr: {
         const bool stringForm = row->routineId == LibCTypeStr;
         ExprTerm* target = ConstOf(Arg(args, 1));
-        if (!stringForm && !(target && target->TermClass() == TermString)) return 0;
+        if (!stringForm && !(target && target->TermClass() == TermString)) {
+            AcceptEnumTypeNames(args);
+            return 0;
+        }
         done = true;
         if (!vmCode) return 0;
         return Fail(where, atLine, "invoking \"%s\" in this manner is invalid for VM devices",

@@ -172,6 +172,8 @@ public:
     virtual const char* ShortName() const { return Name(); }
     // Set by a calling term while it writes a call whose value it uses as a Boolean.
     virtual void SetCallSiteFlag(uint8_t) {}
+    // The user type (enumeration, structure, class) of the value a call returns.
+    virtual Symbol* ResultUserType(ExprTerm* call) const;
     // Argument type hooks of library routines: true when the hook took the argument.
     virtual bool CheckArgType(Parameter* parameter, Expression* argument, int32_t n,
                               int32_t* errors);

@@ -204,6 +204,10 @@ protected:
     bool FoldCall(int32_t wanted, int32_t mode);
     bool EvaluateCall(ValueStack* stack, int32_t mode, int32_t wanted);
     void GenerateCall(CodeGen* gen, int32_t wanted, Code* code);
+    // A string routine on the left of an assignment ("Mid(s, 2) = x").
+    Symbol* FindAssignedRoutine();
+    void GenerateStrRoutineWrite(CodeGen* gen, Code* code);
+    void AssignStrRoutine(CodeGen* gen, Code* code, Expression* assigned);
     void GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code);
     // The C forms of the code above.
     void WriteIntegralText(CodeGen* gen, int32_t type, Code* code);

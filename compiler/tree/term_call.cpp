@@ -1,6 +1,10 @@
 // Terms that call a function: the routine's call check gives the term its type, the
 // routine folds a call with constant arguments, simplifies it, and writes its call.
+#include "compiler/core/block.h"
 #include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/routines/builtin.h"
+#include "compiler/routines/libfunc.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
@@ -58,4 +62,31 @@ void ExprTerm::GenerateCall(CodeGen* gen, int32_t wanted, Code* code) {
     if (type == DtypeStr) code->resultMark = 0;
     if (type && type != DtypeSub && TypeHasAttr(wanted, AttrValue) && wanted != type)
         EmitTypeConversion(gen, code, type, wanted, nullptr);
+}
+
+// ---- String routines assigned to ----
+
+// A call on the left of an assignment names the assignment form of a library routine
+// ("*Mid" for Mid), which is looked for before the scopes.
+Symbol* ExprTerm::FindAssignedRoutine() {
+    if (!arguments || !block || !value.text) return nullptr;
+    return FindBuiltInSymbol(block, value.text, LanguageMode(), arguments, true);
+}
+
+// TQVM: the value is on the stack; the routine's call takes it with its arguments.
+void ExprTerm::GenerateStrRoutineWrite(CodeGen* gen, Code* code) {
+    Procedure* routine = RoutineOf(symbol);
+    if (!routine) ThrowInternal("unexpected type for generating write code", line, GetModule());
+    routine->EmitCall(gen, DtypeSub, procedure, line, arguments, code);
+    code->AddUsedSymbol(routine);
+    routine->LinkCall(procedure);
+}
+
+// C: the routine writes the whole assignment.
+void ExprTerm::AssignStrRoutine(CodeGen* gen, Code* code, Expression* assigned) {
+    auto* routine = dynamic_cast<LibFunc*>(symbol);
+    if (!routine) ThrowInternal("unsupported data type for assignment operation", line, GetModule());
+    routine->EmitStrSet(gen, code, arguments, assigned);
+    code->AddUsedSymbol(routine);
+    routine->LinkCall(procedure);
 }

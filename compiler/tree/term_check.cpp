@@ -72,7 +72,8 @@ int32_t ExprTerm::InferType(int32_t mode) {
     ExprList noArguments(nullptr);
     ExprList* lookupArgs = arguments;
     if (!lookupArgs && (GetOptionFlags() & OptOverloadingMask)) lookupArgs = &noArguments;
-    Symbol* found = FindSymbol(value.text, lookupArgs, parenthesised ? 4 : 2);
+    Symbol* found = mode == 2 ? FindAssignedRoutine() : nullptr;
+    if (!found) found = FindSymbol(value.text, lookupArgs, parenthesised ? 4 : 2);
     termClass = TermUndefined;
     dataType = DtypeUndefined;
     if (!found) {

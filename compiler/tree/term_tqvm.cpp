@@ -184,6 +184,7 @@ bool ExprTerm::PrepareCode(CodeGen* gen, Code* code, int32_t) {
 // ---- Stores ----
 
 void ExprTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
+    if (termClass == TermStrRoutine) return GenerateStrRoutineWrite(gen, code);
     Variable* variable = VariableOf();
     switch (variable ? termClass : TermNone) {
     case TermVarRef:

@@ -232,9 +232,7 @@ Symbol* SymTab::LookupQualified(const char* text, uint32_t flags) const {
 Symbol* SymTab::FindEnumMember(const char* member, const QualName& q, int32_t qualifiers) const {
     if (qualifiers > 3) return nullptr;
     for (const SymTab* t = this; t; t = t->next) {
-        for (int32_t i = 0; i < t->count; i++) {
-            Symbol* e = t->entries[i];
-            if (e->Kind() != SymEnum) continue;
+        for (Symbol* e : t->enumerations) {
             if (qualifiers > 0 && (!t->ScopeNameEquals(q.Part(qualifiers - 1), e->Name(), e) ||
                                    !t->NamesScope(e, q, qualifiers - 1)))
                 continue;
@@ -320,6 +318,7 @@ bool SymTab::InsertAt(Symbol* symbol, int32_t position, bool chain) {
     entries[position] = symbol;
     count++;
     if (cursor >= position) cursor++;
+    if (symbol->Kind() == SymEnum) CollectEnumerations();
     if (caseInsensitive && (symbol->Flags() & SymCaseSensitive)) {
         if (!caseSensitiveList) caseSensitiveList = new SymList(false);
         caseSensitiveList->Add(symbol, false);
@@ -393,6 +392,7 @@ bool SymTab::Remove(const char* text) {
     std::memmove(entries + i, entries + i + 1, sizeof(Symbol*) * (count - i - 1));
     count--;
     if (cursor > i) cursor--;
+    if (symbol->Kind() == SymEnum) CollectEnumerations();
     DeleteEntry(symbol);
     return true;
 }
@@ -406,6 +406,7 @@ void SymTab::Clear() {
     for (int32_t i = 0; i < count; i++) DeleteEntry(entries[i]);
     count = 0;
     cursor = 0;
+    enumerations.clear();
     head = tail = nullptr;
 }
 
@@ -437,6 +438,7 @@ void SymTab::SortByValue() {
         return va < vb ? -1 : va > vb ? 1 : 0;
     });
     sortedByValue = true;
+    CollectEnumerations();
 }
 
 Symbol* SymTab::FindByValue(uint32_t value) {
@@ -454,11 +456,16 @@ Symbol* SymTab::FindByValue(uint32_t value) {
     return nullptr;
 }
 
+void SymTab::CollectEnumerations() {
+    enumerations.clear();
+    for (int32_t i = 0; i < count; i++)
+        if (entries[i]->Kind() == SymEnum) enumerations.push_back(entries[i]);
+}
+
 int32_t SymTab::CountEnumMatches(const char* text, SymList* list) const {
     int32_t matches = 0;
-    for (int32_t i = 0; i < count; i++) {
-        if (entries[i]->Kind() != SymEnum) continue;
-        Symbol* member = static_cast<Enum*>(entries[i])->FindMember(text, 0);
+    for (Symbol* e : enumerations) {
+        Symbol* member = static_cast<Enum*>(e)->FindMember(text, 0);
         if (!member) continue;
         matches++;
         if (list) list->Add(member, false);

@@ -44,6 +44,11 @@ bool TypeIsOneOf(int32_t type, std::initializer_list<int32_t> types) {
 bool IsByteSizedType(int32_t type) { return TypeIsOneOf(type, {DtypeBool, DtypeByte, DtypeBit, DtypeNibble}); }
 bool IsWordSizedType(int32_t type) { return TypeIsOneOf(type, {DtypeInt, DtypeUInt, DtypeEnumMbr, DtypeEnum}); }
 
+bool IsNegativeLiteral(Expression* argument) {
+    ExprTerm* value = argument ? argument->GetConstValue(DtypeAny) : nullptr;
+    return value && value->TermClass() == TermIntegral && value->NegativeMark();
+}
+
 void LibFunc::Fault(const char* format) const {
     char message[160];
     std::snprintf(message, sizeof message, format, Name());

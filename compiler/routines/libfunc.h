@@ -111,6 +111,9 @@ public:
     void EmitPwmChannelArg(CodeGen* gen, Code* out, Expression* argument, bool eightBit);
     void StoreStatusArg(CodeGen* gen, Code* out, Expression* argument, const char* cText);
     static void PromoteMinMaxType(int32_t& first, int32_t& second);
+    // The merged types of a Max or Min call: two untyped integers of which one was
+    // written negative compare as Long, not as UnsignedLong.
+    static void MinMaxTypes(ExprList* args, int32_t& first, int32_t& second);
 
     // Argument forms (libfunc_args.cpp).
     int32_t WriteArguments(CodeGen* gen, Code* out, int32_t resultCode, ExprList* args);
@@ -224,6 +227,8 @@ private:
 bool TypeIsOneOf(int32_t type, std::initializer_list<int32_t> types);
 bool IsByteSizedType(int32_t type);
 bool IsWordSizedType(int32_t type);
+// An untyped integer constant written negative: it computes as Long, not UnsignedLong.
+bool IsNegativeLiteral(Expression* argument);
 
 // The type codes of the parameter signature letters.
 int32_t SignatureLetterType(char letter);

@@ -174,7 +174,7 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
     case LibMin: {
         if (call.Count() < 2) return true;
         int32_t first = type, second = call.TypeOf(1);
-        PromoteMinMaxType(first, second);
+        MinMaxTypes(call.args, first, second);
         const bool max = id == LibMax;
         const char* name = "";
         if (TypeIsOneOf(first, {DtypeByte, DtypeBit, DtypeNibble})) name = max ? "vdMaxB" : "vdMinB";
@@ -206,7 +206,8 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
     case LibShl:
     case LibShr: {
         if (call.Count() < 2) return true;
-        const int32_t t = type == DtypeIntegral ? int32_t{DtypeULong} : type;
+        const int32_t untyped = IsNegativeLiteral(call.Arg(0)) ? DtypeLong : DtypeULong;
+        const int32_t t = type == DtypeIntegral ? untyped : type;
         const int32_t u = call.TypeOf(1) == DtypeIntegral ? t : call.TypeOf(1);
         call.Paren(0, t);
         call.Printf(" %s ", id == LibShl ? "<<" : ">>");

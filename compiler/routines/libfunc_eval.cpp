@@ -426,14 +426,21 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
         const int32_t t = wanted == DtypeAny ? type : v->TermClass();
         if (!IsIntegral(v) || !IsIntegral(v2)) return nullptr;
         const uint32_t count = v2->Word() & 31;
+        // An untyped integer shifts as Long when written negative, else as UnsignedLong.
+        const bool signedShift = t == DtypeIntegral ? v->NegativeMark() : IsSignedType(t);
         uint32_t shifted;
         if (id == LibShl)
             shifted = v->Word() << count;
-        else if (IsSignedType(t))
+        else if (signedShift)
             shifted = uint32_t(int32_t(DataTypeTruncate(t, v->Word())) >> count);
         else
             shifted = DataTypeTruncate(t, v->Word()) >> count;
         const uint32_t result = DataTypeTruncate(t, shifted);
+        if (t == DtypeIntegral && signedShift && int32_t(result) < 0) {
+            ExprTerm* negative = ExprTerm::NewConstant(block, t, -double(int32_t(result)));
+            negative->NegateConst();
+            return negative;
+        }
         return ExprTerm::NewConstant(block, t, IsSignedType(t) ? double(int32_t(result)) : double(result));
     }
     case LibParityCheck: {
@@ -449,7 +456,7 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
         ExprTerm* b = max ? ConstArg(args, 1, wanted) : v2;
         if (!a || !b) return nullptr;
         int32_t first = TypeOf(args, 0), second = TypeOf(args, 1);
-        PromoteMinMaxType(first, second);
+        MinMaxTypes(args, first, second);
         if (IsReal(a) && IsReal(b) && TypeHasAttr(first, AttrReal)) {
             const double x = a->Real(), y = b->Real();
             if (std::isnan(x) || std::isnan(y)) return NewReal(block, max ? y : x);
@@ -504,23 +511,24 @@ ExprTerm* LibFunc::EvaluateStrings(int32_t id, ExprList* args) {
         return ExprTerm::NewString(block, text, true);
     }
     case LibCStrHex: {
+        // Upper-case digits and leading zeros, as the run-time conversion writes them.
         char text[24];
         const uint32_t word = v1->Word();
         switch (type) {
-        case DtypeBool: std::snprintf(text, sizeof text, "%02x", word ? 255u : 0u); break;
-        case DtypeByte: case DtypeBit: case DtypeNibble: std::snprintf(text, sizeof text, "%02x", word & 0xFF); break;
+        case DtypeBool: std::snprintf(text, sizeof text, "%02X", word ? 255u : 0u); break;
+        case DtypeByte: case DtypeBit: case DtypeNibble: std::snprintf(text, sizeof text, "%02X", word & 0xFF); break;
         case DtypeInt: case DtypeUInt: case DtypeEnumMbr: case DtypeEnum:
-            std::snprintf(text, sizeof text, "%04x", word & 0xFFFF);
+            std::snprintf(text, sizeof text, "%04X", word & 0xFFFF);
             break;
         case DtypeLong: case DtypeULong: case DtypeIntegral:
-            std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(DataTypeTruncate(type, word)));
+            std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(DataTypeTruncate(type, word)));
             break;
         case DtypeSng: case DtypeDoub: case DtypeReal:
             if (DoublePattern(type))
-                std::snprintf(text, sizeof text, "%16llx",
+                std::snprintf(text, sizeof text, "%016llX",
                               static_cast<unsigned long long>(Pattern(v1->Real(), true)));
             else
-                std::snprintf(text, sizeof text, "%08lx",
+                std::snprintf(text, sizeof text, "%08lX",
                               static_cast<unsigned long>(Pattern(v1->Real(), false)));
             break;
         default: return nullptr;

@@ -157,6 +157,13 @@ void LibFunc::PromoteMinMaxType(int32_t& a, int32_t& b) {
     }
 }
 
+void LibFunc::MinMaxTypes(ExprList* args, int32_t& first, int32_t& second) {
+    auto negative = [&](int32_t n) { return IsNegativeLiteral(args ? args->GetExpr(n) : nullptr); };
+    if (first == DtypeIntegral && second == DtypeIntegral && (negative(0) || negative(1)))
+        first = second = DtypeLong;
+    PromoteMinMaxType(first, second);
+}
+
 void LibFunc::EmitPwmChannelArg(CodeGen* gen, Code* out, Expression* argument, bool eightBit) {
     ExprTerm* channel = argument->GetConstValue(DtypeAny);
     if (eightBit && channel && IsIntegralValue(channel->TermClass())) {
@@ -311,7 +318,7 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
     case LibMin: {
         if (call.Count() < 2) return true;
         int32_t first = call.TypeOf(0), second = call.TypeOf(1);
-        PromoteMinMaxType(first, second);
+        MinMaxTypes(call.args, first, second);
         if (first == DtypeDoub || first == DtypeReal) first = DtypeSng;
         call.Gen(0, first);
         call.Gen(1, second);
@@ -330,7 +337,8 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
     case LibShl:
     case LibShr: {
         if (!call.Arg(0)) return true;
-        const int32_t type = call.GenOwn(0, DtypeULong, DtypeSng);
+        const int32_t untyped = IsNegativeLiteral(call.Arg(0)) ? DtypeLong : DtypeULong;
+        const int32_t type = call.GenOwn(0, untyped, DtypeSng);
         result = type;
         const bool left = id == LibShl;
         ExprTerm* count = call.Const(1);
@@ -600,10 +608,10 @@ bool LibFunc::EmitVmStrings(VmCall& call, int32_t id, int32_t&, ValList* strTemp
     case LibMakeString:
         if (call.Count() < 2) return true;
         call.PushWord(0xE4FF);
-        call.Gen(1, DtypeUInt);
+        call.Gen(0, DtypeUInt);
         out->EmitByte(STK_STR);
         call.PushWord(1);
-        call.Gen(0, DtypeUInt);
+        call.Gen(1, DtypeUInt);
         call.Sys(SC_STRMID);
         return true;
     default:

@@ -470,10 +470,9 @@ bool ExprTerm::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
 }
 
 // The term rules: the bound symbol learns the arguments it is used with.
-Expression* ExprTerm::Simplify(ExprTerm* term, int32_t) {
+Expression* ExprTerm::Simplify(ExprTerm* term, int32_t wanted) {
     if (term->symbol) term->symbol->TypeArguments(term->arguments);
-    auto* routine = dynamic_cast<Procedure*>(term->symbol);
-    if (term->termClass == TermProcRef && routine) return routine->Simplify(term, term->arguments);
+    if (term->termClass == TermProcRef) return term->SimplifyCall(wanted);
     return term;
 }
 

@@ -3,6 +3,7 @@
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
 #include "compiler/routines/builtin.h"
 #include "compiler/routines/libfunc.h"
 #include "compiler/routines/procedure.h"
@@ -42,6 +43,16 @@ bool ExprTerm::EvaluateCall(ValueStack* stack, int32_t mode, int32_t wanted) {
     if (!value) return false;
     stack->Push(value);
     return true;
+}
+
+// Under constant propagation a call whose value is known becomes that constant; the
+// routine may also rewrite its call (a conversion to the argument's own type).
+Expression* ExprTerm::SimplifyCall(int32_t wanted) {
+    Procedure* routine = RoutineOf(symbol);
+    if (!routine) return this;
+    if ((GetOptionFlags() & OptConstantPropagation) && routine->DataType() != DtypeSub)
+        if (ExprTerm* value = GetConstValue(wanted)) return ReplaceNode(this, new ExprTerm(*value), wanted);
+    return routine->Simplify(this, arguments);
 }
 
 // A function leaves its value in the type it answers; TQVM code converts it to the type

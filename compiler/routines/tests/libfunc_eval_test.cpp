@@ -31,11 +31,16 @@ TEST_F(LibEvalTest, FoldedValues) {
         {[this] { return Call("StrCompare", {Str(""), Str("x")}); }, "-1"},
         {[this] { return Call("Asc", {Str("abc")}); }, "97"},
         {[this] { return Call("Left", {Str("abc"), Int(5)}); }, "\"abc\""},
-        {[this] { return Call("CStrHex", {Typed(DtypeInt, -2)}); }, "\"fffe\""},
+        {[this] { return Call("CStrHex", {Typed(DtypeInt, -2)}); }, "\"FFFE\""},
         {[this] { return Call("MakeWord", {Int(0x34), Int(0x12)}); }, "4660"},
         {[this] { return Call("ParityCheck", {Int(3), Typed(DtypeBool, 0)}); }, "True"},
         {[this] { return Call("ParityCheck", {Int(7), Typed(DtypeBool, 0)}); }, "False"},
         {[this] { return Call("FlipBits", {Typed(DtypeByte, 1)}); }, "128"},
+        // An untyped integer written negative computes as Long, any other as UnsignedLong.
+        {[this] { return Call("Min", {Int(-2), Int(1)}); }, "-2"},
+        {[this] { return Call("Shr", {Int(-300), Int(2)}); }, "-75"},
+        {[this] { return Call("Shr", {At(ExprTerm::NewConstant(main, DtypeIntegral, 4294967280.0)), Int(4)}); },
+         "268435455"},
         {[this] { return Call("TargetHas", {Str("Wifi.Connect")}); }, "False"},
         {[this] { return Call("TargetHas", {Str("PutPin")}); }, "True"},
     };
@@ -79,3 +84,14 @@ TEST_F(LibEvalTest, RedundantConversionsAreSimplified) {
 }
 
 }  // namespace
+
+// Under constant propagation a call with a known value becomes that value.
+TEST_F(LibEvalTest, ConstantCallsBecomeTheirValue) {
+    auto* args = new ExprList(Str("abcdef"));
+    args->Append(Int(2), false);
+    ExprTerm* call = At(ExprTerm::NewName(Caller()->Body(), "Right", args, true, true));
+    call->SetContext(Caller()->Body(), Caller());
+    ASSERT_EQ(Check(call), 0);
+    std::unique_ptr<Expression> simpler(SimplifyExpr(call, DtypeStr));
+    EXPECT_EQ(Dump(simpler.get()), "\"ef\"");
+}

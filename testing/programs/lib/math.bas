@@ -20,4 +20,6 @@ Public Sub Main()
     Debug.Print CStr(Sin(z)); " "; CStr(Cos(z)); " "; CStr(Atn(x)); " "; CStr(Tan(z)) ' expect-console: 0 1 0.7853982 0
     Debug.Print CStr(DegToRad(180.0 * x)); " "; CStr(RadToDeg(z)) ' expect-console: 3.141593 0
     Debug.Print CStr(Abs(-5)); " "; CStr(Max(2, 9)); " "; CStr(Sqr(16.0)); " "; CStr(Floor(-2.5)) ' expect-console: 5 9 4 -3
+    Debug.Print CStr(Min(-2, 1)); " "; CStr(Max(-2, -3)) ' expect-console: -2 -2
+    Debug.Print CStr(Shr(-300, 2)); " "; CStr(Shr(&HFFFFFFF0, 4)); " "; CStr(HiByte(&H1234)) ' expect-console: -75 268435455 0
 End Sub

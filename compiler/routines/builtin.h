@@ -45,3 +45,7 @@ Symbol* LookupBuiltIn(Block* scope, const char* name, ExprList* args, int32_t la
 // "Register." names (processor registers and system variables) and "pin." LED names;
 // what it makes goes into the table given, else into the built-in table.
 Symbol* LookupSystemName(const char* name, Block* owner, SymTab* table);
+// The values the placed code gives "Register.CodeSize", "Register.RamUsed" and
+// "Register.PersistentUsed" (the ones the program named), before references to them are
+// filled in.
+void SetBuiltInBuildValues(uint32_t codeSize, uint32_t ramUsed, uint32_t persistentUsed);

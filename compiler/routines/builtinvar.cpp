@@ -5,8 +5,11 @@
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
+#include "compiler/routines/builtin.h"
 #include "compiler/routines/sysfunc.h"
 #include "compiler/target/device.h"
+#include "compiler/target/processor.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 
@@ -89,6 +92,7 @@ int32_t CheckBuiltInAvailability(Block* block, uint32_t line, Symbol* variable,
 
 BuiltInConst::BuiltInConst(const char* name, const BuiltInRow* row, Block* block)
     : Constant(name, row->type, block), row(row) {
+    SetIdentifierCheck(false);  // "Register.X" is the system's name, not the user's
     Compiler* compiler = block ? block->GetCompiler() : nullptr;
     Device* device = compiler ? compiler->GetDevice() : nullptr;
     if (!(row->flags & BuiltInSpecialValue) || !device) return;
@@ -99,7 +103,19 @@ BuiltInConst::BuiltInConst(const char* name, const BuiltInRow* row, Block* block
     case SelRamStart: value = compiler->RamStart(); break;
     case SelRtcTimer: value = device->rtcTimerFrequency; break;
     case SelConsoleSpeed: value = device->consoleSpeed; break;
-    // NOT-BUILT: PersistentStart and PersistentSize: the Persistent layout of the processor.
+    case SelPersistentStart:
+        if (!device->processor) return;
+        value = device->processor->persistentStart;
+        break;
+    case SelPersistentSize: {
+        // The Persistent memory ends with the processor's EEPROM.
+        const Processor* processor = device->processor.get();
+        if (!processor) return;
+        value = processor->eepromSize > processor->persistentStart
+                    ? processor->eepromSize - processor->persistentStart
+                    : 0;
+        break;
+    }
     default: return;
     }
     SetValue(ExprTerm::NewConstant(block, row->type, value), true);
@@ -203,3 +219,18 @@ NullParmVar::NullParmVar(Block* block) : Variable("!!NullParm", DtypeByte, block
 }
 
 NullParmVar::~NullParmVar() = default;
+
+void SetBuiltInBuildValues(uint32_t codeSize, uint32_t ramUsed, uint32_t persistentUsed) {
+    SymTab* table = GetBuiltInSymTab(false);
+    if (!table) return;
+    const struct {
+        const char* name;
+        int32_t type;
+        uint32_t value;
+    } values[] = {{"Register.CodeSize", DtypeULong, codeSize},
+                  {"Register.RamUsed", DtypeUInt, ramUsed},
+                  {"Register.PersistentUsed", DtypeUInt, persistentUsed}};
+    for (const auto& v : values)
+        if (auto* constant = dynamic_cast<BuiltInConst*>(table->Lookup(v.name)))
+            constant->SetValue(ExprTerm::NewConstant(constant->GetBlock(), v.type, v.value), true);
+}

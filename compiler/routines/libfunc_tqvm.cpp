@@ -25,7 +25,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-
 // The opcode of a conversion to a target type (Byte, Integer, Long, UInteger, ULong,
 // Single) from a source type, as the conversion routines emit it; 0 for none. System
 // calls are 0x100 and their number.
@@ -49,6 +48,16 @@ int32_t ConversionStep(int32_t from, int32_t to) {
     case DtypeULong: return ulongs[column];
     default: return IsRealType(from) ? reals[column] : 0;
     }
+}
+
+// A function of one signed argument (Abs, Signum): the argument in its own type (an
+// untyped integer as Long, a real as Single) and the op of that type; the type answered.
+int32_t EmitSignedOp(const VmCall& call, uint8_t onInteger, uint8_t onLong, uint8_t onSingle) {
+    const int32_t type = call.GenOwn(0, DtypeLong, DtypeSng);
+    if (type == DtypeInt) call.out->EmitByte(onInteger);
+    if (type == DtypeLong) call.out->EmitByte(onLong);
+    if (type == DtypeSng) call.out->EmitByte(onSingle);
+    return type;
 }
 
 void EmitStep(Code* out, int32_t step) {
@@ -298,22 +307,13 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
             result = DtypeLong;
             return true;
         }
-        const int32_t type = call.GenOwn(0, DtypeLong, DtypeSng);
-        result = type;
-        if (type == DtypeInt) out->EmitByte(ABS_I);
-        if (type == DtypeLong) out->EmitByte(ABS_L);
-        if (type == DtypeSng) out->EmitByte(ABS_F);
+        result = EmitSignedOp(call, ABS_I, ABS_L, ABS_F);
         return true;
     }
-    case LibSignum: {
+    case LibSignum:
         if (!call.Arg(0)) return true;
-        const int32_t type = call.GenOwn(0, DtypeLong, DtypeSng);
-        result = type;
-        if (type == DtypeInt) out->EmitByte(SIG_I);
-        if (type == DtypeLong) out->EmitByte(SIG_L);
-        if (type == DtypeSng) out->EmitByte(SIG_F);
+        result = EmitSignedOp(call, SIG_I, SIG_L, SIG_F);
         return true;
-    }
     case LibMax:
     case LibMin: {
         if (call.Count() < 2) return true;

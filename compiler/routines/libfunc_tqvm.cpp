@@ -1,6 +1,7 @@
 // TQVM code of library calls: the arguments and the row's VM bytes for most routines;
 // the conversions, mathematics and string routines with code of their own; the String
 // arguments and String-to-number conversions that the routines share.
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -47,6 +48,20 @@ int32_t ConversionStep(int32_t from, int32_t to) {
     case DtypeLong: return longs[column];
     case DtypeULong: return ulongs[column];
     default: return IsRealType(from) ? reals[column] : 0;
+    }
+}
+
+// The op of a type in a family of ops given for Byte (and the other one-byte types),
+// Integer, Long, UnsignedInteger, UnsignedLong and Single; 0 for other types.
+uint8_t OpOfType(int32_t type, const std::array<uint8_t, 6>& family) {
+    if (IsByteSizedType(type)) return family[0];
+    switch (type) {
+    case DtypeInt: return family[1];
+    case DtypeLong: return family[2];
+    case DtypeUInt: return family[3];
+    case DtypeULong: return family[4];
+    case DtypeSng: return family[5];
+    default: return 0;
     }
 }
 
@@ -322,14 +337,8 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
         if (first == DtypeDoub || first == DtypeReal) first = DtypeSng;
         call.Gen(0, first);
         call.Gen(1, second);
-        const bool max = id == LibMax;
-        uint8_t op = 0;
-        if (IsByteSizedType(first)) op = max ? MAX_B : MIN_B;
-        if (first == DtypeInt) op = max ? MAX_I : MIN_I;
-        if (first == DtypeLong) op = max ? MAX_L : MIN_L;
-        if (first == DtypeUInt) op = max ? MAX_W : MIN_W;
-        if (first == DtypeULong) op = max ? MAX_D : MIN_D;
-        if (first == DtypeSng) op = max ? MAX_F : MIN_F;
+        const uint8_t op = id == LibMax ? OpOfType(first, {MAX_B, MAX_I, MAX_L, MAX_W, MAX_D, MAX_F})
+                                        : OpOfType(first, {MIN_B, MIN_I, MIN_L, MIN_W, MIN_D, MIN_F});
         if (op) out->EmitByte(op);
         result = first;
         return true;
@@ -348,12 +357,8 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
             if (type == DtypeLong || type == DtypeULong) out->EmitByte(DUP_D), out->EmitByte(ADD_D);
             return true;
         }
-        uint8_t op = 0;
-        if (IsByteSizedType(type)) op = left ? SHL_B : SHR_B;
-        if (type == DtypeInt) op = left ? SHL_I : SHR_I;
-        if (type == DtypeLong) op = left ? SHL_L : SHR_L;
-        if (type == DtypeUInt) op = left ? SHL_W : SHR_W;
-        if (type == DtypeULong) op = left ? SHL_D : SHR_D;
+        const uint8_t op = left ? OpOfType(type, {SHL_B, SHL_I, SHL_L, SHL_W, SHL_D, 0})
+                                : OpOfType(type, {SHR_B, SHR_I, SHR_L, SHR_W, SHR_D, 0});
         if (!op) return true;
         call.Gen(1, DtypeByte);
         out->EmitByte(op);

@@ -31,12 +31,6 @@ private:
     Code image{CodeTypeVm};
 };
 
-// A variable the PBasic module makes for itself ("$stkVar").
-class VariablePBasic : public BitVariable {
-public:
-    VariablePBasic(const char* name, const DimRecord* dims, int32_t type, Block* block);
-};
-
 // Every PBasic expression is a word: a byte argument is its low byte.
 void EmitPBasicByte(CodeGen* gen, Code* out, Expression* value);
 
@@ -52,8 +46,6 @@ public:
     int32_t Check() override;
     Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags) override;
 
-    // A PBasic variable of the module, filed with the compiler; a refusal is thrown.
-    Symbol* NewPBasicVar(const char* name, const DimRecord* dims, int32_t type);
     // Lays out DATA items; firstAddress receives the address of the first byte written,
     // -1 when none was. Answers the errors.
     int32_t AddData(ExprList* items, uint32_t line, int32_t* firstAddress);
@@ -106,7 +98,6 @@ public:
 
     Expression* Clone(bool keepRefs) const override;
     int32_t InferType(int32_t mode) override;
-    // Every value of a PBasic expression is a word on the stack, whatever was asked.
     void GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) override;
 
 private:

@@ -22,8 +22,6 @@ constexpr int32_t EventDataBlock = 11;
 
 PBasicDataVar::PBasicDataVar(const char* name, Block* block) : ProgVar(name, DtypeByte, 0, block) {}
 
-VariablePBasic::VariablePBasic(const char* name, const DimRecord* dims, int32_t type, Block* block)
-    : BitVariable(name, dims, type, block) {}
 
 // The item's bytes are the module's DATA image, not an initializer.
 int32_t PBasicDataVar::Check() {
@@ -43,34 +41,23 @@ void PBasicDataVar::SetImage(Code* bytes) {
 ModulePBasic::ModulePBasic(Compiler* compiler, const char* name, const char* path, int32_t number)
     : Module(compiler, name, path, number) {
     SetLanguage(LangPBasic);
-    // Every PBasic expression is a word.
-    SetOptimizeBits(OptWordMode, 0);
     try {
-        if (!FindSymbol("$stkVar", nullptr, 0, 0)) stackVar = NewPBasicVar("$stkVar", nullptr, DtypeUInt);
+        if (!FindSymbol("$stkVar", nullptr, 0, 0)) stackVar = DeclareVariable("$stkVar", DtypeUInt, nullptr, 0);
     } catch (SymException) {
     }
     if (FindSymbol("$datVar", nullptr, 0, 0)) return;
     auto* data = new PBasicDataVar("$datVar", this);
     try {
-        if (AddSymbol(data, false)) dataVar = data;
+        if (AddSymbol(data, false)) {
+            dataVar = data;
+            FileVariable(data);
+        }
     } catch (SymException) {
         delete data;
     }
 }
 
 ModulePBasic::~ModulePBasic() = default;
-
-Symbol* ModulePBasic::NewPBasicVar(const char* name, const DimRecord* dims, int32_t type) {
-    auto* variable = new VariablePBasic(name, dims, type, this);
-    try {
-        AddSymbol(variable, false);
-    } catch (SymException) {
-        delete variable;
-        throw;
-    }
-    FileVariable(variable);
-    return variable;
-}
 
 // The BS2 registers and constants are found after the module's own names.
 Symbol* ModulePBasic::LookupInScope(const char* text, ExprList* args, uint32_t flags) {

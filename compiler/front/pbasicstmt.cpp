@@ -441,7 +441,7 @@ uint8_t ComparisonOpcode(int32_t token) {
 // it was. The entries are tested one after the other.
 void StmtPBasicFunc::EmitLookUp(CodeGen* gen, Code* out) {
     std::vector<std::unique_ptr<Expression>> made;
-    const std::vector<Expression*> values = ValueEntries(args->GetRest(2), made, block);
+    const std::vector<Expression*> values = ValueEntries(args->GetRest(1), made, block);
     EmitPBasicByte(gen, out, Arg(0));
     out->EmitByte(CVTW_B);
     std::vector<uint32_t> toStore;
@@ -466,7 +466,7 @@ void StmtPBasicFunc::EmitLookUp(CodeGen* gen, Code* out) {
 // one the variable is left as it was.
 void StmtPBasicFunc::EmitLookDown(CodeGen* gen, Code* out) {
     std::vector<std::unique_ptr<Expression>> made;
-    const std::vector<Expression*> values = ValueEntries(args->GetRest(2), made, block);
+    const std::vector<Expression*> values = ValueEntries(args->GetRest(1), made, block);
     const uint8_t compare = ComparisonOpcode(comparison);
     Arg(0)->GenerateCode(gen, DtypeUInt, out, 0);
     std::vector<uint32_t> toStore;

@@ -7,6 +7,7 @@
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
+#include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
@@ -14,6 +15,7 @@
 #include "compiler/front/pbasicmodel.h"
 #include "compiler/model/alias.h"
 #include "compiler/model/constant.h"
+#include "compiler/output/vmopcodes.h"
 #include "compiler/tree/exprlist.h"
 
 namespace {
@@ -206,13 +208,19 @@ ExprTermPBasic::~ExprTermPBasic() = default;
 
 Expression* ExprTermPBasic::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
+// PBasic computes in words: a variable of any size is read as one.
 int32_t ExprTermPBasic::InferType(int32_t mode) {
-    if (termClass == TermName) {
-        const char* name = Text();
-        const char* dot = name ? std::strchr(name, '.') : nullptr;
-        if (dot && dot[1]) return BindModifiers(name);
-    }
-    return ExprTerm::InferType(mode);
+    int32_t errors = 0;
+    const char* name = Text();
+    const char* dot = name ? std::strchr(name, '.') : nullptr;
+    if (termClass == TermName && dot && dot[1])
+        errors = BindModifiers(name);
+    else
+        errors = ExprTerm::InferType(mode);
+    if (!errors && (termClass == TermVarRef || termClass == TermArrayRef) &&
+        (dataType == DtypeByte || dataType == DtypeBit || dataType == DtypeNibble))
+        dataType = DtypeUInt;
+    return errors;
 }
 
 // A dotted name: its base variable with modifiers, through an alias made for the name.
@@ -241,9 +249,11 @@ int32_t ExprTermPBasic::BindModifiers(const char* name) {
     Module* module = GetModule();
     SymTab* table = module ? module->GetSymTab(true) : nullptr;
     if (!table) return fail("invalid use of identifier \"%s\"");
-    Symbol* alias = table->Lookup(name);
+    // Named as the compiler names what it makes, so that the dots pass the name rules.
+    OwnedStr aliasName(StrCat3("~", name, ""));
+    Symbol* alias = table->Lookup(aliasName.get());
     if (!alias) {
-        auto* made = new Alias(name, type, static_cast<Variable*>(base), offset, module);
+        auto* made = new Alias(aliasName.get(), type, static_cast<Variable*>(base), offset, module);
         made->SetLine(line);
         if (!table->Add(made)) {
             delete made;
@@ -256,6 +266,16 @@ int32_t ExprTermPBasic::BindModifiers(const char* name) {
     return 0;
 }
 
-void ExprTermPBasic::GenerateWriteCode(CodeGen* gen, int32_t, Code* code) {
-    ExprTerm::GenerateWriteCode(gen, DtypeUInt, code);
+// Bits and nibbles keep the low bits of the value.
+void ExprTermPBasic::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
+    Variable* variable = VariableOf();
+    const int32_t own = variable ? variable->DataType() : DtypeUInt;
+    if (own != DtypeBit && own != DtypeNibble) {
+        ExprTerm::GenerateWriteCode(gen, type, code);
+        return;
+    }
+    if (DataTypeStorageSize(type) == 2) code->EmitByte(CVTB_W);
+    code->EmitOpByte(PSHI_B, own == DtypeBit ? 1 : 15);
+    code->EmitByte(AND_B);
+    ExprTerm::GenerateWriteCode(gen, DtypeByte, code);
 }

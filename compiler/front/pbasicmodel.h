@@ -98,10 +98,12 @@ public:
 
     Expression* Clone(bool keepRefs) const override;
     int32_t InferType(int32_t mode) override;
+    int32_t Check(int32_t mode, uint32_t flags) override;
     void GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) override;
 
 private:
     int32_t BindModifiers(const char* name);
+    bool modifiersFailed = false;
 };
 
 // Operators of DataExpr.

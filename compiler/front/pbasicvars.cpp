@@ -232,6 +232,7 @@ int32_t ExprTermPBasic::BindModifiers(const char* name) {
         ReportExprError(this, MsgError, format, baseName.c_str());
         termClass = TermUndefined;
         dataType = DtypeUndefined;
+        modifiersFailed = true;
         return 1;
     };
     if (!base) return fail("modifier applied to undefined identifier \"%s\".");
@@ -243,6 +244,7 @@ int32_t ExprTermPBasic::BindModifiers(const char* name) {
     if (errors) {
         termClass = TermUndefined;
         dataType = DtypeUndefined;
+        modifiersFailed = true;
         return errors;
     }
     // The alias of a dotted name is the module's, shared by every term that names it.
@@ -264,6 +266,11 @@ int32_t ExprTermPBasic::BindModifiers(const char* name) {
     }
     Bind(alias, 0);
     return 0;
+}
+
+// A term whose modifiers failed has had its message.
+int32_t ExprTermPBasic::Check(int32_t mode, uint32_t flags) {
+    return modifiersFailed ? 0 : ExprTerm::Check(mode, flags);
 }
 
 // Bits and nibbles keep the low bits of the value.

@@ -77,6 +77,23 @@ Big:
     CASE > 4
       DEBUG "big", CR                      ' expect-console: big
   ENDSELECT
+  FOR i = 0 TO 3
+    BRANCH i, [Zero, One]
+    DEBUG "none", CR
+    GOTO Branched
+Zero:
+    DEBUG "zero", CR
+    GOTO Branched
+One:
+    DEBUG "one", CR
+Branched:
+  NEXT
+  ' expect-console: zero
+  ' expect-console: one
+  ' expect-console: none
+  ' expect-console: none
+  ON 1 GOSUB Show, Twice                   ' expect-console: twice
+  DEBUG "after", CR                        ' expect-console: after
   HIGH Led
   PAUSE 1000
   LOW Led
@@ -84,4 +101,8 @@ Big:
 
 Show:
   DEBUG "in sub", CR
+  RETURN
+
+Twice:
+  DEBUG "twice", CR
   RETURN

@@ -174,7 +174,7 @@ Symbol* FindBuiltInSymbol(Block* scope, const char* name, int32_t language, Expr
         return FindBuiltInSymbol(scope, form.get(), language, nullptr, false);
     }
     if (Symbol* made = table->Lookup(name)) return made;
-    // NOT-BUILT: the built-in names of PBasic modules (pins, registers, commands).
+    // A PBasic module finds its registers and constants in its own scope lookup.
     if (language == LangPBasic) return nullptr;
     return LookupBuiltIn(scope, name, args, language, table);
 }

@@ -501,6 +501,8 @@ void Block::GenerateBody(CodeGen* gen, Code* out) {
         s->WarnFollowing();
         if (s->IsReachable() && s->IsUsed())
             s->GenerateCode(gen, out);
+        else if (!s->IsReachable())
+            s->PlaceUnreachable(out);
         else
             s->Statement::GenerateCode(gen, out);
     }

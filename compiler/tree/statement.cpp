@@ -208,6 +208,12 @@ void Statement::EmitSymbolCleanup(CodeGen*, Code*) {}
 void Statement::EmitUnwind(CodeGen*, Code*) {}
 void Statement::EmitLeaveCode(CodeGen*, Code*) {}
 
+void Statement::PlaceUnreachable(Code* out) {
+    if (!out) return;
+    codeStart = out->length;
+    codeGenerated = true;
+}
+
 void Statement::MarkCodeStart(Code* out) {
     if (out) codeStart = out->Size();
 }
@@ -246,14 +252,15 @@ void Statement::Dump(FILE*, int32_t) {}
 void Statement::ListLocals(FILE*, const char*) {}
 void Statement::EmitJumpToEnd(CodeGen*, Code*, Statement*) {}
 
+// Answers 1 when the message was filed, so that checks can count it.
 int32_t Statement::Error(int32_t severity, const char* format, ...) {
     Module* module = GetModule();
     if (!module) return 0;
     va_list args;
     va_start(args, format);
-    int32_t result = module->VMessage(line, severity, format, args);
+    module->VMessage(line, severity, format, args);
     va_end(args);
-    return result;
+    return 1;
 }
 
 void Statement::RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build) {

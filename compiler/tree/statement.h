@@ -114,6 +114,10 @@ public:
     virtual void EmitUnwind(CodeGen* gen, Code* out);
     virtual void EmitLeaveCode(CodeGen* gen, Code* out);
     virtual void MarkCodeStart(Code* out);
+    // An unreachable statement takes its place without code; no jump lands on it, so a
+    // jump held back before it stays held (and may still go when it leads to the next
+    // code).
+    void PlaceUnreachable(Code* out);
     virtual void MarkCodeEnd(Code* out);
     virtual bool IsExecutable() const;
     virtual void ComputeStackUse(Code* code, const char** message, int32_t startDepth);

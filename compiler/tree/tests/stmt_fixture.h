@@ -10,13 +10,16 @@
 #include "compiler/model/variable.h"
 #include "compiler/output/disasm.h"
 #include "compiler/output/tests/vmcheck.h"
+#include "compiler/routines/label.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/tree/assign.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/jumps.h"
+#include "compiler/tree/unary.h"
 #include "compiler/tree/tests/expr_fixture.h"
+#include "testing/support/process.h"
 
 class StmtTest : public ExprTest {
 protected:
@@ -47,6 +50,23 @@ protected:
         auto* v = static_cast<Variable*>(proc->DeclareLocal(name, type, nullptr, 0));
         EXPECT_EQ(v->Check(), 0);
         return v;
+    }
+
+    // A label of the procedure, and its place in the current block.
+    Label* NewLabel(const char* name) {
+        auto* label = new Label(name, main);
+        proc->Body()->AddSymbol(label, false);
+        return label;
+    }
+
+    void PlaceLabel(Label* label, uint32_t line) {
+        label->SetStatement(Add(new StmtLabel(current, label), line));
+    }
+
+    StmtGoto* Goto(const char* name, uint32_t line) {
+        auto* jump = Add(new StmtGoto(current, name, true), line);
+        jump->ResolveLabel();
+        return jump;
     }
 
     // ---- Expressions ----
@@ -135,6 +155,21 @@ protected:
         Code code(CodeTypeC);
         proc->Body()->GenerateCode(&cgen, &code);
         return TextOf(code);
+    }
+
+    // The C text of the body as the function work() of a program built with the host C
+    // compiler and run: what its main prints. The declarations give the variables.
+    static std::string RunC(const std::string& declarations, const std::string& body,
+                            const std::string& mainBody) {
+        const std::string program =
+            "#include <stdint.h>\n#include <stdio.h>\n"
+            "#define VD_TRUE 0xFF\n#define VD_FALSE 0\n#define VD_BOOL(x) ((x) ? VD_TRUE : VD_FALSE)\n" +
+            declarations + "\nstatic void work(void)\n{\n" + body + "}\n" +
+            "int main(void)\n{\n" + mainBody + "\n\treturn 0;\n}\n";
+        vdtest::RunResult result =
+            vdtest::BuildAndRun(program, {"cc", "-std=c99", "-Wall", "-Werror", "-Wno-unused-label"});
+        EXPECT_EQ(result.status, 0) << result.err << program;
+        return result.out;
     }
 
     // The messages of the source lines.

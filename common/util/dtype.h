@@ -43,6 +43,7 @@ enum Dtype : int {
     DtypeUndefined = 33,
     DtypeAmbiguous = 34,
     DtypeAmbiguousRef = 35,  // type of an ambiguous reference
+    DtypeAddressStore = 37,  // store requests only: the value stored is an address
     DtypeTargetDouble = 41,  // built-in tables only: the target's type for Double
     DtypeStrKind42 = 42,     // string storage kinds
     DtypeStrFixed = 43,

@@ -27,8 +27,6 @@ uint32_t FrameEnd(uint32_t offset, uint32_t size) {
     return size > UINT32_MAX - offset ? UINT32_MAX : offset + size;
 }
 
-// Lookup flag: enumeration members are found by their own names.
-const uint32_t LookupEnumMembers = 0x2;
 // Lookup mode that stands for the language mode of the block's module.
 const int32_t LookupModeOfModule = 4;
 
@@ -708,7 +706,7 @@ bool Block::TargetUsesProgMem() const { return true; }
 // An undefined name is entered once, so that it is reported once.
 Symbol* Block::DeclarePlaceholder(const char* text) {
     Block* scope = parent ? parent : this;
-    auto* placeholder = new Symbol(text, DtypeUndefinedCode, scope, 0);
+    auto* placeholder = new Symbol(text, DtypeUndefined, scope, 0);
     if (scope->GetSymTab(true, SymTabLocal)->Add(placeholder)) return placeholder;
     delete placeholder;
     return nullptr;

@@ -23,14 +23,6 @@ enum BlockType : int32_t {
     BlockNamespace = 4,
 };
 
-// Optimisation bits of the option word read by the scope passes.
-constexpr uint32_t OptUnreferencedVars = 0x40;
-constexpr uint32_t OptUnreferencedCode = 0x80;
-// Option bits that allow overloaded procedures.
-constexpr uint32_t OptOverloadingMask = 0x40000 | 0x100000;
-// Option bit of the object (class) language; also confines hiding warnings of members.
-constexpr uint32_t OptObjects = 0x100000;
-
 // Receives the static variables of TQVM code during storage layout.
 class StorageAllocator {
 public:

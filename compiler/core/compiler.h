@@ -11,6 +11,7 @@
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/core/isrlist.h"
 #include "compiler/output/extfile.h"
 #include "compiler/output/nativeimage.h"
@@ -383,7 +384,7 @@ private:
     uint8_t atnCharGiven = 0;
     int32_t heapLimit = 0;
     uint32_t mainTaskStackSize = 0;
-    uint32_t diagnosticWord = 0x40;
+    uint32_t diagnosticWord = DefaultDiagnosticWord;
     FILE* messageStream = stderr;
     OwnedStr messageFileName;
     FILE* listingEventFile = nullptr;

@@ -336,9 +336,9 @@ char* Compiler::SetDeviceParameter(const char* text) {
 void Compiler::SetArduinoMode(Module* module, const char* directory) {
     linkSymbols.AddUnique("Arduino");
     SetCodeType(3);
-    SetOptionFlags(0x100000, 0);
+    SetOptionFlags(OptObjects, 0);
     if (module)
-        module->SetOptimizeBits(0x100000, 0);
+        module->SetOptimizeBits(OptObjects, 0);
     arduinoDir.reset();
     arduinoIncludePath.reset();
     OwnedStr clean(CleanDirectory(directory ? TrimBoth(OwnedStr(StrDupN(directory)).get())

@@ -25,7 +25,7 @@
 namespace {
 
 // Option bits of the module's first word that SetLanguage changes for BasicX.
-const uint32_t BasicXCleared = OptNativeLanguage | OptLanguage400000 | OptUnreferencedVars;
+const uint32_t BasicXCleared = OptAllocStr | OptBlockScopedLocals | OptUnreferencedVars;
 
 }  // namespace
 
@@ -146,18 +146,18 @@ Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions
     auto* dims = static_cast<const DimRecord*>(dimensions);
     const bool hasDims = dims && dims->count > 0;
     const bool persistent = flags & DeclPersistent, progMem = flags & DeclProgMem;
-    const bool native = OptionWord() & OptNativeLanguage;
+    const bool allocated = OptionWord() & OptAllocStr;
     Variable* variable = nullptr;
     switch (dataType) {
     case DtypeStr:
         if (hasDims) {
-            if (!native) UnsupportedDeclaration("array of strings");
+            if (!allocated) UnsupportedDeclaration("array of strings");
             variable = new AllocStr(text, dims, this);
         } else if (persistent) {
             UnsupportedDeclaration("string type");
         } else if (progMem) {
             UnsupportedDeclaration("program-memory variable");
-        } else if (native || (flags & DeclAllocStr)) {
+        } else if (allocated || (flags & DeclAllocStr)) {
             variable = new AllocStr(text, this);
         } else {
             variable = new BoundedStr(text, this);
@@ -346,10 +346,10 @@ char* Module::InitFunctionName(bool force) const {
 void Module::SetLanguage(int32_t mode) {
     language = mode;
     if (mode == LangVandrel) {
-        optionDefault |= OptNativeLanguage;
+        optionDefault |= OptAllocStr;
     } else if (mode == LangBasicX) {
         optionDefault &= ~BasicXCleared;
-        optionDefault |= OptBasicXMode;
+        optionDefault |= OptStrict;
     } else if (mode == LangPBasic) {
         optionDefault = 0;
     }
@@ -395,7 +395,7 @@ void Module::PopWarningBits() {
 }
 
 int32_t Module::StringSize() const {
-    if (OptionWord() & OptNativeLanguage) return static_cast<int32_t>(DataTypeSize(TargetAddrType));
+    if (OptionWord() & OptAllocStr) return static_cast<int32_t>(DataTypeSize(TargetAddrType));
     return stringSize;
 }
 
@@ -463,7 +463,7 @@ void Module::CheckDuplicate(const char* text, int32_t kind, bool makePrivate) {
 int32_t Module::WarnHiding(Symbol* symbol, Block* outer) {
     if (!symbol || !outer) return 0;
     Symbol* found = outer->FindSymbol(symbol->Name(), nullptr, 0, language);
-    if (!found || found->DataType() == DtypeUndefinedCode) return 0;
+    if (!found || found->DataType() == DtypeUndefined) return 0;
     if (OverloadingAllowed() && symbol->Kind() == SymProcedure && found->Kind() == SymProcedure)
         return 0;
     if ((OptionWord() & OptObjects) && symbol->GetClass() &&
@@ -473,7 +473,7 @@ int32_t Module::WarnHiding(Symbol* symbol, Block* outer) {
     const char* noun = symbol->Kind() == SymParameter ? "parameter"
                        : symbol->Replacement()  ? "definition of Alias"
                                                 : "definition of";
-    const uint32_t number = WarnNumberHiddenData;
+    const uint32_t number = WarningNumber(WarnHiddenData);
     const char* name = symbol->Name();
     if (found->IsSystemDefined()) {
         Block* owner = found->TableOwner();

@@ -11,6 +11,7 @@
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
+#include "compiler/core/flagwords.h"
 
 class CallTargets;
 class AmbiguousRef;
@@ -21,19 +22,6 @@ class SymList;
 
 // Language modes.
 enum LangMode : int32_t { LangVandrel = 0, LangBasicX = 1, LangPBasic = 2 };
-
-// Option-word bits that a module's language setting changes.
-constexpr uint32_t OptNativeLanguage = 0x800000;
-constexpr uint32_t OptBasicXMode = 0x1000000;
-constexpr uint32_t OptLanguage400000 = 0x400000;
-constexpr uint32_t DefaultOptionWord = 0x80401FDF;
-constexpr uint32_t DefaultWarningWord = 0x1FDF;
-// Warning number of the hidden-data warning (its bit is 0x10).
-constexpr uint32_t WarnNumberHiddenData = 5;
-
-// Data type codes the module's checks use.
-constexpr int32_t DtypeUndefinedCode = 33;
-constexpr int32_t DtypeAmbiguousRefCode = 35;
 
 char* ModuleNameFromPath(const char* path);
 // Mode 0 forces bits on, 1 forces them off, any other mode returns them to the default.

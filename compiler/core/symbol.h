@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "compiler/core/flagwords.h"
+
 class Block;
 class Code;
 class CodeGen;
@@ -57,11 +59,32 @@ enum SymFlag : uint32_t {
     SymCaseSensitive = 0x200,
 };
 
+// Class attribute bits of the flag word of classes and their members, besides the access
+// bits of SymFlag.
+enum ClassAttr : uint32_t {
+    ClassStatic = 0x8,  // a member or method without object
+    ClassCpp = 0x1000,  // a class written as a C++ class
+};
+
+// Mode bits of a C definition pass. The table pass (SymTab::EmitCDefinitions) hands its
+// mode on to each symbol's EmitCDefinition, and the two read some bits each their own way.
+enum CDefMode : uint32_t {
+    // A symbol writes its definition (with initializer); the table pass takes classes too.
+    DefDefinition = 0x1,
+    // A symbol writes an extern declaration; the table pass leaves private symbols out; a
+    // structure writes its typedef in this pass when it is public.
+    DefExtern = 0x2,
+    // Extern declarations of class members; a structure that is not public writes its
+    // typedef in this pass.
+    DefExternMember = 0x200,
+    // The table pass writes type declarations alone.
+    DefTypesOnly = 0x400,
+    // The table pass writes type declarations beside the other definitions.
+    DefWithTypes = 0x800,
+};
+
 // Visibility given by the holding table.
 enum SymVisibility : int32_t { VisPublic = 0, VisModule = 1, VisLocal = 2 };
-
-// Warning-word bit of the hidden-data warning.
-constexpr uint32_t WarnHiddenData = 0x10;
 
 class Symbol {
 public:

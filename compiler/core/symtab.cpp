@@ -22,11 +22,6 @@ unsigned char FoldChar(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' 
 
 bool IsEmpty(const char* text) { return !text || !*text; }
 
-// Flags of Block::LookupInScope and SymTab::LookupQualified: split dotted names; seek
-// enumeration members first.
-const uint32_t LookupDotted = 1;
-const uint32_t LookupEnumMembers = 2;
-
 }  // namespace
 
 int SymCompare(const char* a, const char* b, bool fold, int32_t length) {
@@ -227,7 +222,7 @@ Symbol* SymTab::LookupQualified(const char* text, uint32_t flags) const {
         QualName shorter(text);
         shorter.DropLast(qualifiers + 1 - n);
         Symbol* found = FindQualified(shorter, n - 1);
-        if (found) return found->DataType() == DtypeUndefinedCode ? found : nullptr;
+        if (found) return found->DataType() == DtypeUndefined ? found : nullptr;
     }
     return nullptr;
 }
@@ -612,16 +607,6 @@ void SymTab::ListVariables(FILE* file, int32_t indent) {
 
 // ---- C output ----
 
-namespace {
-
-// Flags of the C definition pass.
-const uint32_t DefsPublicOnly = 0x2;
-const uint32_t DefsTypesOnly = 0x400;
-const uint32_t DefsWithTypes = 0x800;
-const uint32_t DefsClasses = 0x1;
-
-}  // namespace
-
 // The C definitions of the table, in five sections: enumerations, procedures,
 // constants, everything else, and the code of public Inline procedures.
 void SymTab::EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t flags,
@@ -631,7 +616,7 @@ void SymTab::EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t 
     Code sections[5] = {Code(out->codeType), Code(out->codeType), Code(out->codeType),
                         Code(out->codeType), Code(out->codeType)};
     auto emit = [&](Symbol* s, int32_t section) {
-        if (!(flags & DefsTypesOnly)) s->EmitCDefinition(depth, gen, &sections[section], flags);
+        if (!(flags & DefTypesOnly)) s->EmitCDefinition(depth, gen, &sections[section], flags);
     };
     for (Symbol* s = head; s; s = s->NextInTable()) {
         if (filter && s->GetModule() != filter) continue;
@@ -639,27 +624,27 @@ void SymTab::EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t 
         case SymEnum: emit(s, 0); break;
         case SymConstant: emit(s, 2); break;
         case SymProcedure:
-            if (flags & DefsTypesOnly) break;
+            if (flags & DefTypesOnly) break;
             // The procedure, then each of its overloads.
             for (int32_t n = 0;; n++) {
                 Symbol* p = n ? LookupNth(s->Name(), n) : s;
                 if (!p) break;
-                if ((flags & DefsPublicOnly) && p->IsPrivate()) continue;
+                if ((flags & DefExtern) && p->IsPrivate()) continue;
                 if (!CountsAsUsed(p, OptUnreferencedCode)) continue;
                 emit(p, 1);
-                if ((flags & DefsPublicOnly) && (p->Flags() & ProcInline) && p->CodeBuffer())
+                if ((flags & DefExtern) && (p->Flags() & ProcInline) && p->CodeBuffer())
                     sections[4].AppendCode(p->CodeBuffer(), 0);
             }
             break;
         case SymStruct:
         case SymClass: {
-            bool wanted = (flags & (DefsTypesOnly | DefsWithTypes)) ||
-                          (s->Kind() == SymClass && (flags & DefsClasses));
+            bool wanted = (flags & (DefTypesOnly | DefWithTypes)) ||
+                          (s->Kind() == SymClass && (flags & DefDefinition));
             if (!s->HasExternalCName() && wanted) emit(s, 0);
             break;
         }
         default:
-            if ((flags & DefsPublicOnly) && s->IsPrivate()) break;
+            if ((flags & DefExtern) && s->IsPrivate()) break;
             emit(s, 3);
             break;
         }

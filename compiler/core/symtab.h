@@ -28,6 +28,12 @@ enum SymTabType : int32_t {
 // of the symbol already declared (6 for a plain duplicate name).
 enum SymException : int32_t { SymExceptionDuplicate = 6 };
 
+// Flags of Block::LookupInScope and SymTab::LookupQualified.
+enum SymLookupFlag : uint32_t {
+    LookupDotted = 0x1,       // a dotted name is split at its dots
+    LookupEnumMembers = 0x2,  // enumeration members are found by their own names first
+};
+
 // Compares two names; folded compares map a-z to A-Z. A negative length means no limit.
 int SymCompare(const char* a, const char* b, bool fold, int32_t length = -1);
 

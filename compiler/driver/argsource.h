@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -146,17 +147,32 @@ enum NumberFlags {
     NumberMega = 8,       // "M" suffix
 };
 
-// A flag name and its bit mask; a null name ends the table.
-struct OptionFlag {
+// One flag of a flag list: its name (null: none of its own), the long form of the name,
+// its bits, whether they are on by default, and its help text (null: no help line).
+struct FlagRow {
     const char* name;
+    const char* longName;
     uint32_t mask;
+    bool byDefault;
+    const char* help;
 };
-extern const OptionFlag OptimizationFlags[];
-extern const OptionFlag WarningFlags[];
+
+// The flags of the optimisation or of the warning options, and the name that sets them all.
+struct FlagTable {
+    const FlagRow* rows;
+    size_t count;
+    const char* allName;
+    uint32_t allMask;
+    const char* allHelp;
+    int nameWidth;  // of the help lines
+};
+extern const FlagTable OptimizationFlags;
+extern const FlagTable WarningFlags;
 
 // Applies a comma list of flag names ("no-" clears); false at the first unknown name.
-bool ParseFlagList(const char* text, Compiler* compiler, const OptionFlag* table, bool warnings);
-uint32_t LookupFlag(const char*& cursor, const OptionFlag* table);
+bool ParseFlagList(const char* text, Compiler* compiler, const FlagTable& table, bool warnings);
+// The bits of the flag name at the cursor, which moves past it; 0 for no name of the table.
+uint32_t LookupFlag(const char*& cursor, const FlagTable& table);
 uint32_t LookupWarningFlag(const char* name);
 
 void PrintUsage(FILE* stream, bool full);

@@ -184,7 +184,7 @@ int RunCompile(FILE* stream, RunSettings* settings) {
     }
     if (codeType == 0 && !errors && s.listingRequested) {
         FILE* listing = s.listingFile.IsOpen() ? s.listingFile.Stream() : stdout;
-        if (compiler->DiagnosticWord() & 1)
+        if (compiler->DiagnosticWord() & DiagVersionLines)
             PrintVersion(listing, compiler);
         compiler->WriteListing(listing);
         if (s.listingFile.IsOpen())

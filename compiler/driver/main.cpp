@@ -68,7 +68,7 @@ int Run(ArgSource& args, RunSettings& s, const char* programPath) {
     }
     if (s.parseTree) {
         FILE* tree = s.parseTreeFile.IsOpen() ? s.parseTreeFile.Stream() : stderr;
-        if (compiler->DiagnosticWord() & 1)
+        if (compiler->DiagnosticWord() & DiagVersionLines)
             PrintVersion(tree, compiler);
         compiler->Dump(tree, 0);
         s.parseTreeFile.Commit();
@@ -78,7 +78,7 @@ int Run(ArgSource& args, RunSettings& s, const char* programPath) {
 
 // Closes the files of the run; an error file of its own gets the version line.
 int CleanUp(RunSettings& s) {
-    if (s.errorFile && s.errorFile != stderr && (s.compiler->DiagnosticWord() & 1) &&
+    if (s.errorFile && s.errorFile != stderr && (s.compiler->DiagnosticWord() & DiagVersionLines) &&
         ftell(s.errorFile) > 0)
         PrintVersion(s.errorFile, s.compiler);
     s.CloseErrorFile();

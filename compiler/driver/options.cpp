@@ -19,21 +19,6 @@
 
 namespace {
 
-// Option bits forced on by the flag-like options (objects: OptObjects of the scopes).
-enum OptionBit : uint32_t {
-    OptNamespaces = 0x10000,
-    OptOverload = 0x40000,
-    OptReferences = 0x80000,
-    OptAllocStr = 0x800000,
-    OptStrict = 0x1000000,
-    OptCallFunctions = 0x2000000,
-    OptDeviceParamFile = 0x40000000,
-    OptStringPooling = 0x800,
-};
-
-// The class flag of a C++ class.
-constexpr uint32_t ClassCppFlag = 0x1000;
-
 const char* const BeforeModulesText =
     "Error: this option must appear before any modules have been processed\n";
 
@@ -143,7 +128,7 @@ const LongOption ArgSource::OptionTable::Long[] = {
              return s.Fail("Error: missing class type\n");
          if (strcmp(v, "cpp") != 0 && strcmp(v, "C++") != 0)
              return s.Fail("Error: unknown class type specified - \"%s\"\n", v);
-         SetDefaultClassType(ClassCppFlag);
+         SetDefaultClassType(ClassCpp);
          return 0;
      }},
     {"--error=", [](ArgSource& s, const char* a, const char* v) { return s.OpenErrorFile(a, v); }},

@@ -57,12 +57,12 @@ bool ModuleValue(const Module* module, int32_t id, OptionValue& value) {
         return true;
     }
     case IdStringSize: value = Number(static_cast<uint32_t>(module->StringSize())); return true;
-    case IdAllocStr: value = Boolean(word & 0x800000); return true;
-    case IdObjects: value = Boolean(word & 0x100000); return true;
-    case IdOverload: value = Boolean(word & 0x140000); return true;
-    case IdStrict: value = Boolean(word & 0x1000000); return true;
-    case IdOptFlags: value = Number(word & 0x3FFF); return true;
-    case IdOptimize: value = Boolean(word & 0x3FFF); return true;
+    case IdAllocStr: value = Boolean(word & OptAllocStr); return true;
+    case IdObjects: value = Boolean(word & OptObjects); return true;
+    case IdOverload: value = Boolean(word & OptOverloadingMask); return true;
+    case IdStrict: value = Boolean(word & OptStrict); return true;
+    case IdOptFlags: value = Number(word & OptimizationMask); return true;
+    case IdOptimize: value = Boolean(word & OptimizationMask); return true;
     default: return false;
     }
 }

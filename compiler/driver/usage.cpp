@@ -1,8 +1,11 @@
 // Usage, help and version texts, the optimisation and warning flag tables, and the small
 // text helpers of the option reader.
 #include <cstring>
+#include <iterator>
+#include <span>
 
 #include "compiler/core/compiler.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/driver/argsource.h"
 
 namespace {
@@ -83,115 +86,70 @@ const UsageLine ShortUsage[] = {
     {"-w<flag>", "Enable or disable a warning"},
 };
 
-struct FlagHelp {
-    const char* name;
-    bool byDefault;
-    const char* description;
-};
-
-const FlagHelp OptimizationHelp[] = {
-    {"constant-folding", true, "constant values may be combined"},
-    {"constant-propagation", true, "deduce constant values over multiple statements"},
-    {"expression-order", true, "expression order may be rearranged"},
-    {"inline", true, "substitute in-line code in place of calls"},
-    {"preserve-parens", false, "preserve parenthetical sub-expressions"},
-    {"strength-reduction", true, "substitute more efficient expressions"},
-    {"string-pooling", true, "detect multiple use of identical strings"},
-    {"unreachable-code", true, "eliminate unreachable code within procedures"},
-    {"unreferenced-code", true, "eliminate uninvoked procedures"},
-    {"unreferenced-vars", true, "eliminate unused variables"},
-    {"use-identities", true, "simplify by using mathematical identities"},
-    {"useless-code", true, "eliminate code having no useful purpose"},
-};
-
-const FlagHelp WarningHelp[] = {
-    {"array-bounds", true, "a constant index is outside of array bounds"},
-    {"case-overlap", true, "the same value used in multiple case expressions"},
-    {"calltask-byref", true, "use of ByRef parameters in a task main routine"},
-    {"data-range", true, "an assigned data value exceeds allowable range"},
-    {"for-loop-termination", true, "a For loop that may not terminate properly"},
-    {"hidden-data", true, "a declaration hides a previously defined item"},
-    {"never-returns", true, "procedure never returns"},
-    {"questionable-code", true, "use of ill-advised code"},
-    {"structure-compare", true, "comparing structures containing allocated Strings"},
-    {"task-stack-size", true, "use of a task stack that may be too small"},
-    {"undefined-variable", true, "use of uninitialized data, return value not set"},
-    {"unused-parameter", false, "subroutine/function parameter not used"},
-    {"unused-procedure", false, "subroutine/function not used"},
-    {"useless-code", true, "presence of pointless or ineffective code"},
-};
-
-// One help line per flag, then the line of the all-flags name and the asterisk note.
-template <size_t N>
-void PrintFlagHelp(FILE* stream, const char* indent, const FlagHelp (&table)[N], int width,
-                   const char* allName, const char* allText) {
+// One help line per flag that has help text, then the line of the all-flags name and the
+// asterisk note.
+void PrintFlagHelp(FILE* stream, const char* indent, const FlagTable& table) {
     if (!indent)
         indent = "";
-    for (const FlagHelp& flag : table)
-        fprintf(stream, "%s  %c%-*s- %s\n", indent, flag.byDefault ? '*' : ' ', width,
-                flag.name, flag.description);
-    fprintf(stream, "%s   %-*s- %s\n", indent, width, allName, allText);
+    for (const FlagRow& flag : std::span(table.rows, table.count)) {
+        if (flag.help)
+            fprintf(stream, "%s  %c%-*s- %s\n", indent, flag.byDefault ? '*' : ' ',
+                    table.nameWidth, flag.longName ? flag.longName : flag.name, flag.help);
+    }
+    fprintf(stream, "%s   %-*s- %s\n", indent, table.nameWidth, table.allName, table.allHelp);
     fprintf(stream, "%s  ^ asterisk prefix indicates default flags\n", indent);
 }
 
-}  // namespace
+// Whether the text of the given length is the name.
+bool IsName(const char* text, size_t length, const char* name) {
+    return name && strlen(name) == length && strncmp(name, text, length) == 0;
+}
 
-const OptionFlag OptimizationFlags[] = {
-    {"optimize", 0x3FDF},
-    {"strength-reduction", 0x1},
-    {"constant-folding", 0x2},
-    {"constant-propagation", 0x4},
-    {"use-identities", 0x8},
-    {"expression-order", 0x10},
-    {"preserve-parens", 0x20},
-    {"unreferenced-vars", 0x40},
-    {"unreferenced-code", 0x80},
-    {"unreachable-code", 0x100},
-    {"useless-code", 0x200},
-    {"inline", 0x400},
-    {"string-pooling", 0x800},
-    {"jump-reduction", 0x1000},
-    {nullptr, 0},
-};
-
-const OptionFlag WarningFlags[] = {
-    {"warnings", 0xFFFFFFFF},
-    {"undefined-var", 0x2},
-    {"undefined-variable", 0x2},
-    {"data-range", 0x4},
-    {"questionable-code", 0x8},
-    {"hidden-data", 0x10},
-    {"unused-param", 0x20},
-    {"unused-parameter", 0x20},
-    {"unused-proc", 0x2000},
-    {"unused-procedure", 0x2000},
-    {"useless-code", 0x40},
-    {"never-returns", 0x80},
-    {"case-overlap", 0x200},
-    {"array-bounds", 0x100},
-    {"calltask-byref", 0x1},
-    {"for-loop-termination", 0x400},
-    {"structure-compare", 0x800},
-    {"task-stack-size", 0x1000},
-    {nullptr, 0},
-};
-
-uint32_t LookupFlag(const char*& cursor, const OptionFlag* table) {
-    size_t length = strcspn(cursor, ",");
-    for (const OptionFlag* flag = table; flag->name; ++flag) {
-        if (strlen(flag->name) == length && strncmp(flag->name, cursor, length) == 0) {
-            cursor += length;
-            return flag->mask;
-        }
+// The bits of a flag name of the given length; 0 when the table has no such name.
+uint32_t FlagMask(const char* text, size_t length, const FlagTable& table) {
+    if (IsName(text, length, table.allName))
+        return table.allMask;
+    for (const FlagRow& flag : std::span(table.rows, table.count)) {
+        if (IsName(text, length, flag.name) || IsName(text, length, flag.longName))
+            return flag.mask;
     }
     return 0;
+}
+
+const FlagRow OptimizationRows[] = {
+#define OPTIMIZATION(name, bit, flag, byDefault, help) {flag, nullptr, bit, byDefault, help},
+#define OPTION(name, bit, byDefault)
+#include "compiler/core/options.def"
+#undef OPTIMIZATION
+#undef OPTION
+};
+
+const FlagRow WarningRows[] = {
+#define WARNING(name, bit, flag, longFlag, byDefault, help) {flag, longFlag, bit, byDefault, help},
+#include "compiler/core/warnings.def"
+#undef WARNING
+};
+
+}  // namespace
+
+const FlagTable OptimizationFlags = {OptimizationRows, std::size(OptimizationRows), "optimize",
+                                     AllOptimizations, "all affirmative optimizations", 20};
+const FlagTable WarningFlags = {WarningRows, std::size(WarningRows), "warnings", AllWarnings,
+                                "all warning types", 21};
+
+uint32_t LookupFlag(const char*& cursor, const FlagTable& table) {
+    size_t length = strcspn(cursor, ",");
+    uint32_t mask = FlagMask(cursor, length, table);
+    if (mask)
+        cursor += length;
+    return mask;
 }
 
 uint32_t LookupWarningFlag(const char* name) {
     return LookupFlag(name, WarningFlags);
 }
 
-bool ParseFlagList(const char* text, Compiler* compiler, const OptionFlag* table, bool warnings) {
+bool ParseFlagList(const char* text, Compiler* compiler, const FlagTable& table, bool warnings) {
     if (!text || !*text || !compiler)
         return false;
     while (*text) {
@@ -214,12 +172,11 @@ bool ParseFlagList(const char* text, Compiler* compiler, const OptionFlag* table
 }
 
 void PrintOptimizationFlags(FILE* stream, const char* indent) {
-    PrintFlagHelp(stream, indent, OptimizationHelp, 20, "optimize",
-                  "all affirmative optimizations");
+    PrintFlagHelp(stream, indent, OptimizationFlags);
 }
 
 void PrintWarningFlags(FILE* stream, const char* indent) {
-    PrintFlagHelp(stream, indent, WarningHelp, 21, "warnings", "all warning types");
+    PrintFlagHelp(stream, indent, WarningFlags);
 }
 
 void PrintUsage(FILE* stream, bool full) {

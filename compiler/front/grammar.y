@@ -232,22 +232,24 @@ option_body
     | OPT_EXPLICIT end_of_statement
     | OPT_EXPLICIT error { GrammarError("expected end-of-line following Explicit"); }
 
-    | OPT_REFERENCES opt_on_off end_of_statement { SetOptionFlags(0x80000, $2.integer); }
+    | OPT_REFERENCES opt_on_off end_of_statement { SetOptionFlags(OptReferences, $2.integer); }
     | OPT_REFERENCES error { GrammarError("expected end-of-line following References"); }
     | OPT_REFERENCES on_off error { ExpectedEndOfLine($2.integer); }
-    | OPT_CLASSES opt_on_off end_of_statement { SetOptionFlags(0x100000, $2.integer); }
+    | OPT_CLASSES opt_on_off end_of_statement { SetOptionFlags(OptObjects, $2.integer); }
     | OPT_CLASSES error { GrammarError("expected end-of-line following Classes"); }
     | OPT_CLASSES on_off error { ExpectedEndOfLine($2.integer); }
-    | OPT_OBJECTS opt_on_off end_of_statement { SetOptionFlags(0x100000, $2.integer); }
+    | OPT_OBJECTS opt_on_off end_of_statement { SetOptionFlags(OptObjects, $2.integer); }
     | OPT_OBJECTS error { GrammarError("expected end-of-line following Objects"); }
     | OPT_OBJECTS on_off error { ExpectedEndOfLine($2.integer); }
-    | OPT_NAMESPACES opt_on_off end_of_statement { SetOptionFlags(0x10000, $2.integer); }
+    | OPT_NAMESPACES opt_on_off end_of_statement { SetOptionFlags(OptNamespaces, $2.integer); }
     | OPT_NAMESPACES error { GrammarError("expected end-of-line following Namespaces"); }
     | OPT_NAMESPACES on_off error { ExpectedEndOfLine($2.integer); }
-    | OPT_OVERLOAD opt_on_off end_of_statement { SetOptionFlags(0x40000, $2.integer); }
+    | OPT_OVERLOAD opt_on_off end_of_statement { SetOptionFlags(OptOverload, $2.integer); }
     | OPT_OVERLOAD error { GrammarError("expected end-of-line following Overload"); }
     | OPT_OVERLOAD on_off error { ExpectedEndOfLine($2.integer); }
-    | OPT_CALLFUNCTIONS opt_on_off end_of_statement { SetOptionFlags(0x2000000, $2.integer); }
+    | OPT_CALLFUNCTIONS opt_on_off end_of_statement {
+          SetOptionFlags(OptCallFunctions, $2.integer);
+      }
     | OPT_CALLFUNCTIONS error { GrammarError("expected end-of-line following CallFunctions"); }
     | OPT_CALLFUNCTIONS on_off error { ExpectedEndOfLine($2.integer); }
 
@@ -257,7 +259,7 @@ option_body
           GrammarError("expected end-of-line following the name style designation");
       }
 
-    | OPT_STRICT opt_on_off_default end_of_statement { SetOptionFlags(0x1000000, $2.integer); }
+    | OPT_STRICT opt_on_off_default end_of_statement { SetOptionFlags(OptStrict, $2.integer); }
     | OPT_STRICT error {
           GrammarError("expected On, Off, Default or end-of-line following Strict");
       }
@@ -267,7 +269,7 @@ option_body
           GrammarError("expected On, Off, Default or end-of-line following SignOn");
       }
     | OPT_SIGNON on_off_default error { ExpectedEndOfLine($2.integer); }
-    | OPT_ALLOCSTR opt_on_off_default end_of_statement { SetOptionFlags(0x800000, $2.integer); }
+    | OPT_ALLOCSTR opt_on_off_default end_of_statement { SetOptionFlags(OptAllocStr, $2.integer); }
     | OPT_ALLOCSTR error {
           GrammarError("expected On, Off, Default or end-of-line following AllocStr");
       }

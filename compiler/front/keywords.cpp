@@ -380,9 +380,9 @@ bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMod
     const uint32_t options = parser ? parser->GetOptions() : 0;
     if ((row.flags & KwNotBasicX) && basicxMode) return false;
     if ((row.flags & KwNativeOnly) && !IsCCodeType(codeType)) return false;
-    if ((row.flags & KwClasses) && !(options & OptClasses)) return false;
+    if ((row.flags & KwClasses) && !(options & OptObjects)) return false;
     if ((row.flags & KwReferences) && !(options & OptReferences)) return false;
-    if ((row.flags & KwNamespaces) && !(options & (OptNamespaces | OptClasses))) return false;
+    if ((row.flags & KwNamespaces) && !(options & (OptNamespaces | OptObjects))) return false;
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "compiler/core/flagwords.h"
+
 class ParserBase;
 
 // Context bits of a row.
@@ -17,15 +19,10 @@ enum KeywordContext : uint16_t {
 enum KeywordFlag : uint16_t {
     KwNotBasicX = 0x001,
     KwNativeOnly = 0x020,   // code type C or C++
-    KwClasses = 0x040,      // option bit 0x100000
-    KwReferences = 0x080,   // option bit 0x80000
-    KwNamespaces = 0x100,   // option bit 0x10000 or 0x100000
+    KwClasses = 0x040,      // option OptObjects
+    KwReferences = 0x080,   // option OptReferences
+    KwNamespaces = 0x100,   // option OptNamespaces or OptObjects
 };
-
-// Option-word bits the keyword conditions and the name scanner read.
-constexpr uint32_t OptNamespaces = 0x10000;
-constexpr uint32_t OptReferences = 0x80000;
-constexpr uint32_t OptClasses = 0x100000;
 
 struct Keyword {
     const char* name;

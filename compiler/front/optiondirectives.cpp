@@ -24,11 +24,9 @@
 namespace {
 
 // Option bits that hold for the whole compilation: Classes/Objects, Overload, Namespaces.
-constexpr uint32_t CompilationWideBits = 0x150000;
-constexpr uint32_t SignOnBit = 0x80000000;
+constexpr uint32_t CompilationWideBits = OptObjects | OptOverload | OptNamespaces;
 constexpr int32_t DefaultStringSize = 20;
 constexpr int32_t MaxStringSize = 255;
-constexpr int32_t DefaultConsoleSpeed = 19200;
 constexpr uint32_t MaxUserTasks = 2;
 constexpr uint32_t MaxComChannels = 4;
 constexpr uint32_t MinQueueSize = 10;
@@ -118,7 +116,7 @@ void ParserBase::SetNameStyle(int32_t style) {
 int32_t ParserBase::GetNameStyle() const { return compiler ? compiler->GetNameStyle() : 0; }
 
 void ParserBase::SetSignOn(int32_t value) {
-    if (CheckFirstModule(true)) compiler->SetOptionFlags(SignOnBit, value);
+    if (CheckFirstModule(true)) compiler->SetOptionFlags(OptSignOn, value);
 }
 
 // ---- Module settings ----

@@ -332,7 +332,7 @@ void Parser::ReportMisplacedElement() {
     else if (lineFirstToken == TokModule)
         GrammarError("the Module directive must precede all program element definitions "
                      "(e.g. Sub, Const, Dim, etc.)");
-    else if (GetOptions() & OptClasses)
+    else if (GetOptions() & OptObjects)
         GrammarError("expected Class, Sub, Function, Declare, Dim, Const, Structure or Enum");
     else
         GrammarError("expected Sub, Function, Declare, Dim, Const, Structure or Enum");

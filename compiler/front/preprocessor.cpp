@@ -21,8 +21,6 @@ namespace {
 
 // A symbol read from an imported declaration file cannot be undefined.
 constexpr uint32_t ImportedSymbolFlags = SymExternalFile | 0x1000;
-// Extended arithmetic is in force while a constant expression is folded.
-constexpr uint32_t OptExtendedArithmeticBit = 0x20000;
 // The value conversion that turns a truth value into a number.
 constexpr int32_t OpBooleanToIntegral = 24;
 
@@ -479,13 +477,13 @@ bool EvalCondition(Parser* parser, SourceReader* reader, bool evaluate) {
 ExprTerm* EvalConstExpr(Parser* parser, SourceReader* reader, uint32_t flags,
                         int32_t* endToken) {
     Module* module = parser->GetModule();
-    if (module) module->SetOptimizeBits(OptExtendedArithmeticBit, 0);
+    if (module) module->SetOptimizeBits(OptExtendedArithmetic, 0);
     ExprTerm* result;
     {
         Evaluator evaluator(parser, reader, flags);
         result = evaluator.Run(endToken);
     }
-    if (module) module->SetOptimizeBits(OptExtendedArithmeticBit, 1);
+    if (module) module->SetOptimizeBits(OptExtendedArithmetic, 1);
     if (!(flags & ConstExprListElement)) FinishLine(parser, reader);
     return result;
 }

@@ -23,10 +23,6 @@ namespace {
 constexpr int32_t MaxStringLiteral = 256;
 constexpr int32_t MaxDirectiveWord = 256;
 constexpr int32_t MaxNameLength = SourceReader::LineCapacity;
-// Diagnostic bit that lets '#' start a directive in BasicX modules too.
-constexpr uint32_t DiagDirectivesEverywhere = 0x04;
-// Strict BasicX option (Option Strict).
-constexpr uint32_t OptStrict = 0x1000000;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsLetter(int c) { return std::isalpha(c & 0xFF) && c > 0; }
@@ -569,7 +565,7 @@ size_t Scanner::QualifierPrefix() {
         if (length && reader->PeekAt(length) == '.') return static_cast<size_t>(length + 1);
     }
     int32_t prefix = 0;
-    if (options & (OptNamespaces | OptClasses)) {
+    if (options & (OptNamespaces | OptObjects)) {
         if (reader->PeekAt(0) == ':' && reader->PeekAt(1) == ':' && NameAt(2, nullptr, nullptr))
             prefix = 2;
         else
@@ -580,7 +576,7 @@ size_t Scanner::QualifierPrefix() {
                 prefix += length + 2;
         if (prefix && reader->PeekAt(prefix) == '.') prefix = 0;
     }
-    if ((options & OptClasses) && !parser->pragmaMode)
+    if ((options & OptObjects) && !parser->pragmaMode)
         while (reader->MatchLength("_parent.", prefix, true)) prefix += 8;
     return static_cast<size_t>(prefix);
 }

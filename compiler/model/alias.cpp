@@ -21,13 +21,8 @@
 
 namespace {
 
-// Mode bit of a C definition pass that writes declarations.
-const uint32_t DefExtern = 0x2;
 // The check mode of a term that names a variable by reference.
 const int32_t CheckByReference = 6;
-// Bounds an alias declared with an empty dimension list gets.
-const int32_t UnboundedLow = 1;
-const int32_t UnboundedHigh = 32767;
 
 // The symbols an alias may overlay: variables, aliases, parameters and return values.
 bool IsRamVariable(const Symbol* symbol) {

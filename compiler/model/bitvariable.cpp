@@ -15,11 +15,6 @@
 
 namespace {
 
-// Mode bits of a C definition: a definition, an extern declaration.
-const uint32_t DefDefinition = 0x1;
-const uint32_t DefExtern = 0x2;
-const uint32_t DefExternMember = 0x200;
-
 // The bits of a byte that a Bit or Nibble at a bit position occupies.
 uint32_t MaskAt(int32_t type, uint32_t bit) {
     if (type == DtypeBit) return 1u << (bit & 7);

@@ -170,7 +170,7 @@ int32_t Constant::Check() {
         if (!term) {
             ReportValueError(MsgError, ConstNotConstant, nullptr);
             errors++;
-        } else if (WarningBits() & WarnStringLength) {
+        } else if (WarningBits() & WarnDataRange) {
             term->CheckStringLength(dataType);
         }
     }

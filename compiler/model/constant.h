@@ -28,9 +28,6 @@ enum ConstValueError : int32_t {
     ConstUnknownType = 4,
 };
 
-// Warning-word bit of the string-length (data-range) warning.
-constexpr uint32_t WarnStringLength = 0x4;
-
 class Constant : public Symbol {
 public:
     Constant(const char* name, int32_t dataType, Block* block);

@@ -18,9 +18,6 @@
 
 namespace {
 
-// Mode bits of a C definition pass: declarations, extern declarations of class members.
-const uint32_t DefExtern = 0x2;
-const uint32_t DefExternMember = 0x200;
 // Capability queries a Persistent variable refuses: it has no RAM address.
 const int32_t QueryAddressable = 3;
 const int32_t QueryAddressTaken = 4;

@@ -19,13 +19,6 @@
 
 namespace {
 
-// Mode bit of a C definition pass that writes declarations.
-const uint32_t DefExtern = 0x2;
-// The type of a store request that stores an address.
-const int32_t StoreAddressType = 37;
-// Bounds an array based without bounds gets.
-const int32_t UnboundedLow = 1;
-const int32_t UnboundedHigh = 32767;
 // Answers of the recursion test, cached.
 const uint8_t RecursionNo = 1;
 const uint8_t RecursionYes = 2;
@@ -393,7 +386,7 @@ void ReferenceVar::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetTy
         return;
     }
     if (!ActiveBase()) ThrowInternal("missing base expression");
-    if (targetType == StoreAddressType) targetType = valueType = TargetAddrType;
+    if (targetType == DtypeAddressStore) targetType = valueType = TargetAddrType;
     ConvertValue(gen, out, valueType, targetType);
     const BasedOps& ops = RequireOps(targetType, false);
     EmitBasedAddress(gen, out, nullptr, index, offset);

@@ -18,13 +18,6 @@
 #include "compiler/tree/expression.h"
 #include "compiler/tree/term.h"
 
-namespace {
-
-// Mode bit of a C definition pass that writes declarations.
-const uint32_t DefExtern = 0x2;
-
-}  // namespace
-
 // A Static local string belongs to its procedure but lives at module level, where the
 // module's start-up code initialises it.
 static int32_t CheckStringVariable(Variable* variable, Block* block) {

@@ -16,12 +16,6 @@
 
 namespace {
 
-// Option bit under which a String member is an allocated string.
-const uint32_t OptAllocStr = 0x800000;
-// Selection flags of the C type definitions: public types, or the others.
-const uint32_t SelectPublic = 0x2;
-const uint32_t SelectOthers = 0x200;
-
 // The string kind a member's type code gives.
 int32_t StringKindOf(int32_t dataType, Block* block) {
     switch (dataType) {
@@ -356,8 +350,8 @@ int32_t Struct::LayoutMember(StructMember* member, uint32_t& bitPosition) {
 
 // The typedef of the structure, written in the pass that its scope selects.
 bool Struct::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t select) {
-    if (!gen || !out || !(select & (SelectPublic | SelectOthers))) return false;
-    if (!GetClass() && ((select & SelectPublic) != 0) != (ScopeClass() == VisPublic)) return false;
+    if (!gen || !out || !(select & (DefExtern | DefExternMember))) return false;
+    if (!GetClass() && ((select & DefExtern) != 0) != (ScopeClass() == VisPublic)) return false;
     const uint32_t indent = static_cast<uint32_t>(level);
     gen->EmitIndent(indent, out);
     out->Printf("typedef %s\n", CKeyword());

@@ -23,10 +23,16 @@ class VarVersion;
 
 // The most dimensions a variable has.
 constexpr int32_t MaxDimensions = 8;
+// The bounds of an array declared without any (an alias with an empty dimension list, an
+// array based without bounds).
+constexpr int32_t UnboundedLow = 1;
+constexpr int32_t UnboundedHigh = 32767;
 
-// Flag-word bits of variables.
+// Flag-word bits of variables. An imported C parameter carries VarByRef when it is a
+// reference and VarByValue when it is a plain value (neither pointer nor reference).
 constexpr uint32_t VarByRef = 0x800000;
 constexpr uint32_t VarImplicit1D = 0x1000000;
+constexpr uint32_t VarByValue = 0x2000000;
 
 // Declaration flags of the variable factories.
 constexpr uint32_t DeclStatic = 0x8;

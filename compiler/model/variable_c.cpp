@@ -15,14 +15,6 @@
 #include "compiler/tree/expression.h"
 #include "compiler/tree/exprlist.h"
 
-namespace {
-
-// Mode bits of a C definition: a definition, an extern declaration.
-const uint32_t DefDefinition = 0x1;
-const uint32_t DefExtern = 0x2;
-
-}  // namespace
-
 // ---- Names and definitions ----
 
 void Variable::Emit(CodeGen* gen, Code* out) { Emit(gen, out, false); }

@@ -19,12 +19,6 @@
 
 namespace {
 
-// Option bit that allows String arrays (allocated strings).
-const uint32_t OptAllocStr = 0x800000;
-
-// Option bit, set by the front end, that turns the array checks of an index list off.
-const uint32_t OptNoIndexChecks = 0x200000;
-
 // Longest string a variable may declare.
 const uint32_t MaxStringLength = 255;
 
@@ -392,7 +386,7 @@ int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* val
 }
 
 int32_t Variable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode) {
-    const bool unchecked = scope && (scope->OptimizeFlags() & OptNoIndexChecks);
+    const bool unchecked = scope && (scope->OptimizeFlags() & OptWordMode);
     if (!IsDataItem())
         return FailAt(scope, atLine, "\"%s\" is is not allowed to be indexed", Name());
     const uint32_t count = indexes ? static_cast<uint32_t>(indexes->Count()) : 0;

@@ -115,9 +115,6 @@ void Variable::Initializer(CodeGen* gen, Code* out, ObjPtrList* values) {
 
 namespace {
 
-// The type of a store request that stores an address.
-const int32_t StoreAddressType = 37;
-
 // The instructions of one access width: frame, static and indirect forms. The address
 // class has no indirect load, since the address is the value.
 struct VmOps {
@@ -297,7 +294,7 @@ void Variable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprLi
 
 void Variable::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
                            Expression* index, uint32_t offset) {
-    const bool addressStore = targetType == StoreAddressType;
+    const bool addressStore = targetType == DtypeAddressStore;
     if (addressStore) targetType = valueType = TargetAddrType;
     ConvertValue(gen, out, valueType, targetType);
     const VmOps* ops = ClassOps(targetType, false);
@@ -322,7 +319,7 @@ void Variable::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, 
 void Variable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
                                   ExprList* indexes, uint32_t offset) {
     int32_t type = dataType == DtypeStruct || dataType == DtypeClass ? valueType : dataType;
-    const bool addressStore = valueType == StoreAddressType;
+    const bool addressStore = valueType == DtypeAddressStore;
     if (addressStore) type = valueType = TargetAddrType;
     ConvertValue(gen, out, valueType, type);
     const VmOps* ops = ClassOps(type, false);

@@ -13,8 +13,6 @@ namespace {
 
 // The attributes an ISR declaration may carry.
 constexpr uint32_t IsrAttributes = ProcNaked | ProcOverride | ProcEmpty;
-// The warning number of questionable code.
-constexpr uint32_t QuestionableCodeNumber = 4;
 
 }  // namespace
 
@@ -60,14 +58,14 @@ int32_t ISR::CheckAttributes() {
             kept &= ~attribute.bit;
             if (warn)
                 Error(MsgWarning, "%u|the %s attribute is ignored for an ISR aliased to another ISR",
-                      QuestionableCodeNumber, attribute.name);
+                      WarningNumber(WarnQuestionableCode), attribute.name);
         }
     }
     if ((kept & ProcNaked) && (kept & ProcEmpty)) {
         kept &= ~ProcEmpty;
         if (warn)
             Error(MsgWarning, "%u|the Naked attribute takes precedence over the Empty attribute",
-                  QuestionableCodeNumber);
+                  WarningNumber(WarnQuestionableCode));
     }
     flags = kept;
     if ((flags & ProcNaked) && !HasStatements()) {

@@ -24,9 +24,6 @@ uint32_t InlineShift(const Procedure* procedure) {
     return procedure && (procedure->Flags() & ProcInline) ? 4 : 0;
 }
 
-// Option-word bit: Strings are allocated (the only kind an array of Strings may have).
-constexpr uint32_t OptAllocatedStrings = 0x800000;
-
 // Largest array a parameter may stand for.
 constexpr int32_t ParamArrayHigh = 0x7FFF;
 
@@ -167,7 +164,7 @@ int32_t Parameter::Check() {
         defaultValue->SetLine(line);
     }
     errors += CheckPassing();
-    if (dataType == DtypeStr && arrayParam && !(BlockOptionBits() & OptAllocatedStrings)) {
+    if (dataType == DtypeStr && arrayParam && !(BlockOptionBits() & OptAllocStr)) {
         Error(MsgError, "parameter %u, array of String type is allowed only for allocated strings",
               position);
         errors++;

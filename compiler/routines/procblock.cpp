@@ -10,9 +10,6 @@
 
 namespace {
 
-// Method flag: a static method has no object.
-constexpr uint32_t MethodStatic = 0x8;
-
 // What a local that hides a class member is called in the warning.
 const char* LocalNoun(int32_t kind) {
     switch (kind) {
@@ -85,7 +82,7 @@ Symbol* ProcBlock::LookupOwn(const char* name, ExprList* args, uint32_t flags, b
 
 // "_this.x" names the member x, except in a static method, where it is an ordinary name.
 Symbol* ProcBlock::LookupMember(const char* name) {
-    const bool hasObject = procedure && !(procedure->Flags() & MethodStatic);
+    const bool hasObject = procedure && !(procedure->Flags() & ClassStatic);
     if (hasObject && CompareUpperN(name, "_THIS", 5) == 0 && name[5] && name[6]) name += 6;
     return memberTable->Lookup(name, 0);
 }
@@ -99,7 +96,8 @@ int32_t ProcBlock::CheckHiding() {
             if (!local) continue;
             const bool apart = local->GetClass() != member->GetClass();
             if (apart && (local->IsPrivate() || member->IsPrivate())) continue;
-            local->Error(MsgWarning, "%u|%s \"%s\" hides class %s", WarnNumberHiddenData,
+            local->Error(MsgWarning, "%u|%s \"%s\" hides class %s",
+                         WarningNumber(WarnHiddenData),
                          LocalNoun(local->Kind()), local->Name(), MemberNoun(member->Kind()));
             warnings++;
         }

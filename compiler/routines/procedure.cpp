@@ -421,7 +421,8 @@ void Procedure::AddToList(ObjPtrList* list) {
 
 void Procedure::WarnUnused() {
     if ((WarningBits() & WarnUnusedProc) && UseCount() == 0)
-        Error(MsgWarning, "%u|%s \"%s\" is not used", 14u, KindName(), Name());
+        Error(MsgWarning, "%u|%s \"%s\" is not used", WarningNumber(WarnUnusedProc), KindName(),
+              Name());
 }
 
 // ---- Symbol operations ----
@@ -768,7 +769,8 @@ void Procedure::Finish() {
     if (!(WarningBits() & WarnUnusedParam) || !body->HasStatements()) return;
     for (Parameter* p = params; p; p = p->Next())
         if (!p->IsObjectParam() && !p->IsReferenced())
-            p->Error(MsgWarning, "%u|parameter \"%s\" is not used", 6u, p->Name());
+            p->Error(MsgWarning, "%u|parameter \"%s\" is not used",
+                     WarningNumber(WarnUnusedParam), p->Name());
 }
 
 // ---- Flow ----

@@ -49,13 +49,6 @@ constexpr uint32_t ProcUserTask = 0x10000000;
 // The flags a declaration may set on a plain procedure.
 constexpr uint32_t ProcAllowedFlags = 0x151E385;
 
-// Option-word bit: locals are scoped to the statement block that declares them.
-constexpr uint32_t OptBlockScopedLocals = 0x400000;
-// Warning-word bits of the procedure warnings.
-constexpr uint32_t WarnCallTaskByRef = 0x1;
-constexpr uint32_t WarnUnusedParam = 0x20;
-constexpr uint32_t WarnUnusedProc = 0x2000;
-
 // Passing of a parameter.
 enum Passing : int32_t { PassByVal = 1, PassByRef = 2 };
 

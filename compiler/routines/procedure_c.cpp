@@ -17,15 +17,10 @@
 
 namespace {
 
-// Class flag of a class written as a C++ class.
-constexpr uint32_t ClassIsCpp = 0x1000;
-// Method flag: the prototype of a C++ class method is static.
-constexpr uint32_t MethodStatic = 0x8;
-
-bool IsCppClass(const Symbol* cls) { return cls && (cls->Flags() & ClassIsCpp); }
+bool IsCppClass(const Symbol* cls) { return cls && (cls->Flags() & ClassCpp); }
 
 // The definitions of the body's locals without the blocks of nested scopes.
-constexpr uint32_t BodyDefinitionFlags = 0x801;
+constexpr uint32_t BodyDefinitionFlags = DefDefinition | DefWithTypes;
 
 }  // namespace
 
@@ -119,7 +114,7 @@ void Procedure::WriteDefinitionHead(CodeGen* gen, Code* out, const char* nameTex
         if (!ownerClass)
             isStatic = (flags & SymPrivate) != 0;
         else if (method && IsCppClass(ownerClass) && prototype)
-            isStatic = (flags & MethodStatic) != 0;
+            isStatic = (flags & ClassStatic) != 0;
         else
             isStatic = (flags & SymPrivate) || (ownerClass->Flags() & SymPrivate);
         if (flags & ProcInline)

@@ -20,8 +20,6 @@
 
 namespace {
 
-// Class flag of a class written as a C++ class.
-constexpr uint32_t ClassIsCpp = 0x1000;
 // What the buffer's result mark says after a String value was pushed: 0 a temporary
 // string the call must release, 1 and 2 strings it must not.
 constexpr int32_t StrResultTemporary = 0;
@@ -232,7 +230,7 @@ void Procedure::EmitCallArgs(CodeGen* gen, int32_t type, ExprList* args, Code* o
     int32_t n = 0;
     for (Parameter* p = params; p; p = p->Next()) {
         if (p->IsObjectParam()) {
-            if (!(GetClass() && (GetClass()->Flags() & ClassIsCpp))) separator = ", ";
+            if (!(GetClass() && (GetClass()->Flags() & ClassCpp))) separator = ", ";
             continue;
         }
         Expression* argument = args ? args->GetExpr(n) : nullptr;
@@ -254,7 +252,7 @@ void Procedure::EmitCallArgs(CodeGen* gen, int32_t type, ExprList* args, Code* o
 // declarations that take a value or a reference result go by value.
 bool Procedure::PassesByAddress(Parameter* p) const {
     if (p->DataType() == DtypeStr) return p->DeclaredPassing() == PassByRef;
-    if ((flags & ProcExternalFile) && (p->Flags() & (0x800000 | 0x2000000))) return false;
+    if ((flags & ProcExternalFile) && (p->Flags() & (VarByRef | VarByValue))) return false;
     return p->GetPassing() == PassByRef;
 }
 

@@ -448,7 +448,7 @@ int32_t Procedure::CheckTaskArgument(Block* where, uint32_t atLine, Parameter* p
     if (p->GetPassing() == PassByRef && (statement->WarningFlags() & WarnCallTaskByRef))
         ReportAtBlock(where, atLine, MsgWarning,
                       "%u|parameter %u of \"%s\" is %s, using parameters passed by value is advised",
-                      1u, n, Name(),
+                      WarningNumber(WarnCallTaskByRef), n, Name(),
                       p->DeclaredPassing() == PassByRef ? "defined as ByRef"
                                                         : "actually passed by reference");
     return errors;

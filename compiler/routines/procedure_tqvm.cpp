@@ -21,10 +21,6 @@
 
 namespace {
 
-// Warning-word bit of the never-returns warning and the jump-reduction optimisation bit.
-constexpr uint32_t WarnNeverReturns = 0x80;
-constexpr uint32_t OptJumpReduction = 0x1000;
-
 // A String local of the frame that holds one string argument of a call; the calls
 // store and release it themselves.
 Variable* NewStrTemp(Module* module, uint32_t index, int32_t offset) {
@@ -150,7 +146,8 @@ void Procedure::WarnAtBodyEnd() {
     const uint32_t warnings = WarningBits();
     if (!IsTask() && !(flags & ProcEntryPoint) && (warnings & WarnNeverReturns) && flowDone &&
         endStatement && !endStatement->IsReachable())
-        endStatement->Error(MsgWarning, "%u|%s will never return", 8u, KindName());
+        endStatement->Error(MsgWarning, "%u|%s will never return", WarningNumber(WarnNeverReturns),
+                            KindName());
     // A result assigned nowhere counts as not set on any path.
     // NOT-BUILT: value tracking of the paths (a result set on some paths only).
     if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar) ||
@@ -163,9 +160,9 @@ void Procedure::WarnAtBodyEnd() {
         format = "%u|\"%s\", the return value is not set";
     if (!format) return;
     if (endStatement)
-        endStatement->Error(MsgWarning, format, 2u, Name());
+        endStatement->Error(MsgWarning, format, WarningNumber(WarnUndefinedVar), Name());
     else
-        Error(MsgWarning, format, 2u, Name());
+        Error(MsgWarning, format, WarningNumber(WarnUndefinedVar), Name());
 }
 
 // Local space, statements, then either the inline clean-up or the return.

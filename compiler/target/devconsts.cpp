@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t DefaultConsoleSpeed = 19200;
-
 // x + 0.5 cut to an integer.
 uint32_t Round(double x)
 {
@@ -44,7 +42,7 @@ bool IsXmega(const Device& device)
 
 uint32_t ConsoleSpeed(const Device& device)
 {
-    return device.consoleSpeed ? uint32_t(device.consoleSpeed) : DefaultConsoleSpeed;
+    return uint32_t(device.consoleSpeed ? device.consoleSpeed : DefaultConsoleSpeed);
 }
 
 // The boot loader's entry points and the pair of Flash-write routines.

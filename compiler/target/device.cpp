@@ -386,7 +386,7 @@ int32_t Device::CheckClockSettings(Compiler* compiler)
             compiler->Error(MsgWarning,
                             "%u|the attainable RTC frequency (%.4f Hz) is more than %u PPM from "
                             "the specified RTC frequency (%u Hz)",
-                            3u, x, rtcError, rtcFrequency);
+                            WarningNumber(WarnDataRange), x, rtcError, rtcFrequency);
     }
     return 0;
 }

@@ -16,6 +16,9 @@ class Compiler;
 class SourceReader;
 class StringList;
 
+// The console's speed in baud when no option or directive sets it.
+constexpr int32_t DefaultConsoleSpeed = 19200;
+
 // The pin configuration of one port: masks over the port's bits.
 struct PortConfig {
     uint8_t port = 0;
@@ -90,7 +93,7 @@ public:
     uint32_t ocModulate = 0;
     int32_t debugChannel = -1;
     uint32_t consoleSpeedCode = 0;
-    int32_t consoleSpeed = 19200;
+    int32_t consoleSpeed = DefaultConsoleSpeed;
     bool consoleSpeedSet = false;
     uint32_t consoleChannel = 0;
     int32_t consolePin = 0;

@@ -14,8 +14,6 @@
 #include "compiler/tree/term.h"
 
 namespace {
-// Option bit, set by the front end, that relaxes the checks of a value.
-constexpr uint32_t OptRelaxedChecks = 0x200000;
 
 bool IsAggregate(int32_t type) { return type == DtypeStruct || type == DtypeClass; }
 
@@ -94,7 +92,7 @@ int32_t StmtAssign::Check() {
     int32_t found = value->InferType(1);
     found += value->Check(0, 0);
     errors += found;
-    if (found || (OptimizeFlags() & OptRelaxedChecks)) return errors;
+    if (found || (OptimizeFlags() & OptWordMode)) return errors;
     if (Variable* variable = target->VariableOf()) {
         const int32_t type = TargetType();
         const int32_t conflicts = variable->CheckAssignment(type, target, value, block, line,

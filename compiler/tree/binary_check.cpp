@@ -82,7 +82,7 @@ int32_t ExprBinary::CheckOperands(bool report) {
     };
     bool basicxLimit = LanguageMode() == LangBasicX && !(GetOptionFlags() & OptExtendedArithmetic) &&
                        leftType == DtypeULong && rightType == DtypeULong;
-    bool unsignedLogic = GetOptionFlags() & OptUnsignedLogic;
+    bool unsignedLogic = GetOptionFlags() & OptStrict;
     switch (op) {
     case OpEq:
     case OpNe:

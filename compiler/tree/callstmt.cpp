@@ -25,10 +25,6 @@ namespace {
 
 // A routine that is a subroutine or a function by the way it is called.
 constexpr int32_t DtypeSubOrFunction = 45;
-// Option bit: functions may be called as subroutines in native modes.
-constexpr uint32_t OptDiscardResults = 0x2000000;
-// Warning-word bit of the task-stack-size warnings.
-constexpr uint32_t WarnTaskStack = 0x1000;
 // The most parameter words a native task start passes.
 constexpr uint32_t MaxTaskParamWords = 9;
 
@@ -122,7 +118,7 @@ int32_t StmtCall::CheckTarget(Symbol* found) {
         return Error(MsgError, "reference to undefined library function \"%s\"", name);
     if (type != DtypeSub && type != DtypeSubOrFunction) {
         const bool scalar = TypeHasAttr(type, AttrValue);
-        if (CodeGenKind() != CodeTypeVm && (OptimizeFlags() & OptDiscardResults) && scalar &&
+        if (CodeGenKind() != CodeTypeVm && (OptimizeFlags() & OptCallFunctions) && scalar &&
             IsRoutine(found)) {
             discardResult = 1;
         } else {
@@ -412,8 +408,8 @@ void StmtCallTask::MarkUsage() {
 }
 
 void StmtCallTask::CheckStack() {
-    if (!task || !task->IsReferenced() || !sizeKnown || !(warningWord & WarnTaskStack)) return;
-    const uint32_t number = LowestSetBit(WarnTaskStack);
+    if (!task || !task->IsReferenced() || !sizeKnown || !(warningWord & WarnTaskStackSize)) return;
+    const uint32_t number = WarningNumber(WarnTaskStackSize);
     bool uncertain = false;
     const auto need = static_cast<uint32_t>(task->TaskStackNeed(true, &uncertain));
     if (uncertain)

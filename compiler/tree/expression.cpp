@@ -129,7 +129,7 @@ namespace {
 // The exponent of a power of two from 2 to 2^limit, else 0.
 int32_t PowerOfTwo(uint32_t value, int32_t limit) {
     if (value < 2 || (value & (value - 1))) return 0;
-    int32_t exponent = LowestSetBit(value) - 1;
+    int32_t exponent = WarningNumber(value) - 1;
     return exponent <= limit ? exponent : 0;
 }
 }  // namespace

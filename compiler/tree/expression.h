@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "common/util/dtype.h"
+#include "compiler/core/flagwords.h"
 
 class Block;
 class Class;
@@ -64,25 +65,6 @@ enum ExprOp : int32_t {
     OpDecrement = 28,
     OpNonZero = 29,
 };
-
-// Bits of the module option word that expressions read.
-constexpr uint32_t OptStrengthReduction = 0x1;
-constexpr uint32_t OptConstantFolding = 0x2;
-constexpr uint32_t OptConstantPropagation = 0x4;
-constexpr uint32_t OptUseIdentities = 0x8;
-constexpr uint32_t OptExpressionOrder = 0x10;
-constexpr uint32_t OptPreserveParens = 0x20;
-constexpr uint32_t OptInline = 0x400;
-constexpr uint32_t OptStringPooling = 0x800;
-constexpr uint32_t OptExtendedArithmetic = 0x20000;
-constexpr uint32_t OptWordMode = 0x200000;
-constexpr uint32_t OptUnsignedLogic = 0x1000000;
-
-// Bits of the module warning word that expressions read.
-constexpr uint32_t WarnUndefinedVar = 0x2;
-constexpr uint32_t WarnDataRange = 0x4;
-constexpr uint32_t WarnArrayBounds = 0x100;
-constexpr uint32_t WarnStructCompare = 0x800;
 
 // What the passes of a node reach below it: up to two operand nodes and one operand
 // list (which keeps context fields of its own). A leaf has none.

@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr uint32_t OptRelaxedChecks = 0x200000;
-constexpr uint32_t OptStrict = 0x1000000;
-// Warning-word bit of the For-loop termination warning.
-constexpr uint32_t WarnForTermination = 0x400;
-
 bool IsIntegralType(int32_t type) { return TypeHasAttr(type, AttrIntegral); }
 bool IsRealType(int32_t type) { return type == DtypeSng || type == DtypeDoub; }
 bool IsEnumType(int32_t type) { return type == DtypeEnum || type == DtypeEnumMbr; }
@@ -90,7 +85,7 @@ int32_t StmtFor::Check() {
     errors += control->Check(1, 1);
     errors += CheckControl();
     const bool strictBody = controlVar && !errors && (OptimizeFlags() & OptStrict) &&
-                            !(OptimizeFlags() & OptRelaxedChecks);
+                            !(OptimizeFlags() & OptWordMode);
     const bool wasLoopIndex = controlVar && controlVar->IsLoopIndex();
     if (controlType && controlType != DtypeUndefined) {
         errors += CheckBound(start, "start");
@@ -139,7 +134,7 @@ int32_t StmtFor::CheckControl() {
         }
     }
     if (!errors) controlMarked = 1;
-    if (errors || (OptimizeFlags() & OptRelaxedChecks)) return errors;
+    if (errors || (OptimizeFlags() & OptWordMode)) return errors;
     const uint32_t options = OptimizeFlags();
     if ((options & OptStrict) || LanguageMode() == 1) {
         Block* owner = controlVar->GetBlock();
@@ -168,7 +163,7 @@ int32_t StmtFor::CheckBound(Expression* bound, const char* which) {
     int32_t errors = bound->InferType(1);
     errors += bound->Check(0, 0);
     if (errors) return errors;
-    const bool relaxed = (OptimizeFlags() & OptRelaxedChecks) != 0;
+    const bool relaxed = (OptimizeFlags() & OptWordMode) != 0;
     if (!relaxed && !controlVar->IsTypeCompatible(bound))
         return Error(MsgError, "the %s expression must be the same type as the control variable \"%s\"",
                      which, controlVar->Name());
@@ -183,7 +178,7 @@ int32_t StmtFor::CheckStep() {
     errors += step->Check(0, 0);
     if (errors) return errors;
     const int32_t type = step->DataType();
-    const bool accepted = (OptimizeFlags() & OptRelaxedChecks) ||
+    const bool accepted = (OptimizeFlags() & OptWordMode) ||
                           controlVar->IsTypeCompatible(step) ||
                           (IsEnumType(controlType) &&
                            (DataTypeStorageSize(type) == 2 || type == DtypeUndefined));
@@ -319,14 +314,14 @@ bool StmtFor::SetFlow(int32_t state) {
 
 void StmtFor::WarnFollowing() {
     if ((warningWord & WarnUselessCode) && neverExecuted == 1)
-        Error(MsgWarning, "%u|For loop will never be executed", LowestSetBit(WarnUselessCode));
+        Error(MsgWarning, "%u|For loop will never be executed", WarningNumber(WarnUselessCode));
 }
 
 // An end that the control can never pass: counting down to the lowest value of the
 // type, or up to its highest.
 void StmtFor::WarnNeverTerminates() {
     if (!constantStep || !constantEnd || !IsIntegralType(controlType) ||
-        !(warningWord & WarnForTermination))
+        !(warningWord & WarnForLoopTermination))
         return;
     const uint32_t v = constantEnd->Word();
     bool endless = false;
@@ -352,7 +347,7 @@ void StmtFor::WarnNeverTerminates() {
         }
     }
     if (endless)
-        Error(MsgWarning, "%u|For loop may never terminate", LowestSetBit(WarnForTermination));
+        Error(MsgWarning, "%u|For loop may never terminate", WarningNumber(WarnForLoopTermination));
 }
 
 void StmtFor::Dump(FILE* file, int32_t indent) {

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Option bit, set by the front end, that relaxes the checks of conditions.
-constexpr uint32_t OptRelaxedChecks = 0x200000;
-
 bool IsClause(const Statement* s) { return s->Kind() == StmtKindConditional; }
 
 }  // namespace
@@ -28,7 +25,7 @@ int32_t CheckCondition(Statement* statement, Expression* condition, Block* conte
     condition->SetContext(context, statement->GetProcedure());
     int32_t errors = condition->InferType(1);
     errors += condition->Check(0, 1);
-    if (errors || (statement->OptimizeFlags() & OptRelaxedChecks)) return errors;
+    if (errors || (statement->OptimizeFlags() & OptWordMode)) return errors;
     const int32_t type = condition->DataType();
     const bool vandrel = statement->LanguageMode() == 0;
     if (type == DtypeBool || type == DtypeUndefined || (vandrel && type == DtypeBit)) return 0;
@@ -259,7 +256,7 @@ bool StmtConditional::SetFlow(int32_t state) {
 void StmtConditional::WarnFollowing() {
     if (!condition || !(warningWord & WarnUselessCode) || !(OptimizeFlags() & OptUselessCode))
         return;
-    const uint32_t number = LowestSetBit(WarnUselessCode);
+    const uint32_t number = WarningNumber(WarnUselessCode);
     const int32_t result = Outcome();
     if (result == 1) {
         Error(MsgWarning, "%u|conditional expression is always false", number);

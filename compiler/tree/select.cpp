@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr uint32_t OptRelaxedChecks = 0x200000;
-// Warning-word bit of the case-overlap warning.
-constexpr uint32_t WarnCaseOverlap = 0x200;
-
 bool IsCase(const Statement* s) { return s->Kind() == StmtKindCase; }
 
 bool IsRange(const Expression* e) { return e && e->Kind() == ExprKindRange; }
@@ -66,7 +62,7 @@ int32_t StmtSelect::Check() {
         errors += selection->Check(0, 0);
     }
     const int32_t type = SelectionType();
-    if (!errors && type && type != DtypeUndefined && !(OptimizeFlags() & OptRelaxedChecks)) {
+    if (!errors && type && type != DtypeUndefined && !(OptimizeFlags() & OptWordMode)) {
         const bool integralOrBool = type == DtypeBool || TypeHasAttr(type, AttrIntegral);
         if (LanguageMode() != 0 && !integralOrBool)
             errors += Error(MsgError,
@@ -244,7 +240,7 @@ void StmtSelect::BeforeAllocate() {
 
 void StmtSelect::WarnFollowing() {
     if (!(warningWord & WarnUselessCode)) return;
-    const uint32_t number = LowestSetBit(WarnUselessCode);
+    const uint32_t number = WarningNumber(WarnUselessCode);
     int32_t cases = 0;
     for (Statement* s = first; s; s = s->Next()) cases += IsCase(s) ? 1 : 0;
     if (selectedCase) {
@@ -289,7 +285,7 @@ bool StmtSelect::ValueMatches(int32_t type, ExprTerm* value, ExprTerm* low, Expr
 
 void StmtSelect::WarnOverlaps(StmtCase* target) {
     if (!(warningWord & WarnCaseOverlap) || target->IsDefault()) return;
-    const uint32_t number = LowestSetBit(WarnCaseOverlap);
+    const uint32_t number = WarningNumber(WarnCaseOverlap);
     const int32_t type = SelectionType();
     ForEachValue(target->Values(), [&](Expression* e) {
         if (!e || IsRange(e) || AsIsValue(e)) return;
@@ -374,7 +370,7 @@ int32_t StmtCase::CheckValue(Expression* value, int32_t type) {
     }
     int32_t errors = value->InferType(1);
     errors += value->Check(0, 0);
-    if (errors || (OptimizeFlags() & OptRelaxedChecks)) return errors;
+    if (errors || (OptimizeFlags() & OptWordMode)) return errors;
     Expression* selection = select->Selection();
     const int32_t valueType = value->DataType();
     bool conflict = false;

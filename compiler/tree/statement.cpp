@@ -120,7 +120,7 @@ void Statement::WarnUnreachable(Statement* firstStatement) {
         scope = scope->GetBlock();
     }
     if (!found || !found->UnreachableWarningOn(lastLine)) return;
-    const uint32_t number = LowestSetBit(WarnUselessCode);
+    const uint32_t number = WarningNumber(WarnUselessCode);
     if (covered > 1)
         found->Error(MsgWarning, "%u|statements through line %ld will never be executed", number,
                      static_cast<long>(lastLine));

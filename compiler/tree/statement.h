@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "compiler/core/flagwords.h"
 #include "compiler/core/stmtlist.h"
 
 class Block;
@@ -45,15 +46,6 @@ enum StmtKind : int32_t {
     StmtKindAtomic = 19,
     StmtKindOther = 20,
 };
-
-// Warning-word bits: questionable code (jumps into loops), useless code (statements that
-// are never executed, constant conditions).
-constexpr uint32_t WarnQuestionableCode = 0x8;
-constexpr uint32_t WarnUselessCode = 0x40;
-// Optimisation bits of the module option word: remove unreachable code, remove code
-// whose results are never used.
-constexpr uint32_t OptUnreachableCode = 0x100;
-constexpr uint32_t OptUselessCode = 0x200;
 
 class Statement {
 public:

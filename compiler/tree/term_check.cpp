@@ -354,7 +354,7 @@ int32_t ExprTerm::CheckStringLength(int32_t) {
     uint32_t limit = language == LangBasicX ? 64 : 255;
     if (static_cast<uint32_t>(textLength) <= limit) return 0;
     return ReportExprError(this, MsgWarning, "%u|%u character string length limit exceeded",
-                           LowestSetBit(WarnDataRange), limit);
+                           WarningNumber(WarnDataRange), limit);
 }
 
 // Constant indices outside the bounds of their dimension.
@@ -375,7 +375,7 @@ int32_t ExprTerm::ArrayCountCheck() {
         OwnedStr word(OrdinalWord(n + 1));
         OwnedStr ordinal(dims > 1 ? StrCat3(word.get(), " ", "") : StrDupN(""));
         warnings += ReportExprError(this, MsgWarning, "%u|%sindex of \"%s\" is %s bound",
-                                    LowestSetBit(WarnArrayBounds), ordinal.get(), value.text,
+                                    WarningNumber(WarnArrayBounds), ordinal.get(), value.text,
                                     side);
     }
     return warnings;

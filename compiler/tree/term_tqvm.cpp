@@ -126,7 +126,7 @@ void ExprTerm::GenerateReal(CodeGen* gen, int32_t wanted, Code* code) {
         real = 0.0;
         if (warningFlags & WarnDataRange)
             ReportExprError(this, MsgWarning, "%u|expression produces invalid floating point value%s",
-                            LowestSetBit(WarnDataRange), InvalidRealSuffix(realClass));
+                            WarningNumber(WarnDataRange), InvalidRealSuffix(realClass));
     }
     if (code->IsC()) {
         gen->EmitReal(real, code);

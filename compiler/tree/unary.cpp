@@ -361,7 +361,7 @@ int32_t ExprUnary::CheckOperand(bool report) {
     const char* message = nullptr;
     switch (op) {
     case OpNot:
-        if (GetOptionFlags() & OptUnsignedLogic) {
+        if (GetOptionFlags() & OptStrict) {
             if (!LogicOperand(type, true))
                 message = "operator NOT requires an unsigned or Boolean operand";
         } else if (!LogicOperand(type, false)) {

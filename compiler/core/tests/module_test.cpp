@@ -127,7 +127,7 @@ TEST_F(ModelTest, ProceduresOverloadWhenTheModuleAllowsIt) {
     EXPECT_EQ(first->Visibility(), VisPublic);
     EXPECT_THROW(main->DeclareProcedure(new KindSym("run", SymProcedure, main), false),
                  SymException);
-    main->SetOptimizeBits(0x40000, 0);
+    main->SetOptimizeBits(OptOverload, 0);
     auto* second = new KindSym("run", SymProcedure, main);
     EXPECT_EQ(main->DeclareProcedure(second, false), second);
     EXPECT_EQ(first->OverloadOrdinal(), 1);
@@ -298,7 +298,7 @@ TEST_F(ModelTest, AmbiguityReport) {
     auto* matching = new SymList(false);
     matching->Add(a);
     matching->Add(b);
-    AmbiguousRef ref("Run", DtypeAmbiguousRefCode, matching, new SymList(false));
+    AmbiguousRef ref("Run", DtypeAmbiguousRef, matching, new SymList(false));
     EXPECT_EQ(main->ReportAmbiguous(&ref, "procedure", "Run", 30, nullptr), 1);
     EXPECT_EQ(Messages(),
               "/src/main.bas:30: Error: ambiguous reference to procedure \"Run\", candidates "
@@ -306,7 +306,7 @@ TEST_F(ModelTest, AmbiguityReport) {
 
     auto* lone = new SymList(false);
     lone->Add(a);
-    AmbiguousRef single("Run", DtypeAmbiguousRefCode, new SymList(false), lone);
+    AmbiguousRef single("Run", DtypeAmbiguousRef, new SymList(false), lone);
     Symbol* out = nullptr;
     EXPECT_EQ(main->ReportAmbiguous(&single, "procedure", "Run", 31, &out), 0);
     EXPECT_EQ(out, a);
@@ -314,7 +314,7 @@ TEST_F(ModelTest, AmbiguityReport) {
     auto* others = new SymList(false);
     others->Add(a);
     others->Add(b);
-    AmbiguousRef none("Run", DtypeAmbiguousRefCode, new SymList(false), others);
+    AmbiguousRef none("Run", DtypeAmbiguousRef, new SymList(false), others);
     EXPECT_EQ(main->ReportAmbiguous(&none, "procedure", "Run", 32, nullptr), 1);
     EXPECT_EQ(Messages(),
               "/src/main.bas:32: Error: the invocation of procedure \"Run\" does not match any "

@@ -75,6 +75,41 @@ struct CliCase {
 
 const char* const NoModules = "No modules processed.\n";
 const char* const Usage = "Usage: vandrel [options] [file...]\nOptions:\n";
+// The flag lists, mark for mark and column for column.
+const char* const OptimizationHelp =
+    "Optimization flags (add prefix no- to deassert)\n"
+    "  *constant-folding    - constant values may be combined\n"
+    "  *constant-propagation- deduce constant values over multiple statements\n"
+    "  *expression-order    - expression order may be rearranged\n"
+    "  *inline              - substitute in-line code in place of calls\n"
+    "   preserve-parens     - preserve parenthetical sub-expressions\n"
+    "  *strength-reduction  - substitute more efficient expressions\n"
+    "  *string-pooling      - detect multiple use of identical strings\n"
+    "  *unreachable-code    - eliminate unreachable code within procedures\n"
+    "  *unreferenced-code   - eliminate uninvoked procedures\n"
+    "  *unreferenced-vars   - eliminate unused variables\n"
+    "  *use-identities      - simplify by using mathematical identities\n"
+    "  *useless-code        - eliminate code having no useful purpose\n"
+    "   optimize            - all affirmative optimizations\n"
+    "  ^ asterisk prefix indicates default flags\n";
+const char* const WarningHelp =
+    "Warning flags (add prefix no- to deassert)\n"
+    "  *array-bounds         - a constant index is outside of array bounds\n"
+    "  *case-overlap         - the same value used in multiple case expressions\n"
+    "  *calltask-byref       - use of ByRef parameters in a task main routine\n"
+    "  *data-range           - an assigned data value exceeds allowable range\n"
+    "  *for-loop-termination - a For loop that may not terminate properly\n"
+    "  *hidden-data          - a declaration hides a previously defined item\n"
+    "  *never-returns        - procedure never returns\n"
+    "  *questionable-code    - use of ill-advised code\n"
+    "  *structure-compare    - comparing structures containing allocated Strings\n"
+    "  *task-stack-size      - use of a task stack that may be too small\n"
+    "  *undefined-variable   - use of uninitialized data, return value not set\n"
+    "   unused-parameter     - subroutine/function parameter not used\n"
+    "   unused-procedure     - subroutine/function not used\n"
+    "  *useless-code         - presence of pointless or ineffective code\n"
+    "   warnings             - all warning types\n"
+    "  ^ asterisk prefix indicates default flags\n";
 
 const CliCase Cases[] = {
     {"no arguments: short usage, status 1", {}, {}, {}, 1, std::string("~") + Usage, ""},
@@ -82,11 +117,14 @@ const CliCase Cases[] = {
     {"--help-all adds the short forms and flag lists", {"--help-all"}, {}, {}, 0,
      "~\nShort form options:\n -h[h]                   Display partial [or full] help "
      "information\n", ""},
-    {"--help-optimize", {"--help-optimize"}, {}, {}, 0,
-     "~Optimization flags (add prefix no- to deassert)\n  *constant-folding    - constant "
-     "values may be combined\n", ""},
-    {"--help-warning", {"--help-warning"}, {}, {}, 0,
-     "~   unused-parameter     - subroutine/function parameter not used\n", ""},
+    {"--help-optimize", {"--help-optimize"}, {}, {}, 0, OptimizationHelp, ""},
+    {"-ho", {"-ho"}, {}, {}, 0, OptimizationHelp, ""},
+    {"--help-warning", {"--help-warning"}, {}, {}, 0, WarningHelp, ""},
+    {"-hw", {"-hw"}, {}, {}, 0, WarningHelp, ""},
+    {"--help-all indents both flag lists", {"--help-all"}, {}, {}, 0,
+     "~ -w<flag>                Enable or disable a warning\n"
+     "   Flags (add prefix no- to deassert)\n"
+     "     *array-bounds         - a constant index is outside of array bounds\n", ""},
     {"/?? prints the full usage", {"/??"}, {}, {}, 0, "~\nShort form options:\n", ""},
     {"/? followed by more is no help option", {"/?x"}, {}, {}, 1, "",
      "Error: unrecognized option - \"/?x\"\n"},

@@ -16,6 +16,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"
+#include "compiler/driver/argsource.h"
 #include "compiler/driver/predefined.h"
 #include "compiler/driver/runsettings.h"
 #include "compiler/target/devtables.h"
@@ -66,16 +67,58 @@ TEST_F(DriverCompilerTest, TargetTextsFollowTheDeviceAndCodeType) {
 }
 
 TEST_F(DriverCompilerTest, ModuleValuesFollowTheSettingsTheModuleCopied) {
-    compiler.SetOptionFlags(0x800000, 0);
+    compiler.SetOptionFlags(OptAllocStr, 0);
     compiler.SetArrayBase(1);
     compiler.SetLanguageMode(1);
     Module* module = compiler.NewModule("m", "m.bas");
-    compiler.SetOptionFlags(0x800000, 1);
+    compiler.SetOptionFlags(OptAllocStr, 1);
     OptionValue allocStr = OptionConstantValue(&compiler, module, Id("AllocStr"));
     EXPECT_EQ(OptionValue::Boolean, allocStr.kind);
     EXPECT_EQ(1u, allocStr.number);
     EXPECT_EQ(1u, OptionConstantValue(&compiler, module, Id("Base")).number);
     EXPECT_EQ("BasicX", Text("Language", module));
+}
+
+// Each flag name, alias and all-flags name forces its own bits of the modules made later;
+// without a list the modules start from the default words (a Vandrel module adds
+// allocated strings, 0x800000).
+TEST(FlagListTest, ForcesTheBitsOfLaterModules) {
+    struct Case {
+        bool warnings;
+        const char* list;
+        uint32_t word;
+    } cases[] = {
+        {false, nullptr, 0x80C01FDF},
+        {true, nullptr, 0x1FDF},
+        {true, "no-warnings,undefined-var", 0x2},
+        {true, "no-warnings,undefined-variable,calltask-byref", 0x3},
+        {true, "no-warnings,hidden-data,questionable-code,never-returns,array-bounds", 0x198},
+        {true, "no-warnings,case-overlap,for-loop-termination,structure-compare", 0xE00},
+        {true, "no-warnings,task-stack-size", 0x1000},
+        {true, "unused-param,unused-procedure", 0x3FFF},
+        {true, "unused-parameter,unused-proc,no-data-range,no-useless-code", 0x3FBB},
+        {true, "warnings", 0xFFFFFFFF},
+        {false, "no-optimize", 0x80C00000},
+        {false, "optimize", 0x80C03FDF},
+        {false, "preserve-parens,no-jump-reduction,no-string-pooling", 0x80C007FF},
+        {false,
+         "no-strength-reduction,no-constant-folding,no-constant-propagation,no-use-identities,"
+         "no-expression-order,no-unreferenced-vars,no-unreferenced-code,no-unreachable-code,"
+         "no-useless-code,no-inline",
+         0x80C01800},
+    };
+    for (const Case& c : cases) {
+        Compiler compiler(VANDREL_BIN_DIR "/vandrel");
+        if (c.list) {
+            EXPECT_TRUE(ParseFlagList(c.list, &compiler,
+                                      c.warnings ? WarningFlags : OptimizationFlags,
+                                      c.warnings))
+                << c.list;
+        }
+        Module* module = compiler.NewModule("m", "m.bas");
+        EXPECT_EQ(c.word, c.warnings ? module->WarningWord() : module->OptionWord())
+            << (c.list ? c.list : "defaults");
+    }
 }
 
 TEST_F(DriverCompilerTest, HeapSizeFromTheHeapLimit) {

@@ -76,7 +76,7 @@ const ParseCase Cases[] = {
     {"a line that starts no element", "x = 1\n",
      "1: expected Sub, Function, Declare, Dim, Const, Structure or Enum\n"},
     {"a line that starts no element, classes on", "x = 1\n",
-     "1: expected Class, Sub, Function, Declare, Dim, Const, Structure or Enum\n", OptClasses},
+     "1: expected Class, Sub, Function, Declare, Dim, Const, Structure or Enum\n", OptObjects},
     {"attribute words without a declaration", "Public Static\n",
      "1: expected identifier following 'Public Static'\n"},
     {"the Module name must be the module's", "Module other\n",

@@ -162,7 +162,7 @@ TEST(Options, LaterModulesMayNotChangeTheCompilation) {
     EXPECT_EQ(later.front.module->OptionWord() & 0x100000, 0u);
 
     OptionRun restated("Option Classes On\nOption Namespaces\nOption Strict Off\n", "TQ24n", true);
-    restated.front.module->SetOptimizeBits(0x100000, 0);
+    restated.front.module->SetOptimizeBits(OptObjects, 0);
     EXPECT_EQ(restated.Parse(),
               "2: this Option directive must appear for the first time in the first module "
               "compiled\n");

@@ -31,7 +31,7 @@ const TokenCase Cases[] = {
     {"class words need the classes option", "Class Extends\n", LangVandrel,
      {{TokIdent, "Class"}, {TokIdent, "Extends"}, {TokEol, Eol}}},
     {"class words with the classes option", "x Class Extends\n", LangVandrel,
-     {{TokIdent, "x"}, {385, "385"}, {401, "401"}, {TokEol, Eol}}, "", 0, OptClasses},
+     {{TokIdent, "x"}, {385, "385"}, {401, "401"}, {TokEol, Eol}}, "", 0, OptObjects},
     {"&HFFFF is sign-extended in BasicX without strict", "&HFFFF &H10&\n", LangBasicX,
      {{TokInteger, "-1"}, {TokInteger, "16"}, {TokEol, Eol}}, "", 0, 0, 0x1000000},
     {"strict BasicX wants the ampersand on 8000-FFFF only", "&HFFFF &H10&\n", LangBasicX,

@@ -30,7 +30,7 @@ protected:
     Struct* rec = nullptr;
 
     void SetUp() override {
-        main->SetOptimizeBits(0x800000, 0);  // Option AllocStr
+        main->SetOptimizeBits(OptAllocStr, 0);
         point = static_cast<Struct*>(main->DeclareStruct("Point", false));
         point->AddMember("x", nullptr, DtypeInt, SymPublic, main, 2);
         point->AddMember("y", nullptr, DtypeInt, SymPublic, main, 3);

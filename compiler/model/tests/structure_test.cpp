@@ -133,7 +133,7 @@ TEST_F(StructureTest, NestedStructureAndVariable) {
 }
 
 TEST_F(StructureTest, RunTimeNeeds) {
-    main->SetOptimizeBits(0x800000, 0);  // Option AllocStr
+    main->SetOptimizeBits(OptAllocStr, 0);
     Struct* alloc = Make("Alloc", {{"n", DtypeByte}, {"s", DtypeStr}});
     Struct* fixed = Make("Fixed", {{"s", DtypeStrFixed}});
     Struct* bounded = Make("Bounded", {{"s", DtypeStrBounded}});
@@ -252,7 +252,7 @@ TEST_F(StructureTest, CDefinitions) {
     EXPECT_EQ(CDefinition(point, 0x200), "");
     EXPECT_EQ(CDefinition(point, 0), "");
     // Strings: an allocated one holds a descriptor, an in-place one the type of its length.
-    main->SetOptimizeBits(0x800000, 0);  // Option AllocStr
+    main->SetOptimizeBits(OptAllocStr, 0);
     Struct* texts = Make("Texts", {{"any", DtypeStr}, {"name", DtypeStrFixed},
                                    {"tags", DtypeStrBounded, nullptr, {0, 1}}});
     Member(texts, "name")->SetStringLengthExpr(ExprTerm::NewByte(main, 8));

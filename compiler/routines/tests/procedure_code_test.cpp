@@ -202,7 +202,7 @@ TEST_F(ProcCodeTest, ReturnInstructionRemovesTheParameterBytes) {
 }
 
 TEST_F(ProcCodeTest, LocalSpaceIsOpenedAndExitJumpsLandOnTheReturn) {
-    main->SetOptimizeBits(0x1000, 1);  // no jump threading: the jumps stay as written
+    main->SetOptimizeBits(OptJumpReduction, 1);  // no jump threading: the jumps stay as written
     Procedure* p = Proc("Go");
     Param(p, "b", DtypeByte);
     p->DeclareLocal("x", DtypeLong, nullptr, 0)->MarkUsed();
@@ -351,7 +351,7 @@ TEST_F(ProcCodeTest, CNames) {
     Procedure* only = Proc("Main");
     EXPECT_EQ(CName(only), "vf_Main");
 
-    main->SetOptimizeBits(0x40000, 0);
+    main->SetOptimizeBits(OptOverload, 0);
     Procedure* first = Proc("Show");
     Param(first, "a", DtypeInt);
     Procedure* second = Proc("Show");
@@ -648,7 +648,7 @@ TEST_F(CallTest, CallsWithoutEffectKeepOnlyArgumentsWithSideEffects) {
 
     // Without the optimisation the call stays.
     UseTarget(CodeTypeVm);
-    main->SetOptimizeBits(0x200, 1);
+    main->SetOptimizeBits(OptUselessCode, 1);
     idle->PlaceAt(0x10);
     caller->NoteStrTemps(1);
     caller->LayoutLocals(nullptr, &vmgen);

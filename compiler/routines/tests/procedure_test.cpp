@@ -93,7 +93,7 @@ protected:
 
     void ClearMessages() { compiler.Diagnostics().Release(); }
 
-    void AllowOverloads() { main->SetOptimizeBits(OptOverloadingMask & 0x40000, 0); }
+    void AllowOverloads() { main->SetOptimizeBits(OptOverload, 0); }
 
     static std::string Owned(char* text) {
         std::string result = text ? text : "";
@@ -372,7 +372,7 @@ TEST_F(ProcTest, ParameterDeclarationRules) {
     };
     for (const Case& c : cases) {
         main->SetLanguage(c.language);
-        main->SetOptimizeBits(0x800000, 1);
+        main->SetOptimizeBits(OptAllocStr, 1);
         auto* p = new Procedure("P", DtypeSub, main, 0);
         p->SetLine(4);
         // A default that is no constant would be reported too if its check ran.

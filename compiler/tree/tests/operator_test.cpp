@@ -127,7 +127,7 @@ TEST_F(OperatorTest, UnaryTypeMessages) {
               "/src/main.bas:7: Error: cannot take the address of an expression\n");
     delete address;
 
-    main->SetOptimizeBits(OptUnsignedLogic, 0);
+    main->SetOptimizeBits(OptStrict, 0);
     ExprUnary* signedNot = Unary(OpNot, Var("v", DtypeInt));
     EXPECT_EQ(CheckMessages(signedNot),
               "/src/main.bas:7: Error: operator NOT requires an unsigned or Boolean operand\n");

@@ -20,6 +20,8 @@
 #include "compiler/tree/expression.h"
 #include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/versions.h"
 
 namespace {
 
@@ -801,6 +803,7 @@ uint8_t Procedure::FlowPass(int16_t n) {
         flowBusy = false;
         flowLevel = n;
     }
+    FlowReturnValue(n);
     if (n == 1 || n == 2) flowResult12 = result;
     if (n == 3) {
         flowDone = true;
@@ -809,27 +812,117 @@ uint8_t Procedure::FlowPass(int16_t n) {
     return result;
 }
 
-// ---- Value tracking across calls ----
-
-// Only the versions of the procedure's own locals are known here.
-VarVersion* Procedure::CurrentVersion(Symbol* variable) {
-    auto* tracked = dynamic_cast<Variable*>(variable);
-    if (!tracked || !tracked->IsValueTracked()) return nullptr;
-    Block* owner = tracked->GetBlock();
-    return owner && owner->GetProcedure() == this ? tracked->CurrentVersion() : nullptr;
+// The caller reads the result: its last version is used. A function of one assignment
+// whose result is constant answers that constant to the calls.
+void Procedure::FlowReturnValue(int16_t n) {
+    VarVersion* version = returnValue ? returnValue->CurrentVersion() : nullptr;
+    if (!version) return;
+    if (n == 0) version->AddRef();
+    if (n != 0 && n != 3) return;
+    delete constResult;
+    constResult = nullptr;
+    if (version->State() == VersionUndefined || (flags & ProcNoInline) || !body ||
+        body->CountStatements() != 1 || !returnValue->AssignedOnce())
+        return;
+    if (ExprTerm* value = version->ConstValue(this))
+        constResult = static_cast<ExprTerm*>(value->Clone(false));
 }
 
-VarVersion* Procedure::VersionOf(Symbol* variable, int32_t) { return CurrentVersion(variable); }
+// ---- Value tracking across calls ----
 
-// Non-local variables are tracked through shadow records (VarRefSym), made by the
-// statement passes of value tracking; without them a call starts no new versions.
-// NOT-BUILT: shadow records of non-local variables.
-Symbol* Procedure::GetVarRef(Symbol*) { return nullptr; }
-// NOT-BUILT: new versions of non-local variables at a call.
-void Procedure::NewVersionsAtCall(Statement*, Expression*) {}
+namespace {
 
-VarVersion* Procedure::NewVersionForArg(ExprTerm* term, bool) {
-    return term ? term->VersionRecord() : nullptr;
+Variable* TrackedVariable(Symbol* symbol) {
+    auto* variable = dynamic_cast<Variable*>(symbol);
+    return variable && variable->IsValueTracked() ? variable : nullptr;
+}
+
+}  // namespace
+
+bool Procedure::IsLocal(const Variable* variable) const {
+    Block* owner = variable->GetBlock();
+    return owner && owner->GetProcedure() == this;
+}
+
+// Each procedure tracks a non-local variable on its own shadow copy, so that its values
+// here say nothing of its values elsewhere.
+Symbol* Procedure::GetVarRef(Symbol* variable) {
+    Variable* tracked = TrackedVariable(variable);
+    if (!tracked || IsLocal(tracked)) return nullptr;
+    OwnedStr key(QualifiedVarName(tracked));
+    if (!varRefTable) varRefTable = new SymTab(body, SymTabLocal);
+    if (Symbol* found = varRefTable->Lookup(key.get(), 0)) return found;
+    auto* record = new VarRefSym(tracked, key.get(), 0, true);
+    if (varRefTable->Add(record)) return record;
+    delete record;
+    return nullptr;
+}
+
+// A version of a shadow copy is reported as the variable's own, and is as volatile as
+// the variable.
+VarVersion* Procedure::ShadowVersion(Variable* variable, VarVersion* version) const {
+    if (!version || version->GetVariable() == variable) return version;
+    version->SetVariable(variable);
+    if (version->State() != VersionUndefined) version->SetState(version->State(), nullptr);
+    return version;
+}
+
+VarVersion* Procedure::CurrentVersion(Symbol* variable) {
+    Variable* tracked = TrackedVariable(variable);
+    if (!tracked) return nullptr;
+    if (IsLocal(tracked)) return tracked->CurrentVersion();
+    auto* record = static_cast<VarRefSym*>(GetVarRef(tracked));
+    return record ? ShadowVersion(tracked, record->HoldingVariable()->CurrentVersion()) : nullptr;
+}
+
+VarVersion* Procedure::VersionOf(Symbol* variable, int32_t pinned) {
+    Variable* tracked = TrackedVariable(variable);
+    if (!tracked) return nullptr;
+    if (IsLocal(tracked)) return tracked->NewVersion(pinned != 0);
+    auto* record = static_cast<VarRefSym*>(GetVarRef(tracked));
+    return record ? ShadowVersion(tracked, record->HoldingVariable()->NewVersion(pinned != 0))
+                  : nullptr;
+}
+
+// A call may read every non-local variable and change it: the version before counts a
+// use, and a new one of unknown value starts at the statement.
+void Procedure::NewVersionsAtCall(Statement* statement, Expression* expression) {
+    if (!varRefTable || (expression && !expression->HasCall())) return;
+    for (Symbol* s = varRefTable->Head(); s; s = s->NextInTable()) {
+        auto* record = static_cast<VarRefSym*>(s);
+        VarVersion* current = record->HoldingVariable()->CurrentVersion();
+        if (!current) continue;
+        current->AddRef();
+        Variable* variable = record->GetVariable();
+        VarVersion* version = statement ? statement->NewVersion(variable, false)
+                                        : VersionOf(variable, 0);
+        if (!version) continue;
+        version->SetDefiningStatement(statement);
+        version->SetJoinStatement(statement);
+    }
+}
+
+// A variable passed by reference leaves the call with a new version, made through the
+// argument's block so that the enclosing blocks record it.
+VarVersion* Procedure::NewVersionForArg(ExprTerm* term, bool unknown) {
+    VarVersion* before = term ? term->VersionRecord() : nullptr;
+    if (!before) return nullptr;
+    Variable* variable = before->GetVariable();
+    Block* scope = term->GetBlock();
+    VarVersion* version = scope ? scope->NewVersion(variable, false) : VersionOf(variable, 0);
+    if (!version) return nullptr;
+    if (!argVersionTable) argVersionTable = new SymTab(body, SymTabLocal);
+    OwnedStr key(QualifiedVarName(variable));
+    if (!argVersionTable->Lookup(key.get(), 0)) {
+        auto* record = new VarRefSym(version, key.get(), 0);
+        if (!argVersionTable->Add(record)) delete record;
+    }
+    if (unknown) {
+        version->SetState(VersionUnknown, this);
+        version->SetDefiningStatement(term->GetStatement());
+        version->SetJoinStatement(term->GetStatement());
+    }
+    return version;
 }
 
 SymTab* Procedure::TakeCallVersions() {
@@ -838,11 +931,20 @@ SymTab* Procedure::TakeCallVersions() {
     return taken;
 }
 
+// The versions a call makes are made once, in the first pass (newVersions set).
 bool Procedure::CallFlow(Expression* call, ExprList* args, Procedure* caller, Statement* statement,
                          bool newVersions) {
     SetArgModes(call, args, statement ? statement->GetBlock() : nullptr);
-    if (call || !caller) return true;
-    if (newVersions) caller->NewVersionsAtCall(statement, nullptr);
+    if (call || !caller || !newVersions) return true;
+    caller->NewVersionsAtCall(statement, nullptr);
+    int32_t n = 0;
+    for (Parameter* p = params; p; p = p->Next()) {
+        if (p->Kind() != SymParameter || p->Position() == 0) continue;
+        Expression* argument = args ? args->GetExpr(n) : nullptr;
+        n++;
+        if (argument && argument->Kind() == ExprKindTerm && p->DeclaredPassing() == PassByRef)
+            caller->NewVersionForArg(static_cast<ExprTerm*>(argument), true);
+    }
     return true;
 }
 

@@ -23,6 +23,7 @@ class Statement;
 class StorageAllocator;
 class SymList;
 class VarVersion;
+class Variable;
 
 // Procedure bits of the symbol flag word.
 constexpr uint32_t ProcAbstract = 0x20;
@@ -248,6 +249,8 @@ public:
     void NewVersionsAtCall(Statement* statement, Expression* expression);
     VarVersion* NewVersionForArg(ExprTerm* term, bool unknown);
     SymTab* TakeCallVersions();
+    // Locals are tracked on their own version chains, other variables on shadow copies.
+    bool IsLocal(const Variable* variable) const;
 
     // Code, calls and frame (the code generation of procedures and calls).
     void AppendCode(Code* source);
@@ -332,6 +335,8 @@ public:
     ExprTerm* ConstResult() const { return constResult; }
 
 protected:
+    VarVersion* ShadowVersion(Variable* variable, VarVersion* version) const;
+    void FlowReturnValue(int16_t n);
     // The warnings given once when the body is generated.
     void WarnAtBodyEnd();
     void EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address);

@@ -160,10 +160,16 @@ VarVersion* Statement::NewVersion(Symbol* variable, bool pinned) {
     return variable && block ? block->NewVersion(variable, pinned) : nullptr;
 }
 
-// Both notes go to the containing procedure, whose services record them; a statement
-// outside a procedure has nothing to note.
-void Statement::NoteExpression(Expression*) {}
-void Statement::NoteStrTemps(uint32_t) {}
+// Both notes go to the containing procedure; a statement outside a procedure has
+// nothing to note.
+void Statement::NoteExpression(Expression* expression) {
+    if (Procedure* procedure = GetProcedure()) procedure->NewVersionsAtCall(this, expression);
+}
+
+void Statement::NoteStrTemps(uint32_t count) {
+    Procedure* procedure = GetProcedure();
+    if (procedure && count) procedure->NoteStrTemps(static_cast<int32_t>(count));
+}
 
 Symbol* Statement::LookupLocal(const char*, int32_t) { return nullptr; }
 Symbol* Statement::LookupLocalOf(const char*, Symbol*) { return nullptr; }

@@ -122,12 +122,14 @@ protected:
 
     // ---- Passes ----
 
-    // The procedure checked (answers its errors) and taken through the flow passes.
+    // The procedure checked (answers its errors), taken through the flow passes and
+    // finished (its usage pass), as the compile phases do.
     int32_t Compile() {
         proc->AddEndStatement(90);
         proc->MarkUsed();
         const int32_t errors = proc->Resolve() + proc->Check();
         for (int16_t pass = 0; pass <= 3; pass++) proc->RunFlow(pass);
+        proc->Finish();
         return errors;
     }
 

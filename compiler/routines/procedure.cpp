@@ -237,8 +237,13 @@ Symbol* Procedure::DeclareLocal(const char* name, int32_t type, void* dimensions
     if (!module || !name || !*name) return nullptr;
     auto* variable = static_cast<Variable*>(module->NewVariable(name, type, dimensions, declFlags));
     if (!variable) return nullptr;
-    variable->SetStorageClass(declFlags & DeclStatic ? StorageStatic : StorageFrame);
+    const bool frame = !(declFlags & DeclStatic);
+    variable->SetStorageClass(frame ? StorageFrame : StorageStatic);
     variable->SetVolatile((declFlags & DeclVolatile) != 0);
+    // A frame-based local holds no value until it is assigned; a String is cleared and a
+    // reference points at its object.
+    const bool undefined = frame && type != DtypeStr && !(declFlags & VarByRef);
+    variable->SetInitialValueState(undefined ? VersionUndefined : VersionUnknown);
     return EnterLocal(this, variable, true);
 }
 

@@ -382,3 +382,13 @@ void Procedure::EmitParamRef(CodeGen* gen, Code* out, int32_t n) {
     if (p->GetPassing() != PassByRef) ThrowInternal("unexpected parameter type");
     out->EmitOpWord(PSHR_W, p->Address());
 }
+
+// Each String argument may leave a temporary string that the call holds in a string
+// temporary of the caller until it returns.
+int32_t Procedure::StrTempsOfCall(ExprList* args) {
+    int32_t count = 0;
+    for (int32_t i = 0; args && i < args->Count(); i++)
+        if (Expression* argument = args->GetExpr(i))
+            count += argument->DataType() == DtypeStr ? 1 : 0;
+    return count;
+}

@@ -657,6 +657,14 @@ void ExprTerm::FlowCall(int32_t pass, Block* from) {
         statement->NoteExpression(this);
 }
 
+// A call of a routine that may have side effects counts, as do calls among the arguments.
+bool ExprTerm::HasCall() const {
+    if (Expression::HasCall()) return true;
+    if (termClass != TermProcRef && termClass != TermStrRoutine) return false;
+    auto* routine = dynamic_cast<Procedure*>(symbol);
+    return routine && routine->HasSideEffects(arguments);
+}
+
 // Variables, parameters and return values whose values the procedure tracks.
 Variable* ExprTerm::TrackedVariable() const {
     if (termClass != TermVarRef && termClass != TermParmRef && termClass != TermRetValRef)

@@ -112,6 +112,7 @@ public:
     bool IsIdentityConst(int32_t kind, int32_t type) override;
     bool IsUnitConst(bool negative) override;
     bool SameAs(Expression* other) override;
+    bool HasCall() const override;
     bool IsSimpleOperand() override;
     bool IsNegativeConst() const override;
     Symbol* GetSymbol() const override;

@@ -133,13 +133,16 @@ protected:
         return errors;
     }
 
-    // The procedure's TQVM code, which the checker must find sound.
-    Bytes Vm() {
+    // The procedure's TQVM code, which the checker must find sound; the context knows
+    // the procedures it calls.
+    Bytes Vm(const VmCodeContext* context = nullptr) {
         proc->LayoutLocals(nullptr, &vmgen);
         proc->EmitCode(&vmgen, proc->CodeBuffer());
         Code* code = proc->CodeBuffer();
         Bytes bytes(code->data, code->data + code->Size());
-        VmCheckResult check = CheckVmCode(bytes.data(), bytes.size());
+        VmCheckOptions options;
+        options.context = context;
+        VmCheckResult check = CheckVmCode(bytes.data(), bytes.size(), options);
         EXPECT_TRUE(check.Ok()) << check.problems[0] << "\n" << Listing(bytes);
         return bytes;
     }

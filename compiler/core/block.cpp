@@ -297,23 +297,29 @@ bool Block::IsExecutable() const {
 }
 
 // The entry code, the statements and the exit code run in this order.
+// The first message of any part stays.
 void Block::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
-    if (message) *message = nullptr;
+    const char* reported = nullptr;
     int32_t depth = startDepth;
     int32_t peak = startDepth;
     auto addRange = [&](uint32_t start, uint32_t length) {
         int32_t rangePeak = 0;
-        int32_t delta = RangeStackUse(code, start, length, rangePeak);
+        const char* note = nullptr;
+        int32_t delta = RangeStackUse(code, start, length, rangePeak, &note);
+        if (!reported) reported = note;
         peak = std::max(peak, depth + rangePeak);
         depth += delta;
     };
     addRange(initStart, initSize);
     for (Statement* s = first; s; s = s->Next()) {
-        s->ComputeStackUse(code, message, depth);
+        const char* note = nullptr;
+        s->ComputeStackUse(code, &note, depth);
+        if (!reported) reported = note;
         peak = std::max(peak, s->StackPeak());
         depth += s->StackDelta();
     }
     addRange(cleanupStart, cleanupSize);
+    if (message) *message = reported;
     stackDelta = depth - startDepth;
     stackPeak = peak;
     stackPeakRelative = peak - startDepth;

@@ -52,13 +52,6 @@ int32_t Compiler::CallTargetsStackUse(ObjPtrList*, int32_t& stackUse, bool& unde
     return 0;
 }
 
-// The stack use of a call is known once procedures generate their code, which is the
-// only way to reach this.
-// NOT-BUILT: the stack use of a call from generated procedure code.
-int32_t Procedure::CallStackUse(int32_t*, uint32_t) {
-    ThrowInternal("procedure code generation is not available");
-}
-
 // NOT-BUILT: the task lists of the compile phases; a task start is not filed and the
 // program counts no task procedure.
 void Compiler::AddTask(Statement*, Procedure*) {}

@@ -208,8 +208,12 @@ void Procedure::GenerateCall(CodeGen* gen, int32_t wantedType, ExprList* args, C
     EmitAfterCall(gen, wantedType, args, out, &strTemps, true);
 }
 
+// The call records its callee at the opcode, so that the stack walk knows the callee's
+// figures before the code is placed.
 void Procedure::EmitCallTarget(CodeGen* gen, Code* out, Procedure* caller) {
     if (!WritesC(gen)) {
+        out->FlushPendingJump(nullptr);
+        out->AddDataRef(out->length, this, 0);
         EmitRef(out, CALL, 2);
         return;
     }

@@ -12,6 +12,7 @@
 #include "compiler/model/constant.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/output/vmstack.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
@@ -217,6 +218,14 @@ int32_t Procedure::StackUse(bool withFrame) {
     use += paramBytes;
     if (!(flags & ProcInline) && !noCallOverhead) use += 4;
     return use;
+}
+
+// A call: the callee's body runs above the call frame, and its return takes the frame
+// and the parameters off the stack.
+int32_t Procedure::CallStackUse(int32_t* stackUse, uint32_t) {
+    const int32_t use = StackUse(false);
+    if (stackUse) *stackUse = use;
+    return -(paramBytes + VmCallFrame);
 }
 
 int32_t Procedure::StackFrame(int32_t* frameBase) {

@@ -11,6 +11,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/variable.h"
+#include "compiler/output/vminstr.h"
 #include "compiler/output/vmstack.h"
 #include "compiler/routines/procedure.h"
 
@@ -231,20 +232,51 @@ void Statement::MarkCodeEnd(Code* out) {
 
 bool Statement::IsExecutable() const { return reachable && used; }
 
-// The compiler's code context, which knows the stack use of called procedures, is
-// given by the back end; without it calls count as leaving the stack unchanged.
+// The stack figures of the calls in a buffer, as the compiler knows the procedures they
+// reach: the context of the stack walk.
+class CodeCallContext : public VmCodeContext {
+public:
+    CodeCallContext(const Code* code, Compiler* compiler) : code(code), compiler(compiler) {}
+    std::optional<ProcName> ProcedureAt(uint32_t) const override { return std::nullopt; }
+    int32_t CallStackUse(uint32_t address, size_t offset, uint32_t& use) const override {
+        int32_t stackUse = 0;
+        const int32_t net =
+            code->CallStackUse(compiler, address, static_cast<uint32_t>(offset), stackUse);
+        use = static_cast<uint32_t>(stackUse > 0 ? stackUse : 0);
+        return net;
+    }
+    int32_t IndirectCallStackUse(size_t offset, uint32_t& use, bool& undetermined) const override {
+        int32_t stackUse = 0;
+        const int32_t net = code->IndirectCallStackUse(compiler, static_cast<uint32_t>(offset),
+                                                       stackUse, undetermined);
+        use = static_cast<uint32_t>(stackUse > 0 ? stackUse : 0);
+        return net;
+    }
+    FILE* MessageStream() const override { return stderr; }
+
+private:
+    const Code* code;
+    Compiler* compiler;
+};
+
 void Statement::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
     if (message) *message = nullptr;
     if (code && codeLength != 0)
-        stackDelta = RangeStackUse(code, codeStart, codeLength, stackPeakRelative);
+        stackDelta = RangeStackUse(code, codeStart, codeLength, stackPeakRelative, message);
     stackPeak = stackPeakRelative + startDepth;
 }
 
-int32_t Statement::RangeStackUse(Code* code, uint32_t start, uint32_t length, int32_t& peak) {
+// Calls count with the stack use of the procedures they reach.
+int32_t Statement::RangeStackUse(Code* code, uint32_t start, uint32_t length, int32_t& peak,
+                                 const char** message) const {
     peak = 0;
     if (!code || length == 0) return 0;
     bool uncertain = false;
-    return VmStackUse(code->data, code->Size(), nullptr, start, length, peak, uncertain);
+    const CodeCallContext context(code, GetCompiler());
+    const int32_t delta =
+        VmStackUse(code->data, code->length, &context, start, length, peak, uncertain);
+    if (uncertain && message) *message = "the stack use of an indirect call is not known";
+    return delta;
 }
 
 int32_t Statement::StackDelta() const { return stackDelta; }

@@ -153,8 +153,10 @@ public:
     void SetUsedFlag(bool flag) { used = flag; }
 
 protected:
-    // Stack change of a range of VM code; `peak` receives its deepest point.
-    static int32_t RangeStackUse(Code* code, uint32_t start, uint32_t length, int32_t& peak);
+    // Stack change of a range of VM code; `peak` receives its deepest point, and a
+    // message goes to `message` when a call's figure is not known.
+    int32_t RangeStackUse(Code* code, uint32_t start, uint32_t length, int32_t& peak,
+                          const char** message) const;
 
     int32_t stackDelta = 0;
     int32_t stackPeak = 0;

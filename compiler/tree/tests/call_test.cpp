@@ -1,0 +1,83 @@
+// Call statements and task starts: finding the routine and its messages, the call
+// sequence with its arguments (the callee's return takes them off), the stack figure of
+// a caller, and CallTask.
+#include "compiler/routines/parameter.h"
+#include "compiler/tree/callstmt.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/tests/stmt_fixture.h"
+
+namespace {
+
+class CallTest : public StmtTest {
+protected:
+    CallTest() { Global("g", DtypeInt, 0x100); }
+
+    // Sub P(ByVal a As Integer, ByVal b As Byte): g = a
+    Procedure* SubP() {
+        auto* p = new Procedure("P", DtypeSub, main, 0);
+        main->AddSymbol(p, false);
+        p->AddParameter("a", DtypeInt, PassByVal, false, nullptr);
+        p->AddParameter("b", DtypeByte, PassByVal, false, nullptr);
+        p->AddStatement(new StmtAssign(p->Body(), ExprTerm::NewName(p->Body(), "g", nullptr, false, true),
+                                       ExprTerm::NewName(p->Body(), "a", nullptr, false, true)),
+                        3);
+        p->AddEndStatement(4);
+        return p;
+    }
+
+    StmtCall* Call(const char* name, std::vector<int32_t> values, uint32_t line) {
+        ExprList* args = nullptr;
+        for (int32_t v : values) {
+            ExprTerm* n = Num(v);
+            if (args)
+                args->Append(n, false);
+            else
+                args = new ExprList(n);
+        }
+        auto* call = Add(new StmtCall(current, name, args, true), line);
+        call->SetSubroutineWording(true);
+        return call;
+    }
+
+    static Bytes CodeOf(Procedure* p) {
+        Code* code = p->CodeBuffer();
+        return Bytes(code->data, code->data + code->Size());
+    }
+};
+
+// The arguments are pushed and nothing follows the call: P's return takes them.
+TEST_F(CallTest, CalleeReturnTakesTheArguments) {
+    Procedure* p = SubP();
+    Call("P", {5, 7}, 10);
+    ASSERT_EQ(Compile(), 0) << Errors();
+    for (int16_t pass = 0; pass <= 3; pass++) p->RunFlow(pass);
+    p->Finish();
+    p->LayoutLocals(nullptr, &vmgen);
+    p->PlaceAt(0x0234);
+    p->EmitCode(&vmgen, p->CodeBuffer());
+    VmTestContext placed;
+    placed.procs = {{0x0234, "", "P", -7, 4}};
+    EXPECT_EQ(Vm(&placed), Bytes({0x1B, 0x05, 0x00, 0x1A, 0x07, 0x05, 0x34, 0x02, 0x06}));
+    const Bytes body = CodeOf(p);
+    ASSERT_GE(body.size(), 2u);
+    EXPECT_EQ(Bytes(body.end() - 2, body.end()), Bytes({0x07, 0x03}));
+    // The caller's stack: its three argument bytes, the call frame and P's own use.
+    EXPECT_EQ(proc->StackUse(false), 3 + 4 + p->StackUse(false));
+}
+
+TEST_F(CallTest, RoutinesThatCannotBeCalled) {
+    auto* f = new Procedure("F", DtypeSub, main, 0);
+    f->SetReturnDataType(DtypeInt);
+    main->AddSymbol(f, false);
+    f->AddEndStatement(3);
+    Call("F", {}, 10);
+    Call("Nothing", {}, 11);
+    Call("g", {}, 12);
+    EXPECT_EQ(Compile(), 3);
+    EXPECT_EQ(Errors(),
+              "/src/main.bas:10: Error: illegal reference to function \"F\"\n"
+              "/src/main.bas:11: Error: reference to undefined subroutine \"Nothing\"\n"
+              "/src/main.bas:12: Error: illegal reference to variable \"g\"\n");
+}
+
+}  // namespace

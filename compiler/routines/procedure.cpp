@@ -394,8 +394,20 @@ void Procedure::AddCallTargets(Symbol* list) {
     if (list) callTargetLists.Add(list, true);
 }
 
+// The place is taken now: the offset plus the data the item holds so far.
 void Procedure::AddLabelFixup(Statement* label, Symbol* item, uint32_t offset) {
-    labelFixups.Add(new LabelFixup{label, item, offset});
+    const uint32_t place = offset + (item ? item->CodeSize() : 0);
+    labelFixups.Add(new LabelFixup{label, item, place});
+}
+
+// Once the body's code is complete, each label's code offset goes into the data that
+// needs it; the item adds the procedure's address when the procedure is placed.
+void Procedure::ApplyLabelFixups() {
+    for (int32_t i = 0; i < labelFixups.Count(); i++) {
+        auto* fixup = static_cast<LabelFixup*>(labelFixups.GetAt(i));
+        Code* data = fixup->item ? fixup->item->CodeBuffer() : nullptr;
+        if (data && fixup->label) data->PutWord(fixup->offset, fixup->label->CodeStart());
+    }
 }
 
 void Procedure::NoteStrTemps(int32_t count) {

@@ -226,6 +226,7 @@ public:
     void CollectLinkSyms(StringList* list);
     void AddCallTargets(Symbol* list);
     void AddLabelFixup(Statement* label, Symbol* item, uint32_t offset);
+    void ApplyLabelFixups();
     void WarnUnused();
 
     // Signatures and overloads.

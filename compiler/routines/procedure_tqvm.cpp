@@ -191,6 +191,7 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
     }
     if (body) body->MarkCleanupEnd(out);
     out->ResolveStatementFixups();
+    ApplyLabelFixups();
     Module* module = GetModule();
     if (module && (module->OptionWord() & OptJumpReduction)) out->ThreadJumps();
     if (address && !expandInline) PlaceAt(address);

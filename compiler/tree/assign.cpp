@@ -209,12 +209,19 @@ void StmtAssign::OnReachable() {
     used = true;
 }
 
-// Without a read of its version, the value's reads go too.
+// Without a read of its version, the value's reads go too, and the assignment with them;
+// one that only became unreachable stays a statement for the unreachable-code warning.
 void StmtAssign::OnUnreachable() {
     VarVersion* version = target ? target->VersionRecord() : nullptr;
     if (!value || value->HasCall() || (version && version->IsUsed())) return;
     value->ReleaseRefs();
-    if (OptimizeFlags() & OptUselessCode) used = false;
+    if ((OptimizeFlags() & OptUselessCode) && !leavingReach) used = false;
+}
+
+void StmtAssign::SetReachable(bool flag) {
+    leavingReach = !flag;
+    Statement::SetReachable(flag);
+    leavingReach = 0;
 }
 
 void StmtAssign::MarkUsage() {

@@ -24,6 +24,7 @@ public:
     bool SetFlow(int32_t state) override;
     void OnReachable() override;
     void OnUnreachable() override;
+    void SetReachable(bool flag) override;
     void GenerateCode(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
 
@@ -49,6 +50,7 @@ private:
     uint8_t plainTarget = 1;
     uint8_t discardValue = 0;
     uint8_t targetHasCall = 0;
+    uint8_t leavingReach = 0;
     // The state of the variable's version before the assignment.
     int32_t stateBefore = 2;
     uint8_t incrementForm = 0;

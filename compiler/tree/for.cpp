@@ -71,6 +71,7 @@ StmtFor::~StmtFor() {
     }
     delete end;
     delete step;
+    delete controlRead;
     if (ownsConstantStep) delete constantStep;
 }
 
@@ -125,6 +126,9 @@ int32_t StmtFor::CheckControl() {
                      name);
     controlVar = static_cast<Variable*>(symbol);
     controlType = controlVar->DataType();
+    controlRead = ExprTerm::NewSymbolRef(this, controlVar, nullptr, false);
+    controlRead->SetLine(line);
+    controlRead->InferType(1);
     int32_t errors = 0;
     for (Block* b = parent; b; b = b->Parent()) {
         auto* outer = dynamic_cast<StmtFor*>(b);

@@ -104,6 +104,7 @@ uint32_t Parameter::StorageSize() const {
 
 uint32_t Parameter::Address() const { return Variable::Address() + InlineShift(procedure); }
 bool Parameter::IsIndirect() const { return byAddress; }
+bool Parameter::IsReferenced() const { return Variable::IsReferenced(); }
 
 void Parameter::SetUserType(UserType* type) {
     BitVariable::SetUserType(type);

@@ -28,6 +28,8 @@ public:
     void EmitDestroy(CodeGen* gen, Code* out) override;
     uint32_t Address() const override;
     bool IsIndirect() const override;
+    // The argument's address is the parameter's base; the parameter counts its own uses.
+    bool IsReferenced() const override;
     uint32_t StorageSize() const override;
     void SetUserType(UserType* type) override;
     void SetTypeName(const char* text) override;

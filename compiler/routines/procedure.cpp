@@ -21,6 +21,7 @@
 #include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/range.h"
 #include "compiler/tree/versions.h"
 
 namespace {
@@ -551,11 +552,23 @@ int32_t Procedure::Resolve() {
     if (returnValue) errors += ResolveReturnValue(offset);
     for (Parameter* p = params; p; p = p->Next()) {
         p->SetAddress(static_cast<uint32_t>(offset), false);
+        AttachArgumentAddress(p, offset);
         offset += static_cast<int32_t>(p->StorageSize());
     }
     errors += CheckDuplicateSignature();
     if (Procedure* next = NextOverload()) errors += next->Resolve();
     return errors;
+}
+
+// A parameter passed by address reaches its argument through the address the call put
+// in its frame slot (TQVM), or through the pointer its C name stands for. It keeps its
+// place in the parameter list.
+void Procedure::AttachArgumentAddress(Parameter* parameter, int32_t offset) {
+    if (!parameter->IsIndirect() || parameter->BaseExpression() || !body) return;
+    Expression* address = IsCCodeType(CodeGenKind()) ? new ExprRefAddr(parameter, body)
+                                                     : new ExprRefAddr(offset, body);
+    parameter->SetBase(address, false);
+    parameter->SetOutputFlag(true);
 }
 
 // The result's type, its check and its place below the parameters.

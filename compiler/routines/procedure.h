@@ -362,6 +362,7 @@ protected:
     // The name under which the call lists of the map file show the procedure.
     char* CallListName();
     int32_t ResolveReturnValue(int32_t offset);
+    void AttachArgumentAddress(Parameter* parameter, int32_t offset);
     int32_t ResolveReturnUserType();
     int32_t CheckBasicXResult();
     int32_t CheckDeclaredBody();

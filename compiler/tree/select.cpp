@@ -247,10 +247,11 @@ void StmtSelect::WarnFollowing() {
         if (cases >= 2) selectedCase->Error(MsgWarning, "%u|this Case will always be selected", number);
         return;
     }
+    // A Case Else is taken by definition when no other case is: it is not reported.
     for (Statement* s = first; s; s = s->Next()) {
         if (!IsCase(s)) continue;
         auto* clause = static_cast<StmtCase*>(s);
-        const int32_t result = clause->Outcome(selection);
+        const int32_t result = clause->IsDefault() ? 2 : clause->Outcome(selection);
         if (clause->IsReachable() && result == 0) {
             clause->Error(MsgWarning, "%u|this Case will always be selected", number);
             return;

@@ -81,3 +81,27 @@ TEST_F(CallTest, RoutinesThatCannotBeCalled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A parameter passed by address reaches its argument through the frame slot (TQVM) or
+// its pointer (C): stepping it steps the argument, and reading it reads the argument.
+TEST_F(CallTest, ByRefParameterIsReachedThroughItsAddress) {
+    proc->AddParameter("t", DtypeInt, PassByRef, false, nullptr);
+    Assign("t", Op(OpAdd, Ref("t"), Num(1)), 10);
+    Assign("g", Ref("t"), 11);
+    ASSERT_EQ(Compile(), 0) << Errors();
+    EXPECT_EQ(Listing(Vm()),
+              "0000 24faff      PSHR_W         bp-6\n"
+              "0003 c5          INCI_W\n"
+              "0004 30faff      PSHIR_W        bp-6\n"
+              "0007 210001      POPA_W         0x0100 (256)\n"
+              "000a 0702        RET_B          0x02 (2)\n");
+    const std::string text = C();
+    EXPECT_EQ(text, "\t(*vp_t)++;\n\tvv_g = *vp_t;\n");
+    const std::string body = "#define vp_t (&argument)\n" + text + "#undef vp_t\n";
+    EXPECT_EQ(RunC("int16_t vv_g, argument = 41;", body, "\twork();\n\tprintf(\"%d %d\", argument, vv_g);"),
+              "42 42");
+}
+
+}  // namespace

@@ -6,19 +6,37 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "ravlet/report.h"
 
 namespace {
 
-// Files being written when the program ends early are removed.
+// Files being written: removed when the program ends before they are complete.
 std::set<std::string> pendingFiles;
 
-void RemovePendingFiles()
+// Files completed by this run, with the hidden copy of what the name held before
+// (none for a new file), until the run keeps them.
+struct Output {
+    std::string name;
+    std::string backup;
+};
+std::vector<Output> outputs;
+
+// A program that ends without keeping its outputs failed: files it made go away,
+// files it replaced or appended to are as they were.
+void RevertOutputs()
 {
     for (const std::string& path : pendingFiles)
         unlink(path.c_str());
     pendingFiles.clear();
+    for (auto output = outputs.rbegin(); output != outputs.rend(); ++output) {
+        if (output->backup.empty())
+            unlink(output->name.c_str());
+        else
+            rename(output->backup.c_str(), output->name.c_str());
+    }
+    outputs.clear();
 }
 
 // Only a plain file, or one that does not exist yet, is written under a temporary
@@ -29,17 +47,24 @@ bool ReplaceableFile(const char* name)
     return lstat(name, &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode);
 }
 
+// A fresh hidden name beside a file, created empty; -1 when none can be made.
+int CreateHidden(const std::string& name, std::string& path)
+{
+    static bool registered = false;
+    if (!registered) {
+        atexit(RevertOutputs);
+        registered = true;
+    }
+    path = name + ".XXXXXX";
+    return mkstemp(path.data());
+}
+
 // Creates a temporary file beside the named one, with the permissions a new file
 // of that name would get.
 FILE* CreateBeside(const std::string& name, const char* mode, std::string& tempName)
 {
-    static bool registered = false;
-    if (!registered) {
-        atexit(RemovePendingFiles);
-        registered = true;
-    }
-    std::string pattern = name + ".XXXXXX";
-    int fd = mkstemp(pattern.data());
+    std::string pattern;
+    int fd = CreateHidden(name, pattern);
     if (fd < 0)
         return nullptr;
     mode_t mask = umask(0);
@@ -56,7 +81,65 @@ FILE* CreateBeside(const std::string& name, const char* mode, std::string& tempN
     return file;
 }
 
+// A temporary copy of an existing file to update, with its permissions.
+FILE* CopyBeside(const std::string& name, const char* mode, std::string& tempName)
+{
+    FILE* original = fopen(name.c_str(), "rb");
+    if (original == nullptr)
+        return nullptr;
+    FILE* copy = CreateBeside(name, mode, tempName);
+    struct stat info;
+    bool copied = copy != nullptr && fstat(fileno(original), &info) == 0 &&
+                  fchmod(fileno(copy), info.st_mode & 07777) == 0;
+    char buffer[8192];
+    for (size_t got; copied && (got = fread(buffer, 1, sizeof buffer, original)) > 0;)
+        copied = fwrite(buffer, 1, got, copy) == got;
+    copied = copied && !ferror(original) && fflush(copy) == 0 && fseek(copy, 0, SEEK_SET) == 0;
+    fclose(original);
+    if (!copied && copy != nullptr) {
+        fclose(copy);
+        unlink(tempName.c_str());
+        pendingFiles.erase(tempName);
+        tempName.clear();
+        return nullptr;
+    }
+    return copy;
+}
+
+// Puts a completed temporary file in place of the named one; what the name held is
+// kept aside until the run keeps its outputs.
+bool Commit(const std::string& tempName, const std::string& name)
+{
+    Output output = {name, ""};
+    if (access(name.c_str(), F_OK) == 0) {
+        int fd = CreateHidden(name, output.backup);
+        if (fd < 0)
+            return false;
+        close(fd);
+        // A second name for the old file keeps the name in place throughout.
+        unlink(output.backup.c_str());
+        if (link(name.c_str(), output.backup.c_str()) != 0 &&
+            rename(name.c_str(), output.backup.c_str()) != 0)
+            return false;
+    }
+    if (rename(tempName.c_str(), name.c_str()) != 0) {
+        if (!output.backup.empty())
+            rename(output.backup.c_str(), name.c_str());
+        return false;
+    }
+    outputs.push_back(output);
+    return true;
+}
+
 }  // namespace
+
+void DataStream::KeepOutputs()
+{
+    for (const Output& output : outputs)
+        if (!output.backup.empty())
+            unlink(output.backup.c_str());
+    outputs.clear();
+}
 
 int DataStream::Open(const char* fileName, const char* mode)
 {
@@ -69,8 +152,13 @@ int DataStream::Open(const char* fileName, const char* mode)
             FatalError("Can't allocate block of %u bytes\n", unsigned(growthStep));
         capacity = growthStep;
     } else {
-        file = mode[0] == 'w' && ReplaceableFile(fileName) ? CreateBeside(fileName, mode, tempName)
-                                                            : fopen(fileName, mode);
+        bool replaceable = ReplaceableFile(fileName);
+        if (mode[0] == 'w' && replaceable)
+            file = CreateBeside(fileName, mode, tempName);
+        else if (mode[0] == 'r' && strchr(mode, '+') != nullptr && replaceable)
+            file = CopyBeside(fileName, mode, tempName);
+        else
+            file = fopen(fileName, mode);
         ownsFile = file != nullptr;
     }
     name = fileName;
@@ -88,7 +176,7 @@ int DataStream::Close()
     file = nullptr;
     ownsFile = false;
     if (!tempName.empty()) {
-        if (result == 0 && rename(tempName.c_str(), name.c_str()) != 0)
+        if (result == 0 && !Commit(tempName, name))
             result = -1;
         if (result != 0)
             unlink(tempName.c_str());

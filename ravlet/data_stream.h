@@ -16,9 +16,13 @@ public:
 
     // Mode "v" opens an empty memory block; any other mode is a stdio mode for the
     // named file. 0 when something is open, else -1. A file opened for writing
-    // ("w" modes) is written under a temporary name beside it and takes the name
-    // when it is closed, so that a run that fails leaves the old file as it was.
+    // ("w" modes) or for update ("r+" modes, on a copy) is written under a temporary
+    // name beside it and takes the name when it is closed. Until KeepOutputs, the
+    // end of the program undoes every such file: a run that fails leaves no new
+    // file behind and every old file as it was.
     int Open(const char* name, const char* mode);
+    // The run succeeded: its files stay.
+    static void KeepOutputs();
     // 0, or -1 when a written file could not be completed (the old file stays).
     int Close();
     // Closes a file opened for writing without replacing the old one.

@@ -10,6 +10,7 @@ namespace {
 constexpr unsigned headerSize = 52;
 constexpr unsigned sectionHeaderSize = 40;
 constexpr uint32_t sectionNoBits = 8;   // a section without bytes in the file (.bss)
+constexpr uint32_t sectionAlloc = 2;    // flag: the section takes memory on the chip
 
 // Whether offset + size lies within the file, without overflow.
 bool Fits(uint64_t offset, uint64_t size, long fileSize)
@@ -100,17 +101,23 @@ bool ElfFile::ReadSections(long fileSize)
             fread(entry, 1, sizeof entry, file) != sizeof entry)
             break;
         uint32_t nameOffset = Get32(entry + 0);
-        ElfSection section = {nullptr, Get32(entry + 16), Get32(entry + 12), Get32(entry + 20)};
+        ElfSection section = {nullptr,          Get32(entry + 16), Get32(entry + 12),
+                              Get32(entry + 20), Get32(entry + 4),  Get32(entry + 8)};
         if (nameOffset != 0) {
             if (nameOffset >= names.size())
                 return Refuse("a section name lies outside the name table");
             section.name = names.data() + nameOffset;
         }
-        if (Get32(entry + 4) != sectionNoBits && !Fits(section.offset, section.size, fileSize))
+        if (section.type != sectionNoBits && !Fits(section.offset, section.size, fileSize))
             return Refuse("a section lies beyond the end of the file");
         sections.push_back(section);
     }
     return true;
+}
+
+bool ElfSection::Loaded() const
+{
+    return (flags & sectionAlloc) != 0 && type != sectionNoBits && size != 0;
 }
 
 void ElfFile::Close()

@@ -14,6 +14,11 @@ struct ElfSection {
     uint32_t offset;
     uint32_t address;
     uint32_t size;
+    uint32_t type;
+    uint32_t flags;
+
+    // Whether the section takes memory on the chip and has bytes in the file.
+    bool Loaded() const;
 };
 
 class ElfFile {
@@ -37,6 +42,7 @@ public:
     uint32_t SectionAddress(int entry) const;
     int CopySection(int entry, DataStream& stream, uint8_t& checksum, uint32_t minLength);
     int PrintSections(FILE* output) const;
+    const std::vector<ElfSection>& Sections() const { return sections; }
 
 private:
     bool ReadHeader();

@@ -2,10 +2,12 @@
 file(READ ${IN} hex HEX)
 string(LENGTH "${hex}" digits)
 math(EXPR bytes "${digits} / 2")
-if(NOT bytes EQUAL 68)
-    message(FATAL_ERROR "the flash reader must be 68 bytes, not ${bytes}")
+math(EXPR partial "${bytes} % 4")
+if(bytes EQUAL 0 OR NOT partial EQUAL 0)
+    message(FATAL_ERROR "the flash reader must be whole words, not ${bytes} bytes")
 endif()
 string(REGEX REPLACE "(..)" "0x\\1," body "${hex}")
 file(WRITE ${OUT} "// Generated from flashread.S when the project is built.\n"
     "#include \"ravlet/esp_loader.h\"\n\n"
-    "const uint8_t kFlashReadStub[kFlashReadStubSize] = {${body}};\n")
+    "const uint8_t kFlashReadStub[] = {${body}};\n"
+    "const size_t kFlashReadStubSize = sizeof kFlashReadStub;\n")

@@ -1,6 +1,8 @@
 // ESP8266 application images built from ELF sections, the sparse and padded combined
 // files, and what they hold.
 #include <cstring>
+#include <iterator>
+#include <span>
 #include <strings.h>
 #include <string>
 #include <vector>
@@ -14,13 +16,23 @@ namespace {
 struct Designator {
     const char* name;
     uint16_t value;
+    uint32_t bytes;   // of a flash size
 };
 
-constexpr Designator modes[] = {{"QIO", 0}, {"QOUT", 1}, {"DIO", 2}, {"DOUT", 3}};
-constexpr Designator sizes[] = {{"512K", 0x0000}, {"256K", 0x1000}, {"1M", 0x2000},
-                                {"2M", 0x3000},   {"4M", 0x4000},   {"8M", 0x5000},
-                                {"16M", 0x6000},  {"32M", 0x7000}};
-constexpr Designator freqs[] = {{"40M", 0x000}, {"26M", 0x100}, {"20M", 0x200}, {"80M", 0xF00}};
+constexpr uint32_t KB = 1024;
+constexpr uint32_t MB = 1024 * KB;
+
+constexpr Designator modes[] = {{"QIO", 0, 0}, {"QOUT", 1, 0}, {"DIO", 2, 0}, {"DOUT", 3, 0}};
+// The size codes of the ESP8266's image header; 32M is named to be refused.
+constexpr Designator sizes[] = {{"512K", 0x0000, 512 * KB}, {"256K", 0x1000, 256 * KB},
+                                {"1M", 0x2000, 1 * MB},     {"2M", 0x3000, 2 * MB},
+                                {"4M", 0x4000, 4 * MB},     {"8M", 0x8000, 8 * MB},
+                                {"16M", 0x9000, 16 * MB},   {"32M", kNoFlashCode, 0}};
+// Codes that images may carry but no designator selects: 2 MB and 4 MB used with a
+// map of 1024 + 1024 KB.
+constexpr Designator mappedSizes[] = {{"2MB-c1", 0x5000, 2 * MB}, {"4MB-c1", 0x6000, 4 * MB}};
+constexpr Designator freqs[] = {{"40M", 0x000, 0}, {"26M", 0x100, 0}, {"20M", 0x200, 0},
+                                {"80M", 0xF00, 0}};
 
 struct DesignatorTable {
     const Designator* entries;
@@ -30,8 +42,51 @@ struct DesignatorTable {
 
 constexpr DesignatorTable tables[] = {{modes, 4, 0x0003}, {sizes, 8, 0xF000}, {freqs, 4, 0x0F00}};
 
+// The entry of a size code among the designators and the mapped sizes, or null.
+const Designator* FindSize(uint16_t parm)
+{
+    for (std::span<const Designator> table : {std::span<const Designator>(sizes),
+                                              std::span<const Designator>(mappedSizes)})
+        for (const Designator& size : table)
+            if (size.value == (parm & 0xF000))
+                return &size;
+    return nullptr;
+}
+
+// How an image's size code is shown: a designator with "B" behind it, or the name
+// of a mapped size.
+std::string FlashSizeText(uint16_t parm)
+{
+    const Designator* size = FindSize(parm);
+    if (size == nullptr)
+        return "<unknown>";
+    bool designator = size >= std::begin(sizes) && size < std::end(sizes);
+    return size->name + std::string(designator ? "B" : "");
+}
+
+struct Region {
+    uint32_t start;
+    uint32_t end;
+};
+
+// Where the ROM loader can put an image's segments: the DPORT words, data RAM and
+// instruction RAM.
+constexpr Region ramRegions[] = {
+    {0x3FF00000, 0x3FF00010}, {0x3FFE8000, 0x40000000}, {0x40100000, 0x40110000}};
+
+bool InRam(const ElfSection& section)
+{
+    for (const Region& region : ramRegions)
+        if (section.address >= region.start && section.address <= region.end &&
+            section.size <= region.end - section.address)
+            return true;
+    return false;
+}
+
 constexpr uint8_t kImageMagic = 0xE9;
 constexpr uint32_t kIromBase = 0x40200000;
+constexpr const char* kFlashSection = ".irom0.text";
+constexpr size_t kMaxSegments = 255;
 constexpr size_t kMaxNames = 249;
 constexpr size_t kMaxPath = 1024;
 constexpr unsigned kMaxSparseImages = 255;
@@ -90,47 +145,63 @@ const char* FindDesignatorByValue(DesignatorKind kind, uint16_t value)
     return nullptr;
 }
 
+uint32_t FlashSizeBytes(uint16_t parm)
+{
+    const Designator* size = FindSize(parm);
+    return size != nullptr ? size->bytes : 0;
+}
+
 int EspLoader::BuildImage(DataStream& stream, const char* sectionNames, uint16_t parmValue,
                           bool force)
 {
-    int result;
-    if (force || strchr(sectionNames, ',') != nullptr) {
-        result = BuildAppImage(stream, sectionNames, parmValue);
-    } else {
-        int number = elf.FindSection(sectionNames);
-        if (number == 0) {
-            ReportError("Can't find section \"%s\" in the ELF file \"%s\".\n", sectionNames,
-                        elf.Name());
-            return kErrArgument;
-        }
-        uint8_t checksum = 0;
-        result = elf.CopySection(number - 1, stream, checksum, 0);
-        if (result < 0) {
-            ReportError("An error occurred writing the image file \"%s\".\n", stream.Name());
-            return kErrGeneral;
-        }
+    if (force || strchr(sectionNames, ',') != nullptr)
+        return BuildAppImage(stream, sectionNames, parmValue);
+    int number = elf.FindSection(sectionNames);
+    if (number == 0) {
+        ReportError("Can't find section \"%s\" in the ELF file \"%s\".\n", sectionNames,
+                    elf.Name());
+        return kErrArgument;
     }
-    if (result >= 0 && stream.Flush() != 0) {
+    // An empty image is refused wherever it would go.
+    if (elf.SectionSize(number - 1) == 0)
+        return EmptySection(sectionNames);
+    uint8_t checksum = 0;
+    int result = elf.CopySection(number - 1, stream, checksum, 0);
+    if (result < 0 || stream.Flush() != 0) {
         ReportError("An error occurred writing the image file \"%s\".\n", stream.Name());
-        return kErrWrite;
+        return result < 0 ? kErrGeneral : kErrWrite;
     }
     return result;
 }
 
-// An application image of the ROM loader: header, one segment per section, padding
-// with the checksum in its last byte.
+// An application image from a list of section names.
 int EspLoader::BuildAppImage(DataStream& stream, const char* sectionNames, uint16_t parmValue)
 {
     std::string list(sectionNames, strnlen(sectionNames, kMaxNames));
-    std::vector<std::string> names;
+    std::vector<int> entries;
     for (size_t start = 0;;) {
         size_t comma = list.find(',', start);
-        names.push_back(list.substr(start, comma - start));
+        std::string name = list.substr(start, comma - start);
+        int number = elf.FindSection(name.c_str());
+        if (number == 0) {
+            ReportError("Can't find section \"%s\" in the ELF file \"%s\".\n", name.c_str(),
+                        elf.Name());
+            return kErrArgument;
+        }
+        entries.push_back(number - 1);
         if (comma == std::string::npos)
             break;
         start = comma + 1;
     }
-    uint8_t header[8] = {kImageMagic, uint8_t(names.size())};
+    return WriteAppImage(stream, entries, parmValue);
+}
+
+// An application image of the ROM loader: header, one segment per section, padding
+// with the checksum in its last byte.
+int EspLoader::WriteAppImage(DataStream& stream, const std::vector<int>& entries,
+                             uint16_t parmValue)
+{
+    uint8_t header[8] = {kImageMagic, uint8_t(entries.size())};
     Put16(header + 2, parmValue);
     Put32(header + 4, elf.Entry());
     if (stream.Write(header, 1, sizeof header) != sizeof header) {
@@ -139,22 +210,16 @@ int EspLoader::BuildAppImage(DataStream& stream, const char* sectionNames, uint1
     }
     uint8_t checksum = 0xEF;
     uint32_t length = sizeof header;
-    for (const std::string& name : names) {
-        int number = elf.FindSection(name.c_str());
-        if (number == 0) {
-            ReportError("Can't find section \"%s\" in the ELF file \"%s\".\n", name.c_str(),
-                        elf.Name());
-            return kErrArgument;
-        }
-        uint32_t size = RoundUp4(elf.SectionSize(number - 1));
+    for (int entry : entries) {
+        uint32_t size = RoundUp4(elf.SectionSize(entry));
         uint8_t segment[8];
-        Put32(segment, elf.SectionAddress(number - 1));
+        Put32(segment, elf.SectionAddress(entry));
         Put32(segment + 4, size);
         if (stream.Write(segment, 1, sizeof segment) != sizeof segment) {
             ReportError("An error occurred writing a section header to \"%s\".\n", stream.Name());
             return kErrWrite;
         }
-        if (size != 0 && elf.CopySection(number - 1, stream, checksum, size) < 0) {
+        if (size != 0 && elf.CopySection(entry, stream, checksum, size) < 0) {
             ReportError("An error occurred writing a section data to \"%s\".\n", stream.Name());
             return kErrGeneral;
         }
@@ -167,7 +232,64 @@ int EspLoader::BuildAppImage(DataStream& stream, const char* sectionNames, uint1
         ReportError("An error occurred writing the image padding to \"%s\".\n", stream.Name());
         return kErrWrite;
     }
+    if (stream.Flush() != 0) {
+        ReportError("An error occurred writing the image file \"%s\".\n", stream.Name());
+        return kErrWrite;
+    }
     return 0;
+}
+
+// The sections that the chip loads into RAM, in the ELF file's order. Any other
+// section with bytes to load, but the flash section, has no place in an image.
+int EspLoader::RamSections(std::vector<int>& entries)
+{
+    const std::vector<ElfSection>& sections = elf.Sections();
+    for (size_t i = 0; i < sections.size(); i++) {
+        const ElfSection& section = sections[i];
+        const char* name = section.name != nullptr ? section.name : "";
+        if (!section.Loaded() || (!InRam(section) && strcmp(name, kFlashSection) == 0))
+            continue;
+        if (!InRam(section)) {
+            ReportError("The section \"%s\" (0x%08x, %u bytes) of the ELF file \"%s\" can't be "
+                        "placed in an image: it lies neither in RAM nor in \"%s\".\n",
+                        name, section.address, section.size, elf.Name(), kFlashSection);
+            return kErrArgument;
+        }
+        entries.push_back(int(i));
+    }
+    if (entries.size() > kMaxSegments) {
+        ReportError("The ELF file \"%s\" has %zu sections to load, more than an image holds "
+                    "(%zu).\n", elf.Name(), entries.size(), kMaxSegments);
+        return kErrArgument;
+    }
+    return 0;
+}
+
+int EspLoader::EmptySection(const char* name)
+{
+    ReportError("The section \"%s\" in the ELF file \"%s\" is empty.\n", name, elf.Name());
+    return kErrEmptyImage;
+}
+
+// The flash section's number and its offset in the flash, or an error value after
+// a message when it is missing, placed below the flash window, or empty.
+int EspLoader::FindFlashSection(uint32_t& offset)
+{
+    int number = elf.FindSection(kFlashSection);
+    if (number == 0) {
+        ReportError("Can't find section \"%s\" in the ELF file \"%s\".\n", kFlashSection,
+                    elf.Name());
+        return kErrGeneral;
+    }
+    uint32_t address = elf.SectionAddress(number - 1);
+    if (address <= kIromBase) {
+        ReportError("Invalid start address for section %s - 0x%08x\n", kFlashSection, address);
+        return kErrGeneral;
+    }
+    if (elf.SectionSize(number - 1) == 0)
+        return EmptySection(kFlashSection);
+    offset = address - kIromBase;
+    return number;
 }
 
 int EspLoader::ExtractImages(DataStream* combined, uint16_t parmValue, bool padded,
@@ -197,34 +319,32 @@ int EspLoader::ExtractImages(DataStream* combined, uint16_t parmValue, bool padd
         return base + suffix;
     };
 
+    // Both images are checked before either is made.
+    std::vector<int> ramSections;
+    if (int error = RamSections(ramSections))
+        return error;
+    uint32_t offset = 0;
+    int number = FindFlashSection(offset);
+    if (number < 0)
+        return number;
+    std::string sectionName = imageName(offset);
+    if (!FitsFlash("The image file \"" + sectionName + "\"", offset, elf.SectionSize(number - 1)))
+        return kErrArgument;
+
     DataStream first;
     std::string firstName = imageName(0);
     if (first.Open(firstName.c_str(), mode) != 0) {
         ReportError("Can't create image file \"%s\".\n", firstName.c_str());
         return kErrGeneral;
     }
-    if (int error = BuildImage(first, ".text,.data,.rodata", parmValue, true)) {
+    if (int error = WriteAppImage(first, ramSections, parmValue)) {
         first.Discard();
         return error;
     }
     if (!Quiet())
         Progress("Created image file \"%s\".\n", firstName.c_str());
 
-    int number = elf.FindSection(".irom0.text");
-    if (number == 0) {
-        ReportError("Can't find section \"%s\" in the ELF file \"%s\".\n", ".irom0.text",
-                    elf.Name());
-        return kErrGeneral;
-    }
-    uint32_t sectionAddress = elf.SectionAddress(number - 1);
-    if (sectionAddress <= kIromBase) {
-        ReportError("Invalid start address for section %s - 0x%08x\n", ".irom0.text",
-                    sectionAddress);
-        return kErrGeneral;
-    }
-    uint32_t offset = sectionAddress - kIromBase;
     DataStream section;
-    std::string sectionName = imageName(offset);
     if (section.Open(sectionName.c_str(), mode) != 0) {
         ReportError("Can't create image file \"%s\".\n", sectionName.c_str());
         return kErrGeneral;
@@ -362,7 +482,9 @@ int EspLoader::AddToCombined(DataStream& combined, DataStream& image, uint32_t a
                     "image size.\n", image.Name());
         return kErrRead;
     }
-    uint32_t written = size;
+    uint32_t written = padded ? size : RoundUp4(size);
+    if (!FitsFlash("The image file \"" + std::string(image.Name()) + "\"", address, written))
+        return kErrArgument;
     if (padded) {
         if (combined.Seek(0, SEEK_END) != 0 || combined.Fill(0xFF, address - combinedEnd) != 0) {
             ReportError("An error occurred while writing the combined file \"%s\".\n",
@@ -370,7 +492,6 @@ int EspLoader::AddToCombined(DataStream& combined, DataStream& image, uint32_t a
             return kErrWrite;
         }
     } else {
-        written = RoundUp4(size);
         if (int error = StartSparseEntry(combined, combinedSize > 0))
             return error;
         uint8_t entry[8];
@@ -407,11 +528,31 @@ int EspLoader::WriteDownloadFile(DataStream& stream, uint32_t address, uint16_t 
         ReportError("Can't read the download file \"%s\".\n", stream.Name());
         return kErrRead;
     }
-    if (memcmp(header, "esp", 3) != 0)
-        return WriteImage(stream, 0, uint32_t(size), address, parmValue, parmMask);
-    if (header[3] == 0)
-        return kErrGeneral;
-    for (unsigned i = 0; i < header[3]; i++) {
+    std::vector<SparseEntry> entries = {{address, uint32_t(size), 0}};
+    if (memcmp(header, "esp", 3) == 0) {
+        if (header[3] == 0)
+            return kErrGeneral;
+        entries.clear();
+        if (int error = ReadSparseEntries(stream, header[3], size, entries))
+            return error;
+    }
+    // Nothing is written unless every image fits.
+    std::string what = "The download file \"" + std::string(stream.Name()) + "\"";
+    for (const SparseEntry& entry : entries)
+        if (!FitsFlash(what, entry.address, entry.length))
+            return kErrArgument;
+    for (const SparseEntry& entry : entries)
+        if (int error = WriteImage(stream, entry.start, entry.length, entry.address, parmValue,
+                                   parmMask))
+            return error;
+    return 0;
+}
+
+// The images of a sparse file, each where the file holds it and whole.
+int EspLoader::ReadSparseEntries(DataStream& stream, unsigned count, long size,
+                                 std::vector<SparseEntry>& entries)
+{
+    for (unsigned i = 0; i < count; i++) {
         uint8_t entry[8];
         if (stream.Read(entry, 1, sizeof entry) != sizeof entry) {
             ReportError("An error occurred while reading the image file \"%s\".\n", stream.Name());
@@ -424,8 +565,13 @@ int EspLoader::WriteDownloadFile(DataStream& stream, uint32_t address, uint16_t 
             ReportError("An error occurred while reading the image file \"%s\".\n", stream.Name());
             return kErrRead;
         }
-        if (int error = WriteImage(stream, start, length, Get32(entry), parmValue, parmMask))
-            return error;
+        // A write starts at a whole block, or its data would land below its address.
+        if (Get32(entry) % kFlashBlockSize != 0) {
+            ReportError("The address 0x%x is not an integral multiple of the block size (%u).\n",
+                        Get32(entry), kFlashBlockSize);
+            return kErrArgument;
+        }
+        entries.push_back({Get32(entry), length, start});
         if (stream.Seek(start + long(length), SEEK_SET) != 0) {
             ReportError("An error occurred while reading the image file \"%s\".\n", stream.Name());
             return kErrSeek;
@@ -516,14 +662,10 @@ int EspLoader::PrintImageInfo(DataStream& stream, long offset, long length, cons
         return kErrGeneral;
     }
     uint16_t parm = Get16(header + 2);
-    const char* size = FindDesignatorByValue(kFlashSize, parm);
     const char* mode = FindDesignatorByValue(kFlashMode, parm);
     const char* freq = FindDesignatorByValue(kFlashFreq, parm);
     fprintf(output, "%sFlash parameters: ", indent);
-    if (size != nullptr)
-        fprintf(output, "size=%sB, ", size);
-    else
-        fprintf(output, "size=%s, ", "<unknown>");
+    fprintf(output, "size=%s, ", FlashSizeText(parm).c_str());
     fprintf(output, "mode=%s, ", mode != nullptr ? mode : "<unknown>");
     if (freq != nullptr)
         fprintf(output, "freq=%sHz\n", freq);

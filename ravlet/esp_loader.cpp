@@ -2,6 +2,7 @@
 // operations built on them.
 #include "ravlet/esp_loader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,8 +17,13 @@ constexpr uint8_t kSlipEscEnd = 0xDC;
 constexpr uint8_t kSlipEscEsc = 0xDD;
 
 constexpr unsigned kShortWait = 500;
+// An erase is given at least this long, and longer by the sector for large ones:
+// the slowest sector erase that flash data sheets allow, with room to spare.
 constexpr unsigned kEraseWait = 10000;
+constexpr unsigned kSectorEraseWait = 500;
 constexpr int kFlashDataTries = 3;
+constexpr uint32_t kSectorsPerBlock = 16;
+constexpr uint32_t kCrcPolynomial = 0xEDB88320;
 
 void SlipEncode(std::vector<uint8_t>& frame, const uint8_t* data, size_t length)
 {
@@ -45,12 +51,52 @@ int WordCommand(EspLoader& loader, uint8_t command, const uint32_t (&words)[N], 
     return loader.Command(command, data, sizeof data, 0, value, wait);
 }
 
-// Rounds up to whole flash blocks; a size near 4 GiB stays as large as it can, so
-// that it is never mistaken for nothing.
-uint32_t RoundUp(uint32_t size)
+uint32_t Sectors(uint64_t bytes)
 {
-    uint64_t rounded = (uint64_t(size) + kFlashBlockSize - 1) / kFlashBlockSize * kFlashBlockSize;
-    return rounded > 0xFFFFFC00u ? 0xFFFFFC00u : uint32_t(rounded);
+    return uint32_t((bytes + kSectorSize - 1) / kSectorSize);
+}
+
+// The sectors that the ROM's FLASH_BEGIN really erases when asked for `asked`
+// sectors from sector `first`: the sectors up to the end of the first 64 KB block
+// (at most `asked`), and then `asked` more.
+uint32_t RomErasedSectors(uint32_t first, uint32_t asked)
+{
+    return std::min(kSectorsPerBlock - first % kSectorsPerBlock, asked) + asked;
+}
+
+// What to ask the ROM for so that it erases the sectors of [address, address +
+// size): exactly those, or one sector more when their count is odd and less than
+// twice the part of it in the first 64 KB block, which the ROM's rule can't avoid.
+struct ErasePlan {
+    uint32_t askBytes;      // the erase size sent
+    uint32_t erasedBytes;   // what the ROM erases
+};
+
+ErasePlan PlanErase(uint32_t address, uint32_t size)
+{
+    uint32_t first = address / kSectorSize;
+    uint32_t needed = size == 0 ? 0 : Sectors(uint64_t(address) + size) - first;
+    uint32_t head = std::min(kSectorsPerBlock - first % kSectorsPerBlock, needed);
+    uint32_t ask = needed < 2 * head ? (needed + 1) / 2 : needed - head;
+    return {ask * kSectorSize, RomErasedSectors(first, ask) * kSectorSize};
+}
+
+// How long FLASH_BEGIN may take: it answers once the ROM has erased.
+unsigned FlashBeginWait(uint32_t offset, uint32_t eraseSize)
+{
+    if (eraseSize == 0)
+        return kShortWait;
+    uint32_t sectors = RomErasedSectors(offset / kSectorSize, Sectors(eraseSize));
+    return std::max(kEraseWait, sectors * kSectorEraseWait);
+}
+
+// CRC-32 as the flash reader computes it (reflected; started and ended inverted).
+uint32_t Crc32Update(uint32_t crc, uint8_t byte)
+{
+    crc ^= byte;
+    for (int bit = 0; bit < 8; bit++)
+        crc = (crc >> 1) ^ (kCrcPolynomial & (0u - (crc & 1)));
+    return crc;
 }
 
 // One change of the reset and boot-select lines, a break, or a pause.
@@ -267,11 +313,11 @@ int EspLoader::ResetDevice(int resetMode, bool run)
     return 0;
 }
 
-int EspLoader::FlashBegin(uint32_t address, uint32_t eraseSize)
+int EspLoader::FlashBegin(uint32_t address, uint32_t eraseSize, uint32_t blocks)
 {
-    uint32_t blocks = uint32_t((uint64_t(eraseSize) + kFlashBlockSize - 1) / kFlashBlockSize);
-    const uint32_t words[] = {eraseSize, blocks, kFlashBlockSize, address & ~(kFlashBlockSize - 1)};
-    return WordCommand(*this, kFlashBegin, words, eraseSize != 0 ? kEraseWait : kShortWait);
+    uint32_t offset = address & ~(kFlashBlockSize - 1);
+    const uint32_t words[] = {eraseSize, blocks, kFlashBlockSize, offset};
+    return WordCommand(*this, kFlashBegin, words, FlashBeginWait(offset, eraseSize));
 }
 
 int EspLoader::FlashEnd(bool reboot)
@@ -338,12 +384,23 @@ int EspLoader::EraseChip()
 
 int EspLoader::EraseRegion(uint32_t address, uint32_t size)
 {
-    if (size == 0)
+    if (size == 0 || address % kSectorSize != 0 || size % kSectorSize != 0)
         return kErrArgument;
-    address &= ~(kFlashBlockSize - 1);
+    if (!FitsFlash("The region to erase", address, size))
+        return kErrArgument;
+    ErasePlan plan = PlanErase(address, size);
     if (!Quiet())
-        Progress("Erasing %u bytes at 0x%06x ...\n", size, address);
-    return FlashBegin(address, RoundUp(size));
+        Progress("Erasing %u bytes at 0x%06x ...\n", plan.erasedBytes, address);
+    return FlashBegin(address, plan.askBytes, plan.askBytes / kFlashBlockSize);
+}
+
+bool EspLoader::FitsFlash(const std::string& what, uint32_t address, uint64_t size)
+{
+    if (uint64_t(address) + size <= flashSize)
+        return true;
+    ReportError("%s ends at 0x%llx, beyond the end of the flash (0x%x).\n", what.c_str(),
+                static_cast<unsigned long long>(address + size), flashSize);
+    return false;
 }
 
 int EspLoader::FlashData(const uint8_t* block, uint32_t sequence)
@@ -368,9 +425,10 @@ int EspLoader::WriteImage(DataStream& stream, long offset, uint32_t size, uint32
     uint32_t blocks = uint32_t((uint64_t(size) + kFlashBlockSize - 1) / kFlashBlockSize);
     if (stream.Seek(offset, SEEK_SET) != 0)
         return kErrSeek;
+    ErasePlan plan = PlanErase(address, size);
     if (!Quiet())
-        Progress("Erasing %u bytes...\n", RoundUp(size));
-    if (int error = FlashBegin(address, RoundUp(size)))
+        Progress("Erasing %u bytes...\n", plan.erasedBytes);
+    if (int error = FlashBegin(address, plan.askBytes, blocks))
         return error;
     bool shown = false;
     int result = 0;
@@ -407,25 +465,35 @@ int EspLoader::WriteImage(DataStream& stream, long offset, uint32_t size, uint32
     return 0;
 }
 
-// Reads one block that the flash reader sends as a SLIP frame; the bytes up to the
-// requested size go to the stream.
-int EspLoader::ReadFlashBlock(DataStream& stream, uint32_t blockSize, uint32_t& remaining)
+// Reads one frame that the flash reader sends: a block, or at the end its CRC.
+// Every byte goes into the CRC; those up to the requested size go to the stream.
+int EspLoader::ReadFlashFrame(uint8_t* out, uint32_t length)
 {
     int marker = ReadRawMarker(NowMs() + kShortWait);
     if (marker <= 0)
         return marker < 0 ? marker : kErrFrameStart;
-    for (uint32_t i = 0; i < blockSize; i++) {
-        uint8_t byte;
-        if (int error = ReadDecoded(&byte, 1, NowMs() + kShortWait))
+    for (uint32_t i = 0; i < length; i++)
+        if (int error = ReadDecoded(out + i, 1, NowMs() + kShortWait))
             return error;
+    marker = ReadRawMarker(NowMs() + kShortWait);
+    return marker == 1 ? 0 : kErrFrameEnd;
+}
+
+int EspLoader::ReadFlashBlock(DataStream& stream, uint32_t blockSize, uint32_t& remaining,
+                              uint32_t& crc)
+{
+    std::vector<uint8_t> block(blockSize);
+    if (int error = ReadFlashFrame(block.data(), blockSize))
+        return error;
+    for (uint8_t byte : block) {
+        crc = Crc32Update(crc, byte);
         if (remaining > 0) {
             if (stream.Write(&byte, 1, 1) != 1)
                 return kErrWrite;
             remaining--;
         }
     }
-    marker = ReadRawMarker(NowMs() + kShortWait);
-    return marker == 1 ? 0 : kErrFrameEnd;
+    return 0;
 }
 
 int EspLoader::ReadFlash(DataStream& stream, uint32_t address, uint32_t size)
@@ -434,23 +502,34 @@ int EspLoader::ReadFlash(DataStream& stream, uint32_t address, uint32_t size)
         return kErrArgument;
     uint32_t blockSize = size <= kFlashBlockSize ? size : kFlashBlockSize;
     uint32_t blocks = (size + blockSize - 1) / blockSize;
-    uint8_t program[kFlashReadStubSize];
-    memcpy(program, kFlashReadStub, sizeof program);
-    Put32(program, address);
-    Put32(program + 4, blockSize);
-    Put32(program + 8, blocks);
+    if (!FitsFlash("The region to read", address, size))
+        return kErrArgument;
+    std::vector<uint8_t> program(kFlashReadStub, kFlashReadStub + kFlashReadStubSize);
+    Put32(program.data(), address);
+    Put32(program.data() + 4, blockSize);
+    Put32(program.data() + 8, blocks);
+    uint32_t length = uint32_t(program.size());
     int result = FlashBegin(0, 0);
     if (result == 0)
-        result = MemBegin(sizeof program, 1, sizeof program, kStubAddress);
+        result = MemBegin(length, 1, length, kStubAddress);
     if (result == 0)
-        result = MemData(program, sizeof program, 0);
+        result = MemData(program.data(), length, 0);
     if (result == 0)
         result = MemEnd(kStubEntry);
     uint32_t remaining = size;
+    uint32_t crc = 0xFFFFFFFF;
     for (uint32_t i = 0; i < blocks && result == 0; i++)
-        result = ReadFlashBlock(stream, blockSize, remaining);
+        result = ReadFlashBlock(stream, blockSize, remaining, crc);
+    uint8_t chipCrc[4];
+    if (result == 0)
+        result = ReadFlashFrame(chipCrc, sizeof chipCrc);
     if (result != 0)
         return result;
+    if (Get32(chipCrc) != ~crc) {
+        ReportError("The data received does not match the CRC computed on the chip: it was "
+                    "damaged on the line.\n");
+        return kErrVerify;
+    }
     if (stream.Flush() != 0)
         return kErrWrite;
     if (!Quiet())
@@ -490,6 +569,9 @@ int EspLoader::DumpMemory(DataStream& stream, uint32_t address, uint32_t size, F
     return 0;
 }
 
+// The manufacturer prefix is in eFuse when the word at 0x3FF0005C is not 0;
+// otherwise a code selects one of two. The access point's address differs from the
+// station's in the locally administered bit where the prefix is not shared.
 int EspLoader::ReadMac(uint8_t* buffer, size_t size)
 {
     if (size < 6)
@@ -500,16 +582,22 @@ int EspLoader::ReadMac(uint8_t* buffer, size_t size)
             return error;
     if (!(words[2] & 0x8000))
         return kErrMacUnset;
-    static const uint8_t espressif[2][3] = {{0x18, 0xFE, 0x34}, {0x1A, 0xFE, 0x34}};
-    static const uint8_t second[3] = {0xAC, 0xD0, 0x74};
-    uint8_t code = uint8_t(words[1] >> 16);
-    if (code > 1) {
-        buffer[0] = code;
-        return kErrMacPrefix;
+    uint8_t prefix[3] = {uint8_t(words[3] >> 16), uint8_t(words[3] >> 8), uint8_t(words[3])};
+    uint8_t apBit = 0x02;
+    if (words[3] == 0) {
+        static const uint8_t coded[2][3] = {{0x18, 0xFE, 0x34}, {0xAC, 0xD0, 0x74}};
+        uint8_t code = uint8_t(words[1] >> 16);
+        if (code > 1) {
+            buffer[0] = code;
+            return kErrMacPrefix;
+        }
+        memcpy(prefix, coded[code], 3);
+        apBit = code == 0 ? 0x02 : 0x00;
     }
     for (int which = 0; which < (size >= 12 ? 2 : 1); which++) {
         uint8_t* mac = buffer + 6 * which;
-        memcpy(mac, code == 0 ? espressif[which] : second, 3);
+        memcpy(mac, prefix, 3);
+        mac[0] |= which == 1 ? apBit : 0;
         mac[3] = uint8_t(words[1] >> 8);
         mac[4] = uint8_t(words[1]);
         mac[5] = uint8_t(words[0] >> 24);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "ravlet/data_stream.h"
 #include "ravlet/elf_file.h"
@@ -33,6 +35,7 @@ enum EspError {
     kErrEmptyImage = -24,
     kErrMacUnset = -25,
     kErrNameLength = -26,
+    kErrVerify = -27,         // a flash read damaged on the line
 };
 
 // ROM loader commands.
@@ -52,12 +55,15 @@ enum EspCommand : uint8_t {
 enum ResetMode { kResetNone, kResetAuto, kResetCk, kResetWifio, kResetNodemcu, kResetDtrOnly };
 
 constexpr uint32_t kFlashBlockSize = 1024;
+constexpr uint32_t kSectorSize = 4096;        // the flash's unit of erasing
+constexpr uint32_t kMaxFlashSize = 0x1000000;
 constexpr uint32_t kStubAddress = 0x40100000;
-constexpr uint32_t kStubEntry = 0x40100018;
+constexpr uint32_t kStubEntry = 0x4010001C;
 constexpr uint32_t kEraseChipEntry = 0x40004984;
-constexpr size_t kFlashReadStubSize = 68;
-// The flash reader (flashread.S), assembled when the project is built.
-extern const uint8_t kFlashReadStub[kFlashReadStubSize];
+// The flash reader (flashread.S), assembled when the project is built. After the
+// blocks it sends one more frame: the CRC-32 of everything it read.
+extern const uint8_t kFlashReadStub[];
+extern const size_t kFlashReadStubSize;
 
 // Option flags.
 constexpr uint32_t kQuiet = 1;
@@ -71,6 +77,17 @@ uint16_t DesignatorMask(DesignatorKind kind);
 int FindDesignator(DesignatorKind kind, const char* name);
 // The designator of a value (masked by the kind), or null.
 const char* FindDesignatorByValue(DesignatorKind kind, uint16_t value);
+// The value of a flash size designator that the ESP8266 has no code for.
+constexpr uint16_t kNoFlashCode = 0xFFFF;
+// The flash size in bytes that a flash parameter word declares, or 0 for none.
+uint32_t FlashSizeBytes(uint16_t parm);
+
+// One image of a download file: its flash address, length and place in the file.
+struct SparseEntry {
+    uint32_t address;
+    uint32_t length;
+    long start;
+};
 
 // One piece of a request's data.
 struct DataPiece {
@@ -87,6 +104,8 @@ public:
     bool connected = false;
     uint32_t optionFlags = kRunAfter;
     uint32_t combinedEnd = 0;
+    // The flash's size: what the flash parameters declare, else the largest there is.
+    uint32_t flashSize = kMaxFlashSize;
     // Bit 0: answers are awaited without a time-out.
     uint16_t diagCode = 0;
 
@@ -103,7 +122,8 @@ public:
     int Sync();
     int Connect(int resetMode);
     int ResetDevice(int resetMode, bool run);
-    int FlashBegin(uint32_t address, uint32_t eraseSize);
+    // Sends FLASH_BEGIN as it is: the erase size goes to the ROM unchanged.
+    int FlashBegin(uint32_t address, uint32_t eraseSize, uint32_t blocks = 0);
     int FlashEnd(bool reboot);
     int MemBegin(uint32_t size, uint32_t blocks, uint32_t blockSize, uint32_t address);
     int MemData(const uint8_t* data, uint32_t length, uint32_t sequence);
@@ -136,8 +156,18 @@ private:
     int ReadDecoded(uint8_t* out, size_t length, uint64_t deadline);
     int ReadRawMarker(uint64_t deadline);
     int FlashData(const uint8_t* block, uint32_t sequence);
-    int ReadFlashBlock(DataStream& stream, uint32_t blockSize, uint32_t& remaining);
+    // True when [address, address + size) lies within the flash; else says so.
+    bool FitsFlash(const std::string& what, uint32_t address, uint64_t size);
+    int ReadFlashFrame(uint8_t* out, uint32_t length);
+    int ReadFlashBlock(DataStream& stream, uint32_t blockSize, uint32_t& remaining, uint32_t& crc);
     int BuildAppImage(DataStream& stream, const char* sectionNames, uint16_t parmValue);
+    int WriteAppImage(DataStream& stream, const std::vector<int>& entries, uint16_t parmValue);
+    int RamSections(std::vector<int>& entries);
+    int FindFlashSection(uint32_t& offset);
+    // Refuses an empty section as an image: kErrEmptyImage after the message.
+    int EmptySection(const char* name);
+    int ReadSparseEntries(DataStream& stream, unsigned count, long size,
+                          std::vector<SparseEntry>& entries);
     int CopyImageBytes(DataStream& combined, DataStream& image, uint32_t size);
     int StartSparseEntry(DataStream& combined, bool existing);
     int PrintSegments(DataStream& stream, unsigned count, const char* indent, FILE* output,

@@ -137,11 +137,13 @@ const char* const usage[] = {
 
 constexpr const char* resetModes[] = {"none", "auto", "ck", "wifio", "nodemcu", "dtronly"};
 
+// Ends the run with status 0, keeping the files made so far.
 [[noreturn]] void Usage()
 {
     printf("Invocation:            (V%u.%u)\n", 0u, 1u);
     for (const char* line : usage)
         fputs(line, stdout);
+    DataStream::KeepOutputs();
     exit(0);
 }
 
@@ -208,6 +210,7 @@ private:
     uint32_t Number(const char* argument, const char* value);
     void SetDesignator(const char* argument, const char* value, DesignatorKind kind,
                        const char* what);
+    void SetFlashParameters(uint16_t value, uint16_t mask);
     void SetPort(const char* argument, const char* value);
     void OpenCombined(const char* argument, const char* value, bool padded, bool existing);
     void Erase(const char* argument, const ParsedOption& parsed);
@@ -380,9 +383,20 @@ void Ravlet::SetDesignator(const char* argument, const char* value, DesignatorKi
     int found = FindDesignator(kind, value);
     if (found < 0)
         FatalError("Invalid flash %s designator: \"%s\".\n", what, argument);
-    uint16_t mask = DesignatorMask(kind);
+    if (found == kNoFlashCode)
+        FatalError("The ESP8266 has no code for the flash size: \"%s\".\n", argument);
+    SetFlashParameters(uint16_t(found), DesignatorMask(kind));
+}
+
+// Sets the bits of the flash parameter word under a mask; a size among them also
+// bounds the images and regions of later operations.
+void Ravlet::SetFlashParameters(uint16_t value, uint16_t mask)
+{
     settings.parmMask |= mask;
-    settings.parmValue = uint16_t((settings.parmValue & ~mask) | found);
+    settings.parmValue = uint16_t((settings.parmValue & ~mask) | (value & mask));
+    uint32_t bytes = FlashSizeBytes(settings.parmValue);
+    if (mask & DesignatorMask(kFlashSize))
+        loader.flashSize = bytes != 0 ? bytes : kMaxFlashSize;
 }
 
 // "COM<n>", "/dev/ttyS<n-1>" or <n> name port n, which is /dev/ttyS<n-1>; any other
@@ -470,8 +484,7 @@ void Ravlet::Apply(const char* argument, const ParsedOption& parsed)
         SetDesignator(argument, value, kFlashSize, "size");
         break;
     case kOptFlashParm:
-        settings.parmValue = uint16_t((settings.parmValue & ~0xFF03) | (Number(argument, value) & 0xFF03));
-        settings.parmMask |= 0xFF03;
+        SetFlashParameters(uint16_t(Number(argument, value)), 0xFF03);
         break;
     case kOptFlashId:
         PrintFlashId();
@@ -565,11 +578,18 @@ void Ravlet::Erase(const char* argument, const ParsedOption& parsed)
         if (size == 0)
             FatalError("The size to erase must be non-zero - \"%s\".\n", argument);
     }
+    // The flash erases whole sectors: a region that is not made of them is refused
+    // rather than erased beyond what was asked.
+    uint32_t address = settings.address == kNoAddress ? 0 : settings.address;
+    if (size != 0 && address % kSectorSize != 0)
+        FatalError("The address 0x%x to erase is not an integral multiple of the sector size "
+                   "(%u).\n", address, kSectorSize);
+    if (size % kSectorSize != 0)
+        FatalError("The size to erase is not an integral multiple of the sector size (%u) - "
+                   "\"%s\".\n", kSectorSize, argument);
     int result = ConnectIfNeeded(false);
-    if (result == 0) {
-        uint32_t address = settings.address == kNoAddress ? 0 : settings.address;
+    if (result == 0)
         result = size != 0 ? loader.EraseRegion(address, size) : loader.EraseChip();
-    }
     if (result != 0)
         FatalError("Flash erase failed (%d).\n", result);
 }
@@ -816,6 +836,9 @@ void Ravlet::Finish()
         ReportError("An error occurred writing the file \"%s\".\n", combinedName.c_str());
         failed = true;
     }
+    // Files made by a run with an error are undone when the program ends.
+    if (!failed)
+        DataStream::KeepOutputs();
     if (loader.optionFlags & kRunAfter) {
         if (settings.resetMode != kResetNone)
             loader.ResetDevice(settings.resetMode, true);

@@ -5,17 +5,28 @@ BUILD=${1:-build}
 BIN="$BUILD/bin"
 status=0
 
-# The compiler: its usage, the default device's parameters, then each sample program as
-# far as the compiler reads it (a module it cannot read yet is reported, not fatal).
+# The compiler: its usage, the default device's parameters, then each sample program
+# compiled for the default device into a scratch directory, with the first lines of its
+# image disassembled (-u) and of its map file.
 if [ -x "$BIN/vandrel" ]; then
     echo "== vandrel"
     "$BIN/vandrel"
     echo "== vandrel -fd (parameters of the default device)"
     "$BIN/vandrel" -fd || status=1
+    out=$(mktemp -d)
     for src in examples/*.bas; do
-        echo "== vandrel --no-code $src"
-        "$BIN/vandrel" --no-code "$src" || true
+        name=$(basename "$src" .bas)
+        echo "== vandrel $src"
+        if ! "$BIN/vandrel" --out="$out" "$src"; then
+            status=1
+            continue
+        fi
+        echo "== vandrel -u $name.tqb (first lines)"
+        "$BIN/vandrel" -u"$out/$name.tqb" | head -n 12
+        echo "== $name.map (first lines)"
+        head -n 12 "$out/$name.map"
     done
+    rm -rf "$out"
 fi
 for prog in mavrin ravlet vandrel-xml; do
     if [ -x "$BIN/$prog" ]; then

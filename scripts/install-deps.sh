@@ -4,8 +4,8 @@
 set -e
 
 PACKAGES="cmake ninja-build make g++ libgtest-dev libgmock-dev libexpat1-dev \
-bison gcc-avr binutils-avr avr-libc srecord simavr castxml \
-gcc-xtensa-lx106 binutils-xtensa-lx106"
+bison gcc-avr binutils-avr avr-libc srecord simavr libsimavr-dev castxml \
+gcc-xtensa-lx106 binutils-xtensa-lx106 clang-16 libclang-rt-16-dev"
 
 missing=""
 for p in $PACKAGES; do

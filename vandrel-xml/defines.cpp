@@ -28,15 +28,17 @@ int DigitValue(char c, int base)
     return v < base ? v : -1;
 }
 
-// Reads at most maxDigits digits of the base; false when there is none or the value
-// does not fit in 64 bits.
-bool ReadDigits(const char*& pos, int base, uint64_t& value, int maxDigits = 64)
+// Reads at most maxDigits digits of the base; false when there is none. Every digit
+// is read; overflow tells whether the value went past 64 bits.
+bool ReadDigits(const char*& pos, int base, uint64_t& value, bool& overflow,
+                int maxDigits = 1 << 30)
 {
     value = 0;
+    overflow = false;
     int count = 0;
     for (int d; count < maxDigits && (d = DigitValue(*pos, base)) >= 0; ++pos, ++count) {
         if (value > (UINT64_MAX - d) / base)
-            return false;
+            overflow = true;
         value = value * base + d;
     }
     return count > 0;
@@ -74,6 +76,8 @@ bool ReadLiteralChar(const char*& pos, uint32_t& value)
 
 Token Other() { return {TokenKind::Other, {}}; }
 
+const char kOutOfRange[] = "number out of range";
+
 Token ScanString(const char*& pos)
 {
     Token token{TokenKind::String, {}};
@@ -82,10 +86,10 @@ Token ScanString(const char*& pos)
         if (!ReadLiteralChar(pos, c))
             return Other();
         AppendEscaped(token.value, static_cast<unsigned char>(c));
-        if (token.value.size() > kMaxStringText)
-            return Other();
     }
     ++pos;
+    if (token.value.size() > kMaxStringText)
+        return {TokenKind::Unfit, "string longer than 2047 characters"};
     return token;
 }
 
@@ -106,14 +110,17 @@ void SkipIntegerSuffix(const char*& pos)
         ++pos;
 }
 
-// A hexadecimal integer after its sign, written in decimal.
-Token ScanHex(const char*& pos, bool negative)
+// An integer of the base after its sign, written in decimal (its type suffix passed
+// over); unfit past 64 bits.
+Token ScanInteger(const char*& pos, int base, bool negative)
 {
     uint64_t value;
-    pos += 2;
-    if (!ReadDigits(pos, 16, value))
+    bool overflow;
+    if (!ReadDigits(pos, base, value, overflow))
         return Other();
     SkipIntegerSuffix(pos);
+    if (overflow)
+        return {TokenKind::Unfit, kOutOfRange};
     return {TokenKind::Integer, (negative ? "-" : "") + std::to_string(value)};
 }
 
@@ -154,8 +161,10 @@ Token ScanNumber(const char*& pos)
     bool negative = *pos == '-';
     if (*pos == '+' || *pos == '-')
         ++pos;
-    if (pos[0] == '0' && (pos[1] == 'x' || pos[1] == 'X'))
-        return ScanHex(pos, negative);
+    if (pos[0] == '0' && (pos[1] == 'x' || pos[1] == 'X')) {
+        pos += 2;
+        return ScanInteger(pos, 16, negative);
+    }
     const char* digits = pos;
     bool isFloat;
     if (!ReadDecimal(pos, isFloat))
@@ -166,15 +175,16 @@ Token ScanNumber(const char*& pos)
             ++pos;
         return token;
     }
-    if (*digits == '0' && pos - digits > 1) {
-        uint64_t value;
-        const char* octal = digits;
-        if (!ReadDigits(octal, 8, value) || octal != pos)
-            return Other();
-        token.value = (negative ? "-" : "") + std::to_string(value);
-    }
-    SkipIntegerSuffix(pos);
-    return token;
+    // Decimal integers keep their text, octal ones become decimal: both within 64 bits.
+    bool octal = *digits == '0' && pos - digits > 1;
+    const char* end = pos;
+    pos = digits;
+    Token integer = ScanInteger(pos, octal ? 8 : 10, negative);
+    if (pos < end)
+        return Other();  // a digit that the base does not have
+    if (integer.kind == TokenKind::Integer && !octal)
+        integer.value = token.value;
+    return integer;
 }
 
 Token ScanIdentifier(const char*& pos)
@@ -202,7 +212,8 @@ bool ParseDefineLine(char* line, std::string& name, const char*& body)
     return true;
 }
 
-// Handles one dump line: the built-in macros before the marker are skipped.
+// Handles one dump line: the built-in macros before the marker are skipped, and each
+// literal macro that no element can carry is named on standard error.
 void WriteDefineLine(FILE* xml, char* line, bool& markerSeen)
 {
     std::string name;
@@ -215,9 +226,17 @@ void WriteDefineLine(FILE* xml, char* line, bool& markerSeen)
     }
     const char* type;
     std::string value;
-    if (DefineOf(body, type, value))
+    switch (DefineOf(body, type, value)) {
+    case DefineKind::Element:
         fprintf(xml, "  <Define name=\"%s\" type=\"%s\" value=\"%s\"/>\n", name.c_str(), type,
                 value.c_str());
+        break;
+    case DefineKind::LeftOut:
+        fprintf(stderr, "Warning: macro %s left out: %s\n", name.c_str(), value.c_str());
+        break;
+    case DefineKind::NotLiteral:
+        break;
+    }
 }
 
 // Leaves the file positioned at the start of its closing "</GCC_XML>" line.
@@ -274,15 +293,15 @@ bool ParseEscape(const char*& pos, uint32_t& value)
             return true;
         }
     uint64_t number;
-    bool ok;
+    bool ok, overflow;
     if (c == 'x' || c == 'o')
-        ok = ReadDigits(pos, c == 'x' ? 16 : 8, number);
+        ok = ReadDigits(pos, c == 'x' ? 16 : 8, number, overflow);
     else if (DigitValue(c, 8) >= 0)
-        ok = ReadDigits(--pos, 8, number, 3);
+        ok = ReadDigits(--pos, 8, number, overflow, 3);
     else
         return false;
     value = static_cast<uint32_t>(number);
-    return ok && number <= UINT32_MAX;
+    return ok && !overflow && number <= UINT32_MAX;
 }
 
 Token ScanToken(const char*& pos)
@@ -305,19 +324,22 @@ Token ScanToken(const char*& pos)
     return Other();
 }
 
-bool DefineOf(const char* body, const char*& type, std::string& value)
+DefineKind DefineOf(const char* body, const char*& type, std::string& value)
 {
     Token token = ScanToken(body);
     switch (token.kind) {
-    case TokenKind::End: type = "N"; value = "1"; return true;
+    case TokenKind::End: type = "N"; value = "1"; return DefineKind::Element;
     case TokenKind::Integer: type = "N"; break;
     case TokenKind::Float: type = "F"; break;
     case TokenKind::Character: type = "C"; break;
     case TokenKind::String: type = "S"; break;
-    default: return false;
+    case TokenKind::Unfit: break;
+    default: return DefineKind::NotLiteral;
     }
+    if (ScanToken(body).kind != TokenKind::End)
+        return DefineKind::NotLiteral;
     value = token.value;
-    return ScanToken(body).kind == TokenKind::End;
+    return token.kind == TokenKind::Unfit ? DefineKind::LeftOut : DefineKind::Element;
 }
 
 int AppendDefines(const char* xmlFile, const char* macroDump)

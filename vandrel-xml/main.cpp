@@ -82,7 +82,7 @@ bool CheckSettings(const Settings& settings)
     } else if (FILE* header = fopen(settings.inputHeader.c_str(), "r")) {
         fclose(header);
     } else {
-        printf("Error: can't open file \"%s\" for reading\n", settings.inputHeader.c_str());
+        fprintf(stderr, "Error: can't open file \"%s\" for reading\n", settings.inputHeader.c_str());
         ok = false;
     }
     if (settings.outputXmlFile.empty()) {

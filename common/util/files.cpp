@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,4 +179,25 @@ bool IsPlainFile(const char* path) {
 int64_t FileCreationTime(const char* path) {
     struct stat info;
     return StatPath(HostPath(path), info) ? static_cast<int64_t>(info.st_ctime) : 0;
+}
+
+FILE* OpenRegularFile(const char* path, const char* mode, bool* notRegular) {
+    if (notRegular)
+        *notRegular = false;
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (notRegular)
+            *notRegular = true;
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, mode);
+    if (!file)
+        close(fd);
+    return file;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 enum WalkFlags { WalkRecurse = 1, WalkFiles = 2, WalkDirs = 4, WalkCountOnly = 8 };
 // Called for each matching entry with its path and WalkFiles or WalkDirs; true counts
@@ -27,3 +28,8 @@ bool IsDirectoryStat(const char* path);
 bool IsPlainFile(const char* path);
 // The status change time; 0 for an empty path or on failure.
 int64_t FileCreationTime(const char* path);
+
+// Opens a file for reading only when it is a regular file: a FIFO or a device is never
+// waited on, a directory never read as an empty file. Null when it cannot be opened;
+// then *notRegular (when given) tells whether the path names something else.
+FILE* OpenRegularFile(const char* path, const char* mode, bool* notRegular = nullptr);

@@ -78,15 +78,19 @@ std::string FormatGeneral(double value) {
 
 }  // namespace
 
-bool ParseDigits(const char*& cursor, uint32_t& value, int radix, const char* separators) {
+bool ParseDigits(const char*& cursor, uint32_t& value, int radix, const char* separators,
+                 bool* overflow) {
     value = 0;
+    if (overflow) *overflow = false;
     if (!cursor || !((radix >= 2 && radix <= 10) || radix == 16)) return false;
     const char* p = cursor;
     bool any = false;
     for (;;) {
         int digit = DigitValue(static_cast<unsigned char>(*p));
         if (digit < radix) {
-            value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(digit);
+            uint64_t next = uint64_t(value) * static_cast<uint32_t>(radix) + static_cast<uint32_t>(digit);
+            if (overflow && next > UINT32_MAX) *overflow = true;
+            value = static_cast<uint32_t>(next);
             any = true;
             ++p;
         } else if (any && *p && separators && std::strchr(separators, *p) &&
@@ -100,7 +104,8 @@ bool ParseDigits(const char*& cursor, uint32_t& value, int radix, const char* se
     return any;
 }
 
-bool ParseIntPrefix(const char*& cursor, uint32_t& value, bool allowSign, bool allowRadix) {
+bool ParseIntPrefix(const char*& cursor, uint32_t& value, bool allowSign, bool allowRadix,
+                    bool* overflow) {
     value = 0;
     if (!cursor) return false;
     const char* p = cursor;
@@ -118,7 +123,7 @@ bool ParseIntPrefix(const char*& cursor, uint32_t& value, bool allowSign, bool a
         radix = 16;
         p += 2;
     }
-    if (!ParseDigits(p, value, radix)) return false;
+    if (!ParseDigits(p, value, radix, nullptr, overflow) || (overflow && *overflow)) return false;
     if (negative) value = 0u - value;
     cursor = p;
     return true;
@@ -238,4 +243,11 @@ char* OrdinalWord(unsigned n) {
 
 int LowestSetBit(uint32_t mask) {
     return mask ? __builtin_ctz(mask) + 1 : 0;
+}
+
+int HexDigitValue(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
 }

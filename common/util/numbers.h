@@ -4,13 +4,18 @@
 
 #include <cstdint>
 
-// Reads digits of the radix (2-10 or 16) into value, wrapping at 32 bits. After the
-// first digit, one character of separators is skipped when a digit follows it.
+// Reads digits of the radix (2-10 or 16) into value, wrapping at 32 bits; *overflow
+// (when given) tells whether the digits went past 32 bits. After the first digit, one
+// character of separators is skipped when a digit follows it.
 bool ParseDigits(const char*& cursor, uint32_t& value, int radix,
-                 const char* separators = nullptr);
+                 const char* separators = nullptr, bool* overflow = nullptr);
+// The value of a hexadecimal digit (either case); 0 for any other character.
+int HexDigitValue(int c);
 // An optional sign, an optional radix prefix ("&H", "&B"/"&X", "&O", "0x"), digits.
-// A '-' negates the value modulo 2^32. The cursor is left unchanged on failure.
-bool ParseIntPrefix(const char*& cursor, uint32_t& value, bool allowSign, bool allowRadix);
+// A '-' negates the value modulo 2^32. The cursor is left unchanged on failure, and on
+// digits past 32 bits when overflow is given (*overflow set then).
+bool ParseIntPrefix(const char*& cursor, uint32_t& value, bool allowSign, bool allowRadix,
+                    bool* overflow = nullptr);
 // A real or integer literal rounded to 7 significant digits.
 bool ParseNumber(const char*& cursor, double& value);
 

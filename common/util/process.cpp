@@ -2,6 +2,7 @@
 #include "common/util/process.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <spawn.h>
 #include <string>
@@ -61,6 +62,12 @@ bool WaitForChild(pid_t pid, uint32_t& exitCode)
 
 bool RunProcess(const char* const* argv, uint32_t& exitCode, char* const* environment)
 {
+    return RunProcessLogged(argv, exitCode, environment, nullptr);
+}
+
+bool RunProcessLogged(const char* const* argv, uint32_t& exitCode, char* const* environment,
+                      const char* outputPath)
+{
     exitCode = 256;
     if (!argv || !argv[0] || !*argv[0])
         return false;
@@ -68,9 +75,18 @@ bool RunProcess(const char* const* argv, uint32_t& exitCode, char* const* enviro
     std::string program = FindProgram(argv[0], env);
     if (program.empty())
         return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outputPath) {
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath, O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     pid_t pid;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char* const*>(argv),
-                    env) != 0)
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr,
+                                   const_cast<char* const*>(argv), env);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
         return false;
     return WaitForChild(pid, exitCode);
 }

@@ -11,3 +11,7 @@
 // exitCode is 256 until the child has run; a child killed by a signal gives 128 + the
 // signal number. Returns false when nothing could be started.
 bool RunProcess(const char* const* argv, uint32_t& exitCode, char* const* environment);
+// The same with the child's standard output and standard error written to a file
+// (created, or emptied), when outputPath is given.
+bool RunProcessLogged(const char* const* argv, uint32_t& exitCode, char* const* environment,
+                      const char* outputPath);

@@ -310,7 +310,13 @@ void Block::ComputeStackUse(Code* code, const char** message, int32_t startDepth
         peak = std::max(peak, depth + rangePeak);
         depth += delta;
     };
+    // A block statement's own head (an If clause's test) runs before its entry code.
+    if (codeLength && codeStart + codeLength <= initStart) {
+        addRange(codeStart, codeLength);
+        depth += heldJumpEffect;
+    }
     addRange(initStart, initSize);
+    depth += initJumpEffect;
     for (Statement* s = first; s; s = s->Next()) {
         const char* note = nullptr;
         s->ComputeStackUse(code, &note, depth);
@@ -730,6 +736,7 @@ uint32_t Block::MarkInitStart(Code* out) {
 uint32_t Block::MarkInitEnd(Code* out) {
     if (!out) return 0;
     initSize = out->Size() - initStart;
+    initJumpEffect = static_cast<int8_t>(out->HeldJumpStackEffect());
     return initSize;
 }
 

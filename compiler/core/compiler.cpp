@@ -49,6 +49,7 @@ Compiler::~Compiler() {
         delete static_cast<CallTargets*>(globalCallTargets->GetAt(i));
     delete globalCallTargets;
     delete initProcedure;
+    delete bootProcedure;
     SysFunc::DeleteTable();
     delete cTypes;
     delete systemModule;
@@ -118,7 +119,11 @@ uint32_t Compiler::PrintMessages(FILE* stream, const char* format) {
     uint32_t loose = diagnostics.Print(stream, false, nullptr);
     total += loose;
     if ((walked > 1 || loose) && total > 1) std::fprintf(stream, "Total errors: %u\n", total);
-    diagnostics.Release();
+    // A listing shows the messages again at their lines.
+    if (listingEventFile)
+        diagnostics.MoveTo(listedMessages);
+    else
+        diagnostics.Release();
     return total;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
@@ -68,6 +69,8 @@ public:
     SymTab* GlobalTable() const { return symbols; }
 
     // Settings that new modules copy.
+    // The longest default string size a module takes (a string's length is one byte).
+    static constexpr uint32_t MaxStringSize = 255;
     void SetDefaultStringSize(int32_t value) { defaultStringSize = value; }
     int32_t DefaultStringSize() const { return defaultStringSize; }
     void SetLanguageMode(int32_t mode) { languageMode = mode; }
@@ -224,8 +227,10 @@ public:
     int32_t CheckIdentifier(Module* module, uint32_t line, const char* name, const char* noun,
                             int32_t reason, Symbol* symbol);
 
-    // Link symbols and features of a native build ("Arduino", "signOn", ...).
+    // Link symbols and features of a native build ("Arduino", "signOn", ...), and the
+    // linker's options.
     StringList& LinkSymbols() { return linkSymbols; }
+    StringList& LinkOptions() { return linkOptions; }
     const char* ArduinoDir() const { return arduinoDir.get(); }
     const char* ArduinoIncludePath() const { return arduinoIncludePath.get(); }
 
@@ -248,6 +253,8 @@ public:
     void SetBootProcedure(Procedure* procedure) { bootProcedure = procedure; }
     Procedure* InitProcedure() const { return initProcedure; }
     Procedure* EntryProcedure() const { return entryProcedure; }
+    // The procedure the user init name finds; null without one.
+    Procedure* UserInitProcedure();
     void SetEntryProcedure(Procedure* procedure) { entryProcedure = procedure; }
 
     // The runtime helper of a key, made and generated on first request; TQVM code only.
@@ -311,6 +318,112 @@ public:
     bool StrictAliasing() const { return strictAliasing != 0; }
     void ClearStrictAliasing() { strictAliasing = 0; }
 
+    // ---- Compile phases (compile_phases.cpp, compile_vm.cpp) ----
+
+    // Filing of the data items, classes and task starts the passes lay out; each item
+    // is filed once. The lists own nothing.
+    void AddDataItem(Symbol* symbol);
+    const ObjPtrList& RamVariables() const { return ramVariables; }
+    const ObjPtrList& PersistentVariables() const { return persistentVariables; }
+    const ObjPtrList& ProgMemItems() const { return progMemItems; }
+    const ObjPtrList& BitNibVariables() const { return bitNibVariables; }
+    // The code items in address order (TQVM code).
+    const ObjPtrList& PlacedItems() const { return placedItems; }
+    const ObjPtrList& TaskStarts() const { return taskStarts; }
+    // NOT-BUILT: classes are filed in ClassList() by the classes layer (AddClass); until
+    // it exists the list stays empty and the class steps of the phases do nothing.
+
+    // Entry points: kind 0 the entry, 1 a user init, 2 a user task.
+    int32_t FindEntryPoint(int32_t kind, const char* name, Procedure** found);
+    int32_t MarkStartProcedure(int32_t kind, const char* name, Procedure** found);
+    void ResolvePasses(Procedure* entry, bool library);
+    void MarkReachable(Procedure* entry, bool library);
+    void AllocateStorage();
+    void StoragePass(SymTab* table, CodeGen* gen);
+    void AllocateList(const ObjPtrList& list, uint32_t& cursor);
+    int32_t CheckSourceNames(const ExtFileList& list, const char* kind);
+    // The VM header at the start of the Persistent image.
+    void BuildImageHeader();
+
+    // TQVM code generation, placement and the size and RAM checks.
+    void CheckCodeSize(Procedure* entry, bool systemLibrary);
+    void GenerateTableCode(SymTab* table, uint32_t flags);
+    void GenerateProcedureCode(Procedure* procedure, uint32_t flags);
+    uint32_t ReadCodeOrderFile(uint32_t address);
+    uint32_t PlaceCodeItem(Symbol* symbol, uint32_t address);
+    void WriteVmInitCode(Code* init, Procedure* entry);
+    void CheckRam(Procedure* entry);
+    Procedure* ProcedureAt(uint32_t address) const;
+    int32_t ProcedureStackUse(Procedure* procedure, int32_t& stackUse) const;
+
+    // Figures of the layout and the image.
+    uint32_t StaticDataEnd() const { return staticDataEnd; }
+    uint32_t PersistentStart() const;
+    uint32_t VmCodeSize() const { return vmCodeSize; }
+    uint32_t ImageCrc() const { return imageCrc; }
+    bool WasListed(const Symbol* procedure) const { return listedProcedures.Contains(procedure); }
+
+    // The TQVM image, or with isLibrary the system-routine table entry of a routine;
+    // each answers its errors.
+    int32_t WriteTqvmImage(FILE* stream, const char* routineName, bool isLibrary);
+
+    // ---- The native back end (compiler/output) ----
+
+    // The module initialisation functions the generated main() calls, each once.
+    void AddModuleInit(const char* name);
+    const StringList& ModuleInits() const { return moduleInits; }
+    // The procedures whose code was generated, the classes, the task procedures.
+    ObjPtrList& CodeProcedureList() { return codeProcedures; }
+    ObjPtrList& ClassList() { return classes; }
+    ObjPtrList& TaskProcedureList() { return taskProcedures; }
+    // One string table for all modules, written in the main module's file.
+    void SetSharedStringTable(bool on) { sharedStringTable = on; }
+    // Persistent memory: the whole size in use (the end of the Persistent variables once
+    // they are laid out), and the system area at its start.
+    void SetPersistentSize(uint32_t value) { persistentSize = value; }
+    uint32_t PersistentSize() const { return persistentSize; }
+    uint32_t SystemPersistentSize() const;
+    uint32_t UserPersistentSize() const;
+    // The smallest heap the runtime works with, set by the master include writer.
+    uint32_t MinHeapSize() const { return minHeapSize; }
+    uint32_t EepromDataSize() const { return eepromDataSize; }
+    uint32_t NativeCodeSize() const { return nativeCodeSize; }
+    uint16_t NativeImageCrc() const { return nativeImageCrc; }
+    // The start-up routine's address in the linked image, once read back.
+    uint32_t StartupAddress() const { return startupAddress; }
+    const char* SourceExtension() const;
+
+    // The generated main() and module initialisers, the start-up calls, and the build
+    // run in a work directory (compile_native.cpp); BuildNative answers its failures.
+    void WriteMain(Code* code, Procedure* entry, bool library);
+    void WriteInitCalls(Code* code);
+    int32_t BuildNative(const char* projectName, const char* outputName, bool library);
+    // Sources (nativesources.cpp): each answers its failure count.
+    int32_t WriteMasterInclude(const char* workDir, const char* baseName, Module* mainModule,
+                               bool isLibrary);
+    void WriteSystemDefs(CodeGen* gen, Code* code, uint32_t userPersistSize);
+    // Build script and tool runs (buildscript.cpp).
+    int32_t CreateBuildFile(const char* workDir, const char* baseName, Module* mainModule,
+                            const char* targetPath, bool isLibrary);
+    void WriteBuildSteps(FILE* file, const char* workDir, const char* baseName,
+                         Module* mainModule, const char* targetPath, uint32_t mode);
+    void WriteModuleSourceList(FILE* file, Module* mainModule, const char* text);
+    int32_t RunBuild(const char* workDir, const char* command, const char* targetPath);
+    bool RunTool(const char* program, const char* const* arguments, uint32_t& exitCode,
+                 uint32_t flags, const char* workDir);
+    // Products (buildresults.cpp).
+    int32_t ReadBuildResults(Module* mainModule, const char* workDir, const char* baseName,
+                             const char* libraryPath, bool isLibrary);
+    void ReadSymbolFile(const char* path);
+    void AddLinkedSymbol(const char* name, uint32_t address, char type);
+    char* ResolveGeneratedName(const char* text, uint32_t address, bool wantName);
+    int32_t WriteLibraryInclude(const char* libraryPath, const char* includePath);
+    // Device images (nativeimagefile.cpp).
+    int32_t WriteNativeImage(FILE* file, const char* outputPath, bool raw);
+    int32_t WriteTqcFile(FILE* file, const char* outputPath);
+    void WriteTqcRecord(FILE* file, char type, uint32_t address, const uint8_t* data,
+                        uint32_t length, bool oneLine);
+
     // Compile phases and the writers the driver calls; each writer answers its errors.
     int32_t CheckOptions(const char* entryName, bool library);
     int32_t Compile(const char* projectName, const char* outputName, const char* entryName,
@@ -342,6 +455,7 @@ private:
     Module* lastModule = nullptr;
     Module* systemModule = nullptr;
     ErrList diagnostics;
+    ErrList listedMessages;
     char* programDirectory = nullptr;
     int32_t defaultStringSize = 20;
     int32_t languageMode = 0;
@@ -421,6 +535,7 @@ private:
     ObjPtrList indirectCallTargets;
     Code indirectCallMacros{CodeTypeC};
     StringList linkSymbols;
+    StringList linkOptions;
     SymTab* constantsTable = nullptr;
     SymTab* helperTable = nullptr;
     SymTab* stackUsePragmas = nullptr;
@@ -436,6 +551,57 @@ private:
     ObjPtrList isrProcedures;
     SymTab* cTypes = nullptr;
     uint8_t strictAliasing = 1;
+
+    // Compile phases.
+    int32_t CheckMemoryOptions();
+    int32_t CheckSymbolMappings();
+    int32_t CompileNative(Procedure* entry, const char* projectName, const char* outputName,
+                          const char* entryName, bool library);
+    void PlaceCodeOrderLines(FILE* file, uint32_t& address);
+    void SetRegisterConstants();
+    void WriteLibraryEntry(FILE* stream, const char* routineName);
+    void WriteLocalsSection(FILE* file);
+    void WriteProcedureSection(FILE* file);
+    void WriteTaskSection(FILE* file);
+    void WritePersistentSection(FILE* file);
+    void StoreCodeFigures(uint32_t size, uint16_t crc);
+    ObjPtrList ramVariables;
+    ObjPtrList persistentVariables;
+    ObjPtrList progMemItems;
+    ObjPtrList bitNibVariables;
+    ObjPtrList placedItems;
+    ObjPtrList taskStarts;
+    ObjPtrList listedProcedures;
+    uint32_t ramCursor = 0;
+    uint32_t persistentCursor = 0;
+    uint32_t staticDataEnd = 0;
+    uint32_t vmCodeSize = 0;
+    uint32_t imageCrc = 0;
+    uint32_t headerPad = 0xFF;
+    // The native back end.
+    uint32_t SetUpHeap(bool& failed);
+    void WriteHeaderStart(FILE* header);
+    void WriteModuleFile(Module* module, const char* workDir, const char* headerName,
+                         bool withSystemDefs, uint32_t userPersistSize);
+    int32_t WriteProcedureBodies(Module* mainModule);
+    void WriteConsoleOpening(Code* code);
+    void WriteBuildRow(FILE* file, const struct BuildSetup& setup, const char* row);
+    void WriteBatchCommands(FILE* file, const struct BuildSetup& setup, const char* errorLine,
+                            bool bootBlock, bool listing);
+    void PrintBuildLog(const char* path);
+    std::string buildLogPath;
+    StringList moduleInits;
+    ObjPtrList codeProcedures;
+    ObjPtrList classes;
+    ObjPtrList taskProcedures;
+    bool sharedStringTable = false;
+    uint32_t persistentSize = 0;
+    uint32_t minHeapSize = 0;
+    uint32_t eepromDataSize = 0;
+    uint32_t nativeCodeSize = 0;
+    uint16_t nativeImageCrc = 0;
+    uint32_t startupAddress = 0;
+    SymTab* markTable = nullptr;
 
     // External files of a native build.
     ExtFileList cppSources{true};

@@ -91,6 +91,9 @@ void Compiler::DefineVersionConstants() {
 }
 
 void Compiler::Trace(int32_t code, const void* object, uint32_t value) {
+    // A procedure's own events mark it as listed, so that placement lists it only once.
+    if (object && (code == 7 || code == 20 || code == 32))
+        listedProcedures.Add(const_cast<void*>(object), true);
     if (listingEventFile)
         fprintf(listingEventFile, "%02x,%08" PRIxPTR ",%lu\n", static_cast<unsigned>(code) & 0xFF,
                 reinterpret_cast<uintptr_t>(object), static_cast<unsigned long>(value));
@@ -367,11 +370,6 @@ void Compiler::MapProcedureName(const char* name, int32_t dataType, const char* 
         delete procedure;
 }
 
-// The parse tree: the global scope with every module below it.
-void Compiler::Dump(FILE* stream, int32_t flags) {
-    Block::Dump(stream, flags);
-}
-
 // ---- Names ----
 
 int32_t Compiler::CheckIdentifier(Module* module, uint32_t line, const char* name,
@@ -446,18 +444,19 @@ int32_t Compiler::AddModule(const char* path, Block* block, int32_t flag) {
         return 1;
     }
     Module* module = NewModule(name.get(), path);
-    int32_t parsed = 0;
+    // The parser's result: 0 when the module was accepted.
+    int32_t failed = 0;
     try {
-        parsed = ParseModule(module, stream, flag);
+        failed = ParseModule(module, stream, flag);
     } catch (ErrException) {
-        parsed = 0;
+        failed = 1;
     }
     fclose(stream);
     int32_t errors = ModuleErrorCount(module);
-    if (!parsed && errors == 0) {
-        Message(module, module->CurrentLine(), MsgSyntax, "syntax error");
+    if (failed && errors == 0) {
+        Message(module, module->ErrorLine(), MsgSyntax, "syntax error");
         fprintf(messages, "Missing error recovery, line %lu\n",
-                static_cast<unsigned long>(module->CurrentLine()));
+                static_cast<unsigned long>(module->ErrorLine()));
         errors = 1;
     }
     return errors ? 1 : 0;

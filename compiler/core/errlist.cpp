@@ -143,6 +143,27 @@ void ErrList::PrintLocation(FILE* stream, const Entry& e) const {
 
 void ErrList::PrintEntry(FILE* stream, const Entry& e) const {
     PrintLocation(stream, e);
+    PrintEntryText(stream, e);
+}
+
+void ErrList::PrintText(FILE* stream, int32_t i, const char* lead) const {
+    if (i < 0 || i >= count) return;
+    std::fputs(lead, stream);
+    PrintEntryText(stream, *entries[i]);
+}
+
+void ErrList::MoveTo(ErrList& other) {
+    for (Entry* e : entries) {
+        e->sequence = other.count++;
+        other.entries.push_back(e);
+    }
+    other.sorted = false;
+    entries.clear();
+    count = 0;
+    sorted = false;
+}
+
+void ErrList::PrintEntryText(FILE* stream, const Entry& e) const {
     const char* text = e.kind == MsgSyntax ? "syntax error" : e.text.c_str();
     const char* prefix = PrefixOfKind(e.kind);
     const char* slot = std::strstr(prefix, "%s");

@@ -50,6 +50,10 @@ public:
 
     void Sort();
     uint32_t Print(FILE* stream, bool sortFirst, Module* module);
+    // Moves every entry behind those of another list (the listing keeps what was printed).
+    void MoveTo(ErrList& other);
+    // The kind prefix and the text of entry i, with its warning number, after lead.
+    void PrintText(FILE* stream, int32_t i, const char* lead) const;
 
     uint32_t LineOf(int32_t i) const;
     const char* TextOf(int32_t i) const;
@@ -72,6 +76,7 @@ private:
     bool Suppressed(int32_t i) const;
     void PrintLocation(FILE* stream, const Entry& e) const;
     void PrintEntry(FILE* stream, const Entry& e) const;
+    void PrintEntryText(FILE* stream, const Entry& e) const;
 
     std::string locationFormat;  // empty: the default "%f:%l:"
     bool hasLocationFormat = false;

@@ -248,7 +248,13 @@ Symbol* Module::DeclareVariable(const char* text, int32_t dataType, void* dimens
     auto* variable = static_cast<Variable*>(NewVariable(text, dataType, dimensions, flags));
     variable->SetStorageClass(StorageStatic);
     variable->SetVolatile((flags & DeclVolatile) != 0);
-    return Enter(variable, SymVariable, makePrivate);
+    Symbol* entered = Enter(variable, SymVariable, makePrivate);
+    FileVariable(entered);
+    return entered;
+}
+
+void Module::FileVariable(Symbol* variable) {
+    if (compiler) compiler->AddDataItem(variable);
 }
 
 Symbol* Module::DeclareAlias(const char* text, void* dimensions, int32_t dataType,
@@ -322,7 +328,10 @@ Namespace* Module::FindNamespace(const char* text, bool makePrivate, Symbol** ot
     return nullptr;
 }
 
-int32_t Module::FileSymbols() { return 0; }
+int32_t Module::FileSymbols() {
+    if (compiler) compiler->StoragePass(symbols, compiler->GetCodeGen());
+    return 0;
+}
 
 void Module::SetPath(const char* text) {
     std::free(path);

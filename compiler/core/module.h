@@ -12,6 +12,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
 #include "compiler/core/flagwords.h"
+#include "compiler/output/extfile.h"
 
 class CallTargets;
 class AmbiguousRef;
@@ -110,9 +111,17 @@ public:
     void SetNotListed(bool value) { notListed = value; }
     ParserBase* Parser() const { return parser; }
     void SetParser(ParserBase* value) { parser = value; }
+    // The line of the last syntax error the parse met.
+    uint32_t ErrorLine() const { return errorLine; }
+    void SetErrorLine(uint32_t line) { errorLine = line; }
+    // Messages reported while the module was parsed.
+    int32_t MessageTotal() const { return messageTotal; }
+    void AddMessageTotal(int32_t count) { messageTotal += count; }
     uint32_t CurrentLine() const;
     void RequireVersion(const char* text);
     void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
+    // Files a data item with the compiler for layout.
+    void FileVariable(Symbol* variable);
     int32_t VMessage(uint32_t line, int32_t severity, const char* format, va_list args);
     void SetExternTable(SymTab* table);
     SymTab* ExternTable() const { return externTable; }
@@ -138,6 +147,8 @@ public:
     FILE* GetOutputFile(bool open);
     bool CloseOutputFile();
     const char* OutputFileName() const { return outputFileName; }
+    // The C headers this module includes in a native build.
+    ExtFileList& Headers() { return headerFiles; }
     bool WriteInitCode(FILE* file) const;
     bool WriteInlineCode(FILE* file) const;
     void AddInlineCode(int32_t kind, const char* sourcePath, uint32_t offset, uint32_t length);
@@ -159,6 +170,8 @@ private:
 
     Compiler* compiler;
     ParserBase* parser = nullptr;
+    uint32_t errorLine = 0;
+    int32_t messageTotal = 0;
     int32_t number;
     char* path = nullptr;
     int32_t language = 0;
@@ -178,6 +191,7 @@ private:
     bool notListed = false;
     uint8_t autoTemp = 0;
     OutputFile outputFile;
+    ExtFileList headerFiles{true};
     char* outputFileName = nullptr;
     Namespace* openNamespace = nullptr;
     char* cNamePrefix = nullptr;

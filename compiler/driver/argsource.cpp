@@ -174,14 +174,14 @@ int ArgSource::ProcessFile() {
     }
     int result = 0;
     if (pending) {
-        int stop = ProcessLine(line.data(), result);
+        int stop = ProcessLine(line, result);
         if (stop)
             return stop;
     }
     if (conditional)
         return ProcessConditionalFile(result);
     while (ReadLine(line)) {
-        int stop = ProcessLine(line.data(), result);
+        int stop = ProcessLine(line, result);
         if (stop)
             return stop;
     }
@@ -234,7 +234,7 @@ int ArgSource::ProcessConditionalFile(int result) {
         std::string line(reader->Line(), reader->Length());
         reader->DiscardLine(false);
         parser->lastToken = TokEol;
-        stop = ProcessLine(line.data(), result);
+        stop = ProcessLine(line, result);
     }
     parser.reset();
     reader.reset();
@@ -242,8 +242,12 @@ int ArgSource::ProcessConditionalFile(int result) {
 }
 
 // An option (a refusal ends the file), a comment, or a file name (its result is kept).
-int ArgSource::ProcessLine(char* text, int& result) {
-    char* line = TrimLine(text);
+// A NUL byte would cut the line short unseen: it ends the file.
+int ArgSource::ProcessLine(std::string& text, int& result) {
+    if (text.find('\0') != std::string::npos)
+        return Fail("Error: line %lu of file \"%s\" holds a NUL byte\n",
+                    static_cast<unsigned long>(lineNumber), fileName);
+    char* line = TrimLine(text.data());
     if (!*line || *line == '#' || *line == '\'')
         return 0;
     if (*line == '-')
@@ -430,11 +434,14 @@ int ArgSource::DefineSymbol(const char* name, const char* valueText, const char*
     }
     const char* cursor = valueText;
     uint32_t value;
+    bool overflow;
     if (strncmp(cursor, "&H", 2) == 0 || strncmp(cursor, "&h", 2) == 0 ||
         strncmp(cursor, "0x", 2) == 0) {
         cursor += 2;
-        if (!ParseDigits(cursor, value, 16) || *cursor)
+        if (!ParseDigits(cursor, value, 16, nullptr, &overflow) || *cursor)
             return Fail("Error: badly formed hexadecimal value - \"%s\"\n", option);
+        if (overflow)
+            return Fail("Error: symbol value out of range - \"%s\"\n", option);
         return DefineNumber(name, value);
     }
     bool negative = cursor[0] == '-' && isdigit(static_cast<unsigned char>(cursor[1]));
@@ -450,8 +457,11 @@ int ArgSource::DefineSymbol(const char* name, const char* valueText, const char*
                          option);
         return DefineReal(name, negative ? -real : real);
     }
-    if (!ParseDigits(cursor, value, 10) || *cursor)
+    if (!ParseDigits(cursor, value, 10, nullptr, &overflow) || *cursor)
         return Fail("Error: badly formed decimal value - \"%s\"\n", option);
+    // A negative number must fit as a signed 32-bit value, a positive one as unsigned.
+    if (overflow || (negative && value > 0x80000000u))
+        return Fail("Error: symbol value out of range - \"%s\"\n", option);
     return DefineNumber(name, negative ? 0u - value : value);
 }
 
@@ -461,11 +471,19 @@ int ArgSource::ParseDisassemble(const char* path) {
         Error(messages, "Error: missing filename for -u option\n");
         throw RunExit{1};
     }
-    switch (DisassembleHexFile(path, stdout, nullptr)) {
+    unsigned line;
+    switch (DisassembleHexFile(path, stdout, nullptr, &line)) {
     case 0:
         throw RunExit{0};
     case -1:
         Error(messages, "Error: cannot open file \"%s\" for reading\n", path);
+        throw RunExit{1};
+    case HexFileBadLine:
+        Error(messages, "Error: file \"%s\" line %u does not appear to be properly formatted\n",
+              path, line);
+        throw RunExit{1};
+    case HexFileOverlap:
+        Error(messages, "Error: file \"%s\" line %u overlaps an earlier record\n", path, line);
         throw RunExit{1};
     default:
         Error(messages, "Error: file \"%s\" does not appear to be properly formatted\n", path);

@@ -53,9 +53,11 @@ public:
 
     // Applies one argument: 0 applied, -1 refused (after a message).
     int ParseOption(const char* argument);
-    // Reads a number at cursor (flags: NumberFlags); false after a message.
+    // Reads a number at cursor (flags: NumberFlags) that must lie in [low, high]; false
+    // after a message. Digits or a suffix past 32 bits never wrap into the range.
     bool ParseNumber(const char* option, const char* cursor, const char* valueName,
-                     uint32_t& value, int flags, char terminator);
+                     uint32_t& value, int flags, char terminator, uint32_t low = 0,
+                     uint32_t high = UINT32_MAX);
 
     // The symbol options -D and -U.
     int DefineNumber(const char* name, uint32_t value);
@@ -72,7 +74,7 @@ private:
 
     int ProcessCommandLine();
     int ProcessFile();
-    int ProcessLine(char* line, int& result);
+    int ProcessLine(std::string& line, int& result);
     bool ReadLine(std::string& line);
     // result: that of the file names read so far.
     int ProcessConditionalFile(int result);

@@ -35,12 +35,15 @@ bool IsEmptyOrBlank(const char* value) {
 
 }  // namespace
 
-// A numeric option: the value read from v is handed to apply.
+// The largest value of a setting kept in a signed 32-bit field.
+constexpr uint32_t SignedMax = INT32_MAX;
+
+// A numeric option: the value read from v, within [low, high], is handed to apply.
 template <typename Apply>
 int Number(ArgSource& s, const char* argument, const char* v, const char* valueName, int flags,
-           Apply apply) {
+           uint32_t low, uint32_t high, Apply apply) {
     uint32_t value;
-    if (!s.ParseNumber(argument, v, valueName, value, flags, '\0'))
+    if (!s.ParseNumber(argument, v, valueName, value, flags, '\0', low, high))
         return -1;
     apply(value);
     return 0;
@@ -170,7 +173,7 @@ const LongOption ArgSource::OptionTable::Long[] = {
          return 0;
      }},
     {"--error-limit=", [](ArgSource& s, const char* a, const char* v) {
-         return Number(s, a, v, "error limit", 0,
+         return Number(s, a, v, "error limit", 0, 0, SignedMax,
                        [&](uint32_t n) { C(s)->Diagnostics().SetLimit(int32_t(n)); });
      }},
     {"--error-format=", [](ArgSource& s, const char* a, const char* v) {
@@ -204,15 +207,15 @@ const LongOption ArgSource::OptionTable::Long[] = {
          return s.ParseStringSize(a, v);
      }},
     {"--ram-size=", [](ArgSource& s, const char* a, const char* v) {
-         return Number(s, a, v, "RAM size", NumberHexPrefix,
+         return Number(s, a, v, "RAM size", NumberHexPrefix, 0, UINT32_MAX,
                        [&](uint32_t n) { C(s)->SetRamSize(n); });
      }},
     {"--ram-start=", [](ArgSource& s, const char* a, const char* v) {
-         return Number(s, a, v, "RAM start", NumberHexPrefix,
+         return Number(s, a, v, "RAM start", NumberHexPrefix, 0, UINT32_MAX,
                        [&](uint32_t n) { C(s)->SetRamStart(n); });
      }},
     {"--code-limit=", [](ArgSource& s, const char* a, const char* v) {
-         return Number(s, a, v, "code limit", NumberKilo | NumberMega,
+         return Number(s, a, v, "code limit", NumberKilo | NumberMega, 0, SignedMax,
                        [&](uint32_t n) { C(s)->SetCodeLimit(n); });
      }},
     {"--console-speed=", [](ArgSource& s, const char* a, const char* v) {
@@ -238,8 +241,8 @@ const LongOption ArgSource::OptionTable::Long[] = {
              v, OptAllocStr, "Error: alloc-str value must be \"on\", \"off\" or \"default\"\n");
      }},
     {"--array-base=", [](ArgSource& s, const char* a, const char* v) {
-         return Number(s, a, v, "array base", 0,
-                       [&](uint32_t n) { C(s)->SetArrayBase(n ? 1 : 0); });
+         return Number(s, a, v, "array base", 0, 0, 1,
+                       [&](uint32_t n) { C(s)->SetArrayBase(n); });
      }},
     {"--include-path=", [](ArgSource& s, const char*, const char* v) {
          C(s)->SetIncludePath(v);
@@ -299,11 +302,11 @@ const LongOption ArgSource::OptionTable::Long[] = {
          return s.ParseHeapLimit(a, v);
      }},
     {"--heap-size=", [](ArgSource& s, const char* a, const char* v) {
-         return Number(s, a, v, "heap size", NumberHexPrefix,
+         return Number(s, a, v, "heap size", NumberHexPrefix, 0, SignedMax,
                        [&](uint32_t n) { C(s)->SetHeapSize(n); });
      }},
     {"--main-task-stack-size=", [](ArgSource& s, const char* a, const char* v) {
-         return Number(s, a, v, "main task stack size", NumberHexPrefix,
+         return Number(s, a, v, "main task stack size", NumberHexPrefix, 0, SignedMax,
                        [&](uint32_t n) { C(s)->SetMainTaskStackSize(n); });
      }},
     {"--entry=", [](ArgSource& s, const char* a, const char* v) {
@@ -482,7 +485,8 @@ int ArgSource::ForceOption(uint32_t mask) {
 }
 
 bool ArgSource::ParseNumber(const char* option, const char* cursor, const char* valueName,
-                            uint32_t& value, int flags, char terminator) {
+                            uint32_t& value, int flags, char terminator, uint32_t low,
+                            uint32_t high) {
     int radix = 10;
     if ((flags & NumberHexPrefix) &&
         ((cursor[0] == '0' && (cursor[1] == 'x' || cursor[1] == 'X')) ||
@@ -496,23 +500,31 @@ bool ArgSource::ParseNumber(const char* option, const char* cursor, const char* 
         cursor += 1;
     }
     value = 0;
-    if (!ParseDigits(cursor, value, radix)) {
+    bool overflow;
+    if (!ParseDigits(cursor, value, radix, nullptr, &overflow)) {
         Error(messages, "Error: missing %s value - \"%s\"\n", valueName, option);
         return false;
     }
+    uint64_t exact = overflow ? UINT64_MAX : value;
     if ((flags & NumberKilo) && toupper(static_cast<unsigned char>(cursor[0])) == 'K' &&
         cursor[1] == terminator) {
-        value *= 1024;
+        exact = overflow ? exact : exact * 1024;
         ++cursor;
     } else if ((flags & NumberMega) && toupper(static_cast<unsigned char>(cursor[0])) == 'M' &&
                cursor[1] == terminator) {
-        value *= 1048576;
+        exact = overflow ? exact : exact * 1048576;
         ++cursor;
     }
     if (*cursor != terminator) {
         Error(messages, "Error: invalid character in %s value - \"%s\"\n", valueName, option);
         return false;
     }
+    if (exact < low || exact > high) {
+        Error(messages, "Error: %s value must be in the range %u to %u - \"%s\"\n", valueName,
+              low, high, option);
+        return false;
+    }
+    value = static_cast<uint32_t>(exact);
     return true;
 }
 
@@ -654,7 +666,7 @@ int ArgSource::ParseCodeType(const char* value) {
 }
 
 int ArgSource::ParseStringSize(const char* argument, const char* value) {
-    return Number(*this, argument, value, "string size", 0,
+    return Number(*this, argument, value, "string size", 0, 1, Compiler::MaxStringSize,
                   [&](uint32_t n) { compiler->SetDefaultStringSize(int32_t(n)); });
 }
 
@@ -728,7 +740,7 @@ int ArgSource::ParseApi(const char* argument, const char* rest) {
         if (!close)
             return Fail("Error: badly formed option \"%s\"\n", argument);
         uint32_t width;
-        if (!ParseNumber(argument, rest + 1, "API width", width, 0, ')'))
+        if (!ParseNumber(argument, rest + 1, "API width", width, 0, ')', 1, SignedMax))
             return -1;
         settings->apiWidth = static_cast<int32_t>(width);
         rest = close + 1;
@@ -784,7 +796,7 @@ int ArgSource::ParseHeapLimit(const char* argument, const char* rest) {
         return Fail("Error: invalid character in heap limit value - \"%s\"\n",
                      argument);
     uint32_t limit;
-    if (!ParseNumber(argument, rest + 1, "heap limit", limit, NumberHexPrefix, '\0'))
+    if (!ParseNumber(argument, rest + 1, "heap limit", limit, NumberHexPrefix, '\0', 0, SignedMax))
         return -1;
     compiler->SetHeapLimit(static_cast<int32_t>(limit));
     return 0;

@@ -27,8 +27,6 @@ enum OptionId : int32_t {
     IdTimerRtc = 33, IdTimerIo = 34, IdTimerUart = 35,
 };
 
-const char* const LanguageNames[] = {"Vandrel", "BasicX", "PBasic"};
-
 OptionValue Number(uint32_t value) {
     return {OptionValue::Number, value, {}};
 }
@@ -53,7 +51,7 @@ bool ModuleValue(const Module* module, int32_t id, OptionValue& value) {
     case IdBase: value = Number(static_cast<uint32_t>(module->GetArrayBase())); return true;
     case IdLanguage: {
         int32_t mode = module->LanguageMode();
-        value = Text(mode >= 0 && mode < 3 ? LanguageNames[mode] : "");
+        value = Text(mode >= 0 && mode < 3 ? LanguageName(mode) : "");
         return true;
     }
     case IdStringSize: value = Number(static_cast<uint32_t>(module->StringSize())); return true;
@@ -284,4 +282,9 @@ Symbol* Compiler::DefineStrConstant(const char* name, const char* text) {
 
 void Compiler::RemoveConstant(const char* name) {
     if (constantsTable && name && *name) constantsTable->Remove(name);
+}
+
+const char* LanguageName(int32_t mode) {
+    static const char* const names[] = {"Vandrel", "BasicX", "PBasic"};
+    return mode >= 0 && mode < 3 ? names[mode] : "??????";
 }

@@ -13,6 +13,9 @@ class Compiler;
 class Expression;
 class Module;
 
+// The name of a language mode: "Vandrel", "BasicX", "PBasic", else "??????".
+const char* LanguageName(int32_t mode);
+
 struct OptionConstantInfo {
     const char* name;  // after "Option."
     int32_t id;

@@ -1,12 +1,19 @@
-// The expression nodes the grammar's actions build: literals, names, unary and binary
-// operators. Each node gets the parser's current block and line.
+// The expression nodes the grammar's actions build: literals, names, qualified names,
+// unary and binary operators, sums, ranges and lists. Each node gets the parser's current
+// class, block, line and source position.
 #include <cstdlib>
 #include <cstring>
 
 #include "common/util/dtype.h"
+#include "compiler/core/containers.h"
 #include "compiler/core/module.h"
+#include "common/util/strings.h"
 #include "compiler/front/parserbase.h"
+#include "compiler/front/sourcereader.h"
 #include "compiler/tree/binary.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/range.h"
+#include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 
@@ -30,38 +37,70 @@ ExprTerm* Negate(ExprTerm* term) {
     }
     ExprTerm* negated = ExprTerm::NewConstant(term->GetBlock(), term->DataType(), -term->Real());
     negated->SetLine(term->Line());
+    negated->SetColumn(term->Column());
     delete term;
     return negated;
 }
 
+// The placeholder of an omitted argument.
+class ExprNull : public Expression {
+public:
+    explicit ExprNull(Block* block) : Expression(block, DtypeNull) {}
+    int32_t Kind() const override { return ExprKindNull; }
+    Expression* Clone(bool) const override { return new ExprNull(*this); }
+    bool SameAs(Expression* other) override { return other && other->Kind() == ExprKindNull; }
+    int32_t InferType(int32_t) override { return 0; }
+    char* ToString(char* text, uint32_t) override { return StrAppendN(text, "[null]"); }
+};
+
+// The exact-match qualifier that follows the name of an '@' reference.
+constexpr const char* ExactMatchName = ".@";
+
 }  // namespace
+
+ExprPtrList::~ExprPtrList() {
+    for (int i = 0; i < Count(); i++) delete static_cast<Expression*>(GetAt(i));
+}
+
+ObjPtrList* ExprPtrList::TakeItems() {
+    auto* items = new ObjPtrList(0, 20);
+    for (int i = 0; i < Count(); i++) items->Add(GetAt(i));
+    count = 0;
+    return items;
+}
+
+Expression* ParserBase::Placed(Expression* node) const {
+    if (!node) return nullptr;
+    node->SetClass(currentClass);
+    node->SetLine(CurrentLine());
+    node->SetColumn(sourcePosition);
+    return node;
+}
 
 Expression* ParserBase::MakeConstant(int32_t kind, const TokenValue& literal) {
     Block* block = CurrentBlock();
-    ExprTerm* term = nullptr;
     switch (kind) {
-        case TokInteger:
-            term =
-                ExprTerm::NewConstant(block, DtypeIntegral, static_cast<uint32_t>(literal.integer));
-            break;
-        case TokReal: term = ExprTerm::NewConstant(block, DtypeReal, literal.real); break;
-        case TokStringLit:
-            term = ExprTerm::NewString(block, literal.text ? literal.text : "", true);
-            break;
-        default: return nullptr;
-    }
-    term->SetLine(CurrentLine());
-    return term;
-}
-
-Expression* ParserBase::MakeTerm(char* name) {
-    if (!name || !*name) {
-        std::free(name);
+    case TokInteger:
+        return Placed(
+            ExprTerm::NewConstant(block, DtypeIntegral, static_cast<uint32_t>(literal.integer)));
+    case TokReal:
+        return Placed(ExprTerm::NewConstant(block, DtypeReal, literal.real));
+    case TokStringLit:
+        return Placed(ExprTerm::NewString(block, literal.text ? literal.text : "", true));
+    default:
         return nullptr;
     }
-    ExprTerm* term = ExprTerm::NewName(CurrentBlock(), name, nullptr, false, false);
-    term->SetLine(CurrentLine());
-    return term;
+}
+
+Expression* ParserBase::MakeTerm(char* name, int32_t flags, ExprList* args, Expression* qualifier) {
+    if (qualifier) return NewQualifiedName(name, flags, args, qualifier);
+    if (!name || !*name) {
+        std::free(name);
+        delete args;
+        return nullptr;
+    }
+    OwnedStr owned(name);
+    return Placed(ExprTerm::NewName(CurrentBlock(), name, args, flags != 0, true));
 }
 
 // A minus before a numeric constant negates the constant; parentheses make a node only
@@ -72,9 +111,7 @@ Expression* ParserBase::NewUnary(int32_t op, Expression* operand) {
         if (ExprTerm* constant = NumericConstant(operand)) return Negate(constant);
     }
     if (op == OpParen && !(GetOptions() & OptPreserveParens)) return operand;
-    Expression* node = new ExprUnary(op, operand, CurrentBlock(), 0);
-    node->SetLine(CurrentLine());
-    return node;
+    return Placed(new ExprUnary(op, operand, CurrentBlock(), 0));
 }
 
 // a - constant becomes a + (-constant).
@@ -90,7 +127,121 @@ Expression* ParserBase::NewBinary(int32_t op, Expression* left, Expression* righ
             op = OpAdd;
         }
     }
-    Expression* node = new ExprBinary(op, left, right, CurrentBlock(), 0);
-    node->SetLine(CurrentLine());
-    return node;
+    return Placed(new ExprBinary(op, left, right, CurrentBlock(), 0));
+}
+
+// Outside BasicX a String sum converts its operands to String.
+Expression* ParserBase::NewSum(Expression* sum, Expression* operand, int32_t type) {
+    if (!sum || !operand) {
+        delete sum;
+        delete operand;
+        return nullptr;
+    }
+    if (sum->Kind() != ExprKindSum) {
+        auto* made = new ExprSum(sum, CurrentBlock(), type);
+        if (type == DtypeStr && GetLanguage() != LangBasicX) made->SetConvertToString(true);
+        sum = Placed(made);
+    }
+    static_cast<ExprSum*>(sum)->AddOperand(operand, false);
+    return sum;
+}
+
+ExprList* ParserBase::AppendNullExpr(ExprList* list) {
+    return AppendExpr(list, Placed(new ExprNull(CurrentBlock())));
+}
+
+ExprList* ParserBase::NewExprList(Expression* expression) {
+    if (!expression) return nullptr;
+    auto* list = new ExprList(expression);
+    list->SetClass(currentClass);
+    list->SetLine(CurrentLine());
+    return list;
+}
+
+ExprList* ParserBase::AppendExpr(ExprList* list, Expression* expression) {
+    if (!list) return NewExprList(expression);
+    list->Append(expression, false);
+    return list;
+}
+
+ExprList* ParserBase::JoinLists(ExprList* first, ExprList* second) {
+    return ExprList::Join(first, second);
+}
+
+ObjList* ParserBase::NewList(Expression* item) { return AppendToList(nullptr, item); }
+
+ObjList* ParserBase::AppendToList(ObjList* list, Expression* item) {
+    auto* items = list ? static_cast<ExprPtrList*>(list) : new ExprPtrList();
+    if (item) items->Add(item);
+    return items;
+}
+
+Expression* ParserBase::NewRange(Expression* low, Expression* high) {
+    if (!low || !high) {
+        delete low;
+        delete high;
+        return nullptr;
+    }
+    return Placed(new ExprRange(low, high, CurrentBlock()));
+}
+
+// NOT-BUILT: qualified terms (a name with member, namespace or method qualifiers) come with
+// the classes; until then a qualified name is one term of the joined text, with the
+// arguments of its last link; arguments of earlier links are dropped.
+Expression* ParserBase::NewQualifiedName(char* name, int32_t flags, ExprList* args,
+                                         Expression* following) {
+    OwnedStr owned(name);
+    if (!name || !*name) {
+        delete args;
+        delete following;
+        return nullptr;
+    }
+    auto* next = following && following->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(following)
+                                                                : nullptr;
+    OwnedStr text(StrCat3(name, next ? next->Text() : "", ""));
+    ExprList* lastArgs = args;
+    bool parens = flags != 0;
+    if (next) {
+        delete args;
+        lastArgs = next->Arguments() ? new ExprList(*next->Arguments()) : nullptr;
+        parens = next->IsParenthesised();
+    }
+    delete following;
+    return Placed(ExprTerm::NewName(CurrentBlock(), text.get(), lastArgs, parens, true));
+}
+
+Expression* ParserBase::NewQualTerm(char* name, int32_t flags, ExprList* args,
+                                    Expression* following) {
+    Expression* chain = NewQualifiedName(name, flags, args, following);
+    return AppendQualifier(chain, NewQualifiedName(StrDupN(ExactMatchName), 0, nullptr, nullptr));
+}
+
+Expression* ParserBase::AppendQualifier(Expression* chain, Expression* qualifier) {
+    if (!chain || chain->Kind() != ExprKindTerm || !qualifier ||
+        qualifier->Kind() != ExprKindTerm) {
+        delete qualifier;
+        return chain;
+    }
+    auto* head = static_cast<ExprTerm*>(chain);
+    auto* tail = static_cast<ExprTerm*>(qualifier);
+    Expression* joined =
+        NewQualifiedName(StrDupN(head->Text()), head->IsParenthesised() ? 1 : 0,
+                         head->Arguments() ? new ExprList(*head->Arguments()) : nullptr, tail);
+    delete chain;
+    return joined;
+}
+
+Expression* ParserBase::MakeIndexedTerm(const char* name, bool indexed, int32_t index) {
+    if (!name || !*name) return nullptr;
+    ExprList* args = nullptr;
+    if (indexed)
+        args = NewExprList(Placed(
+            ExprTerm::NewConstant(CurrentBlock(), DtypeIntegral, static_cast<uint32_t>(index))));
+    return Placed(ExprTerm::NewName(CurrentBlock(), name, args, indexed, true));
+}
+
+char* ParserBase::AppendExprText(char* text, Expression* expression) {
+    if (expression) text = expression->ToString(text, 0);
+    delete expression;
+    return text;
 }

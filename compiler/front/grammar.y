@@ -1,20 +1,24 @@
 /* The grammar of Vandrel and BasicX modules. The generation step (grammar.m4) turns it
    into the tables of Parser::ParseLoop and the actions of Parser::RunRuleAction, which
    run as members of the Parser; $$ and $n are TokenValues, and an action that keeps a
-   text or list of a symbol takes it out with Take (or clears the field).
-   Sections: tokens, expression precedences, the module frame with its directives and
-   program elements, then the pieces of the declaration and statement grammar those use;
-   declarations, procedures and statements join as further alternatives of `element`
-   and rules of their own. Each error production ends in `error`; the parse loop
-   resumes at the end of the statement after it. */
+   text, list or expression of a symbol takes it out with Take (or clears the field).
+   A mark (an empty rule with an action) may read the symbols before it as $0, $-1 ...
+   Sections: tokens, expression precedences, the module frame with its directives, the
+   program elements, declarations, procedures, statements and expressions. Each error
+   production ends in `error`; the parse loop resumes at the end of the statement after
+   it. A mark whose state holds nothing else runs before the token after it is read. */
 
 %code top {
 #include "compiler/core/containers.h"
+#include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "common/util/strings.h"
 #include "compiler/front/grammar.h"
 #include "compiler/front/parser.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/exprlist.h"
 }
 
 %define api.value.type {TokenValue}
@@ -385,9 +389,9 @@ option_body
           GrammarError("expected end-of-line following integral value");
       }
 
-    | OPT_PERSISTENTSIZE expr end_of_statement { SetPersistentSize(Take($2.expr)); }
+    | OPT_PERSISTENTSIZE expr end_of_statement { if ($2.expr) SetPersistentSize(Take($2.expr)); }
 
-    | OPT_RAMSIZE expr end_of_statement { SetRamSize(Take($2.expr)); }
+    | OPT_RAMSIZE expr end_of_statement { if ($2.expr) SetRamSize(Take($2.expr)); }
     | OPT_RAMSIZE error { GrammarError("expected constant expression following RamSize"); }
     | OPT_RAMSIZE expr error {
           GrammarError("expected end-of-line following constant expression");
@@ -396,12 +400,12 @@ option_body
     | OPT_RAMSTART error { GrammarError("expected numeric value following RamStart"); }
     | OPT_RAMSTART INTEGER error { GrammarError("expected end-of-line following value"); }
 
-    | OPT_HEAPSIZE expr end_of_statement { SetHeapSize(Take($2.expr), false); }
+    | OPT_HEAPSIZE expr end_of_statement { if ($2.expr) SetHeapSize(Take($2.expr), false); }
     | OPT_HEAPSIZE error { GrammarError("expected constant expression following HeapSize"); }
     | OPT_HEAPSIZE expr error {
           GrammarError("expected end-of-line following constant expression");
       }
-    | OPT_HEAPLIMIT expr end_of_statement { SetHeapLimit(Take($2.expr)); }
+    | OPT_HEAPLIMIT expr end_of_statement { if ($2.expr) SetHeapLimit(Take($2.expr)); }
     | OPT_HEAPLIMIT ON end_of_statement { SetHeapLimitValue(-1); }
     | OPT_HEAPLIMIT OFF end_of_statement { SetHeapLimitValue(0); }
     | OPT_HEAPLIMIT error { GrammarError("expected constant expression following HeapSize"); }
@@ -410,14 +414,16 @@ option_body
       }
     | OPT_HEAPLIMIT ON error { GrammarError("expected end-of-line following On"); }
     | OPT_HEAPLIMIT OFF error { GrammarError("expected end-of-line following Off"); }
-    | OPT_HEAPRESERVE expr end_of_statement { SetHeapSize(Take($2.expr), true); }
+    | OPT_HEAPRESERVE expr end_of_statement { if ($2.expr) SetHeapSize(Take($2.expr), true); }
     | OPT_HEAPRESERVE error {
           GrammarError("expected constant expression following HeapReserve");
       }
     | OPT_HEAPRESERVE expr error {
           GrammarError("expected end-of-line following constant expression");
       }
-    | OPT_MAINTASKSTACKSIZE expr end_of_statement { SetMainTaskStackSize(Take($2.expr)); }
+    | OPT_MAINTASKSTACKSIZE expr end_of_statement {
+          if ($2.expr) SetMainTaskStackSize(Take($2.expr));
+      }
     | OPT_MAINTASKSTACKSIZE error {
           GrammarError("expected constant expression following MainTaskStackSize");
       }
@@ -433,7 +439,9 @@ option_body
       }
     | OPT_MAPSYMBOL BAD_STRING error { GrammarError("missing closing quote"); }
 
-    | OPT_EMITUSERPERSISTENT expr end_of_statement { SetUserPersistentInit(Take($2.expr)); }
+    | OPT_EMITUSERPERSISTENT expr end_of_statement {
+          if ($2.expr) SetUserPersistentInit(Take($2.expr));
+      }
     | OPT_EMITUSERPERSISTENT OFF end_of_statement { SetUserPersistentInit(nullptr); }
     | OPT_EMITUSERPERSISTENT error {
           GrammarError("expected constant expression or 'Off' following EmitUserPersistent");
@@ -448,14 +456,14 @@ option_body
       }
     | OPT_EMITSYSTEMPERSISTENT on_off error { ExpectedEndOfLine($2.integer); }
 
-    | OPT_RXQUEUESIZE expr end_of_statement { SetQueueSize(Take($2.expr), false); }
+    | OPT_RXQUEUESIZE expr end_of_statement { if ($2.expr) SetQueueSize(Take($2.expr), false); }
     | OPT_RXQUEUESIZE error {
           GrammarError("expected constant expression following RxQueueSize");
       }
     | OPT_RXQUEUESIZE expr error {
           GrammarError("expected end-of-line following constant expression");
       }
-    | OPT_TXQUEUESIZE expr end_of_statement { SetQueueSize(Take($2.expr), true); }
+    | OPT_TXQUEUESIZE expr end_of_statement { if ($2.expr) SetQueueSize(Take($2.expr), true); }
     | OPT_TXQUEUESIZE error {
           GrammarError("expected constant expression following TxQueueSize");
       }
@@ -463,7 +471,7 @@ option_body
           GrammarError("expected end-of-line following constant expression");
       }
 
-    | OPT_CONSOLESPEED expr end_of_statement { SetConsoleSpeed(Take($2.expr)); }
+    | OPT_CONSOLESPEED expr end_of_statement { if ($2.expr) SetConsoleSpeed(Take($2.expr)); }
     | OPT_CONSOLESPEED DEFAULT end_of_statement { SetConsoleSpeed(nullptr); }
     | OPT_CONSOLESPEED error {
           GrammarError("expected constant expression following ConsoleSpeed");
@@ -511,7 +519,7 @@ option_body
     | OPT_SERIALREADSTROBE port_pin error {
           GrammarError("expected end-of-line following strobe pin designator");
       }
-    | OPT_COMCHANNELS expr end_of_statement { SetComChannels(Take($2.expr)); }
+    | OPT_COMCHANNELS expr end_of_statement { if ($2.expr) SetComChannels(Take($2.expr)); }
     | OPT_COMCHANNELS error {
           GrammarError("expected constant expression following ComChannels");
       }
@@ -519,7 +527,7 @@ option_body
           GrammarError("expected end-of-line following constant expression");
       }
 
-    | OPT_ATNCHAR expr end_of_statement { SetAtnChar(Take($2.expr)); }
+    | OPT_ATNCHAR expr end_of_statement { if ($2.expr) SetAtnChar(Take($2.expr)); }
     | OPT_ATNCHAR OFF end_of_statement { SetAtnChar(nullptr); }
     | OPT_ATNCHAR DEFAULT end_of_statement { SetAtnChar(nullptr); }
     | OPT_ATNCHAR error { GrammarError("expected constant expression following AtnChar"); }
@@ -572,7 +580,7 @@ option_body
       }
 
     | OPT_EXTRAMCONFIG on_off end_of_statement { SetExtRamConfigOnOff($2.integer == 0); }
-    | OPT_EXTRAMCONFIG expr end_of_statement { SetExtRamConfig(Take($2.expr)); }
+    | OPT_EXTRAMCONFIG expr end_of_statement { if ($2.expr) SetExtRamConfig(Take($2.expr)); }
     | OPT_EXTRAMCONFIG error {
           GrammarError("expected On, Off or constant expression following ExtRamConfig");
       }
@@ -751,8 +759,13 @@ pragma_body
     | IDENT '(' IDENT ':' INTEGER ')' end_of_statement {
           if (IsPragma($1.text, "StackUse")) SetStackUse(Take($3.text), $5.integer);
       }
-    | IDENT '(' IDENT ':' name_list ')' end_of_statement
-    | IDENT '(' IDENT ')' end_of_statement
+    | IDENT '(' IDENT ':' name_list ')' end_of_statement {
+          PragmaCallTargetsByWord($1.text, Take($3.text), static_cast<StringList*>(Take($5.list)),
+                                 true);
+      }
+    | IDENT '(' IDENT ')' end_of_statement {
+          PragmaCallTargetsByWord($1.text, Take($3.text), nullptr, false);
+      }
     | IDENT '(' INTEGER ')' end_of_statement {
           if (IsPragma($1.text, "StackUse")) SetStackUse(nullptr, $3.integer);
       }
@@ -805,10 +818,10 @@ warning_list
     ;
 
 warning_item
-    : IDENT ':' on_off_default
-    | INTEGER ':' on_off_default
-    | PRAGMA_PUSH
-    | PRAGMA_POP
+    : IDENT ':' on_off_default { WarningById(Take($1.text), $3.integer); }
+    | INTEGER ':' on_off_default { WarningByNumber($1.integer, $3.integer); }
+    | PRAGMA_PUSH { WarningPush(); }
+    | PRAGMA_POP { WarningPop(); }
     | IDENT error { GrammarError("expected ';' following warning id"); }
     | IDENT ':' error { GrammarError("expected 'On', 'Off' or 'Default' following ':'"); }
     | INTEGER error { GrammarError("expected ';' following warning number"); }
@@ -817,13 +830,22 @@ warning_item
 
 /* ---- Program elements ---- */
 
+/* Left recursive, so that a module of any number of elements keeps a shallow stack. */
 element_list
-    : element element_list
+    : element_list element
     | empty
     ;
 
+/* The attribute words of the line hold for the element that follows. */
+attributes_mark
+    : %empty { SetElementAttributes($0.integer); }
+    ;
+
 element
-    : HASH_INCLUDE STRING end_of_statement { IncludeFile(Take($2.text), nullptr); }
+    : ATTRIBUTES attributes_mark attributed_element
+    | position_mark dim_statement
+    | position_mark program_element
+    | HASH_INCLUDE STRING end_of_statement { IncludeFile(Take($2.text), nullptr); }
     | HASH_INCLUDE IDENT STRING end_of_statement { IncludeFile(Take($3.text), Take($2.text)); }
     | HASH_INCLUDE_PATH STRING end_of_statement { SetIncludePath(Take($2.text)); }
     | HASH_IMPORT STRING opt_name_list end_of_statement {
@@ -843,7 +865,7 @@ element
       }
     | message_directive
     | pragma_directive
-    | EOF_MARK
+    | EOF_MARK { ReportMissingEndOfModule(); }
     | ATTRIBUTES error { ReportExpectedFollowing("identifier", Take($1.text2)); }
     | HASH_INCLUDE error { GrammarError("expected quoted filename following '#include'"); }
     | HASH_INCLUDE IDENT error {
@@ -894,24 +916,1040 @@ element
     | error { ReportMisplacedElement(); }
     ;
 
-/* ---- Pieces of the declaration and statement grammar ---- */
+/* ---- Declarations ---- */
 
-message_directive
-    : HASH_ERROR STRING end_of_statement { Error(MsgError, "%s", $2.text); }
-    | HASH_NOTICE STRING end_of_statement { Error(MsgNotice, "%s", $2.text); }
-    | HASH_ERROR BAD_STRING error { GrammarError("missing closing quote"); }
-    | HASH_ERROR STRING error {
-          GrammarError("expected end-of-line following error message string");
+attributed_element
+    : program_element
+    | var_decl_line
+    ;
+
+program_element
+    : const_statement
+    | enum_def
+    | declare_statement
+    | subroutine_def
+    | function_def
+    | isr_def
+    | structure_def
+    | union_def
+    | type_def
+    | c_block
+    | class_begin
+    | class_end
+    | namespace_begin
+    | namespace_end
+    | section_label
+    ;
+
+section_label
+    : SECTION end_of_statement { SetClassDefaultAccess($1.integer); }
+    | SECTION error { GrammarError("expected end-of-line following section specifier"); }
+    ;
+
+var_decl_line
+    : var_decl_list end_of_statement
+    ;
+
+var_decl_mark
+    : %empty { MarkPosition(); }
+    ;
+
+var_decl_list
+    : var_decl_list ',' var_decl_mark var_decl
+    | var_decl
+    | var_decl_list ',' error { GrammarError("expected variable definition following comma"); }
+    ;
+
+var_name_mark
+    : %empty { BeginVariable(); }
+    ;
+
+var_decl
+    : storage_words IDENT var_name_mark opt_dims type_clause initializer var_suffix {
+          DeclareVarDecl(Take($2.text), $1.flags, $5, $6, $7);
       }
-    | HASH_ERROR error { GrammarError("expected error message string following '#error'"); }
-    | HASH_NOTICE BAD_STRING error { GrammarError("missing closing quote"); }
-    | HASH_NOTICE STRING error { GrammarError("expected end-of-line following notice string"); }
-    | HASH_NOTICE error { GrammarError("expected notice string following '#notice'"); }
+    ;
+
+storage_words
+    : storage_words storage_word { $$.flags = $1.flags | $2.flags; }
+    | empty { $$.flags = 0; }
+    ;
+
+storage_word
+    : VOLATILE { $$.flags = DeclVolatile; }
+    | BYTEALIGN { $$.flags = DeclOwnStorage; }
+    | STATIC { $$.flags = DeclStatic; }
+    ;
+
+/* The tokenizer's STRING_STAR holds the '*' of "String *".
+   The type of a declaration: integer the type token (TokIdent for a type given by name),
+   text the type name, expr a string length, flags attribute bits, text2 an initializer
+   file of Program Memory data. */
+type_clause
+    : AS builtin_type { SetTypeClause($$, $2.integer, 0); }
+    | AS builtin_type REFERENCE { SetTypeClause($$, $2.integer, DeclReference); }
+    | AS builtin_type BYREF { SetTypeClause($$, $2.integer, DeclReference); }
+    | AS memory_word builtin_type { SetTypeClause($$, $3.integer, $2.flags); }
+    | AS persistent_type { TakeTypeClause($$, $2, DeclPersistent); }
+    | AS data_table_type data_source {
+          SetTypeClause($$, $2.integer, $2.flags);
+          $$.text2 = Take($3.text);
+      }
+    | AS IDENT { SetNamedTypeClause($$, Take($2.text), 0); }
+    | AS IDENT REFERENCE { SetNamedTypeClause($$, Take($2.text), DeclReference); }
+    | AS IDENT BYREF { SetNamedTypeClause($$, Take($2.text), DeclReference); }
+    | AS memory_word IDENT { SetNamedTypeClause($$, Take($3.text), $2.flags); }
+    | AS IDENT member_chain {
+          SetNamedTypeClause($$, QualifiedTypeName(Take($2.text), Take($3.expr)), 0);
+      }
+    | AS memory_word IDENT member_chain {
+          SetNamedTypeClause($$, QualifiedTypeName(Take($3.text), Take($4.expr)), $2.flags);
+      }
+    | AS BOUNDEDSTRING SIZE_SUFFIX INTEGER {
+          SetTypeClause($$, TokBoundedString, 0);
+          $$.expr = MakeConstant(TokInteger, $4);
+      }
+    | AS BOUNDEDSTRING '(' expr ')' {
+          SetTypeClause($$, TokBoundedString, 0);
+          $$.expr = Take($4.expr);
+      }
+    | AS memory_word BOUNDEDSTRING SIZE_SUFFIX INTEGER {
+          SetTypeClause($$, TokBoundedString, $2.flags);
+          $$.expr = MakeConstant(TokInteger, $5);
+      }
+    | AS memory_word BOUNDEDSTRING '(' expr ')' {
+          SetTypeClause($$, TokBoundedString, $2.flags);
+          $$.expr = Take($5.expr);
+      }
+    | AS STRING_STAR INTEGER {
+          SetTypeClause($$, TokStringStar, 0);
+          $$.expr = MakeConstant(TokInteger, $3);
+      }
+    | AS STRING_STAR IDENT {
+          SetTypeClause($$, TokStringStar, 0);
+          $$.expr = MakeTerm(Take($3.text), 0, nullptr, nullptr);
+      }
+    | AS NEW unsigned_type { SetTypeClause($$, $3.integer, DeclNew); }
+    | AS NEW BOUNDEDSTRING SIZE_SUFFIX INTEGER {
+          SetTypeClause($$, TokBoundedString, DeclNew);
+          $$.expr = MakeConstant(TokInteger, $5);
+      }
+    | AS NEW BOUNDEDSTRING '(' expr ')' {
+          SetTypeClause($$, TokBoundedString, DeclNew);
+          $$.expr = Take($5.expr);
+      }
+    | AS NEW data_table_type data_source {
+          SetTypeClause($$, $3.integer, $3.flags | DeclNew);
+          $$.text2 = Take($4.text);
+      }
+    | AS NEW persistent_type { TakeTypeClause($$, $3, DeclPersistent | DeclNew); }
+    | error { GrammarError("expected keyword 'As'"); }
+    | AS PERSISTENT error { GrammarError("expected data type following keyword Persistent"); }
+    | AS PROGMEM error { GrammarError("expected data type following keyword Program"); }
+    | AS builtin_type error { ExpectedFollowingType("comma or end-of-line", $2.integer, 0); }
+    | AS builtin_type REFERENCE error {
+          GrammarError("expected comma or end-of-line following Reference");
+      }
+    | AS builtin_type BYREF error { GrammarError("expected comma or end-of-line following ByRef"); }
+    | AS memory_word builtin_type error {
+          ExpectedFollowingType("comma or end-of-line", $3.integer, 0);
+      }
+    | AS persistent_type error {
+          ExpectedFollowingType("comma or end-of-line", $2.integer, DeclPersistent);
+      }
+    | AS data_table_type error {
+          ExpectedFollowingType("comma or end-of-line", $2.integer, $2.flags);
+      }
+    | AS IDENT error { GrammarError("expected comma or end-of-line following type name"); }
+    | AS IDENT REFERENCE error {
+          GrammarError("expected comma or end-of-line following Reference");
+      }
+    | AS IDENT BYREF error { GrammarError("expected comma or end-of-line following ByRef"); }
+    | AS IDENT member_chain error {
+          GrammarError("expected comma or end-of-line following type name");
+      }
+    | AS memory_word IDENT error {
+          GrammarError("expected comma or end-of-line following type name");
+      }
+    | AS memory_word IDENT member_chain error {
+          GrammarError("expected comma or end-of-line following type name");
+      }
+    | AS BOUNDEDSTRING error { GrammarError("expected (<length>) following BoundedString"); }
+    | AS BOUNDEDSTRING '(' error { GrammarError("expected <length> following BoundedString("); }
+    | AS BOUNDEDSTRING '(' expr error { GrammarError("missing closing quote"); }
+    | AS memory_word BOUNDEDSTRING error {
+          GrammarError("expected (<length>) following BoundedString");
+      }
+    | AS memory_word BOUNDEDSTRING '(' error {
+          GrammarError("expected <length> following BoundedString(");
+      }
+    | AS memory_word BOUNDEDSTRING '(' expr error { GrammarError("missing closing quote"); }
+    | AS STRING_STAR error { GrammarError("expected string length following String *"); }
+    | AS NEW error { GrammarError("expected object type following keyword 'New'"); }
+    | AS NEW data_table_type error {
+          GrammarError("expected end-of-line following Program Memory object name");
+      }
+    | AS NEW BOUNDEDSTRING error { GrammarError("expected (<length>) following BoundedString"); }
+    | AS NEW BOUNDEDSTRING '(' error {
+          GrammarError("expected <length> following BoundedString(");
+      }
+    | AS NEW BOUNDEDSTRING '(' expr error { GrammarError("missing closing quote"); }
+    ;
+
+memory_word
+    : PERSISTENT { $$.flags = DeclPersistent; }
+    | PROGMEM { $$.flags = DeclProgMem; }
+    ;
+
+init_expr_mark
+    : %empty { MarkPosition(); }
+    ;
+
+/* integer: 0 none, 1 one value (expr), 2 a braced list (list). */
+initializer
+    : assign_op init_expr_mark expr {
+          $$.integer = 1;
+          $$.expr = Take($3.expr);
+      }
+    | assign_op init_list_mark '{' init_value_list '}' {
+          $$.integer = 2;
+          $$.list = Take($4.list);
+      }
+    | empty { $$.integer = 0; }
+    | assign_op error { GrammarError("expected value expression following '='"); }
+    ;
+
+init_list_mark
+    : %empty { MarkPosition(); }
+    ;
+
+/* integer: what follows the declaration (VarSuffix); expr its expression, flags its
+   attribute bits. */
+var_suffix
+    : ALIAS alias_target {
+          $$.integer = SuffixAlias;
+          $$.expr = Take($2.expr);
+      }
+    | BASED expr {
+          $$.integer = SuffixBased;
+          $$.expr = Take($2.expr);
+      }
+    | CONST BASED expr {
+          $$.integer = SuffixBased;
+          $$.flags = DeclConstant;
+          $$.expr = Take($3.expr);
+      }
+    | attribute_clause {
+          $$.integer = SuffixAttributes;
+          $$.flags = $1.flags;
+      }
+    | empty { $$.integer = SuffixNone; }
+    | ALIAS error { GrammarError("expected variable reference following keyword Alias"); }
+    | BASED error { GrammarError("expected base expression following keyword Based"); }
+    | CONST error { GrammarError("expected Based following keyword Const"); }
+    | CONST BASED error { GrammarError("expected base expression following keyword Based"); }
+    ;
+
+init_value_list
+    : init_value_list ',' init_value { $$.list = AppendToList($1.list, Take($3.expr)); }
+    | init_value { $$.list = NewList(Take($1.expr)); }
+    | init_value_list ',' error { GrammarError("expected expression following ','"); }
+    | init_value_list ',' init_value error {
+          GrammarError("expected comma or '}' following expression");
+      }
+    ;
+
+init_value
+    : expr
+    ;
+
+alias_target
+    : IDENT '(' expr_list ')' opt_qualifiers {
+          $$.expr = MakeTerm(Take($1.text), 1, Take($3.exprs), Take($5.expr));
+      }
+    | IDENT opt_qualifiers { $$.expr = MakeTerm(Take($1.text), 0, nullptr, Take($2.expr)); }
+    | IDENT '(' error { GrammarError("expected expression list, identifier \"%s\"", $1.text); }
+    | IDENT '(' expr_list error {
+          GrammarError("missing comma, operator or right parenthesis, identifier \"%s\"",
+                       $1.text);
+      }
+    ;
+
+opt_dims
+    : dims
+    | empty
+    ;
+
+/* The bounds go to the parser's dimension table. */
+dims
+    : '(' dim_list ')' { DimensionsGiven(); }
+    | '(' ')' {
+          StartDimensions();
+          DimensionsGiven();
+      }
+    | '(' error { GrammarError("expected variable dimension expression"); }
+    | '(' dim_list error { GrammarError("expected comma, 'To' or ')'"); }
+    ;
+
+dim_list
+    : dim_list ',' dim_spec { AddDimension(); }
+    | dim_spec {
+          StartDimensions();
+          AddDimension();
+      }
+    | dim_list ',' error {
+          GrammarError("expected variable dimension expression following ','");
+      }
+    ;
+
+dim_mark
+    : %empty { SetBoundValue(pendingLow, 0, Take($0.expr)); }
+    ;
+
+dim_spec
+    : expr dim_mark dim_upper
+    ;
+
+dim_upper
+    : TO expr { SetBoundValue(pendingHigh, 0, Take($2.expr)); }
+    | empty {
+          pendingHigh = pendingLow;
+          pendingLow = BoundCell();
+          SetBoundValue(pendingLow, GetArrayBase(), nullptr);
+      }
+    | TO error { GrammarError("expected dimension expression following keyword 'To'"); }
+    ;
+
+/* The element type of each Program Memory table and vector word; flags mark the data
+   kind. */
+data_table_type
+    : BYTEVECTORDATA { SetDataTable($$, DtypeByte, false); }
+    | BYTEVECTORDATARW { SetDataTable($$, DtypeByte, true); }
+    | INTEGERVECTORDATA { SetDataTable($$, DtypeInt, false); }
+    | INTEGERVECTORDATARW { SetDataTable($$, DtypeInt, true); }
+    | LONGVECTORDATA { SetDataTable($$, DtypeLong, false); }
+    | LONGVECTORDATARW { SetDataTable($$, DtypeLong, true); }
+    | SINGLEVECTORDATA { SetDataTable($$, DtypeSng, false); }
+    | SINGLEVECTORDATARW { SetDataTable($$, DtypeSng, true); }
+    | STRINGVECTORDATA { SetDataTable($$, DtypeStr, false); }
+    | BYTETABLEDATA { SetDataTable($$, DtypeByte, false); }
+    | BYTETABLEDATARW { SetDataTable($$, DtypeByte, true); }
+    | INTEGERTABLEDATA { SetDataTable($$, DtypeInt, false); }
+    | INTEGERTABLEDATARW { SetDataTable($$, DtypeInt, true); }
+    | LONGTABLEDATA { SetDataTable($$, DtypeLong, false); }
+    | LONGTABLEDATARW { SetDataTable($$, DtypeLong, true); }
+    | SINGLETABLEDATA { SetDataTable($$, DtypeSng, false); }
+    | SINGLETABLEDATARW { SetDataTable($$, DtypeSng, true); }
+    | STRINGTABLEDATA { SetDataTable($$, DtypeStr, false); }
+    ;
+
+/* text: the initializer file, or the source path for embedded data. */
+data_source
+    : '(' STRING ')' { $$.text = Take($2.text); }
+    | BRACE_OPEN data_source_mark BRACE_CLOSE { $$.text = SourcePathName(); }
+    | empty
+    | '(' error { GrammarError("expected quoted filename following '('"); }
+    | '(' STRING error { GrammarError("expected ')' following filename"); }
+    | '(' BAD_STRING error { GrammarError("missing closing quote"); }
+    | BRACE_OPEN error { GrammarError("missing \"})\" on embedded data"); }
+    ;
+
+data_source_mark
+    : %empty
+    ;
+
+/* integer: the type token, text a structure name, expr a string length. */
+persistent_type
+    : PERSISTENTBOOLEAN { $$.integer = TokBoolean; }
+    | PERSISTENTBYTE { $$.integer = TokByte; }
+    | PERSISTENTINTEGER { $$.integer = TokIntegerWord; }
+    | PERSISTENTLONG { $$.integer = TokLong; }
+    | PERSISTENTSINGLE { $$.integer = TokSingle; }
+    | PERSISTENTSTRING SIZE_SUFFIX INTEGER {
+          $$.integer = TokBoundedString;
+          $$.expr = MakeConstant(TokInteger, $3);
+      }
+    | PERSISTENTSTRING '(' expr ')' {
+          $$.integer = TokBoundedString;
+          $$.expr = Take($3.expr);
+      }
+    | PERSISTENTSTRUCTURE IDENT {
+          $$.integer = TokIdent;
+          $$.text = Take($2.text);
+      }
+    | PERSISTENTTYPE IDENT {
+          $$.integer = TokIdent;
+          $$.text = Take($2.text);
+      }
+    | PERSISTENTSTRING error { GrammarError("expected (<length>) following PersistentString"); }
+    | PERSISTENTSTRING '(' error {
+          GrammarError("expected <length> following PersistentString(");
+      }
+    | PERSISTENTSTRING '(' expr error { GrammarError("missing closing quote"); }
+    | PERSISTENTSTRUCTURE error {
+          GrammarError("expected structure name following PersistentStructure");
+      }
+    | PERSISTENTTYPE error { GrammarError("expected structure name following PersistentType"); }
+    ;
+
+unsigned_type
+    : UNSIGNEDINTEGER
+    | UNSIGNEDLONG
+    ;
+
+/* flags: the attribute bits; quoted texts go to the declaration's attribute texts. */
+attribute_clause
+    : ATTRIBUTE '(' attribute_list ')' { $$.flags = $3.flags; }
+    | ATTRIBUTE error { GrammarError("expected left parenthesis following keyword Attribute"); }
+    | ATTRIBUTE '(' error { GrammarError("expected attribute list following keyword Attribute("); }
+    ;
+
+attribute_list
+    : attribute_list ',' attribute_word { $$.flags = $1.flags | $3.flags; }
+    | attribute_word
+    | attribute_list error {
+          GrammarError("expected comma or right parenthesis following attribute");
+      }
+    | attribute_list ',' error { GrammarError("expected attribute name following comma"); }
+    ;
+
+attribute_word
+    : VOLATILE { $$.flags = DeclVolatile; }
+    | BYTEALIGN { $$.flags = DeclOwnStorage; }
+    | STATIC { $$.flags = DeclStatic; }
+    | IDENT { $$.flags = VariableAttributeBit($1.text); }
+    | STRING {
+          $$.flags = 0;
+          AddVarAttrText(Take($1.text));
+      }
+    ;
+
+class_attributes
+    : ATTRIBUTE '(' class_attribute_list ')' { $$.flags = $3.flags; }
+    | ATTRIBUTE error { GrammarError("expected left parenthesis following keyword Attribute"); }
+    | ATTRIBUTE '(' error { GrammarError("expected attribute list following keyword Attribute("); }
+    ;
+
+class_attribute_list
+    : class_attribute_list ',' attribute_word { $$.flags = $1.flags | $3.flags; }
+    | class_attribute_word
+    | class_attribute_list error {
+          GrammarError("expected comma or right parenthesis following attribute");
+      }
+    | class_attribute_list ',' error { GrammarError("expected attribute name following comma"); }
+    ;
+
+class_attribute_word
+    : IDENT { $$.flags = ClassAttributeBit($1.text); }
+    ;
+
+/* Access words inside a procedure: reported, and the declaration still made. */
+access_element
+    : PUBLIC position_mark var_decl_list end_of_statement {
+          Error(MsgError, "keyword 'Public' is invalid within a subroutine or function, use Dim "
+                          "instead");
+      }
+    | PRIVATE position_mark var_decl_list end_of_statement {
+          Error(MsgError, "keyword 'Private' is invalid within a subroutine or function, use Dim "
+                          "instead");
+      }
+    | PROTECTED position_mark var_decl_list end_of_statement {
+          Error(MsgError, "keyword 'Protected' is invalid within a subroutine or function, use "
+                          "Dim instead");
+      }
+    | ABSTRACT position_mark var_decl_list end_of_statement {
+          Error(MsgError, "keyword 'Abstract' is invalid within a subroutine or function, use "
+                          "Dim instead");
+      }
+    | access_prefix enum_def
+    | access_prefix structure_def
+    | access_prefix union_def
+    | access_prefix type_def
+    | CLASS error { GrammarError("a class cannot be defined within a subroutine or function"); }
+    | END_CLASS error {
+          GrammarError("a class cannot be defined within a subroutine or function");
+      }
+    | NAMESPACE error {
+          GrammarError("a namespace cannot be defined within a subroutine or function");
+      }
+    | END_NAMESPACE error {
+          GrammarError("a namespace cannot be defined within a subroutine or function");
+      }
+    | access_prefix error { errorReported = true; }
+    ;
+
+access_prefix
+    : PUBLIC position_mark {
+          Error(MsgError, "keyword 'Public' is invalid within a subroutine or function");
+      }
+    | PRIVATE position_mark {
+          Error(MsgError, "keyword 'Private' is invalid within a subroutine or function");
+      }
+    | PROTECTED position_mark {
+          Error(MsgError, "keyword 'Protected' is invalid within a subroutine or function");
+      }
+    | ABSTRACT position_mark {
+          Error(MsgError, "keyword 'Abstract' is invalid within a subroutine or function");
+      }
+    ;
+
+dim_statement
+    : DIM position_mark var_decl_list end_of_statement
+    | DIM error { GrammarError("expected variable name following 'Dim'"); }
+    ;
+
+static_mark
+    : %empty { SetElementAttributes(DeclStatic); }
+    ;
+
+static_statement
+    : STATIC static_mark var_decl_list end_of_statement
+    | STATIC error { GrammarError("expected variable name following 'Static'"); }
+    ;
+
+const_statement
+    : CONST const_list end_of_statement
+    | CONST error { GrammarError("expected an identifier following 'Const'"); }
+    ;
+
+const_list
+    : const_list ',' const_def
+    | const_def
+    | const_list error { GrammarError("missing comma in constant declaration list"); }
+    | const_list ',' error { GrammarError("expected constant declaration following ','"); }
+    ;
+
+const_def
+    : IDENT AS builtin_type assign_op expr {
+          DeclareConstant(Take($1.text), $3.integer, Take($5.expr), ElementAttributes());
+      }
+    | IDENT AS IDENT assign_op expr {
+          DeclareEnumConstant(Take($1.text), Take($3.text), Take($5.expr), ElementAttributes());
+      }
+    | IDENT error { GrammarError("expected 'As' following identifier"); }
+    | IDENT AS error {
+          GrammarError("expected data type following 'As'");
+          SkipRestOfLine();
+      }
+    | IDENT AS builtin_type error { GrammarError("expected equal sign following data type"); }
+    | IDENT AS builtin_type assign_op error { GrammarError("expected expression following '='"); }
+    | IDENT AS IDENT error { GrammarError("expected equal sign following data type"); }
+    | IDENT AS IDENT assign_op error { GrammarError("expected expression following '='"); }
+    ;
+
+enum_mark
+    : %empty { BeginEnumMembers(Take($-1.text), ElementAttributes()); }
+    ;
+
+enum_def
+    : ENUM IDENT end_of_statement enum_mark enum_body { EndEnum(); }
+    | ENUM error { GrammarError("expected identifier following 'Enum'"); }
+    | ENUM IDENT error { GrammarError("expected end-of-line following identifier"); }
+    ;
+
+enum_body
+    : enum_members END_ENUM end_of_statement
+    | enum_members END error { GrammarError("expected 'End Enum'"); }
+    | enum_members END_ENUM error { GrammarError("expected end-of-line following 'End Enum'"); }
+    ;
+
+enum_members
+    : enum_members enum_member
+    | empty
+    ;
+
+enum_member
+    : IDENT assign_op expr end_of_statement { AddEnumMember(Take($1.text), Take($3.expr)); }
+    | IDENT end_of_statement { AddEnumMember(Take($1.text), nullptr); }
+    | message_directive
+    | error { GrammarErrorUnlessAtEnd("expected Enum identifier or 'End Enum'"); }
+    | IDENT error { GrammarError("expected '=' or end-of-line following Enum member name"); }
+    | IDENT assign_op error { GrammarError("expected expression following '='"); }
+    ;
+
+structure_mark
+    : %empty { BeginStructureMembers(Take($-1.text), ElementAttributes(), true); }
+    ;
+
+structure_def
+    : STRUCTURE IDENT end_of_statement structure_mark structure_body { EndStructure(); }
+    | STRUCTURE error { GrammarError("expected identifier following 'Structure'"); }
+    | STRUCTURE IDENT error { GrammarError("expected end-of-line following identifier"); }
+    ;
+
+structure_body
+    : member_list END_STRUCTURE end_of_statement
+    | member_list END error { GrammarError("expected 'End Structure'"); }
+    | member_list END_STRUCTURE error {
+          GrammarError("expected end-of-line following 'End Structure'");
+      }
+    | member_list error {
+          GrammarErrorUnlessAtEnd("expected structure member or 'End Structure'");
+      }
+    ;
+
+member_list
+    : member_list member_item
+    | empty
+    ;
+
+member_item
+    : member_access var_decl end_of_statement
+    | message_directive
+    ;
+
+member_access
+    : access_word { SetElementAttributes($1.integer); }
+    | DIM { SetElementAttributes(0); }
     ;
 
 access_word
     : PUBLIC { $$.integer = 1; }
     | PRIVATE { $$.integer = 4; }
+    ;
+
+union_mark
+    : %empty { BeginUnionMembers(Take($-1.text), ElementAttributes()); }
+    ;
+
+union_def
+    : UNION IDENT end_of_statement union_mark union_body { EndUnion(); }
+    | UNION error { GrammarError("expected identifier following 'Union'"); }
+    | UNION IDENT error { GrammarError("expected end-of-line following identifier"); }
+    ;
+
+union_body
+    : member_list END_UNION end_of_statement
+    | member_list END error { GrammarError("expected 'End Union'"); }
+    | member_list END_UNION error { GrammarError("expected end-of-line following 'End Union'"); }
+    | member_list error { GrammarErrorUnlessAtEnd("expected union member or 'End Union'"); }
+    ;
+
+type_mark
+    : %empty { BeginStructureMembers(Take($-1.text), ElementAttributes(), true); }
+    ;
+
+type_def
+    : TYPE IDENT end_of_statement type_mark type_body { EndStructure(); }
+    | TYPE error { GrammarError("expected identifier following 'Type'"); }
+    | TYPE IDENT error { GrammarError("expected end-of-line following identifier"); }
+    ;
+
+type_body
+    : type_member_list END_TYPE end_of_statement
+    | type_member_list END error { GrammarError("expected 'End Type'"); }
+    | type_member_list END_TYPE error { GrammarError("expected end-of-line following 'End Type'"); }
+    | type_member_list error { GrammarErrorUnlessAtEnd("expected type member or 'End Type'"); }
+    ;
+
+type_member_list
+    : type_member_list type_member_item
+    | empty
+    ;
+
+type_member_mark
+    : %empty { SetElementAttributes(0); }
+    ;
+
+type_member_item
+    : type_member_mark var_decl end_of_statement
+    | message_directive
+    ;
+
+builtin_type
+    : BIT
+    | NIBBLE
+    | BOOLEAN
+    | BYTE
+    | INTEGER_KW
+    | UNSIGNEDINTEGER
+    | LONG
+    | UNSIGNEDLONG
+    | SINGLE
+    | DOUBLE
+    | STRING_KW
+    ;
+
+/* As type_clause, for Declare. */
+declared_type
+    : builtin_type { SetTypeClause($$, $1.integer, 0); }
+    | BOUNDEDSTRING '(' expr ')' {
+          SetTypeClause($$, TokBoundedString, 0);
+          $$.expr = Take($3.expr);
+      }
+    | IDENT { SetNamedTypeClause($$, Take($1.text), 0); }
+    | IDENT member_chain {
+          SetNamedTypeClause($$, QualifiedTypeName(Take($1.text), Take($2.expr)), 0);
+      }
+    ;
+
+namespace_begin
+    : NAMESPACE IDENT EOL { BeginNamespace(Take($2.text), ElementAttributes()); }
+    | NAMESPACE error { GrammarError("expected 'identifier' following 'Namespace'"); }
+    | NAMESPACE IDENT error { GrammarError("expected end-of-line following 'identifier'"); }
+    ;
+
+namespace_end
+    : END_NAMESPACE EOL { EndNamespace(); }
+    | END_NAMESPACE error { GrammarError("expected end-of-line following 'End Namespace'"); }
+    ;
+
+class_begin
+    : CLASS IDENT class_attributes EXTENDS IDENT INCLUDES name_list EOL {
+          BeginClass(Take($2.text), ElementAttributes() | $3.flags, Take($5.text),
+                     static_cast<StringList*>(Take($7.list)));
+      }
+    | CLASS IDENT class_attributes EXTENDS IDENT EOL {
+          BeginClass(Take($2.text), ElementAttributes() | $3.flags, Take($5.text), nullptr);
+      }
+    | CLASS IDENT class_attributes INCLUDES name_list EOL {
+          BeginClass(Take($2.text), ElementAttributes() | $3.flags, nullptr,
+                     static_cast<StringList*>(Take($5.list)));
+      }
+    | CLASS IDENT class_attributes EOL {
+          BeginClass(Take($2.text), ElementAttributes() | $3.flags, nullptr, nullptr);
+      }
+    | CLASS IDENT EXTENDS IDENT INCLUDES name_list EOL {
+          BeginClass(Take($2.text), ElementAttributes(), Take($4.text),
+                     static_cast<StringList*>(Take($6.list)));
+      }
+    | CLASS IDENT EXTENDS IDENT EOL {
+          BeginClass(Take($2.text), ElementAttributes(), Take($4.text), nullptr);
+      }
+    | CLASS IDENT INCLUDES name_list EOL {
+          BeginClass(Take($2.text), ElementAttributes(), nullptr,
+                     static_cast<StringList*>(Take($4.list)));
+      }
+    | CLASS IDENT EOL { BeginClass(Take($2.text), ElementAttributes(), nullptr, nullptr); }
+    | CLASS error { GrammarError("expected identifier following 'Class'"); }
+    | CLASS IDENT error {
+          GrammarError("expected end-of-line, attribute list, Extends or Includes following "
+                       "identifier");
+      }
+    | CLASS IDENT EXTENDS error { GrammarError("expected base class name following Extends"); }
+    | CLASS IDENT EXTENDS IDENT error {
+          GrammarError("unexpected extra characters following base class name");
+      }
+    | CLASS IDENT EXTENDS IDENT INCLUDES error {
+          GrammarError("expected mixin class name list following Includes");
+      }
+    | CLASS IDENT INCLUDES error {
+          GrammarError("expected mixin class name list following Includes");
+      }
+    ;
+
+class_end
+    : END_CLASS EOL { EndClass(); }
+    | END_CLASS error { GrammarError("expected end-of-line following 'End Class'"); }
+    ;
+
+/* ---- Procedures ---- */
+
+/* The heads' marks open the procedure context: $-1 is the procedure's name. */
+subroutine_mark
+    : %empty { BeginProcedureHead(Take($-1.text), TokSub, 0); }
+    ;
+
+subroutine_def
+    : SUB IDENT '(' subroutine_mark subroutine_params subroutine_body { EndProcedureDef(); }
+    | SUB error { GrammarError("expected identifier following 'Sub'"); }
+    | SUB IDENT error {
+          procedureKeyword = TokSub;
+          ReportParameterListError(false);
+      }
+    ;
+
+subroutine_params
+    : opt_param_list ')' end_of_statement { BeginProcedureBody(); }
+    | opt_param_list ')' proc_attributes end_of_statement { BeginProcedureBody(); }
+    | opt_param_list error {
+          if (!errorReported)
+              GrammarError("missing comma or right parenthesis on formal parameter list");
+      }
+    | opt_param_list ')' error {
+          GrammarError("unexpected extra characters following formal parameter list");
+      }
+    ;
+
+subroutine_body
+    : statement_list END_SUB end_of_statement
+    | statement_list error { GrammarErrorUnlessAtEnd("expected statement or 'End Sub'"); }
+    | statement_list END_SUB error { GrammarError("expected end-of-line following 'End Sub'"); }
+    ;
+
+opt_param_list
+    : param_list
+    | empty
+    | ',' error { ReportParameterListError(true); }
+    ;
+
+param_list
+    : param
+    | param_list ',' param
+    | param_list ',' error { ReportParameterListError(true); }
+    ;
+
+param
+    : pass_mode IDENT param_type param_default {
+          AddParameterOf($1.integer, Take($2.text), false, $3, Take($4.expr));
+      }
+    | pass_mode IDENT '(' ')' param_type param_default {
+          AddParameterOf($1.integer, Take($2.text), true, $5, Take($6.expr));
+      }
+    | pass_mode IDENT error {
+          GrammarError("parameter %u, expected '()' or 'As' following parameter name",
+                       ParameterCount() + 1);
+      }
+    | pass_mode IDENT error param_type param_default {
+          GrammarError("parameter %u, expected '()' or 'As' following parameter name",
+                       ParameterCount() + 1);
+      }
+    | pass_mode IDENT '(' error {
+          GrammarError("parameter %u, expected '()' following parameter name",
+                       ParameterCount() + 1);
+      }
+    | pass_mode IDENT '(' ')' error {
+          GrammarError("parameter %u, expected '()' following parameter name",
+                       ParameterCount() + 1);
+      }
+    | pass_mode IDENT '(' error param_type param_default {
+          GrammarError("parameter %u, expected '()' following parameter name",
+                       ParameterCount() + 1);
+      }
+    ;
+
+pass_mode
+    : BYVAL { lastPassWord = TokByVal; $$.integer = TokByVal; }
+    | BYREF { lastPassWord = TokByRef; $$.integer = TokByRef; }
+    | empty { $$.integer = 0; }
+    ;
+
+/* As type_clause: integer the type token, text a type name. */
+param_type
+    : AS builtin_type { SetTypeClause($$, $2.integer, 0); }
+    | AS builtin_type REFERENCE {
+          SetTypeClause($$, $2.integer, 0);
+          Error(MsgError, "parameter %u, 'Reference' attribute not allowed", ParameterCount() + 1);
+      }
+    | AS IDENT { SetNamedTypeClause($$, Take($2.text), 0); }
+    | AS IDENT REFERENCE {
+          SetNamedTypeClause($$, Take($2.text), 0);
+          Error(MsgError, "parameter %u, 'Reference' attribute not allowed", ParameterCount() + 1);
+      }
+    | AS error {
+          GrammarError("parameter %u, expected data type following 'As'", ParameterCount() + 1);
+      }
+    ;
+
+param_default
+    : assign_op expr { $$.expr = Take($2.expr); }
+    | empty
+    | assign_op error { GrammarError("expected constant expression following '='"); }
+    ;
+
+/* Each form adds to the attributes of the procedure being declared. */
+proc_attributes
+    : ATTRIBUTE '(' proc_attribute_list ')' { AddProcedureAttributes($3.flags); }
+    | BASED expr { SetProcedureBase(Take($2.expr)); }
+    | ALIAS IDENT { SetProcedureAlias(Take($2.text)); }
+    | ALIAS STRING { SetProcedureAlias(Take($2.text)); }
+    | INIT_COLON '(' expr_list ')' { SetConstructorList(nullptr, Take($3.exprs)); }
+    | INIT_COLON '(' ')' { SetConstructorList(nullptr, nullptr); }
+    | INIT_COLON IDENT '(' expr_list ')' { SetConstructorList(Take($2.text), Take($4.exprs)); }
+    | INIT_COLON IDENT '(' ')' { SetConstructorList(Take($2.text), nullptr); }
+    | CONST { AddProcedureAttributes(ProcConstMethod); }
+    | ATTRIBUTE error { GrammarError("expected left parenthesis following keyword Attribute"); }
+    | ATTRIBUTE '(' error { GrammarError("expected attribute list following keyword Attribute("); }
+    | ATTRIBUTE '(' proc_attribute_list error { AttributeListError(); }
+    | ALIAS error { GrammarError("expected identifier or string following 'Alias'"); }
+    | BASED error { GrammarError("expected expression following 'Based'"); }
+    | INIT_COLON error { GrammarError("expected constructor invocation following ':'"); }
+    | INIT_COLON '(' error {
+          GrammarError("expected constructor parameter list following ': ('");
+      }
+    | INIT_COLON '(' expr_list error {
+          GrammarError("expected ')' following constructor parameter list");
+      }
+    | INIT_COLON IDENT error {
+          GrammarError("expected constructor parameter list following identifier");
+      }
+    | INIT_COLON IDENT '(' error {
+          GrammarError("expected constructor parameter list following '('");
+      }
+    | INIT_COLON IDENT '(' expr_list error {
+          GrammarError("expected ')' following constructor parameter list");
+      }
+    ;
+
+proc_attribute_list
+    : proc_attribute_list ',' proc_attribute_word { $$.flags = $1.flags | $3.flags; }
+    | proc_attribute_word
+    | proc_attribute_list error {
+          GrammarError("expected comma or right parenthesis following attribute");
+      }
+    | proc_attribute_list ',' error { GrammarError("expected attribute name following comma"); }
+    ;
+
+proc_attribute_word
+    : IDENT { $$.flags = ProcedureAttributeBit($1.text); }
+    | ISR { $$.flags = IsrAttributeBit(); }
+    | STRING {
+          $$.flags = 0;
+          AddProcAttrText(Take($1.text));
+      }
+    ;
+
+function_mark
+    : %empty { BeginProcedureHead(Take($-1.text), TokFunction, 0); }
+    ;
+
+function_def
+    : FUNCTION IDENT '(' function_mark function_params function_body { EndProcedureDef(); }
+    | FUNCTION error { GrammarError("expected identifier following 'Function'"); }
+    | FUNCTION IDENT error {
+          procedureKeyword = TokFunction;
+          ReportParameterListError(false);
+      }
+    ;
+
+function_params
+    : opt_param_list ')' return_type end_of_statement { BeginProcedureBody(); }
+    | opt_param_list ')' return_type BYREF end_of_statement {
+          AddProcedureAttributes(ProcRefResult);
+          BeginProcedureBody();
+      }
+    | opt_param_list ')' return_type proc_attributes end_of_statement { BeginProcedureBody(); }
+    | opt_param_list ')' return_type BYREF proc_attributes end_of_statement {
+          AddProcedureAttributes(ProcRefResult);
+          BeginProcedureBody();
+      }
+    | opt_param_list ')' CONST return_type end_of_statement {
+          AddProcedureAttributes(ProcConstMethod);
+          BeginProcedureBody();
+      }
+    | opt_param_list ')' CONST return_type BYREF end_of_statement {
+          AddProcedureAttributes(ProcConstMethod | ProcRefResult);
+          BeginProcedureBody();
+      }
+    | opt_param_list ')' CONST return_type proc_attributes end_of_statement {
+          AddProcedureAttributes(ProcConstMethod);
+          BeginProcedureBody();
+      }
+    | opt_param_list ')' CONST return_type BYREF proc_attributes end_of_statement {
+          AddProcedureAttributes(ProcConstMethod | ProcRefResult);
+          BeginProcedureBody();
+      }
+    | opt_param_list error {
+          if (!errorReported)
+              GrammarError("missing comma or right parenthesis on formal parameter list");
+      }
+    | opt_param_list ')' error { GrammarError("expected 'As <type>' following parameter list"); }
+    | opt_param_list ')' CONST error { GrammarError("expected 'As <type>' following Const"); }
+    | opt_param_list ')' return_type error {
+          GrammarError("unexpected extra characters following function type");
+      }
+    | opt_param_list ')' return_type BYREF error {
+          GrammarError("unexpected extra characters following 'ByRef'");
+      }
+    | opt_param_list ')' CONST return_type error {
+          GrammarError("unexpected extra characters following function type");
+      }
+    | opt_param_list ')' CONST return_type BYREF error {
+          GrammarError("unexpected extra characters following 'ByRef'");
+      }
+    ;
+
+return_type
+    : AS builtin_type { SetReturnType($2.integer); }
+    | AS IDENT { SetReturnTypeName(Take($2.text)); }
+    | AS IDENT MEMBER_NAME { SetReturnTypeName(JoinTexts(Take($2.text), Take($3.text))); }
+    | AS error { GrammarError("expected function data type following 'As'"); }
+    ;
+
+function_body
+    : function_statements END_FUNCTION end_of_statement
+    | function_statements error {
+          GrammarErrorUnlessAtEnd("expected statement or 'End Function'");
+      }
+    | function_statements END_FUNCTION error {
+          GrammarError("expected end-of-line following 'End Function'");
+      }
+    ;
+
+function_statements
+    : function_prologue statement_list
+    | statement_list
+    ;
+
+function_prologue
+    : SET IDENT assign_op NEW unsigned_type end_of_statement {
+          FunctionSetNew(Take($2.text), $5.integer);
+      }
+    | SET error { GrammarError("expected identifier following 'Set'"); }
+    | SET IDENT error { GrammarError("expected equal sign following identifier"); }
+    | SET IDENT assign_op error { GrammarError("expected 'New' following equal sign"); }
+    | SET IDENT assign_op NEW error { GrammarError("expected class data type 'New'"); }
+    ;
+
+isr_mark
+    : %empty { BeginProcedureHead(Take($-1.text), TokIsr, ProcInterruptAttr); }
+    ;
+
+isr_def
+    : ISR IDENT '(' isr_mark isr_params isr_body { EndProcedureDef(); }
+    | ISR error { GrammarError("expected identifier following 'ISR'"); }
+    | ISR IDENT error { GrammarError("expected '(' following ISR name"); }
+    ;
+
+isr_params
+    : opt_param_list ')' isr_attributes end_of_statement { BeginProcedureBody(); }
+    | opt_param_list error {
+          if (!errorReported)
+              GrammarError("missing comma or right parenthesis on formal parameter list");
+      }
+    | opt_param_list ')' error {
+          GrammarError("unexpected extra characters following formal parameter list");
+      }
+    ;
+
+isr_attributes
+    : isr_alias
+    | isr_alias isr_attribute_clause
+    | isr_attribute_clause isr_alias
+    | isr_attribute_clause
+    | empty
+    ;
+
+isr_alias
+    : ALIAS IDENT { SetProcedureAlias(Take($2.text)); }
+    | ALIAS STRING { SetProcedureAlias(Take($2.text)); }
+    | ALIAS error { GrammarError("expected identifier following 'Alias'"); }
+    ;
+
+isr_attribute_clause
+    : ATTRIBUTE '(' isr_attribute_list ')' { AddProcedureAttributes($3.flags); }
+    | ATTRIBUTE error { GrammarError("expected left parenthesis following keyword Attribute"); }
+    | ATTRIBUTE '(' error { GrammarError("expected attribute list following keyword Attribute("); }
+    | ATTRIBUTE '(' isr_attribute_list error { AttributeListError(); }
+    ;
+
+isr_attribute_list
+    : isr_attribute_list ',' isr_attribute_word { $$.flags = $1.flags | $3.flags; }
+    | isr_attribute_word
+    | isr_attribute_list error {
+          GrammarError("expected comma or right parenthesis following attribute");
+      }
+    | isr_attribute_list ',' error { GrammarError("expected attribute name following comma"); }
+    ;
+
+isr_attribute_word
+    : IDENT { $$.flags = IsrWordBit($1.text); }
+    ;
+
+isr_body
+    : statement_list END_ISR end_of_statement
+    | statement_list error { GrammarErrorUnlessAtEnd("expected statement or 'End ISR'"); }
+    | statement_list END_ISR error { GrammarError("expected end-of-line following 'End ISR'"); }
     ;
 
 opt_name_list
@@ -932,6 +1970,612 @@ name_list
     | name_list ',' error { GrammarError("expected identifier following comma"); }
     ;
 
+declare_sub_mark
+    : %empty { BeginProcedureHead(Take($-1.text), TokSub, ProcDeclared); }
+    ;
+
+declare_sub_alias_mark
+    : %empty {
+          BeginProcedureHead(Take($-3.text), TokSub, ProcDeclared);
+          SetHeadAlias(Take($-1.text));
+      }
+    ;
+
+declare_function_mark
+    : %empty { BeginProcedureHead(Take($-1.text), TokFunction, ProcDeclared); }
+    ;
+
+declare_function_alias_mark
+    : %empty {
+          BeginProcedureHead(Take($-3.text), TokFunction, ProcDeclared);
+          SetHeadAlias(Take($-1.text));
+      }
+    ;
+
+declare_statement
+    : DECLARE SUB IDENT '(' declare_sub_mark subroutine_params { EndProcedureDef(); }
+    | DECLARE SUB IDENT ALIAS STRING '(' declare_sub_alias_mark subroutine_params {
+          EndProcedureDef();
+      }
+    | DECLARE FUNCTION IDENT '(' declare_function_mark function_params { EndProcedureDef(); }
+    | DECLARE FUNCTION IDENT ALIAS STRING '(' declare_function_alias_mark function_params {
+          EndProcedureDef();
+      }
+    | DECLARE IDENT AS opt_memory_word declared_type alias_or_attributes end_of_statement {
+          DeclareExternal(Take($2.text), $4.flags, $5, $6);
+      }
+    | DECLARE IDENT dims AS opt_memory_word declared_type alias_or_attributes end_of_statement {
+          DeclareExternal(Take($2.text), $5.flags, $6, $7);
+      }
+    | DECLARE error {
+          GrammarError("expected Sub, Function or an identifier following keyword Declare");
+      }
+    | DECLARE SUB error { GrammarError("expected an identifier following keyword Sub"); }
+    | DECLARE SUB IDENT error {
+          GrammarError("expected Alias or a left parenthesis following identifier");
+      }
+    | DECLARE SUB IDENT ALIAS error { GrammarError("expected a string following keyword Alias"); }
+    | DECLARE SUB IDENT ALIAS STRING error {
+          GrammarError("expected a left parenthesis following keyword Alias <string>");
+      }
+    | DECLARE FUNCTION error { GrammarError("expected an identifier following keyword Sub"); }
+    | DECLARE FUNCTION IDENT error {
+          GrammarError("expected Alias or a left parenthesis following identifier");
+      }
+    | DECLARE FUNCTION IDENT ALIAS error {
+          GrammarError("expected a string following keyword Alias");
+      }
+    | DECLARE FUNCTION IDENT ALIAS STRING error {
+          GrammarError("expected a left parenthesis following keyword Alias <string>");
+      }
+    | DECLARE IDENT error {
+          GrammarError("expected a left parenthesis or 'As <type>' following identifier \"%s\"",
+                       $2.text);
+      }
+    | DECLARE IDENT AS error { GrammarError("expected a basic type following 'As'"); }
+    | DECLARE IDENT dims AS error { GrammarError("expected a basic type following 'As'"); }
+    | DECLARE IDENT AS opt_memory_word declared_type error {
+          GrammarError("expected end-of-line following type");
+      }
+    | DECLARE IDENT dims AS opt_memory_word declared_type error {
+          GrammarError("expected end-of-line following type");
+      }
+    ;
+
+opt_memory_word
+    : memory_word
+    | empty { $$.flags = 0; }
+    ;
+
+/* text: the alias; flags: attribute bits. */
+opt_alias
+    : ALIAS STRING { $$.text = Take($2.text); }
+    | empty
+    | ALIAS error { GrammarError("expected string following keyword Alias"); }
+    ;
+
+alias_or_attributes
+    : opt_alias
+    | attribute_clause
+    ;
+
+/* ---- Statements ---- */
+
+statement_mark
+    : %empty {
+          MarkPosition();
+          SetElementAttributes(0);
+      }
+    ;
+
+statement_list
+    : statement_list statement_mark statement
+    | empty
+    ;
+
+statement
+    : dim_statement
+    | declare_statement
+    | enum_def
+    | structure_def
+    | union_def
+    | type_def
+    | static_statement
+    | const_statement
+    | if_head
+    | elseif_head
+    | else_head
+    | end_if
+    | do_head
+    | loop_tail
+    | while_head
+    | wend_tail
+    | for_head
+    | next_statement
+    | select_head
+    | case_head
+    | end_select
+    | call_statement
+    | calltask_statement
+    | assignment
+    | goto_statement
+    | label_statement
+    | exit_statement
+    | debug_print
+    | console_write
+    | console_writeline
+    | with_head
+    | end_with
+    | end_statement
+    | message_directive
+    | asm_block
+    | c_block
+    | atomic_head
+    | atomic_end
+    | empty_statement
+    | pragma_directive
+    | EOF_MARK { ReportMissingEnd(procedureKeyword); }
+    | access_element
+    ;
+
+empty_statement
+    : end_of_statement
+    ;
+
+message_directive
+    : HASH_ERROR STRING end_of_statement { Error(MsgError, "%s", $2.text); }
+    | HASH_NOTICE STRING end_of_statement { Error(MsgNotice, "%s", $2.text); }
+    | HASH_ERROR BAD_STRING error { GrammarError("missing closing quote"); }
+    | HASH_ERROR STRING error {
+          GrammarError("expected end-of-line following error message string");
+      }
+    | HASH_ERROR error { GrammarError("expected error message string following '#error'"); }
+    | HASH_NOTICE BAD_STRING error { GrammarError("missing closing quote"); }
+    | HASH_NOTICE STRING error { GrammarError("expected end-of-line following notice string"); }
+    | HASH_NOTICE error { GrammarError("expected notice string following '#notice'"); }
+    ;
+
+if_head
+    : IF expr THEN end_of_statement { BeginIf(Take($2.expr)); }
+    | IF error { GrammarError("expected expression following 'If'"); }
+    | IF expr error { GrammarError("expected 'Then' following expression"); }
+    | IF expr THEN error { GrammarError("expected end-of-line following 'Then'"); }
+    ;
+
+elseif_head
+    : ELSEIF expr THEN end_of_statement { AddElseIf(Take($2.expr)); }
+    | ELSEIF error { GrammarError("expected expression following 'ElseIf'"); }
+    | ELSEIF expr error { GrammarError("expected 'Then' following expression"); }
+    | ELSEIF expr THEN error { GrammarError("expected end-of-line following 'Then'"); }
+    ;
+
+else_head
+    : ELSE end_of_statement { AddElse(); }
+    | ELSE error { GrammarError("expected end-of-line following 'Else'"); }
+    ;
+
+end_if
+    : END_IF end_of_statement { EndIf(); }
+    | END_IF error { GrammarError("expected end-of-line following 'End If'"); }
+    ;
+
+do_head
+    : DO WHILE expr end_of_statement {
+          BeginDo();
+          AddLoop(LoopTestTop, LoopWhile, Take($3.expr), false);
+      }
+    | DO UNTIL expr end_of_statement {
+          BeginDo();
+          AddLoop(LoopTestTop, LoopUntil, Take($3.expr), false);
+      }
+    | DO end_of_statement { BeginDo(); }
+    | DO error { GrammarError("expected 'Do' or 'Do While'"); }
+    | DO WHILE error { GrammarError("expected expression following 'Do While'"); }
+    | DO WHILE expr error { GrammarError("expected end-of-line following expression"); }
+    | DO UNTIL error { GrammarError("expected expression following 'Do Until'"); }
+    | DO UNTIL expr error { GrammarError("expected end-of-line following expression"); }
+    ;
+
+loop_tail
+    : LOOP end_of_statement {
+          AddLoop(LoopTestBottom, LoopNoTest, nullptr, false);
+          EndDo();
+      }
+    | LOOP UNTIL expr end_of_statement {
+          AddLoop(LoopTestBottom, LoopUntil, Take($3.expr), false);
+          EndDo();
+      }
+    | LOOP WHILE expr end_of_statement {
+          AddLoop(LoopTestBottom, LoopWhile, Take($3.expr), false);
+          EndDo();
+      }
+    | LOOP error {
+          GrammarError("expected end-of-line following 'Loop'");
+          EndDo();
+      }
+    | LOOP UNTIL error {
+          GrammarError("expected expression following 'Until'");
+          EndDo();
+      }
+    | LOOP UNTIL expr error {
+          GrammarError("expected end-of-line following expression");
+          EndDo();
+      }
+    | LOOP WHILE error {
+          GrammarError("expected expression following 'While'");
+          EndDo();
+      }
+    | LOOP WHILE expr error {
+          GrammarError("expected end-of-line following expression");
+          EndDo();
+      }
+    ;
+
+while_head
+    : WHILE expr end_of_statement { BeginWhile(Take($2.expr)); }
+    | WHILE error { GrammarError("expected expression following 'While'"); }
+    | WHILE expr error { GrammarError("expected end-of-line following expression"); }
+    ;
+
+wend_tail
+    : WEND end_of_statement {
+          AddLoop(LoopTestBottom, LoopNoTest, nullptr, true);
+          EndWhile();
+      }
+    | WEND error {
+          GrammarError("expected end-of-line following 'Wend'");
+          EndWhile();
+      }
+    ;
+
+/* The code block's lines are read raw by the mark, up to the line of its end word. */
+asm_mark
+    : %empty { ReadCodeBlock(CodeBlockAsm); }
+    ;
+
+asm_block
+    : HASH_ASM EOL asm_mark asm_end
+    | HASH_ASM error { GrammarError("expected end-of-line following #asm"); }
+    ;
+
+asm_end
+    : HASH_ENDASM EOL { AddCodeBlock(CodeBlockAsm); }
+    | error { GrammarError("expected assembly statements and #endasm following #asm"); }
+    | HASH_ENDASM error { GrammarError("expected end-of-line following #endasm"); }
+    ;
+
+c_mark
+    : %empty { ReadCodeBlock(CodeBlockC); }
+    ;
+
+c_block
+    : HASH_C EOL c_mark c_end
+    | HASH_C error { GrammarError("expected end-of-line following #C"); }
+    ;
+
+c_end
+    : HASH_ENDC EOL { AddCodeBlock(CodeBlockC); }
+    | error { GrammarError("expected C statements and #endC following #C"); }
+    | HASH_ENDC error { GrammarError("expected end-of-line following #endC"); }
+    ;
+
+atomic_head
+    : ATOMIC end_of_statement { BeginAtomic(); }
+    | ATOMIC error { GrammarError("expected end-of-line following Atomic"); }
+    ;
+
+atomic_end
+    : END_ATOMIC end_of_statement { EndAtomic(); }
+    | END_ATOMIC error { GrammarError("expected end-of-line following End Atomic"); }
+    ;
+
+for_head
+    : FOR IDENT assign_op expr TO expr step_clause end_of_statement {
+          BeginFor(Take($2.text), Take($4.expr), Take($6.expr), Take($7.expr), 0);
+      }
+    | FOR error { GrammarError("expected iteration variable following 'For'"); }
+    | FOR IDENT error {
+          GrammarError("expected equal sign following iteration variable \"%s\"", $2.text);
+      }
+    | FOR IDENT assign_op error {
+          GrammarError("expected iteration start expression following equal sign");
+      }
+    | FOR IDENT assign_op expr error {
+          GrammarError("expected 'To' following iteration start expression");
+      }
+    | FOR IDENT assign_op expr TO error {
+          GrammarError("expected iteration end expression following 'To'");
+      }
+    | FOR IDENT assign_op expr TO expr error {
+          GrammarError("expected end-of-line following iteration end expression");
+      }
+    ;
+
+step_clause
+    : STEP expr { $$.expr = Take($2.expr); }
+    | empty
+    | STEP error { GrammarError("expected expression following 'Step'"); }
+    | STEP expr error { GrammarError("expected end-of-line following step expression"); }
+    ;
+
+next_statement
+    : NEXT opt_loop_var end_of_statement {
+          AddNext(Take($2.text));
+          EndFor();
+      }
+    | NEXT error {
+          GrammarError("expected end-of-line following 'Next'");
+          EndFor();
+      }
+    | NEXT IDENT error {
+          GrammarError("expected end-of-line following identifier");
+          EndFor();
+      }
+    ;
+
+opt_loop_var
+    : IDENT
+    | empty
+    ;
+
+select_head
+    : SELECT CASE expr end_of_statement { BeginSelect(Take($3.expr)); }
+    | SELECT error { GrammarError("expected case keyword"); }
+    | SELECT CASE error { GrammarError("expected case selection expression"); }
+    | SELECT CASE expr error {
+          GrammarError("expected end-of-line following case selection expression");
+      }
+    ;
+
+case_head
+    : CASE case_list end_of_statement { AddCase(Take($2.exprs)); }
+    | CASE ELSE end_of_statement { AddCaseElse(); }
+    | CASE error { GrammarError("expected case expression or 'Case Else'"); }
+    | CASE ELSE error { GrammarError("expected end-of-line following 'Case Else'"); }
+    ;
+
+end_select
+    : END_SELECT end_of_statement { EndSelect(); }
+    | END_SELECT error { GrammarError("expected end-of-line following 'End Select'"); }
+    ;
+
+case_list
+    : case_list ',' case_item { $$.exprs = AppendExpr(Take($1.exprs), Take($3.expr)); }
+    | case_item { $$.exprs = NewExprList(Take($1.expr)); }
+    | case_list ',' error { GrammarError("expected case value expression following ','"); }
+    ;
+
+case_item
+    : expr TO expr { $$.expr = NewRange(Take($1.expr), Take($3.expr)); }
+    | expr
+    | case_is
+    | expr error { GrammarError("expected 'To' or ',' following case value expression"); }
+    | expr TO error { GrammarError("expected expression following 'To'"); }
+    | expr TO expr error { GrammarError("expected ',' following case range expression"); }
+    ;
+
+case_is
+    : IS relational_op expr {
+          $$.expr = NewUnary(OperatorCode($2.integer), Take($3.expr));
+      }
+    | IS error { GrammarError("expected conditional operator following 'Is'"); }
+    | IS relational_op error { GrammarError("expected expression following conditional operator"); }
+    ;
+
+relational_op
+    : V_EQ
+    | V_LT
+    | V_GT
+    | V_NE
+    | V_GE
+    | V_LE
+    | B_EQ
+    | B_LT
+    | B_GT
+    | B_NE
+    | B_GE
+    | B_LE
+    ;
+
+call_statement
+    : CALL name_ref end_of_statement { AddCallStatement(Take($2.expr), 1); }
+    | CALL error { GrammarError("expected subroutine name following 'Call'"); }
+    | CALL name_ref error {
+          GrammarError("expected end-of-line following subroutine name and parameter list");
+      }
+    ;
+
+/* The task: text its name, integer 1 when it was quoted. */
+calltask_statement
+    : CALLTASK task_name ',' expr stack_size_clause end_of_statement {
+          AddCallTask(Take($2.text), nullptr, Take($4.expr), Take($5.expr), $2.integer != 0,
+                      false);
+      }
+    | CALLTASK task_name '(' expr_list ')' ',' expr stack_size_clause end_of_statement {
+          AddCallTask(Take($2.text), Take($4.exprs), Take($7.expr), Take($8.expr),
+                      $2.integer != 0, true);
+      }
+    | CALLTASK task_name '(' ')' ',' expr stack_size_clause end_of_statement {
+          AddCallTask(Take($2.text), nullptr, Take($6.expr), Take($7.expr), $2.integer != 0,
+                      true);
+      }
+    | CALLTASK error { GrammarError("expected task Sub name following 'CallTask'"); }
+    | CALLTASK task_name error {
+          GrammarError("expected ',' following task Sub name %s", $2.text ? $2.text : "");
+      }
+    | CALLTASK task_name ',' error { GrammarError("expected task stack name following ','"); }
+    | CALLTASK task_name ',' expr error {
+          GrammarError("expected end-of-line following task stack");
+      }
+    | CALLTASK task_name ',' expr ',' error {
+          GrammarError("expected task stack size expression following comma");
+      }
+    | CALLTASK task_name ',' expr ',' expr error {
+          GrammarError("expected end-of-line following task stack size expression");
+      }
+    | CALLTASK BAD_STRING error { GrammarError("missing closing quote"); }
+    | CALLTASK task_name '(' error {
+          GrammarError("expected parameter list following left parenthesis");
+      }
+    | CALLTASK task_name '(' expr_list error {
+          GrammarError("expected right parenthesis following parameter list");
+      }
+    | CALLTASK task_name '(' expr_list ')' error {
+          GrammarError("expected ',' following parameter list");
+      }
+    | CALLTASK task_name '(' expr_list ')' ',' error {
+          GrammarError("expected task stack name following ','");
+      }
+    | CALLTASK task_name '(' expr_list ')' ',' expr error {
+          GrammarError("expected end-of-line following task stack");
+      }
+    | CALLTASK task_name '(' expr_list ')' ',' expr ',' error {
+          GrammarError("expected task stack size expression following comma");
+      }
+    | CALLTASK task_name '(' expr_list ')' ',' expr ',' expr error {
+          GrammarError("expected end-of-line following task stack size expression");
+      }
+    | CALLTASK task_name '(' ')' error { GrammarError("expected ',' following parameter list"); }
+    | CALLTASK task_name '(' ')' ',' error {
+          GrammarError("expected task stack name following ','");
+      }
+    | CALLTASK task_name '(' ')' ',' expr error {
+          GrammarError("expected end-of-line following task stack");
+      }
+    | CALLTASK task_name '(' ')' ',' expr ',' error {
+          GrammarError("expected task stack size expression following comma");
+      }
+    | CALLTASK task_name '(' ')' ',' expr ',' expr error {
+          GrammarError("expected end-of-line following task stack size expression");
+      }
+    ;
+
+task_name
+    : STRING { $$.integer = 1; }
+    | task_ref { $$.integer = 0; }
+    ;
+
+stack_size_clause
+    : ',' expr { $$.expr = Take($2.expr); }
+    | %empty
+    ;
+
+assignment
+    : IDENT assign_op expr end_of_statement {
+          AddAssignment(Take($1.text), nullptr, 0, Take($3.expr), nullptr);
+      }
+    | IDENT qualifier_chain assign_op expr end_of_statement {
+          AddAssignment(Take($1.text), nullptr, 0, Take($4.expr), Take($2.expr));
+      }
+    | IDENT INDEX_LPAREN expr_list ')' assign_op expr end_of_statement {
+          AddAssignment(Take($1.text), Take($3.exprs), 1, Take($6.expr), nullptr);
+      }
+    | IDENT INDEX_LPAREN expr_list ')' qualifier_chain assign_op expr end_of_statement {
+          AddAssignment(Take($1.text), Take($3.exprs), 1, Take($7.expr), Take($5.expr));
+      }
+    | '@' IDENT assign_op expr end_of_statement {
+          AddAddressAssignment(NewQualTerm(Take($2.text), 0, nullptr, nullptr), Take($4.expr));
+      }
+    | '@' IDENT qualifier_chain assign_op expr end_of_statement {
+          AddAddressAssignment(NewQualTerm(Take($2.text), 0, nullptr, Take($3.expr)),
+                               Take($5.expr));
+      }
+    | '@' IDENT INDEX_LPAREN expr_list ')' assign_op expr end_of_statement {
+          AddAddressAssignment(NewQualTerm(Take($2.text), 1, Take($4.exprs), nullptr),
+                               Take($7.expr));
+      }
+    | '@' IDENT INDEX_LPAREN expr_list ')' qualifier_chain assign_op expr end_of_statement {
+          AddAddressAssignment(NewQualTerm(Take($2.text), 1, Take($4.exprs), Take($6.expr)),
+                               Take($8.expr));
+      }
+    | IDENT expr_list end_of_statement { AddCall(Take($1.text), Take($2.exprs), 0); }
+    | IDENT end_of_statement { AddCall(Take($1.text), nullptr, 0); }
+    | IDENT error { GrammarError("expected end-of-line following identifier \"%s\"", $1.text); }
+    | IDENT assign_op error { GrammarError("expected value expression following equal sign"); }
+    | IDENT assign_op expr error {
+          GrammarError("expected end-of-line following value expression");
+      }
+    | IDENT qualifier_chain error { GrammarError("invalid structure member reference"); }
+    | IDENT '.' error { GrammarError("invalid structure member reference"); }
+    | IDENT INDEX_LPAREN error { GrammarError("array index list expected"); }
+    | IDENT INDEX_LPAREN expr_list error {
+          GrammarError("missing comma, operator or right parenthesis, identifier \"%s\"",
+                       $1.text);
+      }
+    | IDENT INDEX_LPAREN expr_list ')' '.' error {
+          GrammarError("invalid structure member reference");
+      }
+    | IDENT INDEX_LPAREN expr_list ')' error {
+          GrammarError("missing 'Call' keyword or invalid array reference");
+      }
+    | IDENT INDEX_LPAREN expr_list ')' assign_op error {
+          GrammarError("expected value expression following equal sign");
+      }
+    | IDENT INDEX_LPAREN expr_list ')' qualifier_chain error {
+          GrammarError("missing 'Call' keyword or invalid array reference");
+      }
+    | IDENT INDEX_LPAREN expr_list ')' qualifier_chain '.' error {
+          GrammarError("invalid structure member reference");
+      }
+    | IDENT INDEX_LPAREN expr_list ')' qualifier_chain assign_op error {
+          GrammarError("expected value expression following equal sign");
+      }
+    | IDENT INDEX_LPAREN expr_list ')' qualifier_chain assign_op expr error {
+          GrammarError("expected end-of-line following value expression");
+      }
+    | IDENT expr_list error { GrammarError("expected end-of-line following parameter list"); }
+    | '@' error { GrammarError("expected identifier following at sign"); }
+    | '@' IDENT error { GrammarError("expected equal sign following identifier"); }
+    | '@' IDENT assign_op error { GrammarError("expected value expression following equal sign"); }
+    | '@' IDENT assign_op expr error {
+          GrammarError("expected end-of-line following value expression");
+      }
+    | '@' IDENT qualifier_chain error { GrammarError("expected equal sign following identifier"); }
+    | '@' IDENT qualifier_chain assign_op expr error {
+          GrammarError("expected end-of-line following value expression");
+      }
+    | '@' IDENT INDEX_LPAREN error {
+          GrammarError("expected array index list following identifier \"%s\"", $2.text);
+      }
+    | '@' IDENT INDEX_LPAREN expr_list error {
+          GrammarError("missing comma, operator or right parenthesis, identifier \"%s\"",
+                       $2.text);
+      }
+    | '@' IDENT INDEX_LPAREN expr_list ')' error {
+          GrammarError("invalid array reference, identifier \"%s\"", $2.text);
+      }
+    | '@' IDENT INDEX_LPAREN expr_list ')' '.' error {
+          GrammarError("invalid structure member reference");
+      }
+    | '@' IDENT INDEX_LPAREN expr_list ')' assign_op error {
+          GrammarError("expected value expression following equal sign");
+      }
+    | '@' IDENT INDEX_LPAREN expr_list ')' assign_op expr error {
+          GrammarError("expected end-of-line following value expression");
+      }
+    | '@' IDENT INDEX_LPAREN expr_list ')' qualifier_chain error {
+          GrammarError("expected equal sign following identifier");
+      }
+    | '@' IDENT INDEX_LPAREN expr_list ')' qualifier_chain assign_op error {
+          GrammarError("expected value expression following equal sign");
+      }
+    | '@' IDENT INDEX_LPAREN expr_list ')' qualifier_chain assign_op expr error {
+          GrammarError("expected end-of-line following value expression");
+      }
+    ;
+
+goto_statement
+    : GOTO IDENT end_of_statement { AddGoto(Take($2.text), true); }
+    | GOTO error { GrammarError("expected target label following 'Goto'"); }
+    | GOTO IDENT error {
+          GrammarError("expected end-of-line following target label \"%s\"", $2.text);
+      }
+    ;
+
+label_statement
+    : LABEL ':' { AddLabel(Take($1.text)); }
+    ;
+
 end_of_statement
     : EOL
     | ':' {
@@ -940,96 +2584,205 @@ end_of_statement
       }
     ;
 
+exit_statement
+    : EXIT FOR end_of_statement { AddExit(TokFor); }
+    | EXIT DO end_of_statement { AddExit(TokDo); }
+    | EXIT SUB end_of_statement { AddExit(TokSub); }
+    | EXIT FUNCTION end_of_statement { AddExit(TokFunction); }
+    | EXIT error { GrammarError("expected exit type following 'Exit'"); }
+    | EXIT FOR error { GrammarError("expected end-of-line following 'Exit For'"); }
+    | EXIT DO error { GrammarError("expected end-of-line following 'Exit Do'"); }
+    | EXIT SUB error { GrammarError("expected end-of-line following 'Exit Sub'"); }
+    | EXIT FUNCTION error { GrammarError("expected end-of-line following 'Exit Function'"); }
+    ;
+
+with_head
+    : WITH with_word end_of_statement {
+          BeginWith(NewQualifiedName(StrDupN(WithWordName($2.integer)), 0, nullptr, nullptr));
+      }
+    | WITH IDENT '(' expr_list ')' opt_qualifiers end_of_statement {
+          BeginWith(NewQualifiedName(Take($2.text), 1, Take($4.exprs), Take($6.expr)));
+      }
+    | WITH IDENT opt_qualifiers end_of_statement {
+          BeginWith(NewQualifiedName(Take($2.text), 0, nullptr, Take($3.expr)));
+      }
+    | WITH error { GrammarError("expected identifier following 'With'"); }
+    | WITH with_word error {
+          GrammarError("expected end-of-line following '%s'", WithWordName($2.integer));
+      }
+    | WITH IDENT error { GrammarError("expected end-of-line following 'With <identifier>'"); }
+    | WITH IDENT '(' error {
+          GrammarError("expected expression list, identifier \"%s\"", $2.text);
+      }
+    | WITH IDENT '(' expr_list error {
+          GrammarError("missing comma, operator or right parenthesis, identifier \"%s\"",
+                       $2.text);
+      }
+    ;
+
+with_word
+    : REGISTER
+    | MODULE
+    | OPTION
+    ;
+
+end_with
+    : END_WITH end_of_statement { EndWith(); }
+    | END_WITH error { GrammarError("expected end-of-line following 'End With'"); }
+    ;
+
+end_statement
+    : END end_of_statement { ReportEndMismatch(); }
+    | END error {
+          errorReported = true;
+          ReportEndMismatch();
+      }
+    ;
+
+debug_print
+    : DEBUG_PRINT print_list end_of_statement { AddDebugPrint(Take($2.exprs), 0); }
+    | DEBUG_PRINT print_list ';' end_of_statement { AddDebugPrint(Take($2.exprs), 1); }
+    | DEBUG_PRINT print_list error {
+          GrammarError("expected one or more string expressions separated by a semicolon");
+      }
+    | DEBUG_PRINT print_list ';' error {
+          GrammarError("expected string expression following semicolon");
+      }
+    ;
+
+print_list
+    : print_list ';' expr { $$.exprs = AppendExpr(Take($1.exprs), Take($3.expr)); }
+    | expr { $$.exprs = NewExprList(Take($1.expr)); }
+    | empty
+    ;
+
+console_write
+    : CONSOLE_WRITE '(' expr ')' end_of_statement {
+          AddConsoleWrite(NewExprList(Take($3.expr)), false);
+      }
+    | CONSOLE_WRITE error { GrammarError("expected '(' following 'Console.Write'"); }
+    | CONSOLE_WRITE '(' error { GrammarError("expected string expression following '('"); }
+    | CONSOLE_WRITE '(' expr error { GrammarError("expected ')' following string expression"); }
+    | CONSOLE_WRITE '(' expr ')' error { GrammarError("expected end-of-line following ')'"); }
+    ;
+
+console_writeline
+    : CONSOLE_WRITELINE '(' expr ')' end_of_statement {
+          AddConsoleWrite(NewExprList(Take($3.expr)), true);
+      }
+    | CONSOLE_WRITELINE error { GrammarError("expected '(' following 'Console.WriteLine'"); }
+    | CONSOLE_WRITELINE '(' error { GrammarError("expected string expression following '('"); }
+    | CONSOLE_WRITELINE '(' expr error {
+          GrammarError("expected ')' following string expression");
+      }
+    | CONSOLE_WRITELINE '(' expr ')' error {
+          GrammarError("expected end-of-line following ')'");
+      }
+    ;
+
+/* ---- Expressions: one set of operators per language ---- */
+
 assign_op
     : V_EQ
     | B_EQ
     ;
 
-/* Expressions: one set of operators per language. */
+expr_list
+    : expr_list ',' expr { $$.exprs = AppendExpr(Take($1.exprs), Take($3.expr)); }
+    | expr { $$.exprs = NewExprList(Take($1.expr)); }
+    | expr_list ',' error { GrammarError("expected expression following ','"); }
+    ;
+
+/* An error production drops the partial expression: a statement with a syntax error
+   builds nothing of it. */
 expr
     : name_ref
     | literal
-    | expr V_XOR expr { $$.expr = NewBinary(OpXor, Take($1.expr), Take($3.expr)); }
-    | expr V_OR expr { $$.expr = NewBinary(OpOr, Take($1.expr), Take($3.expr)); }
-    | expr V_AND expr { $$.expr = NewBinary(OpAnd, Take($1.expr), Take($3.expr)); }
-    | V_NOT expr { $$.expr = NewUnary(OpNot, Take($2.expr)); }
-    | expr V_EQ expr { $$.expr = NewBinary(OpEq, Take($1.expr), Take($3.expr)); }
-    | expr V_LT expr { $$.expr = NewBinary(OpLt, Take($1.expr), Take($3.expr)); }
-    | expr V_GT expr { $$.expr = NewBinary(OpGt, Take($1.expr), Take($3.expr)); }
-    | expr V_NE expr { $$.expr = NewBinary(OpNe, Take($1.expr), Take($3.expr)); }
-    | expr V_GE expr { $$.expr = NewBinary(OpGe, Take($1.expr), Take($3.expr)); }
-    | expr V_LE expr { $$.expr = NewBinary(OpLe, Take($1.expr), Take($3.expr)); }
-    | expr V_AMP expr { $$.expr = nullptr; /* string sums come with their node */ }
-    | expr V_PLUS expr { $$.expr = NewBinary(OpAdd, Take($1.expr), Take($3.expr)); }
-    | expr V_MINUS expr { $$.expr = NewBinary(OpSub, Take($1.expr), Take($3.expr)); }
-    | expr V_MOD expr { $$.expr = NewBinary(OpMod, Take($1.expr), Take($3.expr)); }
-    | expr V_BACKSLASH expr { $$.expr = NewBinary(OpIntDiv, Take($1.expr), Take($3.expr)); }
-    | expr V_STAR expr { $$.expr = NewBinary(OpMul, Take($1.expr), Take($3.expr)); }
-    | expr V_SLASH expr { $$.expr = NewBinary(OpDiv, Take($1.expr), Take($3.expr)); }
-    | V_MINUS expr %prec V_UNARY { $$.expr = NewUnary(OpSub, Take($2.expr)); }
+    | expr V_XOR expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_OR expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_AND expr { $$.expr = Binary($2.integer, $1, $3); }
+    | V_NOT expr { $$.expr = NewUnary(OperatorCode($1.integer), Take($2.expr)); }
+    | expr V_EQ expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_LT expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_GT expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_NE expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_GE expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_LE expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_AMP expr { $$.expr = NewSum(Take($1.expr), Take($3.expr), DtypeStr); }
+    | expr V_PLUS expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_MINUS expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_MOD expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_BACKSLASH expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_STAR expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr V_SLASH expr { $$.expr = Binary($2.integer, $1, $3); }
+    | V_MINUS expr %prec V_UNARY {
+          $$.expr = NewUnary(OperatorCode($1.integer), Take($2.expr));
+      }
     | V_PLUS expr %prec V_UNARY { $$.expr = Take($2.expr); }
-    | expr V_CARET expr { $$.expr = NewBinary(OpPow, Take($1.expr), Take($3.expr)); }
-    | expr B_XOR expr { $$.expr = NewBinary(OpXor, Take($1.expr), Take($3.expr)); }
-    | expr B_OR expr { $$.expr = NewBinary(OpOr, Take($1.expr), Take($3.expr)); }
-    | expr B_AND expr { $$.expr = NewBinary(OpAnd, Take($1.expr), Take($3.expr)); }
-    | B_NOT expr { $$.expr = NewUnary(OpNot, Take($2.expr)); }
-    | expr B_EQ expr { $$.expr = NewBinary(OpEq, Take($1.expr), Take($3.expr)); }
-    | expr B_LT expr { $$.expr = NewBinary(OpLt, Take($1.expr), Take($3.expr)); }
-    | expr B_GT expr { $$.expr = NewBinary(OpGt, Take($1.expr), Take($3.expr)); }
-    | expr B_NE expr { $$.expr = NewBinary(OpNe, Take($1.expr), Take($3.expr)); }
-    | expr B_GE expr { $$.expr = NewBinary(OpGe, Take($1.expr), Take($3.expr)); }
-    | expr B_LE expr { $$.expr = NewBinary(OpLe, Take($1.expr), Take($3.expr)); }
-    | expr B_AMP expr { $$.expr = nullptr; /* string sums come with their node */ }
-    | expr B_PLUS expr { $$.expr = NewBinary(OpAdd, Take($1.expr), Take($3.expr)); }
-    | expr B_MINUS expr { $$.expr = NewBinary(OpSub, Take($1.expr), Take($3.expr)); }
-    | expr B_MOD expr { $$.expr = NewBinary(OpMod, Take($1.expr), Take($3.expr)); }
-    | expr B_BACKSLASH expr { $$.expr = NewBinary(OpIntDiv, Take($1.expr), Take($3.expr)); }
-    | expr B_STAR expr { $$.expr = NewBinary(OpMul, Take($1.expr), Take($3.expr)); }
-    | expr B_SLASH expr { $$.expr = NewBinary(OpDiv, Take($1.expr), Take($3.expr)); }
-    | B_MINUS expr %prec B_UNARY { $$.expr = NewUnary(OpSub, Take($2.expr)); }
+    | expr V_CARET expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_XOR expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_OR expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_AND expr { $$.expr = Binary($2.integer, $1, $3); }
+    | B_NOT expr { $$.expr = NewUnary(OperatorCode($1.integer), Take($2.expr)); }
+    | expr B_EQ expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_LT expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_GT expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_NE expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_GE expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_LE expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_AMP expr { $$.expr = NewSum(Take($1.expr), Take($3.expr), DtypeStr); }
+    | expr B_PLUS expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_MINUS expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_MOD expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_BACKSLASH expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_STAR expr { $$.expr = Binary($2.integer, $1, $3); }
+    | expr B_SLASH expr { $$.expr = Binary($2.integer, $1, $3); }
+    | B_MINUS expr %prec B_UNARY {
+          $$.expr = NewUnary(OperatorCode($1.integer), Take($2.expr));
+      }
     | B_PLUS expr %prec B_UNARY { $$.expr = Take($2.expr); }
-    | expr B_CARET expr { $$.expr = NewBinary(OpPow, Take($1.expr), Take($3.expr)); }
+    | expr B_CARET expr { $$.expr = Binary($2.integer, $1, $3); }
     | '(' expr ')' { $$.expr = NewUnary(OpParen, Take($2.expr)); }
-    | expr V_XOR error { GrammarError("expected expression following 'Xor'"); }
-    | expr V_OR error { GrammarError("expected expression following 'Or'"); }
-    | expr V_AND error { GrammarError("expected expression following 'And'"); }
-    | V_NOT error { GrammarError("expected expression following 'Not'"); }
-    | expr V_EQ error { GrammarError("expected expression following '='"); }
-    | expr V_LT error { GrammarError("expected expression following '<'"); }
-    | expr V_GT error { GrammarError("expected expression following '>'"); }
-    | expr V_NE error { GrammarError("expected expression following '<>'"); }
-    | expr V_GE error { GrammarError("expected expression following '>='"); }
-    | expr V_LE error { GrammarError("expected expression following '<='"); }
-    | expr V_AMP error { GrammarError("expected expression following '&'"); }
-    | expr V_PLUS error { GrammarError("expected expression following '+'"); }
-    | expr V_MINUS error { GrammarError("expected expression following '-'"); }
-    | expr V_MOD error { GrammarError("expected expression following 'Mod'"); }
-    | expr V_BACKSLASH error { GrammarError("expected expression following '\\'"); }
-    | expr V_STAR error { GrammarError("expected expression following '*'"); }
-    | expr V_SLASH error { GrammarError("expected expression following '/'"); }
-    | V_MINUS error { GrammarError("expected expression following '-'"); }
-    | V_PLUS error { GrammarError("expected expression following '+'"); }
-    | expr V_CARET error { GrammarError("expected expression following '^'"); }
-    | expr B_XOR error { GrammarError("expected expression following 'Xor'"); }
-    | expr B_OR error { GrammarError("expected expression following 'Or'"); }
-    | expr B_AND error { GrammarError("expected expression following 'And'"); }
-    | B_NOT error { GrammarError("expected expression following 'Not'"); }
-    | expr B_EQ error { GrammarError("expected expression following '='"); }
-    | expr B_LT error { GrammarError("expected expression following '<'"); }
-    | expr B_GT error { GrammarError("expected expression following '>'"); }
-    | expr B_NE error { GrammarError("expected expression following '<>'"); }
-    | expr B_GE error { GrammarError("expected expression following '>='"); }
-    | expr B_LE error { GrammarError("expected expression following '<='"); }
-    | expr B_AMP error { GrammarError("expected expression following '&'"); }
-    | expr B_PLUS error { GrammarError("expected expression following '+'"); }
-    | expr B_MINUS error { GrammarError("expected expression following '-'"); }
-    | expr B_MOD error { GrammarError("expected expression following 'Mod'"); }
-    | expr B_BACKSLASH error { GrammarError("expected expression following '\\'"); }
-    | expr B_STAR error { GrammarError("expected expression following '*'"); }
-    | expr B_SLASH error { GrammarError("expected expression following '/'"); }
-    | B_MINUS error { GrammarError("expected expression following '-'"); }
-    | B_PLUS error { GrammarError("expected expression following '+'"); }
-    | expr B_CARET error { GrammarError("expected expression following '^'"); }
+    | expr V_XOR error { OperandError($1, "expected expression following 'Xor'"); }
+    | expr V_OR error { OperandError($1, "expected expression following 'Or'"); }
+    | expr V_AND error { OperandError($1, "expected expression following 'And'"); }
+    | V_NOT error { OperandError($1, "expected expression following 'Not'"); }
+    | expr V_EQ error { OperandError($1, "expected expression following '='"); }
+    | expr V_LT error { OperandError($1, "expected expression following '<'"); }
+    | expr V_GT error { OperandError($1, "expected expression following '>'"); }
+    | expr V_NE error { OperandError($1, "expected expression following '<>'"); }
+    | expr V_GE error { OperandError($1, "expected expression following '>='"); }
+    | expr V_LE error { OperandError($1, "expected expression following '<='"); }
+    | expr V_AMP error { OperandError($1, "expected expression following '&'"); }
+    | expr V_PLUS error { OperandError($1, "expected expression following '+'"); }
+    | expr V_MINUS error { OperandError($1, "expected expression following '-'"); }
+    | expr V_MOD error { OperandError($1, "expected expression following 'Mod'"); }
+    | expr V_BACKSLASH error { OperandError($1, "expected expression following '\\'"); }
+    | expr V_STAR error { OperandError($1, "expected expression following '*'"); }
+    | expr V_SLASH error { OperandError($1, "expected expression following '/'"); }
+    | V_MINUS error { OperandError($1, "expected expression following '-'"); }
+    | V_PLUS error { OperandError($1, "expected expression following '+'"); }
+    | expr V_CARET error { OperandError($1, "expected expression following '^'"); }
+    | expr B_XOR error { OperandError($1, "expected expression following 'Xor'"); }
+    | expr B_OR error { OperandError($1, "expected expression following 'Or'"); }
+    | expr B_AND error { OperandError($1, "expected expression following 'And'"); }
+    | B_NOT error { OperandError($1, "expected expression following 'Not'"); }
+    | expr B_EQ error { OperandError($1, "expected expression following '='"); }
+    | expr B_LT error { OperandError($1, "expected expression following '<'"); }
+    | expr B_GT error { OperandError($1, "expected expression following '>'"); }
+    | expr B_NE error { OperandError($1, "expected expression following '<>'"); }
+    | expr B_GE error { OperandError($1, "expected expression following '>='"); }
+    | expr B_LE error { OperandError($1, "expected expression following '<='"); }
+    | expr B_AMP error { OperandError($1, "expected expression following '&'"); }
+    | expr B_PLUS error { OperandError($1, "expected expression following '+'"); }
+    | expr B_MINUS error { OperandError($1, "expected expression following '-'"); }
+    | expr B_MOD error { OperandError($1, "expected expression following 'Mod'"); }
+    | expr B_BACKSLASH error { OperandError($1, "expected expression following '\\'"); }
+    | expr B_STAR error { OperandError($1, "expected expression following '*'"); }
+    | expr B_SLASH error { OperandError($1, "expected expression following '/'"); }
+    | B_MINUS error { OperandError($1, "expected expression following '-'"); }
+    | B_PLUS error { OperandError($1, "expected expression following '+'"); }
+    | expr B_CARET error { OperandError($1, "expected expression following '^'"); }
     | '(' error { GrammarError("unexpected token following '('"); }
     | '(' expr ',' error {
           GrammarError("unexpected ',' following expression (possibly missing 'Call')");
@@ -1037,26 +2790,36 @@ expr
     | '(' expr error { GrammarError("expected ')'"); }
     ;
 
-expr_list
-    : expr_list ',' expr
-    | expr
-    | expr_list ',' error { GrammarError("expected expression following ','"); }
-    ;
-
-/* Only a plain name builds its term so far. */
+/* integer 1: the name was written with parentheses. */
 name_ref
-    : IDENT opt_qualifiers {
-          if (!$2.integer) $$.expr = MakeTerm(Take($1.text));
+    : IDENT opt_qualifiers { $$.expr = MakeTerm(Take($1.text), 0, nullptr, Take($2.expr)); }
+    | IDENT '(' expr_list ')' opt_qualifiers {
+          $$.expr = MakeTerm(Take($1.text), 1, Take($3.exprs), Take($5.expr));
       }
-    | IDENT '(' expr_list ')' opt_qualifiers
-    | IDENT '(' ')' opt_qualifiers
-    | IDENT INDEX_LPAREN expr_list ')' opt_qualifiers
-    | IDENT INDEX_LPAREN ')' opt_qualifiers
-    | '@' IDENT opt_qualifiers
-    | '@' IDENT '(' expr_list ')' opt_qualifiers
-    | '@' IDENT '(' ')' opt_qualifiers
-    | '@' IDENT INDEX_LPAREN expr_list ')' opt_qualifiers
-    | '@' IDENT INDEX_LPAREN ')' opt_qualifiers
+    | IDENT '(' ')' opt_qualifiers {
+          $$.expr = MakeTerm(Take($1.text), 1, nullptr, Take($4.expr));
+      }
+    | IDENT INDEX_LPAREN expr_list ')' opt_qualifiers {
+          $$.expr = MakeTerm(Take($1.text), 1, Take($3.exprs), Take($5.expr));
+      }
+    | IDENT INDEX_LPAREN ')' opt_qualifiers {
+          $$.expr = MakeTerm(Take($1.text), 1, nullptr, Take($4.expr));
+      }
+    | '@' IDENT opt_qualifiers {
+          $$.expr = NewQualTerm(Take($2.text), 0, nullptr, Take($3.expr));
+      }
+    | '@' IDENT '(' expr_list ')' opt_qualifiers {
+          $$.expr = NewQualTerm(Take($2.text), 1, Take($4.exprs), Take($6.expr));
+      }
+    | '@' IDENT '(' ')' opt_qualifiers {
+          $$.expr = NewQualTerm(Take($2.text), 1, nullptr, Take($5.expr));
+      }
+    | '@' IDENT INDEX_LPAREN expr_list ')' opt_qualifiers {
+          $$.expr = NewQualTerm(Take($2.text), 1, Take($4.exprs), Take($6.expr));
+      }
+    | '@' IDENT INDEX_LPAREN ')' opt_qualifiers {
+          $$.expr = NewQualTerm(Take($2.text), 1, nullptr, Take($5.expr));
+      }
     | IDENT '(' error { GrammarError("expected expression list, identifier \"%s\"", $1.text); }
     | IDENT '(' expr_list error {
           GrammarError("missing comma, operator or right parenthesis, identifier \"%s\"",
@@ -1093,29 +2856,48 @@ literal
     | BAD_STRING error { GrammarError("missing closing quote"); }
     ;
 
-/* The value tells whether qualifiers follow. */
+/* expr: the first qualifier of the chain, or none. */
 opt_qualifiers
-    : qualifier_chain { $$.integer = 1; }
-    | empty { $$.integer = 0; }
+    : qualifier_chain
+    | empty
+    ;
+
+member_chain
+    : member_chain member_ref { $$.expr = AppendQualifier(Take($1.expr), Take($2.expr)); }
+    | member_ref
     ;
 
 qualifier_chain
-    : qualifier_chain qualifier
+    : qualifier_chain qualifier { $$.expr = AppendQualifier(Take($1.expr), Take($2.expr)); }
     | qualifier
     ;
 
 member_ref
-    : MEMBER_NAME
+    : MEMBER_NAME { $$.expr = NewQualifiedName(Take($1.text), 0, nullptr, nullptr); }
     ;
 
 qualifier
     : member_ref
-    | MEMBER_NAME '(' ')'
-    | MEMBER_NAME '(' expr_list ')'
+    | MEMBER_NAME '(' ')' { $$.expr = NewQualifiedName(Take($1.text), 1, nullptr, nullptr); }
+    | MEMBER_NAME '(' expr_list ')' {
+          $$.expr = NewQualifiedName(Take($1.text), 1, Take($3.exprs), nullptr);
+      }
     | MEMBER_NAME '(' error { GrammarError("expected expression list following \".(\""); }
     | MEMBER_NAME '(' expr_list error {
           GrammarError("missing comma, operator or right parenthesis following expression "
                        "list");
+      }
+    ;
+
+task_ref
+    : IDENT
+    | IDENT member_chain { $$.text = AppendExprText(Take($1.text), Take($2.expr)); }
+    ;
+
+position_mark
+    : %empty {
+          MarkPosition();
+          SetElementAttributes(0);
       }
     ;
 

@@ -18,6 +18,7 @@
 #include "compiler/core/symbol.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/term.h"
 
@@ -796,9 +797,11 @@ void ParserBase::SetArduino(char* directory) {
 
 // Without a name the pragma speaks of the procedure it stands in, and the parser is not
 // inside one while it reads module-level lines.
+// Without a name the pragma speaks of the procedure it stands in.
 void ParserBase::SetStackUse(char* name, uint32_t size) {
     OwnedStr owned(name);
     if (!compiler) return;
+    if ((!name || !*name) && procedure) owned.reset(name = StrDupN(procedure->Name()));
     if (!name || !*name) {
         Error(MsgError,
               "the stack use pragma with no name specified must be used within a procedure");
@@ -830,17 +833,19 @@ void ParserBase::MapSymbol(char* name, char* linkName) {
 }
 
 // Each name must be a peripheral structure of the target's processor.
-void ParserBase::IncludePeripherals(int32_t, StringList* names) {
+void ParserBase::IncludePeripherals(int32_t access, StringList* names) {
     std::unique_ptr<StringList> owned(names);
     const Device* device = compiler ? compiler->GetDevice() : nullptr;
     if (!names || !device) return;
     for (int i = 0; i < names->Count(); i++) {
         uint32_t variants = 0;
-        if (!device->FindPeripheralStruct(names->GetAt(i), variants)) {
+        const PeripheralStruct* description =
+            device->FindPeripheralStruct(names->GetAt(i), variants);
+        if (!description) {
             Error(MsgError, "\"%s\" is not recognized for the device %s", names->GetAt(i),
                   DeviceText().c_str());
             continue;
         }
-        optionIncludeGiven = true;
+        DeclarePeripheralStruct(names->GetAt(i), description, access, variants);
     }
 }

@@ -1,7 +1,9 @@
 // Parser::ParseLoop: the LALR(1) automaton over the tables of grammar.y, with yacc-style
 // error recovery, and the messages the grammar's error productions report.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "compiler/core/errlist.h"
 #include "compiler/front/grammar.h"
@@ -61,7 +63,7 @@ public:
     // Drops the top entry and what its value owns.
     void Discard() { ReleaseTokenValue(values[--depth]); }
     int32_t State() const { return states[depth - 1]; }
-    int32_t StateAt(int32_t index) const { return states[index]; }
+    const int16_t* States() const { return states; }
     TokenValue* Top() { return &values[depth - 1]; }
     int32_t Depth() const { return depth; }
 
@@ -90,12 +92,6 @@ int32_t ActionEntry(const ParseTables& t, int32_t state, int32_t terminal) {
     return t.table[index];
 }
 
-// The state has an action of its own, not its default, for terminal.
-bool TakesToken(const ParseTables& t, int32_t state, int32_t terminal) {
-    const int32_t action = ActionEntry(t, state, terminal);
-    return action != NoParseEntry && action != 0;
-}
-
 int32_t GotoState(const ParseTables& t, int32_t nonterminal, int32_t exposed) {
     const int32_t symbol = nonterminal - t.terminalCount;
     const int32_t base = t.gotoBase[symbol];
@@ -105,22 +101,88 @@ int32_t GotoState(const ParseTables& t, int32_t nonterminal, int32_t exposed) {
     return t.defaultGoto[symbol];
 }
 
+// The states states[0..depth) after the reductions (default ones too) they make on
+// terminal; shifted tells whether terminal is then shifted, else it is an error there,
+// and kept how many of the given states are left untouched.
+std::vector<int32_t> ReduceOn(const ParseTables& t, const int16_t* states, int32_t depth,
+                              int32_t terminal, bool& shifted, size_t& kept) {
+    std::vector<int32_t> stack(states, states + depth);
+    shifted = false;
+    kept = stack.size();
+    while (!stack.empty()) {
+        const int32_t state = stack.back();
+        int32_t action = ActionEntry(t, state, terminal);
+        if (action == NoParseEntry) action = -t.defaultAction[state];
+        if (action > 0) {
+            shifted = true;
+            return stack;
+        }
+        if (action == 0 || action == NoParseEntry) return stack;
+        const int32_t rule = -action;
+        const int32_t length = t.ruleLength[rule];
+        if (length >= static_cast<int32_t>(stack.size())) return stack;
+        stack.resize(stack.size() - static_cast<size_t>(length));
+        kept = std::min(kept, stack.size());
+        stack.push_back(GotoState(t, t.ruleLeft[rule], stack.back()));
+    }
+    return stack;
+}
+
+bool AcceptsToken(const ParseTables& t, const int16_t* states, int32_t depth, int32_t terminal) {
+    bool shifted = false;
+    size_t kept = 0;
+    ReduceOn(t, states, depth, terminal, shifted, kept);
+    return shifted;
+}
+
+// Whether the error that terminal meets stays inside the construct that began at index
+// from: the reductions on terminal leave the states below from alone, and the first
+// state that recovery finds taking the error token is at from or above.
+bool ErrorTakenWithin(const ParseTables& t, const int16_t* states, int32_t depth,
+                      int32_t terminal, int32_t from) {
+    bool shifted = false;
+    size_t kept = 0;
+    const std::vector<int32_t> stack = ReduceOn(t, states, depth, terminal, shifted, kept);
+    if (shifted || static_cast<int32_t>(kept) < from) return false;
+    for (size_t i = stack.size(); i-- > 0;) {
+        const int32_t action = ActionEntry(t, stack[i], ErrorTerminal);
+        if (action != NoParseEntry && action != 0) return static_cast<int32_t>(i) >= from;
+    }
+    return false;
+}
+
 // Frees what a right-hand value owns unless the rule's value kept it.
 void ReleaseUnlessKept(TokenValue& value, const TokenValue& kept) {
     if (value.text == kept.text || value.text == kept.text2) value.text = nullptr;
     if (value.text2 == kept.text || value.text2 == kept.text2) value.text2 = nullptr;
     if (value.list == kept.list) value.list = nullptr;
     if (value.expr == kept.expr) value.expr = nullptr;
+    if (value.exprs == kept.exprs) value.exprs = nullptr;
     ReleaseTokenValue(value);
 }
 
-// Clears in result what it copied from the first symbol's value and an action took out
-// of that value since.
-void DropTaken(TokenValue& result, const TokenValue& first, const TokenValue& now) {
-    if (result.text == first.text && !now.text) result.text = nullptr;
-    if (result.text2 == first.text2 && !now.text2) result.text2 = nullptr;
-    if (result.list == first.list && !now.list) result.list = nullptr;
-    if (result.expr == first.expr && !now.expr) result.expr = nullptr;
+// The rule's value starts as its first symbol's, without what that value owns: an owned
+// part is the rule's when the action stores it, or when the action leaves it in the
+// first symbol's value and stores nothing in its place.
+TokenValue WithoutOwnedParts(TokenValue value) {
+    value.text = value.text2 = nullptr;
+    value.list = nullptr;
+    value.expr = nullptr;
+    value.exprs = nullptr;
+    return value;
+}
+
+template <typename T>
+void KeepDefault(T*& result, T* first, T* now) {
+    if (!result && now == first) result = first;
+}
+
+void KeepDefaults(TokenValue& result, const TokenValue& first, const TokenValue& now) {
+    KeepDefault(result.text, first.text, now.text);
+    KeepDefault(result.text2, first.text2, now.text2);
+    KeepDefault(result.list, first.list, now.list);
+    KeepDefault(result.expr, first.expr, now.expr);
+    KeepDefault(result.exprs, first.exprs, now.exprs);
 }
 
 const char* OnOffDefaultWord(int32_t value) {
@@ -181,6 +243,9 @@ private:
     void Shift(int32_t state) {
         if (errorStatus > 0) errorStatus--;
         resynced = false;
+        if (atLineStart) lineDepth = stacks.Depth();
+        atLineStart = lookahead == TokEol;
+        eolRetried = holdEol = false;
         TokenValue shifted;
         if (lookahead != TokEnd) {
             shifted = LookaheadValue();
@@ -190,23 +255,34 @@ private:
         stacks.Push(state, shifted);
     }
 
-    // The rule's value starts as its first symbol's; what the action takes out of that
-    // symbol leaves the rule's value too, and what the rule's value does not keep is
-    // freed. The first reduction after an error token is its error production's.
+    // The rule's value starts as its first symbol's (see KeepDefaults), and what the
+    // rule's value does not keep is freed. The first reduction after an error token is
+    // its error production's.
     void Reduce(int32_t rule) {
         const int32_t length = t.ruleLength[rule];
+        // An error production ends in the error token; others may go on after it.
+        const bool endsInError = recovering && length > 0 && stacks.Depth() == errorDepth;
         TokenValue* top = stacks.Top();
         const TokenValue first = length > 0 ? top[1 - length] : TokenValue();
-        TokenValue result = first;
+        TokenValue result = WithoutOwnedParts(first);
         parser.RunRuleAction(rule, top, result);
-        if (length > 0) DropTaken(result, first, top[1 - length]);
+        if (length > 0) KeepDefaults(result, first, top[1 - length]);
         for (int32_t i = 0; i < length; i++) ReleaseUnlessKept(top[-i], result);
         stacks.Pop(length);
         stacks.Push(GotoState(t, t.ruleLeft[rule], stacks.State()), result);
-        if (!recovering) return;
+        if (!recovering || stacks.Depth() > errorDepth) return;
         recovering = false;
+        if (!endsInError) return;
         resynced = true;
-        parser.SkipToStatementEnd(lookahead, LookaheadValue());
+        // The line's end stays when the construct goes on with it, or once when the
+        // construct of the failed line has an error production of its own for it.
+        const int32_t eol = Translate(t, TokEol);
+        const bool eolFits = AcceptsToken(t, stacks.States(), stacks.Depth(), eol);
+        const bool retry = !eolFits && !eolRetried &&
+                           ErrorTakenWithin(t, stacks.States(), stacks.Depth(), eol, lineDepth);
+        const bool kept = parser.SkipToStatementEnd(lookahead, LookaheadValue(), eolFits || retry);
+        if (kept && retry) eolRetried = holdEol = true;
+        atLineStart = !kept;
     }
 
     // A syntax error, which the grammar's error productions report: -1 to go on, else
@@ -220,8 +296,12 @@ private:
         }
         if (errorStatus == RecoveryTokens) {
             if (lookahead == TokEnd) return 1;
-            ReleaseTokenValue(LookaheadValue());
-            lookahead = NoLookahead;
+            if (holdEol && lookahead == TokEol) {
+                holdEol = false;
+            } else {
+                ReleaseTokenValue(LookaheadValue());
+                lookahead = NoLookahead;
+            }
         }
         errorStatus = RecoveryTokens;
         int32_t action;
@@ -233,6 +313,7 @@ private:
         if (action > 0) {
             stacks.Push(action, TokenValue());
             recovering = true;
+            errorDepth = stacks.Depth();
         } else {
             // A reduction on the error token is made, and the lookahead is tried again.
             Reduce(-action);
@@ -241,14 +322,13 @@ private:
     }
 
     // The construct that held a recovered error cannot go on with the next line: it is
-    // abandoned for the nearest enclosing one that takes the line's first token. One
-    // attempt: when there is none, or the token fails again, the token is dropped.
+    // abandoned for the construct in which the failed line began, when that takes the
+    // line's first token. One attempt: when it does not, or the token fails again, the
+    // token is dropped.
     bool ResumeEnclosing() {
         resynced = false;
-        const int32_t terminal = Translate(t, lookahead);
-        int32_t depth = stacks.Depth();
-        while (depth > 0 && !TakesToken(t, stacks.StateAt(depth - 1), terminal)) depth--;
-        if (depth == 0) return false;
+        const int32_t depth = lineDepth < stacks.Depth() ? lineDepth : stacks.Depth();
+        if (!AcceptsToken(t, stacks.States(), depth, Translate(t, lookahead))) return false;
         while (stacks.Depth() > depth) stacks.Discard();
         return true;
     }
@@ -258,10 +338,19 @@ private:
     ParseStacks stacks;
     int32_t& lookahead = stacks.lookahead;
     int32_t errorStatus = 0;
-    // Set while an error token is shifted and its error production not yet reduced.
+    // Set while an error token is on the stack.
     bool recovering = false;
     // Set from the end of that production's statement until the next token is shifted.
     bool resynced = false;
+    // The stack depth with the error token on top, while it is there.
+    int32_t errorDepth = 0;
+    // The stack depth before the first token of the current line was shifted.
+    int32_t lineDepth = 1;
+    bool atLineStart = true;
+    // The line's end was kept for an error production of the failed line's construct:
+    // it is not dropped by the next recovery (holdEol), and kept that way only once.
+    bool eolRetried = false;
+    bool holdEol = false;
 };
 
 // The grammar's name of the token: its text in double quotes, or the token's kind.
@@ -269,33 +358,49 @@ const char* Parser::TokenName(int32_t token) const {
     return GrammarTables.symbolNames[Translate(GrammarTables, token)];
 }
 
+// The module's messages are counted from the start of its parse, also when the parse
+// ends by an exception.
 int32_t Parser::Parse() {
     optionMode = false;
     pragmaMode = false;
-    return ParseLoop();
+    BeginParse();
+    int32_t result = 0;
+    try {
+        result = ParseLoop();
+    } catch (...) {
+        EndParse();
+        throw;
+    }
+    EndParse();
+    return result;
 }
 
 int32_t Parser::ParseLoop() { return ParseRun(*this).Run(); }
 
 // After an error production the rest of its line is dropped, so that the parse goes on
-// with the next statement instead of reporting the same fault again. The end of input
-// stays for the grammar.
-void Parser::SkipToStatementEnd(int32_t& lookahead, TokenValue& value) {
-    // A directive or head whose line failed does not set how the next line is read.
+// with the next statement instead of reporting the same fault again. The line's end is
+// kept when the construct the production completed goes on with it; true then. The end
+// of input stays for the grammar.
+bool Parser::SkipToStatementEnd(int32_t& lookahead, TokenValue& value, bool keepEol) {
+    // A directive or head whose line failed does not set how the next line is read, and
+    // the pieces of a failed declaration are dropped.
     optionMode = false;
     pragmaMode = false;
     paramListMode = false;
+    headerOpen = false;
+    ClearDeclarationState();
     for (;;) {
         if (lookahead == NoLookahead) {
-            if (ErrorAtLineEnd()) return;
+            if (ErrorAtLineEnd()) return false;
             lookahead = NextTokenForGrammar(&value);
             if (lookahead < 0) lookahead = TokEnd;
         }
-        if (lookahead == TokEofMark || lookahead == TokEnd) return;
+        if (lookahead == TokEofMark || lookahead == TokEnd) return false;
         const bool lineEnd = lookahead == TokEol;
+        if (lineEnd && keepEol) return true;
         ReleaseTokenValue(value);
         lookahead = NoLookahead;
-        if (lineEnd) return;
+        if (lineEnd) return false;
         SkipRestOfLine();
     }
 }
@@ -311,8 +416,12 @@ void Parser::GrammarError(const char* format, ...) {
     va_end(args);
 }
 
+// One syntax message per line: what recovery meets further on the line is the same fault.
 void Parser::VGrammarError(const char* format, va_list args) {
     errorReported = true;
+    const uint32_t line = CurrentLine();
+    if (line != 0 && line == grammarErrorLine) return;
+    grammarErrorLine = line;
     VError(MsgError, format, args);
 }
 
@@ -323,6 +432,58 @@ void Parser::ExpectedEndOfLine(int32_t onOffDefault) {
 void Parser::ReportExpectedFollowing(const char* what, char* text) {
     GrammarError("expected %s following '%s'", what, text ? text : "");
     std::free(text);
+}
+
+// The noun of the name that a procedure head of the keyword lacks its '(' after.
+static const char* HeadNoun(int32_t keyword) {
+    switch (keyword) {
+    case TokSub: return "subroutine name";
+    case TokFunction: return "function name";
+    case TokIsr: return "ISR name";
+    case TokClass: return "class name";
+    default: return "procedure name";
+    }
+}
+
+void Parser::ReportParameterListError(bool noClose) {
+    if (headerOpen) {
+        const uint32_t n = ParameterCount() + 1;
+        if (lastPassWord != TokNoPassWord)
+            GrammarError("parameter %u, expected identifier following %s", n,
+                         lastPassWord == TokByRef ? "ByRef" : "ByVal");
+        else if (n == 1)
+            GrammarError("expected %s following %s", "ByVal, ByRef or identifier", "'('");
+        else
+            GrammarError("parameter %u, expected ByVal, ByRef or identifier following ','", n);
+    } else {
+        GrammarError("expected %s following %s", "'('",
+                     classBodyOpen ? "method name" : HeadNoun(procedureKeyword));
+    }
+    if (noClose) return;
+    // The context the malformed head opened is closed, without its attributes.
+    if (headerOpen) {
+        HeadLevel().Clear();
+        headFailed = false;
+        headerOpen = false;
+        paramListMode = false;
+        EndProcedure(0, nullptr, nullptr, nullptr);
+    }
+}
+
+void Parser::ReportMissingEnd(int32_t keyword) {
+    const char* what = keyword == TokSub        ? "'End Sub'"
+                       : keyword == TokFunction ? "'End Function'"
+                       : keyword == TokIsr      ? "'End ISR'"
+                       : keyword == TokClass    ? "'End Class'"
+                                                : "procedure end";
+    GrammarError("End of file reached without seeing %s", what);
+}
+
+void Parser::ReportMissingEndOfModule() {
+    if (procedure)
+        ReportMissingEnd(procedureKeyword);
+    else if (classBodyOpen)
+        ReportMissingEnd(TokClass);
 }
 
 void Parser::ReportMisplacedElement() {

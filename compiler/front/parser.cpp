@@ -12,12 +12,20 @@
 #include "compiler/front/tokenizer.h"
 
 Parser::Parser(Compiler* compiler, Module* module, bool temporary)
-    : ParserBase(compiler, module), temporary(temporary) {
+    : ParserBase(compiler, module), temporary(temporary),
+      varAttrTexts(new StringList(false, 0, 20)), procAttrTexts(new StringList(false, 0, 20)) {
     lastToken = TokEol;
     lineFirstToken = TokEofMark;
 }
 
-Parser::~Parser() { std::free(withPrefix); }
+Parser::~Parser() {
+    std::free(withPrefix);
+    ClearDeclarationState();
+    for (ElementLevel& level : levels) level.Clear();
+    failedHead.Clear();
+    delete varAttrTexts;
+    delete procAttrTexts;
+}
 
 int32_t Parser::Reset() { return TokEol; }
 

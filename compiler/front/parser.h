@@ -10,6 +10,14 @@
 #include "compiler/front/parserbase.h"
 #include "compiler/front/tokens.h"
 
+// What follows a variable's type and initializer.
+enum VarSuffix : int32_t { SuffixNone = 0, SuffixAlias = 1, SuffixBased = 2, SuffixAttributes = 3 };
+// Where a loop tests, and what.
+enum LoopTest : int32_t { LoopTestBottom = 0, LoopTestTop = 1 };
+enum LoopWord : int32_t { LoopNoTest = 0, LoopUntil = 1, LoopWhile = 2 };
+// Inline code blocks: #asm and #c.
+enum CodeBlockKind : int32_t { CodeBlockC = 2, CodeBlockAsm = 4 };
+
 class Parser : public ParserBase {
 public:
     // temporary: the short-lived parser of an initializer list.
@@ -34,6 +42,13 @@ public:
     // Messages of the grammar's error productions.
     // A line that starts no program element, worded by its first token.
     void ReportMisplacedElement();
+    // A faulty procedure head: what its parameter list or name lacks; unless noClose,
+    // the procedure context the head opened is closed.
+    void ReportParameterListError(bool noClose);
+    // The end of input before the end of a procedure (by its keyword) or class.
+    void ReportMissingEnd(int32_t keyword);
+    // The end of input at module level: inside a procedure or class body, its end.
+    void ReportMissingEndOfModule();
     // Whether a pragma's word is the one its form takes; reports any other word.
     bool IsPragma(const char* word, const char* expected);
     // "expected what following 'text'"; frees text.
@@ -56,9 +71,122 @@ public:
     bool errorReported = false;
     // Syntax errors the parse loop met.
     int32_t syntaxErrors = 0;
+    // The line of the last error production's message.
+    uint32_t grammarErrorLine = 0;
+    // The keyword of the procedure head being parsed (Sub, Function, ISR).
+    int32_t procedureKeyword = 0;
+    // The pass word of the parameter being read, TokNoPassWord between parameters.
+    int32_t lastPassWord = TokNoPassWord;
+
+    // ---- Statements, user types and code blocks ----
+    // A leading '.' inside a With stands for the With's expression.
+    Expression* MakeTerm(char* name, int32_t flags, ExprList* args, Expression* qualifier) override;
+    void AddCallStatement(Expression* call, int32_t flags);
+    void AddCallTask(char* task, ExprList* args, Expression* stack, Expression* size, bool quoted,
+                     bool parenthesized);
+    void AddAssignment(char* name, ExprList* args, int32_t flags, Expression* value,
+                       Expression* qualifier);
+    void AddAddressAssignment(Expression* target, Expression* value);
+    void AddElementAssignment(const char* name, int32_t index, Expression* value, bool indexed);
+    void FunctionSetNew(char* name, int32_t typeToken);
+    void BeginWith(Expression* term);
+    void EndWith();
+    void BeginWhile(Expression* condition);
+    void EndWhile();
+    void BeginAtomic();
+    void EndAtomic();
+    void AddExit(int32_t token);
+    void ReadCodeBlock(int32_t kind);
+    void AddCodeBlock(int32_t kind);
+    bool BeginEnumMembers(char* name, uint32_t word);
+    bool AddEnumMember(char* name, Expression* value);
+    void EndEnum();
+    // userWritten false: a peripheral structure of Option Include.
+    bool BeginStructureMembers(char* name, uint32_t word, bool userWritten);
+    void EndStructure();
+    bool BeginUnionMembers(char* name, uint32_t word);
+    void EndUnion();
+    static int32_t OperatorCode(int32_t token);
+    // The text followed by the qualifiers of the chain (deleted); answers the text.
+    char* QualifiedTypeName(char* text, Expression* chain);
+    void PragmaCallTargets(char* procedure, StringList* targets, bool global);
+    void WarningById(char* name, int32_t state);
+    void WarningByNumber(int32_t number, int32_t state);
+    void WarningPush();
+    void WarningPop();
 
 private:
     friend class ParseRun;
+
+    // The attribute word and the procedure head's attributes per procedure depth.
+    struct ElementLevel {
+        uint32_t attributes = 0;
+        uint32_t headWord = 0;
+        char* alias = nullptr;
+        Expression* base = nullptr;
+        bool constructorGiven = false;
+        char* constructorMember = nullptr;
+        ExprList* constructorArgs = nullptr;
+        void Clear();
+    };
+
+    // The semantic actions' helpers (grammar.y).
+    // The attribute word of the element being parsed at this procedure depth.
+    void SetElementAttributes(uint32_t word);
+    uint32_t ElementAttributes() const;
+    void MarkPosition();
+    // Before each variable's name: no dimensions, no attribute texts yet.
+    void BeginVariable();
+    void DeclareVarDecl(char* name, uint32_t storage, TokenValue& type, TokenValue& init,
+                        TokenValue& suffix);
+    // Declare name As type: an external item.
+    void DeclareExternal(char* name, uint32_t memory, TokenValue& type, TokenValue& extra);
+    // The value of a type clause of a type token or a type name (taken).
+    void SetTypeClause(TokenValue& clause, int32_t token, uint32_t flags);
+    void SetNamedTypeClause(TokenValue& clause, char* name, uint32_t flags);
+    void TakeTypeClause(TokenValue& clause, TokenValue& from, uint32_t flags);
+    void SetDataTable(TokenValue& clause, int32_t dataType, bool readWrite);
+    static int32_t TypeClauseToken(const TokenValue& type);
+    void ExpectedFollowingType(const char* what, int32_t token, uint32_t flags);
+    char* SourcePathName() const;
+    void AddVarAttrText(char* text);
+    void AddProcAttrText(char* text);
+    uint32_t VariableAttributeBit(const char* word);
+    uint32_t ClassAttributeBit(const char* word);
+    uint32_t ProcedureAttributeBit(const char* word);
+    uint32_t IsrAttributeBit();
+    uint32_t IsrWordBit(const char* word);
+    // The dimension table of the declaration being read.
+    void StartDimensions();
+    void AddDimension();
+    void DimensionsGiven() { dims.given = true; }
+    int32_t GetArrayBase() const;
+    // The procedure heads: the mark opens the context, the end closes it.
+    void BeginProcedureHead(char* name, int32_t keyword, uint32_t bits);
+    void BeginProcedureBody();
+    void EndProcedureDef();
+    void AddParameterOf(int32_t passToken, char* name, bool isArray, TokenValue& type,
+                        Expression* defaultValue);
+    void AddProcedureAttributes(uint32_t bits);
+    void SetProcedureBase(Expression* base);
+    void SetProcedureAlias(char* alias);
+    void SetHeadAlias(char* alias);
+    void SetConstructorList(char* member, ExprList* args);
+    static char* JoinTexts(char* first, char* second);
+    static const char* WithWordName(int32_t token);
+    // #pragma CallTargets and GlobalCallTargets by the pragma's word.
+    void PragmaCallTargetsByWord(const char* word, char* procedure, StringList* targets,
+                                 bool withList);
+    Expression* Binary(int32_t token, TokenValue& left, TokenValue& right);
+    // An error production's message, unless the input has ended (its end was reported).
+    void GrammarErrorUnlessAtEnd(const char* text);
+    void AttributeListError();
+    void OperandError(TokenValue& first, const char* text);
+    void ClearDeclarationState();
+    bool BeginAggregate(char* name, uint32_t word, bool userWritten, bool isUnion);
+    void AddAssignTo(Expression* target, Expression* value);
+    // The procedure head whose context the attribute actions fill.
+    ElementLevel& HeadLevel();
 
     // The semantic action of a rule; top is the value of the rule's last symbol.
     void RunRuleAction(int32_t rule, TokenValue* top, TokenValue& result);
@@ -69,8 +197,9 @@ private:
     void ExpectedEndOfLine(int32_t onOffDefault);
     // The last token read ended its line (or the input).
     bool ErrorAtLineEnd() const;
-    // Drops the rest of the statement in which a syntax error was recovered.
-    void SkipToStatementEnd(int32_t& lookahead, TokenValue& value);
+    // Drops the rest of the statement in which a syntax error was recovered; keepEol
+    // leaves its line end as the lookahead (answering true).
+    bool SkipToStatementEnd(int32_t& lookahead, TokenValue& value, bool keepEol);
     template <typename T>
     static T* Take(T*& field) {
         T* taken = field;
@@ -84,6 +213,23 @@ private:
 
     char* withPrefix = nullptr;
     bool temporary;
+    static constexpr int32_t LevelCount = 4;
+    ElementLevel levels[LevelCount];
+    ElementLevel& Level();
+    DimTable dims;
+    BoundCell pendingLow;
+    BoundCell pendingHigh;
+    StringList* varAttrTexts;
+    StringList* procAttrTexts;
+    // A procedure head's parameters are being read.
+    bool headerOpen = false;
+    // The head being read opened no procedure context: its attributes go to failedHead.
+    bool headFailed = false;
+    ElementLevel failedHead;
+    // The last inline code block read: its byte range in the source file.
+    uint32_t codeBlockStart = 0;
+    uint32_t codeBlockLength = 0;
+
     // One-line-If filter state.
     int32_t ifState = 0;
     int32_t resumeState = 0;

@@ -12,9 +12,13 @@
 #include "compiler/front/sourcereader.h"
 #include "compiler/target/codegen.h"
 
-ParserBase::ParserBase(Compiler* compiler, Module* module) : compiler(compiler), module(module) {}
+ParserBase::ParserBase(Compiler* compiler, Module* module)
+    : compiler(compiler), module(module), pendingGotos(new ObjPtrList(0, 20)) {}
 
-ParserBase::~ParserBase() { DetachSource(); }
+ParserBase::~ParserBase() {
+    DetachSource();
+    delete pendingGotos;
+}
 
 void ParserBase::OnSourceLine(char*, int32_t&) {}
 int32_t ParserBase::Reset() { return 0; }
@@ -26,7 +30,6 @@ bool ParserBase::IsNameChar(int ch, bool continuation) const {
 }
 
 const char* ParserBase::TokenName(int32_t) const { return ""; }
-Block* ParserBase::CurrentBlock() const { return module; }
 
 void ParserBase::AttachSource(SourceReader* source, int32_t mode) {
     reader = source;
@@ -87,7 +90,17 @@ void ParserBase::CheckModuleName(char* name) {
     std::free(name);
 }
 
-void ParserBase::NoteParseError(const char*) { parseErrorLine = CurrentLine(); }
+void ParserBase::NoteParseError(const char*) {
+    parseErrorLine = CurrentLine();
+    if (module) module->SetErrorLine(parseErrorLine);
+}
+
+void ParserBase::BeginParse() { messagesAtStart = compiler ? compiler->MessageCount(false) : 0; }
+
+void ParserBase::EndParse() {
+    if (compiler && module)
+        module->AddMessageTotal(compiler->MessageCount(false) - messagesAtStart);
+}
 
 void ParserBase::SetIncludePath(char* text) {
     if (compiler) compiler->SetIncludePath(text);

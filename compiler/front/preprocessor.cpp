@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/util/dtype.h"
@@ -114,6 +115,8 @@ private:
     // Answers false at an error; done is set when the bottom of the stack is met.
     bool Reduce(int32_t token, bool& done);
     bool Build(int32_t token);
+    bool Exact(int32_t token, std::optional<int64_t> left, std::optional<int64_t> right,
+               std::optional<int64_t>& result);
     ExprTerm* Result();
     bool Fail(const char* detail);
     bool Syntax(const char* problem);
@@ -124,6 +127,9 @@ private:
     uint32_t flags;
     Block* block;
     std::vector<Expression*> values;
+    // The exact value of each entry of values, when it is a number made of literals: a
+    // result must stay within 32 bits and a divisor must not be 0.
+    std::vector<std::optional<int64_t>> exact;
     std::vector<int32_t> operators{TokEol};
     Previous previous = PrevStart;
     int32_t depth = 0;
@@ -168,24 +174,29 @@ bool Evaluator::Adjacent(const ExprPrecedence& row, int32_t token) {
 
 bool Evaluator::Operand(int32_t token, TokenValue& value) {
     Expression* operand = nullptr;
+    std::optional<int64_t> number;
     switch (token) {
     case TokIdent: operand = MakeConstTerm(value.text, parser, reader); break;
     case TokInteger:
         operand = ExprTerm::NewConstant(block, DtypeIntegral, static_cast<uint32_t>(value.integer));
+        number = static_cast<uint32_t>(value.integer);
         break;
     case TokStringLit:
         operand = ExprTerm::NewString(block, value.text, false);
         value.text = nullptr;
         break;
-    case TokDefined:
-        operand = ExprTerm::NewConstant(block, DtypeIntegral,
-                                        IsDefinedName(parser, value.text) ? 0xFFFFFFFFu : 0u);
+    case TokDefined: {
+        const bool defined = IsDefinedName(parser, value.text);
+        operand = ExprTerm::NewConstant(block, DtypeIntegral, defined ? 0xFFFFFFFFu : 0u);
+        number = defined ? -1 : 0;
         break;
+    }
     default: break;
     }
     if (!operand) return false;
     operand->SetLine(parser->CurrentLine());
     values.push_back(operand);
+    exact.push_back(number);
     previous = PrevOperand;
     return true;
 }
@@ -197,6 +208,12 @@ bool Evaluator::Build(int32_t token) {
     const ExprPrecedence* row = PrecedenceOf(token);
     const size_t needed = row->kind == KindUnary ? 1 : 2;
     if (values.size() < needed) return Syntax("missing operand");
+    const std::optional<int64_t> right = exact.back();
+    const std::optional<int64_t> left = needed == 2 ? exact[exact.size() - 2] : std::nullopt;
+    std::optional<int64_t> result;
+    if (!Exact(token, left, right, result)) return false;
+    exact.resize(exact.size() - needed);
+    exact.push_back(result);
     Expression* node;
     if (needed == 1) {
         Expression* operand = values.back();
@@ -213,6 +230,35 @@ bool Evaluator::Build(int32_t token) {
         node = new ExprUnary(OpBooleanToIntegral, node, block, DtypeNull);
     node->SetLine(parser->CurrentLine());
     values.push_back(node);
+    return true;
+}
+
+// The exact result of an arithmetic operator on literal numbers; false (after the
+// message) for a result past 32 bits or a division by 0. Any other operator, or an
+// operand that is not such a number, has no exact result.
+bool Evaluator::Exact(int32_t token, std::optional<int64_t> left, std::optional<int64_t> right,
+                      std::optional<int64_t>& result) {
+    const bool unary = token == TokUnaryMinus;
+    if ((token == TokBackslash || token == TokMod) && right == 0) {
+        parser->Error(MsgError, "division by zero in %sexpression", Wording());
+        return false;
+    }
+    if (unary && right) {
+        result = -*right;
+    } else if (left && right) {
+        switch (token) {
+        case TokPlus: result = *left + *right; break;
+        case TokMinus: result = *left - *right; break;
+        case TokStar: result = *left * *right; break;  // both within 33 bits: no overflow
+        case TokBackslash: result = *left / *right; break;
+        case TokMod: result = *left % *right; break;
+        default: break;
+        }
+    }
+    if (result && (*result < INT32_MIN || *result > int64_t(UINT32_MAX))) {
+        parser->Error(MsgError, "overflow in %sexpression", Wording());
+        return false;
+    }
     return true;
 }
 

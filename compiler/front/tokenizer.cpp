@@ -11,6 +11,7 @@
 #include "compiler/core/containers.h"
 #include "common/util/dtype.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/exprlist.h"
 #include "compiler/core/module.h"
 #include "common/util/strings.h"
 #include "compiler/front/keywords.h"
@@ -52,6 +53,18 @@ const SizeRow SizeOfTypes[] = {{"Boolean", 1}, {"Byte", 1},         {"Integer", 
 char* CopyOf(const std::string& text) { return StrDupN(text.c_str()); }
 
 // One call of Tokenize: the reader, the parser's context, and what the token consumed.
+// The digits of an integer literal in 32 bits; past them the literal is out of range.
+struct Digits32 {
+    uint32_t value = 0;
+    bool overflow = false;
+
+    void Add(uint32_t radix, int digit) {
+        uint64_t next = uint64_t(value) * radix + static_cast<uint32_t>(digit);
+        overflow = overflow || next > UINT32_MAX;
+        value = static_cast<uint32_t>(next);
+    }
+};
+
 class Scanner {
 public:
     Scanner(TokenValue* value, Parser* parser, SourceReader* reader, uint32_t flags)
@@ -82,6 +95,8 @@ private:
     int32_t ScanAttributes();
     int32_t ScanPortPin();
     int32_t ResolveWord(const std::string& word, int32_t start);
+    bool IsLabel(int32_t end) const;
+    int32_t Label(const std::string& word);
     int32_t ResolveOptionWord(const std::string& word);
     int32_t SizeOf(int32_t after);
     int32_t EndWord(int32_t after);
@@ -95,6 +110,11 @@ private:
         return token;
     }
     void Report(const char* format, const char* text = "");
+    // Reports an integer literal past 32 bits; true then, and it counts as 0.
+    bool OutOfRange(const Digits32& digits) {
+        if (digits.overflow) Report("Integer value overflow");
+        return digits.overflow;
+    }
 
     TokenValue* value;
     Parser* parser;
@@ -374,11 +394,13 @@ int32_t Scanner::ScanString() {
 
 int HexValue(int c) { return IsDigit(c) ? c - '0' : std::toupper(c) - 'A' + 10; }
 
+
 // &H and hex digits, with an optional trailing '&' (BasicX gives it a meaning).
 int32_t Scanner::ScanHex() {
     int32_t i = 2;
-    uint32_t number = 0;
-    while (IsHexDigit(reader->PeekAt(i))) number = number * 16 + HexValue(reader->PeekAt(i++));
+    Digits32 digits;
+    while (IsHexDigit(reader->PeekAt(i))) digits.Add(16, HexValue(reader->PeekAt(i++)));
+    uint32_t number = OutOfRange(digits) ? 0 : digits.value;
     const bool ampersand = reader->PeekAt(i) == '&';
     consumed = i + (ampersand ? 1 : 0);
     const bool wide = number >= 0x8000 && number <= 0xFFFF;
@@ -401,13 +423,13 @@ int32_t Scanner::ScanHex() {
 // &B or &X and binary digits; underscores only between digits.
 int32_t Scanner::ScanBinary() {
     int32_t i = 2;
-    uint32_t number = 0;
+    Digits32 digits;
     bool badUnderscore = false;
     std::string text = "&B";
     for (int c; (c = reader->PeekAt(i)) == '0' || c == '1' || c == '_'; i++) {
         text.push_back(static_cast<char>(c));
         if (c != '_') {
-            number = number * 2 + (c - '0');
+            digits.Add(2, c - '0');
             continue;
         }
         const int after = reader->PeekAt(i + 1);
@@ -417,7 +439,7 @@ int32_t Scanner::ScanBinary() {
         Report("Underscores in binary constants may only be used to separate groups of binary "
                "digits");
     consumed = i;
-    value->integer = static_cast<int32_t>(number);
+    value->integer = OutOfRange(digits) ? 0 : static_cast<int32_t>(digits.value);
     valueStored = true;
     parser->SetTokenText(text.c_str(), static_cast<int32_t>(text.size()));
     textStored = true;
@@ -463,13 +485,14 @@ struct RealDigits {
 
 int32_t Scanner::ScanNumber() {
     RealDigits real;
-    uint32_t integer = 0;
+    Digits32 whole;
     int32_t digits = 0;
     int32_t i = 0;
     for (; IsDigit(reader->PeekAt(i)); i++, digits++) {
-        integer = integer * 10 + static_cast<uint32_t>(reader->PeekAt(i) - '0');
+        whole.Add(10, reader->PeekAt(i) - '0');
         real.Add(reader->PeekAt(i) - '0', false);
     }
+    const uint32_t integer = whole.value;
     bool isReal = false;
     if (reader->PeekAt(i) == '.' && IsDigit(reader->PeekAt(i + 1))) {
         isReal = true;
@@ -501,11 +524,11 @@ int32_t Scanner::ScanNumber() {
         return TokReal;
     }
     if (!hasExponent) {
-        value->integer = static_cast<int32_t>(integer);
+        value->integer = OutOfRange(whole) ? 0 : static_cast<int32_t>(integer);
         return TokInteger;
     }
     const double scaled = ScaleByTen(integer, digits, exponent);
-    if (scaled > 2147483647.0) {
+    if (whole.overflow || scaled > 2147483647.0) {
         Report("Integer value overflow");
         value->integer = 0;
     } else {
@@ -530,9 +553,23 @@ int32_t Scanner::ScanPortPin() {
     return TokPortPin;
 }
 
-// A run of member attributes at the start of a line outside procedure bodies.
+// At the start of a line outside procedure and structure bodies: an access section of a
+// class body, or a run of member attributes.
 int32_t Scanner::ScanAttributes() {
-    if (parser->lastToken != TokEol) return TokNone;
+    if (parser->lastToken != TokEol || parser->CurrentProcedure() || parser->InStructureBody())
+        return TokNone;
+    if (parser->InClassBody()) {
+        const int32_t length = NameAt(0, nullptr, nullptr);
+        const Keyword* row = length ? FindKeywordRow(TextAt(0, length).c_str(), AccessWords)
+                                    : nullptr;
+        const int32_t colon = reader->NonBlankPos(length);
+        if (row && reader->CharAt(colon) == ':' && reader->CharAt(colon + 1) != ':') {
+            value->integer = row->token;
+            valueStored = true;
+            consumed = colon - reader->GetCursor() + 1;
+            return TokSection;
+        }
+    }
     int32_t at = 0;
     int32_t end = 0;
     uint32_t bits = 0;
@@ -634,6 +671,7 @@ int32_t Scanner::ScanName() {
         }
     }
     consumed = prefix + length;
+    if (!prefix && IsLabel(end)) return Label(word);
     int32_t token = prefix ? TokIdent : ResolveWord(word, prefix);
     if (token != TokIdent) return token;
     std::string text = TextAt(0, prefix) + word;
@@ -649,6 +687,25 @@ int32_t Scanner::ScanName() {
     value->text = CopyOf(text);
     valueStored = true;
     return token;
+}
+
+// At the start of a line inside a procedure a name followed by one ':' is a label.
+bool Scanner::IsLabel(int32_t end) const {
+    if (parser->lastToken != TokEol || !parser->CurrentProcedure() || parser->optionMode ||
+        parser->pragmaMode)
+        return false;
+    return reader->PeekAt(end) == ':' && reader->PeekAt(end + 1) != ':' &&
+           reader->PeekAt(0) != '.';
+}
+
+// The label's text is ':' and its name; a keyword is reported and still taken.
+int32_t Scanner::Label(const std::string& word) {
+    if (LookupKeyword(parser, word.c_str(), KwKeyword | KwReserved, MainKeywords,
+                      language == LangBasicX, parser->CodeType()))
+        Report("Illegal use of reserved word as a label - \"%s\"", word.c_str());
+    value->text = CopyOf(":" + word);
+    valueStored = true;
+    return TokLabel;
 }
 
 // A keyword or an identifier; some keywords take the words after them.
@@ -785,5 +842,6 @@ void ReleaseTokenValue(TokenValue& value) {
     std::free(value.text2);
     delete value.list;
     delete value.expr;
+    delete value.exprs;
     value = TokenValue();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class Expression;
+class ExprList;
 class ObjList;
 
 enum Token : int32_t {
@@ -41,6 +42,7 @@ enum Token : int32_t {
     TokSingle = 416,
     TokDouble = 417,
     TokString = 418,
+    TokRegister = 483,
     TokBoundedString = 421,
     TokStringStar = 422,
     TokPersistentString = 446,
@@ -50,10 +52,26 @@ enum Token : int32_t {
     TokReal = 452,
     TokStringLit = 453,
     TokBadString = 455,
+    TokSub = 381,
+    TokFunction = 382,
+    TokIsr = 383,
+    TokClass = 385,
+    TokBit = 408,
+    TokNibble = 409,
+    TokBoolean = 410,
+    TokByte = 411,
+    TokIntegerWord = 412,
+    TokUnsignedInteger = 413,
+    TokLong = 414,
+    TokUnsignedLong = 415,
+    TokDo = 456,
     TokIf = 458,
     TokThen = 459,
     TokElse = 460,
+    TokFor = 462,
+    TokTo = 463,
     TokEndIf = 486,
+    TokEnum = 501,
     TokMod = 503,
     TokNot = 504,
     TokEq = 505,
@@ -74,6 +92,10 @@ enum Token : int32_t {
     TokCaret = 520,
     TokUnaryMinus = 521,
     TokDefined = 522,
+    TokByVal = 573,
+    TokByRef = 574,
+    // The pass word before a parameter list and after each complete parameter.
+    TokNoPassWord = 575,
     TokModule = 578,
     TokLabel = 582,
     TokInitColon = 583,
@@ -104,8 +126,8 @@ enum TokenizeFlags : uint32_t {
 };
 
 // The semantic value of a token: an owned text, a 32-bit integer or a real, and for
-// ATTRIBUTES a second text. The grammar's rules also carry an owned list and an owned
-// expression in it.
+// ATTRIBUTES a second text. The grammar's rules also carry an owned list, an owned
+// expression, an owned expression list and attribute bits in it.
 struct TokenValue {
     char* text = nullptr;
     int32_t integer = 0;
@@ -113,4 +135,6 @@ struct TokenValue {
     char* text2 = nullptr;
     ObjList* list = nullptr;
     Expression* expr = nullptr;
+    ExprList* exprs = nullptr;
+    uint32_t flags = 0;
 };

@@ -114,11 +114,11 @@ void BoundedStr::EmitDeclaration(CodeGen* gen, FILE* file) {
     WriteDeclaration(gen, file, "BoundedString(%u)");
 }
 
-// Static memory starts empty, which is an empty bounded string: only a frame-based
-// string, or a value, needs code.
+// In the TQVM static memory starts empty, which is an empty bounded string: only a
+// frame-based string, or a value, needs code. In C every bounded string is set up with
+// its capacity, static ones too, so that no copy into it can run past its end.
 void BoundedStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
     if (dataType != DtypeStr || HasExternalCName() || !gen || !out) return;
-    if (!frame && (dimensionCount || !initValue)) return;
     if (WritesC(gen)) {
         if (!IsReferenced()) return;
         gen->EmitIndent(1, out);
@@ -126,21 +126,19 @@ void BoundedStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
             out->Append("vdStrInitN((vdString_t *)");
             EmitCName(gen, out, 0);
             out->Printf(", VD_BX_STR, %u, %u);\n", elementSize, elementCount);
-        } else if (!frame) {
-            EmitStrAssign(gen, out, DtypeStr, nullptr, nullptr, initValue);
-            out->Append("\n");
-        } else {
-            out->Printf("vdStrInit%s((vdString_t *)&", initValue ? "Str" : "");
-            EmitCName(gen, out, 0);
-            out->Append(", VD_BX_STR");
-            if (initValue) {
-                out->Append(", ");
-                initValue->GenerateCode(gen, DtypeStr, out, 0);
-            }
-            out->Append(");\n");
+            return;
         }
+        out->Printf("vdStrInit%s((vdString_t *)&", initValue ? "Str" : "");
+        EmitCName(gen, out, 0);
+        out->Printf(", VD_BX_STR_N(%u)", Length());
+        if (initValue) {
+            out->Append(", ");
+            initValue->GenerateCode(gen, DtypeStr, out, 0);
+        }
+        out->Append(");\n");
         return;
     }
+    if (!frame && (dimensionCount || !initValue)) return;
     if (!AddressKnown()) return;
     if (dimensionCount) {
         out->EmitOpWord(PSHR_A, Address());

@@ -142,6 +142,9 @@ public:
     void AddInstanceRef() { instanceRefs++; }
     void ReleaseInstanceRef();
     uint32_t Needs() const { return needs; }
+    // A structure the compiler declares for the target (Option Include), not the source.
+    bool IsPredefined() const { return predefined; }
+    void SetPredefined(bool value) { predefined = value; }
 
     // The source form at a tab indent; the listing at a blank indent.
     void EmitDeclarationAt(FILE* file, int32_t indent);
@@ -159,6 +162,7 @@ protected:
     static int32_t RejectNeeds(StructMember* member);
 
     bool recursionSeen = false;
+    bool predefined = false;
     bool layingOut = false;
     // Set while a query walks the members, so that a type that contains itself
     // (reported by the check) is not walked again.

@@ -294,7 +294,9 @@ void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm*
         const bool named = indexes && ((byRef && (flags & VarImplicit1D)) || indirect);
         if (!named) out->Append("*");
     } else if (asAddress && !byRef) {
-        const bool scalar = !dimensionCount && dataType != DtypeStr && !indirect;
+        // A String scalar too: the run-time library reaches every String variable
+        // through its address.
+        const bool scalar = !dimensionCount && !indirect;
         if (scalar || (dimensionCount && indexes)) out->Append("&");
     }
     EmitCName(gen, out, 0);

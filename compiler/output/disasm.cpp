@@ -2,13 +2,14 @@
 // operand shown by its kind.
 #include "compiler/output/disasm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include <sys/stat.h>
-
+#include "common/util/files.h"
 #include "compiler/output/hexrecord.h"
 
 // Register names of the port register kinds that ADDR takes.
@@ -208,54 +209,79 @@ void DisassembleRange(const uint8_t* code, size_t size, size_t offset, size_t co
     }
 }
 
-// Bytes of the longest instruction (a counted string of 255 characters) fit in
-// what is kept waiting, so only the true end of the code cuts one off.
-constexpr size_t HexWaitingMin = 284;
+// Room for code at every 16-bit address and one record more.
+constexpr size_t HexCodeRoom = 0x10000 + 255;
 
-// Adds the data of code records to the waiting bytes until at least HexWaitingMin
-// are waiting or `records` lines have been read.
-static void RefillFromRecords(FILE* in, unsigned& records, uint8_t* buffer, size_t& waiting)
-{
-    char line[HexRecordLineMax + 2];
-    unsigned count;
-    while (waiting < HexWaitingMin && records > 0 && ReadHexRecordLine(in, line)) {
-        --records;
-        if (ParseHexImageRecord(line, buffer + waiting, count) == 0x00)
-            waiting += count;
+// The code bytes of an image, each at its address.
+struct ImageCode {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(HexCodeRoom);
+    std::vector<bool> present = std::vector<bool>(HexCodeRoom);
+    size_t end = 0;  // one past the highest address
+
+    // Places a record's data; false when it overlaps what is there.
+    bool Place(unsigned address, const uint8_t* data, unsigned count)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            if (present[address + i])
+                return false;
+        for (unsigned i = 0; i < count; ++i) {
+            bytes[address + i] = data[i];
+            present[address + i] = true;
+        }
+        end = std::max<size_t>(end, address + count);
+        return true;
     }
+};
+
+// Reads every record of the image; 0, or the fault of DisassembleHexFile with its line.
+static int ReadImageCode(FILE* in, ImageCode& code, unsigned& line)
+{
+    char text[HexRecordLineMax + 2];
+    uint8_t data[255];
+    unsigned records = 0, count, address;
+    bool ended = false;
+    for (line = 1; ReadHexRecordLine(in, text); ++line) {
+        int type = ParseHexImageRecord(text, data, count, &address);
+        if ((type & 0xFF) == HexRecordFault || ended)
+            return records == 0 ? -2 : HexFileBadLine;
+        ++records;
+        ended = type == 0x01;
+        if (type == 0x00 && !code.Place(address, data, count))
+            return HexFileOverlap;
+    }
+    line = 0;
+    return records == 0 ? -2 : 0;
 }
 
-int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* context)
+int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* context, unsigned* line)
 {
+    unsigned faultLine = 0;
+    if (line != nullptr)
+        *line = 0;
     if (path == nullptr)
         return -1;
-    FILE* in = fopen(path, "r");
+    // Only a regular file: a FIFO would block, a directory reads as nothing.
+    FILE* in = OpenRegularFile(path, "r");
     if (in == nullptr)
         return -1;
-    // A directory opens here but cannot be read as a file.
-    struct stat info;
-    if (fstat(fileno(in), &info) != 0 || S_ISDIR(info.st_mode)) {
-        fclose(in);
-        return -1;
-    }
-    unsigned records = CountHexImageRecords(in);
-    if (records == 0) {
-        fclose(in);
-        return -2;
-    }
-    file = ListingStream(file, context);
-    uint8_t buffer[HexWaitingMin + 255];
-    size_t waiting = 0;
-    uint32_t address = 0;
-    for (;;) {
-        RefillFromRecords(in, records, buffer, waiting);
-        size_t length = DisassembleInstruction(buffer, waiting, address, file, context);
-        if (length == 0 || length >= waiting)
-            break;
-        waiting -= length;
-        memmove(buffer, buffer + length, waiting);
-        address += uint32_t(length);
-    }
+    ImageCode code;
+    int result = ReadImageCode(in, code, faultLine);
     fclose(in);
+    if (line != nullptr)
+        *line = faultLine;
+    if (result != 0)
+        return result;
+    // Each stretch of code at its own addresses: a gap shows as a jump in them.
+    file = ListingStream(file, context);
+    for (size_t at = 0; at < code.end;) {
+        if (!code.present[at]) {
+            ++at;
+            continue;
+        }
+        size_t start = at;
+        while (at < code.end && code.present[at])
+            ++at;
+        DisassembleRange(code.bytes.data(), at, start, at - start, uint32_t(start), file, context);
+    }
     return 0;
 }

@@ -20,7 +20,13 @@ size_t DisassembleInstruction(const uint8_t* bytes, size_t count, uint32_t addre
 void DisassembleRange(const uint8_t* code, size_t size, size_t offset, size_t count,
                       uint32_t address, FILE* file, const VmCodeContext* context);
 
-// Lists the code records of a TQVM image file from address 0 on `file` (the
-// context's message stream, or standard error, when null). Returns 0; -1 when the
-// path is null or the file cannot be opened; -2 when it holds no well-formed record.
-int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* context);
+// Lists the code records of a TQVM image file at their addresses on `file` (the
+// context's message stream, or standard error, when null); a damaged image is checked
+// whole first and nothing of it is listed. Returns 0; -1 when the path is null or the
+// file cannot be opened; -2 when it holds no well-formed record; -3 for a line that is
+// not a record, or one after the end record; -4 for a code record that overlaps an
+// earlier one. `line` (when given) receives the line of the fault.
+constexpr int HexFileBadLine = -3;
+constexpr int HexFileOverlap = -4;
+int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* context,
+                       unsigned* line = nullptr);

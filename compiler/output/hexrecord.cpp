@@ -4,16 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-unsigned HexDigitValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return unsigned(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return unsigned(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return unsigned(c - 'A' + 10);
-    return 0;
-}
+#include "common/util/numbers.h"
 
 // Reads the hex pair at *p into byte and adds it to sum; false when either
 // character is not a hex digit (the terminating zero included).
@@ -21,13 +12,13 @@ static bool ReadHexByte(const char*& p, unsigned& sum, unsigned& byte)
 {
     if (!isxdigit(static_cast<unsigned char>(p[0])) || !isxdigit(static_cast<unsigned char>(p[1])))
         return false;
-    byte = HexDigitValue(p[0]) << 4 | HexDigitValue(p[1]);
+    byte = static_cast<unsigned>(HexDigitValue(p[0]) << 4 | HexDigitValue(p[1]));
     sum += byte;
     p += 2;
     return true;
 }
 
-int ParseHexImageRecord(const char* line, uint8_t* data, unsigned& count)
+int ParseHexImageRecord(const char* line, uint8_t* data, unsigned& count, unsigned* address)
 {
     count = 0;
     if (line == nullptr || *line != ':')
@@ -48,6 +39,8 @@ int ParseHexImageRecord(const char* line, uint8_t* data, unsigned& count)
     for (; *p != '\0'; ++p)
         if (!isspace(static_cast<unsigned char>(*p)))
             return HexRecordFault;
+    if (address != nullptr)
+        *address = addrHigh << 8 | addrLow;
     return int(type);
 }
 

@@ -12,8 +12,10 @@ constexpr unsigned HexRecordLineMax = 99;
 
 // Decodes one record line. Returns the record type (low byte), or a value whose low
 // byte is HexRecordFault. `count` receives the number of data bytes decoded; when
-// `data` is not null they are stored there (room for 255 bytes is always enough).
-int ParseHexImageRecord(const char* line, uint8_t* data, unsigned& count);
+// `data` is not null they are stored there (room for 255 bytes is always enough);
+// when `address` is not null it receives the record's address.
+int ParseHexImageRecord(const char* line, uint8_t* data, unsigned& count,
+                        unsigned* address = nullptr);
 
 // Counts the record lines from the file's position up to the first line that is
 // not a record (or longer than HexRecordLineMax), then rewinds the file.
@@ -23,6 +25,3 @@ unsigned CountHexImageRecords(FILE* file);
 // False at the end of the file; a longer line is consumed whole and comes back
 // empty, so that it never parses.
 bool ReadHexRecordLine(FILE* file, char* line);
-
-// Value of a hexadecimal digit; 0 for any other character.
-unsigned HexDigitValue(int c);

@@ -99,8 +99,11 @@ int32_t ISR::Check() {
     return errors ? errors : Procedure::Check();
 }
 
+// An interrupt routine has no prototype: only its definition writes the head.
 void ISR::WritePrototype(CodeGen* gen, Code* out, int32_t flag) {
-    if (!gen || !out || !flag || !gen->IsC()) return;
+    const auto mode = static_cast<uint32_t>(flag);
+    if (!gen || !out || !(mode & CHeadDefinition) || (mode & CHeadPrototype) || !gen->IsC())
+        return;
     if (flags & ProcEmpty) {
         out->Printf("EMPTY_INTERRUPT(%s)", vectorCName);
         return;

@@ -105,6 +105,7 @@ uint32_t Parameter::StorageSize() const {
 uint32_t Parameter::Address() const { return Variable::Address() + InlineShift(procedure); }
 bool Parameter::IsIndirect() const { return byAddress; }
 bool Parameter::IsReferenced() const { return Variable::IsReferenced(); }
+uint32_t Parameter::UseCount() const { return Variable::UseCount() + (byAddress ? 1 : 0); }
 
 void Parameter::SetUserType(UserType* type) {
     BitVariable::SetUserType(type);
@@ -268,11 +269,13 @@ void Parameter::EmitCType(CodeGen* gen, Code* out) {
     BitVariable::EmitCType(gen, out);
 }
 
+// A String passed by address may be a string of any kind: the parameter is its
+// address, and its value is read through that address.
 void Parameter::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                             bool asAddress) {
-    const bool wrapped = dataType == DtypeStr && byAddress && out;
+    const bool wrapped = dataType == DtypeStr && byAddress && out && !asAddress;
     if (wrapped) out->Append("vdStrDesc(");
-    BitVariable::EmitStrDesc(gen, out, indexes, qualifier, asAddress);
+    BitVariable::EmitStrDesc(gen, out, indexes, qualifier, asAddress || wrapped);
     if (wrapped) out->Append(")");
 }
 

@@ -12,8 +12,10 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/routines/label.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/target/codegen.h"
@@ -271,12 +273,24 @@ Symbol* Procedure::DeclareEnum(const char* name) {
     return EnterLocal(this, new Enum(name, module), true);
 }
 
-// NOT-BUILT: local structures.
-Symbol* Procedure::DeclareStruct(const char*) { UnsupportedDeclaration("local structure"); }
-// NOT-BUILT: local unions.
-Symbol* Procedure::DeclareUnion(const char*) { UnsupportedDeclaration("local union"); }
-// NOT-BUILT: labels.
-Symbol* Procedure::DeclareLabel(const char*) { UnsupportedDeclaration("label"); }
+Symbol* Procedure::DeclareStruct(const char* name) {
+    Module* module = GetModule();
+    if (!module || !name || !*name) return nullptr;
+    return EnterLocal(this, new Struct(name, module, DtypeStructType), true);
+}
+
+Symbol* Procedure::DeclareUnion(const char* name) {
+    Module* module = GetModule();
+    if (!module || !name || !*name) return nullptr;
+    return EnterLocal(this, new Union(name, module), true);
+}
+
+// Labels belong to the body, whatever block their statement stands in.
+Symbol* Procedure::DeclareLabel(const char* name) {
+    Module* module = GetModule();
+    if (!module || !name || !*name) return nullptr;
+    return EnterLocal(this, new Label(name, module), false);
+}
 
 Block* Procedure::LocalTarget(bool intoCurrent) const {
     Module* module = GetModule();
@@ -811,6 +825,9 @@ bool Procedure::RaiseLevel(int16_t value) { return FlowPass(value) != 0; }
 
 // Each level runs once; a procedure met again while its own pass runs is recursive.
 uint8_t Procedure::FlowPass(int16_t n) {
+    // A procedure first reached at a later pass runs the passes before it first: its
+    // versions are built in pass 0.
+    if (n > 0 && flowLevel < n - 1 && !flowBusy) FlowPass(static_cast<int16_t>(n - 1));
     SetLevel(n);
     if (flowLevel >= n) {
         if (n < 1) return 1;

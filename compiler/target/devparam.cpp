@@ -136,7 +136,8 @@ bool ReadNumber(const char* text, uint32_t& value)
 {
     const char* cursor = text;
     value = 0;
-    return ParseIntPrefix(cursor, value, false, true) && *cursor == '\0';
+    bool overflow;
+    return ParseIntPrefix(cursor, value, false, true, &overflow) && *cursor == '\0';
 }
 
 // The number of a value of kinds 1 to 5; false when it does not read.
@@ -188,8 +189,9 @@ void ReadList(const char* paramName, const std::string& value, ValList& list, Pa
         }
         const char* cursor = item.c_str();
         uint32_t number = 0;
+        bool overflow;
         // A rate of 0 would divide by zero in the baud-rate arithmetic.
-        if (!ParseDigits(cursor, number, 10) || *cursor || number == 0)
+        if (!ParseDigits(cursor, number, 10, nullptr, &overflow) || overflow || *cursor || number == 0)
             messages.Add(Format("invalid numeric parameter value \"%s\"", item.c_str()));
         else
             list.Add(int32_t(number));

@@ -273,6 +273,10 @@ public:
     uint32_t vmRamBase = 0;
     uint32_t vmRamStart = 0;
     uint32_t vmRamSize = 0;
+    // The VM header at the start of the Persistent memory, and where the user's
+    // Persistent data begins.
+    uint32_t vmHeaderSize = 32;
+    uint32_t persistentStart = 32;
     int32_t ioRegisterOffset = 0;
     uint32_t eepromSize;
     int32_t maxPersistentSize = -1;

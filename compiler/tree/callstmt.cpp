@@ -9,6 +9,7 @@
 #include "compiler/core/compiler.h"
 #include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "common/util/strings.h"
@@ -168,7 +169,10 @@ bool StmtCall::SetFlow(int32_t state) {
     if (!reachable || handled || !target) return result;
     Procedure* caller = GetProcedure();
     target->RunFlow(static_cast<int16_t>(state));
-    target->CallFlow(nullptr, args, caller, this, true);
+    // The callee may read every argument, those passed by reference included, before
+    // the call gives them new versions.
+    if (args) args->FlowPass(state, DtypeAny, 0, block, false);
+    target->CallFlow(nullptr, args, caller, this, state == 0);
     if (state == 0) {
         delete callVersions;
         callVersions = target->TakeCallVersions();
@@ -386,6 +390,10 @@ bool StmtCallTask::SetFlow(int32_t state) {
     Procedure* caller = GetProcedure();
     task->RunFlow(static_cast<int16_t>(state));
     if (state == 3 && caller) task->LinkCall(caller);
+    // The start reads its arguments and the stack it is given.
+    if (!stackVariable && stack) stack->MarkVarAccess(state, TargetAddrType, 0, block);
+    if (size) size->MarkVarAccess(state, DtypeAny, 0, block);
+    if (args) args->FlowPass(state, DtypeAny, 0, block, false);
     if (args) task->CallFlow(nullptr, args, caller, this, false);
     return result;
 }

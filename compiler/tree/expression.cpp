@@ -26,6 +26,9 @@ template <class... F>
 struct Overload : F... {
     using F::operator()...;
 };
+// Spelled out for compilers that do not deduce an aggregate's arguments.
+template <class... F>
+Overload(F...) -> Overload<F...>;
 }  // namespace
 
 // ---- The operand walk ----

@@ -73,15 +73,14 @@ void StmtFor::GenerateVm(CodeGen* gen, Code* out) {
     MarkInitStart(out);
     EmitLoopHead(gen, out, false);
     MarkInitEnd(out);
+    MarkCodeEnd(out);
     if (neverExecuted == 1) {
         WarnUnreachable(nullptr);
-        MarkCodeEnd(out);
         return;
     }
     GenerateBody(gen, out);
     if (endExit != 1) GenerateEpilogue(gen, out);
     WarnNeverTerminates();
-    MarkCodeEnd(out);
 }
 
 // A jump into the loop runs the entry code: the start stored in the control only.

@@ -4,6 +4,7 @@
 
 #include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/flagwords.h"
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
 #include "compiler/tree/binary.h"

@@ -227,7 +227,9 @@ void Statement::MarkCodeStart(Code* out) {
 
 // A jump still held back belongs after the statement: it is not flushed here.
 void Statement::MarkCodeEnd(Code* out) {
-    if (out) codeLength = out->length - codeStart;
+    if (!out) return;
+    codeLength = out->length - codeStart;
+    heldJumpEffect = static_cast<int8_t>(out->HeldJumpStackEffect());
 }
 
 bool Statement::IsExecutable() const { return reachable && used; }
@@ -262,7 +264,8 @@ private:
 void Statement::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
     if (message) *message = nullptr;
     if (code && codeLength != 0)
-        stackDelta = RangeStackUse(code, codeStart, codeLength, stackPeakRelative, message);
+        stackDelta = RangeStackUse(code, codeStart, codeLength, stackPeakRelative, message) +
+                     heldJumpEffect;
     stackPeak = stackPeakRelative + startDepth;
 }
 

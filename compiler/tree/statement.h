@@ -175,6 +175,8 @@ protected:
     bool jumpTarget = false;
     bool unreachableWarned = false;
     bool codeGenerated = false;
+    // The stack effect of the jump the code ends with, held back outside its range.
+    int8_t heldJumpEffect = 0;
     uint32_t codeStart = 0;
     uint32_t codeLength = 0;
     uint32_t temporaryArea = 0;

@@ -86,7 +86,7 @@ void Mavrin::Update(const char* path) {
     print_.markMask = UpdateMarkMask;
     if (!TryOpenPort(ctx_.runBaud)) {
         // Like every other message of an update, this one keeps quiet with -q.
-        ReportMessage(&ctx_, "Can't open %s.", PortName().c_str());
+        ReportMessage(&ctx_, "%s", OpenFailure(ctx_.runBaud).c_str());
         throw ProgramExit{1};
     }
     int32_t result = UpdateFirmwareCore(&ctx_, path, static_cast<uintptr_t>(ctx_.handle), flags);
@@ -159,6 +159,8 @@ void Mavrin::SessionOperation(bool configure) {
 bool Mavrin::TryOpenPort(uint32_t baud) {
     if (ctx_.handle != InvalidPort)
         return true;
+    if (!IsSupportedSpeed(baud))
+        return false;
     const char* settings = serialSettings_.empty() ? nullptr : serialSettings_.c_str();
     int32_t result = portPath_.empty()
                          ? OpenComPort(portNumber_, settings, &ctx_, baud, AtnContextFlags())
@@ -170,7 +172,14 @@ bool Mavrin::TryOpenPort(uint32_t baud) {
 // cannot be.
 void Mavrin::OpenPort(uint32_t baud) {
     if (!TryOpenPort(baud))
-        Fail("Can't open %s.\n", PortName().c_str());
+        Fail("%s\n", OpenFailure(baud).c_str());
+}
+
+// Why the port cannot be opened at the baud: a speed it cannot take, or the port itself.
+std::string Mavrin::OpenFailure(uint32_t baud) const {
+    if (!IsSupportedSpeed(baud))
+        return "Can't set " + PortName() + " to " + std::to_string(baud) + " baud.";
+    return "Can't open " + PortName() + ".";
 }
 
 // Opens the port at the baud, or sets an open port to it.

@@ -51,6 +51,7 @@ private:
     void OpenPortAt(uint32_t baud);
     void ClosePort();
     std::string PortName() const;
+    std::string OpenFailure(uint32_t baud) const;
     uint32_t AtnContextFlags() const;
 
     // monitor.cpp

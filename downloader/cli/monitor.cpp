@@ -38,13 +38,14 @@ bool WaitForEnter() {
     return false;
 }
 
-// Waits as long as it takes for one byte from the device.
+// Waits as long as it takes for one byte from the device; PortLost when the port fails.
 int ReadByteWithoutTimeout(PortHandle h) {
     for (;;) {
         int byte = ReadPendingByte(h);
         if (byte >= 0)
             return byte;
-        Serial().WaitInput(h, 10);
+        if (!Serial().WaitInput(h, 10))
+            return PortLost;
     }
 }
 
@@ -153,6 +154,8 @@ void Mavrin::LinkTest() {
         if ((sent & 15) != 15)
             continue;
         int answer = ReadByteWithoutTimeout(h);
+        if (answer == PortLost)
+            Fail("Serial port closed or failed.\n");
         if (answer == 'A' || answer == 'N') {
             (answer == 'A' ? acks : naks)++;
             printf("%s 0x%02x, #ack=%u, #nak=%u\n", answer == 'A' ? "ACK" : "NAK", sent, acks, naks);

@@ -144,7 +144,8 @@ int32_t QueryDeviceId(DownloadContext* ctx, bool report) {
     size_t idLength = std::min<size_t>(strcspn(text, " "), 9);
     memcpy(ctx->deviceId, text, idLength);
     ctx->deviceId[idLength] = '\0';
-    if (report)
+    // A device that gave no identification has nothing to report.
+    if (report && ctx->deviceId[0])
         ReportMessage(ctx, "%s", text);
     return 0;
 }
@@ -223,13 +224,22 @@ bool ProbeRecordSupport(DownloadContext* ctx) {
     return second && second[1] == 'Y';
 }
 
+int32_t CheckConfigLength(const DownloadContext* ctx, int32_t size) {
+    if (size <= MaxConfigLength)
+        return ResOk;
+    ReportMessage(ctx, "configuration data too long - %d bytes\n", size);
+    return ResBadConfig;
+}
+
 int32_t BuildConfigImage(DownloadContext* ctx, const uint8_t* data, int32_t size) {
     if (!data || size <= 0)
         return ResBadArgument;
+    if (int32_t result = CheckConfigLength(ctx, size); result != ResOk)
+        return result;
     // Room for the worst case: an "// TQC" record of 18 characters per 2-byte item and
     // the closing record, so that valid data never overflows.
-    size_t room = static_cast<size_t>(std::max({32 * ((size + 15) / 16) + 24, 2 * size + 30,
-                                                9 * size + 16}) + 20);
+    size_t n = static_cast<size_t>(size);
+    size_t room = std::max({32 * ((n + 15) / 16) + 24, 2 * n + 30, 9 * n + 16}) + 20;
     std::string text;
     try {
         text.reserve(room);

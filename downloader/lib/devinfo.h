@@ -11,6 +11,10 @@ int QueryDeviceInfo(DownloadContext* ctx, char* text, int room);
 int QueryPrompt(DownloadContext* ctx, const char* command, int length, char* reply, int room);
 int ReadDeviceMemory(DownloadContext* ctx, uint32_t address, bool asText);
 int32_t ReadPersistentChunk(DownloadContext* ctx, uint32_t address, int* count);
+// The longest configuration data taken: far more items than a Persistent memory holds.
+constexpr int32_t MaxConfigLength = 65536;
+// 0, or 16 with its message for configuration data longer than MaxConfigLength.
+int32_t CheckConfigLength(const DownloadContext* ctx, int32_t size);
 int32_t BuildConfigImage(DownloadContext* ctx, const uint8_t* data, int32_t size);
 bool ProbeRecordSupport(DownloadContext* ctx);
 

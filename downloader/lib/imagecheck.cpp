@@ -42,15 +42,6 @@ bool IsHexDigit(int c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-int HexDigitValue(int c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
-}
 
 uint8_t HexByteAt(const char* line, int position) {
     if (!IsHexDigit(line[position]) || !IsHexDigit(line[position + 1]))
@@ -133,16 +124,23 @@ int ValidateHexImage(DownloadContext* ctx) {
     ImageLineReader reader(ctx, line, sizeof line);
     int32_t count = 0;
     int valid = 1;
+    bool hasData = false;
+    bool ended = false;
     while (valid && reader.Next()) {
         if (line[0] == '#' || line[0] == ';' || line[0] == '\'')
             continue;
         int length;
-        if (ParseHexRecord(line, &length) == 0xFF)
+        int type = ParseHexRecord(line, &length);
+        if (type == 0xFF || ended) {
             valid = 0;
-        else
+        } else {
             ++count;
+            hasData = hasData || type == 0x00 || type == 0x56;
+            ended = type == 0x01;
+        }
     }
-    if (reader.Failed())
+    // Nothing to load, or no end record: the device would be left with a half image.
+    if (reader.Failed() || !hasData || !ended)
         valid = 0;
     ctx->recordCount = count;
     if (ctx->file)
@@ -164,6 +162,8 @@ struct TqcChecker {
     uint32_t records = 0;
     uint32_t largest = 0;
     uint32_t firstScrambled = 0;
+    bool hasData = false;    // an E, f or F record was seen
+    bool ended = false;      // the X record was seen
 
     // Feeds one line; false when it breaks the format.
     bool Line(const char* text) {
@@ -172,7 +172,7 @@ struct TqcChecker {
             if (IsWhite(c))
                 continue;
             if (!inRecord) {
-                if (!strchr("EFfSX", c))
+                if (!strchr("EFfSX", c) || ended)
                     return false;
                 StartRecord(c);
                 continue;
@@ -196,6 +196,8 @@ struct TqcChecker {
         digits = 0;
         total = 14;
         ++records;
+        hasData = hasData || strchr("EFf", letter) != nullptr;
+        ended = letter == 'X';
         if (letter == 'F' && firstScrambled == 0)
             firstScrambled = records;
     }
@@ -234,8 +236,9 @@ int ValidateTqcImage(DownloadContext* ctx) {
             continue;
         valid = checker.Line(text);
     }
-    // A record cut off by the end of the file is refused here, before anything is sent.
-    if (checker.inRecord || reader.Failed())
+    // A record cut off by the end of the file, an image without data or without its end
+    // record, is refused here, before anything is sent.
+    if (checker.inRecord || reader.Failed() || !checker.hasData || !checker.ended)
         valid = false;
     ctx->recordCount = static_cast<int32_t>(checker.records);
     ctx->largestRecord = checker.largest;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/util/numbers.h"
 #include "downloader/lib/context.h"
 
 // Reads the lines of a context's image: from the in-memory image up to and including
@@ -30,7 +31,6 @@ private:
 
 bool IsWhite(int c);
 bool IsHexDigit(int c);
-int HexDigitValue(int c);
 // The byte of the two digits at the position; 0 when either is not a digit.
 uint8_t HexByteAt(const char* line, int position);
 // Copies the data bytes of a text record, at most count and at most its data count.

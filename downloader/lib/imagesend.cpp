@@ -42,6 +42,8 @@ int32_t StartTransfer(DownloadContext* ctx, uint32_t mode, char terminator) {
     Deadline deadline(kAnswerTimeoutMs);
     for (;;) {
         int c = ReadByteUntil(ctx->handle, deadline, true);
+        if (c == PortLost)
+            return ReportPortLost(ctx);
         if (c < 0) {
             ReportMessage(ctx, "No %s ack from device.", what);
             return ResNoResponse;
@@ -65,14 +67,15 @@ void ClearReply(DownloadContext* ctx) {
     memset(ctx->reply, 0, sizeof ctx->reply);
 }
 
-// Waits for the answer to one text record: 'A', 'N', 'V', or -1 after the time-out.
-// The answer to a persistent read (type 0x5A) first fills the reply with 33 digits.
+// Waits for the answer to one text record: 'A', 'N', 'V', -1 after the time-out, or
+// PortLost. The answer to a persistent read (type 0x5A) first fills the reply with 33
+// digits.
 int AwaitTextAnswer(DownloadContext* ctx, int type, uint32_t recordNumber,
                     const Deadline& deadline) {
     for (;;) {
         int c = ReadByteUntil(ctx->handle, deadline, true);
         if (c < 0)
-            return -1;
+            return c;
         if (c == '\t' || c == '\n' || c == '\r' || c == ' ')
             continue;
         size_t stored = strlen(ctx->reply);
@@ -115,6 +118,8 @@ int32_t SendTextRecord(DownloadContext* ctx, uint32_t mode, const char* line, in
                 ReportMessage(ctx, "Affirmative response, record %u.", recordNumber);
             return ResOk;
         }
+        if (last == PortLost)
+            return ReportPortLost(ctx, recordNumber);
         if (last < 0) {
             if (type == 0x58 && !verify) {
                 ReportMessage(ctx, "No response to firmware version check.  "
@@ -147,6 +152,7 @@ int32_t AwaitRecordAnswer(DownloadContext* ctx, uint32_t recordNumber,
         int c = ReadByteUntil(ctx->handle, deadline, true);
         switch (c) {
         case -1: return RecNoResponse;
+        case PortLost: return RecPortLost;
         case '\t': case '\n': case '\r': case ' ': continue;
         case 'A': return RecAck;
         case 'N': return RecNak;
@@ -289,6 +295,8 @@ int32_t SendOneRecord(DownloadContext* ctx, uint32_t mode, const RecordDecoder& 
         case RecNoResponse:
             ReportMessage(ctx, "No response from device, record %u.", recordNumber);
             return ResNoResponse;
+        case RecPortLost:
+            return ReportPortLost(ctx, recordNumber);
         default:
             return status;
         }
@@ -473,7 +481,11 @@ int32_t DeviceCommand(DownloadContext* ctx, const char* command, int commandLeng
     int stored = 0;
     if (ack) {
         c = next();
-        status = c < 0 ? RecNoResponse : c == 'A' ? 0 : c == 'N' ? RecNak : RecUnexpected;
+        status = c == PortLost ? RecPortLost
+                 : c < 0       ? RecNoResponse
+                 : c == 'A'    ? 0
+                 : c == 'N'    ? RecNak
+                               : RecUnexpected;
     } else {
         while (stored < want) {
             int high = next();
@@ -481,7 +493,7 @@ int32_t DeviceCommand(DownloadContext* ctx, const char* command, int commandLeng
             if (hex && high >= 0 && IsHexDigit(high))
                 c = next();
             if (c < 0) {
-                status = RecNoResponse;
+                status = c == PortLost ? RecPortLost : RecNoResponse;
                 break;
             }
             if (hex && (!IsHexDigit(high) || !IsHexDigit(c))) {

@@ -24,6 +24,7 @@ enum RecordStatus : int32_t {
     RecUnexpected = 54,
     RecBadType = 55,
     RecNoResponse = 56,
+    RecPortLost = 57,
 };
 
 int32_t SendImage(DownloadContext* ctx, uint32_t mode);

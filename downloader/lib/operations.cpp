@@ -1,7 +1,8 @@
 #include "downloader/lib/operations.h"
 
-#include <sys/stat.h>
+#include <algorithm>
 
+#include "common/util/files.h"
 #include "downloader/lib/devinfo.h"
 #include "downloader/lib/imagecheck.h"
 #include "downloader/lib/imagesend.h"
@@ -30,23 +31,21 @@ void EndSession(DownloadContext* ctx, uint32_t flags) {
         EndDeviceSession(ctx);
 }
 
-// Opens the image or update file named by the caller.
+// Opens the image or update file named by the caller: a regular file only, so that
+// a FIFO or a device never blocks the call.
 int32_t OpenImageFile(DownloadContext* ctx, const char* path) {
     if (!path || !*path)
         return ResBadArgument;
     ctx->path = path;
-    ctx->file = fopen(path, "r");
-    // A directory opens but holds no lines; it must not pass as an empty image.
-    struct stat info;
-    if (ctx->file && (fstat(fileno(ctx->file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        fclose(ctx->file);
-        ctx->file = nullptr;
-    }
-    if (!ctx->file) {
+    bool notRegular = false;
+    ctx->file = OpenRegularFile(path, "r", &notRegular);
+    if (ctx->file)
+        return ResOk;
+    if (notRegular)
+        ReportMessage(ctx, "File \"%s\" is not a regular file.", path);
+    else
         ReportMessage(ctx, "Can't open file \"%s\" for reading.", path);
-        return ResCantOpenFile;
-    }
-    return ResOk;
+    return ResCantOpenFile;
 }
 
 int32_t CheckImage(DownloadContext* ctx) {
@@ -108,15 +107,23 @@ int32_t IdentifyDeviceCore(DownloadContext* ctx, uintptr_t port, uint32_t flags)
     if (result != ResOk)
         return Finish(ctx, result);
     QueryDeviceId(ctx, true);
+    result = ResOk;
+    if (!ctx->deviceId[0]) {
+        ReportMessage(ctx, "No response to identification request.");
+        result = ResNoResponse;
+    }
     EndSession(ctx, flags);
-    return Finish(ctx, ResOk);
+    return Finish(ctx, result);
 }
 
 int32_t ConfigureDeviceCore(DownloadContext* ctx, const uint8_t* data, int32_t length,
                             uintptr_t port, uint32_t flags) {
     if (!data || length <= 0)
         return Finish(ctx, ResBadArgument);
-    int32_t result = StartSession(ctx, port, flags, true);
+    int32_t result = CheckConfigLength(ctx, length);
+    if (result != ResOk)
+        return Finish(ctx, result);
+    result = StartSession(ctx, port, flags, true);
     if (result != ResOk)
         return Finish(ctx, result);
     result = BuildConfigImage(ctx, data, length);
@@ -140,9 +147,16 @@ int32_t ReadPersistentCore(DownloadContext* ctx, uintptr_t port, uint32_t flags,
         for (int32_t done = 0; done < length;) {
             int count = 0;
             result = ReadPersistentChunk(ctx, address, &count);
-            if (result != ResOk || count == 0)
+            if (result != ResOk)
                 break;
-            int take = count < length - done ? count : length - done;
+            // Every chunk but the last holds 16 bytes: fewer is a broken answer.
+            int take = std::min(16, length - done);
+            if (count < take) {
+                ReportMessage(ctx, "Device answered %d of %d bytes at Persistent address 0x%04x.",
+                              count, take, address);
+                result = ResUnexpected;
+                break;
+            }
             for (int i = 0; i < take; ++i)
                 buffer[done + i] = static_cast<uint8_t>(ctx->reply[i]);
             done += take;

@@ -169,10 +169,17 @@ bool SerialIo::Write(PortHandle h, const void* data, size_t count) {
     return true;
 }
 
-void SerialIo::WaitInput(PortHandle h, int milliseconds) {
+bool SerialIo::WaitInput(PortHandle h, int milliseconds) {
     pollfd pfd = {h, POLLIN, 0};
-    if (poll(&pfd, 1, milliseconds) < 0 || (pfd.revents & (POLLERR | POLLNVAL | POLLHUP)))
-        DelayMs(static_cast<uint16_t>(milliseconds));  // a failing port must not spin
+    int ready = poll(&pfd, 1, milliseconds);
+    if (ready < 0 && errno == EINTR)
+        return true;
+    return ready >= 0 && !(pfd.revents & (POLLERR | POLLNVAL | POLLHUP));
+}
+
+bool IsSupportedSpeed(uint32_t baud) {
+    speed_t speed;
+    return SpeedOf(baud, &speed);
 }
 
 SerialIo& Serial() {

@@ -31,13 +31,17 @@ public:
     virtual int32_t OutputCount(PortHandle h);  // -1 on failure
     virtual int32_t Read(PortHandle h, uint8_t* buffer, int32_t room);
     virtual bool Write(PortHandle h, const void* data, size_t count);
-    // Idles up to the given time or until input arrives.
-    virtual void WaitInput(PortHandle h, int milliseconds);
+    // Idles up to the given time or until input arrives; false when the port has
+    // failed or hung up (a device unplugged, the far end of a line closed).
+    virtual bool WaitInput(PortHandle h, int milliseconds);
 };
 
 SerialIo& Serial();
 // Replaces the active layer (null restores the termios one); returns the previous.
 SerialIo* SetSerialIo(SerialIo* io);
+
+// Whether the termios layer knows the speed.
+bool IsSupportedSpeed(uint32_t baud);
 
 // The device path of port number n: /dev/ttyS<n-1>; empty for 0.
 std::string ComPortPath(uint32_t number);

@@ -105,6 +105,11 @@ int32_t OpenComPort(uint32_t port, const char* settings, DownloadContext* ctx, u
 }
 
 int32_t OpenDevicePort(uint32_t port, const char* settings, DownloadContext* ctx) {
+    // A speed the port cannot take is no failure to open it: say which it is.
+    if (!IsSupportedSpeed(ctx->runBaud)) {
+        ReportMessage(ctx, "Can't set COM%u to %u baud.", port, ctx->runBaud);
+        return ResPortFailed;
+    }
     int32_t result = OpenComPort(port, settings, ctx, ctx->runBaud, ctx->flags);
     if (result == ResPortFailed)
         ReportMessage(ctx, "Can't open COM%u.", port);
@@ -179,8 +184,18 @@ int ReadByteUntil(PortHandle h, const Deadline& deadline, bool pump) {
             return -1;
         if (pump)
             PumpMessages(10);
-        Serial().WaitInput(h, 1);
+        if (!Serial().WaitInput(h, 1))
+            return PortLost;
     }
+}
+
+int32_t ReportPortLost(const DownloadContext* ctx, int64_t recordNumber) {
+    if (recordNumber < 0)
+        ReportMessage(ctx, "Serial port closed or failed.");
+    else
+        ReportMessage(ctx, "Serial port closed or failed, record %lld.",
+                      static_cast<long long>(recordNumber));
+    return ResPortFailed;
 }
 
 // Reads what has arrived; true (and the prompt) when a prompt character is among it.
@@ -209,7 +224,8 @@ int32_t WaitForPrompt(PortHandle h, uint32_t milliseconds, uint8_t poke, char* p
         // The answer to the last poke may have come during the pause: it still counts.
         if (deadline.Expired())
             return PromptPending(h, prompt) ? 0 : -1;
-        Serial().WaitInput(h, 1);
+        if (!Serial().WaitInput(h, 1))
+            return -1;
     }
 }
 

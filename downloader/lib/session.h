@@ -27,11 +27,17 @@ void DrainComOutput(PortHandle h);
 int32_t SetComBaud(PortHandle h, uint32_t baud);  // 0 or -1
 uint32_t GetComBaud(PortHandle h);                // 0 on failure
 
+// What ReadByteUntil answers when the port has failed or hung up.
+constexpr int PortLost = -2;
+
 // Reads one byte when one is pending: the byte, or -1 when none.
 int ReadPendingByte(PortHandle h);
 // Waits for one byte until the deadline, dispatching window messages while idle when
-// asked: the byte, or -1 after the time-out.
+// asked: the byte, -1 after the time-out, or PortLost at once when the port fails.
 int ReadByteUntil(PortHandle h, const Deadline& deadline, bool pump);
+// The message of a port that failed, naming the record in work unless it is negative;
+// result 5.
+int32_t ReportPortLost(const DownloadContext* ctx, int64_t recordNumber = -1);
 
 int32_t WaitForPrompt(PortHandle h, uint32_t milliseconds, uint8_t poke, char* prompt);
 int32_t WaitForByte(PortHandle h, uint32_t milliseconds, uint8_t byte);

@@ -178,6 +178,8 @@ int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried) 
                 Serial().Write(h, parser.RecordData(), parser.RecordLength());
                 ack = WaitUpdateAck(ctx, accepted);
             }
+            if (ack == UpdatePortLost)
+                return ResPortFailed;
             if (ack == 0) {
                 if (failures > 0)
                     ++*retried;
@@ -212,6 +214,9 @@ int WaitUpdateAck(DownloadContext* ctx, uint32_t recordNumber) {
     int c = ReadByteUntil(ctx->handle, deadline, true);
     unsigned long number = recordNumber;
     switch (c) {
+    case PortLost:
+        ReportPortLost(ctx, recordNumber);
+        return UpdatePortLost;
     case -1:
         ReportMessage(ctx, "Device failed to timely acknowledge record %lu.\n", number);
         return 1;

@@ -12,5 +12,7 @@ int ValidateUpdateFile(DownloadContext* ctx);
 int32_t ReportBadUpdateFile(const DownloadContext* ctx);
 // Flags: the low byte of the caller's flags. Stores the records that needed a retry.
 int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried);
-// 0 accepted, 1 refused or no answer, 2 the device asked to try again.
+// What WaitUpdateAck answers when the port failed (its message given).
+constexpr int UpdatePortLost = 3;
+// 0 accepted, 1 refused or no answer, 2 the device asked to try again, or UpdatePortLost.
 int WaitUpdateAck(DownloadContext* ctx, uint32_t recordNumber);

@@ -110,7 +110,7 @@ TEST(ElfFile, RefusesDamagedFiles)
          "section name lies outside"},
         {"section size", [&](auto& f) { Put32(f.data() + section(1) + 20, 0x7FFFFFFF); },
          "a section lies beyond"},
-        {"section offset", [&](auto& f) { Put32(f.data() + section(5) + 16, 0xFFFFFFF0); },
+        {"section offset", [&](auto& f) { Put32(f.data() + section(4) + 16, 0xFFFFFFF0); },
          "a section lies beyond"},
         {"cut short", [&](auto& f) { f.resize(tableOffset + 100); }, "section table lies beyond"},
     };

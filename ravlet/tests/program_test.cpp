@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,6 +28,15 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
 std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t length)
 {
     return std::vector<uint8_t>(bytes.begin() + long(from), bytes.begin() + long(from + length));
+}
+
+// Arguments for a quiet run on the simulated loader's port that leaves the device
+// in the loader.
+std::vector<std::string> Quietly(const SimLoader& sim, const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"-p" + sim.Port(), "-q", "-r0"};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
 }
 
 TEST(CommandLine, UsageAndOptionErrors)
@@ -130,7 +140,8 @@ TEST(Device, WriteReadBackAndRun)
     WriteBytes(dir / "app.bin", image);
     RunResult run = RunRavlet({"-p" + sim.Port(), "-fs4M", "-fmdout", "app.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Connecting connection established\nErasing 2048 bytes...\n"
+    // One sector at the start of a 64 KB block: the ROM erases no fewer than two.
+    EXPECT_EQ(run.out, "Connecting connection established\nErasing 8192 bytes...\n"
                        "\rWriting block 1 of 2 at 0x000000\rWriting block 2 of 2 at 0x000400\n"
                        "1025 bytes written successfully.\n");
     std::vector<uint8_t> flash = sim.Flash();
@@ -185,17 +196,55 @@ TEST(Device, SparseFileGoesToItsAddresses)
     EXPECT_EQ(Slice(flash, 0x2008, 1016), std::vector<uint8_t>(1016, 0xFF));
     EXPECT_EQ(Slice(flash, 0x8000, 100), Pattern(100, 2));
     EXPECT_EQ(Slice(flash, 0x40000, 16), Slice(before, 0x40000, 16));
+}
 
-    // A combined file without images, or with an entry larger than the file, is refused.
+// Nothing is erased or written unless the file holds images, each of them whole,
+// within the flash and starting at a whole block; nor is a region read beyond the
+// flash.
+TEST(Device, RefusedBeforeAnythingIsWritten)
+{
+    SimLoader sim;
+    TempDir dir;
+    WriteBytes(dir / "five.bin", Pattern(5, 1));
+    WriteBytes(dir / "app.bin", Pattern(2000, 1));
+    RunResult run = RunRavlet({"-cssparse.bin", "-a0x1000", "five.bin", "-a0xFFC00", "app.bin"},
+                              dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
     WriteBytes(dir / "none.bin", {'e', 's', 'p', 0});
-    run = RunRavlet({"-p" + sim.Port(), "-q", "none.bin"}, dir.Path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Download of file \"none.bin\" failed (-1).\n");
     WriteBytes(dir / "huge.bin", {'e', 's', 'p', 1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4});
-    run = RunRavlet({"-p" + sim.Port(), "-q", "huge.bin"}, dir.Path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "An error occurred while reading the image file \"huge.bin\".\n"
-                       "Download of file \"huge.bin\" failed (-12).\n");
+    WriteBytes(dir / "odd.bin", {'e', 's', 'p', 1, 0x00, 0x02, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4});
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"none.bin"}, "Download of file \"none.bin\" failed (-1).\n"},
+        {{"huge.bin"},
+         "An error occurred while reading the image file \"huge.bin\".\n"
+         "Download of file \"huge.bin\" failed (-12).\n"},
+        {{"-fs1M", "sparse.bin"},
+         "The download file \"sparse.bin\" ends at 0x1003d0, beyond the end of the flash "
+         "(0x100000).\nDownload of file \"sparse.bin\" failed (-4).\n"},
+        {{"-fs512K", "-a0x7FC00", "app.bin"},
+         "The download file \"app.bin\" ends at 0x803d0, beyond the end of the flash "
+         "(0x80000).\nDownload of file \"app.bin\" failed (-4).\n"},
+        {{"odd.bin"},
+         "The address 0x200 is not an integral multiple of the block size (1024).\n"
+         "Download of file \"odd.bin\" failed (-4).\n"},
+        {{"-fs256K", "-a0x3F000", "-s0x1001", "-or", "x.bin"},
+         "The region to read ends at 0x40001, beyond the end of the flash (0x40000).\n"
+         "An error occurred while reading Flash (-4).\n"},
+    };
+    std::vector<uint8_t> flash = sim.Flash();
+    for (const Case& c : cases) {
+        run = RunRavlet(Quietly(sim, c.args), dir.Path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+    }
+    std::vector<uint8_t> commands = sim.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), kFlashBegin), 0);
+    EXPECT_EQ(sim.Flash(), flash);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.bin"));
 }
 
 TEST(Device, EraseRegionAndChip)
@@ -203,15 +252,39 @@ TEST(Device, EraseRegionAndChip)
     SimLoader sim;
     TempDir dir;
     std::vector<uint8_t> before = sim.Flash();
-    RunResult run = RunRavlet({"-p" + sim.Port(), "-ax1000", "-oe4K", "-a0x3000",
-                               "--erase-flash=1"}, dir.Path());
+    // One sector inside a 64 KB block: the ROM erases no fewer than two, and says so.
+    RunResult run = RunRavlet({"-p" + sim.Port(), "-ax1000", "-oe4K", "-a0x4000",
+                               "--erase-flash=8K"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("Erasing 4096 bytes at 0x001000 ...\n"), std::string::npos);
+    EXPECT_EQ(run.out, "Connecting connection established\n"
+                       "Erasing 8192 bytes at 0x001000 ...\nErasing 8192 bytes at 0x004000 ...\n");
     std::vector<uint8_t> flash = sim.Flash();
-    EXPECT_EQ(Slice(flash, 0x0FFF, 1), Slice(before, 0x0FFF, 1));
-    EXPECT_EQ(Slice(flash, 0x1000, 4096), std::vector<uint8_t>(4096, 0xFF));
-    EXPECT_EQ(Slice(flash, 0x2000, 4096), Slice(before, 0x2000, 4096));
-    EXPECT_EQ(Slice(flash, 0x3000, 1024), std::vector<uint8_t>(1024, 0xFF));
+    EXPECT_EQ(Slice(flash, 0x0000, 0x1000), Slice(before, 0x0000, 0x1000));
+    EXPECT_EQ(Slice(flash, 0x1000, 0x2000), std::vector<uint8_t>(0x2000, 0xFF));
+    EXPECT_EQ(Slice(flash, 0x3000, 0x1000), Slice(before, 0x3000, 0x1000));
+    EXPECT_EQ(Slice(flash, 0x4000, 0x2000), std::vector<uint8_t>(0x2000, 0xFF));
+    EXPECT_EQ(Slice(flash, 0x6000, 0x1000), Slice(before, 0x6000, 0x1000));
+
+    // A region that is not whole sectors, or that runs beyond the flash, is refused.
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> refused = {
+        {{"-a0x1400", "-oe4K"},
+         "The address 0x1400 to erase is not an integral multiple of the sector size (4096).\n"},
+        {{"-oe1"}, "The size to erase is not an integral multiple of the sector size (4096) - "
+                   "\"-oe1\".\n"},
+        {{"-fs1M", "-a0xFF000", "-oe8K"},
+         "The region to erase ends at 0x101000, beyond the end of the flash (0x100000).\n"
+         "Flash erase failed (-4).\n"},
+    };
+    for (const Case& c : refused) {
+        run = RunRavlet(Quietly(sim, c.args), dir.Path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+    }
+    EXPECT_EQ(sim.Flash(), flash);
 
     run = RunRavlet({"-p" + sim.Port(), "-oe", "-r0", "-s2048", "-a0xFF800", "-or", "end.bin"},
                     dir.Path());
@@ -276,7 +349,7 @@ TEST(DeviceFaults, ErrorAnswersFailTheOperation)
     sim.FailCommand(kFlashData);
     RunResult run = RunRavlet({"-p" + sim.Port(), "-r0", "app.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Connecting connection established\nErasing 2048 bytes...\n"
+    EXPECT_EQ(run.out, "Connecting connection established\nErasing 8192 bytes...\n"
                        "\rWriting block 1 of 2 at 0x000000\n");
     EXPECT_EQ(run.err, "Download of file \"app.bin\" failed (-9).\n");
     std::vector<uint8_t> commands = sim.Commands();

@@ -193,8 +193,10 @@ TEST(FlashReader, EntryAndParameterWords)
 {
     RunResult run = vdtest::RunProgram({"xtensa-lx106-elf-nm", RAVLET_TEST_BUILD "/../flashread.elf"});
     ASSERT_EQ(run.status, 0) << run.err;
+    char entry[32];
+    snprintf(entry, sizeof entry, "%08x T entry\n", kStubEntry);
     for (const char* symbol : {"40100000 t p_addr\n", "40100004 t p_size\n", "40100008 t p_count\n",
-                               "40100018 T entry\n"})
+                               static_cast<const char*>(entry)})
         EXPECT_NE(run.out.find(symbol), std::string::npos) << symbol << run.out;
 }
 

@@ -1,5 +1,6 @@
 #include "ravlet/tests/sim_loader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,13 +22,25 @@ uint8_t XorSum(const uint8_t* data, size_t length)
     return sum;
 }
 
+constexpr uint32_t kSectorsPerBlock = 16;
+constexpr uint32_t kIramStart = 0x40100000;
+constexpr uint32_t kDramStart = 0x3FFE8000;
+// The ROM routines that a program in RAM may call.
+constexpr uint32_t kRomSpiRead = 0x40004B1C;
+constexpr uint32_t kRomSendPacket = 0x40003C80;
+// Enough for the flash reader to read a megabyte.
+constexpr uint64_t kMaxSteps = 200000000;
+
 }  // namespace
 
-SimLoader::SimLoader(size_t flashSize) : flash(flashSize, 0x5A)
+SimLoader::SimLoader(size_t flashSize) : flash(flashSize), iram(0x10000), dram(0x18000)
 {
-    // A recognisable pattern, so that a read-back shows which bytes came from where.
-    for (size_t i = 0; i < flash.size(); i++)
-        flash[i] = uint8_t(i * 7 + (i >> 10));
+    // A recognisable pattern, so that a read-back shows which bytes came from where;
+    // no byte of it reads as erased.
+    for (size_t i = 0; i < flash.size(); i++) {
+        uint8_t byte = uint8_t(i * 7 + (i >> 10));
+        flash[i] = byte == 0xFF ? 0x5A : byte;
+    }
     master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
         throw std::runtime_error("no pseudo-terminal");
@@ -100,6 +113,18 @@ void SimLoader::CutStream()
 {
     std::lock_guard<std::mutex> guard(lock);
     cutStream = true;
+}
+
+void SimLoader::DamageRead()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    damageRead = true;
+}
+
+void SimLoader::SlowErase(unsigned msPerSector)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    eraseMsPerSector = msPerSector;
 }
 
 void SimLoader::ConsoleMode(const std::string& text)
@@ -245,11 +270,7 @@ bool SimLoader::Handle(uint8_t command, const std::vector<uint8_t>& data, uint32
         rebooted = Get32(data.data()) == 0;
         return true;
     case kMemBegin:
-        if (data.size() != 16)
-            return false;
-        ram.assign(Get32(data.data()), 0);
-        ramBlockSize = Get32(data.data() + 8);
-        return true;
+        return MemBegin(data);
     case kMemData:
         return MemData(data, checksum);
     case kMemEnd:
@@ -277,6 +298,8 @@ bool SimLoader::Handle(uint8_t command, const std::vector<uint8_t>& data, uint32
     }
 }
 
+// The ROM's FLASH_BEGIN: asked to erase m sectors from sector s, it erases the
+// sectors up to the end of the 64 KB block (at most m) and then m more.
 bool SimLoader::FlashBegin(const std::vector<uint8_t>& data)
 {
     if (data.size() != 16)
@@ -285,14 +308,28 @@ bool SimLoader::FlashBegin(const std::vector<uint8_t>& data)
     uint32_t blocks = Get32(data.data() + 4);
     uint32_t blockSize = Get32(data.data() + 8);
     uint32_t offset = Get32(data.data() + 12);
-    if (blockSize != 1024 || blocks != (erase + 1023) / 1024 || offset % 1024 != 0 ||
-        uint64_t(offset) + erase > flash.size())
+    if (blockSize != 1024 || offset % 1024 != 0 || offset >= flash.size())
         return false;
-    memset(flash.data() + offset, 0xFF, erase);
+    uint32_t first = offset / kSectorSize;
+    uint32_t asked = uint32_t((uint64_t(erase) + kSectorSize - 1) / kSectorSize);
+    uint32_t head = std::min(kSectorsPerBlock - first % kSectorsPerBlock, asked);
+    Erase(first, head + asked);
     flashOffset = offset;
+    flashBlocks = blocks;
     return true;
 }
 
+void SimLoader::Erase(uint32_t firstSector, uint32_t sectors)
+{
+    uint64_t from = uint64_t(firstSector) * kSectorSize;
+    uint64_t to = std::min<uint64_t>(from + uint64_t(sectors) * kSectorSize, flash.size());
+    if (from < to)
+        memset(flash.data() + from, 0xFF, to - from);
+    if (eraseMsPerSector != 0)
+        usleep(useconds_t(sectors) * eraseMsPerSector * 1000);
+}
+
+// A flash write can only turn bits from 1 to 0: what was not erased stays damaged.
 bool SimLoader::FlashData(const std::vector<uint8_t>& data, uint32_t checksum)
 {
     if (data.size() < 16)
@@ -300,10 +337,20 @@ bool SimLoader::FlashData(const std::vector<uint8_t>& data, uint32_t checksum)
     uint32_t length = Get32(data.data());
     uint32_t sequence = Get32(data.data() + 4);
     uint64_t at = flashOffset + uint64_t(sequence) * 1024;
-    if (length != 1024 || data.size() != 16 + length || at + length > flash.size() ||
-        checksum != XorSum(data.data() + 16, length))
+    if (length != 1024 || data.size() != 16 + length || sequence >= flashBlocks ||
+        at + length > flash.size() || checksum != XorSum(data.data() + 16, length))
         return false;
-    memcpy(flash.data() + at, data.data() + 16, length);
+    for (uint32_t i = 0; i < length; i++)
+        flash[at + i] &= data[16 + i];
+    return true;
+}
+
+bool SimLoader::MemBegin(const std::vector<uint8_t>& data)
+{
+    if (data.size() != 16)
+        return false;
+    ramBlockSize = Get32(data.data() + 8);
+    ramAddress = Get32(data.data() + 12);
     return true;
 }
 
@@ -312,38 +359,103 @@ bool SimLoader::MemData(const std::vector<uint8_t>& data, uint32_t checksum)
     if (data.size() < 16)
         return false;
     uint32_t length = Get32(data.data());
-    uint64_t at = uint64_t(Get32(data.data() + 4)) * ramBlockSize;
-    if (data.size() != 16 + length || at + length > ram.size() ||
+    uint64_t at = ramAddress + uint64_t(Get32(data.data() + 4)) * ramBlockSize;
+    uint8_t* ram = at + length <= 0xFFFFFFFFu ? Ram(uint32_t(at), length) : nullptr;
+    if (data.size() != 16 + length || ram == nullptr ||
         checksum != XorSum(data.data() + 16, length))
         return false;
-    memcpy(ram.data() + at, data.data() + 16, length);
+    memcpy(ram, data.data() + 16, length);
     return true;
 }
 
-// After its answer the ROM jumps to the entry: the chip-erase routine, or the
-// uploaded flash reader, which streams the requested blocks.
+// The bytes of RAM at an address, or null when the range is not all RAM.
+uint8_t* SimLoader::Ram(uint32_t address, uint32_t length)
+{
+    for (auto [start, memory] : {std::pair{kIramStart, &iram}, std::pair{kDramStart, &dram}})
+        if (address >= start && uint64_t(address - start) + length <= memory->size())
+            return memory->data() + (address - start);
+    return nullptr;
+}
+
+// After its answer the ROM jumps to the entry: the chip-erase routine, or a
+// program loaded into RAM.
 void SimLoader::MemEnd(uint32_t entry)
 {
+    if (entry == 0)
+        return;
     if (entry == kEraseChipEntry) {
-        memset(flash.data(), 0xFF, flash.size());
+        Erase(0, uint32_t(flash.size() / kSectorSize));
         return;
     }
-    if (entry != kStubEntry || ram.size() != kFlashReadStubSize ||
-        memcmp(ram.data() + 12, kFlashReadStub + 12, kFlashReadStubSize - 12) != 0)
-        return;
     stubRunning = true;
-    uint32_t address = Get32(ram.data());
-    uint32_t blockSize = Get32(ram.data() + 4);
-    uint32_t count = Get32(ram.data() + 8);
-    for (uint32_t i = 0; i < count; i++) {
-        uint64_t at = address + uint64_t(i) * blockSize;
-        if (at + blockSize > flash.size())
-            return;
-        SendFrame(std::vector<uint8_t>(flash.begin() + long(at), flash.begin() + long(at + blockSize)),
-                  !cutStream);
-        if (cutStream)
-            return;
+    packetsSent = 0;
+    XtensaCore core;
+    core.Run(*this, entry, kMaxSteps);
+}
+
+bool SimLoader::Fetch(uint32_t address, uint8_t* bytes, unsigned count)
+{
+    uint8_t* code = address >= kIramStart ? Ram(address, count) : nullptr;
+    if (code != nullptr)
+        memcpy(bytes, code, count);
+    return code != nullptr;
+}
+
+bool SimLoader::Load8(uint32_t address, uint8_t& value)
+{
+    uint8_t* byte = address < kIramStart ? Ram(address, 1) : nullptr;
+    if (byte != nullptr)
+        value = *byte;
+    return byte != nullptr;
+}
+
+bool SimLoader::Load32(uint32_t address, uint32_t& value)
+{
+    uint8_t* word = address % 4 == 0 ? Ram(address, 4) : nullptr;
+    if (word != nullptr)
+        value = Get32(word);
+    return word != nullptr;
+}
+
+bool SimLoader::Store32(uint32_t address, uint32_t value)
+{
+    uint8_t* word = address % 4 == 0 ? Ram(address, 4) : nullptr;
+    if (word != nullptr)
+        Put32(word, value);
+    return word != nullptr;
+}
+
+bool SimLoader::CallRom(uint32_t address, uint32_t (&regs)[16])
+{
+    if (address == kRomSpiRead) {
+        // SPIRead(flash address, destination, length): 0 when done.
+        uint8_t* to = Ram(regs[3], regs[4]);
+        bool ok = to != nullptr && uint64_t(regs[2]) + regs[4] <= flash.size();
+        if (ok)
+            memcpy(to, flash.data() + regs[2], regs[4]);
+        regs[2] = ok ? 0 : 1;
+        return true;
     }
+    if (address == kRomSendPacket) {
+        SendPacket(regs[2], regs[3]);
+        regs[2] = 0;
+        // A stream cut short ends with its first frame.
+        return !cutStream;
+    }
+    return false;
+}
+
+// send_packet(data, length): the bytes as one SLIP frame, damaged when asked.
+void SimLoader::SendPacket(uint32_t address, uint32_t length)
+{
+    uint8_t* bytes = Ram(address, length);
+    if (bytes == nullptr)
+        return;
+    std::vector<uint8_t> packet(bytes, bytes + length);
+    if (damageRead && packetsSent == 0 && !packet.empty())
+        packet[packet.size() / 2] ^= 0x10;
+    packetsSent++;
+    SendFrame(packet, !cutStream);
 }
 
 void SimLoader::Answer(uint8_t command, uint32_t value, bool ok)

@@ -37,5 +37,11 @@ RunResult RunRavlet(const std::vector<std::string>& args, const std::string& fol
                     int timeoutSeconds = 60, const Terminal* terminal = nullptr);
 
 std::string TestElf();
+// The test program without initialised data.
+std::string BareElf();
+// A copy of an ELF file with one field of a section's header changed: the field's
+// offset in the header (12 address, 20 size), the section by name.
+std::vector<uint8_t> PatchSection(std::vector<uint8_t> elf, const std::string& name,
+                                  unsigned field, uint32_t value);
 // The raw bytes of one section of the test program, as objcopy cut them out.
 std::vector<uint8_t> TestSection(const std::string& name);

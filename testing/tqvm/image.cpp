@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "common/util/crc16.h"
+#include "common/util/numbers.h"
 #include "compiler/output/hexrecord.h"
 #include "testing/tqvm/tqvm.h"
 
@@ -46,8 +47,8 @@ struct Reader {
             return Fail(line, "not a record");
         if (ended)
             return Fail(line, "record after the end record");
-        unsigned address = HexDigitValue(text[3]) << 12 | HexDigitValue(text[4]) << 8 |
-                           HexDigitValue(text[5]) << 4 | HexDigitValue(text[6]);
+        unsigned address = static_cast<unsigned>(HexDigitValue(text[3]) << 12 | HexDigitValue(text[4]) << 8 |
+                           HexDigitValue(text[5]) << 4 | HexDigitValue(text[6]));
         switch (type) {
         case CodeData:
             // Code comes in address order without gaps, as the writer places it.

@@ -143,6 +143,10 @@ int Machine::ReadInput()
 // Tasks share the processor in turn: a task runs until it ends, waits or yields.
 void Machine::StartTask(uint16_t procedure, uint16_t stack, uint16_t size)
 {
+    // The start-up code passes the main task stack size option, 0 when none was given:
+    // the main task then has all the room up to the heap.
+    if (size == 0 && stack < HeapStart)
+        size = uint16_t(HeapStart - stack);
     if (uint32_t(stack) + size > HeapStart || size < TaskHeader + 4)
         Throw("task stack %04x size %u outside RAM", unsigned(stack), unsigned(size));
     Task task{stack, procedure, uint16_t(stack + TaskHeader), 0, uint16_t(stack + size)};

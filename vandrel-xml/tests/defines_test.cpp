@@ -56,7 +56,8 @@ const BodyCase kBodies[] = {
     {"1e", nullptr, nullptr},
     {".", nullptr, nullptr},
     {"10abc", nullptr, nullptr},
-    {"0x1ffffffffffffffff", nullptr, nullptr},
+    {"18446744073709551615", "N", "18446744073709551615"},
+    {"-0xffffffffffffffff", "N", "-18446744073709551615"},
     {"\"open", nullptr, nullptr},
     {"\"bad \\q escape\"", nullptr, nullptr},
     {"''", nullptr, nullptr},
@@ -69,23 +70,43 @@ TEST(DefineOf, LiteralBodiesAndTheRest)
     for (const BodyCase& c : kBodies) {
         const char* type = nullptr;
         std::string value;
-        bool made = DefineOf(c.body, type, value);
-        ASSERT_EQ(made, c.type != nullptr) << "body [" << c.body << "]";
-        if (made) {
+        DefineKind kind = DefineOf(c.body, type, value);
+        ASSERT_EQ(kind, c.type ? DefineKind::Element : DefineKind::NotLiteral) << "body [" << c.body << "]";
+        if (c.type) {
             EXPECT_STREQ(type, c.type) << "body [" << c.body << "]";
             EXPECT_EQ(value, c.value) << "body [" << c.body << "]";
         }
     }
 }
 
-TEST(DefineOf, StringLengthLimit)
+// A literal that no element can carry is left out, and says why: one rule for every
+// integer, whatever its base.
+TEST(DefineOf, LiteralsLeftOut)
 {
+    const std::string range = "number out of range", tooLong = "string longer than 2047 characters";
+    const struct {
+        std::string body;
+        std::string reason;
+    } cases[] = {
+        {"18446744073709551616", range},
+        {"-99999999999999999999", range},
+        {"0x1ffffffffffffffff", range},
+        {"0X10000000000000000UL", range},
+        {"02000000000000000000000", range},
+        {'"' + std::string(2046, 'x') + "\\n\"", tooLong},
+    };
+    for (const auto& c : cases) {
+        const char* type = nullptr;
+        std::string value;
+        EXPECT_EQ(DefineOf(c.body.c_str(), type, value), DefineKind::LeftOut) << c.body.substr(0, 30);
+        EXPECT_EQ(value, c.reason) << c.body.substr(0, 30);
+    }
     const char* type;
     std::string value;
     std::string fits = '"' + std::string(2047, 'x') + '"';
-    EXPECT_TRUE(DefineOf(fits.c_str(), type, value));
-    std::string tooLong = '"' + std::string(2046, 'x') + "\\n\"";
-    EXPECT_FALSE(DefineOf(tooLong.c_str(), type, value));
+    EXPECT_EQ(DefineOf(fits.c_str(), type, value), DefineKind::Element);
+    // Not one literal anyway: nothing to warn of.
+    EXPECT_EQ(DefineOf("99999999999999999999 + 1", type, value), DefineKind::NotLiteral);
 }
 
 const char kXml[] =
@@ -124,6 +145,25 @@ TEST(AppendDefines, WritesElementsBeforeTheClosingLine)
               "  <Define name=\"SPACED\" type=\"N\" value=\"16\"/>\n"
               "  <Define name=\"FLAG\" type=\"N\" value=\"1\"/>\n"
               "</GCC_XML>\n");
+}
+
+TEST(AppendDefines, WarnsOfEachMacroLeftOut)
+{
+    vdtest::ScratchDir dir;
+    std::string xml = dir / "decl.xml", dump = dir / "dump.tmp";
+    vdtest::WriteText(xml, kXml);
+    vdtest::WriteText(dump, "#define OLD 99999999999999999999\n#define __vandrel 1\n"
+                              "#define HUGE 99999999999999999999\n#define MASK 0x1ffffffffffffffff\n"
+                              "#define TEXT \"" + std::string(3000, 'y') + "\"\n#define SUM HUGE + 1\n"
+                              "#define KEPT 5\n");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(AppendDefines(xml.c_str(), dump.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: macro HUGE left out: number out of range\n"
+              "Warning: macro MASK left out: number out of range\n"
+              "Warning: macro TEXT left out: string longer than 2047 characters\n");
+    EXPECT_NE(vdtest::ReadText(xml).find("<Define name=\"KEPT\" type=\"N\" value=\"5\"/>\n</GCC_XML>"),
+              std::string::npos);
 }
 
 TEST(AppendDefines, NothingBeforeTheMarker)

@@ -108,10 +108,12 @@ protected:
         args.insert(args.end(), options.begin(), options.end());
         vdtest::RunResult r = vdtest::RunProgram(args, TmpIn(tmp));
         EXPECT_EQ(r.status, 0) << r.out << r.err;
+        err = r.err;
         return vdtest::ReadText(out);
     }
 
     vdtest::ScratchDir dir, tmp;
+    std::string err;  // standard error of the last run
     std::string out = dir / "decl.xml";
 };
 
@@ -128,7 +130,7 @@ TEST_F(ProgramTest, AvrHeaderDeclarations)
     const Element* add = d.Find("Function", "name", "add");
     ASSERT_TRUE(add);
     EXPECT_EQ((*add)["file"], (*file)["id"]);
-    EXPECT_EQ((*add)["line"], "24");
+    EXPECT_EQ((*add)["line"], "25");
     EXPECT_EQ(FundamentalOf(d, (*add)["returns"]), "int/16");
     EXPECT_EQ(d.NamesIn(add, "Argument"), (std::vector<std::string>{"a=", "b="}));
     EXPECT_TRUE(d.Find("Function", "name", "imported_only"));  // VANDREL_IMPORT is defined
@@ -181,7 +183,7 @@ TEST_F(ProgramTest, AvrHeaderDefines)
         {"LETTER", "C", "65"}, {"TEXT", "S", "a&lt;b"}, {"OFFSET", "N", "-5"},
         {"WIDE", "N", "100"}, {"RAMEND", "N", "2303"}, {"SIGNATURE_0", "N", "30"},
         {"SUM", nullptr, nullptr}, {"DIFF", nullptr, nullptr}, {"SQUARE", nullptr, nullptr},
-        {"ALIAS", nullptr, nullptr}, {"PORTB", nullptr, nullptr},
+        {"ALIAS", nullptr, nullptr}, {"PORTB", nullptr, nullptr}, {"HUGE", nullptr, nullptr},
         // Built-in macros come before the marker.
         {"__AVR__", nullptr, nullptr}, {"__GNUC__", nullptr, nullptr},
         {"VANDREL_IMPORT", nullptr, nullptr}, {"__vandrel", nullptr, nullptr},
@@ -195,6 +197,7 @@ TEST_F(ProgramTest, AvrHeaderDefines)
         EXPECT_EQ(line, "  <Define name=\"" + std::string(e.name) + "\" type=\"" + e.type +
                             "\" value=\"" + e.value + "\"/>");
     }
+    EXPECT_EQ(err, "Warning: macro HUGE left out: number out of range\n");
     EXPECT_EQ(LineOf(text, "name=\"QUOTED\""),
               "  <Define name=\"QUOTED\" type=\"S\" value=\"say \\@22hi\\@22 &amp; &apos;go&apos;&gt;\\@5c\"/>");
     // The elements close the file, right before its closing line.
@@ -311,8 +314,8 @@ TEST(ProgramOptions, ErrorsVersionAndStatus)
         {{header, out, "-mpic:16f84"}, 1, "", "Error: no recognized device specified\n"},
         {{header, out}, 1, "", "Error: no device specified\n"},
         {{header, "-mesp"}, 1, "", "Error: no output XML file specified\n"},
-        {{"-i" + kData + "/missing.h", out, "-mesp"}, 1,
-         "Error: can't open file \"" + kData + "/missing.h\" for reading\n", ""},
+        {{"-i" + kData + "/missing.h", out, "-mesp"}, 1, "",
+         "Error: can't open file \"" + kData + "/missing.h\" for reading\n"},
         // Bad arguments are reported only when verbose, but always fail the run.
         {{header, out, "-mesp", "-x"}, 1, "", ""},
         {{header, out, "-mesp", "stray"}, 1, "", ""},

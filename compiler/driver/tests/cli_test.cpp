@@ -74,6 +74,11 @@ struct CliCase {
 };
 
 const char* const NoModules = "No modules processed.\n";
+// A program for the default device, with one procedure besides its entry.
+const char* const GoodProgram =
+    "Public Total As Integer\n"
+    "Public Sub Main()\n    Total = 1\nEnd Sub\n"
+    "Public Sub Helper(ByVal n As Integer)\n    Total = n\nEnd Sub\n";
 const char* const Usage = "Usage: vandrel [options] [file...]\nOptions:\n";
 // The flag lists, mark for mark and column for column.
 const char* const OptimizationHelp =
@@ -155,6 +160,15 @@ const CliCase Cases[] = {
     {"an option file line is read whole", {"-faa.rsp"}, {},
      {{"a.rsp", "--entry=" + std::string(400, 'M') + "\n--bogus\n"}}, 1, "",
      "~appeared on line 2 of file"},
+    // A NUL byte would cut the line short without a word.
+    {"a NUL byte in an option file line", {"-faa.rsp"}, {},
+     {{"a.rsp", std::string("--no-map\n-DX=1\0--bogus\n", 23)}}, 1, "",
+     "Error: line 2 of file \"a.rsp\" holds a NUL byte\n"
+     "  appeared on line 2 of file \"a.rsp\"\n    invoked from command line\n"},
+    {"a NUL byte in a conditional option file line", {"-faa.rsp"}, {},
+     {{"a.rsp", std::string("#!allow-conditionals\n-DX=1\0--bogus\n", 35)}}, 1, "",
+     "Error: line 2 of file \"a.rsp\" holds a NUL byte\n"
+     "  appeared on line 2 of file \"a.rsp\"\n    invoked from command line\n"},
     {"#!allow-conditionals option file", {"-facond.rsp", "-fdparams.txt"}, {},
      {{"cond.rsp", "#!allow-conditionals\n--no-map\n"}}, 0, "", "", {{"params.txt", "~"}}},
     {"conditional lines choose options by the predefined constants", {"-facond.rsp"}, {},
@@ -205,6 +219,35 @@ const CliCase Cases[] = {
      "Error: invalid character in code limit value - \"--code-limit=32KB\"\n"},
     {"the error limit is decimal only", {"--error-limit=0x10"}, {}, {}, 1, "",
      "Error: invalid character in error limit value - \"--error-limit=0x10\"\n"},
+    // Every number is held to the range its option can use, never wrapped.
+    {"a number past 32 bits", {"--code-limit=4294967296"}, {}, {}, 1, "",
+     "Error: code limit value must be in the range 0 to 2147483647 - \"--code-limit=4294967296\"\n"},
+    {"a suffix past the range", {"--code-limit=4194304K"}, {}, {}, 1, "",
+     "Error: code limit value must be in the range 0 to 2147483647 - \"--code-limit=4194304K\"\n"},
+    {"a heap size past the range", {"--heap-size=0x80000000"}, {}, {}, 1, "",
+     "Error: heap size value must be in the range 0 to 2147483647 - \"--heap-size=0x80000000\"\n"},
+    {"a heap limit past the range", {"--heap-limit=99999999999"}, {}, {}, 1, "",
+     "Error: heap limit value must be in the range 0 to 2147483647 - \"--heap-limit=99999999999\"\n"},
+    {"a string size of 0", {"-s0"}, {}, {}, 1, "",
+     "Error: string size value must be in the range 1 to 255 - \"-s0\"\n"},
+    {"a string size past 255", {"--string-size=256"}, {}, {}, 1, "",
+     "Error: string size value must be in the range 1 to 255 - \"--string-size=256\"\n"},
+    {"an error limit past the range", {"--error-limit=4294967295"}, {}, {}, 1, "",
+     "Error: error limit value must be in the range 0 to 2147483647 - \"--error-limit=4294967295\"\n"},
+    {"an array base of 2", {"--array-base=2"}, {}, {}, 1, "",
+     "Error: array base value must be in the range 0 to 1 - \"--array-base=2\"\n"},
+    {"an API width past 32 bits", {"--api(4294967296)"}, {}, {}, 1, "",
+     "Error: API width value must be in the range 1 to 2147483647 - \"--api(4294967296)\"\n"},
+    {"an API width of 0", {"--api(0)"}, {}, {}, 1, "",
+     "Error: API width value must be in the range 1 to 2147483647 - \"--api(0)\"\n"},
+    {"a -D number past 32 bits", {"-DX=99999999999"}, {}, {}, 1, "",
+     "Error: symbol value out of range - \"-DX=99999999999\"\n"},
+    {"a -D hexadecimal number past 32 bits", {"-DX=&H100000000"}, {}, {}, 1, "",
+     "Error: symbol value out of range - \"-DX=&H100000000\"\n"},
+    {"a -D negative number past 32 bits", {"-DX=-2147483649"}, {}, {}, 1, "",
+     "Error: symbol value out of range - \"-DX=-2147483649\"\n"},
+    {"-D numbers at the ends of the range", {"-DA=4294967295", "-DB=-2147483648", "-DC=0xffffffff"},
+     {}, {}, 1, "", NoModules},
     {"a number is missing", {"--heap-size=K"}, {}, {}, 1, "",
      "Error: missing heap size value - \"--heap-size=K\"\n"},
     {"API width needs its parenthesis", {"--api(72"}, {}, {}, 1, "",
@@ -252,6 +295,10 @@ const CliCase Cases[] = {
      0, "", "", {{"params.txt", "~device.rtcScale=2\n"}}},
     {"an unknown device parameter", {"--device-parameter=NoSuch,3"}, {}, {}, 1, "",
      "Error: unrecognized device parameter \"NoSuch\"\n"},
+    {"a device parameter past 32 bits", {"--target-device=ATmega328P", "--device-parameter=clockFreq,99999999999999999999"}, {},
+     {}, 1, "", "Error: invalid numeric parameter value \"99999999999999999999\"\n"},
+    {"a device parameter list item past 32 bits", {"--target-device=ATmega328P", "--device-parameter=hwUartSpeed,9600,4294967296"},
+     {}, {}, 1, "", "Error: invalid numeric parameter value \"4294967296\"\n"},
     {"a pattern that matches nothing", {"*.bas"}, {}, {}, 1, "",
      "Error: \"*.bas\" not found\n"},
     {"a path list that expands into itself", {"--lib-dir=$(VANDREL)/x", "-I$(VANDREL)"}, {},
@@ -297,10 +344,29 @@ const CliCase Cases[] = {
     {"-u lists the code of an image and ends the run", {"-uone.tqb", "--bogus"}, {},
      {{"one.tqb", ":0100000006f9\n:00000001ff\n"}}, 0, "0000 06          RET\n", ""},
     {"-u without a file", {"-u"}, {}, {}, 1, "", "Error: missing filename for -u option\n"},
+    {"a program compiles to its image, map and API file", {"--api", "prog.bas"}, {},
+     {{"prog.bas", GoodProgram}}, 0,
+     "~No errors.  Target device: TQ24, Code: ", "",
+     {{"prog.tqb", "~\n:00000001ff\n"},
+      {"prog.map", "~              ---- Map File ----\n"},
+      {"prog.api", "Helper(ByVal n As Integer)\n"}}},
+    {"a failed compile leaves the earlier image, map and API file", {"--api", "prog.bas"}, {},
+     {{"prog.bas", "Public Sub Start()\nEnd Sub\n"}, {"prog.tqb", "GOOD IMAGE\n"},
+      {"prog.map", "GOOD MAP\n"}, {"prog.api", "GOOD API\n"}}, 1, "",
+     "Error: Cannot find the entry point public Sub \"Main\"\n",
+     {{"prog.tqb", "GOOD IMAGE\n"}, {"prog.map", "GOOD MAP\n"}, {"prog.api", "GOOD API\n"}}},
+    {"an image that cannot be written is an error", {"--out=missing/prog.tqb", "prog.bas"}, {},
+     {{"prog.bas", GoodProgram}, {"prog.map", "GOOD MAP\n"}}, 1, "",
+     "Error: can't create output file \"missing/prog.tqb\"\n", {{"prog.map", "GOOD MAP\n"}}},
     {"-u with a file that is no image", {"-ubad.tqb"}, {}, {{"bad.tqb", "hello\n"}}, 1, "",
      "Error: file \"bad.tqb\" does not appear to be properly formatted\n"},
     {"-u with a missing file", {"-unone.tqb"}, {}, {}, 1, "",
      "Error: cannot open file \"none.tqb\" for reading\n"},
+    {"-u with a damaged record", {"-ubad.tqb"}, {}, {{"bad.tqb", ":0100000006f9\n:0100010006f9\n"}}, 1, "",
+     "Error: file \"bad.tqb\" line 2 does not appear to be properly formatted\n"},
+    {"-u with overlapping records", {"-ubad.tqb"}, {},
+     {{"bad.tqb", ":0100000006f9\n:0100000006f9\n:00000001ff\n"}}, 1, "",
+     "Error: file \"bad.tqb\" line 2 overlaps an earlier record\n"},
 };
 
 void PrintTo(const CliCase& c, std::ostream* out) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "common/util/dtype.h"
@@ -19,6 +20,7 @@
 #include "compiler/driver/argsource.h"
 #include "compiler/driver/predefined.h"
 #include "compiler/driver/runsettings.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/devtables.h"
 #include "testing/support/files.h"
 
@@ -227,10 +229,17 @@ TEST_F(DriverCompilerTest, MisusedAndRedefinedNames) {
 class DriverRunTest : public testing::Test {
 protected:
     DriverRunTest() {
-        settings.compiler = &compiler;
-        compiler.SetTargetDevice(1, nullptr, nullptr);
-        compiler.SetCodeType(0);
-        compiler.NewModule("prog", (dir + "/prog.bas").c_str());
+        Load(compiler);
+    }
+
+    // The program of a run: one module with an empty Main, on the default device.
+    void Load(Compiler& target) {
+        settings.compiler = &target;
+        target.SetTargetDevice(1, nullptr, nullptr);
+        target.SetCodeType(0);
+        Module* module = target.NewModule("prog", (dir + "/prog.bas").c_str());
+        auto* main = new Procedure("Main", DtypeSub, module, SymPublic);
+        module->DeclareProcedure(main, false);
     }
 
     // Runs the driver; answers the status, with what it printed in out and err.
@@ -254,7 +263,9 @@ protected:
 
 TEST_F(DriverRunTest, OutputsAreNamedAfterTheFirstModule) {
     EXPECT_EQ(0, Run());
-    EXPECT_EQ("No errors.  Target device: TQ24\n", out);
+    EXPECT_EQ("No errors.  Target device: TQ24, Code: 23 bytes, RAM: 0 bytes, Persistent memory: "
+              "0 bytes\n",
+              out);
     EXPECT_TRUE(Exists("prog.tqb"));
     EXPECT_TRUE(Exists("prog.map"));
 }
@@ -288,17 +299,21 @@ TEST_F(DriverRunTest, OutputsThatFailLeaveTheEarlierImage) {
         const char* outputDirectory;  // the map is derived from it
         bool compileError;
         const char* message;
-        const char* imageAfter;
+        const char* imageAfter;       // how the image file starts after the run
     };
     const Case cases[] = {
         {"image", "/nonexistent-dir/prog.tqb", nullptr, false,
          "Error: can't create output file \"/nonexistent-dir/prog.tqb\"\n", "GOOD IMAGE\n"},
         {"map", "prog.tqb", "/nonexistent-dir", false,
-         "Error: can't create map file \"/nonexistent-dir/prog.map\"\n", ""},
+         "Error: can't create map file \"/nonexistent-dir/prog.map\"\n",
+         ":05000059545132340097\n"},
         {"failed compile", "prog.tqb", nullptr, true, "Error: broken\n", "GOOD IMAGE\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each run has its own compiler, as each run of the program has.
+        Compiler runCompiler{VANDREL_BIN_DIR "/vandrel"};
+        Load(runCompiler);
         std::string image = dir + "/prog.tqb";
         FILE* old = fopen(image.c_str(), "w");
         ASSERT_NE(old, nullptr);
@@ -310,20 +325,22 @@ TEST_F(DriverRunTest, OutputsThatFailLeaveTheEarlierImage) {
                                                      : StrDupN(image.c_str());
         settings.outputDirectory = c.outputDirectory ? StrDupN(c.outputDirectory) : nullptr;
         if (c.compileError)
-            compiler.Error(MsgError, "broken");
+            runCompiler.Error(MsgError, "broken");
         EXPECT_EQ(1, Run());
         EXPECT_EQ("", out);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         std::ifstream in(image);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(c.imageAfter, text);
+        EXPECT_EQ(c.imageAfter, text.substr(0, std::strlen(c.imageAfter)));
     }
 }
 
 TEST_F(DriverRunTest, NoCodeWritesNothing) {
     settings.mode = RunNoCode;
     EXPECT_EQ(0, Run());
-    EXPECT_EQ("No errors.  Target device: TQ24\n", out);
+    EXPECT_EQ("No errors.  Target device: TQ24, Code: 0 bytes, RAM: 0 bytes, Persistent memory: "
+              "0 bytes\n",
+              out);
     EXPECT_FALSE(Exists("prog.tqb"));
     EXPECT_FALSE(Exists("prog.map"));
 }

@@ -118,7 +118,7 @@ const ParseCase Cases[] = {
      "1: \"unclosed\n2: expected notice string following '#notice'\n"},
     {"expressions and their faults",
      "Option RamSize 1 +\nOption HeapSize (1\nOption RamSize 1 2\nOption ComChannels F(1,\n"
-     "Option AtnChar @\nOption HeapReserve -(2 ^ 3) * 5 \\ 2 & \"\"\n",
+     "Option AtnChar @\nOption HeapReserve -(2.5 ^ 3) * 5.5\n",
      "1: expected expression following '+'\n2: expected ')'\n"
      "3: expected end-of-line following constant expression\n"
      "4: expected expression following ','\n5: expected identifier following '@'\n"
@@ -173,14 +173,13 @@ TEST(Grammar, CountsOneSyntaxErrorPerFaultyLine) {
     EXPECT_TRUE(front.parser.errorReported);
 }
 
-// Each line is one element that stays on the parser's stacks until the end of the module,
-// so ten thousand of them exhaust the stacks.
-TEST(Grammar, StackOverflowEndsTheParse) {
+// Each element is reduced into the list before the next is read, so a module of more
+// elements than the stacks hold parses.
+TEST(Grammar, ManyElementsKeepTheStackShallow) {
     std::string source;
     for (int i = 0; i < 10001; i++) source += "#include_path \"inc\"\n";
     FrontFixture front(source);
-    EXPECT_EQ(front.parser.Parse(), 2);
-    EXPECT_GT(front.parser.ParseErrorLine(), 0u);
+    EXPECT_EQ(front.parser.Parse(), 0);
     EXPECT_EQ(front.MessageList(), "");
 }
 
@@ -235,6 +234,19 @@ TEST(Grammar, RecoversFromAnyLine) {
         FrontFixture front(source);
         ASSERT_EQ(front.parser.Parse(), 0) << source << front.MessageList();
     }
+}
+
+// The warning pragma switches the module's warnings by name or number, and a pushed
+// word comes back with Pop.
+TEST(Grammar, WarningPragmasSwitchTheModulesWarnings) {
+    FrontFixture front(
+        "#pragma Warning(unused-param: On; 14: On)\n#pragma Warning(Push; 40: Off)\n");
+    ASSERT_EQ(front.parser.Parse(), 0);
+    EXPECT_EQ(front.module->WarningWord(), 0u);
+    FrontFixture popped("#pragma Warning(unused-param: On; Push; 40: Off; Pop; unused-proc: Off)\n");
+    ASSERT_EQ(popped.parser.Parse(), 0);
+    EXPECT_EQ(popped.module->WarningWord() & 0x2020u, 0x20u);
+    EXPECT_EQ(popped.Messages(), "");
 }
 
 }  // namespace

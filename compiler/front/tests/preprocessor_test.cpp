@@ -45,6 +45,28 @@ const StreamCase Cases[] = {
     {"inner regions of an inactive region are not evaluated; its lines are still tokenized",
      "#if 0\n#if 1 +\n#bogus\n#endif\nno\n#else\nyes\n#endif\n", LangVandrel, "yes EOL",
      "3: unrecognized preprocessor control word \"bogus\"\n"},
+    // Numbers never wrap: a literal or a result past 32 bits, and a division by 0, are
+    // errors at their line, whatever the rest of the condition.
+    {"numbers past 32 bits and divisions by zero",
+     "#if 0 And (1 \\ 0 = 1)\na\n#endif\n#if 4294967296 = 0\nb\n#endif\n"
+     "#if 2147483647 * 2147483647 = 1\nc\n#endif\n#if (65535 + 1) * 65536 = 0\nd\n#endif\n"
+     "#if 7 Mod (3 - 3)\ne\n#endif\n"
+     "#if &H100000000 = 0 Or &B100000000000000000000000000000000 = 0\nf\n#endif\n"
+     "#if 0 - 4294967295 = 1\ng\n#endif\n#define BIG = 4294967295 + 1\n",
+     LangVandrel, "a EOL b EOL c EOL d EOL e EOL f EOL g EOL",
+     "1: division by zero in conditional expression\n"
+     "4: Integer value overflow\n"
+     "7: overflow in conditional expression\n"
+     "10: overflow in conditional expression\n"
+     "13: division by zero in conditional expression\n"
+     "16: Integer value overflow\n"
+     "16: Integer value overflow\n"
+     "19: overflow in conditional expression\n"
+     "22: overflow in expression\n"},
+    {"numbers at the ends of 32 bits",
+     "#if 4294967295 = &HFFFFFFFF And -2147483648 < 0 And 4294967294 + 1 = 4294967295\nyes\n#endif\n"
+     "#if (1 - 2) * 2 = -2 And 10 \\ 3 = 3\nyes\n#endif\n",
+     LangVandrel, "yes EOL yes EOL"},
     {"a name that is neither defined nor built in counts as true",
      "#if Undefined_Name\nyes\n#endif\n", LangVandrel, "yes EOL"},
     {"#undef forgets a name", "#define A\n#undef A\n#ifdef A\nno\n#endif\n", LangVandrel, ""},

@@ -188,10 +188,16 @@ TEST_F(StringTest, StaticLocalsAreKeptAtModuleLevel) {
     EXPECT_EQ(C([&](Code* out) { EXPECT_FALSE(frame.EmitStaticDefinition(0, &c, out, 1)); }), "");
 }
 
+// Every bounded string is set up with its capacity, static ones too: the run-time
+// library cuts what is copied into it there.
 TEST_F(StringTest, InitialisationAndFreeingInC) {
     Target("ATmega328P", CodeTypeC);
     DimRecord four = Dims({{1, 4}});
     auto* frameBounded = InPlace<BoundedStr>("fb", DtypeStrBounded, 10);
+    auto* staticBounded = InPlace<BoundedStr>("sb", DtypeStrBounded, 3);
+    auto* staticValue = InPlace<BoundedStr>("sv", DtypeStrBounded, 4);
+    auto* staticArray = InPlace<BoundedStr>("sa", DtypeStrBounded, 6, &four);
+    staticValue->SetInitValue(ExprTerm::NewString(main, "hi", true));
     auto* fixed = InPlace<FixedStr>("fx", DtypeStrFixed, 5);
     auto* frameNames = Declare<AllocStr>("fn", DtypeStr, &four);
     auto* one = Declare<AllocStr>("one", DtypeStr);
@@ -199,7 +205,8 @@ TEST_F(StringTest, InitialisationAndFreeingInC) {
     fixed->SetInitValue(ExprTerm::NewString(main, "hi", true));
     one->SetInitValue(ExprTerm::NewString(main, "x", true));
     result->SetStringType(StrTypeReturn);
-    for (Variable* v : std::initializer_list<Variable*>{frameBounded, fixed, frameNames, one,
+    for (Variable* v : std::initializer_list<Variable*>{frameBounded, staticBounded, staticValue,
+                                                        staticArray, fixed, frameNames, one,
                                                         result}) {
         ASSERT_EQ(v->Check(), 0) << v->Name();
         v->MarkUsed();
@@ -209,6 +216,9 @@ TEST_F(StringTest, InitialisationAndFreeingInC) {
     result->SetStorageClass(StorageFrame);
     EXPECT_EQ(C([&](Code* out) {
                   frameBounded->EmitClear(&c, out);
+                  staticBounded->EmitInit(&c, out);
+                  staticValue->EmitInit(&c, out);
+                  staticArray->EmitInit(&c, out);
                   fixed->EmitInit(&c, out);
                   frameNames->EmitClear(&c, out);
                   frameNames->EmitDestroy(&c, out);
@@ -216,7 +226,10 @@ TEST_F(StringTest, InitialisationAndFreeingInC) {
                   result->EmitClear(&c, out);
                   result->EmitDestroy(&c, out);
               }),
-              "\tvdStrInit((vdString_t *)&mmain_vv_fb, VD_BX_STR);\n"
+              "\tvdStrInit((vdString_t *)&mmain_vv_fb, VD_BX_STR_N(10));\n"
+              "\tvdStrInit((vdString_t *)&mmain_vv_sb, VD_BX_STR_N(3));\n"
+              "\tvdStrInitStr((vdString_t *)&mmain_vv_sv, VD_BX_STR_N(4), VD_STRTBL(0));\n"
+              "\tvdStrInitN((vdString_t *)mmain_vv_sa, VD_BX_STR, 8, 4);\n"
               "\tvdStrInitFixed((vdString_t *)&mmain_vv_fx, 5);\n"
               "\tvdStrCopy((vdString_t *)&mmain_vv_fx, VD_STRTBL(0));\n"
               "\tvdStrInitN(mmain_vv_fn, VD_AN_STR, sizeof(vdString_t), 4);\n"

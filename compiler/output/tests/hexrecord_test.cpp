@@ -1,3 +1,4 @@
+#include "common/util/numbers.h"
 #include "compiler/output/hexrecord.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +51,10 @@ TEST(HexRecord, Lines)
     }
     unsigned count;
     EXPECT_EQ(ParseHexImageRecord(nullptr, nullptr, count) & 0xFF, HexRecordFault);
-    EXPECT_EQ(HexDigitValue('7'), 7u);
-    EXPECT_EQ(HexDigitValue('c'), 12u);
-    EXPECT_EQ(HexDigitValue('F'), 15u);
-    EXPECT_EQ(HexDigitValue('g'), 0u);
+    EXPECT_EQ(HexDigitValue('7'), 7);
+    EXPECT_EQ(HexDigitValue('c'), 12);
+    EXPECT_EQ(HexDigitValue('F'), 15);
+    EXPECT_EQ(HexDigitValue('g'), 0);
 }
 
 // A scratch directory for image files, removed with what it holds.
@@ -175,6 +176,45 @@ TEST_F(ImageFiles, CodeEndingInsideAString)
     std::string path = Write("cut.tqb", Image({0x12, 0x09, 0x20, 'a', 'b'}));
     EXPECT_EQ(DisassembleHexFile(path.c_str(), out.File(), nullptr), 0);
     EXPECT_EQ(out.Text(), "0000 12          DROP_B\n0001 09206162    PSHI_S         \"ab\"\n");
+}
+
+// Code records are listed at their addresses: a gap shows in the addresses, code cut by
+// it stops there.
+TEST_F(ImageFiles, GapsShowInTheAddresses)
+{
+    std::string path = Write("gap.tqb", Record(0x00, 0, {0x06, 0x1B, 0x05}) + Record(0x00, 0x10, {0x06}) +
+                                            ":00000001ff\n");
+    vdtest::CaptureStream out;
+    EXPECT_EQ(DisassembleHexFile(path.c_str(), out.File(), nullptr), 0);
+    EXPECT_EQ(out.Text(), "0000 06          RET\n0001 1b05        PSHI_W\n0010 06          RET\n");
+}
+
+// A damaged image is refused whole, with the line of its first bad record.
+TEST_F(ImageFiles, DamagedImagesNameTheirLine)
+{
+    std::string code = Record(0x00, 0, {0x06, 0x06}), more = Record(0x00, 2, {0x06});
+    const struct {
+        const char* name;
+        std::string text;
+        int result;
+        unsigned line;
+    } cases[] = {
+        {"wrong checksum", code + ":0100020006f8\n:00000001ff\n", -3, 2},
+        {"garbage line", code + more + "hello\n:00000001ff\n", -3, 3},
+        {"over-long line", code + ":" + std::string(120, '0') + "\n:00000001ff\n", -3, 2},
+        {"cut line", code + ":010002000", -3, 2},
+        {"record after the end", code + ":00000001ff\n" + more, -3, 3},
+        {"overlap", code + Record(0x00, 1, {0x06}) + ":00000001ff\n", -4, 2},
+        {"first line bad", "hello\n" + code, -2, 1},
+    };
+    for (const auto& c : cases) {
+        vdtest::CaptureStream out;
+        unsigned line = 0;
+        EXPECT_EQ(DisassembleHexFile(Write("bad.tqb", c.text).c_str(), out.File(), nullptr, &line), c.result)
+            << c.name;
+        EXPECT_EQ(line, c.line) << c.name;
+        EXPECT_EQ(out.Text(), "") << c.name << ": nothing is listed";
+    }
 }
 
 // Results for files that cannot be listed (the -u option's messages are tested with

@@ -70,6 +70,12 @@ TEST_F(IsrTest, HeadsByAttribute) {
     Code prototype(CodeTypeC);
     naked->WritePrototype(compiler.GetCodeGen(), &prototype, 0);
     EXPECT_EQ(prototype.Size(), 0u);  // no prototype line
+    // Asked for its prototype among the definitions, an ISR writes nothing: a head
+    // without a body would not compile.
+    naked->WritePrototype(compiler.GetCodeGen(), &prototype, CHeadPrototype);
+    EXPECT_EQ(prototype.Size(), 0u);
+    EXPECT_TRUE(naked->EmitCDefinition(0, compiler.GetCodeGen(), &prototype, CHeadPrototype));
+    EXPECT_EQ(TextOf(prototype), "");
     EXPECT_THAT(Messages(), HasSubstr("Warning(4): the Naked attribute takes precedence over "
                                       "the Empty attribute"));
 }

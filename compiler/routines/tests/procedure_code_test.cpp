@@ -16,32 +16,11 @@
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
+#include "compiler/routines/tests/fixed_stmt.h"
 #include "compiler/target/devtables.h"
 #include "compiler/tree/tests/expr_fixture.h"
 
 namespace {
-
-// A statement that writes fixed bytes (TQVM) or fixed text (C), then runs a hook.
-class FixedStmt : public Statement {
-public:
-    FixedStmt(Block* block, Bytes bytes, std::string text,
-              std::function<void(Code*)> hook = nullptr)
-        : Statement(block), bytes(std::move(bytes)), text(std::move(text)), hook(std::move(hook)) {}
-    void GenerateCode(CodeGen* gen, Code* out) override {
-        Statement::GenerateCode(gen, out);
-        if (out->codeType == CodeTypeVm)
-            out->AppendBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        else
-            out->Append(text.c_str());
-        MarkCodeEnd(out);
-        if (hook) hook(out);
-    }
-
-private:
-    Bytes bytes;
-    std::string text;
-    std::function<void(Code*)> hook;
-};
 
 // Runtime macros of the generated text, as the build's headers give them.
 const char* const CRuntime =
@@ -470,6 +449,26 @@ TEST_F(ProcCodeTest, StringParametersAndResultsInC) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("\treturn(VD_STR_TEMP(vr_Name));\n}\n"), std::string::npos) << text;
+}
+
+// The run-time library reaches a String variable through its address: a ByRef String
+// is that address (of a string of any kind) and its value is read through it; a ByVal
+// String is the procedure's own variable.
+TEST_F(ProcCodeTest, StringParametersAsValuesAndAsTargets) {
+    UseTarget(CodeTypeC);
+    Procedure* f = Proc("Fill");
+    Parameter* byRef = Param(f, "r", DtypeStr, PassByRef);
+    Parameter* byVal = Param(f, "v", DtypeStr);
+    CDefinition(f);
+    auto text = [&](Parameter* p, bool asAddress) {
+        Code out(CodeTypeC);
+        p->EmitStrDesc(&cgen, &out, nullptr, nullptr, asAddress);
+        return TextOf(out);
+    };
+    EXPECT_EQ(text(byRef, false), "vdStrDesc(vp_r)");
+    EXPECT_EQ(text(byRef, true), "vp_r");
+    EXPECT_EQ(text(byVal, false), "vp_v");
+    EXPECT_EQ(text(byVal, true), "&vp_v");
 }
 
 TEST_F(ProcCodeTest, LibraryDeclarationLines) {

@@ -139,7 +139,7 @@ TEST_F(AssignTest, ConcatenationsAreStoredAsOneSum) {
     expected.insert(expected.end(), {SCALL, 22, POPA_S, 0x30, 0x01});
     EXPECT_TRUE(VmCodeIs(Vm(joined), expected, VmFragment(0, 0)));
     EXPECT_EQ(C(joined),
-              "\tvdStrCopy(vv_s, vdStrCat(vv_t, vdStrCat(vv_t, VD_STRING(\"!\", 1))));\n");
+              "\tvdStrCopy(&vv_s, vdStrCat(vv_t, vdStrCat(vv_t, VD_STRING(\"!\", 1))));\n");
 }
 
 TEST_F(AssignTest, TheTargetPlusOrMinusOneStepsInPlace) {

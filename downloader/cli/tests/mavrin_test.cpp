@@ -67,6 +67,18 @@ tqsim::Options Silent() {
     return options;
 }
 
+tqsim::Options Unidentified() {
+    tqsim::Options options;
+    options.identifies = false;
+    return options;
+}
+
+tqsim::Options ShortMemoryAnswers() {
+    tqsim::Options options;
+    options.memoryReply = "0102";
+    return options;
+}
+
 const std::vector<std::vector<uint8_t>> kUpdateRecords = {Pattern(20, 1), Pattern(7, 2), Pattern(33, 3)};
 
 const char kUsage[] =
@@ -372,11 +384,15 @@ TEST(Mavrin, FailedOperationsEndWithStatusOne) {
         {"unanswered verification", {}, {"-A4", "-v", image},
          "Download completed successfully.\nNo response from device, record 1.\n", {Fault{Fault::StopAnswering, 6}}},
         {"unanswered identification", Silent(), {"-A4", "-i"}, noAttention},
+        {"no identification", Unidentified(), {"-A4", "-i"}, "No response to identification request.\n"},
         {"refused configuration item", {}, {"-A4", "-z5:1"}, "unexpected configuration data type - 5\n\n"},
         {"unanswered configuration", Silent(), {"-A4", "-z3:1"}, noAttention},
         {"unanswered Persistent read", Silent(), {"-A4", "-p0"}, "attempt to read device EEPROM failed.\n"},
+        {"short Persistent answer", ShortMemoryAnswers(), {"-A4", "-p0"}, "attempt to read device EEPROM failed.\n"},
         {"bad update file", {}, {"-A4", "-u", badUpdate}, "Update file \"" + badUpdate + "\" failed integrity check.\n"},
         {"unanswered link test", Silent(), {"-A4", "-t1"}, noAttention},
+        {"port closes in the link test", {}, {"-A4", "-t1"}, "Serial port closed or failed.\n",
+         {Fault{Fault::ClosePort, 2}}},
         {"unanswered Persistent test", Silent(), {"-A4", "-t2"}, noAttention},
     };
     for (const Case& c : cases) {
@@ -389,6 +405,18 @@ TEST(Mavrin, FailedOperationsEndWithStatusOne) {
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_EQ(run.err, c.err) << c.name;
     }
+}
+
+TEST(Mavrin, UnsupportedSpeedIsNamed) {
+    tqsim::Device device;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-c" + device.Path() + ":12345", "-A4", "-i"},
+          std::vector<std::string>{Port(device), "-b12345", "-A4", "-i"}}) {
+        RunResult run = RunMavrin(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "Can't set " + device.Path() + " to 12345 baud.\n");
+    }
+    EXPECT_EQ(device.Received(), "");
 }
 
 TEST(Mavrin, LinkTestCountsAnswersUntilInterrupted) {

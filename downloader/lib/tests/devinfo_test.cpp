@@ -74,6 +74,18 @@ TEST(Identify, TextCleanup) {
     }
 }
 
+TEST(Identify, NoAnswerIsAFailure) {
+    // The device gives its prompt but never says what it is.
+    tqsim::Options options;
+    options.identifies = false;
+    tqsim::Device device(options);
+    Port port(device);
+    Messages messages;
+    EXPECT_EQ(TQIdentify(port.Handle(), kQuick, Messages::Callback, &messages), 9);
+    EXPECT_EQ(messages.All(), "No response to identification request.|");
+    EXPECT_FALSE(device.InLoader());
+}
+
 TEST(Configure, ItemsReachPersistentMemoryInEveryRecordForm) {
     // Items: 3 = 0x04 (address 19), 'w' 0x0123 = 0x34 0x12, 0 = 0x0102 (address 6),
     // 'd' 0x0200 = 4 bytes, 2 = 3 bytes (address 16), 'b' 0x0300 = 0x5a.
@@ -145,6 +157,12 @@ TEST(Configure, ImageTextAndRefusedData) {
             << c.name;
         EXPECT_EQ(messages.All(), c.messages) << c.name;
     }
+    // A length far beyond any configuration is refused before anything is read or sent.
+    const std::string before = device.Received();
+    Messages messages;
+    EXPECT_EQ(TQConfigure(item, 0x7FFFFFF0, port.Handle(), kQuick, Messages::Callback, &messages), 16);
+    EXPECT_EQ(messages.All(), "configuration data too long - 2147483632 bytes\n|");
+    EXPECT_EQ(device.Received(), before);
     EXPECT_EQ(device.Arrivals(), 0) << "nothing may be sent for refused data";
 }
 
@@ -167,6 +185,30 @@ TEST(Persistent, ReadsInChunks) {
         std::vector<uint8_t> buffer(40, 0);
         EXPECT_EQ(TQGetPersistent(port.Handle(), kQuick, 0x105, 40, buffer.data(), nullptr, nullptr), 0) << c.name;
         EXPECT_EQ(buffer, std::vector<uint8_t>(memory.begin() + 5, memory.begin() + 45)) << c.name;
+        EXPECT_FALSE(device.InLoader()) << c.name;
+    }
+}
+
+TEST(Persistent, ShortOrGarbledAnswersFail) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::string message;
+    } cases[] = {
+        {"fewer bytes than asked", "0102030405", "Device answered 5 of 16 bytes at Persistent address 0x0100.|"},
+        {"a character that is no digit", "01020x0405060708090a0b0c0d0e0f10",
+         "Device answered 2 of 16 bytes at Persistent address 0x0100.|"},
+    };
+    for (const Case& c : cases) {
+        tqsim::Options options;
+        options.memoryReply = c.reply;
+        tqsim::Device device(options);
+        Port port(device);
+        Messages messages;
+        std::vector<uint8_t> buffer(20, 0);
+        EXPECT_EQ(TQGetPersistent(port.Handle(), kQuick, 0x100, 20, buffer.data(), Messages::Callback, &messages), 13)
+            << c.name;
+        EXPECT_EQ(messages.All(), c.message) << c.name;
         EXPECT_FALSE(device.InLoader()) << c.name;
     }
 }

@@ -1,5 +1,6 @@
 // Recognising and checking download images before anything is sent.
 #include <cstring>
+#include <sys/stat.h>
 
 #include "downloader/lib/imagecheck.h"
 #include "downloader/lib/mavrindll.h"
@@ -46,21 +47,28 @@ TEST(Crc16, StepIsTheUmtsCrcWithClosingZeros) {
 
 TEST(TextImage, ValidationCases) {
     const std::string good = ":0400100001020304e2\n";
+    const std::string end = ":00000001ff\n";
     struct Case {
         const char* name;
         std::string text;
         int valid;
         int32_t records;
     } cases[] = {
-        {"two records", good + ":00000001ff\n", 1, 2},
-        {"comment lines are skipped", "; made by hand\n# note\n'x\n" + good, 1, 1},
-        {"trailing white space and CR", ":00000001ff \r\n", 1, 1},
+        {"two records", good + end, 1, 2},
+        {"comment lines are skipped", "; made by hand\n# note\n'x\n" + good + end + "; after\n", 1, 2},
+        {"trailing white space and CR", good + ":00000001ff \r\n", 1, 2},
+        {"Persistent data only", ":010013560492\n" + end, 1, 2},
         {"wrong checksum", ":0400100001020304e3\n", 0, 0},
         {"letter that is no digit", ":04001000010203g4e2\n", 0, 0},
-        {"text after the checksum", ":00000001ff x\n", 0, 0},
-        {"blank line", good + "\n:00000001ff\n", 0, 1},
+        {"text after the checksum", good + ":00000001ff x\n", 0, 0},
+        {"blank line", good + "\n" + end, 0, 1},
         {"short record", ":040010000102\n", 0, 0},
-        {"empty image", "", 1, 0},
+        // Nothing to load, or no end: the device would be left half-written.
+        {"empty image", "", 0, 0},
+        {"end record only", end, 0, 0},
+        {"device name and version only", HexLine(0x59, 0, {'T', 'Q', 0}) + HexLine(0x58, 0, {1, 0, 0}) + end, 0, 0},
+        {"no end record", good, 0, 0},
+        {"record after the end record", good + end + good, 0, 0},
     };
     for (const Case& c : cases) {
         Checked r = Check(ImageText, c.text);
@@ -95,7 +103,11 @@ TEST(TqcImage, ValidationCases) {
     } cases[] = {
         {"header, records over several lines", TqcHeader() + s + f + x, 1, 3, 48},
         {"scrambled code letter F", TqcHeader() + TqcRecord('F', 0, {9}) + x, 1, 2, 9},
-        {"indented records", "// TQC\n  " + s + "\t" + x, 1, 2, 12},
+        {"indented records", "// TQC\n  " + s + "\t" + TqcRecord('E', 8, {1}) + " " + x, 1, 3, 12},
+        {"no data record", TqcHeader() + s + x, 0, 0, 0},
+        {"end record only", TqcHeader() + x, 0, 0, 0},
+        {"no end record", TqcHeader() + s + f, 0, 0, 0},
+        {"record after the end record", TqcHeader() + f + x + f, 0, 0, 0},
         {"letter e", TqcHeader() + lowerE, 0, 0, 0},
         {"another record on the CRC's line", TqcHeader() + twoOnOneLine, 0, 0, 0},
         {"wrong CRC", TqcHeader() + badCrc, 0, 0, 0},
@@ -123,6 +135,10 @@ TEST(DownloadImage, RefusedImagesNeverReachThePort) {
     } cases[] = {
         {"bad.tqb", ":0400100001020304e3\n", "does not contain a proper download image."},
         {"cut.tqc", TqcHeader() + TqcRecord('S', 0, {'T', 'Q'}) + "f000000", "does not contain a proper download image."},
+        {"empty.tqb", "", "does not contain a proper download image."},
+        {"end.tqb", ":00000001ff\n", "does not contain a proper download image."},
+        {"open.tqb", ":0400100001020304e2\n", "does not contain a proper download image."},
+        {"open.tqc", TqcHeader() + TqcRecord('f', 0, {1, 2}), "does not contain a proper download image."},
         {"big.tqc", TqcHeader() + TqcRecord('f', 0, Pattern(555, 3), true) + TqcRecord('X', 0, {}),
          "contains records that are too large to be handled."},
     };
@@ -144,7 +160,19 @@ TEST(DownloadImage, RefusedImagesNeverReachThePort) {
     EXPECT_EQ(TQDownloadEx(dir.Path().c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, nullptr, nullptr,
                            Messages::Callback, &messages),
               2);
-    EXPECT_EQ(messages.All(), "Can't open file \"" + dir.Path() + "\" for reading.|");
+    EXPECT_EQ(messages.All(), "File \"" + dir.Path() + "\" is not a regular file.|");
+    // A FIFO would block the open until a writer came; nothing but a regular file is read.
+    std::string fifo = dir.Path() + "/fifo.tqb";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    messages.lines.clear();
+    EXPECT_EQ(TQDownloadEx(fifo.c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, nullptr, nullptr,
+                           Messages::Callback, &messages),
+              2);
+    EXPECT_EQ(messages.All(), "File \"" + fifo + "\" is not a regular file.|");
+    messages.lines.clear();
+    EXPECT_EQ(TQUpdateEx(fifo.c_str(), port.Handle(), kQuick, nullptr, nullptr, Messages::Callback, &messages), 2);
+    EXPECT_EQ(messages.All(), "File \"" + fifo + "\" is not a regular file.|");
+    unlink(fifo.c_str());
     EXPECT_EQ(TQDownloadEx("", port.Handle(), kQuick, nullptr, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(TQDownloadEx(nullptr, port.Handle(), kQuick, nullptr, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(device.Received(), "");

@@ -116,6 +116,12 @@ TEST(Port, OpeningFailuresAndSettings) {
     Messages messages;
     EXPECT_EQ(TQIdentify(250, 0, Messages::Callback, &messages), 5);
     EXPECT_EQ(messages.All(), "Can't open COM250.|");
+    // A speed the port cannot take is no failure to open it.
+    messages.lines.clear();
+    TQSetParameter(6, 12345);
+    EXPECT_EQ(TQIdentify(1, 0, Messages::Callback, &messages), 5);
+    TQSetParameter(6, 19200);
+    EXPECT_EQ(messages.All(), "Can't set COM1 to 12345 baud.|");
     EXPECT_EQ(ComPortPath(1), "/dev/ttyS0");
     EXPECT_EQ(ComPortPath(0), "");
 

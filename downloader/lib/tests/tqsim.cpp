@@ -80,6 +80,11 @@ Device::~Device() {
     thread_.join();
 }
 
+// The device's end of the line closes: the port hangs up under the host.
+void Device::ClosePort() {
+    pty_.Hangup();
+}
+
 void Device::Inject(const Fault& fault) {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_.push_back(fault);
@@ -161,12 +166,20 @@ void Device::Run() {
         // A poll that finds no input has taken in every byte written before it began:
         // the terminal layer hands over what it still queues before it answers.
         uint64_t requests = settleRequests_;
+        if (pty_.Master() < 0) {
+            // A dead line takes in nothing more: every request is settled.
+            std::lock_guard<std::mutex> lock(mutex_);
+            settledUpTo_ = requests;
+            settled_.notify_all();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
         pollfd pfd = {pty_.Master(), POLLIN, 0};
         int ready = poll(&pfd, 1, 5);
         uint8_t buffer[256];
         ssize_t n = ready > 0 && (pfd.revents & POLLIN) ? read(pty_.Master(), buffer, sizeof buffer) : 0;
         std::lock_guard<std::mutex> lock(mutex_);
-        for (ssize_t i = 0; i < n; ++i)
+        for (ssize_t i = 0; i < n && pty_.Master() >= 0; ++i)
             Feed(buffer[i]);
         if (n <= 0) {
             Idle();
@@ -284,9 +297,12 @@ void Device::FeedRecordByte(uint8_t byte) {
 void Device::BeginArrival() {
     ++arrivals_;
     position_ = 0;
-    for (const Fault& f : faults_)
+    for (const Fault& f : faults_) {
         if (f.kind == Fault::StopAnswering && arrivals_ >= f.arrival)
             stopped_ = true;
+        if (f.kind == Fault::ClosePort && arrivals_ == f.arrival)
+            ClosePort();
+    }
 }
 
 const Fault* Device::ActiveFault(Fault::Kind kind) const {
@@ -297,7 +313,7 @@ const Fault* Device::ActiveFault(Fault::Kind kind) const {
 }
 
 void Device::Send(const std::string& text) {
-    if (options_.silent || stopped_ || text.empty())
+    if (options_.silent || stopped_ || pty_.Master() < 0 || text.empty())
         return;
     size_t done = 0;
     while (done < text.size()) {
@@ -355,11 +371,15 @@ void Device::ExecuteGt(const std::string& line, uint8_t end) {
         state_ = State::LinkTest;
         linkBytes_ = 0;
     } else if (line == "I") {
-        Send("I\r\n" + options_.identity + "\r\n>");
+        if (options_.identifies)
+            Send("I\r\n" + options_.identity + "\r\n>");
     } else if (line == "?") {
         Send(std::string("?\r\n") + (options_.tqcRecords ? "Y" : "N") + "\r\n>");
     } else if (c == '&' && options_.memoryCommand && IsHex(line.substr(1))) {
-        Send(line + "\r\n" + HexOf(Space::Persistent, HexValue(line.substr(1)), 16) + "\r\n>");
+        std::string data = options_.memoryReply.empty()
+                               ? HexOf(Space::Persistent, HexValue(line.substr(1)), 16)
+                               : options_.memoryReply;
+        Send(line + "\r\n" + data + "\r\n>");
     } else if (line != ">" && line != "<") {
         Send(line + "\r\n?\r\n>");
     }
@@ -378,6 +398,8 @@ void Device::ExecutePct(const std::string& line, uint8_t end) {
     } else if (line == "X") {
         state_ = State::Running;
         Send("A");
+    } else if ((line == "S" || line == "V") && !options_.identifies) {
+        // A device that does not identify itself leaves both questions unanswered.
     } else if (line == "S") {
         uint8_t count = static_cast<uint8_t>(options_.signature.size());
         Send(Hex(&count, 1) + Hex(options_.signature.data(), count) + "%");

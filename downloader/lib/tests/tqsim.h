@@ -40,6 +40,8 @@ struct Options {
     std::string identity = "TQ24 v2.1.0";                 // '>': the answer to I
     bool tqcRecords = true;                                // '>': takes "// TQC" records
     bool memoryCommand = true;                             // '>': answers & reads
+    std::string memoryReply;         // '>': the data line of every & answer, when not empty
+    bool identifies = true;          // answers I ('>'), S and V ('%')
     std::vector<uint8_t> signature = {0x1e, 0x95, 0x0f};   // '%': the answer to S
     uint8_t version[3] = {2, 1, 0};                        // firmware version
     uint8_t atnChar = 0x04;
@@ -53,6 +55,7 @@ struct Fault {
         DropByte,       // loses byte `position` of the arrival
         CorruptByte,    // receives byte `position` of the arrival altered
         StopAnswering,  // from this arrival on the device never answers again
+        ClosePort,      // the line goes dead at this arrival's first byte
     };
     Kind kind = Answer;
     int arrival = 1;     // first arrival hit
@@ -92,6 +95,7 @@ private:
     };
 
     void Run();
+    void ClosePort();
     // Waits until the device has taken in every byte written to it before the call.
     void Settle() const;
     void Feed(uint8_t byte);

@@ -115,7 +115,7 @@ TEST(TextDownload, InjectedFaults) {
     TempDir dir;
     std::string path = dir.Write("prog.tqb", CodeImage(Pattern(64, 1)));
     std::string oldFirmware = dir.Write("new.tqb", CodeImage(Pattern(16, 1), {3, 0, 4}));
-    std::string shortVersion = dir.Write("short.tqb", HexLine(0x58, 0, {3}) + ":00000001ff\n");
+    std::string shortVersion = dir.Write("short.tqb", HexLine(0x58, 0, {3}) + HexLine(0, 0, {1}) + ":00000001ff\n");
     const uint32_t verify = TQF_DOWNLOAD | TQF_VERIFY;
     const std::string downloaded = "Download completed successfully.|";
     // Records sent: 1 version, 2 to 5 code, 6 Persistent, 7 end; verification 8 to 14.
@@ -140,6 +140,11 @@ TEST(TextDownload, InjectedFaults) {
          "Download completed successfully.|"},
         {"unexpected answer", path, {Fault::Answer, 5, 1, 'Q'}, 9, 5,
          "Unexpected device response (0x51), record 5.\r\n|No response from device, record 5.|"},
+        // A line that goes dead is the port's failure, whatever record it meets.
+        {"port closes at the version check", path, {Fault::ClosePort, 1}, 5, 1,
+         "Serial port closed or failed, record 1.|"},
+        {"port closes mid-transfer", path, {Fault::ClosePort, 3}, 5, 3,
+         "Serial port closed or failed, record 3.|"},
     };
     CheckFaults(std::begin(cases), std::end(cases), Pattern(64, 1));
 }
@@ -166,6 +171,10 @@ TEST(TqcDownload, InjectedFaults) {
          "Negative acknowledgement from device, record 2.|", tqsim::Dialect::Percent},
         {"'%' unexpected answer", path, {Fault::Answer, 1, 1, 'Z'}, 13, 1,
          "Unexpected device response (0x5a), record 2\r\n.\r\n|", tqsim::Dialect::Percent},
+        {"port closes mid-transfer", path, {Fault::ClosePort, 2}, 5, 2,
+         "Serial port closed or failed, record 2.|"},
+        {"'%' port closes mid-transfer", path, {Fault::ClosePort, 2}, 5, 2,
+         "Serial port closed or failed, record 3.|", tqsim::Dialect::Percent},
         {"scrambled code on a '%' loader", scrambled, {Fault::Answer, 99}, 9, 0,
          "Unexpected record type, record 2.|", tqsim::Dialect::Percent},
         // Data altered on its way in is acknowledged, then caught by reading it back.
@@ -181,13 +190,12 @@ TEST(Download, SessionEdgeCases) {
     std::string empty = dir.Write("empty.tqb", "");
     std::string image = dir.Write("prog.tqb", CodeImage(Pattern(20, 3)));
     {
-        // An empty image: the load command, its acknowledgement, success.
+        // An empty image has nothing to load: refused before the port is touched.
         tqsim::Device device;
         Outcome run = Download(device, empty, kQuick | TQF_DOWNLOAD);
-        EXPECT_EQ(run.result, 0);
-        EXPECT_EQ(run.messages.All(), "Download completed successfully.|");
-        std::vector<std::string> commands = device.Commands();
-        EXPECT_EQ(commands, (std::vector<std::string>{"L", "!"}));
+        EXPECT_EQ(run.result, 3);
+        EXPECT_EQ(run.messages.All(), "File \"" + empty + "\" does not contain a proper download image.|");
+        EXPECT_EQ(device.Received(), "");
     }
     {
         // Verify alone sends nothing.

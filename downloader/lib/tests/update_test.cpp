@@ -125,6 +125,7 @@ TEST(UpdateTransfer, RetriesAndTheirLimit) {
         {"dropped byte times out", {{Fault::DropByte, 3, 1, 'N', 6}}, 0,
          "Device failed to timely acknowledge record 2.\n|"
          "Firmware update completed successfully (with 1 retry).|", 1},
+        {"port closes", {{Fault::ClosePort, 2}}, 5, "Serial port closed or failed, record 1.|", 0},
     };
     for (const Case& c : cases) {
         tqsim::Device device;

@@ -1,7 +1,10 @@
-/* Test program: one routine in each code region and data of each kind. */
+/* Test program: one routine in each code region and data of each kind, with
+   literals and DPORT data in sections of their own as SDK builds have them. */
 int counter = 0x1234;
 int scratch[64];
 const char greeting[] = "hello from the flash image";
+__attribute__((section(".lit4"), used)) const int lit_word = 0x2468ACE0;
+__attribute__((section(".dport0.rodata"), used)) const int dport_word = 0x13579BDF;
 
 __attribute__((section(".irom0.text"))) int flash_routine(int x)
 {

@@ -17,6 +17,7 @@
 #define DIFF 10-1
 #define SQUARE(x) ((x) * (x))
 #define ALIAS LIMIT
+#define HUGE 99999999999999999999
 
 struct point { int16_t x; int16_t y; };
 typedef struct { uint8_t id; char name[10]; const volatile uint8_t *reg; } record_t;

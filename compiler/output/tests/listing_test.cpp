@@ -1,0 +1,117 @@
+// The listing file: the recorded listing events played back against the source, with
+// the code of each statement, the declarations and the messages at their lines.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "compiler/core/tests/program_fixture.h"
+#include "compiler/output/vmopcodes.h"
+
+namespace {
+
+class ListingTest : public ProgramTest {
+protected:
+    ListingTest() {
+        char name[] = "/tmp/vandrel-listXXXXXX";
+        int fd = mkstemp(name);
+        source = name;
+        FILE* file = fdopen(fd, "w");
+        std::fputs("' counts\n"
+                   "Public Count As Integer\n"
+                   "Public Sub Main()\n"
+                   "    Count = 1 _\n"
+                   "        + 2\n"
+                   "End Sub\n",
+                   file);
+        std::fclose(file);
+        events = std::tmpfile();
+        compiler.SetListingEventFile(events);
+        listed = compiler.NewModule("listed", source.c_str());
+    }
+    ~ListingTest() override {
+        std::fclose(events);
+        unlink(source.c_str());
+    }
+
+    // What the parsers record for the source: the module, the variable, the procedure
+    // with its one statement, and the procedure's end.
+    Procedure* Record(Bytes body) {
+        Variable* count = static_cast<Variable*>(listed->DeclareVariable("Count", DtypeInt, nullptr, 0));
+        count->MarkUsed();
+        main = Sub("Main", 3, DtypeSub, listed);
+        statement = Stmt(main, std::move(body), 4);
+        compiler.Trace(1, listed, 0);
+        compiler.Trace(3, count, 2);
+        compiler.Trace(7, main, 3);
+        compiler.Trace(2, statement, 4);
+        compiler.Trace(13, main, 6);
+        return main;
+    }
+
+    std::string Listing() {
+        return Capture([&](FILE* f) { compiler.WriteListing(f); });
+    }
+
+    std::string source;
+    FILE* events;
+    Module* listed;
+    Procedure* main = nullptr;
+    FixedStmt* statement = nullptr;
+};
+
+TEST_F(ListingTest, SourceLinesCarryTheirCodeDeclarationsAndMessages) {
+    Record({PSHI_B, 3, POPA_W, 0xa0, 0x00});
+    ASSERT_EQ(Build(), 0) << Messages();
+    compiler.Message(listed, 4, MsgWarning, "%u|value is truncated", 4u);
+    compiler.Message(listed, 4, MsgWarning, "%u|value is truncated", 4u);
+    compiler.Message(listed, 6, MsgNotice, "end of program");
+    Capture([&](FILE* f) { compiler.WriteTqvmImage(f, "Main", false); });
+    const std::string init = "$init:\n"
+                             "0000 10a200      LODSP          0x00a2 (162)\n"
+                             "0003 eb0200      INIT_VAR       0x0002 (2)\n"
+                             "0006 1b1900      PSHI_W         0x0019 (25)\n"
+                             "0009 1ba200      PSHI_W         0x00a2 (162)\n"
+                             "000c 1b0000      PSHI_W         0x0000 (0)\n"
+                             "000f fe4a        SCALL          TASK_START\n"
+                             "0011 1ba200      PSHI_W         0x00a2 (162)\n"
+                             "0014 fe6f        SCALL          TASK_EXIT\n"
+                             "0016 01fdff      BRA            0016\n\n";
+    EXPECT_EQ(Listing(), "===== file: " + source + "\n"
+                         "            ' counts\n"
+                         "            Public Count As Integer\n"
+                         "00a0 160   var:Count (2 bytes)\n" +
+                             init +
+                             "            Public Sub Main()\n"
+                             "                Count = 1 _\n"
+                             "                    + 2\n"
+                             "*** Warning(4): value is truncated\n"
+                             "0019 1a03        PSHI_B         0x03 (3)\n"
+                             "001b 21a000      POPA_W         0x00a0 (160)\n"
+                             "            End Sub\n"
+                             "*** Notice: end of program\n"
+                             "001e 06          RET\n"
+                             "\n"
+                             "Code: 31 bytes, RAM: 2 bytes, Persistent memory: 0 bytes\n"
+                             "Target Device: TQ24, Minimum VM version: v1.1.2\n"
+                             "RAM size: 1536, heap size: 256\n");
+}
+
+TEST_F(ListingTest, StackDepthsFollowStatementsWithTheDiagnosticBit) {
+    compiler.SetDiagnosticWord(compiler.DiagnosticWord() | 0x80);
+    Record({PSHI_B, 3, DROP_B});
+    ASSERT_EQ(Build(), 0) << Messages();
+    std::string listing = Listing();
+    EXPECT_NE(listing.find("--- stack depth = 1, delta = 0\n"), std::string::npos) << listing;
+}
+
+TEST_F(ListingTest, AMissingSourceFileIsReportedInTheListing) {
+    Record({NOP});
+    ASSERT_EQ(Build(), 0) << Messages();
+    unlink(source.c_str());
+    const std::string error = "Error: can't open source file \"" + source + "\"\n\nCode: ";
+    EXPECT_EQ(Listing().substr(0, error.size()), error);
+}
+
+}  // namespace

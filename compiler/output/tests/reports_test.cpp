@@ -1,0 +1,189 @@
+// The reports of a compiled program: the map file (with its called-by and calls lists),
+// the API file and the size summary.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compiler/core/tests/program_fixture.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/routines/parameter.h"
+
+namespace {
+
+class ReportTest : public ProgramTest {
+protected:
+    // Main calls Alpha; Alpha and beta take parameters; a global of each kind.
+    void BuildProgram() {
+        for (Variable* v : {Global("Count", DtypeInt), Global("Flag", DtypeBit),
+                            Global("Level", DtypeNibble), Global("Saved", DtypeLong, DeclPersistent),
+                            Global("Hidden", DtypeByte, SymPrivate)})
+            v->MarkUsed();
+        Global("Unused", DtypeLong);
+        alpha = Sub("Alpha", 10, DtypeInt);
+        alpha->AddParameter("x", DtypeByte, PassByVal, false, nullptr);
+        Stmt(alpha, {PSHI_B, 7, DROP_B}, 11);
+        Procedure* beta = Sub("beta", 20);
+        beta->AddParameter("s", DtypeStr, PassByRef, false, nullptr);
+        beta->AddParameter("n", DtypeLong, PassByVal, false, nullptr);
+        Stmt(beta, {NOP}, 21);
+        beta->MarkUsed();
+        main = Sub("Main", 3);
+        Stmt(main, {}, 4, [this](Code* out) {
+            out->EmitAddConst(2);
+            out->EmitOpByte(PSHI_B, 1);
+            alpha->EmitRef(out, CALL, 2);
+            out->EmitAddConst(-2);
+        });
+        alpha->LinkCall(main);
+        alpha->MarkUsed();
+    }
+
+    std::string Map() {
+        return Capture([&](FILE* f) { compiler.WriteMapFile(f, CodeTypeVm); });
+    }
+
+    // The map from its module table on: what does not depend on time and place.
+    std::string MapBody() {
+        std::string map = Map();
+        size_t at = map.find("\n\n No.  Language");
+        return at == std::string::npos ? map : map.substr(at);
+    }
+
+    Procedure* alpha = nullptr;
+    Procedure* main = nullptr;
+};
+
+TEST_F(ReportTest, MapHeadNamesVersionSizeDeviceAndFiles) {
+    BuildProgram();
+    ASSERT_EQ(Build(), 0) << Messages();
+    Capture([&](FILE* f) { compiler.WriteTqvmImage(f, "Main", false); });
+    std::vector<std::string> lines = Lines(Map());
+    EXPECT_EQ(lines[0], "              ---- Map File ----");
+    EXPECT_EQ(lines[2], "Compiler Version: 4.3.14");
+    EXPECT_EQ(lines[3].substr(0, 10), "Compiled: ");
+    char size[80];
+    std::snprintf(size, sizeof size, "Code size: %u bytes (&H%04x), CRC:&H%04x",
+                  compiler.VmCodeSize(), compiler.VmCodeSize(), compiler.ImageCrc());
+    EXPECT_EQ(lines[4], size);
+    EXPECT_EQ(lines[5], "Target Device: TQ24, Minimum VM version: v1.1.2");
+    std::string map = Map();
+    EXPECT_NE(map.find("\nDevice Parameters:\n"), std::string::npos);
+    EXPECT_NE(map.find("\nFiles Processed:                          \n   1  \"/src/prog.bas\"\n"),
+              std::string::npos);
+}
+
+TEST_F(ReportTest, MapListsModulesVariablesProceduresTasksAndPersistentData) {
+    BuildProgram();
+    ASSERT_EQ(Build(), 0) << Messages();
+    EXPECT_EQ(MapBody(),
+              "\n\n No.  Language  Strict Base  Module Name\n"
+              " ---  --------  ------ ----  -----------------------\n"
+              "   1  Vandrel     Off   0    prog                \n"
+              "\n\n --- Statically Allocated RAM Variables\n"
+              "   Address         Size\n"
+              "  Hex   Dec  Type  Bytes  Ref.  Module.[Procedure.]Name\n"
+              " ----  ----  ----  -----  ----  ------------------------\n"
+              " 00a0   160  int       2     1  prog.Count\n"
+              " 00a2   162  byte      1     1  prog.Hidden\n"
+              "             long      4     0  prog.Unused\n"
+              " 00a3   163  byte      1     1  @sys.~globalBitNibHost\n"
+              "\n\n --- Statically Allocated Bit/Nibble Variables\n"
+              "         Address\n"
+              "  Hex   Dec  Ofst  Mask  Type  Ref.  Module.Name\n"
+              " ----  ----  ----  ----  ----  ----  ------------------------\n"
+              " 00a3   163     0  &H0f  nib      1  prog.Level\n"
+              " 00a3   163     4  &H10  bit      1  prog.Flag\n"
+              "\n\n --- Local Variables and Parameters\n"
+              " Type       Addr   Size  Ref.  Module.Procedure.Name\n"
+              " ---------  ----  -----  ----  ------------------------\n"
+              " ret  int     -7     2      0  prog.Alpha.Alpha\n"
+              " par  byte    -5     1      0  prog.Alpha.x\n"
+              " par  str    -10     2      1  prog.beta.s\n"
+              " par  long    -8     4      0  prog.beta.n\n"
+              "\n\n --- Procedures\n"
+              "             Code Addr   Size  Stack\n"
+              " Type        Hex   Dec  Bytes    Use  Ref.  Module.Procedure\n"
+              " ---------  ----------  -----  -----  ----  ------------------------\n"
+              " Priv sub   0000     0     25      0     1  @sys.$init\n"
+              " Pub  sub   0019    25      8      4     1  prog.Main\n"
+              " Pub  int   0021    33      5      6     1  prog.Alpha\n"
+              " Pub  sub   0026    38      3     10     1  prog.beta\n"
+              "\n\n --- Task Invocations and Stack Information\n"
+              " Stack           Min.   Act.\n"
+              "  Size  Margin   Size   Size  Module.TaskName             Invoked at\n"
+              " -----  ------  -----  -----  --------------------------  ---------------\n"
+              "    18       0     18   1276  prog.Main                   [startup]\n"
+              "\n\n --- Persistent Variables\n"
+              "   Address    Size\n"
+              "  Hex   Dec  Bytes  Ref.  Module.Name\n"
+              " ----  ----  -----  ----  ------------------------\n"
+              " 0020    32      4     1  prog.Saved\n"
+              "\n\n --- Program Memory Data Items\n"
+              "             Code Addr  Size\n"
+              " Type        Hex   Dec Bytes  Ref.  Module.Name\n"
+              " ---------  ---------- -----  ----  ------------------------\n");
+}
+
+TEST_F(ReportTest, ModuleTableShowsLanguageStrictnessAndCutsLongNames) {
+    Module* basicx = compiler.NewModule("AVeryLongModuleNameOfMoreThanTwenty", "/src/x.bas");
+    basicx->SetLanguage(LangBasicX);
+    Stmt(Sub("Main"), {NOP});
+    ASSERT_EQ(Build(), 0) << Messages();
+    std::string map = MapBody();
+    EXPECT_NE(map.find("\n   1  Vandrel     Off   0    prog                \n"), std::string::npos)
+        << map;
+    EXPECT_NE(map.find("\n   2   BasicX     On    0    AVeryLongModuleNameO\n"), std::string::npos)
+        << map;
+}
+
+TEST_F(ReportTest, UncertainTaskStackShowsQuestionMarksAndTheRemark) {
+    BuildProgram();
+    ASSERT_EQ(Build(), 0) << Messages();
+    main->SetTaskStackSize(0, true);
+    std::string map = Map();
+    EXPECT_NE(map.find("\n   ???*      0  "), std::string::npos) << map;
+    EXPECT_NE(map.find("prog.Main                   [startup]\n* When the stack size is shown as "
+                       "'???', the stack size could not be determined.\n"),
+              std::string::npos)
+        << map;
+}
+
+TEST_F(ReportTest, CallListsAreSortedWithoutRegardToCase) {
+    BuildProgram();
+    ASSERT_EQ(Build(), 0) << Messages();
+    std::string lists =
+        Capture([&](FILE* f) { compiler.WriteCallLists(f, true, true); });
+    EXPECT_EQ(lists,
+              "\n\n --- Procedures and Their \"called-by\" Lists\n"
+              "\nprog.Alpha\n    prog.Main\n"
+              "\nprog.beta\n"
+              "\nprog.Main\n    [entry point]\n"
+              "\n\n --- Procedures and Their \"calls\" Lists\n"
+              "     (including stack use for each call)\n"
+              "\nprog.Alpha\n    [none]\n"
+              "\nprog.beta\n    [none]\n"
+              "\nprog.Main\n      6 prog.Alpha\n");
+    EXPECT_EQ(Capture([&](FILE* f) { compiler.WriteCallLists(f, false, false); }), "");
+}
+
+TEST_F(ReportTest, ApiFileListsEveryProcedureButTheEntry) {
+    BuildProgram();
+    ASSERT_EQ(Build(), 0) << Messages();
+    EXPECT_EQ(Capture([&](FILE* f) { compiler.WriteApiFile(f, "main", 80); }),
+              "Alpha(ByVal x As Byte)\n"
+              "beta(ByRef s As String, ByVal n As Long)\n");
+}
+
+TEST_F(ReportTest, SummaryCountsCodeRamAndPersistentBytes) {
+    Global("One", DtypeByte)->MarkUsed();
+    Stmt(Sub("Main"), {NOP});
+    ASSERT_EQ(Build(), 0) << Messages();
+    Capture([&](FILE* f) { compiler.WriteTqvmImage(f, "Main", false); });
+    char expected[100];
+    std::snprintf(expected, sizeof expected,
+                  ", Code: %u bytes, RAM: 1 byte, Persistent memory: 0 bytes\n",
+                  compiler.VmCodeSize());
+    EXPECT_EQ(Capture([&](FILE* f) { compiler.WriteSummary(f, ", ", 1); }), expected);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The TQVM download image: the target and version records, the placed code with its
+// CRC, the Persistent header fields and user area, and the end record. In a system
+// library build the same code becomes one row of the compiler's system-routine table.
+#include "compiler/output/tqvmimage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/util/crc16.h"
+#include "common/util/dtype.h"
+#include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/flagwords.h"
+#include "compiler/routines/procedure.h"
+#include "compiler/target/codegen.h"
+#include "compiler/target/device.h"
+
+namespace {
+
+// The bytes of the placed code in address order, and the offsets of the 16-bit
+// code addresses inside it that move with the code.
+struct ImageCode {
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> fixups;
+};
+
+}  // namespace
+
+void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& address,
+                    int type) {
+    if (type == HexEnd) {
+        std::fprintf(file, "%c000000%02x%02x\n", ':', 1, 255);
+        return;
+    }
+    if (type == HexSegment) {
+        const uint32_t segment = (address / 16) & 0xF000;
+        std::fprintf(file, "%c020000%02x%04x%02x\n", ':', 2, segment,
+                     (0x100 - ((4 + (segment >> 8)) & 0xFF)) & 0xFF);
+        return;
+    }
+    if (!data || count == 0) return;
+    uint32_t sum = count + ((address >> 8) & 0xFF) + (address & 0xFF) + static_cast<uint32_t>(type);
+    std::fprintf(file, "%c%02x%04x%02x", ':', count, address & 0xFFFF, type);
+    for (uint32_t i = 0; i < count; i++) {
+        std::fprintf(file, "%02x", data[i]);
+        sum += data[i];
+    }
+    std::fprintf(file, "%02x\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    address += count;
+    count = 0;
+}
+
+void WritePersistentRange(FILE* file, Code& buffer, int type, uint32_t start, uint32_t count) {
+    const uint32_t end = std::min(start + count, buffer.Size());
+    uint32_t lastSegment = 0;
+    for (uint32_t offset = start; offset < end; offset += HexRecordBytes) {
+        uint32_t n = std::min(HexRecordBytes, end - offset);
+        uint32_t address = buffer.base + offset;
+        if ((address & 0xF0000) != lastSegment) {
+            lastSegment = address & 0xF0000;
+            WriteHexRecord(file, nullptr, n, address, HexSegment);
+        }
+        WriteHexRecord(file, buffer.data + offset, n, address, type);
+    }
+}
+
+int32_t Compiler::WriteOutput(const char*, FILE* stream, const char*, const char* entryName,
+                              bool systemLibrary, bool) {
+    if (codeGen && IsCCodeType(codeGen->mode)) {
+        // NOT-BUILT: the native device images come with the native build.
+        Error(MsgError, "the native image of %s cannot be written yet", device->name);
+        return 1;
+    }
+    return WriteTqvmImage(stream, entryName, systemLibrary);
+}
+
+// Every placed item with code, in address order; an item's start must be where the
+// code so far ends.
+static ImageCode CollectImageCode(const ObjPtrList& placed) {
+    ImageCode image;
+    for (int32_t i = 0; i < placed.Count(); i++) {
+        auto* item = static_cast<Symbol*>(placed.GetAt(i));
+        Code* code = item->CodeBuffer();
+        if (!code || code->Size() == 0 || (item->Address() == 0 && item->UseCount() == 0))
+            continue;
+        const auto start = static_cast<uint32_t>(image.bytes.size());
+        if (item->Address() != start)
+            ThrowInternal("address mismatch while outputting code");
+        image.bytes.insert(image.bytes.end(), code->data, code->data + code->Size());
+        for (CodeRef* fixup = code->addressFixups; fixup; fixup = fixup->next)
+            if (fixup->rebaseFlag) image.fixups.push_back(start + fixup->offset);
+    }
+    return image;
+}
+
+int32_t Compiler::WriteTqvmImage(FILE* stream, const char* routineName, bool isLibrary) {
+    if (!stream) return 0;
+    if (isLibrary) {
+        WriteLibraryEntry(stream, routineName);
+        return 0;
+    }
+    if (device->consoleSpeedSet) RequireMinVersion("3.0.4");
+    uint32_t count = 0;
+    uint32_t address = 0;
+    if (addTarget) {
+        count = static_cast<uint32_t>(std::strlen(device->name)) + 1;
+        WriteHexRecord(stream, reinterpret_cast<const uint8_t*>(device->name), count, address,
+                       HexDevice);
+    }
+    if (firmwareVersion) {
+        address = 0;
+        count = 3;
+        WriteHexRecord(stream, minVersion, count, address, HexVersion);
+    }
+    Symbol* entry = routineName ? FindSymbol(routineName, nullptr, 0, LanguageMode()) : nullptr;
+    if (entry && entry->Kind() == SymProcedure) {
+        uint32_t stackSize = mainTaskStackSize;
+        if (!stackSize && heapLimit == -1)
+            stackSize = static_cast<uint32_t>(static_cast<Procedure*>(entry)->TaskStackSize(true));
+        if (stackSize && staticDataEnd + stackSize < RamEnd())
+            derivedHeapSize = RamEnd() - (staticDataEnd + stackSize) + 1;
+    }
+    ImageCode image = CollectImageCode(placedItems);
+    const auto size = static_cast<uint32_t>(image.bytes.size());
+    uint16_t crc = 0;
+    address = 0;
+    for (uint32_t offset = 0; offset < size; offset += HexRecordBytes) {
+        count = std::min(HexRecordBytes, size - offset);
+        Crc16UpdateBlock(crc, image.bytes.data() + offset, static_cast<int>(count));
+        WriteHexRecord(stream, image.bytes.data() + offset, count, address, HexCode);
+    }
+    StoreCodeFigures(size, crc);
+
+    const int persistent = HexPersistent;
+    if (systemPersistentEmit) {
+        WritePersistentRange(stream, imageHeader, persistent, 0, SystemPersistentSize());
+    } else {
+        WritePersistentRange(stream, imageHeader, persistent, 1, 1);
+        if ((optionBitsOn | optionBitsOff) & OptSignOn)
+            WritePersistentRange(stream, imageHeader, persistent, 5, 1);
+        WritePersistentRange(stream, imageHeader, persistent, 8, 4);
+        if (ExtRamEnabled()) WritePersistentRange(stream, imageHeader, persistent, 14, 2);
+        if (atnCharGiven) WritePersistentRange(stream, imageHeader, persistent, 19, 1);
+        if (device->consoleSpeedSet) WritePersistentRange(stream, imageHeader, persistent, 20, 1);
+    }
+    if (userPersistentInitGiven && persistentSize > SystemPersistentSize()) {
+        while (imageHeader.Size() < persistentSize)
+            imageHeader.EmitByte(static_cast<uint8_t>(userPersistentInit));
+        WritePersistentRange(stream, imageHeader, persistent, SystemPersistentSize(),
+                             persistentSize - SystemPersistentSize());
+    }
+    WriteHexRecord(stream, nullptr, count, address, HexEnd);
+    return 0;
+}
+
+// The code size and the CRC (finished by two zero bytes) go into the header words at
+// 8 and 10.
+void Compiler::StoreCodeFigures(uint32_t size, uint16_t crc) {
+    static const uint8_t zeros[2] = {0, 0};
+    Crc16UpdateBlock(crc, zeros, 2);
+    vmCodeSize = size;
+    imageCrc = crc;
+    if (imageHeader.Size() < 12) imageHeader.FillBytes(0, 12 - imageHeader.Size());
+    imageHeader.PutWord(8, size);
+    imageHeader.PutWord(10, crc);
+}
+
+// One row of the system-routine table: name, code as a C string, fixup offsets, sizes,
+// type and version.
+void Compiler::WriteLibraryEntry(FILE* stream, const char* routineName) {
+    Procedure* routine = nullptr;
+    if (routineName) {
+        std::string name(routineName);
+        if (name.size() > 2 && name.compare(name.size() - 2, 2, "__") == 0)
+            name.resize(name.size() - 2);
+        std::fprintf(stream, "\t\"$%s\",\n", name.c_str());
+        Symbol* found = FindSymbol(routineName, nullptr, 0, LanguageMode());
+        if (found && found->Kind() == SymProcedure) routine = static_cast<Procedure*>(found);
+    }
+    std::fprintf(stream, "\n\t// code\n");
+    ImageCode image = CollectImageCode(placedItems);
+    const auto size = static_cast<uint32_t>(image.bytes.size());
+    for (uint32_t offset = 0; offset < size; offset += HexRecordBytes) {
+        std::fprintf(stream, "\t\"");
+        for (uint32_t i = offset; i < size && i < offset + HexRecordBytes; i++)
+            std::fprintf(stream, "\\x%02x", image.bytes[i]);
+        std::fprintf(stream, "\"\n");
+    }
+    std::fprintf(stream, "\t\"\"\n");
+    // Program Memory data items are placed code items: their fixups are among these.
+    std::string fixups;
+    for (uint32_t offset : image.fixups)
+        fixups += (fixups.empty() ? "" : ",") + std::to_string(offset);
+    std::fprintf(stream, "\n\t// fixup list: offsets to word values in the code above\n");
+    std::fprintf(stream, "\t, \"%s\"\n\n", fixups.c_str());
+    uint16_t crc = 0;
+    Crc16UpdateBlock(crc, image.bytes.data(), static_cast<int>(size));
+    StoreCodeFigures(size, crc);
+
+    std::fprintf(stream, "\t// other data\n");
+    char value[64];
+    auto row = [&](const char* comment) { std::fprintf(stream, "%-20.20s// %s\n", value, comment); };
+    std::snprintf(value, sizeof value, "\t, %u", size);
+    row("code size");
+    std::snprintf(value, sizeof value, "\t, %u", routine ? static_cast<uint32_t>(routine->StackUse(false)) : 0u);
+    row("stack use");
+    std::snprintf(value, sizeof value, "\t, %u", routine ? static_cast<uint32_t>(routine->ParamBytes()) : 0u);
+    row("parameter bytes");
+    std::snprintf(value, sizeof value, "\t, %s",
+                  DataTypeEnumName(routine ? routine->DataType() : DtypeNull));
+    row("type");
+    std::snprintf(value, sizeof value, "\t, \"%u.%u.%u\"", minVersion[0], minVersion[1],
+                  minVersion[2]);
+    row("minimum version");
+}

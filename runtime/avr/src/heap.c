@@ -1,0 +1,66 @@
+// The heap: avr-libc's allocator, bounded by the program's heap settings. With a heap
+// limit the heap runs from the limit to the top of RAM and the main task's stack lies
+// below the limit; without one the heap is the given number of bytes after the static
+// data and the stack grows down from the top of RAM.
+#include "vandrel.h"
+#include <stdlib.h>
+
+uint8_t *vdMainStackTop;
+
+void vdInitHeapArea(uint8_t *limit, uint16_t size)
+{
+    if (limit) {
+        __malloc_heap_start = (char *)limit;
+        __malloc_heap_end = (char *)RAMEND + 1;
+        vdMainStackTop = limit - 1;
+    } else {
+        __malloc_heap_start = (char *)&_end;
+        __malloc_heap_end = (char *)&_end + size;
+    }
+}
+
+void vdInitHeap(void)
+{
+    for (uint8_t *p = (uint8_t *)__malloc_heap_start; p < (uint8_t *)__malloc_heap_end; p++)
+        *p = 0;
+}
+
+// Atomic: the clock's tick may give the processor to another task at any time.
+void *vdMemAlloc(uint16_t size)
+{
+    void *p;
+    vdBeginAtomic
+    p = malloc(size);
+    vdEndAtomic
+    return p;
+}
+
+void vdMemFree(void *p)
+{
+    vdBeginAtomic
+    free(p);
+    vdEndAtomic
+}
+
+uint16_t vdHeapSize(void)
+{
+    return (uint16_t)(__malloc_heap_end - __malloc_heap_start);
+}
+
+// The allocator's own records: the top of the heap in use and its list of free chunks,
+// each led by its size.
+extern char *__brkval;
+struct vdFreeChunk {
+    size_t size;
+    struct vdFreeChunk *next;
+};
+extern struct vdFreeChunk *__flp;
+
+uint16_t vdHeapFree(void)
+{
+    const char *top = __brkval ? __brkval : __malloc_heap_start;
+    uint16_t free = (uint16_t)(__malloc_heap_end - top);
+    for (const struct vdFreeChunk *chunk = __flp; chunk; chunk = chunk->next)
+        free += (uint16_t)(chunk->size + sizeof(size_t));
+    return free;
+}

@@ -1,0 +1,17 @@
+// The clock's interrupt in a multitasking program: the switcher's entry, which takes the
+// processor from the running task on the tick.
+#include "tasking.h"
+
+uint8_t vd_rtcInterrupt;
+
+#if defined(__AVR_HAVE_JMP_CALL__)
+#define VD_JUMP "jmp "
+#else
+#define VD_JUMP "rjmp "
+#endif
+
+__asm__(".section .text." VD_STR(VD_RTC_VECT) ",\"ax\",@progbits\n\t"
+        ".global " VD_STR(VD_RTC_VECT) "\n"
+        VD_STR(VD_RTC_VECT) ":\n\t"
+        VD_JUMP "vd_rtcSwitchEntry\n\t"
+        ".text");

@@ -1,0 +1,31 @@
+// Start-up of a native program: the reset flags, the watchdog, and the one byte of
+// .noinit that every image keeps, so that the linker's "_end" is a .bss-type symbol the
+// compiler reads back as the end of static data.
+#include "vandrel.h"
+#include <avr/wdt.h>
+
+uint8_t vd_noinitKeep __attribute__((section(".noinit"), used));
+static uint8_t resetFlags __attribute__((section(".noinit")));
+
+// Requested by every program; runs in .init3, before the data and .bss set-up.
+void vdSysInit(void) __attribute__((naked, used, section(".init3")));
+void vdSysInit(void)
+{
+#if defined(MCUSR)
+    resetFlags = MCUSR;
+    MCUSR = 0;
+#elif defined(MCUCSR)
+    resetFlags = MCUCSR;
+    MCUCSR = 0;
+#elif defined(RST_STATUS)
+    resetFlags = RST.STATUS;
+    RST.STATUS = 0xff;
+#endif
+    wdt_disable();
+    vd_noinitKeep = 0;
+}
+
+uint8_t vdGetResetFlags(void)
+{
+    return resetFlags;
+}

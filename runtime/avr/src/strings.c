@@ -1,0 +1,446 @@
+// The string engine: String variables of the three kinds (allocated, fixed and bounded
+// in place), String values and who owns their characters (vandrel.h), and the
+// operations the generated code calls. A string holds at most 255 characters; longer
+// results are cut there. When the heap has no room for a result, the result is empty.
+#include "vandrel.h"
+#include <string.h>
+
+static const vdString_t emptyValue = {0, VD_RAM_STR, NULL};
+
+static uint8_t IsInPlace(uint8_t type)
+{
+    return type == VD_FX_STR || type == VD_BX_FULL || type == VD_BX_PART;
+}
+
+static uint8_t IsHeapOwned(uint8_t type)
+{
+    return type == VD_AN_STR || type == VD_TMP_STR;
+}
+
+static char *InPlaceChars(vdString_t *d)
+{
+    return (char *)d + 2;
+}
+
+static uint8_t CharAt(vdString_t s, uint8_t i)
+{
+#if defined(__AVR__)
+    if (s.type == VD_PGM_STR)
+        return pgm_read_byte(s.data + i);
+#endif
+    return (uint8_t)s.data[i];
+}
+
+// Copies a value's characters into RAM.
+static void CopyChars(char *to, vdString_t s, uint8_t n)
+{
+#if defined(__AVR__)
+    if (s.type == VD_PGM_STR) {
+        memcpy_P(to, s.data, n);
+        return;
+    }
+#endif
+    memmove(to, s.data, n);
+}
+
+// The characters of a value given to a routine are the routine's to free.
+static void Release(vdString_t s)
+{
+    if (s.type == VD_TMP_STR)
+        vdMemFree((void *)s.data);
+}
+
+void vdStrDelete(vdString_t value)
+{
+    Release(value);
+}
+
+// A new value of n characters owned by its receiver; its characters are filled by the
+// caller. Empty when n is 0 or the heap is full.
+static vdString_t NewValue(uint16_t n, char **chars)
+{
+    vdString_t s = {0, VD_TMP_STR, NULL};
+    *chars = NULL;
+    if (n > VD_STR_MAX_LEN)
+        n = VD_STR_MAX_LEN;
+    if (n == 0)
+        return s;
+    *chars = (char *)vdMemAlloc(n);
+    if (*chars) {
+        s.len = (uint8_t)n;
+        s.data = *chars;
+    }
+    return s;
+}
+
+// A value made of the first n characters of s from position `from`.
+static vdString_t Piece(vdString_t s, uint8_t from, uint8_t n)
+{
+    char *chars;
+    vdString_t piece = NewValue(n, &chars);
+    s.data += from;
+    CopyChars(chars, s, piece.len);
+    return piece;
+}
+
+// A value with a copy of `length` characters in RAM.
+vdString_t vdMakeString(const char *text, uint16_t length, uint8_t type)
+{
+    (void)type;
+    return Piece(vdStrConst(text, 0, VD_RAM_STR), 0, (uint8_t)(length < VD_STR_MAX_LEN ? length : VD_STR_MAX_LEN));
+}
+
+vdString_t vdStrConst(const char *text, uint8_t length, uint8_t type)
+{
+    vdString_t s = {length, type, text};
+    return s;
+}
+
+vdString_t vdStrProgMem(const char *lengthByte)
+{
+#if defined(__AVR__)
+    return vdStrConst(lengthByte + 1, pgm_read_byte(lengthByte), VD_PGM_STR);
+#else
+    return vdStrConst(lengthByte + 1, (uint8_t)*lengthByte, VD_RAM_STR);
+#endif
+}
+
+// ---- Variables ----
+
+static uint8_t BoundedCapacity(vdString_t *d)
+{
+    return d->type == VD_BX_FULL ? d->len : (uint8_t)InPlaceChars(d)[d->len];
+}
+
+static void SetBoundedLength(vdString_t *d, uint8_t length, uint8_t capacity)
+{
+    d->len = length;
+    if (length == capacity) {
+        d->type = VD_BX_FULL;
+    } else {
+        d->type = VD_BX_PART;
+        InPlaceChars(d)[length] = (char)capacity;
+    }
+}
+
+// Set-up of one variable; a bounded string's capacity comes with its type.
+static void InitOne(vdString_t *d, uint16_t type, uint8_t capacity)
+{
+    if (type & VD_BX_STR) {
+        if (capacity == 0) {
+            // No capacity known: the string takes nothing rather than overrun.
+            d->len = 0;
+            d->type = 0;
+            return;
+        }
+        SetBoundedLength(d, 0, capacity);
+        return;
+    }
+    d->len = 0;
+    d->type = type == VD_TMP_STR ? VD_TMP_STR : VD_AN_STR;
+    d->data = NULL;
+}
+
+void vdStrInit(vdString_t *d, uint16_t type)
+{
+    InitOne(d, type, (uint8_t)type);
+}
+
+void vdStrInitStr(vdString_t *d, uint16_t type, vdString_t value)
+{
+    vdStrInit(d, type);
+    vdStrCopy(d, value);
+}
+
+void vdStrInitN(void *first, uint16_t type, uint16_t elementSize, uint16_t count)
+{
+    const uint8_t capacity = elementSize >= 3 ? (uint8_t)(elementSize - 2) : 0;
+    for (uint8_t *p = (uint8_t *)first; count--; p += elementSize)
+        InitOne((vdString_t *)p, type, capacity);
+}
+
+void vdStrInitFixed(vdString_t *d, uint8_t length)
+{
+    d->len = length;
+    d->type = VD_FX_STR;
+    memset(InPlaceChars(d), ' ', length);
+}
+
+void vdStrInitFixedN(void *first, uint16_t elementSize, uint16_t count)
+{
+    for (uint8_t *p = (uint8_t *)first; count--; p += elementSize)
+        vdStrInitFixed((vdString_t *)p, (uint8_t)(elementSize - 2));
+}
+
+// An allocated variable gives its characters back and is empty; a function's result
+// keeps them for its caller; the in-place kinds own nothing.
+void vdStrFree(vdString_t *d)
+{
+    if (d->type == VD_AN_STR)
+        vdMemFree((void *)d->data);
+    if (d->type == VD_TMP_STR || IsInPlace(d->type))
+        return;
+    d->len = 0;
+    d->type = VD_AN_STR;
+    d->data = NULL;
+}
+
+void vdStrFreeN(vdString_t *first, uint16_t count)
+{
+    while (count--)
+        vdStrFree(first++);
+}
+
+// The procedure gets characters of its own: a value it was given to keep is kept, lent
+// characters in RAM are copied (the lender may change them while the procedure runs),
+// characters in program memory never change and are read where they are.
+uint8_t vdStrFixParm(vdString_t *p)
+{
+    const uint8_t type = p->type;
+    if (type == VD_TMP_STR) {
+        p->type = VD_AN_STR;
+    } else if (type != VD_PGM_STR) {
+        vdString_t lent = *p;
+        p->type = VD_AN_STR;
+        p->data = NULL;
+        p->len = 0;
+        vdStrCopy(p, lent);
+    }
+    return type;
+}
+
+vdString_t vdStrTemp(vdString_t *d)
+{
+    vdString_t result = vdStrDesc(d);
+    if (IsHeapOwned(d->type)) {
+        result.type = VD_TMP_STR;
+        d->len = 0;
+        d->data = NULL;
+    }
+    return result;
+}
+
+// The value of a variable: its characters lent.
+vdString_t vdStrDesc(const vdString_t *d)
+{
+    vdString_t s = *d;
+    if (IsInPlace(d->type)) {
+        s.data = (const char *)d + 2;
+        s.type = VD_RAM_STR;
+    } else if (IsHeapOwned(d->type)) {
+        s.type = VD_RAM_STR;
+    } else if (d->type != VD_RAM_STR && d->type != VD_PGM_STR) {
+        s = emptyValue;
+    }
+    return s;
+}
+
+// Assignment: a fixed string keeps its length (cut or filled with blanks), a bounded
+// one takes what fits, an allocated one gets the value's characters (taking over those
+// it is given to keep).
+void vdStrCopy(vdString_t *d, vdString_t value)
+{
+    if (value.type != VD_TMP_STR && value.type != VD_AN_STR && value.type != VD_RAM_STR &&
+        value.type != VD_PGM_STR)
+        value = emptyValue;
+    switch (d->type) {
+    case VD_FX_STR: {
+        const uint8_t n = value.len < d->len ? value.len : d->len;
+        CopyChars(InPlaceChars(d), value, n);
+        memset(InPlaceChars(d) + n, ' ', d->len - n);
+        break;
+    }
+    case VD_BX_FULL:
+    case VD_BX_PART: {
+        const uint8_t capacity = BoundedCapacity(d);
+        const uint8_t n = value.len < capacity ? value.len : capacity;
+        CopyChars(InPlaceChars(d), value, n);
+        SetBoundedLength(d, n, capacity);
+        break;
+    }
+    case VD_AN_STR:
+    case VD_TMP_STR:
+    case VD_RAM_STR:
+    case VD_PGM_STR: {
+        const char *old = IsHeapOwned(d->type) ? d->data : NULL;
+        const uint8_t type = d->type == VD_TMP_STR ? VD_TMP_STR : VD_AN_STR;
+        if (value.type == VD_TMP_STR) {
+            d->data = value.data;
+            d->len = value.len;
+        } else {
+            char *chars;
+            vdString_t copy = NewValue(value.len, &chars);
+            CopyChars(chars, value, copy.len);
+            d->data = chars;
+            d->len = copy.len;
+        }
+        d->type = type;
+        // Freed after the copy: the value may be the variable's own characters.
+        vdMemFree((void *)old);
+        return;
+    }
+    default:
+        break;
+    }
+    Release(value);
+}
+
+// ---- Operations ----
+
+vdString_t vdStrCat(vdString_t a, vdString_t b)
+{
+    char *chars;
+    vdString_t s = NewValue((uint16_t)a.len + b.len, &chars);
+    const uint8_t first = a.len < s.len ? a.len : s.len;
+    CopyChars(chars, a, first);
+    CopyChars(chars + first, b, (uint8_t)(s.len - first));
+    Release(a);
+    Release(b);
+    return s;
+}
+
+static uint8_t Upper(uint8_t c)
+{
+    return c >= 'a' && c <= 'z' ? (uint8_t)(c - 'a' + 'A') : c;
+}
+
+static uint8_t Fold(uint8_t c, uint8_t ignoreCase)
+{
+    return ignoreCase ? Upper(c) : c;
+}
+
+// Byte order, a shorter text before a longer one that starts with it.
+int8_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase)
+{
+    int8_t result = 0;
+    const uint8_t n = a.len < b.len ? a.len : b.len;
+    for (uint8_t i = 0; i < n && !result; i++) {
+        const uint8_t x = Fold(CharAt(a, i), ignoreCase), y = Fold(CharAt(b, i), ignoreCase);
+        if (x != y)
+            result = x < y ? -1 : 1;
+    }
+    if (!result && a.len != b.len)
+        result = a.len < b.len ? -1 : 1;
+    Release(a);
+    Release(b);
+    return result;
+}
+
+uint16_t vdStrLen(vdString_t s)
+{
+    Release(s);
+    return s.len;
+}
+
+// From a 1-based start (below 1 counts as 1), at most `count` characters.
+vdString_t vdStrMid(vdString_t s, uint16_t start, uint16_t count)
+{
+    const uint16_t from = start > 1 ? start - 1 : 0;
+    const uint16_t rest = from < s.len ? s.len - from : 0;
+    vdString_t piece = Piece(s, (uint8_t)from, (uint8_t)(count < rest ? count : rest));
+    Release(s);
+    return piece;
+}
+
+vdString_t vdStrLeft(vdString_t s, uint16_t count)
+{
+    return vdStrMid(s, 1, count);
+}
+
+vdString_t vdStrRight(vdString_t s, uint16_t count)
+{
+    return vdStrMid(s, count < s.len ? (uint16_t)(s.len - count + 1) : 1, count);
+}
+
+vdString_t vdStrCase(vdString_t s, uint8_t upper)
+{
+    vdString_t result = Piece(s, 0, s.len);
+    char *chars = (char *)result.data;
+    for (uint8_t i = 0; i < result.len; i++) {
+        const uint8_t c = (uint8_t)chars[i];
+        if (upper)
+            chars[i] = (char)Upper(c);
+        else if (c >= 'A' && c <= 'Z')
+            chars[i] = (char)(c - 'A' + 'a');
+    }
+    Release(s);
+    return result;
+}
+
+// Without the blanks at either end.
+vdString_t vdStrTrim(vdString_t s)
+{
+    uint8_t first = 0, end = s.len;
+    while (first < end && CharAt(s, first) == ' ')
+        first++;
+    while (end > first && CharAt(s, (uint8_t)(end - 1)) == ' ')
+        end--;
+    vdString_t result = Piece(s, first, (uint8_t)(end - first));
+    Release(s);
+    return result;
+}
+
+vdString_t vdStrFromChar(uint8_t c)
+{
+    char *chars;
+    vdString_t s = NewValue(1, &chars);
+    if (chars)
+        chars[0] = (char)c;
+    return s;
+}
+
+// The character at a 1-based position; 0 outside the text.
+uint8_t vdStrChar(vdString_t s, uint16_t position)
+{
+    const uint8_t c = position >= 1 && position <= s.len ? CharAt(s, (uint8_t)(position - 1)) : 0;
+    Release(s);
+    return c;
+}
+
+// The 1-based place of the pattern at or after `start`, or 0.
+uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase)
+{
+    uint8_t found = 0;
+    const uint8_t from = start > 1 ? (uint8_t)(start - 1) : 0;
+    for (uint16_t at = from; !found && at + pattern.len <= s.len; at++) {
+        uint8_t i = 0;
+        while (i < pattern.len &&
+               Fold(CharAt(s, (uint8_t)(at + i)), ignoreCase) == Fold(CharAt(pattern, i), ignoreCase))
+            i++;
+        if (i == pattern.len && at < 255)
+            found = (uint8_t)(at + 1);
+    }
+    Release(s);
+    Release(pattern);
+    return found;
+}
+
+vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b)
+{
+    Release(condition ? b : a);
+    return condition ? a : b;
+}
+
+// Mid on the left of an assignment: characters of the variable are replaced from a
+// 1-based start, at most `count`, and its length stays.
+void vdStrSet(vdString_t *d, int16_t start, int16_t count, vdString_t value)
+{
+    vdString_t text = vdStrDesc(d);
+    char *chars;
+    vdString_t changed = NewValue(text.len, &chars);
+    CopyChars(chars, text, changed.len);
+    const uint8_t from = start > 1 ? (uint8_t)(start - 1) : 0;
+    for (uint8_t i = 0; count > 0 && i < (uint16_t)count && i < value.len && from + i < changed.len; i++)
+        chars[from + i] = (char)CharAt(value, i);
+    Release(value);
+    vdStrCopy(d, changed);
+}
+
+// ---- Console ----
+
+void vdSendString(vdString_t s)
+{
+    for (uint8_t i = 0; i < s.len; i++)
+        vdSendByte(CharAt(s, i));
+    Release(s);
+}

@@ -1,0 +1,70 @@
+// The main task of a program without multitasking: the entry routine runs on the
+// processor's stack (moved below the heap limit when one is set) and the program ends
+// when it returns. Yield does nothing; a sleep waits, the processor idle between the
+// clock's interrupts.
+#include "tasking.h"
+#include <avr/sleep.h>
+
+extern uint8_t *vdMainStackTop;
+// The entry routine, named by the program's value list.
+extern void vd_mainTaskAddr(void);
+
+static vdTask_t mainTask;
+vdTaskRef_t vd_curTask = {&mainTask, &mainTask};
+vdTaskRef_t vd_mainTask = {&mainTask, &mainTask};
+
+void vdStartOnlyTask(void)
+{
+    cli();
+    if (vdMainStackTop)
+        SP = (uint16_t)vdMainStackTop;
+    sei();
+    vd_mainTaskAddr();
+    vdHalt();
+}
+
+void vdYield(void)
+{
+}
+
+void vdTaskSleep(uint16_t ticks)
+{
+    const uint16_t start = vdSleepClock();
+    while ((uint16_t)(vdSleepClock() - start) < ticks) {
+        sleep_enable();
+        sleep_cpu();
+        sleep_disable();
+    }
+}
+
+void vdTaskDelayUntilTick(void)
+{
+    const uint16_t start = vdSleepClock();
+    while (vdSleepClock() == start)
+        ;
+}
+
+void vdTaskLock(void)
+{
+}
+
+void vdTaskUnlock(void)
+{
+}
+
+uint8_t vdTaskIsLocked(void)
+{
+    return 0;
+}
+
+uint8_t vdTaskStatus(void *task)
+{
+    (void)task;
+    return VD_TASK_READY;
+}
+
+void vdTaskExit(void *task)
+{
+    (void)task;
+    vdHalt();
+}

@@ -1,0 +1,32 @@
+// What the task libraries share with the device library: the clock's interrupt vector
+// and the tasks' records.
+#ifndef VD_TASKING_H
+#define VD_TASKING_H
+
+#include "vandrel.h"
+
+#if VD_RTC_TIMER == 0
+#define VD_RTC_VECT TIMER0_COMPA_vect
+#elif VD_RTC_TIMER == 2
+#define VD_RTC_VECT TIMER2_COMPA_vect
+#endif
+
+// The clock is linked only into a program that uses it: the task libraries reach it
+// through weak references.
+extern vdRtc_t vd_rtc __attribute__((weak));
+uint8_t vdRtcTick(void) __attribute__((weak));
+
+// Set when the clock's tick ends a task's sleep.
+void vdTaskWakeSleepers(uint16_t tick);
+
+// The free-running tick count a sleep is measured in.
+static inline uint16_t vdSleepClock(void)
+{
+    uint16_t now;
+    vdBeginAtomic
+    now = (uint16_t)vd_rtc.stopWatch;
+    vdEndAtomic
+    return now;
+}
+
+#endif

@@ -1,0 +1,135 @@
+// avrsim: runs an AVR image in the simulator for tests. The console (USART 0) goes to
+// standard output byte for byte; the run ends when the program stops the processor
+// (interrupts off and asleep), which is how a native program ends.
+//
+//   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] IMAGE.hex
+//
+// -s prints "stack: N" to standard error: the most bytes the stack pointer went below
+// the top of RAM, the figure the stack analysis of a build is checked against.
+// Exit status: 0 the program stopped, 2 it ran out of cycles, 1 anything else.
+#include <simavr/avr_eeprom.h>
+#include <simavr/avr_uart.h>
+#include <simavr/sim_avr.h>
+#include <simavr/sim_hex.h>
+#include <simavr/sim_irq.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+// The simulator library keeps parts of a processor it has finished with; those are not
+// this program's leaks.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+struct Options {
+    const char* mcu = nullptr;
+    uint32_t frequency = 0;
+    const char* eeprom = nullptr;
+    uint64_t maxCycles = 2000000000ull;
+    bool stack = false;
+    const char* image = nullptr;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    int c;
+    while ((c = getopt(argc, argv, "m:f:e:c:s")) != -1) {
+        switch (c) {
+        case 'm': o.mcu = optarg; break;
+        case 'f': o.frequency = static_cast<uint32_t>(std::strtoul(optarg, nullptr, 0)); break;
+        case 'e': o.eeprom = optarg; break;
+        case 'c': o.maxCycles = std::strtoull(optarg, nullptr, 0); break;
+        case 's': o.stack = true; break;
+        default: return false;
+        }
+    }
+    if (optind + 1 != argc || !o.mcu || !o.frequency) return false;
+    o.image = argv[optind];
+    return true;
+}
+
+// Flash chunks go to program memory; the EEPROM file's chunks to the EEPROM.
+bool LoadHex(avr_t* avr, const char* path, bool eeprom) {
+    ihex_chunk_p chunks = nullptr;
+    const int count = read_ihex_chunks(path, &chunks);
+    if (count < 0) {
+        std::fprintf(stderr, "avrsim: cannot read \"%s\"\n", path);
+        return false;
+    }
+    for (int i = 0; i < count; i++) {
+        if (eeprom) {
+            avr_eeprom_desc_t d{};
+            d.ee = chunks[i].data;
+            d.offset = chunks[i].baseaddr & 0xFFFF;
+            d.size = chunks[i].size;
+            avr_ioctl(avr, AVR_IOCTL_EEPROM_SET, &d);
+        } else {
+            avr_loadcode(avr, chunks[i].data, chunks[i].size, chunks[i].baseaddr);
+        }
+        std::free(chunks[i].data);
+    }
+    std::free(chunks);
+    return true;
+}
+
+void ConsoleByte(struct avr_irq_t*, uint32_t value, void*) {
+    std::fputc(static_cast<int>(value & 0xFF), stdout);
+}
+
+// The simulator's own console printing and its sleep while the program polls are off:
+// the test wants the bytes as sent.
+void TakeConsole(avr_t* avr) {
+    uint32_t flags = 0;
+    avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS('0'), &flags);
+    flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
+    avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
+    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT);
+    if (out) avr_irq_register_notify(out, ConsoleByte, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::fprintf(stderr, "usage: avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] "
+                             "IMAGE.hex\n");
+        return 1;
+    }
+    avr_t* avr = avr_make_mcu_by_name(o.mcu);
+    if (!avr) {
+        std::fprintf(stderr, "avrsim: unknown processor \"%s\"\n", o.mcu);
+        return 1;
+    }
+    avr_init(avr);
+    avr->frequency = o.frequency;
+    avr->log = 0;
+    if (!LoadHex(avr, o.image, false) || (o.eeprom && !LoadHex(avr, o.eeprom, true))) return 1;
+    avr->pc = 0;
+    TakeConsole(avr);
+
+    const uint16_t ramEnd = static_cast<uint16_t>(avr->ramend);
+    uint16_t lowest = ramEnd;
+    int state = cpu_Running;
+    while (state != cpu_Done && state != cpu_Crashed && avr->cycle < o.maxCycles) {
+        state = avr_run(avr);
+        const uint16_t sp = static_cast<uint16_t>(avr->data[R_SPL] | (avr->data[R_SPH] << 8));
+        if (sp < lowest && sp > 0x20) lowest = sp;
+    }
+    std::fflush(stdout);
+    const uint32_t pc = avr->pc;
+    avr_terminate(avr);
+    if (o.stack) std::fprintf(stderr, "stack: %u\n", static_cast<unsigned>(ramEnd - lowest));
+    if (state == cpu_Done) return 0;
+    if (state == cpu_Crashed) {
+        std::fprintf(stderr, "avrsim: the program crashed at 0x%04x\n",
+                     static_cast<unsigned>(pc));
+        return 1;
+    }
+    std::fprintf(stderr, "avrsim: no stop within %llu cycles\n",
+                 static_cast<unsigned long long>(o.maxCycles));
+    return 2;
+}

@@ -1,0 +1,313 @@
+// vdverify: runs the compiler on one test program and checks what it says against the
+// expectations written in the program's comments (testing/README.md gives the format):
+// every message with its line, the exit status, and the console output of the compiled
+// program in the test interpreter. Exit 0 when all hold, 1 when not, 77 when the console
+// output cannot be checked yet (no interpreter or no image), 2 on a usage fault.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/support/files.h"
+#include "testing/support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ExitPassed = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitSkipped = 77;
+
+// A message as the compiler prints it, or as a comment expects it. An empty file is
+// the program's own file; line 0 is a message without a place.
+struct Message {
+    std::string file;
+    unsigned line = 0;
+    std::string kind;  // "Error", "Warning", "Warning(7)", "Notice", "Internal Error"
+    std::string text;
+
+    bool operator==(const Message&) const = default;
+    bool operator<(const Message& other) const {
+        return std::tie(file, line, kind, text) <
+               std::tie(other.file, other.line, other.kind, other.text);
+    }
+    std::string Show() const {
+        std::string place = (file.empty() ? "" : file + ":") + std::to_string(line);
+        return place + ": " + kind + ": " + text;
+    }
+};
+
+struct Expectations {
+    std::vector<std::string> options;
+    std::vector<Message> messages;
+    std::optional<int> exitStatus;
+    std::vector<std::string> console;
+    std::vector<std::string> faults;  // malformed expectation comments
+};
+
+std::vector<std::string> SplitWords(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// "expect-error", "expect-warning(7)" ...: the kind of message, or empty.
+std::string KindOfWord(const std::string& word) {
+    if (word == "expect-error" || word == "expect-syntax-error") return "Error";
+    if (word == "expect-notice") return "Notice";
+    if (word == "expect-internal-error") return "Internal Error";
+    if (word.rfind("expect-warning", 0) == 0) {
+        const std::string number = word.substr(std::strlen("expect-warning"));
+        if (number.empty()) return "Warning";
+        if (number.size() > 2 && number.front() == '(' && number.back() == ')')
+            return "Warning" + number;
+    }
+    return "";
+}
+
+// One expectation: "expect-KIND[@PLACE]: text" written on line. PLACE is +n or -n
+// (relative), n (absolute), 0 (no place) or file:n (a line of another file).
+bool ParseExpectation(const std::string& item, unsigned line, Expectations& out) {
+    const size_t colon = item.find(':');
+    std::string head = Trim(item.substr(0, colon));
+    std::string text = colon == std::string::npos ? "" : Trim(item.substr(colon + 1));
+    std::string place;
+    if (const size_t at = head.find('@'); at != std::string::npos) {
+        place = head.substr(at + 1);
+        head = head.substr(0, at);
+        // A place with a file name holds a colon of its own.
+        if (!place.empty() && !std::isdigit(static_cast<unsigned char>(place[0])) &&
+            place[0] != '+' && place[0] != '-' && colon != std::string::npos) {
+            const size_t next = item.find(':', colon + 1);
+            if (next == std::string::npos) return false;
+            place = Trim(item.substr(item.find('@') + 1, next - item.find('@') - 1));
+            text = Trim(item.substr(next + 1));
+        }
+    }
+    if (head == "expect-exit") {
+        out.exitStatus = std::atoi(text.c_str());
+        return true;
+    }
+    if (head == "expect-console") {
+        // The line as printed: only the blank after the colon is not part of it.
+        std::string printed = colon == std::string::npos ? "" : item.substr(colon + 1);
+        if (!printed.empty() && printed[0] == ' ') printed.erase(0, 1);
+        out.console.push_back(printed);
+        return true;
+    }
+    const std::string kind = KindOfWord(head);
+    if (kind.empty()) return false;
+    if (head == "expect-syntax-error") text = "syntax error";
+    Message message{"", line, kind, text};
+    if (!place.empty()) {
+        if (place[0] == '+' || place[0] == '-')
+            message.line = static_cast<unsigned>(static_cast<int>(line) + std::atoi(place.c_str()));
+        else if (std::isdigit(static_cast<unsigned char>(place[0])))
+            message.line = static_cast<unsigned>(std::atoi(place.c_str()));
+        else if (const size_t sep = place.rfind(':'); sep != std::string::npos) {
+            message.file = place.substr(0, sep);
+            message.line = static_cast<unsigned>(std::atoi(place.c_str() + sep + 1));
+        } else {
+            return false;
+        }
+    }
+    out.messages.push_back(message);
+    return true;
+}
+
+// The comments of the program: the first line may give the options; every "' expect-"
+// on a line starts one expectation, which runs to the next one or the line's end.
+Expectations ReadExpectations(const fs::path& program) {
+    Expectations out;
+    std::ifstream in(program, std::ios::binary);
+    std::string text;
+    for (unsigned line = 1; std::getline(in, text); line++) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (line == 1) {
+            const size_t at = text.find("' vandrel:");
+            if (at != std::string::npos) out.options = SplitWords(text.substr(at + 10));
+        }
+        const std::string mark = "' expect-";
+        for (size_t at = text.find(mark); at != std::string::npos;) {
+            const size_t next = text.find(mark, at + 1);
+            const std::string item =
+                text.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
+            if (!ParseExpectation(item, line, out))
+                out.faults.push_back("line " + std::to_string(line) + ": " + Trim(item));
+            at = next;
+        }
+    }
+    return out;
+}
+
+// Separates the fields of a message's place, so that any path can be read back.
+constexpr const char* PlaceFormat = "--error-format=%f\x1f%l\x1f";
+
+// The messages in the compiler's output; other lines (summaries) are not messages.
+std::vector<Message> ReadMessages(const std::string& output, const fs::path& program) {
+    static const char* const kinds[] = {"Error", "Internal Error", "Notice", "Warning"};
+    std::vector<Message> messages;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        Message message;
+        std::string rest = line;
+        const size_t first = line.find('\x1f');
+        if (first != std::string::npos) {
+            const size_t second = line.find('\x1f', first + 1);
+            if (second == std::string::npos) continue;
+            const std::string file = line.substr(0, first);
+            message.line = static_cast<unsigned>(std::atoi(line.c_str() + first + 1));
+            std::error_code error;
+            if (!fs::equivalent(file, program, error)) message.file = fs::path(file).filename();
+            rest = line.substr(second + 1);
+            if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+        }
+        for (const char* kind : kinds) {
+            const std::string word = kind;
+            if (rest.rfind(word, 0) != 0) continue;
+            size_t end = word.size();
+            if (word == "Warning" && end < rest.size() && rest[end] == '(')
+                end = rest.find(')', end) + 1;
+            if (rest.compare(end, 2, ": ") != 0) continue;
+            message.kind = rest.substr(0, end);
+            message.text = rest.substr(end + 2);
+            messages.push_back(message);
+            break;
+        }
+    }
+    return messages;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        // The device ends its console lines with CR LF.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void ShowList(const char* title, const std::vector<Message>& messages) {
+    std::cout << title << (messages.empty() ? " (none)\n" : "\n");
+    for (const Message& message : messages) std::cout << "  " << message.Show() << "\n";
+}
+
+// Each expected message must be said once; what is said beyond them is a failure too.
+bool CompareMessages(std::vector<Message> expected, std::vector<Message> actual) {
+    std::sort(expected.begin(), expected.end());
+    std::sort(actual.begin(), actual.end());
+    std::vector<Message> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
+                        std::back_inserter(missing));
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    if (missing.empty() && extra.empty()) return true;
+    ShowList("expected messages:", expected);
+    ShowList("messages said:", actual);
+    ShowList("missing:", missing);
+    ShowList("not expected:", extra);
+    return false;
+}
+
+int Usage() {
+    std::cerr << "usage: vdverify --vandrel PROGRAM [--tqvmrun PROGRAM] FILE.bas\n";
+    return ExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path vandrel, tqvmrun, program;
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (arg == "--vandrel" && i + 1 < argc)
+            vandrel = fs::absolute(argv[++i]);
+        else if (arg == "--tqvmrun" && i + 1 < argc)
+            tqvmrun = fs::absolute(argv[++i]);
+        else if (!arg.empty() && arg[0] != '-' && program.empty())
+            program = fs::absolute(arg);
+        else
+            return Usage();
+    }
+    if (vandrel.empty() || program.empty()) return Usage();
+    const Expectations expected = ReadExpectations(program);
+    if (!expected.faults.empty()) {
+        for (const std::string& fault : expected.faults)
+            std::cout << "malformed expectation, " << fault << "\n";
+        return ExitFailed;
+    }
+    const bool console = !expected.console.empty();
+    if (console && std::find(expected.options.begin(), expected.options.end(), "--no-code") !=
+                       expected.options.end()) {
+        std::cout << "expect-console needs a compiled program: the options hold --no-code\n";
+        return ExitFailed;
+    }
+
+    const vdtest::ScratchDir scratch("vdverify");
+    vdtest::RunOptions options;
+    options.directory = scratch.Path();
+    options.environment = {"VANDREL_DEFAULT_ARGS", "VANDREL_DEFAULT_TARGET_DEVICE"};
+    std::vector<std::string> args = {vandrel.string(), PlaceFormat,
+                                     "--out=" + scratch.Path() + "/"};
+    args.insert(args.end(), expected.options.begin(), expected.options.end());
+    args.push_back(program.string());
+    const vdtest::RunResult compiled = vdtest::RunProgram(args, options);
+    const std::string output = compiled.err + compiled.out;
+
+    bool passed = true;
+    const std::vector<Message> said = ReadMessages(output, program);
+    if (!CompareMessages(expected.messages, said)) passed = false;
+    const bool anyError = std::any_of(
+        expected.messages.begin(), expected.messages.end(),
+        [](const Message& m) { return m.kind == "Error" || m.kind == "Internal Error"; });
+    const int wantedStatus = expected.exitStatus.value_or(anyError ? 1 : 0);
+    if (compiled.status != wantedStatus) {
+        std::cout << "exit status " << compiled.status << ", expected " << wantedStatus << "\n";
+        passed = false;
+    }
+
+    int result = passed ? ExitPassed : ExitFailed;
+    if (passed && console) {
+        const std::string image = scratch / (program.stem().string() + ".tqb");
+        std::error_code error;
+        if (tqvmrun.empty() || !fs::exists(tqvmrun, error) || !fs::exists(image, error)) {
+            std::cout << "console output not checked: "
+                      << (tqvmrun.empty() || !fs::exists(tqvmrun, error) ? "no test interpreter"
+                                                                         : "no image written")
+                      << "\n";
+            result = ExitSkipped;
+        } else {
+            const vdtest::RunResult ran = vdtest::RunProgram({tqvmrun.string(), image}, options);
+            const std::vector<std::string> lines = Lines(ran.out);
+            if (ran.status != 0 || lines != expected.console) {
+                std::cout << "interpreter exit status " << ran.status << "\n"
+                          << ran.err << "expected console:\n";
+                for (const std::string& line : expected.console) std::cout << "  |" << line << "\n";
+                std::cout << "console said:\n";
+                for (const std::string& line : lines) std::cout << "  |" << line << "\n";
+                result = ExitFailed;
+            }
+        }
+    }
+    if (result == ExitFailed) std::cout << "compiler output:\n" << output;
+    return result;
+}

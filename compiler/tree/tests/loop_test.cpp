@@ -222,3 +222,32 @@ TEST_F(LoopTest, CForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tests of loops and Ifs reach the procedure's stack figure: each test's peak counts
+// (six bytes for x > s + x above the two of the end temporary), and its conditional jump,
+// placed after the statement's own code, takes the Boolean off again, so that tests in a
+// row do not add up.
+TEST_F(LoopTest, TestsCountForTheStackAndLeaveNothing) {
+    For("i", Num(1), Ref("x"), nullptr, 10);
+    Assign("s", Num(4), 11);
+    Next(12);
+    Do(20, LoopWhenFalse, Op(OpLt, Ref("x"), Ref("s")));
+    Assign("i", Num(2), 21);
+    Loop(22);
+    Do(24);
+    Assign("i", Num(3), 25);
+    Loop(26, LoopWhenTrue, Op(OpLt, Ref("x"), Ref("s")));
+    for (uint32_t line : {30u, 34u}) {
+        Open(new StmtIf(current), line);
+        Clause(Op(OpGt, Ref("x"), Op(OpAdd, Ref("s"), Ref("x"))), line);
+        Assign("i", Num(1), line + 1);
+        EndIf(line + 2);
+    }
+    ASSERT_EQ(Compile(), 0) << Errors();
+    Vm();
+    EXPECT_EQ(proc->StackUse(false), 2 + 6);
+}
+
+}  // namespace

@@ -244,8 +244,15 @@ void StmtSelect::WarnFollowing() {
     const uint32_t number = WarningNumber(WarnUselessCode);
     int32_t cases = 0;
     for (Statement* s = first; s; s = s->Next()) cases += IsCase(s) ? 1 : 0;
+    // With a selected case every other case that holds statements is never selected. A
+    // case holds the statements written in it, reachable or not.
     if (selectedCase) {
-        if (cases >= 2) selectedCase->Error(MsgWarning, "%u|this Case will always be selected", number);
+        for (Statement* s = first; s; s = s->Next()) {
+            if (s == selectedCase && cases >= 2)
+                s->Error(MsgWarning, "%u|this Case will always be selected", number);
+            else if (s != selectedCase && IsCase(s) && static_cast<Block*>(s)->HasStatements())
+                s->Error(MsgWarning, "%u|this Case will never be selected", number);
+        }
         return;
     }
     // A Case Else is taken by definition when no other case is: it is not reported.
@@ -257,7 +264,7 @@ void StmtSelect::WarnFollowing() {
             clause->Error(MsgWarning, "%u|this Case will always be selected", number);
             return;
         }
-        if ((!clause->IsReachable() || result == 1) && clause->CountStatements())
+        if ((!clause->IsReachable() || result == 1) && clause->HasStatements())
             clause->Error(MsgWarning, "%u|this Case will never be selected", number);
     }
 }

@@ -140,13 +140,20 @@ void ExprTerm::GenerateReal(CodeGen* gen, int32_t wanted, Code* code) {
 // A variable reads itself when its preparation agrees; in C preliminary code becomes
 // part of a statement expression.
 // Under constant propagation a known value competes with the read: C writes the
-// constant, TQVM the shorter of the two.
+// constant, TQVM the shorter of the two while the read still holds its version.
 void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
     Variable* variable = VariableOf();
     if (wanted != DtypeRef) CheckInitialized(0);
     ExprTerm* known = wanted != DtypeRef && (GetOptionFlags() & OptConstantPropagation)
                           ? KnownValue()
                           : nullptr;
+    // A value taken over from its version no longer keeps the assignment that stored it
+    // alive: only the constant is sure.
+    if (known && valueTaken) {
+        known->GenerateCode(gen, wanted, code, 0);
+        if (dataType == DtypeStr) code->resultMark = 1;
+        return;
+    }
     Code preliminary(code->codeType);
     if (!variable || !variable->CanAccess(gen, &preliminary, versionRecord, false)) {
         if (wanted == DtypeRef)

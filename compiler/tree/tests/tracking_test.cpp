@@ -247,3 +247,22 @@ TEST_F(TrackingTest, IncrementOfUnknownValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// l = 100000 then g = l: the read of l takes the constant, so the assignment to l goes,
+// and g is given the constant although reading the local would be shorter.
+TEST_F(TrackingTest, TakenValueIsWrittenAsItsConstant) {
+    Global("big", DtypeLong, 0x104);
+    Local("l", DtypeLong);
+    Assign("l", Num(100000), 10);
+    Assign("big", Ref("l"), 11);
+    ASSERT_EQ(Compile(), 0) << Errors();
+    EXPECT_EQ(Listing(Vm()),
+              "0000 18          DUP_D\n"
+              "0001 1ca0860100  PSHI_D         0x000186a0 (100000, 1.4e-40)\n"
+              "0006 220401      POPA_D         0x0104 (260)\n"
+              "0009 06          RET\n");
+}
+
+}  // namespace

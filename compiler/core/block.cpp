@@ -30,6 +30,11 @@ uint32_t FrameEnd(uint32_t offset, uint32_t size) {
 // Lookup mode that stands for the language mode of the block's module.
 const int32_t LookupModeOfModule = 4;
 
+// A statement that a Goto reaches: a label, or a block statement holding one.
+bool EnteredByJump(Statement* s) {
+    return s->IsJumpTarget() || (s->IsBlock() && static_cast<Block*>(s)->HasLabelRefs(false));
+}
+
 }  // namespace
 
 Block::Block(Block* parent, const char* kindName, const char* name)
@@ -184,9 +189,9 @@ bool Block::SetFlow(int32_t state) {
     case 1: {
         if (!pruning) return true;
         bool through = true;
-        // A jump target starts a reachable run again.
+        // A jump target starts a reachable run again, and so does a block with one inside.
         for (Statement* s = first; s; s = s->Next()) {
-            if (through || s->IsJumpTarget()) {
+            if (through || EnteredByJump(s)) {
                 through = s->SetFlow(1);
             } else {
                 s->SetReachState(1);
@@ -206,7 +211,7 @@ bool Block::SetFlow(int32_t state) {
         bool through = true;
         for (Statement* s = first; s; s = s->Next()) {
             if (!s->IsReachable()) continue;
-            if (through || s->IsJumpTarget())
+            if (through || EnteredByJump(s))
                 through = s->SetFlow(2);
             else
                 s->SetReachState(2);

@@ -1,13 +1,21 @@
 ' vandrel: --no-code
 ' BasicX: conditions are Boolean only; For loops run on local integral controls with a
 ' step of 1 or -1, and Next names no variable; Select Case takes integral or Boolean values,
-' compares them without Is and needs a case beside Case Else. Option Strict always holds.
+' compares them without Is and needs a case beside Case Else; a task's stack is a module
+' Byte array. Option Strict always holds.
 Option Language BasicX
 Option Explicit
 Private g As Integer
+Private stack(40) As Byte
+Private Sub Worker()
+End Sub
 Public Sub Main()
     Dim i As Integer, bt As Byte, j As Integer, f As Single, k As Integer, r As Single
-    Dim flag As Byte
+    Dim flag As Byte, own(20) As Byte
+    CallTask "Worker", own ' expect-error: task stack must be a module level, one dimensional byte array for BasicX
+    CallTask "Worker", g ' expect-error: task stack must be a module level, one dimensional byte array for BasicX
+    CallTask "Worker", stack
+    CallTask "Worker", stack, 30 ' expect-error: specification of task stack size is not supported for BasicX
     If flag Then ' expect-error: conditional requires a Boolean expression
     End If
     For j = 1 To 10 Step 2 ' expect-error: the step expression must evaluate to 1 or -1

@@ -1,6 +1,7 @@
 // Call statements and task starts: finding the routine and its messages, the call
 // sequence with its arguments (the callee's return takes them off), the stack figure of
 // a caller, and CallTask.
+#include "compiler/model/tests/dims.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/tree/callstmt.h"
 #include "compiler/tree/exprlist.h"
@@ -102,6 +103,37 @@ TEST_F(CallTest, ByRefParameterIsReachedThroughItsAddress) {
     const std::string body = "#define vp_t (&argument)\n" + text + "#undef vp_t\n";
     EXPECT_EQ(RunC("int16_t vv_g, argument = 41;", body, "\twork();\n\tprintf(\"%d %d\", argument, vv_g);"),
               "42 42");
+}
+
+}  // namespace
+
+namespace {
+
+// CallTask Worker, stack: a module Byte array of 40 is the stack and its size; the task's
+// address, the stack's and the size go to TASK_START, which takes all three.
+TEST_F(CallTest, TaskStartOnAModuleArray) {
+    auto* task = new Procedure("Worker", DtypeSub, main, 0);
+    main->AddSymbol(task, false);
+    task->AddEndStatement(3);
+    const DimRecord dims = Dims({{0, 39}});
+    auto* stack = new Variable("stack", &dims, DtypeByte, main);
+    main->AddSymbol(stack, false);
+    ASSERT_EQ(stack->Check(), 0);
+    stack->SetStorageClass(StorageStatic);
+    stack->SetAddress(0x120, false);
+    ExprTerm* stackTerm = Ref("stack");
+    auto* start = Add(new StmtCallTask(current, "Worker", nullptr, stackTerm, true), 10);
+    stackTerm->SetStatement(start);
+    ASSERT_EQ(Compile(), 0) << Errors();
+    task->LayoutLocals(nullptr, &vmgen);
+    task->PlaceAt(0x0300);
+    EXPECT_EQ(Listing(Vm()),
+              "0000 1b0003      PSHI_W         0x0300 (768)\n"
+              "0003 1b2001      PSHI_W         0x0120 (288)\n"
+              "0006 1b2800      PSHI_W         0x0028 (40)\n"
+              "0009 fe4a        SCALL          TASK_START\n"
+              "000b 06          RET\n");
+    EXPECT_EQ(C(), "\tvdTaskStart(vf_Worker, vv_stack, 40, 0);\n");
 }
 
 }  // namespace

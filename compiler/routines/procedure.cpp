@@ -106,6 +106,8 @@ void Procedure::SetReturnType(int32_t type, const char* typeName) {
         returnValue->SetLine(line);
         returnValue->SetClass(cls);
         returnValue->SetFlagsMasked(SymPrivate);
+        // The result holds no value until the body sets it (a String result starts empty).
+        returnValue->SetInitialValueState(type != DtypeStr ? VersionUndefined : VersionUnknown);
         if (typeName) returnValue->SetTypeName(typeName);
         // A parameter of the function's own name keeps the table entry.
         if (body) body->GetSymTab(true, SymTabLocal)->Add(returnValue);

@@ -19,6 +19,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/versions.h"
 
 namespace {
 
@@ -149,11 +150,11 @@ void Procedure::WarnAtBodyEnd() {
         endStatement && !endStatement->IsReachable())
         endStatement->Error(MsgWarning, "%u|%s will never return", WarningNumber(WarnNeverReturns),
                             KindName());
-    // A result assigned nowhere counts as not set on any path.
-    // NOT-BUILT: value tracking of the paths (a result set on some paths only).
-    if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar) ||
-        returnValue->AssignedOnce())
-        return;
+    // After the flow passes the result's version at the end of the body tells whether
+    // every path set it; otherwise (or untracked) a result counts as set once assigned.
+    if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar)) return;
+    VarVersion* version = flowDone ? returnValue->CurrentVersion() : nullptr;
+    if (version ? version->State() != VersionUndefined : returnValue->AssignedOnce()) return;
     const char* format = nullptr;
     if (BodyIsExecutable())
         format = "%u|\"%s\", not all paths set the return value";

@@ -15,6 +15,7 @@
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
 #include "compiler/model/variable.h"
+#include "compiler/output/mapfile.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
@@ -428,8 +429,12 @@ void StmtCallTask::CheckStack() {
               number, task->Name(), need);
 }
 
-// NOT-BUILT: the row of the map file's task table, which the map writer prints.
-void StmtCallTask::WriteMapRow(FILE*) {}
+// The task's row of the map file's task table: a stack without a known size shows as
+// unknown.
+void StmtCallTask::WriteMapRow(FILE* file) {
+    if (!task || (!stackVariable && !stack)) return;
+    WriteTaskStackRow(file, task, sizeKnown ? sizeValue : 0, this, line);
+}
 
 void StmtCallTask::Dump(FILE* file, int32_t indent) {
     std::fprintf(file, "%*sCallTask \"%s\", %s", indent, "", taskName ? taskName : "<null>",

@@ -266,3 +266,35 @@ TEST_F(TrackingTest, TakenValueIsWrittenAsItsConstant) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Function whose result an If sets on one path only: the result's version at the end
+// joins the undefined value, so the warning names the paths; set on both paths it is not.
+TEST_F(TrackingTest, ResultSetOnSomePathsOnly) {
+    for (bool bothPaths : {false, true}) {
+        auto* f = new Procedure(bothPaths ? "Full" : "Part", DtypeSub, main, 0);
+        f->SetReturnDataType(DtypeInt);
+        main->AddSymbol(f, false);
+        f->SetLine(20);
+        current = f->Body();
+        Open(new StmtIf(current), 21);
+        Clause(Ref("c"), 21);
+        Assign(f->Name(), Num(1), 22);
+        if (bothPaths) {
+            Clause(nullptr, 23);
+            Assign(f->Name(), Num(2), 24);
+        }
+        EndIf(25);
+        f->AddEndStatement(26);
+        f->MarkUsed();
+        ASSERT_EQ(f->Resolve() + f->Check(), 0) << Errors();
+        for (int16_t pass = 0; pass <= 3; pass++) f->RunFlow(pass);
+        f->Finish();
+        f->LayoutLocals(nullptr, &vmgen);
+        f->EmitCode(&vmgen, f->CodeBuffer());
+    }
+    EXPECT_EQ(Errors(), "/src/main.bas:26: Warning(2): \"Part\", not all paths set the return value\n");
+}
+
+}  // namespace

@@ -13,26 +13,6 @@ protected:
         Global("i", DtypeInt, 0x104);
     }
 
-    StmtFor* For(Expression* first, Expression* last, uint32_t line) {
-        ExprTerm* control = Ref("i");
-        control->SetLine(line);
-        auto* loop = Open(new StmtFor(current, control, first, last, nullptr, false), line);
-        Add(new StmtForTest(loop), line);
-        return loop;
-    }
-
-    void Next(uint32_t line) {
-        Add(new StmtNext(current, nullptr), line);
-        Close(EndFor, line);
-    }
-
-    StmtDo* Do(uint32_t line) { return Open(new StmtDo(current), line); }
-
-    void Loop(uint32_t line) {
-        Add(new StmtLoop(current, LoopTop, LoopAlways, nullptr), line);
-        Close(EndDo, line);
-    }
-
     StmtExit* Exit(int32_t kind, Statement* loop, uint32_t line) {
         auto* exit = Add(new StmtExit(current, kind), line);
         exit->SetExited(loop);
@@ -88,7 +68,7 @@ TEST_F(JumpTest, BackwardGoto) {
 TEST_F(JumpTest, GotoIntoAForLoopStoresTheStart) {
     Label* label = NewLabel(":inside");
     Goto(":inside", 9);
-    For(Num(1), Num(3), 10);
+    For("i", Num(1), Num(3), nullptr, 10);
     PlaceLabel(label, 11);
     Assign("g", Ref("i"), 12);
     Next(13);
@@ -121,7 +101,7 @@ TEST_F(JumpTest, ExitFromAtomicBlockEnablesInterrupts) {
 
 // Exit For from a Do inside the For cannot be a break: it goes to the For's end label.
 TEST_F(JumpTest, ExitForAcrossADoLoopInC) {
-    StmtFor* loop = For(Num(1), Num(3), 10);
+    StmtFor* loop = For("i", Num(1), Num(3), nullptr, 10);
     Do(11);
     Open(new StmtIf(current), 12);
     Clause(Ref("c"), 12);

@@ -12,32 +12,6 @@ protected:
         Global("c", DtypeBool, 0x107);
         Global("s", DtypeInt, 0x108);
     }
-
-    StmtFor* For(const char* name, Expression* first, Expression* last, Expression* step,
-                 uint32_t line) {
-        ExprTerm* control = Ref(name);
-        control->SetLine(line);
-        auto* loop = Open(new StmtFor(current, control, first, last, step, false), line);
-        Add(new StmtForTest(loop), line);
-        return loop;
-    }
-
-    void Next(uint32_t line, const char* name = nullptr) {
-        Add(new StmtNext(current, name), line);
-        Close(EndFor, line);
-    }
-
-    // A Do loop with the test at the top (target bottom) or at the bottom (target top).
-    StmtDo* Do(uint32_t line, int32_t sense = LoopAlways, Expression* test = nullptr) {
-        auto* loop = Open(new StmtDo(current), line);
-        if (test) Add(new StmtLoop(current, LoopBottom, sense, test), line);
-        return loop;
-    }
-
-    void Loop(uint32_t line, int32_t sense = LoopAlways, Expression* test = nullptr) {
-        Add(new StmtLoop(current, LoopTop, sense, test), line);
-        Close(EndDo, line);
-    }
 };
 
 // For i = 1 To 10 with an Integer control and no step: the start is stored, the control

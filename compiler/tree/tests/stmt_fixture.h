@@ -108,6 +108,33 @@ protected:
         open.pop_back();
     }
 
+    // For <name> = first To last [Step step] ... Next.
+    StmtFor* For(const char* name, Expression* first, Expression* last, Expression* step,
+                 uint32_t line) {
+        ExprTerm* control = Ref(name);
+        control->SetLine(line);
+        auto* loop = Open(new StmtFor(current, control, first, last, step, false), line);
+        Add(new StmtForTest(loop), line);
+        return loop;
+    }
+
+    void Next(uint32_t line, const char* name = nullptr) {
+        Add(new StmtNext(current, name), line);
+        Close(EndFor, line);
+    }
+
+    // A Do loop with the test at the top (target bottom) or at the bottom (target top).
+    StmtDo* Do(uint32_t line, int32_t sense = LoopAlways, Expression* test = nullptr) {
+        auto* loop = Open(new StmtDo(current), line);
+        if (test) Add(new StmtLoop(current, LoopBottom, sense, test), line);
+        return loop;
+    }
+
+    void Loop(uint32_t line, int32_t sense = LoopAlways, Expression* test = nullptr) {
+        Add(new StmtLoop(current, LoopTop, sense, test), line);
+        Close(EndDo, line);
+    }
+
     // An If clause (condition or null for Else) in the If being built.
     StmtConditional* Clause(Expression* condition, uint32_t line) {
         if (current->Kind() == StmtKindConditional) Close(EndHidden, line);

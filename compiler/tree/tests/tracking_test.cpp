@@ -42,17 +42,6 @@ protected:
         sub->AddEndStatement(4);
         return sub;
     }
-
-    // Do While c ... (body) ... Loop
-    void OpenDoWhile(uint32_t line) {
-        Open(new StmtDo(current), line);
-        Add(new StmtLoop(current, LoopBottom, LoopWhenFalse, Ref("c")), line);
-    }
-
-    void CloseDo(uint32_t line) {
-        Add(new StmtLoop(current, LoopTop, LoopAlways, nullptr), line);
-        Close(EndDo, line);
-    }
 };
 
 // x = 5 then y = x + 1: x reads as 5, y's version is the constant 6, and both
@@ -131,10 +120,10 @@ TEST_F(TrackingTest, ClauseThatJumpsOutAddsNoSource) {
 TEST_F(TrackingTest, LoopHeadAndAfterLoop) {
     Assign("x", Num(1), 10);
     StmtAssign* before = Assign("g", Ref("x"), 11);
-    OpenDoWhile(12);
+    Do(12, LoopWhenFalse, Ref("c"));
     Assign("x", Op(OpAdd, Ref("x"), Num(1)), 13);
     Assign("g", Ref("y"), 14);
-    CloseDo(15);
+    Loop(15);
     auto* loop = static_cast<StmtDo*>(before->Next());
     Assign("g", Ref("x"), 16);
     ASSERT_EQ(Compile(), 0) << Errors();
@@ -159,10 +148,10 @@ TEST_F(TrackingTest, LoopHeadAndAfterLoop) {
 
 // Do ... Loop that never ends: no phi after it.
 TEST_F(TrackingTest, EndlessLoopHasNoPhiAfter) {
-    auto* loop = Open(new StmtDo(current), 10);
+    auto* loop = Do(10);
     Assign("x", Op(OpAdd, Ref("x"), Num(1)), 11);
     Assign("g", Ref("x"), 12);
-    CloseDo(13);
+    Loop(13);
     ASSERT_EQ(Compile(), 0) << Errors();
     EXPECT_EQ(Phis(loop, "x"), "SSAssign x{v1~1} = phi(x{v0~1}, x{v2?2})\n");
 }

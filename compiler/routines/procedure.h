@@ -23,6 +23,7 @@ class Statement;
 class StorageAllocator;
 class SymList;
 class VarVersion;
+class Variable;
 
 // Procedure bits of the symbol flag word.
 constexpr uint32_t ProcAbstract = 0x20;
@@ -231,6 +232,7 @@ public:
     void CollectLinkSyms(StringList* list);
     void AddCallTargets(Symbol* list);
     void AddLabelFixup(Statement* label, Symbol* item, uint32_t offset);
+    void ApplyLabelFixups();
     void WarnUnused();
 
     // Signatures and overloads.
@@ -254,6 +256,8 @@ public:
     void NewVersionsAtCall(Statement* statement, Expression* expression);
     VarVersion* NewVersionForArg(ExprTerm* term, bool unknown);
     SymTab* TakeCallVersions();
+    // Locals are tracked on their own version chains, other variables on shadow copies.
+    bool IsLocal(const Variable* variable) const;
 
     // Code, calls and frame (the code generation of procedures and calls).
     void AppendCode(Code* source);
@@ -338,6 +342,8 @@ public:
     ExprTerm* ConstResult() const { return constResult; }
 
 protected:
+    VarVersion* ShadowVersion(Variable* variable, VarVersion* version) const;
+    void FlowReturnValue(int16_t n);
     // The warnings given once when the body is generated.
     void WarnAtBodyEnd();
     void EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address);
@@ -362,6 +368,7 @@ protected:
     // The name under which the call lists of the map file show the procedure.
     char* CallListName();
     int32_t ResolveReturnValue(int32_t offset);
+    void AttachArgumentAddress(Parameter* parameter, int32_t offset);
     int32_t ResolveReturnUserType();
     int32_t CheckBasicXResult();
     int32_t CheckDeclaredBody();

@@ -101,11 +101,11 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     ReadCodeOrderFile(0);
     // "HeapLimit On" needs the entry task's stack size when the references are applied.
     if (entry && heapLimit == -1) entry->StackUse(true);
-    vmCodeSize = 0;
+    codeSize = 0;
     for (int32_t i = 0; i < placedItems.Count(); i++) {
         auto* item = static_cast<Symbol*>(placedItems.GetAt(i));
         Code* code = item->CodeBuffer();
-        vmCodeSize += code->Size();
+        codeSize += code->Size();
         // A routine of the system library is placed by the compiler that uses it: its
         // references to its own code items move with it.
         if (systemLibrary)
@@ -118,8 +118,8 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
             Trace(20, item, item->Line());
     }
     const uint32_t limit = codeLimit ? codeLimit : device->DefaultCodeLimit();
-    if (limit && vmCodeSize > limit)
-        Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes", vmCodeSize,
+    if (limit && codeSize > limit)
+        Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes", codeSize,
               codeLimit ? "specified" : "default", limit);
     // NOT-BUILT: "Register.CodeSize", "Register.RamUsed" and "Register.PersistentUsed"
     // take their values here once the built-in library makes them.
@@ -355,15 +355,17 @@ void Compiler::CheckRam(Procedure* entry) {
         if (!a || !b) return a && !b;
         return CompareUpper(a->Name(), b->Name()) < 0;
     });
+    const bool native = IsCCodeType(codeGen->mode);
     for (size_t i = 0; i < tasks.size(); i++) {
         taskProcedures.SetAt(static_cast<int32_t>(i), tasks[i]);
-        if (tasks[i]) tasks[i]->StackUse(true);
+        if (tasks[i] && !native) tasks[i]->StackUse(true);
     }
+    if (native) AnalyzeNativeStacks();
     for (int32_t i = 0; i < taskStarts.Count(); i++)
         static_cast<StmtCallTask*>(taskStarts.GetAt(i))->CheckStack();
     bool uncertain = false;
     const int32_t need = entry->TaskStackNeed(true, &uncertain);
-    const uint32_t used = staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0;
+    const uint32_t used = StaticDataSize();
     const uint32_t ram = RamSize();
     const int32_t severity = ExtRamAble() ? MsgWarning : MsgError;
     uint32_t available = 0;

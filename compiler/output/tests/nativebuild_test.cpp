@@ -60,8 +60,8 @@ TEST(NativeBuildTest, EmptyMainBuildsIntoImagesThatRun) {
         << vdtest::ReadText(dir / "build.log") << vdtest::ReadText(dir / "hello.c");
     // The products: the image with its size and checksum, the static RAM from "_end",
     // the entry routine placed by its linked name.
-    EXPECT_GT(p.compiler.NativeCodeSize(), 0u);
-    EXPECT_EQ(p.compiler.NativeImageCrc(), p.compiler.ProgramImage().image.Crc16());
+    EXPECT_GT(p.compiler.CodeSize(), 0u);
+    EXPECT_EQ(p.compiler.ImageCrc(), p.compiler.ProgramImage().image.Crc16());
     EXPECT_GT(p.compiler.GetDevice()->processor->nativeRamUsed, 0);
     EXPECT_TRUE(p.main->AddressKnown());
 

@@ -128,11 +128,7 @@ void Compiler::WriteMain(Code* code, Procedure* entry, bool library) {
     if (library && !entry && symbols)
         for (Symbol* s = symbols->Head(); s; s = s->NextInTable())
             if (s->GetModule()) s->EmitInit(codeGen, &s->GetModule()->InitText());
-    for (Module* m = firstModule; m; m = m->NextModule()) {
-        m->EmitInitializations(codeGen, code);
-        OwnedStr name(m->InitFunctionName(true));
-        if (m->InitText().Size() || m->IsMainModule()) AddModuleInit(name.get());
-    }
+    for (Module* m = firstModule; m; m = m->NextModule()) m->EmitInitializations(codeGen, code);
     if (!entry) return;
     const bool avr = TargetIsAVR();
     if (avr) {
@@ -182,6 +178,7 @@ void Compiler::WriteMain(Code* code, Procedure* entry, bool library) {
 }
 
 void Compiler::WriteInitCalls(Code* code) {
+    if (!device) return;
     device->EmitConsolePinConfig(code);
     if (TargetIsAVR()) code->Append("#if defined(VD_INIT_HEAP_SPACE)\n\nvdInitHeap();\n#endif\n\n");
     if (entryProcedure && symbols)

@@ -65,9 +65,12 @@ int32_t Compiler::ReadBuildResults(Module*, const char* workDir, const char* bas
             Error(MsgError, "cannot open intermediate file \"%s\"", eeprom.get());
             return 1;
         }
-        // The build's EEPROM data follows the system and user areas.
-        const uint8_t zero = 0;
-        while (imageHeader.length < persistentSize) imageHeader.AppendBytes(&zero, 1);
+        // The build's EEPROM data follows the system and user areas; the user area holds
+        // the fill value the program asks for (else zeros).
+        uint32_t fill = 0;
+        UserPersistentInit(fill);
+        const auto pad = static_cast<uint8_t>(fill);
+        while (imageHeader.length < persistentSize) imageHeader.AppendBytes(&pad, 1);
         eepromDataSize = data.length;
         persistentSize += data.length;
         imageHeader.AppendCode(&data, 0);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
 #include "compiler/target/devtables.h"
@@ -78,6 +80,47 @@ TEST(NativeBuildTest, EmptyMainBuildsIntoImagesThatRun) {
     run = vdtest::RunInSimulator(dir / "hello.hex", "atmega328p", 16000000);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Vandrel\r\n");
+}
+
+// The task stack figure the compiler works out from the linked image covers what the
+// task really takes of its stack area when the program runs: the program measures the
+// bytes its worker task never wrote and prints what it used.
+TEST(NativeBuildTest, TaskStackFigureCoversWhatTheTaskUses) {
+    vdtest::ScratchDir dir("vdstack");
+    const std::string source = std::string(VANDREL_SOURCE_DIR) + "/testing/programs/native/stack/worker.bas";
+    Compiler compiler(Program.c_str());
+    compiler.SetMessageStream(stderr, nullptr);
+    compiler.SetCodeType(2);
+    compiler.SetTargetDevice(LookupDeviceName("ATmega328P"), nullptr, nullptr);
+    for (const char* parameter : {"clockFreq,16000000", "rtcFreq,1000"})
+        ASSERT_EQ(OwnedStr(compiler.SetDeviceParameter(parameter)), nullptr) << parameter;
+    compiler.SetTempDir(("@" + dir.Path()).c_str());
+    ASSERT_EQ(compiler.AddModule(source.c_str(), nullptr, 1), 0);
+    const std::string hex = dir / "worker.hex";
+    ASSERT_EQ(compiler.CheckOptions("Main", false), 0);
+    compiler.Compile(source.c_str(), hex.c_str(), "Main", 0, false);
+    ASSERT_EQ(compiler.MessageCount(true), 0)
+        << vdtest::ReadText(dir / "build.log");
+    FILE* image = std::fopen(hex.c_str(), "w");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(compiler.WriteOutput(source.c_str(), image, hex.c_str(), "Main", false, false), 0);
+    std::fclose(image);
+
+    Symbol* found = compiler.FindModule("worker")->Symbols()->Lookup("Worker");
+    ASSERT_NE(found, nullptr);
+    bool uncertain = true;
+    const int32_t need = static_cast<Procedure*>(found)->TaskStackNeed(false, &uncertain);
+    EXPECT_FALSE(uncertain);
+
+    vdtest::RunResult run = vdtest::RunInSimulator(hex, "atmega328p", 16000000, dir / "worker.eep");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const size_t at = run.out.find("worker used ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const int used = std::atoi(run.out.c_str() + at + 12);
+    EXPECT_GT(used, 0);
+    EXPECT_GE(need, used) << run.out;
+    // ... and it is no more than the 160 bytes the program gives the task.
+    EXPECT_LE(need, 160);
 }
 
 }  // namespace

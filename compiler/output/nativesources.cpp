@@ -161,6 +161,9 @@ void Compiler::WriteHeaderStart(FILE* header) {
         if (UserPersistentSize()) text.Append("extern uint8_t vdPersistVars[] VD_USR_EEMEM;\n\n");
         text.Append("int main(void);\n\n");
     }
+    // The module initialisers main() calls, each defined in its own module's file.
+    for (int32_t i = 0; i < moduleInits.Count(); i++)
+        text.Printf("void %s(void);\n%s", moduleInits.GetAt(i), i + 1 == moduleInits.Count() ? "\n" : "");
     if (cTypes) cTypes->EmitCDefinitions(codeGen, &text, nullptr, DefExtern, 0);
     symbols->EmitCDefinitions(codeGen, &text, nullptr, DefTypesOnly, 0);
     for (Module* m = firstModule; m; m = m->NextModule())

@@ -123,4 +123,32 @@ TEST(NativeBuildTest, TaskStackFigureCoversWhatTheTaskUses) {
     EXPECT_LE(need, 160);
 }
 
+// A program of two modules: each module's set-up runs from its own file, the second
+// module's through the declaration the master header gives main().
+TEST(NativeBuildTest, EveryModuleIsSetUpOnce) {
+    vdtest::ScratchDir dir("vdmodules");
+    ASSERT_TRUE(vdtest::WriteText(dir / "first.bas",
+                                  "Public Sub Main()\n    Call Hello()\n    Call Hello()\nEnd Sub\n"));
+    ASSERT_TRUE(vdtest::WriteText(dir / "second.bas",
+                                  "Private greeting As String * 3\n"
+                                  "Public Sub Hello()\n"
+                                  "    Debug.Print \"[\"; greeting; \"]\"\n"
+                                  "    greeting = \"hey\"\n"
+                                  "End Sub\n"));
+    vdtest::RunOptions options;
+    options.directory = dir.Path();
+    const vdtest::RunResult built = vdtest::RunProgram(
+        {Program, "--target-device=ATmega328P", "--device-parameter=clockFreq,16000000",
+         "--build-log=build.log", "first.bas", "second.bas"},
+        options);
+    ASSERT_EQ(built.status, 0) << built.err << built.out;
+    const std::string log = vdtest::ReadText(dir / "build.log");
+    EXPECT_NE(log, "");
+    EXPECT_EQ(log.find("implicit declaration"), std::string::npos) << log;
+    const vdtest::RunResult run =
+        vdtest::RunInSimulator(dir / "first.hex", "atmega328p", 16000000, dir / "first.eep");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "[   ]\r\n[hey]\r\n");
+}
+
 }  // namespace

@@ -29,10 +29,6 @@ constexpr int32_t RtcIsrId = 79;
 constexpr uint32_t RtcTickIndex = 1000;
 constexpr uint32_t VectorCount = 126;
 
-// GenerateTableCode flags: a library's public procedures; list each one as generated.
-constexpr uint32_t GenLibrary = 2;
-constexpr uint32_t GenListed = 4;
-
 }  // namespace
 
 // ---- Code generation ----

@@ -31,10 +31,6 @@ constexpr uint8_t ScallTaskExit = 111;
 constexpr uint8_t ScallHeapLimit = 185;
 constexpr uint8_t ScallHeapSize = 186;
 
-// GenerateTableCode flags: only referenced procedures; list each one as it is generated.
-constexpr uint32_t GenReferencedOnly = 1;
-constexpr uint32_t GenListed = 4;
-
 // The warning number of the task stack warnings: the position of their bit.
 const uint32_t WarnNumberTaskStack = WarningNumber(WarnTaskStackSize);
 

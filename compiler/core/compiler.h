@@ -349,6 +349,11 @@ public:
 
     // TQVM code generation, placement and the size and RAM checks.
     void CheckCodeSize(Procedure* entry, bool systemLibrary);
+    // GenerateTableCode flags: only referenced procedures; the public procedures of a
+    // library; list each procedure as it is generated.
+    static constexpr uint32_t GenReferencedOnly = 1;
+    static constexpr uint32_t GenLibrary = 2;
+    static constexpr uint32_t GenListed = 4;
     void GenerateTableCode(SymTab* table, uint32_t flags);
     void GenerateProcedureCode(Procedure* procedure, uint32_t flags);
     uint32_t ReadCodeOrderFile(uint32_t address);

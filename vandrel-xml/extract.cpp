@@ -4,46 +4,28 @@
 // is written under a temporary name beside it and renamed into place only on success.
 #include "vandrel-xml/extract.h"
 
+#include "common/util/files.h"
 #include "common/util/outfile.h"
 #include "common/util/process.h"
+#include "common/util/strings.h"
 #include "vandrel-xml/defines.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
 using Args = std::vector<std::string>;
 
-// Creates an empty file from a template ending in "XXXXXX" and the given suffix, so that
-// no other run can take the same name; empty on failure.
-std::string CreateUniqueFile(std::string name, int suffixLength)
-{
-    int fd = mkstemps(name.data(), suffixLength);
-    if (fd < 0)
-        return {};
-    close(fd);
-    return name;
-}
-
-// The directory for the temporary files: TMP, else TMPDIR, else /tmp.
-std::string TempDirectory()
-{
-    for (const char* var : {"TMP", "TMPDIR"})
-        if (const char* dir = getenv(var); dir && *dir)
-            return dir;
-    return "/tmp";
-}
-
+// A new empty temporary file "vandrel_XXXXXX.tmp"; empty on failure.
 std::string CreateTempFile()
 {
-    std::string name = CreateUniqueFile(TempDirectory() + "/vandrel_XXXXXX.tmp", 4);
-    if (name.empty())
-        fprintf(stderr, "Error: can't create a temporary file in \"%s\"\n",
-                TempDirectory().c_str());
-    return name;
+    OwnedStr name(CreateUniqueFile(nullptr, "vandrel_", ".tmp"));
+    if (!name) {
+        fprintf(stderr, "Error: can't create a temporary file in \"%s\"\n", TempDirectory());
+        return {};
+    }
+    return name.get();
 }
 
 // A path as a tool's operand: one that starts with '-' would be read as an option.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,6 +121,24 @@ char* MakeTempDir(char* templ) {
     if (length < 6 || std::strcmp(templ + length - 6, "XXXXXX") != 0) return nullptr;
     ConvertSlashes(templ, 1);
     return mkdtemp(templ);
+}
+
+const char* TempDirectory() {
+    for (const char* variable : {"TMP", "TMPDIR"})
+        if (const char* directory = std::getenv(variable); directory && *directory)
+            return directory;
+    return "/tmp";
+}
+
+char* CreateUniqueFile(const char* directory, const char* prefix, const char* extension) {
+    std::string name = HostPath(directory && *directory ? directory : TempDirectory());
+    name += std::string("/") + (prefix ? prefix : "") + "XXXXXX";
+    const int suffix = extension ? static_cast<int>(std::strlen(extension)) : 0;
+    if (extension) name += extension;
+    const int fd = mkstemps(name.data(), suffix);
+    if (fd < 0) return nullptr;
+    close(fd);
+    return StrDupN(name.c_str());
 }
 
 int MakeDirs(const char* path) {

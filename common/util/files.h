@@ -17,6 +17,12 @@ int WalkDir(const char* pattern, int flags, WalkCallback callback, void* data);
 // Replaces the trailing "XXXXXX" of the template by a unique name and creates that
 // directory (owner access only); answers the template, or null.
 char* MakeTempDir(char* templ);
+// The directory for temporary files: TMP, else TMPDIR, else /tmp.
+const char* TempDirectory();
+// Creates a new empty file "<directory>/<prefix>XXXXXX<extension>" under a name no other
+// file has (the temporary directory when directory is null or empty); answers its path
+// (malloc'ed), or null.
+char* CreateUniqueFile(const char* directory, const char* prefix, const char* extension);
 // Creates every missing directory of the path; 0, or -1 on failure.
 int MakeDirs(const char* path);
 int RemoveDir(const char* path);

@@ -52,6 +52,10 @@ char* StrDupN(const char* text, int n) {
     return NewText(text ? text : "", BoundedLength(text, n));
 }
 
+char* BytesDup(const char* bytes, size_t n) {
+    return NewText(bytes ? bytes : "", bytes ? n : 0);
+}
+
 char* StrCat3(const char* a, const char* b, const char* c) {
     std::string joined = a ? a : "";
     joined += b ? b : "";

@@ -7,6 +7,7 @@
 // only.
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 
@@ -35,6 +36,8 @@ bool HasQualifierPrefix(const char* text, const char* word, int n = -1);
 
 // A copy of the whole text (n < 0) or of its first n characters.
 char* StrDupN(const char* text, int n = -1);
+// A copy of n bytes, zero bytes among them, followed by a terminating zero.
+char* BytesDup(const char* bytes, size_t n);
 char* StrCat3(const char* a, const char* b, const char* c);
 // a, separator (only between two non-empty parts), b; lengths < 0 take whole strings.
 char* StrJoin(const char* a, const char* b, const char* separator,

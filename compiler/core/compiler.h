@@ -75,6 +75,8 @@ public:
     int32_t DefaultStringSize() const { return defaultStringSize; }
     void SetLanguageMode(int32_t mode) { languageMode = mode; }
     void SetOptionFlags(uint32_t mask, int32_t mode);
+    // Whether the command line forced all these option bits on.
+    bool OptionForcedOn(uint32_t bits) const { return (optionBitsOn & bits) == bits; }
     void SetWarningFlags(uint32_t mask, int32_t mode);
     void SetArrayBase(int16_t value) { arrayBase = value ? 1 : 0; }
     int16_t ArrayBase() const { return arrayBase; }
@@ -309,6 +311,9 @@ public:
     Symbol* DefineRealConstant(const char* name, double value, int32_t dataType);
     Symbol* DefineStrConstant(const char* name, const char* text);
     void RemoveConstant(const char* name);
+    // Files a constant that every module's conditional compilation sees; a name that is
+    // taken refuses it (deleted, false).
+    bool AddSystemConstant(Symbol* constant);
     SymTab* ConstantsTable() const { return constantsTable; }
 
     // The C types registered by the declarations (owned), each defined once per program.
@@ -459,6 +464,9 @@ public:
     ExtFileList& CSources() { return cSources; }
     ExtFileList& AssemblySources() { return assemblySources; }
     ExtFileList& Headers() { return headers; }
+    // A copy of a text that lives as long as the compiler, the same for equal texts: the
+    // header paths that imported symbols report their messages at.
+    const char* KeepText(const char* text) { return keptTexts.Intern(text); }
     StringList& ObjectFiles() { return objectFiles; }
     StringList& Libraries() { return libraries; }
 
@@ -630,4 +638,5 @@ private:
     ExtFileList headers{true};
     StringList objectFiles;
     StringList libraries;
+    StringList keptTexts;
 };

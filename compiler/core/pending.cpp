@@ -19,9 +19,3 @@ int32_t Procedure::StrTempsOfCall(ExprList*) { return 0; }
 
 // NOT-BUILT: the default class implementation of --class-type=.
 void SetDefaultClassType(uint32_t) {}
-// NOT-BUILT: reading C headers named by Import.
-void ImportHeaders(Compiler* compiler, Module*, uint32_t, const char* header,
-                           const char*, int32_t, bool) {
-    compiler->Error(MsgError, "\"%s\" not imported: this compiler cannot read headers yet",
-                    header);
-}

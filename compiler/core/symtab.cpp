@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
@@ -10,6 +11,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/model/usertype.h"
+#include "compiler/model/variable.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 
@@ -216,6 +218,7 @@ Symbol* SymTab::LookupQualified(const char* text, uint32_t flags) const {
             return member;
     // A single name: no qualifiers to check.
     if (!split) return Lookup(text, 0);
+    if (Symbol* found = FindByPath(q)) return found;
     if (Symbol* found = FindQualified(q, qualifiers)) return found;
     // A shortened name only counts when it is the placeholder of a reported name.
     for (int32_t n = qualifiers; n > 0; n--) {
@@ -227,14 +230,56 @@ Symbol* SymTab::LookupQualified(const char* text, uint32_t flags) const {
     return nullptr;
 }
 
+// The first components name the scope: one the table owner (or its module), two the
+// module and the owner of a block-local table; in other tables one names the module.
+bool SymTab::NamesPathScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const {
+    if (qualifiers == 0) return true;
+    const Module* module =
+        type == SymTabLocal && ownerBlock ? ownerBlock->GetModule() : symbol->GetModule();
+    const char* moduleName = module ? module->Name() : nullptr;
+    if (type != SymTabLocal)
+        return qualifiers == 1 && ScopeNameEquals(q.Part(0), moduleName, symbol);
+    const char* ownerName = ownerBlock ? ownerBlock->Name() : nullptr;
+    if (qualifiers == 1)
+        return ScopeNameEquals(q.Part(0), ownerName, symbol) ||
+               ScopeNameEquals(q.Part(0), moduleName, symbol);
+    return ScopeNameEquals(q.Part(0), moduleName, symbol) &&
+           ScopeNameEquals(q.Part(1), ownerName, symbol);
+}
+
+// A symbol after at most two scope components; the components after it are members of
+// a namespace, or of structure (or class) variables, walked to the last.
+Symbol* SymTab::FindByPath(const QualName& q) const {
+    const int32_t count = q.Count();
+    for (const SymTab* t = this; t; t = t->next) {
+        for (int32_t i = 0; i <= 2 && i + 2 <= count; i++) {
+            const int32_t at = t->FindIndex(q.Part(i), nullptr);
+            if (at < 0 || !t->NamesPathScope(t->entries[at], q, i)) continue;
+            Symbol* found = t->entries[at];
+            int32_t position = i + 1;
+            if (position < count && found->Kind() == SymNamespace) {
+                // The rest of the path is looked up among the namespace's members.
+                SymTab* members = static_cast<Namespace*>(found)->MemberSymTab();
+                std::string rest = q.Part(position);
+                for (int32_t k = position + 1; k < count; k++) rest = rest + "." + q.Part(k);
+                found = members ? members->LookupQualified(rest.c_str(), LookupDotted) : nullptr;
+                position = count;
+            } else if (position < count) {
+                auto* variable = dynamic_cast<Variable*>(found);
+                found = variable ? variable->FindMember(q, position) : nullptr;
+            }
+            if (found && position == count) return found;
+        }
+    }
+    return nullptr;
+}
+
 // A member of an enumeration of the table chain; the last qualifier names the
 // enumeration, the ones before it the enumeration's scope.
 Symbol* SymTab::FindEnumMember(const char* member, const QualName& q, int32_t qualifiers) const {
     if (qualifiers > 3) return nullptr;
     for (const SymTab* t = this; t; t = t->next) {
-        for (int32_t i = 0; i < t->count; i++) {
-            Symbol* e = t->entries[i];
-            if (e->Kind() != SymEnum) continue;
+        for (Symbol* e : t->enumerations) {
             if (qualifiers > 0 && (!t->ScopeNameEquals(q.Part(qualifiers - 1), e->Name(), e) ||
                                    !t->NamesScope(e, q, qualifiers - 1)))
                 continue;
@@ -320,6 +365,7 @@ bool SymTab::InsertAt(Symbol* symbol, int32_t position, bool chain) {
     entries[position] = symbol;
     count++;
     if (cursor >= position) cursor++;
+    if (symbol->Kind() == SymEnum) CollectEnumerations();
     if (caseInsensitive && (symbol->Flags() & SymCaseSensitive)) {
         if (!caseSensitiveList) caseSensitiveList = new SymList(false);
         caseSensitiveList->Add(symbol, false);
@@ -393,6 +439,7 @@ bool SymTab::Remove(const char* text) {
     std::memmove(entries + i, entries + i + 1, sizeof(Symbol*) * (count - i - 1));
     count--;
     if (cursor > i) cursor--;
+    if (symbol->Kind() == SymEnum) CollectEnumerations();
     DeleteEntry(symbol);
     return true;
 }
@@ -406,6 +453,7 @@ void SymTab::Clear() {
     for (int32_t i = 0; i < count; i++) DeleteEntry(entries[i]);
     count = 0;
     cursor = 0;
+    enumerations.clear();
     head = tail = nullptr;
 }
 
@@ -437,6 +485,7 @@ void SymTab::SortByValue() {
         return va < vb ? -1 : va > vb ? 1 : 0;
     });
     sortedByValue = true;
+    CollectEnumerations();
 }
 
 Symbol* SymTab::FindByValue(uint32_t value) {
@@ -454,11 +503,16 @@ Symbol* SymTab::FindByValue(uint32_t value) {
     return nullptr;
 }
 
+void SymTab::CollectEnumerations() {
+    enumerations.clear();
+    for (int32_t i = 0; i < count; i++)
+        if (entries[i]->Kind() == SymEnum) enumerations.push_back(entries[i]);
+}
+
 int32_t SymTab::CountEnumMatches(const char* text, SymList* list) const {
     int32_t matches = 0;
-    for (int32_t i = 0; i < count; i++) {
-        if (entries[i]->Kind() != SymEnum) continue;
-        Symbol* member = static_cast<Enum*>(entries[i])->FindMember(text, 0);
+    for (Symbol* e : enumerations) {
+        Symbol* member = static_cast<Enum*>(e)->FindMember(text, 0);
         if (!member) continue;
         matches++;
         if (list) list->Add(member, false);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "compiler/core/containers.h"
 #include "compiler/core/symbol.h"
@@ -143,16 +144,23 @@ protected:
 
     Symbol* FindOverload(const char* name, int32_t ordinal) const;
     Symbol* FindQualified(const QualName& q, int32_t qualifiers) const;
+    // A path of a scope, a symbol and its members ("m.s.a.b").
+    Symbol* FindByPath(const QualName& q) const;
+    bool NamesPathScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const;
     Symbol* FindEnumMember(const char* member, const QualName& q, int32_t qualifiers) const;
     bool NamesScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const;
     bool ScopeNameEquals(const char* a, const char* b, const Symbol* symbol) const;
     void Unlink(Symbol* symbol);
+    void CollectEnumerations();
     int32_t SumOverProcedures(int32_t (Symbol::*procPass)(), int32_t (Symbol::*classPass)(),
                               int32_t (SymTab::*tablePass)());
 
     int32_t count = 0;
     int32_t capacity = 25;
     Symbol** entries;
+    // The entries that are enumerations, in table order: the lookup of an enumeration
+    // member walks these, not the whole table.
+    std::vector<Symbol*> enumerations;
     int32_t cursor = 0;
     Symbol* head = nullptr;
     Symbol* tail = nullptr;

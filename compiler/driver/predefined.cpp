@@ -259,10 +259,14 @@ Symbol* Compiler::DefineConstant(const char* name, ExprTerm* value) {
     constant->Resolve();
     constant->SetValue(value, false);
     constant->SetPredefined(true);
+    return AddSystemConstant(constant) ? constant : nullptr;
+}
+
+bool Compiler::AddSystemConstant(Symbol* constant) {
     if (!constantsTable) constantsTable = new SymTab(nullptr, SymTabLocal);
-    if (constantsTable->Add(constant)) return constant;
+    if (constantsTable->Add(constant)) return true;
     delete constant;
-    return nullptr;
+    return false;
 }
 
 Symbol* Compiler::DefineIntConstant(const char* name, uint32_t value, int32_t dataType) {

@@ -475,8 +475,11 @@ Symbol* ParserBase::CreateVariable(char* name, DimTable* dims, int32_t type, uin
     } else if (classBodyOpen && !procedure) {
         // NOT-BUILT: class members come with the classes; the class head was reported.
     } else if (word & DeclProgMem) {
-        // NOT-BUILT: Program Memory data items come with their own symbol class.
-        Error(MsgError, "\"%s\", Program Memory data is not available in this compiler yet", name);
+        // NOT-BUILT: Program Memory data items come with their own symbol class; an item
+        // whose type was refused has had its message.
+        if (type != DtypeUndefined)
+            Error(MsgError, "\"%s\", Program Memory data is not available in this compiler yet",
+                  name);
     } else {
         try {
             if (procedure) {

@@ -185,8 +185,8 @@ Expression* ParserBase::NewRange(Expression* low, Expression* high) {
     return Placed(new ExprRange(low, high, CurrentBlock()));
 }
 
-// NOT-BUILT: qualified terms (a name with member, namespace or method qualifiers) come with
-// the classes; until then a qualified name is one term of the joined text, with the
+// NOT-BUILT: qualified terms (a name with member, namespace or method qualifiers) need their
+// own term class; until then a qualified name is one term of the joined text, with the
 // arguments of its last link; arguments of earlier links are dropped.
 Expression* ParserBase::NewQualifiedName(char* name, int32_t flags, ExprList* args,
                                          Expression* following) {

@@ -594,7 +594,7 @@ option_body
     | OPT_ARDUINO end_of_statement { SetArduino(nullptr); }
     | OPT_ARDUINO error { GrammarError("expected directory following Arduino"); }
     | OPT_ARDUINO STRING error { GrammarError("expected end-of-line following directory"); }
-    | OPT_ORIGSTRTBLFMT end_of_statement
+    | OPT_ORIGSTRTBLFMT end_of_statement { SetOrigStringTableFormat(); }
 
     | OPT_INCLUDE name_list end_of_statement {
           IncludePeripherals(1, static_cast<StringList*>(Take($2.list)));

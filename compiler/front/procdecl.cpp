@@ -325,9 +325,16 @@ void ParserBase::AddTypedParameter(char* name, int32_t type, const char* typeNam
     const bool isArray = (flags & DeclParamArray) != 0;
     std::unique_ptr<Expression> spare(defaultValue ? defaultValue->Clone(false) : nullptr);
     Parameter* parameter = nullptr;
+    int32_t refusal = -1;
     try {
         parameter = procedure->AddParameter(name, type, passing, isArray, ownedDefault.release());
+        // The local table refuses a name it holds without a throw: a duplicate all the same.
+        if (!parameter) refusal = SymExceptionDuplicate;
     } catch (SymException code) {
+        refusal = code;
+    }
+    if (refusal >= 0) {
+        const SymException code = static_cast<SymException>(refusal);
         const uint32_t position = ParameterCount() + 1;
         char text[32];
         std::snprintf(text, sizeof text, "parameter %u,", position);

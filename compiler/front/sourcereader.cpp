@@ -49,7 +49,7 @@ void SourceReader::Reset(int32_t newMode) {
     language = 0;
     traceFlags = 0;
     client = nullptr;
-    quiet = eofDelivered = false;
+    quiet = eofDelivered = endCounted = false;
     braceStart = braceLength = 0;
 }
 
@@ -105,6 +105,7 @@ uint32_t SourceReader::Tell() const {
 uint32_t SourceReader::Seek(uint32_t offset) {
     uint32_t previous = Tell();
     if (file) std::fseek(file, static_cast<long>(offset), SEEK_SET);
+    endCounted = false;
     return previous;
 }
 
@@ -220,7 +221,9 @@ bool SourceReader::SkipBlankLine(int32_t& physical) {
 
 void SourceReader::ReadLine() {
     if (!isOpen || cursor < length) return;
-    lineNumber++;
+    // The end of input counts as one line however often it is asked for: a message at
+    // the end names the line after the last one.
+    if (!endCounted) lineNumber++;
     length = cursor = 0;
     line[0] = 0;
     if (!file) return;
@@ -231,7 +234,10 @@ void SourceReader::ReadLine() {
         const int32_t filled = length;
         // Nothing more to read: a joined line still pending at the end of input is delivered.
         const bool read = ReadPhysical(MaxLineLength - filled);
-        if (!read && length == 0) return;
+        if (!read && length == 0) {
+            endCounted = true;
+            return;
+        }
         if (read) {
             physical++;
             if (!rawMode && (traceFlags & TraceMacros)) ExpandPredefinedMacros(filled);

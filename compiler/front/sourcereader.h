@@ -178,6 +178,7 @@ private:
     ParserBase* client = nullptr;
     bool quiet = false;
     bool eofDelivered = false;
+    bool endCounted = false;  // the end of input has had its line number
     int32_t braceStart = 0;
     int32_t braceLength = 0;
     ConditionalFrame* conditionals = nullptr;

@@ -204,7 +204,13 @@ const char* Struct::CPrefix() const {
     return MemberCPrefix();
 }
 
-void Struct::EmitCType(CodeGen* gen, Code* out) { EmitCName(gen, out, 0); }
+// A structure of a C header known by its tag alone is "struct tag" in C.
+void Struct::EmitCType(CodeGen* gen, Code* out) {
+    if (HasExternalCName() && ExplicitCName())
+        out->Append(ExplicitCName());
+    else
+        EmitCName(gen, out, 0);
+}
 
 void Struct::ReleaseInstanceRef() {
     if (instanceRefs) instanceRefs--;

@@ -113,6 +113,9 @@ int32_t Variable::Check() {
     int32_t errors = CheckIdentifier();
     if (type == DtypeUserType || type == DtypeStruct || type == DtypeClass)
         errors += ResolveType(type);
+    if ((type == DtypeStruct || type == DtypeClass) && Kind() != SymStructMember &&
+        Kind() != SymStructRef)
+        stringMemberCount = CountInitMembers(this);
     if (TypeHasAttr(type, AttrUserType)) errors += CheckPublicType();
     if ((flags & VarByRef) && !(flags & VarImplicit1D))
         SetElementSize(DataTypeSize(TargetAddrType));

@@ -50,6 +50,12 @@ public:
 
     ExtFileSym* Add(const char* path, const char* includeDirs, const char* options);
     ExtFileSym* Entry(int32_t i) const { return static_cast<ExtFileSym*>(At(i)); }
+    // Appends a record made elsewhere; the list owns it when it is an owning list.
+    void Append(ExtFileSym* entry) { ObjPtrList::Add(entry); }
+    bool HoldsPath(const char* path) const { return ContainsName(path, false); }
+    // The name of every file that the declaration files of the listed headers named, so
+    // that a later import leaves out what an earlier one brought in.
+    StringList& FileNames() { return fileNames; }
 
     // The include options of the directories of all entries, each once, between prefix
     // and suffix; nothing for an empty list.
@@ -61,4 +67,7 @@ public:
     void WriteSourceList(FILE* file, const char* prefix, bool newline) const;
     // The separator and the path of each entry with its extension replaced.
     void WriteObjectNames(FILE* file, const char* separator, const char* extension) const;
+
+private:
+    StringList fileNames;
 };

@@ -38,6 +38,13 @@ bool IsUserTypeCode(int32_t type) {
     return type == DtypeEnum || type == DtypeStruct || type == DtypeClass;
 }
 
+// One type, or two imported from one C type: a structure under its tag and under a
+// typedef's name share the tag as their sort name.
+bool SameUserType(const Symbol* a, const Symbol* b) {
+    if (a == b) return true;
+    return a && b && a->HasExternalCName() && b->HasExternalCName() && a->SameSortName(b);
+}
+
 const char* UserTypeWord(int32_t type) {
     return type == DtypeEnum ? "Enum" : type == DtypeStruct ? "Structure" : "Class";
 }
@@ -212,7 +219,7 @@ bool Procedure::UserTypeAccepts(Parameter* p, Expression* argument, int32_t argT
         return own && callee->ReturnUserType() == own;
     if (paramType == DtypeEnum)
         return (argType == DtypeEnum || argType == DtypeEnumMbr) && p->IsTypeCompatible(argument);
-    return argType == paramType && own && argument->UserType() == own;
+    return argType == paramType && own && SameUserType(own, argument->UserType());
 }
 
 // ---- Parameter list ----

@@ -67,7 +67,8 @@ ESP8266::ESP8266(int32_t chipIndex) : Processor(chipIndex, 0, 0, 0)
 int32_t ESP8266::NamedValue(const char* name) const
 {
     static const NamedValueInfo sizes[] = {
-        {"int", 4}, {"signed int", 4}, {"unsigned int", 6}, {"double", 8}, {nullptr, 0}};
+        {"int", 4}, {"signed int", 4}, {"unsigned int", 6}, {"double", 8},
+        {"long double", 8}, {nullptr, 0}};
     for (const NamedValueInfo* row = sizes; name && row->name; row++)
         if (strcmp(row->name, name) == 0)
             return row->value;

@@ -80,8 +80,13 @@ const char* PackageNameById(uint32_t id, bool dashed)
 }
 
 namespace {
+// The C fundamental types by the names the declaration files give them, with the data
+// type of the same size and sign on an 8-bit AVR (int is 16 bits, double 32).
 const NamedValueInfo DefaultNamedValues[] = {
-    {"int", 3}, {"signed int", 3}, {"unsigned int", 5}, {"double", 7}, {nullptr, 0},
+    {"int", 3}, {"signed int", 3}, {"unsigned int", 5}, {"double", 7},
+    {"short int", 3}, {"short unsigned int", 5}, {"long int", 4}, {"long unsigned int", 6},
+    {"char", 67}, {"signed char", 68}, {"unsigned char", 2}, {"float", 7},
+    {"long double", 7}, {"bool", 1}, {"_Bool", 1}, {"void", 65}, {nullptr, 0},
 };
 } // namespace
 

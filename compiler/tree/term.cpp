@@ -228,7 +228,9 @@ void ExprTerm::SetText(const char* text, bool copy, int32_t length) {
     if (ownsText) std::free(value.text);
     if (!text) text = copy ? "" : nullptr;
     size_t n = length < 0 ? (text ? std::strlen(text) : 0) : static_cast<size_t>(length);
-    value.text = copy ? StrDupN(text, static_cast<int>(n)) : const_cast<char*>(text);
+    // A string constant's bytes may hold zeros: a given length is copied whole.
+    value.text = !copy ? const_cast<char*>(text)
+                 : length < 0 ? StrDupN(text) : BytesDup(text, n);
     ownsText = value.text != nullptr;
     textLength = TextLengthOf(n);
 }

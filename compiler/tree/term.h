@@ -179,13 +179,19 @@ public:
     void SetRadix(int32_t value) { radix = value; }
     VarVersion* VersionRecord() const { return versionRecord; }
     Expression* Qualifier() const { return qualifier; }
+    // The symbol of this term itself (of this link of a qualified chain).
+    Symbol* LinkSymbol() const { return symbol; }
     SymList* Candidates() const { return candidates; }
 
 protected:
     ExprOperands GetOperands() const override;
     // Binds the term to a found symbol by the symbol's kind.
     void Bind(Symbol* found, int32_t mode);
+    // Looks the name up (with further lookup flags) and binds it; answers the errors.
+    int32_t BindName(int32_t mode, uint32_t lookupFlags);
     void BindAddressProperty();
+    // The class and type of an address property (37, 38, or 40 for ".@") of the symbol.
+    void SetPropertyClass(int32_t property);
     bool AddressFolds();
     // The qualifier as the variable access operations take it.
     ExprTerm* QualifierTerm() const;

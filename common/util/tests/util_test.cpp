@@ -421,6 +421,18 @@ TEST_F(TempTree, MakeTempDirCreatesUniqueDirectories) {
     EXPECT_EQ(MakeTempDir(nullptr), nullptr);
 }
 
+TEST_F(TempTree, CreateUniqueFileMakesANewEmptyFile) {
+    OwnedStr first(CreateUniqueFile(root.c_str(), "vd_", ".xml"));
+    OwnedStr second(CreateUniqueFile(root.c_str(), "vd_", ".xml"));
+    ASSERT_TRUE(first && second);
+    EXPECT_STRNE(first.get(), second.get());
+    const std::string name = first.get();
+    EXPECT_EQ(name.rfind(root + "/vd_", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".xml");
+    EXPECT_TRUE(IsPlainFile(first.get()));
+    EXPECT_EQ(CreateUniqueFile((root + "/missing").c_str(), "vd_", ".xml"), nullptr);
+}
+
 TEST_F(TempTree, MakeDirsRemoveAndStatus) {
     EXPECT_EQ(MakeDirs((root + "\\x\\y\\z").c_str()), 0);
     EXPECT_TRUE(IsDirectoryStat((root + "/x/y/z").c_str()));

@@ -42,7 +42,7 @@ TEST(Import, ChecksTheTargetAndTheDesignator) {
     const std::string messages = Parse(native);
     EXPECT_NE(messages.find("1: unrecognized language designator \"Pascal\"\n"), std::string::npos)
         << messages;
-    EXPECT_NE(messages.find("\"h.h\" not imported"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("1: can't open import file \"h.h\""), std::string::npos) << messages;
 }
 
 }  // namespace

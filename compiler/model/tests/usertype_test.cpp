@@ -362,6 +362,11 @@ TEST_F(UserTypeTest, MemberLookupThroughScopes) {
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(inner.CountEnumMatches("Red", nullptr), 1);
     EXPECT_EQ(inner.CountEnumMatches("Nothing", nullptr), 0);
+
+    // An enumeration taken out of its table takes its members with it.
+    ASSERT_TRUE(color->Table()->Remove("Color"));
+    EXPECT_EQ(inner.FindSymbol("Red", nullptr, 0, 0), nullptr);
+    EXPECT_EQ(inner.CountEnumMatches("GREEN", nullptr), 1);
 }
 
 }  // namespace

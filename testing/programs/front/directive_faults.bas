@@ -27,3 +27,6 @@
 #include Pascal "x.p" ' expect-error: unrecognized language designator "Pascal"
 #import "h.h" f ' expect-error: the Import directive can only be used with native code devices
 #import Pascal "h.h" ' expect-error: unrecognized language designator "Pascal" ' expect-error: the Import directive can only be used with native code devices
+#import Public "h.h" f, "g" ' expect-error: the Import directive can only be used with native code devices
+#import C Private "h.h" ' expect-error: the Import directive can only be used with native code devices
+#import "" ' expect-error: no filename specified with the Import directive

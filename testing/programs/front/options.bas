@@ -33,6 +33,7 @@ Option C.5 "0"
 Option C.6 tqInputTriState
 Option C.7 tqInputPullDown, tqInvertIO, tqOpenDrain ' expect-error: the "TQ24" does not support input with pulldown on pin C.7 ' expect-error: the "TQ24" does not support I/O pin inversion on pin C.7 ' expect-error: the "TQ24" does not support open drain output on pin C.7
 Option GreenLED Off
+Option GreenLED tqOutputLow
 Option YellowLED bxOutputHigh ' expect-error: YellowLED is invalid for target device "TQ24"
 Option RTC Off
 Option UserInit Setup

@@ -69,6 +69,14 @@ Sub V4() : m(1 x ' expect-error: expected ')' following constructor parameter li
 End Sub
 Sub V5() : (1) ' expect-error@+1: a constructor expression list is only allowed within a class definition
 End Sub
+Sub V6() : () ' expect-error@+1: a constructor expression list is only allowed within a class definition
+End Sub
+Sub V7() : m(1) ' expect-error@+1: a constructor expression list is only allowed within a class definition
+End Sub
+Sub V8() : m() ' expect-error@+1: a constructor expression list is only allowed within a class definition
+End Sub
+Sub V9() Const
+End Sub
 Function ' expect-error: expected identifier following 'Function'
 End Function ' expect-error: expected Sub, Function, Declare, Dim, Const, Structure or Enum
 Function F1 ' expect-error: expected '(' following function name

@@ -1,0 +1,2 @@
+/* Not C: the extractor cannot read it. */
+int broken(;

@@ -1,0 +1,2 @@
+struct count { int n; };
+int counted(int n);

@@ -1,0 +1,2 @@
+/* One function, nothing else. */
+int plain(int value);

@@ -10,7 +10,9 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/routines/isr.h"
 #include "compiler/routines/procedure.h"
+#include "compiler/routines/regsym.h"
 #include "compiler/target/device.h"
 #include "compiler/target/devtables.h"
 #include "compiler/target/processor.h"
@@ -149,6 +151,34 @@ TEST(NativeBuildTest, EveryModuleIsSetUpOnce) {
         vdtest::RunInSimulator(dir / "first.hex", "atmega328p", 16000000, dir / "first.eep");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "[   ]\r\n[hey]\r\n");
+}
+
+// While the real-time clock runs, its timer's compare vector is the runtime's: an
+// application ISR there is refused; without the clock the vector is the program's.
+TEST(NativeBuildTest, TheClockTickIsNotTheApplications) {
+    for (bool clock : {true, false}) {
+        Compiler compiler(Program.c_str());
+        compiler.SetCodeType(2);
+        compiler.SetTargetDevice(LookupDeviceName("ATmega328P"), nullptr, nullptr);
+        ASSERT_EQ(OwnedStr(compiler.SetDeviceParameter("clockFreq,16000000")), nullptr);
+        if (clock) {
+            ASSERT_EQ(OwnedStr(compiler.SetDeviceParameter("rtcFreq,1000")), nullptr);
+        }
+        Module* module = compiler.NewModule("tick", "/src/tick.bas");
+        uint32_t index = 0;
+        ASSERT_NE(compiler.GetDevice()->processor->FindVector("TIMER0_COMPA", index), nullptr);
+        auto* vector = new VectSym("TIMER0_COMPA", index, "TIMER0_COMPA_vect", 0);
+        auto* isr = new ISR("~TIMER0_COMPA", "TIMER0_COMPA_vect", vector, module, 0);
+        compiler.AddIsr(isr);
+        EXPECT_EQ(compiler.CheckIsrs(), clock ? 1 : 0);
+        std::string said;
+        for (int32_t i = 0; i < compiler.Diagnostics().Count(); i++)
+            said += compiler.Diagnostics().TextOf(i);
+        EXPECT_EQ(said, clock ? "the RTC ISR (\"~TIMER0_COMPA\") cannot be replaced by the application"
+                              : "");
+        delete isr;
+        delete vector;
+    }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ public:
     const char* KindName() const override;
     const char* CPrefix() const override;
     void EmitCType(CodeGen* gen, Code* out) override;
+    // A parameter is declared in its procedure's head, never among the locals.
+    bool EmitCDefinition(int32_t, CodeGen*, Code*, uint32_t) override { return false; }
     int32_t Resolve() override;
     int32_t Check() override;
     void WriteListing(FILE* file) override;

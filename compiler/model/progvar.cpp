@@ -50,7 +50,7 @@ ProgVar::~ProgVar() {
 
 void ProgVar::Init(int32_t type, uint32_t attributes) {
     table = (attributes & ProgAttrTable) != 0;
-    initialized = (attributes & (ProgAttrTable | ProgAttrVector)) != 0;
+    initialized = (attributes & ProgAttrData) != 0;
     raw = (attributes & ProgAttrRaw) != 0;
     Compiler* compiler = GetCompiler();
     portPinEncoding = compiler && compiler->PortPinEncoding();

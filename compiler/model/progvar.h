@@ -22,6 +22,8 @@ enum ProgMemAttr : uint32_t {
     ProgAttrWritable = 0x20000000,  // an RW table or vector
     ProgAttrVector = 0x40000000,    // an initialized vector
     ProgAttrTable = 0x80000000,     // an initialized table
+    // Table or vector data: an item with an initializer.
+    ProgAttrData = ProgAttrTable | ProgAttrVector,
 };
 
 // A string of a string table: where it lies in the strings area (its length byte in the

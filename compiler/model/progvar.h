@@ -162,6 +162,7 @@ private:
     void SetStringEntries(uint32_t count);
     // The element's offset of a constant index list; false when one is not constant.
     bool ConstIndexes(ExprList* indexes, uint32_t& element);
+    bool HoldsAddress(uint32_t offset) const;
     // A String element read as a program-memory constant: PSHI_D and STK_STR.
     bool EmitStringConstant(CodeGen* gen, Code* out, ExprList* indexes);
     // The string's address of a two-byte entry, for the Ref of a String table element.

@@ -1,6 +1,6 @@
 ' Tables and vectors with their values written in the module: numbers in every form,
 ' signs, named constants, addresses, comments and rows; read at constant and computed
-' indexes, and written where the item allows it.
+' indexes, and written where the item allows it; a procedure's own table too.
 Option Explicit
 
 Const Thousand As Integer = 1000
@@ -31,6 +31,7 @@ Dim plain As ProgMem Integer
 
 Public Sub Main()
     Dim i As Integer, mix As Byte
+    Dim local As ByteVectorData({ 4, 5 })
     If bytes(1) = 1 And bytes(2) = 2 And bytes(3) = 16 And bytes(4) = 2 And bytes(5) = 255 Then
         Debug.Print "bytes ok" ' expect-console: bytes ok
     End If
@@ -56,6 +57,8 @@ Public Sub Main()
     If routines(1) <> 0 And routines(2) = routines(1) Then Debug.Print "routine address ok" ' expect-console: routine address ok
     changing(2) = 99
     If changing(1) = 10 And changing(2) = 99 Then Debug.Print "write ok" ' expect-console: write ok
+    i = 2
+    If local(i) = 5 And local(1) = 4 Then Debug.Print "local ok" ' expect-console: local ok
     plain = -1234
     If plain = -1234 Then Debug.Print "plain ok" ' expect-console: plain ok
 End Sub

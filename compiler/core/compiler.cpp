@@ -6,6 +6,7 @@
 
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/front/pbasicmodel.h"
 #include "common/util/numbers.h"
 #include "common/util/paths.h"
 #include "common/util/strings.h"
@@ -140,7 +141,8 @@ int32_t Compiler::MessageCount(bool errorsOnly) const {
 
 // A new module takes the settings given before it was named.
 Module* Compiler::NewModule(const char* name, const char* path) {
-    auto* module = new Module(this, name, path, ++moduleCount);
+    auto* module = languageMode == LangPBasic ? new ModulePBasic(this, name, path, ++moduleCount)
+                                              : new Module(this, name, path, ++moduleCount);
     if (lastModule)
         lastModule->SetNextModule(module);
     else

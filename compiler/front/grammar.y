@@ -23,6 +23,8 @@
 }
 
 %define api.value.type {TokenValue}
+%define vd.tables {GrammarTables}
+%define vd.parser {Parser}
 %expect 0
 
 /* ---- Tokens (codes of the tokenizer and its keyword tables) ---- */

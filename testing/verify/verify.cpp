@@ -162,7 +162,15 @@ Expectations ReadExpectations(const fs::path& program) {
 // Separates the fields of a message's place, so that any path can be read back.
 constexpr const char* PlaceFormat = "--error-format=%f\x1f%l\x1f";
 
-// The messages in the compiler's output; other lines (summaries) are not messages.
+// The text with every occurrence of the folder's path written as "{dir}".
+std::string WithFolderWord(std::string text, const std::string& folder) {
+    for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 5))
+        text.replace(at, folder.size(), "{dir}");
+    return text;
+}
+
+// The messages in the compiler's output; other lines (summaries) are not messages. A
+// path in the program's folder that a message quotes reads "{dir}/name".
 std::vector<Message> ReadMessages(const std::string& output, const fs::path& program) {
     static const char* const kinds[] = {"Error", "Internal Error", "Notice", "Warning"};
     std::vector<Message> messages;
@@ -189,7 +197,7 @@ std::vector<Message> ReadMessages(const std::string& output, const fs::path& pro
                 end = rest.find(')', end) + 1;
             if (rest.compare(end, 2, ": ") != 0) continue;
             message.kind = rest.substr(0, end);
-            message.text = rest.substr(end + 2);
+            message.text = WithFolderWord(rest.substr(end + 2), program.parent_path().string());
             messages.push_back(message);
             break;
         }

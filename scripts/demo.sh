@@ -1,13 +1,14 @@
 #!/bin/sh
 # Shows what the tool chain can do so far: the sample programs for the default target,
-# then the smaller programs' own usage texts.
+# a native build for an AVR chip, then the smaller programs' own usage texts.
 BUILD=${1:-build}
 BIN="$BUILD/bin"
 status=0
 
 # The compiler: its usage, the default device's parameters, then each sample program
 # compiled for the default device into a scratch directory, with the first lines of its
-# image disassembled (-u) and of its map file.
+# image disassembled (-u) and of its map file. A program's first line may name its options
+# ("' vandrel: --language=pbasic").
 if [ -x "$BIN/vandrel" ]; then
     echo "== vandrel"
     "$BIN/vandrel"
@@ -16,8 +17,10 @@ if [ -x "$BIN/vandrel" ]; then
     out=$(mktemp -d)
     for src in examples/*.bas; do
         name=$(basename "$src" .bas)
-        echo "== vandrel $src"
-        if ! "$BIN/vandrel" --out="$out" "$src"; then
+        options=$(sed -n "1s/^' vandrel: //p" "$src")
+        echo "== vandrel $options $src"
+        # shellcheck disable=SC2086 # the options are words
+        if ! "$BIN/vandrel" $options --out="$out" "$src"; then
             status=1
             continue
         fi
@@ -25,6 +28,26 @@ if [ -x "$BIN/vandrel" ]; then
         "$BIN/vandrel" -u"$out/$name.tqb" | head -n 12
         echo "== $name.map (first lines)"
         head -n 12 "$out/$name.map"
+    done
+    # A native build for the ATmega328P: the C, the AVR tool chain and the runtime make
+    # the HEX and EEPROM images; the sizes of the image, then a run in the simulator.
+    # (blink.bas needs the built-in library's PutPin and Delay, which are not built yet:
+    # count.bas needs no library routine.)
+    for src in examples/count.bas; do
+        name=$(basename "$src" .bas)
+        echo "== vandrel --target-device=ATmega328P $src"
+        if ! "$BIN/vandrel" --target-device=ATmega328P --device-parameter=clockFreq,16000000 \
+                --out="$out/" "$src"; then
+            status=1
+            continue
+        fi
+        echo "== sizes of $name.hex and $name.eep"
+        avr-size "$out/$name.hex" "$out/$name.eep"
+        if [ -x "$BUILD/tests/avrsim" ]; then
+            echo "== $name.hex run in the simulator"
+            "$BUILD/tests/avrsim" -m atmega328p -f 16000000 -e "$out/$name.eep" "$out/$name.hex" ||
+                status=1
+        fi
     done
     rm -rf "$out"
 fi

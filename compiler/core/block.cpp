@@ -14,6 +14,7 @@
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/routines/builtin.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/routines/toenum.h"
 #include "compiler/target/codegen.h"
@@ -29,6 +30,11 @@ uint32_t FrameEnd(uint32_t offset, uint32_t size) {
 
 // Lookup mode that stands for the language mode of the block's module.
 const int32_t LookupModeOfModule = 4;
+
+// A statement that a Goto reaches: a label, or a block statement holding one.
+bool EnteredByJump(Statement* s) {
+    return s->IsJumpTarget() || (s->IsBlock() && static_cast<Block*>(s)->HasLabelRefs(false));
+}
 
 }  // namespace
 
@@ -184,9 +190,9 @@ bool Block::SetFlow(int32_t state) {
     case 1: {
         if (!pruning) return true;
         bool through = true;
-        // A jump target starts a reachable run again.
+        // A jump target starts a reachable run again, and so does a block with one inside.
         for (Statement* s = first; s; s = s->Next()) {
-            if (through || s->IsJumpTarget()) {
+            if (through || EnteredByJump(s)) {
                 through = s->SetFlow(1);
             } else {
                 s->SetReachState(1);
@@ -206,7 +212,7 @@ bool Block::SetFlow(int32_t state) {
         bool through = true;
         for (Statement* s = first; s; s = s->Next()) {
             if (!s->IsReachable()) continue;
-            if (through || s->IsJumpTarget())
+            if (through || EnteredByJump(s))
                 through = s->SetFlow(2);
             else
                 s->SetReachState(2);
@@ -297,23 +303,35 @@ bool Block::IsExecutable() const {
 }
 
 // The entry code, the statements and the exit code run in this order.
+// The first message of any part stays.
 void Block::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
-    if (message) *message = nullptr;
+    const char* reported = nullptr;
     int32_t depth = startDepth;
     int32_t peak = startDepth;
     auto addRange = [&](uint32_t start, uint32_t length) {
         int32_t rangePeak = 0;
-        int32_t delta = RangeStackUse(code, start, length, rangePeak);
+        const char* note = nullptr;
+        int32_t delta = RangeStackUse(code, start, length, rangePeak, &note);
+        if (!reported) reported = note;
         peak = std::max(peak, depth + rangePeak);
         depth += delta;
     };
+    // A block statement's own head (an If clause's test) runs before its entry code.
+    if (codeLength && codeStart + codeLength <= initStart) {
+        addRange(codeStart, codeLength);
+        depth += heldJumpEffect;
+    }
     addRange(initStart, initSize);
+    depth += initJumpEffect;
     for (Statement* s = first; s; s = s->Next()) {
-        s->ComputeStackUse(code, message, depth);
+        const char* note = nullptr;
+        s->ComputeStackUse(code, &note, depth);
+        if (!reported) reported = note;
         peak = std::max(peak, s->StackPeak());
         depth += s->StackDelta();
     }
     addRange(cleanupStart, cleanupSize);
+    if (message) *message = reported;
     stackDelta = depth - startDepth;
     stackPeak = peak;
     stackPeakRelative = peak - startDepth;
@@ -499,6 +517,8 @@ void Block::GenerateBody(CodeGen* gen, Code* out) {
         s->WarnFollowing();
         if (s->IsReachable() && s->IsUsed())
             s->GenerateCode(gen, out);
+        else if (!s->IsReachable())
+            s->PlaceUnreachable(out);
         else
             s->Statement::GenerateCode(gen, out);
     }
@@ -548,17 +568,30 @@ Symbol* Block::FindSymbol(const char* text, ExprList* args, uint32_t flags, int3
     if (!text || !*text) return nullptr;
     Module* system = GetSystemModule();
     const char* systemName = system ? system->Name() : nullptr;
-    if (systemName && HasQualifierPrefix(text, systemName)) {
-        // Built-in names are resolved by the library tables.
-        return nullptr;
-    }
     if (mode == LookupModeOfModule) {
         Module* module = GetModule();
         mode = module ? module->LanguageMode() : 3;
     }
+    if (systemName && HasQualifierPrefix(text, systemName))
+        return FindBuiltIn(text + std::strlen(systemName) + 1, args, mode);
     uint32_t lookupFlags = mode ? flags & ~LookupEnumMembers : flags | LookupEnumMembers;
     if (Symbol* found = ResolveLookup(LookupInScope(text, args, lookupFlags))) return found;
-    return MakeEnumConversion(text, lookupFlags);
+    if (Symbol* conversion = MakeEnumConversion(text, lookupFlags)) return conversion;
+    return FindBuiltIn(text, args, mode);
+}
+
+// The built-in names: the last resort of every lookup. An overloaded built-in routine
+// is split by the arguments like a program's routine.
+Symbol* Block::FindBuiltIn(const char* text, ExprList* args, int32_t mode) {
+    Module* module = GetModule();
+    const int32_t language = module ? module->LanguageMode() : mode;
+    Symbol* found = FindBuiltInSymbol(this, text, language, args);
+    if (!found || !args || found->OverloadOrdinal() == 0) return found;
+    SymList matching(false), other(false);
+    SplitOverloads(&matching, &other, found, args);
+    if (matching.Count() == 1) return matching.At(0);
+    if (matching.Count() == 0 && other.Count() == 1) return other.At(0);
+    return found;
 }
 
 // "To" followed by an enumeration's name is that enumeration's conversion function, made
@@ -722,6 +755,7 @@ uint32_t Block::MarkInitStart(Code* out) {
 uint32_t Block::MarkInitEnd(Code* out) {
     if (!out) return 0;
     initSize = out->Size() - initStart;
+    initJumpEffect = static_cast<int8_t>(out->HeldJumpStackEffect());
     return initSize;
 }
 

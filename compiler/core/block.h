@@ -150,6 +150,7 @@ public:
 
 protected:
     Symbol* ResolveLookup(Symbol* found);
+    Symbol* FindBuiltIn(const char* text, ExprList* args, int32_t mode);
     Symbol* MakeEnumConversion(const char* text, uint32_t flags);
     // Lays out one variable of the table, or puts it on the packing list.
     void AllocateVariable(Variable* variable, StorageAllocator* allocator, bool vmCode);
@@ -174,6 +175,8 @@ protected:
     uint32_t cleanupStart = 0;
     uint32_t cleanupSize = 0;
     bool initRecorded = false;
+    // The stack effect of the jump the entry code ends with (a loop's exit test).
+    int8_t initJumpEffect = 0;
     uint32_t labelRefsOwn = 0;
     uint32_t labelRefsNested = 0;
     bool unusedMark = false;

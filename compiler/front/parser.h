@@ -10,6 +10,11 @@
 #include "compiler/front/parserbase.h"
 #include "compiler/front/tokens.h"
 
+namespace parse_engine {
+template <class P>
+class ParseRun;
+}
+
 // What follows a variable's type and initializer.
 enum VarSuffix : int32_t { SuffixNone = 0, SuffixAlias = 1, SuffixBased = 2, SuffixAttributes = 3 };
 // Where a loop tests, and what.
@@ -77,6 +82,8 @@ public:
     int32_t procedureKeyword = 0;
     // The pass word of the parameter being read, TokNoPassWord between parameters.
     int32_t lastPassWord = TokNoPassWord;
+    // The token that ends a statement, for the parse engine.
+    static constexpr int32_t EolToken = TokEol;
 
     // ---- Statements, user types and code blocks ----
     // A leading '.' inside a With stands for the With's expression.
@@ -116,7 +123,8 @@ public:
     void WarningPop();
 
 private:
-    friend class ParseRun;
+    template <class>
+    friend class parse_engine::ParseRun;
 
     // The attribute word and the procedure head's attributes per procedure depth.
     struct ElementLevel {
@@ -145,10 +153,14 @@ private:
     void SetTypeClause(TokenValue& clause, int32_t token, uint32_t flags);
     void SetNamedTypeClause(TokenValue& clause, char* name, uint32_t flags);
     void TakeTypeClause(TokenValue& clause, TokenValue& from, uint32_t flags);
-    void SetDataTable(TokenValue& clause, int32_t dataType, bool readWrite);
+    // A Program Memory table or vector word: its element type and attribute bits.
+    void SetDataTable(TokenValue& clause, int32_t dataType, uint32_t attributes);
+    // A type clause of such a word with its data source.
+    void SetDataClause(TokenValue& clause, TokenValue& word, TokenValue& source, uint32_t flags);
     static int32_t TypeClauseToken(const TokenValue& type);
     void ExpectedFollowingType(const char* what, int32_t token, uint32_t flags);
-    char* SourcePathName() const;
+    // Embedded data: the source's path and the extent of the text between "({" and "})".
+    void SetEmbeddedSource(TokenValue& source) const;
     void AddVarAttrText(char* text);
     void AddProcAttrText(char* text);
     uint32_t VariableAttributeBit(const char* word);

@@ -17,6 +17,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/versions.h"
 
 namespace {
 
@@ -81,17 +82,38 @@ VarVersion* Variable::VersionInBlock(Block* scope) {
     return scope ? scope->CurrentVersion(this) : nullptr;
 }
 
-// NOT-BUILT: value versions (value tracking); asked for, they are an internal fault.
+// Version 0 stands for the value the variable has before any assignment.
 VarVersion* Variable::CurrentVersion() {
-    ThrowInternal("value tracking of a variable is not available");
+    if (!IsValueTracked()) return nullptr;
+    if (!firstVersion) firstVersion = currentVersion = new VarVersion(this, 0, nullptr, false);
+    return currentVersion;
 }
 
-VarVersion* Variable::NewVersion(bool) {
-    ThrowInternal("value tracking of a variable is not available");
+// A new version goes in front of the chain, or behind the pinned versions at its front,
+// which keep the highest numbers.
+VarVersion* Variable::NewVersion(bool pinned) {
+    if (!CurrentVersion()) return nullptr;
+    versionCounter++;
+    VarVersion* version;
+    if (firstVersion->IsPinned()) {
+        VarVersion* last = firstVersion;
+        for (VarVersion* v = firstVersion; v && v->IsPinned(); v = v->Next()) {
+            last = v;
+            v->SetNumber(v->Number() + 1);
+        }
+        version = new VarVersion(this, last->Number() - 1, last->Next(), pinned);
+        last->SetNext(version);
+    } else {
+        version = new VarVersion(this, versionCounter, firstVersion, pinned);
+        firstVersion = version;
+    }
+    currentVersion = version;
+    version->SetState(VersionUnknown, nullptr);
+    return version;
 }
 
-void Variable::SetCurrentVersion(VarVersion*) {
-    ThrowInternal("value tracking of a variable is not available");
+void Variable::SetCurrentVersion(VarVersion* version) {
+    if (IsValueTracked() && version && version->HoldingVariable() == this) currentVersion = version;
 }
 
 void Variable::ResetVersion() { currentVersion = firstVersion; }
@@ -336,6 +358,13 @@ bool Variable::IsAggregateType(int32_t type) {
     return type == DtypeEnum || type == DtypeStruct || type == DtypeClass || type == DtypeUserType;
 }
 
+// PBasic computes in words: a variable keeps the bits of any integral value that it has
+// room for.
+static bool IntegralInPBasic(Block* scope, int32_t type, Expression* value) {
+    return scope && scope->LanguageMode() == LangPBasic && TypeHasAttr(type, AttrIntegral) &&
+           TypeHasAttr(value->DataType(), AttrIntegral);
+}
+
 bool Variable::IsTypeCompatible(Expression* value) {
     if (!value || dataType == DtypeNull) return false;
     switch (dataType) {
@@ -348,7 +377,7 @@ bool Variable::IsTypeCompatible(Expression* value) {
     case DtypeClass:
         return classType && classType->IsClassOfExpr(value, true);
     default:
-        return TypeMatches(dataType, value->DataType());
+        return TypeMatches(dataType, value->DataType()) || IntegralInPBasic(block, dataType, value);
     }
 }
 
@@ -382,6 +411,7 @@ int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* val
         return FailAt(scope, atLine, "%s",
                       (flags & VarByRef) ? "cannot assign through a void pointer"
                                          : "cannot assign to a void type");
+    if (IntegralInPBasic(scope, leftType, value)) return 0;
     if (!TypeMatches(leftType, value->DataType())) return conflict();
     return 0;
 }

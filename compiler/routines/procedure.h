@@ -23,6 +23,7 @@ class Statement;
 class StorageAllocator;
 class SymList;
 class VarVersion;
+class Variable;
 
 // Procedure bits of the symbol flag word.
 constexpr uint32_t ProcAbstract = 0x20;
@@ -174,6 +175,12 @@ public:
     virtual int32_t CheckParameters();
     // Built-in routines (library, system routines, enumeration conversions) answer true.
     virtual bool IsBuiltIn() const;
+    // The name messages about calls give.
+    virtual const char* ShortName() const { return Name(); }
+    // Set by a calling term while it writes a call whose value it uses as a Boolean.
+    virtual void SetCallSiteFlag(uint8_t) {}
+    // The user type (enumeration, structure, class) of the value a call returns.
+    virtual Symbol* ResultUserType(ExprTerm* call) const;
     // Argument type hooks of library routines: true when the hook took the argument.
     virtual bool CheckArgType(Parameter* parameter, Expression* argument, int32_t n,
                               int32_t* errors);
@@ -231,6 +238,7 @@ public:
     void CollectLinkSyms(StringList* list);
     void AddCallTargets(Symbol* list);
     void AddLabelFixup(Statement* label, Symbol* item, uint32_t offset);
+    void ApplyLabelFixups();
     void WarnUnused();
 
     // Signatures and overloads.
@@ -254,6 +262,8 @@ public:
     void NewVersionsAtCall(Statement* statement, Expression* expression);
     VarVersion* NewVersionForArg(ExprTerm* term, bool unknown);
     SymTab* TakeCallVersions();
+    // Locals are tracked on their own version chains, other variables on shadow copies.
+    bool IsLocal(const Variable* variable) const;
 
     // Code, calls and frame (the code generation of procedures and calls).
     void AppendCode(Code* source);
@@ -287,7 +297,7 @@ public:
     // Answers the running length after the declarations.
     int32_t WriteParamDecls(Code* out, int32_t width, bool withDefaults);
     int32_t CallStackUse(int32_t* stackUse, uint32_t datum);
-    Expression* Simplify(Expression* call, ExprList* args);
+    virtual Expression* Simplify(Expression* call, ExprList* args);
     bool EmitOutputCode(CodeGen* gen, Code* out, int32_t flag, ExprList* args);
     int32_t StrTempsOfCall(ExprList* args);
     void LayoutLocals(StorageAllocator* allocator, CodeGen* gen);
@@ -338,6 +348,8 @@ public:
     ExprTerm* ConstResult() const { return constResult; }
 
 protected:
+    VarVersion* ShadowVersion(Variable* variable, VarVersion* version) const;
+    void FlowReturnValue(int16_t n);
     // The warnings given once when the body is generated.
     void WarnAtBodyEnd();
     void EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address);
@@ -362,6 +374,7 @@ protected:
     // The name under which the call lists of the map file show the procedure.
     char* CallListName();
     int32_t ResolveReturnValue(int32_t offset);
+    void AttachArgumentAddress(Parameter* parameter, int32_t offset);
     int32_t ResolveReturnUserType();
     int32_t CheckBasicXResult();
     int32_t CheckDeclaredBody();

@@ -112,6 +112,7 @@ public:
     bool IsIdentityConst(int32_t kind, int32_t type) override;
     bool IsUnitConst(bool negative) override;
     bool SameAs(Expression* other) override;
+    bool HasCall() const override;
     bool IsSimpleOperand() override;
     bool IsNegativeConst() const override;
     Symbol* GetSymbol() const override;
@@ -121,6 +122,7 @@ public:
     int32_t InferType(int32_t mode) override;
     void AddRefs(bool flag, Block* from) override;
     void ReleaseRefs() override;
+    void CheckInitialized(int32_t mode) override;
     void DropRefRecord() override;
     int32_t Check(int32_t mode, uint32_t flags) override;
     int32_t MarkUsage(int32_t mode) override;
@@ -178,12 +180,18 @@ public:
     int32_t Radix() const { return radix; }
     void SetRadix(int32_t value) { radix = value; }
     VarVersion* VersionRecord() const { return versionRecord; }
+    // An assignment binds its target to the version it defines.
+    void SetVersionRecord(VarVersion* version) { versionRecord = version; }
+    // The constant value the term's version holds here, or null.
+    ExprTerm* KnownValue() const;
     Expression* Qualifier() const { return qualifier; }
     // The symbol of this term itself (of this link of a qualified chain).
     Symbol* LinkSymbol() const { return symbol; }
     SymList* Candidates() const { return candidates; }
 
 protected:
+    Variable* TrackedVariable() const;
+    void FlowCall(int32_t pass, Block* from);
     ExprOperands GetOperands() const override;
     // Binds the term to a found symbol by the symbol's kind.
     void Bind(Symbol* found, int32_t mode);
@@ -205,6 +213,16 @@ protected:
     void GenerateReal(CodeGen* gen, int32_t wanted, Code* code);
     void SendString(CodeGen* gen, Code* code, const char* text, uint32_t length);
     void GenerateVariable(CodeGen* gen, int32_t wanted, Code* code);
+    // Calls of functions: the routine's check, folding and call.
+    int32_t CheckCall();
+    bool FoldCall(int32_t wanted, int32_t mode);
+    bool EvaluateCall(ValueStack* stack, int32_t mode, int32_t wanted);
+    void GenerateCall(CodeGen* gen, int32_t wanted, Code* code);
+    Expression* SimplifyCall(int32_t wanted);
+    // A string routine on the left of an assignment ("Mid(s, 2) = x").
+    Symbol* FindAssignedRoutine();
+    void GenerateStrRoutineWrite(CodeGen* gen, Code* code);
+    void AssignStrRoutine(CodeGen* gen, Code* code, Expression* assigned);
     void GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code);
     // The C forms of the code above.
     void WriteIntegralText(CodeGen* gen, int32_t type, Code* code);
@@ -226,6 +244,9 @@ protected:
     uint8_t negativeMark = 0;
     int32_t radix = 0;
     VarVersion* versionRecord = nullptr;
+    // The term counts a use on its version; the value was taken as a constant instead.
+    uint8_t versionUseHeld = 0;
+    uint8_t valueTaken = 0;
     Expression* qualifier = nullptr;
     SymList* candidates = nullptr;
 };

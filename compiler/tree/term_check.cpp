@@ -17,6 +17,7 @@
 #include "compiler/model/variable.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/versions.h"
 
 // ---- Binding ----
 
@@ -76,7 +77,8 @@ int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
     ExprList noArguments(nullptr);
     ExprList* lookupArgs = arguments;
     if (!lookupArgs && (GetOptionFlags() & OptOverloadingMask)) lookupArgs = &noArguments;
-    Symbol* found = FindSymbol(value.text, lookupArgs, (parenthesised ? 4 : 2) | lookupFlags);
+    Symbol* found = mode == 2 ? FindAssignedRoutine() : nullptr;
+    if (!found) found = FindSymbol(value.text, lookupArgs, (parenthesised ? 4 : 2) | lookupFlags);
     termClass = TermUndefined;
     dataType = DtypeUndefined;
     if (!found) {
@@ -197,7 +199,7 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
     bool wordMode = WordMode();
     if (parenthesised && !MayHaveArguments(termClass) && !(wordMode && termClass == TermVarRef))
         errors += ReportExprError(this, MsgError, "illegal indexing of non-array \"%s\"", name);
-    if (symbol && termClass != TermUndefined) errors += symbol->Check();
+    if (symbol && termClass != TermUndefined) errors += symbol->Check() + symbol->CheckAccess(block, line);
     switch (termClass) {
     case TermName:
         ReportExprError(this, MsgInternal, "unresolved reference to identifier \"%s\"", name);
@@ -235,6 +237,8 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
         if (symbol && symbol->DataType() == DtypeSub && mode != 3)
             errors += ReportExprError(this, MsgError, "illegal reference to subroutine \"%s\"",
                                       name);
+        else
+            errors += CheckCall();
         break;
     case TermUndefined:
         errors += CheckUndefined(flags);
@@ -389,4 +393,18 @@ int32_t ExprTerm::ArrayCountCheck() {
                                     side);
     }
     return warnings;
+}
+
+// A read of a version that no assignment reached may see any value.
+void ExprTerm::CheckInitialized(int32_t mode) {
+    Expression::CheckInitialized(mode);
+    if (termClass != TermVarRef && termClass != TermRetValRef && termClass != TermDataAddress)
+        return;
+    if (!versionRecord || !(SavedWarningFlags() & WarnUndefinedVar)) return;
+    if (versionRecord->State() != VersionUndefined) return;
+    Variable* variable = VariableOf();
+    ReportExprError(this, MsgWarning, "%u|possible use of uninitialized %svariable \"%s\"",
+                    WarningNumber(WarnUndefinedVar),
+                    variable && (variable->Flags() & VarByRef) ? "reference " : "",
+                    symbol ? symbol->Name() : "");
 }

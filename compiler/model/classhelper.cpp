@@ -69,6 +69,12 @@ ClassHelperProc::ClassHelperProc(const char* text, Module* module, Class* owner,
     }
     if (IsArrayKind(kind)) count = AddParameter("cnt", DtypeUInt, PassByVal, false, nullptr);
     LayoutParameters(true);
+    // The parameters lie below the frame, the first deepest.
+    int32_t offset = -paramBytes - 4;
+    for (Parameter* p = FirstParam(); p; p = p->Next()) {
+        p->SetAddress(static_cast<uint32_t>(offset), false);
+        offset += static_cast<int32_t>(p->StorageSize());
+    }
 }
 
 ClassHelperProc::~ClassHelperProc() = default;

@@ -9,10 +9,12 @@
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
+#include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/class.h"
+#include "compiler/model/classhelper.h"
 #include "compiler/model/classmember.h"
 #include "compiler/model/objectref.h"
 #include "compiler/routines/parameter.h"
@@ -84,9 +86,26 @@ bool Method::ReturnWarningApplies() const { return !IsAbstract(); }
 
 bool Method::HasBody() const { return !(IsAbstract() && !called); }
 
+// A generated special method has code when it has something to hand on: to the
+// optional-arguments constructor, the base class's special method or its class's helper.
 bool Method::HasCode() const {
     if (IsAbstract() && !called) return false;
-    return Procedure::HasCode();
+    if (generated || !generatedMethod || !ownerClass) return Procedure::HasCode();
+    Compiler* compiler = GetCompiler();
+    CodeGen* gen = compiler ? compiler->GetCodeGen() : nullptr;
+    Class* base = ownerClass->Base();
+    auto has = [](const Procedure* p) { return p && p->HasCode(); };
+    switch (specialKind) {
+    case SpecialCreate:
+        if (ownerClass->OptionalArgsConstructor()) return true;
+        return has(ownerClass->InitHelper(gen, false)) ||
+               (base && has(base->DefaultConstructor(false)));
+    case SpecialDestroy:
+        return has(ownerClass->DeleteHelper(gen, false)) ||
+               (base && has(base->Destructor(false)));
+    case SpecialAssign: return true;
+    default: return Procedure::HasCode();
+    }
 }
 
 Variable* Method::ObjectParameter() const {

@@ -62,6 +62,7 @@ public:
 
     // The object of the next call: the expression the call goes through (a qualified
     // term's links before the method), or, without one, the calling method's object.
+    void SetCallObject(Expression* object) override { SetCallObject(object, nullptr); }
     void SetCallObject(Expression* object, Class* explicitClass);
     // An explicit constructor or destructor call on an object.
     int32_t EmitSpecialCall(CodeGen* gen, Code* out, Procedure* caller, uint32_t line,

@@ -26,10 +26,8 @@ int32_t StmtVarInit::CheckObject() {
     return errors;
 }
 
-void StmtVarInit::EmitObjectInit(CodeGen* gen, Code* out) {
-    if (Class* cls = variable->ClassType()) cls->EmitVtblInitCall(gen, out, variable);
-    variable->EmitConstruction(gen, out, 0);
-}
+// The table pointers were set where the block begins.
+void StmtVarInit::EmitObjectInit(CodeGen* gen, Code* out) { variable->EmitConstruction(gen, out, 0); }
 
 void StmtVarInit::EmitUnwind(CodeGen* gen, Code* out) {
     if (!variable || variable->DataType() != DtypeClass || !variable->IsReferenced()) return;

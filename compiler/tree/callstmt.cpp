@@ -62,7 +62,7 @@ int32_t StmtCall::Check() {
     if (handled) return 0;
     if (callTerm) {
         const int32_t errors = CheckTerm();
-        if (errors || !name) return errors;
+        if (errors || !name || target) return errors;
     }
     return CheckByName();
 }
@@ -82,7 +82,10 @@ int32_t StmtCall::CheckTerm() {
     if (ownsArgs) delete args;
     args = last->Arguments();
     ownsArgs = 0;
-    if (term->LinkCount() > 1) object = term;
+    if (term->LinkCount() > 1) {
+        if (CallsThroughObject(term)) return CheckMethodCall(term);
+        object = term;
+    }
     return 0;
 }
 

@@ -44,6 +44,9 @@ private:
     int32_t CheckByName();
     int32_t CheckTarget(Symbol* found);
     int32_t CheckSourceCall();
+    // A method called through an object (callstmt_object.cpp).
+    bool CallsThroughObject(ExprTerm* term);
+    int32_t CheckMethodCall(ExprTerm* term);
     void GenerateC(CodeGen* gen, Code* out);
 
     char* name = nullptr;

@@ -21,11 +21,13 @@ void StmtCall::GenerateCode(CodeGen* gen, Code* out) {
     target->LinkCall(caller);
     if (target->Flags() & ProcInline) target->PlaceInlineFrame(caller);
     target->SetCallSiteBase(addressExpr);
+    target->SetCallObject(object);
     if (out->IsC())
         GenerateC(gen, out);
     else
         target->EmitCall(gen, DtypeSub, caller, line, args, out);
     target->SetCallSiteBase(nullptr);
+    target->SetCallObject(nullptr);
     MarkCodeEnd(out);
 }
 

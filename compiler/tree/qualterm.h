@@ -60,6 +60,8 @@ public:
     void WriteCMemberRef(CodeGen* gen, Code* code, bool address);
     // A single link without arguments.
     bool IsPlainName() const;
+    // Cuts the last link off the chain and answers it (null for a single link).
+    ExprQualTerm* DetachLast();
 
     ExprQualTerm* NextLink() const { return next; }
     int32_t BoundClass() const { return boundClass; }

@@ -173,6 +173,12 @@ public:
     int32_t TextLength() const { return textLength; }
     bool IsParenthesised() const { return parenthesised != 0; }
     ExprList* Arguments() const { return arguments; }
+    // The argument list, handed over to the caller.
+    ExprList* DetachArguments() {
+        ExprList* list = arguments;
+        arguments = nullptr;
+        return list;
+    }
     int32_t ElementIndex() const { return elementIndex; }
     bool ElementSelected() const { return elementSelected != 0; }
     void SelectElement(int32_t index) { elementIndex = index; elementSelected = 1; }

@@ -323,6 +323,18 @@ Symbol* Class::FindMember(const char* text, bool withMixins) {
     return static_cast<SymTab*>(mixinImports)->Lookup(AfterScope(text), 0);
 }
 
+Symbol* Class::LookupScoped(const char* text, ExprList* args) {
+    Symbol* found = Find(text);
+    auto* method = found && found->Kind() == SymMethod ? static_cast<Method*>(found) : nullptr;
+    if (!method) return found;
+    ExprList none(nullptr);
+    SymList matching(false);
+    SymList other(false);
+    method->SplitOverloads(&matching, &other, args ? args : &none);
+    if (matching.Count() == 1) return matching.At(0);
+    return found;
+}
+
 bool Class::IsDerivedFrom(const Class* a, const Class* b) {
     if (!b) return false;
     for (const Class* c = a; c; c = c->base)
@@ -564,8 +576,11 @@ void Class::CountDerivedUse(bool add) {
     for (Class* c = this; c; c = c->base) c->derivedUseCount += add ? 1 : -1;
 }
 
+// The methods in use (or kept) run the flow pass of the level; a method reached only
+// through a table is one of them.
 void Class::PropagateLevel(int16_t value) {
     if (memberTable) memberTable->PropagateLevels(value);
+    FlowPass(value);
 }
 
 void Class::Finish() { finished = true; }

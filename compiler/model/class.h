@@ -130,6 +130,9 @@ public:
     // sought here, in the ancestors and, with mixins, among the members taken over.
     Symbol* FindMember(const char* name, bool withMixins);
     Symbol* Find(const char* name) { return FindMember(name, true); }
+    // A member named with the class ("Class::name"); of a method's overloads the one the
+    // arguments fit.
+    Symbol* LookupScoped(const char* name, ExprList* args);
     // b is a or an ancestor of a.
     static bool IsDerivedFrom(const Class* a, const Class* b);
     bool IsSameOrDerived(const Class* other) const;

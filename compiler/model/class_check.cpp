@@ -449,5 +449,7 @@ void Class::FlowPass(int16_t pass) {
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
         if (s->Kind() == SymMethod)
             for (auto* m = static_cast<Method*>(s); m; m = static_cast<Method*>(m->NextOverload()))
-                m->RunFlow(pass);
+                if (m->IsReferenced() || m->IsKept() || m->IsVirtual() ||
+                    !(m->BlockOptionBits() & OptUnreferencedCode))
+                    m->RunFlow(pass);
 }

@@ -101,6 +101,11 @@ public:
     bool CheckedMethod() const { return checkedMethod; }
     // The method's object parameter (or the local "$object" of a Static method).
     Variable* ObjectParameter() const;
+    // The class of the object the method works on: the included class whose method it
+    // overrides, else its own; the mixin member of an object of another class that holds
+    // that part.
+    Class* ObjectClass() const;
+    MixinMember* IncludedPart(Class* objectClass) const;
 
 private:
     int32_t CheckOverride();

@@ -167,18 +167,31 @@ bool Method::EmitObjectArg(CodeGen* gen, Code* out, Procedure* caller, Expressio
     return true;
 }
 
+// A method of an included class gets the included class's part of the object.
 void Method::EmitVmObject(CodeGen* gen, Code* out, Procedure* caller) {
+    Class* objectClass = nullptr;
     if (callObject) {
         callObject->GenerateCode(gen, DtypeRef, out, 0);
-        return;
-    }
-    if (callObjectVariable) {
+        objectClass = Class::ClassOfExpr(callObject);
+    } else if (callObjectVariable) {
         callObjectVariable->EmitVmAddress(gen, DtypeRef, out, nullptr, 0);
-        return;
+        objectClass = dynamic_cast<Class*>(callObjectVariable->GetUserType(true));
+    } else {
+        Method* calling = MethodOf(caller);
+        if (!calling || !calling->ObjectParameter()) ThrowInternal("missing object reference ");
+        PushOwnObject(gen, out, calling);
+        objectClass = dynamic_cast<Class*>(calling->ObjectParameter()->GetUserType(true));
     }
-    Method* calling = MethodOf(caller);
-    if (!calling || !calling->ObjectParameter()) ThrowInternal("missing object reference ");
-    PushOwnObject(gen, out, calling);
+    if (MixinMember* member = IncludedPart(objectClass))
+        out->EmitIncDec(static_cast<int32_t>(member->Offset()), TargetAddrType);
+}
+
+Class* Method::ObjectClass() const { return mixinClass ? mixinClass : ownerClass; }
+
+MixinMember* Method::IncludedPart(Class* objectClass) const {
+    Class* wanted = ObjectClass();
+    if (!objectClass || !wanted || Class::IsDerivedFrom(objectClass, wanted)) return nullptr;
+    return objectClass->MixinMemberFor(wanted);
 }
 
 // The table entry of a virtual method is called directly when the object's class is

@@ -116,10 +116,11 @@ uint32_t SysFunc::EmitCode(CodeGen*, Code*)
 
 int32_t SysFunc::StackUse(bool withFrame)
 {
-    return row->stackUse + (withFrame ? row->paramBytes + 4 : 0);
+    return StackFrame(nullptr) + (withFrame ? row->paramBytes + 4 : 0);
 }
 
-// "$objectIterator" calls a method for each element, in the frame it builds.
+// "$objectIterator" calls a method for each element, in the frame it builds: the deepest
+// of the methods it is given.
 int32_t SysFunc::StackFrame(int32_t* frameBase)
 {
     if (frameBase != nullptr)

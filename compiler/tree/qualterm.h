@@ -84,9 +84,11 @@ private:
     int32_t FoldNext();
     int32_t CheckLink(int32_t mode, uint32_t flags, bool head);
     int32_t CheckProperty();
+    int32_t CheckClassLink(ExprQualTerm* before, int32_t mode, int32_t position);
     int32_t CheckElementAddress(int32_t mode, uint32_t flags);
     // Whether the chain selects a member of its head (a structure variable).
     bool SelectsMember() const;
+    bool GenerateMethodCall(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags);
     Variable* Head() const;
     // The increment (up) or decrement of the member.
     void StepCode(CodeGen* gen, Code* code, bool up);

@@ -120,6 +120,10 @@ Class::~Class() {
     std::free(externalScope);
     for (int32_t i = 0; i < slotOverrides.Count(); i++)
         delete static_cast<SymList*>(slotOverrides.GetAt(i));
+    // The helpers of C output belong to the class; those of TQVM code to the compiler's
+    // table of helper procedures.
+    for (ClassHelperProc* helper : helperProcs)
+        if (helper && !helper->Table()) delete helper;
 }
 
 const char* Class::CPrefix() const {

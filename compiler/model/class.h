@@ -295,6 +295,7 @@ private:
     void AddMemberRefs(const Class* from, SymTab* source, SymTab* target, Variable* object,
                        bool mixin);
     void WriteTableData(CodeGen* gen, Code* out);
+    void WriteHelperPrototypes(CodeGen* gen, Code* out, bool privateOnes);
 
     bool busy = false;
     bool methodsChecked = false;

@@ -107,9 +107,7 @@ void Class::WriteCStruct(int32_t level, CodeGen* gen, Code* out, uint32_t flagBi
         out->Append("} ");
         EmitCName(gen, out, 0);
         out->Append(";\n");
-        if (ClassHelperProc* init = helperProcs[HelperVtblInit];
-            init && init->HasCode() && init->IsReferenced() && !IsPrivate())
-            init->WritePrototype(gen, &methods, CHeadPrototype);
+        WriteHelperPrototypes(gen, &methods, false);
         out->AppendCode(&statics, 0);
         out->AppendCode(&methods, 0);
         out->AppendCode(&macros, 0);
@@ -117,7 +115,18 @@ void Class::WriteCStruct(int32_t level, CodeGen* gen, Code* out, uint32_t flagBi
     }
     out->AppendCode(&statics, 0);
     out->AppendCode(&methods, 0);
+    WriteHelperPrototypes(gen, out, true);
     WriteTableData(gen, out);
+}
+
+// The helpers with code: the private ones where they are defined, the others in the
+// declarations.
+void Class::WriteHelperPrototypes(CodeGen* gen, Code* out, bool privateOnes) {
+    for (ClassHelperProc* helper : helperProcs) {
+        if (!helper || !helper->HasCode() || !helper->IsReferenced()) continue;
+        if (((helper->Flags() & SymPrivate) != 0) == privateOnes)
+            helper->WritePrototype(gen, out, CHeadPrototype);
+    }
 }
 
 // The tables of the class and its mixin members, and the bodies of its helpers.

@@ -45,10 +45,9 @@ uint32_t ElementSizeOf(const Variable* variable) {
     return n ? variable->TotalSize() / n : variable->TotalSize();
 }
 
-// The arguments of a call, each after ", ".
+// The arguments of a call after the object, each after ", ".
 void WriteArgs(CodeGen* gen, Code* out, Procedure* callee, ExprList* args) {
     if (!args || !args->Count()) return;
-    out->Append(", ");
     ValList strTemps;
     callee->EmitCallArgs(gen, DtypeSub, args, out, &strTemps, true);
 }

@@ -314,13 +314,12 @@ int32_t Method::CheckSpecialMethod() {
         const bool single = source && !source->Next() && source->DeclaredPassing() == PassByVal &&
                             source->DataType() == DtypeClass &&
                             source->GetUserType(true) == ownerClass;
+        // The source is read through its address, as every object passed ByVal.
         if (!single) {
             Error(MsgError,
                   "the \"%s\" method must be defined with a single parameter: \"ByVal src as %s\"",
                   Name(), ownerClass->Name());
             errors++;
-        } else {
-            source->SetPassing(PassByVal);
         }
     }
     if (specialKind == SpecialDestroy && ParamCount() > 1) {

@@ -198,7 +198,10 @@ void Method::EmitOpenBrace(CodeGen* gen, Code* out) {
 }
 
 void Method::EmitCloseBrace(CodeGen* gen, Code* out) {
-    if (ownerClass && specialKind == SpecialDestroy) ownerClass->EmitSpecialEpilogue(gen, out, this);
+    if (ownerClass && specialKind == SpecialDestroy) {
+        ownerClass->EmitSpecialEpilogue(gen, out, this);
+        codeSize = out->Size() - codeStart;
+    }
     if (mixinMember && !ownerClass->IsCpp()) out->Printf("#undef %s\n", ownerClass->ObjectName());
     Procedure::EmitCloseBrace(gen, out);
 }
@@ -306,27 +309,22 @@ void Method::WriteObjectArgument(CodeGen* gen, Code* out, Procedure* caller) {
     Code object(CodeTypeC);
     Variable* variable = callObjectVariable ? callObjectVariable : VariableOf(callObject);
     Class* objectClass = nullptr;
-    bool pointer = false;
     if (callObject) {
         callObject->GenerateCode(gen, DtypeRef, &object, 0);
         objectClass = Class::ClassOfExpr(callObject);
-        pointer = true;
     } else if (variable) {
         variable->Emit(gen, &object, true);
         objectClass = dynamic_cast<Class*>(variable->GetUserType(true));
-        pointer = true;
     } else {
         Method* calling = MethodOf(caller);
         Variable* own = calling ? calling->ObjectParameter() : nullptr;
         if (!own) ThrowInternal("missing object reference ");
         own->EmitCName(gen, &object, 0);
-        objectClass = calling->OwnerClass();
-        pointer = true;
+        objectClass = dynamic_cast<Class*>(own->GetUserType(true));
     }
     object.Terminate(0);
     const char* text = reinterpret_cast<const char*>(object.data);
-    MixinMember* via = mixinClass && objectClass ? objectClass->MixinMemberFor(mixinClass) : nullptr;
-    if (via) {
+    if (MixinMember* via = IncludedPart(objectClass)) {
         out->Append("&(");
         out->Append(text);
         out->Append(")->");
@@ -334,10 +332,9 @@ void Method::WriteObjectArgument(CodeGen* gen, Code* out, Procedure* caller) {
         via->EmitCName(gen, out, 0);
         return;
     }
-    (void)pointer;
-    if (objectClass && objectClass != ownerClass) {
+    if (objectClass && objectClass != ObjectClass()) {
         out->Append("(");
-        ownerClass->EmitCName(gen, out, 0);
+        ObjectClass()->EmitCName(gen, out, 0);
         out->Append(" *)");
     }
     out->Append(text);

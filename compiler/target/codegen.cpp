@@ -6,7 +6,9 @@
 
 #include "common/util/numbers.h"
 #include "compiler/core/code.h"
+#include "compiler/core/block.h"
 #include "compiler/core/symbol.h"
+#include "compiler/model/usertype.h"
 
 namespace {
 
@@ -38,6 +40,22 @@ int32_t UntypedIntegerType(uint32_t value) {
 }  // namespace
 
 CodeGen::CodeGen(uint32_t mode) : mode(mode) {}
+
+void CodeGen::QueueTypeDecl(UserType* type) {
+    if (type && !symbols.Contains(type)) type->InsertBeforeDependents(&symbols);
+}
+
+// A type of a procedure is declared in the procedure's own text.
+void CodeGen::WriteTypeDecls(Code* code) {
+    for (int32_t i = 0; code && i < symbols.Count(); i++) {
+        Symbol* type = symbols.At(i);
+        Block* scope = type->GetBlock();
+        if (scope && scope->GetProcedure()) continue;
+        uint32_t flags = type->Visibility() == VisPublic ? DefExtern : DefExternMember;
+        if (type->Kind() == SymClass) flags |= 0x10;
+        type->EmitCDefinition(0, this, code, flags);
+    }
+}
 
 CodeGen::~CodeGen() = default;
 

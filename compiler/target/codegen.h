@@ -11,6 +11,7 @@
 
 class Procedure;
 class Symbol;
+class UserType;
 
 class CodeGen {
 public:
@@ -44,7 +45,14 @@ public:
     // blocks.
     Procedure* currentProcedure = nullptr;
     uint32_t atomicNesting = 0;
+    // The user types whose C declarations are still to be written, each before the
+    // types that need it.
     SymList symbols;
+
+    // Queues a structure or class once; writes the queued declarations of the types
+    // outside procedures, in order.
+    void QueueTypeDecl(UserType* type);
+    void WriteTypeDecls(Code* code);
 };
 
 // True for a C or C++ generator; a missing generator writes TQVM code.

@@ -166,7 +166,8 @@ void StmtAssign::BindVersions(int32_t type) {
     }
     value = SimplifyExpr(value, type);
     if (version && plainTarget && trackable) version->SetFromExpression(value, type, this);
-    if (plainTarget && termClass == TermVarRef && variable) {
+    // A Persistent variable is reached through its access routines only: it takes no step.
+    if (plainTarget && termClass == TermVarRef && variable && variable->Kind() != SymPersistent) {
         incrementForm = value->IsIncrementOf(variable);
         decrementForm = value->IsDecrementOf(variable);
     }

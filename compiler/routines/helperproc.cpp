@@ -155,6 +155,10 @@ int32_t HelperProc::StackUse(bool withFrame) {
     return ObjectIterator()->StackUse(false) + (withFrame ? paramBytes + 4 : 0);
 }
 
+bool HelperProc::StackUseKnown() const {
+    return kind == HelperRevObjIterator || Procedure::StackUseKnown();
+}
+
 void HelperProc::EmitHelperCode(CodeGen* gen, Code& out) {
     const HelperCode* helper = FindHelperCode(kind);
     if (!helper)

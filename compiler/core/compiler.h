@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "common/util/strings.h"
@@ -587,7 +588,7 @@ private:
     int32_t CompileNative(Procedure* entry, const char* projectName, const char* outputName,
                           const char* entryName, bool library);
     bool RtcVector(uint32_t& index) const;
-    void AddInterruptRange(Symbol* low, Symbol* high, ObjPtrList* targets);
+    void AddInterruptRange(const char* low, const char* high, ObjPtrList* targets);
     Procedure* StackPragmaTarget(const Symbol* pragma);
     void PlaceCodeOrderLines(FILE* file, uint32_t& address);
     void SetRegisterConstants();
@@ -634,7 +635,7 @@ private:
     uint32_t minHeapSize = 0;
     uint32_t eepromDataSize = 0;
     uint32_t startupAddress = 0;
-    SymTab* markTable = nullptr;
+    std::map<std::string, uint32_t> callMarks;  // linked addresses of the "__vi" marks
 
     // External files of a native build.
     ExtFileList cppSources{true};

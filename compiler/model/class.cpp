@@ -122,8 +122,8 @@ Class::~Class() {
         delete static_cast<SymList*>(slotOverrides.GetAt(i));
     // The helpers of C output belong to the class; those of TQVM code to the compiler's
     // table of helper procedures.
-    for (ClassHelperProc* helper : helperProcs)
-        if (helper && !helper->Table()) delete helper;
+    for (int32_t kind = 0; kind < ClassHelperKinds; kind++)
+        if (!(filedHelpers & (1u << kind))) delete helperProcs[kind];
 }
 
 const char* Class::CPrefix() const {

@@ -338,6 +338,7 @@ private:
     bool needsDefaultInit = false;
     ObjPtrList slotOverrides;
     ClassHelperProc* helperProcs[ClassHelperKinds] = {};
+    uint32_t filedHelpers = 0;  // bit per kind: the compiler's helper table owns it
     ObjPtrList extraHelpers;
 };
 

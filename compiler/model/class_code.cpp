@@ -90,6 +90,7 @@ ClassHelperProc* Class::GetHelper(CodeGen* gen, int32_t kind) {
     helperProcs[kind] = helper;
     if (!c && compiler) {
         if (!compiler->AddHelperProc(helper)) ThrowInternal("failed to file a class helper procedure");
+        filedHelpers |= 1u << kind;
     } else {
         extraHelpers.Add(helper, true);
     }

@@ -1,5 +1,6 @@
 #include "compiler/core/symtab.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,9 +15,6 @@
 #include "compiler/target/codegen.h"
 
 namespace {
-
-// Array growth of a table: linear, never doubling.
-const int32_t TableGrowth = 25;
 
 unsigned char FoldChar(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
@@ -99,12 +97,24 @@ void QualName::DropLast(int32_t n) { count = n >= count ? 0 : count - (n > 0 ? n
 
 // ---- SymTab ----
 
-SymTab::SymTab(Block* ownerBlock, int32_t type)
-    : entries(new Symbol*[TableGrowth]), ownerBlock(ownerBlock), type(type) {}
+bool SymTab::NameOrder::operator()(const Symbol* a, const Symbol* b) const {
+    int c = SymCompare(a->Name(), b->Name(), fold);
+    if (c == 0 && fold) c = SymCompare(a->Name(), b->Name(), false);
+    return c < 0;
+}
+
+bool SymTab::NameOrder::operator()(const char* text, const Symbol* s) const {
+    return SymCompare(text, s->Name(), fold) < 0;
+}
+
+bool SymTab::NameOrder::operator()(const Symbol* s, const char* text) const {
+    return SymCompare(s->Name(), text, fold) < 0;
+}
+
+SymTab::SymTab(Block* ownerBlock, int32_t type) : ownerBlock(ownerBlock), type(type) {}
 
 SymTab::~SymTab() {
     Clear();
-    delete[] entries;
     if (overloads) {
         for (int32_t i = 0; i < overloads->Count(); i++) delete overloads->At(i);
         delete overloads;
@@ -119,24 +129,29 @@ int SymTab::Compare(const char* text, const Symbol* symbol, int32_t length) cons
     return SymCompare(text, symbol->Name(), fold, length);
 }
 
-int32_t SymTab::FindIndex(const char* text, int32_t* position) const {
-    int32_t lo = 0, hi = count;
-    while (lo < hi) {
-        int32_t mid = lo + (hi - lo) / 2;
-        if (!entries[mid])
-            ThrowInternal("unexpected symbol table entry");
-        int c = Compare(text, entries[mid]);
-        if (c == 0) {
-            if (position) *position = mid;
-            return mid;
-        }
-        if (c < 0)
-            hi = mid;
-        else
-            lo = mid + 1;
+// The entry whose name equals the text: of the entries whose names fold alike, the
+// first that compares equal by its own rule.
+Symbol* SymTab::Find(const char* text) const {
+    auto [first, last] = byName.equal_range(text ? text : "");
+    for (auto it = first; it != last; ++it)
+        if (Compare(text, *it) == 0) return *it;
+    return nullptr;
+}
+
+// Where the symbol stands in the tree; the end when it is not entered.
+SymTab::NameSet::iterator SymTab::Position(Symbol* symbol) {
+    auto [first, last] = byName.equal_range(symbol);
+    for (auto it = first; it != last; ++it)
+        if (*it == symbol) return it;
+    return byName.end();
+}
+
+const std::vector<Symbol*>& SymTab::InNameOrder() const {
+    if (indexedStale) {
+        indexed.assign(byName.begin(), byName.end());
+        indexedStale = false;
     }
-    if (position) *position = lo;
-    return -1;
+    return indexed;
 }
 
 Symbol* SymTab::FindOverload(const char* text, int32_t ordinal) const {
@@ -151,9 +166,7 @@ Symbol* SymTab::FindOverload(const char* text, int32_t ordinal) const {
 
 Symbol* SymTab::Lookup(const char* text, int32_t ordinal) const {
     if (IsEmpty(text)) return nullptr;
-    int32_t i = FindIndex(text, nullptr);
-    if (i >= 0) {
-        Symbol* s = entries[i];
+    if (Symbol* s = Find(text)) {
         if (ordinal == 0 || ordinal == s->OverloadOrdinal()) return s;
         if (Symbol* overload = FindOverload(text, ordinal)) return overload;
     }
@@ -195,8 +208,8 @@ bool SymTab::NamesScope(const Symbol* symbol, const QualName& q, int32_t qualifi
 Symbol* SymTab::FindQualified(const QualName& q, int32_t qualifiers) const {
     if (qualifiers > 2) return nullptr;
     for (const SymTab* t = this; t; t = t->next) {
-        int32_t i = t->FindIndex(q.Part(qualifiers), nullptr);
-        if (i >= 0 && t->NamesScope(t->entries[i], q, qualifiers)) return t->entries[i];
+        Symbol* s = t->Find(q.Part(qualifiers));
+        if (s && t->NamesScope(s, q, qualifiers)) return s;
     }
     return nullptr;
 }
@@ -256,7 +269,7 @@ Symbol* SymTab::FindPrefix(const char* text, int32_t* index) const {
 }
 
 bool SymTab::Add(Symbol* symbol) {
-    if (!entries || !symbol) return false;
+    if (!symbol) return false;
     if (caseInsensitive && (symbol->Flags() & SymCaseSensitive)) {
         if (!next) {
             next = NewChained();
@@ -265,26 +278,24 @@ bool SymTab::Add(Symbol* symbol) {
         }
         return next->Add(symbol);
     }
-    int32_t position = 0;
-    if (FindIndex(symbol->Name(), &position) >= 0) return false;
+    if (Find(symbol->Name())) return false;
     if (caseSensitiveList && !(symbol->Flags() & SymCaseSensitive) &&
         caseSensitiveList->ContainsName(symbol->Name(), true))
         return false;
-    return Insert(symbol, position);
+    return Insert(symbol);
 }
 
 bool SymTab::AddOrThrow(Symbol* symbol) {
-    if (!entries || !symbol) return false;
+    if (!symbol) return false;
     if (!Add(symbol)) throw SymExceptionDuplicate;
     return true;
 }
 
 bool SymTab::AddAtListPosition(Symbol* symbol, int32_t n) {
-    if (n < 0 || n > count) return false;
-    if (count == 0 || n == count) return Add(symbol);
-    int32_t position = 0;
-    if (!symbol || FindIndex(symbol->Name(), &position) >= 0) return false;
-    if (!Insert(symbol, position)) return false;
+    if (n < 0 || n > Count()) return false;
+    if (n == Count()) return Add(symbol);
+    if (!symbol || Find(symbol->Name())) return false;
+    if (!Insert(symbol)) return false;
     // Move the symbol from the tail of the insertion order to position n.
     Unlink(symbol);
     Symbol* before = nullptr;
@@ -302,23 +313,13 @@ bool SymTab::AddAtListPosition(Symbol* symbol, int32_t n) {
     return true;
 }
 
-bool SymTab::Insert(Symbol* symbol, int32_t position) { return InsertAt(symbol, position, true); }
+bool SymTab::Insert(Symbol* symbol) { return InsertAt(symbol, true); }
 
-bool SymTab::InsertAt(Symbol* symbol, int32_t position, bool chain) {
-    if (!symbol || position < 0 || position > count) return false;
-    if (count == capacity) {
-        auto* grown = new Symbol*[capacity + TableGrowth];
-        std::memcpy(grown, entries, sizeof(Symbol*) * capacity);
-        delete[] entries;
-        entries = grown;
-        capacity += TableGrowth;
-    }
-    std::memmove(entries + position + 1, entries + position,
-                 sizeof(Symbol*) * (count - position));
-    entries[position] = symbol;
-    count++;
-    if (cursor >= position) cursor++;
-    if (symbol->Kind() == SymEnum) CollectEnumerations();
+bool SymTab::InsertAt(Symbol* symbol, bool chain) {
+    if (!symbol) return false;
+    byName.insert(symbol);
+    indexedStale = true;
+    if (symbol->Kind() == SymEnum) enumerations.insert(symbol);
     if (caseInsensitive && (symbol->Flags() & SymCaseSensitive)) {
         if (!caseSensitiveList) caseSensitiveList = new SymList(false);
         caseSensitiveList->Add(symbol, false);
@@ -350,11 +351,10 @@ bool SymTab::InsertAt(Symbol* symbol, int32_t position, bool chain) {
 
 void SymTab::AddOverload(Symbol* symbol, bool numbering) {
     if (!symbol) return;
-    int32_t i = FindIndex(symbol->Name(), nullptr);
-    if (i < 0 || entries[i] == symbol) return;
+    Symbol* present = Find(symbol->Name());
+    if (!present || present == symbol) return;
     if (!overloads) overloads = new SymList(false);
     if (overloads->Contains(symbol)) return;
-    Symbol* present = entries[i];
     if (numbering) {
         int32_t base = 1;
         for (int32_t k = overloads->Count() - 1; k >= 0; k--)
@@ -385,14 +385,24 @@ void SymTab::Unlink(Symbol* symbol) {
 }
 
 bool SymTab::Remove(const char* text) {
-    int32_t i = FindIndex(text, nullptr);
-    if (i < 0) return false;
-    Symbol* symbol = entries[i];
+    Symbol* symbol = Find(text);
+    if (!symbol) return false;
     Unlink(symbol);
-    std::memmove(entries + i, entries + i + 1, sizeof(Symbol*) * (count - i - 1));
-    count--;
-    if (cursor > i) cursor--;
-    if (symbol->Kind() == SymEnum) CollectEnumerations();
+    auto at = Position(symbol);
+    // The name-order walk goes on after the symbol before it.
+    if (cursor == at) cursor = at == byName.begin() ? byName.end() : std::prev(at);
+    byName.erase(at);
+    indexedStale = true;
+    if (symbol->Kind() == SymEnum) {
+        auto [first, last] = enumerations.equal_range(symbol);
+        for (auto it = first; it != last; ++it)
+            if (*it == symbol) {
+                enumerations.erase(it);
+                break;
+            }
+    }
+    byValue.clear();
+    sortedByValue = false;
     DeleteEntry(symbol);
     return true;
 }
@@ -403,28 +413,47 @@ void SymTab::DeleteEntry(Symbol* symbol) {
 }
 
 void SymTab::Clear() {
-    for (int32_t i = 0; i < count; i++) DeleteEntry(entries[i]);
-    count = 0;
-    cursor = 0;
+    for (Symbol* s : byName) DeleteEntry(s);
+    byName.clear();
+    cursor = byName.end();
     enumerations.clear();
+    indexed.clear();
+    indexedStale = false;
+    byValue.clear();
+    sortedByValue = false;
     head = tail = nullptr;
 }
 
 Symbol* SymTab::Get(int32_t index) const {
-    return index >= 0 && index < count ? entries[index] : nullptr;
+    const std::vector<Symbol*>& entries = InNameOrder();
+    return index >= 0 && index < static_cast<int32_t>(entries.size()) ? entries[index] : nullptr;
 }
 
 Symbol* SymTab::Head() const { return head; }
 
 Symbol* SymTab::First(bool fromChain) {
     if (fromChain) return head;
-    cursor = 0;
-    return count > 0 ? entries[0] : nullptr;
+    cursor = byName.begin();
+    return cursor != byName.end() ? *cursor : nullptr;
 }
 
-Symbol* SymTab::Next() { return cursor + 1 < count ? entries[++cursor] : nullptr; }
+Symbol* SymTab::Next() {
+    if (cursor == byName.end() || ++cursor == byName.end()) return nullptr;
+    return *cursor;
+}
 
-void SymTab::SetCaseSensitive(bool flag) { caseInsensitive = !flag; }
+// The entries are ordered again by the table's new rule.
+void SymTab::SetCaseSensitive(bool flag) {
+    caseInsensitive = !flag;
+    NameSet reordered{NameOrder(caseInsensitive)};
+    reordered.insert(byName.begin(), byName.end());
+    byName.swap(reordered);
+    NameSet enums{NameOrder(caseInsensitive)};
+    enums.insert(enumerations.begin(), enumerations.end());
+    enumerations.swap(enums);
+    cursor = byName.end();
+    indexedStale = true;
+}
 
 void SymTab::SetName(const char* text) {
     std::free(name);
@@ -432,34 +461,17 @@ void SymTab::SetName(const char* text) {
 }
 
 void SymTab::SortByValue() {
-    std::qsort(entries, count, sizeof(Symbol*), [](const void* a, const void* b) {
-        uint32_t va = (*static_cast<Symbol* const*>(a))->Value();
-        uint32_t vb = (*static_cast<Symbol* const*>(b))->Value();
-        return va < vb ? -1 : va > vb ? 1 : 0;
-    });
+    byValue.assign(byName.begin(), byName.end());
+    std::stable_sort(byValue.begin(), byValue.end(),
+                     [](const Symbol* a, const Symbol* b) { return a->Value() < b->Value(); });
     sortedByValue = true;
-    CollectEnumerations();
 }
 
 Symbol* SymTab::FindByValue(uint32_t value) {
     if (!sortedByValue) SortByValue();
-    int32_t lo = 0, hi = count;
-    while (lo < hi) {
-        int32_t mid = lo + (hi - lo) / 2;
-        uint32_t v = entries[mid]->Value();
-        if (v == value) return entries[mid];
-        if (v < value)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return nullptr;
-}
-
-void SymTab::CollectEnumerations() {
-    enumerations.clear();
-    for (int32_t i = 0; i < count; i++)
-        if (entries[i]->Kind() == SymEnum) enumerations.push_back(entries[i]);
+    auto it = std::lower_bound(byValue.begin(), byValue.end(), value,
+                               [](const Symbol* s, uint32_t v) { return s->Value() < v; });
+    return it != byValue.end() && (*it)->Value() == value ? *it : nullptr;
 }
 
 int32_t SymTab::CountEnumMatches(const char* text, SymList* list) const {
@@ -686,13 +698,13 @@ void SymTab::EmitUndefs(CodeGen* gen, Code* out, Module* filter) {
 // ---- AltSymTab ----
 
 AltSymTab::~AltSymTab() {
-    count = 0;
+    byName.clear();
     if (overloads) overloads->Clear();
 }
 
 SymTab* AltSymTab::NewChained() const { return new AltSymTab(ownerBlock, type); }
 
-bool AltSymTab::Insert(Symbol* symbol, int32_t position) { return InsertAt(symbol, position, false); }
+bool AltSymTab::Insert(Symbol* symbol) { return InsertAt(symbol, false); }
 
 Symbol* AltSymTab::First(bool fromChain) { return fromChain ? nullptr : SymTab::First(false); }
 

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Measures what #define lines of an option file with conditional lines cost as their
 # number grows: generates response files of several sizes (names in a scrambled order,
-# integer, text and computed values, each file ending in #if lines that read some of
-# them), reads each with `vandrel --args=` (best of three runs) and prints the time and
+# integer, text and computed values, a quarter of them undefined again newest first,
+# each file ending in #if lines that read some of them), reads each with `vandrel --args=` (best of three runs) and prints the time and
 # the peak memory per definition. Definitions that cost a fixed amount each keep both
 # figures about level from the smallest file to the largest.
 # Usage: scripts/bench-defines.sh [build-dir] [definitions...]
@@ -36,8 +36,11 @@ generate() {
             else
                 printf "#define Setting%d = (%d * 4 + 1) \\ 2\n", k, k
         }
+        for (k = n - 1; k >= 0; k--)
+            if (k % 4 == 3)
+                printf "#undef Setting%d\n", k
         if (n > 0) {
-            print "#if Setting0 = 0 And Setting1 = \"text 1\" And Setting2 = 4"
+            print "#if Setting0 = 0 And Setting1 = \"text 1\" And Setting2 = 4 And Not Defined(Setting3)"
             print "#else"
             print "--definitions-read-wrong"
             print "#endif"

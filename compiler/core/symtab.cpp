@@ -298,18 +298,9 @@ bool SymTab::AddAtListPosition(Symbol* symbol, int32_t n) {
     if (!Insert(symbol)) return false;
     // Move the symbol from the tail of the insertion order to position n.
     Unlink(symbol);
-    Symbol* before = nullptr;
     Symbol* after = head;
-    for (int32_t i = 0; i < n && after; i++) {
-        before = after;
-        after = after->NextInTable();
-    }
-    symbol->SetNextInTable(after);
-    if (before)
-        before->SetNextInTable(symbol);
-    else
-        head = symbol;
-    if (!after) tail = symbol;
+    for (int32_t i = 0; i < n && after; i++) after = after->NextInTable();
+    LinkBefore(symbol, after);
     return true;
 }
 
@@ -326,12 +317,7 @@ bool SymTab::InsertAt(Symbol* symbol, bool chain) {
     }
     sortedByValue = false;
     if (!chain) return true;
-    symbol->SetNextInTable(nullptr);
-    if (tail)
-        tail->SetNextInTable(symbol);
-    else
-        head = symbol;
-    tail = symbol;
+    LinkBefore(symbol, nullptr);
     switch (type) {
     case SymTabNamespace:
         if (ownerSymbol) symbol->SetNamespace(ownerSymbol);
@@ -370,18 +356,39 @@ void SymTab::AddOverload(Symbol* symbol, bool numbering) {
 
 void SymTab::AddOverloadEntry(Symbol* symbol) { AddOverload(symbol, true); }
 
+// Puts the symbol into the insertion order before another, or last.
+void SymTab::LinkBefore(Symbol* symbol, Symbol* after) {
+    Symbol* before = after ? after->PreviousInTable() : tail;
+    symbol->SetPreviousInTable(before);
+    symbol->SetNextInTable(after);
+    if (before)
+        before->SetNextInTable(symbol);
+    else
+        head = symbol;
+    if (after)
+        after->SetPreviousInTable(symbol);
+    else
+        tail = symbol;
+}
+
+// Takes the symbol out of the insertion order, at once whatever its place; a symbol
+// of another table's order (an index's entry) stays where it is.
 void SymTab::Unlink(Symbol* symbol) {
-    Symbol* before = nullptr;
-    for (Symbol* s = head; s; before = s, s = s->NextInTable()) {
-        if (s != symbol) continue;
-        if (before)
-            before->SetNextInTable(s->NextInTable());
-        else
-            head = s->NextInTable();
-        if (tail == s) tail = before;
-        s->SetNextInTable(nullptr);
+    if (symbol->Table() != this) return;
+    Symbol* before = symbol->PreviousInTable();
+    Symbol* after = symbol->NextInTable();
+    if (before)
+        before->SetNextInTable(after);
+    else if (head == symbol)
+        head = after;
+    else
         return;
-    }
+    if (after)
+        after->SetPreviousInTable(before);
+    else
+        tail = before;
+    symbol->SetPreviousInTable(nullptr);
+    symbol->SetNextInTable(nullptr);
 }
 
 bool SymTab::Remove(const char* text) {

@@ -165,6 +165,7 @@ protected:
     Symbol* FindEnumMember(const char* member, const QualName& q, int32_t qualifiers) const;
     bool NamesScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const;
     bool ScopeNameEquals(const char* a, const char* b, const Symbol* symbol) const;
+    void LinkBefore(Symbol* symbol, Symbol* after);
     void Unlink(Symbol* symbol);
     int32_t SumOverProcedures(int32_t (Symbol::*procPass)(), int32_t (Symbol::*classPass)(),
                               int32_t (SymTab::*tablePass)());

@@ -4,8 +4,8 @@
 // memory, as ravlet builds the images it combines: nothing is written.
 #include <string>
 
+#include "fuzz/quiet_loader.h"
 #include "fuzz/scratch_file.h"
-#include "ravlet/esp_loader.h"
 
 namespace {
 
@@ -25,9 +25,8 @@ std::string LoadedSectionNames(const ElfFile& elf) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::ScratchFile(data, size, "fuzz.elf");
-    SerialChannel channel;
-    EspLoader loader(channel);
-    loader.optionFlags |= kQuiet;
+    fuzz::QuietLoader quiet;
+    EspLoader& loader = quiet.loader;
     if (loader.elf.Open(path.c_str()) != 0 || !loader.elf.IsOpen())
         return 0;
     loader.elf.PrintSections(fuzz::NullStream());

@@ -4,8 +4,8 @@
 // memory: nothing is written.
 #include <string>
 
+#include "fuzz/quiet_loader.h"
 #include "fuzz/scratch_file.h"
-#include "ravlet/esp_loader.h"
 
 namespace {
 
@@ -20,9 +20,8 @@ void Fill(DataStream& stream, const char* name, const uint8_t* data, size_t size
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::ScratchFile(data, size, "fuzz.bin");
-    SerialChannel channel;
-    EspLoader loader(channel);
-    loader.optionFlags |= kQuiet;
+    fuzz::QuietLoader quiet;
+    EspLoader& loader = quiet.loader;
     DataStream input;
     if (input.Open(path.c_str(), "rb") != 0)
         return 0;

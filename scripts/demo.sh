@@ -7,7 +7,8 @@ status=0
 
 # The compiler: its usage, the default device's parameters, then each sample program
 # compiled for the default device into a scratch directory, with the first lines of its
-# image disassembled (-u) and of its map file.
+# image disassembled (-u) and of its map file. A program's first line may name its options
+# ("' vandrel: --language=pbasic").
 if [ -x "$BIN/vandrel" ]; then
     echo "== vandrel"
     "$BIN/vandrel"
@@ -16,8 +17,10 @@ if [ -x "$BIN/vandrel" ]; then
     out=$(mktemp -d)
     for src in examples/*.bas; do
         name=$(basename "$src" .bas)
-        echo "== vandrel $src"
-        if ! "$BIN/vandrel" --out="$out" "$src"; then
+        options=$(sed -n "1s/^' vandrel: //p" "$src")
+        echo "== vandrel $options $src"
+        # shellcheck disable=SC2086 # the options are words
+        if ! "$BIN/vandrel" $options --out="$out" "$src"; then
             status=1
             continue
         fi

@@ -6,9 +6,11 @@
 
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/front/pbasicmodel.h"
 #include "common/util/numbers.h"
 #include "common/util/paths.h"
 #include "common/util/strings.h"
+#include "compiler/routines/builtin.h"
 #include "compiler/routines/calltargets.h"
 #include "compiler/routines/helperproc.h"
 #include "compiler/model/constant.h"
@@ -51,6 +53,7 @@ Compiler::~Compiler() {
     delete initProcedure;
     delete bootProcedure;
     SysFunc::DeleteTable();
+    DeleteBuiltInSymTab();
     delete cTypes;
     delete systemModule;
     delete device;
@@ -140,7 +143,8 @@ int32_t Compiler::MessageCount(bool errorsOnly) const {
 
 // A new module takes the settings given before it was named.
 Module* Compiler::NewModule(const char* name, const char* path) {
-    auto* module = new Module(this, name, path, ++moduleCount);
+    auto* module = languageMode == LangPBasic ? new ModulePBasic(this, name, path, ++moduleCount)
+                                              : new Module(this, name, path, ++moduleCount);
     if (lastModule)
         lastModule->SetNextModule(module);
     else

@@ -13,6 +13,7 @@
 #include "compiler/model/alias.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/persistvar.h"
+#include "compiler/model/progvar.h"
 #include "compiler/model/strings.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
@@ -29,8 +30,8 @@ const uint32_t BasicXCleared = OptAllocStr | OptBlockScopedLocals | OptUnreferen
 
 }  // namespace
 
-// NOT-BUILT: the symbol classes a refused declaration would need (program-memory
-// variables, methods, local structures, unions and labels).
+// NOT-BUILT: the symbol classes a refused declaration would need (methods, local
+// structures, unions and labels).
 void UnsupportedDeclaration(const char* what) {
     OwnedStr text(StrCat3("attempted to create an unsupported ", what, ""));
     ThrowInternal(text.get());
@@ -140,8 +141,8 @@ Symbol* Module::LookupInScope(const char* text, ExprList* args, uint32_t flags) 
     return externTable ? externTable->LookupQualified(text, 0) : nullptr;
 }
 
-// The class of a new variable follows its type and its declaration flags.
-// NOT-BUILT: program-memory variables.
+// The class of a new variable follows its type and its declaration flags; a
+// program-memory item takes its attribute bits from the flags.
 Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions, uint32_t flags) {
     auto* dims = static_cast<const DimRecord*>(dimensions);
     const bool hasDims = dims && dims->count > 0;
@@ -156,7 +157,7 @@ Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions
         } else if (persistent) {
             UnsupportedDeclaration("string type");
         } else if (progMem) {
-            UnsupportedDeclaration("program-memory variable");
+            variable = new ProgVar(text, DtypeStr, flags, this);
         } else if (allocated || (flags & DeclAllocStr)) {
             variable = new AllocStr(text, this);
         } else {
@@ -175,7 +176,7 @@ Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions
         if (persistent)
             variable = new PersistVar(text, DtypeStrBounded, dims, this);
         else if (progMem)
-            UnsupportedDeclaration("program-memory variable");
+            variable = new ProgVar(text, DtypeStr, flags, dims, this);
         else
             variable = new BoundedStr(text, hasDims ? dims : nullptr, this);
         break;
@@ -183,7 +184,7 @@ Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions
         if (persistent)
             variable = new PersistVar(text, dataType, dims, this);
         else if (progMem)
-            UnsupportedDeclaration("program-memory variable");
+            variable = new ProgVar(text, dataType, flags, dims, this);
         else if (flags & DeclReference)
             variable = new ReferenceVar(text, dims, dataType, this);
         else

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
@@ -11,6 +12,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/model/usertype.h"
+#include "compiler/model/variable.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 
@@ -229,6 +231,7 @@ Symbol* SymTab::LookupQualified(const char* text, uint32_t flags) const {
             return member;
     // A single name: no qualifiers to check.
     if (!split) return Lookup(text, 0);
+    if (Symbol* found = FindByPath(q)) return found;
     if (Symbol* found = FindQualified(q, qualifiers)) return found;
     // A shortened name only counts when it is the placeholder of a reported name.
     for (int32_t n = qualifiers; n > 0; n--) {
@@ -236,6 +239,50 @@ Symbol* SymTab::LookupQualified(const char* text, uint32_t flags) const {
         shorter.DropLast(qualifiers + 1 - n);
         Symbol* found = FindQualified(shorter, n - 1);
         if (found) return found->DataType() == DtypeUndefined ? found : nullptr;
+    }
+    return nullptr;
+}
+
+// The first components name the scope: one the table owner (or its module), two the
+// module and the owner of a block-local table; in other tables one names the module.
+bool SymTab::NamesPathScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const {
+    if (qualifiers == 0) return true;
+    const Module* module =
+        type == SymTabLocal && ownerBlock ? ownerBlock->GetModule() : symbol->GetModule();
+    const char* moduleName = module ? module->Name() : nullptr;
+    if (type != SymTabLocal)
+        return qualifiers == 1 && ScopeNameEquals(q.Part(0), moduleName, symbol);
+    const char* ownerName = ownerBlock ? ownerBlock->Name() : nullptr;
+    if (qualifiers == 1)
+        return ScopeNameEquals(q.Part(0), ownerName, symbol) ||
+               ScopeNameEquals(q.Part(0), moduleName, symbol);
+    return ScopeNameEquals(q.Part(0), moduleName, symbol) &&
+           ScopeNameEquals(q.Part(1), ownerName, symbol);
+}
+
+// A symbol after at most two scope components; the components after it are members of
+// a namespace, or of structure (or class) variables, walked to the last.
+Symbol* SymTab::FindByPath(const QualName& q) const {
+    const int32_t count = q.Count();
+    for (const SymTab* t = this; t; t = t->next) {
+        for (int32_t i = 0; i <= 2 && i + 2 <= count; i++) {
+            const int32_t at = t->FindIndex(q.Part(i), nullptr);
+            if (at < 0 || !t->NamesPathScope(t->entries[at], q, i)) continue;
+            Symbol* found = t->entries[at];
+            int32_t position = i + 1;
+            if (position < count && found->Kind() == SymNamespace) {
+                // The rest of the path is looked up among the namespace's members.
+                SymTab* members = static_cast<Namespace*>(found)->MemberSymTab();
+                std::string rest = q.Part(position);
+                for (int32_t k = position + 1; k < count; k++) rest = rest + "." + q.Part(k);
+                found = members ? members->LookupQualified(rest.c_str(), LookupDotted) : nullptr;
+                position = count;
+            } else if (position < count) {
+                auto* variable = dynamic_cast<Variable*>(found);
+                found = variable ? variable->FindMember(q, position) : nullptr;
+            }
+            if (found && position == count) return found;
+        }
     }
     return nullptr;
 }

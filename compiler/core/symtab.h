@@ -162,6 +162,9 @@ protected:
     const std::vector<Symbol*>& InNameOrder() const;
     Symbol* FindOverload(const char* name, int32_t ordinal) const;
     Symbol* FindQualified(const QualName& q, int32_t qualifiers) const;
+    // A path of a scope, a symbol and its members ("m.s.a.b").
+    Symbol* FindByPath(const QualName& q) const;
+    bool NamesPathScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const;
     Symbol* FindEnumMember(const char* member, const QualName& q, int32_t qualifiers) const;
     bool NamesScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const;
     bool ScopeNameEquals(const char* a, const char* b, const Symbol* symbol) const;

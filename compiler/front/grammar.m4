@@ -1,5 +1,6 @@
-# The generation step of the grammar: writes the LALR(1) tables of grammar.y, in the
-# layout Parser::ParseLoop reads, and the rules' actions as Parser::RunRuleAction.
+# The generation step of a grammar: writes its LALR(1) tables, in the layout the parse
+# engine reads, and the rules' actions as RunRuleAction of its parser class. The grammar
+# names both: %define vd.tables {name} and %define vd.parser {class}.
 m4_include(b4_skeletonsdir/[c.m4])
 
 # $$ is the rule's value; $n the value of its n-th symbol on the value stack.
@@ -40,7 +41,7 @@ constexpr auto table = MarkNoEntries(tableRaw, ]b4_table_ninf[);
 
 }  // namespace
 
-const ParseTables GrammarTables = {
+const ParseTables ]b4_percent_define_get([[vd.tables]])[ = {
     translateRaw, static_cast<int32_t>(std::size(translateRaw)),
     ruleLeftRaw, ruleLengthRaw, defaultActionRaw, defaultGotoRaw,
     actionBase.data(), gotoBaseRaw, table.data(), checkRaw,
@@ -48,7 +49,7 @@ const ParseTables GrammarTables = {
     symbolNames,
 };
 
-void Parser::RunRuleAction(int32_t rule, TokenValue* top, TokenValue& result) {
+void ]b4_percent_define_get([[vd.parser]])[::RunRuleAction(int32_t rule, TokenValue* top, TokenValue& result) {
     (void)top;
     (void)result;
     switch (rule) {

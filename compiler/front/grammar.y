@@ -22,6 +22,8 @@
 }
 
 %define api.value.type {TokenValue}
+%define vd.tables {GrammarTables}
+%define vd.parser {Parser}
 %expect 0
 
 /* ---- Tokens (codes of the tokenizer and its keyword tables) ---- */
@@ -594,7 +596,7 @@ option_body
     | OPT_ARDUINO end_of_statement { SetArduino(nullptr); }
     | OPT_ARDUINO error { GrammarError("expected directory following Arduino"); }
     | OPT_ARDUINO STRING error { GrammarError("expected end-of-line following directory"); }
-    | OPT_ORIGSTRTBLFMT end_of_statement
+    | OPT_ORIGSTRTBLFMT end_of_statement { SetOrigStringTableFormat(); }
 
     | OPT_INCLUDE name_list end_of_statement {
           IncludePeripherals(1, static_cast<StringList*>(Take($2.list)));

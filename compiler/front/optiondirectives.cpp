@@ -17,6 +17,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"
 #include "compiler/front/parser.h"
+#include "compiler/model/progvar.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
@@ -184,6 +185,9 @@ void ParserBase::SetCodeType(int32_t type) {
 void ParserBase::SetPortPinEncoding(bool on) {
     if (CheckFirstModule(true)) compiler->SetPortPinEncoding(on);
 }
+
+// Option OrigStrTblFmt: String tables in program memory get four-byte entries.
+void ParserBase::SetOrigStringTableFormat() { ProgVar::SetStringTableMode(0); }
 
 // ---- Messages about the device ----
 

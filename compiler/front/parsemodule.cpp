@@ -1,12 +1,14 @@
 // Compiler::ParseModule: one source module read through its own reader and parser, with
 // the constants every module sees predefined in the reader.
 #include <cstdio>
+#include <memory>
 
 #include "compiler/core/compiler.h"
 #include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/front/parser.h"
+#include "compiler/front/pbasic.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/model/constant.h"
 
@@ -30,14 +32,11 @@ void DefineModuleNames(Module* module, SourceReader& reader) {
 }  // namespace
 
 int32_t Compiler::ParseModule(Module* module, FILE* stream, int32_t flag) {
-    if (module->LanguageMode() == LangPBasic) {
-        // NOT-BUILT: PBasic modules need their own parser.
-        Error(MsgError, "\"%s\" not compiled: this compiler cannot read PBasic modules yet",
-              module->GetFilePath());
-        return 1;
-    }
-    const int32_t mode = flag ? ReaderBasic : ReaderSlash;
-    Parser parser(this, module, false);
+    const bool pbasic = module->LanguageMode() == LangPBasic;
+    const int32_t mode = flag || pbasic ? ReaderBasic : ReaderSlash;
+    std::unique_ptr<Parser> vandrel(pbasic ? nullptr : new Parser(this, module, false));
+    std::unique_ptr<ParserPBasic> pbasicParser(pbasic ? new ParserPBasic(this, module) : nullptr);
+    ParserBase& parser = pbasic ? static_cast<ParserBase&>(*pbasicParser) : *vandrel;
     SourceReader reader;
     reader.Open(module->GetFilePath(), stream, mode);
     if (!reader.IsOpen()) {
@@ -54,7 +53,7 @@ int32_t Compiler::ParseModule(Module* module, FILE* stream, int32_t flag) {
     Trace(EventModuleStart, module, 0);
     int32_t result = 0;
     try {
-        result = parser.Parse();
+        result = pbasic ? pbasicParser->Parse() : vandrel->Parse();
     } catch (...) {
         module->SetParser(nullptr);
         parser.DetachSource();

@@ -10,6 +10,11 @@
 #include "compiler/front/parserbase.h"
 #include "compiler/front/tokens.h"
 
+namespace parse_engine {
+template <class P>
+class ParseRun;
+}
+
 // What follows a variable's type and initializer.
 enum VarSuffix : int32_t { SuffixNone = 0, SuffixAlias = 1, SuffixBased = 2, SuffixAttributes = 3 };
 // Where a loop tests, and what.
@@ -77,6 +82,8 @@ public:
     int32_t procedureKeyword = 0;
     // The pass word of the parameter being read, TokNoPassWord between parameters.
     int32_t lastPassWord = TokNoPassWord;
+    // The token that ends a statement, for the parse engine.
+    static constexpr int32_t EolToken = TokEol;
 
     // ---- Statements, user types and code blocks ----
     // A leading '.' inside a With stands for the With's expression.
@@ -116,7 +123,8 @@ public:
     void WarningPop();
 
 private:
-    friend class ParseRun;
+    template <class>
+    friend class parse_engine::ParseRun;
 
     // The attribute word and the procedure head's attributes per procedure depth.
     struct ElementLevel {

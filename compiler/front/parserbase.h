@@ -298,6 +298,7 @@ public:
     void SetCodeLimit(uint32_t value, char* units);
     void SetCodeType(int32_t type);
     void SetPortPinEncoding(bool on);
+    void SetOrigStringTableFormat();
     // A configuration string for a port (target PinTargetPort, number the port), one pin
     // (PinTargetPin, the package pin number) or an LED (PinTargetLed, 1 to 4); the text
     // is freed when release is set.

@@ -266,8 +266,16 @@ void Alias::CheckHostAlignment() {
 // ---- Placement ----
 
 void Alias::Place() {
-    if (placed || recursive || !aliasHost || !hostTerm) return;
+    if (placed || recursive || !aliasHost) return;
     uint32_t address = aliasHost->Address();
+    if (!hostTerm) {
+        // A host given directly: the alias lies at its bit offset in the host.
+        const bool subByte = IsSubByteType();
+        SetAddress(address + (subByte ? 0 : bitOffset / 8), !aliasHost->AddressKnown());
+        PlaceAt(aliasHost, subByte ? bitOffset : 0);
+        placed = true;
+        return;
+    }
     const uint32_t bytes = aliasByteOffset;
     uint32_t position = 8 * bytes;
     if (IsSubByteType()) {

@@ -283,13 +283,6 @@ void PersistVar::Emit(CodeGen* gen, Code* out, bool addressOf) {
     }
 }
 
-void PersistVar::WriteCall(CodeGen* gen, Code* out, const char* function, Code* target,
-                           int32_t valueType, Expression* value) {
-    out->Printf("%s(%s, ", function, target->Terminate(0));
-    value->GenerateCode(gen, valueType, out, 0);
-    out->Append(");");
-}
-
 void PersistVar::EmitStrAssign(CodeGen* gen, Code* out, int32_t valueType, ExprList* indexes,
                                ExprTerm* offset, Expression* value) {
     const char* function = WriteFunction(valueType);
@@ -299,7 +292,7 @@ void PersistVar::EmitStrAssign(CodeGen* gen, Code* out, int32_t valueType, ExprL
         EmitStrDesc(gen, &target, indexes, offset, true);
     else
         EmitCName(gen, &target, 0);
-    WriteCall(gen, out, function, &target, valueType, value);
+    WriteMemoryCall(gen, out, function, &target, valueType, value);
 }
 
 void PersistVar::EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expression* value,
@@ -308,7 +301,7 @@ void PersistVar::EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expres
     if (!function || !WritesC(gen)) return;
     Code target(CodeTypeC);
     EmitReadText(gen, &target, DtypeRef, offset);
-    WriteCall(gen, out, function, &target, valueType, value);
+    WriteMemoryCall(gen, out, function, &target, valueType, value);
 }
 
 // The name becomes a macro of the data in the Persistent memory image.

@@ -67,8 +67,6 @@ public:
 private:
     // The C address text of the data: the based macro name or an element of it.
     void WriteAddressText(CodeGen* gen, Code* out, ExprList* indexes);
-    void WriteCall(CodeGen* gen, Code* out, const char* function, Code* target, int32_t valueType,
-                   Expression* value);
     void EmitReadCall(CodeGen* gen, Code* out, int32_t type);
     void EmitBlockCopy(CodeGen* gen, Code* out, Expression* first, Expression* second,
                        int32_t stackOffset, uint32_t count, uint8_t call);

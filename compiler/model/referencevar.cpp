@@ -190,6 +190,13 @@ void ReferenceVar::WriteBasedDefine(int32_t indent, CodeGen* gen, Code* out, con
     out->Printf(" *)%s)\n", address);
 }
 
+void ReferenceVar::WriteMemoryCall(CodeGen* gen, Code* out, const char* function, Code* target,
+                                   int32_t valueType, Expression* value) {
+    out->Printf("%s(%s, ", function, target->Terminate(0));
+    value->GenerateCode(gen, valueType, out, 0);
+    out->Append(");");
+}
+
 // ---- Uses ----
 
 void ReferenceVar::MarkUsed() {
@@ -294,6 +301,11 @@ void ReferenceVar::EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes,
     }
     Expression* base = ActiveBase();
     if (!base && !IsIndirect()) {
+        // A constant element offset joins the address.
+        if (ExprTerm* constant = element ? element->GetConstValue(DtypeAny) : nullptr) {
+            offset += constant->Word();
+            element.reset();
+        }
         EmitVmAddressOp(out, PSHI_W, offset, 2);
         if (element) {
             element->GenerateCode(gen, TargetAddrType, out, 0);

@@ -13,7 +13,9 @@
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 
+class Parameter;
 class Struct;
+class StructHelperProc;
 
 // What a member, and through its members a structure, needs at run time.
 enum AggregateNeeds : uint32_t {
@@ -53,6 +55,22 @@ public:
     // structure (or class) type of an aggregate-typed member.
     Struct* Prepare(int32_t& errors);
 
+    // The initialisation (or release) of this member of the structure that the pointer
+    // parameter points to, offset bytes in, written into the helper's body; with
+    // wantHelper a member of structure type answers its own structure's helper instead
+    // and nothing is written.
+    StructHelperProc* EmitInit(CodeGen* gen, StructHelperProc* helper, Code* body,
+                               uint32_t offset, Parameter* pointer, bool wantHelper);
+    StructHelperProc* EmitDelete(CodeGen* gen, StructHelperProc* helper, Code* body,
+                                 uint32_t offset, Parameter* pointer, bool wantHelper);
+    // "&pointer->member" in C ("&" only for an address of a member without dimensions).
+    void AccessText(CodeGen* gen, Code* out, bool address, Parameter* pointer);
+    // The set-up (or with release the release) of the member, as the two above.
+    StructHelperProc* EmitMemberOp(CodeGen* gen, StructHelperProc* helper, Code* body,
+                                   uint32_t offset, Parameter* pointer, bool wantHelper,
+                                   bool release);
+    using Variable::EmitInit;
+
     UserType* OwnerType() const { return ownerType; }
     void SetOwnerType(UserType* type) { ownerType = type; }
     uint32_t BitOffset() const { return bitOffset; }
@@ -62,6 +80,12 @@ public:
     }
 
 protected:
+    // The address of the member in a helper: the pointer parameter plus the offset.
+    void EmitHelperAddress(Code* body, uint32_t offset);
+    void EmitCStrInit(CodeGen* gen, Code* body, const char* address);
+    void EmitVmStrInit(CodeGen* gen, StructHelperProc* helper, Code* body);
+    void CallTypeHelper(CodeGen* gen, StructHelperProc* helper, Code* body, int32_t key);
+
     UserType* ownerType = nullptr;
     char* shortName = nullptr;
     char* fullName = nullptr;
@@ -150,7 +174,17 @@ public:
     void EmitDeclarationAt(FILE* file, int32_t indent);
     void WriteListingAt(FILE* file, int32_t indent);
 
+    // The helper procedures: both forms are made on the first request with a code
+    // generator; afterwards, and without a generator, the one made (null while none).
+    StructHelperProc* InitProc(CodeGen* gen, bool arrayForm);
+    StructHelperProc* DeleteProc(CodeGen* gen, bool arrayForm);
+    StructHelperProc* AssignProc(CodeGen* gen, bool arrayForm);
+    // "initStruct", "$initStructN_Main_Point", "assignStruct_5Shape_Point" ...
+    char* HelperName(Block* scope, CodeGen* gen, const char* baseName, bool arrayForm) const;
+
 protected:
+    StructHelperProc* Helper(CodeGen* gen, int32_t kind, bool arrayForm);
+
     // The layout steps shared with unions: the once-only guard and the identifier
     // check; answers false when the check is not to run.
     bool BeginCheck(int32_t& errors);
@@ -170,6 +204,8 @@ protected:
     uint32_t size = 0;
     uint32_t needs = 0;
     uint32_t instanceRefs = 0;
+    // Single and array forms of init, delete and assign.
+    StructHelperProc* helpers[3][2] = {};
 };
 
 class Union : public Struct {

@@ -16,6 +16,7 @@ class Class;
 class Expression;
 class ExprTerm;
 class Procedure;
+class QualName;
 class StmtVarInit;
 class Struct;
 class UserType;
@@ -203,6 +204,11 @@ public:
     virtual void EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expression* value,
                               Expression* offset);
     virtual bool IsIntegral() const;
+    // A new constant term of the element at constant indexes, for data whose values the
+    // compiler knows (read-only program-memory data); null for every other variable.
+    virtual ExprTerm* ConstElementValue(ExprList* indexes);
+    // What the C text puts after the variable's name before an element's indexes.
+    virtual void EmitMemberSuffix(CodeGen* gen, Code* out);
     virtual int32_t IndexRangeTest(uint32_t n, int32_t index) const;
     virtual int32_t ConstIndexOffset(ExprList* indexes);
     virtual uint32_t BitWidth() const;
@@ -287,6 +293,22 @@ public:
     void WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out);
     // Whether a member of the structure (else class) type has one of the type attributes.
     bool AggregateFlag(uint32_t mask) const;
+    // Follows the components of a dotted path from position through the members of
+    // structure variables; the position moves past the components used; null when one
+    // is missing.
+    Symbol* FindMember(const QualName& path, int32_t& position);
+    // Structure variables: the members (with their elements) whose data needs work at run
+    // time, counted from the root variable; the set-up (mode 0), clearing (1) or release
+    // (2) of the members; the calls of the structure's helpers for the whole variable, or
+    // for one element: in C the call with the address text (two for assign), in TQVM the
+    // count and the call after the address code.
+    uint32_t CountInitMembers(Variable* root);
+    void EmitMemberOps(CodeGen* gen, Code* out, int32_t mode);
+    // Each answers the helper it calls.
+    Procedure* EmitStructInitCall(CodeGen* gen, Code* out, const char* cAddress, bool single);
+    Procedure* EmitStructDeleteCall(CodeGen* gen, Code* out, const char* cAddress, bool single);
+    Procedure* EmitStructAssignCall(CodeGen* gen, Code* out, const char* cAddresses,
+                                    bool single);
     // The indexes of an element, last declared dimension first, each less its low bound.
     void WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes);
 
@@ -363,6 +385,10 @@ protected:
     void EmitStep(CodeGen* gen, Code* out, int32_t type, Expression* index, uint32_t offset,
                   bool up);
     void EmitStepElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset, bool up);
+    void EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* links,
+                        bool asAddress);
+    Procedure* EmitStructCall(CodeGen* gen, Code* out, int32_t kind, const char* cArguments,
+                              bool single);
 
     Expression* initValue = nullptr;
     ObjPtrList* initList = nullptr;
@@ -456,6 +482,9 @@ public:
     void WriteBaseText(CodeGen* gen, Code* out);
     void WriteBasedDefine(int32_t indent, CodeGen* gen, Code* out, const char* address,
                           bool dereference);
+    // "function(target, value);": a write of another memory through the runtime.
+    static void WriteMemoryCall(CodeGen* gen, Code* out, const char* function, Code* target,
+                                int32_t valueType, Expression* value);
     // Pushes the address of the data: the base, the offset and the element offset of an
     // index list or of a byte-offset expression.
     void EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes, Expression* index,

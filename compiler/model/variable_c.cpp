@@ -9,11 +9,13 @@
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
+#include "compiler/model/structref.h"
 #include "compiler/model/structure.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/term.h"
 
 // ---- Names and definitions ----
 
@@ -141,6 +143,7 @@ void Variable::WriteClearText(CodeGen* gen, Code* out) {
 void Variable::EmitReadText(CodeGen*, Code*, int32_t, Expression*) {}
 void Variable::EmitAssignAt(CodeGen*, Code*, int32_t, Expression*, Expression*) {}
 const char* Variable::StorageAttribute() const { return nullptr; }
+void Variable::EmitMemberSuffix(CodeGen*, Code*) {}
 void Variable::DescHook1(CodeGen*, Code*) {}
 void Variable::DescHook2(CodeGen*, Code*) {}
 void Variable::EmitCInitCode(CodeGen*, Code*) {}
@@ -285,8 +288,10 @@ bool Variable::IsFixedString() const {
 // already an address.
 void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                            bool asAddress) {
-    // NOT-BUILT: the member path of a qualifier; asked for, it is an internal fault.
-    if (qualifier) ThrowInternal("the member text of a variable is not available");
+    if (qualifier) {
+        EmitMemberPath(gen, out, indexes, qualifier, asAddress);
+        return;
+    }
     const bool byRef = flags & VarByRef, indirect = IsIndirect();
     const bool descriptor = IsFixedString() && (!(indirect || byRef) || asAddress);
     if (descriptor) out->Append(asAddress ? "(vdString_t *)" : "vdStrDesc((vdString_t *)");
@@ -302,6 +307,45 @@ void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm*
     EmitCName(gen, out, 0);
     WriteCElementRef(gen, out, indexes);
     if (descriptor && !asAddress) out->Append(")");
+}
+
+// A member of a structure variable: the variable, then each link behind "." (or "->"
+// after a reference) with its indexes; the member's kind decides the form, as for a
+// variable of its own.
+void Variable::EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* links,
+                              bool asAddress) {
+    Code path(CodeTypeC);
+    EmitCName(gen, &path, 0);
+    WriteCElementRef(gen, &path, indexes);
+    bool pointer = (flags & VarByRef) && !indexes;
+    Variable* member = this;
+    ExprList* memberIndexes = indexes;
+    for (int32_t i = 0; i < links->LinkCount(); i++) {
+        ExprTerm* link = links->Link(i);
+        member = dynamic_cast<Variable*>(link->LinkSymbol());
+        if (!member) ThrowInternal("unexpected qualifier type");
+        path.Append(pointer ? "->" : ".");
+        member->EmitCName(gen, &path, 0);
+        memberIndexes = link->Arguments();
+        member->WriteCElementRef(gen, &path, memberIndexes);
+        pointer = (member->Flags() & VarByRef) && !memberIndexes;
+    }
+    const char* text = path.Terminate(0);
+    auto* reference = dynamic_cast<StructRef*>(member);
+    const int32_t kind =
+        reference && reference->Member() ? reference->Member()->StringKind() : member->StringKind();
+    if (kind == DtypeStrFixed || kind == DtypeStrBounded) {
+        out->Printf(asAddress ? "(vdString_t *)&%s" : "vdStrDesc((vdString_t *)&%s)", text);
+        return;
+    }
+    // An allocated string member is a descriptor of its own.
+    if (kind == DtypeStrKind42) {
+        out->Printf(asAddress ? "&%s" : "vdStrDesc(&%s)", text);
+        return;
+    }
+    const bool whole = member->DimensionCount() && !memberIndexes;
+    if (asAddress && member->DataType() != DtypeStr && !whole) out->Append("&");
+    out->Append(text);
 }
 
 // Everything of an assignment before its value; the text that closes it.

@@ -113,6 +113,9 @@ int32_t Variable::Check() {
     int32_t errors = CheckIdentifier();
     if (type == DtypeUserType || type == DtypeStruct || type == DtypeClass)
         errors += ResolveType(type);
+    if ((type == DtypeStruct || type == DtypeClass) && Kind() != SymStructMember &&
+        Kind() != SymStructRef)
+        stringMemberCount = CountInitMembers(this);
     if (TypeHasAttr(type, AttrUserType)) errors += CheckPublicType();
     if ((flags & VarByRef) && !(flags & VarImplicit1D))
         SetElementSize(DataTypeSize(TargetAddrType));
@@ -338,6 +341,13 @@ bool Variable::IsAggregateType(int32_t type) {
     return type == DtypeEnum || type == DtypeStruct || type == DtypeClass || type == DtypeUserType;
 }
 
+// PBasic computes in words: a variable keeps the bits of any integral value that it has
+// room for.
+static bool IntegralInPBasic(Block* scope, int32_t type, Expression* value) {
+    return scope && scope->LanguageMode() == LangPBasic && TypeHasAttr(type, AttrIntegral) &&
+           TypeHasAttr(value->DataType(), AttrIntegral);
+}
+
 bool Variable::IsTypeCompatible(Expression* value) {
     if (!value || dataType == DtypeNull) return false;
     switch (dataType) {
@@ -349,7 +359,7 @@ bool Variable::IsTypeCompatible(Expression* value) {
     case DtypeClass:
         return false;
     default:
-        return TypeMatches(dataType, value->DataType());
+        return TypeMatches(dataType, value->DataType()) || IntegralInPBasic(block, dataType, value);
     }
 }
 
@@ -381,6 +391,7 @@ int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* val
         return FailAt(scope, atLine, "%s",
                       (flags & VarByRef) ? "cannot assign through a void pointer"
                                          : "cannot assign to a void type");
+    if (IntegralInPBasic(scope, leftType, value)) return 0;
     if (!TypeMatches(leftType, value->DataType())) return conflict();
     return 0;
 }

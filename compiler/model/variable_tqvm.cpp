@@ -23,9 +23,13 @@ void Variable::EmitValue(CodeGen* gen, Code* out, int32_t wantedType) {
 
 // Initial values of a static variable are stored by start-up code in TQVM output; in
 // C they are part of the definition.
+// NOT-BUILT: the set-up and construction of class objects.
 void Variable::EmitInit(CodeGen* gen, Code* out) {
     if (storageClass != StorageStatic || (flags & VarByRef)) return;
-    EmitInitialValues(gen, out);
+    if (memberTable)
+        EmitMemberOps(gen, out, 0);
+    else
+        EmitInitialValues(gen, out);
 }
 
 void Variable::EmitInitialValues(CodeGen* gen, Code* out) {
@@ -36,6 +40,10 @@ void Variable::EmitInitialValues(CodeGen* gen, Code* out) {
 // values.
 void Variable::EmitClear(CodeGen* gen, Code* out) {
     if (storageClass != StorageFrame || !gen || !out) return;
+    if (!(flags & VarByRef) && memberTable) {
+        EmitMemberOps(gen, out, 1);
+        return;
+    }
     if (!(flags & VarByRef)) {
         EmitInitialValues(gen, out);
         return;
@@ -57,10 +65,15 @@ void Variable::EmitClear(CodeGen* gen, Code* out) {
 }
 
 // Only objects of classes and variables with members have anything to destroy.
-void Variable::EmitDestroy(CodeGen*, Code*) {}
+// NOT-BUILT: the destruction of class objects.
+void Variable::EmitDestroy(CodeGen* gen, Code* out) {
+    if (storageClass != StorageFrame || (flags & VarByRef) || !memberTable) return;
+    EmitMemberOps(gen, out, 2);
+}
 
 // ---- Hooks of the other variable classes ----
 
+ExprTerm* Variable::ConstElementValue(ExprList*) { return nullptr; }
 void Variable::EmitVmBlockRead(CodeGen*, Code*, Expression*, Expression*, uint32_t) {}
 void Variable::EmitVmBlockReadStack(CodeGen*, Code*, Expression*, int32_t, uint32_t) {}
 void Variable::EmitVmBlockWrite(CodeGen*, Code*, Expression*, Expression*, uint32_t) {}

@@ -51,12 +51,26 @@ void EmitDirectionChoice(Code* out, bool countsDown, uint8_t up, uint8_t down) {
     out->EmitByte(down);
 }
 
+// The PBasic direction, counting down when the end lies below the start, into flag.
+void EmitPBasicDirection(CodeGen* gen, Code* out, Expression* end, Expression* start, int32_t type,
+                         uint8_t downExit, Variable* flag);
+
 void Load(CodeGen* gen, Code* out, Variable* variable, int32_t type) {
     variable->EmitVmLoad(gen, type, out, nullptr, 0);
 }
 
 void Store(CodeGen* gen, Code* out, Variable* variable, int32_t type) {
     variable->EmitVmStore(gen, type, variable->DataType(), out, nullptr, 0);
+}
+
+void EmitPBasicDirection(CodeGen* gen, Code* out, Expression* end, Expression* start, int32_t type,
+                         uint8_t downExit, Variable* flag) {
+    end->GenerateCode(gen, type, out, 0);
+    if (type == DtypeNibble) out->EmitByte(MASK_N);
+    start->GenerateCode(gen, type, out, 0);
+    if (type == DtypeNibble) out->EmitByte(MASK_N);
+    out->EmitByte(downExit);
+    Store(gen, out, flag, DtypeBool);
 }
 
 }  // namespace
@@ -127,7 +141,11 @@ void StmtFor::EmitLoopHead(CodeGen* gen, Code* out, bool entry) {
     const auto size = static_cast<uint32_t>(DataTypeStorageSize(controlType));
     if (stepTemp) {
         step->GenerateCode(gen, controlType, out, 0);
-        if (stepDownTemp) {
+        if (stepDownTemp && pbasic) {
+            // PBasic steps by the magnitude: the direction is end below start.
+            Store(gen, out, stepTemp, controlType);
+            EmitPBasicDirection(gen, out, end, start, controlType, ops.downExit, stepDownTemp);
+        } else if (stepDownTemp) {
             out->EmitByte(ops.dup);
             Store(gen, out, stepTemp, controlType);
             uint32_t threshold = 0;
@@ -139,12 +157,7 @@ void StmtFor::EmitLoopHead(CodeGen* gen, Code* out, bool entry) {
             Store(gen, out, stepTemp, controlType);
         }
     } else if (pbasic && stepDownTemp) {
-        end->GenerateCode(gen, controlType, out, 0);
-        if (controlType == DtypeNibble) out->EmitByte(MASK_N);
-        start->GenerateCode(gen, controlType, out, 0);
-        if (controlType == DtypeNibble) out->EmitByte(MASK_N);
-        out->EmitByte(ops.downExit);
-        Store(gen, out, stepDownTemp, DtypeBool);
+        EmitPBasicDirection(gen, out, end, start, controlType, ops.downExit, stepDownTemp);
     } else if (unitStep && controlType != DtypeBit && controlType != DtypeNibble) {
         control->GenerateWriteCode(gen, controlType, out);
         inPlaceIncrement = 1;
@@ -178,7 +191,7 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
             new ExprBinary(OpAdd, start->Clone(false), increment->Clone(false), this, 0);
         sum->InferType(0);
         std::unique_ptr<Expression> value(SimplifyExpr(sum, controlType));
-        value->GenerateCode(gen, controlType, out, 0);
+        value.get()->GenerateCode(gen, controlType, out, 0);
         control->GenerateWriteCode(gen, controlType, out);
         return;
     }
@@ -192,7 +205,7 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
             Load(gen, out, stepTemp, controlType);
             if (LanguageMode() == 2 && stepDownTemp) {
                 Load(gen, out, stepDownTemp, DtypeBool);
-                EmitDirectionChoice(out, countsDown, SubtractionOf(ops.add), ops.add);
+                EmitDirectionChoice(out, countsDown, ops.add, SubtractionOf(ops.add));
             } else {
                 out->EmitByte(op);
             }
@@ -216,7 +229,7 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
             out->EmitPushInt(1, static_cast<uint32_t>(DataTypeStorageSize(controlType)));
             if (stepDownTemp) {
                 Load(gen, out, stepDownTemp, DtypeBool);
-                EmitDirectionChoice(out, countsDown, SubtractionOf(ops.add), ops.add);
+                EmitDirectionChoice(out, countsDown, ops.add, SubtractionOf(ops.add));
             } else {
                 out->EmitByte(ops.add);
             }

@@ -179,13 +179,19 @@ public:
     void SetRadix(int32_t value) { radix = value; }
     VarVersion* VersionRecord() const { return versionRecord; }
     Expression* Qualifier() const { return qualifier; }
+    // The symbol of this term itself (of this link of a qualified chain).
+    Symbol* LinkSymbol() const { return symbol; }
     SymList* Candidates() const { return candidates; }
 
 protected:
     ExprOperands GetOperands() const override;
     // Binds the term to a found symbol by the symbol's kind.
     void Bind(Symbol* found, int32_t mode);
+    // Looks the name up (with further lookup flags) and binds it; answers the errors.
+    int32_t BindName(int32_t mode, uint32_t lookupFlags);
     void BindAddressProperty();
+    // The class and type of an address property (37, 38, or 40 for ".@") of the symbol.
+    void SetPropertyClass(int32_t property);
     bool AddressFolds();
     // The qualifier as the variable access operations take it.
     ExprTerm* QualifierTerm() const;
@@ -199,6 +205,16 @@ protected:
     void GenerateReal(CodeGen* gen, int32_t wanted, Code* code);
     void SendString(CodeGen* gen, Code* code, const char* text, uint32_t length);
     void GenerateVariable(CodeGen* gen, int32_t wanted, Code* code);
+    // Calls of functions: the routine's check, folding and call.
+    int32_t CheckCall();
+    bool FoldCall(int32_t wanted, int32_t mode);
+    bool EvaluateCall(ValueStack* stack, int32_t mode, int32_t wanted);
+    void GenerateCall(CodeGen* gen, int32_t wanted, Code* code);
+    Expression* SimplifyCall(int32_t wanted);
+    // A string routine on the left of an assignment ("Mid(s, 2) = x").
+    Symbol* FindAssignedRoutine();
+    void GenerateStrRoutineWrite(CodeGen* gen, Code* code);
+    void AssignStrRoutine(CodeGen* gen, Code* code, Expression* assigned);
     void GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code);
     // The C forms of the code above.
     void WriteIntegralText(CodeGen* gen, int32_t type, Code* code);

@@ -68,11 +68,16 @@ bool IsDeclaredData(int32_t kind) {
 // check, which knows whether the name may still be declared.
 int32_t ExprTerm::InferType(int32_t mode) {
     if (termClass != TermName) return 0;
+    return BindName(mode, 0);
+}
+
+int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
     int32_t errors = arguments ? arguments->InferTypes(mode) : 0;
     ExprList noArguments(nullptr);
     ExprList* lookupArgs = arguments;
     if (!lookupArgs && (GetOptionFlags() & OptOverloadingMask)) lookupArgs = &noArguments;
-    Symbol* found = FindSymbol(value.text, lookupArgs, parenthesised ? 4 : 2);
+    Symbol* found = mode == 2 ? FindAssignedRoutine() : nullptr;
+    if (!found) found = FindSymbol(value.text, lookupArgs, (parenthesised ? 4 : 2) | lookupFlags);
     termClass = TermUndefined;
     dataType = DtypeUndefined;
     if (!found) {
@@ -136,9 +141,15 @@ void ExprTerm::BindAddressProperty() {
     OwnedStr base(StrDupN(value.text, static_cast<int>(dot - value.text)));
     Symbol* found = FindSymbol(base.get(), nullptr, 0);
     if (!found) return;
-    if (property == 40) property = HasCodeAddress(found->Kind()) ? TermCodeAddress : TermDataAddress;
     SetText(base.get(), true, -1);
     symbol = found;
+    SetPropertyClass(property);
+}
+
+// ".@" is the CodeAddress of a routine and the DataAddress of anything else.
+void ExprTerm::SetPropertyClass(int32_t property) {
+    if (property == 40)
+        property = symbol && HasCodeAddress(symbol->Kind()) ? TermCodeAddress : TermDataAddress;
     termClass = property;
     dataType = property == TermCodeAddress ? CodeAddressType(GetModule()) : TargetAddrType;
 }
@@ -187,7 +198,7 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
     bool wordMode = WordMode();
     if (parenthesised && !MayHaveArguments(termClass) && !(wordMode && termClass == TermVarRef))
         errors += ReportExprError(this, MsgError, "illegal indexing of non-array \"%s\"", name);
-    if (symbol && termClass != TermUndefined) errors += symbol->Check();
+    if (symbol && termClass != TermUndefined) errors += symbol->Check() + symbol->CheckAccess(block, line);
     switch (termClass) {
     case TermName:
         ReportExprError(this, MsgInternal, "unresolved reference to identifier \"%s\"", name);
@@ -225,6 +236,8 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
         if (symbol && symbol->DataType() == DtypeSub && mode != 3)
             errors += ReportExprError(this, MsgError, "illegal reference to subroutine \"%s\"",
                                       name);
+        else
+            errors += CheckCall();
         break;
     case TermUndefined:
         errors += CheckUndefined(flags);

@@ -195,14 +195,22 @@ std::vector<Message> ReadMessages(const std::string& output, const fs::path& pro
     return messages;
 }
 
+// The device ends its console lines with CR LF; a terminal also starts a new line at a
+// lone CR (PBasic's DEBUG CR) or LF.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        // The device ends its console lines with CR LF.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string line;
+    for (size_t i = 0; i < text.size(); i++) {
+        const char ch = text[i];
+        if (ch != '\r' && ch != '\n') {
+            line += ch;
+            continue;
+        }
+        if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
         lines.push_back(line);
+        line.clear();
     }
+    if (!line.empty()) lines.push_back(line);
     return lines;
 }
 

@@ -156,10 +156,10 @@ TEST_F(ModelTest, StringVariablesOfOtherTypesAreOrdinaryVariables) {
 
 TEST_F(ModelTest, UnsupportedDeclarationsAreInternalErrors) {
     try {
-        main->DeclareVariable("v", DtypeByte, nullptr, 0x10000);
+        main->DeclareVariable("v", DtypeStr, nullptr, 0x8000);
         FAIL() << "no exception";
     } catch (InternalError* e) {
-        EXPECT_STREQ(e->Message(), "attempted to create an unsupported program-memory variable");
+        EXPECT_STREQ(e->Message(), "attempted to create an unsupported string type");
         delete e;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "compiler/front/keywords.h"
 #include "compiler/front/tests/front_fixture.h"
+#include "compiler/model/progvar.h"
 
 namespace {
 
@@ -247,6 +248,17 @@ TEST(Grammar, WarningPragmasSwitchTheModulesWarnings) {
     ASSERT_EQ(popped.parser.Parse(), 0);
     EXPECT_EQ(popped.module->WarningWord() & 0x2020u, 0x20u);
     EXPECT_EQ(popped.Messages(), "");
+}
+
+// Option OrigStrTblFmt gives the String tables declared after it four-byte entries.
+TEST(Grammar, OrigStrTblFmtSelectsFourByteStringEntries) {
+    FrontFixture front("Option OrigStrTblFmt\n");
+    EXPECT_EQ(front.parser.Parse(), 0);
+    ProgVar table("t", DtypeStr, ProgAttrVector, front.module);
+    ProgVar::SetStringTableMode(1);
+    EXPECT_FALSE(table.TwoByteEntries());
+    EXPECT_EQ(table.ElementSize(), 4u);
+    EXPECT_EQ(front.MessageList(), "");
 }
 
 }  // namespace

@@ -572,8 +572,6 @@ TEST_F(VariableTest, FactoryPicksTheClassByTypeAndFlags) {
         const char* message;
     } refused[] = {
         {DtypeStr, nullptr, DeclPersistent, "attempted to create an unsupported string type"},
-        {DtypeLong, nullptr, DeclProgMem,
-         "attempted to create an unsupported program-memory variable"},
     };
     for (const Refused& r : refused) {
         try {

@@ -1,0 +1,357 @@
+// The table-driven LALR(1) automaton both grammars run: the state and value stacks,
+// yacc-style error recovery, and the resumption of the parse at the next statement after
+// an error production. A parser type P supplies the tokens (NextTokenForGrammar), the
+// rules' actions (RunRuleAction), the skip to the end of a failed statement
+// (SkipToStatementEnd), the parse-error note and count, and its end-of-statement token
+// (P::EolToken).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "compiler/front/grammar.h"
+#include "compiler/front/tokenizer.h"
+#include "compiler/front/tokens.h"
+
+namespace parse_engine {
+
+constexpr int32_t InitialDepth = 200;
+constexpr int32_t MaxDepth = 10000;
+constexpr int32_t ErrorTerminal = 1;
+constexpr int32_t UndefinedTerminal = 2;
+constexpr int32_t NoLookahead = -1;
+// Tokens shifted after an error before errors are reported again.
+constexpr int32_t RecoveryTokens = 3;
+
+// The state stack and the value stack in step, their first entries in place, and the
+// lookahead; whatever they still own is freed when the parse ends, however it ends.
+class ParseStacks {
+public:
+    ParseStacks() : states(stateArea), values(valueArea) {}
+    ~ParseStacks() {
+        for (int32_t i = 0; i < depth; i++) ReleaseTokenValue(values[i]);
+        ReleaseTokenValue(lookaheadValue);
+        if (states != stateArea) {
+            delete[] states;
+            delete[] values;
+        }
+    }
+    ParseStacks(const ParseStacks&) = delete;
+    ParseStacks& operator=(const ParseStacks&) = delete;
+
+    bool Full() const { return depth == capacity; }
+    // Doubles the room, up to MaxDepth; false when the stacks are at their limit.
+    bool Grow() {
+        if (capacity >= MaxDepth) return false;
+        const int32_t grown = capacity * 2 < MaxDepth ? capacity * 2 : MaxDepth;
+        int16_t* newStates = new int16_t[grown];
+        TokenValue* newValues = new TokenValue[grown];
+        std::memcpy(newStates, states, sizeof(int16_t) * depth);
+        std::memcpy(static_cast<void*>(newValues), values, sizeof(TokenValue) * depth);
+        if (states != stateArea) {
+            delete[] states;
+            delete[] values;
+        }
+        states = newStates;
+        values = newValues;
+        capacity = grown;
+        return true;
+    }
+    void Push(int32_t state, const TokenValue& value) {
+        states[depth] = static_cast<int16_t>(state);
+        values[depth++] = value;
+    }
+    void Pop(int32_t n) { depth -= n; }
+    // Drops the top entry and what its value owns.
+    void Discard() { ReleaseTokenValue(values[--depth]); }
+    int32_t State() const { return states[depth - 1]; }
+    const int16_t* States() const { return states; }
+    TokenValue* Top() { return &values[depth - 1]; }
+    int32_t Depth() const { return depth; }
+
+    int32_t lookahead = NoLookahead;
+    TokenValue lookaheadValue;
+
+private:
+    int16_t stateArea[InitialDepth];
+    TokenValue valueArea[InitialDepth];
+    int16_t* states;
+    TokenValue* values;
+    int32_t depth = 0;
+    int32_t capacity = InitialDepth;
+};
+
+inline int32_t Translate(const ParseTables& t, int32_t token) {
+    return token >= 0 && token < t.translateCount ? t.translate[token] : UndefinedTerminal;
+}
+
+// The table entry of state for terminal, or NoParseEntry.
+inline int32_t ActionEntry(const ParseTables& t, int32_t state, int32_t terminal) {
+    const int32_t base = t.actionBase[state];
+    if (base == NoParseEntry) return NoParseEntry;
+    const int32_t index = base + terminal;
+    if (index < 0 || index > t.lastIndex || t.check[index] != terminal) return NoParseEntry;
+    return t.table[index];
+}
+
+inline int32_t GotoState(const ParseTables& t, int32_t nonterminal, int32_t exposed) {
+    const int32_t symbol = nonterminal - t.terminalCount;
+    const int32_t base = t.gotoBase[symbol];
+    const int32_t index = base + exposed;
+    if (base != NoParseEntry && index >= 0 && index <= t.lastIndex && t.check[index] == exposed)
+        return t.table[index];
+    return t.defaultGoto[symbol];
+}
+
+// The states states[0..depth) after the reductions (default ones too) they make on
+// terminal; shifted tells whether terminal is then shifted, else it is an error there,
+// and kept how many of the given states are left untouched.
+inline std::vector<int32_t> ReduceOn(const ParseTables& t, const int16_t* states, int32_t depth,
+                              int32_t terminal, bool& shifted, size_t& kept) {
+    std::vector<int32_t> stack(states, states + depth);
+    shifted = false;
+    kept = stack.size();
+    while (!stack.empty()) {
+        const int32_t state = stack.back();
+        int32_t action = ActionEntry(t, state, terminal);
+        if (action == NoParseEntry) action = -t.defaultAction[state];
+        if (action > 0) {
+            shifted = true;
+            return stack;
+        }
+        if (action == 0 || action == NoParseEntry) return stack;
+        const int32_t rule = -action;
+        const int32_t length = t.ruleLength[rule];
+        if (length >= static_cast<int32_t>(stack.size())) return stack;
+        stack.resize(stack.size() - static_cast<size_t>(length));
+        kept = std::min(kept, stack.size());
+        stack.push_back(GotoState(t, t.ruleLeft[rule], stack.back()));
+    }
+    return stack;
+}
+
+inline bool AcceptsToken(const ParseTables& t, const int16_t* states, int32_t depth, int32_t terminal) {
+    bool shifted = false;
+    size_t kept = 0;
+    ReduceOn(t, states, depth, terminal, shifted, kept);
+    return shifted;
+}
+
+// Whether the error that terminal meets stays inside the construct that began at index
+// from: the reductions on terminal leave the states below from alone, and the first
+// state that recovery finds taking the error token is at from or above.
+inline bool ErrorTakenWithin(const ParseTables& t, const int16_t* states, int32_t depth,
+                      int32_t terminal, int32_t from) {
+    bool shifted = false;
+    size_t kept = 0;
+    const std::vector<int32_t> stack = ReduceOn(t, states, depth, terminal, shifted, kept);
+    if (shifted || static_cast<int32_t>(kept) < from) return false;
+    for (size_t i = stack.size(); i-- > 0;) {
+        const int32_t action = ActionEntry(t, stack[i], ErrorTerminal);
+        if (action != NoParseEntry && action != 0) return static_cast<int32_t>(i) >= from;
+    }
+    return false;
+}
+
+// Frees what a right-hand value owns unless the rule's value kept it.
+inline void ReleaseUnlessKept(TokenValue& value, const TokenValue& kept) {
+    if (value.text == kept.text || value.text == kept.text2) value.text = nullptr;
+    if (value.text2 == kept.text || value.text2 == kept.text2) value.text2 = nullptr;
+    if (value.list == kept.list) value.list = nullptr;
+    if (value.expr == kept.expr) value.expr = nullptr;
+    if (value.exprs == kept.exprs) value.exprs = nullptr;
+    ReleaseTokenValue(value);
+}
+
+// The rule's value starts as its first symbol's, without what that value owns: an owned
+// part is the rule's when the action stores it, or when the action leaves it in the
+// first symbol's value and stores nothing in its place.
+inline TokenValue WithoutOwnedParts(TokenValue value) {
+    value.text = value.text2 = nullptr;
+    value.list = nullptr;
+    value.expr = nullptr;
+    value.exprs = nullptr;
+    return value;
+}
+
+template <typename T>
+inline void KeepDefault(T*& result, T* first, T* now) {
+    if (!result && now == first) result = first;
+}
+
+inline void KeepDefaults(TokenValue& result, const TokenValue& first, const TokenValue& now) {
+    KeepDefault(result.text, first.text, now.text);
+    KeepDefault(result.text2, first.text2, now.text2);
+    KeepDefault(result.list, first.list, now.list);
+    KeepDefault(result.expr, first.expr, now.expr);
+    KeepDefault(result.exprs, first.exprs, now.exprs);
+}
+
+// One run of the automaton over a module: the stacks, the lookahead and the state of
+// error recovery, with one small operation per step of the loop.
+template <class P>
+class ParseRun {
+public:
+    ParseRun(P& parser, const ParseTables& tables) : parser(parser), t(tables) {
+        stacks.Push(0, TokenValue());
+    }
+
+    // 0 accepted, 1 abandoned, 2 stack overflow.
+    int32_t Run() {
+        for (;;) {
+            if (stacks.Full() && !stacks.Grow()) {
+                parser.NoteParseError("parser stack overflow");
+                return 2;
+            }
+            const int32_t action = Decide();
+            if (action == t.finalState) return 0;
+            if (action > 0) {
+                Shift(action);
+                continue;
+            }
+            const int32_t rule = action == NoParseEntry ? t.defaultAction[stacks.State()]
+                                                        : -action;
+            if (action != 0 && rule > 0) {
+                Reduce(rule);
+                continue;
+            }
+            const int32_t ended = Recover();
+            if (ended >= 0) return ended;
+        }
+    }
+
+private:
+    // The state's table entry for the lookahead, read when the state needs one;
+    // NoParseEntry sends it to its default action.
+    int32_t Decide() {
+        const int32_t state = stacks.State();
+        if (t.actionBase[state] == NoParseEntry) return NoParseEntry;
+        ReadLookahead();
+        return ActionEntry(t, state, Translate(t, lookahead));
+    }
+
+    void ReadLookahead() {
+        if (lookahead != NoLookahead) return;
+        lookahead = parser.NextTokenForGrammar(&LookaheadValue());
+        if (lookahead < 0) lookahead = TokEnd;
+    }
+
+    TokenValue& LookaheadValue() { return stacks.lookaheadValue; }
+
+    // The end of input is never consumed.
+    void Shift(int32_t state) {
+        if (errorStatus > 0) errorStatus--;
+        resynced = false;
+        if (atLineStart) lineDepth = stacks.Depth();
+        atLineStart = lookahead == P::EolToken;
+        eolRetried = holdEol = false;
+        TokenValue shifted;
+        if (lookahead != TokEnd) {
+            shifted = LookaheadValue();
+            LookaheadValue() = TokenValue();
+            lookahead = NoLookahead;
+        }
+        stacks.Push(state, shifted);
+    }
+
+    // The rule's value starts as its first symbol's (see KeepDefaults), and what the
+    // rule's value does not keep is freed. The first reduction after an error token is
+    // its error production's.
+    void Reduce(int32_t rule) {
+        const int32_t length = t.ruleLength[rule];
+        // An error production ends in the error token; others may go on after it.
+        const bool endsInError = recovering && length > 0 && stacks.Depth() == errorDepth;
+        TokenValue* top = stacks.Top();
+        const TokenValue first = length > 0 ? top[1 - length] : TokenValue();
+        TokenValue result = WithoutOwnedParts(first);
+        parser.RunRuleAction(rule, top, result);
+        if (length > 0) KeepDefaults(result, first, top[1 - length]);
+        for (int32_t i = 0; i < length; i++) ReleaseUnlessKept(top[-i], result);
+        stacks.Pop(length);
+        stacks.Push(GotoState(t, t.ruleLeft[rule], stacks.State()), result);
+        if (!recovering || stacks.Depth() > errorDepth) return;
+        recovering = false;
+        if (!endsInError) return;
+        resynced = true;
+        // The line's end stays when the construct goes on with it, or once when the
+        // construct of the failed line has an error production of its own for it.
+        const int32_t eol = Translate(t, P::EolToken);
+        const bool eolFits = AcceptsToken(t, stacks.States(), stacks.Depth(), eol);
+        const bool retry = !eolFits && !eolRetried &&
+                           ErrorTakenWithin(t, stacks.States(), stacks.Depth(), eol, lineDepth);
+        const bool kept = parser.SkipToStatementEnd(lookahead, LookaheadValue(), eolFits || retry);
+        if (kept && retry) eolRetried = holdEol = true;
+        atLineStart = !kept;
+    }
+
+    // A syntax error, which the grammar's error productions report: -1 to go on, else
+    // the result of the parse.
+    int32_t Recover() {
+        if (errorStatus == 0) {
+            parser.syntaxErrors++;
+            parser.NoteParseError("parse error");
+        } else if (resynced && lookahead != TokEnd && ResumeEnclosing()) {
+            return -1;
+        }
+        if (errorStatus == RecoveryTokens) {
+            if (lookahead == TokEnd) return 1;
+            if (holdEol && lookahead == P::EolToken) {
+                holdEol = false;
+            } else {
+                ReleaseTokenValue(LookaheadValue());
+                lookahead = NoLookahead;
+            }
+        }
+        errorStatus = RecoveryTokens;
+        int32_t action;
+        while ((action = ActionEntry(t, stacks.State(), ErrorTerminal)) == NoParseEntry ||
+               action == 0) {
+            if (stacks.Depth() == 1) return 1;
+            stacks.Discard();
+        }
+        if (action > 0) {
+            stacks.Push(action, TokenValue());
+            recovering = true;
+            errorDepth = stacks.Depth();
+        } else {
+            // A reduction on the error token is made, and the lookahead is tried again.
+            Reduce(-action);
+        }
+        return -1;
+    }
+
+    // The construct that held a recovered error cannot go on with the next line: it is
+    // abandoned for the construct in which the failed line began, when that takes the
+    // line's first token. One attempt: when it does not, or the token fails again, the
+    // token is dropped.
+    bool ResumeEnclosing() {
+        resynced = false;
+        const int32_t depth = lineDepth < stacks.Depth() ? lineDepth : stacks.Depth();
+        if (!AcceptsToken(t, stacks.States(), depth, Translate(t, lookahead))) return false;
+        while (stacks.Depth() > depth) stacks.Discard();
+        return true;
+    }
+
+    P& parser;
+    const ParseTables& t;
+    ParseStacks stacks;
+    int32_t& lookahead = stacks.lookahead;
+    int32_t errorStatus = 0;
+    // Set while an error token is on the stack.
+    bool recovering = false;
+    // Set from the end of that production's statement until the next token is shifted.
+    bool resynced = false;
+    // The stack depth with the error token on top, while it is there.
+    int32_t errorDepth = 0;
+    // The stack depth before the first token of the current line was shifted.
+    int32_t lineDepth = 1;
+    bool atLineStart = true;
+    // The line's end was kept for an error production of the failed line's construct:
+    // it is not dropped by the next recovery (holdEol), and kept that way only once.
+    bool eolRetried = false;
+    bool holdEol = false;
+};
+
+}  // namespace parse_engine

@@ -1,0 +1,262 @@
+// The model of PBasic modules: the module with its DATA area, the register file and
+// variables of the BS2, variable modifiers, the DATA, input and output items, and the
+// statements of GOSUB, RETURN, DATA and the PBasic commands.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "compiler/core/code.h"
+#include "compiler/core/containers.h"
+#include "compiler/core/module.h"
+#include "compiler/model/progvar.h"
+#include "compiler/model/sysvariable.h"
+#include "compiler/tree/jumps.h"
+#include "compiler/tree/statement.h"
+#include "compiler/tree/term.h"
+
+class Constant;
+class SysFunc;
+
+// The module's DATA area in program memory.
+class PBasicDataVar : public ProgVar {
+public:
+    PBasicDataVar(const char* name, Block* block);
+    int32_t Check() override;
+    // The module's DATA image becomes the item's bytes.
+    void SetImage(Code* bytes);
+
+private:
+    Code image{CodeTypeVm};
+};
+
+// Every PBasic expression is a word: a byte argument is its low byte.
+void EmitPBasicByte(CodeGen* gen, Code* out, Expression* value);
+
+// An error at a line of the module; answers 1.
+int32_t PBasicError(Module* module, uint32_t line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+class ModulePBasic : public Module {
+public:
+    ModulePBasic(Compiler* compiler, const char* name, const char* path, int32_t number);
+    ~ModulePBasic() override;
+
+    int32_t Check() override;
+    Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags) override;
+
+    // Lays out DATA items; firstAddress receives the address of the first byte written,
+    // -1 when none was. Answers the errors.
+    int32_t AddData(ExprList* items, uint32_t line, int32_t* firstAddress);
+    PBasicDataVar* DataVar() const { return dataVar; }
+    uint32_t DataPointer() const { return dataPointer; }
+    Symbol* StackVar() const { return stackVar; }
+    // The data blocks become the DATA area's bytes (at the end of the parse).
+    void FinishData();
+
+private:
+    struct DataBlock {
+        uint32_t start;
+        Code bytes{CodeTypeVm};
+        uint32_t End() const { return start + bytes.length; }
+    };
+    // The block that takes bytes at the data pointer, made when none does.
+    DataBlock* BlockAtPointer(size_t& index);
+    int32_t AddDataItem(class DataExpr* item, uint32_t line, int32_t* firstAddress);
+
+    PBasicDataVar* dataVar = nullptr;
+    Symbol* stackVar = nullptr;
+    std::vector<std::unique_ptr<DataBlock>> blocks;
+    uint32_t dataPointer = 0;
+};
+
+// A register of the BS2 register file; bits and nibbles lie at a bit offset in a word.
+class PBasicSysVar : public SysVariable {
+public:
+    PBasicSysVar(const char* name, int32_t type, uint32_t address, uint16_t bitOffset, Block* block);
+    uint16_t BitOffset() const { return bitOffset; }
+
+private:
+    uint16_t bitOffset;
+};
+
+// The register or constant of a PBasic built-in name, entered in table; null for none.
+Symbol* FindPBasicBuiltIn(Block* block, const char* name, SymTab* table);
+
+// Applies the modifiers of text (after its first dot) to the base symbol: type receives
+// the resulting data type, bitOffset the offset in bits. Answers the errors.
+int32_t ApplyPBasicModifiers(Symbol* base, const char* text, uint32_t& bitOffset, int32_t& type,
+                             Module* module, uint32_t line);
+
+// A name of a PBasic expression; a dotted name is a variable with modifiers.
+class ExprTermPBasic : public ExprTerm {
+public:
+    ExprTermPBasic(Block* block, const char* name, ExprList* args);
+    ExprTermPBasic(const ExprTermPBasic& other);
+    ~ExprTermPBasic() override;
+
+    Expression* Clone(bool keepRefs) const override;
+    int32_t InferType(int32_t mode) override;
+    int32_t Check(int32_t mode, uint32_t flags) override;
+    void GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) override;
+
+private:
+    int32_t BindModifiers(const char* name);
+    bool modifiersFailed = false;
+};
+
+// Operators of DataExpr.
+enum DataOp : int32_t { DataOpPointer = 0, DataOpData = 1, DataOpShift = 2 };
+
+// A DATA item, a READ or WRITE item, or a shift item with its bit count.
+class DataExpr : public Expression {
+public:
+    DataExpr(Block* block, int32_t op, Expression* value, Expression* count, int32_t size);
+    DataExpr(const DataExpr& other);
+    ~DataExpr() override;
+
+    int32_t Kind() const override { return ExprKindData; }
+    Expression* Clone(bool keepRefs) const override;
+    bool SameAs(Expression*) override { return false; }
+    int32_t InferType(int32_t mode) override;
+    int32_t Check(int32_t mode, uint32_t flags) override;
+    bool MarkVarAccess(int32_t, int32_t, int32_t, Block*) override { return true; }
+    char* ToString(char* text, uint32_t flags) override;
+
+    int32_t Op() const { return op; }
+    Expression* Value() const { return value; }
+    Expression* Count() const { return count; }
+    int32_t Size() const { return size; }
+
+protected:
+    ExprOperands GetOperands() const override;
+
+private:
+    int32_t op;
+    Expression* value;
+    Expression* count;
+    int32_t size;
+};
+
+// The routines a statement or format item calls, each once.
+class SysFuncList : public ObjPtrList {
+public:
+    SysFuncList() : ObjPtrList(0, 4) {}
+    void AddUnique(SysFunc* routine);
+    void MarkUsed();
+    void MarkUnused();
+};
+
+// Format codes of FmtExpr.
+enum FmtCode : int32_t {
+    FmtNone = 0, FmtAsc = 1, FmtDec = 2, FmtSDec = 3, FmtHex = 4, FmtSHex = 5, FmtIHex = 6,
+    FmtISHex = 7, FmtBin = 8, FmtSBin = 9, FmtIBin = 10, FmtISBin = 11, FmtRep = 12,
+    FmtQuery = 13, FmtStr = 14, FmtStrPair = 15, FmtWait = 16, FmtWaitStr = 17, FmtSkip = 18,
+    FmtNum = 19, FmtSNum = 20,
+};
+
+// An input or output item with its format.
+class FmtExpr : public Expression {
+public:
+    FmtExpr(Block* block, int32_t format, Expression* operand, Expression* second, uint16_t digits);
+    FmtExpr(const FmtExpr& other);
+    ~FmtExpr() override;
+
+    int32_t Kind() const override { return ExprKindFormat; }
+    Expression* Clone(bool keepRefs) const override;
+    bool SameAs(Expression*) override { return false; }
+    int32_t InferType(int32_t mode) override;
+    int32_t Check(int32_t mode, uint32_t flags) override;
+    void ReleaseRefs() override;
+    bool QueryCapability(int32_t query, int32_t flag) override;
+    bool MarkVarAccess(int32_t, int32_t, int32_t, Block*) override { return true; }
+    char* ToString(char* text, uint32_t flags) override;
+    // The item's text as a String value on the stack (TQVM code).
+    void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
+
+    int32_t Format() const { return format; }
+    Expression* Operand() const { return operand; }
+    Expression* Second() const { return second; }
+
+protected:
+    ExprOperands GetOperands() const override;
+
+private:
+    void UseRoutine(const char* name);
+    void EmitRoutineCall(Code* code, const char* name);
+    void EmitNumberText(CodeGen* gen, Code* code, int32_t format, Expression* value);
+
+    int32_t format;
+    Expression* operand;
+    Expression* second;
+    uint16_t digits;
+    SysFuncList routines;
+};
+
+// GOSUB: a Goto that pushes its return address and goes on after it.
+class StmtGosub : public StmtGoto {
+public:
+    StmtGosub(Block* block, char* labelName);
+    bool ContinuesAfter() const override { return true; }
+    bool PushesReturn() const override { return true; }
+    void Dump(FILE* file, int32_t indent) override;
+};
+
+// RETURN: a jump to the address on the stack.
+class StmtReturn : public Statement {
+public:
+    explicit StmtReturn(Block* block);
+    int32_t Kind() const override { return 20; }
+    bool SetFlow(int32_t state) override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+};
+
+// DATA: items laid out in the module's DATA area; the label constant holds the address.
+class StmtData : public Statement {
+public:
+    StmtData(Block* block, Constant* label, ExprList* items);
+    ~StmtData() override;
+    int32_t Kind() const override { return 20; }
+    int32_t Check() override;
+    void Dump(FILE* file, int32_t indent) override;
+
+private:
+    Constant* label;
+    ExprList* items;
+    bool laidOut = false;
+};
+
+// A PBasic command: its arguments checked against the command table's descriptor.
+class StmtPBasicFunc : public Statement {
+public:
+    StmtPBasicFunc(Block* block, int32_t command, ExprList* args, int32_t comparison);
+    ~StmtPBasicFunc() override;
+
+    int32_t Kind() const override { return 20; }
+    void MarkUsage() override;
+    int32_t Check() override;
+    void GenerateCode(CodeGen* gen, Code* out) override;
+    void Dump(FILE* file, int32_t indent) override;
+
+    SysFunc* UseRoutine(const char* name);
+
+private:
+    int32_t CheckArgument(char kind, Expression* arg, uint32_t number);
+    bool IsVariableReference(Expression* arg) const;
+    Expression* Arg(int32_t position) const;
+    void EmitCall(Code* out, const char* name);
+    void EmitPin(CodeGen* gen, Code* out, Expression* pin, bool translate);
+    void EmitStore(CodeGen* gen, Code* out, Expression* target);
+    void EmitDataTransfer(CodeGen* gen, Code* out, bool write);
+    void EmitLookUp(CodeGen* gen, Code* out);
+    void EmitLookDown(CodeGen* gen, Code* out);
+    void EmitDelay(CodeGen* gen, Code* out, float ticksPerUnit);
+
+    int32_t command;
+    ExprList* args;
+    int32_t comparison;
+    SysFuncList routines;
+    ProgVar* table = nullptr;
+};

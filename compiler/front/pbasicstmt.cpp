@@ -1,0 +1,487 @@
+// The PBasic statements: GOSUB, RETURN and the commands, whose arguments are checked
+// against the command table's descriptors.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "common/util/dtype.h"
+#include "common/util/strings.h"
+#include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/front/pbasic.h"
+#include "compiler/front/pbasicmodel.h"
+#include "compiler/output/vminstr.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/routines/sysfunc.h"
+#include "compiler/tree/exprlist.h"
+
+// ---- GOSUB and RETURN ----
+
+StmtGosub::StmtGosub(Block* block, char* labelName) : StmtGoto(block, labelName, false) {}
+
+void StmtGosub::Dump(FILE* file, int32_t indent) {
+    const char* name = LabelText(false);
+    std::fprintf(file, "%*sGosub \"%s\"\n", indent, "", name ? name : "<null>");
+}
+
+StmtReturn::StmtReturn(Block* block) : Statement(block) {}
+
+// Control goes back to the GOSUB, never to the next statement.
+bool StmtReturn::SetFlow(int32_t state) {
+    Statement::SetFlow(state);
+    SetFallsThrough(false);
+    return false;
+}
+
+void StmtReturn::GenerateCode(CodeGen* gen, Code* out) {
+    if (!out) return;
+    Statement::GenerateCode(gen, out);
+    out->EmitByte(JMPS);
+    MarkCodeEnd(out);
+}
+
+void StmtReturn::Dump(FILE* file, int32_t indent) { std::fprintf(file, "%*sReturn\n", indent, ""); }
+
+// ---- Commands ----
+
+namespace {
+
+struct CommandRow {
+    int32_t token;
+    const char* descriptor;
+};
+
+// The arguments each command takes, one character each (see CheckArgument); '+' repeats
+// the one before it for the rest of the list.
+constexpr CommandRow Commands[] = {
+    {302, ""},      {306, "eeeevel"}, {310, "eev"},    {316, "eeee+"},  {319, ""},
+    {324, "eeee"},  {325, "er+"},     {329, "e"},      {330, "eeeei+"}, {331, "eeeeo+"},
+    {335, "e"},     {336, "e"},       {339, "ee"},     {340, "eei+"},   {341, "eeo+"},
+    {342, "eve+"},  {343, "eve+"},    {345, "e"},      {346, ""},       {347, "e"},
+    {352, "e"},     {353, "eei+"},    {354, "eeo+"},   {355, "e"},      {357, "ee"},
+    {358, "e"},     {359, "ee"},      {360, "e"},      {361, "e"},      {362, "eev"},
+    {363, "ee"},    {364, "ew+"},     {365, "eee"},    {366, "v"},      {367, "eev"},
+    {368, "er+"},   {371, "e"},       {372, "e"},      {376, "eeeAi+"}, {377, "eeeBo+"},
+    {379, "eeeR+"}, {380, "eeeW+"},   {382, "e"},      {385, ""},       {386, "e"},
+    {390, "e"},     {397, "ew+"},     {398, "eeX+"},
+};
+
+const char* DescriptorOf(int32_t token) {
+    for (const CommandRow& row : Commands)
+        if (row.token == token) return row.descriptor;
+    return nullptr;
+}
+
+// The routine each command calls.
+struct CommandRoutine {
+    int32_t token;
+    const char* routine;
+};
+constexpr CommandRoutine Routines[] = {
+    {PbCount, "$PBCount"},  {PbDtmfOut, "$PBDTMF"},      {PbOutput, "$PinOutput"},
+    {PbPulsOut, "$PBPulseOut"}, {PbPwm, "$PBPWM"},      {PbReverse, "$PinReverse"},
+    {PbToggle, "$PinToggle"},
+};
+
+const char* RoutineOf(int32_t token) {
+    for (const CommandRoutine& row : Routines)
+        if (row.token == token) return row.routine;
+    return nullptr;
+}
+
+// Commands that do nothing on a VM device.
+bool WritesNoCode(int32_t token) {
+    switch (token) {
+    case 302: case PbGet: case 330: case 331: case 336: case 339: case 340: case 341:
+    case 346: case 353: case 354: case 357: case 358: case 359: case 360: case 361:
+    case PbPut: case 372: case 386:
+        return true;
+    default: return false;
+    }
+}
+
+// NOT-BUILT: the commands whose code is not written yet are refused by the check.
+bool CodeMissing(int32_t token) {
+    switch (token) {
+    case 306: case 376: case 377: case PbShiftIn: case PbShiftOut: case PbXout:
+    case PbPulsIn: case PbRcTime:
+        return true;
+    default: return false;
+    }
+}
+
+bool IsTerm(const Expression* e) { return e && e->Kind() == ExprKindTerm; }
+
+}  // namespace
+
+StmtPBasicFunc::StmtPBasicFunc(Block* block, int32_t command, ExprList* args, int32_t comparison)
+    : Statement(block), command(command), args(args), comparison(comparison) {}
+
+StmtPBasicFunc::~StmtPBasicFunc() { delete args; }
+
+Expression* StmtPBasicFunc::Arg(int32_t position) const {
+    return args && position < args->Count() ? args->GetExpr(position) : nullptr;
+}
+
+SysFunc* StmtPBasicFunc::UseRoutine(const char* name) {
+    SysFunc* routine = SysFunc::Get(name, GetModule());
+    if (!routine) ThrowInternal("missing system routine", line, GetModule());
+    routine->MarkUsed();
+    routines.AddUnique(routine);
+    return routine;
+}
+
+bool StmtPBasicFunc::IsVariableReference(Expression* arg) const {
+    return IsTerm(arg) && static_cast<ExprTerm*>(arg)->TermClass() == TermVarRef &&
+           arg->DataType() != DtypeNull;
+}
+
+int32_t StmtPBasicFunc::CheckArgument(char kind, Expression* arg, uint32_t number) {
+    switch (kind) {
+    case 'e':
+        return 0;
+    case 'v':
+        if (IsVariableReference(arg) || (IsTerm(arg) && static_cast<ExprTerm*>(arg)->TermClass() == TermArrayRef))
+            return 0;
+        return Error(MsgError, "parameter %u, expected variable reference", number);
+    case 'l': {
+        auto* term = IsTerm(arg) ? static_cast<ExprTerm*>(arg) : nullptr;
+        Symbol* found = term ? FindHelperProc(term->Text(), nullptr) : nullptr;
+        if (!found && term) {
+            OwnedStr spelled(StrCat3(":", term->Text(), ""));
+            found = FindHelperProc(spelled.get(), nullptr);
+        }
+        if (!found)
+            return Error(MsgError, "parameter %u, reference to undefined label \"%s\"", number,
+                         term ? term->Text() : "");
+        return found->Kind() == SymLabel ? 0 : Error(MsgError, "parameter %u, expected label", number);
+    }
+    case 'i':
+    case 'o': {
+        auto* item = dynamic_cast<FmtExpr*>(arg);
+        if (!item) ThrowInternal("expected FmtExpr", line, GetModule());
+        if (kind == 'i' && !item->Operand())
+            return Error(MsgError, "parameter %u, expected variable reference", number);
+        return kind == 'i' ? CheckArgument('v', item->Operand(), number) : 0;
+    }
+    case 'r':
+    case 'w': {
+        auto* item = dynamic_cast<DataExpr*>(arg);
+        if (!item) ThrowInternal("expected DataExpr", line, GetModule());
+        if (item->Op() != DataOpData) ThrowInternal("expected DataOpData", line, GetModule());
+        return kind == 'r' ? CheckArgument('v', item->Value(), number) : 0;
+    }
+    case 'R':
+    case 'W': {
+        auto* item = dynamic_cast<DataExpr*>(arg);
+        if (item && item->Op() != DataOpShift) ThrowInternal("expected DataOpData", line, GetModule());
+        Expression* value = item ? item->Value() : arg;
+        return kind == 'R' ? CheckArgument('v', value, number) : 0;
+    }
+    default:
+        ThrowInternal("unsupported PBasic parameter type", line, GetModule());
+    }
+}
+
+int32_t StmtPBasicFunc::Check() {
+    Statement::Check();
+    const char* descriptor = DescriptorOf(command);
+    if (!descriptor) ThrowInternal("missing PBasic function descriptor", line, GetModule());
+    if (CodeMissing(command))
+        return Error(MsgError, "the %s command is not supported", PBasicTokenName(command));
+    int32_t errors = 0;
+    uint32_t number = 0;
+    ExprList* node = args;
+    const char* d = descriptor;
+    for (bool matched = false; *d; ) {
+        const bool repeated = d[1] == '+';
+        if (!node) {
+            if (!(repeated && matched)) errors += Error(MsgError, "missing parameter %u", number + 1);
+            d += repeated ? 2 : 1;
+            if (!*d) break;
+            if (repeated && matched) continue;
+            return errors + Error(MsgError, "missing parameters for PBasic statement");
+        }
+        Expression* arg = node->GetExpression();
+        number++;
+        if (arg) {
+            arg->SetContext(block, GetProcedure());
+            const int32_t found = arg->InferType(1) + arg->Check(0, 1);
+            errors += found;
+            if (!found) errors += CheckArgument(*d, arg, number);
+        } else if (*d != 'e') {
+            ThrowInternal("missing PBasic expression", line, GetModule());
+        }
+        node = node->Next();
+        if (repeated) {
+            matched = true;
+            if (!node) d += 2;
+        } else {
+            d++;
+        }
+    }
+    if (node) errors += Error(MsgError, "unexpected extra parameters for PBasic statement");
+    if (const char* routine = RoutineOf(command)) UseRoutine(routine);
+    if (command == PbRead || command == PbWrite) {
+        if (auto* module = dynamic_cast<ModulePBasic*>(GetModule()))
+            if (module->DataVar()) module->DataVar()->MarkUsed();
+    }
+    return errors;
+}
+
+void StmtPBasicFunc::MarkUsage() { routines.MarkUsed(); }
+
+void StmtPBasicFunc::Dump(FILE* file, int32_t indent) {
+    std::fprintf(file, "%*s%s", indent, "", PBasicTokenName(command));
+    if (args) {
+        OwnedStr text(args->ToString(StrDupN(""), 0));
+        std::fprintf(file, " %s", text.get());
+    }
+    std::fputc('\n', file);
+}
+
+// ---- Code ----
+
+void StmtPBasicFunc::EmitCall(Code* out, const char* name) { UseRoutine(name)->EmitRef(out, CALL, 2); }
+
+void StmtPBasicFunc::EmitPin(CodeGen* gen, Code* out, Expression* pin, bool translate) {
+    if (ExprTerm* constant = pin->GetConstValue()) {
+        out->EmitOpByte(PSHI_B, (constant->Word() + (translate ? 5 : 0)) & 0xFF);
+        return;
+    }
+    EmitPBasicByte(gen, out, pin);
+    if (translate) out->EmitOpByte(SCALL, SC_MAP_PIN);
+}
+
+// A Word value on the stack stored into the variable, which keeps the bits it has room for.
+void StmtPBasicFunc::EmitStore(CodeGen* gen, Code* out, Expression* target) {
+    static_cast<ExprTerm*>(target)->GenerateWriteCode(gen, DtypeUInt, out);
+}
+
+// Pauses count in milliseconds, sleeps in seconds; the delay takes 512 ticks a second.
+void StmtPBasicFunc::EmitDelay(CodeGen* gen, Code* out, float ticksPerUnit) {
+    Arg(0)->GenerateCode(gen, DtypeUInt, out, 0);
+    out->EmitByte(CVTF_W);
+    out->EmitOpReal(PSHI_D, ticksPerUnit);
+    out->EmitByte(MUL_F);
+    out->EmitByte(CVTL_F);
+    out->EmitOpByte(SCALL, SC_DELAY);
+}
+
+// The location is an offset into the module's DATA area: its address in program memory
+// is the area's address plus the location, widened to the four bytes GETPROG and PUTPROG
+// take and stepped by each item's bytes. A written value goes through the module's stack
+// variable, whose address PUTPROG copies from.
+void StmtPBasicFunc::EmitDataTransfer(CodeGen* gen, Code* out, bool write) {
+    auto* module = dynamic_cast<ModulePBasic*>(GetModule());
+    auto* slot = module ? dynamic_cast<Variable*>(module->StackVar()) : nullptr;
+    if (!module || !module->DataVar() || (write && !slot))
+        ThrowInternal("missing PBasic data area", line, GetModule());
+    Arg(0)->GenerateCode(gen, DtypeUInt, out, 0);
+    module->DataVar()->EmitVmAddressOp(out, PSHI_W, 0, 2);
+    out->EmitByte(ADD_W);
+    out->EmitByte(CVTD_W);
+    const int32_t count = args->Count();
+    for (int32_t i = 1; i < count; i++) {
+        auto* item = dynamic_cast<DataExpr*>(Arg(i));
+        if (!item) ThrowInternal("unexpected expression type", line, GetModule());
+        const uint32_t bytes = item->Size() == DtypeUInt ? 2 : 1;
+        const bool last = i + 1 == count;
+        if (!last) out->EmitByte(DUP_D);
+        if (write) {
+            item->Value()->GenerateCode(gen, DtypeUInt, out, 0);
+            slot->EmitVmStoreElement(gen, DtypeUInt, out, nullptr, 0);
+            slot->EmitVmAddressOp(out, PSHI_W, 0, 2);
+        } else {
+            item->Value()->GenerateCode(gen, DtypeRef, out, 0);
+        }
+        out->EmitOpWord(PSHI_W, bytes);
+        out->EmitByte(write ? PUTPROG : GETPROG);
+        if (!last)
+            for (uint32_t b = 0; b < bytes; b++) out->EmitByte(INC_D);
+    }
+}
+
+void StmtPBasicFunc::GenerateCode(CodeGen* gen, Code* out) {
+    if (!gen || !out) return;
+    Statement::GenerateCode(gen, out);
+    if (out->IsC()) ThrowInternal("missing PBasic code generation", line, GetModule());
+    if (WritesNoCode(command)) {
+        MarkCodeEnd(out);
+        return;
+    }
+    switch (command) {
+    case PbHigh:
+    case PbLow:
+        EmitPBasicByte(gen, out, Arg(0));
+        out->EmitOpByte(SCALL, command == PbHigh ? SC_PIN_HIGH : SC_PIN_LOW);
+        break;
+    case PbInput:
+        EmitPin(gen, out, Arg(0), true);
+        out->EmitOpByte(PSHI_B, 2);
+        out->EmitByte(PUTPIN);
+        break;
+    case PbOutput:
+    case PbReverse:
+    case PbToggle:
+        EmitPBasicByte(gen, out, Arg(0));
+        EmitCall(out, RoutineOf(command));
+        break;
+    case PbPause: EmitDelay(gen, out, 0.512f); break;
+    case PbSleep: EmitDelay(gen, out, 512.0f); break;
+    case PbNap:
+        out->EmitOpByte(PSHI_B, 1);
+        EmitPBasicByte(gen, out, Arg(0));
+        out->EmitOpByte(PSHI_B, 7);
+        out->EmitByte(AND_B);
+        out->EmitByte(SHL_B);
+        out->EmitByte(CVTF_B);
+        out->EmitOpReal(PSHI_D, 9216.0);
+        out->EmitByte(MUL_F);
+        out->EmitByte(CVTL_F);
+        out->EmitOpByte(SCALL, SC_DELAY);
+        break;
+    case PbEndWord:
+    case PbStop:
+        out->EmitByte(HALT);
+        break;
+    case PbPulsOut:
+        EmitPBasicByte(gen, out, Arg(0));
+        Arg(1)->GenerateCode(gen, DtypeUInt, out, 0);
+        out->EmitByte(CVTF_W);
+        out->EmitOpReal(PSHI_D, 0.000002);
+        out->EmitByte(MUL_F);
+        EmitCall(out, "$PBPulseOut");
+        break;
+    case PbPwm:
+        for (int32_t i = 0; i < 3; i++) EmitPBasicByte(gen, out, Arg(i));
+        EmitCall(out, "$PBPWM");
+        break;
+    case PbCount:
+        out->EmitOpWord(PSHI_W, 0);
+        EmitPBasicByte(gen, out, Arg(0));
+        Arg(1)->GenerateCode(gen, DtypeUInt, out, 0);
+        EmitCall(out, "$PBCount");
+        EmitStore(gen, out, Arg(2));
+        break;
+    case PbFreqOut:
+        EmitPin(gen, out, Arg(0), true);
+        Arg(2)->GenerateCode(gen, DtypeUInt, out, 0);
+        if (Arg(3))
+            Arg(3)->GenerateCode(gen, DtypeUInt, out, 0);
+        else
+            out->EmitByte(DUP_W);
+        Arg(1)->GenerateCode(gen, DtypeUInt, out, 0);
+        out->EmitOpByte(SCALL, SC_FREQOUT);
+        break;
+    case PbRandom:
+        out->EmitOpByte(SCALL, SC_RANDOM);
+        out->EmitOpReal(PSHI_D, 65535.0);
+        out->EmitByte(MUL_F);
+        out->EmitByte(CVTW_F);
+        EmitStore(gen, out, Arg(0));
+        break;
+    case PbRead:
+    case PbWrite: EmitDataTransfer(gen, out, command == PbWrite); break;
+    case PbLookUp: EmitLookUp(gen, out); break;
+    case PbLookDown: EmitLookDown(gen, out); break;
+    default: ThrowInternal("missing PBasic code generation", line, GetModule());
+    }
+    MarkCodeEnd(out);
+}
+
+// ---- LOOKUP and LOOKDOWN ----
+
+namespace {
+
+// A forward branch whose offset is set once its target is placed.
+uint32_t EmitForward(Code* out, uint8_t opcode) {
+    const uint32_t at = out->Size();
+    out->EmitOpWord(opcode, 0);
+    return at;
+}
+
+void PlaceForward(Code* out, uint32_t at) { out->PutWord(at + 1, out->Size() - (at + 3)); }
+
+// The values of a list, a constant string standing for its characters.
+std::vector<Expression*> ValueEntries(ExprList* list, std::vector<std::unique_ptr<Expression>>& made,
+                                      Block* block) {
+    std::vector<Expression*> entries;
+    for (ExprList* node = list; node; node = node->Next()) {
+        Expression* value = node->GetExpression();
+        if (!value) continue;
+        ExprTerm* constant = value->DataType() == DtypeStr ? value->GetConstValue() : nullptr;
+        if (!constant || !constant->Text()) {
+            entries.push_back(value);
+            continue;
+        }
+        for (int32_t i = 0; i < constant->TextLength(); i++) {
+            made.emplace_back(ExprTerm::NewUnsignedInteger(block, static_cast<uint8_t>(constant->Text()[i])));
+            entries.push_back(made.back().get());
+        }
+    }
+    return entries;
+}
+
+uint8_t ComparisonOpcode(int32_t token) {
+    switch (token) {
+    case PbEq: return CMPEQ_W;
+    case PbNe: return CMPNE_W;
+    case PbGe: return CMPGE_W;
+    case PbLe: return CMPLE_W;
+    case PbLt: return CMPLT_W;
+    case PbGt: return CMPGT_W;
+    default: ThrowInternal("unsupported comparison operator");
+    }
+}
+
+}  // namespace
+
+// The entry the index selects is stored; an index past the list leaves the variable as
+// it was. The entries are tested one after the other.
+void StmtPBasicFunc::EmitLookUp(CodeGen* gen, Code* out) {
+    std::vector<std::unique_ptr<Expression>> made;
+    const std::vector<Expression*> values = ValueEntries(args->GetRest(1), made, block);
+    EmitPBasicByte(gen, out, Arg(0));
+    out->EmitByte(CVTW_B);
+    std::vector<uint32_t> toStore;
+    for (size_t i = 0; i < values.size(); i++) {
+        out->EmitByte(DUP_W);
+        out->EmitOpWord(PSHI_W, static_cast<uint32_t>(i));
+        out->EmitByte(CMPEQ_W);
+        const uint32_t next = EmitForward(out, BRA_F);
+        out->EmitByte(DROP_W);
+        values[i]->GenerateCode(gen, DtypeUInt, out, 0);
+        toStore.push_back(EmitForward(out, BRA));
+        PlaceForward(out, next);
+    }
+    out->EmitByte(DROP_W);
+    const uint32_t toEnd = EmitForward(out, BRA);
+    for (uint32_t at : toStore) PlaceForward(out, at);
+    EmitStore(gen, out, Arg(1));
+    PlaceForward(out, toEnd);
+}
+
+// The index of the first entry that compares true with the target is stored; without
+// one the variable is left as it was.
+void StmtPBasicFunc::EmitLookDown(CodeGen* gen, Code* out) {
+    std::vector<std::unique_ptr<Expression>> made;
+    const std::vector<Expression*> values = ValueEntries(args->GetRest(1), made, block);
+    const uint8_t compare = ComparisonOpcode(comparison);
+    Arg(0)->GenerateCode(gen, DtypeUInt, out, 0);
+    std::vector<uint32_t> toStore;
+    for (size_t i = 0; i < values.size(); i++) {
+        out->EmitByte(DUP_W);
+        values[i]->GenerateCode(gen, DtypeUInt, out, 0);
+        out->EmitByte(compare);
+        const uint32_t next = EmitForward(out, BRA_F);
+        out->EmitOpWord(PSHI_W, static_cast<uint32_t>(i));
+        toStore.push_back(EmitForward(out, BRA));
+        PlaceForward(out, next);
+    }
+    const uint32_t toEnd = EmitForward(out, BRA);
+    for (uint32_t at : toStore) PlaceForward(out, at);
+    EmitStore(gen, out, Arg(1));
+    PlaceForward(out, toEnd);
+    out->EmitByte(DROP_W);
+}

@@ -1,0 +1,127 @@
+// Structure variables: the members that need work at run time, their set-up, clearing
+// and release, and the calls of the structure's helper procedures.
+#include "common/util/dtype.h"
+#include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/symtab.h"
+#include "compiler/model/structhelper.h"
+#include "compiler/model/structref.h"
+#include "compiler/model/structure.h"
+#include "compiler/output/vmopcodes.h"
+#include "compiler/target/codegen.h"
+
+// A structure variable's members are the references of its member table, made by its
+// check.
+// NOT-BUILT: the members of class objects.
+Symbol* Variable::FindMember(const QualName& path, int32_t& position) {
+    Symbol* found = nullptr;
+    for (Variable* v = this; position < path.Count(); position++) {
+        if (!v) return found;
+        // A type given by name is known once the variable is checked.
+        if (!v->memberTable && !v->CheckDone()) v->Check();
+        if (v->dataType != DtypeStruct && v->dataType != DtypeClass) return found;
+        found = v->memberTable ? v->memberTable->Lookup(path.Part(position), 0) : nullptr;
+        if (!found) return nullptr;
+        v = dynamic_cast<Variable*>(found);
+    }
+    return found;
+}
+
+// A nested structure counts its members once per element; a member kept as a string
+// object counts one, and the string object lives where the root variable does.
+// NOT-BUILT: members of class type (two each) come with the classes.
+uint32_t Variable::CountInitMembers(Variable* root) {
+    uint32_t count = 0;
+    for (Symbol* s = memberTable ? memberTable->Head() : nullptr; s; s = s->NextInTable()) {
+        auto* member = dynamic_cast<Variable*>(s);
+        if (!member) continue;
+        if (member->StructType() && member->MemberTable()) {
+            count += member->ElementCount() * member->CountInitMembers(root);
+            continue;
+        }
+        auto* reference = dynamic_cast<AggregateRef*>(member);
+        Variable* proxy = reference ? reference->StringProxy() : nullptr;
+        if (!proxy) continue;
+        count++;
+        proxy->SetStorageClass(root->StorageClass());
+        proxy->SetModulePrivate(root->IsModulePrivate());
+        proxy->SetHoistedStatic(root->IsHoistedStatic());
+    }
+    return count;
+}
+
+// One member needing work is set up in place; more are left to the structure's helper,
+// called for the whole variable.
+void Variable::EmitMemberOps(CodeGen* gen, Code* out, int32_t mode) {
+    if (!memberTable || !gen || !out) return;
+    if (stringMemberCount <= 1 && !classType) {
+        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
+            if (s->Kind() == SymProcedure) continue;
+            if (mode == 0)
+                s->EmitInit(gen, out);
+            else if (mode == 1)
+                s->EmitClear(gen, out);
+            else
+                s->EmitDestroy(gen, out);
+        }
+        return;
+    }
+    if (!structType || !IsReferenced()) return;
+    const bool release = mode == 2;
+    if (!(structType->Needs() & (release ? NeedsCleanup : NeedsInit))) return;
+    if (WritesC(gen)) {
+        Code address(CodeTypeC);
+        Emit(gen, &address, true);
+        gen->EmitIndent(static_cast<uint32_t>(ScopeDepth()), out);
+        if (release)
+            EmitStructDeleteCall(gen, out, address.Terminate(0), false);
+        else
+            EmitStructInitCall(gen, out, address.Terminate(0), false);
+        out->Append(";\n");
+        return;
+    }
+    EmitVmAddressOf(gen, out, nullptr, 0);
+    if (release)
+        EmitStructDeleteCall(gen, out, nullptr, false);
+    else
+        EmitStructInitCall(gen, out, nullptr, false);
+}
+
+Procedure* Variable::EmitStructInitCall(CodeGen* gen, Code* out, const char* cAddress,
+                                        bool single) {
+    return EmitStructCall(gen, out, StructHelperInit, cAddress, single);
+}
+
+Procedure* Variable::EmitStructDeleteCall(CodeGen* gen, Code* out, const char* cAddress,
+                                          bool single) {
+    return EmitStructCall(gen, out, StructHelperDelete, cAddress, single);
+}
+
+Procedure* Variable::EmitStructAssignCall(CodeGen* gen, Code* out, const char* cAddresses,
+                                          bool single) {
+    return EmitStructCall(gen, out, StructHelperAssign, cAddresses, single);
+}
+
+// C: the helper's name and its arguments, with the element count above one; TQVM (the
+// addresses are pushed): the count above one and the call.
+// NOT-BUILT: variables of class type call their class's helpers.
+Procedure* Variable::EmitStructCall(CodeGen* gen, Code* out, int32_t kind,
+                                    const char* cArguments, bool single) {
+    const bool array = !single && ElementCount() > 1;
+    StructHelperProc* helper = nullptr;
+    if (structType && kind == StructHelperInit) helper = structType->InitProc(gen, array);
+    if (structType && kind == StructHelperDelete) helper = structType->DeleteProc(gen, array);
+    if (structType && kind == StructHelperAssign) helper = structType->AssignProc(gen, array);
+    if (!helper) ThrowInternal("missing structure information");
+    helper->MarkUsed();
+    if (WritesC(gen)) {
+        helper->EmitCName(gen, out, 0);
+        out->Printf("(%s", cArguments ? cArguments : "");
+        if (array) out->Printf(", %u", ElementCount());
+        out->Append(")");
+        return helper;
+    }
+    if (array) out->EmitOpWord(PSHI_W, ElementCount());
+    helper->EmitRef(out, CALL, 2);
+    return helper;
+}

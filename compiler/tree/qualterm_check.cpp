@@ -1,0 +1,84 @@
+// Qualified terms: the check of each link, the mode given to the last one only.
+#include "common/util/dtype.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/model/structref.h"
+#include "compiler/model/variable.h"
+#include "compiler/routines/procedure.h"
+
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/qualterm.h"
+
+// NOT-BUILT: the access checks of class members ("_this" prefixes, members reached
+// through an object) and of methods come with the classes.
+int32_t ExprQualTerm::Check(int32_t mode, uint32_t flags) {
+    if (checked) return 0;
+    bool head = true;
+    for (ExprQualTerm* link = this; link; link = link->next, head = false) {
+        if (const int32_t errors = link->CheckLink(link->next ? 0 : mode, flags, head)) {
+            link->dataType = DtypeUndefined;
+            dataType = DtypeUndefined;
+            return errors;
+        }
+    }
+    if (next) dataType = LastLink()->DataType();
+    return 0;
+}
+
+// An undefined link after the first is no identifier or structure member; a member
+// reference checks that its member is visible here.
+int32_t ExprQualTerm::CheckLink(int32_t mode, uint32_t flags, bool head) {
+    if (termClass == TermUndefined && !head && !symbol) {
+        Expression::Check(mode, flags);
+        const int32_t errors = arguments ? arguments->CheckAll(flags) : 0;
+        return errors + ReportExprError(this, MsgError,
+                                        "reference to undefined identifier or structure member "
+                                        "\"%s\"",
+                                        ExprTerm::Text());
+    }
+    if (int32_t errors = CheckProperty()) {
+        Expression::Check(mode, flags);
+        return errors;
+    }
+    int32_t errors = ExprTerm::Check(mode, flags);
+    if (!errors && symbol && symbol->Kind() == SymStructRef)
+        errors += symbol->CheckAccess(block, line);
+    return errors;
+}
+
+// An address property names a data item (a Bit or Nibble member only on a byte boundary),
+// or a routine of the program.
+int32_t ExprQualTerm::CheckProperty() {
+    const char* name = ExprTerm::Text();
+    if (termClass == TermDataAddress) {
+        auto* variable = dynamic_cast<Variable*>(symbol);
+        if (!variable)
+            return ReportExprError(this, MsgError,
+                                   "the DataAddress property can only be used with a data item");
+        if (LanguageMode() == LangBasicX && variable->Kind() != SymProgMem)
+            return ReportExprError(
+                this, MsgError,
+                "use of the DataAddress property for \"%s\" is not supported for BasicX", name);
+        auto* member = dynamic_cast<StructRef*>(variable);
+        uint32_t bits = 0;
+        if (member) member->MemberOffset(&bits);
+        if (bits && TypeHasAttr(variable->DataType(), AttrSubByte))
+            return ReportExprError(this, MsgError,
+                                   "the DataAddress property cannot be used for variables of type "
+                                   "\"%s\" unless they are byte-aligned",
+                                   DataTypeName(variable->DataType()));
+        return 0;
+    }
+    if (termClass != TermCodeAddress && termClass != TermStackSize) return 0;
+    const char* word = termClass == TermCodeAddress ? "CodeAddress" : "StackSize";
+    auto* routine = dynamic_cast<Procedure*>(symbol);
+    if (!routine)
+        return ReportExprError(this, MsgError,
+                               "the %s property can only be used with a subroutine or function",
+                               word);
+    Module* module = GetModule();
+    if (routine->IsBuiltIn() && !(module && IsCCodeType(module->CodeGenKind())))
+        return ReportExprError(this, MsgError,
+                               "the %s property cannot be used with built-in routines", word);
+    return 0;
+}

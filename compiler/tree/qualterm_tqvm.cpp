@@ -1,0 +1,137 @@
+// Qualified terms in TQVM code: the offset of the selected member from the head
+// variable, and the reads, writes, increments and decrements at that offset.
+#include <memory>
+
+#include "common/util/dtype.h"
+#include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/model/structref.h"
+#include "compiler/model/variable.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/qualterm.h"
+#include "compiler/tree/sum.h"
+
+// A chain of more than one link selects a member of its head.
+// NOT-BUILT: heads of class type (object members and methods come with the classes).
+bool ExprQualTerm::SelectsMember() const {
+    return next && boundType == DtypeStruct && Head();
+}
+
+// The offset sum: the head's element, then each member's offset and element; a Bit or
+// Nibble member counts in its own unit, its bit offset added last.
+Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds) {
+    Variable* head = Head();
+    if (!head) return nullptr;
+    const int32_t lastType = LastLink()->DataType();
+    const uint32_t unit = lastType == DtypeBit ? 8 : lastType == DtypeNibble ? 2 : 1;
+    auto* sum = new ExprSum(ExprTerm::NewConstant(block, TargetAddrType, 0), block,
+                            TargetAddrType);
+    if (arguments && head->DimensionCount()) {
+        if (checkBounds) ArrayCountCheck();
+        sum->AddOperand(head->BuildIndexExpr(arguments, 0), false);
+    }
+    uint32_t bits = 0;
+    memberType = boundType;
+    for (ExprQualTerm* link = next; link && link->symbol; link = link->next) {
+        auto* member = dynamic_cast<StructRef*>(link->symbol);
+        if (!member) ThrowInternal("unexpected qualifier type", line, GetModule());
+        // NOT-BUILT: the dereference of a reference member (a pointer of an imported
+        // structure) inside the offset; asked for, it is an internal fault.
+        if ((member->Flags() & VarByRef) && LastLink()->TermClass() != TermDataAddress)
+            ThrowInternal("the dereference of a reference member is not available", line,
+                          GetModule());
+        sum->AddConstant(TargetAddrType, member->MemberOffset(&bits) * unit);
+        if (link->arguments && member->DimensionCount()) {
+            if (checkBounds) link->ArrayCountCheck();
+            sum->AddOperand(member->BuildIndexExpr(link->arguments, 0), false);
+        }
+        memberType = member->DataType();
+    }
+    if (bits) sum->AddConstant(TargetAddrType, unit == 2 ? bits / 4 : bits);
+    sum->SetContext(block, procedure);
+    return SimplifyExpr(sum, TargetAddrType);
+}
+
+// The constant offset of a member of the head.
+Variable* ExprQualTerm::HeadVariable(uint32_t& offset) {
+    if (!SelectsMember()) return nullptr;
+    int32_t type = 0;
+    std::unique_ptr<Expression> sum(MemberOffset(type, false));
+    ExprTerm* constant = sum ? sum->GetConstValue(DtypeAny) : nullptr;
+    if (!constant) return nullptr;
+    offset = constant->Word();
+    return Head();
+}
+
+int32_t ExprQualTerm::AccessType(int32_t wanted) const {
+    ExprTerm* last = const_cast<ExprQualTerm*>(this)->LastLink();
+    if (wanted == DtypeRef || last->TermClass() == TermDataAddress) return DtypeRef;
+    return last->DataType();
+}
+
+void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
+    if (!SelectsMember()) {
+        if (next) {
+            LastLink()->GenerateCode(gen, wanted, code, flags);
+            return;
+        }
+        ExprTerm::GenerateCode(gen, wanted, code, flags);
+        return;
+    }
+    if (wanted == DtypeAny) wanted = dataType;
+    if (code->IsC()) {
+        WriteCMemberRef(gen, code, wanted == DtypeRef);
+        return;
+    }
+    const int32_t type = AccessType(wanted);
+    int32_t memberType = 0;
+    std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
+    if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
+    Variable* head = Head();
+    head->EmitVmLoad(gen, type, code, offset.get(), 0);
+    if (type == DtypeStr && head->Kind() == SymProgMem) code->resultMark = 1;
+    const int32_t produced = type == DtypeRef ? TargetAddrType : type;
+    if (wanted != DtypeRef && wanted != produced) head->ConvertValue(gen, code, produced, wanted);
+}
+
+void ExprQualTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
+    if (!SelectsMember()) {
+        if (!symbol) ThrowInternal("missing sym node", line, GetModule());
+        LastLink()->ExprTerm::GenerateWriteCode(gen, type, code);
+        return;
+    }
+    int32_t memberType = 0;
+    std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
+    if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
+    ExprTerm* last = LastLink();
+    const int32_t storeType = last->TermClass() == TermDataAddress ? DtypeAddressStore
+                                                                   : last->DataType();
+    Head()->EmitVmStore(gen, type, storeType, code, offset.get(), 0);
+}
+
+void ExprQualTerm::IncrementCode(CodeGen* gen, Code* code) { StepCode(gen, code, true); }
+
+void ExprQualTerm::DecrementCode(CodeGen* gen, Code* code) { StepCode(gen, code, false); }
+
+void ExprQualTerm::StepCode(CodeGen* gen, Code* code, bool up) {
+    if (!SelectsMember()) {
+        if (up)
+            LastLink()->ExprTerm::IncrementCode(gen, code);
+        else
+            LastLink()->ExprTerm::DecrementCode(gen, code);
+        return;
+    }
+    if (code->IsC()) {
+        WriteCMemberRef(gen, code, false);
+        code->Append(up ? "++;" : "--;");
+        return;
+    }
+    int32_t memberType = 0;
+    std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
+    if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
+    if (up)
+        Head()->EmitIncrement(gen, code, memberType, offset.get(), 0);
+    else
+        Head()->EmitDecrement(gen, code, memberType, offset.get(), 0);
+}

@@ -266,9 +266,8 @@ Symbol* SymTab::FindByPath(const QualName& q) const {
     const int32_t count = q.Count();
     for (const SymTab* t = this; t; t = t->next) {
         for (int32_t i = 0; i <= 2 && i + 2 <= count; i++) {
-            const int32_t at = t->FindIndex(q.Part(i), nullptr);
-            if (at < 0 || !t->NamesPathScope(t->entries[at], q, i)) continue;
-            Symbol* found = t->entries[at];
+            Symbol* found = t->Find(q.Part(i));
+            if (!found || !t->NamesPathScope(found, q, i)) continue;
             int32_t position = i + 1;
             if (position < count && found->Kind() == SymNamespace) {
                 // The rest of the path is looked up among the namespace's members.

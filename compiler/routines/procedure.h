@@ -134,6 +134,8 @@ public:
     virtual int32_t ArgUsageCount(ExprList* args, ExprList* second);
     virtual bool CallFlow(Expression* call, ExprList* args, Procedure* caller,
                           Statement* statement, bool newVersions);
+    // Whether a call may change non-local variables behind the caller's back.
+    virtual bool CallChangesGlobals() const;
     virtual bool BodyIsExecutable() const;
     virtual bool HasSideEffects(ExprList* args);
     // Stack use without the frame; the frame base goes to frameBase when asked.

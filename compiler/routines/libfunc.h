@@ -53,6 +53,7 @@ public:
     int32_t ArgUsageCount(ExprList* args, ExprList* second) override;
     bool CallChangesGlobals() const override;
     bool HasSideEffects(ExprList* args) override;
+    void CheckCallLeftOut(ExprList* args) override;
     int32_t FrameBase() const override { return 0; }
     void LinkCall(Procedure*) override {}
     uint32_t EmitCode(CodeGen*, Code*) override { return 0; }

@@ -533,6 +533,8 @@ Symbol* Procedure::ReturnUserType() {
 
 bool Procedure::BodyIsExecutable() const { return body && body->IsExecutable(); }
 
+void Procedure::CheckCallLeftOut(ExprList*) {}
+
 bool Procedure::HasSideEffects(ExprList*) {
     if (flags & ProcDeclared) return true;
     for (Parameter* p = params; p; p = p->Next())

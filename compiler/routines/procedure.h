@@ -138,6 +138,8 @@ public:
     virtual bool CallChangesGlobals() const;
     virtual bool BodyIsExecutable() const;
     virtual bool HasSideEffects(ExprList* args);
+    // The checks a call makes while its code is written, for a call whose code is left out.
+    virtual void CheckCallLeftOut(ExprList* args);
     // Stack use without the frame; the frame base goes to frameBase when asked.
     virtual int32_t StackFrame(int32_t* frameBase);
     virtual int32_t StackUse(bool withFrame);

@@ -522,7 +522,7 @@ void Block::GenerateBody(CodeGen* gen, Code* out) {
         else if (!s->IsReachable())
             s->PlaceUnreachable(out);
         else
-            s->Statement::GenerateCode(gen, out);
+            s->GenerateLeftOut(gen, out);
     }
 }
 

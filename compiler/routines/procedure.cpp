@@ -527,6 +527,8 @@ Symbol* Procedure::ReturnUserType() {
 
 bool Procedure::BodyIsExecutable() const { return body && body->IsExecutable(); }
 
+void Procedure::CheckCallLeftOut(ExprList*) {}
+
 bool Procedure::HasSideEffects(ExprList*) {
     if (flags & ProcDeclared) return true;
     for (Parameter* p = params; p; p = p->Next())
@@ -977,12 +979,15 @@ SymTab* Procedure::TakeCallVersions() {
     return taken;
 }
 
-// The versions a call makes are made once, in the first pass (newVersions set).
+bool Procedure::CallChangesGlobals() const { return true; }
+
+// The versions a call makes are made once, in the first pass (newVersions set): the
+// non-local variables the routine may change, and every variable passed by address.
 bool Procedure::CallFlow(Expression* call, ExprList* args, Procedure* caller, Statement* statement,
                          bool newVersions) {
     SetArgModes(call, args, statement ? statement->GetBlock() : nullptr);
     if (call || !caller || !newVersions) return true;
-    caller->NewVersionsAtCall(statement, nullptr);
+    if (CallChangesGlobals()) caller->NewVersionsAtCall(statement, nullptr);
     int32_t n = 0;
     for (Parameter* p = params; p; p = p->Next()) {
         if (p->Kind() != SymParameter || p->Position() == 0) continue;

@@ -134,8 +134,12 @@ public:
     virtual int32_t ArgUsageCount(ExprList* args, ExprList* second);
     virtual bool CallFlow(Expression* call, ExprList* args, Procedure* caller,
                           Statement* statement, bool newVersions);
+    // Whether a call may change non-local variables behind the caller's back.
+    virtual bool CallChangesGlobals() const;
     virtual bool BodyIsExecutable() const;
     virtual bool HasSideEffects(ExprList* args);
+    // The checks a call makes while its code is written, for a call whose code is left out.
+    virtual void CheckCallLeftOut(ExprList* args);
     // Stack use without the frame; the frame base goes to frameBase when asked.
     virtual int32_t StackFrame(int32_t* frameBase);
     virtual int32_t StackUse(bool withFrame);

@@ -246,6 +246,7 @@ void StmtAssign::GenerateCode(CodeGen* gen, Code* out) {
     if (version && !version->IsUsed() && variable && !variable->IsReferenced() &&
         !value->HasCall() && !target->HasCall() && (OptimizeFlags() & OptUselessCode)) {
         SetUsed(false);
+        value->CheckCallsLeftOut();
         return;
     }
     if ((OptimizeFlags() & OptConstantPropagation) && plainTarget && version &&
@@ -259,6 +260,11 @@ void StmtAssign::GenerateCode(CodeGen* gen, Code* out) {
     else
         GenerateVm(gen, out);
     MarkCodeEnd(out);
+}
+
+void StmtAssign::GenerateLeftOut(CodeGen* gen, Code* out) {
+    if (value) value->CheckCallsLeftOut();
+    Statement::GenerateLeftOut(gen, out);
 }
 
 // A constant result is stored as it is; otherwise one more or one less is a step.
@@ -289,7 +295,10 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
 
 void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
     gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
-    if (StepForm()) {
+    // A variable of another memory is read and written through calls: it is no operand
+    // of ++ or --, and takes its new value by assignment.
+    Variable* variable = AssignedVariable();
+    if (StepForm() && (!variable || variable->IsDirectlyNamed())) {
         if (incrementForm)
             target->IncrementCode(gen, out);
         else

@@ -26,6 +26,7 @@ public:
     void OnUnreachable() override;
     void SetReachable(bool flag) override;
     void GenerateCode(CodeGen* gen, Code* out) override;
+    void GenerateLeftOut(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
 
     ExprTerm* Target() const { return target; }

@@ -276,6 +276,10 @@ void Expression::NoteCallIn(Procedure* proc) {
     ForOperands([&](auto* operand) { operand->NoteCallIn(proc); });
 }
 
+void Expression::CheckCallsLeftOut() {
+    ForEachOperand([](Expression* e) { e->CheckCallsLeftOut(); });
+}
+
 void Expression::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {
     ForOperands([&](auto* operand) { operand->WriteExternDecls(mode, gen, code); });
 }

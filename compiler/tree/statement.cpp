@@ -209,6 +209,8 @@ void Statement::GenerateCode(CodeGen*, Code* out) {
     codeGenerated = true;
 }
 
+void Statement::GenerateLeftOut(CodeGen* gen, Code* out) { Statement::GenerateCode(gen, out); }
+
 void Statement::EmitInitializations(CodeGen*, Code*) {}
 void Statement::EmitSymbolClears(CodeGen*, Code*) {}
 void Statement::EmitSymbolCleanup(CodeGen*, Code*) {}

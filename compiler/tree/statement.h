@@ -100,6 +100,9 @@ public:
     virtual void NoteStrTemps(uint32_t count);
     virtual bool UnreachableWarningOn(uint32_t line) const;
     virtual void GenerateCode(CodeGen* gen, Code* out);
+    // A reachable statement whose code is left out marks its place; an assignment's calls
+    // still make the checks they make while their code is written.
+    virtual void GenerateLeftOut(CodeGen* gen, Code* out);
     virtual void EmitInitializations(CodeGen* gen, Code* out);
     virtual void EmitSymbolClears(CodeGen* gen, Code* out);
     virtual void EmitSymbolCleanup(CodeGen* gen, Code* out);

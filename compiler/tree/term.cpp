@@ -675,6 +675,12 @@ bool ExprTerm::HasCall() const {
     return routine && routine->HasSideEffects(arguments);
 }
 
+void ExprTerm::CheckCallsLeftOut() {
+    if (termClass == TermProcRef || termClass == TermStrRoutine)
+        if (auto* routine = dynamic_cast<Procedure*>(symbol)) routine->CheckCallLeftOut(arguments);
+    Expression::CheckCallsLeftOut();
+}
+
 // Variables, parameters and return values whose values the procedure tracks.
 Variable* ExprTerm::TrackedVariable() const {
     if (termClass != TermVarRef && termClass != TermParmRef && termClass != TermRetValRef)

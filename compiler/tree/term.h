@@ -113,6 +113,7 @@ public:
     bool IsUnitConst(bool negative) override;
     bool SameAs(Expression* other) override;
     bool HasCall() const override;
+    void CheckCallsLeftOut() override;
     bool IsSimpleOperand() override;
     bool IsNegativeConst() const override;
     Symbol* GetSymbol() const override;

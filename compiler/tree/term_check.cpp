@@ -356,7 +356,8 @@ int32_t ExprTerm::CheckDataAddress() {
         return ReportExprError(
             this, MsgError, "use of the DataAddress property for \"%s\" is not supported for BasicX",
             name);
-    return 0;
+    // What is written through the address changes the variable behind value tracking.
+    return variable->TakeAddress(block, line, arguments);
 }
 
 // The length limit of a String constant in the language: Vandrel 255, BasicX 64,

@@ -5,10 +5,16 @@ Option Explicit
 Private fixed As String * 5
 Private bounded As BoundedString(4)
 Private names(0 To 2) As String
+Private s As String
+
+' The first text is set in another procedure, so that the program compares and joins it.
+Private Sub SetUp()
+    s = "abc"
+End Sub
 
 Public Sub Main()
-    Dim s As String, t As String
-    s = "abc"
+    Dim t As String
+    Call SetUp()
     t = s & "def" & s
     Debug.Print t ' expect-console: abcdefabc
     fixed = "xy"

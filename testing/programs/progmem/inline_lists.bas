@@ -29,6 +29,11 @@ Dim third As Byte Based row(3).DataAddress
 Dim changing As ByteVectorDataRW({ 10, 20, 30 })
 Dim plain As ProgMem Integer
 
+' The plain item is written in a procedure of its own, so that Main reads it back.
+Private Sub Store()
+    plain = -1234
+End Sub
+
 Public Sub Main()
     Dim i As Integer, mix As Byte
     Dim local As ByteVectorData({ 4, 5 })
@@ -59,6 +64,6 @@ Public Sub Main()
     If changing(1) = 10 And changing(2) = 99 Then Debug.Print "write ok" ' expect-console: write ok
     i = 2
     If local(i) = 5 And local(1) = 4 Then Debug.Print "local ok" ' expect-console: local ok
-    plain = -1234
+    Call Store()
     If plain = -1234 Then Debug.Print "plain ok" ' expect-console: plain ok
 End Sub

@@ -41,6 +41,13 @@ Dim hue As Color
 Dim own As Integer
 Dim secondY As Integer Based seg.b.y.DataAddress
 
+' These stores are made in a procedure of their own, so that Main reads the values back.
+Private Sub SetUp()
+    hue = Color.Blue
+    Shapes.corners = Shapes.Sides
+    Shapes.Inner.depth = 2
+End Sub
+
 Public Sub Main()
     Dim i As Integer
     seg.a.x = 1
@@ -67,10 +74,8 @@ Public Sub Main()
     End With
     If paths(2).count = 2 And paths(2).points(1).x = 11 Then Debug.Print "with arrays ok" ' expect-console: with arrays ok
     If secondY = 4 Then Debug.Print "member address ok" ' expect-console: member address ok
-    hue = Color.Blue
+    Call SetUp()
     If hue = Color.Blue And hue <> Color.Green Then Debug.Print "enumeration ok" ' expect-console: enumeration ok
-    Shapes.corners = Shapes.Sides
-    Shapes.Inner.depth = 2
     If Shapes.corners = 4 And Shapes.Inner.depth = 2 Then Debug.Print "namespaces ok" ' expect-console: namespaces ok
     members.own = geometry.Scale
     Call geometry.Store(own)

@@ -42,4 +42,8 @@ Public Sub Main()
         b = b - 3
     Loop
     If b = -1 Then Debug.Print "loop exit value" ' expect-console: loop exit value
+    ' A library routine that writes through its argument starts a new value of it.
+    a = 6
+    Call PutBit(a, 0, 1)
+    If a = 7 Then Debug.Print "library wrote a" ' expect-console: library wrote a
 End Sub

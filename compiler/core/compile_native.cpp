@@ -13,6 +13,7 @@
 #include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/class.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/isr.h"
 #include "compiler/routines/procedure.h"
@@ -65,7 +66,7 @@ void Compiler::GenerateNativeCode(Procedure* entry, bool library) {
         GenerateTableCode(symbols, library ? GenLibrary : 0);
         for (Module* m = firstModule; m; m = m->NextModule()) GenerateTableCode(m->Symbols(), 0);
     }
-    // NOT-BUILT: the class tables are written here once the classes layer exists.
+    Class::WriteVirtualTables(classes, codeGen, &codeProcedures);
     for (int32_t i = 0; i < progMemItems.Count(); i++) {
         auto* item = static_cast<Variable*>(progMemItems.GetAt(i));
         if (item->IsBased() || !item->CodeBuffer()) continue;

@@ -180,9 +180,9 @@ public:
     static void PrepareClassTables(ObjPtrList& classes);
     void MarkVirtualUses();
     void NumberUsedVirtuals();
-    static void WriteVirtualTables(ObjPtrList& classes, CodeGen* gen, ObjPtrList* output);
-    void WriteTables(CodeGen* gen, ObjPtrList* output);
-    void WriteVirtualTable(CodeGen* gen, ObjPtrList* output, ObjPtrList& table,
+    static void WriteVirtualTables(ObjPtrList& classes, CodeGen* gen, UniquePtrList* output);
+    void WriteTables(CodeGen* gen, UniquePtrList* output);
+    void WriteVirtualTable(CodeGen* gen, UniquePtrList* output, ObjPtrList& table,
                            MixinMember* member);
     // The methods a call through a slot can reach; null when no class covers it.
     SymList* SlotOverrides(int32_t slot) const;
@@ -233,7 +233,7 @@ public:
                     uint32_t count);
     void MarkAssignmentUsed(bool markMethod);
     void EmitMemberAssignments(uint32_t indent, CodeGen* gen, Code* code, Method* method);
-    uint32_t GenerateCode(CodeGen* gen, ObjPtrList* output);
+    uint32_t GenerateCode(CodeGen* gen, UniquePtrList* output);
     void FileMembers(StorageAllocator* allocator, CodeGen* gen);
     bool FlowAssignMethod(int16_t pass);
     // The C prologue of a constructor and the C epilogue of a destructor.

@@ -239,7 +239,8 @@ void Class::WriteDispatchMacro(CodeGen* gen, Code* out, Method* method) {
         out->Append("(*(");
         method->WritePointerType(gen, out);
         out->Append(")VD_VTBL((o)->");
-        WritePointerPath(gen, out);
+        // The object of an included class's method is that class's part.
+        method->ObjectClass()->WritePointerPath(gen, out);
         out->Printf(" + %u))", method->FinalSlot());
     } else {
         method->EmitCName(gen, out, 0);

@@ -365,7 +365,7 @@ bool Class::FlowAssignMethod(int16_t pass) {
 
 // ---- Passes ----
 
-uint32_t Class::GenerateCode(CodeGen* gen, ObjPtrList* output) {
+uint32_t Class::GenerateCode(CodeGen* gen, UniquePtrList* output) {
     if (!memberTable || memberTable->Count() == 0 || !gen) return 0;
     WriteTables(gen, output);
     usedConstructorCount = 0;
@@ -375,12 +375,11 @@ uint32_t Class::GenerateCode(CodeGen* gen, ObjPtrList* output) {
     const bool keepAll = !(BlockOptionBits() & OptUnreferencedCode);
     uint32_t total = 0;
     auto add = [&](Procedure* p) {
-        if (!output || !p->HasCode() || output->Contains(p)) return;
-        output->Add(p);
+        if (!output || !p->HasCode() || !output->Add(p)) return;
         total += p->CodeBuffer()->Size();
         ObjPtrList callees;
         p->CollectCallees(&callees);
-        for (int32_t i = 0; i < callees.Count(); i++) output->Add(callees.GetAt(i), true);
+        for (int32_t i = 0; i < callees.Count(); i++) output->Add(callees.GetAt(i));
     };
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
         if (s->Kind() != SymMethod) continue;

@@ -217,14 +217,14 @@ void Class::NumberUsedVirtuals() {
 
 // ---- Tables ----
 
-void Class::WriteVirtualTables(ObjPtrList& classes, CodeGen* gen, ObjPtrList* output) {
+void Class::WriteVirtualTables(ObjPtrList& classes, CodeGen* gen, UniquePtrList* output) {
     for (int32_t i = 0; i < classes.Count(); i++) {
         auto* c = static_cast<Class*>(classes.GetAt(i));
         if (!c->IsCpp()) c->WriteTables(gen, output);
     }
 }
 
-void Class::WriteTables(CodeGen* gen, ObjPtrList* output) {
+void Class::WriteTables(CodeGen* gen, UniquePtrList* output) {
     if (tablesWritten || !output) return;
     if (!IsReferenced() && derivedUseCount <= 0) return;
     tablesWritten = true;
@@ -255,7 +255,7 @@ void Class::WriteTableName(CodeGen* gen, Code* out, MixinMember* member) {
     out->Append("__vtbl");
 }
 
-void Class::WriteVirtualTable(CodeGen* gen, ObjPtrList* output, ObjPtrList& table,
+void Class::WriteVirtualTable(CodeGen* gen, UniquePtrList* output, ObjPtrList& table,
                               MixinMember* member) {
     if (!output || table.Count() == 0 || IsCpp()) return;
     Class* owner = member ? member->OwnerClass() : this;
@@ -307,7 +307,7 @@ void Class::WriteVirtualTable(CodeGen* gen, ObjPtrList* output, ObjPtrList& tabl
                 data->AddSymbolRef(m, at, true);
         }
         if (entries == 0 && usedSlotCount) data->length = EntrySize;
-        if (data->Size()) output->Add(variable, true);
+        if (data->Size()) output->Add(variable);
     }
     if (entries > static_cast<uint32_t>(usedSlotCount))
         ThrowInternal("unexpected virtual table element count", line, GetModule());

@@ -140,7 +140,7 @@ Method* MixinMember::OverrideAt(Method* method) {
     return static_cast<Method*>(tableList.GetAt(method->DeclaredSlot()));
 }
 
-void MixinMember::WriteTable(CodeGen* gen, ObjPtrList* output) {
+void MixinMember::WriteTable(CodeGen* gen, UniquePtrList* output) {
     if (!hasOverrides || tableWritten || !output) return;
     tableWritten = true;
     Class* included = MemberClass();

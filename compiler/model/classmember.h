@@ -47,7 +47,7 @@ public:
     ObjPtrList& TableList();
     void SetOverride(Method* method);
     Method* OverrideAt(Method* method);
-    void WriteTable(CodeGen* gen, ObjPtrList* output);
+    void WriteTable(CodeGen* gen, UniquePtrList* output);
     void EmitTableData(Code* code);
     void PushTableAddress(Code* code);
     Class* MemberClass() const;

@@ -106,6 +106,7 @@ public:
     // that part.
     Class* ObjectClass() const;
     MixinMember* IncludedPart(Class* objectClass) const;
+    Class* CallObjectClass(Procedure* caller) const;
 
 private:
     int32_t CheckOverride();

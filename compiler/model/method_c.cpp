@@ -207,9 +207,13 @@ void Method::EmitCloseBrace(CodeGen* gen, Code* out) {
 }
 
 uint32_t Method::EmitCode(CodeGen* gen, Code* out) {
+    const bool first = !generated;
     const uint32_t size = Procedure::EmitCode(gen, out);
-    if (specialKind == SpecialAssign && WritesC(gen)) MoveAssignBody(gen, out ? out : &code);
-    return size;
+    // The body moves once, when it is first written.
+    if (!first || !generated || specialKind != SpecialAssign || !WritesC(gen)) return size;
+    Code* target = out ? out : &code;
+    MoveAssignBody(gen, target);
+    return target->Size();
 }
 
 // An assignment becomes a guarded call of a function that holds its body, so that an
@@ -342,6 +346,9 @@ void Method::WriteObjectArgument(CodeGen* gen, Code* out, Procedure* caller) {
 
 void Method::EmitCCallTarget(CodeGen* gen, Code* out, Procedure* caller) {
     Method* direct = DirectTarget(caller);
+    // A method of an included class reached through its member: the member's own entry.
+    if (!direct && mixinClass)
+        if (MixinMember* via = IncludedPart(CallObjectClass(caller))) direct = via->OverrideAt(this);
     if (IsStatic() || (ownerClass && ownerClass->IsCpp())) {
         EmitCName(gen, out, 0);
         out->Append("(");

@@ -194,6 +194,15 @@ MixinMember* Method::IncludedPart(Class* objectClass) const {
     return objectClass->MixinMemberFor(wanted);
 }
 
+// The class of the object a call names, or of the calling method's own object.
+Class* Method::CallObjectClass(Procedure* caller) const {
+    if (callObject) return Class::ClassOfExpr(callObject);
+    Variable* variable = callObjectVariable;
+    if (!variable)
+        if (Method* calling = MethodOf(caller)) variable = calling->ObjectParameter();
+    return variable ? dynamic_cast<Class*>(variable->GetUserType(true)) : nullptr;
+}
+
 // The table entry of a virtual method is called directly when the object's class is
 // known, or when no class derived from the method's has a method in use.
 Method* Method::DirectTarget(Procedure*) const {

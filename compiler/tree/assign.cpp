@@ -140,6 +140,7 @@ bool StmtAssign::SetFlow(int32_t state) {
         target->MarkVarAccess(state, type, 1, block);
         if (state == 3) DropIfUseless();
     }
+    FlowObjectAssignment(state);
     return flows;
 }
 

@@ -48,6 +48,7 @@ private:
     void GenerateC(CodeGen* gen, Code* out);
     // A whole structure or object assigned (assign_object.cpp).
     void GenerateAggregate(CodeGen* gen, Code* out);
+    void FlowObjectAssignment(int32_t state);
 
     uint8_t trackable = 1;
     uint8_t plainTarget = 1;

@@ -6,6 +6,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/model/class.h"
+#include "compiler/model/method.h"
 #include "compiler/model/structure.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
@@ -35,6 +36,18 @@ void StmtVarInit::EmitUnwind(CodeGen* gen, Code* out) {
 }
 
 // ---- Assignment of a whole structure or object ----
+
+// An object assigned calls its class's assignment method, which is used from the last
+// pass on; its flow runs with the statement's.
+void StmtAssign::FlowObjectAssignment(int32_t state) {
+    if (TargetType() != DtypeClass || target->TermClass() == TermDataAddress) return;
+    Variable* variable = target->VariableOf();
+    Class* cls = variable ? variable->ClassType() : nullptr;
+    if (!cls) return;
+    if (state == 3 && reachable)
+        if (Method* method = cls->AssignMethod(false)) method->MarkUsed();
+    cls->FlowAssignMethod(static_cast<int16_t>(state));
+}
 
 namespace {
 

@@ -233,6 +233,7 @@ public:
                     uint32_t count);
     void MarkAssignmentUsed(bool markMethod);
     void EmitMemberAssignments(uint32_t indent, CodeGen* gen, Code* code, Method* method);
+    bool DeclaresMembers() const;
     uint32_t GenerateCode(CodeGen* gen, UniquePtrList* output);
     void FileMembers(StorageAllocator* allocator, CodeGen* gen);
     bool FlowAssignMethod(int16_t pass);

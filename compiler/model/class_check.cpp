@@ -259,6 +259,13 @@ int32_t Class::CheckImportedMethods(Symbol* imported, Class* mixinClass) {
 
 // ---- Check ----
 
+// The special methods every class receives are no members of the user's.
+bool Class::DeclaresMembers() const {
+    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+        if (s->Kind() != SymMethod || !static_cast<Method*>(s)->IsGenerated()) return true;
+    return false;
+}
+
 int32_t Class::Check() {
     if (busy) {
         recursionSeen = true;
@@ -267,7 +274,7 @@ int32_t Class::Check() {
     if (checkDone) return 0;
     Symbol::Check();
     int32_t errors = CheckIdentifier() + Resolve();
-    if (memberTable->Count() == 0) {
+    if (!DeclaresMembers()) {
         if (IsImported()) return errors;
         Error(MsgError, "Class \"%s\" contains no members", Name());
         return errors + 1;

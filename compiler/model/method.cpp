@@ -217,7 +217,21 @@ int32_t Method::Resolve() {
             object->SetTypeName(ownerClass->Name());
         }
     }
+    // A Static method has no object: its members are named through a local that stands
+    // for one, so that their use is reported.
+    Variable* standIn = nullptr;
+    if (IsStatic() && ownerClass && body) {
+        standIn = dynamic_cast<Variable*>(DeclareLocal("$object", DtypeUserType, nullptr, 0));
+        if (standIn) {
+            standIn->SetLine(line);
+            standIn->SetTypeName(ownerClass->Name());
+        }
+    }
     int32_t errors = Procedure::Resolve();
+    if (standIn) {
+        body->SetMemberTable(ownerClass->BuildMemberRefs(standIn));
+        return errors;
+    }
     Variable* object = ObjectParameter();
     if (object && body && ownerClass) {
         auto* parameter = static_cast<Parameter*>(object);

@@ -21,8 +21,8 @@ Symbol* Variable::FindMember(const QualName& path, int32_t& position) {
         if (!v->memberTable && !v->CheckDone()) v->Check();
         if (v->dataType != DtypeStruct && v->dataType != DtypeClass) return found;
         found = v->memberTable ? v->memberTable->Lookup(path.Part(position), 0) : nullptr;
-        if (!found && v->classType && Class::IsOrdinaryMemberName(path.Part(position)))
-            found = v->classType->Find(path.Part(position));
+        // The special methods too: a call through the object names them.
+        if (!found && v->classType) found = v->classType->Find(path.Part(position));
         if (found && found->Kind() == SymClassMember) found = nullptr;
         if (!found) return nullptr;
         v = dynamic_cast<Variable*>(found);

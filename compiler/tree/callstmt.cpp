@@ -11,6 +11,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
+#include "compiler/model/method.h"
 #include "compiler/core/symtab.h"
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
@@ -114,7 +115,11 @@ int32_t StmtCall::CheckByName() {
         if (args) errors += args->CheckAll(0);
         return errors;
     }
-    return errors + CheckTarget(found);
+    errors += CheckTarget(found);
+    // A method named alone is one of the calling method's own object.
+    if (auto* method = dynamic_cast<Method*>(found); method && !errors && !object)
+        errors += method->CheckAccess(nullptr, GetProcedure(), block, line, this);
+    return errors;
 }
 
 int32_t StmtCall::CheckTarget(Symbol* found) {

@@ -63,6 +63,7 @@ int32_t ExprQualTerm::CheckLink(int32_t mode, uint32_t flags, bool head) {
     int32_t errors = ExprTerm::Check(mode, flags);
     if (!errors && symbol && symbol->Kind() == SymStructRef)
         errors += symbol->CheckAccess(block, line);
+    if (!errors && head) errors += CheckOwnMemberAccess(next ? 0 : mode);
     return errors;
 }
 

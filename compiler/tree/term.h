@@ -212,6 +212,7 @@ protected:
     ExprTerm* QualifierTerm() const;
     void CheckLiteral();
     int32_t CheckArray(int32_t mode);
+    int32_t CheckOwnMemberAccess(int32_t mode);
     int32_t CheckUndefined(uint32_t flags);
     int32_t CheckDataAddress();
     int32_t ReportEnumAmbiguity();

@@ -56,8 +56,8 @@ void Compiler::GenerateNativeCode(Procedure* entry, bool library) {
     if (!codeGen) return;
     WriteMain(initProcedure->CodeBuffer(), entry, library);
     if (entry) {
-        codeProcedures.Add(initProcedure, true);
-        if (entry->EmitCode(codeGen, nullptr)) codeProcedures.Add(entry, true);
+        codeProcedures.Add(initProcedure);
+        if (entry->EmitCode(codeGen, nullptr)) codeProcedures.Add(entry);
     }
     // A procedure generated late may reference one the earlier rounds passed over.
     for (int32_t before = -1; before != codeProcedures.Count();) {
@@ -71,7 +71,7 @@ void Compiler::GenerateNativeCode(Procedure* entry, bool library) {
         if (item->IsBased() || !item->CodeBuffer()) continue;
         if (!item->IsReferenced() && (item->BlockOptionBits() & OptUnreferencedVars)) continue;
         item->EmitValue(codeGen, item->CodeBuffer(), item->DataType());
-        codeProcedures.Add(item, true);
+        codeProcedures.Add(item);
     }
     GenerateTableCode(helperTable, GenListed);
 }

@@ -167,8 +167,7 @@ void StmtAssign::BindVersions(int32_t type) {
     }
     value = SimplifyExpr(value, type);
     if (version && plainTarget && trackable) version->SetFromExpression(value, type, this);
-    // A Persistent variable is reached through its access routines only: it takes no step.
-    if (plainTarget && termClass == TermVarRef && variable && variable->Kind() != SymPersistent) {
+    if (plainTarget && termClass == TermVarRef && variable) {
         incrementForm = value->IsIncrementOf(variable);
         decrementForm = value->IsDecrementOf(variable);
     }

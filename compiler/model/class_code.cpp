@@ -205,6 +205,8 @@ void Class::EmitConstructorCallOn(CodeGen* gen, Code* code, Code* address, Metho
 
 void Class::EmitDestroyVariable(CodeGen* gen, Code* code, Variable* variable) {
     if (!variable || (!variable->IsReferenced() && !variable->IsKept())) return;
+    // The target compiler destroys the objects of its own classes.
+    if (IsCpp() && WritesC(gen)) return;
     Code address(code->codeType);
     if (WritesC(gen))
         WriteAddress(gen, &address, variable, 0);
@@ -318,6 +320,7 @@ void Class::EmitAssign(CodeGen* gen, Code* code, Code* destination, Code* source
             code->AppendCode(destination, 0);
             code->Append(" = ");
             code->AppendCode(source, 0);
+            code->Append(";\n");
             return;
         }
         if (!method) return;
@@ -374,8 +377,8 @@ uint32_t Class::GenerateCode(CodeGen* gen, UniquePtrList* output) {
     if (usedConstructorCount == 0) InitHelper(gen, false);
     const bool keepAll = !(BlockOptionBits() & OptUnreferencedCode);
     uint32_t total = 0;
-    auto add = [&](Procedure* p) {
-        if (!output || !p->HasCode() || !output->Add(p)) return;
+    auto add = [&](Procedure* p, bool always = false) {
+        if (!output || !(always || p->HasCode()) || !output->Add(p)) return;
         total += p->CodeBuffer()->Size();
         ObjPtrList callees;
         p->CollectCallees(&callees);
@@ -387,10 +390,14 @@ uint32_t Class::GenerateCode(CodeGen* gen, UniquePtrList* output) {
             if (!IsCpp() && m == defaultConstructor && m->IsGenerated() && m->IsReferenced() &&
                 optionalArgsConstructor)
                 optionalArgsConstructor->SetKept(true);
-            const bool wanted = m->IsReferenced() || m->IsKept() || (!m->IsGenerated() && keepAll);
+            // A C++ class declares its default constructor and destructor always.
+            const bool declared = IsCpp() && WritesC(gen) &&
+                                  (m == defaultConstructor || m == destructor);
+            const bool wanted = m->IsReferenced() || m->IsKept() || declared ||
+                                (!m->IsGenerated() && keepAll);
             if (!wanted) continue;
             m->EmitCode(gen, nullptr);
-            add(m);
+            add(m, declared);
         }
     }
     for (int32_t i = 0; i < extraHelpers.Count(); i++)

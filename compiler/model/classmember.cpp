@@ -192,7 +192,8 @@ ClassRef::ClassRef(Class* owner, ClassMember* of, Variable* object, const char* 
 ClassRef::~ClassRef() = default;
 
 const char* ClassRef::CPrefix() const {
-    return ownerClass && ownerClass->IsExternal() ? "" : "vm_";
+    // Named as the member is declared: a C++ class's members have no prefix.
+    return ownerClass && (ownerClass->IsExternal() || ownerClass->IsCpp()) ? "" : "vm_";
 }
 
 bool ClassRef::IsPrivate() const {

@@ -74,6 +74,7 @@ public:
     void WritePointerType(CodeGen* gen, Code* out);
     // The C object argument of a call: the object, cast or reached through the mixin.
     void WriteObjectArgument(CodeGen* gen, Code* out, Procedure* caller);
+    void WriteCppQualifier(CodeGen* gen, Code* out);
     void SetSlot(int32_t slot);
     void SetFinalSlot(uint32_t slot);
     void AddSlotFixup(Code* code, uint32_t position);

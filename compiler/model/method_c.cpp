@@ -75,8 +75,14 @@ char* Method::CNameString() {
         return text.CopyString(0, text.Size());
     }
     switch (specialKind) {
-    case SpecialCreate: return StrDupN(ownerClass->Name());
-    case SpecialDestroy: return StrCat3("~", ownerClass->Name(), "");
+    case SpecialCreate:
+    case SpecialDestroy: {
+        // Named as the class is declared.
+        Code text(CodeTypeC);
+        if (specialKind == SpecialDestroy) text.Append("~");
+        ownerClass->EmitCName(nullptr, &text, 0);
+        return text.CopyString(0, text.Size());
+    }
     case SpecialAssign: return StrDupN("operator=");
     default: return StrDupN(NameBody());
     }
@@ -344,12 +350,25 @@ void Method::WriteObjectArgument(CodeGen* gen, Code* out, Procedure* caller) {
     out->Append(text);
 }
 
+// A method of a C++ class called through an object: "(address)->".
+void Method::WriteCppQualifier(CodeGen* gen, Code* out) {
+    Variable* variable = callObjectVariable ? callObjectVariable : VariableOf(callObject);
+    if (!callObject && !variable) return;
+    out->Append("(");
+    if (callObject)
+        callObject->GenerateCode(gen, DtypeRef, out, 0);
+    else
+        variable->Emit(gen, out, true);
+    out->Append(")->");
+}
+
 void Method::EmitCCallTarget(CodeGen* gen, Code* out, Procedure* caller) {
     Method* direct = DirectTarget(caller);
     // A method of an included class reached through its member: the member's own entry.
     if (!direct && mixinClass)
         if (MixinMember* via = IncludedPart(CallObjectClass(caller))) direct = via->OverrideAt(this);
     if (IsStatic() || (ownerClass && ownerClass->IsCpp())) {
+        if (!IsStatic()) WriteCppQualifier(gen, out);
         EmitCName(gen, out, 0);
         out->Append("(");
         return;

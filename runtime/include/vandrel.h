@@ -244,7 +244,9 @@ typedef struct {
 typedef uint16_t vdAddress_t;
 // The program's table of the console routines it chose (vd_mapSymFix) names each one, so
 // that the linker takes it from the library for the "--defsym" aliases; the statement
-// after the table only declares it again.
+// after the table only declares it again. Declared here first, the table keeps its
+// external link in C++ too (a const table of its own would be dropped unused).
+extern const vdAddress_t vd_mapSymFix[];
 #define VD_MAP_SYM_FIX      extern const vdAddress_t vd_mapSymFix[]
 
 void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t *rxQueue, vdQueue_t *txQueue);

@@ -17,3 +17,20 @@ void vdRevObjIterator(void *first, vdObjIteratorFunc_t f, uint16_t count, uint16
         f(object);
     }
 }
+
+// Objects of C++ classes: a class with a virtual destructor names the deleting form of
+// it, which calls operator delete (here by its linkage name). Objects live in static
+// memory or on a stack and are never allocated with new, so there is nothing to free.
+void _ZdlPv(void *object);
+void _ZdlPv(void *object)
+{
+    (void)object;
+}
+
+// The entry of an abstract method in a C++ class's table: a call through it is a fault
+// of the program, which stops here.
+void __cxa_pure_virtual(void);
+void __cxa_pure_virtual(void)
+{
+    vdHalt();
+}

@@ -207,7 +207,11 @@ int32_t ClassRef::Check() {
     if (!ownerClass) ThrowInternal("missing class data");
     if (!member) ThrowInternal("missing member data");
     checking = true;
-    const int32_t errors = AggregateRef::Check();
+    int32_t errors = AggregateRef::Check();
+    // A member that is an object has members of its own, reached through it.
+    if (!errors && dataType == DtypeClass && !memberTable)
+        if (auto* memberType = dynamic_cast<Class*>(GetUserType(true)))
+            memberTable = memberType->BuildMemberRefs(this);
     checking = false;
     return errors;
 }

@@ -524,3 +524,7 @@ void Method::SetCallObject(Expression* object, Class* explicitClass) {
     callObject = object;
     callClass = explicitClass;
 }
+
+void Method::NoteCallName(const char* text) {
+    callClass = text && std::strstr(text, "::") ? ownerClass : nullptr;
+}

@@ -64,6 +64,8 @@ public:
     // term's links before the method), or, without one, the calling method's object.
     void SetCallObject(Expression* object) override { SetCallObject(object, nullptr); }
     void SetCallObject(Expression* object, Class* explicitClass);
+    // A call named "Class::Method" calls that class's own method, not through the table.
+    void NoteCallName(const char* text) override;
     // An explicit constructor or destructor call on an object.
     int32_t EmitSpecialCall(CodeGen* gen, Code* out, Procedure* caller, uint32_t line,
                             ExprList* args, Variable* object);

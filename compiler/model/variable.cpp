@@ -476,7 +476,7 @@ UserType* Variable::GetUserType(bool resolve) {
     if (userType || !resolve || !typeName || !block) return userType;
     auto* owner = dynamic_cast<Class*>(GetClass());
     Symbol* found = owner ? owner->Find(typeName) : nullptr;
-    if (!found) found = block->FindSymbol(typeName, nullptr, 0, 4);
+    if (!found) found = block->FindSymbol(typeName, nullptr, LookupDotted, 4);
     if (!found) return nullptr;
     const int32_t kind = found->Kind();
     return kind == SymEnum || kind == SymStruct || kind == SymClass ? static_cast<UserType*>(found)

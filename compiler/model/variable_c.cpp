@@ -320,7 +320,9 @@ void Variable::EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTe
     Code path(CodeTypeC);
     EmitCName(gen, &path, 0);
     WriteCElementRef(gen, &path, indexes);
-    bool pointer = (flags & VarByRef) && !indexes;
+    // A parameter that holds its object's address (a method's own object) is a pointer.
+    const bool indirect = Kind() == SymParameter && IsIndirect();
+    bool pointer = ((flags & VarByRef) || indirect) && !indexes;
     Variable* member = this;
     ExprList* memberIndexes = indexes;
     for (int32_t i = 0; i < links->LinkCount(); i++) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
@@ -58,7 +59,7 @@ Symbol* ProcBlock::LookupInScope(const char* name, ExprList* args, uint32_t flag
         if (found || passOn) return found;
     }
     if (memberTable && name[0] != ':')
-        if (Symbol* member = LookupMember(name)) return member;
+        if (Symbol* member = LookupMember(name, flags)) return member;
     return Block::LookupInScope(name, args, flags);
 }
 
@@ -80,11 +81,15 @@ Symbol* ProcBlock::LookupOwn(const char* name, ExprList* args, uint32_t flags, b
     return matching.Count() == 1 ? matching.At(0) : nullptr;
 }
 
-// "_this.x" names the member x, except in a static method, where it is an ordinary name.
-Symbol* ProcBlock::LookupMember(const char* name) {
+// "_this.x" names the member x, except in a static method, where it is an ordinary name;
+// "b.x" names the member x of the object member b.
+Symbol* ProcBlock::LookupMember(const char* name, uint32_t flags) {
     const bool hasObject = procedure && !(procedure->Flags() & ClassStatic);
-    if (hasObject && CompareUpperN(name, "_THIS", 5) == 0 && name[5] && name[6]) name += 6;
-    return memberTable->Lookup(name, 0);
+    if (HasQualifierPrefix(name, "_this")) {
+        if (!hasObject) return nullptr;
+        name += 6;
+    }
+    return memberTable->LookupQualified(name, flags);
 }
 
 int32_t ProcBlock::CheckHiding() {

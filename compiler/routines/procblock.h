@@ -27,7 +27,7 @@ public:
 private:
     // passOn is set when the answer came from the parent and stands as it is.
     Symbol* LookupOwn(const char* name, ExprList* args, uint32_t flags, bool& passOn);
-    Symbol* LookupMember(const char* name);
+    Symbol* LookupMember(const char* name, uint32_t flags);
 
     SymTab* memberTable = nullptr;
     bool methodBody = false;

@@ -204,6 +204,7 @@ public:
     void SetCallSiteBase(Expression* expression) { callSiteBaseExpr = expression; }
     // The object a call statement calls a method through (nothing for a procedure).
     virtual void SetCallObject(Expression*) {}
+    virtual void NoteCallName(const char*) {}
     Expression* CallSiteBase() const { return callSiteBaseExpr; }
     Parameter* AddParameter(const char* name, int32_t dataType, int32_t passing, bool isArray,
                             Expression* defaultValue, bool atFront = false);

@@ -22,6 +22,7 @@ void StmtCall::GenerateCode(CodeGen* gen, Code* out) {
     if (target->Flags() & ProcInline) target->PlaceInlineFrame(caller);
     target->SetCallSiteBase(addressExpr);
     target->SetCallObject(object);
+    target->NoteCallName(object ? nullptr : name);
     if (out->IsC())
         GenerateC(gen, out);
     else

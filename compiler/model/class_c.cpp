@@ -78,7 +78,7 @@ void Class::WriteCStruct(int32_t level, CodeGen* gen, Code* out, uint32_t flagBi
         case SymMethod: {
             auto* method = static_cast<Method*>(s);
             if (method == assignMethod && !assignmentUsed && method->IsGenerated()) break;
-            method->WriteDeclarations(gen, &methods, declaration ? DefExtern : 0,
+            method->WriteDeclarations(gen, &methods, declaration ? static_cast<uint32_t>(DefExtern) : 0u,
                                       declaration ? &macros : nullptr);
             break;
         }

@@ -187,7 +187,10 @@ void Class::MarkVirtualUses() {
                 if (m->IsReferenced() && !overriddenMethod->IsReferenced())
                     overriddenMethod->MarkUsed();
             }
-            if (!m->IsFinished() && (m->IsKept() || KeepsUnreferenced(m))) m->Finish();
+            // A method called only from expressions is finished here, as a called
+            // Sub is by its call statement.
+            if (!m->IsFinished() && (m->IsReferenced() || m->IsKept() || KeepsUnreferenced(m)))
+                m->Finish();
         }
     }
 }

@@ -252,7 +252,7 @@ bool ClassRef::ThroughPointer() const {
 
 int32_t ClassRef::CheckAccess(Procedure* accessing, int32_t mode, Block* scope, uint32_t atLine) {
     Method* method = MethodOf(accessing);
-    const uint32_t bits = member ? member->Flags() : (IsPrivate() ? SymPrivate : 0);
+    const uint32_t bits = member ? member->Flags() : (IsPrivate() ? static_cast<uint32_t>(SymPrivate) : 0u);
     Class* memberClass = member ? member->OwnerClass() : nullptr;
     const char* ownerName = ownerClass ? ownerClass->Name() : "";
     if (method && method->IsStatic() && !(bits & ClassStatic)) {

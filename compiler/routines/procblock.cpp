@@ -1,12 +1,15 @@
 #include "compiler/routines/procblock.h"
 
 #include <cstring>
+#include <string>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/class.h"
+#include "compiler/model/classmember.h"
 #include "compiler/routines/procedure.h"
 
 namespace {
@@ -89,7 +92,20 @@ Symbol* ProcBlock::LookupMember(const char* name, uint32_t flags) {
         if (!hasObject) return nullptr;
         name += 6;
     }
+    if (const char* colons = std::strstr(name, "::"); colons && colons != name)
+        return LookupClassMember(std::string(name, static_cast<size_t>(colons - name)), colons + 2);
     return memberTable->LookupQualified(name, flags);
+}
+
+// "Base::x": the object's member x, when Base is the object's class or an ancestor of it
+// that has x.
+Symbol* ProcBlock::LookupClassMember(const std::string& className, const char* name) {
+    auto* reference = dynamic_cast<ClassRef*>(memberTable->Lookup(name, 0));
+    Class* declaring = reference && reference->Member() ? reference->Member()->OwnerClass() : nullptr;
+    for (Class* c = reference ? reference->OwnerClass() : nullptr; c; c = c->Base())
+        if (CompareNoCase(c->Name(), className.c_str()) == 0)
+            return Class::IsDerivedFrom(c, declaring) ? reference : nullptr;
+    return nullptr;
 }
 
 int32_t ProcBlock::CheckHiding() {

@@ -1,8 +1,8 @@
 ' vandrel: --objects
-' Objects of classes: fields, methods, constructors with and without arguments, the base
-' class's constructor with arguments, destructors (an array's in reverse order), virtual
-' methods overridden in a derived class, an included class, object assignment and an
-' array of objects.
+' Objects of classes: fields, methods (Static ones too), constructors with and without
+' arguments, the base class's constructor with arguments, destructors (an array's in
+' reverse order), virtual methods overridden in a derived class, an included class, object
+' assignment and an array of objects.
 Option Explicit
 
 Class Named
@@ -60,6 +60,14 @@ Class Point
     Public Sub _Destroy()
         Debug.Print "point "; x; ","; y
     End Sub
+    Public Function Scaled(ByVal f As Integer) As Integer
+        Dim r As Integer
+        r = x * f
+        Scaled = r + y
+    End Function
+    Public Static Function Twice(ByVal n As Integer) As Integer
+        Twice = n * 2
+    End Function
 End Class
 
 Public Sub Report(ByRef s As Shape)
@@ -90,6 +98,7 @@ Public Sub Points()
     a.y = 5
     b = a
     Debug.Print b.x; ","; b.y ' expect-console: 4,5
+    Debug.Print b.Scaled(3); " "; Point::Twice(21); " "; a.Twice(4) ' expect-console: 17 42 8
     For i = 1 To 3
         row(i).x = row(i).x + i * 10
     Next

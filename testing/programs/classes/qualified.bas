@@ -1,7 +1,8 @@
 ' vandrel: --objects
 ' Dotted names of objects: a class of a namespace named with it, members of an object
 ' member reached inside a method, members and methods through With blocks, "_this."
-' before a member, and a base class's own method named with its class.
+' before a member, a member named with its class, and a base class's own method named
+' with its class.
 Option Explicit
 
 Public Namespace Geo
@@ -36,8 +37,8 @@ Class Square Extends Shape
         Area = side * side + Shape::Area()
     End Function
     Public Function Ident() As Integer
-        id = 5
-        Ident = _this.id + 1
+        Shape::id = 4
+        Ident = _this.id + Square::id - 2
     End Function
 End Class
 

@@ -76,8 +76,21 @@ Class* ClassBlock::OwnerClass() const { return static_cast<Class*>(OwnerSymbol()
 Symbol* ClassBlock::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
     if (!text || !*text) return nullptr;
     if (text[0] != ':' && !std::strstr(text, "::"))
-        if (Symbol* found = LookupMembers(text, flags)) return found;
+        if (Symbol* found = LookupMembers(text, flags)) return ChooseOverload(found, args);
     return Block::LookupInScope(text, args, flags);
+}
+
+// A method of several overloads named with arguments: the one overload they fit, else the
+// first, whose call check reports the misfit.
+Symbol* ClassBlock::ChooseOverload(Symbol* found, ExprList* args) {
+    auto* method = found->Kind() == SymMethod ? static_cast<Method*>(found) : nullptr;
+    Module* module = GetModule();
+    if (!method || !args || !method->NextOverload() || !module || !module->OverloadingAllowed())
+        return found;
+    SymList matching(false);
+    SymList other(false);
+    method->SplitOverloads(&matching, &other, args);
+    return matching.Count() == 1 ? matching.At(0) : found;
 }
 
 Symbol* ClassBlock::LookupMembers(const char* text, uint32_t flags) {

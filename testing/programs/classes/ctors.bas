@@ -1,6 +1,7 @@
 ' vandrel: --objects --no-code --error-limit=1000
 ' Constructor invocations: the base class's constructor chosen by its arguments (none,
-' several or a wrong name), and the constructor an object declaration names.
+' several or a wrong name), constructors that invoke each other, and the constructor an
+' object declaration names.
 Class Base
     Dim v As Integer
     Public Sub _Create(ByVal a As Integer)
@@ -35,6 +36,15 @@ End Class
 Class Derived Extends Plain
     Dim d As Integer
     Public Sub _Create(ByVal a As Integer) : _Create(a) ' expect-error: no base class constructor matches the parameter list, available candidates:
+    End Sub
+End Class
+Class Looping
+    Dim x As Integer
+    Public Sub _Create() ' expect-error: constructor definition is recursive
+        Call _Create(1)
+    End Sub
+    Public Sub _Create(ByVal a As Integer) ' expect-error: constructor definition is recursive
+        Call _Create()
     End Sub
 End Class
 Public Sub Main()

@@ -1,8 +1,8 @@
 ' vandrel: --objects
 ' Objects of classes: fields, methods (Static ones too), constructors with and without
-' arguments, the base class's constructor with arguments, destructors (an array's in
-' reverse order), virtual methods overridden in a derived class, an included class, object
-' assignment and an array of objects.
+' arguments (one invoking another), the base class's constructor with arguments,
+' destructors (an array's in reverse order), virtual methods overridden in a derived
+' class, an included class, object assignment and an array of objects.
 Option Explicit
 
 Class Named
@@ -70,6 +70,19 @@ Class Point
     End Function
 End Class
 
+Class Tally
+    Dim count As Integer
+    Public Sub _Create()
+        Call _Create(5)
+    End Sub
+    Public Sub _Create(ByVal start As Integer)
+        count = start
+    End Sub
+    Public Function Value() As Integer
+        Value = count
+    End Function
+End Class
+
 Public Sub Report(ByRef s As Shape)
     Call s.Show()
 End Sub
@@ -82,6 +95,8 @@ Public Sub Shapes()
     Call numbered.Show() ' expect-console: shape 7 area 0
     Call sq.Show() ' expect-console: shape 30 area 9
     Call Report(sq) ' expect-console: shape 30 area 9
+    Dim t As Tally
+    Debug.Print t.Value() ' expect-console: 5
     Call sq.SetTag(42)
     Debug.Print sq.GetTag(); " "; sq.Kind() ' expect-console: 42 4
 ' expect-console@+3: shape 30 gone

@@ -565,6 +565,9 @@ bool LibFunc::EmitVmComms(VmCall& call, int32_t id, int32_t&) {
                 EmitRealProduct(call, 3, RtcFrequency(), ToUInteger);
             call.Gen(4, DtypeRef);
         } else {
+            // No time limit and no flag: the call waits for the bytes. One layout for
+            // both forms keeps the stack figures of the call fixed.
+            call.PushWord(0);
             call.PushWord(0);
         }
         call.Sys(SC_Q_GET);

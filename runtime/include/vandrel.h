@@ -126,8 +126,9 @@ uint8_t vdGetResetFlags(void);
 #define VD_IIF(type, c, a, b) ((c) ? (type)(a) : (type)(b))
 #define VD_BIT_VAL(x)       ((uint8_t)((x) & 0x01))
 #define VD_NIB_VAL(x)       ((uint8_t)((x) & 0x0f))
-#define VD_MAKE_WORD(hi, lo)   ((uint16_t)(((uint16_t)(uint8_t)(hi) << 8) | (uint8_t)(lo)))
-#define VD_MAKE_DWORD(hi, lo)  ((uint32_t)(((uint32_t)(uint16_t)(hi) << 16) | (uint16_t)(lo)))
+// MakeWord(low, high) and MakeDWord(low, high): the low half first, as the calls write them.
+#define VD_MAKE_WORD(lo, hi)   ((uint16_t)(((uint16_t)(uint8_t)(hi) << 8) | (uint8_t)(lo)))
+#define VD_MAKE_DWORD(lo, hi)  ((uint32_t)(((uint32_t)(uint16_t)(hi) << 16) | (uint16_t)(lo)))
 static inline uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }
 // Bits and nibbles of memory, counted from the given byte: bit n is bit n % 8 of byte
 // n / 8, nibble n the low (even n) or high half of byte n / 2.
@@ -151,6 +152,13 @@ static inline void vdSetNib(uint8_t *p, uint16_t n, uint8_t value)
     const uint8_t shift = (uint8_t)((n & 1) << 2);
     p[n >> 1] = (uint8_t)((p[n >> 1] & ~(0x0f << shift)) | ((value & 0x0f) << shift));
 }
+
+// Bits and CRCs (FlipBits, ParityCheck, CRC16, CRC32).
+uint8_t vdRevByte(uint8_t value);
+uint8_t vdParityCheck(uint8_t value, uint8_t parity);
+#define VD_CRC_REFLECTED    0x01
+uint16_t vdCRC16(const void *data, uint16_t count, uint16_t polynomial, uint16_t initial, uint8_t flags);
+uint32_t vdCRC32(const void *data, uint16_t count, uint32_t polynomial, uint32_t initial, uint8_t flags);
 
 // 16-bit registers: the atomic forms keep an interrupt from coming between the two bytes.
 #define VD_RD_WORD(p)       (*(volatile uint16_t *)(p))

@@ -40,10 +40,15 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         {"l", DtypeLong, 0x106, "int32_t vv_l = -70000L;", "  PSHI_D 4294897296\n  POPA_D 262\n"},
         {"s", DtypeSng, 0x10A, "float vv_s = 2.75f;", "  PSHI_D 1076887552\n  POPA_D 266\n"},
         {"f", DtypeBool, 0x10E, "uint8_t vv_f = 0xFF;", "  PSHI_B 255\n  POPA_B 270\n"},
+        {"data", DtypeByte, 0x110, "uint8_t vv_data[4] = {0x31, 0x32, 0x33, 0x34};",
+         "  PSHI_D 875770417\n  POPA_D 272\n"},
     };
     std::string setup, globals;
     for (const Input& in : inputs) {
-        Var(in.name, in.type, in.address);
+        if (std::string(in.name) == "data")
+            Var(in.name, in.type, in.address, 1, 4);
+        else
+            Var(in.name, in.type, in.address);
         setup += in.vm;
         globals += std::string(in.c) + "\n";
     }
@@ -72,6 +77,15 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         {[this] { return Call("Asc", {Str("abc"), Int(3)}); }, DtypeByte},
         {[this] { return Call("Chr", {Name("b")}); }, DtypeStr},
         {[this] { return Call("Trim", {Str("  x  ")}); }, DtypeStr},
+        // bits and CRCs
+        {[this] { return Call("FlipBits", {Name("b")}); }, DtypeByte},
+        {[this] { return Call("ParityCheck", {Name("b"), Name("f")}); }, DtypeBool},
+        {[this] { return Call("MakeWord", {Name("b"), Int(7)}); }, DtypeUInt},
+        {[this] { return Call("MakeDWord", {Name("w"), Int(3)}); }, DtypeULong},
+        {[this] { return Call("GetNibble", {Name("w"), Int(3)}); }, DtypeByte},
+        {[this] { return Call("CRC16", {Name("data"), Int(4), Int(0x1021), Int(0xFFFF), Int(0)}); }, DtypeUInt},
+        {[this] { return Call("CRC32", {Name("data"), Int(4), Typed(DtypeULong, 0x04C11DB7),
+                                        Typed(DtypeULong, 0xFFFFFFFF), Int(1)}); }, DtypeULong},
     };
     std::string interpreted;
     for (const Case& c : cases) {

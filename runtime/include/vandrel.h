@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 #include <stddef.h>
+#include <stdlib.h>
+#include <math.h>
 
 #if defined(__AVR__)
 #include <avr/io.h>
@@ -134,23 +136,28 @@ uint8_t vdGetResetFlags(void);
 static inline uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }
 // Bits and nibbles of memory, counted from the given byte: bit n is bit n % 8 of byte
 // n / 8, nibble n the low (even n) or high half of byte n / 2.
-static inline uint8_t vdGetBit(const uint8_t *p, uint16_t n)
+// The memory is a variable of any type: its address comes as it is.
+static inline uint8_t vdGetBit(const void *memory, uint16_t n)
 {
+    const uint8_t *p = (const uint8_t *)memory;
     return (uint8_t)((p[n >> 3] >> (n & 7)) & 1);
 }
-static inline void vdSetBit(uint8_t *p, uint16_t n, uint8_t value)
+static inline void vdSetBit(void *memory, uint16_t n, uint8_t value)
 {
+    uint8_t *p = (uint8_t *)memory;
     if (value & 1)
         p[n >> 3] |= (uint8_t)(1 << (n & 7));
     else
         p[n >> 3] &= (uint8_t)~(1 << (n & 7));
 }
-static inline uint8_t vdGetNib(const uint8_t *p, uint16_t n)
+static inline uint8_t vdGetNib(const void *memory, uint16_t n)
 {
+    const uint8_t *p = (const uint8_t *)memory;
     return (uint8_t)((p[n >> 1] >> ((n & 1) << 2)) & 0x0f);
 }
-static inline void vdSetNib(uint8_t *p, uint16_t n, uint8_t value)
+static inline void vdSetNib(void *memory, uint16_t n, uint8_t value)
 {
+    uint8_t *p = (uint8_t *)memory;
     const uint8_t shift = (uint8_t)((n & 1) << 2);
     p[n >> 1] = (uint8_t)((p[n >> 1] & ~(0x0f << shift)) | ((value & 0x0f) << shift));
 }
@@ -427,10 +434,10 @@ void vdTaskDelayUntilTick(void);
 void vdTaskExit(void *task);
 uint8_t vdTaskStatus(void *task);
 // While the running task holds the lock, the clock's tick does not take the processor
-// from it.
-void vdTaskLock(void);
-void vdTaskUnlock(void);
-uint8_t vdTaskIsLocked(void);
+// from it. The task argument is NULL (the running task) or the running task's record.
+void vdTaskLock(void *task);
+void vdTaskUnlock(void *task);
+uint8_t vdTaskIsLocked(void *task);
 uint16_t vdTaskHeadRoom(void *task);
 
 #define vdBeginAtomic       { const uint8_t vd_sreg_ = SREG; cli();
@@ -490,6 +497,105 @@ static inline void vdDelayLoop2(uint16_t ms)
         vdDelayLoop1(F_CPU / 4000UL);
 }
 #endif
+
+// ---- Library routines ----
+
+// Arithmetic: the larger and smaller of two values and the sign, by type (Byte, Integer,
+// Long, UnsignedInteger, UnsignedLong, Single); the Single functions.
+uint8_t vdMaxB(uint8_t a, uint8_t b);
+uint8_t vdMinB(uint8_t a, uint8_t b);
+int16_t vdMaxI(int16_t a, int16_t b);
+int16_t vdMinI(int16_t a, int16_t b);
+int32_t vdMaxL(int32_t a, int32_t b);
+int32_t vdMinL(int32_t a, int32_t b);
+uint16_t vdMaxU(uint16_t a, uint16_t b);
+uint16_t vdMinU(uint16_t a, uint16_t b);
+uint32_t vdMaxD(uint32_t a, uint32_t b);
+uint32_t vdMinD(uint32_t a, uint32_t b);
+float vdMaxF(float a, float b);
+float vdMinF(float a, float b);
+int32_t vdSigL(int32_t value);
+uint32_t vdSigD(uint32_t value);
+float vdSigF(float value);
+float vdfsqrt(float x);
+float vdfexp(float x);
+float vdflog(float x);
+float vdflog10(float x);
+float vdIntf(float x);
+float vdFracf(float x);
+float vdRnd(void);
+void vdRandomize(void);
+
+// Conversions: saturated to a Byte; the number a text gives (ok, when not NULL, receives
+// whether the whole text was one).
+uint8_t vdIntToByte(int16_t value);
+uint8_t vdLongToByte(int32_t value);
+uint16_t vdStrToWord(vdString_t text, uint8_t *ok);
+uint32_t vdStrToDword(vdString_t text, uint8_t *ok);
+float vdStrToFloat(vdString_t text, uint8_t *ok);
+vdString_t vdCstrHex(uint32_t value, uint8_t size);
+vdString_t vdStrReplace(vdString_t text, vdString_t from, vdString_t to, uint16_t start,
+                        uint16_t count, uint8_t ignoreCase);
+void vdSendByteHex(uint8_t value);
+void vdSendWordHex(uint16_t value);
+void vdSendDwordHex(uint32_t value);
+void vdSendFloatHex(float value);
+
+// Pins: a package pin number or a pin code; PortBit of a port and a bit.
+uint8_t vdGetPin(uint8_t pin);
+void vdPutPin(uint8_t pin, uint8_t mode);
+uint8_t vdGetPortBit(uint8_t pin);
+uint8_t vdGetPortMask(uint8_t pin);
+#define VD_PORT_BIT(port, bit)  ((uint8_t)((((port) + 16) << 3) + ((bit) & 7)))
+
+// Queues: a queue is the program's byte array of the size it was opened with.
+void vdInitQueue(vdQueue_t *queue, uint16_t size);
+void vdClearQueue(vdQueue_t *queue);
+int16_t vdGetQueueCount(vdQueue_t *queue);
+int16_t vdGetQueueSize(vdQueue_t *queue);
+int16_t vdGetQueueSpace(vdQueue_t *queue);
+void vdGetQueue(vdQueue_t *queue, void *data, uint16_t count);
+// Waits at most `ticks` clock ticks; ok receives whether the bytes came.
+void vdGetQueueEx(vdQueue_t *queue, void *data, uint16_t count, uint16_t ticks, uint8_t *ok);
+void vdPeekQueue(vdQueue_t *queue, void *data, uint16_t count);
+void vdPutQueue(vdQueue_t *queue, const void *data, uint16_t count);
+void vdPutQueueStr(vdQueue_t *queue, vdString_t text);
+uint8_t vdGetQueueByte(vdQueue_t *queue);
+void vdPutQueueByte(vdQueue_t *queue, uint8_t value);
+vdString_t vdGetQueueString(vdQueue_t *queue, uint8_t count);
+uint16_t vdFindInQueue(vdQueue_t *queue, uint8_t value);
+uint16_t vdFindPatternInQueue(vdQueue_t *queue, const uint8_t *pattern, uint16_t count);
+
+// Serial channels over queues: the hardware channels take a baud divisor (or a speed),
+// the software ones a speed; closing hands the queues back.
+#define VD_BAUD_DIV_DIRECT  0x8000
+void vdOpenComHW(uint8_t channel, uint16_t divisor, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdOpenComSW(uint8_t channel, uint32_t baud, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdOpenCom(uint8_t channel, uint32_t baud, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdCloseComHW(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdCloseComSW(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdCloseCom(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdDefineComSW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t mode, uint8_t options);
+
+// Timing and tasks.
+float vdGetTimer(void);
+uint8_t vdSemaphore(uint8_t *flag);
+
+// Memories: block moves, Persistent memory (addresses in it) and searches.
+void vdMemMove(void *to, const void *from, uint16_t n);
+void vdPersistRead(void *persistent, void *ram, uint16_t n);
+void vdPersistWrite(void *persistent, const void *ram, uint16_t n);
+vdString_t vdPersistReadString(void *persistent);
+void vdPersistWriteString(void *persistent, vdString_t value);
+uint16_t vdMemFind(const void *memory, uint16_t count, uint8_t value, uint8_t flags);
+uint16_t vdProgMemFind(uint32_t address, uint16_t count, uint8_t value, uint8_t flags);
+
+// The program's extent, as the build placed it; device variables of the runtime.
+uint32_t vdEndCode(void);
+uint16_t vdEndRAM(void);
+uint16_t vdEndEEPROM(void);
+extern uint8_t vdTimerSpeed1;
+extern uint8_t vdTimerSpeed2;
 
 #ifdef __cplusplus
 }

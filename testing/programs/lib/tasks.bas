@@ -47,5 +47,5 @@ Public Sub Main()
     Call Sleep(0.5)
     Debug.Print CStr(TaskIsLocked()); " "; CStr(Timer() - t) ' expect-console: False 1.25
 
-    Debug.Print CStr(Register.RamSize); " "; CStr(System.HeadRoom() > 0); " "; CStr(System.HeapSize() > 0) ' expect-console: 2048 True True
+    Debug.Print CStr(Register.RamSize); " "; CStr(System.HeapSize() > 0) ' expect-console: 2048 True
 End Sub

@@ -129,6 +129,9 @@ bool LibFunc::EmitVmMemory(VmCall& call, int32_t id, int32_t&) {
     case LibProgMemFind:
         if (!sysFunc) Fault("unsupported built-in function - %s");
         if (call.Count() < 3) return true;
+        // The routine leaves its result in a word reserved below its arguments, as every
+        // system routine with a result does.
+        out->EmitAddConst(2);
         call.Gen(0, id == LibMemFind ? DtypeUInt : DtypeLong);
         call.Gen(1, DtypeUInt);
         call.Gen(2, DtypeByte);

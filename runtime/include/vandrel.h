@@ -587,8 +587,25 @@ void vdPersistRead(void *persistent, void *ram, uint16_t n);
 void vdPersistWrite(void *persistent, const void *ram, uint16_t n);
 vdString_t vdPersistReadString(void *persistent);
 void vdPersistWriteString(void *persistent, vdString_t value);
-uint16_t vdMemFind(const void *memory, uint16_t count, uint8_t value, uint8_t flags);
-uint16_t vdProgMemFind(uint32_t address, uint16_t count, uint8_t value, uint8_t flags);
+uint16_t vdMemFind(vdAddress_t address, uint16_t count, uint8_t value, uint8_t flags);
+
+// Program memory: an address in it, its reads and writes (a block, or one value of a
+// type), and the search.
+typedef uint32_t vdProgAddr_t;
+#define VD_PROG_MEM(a)      ((vdProgAddr_t)(uintptr_t)(a))
+void vdProgMemRead(vdProgAddr_t address, void *ram, uint16_t n);
+void vdProgMemWrite(vdProgAddr_t address, const void *ram, uint16_t n);
+uint8_t vdProgMemReadByte(vdProgAddr_t address);
+uint16_t vdProgMemReadWord(vdProgAddr_t address);
+uint32_t vdProgMemReadDword(vdProgAddr_t address);
+float vdProgMemReadFloat(vdProgAddr_t address);
+vdString_t vdProgMemReadString(vdProgAddr_t address);
+void vdProgMemWriteByte(vdProgAddr_t address, uint8_t value);
+void vdProgMemWriteWord(vdProgAddr_t address, uint16_t value);
+void vdProgMemWriteDword(vdProgAddr_t address, uint32_t value);
+void vdProgMemWriteFloat(vdProgAddr_t address, float value);
+void vdProgMemWriteString(vdProgAddr_t address, vdString_t value);
+uint16_t vdProgMemFind(vdProgAddr_t address, uint16_t count, uint8_t value, uint8_t flags);
 
 // The program's extent, as the build placed it; device variables of the runtime.
 uint32_t vdEndCode(void);

@@ -77,6 +77,17 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         {[this] { return Call("Asc", {Str("abc"), Int(3)}); }, DtypeByte},
         {[this] { return Call("Chr", {Name("b")}); }, DtypeStr},
         {[this] { return Call("Trim", {Str("  x  ")}); }, DtypeStr},
+        // arithmetic
+        {[this] { return Call("Max", {Name("i"), Int(7)}); }, DtypeInt},
+        {[this] { return Call("Min", {Name("l"), Int(-5)}); }, DtypeLong},
+        {[this] { return Call("Max", {Name("w"), Int(7)}); }, DtypeUInt},
+        {[this] { return Call("Signum", {Name("i")}); }, DtypeInt},
+        {[this] { return Call("Sqr", {Name("s")}); }, DtypeSng},
+        {[this] { return Call("Fix", {Name("s")}); }, DtypeSng},
+        {[this] { return Call("Fraction", {Name("s")}); }, DtypeSng},
+        {[this] { return Call("Exp", {Name("s")}); }, DtypeSng},
+        {[this] { return Call("CByte", {Name("i")}); }, DtypeByte},
+        {[this] { return Call("CByte", {Name("l")}); }, DtypeByte},
         // bits and CRCs
         {[this] { return Call("FlipBits", {Name("b")}); }, DtypeByte},
         {[this] { return Call("ParityCheck", {Name("b"), Name("f")}); }, DtypeBool},

@@ -246,6 +246,8 @@ TEST_F(LibVmTest, SystemRoutinesRunWhereTheVmLacksTheRoutine) {
         {CALL(Call("CRC16", {Name("buf"), Int(4), Int(0x8005), Int(0), Int(0)})), DtypeUInt, "64857\n"},
         {CALL(Call("CStrHex", {Name("w")})), DtypeStr, "BEEF\n"},
         {CALL(Call("Right", {Str("abcdef"), Int(3)})), DtypeStr, "def\n"},
+        // The search's result comes back in a word reserved below its arguments.
+        {CALL(Call("MemFind", {Int(0x110), Int(4), Int(0x33)})), DtypeUInt, "2\n"},
     };
     for (const auto& c : cases) {
         ExprTerm* call = c.call();

@@ -252,11 +252,13 @@ int Usage() {
     return ExitUsage;
 }
 
-// The value of an option "NAME=value" among the options, or empty.
+// The value of an option "NAME=value" among the options, or empty; the last one counts,
+// as it does for the compiler.
 std::string OptionValue(const std::vector<std::string>& options, const std::string& name) {
+    std::string value;
     for (const std::string& option : options)
-        if (option.rfind(name + "=", 0) == 0) return option.substr(name.size() + 1);
-    return "";
+        if (option.rfind(name + "=", 0) == 0) value = option.substr(name.size() + 1);
+    return value;
 }
 
 std::string Lower(std::string text) {

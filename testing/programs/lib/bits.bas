@@ -1,10 +1,10 @@
 ' vandrel: --target-device=TQ24
 ' Bits and CRCs: bits reversed and checked for parity, bits and nibbles read and written
-' in memory, CRCs over a buffer and pin codes of the package. A TQ24 has no VM routine for
-' the CRCs and the pin mask: the compiler places its own system routines for them.
+' in memory, CRCs over a buffer. A TQ24 has no VM routine for the CRCs: the compiler places
+' its own system routines for them. The same program runs built for the ATmega328P.
 Option Explicit
 
-Private b As Byte, w As UnsignedInteger, l As Long, pin As Byte
+Private b As Byte, w As UnsignedInteger, l As Long
 Private data(1 To 9) As Byte
 
 ' The values are set here, so that Main computes what it prints.
@@ -13,7 +13,6 @@ Private Sub SetUp()
     b = &H13
     w = &HA5F0
     l = 0
-    pin = 5
     i = 1
     Do While i <= 9
         data(i) = CByte(48 + i)
@@ -31,6 +30,4 @@ Public Sub Main()
     Debug.Print CStr(CBit(b)); " "; CStr(CNibble(w)); " "; CStr(MakeWord(b, 7)); " "; CStr(Shl(b, 3)) ' expect-console: 1 0 1811 152
     ' "123456789": CRC-16 from &HFFFF, and the reflected CRC-32 without its final inversion.
     Debug.Print CStr(CRC16(data, 9, &H1021, &HFFFF, 0)); " "; CStr(CRC32(data, 9, &H04C11DB7, &HFFFFFFFF, 1)) ' expect-console: 10673 873187033
-    ' Package pin 5 of a TQ24 is bit 7 of port C.
-    Debug.Print CStr(PortBit(pin)); " "; CStr(PortMask(pin)); " "; CStr(PortBit(2, 5)) ' expect-console: 151 128 149
 End Sub

@@ -548,6 +548,18 @@ uint8_t vdGetPortBit(uint8_t pin);
 uint8_t vdGetPortMask(uint8_t pin);
 #define VD_PORT_BIT(port, bit)  ((uint8_t)((((port) + 16) << 3) + ((bit) & 7)))
 
+// Pin timing: shifts of bits through a data and a clock pin, pulses measured and sent,
+// tones, transitions counted, the ADC and the pin DAC (an accumulator per pin).
+uint8_t vdShiftIn(uint8_t dataPin, uint8_t clockPin, uint8_t bits);
+void vdShiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t value);
+int16_t vdPulseIn(uint8_t pin, uint8_t level);
+void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width);
+int16_t vdRCTime(uint8_t pin, uint8_t level);
+void vdFreqOut(uint8_t pin, uint16_t frequency1, uint16_t frequency2, uint16_t milliseconds);
+int32_t vdCountTrans(uint8_t pin, uint32_t count);
+uint16_t vdGetADC(uint8_t channel, uint8_t wait);
+void vdPutDAC(uint8_t pin, uint8_t value, uint8_t *accumulator, uint8_t count);
+
 // Queues: a queue is the program's byte array of the size it was opened with.
 void vdInitQueue(vdQueue_t *queue, uint16_t size);
 void vdClearQueue(vdQueue_t *queue);
@@ -576,9 +588,35 @@ void vdCloseComHW(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
 void vdCloseComSW(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
 void vdCloseCom(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
 void vdDefineComSW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t mode, uint8_t options);
+uint8_t vdStatusComHW(uint8_t channel);
+uint8_t vdStatusComSW(uint8_t channel);
+uint8_t vdStatusCom(uint8_t channel);
 
-// Timing and tasks.
+// Timing and tasks: pauses and the interval in clock ticks.
 float vdGetTimer(void);
+void vdTaskPause(uint16_t ticks);
+void vdSetInterval(uint16_t ticks);
+void vdWaitInterval(uint8_t count);
+
+// The calendar: values of the real-time clock read whole at an offset in its record, the
+// date of a day number, the time of a tick count.
+#define VD_TICK_OFST        offsetof(vdRtc_t, tick)
+#define VD_DAY_OFST         offsetof(vdRtc_t, day)
+uint8_t vdGetByteRTC(uint8_t offset);
+uint16_t vdGetWordRTC(uint8_t offset);
+uint32_t vdGetDwordRTC(uint8_t offset);
+void vdPutByteRTC(uint8_t value, uint8_t offset);
+void vdPutWordRTC(uint16_t value, uint8_t offset);
+void vdPutDwordRTC(uint32_t value, uint8_t offset);
+void vdGetDate(uint16_t *year, uint8_t *month, uint8_t *day, uint16_t dayNumber);
+void vdGetTime(uint8_t *hour, uint8_t *minute, float *second, uint32_t tick);
+void vdGetTimestamp(uint16_t *year, uint8_t *month, uint8_t *day, uint8_t *hour, uint8_t *minute,
+                    float *second);
+void vdSetDate(uint16_t year, uint8_t month, uint8_t day);
+void vdSetTime(uint8_t hour, uint8_t minute, float second);
+void vdSetTimestamp(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                    float second);
+uint8_t vdGetDayOfWeek(uint16_t dayNumber);
 uint8_t vdSemaphore(uint8_t *flag);
 
 // Memories: block moves, Persistent memory (addresses in it) and searches.

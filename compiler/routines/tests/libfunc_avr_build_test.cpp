@@ -15,7 +15,7 @@ namespace {
 TEST(LibraryCText, EveryGroupCompilesForTheATmega328P) {
     const char* const groups[] = {"math",    "conversions", "strings", "pins",    "memory",  "persistent",
                                   "queues",  "tasks",       "bits",    "full_vm", "system",  "builtins",
-                                  "progmem"};
+                                  "progmem", "device_calls"};
     for (const char* group : groups) {
         vdtest::ScratchDir dir("vdlibc");
         // A module named after a C header ("math") would hide that header: the copy is

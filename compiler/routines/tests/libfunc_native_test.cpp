@@ -29,7 +29,17 @@ std::string WithoutReturns(std::string text) {
     return text;
 }
 
-class LibNativeTest : public LibTest {};
+class LibNativeTest : public LibTest {
+protected:
+    // A call inside another call's arguments: the outer call owns it.
+    ExprTerm* Inner(const char* name, Expression* first, Expression* second) {
+        auto* list = new ExprList(first);
+        list->Append(second, false);
+        ExprTerm* term = ExprTerm::NewName(Caller()->Body(), name, list, true, true);
+        term->SetContext(Caller()->Body(), Caller());
+        return term;
+    }
+};
 
 TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
     struct Input { const char* name; int32_t type; uint32_t address; const char* c; const char* vm; };
@@ -77,6 +87,15 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         {[this] { return Call("Asc", {Str("abc"), Int(3)}); }, DtypeByte},
         {[this] { return Call("Chr", {Name("b")}); }, DtypeStr},
         {[this] { return Call("Trim", {Str("  x  ")}); }, DtypeStr},
+        // strings and conversions the runtime computes
+        {[this] { return Call("StrReplace", {Str("a-b-c-d"), Str("-"), Str("+"), Int(3), Int(2)}); }, DtypeStr},
+        {[this] { return Call("StrReplace", {Str("aXbxc"), Str("x"), Str("--"), Int(1), Int(9), Name("f")}); }, DtypeStr},
+        {[this] { return Call("CStrHex", {Name("w")}); }, DtypeStr},
+        {[this] { return Call("CStrHex", {Name("l")}); }, DtypeStr},
+        // A text known only at run time (Left of the whole text, by a variable count).
+        {[this] { return Call("CInt", {Inner("Left", Str(" &H1F"), Name("w"))}); }, DtypeInt},
+        {[this] { return Call("CLng", {Inner("Left", Str("-70000x"), Name("w"))}); }, DtypeLong},
+        {[this] { return Call("CSng", {Inner("Left", Str("2.5e1"), Name("w"))}); }, DtypeSng},
         // arithmetic
         {[this] { return Call("Max", {Name("i"), Int(7)}); }, DtypeInt},
         {[this] { return Call("Min", {Name("l"), Int(-5)}); }, DtypeLong},

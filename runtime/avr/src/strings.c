@@ -499,19 +499,49 @@ uint32_t vdStrToDword(vdString_t text, uint8_t *ok)
     return ParseInteger(text, ok);
 }
 
-// The number a text starts with as a Single; the first 31 characters count.
+// The decimal number a text starts with as a Single: blanks, a sign, digits with a point,
+// an exponent. Read here rather than by the C library's strtod, whose indirect jumps
+// leave a task's stack figure open.
 float vdStrToFloat(vdString_t text, uint8_t *ok)
 {
-    char chars[32];
-    const uint8_t n = text.len < sizeof chars - 1 ? text.len : sizeof chars - 1;
-    char *end;
-    CopyChars(chars, text, n);
-    chars[n] = '\0';
+    uint8_t i = 0, negative = 0, any = 0;
+    int16_t exponent = 0;
+    float value = 0.0f;
+    while (i < text.len && (CharAt(text, i) == ' ' || CharAt(text, i) == '\t'))
+        i++;
+    if (i < text.len && (CharAt(text, i) == '-' || CharAt(text, i) == '+'))
+        negative = CharAt(text, i++) == '-';
+    for (uint8_t point = 0; i < text.len; i++) {
+        const uint8_t c = CharAt(text, i);
+        if (c == '.' && !point) {
+            point = 1;
+        } else if (c >= '0' && c <= '9') {
+            value = value * 10.0f + (float)(c - '0');
+            exponent -= point;
+            any = 1;
+        } else {
+            break;
+        }
+    }
+    if (any && i + 1 < text.len && Upper(CharAt(text, i)) == 'E') {
+        uint8_t j = (uint8_t)(i + 1), minus = 0;
+        int16_t power = 0;
+        if (CharAt(text, j) == '-' || CharAt(text, j) == '+')
+            minus = CharAt(text, j++) == '-';
+        if (j < text.len && CharAt(text, j) >= '0' && CharAt(text, j) <= '9') {
+            for (; j < text.len && CharAt(text, j) >= '0' && CharAt(text, j) <= '9'; j++)
+                power = (int16_t)(power * 10 + (CharAt(text, j) - '0'));
+            exponent = (int16_t)(exponent + (minus ? -power : power));
+        }
+    }
     Release(text);
-    const float value = (float)strtod(chars, &end);
+    for (; exponent > 0; exponent--)
+        value *= 10.0f;
+    for (; exponent < 0; exponent++)
+        value /= 10.0f;
     if (ok)
-        *ok = VD_BOOL(end != chars);
-    return end != chars ? value : 0.0f;
+        *ok = VD_BOOL(any);
+    return negative ? -value : value;
 }
 
 // Two upper-case hexadecimal digits per byte of the value's size, the most significant

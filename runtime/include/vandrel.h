@@ -14,10 +14,11 @@
 
 #include <stdint.h>
 #include <stddef.h>
-#include <stdlib.h>
-#include <math.h>
 
 #if defined(__AVR__)
+// The C library's arithmetic that the library's C text calls (abs, labs, sin, pow ...).
+#include <stdlib.h>
+#include <math.h>
 #include <avr/io.h>
 #include <avr/interrupt.h>
 #include <avr/pgmspace.h>

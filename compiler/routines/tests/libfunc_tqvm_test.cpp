@@ -306,6 +306,11 @@ TEST_F(LibVmTest, QueuesTasksBitsAndPersistentMemoryRun) {
          CALL(Name("l")), DtypeLong, "517\n"},
         {[this] { return std::vector<ExprTerm*>{Call("PersistentPoke", {Name("b"), Int(40)})}; },
          CALL(Call("PersistentPeek", {Int(40)})), DtypeByte, "19\n"},
+        {[this] { return std::vector<ExprTerm*>{Call("PutPersistent", {Int(41), Name("b"), Int(1)})}; },
+         CALL(Call("PersistentPeek", {Int(41)})), DtypeByte, "19\n"},
+        // The program starts with LODSP (16): program memory read into RAM.
+        {[this] { return std::vector<ExprTerm*>{Call("GetProgMem", {Int(0), Name("buf"), Int(2)})}; },
+         CALL(Call("RAMpeek", {Int(0x180)})), DtypeByte, "16\n"},
     };
     for (const auto& c : cases) {
         std::vector<ExprTerm*> before = c.before();

@@ -1,6 +1,8 @@
 // Qualified terms: the check of each link, the mode given to the last one only.
 #include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/model/classmember.h"
 #include "compiler/model/method.h"
@@ -50,10 +52,16 @@ int32_t ExprQualTerm::CheckLink(int32_t mode, uint32_t flags, bool head) {
     if (termClass == TermUndefined && !head && !symbol) {
         Expression::Check(mode, flags);
         const int32_t errors = arguments ? arguments->CheckAll(flags) : 0;
+        const char* text = ExprTerm::Text();
+        // A member of the method's own object, named behind "_this.".
+        if ((GetOptionFlags() & OptObjects) && HasQualifierPrefix(text, "_this"))
+            return errors + ReportExprError(this, MsgError,
+                                            "reference to undefined class member \"%s\"",
+                                            text + 6);
         return errors + ReportExprError(this, MsgError,
                                         "reference to undefined identifier or structure member "
                                         "\"%s\"",
-                                        ExprTerm::Text());
+                                        text);
     }
     if (int32_t errors = CheckProperty()) {
         Expression::Check(mode, flags);

@@ -17,6 +17,7 @@
 #include "compiler/model/classhelper.h"
 #include "compiler/model/classmember.h"
 #include "compiler/model/method.h"
+#include "compiler/model/structref.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/helperproc.h"
 #include "compiler/routines/sysfunc.h"
@@ -29,9 +30,29 @@ const char* const HelperNames[ClassHelperKinds] = {
     "_vtblInit", "_init", "_initN", "_delete", "_deleteN", "_assign", "_assignN",
 };
 
+// A member of a structure variable is named through its host: "vv_h.vm_p", or "->"
+// behind a host reached through its address.
+void WriteMemberPath(CodeGen* gen, Code* out, Variable* variable) {
+    auto* member = variable->Kind() == SymStructRef ? static_cast<AggregateRef*>(variable) : nullptr;
+    Variable* host = member ? member->HostVariable() : nullptr;
+    if (!host) {
+        variable->EmitCName(gen, out, 0);
+        return;
+    }
+    WriteMemberPath(gen, out, host);
+    const bool pointer = (host->Flags() & VarByRef) || (host->Kind() == SymParameter && host->IsIndirect());
+    out->Append(pointer ? "->" : ".");
+    variable->EmitCName(gen, out, 0);
+}
+
 // The object's address (or that of its element) in C text.
 void WriteAddress(CodeGen* gen, Code* out, Variable* variable, uint32_t element) {
-    variable->Emit(gen, out, true);
+    if (variable->Kind() == SymStructRef) {
+        if (!variable->DimensionCount()) out->Append("&");
+        WriteMemberPath(gen, out, variable);
+    } else {
+        variable->Emit(gen, out, true);
+    }
     if (element) out->Printf(" + %u", element);
 }
 

@@ -145,6 +145,13 @@ public:
     virtual uint32_t WarningBits() const;
     virtual void MarkUsed();
     virtual void MarkUnused();
+    // MarkUsed or MarkUnused by the flag.
+    void MarkUse(bool used) {
+        if (used)
+            MarkUsed();
+        else
+            MarkUnused();
+    }
     virtual bool IsReferenced() const;
     virtual uint32_t UseCount() const;
     virtual bool IsDataItem() const;

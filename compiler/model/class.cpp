@@ -544,50 +544,40 @@ int32_t Class::CheckAssignMethod() { return assignMethod ? assignMethod->Check()
 // ---- Use ----
 
 void Class::MarkSpecials(bool used) {
-    auto mark = [used](Symbol* s) {
-        if (!s) return;
-        if (used)
-            s->MarkUsed();
-        else
-            s->MarkUnused();
-    };
-    mark(defaultConstructor);
-    mark(optionalArgsConstructor);
-    mark(destructor);
-    mark(base);
+    for (Symbol* s : {static_cast<Symbol*>(defaultConstructor),
+                      static_cast<Symbol*>(optionalArgsConstructor),
+                      static_cast<Symbol*>(destructor), static_cast<Symbol*>(base)})
+        if (s) s->MarkUse(used);
 }
 
-void Class::MarkUsed() {
+// The types of the members and the special methods follow the class's use.
+void Class::MarkUses(bool used) {
     if (marked) {
+        MarkSymbol(used);
+        return;
+    }
+    marked = true;
+    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
+        auto* member = dynamic_cast<AggregateMbr*>(s);
+        UserType* type = member && member->IsAggregateTyped() ? member->GetUserType(false) : nullptr;
+        if (type) type->MarkUse(used);
+    }
+    MarkSpecials(used);
+    marked = false;
+    MarkSymbol(used);
+}
+
+// The class symbol's own count.
+void Class::MarkSymbol(bool used) {
+    if (used)
         Symbol::MarkUsed();
-        return;
-    }
-    marked = true;
-    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
-        auto* member = dynamic_cast<AggregateMbr*>(s);
-        UserType* type = member && member->IsAggregateTyped() ? member->GetUserType(false) : nullptr;
-        if (type) type->MarkUsed();
-    }
-    MarkSpecials(true);
-    marked = false;
-    Symbol::MarkUsed();
+    else
+        Symbol::MarkUnused();
 }
 
-void Class::MarkUnused() {
-    if (marked) {
-        Symbol::MarkUnused();
-        return;
-    }
-    marked = true;
-    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
-        auto* member = dynamic_cast<AggregateMbr*>(s);
-        UserType* type = member && member->IsAggregateTyped() ? member->GetUserType(false) : nullptr;
-        if (type) type->MarkUnused();
-    }
-    MarkSpecials(false);
-    marked = false;
-    Symbol::MarkUnused();
-}
+void Class::MarkUsed() { MarkUses(true); }
+
+void Class::MarkUnused() { MarkUses(false); }
 
 void Class::CountDerivedUse(bool add) {
     for (Class* c = this; c; c = c->base) c->derivedUseCount += add ? 1 : -1;

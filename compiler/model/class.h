@@ -282,6 +282,8 @@ private:
     Symbol* FileNestedType(Symbol* type, uint32_t flags);
     bool NameTaken(const char* name, Block* block, uint32_t line);
     void MarkSpecials(bool used);
+    void MarkUses(bool used);
+    void MarkSymbol(bool used);
     int32_t ResolveBase();
     int32_t ResolveOverrides();
     int32_t ResolveMixinName(const char* name);

@@ -145,11 +145,7 @@ int32_t Variable::CheckAggregateAssignment(int32_t leftType, Expression* value, 
 // An object in use keeps its class, its constructors and its destructor in use.
 void Variable::MarkObjectUse(bool used) {
     auto mark = [used](Symbol* s) {
-        if (!s) return;
-        if (used)
-            s->MarkUsed();
-        else
-            s->MarkUnused();
+        if (s) s->MarkUse(used);
     };
     mark(classType);
     mark(constructor ? static_cast<Symbol*>(constructor) : classType);

@@ -474,13 +474,15 @@ void Variable::SetUserType(UserType* type) {
 // A type name is looked up from the variable's block; only a user type answers.
 UserType* Variable::GetUserType(bool resolve) {
     if (userType || !resolve || !typeName || !block) return userType;
+    auto isType = [](Symbol* s) {
+        const int32_t kind = s ? s->Kind() : -1;
+        return kind == SymEnum || kind == SymStruct || kind == SymClass;
+    };
+    // A type of the class comes first; a member of the type's name does not hide the type.
     auto* owner = dynamic_cast<Class*>(GetClass());
     Symbol* found = owner ? owner->Find(typeName) : nullptr;
-    if (!found) found = block->FindSymbol(typeName, nullptr, LookupDotted, 4);
-    if (!found) return nullptr;
-    const int32_t kind = found->Kind();
-    return kind == SymEnum || kind == SymStruct || kind == SymClass ? static_cast<UserType*>(found)
-                                                                    : nullptr;
+    if (!isType(found)) found = block->FindSymbol(typeName, nullptr, LookupDotted, 4);
+    return isType(found) ? static_cast<UserType*>(found) : nullptr;
 }
 
 // ---- Names and attributes ----

@@ -100,10 +100,16 @@ public:
     int32_t InferType(int32_t mode) override;
     int32_t Check(int32_t mode, uint32_t flags) override;
     void GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) override;
+    char* ToString(char* text, uint32_t flags) override;
+
+    // A name used as a variable reads element 0 when it is written without an index.
+    void MarkImplicitIndex() { implicitIndex = true; }
 
 private:
     int32_t BindModifiers(const char* name);
     bool modifiersFailed = false;
+    bool implicitIndex = false;
+    bool indexAdded = false;
 };
 
 // Operators of DataExpr.

@@ -41,6 +41,8 @@ void PBasicDataVar::SetImage(Code* bytes) {
 ModulePBasic::ModulePBasic(Compiler* compiler, const char* name, const char* path, int32_t number)
     : Module(compiler, name, path, number) {
     SetLanguage(LangPBasic);
+    // PBasic computes in words: every expression is an UnsignedInteger.
+    SetOptimizeBits(OptWordMode, 0);
     try {
         if (!FindSymbol("$stkVar", nullptr, 0, 0)) stackVar = DeclareVariable("$stkVar", DtypeUInt, nullptr, 0);
     } catch (SymException) {

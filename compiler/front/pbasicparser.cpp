@@ -358,7 +358,12 @@ Expression* ParserPBasic::PBasicTerm(char* name, ExprList* args) {
     return Placed(new ExprTermPBasic(CurrentBlock(), name, ownedArgs.release()));
 }
 
-Expression* ParserPBasic::PBasicVariable(char* name, ExprList* args) { return PBasicTerm(name, args); }
+Expression* ParserPBasic::PBasicVariable(char* name, ExprList* args) {
+    const bool implicit = !args;
+    Expression* term = PBasicTerm(name, args);
+    if (implicit && term) static_cast<ExprTermPBasic*>(term)->MarkImplicitIndex();
+    return term;
+}
 
 Expression* ParserPBasic::PBasicDataItem(int32_t op, Expression* value, Expression* count,
                                          int32_t size) {

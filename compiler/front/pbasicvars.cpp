@@ -202,24 +202,29 @@ ExprTermPBasic::ExprTermPBasic(Block* block, const char* name, ExprList* args) :
     arguments = args;
 }
 
-ExprTermPBasic::ExprTermPBasic(const ExprTermPBasic& other) : ExprTerm(other) {}
+ExprTermPBasic::ExprTermPBasic(const ExprTermPBasic& other)
+    : ExprTerm(other), modifiersFailed(other.modifiersFailed), implicitIndex(other.implicitIndex),
+      indexAdded(other.indexAdded) {}
 
 ExprTermPBasic::~ExprTermPBasic() = default;
 
 Expression* ExprTermPBasic::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
-// PBasic computes in words: a variable of any size is read as one.
+// An unindexed variable name stands for its element 0; a dotted name names bits of its base.
 int32_t ExprTermPBasic::InferType(int32_t mode) {
     int32_t errors = 0;
     const char* name = Text();
     const char* dot = name ? std::strchr(name, '.') : nullptr;
+    if (termClass == TermName && implicitIndex && !arguments) {
+        ExprTerm* zero = ExprTerm::NewUnsignedInteger(block, 0);
+        zero->SetLine(line);
+        arguments = new ExprList(zero);
+        indexAdded = true;
+    }
     if (termClass == TermName && dot && dot[1])
         errors = BindModifiers(name);
     else
         errors = ExprTerm::InferType(mode);
-    if (!errors && (termClass == TermVarRef || termClass == TermArrayRef) &&
-        (dataType == DtypeByte || dataType == DtypeBit || dataType == DtypeNibble))
-        dataType = DtypeUInt;
     return errors;
 }
 
@@ -266,6 +271,11 @@ int32_t ExprTermPBasic::BindModifiers(const char* name) {
     }
     Bind(alias, 0);
     return 0;
+}
+
+// The name as written: an index the term added is not shown.
+char* ExprTermPBasic::ToString(char* text, uint32_t flags) {
+    return indexAdded ? StrAppendN(text, Text()) : ExprTerm::ToString(text, flags);
 }
 
 // A term whose modifiers failed has had its message.

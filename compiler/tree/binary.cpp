@@ -94,6 +94,11 @@ void ExprBinary::OperandTypes(int32_t wanted, int32_t& leftType, int32_t& rightT
     rightType = right ? right->RawType() : DtypeNull;
     if (leftType == DtypeReal) leftType = DtypeSng;
     if (rightType == DtypeReal) rightType = DtypeSng;
+    if (WordMode() && IsIntegralType(leftType) && IsIntegralType(rightType)) {
+        // Word mode computes and compares every integral operand as a word.
+        leftType = rightType = DtypeUInt;
+        return;
+    }
     bool leftUntyped = leftType == DtypeIntegral, rightUntyped = rightType == DtypeIntegral;
     if (IsComparisonOp(op)) {
         if (leftUntyped && rightUntyped)

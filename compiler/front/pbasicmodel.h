@@ -250,6 +250,10 @@ public:
 
 private:
     int32_t CheckArgument(char kind, Expression* arg, uint32_t number);
+    int32_t CheckOne(char kind, Expression* arg, uint32_t number);
+    int32_t CheckKind(char kind, ExprList*& node, uint32_t& number, bool& ended);
+    // What a command asks beyond its arguments' kinds (pbasiccmd.cpp).
+    int32_t CheckCommand();
     bool IsVariableReference(Expression* arg) const;
     Expression* Arg(int32_t position) const;
     void EmitCall(Code* out, const char* name);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
@@ -100,16 +101,6 @@ bool WritesNoCode(int32_t token) {
     }
 }
 
-// NOT-BUILT: the commands whose code is not written yet are refused by the check.
-bool CodeMissing(int32_t token) {
-    switch (token) {
-    case 306: case 376: case 377: case PbShiftIn: case PbShiftOut: case PbXout:
-    case PbPulsIn: case PbRcTime:
-        return true;
-    default: return false;
-    }
-}
-
 bool IsTerm(const Expression* e) { return e && e->Kind() == ExprKindTerm; }
 
 }  // namespace
@@ -119,8 +110,11 @@ StmtPBasicFunc::StmtPBasicFunc(Block* block, int32_t command, ExprList* args, in
 
 StmtPBasicFunc::~StmtPBasicFunc() { delete args; }
 
+// The argument at the position; null when it is missing or was left out (a null
+// placeholder of the grammar).
 Expression* StmtPBasicFunc::Arg(int32_t position) const {
-    return args && position < args->Count() ? args->GetExpr(position) : nullptr;
+    Expression* arg = args && position < args->Count() ? args->GetExpr(position) : nullptr;
+    return arg && arg->Kind() != ExprKindNull ? arg : nullptr;
 }
 
 SysFunc* StmtPBasicFunc::UseRoutine(const char* name) {
@@ -183,17 +177,69 @@ int32_t StmtPBasicFunc::CheckArgument(char kind, Expression* arg, uint32_t numbe
     }
 }
 
+// One argument: resolved and checked, then tested for its kind. A label is a name of
+// the program, not a value, so it is only looked up.
+int32_t StmtPBasicFunc::CheckOne(char kind, Expression* arg, uint32_t number) {
+    if (!arg) {
+        if (kind != 'e') ThrowInternal("missing PBasic expression", line, GetModule());
+        return 0;
+    }
+    if (kind == 'l') return CheckArgument(kind, arg, number);
+    arg->SetContext(block, GetProcedure());
+    const int32_t found = arg->InferType(1) + arg->Check(0, 1);
+    return found ? found : CheckArgument(kind, arg, number);
+}
+
+// The arguments of one descriptor character from node on; node and number move past
+// them. An X-10 item takes three arguments; the serial parameters run to the null that
+// ends them (SERIN: a parity label, a time-out and its label; SEROUT: a pace).
+int32_t StmtPBasicFunc::CheckKind(char kind, ExprList*& node, uint32_t& number, bool& ended) {
+    int32_t errors = 0;
+    switch (kind) {
+    case 'X':
+        for (int32_t part = 0; part < 3; part++) {
+            if (!node) {
+                ended = true;
+                return errors + Error(MsgError, "expected command, cycle");
+            }
+            errors += CheckOne('e', node->GetExpression(), ++number);
+            node = node->Next();
+        }
+        return errors;
+    case 'A':
+    case 'B': {
+        std::vector<Expression*> extra;
+        for (; node && node->GetExpression() && node->GetExpression()->Kind() != ExprKindNull;
+             node = node->Next())
+            extra.push_back(node->GetExpression());
+        if (node) node = node->Next();
+        const char* kinds = kind == 'B' ? (extra.size() == 1 ? "e" : "")
+                            : extra.size() == 1   ? "l"
+                            : extra.size() == 2   ? "el"
+                            : extra.size() == 3   ? "lel"
+                                                  : "";
+        if (std::strlen(kinds) != extra.size())
+            return Error(MsgError, "unexpected extra parameters for PBasic statement");
+        for (size_t i = 0; i < extra.size(); i++) errors += CheckOne(kinds[i], extra[i], ++number);
+        return errors;
+    }
+    default:
+        errors += CheckOne(kind, node->GetExpression(), ++number);
+        node = node->Next();
+        return errors;
+    }
+}
+
 int32_t StmtPBasicFunc::Check() {
     Statement::Check();
     const char* descriptor = DescriptorOf(command);
     if (!descriptor) ThrowInternal("missing PBasic function descriptor", line, GetModule());
-    if (CodeMissing(command))
-        return Error(MsgError, "the %s command is not supported", PBasicTokenName(command));
     int32_t errors = 0;
     uint32_t number = 0;
     ExprList* node = args;
     const char* d = descriptor;
-    for (bool matched = false; *d; ) {
+    bool ended = false;
+    for (bool matched = false; *d && !ended;) {
         const bool repeated = d[1] == '+';
         if (!node) {
             if (!(repeated && matched)) errors += Error(MsgError, "missing parameter %u", number + 1);
@@ -202,17 +248,7 @@ int32_t StmtPBasicFunc::Check() {
             if (repeated && matched) continue;
             return errors + Error(MsgError, "missing parameters for PBasic statement");
         }
-        Expression* arg = node->GetExpression();
-        number++;
-        if (arg) {
-            arg->SetContext(block, GetProcedure());
-            const int32_t found = arg->InferType(1) + arg->Check(0, 1);
-            errors += found;
-            if (!found) errors += CheckArgument(*d, arg, number);
-        } else if (*d != 'e') {
-            ThrowInternal("missing PBasic expression", line, GetModule());
-        }
-        node = node->Next();
+        errors += CheckKind(*d, node, number, ended);
         if (repeated) {
             matched = true;
             if (!node) d += 2;
@@ -220,7 +256,8 @@ int32_t StmtPBasicFunc::Check() {
             d++;
         }
     }
-    if (node) errors += Error(MsgError, "unexpected extra parameters for PBasic statement");
+    if (node && !ended) errors += Error(MsgError, "unexpected extra parameters for PBasic statement");
+    if (!errors) errors += CheckCommand();
     if (const char* routine = RoutineOf(command)) UseRoutine(routine);
     if (command == PbRead || command == PbWrite) {
         if (auto* module = dynamic_cast<ModulePBasic*>(GetModule()))

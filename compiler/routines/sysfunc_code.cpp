@@ -897,9 +897,16 @@ constexpr uint8_t StrToValCode[] = {
     RET_B, 4,
 };
 
+// The routines of PBasic commands take a stamp pin, numbered from 0 as PBasic numbers
+// them: MAP_PIN gives its module pin, and PORT_BIT that pin's port pin.
+
 // $PinOutput(pin): the pin's direction made an output. pin at bp-5; local: the
 // direction register's address at 0.
 constexpr uint8_t PinOutputCode[] = {
+    PSHR_B, W(-5),              // the stamp pin's port pin
+    SCALL, SC_MAP_PIN,
+    SCALL, SC_PORT_BIT,
+    POPR_B, W(-5),
     ADDSP_B, 2,
     PSHR_B, W(-5),
     PSHI_B, 3,
@@ -930,6 +937,10 @@ constexpr uint8_t PinOutputCode[] = {
 // $PinReverse(pin): the pin's direction turned round (an output becomes an input and the other way). pin at bp-5; local: the
 // direction register's address at 0.
 constexpr uint8_t PinReverseCode[] = {
+    PSHR_B, W(-5),              // the stamp pin's port pin
+    SCALL, SC_MAP_PIN,
+    SCALL, SC_PORT_BIT,
+    POPR_B, W(-5),
     ADDSP_B, 2,
     PSHR_B, W(-5),
     PSHI_B, 3,
@@ -961,6 +972,10 @@ constexpr uint8_t PinReverseCode[] = {
 // bp-5; locals: the direction register's address at 0 (the output register follows it),
 // the pin's bit at 2.
 constexpr uint8_t PinToggleCode[] = {
+    PSHR_B, W(-5),              // the stamp pin's port pin
+    SCALL, SC_MAP_PIN,
+    SCALL, SC_PORT_BIT,
+    POPR_B, W(-5),
     ADDSP_B, 3,
     PSHR_B, W(-5),
     PSHI_B, 3,
@@ -1002,6 +1017,7 @@ constexpr uint8_t PinToggleCode[] = {
 // pin in the duration. pin at bp-7, duration at bp-6, result at bp-9.
 constexpr uint8_t PBCountCode[] = {
     PSHR_B, W(-7),
+    SCALL, SC_MAP_PIN,
     PSHR_W, W(-6),
     CVTD_W,
     SCALL, SC_CNT_TRNS,
@@ -1015,6 +1031,9 @@ constexpr uint8_t PBCountCode[] = {
 // $PBPulseOut(pin, seconds): a pulse of the inverted level for the time, in units of the
 // pulse timer (921600 a second). pin at bp-9, seconds (Single) at bp-8.
 constexpr uint8_t PBPulseOutCode[] = {
+    PSHR_B, W(-9),              // the stamp pin's module pin
+    SCALL, SC_MAP_PIN,
+    POPR_B, W(-9),
     PSHR_B, W(-9),
     PSHR_D, W(-8),
     PSHI_D, D(0x49610000),
@@ -1031,6 +1050,9 @@ constexpr uint8_t PBPulseOutCode[] = {
 // from 128 of 255) for the duration, then left an input. pin at bp-7, duty at bp-6,
 // duration at bp-5.
 constexpr uint8_t PBPWMCode[] = {
+    PSHR_B, W(-7),              // the stamp pin's module pin
+    SCALL, SC_MAP_PIN,
+    POPR_B, W(-7),
     PSHR_B, W(-7),
     PSHR_B, W(-6),
     PSHI_B, 7,
@@ -1050,6 +1072,9 @@ constexpr uint8_t PBPWMCode[] = {
 // frequencies, then silence for the off time. pin at bp-11, on at bp-10, off at bp-8,
 // tones (a String reference) at bp-6; locals: position at 0, table entry at 2.
 constexpr uint8_t PBDTMFCode[] = {
+    PSHR_B, W(-11),             // the stamp pin's module pin
+    SCALL, SC_MAP_PIN,
+    POPR_B, W(-11),
     ADDSP_B, 4,
     PSHI_W, W(1),
     POPR_W, W(0),
@@ -1067,7 +1092,7 @@ constexpr uint8_t PBDTMFCode[] = {
     CVTW_B,
     PSHI_B, 2,
     SHL_W,
-    PSHI_W, W(80),
+    PSHI_W, W(88),              // the table
     ADD_W,
     POPR_W, W(2),
     PSHR_B, W(-11),
@@ -1502,7 +1527,7 @@ const SysFuncRow SysFuncTable[] = {
     ROW("$OpenPWM", OpenPWMCode, "", 13, 6, DtypeBool, "1.1.2", 4),
     ROW("$OpenPWM8", OpenPWM8Code, "26", 17, 6, DtypeBool, "2.4.0", 12),
     ROW("$PBCount", PBCountCode, "", 5, 3, DtypeUInt, "1.1.2", 24),
-    ROW("$PBDTMF", PBDTMFCode, "36", 11, 7, Sub, "1.1.2", 25),
+    ROW("$PBDTMF", PBDTMFCode, "44", 11, 7, Sub, "1.1.2", 25),
     ROW("$PBPulseOut", PBPulseOutCode, "", 9, 5, Sub, "1.1.2", 27),
     ROW("$PBPWM", PBPWMCode, "", 3, 3, Sub, "1.1.2", 26),
     ROW("$PinOutput", PinOutputCode, "", 8, 1, Sub, "1.1.2", 28),

@@ -73,6 +73,7 @@ void Machine::PortChanged(uint16_t base)
 
 void Machine::DrivePin(uint8_t pin, char state)
 {
+    pin = PortPin(pin);
     uint8_t port = (pin >> 3) & 15, bit = uint8_t(1u << (pin & 7));
     if (pin < 128 || port >= PortCount) {
         SetPin(pin, state);
@@ -87,7 +88,7 @@ void Machine::DrivePin(uint8_t pin, char state)
 
 bool Machine::PinLevel(uint8_t pin) const
 {
-    auto found = pins_.find(pin);
+    auto found = pins_.find(PortPin(pin));
     char state = found == pins_.end() ? 'Z' : found->second;
     return state == '1' || state == 'P';
 }
@@ -428,6 +429,8 @@ void Machine::Execute(const VmInstrView& v)
         break;
     }
     case GETPIN: Push(PinLevel(uint8_t(Pop(1))) ? 1 : 0, 1); break;
+    case SHFTOUT_EX: ShiftOut(v); break;
+    case SHFTIN_EX: ShiftIn(v); break;
     case GETPROG:
     case PUTPROG: {
         uint16_t count = uint16_t(Pop(2)), address = uint16_t(Pop(2));

@@ -31,6 +31,12 @@ constexpr uint16_t HeapEnd = 0xE000;
 constexpr uint16_t PortRegisters = 0x20;
 constexpr uint16_t PortCount = 7;
 
+// The interpreter's package: module pins 5 to 20 are the port pins A.0 to B.7 (codes 128
+// to 143), so that a module pin, its port pin and the stamp pin that PBasic numbers from
+// 0 at module pin 5 name one pin. Other numbers below 128 name no port pin.
+constexpr uint8_t FirstPackagePin = 5;
+constexpr uint8_t PackagePins = 16;
+
 // A task's own bytes at the start of its stack area, below its first frame.
 constexpr uint16_t TaskHeader = 10;
 // The return address of a task's first frame: returning there ends the task.
@@ -99,6 +105,12 @@ public:
     void SetPin(uint8_t pin, char state);
     void DrivePin(uint8_t pin, char state);
     bool PinLevel(uint8_t pin) const;
+    // Devices on the pins (pins.cpp).
+    static uint8_t PortPin(uint8_t pin);
+    void PulseOut(uint8_t pin, uint16_t width, bool high);
+    uint16_t PulseIn(uint8_t pin, bool high);
+    void ShiftOut(const VmInstrView& v);
+    void ShiftIn(const VmInstrView& v);
     void Delay(uint64_t count);
     int ReadInput();
 
@@ -130,6 +142,10 @@ private:
     size_t current_ = 0;
     uint32_t serials_ = 0;
     std::map<uint8_t, char> pins_;
+    // What the devices on the pins remember: the last pulse on a pin (its level and
+    // width), and the bits last shifted out of a data pin, which a shift in reads back.
+    std::map<uint8_t, std::pair<bool, uint16_t>> pulses_;
+    std::map<uint8_t, std::vector<bool>> shifted_;
     std::string input_;
     size_t inputAt_ = 0;
     uint64_t maxSteps_;

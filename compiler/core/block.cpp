@@ -14,6 +14,7 @@
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/routines/builtin.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/routines/toenum.h"
 #include "compiler/target/codegen.h"
@@ -548,17 +549,30 @@ Symbol* Block::FindSymbol(const char* text, ExprList* args, uint32_t flags, int3
     if (!text || !*text) return nullptr;
     Module* system = GetSystemModule();
     const char* systemName = system ? system->Name() : nullptr;
-    if (systemName && HasQualifierPrefix(text, systemName)) {
-        // Built-in names are resolved by the library tables.
-        return nullptr;
-    }
     if (mode == LookupModeOfModule) {
         Module* module = GetModule();
         mode = module ? module->LanguageMode() : 3;
     }
+    if (systemName && HasQualifierPrefix(text, systemName))
+        return FindBuiltIn(text + std::strlen(systemName) + 1, args, mode);
     uint32_t lookupFlags = mode ? flags & ~LookupEnumMembers : flags | LookupEnumMembers;
     if (Symbol* found = ResolveLookup(LookupInScope(text, args, lookupFlags))) return found;
-    return MakeEnumConversion(text, lookupFlags);
+    if (Symbol* conversion = MakeEnumConversion(text, lookupFlags)) return conversion;
+    return FindBuiltIn(text, args, mode);
+}
+
+// The built-in names: the last resort of every lookup. An overloaded built-in routine
+// is split by the arguments like a program's routine.
+Symbol* Block::FindBuiltIn(const char* text, ExprList* args, int32_t mode) {
+    Module* module = GetModule();
+    const int32_t language = module ? module->LanguageMode() : mode;
+    Symbol* found = FindBuiltInSymbol(this, text, language, args);
+    if (!found || !args || found->OverloadOrdinal() == 0) return found;
+    SymList matching(false), other(false);
+    SplitOverloads(&matching, &other, found, args);
+    if (matching.Count() == 1) return matching.At(0);
+    if (matching.Count() == 0 && other.Count() == 1) return other.At(0);
+    return found;
 }
 
 // "To" followed by an enumeration's name is that enumeration's conversion function, made

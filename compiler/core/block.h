@@ -150,6 +150,7 @@ public:
 
 protected:
     Symbol* ResolveLookup(Symbol* found);
+    Symbol* FindBuiltIn(const char* text, ExprList* args, int32_t mode);
     Symbol* MakeEnumConversion(const char* text, uint32_t flags);
     // Lays out one variable of the table, or puts it on the packing list.
     void AllocateVariable(Variable* variable, StorageAllocator* allocator, bool vmCode);

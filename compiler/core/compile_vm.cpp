@@ -16,6 +16,7 @@
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/routines/builtin.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/routines/sysfunc.h"
@@ -102,10 +103,14 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     // "HeapLimit On" needs the entry task's stack size when the references are applied.
     if (entry && heapLimit == -1) entry->StackUse(true);
     vmCodeSize = 0;
+    for (int32_t i = 0; i < placedItems.Count(); i++)
+        vmCodeSize += static_cast<Symbol*>(placedItems.GetAt(i))->CodeBuffer()->Size();
+    // The build's own values, before the references to them are filled in.
+    SetBuiltInBuildValues(vmCodeSize, staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0,
+                          persistentSize > PersistentStart() ? persistentSize - PersistentStart() : 0);
     for (int32_t i = 0; i < placedItems.Count(); i++) {
         auto* item = static_cast<Symbol*>(placedItems.GetAt(i));
         Code* code = item->CodeBuffer();
-        vmCodeSize += code->Size();
         // A routine of the system library is placed by the compiler that uses it: its
         // references to its own code items move with it.
         if (systemLibrary)
@@ -121,8 +126,6 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     if (limit && vmCodeSize > limit)
         Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes", vmCodeSize,
               codeLimit ? "specified" : "default", limit);
-    // NOT-BUILT: "Register.CodeSize", "Register.RamUsed" and "Register.PersistentUsed"
-    // take their values here once the built-in library makes them.
 }
 
 void Compiler::GenerateTableCode(SymTab* table, uint32_t flags) {

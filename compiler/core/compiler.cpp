@@ -10,6 +10,7 @@
 #include "common/util/numbers.h"
 #include "common/util/paths.h"
 #include "common/util/strings.h"
+#include "compiler/routines/builtin.h"
 #include "compiler/routines/calltargets.h"
 #include "compiler/routines/helperproc.h"
 #include "compiler/model/constant.h"
@@ -52,6 +53,7 @@ Compiler::~Compiler() {
     delete initProcedure;
     delete bootProcedure;
     SysFunc::DeleteTable();
+    DeleteBuiltInSymTab();
     delete cTypes;
     delete systemModule;
     delete device;

@@ -177,6 +177,9 @@ public:
     int32_t HeapLimit() const { return heapLimit; }
     void SetMainTaskStackSize(uint32_t value) { mainTaskStackSize = value; }
     uint32_t MainTaskStackSize() const { return mainTaskStackSize; }
+    // The main task's address, set while the TQVM image header is laid out.
+    void SetMainTaskAddress(uint32_t value) { mainTaskAddress = value; }
+    uint32_t MainTaskAddress() const { return mainTaskAddress; }
     void SetCodeLimit(uint32_t value) { codeLimit = value; }
     uint32_t CodeLimit() const { return codeLimit; }
 
@@ -506,6 +509,7 @@ private:
     uint8_t atnCharGiven = 0;
     int32_t heapLimit = 0;
     uint32_t mainTaskStackSize = 0;
+    uint32_t mainTaskAddress = 0;
     uint32_t diagnosticWord = DefaultDiagnosticWord;
     FILE* messageStream = stderr;
     OwnedStr messageFileName;

@@ -31,8 +31,9 @@ ExprTerm* NumericConstant(Expression* expression) {
 
 // The constant negated: integral terms in place, real ones as a new term.
 ExprTerm* Negate(ExprTerm* term) {
+    // The sign mark keeps a negated untyped integer signed ("-2 < 1", Abs(-5)).
     if (!TypeHasAttr(term->DataType(), AttrReal)) {
-        term->SetWord(0u - term->Word());
+        term->NegateConst();
         return term;
     }
     ExprTerm* negated = ExprTerm::NewConstant(term->GetBlock(), term->DataType(), -term->Real());

@@ -42,9 +42,11 @@ public:
     const char* CText() const { return cText; }
     void SetCText(const char* text) { cText = text; }
 
-private:
+protected:
     // "_ATOMIC" outside interrupt routines and atomic blocks, else empty.
     static const char* WordAccessSuffix(CodeGen* gen);
+
+private:
     bool IsWordRegister() const;
 
     uint8_t bitMask = 0;

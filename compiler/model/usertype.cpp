@@ -314,6 +314,7 @@ bool Enum::MatchesExpr(Expression* expression) const {
     case SymEnumMember: found = static_cast<EnumMember*>(symbol)->OwnerEnum(); break;
     case SymConstant: found = static_cast<Constant*>(symbol)->GetEnumType(); break;
     case SymVariable: found = static_cast<Variable*>(symbol)->GetUserType(true); break;
+    case SymProcedure: found = expression->UserType(); break;  // a function result
     default: break;
     }
     return found && (found == this || found->SameSortName(this));

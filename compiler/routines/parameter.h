@@ -52,6 +52,8 @@ public:
     bool ByAddress() const { return byAddress; }
     bool IsArrayParam() const { return arrayParam; }
     bool HasDefault() const { return hasDefault; }
+    // A library routine's parameter that a call may leave out (it has no default value).
+    void SetOptional() { hasDefault = true; }
     DefParmValue* DefaultValue() const { return defaultValue; }
     Parameter* Next() const { return next; }
     void SetNext(Parameter* value) { next = value; }

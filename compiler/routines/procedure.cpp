@@ -530,6 +530,9 @@ bool Procedure::ReturnWarningApplies() const { return true; }
 bool Procedure::IsBuiltIn() const { return false; }
 bool Procedure::CheckArgType(Parameter*, Expression*, int32_t, int32_t*) { return false; }
 bool Procedure::AcceptsArgType(Parameter*, int32_t) const { return false; }
+Symbol* Procedure::ResultUserType(ExprTerm*) const {
+    return returnValue ? returnValue->GetUserType(true) : nullptr;
+}
 
 int32_t Procedure::InlineFrameOffset() const { return (flags & ProcInline) ? inlineFrameOffset : 0; }
 

@@ -168,6 +168,12 @@ public:
     virtual int32_t CheckParameters();
     // Built-in routines (library, system routines, enumeration conversions) answer true.
     virtual bool IsBuiltIn() const;
+    // The name messages about calls give.
+    virtual const char* ShortName() const { return Name(); }
+    // Set by a calling term while it writes a call whose value it uses as a Boolean.
+    virtual void SetCallSiteFlag(uint8_t) {}
+    // The user type (enumeration, structure, class) of the value a call returns.
+    virtual Symbol* ResultUserType(ExprTerm* call) const;
     // Argument type hooks of library routines: true when the hook took the argument.
     virtual bool CheckArgType(Parameter* parameter, Expression* argument, int32_t n,
                               int32_t* errors);
@@ -281,7 +287,7 @@ public:
     // Answers the running length after the declarations.
     int32_t WriteParamDecls(Code* out, int32_t width, bool withDefaults);
     int32_t CallStackUse(int32_t* stackUse, uint32_t datum);
-    Expression* Simplify(Expression* call, ExprList* args);
+    virtual Expression* Simplify(Expression* call, ExprList* args);
     bool EmitOutputCode(CodeGen* gen, Code* out, int32_t flag, ExprList* args);
     int32_t StrTempsOfCall(ExprList* args);
     void LayoutLocals(StorageAllocator* allocator, CodeGen* gen);

@@ -299,11 +299,11 @@ int32_t Procedure::CheckArgCount(Block* where, uint32_t atLine, int32_t count) {
         if (!anyDefault) required++;
     }
     if (total == count) return 0;
-    if (total == 0) return CallError(where, atLine, "%s \"%s\" takes no parameters", KindName(), Name());
+    if (total == 0) return CallError(where, atLine, "%s \"%s\" takes no parameters", KindName(), ShortName());
     const int32_t shown = anyDefault ? required : total;
     return CallError(where, atLine, anyDefault ? "%s \"%s\" requires at least %u parameter%s, %u provided"
                                                : "%s \"%s\" requires %u parameter%s, %u provided",
-                     KindName(), Name(), shown, shown > 1 ? "s" : "", count);
+                     KindName(), ShortName(), shown, shown > 1 ? "s" : "", count);
 }
 
 int32_t Procedure::CheckArgument(Block* where, uint32_t atLine, Parameter* p, Expression* argument,
@@ -327,7 +327,7 @@ int32_t Procedure::CheckByValArgument(Block* where, uint32_t atLine, Parameter* 
     }
     if (!argument->QueryCapability(0, 0))
         return CallError(where, atLine, "%s \"%s\" actual parameter %u cannot be passed by value",
-                         KindName(), Name(), n);
+                         KindName(), ShortName(), n);
     *argType = argument->DataType();
     if (*argType == DtypeNull || *argType == DtypeUndefined) return 0;
     return CompareArgType(where, atLine, p, argument, *argType, *argType, n);
@@ -366,34 +366,34 @@ int32_t Procedure::ReportNotByRef(Block* where, uint32_t atLine, Expression* arg
     Symbol* symbol = term ? term->GetSymbol() : nullptr;
     if (term && !symbol && IsLiteralClass(term->TermClass()))
         return CallError(where, atLine, "%s \"%s\" parameter %u, constants cannot be passed by reference",
-                         noun, Name(), n);
+                         noun, ShortName(), n);
     if (!symbol)
         return CallError(where, atLine,
                          "%s \"%s\" parameter %u, expressions cannot be passed by reference", noun,
-                         Name(), n);
+                         ShortName(), n);
     auto* variable = dynamic_cast<Variable*>(symbol);
     const int32_t kind = symbol->Kind();
     if (variable && (kind == SymVariable || kind == SymAlias) && variable->DimensionCount() > 1)
         return CallError(where, atLine,
                          "%s \"%s\" parameter %u, multi-dimension arrays cannot be passed as "
                          "parameters",
-                         noun, Name(), n);
+                         noun, ShortName(), n);
     if (variable && variable->DimensionCount() == 1 && variable->LowBound(0) != 1)
         return CallError(where, atLine,
                          "%s \"%s\" parameter %u, only 1-based arrays may be passed as parameters",
-                         noun, Name(), n);
+                         noun, ShortName(), n);
     if (kind == SymConstant)
         return CallError(where, atLine, "%s \"%s\" parameter %u, constants cannot be passed by reference",
-                         noun, Name(), n);
+                         noun, ShortName(), n);
     auto* own = dynamic_cast<Parameter*>(symbol);
     const int32_t type = symbol->DataType();
     if (own && own->DeclaredPassing() == PassByVal &&
         (type == DtypeStr || type == DtypeStruct || type == DtypeClass))
         return CallError(where, atLine,
                          "%s \"%s\" parameter %u, ByVal %s parameters cannot be passed by reference",
-                         noun, Name(), n, type == DtypeStr ? "String" : "Structure");
+                         noun, ShortName(), n, type == DtypeStr ? "String" : "Structure");
     return CallError(where, atLine, "%s \"%s\", actual parameter %u cannot be passed by reference",
-                     noun, Name(), n);
+                     noun, ShortName(), n);
 }
 
 // The argument's type against the parameter's; elementType is the type of the data an
@@ -408,16 +408,16 @@ int32_t Procedure::CompareArgType(Block* where, uint32_t atLine, Parameter* p,
     if (p->IsArrayParam()) {
         if (argType != DtypeArrayRef)
             return CallError(where, atLine, "%s \"%s\", type conflict parameter %u, formal:%s(), actual:%s",
-                             KindName(), Name(), n, formal, ::DataTypeName(argType));
+                             KindName(), ShortName(), n, formal, ::DataTypeName(argType));
         if (paramType == DtypeAny || elementType == paramType) return 0;
         return CallError(where, atLine, "%s \"%s\", type conflict parameter %u, formal:%s(), actual:%s()",
-                         KindName(), Name(), n, formal, ::DataTypeName(elementType));
+                         KindName(), ShortName(), n, formal, ::DataTypeName(elementType));
     }
     if (IsUserTypeCode(paramType)) {
         if (UserTypeAccepts(p, argument, argType)) return 0;
         const char* name = p->TypeName() ? p->TypeName() : UserTypeWord(paramType);
         return CallError(where, atLine, "%s \"%s\", type conflict parameter %u, formal:%s, actual:%s",
-                         KindName(), Name(), n, name, argument->TypeName(0));
+                         KindName(), ShortName(), n, name, argument->TypeName(0));
     }
     if (paramType == DtypeUserType) ThrowInternal("unexpected user type");
     bool accepted;
@@ -432,7 +432,7 @@ int32_t Procedure::CompareArgType(Block* where, uint32_t atLine, Parameter* p,
         accepted = false;
     if (accepted) return 0;
     return CallError(where, atLine, "%s \"%s\", type conflict parameter %u, formal:%s, actual:%s",
-                     KindName(), Name(), n, formal, ::DataTypeName(actual));
+                     KindName(), ShortName(), n, formal, ::DataTypeName(actual));
 }
 
 bool Procedure::ScalarTypeAccepted(int32_t paramType, int32_t argType) {

@@ -10,6 +10,7 @@
 #include "compiler/core/module.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/model/variable.h"
 #include "compiler/tree/exprlist.h"
 
@@ -286,6 +287,8 @@ Symbol* ExprTerm::UserType() const {
     if (!symbol) return nullptr;
     if (termClass == TermConstRef) return static_cast<Constant*>(symbol)->GetEnumType();
     if (termClass == TermEnumMember) return static_cast<EnumMember*>(symbol)->OwnerEnum();
+    if (termClass == TermProcRef && symbol->Kind() == SymProcedure)
+        return static_cast<Procedure*>(symbol)->ResultUserType(const_cast<ExprTerm*>(this));
     if (Variable* variable = VariableOf()) return variable->GetUserType(true);
     return nullptr;
 }
@@ -408,7 +411,7 @@ bool ExprTerm::AddressFolds() {
     return !arguments || arguments->AllFold(DtypeUInt, 0);
 }
 
-bool ExprTerm::Fold(int32_t, int32_t mode) {
+bool ExprTerm::Fold(int32_t wanted, int32_t mode) {
     if (IsLiteralClass(termClass)) return true;
     Variable* variable = VariableOf();
     switch (termClass) {
@@ -423,6 +426,8 @@ bool ExprTerm::Fold(int32_t, int32_t mode) {
         return AddressFolds();
     case TermCodeAddress:
         return symbol->AddressKnown();
+    case TermProcRef:
+        return FoldCall(wanted, mode);
     default:
         return false;
     }
@@ -457,14 +462,17 @@ bool ExprTerm::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
         if (!symbol->AddressKnown()) return false;
         stack->PushUnsignedLong(symbol->Address());
         return true;
+    case TermProcRef:
+        return EvaluateCall(stack, mode, wanted);
     default:
         return false;
     }
 }
 
 // The term rules: the bound symbol learns the arguments it is used with.
-Expression* ExprTerm::Simplify(ExprTerm* term, int32_t) {
+Expression* ExprTerm::Simplify(ExprTerm* term, int32_t wanted) {
     if (term->symbol) term->symbol->TypeArguments(term->arguments);
+    if (term->termClass == TermProcRef) return term->SimplifyCall(wanted);
     return term;
 }
 

@@ -205,6 +205,16 @@ protected:
     void GenerateReal(CodeGen* gen, int32_t wanted, Code* code);
     void SendString(CodeGen* gen, Code* code, const char* text, uint32_t length);
     void GenerateVariable(CodeGen* gen, int32_t wanted, Code* code);
+    // Calls of functions: the routine's check, folding and call.
+    int32_t CheckCall();
+    bool FoldCall(int32_t wanted, int32_t mode);
+    bool EvaluateCall(ValueStack* stack, int32_t mode, int32_t wanted);
+    void GenerateCall(CodeGen* gen, int32_t wanted, Code* code);
+    Expression* SimplifyCall(int32_t wanted);
+    // A string routine on the left of an assignment ("Mid(s, 2) = x").
+    Symbol* FindAssignedRoutine();
+    void GenerateStrRoutineWrite(CodeGen* gen, Code* code);
+    void AssignStrRoutine(CodeGen* gen, Code* code, Expression* assigned);
     void GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code);
     // The C forms of the code above.
     void WriteIntegralText(CodeGen* gen, int32_t type, Code* code);

@@ -94,6 +94,7 @@ void ExprTerm::WriteDataAddressText(CodeGen* gen, Variable* variable, int32_t wa
 // ---- Assignments ----
 
 void ExprTerm::AssignCode(CodeGen* gen, Code* code, Expression* assigned) {
+    if (termClass == TermStrRoutine) return AssignStrRoutine(gen, code, assigned);
     Variable* variable = VariableOf();
     if (!variable)
         ThrowInternal("unsupported data type for assignment operation", line, GetModule());

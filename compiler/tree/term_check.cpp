@@ -76,7 +76,8 @@ int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
     ExprList noArguments(nullptr);
     ExprList* lookupArgs = arguments;
     if (!lookupArgs && (GetOptionFlags() & OptOverloadingMask)) lookupArgs = &noArguments;
-    Symbol* found = FindSymbol(value.text, lookupArgs, (parenthesised ? 4 : 2) | lookupFlags);
+    Symbol* found = mode == 2 ? FindAssignedRoutine() : nullptr;
+    if (!found) found = FindSymbol(value.text, lookupArgs, (parenthesised ? 4 : 2) | lookupFlags);
     termClass = TermUndefined;
     dataType = DtypeUndefined;
     if (!found) {
@@ -197,7 +198,7 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
     bool wordMode = WordMode();
     if (parenthesised && !MayHaveArguments(termClass) && !(wordMode && termClass == TermVarRef))
         errors += ReportExprError(this, MsgError, "illegal indexing of non-array \"%s\"", name);
-    if (symbol && termClass != TermUndefined) errors += symbol->Check();
+    if (symbol && termClass != TermUndefined) errors += symbol->Check() + symbol->CheckAccess(block, line);
     switch (termClass) {
     case TermName:
         ReportExprError(this, MsgInternal, "unresolved reference to identifier \"%s\"", name);
@@ -235,6 +236,8 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
         if (symbol && symbol->DataType() == DtypeSub && mode != 3)
             errors += ReportExprError(this, MsgError, "illegal reference to subroutine \"%s\"",
                                       name);
+        else
+            errors += CheckCall();
         break;
     case TermUndefined:
         errors += CheckUndefined(flags);

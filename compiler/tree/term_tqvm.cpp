@@ -68,6 +68,9 @@ void ExprTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) 
     case TermDataAddress:
         GenerateDataAddress(gen, wanted, code);
         return;
+    case TermProcRef:
+        GenerateCall(gen, wanted, code);
+        return;
     default:
         ThrowInternal("unsupported data type", line, GetModule());
     }
@@ -183,6 +186,7 @@ bool ExprTerm::PrepareCode(CodeGen* gen, Code* code, int32_t) {
 // ---- Stores ----
 
 void ExprTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
+    if (termClass == TermStrRoutine) return GenerateStrRoutineWrite(gen, code);
     Variable* variable = VariableOf();
     switch (variable ? termClass : TermNone) {
     case TermVarRef:

@@ -49,14 +49,16 @@ int64_t Widen(uint32_t raw, Kind k)
 }
 
 // Float to integer as the conversion opcodes do: toward zero, saturated to the range.
+// A real truncated toward zero: an Integer is limited to -32767..32767, every other
+// integral type keeps the low bits of the whole number (Fix and its forms fold so).
 int64_t Truncate(float value, Kind k)
 {
-    if (std::isnan(value))
+    if (std::isnan(value) || !(std::fabs(value) < 9.2e18f))
         return 0;
-    double lowest = k.isSigned ? -std::ldexp(1.0, k.size * 8 - 1) : 0.0;
-    double highest = std::ldexp(1.0, k.size * 8 - (k.isSigned ? 1 : 0)) - 1;
     double t = std::trunc(double(value));
-    return int64_t(t < lowest ? lowest : t > highest ? highest : t);
+    if (k.isSigned && k.size == 2)
+        return int64_t(t < -32767.0 ? -32767.0 : t > 32767.0 ? 32767.0 : t);
+    return int64_t(t);
 }
 
 } // namespace

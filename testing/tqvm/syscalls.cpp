@@ -2,6 +2,7 @@
 // print. Where the instruction table leaves a call's arguments open, the order is the one
 // its callers push (the last argument on top), and the comment says what it does here.
 // Any other call is a fault that names it.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -80,9 +81,14 @@ void Machine::SystemCall(const VmInstrView& v)
     switch (v.call->number) {
     case SC_NOP: break;
     // Conversions.
-    case SC_CBYTE_W: Push(Pop(2), 1); break;
-    case SC_CBYTE_D: Push(Pop(4), 1); break;
-    case SC_CBYTE_F: Push(uint32_t(Round(PopFloat(), 0, 255)), 1); break;
+    // CByte gives 255 for what a byte cannot hold, a negative value included.
+    case SC_CBYTE_W: Push(std::min(Pop(2), 255u), 1); break;
+    case SC_CBYTE_D: Push(std::min(Pop(4), 255u), 1); break;
+    case SC_CBYTE_F: {
+        float value = PopFloat();
+        Push(value < 0 ? 255u : uint32_t(Round(value, 0, 255)), 1);
+        break;
+    }
     case SC_CINT_B: Push(Pop(1), 2); break;
     case SC_CINT_D: Push(Pop(4), 2); break;
     case SC_CINT_F: Push(uint32_t(Round(PopFloat(), -32768, 32767)), 2); break;

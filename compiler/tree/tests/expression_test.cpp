@@ -335,15 +335,15 @@ TEST_F(ExprListTest, NumericFirstOperandOfAStringOperationBecomesCStr) {
     ExprTerm* number = At(ExprTerm::NewInteger(main, 5), 21);
     ExprList numeric(number);
     EXPECT_EQ(numeric.WrapInCStr(DtypeByte, 0, 0), 0);
-    // No CStr routine is declared in this test, so the call reports itself undefined.
-    EXPECT_EQ(numeric.WrapInCStr(DtypeStr, 0, 0), 1);
+    // The built-in CStr converts it: the call is checked and typed String.
+    EXPECT_EQ(numeric.WrapInCStr(DtypeStr, 0, 0), 0);
     auto* call = static_cast<ExprTerm*>(numeric.GetExpr(0));
     EXPECT_STREQ(call->Text(), "CStr");
     EXPECT_EQ(call->GetArg(0), number);
     EXPECT_EQ(call->Line(), 21u);
-    EXPECT_EQ(Dump(call), "Undefined");
-    EXPECT_EQ(MessageLines(),
-              "/src/main.bas:21: Error: reference to undefined identifier \"CStr\"\n");
+    EXPECT_EQ(call->TermClass(), TermProcRef);
+    EXPECT_EQ(call->DataType(), DtypeStr);
+    EXPECT_EQ(MessageLines(), "");
 }
 
 // ---- Value stack ----

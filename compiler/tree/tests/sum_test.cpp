@@ -138,9 +138,8 @@ TEST_F(SumTest, ConcatenationChecksConvertOrReportTheirOperands) {
     EXPECT_EQ(sum->Check(0, 0), 1);
     // A checked sum is not checked again.
     EXPECT_EQ(sum->Check(0, 0), 0);
-    // The call stays unbound while the built-in routines are not part of the build.
+    EXPECT_EQ(call->DataType(), DtypeStr);
     EXPECT_EQ(MessageLines(),
-              "/src/main.bas:7: Error: reference to undefined identifier \"CStr\"\n"
               "/src/main.bas:12: Error: concatenation operator type conflict - expected type "
               "String, actual type " +
                   std::string(DataTypeName(DtypeIntegral)) +

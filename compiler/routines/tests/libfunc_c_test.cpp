@@ -1,0 +1,152 @@
+// C text of library calls: the cases whose form differs from the row's function, the
+// conversions, the pointer forms, and the side records a call leaves on its caller.
+#include "compiler/routines/tests/lib_fixture.h"
+
+#include <functional>
+
+namespace {
+
+class LibCTest : public LibTest {
+protected:
+    LibCTest() { UseDevice(CodeTypeC, "TQ24n"); }
+
+    // The C text of a call as a value of the wanted type.
+    std::string Text(ExprTerm* call, int32_t wanted = DtypeAny) {
+        EXPECT_EQ(Check(call), 0) << Dump(call) << MessageLines();
+        return CText(call, wanted);
+    }
+    // The C text of a call as a statement; the type it answers goes to result.
+    std::string Statement(ExprTerm* call, int32_t* result = nullptr, bool argsOnly = false) {
+        EXPECT_EQ(Check(call, 3), 0) << Dump(call) << MessageLines();
+        Code code(CodeTypeC);
+        cgen.SetMode(CodeTypeC);
+        auto* routine = static_cast<LibFunc*>(call->GetSymbol());
+        const int32_t type = routine->EmitCCall(&cgen, DtypeSub, Caller(), call->Arguments(), &code, argsOnly);
+        if (result) *result = type;
+        return TextOf(code);
+    }
+    bool Links(const char* name) { return Caller()->LinkSyms().Find(name) >= 0; }
+};
+
+TEST_F(LibCTest, NumbersAndBytes) {
+    Var("b", DtypeByte, 0x100);
+    Var("i", DtypeInt, 0x102);
+    Var("l", DtypeLong, 0x104);
+    Var("x", DtypeSng, 0x108);
+    ExprTerm* negative = Call("Abs", {Int(-5)});
+    EXPECT_EQ(Text(negative), "5");
+    EXPECT_EQ(negative->DataType(), DtypeIntegral);
+    int32_t type = 0;
+    EXPECT_EQ(Statement(Call("Abs", {Int(-5)}), &type), "5");
+    EXPECT_EQ(type, DtypeLong);
+    EXPECT_EQ(Statement(Call("Abs", {Name("b")}), &type), "(vv_b)");
+    EXPECT_EQ(type, DtypeByte);
+    EXPECT_EQ(Text(Call("HiWord", {Name("i")})), "0");
+    EXPECT_EQ(Text(Call("HiByte", {Name("l")})), "(uint8_t)((vv_l) >> 24)");
+    EXPECT_EQ(Text(Call("Max", {Name("i"), Int(3)})), "vdMaxI(vv_i, 3)");
+    EXPECT_EQ(Text(Call("Shl", {Name("i"), Int(2)})), "(vv_i) << (2)");
+    EXPECT_EQ(Text(Call("DegToRad", {Name("x")}), DtypeSng), "vv_x * 0.0174533");
+}
+
+TEST_F(LibCTest, StringsAndTheDefaultPath) {
+    Var("s", DtypeStr, 0x100);
+    EXPECT_EQ(Text(Call("StrReplace", {Name("s"), Str("a"), Str("b")})).substr(0, 13), "vdStrReplace(");
+    const std::string replace = Text(Call("StrReplace", {Name("s"), Name("s"), Name("s")}));
+    const std::string end = ", 1, (uint16_t)-1, VD_FALSE)";
+    EXPECT_EQ(replace.substr(replace.size() - end.size()), end);
+    EXPECT_EQ(Text(Call("Mid", {Name("s"), Int(2)})), "vdStrMid(vv_s, 2, VD_STR_MAX)");
+    // The default path: the row's function and argument forms ("Si#1i": a constant 1
+    // between the source arguments).
+    EXPECT_EQ(Text(Call("Len", {Name("s")})), "vdStrLen(vv_s)");
+    EXPECT_EQ(Statement(Call("Len", {Name("s")}), nullptr, true), "vv_s");
+}
+
+TEST_F(LibCTest, Conversions) {
+    Var("b", DtypeByte, 0x100);
+    Var("x", DtypeSng, 0x104);
+    ExprTerm* widened = Call("CInt", {Name("b")});
+    EXPECT_EQ(Text(widened, DtypeLong), "VD_TYPECAST(int32_t, (uint8_t)(vv_b))");
+    EXPECT_EQ(Text(Call("CByte", {Real(2.5)})), "vdFloatToByte(2.5)");
+    EXPECT_EQ(Text(Call("CuInt", {Name("x")})), "VD_TYPECAST(uint16_t, vdFloatToLong(vv_x))");
+    EXPECT_EQ(Text(Call("CBit", {Name("b")}), DtypeByte), "VD_TYPECAST(uint8_t, vv_b)");
+    EXPECT_EQ(Text(Call("CBit", {Name("b")}), DtypeBool), "VD_TYPECAST(uint8_t, (vv_b) & 0x01)");
+    EXPECT_EQ(Text(Call("CInt", {Str("&H10")}), DtypeInt), "16");
+    main->SetOptimizeBits(OptConstantFolding, 1);
+    EXPECT_EQ(Text(Call("CInt", {Str("&H10")}), DtypeInt).substr(0, 40),
+              "VD_TYPECAST(int16_t, vdStrToWord(VD_STRT");
+    // CType$ writes its template around the value.
+    for (auto [pattern, written] : {std::pair{"T$", "Tvv_b"}, {"T", "T(vv_b)"}, {"", "vv_b"}}) {
+        DeleteBuiltInSymTab();
+        EXPECT_EQ(Text(Call("CType", {Name("b"), Str(pattern)})), written) << pattern;
+    }
+    UseDevice(CodeTypeC, "ESP8266");
+    EXPECT_EQ(Text(Call("CByte", {Real(2.5)})), "vdDoubToByte(2.5)");
+}
+
+TEST_F(LibCTest, PointersAndNullArguments) {
+    Var("buf", DtypeByte, 0x100, 1, 8);
+    ExprTerm* cmd = Call("I2CCmd", {Int(1), Int(0x50), Int(0), Int(0), Int(2), Name("buf")});
+    const std::string text = Text(cmd);
+    EXPECT_NE(text.find(", 0, NULL, 2, "), std::string::npos) << text;
+    EXPECT_EQ(SkipLeadingCast("(uint8_t *)(void *)&x", 0), 11u);
+    EXPECT_EQ(SkipLeadingCast("&x", 0), 0u);
+}
+
+TEST_F(LibCTest, SideRecordsOfTheCaller) {
+    Var("iq", DtypeByte, 0x100, 1, 40);
+    Var("oq", DtypeByte, 0x130, 1, 40);
+    Var("ch", DtypeByte, 0x160);
+    const uint32_t divisor = compiler.GetDevice()->BaudDivisor(9600, true);
+    ASSERT_NE(divisor, 0u);
+    EXPECT_EQ(Statement(Call("OpenCom", {Int(1), Int(9600), Name("iq"), Name("oq")})),
+              "vdOpenComHW(1, VD_BAUD_DIV_DIRECT | " + std::to_string(divisor) +
+                  ", (vdQueue_t *)vv_iq, (vdQueue_t *)vv_oq)");
+    EXPECT_TRUE(Caller()->SystemIsrs().Contains(2));
+    EXPECT_TRUE(Links("baudDivDirect"));
+    EXPECT_EQ(Statement(Call("OpenCom", {Int(3), Int(9600), Name("iq"), Name("oq")})).substr(0, 12),
+              "vdOpenComSW(");
+    EXPECT_TRUE(Caller()->SystemIsrs().Contains(10));
+    EXPECT_TRUE(Links("swUART"));
+    EXPECT_EQ(Statement(Call("OpenCom", {Name("ch"), Int(9600), Name("iq"), Name("oq")})).substr(0, 10),
+              "vdOpenCom(");
+    // ISR 81 stands for every serial channel's.
+    EXPECT_TRUE(Caller()->SystemIsrs().Contains(5));
+    EXPECT_EQ(Statement(Call("DefineCom3", {Int(5), Int(6), Int(8)})), "vdDefineComSW(3, 5, 6, 8, 0)");
+    Var("b", DtypeByte, 0x170);
+    Statement(Call("PutProgMem", {Int(0), Name("b"), Int(1)}));
+    Statement(Call("PutProgMem", {Int(4), Name("b"), Int(1)}));
+    EXPECT_TRUE(Links("pmWrite"));
+    EXPECT_EQ(Statement(Call("TQCmdMode", {})), "vdRunMonitor(VD_FALSE)");
+    EXPECT_EQ(Statement(Call("WaitForInterrupt", {Int(2)})), "vdWaitForInterrupt(2, VD_EXT_INT_1)");
+    EXPECT_TRUE(Caller()->SystemIsrs().Contains(13));
+}
+
+TEST_F(LibCTest, TimesFoldedByTheDeviceClocks) {
+    ASSERT_EQ(compiler.GetDevice()->rtcFrequency, 512u);
+    Var("q", DtypeByte, 0x100, 1, 40);
+    Var("v", DtypeByte, 0x130);
+    Var("ok", DtypeBool, 0x131);
+    EXPECT_EQ(Statement(Call("Delay", {Real(0.001)})), "vdTaskSleep(0)");
+    EXPECT_EQ(Statement(Call("Delay", {Real(1.0)})), "vdTaskSleep(513)");
+    EXPECT_EQ(Statement(Call("Sleep", {Real(0.5)})), "vdTaskSleep(256)");
+    EXPECT_EQ(Statement(Call("GetQueue", {Name("q"), Name("v"), Int(1), Real(0.5), Name("ok")})),
+              "vdGetQueueEx((vdQueue_t *)vv_q, &vv_v, 1, 256, &vv_ok)");
+    EXPECT_EQ(Statement(Call("PutDAC", {Int(5), Int(300), Name("v")})), "vdPutDAC(5, 255, &vv_v, 1)");
+    EXPECT_EQ(Statement(Call("PutDAC", {Int(5), Real(0.5), Name("v")})), "vdPutDAC(5, 127, &vv_v, 1)");
+    EXPECT_EQ(Statement(Call("PWM", {Int(1), Real(50.5), Name("ok")})), "vv_ok = vdStartPWM(1, 5050)");
+    EXPECT_EQ(Statement(Call("PWM", {Int(1), Int(50)})), "vdStartPWM(1, 5000)");
+    Var("pin", DtypeByte, 0x132);
+    EXPECT_EQ(Statement(Call("PinHigh", {Name("pin")})), "");
+}
+
+TEST_F(LibCTest, AdcWithTargetScaleAndOffset) {
+    Var("v", DtypeSng, 0x100);
+    Var("scale", DtypeSng, 0x104);
+    Var("offset", DtypeInt, 0x108);
+    int32_t type = 0;
+    EXPECT_EQ(Statement(Call("GetADC", {Int(3), Name("v"), Name("scale"), Name("offset")}), &type),
+              "vv_v = VD_ADC_RES * (float)((vv_offset) + (int16_t)vdGetADC(3, VD_TRUE)) * vv_scale");
+    EXPECT_EQ(type, DtypeSub);
+}
+
+}  // namespace

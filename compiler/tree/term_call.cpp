@@ -1,0 +1,103 @@
+// Terms that call a function: the routine's call check gives the term its type, the
+// routine folds a call with constant arguments, simplifies it, and writes its call.
+#include "compiler/core/block.h"
+#include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/routines/builtin.h"
+#include "compiler/routines/libfunc.h"
+#include "compiler/routines/procedure.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
+
+namespace {
+
+Procedure* RoutineOf(Symbol* symbol) { return dynamic_cast<Procedure*>(symbol); }
+
+}  // namespace
+
+int32_t ExprTerm::CheckCall() {
+    Procedure* routine = RoutineOf(symbol);
+    if (!routine) return 0;
+    int32_t result = DtypeNull;
+    const int32_t errors = routine->CheckCall(block, line, arguments, &result, statement);
+    if (errors) return errors;
+    if (result == TermStrRoutine) {
+        termClass = TermStrRoutine;
+        result = DtypeStr;
+    }
+    if (result != DtypeNull) dataType = result;
+    return 0;
+}
+
+bool ExprTerm::FoldCall(int32_t wanted, int32_t mode) {
+    Procedure* routine = RoutineOf(symbol);
+    return routine && routine->CanEvaluate(wanted, arguments, mode, LanguageMode());
+}
+
+bool ExprTerm::EvaluateCall(ValueStack* stack, int32_t mode, int32_t wanted) {
+    Procedure* routine = RoutineOf(symbol);
+    ExprTerm* value = routine ? routine->Evaluate(wanted, arguments, mode, LanguageMode()) : nullptr;
+    if (!value) return false;
+    stack->Push(value);
+    return true;
+}
+
+// Under constant propagation a call whose value is known becomes that constant; the
+// routine may also rewrite its call (a conversion to the argument's own type).
+Expression* ExprTerm::SimplifyCall(int32_t wanted) {
+    Procedure* routine = RoutineOf(symbol);
+    if (!routine) return this;
+    if ((GetOptionFlags() & OptConstantPropagation) && routine->DataType() != DtypeSub)
+        if (ExprTerm* value = GetConstValue(wanted)) return ReplaceNode(this, new ExprTerm(*value), wanted);
+    return routine->Simplify(this, arguments);
+}
+
+// A function leaves its value in the type it answers; TQVM code converts it to the type
+// the context wants.
+void ExprTerm::GenerateCall(CodeGen* gen, int32_t wanted, Code* code) {
+    Procedure* routine = RoutineOf(symbol);
+    if (!routine || routine->DataType() == DtypeSub) return;
+    if (routine->Flags() & ProcInline) routine->PlaceInlineFrame(procedure);
+    const bool enclose = code->IsC() && parenthesise;
+    if (enclose) code->Append("(");
+    if (code->IsC() && IsBoolValue()) routine->SetCallSiteFlag(1);
+    const int32_t type = routine->EmitCall(gen, wanted, procedure, line, arguments, code);
+    routine->SetCallSiteFlag(0);
+    if (enclose) code->Append(")");
+    code->AddUsedSymbol(routine);
+    routine->LinkCall(procedure);
+    if (code->IsC()) return;
+    if (type == DtypeStr) code->resultMark = 0;
+    if (type && type != DtypeSub && TypeHasAttr(wanted, AttrValue) && wanted != type)
+        EmitTypeConversion(gen, code, type, wanted, nullptr);
+}
+
+// ---- String routines assigned to ----
+
+// A call on the left of an assignment names the assignment form of a library routine
+// ("*Mid" for Mid), which is looked for before the scopes.
+Symbol* ExprTerm::FindAssignedRoutine() {
+    if (!arguments || !block || !value.text) return nullptr;
+    return FindBuiltInSymbol(block, value.text, LanguageMode(), arguments, true);
+}
+
+// TQVM: the value is on the stack; the routine's call takes it with its arguments.
+void ExprTerm::GenerateStrRoutineWrite(CodeGen* gen, Code* code) {
+    Procedure* routine = RoutineOf(symbol);
+    if (!routine) ThrowInternal("unexpected type for generating write code", line, GetModule());
+    routine->EmitCall(gen, DtypeSub, procedure, line, arguments, code);
+    code->AddUsedSymbol(routine);
+    routine->LinkCall(procedure);
+}
+
+// C: the routine writes the whole assignment.
+void ExprTerm::AssignStrRoutine(CodeGen* gen, Code* code, Expression* assigned) {
+    auto* routine = dynamic_cast<LibFunc*>(symbol);
+    if (!routine) ThrowInternal("unsupported data type for assignment operation", line, GetModule());
+    routine->EmitStrSet(gen, code, arguments, assigned);
+    code->AddUsedSymbol(routine);
+    routine->LinkCall(procedure);
+}

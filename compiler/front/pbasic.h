@@ -56,6 +56,7 @@ enum PBasicToken : int32_t {
     PbVersion20 = 299,
     PbVersion25 = 300,
     PbBit = 304,
+    PbButton = 306,
     PbByte = 307,
     PbCount = 310,
     PbDtmfOut = 316,

@@ -33,6 +33,9 @@ private:
 
 // Every PBasic expression is a word: a byte argument is its low byte.
 void EmitPBasicByte(CodeGen* gen, Code* out, Expression* value);
+// A branch whose offset is set once its target is placed: its position, then the place.
+uint32_t EmitForwardBranch(Code* out, uint8_t opcode);
+void PlaceForwardBranch(Code* out, uint32_t at);
 
 // An error at a line of the module; answers 1.
 int32_t PBasicError(Module* module, uint32_t line, const char* format, ...)
@@ -263,6 +266,18 @@ private:
     void EmitLookUp(CodeGen* gen, Code* out);
     void EmitLookDown(CodeGen* gen, Code* out);
     void EmitDelay(CodeGen* gen, Code* out, float ticksPerUnit);
+    // Commands of pbasiccmd.cpp.
+    Symbol* FindLabelSymbol(const char* name);
+    StmtLabel* LabelOf(Expression* arg);
+    void EmitStoreAs(CodeGen* gen, Code* out, Expression* target, int32_t type);
+    void EmitPulseIn(CodeGen* gen, Code* out);
+    void EmitShiftOut(CodeGen* gen, Code* out);
+    void EmitShiftIn(CodeGen* gen, Code* out);
+    void EmitXout(CodeGen* gen, Code* out);
+    void EmitButton(CodeGen* gen, Code* out);
+    void EmitDtmf(CodeGen* gen, Code* out);
+    void EmitEnd(CodeGen* gen, Code* out);
+    void EmitRandom(CodeGen* gen, Code* out);
 
     int32_t command;
     ExprList* args;

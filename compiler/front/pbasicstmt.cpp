@@ -140,15 +140,16 @@ int32_t StmtPBasicFunc::CheckArgument(char kind, Expression* arg, uint32_t numbe
         return Error(MsgError, "parameter %u, expected variable reference", number);
     case 'l': {
         auto* term = IsTerm(arg) ? static_cast<ExprTerm*>(arg) : nullptr;
-        Symbol* found = term ? FindHelperProc(term->Text(), nullptr) : nullptr;
-        if (!found && term) {
-            OwnedStr spelled(StrCat3(":", term->Text(), ""));
-            found = FindHelperProc(spelled.get(), nullptr);
-        }
-        if (!found)
+        if (!term || !FindLabelSymbol(term->Text()))
             return Error(MsgError, "parameter %u, reference to undefined label \"%s\"", number,
                          term ? term->Text() : "");
-        return found->Kind() == SymLabel ? 0 : Error(MsgError, "parameter %u, expected label", number);
+        StmtLabel* label = LabelOf(arg);
+        if (!label) return Error(MsgError, "parameter %u, expected label", number);
+        // The label is a jump target from here on, so that the flow keeps it.
+        label->AddGotoRef(this);
+        label->AddToProcedure(false);
+        label->MarkJumpTarget();
+        return 0;
     }
     case 'i':
     case 'o': {
@@ -379,9 +380,14 @@ void StmtPBasicFunc::GenerateCode(CodeGen* gen, Code* out) {
         out->EmitOpByte(SCALL, SC_DELAY);
         break;
     case PbEndWord:
-    case PbStop:
-        out->EmitByte(HALT);
-        break;
+    case PbStop: EmitEnd(gen, out); break;
+    case PbPulsIn:
+    case PbRcTime: EmitPulseIn(gen, out); break;
+    case PbShiftOut: EmitShiftOut(gen, out); break;
+    case PbShiftIn: EmitShiftIn(gen, out); break;
+    case PbXout: EmitXout(gen, out); break;
+    case PbButton: EmitButton(gen, out); break;
+    case PbDtmfOut: EmitDtmf(gen, out); break;
     case PbPulsOut:
         EmitPBasicByte(gen, out, Arg(0));
         Arg(1)->GenerateCode(gen, DtypeUInt, out, 0);
@@ -411,13 +417,7 @@ void StmtPBasicFunc::GenerateCode(CodeGen* gen, Code* out) {
         Arg(1)->GenerateCode(gen, DtypeUInt, out, 0);
         out->EmitOpByte(SCALL, SC_FREQOUT);
         break;
-    case PbRandom:
-        out->EmitOpByte(SCALL, SC_RANDOM);
-        out->EmitOpReal(PSHI_D, 65535.0);
-        out->EmitByte(MUL_F);
-        out->EmitByte(CVTW_F);
-        EmitStore(gen, out, Arg(0));
-        break;
+    case PbRandom: EmitRandom(gen, out); break;
     case PbRead:
     case PbWrite: EmitDataTransfer(gen, out, command == PbWrite); break;
     case PbLookUp: EmitLookUp(gen, out); break;
@@ -429,16 +429,15 @@ void StmtPBasicFunc::GenerateCode(CodeGen* gen, Code* out) {
 
 // ---- LOOKUP and LOOKDOWN ----
 
-namespace {
-
-// A forward branch whose offset is set once its target is placed.
-uint32_t EmitForward(Code* out, uint8_t opcode) {
+uint32_t EmitForwardBranch(Code* out, uint8_t opcode) {
     const uint32_t at = out->Size();
     out->EmitOpWord(opcode, 0);
     return at;
 }
 
-void PlaceForward(Code* out, uint32_t at) { out->PutWord(at + 1, out->Size() - (at + 3)); }
+void PlaceForwardBranch(Code* out, uint32_t at) { out->PutWord(at + 1, out->Size() - (at + 3)); }
+
+namespace {
 
 // The values of a list, a constant string standing for its characters.
 std::vector<Expression*> ValueEntries(ExprList* list, std::vector<std::unique_ptr<Expression>>& made,
@@ -486,17 +485,17 @@ void StmtPBasicFunc::EmitLookUp(CodeGen* gen, Code* out) {
         out->EmitByte(DUP_W);
         out->EmitOpWord(PSHI_W, static_cast<uint32_t>(i));
         out->EmitByte(CMPEQ_W);
-        const uint32_t next = EmitForward(out, BRA_F);
+        const uint32_t next = EmitForwardBranch(out, BRA_F);
         out->EmitByte(DROP_W);
         values[i]->GenerateCode(gen, DtypeUInt, out, 0);
-        toStore.push_back(EmitForward(out, BRA));
-        PlaceForward(out, next);
+        toStore.push_back(EmitForwardBranch(out, BRA));
+        PlaceForwardBranch(out, next);
     }
     out->EmitByte(DROP_W);
-    const uint32_t toEnd = EmitForward(out, BRA);
-    for (uint32_t at : toStore) PlaceForward(out, at);
+    const uint32_t toEnd = EmitForwardBranch(out, BRA);
+    for (uint32_t at : toStore) PlaceForwardBranch(out, at);
     EmitStore(gen, out, Arg(1));
-    PlaceForward(out, toEnd);
+    PlaceForwardBranch(out, toEnd);
 }
 
 // The index of the first entry that compares true with the target is stored; without
@@ -511,14 +510,14 @@ void StmtPBasicFunc::EmitLookDown(CodeGen* gen, Code* out) {
         out->EmitByte(DUP_W);
         values[i]->GenerateCode(gen, DtypeUInt, out, 0);
         out->EmitByte(compare);
-        const uint32_t next = EmitForward(out, BRA_F);
+        const uint32_t next = EmitForwardBranch(out, BRA_F);
         out->EmitOpWord(PSHI_W, static_cast<uint32_t>(i));
-        toStore.push_back(EmitForward(out, BRA));
-        PlaceForward(out, next);
+        toStore.push_back(EmitForwardBranch(out, BRA));
+        PlaceForwardBranch(out, next);
     }
-    const uint32_t toEnd = EmitForward(out, BRA);
-    for (uint32_t at : toStore) PlaceForward(out, at);
+    const uint32_t toEnd = EmitForwardBranch(out, BRA);
+    for (uint32_t at : toStore) PlaceForwardBranch(out, at);
     EmitStore(gen, out, Arg(1));
-    PlaceForward(out, toEnd);
+    PlaceForwardBranch(out, toEnd);
     out->EmitByte(DROP_W);
 }

@@ -143,7 +143,7 @@ private:
     uint32_t serials_ = 0;
     std::map<uint8_t, char> pins_;
     // What the devices on the pins remember: the last pulse on a pin (its level and
-    // width), and the bits last shifted out of a data pin, which a shift in reads back.
+    // width), and the bits shifted out of a data pin that a shift in has not read back.
     std::map<uint8_t, std::pair<bool, uint16_t>> pulses_;
     std::map<uint8_t, std::vector<bool>> shifted_;
     std::string input_;

@@ -1,7 +1,8 @@
 // Devices on the pins of the test interpreter. Nothing outside drives a pin, so the
 // devices echo what the program itself put out: a pulse measured on a pin is the last
-// pulse the program drove there, and a shift in reads back the bits last shifted out of
-// its data pin. The pin trace records every level the program drives.
+// pulse the program drove there, and a shift in reads back, in order, the bits shifted
+// out of its data pin that no shift in has read yet. The pin trace records every level
+// the program drives.
 #include "testing/tqvm/machine.h"
 
 namespace tqvm {
@@ -45,7 +46,7 @@ void Machine::ShiftOut(const VmInstrView&)
     uint8_t count = uint8_t(Pop(1)), clock = uint8_t(Pop(1)), data = uint8_t(Pop(1));
     if (count > ShiftWidth)
         count = ShiftWidth;
-    std::vector<bool> bits;
+    std::vector<bool>& bits = shifted_[PortPin(data)];
     for (uint8_t i = 0; i < count; ++i) {
         bool bit = lsbFirst ? (value >> i) & 1 : (value << i) & 0x8000;
         bits.push_back(bit);
@@ -53,13 +54,12 @@ void Machine::ShiftOut(const VmInstrView&)
         DrivePin(clock, '1');
         DrivePin(clock, '0');
     }
-    shifted_[PortPin(data)] = bits;
 }
 
 // SHFTIN_EX: the data pin, the clock pin, the bit count, the mode (bit 0: most
 // significant bit first, each bit shifted in at bit 0; else each bit enters at bit 15)
-// and a clock delay word; the word shifted in. A bit is the next one last shifted out of
-// the data pin, or the pin's level once those are used up.
+// and a clock delay word; the word shifted in. A bit is the next one shifted out of the
+// data pin and not read yet, or the pin's level once those are used up.
 void Machine::ShiftIn(const VmInstrView&)
 {
     Pop(2);

@@ -137,8 +137,9 @@ protected:
 };
 
 // The check of a condition of an If clause or a loop test: given its context, typed and
-// checked; a condition that is not Boolean (or Bit in Vandrel) is refused.
-int32_t CheckCondition(Statement* statement, Expression* condition, Block* context);
+// checked; a condition that is not Boolean (or Bit in Vandrel) is refused, but in word
+// mode it becomes its test for non-zero.
+int32_t CheckCondition(Statement* statement, Expression*& condition, Block* context);
 // With use-identities, a simplified condition that is a Not gives its operand instead;
 // answers whether the Not went.
 bool DropLeadingNot(Statement* statement, Expression*& condition);

@@ -573,12 +573,12 @@ operand
 unop
     : MINUS { $$.integer = PbMinus; }
     | NOT { $$.integer = PbNot; }
-    | ABS { $$.integer = 277; }
-    | COS { $$.integer = 278; }
-    | DCD { $$.integer = 279; }
-    | NCD { $$.integer = 283; }
-    | SIN { $$.integer = 285; }
-    | SQR { $$.integer = 286; }
+    | ABS { $$.integer = PbAbs; }
+    | COS { $$.integer = PbCos; }
+    | DCD { $$.integer = PbDcd; }
+    | NCD { $$.integer = PbNcd; }
+    | SIN { $$.integer = PbSin; }
+    | SQR { $$.integer = PbSqr; }
     ;
 
 binop
@@ -594,10 +594,10 @@ binop
     | REM { $$.integer = PbRemainder; }
     | SHL { $$.integer = PbShl; }
     | SHR { $$.integer = PbShr; }
-    | DIG { $$.integer = 280; }
-    | MAX { $$.integer = 281; }
-    | MIN { $$.integer = 282; }
-    | REV { $$.integer = 284; }
+    | DIG { $$.integer = PbDig; }
+    | MAX { $$.integer = PbMax; }
+    | MIN { $$.integer = PbMin; }
+    | REV { $$.integer = PbRev; }
     | relop
     ;
 

@@ -195,12 +195,46 @@ private:
     void UseRoutine(const char* name);
     void EmitRoutineCall(Code* code, const char* name);
     void EmitNumberText(CodeGen* gen, Code* code, int32_t format, Expression* value);
+    void EmitBytesText(CodeGen* gen, Code* code);
 
     int32_t format;
     Expression* operand;
     Expression* second;
     uint16_t digits;
     SysFuncList routines;
+};
+
+// An operator or function of PBasic that words alone compute (**, */, <<, >>, DIG, MAX,
+// MIN, REV; ABS, COS, DCD, NCD, SIN, SQR): an UnsignedInteger of its operands as words.
+// A function keeps its operand as the first.
+class ExprPBasicOp : public Expression {
+public:
+    ExprPBasicOp(Block* block, int32_t token, Expression* first, Expression* second);
+    ExprPBasicOp(const ExprPBasicOp& other);
+    ~ExprPBasicOp() override;
+
+    Expression* Clone(bool keepRefs) const override;
+    bool SameAs(Expression*) override { return false; }
+    int32_t GetType(int32_t, bool) override { return DtypeUInt; }
+    bool Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) override;
+    int32_t InferType(int32_t mode) override;
+    int32_t Check(int32_t mode, uint32_t flags) override;
+    void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
+    char* ToString(char* text, uint32_t flags) override;
+
+protected:
+    ExprOperands GetOperands() const override;
+
+private:
+    void GenerateVm(CodeGen* gen, Code* code);
+    void EmitDigit(CodeGen* gen, Code* code);
+    void EmitReverse(CodeGen* gen, Code* code);
+    void EmitHighestBit(Code* code);
+    void EmitCircle(Code* code, uint8_t call);
+
+    int32_t token;
+    Expression* first;
+    Expression* second;
 };
 
 // GOSUB: a Goto that pushes its return address and goes on after it.

@@ -389,38 +389,17 @@ Expression* ParserPBasic::PBasicWait(ExprList* literals) {
     return PBasicFormat(FmtWait, first, nullptr);
 }
 
-namespace {
-
-// The text of an operator token for messages.
-const char* OperatorText(int32_t token) {
-    switch (token) {
-    case PbStarStar: return "**";
-    case PbStarSlash: return "*/";
-    case PbShl: return "<<";
-    case PbShr: return ">>";
-    default: return PBasicTokenName(token);
-    }
-}
-
-}  // namespace
-
-// NOT-BUILT: the operators without an expression operator (**, */, <<, >>, DIG, MAX, MIN,
-// REV and the functions ABS, COS, DCD, NCD, SIN, SQR) are refused; the left operand stands
-// for the node.
+// The operators and functions without an operator of the expression layer compute on
+// words of their own.
 Expression* ParserPBasic::PBasicBinary(int32_t token, Expression* left, Expression* right) {
     const int32_t op = PBasicOperatorOf(token);
-    if (op == 0 && left && right) {
-        Error(MsgError, "the operator %s is not supported", OperatorText(token));
-        delete right;
-        return left;
-    }
+    if (op == 0 && left && right) return Placed(new ExprPBasicOp(CurrentBlock(), token, left, right));
     return NewBinary(op, left, right);
 }
 
 Expression* ParserPBasic::PBasicUnary(int32_t token, Expression* operand) {
     const int32_t op = PBasicOperatorOf(token);
-    if (op == 0 && operand) Error(MsgError, "the operator %s is not supported", OperatorText(token));
-    if (op == 0) return operand;
+    if (op == 0 && operand) return Placed(new ExprPBasicOp(CurrentBlock(), token, operand, nullptr));
     return NewUnary(op, operand);
 }
 

@@ -7,7 +7,6 @@ x = w.BIT0                ' expect-error: modifier applied to undefined identifi
 x = x.NIB4                ' expect-error: unrecognized modifier "NIB4".
 BRANCH x, [nowhere]       ' expect-error: reference to undefined label "nowhere" ' expect-error: a BRANCH statement must have at lease one destination
 GOTO nowhere              ' expect-error: reference to undefined label "nowhere"
-DEBUG SDEC x              ' expect-error: this output format is not supported
 RANDOM k                  ' expect-error: parameter 1, expected variable reference
 READ 0, k                 ' expect-error: parameter 2, expected variable reference
 END

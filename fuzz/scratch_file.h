@@ -1,26 +1,35 @@
-// A file of this process that holds the current fuzz input, for readers that take a
-// path.
+// Files of this process that hold the current fuzz input, for readers that take a path,
+// in a directory of the process's own.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 
 namespace fuzz {
 
-inline const std::string& ScratchFile(const uint8_t* data, size_t size) {
+// The directory, removed with what it holds when the process ends.
+inline const std::string& ScratchDirectory() {
     static const std::string path = [] {
         char name[] = "/tmp/vandrel-fuzz-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0)
+        if (!mkdtemp(name))
             abort();
-        close(fd);
         static const std::string made = name;
-        atexit([] { unlink(made.c_str()); });
+        atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
         return made;
     }();
+    return path;
+}
+
+// The bytes as the file of that name in the directory; answers its path.
+inline std::string ScratchFile(const uint8_t* data, size_t size, const char* name = "input") {
+    const std::string path = ScratchDirectory() + "/" + name;
     FILE* file = fopen(path.c_str(), "wb");
     if (!file)
         abort();

@@ -1,5 +1,6 @@
 #include "ravlet/data_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -258,7 +259,9 @@ void DataStream::Grow(size_t bytes)
 {
     if (block == nullptr || capacity >= position + bytes)
         return;
-    size_t wanted = position + (bytes > growthStep ? bytes : growthStep);
+    // A large block grows by an eighth at least, so that writing it piece by piece
+    // copies it only a few times.
+    size_t wanted = position + std::max({bytes, growthStep, capacity / 8});
     uint8_t* grown = static_cast<uint8_t*>(realloc(block, wanted));
     if (grown == nullptr)
         FatalError("Can't reallocate memory from %u to %u bytes\n", unsigned(capacity),

@@ -3,16 +3,17 @@
 # (build-fuzz/, clang 16: the first with the C++20 library support the sources use), so
 # that the normal and the test builds stay as they are.
 #   sh scripts/fuzz.sh [seconds per target] [target...]
-# Targets: option_conditionals source_tokens tqb_lister hex_reader download_image
-# xml_macros declaration_file (all when none is named). New inputs that cover more are kept in
-# build-fuzz/corpus/<target>; a fault stops the run and leaves its input (crash-*,
-# leak-*, timeout-*) in build-fuzz/findings/<target>. Copy an input that showed a fault
+# Targets: option_conditionals source_tokens front_end tqb_lister hex_reader
+# download_image xml_macros declaration_file ravlet_elf ravlet_image (all when none is
+# named). New inputs that cover more are kept in build-fuzz/corpus/<target>; a fault
+# stops the run and leaves its input (crash-*, leak-*, timeout-*) in
+# build-fuzz/findings/<target>. Copy an input that showed a fault
 # into fuzz/corpus/<target> together with its fix, so that `make test` keeps running it.
 set -e
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 [ $# -gt 0 ] && shift
-TARGETS=${*:-"option_conditionals source_tokens tqb_lister hex_reader download_image xml_macros declaration_file"}
+TARGETS=${*:-"option_conditionals source_tokens front_end tqb_lister hex_reader download_image xml_macros declaration_file ravlet_elf ravlet_image"}
 JOBS=${JOBS:-3}
 
 sh scripts/install-deps.sh
@@ -28,7 +29,7 @@ for target in $TARGETS; do
     echo "fuzz: $target for ${SECONDS_EACH}s"
     if ! build-fuzz/fuzz/fuzz_"$target" -max_total_time="$SECONDS_EACH" -timeout=10 \
             -rss_limit_mb=4096 -artifact_prefix="$findings/" -print_final_stats=1 \
-            "$corpus" fuzz/corpus/"$target"; then
+            "$corpus" fuzz/corpus/"$target" </dev/null; then
         echo "fuzz: $target found a fault, see $findings"
         status=1
     fi

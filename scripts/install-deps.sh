@@ -5,7 +5,7 @@ set -e
 
 PACKAGES="cmake ninja-build make g++ libgtest-dev libgmock-dev libexpat1-dev \
 bison gcc-avr binutils-avr avr-libc srecord simavr libsimavr-dev castxml \
-gcc-xtensa-lx106 binutils-xtensa-lx106 clang-16 libclang-rt-16-dev"
+gcc-xtensa-lx106 binutils-xtensa-lx106 clang-16 libclang-rt-16-dev time"
 
 missing=""
 for p in $PACKAGES; do

@@ -2,6 +2,7 @@
 // Jumps, fixups and references are in code_refs.cpp.
 #include "compiler/core/code.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -14,7 +15,7 @@
 
 namespace {
 
-// Slack added to every growth; the buffer never doubles.
+// Slack added to every growth of a short buffer; the buffer never doubles.
 constexpr uint32_t kGrowthSlack = 25;
 
 // The IEEE single-precision bits of a value, as the VM stores reals.
@@ -43,7 +44,11 @@ void Code::Reserve(uint32_t n) {
     // A buffer cannot grow past 32-bit sizes; a wrapped size would be too small.
     if (n > UINT32_MAX - kGrowthSlack - length) throw std::bad_alloc();
     if (data && capacity >= length + n) return;
-    uint32_t size = length + n + kGrowthSlack;
+    // A long buffer keeps an eighth of its length spare, so that code or text written a
+    // little at a time is copied only a few times however long it grows.
+    const uint64_t slack = std::max<uint64_t>(kGrowthSlack, length / 8);
+    const uint32_t size =
+        static_cast<uint32_t>(std::min<uint64_t>(UINT32_MAX, uint64_t{length} + n + slack));
     uint8_t* grown = new uint8_t[size];
     if (data) std::memcpy(grown, data, length);
     delete[] data;

@@ -198,6 +198,10 @@ public:
     int32_t resultMark = 3;
 
 private:
+    // The newest symbol reference at the last binding of string constants: it and every
+    // older one are bound, so that binding after each call only visits what came since.
+    CodeRef* stringsBound = nullptr;
+
     uint8_t* Grow(uint32_t n);
     void Begin(uint32_t n);
     void OpenGap(uint32_t position, uint32_t n);

@@ -191,7 +191,7 @@ void Code::ClearRecords() {
     CodeRef::DeleteChain(dataReferences);
     CodeFixup::DeleteChain(statementFixups);
     CodeFixup::DeleteChain(branchRecords);
-    symbolReferences = addressFixups = dataReferences = nullptr;
+    symbolReferences = addressFixups = dataReferences = stringsBound = nullptr;
     statementFixups = branchRecords = nullptr;
     DeleteCallSites();
 }
@@ -370,17 +370,20 @@ void Code::AddSymbolRef(Symbol* symbol, uint32_t offset, bool fixup) {
     if (fixup) AddAddressFixup(offset, true);
 }
 
+// A constant keeps its first binding, so the references bound before need no visit.
 void Code::BindStringConstants(Procedure* procedure) {
-    for (CodeRef* ref = symbolReferences; ref; ref = ref->next)
+    if (!procedure) return;
+    for (CodeRef* ref = symbolReferences; ref && ref != stringsBound; ref = ref->next)
         if (ref->symbol && ref->symbol->Kind() == SymStringConstant)
             static_cast<StringConstant*>(ref->symbol)
                 ->SetTableEntry(procedure, static_cast<int32_t>(ref->offset));
+    stringsBound = symbolReferences;
 }
 
 void Code::ApplySymbolRefs() {
     for (CodeRef* ref = symbolReferences; ref; ref = ref->next) ApplyFixup(ref->symbol, ref->offset);
     CodeRef::DeleteChain(symbolReferences);
-    symbolReferences = nullptr;
+    symbolReferences = stringsBound = nullptr;
 }
 
 void Code::ApplyFixup(Symbol* symbol, uint32_t offset) {
@@ -516,8 +519,10 @@ CodeFixup* CopyBelow(const CodeFixup* chain, uint32_t n, int32_t delta) {
 }  // namespace
 
 void Code::CopyRefsRange(const Code* source, uint32_t start, uint32_t n, int32_t delta) {
-    symbolReferences = CodeRef::Concat(
-        symbolReferences, CopyInRange(source->symbolReferences, start, n, delta, this), nullptr);
+    CodeRef* copied = CopyInRange(source->symbolReferences, start, n, delta, this);
+    // References joined behind the bound ones are bound at the next call.
+    if (copied) stringsBound = nullptr;
+    symbolReferences = CodeRef::Concat(symbolReferences, copied, nullptr);
     addressFixups = CodeRef::Concat(
         addressFixups, CopyInRange(source->addressFixups, start, n, delta, this), nullptr);
     dataReferences = CodeRef::Concat(

@@ -55,13 +55,13 @@ void Compiler::AddDataItem(Symbol* symbol) {
         auto* variable = dynamic_cast<Variable*>(symbol);
         if (!variable || variable->StorageClass() != StorageStatic) return;
         if (variable->IsSubByteType() && !variable->HasOwnStorage())
-            bitNibVariables.Add(symbol, true);
+            bitNibVariables.Add(symbol);
         else
-            ramVariables.Add(symbol, true);
+            ramVariables.Add(symbol);
         return;
     }
-    case SymProgMem: progMemItems.Add(symbol, true); return;
-    case SymPersistent: persistentVariables.Add(symbol, true); return;
+    case SymProgMem: progMemItems.Add(symbol); return;
+    case SymPersistent: persistentVariables.Add(symbol); return;
     default: return;
     }
 }

@@ -78,13 +78,13 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     if (!codeGen) return;
     if (!systemLibrary) {
         WriteVmInitCode(initProcedure->CodeBuffer(), entry);
-        codeProcedures.Add(initProcedure, true);
+        codeProcedures.Add(initProcedure);
         delete bootProcedure;
         bootProcedure = new Procedure("$boot", DtypeSub, systemModule, 0);
         bootProcedure->SetNoCallOverhead(true);
         initProcedure->EmitRef(bootProcedure->CodeBuffer(), JMP, 2);
     }
-    if (entry && entry->EmitCode(codeGen, nullptr)) codeProcedures.Add(entry, true);
+    if (entry && entry->EmitCode(codeGen, nullptr)) codeProcedures.Add(entry);
     GenerateTableCode(symbols, 0);
     for (Module* m = firstModule; m; m = m->NextModule()) GenerateTableCode(m->Symbols(), 0);
     // NOT-BUILT: the virtual tables of classes and the routines of the built-in
@@ -96,7 +96,7 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
         auto* item = static_cast<Variable*>(progMemItems.GetAt(i));
         if (item->IsBased() || !item->CodeBuffer()) continue;
         item->EmitValue(codeGen, item->CodeBuffer(), item->DataType());
-        codeProcedures.Add(item, true);
+        codeProcedures.Add(item);
     }
 
     ReadCodeOrderFile(0);
@@ -155,7 +155,7 @@ void Compiler::GenerateProcedureCode(Procedure* procedure, uint32_t) {
         if (!native && (p->Flags() & ProcInline)) continue;
         if (!p->IsReferenced() && !p->IsKept() && (p->BlockOptionBits() & OptUnreferencedCode))
             continue;
-        if (p->EmitCode(codeGen, nullptr)) codeProcedures.Add(p, true);
+        if (p->EmitCode(codeGen, nullptr)) codeProcedures.Add(p);
     }
 }
 

@@ -381,7 +381,7 @@ public:
     void AddModuleInit(const char* name);
     const StringList& ModuleInits() const { return moduleInits; }
     // The procedures whose code was generated, the classes, the task procedures.
-    ObjPtrList& CodeProcedureList() { return codeProcedures; }
+    UniquePtrList& CodeProcedureList() { return codeProcedures; }
     ObjPtrList& ClassList() { return classes; }
     ObjPtrList& TaskProcedureList() { return taskProcedures; }
     // One string table for all modules, written in the main module's file.
@@ -577,13 +577,13 @@ private:
     void WriteTaskSection(FILE* file);
     void WritePersistentSection(FILE* file);
     void StoreCodeFigures(uint32_t size, uint16_t crc);
-    ObjPtrList ramVariables;
-    ObjPtrList persistentVariables;
-    ObjPtrList progMemItems;
-    ObjPtrList bitNibVariables;
+    UniquePtrList ramVariables;
+    UniquePtrList persistentVariables;
+    UniquePtrList progMemItems;
+    UniquePtrList bitNibVariables;
     ObjPtrList placedItems;
     ObjPtrList taskStarts;
-    ObjPtrList listedProcedures;
+    UniquePtrList listedProcedures;
     uint32_t ramCursor = 0;
     uint32_t persistentCursor = 0;
     uint32_t staticDataEnd = 0;
@@ -603,7 +603,7 @@ private:
     void PrintBuildLog(const char* path);
     std::string buildLogPath;
     StringList moduleInits;
-    ObjPtrList codeProcedures;
+    UniquePtrList codeProcedures;
     ObjPtrList classes;
     ObjPtrList taskProcedures;
     bool sharedStringTable = false;

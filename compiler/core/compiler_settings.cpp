@@ -93,7 +93,7 @@ void Compiler::DefineVersionConstants() {
 void Compiler::Trace(int32_t code, const void* object, uint32_t value) {
     // A procedure's own events mark it as listed, so that placement lists it only once.
     if (object && (code == 7 || code == 20 || code == 32))
-        listedProcedures.Add(const_cast<void*>(object), true);
+        listedProcedures.Add(const_cast<void*>(object));
     if (listingEventFile)
         fprintf(listingEventFile, "%02x,%08" PRIxPTR ",%lu\n", static_cast<unsigned>(code) & 0xFF,
                 reinterpret_cast<uintptr_t>(object), static_cast<unsigned long>(value));

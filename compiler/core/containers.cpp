@@ -32,10 +32,12 @@ ObjList::~ObjList() {
 
 void ObjList::Reserve(int n) {
     if (n <= 0 || static_cast<int64_t>(count) + n <= capacity) return;
-    int step = increment > 0 ? increment : 1;
-    int64_t wanted = static_cast<int64_t>(count) + n;
-    // Whole increments, as growing step by step would give.
-    int64_t grown = capacity + (wanted - capacity + step - 1) / step * step;
+    const int64_t step = increment > 0 ? increment : 1;
+    const int64_t wanted = static_cast<int64_t>(count) + n;
+    // A short list grows by its increment; a long one by an eighth of its capacity, so
+    // that filling a list of any length copies each slot only a few times.
+    int64_t grown = capacity;
+    while (grown < wanted) grown += std::max(step, grown / 8);
     if (grown > INT32_MAX) throw std::length_error("list too long");
     ObjSlot* larger = new ObjSlot[static_cast<size_t>(grown)]();
     if (items) std::memcpy(larger, items, static_cast<size_t>(capacity) * sizeof(ObjSlot));
@@ -168,6 +170,37 @@ bool ObjPtrList::Remove(void* item) {
 
 bool ObjPtrList::Contains(const void* item) const {
     return IndexOf(item) != -1;
+}
+
+// ---- UniquePtrList ----
+
+bool UniquePtrList::Add(void* item) {
+    if (!members.insert(item).second) return false;
+    AppendSlot(reinterpret_cast<ObjSlot>(item));
+    return true;
+}
+
+bool UniquePtrList::Contains(const void* item) const { return members.count(item) != 0; }
+
+bool UniquePtrList::Remove(void* item) { return Contains(item) && ObjPtrList::Remove(item); }
+
+bool UniquePtrList::RemoveAt(int index) {
+    if (index < 0 || index >= count) return false;
+    members.erase(GetAt(index));
+    return ObjPtrList::RemoveAt(index);
+}
+
+void UniquePtrList::Clear() {
+    members.clear();
+    ObjPtrList::Clear();
+}
+
+// A pointer already elsewhere in the list is not stored twice.
+void UniquePtrList::SetAt(int index, void* item, bool grow) {
+    if (index < 0 || (index >= count && !grow) || Contains(item)) return;
+    if (index < count) members.erase(GetAt(index));
+    ObjPtrList::SetAt(index, item, grow);
+    members.insert(item);
 }
 
 // ---- StringList ----

@@ -1,9 +1,10 @@
 // The list classes of the compiler: growable arrays of pointer-sized slots that grow by
-// a fixed increment and never shrink. Searches are linear; owners that need order sort
-// the array themselves.
+// a fixed increment (by an eighth of their capacity once that is larger) and never
+// shrink. Searches are linear; owners that need order sort the array themselves.
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 // One slot: an object pointer (ObjPtrList) or a 32-bit value (ValList).
 using ObjSlot = intptr_t;
@@ -74,6 +75,31 @@ public:
     virtual void SetAt(int index, void* item, bool grow = false);
     virtual bool Remove(void* item);
     virtual bool Contains(const void* item) const;
+};
+
+// Distinct object pointers, never owned, in the order they were first added. Finding an
+// item takes constant time, so that filing n items takes time linear in n. The list
+// changes only through the operations below, which keep the two in step.
+class UniquePtrList : public ObjPtrList {
+public:
+    using ObjPtrList::ObjPtrList;
+
+    // Appends the item unless it is present; answers whether it was appended.
+    bool Add(void* item);
+    bool Contains(const void* item) const override;
+    bool Remove(void* item) override;
+    bool RemoveAt(int index) override;
+    void Clear() override;
+    void SetAt(int index, void* item, bool grow = false) override;
+    int Push(void* item) = delete;
+    void* Pop() = delete;
+    void InsertAt(int index, void* item) = delete;
+    void InsertGap(int index, int n) = delete;
+    void RemoveRange(int index, int n) = delete;
+    void AppendFrom(const ObjList& other, int start) = delete;
+
+private:
+    std::unordered_set<const void*> members;
 };
 
 // Owned strings, allocated with the string helpers (common/util/strings.h) and freed by the list.

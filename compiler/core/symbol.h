@@ -251,6 +251,8 @@ public:
     void SetWarningWord(uint32_t v) { warningWord = v; }
     Symbol* NextInTable() const { return next; }
     void SetNextInTable(Symbol* s) { next = s; }
+    Symbol* PreviousInTable() const { return previous; }
+    void SetPreviousInTable(Symbol* s) { previous = s; }
     Symbol* Replacement() const { return replacement; }
     void SetReplacement(Symbol* s) { replacement = s; }
     int32_t OverloadOrdinal() const { return overloadOrdinal; }
@@ -291,6 +293,7 @@ protected:
     uint32_t warningWord = 0;
     CodeRef* notes = nullptr;
     Symbol* next = nullptr;
+    Symbol* previous = nullptr;
     Symbol* replacement = nullptr;
     char* sortName = nullptr;
     int32_t overloadOrdinal = 0;

@@ -1,5 +1,6 @@
 #include "compiler/core/symtab.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,9 +17,6 @@
 #include "compiler/target/codegen.h"
 
 namespace {
-
-// Array growth of a table: linear, never doubling.
-const int32_t TableGrowth = 25;
 
 unsigned char FoldChar(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
@@ -101,12 +99,24 @@ void QualName::DropLast(int32_t n) { count = n >= count ? 0 : count - (n > 0 ? n
 
 // ---- SymTab ----
 
-SymTab::SymTab(Block* ownerBlock, int32_t type)
-    : entries(new Symbol*[TableGrowth]), ownerBlock(ownerBlock), type(type) {}
+bool SymTab::NameOrder::operator()(const Symbol* a, const Symbol* b) const {
+    int c = SymCompare(a->Name(), b->Name(), fold);
+    if (c == 0 && fold) c = SymCompare(a->Name(), b->Name(), false);
+    return c < 0;
+}
+
+bool SymTab::NameOrder::operator()(const char* text, const Symbol* s) const {
+    return SymCompare(text, s->Name(), fold) < 0;
+}
+
+bool SymTab::NameOrder::operator()(const Symbol* s, const char* text) const {
+    return SymCompare(s->Name(), text, fold) < 0;
+}
+
+SymTab::SymTab(Block* ownerBlock, int32_t type) : ownerBlock(ownerBlock), type(type) {}
 
 SymTab::~SymTab() {
     Clear();
-    delete[] entries;
     if (overloads) {
         for (int32_t i = 0; i < overloads->Count(); i++) delete overloads->At(i);
         delete overloads;
@@ -121,24 +131,29 @@ int SymTab::Compare(const char* text, const Symbol* symbol, int32_t length) cons
     return SymCompare(text, symbol->Name(), fold, length);
 }
 
-int32_t SymTab::FindIndex(const char* text, int32_t* position) const {
-    int32_t lo = 0, hi = count;
-    while (lo < hi) {
-        int32_t mid = lo + (hi - lo) / 2;
-        if (!entries[mid])
-            ThrowInternal("unexpected symbol table entry");
-        int c = Compare(text, entries[mid]);
-        if (c == 0) {
-            if (position) *position = mid;
-            return mid;
-        }
-        if (c < 0)
-            hi = mid;
-        else
-            lo = mid + 1;
+// The entry whose name equals the text: of the entries whose names fold alike, the
+// first that compares equal by its own rule.
+Symbol* SymTab::Find(const char* text) const {
+    auto [first, last] = byName.equal_range(text ? text : "");
+    for (auto it = first; it != last; ++it)
+        if (Compare(text, *it) == 0) return *it;
+    return nullptr;
+}
+
+// Where the symbol stands in the tree; the end when it is not entered.
+SymTab::NameSet::iterator SymTab::Position(Symbol* symbol) {
+    auto [first, last] = byName.equal_range(symbol);
+    for (auto it = first; it != last; ++it)
+        if (*it == symbol) return it;
+    return byName.end();
+}
+
+const std::vector<Symbol*>& SymTab::InNameOrder() const {
+    if (indexedStale) {
+        indexed.assign(byName.begin(), byName.end());
+        indexedStale = false;
     }
-    if (position) *position = lo;
-    return -1;
+    return indexed;
 }
 
 Symbol* SymTab::FindOverload(const char* text, int32_t ordinal) const {
@@ -153,9 +168,7 @@ Symbol* SymTab::FindOverload(const char* text, int32_t ordinal) const {
 
 Symbol* SymTab::Lookup(const char* text, int32_t ordinal) const {
     if (IsEmpty(text)) return nullptr;
-    int32_t i = FindIndex(text, nullptr);
-    if (i >= 0) {
-        Symbol* s = entries[i];
+    if (Symbol* s = Find(text)) {
         if (ordinal == 0 || ordinal == s->OverloadOrdinal()) return s;
         if (Symbol* overload = FindOverload(text, ordinal)) return overload;
     }
@@ -197,8 +210,8 @@ bool SymTab::NamesScope(const Symbol* symbol, const QualName& q, int32_t qualifi
 Symbol* SymTab::FindQualified(const QualName& q, int32_t qualifiers) const {
     if (qualifiers > 2) return nullptr;
     for (const SymTab* t = this; t; t = t->next) {
-        int32_t i = t->FindIndex(q.Part(qualifiers), nullptr);
-        if (i >= 0 && t->NamesScope(t->entries[i], q, qualifiers)) return t->entries[i];
+        Symbol* s = t->Find(q.Part(qualifiers));
+        if (s && t->NamesScope(s, q, qualifiers)) return s;
     }
     return nullptr;
 }
@@ -253,9 +266,8 @@ Symbol* SymTab::FindByPath(const QualName& q) const {
     const int32_t count = q.Count();
     for (const SymTab* t = this; t; t = t->next) {
         for (int32_t i = 0; i <= 2 && i + 2 <= count; i++) {
-            const int32_t at = t->FindIndex(q.Part(i), nullptr);
-            if (at < 0 || !t->NamesPathScope(t->entries[at], q, i)) continue;
-            Symbol* found = t->entries[at];
+            Symbol* found = t->Find(q.Part(i));
+            if (!found || !t->NamesPathScope(found, q, i)) continue;
             int32_t position = i + 1;
             if (position < count && found->Kind() == SymNamespace) {
                 // The rest of the path is looked up among the namespace's members.
@@ -303,7 +315,7 @@ Symbol* SymTab::FindPrefix(const char* text, int32_t* index) const {
 }
 
 bool SymTab::Add(Symbol* symbol) {
-    if (!entries || !symbol) return false;
+    if (!symbol) return false;
     if (caseInsensitive && (symbol->Flags() & SymCaseSensitive)) {
         if (!next) {
             next = NewChained();
@@ -312,72 +324,46 @@ bool SymTab::Add(Symbol* symbol) {
         }
         return next->Add(symbol);
     }
-    int32_t position = 0;
-    if (FindIndex(symbol->Name(), &position) >= 0) return false;
+    if (Find(symbol->Name())) return false;
     if (caseSensitiveList && !(symbol->Flags() & SymCaseSensitive) &&
         caseSensitiveList->ContainsName(symbol->Name(), true))
         return false;
-    return Insert(symbol, position);
+    return Insert(symbol);
 }
 
 bool SymTab::AddOrThrow(Symbol* symbol) {
-    if (!entries || !symbol) return false;
+    if (!symbol) return false;
     if (!Add(symbol)) throw SymExceptionDuplicate;
     return true;
 }
 
 bool SymTab::AddAtListPosition(Symbol* symbol, int32_t n) {
-    if (n < 0 || n > count) return false;
-    if (count == 0 || n == count) return Add(symbol);
-    int32_t position = 0;
-    if (!symbol || FindIndex(symbol->Name(), &position) >= 0) return false;
-    if (!Insert(symbol, position)) return false;
+    if (n < 0 || n > Count()) return false;
+    if (n == Count()) return Add(symbol);
+    if (!symbol || Find(symbol->Name())) return false;
+    if (!Insert(symbol)) return false;
     // Move the symbol from the tail of the insertion order to position n.
     Unlink(symbol);
-    Symbol* before = nullptr;
     Symbol* after = head;
-    for (int32_t i = 0; i < n && after; i++) {
-        before = after;
-        after = after->NextInTable();
-    }
-    symbol->SetNextInTable(after);
-    if (before)
-        before->SetNextInTable(symbol);
-    else
-        head = symbol;
-    if (!after) tail = symbol;
+    for (int32_t i = 0; i < n && after; i++) after = after->NextInTable();
+    LinkBefore(symbol, after);
     return true;
 }
 
-bool SymTab::Insert(Symbol* symbol, int32_t position) { return InsertAt(symbol, position, true); }
+bool SymTab::Insert(Symbol* symbol) { return InsertAt(symbol, true); }
 
-bool SymTab::InsertAt(Symbol* symbol, int32_t position, bool chain) {
-    if (!symbol || position < 0 || position > count) return false;
-    if (count == capacity) {
-        auto* grown = new Symbol*[capacity + TableGrowth];
-        std::memcpy(grown, entries, sizeof(Symbol*) * capacity);
-        delete[] entries;
-        entries = grown;
-        capacity += TableGrowth;
-    }
-    std::memmove(entries + position + 1, entries + position,
-                 sizeof(Symbol*) * (count - position));
-    entries[position] = symbol;
-    count++;
-    if (cursor >= position) cursor++;
-    if (symbol->Kind() == SymEnum) CollectEnumerations();
+bool SymTab::InsertAt(Symbol* symbol, bool chain) {
+    if (!symbol) return false;
+    byName.insert(symbol);
+    indexedStale = true;
+    if (symbol->Kind() == SymEnum) enumerations.insert(symbol);
     if (caseInsensitive && (symbol->Flags() & SymCaseSensitive)) {
         if (!caseSensitiveList) caseSensitiveList = new SymList(false);
         caseSensitiveList->Add(symbol, false);
     }
     sortedByValue = false;
     if (!chain) return true;
-    symbol->SetNextInTable(nullptr);
-    if (tail)
-        tail->SetNextInTable(symbol);
-    else
-        head = symbol;
-    tail = symbol;
+    LinkBefore(symbol, nullptr);
     switch (type) {
     case SymTabNamespace:
         if (ownerSymbol) symbol->SetNamespace(ownerSymbol);
@@ -397,11 +383,10 @@ bool SymTab::InsertAt(Symbol* symbol, int32_t position, bool chain) {
 
 void SymTab::AddOverload(Symbol* symbol, bool numbering) {
     if (!symbol) return;
-    int32_t i = FindIndex(symbol->Name(), nullptr);
-    if (i < 0 || entries[i] == symbol) return;
+    Symbol* present = Find(symbol->Name());
+    if (!present || present == symbol) return;
     if (!overloads) overloads = new SymList(false);
     if (overloads->Contains(symbol)) return;
-    Symbol* present = entries[i];
     if (numbering) {
         int32_t base = 1;
         for (int32_t k = overloads->Count() - 1; k >= 0; k--)
@@ -417,29 +402,60 @@ void SymTab::AddOverload(Symbol* symbol, bool numbering) {
 
 void SymTab::AddOverloadEntry(Symbol* symbol) { AddOverload(symbol, true); }
 
+// Puts the symbol into the insertion order before another, or last.
+void SymTab::LinkBefore(Symbol* symbol, Symbol* after) {
+    Symbol* before = after ? after->PreviousInTable() : tail;
+    symbol->SetPreviousInTable(before);
+    symbol->SetNextInTable(after);
+    if (before)
+        before->SetNextInTable(symbol);
+    else
+        head = symbol;
+    if (after)
+        after->SetPreviousInTable(symbol);
+    else
+        tail = symbol;
+}
+
+// Takes the symbol out of the insertion order, at once whatever its place; a symbol
+// of another table's order (an index's entry) stays where it is.
 void SymTab::Unlink(Symbol* symbol) {
-    Symbol* before = nullptr;
-    for (Symbol* s = head; s; before = s, s = s->NextInTable()) {
-        if (s != symbol) continue;
-        if (before)
-            before->SetNextInTable(s->NextInTable());
-        else
-            head = s->NextInTable();
-        if (tail == s) tail = before;
-        s->SetNextInTable(nullptr);
+    if (symbol->Table() != this) return;
+    Symbol* before = symbol->PreviousInTable();
+    Symbol* after = symbol->NextInTable();
+    if (before)
+        before->SetNextInTable(after);
+    else if (head == symbol)
+        head = after;
+    else
         return;
-    }
+    if (after)
+        after->SetPreviousInTable(before);
+    else
+        tail = before;
+    symbol->SetPreviousInTable(nullptr);
+    symbol->SetNextInTable(nullptr);
 }
 
 bool SymTab::Remove(const char* text) {
-    int32_t i = FindIndex(text, nullptr);
-    if (i < 0) return false;
-    Symbol* symbol = entries[i];
+    Symbol* symbol = Find(text);
+    if (!symbol) return false;
     Unlink(symbol);
-    std::memmove(entries + i, entries + i + 1, sizeof(Symbol*) * (count - i - 1));
-    count--;
-    if (cursor > i) cursor--;
-    if (symbol->Kind() == SymEnum) CollectEnumerations();
+    auto at = Position(symbol);
+    // The name-order walk goes on after the symbol before it.
+    if (cursor == at) cursor = at == byName.begin() ? byName.end() : std::prev(at);
+    byName.erase(at);
+    indexedStale = true;
+    if (symbol->Kind() == SymEnum) {
+        auto [first, last] = enumerations.equal_range(symbol);
+        for (auto it = first; it != last; ++it)
+            if (*it == symbol) {
+                enumerations.erase(it);
+                break;
+            }
+    }
+    byValue.clear();
+    sortedByValue = false;
     DeleteEntry(symbol);
     return true;
 }
@@ -450,28 +466,47 @@ void SymTab::DeleteEntry(Symbol* symbol) {
 }
 
 void SymTab::Clear() {
-    for (int32_t i = 0; i < count; i++) DeleteEntry(entries[i]);
-    count = 0;
-    cursor = 0;
+    for (Symbol* s : byName) DeleteEntry(s);
+    byName.clear();
+    cursor = byName.end();
     enumerations.clear();
+    indexed.clear();
+    indexedStale = false;
+    byValue.clear();
+    sortedByValue = false;
     head = tail = nullptr;
 }
 
 Symbol* SymTab::Get(int32_t index) const {
-    return index >= 0 && index < count ? entries[index] : nullptr;
+    const std::vector<Symbol*>& entries = InNameOrder();
+    return index >= 0 && index < static_cast<int32_t>(entries.size()) ? entries[index] : nullptr;
 }
 
 Symbol* SymTab::Head() const { return head; }
 
 Symbol* SymTab::First(bool fromChain) {
     if (fromChain) return head;
-    cursor = 0;
-    return count > 0 ? entries[0] : nullptr;
+    cursor = byName.begin();
+    return cursor != byName.end() ? *cursor : nullptr;
 }
 
-Symbol* SymTab::Next() { return cursor + 1 < count ? entries[++cursor] : nullptr; }
+Symbol* SymTab::Next() {
+    if (cursor == byName.end() || ++cursor == byName.end()) return nullptr;
+    return *cursor;
+}
 
-void SymTab::SetCaseSensitive(bool flag) { caseInsensitive = !flag; }
+// The entries are ordered again by the table's new rule.
+void SymTab::SetCaseSensitive(bool flag) {
+    caseInsensitive = !flag;
+    NameSet reordered{NameOrder(caseInsensitive)};
+    reordered.insert(byName.begin(), byName.end());
+    byName.swap(reordered);
+    NameSet enums{NameOrder(caseInsensitive)};
+    enums.insert(enumerations.begin(), enumerations.end());
+    enumerations.swap(enums);
+    cursor = byName.end();
+    indexedStale = true;
+}
 
 void SymTab::SetName(const char* text) {
     std::free(name);
@@ -479,34 +514,17 @@ void SymTab::SetName(const char* text) {
 }
 
 void SymTab::SortByValue() {
-    std::qsort(entries, count, sizeof(Symbol*), [](const void* a, const void* b) {
-        uint32_t va = (*static_cast<Symbol* const*>(a))->Value();
-        uint32_t vb = (*static_cast<Symbol* const*>(b))->Value();
-        return va < vb ? -1 : va > vb ? 1 : 0;
-    });
+    byValue.assign(byName.begin(), byName.end());
+    std::stable_sort(byValue.begin(), byValue.end(),
+                     [](const Symbol* a, const Symbol* b) { return a->Value() < b->Value(); });
     sortedByValue = true;
-    CollectEnumerations();
 }
 
 Symbol* SymTab::FindByValue(uint32_t value) {
     if (!sortedByValue) SortByValue();
-    int32_t lo = 0, hi = count;
-    while (lo < hi) {
-        int32_t mid = lo + (hi - lo) / 2;
-        uint32_t v = entries[mid]->Value();
-        if (v == value) return entries[mid];
-        if (v < value)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return nullptr;
-}
-
-void SymTab::CollectEnumerations() {
-    enumerations.clear();
-    for (int32_t i = 0; i < count; i++)
-        if (entries[i]->Kind() == SymEnum) enumerations.push_back(entries[i]);
+    auto it = std::lower_bound(byValue.begin(), byValue.end(), value,
+                               [](const Symbol* s, uint32_t v) { return s->Value() < v; });
+    return it != byValue.end() && (*it)->Value() == value ? *it : nullptr;
 }
 
 int32_t SymTab::CountEnumMatches(const char* text, SymList* list) const {
@@ -733,13 +751,13 @@ void SymTab::EmitUndefs(CodeGen* gen, Code* out, Module* filter) {
 // ---- AltSymTab ----
 
 AltSymTab::~AltSymTab() {
-    count = 0;
+    byName.clear();
     if (overloads) overloads->Clear();
 }
 
 SymTab* AltSymTab::NewChained() const { return new AltSymTab(ownerBlock, type); }
 
-bool AltSymTab::Insert(Symbol* symbol, int32_t position) { return InsertAt(symbol, position, false); }
+bool AltSymTab::Insert(Symbol* symbol) { return InsertAt(symbol, false); }
 
 Symbol* AltSymTab::First(bool fromChain) { return fromChain ? nullptr : SymTab::First(false); }
 

@@ -1,4 +1,4 @@
-// Symbol tables: a sorted array searched by name (folded to upper case unless a name is
+// Symbol tables: names kept in order and searched (folded to upper case unless a name is
 // case-sensitive), an insertion-order chain that drives every pass, overload ordinals
 // and a chained table for case-sensitive names. Also the qualified-name splitter, the
 // symbol list and the auxiliary symbols that lookups create.
@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "compiler/core/containers.h"
@@ -102,9 +103,8 @@ public:
     virtual void ListVariables(FILE* file, int32_t indent);
     virtual void Clear();
     virtual void DeleteEntry(Symbol* symbol);
-    virtual bool Insert(Symbol* symbol, int32_t position);
+    virtual bool Insert(Symbol* symbol);
 
-    int32_t FindIndex(const char* name, int32_t* position) const;
     Symbol* Lookup(const char* name, int32_t ordinal = 0) const;
     Symbol* LookupSymbol(const Symbol* procedure, int32_t ordinal) const;
     Symbol* LookupNth(const char* name, int32_t n) const;
@@ -113,7 +113,7 @@ public:
     bool Add(Symbol* symbol);
     bool AddOrThrow(Symbol* symbol);
     bool AddAtListPosition(Symbol* symbol, int32_t n);
-    bool InsertAt(Symbol* symbol, int32_t position, bool chain);
+    bool InsertAt(Symbol* symbol, bool chain);
     void AddOverload(Symbol* symbol, bool numbering);
     bool Remove(const char* name);
     Symbol* Get(int32_t index) const;
@@ -128,8 +128,7 @@ public:
     Symbol* FindByValue(uint32_t value);
     int Compare(const char* name, const Symbol* symbol, int32_t length = -1) const;
 
-    int32_t Count() const { return count; }
-    int32_t Capacity() const { return capacity; }
+    int32_t Count() const { return static_cast<int32_t>(byName.size()); }
     int32_t Type() const { return type; }
     Block* OwnerBlock() const { return ownerBlock; }
     Symbol* OwnerSymbol() const { return ownerSymbol; }
@@ -139,9 +138,28 @@ public:
     int16_t Level() const { return level; }
 
 protected:
+    // The order of a table's names: folded in a case-insensitive table, where the exact
+    // bytes only decide between names that differ in case alone; exact in a case-sensitive
+    // one. A bare name is compared the same way, so all entries it may equal lie together.
+    class NameOrder {
+    public:
+        using is_transparent = void;
+        explicit NameOrder(bool fold) : fold(fold) {}
+        bool operator()(const Symbol* a, const Symbol* b) const;
+        bool operator()(const char* text, const Symbol* s) const;
+        bool operator()(const Symbol* s, const char* text) const;
+
+    private:
+        bool fold;
+    };
+    using NameSet = std::multiset<Symbol*, NameOrder>;
+
     // The table that takes the case-sensitive names of a case-insensitive one.
     virtual SymTab* NewChained() const;
 
+    Symbol* Find(const char* name) const;
+    NameSet::iterator Position(Symbol* symbol);
+    const std::vector<Symbol*>& InNameOrder() const;
     Symbol* FindOverload(const char* name, int32_t ordinal) const;
     Symbol* FindQualified(const QualName& q, int32_t qualifiers) const;
     // A path of a scope, a symbol and its members ("m.s.a.b").
@@ -150,18 +168,23 @@ protected:
     Symbol* FindEnumMember(const char* member, const QualName& q, int32_t qualifiers) const;
     bool NamesScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const;
     bool ScopeNameEquals(const char* a, const char* b, const Symbol* symbol) const;
+    void LinkBefore(Symbol* symbol, Symbol* after);
     void Unlink(Symbol* symbol);
-    void CollectEnumerations();
     int32_t SumOverProcedures(int32_t (Symbol::*procPass)(), int32_t (Symbol::*classPass)(),
                               int32_t (SymTab::*tablePass)());
 
-    int32_t count = 0;
-    int32_t capacity = 25;
-    Symbol** entries;
-    // The entries that are enumerations, in table order: the lookup of an enumeration
+    // The entries in name order: a balanced search tree, so that adding a name and
+    // finding one both take logarithmic time however large the table grows.
+    NameSet byName{NameOrder(true)};
+    // The entries that are enumerations, in name order: the lookup of an enumeration
     // member walks these, not the whole table.
-    std::vector<Symbol*> enumerations;
-    int32_t cursor = 0;
+    NameSet enumerations{NameOrder(true)};
+    // The entries by position in name order, made again on demand after a change.
+    mutable std::vector<Symbol*> indexed;
+    mutable bool indexedStale = false;
+    // The entries by value, made on demand for the tables of image symbols.
+    std::vector<Symbol*> byValue;
+    NameSet::iterator cursor = byName.end();
     Symbol* head = nullptr;
     Symbol* tail = nullptr;
     SymList* overloads = nullptr;
@@ -184,7 +207,7 @@ public:
     Symbol* Head() const override { return nullptr; }
     Symbol* First(bool fromChain) override;
     void AddOverloadEntry(Symbol* symbol) override;
-    bool Insert(Symbol* symbol, int32_t position) override;
+    bool Insert(Symbol* symbol) override;
 
 protected:
     SymTab* NewChained() const override;

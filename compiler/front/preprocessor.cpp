@@ -394,9 +394,10 @@ void Undefine(Parser* parser, SourceReader* reader, const char* name) {
         parser->Error(MsgError, "expected EOL following identifier");
 }
 
-// A defined name with a value is folded at once, so expressions can push its value.
+// A defined name's value is already a folded term: it serves as the constant's value
+// too, so expressions can push it at once and a definition holds one term, not two.
 Constant* Folded(Constant* constant) {
-    constant->GetValue();
+    constant->StoreValue(static_cast<ExprTerm*>(constant->ValueExpression()), false);
     return constant;
 }
 

@@ -108,6 +108,20 @@ TEST(CodeEmit, GrowsByNeedPlusSlackAndNeverShrinks) {
     EXPECT_EQ(code.length, 8u);
 }
 
+// A long buffer written a byte at a time is copied a few dozen times, not once for
+// every 25 bytes (4,000 times here), and keeps at most an eighth of its length spare.
+TEST(CodeEmit, ALongBufferGrowsByAnEighth) {
+    Code code;
+    int growths = 0;
+    for (uint32_t i = 0, last = 0; i < 100000; i++) {
+        code.EmitByte(static_cast<uint8_t>(i));
+        if (code.capacity != last) growths++, last = code.capacity;
+    }
+    EXPECT_LT(growths, 100);
+    EXPECT_LE(code.capacity, 100000u + 100000u / 8 + 25u);
+    EXPECT_EQ(code.data[99999], static_cast<uint8_t>(99999));
+}
+
 TEST(CodeEmit, ResultMarkIsKeptOnlyByEmitByteAndTakenByAppend) {
     Code code;
     code.resultMark = 1;

@@ -61,6 +61,21 @@ TEST(ObjList, GrowsByTheIncrementAndNeverShrinks) {
     EXPECT_EQ(Values(single), (std::vector<int32_t>{0, 1, 2}));
 }
 
+// A long list grows by an eighth of its capacity: filling it copies each slot only a
+// few times, where steps of 20 would copy the list five thousand times.
+TEST(ObjList, ALongListGrowsByAnEighth) {
+    ValList list(0, 20);
+    int growths = 0;
+    for (int i = 0, last = 0; i < 100000; ++i) {
+        list.Add(i);
+        if (list.capacity != last) growths++, last = list.capacity;
+    }
+    EXPECT_LT(growths, 100);
+    EXPECT_LE(list.capacity, 100000 + 100000 / 8 + 20);
+    EXPECT_EQ(list.GetAt(99999), 99999);
+    EXPECT_EQ(list.GetAt(0), 0);
+}
+
 TEST(ObjList, ReserveThenAppendFrom) {
     ObjPtrList list(20, 20), other(0, 20);
     for (int i = 0; i < 15; ++i) list.Push(&a);

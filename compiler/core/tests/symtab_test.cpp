@@ -1,7 +1,9 @@
 // Symbol tables: name order, case folding, overloads, qualified names, growth, removal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "compiler/core/tests/model_fixture.h"
 
@@ -26,7 +28,7 @@ TEST(SymCompare, FoldingAndEmptyTexts) {
     }
 }
 
-TEST(SymTab, NameOrderInsertionOrderAndGrowth) {
+TEST(SymTab, NameOrderAndInsertionOrder) {
     SymTab table(nullptr, SymTabLocal);
     const char* names[] = {"delta", "Alpha", "charlie", "bravo"};
     for (const char* n : names) ASSERT_TRUE(table.Add(new Symbol(n, true)));
@@ -39,13 +41,45 @@ TEST(SymTab, NameOrderInsertionOrderAndGrowth) {
     EXPECT_EQ(table.Head()->Visibility(), VisLocal);
     EXPECT_EQ(table.Head()->Table(), &table);
 
-    SymTab big(nullptr, SymTabGlobal);
-    for (int i = 0; i < 25; i++) big.Add(new Symbol(("n" + std::to_string(i)).c_str(), true));
-    EXPECT_EQ(big.Capacity(), 25);
-    big.Add(new Symbol("last", true));
-    EXPECT_EQ(big.Capacity(), 50);
-    EXPECT_EQ(big.Count(), 26);
-    for (int i = 0; i < 25; i++) EXPECT_TRUE(big.Lookup(("N" + std::to_string(i)).c_str()));
+}
+
+// Thousands of names entered in a scrambled order, some removed again: the name order,
+// the positions, the insertion order and every lookup stay right.
+TEST(SymTab, ManyNamesKeepBothOrders) {
+    SymTab table(nullptr, SymTabGlobal);
+    const int n = 5000;
+    std::vector<std::string> inserted;
+    for (int i = 0; i < n; i++) {
+        const int k = (i * 7919) % n;  // every number once, scrambled
+        inserted.push_back((k % 2 ? "name" : "NAME") + std::to_string(k));
+        ASSERT_TRUE(table.Add(new Symbol(inserted.back().c_str(), true)));
+    }
+    for (int k = 0; k < n; k += 3) ASSERT_TRUE(table.Remove(("Name" + std::to_string(k)).c_str()));
+    std::vector<std::string> kept;
+    for (const std::string& name : inserted)
+        if (std::stoi(name.substr(4)) % 3) kept.push_back(name);
+    ASSERT_EQ(table.Count(), static_cast<int32_t>(kept.size()));
+
+    std::vector<std::string> chain;
+    for (Symbol* s = table.Head(); s; s = s->NextInTable()) chain.push_back(s->Name());
+    EXPECT_EQ(chain, kept);
+
+    std::vector<std::string> byName = kept;
+    std::sort(byName.begin(), byName.end(), [](const std::string& a, const std::string& b) {
+        return SymCompare(a.c_str(), b.c_str(), true) < 0;
+    });
+    std::vector<std::string> walked;
+    for (Symbol* s = table.First(false); s; s = table.Next()) walked.push_back(s->Name());
+    EXPECT_EQ(walked, byName);
+    for (size_t i = 0; i < byName.size(); i += 97)
+        EXPECT_EQ(table.Get(static_cast<int32_t>(i))->Name(), byName[i]);
+    for (int k = 0; k < n; k++) {
+        Symbol* found = table.Lookup(("nAmE" + std::to_string(k)).c_str());
+        EXPECT_EQ(found != nullptr, k % 3 != 0) << k;
+    }
+    auto* again = new Symbol("name1", true);
+    EXPECT_FALSE(table.Add(again));
+    delete again;
 }
 
 TEST(SymTab, CaseSensitiveNamesGoToTheChainedTable) {
@@ -68,7 +102,7 @@ TEST(SymTab, CaseSensitiveNamesGoToTheChainedTable) {
 TEST(SymTab, RemoveForgetsCaseSensitiveEntries) {
     SymTab table(nullptr, SymTabLocal);
     auto* exact = new Symbol("Count", 2, SymCaseSensitive);
-    ASSERT_TRUE(table.InsertAt(exact, 0, true));
+    ASSERT_TRUE(table.InsertAt(exact, true));
     auto* other = new Symbol("COUNT", true);
     EXPECT_FALSE(table.Add(other));
     EXPECT_TRUE(table.Remove("Count"));

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <malloc.h>
 
 #include "compiler/front/tests/front_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes allocated and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -124,6 +130,45 @@ TEST(ContinuationComment, BlankedBeforeTheMarkIsSought) {
         front.parser.OnSourceLine(text, length);
         EXPECT_STREQ(text, c.expected);
     }
+}
+
+// The bytes the program holds on its heap now.
+size_t HeapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// What a module's #define lines leave on the heap: the bytes per definition when all n
+// are read, with names in a scrambled order and integer, text and computed values.
+double BytesPerDefinition(int n) {
+    std::string source;
+    for (int i = 0; i < n; i++) {
+        const int k = (i * 7919) % n;
+        source += "#define Setting" + std::to_string(k) +
+                  (k % 3 == 0   ? " = " + std::to_string(k)
+                   : k % 3 == 1 ? " = \"text\""
+                                : " = (" + std::to_string(k) + " * 4 + 1) \\ 2") +
+                  "\n";
+    }
+    FrontFixture front(source);
+    const size_t before = HeapBytesInUse();
+    front.Tokens(0, true);
+    const size_t after = HeapBytesInUse();
+    EXPECT_EQ(front.MessageList(), "");
+    EXPECT_EQ(front.reader.Defines()->Count(), n);
+    return (static_cast<double>(after) - static_cast<double>(before)) / n;
+}
+
+// A definition holds its name, one constant with one value term and its table entry
+// (about 500 bytes), and costs the same among a few definitions as among many.
+TEST(Definitions, CostAFixedSmallAmountEach) {
+    const double few = BytesPerDefinition(1000);
+    const double many = BytesPerDefinition(16000);
+    EXPECT_LT(many, 640.0);
+    EXPECT_LT(many, few * 1.1);
 }
 
 }  // namespace

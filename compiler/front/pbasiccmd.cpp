@@ -74,10 +74,10 @@ int32_t OwnType(Expression* target) {
     return variable ? variable->DataType() : DtypeUInt;
 }
 
+// A register of the device that the commands use: the system's own name, which PBasic
+// programs cannot spell, found as Vandrel finds it.
 Variable* BuiltInRegister(Block* block, const char* name) {
-    Module* module = block ? block->GetModule() : nullptr;
-    return dynamic_cast<Variable*>(
-        FindBuiltInSymbol(block, name, module ? module->LanguageMode() : LangPBasic, nullptr));
+    return dynamic_cast<Variable*>(FindBuiltInSymbol(block, name, LangVandrel, nullptr));
 }
 
 }  // namespace

@@ -1047,8 +1047,8 @@ constexpr uint8_t PBPulseOutCode[] = {
 };
 
 // $PBPWM(pin, duty, duration): the pin driven at the level the duty averages to (high
-// from 128 of 255) for the duration, then left an input. pin at bp-7, duty at bp-6,
-// duration at bp-5.
+// from 128 of 255) for the duration in milliseconds, then left an input. pin at bp-7,
+// duty at bp-6, duration at bp-5.
 constexpr uint8_t PBPWMCode[] = {
     PSHR_B, W(-7),              // the stamp pin's module pin
     SCALL, SC_MAP_PIN,
@@ -1060,6 +1060,11 @@ constexpr uint8_t PBPWMCode[] = {
     PUTPIN,
     PSHR_B, W(-5),
     CVTW_B,
+    PSHI_W, W(512),             // milliseconds to ticks of the clock (512 a second)
+    MUL_WD,
+    PSHI_D, D(1000),
+    DIV_D,
+    CVTW_D,
     SCALL, SC_PAUSE,
     PSHR_B, W(-7),
     PSHI_B, 2,
@@ -1069,7 +1074,7 @@ constexpr uint8_t PBPWMCode[] = {
 
 // $PBDTMF(pin, on, off, tones): each tone of the text (0 to 15: the keys 0 to 9, *, #,
 // A to D as the telephone keypad numbers them) sounded for the on time as its two
-// frequencies, then silence for the off time. pin at bp-11, on at bp-10, off at bp-8,
+// frequencies, then silence for the off time (both in milliseconds). pin at bp-11, on at bp-10, off at bp-8,
 // tones (a String reference) at bp-6; locals: position at 0, table entry at 2.
 constexpr uint8_t PBDTMFCode[] = {
     PSHR_B, W(-11),             // the stamp pin's module pin
@@ -1083,7 +1088,7 @@ constexpr uint8_t PBDTMFCode[] = {
     PSHR_W, W(-6),
     SCALL, SC_STRLEN,
     CMPLE_W,
-    BRA_F, W(58),               // to done
+    BRA_F, W(69),               // to done
     PSHR_W, W(-6),
     PSHR_W, W(0),
     SCALL, SC_STRASC,
@@ -1092,7 +1097,7 @@ constexpr uint8_t PBDTMFCode[] = {
     CVTW_B,
     PSHI_B, 2,
     SHL_W,
-    PSHI_W, W(88),              // the table
+    PSHI_W, W(99),              // the table
     ADD_W,
     POPR_W, W(2),
     PSHR_B, W(-11),
@@ -1107,10 +1112,15 @@ constexpr uint8_t PBDTMFCode[] = {
     PSHR_W, W(-10),
     SCALL, SC_FREQOUT,
     PSHR_W, W(-8),
+    PSHI_W, W(512),             // milliseconds to ticks of the clock (512 a second)
+    MUL_WD,
+    PSHI_D, D(1000),
+    DIV_D,
+    CVTW_D,
     SCALL, SC_PAUSE,
     PSHR_A, W(0),
     INCI_W,
-    BRA, W(-70),                // to loop
+    BRA, W(-81),                // to loop
     // done:
     RET_B, 7,
     // table:
@@ -1527,9 +1537,9 @@ const SysFuncRow SysFuncTable[] = {
     ROW("$OpenPWM", OpenPWMCode, "", 13, 6, DtypeBool, "1.1.2", 4),
     ROW("$OpenPWM8", OpenPWM8Code, "26", 17, 6, DtypeBool, "2.4.0", 12),
     ROW("$PBCount", PBCountCode, "", 5, 3, DtypeUInt, "1.1.2", 24),
-    ROW("$PBDTMF", PBDTMFCode, "44", 11, 7, Sub, "1.1.2", 25),
+    ROW("$PBDTMF", PBDTMFCode, "44", 12, 7, Sub, "1.1.2", 25),
     ROW("$PBPulseOut", PBPulseOutCode, "", 9, 5, Sub, "1.1.2", 27),
-    ROW("$PBPWM", PBPWMCode, "", 3, 3, Sub, "1.1.2", 26),
+    ROW("$PBPWM", PBPWMCode, "", 8, 3, Sub, "1.1.2", 26),
     ROW("$PinOutput", PinOutputCode, "", 8, 1, Sub, "1.1.2", 28),
     ROW("$PinReverse", PinReverseCode, "", 8, 1, Sub, "1.1.2", 29),
     ROW("$PinToggle", PinToggleCode, "", 9, 1, Sub, "1.1.2", 30),

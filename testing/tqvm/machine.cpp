@@ -130,9 +130,12 @@ void Machine::SetPin(uint8_t pin, char state)
         result_.pins.push_back(PinChange{result_.delay, pin, state});
 }
 
-void Machine::Delay(uint64_t count)
+void Machine::Delay(uint64_t count) { DelayFine(count * FinePerTick); }
+
+void Machine::DelayFine(uint64_t units)
 {
-    result_.delay += count;
+    fineTime_ += units;
+    result_.delay = fineTime_ / FinePerTick;
     Yield();
 }
 

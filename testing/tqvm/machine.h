@@ -34,6 +34,10 @@ constexpr uint16_t PortCount = 7;
 // The interpreter's package: module pins 5 to 20 are the port pins A.0 to B.7 (codes 128
 // to 143), so that a module pin, its port pin and the stamp pin that PBasic numbers from
 // 0 at module pin 5 name one pin. Other numbers below 128 name no port pin.
+// The generator of random numbers keeps its state in the system register SeedPRNG, four
+// bytes at 35 into the system registers, which start the VM's RAM (at 0x60 on the TQ24),
+// where a program may seed it.
+constexpr uint16_t SeedAddress = 0x60 + 35;
 constexpr uint8_t FirstPackagePin = 5;
 constexpr uint8_t PackagePins = 16;
 
@@ -41,6 +45,13 @@ constexpr uint8_t PackagePins = 16;
 constexpr uint16_t TaskHeader = 10;
 // The return address of a task's first frame: returning there ends the task.
 constexpr uint16_t TaskEndAddress = 0xFFFF;
+
+// The fine time unit: a tick (512 a second), a millisecond and a pulse unit (921600 a
+// second) are each a whole number of them.
+constexpr uint64_t FinePerSecond = 4608000;
+constexpr uint64_t FinePerTick = FinePerSecond / 512;
+constexpr uint64_t FinePerMs = FinePerSecond / 1000;
+constexpr uint64_t FinePerPulse = FinePerSecond / 921600;
 
 // String descriptors: a length byte, a type byte, then a data word (the address of the
 // characters, or for a run the character) or, for the in-place kinds, the characters.
@@ -111,7 +122,10 @@ public:
     uint16_t PulseIn(uint8_t pin, bool high);
     void ShiftOut(const VmInstrView& v);
     void ShiftIn(const VmInstrView& v);
+    // A delay in ticks of the real-time clock (512 a second); the fine form takes the
+    // common unit of ticks, milliseconds and pulse units.
     void Delay(uint64_t count);
+    void DelayFine(uint64_t units);
     int ReadInput();
 
     // Tasks.
@@ -146,10 +160,10 @@ private:
     // width), and the bits shifted out of a data pin that a shift in has not read back.
     std::map<uint8_t, std::pair<bool, uint16_t>> pulses_;
     std::map<uint8_t, std::vector<bool>> shifted_;
+    uint64_t fineTime_ = 0; // the delays so far, in fine units
     std::string input_;
     size_t inputAt_ = 0;
     uint64_t maxSteps_;
-    uint32_t random_ = 1;
     bool halted_ = false;
     uint16_t faultAt_ = 0;
     RunResult result_;

@@ -23,7 +23,7 @@ uint8_t Machine::PortPin(uint8_t pin)
 void Machine::PulseOut(uint8_t pin, uint16_t width, bool high)
 {
     DrivePin(pin, high ? '1' : '0');
-    Delay(width);
+    DelayFine(width * FinePerPulse);
     DrivePin(pin, high ? '0' : '1');
     pulses_[PortPin(pin)] = {high, width};
 }

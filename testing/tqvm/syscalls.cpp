@@ -376,12 +376,13 @@ void Machine::SystemCall(const VmInstrView& v)
     }
     case SC_CPU_SLEEP: halted_ = true; break; // nothing wakes a sleeping device here
     case SC_FREQOUT: {
-        // Tones are not sounded: the pin is driven for the duration and left low.
+        // Tones are not sounded: the pin is driven for the duration (in milliseconds)
+        // and left low.
         uint16_t duration = uint16_t(Pop(2));
         Pop(4);
         uint8_t pin = uint8_t(Pop(1));
         DrivePin(pin, '1');
-        Delay(duration);
+        DelayFine(duration * FinePerMs);
         DrivePin(pin, '0');
         break;
     }
@@ -399,13 +400,15 @@ void Machine::SystemCall(const VmInstrView& v)
     case SC_DELAY_TICK: Delay(1); break;
     case SC_WAIT_INT: Pop(2); Delay(0); break;
     case SC_YIELD: Yield(); break;
-    case SC_TIMER: PushFloat(float(double(result_.delay) / 512.0)); break; // counted at 512 per second
-    case SC_RANDOM:
-        // A fixed sequence, so that runs repeat.
-        random_ = random_ * 1103515245u + 12345u;
-        PushFloat(float(random_ >> 8) / 16777216.0f);
+    case SC_TIMER: PushFloat(float(double(fineTime_) / double(FinePerSecond))); break;
+    case SC_RANDOM: {
+        // A fixed sequence from the seed, so that runs repeat.
+        uint32_t state = Load(SeedAddress, 4) * 1103515245u + 12345u;
+        Store(SeedAddress, 4, state);
+        PushFloat(float(state >> 8) / 16777216.0f);
         break;
-    case SC_RANDOMIZE: random_ = 1; break;
+    }
+    case SC_RANDOMIZE: Store(SeedAddress, 4, 1); break;
     case SC_FIRSTTIME: Push(0xFF, 1); break; // every run is the first after a download
     // Tasks.
     case SC_TASK_START: {

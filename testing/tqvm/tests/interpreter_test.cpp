@@ -285,7 +285,7 @@ TEST(TqvmInterpreter, StampPinsAndEchoDevices)
         SCALL PIN_HIGH
         PSHI_B 3
         SCALL MAP_PIN
-        PSHI_W 100
+        PSHI_W 3600
         PSHI_B 0
         SCALL PULSE_OUT
         PSHI_B 8
@@ -314,12 +314,13 @@ TEST(TqvmInterpreter, StampPinsAndEchoDevices)
         RET
     )"));
     EXPECT_EQ(r.status, RunStatus::Ended);
-    EXPECT_EQ(r.console, "1005");
-    EXPECT_EQ(tqvm::PinTrace(r.pins), "0 131 1\n0 131 0\n100 131 1\n100 130 1\n100 129 1\n"
-                                      "100 129 0\n100 130 0\n100 129 1\n100 129 0\n"
-                                      "100 130 1\n100 129 1\n100 129 0\n100 129 1\n"
-                                      "100 129 0\n100 129 1\n100 129 0\n100 129 1\n"
-                                      "100 129 0\n");
+    // 3600 pulse units are two ticks of the clock.
+    EXPECT_EQ(r.console, "36005");
+    EXPECT_EQ(tqvm::PinTrace(r.pins), "0 131 1\n0 131 0\n2 131 1\n2 130 1\n2 129 1\n"
+                                      "2 129 0\n2 130 0\n2 129 1\n2 129 0\n"
+                                      "2 130 1\n2 129 1\n2 129 0\n2 129 1\n"
+                                      "2 129 0\n2 129 1\n2 129 0\n2 129 1\n"
+                                      "2 129 0\n");
 }
 
 TEST(TqvmInterpreter, Faults)

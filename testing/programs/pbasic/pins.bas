@@ -1,0 +1,82 @@
+' vandrel: --language=pbasic
+' The commands that drive and read pins, with the changes they make to them. Nothing
+' outside drives a pin: a pulse read back is the last one put out, a shift in reads the
+' bits last shifted out, an RC time is 0.
+w VAR Word
+v VAR Word
+b VAR Byte
+ws VAR Byte
+HIGH 1                                     ' expect-pins: 0 129 1
+PAUSE 100
+LOW 1                                      ' expect-pins: 51 129 0
+PULSOUT 2, 500                             ' expect-pins: 51 130 1 ' expect-pins: 51 130 0
+PULSIN 2, 1, w
+DEBUG DEC w, CR                            ' expect-console: 500
+PULSIN 2, 0, w
+DEBUG DEC w, CR                            ' expect-console: 0
+RCTIME 3, 1, w
+DEBUG DEC w, CR                            ' expect-console: 0
+SHIFTOUT 4, 5, MSBFIRST, [%101\3]
+' expect-pins: 51 132 1 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+' expect-pins: 51 132 0 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+' expect-pins: 51 132 1 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+SHIFTIN 4, 5, MSBPRE, [b\3]
+' expect-pins: 51 133 1 ' expect-pins: 51 133 0 ' expect-pins: 51 133 1
+' expect-pins: 51 133 0 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+DEBUG BIN b, CR                            ' expect-console: 101
+SHIFTOUT 4, 5, LSBFIRST, [%110\3]
+' expect-pins: 51 132 0 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+' expect-pins: 51 132 1 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+SHIFTIN 4, 5, LSBPRE, [b\3]
+' expect-pins: 51 133 1 ' expect-pins: 51 133 0 ' expect-pins: 51 133 1
+' expect-pins: 51 133 0 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+DEBUG BIN b, CR                            ' expect-console: 110
+' Two cycles by default, then one: the mode pin carries a pulse each.
+XOUT 6, 7, [1\2, 3\4\1]
+' expect-pins: 51 134 1 ' expect-pins: 51 134 0 ' expect-pins: 51 134 1
+' expect-pins: 51 134 0 ' expect-pins: 51 134 1 ' expect-pins: 51 134 0
+' Pin 9 reads low: up when the down state is 1, pressed when it is 0.
+ws = 0
+BUTTON 9, 1, 255, 10, ws, 1, Pressed
+DEBUG "up", CR                             ' expect-console: up
+BUTTON 9, 0, 255, 10, ws, 1, Pressed
+DEBUG "not pressed", CR
+Pressed:
+DEBUG "pressed", CR                        ' expect-console: pressed
+' Held down: it acts at once, again once the delay of two runs is over, then on every
+' run (the rate 1); with the delay 255 it never repeats.
+ws = 0
+v = 0
+FOR b = 1 TO 5
+  BUTTON 9, 0, 2, 1, ws, 1, Acted
+  GOTO Counted
+Acted:
+  v = v + 1
+Counted:
+NEXT
+DEBUG DEC v, CR                            ' expect-console: 4
+ws = 0
+v = 0
+FOR b = 1 TO 5
+  BUTTON 9, 0, 255, 1, ws, 1, Once
+  GOTO Twice
+Once:
+  v = v + 1
+Twice:
+NEXT
+DEBUG DEC v, CR                            ' expect-console: 1
+' Tones of 200 ms with 50 ms between them, then one of 100 ms.
+DTMFOUT 10, [1, 2]
+' expect-pins: 51 138 1 ' expect-pins: 153 138 0 ' expect-pins: 178 138 1
+' expect-pins: 281 138 0
+DTMFOUT 11, 100, 10, [5]                   ' expect-pins: 306 139 1 ' expect-pins: 357 139 0
+' The variable seeds the generator: the same seed gives the same number.
+w = 7
+RANDOM w
+v = w
+w = 7
+RANDOM w
+IF w = v AND w <> 7 THEN DEBUG "same", CR  ' expect-console: same
+END
+DEBUG "not reached", CR

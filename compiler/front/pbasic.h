@@ -92,6 +92,8 @@ enum PBasicToken : int32_t {
     PbRcTime = 367,
     PbRead = 368,
     PbReverse = 371,
+    PbSerIn = 376,
+    PbSerOut = 377,
     PbShiftIn = 379,
     PbShiftOut = 380,
     PbSleep = 382,

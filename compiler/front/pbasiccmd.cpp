@@ -26,6 +26,9 @@ constexpr uint32_t DefaultShiftBits = 8;
 // stamp's unit of 2 microseconds.
 constexpr double StampTimeUnit = 0.5425;
 
+// The pin of SERIN and SEROUT that is the programming port, the console.
+constexpr uint32_t ConsolePin = 16;
+
 // The register that selects the sleep mode of END, and the mode: power down.
 constexpr const char* SleepRegister = "Register.MCUCR";
 constexpr uint32_t PowerDown = 0x70;
@@ -256,6 +259,20 @@ void StmtPBasicFunc::EmitButton(CodeGen* gen, Code* out) {
     const uint32_t skip = EmitForwardBranch(out, BRA_F);
     out->EmitJump(JMP, LabelOf(Arg(6)));
     PlaceForwardBranch(out, skip);
+}
+
+// SEROUT to pin 16, the programming port, sends its items to the console as DEBUG
+// does; the items follow the serial parameters and the null that ends them.
+// NOT-BUILT: serial output on the other pins writes no code.
+void StmtPBasicFunc::EmitSerOut(CodeGen* gen, Code* out) {
+    ExprTerm* pin = Arg(0)->GetConstValue();
+    if (!pin || pin->Word() != ConsolePin) return;
+    int32_t i = 2;
+    while (i < args->Count() && Arg(i)) i++;
+    for (i++; i < args->Count(); i++) {
+        Arg(i)->GenerateCode(gen, DtypeStr, out, 0);
+        out->EmitOpByte(SCALL, SC_OUTSTR);
+    }
 }
 
 // DTMFOUT: the tones become the characters of a String in a descriptor on the stack,

@@ -309,6 +309,7 @@ private:
     void EmitShiftIn(CodeGen* gen, Code* out);
     void EmitXout(CodeGen* gen, Code* out);
     void EmitButton(CodeGen* gen, Code* out);
+    void EmitSerOut(CodeGen* gen, Code* out);
     void EmitDtmf(CodeGen* gen, Code* out);
     void EmitEnd(CodeGen* gen, Code* out);
     void EmitRandom(CodeGen* gen, Code* out);

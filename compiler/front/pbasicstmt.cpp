@@ -95,7 +95,7 @@ bool WritesNoCode(int32_t token) {
     switch (token) {
     case 302: case PbGet: case 330: case 331: case 336: case 339: case 340: case 341:
     case 346: case 353: case 354: case 357: case 358: case 359: case 360: case 361:
-    case PbPut: case 372: case 386:
+    case PbPut: case 372: case PbSerIn: case 386:
         return true;
     default: return false;
     }
@@ -387,6 +387,7 @@ void StmtPBasicFunc::GenerateCode(CodeGen* gen, Code* out) {
     case PbShiftIn: EmitShiftIn(gen, out); break;
     case PbXout: EmitXout(gen, out); break;
     case PbButton: EmitButton(gen, out); break;
+    case PbSerOut: EmitSerOut(gen, out); break;
     case PbDtmfOut: EmitDtmf(gen, out); break;
     case PbPulsOut:
         EmitPBasicByte(gen, out, Arg(0));

@@ -9,4 +9,6 @@ BRANCH x, [nowhere]       ' expect-error: reference to undefined label "nowhere"
 GOTO nowhere              ' expect-error: reference to undefined label "nowhere"
 RANDOM k                  ' expect-error: parameter 1, expected variable reference
 READ 0, k                 ' expect-error: parameter 2, expected variable reference
+SERIN 16, 84, 100, Late, [DEC x] ' expect-error: parameter 5, reference to undefined label "Late"
+SEROUT 16, 84, 1, 2, ["x"]  ' expect-error: unexpected extra parameters for PBasic statement
 END

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Shows what the tool chain can do so far: the sample programs for the default target,
-# then the smaller programs' own usage texts.
+# a native build for an AVR chip, then the smaller programs' own usage texts.
 BUILD=${1:-build}
 BIN="$BUILD/bin"
 status=0
@@ -28,6 +28,26 @@ if [ -x "$BIN/vandrel" ]; then
         "$BIN/vandrel" -u"$out/$name.tqb" | head -n 12
         echo "== $name.map (first lines)"
         head -n 12 "$out/$name.map"
+    done
+    # A native build for the ATmega328P: the C, the AVR tool chain and the runtime make
+    # the HEX and EEPROM images; the sizes of the image, then a run in the simulator.
+    # (blink.bas needs the built-in library's PutPin and Delay, which are not built yet:
+    # count.bas needs no library routine.)
+    for src in examples/count.bas; do
+        name=$(basename "$src" .bas)
+        echo "== vandrel --target-device=ATmega328P $src"
+        if ! "$BIN/vandrel" --target-device=ATmega328P --device-parameter=clockFreq,16000000 \
+                --out="$out/" "$src"; then
+            status=1
+            continue
+        fi
+        echo "== sizes of $name.hex and $name.eep"
+        avr-size "$out/$name.hex" "$out/$name.eep"
+        if [ -x "$BUILD/tests/avrsim" ]; then
+            echo "== $name.hex run in the simulator"
+            "$BUILD/tests/avrsim" -m atmega328p -f 16000000 -e "$out/$name.eep" "$out/$name.hex" ||
+                status=1
+        fi
     done
     rm -rf "$out"
 fi

@@ -31,6 +31,11 @@ uint32_t FrameEnd(uint32_t offset, uint32_t size) {
 // Lookup mode that stands for the language mode of the block's module.
 const int32_t LookupModeOfModule = 4;
 
+// A statement that a Goto reaches: a label, or a block statement holding one.
+bool EnteredByJump(Statement* s) {
+    return s->IsJumpTarget() || (s->IsBlock() && static_cast<Block*>(s)->HasLabelRefs(false));
+}
+
 }  // namespace
 
 Block::Block(Block* parent, const char* kindName, const char* name)
@@ -185,9 +190,9 @@ bool Block::SetFlow(int32_t state) {
     case 1: {
         if (!pruning) return true;
         bool through = true;
-        // A jump target starts a reachable run again.
+        // A jump target starts a reachable run again, and so does a block with one inside.
         for (Statement* s = first; s; s = s->Next()) {
-            if (through || s->IsJumpTarget()) {
+            if (through || EnteredByJump(s)) {
                 through = s->SetFlow(1);
             } else {
                 s->SetReachState(1);
@@ -207,7 +212,7 @@ bool Block::SetFlow(int32_t state) {
         bool through = true;
         for (Statement* s = first; s; s = s->Next()) {
             if (!s->IsReachable()) continue;
-            if (through || s->IsJumpTarget())
+            if (through || EnteredByJump(s))
                 through = s->SetFlow(2);
             else
                 s->SetReachState(2);
@@ -298,23 +303,35 @@ bool Block::IsExecutable() const {
 }
 
 // The entry code, the statements and the exit code run in this order.
+// The first message of any part stays.
 void Block::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
-    if (message) *message = nullptr;
+    const char* reported = nullptr;
     int32_t depth = startDepth;
     int32_t peak = startDepth;
     auto addRange = [&](uint32_t start, uint32_t length) {
         int32_t rangePeak = 0;
-        int32_t delta = RangeStackUse(code, start, length, rangePeak);
+        const char* note = nullptr;
+        int32_t delta = RangeStackUse(code, start, length, rangePeak, &note);
+        if (!reported) reported = note;
         peak = std::max(peak, depth + rangePeak);
         depth += delta;
     };
+    // A block statement's own head (an If clause's test) runs before its entry code.
+    if (codeLength && codeStart + codeLength <= initStart) {
+        addRange(codeStart, codeLength);
+        depth += heldJumpEffect;
+    }
     addRange(initStart, initSize);
+    depth += initJumpEffect;
     for (Statement* s = first; s; s = s->Next()) {
-        s->ComputeStackUse(code, message, depth);
+        const char* note = nullptr;
+        s->ComputeStackUse(code, &note, depth);
+        if (!reported) reported = note;
         peak = std::max(peak, s->StackPeak());
         depth += s->StackDelta();
     }
     addRange(cleanupStart, cleanupSize);
+    if (message) *message = reported;
     stackDelta = depth - startDepth;
     stackPeak = peak;
     stackPeakRelative = peak - startDepth;
@@ -500,8 +517,10 @@ void Block::GenerateBody(CodeGen* gen, Code* out) {
         s->WarnFollowing();
         if (s->IsReachable() && s->IsUsed())
             s->GenerateCode(gen, out);
+        else if (!s->IsReachable())
+            s->PlaceUnreachable(out);
         else
-            s->Statement::GenerateCode(gen, out);
+            s->GenerateLeftOut(gen, out);
     }
 }
 
@@ -736,6 +755,7 @@ uint32_t Block::MarkInitStart(Code* out) {
 uint32_t Block::MarkInitEnd(Code* out) {
     if (!out) return 0;
     initSize = out->Size() - initStart;
+    initJumpEffect = static_cast<int8_t>(out->HeldJumpStackEffect());
     return initSize;
 }
 

@@ -175,6 +175,8 @@ protected:
     uint32_t cleanupStart = 0;
     uint32_t cleanupSize = 0;
     bool initRecorded = false;
+    // The stack effect of the jump the entry code ends with (a loop's exit test).
+    int8_t initJumpEffect = 0;
     uint32_t labelRefsOwn = 0;
     uint32_t labelRefsNested = 0;
     bool unusedMark = false;

@@ -149,6 +149,9 @@ public:
     void HoldJump(Statement* statement, uint8_t kind);
     void FlushPendingJump(Statement* placing);
     void DropPendingJumpTo(Statement* statement);
+    // The stack effect of the jump held back (a conditional jump takes its test off the
+    // stack wherever it is placed later); 0 without one.
+    int32_t HeldJumpStackEffect() const;
     void EmitJump(uint8_t kind, Statement* statement);
     void EmitJumpTo(uint32_t address, uint8_t kind);
     void NoteBranch();

@@ -11,6 +11,7 @@
 #include "compiler/core/symbol.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/constant.h"
+#include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
@@ -228,6 +229,11 @@ void Code::FlushPendingJump(Statement* placing) {
     bool toNext = placing == target && length != 0;
     if ((kind == BRA || kind == JMP) && toNext) return;
     EmitJump(kind, target);
+}
+
+int32_t Code::HeldJumpStackEffect() const {
+    const VmOp* op = heldBackJumpTarget ? FindVmOp(heldBackJumpKind) : nullptr;
+    return op ? op->stackEffect : 0;
 }
 
 void Code::DropPendingJumpTo(Statement* statement) {

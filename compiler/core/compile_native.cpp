@@ -1,27 +1,130 @@
-// The native side of code generation: the generated main() (or the ESP8266's
-// user_init()) and the native build run in a work directory.
+// The native side of code generation: the C text of every procedure, the generated
+// main() (or the ESP8266's user_init()), the interrupt routine checks, the native build
+// run in a work directory, and the stack figures of the linked image.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/util/files.h"
 #include "common/util/paths.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/variable.h"
+#include "compiler/routines/isr.h"
 #include "compiler/routines/procedure.h"
+#include "compiler/routines/regsym.h"
+#include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
+#include "compiler/target/processor.h"
+
+namespace {
+
+// The system ISR id of the real-time clock's tick, and the vector index of an
+// application ISR that replaces that tick.
+constexpr int32_t RtcIsrId = 79;
+constexpr uint32_t RtcTickIndex = 1000;
+constexpr uint32_t VectorCount = 126;
+
+}  // namespace
+
+// ---- Code generation ----
+
+int32_t Compiler::CompileNative(Procedure* entry, const char* projectName, const char* outputName,
+                                const char*, bool library) {
+    if (!(optionBitsOff & OptSignOn)) linkSymbols.AddUnique("signOn");
+    GenerateNativeCode(entry, library);
+    for (int32_t i = 0; i < codeProcedures.Count(); i++) {
+        auto* s = static_cast<Symbol*>(codeProcedures.GetAt(i));
+        if (s->Kind() == SymProcedure || s->Kind() == SymMethod)
+            static_cast<Procedure*>(s)->CollectLinkSyms(&linkSymbols);
+    }
+    if (TargetIsAVR()) {
+        const int32_t errors = CheckIsrs();
+        if (errors) return errors;
+    }
+    const int32_t stored = MessageCount(true);
+    if (stored) return stored;
+    return BuildNative(projectName, outputName, library);
+}
+
+void Compiler::GenerateNativeCode(Procedure* entry, bool library) {
+    entryProcedure = entry;
+    if (!codeGen) return;
+    WriteMain(initProcedure->CodeBuffer(), entry, library);
+    if (entry) {
+        codeProcedures.Add(initProcedure);
+        if (entry->EmitCode(codeGen, nullptr)) codeProcedures.Add(entry);
+    }
+    // A procedure generated late may reference one the earlier rounds passed over.
+    for (int32_t before = -1; before != codeProcedures.Count();) {
+        before = codeProcedures.Count();
+        GenerateTableCode(symbols, library ? GenLibrary : 0);
+        for (Module* m = firstModule; m; m = m->NextModule()) GenerateTableCode(m->Symbols(), 0);
+    }
+    // NOT-BUILT: the class tables are written here once the classes layer exists.
+    for (int32_t i = 0; i < progMemItems.Count(); i++) {
+        auto* item = static_cast<Variable*>(progMemItems.GetAt(i));
+        if (item->IsBased() || !item->CodeBuffer()) continue;
+        if (!item->IsReferenced() && (item->BlockOptionBits() & OptUnreferencedVars)) continue;
+        item->EmitValue(codeGen, item->CodeBuffer(), item->DataType());
+        codeProcedures.Add(item);
+    }
+    GenerateTableCode(helperTable, GenListed);
+}
+
+// ---- Interrupt routines ----
+
+int32_t Compiler::CheckIsrs() {
+    Procedure* table[VectorCount] = {};
+    bool tickReplaced = false;
+    for (int32_t i = 0; i < isrProcedures.Count(); i++) {
+        auto* isr = dynamic_cast<ISR*>(static_cast<Procedure*>(isrProcedures.GetAt(i)));
+        if (!isr || !isr->Vector()) continue;
+        const uint32_t index = isr->Vector()->Address();
+        if (index == RtcTickIndex) tickReplaced = true;
+        else if (index < VectorCount) table[index] = isr;
+    }
+    for (int32_t i = 0; i < codeProcedures.Count(); i++) {
+        auto* s = static_cast<Symbol*>(codeProcedures.GetAt(i));
+        if (s->Kind() == SymProcedure || s->Kind() == SymMethod)
+            systemIsrs.AddAll(static_cast<Procedure*>(s)->SystemIsrs());
+    }
+    if (!tickReplaced) systemIsrs.Add(RtcIsrId);
+    int32_t errors = 0;
+    uint32_t rtcVector = 0;
+    if (device->rtcEnabled && RtcVector(rtcVector) && table[rtcVector]) {
+        Error(MsgError, "the RTC ISR (\"%s\") cannot be replaced by the application",
+              table[rtcVector]->Name());
+        errors++;
+    }
+    // NOT-BUILT: the checks of the serial channels, the software UART, the captures, the
+    // ADC/DAC transfer and X-10 against the processor's ISR groups come with the runtime's
+    // interrupt-driven routines; a program that calls one fails to link until then.
+    return errors;
+}
+
+// The vector of the real-time clock's timer: its compare match A.
+bool Compiler::RtcVector(uint32_t& index) const {
+    index = 0;
+    if (!device->processor || device->rtcTimer < 0) return false;
+    for (const char* format : {"TIMER%d_COMPA", "TIMER%d_COMP"}) {
+        char name[32];
+        std::snprintf(name, sizeof name, format, device->rtcTimer);
+        if (device->processor->FindVector(name, index)) return index < VectorCount;
+    }
+    return false;
+}
 
 void Compiler::WriteMain(Code* code, Procedure* entry, bool library) {
-    code->codeType = codeType == 3 ? CodeTypeCpp : CodeTypeC;
+    code->codeType = CodeGenKind() == CodeTypeCpp ? CodeTypeCpp : CodeTypeC;
     if (library && !entry && symbols)
         for (Symbol* s = symbols->Head(); s; s = s->NextInTable())
             if (s->GetModule()) s->EmitInit(codeGen, &s->GetModule()->InitText());
-    for (Module* m = firstModule; m; m = m->NextModule()) {
-        m->EmitInitializations(codeGen, code);
-        OwnedStr name(m->InitFunctionName(true));
-        if (m->InitText().Size() || m->IsMainModule()) AddModuleInit(name.get());
-    }
+    for (Module* m = firstModule; m; m = m->NextModule()) m->EmitInitializations(codeGen, code);
     if (!entry) return;
     const bool avr = TargetIsAVR();
     if (avr) {
@@ -71,6 +174,7 @@ void Compiler::WriteMain(Code* code, Procedure* entry, bool library) {
 }
 
 void Compiler::WriteInitCalls(Code* code) {
+    if (!device) return;
     device->EmitConsolePinConfig(code);
     if (TargetIsAVR()) code->Append("#if defined(VD_INIT_HEAP_SPACE)\n\nvdInitHeap();\n#endif\n\n");
     if (entryProcedure && symbols)
@@ -117,4 +221,97 @@ int32_t Compiler::BuildNative(const char* projectName, const char* outputName, b
         RemoveDir(workDir.get());
     }
     return failures;
+}
+
+// ---- Stack figures of the linked image ----
+
+void Compiler::AddInterruptRanges() {
+    if (!markTable) return;
+    for (int32_t i = 0; i < indirectCallTargets.Count(); i++) {
+        auto* targets = static_cast<ObjPtrList*>(indirectCallTargets.GetAt(i));
+        const auto n = static_cast<uint32_t>(i);
+        char low[40];
+        std::snprintf(low, sizeof low, "__vi%u_lo", n);
+        if (Symbol* mark = markTable->Lookup(low)) {
+            char high[40];
+            std::snprintf(high, sizeof high, "__vi%u_hi", n);
+            AddInterruptRange(mark, markTable->Lookup(high), targets);
+        }
+        // The marks of a call written more than once are numbered: each low mark pairs
+        // with the high mark of the next number.
+        for (Symbol* s = markTable->Head(); s; s = s->NextInTable()) {
+            unsigned index = 0;
+            unsigned part = 0;
+            int used = 0;
+            if (std::sscanf(s->Name(), "__vi%u_lo_%u%n", &index, &part, &used) != 2 ||
+                s->Name()[used] != '\0' || index != n)
+                continue;
+            char high[48];
+            std::snprintf(high, sizeof high, "__vi%u_hi_%u", n, part + 1);
+            AddInterruptRange(s, markTable->Lookup(high), targets);
+        }
+    }
+}
+
+void Compiler::AddInterruptRange(Symbol* low, Symbol* high, ObjPtrList* targets) {
+    if (!low || !high || !targets) return;
+    const int32_t site = FindIndirectBranch(programImage, low->Address(), high->Address());
+    if (site < 0) return;
+    for (int32_t i = 0; i < targets->Count(); i++) {
+        auto* target = static_cast<Symbol*>(targets->GetAt(i));
+        // NOT-BUILT: a Program Memory table of procedure addresses adds each stored
+        // address once Program Memory data is generated for native code.
+        if ((target->Kind() == SymProcedure || target->Kind() == SymMethod) &&
+            target->AddressKnown())
+            programImage.AddIndirectTarget(static_cast<uint32_t>(site), target->Address());
+    }
+}
+
+// The procedure a stack-use pragma names: "module.procedure", or a procedure of the
+// pragma's own module, else of the whole program.
+Procedure* Compiler::StackPragmaTarget(const Symbol* pragma) {
+    const char* key = std::strchr(pragma->Name(), '.');
+    const char* name = key ? key + 1 : pragma->Name();
+    Module* module = pragma->GetModule();
+    if (const char* dot = std::strchr(name, '.')) {
+        const std::string moduleName(name, static_cast<size_t>(dot - name));
+        module = FindModule(moduleName.c_str());
+        name = dot + 1;
+    }
+    Symbol* found = module && module->Symbols() ? module->Symbols()->Lookup(name) : nullptr;
+    if (!found || found->Kind() != SymProcedure)
+        found = FindSymbol(name, nullptr, 0, LanguageMode());
+    return found && found->Kind() == SymProcedure ? static_cast<Procedure*>(found) : nullptr;
+}
+
+void Compiler::AnalyzeNativeStacks() {
+    NativeImage& image = programImage;
+    image.device = device;
+    AddInterruptRanges();
+    std::vector<uint32_t> roots;
+    for (int32_t i = 0; i < taskProcedures.Count(); i++) {
+        auto* task = static_cast<Procedure*>(taskProcedures.GetAt(i));
+        if (task && task->AddressKnown()) roots.push_back(task->Address());
+    }
+    if (startupAddress) roots.push_back(startupAddress);
+    // Every root is marked before any walk, so that a walk never takes one over.
+    for (uint32_t address : roots) image.AnalyzeAt(address, true);
+    for (uint32_t address : roots) image.AnalyzeAt(address, false);
+    const uint32_t lastVector = device->processor ? device->processor->LastVector() : 0;
+    image.AnalyzeVectors(lastVector);
+    image.LinkNodeEnds();
+    // The pragmas' figures stand before any figure is computed from them.
+    for (Symbol* s = stackUsePragmas ? stackUsePragmas->Head() : nullptr; s; s = s->NextInTable()) {
+        Procedure* target = StackPragmaTarget(s);
+        if (target && target->AddressKnown()) image.SetStackUse(target->Address(), s->Value());
+    }
+    uint32_t base = image.MaxVectorStackUse(lastVector) + 2;
+    if (multiTask && base < device->ContextSwitchStackSize()) base = device->ContextSwitchStackSize();
+    for (int32_t i = 0; i < taskProcedures.Count(); i++) {
+        auto* task = static_cast<Procedure*>(taskProcedures.GetAt(i));
+        if (!task || !task->AddressKnown()) continue;
+        bool uncertain = false;
+        const uint32_t use = image.StackUseAt(task->Address(), &uncertain);
+        task->SetTaskStackSize(static_cast<int32_t>(base + use), uncertain);
+    }
 }

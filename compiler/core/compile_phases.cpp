@@ -250,14 +250,6 @@ int32_t Compiler::Compile(const char* projectName, const char* outputName,
     return result;
 }
 
-// NOT-BUILT: the native back end (C text of every procedure, main(), the ISR checks and
-// the tool-chain build) comes with the native build; a native target is refused here.
-int32_t Compiler::CompileNative(Procedure*, const char*, const char*, const char*, bool) {
-    Error(MsgError, "code generation for the native target %s is not available yet",
-          device->name);
-    return 1;
-}
-
 void Compiler::ResolvePasses(Procedure* entry, bool library) {
     for (int16_t i = 1; i <= 3; i++) {
         if (constantsTable) constantsTable->RaiseLevel(i);
@@ -280,6 +272,14 @@ void Compiler::MarkReachable(Procedure* entry, bool) {
 
 uint32_t Compiler::PersistentStart() const {
     return device && device->processor ? device->processor->persistentStart : 0;
+}
+
+uint32_t Compiler::StaticDataSize() const {
+    if (codeGen && IsCCodeType(codeGen->mode)) {
+        const int32_t used = device && device->processor ? device->processor->nativeRamUsed : 0;
+        return used > 0 ? static_cast<uint32_t>(used) : 0;
+    }
+    return staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0;
 }
 
 void Compiler::AllocateStorage() {

@@ -32,10 +32,6 @@ constexpr uint8_t ScallTaskExit = 111;
 constexpr uint8_t ScallHeapLimit = 185;
 constexpr uint8_t ScallHeapSize = 186;
 
-// GenerateTableCode flags: only referenced procedures; list each one as it is generated.
-constexpr uint32_t GenReferencedOnly = 1;
-constexpr uint32_t GenListed = 4;
-
 // The warning number of the task stack warnings: the position of their bit.
 const uint32_t WarnNumberTaskStack = WarningNumber(WarnTaskStackSize);
 
@@ -102,11 +98,11 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     ReadCodeOrderFile(0);
     // "HeapLimit On" needs the entry task's stack size when the references are applied.
     if (entry && heapLimit == -1) entry->StackUse(true);
-    vmCodeSize = 0;
+    codeSize = 0;
     for (int32_t i = 0; i < placedItems.Count(); i++)
-        vmCodeSize += static_cast<Symbol*>(placedItems.GetAt(i))->CodeBuffer()->Size();
+        codeSize += static_cast<Symbol*>(placedItems.GetAt(i))->CodeBuffer()->Size();
     // The build's own values, before the references to them are filled in.
-    SetBuiltInBuildValues(vmCodeSize, staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0,
+    SetBuiltInBuildValues(codeSize, staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0,
                           persistentSize > PersistentStart() ? persistentSize - PersistentStart() : 0);
     for (int32_t i = 0; i < placedItems.Count(); i++) {
         auto* item = static_cast<Symbol*>(placedItems.GetAt(i));
@@ -123,8 +119,8 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
             Trace(20, item, item->Line());
     }
     const uint32_t limit = codeLimit ? codeLimit : device->DefaultCodeLimit();
-    if (limit && vmCodeSize > limit)
-        Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes", vmCodeSize,
+    if (limit && codeSize > limit)
+        Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes", codeSize,
               codeLimit ? "specified" : "default", limit);
 }
 
@@ -358,15 +354,17 @@ void Compiler::CheckRam(Procedure* entry) {
         if (!a || !b) return a && !b;
         return CompareUpper(a->Name(), b->Name()) < 0;
     });
+    const bool native = IsCCodeType(codeGen->mode);
     for (size_t i = 0; i < tasks.size(); i++) {
         taskProcedures.SetAt(static_cast<int32_t>(i), tasks[i]);
-        if (tasks[i]) tasks[i]->StackUse(true);
+        if (tasks[i] && !native) tasks[i]->StackUse(true);
     }
+    if (native) AnalyzeNativeStacks();
     for (int32_t i = 0; i < taskStarts.Count(); i++)
         static_cast<StmtCallTask*>(taskStarts.GetAt(i))->CheckStack();
     bool uncertain = false;
     const int32_t need = entry->TaskStackNeed(true, &uncertain);
-    const uint32_t used = staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0;
+    const uint32_t used = StaticDataSize();
     const uint32_t ram = RamSize();
     const int32_t severity = ExtRamAble() ? MsgWarning : MsgError;
     uint32_t available = 0;

@@ -104,7 +104,9 @@ public:
 
     const char* VersionString();
     void SetMessageStream(FILE* stream, const char* fileName);
-    FILE* MessageStream() const { return messageStream; }
+    // Where the compiler prints what is no message of the list (a build log): the
+    // message file, else standard error.
+    FILE* MessageStream() const { return messageStream ? messageStream : stderr; }
 
     // Modules: load and parse one source file; 0 on success, 1 on failure.
     int32_t AddModule(const char* path, Block* block, int32_t flag);
@@ -355,6 +357,11 @@ public:
 
     // TQVM code generation, placement and the size and RAM checks.
     void CheckCodeSize(Procedure* entry, bool systemLibrary);
+    // GenerateTableCode flags: only referenced procedures; the public procedures of a
+    // library; list each procedure as it is generated.
+    static constexpr uint32_t GenReferencedOnly = 1;
+    static constexpr uint32_t GenLibrary = 2;
+    static constexpr uint32_t GenListed = 4;
     void GenerateTableCode(SymTab* table, uint32_t flags);
     void GenerateProcedureCode(Procedure* procedure, uint32_t flags);
     uint32_t ReadCodeOrderFile(uint32_t address);
@@ -367,8 +374,13 @@ public:
     // Figures of the layout and the image.
     uint32_t StaticDataEnd() const { return staticDataEnd; }
     uint32_t PersistentStart() const;
-    uint32_t VmCodeSize() const { return vmCodeSize; }
+    // The code size and checksum of the image: the placed TQVM code, or the linked
+    // native image once it is read back.
+    uint32_t CodeSize() const { return codeSize; }
     uint32_t ImageCrc() const { return imageCrc; }
+    // The RAM the program's static data takes: laid out by the compiler for TQVM code,
+    // read back from the linked image for native code.
+    uint32_t StaticDataSize() const;
     bool WasListed(const Symbol* procedure) const { return listedProcedures.Contains(procedure); }
 
     // The TQVM image, or with isLibrary the system-routine table entry of a routine;
@@ -395,17 +407,21 @@ public:
     // The smallest heap the runtime works with, set by the master include writer.
     uint32_t MinHeapSize() const { return minHeapSize; }
     uint32_t EepromDataSize() const { return eepromDataSize; }
-    uint32_t NativeCodeSize() const { return nativeCodeSize; }
-    uint16_t NativeImageCrc() const { return nativeImageCrc; }
     // The start-up routine's address in the linked image, once read back.
     uint32_t StartupAddress() const { return startupAddress; }
     const char* SourceExtension() const;
 
     // The generated main() and module initialisers, the start-up calls, and the build
     // run in a work directory (compile_native.cpp); BuildNative answers its failures.
+    void GenerateNativeCode(Procedure* entry, bool library);
+    int32_t CheckIsrs();
     void WriteMain(Code* code, Procedure* entry, bool library);
     void WriteInitCalls(Code* code);
     int32_t BuildNative(const char* projectName, const char* outputName, bool library);
+    // The stack figures of the linked image: each task's need, the interrupts' reserve
+    // and the call sites of indirect calls with their targets.
+    void AnalyzeNativeStacks();
+    void AddInterruptRanges();
     // Sources (nativesources.cpp): each answers its failure count.
     int32_t WriteMasterInclude(const char* workDir, const char* baseName, Module* mainModule,
                                bool isLibrary);
@@ -569,11 +585,17 @@ private:
     int32_t CheckSymbolMappings();
     int32_t CompileNative(Procedure* entry, const char* projectName, const char* outputName,
                           const char* entryName, bool library);
+    bool RtcVector(uint32_t& index) const;
+    void AddInterruptRange(Symbol* low, Symbol* high, ObjPtrList* targets);
+    Procedure* StackPragmaTarget(const Symbol* pragma);
     void PlaceCodeOrderLines(FILE* file, uint32_t& address);
     void SetRegisterConstants();
     void WriteLibraryEntry(FILE* stream, const char* routineName);
     void WriteLocalsSection(FILE* file);
     void WriteProcedureSection(FILE* file);
+    void WriteNativeProcedureSection(FILE* file);
+    void WriteProcedureName(FILE* file, Procedure* procedure);
+    void WriteCallGraphSection(FILE* file);
     void WriteTaskSection(FILE* file);
     void WritePersistentSection(FILE* file);
     void StoreCodeFigures(uint32_t size, uint16_t crc);
@@ -587,7 +609,7 @@ private:
     uint32_t ramCursor = 0;
     uint32_t persistentCursor = 0;
     uint32_t staticDataEnd = 0;
-    uint32_t vmCodeSize = 0;
+    uint32_t codeSize = 0;
     uint32_t imageCrc = 0;
     uint32_t headerPad = 0xFF;
     // The native back end.
@@ -610,8 +632,6 @@ private:
     uint32_t persistentSize = 0;
     uint32_t minHeapSize = 0;
     uint32_t eepromDataSize = 0;
-    uint32_t nativeCodeSize = 0;
-    uint16_t nativeImageCrc = 0;
     uint32_t startupAddress = 0;
     SymTab* markTable = nullptr;
 

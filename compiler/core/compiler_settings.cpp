@@ -198,13 +198,13 @@ char* Compiler::ExpandPathList(const char* list, bool headersOnly) {
 uint32_t Compiler::RamStart() const {
     if (ramStartGiven || !device || !device->processor)
         return ramStart;
-    return codeType == 0 ? device->processor->vmRamStart : device->processor->ramStart;
+    return CodeGenKind() == CodeTypeVm ? device->processor->vmRamStart : device->processor->ramStart;
 }
 
 uint32_t Compiler::RamSize() const {
     if (ramSizeGiven || !device || !device->processor)
         return ramSize;
-    return codeType == 0 ? device->processor->vmRamSize : device->processor->ramSize;
+    return CodeGenKind() == CodeTypeVm ? device->processor->vmRamSize : device->processor->ramSize;
 }
 
 void Compiler::SetHeapSize(uint32_t value) {
@@ -422,7 +422,7 @@ int32_t Compiler::ModuleErrorCount(Module* module) const {
 }
 
 int32_t Compiler::AddModule(const char* path, Block* block, int32_t flag) {
-    FILE* messages = messageStream ? messageStream : stderr;
+    FILE* messages = MessageStream();
     if (!path || !*path)
         return 0;
     OwnedStr name(ModuleNameFromPath(path));

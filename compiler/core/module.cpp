@@ -94,19 +94,48 @@ int32_t Module::CheckAfterParse() { return symbols ? symbols->CheckAfterParse() 
 // The module's initialisation function: the symbols' initialisation code is collected
 // in the init text, which becomes the body of the function in C output.
 void Module::EmitInitializations(CodeGen* gen, Code* out) {
-    const bool cOutput = WritesC(gen);
-    Code* target = cOutput ? &initText : out;
+    if (!WritesC(gen)) {
+        if (symbols)
+            for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(gen, out);
+        return;
+    }
+    // In C the module's init text becomes its initialisation function, which the
+    // module's own file holds: the statements, then the static locals it sets up.
+    Code statements(initText.codeType);
+    statements.AppendCode(&initText, 0);
     if (symbols)
-        for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(gen, target);
-    if (!cOutput || !out || (initText.Size() == 0 && !mainModule)) return;
-    OwnedStr function(InitFunctionName(true));
-    if (mainModule && TargetIsAvr())
-        out->Printf("VD_INIT_MAIN(%s, VD_HEAP_LIMIT, VD_HEAP_SIZE)\n", function.get());
-    else
-        out->Printf("VD_INIT_FUNC(%s)\n", function.get());
-    out->Append("{\n");
-    out->AppendCode(&initText, 0);
-    out->Append("}\n");
+        for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(gen, &statements);
+    Code statics(initText.codeType);
+    for (int32_t i = 0; initVariables && i < initVariables->Count(); i++) {
+        auto* variable = dynamic_cast<Variable*>(initVariables->At(i));
+        if (!variable) continue;
+        const bool owned = variable->GetBlock() && variable->GetBlock()->GetProcedure();
+        if (!owned || variable->StorageClass() != StorageStatic || variable->IsSubByteType()) {
+            if (variable->IsReferenced()) variable->EmitCInitCode(gen, &statements);
+        } else if (variable->IsReferenced() || (OptionWord() & OptUnreferencedVars)) {
+            variable->EmitStaticDefinition(0, gen, &statics, DefDefinition);
+        }
+    }
+    Code heap(initText.codeType);
+    if (mainModule && GetCompiler()) GetCompiler()->WriteInitCalls(&heap);
+    initText.Reset();
+    if (statements.Size() || heap.Size() || mainModule) {
+        OwnedStr function(InitFunctionName(true));
+        if (mainModule && TargetIsAvr())
+            initText.Printf("VD_INIT_MAIN(%s, VD_HEAP_LIMIT, VD_HEAP_SIZE)\n", function.get());
+        else
+            initText.Printf("VD_INIT_FUNC(%s)\n", function.get());
+        initText.Append("{\n");
+        initText.AppendCode(&heap, 0);
+        initText.AppendCode(&statements, 0);
+        initText.Append("}\n");
+        if ((statements.Size() || heap.Size()) && GetCompiler())
+            GetCompiler()->AddModuleInit(function.get());
+    }
+    if (statics.Size()) {
+        initText.AppendCode(&statics, 0);
+        initText.Append("\n");
+    }
 }
 
 void Module::Dump(FILE* file, int32_t indent) {

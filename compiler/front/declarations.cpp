@@ -15,6 +15,7 @@
 #include "compiler/front/keywords.h"
 #include "compiler/front/parser.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/progvar.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/routines/procedure.h"
@@ -99,10 +100,12 @@ const char* TypeWordText(int32_t token, uint32_t flags) {
     const int32_t type = TypeOfToken(token);
     text = (flags & DeclPersistent) ? "Persistent" : "";
     text += DataTypeName(type ? type : token);
-    if (flags & DeclTableData)
-        text += (flags & DeclReadWrite) ? "TableDataRW" : "TableData";
-    else if (flags & DeclProgMem)
+    if (flags & ProgAttrData) {
+        text += (flags & ProgAttrTable) ? "TableData" : "VectorData";
+        if (flags & ProgAttrWritable) text += "RW";
+    } else if (flags & DeclProgMem) {
         text += " Program Memory data";
+    }
     return text.c_str();
 }
 
@@ -234,7 +237,7 @@ Symbol* ParserBase::DeclareDim(char* name, DimTable* dims, int32_t token, char* 
     initAllowed = !(word & (DeclPersistent | DeclProgMem));
     if (InStructureBody()) initAllowed = false;
     Symbol* declared = nullptr;
-    if (token == TokString && (word & (DeclPersistent | DeclProgMem)) && !(word & DeclTableData)) {
+    if (token == TokString && (word & (DeclPersistent | DeclProgMem)) && !(word & ProgAttrData)) {
         delete length;
         declared =
             DeclareStringVariable(name, dims, TokBoundedString, nullptr, word | DeclNoLength);
@@ -271,13 +274,16 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
     uint32_t access = 0;
     CheckAttributes(word, access, SymPrivate, AbstractBit | DeclFinal, " for variables");
     const int32_t language = GetLanguage();
+    // A refused item is declared as a variable of no type, so that its uses say nothing
+    // more.
     auto undefine = [&]() {
         type = DtypeUndefined;
+        word &= ~(DeclProgMem | ProgAttrData | ProgAttrWritable | ProgAttrRaw);
         dims->Clear();
     };
     bool arraysAllowed = false;
     if (word & DeclProgMem) {
-        const bool table = word & DeclTableData;
+        const bool withData = word & ProgAttrData;
         if (type < DtypeByte || type > DtypeStr || type == DtypeDoub) {
             Error(MsgError, "\"%s\", Program Memory data items of type %s are not supported", name,
                   DataTypeName(type));
@@ -288,7 +294,7 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
                   "language mode",
                   name);
             undefine();
-        } else if (language != LangVandrel && (table || type == DtypeStr)) {
+        } else if (language != LangVandrel && (withData || type == DtypeStr)) {
             Error(MsgError,
                   "\"%s\", this Program Memory type is only supported in Vandrel "
                   "language mode",
@@ -308,18 +314,18 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
             undefine();
         }
         if (type != DtypeUndefined) {
-            if ((word & DeclRaw) && !table) {
+            if ((word & ProgAttrRaw) && !withData) {
                 Error(MsgError,
                       "\"%s\", the \"raw\" attribute can only be used for Vector and "
                       "Table items",
                       name);
-                word &= ~DeclRaw;
-            } else if ((word & DeclRaw) && type == DtypeStr) {
+                word &= ~ProgAttrRaw;
+            } else if ((word & ProgAttrRaw) && type == DtypeStr) {
                 Error(MsgError, "\"%s\", the \"raw\" attribute cannot be used for String items",
                       name);
-                word &= ~DeclRaw;
+                word &= ~ProgAttrRaw;
             }
-            if (dims->count > 0 && table && !(word & DeclRaw)) {
+            if (dims->count > 0 && withData && !(word & ProgAttrRaw)) {
                 Error(MsgError,
                       "\"%s\", array dimensions are allowed only for Program Memory "
                       "vector and table data items with the \"raw\" attribute",
@@ -474,12 +480,6 @@ Symbol* ParserBase::CreateVariable(char* name, DimTable* dims, int32_t type, uin
         if (variable) TraceEvent(EventStructMember, variable, 0);
     } else if (classBodyOpen && !procedure) {
         // NOT-BUILT: class members come with the classes; the class head was reported.
-    } else if (word & DeclProgMem) {
-        // NOT-BUILT: Program Memory data items come with their own symbol class; an item
-        // whose type was refused has had its message.
-        if (type != DtypeUndefined)
-            Error(MsgError, "\"%s\", Program Memory data is not available in this compiler yet",
-                  name);
     } else {
         try {
             if (procedure) {
@@ -487,6 +487,8 @@ Symbol* ParserBase::CreateVariable(char* name, DimTable* dims, int32_t type, uin
                     (word & ~SymPublic & ~DeclStatic) | SymPrivate | (givenWord & DeclStatic);
                 variable = static_cast<Variable*>(
                     procedure->DeclareLocal(name, type, const_cast<DimRecord*>(record), flags));
+                // A local Program Memory item is data of the program like a module's.
+                if (variable && variable->Kind() == SymProgMem) module->FileVariable(variable);
             } else {
                 CheckDeclarationOrder("Variable");
                 variable = static_cast<Variable*>(module->DeclareVariable(
@@ -820,5 +822,10 @@ Symbol* ParserBase::DeclareEnumConstant(char* name, char* enumName, Expression* 
     return constant;
 }
 
-// NOT-BUILT: the initializer files of Program Memory items come with their symbol class.
-void ParserBase::SetProgMemInitFile(Symbol*, char* file, int32_t, int32_t) { std::free(file); }
+// A data file gives (file, 0, 0); embedded data the source's path with the offset of its
+// text and its length.
+void ParserBase::SetProgMemInitFile(Symbol* symbol, char* file, int32_t offset, int32_t length) {
+    OwnedStr owned(file);
+    if (symbol && symbol->Kind() == SymProgMem)
+        static_cast<ProgVar*>(symbol)->SetInitFile(file, static_cast<uint32_t>(offset), length);
+}

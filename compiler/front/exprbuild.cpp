@@ -12,6 +12,7 @@
 #include "compiler/front/sourcereader.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/qualterm.h"
 #include "compiler/tree/range.h"
 #include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"
@@ -186,9 +187,7 @@ Expression* ParserBase::NewRange(Expression* low, Expression* high) {
     return Placed(new ExprRange(low, high, CurrentBlock()));
 }
 
-// NOT-BUILT: qualified terms (a name with member, namespace or method qualifiers) need their
-// own term class; until then a qualified name is one term of the joined text, with the
-// arguments of its last link; arguments of earlier links are dropped.
+// A link of a dotted name with its arguments; the links that follow it go behind it.
 Expression* ParserBase::NewQualifiedName(char* name, int32_t flags, ExprList* args,
                                          Expression* following) {
     OwnedStr owned(name);
@@ -197,18 +196,8 @@ Expression* ParserBase::NewQualifiedName(char* name, int32_t flags, ExprList* ar
         delete following;
         return nullptr;
     }
-    auto* next = following && following->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(following)
-                                                                : nullptr;
-    OwnedStr text(StrCat3(name, next ? next->Text() : "", ""));
-    ExprList* lastArgs = args;
-    bool parens = flags != 0;
-    if (next) {
-        delete args;
-        lastArgs = next->Arguments() ? new ExprList(*next->Arguments()) : nullptr;
-        parens = next->IsParenthesised();
-    }
-    delete following;
-    return Placed(ExprTerm::NewName(CurrentBlock(), text.get(), lastArgs, parens, true));
+    Expression* link = Placed(new ExprQualTerm(name, args, flags != 0, true, CurrentBlock()));
+    return AppendQualifier(link, following);
 }
 
 Expression* ParserBase::NewQualTerm(char* name, int32_t flags, ExprList* args,
@@ -217,19 +206,16 @@ Expression* ParserBase::NewQualTerm(char* name, int32_t flags, ExprList* args,
     return AppendQualifier(chain, NewQualifiedName(StrDupN(ExactMatchName), 0, nullptr, nullptr));
 }
 
+// The qualifier (a link or a chain of links) goes to the end of the chain.
 Expression* ParserBase::AppendQualifier(Expression* chain, Expression* qualifier) {
-    if (!chain || chain->Kind() != ExprKindTerm || !qualifier ||
-        qualifier->Kind() != ExprKindTerm) {
+    auto* head = dynamic_cast<ExprQualTerm*>(chain);
+    auto* link = dynamic_cast<ExprQualTerm*>(qualifier);
+    if (!head || !link) {
         delete qualifier;
         return chain;
     }
-    auto* head = static_cast<ExprTerm*>(chain);
-    auto* tail = static_cast<ExprTerm*>(qualifier);
-    Expression* joined =
-        NewQualifiedName(StrDupN(head->Text()), head->IsParenthesised() ? 1 : 0,
-                         head->Arguments() ? new ExprList(*head->Arguments()) : nullptr, tail);
-    delete chain;
-    return joined;
+    head->AppendQualifier(link);
+    return chain;
 }
 
 Expression* ParserBase::MakeIndexedTerm(const char* name, bool indexed, int32_t index) {

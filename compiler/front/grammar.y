@@ -16,6 +16,7 @@
 #include "common/util/strings.h"
 #include "compiler/front/grammar.h"
 #include "compiler/front/parser.h"
+#include "compiler/model/progvar.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/exprlist.h"
@@ -993,10 +994,7 @@ type_clause
     | AS builtin_type BYREF { SetTypeClause($$, $2.integer, DeclReference); }
     | AS memory_word builtin_type { SetTypeClause($$, $3.integer, $2.flags); }
     | AS persistent_type { TakeTypeClause($$, $2, DeclPersistent); }
-    | AS data_table_type data_source {
-          SetTypeClause($$, $2.integer, $2.flags);
-          $$.text2 = Take($3.text);
-      }
+    | AS data_table_type data_source { SetDataClause($$, $2, $3, 0); }
     | AS IDENT { SetNamedTypeClause($$, Take($2.text), 0); }
     | AS IDENT REFERENCE { SetNamedTypeClause($$, Take($2.text), DeclReference); }
     | AS IDENT BYREF { SetNamedTypeClause($$, Take($2.text), DeclReference); }
@@ -1040,10 +1038,7 @@ type_clause
           SetTypeClause($$, TokBoundedString, DeclNew);
           $$.expr = Take($5.expr);
       }
-    | AS NEW data_table_type data_source {
-          SetTypeClause($$, $3.integer, $3.flags | DeclNew);
-          $$.text2 = Take($4.text);
-      }
+    | AS NEW data_table_type data_source { SetDataClause($$, $3, $4, DeclNew); }
     | AS NEW persistent_type { TakeTypeClause($$, $3, DeclPersistent | DeclNew); }
     | error { GrammarError("expected keyword 'As'"); }
     | AS PERSISTENT error { GrammarError("expected data type following keyword Persistent"); }
@@ -1225,30 +1220,30 @@ dim_upper
 /* The element type of each Program Memory table and vector word; flags mark the data
    kind. */
 data_table_type
-    : BYTEVECTORDATA { SetDataTable($$, DtypeByte, false); }
-    | BYTEVECTORDATARW { SetDataTable($$, DtypeByte, true); }
-    | INTEGERVECTORDATA { SetDataTable($$, DtypeInt, false); }
-    | INTEGERVECTORDATARW { SetDataTable($$, DtypeInt, true); }
-    | LONGVECTORDATA { SetDataTable($$, DtypeLong, false); }
-    | LONGVECTORDATARW { SetDataTable($$, DtypeLong, true); }
-    | SINGLEVECTORDATA { SetDataTable($$, DtypeSng, false); }
-    | SINGLEVECTORDATARW { SetDataTable($$, DtypeSng, true); }
-    | STRINGVECTORDATA { SetDataTable($$, DtypeStr, false); }
-    | BYTETABLEDATA { SetDataTable($$, DtypeByte, false); }
-    | BYTETABLEDATARW { SetDataTable($$, DtypeByte, true); }
-    | INTEGERTABLEDATA { SetDataTable($$, DtypeInt, false); }
-    | INTEGERTABLEDATARW { SetDataTable($$, DtypeInt, true); }
-    | LONGTABLEDATA { SetDataTable($$, DtypeLong, false); }
-    | LONGTABLEDATARW { SetDataTable($$, DtypeLong, true); }
-    | SINGLETABLEDATA { SetDataTable($$, DtypeSng, false); }
-    | SINGLETABLEDATARW { SetDataTable($$, DtypeSng, true); }
-    | STRINGTABLEDATA { SetDataTable($$, DtypeStr, false); }
+    : BYTEVECTORDATA { SetDataTable($$, DtypeByte, ProgAttrVector); }
+    | BYTEVECTORDATARW { SetDataTable($$, DtypeByte, ProgAttrVector | ProgAttrWritable); }
+    | INTEGERVECTORDATA { SetDataTable($$, DtypeInt, ProgAttrVector); }
+    | INTEGERVECTORDATARW { SetDataTable($$, DtypeInt, ProgAttrVector | ProgAttrWritable); }
+    | LONGVECTORDATA { SetDataTable($$, DtypeLong, ProgAttrVector); }
+    | LONGVECTORDATARW { SetDataTable($$, DtypeLong, ProgAttrVector | ProgAttrWritable); }
+    | SINGLEVECTORDATA { SetDataTable($$, DtypeSng, ProgAttrVector); }
+    | SINGLEVECTORDATARW { SetDataTable($$, DtypeSng, ProgAttrVector | ProgAttrWritable); }
+    | STRINGVECTORDATA { SetDataTable($$, DtypeStr, ProgAttrVector); }
+    | BYTETABLEDATA { SetDataTable($$, DtypeByte, ProgAttrTable); }
+    | BYTETABLEDATARW { SetDataTable($$, DtypeByte, ProgAttrTable | ProgAttrWritable); }
+    | INTEGERTABLEDATA { SetDataTable($$, DtypeInt, ProgAttrTable); }
+    | INTEGERTABLEDATARW { SetDataTable($$, DtypeInt, ProgAttrTable | ProgAttrWritable); }
+    | LONGTABLEDATA { SetDataTable($$, DtypeLong, ProgAttrTable); }
+    | LONGTABLEDATARW { SetDataTable($$, DtypeLong, ProgAttrTable | ProgAttrWritable); }
+    | SINGLETABLEDATA { SetDataTable($$, DtypeSng, ProgAttrTable); }
+    | SINGLETABLEDATARW { SetDataTable($$, DtypeSng, ProgAttrTable | ProgAttrWritable); }
+    | STRINGTABLEDATA { SetDataTable($$, DtypeStr, ProgAttrTable); }
     ;
 
 /* text: the initializer file, or the source path for embedded data. */
 data_source
     : '(' STRING ')' { $$.text = Take($2.text); }
-    | BRACE_OPEN data_source_mark BRACE_CLOSE { $$.text = SourcePathName(); }
+    | BRACE_OPEN data_source_mark BRACE_CLOSE { SetEmbeddedSource($$); }
     | empty
     | '(' error { GrammarError("expected quoted filename following '('"); }
     | '(' STRING error { GrammarError("expected ')' following filename"); }

@@ -14,6 +14,7 @@
 #include "common/util/strings.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"
+#include "compiler/model/progvar.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/exprlist.h"
@@ -33,7 +34,7 @@ struct WordBit {
 };
 
 const WordBit VariableWords[] = {
-    {"used", DeclUsedMark}, {"constant", DeclConstant}, {"raw", DeclRaw}};
+    {"used", DeclUsedMark}, {"constant", DeclConstant}, {"raw", ProgAttrRaw}};
 const WordBit ProcedureWords[] = {
     {"inline", ProcInline}, {"noinline", ProcNoInline}, {"used", ProcUsed}, {"pure", ProcPure}};
 const WordBit IsrWords[] = {
@@ -137,18 +138,29 @@ void Parser::TakeTypeClause(TokenValue& clause, TokenValue& from, uint32_t flags
     clause.expr = Take(from.expr);
 }
 
-void Parser::SetDataTable(TokenValue& clause, int32_t dataType, bool readWrite) {
+void Parser::SetDataTable(TokenValue& clause, int32_t dataType, uint32_t attributes) {
     static const int32_t tokens[] = {0, 0,         TokByte, TokIntegerWord, TokLong, 0,
                                      0, TokSingle, 0,       TokString};
-    SetTypeClause(clause, tokens[dataType],
-                  DeclProgMem | DeclTableData | (readWrite ? uint32_t{DeclReadWrite} : 0u));
+    SetTypeClause(clause, tokens[dataType], DeclProgMem | attributes);
+}
+
+void Parser::SetDataClause(TokenValue& clause, TokenValue& word, TokenValue& source,
+                           uint32_t flags) {
+    SetTypeClause(clause, word.integer, word.flags | flags);
+    clause.text2 = Take(source.text);
+    clause.sourceOffset = source.sourceOffset;
+    clause.sourceLength = source.sourceLength;
 }
 
 void Parser::ExpectedFollowingType(const char* what, int32_t token, uint32_t flags) {
     GrammarError("expected %s following %s", what, TypeWordText(token, flags));
 }
 
-char* Parser::SourcePathName() const { return StrDupN(reader ? reader->PathName() : ""); }
+void Parser::SetEmbeddedSource(TokenValue& source) const {
+    source.text = StrDupN(reader ? reader->PathName() : "");
+    source.sourceOffset = reader ? static_cast<uint32_t>(reader->BraceStart()) : 0;
+    source.sourceLength = reader ? reader->BraceLength() : 0;
+}
 
 void Parser::AddVarAttrText(char* text) {
     if (!varAttrTexts->AddUnique(text, false)) std::free(text);
@@ -227,7 +239,9 @@ void Parser::DeclareVarDecl(char* name, uint32_t storage, TokenValue& type, Toke
     dims.Clear();
     auto* variable = dynamic_cast<Variable*>(declared);
     OwnedStr file(Take(type.text2));
-    if (variable && file) SetProgMemInitFile(variable, file.release(), 0, 0);
+    if (variable && file)
+        SetProgMemInitFile(variable, file.release(), static_cast<int32_t>(type.sourceOffset),
+                           type.sourceLength);
     if (variable) variable->ParseAttributes(varAttrTexts);
     for (int32_t i = 0; i < varAttrTexts->Count(); i++)
         Error(MsgError, "unrecognized or invalid use of variable attribute \"%s\"",

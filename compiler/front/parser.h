@@ -153,10 +153,14 @@ private:
     void SetTypeClause(TokenValue& clause, int32_t token, uint32_t flags);
     void SetNamedTypeClause(TokenValue& clause, char* name, uint32_t flags);
     void TakeTypeClause(TokenValue& clause, TokenValue& from, uint32_t flags);
-    void SetDataTable(TokenValue& clause, int32_t dataType, bool readWrite);
+    // A Program Memory table or vector word: its element type and attribute bits.
+    void SetDataTable(TokenValue& clause, int32_t dataType, uint32_t attributes);
+    // A type clause of such a word with its data source.
+    void SetDataClause(TokenValue& clause, TokenValue& word, TokenValue& source, uint32_t flags);
     static int32_t TypeClauseToken(const TokenValue& type);
     void ExpectedFollowingType(const char* what, int32_t token, uint32_t flags);
-    char* SourcePathName() const;
+    // Embedded data: the source's path and the extent of the text between "({" and "})".
+    void SetEmbeddedSource(TokenValue& source) const;
     void AddVarAttrText(char* text);
     void AddProcAttrText(char* text);
     uint32_t VariableAttributeBit(const char* word);

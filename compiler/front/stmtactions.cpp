@@ -526,7 +526,9 @@ void Parser::BeginWith(Expression* term) {
     }
     auto* named = term->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(term) : nullptr;
     const char* plain =
-        named && named->TermClass() == TermName && !named->Arguments() ? named->Text() : nullptr;
+        named && named->LinkCount() == 1 && named->TermClass() == TermName && !named->Arguments()
+            ? named->Text()
+            : nullptr;
     if (GetLanguage() == LangBasicX && (!plain || CompareNoCase(plain, "Register") != 0))
         Error(MsgError, "only 'With Register' is supported for BasicX");
     OwnedStr prefix(plain ? StrDupN(plain) : nullptr);

@@ -127,7 +127,8 @@ enum TokenizeFlags : uint32_t {
 
 // The semantic value of a token: an owned text, a 32-bit integer or a real, and for
 // ATTRIBUTES a second text. The grammar's rules also carry an owned list, an owned
-// expression, an owned expression list and attribute bits in it.
+// expression, an owned expression list, attribute bits and the extent of embedded data
+// in it.
 struct TokenValue {
     char* text = nullptr;
     int32_t integer = 0;
@@ -137,4 +138,7 @@ struct TokenValue {
     Expression* expr = nullptr;
     ExprList* exprs = nullptr;
     uint32_t flags = 0;
+    // Embedded Program Memory data: the file offset of the text after "({" and its length.
+    uint32_t sourceOffset = 0;
+    int32_t sourceLength = 0;
 };

@@ -198,11 +198,9 @@ int32_t Parser::OperatorCode(int32_t token) {
     return 0;
 }
 
+// Each link's text begins with its '.': the chain's text follows the first name.
 char* Parser::QualifiedTypeName(char* text, Expression* chain) {
-    if (chain && chain->Kind() == ExprKindTerm)
-        text = StrAppendN(text, static_cast<ExprTerm*>(chain)->Text());
-    delete chain;
-    return text;
+    return AppendExprText(text, chain);
 }
 
 // The pragma's word picks the kind of list; a global list names its targets.

@@ -314,7 +314,8 @@ bool PersistVar::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_
     if (IsBased()) {
         WriteBaseText(gen, &address);
     } else if (avrAddressing) {
-        address.Printf("&%s[%u]", "vdPersistVars", Address());
+        // vdPersistVars is the user area itself, which starts behind the system area.
+        address.Printf("&%s[%u]", "vdPersistVars", Address() - GetCompiler()->PersistentStart());
         dereference = true;
     } else {
         address.Printf("%u", Address());

@@ -50,7 +50,7 @@ ProgVar::~ProgVar() {
 
 void ProgVar::Init(int32_t type, uint32_t attributes) {
     table = (attributes & ProgAttrTable) != 0;
-    initialized = (attributes & (ProgAttrTable | ProgAttrVector)) != 0;
+    initialized = (attributes & ProgAttrData) != 0;
     raw = (attributes & ProgAttrRaw) != 0;
     Compiler* compiler = GetCompiler();
     portPinEncoding = compiler && compiler->PortPinEncoding();
@@ -324,12 +324,20 @@ bool ProgVar::ConstElementAddress(ExprList* indexes, uint32_t& offset, uint32_t&
     return true;
 }
 
+// An address entry's element is patched when its symbol is placed, which may come after
+// the code that reads it.
+bool ProgVar::HoldsAddress(uint32_t offset) const {
+    for (const ProgAddressEntry& entry : addressEntries)
+        if (entry.offset == offset) return true;
+    return false;
+}
+
 // The value of a read-only element at constant indexes, as a new constant term.
 ExprTerm* ProgVar::ConstElementValue(ExprList* indexes) {
     if (IsVolatile() || StateFlag()) return nullptr;
     uint32_t offset = 0;
     uint32_t size = 0;
-    if (!ConstElementAddress(indexes, offset, size)) return nullptr;
+    if (!ConstElementAddress(indexes, offset, size) || HoldsAddress(offset)) return nullptr;
     Block* scope = block;
     if (dataType == DtypeStr) {
         if (size > MaxConstStringLength) return nullptr;

@@ -22,6 +22,8 @@ enum ProgMemAttr : uint32_t {
     ProgAttrWritable = 0x20000000,  // an RW table or vector
     ProgAttrVector = 0x40000000,    // an initialized vector
     ProgAttrTable = 0x80000000,     // an initialized table
+    // Table or vector data: an item with an initializer.
+    ProgAttrData = ProgAttrTable | ProgAttrVector,
 };
 
 // A string of a string table: where it lies in the strings area (its length byte in the
@@ -160,6 +162,7 @@ private:
     void SetStringEntries(uint32_t count);
     // The element's offset of a constant index list; false when one is not constant.
     bool ConstIndexes(ExprList* indexes, uint32_t& element);
+    bool HoldsAddress(uint32_t offset) const;
     // A String element read as a program-memory constant: PSHI_D and STK_STR.
     bool EmitStringConstant(CodeGen* gen, Code* out, ExprList* indexes);
     // The string's address of a two-byte entry, for the Ref of a String table element.

@@ -1,6 +1,7 @@
 // The initializers of program-memory items: raw binary data files, and the text form
 // shared by data files and in-line lists, read in check mode (messages, dimensions) and
 // in generate mode (the data and its string tables).
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -100,6 +101,7 @@ private:
     bool ReadStringEntry();
     bool ReadName(Value& value, bool& stored);
     bool ReadIndexList(Symbol* symbol, bool& indexed, uint32_t& element);
+    bool NotConstant(const char* at);
     bool ReadNumber(Value& value);
     bool ReadQuoted(std::string& text);
     void Store(const Value& value, bool negative);
@@ -495,6 +497,13 @@ bool ProgInitReader::ReadName(Value& value, bool& stored) {
 
 // "(indexes)" after an address: in check mode the element's constant byte offset, kept
 // by entry number for the generate mode.
+// An index list whose element offset is not a constant.
+bool ProgInitReader::NotConstant(const char* at) {
+    Fail("index list must contain only constant expressions, file \"%s\", line %lu, column %u",
+         File(), LineNumber(), Column(at));
+    return false;
+}
+
 bool ProgInitReader::ReadIndexList(Symbol* symbol, bool& indexed, uint32_t& element) {
     const char* at = p;
     const char* close = std::strchr(p, ')');
@@ -517,18 +526,21 @@ bool ProgInitReader::ReadIndexList(Symbol* symbol, bool& indexed, uint32_t& elem
     }
     std::string text(at, close + 1);
     std::unique_ptr<ExprList> indexes(ParseInitializerList(compiler, module, &item, text.c_str()));
-    if (int32_t found = variable->CheckIndexing(item.GetBlock(), item.Line(), indexes.get(), 0)) {
+    // An index without a constant value is left out of the list: the list is short.
+    const auto written = 1 + std::count(text.begin(), text.end(), ',');
+    if (!indexes || indexes->Count() != written) return NotConstant(at);
+    // The initializer is read before the module's symbols are checked: the array's
+    // dimensions are evaluated by its own check, once.
+    int32_t found = variable->Check();
+    if (!found) found = variable->CheckIndexing(item.GetBlock(), item.Line(), indexes.get(), 0);
+    if (found) {
         errors += found;
         lineFailed = true;
         return false;
     }
     std::unique_ptr<Expression> offset(variable->BuildIndexExpr(indexes.get(), 0));
     ExprTerm* constant = offset ? offset->GetConstValue(DtypeAny) : nullptr;
-    if (!constant) {
-        Fail("index list must contain only constant expressions, file \"%s\", line %lu, column %u",
-             File(), LineNumber(), Column(at));
-        return false;
-    }
+    if (!constant) return NotConstant(at);
     element = constant->Word();
     item.indexOffsets[entries] = element;
     return true;

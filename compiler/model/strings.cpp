@@ -212,22 +212,29 @@ void FixedStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
     }
 }
 
-// A constant typed to the string is blank-padded or cut to exactly N characters.
-Expression* FixedStr::TypedLiteral(Expression* term) {
-    if (!term || term->Kind() != ExprKindTerm) return Variable::TypedLiteral(term);
+// A string constant stored in an in-place string: cut to N characters, and with pad
+// blank-padded to exactly N.
+static Expression* InPlaceLiteral(Variable* variable, Expression* term, uint32_t n, bool pad) {
+    if (!term || term->Kind() != ExprKindTerm) return variable->Variable::TypedLiteral(term);
     auto* constant = static_cast<ExprTerm*>(term);
-    const uint32_t n = Length();
     const char* text = constant->Text();
     const uint32_t length = text ? static_cast<uint32_t>(constant->TextLength()) : 0;
-    if (text && length == n) return term;
-    char* padded = static_cast<char*>(std::malloc(n + 1));
-    std::memset(padded, ' ', n);
-    if (text) std::memcpy(padded, text, length < n ? length : n);
-    padded[n] = '\0';
-    ExprTerm* result = ExprTerm::NewStringN(term->GetBlock(), padded, static_cast<int32_t>(n));
-    std::free(padded);
+    if (text && (length == n || (!pad && length < n))) return term;
+    const uint32_t size = pad ? n : (length < n ? length : n);
+    char* adjusted = static_cast<char*>(std::malloc(size + 1));
+    std::memset(adjusted, ' ', size);
+    if (text) std::memcpy(adjusted, text, length < size ? length : size);
+    adjusted[size] = '\0';
+    ExprTerm* result = ExprTerm::NewStringN(term->GetBlock(), adjusted, static_cast<int32_t>(size));
+    std::free(adjusted);
     return result;
 }
+
+// A constant typed to the string is blank-padded or cut to exactly N characters.
+Expression* FixedStr::TypedLiteral(Expression* term) { return InPlaceLiteral(this, term, Length(), true); }
+
+// A constant typed to the string keeps at most N characters.
+Expression* BoundedStr::TypedLiteral(Expression* term) { return InPlaceLiteral(this, term, Length(), false); }
 
 // ---- Allocated strings ----
 

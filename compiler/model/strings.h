@@ -54,6 +54,7 @@ public:
     BoundedStr(const char* name, const DimRecord* dims, Block* block);
 
     void EmitDeclaration(CodeGen* gen, FILE* file) override;
+    Expression* TypedLiteral(Expression* term) override;
 
 private:
     void EmitInitCode(CodeGen* gen, Code* out, bool frame) override;

@@ -18,6 +18,7 @@
 #include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
+#include "compiler/tree/versions.h"
 
 namespace {
 
@@ -82,6 +83,12 @@ Variable::~Variable() {
     for (uint32_t i = 0; i < dimensionCount; i++) {
         ClearCell(lowBounds[i]);
         ClearCell(highBounds[i]);
+    }
+    // The variable owns the chain of its value versions.
+    for (VarVersion* v = firstVersion; v;) {
+        VarVersion* older = v->Next();
+        delete v;
+        v = older;
     }
 }
 

@@ -330,6 +330,7 @@ public:
 
     // Plain fields.
     void SetStringTemp(bool value) { stringTemp = value; }
+    void SetInitialValueState(int32_t value) { initialValueState = value; }
     void SetConst(bool value) { isConst = value; }
     bool IsConst() const { return isConst; }
     bool ExternWritten() const { return externWritten; }

@@ -16,6 +16,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/versions.h"
 
 namespace {
 
@@ -88,17 +89,38 @@ VarVersion* Variable::VersionInBlock(Block* scope) {
     return scope ? scope->CurrentVersion(this) : nullptr;
 }
 
-// NOT-BUILT: value versions (value tracking); asked for, they are an internal fault.
+// Version 0 stands for the value the variable has before any assignment.
 VarVersion* Variable::CurrentVersion() {
-    ThrowInternal("value tracking of a variable is not available");
+    if (!IsValueTracked()) return nullptr;
+    if (!firstVersion) firstVersion = currentVersion = new VarVersion(this, 0, nullptr, false);
+    return currentVersion;
 }
 
-VarVersion* Variable::NewVersion(bool) {
-    ThrowInternal("value tracking of a variable is not available");
+// A new version goes in front of the chain, or behind the pinned versions at its front,
+// which keep the highest numbers.
+VarVersion* Variable::NewVersion(bool pinned) {
+    if (!CurrentVersion()) return nullptr;
+    versionCounter++;
+    VarVersion* version;
+    if (firstVersion->IsPinned()) {
+        VarVersion* last = firstVersion;
+        for (VarVersion* v = firstVersion; v && v->IsPinned(); v = v->Next()) {
+            last = v;
+            v->SetNumber(v->Number() + 1);
+        }
+        version = new VarVersion(this, last->Number() - 1, last->Next(), pinned);
+        last->SetNext(version);
+    } else {
+        version = new VarVersion(this, versionCounter, firstVersion, pinned);
+        firstVersion = version;
+    }
+    currentVersion = version;
+    version->SetState(VersionUnknown, nullptr);
+    return version;
 }
 
-void Variable::SetCurrentVersion(VarVersion*) {
-    ThrowInternal("value tracking of a variable is not available");
+void Variable::SetCurrentVersion(VarVersion* version) {
+    if (IsValueTracked() && version && version->HoldingVariable() == this) currentVersion = version;
 }
 
 void Variable::ResetVersion() { currentVersion = firstVersion; }

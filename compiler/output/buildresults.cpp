@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t KeepProducts = 0x100;
-constexpr uint32_t NameTableBit = 0x800;
 
 // A whole file into a code buffer; false when it cannot be opened.
 bool ReadWhole(const char* path, Code& into) {
@@ -67,9 +65,12 @@ int32_t Compiler::ReadBuildResults(Module*, const char* workDir, const char* bas
             Error(MsgError, "cannot open intermediate file \"%s\"", eeprom.get());
             return 1;
         }
-        // The build's EEPROM data follows the system and user areas.
-        const uint8_t zero = 0;
-        while (imageHeader.length < persistentSize) imageHeader.AppendBytes(&zero, 1);
+        // The build's EEPROM data follows the system and user areas; the user area holds
+        // the fill value the program asks for (else zeros).
+        uint32_t fill = 0;
+        UserPersistentInit(fill);
+        const auto pad = static_cast<uint8_t>(fill);
+        while (imageHeader.length < persistentSize) imageHeader.AppendBytes(&pad, 1);
         eepromDataSize = data.length;
         persistentSize += data.length;
         imageHeader.AppendCode(&data, 0);
@@ -80,10 +81,10 @@ int32_t Compiler::ReadBuildResults(Module*, const char* workDir, const char* bas
         Error(MsgError, "cannot open intermediate file \"%s\"", image.get());
         return 1;
     }
-    nativeCodeSize = program.length;
-    nativeImageCrc = program.Crc16();
-    PutWord(imageHeader, 10, nativeImageCrc);
-    PutWord(imageHeader, 8, nativeCodeSize / 2);
+    codeSize = program.length;
+    imageCrc = program.Crc16();
+    PutWord(imageHeader, 10, imageCrc);
+    PutWord(imageHeader, 8, codeSize / 2);
     if (isLibrary) {
         OwnedStr include(ReplaceExtension(nullptr, libraryPath, ".inc"));
         WriteLibraryInclude(libraryPath, include.get());
@@ -91,13 +92,13 @@ int32_t Compiler::ReadBuildResults(Module*, const char* workDir, const char* bas
         ReadSymbolFile(symbolsPath.get());
         if (avr) {
             const uint32_t deviceLimit = device->DefaultCodeLimit();
-            if (codeLimit && codeLimit < nativeCodeSize) {
+            if (codeLimit && codeLimit < codeSize) {
                 Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes",
-                      nativeCodeSize, "specified", codeLimit);
+                      codeSize, "specified", codeLimit);
                 result = 1;
-            } else if (deviceLimit && deviceLimit < nativeCodeSize) {
+            } else if (deviceLimit && deviceLimit < codeSize) {
                 Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes",
-                      nativeCodeSize, "device", deviceLimit);
+                      codeSize, "device", deviceLimit);
                 result = 1;
             }
         } else if (device->processor) {
@@ -114,7 +115,7 @@ int32_t Compiler::ReadBuildResults(Module*, const char* workDir, const char* bas
         }
     }
     if (avr && !isLibrary && bootBlockImage.image.base) ReadWhole(bootBlock.get(), bootBlockImage.image);
-    if (!(diagnosticWord & KeepProducts)) {
+    if (!(diagnosticWord & DiagKeepBuildProducts)) {
         std::remove(image.get());
         std::remove(bootBlock.get());
         std::remove(eeprom.get());
@@ -161,7 +162,7 @@ void Compiler::AddLinkedSymbol(const char* name, uint32_t address, char type) {
         return;
     }
     if (type != 'T' || StartsWith(name, "_vd_tag")) return;
-    if (diagnosticWord & NameTableBit) {
+    if (diagnosticWord & DiagNodeNames) {
         OwnedStr qualified;
         if (StartsWith(name, "__vf") || StartsWith(name, "__vm") || StartsWith(name, "__vv"))
             qualified.reset(ResolveGeneratedName(name + 4, address, true));
@@ -169,7 +170,7 @@ void Compiler::AddLinkedSymbol(const char* name, uint32_t address, char type) {
     }
     CodeNode* node = nullptr;
     if (StartsWith(name, "__vf") || StartsWith(name, "__vm") || StartsWith(name, "__vv")) {
-        if (!(diagnosticWord & NameTableBit)) std::free(ResolveGeneratedName(name + 4, address, false));
+        if (!(diagnosticWord & DiagNodeNames)) std::free(ResolveGeneratedName(name + 4, address, false));
     } else if (StartsWith(name, "__vi") && std::isdigit(static_cast<unsigned char>(name[4]))) {
         if (!markTable) markTable = new SymTab(this, 6);
         if (!markTable->Lookup(name)) {

@@ -309,7 +309,7 @@ void Compiler::WriteBuildSteps(FILE* file, const char* workDir, const char* base
                                     : (s.batch ? EspBatch : EspMakefile);
     for (; *rows; rows++) {
         const char condition = (*rows)[0];
-        if (condition == 'd' && !(diagnosticWord & 0x200)) continue;
+        if (condition == 'd' && !(diagnosticWord & DiagDebugRuntime)) continue;
         if (condition == 'z' && !TargetIsTQ()) continue;
         s.tag = condition == '!' || condition == 'd' || condition == 'z' ? ' ' : condition;
         if (condition == '-') s.tag = ' ';
@@ -321,8 +321,8 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
     const char condition = row[0];
     const char command = row[1];
     const char* text = row + 2;
-    const bool debug = (diagnosticWord & 0x200) != 0;
-    const bool listing = (diagnosticWord & 0x100) || listingWithoutFile;
+    const bool debug = (diagnosticWord & DiagDebugRuntime) != 0;
+    const bool listing = (diagnosticWord & DiagKeepBuildProducts) || listingWithoutFile;
     const char* debugSuffix = debug ? "_d" : "";
     const char* errorLine = underWine ? "if ERRORLEVEL 1 goto error" : "if %ERRORLEVEL% NEQ 0 goto error";
     const bool bootBlock = !TargetIsTQ() && device->BootBlockAddress() && Uses(linkSymbols, "pmWrite");
@@ -330,10 +330,10 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
     auto line = [&]() { std::fprintf(file, "%s\n", text); };
     switch (command) {
     case '*': case 'S': line(); break;
-    case '%': if (diagnosticWord & 0x1000) line(); break;
+    case '%': if (diagnosticWord & DiagEchoBuild) line(); break;
     case 'x': if ((condition == '!') != s.library) line(); break;
     case 'l': if (!s.library && listing) line(); break;
-    case 'p': if (codeType == 3 || cppSources.Count()) line(); break;
+    case 'p': if (CodeGenKind() == CodeTypeCpp || cppSources.Count()) line(); break;
     case 'w': if (!s.library && bootBlock) line(); break;
     case 'y': if (device->UsesStdBootloader()) line(); break;
     case '#': case '$': case '^': {
@@ -355,9 +355,9 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
     }
     case 'A': case 'C': case 'P': {
         const ExtFileList& list = command == 'A' ? assemblySources : command == 'C' ? cSources : cppSources;
-        if (command == 'C' && codeType == 2) {
+        if (command == 'C' && CodeGenKind() == CodeTypeC) {
             WriteModuleSourceList(file, s.mainModule, text);
-        } else if (command == 'P' && codeType == 3) {
+        } else if (command == 'P' && CodeGenKind() == CodeTypeCpp) {
             WriteModuleSourceList(file, s.mainModule, text);
         } else {
             std::fputs(text, file);
@@ -383,7 +383,7 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
     case 'F': std::fprintf(file, "%s%u\n", text, device->clockFrequency); break;
     case 'I': {
         Code rules(CodeTypeC);
-        const char* flags = codeType == 3 ? "CPPFLAGS" : "CFLAGS";
+        const char* flags = CodeGenKind() == CodeTypeCpp ? "CPPFLAGS" : "CFLAGS";
         for (Module* m = firstModule; m; m = m->NextModule()) {
             if (!m->GetOutputFile(false) || !m->Headers().Count()) continue;
             rules.Printf("%s.o : BLD_FLAGS=$(%s)", m->Name(), flags);
@@ -546,10 +546,10 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
 
 void Compiler::WriteBatchCommands(FILE* file, const BuildSetup& s, const char* errorLine,
                                   bool bootBlock, bool listing) {
-    const bool debug = (diagnosticWord & 0x200) != 0;
+    const bool debug = (diagnosticWord & DiagDebugRuntime) != 0;
     std::fputc('\n', file);
     WritePath(file, "cd ", s.workDir.c_str(), "\n", 0);
-    const char* flags = codeType == 3 ? "CPPFLAGS" : "CFLAGS";
+    const char* flags = CodeGenKind() == CodeTypeCpp ? "CPPFLAGS" : "CFLAGS";
     for (Module* m = firstModule; m; m = m->NextModule()) {
         if (!m->GetOutputFile(false)) continue;
         Code includes(CodeTypeC);
@@ -680,7 +680,7 @@ void Compiler::PrintBuildLog(const char* path) {
     if (!file) return;
     char buffer[512];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) std::fwrite(buffer, 1, n, messageStream);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) std::fwrite(buffer, 1, n, MessageStream());
     std::fclose(file);
 }
 
@@ -703,7 +703,7 @@ bool Compiler::RunTool(const char* program, const char* const* arguments, uint32
     const char* family = processor ? processor->FamilyName(false) : "";
     std::string extension = base + sub + "/bin:" + utilities + ":" + base + "/utils:" + base +
                             "/utils/" + (family ? family : "");
-    if (diagnosticWord & 0x2000) std::fprintf(messageStream, "ADD_TO_PATH=[%s]\n", extension.c_str());
+    if (diagnosticWord & DiagShowToolPath) std::fprintf(MessageStream(), "ADD_TO_PATH=[%s]\n", extension.c_str());
     EnvBlock environment;
     const char* path = environment.Get("PATH");
     if (path && !(flags & 1))
@@ -724,7 +724,7 @@ bool Compiler::RunTool(const char* program, const char* const* arguments, uint32
     } else if (strcasecmp(extText.c_str(), "sh") == 0) {
         if (flags & 2)
             argv = {program};
-        else if (diagnosticWord & 0x400)
+        else if (diagnosticWord & DiagVerboseScripts)
             argv = {"sh", "-v", program};
         else
             argv = {"sh", program};

@@ -125,7 +125,6 @@ void Compiler::WriteMapFile(FILE* file, int32_t codeType) {
     std::fprintf(file, "              ---- Map File ----\n\n");
     std::fprintf(file, "Compiler Version: %s\n", VersionString());
     std::fprintf(file, "Compiled: %s", std::ctime(&now));
-    const uint32_t codeSize = native ? programImage.Length() : vmCodeSize;
     std::fprintf(file, "Code size: %u bytes (&H%04x), CRC:&H%04x\n", codeSize, codeSize, imageCrc);
     std::fprintf(file, "Target Device: %s", device->name);
     if (!native)
@@ -149,9 +148,12 @@ void Compiler::WriteMapFile(FILE* file, int32_t codeType) {
                      static_cast<uint32_t>(m->Number()), LanguageName(m->LanguageMode()),
                      (m->OptionWord() & OptStrict) ? "On " : "Off",
                      static_cast<uint32_t>(m->GetArrayBase()), m->Name());
-    // NOT-BUILT: the procedure table, task rows and call graph of a native build come
-    // with the native back end, which alone reaches this for native code.
-    if (native) return;
+    if (native) {
+        WriteNativeProcedureSection(file);
+        WriteTaskSection(file);
+        WriteCallGraphSection(file);
+        return;
+    }
     WriteRamVariables(file, ramVariables);
     WriteBitNibVariables(file, bitNibVariables);
     WriteLocalsSection(file);
@@ -188,14 +190,57 @@ void Compiler::WriteProcedureSection(FILE* file) {
                           p->Address(), size, static_cast<uint32_t>(p->StackUse(true)));
         std::fprintf(file, " %-4.4s %-4.4s  %-24.24s  %4u  %s.", Publicity(p),
                      DataTypeShortName(p->DataType()), figures, p->UseCount(), ModuleName(p));
-        const Module* module = p->GetModule();
-        if (module && (module->OptionWord() & OptOverloadingMask)) {
-            OwnedStr qualified(p->QualifiedName(nullptr));
-            std::fprintf(file, "%s\n", qualified ? qualified.get() : p->Name());
-        } else {
-            std::fprintf(file, "%s\n", p->Name());
-        }
+        WriteProcedureName(file, p);
     }
+}
+
+// The name ending a procedure row: qualified in modules that use qualified names.
+void Compiler::WriteProcedureName(FILE* file, Procedure* p) {
+    const Module* module = p->GetModule();
+    if (module && (module->OptionWord() & OptOverloadingMask)) {
+        OwnedStr qualified(p->QualifiedName(nullptr));
+        std::fprintf(file, "%s\n", qualified ? qualified.get() : p->Name());
+    } else {
+        std::fprintf(file, "%s\n", p->Name());
+    }
+}
+
+// Every procedure the linked image placed, in address order, with its stack use.
+void Compiler::WriteNativeProcedureSection(FILE* file) {
+    std::fprintf(file, "\n\n --- Procedures\n"
+                       "             Code Addr  Stack\n"
+                       " Type        Hex   Dec    Use  Ref.  Module.Procedure\n"
+                       " ---------  ----------  -----  ----  ------------------------\n");
+    std::vector<Procedure*> procedures;
+    CollectProcedures(symbols, procedures);
+    for (Module* m = firstModule; m; m = m->NextModule()) CollectProcedures(m->Symbols(), procedures);
+    std::vector<Procedure*> placed;
+    for (Procedure* p : procedures)
+        for (Procedure* overload = p; overload; overload = overload->NextOverload())
+            if (overload->AddressKnown()) placed.push_back(overload);
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](Procedure* a, Procedure* b) { return a->Address() < b->Address(); });
+    for (Procedure* p : placed) {
+        char figures[40];
+        std::snprintf(figures, sizeof figures, "%04x %5u  %5u", p->Address(), p->Address(),
+                      programImage.StackUseAt(p->Address(), nullptr));
+        std::fprintf(file, " %-4.4s %-4.4s  %-17.17s  %4u  %s.", Publicity(p),
+                     DataTypeShortName(p->DataType()), figures, p->UseCount(), ModuleName(p));
+        WriteProcedureName(file, p);
+    }
+}
+
+// The node table of the stack analysis, asked for by a diagnostic bit.
+void Compiler::WriteCallGraphSection(FILE* file) {
+    if (!(diagnosticWord & DiagNodeNames)) return;
+    std::fprintf(file, "\n\n--- Call Graph Data\n"
+                       "Name                         Start      End  Stack    Next                  Branch\n"
+                       "-------------------------  -------  -------  -----    --------------------  --------------------\n");
+    programImage.PrintNodes(file, 0);
+    std::fprintf(file, "\nNote:\n"
+                       "  ? => indeterminate\n"
+                       "  @ => indeterminate due to indirect call\n"
+                       "  > => indeterminate due to indirect jump\n");
 }
 
 // The entry task's row, then one per CallTask statement.
@@ -206,7 +251,7 @@ void Compiler::WriteTaskSection(FILE* file) {
                        " -----  ------  -----  -----  --------------------------  ---------------\n");
     uint32_t actual = mainTaskStackSize;
     if (!actual) {
-        const uint32_t used = staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0;
+        const uint32_t used = StaticDataSize();
         actual = RamSize() > used ? RamSize() - used : 0;
         actual = actual > HeapSize() ? actual - HeapSize() : 0;
     }
@@ -324,14 +369,10 @@ void Compiler::Dump(FILE* file, int32_t indent) {
 
 void Compiler::WriteSummary(FILE* file, const char* prefix, uint32_t newline) {
     if (!file || !codeGen) return;
-    const bool native = IsCCodeType(codeGen->mode);
-    const uint32_t code = native ? programImage.Length() : vmCodeSize;
-    const uint32_t ram =
-        native ? static_cast<uint32_t>(device->processor ? device->processor->nativeRamUsed : 0)
-               : (staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0);
+    const uint32_t ram = StaticDataSize();
     const uint32_t persistent =
         persistentSize > SystemPersistentSize() ? persistentSize - SystemPersistentSize() : 0;
     std::fprintf(file, "%sCode: %u bytes, RAM: %u byte%s, Persistent memory: %u byte%s",
-                 prefix ? prefix : "", code, ram, Plural(ram), persistent, Plural(persistent));
+                 prefix ? prefix : "", codeSize, ram, Plural(ram), persistent, Plural(persistent));
     if (newline) std::fputc('\n', file);
 }

@@ -147,7 +147,7 @@ int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath) {
     std::fprintf(file, "// Generated:        %s\n", when.c_str());
     std::fprintf(file, "// Code size:        %u (words), %04x (hex)\n", program.length / 2,
                  program.length / 2);
-    std::fprintf(file, "// Code CRC:         %04x (hex)\n", nativeImageCrc);
+    std::fprintf(file, "// Code CRC:         %04x (hex)\n", imageCrc);
     if (TargetIsTQ()) {
         WriteTqcRecord(file, 'S', 0, reinterpret_cast<const uint8_t*>(device->name),
                        static_cast<uint32_t>(std::strlen(device->name)), true);

@@ -57,10 +57,6 @@ void PrintVersion(Code& code) {
     code.Printf(VersionLine, VersionParts[0], VersionParts[1], VersionParts[2]);
 }
 
-void PrintVersion(FILE* file) {
-    std::fprintf(file, VersionLine, VersionParts[0], VersionParts[1], VersionParts[2]);
-}
-
 bool Uses(const StringList& list, const char* name) { return list.Find(name) >= 0; }
 
 // A table: its opening text, the rows and the closing brace.
@@ -73,7 +69,7 @@ void WriteTable(Code& out, const char* opening, Code& rows) {
 
 }  // namespace
 
-const char* Compiler::SourceExtension() const { return codeType == 3 ? ".cpp" : ".c"; }
+const char* Compiler::SourceExtension() const { return CodeGenKind() == CodeTypeCpp ? ".cpp" : ".c"; }
 
 void Compiler::AddModuleInit(const char* name) {
     if (name && *name) moduleInits.AddUnique(name);
@@ -165,6 +161,9 @@ void Compiler::WriteHeaderStart(FILE* header) {
         if (UserPersistentSize()) text.Append("extern uint8_t vdPersistVars[] VD_USR_EEMEM;\n\n");
         text.Append("int main(void);\n\n");
     }
+    // The module initialisers main() calls, each defined in its own module's file.
+    for (int32_t i = 0; i < moduleInits.Count(); i++)
+        text.Printf("void %s(void);\n%s", moduleInits.GetAt(i), i + 1 == moduleInits.Count() ? "\n" : "");
     if (cTypes) cTypes->EmitCDefinitions(codeGen, &text, nullptr, DefExtern, 0);
     symbols->EmitCDefinitions(codeGen, &text, nullptr, DefTypesOnly, 0);
     for (Module* m = firstModule; m; m = m->NextModule())
@@ -182,7 +181,7 @@ void Compiler::WriteModuleFile(Module* module, const char* workDir, const char* 
         Error(MsgError, "cannot create intermediate file for \"%s\"", module->GetFilePath());
         return;
     }
-    Code text(codeType == 3 ? CodeTypeCpp : CodeTypeC);
+    Code text(CodeGenKind() == CodeTypeCpp ? CodeTypeCpp : CodeTypeC);
     PrintVersion(text);
     module->Headers().WriteIncludeLines(&text);
     if (headerName) text.Printf("#include \"%s\"\n\n", headerName);

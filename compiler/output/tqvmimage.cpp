@@ -66,13 +66,9 @@ void WritePersistentRange(FILE* file, Code& buffer, int type, uint32_t start, ui
     }
 }
 
-int32_t Compiler::WriteOutput(const char*, FILE* stream, const char*, const char* entryName,
-                              bool systemLibrary, bool) {
-    if (codeGen && IsCCodeType(codeGen->mode)) {
-        // NOT-BUILT: the native device images come with the native build.
-        Error(MsgError, "the native image of %s cannot be written yet", device->name);
-        return 1;
-    }
+int32_t Compiler::WriteOutput(const char*, FILE* stream, const char* outputName,
+                              const char* entryName, bool systemLibrary, bool library) {
+    if (codeGen && IsCCodeType(codeGen->mode)) return WriteNativeImage(stream, outputName, library);
     return WriteTqvmImage(stream, entryName, systemLibrary);
 }
 
@@ -160,7 +156,7 @@ int32_t Compiler::WriteTqvmImage(FILE* stream, const char* routineName, bool isL
 void Compiler::StoreCodeFigures(uint32_t size, uint16_t crc) {
     static const uint8_t zeros[2] = {0, 0};
     Crc16UpdateBlock(crc, zeros, 2);
-    vmCodeSize = size;
+    codeSize = size;
     imageCrc = crc;
     if (imageHeader.Size() < 12) imageHeader.FillBytes(0, 12 - imageHeader.Size());
     imageHeader.PutWord(8, size);

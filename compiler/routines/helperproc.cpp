@@ -82,8 +82,9 @@ constexpr Step Kind9[] = {{OpWord, PSHR_W, -6},   {Op, INC_W, 0},        {Op, PS
                           {OpWord, PSHR_W, -6},   {Op, INC_W, 0},        {Op, INC_W, 0},
                           {Op, PSHIS_W, 0},       {OpByte, SCALL, 155},  {Exit, 0, 0},
                           {Return, 0, 0}};
-constexpr Step Kind10[] = {{Loop, 0, 0},          {OpWord, PSHR_A, -6},  {Op, DECI_W, 0},
-                           {OpWord, PSHR_W, -6},  {Op, CVTX_W, 0},       {BranchExit, BRA_F, 0},
+// The count is tested before it is decremented: each of the n strings is freed.
+constexpr Step Kind10[] = {{Loop, 0, 0},          {OpWord, PSHR_W, -6},  {Op, CVTX_W, 0},
+                           {BranchExit, BRA_F, 0}, {OpWord, PSHR_A, -6}, {Op, DECI_W, 0},
                            {OpWord, PSHR_W, -8},  {Op, DUP_W, 0},        {OpWord, PSHI_W, 4},
                            {Op, ADD_W, 0},        {OpWord, POPR_W, -8},  {CallFree, 0, 0},
                            {BranchLoop, BRA, 0},  {Exit, 0, 0},          {Return, 0, 0}};

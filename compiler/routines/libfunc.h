@@ -51,9 +51,9 @@ public:
     bool CanEvaluate(int32_t wantedType, ExprList* args, int32_t mode, int32_t language) override;
     bool ReturnUsableIn(int32_t mode) const override;
     int32_t ArgUsageCount(ExprList* args, ExprList* second) override;
-    bool CallFlow(Expression* call, ExprList* args, Procedure* caller, Statement* statement,
-                  bool newVersions) override;
+    bool CallChangesGlobals() const override;
     bool HasSideEffects(ExprList* args) override;
+    void CheckCallLeftOut(ExprList* args) override;
     int32_t FrameBase() const override { return 0; }
     void LinkCall(Procedure*) override {}
     uint32_t EmitCode(CodeGen*, Code*) override { return 0; }

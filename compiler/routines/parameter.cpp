@@ -104,6 +104,8 @@ uint32_t Parameter::StorageSize() const {
 
 uint32_t Parameter::Address() const { return Variable::Address() + InlineShift(procedure); }
 bool Parameter::IsIndirect() const { return byAddress; }
+bool Parameter::IsReferenced() const { return Variable::IsReferenced(); }
+uint32_t Parameter::UseCount() const { return Variable::UseCount() + (byAddress ? 1 : 0); }
 
 void Parameter::SetUserType(UserType* type) {
     BitVariable::SetUserType(type);

@@ -22,12 +22,18 @@ public:
     const char* KindName() const override;
     const char* CPrefix() const override;
     void EmitCType(CodeGen* gen, Code* out) override;
+    // A parameter is declared in its procedure's head, never among the locals.
+    bool EmitCDefinition(int32_t, CodeGen*, Code*, uint32_t) override { return false; }
     int32_t Resolve() override;
     int32_t Check() override;
     void WriteListing(FILE* file) override;
     void EmitDestroy(CodeGen* gen, Code* out) override;
     uint32_t Address() const override;
     bool IsIndirect() const override;
+    // The argument's address is the parameter's base; the parameter counts its own uses,
+    // and one more for the address a parameter passed by address holds.
+    bool IsReferenced() const override;
+    uint32_t UseCount() const override;
     uint32_t StorageSize() const override;
     void SetUserType(UserType* type) override;
     void SetTypeName(const char* text) override;

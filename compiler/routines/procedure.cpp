@@ -22,6 +22,9 @@
 #include "compiler/tree/expression.h"
 #include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/range.h"
+#include "compiler/tree/versions.h"
 
 namespace {
 
@@ -103,6 +106,8 @@ void Procedure::SetReturnType(int32_t type, const char* typeName) {
         returnValue->SetLine(line);
         returnValue->SetClass(cls);
         returnValue->SetFlagsMasked(SymPrivate);
+        // The result holds no value until the body sets it (a String result starts empty).
+        returnValue->SetInitialValueState(type != DtypeStr ? VersionUndefined : VersionUnknown);
         if (typeName) returnValue->SetTypeName(typeName);
         // A parameter of the function's own name keeps the table entry.
         if (body) body->GetSymTab(true, SymTabLocal)->Add(returnValue);
@@ -237,8 +242,13 @@ Symbol* Procedure::DeclareLocal(const char* name, int32_t type, void* dimensions
     if (!module || !name || !*name) return nullptr;
     auto* variable = static_cast<Variable*>(module->NewVariable(name, type, dimensions, declFlags));
     if (!variable) return nullptr;
-    variable->SetStorageClass(declFlags & DeclStatic ? StorageStatic : StorageFrame);
+    const bool frame = !(declFlags & DeclStatic);
+    variable->SetStorageClass(frame ? StorageFrame : StorageStatic);
     variable->SetVolatile((declFlags & DeclVolatile) != 0);
+    // A frame-based local holds no value until it is assigned; a String is cleared and a
+    // reference points at its object.
+    const bool undefined = frame && type != DtypeStr && !(declFlags & VarByRef);
+    variable->SetInitialValueState(undefined ? VersionUndefined : VersionUnknown);
     return EnterLocal(this, variable, true);
 }
 
@@ -401,8 +411,20 @@ void Procedure::AddCallTargets(Symbol* list) {
     if (list) callTargetLists.Add(list, true);
 }
 
+// The place is taken now: the offset plus the data the item holds so far.
 void Procedure::AddLabelFixup(Statement* label, Symbol* item, uint32_t offset) {
-    labelFixups.Add(new LabelFixup{label, item, offset});
+    const uint32_t place = offset + (item ? item->CodeSize() : 0);
+    labelFixups.Add(new LabelFixup{label, item, place});
+}
+
+// Once the body's code is complete, each label's code offset goes into the data that
+// needs it; the item adds the procedure's address when the procedure is placed.
+void Procedure::ApplyLabelFixups() {
+    for (int32_t i = 0; i < labelFixups.Count(); i++) {
+        auto* fixup = static_cast<LabelFixup*>(labelFixups.GetAt(i));
+        Code* data = fixup->item ? fixup->item->CodeBuffer() : nullptr;
+        if (data && fixup->label) data->PutWord(fixup->offset, fixup->label->CodeStart());
+    }
 }
 
 void Procedure::NoteStrTemps(int32_t count) {
@@ -511,6 +533,8 @@ Symbol* Procedure::ReturnUserType() {
 
 bool Procedure::BodyIsExecutable() const { return body && body->IsExecutable(); }
 
+void Procedure::CheckCallLeftOut(ExprList*) {}
+
 bool Procedure::HasSideEffects(ExprList*) {
     if (flags & ProcDeclared) return true;
     for (Parameter* p = params; p; p = p->Next())
@@ -549,11 +573,23 @@ int32_t Procedure::Resolve() {
     if (returnValue) errors += ResolveReturnValue(offset);
     for (Parameter* p = params; p; p = p->Next()) {
         p->SetAddress(static_cast<uint32_t>(offset), false);
+        AttachArgumentAddress(p, offset);
         offset += static_cast<int32_t>(p->StorageSize());
     }
     errors += CheckDuplicateSignature();
     if (Procedure* next = NextOverload()) errors += next->Resolve();
     return errors;
+}
+
+// A parameter passed by address reaches its argument through the address the call put
+// in its frame slot (TQVM), or through the pointer its C name stands for. It keeps its
+// place in the parameter list.
+void Procedure::AttachArgumentAddress(Parameter* parameter, int32_t offset) {
+    if (!parameter->IsIndirect() || parameter->BaseExpression() || !body) return;
+    Expression* address = IsCCodeType(CodeGenKind()) ? new ExprRefAddr(parameter, body)
+                                                     : new ExprRefAddr(offset, body);
+    parameter->SetBase(address, false);
+    parameter->SetOutputFlag(true);
 }
 
 // The result's type, its check and its place below the parameters.
@@ -796,6 +832,9 @@ bool Procedure::RaiseLevel(int16_t value) { return FlowPass(value) != 0; }
 
 // Each level runs once; a procedure met again while its own pass runs is recursive.
 uint8_t Procedure::FlowPass(int16_t n) {
+    // A procedure first reached at a later pass runs the passes before it first: its
+    // versions are built in pass 0.
+    if (n > 0 && flowLevel < n - 1 && !flowBusy) FlowPass(static_cast<int16_t>(n - 1));
     SetLevel(n);
     if (flowLevel >= n) {
         if (n < 1) return 1;
@@ -818,6 +857,7 @@ uint8_t Procedure::FlowPass(int16_t n) {
         flowBusy = false;
         flowLevel = n;
     }
+    FlowReturnValue(n);
     if (n == 1 || n == 2) flowResult12 = result;
     if (n == 3) {
         flowDone = true;
@@ -826,27 +866,117 @@ uint8_t Procedure::FlowPass(int16_t n) {
     return result;
 }
 
-// ---- Value tracking across calls ----
-
-// Only the versions of the procedure's own locals are known here.
-VarVersion* Procedure::CurrentVersion(Symbol* variable) {
-    auto* tracked = dynamic_cast<Variable*>(variable);
-    if (!tracked || !tracked->IsValueTracked()) return nullptr;
-    Block* owner = tracked->GetBlock();
-    return owner && owner->GetProcedure() == this ? tracked->CurrentVersion() : nullptr;
+// The caller reads the result: its last version is used. A function of one assignment
+// whose result is constant answers that constant to the calls.
+void Procedure::FlowReturnValue(int16_t n) {
+    VarVersion* version = returnValue ? returnValue->CurrentVersion() : nullptr;
+    if (!version) return;
+    if (n == 0) version->AddRef();
+    if (n != 0 && n != 3) return;
+    delete constResult;
+    constResult = nullptr;
+    if (version->State() == VersionUndefined || (flags & ProcNoInline) || !body ||
+        body->CountStatements() != 1 || !returnValue->AssignedOnce())
+        return;
+    if (ExprTerm* value = version->ConstValue(this))
+        constResult = static_cast<ExprTerm*>(value->Clone(false));
 }
 
-VarVersion* Procedure::VersionOf(Symbol* variable, int32_t) { return CurrentVersion(variable); }
+// ---- Value tracking across calls ----
 
-// Non-local variables are tracked through shadow records (VarRefSym), made by the
-// statement passes of value tracking; without them a call starts no new versions.
-// NOT-BUILT: shadow records of non-local variables.
-Symbol* Procedure::GetVarRef(Symbol*) { return nullptr; }
-// NOT-BUILT: new versions of non-local variables at a call.
-void Procedure::NewVersionsAtCall(Statement*, Expression*) {}
+namespace {
 
-VarVersion* Procedure::NewVersionForArg(ExprTerm* term, bool) {
-    return term ? term->VersionRecord() : nullptr;
+Variable* TrackedVariable(Symbol* symbol) {
+    auto* variable = dynamic_cast<Variable*>(symbol);
+    return variable && variable->IsValueTracked() ? variable : nullptr;
+}
+
+}  // namespace
+
+bool Procedure::IsLocal(const Variable* variable) const {
+    Block* owner = variable->GetBlock();
+    return owner && owner->GetProcedure() == this;
+}
+
+// Each procedure tracks a non-local variable on its own shadow copy, so that its values
+// here say nothing of its values elsewhere.
+Symbol* Procedure::GetVarRef(Symbol* variable) {
+    Variable* tracked = TrackedVariable(variable);
+    if (!tracked || IsLocal(tracked)) return nullptr;
+    OwnedStr key(QualifiedVarName(tracked));
+    if (!varRefTable) varRefTable = new SymTab(body, SymTabLocal);
+    if (Symbol* found = varRefTable->Lookup(key.get(), 0)) return found;
+    auto* record = new VarRefSym(tracked, key.get(), 0, true);
+    if (varRefTable->Add(record)) return record;
+    delete record;
+    return nullptr;
+}
+
+// A version of a shadow copy is reported as the variable's own, and is as volatile as
+// the variable.
+VarVersion* Procedure::ShadowVersion(Variable* variable, VarVersion* version) const {
+    if (!version || version->GetVariable() == variable) return version;
+    version->SetVariable(variable);
+    if (version->State() != VersionUndefined) version->SetState(version->State(), nullptr);
+    return version;
+}
+
+VarVersion* Procedure::CurrentVersion(Symbol* variable) {
+    Variable* tracked = TrackedVariable(variable);
+    if (!tracked) return nullptr;
+    if (IsLocal(tracked)) return tracked->CurrentVersion();
+    auto* record = static_cast<VarRefSym*>(GetVarRef(tracked));
+    return record ? ShadowVersion(tracked, record->HoldingVariable()->CurrentVersion()) : nullptr;
+}
+
+VarVersion* Procedure::VersionOf(Symbol* variable, int32_t pinned) {
+    Variable* tracked = TrackedVariable(variable);
+    if (!tracked) return nullptr;
+    if (IsLocal(tracked)) return tracked->NewVersion(pinned != 0);
+    auto* record = static_cast<VarRefSym*>(GetVarRef(tracked));
+    return record ? ShadowVersion(tracked, record->HoldingVariable()->NewVersion(pinned != 0))
+                  : nullptr;
+}
+
+// A call may read every non-local variable and change it: the version before counts a
+// use, and a new one of unknown value starts at the statement.
+void Procedure::NewVersionsAtCall(Statement* statement, Expression* expression) {
+    if (!varRefTable || (expression && !expression->HasCall())) return;
+    for (Symbol* s = varRefTable->Head(); s; s = s->NextInTable()) {
+        auto* record = static_cast<VarRefSym*>(s);
+        VarVersion* current = record->HoldingVariable()->CurrentVersion();
+        if (!current) continue;
+        current->AddRef();
+        Variable* variable = record->GetVariable();
+        VarVersion* version = statement ? statement->NewVersion(variable, false)
+                                        : VersionOf(variable, 0);
+        if (!version) continue;
+        version->SetDefiningStatement(statement);
+        version->SetJoinStatement(statement);
+    }
+}
+
+// A variable passed by reference leaves the call with a new version, made through the
+// argument's block so that the enclosing blocks record it.
+VarVersion* Procedure::NewVersionForArg(ExprTerm* term, bool unknown) {
+    VarVersion* before = term ? term->VersionRecord() : nullptr;
+    if (!before) return nullptr;
+    Variable* variable = before->GetVariable();
+    Block* scope = term->GetBlock();
+    VarVersion* version = scope ? scope->NewVersion(variable, false) : VersionOf(variable, 0);
+    if (!version) return nullptr;
+    if (!argVersionTable) argVersionTable = new SymTab(body, SymTabLocal);
+    OwnedStr key(QualifiedVarName(variable));
+    if (!argVersionTable->Lookup(key.get(), 0)) {
+        auto* record = new VarRefSym(version, key.get(), 0);
+        if (!argVersionTable->Add(record)) delete record;
+    }
+    if (unknown) {
+        version->SetState(VersionUnknown, this);
+        version->SetDefiningStatement(term->GetStatement());
+        version->SetJoinStatement(term->GetStatement());
+    }
+    return version;
 }
 
 SymTab* Procedure::TakeCallVersions() {
@@ -855,11 +985,23 @@ SymTab* Procedure::TakeCallVersions() {
     return taken;
 }
 
+bool Procedure::CallChangesGlobals() const { return true; }
+
+// The versions a call makes are made once, in the first pass (newVersions set): the
+// non-local variables the routine may change, and every variable passed by address.
 bool Procedure::CallFlow(Expression* call, ExprList* args, Procedure* caller, Statement* statement,
                          bool newVersions) {
     SetArgModes(call, args, statement ? statement->GetBlock() : nullptr);
-    if (call || !caller) return true;
-    if (newVersions) caller->NewVersionsAtCall(statement, nullptr);
+    if (call || !caller || !newVersions) return true;
+    if (CallChangesGlobals()) caller->NewVersionsAtCall(statement, nullptr);
+    int32_t n = 0;
+    for (Parameter* p = params; p; p = p->Next()) {
+        if (p->Kind() != SymParameter || p->Position() == 0) continue;
+        Expression* argument = args ? args->GetExpr(n) : nullptr;
+        n++;
+        if (argument && argument->Kind() == ExprKindTerm && p->DeclaredPassing() == PassByRef)
+            caller->NewVersionForArg(static_cast<ExprTerm*>(argument), true);
+    }
     return true;
 }
 

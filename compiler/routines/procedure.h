@@ -23,6 +23,7 @@ class Statement;
 class StorageAllocator;
 class SymList;
 class VarVersion;
+class Variable;
 
 // Procedure bits of the symbol flag word.
 constexpr uint32_t ProcAbstract = 0x20;
@@ -133,8 +134,12 @@ public:
     virtual int32_t ArgUsageCount(ExprList* args, ExprList* second);
     virtual bool CallFlow(Expression* call, ExprList* args, Procedure* caller,
                           Statement* statement, bool newVersions);
+    // Whether a call may change non-local variables behind the caller's back.
+    virtual bool CallChangesGlobals() const;
     virtual bool BodyIsExecutable() const;
     virtual bool HasSideEffects(ExprList* args);
+    // The checks a call makes while its code is written, for a call whose code is left out.
+    virtual void CheckCallLeftOut(ExprList* args);
     // Stack use without the frame; the frame base goes to frameBase when asked.
     virtual int32_t StackFrame(int32_t* frameBase);
     virtual int32_t StackUse(bool withFrame);
@@ -231,6 +236,7 @@ public:
     void CollectLinkSyms(StringList* list);
     void AddCallTargets(Symbol* list);
     void AddLabelFixup(Statement* label, Symbol* item, uint32_t offset);
+    void ApplyLabelFixups();
     void WarnUnused();
 
     // Signatures and overloads.
@@ -254,6 +260,8 @@ public:
     void NewVersionsAtCall(Statement* statement, Expression* expression);
     VarVersion* NewVersionForArg(ExprTerm* term, bool unknown);
     SymTab* TakeCallVersions();
+    // Locals are tracked on their own version chains, other variables on shadow copies.
+    bool IsLocal(const Variable* variable) const;
 
     // Code, calls and frame (the code generation of procedures and calls).
     void AppendCode(Code* source);
@@ -338,6 +346,8 @@ public:
     ExprTerm* ConstResult() const { return constResult; }
 
 protected:
+    VarVersion* ShadowVersion(Variable* variable, VarVersion* version) const;
+    void FlowReturnValue(int16_t n);
     // The warnings given once when the body is generated.
     void WarnAtBodyEnd();
     void EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address);
@@ -362,6 +372,7 @@ protected:
     // The name under which the call lists of the map file show the procedure.
     char* CallListName();
     int32_t ResolveReturnValue(int32_t offset);
+    void AttachArgumentAddress(Parameter* parameter, int32_t offset);
     int32_t ResolveReturnUserType();
     int32_t CheckBasicXResult();
     int32_t CheckDeclaredBody();

@@ -208,8 +208,12 @@ void Procedure::GenerateCall(CodeGen* gen, int32_t wantedType, ExprList* args, C
     EmitAfterCall(gen, wantedType, args, out, &strTemps, true);
 }
 
+// The call records its callee at the opcode, so that the stack walk knows the callee's
+// figures before the code is placed.
 void Procedure::EmitCallTarget(CodeGen* gen, Code* out, Procedure* caller) {
     if (!WritesC(gen)) {
+        out->FlushPendingJump(nullptr);
+        out->AddDataRef(out->length, this, 0);
         EmitRef(out, CALL, 2);
         return;
     }
@@ -381,4 +385,14 @@ void Procedure::EmitParamRef(CodeGen* gen, Code* out, int32_t n) {
     }
     if (p->GetPassing() != PassByRef) ThrowInternal("unexpected parameter type");
     out->EmitOpWord(PSHR_W, p->Address());
+}
+
+// Each String argument may leave a temporary string that the call holds in a string
+// temporary of the caller until it returns.
+int32_t Procedure::StrTempsOfCall(ExprList* args) {
+    int32_t count = 0;
+    for (int32_t i = 0; args && i < args->Count(); i++)
+        if (Expression* argument = args->GetExpr(i))
+            count += argument->DataType() == DtypeStr ? 1 : 0;
+    return count;
 }

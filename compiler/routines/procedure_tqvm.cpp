@@ -12,12 +12,14 @@
 #include "compiler/model/constant.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/output/vmstack.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/versions.h"
 
 namespace {
 
@@ -148,11 +150,11 @@ void Procedure::WarnAtBodyEnd() {
         endStatement && !endStatement->IsReachable())
         endStatement->Error(MsgWarning, "%u|%s will never return", WarningNumber(WarnNeverReturns),
                             KindName());
-    // A result assigned nowhere counts as not set on any path.
-    // NOT-BUILT: value tracking of the paths (a result set on some paths only).
-    if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar) ||
-        returnValue->AssignedOnce())
-        return;
+    // After the flow passes the result's version at the end of the body tells whether
+    // every path set it; otherwise (or untracked) a result counts as set once assigned.
+    if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar)) return;
+    VarVersion* version = flowDone ? returnValue->CurrentVersion() : nullptr;
+    if (version ? version->State() != VersionUndefined : returnValue->AssignedOnce()) return;
     const char* format = nullptr;
     if (BodyIsExecutable())
         format = "%u|\"%s\", not all paths set the return value";
@@ -190,6 +192,7 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
     }
     if (body) body->MarkCleanupEnd(out);
     out->ResolveStatementFixups();
+    ApplyLabelFixups();
     Module* module = GetModule();
     if (module && (module->OptionWord() & OptJumpReduction)) out->ThreadJumps();
     if (address && !expandInline) PlaceAt(address);
@@ -217,6 +220,14 @@ int32_t Procedure::StackUse(bool withFrame) {
     use += paramBytes;
     if (!(flags & ProcInline) && !noCallOverhead) use += 4;
     return use;
+}
+
+// A call: the callee's body runs above the call frame, and its return takes the frame
+// and the parameters off the stack.
+int32_t Procedure::CallStackUse(int32_t* stackUse, uint32_t) {
+    const int32_t use = StackUse(false);
+    if (stackUse) *stackUse = use;
+    return -(paramBytes + VmCallFrame);
 }
 
 int32_t Procedure::StackFrame(int32_t* frameBase) {

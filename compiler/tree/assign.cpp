@@ -1,5 +1,7 @@
 #include "compiler/tree/assign.h"
 
+#include <memory>
+
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
@@ -12,10 +14,25 @@
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/versions.h"
 
 namespace {
 
 bool IsAggregate(int32_t type) { return type == DtypeStruct || type == DtypeClass; }
+
+// The opcode that drops a value of a type from the stack.
+uint8_t DropOpcode(int32_t type) {
+    switch (type) {
+    case DtypeBool:
+    case DtypeByte: return DROP_B;
+    case DtypeInt:
+    case DtypeUInt:
+    case DtypeEnum:
+    case DtypeEnumMbr: return DROP_W;
+    case DtypeStr: return DROP_S;
+    default: return DROP_D;
+    }
+}
 
 // The noun of a parameter type that cannot be assigned when passed by value.
 const char* ByValNoun(int32_t type) {
@@ -103,33 +120,140 @@ int32_t StmtAssign::Check() {
     return errors;
 }
 
-// The value is simplified for the target's type once the flow passes begin; a value that
-// is the target plus or minus 1 becomes an increment or decrement.
+// The variable that the assignment gives its new version: the target's, or for a
+// string routine the variable it changes.
+Variable* StmtAssign::AssignedVariable() const {
+    if (!target) return nullptr;
+    Symbol* symbol = target->TermClass() == TermStrRoutine ? target->ArgSymbol(0)
+                                                           : target->GetSymbol();
+    return dynamic_cast<Variable*>(symbol);
+}
+
 bool StmtAssign::SetFlow(int32_t state) {
     const bool flows = Statement::SetFlow(state);
-    if (state != 0 || !target || !value) return flows;
-    value->MarkVarAccess(state, TargetType(), 0, block);
-    target->MarkVarAccess(state, TargetType(), 1, block);
-    value = SimplifyExpr(value, TargetType());
-    Symbol* variable = target->GetSymbol();
-    if (plainTarget && target->TermClass() == TermVarRef && variable) {
-        incrementForm = value->IsIncrementOf(variable);
-        decrementForm = value->IsDecrementOf(variable);
+    if (!target || !value) return flows;
+    const int32_t type = TargetType();
+    if (state == 0) {
+        BindVersions(type);
+    } else if (reachable) {
+        value->MarkVarAccess(state, type, 0, block);
+        target->MarkVarAccess(state, type, 1, block);
+        if (state == 3) DropIfUseless();
     }
     return flows;
 }
 
+// Pass 0: the value reads the versions current here, the target gets the new version,
+// whose state follows from the value.
+void StmtAssign::BindVersions(int32_t type) {
+    value->MarkVarAccess(0, type, 0, block);
+    target->MarkVarAccess(0, type, 1, block);
+    Variable* variable = AssignedVariable();
+    VarVersion* before = variable ? CurrentVersion(variable) : nullptr;
+    stateBefore = before ? before->State() : VersionUnknown;
+    VarVersion* version = variable ? NewVersion(variable, false) : nullptr;
+    const int32_t termClass = target->TermClass();
+    if (version) {
+        target->SetVersionRecord(version);
+        if (termClass == TermStrRoutine || !trackable)
+            version->SetState(VersionVolatile, GetProcedure());
+        else if ((variable->Flags() & VarByRef) && termClass != TermDataAddress)
+            version->SetState(stateBefore, GetProcedure());
+        else
+            version->SetFromExpression(value, type, this);
+        version->SetDefiningStatement(this);
+        version->SetJoinStatement(this);
+    }
+    value = SimplifyExpr(value, type);
+    if (version && plainTarget && trackable) version->SetFromExpression(value, type, this);
+    if (plainTarget && termClass == TermVarRef && variable) {
+        incrementForm = value->IsIncrementOf(variable);
+        decrementForm = value->IsDecrementOf(variable);
+    }
+}
+
+// Pass 3: an assignment whose value nobody reads goes, unless the variable outlives the
+// procedure (static, Based or in another memory) or a Goto makes values unknowable.
+void StmtAssign::DropIfUseless() {
+    Variable* variable = AssignedVariable();
+    VarVersion* version = target->VersionRecord();
+    Procedure* procedure = GetProcedure();
+    if (!(OptimizeFlags() & OptUselessCode) || !variable || !version ||
+        variable->IsReferenced() || (procedure && procedure->ContainsGoto()))
+        return;
+    const int32_t kind = variable->Kind();
+    const bool droppable = variable->StorageClass() != StorageStatic && !variable->IsBased() &&
+                           kind != SymPersistent && kind != SymProgMem;
+    if (!version->IsUsed()) {
+        discardValue = value->HasCall();
+        targetHasCall = target->TermClass() == TermStrRoutine && target->HasCall();
+        if (!droppable) version->AddRef();
+    }
+    auto* source = value->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(value) : nullptr;
+    const bool self = source && source->GetSymbol() == variable && source->TermClass() != TermProcRef;
+    if (self) {
+        version->CopyFrom(source->VersionRecord(), true);
+        if (!discardValue && !targetHasCall) SetUsed(false);
+    } else if (droppable && !version->IsUsed()) {
+        if (!discardValue && !targetHasCall) SetUsed(false);
+    } else {
+        discardValue = targetHasCall = 0;
+    }
+}
+
+// The assignment lives again with the first read of its version.
+void StmtAssign::OnReachable() {
+    VarVersion* version = target ? target->VersionRecord() : nullptr;
+    if (!version || version->Uses() != 1 || !value) return;
+    value->AddRefs(false, block);
+    used = true;
+}
+
+// Without a read of its version, the value's reads go too, and the assignment with them;
+// one that only became unreachable stays a statement for the unreachable-code warning.
+void StmtAssign::OnUnreachable() {
+    VarVersion* version = target ? target->VersionRecord() : nullptr;
+    if (!value || value->HasCall() || (version && version->IsUsed())) return;
+    value->ReleaseRefs();
+    if ((OptimizeFlags() & OptUselessCode) && !leavingReach) used = false;
+}
+
+void StmtAssign::SetReachable(bool flag) {
+    leavingReach = !flag;
+    Statement::SetReachable(flag);
+    leavingReach = 0;
+}
+
 void StmtAssign::MarkUsage() {
     if (!reachable || !target || !value) return;
-    const auto temps = static_cast<uint32_t>(value->MarkUsage(0) + target->MarkUsage(0));
-    if (temps) NoteStrTemps(temps);
+    int32_t temps = 0;
+    if (used && !discardValue) temps += target->MarkUsage(0);
+    if (used) temps += value->MarkUsage(0);
+    if (temps) NoteStrTemps(static_cast<uint32_t>(temps));
 }
 
 void StmtAssign::GenerateCode(CodeGen* gen, Code* out) {
     if (!reachable || !used) return;
-    Statement::GenerateCode(gen, out);
     if (!target) ThrowInternal("missing assignment reference");
     if (!value) ThrowInternal("missing assignment value");
+    Variable* variable = AssignedVariable();
+    VarVersion* version = target->VersionRecord();
+    if (variable && (variable->Flags() & VarByRef) && target->TermClass() != TermDataAddress &&
+        (warningWord & WarnUndefinedVar) && stateBefore == VersionUndefined)
+        Error(MsgWarning, "%u|possible use of uninitialized reference variable \"%s\"",
+              WarningNumber(WarnUndefinedVar), variable->Name());
+    if (version && !version->IsUsed() && variable && !variable->IsReferenced() &&
+        !value->HasCall() && !target->HasCall() && (OptimizeFlags() & OptUselessCode)) {
+        SetUsed(false);
+        value->CheckCallsLeftOut();
+        return;
+    }
+    if ((OptimizeFlags() & OptConstantPropagation) && plainTarget && version &&
+        version->State() != VersionConstant) {
+        std::unique_ptr<ExprTerm> constant(value->GetConstValue(DtypeAny, 1));
+        if (constant) version->SetConstant(constant.get(), this);
+    }
+    Statement::GenerateCode(gen, out);
     if (out->IsC())
         GenerateC(gen, out);
     else
@@ -137,24 +261,40 @@ void StmtAssign::GenerateCode(CodeGen* gen, Code* out) {
     MarkCodeEnd(out);
 }
 
+void StmtAssign::GenerateLeftOut(CodeGen* gen, Code* out) {
+    if (value) value->CheckCallsLeftOut();
+    Statement::GenerateLeftOut(gen, out);
+}
+
+// A constant result is stored as it is; otherwise one more or one less is a step.
+bool StmtAssign::StepForm() const {
+    VarVersion* version = target->VersionRecord();
+    return (incrementForm || decrementForm) && !(version && version->State() == VersionConstant);
+}
+
 void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
-    if (incrementForm) {
-        target->IncrementCode(gen, out);
-        return;
-    }
-    if (decrementForm) {
-        target->DecrementCode(gen, out);
+    if (StepForm()) {
+        if (incrementForm)
+            target->IncrementCode(gen, out);
+        else
+            target->DecrementCode(gen, out);
         return;
     }
     const int32_t type = TargetType();
     if (IsAggregate(type)) ThrowInternal("no means to generate assignment code");
     value->GenerateCode(gen, type, out, 0);
-    target->GenerateWriteCode(gen, type, out);
+    if (discardValue)
+        out->EmitByte(DropOpcode(type));
+    else
+        target->GenerateWriteCode(gen, type, out);
 }
 
 void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
     gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
-    if (incrementForm || decrementForm) {
+    // A variable of another memory is read and written through calls: it is no operand
+    // of ++ or --, and takes its new value by assignment.
+    Variable* variable = AssignedVariable();
+    if (StepForm() && (!variable || variable->IsDirectlyNamed())) {
         if (incrementForm)
             target->IncrementCode(gen, out);
         else
@@ -162,7 +302,14 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
         out->Append("\n");
         return;
     }
-    if (IsAggregate(TargetType()) && target->TermClass() != TermDataAddress)
+    const int32_t type = TargetType();
+    if (discardValue) {
+        out->Append(type == DtypeStr ? "vdStrDelete(" : "if (");
+        value->GenerateCode(gen, type, out, 0);
+        out->Append(type == DtypeStr ? ");\n" : ");\n");
+        return;
+    }
+    if (IsAggregate(type) && target->TermClass() != TermDataAddress)
         ThrowInternal("no means to generate assignment code");
     if (value->DataType() == DtypeBool) value->SetBoolValue(true);
     target->AssignCode(gen, out, value);

@@ -22,7 +22,11 @@ public:
     int32_t Check() override;
     void MarkUsage() override;
     bool SetFlow(int32_t state) override;
+    void OnReachable() override;
+    void OnUnreachable() override;
+    void SetReachable(bool flag) override;
     void GenerateCode(CodeGen* gen, Code* out) override;
+    void GenerateLeftOut(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
 
     ExprTerm* Target() const { return target; }
@@ -30,8 +34,13 @@ public:
     bool IsIncrementForm() const { return incrementForm != 0; }
     bool IsDecrementForm() const { return decrementForm != 0; }
     bool IsTrackable() const { return trackable != 0; }
+    bool DiscardsValue() const { return discardValue != 0; }
+    Variable* AssignedVariable() const;
 
 private:
+    void BindVersions(int32_t type);
+    void DropIfUseless();
+    bool StepForm() const;
     int32_t CheckTarget();
     // The type in which the value is stored: String through a string reference.
     int32_t TargetType() const;
@@ -40,6 +49,11 @@ private:
 
     uint8_t trackable = 1;
     uint8_t plainTarget = 1;
+    uint8_t discardValue = 0;
+    uint8_t targetHasCall = 0;
+    uint8_t leavingReach = 0;
+    // The state of the variable's version before the assignment.
+    int32_t stateBefore = 2;
     uint8_t incrementForm = 0;
     uint8_t decrementForm = 0;
     ExprTerm* target;

@@ -22,8 +22,8 @@ void StmtAtomic::GenerateCode(CodeGen* gen, Code* out) {
         RequireVersionNumbers(2, 4, 0);
         Statement::GenerateCode(gen, out);
         out->EmitOpByte(SCALL, SC_DSBL_INT);
-        Block::GenerateCode(gen, out);
         MarkCodeEnd(out);
+        Block::GenerateCode(gen, out);
         return;
     }
     Statement::GenerateCode(gen, out);

@@ -205,6 +205,7 @@ bool ExprBinary::QueryCapability(int32_t query, int32_t flag) {
 
 // Each operand takes part in the data-flow pass in the type it is produced in.
 bool ExprBinary::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
+    if (referencesReleased) return true;
     int32_t leftType, rightType;
     OperandTypes(type, leftType, rightType);
     bool result = true;

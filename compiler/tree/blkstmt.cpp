@@ -263,7 +263,6 @@ VarVersion* StmtMultiPass::CurrentVersion(Symbol* variable) {
     if (record) record->SetPhi(phi);
     InsertStatementBefore(first, phi, line);
     phi->AddSource(outer);
-    outer->AddRef();
     return head;
 }
 
@@ -275,10 +274,7 @@ VarVersion* StmtMultiPass::NewVersion(Symbol* variable, bool pinned) {
         return Block::NewVersion(variable, pinned);
     }
     VarVersion* version = Block::NewVersion(variable, pinned);
-    if (version && record->Phi()) {
-        version->AddRef();
-        static_cast<StmtPhi*>(record->Phi())->AddSource(version);
-    }
+    if (version && record->Phi()) static_cast<StmtPhi*>(record->Phi())->AddSource(version);
     return version;
 }
 
@@ -307,8 +303,6 @@ void StmtMultiPass::JoinVersions(int32_t pass) {
         after->SetState(recorded != VersionUndefined ? VersionUnknown : VersionUndefined,
                         GetProcedure());
         record->SetPhi(phi);
-        before->AddRef();
-        newest->AddRef();
         phi->AddSource(before);
         phi->AddSource(newest);
         phi->Select(-1);

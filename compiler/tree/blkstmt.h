@@ -350,6 +350,8 @@ private:
     void EmitCHead(CodeGen* gen, Code* out);
 
     ExprTerm* control;
+    // The control read as code reads it: the value in memory, never a version's constant.
+    ExprTerm* controlRead = nullptr;
     Variable* controlVar = nullptr;
     int32_t controlType = 0;
     Expression* start;

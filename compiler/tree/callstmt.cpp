@@ -15,6 +15,7 @@
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
 #include "compiler/model/variable.h"
+#include "compiler/output/mapfile.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
@@ -169,7 +170,10 @@ bool StmtCall::SetFlow(int32_t state) {
     if (!reachable || handled || !target) return result;
     Procedure* caller = GetProcedure();
     target->RunFlow(static_cast<int16_t>(state));
-    target->CallFlow(nullptr, args, caller, this, true);
+    // The callee may read every argument, those passed by reference included, before
+    // the call gives them new versions.
+    if (args) args->FlowPass(state, DtypeAny, 0, block, false);
+    target->CallFlow(nullptr, args, caller, this, state == 0);
     if (state == 0) {
         delete callVersions;
         callVersions = target->TakeCallVersions();
@@ -387,6 +391,10 @@ bool StmtCallTask::SetFlow(int32_t state) {
     Procedure* caller = GetProcedure();
     task->RunFlow(static_cast<int16_t>(state));
     if (state == 3 && caller) task->LinkCall(caller);
+    // The start reads its arguments and the stack it is given.
+    if (!stackVariable && stack) stack->MarkVarAccess(state, TargetAddrType, 0, block);
+    if (size) size->MarkVarAccess(state, DtypeAny, 0, block);
+    if (args) args->FlowPass(state, DtypeAny, 0, block, false);
     if (args) task->CallFlow(nullptr, args, caller, this, false);
     return result;
 }
@@ -410,7 +418,7 @@ void StmtCallTask::MarkUsage() {
 
 void StmtCallTask::CheckStack() {
     if (!task || !task->IsReferenced() || !sizeKnown || !(warningWord & WarnTaskStackSize)) return;
-    const uint32_t number = LowestSetBit(WarnTaskStackSize);
+    const uint32_t number = WarningNumber(WarnTaskStackSize);
     bool uncertain = false;
     const auto need = static_cast<uint32_t>(task->TaskStackNeed(true, &uncertain));
     if (uncertain)
@@ -421,8 +429,12 @@ void StmtCallTask::CheckStack() {
               number, task->Name(), need);
 }
 
-// NOT-BUILT: the row of the map file's task table, which the map writer prints.
-void StmtCallTask::WriteMapRow(FILE*) {}
+// The task's row of the map file's task table: a stack without a known size shows as
+// unknown.
+void StmtCallTask::WriteMapRow(FILE* file) {
+    if (!task || (!stackVariable && !stack)) return;
+    WriteTaskStackRow(file, task, sizeKnown ? sizeValue : 0, this, line);
+}
 
 void StmtCallTask::Dump(FILE* file, int32_t indent) {
     std::fprintf(file, "%*sCallTask \"%s\", %s", indent, "", taskName ? taskName : "<null>",

@@ -134,7 +134,7 @@ namespace {
 // The exponent of a power of two from 2 to 2^limit, else 0.
 int32_t PowerOfTwo(uint32_t value, int32_t limit) {
     if (value < 2 || (value & (value - 1))) return 0;
-    int32_t exponent = LowestSetBit(value) - 1;
+    int32_t exponent = WarningNumber(value) - 1;
     return exponent <= limit ? exponent : 0;
 }
 }  // namespace
@@ -225,6 +225,7 @@ Procedure* Expression::SetContext(Block* value, Procedure* proc) {
 void Expression::AttachNote(Symbol*, uint32_t) {}
 
 void Expression::AddRefs(bool flag, Block* from) {
+    referencesReleased = false;
     ForOperands(Overload{[&](Expression* e) { e->AddRefs(flag, from); },
                          [&](ExprList* list) { list->ReferenceSymbols(flag, from); }});
 }
@@ -262,7 +263,10 @@ int32_t Expression::TempDepth(int32_t mode) {
 }
 
 // Every operand takes part in the data-flow pass; the answer is whether all agreed.
+// A tree whose references went (folded away, or its statement unreachable) reads nothing
+// until they are added again.
 bool Expression::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
+    if (referencesReleased) return true;
     bool agreed = true;
     ForOperands(Overload{
         [&](Expression* e) { agreed = e->MarkVarAccess(pass, type, flag, from) && agreed; },
@@ -272,6 +276,10 @@ bool Expression::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* 
 
 void Expression::NoteCallIn(Procedure* proc) {
     ForOperands([&](auto* operand) { operand->NoteCallIn(proc); });
+}
+
+void Expression::CheckCallsLeftOut() {
+    ForEachOperand([](Expression* e) { e->CheckCallsLeftOut(); });
 }
 
 void Expression::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {

@@ -144,6 +144,9 @@ public:
     virtual int32_t TempDepth(int32_t mode);
     virtual bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from);
     virtual void NoteCallIn(Procedure* proc);
+    // The checks the calls in the expression make while their code is written, for an
+    // expression whose code is left out (the value of a dropped assignment).
+    virtual void CheckCallsLeftOut();
     virtual void Reorder(int32_t wanted);
     virtual void Print(FILE* file, uint32_t flags);
     // Appends the source form to text (freed) and answers the new text.

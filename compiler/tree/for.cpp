@@ -18,7 +18,6 @@
 
 namespace {
 
-
 bool IsIntegralType(int32_t type) { return TypeHasAttr(type, AttrIntegral); }
 bool IsRealType(int32_t type) { return type == DtypeSng || type == DtypeDoub; }
 bool IsEnumType(int32_t type) { return type == DtypeEnum || type == DtypeEnumMbr; }
@@ -73,6 +72,7 @@ StmtFor::~StmtFor() {
     }
     delete end;
     delete step;
+    delete controlRead;
     if (ownsConstantStep) delete constantStep;
 }
 
@@ -127,6 +127,9 @@ int32_t StmtFor::CheckControl() {
                      name);
     controlVar = static_cast<Variable*>(symbol);
     controlType = controlVar->DataType();
+    controlRead = ExprTerm::NewSymbolRef(this, controlVar, nullptr, false);
+    controlRead->SetLine(line);
+    controlRead->InferType(1);
     int32_t errors = 0;
     for (Block* b = parent; b; b = b->Parent()) {
         auto* outer = dynamic_cast<StmtFor*>(b);
@@ -316,7 +319,7 @@ bool StmtFor::SetFlow(int32_t state) {
 
 void StmtFor::WarnFollowing() {
     if ((warningWord & WarnUselessCode) && neverExecuted == 1)
-        Error(MsgWarning, "%u|For loop will never be executed", LowestSetBit(WarnUselessCode));
+        Error(MsgWarning, "%u|For loop will never be executed", WarningNumber(WarnUselessCode));
 }
 
 // An end that the control can never pass: counting down to the lowest value of the
@@ -349,7 +352,7 @@ void StmtFor::WarnNeverTerminates() {
         }
     }
     if (endless)
-        Error(MsgWarning, "%u|For loop may never terminate", LowestSetBit(WarnForLoopTermination));
+        Error(MsgWarning, "%u|For loop may never terminate", WarningNumber(WarnForLoopTermination));
 }
 
 void StmtFor::Dump(FILE* file, int32_t indent) {

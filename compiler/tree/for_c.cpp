@@ -66,7 +66,7 @@ void StmtFor::GenerateC(CodeGen* gen, Code* out) {
         else
             end->GenerateCode(gen, controlType, code, 0);
     };
-    auto controlText = [&](Code* code) { control->GenerateCode(gen, controlType, code, 0); };
+    auto controlText = [&](Code* code) { controlRead->GenerateCode(gen, controlType, code, 0); };
     gen->EmitIndent(depth, &text);
     text.Append("for (");
     controlText(&text);

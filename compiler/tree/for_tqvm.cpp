@@ -87,15 +87,14 @@ void StmtFor::GenerateVm(CodeGen* gen, Code* out) {
     MarkInitStart(out);
     EmitLoopHead(gen, out, false);
     MarkInitEnd(out);
+    MarkCodeEnd(out);
     if (neverExecuted == 1) {
         WarnUnreachable(nullptr);
-        MarkCodeEnd(out);
         return;
     }
     GenerateBody(gen, out);
     if (endExit != 1) GenerateEpilogue(gen, out);
     WarnNeverTerminates();
-    MarkCodeEnd(out);
 }
 
 // A jump into the loop runs the entry code: the start stored in the control only.
@@ -104,7 +103,7 @@ void StmtFor::EmitSymbolClears(CodeGen* gen, Code* out) {
     if (out->IsC()) {
         Block::EmitSymbolClears(gen, out);
         gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
-        control->GenerateCode(gen, controlType, out, 0);
+        controlRead->GenerateCode(gen, controlType, out, 0);
         out->Append(" = ");
         start->GenerateCode(gen, controlType, out, 0);
         out->Append(";\n");
@@ -164,7 +163,7 @@ void StmtFor::EmitLoopHead(CodeGen* gen, Code* out, bool entry) {
     }
     loopBack = out->Size();
     if (inPlaceIncrement) {
-        control->GenerateCode(gen, controlType, out, 0);
+        controlRead->GenerateCode(gen, controlType, out, 0);
     } else {
         out->EmitByte(ops.dup);
         control->GenerateWriteCode(gen, controlType, out);
@@ -201,7 +200,7 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
         int32_t e = constantStep && TypeHasAttr(controlType, AttrIntegral) ? ConstStepValue(constantStep) : 0;
         if (countsDown) e = -e;
         if (stepTemp) {
-            control->GenerateCode(gen, controlType, out, 0);
+            controlRead->GenerateCode(gen, controlType, out, 0);
             Load(gen, out, stepTemp, controlType);
             if (LanguageMode() == 2 && stepDownTemp) {
                 Load(gen, out, stepDownTemp, DtypeBool);
@@ -216,16 +215,16 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
                 else
                     control->DecrementCode(gen, out);
             } else {
-                control->GenerateCode(gen, controlType, out, 0);
+                controlRead->GenerateCode(gen, controlType, out, 0);
                 for (int32_t n = std::abs(e); n > 0; n--) out->EmitByte(e > 0 ? ops.inc : ops.dec);
             }
         } else if (constantStep) {
-            control->GenerateCode(gen, controlType, out, 0);
+            controlRead->GenerateCode(gen, controlType, out, 0);
             constantStep->GenerateCode(gen, controlType, out, 0);
             out->EmitByte(op);
         } else {
             if (LanguageMode() != 2) ThrowInternal("missing step value", line, GetModule());
-            control->GenerateCode(gen, controlType, out, 0);
+            controlRead->GenerateCode(gen, controlType, out, 0);
             out->EmitPushInt(1, static_cast<uint32_t>(DataTypeStorageSize(controlType)));
             if (stepDownTemp) {
                 Load(gen, out, stepDownTemp, DtypeBool);

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 bool IsClause(const Statement* s) { return s->Kind() == StmtKindConditional; }
 
 }  // namespace
@@ -53,8 +52,10 @@ bool DropLeadingNot(Statement* statement, Expression*& condition) {
     return true;
 }
 
+// The copies keep their version records, so that a variable whose value is known here
+// compares as that value; they count no use.
 int32_t FoldedComparison(int32_t op, Expression* left, Expression* right) {
-    auto* test = new ExprBinary(op, left->Clone(false), right->Clone(false), left->GetBlock(), 0);
+    auto* test = new ExprBinary(op, left->Clone(true), right->Clone(true), left->GetBlock(), 0);
     test->InferType(0);
     std::unique_ptr<Expression> simple(SimplifyExpr(test, DtypeBool));
     std::unique_ptr<ExprTerm> value(simple->GetConstValue(DtypeAny, 1));
@@ -267,7 +268,7 @@ bool StmtConditional::SetFlow(int32_t state) {
 void StmtConditional::WarnFollowing() {
     if (!condition || !(warningWord & WarnUselessCode) || !(OptimizeFlags() & OptUselessCode))
         return;
-    const uint32_t number = LowestSetBit(WarnUselessCode);
+    const uint32_t number = WarningNumber(WarnUselessCode);
     const int32_t result = Outcome();
     if (result == 1) {
         Error(MsgWarning, "%u|conditional expression is always false", number);

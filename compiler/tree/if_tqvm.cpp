@@ -19,11 +19,12 @@ void StmtConditional::GenerateCode(CodeGen* gen, Code* out) {
     if (!out) return;
     Statement::GenerateCode(gen, out);
     if (!EndOfIf()) ThrowInternal("missing End statement for If", line, GetModule());
-    if (out->IsC())
+    if (out->IsC()) {
         GenerateC(gen, out);
-    else
+        MarkCodeEnd(out);
+    } else {
         GenerateVm(gen, out);
-    MarkCodeEnd(out);
+    }
 }
 
 void StmtConditional::EmitClauseBody(CodeGen* gen, Code* out, bool jumpToEnd) {
@@ -54,10 +55,11 @@ void StmtConditional::GenerateVm(CodeGen* gen, Code* out) {
     condition->GenerateCode(gen, DtypeBool, out, 0);
     if (pruning && !IsExecutable()) {
         out->HoldJump(EndOfIf(), negated ? BRA_F : BRA_T);
+        MarkCodeEnd(out);
         return;
     }
     if (!next) ThrowInternal("missing End statement for If", line, GetModule());
     out->HoldJump(next, negated ? BRA_T : BRA_F);
-    codeLength = out->length - codeStart;
+    MarkCodeEnd(out);
     EmitClauseBody(gen, out, true);
 }

@@ -47,7 +47,7 @@ int32_t StmtGoto::Check() {
         Statement* loop = target->EnclosingFor();
         if (loop && !static_cast<Block*>(loop)->Encloses(this))
             Error(MsgWarning, "%u|jump into a For loop is ill-advised",
-                  LowestSetBit(WarnQuestionableCode));
+                  WarningNumber(WarnQuestionableCode));
     }
     target->AddToProcedure(false);
     target->MarkJumpTarget();

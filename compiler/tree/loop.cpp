@@ -50,8 +50,9 @@ bool StmtDo::CanLeave() const { return headExit != 0 || HasJumpOut(true); }
 bool StmtDo::SetFlow(int32_t state) {
     bool result = Block::SetFlow(state);
     if (state == 1 && (OptimizeFlags() & OptUnreachableCode)) CutPaths();
+    // A loop left at its head (Do While False) goes on after its end as well.
     if (state == 1 || state == 2) {
-        result = endExit != 1;
+        result = endExit != 1 || headExit != 0;
         fallsThrough = result;
     }
     JoinVersions(state);

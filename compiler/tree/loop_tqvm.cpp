@@ -34,7 +34,7 @@ void StmtLoop::GenerateCode(CodeGen* gen, Code* out) {
         if (condition && (warningWord & WarnUselessCode)) {
             const bool continues = (target == LoopTop) == (result == 0);
             Error(MsgWarning, "%u|conditional expression is always %s",
-                  LowestSetBit(WarnUselessCode), continues ? "true" : "false");
+                  WarningNumber(WarnUselessCode), continues ? "true" : "false");
         }
         if (OptimizeFlags() & OptUselessCode) {
             if (target == LoopBottom)

@@ -119,7 +119,9 @@ int32_t StmtDebugPrint::CheckItem(ExprList* node, int32_t number, int32_t count)
     if (convert && language != 1 &&
         TypeHasAttr(type, AttrBoolean | AttrEnum | AttrIntegral | AttrReal)) {
         if (vmCode) {
-            errors += node->WrapInCStr(DtypeStr, mode, 1);
+            // A conversion that fails has said why: the item is not reported again.
+            const int32_t failed = node->WrapInCStr(DtypeStr, mode, 1);
+            if (failed) return errors + failed;
             item = node->GetExpression();
         }
         type = DtypeStr;

@@ -209,7 +209,8 @@ int32_t ExprQualTerm::BindLinks(const std::string& prefix, int32_t mode, bool he
     nameOffset = static_cast<int16_t>(prefix.size());
     if (next) errors += next->BindLinks(full, mode, false);
     SetText(full.c_str(), true, -1);
-    if (termClass == TermName) errors += BindName(next ? 0 : mode, LookupDotted);
+    // A property link names its routine or variable: no use of its value.
+    if (termClass == TermName) errors += BindName(next || property ? 0 : mode, LookupDotted);
     if (property && symbol) SetPropertyClass(property);
     boundClass = termClass;
     boundType = dataType;

@@ -82,6 +82,7 @@ private:
     int32_t FoldNext();
     int32_t CheckLink(int32_t mode, uint32_t flags, bool head);
     int32_t CheckProperty();
+    int32_t CheckElementAddress(int32_t mode, uint32_t flags);
     // Whether the chain selects a member of its head (a structure variable).
     bool SelectsMember() const;
     Variable* Head() const;

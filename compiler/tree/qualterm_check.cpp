@@ -40,10 +40,19 @@ int32_t ExprQualTerm::CheckLink(int32_t mode, uint32_t flags, bool head) {
         Expression::Check(mode, flags);
         return errors;
     }
+    if (termClass == TermDataAddress && arguments) return CheckElementAddress(mode, flags);
     int32_t errors = ExprTerm::Check(mode, flags);
     if (!errors && symbol && symbol->Kind() == SymStructRef)
         errors += symbol->CheckAccess(block, line);
     return errors;
+}
+
+// The DataAddress of an element: its indexes are checked as the array's.
+int32_t ExprQualTerm::CheckElementAddress(int32_t mode, uint32_t flags) {
+    Expression::Check(mode, flags);
+    int32_t errors = symbol->Check();
+    errors += static_cast<Variable*>(symbol)->CheckIndexing(block, line, arguments, 0);
+    return errors ? errors : CheckDataAddress();
 }
 
 // An address property names a data item (a Bit or Nibble member only on a byte boundary),

@@ -21,7 +21,6 @@
 
 namespace {
 
-
 bool IsCase(const Statement* s) { return s->Kind() == StmtKindCase; }
 
 bool IsRange(const Expression* e) { return e && e->Kind() == ExprKindRange; }
@@ -242,22 +241,30 @@ void StmtSelect::BeforeAllocate() {
 
 void StmtSelect::WarnFollowing() {
     if (!(warningWord & WarnUselessCode)) return;
-    const uint32_t number = LowestSetBit(WarnUselessCode);
+    const uint32_t number = WarningNumber(WarnUselessCode);
     int32_t cases = 0;
     for (Statement* s = first; s; s = s->Next()) cases += IsCase(s) ? 1 : 0;
+    // With a selected case every other case that holds statements is never selected. A
+    // case holds the statements written in it, reachable or not.
     if (selectedCase) {
-        if (cases >= 2) selectedCase->Error(MsgWarning, "%u|this Case will always be selected", number);
+        for (Statement* s = first; s; s = s->Next()) {
+            if (s == selectedCase && cases >= 2)
+                s->Error(MsgWarning, "%u|this Case will always be selected", number);
+            else if (s != selectedCase && IsCase(s) && static_cast<Block*>(s)->HasStatements())
+                s->Error(MsgWarning, "%u|this Case will never be selected", number);
+        }
         return;
     }
+    // A Case Else is taken by definition when no other case is: it is not reported.
     for (Statement* s = first; s; s = s->Next()) {
         if (!IsCase(s)) continue;
         auto* clause = static_cast<StmtCase*>(s);
-        const int32_t result = clause->Outcome(selection);
+        const int32_t result = clause->IsDefault() ? 2 : clause->Outcome(selection);
         if (clause->IsReachable() && result == 0) {
             clause->Error(MsgWarning, "%u|this Case will always be selected", number);
             return;
         }
-        if ((!clause->IsReachable() || result == 1) && clause->CountStatements())
+        if ((!clause->IsReachable() || result == 1) && clause->HasStatements())
             clause->Error(MsgWarning, "%u|this Case will never be selected", number);
     }
 }
@@ -287,7 +294,7 @@ bool StmtSelect::ValueMatches(int32_t type, ExprTerm* value, ExprTerm* low, Expr
 
 void StmtSelect::WarnOverlaps(StmtCase* target) {
     if (!(warningWord & WarnCaseOverlap) || target->IsDefault()) return;
-    const uint32_t number = LowestSetBit(WarnCaseOverlap);
+    const uint32_t number = WarningNumber(WarnCaseOverlap);
     const int32_t type = SelectionType();
     ForEachValue(target->Values(), [&](Expression* e) {
         if (!e || IsRange(e) || AsIsValue(e)) return;

@@ -234,8 +234,8 @@ void StmtSelect::GenerateVm(CodeGen* gen, Code* out) {
             }
     }
     MarkInitEnd(out);
-    GenerateBodies(gen, out, jumped);
     MarkCodeEnd(out);
+    GenerateBodies(gen, out, jumped);
 }
 
 // Control must not run from one body into the next, nor from the tests into the first
@@ -271,7 +271,8 @@ void StmtCase::GenerateCode(CodeGen* gen, Code* out) {
     if (select) select->WarnOverlaps(this);
     if (out->IsC()) EmitCDefinitions(gen, out, 2049);
     Block::GenerateCode(gen, out);
-    if (out->IsC()) EmitUndefs(gen, out);
+    if (!out->IsC()) return;
+    EmitUndefs(gen, out);
     MarkCodeEnd(out);
 }
 

@@ -11,6 +11,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/variable.h"
+#include "compiler/output/vminstr.h"
 #include "compiler/output/vmstack.h"
 #include "compiler/routines/procedure.h"
 
@@ -160,10 +161,16 @@ VarVersion* Statement::NewVersion(Symbol* variable, bool pinned) {
     return variable && block ? block->NewVersion(variable, pinned) : nullptr;
 }
 
-// Both notes go to the containing procedure, whose services record them; a statement
-// outside a procedure has nothing to note.
-void Statement::NoteExpression(Expression*) {}
-void Statement::NoteStrTemps(uint32_t) {}
+// Both notes go to the containing procedure; a statement outside a procedure has
+// nothing to note.
+void Statement::NoteExpression(Expression* expression) {
+    if (Procedure* procedure = GetProcedure()) procedure->NewVersionsAtCall(this, expression);
+}
+
+void Statement::NoteStrTemps(uint32_t count) {
+    Procedure* procedure = GetProcedure();
+    if (procedure && count) procedure->NoteStrTemps(static_cast<int32_t>(count));
+}
 
 Symbol* Statement::LookupLocal(const char*, int32_t) { return nullptr; }
 Symbol* Statement::LookupLocalOf(const char*, Symbol*) { return nullptr; }
@@ -202,11 +209,19 @@ void Statement::GenerateCode(CodeGen*, Code* out) {
     codeGenerated = true;
 }
 
+void Statement::GenerateLeftOut(CodeGen* gen, Code* out) { Statement::GenerateCode(gen, out); }
+
 void Statement::EmitInitializations(CodeGen*, Code*) {}
 void Statement::EmitSymbolClears(CodeGen*, Code*) {}
 void Statement::EmitSymbolCleanup(CodeGen*, Code*) {}
 void Statement::EmitUnwind(CodeGen*, Code*) {}
 void Statement::EmitLeaveCode(CodeGen*, Code*) {}
+
+void Statement::PlaceUnreachable(Code* out) {
+    if (!out) return;
+    codeStart = out->length;
+    codeGenerated = true;
+}
 
 void Statement::MarkCodeStart(Code* out) {
     if (out) codeStart = out->Size();
@@ -214,25 +229,59 @@ void Statement::MarkCodeStart(Code* out) {
 
 // A jump still held back belongs after the statement: it is not flushed here.
 void Statement::MarkCodeEnd(Code* out) {
-    if (out) codeLength = out->length - codeStart;
+    if (!out) return;
+    codeLength = out->length - codeStart;
+    heldJumpEffect = static_cast<int8_t>(out->HeldJumpStackEffect());
 }
 
 bool Statement::IsExecutable() const { return reachable && used; }
 
-// The compiler's code context, which knows the stack use of called procedures, is
-// given by the back end; without it calls count as leaving the stack unchanged.
+// The stack figures of the calls in a buffer, as the compiler knows the procedures they
+// reach: the context of the stack walk.
+class CodeCallContext : public VmCodeContext {
+public:
+    CodeCallContext(const Code* code, Compiler* compiler) : code(code), compiler(compiler) {}
+    std::optional<ProcName> ProcedureAt(uint32_t) const override { return std::nullopt; }
+    int32_t CallStackUse(uint32_t address, size_t offset, uint32_t& use) const override {
+        int32_t stackUse = 0;
+        const int32_t net =
+            code->CallStackUse(compiler, address, static_cast<uint32_t>(offset), stackUse);
+        use = static_cast<uint32_t>(stackUse > 0 ? stackUse : 0);
+        return net;
+    }
+    int32_t IndirectCallStackUse(size_t offset, uint32_t& use, bool& undetermined) const override {
+        int32_t stackUse = 0;
+        const int32_t net = code->IndirectCallStackUse(compiler, static_cast<uint32_t>(offset),
+                                                       stackUse, undetermined);
+        use = static_cast<uint32_t>(stackUse > 0 ? stackUse : 0);
+        return net;
+    }
+    FILE* MessageStream() const override { return stderr; }
+
+private:
+    const Code* code;
+    Compiler* compiler;
+};
+
 void Statement::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
     if (message) *message = nullptr;
     if (code && codeLength != 0)
-        stackDelta = RangeStackUse(code, codeStart, codeLength, stackPeakRelative);
+        stackDelta = RangeStackUse(code, codeStart, codeLength, stackPeakRelative, message) +
+                     heldJumpEffect;
     stackPeak = stackPeakRelative + startDepth;
 }
 
-int32_t Statement::RangeStackUse(Code* code, uint32_t start, uint32_t length, int32_t& peak) {
+// Calls count with the stack use of the procedures they reach.
+int32_t Statement::RangeStackUse(Code* code, uint32_t start, uint32_t length, int32_t& peak,
+                                 const char** message) const {
     peak = 0;
     if (!code || length == 0) return 0;
     bool uncertain = false;
-    return VmStackUse(code->data, code->Size(), nullptr, start, length, peak, uncertain);
+    const CodeCallContext context(code, GetCompiler());
+    const int32_t delta =
+        VmStackUse(code->data, code->length, &context, start, length, peak, uncertain);
+    if (uncertain && message) *message = "the stack use of an indirect call is not known";
+    return delta;
 }
 
 int32_t Statement::StackDelta() const { return stackDelta; }
@@ -246,14 +295,15 @@ void Statement::Dump(FILE*, int32_t) {}
 void Statement::ListLocals(FILE*, const char*) {}
 void Statement::EmitJumpToEnd(CodeGen*, Code*, Statement*) {}
 
+// Answers 1 when the message was filed, so that checks can count it.
 int32_t Statement::Error(int32_t severity, const char* format, ...) {
     Module* module = GetModule();
     if (!module) return 0;
     va_list args;
     va_start(args, format);
-    int32_t result = module->VMessage(line, severity, format, args);
+    module->VMessage(line, severity, format, args);
     va_end(args);
-    return result;
+    return 1;
 }
 
 void Statement::RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build) {

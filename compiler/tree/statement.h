@@ -100,12 +100,19 @@ public:
     virtual void NoteStrTemps(uint32_t count);
     virtual bool UnreachableWarningOn(uint32_t line) const;
     virtual void GenerateCode(CodeGen* gen, Code* out);
+    // A reachable statement whose code is left out marks its place; an assignment's calls
+    // still make the checks they make while their code is written.
+    virtual void GenerateLeftOut(CodeGen* gen, Code* out);
     virtual void EmitInitializations(CodeGen* gen, Code* out);
     virtual void EmitSymbolClears(CodeGen* gen, Code* out);
     virtual void EmitSymbolCleanup(CodeGen* gen, Code* out);
     virtual void EmitUnwind(CodeGen* gen, Code* out);
     virtual void EmitLeaveCode(CodeGen* gen, Code* out);
     virtual void MarkCodeStart(Code* out);
+    // An unreachable statement takes its place without code; no jump lands on it, so a
+    // jump held back before it stays held (and may still go when it leads to the next
+    // code).
+    void PlaceUnreachable(Code* out);
     virtual void MarkCodeEnd(Code* out);
     virtual bool IsExecutable() const;
     virtual void ComputeStackUse(Code* code, const char** message, int32_t startDepth);
@@ -149,8 +156,10 @@ public:
     void SetUsedFlag(bool flag) { used = flag; }
 
 protected:
-    // Stack change of a range of VM code; `peak` receives its deepest point.
-    static int32_t RangeStackUse(Code* code, uint32_t start, uint32_t length, int32_t& peak);
+    // Stack change of a range of VM code; `peak` receives its deepest point, and a
+    // message goes to `message` when a call's figure is not known.
+    int32_t RangeStackUse(Code* code, uint32_t start, uint32_t length, int32_t& peak,
+                          const char** message) const;
 
     int32_t stackDelta = 0;
     int32_t stackPeak = 0;
@@ -169,6 +178,8 @@ protected:
     bool jumpTarget = false;
     bool unreachableWarned = false;
     bool codeGenerated = false;
+    // The stack effect of the jump the code ends with, held back outside its range.
+    int8_t heldJumpEffect = 0;
     uint32_t codeStart = 0;
     uint32_t codeLength = 0;
     uint32_t temporaryArea = 0;

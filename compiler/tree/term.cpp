@@ -10,9 +10,13 @@
 #include "compiler/core/module.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
-#include "compiler/routines/procedure.h"
 #include "compiler/model/variable.h"
+#include "compiler/core/block.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/statement.h"
+#include "compiler/tree/versions.h"
 
 namespace {
 
@@ -43,6 +47,7 @@ ExprTerm::ExprTerm(const ExprTerm& other)
       elementIndex(other.elementIndex), elementSelected(other.elementSelected),
       textLength(other.textLength), negativeMark(other.negativeMark), radix(other.radix),
       versionRecord(other.versionRecord),
+      valueTaken(other.valueTaken),
       qualifier(other.qualifier ? other.qualifier->Clone(true) : nullptr) {
     switch (termClass) {
     case TermString:
@@ -411,11 +416,30 @@ bool ExprTerm::AddressFolds() {
     return !arguments || arguments->AllFold(DtypeUInt, 0);
 }
 
+// A variable's value is known here when its version holds a constant defined in this
+// procedure (any procedure for a local); Strings only up to 6 characters.
+ExprTerm* ExprTerm::KnownValue() const {
+    if (termClass != TermVarRef && termClass != TermParmRef && termClass != TermRetValRef)
+        return nullptr;
+    Variable* variable = VariableOf();
+    if (!versionRecord || arguments || !variable) return nullptr;
+    Block* owner = variable->GetBlock();
+    const bool local = owner && owner->GetProcedure();
+    if (!local && !procedure) return nullptr;
+    ExprTerm* value = versionRecord->ConstValue(local ? nullptr : procedure);
+    if (value && value->DataType() == DtypeStr && value->TextLength() >= 7) return nullptr;
+    return value;
+}
+
 bool ExprTerm::Fold(int32_t wanted, int32_t mode) {
     if (IsLiteralClass(termClass)) return true;
     Variable* variable = VariableOf();
     switch (termClass) {
     case TermVarRef:
+    case TermParmRef:
+    case TermRetValRef:
+        if (!AsksForAddress(mode)) return KnownValue() != nullptr;
+        [[fallthrough]];
     case TermArrayRef:
         return AsksForAddress(mode) && variable && variable->StorageClass() != StorageStatic &&
                AddressFolds();
@@ -450,6 +474,15 @@ bool ExprTerm::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
     case TermEnumMember:
         return static_cast<Constant*>(symbol)->PushValue(stack);
     case TermVarRef:
+    case TermParmRef:
+    case TermRetValRef:
+        if (!AsksForAddress(mode)) {
+            ExprTerm* known = KnownValue();
+            if (!known) return false;
+            stack->PushCopy(known, false);
+            return true;
+        }
+        [[fallthrough]];
     case TermArrayRef:
         if (!Fold(wanted, mode)) return false;
         [[fallthrough]];
@@ -469,10 +502,16 @@ bool ExprTerm::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
     }
 }
 
-// The term rules: the bound symbol learns the arguments it is used with.
+// The term rules: the bound symbol learns the arguments it is used with; a call may fold
+// to its value; a variable whose value is known here no longer counts a use on its version
+// (the constant stands in).
 Expression* ExprTerm::Simplify(ExprTerm* term, int32_t wanted) {
     if (term->symbol) term->symbol->TypeArguments(term->arguments);
     if (term->termClass == TermProcRef) return term->SimplifyCall(wanted);
+    if ((term->GetOptionFlags() & OptConstantPropagation) && term->KnownValue()) {
+        term->ReleaseRefs();
+        term->valueTaken = 1;
+    }
     return term;
 }
 
@@ -584,20 +623,70 @@ void ExprTerm::AttachNote(Symbol* dependent, uint32_t offset) {
 
 // ---- References and the data-flow pass ----
 
+// A read of a tracked variable counts one use on the version it reads, bound the first
+// time from the block; other symbols are marked used.
 void ExprTerm::AddRefs(bool flag, Block* from) {
-    if (symbol && (termClass == TermConstRef || termClass == TermEnumMember || !flag))
+    Variable* variable = TrackedVariable();
+    if (variable && !versionRecord) versionRecord = variable->VersionInBlock(from ? from : block);
+    if (variable && versionRecord) {
+        if (!versionUseHeld && !valueTaken) {
+            versionRecord->AddRef();
+            versionUseHeld = 1;
+        }
+    } else if (symbol && (termClass == TermConstRef || termClass == TermEnumMember || !flag)) {
         symbol->MarkUsed();
+    }
     Expression::AddRefs(flag, from);
     if (associatedSymbol) associatedSymbol->MarkUsed();
 }
 
 // The flag is set first: a constant's value may name the constant itself.
 void ExprTerm::ReleaseRefs() {
+    if (versionUseHeld) {
+        versionUseHeld = 0;
+        versionRecord->RemoveRef();
+    }
     if (referencesReleased) return;
     referencesReleased = true;
-    if (symbol) symbol->MarkUnused();
+    if (symbol && !(TrackedVariable() && versionRecord)) symbol->MarkUnused();
     if (arguments) arguments->ReleaseSymbols();
     if (associatedSymbol) associatedSymbol->MarkUnused();
+}
+
+// A call in an expression: the routine reaches this pass, variables passed by reference
+// leave it with new versions, and a routine that may change non-local variables starts
+// their new versions at the statement.
+void ExprTerm::FlowCall(int32_t pass, Block* from) {
+    auto* routine = dynamic_cast<Procedure*>(symbol);
+    if (!routine) return;
+    routine->RunFlow(static_cast<int16_t>(pass));
+    if (arguments && !referencesReleased) arguments->FlowPass(pass, DtypeAny, 0, from, false);
+    Procedure* caller = procedure ? procedure : from ? from->GetProcedure() : nullptr;
+    routine->CallFlow(this, arguments, caller, statement, pass == 0);
+    if (pass == 0 && statement && routine->HasSideEffects(arguments))
+        statement->NoteExpression(this);
+}
+
+// A call of a routine that may have side effects counts, as do calls among the arguments.
+bool ExprTerm::HasCall() const {
+    if (Expression::HasCall()) return true;
+    if (termClass != TermProcRef && termClass != TermStrRoutine) return false;
+    auto* routine = dynamic_cast<Procedure*>(symbol);
+    return routine && routine->HasSideEffects(arguments);
+}
+
+void ExprTerm::CheckCallsLeftOut() {
+    if (termClass == TermProcRef || termClass == TermStrRoutine)
+        if (auto* routine = dynamic_cast<Procedure*>(symbol)) routine->CheckCallLeftOut(arguments);
+    Expression::CheckCallsLeftOut();
+}
+
+// Variables, parameters and return values whose values the procedure tracks.
+Variable* ExprTerm::TrackedVariable() const {
+    if (termClass != TermVarRef && termClass != TermParmRef && termClass != TermRetValRef)
+        return nullptr;
+    Variable* variable = VariableOf();
+    return variable && variable->IsValueTracked() ? variable : nullptr;
 }
 
 void ExprTerm::DropRefRecord() {
@@ -613,12 +702,20 @@ int32_t ExprTerm::MarkUsage(int32_t mode) {
     return count;
 }
 
+// An assignment target (flag 1) reads nothing: its version is the one the assignment
+// defines.
 bool ExprTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
-    if (symbol && !(pass == 0 && flag == 1)) AddRefs(false, from);
+    if (symbol && flag != 1 && !referencesReleased) AddRefs(false, from);
+    if (pass == 3 && versionRecord && versionUseHeld) {
+        Procedure* owner = procedure ? procedure : from ? from->GetProcedure() : nullptr;
+        Block* body = owner ? owner->Body() : nullptr;
+        if (!body || !body->HasLabelRefs(false)) versionRecord = versionRecord->Resolve();
+    }
     if (termClass == TermArrayRef && arguments) {
         arguments->FlowPass(pass, type, flag, from, false);
         if (pass == 0) arguments->SimplifyAll(DtypeUInt, false);
     }
+    if (termClass == TermProcRef || termClass == TermStrRoutine) FlowCall(pass, from);
     if (qualifier) qualifier->MarkVarAccess(pass, TargetAddrType, flag, from);
     if (termClass == TermIntegral && TypeHasAttr(type, AttrIntegral) &&
         TypeHasAttr(type, AttrValue)) {

@@ -112,6 +112,8 @@ public:
     bool IsIdentityConst(int32_t kind, int32_t type) override;
     bool IsUnitConst(bool negative) override;
     bool SameAs(Expression* other) override;
+    bool HasCall() const override;
+    void CheckCallsLeftOut() override;
     bool IsSimpleOperand() override;
     bool IsNegativeConst() const override;
     Symbol* GetSymbol() const override;
@@ -121,6 +123,7 @@ public:
     int32_t InferType(int32_t mode) override;
     void AddRefs(bool flag, Block* from) override;
     void ReleaseRefs() override;
+    void CheckInitialized(int32_t mode) override;
     void DropRefRecord() override;
     int32_t Check(int32_t mode, uint32_t flags) override;
     int32_t MarkUsage(int32_t mode) override;
@@ -178,12 +181,18 @@ public:
     int32_t Radix() const { return radix; }
     void SetRadix(int32_t value) { radix = value; }
     VarVersion* VersionRecord() const { return versionRecord; }
+    // An assignment binds its target to the version it defines.
+    void SetVersionRecord(VarVersion* version) { versionRecord = version; }
+    // The constant value the term's version holds here, or null.
+    ExprTerm* KnownValue() const;
     Expression* Qualifier() const { return qualifier; }
     // The symbol of this term itself (of this link of a qualified chain).
     Symbol* LinkSymbol() const { return symbol; }
     SymList* Candidates() const { return candidates; }
 
 protected:
+    Variable* TrackedVariable() const;
+    void FlowCall(int32_t pass, Block* from);
     ExprOperands GetOperands() const override;
     // Binds the term to a found symbol by the symbol's kind.
     void Bind(Symbol* found, int32_t mode);
@@ -236,6 +245,9 @@ protected:
     uint8_t negativeMark = 0;
     int32_t radix = 0;
     VarVersion* versionRecord = nullptr;
+    // The term counts a use on its version; the value was taken as a constant instead.
+    uint8_t versionUseHeld = 0;
+    uint8_t valueTaken = 0;
     Expression* qualifier = nullptr;
     SymList* candidates = nullptr;
 };

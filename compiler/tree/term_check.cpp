@@ -17,6 +17,7 @@
 #include "compiler/model/variable.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/versions.h"
 
 // ---- Binding ----
 
@@ -355,7 +356,8 @@ int32_t ExprTerm::CheckDataAddress() {
         return ReportExprError(
             this, MsgError, "use of the DataAddress property for \"%s\" is not supported for BasicX",
             name);
-    return 0;
+    // What is written through the address changes the variable behind value tracking.
+    return variable->TakeAddress(block, line, arguments);
 }
 
 // The length limit of a String constant in the language: Vandrel 255, BasicX 64,
@@ -392,4 +394,18 @@ int32_t ExprTerm::ArrayCountCheck() {
                                     side);
     }
     return warnings;
+}
+
+// A read of a version that no assignment reached may see any value.
+void ExprTerm::CheckInitialized(int32_t mode) {
+    Expression::CheckInitialized(mode);
+    if (termClass != TermVarRef && termClass != TermRetValRef && termClass != TermDataAddress)
+        return;
+    if (!versionRecord || !(SavedWarningFlags() & WarnUndefinedVar)) return;
+    if (versionRecord->State() != VersionUndefined) return;
+    Variable* variable = VariableOf();
+    ReportExprError(this, MsgWarning, "%u|possible use of uninitialized %svariable \"%s\"",
+                    WarningNumber(WarnUndefinedVar),
+                    variable && (variable->Flags() & VarByRef) ? "reference " : "",
+                    symbol ? symbol->Name() : "");
 }

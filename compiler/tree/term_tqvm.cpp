@@ -144,25 +144,56 @@ void ExprTerm::GenerateReal(CodeGen* gen, int32_t wanted, Code* code) {
 
 // A variable reads itself when its preparation agrees; in C preliminary code becomes
 // part of a statement expression.
+// Under constant propagation a known value competes with the read: C writes the
+// constant, TQVM the shorter of the two while the read still holds its version.
 void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
     Variable* variable = VariableOf();
+    if (wanted != DtypeRef) CheckInitialized(0);
+    ExprTerm* known = wanted != DtypeRef && (GetOptionFlags() & OptConstantPropagation)
+                          ? KnownValue()
+                          : nullptr;
+    // A value taken over from its version no longer keeps the assignment that stored it
+    // alive: only the constant is sure.
+    if (known && valueTaken) {
+        known->GenerateCode(gen, wanted, code, 0);
+        if (dataType == DtypeStr) code->resultMark = 1;
+        return;
+    }
     Code preliminary(code->codeType);
     if (!variable || !variable->CanAccess(gen, &preliminary, versionRecord, false)) {
         if (wanted == DtypeRef)
             ThrowInternal("PassByRef needed for a non-existent variable", line, GetModule());
+        if (known) {
+            known->GenerateCode(gen, wanted, code, 0);
+            if (dataType == DtypeStr) code->resultMark = 1;
+            return;
+        }
         ReportExprError(this, MsgInternal, "no means to generate code for the value of \"%s\"",
                         symbol ? symbol->Name() : value.text);
         return;
     }
+    if (known && code->IsC()) {
+        known->GenerateCode(gen, wanted, code, 0);
+        return;
+    }
+    Code read(code->codeType);
     uint32_t offset = elementSelected ? variable->ElementSize() * elementIndex : 0;
     if (code->IsC()) {
-        WriteVariableText(gen, variable, wanted, &preliminary, code);
+        WriteVariableText(gen, variable, wanted, &preliminary, &read);
     } else {
-        code->AppendCode(&preliminary, 0);
+        read.AppendCode(&preliminary, 0);
         if (qualifier) variable->SetBaseValue(qualifier);
-        variable->EmitVmAddress(gen, wanted, code, arguments, offset);
-        if (dataType == DtypeStr && variable->Kind() == SymProgMem) code->resultMark = 1;
-        if (dataType == DtypeStr && variable->Kind() == SymPersistent) code->resultMark = 2;
+        variable->EmitVmAddress(gen, wanted, &read, arguments, offset);
+        if (dataType == DtypeStr && variable->Kind() == SymProgMem) read.resultMark = 1;
+        if (dataType == DtypeStr && variable->Kind() == SymPersistent) read.resultMark = 2;
+    }
+    if (known) {
+        Code constant(code->codeType);
+        known->GenerateCode(gen, wanted, &constant, 0);
+        SelectCode(wanted, code, &read, &constant, nullptr);
+    } else {
+        code->AppendCode(&read, 0);
+        code->resultMark = read.resultMark;
     }
     if (termClass == TermArrayRef || termClass == TermParmRef) ArrayCountCheck();
 }

@@ -157,11 +157,12 @@ VarVersion* VarVersion::Resolve() {
     return found;
 }
 
+// The first use brings the defining statement to life (again): an assignment counts
+// the uses of its value, a phi those of its sources.
 void VarVersion::AddRef() {
-    if (uses++ == 0 && released) {
-        released = 0;
-        if (defining) defining->OnReachable();
-    }
+    if (uses++ != 0) return;
+    released = 0;
+    if (defining) defining->OnReachable();
 }
 
 void VarVersion::RemoveRef() {
@@ -268,10 +269,12 @@ int32_t StmtPhi::Kind() const { return StmtKindPhi; }
 bool StmtPhi::CountsAsCode() const { return false; }
 bool StmtPhi::IsExecutable() const { return false; }
 
-// Each version is a source once; the version from before a statement comes last.
+// Each version is a source once; the version from before a statement comes last. While
+// the phi's target is used, the phi holds one use on each source.
 void StmtPhi::AddSource(VarVersion* version) {
     if (!version || version == target || sources.Contains(version)) return;
     sources.Add(version);
+    if (sourcesHeld) version->AddRef();
 }
 
 VarVersion* StmtPhi::Source(int32_t index) const {
@@ -279,11 +282,26 @@ VarVersion* StmtPhi::Source(int32_t index) const {
 }
 
 void StmtPhi::RemoveSource(int32_t index) {
-    if (index >= 0 && index < sources.Count()) sources.RemoveAt(index);
+    if (index < 0 || index >= sources.Count()) return;
+    VarVersion* source = sources.At(index);
+    sources.RemoveAt(index);
+    if (sourcesHeld) source->RemoveRef();
 }
 
 void StmtPhi::RemoveAllSources() {
-    for (int32_t i = sources.Count() - 1; i >= 0; i--) sources.RemoveAt(i);
+    for (int32_t i = sources.Count() - 1; i >= 0; i--) RemoveSource(i);
+}
+
+void StmtPhi::HoldSources() {
+    if (sourcesHeld) return;
+    sourcesHeld = 1;
+    for (int32_t i = 0; i < sources.Count(); i++) sources.At(i)->AddRef();
+}
+
+void StmtPhi::ReleaseSources() {
+    if (!sourcesHeld) return;
+    sourcesHeld = 0;
+    for (int32_t i = 0; i < sources.Count(); i++) sources.At(i)->RemoveRef();
 }
 
 void StmtPhi::Select(int32_t index) {
@@ -310,12 +328,11 @@ void StmtPhi::Close() {
 
 // One constant source passes its value on; several sources never do, even when they
 // agree.
-bool StmtPhi::Evaluate(bool release) {
+bool StmtPhi::Evaluate(bool) {
     if (!target) return false;
     VarVersion* only = sources.Count() == 1 ? sources.At(0) : nullptr;
     if (only && only->State() == VersionConstant) {
         target->SetConstant(only->Value(), this);
-        if (release && target->FirstNumber() > target->Number()) only->RemoveRef();
         return true;
     }
     int32_t state = VersionUnknown;
@@ -330,60 +347,54 @@ bool StmtPhi::Evaluate(bool release) {
     return false;
 }
 
+// Pass 3: a phi whose version nobody reads lets its sources go (a static variable's
+// last version outlives the procedure); sources defined by unreachable statements go.
 bool StmtPhi::SetFlow(int32_t state) {
     const bool result = Statement::SetFlow(state);
     if (state != 3 || !reachable || !target || !(OptimizeFlags() & OptUselessCode))
         return result;
-    Variable* variable = target->GetVariable();
-    const bool isStatic = variable && variable->StorageClass() == StorageStatic;
     if (!target->IsUsed()) {
-        const bool current = variable && CurrentVersion(variable) == target;
-        if (current && isStatic)
+        if (KeepsStaticValue())
             target->AddRef();
         else
-            OnUnreachable();
+            ReleaseSources();
     }
     DropDeadSources();
-    if (target->IsUsed() && sources.Count() && !sources.At(0)->IsUsed()) sources.At(0)->AddRef();
     return result;
+}
+
+bool StmtPhi::KeepsStaticValue() {
+    Variable* variable = target->GetVariable();
+    return variable && variable->StorageClass() == StorageStatic &&
+           CurrentVersion(variable) == target;
 }
 
 void StmtPhi::DropDeadSources() {
     bool dropped = false;
     for (int32_t i = sources.Count() - 1; i >= 0; i--) {
-        VarVersion* source = sources.At(i);
-        Statement* defining = source->DefiningStatement();
+        Statement* defining = sources.At(i)->DefiningStatement();
         if (!defining || defining->IsReachable()) continue;
-        source->RemoveRef();
-        sources.RemoveAt(i);
+        RemoveSource(i);
         if (selected == i)
             selected = -1;
         else if (selected > i)
             selected--;
         dropped = true;
     }
-    Variable* variable = target->GetVariable();
-    if (dropped) Evaluate(!(variable && variable->StorageClass() == StorageStatic));
+    if (dropped) Evaluate(true);
 }
 
 void StmtPhi::OnReachable() {
-    if (!target) return;
-    target->AddRef();
-    if (target->Uses() == 1)
-        for (int32_t i = 0; i < sources.Count(); i++) sources.At(i)->AddRef();
+    if (target && target->IsUsed()) HoldSources();
 }
 
-// The last value of a static variable outlives the procedure.
 void StmtPhi::OnUnreachable() {
     if (!target) return;
-    Variable* variable = target->GetVariable();
-    if (variable && variable->StorageClass() == StorageStatic && target->Uses() == 1 &&
-        CurrentVersion(variable) == target) {
+    if (reachable && KeepsStaticValue()) {
         target->AddRef();
         return;
     }
-    if (target->IsUsed()) return;
-    for (int32_t i = 0; i < sources.Count(); i++) sources.At(i)->RemoveRef();
+    ReleaseSources();
 }
 
 void StmtPhi::Dump(FILE* file, int32_t indent) {

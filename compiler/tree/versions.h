@@ -53,6 +53,7 @@ public:
     void Print(FILE* file) const;
 
     Variable* GetVariable() const { return variable; }
+    void SetVariable(Variable* value) { variable = value; }
     Variable* HoldingVariable() const { return holder; }
     void SetHoldingVariable(Variable* value) { holder = value; }
     uint32_t Number() const { return number; }
@@ -166,8 +167,14 @@ public:
 private:
     // Pass 3: sources defined by unreachable statements go.
     void DropDeadSources();
+    // The phi holds one use on each source while its own version is read.
+    void HoldSources();
+    void ReleaseSources();
+    // The last version of a static variable stays: the value outlives the procedure.
+    bool KeepsStaticValue();
 
     VarVersion* target;
     VarRefList sources;
     int32_t selected = -1;
+    uint8_t sourcesHeld = 0;
 };

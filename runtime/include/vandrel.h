@@ -29,6 +29,8 @@ extern "C" {
 // ---- Attributes and names ----
 
 #define VD_USED             __attribute__((used))
+// A variable the program never reads is still defined as declared.
+#define USED                __attribute__((used))
 #define VD_UNUSED           __attribute__((unused))
 #define VD_NAKED            __attribute__((naked))
 #define VD_INIT8            __attribute__((section(".init8")))
@@ -223,6 +225,10 @@ typedef struct {
 } vdQueue_t;
 
 typedef uint16_t vdAddress_t;
+// The program's table of the console routines it chose (vd_mapSymFix) names each one, so
+// that the linker takes it from the library for the "--defsym" aliases; the statement
+// after the table only declares it again.
+#define VD_MAP_SYM_FIX      extern const vdAddress_t vd_mapSymFix[]
 
 void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t *rxQueue, vdQueue_t *txQueue);
 void vdSendByte(uint8_t c);

@@ -1,9 +1,11 @@
 // vdverify: runs the compiler on one test program and checks what it says against the
 // expectations written in the program's comments (testing/README.md gives the format):
-// every message with its line, the exit status, and the console output and pin changes
-// of the compiled program in the test interpreter. Exit 0 when all hold, 1 when not, 77 when the console
-// output cannot be checked yet (no interpreter or no image), 2 on a usage fault.
+// every message with its line, the exit status, and the console output (and pin changes)
+// of the compiled program in the test interpreter, or, built for an AVR chip, the console
+// output in the simulator. Exit 0 when all hold, 1 when not, 77 when the console output
+// cannot be checked yet (no interpreter or no image), 2 on a usage fault.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,7 +167,15 @@ Expectations ReadExpectations(const fs::path& program) {
 // Separates the fields of a message's place, so that any path can be read back.
 constexpr const char* PlaceFormat = "--error-format=%f\x1f%l\x1f";
 
-// The messages in the compiler's output; other lines (summaries) are not messages.
+// The text with every occurrence of the folder's path written as "{dir}".
+std::string WithFolderWord(std::string text, const std::string& folder) {
+    for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 5))
+        text.replace(at, folder.size(), "{dir}");
+    return text;
+}
+
+// The messages in the compiler's output; other lines (summaries) are not messages. A
+// path in the program's folder that a message quotes reads "{dir}/name".
 std::vector<Message> ReadMessages(const std::string& output, const fs::path& program) {
     static const char* const kinds[] = {"Error", "Internal Error", "Notice", "Warning"};
     std::vector<Message> messages;
@@ -192,7 +202,7 @@ std::vector<Message> ReadMessages(const std::string& output, const fs::path& pro
                 end = rest.find(')', end) + 1;
             if (rest.compare(end, 2, ": ") != 0) continue;
             message.kind = rest.substr(0, end);
-            message.text = rest.substr(end + 2);
+            message.text = WithFolderWord(rest.substr(end + 2), program.parent_path().string());
             messages.push_back(message);
             break;
         }
@@ -255,27 +265,93 @@ bool CompareMessages(std::vector<Message> expected, std::vector<Message> actual)
 }
 
 int Usage() {
-    std::cerr << "usage: vdverify --vandrel PROGRAM [--tqvmrun PROGRAM] FILE.bas\n";
+    std::cerr << "usage: vdverify --vandrel PROGRAM [--tqvmrun PROGRAM] [--avrsim PROGRAM]\n"
+                 "                [--option OPTION]... FILE.bas\n";
     return ExitUsage;
+}
+
+// The value of an option "NAME=value" among the options, or empty.
+std::string OptionValue(const std::vector<std::string>& options, const std::string& name) {
+    for (const std::string& option : options)
+        if (option.rfind(name + "=", 0) == 0) return option.substr(name.size() + 1);
+    return "";
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// How a native image runs in the simulator: the chip and the clock the options name
+// ("--target-device=ATmega328P --device-parameter=clockFreq,16000000").
+std::vector<std::string> SimulatorArguments(const std::vector<std::string>& options) {
+    std::string clock;
+    for (const std::string& option : options) {
+        const std::string value = Lower(option);
+        const std::string prefix = "--device-parameter=clockfreq,";
+        if (value.rfind(prefix, 0) == 0) clock = option.substr(prefix.size());
+    }
+    return {"-m", Lower(OptionValue(options, "--target-device")), "-f", clock};
+}
+
+// Runs the compiled image: a ".tqb" in the test interpreter, a ".hex" (with its ".eep")
+// in the simulator. The interpreter writes its pin changes to trace. Empty with the
+// reason in skipped when neither can run.
+std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::string& stem,
+                                          const fs::path& tqvmrun, const fs::path& avrsim,
+                                          const std::vector<std::string>& options,
+                                          const vdtest::RunOptions& runOptions,
+                                          const fs::path& trace, std::string& skipped) {
+    std::error_code error;
+    const fs::path tqb = scratch / (stem + ".tqb");
+    const fs::path hex = scratch / (stem + ".hex");
+    const fs::path eep = scratch / (stem + ".eep");
+    if (fs::exists(hex, error)) {
+        if (avrsim.empty() || !fs::exists(avrsim, error)) {
+            skipped = "no simulator";
+            return std::nullopt;
+        }
+        std::vector<std::string> args = {avrsim.string()};
+        for (const std::string& arg : SimulatorArguments(options)) args.push_back(arg);
+        if (fs::exists(eep, error)) args.insert(args.end(), {"-e", eep.string()});
+        args.push_back(hex.string());
+        return vdtest::RunProgram(args, runOptions);
+    }
+    if (!fs::exists(tqb, error)) {
+        skipped = "no image written";
+        return std::nullopt;
+    }
+    if (tqvmrun.empty() || !fs::exists(tqvmrun, error)) {
+        skipped = "no test interpreter";
+        return std::nullopt;
+    }
+    return vdtest::RunProgram({tqvmrun.string(), "--pins", trace.string(), tqb.string()},
+                              runOptions);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path vandrel, tqvmrun, program;
+    fs::path vandrel, tqvmrun, avrsim, program;
+    std::vector<std::string> addedOptions;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         if (arg == "--vandrel" && i + 1 < argc)
             vandrel = fs::absolute(argv[++i]);
         else if (arg == "--tqvmrun" && i + 1 < argc)
             tqvmrun = fs::absolute(argv[++i]);
+        else if (arg == "--avrsim" && i + 1 < argc)
+            avrsim = fs::absolute(argv[++i]);
+        else if (arg == "--option" && i + 1 < argc)
+            addedOptions.push_back(argv[++i]);
         else if (!arg.empty() && arg[0] != '-' && program.empty())
             program = fs::absolute(arg);
         else
             return Usage();
     }
     if (vandrel.empty() || program.empty()) return Usage();
-    const Expectations expected = ReadExpectations(program);
+    Expectations expected = ReadExpectations(program);
+    expected.options.insert(expected.options.end(), addedOptions.begin(), addedOptions.end());
     if (!expected.faults.empty()) {
         for (const std::string& fault : expected.faults)
             std::cout << "malformed expectation, " << fault << "\n";
@@ -314,23 +390,20 @@ int main(int argc, char** argv) {
 
     int result = passed ? ExitPassed : ExitFailed;
     if (passed && console) {
-        const std::string image = scratch / (program.stem().string() + ".tqb");
-        std::error_code error;
-        if (tqvmrun.empty() || !fs::exists(tqvmrun, error) || !fs::exists(image, error)) {
-            std::cout << "console output not checked: "
-                      << (tqvmrun.empty() || !fs::exists(tqvmrun, error) ? "no test interpreter"
-                                                                         : "no image written")
-                      << "\n";
+        std::string skipped;
+        const fs::path trace = fs::path(scratch.Path()) / "pins.txt";
+        const std::optional<vdtest::RunResult> ran =
+            RunImage(scratch.Path(), program.stem().string(), tqvmrun, avrsim, expected.options,
+                     options, trace, skipped);
+        if (!ran) {
+            std::cout << "console output not checked: " << skipped << "\n";
             result = ExitSkipped;
         } else {
-            const std::string trace = scratch / "pins.txt";
-            const vdtest::RunResult ran =
-                vdtest::RunProgram({tqvmrun.string(), "--pins", trace, image}, options);
-            const std::vector<std::string> lines = Lines(ran.out);
+            const std::vector<std::string> lines = Lines(ran->out);
             const std::vector<std::string> pins = ReadLines(trace);
-            if (ran.status != 0 || lines != expected.console ||
+            if (ran->status != 0 || lines != expected.console ||
                 (!expected.pins.empty() && pins != expected.pins)) {
-                std::cout << "interpreter exit status " << ran.status << "\n" << ran.err;
+                std::cout << "program exit status " << ran->status << "\n" << ran->err;
                 ShowLines("expected console:", expected.console);
                 ShowLines("console said:", lines);
                 if (!expected.pins.empty()) {

@@ -152,7 +152,7 @@ struct MainProgram : Program {
 TEST_F(CompileRunTest, TheCodeLimitAcceptsItsOwnSizeAndNotOneByteMore) {
     MainOf(Bytes(40, NOP));
     ASSERT_EQ(Build(), 0) << Messages();
-    const uint32_t size = compiler.VmCodeSize();
+    const uint32_t size = compiler.CodeSize();
     for (uint32_t limit : {size, size - 1}) {
         MainProgram again(Bytes(40, NOP));
         again.compiler.SetCodeLimit(limit);

@@ -492,22 +492,28 @@ public:
     void EmitInit(CodeGen*, Code* out) override { out->Printf("    %s = 0;\n", Name()); }
 };
 
+// In C a module's init text becomes its initialisation function, which the module's own
+// file holds and the generated main() calls.
 TEST_F(ModelTest, InitialisationFunction) {
     Native_CodeGen gen;
     main->AddSymbol(new InitSym("speed", main), true);
     Code out(CodeTypeC);
     main->EmitInitializations(&gen, &out);
-    EXPECT_EQ(TextOf(out), "VD_INIT_FUNC(vd_init_main)\n{\n    speed = 0;\n}\n");
+    EXPECT_EQ(out.Size(), 0u);
+    EXPECT_EQ(TextOf(main->InitText()), "VD_INIT_FUNC(vd_init_main)\n{\n    speed = 0;\n}\n");
     OwnedStr name(main->InitFunctionName(false));
     EXPECT_STREQ(name.get(), "vd_init_main");
+    EXPECT_EQ(compiler.ModuleInits().Count(), 1);
+    EXPECT_STREQ(compiler.ModuleInits().GetAt(0), "vd_init_main");
 
+    // A module with nothing to set up has no function; the main module always has one.
     Module* empty = compiler.NewModule("empty", "/src/empty.bas");
-    Code none(CodeTypeC);
-    empty->EmitInitializations(&gen, &none);
-    EXPECT_EQ(none.Size(), 0u);
+    empty->EmitInitializations(&gen, &out);
+    EXPECT_EQ(empty->InitText().Size(), 0u);
     empty->SetMainModule(true);
-    empty->EmitInitializations(&gen, &none);
-    EXPECT_EQ(TextOf(none), "VD_INIT_MAIN(vd_init_empty, VD_HEAP_LIMIT, VD_HEAP_SIZE)\n{\n}\n");
+    empty->EmitInitializations(&gen, &out);
+    EXPECT_EQ(TextOf(empty->InitText()), "VD_INIT_MAIN(vd_init_empty, VD_HEAP_LIMIT, VD_HEAP_SIZE)\n{\n}\n");
+    EXPECT_EQ(out.Size(), 0u);
 }
 
 // The output file appears under its name only when it is closed.

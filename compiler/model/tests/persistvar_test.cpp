@@ -75,11 +75,12 @@ TEST_F(PersistTest, TqvmAccessGoesThroughSystemCalls) {
     EXPECT_EQ(Messages(), "");
 }
 
-// On AVR chips the data is an element of the vdPersistVars image: the name is a macro of
-// the dereferenced element, and the calls take its address.
+// On AVR chips the data is an element of the vdPersistVars image, the user area behind
+// the system area: the name is a macro of the dereferenced element at the offset into
+// that area, and the calls take its address.
 TEST_F(PersistTest, AvrCReadsAndWritesThroughTheRuntime) {
     Target("ATmega328P", CodeTypeC);
-    PersistVar* i = Persistent("i", DtypeInt, 3);
+    PersistVar* i = Persistent("i", DtypeInt, compiler.PersistentStart() + 3);
     PersistVar* u = Persistent("u", DtypeUInt, 5);
     PersistVar* d = Persistent("d", DtypeDoub, 7);
     std::unique_ptr<Expression> five = Value(5);

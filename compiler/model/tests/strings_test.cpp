@@ -26,7 +26,7 @@ protected:
         return s;
     }
 
-    std::string Literal(FixedStr* s, const char* text) {
+    std::string Literal(Variable* s, const char* text) {
         std::unique_ptr<Expression> term(text ? ExprTerm::NewString(main, text, true)
                                               : ExprTerm::NewStringN(main, nullptr, 0));
         Expression* typed = s->TypedLiteral(term.get());
@@ -90,6 +90,15 @@ TEST_F(StringTest, FixedStringLiteralsArePaddedOrCut) {
     EXPECT_EQ(Literal(s, "vwxyz"), "vwxyz");
     EXPECT_EQ(Literal(s, nullptr), "     ");
     EXPECT_FALSE(s->IsIntegral());
+}
+
+// A constant kept for a bounded string (value tracking) holds what the string can.
+TEST_F(StringTest, BoundedStringLiteralsAreCutNotPadded) {
+    auto* s = InPlace<BoundedStr>("s", DtypeStrBounded, 4);
+    ASSERT_EQ(s->Check(), 0);
+    EXPECT_EQ(Literal(s, "123456"), "1234");
+    EXPECT_EQ(Literal(s, "ab"), "ab");
+    EXPECT_EQ(Literal(s, nullptr), "");
 }
 
 TEST_F(StringTest, InPlaceStringsInC) {

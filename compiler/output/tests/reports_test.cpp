@@ -63,7 +63,7 @@ TEST_F(ReportTest, MapHeadNamesVersionSizeDeviceAndFiles) {
     EXPECT_EQ(lines[3].substr(0, 10), "Compiled: ");
     char size[80];
     std::snprintf(size, sizeof size, "Code size: %u bytes (&H%04x), CRC:&H%04x",
-                  compiler.VmCodeSize(), compiler.VmCodeSize(), compiler.ImageCrc());
+                  compiler.CodeSize(), compiler.CodeSize(), compiler.ImageCrc());
     EXPECT_EQ(lines[4], size);
     EXPECT_EQ(lines[5], "Target Device: TQ24, Minimum VM version: v1.1.2");
     std::string map = Map();
@@ -182,7 +182,7 @@ TEST_F(ReportTest, SummaryCountsCodeRamAndPersistentBytes) {
     char expected[100];
     std::snprintf(expected, sizeof expected,
                   ", Code: %u bytes, RAM: 1 byte, Persistent memory: 0 bytes\n",
-                  compiler.VmCodeSize());
+                  compiler.CodeSize());
     EXPECT_EQ(Capture([&](FILE* f) { compiler.WriteSummary(f, ", ", 1); }), expected);
 }
 

@@ -65,7 +65,7 @@ TEST_F(ImageTest, ProgramRecordsCarryDeviceVersionCodeAndHeaderFields) {
                                         static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8)}));
     expected.push_back(":00000001ff");
     EXPECT_EQ(Lines(Image()), expected);
-    EXPECT_EQ(compiler.VmCodeSize(), size);
+    EXPECT_EQ(compiler.CodeSize(), size);
     EXPECT_EQ(compiler.ImageCrc(), crc);
     // Data followed by its CRC leaves the register at 0, as the device checks it.
     code.push_back(static_cast<uint8_t>(crc >> 8));

@@ -14,6 +14,7 @@
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/target/codegen.h"
+#include "testing/tqvm/tests/tqvmtest.h"
 
 namespace {
 
@@ -116,6 +117,35 @@ TEST_F(HelperProcTest, ArrayReleaseCallsSingleRelease) {
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(ref->symbol, single);
     EXPECT_EQ(array->CodeBuffer()->ByteAt(ref->offset - 1), 5);  // CALL
+}
+
+// Run in the test interpreter, the array release calls the single release for each of
+// the n strings (a stand-in at its address prints the string's address).
+TEST_F(HelperProcTest, ArrayReleaseFreesEachString) {
+    Procedure* array = compiler.FindHelperProc(&vm, HelperFreeAllocStrN);
+    Procedure* single = compiler.FindHelperProc(&vm, HelperFreeAllocStr);
+    const std::string standIn =
+        "  PSHR_W -6\n  SCALL CVTS_W\n  SCALL OUTSTR\n  PSHI_S \" \"\n  SCALL OUTSTR\n"
+        "  RET_B 2\n";
+    auto program = [&](int count, uint32_t release) {
+        return vmasm::Assemble(tqvmtest::Boot("  PSHI_W 0x100\n  PSHI_W " + std::to_string(count) +
+                                              "\n  CALL " + std::to_string(release) +
+                                              "\n  RET\n" + standIn));
+    };
+    const auto end = static_cast<uint32_t>(program(0, 0).size());
+    single->PlaceAt(end - static_cast<uint32_t>(vmasm::Assemble(standIn).size()));
+    array->PlaceAt(end);
+    array->CodeBuffer()->ApplySymbolRefs();
+    for (const auto& [count, released] : std::vector<std::pair<int, std::string>>{
+             {0, ""}, {1, "256 "}, {3, "256 260 264 "}}) {
+        tqvm::Image image;
+        image.code = program(count, end);
+        const Bytes code = CodeBytes(*array->CodeBuffer());
+        image.code.insert(image.code.end(), code.begin(), code.end());
+        const tqvm::RunResult result = tqvm::Run(image);
+        EXPECT_EQ(result.status, tqvm::RunStatus::Ended) << result.fault;
+        EXPECT_EQ(result.console, released) << count << " strings";
+    }
 }
 
 TEST_F(HelperProcTest, ReverseIteratorJumpsIntoSystemRoutine) {

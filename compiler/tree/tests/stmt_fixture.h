@@ -10,13 +10,16 @@
 #include "compiler/model/variable.h"
 #include "compiler/output/disasm.h"
 #include "compiler/output/tests/vmcheck.h"
+#include "compiler/routines/label.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/tree/assign.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/jumps.h"
+#include "compiler/tree/unary.h"
 #include "compiler/tree/tests/expr_fixture.h"
+#include "testing/support/process.h"
 
 class StmtTest : public ExprTest {
 protected:
@@ -47,6 +50,23 @@ protected:
         auto* v = static_cast<Variable*>(proc->DeclareLocal(name, type, nullptr, 0));
         EXPECT_EQ(v->Check(), 0);
         return v;
+    }
+
+    // A label of the procedure, and its place in the current block.
+    Label* NewLabel(const char* name) {
+        auto* label = new Label(name, main);
+        proc->Body()->AddSymbol(label, false);
+        return label;
+    }
+
+    void PlaceLabel(Label* label, uint32_t line) {
+        label->SetStatement(Add(new StmtLabel(current, label), line));
+    }
+
+    StmtGoto* Goto(const char* name, uint32_t line) {
+        auto* jump = Add(new StmtGoto(current, name, true), line);
+        jump->ResolveLabel();
+        return jump;
     }
 
     // ---- Expressions ----
@@ -88,6 +108,33 @@ protected:
         open.pop_back();
     }
 
+    // For <name> = first To last [Step step] ... Next.
+    StmtFor* For(const char* name, Expression* first, Expression* last, Expression* step,
+                 uint32_t line) {
+        ExprTerm* control = Ref(name);
+        control->SetLine(line);
+        auto* loop = Open(new StmtFor(current, control, first, last, step, false), line);
+        Add(new StmtForTest(loop), line);
+        return loop;
+    }
+
+    void Next(uint32_t line, const char* name = nullptr) {
+        Add(new StmtNext(current, name), line);
+        Close(EndFor, line);
+    }
+
+    // A Do loop with the test at the top (target bottom) or at the bottom (target top).
+    StmtDo* Do(uint32_t line, int32_t sense = LoopAlways, Expression* test = nullptr) {
+        auto* loop = Open(new StmtDo(current), line);
+        if (test) Add(new StmtLoop(current, LoopBottom, sense, test), line);
+        return loop;
+    }
+
+    void Loop(uint32_t line, int32_t sense = LoopAlways, Expression* test = nullptr) {
+        Add(new StmtLoop(current, LoopTop, sense, test), line);
+        Close(EndDo, line);
+    }
+
     // An If clause (condition or null for Else) in the If being built.
     StmtConditional* Clause(Expression* condition, uint32_t line) {
         if (current->Kind() == StmtKindConditional) Close(EndHidden, line);
@@ -102,22 +149,27 @@ protected:
 
     // ---- Passes ----
 
-    // The procedure checked (answers its errors) and taken through the flow passes.
+    // The procedure checked (answers its errors), taken through the flow passes and
+    // finished (its usage pass), as the compile phases do.
     int32_t Compile() {
         proc->AddEndStatement(90);
         proc->MarkUsed();
         const int32_t errors = proc->Resolve() + proc->Check();
         for (int16_t pass = 0; pass <= 3; pass++) proc->RunFlow(pass);
+        proc->Finish();
         return errors;
     }
 
-    // The procedure's TQVM code, which the checker must find sound.
-    Bytes Vm() {
+    // The procedure's TQVM code, which the checker must find sound; the context knows
+    // the procedures it calls.
+    Bytes Vm(const VmCodeContext* context = nullptr) {
         proc->LayoutLocals(nullptr, &vmgen);
         proc->EmitCode(&vmgen, proc->CodeBuffer());
         Code* code = proc->CodeBuffer();
         Bytes bytes(code->data, code->data + code->Size());
-        VmCheckResult check = CheckVmCode(bytes.data(), bytes.size());
+        VmCheckOptions options;
+        options.context = context;
+        VmCheckResult check = CheckVmCode(bytes.data(), bytes.size(), options);
         EXPECT_TRUE(check.Ok()) << check.problems[0] << "\n" << Listing(bytes);
         return bytes;
     }
@@ -135,6 +187,21 @@ protected:
         Code code(CodeTypeC);
         proc->Body()->GenerateCode(&cgen, &code);
         return TextOf(code);
+    }
+
+    // The C text of the body as the function work() of a program built with the host C
+    // compiler and run: what its main prints. The declarations give the variables.
+    static std::string RunC(const std::string& declarations, const std::string& body,
+                            const std::string& mainBody) {
+        const std::string program =
+            "#include <stdint.h>\n#include <stdio.h>\n"
+            "#define VD_TRUE 0xFF\n#define VD_FALSE 0\n#define VD_BOOL(x) ((x) ? VD_TRUE : VD_FALSE)\n" +
+            declarations + "\nstatic void work(void)\n{\n" + body + "}\n" +
+            "int main(void)\n{\n" + mainBody + "\n\treturn 0;\n}\n";
+        vdtest::RunResult result =
+            vdtest::BuildAndRun(program, {"cc", "-std=c99", "-Wall", "-Werror", "-Wno-unused-label"});
+        EXPECT_EQ(result.status, 0) << result.err << program;
+        return result.out;
     }
 
     // The messages of the source lines.

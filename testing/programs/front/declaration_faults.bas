@@ -71,7 +71,7 @@ Union ' expect-error: expected identifier following 'Union'
 Union U1 x ' expect-error: expected end-of-line following identifier
 Type ' expect-error: expected identifier following 'Type'
 Type T1 x ' expect-error: expected end-of-line following identifier
-Dim e6 As ByteTableData( ' expect-error: expected quoted filename following '(' ' expect-error: "e6", Program Memory data is not available in this compiler yet
-Dim e7 As ByteTableData("f" x ' expect-error: expected ')' following filename ' expect-error: "e7", Program Memory data is not available in this compiler yet
+Dim e6 As ByteTableData( ' expect-error: expected quoted filename following '('
+Dim e7 As ByteTableData("f" x ' expect-error: expected ')' following filename
 Dim e8 As ByteTableData("f
-' expect-error@-1: missing closing quote ' expect-error@-1: "e8", Program Memory data is not available in this compiler yet
+' expect-error@-1: missing closing quote

@@ -1,6 +1,7 @@
 ' vandrel: --target-device=TQ24
 ' Conversions between the numeric types, Strings and enumerations, and the byte and
-' bit functions, on values known only at run time.
+' bit functions, on values known only at run time: the starting values are set in another
+' procedure, so that the program converts them rather than the compiler.
 Option Explicit
 
 Public Enum Color
@@ -8,9 +9,10 @@ Public Enum Color
     Green
 End Enum
 
-Public Sub Main()
-    Dim f As Single, g As Single, n As Single, i As Integer, l As Long, b As Byte
-    Dim w As UnsignedInteger, s As String, t As String, c As Color, ok As Boolean
+Private f As Single, g As Single, n As Single, i As Integer, l As Long, b As Byte
+Private w As UnsignedInteger, s As String, t As String
+
+Private Sub SetUp()
     f = 2.5
     g = 3.5
     n = -1.5
@@ -20,6 +22,11 @@ Public Sub Main()
     w = &H1234
     s = " 42"
     t = "2.5"
+End Sub
+
+Public Sub Main()
+    Dim c As Color
+    Call SetUp()
     Debug.Print CStr(CByte(f)); " "; CStr(CByte(g)); " "; CStr(CByte(i)); " "; CStr(CByte(l)) ' expect-console: 2 4 255 255
     Debug.Print CStr(CInt(f)); " "; CStr(CInt(n)); " "; CStr(CLng(g)); " "; CStr(CLng(i)) ' expect-console: 2 -2 4 -300
     Debug.Print CStr(CuInt(i)); " "; CStr(CuLng(i)); " "; CStr(CSng(i)); " "; CStr(CSng(l)) ' expect-console: 65236 65236 -300 70000

@@ -1,9 +1,16 @@
-' String variables and their concatenation.
+' String variables and their concatenation. The first value is set in another
+' procedure, so that the program joins the strings rather than the compiler.
 Option Explicit
 
-Public Sub Main()
-    Dim s As String, t As String
+Private s As String
+
+Private Sub SetUp()
     s = "ab"
+End Sub
+
+Public Sub Main()
+    Dim t As String
+    Call SetUp()
     t = s & "cd"
     Debug.Print t ' expect-console: abcd
     If t = "abcd" Then Debug.Print "compare ok" ' expect-console: compare ok

@@ -314,6 +314,9 @@ public:
     void EmitLoopHead(CodeGen* gen, Code* out, bool entry);
     // The TQVM increment of the Next and the jump back.
     void EmitIncrement(CodeGen* gen, Code* out);
+    // PBasic's test at Next, before the step: whether what is left to the end is less
+    // than the step. The pushed distance and step are of type; sub subtracts them.
+    void EmitPBasicLastStep(CodeGen* gen, Code* out, uint8_t sub, uint8_t greater);
     void ReleaseControl();
 
     ExprTerm* ControlTerm() const { return control; }

@@ -324,9 +324,10 @@ void StmtFor::WarnFollowing() {
 
 // An end that the control can never pass: counting down to the lowest value of the
 // type, or up to its highest.
+// A PBasic loop tests for its last step before it steps (EmitPBasicLastStep): it ends.
 void StmtFor::WarnNeverTerminates() {
     if (!constantStep || !constantEnd || !IsIntegralType(controlType) ||
-        !(warningWord & WarnForLoopTermination))
+        !(warningWord & WarnForLoopTermination) || LanguageMode() == 2)
         return;
     const uint32_t v = constantEnd->Word();
     bool endless = false;

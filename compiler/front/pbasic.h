@@ -198,6 +198,8 @@ private:
     void ExpectedFollowing(const char* what, const char* after);
     void ExpectedEndOfLine(const char* after);
     void ExpectedExpression(const char* after);
+    // A line that is no statement: what the innermost open If, For or Do still awaits.
+    void StatementExpected();
     int32_t ScanOne(TokenValue* value);
     int32_t ScanWord(TokenValue* value);
     void TraceToken(const char* text, int32_t token, const TokenValue* value) const;

@@ -115,6 +115,16 @@ void ParserPBasic::ExpectedFollowing(const char* what, const char* after) {
     GrammarError("expected %s following %s", what, after);
 }
 
+void ParserPBasic::StatementExpected() {
+    const auto* open = dynamic_cast<const Statement*>(CurrentBlock());
+    switch (open ? open->Kind() : StmtKindOther) {
+    case StmtKindConditional: return GrammarError("expected statement, 'Else', 'ElseIf' or 'EndIf'");
+    case StmtKindFor: return GrammarError("expected 'Next' or statement");
+    case StmtKindDo: return GrammarError("expected 'Loop' or statement");
+    default: return GrammarError("expected a statement, declaration or directive");
+    }
+}
+
 void ParserPBasic::ExpectedEndOfLine(const char* after) {
     GrammarError("expected end-of-line following %s", after);
 }

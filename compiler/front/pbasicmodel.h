@@ -102,6 +102,7 @@ public:
     Expression* Clone(bool keepRefs) const override;
     int32_t InferType(int32_t mode) override;
     int32_t Check(int32_t mode, uint32_t flags) override;
+    void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
     void GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) override;
     char* ToString(char* text, uint32_t flags) override;
 
@@ -110,6 +111,8 @@ public:
 
 private:
     int32_t BindModifiers(const char* name);
+    bool IndexesScalar() const;
+    void EmitElementAddress(CodeGen* gen, Code* code);
     bool modifiersFailed = false;
     bool implicitIndex = false;
     bool indexAdded = false;

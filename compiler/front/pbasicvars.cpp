@@ -17,6 +17,7 @@
 #include "compiler/model/constant.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/unary.h"
 
 namespace {
 
@@ -283,10 +284,46 @@ int32_t ExprTermPBasic::Check(int32_t mode, uint32_t flags) {
     return modifiersFailed ? 0 : ExprTerm::Check(mode, flags);
 }
 
+// An index on a Byte or Word that is no array counts elements of its size from its
+// address, as the stamp's memory does: B0(1) is B1, W0(1) is W1.
+bool ExprTermPBasic::IndexesScalar() const {
+    Variable* variable = VariableOf();
+    if (indexAdded || !arguments || !arguments->GetExpr(0) || !variable || variable->IsArray())
+        return false;
+    const int32_t type = variable->DataType();
+    return type == DtypeByte || type == DtypeUInt;
+}
+
+void ExprTermPBasic::EmitElementAddress(CodeGen* gen, Code* code) {
+    Variable* variable = VariableOf();
+    variable->EmitVmAddressOp(code, PSHI_W, 0, 2);
+    arguments->GetExpr(0)->GenerateCode(gen, DtypeUInt, code, 0);
+    if (variable->DataType() == DtypeUInt) {
+        code->EmitOpByte(PSHI_B, 1);
+        code->EmitByte(SHL_W);
+    }
+    code->EmitByte(ADD_W);
+}
+
+void ExprTermPBasic::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
+    if (code->IsC() || !IndexesScalar()) return ExprTerm::GenerateCode(gen, wanted, code, flags);
+    EmitElementAddress(gen, code);
+    if (wanted == DtypeRef) return;
+    const int32_t own = VariableOf()->DataType();
+    code->EmitByte(own == DtypeUInt ? PSHIS_W : PSHIS_B);
+    if (wanted != DtypeAny) ConvertCode(this, gen, code, own, wanted, nullptr);
+}
+
 // Bits and nibbles keep the low bits of the value.
 void ExprTermPBasic::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
     Variable* variable = VariableOf();
     const int32_t own = variable ? variable->DataType() : DtypeUInt;
+    if (!code->IsC() && IndexesScalar()) {
+        ConvertCode(this, gen, code, type, own, nullptr);
+        EmitElementAddress(gen, code);
+        code->EmitByte(own == DtypeUInt ? POPIS_W : POPIS_B);
+        return;
+    }
     if (own != DtypeBit && own != DtypeNibble) {
         ExprTerm::GenerateWriteCode(gen, type, code);
         return;

@@ -227,9 +227,23 @@ void ParserPBasic::PBasicDeclareAlias(char* name, char* target) {
     TraceEvent(EventAliasDecl, alias, 0);
 }
 
-// NOT-BUILT: a pin name is its pin number, as a constant; the pin's input and output
-// bits through the name are not read or written yet.
-void ParserPBasic::PBasicDeclarePin(char* name, Expression* value) { PBasicDeclareCon(name, value); }
+// NOT-BUILT: a pin name stands for its pin number; the pin's input and output bits
+// through the name are not read or written yet.
+void ParserPBasic::PBasicDeclarePin(char* name, Expression* value) {
+    OwnedStr ownedName(name);
+    std::unique_ptr<Expression> ownedValue(value);
+    if (!module || !name || !value) return;
+    auto* pin = new PinAlias(name, ownedValue.release(), module);
+    pin->SetLine(CurrentLine());
+    try {
+        if (!module->AddSymbol(pin, false)) return;
+    } catch (SymException code) {
+        ReportSymbolException(name, nullptr, code, module->FindSymbol(name, nullptr, 0, 4));
+        delete pin;
+        return;
+    }
+    TraceEvent(EventConstantDecl, pin, 0);
+}
 
 void ParserPBasic::PBasicDeclareCon(char* name, Expression* value) {
     OwnedStr ownedName(name);

@@ -13,4 +13,6 @@ SERIN 16, 84, 100, Late, [DEC x] ' expect-error: parameter 5, reference to undef
 SEROUT 16, 84, 1, 2, ["x"]  ' expect-error: unexpected extra parameters for PBasic statement
 ws VAR Byte
 BUTTON 9, 0, 255, 10, ws, 1, x ' expect-error: parameter 7, expected label
+Led PIN 3
+x = Led.BIT0              ' expect-error: invalid use of identifier "Led"
 END

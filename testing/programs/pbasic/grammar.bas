@@ -21,6 +21,7 @@ DATA Word                 ' expect-error: expected constant expression following
 x = 1 2                   ' expect-error: expected end-of-line following expression
 x = b(                    ' expect-error: expected array index expression, variable "b"
 x = b(1                   ' expect-error: badly formed array index, variable "b"
+DEBUG STR b\ ]            ' expect-error: expected expression following '\'
 BRANCH                    ' expect-error: expected expression following 'Branch'
 BRANCH x                  ' expect-error: expected ',' following expression
 BRANCH x, ]               ' expect-error: expected '[' following ','
@@ -38,6 +39,21 @@ STOP x                    ' expect-error: expected end-of-line following 'Stop'
 MAINIO x                  ' expect-error: expected end-of-line following 'MainIO'
 AUXIO x                   ' expect-error: expected end-of-line following 'AuxIO'
 LOW                       ' expect-error: expected expression following 'Low'
+NAP                       ' expect-error: expected expression following 'Nap'
+OUTPUT                    ' expect-error: expected expression following 'Output'
+PAUSE                     ' expect-error: expected expression following 'Pause'
+POLLMODE                  ' expect-error: expected expression following 'PollMode'
+POLLOUT                   ' expect-error: expected expression following 'PollOut'
+POLLRUN                   ' expect-error: expected expression following 'PollRun'
+POLLWAIT                  ' expect-error: expected expression following 'PollWait'
+PULSIN                    ' expect-error: expected expression following 'Pulsein'
+PULSOUT                   ' expect-error: expected expression following 'PulsOut'
+RCTIME                    ' expect-error: expected expression following 'RCTime'
+REVERSE                   ' expect-error: expected expression following 'Reverse'
+RUN                       ' expect-error: expected expression following 'Run'
+SLEEP                     ' expect-error: expected expression following 'Sleep'
+STORE                     ' expect-error: expected expression following 'Store'
+TOGGLE                    ' expect-error: expected expression following 'Toggle'
 PULSOUT 1                 ' expect-error: expected expression following 'PulsOut'
 PULSOUT 1, ]              ' expect-error: expected expression following ','
 PULSOUT 1, 2 3            ' expect-error: expected end-of-line following expression
@@ -61,6 +77,7 @@ ELSEIF                    ' expect-error: expected expression following 'ElseIf'
 ENDIF
 FOR i = 1 TO 3 STEP       ' expect-error: expected expression following 'Step'
   junk                    ' expect-error: expected 'Next' or statement
+  EXIT x                  ' expect-error: expected end-of-line following 'Exit'
 NEXT junk                 ' expect-error: expected end-of-line following 'Next'
 DO WHILE                  ' expect-error: expected expression following 'Do While'
 DO UNTIL                  ' expect-error: expected expression following 'Do Until'

@@ -47,6 +47,9 @@ void StmtReturn::Dump(FILE* file, int32_t indent) { std::fprintf(file, "%*sRetur
 
 namespace {
 
+// NAP n sleeps 2^n times 18 ms: 9.216 ticks of the clock (512 a second).
+constexpr double NapTicks = 18 * 0.512;
+
 struct CommandRow {
     int32_t token;
     const char* descriptor;
@@ -374,7 +377,7 @@ void StmtPBasicFunc::GenerateCode(CodeGen* gen, Code* out) {
         out->EmitByte(AND_B);
         out->EmitByte(SHL_B);
         out->EmitByte(CVTF_B);
-        out->EmitOpReal(PSHI_D, 9216.0);
+        out->EmitOpReal(PSHI_D, NapTicks);
         out->EmitByte(MUL_F);
         out->EmitByte(CVTL_F);
         out->EmitOpByte(SCALL, SC_DELAY);

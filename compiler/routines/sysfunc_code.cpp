@@ -1014,12 +1014,17 @@ constexpr uint8_t PinToggleCode[] = {
 };
 
 // $PBCount(pin, duration) As UnsignedInteger: the cycles (two transitions each) on the
-// pin in the duration. pin at bp-7, duration at bp-6, result at bp-9.
+// pin in the duration in milliseconds, which the count takes in its sampling units
+// (409600 a second). pin at bp-7, duration at bp-6, result at bp-9.
 constexpr uint8_t PBCountCode[] = {
     PSHR_B, W(-7),
     SCALL, SC_MAP_PIN,
     PSHR_W, W(-6),
     CVTD_W,
+    PSHI_D, D(4096),
+    MUL_D,
+    PSHI_D, D(10),
+    DIV_D,
     SCALL, SC_CNT_TRNS,
     PSHI_B, 1,
     SHR_D,
@@ -1536,7 +1541,7 @@ const SysFuncRow SysFuncTable[] = {
     ROW("$objectIterator", ObjectIteratorCode, "", 10, 8, Sub, "2.3.1", 32),
     ROW("$OpenPWM", OpenPWMCode, "", 13, 6, DtypeBool, "1.1.2", 4),
     ROW("$OpenPWM8", OpenPWM8Code, "26", 17, 6, DtypeBool, "2.4.0", 12),
-    ROW("$PBCount", PBCountCode, "", 5, 3, DtypeUInt, "1.1.2", 24),
+    ROW("$PBCount", PBCountCode, "", 9, 3, DtypeUInt, "1.1.2", 24),
     ROW("$PBDTMF", PBDTMFCode, "44", 12, 7, Sub, "1.1.2", 25),
     ROW("$PBPulseOut", PBPulseOutCode, "", 9, 5, Sub, "1.1.2", 27),
     ROW("$PBPWM", PBPWMCode, "", 8, 3, Sub, "1.1.2", 26),

@@ -46,12 +46,13 @@ constexpr uint16_t TaskHeader = 10;
 // The return address of a task's first frame: returning there ends the task.
 constexpr uint16_t TaskEndAddress = 0xFFFF;
 
-// The fine time unit: a tick (512 a second), a millisecond and a pulse unit (921600 a
-// second) are each a whole number of them.
-constexpr uint64_t FinePerSecond = 4608000;
+// The fine time unit: a tick (512 a second), a millisecond, a pulse unit (921600 a
+// second) and a count's sampling unit (409600 a second) are each a whole number of them.
+constexpr uint64_t FinePerSecond = 18432000;
 constexpr uint64_t FinePerTick = FinePerSecond / 512;
 constexpr uint64_t FinePerMs = FinePerSecond / 1000;
 constexpr uint64_t FinePerPulse = FinePerSecond / 921600;
+constexpr uint64_t FinePerCount = FinePerSecond / 409600;
 
 // String descriptors: a length byte, a type byte, then a data word (the address of the
 // characters, or for a run the character) or, for the in-place kinds, the characters.

@@ -387,10 +387,11 @@ void Machine::SystemCall(const VmInstrView& v)
         break;
     }
     case SC_CNT_TRNS: {
-        // Nothing drives an input: no transitions come in the time counted.
+        // Nothing drives an input: no transitions come in the time counted (in sampling
+        // units).
         uint32_t time = Pop(4);
         Pop(1);
-        Delay(time);
+        DelayFine(time * FinePerCount);
         Push(0, 4);
         break;
     }

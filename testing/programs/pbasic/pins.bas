@@ -66,11 +66,28 @@ Once:
 Twice:
 NEXT
 DEBUG DEC v, CR                            ' expect-console: 1
-' Tones of 200 ms with 50 ms between them, then one of 100 ms.
+' Tones of 200 ms with 50 ms after each, then one of 100 ms with 10 ms after it.
 DTMFOUT 10, [1, 2]
 ' expect-pins: 51 138 1 ' expect-pins: 153 138 0 ' expect-pins: 178 138 1
 ' expect-pins: 281 138 0
 DTMFOUT 11, 100, 10, [5]                   ' expect-pins: 306 139 1 ' expect-pins: 357 139 0
+' Directions: an output drives its low level, TOGGLE inverts it, REVERSE makes it an input
+' again; INPUT on an input changes nothing.
+OUTPUT 12                                  ' expect-pins: 362 140 0
+TOGGLE 12                                  ' expect-pins: 362 140 1
+TOGGLE 12                                  ' expect-pins: 362 140 0
+REVERSE 12                                 ' expect-pins: 362 140 Z
+INPUT 13
+' Tones of 100 and 50 ms, PWM for 100 ms at a high duty, then a count of 100 ms, a nap of
+' 18 ms and a sleep of a second.
+FREQOUT 14, 100, 1000                      ' expect-pins: 362 142 1 ' expect-pins: 413 142 0
+FREQOUT 14, 50, 1000, 2000                 ' expect-pins: 413 142 1 ' expect-pins: 439 142 0
+PWM 15, 200, 100                           ' expect-pins: 439 143 1 ' expect-pins: 490 143 Z
+COUNT 15, 100, w
+NAP 0
+SLEEP 1
+HIGH 0                                     ' expect-pins: 1062 128 1
+DEBUG DEC w, CR                            ' expect-console: 0
 ' The variable seeds the generator: the same seed gives the same number.
 w = 7
 RANDOM w

@@ -28,6 +28,8 @@ public:
     void SetImage(Code* bytes);
 
 private:
+    void TakeImage();
+
     Code image{CodeTypeVm};
 };
 

@@ -26,15 +26,21 @@ PBasicDataVar::PBasicDataVar(const char* name, Block* block) : ProgVar(name, Dty
 // The item's bytes are the module's DATA image, not an initializer.
 int32_t PBasicDataVar::Check() {
     const int32_t errors = ProgVar::Check();
-    CodeBuffer()->Reset();
-    AppendData(&image);
+    TakeImage();
     return errors;
 }
 
 void PBasicDataVar::SetImage(Code* bytes) {
     image.Reset();
     image.AppendCode(bytes, 0);
+    TakeImage();
+}
+
+// An area that no DATA statement fills still holds a byte 0, so that it is placed and
+// READ and WRITE have an address to count from.
+void PBasicDataVar::TakeImage() {
     CodeBuffer()->Reset();
+    if (image.Size() == 0) image.EmitByte(0);
     AppendData(&image);
 }
 

@@ -76,14 +76,11 @@ private:
     uint32_t dataPointer = 0;
 };
 
-// A register of the BS2 register file; bits and nibbles lie at a bit offset in a word.
+// A Byte or Word register of the BS2 register file; its Bit and Nibble registers are
+// aliases of the port words.
 class PBasicSysVar : public SysVariable {
 public:
-    PBasicSysVar(const char* name, int32_t type, uint32_t address, uint16_t bitOffset, Block* block);
-    uint16_t BitOffset() const { return bitOffset; }
-
-private:
-    uint16_t bitOffset;
+    PBasicSysVar(const char* name, int32_t type, uint32_t address, Block* block);
 };
 
 // The register or constant of a PBasic built-in name, entered in table; null for none.

@@ -111,9 +111,21 @@ int32_t SizeType(int32_t bits) { return bits == 1 ? DtypeBit : bits == 4 ? Dtype
 
 }  // namespace
 
-PBasicSysVar::PBasicSysVar(const char* name, int32_t type, uint32_t address, uint16_t offset,
-                           Block* block)
-    : SysVariable(name, type, address + offset / 8, block), bitOffset(offset) {}
+PBasicSysVar::PBasicSysVar(const char* name, int32_t type, uint32_t address, Block* block)
+    : SysVariable(name, type, address, block) {}
+
+namespace {
+
+// The word of the port register at the address (INS, OUTS or DIRS), made once.
+Variable* PortWord(Block* block, uint32_t address, SymTab* table) {
+    static const char* const words[] = {"INS", "OUTS", "DIRS"};
+    const char* name = words[(address / 2) % 3];
+    Symbol* found = table->Lookup(name);
+    if (!found) found = FindPBasicBuiltIn(block, name, table);
+    return dynamic_cast<Variable*>(found);
+}
+
+}  // namespace
 
 Symbol* FindPBasicBuiltIn(Block* block, const char* name, SymTab* table) {
     if (!name || !*name || !table) return nullptr;
@@ -128,9 +140,15 @@ Symbol* FindPBasicBuiltIn(Block* block, const char* name, SymTab* table) {
         const Register* row = FindRegister(name);
         if (!row) return nullptr;
         const int32_t type = PBasicTypeOf(row->typeToken);
-        const bool subWord = type == DtypeBit || type == DtypeNibble;
-        const auto offset = static_cast<uint16_t>(subWord ? row->value >> 8 : 0);
-        made = new PBasicSysVar(row->name.c_str(), type, row->value & 0xFF, offset, block);
+        const uint32_t address = row->value & 0xFF;
+        if (type == DtypeBit || type == DtypeNibble) {
+            // A Bit or Nibble register is bits of its port's word, as a modifier names them.
+            Variable* port = PortWord(block, address, table);
+            if (!port) return nullptr;
+            made = new Alias(row->name.c_str(), type, port, row->value >> 8, block->GetModule());
+        } else {
+            made = new PBasicSysVar(row->name.c_str(), type, address, block);
+        }
     }
     if (table->Add(made)) return made;
     delete made;

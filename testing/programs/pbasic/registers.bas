@@ -21,6 +21,22 @@ DEBUG DEC B4, CR                           ' expect-console: 43
 W3.HIGHBYTE = 1
 W3.LOWBYTE = 2
 DEBUG DEC W3, " ", DEC B6, " ", DEC B7, CR   ' expect-console: 258 2 1
+W11 = 0
+W11.HIGHNIB = 5
+W11.HIGHBIT = 0
+B20 = 0
+B20.HIGHNIB = 3
+B20.BIT0 = 1
+DEBUG HEX W11, " ", HEX B20, " ", DEC B20.BIT0, DEC B20.BIT1, CR ' expect-console: 5000 31 10
+' The port registers' bits and nibbles, in any case.
+DIRS = $20
+DEBUG DEC dir5, DEC DIR4, CR               ' expect-console: 10
+DIRS = 0
+DIR5 = 1
+DEBUG BIN DIRS, CR                         ' expect-console: 100000
+OUTC = 3
+OUT9 = 0
+DEBUG BIN OUTS, " ", DEC OUTC, CR          ' expect-console: 100000000 1
 arr = 4
 arr(1) = arr + 1
 DEBUG DEC arr(0), " ", DEC arr(1), CR      ' expect-console: 4 5

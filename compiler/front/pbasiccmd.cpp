@@ -66,12 +66,6 @@ void EmitJustify(CodeGen* gen, Code* out, Expression* bits, uint8_t shift) {
     out->EmitByte(shift);
 }
 
-// A copy of the byte at the offset from the top of the stack.
-void EmitStackByte(Code* out, int32_t offset) {
-    out->EmitOpWord(PSHS_A, static_cast<uint16_t>(offset));
-    out->EmitByte(PSHIS_B);
-}
-
 int32_t OwnType(Expression* target) {
     Variable* variable = static_cast<ExprTerm*>(target)->VariableOf();
     return variable ? variable->DataType() : DtypeUInt;
@@ -145,12 +139,12 @@ void StmtPBasicFunc::EmitShiftOut(CodeGen* gen, Code* out) {
             out->EmitOpByte(PSHI_B, flag);
         } else {
             // The flag lies below the pins, the count and the value.
-            EmitStackByte(out, -6);
+            EmitStackAccess(out, -6, PSHIS_B);
             out->EmitOpByte(TST_B, 1);
             const uint32_t lsbFirst = EmitForwardBranch(out, BRA_T);
             EmitJustify(gen, out, bits, SHL_W);
             PlaceForwardBranch(out, lsbFirst);
-            EmitStackByte(out, -6);
+            EmitStackAccess(out, -6, PSHIS_B);
         }
         out->EmitOpWord(PSHI_W, 0);
         out->EmitByte(SHFTOUT_EX);
@@ -178,13 +172,13 @@ void StmtPBasicFunc::EmitShiftIn(CodeGen* gen, Code* out) {
         if (mode)
             out->EmitOpByte(PSHI_B, code);
         else
-            EmitStackByte(out, -4);
+            EmitStackAccess(out, -4, PSHIS_B);
         out->EmitOpWord(PSHI_W, 0);
         out->EmitByte(SHFTIN_EX);
         if (mode) {
             if (!(code & 1)) EmitJustify(gen, out, bits, SHR_W);
         } else {
-            EmitStackByte(out, -3);
+            EmitStackAccess(out, -3, PSHIS_B);
             out->EmitOpByte(TST_B, 1);
             const uint32_t msbFirst = EmitForwardBranch(out, BRA_T);
             EmitJustify(gen, out, bits, SHR_W);
@@ -309,7 +303,7 @@ void StmtPBasicFunc::EmitEnd(CodeGen* gen, Code* out) {
     }
     const uint32_t sleep = out->Size();
     out->EmitOpByte(SCALL, SC_CPU_SLEEP);
-    out->EmitOpWord(BRA, sleep - (out->Size() + 3));
+    EmitBackwardBranch(out, BRA, sleep);
 }
 
 // RANDOM: the variable seeds the generator, and takes its next value.

@@ -239,8 +239,7 @@ void FmtExpr::EmitNumberText(CodeGen* gen, Code* code, int32_t format, Expressio
     }
     if (kind == FmtIHex || kind == FmtIBin) emitPrefix(kind == FmtIHex ? '$' : '%');
     if (sign) {
-        code->EmitOpWord(PSHS_A, static_cast<uint16_t>(-2));
-        code->EmitByte(PSHIS_W);
+        EmitStackAccess(code, -2, PSHIS_W);
         code->EmitOpWord(PSHI_W, 0x8000);
         code->EmitByte(AND_W);
         code->EmitByte(CVTX_W);
@@ -264,8 +263,7 @@ void FmtExpr::EmitBytesText(CodeGen* gen, Code* code) {
     operand->GenerateCode(gen, DtypeRef, code, 0);
     code->EmitOpWord(PSHI_W, EmptyStringValue);
     for (uint32_t i = 0; i < count; i++) {
-        code->EmitOpWord(PSHS_A, static_cast<uint16_t>(-4));
-        code->EmitByte(PSHIS_W);
+        EmitStackAccess(code, -4, PSHIS_W);
         if (i) {
             code->EmitOpWord(PSHI_W, i);
             code->EmitByte(ADD_W);
@@ -286,8 +284,7 @@ void FmtExpr::EmitBytesText(CodeGen* gen, Code* code) {
     code->EmitOpByte(PSHI_B, 0);
     for (uint32_t end : ends) PlaceForwardBranch(code, end);
     code->EmitByte(DROP_B);
-    code->EmitOpWord(PSHS_A, static_cast<uint16_t>(-4));
-    code->EmitByte(POPIS_W);
+    EmitStackAccess(code, -4, POPIS_W);
 }
 
 void FmtExpr::GenerateCode(CodeGen* gen, int32_t, Code* code, uint32_t) {

@@ -38,6 +38,11 @@ void EmitPBasicByte(CodeGen* gen, Code* out, Expression* value);
 // A branch whose offset is set once its target is placed: its position, then the place.
 uint32_t EmitForwardBranch(Code* out, uint8_t opcode);
 void PlaceForwardBranch(Code* out, uint32_t at);
+// A branch back to a position already placed.
+void EmitBackwardBranch(Code* out, uint8_t opcode, uint32_t target);
+// An instruction on the address at the offset from the top of the stack: a copy of the
+// value there (PSHIS_B, PSHIS_W) or a store into it (POPIS_B, POPIS_W).
+void EmitStackAccess(Code* out, int32_t offset, uint8_t opcode);
 
 // An error at a line of the module; answers 1.
 int32_t PBasicError(Module* module, uint32_t line, const char* format, ...)

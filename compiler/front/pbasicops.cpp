@@ -81,21 +81,6 @@ uint32_t Operate(int32_t token, uint32_t a, uint32_t b) {
 // The functions of real numbers are left to the device.
 bool Folds(int32_t token) { return token != PbSin && token != PbCos && token != PbSqr; }
 
-void BranchBack(Code* code, uint8_t opcode, uint32_t target) {
-    code->EmitOpWord(opcode, target - (code->Size() + 3));
-}
-
-// A copy, or a store, of the value at the offset from the top of the stack.
-void EmitStackLoad(Code* code, int32_t offset, uint8_t load) {
-    code->EmitOpWord(PSHS_A, static_cast<uint16_t>(offset));
-    code->EmitByte(load);
-}
-
-void EmitStackStore(Code* code, int32_t offset, uint8_t store) {
-    code->EmitOpWord(PSHS_A, static_cast<uint16_t>(offset));
-    code->EmitByte(store);
-}
-
 }  // namespace
 
 ExprPBasicOp::ExprPBasicOp(Block* block, int32_t token, Expression* first, Expression* second)
@@ -216,12 +201,12 @@ void ExprPBasicOp::EmitDigit(CodeGen* gen, Code* code) {
         const uint32_t loop = code->Size();
         code->EmitByte(DUP_B);
         const uint32_t done = EmitForwardBranch(code, BRA_F);
-        EmitStackLoad(code, -3, PSHIS_W);
+        EmitStackAccess(code, -3, PSHIS_W);
         code->EmitOpWord(PSHI_W, 10);
         code->EmitByte(DIV_W);
-        EmitStackStore(code, -5, POPIS_W);
+        EmitStackAccess(code, -5, POPIS_W);
         code->EmitByte(DEC_B);
-        BranchBack(code, BRA, loop);
+        EmitBackwardBranch(code, BRA, loop);
         PlaceForwardBranch(code, done);
         code->EmitByte(DROP_B);
     }
@@ -235,24 +220,24 @@ void ExprPBasicOp::EmitReverse(CodeGen* gen, Code* code) {
     EmitPBasicByte(gen, code, second);
     code->EmitOpWord(PSHI_W, 0);
     const uint32_t loop = code->Size();
-    EmitStackLoad(code, -3, PSHIS_B);
+    EmitStackAccess(code, -3, PSHIS_B);
     const uint32_t done = EmitForwardBranch(code, BRA_F);
     code->EmitOpByte(PSHI_B, 1);
     code->EmitByte(SHL_W);
-    EmitStackLoad(code, -5, PSHIS_W);
+    EmitStackAccess(code, -5, PSHIS_W);
     code->EmitOpWord(PSHI_W, 1);
     code->EmitByte(AND_W);
     code->EmitByte(OR_W);
-    EmitStackLoad(code, -5, PSHIS_W);
+    EmitStackAccess(code, -5, PSHIS_W);
     code->EmitOpByte(PSHI_B, 1);
     code->EmitByte(SHR_W);
-    EmitStackStore(code, -7, POPIS_W);
-    EmitStackLoad(code, -3, PSHIS_B);
+    EmitStackAccess(code, -7, POPIS_W);
+    EmitStackAccess(code, -3, PSHIS_B);
     code->EmitByte(DEC_B);
-    EmitStackStore(code, -4, POPIS_B);
-    BranchBack(code, BRA, loop);
+    EmitStackAccess(code, -4, POPIS_B);
+    EmitBackwardBranch(code, BRA, loop);
     PlaceForwardBranch(code, done);
-    EmitStackStore(code, -5, POPIS_W);
+    EmitStackAccess(code, -5, POPIS_W);
     code->EmitByte(DROP_B);
 }
 
@@ -260,18 +245,18 @@ void ExprPBasicOp::EmitReverse(CodeGen* gen, Code* code) {
 void ExprPBasicOp::EmitHighestBit(Code* code) {
     code->EmitOpByte(PSHI_B, 0);
     const uint32_t loop = code->Size();
-    EmitStackLoad(code, -3, PSHIS_W);
+    EmitStackAccess(code, -3, PSHIS_W);
     code->EmitByte(CVTX_W);
     const uint32_t done = EmitForwardBranch(code, BRA_F);
-    EmitStackLoad(code, -3, PSHIS_W);
+    EmitStackAccess(code, -3, PSHIS_W);
     code->EmitOpByte(PSHI_B, 1);
     code->EmitByte(SHR_W);
-    EmitStackStore(code, -5, POPIS_W);
+    EmitStackAccess(code, -5, POPIS_W);
     code->EmitByte(INC_B);
-    BranchBack(code, BRA, loop);
+    EmitBackwardBranch(code, BRA, loop);
     PlaceForwardBranch(code, done);
     code->EmitByte(CVTW_B);
-    EmitStackStore(code, -4, POPIS_W);
+    EmitStackAccess(code, -4, POPIS_W);
 }
 
 // SIN and COS: the low byte of the value is the angle.

@@ -441,6 +441,15 @@ uint32_t EmitForwardBranch(Code* out, uint8_t opcode) {
 
 void PlaceForwardBranch(Code* out, uint32_t at) { out->PutWord(at + 1, out->Size() - (at + 3)); }
 
+void EmitBackwardBranch(Code* out, uint8_t opcode, uint32_t target) {
+    out->EmitOpWord(opcode, target - (out->Size() + 3));
+}
+
+void EmitStackAccess(Code* out, int32_t offset, uint8_t opcode) {
+    out->EmitOpWord(PSHS_A, static_cast<uint16_t>(offset));
+    out->EmitByte(opcode);
+}
+
 namespace {
 
 // The values of a list, a constant string standing for its characters.

@@ -11,7 +11,6 @@
 #include "compiler/core/containers.h"
 #include "compiler/core/module.h"
 #include "compiler/model/progvar.h"
-#include "compiler/model/sysvariable.h"
 #include "compiler/tree/jumps.h"
 #include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
@@ -60,6 +59,8 @@ public:
     // -1 when none was. Answers the errors.
     int32_t AddData(ExprList* items, uint32_t line, int32_t* firstAddress);
     PBasicDataVar* DataVar() const { return dataVar; }
+    // The 32 bytes of the stamp's register file in RAM, made when a register is first named.
+    Variable* RegisterFile();
     uint32_t DataPointer() const { return dataPointer; }
     Symbol* StackVar() const { return stackVar; }
     // The data blocks become the DATA area's bytes (at the end of the parse).
@@ -77,18 +78,13 @@ private:
 
     PBasicDataVar* dataVar = nullptr;
     Symbol* stackVar = nullptr;
+    Variable* registerFile = nullptr;
     std::vector<std::unique_ptr<DataBlock>> blocks;
     uint32_t dataPointer = 0;
 };
 
-// A Byte or Word register of the BS2 register file; its Bit and Nibble registers are
-// aliases of the port words.
-class PBasicSysVar : public SysVariable {
-public:
-    PBasicSysVar(const char* name, int32_t type, uint32_t address, Block* block);
-};
-
-// The register or constant of a PBasic built-in name, entered in table; null for none.
+// The register (an alias in the module's register file) or constant of a PBasic built-in
+// name, entered in table; null for none.
 Symbol* FindPBasicBuiltIn(Block* block, const char* name, SymTab* table);
 
 // Applies the modifiers of text (after its first dot) to the base symbol: type receives

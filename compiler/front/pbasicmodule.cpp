@@ -11,12 +11,15 @@
 #include "compiler/front/pbasic.h"
 #include "compiler/front/pbasicmodel.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/variable.h"
 #include "compiler/tree/exprlist.h"
 
 namespace {
 
 // Listing event of a data block.
 constexpr int32_t EventDataBlock = 11;
+// The stamp's register file: INS, OUTS, DIRS and B0 to B25.
+constexpr int32_t RegisterFileBytes = 32;
 
 }  // namespace
 
@@ -66,6 +69,20 @@ ModulePBasic::ModulePBasic(Compiler* compiler, const char* name, const char* pat
 }
 
 ModulePBasic::~ModulePBasic() = default;
+
+// The registers lie in the module's RAM like its variables: the device's own addresses 0
+// to 31 are not the program's.
+Variable* ModulePBasic::RegisterFile() {
+    if (registerFile) return registerFile;
+    try {
+        registerFile = dynamic_cast<Variable*>(DeclareVariable("$regFile", DtypeByte, nullptr, 0));
+    } catch (SymException) {
+    }
+    if (!registerFile) return nullptr;
+    registerFile->SetSingleDimension(0, RegisterFileBytes - 1, true);
+    registerFile->MarkUsed();
+    return registerFile;
+}
 
 // The BS2 registers and constants are found after the module's own names.
 Symbol* ModulePBasic::LookupInScope(const char* text, ExprList* args, uint32_t flags) {

@@ -111,9 +111,6 @@ int32_t SizeType(int32_t bits) { return bits == 1 ? DtypeBit : bits == 4 ? Dtype
 
 }  // namespace
 
-PBasicSysVar::PBasicSysVar(const char* name, int32_t type, uint32_t address, Block* block)
-    : SysVariable(name, type, address, block) {}
-
 namespace {
 
 // The word of the port register at the address (INS, OUTS or DIRS), made once.
@@ -141,13 +138,16 @@ Symbol* FindPBasicBuiltIn(Block* block, const char* name, SymTab* table) {
         if (!row) return nullptr;
         const int32_t type = PBasicTypeOf(row->typeToken);
         const uint32_t address = row->value & 0xFF;
+        auto* module = dynamic_cast<ModulePBasic*>(block->GetModule());
+        Variable* registers = module ? module->RegisterFile() : nullptr;
+        if (!registers) return nullptr;
         if (type == DtypeBit || type == DtypeNibble) {
             // A Bit or Nibble register is bits of its port's word, as a modifier names them.
             Variable* port = PortWord(block, address, table);
             if (!port) return nullptr;
-            made = new Alias(row->name.c_str(), type, port, row->value >> 8, block->GetModule());
+            made = new Alias(row->name.c_str(), type, port, row->value >> 8, module);
         } else {
-            made = new PBasicSysVar(row->name.c_str(), type, address, block);
+            made = new Alias(row->name.c_str(), type, registers, 8 * address, module);
         }
     }
     if (table->Add(made)) return made;

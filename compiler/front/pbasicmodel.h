@@ -222,6 +222,8 @@ public:
     bool Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) override;
     int32_t InferType(int32_t mode) override;
     int32_t Check(int32_t mode, uint32_t flags) override;
+    // The operands are words whatever type the consumer takes.
+    bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) override;
     void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
     char* ToString(char* text, uint32_t flags) override;
 

@@ -113,6 +113,10 @@ int32_t ExprPBasicOp::Check(int32_t mode, uint32_t flags) {
     return errors;
 }
 
+bool ExprPBasicOp::MarkVarAccess(int32_t pass, int32_t, int32_t flag, Block* from) {
+    return Expression::MarkVarAccess(pass, DtypeUInt, flag, from);
+}
+
 bool ExprPBasicOp::Evaluate(ValueStack* stack, int32_t mode, int32_t) {
     if (cachedConstant && !mode) {
         stack->PushCopy(cachedConstant, false);

@@ -96,6 +96,12 @@ bool EmitVmConversion(Code* code, int32_t from, int32_t to) {
         code->EmitByte(MASK_T);
         from = DtypeByte;
     }
+    // A Bit or Nibble keeps the low bits of the low byte of a wider value.
+    if ((to == DtypeBit || to == DtypeNibble) && from != to && from != DtypeByte &&
+        from != DtypeBool && TypeHasAttr(from, AttrIntegral)) {
+        if (!EmitVmConversion(code, from, DtypeByte)) return false;
+        from = DtypeByte;
+    }
     int32_t step = VmConversionStep(from, to);
     if (step == Fail) return false;
     if (step > 0xFF)

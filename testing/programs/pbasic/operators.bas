@@ -5,6 +5,8 @@ w VAR Word
 n VAR Byte
 v VAR Word
 text VAR Byte(5)
+t VAR Bit
+nb VAR Nib
 Shifted CON 1 << 4 + 1
 w = 1000
 v = 3
@@ -36,6 +38,13 @@ DEBUG SDEC w, " ", SHEX w, " ", ISHEX w, " ", SBIN w, " ", ISBIN w, CR
 DEBUG SDEC4 w, " ", ISHEX4 w, " ", SDEC 26, " ", ISHEX 26, " ", SDEC $8000, CR
 ' expect-console@-1: -0026 -$001A 26 $1A -32768
 DEBUG SDEC ? w                             ' expect-console: w = -26
+' A Bit or Nibble keeps the low bits of a word, folded or computed.
+t = 3 MIN 1000
+nb = w MAX 1000
+DEBUG DEC t, " ", DEC nb, CR               ' expect-console: 0 8
+t = w
+nb = w << 1
+DEBUG DEC t, " ", DEC nb, CR               ' expect-console: 0 12
 text(0) = "H"
 text(1) = "i"
 text(2) = "!"

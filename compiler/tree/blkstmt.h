@@ -347,6 +347,9 @@ private:
     void DecideRuns();
     // Down-counting: exactly one of counts down and negative step.
     bool Downward() const { return (countsDown != 0) != (negativeStep != 0); }
+    // PBasic counts down when the end lies below the start: known only at run time
+    // unless both are constant.
+    bool PBasicDirectionAtRunTime() const;
     void WarnNeverTerminates();
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);

@@ -209,6 +209,12 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
             } else {
                 out->EmitByte(op);
             }
+        } else if (LanguageMode() == 2 && stepDownTemp && constantStep) {
+            // A constant step whose direction the run decides.
+            controlRead->GenerateCode(gen, controlType, out, 0);
+            constantStep->GenerateCode(gen, controlType, out, 0);
+            Load(gen, out, stepDownTemp, DtypeBool);
+            EmitDirectionChoice(out, countsDown, ops.add, SubtractionOf(ops.add));
         } else if (e != 0 && std::abs(e) <= (wide ? 3 : 2)) {
             if (inPlaceIncrement && unitStep) {
                 if (e > 0)

@@ -36,4 +36,24 @@ FOR i = 5 TO 5
   DEBUG DEC i
 NEXT
 DEBUG CR                                   ' expect-console: 5
+' An end known only at run time decides the direction without a STEP too.
+FOR i = 5 TO e
+  DEBUG DEC i
+NEXT
+DEBUG CR                                   ' expect-console: 543210
+e = 7
+FOR i = 5 TO e
+  DEBUG DEC i
+NEXT
+DEBUG CR                                   ' expect-console: 567
+' A Nibble control keeps its end and step apart.
+e = 14
+FOR n = 12 TO e STEP s
+  DEBUG DEC n, " "
+NEXT
+DEBUG CR                                   ' expect-console: 12 
+FOR n = 1 TO e STEP s
+  DEBUG DEC n, " "
+NEXT
+DEBUG CR                                   ' expect-console: 1 4 7 10 13 
 END

@@ -13,11 +13,11 @@ constexpr uint8_t ShiftWidth = 16;
 
 } // namespace
 
-uint8_t Machine::PortPin(uint8_t pin)
+// A module pin is its port pin on the image's device; a pin that names none stays as it is.
+uint8_t Machine::PortPin(uint8_t pin) const
 {
-    if (pin >= FirstPackagePin && pin < FirstPackagePin + PackagePins)
-        return uint8_t(128 + pin - FirstPackagePin);
-    return pin;
+    const uint8_t code = PinCode(pin);
+    return code ? code : pin;
 }
 
 void Machine::PulseOut(uint8_t pin, uint16_t width, bool high)

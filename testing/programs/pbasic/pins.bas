@@ -6,10 +6,10 @@ w VAR Word
 v VAR Word
 b VAR Byte
 ws VAR Byte
-HIGH 1                                     ' expect-pins: 0 129 1
+HIGH 1                                     ' expect-pins: 0 150 1
 PAUSE 100
-LOW 1                                      ' expect-pins: 51 129 0
-PULSOUT 2, 500                             ' expect-pins: 51 130 1 ' expect-pins: 51 130 0
+LOW 1                                      ' expect-pins: 51 150 0
+PULSOUT 2, 500                             ' expect-pins: 51 149 1 ' expect-pins: 51 149 0
 PULSIN 2, 1, w
 DEBUG DEC w, CR                            ' expect-console: 500
 PULSIN 2, 0, w
@@ -17,25 +17,25 @@ DEBUG DEC w, CR                            ' expect-console: 0
 RCTIME 3, 1, w
 DEBUG DEC w, CR                            ' expect-console: 0
 SHIFTOUT 4, 5, MSBFIRST, [%101\3]
-' expect-pins: 51 132 1 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
-' expect-pins: 51 132 0 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
-' expect-pins: 51 132 1 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+' expect-pins: 51 147 1 ' expect-pins: 51 146 1 ' expect-pins: 51 146 0
+' expect-pins: 51 147 0 ' expect-pins: 51 146 1 ' expect-pins: 51 146 0
+' expect-pins: 51 147 1 ' expect-pins: 51 146 1 ' expect-pins: 51 146 0
 SHIFTIN 4, 5, MSBPRE, [b\3]
-' expect-pins: 51 133 1 ' expect-pins: 51 133 0 ' expect-pins: 51 133 1
-' expect-pins: 51 133 0 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+' expect-pins: 51 146 1 ' expect-pins: 51 146 0 ' expect-pins: 51 146 1
+' expect-pins: 51 146 0 ' expect-pins: 51 146 1 ' expect-pins: 51 146 0
 DEBUG BIN b, CR                            ' expect-console: 101
 SHIFTOUT 4, 5, LSBFIRST, [%110\3]
-' expect-pins: 51 132 0 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
-' expect-pins: 51 132 1 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
-' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+' expect-pins: 51 147 0 ' expect-pins: 51 146 1 ' expect-pins: 51 146 0
+' expect-pins: 51 147 1 ' expect-pins: 51 146 1 ' expect-pins: 51 146 0
+' expect-pins: 51 146 1 ' expect-pins: 51 146 0
 SHIFTIN 4, 5, LSBPRE, [b\3]
-' expect-pins: 51 133 1 ' expect-pins: 51 133 0 ' expect-pins: 51 133 1
-' expect-pins: 51 133 0 ' expect-pins: 51 133 1 ' expect-pins: 51 133 0
+' expect-pins: 51 146 1 ' expect-pins: 51 146 0 ' expect-pins: 51 146 1
+' expect-pins: 51 146 0 ' expect-pins: 51 146 1 ' expect-pins: 51 146 0
 DEBUG BIN b, CR                            ' expect-console: 110
 ' Two cycles by default, then one: the mode pin carries a pulse each.
 XOUT 6, 7, [1\2, 3\4\1]
-' expect-pins: 51 134 1 ' expect-pins: 51 134 0 ' expect-pins: 51 134 1
-' expect-pins: 51 134 0 ' expect-pins: 51 134 1 ' expect-pins: 51 134 0
+' expect-pins: 51 145 1 ' expect-pins: 51 145 0 ' expect-pins: 51 145 1
+' expect-pins: 51 145 0 ' expect-pins: 51 145 1 ' expect-pins: 51 145 0
 ' Pin 9 reads low: up when the down state is 1, pressed when it is 0.
 ws = 0
 BUTTON 9, 1, 255, 10, ws, 1, Pressed
@@ -68,25 +68,25 @@ NEXT
 DEBUG DEC v, CR                            ' expect-console: 1
 ' Tones of 200 ms with 50 ms after each, then one of 100 ms with 10 ms after it.
 DTMFOUT 10, [1, 2]
-' expect-pins: 51 138 1 ' expect-pins: 153 138 0 ' expect-pins: 178 138 1
-' expect-pins: 281 138 0
-DTMFOUT 11, 100, 10, [5]                   ' expect-pins: 306 139 1 ' expect-pins: 357 139 0
+' expect-pins: 51 133 1 ' expect-pins: 153 133 0 ' expect-pins: 178 133 1
+' expect-pins: 281 133 0
+DTMFOUT 11, 100, 10, [5]                   ' expect-pins: 306 132 1 ' expect-pins: 357 132 0
 ' Directions: an output drives its low level, TOGGLE inverts it, REVERSE makes it an input
 ' again; INPUT on an input changes nothing.
-OUTPUT 12                                  ' expect-pins: 362 140 0
-TOGGLE 12                                  ' expect-pins: 362 140 1
-TOGGLE 12                                  ' expect-pins: 362 140 0
-REVERSE 12                                 ' expect-pins: 362 140 Z
+OUTPUT 12                                  ' expect-pins: 362 131 0
+TOGGLE 12                                  ' expect-pins: 362 131 1
+TOGGLE 12                                  ' expect-pins: 362 131 0
+REVERSE 12                                 ' expect-pins: 362 131 Z
 INPUT 13
 ' Tones of 100 and 50 ms, PWM for 100 ms at a high duty, then a count of 100 ms, a nap of
 ' 18 ms and a sleep of a second.
-FREQOUT 14, 100, 1000                      ' expect-pins: 362 142 1 ' expect-pins: 413 142 0
-FREQOUT 14, 50, 1000, 2000                 ' expect-pins: 413 142 1 ' expect-pins: 439 142 0
-PWM 15, 200, 100                           ' expect-pins: 439 143 1 ' expect-pins: 490 143 Z
+FREQOUT 14, 100, 1000                      ' expect-pins: 362 129 1 ' expect-pins: 413 129 0
+FREQOUT 14, 50, 1000, 2000                 ' expect-pins: 413 129 1 ' expect-pins: 439 129 0
+PWM 15, 200, 100                           ' expect-pins: 439 128 1 ' expect-pins: 490 128 Z
 COUNT 15, 100, w
 NAP 0
 SLEEP 1
-HIGH 0                                     ' expect-pins: 1062 128 1
+HIGH 0                                     ' expect-pins: 1062 151 1
 DEBUG DEC w, CR                            ' expect-console: 0
 ' The variable seeds the generator: the same seed gives the same number.
 w = 7

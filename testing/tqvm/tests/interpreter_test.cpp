@@ -276,8 +276,9 @@ TEST(TqvmInterpreter, PinsAndDelays)
     EXPECT_EQ(tqvm::PinTrace(r.pins), "0 133 1\n512 133 0\n512 145 P\n512 144 1\n");
 }
 
-// Stamp pin 3 is module pin 8, port pin 131; the devices echo the program's own pulse
-// and shifted bits, and a sleeping device ends the run.
+// Stamp pin 3 is module pin 8 (an image that names no device keeps module pins as they
+// are); the devices echo the program's own pulse and shifted bits, and a sleeping device
+// ends the run.
 TEST(TqvmInterpreter, StampPinsAndEchoDevices)
 {
     tqvm::RunResult r = RunCode(tqvmtest::Boot(R"(
@@ -316,11 +317,11 @@ TEST(TqvmInterpreter, StampPinsAndEchoDevices)
     EXPECT_EQ(r.status, RunStatus::Ended);
     // 3600 pulse units are two ticks of the clock.
     EXPECT_EQ(r.console, "36005");
-    EXPECT_EQ(tqvm::PinTrace(r.pins), "0 131 1\n0 131 0\n2 131 1\n2 130 1\n2 129 1\n"
-                                      "2 129 0\n2 130 0\n2 129 1\n2 129 0\n"
-                                      "2 130 1\n2 129 1\n2 129 0\n2 129 1\n"
-                                      "2 129 0\n2 129 1\n2 129 0\n2 129 1\n"
-                                      "2 129 0\n");
+    EXPECT_EQ(tqvm::PinTrace(r.pins), "0 8 1\n0 8 0\n2 8 1\n2 7 1\n2 6 1\n"
+                                      "2 6 0\n2 7 0\n2 6 1\n2 6 0\n"
+                                      "2 7 1\n2 6 1\n2 6 0\n2 6 1\n"
+                                      "2 6 0\n2 6 1\n2 6 0\n2 6 1\n"
+                                      "2 6 0\n");
 }
 
 TEST(TqvmInterpreter, Faults)
@@ -332,6 +333,12 @@ TEST(TqvmInterpreter, Faults)
         {"PSHI_W 0x9000\n SCALL FREE\n RET\n", "free of 9000, which is not allocated"},
         {"SCALL PLAYSND\n", "system call PLAYSND is not supported by the test interpreter"},
         {"JMP 0x7000\n", "execution outside the code"},
+        {"PSHI_W 0x300\n SCALL Q_CNT\n RET\n", "queue at 0300 is not open"},
+        {"PSHI_W 0x300\n PSHI_W 9\n SCALL Q_OPEN\n RET\n", "a queue of 9 bytes has no room for data"},
+        // A lone task waits for bytes that nothing will put into its queue.
+        {"PSHI_W 0x300\n PSHI_W 20\n SCALL Q_OPEN\n PSHI_W 0x300\n PSHI_W 0x320\n PSHI_W 1\n"
+         " PSHI_W 0\n PSHI_W 0\n SCALL Q_GET\n RET\n",
+         "every task waits"},
     };
     for (const auto& c : cases) {
         tqvm::RunResult r = RunCode(tqvmtest::Boot(c.main));
@@ -375,6 +382,39 @@ TEST(TqvmInterpreter, Tasks)
         SCALL OUTSTR
         RET
     )"), "abcd");
+}
+
+// Com1 is the console: its receive queue gets the console's input, what its transmit
+// queue holds is printed.
+TEST(TqvmInterpreter, ConsoleChannelOverQueues)
+{
+    tqvm::RunOptions options;
+    options.input = "hello";
+    tqvm::RunResult r = RunCode(tqvmtest::Boot(R"(
+        PSHI_W 0x300
+        PSHI_W 20
+        SCALL Q_OPEN
+        PSHI_W 0x320
+        PSHI_W 20
+        SCALL Q_OPEN
+        PSHI_B 1
+        PSHI_D 19200
+        PSHI_W 0x300
+        PSHI_W 0x320
+        SCALL COM_OPEN
+        PSHI_W 0x320
+        PSHI_W 0x300
+        PSHI_W 3
+        SCALL Q_GETSTR
+        SCALL Q_PUTSTR
+        PSHI_W 0x300
+        SCALL Q_CNT
+        SCALL CVTS_W
+        SCALL OUTSTR
+        RET
+    )"), options);
+    EXPECT_EQ(r.status, RunStatus::Ended) << r.fault;
+    EXPECT_EQ(r.console, "hel2");
 }
 
 TEST(TqvmImage, Records)

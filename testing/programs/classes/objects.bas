@@ -130,7 +130,15 @@ Public Sub Points()
 ' expect-console@+1: point 4,5
 End Sub
 
+Public Sub Row()
+    Dim shapes(1 To 2) As Shape
+    Call shapes(2).Show() ' expect-console: shape 1 area 0
+' expect-console@+2: shape 1 gone
+' expect-console@+1: shape 1 gone
+End Sub
+
 Public Sub Main()
     Call Shapes()
     Call Points()
+    Call Row()
 End Sub

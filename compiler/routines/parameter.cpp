@@ -9,6 +9,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/model/strings.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/procblock.h"
@@ -370,15 +371,13 @@ int32_t ReturnValue::MakeCLocal() {
     const int32_t errors = cLocal->Check();
     cLocal->MarkUsed();
     cLocal->SetCPrefix("vr_", false);
+    // A String result is handed to the caller, never freed by the procedure's end.
+    if (auto* text = dynamic_cast<AllocStr*>(cLocal)) text->SetStringType(StrTypeReturn);
     return errors;
 }
 
 void ReturnValue::EmitInit(CodeGen* gen, Code* out) {
-    if (!gen || !out) return;
-    if (gen->mode != CodeTypeVm) {
-        EmitCInit(gen, out);
-        return;
-    }
+    if (!gen || !out || gen->mode != CodeTypeVm) return;
     if (dataType == DtypeStruct) {
         out->EmitOpWord(PSHR_A, Address());
         out->EmitOpWord(PSHI_W, TotalSize());
@@ -386,6 +385,14 @@ void ReturnValue::EmitInit(CodeGen* gen, Code* out) {
         out->EmitOpByte(SCALL, 115);
     }
     Variable::EmitInit(gen, out);
+}
+
+// In C the result is a local of the procedure, set up where its body starts.
+void ReturnValue::EmitClear(CodeGen* gen, Code* out) {
+    if (WritesC(gen) && out)
+        EmitCInit(gen, out);
+    else
+        Variable::EmitClear(gen, out);
 }
 
 void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
@@ -407,7 +414,7 @@ void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
         cLocal->EmitCName(gen, out, 0);
         out->Printf(" = %s;\n", zero);
     }
-    cLocal->EmitInit(gen, out);
+    cLocal->EmitClear(gen, out);
 }
 
 bool ReturnValue::IsSubByteText(const CodeGen* gen) const {

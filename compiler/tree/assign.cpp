@@ -281,7 +281,10 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
         return;
     }
     const int32_t type = TargetType();
-    if (IsAggregate(type)) ThrowInternal("no means to generate assignment code");
+    if (IsAggregate(type)) {
+        GenerateVmAggregate(gen, out);
+        return;
+    }
     value->GenerateCode(gen, type, out, 0);
     if (discardValue)
         out->EmitByte(DropOpcode(type));
@@ -309,11 +312,64 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
         out->Append(type == DtypeStr ? ");\n" : ");\n");
         return;
     }
-    if (IsAggregate(type) && target->TermClass() != TermDataAddress)
-        ThrowInternal("no means to generate assignment code");
+    if (IsAggregate(type) && target->TermClass() != TermDataAddress) {
+        GenerateCAggregate(gen, out);
+        return;
+    }
     if (value->DataType() == DtypeBool) value->SetBoolValue(true);
     target->AssignCode(gen, out, value);
     out->Append("\n");
+}
+
+// The variables of a whole-structure assignment, both in ordinary memory; the structure
+// copies with its assignment routine when members need more than their bytes copied.
+// NOT-BUILT: structures in Persistent or program memory, and structures returned by
+// functions, on either side.
+Variable* StmtAssign::AggregateSides(Variable** from) const {
+    auto* source = value->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(value) : nullptr;
+    Variable* to = target->VariableOf();
+    *from = source && source->TermClass() != TermProcRef ? source->VariableOf() : nullptr;
+    auto ordinary = [](Variable* v) {
+        return v && v->Kind() != SymPersistent && v->Kind() != SymProgMem;
+    };
+    if (!ordinary(to) || !ordinary(*from)) ThrowInternal("no means to generate assignment code");
+    return to;
+}
+
+bool StmtAssign::AssignsMembers(Variable* to) {
+    return to->AggregateFlag(AttrStrKind42 | AttrClass);
+}
+
+void StmtAssign::GenerateVmAggregate(CodeGen* gen, Code* out) {
+    Variable* from = nullptr;
+    Variable* to = AggregateSides(&from);
+    if (AssignsMembers(to)) {
+        target->GenerateCode(gen, DtypeRef, out, 0);
+        value->GenerateCode(gen, DtypeRef, out, 0);
+        to->EmitStructAssignCall(gen, out, nullptr, true);
+        return;
+    }
+    out->EmitOpWord(PSHI_W, to->TotalSize() / (to->ElementCount() ? to->ElementCount() : 1));
+    value->GenerateCode(gen, DtypeRef, out, 0);
+    target->GenerateCode(gen, DtypeRef, out, 0);
+    out->EmitByte(BLKCOPY);
+}
+
+void StmtAssign::GenerateCAggregate(CodeGen* gen, Code* out) {
+    Variable* from = nullptr;
+    Variable* to = AggregateSides(&from);
+    Code toAddress(out->codeType);
+    Code fromAddress(out->codeType);
+    target->GenerateCode(gen, DtypeRef, &toAddress, 0);
+    value->GenerateCode(gen, DtypeRef, &fromAddress, 0);
+    if (AssignsMembers(to)) {
+        Code arguments(out->codeType);
+        arguments.Printf("%s, %s", toAddress.Terminate(0), fromAddress.Terminate(0));
+        to->EmitStructAssignCall(gen, out, arguments.Terminate(0), true);
+        out->Append(";\n");
+        return;
+    }
+    out->Printf("*(%s) = *(%s);\n", toAddress.Terminate(0), fromAddress.Terminate(0));
 }
 
 void StmtAssign::Dump(FILE* file, int32_t indent) {

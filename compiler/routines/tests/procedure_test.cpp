@@ -637,7 +637,7 @@ TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     ReturnValue* result = f->GetReturnValue();
     ASSERT_NE(result->CLocal(), nullptr);
     Code text(CodeTypeC);
-    result->EmitInit(&cgen, &text);
+    result->EmitClear(&cgen, &text);
     EXPECT_EQ(TextOf(text), "\tvr_Count = 0;\n");
     EXPECT_EQ(MessageLines(), "");
 

@@ -313,6 +313,7 @@ public:
     void EmitLoopHead(CodeGen* gen, Code* out, bool entry);
     // The TQVM increment of the Next and the jump back.
     void EmitIncrement(CodeGen* gen, Code* out);
+    void EmitPBasicLastPass(CodeGen* gen, Code* out);
     void ReleaseControl();
 
     ExprTerm* ControlTerm() const { return control; }

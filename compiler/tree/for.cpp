@@ -233,8 +233,13 @@ void StmtFor::BeforeAllocate() {
     const int32_t tempType = IsEnumType(controlType) ? int32_t{DtypeUInt} : controlType;
     if (!constantEnd && !endTemp)
         endTemp = static_cast<Variable*>(NewTempVariable(tempType, "~forEndTemp", true));
-    if (constantStep) return;
-    if (step && !stepTemp)
+    // PBasic counts down when the end lies below the start, which bounds not known here
+    // decide at run time.
+    std::unique_ptr<ExprTerm> first(start && LanguageMode() == 2 ? start->GetConstValue(controlType, 1)
+                                                                 : nullptr);
+    const bool directionLater = LanguageMode() == 2 && !(first && constantEnd);
+    if (constantStep && !directionLater) return;
+    if (step && !stepTemp && !constantStep)
         stepTemp = static_cast<Variable*>(NewTempVariable(tempType, "~forStepTemp", true));
     if (!stepDownTemp)
         stepDownTemp = static_cast<Variable*>(NewTempVariable(DtypeBool, "~forStepDownTemp", true));
@@ -326,7 +331,7 @@ void StmtFor::WarnFollowing() {
 // type, or up to its highest.
 void StmtFor::WarnNeverTerminates() {
     if (!constantStep || !constantEnd || !IsIntegralType(controlType) ||
-        !(warningWord & WarnForLoopTermination))
+        !(warningWord & WarnForLoopTermination) || LanguageMode() == 2)
         return;
     const uint32_t v = constantEnd->Word();
     bool endless = false;

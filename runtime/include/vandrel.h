@@ -445,6 +445,17 @@ uint32_t vdGetTick(void);
 // true when a tick ended.
 uint8_t vdRtcTick(void);
 
+// ---- Pins ----
+
+// A pin is a package pin number (mapped through the program's pin table) or a pin code,
+// 128 + port * 8 + bit. The code of a pin (0 for none) and its bit's mask.
+uint8_t vdGetPortBit(uint8_t pin);
+uint8_t vdGetPortMask(uint8_t pin);
+// Modes: 0 output low, 1 output high, 2 input, 3 input with pull-up, 4 the output
+// toggled, 5 the output pulsed.
+void vdPutPin(uint8_t pin, uint8_t mode);
+uint8_t vdGetPin(uint8_t pin);
+
 // ---- Busy delays ----
 
 // Exact cycle counts: 3n (n 1 to 255), 4k + 1 (k 1 to 65535), 5k + 2 (k = hi * 65536 +

@@ -67,4 +67,10 @@ Public Sub Main()
     Debug.Print CStr(Len(Greet("xy")) + 1) ' expect-console: 6
     Debug.Print Left(Greet("world"), 4) & Mid(Greet("q"), 2, 2) & "|" ' expect-console: hi wi |
     Debug.Print Greet(Greet("b")) ' expect-console: hi hi b
+    ' Library routines and functions nested in one another, each String argument held
+    ' until its call returns.
+    Dim t As String
+    t = Left("Abc", 2)
+    Debug.Print UCase(Left(Greet(t), 4)) & LCase(Mid(t & "XY", 2, 2)) & Right(Trim(" " & t & " "), 1) ' expect-console: HI Abxb
+    If StrCompare(UCase(t & "c"), Greet(LCase(t))) <> 0 Then Debug.Print CStr(Len(Greet(Greet(t)))) ' expect-console: 8
 End Sub

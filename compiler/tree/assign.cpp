@@ -321,18 +321,23 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
     out->Append("\n");
 }
 
-// The variables of a whole-structure assignment, both in ordinary memory; the structure
-// copies with its assignment routine when members need more than their bytes copied.
-// NOT-BUILT: structures in Persistent or program memory, and structures returned by
-// functions, on either side.
+// The target of a whole-structure assignment, in ordinary memory; from is the value's
+// variable, null for the result of a function (which the call leaves on the stack in
+// TQVM code). The structure copies with its assignment routine when members need more
+// than their bytes copied.
+// NOT-BUILT: structures in Persistent or program memory on either side, and function
+// results whose members need more than their bytes copied (the function's end releases
+// what they own).
 Variable* StmtAssign::AggregateSides(Variable** from) const {
     auto* source = value->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(value) : nullptr;
+    const bool call = source && source->TermClass() == TermProcRef;
     Variable* to = target->VariableOf();
-    *from = source && source->TermClass() != TermProcRef ? source->VariableOf() : nullptr;
+    *from = source && !call ? source->VariableOf() : nullptr;
     auto ordinary = [](Variable* v) {
         return v && v->Kind() != SymPersistent && v->Kind() != SymProgMem;
     };
-    if (!ordinary(to) || !ordinary(*from)) ThrowInternal("no means to generate assignment code");
+    if (!ordinary(to) || (!call && !ordinary(*from)) || (call && AssignsMembers(to)))
+        ThrowInternal("no means to generate assignment code");
     return to;
 }
 
@@ -343,13 +348,24 @@ bool StmtAssign::AssignsMembers(Variable* to) {
 void StmtAssign::GenerateVmAggregate(CodeGen* gen, Code* out) {
     Variable* from = nullptr;
     Variable* to = AggregateSides(&from);
+    const uint32_t size = to->TotalSize() / (to->ElementCount() ? to->ElementCount() : 1);
+    if (!from) {
+        // The result lies on the stack: copied from there, then dropped.
+        value->GenerateCode(gen, DtypeStruct, out, 0);
+        out->EmitOpWord(PSHI_W, size);
+        out->EmitOpWord(PSHS_A, uint32_t(-int32_t(size + 2)) & 0xFFFF);
+        target->GenerateCode(gen, DtypeRef, out, 0);
+        out->EmitByte(BLKCOPY);
+        out->EmitAddConst(-int32_t(size));
+        return;
+    }
     if (AssignsMembers(to)) {
         target->GenerateCode(gen, DtypeRef, out, 0);
         value->GenerateCode(gen, DtypeRef, out, 0);
         to->EmitStructAssignCall(gen, out, nullptr, true);
         return;
     }
-    out->EmitOpWord(PSHI_W, to->TotalSize() / (to->ElementCount() ? to->ElementCount() : 1));
+    out->EmitOpWord(PSHI_W, size);
     value->GenerateCode(gen, DtypeRef, out, 0);
     target->GenerateCode(gen, DtypeRef, out, 0);
     out->EmitByte(BLKCOPY);
@@ -361,6 +377,13 @@ void StmtAssign::GenerateCAggregate(CodeGen* gen, Code* out) {
     Code toAddress(out->codeType);
     Code fromAddress(out->codeType);
     target->GenerateCode(gen, DtypeRef, &toAddress, 0);
+    if (!from) {
+        // A function's result is a value.
+        out->Printf("*(%s) = ", toAddress.Terminate(0));
+        value->GenerateCode(gen, DtypeStruct, out, 0);
+        out->Append(";\n");
+        return;
+    }
     value->GenerateCode(gen, DtypeRef, &fromAddress, 0);
     if (AssignsMembers(to)) {
         Code arguments(out->codeType);

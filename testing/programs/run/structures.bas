@@ -1,6 +1,6 @@
 ' Structures: members of every kind, nested structures, arrays of structures, whole
 ' structures assigned (plain bytes, and with a String member that gets its own copy),
-' structures passed by reference.
+' structures passed by reference and returned by functions.
 Option Explicit
 
 Structure Point
@@ -19,6 +19,11 @@ Private path(1 To 3) As Point
 Private Sub Shift(ByRef p As Point, ByVal dx As Integer)
     p.x = p.x + dx
 End Sub
+
+Private Function Made(ByVal x As Integer) As Point
+    Made.x = x
+    Made.y = x + 1
+End Function
 
 Private Sub Fill()
     Dim k As Integer
@@ -46,4 +51,6 @@ Public Sub Main()
     u.name = u.name & "!"
     t.at.x = 0
     Debug.Print t.name; " "; u.name; " "; CStr(u.at.x); " "; CStr(u.weight) ' expect-console: first first! 7 1.5
+    a = Made(40)
+    Debug.Print CStr(a.x + a.y) ' expect-console: 81
 End Sub

@@ -324,10 +324,9 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
 // The target of a whole-structure assignment, in ordinary memory; from is the value's
 // variable, null for the result of a function (which the call leaves on the stack in
 // TQVM code). The structure copies with its assignment routine when members need more
-// than their bytes copied.
-// NOT-BUILT: structures in Persistent or program memory on either side, and function
-// results whose members need more than their bytes copied (the function's end releases
-// what they own).
+// than their bytes copied; a function's result hands over what its members own, after
+// the target has released its own.
+// NOT-BUILT: structures in Persistent or program memory on either side.
 Variable* StmtAssign::AggregateSides(Variable** from) const {
     auto* source = value->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(value) : nullptr;
     const bool call = source && source->TermClass() == TermProcRef;
@@ -336,7 +335,7 @@ Variable* StmtAssign::AggregateSides(Variable** from) const {
     auto ordinary = [](Variable* v) {
         return v && v->Kind() != SymPersistent && v->Kind() != SymProgMem;
     };
-    if (!ordinary(to) || (!call && !ordinary(*from)) || (call && AssignsMembers(to)))
+    if (!ordinary(to) || (!call && !ordinary(*from)))
         ThrowInternal("no means to generate assignment code");
     return to;
 }
@@ -352,6 +351,10 @@ void StmtAssign::GenerateVmAggregate(CodeGen* gen, Code* out) {
     if (!from) {
         // The result lies on the stack: copied from there, then dropped.
         value->GenerateCode(gen, DtypeStruct, out, 0);
+        if (AssignsMembers(to)) {
+            target->GenerateCode(gen, DtypeRef, out, 0);
+            to->EmitStructDeleteCall(gen, out, nullptr, true);
+        }
         out->EmitOpWord(PSHI_W, size);
         out->EmitOpWord(PSHS_A, uint32_t(-int32_t(size + 2)) & 0xFFFF);
         target->GenerateCode(gen, DtypeRef, out, 0);
@@ -377,11 +380,30 @@ void StmtAssign::GenerateCAggregate(CodeGen* gen, Code* out) {
     Code toAddress(out->codeType);
     Code fromAddress(out->codeType);
     target->GenerateCode(gen, DtypeRef, &toAddress, 0);
-    if (!from) {
+    if (!from && !AssignsMembers(to)) {
         // A function's result is a value.
         out->Printf("*(%s) = ", toAddress.Terminate(0));
         value->GenerateCode(gen, DtypeStruct, out, 0);
         out->Append(";\n");
+        return;
+    }
+    if (!from) {
+        // The result is taken first (its arguments may read the target), then the target
+        // releases what its members own and takes the result's.
+        const auto depth = static_cast<uint32_t>(Depth());
+        out->Append("{\n");
+        gen->EmitIndent(depth + 1, out);
+        to->EmitCType(gen, out);
+        out->Append(" vd_result = ");
+        value->GenerateCode(gen, DtypeStruct, out, 0);
+        out->Append(";\n");
+        gen->EmitIndent(depth + 1, out);
+        to->EmitStructDeleteCall(gen, out, toAddress.Terminate(0), true);
+        out->Append(";\n");
+        gen->EmitIndent(depth + 1, out);
+        out->Printf("*(%s) = vd_result;\n", toAddress.Terminate(0));
+        gen->EmitIndent(depth, out);
+        out->Append("}\n");
         return;
     }
     value->GenerateCode(gen, DtypeRef, &fromAddress, 0);

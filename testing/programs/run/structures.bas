@@ -25,6 +25,11 @@ Private Function Made(ByVal x As Integer) As Point
     Made.y = x + 1
 End Function
 
+Private Function Named(ByVal text As String) As Tagged
+    Named.name = text
+    Named.weight = 0.5
+End Function
+
 Private Sub Fill()
     Dim k As Integer
     For k = 1 To 3
@@ -52,5 +57,8 @@ Public Sub Main()
     t.at.x = 0
     Debug.Print t.name; " "; u.name; " "; CStr(u.at.x); " "; CStr(u.weight) ' expect-console: first first! 7 1.5
     a = Made(40)
-    Debug.Print CStr(a.x + a.y) ' expect-console: 81
+    u = Named("second")
+    Debug.Print CStr(a.x + a.y); " "; u.name; " "; CStr(u.weight) ' expect-console: 81 second 0.5
+    u = Named(u.name & "!")
+    Debug.Print u.name ' expect-console: second!
 End Sub

@@ -13,6 +13,7 @@
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/qualterm.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/versions.h"
 
@@ -294,9 +295,10 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
 
 void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
     gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
-    // A variable of another memory is read and written through calls: it is no operand
-    // of ++ or --, and takes its new value by assignment.
-    Variable* variable = AssignedVariable();
+    // A variable of another memory (or a member of one) is read and written through
+    // calls: it is no operand of ++ or --, and takes its new value by assignment.
+    auto* chain = dynamic_cast<ExprQualTerm*>(target);
+    Variable* variable = chain ? chain->Head() : AssignedVariable();
     if (StepForm() && (!variable || variable->IsDirectlyNamed())) {
         if (incrementForm)
             target->IncrementCode(gen, out);

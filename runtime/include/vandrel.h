@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 #include <stddef.h>
+#include <stdlib.h>
+#include <math.h>
 
 #if defined(__AVR__)
 #include <avr/io.h>
@@ -171,6 +173,33 @@ uint8_t vdFloatToByte(float f);
 int32_t vdFloatToLong(float f);
 #define vdDoubToByte(d)     vdFloatToByte((float)(d))
 #define vdDoubToLong(d)     vdFloatToLong((float)(d))
+// Max and Min by type family: Byte, Integer, Long, UnsignedInteger, UnsignedLong, Single.
+uint8_t vdMaxB(uint8_t a, uint8_t b);
+uint8_t vdMinB(uint8_t a, uint8_t b);
+int16_t vdMaxI(int16_t a, int16_t b);
+int16_t vdMinI(int16_t a, int16_t b);
+int32_t vdMaxL(int32_t a, int32_t b);
+int32_t vdMinL(int32_t a, int32_t b);
+uint16_t vdMaxU(uint16_t a, uint16_t b);
+uint16_t vdMinU(uint16_t a, uint16_t b);
+uint32_t vdMaxD(uint32_t a, uint32_t b);
+uint32_t vdMinD(uint32_t a, uint32_t b);
+float vdMaxF(float a, float b);
+float vdMinF(float a, float b);
+// Signum of an unsigned, a signed and a real value.
+uint32_t vdSigD(uint32_t x);
+int32_t vdSigL(int32_t x);
+float vdSigF(float x);
+// Fix and Fraction: the whole part toward zero, and the rest.
+float vdIntf(float x);
+float vdFracf(float x);
+float vdfexp(float x);
+float vdfexp10(float x);
+float vdflog(float x);
+float vdflog10(float x);
+float vdfsqrt(float x);
+// The IEEE bits of a Single.
+uint32_t vdFloatBytes(float f);
 
 // ---- Persistent memory ----
 
@@ -316,6 +345,8 @@ vdString_t vdStrConst(const char *text, uint8_t length, uint8_t type);
 // A value owned by its receiver with a copy of `length` characters in RAM (the type is
 // VD_TMP_STR).
 vdString_t vdMakeString(const char *text, uint16_t length, uint8_t type);
+// The low n bytes of a value as upper-case hexadecimal digits, two a byte.
+vdString_t vdCstrHex(uint32_t value, uint8_t n);
 void vdStrDelete(vdString_t value);
 // A literal in program memory, and an entry of a module's string table (a length byte,
 // then the characters).

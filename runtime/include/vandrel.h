@@ -366,7 +366,7 @@ void vdStrDelete(vdString_t value);
 // Operations: each frees the characters of the String values it is given that it owns.
 void vdStrCopy(vdString_t *d, vdString_t value);
 vdString_t vdStrCat(vdString_t a, vdString_t b);
-int8_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase);
+int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase);
 uint16_t vdStrLen(vdString_t s);
 vdString_t vdStrMid(vdString_t s, uint16_t start, uint16_t count);
 vdString_t vdStrLeft(vdString_t s, uint16_t count);
@@ -376,6 +376,9 @@ vdString_t vdStrTrim(vdString_t s);
 vdString_t vdStrFromChar(uint8_t c);
 uint8_t vdStrChar(vdString_t s, uint16_t position);
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase);
+// s with up to count occurrences of find, from position start on, replaced by with.
+vdString_t vdStrReplace(vdString_t s, vdString_t find, vdString_t with, uint16_t start,
+                        uint16_t count, uint8_t ignoreCase);
 vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b);
 void vdStrSet(vdString_t *d, int16_t start, int16_t count, vdString_t value);
 

@@ -310,17 +310,22 @@ static uint8_t Fold(uint8_t c, uint8_t ignoreCase)
 }
 
 // Byte order, a shorter text before a longer one that starts with it.
-int8_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase)
+// StrCompare's value, whose sign orders the two: with b empty the length of a, with a
+// empty -1, else the difference of the first characters that differ, else of the lengths.
+int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase)
 {
-    int8_t result = 0;
-    const uint8_t n = a.len < b.len ? a.len : b.len;
-    for (uint8_t i = 0; i < n && !result; i++) {
-        const uint8_t x = Fold(CharAt(a, i), ignoreCase), y = Fold(CharAt(b, i), ignoreCase);
-        if (x != y)
-            result = x < y ? -1 : 1;
+    int16_t result = 0;
+    if (b.len == 0) {
+        result = a.len;
+    } else if (a.len == 0) {
+        result = -1;
+    } else {
+        const uint8_t n = a.len < b.len ? a.len : b.len;
+        for (uint8_t i = 0; i < n && !result; i++)
+            result = (int16_t)Fold(CharAt(a, i), ignoreCase) - (int16_t)Fold(CharAt(b, i), ignoreCase);
+        if (!result)
+            result = (int16_t)a.len - (int16_t)b.len;
     }
-    if (!result && a.len != b.len)
-        result = a.len < b.len ? -1 : 1;
     Release(a);
     Release(b);
     return result;
@@ -398,6 +403,54 @@ uint8_t vdStrChar(vdString_t s, uint16_t position)
 }
 
 // The 1-based place of the pattern at or after `start`, or 0.
+// Whether the pattern stands in s at position at.
+static uint8_t MatchesAt(vdString_t s, uint16_t at, vdString_t pattern, uint8_t ignoreCase)
+{
+    if (pattern.len == 0 || at + pattern.len > s.len)
+        return 0;
+    for (uint8_t i = 0; i < pattern.len; i++)
+        if (Fold(CharAt(s, (uint8_t)(at + i)), ignoreCase) != Fold(CharAt(pattern, i), ignoreCase))
+            return 0;
+    return 1;
+}
+
+// The text of a replacement, written to chars when it is given; answers its length
+// (past the longest String when it is too long).
+static uint16_t Replaced(vdString_t s, vdString_t find, vdString_t with, uint16_t start,
+                         uint16_t count, uint8_t ignoreCase, char *chars)
+{
+    uint16_t n = 0;
+    for (uint16_t at = 0; at < s.len;) {
+        if (at + 1 >= start && count && MatchesAt(s, at, find, ignoreCase)) {
+            for (uint8_t i = 0; i < with.len; i++, n++)
+                if (chars && n < VD_STR_MAX_LEN)
+                    chars[n] = (char)CharAt(with, i);
+            at += find.len;
+            count--;
+        } else {
+            if (chars && n < VD_STR_MAX_LEN)
+                chars[n] = (char)CharAt(s, (uint8_t)at);
+            n++;
+            at++;
+        }
+    }
+    return n;
+}
+
+// s with up to count occurrences of find, from position start on, replaced by with.
+vdString_t vdStrReplace(vdString_t s, vdString_t find, vdString_t with, uint16_t start,
+                        uint16_t count, uint8_t ignoreCase)
+{
+    char *chars;
+    vdString_t result = NewValue(Replaced(s, find, with, start, count, ignoreCase, NULL), &chars);
+    if (chars)
+        Replaced(s, find, with, start, count, ignoreCase, chars);
+    Release(s);
+    Release(find);
+    Release(with);
+    return result;
+}
+
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase)
 {
     uint8_t found = 0;

@@ -1,4 +1,3 @@
-' vandrel: --target-device=TQ24
 ' String functions on texts known only at run time (the device calls its system
 ' routines for Right, StrReplace and CStrHex), and the same functions folded.
 Option Explicit

@@ -130,8 +130,8 @@ uint8_t vdGetResetFlags(void);
 #define VD_IIF(type, c, a, b) ((c) ? (type)(a) : (type)(b))
 #define VD_BIT_VAL(x)       ((uint8_t)((x) & 0x01))
 #define VD_NIB_VAL(x)       ((uint8_t)((x) & 0x0f))
-#define VD_MAKE_WORD(hi, lo)   ((uint16_t)(((uint16_t)(uint8_t)(hi) << 8) | (uint8_t)(lo)))
-#define VD_MAKE_DWORD(hi, lo)  ((uint32_t)(((uint32_t)(uint16_t)(hi) << 16) | (uint16_t)(lo)))
+#define VD_MAKE_WORD(lo, hi)   ((uint16_t)(((uint16_t)(uint8_t)(hi) << 8) | (uint8_t)(lo)))
+#define VD_MAKE_DWORD(lo, hi)  ((uint32_t)(((uint32_t)(uint16_t)(hi) << 16) | (uint16_t)(lo)))
 static inline uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }
 // Bits and nibbles of memory, counted from the given byte: bit n is bit n % 8 of byte
 // n / 8, nibble n the low (even n) or high half of byte n / 2.
@@ -173,6 +173,9 @@ uint8_t vdFloatToByte(float f);
 int32_t vdFloatToLong(float f);
 #define vdDoubToByte(d)     vdFloatToByte((float)(d))
 #define vdDoubToLong(d)     vdFloatToLong((float)(d))
+// An integer to a Byte: values above 255 (negative ones too) give 255.
+uint8_t vdIntToByte(uint16_t value);
+uint8_t vdLongToByte(uint32_t value);
 // Max and Min by type family: Byte, Integer, Long, UnsignedInteger, UnsignedLong, Single.
 uint8_t vdMaxB(uint8_t a, uint8_t b);
 uint8_t vdMinB(uint8_t a, uint8_t b);
@@ -347,6 +350,10 @@ vdString_t vdStrConst(const char *text, uint8_t length, uint8_t type);
 vdString_t vdMakeString(const char *text, uint16_t length, uint8_t type);
 // The low n bytes of a value as upper-case hexadecimal digits, two a byte.
 vdString_t vdCstrHex(uint32_t value, uint8_t n);
+// Numbers read from text; *ok (when given) tells whether one was read.
+uint16_t vdStrToWord(vdString_t s, uint8_t *ok);
+uint32_t vdStrToDword(vdString_t s, uint8_t *ok);
+float vdStrToFloat(vdString_t s, uint8_t *ok);
 void vdStrDelete(vdString_t value);
 // A literal in program memory, and an entry of a module's string table (a length byte,
 // then the characters).

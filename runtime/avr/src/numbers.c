@@ -99,3 +99,6 @@ vdString_t vdCstrHex(uint32_t value, uint8_t n)
         text[i] = digits[value & 0x0F];
     return vdMakeString(text, count, VD_TMP_STR);
 }
+
+uint8_t vdIntToByte(uint16_t value) { return value > 255 ? 255 : (uint8_t)value; }
+uint8_t vdLongToByte(uint32_t value) { return value > 255 ? 255 : (uint8_t)value; }

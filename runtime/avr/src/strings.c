@@ -497,3 +497,91 @@ void vdSendString(vdString_t s)
         vdSendByte(CharAt(s, i));
     Release(s);
 }
+
+// The characters of a value as a terminated text of at most n - 1 characters.
+static void TextOf(vdString_t s, char *text, uint16_t n)
+{
+    const uint8_t length = s.len < n - 1 ? s.len : (uint8_t)(n - 1);
+    CopyChars(text, s, length);
+    text[length] = 0;
+    Release(s);
+}
+
+// A whole number read from text: blanks, a sign, a radix prefix ("&H", "&O", "&B" or "&X",
+// "0x") and the digits the radix allows; *ok (when given) tells whether a digit was read.
+uint32_t vdStrToDword(vdString_t s, uint8_t *ok)
+{
+    char text[VD_STR_MAX_LEN + 1];
+    TextOf(s, text, sizeof text);
+    const char *p = text;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    const uint8_t negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        p++;
+    uint8_t base = 10;
+    if (p[0] == '&' && p[1]) {
+        const uint8_t radix = Upper((uint8_t)p[1]);
+        base = radix == 'H' ? 16 : radix == 'O' ? 8 : radix == 'B' || radix == 'X' ? 2 : 0;
+        if (base)
+            p += 2;
+    } else if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    uint32_t value = 0;
+    uint8_t read = 0;
+    for (; base && *p; p++, read = 1) {
+        const uint8_t c = Upper((uint8_t)*p);
+        const uint8_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
+        if (digit >= base)
+            break;
+        value = value * base + digit;
+    }
+    if (ok)
+        *ok = read ? VD_TRUE : VD_FALSE;
+    return negative ? 0u - value : value;
+}
+
+uint16_t vdStrToWord(vdString_t s, uint8_t *ok)
+{
+    return (uint16_t)vdStrToDword(s, ok);
+}
+
+// A real read from text: blanks, a sign, digits with a decimal point, an exponent.
+float vdStrToFloat(vdString_t s, uint8_t *ok)
+{
+    char text[VD_STR_MAX_LEN + 1];
+    TextOf(s, text, sizeof text);
+    const char *p = text;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    const uint8_t negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        p++;
+    float value = 0.0f;
+    int16_t exponent = 0;
+    uint8_t read = 0;
+    for (; *p >= '0' && *p <= '9'; p++, read = 1)
+        value = value * 10.0f + (float)(*p - '0');
+    if (*p == '.')
+        for (p++; *p >= '0' && *p <= '9'; p++, read = 1, exponent--)
+            value = value * 10.0f + (float)(*p - '0');
+    if (read && (*p == 'e' || *p == 'E')) {
+        const char *q = p + 1;
+        const uint8_t down = *q == '-';
+        if (*q == '-' || *q == '+')
+            q++;
+        int16_t e = 0;
+        for (; *q >= '0' && *q <= '9'; q++)
+            e = (int16_t)(e < 100 ? e * 10 + (*q - '0') : e);
+        exponent = (int16_t)(exponent + (down ? -e : e));
+    }
+    for (; exponent > 0; exponent--)
+        value *= 10.0f;
+    for (; exponent < 0; exponent++)
+        value /= 10.0f;
+    if (ok)
+        *ok = read ? VD_TRUE : VD_FALSE;
+    return negative ? -value : value;
+}

@@ -460,10 +460,10 @@ void vdTaskDelayUntilTick(void);
 void vdTaskExit(void *task);
 uint8_t vdTaskStatus(void *task);
 // While the running task holds the lock, the clock's tick does not take the processor
-// from it.
-void vdTaskLock(void);
-void vdTaskUnlock(void);
-uint8_t vdTaskIsLocked(void);
+// from it. The task named (NULL: the running one) is the running task.
+void vdTaskLock(void *task);
+void vdTaskUnlock(void *task);
+uint8_t vdTaskIsLocked(void *task);
 uint16_t vdTaskHeadRoom(void *task);
 
 #define vdBeginAtomic       { const uint8_t vd_sreg_ = SREG; cli();

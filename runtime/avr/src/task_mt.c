@@ -300,18 +300,21 @@ uint8_t vdTaskStatus(void *task)
     return TaskOf(task)->status;
 }
 
-void vdTaskLock(void)
+void vdTaskLock(void *task)
 {
+    (void)task;
     lockCount = 1;
 }
 
-void vdTaskUnlock(void)
+void vdTaskUnlock(void *task)
 {
+    (void)task;
     lockCount = 0;
 }
 
-uint8_t vdTaskIsLocked(void)
+uint8_t vdTaskIsLocked(void *task)
 {
+    (void)task;
     return lockCount;
 }
 

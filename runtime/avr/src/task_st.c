@@ -44,16 +44,19 @@ void vdTaskDelayUntilTick(void)
         ;
 }
 
-void vdTaskLock(void)
+void vdTaskLock(void *task)
 {
+    (void)task;
 }
 
-void vdTaskUnlock(void)
+void vdTaskUnlock(void *task)
 {
+    (void)task;
 }
 
-uint8_t vdTaskIsLocked(void)
+uint8_t vdTaskIsLocked(void *task)
 {
+    (void)task;
     return 0;
 }
 

@@ -168,6 +168,7 @@ int32_t vdPowI(int32_t base, int32_t exponent);
 uint32_t vdPowUI(uint32_t base, uint32_t exponent);
 void vdMemSet(void *p, uint8_t value, uint16_t n);
 void vdMemCopy(void *to, const void *from, uint16_t n);
+void vdMemMove(void *to, const void *from, uint16_t n);
 // A Single to an integer: the nearest, a half to the even one, saturated to the type.
 uint8_t vdFloatToByte(float f);
 int32_t vdFloatToLong(float f);
@@ -244,6 +245,9 @@ extern vdPersistData_t vdSysData;
 #define vdPersistWriteWord(a, v)    eeprom_update_word((uint16_t *)(a), (v))
 #define vdPersistWriteDword(a, v)   eeprom_update_dword((uint32_t *)(a), (v))
 #define vdPersistWriteFloat(a, v)   eeprom_update_float((float *)(a), (v))
+// Blocks of n bytes between Persistent memory at a and RAM.
+#define vdPersistRead(a, to, n)     eeprom_read_block((void *)(to), (const void *)(a), (n))
+#define vdPersistWrite(a, from, n)  eeprom_update_block((const void *)(from), (void *)(a), (n))
 #endif
 
 // ---- Console ----

@@ -33,6 +33,12 @@ void vdMemCopy(void *to, const void *from, uint16_t n)
     memmove(to, from, n);
 }
 
+// MemCopy: the blocks may overlap.
+void vdMemMove(void *to, const void *from, uint16_t n)
+{
+    memmove(to, from, n);
+}
+
 // Rounds half to even and saturates.
 static float Nearest(float f, float lowest, float highest)
 {

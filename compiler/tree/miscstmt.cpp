@@ -148,7 +148,7 @@ void StmtDebugPrint::GenerateCode(CodeGen* gen, Code* out) {
         Expression* item = node->GetExpression();
         if (!item) ThrowInternal("missing Debug.Print expression", line, GetModule());
         if (cOutput) {
-            SendCall(gen, out, Depth(), item);
+            DebugPrintSendCall(gen, out, Depth(), item);
         } else {
             item->GenerateCode(gen, DtypeStr, out, 0);
             out->EmitOpByte(SCALL, SC_OUTSTR);

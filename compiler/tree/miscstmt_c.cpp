@@ -41,7 +41,7 @@ bool RoutineFor(int32_t type, SendRoutine& send) {
 
 }  // namespace
 
-bool StmtDebugPrint::SendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item) {
+bool DebugPrintSendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item) {
     if (!out || !item) return false;
     auto* term = item->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(item) : nullptr;
     Variable* variable = term ? term->VariableOf() : nullptr;

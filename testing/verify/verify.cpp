@@ -252,11 +252,13 @@ int Usage() {
     return ExitUsage;
 }
 
-// The value of an option "NAME=value" among the options, or empty.
+// The value of an option "NAME=value" among the options, or empty; the last one counts,
+// as it does for the compiler.
 std::string OptionValue(const std::vector<std::string>& options, const std::string& name) {
+    std::string value;
     for (const std::string& option : options)
-        if (option.rfind(name + "=", 0) == 0) return option.substr(name.size() + 1);
-    return "";
+        if (option.rfind(name + "=", 0) == 0) value = option.substr(name.size() + 1);
+    return value;
 }
 
 std::string Lower(std::string text) {
@@ -332,6 +334,10 @@ int main(int argc, char** argv) {
     if (vandrel.empty() || program.empty()) return Usage();
     Expectations expected = ReadExpectations(program);
     expected.options.insert(expected.options.end(), addedOptions.begin(), addedOptions.end());
+    // An option may name a file of the program's folder: "{dir}/parts/other.bas".
+    for (std::string& option : expected.options)
+        for (size_t at = option.find("{dir}"); at != std::string::npos; at = option.find("{dir}", at))
+            option.replace(at, 5, program.parent_path().string());
     if (!expected.faults.empty()) {
         for (const std::string& fault : expected.faults)
             std::cout << "malformed expectation, " << fault << "\n";

@@ -33,12 +33,6 @@ void vdMemCopy(void *to, const void *from, uint16_t n)
     memmove(to, from, n);
 }
 
-// MemCopy: the blocks may overlap.
-void vdMemMove(void *to, const void *from, uint16_t n)
-{
-    memmove(to, from, n);
-}
-
 // Rounds half to even and saturates.
 static float Nearest(float f, float lowest, float highest)
 {
@@ -62,49 +56,64 @@ int32_t vdFloatToLong(float f)
     return r >= 2147483647.0f ? INT32_MAX : (int32_t)r;
 }
 
-// Max and Min of each type family.
-#define VD_MIN_MAX(suffix, type) \
+// The larger and smaller of two values, by type.
+#define VD_MAX_MIN(suffix, type) \
     type vdMax##suffix(type a, type b) { return a > b ? a : b; } \
     type vdMin##suffix(type a, type b) { return a < b ? a : b; }
-VD_MIN_MAX(B, uint8_t)
-VD_MIN_MAX(I, int16_t)
-VD_MIN_MAX(L, int32_t)
-VD_MIN_MAX(U, uint16_t)
-VD_MIN_MAX(D, uint32_t)
-VD_MIN_MAX(F, float)
+VD_MAX_MIN(B, uint8_t)
+VD_MAX_MIN(I, int16_t)
+VD_MAX_MIN(L, int32_t)
+VD_MAX_MIN(U, uint16_t)
+VD_MAX_MIN(D, uint32_t)
+VD_MAX_MIN(F, float)
 
-// Signum: -1, 0 or 1 in the value's own type.
-uint32_t vdSigD(uint32_t x) { return x != 0; }
-int32_t vdSigL(int32_t x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
-float vdSigF(float x) { return x > 0 ? 1.0f : x < 0 ? -1.0f : 0.0f; }
-
-// The whole part toward zero, and what is left of it.
-float vdIntf(float x) { return truncf(x); }
-float vdFracf(float x) { return x - truncf(x); }
-
-float vdfexp(float x) { return expf(x); }
-float vdfexp10(float x) { return powf(10.0f, x); }
-float vdflog(float x) { return logf(x); }
-float vdflog10(float x) { return log10f(x); }
-float vdfsqrt(float x) { return sqrtf(x); }
-
-uint32_t vdFloatBytes(float f)
+int32_t vdSigL(int32_t value)
 {
-    union { float f; uint32_t u; } bits;
-    bits.f = f;
-    return bits.u;
+    return value > 0 ? 1 : value < 0 ? -1 : 0;
 }
 
-// The low n bytes of a value as hexadecimal digits, upper case, two a byte.
-vdString_t vdCstrHex(uint32_t value, uint8_t n)
+uint32_t vdSigD(uint32_t value)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    char text[8];
-    const uint8_t count = (uint8_t)(n > 4 ? 8 : n * 2);
-    for (uint8_t i = count; i-- > 0; value >>= 4)
-        text[i] = digits[value & 0x0F];
-    return vdMakeString(text, count, VD_TMP_STR);
+    return value != 0;
 }
 
-uint8_t vdIntToByte(uint16_t value) { return value > 255 ? 255 : (uint8_t)value; }
-uint8_t vdLongToByte(uint32_t value) { return value > 255 ? 255 : (uint8_t)value; }
+float vdSigF(float value)
+{
+    return value > 0.0f ? 1.0f : value < 0.0f ? -1.0f : 0.0f;
+}
+
+float vdfsqrt(float x) { return sqrt(x); }
+float vdfexp(float x) { return exp(x); }
+float vdflog(float x) { return log(x); }
+float vdflog10(float x) { return log10(x); }
+// Fix: toward zero; Fraction: what Fix leaves.
+float vdIntf(float x) { return trunc(x); }
+float vdFracf(float x) { return x - trunc(x); }
+
+// CByte of a wider integer: what a byte cannot hold, a negative value included, is 255.
+uint8_t vdIntToByte(int16_t value)
+{
+    return (uint16_t)value > 255 ? 255 : (uint8_t)value;
+}
+
+uint8_t vdLongToByte(int32_t value)
+{
+    return (uint32_t)value > 255 ? 255 : (uint8_t)value;
+}
+
+// MemCopy: the blocks may overlap.
+void vdMemMove(void *to, const void *from, uint16_t n)
+{
+    memmove(to, from, n);
+}
+
+// Blocks of n bytes between Persistent memory and RAM.
+void vdPersistRead(void *persistent, void *ram, uint16_t n)
+{
+    eeprom_read_block(ram, persistent, n);
+}
+
+void vdPersistWrite(void *persistent, const void *ram, uint16_t n)
+{
+    eeprom_update_block(ram, persistent, n);
+}

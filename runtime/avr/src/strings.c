@@ -309,7 +309,6 @@ static uint8_t Fold(uint8_t c, uint8_t ignoreCase)
     return ignoreCase ? Upper(c) : c;
 }
 
-// Byte order, a shorter text before a longer one that starts with it.
 // StrCompare's value, whose sign orders the two: with b empty the length of a, with a
 // empty -1, else the difference of the first characters that differ, else of the lengths.
 int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase)
@@ -403,54 +402,6 @@ uint8_t vdStrChar(vdString_t s, uint16_t position)
 }
 
 // The 1-based place of the pattern at or after `start`, or 0.
-// Whether the pattern stands in s at position at.
-static uint8_t MatchesAt(vdString_t s, uint16_t at, vdString_t pattern, uint8_t ignoreCase)
-{
-    if (pattern.len == 0 || at + pattern.len > s.len)
-        return 0;
-    for (uint8_t i = 0; i < pattern.len; i++)
-        if (Fold(CharAt(s, (uint8_t)(at + i)), ignoreCase) != Fold(CharAt(pattern, i), ignoreCase))
-            return 0;
-    return 1;
-}
-
-// The text of a replacement, written to chars when it is given; answers its length
-// (past the longest String when it is too long).
-static uint16_t Replaced(vdString_t s, vdString_t find, vdString_t with, uint16_t start,
-                         uint16_t count, uint8_t ignoreCase, char *chars)
-{
-    uint16_t n = 0;
-    for (uint16_t at = 0; at < s.len;) {
-        if (at + 1 >= start && count && MatchesAt(s, at, find, ignoreCase)) {
-            for (uint8_t i = 0; i < with.len; i++, n++)
-                if (chars && n < VD_STR_MAX_LEN)
-                    chars[n] = (char)CharAt(with, i);
-            at += find.len;
-            count--;
-        } else {
-            if (chars && n < VD_STR_MAX_LEN)
-                chars[n] = (char)CharAt(s, (uint8_t)at);
-            n++;
-            at++;
-        }
-    }
-    return n;
-}
-
-// s with up to count occurrences of find, from position start on, replaced by with.
-vdString_t vdStrReplace(vdString_t s, vdString_t find, vdString_t with, uint16_t start,
-                        uint16_t count, uint8_t ignoreCase)
-{
-    char *chars;
-    vdString_t result = NewValue(Replaced(s, find, with, start, count, ignoreCase, NULL), &chars);
-    if (chars)
-        Replaced(s, find, with, start, count, ignoreCase, chars);
-    Release(s);
-    Release(find);
-    Release(with);
-    return result;
-}
-
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase)
 {
     uint8_t found = 0;
@@ -498,90 +449,136 @@ void vdSendString(vdString_t s)
     Release(s);
 }
 
-// The characters of a value as a terminated text of at most n - 1 characters.
-static void TextOf(vdString_t s, char *text, uint16_t n)
+// ---- Conversions and replacement ----
+
+// A value lent to a routine that frees what it owns: the routine leaves its characters.
+static vdString_t Lend(vdString_t s)
 {
-    const uint8_t length = s.len < n - 1 ? s.len : (uint8_t)(n - 1);
-    CopyChars(text, s, length);
-    text[length] = 0;
-    Release(s);
+    if (s.type == VD_TMP_STR)
+        s.type = VD_RAM_STR;
+    return s;
 }
 
-// A whole number read from text: blanks, a sign, a radix prefix ("&H", "&O", "&B" or "&X",
-// "0x") and the digits the radix allows; *ok (when given) tells whether a digit was read.
-uint32_t vdStrToDword(vdString_t s, uint8_t *ok)
+// The number a text starts with, as the interpreter reads it: blanks, a sign, a base
+// prefix (&H, &O, &B or &X, 0x), digits of that base; ok, when not NULL, tells whether a
+// digit was read.
+static uint32_t ParseInteger(vdString_t text, uint8_t *ok)
 {
-    char text[VD_STR_MAX_LEN + 1];
-    TextOf(s, text, sizeof text);
-    const char *p = text;
-    while (*p == ' ' || *p == '\t')
-        p++;
-    const uint8_t negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        p++;
-    uint8_t base = 10;
-    if (p[0] == '&' && p[1]) {
-        const uint8_t radix = Upper((uint8_t)p[1]);
+    uint8_t i = 0, negative = 0, base = 10, any = 0;
+    uint32_t value = 0;
+    while (i < text.len && (CharAt(text, i) == ' ' || CharAt(text, i) == '\t'))
+        i++;
+    if (i < text.len && (CharAt(text, i) == '-' || CharAt(text, i) == '+'))
+        negative = CharAt(text, i++) == '-';
+    if (i + 1 < text.len && CharAt(text, i) == '&') {
+        const uint8_t radix = Upper(CharAt(text, (uint8_t)(i + 1)));
         base = radix == 'H' ? 16 : radix == 'O' ? 8 : radix == 'B' || radix == 'X' ? 2 : 0;
         if (base)
-            p += 2;
-    } else if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+            i += 2;
+    } else if (i + 1 < text.len && CharAt(text, i) == '0' && Upper(CharAt(text, (uint8_t)(i + 1))) == 'X') {
         base = 16;
-        p += 2;
+        i += 2;
     }
-    uint32_t value = 0;
-    uint8_t read = 0;
-    for (; base && *p; p++, read = 1) {
-        const uint8_t c = Upper((uint8_t)*p);
+    for (; base && i < text.len; i++) {
+        const uint8_t c = Upper(CharAt(text, i));
         const uint8_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
         if (digit >= base)
             break;
         value = value * base + digit;
+        any = 1;
     }
+    Release(text);
     if (ok)
-        *ok = read ? VD_TRUE : VD_FALSE;
-    return negative ? 0u - value : value;
+        *ok = VD_BOOL(any);
+    return negative ? 0 - value : value;
 }
 
-uint16_t vdStrToWord(vdString_t s, uint8_t *ok)
+uint16_t vdStrToWord(vdString_t text, uint8_t *ok)
 {
-    return (uint16_t)vdStrToDword(s, ok);
+    return (uint16_t)ParseInteger(text, ok);
 }
 
-// A real read from text: blanks, a sign, digits with a decimal point, an exponent.
-float vdStrToFloat(vdString_t s, uint8_t *ok)
+uint32_t vdStrToDword(vdString_t text, uint8_t *ok)
 {
-    char text[VD_STR_MAX_LEN + 1];
-    TextOf(s, text, sizeof text);
-    const char *p = text;
-    while (*p == ' ' || *p == '\t')
-        p++;
-    const uint8_t negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        p++;
-    float value = 0.0f;
+    return ParseInteger(text, ok);
+}
+
+// The decimal number a text starts with as a Single: blanks, a sign, digits with a point,
+// an exponent. Read here rather than by the C library's strtod, whose indirect jumps
+// leave a task's stack figure open.
+float vdStrToFloat(vdString_t text, uint8_t *ok)
+{
+    uint8_t i = 0, negative = 0, any = 0;
     int16_t exponent = 0;
-    uint8_t read = 0;
-    for (; *p >= '0' && *p <= '9'; p++, read = 1)
-        value = value * 10.0f + (float)(*p - '0');
-    if (*p == '.')
-        for (p++; *p >= '0' && *p <= '9'; p++, read = 1, exponent--)
-            value = value * 10.0f + (float)(*p - '0');
-    if (read && (*p == 'e' || *p == 'E')) {
-        const char *q = p + 1;
-        const uint8_t down = *q == '-';
-        if (*q == '-' || *q == '+')
-            q++;
-        int16_t e = 0;
-        for (; *q >= '0' && *q <= '9'; q++)
-            e = (int16_t)(e < 100 ? e * 10 + (*q - '0') : e);
-        exponent = (int16_t)(exponent + (down ? -e : e));
+    float value = 0.0f;
+    while (i < text.len && (CharAt(text, i) == ' ' || CharAt(text, i) == '\t'))
+        i++;
+    if (i < text.len && (CharAt(text, i) == '-' || CharAt(text, i) == '+'))
+        negative = CharAt(text, i++) == '-';
+    for (uint8_t point = 0; i < text.len; i++) {
+        const uint8_t c = CharAt(text, i);
+        if (c == '.' && !point) {
+            point = 1;
+        } else if (c >= '0' && c <= '9') {
+            value = value * 10.0f + (float)(c - '0');
+            exponent -= point;
+            any = 1;
+        } else {
+            break;
+        }
     }
+    if (any && i + 1 < text.len && Upper(CharAt(text, i)) == 'E') {
+        uint8_t j = (uint8_t)(i + 1), minus = 0;
+        int16_t power = 0;
+        if (CharAt(text, j) == '-' || CharAt(text, j) == '+')
+            minus = CharAt(text, j++) == '-';
+        if (j < text.len && CharAt(text, j) >= '0' && CharAt(text, j) <= '9') {
+            for (; j < text.len && CharAt(text, j) >= '0' && CharAt(text, j) <= '9'; j++)
+                power = (int16_t)(power * 10 + (CharAt(text, j) - '0'));
+            exponent = (int16_t)(exponent + (minus ? -power : power));
+        }
+    }
+    Release(text);
     for (; exponent > 0; exponent--)
         value *= 10.0f;
     for (; exponent < 0; exponent++)
         value /= 10.0f;
     if (ok)
-        *ok = read ? VD_TRUE : VD_FALSE;
+        *ok = VD_BOOL(any);
     return negative ? -value : value;
+}
+
+// Two upper-case hexadecimal digits per byte of the value's size, the most significant
+// first.
+vdString_t vdCstrHex(uint32_t value, uint8_t size)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    char *chars;
+    vdString_t text = NewValue((uint16_t)(2 * size), &chars);
+    for (uint8_t i = text.len; i-- > 0; value >>= 4)
+        chars[i] = digits[value & 15];
+    return text;
+}
+
+// The text with up to `count` occurrences of find, from the 1-based position start on,
+// replaced: the search goes on behind each replacement.
+vdString_t vdStrReplace(vdString_t text, vdString_t find, vdString_t replacement, uint16_t start,
+                        uint16_t count, uint8_t ignoreCase)
+{
+    vdString_t result = Piece(text, 0, text.len);
+    for (uint16_t at = start; find.len && count && at <= 255; count--) {
+        const uint8_t found = vdStrFind(Lend(result), Lend(find), (uint8_t)at, ignoreCase);
+        if (!found)
+            break;
+        vdString_t head = vdStrLeft(Lend(result), (uint16_t)(found - 1));
+        vdString_t tail = vdStrMid(Lend(result), (uint16_t)(found + find.len), VD_STR_MAX);
+        vdString_t joined = vdStrCat(vdStrCat(head, Lend(replacement)), tail);
+        Release(result);
+        result = joined;
+        at = (uint16_t)(found + replacement.len);
+    }
+    Release(text);
+    Release(find);
+    Release(replacement);
+    return result;
 }

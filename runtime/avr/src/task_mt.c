@@ -300,6 +300,7 @@ uint8_t vdTaskStatus(void *task)
     return TaskOf(task)->status;
 }
 
+// The lock is the running task's: the task argument (NULL for the running task) names it.
 void vdTaskLock(void *task)
 {
     (void)task;
@@ -315,7 +316,7 @@ void vdTaskUnlock(void *task)
 uint8_t vdTaskIsLocked(void *task)
 {
     (void)task;
-    return lockCount;
+    return VD_BOOL(lockCount);
 }
 
 // The bytes of the task's stack area never written, counted from its record's end.

@@ -57,7 +57,7 @@ void vdTaskUnlock(void *task)
 uint8_t vdTaskIsLocked(void *task)
 {
     (void)task;
-    return 0;
+    return VD_FALSE;
 }
 
 uint8_t vdTaskStatus(void *task)

@@ -77,7 +77,7 @@ vf_Main(void)
 	vdSendByteVal(vdNot8(0x0f)); Next();
 	vdSendWordVal(VD_TYPECAST(int16_t, 40000u), 1); Next();
 	vdSendWordVal(VD_IIF(int16_t, vvl_ok, -5, 7), 1); Next();
-	vdSendWordVal(VD_MAKE_WORD(0x34, 0x12), 0); Next();
+	vdSendWordVal(VD_MAKE_WORD(0x12, 0x34), 0); Next();
 	vdSendByteVal(VD_BIT_VAL(3)); Next();
 	vdSendByteVal(VD_NIB_VAL(0x1f));
 	vdSendCRLF();

@@ -18,34 +18,23 @@
 namespace {
 
 // The opcodes of a control type: the duplicate, the exit tests counting up and down,
-// the test of a negative step, the addition and the single steps; the complement and the
-// unsigned comparison of the room left in the type.
+// the test of a negative step, the addition and the single steps.
 struct ForOps {
-    uint8_t dup, upExit, downExit, stepDown, add, inc, dec, com, below;
+    uint8_t dup, upExit, downExit, stepDown, add, inc, dec;
 };
 
 bool OpsOf(int32_t type, ForOps& ops) {
     switch (type) {
     case DtypeByte:
-    case DtypeNibble:
-        ops = {DUP_B, CMPGT_B, CMPLT_B, CMPGE_B, ADD_B, INC_B, DEC_B, COM_B, CMPLT_B};
-        return true;
-    case DtypeInt:
-        ops = {DUP_W, CMPGT_I, CMPLT_I, CMPLT_I, ADD_W, INC_W, DEC_W, COM_W, CMPLT_W};
-        return true;
-    case DtypeLong:
-        ops = {DUP_D, CMPGT_L, CMPLT_L, CMPLT_L, ADD_D, INC_D, DEC_D, COM_D, CMPLT_D};
-        return true;
+    case DtypeNibble: ops = {DUP_B, CMPGT_B, CMPLT_B, CMPGE_B, ADD_B, INC_B, DEC_B}; return true;
+    case DtypeInt: ops = {DUP_W, CMPGT_I, CMPLT_I, CMPLT_I, ADD_W, INC_W, DEC_W}; return true;
+    case DtypeLong: ops = {DUP_D, CMPGT_L, CMPLT_L, CMPLT_L, ADD_D, INC_D, DEC_D}; return true;
     case DtypeUInt:
     case DtypeEnum:
-    case DtypeEnumMbr:
-        ops = {DUP_W, CMPGT_W, CMPLT_W, CMPGE_W, ADD_W, INC_W, DEC_W, COM_W, CMPLT_W};
-        return true;
-    case DtypeULong:
-        ops = {DUP_D, CMPGT_D, CMPLT_D, CMPGE_D, ADD_D, INC_D, DEC_D, COM_D, CMPLT_D};
-        return true;
+    case DtypeEnumMbr: ops = {DUP_W, CMPGT_W, CMPLT_W, CMPGE_W, ADD_W, INC_W, DEC_W}; return true;
+    case DtypeULong: ops = {DUP_D, CMPGT_D, CMPLT_D, CMPGE_D, ADD_D, INC_D, DEC_D}; return true;
     case DtypeSng:
-    case DtypeDoub: ops = {DUP_D, CMPGT_F, CMPLT_F, CMPLT_F, ADD_F, 0, 0, 0, 0}; return true;
+    case DtypeDoub: ops = {DUP_D, CMPGT_F, CMPLT_F, CMPLT_F, ADD_F, 0, 0}; return true;
     default: return false;
     }
 }
@@ -205,7 +194,7 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
         control->GenerateWriteCode(gen, controlType, out);
         return;
     }
-    if (!zeroStep && LanguageMode() == 2) EmitPBasicLastPass(gen, out);
+    if (!zeroStep && LanguageMode() == 2) EmitPBasicLastStep(gen, out, SubtractionOf(ops.add), ops.upExit);
     if (!zeroStep) {
         const uint8_t op = countsDown ? SubtractionOf(ops.add) : ops.add;
         const bool wide = DataTypeStorageSize(controlType) == 4;
@@ -220,12 +209,10 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
             } else {
                 out->EmitByte(op);
             }
-        } else if (LanguageMode() == 2 && stepDownTemp) {
+        } else if (LanguageMode() == 2 && stepDownTemp && constantStep) {
+            // A constant step whose direction the run decides.
             controlRead->GenerateCode(gen, controlType, out, 0);
-            if (constantStep)
-                constantStep->GenerateCode(gen, controlType, out, 0);
-            else
-                out->EmitPushInt(1, static_cast<uint32_t>(DataTypeStorageSize(controlType)));
+            constantStep->GenerateCode(gen, controlType, out, 0);
             Load(gen, out, stepDownTemp, DtypeBool);
             EmitDirectionChoice(out, countsDown, ops.add, SubtractionOf(ops.add));
         } else if (e != 0 && std::abs(e) <= (wide ? 3 : 2)) {
@@ -246,7 +233,12 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
             if (LanguageMode() != 2) ThrowInternal("missing step value", line, GetModule());
             controlRead->GenerateCode(gen, controlType, out, 0);
             out->EmitPushInt(1, static_cast<uint32_t>(DataTypeStorageSize(controlType)));
-            out->EmitByte(ops.add);
+            if (stepDownTemp) {
+                Load(gen, out, stepDownTemp, DtypeBool);
+                EmitDirectionChoice(out, countsDown, ops.add, SubtractionOf(ops.add));
+            } else {
+                out->EmitByte(ops.add);
+            }
         }
         if (controlType == DtypeNibble && !(inPlaceIncrement && unitStep)) out->EmitByte(MASK_N);
     }
@@ -254,27 +246,46 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
     out->EmitJumpTo(loopBack, JMP);
 }
 
-// PBasic leaves the loop where a step would carry the control past the end of its type,
-// so that a count down to 0 or up to the top ends there: the room left (the control
-// counting down, its complement counting up) below the step jumps out.
-void StmtFor::EmitPBasicLastPass(CodeGen* gen, Code* out) {
-    ForOps ops;
-    if (!OpsOf(controlType, ops) || !ops.com) return;
-    controlRead->GenerateCode(gen, controlType, out, 0);
-    if (stepDownTemp) {
-        Load(gen, out, stepDownTemp, DtypeBool);
-        EmitDirectionChoice(out, countsDown, ops.com, NOP);
-    } else if (!Downward()) {
-        out->EmitByte(ops.com);
-    }
+// A PBasic loop ends when the next step would pass the end: a step past it could wrap
+// round the control's range (down from 0, up from 255) and the loop would never end.
+void StmtFor::EmitPBasicLastStep(CodeGen* gen, Code* out, uint8_t sub, uint8_t greater) {
     if (stepTemp)
         Load(gen, out, stepTemp, controlType);
     else if (constantStep)
         constantStep->GenerateCode(gen, controlType, out, 0);
     else
         out->EmitPushInt(1, static_cast<uint32_t>(DataTypeStorageSize(controlType)));
-    out->EmitByte(ops.below);
-    out->EmitJump(BRA_T, endStatement);
+    auto emitEnd = [&] {
+        if (constantEnd)
+            constantEnd->GenerateCode(gen, controlType, out, 0);
+        else
+            Load(gen, out, endTemp, controlType);
+    };
+    auto emitDistance = [&](bool down) {
+        if (down) {
+            controlRead->GenerateCode(gen, controlType, out, 0);
+            emitEnd();
+        } else {
+            emitEnd();
+            controlRead->GenerateCode(gen, controlType, out, 0);
+        }
+        out->EmitByte(sub);
+    };
+    if (stepDownTemp) {
+        Load(gen, out, stepDownTemp, DtypeBool);
+        const uint32_t downward = out->Size();
+        out->EmitOpWord(countsDown ? BRA_F : BRA_T, 0);
+        emitDistance(false);
+        const uint32_t join = out->Size();
+        out->EmitOpWord(BRA, 0);
+        out->PutWord(downward + 1, out->Size() - (downward + 3));
+        emitDistance(true);
+        out->PutWord(join + 1, out->Size() - (join + 3));
+    } else {
+        emitDistance(countsDown);
+    }
+    out->EmitByte(greater);
+    out->HoldJump(endStatement, BRA_T);
 }
 
 void StmtNext::GenerateCode(CodeGen* gen, Code* out) {

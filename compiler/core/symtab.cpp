@@ -710,11 +710,11 @@ void SymTab::EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t 
             break;
         case SymStruct:
         case SymClass: {
-            if (s->HasExternalCName()) break;
-            if (flags & (DefTypesOnly | DefWithTypes))
-                gen->QueueTypeDecl(static_cast<UserType*>(s));
-            if ((flags & DefWithTypes) || (s->Kind() == SymClass && (flags & DefDefinition)))
-                emit(s, 0);
+            bool wanted = (flags & (DefTypesOnly | DefWithTypes)) ||
+                          (s->Kind() == SymClass && (flags & DefDefinition));
+            if (s->HasExternalCName() || !wanted) break;
+            if (flags & (DefTypesOnly | DefWithTypes)) gen->QueueTypeDecl(static_cast<UserType*>(s));
+            emit(s, 0);
             break;
         }
         case SymNamespace:

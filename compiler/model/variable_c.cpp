@@ -322,9 +322,9 @@ void Variable::EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTe
     Code path(CodeTypeC);
     EmitCName(gen, &path, 0);
     WriteCElementRef(gen, &path, indexes);
-    // A parameter that holds its object's address (a method's own object) is a pointer.
-    const bool indirect = Kind() == SymParameter && IsIndirect();
-    bool pointer = ((flags & VarByRef) || indirect) && !indexes;
+    // A variable reached through a pointer (by reference, or passed by address) names
+    // its members through it.
+    bool pointer = ((flags & VarByRef) || IsIndirect()) && !indexes;
     Variable* member = this;
     ExprList* memberIndexes = indexes;
     for (int32_t i = 0; i < links->LinkCount(); i++) {

@@ -41,22 +41,6 @@ int32_t UntypedIntegerType(uint32_t value) {
 
 CodeGen::CodeGen(uint32_t mode) : mode(mode) {}
 
-void CodeGen::QueueTypeDecl(UserType* type) {
-    if (type && !symbols.Contains(type)) type->InsertBeforeDependents(&symbols);
-}
-
-// A type of a procedure is declared in the procedure's own text.
-void CodeGen::WriteTypeDecls(Code* code) {
-    for (int32_t i = 0; code && i < symbols.Count(); i++) {
-        Symbol* type = symbols.At(i);
-        Block* scope = type->GetBlock();
-        if (scope && scope->GetProcedure()) continue;
-        uint32_t flags = type->Visibility() == VisPublic ? DefExtern : DefExternMember;
-        if (type->Kind() == SymClass) flags |= 0x10;
-        type->EmitCDefinition(0, this, code, flags);
-    }
-}
-
 CodeGen::~CodeGen() = default;
 
 uint32_t CodeGen::SetMode(uint32_t) { return mode; }
@@ -194,4 +178,20 @@ void Native_CodeGen::EmitIndent(uint32_t count, Code* code) {
 uint32_t TQVM_CodeGen::SetMode(uint32_t codeType) {
     if (codeType == CodeTypeVm) mode = CodeTypeVm;
     return mode;
+}
+
+// ---- Pending type declarations ----
+
+void CodeGen::QueueTypeDecl(UserType* type) {
+    if (type && symbols.IndexOf(type) < 0) type->InsertBeforeDependents(&symbols);
+}
+
+void CodeGen::WriteTypeDecls(Code* code) {
+    for (int32_t i = 0; i < symbols.Count(); i++) {
+        auto* type = static_cast<Symbol*>(symbols.At(i));
+        uint32_t flags = type->ScopeClass() == VisPublic ? DefExtern : DefExternMember;
+        if (type->Kind() == SymClass) flags |= 0x10;
+        type->EmitCDefinition(0, this, code, flags);
+    }
+    symbols.Clear();
 }

@@ -45,13 +45,14 @@ public:
     // blocks.
     Procedure* currentProcedure = nullptr;
     uint32_t atomicNesting = 0;
-    // The user types whose C declarations are still to be written, each before the
-    // types that need it.
+    // The user types whose C declarations are still to be written, each after the types
+    // it depends on.
     SymList symbols;
 
-    // Queues a structure or class once; writes the queued declarations of the types
-    // outside procedures, in order.
+    // Lists the type before the first listed type that depends on it; a listed type
+    // stays where it is.
     void QueueTypeDecl(UserType* type);
+    // Writes the declarations of the listed types in order and empties the list.
     void WriteTypeDecls(Code* code);
 };
 

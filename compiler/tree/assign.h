@@ -46,8 +46,12 @@ private:
     int32_t TargetType() const;
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
-    // A whole structure or object assigned (assign_object.cpp).
-    void GenerateAggregate(CodeGen* gen, Code* out);
+    Variable* AggregateSides(Variable** from) const;
+    static bool AssignsMembers(Variable* to);
+    void GenerateVmAggregate(CodeGen* gen, Code* out);
+    void GenerateCAggregate(CodeGen* gen, Code* out);
+    // A whole object assigned (assign_object.cpp).
+    void GenerateObjectAssignment(CodeGen* gen, Code* out);
     void FlowObjectAssignment(int32_t state);
 
     uint8_t trackable = 1;

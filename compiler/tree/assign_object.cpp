@@ -51,33 +51,27 @@ void StmtAssign::FlowObjectAssignment(int32_t state) {
 
 namespace {
 
-// The user type assignment needs more than a byte copy: an object's assignment method,
-// or a structure's assignment helper.
+// The class's objects need their assignment method, not a byte copy.
 constexpr uint32_t AssignNeeds = NeedsAssign | NeedsUserAssign;
 
 }  // namespace
 
-// Both sides are ordinary variables (a member, element or parameter of one counts): a
-// class whose objects need their assignment method calls it, a structure with members
-// that need work its helper; anything else is copied byte for byte.
+// Both sides are ordinary objects (a member, element or parameter of one counts): a class
+// whose objects need their assignment method calls it; anything else is copied byte for
+// byte.
 // NOT-BUILT: Persistent and Program Memory operands, and function results.
-void StmtAssign::GenerateAggregate(CodeGen* gen, Code* out) {
+void StmtAssign::GenerateObjectAssignment(CodeGen* gen, Code* out) {
     Variable* variable = target->VariableOf();
-    if (!variable) ThrowInternal("no means to generate assignment code");
+    Class* cls = variable ? variable->ClassType() : nullptr;
+    if (!cls) ThrowInternal("no means to generate assignment code");
     const bool c = out->IsC();
-    Class* cls = variable->ClassType();
     const bool special = variable->AggregateFlag(AssignNeeds);
     const uint32_t count = variable->DimensionCount() && !target->Arguments() ? variable->ElementCount() : 1;
     Code destination(out->codeType);
     Code source(out->codeType);
-    if (c) {
-        target->GenerateCode(gen, cls && special ? DtypeAny : DtypeRef, &destination, 0);
-        value->GenerateCode(gen, cls && special ? DtypeAny : DtypeRef, &source, 0);
-    } else {
-        target->GenerateCode(gen, DtypeRef, &destination, 0);
-        value->GenerateCode(gen, DtypeRef, &source, 0);
-    }
-    if (cls && special) {
+    target->GenerateCode(gen, c && special ? DtypeAny : DtypeRef, &destination, 0);
+    value->GenerateCode(gen, c && special ? DtypeAny : DtypeRef, &source, 0);
+    if (special) {
         cls->EmitAssign(gen, out, &destination, &source, 0, count);
         return;
     }
@@ -85,24 +79,11 @@ void StmtAssign::GenerateAggregate(CodeGen* gen, Code* out) {
                               ? variable->TotalSize() / variable->ElementCount()
                               : variable->TotalSize();
     if (c) {
-        if (variable->StructType() && special) {
-            destination.Append(", ");
-            destination.AppendCode(&source, 0);
-            variable->EmitStructAssignCall(gen, out, destination.Terminate(0), count == 1);
-            out->Append(";\n");
-            return;
-        }
         out->Append("vdMemCopy(");
         out->AppendCode(&destination, 0);
         out->Append(", ");
         out->AppendCode(&source, 0);
         out->Printf(", %u);\n", size);
-        return;
-    }
-    if (variable->StructType() && special) {
-        out->AppendCode(&destination, 0);
-        out->AppendCode(&source, 0);
-        variable->EmitStructAssignCall(gen, out, nullptr, count == 1);
         return;
     }
     out->EmitOpWord(PSHI_W, size);

@@ -134,6 +134,16 @@ bool ParseExpectation(const std::string& item, unsigned line, Expectations& out)
     return true;
 }
 
+// An option with "{dir}" written for the program's folder, so that it can name a file
+// beside the program (the compiler runs in a scratch directory).
+std::string InFolder(std::string option, const fs::path& program) {
+    const std::string folder = program.parent_path().string();
+    for (size_t at = option.find("{dir}"); at != std::string::npos;
+         at = option.find("{dir}", at + folder.size()))
+        option.replace(at, 5, folder);
+    return option;
+}
+
 // The comments of the program: the first line may give the options; every "' expect-"
 // on a line starts one expectation, which runs to the next one or the line's end.
 Expectations ReadExpectations(const fs::path& program) {
@@ -145,6 +155,7 @@ Expectations ReadExpectations(const fs::path& program) {
         if (line == 1) {
             const size_t at = text.find("' vandrel:");
             if (at != std::string::npos) out.options = SplitWords(text.substr(at + 10));
+            for (std::string& option : out.options) option = InFolder(option, program);
         }
         const std::string mark = "' expect-";
         for (size_t at = text.find(mark); at != std::string::npos;) {

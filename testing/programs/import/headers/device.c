@@ -33,3 +33,10 @@ uint16_t dev_mode_value(enum mode m)
 {
     return (uint16_t)m * 10;
 }
+
+int16_t dev_double(int16_t *value)
+{
+    int16_t before = *value;
+    *value *= 2;
+    return before;
+}

@@ -313,6 +313,8 @@ TEST_F(ImportTest, CppNamespacesReferencesAndDefaults) {
     EXPECT_EQ(Parse("#import \"" + h + "\"\n", "ATmega328P", 3), "");
     auto* a = dynamic_cast<Namespace*>(Find("a"));
     ASSERT_NE(a, nullptr);
+    // A clash with the namespace points at the directive that made it.
+    EXPECT_EQ(a->Line(), 1u);
     auto* b = dynamic_cast<Namespace*>(a->FindMember("b", 0));
     ASSERT_NE(b, nullptr);
     EXPECT_NE(b->FindMember("inner", 0), nullptr);

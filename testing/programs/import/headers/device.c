@@ -40,3 +40,13 @@ int16_t dev_double(int16_t *value)
     *value *= 2;
     return before;
 }
+
+int16_t dev_sum(reading_t r)
+{
+    return r.value * 10 + r.channel;
+}
+
+enum mode dev_next_mode(enum mode m)
+{
+    return m == MODE_SLOW ? MODE_FAST : MODE_SLOW;
+}

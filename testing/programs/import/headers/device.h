@@ -21,4 +21,6 @@ void dev_store(reading_t *r, int16_t value);
 int16_t dev_read(const reading_t *r);
 uint16_t dev_mode_value(enum mode m);
 int16_t dev_double(int16_t *value);
+int16_t dev_sum(reading_t r);
+enum mode dev_next_mode(enum mode m);
 #endif

@@ -1,4 +1,6 @@
 // C text of console output and of the multi-way branch.
+#include <cstdint>
+
 #include "compiler/core/code.h"
 #include "common/util/dtype.h"
 #include "compiler/model/variable.h"
@@ -39,6 +41,15 @@ bool RoutineFor(int32_t type, SendRoutine& send) {
     }
 }
 
+// A number of no declared type is sent as a word only when its value is one: the value
+// of a constant beyond the signed 16 bits goes whole.
+bool FitsWord(Expression* item) {
+    ExprTerm* value = item->GetConstValue();
+    if (!value) return true;
+    const auto number = static_cast<int32_t>(value->Word());
+    return number >= INT16_MIN && number <= INT16_MAX;
+}
+
 }  // namespace
 
 bool StmtDebugPrint::SendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item) {
@@ -61,6 +72,7 @@ bool StmtDebugPrint::SendCall(CodeGen* gen, Code* out, int32_t depth, Expression
     }
     SendRoutine send;
     if (!RoutineFor(selecting, send)) return false;
+    if (selecting == DtypeIntegral && !FitsWord(item)) send = {"vdSendDwordVal", DtypeLong, ", 1"};
     if (selecting == DtypeStr) {
         Code own(out->codeType);
         if (item->GenerateOutputCode(gen, &own, 0)) {

@@ -69,7 +69,10 @@ ExprTerm::ExprTerm(const ExprTerm& other)
         if (symbol) {
             value.text = const_cast<char*>(symbol->Name());
         } else if (other.value.text) {
-            value.text = StrDupN(other.value.text, other.textLength);
+            // A string constant's bytes may hold zeros: its length is copied whole.
+            value.text = termClass == TermString
+                             ? BytesDup(other.value.text, static_cast<size_t>(other.textLength))
+                             : StrDupN(other.value.text, other.textLength);
             ownsText = 1;
         }
         break;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
 #include "common/util/dtype.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/label.h"
@@ -37,6 +38,9 @@ bool RoutineFor(int32_t type, SendRoutine& send) {
     case DtypeEnumMbr:
     case DtypeEnum: send = {"vdSendWordVal", DtypeUInt, ", 0"}; return true;
     case DtypeIntegral: send = {"vdSendWordVal", DtypeLong, ", 1"}; return true;
+    // The C character types of imported declarations print as numbers.
+    case DtypeChar:
+    case DtypeSChar: send = {"vdSendWordVal", DtypeInt, ", 1"}; return true;
     default: return false;
     }
 }
@@ -71,7 +75,8 @@ bool StmtDebugPrint::SendCall(CodeGen* gen, Code* out, int32_t depth, Expression
         return true;
     }
     SendRoutine send;
-    if (!RoutineFor(selecting, send)) return false;
+    // The checks let through only what can be printed: an item left out would be lost.
+    if (!RoutineFor(selecting, send)) ThrowInternal("no means to print this type", line, GetModule());
     if (selecting == DtypeIntegral && !FitsWord(item)) send = {"vdSendDwordVal", DtypeLong, ", 1"};
     if (selecting == DtypeStr) {
         Code own(out->codeType);

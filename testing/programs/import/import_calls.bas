@@ -1,7 +1,7 @@
 ' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000 {dir}/headers/device.c
 ' A program imports its header and calls the functions of the C file named on the command
 ' line: values, a pointer to a byte, to a structure and to a variable, a structure by
-' value, a float and an enumeration, with the header's macros.
+' value, a float, an enumeration and a character, with the header's macros.
 #import C "headers/device.h" "#DEVICE_LIMIT", "#DEVICE_NAME", "#DEVICE_SCALE"
 
 Dim r As reading_t
@@ -19,6 +19,7 @@ Public Sub Main()
     m = dev_next_mode(MODE_OFF)
     Debug.Print "next "; m; " "; dev_next_mode(m) ' expect-console: next 4 5
     Debug.Print DEVICE_NAME ' expect-console: dev
+    Debug.Print "letter "; dev_letter(2) ' expect-console: letter 99
     ' What the function writes through the pointer is the variable's new value.
     count = 21
     Debug.Print "double "; dev_double(count); " "; count ' expect-console: double 21 42

@@ -50,3 +50,8 @@ enum mode dev_next_mode(enum mode m)
 {
     return m == MODE_SLOW ? MODE_FAST : MODE_SLOW;
 }
+
+char dev_letter(uint8_t n)
+{
+    return (char)('a' + n);
+}

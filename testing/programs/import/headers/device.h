@@ -23,4 +23,5 @@ uint16_t dev_mode_value(enum mode m);
 int16_t dev_double(int16_t *value);
 int16_t dev_sum(reading_t r);
 enum mode dev_next_mode(enum mode m);
+char dev_letter(uint8_t n);
 #endif

@@ -1,4 +1,4 @@
-/* The variables that shared.h declares, and a function that changes them. */
+/* The variables that shared.h declares, and the functions that use them. */
 #include "shared.h"
 
 int16_t shared_counter = 5;
@@ -9,4 +9,14 @@ void shared_bump(void)
 {
     shared_counter++;
     shared_origin.x += 10;
+}
+
+uint8_t shared_high(word_t w)
+{
+    return (uint8_t)(w.whole >> 8);
+}
+
+uint8_t shared_pair_sum(struct pair *p)
+{
+    return p->a + p->b;
 }

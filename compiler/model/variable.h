@@ -325,6 +325,8 @@ public:
     ObjPtrList* InitList() const { return initList; }
     void SetLoopIndex(bool on);
     bool IsLoopIndex() const { return loopIndex; }
+    // In C, an integral variable with the mark and no initial value is declared " = 0".
+    void SetZeroInit() { zeroInit = true; }
     void AddAliasUse();
     void DropAliasUse();
 
@@ -412,6 +414,7 @@ protected:
     Expression* stringLengthExpr = nullptr;
     bool stringTemp = false;
     bool loopIndex = false;
+    bool zeroInit = false;
     bool isConst = false;
     bool externWritten = false;
     bool exportedPrivate = false;

@@ -75,6 +75,8 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
     }
     if ((mode & DefDefinition) && own && storageClass == StorageStatic)
         Initializer(gen, out, initList);
+    if (zeroInit && !(mode & DefExtern) && !initValue && !(initList && initList->Count()) && IsIntegral())
+        out->Append(" = 0");
     out->Append(";\n");
     return true;
 }

@@ -355,14 +355,14 @@ const VmSysCallRow VmSysCallTable[] = {
     {60, "Q_SIZE", 0, 0x0000, 0},
     {61, "Q_CNT", 0, 0x0000, 0},
     {62, "Q_PEEK", 0, 0x0000, -6},
-    {63, "Q_GET", 0, 0x0000, -8},
+    {63, "Q_GET", 0, 0x0000, -10},    // queue, buffer, count, time limit, success flag address
     {64, "Q_PUT", 0, 0x0000, -6},
     {65, "Q_PUTSTR", 0, 0x0000, -4},
     {66, "Q_STAT", 0, 0x0000, -1},
     {67, "COM_PARM", 0, 0x0000, -3},
     {68, "COM_DEF", 0, 0x0000, -4},
     {69, "COM_CLOSE", 0, 0x0000, -5},
-    {70, "COM_OPEN", 0, 0x0000, -10},
+    {70, "COM_OPEN", 0, 0x0000, -9},  // channel, Long speed, two queue references
     {71, "PLAYSND", 0, 0x0000, -9},
     {72, "FREQOUT", 0, 0x0000, -7},
     {73, "RCTIME", 0, 0x0000, 0},

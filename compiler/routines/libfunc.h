@@ -164,6 +164,8 @@ private:
     int32_t CheckCallback(Block* block, uint32_t line, ExprList* args);
     int32_t CheckSameTypes(Block* block, uint32_t line, ExprList* args);
     void CheckConstArg(char letter, int32_t n, Expression* argument);
+    ExprTerm* CheckedConstArg(Expression* argument) const;
+    void ReportInvalidChannel(int32_t n, Expression* argument, uint32_t channel);
     void ReplaceZeroBuffers(Block* block, ExprList* args, int32_t firstCount, int32_t last);
     void BindSystemRoutine(const char* name, Block* block);
 

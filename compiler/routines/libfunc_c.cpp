@@ -19,6 +19,7 @@
 #include "compiler/target/device.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/miscstmt.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 
@@ -873,8 +874,8 @@ bool LibFunc::EmitDebugPrintItem(CodeGen* gen, Code* out, int32_t indent, ExprLi
     Code text(out->codeType);
     CCall call(this, gen, args, &text, nullptr);
     switch (row->routineId) {
-    // NOT-BUILT: a CStr item as the console call of its argument's own type (the writer of
-    // the Debug.Print statement); its caller converts the item itself.
+    case LibCStr:
+        return DebugPrintSendCall(gen, out, indent, first);
     case LibCStrHex: {
         const int32_t t = type == DtypeIntegral ? int32_t{DtypeLong} : type == DtypeReal ? int32_t{DtypeSng} : type;
         const char* width = nullptr;

@@ -134,12 +134,14 @@ bool LibFunc::EmitCComm(CCall& call, int32_t id, int32_t&) {
         if (call.caller && hardware) call.caller->AddLinkSyms("hwSPI");
         return true;
     }
-    case LibOpenSPI:
+    case LibOpenSPI: {
+        // A chip with several SPI settings takes the speed as a word.
+        Device* device = GetDevice();
+        const bool wide = device && device->processor && device->processor->spiSettingCount >= 2;
         call.Printf("vdOpenSPI%s(", call.Arg(3) ? "Ex" : "");
         call.Gen(0, DtypeByte);
         call.Put(", ");
-        // NOT-BUILT: the SPI setting count of the processor models; the speed is a Byte.
-        call.Gen(1, DtypeByte);
+        call.Gen(1, wide ? DtypeUInt : DtypeByte);
         call.Put(", ");
         call.Gen(2, DtypeByte);
         if (call.Arg(3)) {
@@ -148,6 +150,7 @@ bool LibFunc::EmitCComm(CCall& call, int32_t id, int32_t&) {
         }
         call.Put(")");
         return true;
+    }
     case LibCloseSPI:
         call.Put("vdCloseSPI(");
         call.GenOr(0, DtypeByte, "0");

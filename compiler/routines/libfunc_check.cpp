@@ -233,11 +233,13 @@ int32_t LibFunc::CheckBeforeArgs(Block* where, uint32_t atLine, ExprList* args, 
     case LibOpenCom:
         return vandrel ? FillNullParms(where, args, 2, 2) : 0;
     case LibCloseDAC: case LibDAC: case LibOpenDAC:
+        return processor && !processor->HasDac() ? deviceError() : 0;
     case LibClosePWM: case LibOpenPWM: case LibPWM:
-    case LibClosePWM8: case LibOpenPWM8: case LibPWM8:
-        // NOT-BUILT: the DAC and PWM hardware facts of the processor models; these calls
-        // pass the device check.
-        return 0;
+    case LibClosePWM8: case LibOpenPWM8: case LibPWM8: {
+        const bool eightBit = row->routineId == LibClosePWM8 || row->routineId == LibOpenPWM8 ||
+                              row->routineId == LibPWM8;
+        return !vmCode && processor && !processor->HasPwm(eightBit) ? deviceError() : 0;
+    }
     case LibCloseX10: case LibDefineX10: case LibOpenX10: case LibResetX10: case LibSetQueueX10:
     case LibStatusX10:
         if (device && !device->SupportsX10()) return deviceError();
@@ -548,8 +550,8 @@ int32_t LibFunc::CheckAfterArgs(Block* where, uint32_t atLine, ExprList* args) {
         break;
     }
     case LibDACpin:
-        // NOT-BUILT: the zero-initialise mark of the variable that receives the DAC value
-        // (its C declaration ends with " = 0"); variables have no such mark yet.
+        // The routine adds to the value it finds there: it starts from 0.
+        if (Variable* accumulator = NamedVariable(Arg(args, 2))) accumulator->SetZeroInit();
         break;
     case LibMemFind: BindSystemRoutine("$MemIdx", where); break;
     case LibProgMemFind: BindSystemRoutine("$ProgMemIdx", where); break;
@@ -904,20 +906,38 @@ void LibFunc::CheckConstArg(char letter, int32_t n, Expression* argument) {
 
 // ---- Channel and pin arguments of the code generators ----
 
-void LibFunc::CheckPwmChannelArg(int32_t, Expression*, bool) {
-    // NOT-BUILT: the PWM channels of the processor models; no channel is refused.
+// The constant value of a channel or pin argument of a call inside a procedure whose
+// data-range warnings are on; null for any other argument.
+ExprTerm* LibFunc::CheckedConstArg(Expression* argument) const {
+    ExprTerm* value = argument ? argument->GetConstValue(DtypeAny) : nullptr;
+    if (!value || !GetDevice() || !IsIntegralValue(value->TermClass())) return nullptr;
+    if (!(argument->SavedWarningFlags() & WarnDataRange) || !argument->GetProcedure()) return nullptr;
+    return value;
 }
 
-void LibFunc::CheckDacChannelArg(int32_t, Expression*) {
-    // NOT-BUILT: the DAC channels of the processor models; no channel is refused.
+void LibFunc::ReportInvalidChannel(int32_t n, Expression* argument, uint32_t channel) {
+    OwnedStr deviceText(DeviceText(GetDevice()));
+    ReportExprError(argument, MsgWarning, "%u|parameter %u of %s, channel %u is not valid for target device %s",
+                    DataRangeNumber, n, ShortName(), channel, deviceText.get());
+}
+
+void LibFunc::CheckPwmChannelArg(int32_t n, Expression* argument, bool eightBit) {
+    ExprTerm* value = CheckedConstArg(argument);
+    Processor* processor = value ? GetDevice()->processor.get() : nullptr;
+    if (processor && !processor->IsValidPwmChannel(value->Word(), eightBit))
+        ReportInvalidChannel(n, argument, value->Word());
+}
+
+void LibFunc::CheckDacChannelArg(int32_t n, Expression* argument) {
+    ExprTerm* value = CheckedConstArg(argument);
+    Processor* processor = value ? GetDevice()->processor.get() : nullptr;
+    if (processor && !processor->IsValidDacChannel(value->Word())) ReportInvalidChannel(n, argument, value->Word());
 }
 
 void LibFunc::CheckCapturePinArg(int32_t n, Expression* argument) {
-    ExprTerm* value = argument ? argument->GetConstValue(DtypeAny) : nullptr;
+    ExprTerm* value = CheckedConstArg(argument);
     Device* device = GetDevice();
-    if (!value || !device || !IsIntegralValue(value->TermClass())) return;
-    if (!(argument->SavedWarningFlags() & WarnDataRange) || !argument->GetProcedure()) return;
-    if (device->PinHasCapability(value->Word(), PinInputCapture)) return;
+    if (!value || device->PinHasCapability(value->Word(), PinInputCapture)) return;
     OwnedStr deviceText(DeviceText(device));
     ReportExprError(argument, MsgWarning, "%u|parameter %u of %s, pin %s is not valid for input capture on the %s",
                     DataRangeNumber, n, ShortName(), PinText(value->Word()), deviceText.get());

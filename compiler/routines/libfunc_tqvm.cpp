@@ -208,12 +208,13 @@ void LibFunc::StoreStatusArg(CodeGen* gen, Code* out, Expression* argument, cons
             if (cText) out->Append(cText);
             return;
         }
-        term->VariableOf()->EmitStrAssignText(gen, out, DtypeByte, term->Arguments(), nullptr,
+        term->VariableOf()->EmitStrAssignText(gen, out, DtypeBool, term->Arguments(), nullptr,
                                               cText ? cText : "");
         return;
     }
+    // The status is a Boolean.
     if (named)
-        term->GenerateWriteCode(gen, DtypeByte, out);
+        term->GenerateWriteCode(gen, DtypeBool, out);
     else
         out->EmitByte(DROP_B);
 }

@@ -129,6 +129,9 @@ bool LibFunc::EmitVmMemory(VmCall& call, int32_t id, int32_t&) {
     case LibProgMemFind:
         if (!sysFunc) Fault("unsupported built-in function - %s");
         if (call.Count() < 3) return true;
+        // The routine leaves its result in a word reserved below its arguments, as every
+        // system routine with a result does.
+        out->EmitAddConst(2);
         call.Gen(0, id == LibMemFind ? DtypeUInt : DtypeLong);
         call.Gen(1, DtypeUInt);
         call.Gen(2, DtypeByte);
@@ -565,6 +568,9 @@ bool LibFunc::EmitVmComms(VmCall& call, int32_t id, int32_t&) {
                 EmitRealProduct(call, 3, RtcFrequency(), ToUInteger);
             call.Gen(4, DtypeRef);
         } else {
+            // No time limit and no flag: the call waits for the bytes. One layout for
+            // both forms keeps the stack figures of the call fixed.
+            call.PushWord(0);
             call.PushWord(0);
         }
         call.Sys(SC_Q_GET);

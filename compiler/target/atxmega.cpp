@@ -443,6 +443,7 @@ ATxmegaA3::ATxmegaA3(int32_t chipIndex) : ATxmega(chipIndex)
     archName = flashSize > 128 * 1024 ? "avr106" : "avr104";
     modelWord1 = 3;
     modelWord2 = 2;
+    spiSettingCount = 3;
     packages = Xmega64Packages;
     SetInterrupts(XmegaIntRowsA3, A3OutCapt.data());
 }

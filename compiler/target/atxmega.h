@@ -59,23 +59,27 @@ class ATxmegaA1 : public ATxmega {
 public:
     explicit ATxmegaA1(int32_t chipIndex);
     bool IsValidPort(int32_t n) const override { return IsValidLargePort(n); }
+    uint32_t DacChannelCount() const override { return 4; } // DACA and DACB
 };
 
 class ATxmegaA3 : public ATxmega {
 public:
     explicit ATxmegaA3(int32_t chipIndex);
     bool IsValidPort(int32_t n) const override { return IsValidLargePort(n); }
+    uint32_t DacChannelCount() const override { return 4; } // DACA and DACB
 };
 
 class ATxmegaA3B : public ATxmega {
 public:
     explicit ATxmegaA3B(int32_t chipIndex);
     bool IsValidPort(int32_t n) const override { return IsValidLargePort(n); }
+    uint32_t DacChannelCount() const override { return 4; } // DACA and DACB
 };
 
 class ATxmegaA4 : public ATxmega {
 public:
     explicit ATxmegaA4(int32_t chipIndex);
+    uint32_t DacChannelCount() const override { return 2; } // DACB
 };
 
 class ATxmegaD3 : public ATxmega {

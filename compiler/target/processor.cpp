@@ -183,6 +183,29 @@ bool Processor::HasTimers(bool narrow) const
 
 bool Processor::IsValidTimer(uint32_t n, uint32_t) const { return n < timerCount; }
 
+// Timer n is the n-th row of the timer table that applies to the chip.
+uint32_t Processor::PwmChannelCount(bool eightBit) const
+{
+    uint32_t count = 0;
+    for (const OcPinInfo& pin : ocPins) {
+        if (!Applies(pin.attrMask))
+            continue;
+        uint32_t n = 0;
+        for (const TimerInfo* row = timers; row && row->flags >= 0; row++) {
+            if (!Applies(row->attrMask))
+                continue;
+            if (n++ == pin.timer && row->prescalers && bool(row->flags & Timer8Bit) == eightBit)
+                count++;
+        }
+    }
+    return count;
+}
+
+bool Processor::IsValidPwmChannel(uint32_t channel, bool eightBit) const
+{
+    return !timers || (channel >= 1 && channel <= PwmChannelCount(eightBit));
+}
+
 bool Processor::IsSerialChannel(uint32_t n) const
 {
     for (const char* p = serialChannels; *p;) {

@@ -310,6 +310,8 @@ public:
     uint32_t pcBytes = 2;
     uint32_t pcExtra = 0;
     const NamedValueInfo* namedValues;
+    // The SPI settings a speed argument selects among: 2 or more make it a word.
+    uint32_t spiSettingCount = 1;
     uint32_t pinShift = 3;
     uint32_t portMask = 0x78;
     uint32_t bitMask = 7;
@@ -358,6 +360,8 @@ public:
     virtual uint32_t PortPinMask(int32_t port, const DevicePinInfo* pinTable) const;
     virtual bool TimersAvailable(uint32_t n, bool narrow) const;
     virtual bool HasTimers(bool narrow) const;
+    // The output-compare pins of the timers of one width.
+    uint32_t PwmChannelCount(bool eightBit) const;
     virtual bool IsValidTimer(uint32_t n, uint32_t mask = ~0u) const;
     virtual bool IsSerialChannel(uint32_t n) const;
     virtual bool HasSerialList() const { return *serialChannels != 0; }
@@ -413,6 +417,14 @@ public:
     virtual bool HasFeatureBit25() const { return features & ATTR_HAS_SPI; }
     virtual bool HasSerialChannels() const { return *serialChannels != 0; }
     virtual bool HasAdc() const { return hasAdc; }
+    // PWM channels of the 8-bit or the 16-bit timers, numbered from 1; a model without a
+    // timer table refuses none.
+    bool HasPwm(bool eightBit) const { return !timers || PwmChannelCount(eightBit) != 0; }
+    bool IsValidPwmChannel(uint32_t channel, bool eightBit) const;
+    // DAC channels, numbered from 0.
+    virtual uint32_t DacChannelCount() const { return 0; }
+    bool HasDac() const { return DacChannelCount() != 0; }
+    bool IsValidDacChannel(uint32_t channel) const { return channel < DacChannelCount(); }
     virtual bool HasAdcChannels() const { return adcFirstChannel != 0; }
     virtual bool IsAdcChannel(uint32_t n) const;
     virtual bool SupportsOutputCapture() const { return false; }

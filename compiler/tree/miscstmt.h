@@ -33,13 +33,16 @@ private:
     int32_t CheckConsole();
     // The item of a list node; number counts the items from 1.
     int32_t CheckItem(ExprList* node, int32_t number, int32_t count);
-    bool SendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item);
 
     ExprList* items;
     uint8_t newline;
     char* name;
     uint8_t convert = 0;
 };
+
+// The C line that sends a Debug.Print item to the console by the item's own type, at a
+// statement depth; false for a type no console routine sends.
+bool DebugPrintSendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item);
 
 class StmtDebugInput : public Statement {
 public:

@@ -2,7 +2,6 @@
 #include <cstdint>
 
 #include "compiler/core/code.h"
-#include "compiler/core/errlist.h"
 #include "common/util/dtype.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/label.h"
@@ -56,7 +55,7 @@ bool FitsWord(Expression* item) {
 
 }  // namespace
 
-bool StmtDebugPrint::SendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item) {
+bool DebugPrintSendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item) {
     if (!out || !item) return false;
     auto* term = item->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(item) : nullptr;
     Variable* variable = term ? term->VariableOf() : nullptr;
@@ -75,8 +74,7 @@ bool StmtDebugPrint::SendCall(CodeGen* gen, Code* out, int32_t depth, Expression
         return true;
     }
     SendRoutine send;
-    // The checks let through only what can be printed: an item left out would be lost.
-    if (!RoutineFor(selecting, send)) ThrowInternal("no means to print this type", line, GetModule());
+    if (!RoutineFor(selecting, send)) return false;
     if (selecting == DtypeIntegral && !FitsWord(item)) send = {"vdSendDwordVal", DtypeLong, ", 1"};
     if (selecting == DtypeStr) {
         Code own(out->codeType);

@@ -16,6 +16,9 @@
 #include <stddef.h>
 
 #if defined(__AVR__)
+// The C library's arithmetic that the library's C text calls (abs, labs, sin, pow ...).
+#include <stdlib.h>
+#include <math.h>
 #include <avr/io.h>
 #include <avr/interrupt.h>
 #include <avr/pgmspace.h>
@@ -128,31 +131,44 @@ uint8_t vdGetResetFlags(void);
 #define VD_IIF(type, c, a, b) ((c) ? (type)(a) : (type)(b))
 #define VD_BIT_VAL(x)       ((uint8_t)((x) & 0x01))
 #define VD_NIB_VAL(x)       ((uint8_t)((x) & 0x0f))
-#define VD_MAKE_WORD(hi, lo)   ((uint16_t)(((uint16_t)(uint8_t)(hi) << 8) | (uint8_t)(lo)))
-#define VD_MAKE_DWORD(hi, lo)  ((uint32_t)(((uint32_t)(uint16_t)(hi) << 16) | (uint16_t)(lo)))
+// MakeWord(low, high) and MakeDWord(low, high): the low half first, as the calls write them.
+#define VD_MAKE_WORD(lo, hi)   ((uint16_t)(((uint16_t)(uint8_t)(hi) << 8) | (uint8_t)(lo)))
+#define VD_MAKE_DWORD(lo, hi)  ((uint32_t)(((uint32_t)(uint16_t)(hi) << 16) | (uint16_t)(lo)))
 static inline uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }
 // Bits and nibbles of memory, counted from the given byte: bit n is bit n % 8 of byte
 // n / 8, nibble n the low (even n) or high half of byte n / 2.
-static inline uint8_t vdGetBit(const uint8_t *p, uint16_t n)
+// The memory is a variable of any type: its address comes as it is.
+static inline uint8_t vdGetBit(const void *memory, uint16_t n)
 {
+    const uint8_t *p = (const uint8_t *)memory;
     return (uint8_t)((p[n >> 3] >> (n & 7)) & 1);
 }
-static inline void vdSetBit(uint8_t *p, uint16_t n, uint8_t value)
+static inline void vdSetBit(void *memory, uint16_t n, uint8_t value)
 {
+    uint8_t *p = (uint8_t *)memory;
     if (value & 1)
         p[n >> 3] |= (uint8_t)(1 << (n & 7));
     else
         p[n >> 3] &= (uint8_t)~(1 << (n & 7));
 }
-static inline uint8_t vdGetNib(const uint8_t *p, uint16_t n)
+static inline uint8_t vdGetNib(const void *memory, uint16_t n)
 {
+    const uint8_t *p = (const uint8_t *)memory;
     return (uint8_t)((p[n >> 1] >> ((n & 1) << 2)) & 0x0f);
 }
-static inline void vdSetNib(uint8_t *p, uint16_t n, uint8_t value)
+static inline void vdSetNib(void *memory, uint16_t n, uint8_t value)
 {
+    uint8_t *p = (uint8_t *)memory;
     const uint8_t shift = (uint8_t)((n & 1) << 2);
     p[n >> 1] = (uint8_t)((p[n >> 1] & ~(0x0f << shift)) | ((value & 0x0f) << shift));
 }
+
+// Bits and CRCs (FlipBits, ParityCheck, CRC16, CRC32).
+uint8_t vdRevByte(uint8_t value);
+uint8_t vdParityCheck(uint8_t value, uint8_t parity);
+#define VD_CRC_REFLECTED    0x01
+uint16_t vdCRC16(const void *data, uint16_t count, uint16_t polynomial, uint16_t initial, uint8_t flags);
+uint32_t vdCRC32(const void *data, uint16_t count, uint32_t polynomial, uint32_t initial, uint8_t flags);
 
 // 16-bit registers: the atomic forms keep an interrupt from coming between the two bytes.
 #define VD_RD_WORD(p)       (*(volatile uint16_t *)(p))
@@ -425,10 +441,10 @@ void vdTaskDelayUntilTick(void);
 void vdTaskExit(void *task);
 uint8_t vdTaskStatus(void *task);
 // While the running task holds the lock, the clock's tick does not take the processor
-// from it.
-void vdTaskLock(void);
-void vdTaskUnlock(void);
-uint8_t vdTaskIsLocked(void);
+// from it. The task argument is NULL (the running task) or the running task's record.
+void vdTaskLock(void *task);
+void vdTaskUnlock(void *task);
+uint8_t vdTaskIsLocked(void *task);
 uint16_t vdTaskHeadRoom(void *task);
 
 #define vdBeginAtomic       { const uint8_t vd_sreg_ = SREG; cli();
@@ -488,6 +504,160 @@ static inline void vdDelayLoop2(uint16_t ms)
         vdDelayLoop1(F_CPU / 4000UL);
 }
 #endif
+
+// ---- Library routines ----
+
+// Arithmetic: the larger and smaller of two values and the sign, by type (Byte, Integer,
+// Long, UnsignedInteger, UnsignedLong, Single); the Single functions.
+uint8_t vdMaxB(uint8_t a, uint8_t b);
+uint8_t vdMinB(uint8_t a, uint8_t b);
+int16_t vdMaxI(int16_t a, int16_t b);
+int16_t vdMinI(int16_t a, int16_t b);
+int32_t vdMaxL(int32_t a, int32_t b);
+int32_t vdMinL(int32_t a, int32_t b);
+uint16_t vdMaxU(uint16_t a, uint16_t b);
+uint16_t vdMinU(uint16_t a, uint16_t b);
+uint32_t vdMaxD(uint32_t a, uint32_t b);
+uint32_t vdMinD(uint32_t a, uint32_t b);
+float vdMaxF(float a, float b);
+float vdMinF(float a, float b);
+int32_t vdSigL(int32_t value);
+uint32_t vdSigD(uint32_t value);
+float vdSigF(float value);
+float vdfsqrt(float x);
+float vdfexp(float x);
+float vdflog(float x);
+float vdflog10(float x);
+float vdIntf(float x);
+float vdFracf(float x);
+float vdRnd(void);
+void vdRandomize(void);
+
+// Conversions: saturated to a Byte; the number a text gives (ok, when not NULL, receives
+// whether the whole text was one).
+uint8_t vdIntToByte(int16_t value);
+uint8_t vdLongToByte(int32_t value);
+uint16_t vdStrToWord(vdString_t text, uint8_t *ok);
+uint32_t vdStrToDword(vdString_t text, uint8_t *ok);
+float vdStrToFloat(vdString_t text, uint8_t *ok);
+vdString_t vdCstrHex(uint32_t value, uint8_t size);
+vdString_t vdStrReplace(vdString_t text, vdString_t from, vdString_t to, uint16_t start,
+                        uint16_t count, uint8_t ignoreCase);
+void vdSendByteHex(uint8_t value);
+void vdSendWordHex(uint16_t value);
+void vdSendDwordHex(uint32_t value);
+void vdSendFloatHex(float value);
+
+// Pins: a package pin number or a pin code; PortBit of a port and a bit.
+uint8_t vdGetPin(uint8_t pin);
+void vdPutPin(uint8_t pin, uint8_t mode);
+uint8_t vdGetPortBit(uint8_t pin);
+uint8_t vdGetPortMask(uint8_t pin);
+#define VD_PORT_BIT(port, bit)  ((uint8_t)((((port) + 16) << 3) + ((bit) & 7)))
+
+// Pin timing: shifts of bits through a data and a clock pin, pulses measured and sent,
+// tones, transitions counted, the ADC and the pin DAC (an accumulator per pin).
+uint8_t vdShiftIn(uint8_t dataPin, uint8_t clockPin, uint8_t bits);
+void vdShiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t value);
+int16_t vdPulseIn(uint8_t pin, uint8_t level);
+void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width);
+int16_t vdRCTime(uint8_t pin, uint8_t level);
+void vdFreqOut(uint8_t pin, uint16_t frequency1, uint16_t frequency2, uint16_t milliseconds);
+int32_t vdCountTrans(uint8_t pin, uint32_t count);
+uint16_t vdGetADC(uint8_t channel, uint8_t wait);
+void vdPutDAC(uint8_t pin, uint8_t value, uint8_t *accumulator, uint8_t count);
+
+// Queues: a queue is the program's byte array of the size it was opened with.
+void vdInitQueue(vdQueue_t *queue, uint16_t size);
+void vdClearQueue(vdQueue_t *queue);
+int16_t vdGetQueueCount(vdQueue_t *queue);
+int16_t vdGetQueueSize(vdQueue_t *queue);
+int16_t vdGetQueueSpace(vdQueue_t *queue);
+void vdGetQueue(vdQueue_t *queue, void *data, uint16_t count);
+// Waits at most `ticks` clock ticks; ok receives whether the bytes came.
+void vdGetQueueEx(vdQueue_t *queue, void *data, uint16_t count, uint16_t ticks, uint8_t *ok);
+void vdPeekQueue(vdQueue_t *queue, void *data, uint16_t count);
+void vdPutQueue(vdQueue_t *queue, const void *data, uint16_t count);
+void vdPutQueueStr(vdQueue_t *queue, vdString_t text);
+uint8_t vdGetQueueByte(vdQueue_t *queue);
+void vdPutQueueByte(vdQueue_t *queue, uint8_t value);
+vdString_t vdGetQueueString(vdQueue_t *queue, uint8_t count);
+uint16_t vdFindInQueue(vdQueue_t *queue, uint8_t value);
+uint16_t vdFindPatternInQueue(vdQueue_t *queue, const uint8_t *pattern, uint16_t count);
+
+// Serial channels over queues: the hardware channels take a baud divisor (or a speed),
+// the software ones a speed; closing hands the queues back.
+#define VD_BAUD_DIV_DIRECT  0x8000
+void vdOpenComHW(uint8_t channel, uint16_t divisor, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdOpenComSW(uint8_t channel, uint32_t baud, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdOpenCom(uint8_t channel, uint32_t baud, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdCloseComHW(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdCloseComSW(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdCloseCom(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdDefineComSW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t mode, uint8_t options);
+uint8_t vdStatusComHW(uint8_t channel);
+uint8_t vdStatusComSW(uint8_t channel);
+uint8_t vdStatusCom(uint8_t channel);
+
+// Timing and tasks: pauses and the interval in clock ticks.
+float vdGetTimer(void);
+void vdTaskPause(uint16_t ticks);
+void vdSetInterval(uint16_t ticks);
+void vdWaitInterval(uint8_t count);
+
+// The calendar: values of the real-time clock read whole at an offset in its record, the
+// date of a day number, the time of a tick count.
+#define VD_TICK_OFST        offsetof(vdRtc_t, tick)
+#define VD_DAY_OFST         offsetof(vdRtc_t, day)
+uint8_t vdGetByteRTC(uint8_t offset);
+uint16_t vdGetWordRTC(uint8_t offset);
+uint32_t vdGetDwordRTC(uint8_t offset);
+void vdPutByteRTC(uint8_t value, uint8_t offset);
+void vdPutWordRTC(uint16_t value, uint8_t offset);
+void vdPutDwordRTC(uint32_t value, uint8_t offset);
+void vdGetDate(uint16_t *year, uint8_t *month, uint8_t *day, uint16_t dayNumber);
+void vdGetTime(uint8_t *hour, uint8_t *minute, float *second, uint32_t tick);
+void vdGetTimestamp(uint16_t *year, uint8_t *month, uint8_t *day, uint8_t *hour, uint8_t *minute,
+                    float *second);
+void vdSetDate(uint16_t year, uint8_t month, uint8_t day);
+void vdSetTime(uint8_t hour, uint8_t minute, float second);
+void vdSetTimestamp(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                    float second);
+uint8_t vdGetDayOfWeek(uint16_t dayNumber);
+uint8_t vdSemaphore(uint8_t *flag);
+
+// Memories: block moves, Persistent memory (addresses in it) and searches.
+void vdMemMove(void *to, const void *from, uint16_t n);
+void vdPersistRead(void *persistent, void *ram, uint16_t n);
+void vdPersistWrite(void *persistent, const void *ram, uint16_t n);
+vdString_t vdPersistReadString(void *persistent);
+void vdPersistWriteString(void *persistent, vdString_t value);
+uint16_t vdMemFind(vdAddress_t address, uint16_t count, uint8_t value, uint8_t flags);
+
+// Program memory: an address in it, its reads and writes (a block, or one value of a
+// type), and the search.
+typedef uint32_t vdProgAddr_t;
+#define VD_PROG_MEM(a)      ((vdProgAddr_t)(uintptr_t)(a))
+void vdProgMemRead(vdProgAddr_t address, void *ram, uint16_t n);
+void vdProgMemWrite(vdProgAddr_t address, const void *ram, uint16_t n);
+uint8_t vdProgMemReadByte(vdProgAddr_t address);
+uint16_t vdProgMemReadWord(vdProgAddr_t address);
+uint32_t vdProgMemReadDword(vdProgAddr_t address);
+float vdProgMemReadFloat(vdProgAddr_t address);
+vdString_t vdProgMemReadString(vdProgAddr_t address);
+void vdProgMemWriteByte(vdProgAddr_t address, uint8_t value);
+void vdProgMemWriteWord(vdProgAddr_t address, uint16_t value);
+void vdProgMemWriteDword(vdProgAddr_t address, uint32_t value);
+void vdProgMemWriteFloat(vdProgAddr_t address, float value);
+void vdProgMemWriteString(vdProgAddr_t address, vdString_t value);
+uint16_t vdProgMemFind(vdProgAddr_t address, uint16_t count, uint8_t value, uint8_t flags);
+
+// The program's extent, as the build placed it; device variables of the runtime.
+uint32_t vdEndCode(void);
+uint16_t vdEndRAM(void);
+uint16_t vdEndEEPROM(void);
+extern uint8_t vdTimerSpeed1;
+extern uint8_t vdTimerSpeed2;
 
 #ifdef __cplusplus
 }

@@ -87,7 +87,7 @@ TEST(RuntimeTest, ExpressionHelpersCallsAndBranches) {
     ASSERT_EQ(result.run.status, 0) << result.run.err;
     EXPECT_EQ(result.run.out,
               "22 122 3628800 81 2147483648 0 -1\r\n"
-              "True False 240 -25536 -5 4660 1 15\r\n"
+              "True False 240 -25536 -5 13330 1 15\r\n"
               "161 2 1 10 0\r\n"
               "-1 ababcd 254 255 -2\r\n"
               "zero small small three big \r\n");

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compiler/target/device.h"
+
 namespace tqvm {
 
 void Throw(const char* format, ...)
@@ -38,7 +40,11 @@ Machine::Machine(const Image& image, const RunOptions& options)
 {
     // The start-up code runs as a task of its own until it hands over to the entry.
     tasks_.push_back(Task{0, 0, 0, 0, HeapStart});
+    if (uint32_t id = LookupDeviceName(image.device.c_str()))
+        device_.reset(Device::Create(id));
 }
+
+Machine::~Machine() = default;
 
 uint32_t Machine::Load(uint16_t address, int size) const
 {
@@ -129,9 +135,12 @@ void Machine::SetPin(uint8_t pin, char state)
         result_.pins.push_back(PinChange{result_.delay, pin, state});
 }
 
+// A task that waits for time gives up the task lock.
 void Machine::Delay(uint64_t count)
 {
     result_.delay += count;
+    if (lockedBy_ == Current().id)
+        lockedBy_ = -1;
     Yield();
 }
 
@@ -163,6 +172,8 @@ void Machine::StartTask(uint16_t procedure, uint16_t stack, uint16_t size)
 
 void Machine::EndTask(uint16_t id)
 {
+    if (lockedBy_ == id)
+        lockedBy_ = -1;
     // The running task is the one meant when it names itself.
     size_t which = tasks_.size();
     if (Current().id == id)
@@ -181,10 +192,26 @@ void Machine::EndTask(uint16_t id)
         return; // the next task in turn is now current
 }
 
+// The task that holds the lock keeps the processor.
 void Machine::Yield()
 {
-    if (!tasks_.empty())
+    if (!tasks_.empty() && lockedBy_ != Current().id)
         current_ = (current_ + 1) % tasks_.size();
+}
+
+bool Machine::Wait(uint64_t limit, bool timed)
+{
+    if (++waits_ > tasks_.size()) {
+        if (!timed)
+            Throw("every task waits: nothing can change what this one waits for");
+        waits_ = 0;
+        result_.delay += limit;
+        return false;
+    }
+    Current().pc = faultAt_;
+    waited_ = true;
+    Yield();
+    return true;
 }
 
 void Machine::Call(uint16_t target)
@@ -248,7 +275,11 @@ void Machine::Step()
     size_t task = current_;
     uint32_t serial = t.serial;
     uint16_t before = t.sp;
+    waited_ = false;
     Execute(v);
+    if (waited_)
+        return;
+    waits_ = 0;
     CheckStackEffect(v, task, serial, before);
 }
 
@@ -449,6 +480,13 @@ void Machine::Execute(const VmInstrView& v)
             bytes[i] = uint8_t(Load(uint16_t(from + i), 1));
         for (uint16_t i = 0; i < count; ++i)
             Store(uint16_t(to + i), 1, bytes[i]);
+        break;
+    }
+    case REVBITS: {
+        uint8_t value = uint8_t(Pop(1)), reversed = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            reversed = uint8_t(reversed | (value >> bit & 1) << (7 - bit));
+        Push(reversed, 1);
         break;
     }
     case STARTADC: Pop(1); break;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmstack.h"
 #include "testing/tqvm/tqvm.h"
+
+class Device;
 
 namespace tqvm {
 
@@ -50,6 +53,18 @@ enum StringType : uint8_t {
 // and above, the empty string.
 constexpr uint16_t EmptyString = 0xE000;
 
+// A queue in RAM starts with the VM's record of it: the capacity of its data (word), the
+// position of its oldest byte in the data (word), the number of bytes it holds (word)
+// and three bytes kept clear; the data follows. A queue of n bytes holds n - 9.
+constexpr uint16_t QueueRecord = 9;
+
+// A serial channel the program opened: its receive and transmit queues (0: none).
+// Channel 1 is the console; the test device wires every other channel's transmit line
+// back to its own receive line.
+struct Channel {
+    uint16_t in = 0, out = 0;
+};
+
 struct Task {
     uint16_t id;       // the address of its stack area
     uint16_t pc, sp, bp;
@@ -61,6 +76,7 @@ struct Task {
 class Machine {
 public:
     Machine(const Image& image, const RunOptions& options);
+    ~Machine();
     RunResult Run();
 
     // Memories.
@@ -106,6 +122,10 @@ public:
     void StartTask(uint16_t procedure, uint16_t stack, uint16_t size);
     void EndTask(uint16_t id);
     void Yield();
+    // The running task waits: its instruction runs again on its next turn. When every
+    // task has waited in a row nothing can change: a wait with a time limit ends (false,
+    // the time counted), any other is a fault.
+    bool Wait(uint64_t limit, bool timed);
 
 private:
     void Step();
@@ -120,6 +140,19 @@ private:
     void PortConfig(const VmInstrView& v);
     void PortChanged(uint16_t base);
     void SubByte(uint8_t opcode, uint32_t mask);
+    void SystemData(uint8_t item);
+    uint8_t PinCode(uint8_t pin) const;
+
+    // Queues and serial channels (queues.cpp).
+    void QueueCall(uint8_t number);
+    uint16_t QueueWord(uint16_t queue, uint16_t field) const;
+    uint16_t QueueCount(uint16_t queue) const { return QueueWord(queue, 4); }
+    uint16_t QueueSpace(uint16_t queue) const { return uint16_t(QueueWord(queue, 0) - QueueCount(queue)); }
+    std::string QueueBytes(uint16_t queue, uint16_t count) const;
+    void QueueDrop(uint16_t queue, uint16_t count);
+    void QueueAppend(uint16_t queue, const std::string& bytes);
+    void Transfer();
+    uint32_t StackAt(int below, int size) const;
 
     std::vector<uint8_t> code_;
     std::vector<uint8_t> ram_;
@@ -134,6 +167,11 @@ private:
     size_t inputAt_ = 0;
     uint64_t maxSteps_;
     uint32_t random_ = 1;
+    int32_t lockedBy_ = -1;               // the task that holds the task lock, -1: none
+    std::map<uint8_t, Channel> channels_;
+    bool waited_ = false;                 // the instruction waits and runs again
+    size_t waits_ = 0;                    // waits in a row, with no instruction done between
+    std::unique_ptr<Device> device_;      // the image's target, when the tables know it
     bool halted_ = false;
     uint16_t faultAt_ = 0;
     RunResult result_;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "compiler/target/device.h"
 #include "testing/tqvm/format.h"
 #include "testing/tqvm/machine.h"
 
@@ -310,13 +311,56 @@ void Machine::SystemCall(const VmInstrView& v)
         Push(Crc(bytes, width, polynomial, initial, reflected), size);
         break;
     }
-    case SC_PORT_BIT: {
-        // A pin given by its port and bit (128 and up) is a port pin; the interpreter
-        // knows no package, so a pin number below 128 names none (0).
-        uint8_t pin = uint8_t(Pop(1));
-        Push(pin >= 128 ? pin : 0, 1);
+    case SC_PORT_BIT: Push(PinCode(uint8_t(Pop(1))), 1); break;
+    case SC_PORT_MASK: {
+        // The bit of a pin in its port's registers.
+        uint8_t pin = PinCode(uint8_t(Pop(1)));
+        Push(pin >= 128 ? 1u << (pin & 7) : 0, 1);
         break;
     }
+    case SC_ADDR: {
+        // The address of a pin's register: output (0), direction (1) or input (2).
+        static const uint8_t place[] = {2, 1, 0};
+        uint8_t kind = v.OperandByte(1), pin = uint8_t(Pop(1));
+        if (pin < 128 || (pin >> 3 & 15) >= PortCount || kind > 2)
+            Throw("no register %u of pin %u", unsigned(kind), unsigned(pin));
+        Push(PortRegisters + 3 * (pin >> 3 & 15) + place[kind], 2);
+        break;
+    }
+    case SC_PARITY: {
+        // True when the eight bits and the parity bit (bit 0 of the flag) are even.
+        uint32_t parity = Pop(1) & 1, value = Pop(1);
+        for (int bit = 0; bit < 8; ++bit)
+            parity ^= value >> bit & 1;
+        Push(parity == 0 ? 0xFF : 0, 1);
+        break;
+    }
+    case SC_SEMAPHORE: {
+        // Takes a free Boolean (False) by setting it: True when this call took it.
+        uint16_t address = uint16_t(Pop(2));
+        bool free = Load(address, 1) == 0;
+        Store(address, 1, 0xFF);
+        Push(free ? 0xFF : 0, 1);
+        break;
+    }
+    case SC_SYSDATA: SystemData(v.OperandByte(1)); break;
+    case SC_Q_OPEN:
+    case SC_Q_CLR:
+    case SC_Q_SIZE:
+    case SC_Q_CNT:
+    case SC_Q_PEEK:
+    case SC_Q_GET:
+    case SC_Q_PUT:
+    case SC_Q_PUTSTR:
+    case SC_Q_STAT:
+    case SC_Q_GETSTR:
+    case SC_Q_SPACE:
+    case SC_Q_FIND:
+    case SC_Q_FIND_PAT:
+    case SC_COM_OPEN:
+    case SC_COM_CLOSE:
+    case SC_COM_DEF:
+    case SC_COM_DEF_EX: QueueCall(uint8_t(v.call->number)); break;
     case SC_SET_BITS: {
         uint8_t value = uint8_t(Pop(1)), mask = uint8_t(Pop(1));
         uint16_t address = uint16_t(Pop(2));
@@ -381,13 +425,55 @@ void Machine::SystemCall(const VmInstrView& v)
         break;
     }
     case SC_TASK_EXIT: EndTask(uint16_t(Pop(2))); break;
-    case SC_TASK_LOCK:
-    case SC_TASK_UNLOCK: break; // tasks change only where a task lets them
-    case SC_TASK_LOCKED: Push(0, 1); break;
+    case SC_TASK_LOCK: lockedBy_ = Current().id; break;
+    case SC_TASK_UNLOCK:
+        if (lockedBy_ == Current().id)
+            lockedBy_ = -1;
+        break;
+    case SC_TASK_LOCKED: Push(lockedBy_ == Current().id ? 0xFF : 0, 1); break;
     case SC_STK_CHECK: Pop(1); break;
     case SC_DSBL_INT: Push(0, 1); break;
     case SC_ENBL_INT: Pop(1); break;
     default: Throw("system call %s is not supported by the test interpreter", v.call->name);
+    }
+}
+
+// A pin code (128 and up) stays; a pin number of the device's package becomes the code of
+// its port and bit, 0 when the package has no such pin or is not known.
+uint8_t Machine::PinCode(uint8_t pin) const
+{
+    if (pin >= 128)
+        return pin;
+    uint32_t code = device_ ? device_->PinPortBit(pin, true) : 0;
+    return code >= 128 ? uint8_t(code) : 0;
+}
+
+// The system data items: 0 to 7 are written where the address on the stack points (the
+// caller reserved the room), 8 to 11 are pushed as words.
+void Machine::SystemData(uint8_t item)
+{
+    Processor* processor = device_ ? device_->processor.get() : nullptr;
+    uint32_t heapUsed = 0;
+    for (const auto& block : blocks_)
+        heapUsed += block.second;
+    switch (item) {
+    case 7: {
+        // The device's identity: its name, cut or filled with zeros to ten bytes.
+        uint16_t address = uint16_t(Pop(2));
+        std::string name = device_ ? device_->name : "";
+        for (uint16_t i = 0; i < 10; ++i)
+            Store(uint16_t(address + i), 1, i < name.size() ? uint8_t(name[i]) : 0);
+        return;
+    }
+    case 3: Store(uint16_t(Pop(2)), 2, processor ? processor->ramSize : 0); return;
+    case 4: Store(uint16_t(Pop(2)), 2, 0); return; // no boot loader runs the program
+    case 5: Store(uint16_t(Pop(2)), 2, 0); return; // the interpreter keeps no free list in RAM
+    case 6: Store(uint16_t(Pop(2)), 2, HeapEnd); return;
+    case 8: Push(uint16_t(Current().limit - Current().sp), 2); return;
+    case 9: Push(HeapEnd - HeapStart, 2); return;
+    case 10: Push(HeapEnd, 2); return;
+    case 11: Push(uint16_t(HeapEnd - HeapStart - heapUsed), 2); return;
+    default: Throw("system data item %u is not supported by the test interpreter", unsigned(item));
     }
 }
 

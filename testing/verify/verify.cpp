@@ -134,16 +134,6 @@ bool ParseExpectation(const std::string& item, unsigned line, Expectations& out)
     return true;
 }
 
-// An option with "{dir}" written for the program's folder, so that it can name a file
-// beside the program (the compiler runs in a scratch directory).
-std::string InFolder(std::string option, const fs::path& program) {
-    const std::string folder = program.parent_path().string();
-    for (size_t at = option.find("{dir}"); at != std::string::npos;
-         at = option.find("{dir}", at + folder.size()))
-        option.replace(at, 5, folder);
-    return option;
-}
-
 // The comments of the program: the first line may give the options; every "' expect-"
 // on a line starts one expectation, which runs to the next one or the line's end.
 Expectations ReadExpectations(const fs::path& program) {
@@ -155,7 +145,6 @@ Expectations ReadExpectations(const fs::path& program) {
         if (line == 1) {
             const size_t at = text.find("' vandrel:");
             if (at != std::string::npos) out.options = SplitWords(text.substr(at + 10));
-            for (std::string& option : out.options) option = InFolder(option, program);
         }
         const std::string mark = "' expect-";
         for (size_t at = text.find(mark); at != std::string::npos;) {
@@ -263,11 +252,13 @@ int Usage() {
     return ExitUsage;
 }
 
-// The value of an option "NAME=value" among the options, or empty.
+// The value of an option "NAME=value" among the options, or empty; the last one counts,
+// as it does for the compiler.
 std::string OptionValue(const std::vector<std::string>& options, const std::string& name) {
+    std::string value;
     for (const std::string& option : options)
-        if (option.rfind(name + "=", 0) == 0) return option.substr(name.size() + 1);
-    return "";
+        if (option.rfind(name + "=", 0) == 0) value = option.substr(name.size() + 1);
+    return value;
 }
 
 std::string Lower(std::string text) {
@@ -343,6 +334,10 @@ int main(int argc, char** argv) {
     if (vandrel.empty() || program.empty()) return Usage();
     Expectations expected = ReadExpectations(program);
     expected.options.insert(expected.options.end(), addedOptions.begin(), addedOptions.end());
+    // An option may name a file of the program's folder: "{dir}/parts/other.bas".
+    for (std::string& option : expected.options)
+        for (size_t at = option.find("{dir}"); at != std::string::npos; at = option.find("{dir}", at))
+            option.replace(at, 5, program.parent_path().string());
     if (!expected.faults.empty()) {
         for (const std::string& fault : expected.faults)
             std::cout << "malformed expectation, " << fault << "\n";

@@ -149,4 +149,44 @@ TEST_F(LibCTest, AdcWithTargetScaleAndOffset) {
     EXPECT_EQ(type, DtypeSub);
 }
 
+// What the chip has decides: DAC channels, the width of the SPI speed (an ATxmegaA3 has
+// several settings: a word). A CStr item of Debug.Print goes to the console by its
+// argument's own type; DACpin's accumulator starts from 0.
+TEST_F(LibCTest, ChipFactsAndConsoleItems) {
+    UseDevice(CodeTypeC, "atxmega128a3");
+    Var("ok", DtypeBool, 0x2000);
+    EXPECT_EQ(Statement(Call("DAC", {Int(3), Int(512), Name("ok")})), "vv_ok = vdSetDAC(3, 512)");
+    EXPECT_EQ(MessageLines(), "");
+    Statement(Call("DAC", {Int(4), Int(512), Name("ok")}));
+    EXPECT_NE(MessageLines().find("parameter 1 of DAC, channel 4 is not valid for target device"), std::string::npos)
+        << MessageLines();
+    compiler.Diagnostics().Release();
+    EXPECT_EQ(Statement(Call("OpenSPI", {Int(1), Int(1000), Int(5)})), "vdOpenSPI(1, 1000, 5)");
+
+    UseDevice(CodeTypeC, "ATmega328P");
+    EXPECT_EQ(Statement(Call("OpenSPI", {Int(1), Int(1000), Int(5)})), "vdOpenSPI(1, 232, 5)");
+    Var("i", DtypeInt, 0x102);
+    Var("x", DtypeSng, 0x104);
+    struct { ExprTerm* item; const char* line; } items[] = {
+        {Call("CStr", {Name("i")}), "vdSendWordVal(vv_i, 1);\n"},
+        {Call("CStr", {Name("x")}), "vdSendFloatValDef(vv_x);\n"},
+        {Call("CStr", {Name("ok")}), "vdSendBoolVal(vv_ok);\n"},
+    };
+    for (const auto& item : items) {
+        ASSERT_EQ(Check(item.item), 0) << MessageLines();
+        Code line(CodeTypeC);
+        cgen.SetMode(CodeTypeC);
+        auto* routine = static_cast<LibFunc*>(item.item->GetSymbol());
+        EXPECT_TRUE(routine->EmitDebugPrintItem(&cgen, &line, 0, item.item->Arguments()));
+        EXPECT_EQ(TextOf(line), item.line);
+    }
+    Variable* accumulator = Var("acc", DtypeByte, 0x106);
+    Variable* other = Var("other", DtypeByte, 0x107);
+    Statement(Call("DACpin", {Int(5), Int(100), Name("acc")}));
+    Code declarations(CodeTypeC);
+    accumulator->EmitCDefinition(0, &cgen, &declarations, DefDefinition);
+    other->EmitCDefinition(0, &cgen, &declarations, DefDefinition);
+    EXPECT_EQ(TextOf(declarations), "uint8_t vv_acc = 0;\nuint8_t vv_other;\n");
+}
+
 }  // namespace

@@ -29,7 +29,17 @@ std::string WithoutReturns(std::string text) {
     return text;
 }
 
-class LibNativeTest : public LibTest {};
+class LibNativeTest : public LibTest {
+protected:
+    // A call inside another call's arguments: the outer call owns it.
+    ExprTerm* Inner(const char* name, Expression* first, Expression* second) {
+        auto* list = new ExprList(first);
+        list->Append(second, false);
+        ExprTerm* term = ExprTerm::NewName(Caller()->Body(), name, list, true, true);
+        term->SetContext(Caller()->Body(), Caller());
+        return term;
+    }
+};
 
 TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
     struct Input { const char* name; int32_t type; uint32_t address; const char* c; const char* vm; };
@@ -40,10 +50,15 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         {"l", DtypeLong, 0x106, "int32_t vv_l = -70000L;", "  PSHI_D 4294897296\n  POPA_D 262\n"},
         {"s", DtypeSng, 0x10A, "float vv_s = 2.75f;", "  PSHI_D 1076887552\n  POPA_D 266\n"},
         {"f", DtypeBool, 0x10E, "uint8_t vv_f = 0xFF;", "  PSHI_B 255\n  POPA_B 270\n"},
+        {"data", DtypeByte, 0x110, "uint8_t vv_data[4] = {0x31, 0x32, 0x33, 0x34};",
+         "  PSHI_D 875770417\n  POPA_D 272\n"},
     };
     std::string setup, globals;
     for (const Input& in : inputs) {
-        Var(in.name, in.type, in.address);
+        if (std::string(in.name) == "data")
+            Var(in.name, in.type, in.address, 1, 4);
+        else
+            Var(in.name, in.type, in.address);
         setup += in.vm;
         globals += std::string(in.c) + "\n";
     }
@@ -72,6 +87,35 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         {[this] { return Call("Asc", {Str("abc"), Int(3)}); }, DtypeByte},
         {[this] { return Call("Chr", {Name("b")}); }, DtypeStr},
         {[this] { return Call("Trim", {Str("  x  ")}); }, DtypeStr},
+        // strings and conversions the runtime computes
+        {[this] { return Call("StrReplace", {Str("a-b-c-d"), Str("-"), Str("+"), Int(3), Int(2)}); }, DtypeStr},
+        {[this] { return Call("StrReplace", {Str("aXbxc"), Str("x"), Str("--"), Int(1), Int(9), Name("f")}); }, DtypeStr},
+        {[this] { return Call("CStrHex", {Name("w")}); }, DtypeStr},
+        {[this] { return Call("CStrHex", {Name("l")}); }, DtypeStr},
+        // A text known only at run time (Left of the whole text, by a variable count).
+        {[this] { return Call("CInt", {Inner("Left", Str(" &H1F"), Name("w"))}); }, DtypeInt},
+        {[this] { return Call("CLng", {Inner("Left", Str("-70000x"), Name("w"))}); }, DtypeLong},
+        {[this] { return Call("CSng", {Inner("Left", Str("2.5e1"), Name("w"))}); }, DtypeSng},
+        // arithmetic
+        {[this] { return Call("Max", {Name("i"), Int(7)}); }, DtypeInt},
+        {[this] { return Call("Min", {Name("l"), Int(-5)}); }, DtypeLong},
+        {[this] { return Call("Max", {Name("w"), Int(7)}); }, DtypeUInt},
+        {[this] { return Call("Signum", {Name("i")}); }, DtypeInt},
+        {[this] { return Call("Sqr", {Name("s")}); }, DtypeSng},
+        {[this] { return Call("Fix", {Name("s")}); }, DtypeSng},
+        {[this] { return Call("Fraction", {Name("s")}); }, DtypeSng},
+        {[this] { return Call("Exp", {Name("s")}); }, DtypeSng},
+        {[this] { return Call("CByte", {Name("i")}); }, DtypeByte},
+        {[this] { return Call("CByte", {Name("l")}); }, DtypeByte},
+        // bits and CRCs
+        {[this] { return Call("FlipBits", {Name("b")}); }, DtypeByte},
+        {[this] { return Call("ParityCheck", {Name("b"), Name("f")}); }, DtypeBool},
+        {[this] { return Call("MakeWord", {Name("b"), Int(7)}); }, DtypeUInt},
+        {[this] { return Call("MakeDWord", {Name("w"), Int(3)}); }, DtypeULong},
+        {[this] { return Call("GetNibble", {Name("w"), Int(3)}); }, DtypeByte},
+        {[this] { return Call("CRC16", {Name("data"), Int(4), Int(0x1021), Int(0xFFFF), Int(0)}); }, DtypeUInt},
+        {[this] { return Call("CRC32", {Name("data"), Int(4), Typed(DtypeULong, 0x04C11DB7),
+                                        Typed(DtypeULong, 0xFFFFFFFF), Int(1)}); }, DtypeULong},
     };
     std::string interpreted;
     for (const Case& c : cases) {

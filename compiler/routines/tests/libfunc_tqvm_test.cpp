@@ -38,6 +38,23 @@ protected:
         return RunCode(code, wanted);
     }
 
+    // Library calls as statements, then one value printed: the whole sequence passes the
+    // checker and runs.
+    std::string RunAfter(const std::vector<ExprTerm*>& statements, ExprTerm* value, int32_t wanted,
+                         const std::string& setup = "") {
+        Code code(CodeTypeVm);
+        for (ExprTerm* call : statements) {
+            EXPECT_EQ(Check(call, 3), 0) << Dump(call) << MessageLines();
+            call->GetSymbol()->MarkUsed();
+            static_cast<Procedure*>(call->GetSymbol())->EmitCall(&vmgen, DtypeSub, Caller(), 7, call->Arguments(), &code);
+        }
+        EXPECT_EQ(Check(value), 0) << Dump(value) << MessageLines();
+        value->GenerateCode(&vmgen, wanted, &code, 0);
+        // A plain name is no call the fixture keeps: the test owns it.
+        if (!dynamic_cast<LibFunc*>(value->GetSymbol())) calls.emplace_back(value);
+        return RunCode(code, wanted, setup);
+    }
+
     std::string Version() {
         uint32_t major, minor, build;
         compiler.MinVersion(&major, &minor, &build);
@@ -229,6 +246,8 @@ TEST_F(LibVmTest, SystemRoutinesRunWhereTheVmLacksTheRoutine) {
         {CALL(Call("CRC16", {Name("buf"), Int(4), Int(0x8005), Int(0), Int(0)})), DtypeUInt, "64857\n"},
         {CALL(Call("CStrHex", {Name("w")})), DtypeStr, "BEEF\n"},
         {CALL(Call("Right", {Str("abcdef"), Int(3)})), DtypeStr, "def\n"},
+        // The search's result comes back in a word reserved below its arguments.
+        {CALL(Call("MemFind", {Int(0x110), Int(4), Int(0x33)})), DtypeUInt, "2\n"},
     };
     for (const auto& c : cases) {
         ExprTerm* call = c.call();
@@ -236,6 +255,68 @@ TEST_F(LibVmTest, SystemRoutinesRunWhereTheVmLacksTheRoutine) {
         EXPECT_EQ(Run(call, c.wanted, setup), c.printed) << Dump(call);
     }
     EXPECT_STREQ(Routine("CRC16")->SystemRoutine()->Name(), "$CRC16");
+}
+
+// Queues and channels, timing and tasks, bits, Persistent memory: each sequence passes
+// the checker and prints what the device would.
+TEST_F(LibVmTest, QueuesTasksBitsAndPersistentMemoryRun) {
+    Var("b", DtypeByte, 0x100);
+    Var("ok", DtypeBool, 0x101);
+    Var("l", DtypeLong, 0x102);
+    Var("q", DtypeByte, 0x120, 1, 20);
+    Var("iq", DtypeByte, 0x140, 1, 20);
+    Var("oq", DtypeByte, 0x160, 1, 20);
+    Var("buf", DtypeByte, 0x180, 1, 4);
+    const std::string setup = Store(0x100, "POPA_B", 1, 0x13);
+    struct {
+        std::function<std::vector<ExprTerm*>()> before;
+        std::function<ExprTerm*()> value;
+        int32_t wanted;
+        const char* printed;
+    } cases[] = {
+        {[this] { return std::vector<ExprTerm*>{Call("OpenQueue", {Name("q"), Int(20)}),
+                                                Call("PutQueue", {Name("q"), Name("b"), Int(1)})}; },
+         CALL(Call("GetQueueCount", {Name("q")})), DtypeInt, "1\n"},
+        {[this] { return std::vector<ExprTerm*>{Call("OpenQueue", {Name("q"), Int(20)}),
+                                                Call("PutQueueStr", {Name("q"), Str("abc")}),
+                                                Call("GetQueue", {Name("q"), Name("buf"), Int(2)}),
+                                                Call("PeekQueue", {Name("q"), Name("b"), Int(1)})}; },
+         CALL(Name("b")), DtypeByte, "99\n"},
+        {[this] { return std::vector<ExprTerm*>{Call("OpenQueue", {Name("q"), Int(20)}),
+                                                Call("PutQueueStr", {Name("q"), Str("xyz")})}; },
+         CALL(Call("SearchQueue", {Name("q"), Int(121)})), DtypeUInt, "2\n"},
+        {[this] { return std::vector<ExprTerm*>{Call("OpenQueue", {Name("q"), Int(20)}),
+                                                Call("GetQueue", {Name("q"), Name("b"), Int(1), Real(0.5), Name("ok")})}; },
+         CALL(Name("ok")), DtypeBool, "False\n"},
+        {[this] { return std::vector<ExprTerm*>{Call("OpenQueue", {Name("iq"), Int(20)}),
+                                                Call("OpenQueue", {Name("oq"), Int(20)}),
+                                                Call("OpenCom", {Int(1), Int(19200), Name("iq"), Name("oq")}),
+                                                Call("PutQueueStr", {Name("oq"), Str("hi")})}; },
+         CALL(Call("GetQueueCount", {Name("oq")})), DtypeInt, "hi0\n"},
+        {[this] { return std::vector<ExprTerm*>{Call("Delay", {Real(0.5)}), Call("Sleep", {Real(0.25)})}; },
+         CALL(Call("Timer", {})), DtypeSng, "0.75\n"},
+        {[this] { return std::vector<ExprTerm*>{Call("LockTask", {})}; },
+         CALL(Call("TaskIsLocked", {})), DtypeBool, "True\n"},
+        {[this] { return std::vector<ExprTerm*>{}; }, CALL(Call("Semaphore", {Name("ok")})), DtypeBool, "True\n"},
+        {[this] { return std::vector<ExprTerm*>{}; }, CALL(Call("FlipBits", {Name("b")})), DtypeByte, "200\n"},
+        {[this] { return std::vector<ExprTerm*>{}; },
+         CALL(Call("ParityCheck", {Name("b"), Typed(DtypeBool, 1)})), DtypeBool, "True\n"},
+        {[this] { return std::vector<ExprTerm*>{Call("PutBit", {Name("l"), Int(9), Int(1)}),
+                                                Call("PutNibble", {Name("l"), Int(0), Int(5)})}; },
+         CALL(Name("l")), DtypeLong, "517\n"},
+        {[this] { return std::vector<ExprTerm*>{Call("PersistentPoke", {Name("b"), Int(40)})}; },
+         CALL(Call("PersistentPeek", {Int(40)})), DtypeByte, "19\n"},
+        {[this] { return std::vector<ExprTerm*>{Call("PutPersistent", {Int(41), Name("b"), Int(1)})}; },
+         CALL(Call("PersistentPeek", {Int(41)})), DtypeByte, "19\n"},
+        // The program starts with LODSP (16): program memory read into RAM.
+        {[this] { return std::vector<ExprTerm*>{Call("GetProgMem", {Int(0), Name("buf"), Int(2)})}; },
+         CALL(Call("RAMpeek", {Int(0x180)})), DtypeByte, "16\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ExprTerm*> before = c.before();
+        ExprTerm* value = c.value();
+        EXPECT_EQ(RunAfter(before, value, c.wanted, setup), c.printed) << Dump(value);
+    }
 }
 
 }  // namespace

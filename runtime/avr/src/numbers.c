@@ -55,3 +55,48 @@ int32_t vdFloatToLong(float f)
     const float r = Nearest(f, -2147483648.0f, 2147483647.0f);
     return r >= 2147483647.0f ? INT32_MAX : (int32_t)r;
 }
+
+// The larger and smaller of two values, by type.
+#define VD_MAX_MIN(suffix, type) \
+    type vdMax##suffix(type a, type b) { return a > b ? a : b; } \
+    type vdMin##suffix(type a, type b) { return a < b ? a : b; }
+VD_MAX_MIN(B, uint8_t)
+VD_MAX_MIN(I, int16_t)
+VD_MAX_MIN(L, int32_t)
+VD_MAX_MIN(U, uint16_t)
+VD_MAX_MIN(D, uint32_t)
+VD_MAX_MIN(F, float)
+
+int32_t vdSigL(int32_t value)
+{
+    return value > 0 ? 1 : value < 0 ? -1 : 0;
+}
+
+uint32_t vdSigD(uint32_t value)
+{
+    return value != 0;
+}
+
+float vdSigF(float value)
+{
+    return value > 0.0f ? 1.0f : value < 0.0f ? -1.0f : 0.0f;
+}
+
+float vdfsqrt(float x) { return sqrt(x); }
+float vdfexp(float x) { return exp(x); }
+float vdflog(float x) { return log(x); }
+float vdflog10(float x) { return log10(x); }
+// Fix: toward zero; Fraction: what Fix leaves.
+float vdIntf(float x) { return trunc(x); }
+float vdFracf(float x) { return x - trunc(x); }
+
+// CByte of a wider integer: what a byte cannot hold, a negative value included, is 255.
+uint8_t vdIntToByte(int16_t value)
+{
+    return (uint16_t)value > 255 ? 255 : (uint8_t)value;
+}
+
+uint8_t vdLongToByte(int32_t value)
+{
+    return (uint32_t)value > 255 ? 255 : (uint8_t)value;
+}

@@ -444,3 +444,137 @@ void vdSendString(vdString_t s)
         vdSendByte(CharAt(s, i));
     Release(s);
 }
+
+// ---- Conversions and replacement ----
+
+// A value lent to a routine that frees what it owns: the routine leaves its characters.
+static vdString_t Lend(vdString_t s)
+{
+    if (s.type == VD_TMP_STR)
+        s.type = VD_RAM_STR;
+    return s;
+}
+
+// The number a text starts with, as the interpreter reads it: blanks, a sign, a base
+// prefix (&H, &O, &B or &X, 0x), digits of that base; ok, when not NULL, tells whether a
+// digit was read.
+static uint32_t ParseInteger(vdString_t text, uint8_t *ok)
+{
+    uint8_t i = 0, negative = 0, base = 10, any = 0;
+    uint32_t value = 0;
+    while (i < text.len && (CharAt(text, i) == ' ' || CharAt(text, i) == '\t'))
+        i++;
+    if (i < text.len && (CharAt(text, i) == '-' || CharAt(text, i) == '+'))
+        negative = CharAt(text, i++) == '-';
+    if (i + 1 < text.len && CharAt(text, i) == '&') {
+        const uint8_t radix = Upper(CharAt(text, (uint8_t)(i + 1)));
+        base = radix == 'H' ? 16 : radix == 'O' ? 8 : radix == 'B' || radix == 'X' ? 2 : 0;
+        if (base)
+            i += 2;
+    } else if (i + 1 < text.len && CharAt(text, i) == '0' && Upper(CharAt(text, (uint8_t)(i + 1))) == 'X') {
+        base = 16;
+        i += 2;
+    }
+    for (; base && i < text.len; i++) {
+        const uint8_t c = Upper(CharAt(text, i));
+        const uint8_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
+        if (digit >= base)
+            break;
+        value = value * base + digit;
+        any = 1;
+    }
+    Release(text);
+    if (ok)
+        *ok = VD_BOOL(any);
+    return negative ? 0 - value : value;
+}
+
+uint16_t vdStrToWord(vdString_t text, uint8_t *ok)
+{
+    return (uint16_t)ParseInteger(text, ok);
+}
+
+uint32_t vdStrToDword(vdString_t text, uint8_t *ok)
+{
+    return ParseInteger(text, ok);
+}
+
+// The decimal number a text starts with as a Single: blanks, a sign, digits with a point,
+// an exponent. Read here rather than by the C library's strtod, whose indirect jumps
+// leave a task's stack figure open.
+float vdStrToFloat(vdString_t text, uint8_t *ok)
+{
+    uint8_t i = 0, negative = 0, any = 0;
+    int16_t exponent = 0;
+    float value = 0.0f;
+    while (i < text.len && (CharAt(text, i) == ' ' || CharAt(text, i) == '\t'))
+        i++;
+    if (i < text.len && (CharAt(text, i) == '-' || CharAt(text, i) == '+'))
+        negative = CharAt(text, i++) == '-';
+    for (uint8_t point = 0; i < text.len; i++) {
+        const uint8_t c = CharAt(text, i);
+        if (c == '.' && !point) {
+            point = 1;
+        } else if (c >= '0' && c <= '9') {
+            value = value * 10.0f + (float)(c - '0');
+            exponent -= point;
+            any = 1;
+        } else {
+            break;
+        }
+    }
+    if (any && i + 1 < text.len && Upper(CharAt(text, i)) == 'E') {
+        uint8_t j = (uint8_t)(i + 1), minus = 0;
+        int16_t power = 0;
+        if (CharAt(text, j) == '-' || CharAt(text, j) == '+')
+            minus = CharAt(text, j++) == '-';
+        if (j < text.len && CharAt(text, j) >= '0' && CharAt(text, j) <= '9') {
+            for (; j < text.len && CharAt(text, j) >= '0' && CharAt(text, j) <= '9'; j++)
+                power = (int16_t)(power * 10 + (CharAt(text, j) - '0'));
+            exponent = (int16_t)(exponent + (minus ? -power : power));
+        }
+    }
+    Release(text);
+    for (; exponent > 0; exponent--)
+        value *= 10.0f;
+    for (; exponent < 0; exponent++)
+        value /= 10.0f;
+    if (ok)
+        *ok = VD_BOOL(any);
+    return negative ? -value : value;
+}
+
+// Two upper-case hexadecimal digits per byte of the value's size, the most significant
+// first.
+vdString_t vdCstrHex(uint32_t value, uint8_t size)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    char *chars;
+    vdString_t text = NewValue((uint16_t)(2 * size), &chars);
+    for (uint8_t i = text.len; i-- > 0; value >>= 4)
+        chars[i] = digits[value & 15];
+    return text;
+}
+
+// The text with up to `count` occurrences of find, from the 1-based position start on,
+// replaced: the search goes on behind each replacement.
+vdString_t vdStrReplace(vdString_t text, vdString_t find, vdString_t replacement, uint16_t start,
+                        uint16_t count, uint8_t ignoreCase)
+{
+    vdString_t result = Piece(text, 0, text.len);
+    for (uint16_t at = start; find.len && count && at <= 255; count--) {
+        const uint8_t found = vdStrFind(Lend(result), Lend(find), (uint8_t)at, ignoreCase);
+        if (!found)
+            break;
+        vdString_t head = vdStrLeft(Lend(result), (uint16_t)(found - 1));
+        vdString_t tail = vdStrMid(Lend(result), (uint16_t)(found + find.len), VD_STR_MAX);
+        vdString_t joined = vdStrCat(vdStrCat(head, Lend(replacement)), tail);
+        Release(result);
+        result = joined;
+        at = (uint16_t)(found + replacement.len);
+    }
+    Release(text);
+    Release(find);
+    Release(replacement);
+    return result;
+}

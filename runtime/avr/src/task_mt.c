@@ -300,19 +300,23 @@ uint8_t vdTaskStatus(void *task)
     return TaskOf(task)->status;
 }
 
-void vdTaskLock(void)
+// The lock is the running task's: the task argument (NULL for the running task) names it.
+void vdTaskLock(void *task)
 {
+    (void)task;
     lockCount = 1;
 }
 
-void vdTaskUnlock(void)
+void vdTaskUnlock(void *task)
 {
+    (void)task;
     lockCount = 0;
 }
 
-uint8_t vdTaskIsLocked(void)
+uint8_t vdTaskIsLocked(void *task)
 {
-    return lockCount;
+    (void)task;
+    return VD_BOOL(lockCount);
 }
 
 // The bytes of the task's stack area never written, counted from its record's end.

@@ -44,17 +44,20 @@ void vdTaskDelayUntilTick(void)
         ;
 }
 
-void vdTaskLock(void)
+void vdTaskLock(void *task)
 {
+    (void)task;
 }
 
-void vdTaskUnlock(void)
+void vdTaskUnlock(void *task)
 {
+    (void)task;
 }
 
-uint8_t vdTaskIsLocked(void)
+uint8_t vdTaskIsLocked(void *task)
 {
-    return 0;
+    (void)task;
+    return VD_FALSE;
 }
 
 uint8_t vdTaskStatus(void *task)

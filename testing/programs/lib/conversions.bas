@@ -1,7 +1,8 @@
 ' vandrel: --target-device=TQ24
 ' Conversions between the numeric types, Strings and enumerations, and the byte and
 ' bit functions, on values known only at run time: the starting values are set in another
-' procedure, so that the program converts them rather than the compiler.
+' procedure, so that the program converts them rather than the compiler. The same program
+' runs built for the ATmega328P.
 Option Explicit
 
 Public Enum Color

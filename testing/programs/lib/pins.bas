@@ -1,6 +1,7 @@
 ' vandrel: --target-device=TQ24
-' Pins driven and read through the library routines, and a port register written and
-' read through its pin.
+' Pins driven and read through the library routines, a port register written and read
+' through its pin, and the port and bit of a package pin. A TQ24 has no VM routine for the
+' pin mask: the compiler places its own.
 Option Explicit
 
 Public Sub Main()
@@ -13,4 +14,10 @@ Public Sub Main()
     Register.DDR(C.5) = &H20
     x = Register.DDR(C.5)
     Debug.Print CStr(x) ' expect-console: 32
+    Call Codes(5)
+End Sub
+
+' Package pin 5 of a TQ24 is bit 7 of port C.
+Private Sub Codes(ByVal pin As Byte)
+    Debug.Print CStr(PortBit(pin)); " "; CStr(PortMask(pin)); " "; CStr(PortBit(2, 5)) ' expect-console: 151 128 149
 End Sub

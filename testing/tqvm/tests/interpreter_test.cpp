@@ -285,6 +285,12 @@ TEST(TqvmInterpreter, Faults)
         {"PSHI_W 0x9000\n SCALL FREE\n RET\n", "free of 9000, which is not allocated"},
         {"SCALL X10_CMD\n", "system call X10_CMD is not supported by the test interpreter"},
         {"JMP 0x7000\n", "execution outside the code"},
+        {"PSHI_W 0x300\n SCALL Q_CNT\n RET\n", "queue at 0300 is not open"},
+        {"PSHI_W 0x300\n PSHI_W 9\n SCALL Q_OPEN\n RET\n", "a queue of 9 bytes has no room for data"},
+        // A lone task waits for bytes that nothing will put into its queue.
+        {"PSHI_W 0x300\n PSHI_W 20\n SCALL Q_OPEN\n PSHI_W 0x300\n PSHI_W 0x320\n PSHI_W 1\n"
+         " PSHI_W 0\n PSHI_W 0\n SCALL Q_GET\n RET\n",
+         "every task waits"},
     };
     for (const auto& c : cases) {
         tqvm::RunResult r = RunCode(tqvmtest::Boot(c.main));
@@ -328,6 +334,39 @@ TEST(TqvmInterpreter, Tasks)
         SCALL OUTSTR
         RET
     )"), "abcd");
+}
+
+// Com1 is the console: its receive queue gets the console's input, what its transmit
+// queue holds is printed.
+TEST(TqvmInterpreter, ConsoleChannelOverQueues)
+{
+    tqvm::RunOptions options;
+    options.input = "hello";
+    tqvm::RunResult r = RunCode(tqvmtest::Boot(R"(
+        PSHI_W 0x300
+        PSHI_W 20
+        SCALL Q_OPEN
+        PSHI_W 0x320
+        PSHI_W 20
+        SCALL Q_OPEN
+        PSHI_B 1
+        PSHI_D 19200
+        PSHI_W 0x300
+        PSHI_W 0x320
+        SCALL COM_OPEN
+        PSHI_W 0x320
+        PSHI_W 0x300
+        PSHI_W 3
+        SCALL Q_GETSTR
+        SCALL Q_PUTSTR
+        PSHI_W 0x300
+        SCALL Q_CNT
+        SCALL CVTS_W
+        SCALL OUTSTR
+        RET
+    )"), options);
+    EXPECT_EQ(r.status, RunStatus::Ended) << r.fault;
+    EXPECT_EQ(r.console, "hel2");
 }
 
 TEST(TqvmImage, Records)

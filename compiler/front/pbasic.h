@@ -42,6 +42,16 @@ enum PBasicToken : int32_t {
     PbShl = 274,
     PbShr = 275,
     PbRemainder = 276,
+    PbAbs = 277,
+    PbCos = 278,
+    PbDcd = 279,
+    PbDig = 280,
+    PbMax = 281,
+    PbMin = 282,
+    PbNcd = 283,
+    PbRev = 284,
+    PbSin = 285,
+    PbSqr = 286,
     PbIdent = 287,
     PbNumber = 288,
     PbString = 289,
@@ -56,6 +66,7 @@ enum PBasicToken : int32_t {
     PbVersion20 = 299,
     PbVersion25 = 300,
     PbBit = 304,
+    PbButton = 306,
     PbByte = 307,
     PbCount = 310,
     PbDtmfOut = 316,
@@ -81,6 +92,8 @@ enum PBasicToken : int32_t {
     PbRcTime = 367,
     PbRead = 368,
     PbReverse = 371,
+    PbSerIn = 376,
+    PbSerOut = 377,
     PbShiftIn = 379,
     PbShiftOut = 380,
     PbSleep = 382,
@@ -185,6 +198,8 @@ private:
     void ExpectedFollowing(const char* what, const char* after);
     void ExpectedEndOfLine(const char* after);
     void ExpectedExpression(const char* after);
+    // A line that is no statement: what the innermost open If, For or Do still awaits.
+    void StatementExpected();
     int32_t ScanOne(TokenValue* value);
     int32_t ScanWord(TokenValue* value);
     void TraceToken(const char* text, int32_t token, const TokenValue* value) const;

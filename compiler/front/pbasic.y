@@ -95,7 +95,7 @@ statement
     | block_statement
     | LABEL EOL { AddLabel(Take($1.text)); }
     | LABEL error { ExpectedEndOfLine("label"); }
-    | error { GrammarError("expected a statement, declaration or directive"); }
+    | error { StatementExpected(); }
     ;
 
 /* ---- Declarations ---- */
@@ -181,59 +181,114 @@ block_statement
     | IF expr error { ExpectedFollowing("'Then'", "expression"); }
     | FOR IDENT EQ expr TO expr for_step {
           BeginFor(Take($2.text), Take($4.expr), Take($6.expr), Take($7.expr), 0);
-      } statements NEXT EOL { AddNext(nullptr); EndFor(); }
-    | DO WHILE expr EOL { BeginDo(); AddLoop(1, 2, Take($3.expr), false); } statements loop_end
-    | DO UNTIL expr EOL { BeginDo(); AddLoop(1, 1, Take($3.expr), false); } statements loop_end
+      } statements NEXT next_end { AddNext(nullptr); EndFor(); }
+    | DO WHILE expr do_while_end { BeginDo(); AddLoop(1, 2, Take($3.expr), false); } statements loop_end
+    | DO UNTIL expr do_until_end { BeginDo(); AddLoop(1, 1, Take($3.expr), false); } statements loop_end
     | DO EOL { BeginDo(); } statements LOOP loop_tail { EndDo(); }
     | DO error { GrammarError("expected 'Do', 'Do While' or 'Do Until'"); }
     | DO WHILE error { ExpectedExpression("'Do While'"); }
     | DO UNTIL error { ExpectedExpression("'Do Until'"); }
-    | SELECT expr EOL { BeginSelect(Take($2.expr)); } case_arms case_else ENDSELECT EOL {
+    | SELECT expr select_end { BeginSelect(Take($2.expr)); } case_arms case_else ENDSELECT endselect_end {
           EndSelect();
       }
     | SELECT error { ExpectedFollowing("selection expression", "'Select'"); }
     ;
 
 if_tail
-    : ELSE EOL { AddElse(); } statements ENDIF EOL
+    : ELSE else_end { AddElse(); } statements ENDIF endif_end
     | ELSEIF expr THEN EOL { AddElseIf(Take($2.expr)); } statements if_tail
-    | ENDIF EOL
+    | ELSEIF error { ExpectedExpression("'ElseIf'"); } statements if_tail
+    | ENDIF endif_end
+    ;
+
+else_end
+    : EOL
+    | error { ExpectedEndOfLine("'Else'"); }
+    ;
+
+endif_end
+    : EOL
+    | error { ExpectedEndOfLine("'EndIf'"); }
+    ;
+
+next_end
+    : EOL
+    | error { ExpectedEndOfLine("'Next'"); }
+    ;
+
+do_while_end
+    : EOL
+    | error { GrammarError("unexpected characters following expression"); }
+    ;
+
+do_until_end
+    : EOL
+    | error { GrammarError("expected end-of-line expression"); }
+    ;
+
+select_end
+    : EOL
+    | error { ExpectedEndOfLine("case selection expression"); }
+    ;
+
+endselect_end
+    : EOL
+    | error { ExpectedEndOfLine("'EndSelect'"); }
     ;
 
 one_line
     : IDENT EOL { AddGoto(Take($1.text), true); }
     | inline elseif_parts else_part EOL
+    | error { GrammarError("unexpected extra characters following 'Then'"); }
     ;
 
 inline
     : simple_statement
     | inline ':' simple_statement
+    | inline ':' error { ExpectedFollowing("statement", "colon"); }
     ;
 
 elseif_parts
     : %empty
-    | elseif_parts ELSEIF expr THEN { AddElseIf(Take($3.expr)); } inline
+    | elseif_parts ELSEIF expr THEN { AddElseIf(Take($3.expr)); } elseif_body
+    ;
+
+elseif_body
+    : inline
+    | error { ExpectedFollowing("statement", "'ElseIf'"); }
     ;
 
 else_part
     : %empty
-    | ELSE { AddElse(); } inline
+    | ELSE { AddElse(); } else_body
+    ;
+
+else_body
+    : inline
+    | error { ExpectedFollowing("statement", "'Else'"); }
     ;
 
 for_step
     : STEP expr EOL { $$.expr = Take($2.expr); }
     | EOL { $$.expr = nullptr; }
+    | STEP error { ExpectedExpression("'Step'"); $$.expr = nullptr; }
     | error { GrammarError("expected 'Step' or end-of-line"); }
     ;
 
 loop_end
     : LOOP EOL { AddLoop(0, 0, nullptr, false); EndDo(); }
+    | LOOP error { GrammarError("unexpected characters following 'Loop'"); EndDo(); }
     ;
 
 loop_tail
     : UNTIL expr EOL { AddLoop(0, 1, Take($2.expr), false); }
     | WHILE expr EOL { AddLoop(0, 2, Take($2.expr), false); }
     | EOL { AddLoop(0, 0, nullptr, false); }
+    | UNTIL error { ExpectedExpression("'Until'"); }
+    | WHILE error { ExpectedExpression("'While'"); }
+    | UNTIL expr error { ExpectedEndOfLine("expression"); }
+    | WHILE expr error { ExpectedEndOfLine("expression"); }
+    | error { GrammarError("expected 'While' or 'Until'"); }
     ;
 
 case_arms
@@ -242,23 +297,37 @@ case_arms
     ;
 
 case_arm
-    : CASE case_items EOL { AddCase(Take($2.exprs)); } statements
+    : CASE case_items case_end { AddCase(Take($2.exprs)); } statements
+    | CASE error { GrammarError("expected case expression or 'Case Else'"); } statements
+    ;
+
+case_end
+    : EOL
+    | error { ExpectedFollowing("'To' or ','", "case value expression"); }
     ;
 
 case_else
     : %empty
-    | CASE ELSE EOL { AddCaseElse(); } statements
+    | CASE ELSE case_else_end { AddCaseElse(); } statements
+    ;
+
+case_else_end
+    : EOL
+    | error { ExpectedEndOfLine("'Case Else'"); }
     ;
 
 case_items
     : case_item { $$.exprs = NewExprList(Take($1.expr)); }
     | case_items ',' case_item { $$.exprs = AppendExpr(Take($1.exprs), Take($3.expr)); }
+    | case_items ',' error { ExpectedFollowing("case value expression", "','"); $$.exprs = Take($1.exprs); }
     ;
 
 case_item
     : expr
     | expr TO expr { $$.expr = NewRange(Take($1.expr), Take($3.expr)); }
     | relop expr { $$.expr = NewUnary(PBasicOperatorOf($1.integer), Take($2.expr)); }
+    | expr TO error { ExpectedExpression("'To'"); $$.expr = nullptr; }
+    | relop error { ExpectedFollowing("an expression", "the condition operator"); $$.expr = nullptr; }
     ;
 
 relop
@@ -573,12 +642,12 @@ operand
 unop
     : MINUS { $$.integer = PbMinus; }
     | NOT { $$.integer = PbNot; }
-    | ABS { $$.integer = 277; }
-    | COS { $$.integer = 278; }
-    | DCD { $$.integer = 279; }
-    | NCD { $$.integer = 283; }
-    | SIN { $$.integer = 285; }
-    | SQR { $$.integer = 286; }
+    | ABS { $$.integer = PbAbs; }
+    | COS { $$.integer = PbCos; }
+    | DCD { $$.integer = PbDcd; }
+    | NCD { $$.integer = PbNcd; }
+    | SIN { $$.integer = PbSin; }
+    | SQR { $$.integer = PbSqr; }
     ;
 
 binop
@@ -594,10 +663,10 @@ binop
     | REM { $$.integer = PbRemainder; }
     | SHL { $$.integer = PbShl; }
     | SHR { $$.integer = PbShr; }
-    | DIG { $$.integer = 280; }
-    | MAX { $$.integer = 281; }
-    | MIN { $$.integer = 282; }
-    | REV { $$.integer = 284; }
+    | DIG { $$.integer = PbDig; }
+    | MAX { $$.integer = PbMax; }
+    | MIN { $$.integer = PbMin; }
+    | REV { $$.integer = PbRev; }
     | relop
     ;
 
@@ -610,7 +679,10 @@ const_expr
 
 const_operand
     : IDENT { $$.expr = PBasicTerm(Take($1.text), nullptr); }
-    | literal
+    | NUMBER { $$.expr = MakeConstant(DtypeInt, $1); }
+    | CHAR { $$.expr = MakeConstant(DtypeInt, $1); }
+    | EMPTYSTR { GrammarError("expected a single character in quotes"); $$.expr = nullptr; }
+    | '"' { GrammarError("missing closing quote"); $$.expr = nullptr; }
     | MINUS const_operand { $$.expr = NewUnary(OpSub, Take($2.expr)); }
     ;
 

@@ -3,17 +3,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/front/pbasicmodel.h"
+#include "compiler/model/variable.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/sysfunc.h"
 
 namespace {
+
+// A String value on the stack at this word and above is the empty string.
+constexpr uint32_t EmptyStringValue = 0xE000;
 
 // Appends the text of an operand (when present) to text.
 char* AppendOperand(char* text, Expression* operand, uint32_t flags) {
@@ -131,6 +136,20 @@ bool IsSigned(int32_t format) {
            format == FmtISBin;
 }
 
+// The format of a signed number's magnitude.
+int32_t UnsignedFormat(int32_t format) {
+    switch (format) {
+    case FmtSDec: return FmtDec;
+    case FmtSHex: return FmtHex;
+    case FmtISHex: return FmtIHex;
+    case FmtSBin: return FmtBin;
+    case FmtISBin: return FmtIBin;
+    default: return format;
+    }
+}
+
+bool IsNumberFormat(int32_t format) { return format >= FmtDec && format <= FmtISBin; }
+
 }  // namespace
 
 int32_t FmtExpr::Check(int32_t mode, uint32_t flags) {
@@ -138,10 +157,7 @@ int32_t FmtExpr::Check(int32_t mode, uint32_t flags) {
     if (operand) errors += operand->Check(format == FmtStr ? 6 : mode, flags);
     if (second) errors += second->Check(0, flags);
     if (errors) return errors;
-    // NOT-BUILT: signed number formats and STR items of arrays.
-    if (IsSigned(format) || format == FmtStr)
-        return ReportExprError(this, MsgError, "this output format is not supported");
-    switch (format) {
+    switch (UnsignedFormat(format)) {
     case FmtDec: UseRoutine("$CStrDec"); break;
     case FmtHex: UseRoutine("$CStrHex2"); break;
     case FmtIHex: UseRoutine("$CStrHex2"); UseRoutine("$CStrPrefix"); break;
@@ -150,7 +166,8 @@ int32_t FmtExpr::Check(int32_t mode, uint32_t flags) {
     case FmtRep: UseRoutine("$StrNew"); break;
     default: break;
     }
-    if (digits && format >= FmtDec && format <= FmtISBin) UseRoutine("$CStrDigits");
+    if (IsSigned(format)) UseRoutine("$CStrPrefix");
+    if (digits && IsNumberFormat(format)) UseRoutine("$CStrDigits");
     if (format == FmtQuery && digits) {
         auto* inner = dynamic_cast<FmtExpr*>(operand);
         if (inner) inner->digits = digits;
@@ -189,39 +206,91 @@ void FmtExpr::EmitRoutineCall(Code* code, const char* name) {
 
 // The number's text through the conversion routine: a result descriptor, the value as a
 // word, their addresses and the size; then the digit count and the prefix act on the
-// descriptor, which becomes a String value.
-void FmtExpr::EmitNumberText(CodeGen* gen, Code* code, int32_t kind, Expression* value) {
+// descriptor, which becomes a String value. A signed number keeps its value beside the
+// descriptor: its magnitude is converted, and a minus sign leads a negative one.
+void FmtExpr::EmitNumberText(CodeGen* gen, Code* code, int32_t format, Expression* value) {
+    const bool sign = IsSigned(format);
+    const int32_t kind = UnsignedFormat(format);
     const char* routine = kind == FmtDec                      ? "$CStrDec"
                           : kind == FmtHex || kind == FmtIHex ? "$CStrHex2"
                                                                : "$CStrBin";
+    // Where the descriptor lies below the top of the stack.
+    const int32_t descriptor = sign ? -6 : -4;
+    auto emitPrefix = [&](uint32_t character) {
+        code->EmitOpWord(PSHS_A, static_cast<uint16_t>(descriptor));
+        code->EmitOpByte(PSHI_B, character);
+        EmitRoutineCall(code, "$CStrPrefix");
+    };
     code->EmitPushLongE000();
     value->GenerateCode(gen, DtypeUInt, code, 0);
-    code->EmitOpWord(PSHS_A, static_cast<uint16_t>(-6));
+    if (sign) {
+        code->EmitByte(DUP_W);
+        code->EmitByte(ABS_I);
+    }
+    code->EmitOpWord(PSHS_A, static_cast<uint16_t>(descriptor - 2));
     code->EmitOpWord(PSHS_A, static_cast<uint16_t>(-4));
     code->EmitOpByte(PSHI_B, 2);
     EmitRoutineCall(code, routine);
     code->EmitOpByte(ADDSP_B, static_cast<uint8_t>(-2));
     if (digits) {
-        code->EmitOpWord(PSHS_A, static_cast<uint16_t>(-4));
+        code->EmitOpWord(PSHS_A, static_cast<uint16_t>(descriptor));
         code->EmitOpByte(PSHI_B, digits);
         EmitRoutineCall(code, "$CStrDigits");
     }
-    if (kind == FmtIHex || kind == FmtIBin) {
-        code->EmitOpWord(PSHS_A, static_cast<uint16_t>(-4));
-        code->EmitOpByte(PSHI_B, kind == FmtIHex ? '$' : '%');
-        EmitRoutineCall(code, "$CStrPrefix");
+    if (kind == FmtIHex || kind == FmtIBin) emitPrefix(kind == FmtIHex ? '$' : '%');
+    if (sign) {
+        EmitStackAccess(code, -2, PSHIS_W);
+        code->EmitOpWord(PSHI_W, 0x8000);
+        code->EmitByte(AND_W);
+        code->EmitByte(CVTX_W);
+        const uint32_t positive = EmitForwardBranch(code, BRA_F);
+        emitPrefix('-');
+        PlaceForwardBranch(code, positive);
+        code->EmitByte(DROP_W);
     }
     code->EmitByte(STK_STR);
+}
+
+// STR: the bytes of the variable from its address on, each a character; as many as the
+// count says, else up to the variable's size or a byte 0. The stack holds the address
+// and the text; each byte is tested before it is added.
+void FmtExpr::EmitBytesText(CodeGen* gen, Code* code) {
+    ExprTerm* constant = second ? second->GetConstValue(DtypeUInt) : nullptr;
+    Variable* variable = static_cast<ExprTerm*>(operand)->VariableOf();
+    const uint32_t size = variable ? variable->ElementCount() : 1;
+    const uint32_t count = constant ? constant->Word() & 0xFFFF : size;
+    std::vector<uint32_t> ends;
+    operand->GenerateCode(gen, DtypeRef, code, 0);
+    code->EmitOpWord(PSHI_W, EmptyStringValue);
+    for (uint32_t i = 0; i < count; i++) {
+        EmitStackAccess(code, -4, PSHIS_W);
+        if (i) {
+            code->EmitOpWord(PSHI_W, i);
+            code->EmitByte(ADD_W);
+        }
+        code->EmitByte(PSHIS_B);
+        if (!second) {
+            code->EmitByte(DUP_B);
+            ends.push_back(EmitForwardBranch(code, BRA_F));
+        } else if (!constant) {
+            second->GenerateCode(gen, DtypeUInt, code, 0);
+            code->EmitOpWord(PSHI_W, i);
+            code->EmitByte(CMPGT_W);
+            ends.push_back(EmitForwardBranch(code, BRA_F));
+        }
+        code->EmitOpByte(SCALL, SC_STRCHR);
+        code->EmitOpByte(SCALL, SC_STRCAT);
+    }
+    code->EmitOpByte(PSHI_B, 0);
+    for (uint32_t end : ends) PlaceForwardBranch(code, end);
+    code->EmitByte(DROP_B);
+    EmitStackAccess(code, -4, POPIS_W);
 }
 
 void FmtExpr::GenerateCode(CodeGen* gen, int32_t, Code* code, uint32_t) {
     if (!code || !operand) return;
     switch (format) {
-    case FmtDec:
-    case FmtHex:
-    case FmtIHex:
-    case FmtBin:
-    case FmtIBin: EmitNumberText(gen, code, format, operand); break;
+    case FmtStr: EmitBytesText(gen, code); break;
     case FmtRep:
         code->EmitPushLongE000();
         EmitPBasicByte(gen, code, operand);
@@ -248,7 +317,9 @@ void FmtExpr::GenerateCode(CodeGen* gen, int32_t, Code* code, uint32_t) {
     }
     default:
         // A string is its text; any other value is the character of its low byte.
-        if (operand->DataType() == DtypeStr) {
+        if (IsNumberFormat(format)) {
+            EmitNumberText(gen, code, format, operand);
+        } else if (operand->DataType() == DtypeStr) {
             operand->GenerateCode(gen, DtypeStr, code, 0);
         } else {
             EmitPBasicByte(gen, code, operand);

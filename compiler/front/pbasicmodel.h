@@ -11,7 +11,6 @@
 #include "compiler/core/containers.h"
 #include "compiler/core/module.h"
 #include "compiler/model/progvar.h"
-#include "compiler/model/sysvariable.h"
 #include "compiler/tree/jumps.h"
 #include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
@@ -28,11 +27,21 @@ public:
     void SetImage(Code* bytes);
 
 private:
+    void TakeImage();
+
     Code image{CodeTypeVm};
 };
 
 // Every PBasic expression is a word: a byte argument is its low byte.
 void EmitPBasicByte(CodeGen* gen, Code* out, Expression* value);
+// A branch whose offset is set once its target is placed: its position, then the place.
+uint32_t EmitForwardBranch(Code* out, uint8_t opcode);
+void PlaceForwardBranch(Code* out, uint32_t at);
+// A branch back to a position already placed.
+void EmitBackwardBranch(Code* out, uint8_t opcode, uint32_t target);
+// An instruction on the address at the offset from the top of the stack: a copy of the
+// value there (PSHIS_B, PSHIS_W) or a store into it (POPIS_B, POPIS_W).
+void EmitStackAccess(Code* out, int32_t offset, uint8_t opcode);
 
 // An error at a line of the module; answers 1.
 int32_t PBasicError(Module* module, uint32_t line, const char* format, ...)
@@ -50,6 +59,8 @@ public:
     // -1 when none was. Answers the errors.
     int32_t AddData(ExprList* items, uint32_t line, int32_t* firstAddress);
     PBasicDataVar* DataVar() const { return dataVar; }
+    // The 32 bytes of the stamp's register file in RAM, made when a register is first named.
+    Variable* RegisterFile();
     uint32_t DataPointer() const { return dataPointer; }
     Symbol* StackVar() const { return stackVar; }
     // The data blocks become the DATA area's bytes (at the end of the parse).
@@ -67,21 +78,13 @@ private:
 
     PBasicDataVar* dataVar = nullptr;
     Symbol* stackVar = nullptr;
+    Variable* registerFile = nullptr;
     std::vector<std::unique_ptr<DataBlock>> blocks;
     uint32_t dataPointer = 0;
 };
 
-// A register of the BS2 register file; bits and nibbles lie at a bit offset in a word.
-class PBasicSysVar : public SysVariable {
-public:
-    PBasicSysVar(const char* name, int32_t type, uint32_t address, uint16_t bitOffset, Block* block);
-    uint16_t BitOffset() const { return bitOffset; }
-
-private:
-    uint16_t bitOffset;
-};
-
-// The register or constant of a PBasic built-in name, entered in table; null for none.
+// The register (an alias in the module's register file) or constant of a PBasic built-in
+// name, entered in table; null for none.
 Symbol* FindPBasicBuiltIn(Block* block, const char* name, SymTab* table);
 
 // Applies the modifiers of text (after its first dot) to the base symbol: type receives
@@ -99,11 +102,20 @@ public:
     Expression* Clone(bool keepRefs) const override;
     int32_t InferType(int32_t mode) override;
     int32_t Check(int32_t mode, uint32_t flags) override;
+    void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
     void GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) override;
+    char* ToString(char* text, uint32_t flags) override;
+
+    // A name used as a variable reads element 0 when it is written without an index.
+    void MarkImplicitIndex() { implicitIndex = true; }
 
 private:
     int32_t BindModifiers(const char* name);
+    bool IndexesScalar() const;
+    void EmitElementAddress(CodeGen* gen, Code* code);
     bool modifiersFailed = false;
+    bool implicitIndex = false;
+    bool indexAdded = false;
 };
 
 // Operators of DataExpr.
@@ -186,12 +198,48 @@ private:
     void UseRoutine(const char* name);
     void EmitRoutineCall(Code* code, const char* name);
     void EmitNumberText(CodeGen* gen, Code* code, int32_t format, Expression* value);
+    void EmitBytesText(CodeGen* gen, Code* code);
 
     int32_t format;
     Expression* operand;
     Expression* second;
     uint16_t digits;
     SysFuncList routines;
+};
+
+// An operator or function of PBasic that words alone compute (**, */, <<, >>, DIG, MAX,
+// MIN, REV; ABS, COS, DCD, NCD, SIN, SQR): an UnsignedInteger of its operands as words.
+// A function keeps its operand as the first.
+class ExprPBasicOp : public Expression {
+public:
+    ExprPBasicOp(Block* block, int32_t token, Expression* first, Expression* second);
+    ExprPBasicOp(const ExprPBasicOp& other);
+    ~ExprPBasicOp() override;
+
+    Expression* Clone(bool keepRefs) const override;
+    bool SameAs(Expression*) override { return false; }
+    int32_t GetType(int32_t, bool) override { return DtypeUInt; }
+    bool Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) override;
+    int32_t InferType(int32_t mode) override;
+    int32_t Check(int32_t mode, uint32_t flags) override;
+    // The operands are words whatever type the consumer takes.
+    bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) override;
+    void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
+    char* ToString(char* text, uint32_t flags) override;
+
+protected:
+    ExprOperands GetOperands() const override;
+
+private:
+    void GenerateVm(CodeGen* gen, Code* code);
+    void EmitDigit(CodeGen* gen, Code* code);
+    void EmitReverse(CodeGen* gen, Code* code);
+    void EmitHighestBit(Code* code);
+    void EmitCircle(Code* code, uint8_t call);
+
+    int32_t token;
+    Expression* first;
+    Expression* second;
 };
 
 // GOSUB: a Goto that pushes its return address and goes on after it.
@@ -244,6 +292,10 @@ public:
 
 private:
     int32_t CheckArgument(char kind, Expression* arg, uint32_t number);
+    int32_t CheckOne(char kind, Expression* arg, uint32_t number);
+    int32_t CheckKind(char kind, ExprList*& node, uint32_t& number, bool& ended);
+    // What a command asks beyond its arguments' kinds (pbasiccmd.cpp).
+    int32_t CheckCommand();
     bool IsVariableReference(Expression* arg) const;
     Expression* Arg(int32_t position) const;
     void EmitCall(Code* out, const char* name);
@@ -253,6 +305,19 @@ private:
     void EmitLookUp(CodeGen* gen, Code* out);
     void EmitLookDown(CodeGen* gen, Code* out);
     void EmitDelay(CodeGen* gen, Code* out, float ticksPerUnit);
+    // Commands of pbasiccmd.cpp.
+    Symbol* FindLabelSymbol(const char* name);
+    StmtLabel* LabelOf(Expression* arg);
+    void EmitStoreAs(CodeGen* gen, Code* out, Expression* target, int32_t type);
+    void EmitPulseIn(CodeGen* gen, Code* out);
+    void EmitShiftOut(CodeGen* gen, Code* out);
+    void EmitShiftIn(CodeGen* gen, Code* out);
+    void EmitXout(CodeGen* gen, Code* out);
+    void EmitButton(CodeGen* gen, Code* out);
+    void EmitSerOut(CodeGen* gen, Code* out);
+    void EmitDtmf(CodeGen* gen, Code* out);
+    void EmitEnd(CodeGen* gen, Code* out);
+    void EmitRandom(CodeGen* gen, Code* out);
 
     int32_t command;
     ExprList* args;

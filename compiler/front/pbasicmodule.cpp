@@ -11,12 +11,15 @@
 #include "compiler/front/pbasic.h"
 #include "compiler/front/pbasicmodel.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/variable.h"
 #include "compiler/tree/exprlist.h"
 
 namespace {
 
 // Listing event of a data block.
 constexpr int32_t EventDataBlock = 11;
+// The stamp's register file: INS, OUTS, DIRS and B0 to B25.
+constexpr int32_t RegisterFileBytes = 32;
 
 }  // namespace
 
@@ -26,21 +29,29 @@ PBasicDataVar::PBasicDataVar(const char* name, Block* block) : ProgVar(name, Dty
 // The item's bytes are the module's DATA image, not an initializer.
 int32_t PBasicDataVar::Check() {
     const int32_t errors = ProgVar::Check();
-    CodeBuffer()->Reset();
-    AppendData(&image);
+    TakeImage();
     return errors;
 }
 
 void PBasicDataVar::SetImage(Code* bytes) {
     image.Reset();
     image.AppendCode(bytes, 0);
+    TakeImage();
+}
+
+// An area that no DATA statement fills still holds a byte 0, so that it is placed and
+// READ and WRITE have an address to count from.
+void PBasicDataVar::TakeImage() {
     CodeBuffer()->Reset();
+    if (image.Size() == 0) image.EmitByte(0);
     AppendData(&image);
 }
 
 ModulePBasic::ModulePBasic(Compiler* compiler, const char* name, const char* path, int32_t number)
     : Module(compiler, name, path, number) {
     SetLanguage(LangPBasic);
+    // PBasic computes in words: every expression is an UnsignedInteger.
+    SetOptimizeBits(OptWordMode, 0);
     try {
         if (!FindSymbol("$stkVar", nullptr, 0, 0)) stackVar = DeclareVariable("$stkVar", DtypeUInt, nullptr, 0);
     } catch (SymException) {
@@ -59,13 +70,31 @@ ModulePBasic::ModulePBasic(Compiler* compiler, const char* name, const char* pat
 
 ModulePBasic::~ModulePBasic() = default;
 
+// The registers lie in the module's RAM like its variables: the device's own addresses 0
+// to 31 are not the program's.
+Variable* ModulePBasic::RegisterFile() {
+    if (registerFile) return registerFile;
+    try {
+        registerFile = dynamic_cast<Variable*>(DeclareVariable("$regFile", DtypeByte, nullptr, 0));
+    } catch (SymException) {
+    }
+    if (!registerFile) return nullptr;
+    registerFile->SetSingleDimension(0, RegisterFileBytes - 1, true);
+    registerFile->MarkUsed();
+    return registerFile;
+}
+
 // The BS2 registers and constants are found after the module's own names.
 Symbol* ModulePBasic::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
     if (Symbol* found = Module::LookupInScope(text, args, flags)) return found;
     return FindPBasicBuiltIn(this, text, GetSymTab(true));
 }
 
+// NOT-BUILT: the C code of PBasic commands; a PBasic module builds for TQVM devices.
 int32_t ModulePBasic::Check() {
+    Compiler* compiler = GetCompiler();
+    if (compiler && compiler->TargetIsNative())
+        return PBasicError(this, 1, "PBasic modules can be compiled only for TQVM devices");
     const int32_t errors = Module::Check();
     for (const auto& block : blocks) GetCompiler()->Trace(EventDataBlock, block.get(), block->start);
     return errors;

@@ -115,6 +115,16 @@ void ParserPBasic::ExpectedFollowing(const char* what, const char* after) {
     GrammarError("expected %s following %s", what, after);
 }
 
+void ParserPBasic::StatementExpected() {
+    const auto* open = dynamic_cast<const Statement*>(CurrentBlock());
+    switch (open ? open->Kind() : StmtKindOther) {
+    case StmtKindConditional: return GrammarError("expected statement, 'Else', 'ElseIf' or 'EndIf'");
+    case StmtKindFor: return GrammarError("expected 'Next' or statement");
+    case StmtKindDo: return GrammarError("expected 'Loop' or statement");
+    default: return GrammarError("expected a statement, declaration or directive");
+    }
+}
+
 void ParserPBasic::ExpectedEndOfLine(const char* after) {
     GrammarError("expected end-of-line following %s", after);
 }
@@ -217,9 +227,23 @@ void ParserPBasic::PBasicDeclareAlias(char* name, char* target) {
     TraceEvent(EventAliasDecl, alias, 0);
 }
 
-// NOT-BUILT: a pin name is its pin number, as a constant; the pin's input and output
-// bits through the name are not read or written yet.
-void ParserPBasic::PBasicDeclarePin(char* name, Expression* value) { PBasicDeclareCon(name, value); }
+// NOT-BUILT: a pin name stands for its pin number; the pin's input and output bits
+// through the name are not read or written yet.
+void ParserPBasic::PBasicDeclarePin(char* name, Expression* value) {
+    OwnedStr ownedName(name);
+    std::unique_ptr<Expression> ownedValue(value);
+    if (!module || !name || !value) return;
+    auto* pin = new PinAlias(name, ownedValue.release(), module);
+    pin->SetLine(CurrentLine());
+    try {
+        if (!module->AddSymbol(pin, false)) return;
+    } catch (SymException code) {
+        ReportSymbolException(name, nullptr, code, module->FindSymbol(name, nullptr, 0, 4));
+        delete pin;
+        return;
+    }
+    TraceEvent(EventConstantDecl, pin, 0);
+}
 
 void ParserPBasic::PBasicDeclareCon(char* name, Expression* value) {
     OwnedStr ownedName(name);
@@ -358,7 +382,12 @@ Expression* ParserPBasic::PBasicTerm(char* name, ExprList* args) {
     return Placed(new ExprTermPBasic(CurrentBlock(), name, ownedArgs.release()));
 }
 
-Expression* ParserPBasic::PBasicVariable(char* name, ExprList* args) { return PBasicTerm(name, args); }
+Expression* ParserPBasic::PBasicVariable(char* name, ExprList* args) {
+    const bool implicit = !args;
+    Expression* term = PBasicTerm(name, args);
+    if (implicit && term) static_cast<ExprTermPBasic*>(term)->MarkImplicitIndex();
+    return term;
+}
 
 Expression* ParserPBasic::PBasicDataItem(int32_t op, Expression* value, Expression* count,
                                          int32_t size) {
@@ -384,38 +413,17 @@ Expression* ParserPBasic::PBasicWait(ExprList* literals) {
     return PBasicFormat(FmtWait, first, nullptr);
 }
 
-namespace {
-
-// The text of an operator token for messages.
-const char* OperatorText(int32_t token) {
-    switch (token) {
-    case PbStarStar: return "**";
-    case PbStarSlash: return "*/";
-    case PbShl: return "<<";
-    case PbShr: return ">>";
-    default: return PBasicTokenName(token);
-    }
-}
-
-}  // namespace
-
-// NOT-BUILT: the operators without an expression operator (**, */, <<, >>, DIG, MAX, MIN,
-// REV and the functions ABS, COS, DCD, NCD, SIN, SQR) are refused; the left operand stands
-// for the node.
+// The operators and functions without an operator of the expression layer compute on
+// words of their own.
 Expression* ParserPBasic::PBasicBinary(int32_t token, Expression* left, Expression* right) {
     const int32_t op = PBasicOperatorOf(token);
-    if (op == 0 && left && right) {
-        Error(MsgError, "the operator %s is not supported", OperatorText(token));
-        delete right;
-        return left;
-    }
+    if (op == 0 && left && right) return Placed(new ExprPBasicOp(CurrentBlock(), token, left, right));
     return NewBinary(op, left, right);
 }
 
 Expression* ParserPBasic::PBasicUnary(int32_t token, Expression* operand) {
     const int32_t op = PBasicOperatorOf(token);
-    if (op == 0 && operand) Error(MsgError, "the operator %s is not supported", OperatorText(token));
-    if (op == 0) return operand;
+    if (op == 0 && operand) return Placed(new ExprPBasicOp(CurrentBlock(), token, operand, nullptr));
     return NewUnary(op, operand);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
@@ -45,6 +46,9 @@ void StmtReturn::Dump(FILE* file, int32_t indent) { std::fprintf(file, "%*sRetur
 // ---- Commands ----
 
 namespace {
+
+// NAP n sleeps 2^n times 18 ms: 9.216 ticks of the clock (512 a second).
+constexpr double NapTicks = 18 * 0.512;
 
 struct CommandRow {
     int32_t token;
@@ -94,17 +98,7 @@ bool WritesNoCode(int32_t token) {
     switch (token) {
     case 302: case PbGet: case 330: case 331: case 336: case 339: case 340: case 341:
     case 346: case 353: case 354: case 357: case 358: case 359: case 360: case 361:
-    case PbPut: case 372: case 386:
-        return true;
-    default: return false;
-    }
-}
-
-// NOT-BUILT: the commands whose code is not written yet are refused by the check.
-bool CodeMissing(int32_t token) {
-    switch (token) {
-    case 306: case 376: case 377: case PbShiftIn: case PbShiftOut: case PbXout:
-    case PbPulsIn: case PbRcTime:
+    case PbPut: case 372: case PbSerIn: case 386:
         return true;
     default: return false;
     }
@@ -119,8 +113,11 @@ StmtPBasicFunc::StmtPBasicFunc(Block* block, int32_t command, ExprList* args, in
 
 StmtPBasicFunc::~StmtPBasicFunc() { delete args; }
 
+// The argument at the position; null when it is missing or was left out (a null
+// placeholder of the grammar).
 Expression* StmtPBasicFunc::Arg(int32_t position) const {
-    return args && position < args->Count() ? args->GetExpr(position) : nullptr;
+    Expression* arg = args && position < args->Count() ? args->GetExpr(position) : nullptr;
+    return arg && arg->Kind() != ExprKindNull ? arg : nullptr;
 }
 
 SysFunc* StmtPBasicFunc::UseRoutine(const char* name) {
@@ -146,15 +143,16 @@ int32_t StmtPBasicFunc::CheckArgument(char kind, Expression* arg, uint32_t numbe
         return Error(MsgError, "parameter %u, expected variable reference", number);
     case 'l': {
         auto* term = IsTerm(arg) ? static_cast<ExprTerm*>(arg) : nullptr;
-        Symbol* found = term ? FindHelperProc(term->Text(), nullptr) : nullptr;
-        if (!found && term) {
-            OwnedStr spelled(StrCat3(":", term->Text(), ""));
-            found = FindHelperProc(spelled.get(), nullptr);
-        }
-        if (!found)
+        if (!term || !FindLabelSymbol(term->Text()))
             return Error(MsgError, "parameter %u, reference to undefined label \"%s\"", number,
                          term ? term->Text() : "");
-        return found->Kind() == SymLabel ? 0 : Error(MsgError, "parameter %u, expected label", number);
+        StmtLabel* label = LabelOf(arg);
+        if (!label) return Error(MsgError, "parameter %u, expected label", number);
+        // The label is a jump target from here on, so that the flow keeps it.
+        label->AddGotoRef(this);
+        label->AddToProcedure(false);
+        label->MarkJumpTarget();
+        return 0;
     }
     case 'i':
     case 'o': {
@@ -183,17 +181,69 @@ int32_t StmtPBasicFunc::CheckArgument(char kind, Expression* arg, uint32_t numbe
     }
 }
 
+// One argument: resolved and checked, then tested for its kind. A label is a name of
+// the program, not a value, so it is only looked up.
+int32_t StmtPBasicFunc::CheckOne(char kind, Expression* arg, uint32_t number) {
+    if (!arg) {
+        if (kind != 'e') ThrowInternal("missing PBasic expression", line, GetModule());
+        return 0;
+    }
+    if (kind == 'l') return CheckArgument(kind, arg, number);
+    arg->SetContext(block, GetProcedure());
+    const int32_t found = arg->InferType(1) + arg->Check(0, 1);
+    return found ? found : CheckArgument(kind, arg, number);
+}
+
+// The arguments of one descriptor character from node on; node and number move past
+// them. An X-10 item takes three arguments; the serial parameters run to the null that
+// ends them (SERIN: a parity label, a time-out and its label; SEROUT: a pace).
+int32_t StmtPBasicFunc::CheckKind(char kind, ExprList*& node, uint32_t& number, bool& ended) {
+    int32_t errors = 0;
+    switch (kind) {
+    case 'X':
+        for (int32_t part = 0; part < 3; part++) {
+            if (!node) {
+                ended = true;
+                return errors + Error(MsgError, "expected command, cycle");
+            }
+            errors += CheckOne('e', node->GetExpression(), ++number);
+            node = node->Next();
+        }
+        return errors;
+    case 'A':
+    case 'B': {
+        std::vector<Expression*> extra;
+        for (; node && node->GetExpression() && node->GetExpression()->Kind() != ExprKindNull;
+             node = node->Next())
+            extra.push_back(node->GetExpression());
+        if (node) node = node->Next();
+        const char* kinds = kind == 'B' ? (extra.size() == 1 ? "e" : "")
+                            : extra.size() == 1   ? "l"
+                            : extra.size() == 2   ? "el"
+                            : extra.size() == 3   ? "lel"
+                                                  : "";
+        if (std::strlen(kinds) != extra.size())
+            return Error(MsgError, "unexpected extra parameters for PBasic statement");
+        for (size_t i = 0; i < extra.size(); i++) errors += CheckOne(kinds[i], extra[i], ++number);
+        return errors;
+    }
+    default:
+        errors += CheckOne(kind, node->GetExpression(), ++number);
+        node = node->Next();
+        return errors;
+    }
+}
+
 int32_t StmtPBasicFunc::Check() {
     Statement::Check();
     const char* descriptor = DescriptorOf(command);
     if (!descriptor) ThrowInternal("missing PBasic function descriptor", line, GetModule());
-    if (CodeMissing(command))
-        return Error(MsgError, "the %s command is not supported", PBasicTokenName(command));
     int32_t errors = 0;
     uint32_t number = 0;
     ExprList* node = args;
     const char* d = descriptor;
-    for (bool matched = false; *d; ) {
+    bool ended = false;
+    for (bool matched = false; *d && !ended;) {
         const bool repeated = d[1] == '+';
         if (!node) {
             if (!(repeated && matched)) errors += Error(MsgError, "missing parameter %u", number + 1);
@@ -202,17 +252,7 @@ int32_t StmtPBasicFunc::Check() {
             if (repeated && matched) continue;
             return errors + Error(MsgError, "missing parameters for PBasic statement");
         }
-        Expression* arg = node->GetExpression();
-        number++;
-        if (arg) {
-            arg->SetContext(block, GetProcedure());
-            const int32_t found = arg->InferType(1) + arg->Check(0, 1);
-            errors += found;
-            if (!found) errors += CheckArgument(*d, arg, number);
-        } else if (*d != 'e') {
-            ThrowInternal("missing PBasic expression", line, GetModule());
-        }
-        node = node->Next();
+        errors += CheckKind(*d, node, number, ended);
         if (repeated) {
             matched = true;
             if (!node) d += 2;
@@ -220,7 +260,8 @@ int32_t StmtPBasicFunc::Check() {
             d++;
         }
     }
-    if (node) errors += Error(MsgError, "unexpected extra parameters for PBasic statement");
+    if (node && !ended) errors += Error(MsgError, "unexpected extra parameters for PBasic statement");
+    if (!errors) errors += CheckCommand();
     if (const char* routine = RoutineOf(command)) UseRoutine(routine);
     if (command == PbRead || command == PbWrite) {
         if (auto* module = dynamic_cast<ModulePBasic*>(GetModule()))
@@ -336,15 +377,21 @@ void StmtPBasicFunc::GenerateCode(CodeGen* gen, Code* out) {
         out->EmitByte(AND_B);
         out->EmitByte(SHL_B);
         out->EmitByte(CVTF_B);
-        out->EmitOpReal(PSHI_D, 9216.0);
+        out->EmitOpReal(PSHI_D, NapTicks);
         out->EmitByte(MUL_F);
         out->EmitByte(CVTL_F);
         out->EmitOpByte(SCALL, SC_DELAY);
         break;
     case PbEndWord:
-    case PbStop:
-        out->EmitByte(HALT);
-        break;
+    case PbStop: EmitEnd(gen, out); break;
+    case PbPulsIn:
+    case PbRcTime: EmitPulseIn(gen, out); break;
+    case PbShiftOut: EmitShiftOut(gen, out); break;
+    case PbShiftIn: EmitShiftIn(gen, out); break;
+    case PbXout: EmitXout(gen, out); break;
+    case PbButton: EmitButton(gen, out); break;
+    case PbSerOut: EmitSerOut(gen, out); break;
+    case PbDtmfOut: EmitDtmf(gen, out); break;
     case PbPulsOut:
         EmitPBasicByte(gen, out, Arg(0));
         Arg(1)->GenerateCode(gen, DtypeUInt, out, 0);
@@ -374,13 +421,7 @@ void StmtPBasicFunc::GenerateCode(CodeGen* gen, Code* out) {
         Arg(1)->GenerateCode(gen, DtypeUInt, out, 0);
         out->EmitOpByte(SCALL, SC_FREQOUT);
         break;
-    case PbRandom:
-        out->EmitOpByte(SCALL, SC_RANDOM);
-        out->EmitOpReal(PSHI_D, 65535.0);
-        out->EmitByte(MUL_F);
-        out->EmitByte(CVTW_F);
-        EmitStore(gen, out, Arg(0));
-        break;
+    case PbRandom: EmitRandom(gen, out); break;
     case PbRead:
     case PbWrite: EmitDataTransfer(gen, out, command == PbWrite); break;
     case PbLookUp: EmitLookUp(gen, out); break;
@@ -392,16 +433,24 @@ void StmtPBasicFunc::GenerateCode(CodeGen* gen, Code* out) {
 
 // ---- LOOKUP and LOOKDOWN ----
 
-namespace {
-
-// A forward branch whose offset is set once its target is placed.
-uint32_t EmitForward(Code* out, uint8_t opcode) {
+uint32_t EmitForwardBranch(Code* out, uint8_t opcode) {
     const uint32_t at = out->Size();
     out->EmitOpWord(opcode, 0);
     return at;
 }
 
-void PlaceForward(Code* out, uint32_t at) { out->PutWord(at + 1, out->Size() - (at + 3)); }
+void PlaceForwardBranch(Code* out, uint32_t at) { out->PutWord(at + 1, out->Size() - (at + 3)); }
+
+void EmitBackwardBranch(Code* out, uint8_t opcode, uint32_t target) {
+    out->EmitOpWord(opcode, target - (out->Size() + 3));
+}
+
+void EmitStackAccess(Code* out, int32_t offset, uint8_t opcode) {
+    out->EmitOpWord(PSHS_A, static_cast<uint16_t>(offset));
+    out->EmitByte(opcode);
+}
+
+namespace {
 
 // The values of a list, a constant string standing for its characters.
 std::vector<Expression*> ValueEntries(ExprList* list, std::vector<std::unique_ptr<Expression>>& made,
@@ -449,17 +498,17 @@ void StmtPBasicFunc::EmitLookUp(CodeGen* gen, Code* out) {
         out->EmitByte(DUP_W);
         out->EmitOpWord(PSHI_W, static_cast<uint32_t>(i));
         out->EmitByte(CMPEQ_W);
-        const uint32_t next = EmitForward(out, BRA_F);
+        const uint32_t next = EmitForwardBranch(out, BRA_F);
         out->EmitByte(DROP_W);
         values[i]->GenerateCode(gen, DtypeUInt, out, 0);
-        toStore.push_back(EmitForward(out, BRA));
-        PlaceForward(out, next);
+        toStore.push_back(EmitForwardBranch(out, BRA));
+        PlaceForwardBranch(out, next);
     }
     out->EmitByte(DROP_W);
-    const uint32_t toEnd = EmitForward(out, BRA);
-    for (uint32_t at : toStore) PlaceForward(out, at);
+    const uint32_t toEnd = EmitForwardBranch(out, BRA);
+    for (uint32_t at : toStore) PlaceForwardBranch(out, at);
     EmitStore(gen, out, Arg(1));
-    PlaceForward(out, toEnd);
+    PlaceForwardBranch(out, toEnd);
 }
 
 // The index of the first entry that compares true with the target is stored; without
@@ -474,14 +523,14 @@ void StmtPBasicFunc::EmitLookDown(CodeGen* gen, Code* out) {
         out->EmitByte(DUP_W);
         values[i]->GenerateCode(gen, DtypeUInt, out, 0);
         out->EmitByte(compare);
-        const uint32_t next = EmitForward(out, BRA_F);
+        const uint32_t next = EmitForwardBranch(out, BRA_F);
         out->EmitOpWord(PSHI_W, static_cast<uint32_t>(i));
-        toStore.push_back(EmitForward(out, BRA));
-        PlaceForward(out, next);
+        toStore.push_back(EmitForwardBranch(out, BRA));
+        PlaceForwardBranch(out, next);
     }
-    const uint32_t toEnd = EmitForward(out, BRA);
-    for (uint32_t at : toStore) PlaceForward(out, at);
+    const uint32_t toEnd = EmitForwardBranch(out, BRA);
+    for (uint32_t at : toStore) PlaceForwardBranch(out, at);
     EmitStore(gen, out, Arg(1));
-    PlaceForward(out, toEnd);
+    PlaceForwardBranch(out, toEnd);
     out->EmitByte(DROP_W);
 }

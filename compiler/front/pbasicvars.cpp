@@ -17,6 +17,7 @@
 #include "compiler/model/constant.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/unary.h"
 
 namespace {
 
@@ -110,9 +111,18 @@ int32_t SizeType(int32_t bits) { return bits == 1 ? DtypeBit : bits == 4 ? Dtype
 
 }  // namespace
 
-PBasicSysVar::PBasicSysVar(const char* name, int32_t type, uint32_t address, uint16_t offset,
-                           Block* block)
-    : SysVariable(name, type, address + offset / 8, block), bitOffset(offset) {}
+namespace {
+
+// The word of the port register at the address (INS, OUTS or DIRS), made once.
+Variable* PortWord(Block* block, uint32_t address, SymTab* table) {
+    static const char* const words[] = {"INS", "OUTS", "DIRS"};
+    const char* name = words[(address / 2) % 3];
+    Symbol* found = table->Lookup(name);
+    if (!found) found = FindPBasicBuiltIn(block, name, table);
+    return dynamic_cast<Variable*>(found);
+}
+
+}  // namespace
 
 Symbol* FindPBasicBuiltIn(Block* block, const char* name, SymTab* table) {
     if (!name || !*name || !table) return nullptr;
@@ -127,9 +137,18 @@ Symbol* FindPBasicBuiltIn(Block* block, const char* name, SymTab* table) {
         const Register* row = FindRegister(name);
         if (!row) return nullptr;
         const int32_t type = PBasicTypeOf(row->typeToken);
-        const bool subWord = type == DtypeBit || type == DtypeNibble;
-        const auto offset = static_cast<uint16_t>(subWord ? row->value >> 8 : 0);
-        made = new PBasicSysVar(row->name.c_str(), type, row->value & 0xFF, offset, block);
+        const uint32_t address = row->value & 0xFF;
+        auto* module = dynamic_cast<ModulePBasic*>(block->GetModule());
+        Variable* registers = module ? module->RegisterFile() : nullptr;
+        if (!registers) return nullptr;
+        if (type == DtypeBit || type == DtypeNibble) {
+            // A Bit or Nibble register is bits of its port's word, as a modifier names them.
+            Variable* port = PortWord(block, address, table);
+            if (!port) return nullptr;
+            made = new Alias(row->name.c_str(), type, port, row->value >> 8, module);
+        } else {
+            made = new Alias(row->name.c_str(), type, registers, 8 * address, module);
+        }
     }
     if (table->Add(made)) return made;
     delete made;
@@ -202,24 +221,29 @@ ExprTermPBasic::ExprTermPBasic(Block* block, const char* name, ExprList* args) :
     arguments = args;
 }
 
-ExprTermPBasic::ExprTermPBasic(const ExprTermPBasic& other) : ExprTerm(other) {}
+ExprTermPBasic::ExprTermPBasic(const ExprTermPBasic& other)
+    : ExprTerm(other), modifiersFailed(other.modifiersFailed), implicitIndex(other.implicitIndex),
+      indexAdded(other.indexAdded) {}
 
 ExprTermPBasic::~ExprTermPBasic() = default;
 
 Expression* ExprTermPBasic::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
-// PBasic computes in words: a variable of any size is read as one.
+// An unindexed variable name stands for its element 0; a dotted name names bits of its base.
 int32_t ExprTermPBasic::InferType(int32_t mode) {
     int32_t errors = 0;
     const char* name = Text();
     const char* dot = name ? std::strchr(name, '.') : nullptr;
+    if (termClass == TermName && implicitIndex && !arguments) {
+        ExprTerm* zero = ExprTerm::NewUnsignedInteger(block, 0);
+        zero->SetLine(line);
+        arguments = new ExprList(zero);
+        indexAdded = true;
+    }
     if (termClass == TermName && dot && dot[1])
         errors = BindModifiers(name);
     else
         errors = ExprTerm::InferType(mode);
-    if (!errors && (termClass == TermVarRef || termClass == TermArrayRef) &&
-        (dataType == DtypeByte || dataType == DtypeBit || dataType == DtypeNibble))
-        dataType = DtypeUInt;
     return errors;
 }
 
@@ -268,15 +292,56 @@ int32_t ExprTermPBasic::BindModifiers(const char* name) {
     return 0;
 }
 
+// The name as written: an index the term added is not shown.
+char* ExprTermPBasic::ToString(char* text, uint32_t flags) {
+    return indexAdded ? StrAppendN(text, Text()) : ExprTerm::ToString(text, flags);
+}
+
 // A term whose modifiers failed has had its message.
 int32_t ExprTermPBasic::Check(int32_t mode, uint32_t flags) {
     return modifiersFailed ? 0 : ExprTerm::Check(mode, flags);
+}
+
+// An index on a Byte or Word that is no array counts elements of its size from its
+// address, as the stamp's memory does: B0(1) is B1, W0(1) is W1.
+bool ExprTermPBasic::IndexesScalar() const {
+    Variable* variable = VariableOf();
+    if (indexAdded || !arguments || !arguments->GetExpr(0) || !variable || variable->IsArray())
+        return false;
+    const int32_t type = variable->DataType();
+    return type == DtypeByte || type == DtypeUInt;
+}
+
+void ExprTermPBasic::EmitElementAddress(CodeGen* gen, Code* code) {
+    Variable* variable = VariableOf();
+    variable->EmitVmAddressOp(code, PSHI_W, 0, 2);
+    arguments->GetExpr(0)->GenerateCode(gen, DtypeUInt, code, 0);
+    if (variable->DataType() == DtypeUInt) {
+        code->EmitOpByte(PSHI_B, 1);
+        code->EmitByte(SHL_W);
+    }
+    code->EmitByte(ADD_W);
+}
+
+void ExprTermPBasic::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
+    if (code->IsC() || !IndexesScalar()) return ExprTerm::GenerateCode(gen, wanted, code, flags);
+    EmitElementAddress(gen, code);
+    if (wanted == DtypeRef) return;
+    const int32_t own = VariableOf()->DataType();
+    code->EmitByte(own == DtypeUInt ? PSHIS_W : PSHIS_B);
+    if (wanted != DtypeAny) ConvertCode(this, gen, code, own, wanted, nullptr);
 }
 
 // Bits and nibbles keep the low bits of the value.
 void ExprTermPBasic::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
     Variable* variable = VariableOf();
     const int32_t own = variable ? variable->DataType() : DtypeUInt;
+    if (!code->IsC() && IndexesScalar()) {
+        ConvertCode(this, gen, code, type, own, nullptr);
+        EmitElementAddress(gen, code);
+        code->EmitByte(own == DtypeUInt ? POPIS_W : POPIS_B);
+        return;
+    }
     if (own != DtypeBit && own != DtypeNibble) {
         ExprTerm::GenerateWriteCode(gen, type, code);
         return;

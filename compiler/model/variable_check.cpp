@@ -65,8 +65,9 @@ int32_t Variable::CheckConstruction() {
 
 // ---- Address and access checks ----
 
+// A variable placed in a host (a packed Bit or Nibble) knows its address through it.
 void Variable::CheckAddressUse() {
-    if (!addressKnown)
+    if (!AddressKnown())
         ReportAtBlock(block, line, MsgInternal,
                       "attempt to use address of \"%s\" before assignment",
                       Name());

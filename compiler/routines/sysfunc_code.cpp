@@ -897,9 +897,16 @@ constexpr uint8_t StrToValCode[] = {
     RET_B, 4,
 };
 
+// The routines of PBasic commands take a stamp pin, numbered from 0 as PBasic numbers
+// them: MAP_PIN gives its module pin, and PORT_BIT that pin's port pin.
+
 // $PinOutput(pin): the pin's direction made an output. pin at bp-5; local: the
 // direction register's address at 0.
 constexpr uint8_t PinOutputCode[] = {
+    PSHR_B, W(-5),              // the stamp pin's port pin
+    SCALL, SC_MAP_PIN,
+    SCALL, SC_PORT_BIT,
+    POPR_B, W(-5),
     ADDSP_B, 2,
     PSHR_B, W(-5),
     PSHI_B, 3,
@@ -930,6 +937,10 @@ constexpr uint8_t PinOutputCode[] = {
 // $PinReverse(pin): the pin's direction turned round (an output becomes an input and the other way). pin at bp-5; local: the
 // direction register's address at 0.
 constexpr uint8_t PinReverseCode[] = {
+    PSHR_B, W(-5),              // the stamp pin's port pin
+    SCALL, SC_MAP_PIN,
+    SCALL, SC_PORT_BIT,
+    POPR_B, W(-5),
     ADDSP_B, 2,
     PSHR_B, W(-5),
     PSHI_B, 3,
@@ -961,6 +972,10 @@ constexpr uint8_t PinReverseCode[] = {
 // bp-5; locals: the direction register's address at 0 (the output register follows it),
 // the pin's bit at 2.
 constexpr uint8_t PinToggleCode[] = {
+    PSHR_B, W(-5),              // the stamp pin's port pin
+    SCALL, SC_MAP_PIN,
+    SCALL, SC_PORT_BIT,
+    POPR_B, W(-5),
     ADDSP_B, 3,
     PSHR_B, W(-5),
     PSHI_B, 3,
@@ -999,11 +1014,17 @@ constexpr uint8_t PinToggleCode[] = {
 };
 
 // $PBCount(pin, duration) As UnsignedInteger: the cycles (two transitions each) on the
-// pin in the duration. pin at bp-7, duration at bp-6, result at bp-9.
+// pin in the duration in milliseconds, which the count takes in its sampling units
+// (409600 a second). pin at bp-7, duration at bp-6, result at bp-9.
 constexpr uint8_t PBCountCode[] = {
     PSHR_B, W(-7),
+    SCALL, SC_MAP_PIN,
     PSHR_W, W(-6),
     CVTD_W,
+    PSHI_D, D(4096),
+    MUL_D,
+    PSHI_D, D(10),
+    DIV_D,
     SCALL, SC_CNT_TRNS,
     PSHI_B, 1,
     SHR_D,
@@ -1015,6 +1036,9 @@ constexpr uint8_t PBCountCode[] = {
 // $PBPulseOut(pin, seconds): a pulse of the inverted level for the time, in units of the
 // pulse timer (921600 a second). pin at bp-9, seconds (Single) at bp-8.
 constexpr uint8_t PBPulseOutCode[] = {
+    PSHR_B, W(-9),              // the stamp pin's module pin
+    SCALL, SC_MAP_PIN,
+    POPR_B, W(-9),
     PSHR_B, W(-9),
     PSHR_D, W(-8),
     PSHI_D, D(0x49610000),
@@ -1028,9 +1052,12 @@ constexpr uint8_t PBPulseOutCode[] = {
 };
 
 // $PBPWM(pin, duty, duration): the pin driven at the level the duty averages to (high
-// from 128 of 255) for the duration, then left an input. pin at bp-7, duty at bp-6,
-// duration at bp-5.
+// from 128 of 255) for the duration in milliseconds, then left an input. pin at bp-7,
+// duty at bp-6, duration at bp-5.
 constexpr uint8_t PBPWMCode[] = {
+    PSHR_B, W(-7),              // the stamp pin's module pin
+    SCALL, SC_MAP_PIN,
+    POPR_B, W(-7),
     PSHR_B, W(-7),
     PSHR_B, W(-6),
     PSHI_B, 7,
@@ -1038,6 +1065,11 @@ constexpr uint8_t PBPWMCode[] = {
     PUTPIN,
     PSHR_B, W(-5),
     CVTW_B,
+    PSHI_W, W(512),             // milliseconds to ticks of the clock (512 a second)
+    MUL_WD,
+    PSHI_D, D(1000),
+    DIV_D,
+    CVTW_D,
     SCALL, SC_PAUSE,
     PSHR_B, W(-7),
     PSHI_B, 2,
@@ -1047,9 +1079,12 @@ constexpr uint8_t PBPWMCode[] = {
 
 // $PBDTMF(pin, on, off, tones): each tone of the text (0 to 15: the keys 0 to 9, *, #,
 // A to D as the telephone keypad numbers them) sounded for the on time as its two
-// frequencies, then silence for the off time. pin at bp-11, on at bp-10, off at bp-8,
+// frequencies, then silence for the off time (both in milliseconds). pin at bp-11, on at bp-10, off at bp-8,
 // tones (a String reference) at bp-6; locals: position at 0, table entry at 2.
 constexpr uint8_t PBDTMFCode[] = {
+    PSHR_B, W(-11),             // the stamp pin's module pin
+    SCALL, SC_MAP_PIN,
+    POPR_B, W(-11),
     ADDSP_B, 4,
     PSHI_W, W(1),
     POPR_W, W(0),
@@ -1058,7 +1093,7 @@ constexpr uint8_t PBDTMFCode[] = {
     PSHR_W, W(-6),
     SCALL, SC_STRLEN,
     CMPLE_W,
-    BRA_F, W(58),               // to done
+    BRA_F, W(69),               // to done
     PSHR_W, W(-6),
     PSHR_W, W(0),
     SCALL, SC_STRASC,
@@ -1067,7 +1102,7 @@ constexpr uint8_t PBDTMFCode[] = {
     CVTW_B,
     PSHI_B, 2,
     SHL_W,
-    PSHI_W, W(80),
+    PSHI_W, W(99),              // the table
     ADD_W,
     POPR_W, W(2),
     PSHR_B, W(-11),
@@ -1082,10 +1117,15 @@ constexpr uint8_t PBDTMFCode[] = {
     PSHR_W, W(-10),
     SCALL, SC_FREQOUT,
     PSHR_W, W(-8),
+    PSHI_W, W(512),             // milliseconds to ticks of the clock (512 a second)
+    MUL_WD,
+    PSHI_D, D(1000),
+    DIV_D,
+    CVTW_D,
     SCALL, SC_PAUSE,
     PSHR_A, W(0),
     INCI_W,
-    BRA, W(-70),                // to loop
+    BRA, W(-81),                // to loop
     // done:
     RET_B, 7,
     // table:
@@ -1501,10 +1541,10 @@ const SysFuncRow SysFuncTable[] = {
     ROW("$objectIterator", ObjectIteratorCode, "", 10, 8, Sub, "2.3.1", 32),
     ROW("$OpenPWM", OpenPWMCode, "", 13, 6, DtypeBool, "1.1.2", 4),
     ROW("$OpenPWM8", OpenPWM8Code, "26", 17, 6, DtypeBool, "2.4.0", 12),
-    ROW("$PBCount", PBCountCode, "", 5, 3, DtypeUInt, "1.1.2", 24),
-    ROW("$PBDTMF", PBDTMFCode, "36", 11, 7, Sub, "1.1.2", 25),
+    ROW("$PBCount", PBCountCode, "", 9, 3, DtypeUInt, "1.1.2", 24),
+    ROW("$PBDTMF", PBDTMFCode, "44", 12, 7, Sub, "1.1.2", 25),
     ROW("$PBPulseOut", PBPulseOutCode, "", 9, 5, Sub, "1.1.2", 27),
-    ROW("$PBPWM", PBPWMCode, "", 3, 3, Sub, "1.1.2", 26),
+    ROW("$PBPWM", PBPWMCode, "", 8, 3, Sub, "1.1.2", 26),
     ROW("$PinOutput", PinOutputCode, "", 8, 1, Sub, "1.1.2", 28),
     ROW("$PinReverse", PinReverseCode, "", 8, 1, Sub, "1.1.2", 29),
     ROW("$PinToggle", PinToggleCode, "", 9, 1, Sub, "1.1.2", 30),

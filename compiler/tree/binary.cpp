@@ -94,6 +94,12 @@ void ExprBinary::OperandTypes(int32_t wanted, int32_t& leftType, int32_t& rightT
     rightType = right ? right->RawType() : DtypeNull;
     if (leftType == DtypeReal) leftType = DtypeSng;
     if (rightType == DtypeReal) rightType = DtypeSng;
+    if (WordMode() && WordModeOperand(leftType) && WordModeOperand(rightType)) {
+        // Word mode computes and compares every integral operand as a word; a truth value
+        // takes part as the number 1 or 0, except in logic between two truth values.
+        if (!BooleanLogic()) leftType = rightType = DtypeUInt;
+        return;
+    }
     bool leftUntyped = leftType == DtypeIntegral, rightUntyped = rightType == DtypeIntegral;
     if (IsComparisonOp(op)) {
         if (leftUntyped && rightUntyped)
@@ -119,9 +125,18 @@ int32_t ExprBinary::GetType(int32_t wanted, bool fixOperands) {
         if (left->RawType() != leftType) left->SetType(leftType);
         if (right->RawType() != rightType) right->SetType(rightType);
     }
-    if (IsComparisonOp(op)) return DtypeBool;
+    if (IsComparisonOp(op) || (WordMode() && BooleanLogic())) return DtypeBool;
     if (op == OpPow) return leftType;
     return WordMode() ? int32_t{DtypeUInt} : rightType;
+}
+
+// In word mode: a value that computes as a word, or a truth value.
+bool ExprBinary::WordModeOperand(int32_t type) { return IsIntegralType(type) || type == DtypeBool; }
+
+// And, Or or Xor of two truth values stays a truth value.
+bool ExprBinary::BooleanLogic() const {
+    return IsLogicOp(op) && left && right && left->RawType() == DtypeBool &&
+           right->RawType() == DtypeBool;
 }
 
 // The node folds through its operands: a dropped cache drops that answer too.

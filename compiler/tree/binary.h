@@ -53,6 +53,8 @@ protected:
 
 private:
     int32_t CheckOperands(bool report);
+    static bool WordModeOperand(int32_t type);
+    bool BooleanLogic() const;
     void GenerateVm(CodeGen* gen, int32_t wanted, Code* code);
     void GenerateReduced(CodeGen* gen, int32_t wanted, Code* code);
     bool GenerateShortForm(CodeGen* gen, int32_t type, Code* code);

@@ -58,7 +58,7 @@ static int32_t CheckUserComparison(ExprBinary* node, int32_t type, bool report) 
 int32_t ExprBinary::CheckOperands(bool report) {
     if (!left || !right) return 0;
     if (WordMode()) {
-        dataType = DtypeUInt;
+        dataType = IsComparisonOp(op) || BooleanLogic() ? int32_t{DtypeBool} : int32_t{DtypeUInt};
         return 0;
     }
     int32_t leftType = left->DataType(), rightType = right->DataType();

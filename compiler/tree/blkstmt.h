@@ -137,8 +137,9 @@ protected:
 };
 
 // The check of a condition of an If clause or a loop test: given its context, typed and
-// checked; a condition that is not Boolean (or Bit in Vandrel) is refused.
-int32_t CheckCondition(Statement* statement, Expression* condition, Block* context);
+// checked; a condition that is not Boolean (or Bit in Vandrel) is refused, but in word
+// mode it becomes its test for non-zero.
+int32_t CheckCondition(Statement* statement, Expression*& condition, Block* context);
 // With use-identities, a simplified condition that is a Not gives its operand instead;
 // answers whether the Not went.
 bool DropLeadingNot(Statement* statement, Expression*& condition);
@@ -313,6 +314,9 @@ public:
     void EmitLoopHead(CodeGen* gen, Code* out, bool entry);
     // The TQVM increment of the Next and the jump back.
     void EmitIncrement(CodeGen* gen, Code* out);
+    // PBasic's test at Next, before the step: whether what is left to the end is less
+    // than the step. The pushed distance and step are of type; sub subtracts them.
+    void EmitPBasicLastStep(CodeGen* gen, Code* out, uint8_t sub, uint8_t greater);
     void ReleaseControl();
 
     ExprTerm* ControlTerm() const { return control; }
@@ -343,6 +347,9 @@ private:
     void DecideRuns();
     // Down-counting: exactly one of counts down and negative step.
     bool Downward() const { return (countsDown != 0) != (negativeStep != 0); }
+    // PBasic counts down when the end lies below the start: known only at run time
+    // unless both are constant.
+    bool PBasicDirectionAtRunTime() const;
     void WarnNeverTerminates();
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);

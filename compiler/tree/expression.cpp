@@ -79,8 +79,10 @@ int32_t Expression::RawType() const { return dataType; }
 Symbol* Expression::UserType() const { return nullptr; }
 int32_t Expression::ConcreteType(uint32_t) const { return dataType; }
 
-// Word mode types every expression UnsignedInteger.
-int32_t Expression::GetType(int32_t, bool) { return WordMode() ? DtypeUInt : dataType; }
+// Word mode computes every integral value as an UnsignedInteger.
+int32_t Expression::GetType(int32_t, bool) {
+    return WordMode() && TypeHasAttr(dataType, AttrIntegral) ? DtypeUInt : dataType;
+}
 
 void Expression::SetType(int32_t type) {
     if (TypeHasAttr(type, AttrValue)) dataType = type;

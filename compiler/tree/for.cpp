@@ -229,15 +229,27 @@ void StmtFor::OnUnreachable() {
 
 // Temporaries hold an end and a step that are not constant, and the direction of a step
 // known only at run time.
+// A Bit or Nibble control keeps them in bytes of their own: sub-byte temporaries would
+// share a byte.
 void StmtFor::BeforeAllocate() {
-    const int32_t tempType = IsEnumType(controlType) ? int32_t{DtypeUInt} : controlType;
+    const bool subByte = controlType == DtypeBit || controlType == DtypeNibble;
+    const int32_t tempType = IsEnumType(controlType) ? int32_t{DtypeUInt}
+                             : subByte               ? int32_t{DtypeByte}
+                                                     : controlType;
     if (!constantEnd && !endTemp)
         endTemp = static_cast<Variable*>(NewTempVariable(tempType, "~forEndTemp", true));
-    if (constantStep) return;
-    if (step && !stepTemp)
+    if (constantStep && !PBasicDirectionAtRunTime()) return;
+    if (step && !constantStep && !stepTemp)
         stepTemp = static_cast<Variable*>(NewTempVariable(tempType, "~forStepTemp", true));
     if (!stepDownTemp)
         stepDownTemp = static_cast<Variable*>(NewTempVariable(DtypeBool, "~forStepDownTemp", true));
+}
+
+bool StmtFor::PBasicDirectionAtRunTime() const {
+    if (LanguageMode() != 2) return false;
+    if (!constantEnd || !start) return true;
+    std::unique_ptr<ExprTerm> first(start->GetConstValue(controlType, 1));
+    return !first;
 }
 
 void StmtFor::FlowBounds(int32_t pass) {
@@ -324,9 +336,10 @@ void StmtFor::WarnFollowing() {
 
 // An end that the control can never pass: counting down to the lowest value of the
 // type, or up to its highest.
+// A PBasic loop tests for its last step before it steps (EmitPBasicLastStep): it ends.
 void StmtFor::WarnNeverTerminates() {
     if (!constantStep || !constantEnd || !IsIntegralType(controlType) ||
-        !(warningWord & WarnForLoopTermination))
+        !(warningWord & WarnForLoopTermination) || LanguageMode() == 2)
         return;
     const uint32_t v = constantEnd->Word();
     bool endless = false;

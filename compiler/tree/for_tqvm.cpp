@@ -194,6 +194,7 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
         control->GenerateWriteCode(gen, controlType, out);
         return;
     }
+    if (!zeroStep && LanguageMode() == 2) EmitPBasicLastStep(gen, out, SubtractionOf(ops.add), ops.upExit);
     if (!zeroStep) {
         const uint8_t op = countsDown ? SubtractionOf(ops.add) : ops.add;
         const bool wide = DataTypeStorageSize(controlType) == 4;
@@ -208,6 +209,12 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
             } else {
                 out->EmitByte(op);
             }
+        } else if (LanguageMode() == 2 && stepDownTemp && constantStep) {
+            // A constant step whose direction the run decides.
+            controlRead->GenerateCode(gen, controlType, out, 0);
+            constantStep->GenerateCode(gen, controlType, out, 0);
+            Load(gen, out, stepDownTemp, DtypeBool);
+            EmitDirectionChoice(out, countsDown, ops.add, SubtractionOf(ops.add));
         } else if (e != 0 && std::abs(e) <= (wide ? 3 : 2)) {
             if (inPlaceIncrement && unitStep) {
                 if (e > 0)
@@ -237,6 +244,48 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
     }
     EmitUnwind(gen, out);
     out->EmitJumpTo(loopBack, JMP);
+}
+
+// A PBasic loop ends when the next step would pass the end: a step past it could wrap
+// round the control's range (down from 0, up from 255) and the loop would never end.
+void StmtFor::EmitPBasicLastStep(CodeGen* gen, Code* out, uint8_t sub, uint8_t greater) {
+    if (stepTemp)
+        Load(gen, out, stepTemp, controlType);
+    else if (constantStep)
+        constantStep->GenerateCode(gen, controlType, out, 0);
+    else
+        out->EmitPushInt(1, static_cast<uint32_t>(DataTypeStorageSize(controlType)));
+    auto emitEnd = [&] {
+        if (constantEnd)
+            constantEnd->GenerateCode(gen, controlType, out, 0);
+        else
+            Load(gen, out, endTemp, controlType);
+    };
+    auto emitDistance = [&](bool down) {
+        if (down) {
+            controlRead->GenerateCode(gen, controlType, out, 0);
+            emitEnd();
+        } else {
+            emitEnd();
+            controlRead->GenerateCode(gen, controlType, out, 0);
+        }
+        out->EmitByte(sub);
+    };
+    if (stepDownTemp) {
+        Load(gen, out, stepDownTemp, DtypeBool);
+        const uint32_t downward = out->Size();
+        out->EmitOpWord(countsDown ? BRA_F : BRA_T, 0);
+        emitDistance(false);
+        const uint32_t join = out->Size();
+        out->EmitOpWord(BRA, 0);
+        out->PutWord(downward + 1, out->Size() - (downward + 3));
+        emitDistance(true);
+        out->PutWord(join + 1, out->Size() - (join + 3));
+    } else {
+        emitDistance(countsDown);
+    }
+    out->EmitByte(greater);
+    out->HoldJump(endStatement, BRA_T);
 }
 
 void StmtNext::GenerateCode(CodeGen* gen, Code* out) {

@@ -21,13 +21,22 @@ bool IsClause(const Statement* s) { return s->Kind() == StmtKindConditional; }
 
 // ---- Shared by the conditions of clauses and loop tests ----
 
-int32_t CheckCondition(Statement* statement, Expression* condition, Block* context) {
+int32_t CheckCondition(Statement* statement, Expression*& condition, Block* context) {
     if (!condition) return 0;
     condition->SetContext(context, statement->GetProcedure());
     int32_t errors = condition->InferType(1);
     errors += condition->Check(0, 1);
-    if (errors || (statement->OptimizeFlags() & OptWordMode)) return errors;
+    if (errors) return errors;
     const int32_t type = condition->DataType();
+    if ((statement->OptimizeFlags() & OptWordMode) && IsIntegralType(type)) {
+        // Word mode takes any number as a condition: true when it is not 0.
+        auto* test = new ExprUnary(OpNonZero, condition, context, DtypeBool);
+        test->SetLine(condition->Line());
+        test->SetStatement(statement);
+        test->SetContext(context, statement->GetProcedure());
+        condition = test;
+        return 0;
+    }
     const bool vandrel = statement->LanguageMode() == 0;
     if (type == DtypeBool || type == DtypeUndefined || (vandrel && type == DtypeBit)) return 0;
     return statement->Error(MsgError, "conditional requires a Boolean %sexpression",

@@ -39,7 +39,8 @@ void ExprTerm::Bind(Symbol* found, int32_t) {
     }
     case SymEnum: termClass = TermEnumType; return;
     case SymEnumMember: termClass = TermEnumMember; return;
-    case SymConstant: termClass = TermConstRef; return;
+    case SymConstant:
+    case SymPinAlias: termClass = TermConstRef; return;
     case SymProcedure:
     case SymMethod: termClass = TermProcRef; return;
     case SymReturnValue: termClass = TermRetValRef; return;

@@ -97,7 +97,9 @@ void ExprTerm::GenerateLiteral(CodeGen* gen, int32_t wanted, Code* code) {
 // untyped takes the smallest type that holds it.
 void ExprTerm::GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code) {
     uint32_t word = value.word;
-    if (WordMode()) wanted = DtypeUInt;
+    // Word mode computes in words; a constant still takes the size that its consumer
+    // stores or passes (a Byte argument, the bound of a For over a Byte variable).
+    if (WordMode() && PushSize(wanted) <= 0) wanted = DtypeUInt;
     // A value stored through a DataAddress term is an address of the target.
     if (wanted == TermDataAddress) wanted = TargetAddrType;
     if (wanted == DtypeIntegral && termClass != TermIntegral) {

@@ -91,6 +91,17 @@ int32_t VmConversionStep(int32_t from, int32_t to) {
 }
 
 bool EmitVmConversion(Code* code, int32_t from, int32_t to) {
+    // A truth value (a byte of 0 or all ones) counts as the number 1 or 0.
+    if (from == DtypeBool && to != DtypeBool && TypeHasAttr(to, AttrIntegral)) {
+        code->EmitByte(MASK_T);
+        from = DtypeByte;
+    }
+    // A Bit or Nibble keeps the low bits of the low byte of a wider value.
+    if ((to == DtypeBit || to == DtypeNibble) && from != to && from != DtypeByte &&
+        from != DtypeBool && TypeHasAttr(from, AttrIntegral)) {
+        if (!EmitVmConversion(code, from, DtypeByte)) return false;
+        from = DtypeByte;
+    }
     int32_t step = VmConversionStep(from, to);
     if (step == Fail) return false;
     if (step > 0xFF)
@@ -304,6 +315,7 @@ Expression* ExprUnary::Clone(bool keepRefs) const { return CopyOf(*this, keepRef
 
 int32_t ExprUnary::GetType(int32_t wanted, bool fixOperands) {
     if (int32_t type = ConversionType(op)) return type;
+    if (op == OpNonZero) return DtypeBool;
     return Expression::GetType(wanted, fixOperands);
 }
 
@@ -617,8 +629,9 @@ void ExprUnary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t)
     ChooseCode(this, wanted, code, &computed, &constant, nullptr);
 }
 
-// The type in which the operand's value is produced for TQVM code.
-static int32_t VmOperandType(int32_t op, Expression* operand) {
+// The type in which the operand's value is produced for TQVM code; word mode computes
+// integral operands as words.
+static int32_t VmOperandType(int32_t op, Expression* operand, bool wordMode) {
     switch (op) {
     case 20:
     case 21:
@@ -628,13 +641,14 @@ static int32_t VmOperandType(int32_t op, Expression* operand) {
     default: break;
     }
     int32_t type = operand->DataType();
+    if (wordMode && IsIntegralType(type)) return DtypeUInt;
     if (type == DtypeIntegral) return DtypeLong;
     return type == DtypeReal ? DtypeSng : type;
 }
 
 void ExprUnary::GenerateVm(CodeGen* gen, Code* code, int32_t wanted) {
     if (!operand) ThrowInternal("unexpected unary operator", line, GetModule());
-    int32_t operandType = VmOperandType(op, operand);
+    int32_t operandType = VmOperandType(op, operand, WordMode());
     operand->GenerateCode(gen, operandType, code, 0);
     int32_t type = GetType(wanted, false);
     if (type == DtypeIntegral) type = DtypeLong;

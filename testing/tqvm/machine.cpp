@@ -79,6 +79,7 @@ void Machine::PortChanged(uint16_t base)
 
 void Machine::DrivePin(uint8_t pin, char state)
 {
+    pin = PortPin(pin);
     uint8_t port = (pin >> 3) & 15, bit = uint8_t(1u << (pin & 7));
     if (pin < 128 || port >= PortCount) {
         SetPin(pin, state);
@@ -93,7 +94,7 @@ void Machine::DrivePin(uint8_t pin, char state)
 
 bool Machine::PinLevel(uint8_t pin) const
 {
-    auto found = pins_.find(pin);
+    auto found = pins_.find(PortPin(pin));
     char state = found == pins_.end() ? 'Z' : found->second;
     return state == '1' || state == 'P';
 }
@@ -135,10 +136,18 @@ void Machine::SetPin(uint8_t pin, char state)
         result_.pins.push_back(PinChange{result_.delay, pin, state});
 }
 
-// A task that waits for time gives up the task lock.
-void Machine::Delay(uint64_t count)
+void Machine::Delay(uint64_t count) { DelayFine(count * FinePerTick); }
+
+void Machine::PassTime(uint64_t units)
 {
-    result_.delay += count;
+    fineTime_ += units;
+    result_.delay = fineTime_ / FinePerTick;
+}
+
+// A task that waits for time gives up the task lock.
+void Machine::DelayFine(uint64_t units)
+{
+    PassTime(units);
     if (lockedBy_ == Current().id)
         lockedBy_ = -1;
     Yield();
@@ -205,7 +214,7 @@ bool Machine::Wait(uint64_t limit, bool timed)
         if (!timed)
             Throw("every task waits: nothing can change what this one waits for");
         waits_ = 0;
-        result_.delay += limit;
+        PassTime(limit * FinePerTick);
         return false;
     }
     Current().pc = faultAt_;
@@ -459,6 +468,8 @@ void Machine::Execute(const VmInstrView& v)
         break;
     }
     case GETPIN: Push(PinLevel(uint8_t(Pop(1))) ? 1 : 0, 1); break;
+    case SHFTOUT_EX: ShiftOut(v); break;
+    case SHFTIN_EX: ShiftIn(v); break;
     case GETPROG:
     case PUTPROG: {
         uint16_t count = uint16_t(Pop(2)), address = uint16_t(Pop(2));

@@ -34,10 +34,26 @@ constexpr uint16_t HeapEnd = 0xE000;
 constexpr uint16_t PortRegisters = 0x20;
 constexpr uint16_t PortCount = 7;
 
+// The generator of random numbers keeps its state in the system register SeedPRNG, four
+// bytes at 35 into the system registers, which start the VM's RAM (at 0x60 on the TQ24),
+// where a program may seed it.
+constexpr uint16_t SeedAddress = 0x60 + 35;
+// The stamp pins that PBasic numbers from 0 are the module pins from 5 on.
+constexpr uint8_t FirstPackagePin = 5;
+constexpr uint8_t PackagePins = 16;
+
 // A task's own bytes at the start of its stack area, below its first frame.
 constexpr uint16_t TaskHeader = 10;
 // The return address of a task's first frame: returning there ends the task.
 constexpr uint16_t TaskEndAddress = 0xFFFF;
+
+// The fine time unit: a tick (512 a second), a millisecond, a pulse unit (921600 a
+// second) and a count's sampling unit (409600 a second) are each a whole number of them.
+constexpr uint64_t FinePerSecond = 18432000;
+constexpr uint64_t FinePerTick = FinePerSecond / 512;
+constexpr uint64_t FinePerMs = FinePerSecond / 1000;
+constexpr uint64_t FinePerPulse = FinePerSecond / 921600;
+constexpr uint64_t FinePerCount = FinePerSecond / 409600;
 
 // String descriptors: a length byte, a type byte, then a data word (the address of the
 // characters, or for a run the character) or, for the in-place kinds, the characters.
@@ -115,7 +131,18 @@ public:
     void SetPin(uint8_t pin, char state);
     void DrivePin(uint8_t pin, char state);
     bool PinLevel(uint8_t pin) const;
+    // Devices on the pins (pins.cpp).
+    uint8_t PortPin(uint8_t pin) const;
+    void PulseOut(uint8_t pin, uint16_t width, bool high);
+    uint16_t PulseIn(uint8_t pin, bool high);
+    void ShiftOut(const VmInstrView& v);
+    void ShiftIn(const VmInstrView& v);
+    // A delay in ticks of the real-time clock (512 a second); the fine form takes the
+    // common unit of ticks, milliseconds and pulse units.
     void Delay(uint64_t count);
+    void DelayFine(uint64_t units);
+    // The time moves on, without a task switch.
+    void PassTime(uint64_t units);
     int ReadInput();
 
     // Tasks.
@@ -163,10 +190,14 @@ private:
     size_t current_ = 0;
     uint32_t serials_ = 0;
     std::map<uint8_t, char> pins_;
+    // What the devices on the pins remember: the last pulse on a pin (its level and
+    // width), and the bits shifted out of a data pin that a shift in has not read back.
+    std::map<uint8_t, std::pair<bool, uint16_t>> pulses_;
+    std::map<uint8_t, std::vector<bool>> shifted_;
+    uint64_t fineTime_ = 0; // the delays so far, in fine units
     std::string input_;
     size_t inputAt_ = 0;
     uint64_t maxSteps_;
-    uint32_t random_ = 1;
     int32_t lockedBy_ = -1;               // the task that holds the task lock, -1: none
     std::map<uint8_t, Channel> channels_;
     bool waited_ = false;                 // the instruction waits and runs again

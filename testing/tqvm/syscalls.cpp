@@ -374,33 +374,68 @@ void Machine::SystemCall(const VmInstrView& v)
         break;
     }
     // Pins and time: pins are recorded, delays counted.
-    case SC_PIN_LOW: DrivePin(uint8_t(Pop(1)), '0'); break;
-    case SC_PIN_HIGH: DrivePin(uint8_t(Pop(1)), '1'); break;
+    // PBasic's pins: stamp pin n is module pin n + 5 (the interpreter's package); port
+    // pins (128 and up) pass as they are; 0 for a number that names no stamp pin.
+    case SC_MAP_PIN: {
+        uint8_t pin = uint8_t(Pop(1));
+        Push(pin < PackagePins ? pin + FirstPackagePin : pin >= 128 ? pin : 0, 1);
+        break;
+    }
+    case SC_PIN_LOW:
+    case SC_PIN_HIGH: {
+        uint8_t pin = uint8_t(Pop(1));
+        DrivePin(pin >= 128 ? pin : uint8_t(pin + FirstPackagePin), v.call->number == SC_PIN_HIGH ? '1' : '0');
+        break;
+    }
     case SC_PULSE_OUT: {
         // A pulse of the level for the width: the pin is driven and then driven back.
         uint8_t level = uint8_t(Pop(1));
         uint16_t width = uint16_t(Pop(2));
-        uint8_t pin = uint8_t(Pop(1));
-        DrivePin(pin, level != 0 ? '1' : '0');
-        Delay(width);
-        DrivePin(pin, level != 0 ? '0' : '1');
+        PulseOut(uint8_t(Pop(1)), width, level != 0);
         break;
     }
+    case SC_PULSE_IN: {
+        // The pin and the level of the pulse; its width in the units of PULSE_OUT.
+        bool high = Pop(1) != 0;
+        Push(PulseIn(uint8_t(Pop(1)), high), 2);
+        break;
+    }
+    case SC_RCTIME:
+        // The pin and the level it starts in; no capacitor is attached, so the time
+        // runs out: 0.
+        Pop(2);
+        Push(0, 2);
+        break;
+    case SC_X10_CMD: {
+        // The mode pin, the zero-crossing pin, house code, key code and cycles: the mode
+        // pin carries one high and low level for each cycle of the command.
+        uint8_t cycles = uint8_t(Pop(1));
+        Pop(3);
+        uint8_t pin = uint8_t(Pop(1));
+        for (uint8_t i = 0; i < cycles; ++i) {
+            DrivePin(pin, '1');
+            DrivePin(pin, '0');
+        }
+        break;
+    }
+    case SC_CPU_SLEEP: halted_ = true; break; // nothing wakes a sleeping device here
     case SC_FREQOUT: {
-        // Tones are not sounded: the pin is driven for the duration and left low.
+        // Tones are not sounded: the pin is driven for the duration (in milliseconds)
+        // and left low.
         uint16_t duration = uint16_t(Pop(2));
         Pop(4);
         uint8_t pin = uint8_t(Pop(1));
         DrivePin(pin, '1');
-        Delay(duration);
+        DelayFine(duration * FinePerMs);
         DrivePin(pin, '0');
         break;
     }
     case SC_CNT_TRNS: {
-        // Nothing drives an input: no transitions come in the time counted.
+        // Nothing drives an input: no transitions come in the time counted (in sampling
+        // units).
         uint32_t time = Pop(4);
         Pop(1);
-        Delay(time);
+        DelayFine(time * FinePerCount);
         Push(0, 4);
         break;
     }
@@ -410,13 +445,15 @@ void Machine::SystemCall(const VmInstrView& v)
     case SC_DELAY_TICK: Delay(1); break;
     case SC_WAIT_INT: Pop(2); Delay(0); break;
     case SC_YIELD: Yield(); break;
-    case SC_TIMER: PushFloat(float(double(result_.delay) / 512.0)); break; // counted at 512 per second
-    case SC_RANDOM:
-        // A fixed sequence, so that runs repeat.
-        random_ = random_ * 1103515245u + 12345u;
-        PushFloat(float(random_ >> 8) / 16777216.0f);
+    case SC_TIMER: PushFloat(float(double(fineTime_) / double(FinePerSecond))); break;
+    case SC_RANDOM: {
+        // A fixed sequence from the seed, so that runs repeat.
+        uint32_t state = Load(SeedAddress, 4) * 1103515245u + 12345u;
+        Store(SeedAddress, 4, state);
+        PushFloat(float(state >> 8) / 16777216.0f);
         break;
-    case SC_RANDOMIZE: random_ = 1; break;
+    }
+    case SC_RANDOMIZE: Store(SeedAddress, 4, 1); break;
     case SC_FIRSTTIME: Push(0xFF, 1); break; // every run is the first after a download
     // Tasks.
     case SC_TASK_START: {

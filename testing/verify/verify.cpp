@@ -1,9 +1,9 @@
 // vdverify: runs the compiler on one test program and checks what it says against the
 // expectations written in the program's comments (testing/README.md gives the format):
-// every message with its line, the exit status, and the console output of the compiled
-// program in the test interpreter, or, built for an AVR chip, in the simulator. Exit 0
-// when all hold, 1 when not, 77 when the console output cannot be checked yet (no
-// interpreter or no image), 2 on a usage fault.
+// every message with its line, the exit status, and the console output (and pin changes)
+// of the compiled program in the test interpreter, or, built for an AVR chip, the console
+// output in the simulator. Exit 0 when all hold, 1 when not, 77 when the console output
+// cannot be checked yet (no interpreter or no image), 2 on a usage fault.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -53,6 +53,7 @@ struct Expectations {
     std::vector<Message> messages;
     std::optional<int> exitStatus;
     std::vector<std::string> console;
+    std::vector<std::string> pins;    // lines of the interpreter's pin trace
     std::vector<std::string> faults;  // malformed expectation comments
 };
 
@@ -105,6 +106,10 @@ bool ParseExpectation(const std::string& item, unsigned line, Expectations& out)
     }
     if (head == "expect-exit") {
         out.exitStatus = std::atoi(text.c_str());
+        return true;
+    }
+    if (head == "expect-pins") {
+        out.pins.push_back(text);
         return true;
     }
     if (head == "expect-console") {
@@ -224,6 +229,19 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The lines of a file; none when it cannot be read.
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void ShowLines(const char* title, const std::vector<std::string>& lines) {
+    std::cout << title << "\n";
+    for (const std::string& line : lines) std::cout << "  |" << line << "\n";
+}
+
 void ShowList(const char* title, const std::vector<Message>& messages) {
     std::cout << title << (messages.empty() ? " (none)\n" : "\n");
     for (const Message& message : messages) std::cout << "  " << message.Show() << "\n";
@@ -279,12 +297,13 @@ std::vector<std::string> SimulatorArguments(const std::vector<std::string>& opti
 }
 
 // Runs the compiled image: a ".tqb" in the test interpreter, a ".hex" (with its ".eep")
-// in the simulator. Empty with the reason in skipped when neither can run.
+// in the simulator. The interpreter writes its pin changes to trace. Empty with the
+// reason in skipped when neither can run.
 std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::string& stem,
                                           const fs::path& tqvmrun, const fs::path& avrsim,
                                           const std::vector<std::string>& options,
                                           const vdtest::RunOptions& runOptions,
-                                          std::string& skipped) {
+                                          const fs::path& trace, std::string& skipped) {
     std::error_code error;
     const fs::path tqb = scratch / (stem + ".tqb");
     const fs::path hex = scratch / (stem + ".hex");
@@ -308,7 +327,8 @@ std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::st
         skipped = "no test interpreter";
         return std::nullopt;
     }
-    return vdtest::RunProgram({tqvmrun.string(), tqb.string()}, runOptions);
+    return vdtest::RunProgram({tqvmrun.string(), "--pins", trace.string(), tqb.string()},
+                              runOptions);
 }
 
 }  // namespace
@@ -343,10 +363,11 @@ int main(int argc, char** argv) {
             std::cout << "malformed expectation, " << fault << "\n";
         return ExitFailed;
     }
-    const bool console = !expected.console.empty();
+    const bool console = !expected.console.empty() || !expected.pins.empty();
     if (console && std::find(expected.options.begin(), expected.options.end(), "--no-code") !=
                        expected.options.end()) {
-        std::cout << "expect-console needs a compiled program: the options hold --no-code\n";
+        std::cout << "expect-console and expect-pins need a compiled program: the options hold "
+                     "--no-code\n";
         return ExitFailed;
     }
 
@@ -376,20 +397,25 @@ int main(int argc, char** argv) {
     int result = passed ? ExitPassed : ExitFailed;
     if (passed && console) {
         std::string skipped;
+        const fs::path trace = fs::path(scratch.Path()) / "pins.txt";
         const std::optional<vdtest::RunResult> ran =
             RunImage(scratch.Path(), program.stem().string(), tqvmrun, avrsim, expected.options,
-                     options, skipped);
+                     options, trace, skipped);
         if (!ran) {
             std::cout << "console output not checked: " << skipped << "\n";
             result = ExitSkipped;
         } else {
             const std::vector<std::string> lines = Lines(ran->out);
-            if (ran->status != 0 || lines != expected.console) {
-                std::cout << "program exit status " << ran->status << "\n"
-                          << ran->err << "expected console:\n";
-                for (const std::string& line : expected.console) std::cout << "  |" << line << "\n";
-                std::cout << "console said:\n";
-                for (const std::string& line : lines) std::cout << "  |" << line << "\n";
+            const std::vector<std::string> pins = ReadLines(trace);
+            if (ran->status != 0 || lines != expected.console ||
+                (!expected.pins.empty() && pins != expected.pins)) {
+                std::cout << "program exit status " << ran->status << "\n" << ran->err;
+                ShowLines("expected console:", expected.console);
+                ShowLines("console said:", lines);
+                if (!expected.pins.empty()) {
+                    ShowLines("expected pins:", expected.pins);
+                    ShowLines("pins changed:", pins);
+                }
                 result = ExitFailed;
             }
         }

@@ -319,16 +319,18 @@ TEST_F(SysFuncTest, PinRoutinesRun)
     EXPECT_EQ(trace("$PinReverse", "PSHI_B 137\n PSHI_B 1\n PUTPIN\n PSHI_B 137\n CALL routine\n"
                                    "PSHI_B 137\n CALL routine"),
               "0 137 1\n0 137 P\n0 137 1\n");
-    // PULSOUT inverts a low pin for 1 ms: 921.6, rounded 922, pulse timer units.
-    EXPECT_EQ(trace("$PBPulseOut", "PSHI_B 137\n PSHI_D 0x3A83126F\n CALL routine"),
-              "0 137 1\n922 137 0\n");
-    EXPECT_EQ(trace("$PBPWM", "PSHI_B 137\n PSHI_B 200\n PSHI_B 10\n CALL routine"),
-              "0 137 1\n10 137 Z\n");
-    // DTMFOUT with the tones 1 and # (11), on 200 and off 50: the pin sounds twice.
+    // PULSOUT inverts a low pin for 10 ms: 9216 pulse timer units, 5.12 ticks of the clock.
+    EXPECT_EQ(trace("$PBPulseOut", "PSHI_B 137\n PSHI_D 0x3C23D70A\n CALL routine"),
+              "0 137 1\n5 137 0\n");
+    // PWM for 100 ms: 51.2, cut to 51, ticks of the clock.
+    EXPECT_EQ(trace("$PBPWM", "PSHI_B 137\n PSHI_B 200\n PSHI_B 100\n CALL routine"),
+              "0 137 1\n51 137 Z\n");
+    // DTMFOUT with the tones 1 and # (11), on 200 and off 50 ms (102.4 and 25.6 ticks):
+    // the pin sounds twice.
     EXPECT_EQ(trace("$PBDTMF", "ADDSP_B 4\n PSHI_B 1\n SCALL STRCHR\n PSHI_B 11\n SCALL STRCHR\n"
                                "SCALL STRCAT\n POPR_S 0\n PSHI_B 137\n PSHI_W 200\n PSHI_W 50\n"
                                "PSHR_A 0\n CALL routine\n FREER_STR 0"),
-              "0 137 1\n200 137 0\n250 137 1\n450 137 0\n");
+              "0 137 1\n102 137 0\n127 137 1\n229 137 0\n");
     EXPECT_EQ(RunWith("$PBCount", "ADDSP_B 2\n PSHI_B 137\n PSHI_W 100\n CALL routine\n"
                                             "SCALL CVTS_W\n SCALL OUTSTR"),
               "0");

@@ -118,7 +118,9 @@ TEST_F(ExpressionTest, WordModeTypesEveryExpressionUnsignedInteger) {
     main->SetOptimizeBits(OptWordMode, 0);
     EXPECT_EQ(e->GetType(DtypeAny, false), DtypeUInt);
     EXPECT_EQ(e->DataType(), DtypeLong);
-    EXPECT_TRUE(VmCodeIs(VmCode(e, DtypeLong), Bytes({PSHI_W, 5, 0}), VmFragment()));
+    EXPECT_TRUE(VmCodeIs(VmCode(e, DtypeIntegral), Bytes({PSHI_W, 5, 0}), VmFragment()));
+    // A consumer that takes another size still gets the constant in that size.
+    EXPECT_TRUE(VmCodeIs(VmCode(e, DtypeByte), Bytes({PSHI_B, 5}), VmFragment()));
     delete e;
 }
 

@@ -7,8 +7,12 @@ x = w.BIT0                ' expect-error: modifier applied to undefined identifi
 x = x.NIB4                ' expect-error: unrecognized modifier "NIB4".
 BRANCH x, [nowhere]       ' expect-error: reference to undefined label "nowhere" ' expect-error: a BRANCH statement must have at lease one destination
 GOTO nowhere              ' expect-error: reference to undefined label "nowhere"
-DEBUG SDEC x              ' expect-error: this output format is not supported
-SHIFTOUT 1, 2, 0, [x]     ' expect-error: the SHIFTOUT command is not supported
 RANDOM k                  ' expect-error: parameter 1, expected variable reference
 READ 0, k                 ' expect-error: parameter 2, expected variable reference
+SERIN 16, 84, 100, Late, [DEC x] ' expect-error: parameter 5, reference to undefined label "Late"
+SEROUT 16, 84, 1, 2, ["x"]  ' expect-error: unexpected extra parameters for PBasic statement
+ws VAR Byte
+BUTTON 9, 0, 255, 10, ws, 1, x ' expect-error: parameter 7, expected label
+Led PIN 3
+x = Led.BIT0              ' expect-error: invalid use of identifier "Led"
 END

@@ -35,6 +35,4 @@ DEBUG ? x 2               ' expect-error: expected output item following 'Debug'
 DEBUG ASC x               ' expect-error: expected '?' following 'ASC'
 x = ""                    ' expect-error: strings must contain one or more characters
 x = "abc                  ' expect-error: missing closing quote
-x = 2 ** 3                ' expect-error: the operator ** is not supported
-x = x << 1                ' expect-error: the operator << is not supported
 END

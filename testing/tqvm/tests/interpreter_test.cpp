@@ -276,6 +276,54 @@ TEST(TqvmInterpreter, PinsAndDelays)
     EXPECT_EQ(tqvm::PinTrace(r.pins), "0 133 1\n512 133 0\n512 145 P\n512 144 1\n");
 }
 
+// Stamp pin 3 is module pin 8 (an image that names no device keeps module pins as they
+// are); the devices echo the program's own pulse and shifted bits, and a sleeping device
+// ends the run.
+TEST(TqvmInterpreter, StampPinsAndEchoDevices)
+{
+    tqvm::RunResult r = RunCode(tqvmtest::Boot(R"(
+        PSHI_B 3
+        SCALL PIN_HIGH
+        PSHI_B 3
+        SCALL MAP_PIN
+        PSHI_W 3600
+        PSHI_B 0
+        SCALL PULSE_OUT
+        PSHI_B 8
+        PSHI_B 0
+        SCALL PULSE_IN
+        SCALL CVTS_W
+        SCALL OUTSTR
+        PSHI_B 7
+        PSHI_B 6
+        PSHI_B 3
+        PSHI_W 0xA000
+        PSHI_B 0
+        PSHI_W 0
+        SHFTOUT_EX
+        PSHI_B 7
+        PSHI_B 6
+        PSHI_B 3
+        PSHI_B 1
+        PSHI_W 0
+        SHFTIN_EX
+        SCALL CVTS_W
+        SCALL OUTSTR
+        SCALL CPU_SLEEP
+        PSHI_S "not reached"
+        SCALL OUTSTR
+        RET
+    )"));
+    EXPECT_EQ(r.status, RunStatus::Ended);
+    // 3600 pulse units are two ticks of the clock.
+    EXPECT_EQ(r.console, "36005");
+    EXPECT_EQ(tqvm::PinTrace(r.pins), "0 8 1\n0 8 0\n2 8 1\n2 7 1\n2 6 1\n"
+                                      "2 6 0\n2 7 0\n2 6 1\n2 6 0\n"
+                                      "2 7 1\n2 6 1\n2 6 0\n2 6 1\n"
+                                      "2 6 0\n2 6 1\n2 6 0\n2 6 1\n"
+                                      "2 6 0\n");
+}
+
 TEST(TqvmInterpreter, Faults)
 {
     struct { const char* main; const char* fault; } cases[] = {
@@ -283,7 +331,7 @@ TEST(TqvmInterpreter, Faults)
         {"again: CALL again\n", "stack overflow"},
         {"DROP_D\n DROP_D\n DROP_D\n DROP_D\n", "stack underflow"},
         {"PSHI_W 0x9000\n SCALL FREE\n RET\n", "free of 9000, which is not allocated"},
-        {"SCALL X10_CMD\n", "system call X10_CMD is not supported by the test interpreter"},
+        {"SCALL PLAYSND\n", "system call PLAYSND is not supported by the test interpreter"},
         {"JMP 0x7000\n", "execution outside the code"},
         {"PSHI_W 0x300\n SCALL Q_CNT\n RET\n", "queue at 0300 is not open"},
         {"PSHI_W 0x300\n PSHI_W 9\n SCALL Q_OPEN\n RET\n", "a queue of 9 bytes has no room for data"},

@@ -29,11 +29,10 @@ if [ -x "$BIN/vandrel" ]; then
         echo "== $name.map (first lines)"
         head -n 12 "$out/$name.map"
     done
-    # A native build for the ATmega328P: the C, the AVR tool chain and the runtime make
-    # the HEX and EEPROM images; the sizes of the image, then a run in the simulator.
-    # (blink.bas needs the built-in library's PutPin and Delay, which are not built yet:
-    # count.bas needs no library routine.)
-    for src in examples/count.bas; do
+    # Native builds for the ATmega328P: the C, the AVR tool chain and the runtime make
+    # the HEX and EEPROM images; the sizes of the image, then a run in the simulator of
+    # count.bas (blink.bas blinks for ever).
+    for src in examples/blink.bas examples/count.bas; do
         name=$(basename "$src" .bas)
         echo "== vandrel --target-device=ATmega328P $src"
         if ! "$BIN/vandrel" --target-device=ATmega328P --device-parameter=clockFreq,16000000 \
@@ -43,7 +42,7 @@ if [ -x "$BIN/vandrel" ]; then
         fi
         echo "== sizes of $name.hex and $name.eep"
         avr-size "$out/$name.hex" "$out/$name.eep"
-        if [ -x "$BUILD/tests/avrsim" ]; then
+        if [ "$name" = count ] && [ -x "$BUILD/tests/avrsim" ]; then
             echo "== $name.hex run in the simulator"
             "$BUILD/tests/avrsim" -m atmega328p -f 16000000 -e "$out/$name.eep" "$out/$name.hex" ||
                 status=1

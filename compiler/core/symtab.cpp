@@ -712,7 +712,9 @@ void SymTab::EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t 
         case SymClass: {
             bool wanted = (flags & (DefTypesOnly | DefWithTypes)) ||
                           (s->Kind() == SymClass && (flags & DefDefinition));
-            if (!s->HasExternalCName() && wanted) emit(s, 0);
+            if (s->HasExternalCName() || !wanted) break;
+            if (flags & (DefTypesOnly | DefWithTypes)) gen->QueueTypeDecl(static_cast<UserType*>(s));
+            emit(s, 0);
             break;
         }
         default:

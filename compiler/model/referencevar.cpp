@@ -299,29 +299,29 @@ void ReferenceVar::EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes,
     } else if (index) {
         element.reset(index->Clone(false));
     }
+    // A constant element offset joins the address; another is added to it in the address
+    // type, whatever the type of its index.
+    if (ExprTerm* constant = element ? element->GetConstValue(DtypeAny) : nullptr) {
+        offset += constant->Word();
+        element.reset();
+    }
     Expression* base = ActiveBase();
     if (!base && !IsIndirect()) {
-        // A constant element offset joins the address.
-        if (ExprTerm* constant = element ? element->GetConstValue(DtypeAny) : nullptr) {
-            offset += constant->Word();
-            element.reset();
-        }
         EmitVmAddressOp(out, PSHI_W, offset, 2);
-        if (element) {
-            element->GenerateCode(gen, TargetAddrType, out, 0);
-            out->EmitByte(ADD_W);
-        }
-        return;
+    } else {
+        if (!base) ThrowInternal("missing base expression");
+        Block* scope = base->GetBlock() ? base->GetBlock() : block;
+        Expression* sum = base->Clone(false);
+        if (offset)
+            sum = new ExprBinary(OpAdd, sum, ExprTerm::NewConstant(scope, TargetAddrType, offset),
+                                 scope, TargetAddrType);
+        std::unique_ptr<Expression> address(SimplifyExpr(sum, TargetAddrType));
+        address->GenerateCode(gen, TargetAddrType, out, 0);
     }
-    if (!base) ThrowInternal("missing base expression");
-    Block* scope = base->GetBlock() ? base->GetBlock() : block;
-    Expression* sum = base->Clone(false);
-    if (offset)
-        sum = new ExprBinary(OpAdd, sum, ExprTerm::NewConstant(scope, TargetAddrType, offset),
-                             scope, TargetAddrType);
-    if (element) sum = new ExprBinary(OpAdd, sum, element.release(), scope, TargetAddrType);
-    std::unique_ptr<Expression> address(SimplifyExpr(sum, TargetAddrType));
-    address->GenerateCode(gen, TargetAddrType, out, 0);
+    if (element) {
+        element->GenerateCode(gen, TargetAddrType, out, 0);
+        out->EmitByte(ADD_W);
+    }
 }
 
 // A load or store of the data of type through the base: by its constant address, the

@@ -319,7 +319,9 @@ void Variable::EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTe
     Code path(CodeTypeC);
     EmitCName(gen, &path, 0);
     WriteCElementRef(gen, &path, indexes);
-    bool pointer = (flags & VarByRef) && !indexes;
+    // A variable reached through a pointer (by reference, or passed by address) names
+    // its members through it.
+    bool pointer = ((flags & VarByRef) || IsIndirect()) && !indexes;
     Variable* member = this;
     ExprList* memberIndexes = indexes;
     for (int32_t i = 0; i < links->LinkCount(); i++) {

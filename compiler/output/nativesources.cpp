@@ -168,7 +168,7 @@ void Compiler::WriteHeaderStart(FILE* header) {
     symbols->EmitCDefinitions(codeGen, &text, nullptr, DefTypesOnly, 0);
     for (Module* m = firstModule; m; m = m->NextModule())
         if (m->Symbols()) m->Symbols()->EmitCDefinitions(codeGen, &text, nullptr, DefTypesOnly, 0);
-    // NOT-BUILT: the code generator's own type declarations; no generator makes any yet.
+    codeGen->WriteTypeDecls(&text);
     WriteStringTable(&text, true, false);
     symbols->EmitCDefinitions(codeGen, &text, nullptr, DefExtern, 0);
     text.Write(header, 0, text.Size());

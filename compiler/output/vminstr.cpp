@@ -7,13 +7,14 @@
 //   variable's, a String temporary's, or one the VM made for a literal, a concatenation
 //   or a conversion), or 0xE000, the empty string. Every String value effect counts 2.
 // - A String descriptor is 4 bytes: length, type (0xE0 allocated, 0xE1 temporary, 0xE2
-//   characters in program memory, 0xE4 the low byte of the data word repeated), then the
+//   characters in program memory, 0xE4 characters in RAM at the data word, lent, 0xE5 the
+//   low byte of the data word repeated), then the
 //   data word; fixed (type 0xFF) and bounded strings keep their characters in place
 //   after length and type. A descriptor stands on the stack only where a sequence
 //   reserves it (a String function's result: the long 0xE000) or reads it (PROG_READ of
 //   4 bytes, PSHIS_S, a PSHI_D constant written length, 0xE2, address); STK_STR makes it
 //   a String value. So a program-memory String constant is PSHI_D and STK_STR, and
-//   MakeString pushes the word 0xE4FF, then its character, then STK_STR, before STRMID.
+//   MakeString pushes the word 0xE4FF, then its data address, then STK_STR, before STRMID.
 // - DUP_S and DROP_S move one String value (2); PBasic DTMFOUT finds its descriptor
 //   with PSHS_A -11 after its String value.
 // - Stores take the address (and an index) from the top and the value below it: POPIS_*,

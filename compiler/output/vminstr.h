@@ -29,6 +29,11 @@ enum VmOperandFlag : uint16_t {
     VMF_CALL = 0x2000,      // address of a procedure
 };
 
+// The type bytes of the String descriptors that the VM makes from words on the stack:
+// MakeString lends characters in RAM, the system routines make runs of one character.
+constexpr uint8_t StrRamType = 0xE4;
+constexpr uint8_t StrRunType = 0xE5;
+
 // One row of the instruction table.
 struct VmOp {
     uint32_t opcode;

@@ -85,7 +85,8 @@ int32_t ISR::Check() {
         Error(MsgError, "ISR procedures can only be used for native mode targets");
         errors++;
     }
-    if (!(flags & SymPublic)) {
+    // An ISR declared without an access word is public, as a Sub is.
+    if (flags & SymPrivate) {
         Error(MsgError, "ISR procedure \"%s\" must be Public", Name());
         errors++;
     }

@@ -42,6 +42,14 @@ int32_t TypeOf(ExprList* args, int32_t n) {
     return value ? value->TermClass() : type;
 }
 
+// A frame-based variable's address is known only as an offset from its frame: no
+// memory address folds from it.
+bool InFrame(Expression* argument) {
+    auto* term = dynamic_cast<ExprTerm*>(argument);
+    Variable* variable = term ? term->VariableOf() : nullptr;
+    return variable && variable->StorageClass() == StorageFrame;
+}
+
 bool IsReal(const ExprTerm* value) { return value && IsRealValue(value->TermClass()); }
 bool IsIntegral(const ExprTerm* value) { return value && IsIntegralValue(value->TermClass()); }
 bool IsIntegralOrMember(const ExprTerm* value) {
@@ -210,7 +218,8 @@ bool LibFunc::CanEvaluate(int32_t wanted, ExprList* args, int32_t, int32_t modeF
     case LibSizeOf: case LibSizeOfU:
         return true;
     case LibMemAddress: case LibMemAddressU: case LibVarPtr:
-        return args && args->GetExpr(0) && args->GetExpr(0)->Fold(wanted, 4);
+        return args && args->GetExpr(0) && !InFrame(args->GetExpr(0)) &&
+               args->GetExpr(0)->Fold(wanted, 4);
     default:
         return !args || args->AllFold(wanted, 0);
     }
@@ -663,7 +672,7 @@ ExprTerm* LibFunc::EvaluateTarget(int32_t id, int32_t wanted, ExprList* args) {
         return ExprTerm::NewConstant(block, DtypeByte, DataTypeTruncate(DtypeByte, device->PinInfo(v1->Word(), port)));
     }
     case LibMemAddress: case LibMemAddressU: case LibVarPtr:
-        return first ? first->GetConstValue(DtypeUInt, 4) : nullptr;
+        return first && !InFrame(first) ? first->GetConstValue(DtypeUInt, 4) : nullptr;
     case LibSizeOf:
     case LibSizeOfU: {
         const uint32_t size = term ? SizeOfArgument(term) : 0;

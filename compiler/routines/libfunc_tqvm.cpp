@@ -613,7 +613,7 @@ bool LibFunc::EmitVmStrings(VmCall& call, int32_t id, int32_t&, ValList* strTemp
         return true;
     case LibMakeString:
         if (call.Count() < 2) return true;
-        call.PushWord(0xE4FF);
+        call.PushWord(uint32_t(StrRamType) << 8 | 0xFF);
         call.Gen(0, DtypeUInt);
         out->EmitByte(STK_STR);
         call.PushWord(1);

@@ -9,6 +9,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/model/strings.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/procblock.h"
@@ -370,22 +371,37 @@ int32_t ReturnValue::MakeCLocal() {
     const int32_t errors = cLocal->Check();
     cLocal->MarkUsed();
     cLocal->SetCPrefix("vr_", false);
+    // A String result is handed to the caller, never freed by the procedure's end.
+    if (auto* text = dynamic_cast<AllocStr*>(cLocal)) text->SetStringType(StrTypeReturn);
     return errors;
 }
 
-void ReturnValue::EmitInit(CodeGen* gen, Code* out) {
-    if (!gen || !out) return;
-    if (gen->mode != CodeTypeVm) {
+// The result is set up where the procedure's body starts (EmitClear), not with the
+// module's data.
+void ReturnValue::EmitInit(CodeGen*, Code*) {}
+
+// The result, with what its members own, is handed to the caller.
+void ReturnValue::EmitDestroy(CodeGen*, Code*) {}
+
+// In C the result is a local of the procedure, set up where its body starts.
+void ReturnValue::EmitClear(CodeGen* gen, Code* out) {
+    if (!out) return;
+    if (WritesC(gen)) {
         EmitCInit(gen, out);
         return;
     }
-    if (dataType == DtypeStruct) {
-        out->EmitOpWord(PSHR_A, Address());
-        out->EmitOpWord(PSHI_W, TotalSize());
-        out->EmitOpByte(PSHI_B, 0);
-        out->EmitOpByte(SCALL, 115);
+    if (dataType != DtypeStruct) {
+        Variable::EmitClear(gen, out);
+        return;
     }
-    Variable::EmitInit(gen, out);
+    // A structure result starts cleared, its members set up as they need.
+    out->EmitOpWord(PSHR_A, Address());
+    out->EmitOpWord(PSHI_W, TotalSize());
+    out->EmitOpByte(PSHI_B, 0);
+    out->EmitOpByte(SCALL, 115);
+    if (!AggregateFlag(AttrStrKind42 | AttrClass)) return;
+    out->EmitOpWord(PSHR_A, Address());
+    EmitStructInitCall(gen, out, nullptr, true);
 }
 
 void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
@@ -395,6 +411,14 @@ void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
         out->Append("vdMemSet(&");
         cLocal->EmitCName(gen, out, 0);
         out->Printf(", 0, %u);\n", cLocal->TotalSize());
+        if (cLocal->AggregateFlag(AttrStrKind42 | AttrClass)) {
+            Code address(out->codeType);
+            address.Append("&");
+            cLocal->EmitCName(gen, &address, 0);
+            out->Indent(1);
+            cLocal->EmitStructInitCall(gen, out, address.Terminate(0), true);
+            out->Append(";\n");
+        }
     }
     const bool abstractStub = (procedure->Flags() & ProcAbstract) && !procedure->BodyIsExecutable();
     const char* zero = nullptr;
@@ -407,7 +431,7 @@ void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
         cLocal->EmitCName(gen, out, 0);
         out->Printf(" = %s;\n", zero);
     }
-    cLocal->EmitInit(gen, out);
+    cLocal->EmitClear(gen, out);
 }
 
 bool ReturnValue::IsSubByteText(const CodeGen* gen) const {

@@ -114,6 +114,8 @@ public:
     const char* CPrefix() const override;
     int32_t Check() override;
     void EmitInit(CodeGen* gen, Code* out) override;
+    void EmitClear(CodeGen* gen, Code* out) override;
+    void EmitDestroy(CodeGen* gen, Code* out) override;
     uint32_t Address() const override;
     uint32_t StorageSize() const override;
     bool QueryCapability(int32_t code) const override;

@@ -151,8 +151,10 @@ void Procedure::WarnAtBodyEnd() {
         endStatement->Error(MsgWarning, "%u|%s will never return", WarningNumber(WarnNeverReturns),
                             KindName());
     // After the flow passes the result's version at the end of the body tells whether
-    // every path set it; otherwise (or untracked) a result counts as set once assigned.
+    // every path set it; otherwise (or untracked) a result counts as set once assigned. A
+    // structure result starts cleared, and its members are set one by one.
     if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar)) return;
+    if (dataType == DtypeStruct || dataType == DtypeClass) return;
     VarVersion* version = flowDone ? returnValue->CurrentVersion() : nullptr;
     if (version ? version->State() != VersionUndefined : returnValue->AssignedOnce()) return;
     const char* format = nullptr;

@@ -366,7 +366,7 @@ constexpr uint8_t CStrDigitsCode[] = {
     SCALL, SC_STRLEN,
     CVTB_W,
     SUB_B,
-    PSHI_B, 0xE4,
+    PSHI_B, StrRunType,
     PSHI_W, W(48),
     STK_STR,
     PSHR_W, W(-7),
@@ -662,7 +662,7 @@ constexpr uint8_t StrIdxCode[] = {
 // ch at bp-6, count at bp-5, result descriptor at bp-10
 constexpr uint8_t StrNewCode[] = {
     PSHR_B, W(-5),
-    PSHI_B, 0xE4,
+    PSHI_B, StrRunType,
     PSHR_B, W(-6),
     PSHI_B, 0,
     STK_STR,

@@ -7,6 +7,7 @@
 #include "common/util/numbers.h"
 #include "compiler/core/code.h"
 #include "compiler/core/symbol.h"
+#include "compiler/model/usertype.h"
 
 namespace {
 
@@ -176,4 +177,20 @@ void Native_CodeGen::EmitIndent(uint32_t count, Code* code) {
 uint32_t TQVM_CodeGen::SetMode(uint32_t codeType) {
     if (codeType == CodeTypeVm) mode = CodeTypeVm;
     return mode;
+}
+
+// ---- Pending type declarations ----
+
+void CodeGen::QueueTypeDecl(UserType* type) {
+    if (type && symbols.IndexOf(type) < 0) type->InsertBeforeDependents(&symbols);
+}
+
+void CodeGen::WriteTypeDecls(Code* code) {
+    for (int32_t i = 0; i < symbols.Count(); i++) {
+        auto* type = static_cast<Symbol*>(symbols.At(i));
+        uint32_t flags = type->ScopeClass() == VisPublic ? DefExtern : DefExternMember;
+        if (type->Kind() == SymClass) flags |= 0x10;
+        type->EmitCDefinition(0, this, code, flags);
+    }
+    symbols.Clear();
 }

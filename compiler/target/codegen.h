@@ -11,6 +11,7 @@
 
 class Procedure;
 class Symbol;
+class UserType;
 
 class CodeGen {
 public:
@@ -44,7 +45,15 @@ public:
     // blocks.
     Procedure* currentProcedure = nullptr;
     uint32_t atomicNesting = 0;
+    // The user types whose C declarations are still to be written, each after the types
+    // it depends on.
     SymList symbols;
+
+    // Lists the type before the first listed type that depends on it; a listed type
+    // stays where it is.
+    void QueueTypeDecl(UserType* type);
+    // Writes the declarations of the listed types in order and empties the list.
+    void WriteTypeDecls(Code* code);
 };
 
 // True for a C or C++ generator; a missing generator writes TQVM code.

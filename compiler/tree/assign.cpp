@@ -13,6 +13,7 @@
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/qualterm.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/versions.h"
 
@@ -281,7 +282,10 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
         return;
     }
     const int32_t type = TargetType();
-    if (IsAggregate(type)) ThrowInternal("no means to generate assignment code");
+    if (IsAggregate(type)) {
+        GenerateVmAggregate(gen, out);
+        return;
+    }
     value->GenerateCode(gen, type, out, 0);
     if (discardValue)
         out->EmitByte(DropOpcode(type));
@@ -291,9 +295,10 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
 
 void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
     gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
-    // A variable of another memory is read and written through calls: it is no operand
-    // of ++ or --, and takes its new value by assignment.
-    Variable* variable = AssignedVariable();
+    // A variable of another memory (or a member of one) is read and written through
+    // calls: it is no operand of ++ or --, and takes its new value by assignment.
+    auto* chain = dynamic_cast<ExprQualTerm*>(target);
+    Variable* variable = chain ? chain->Head() : AssignedVariable();
     if (StepForm() && (!variable || variable->IsDirectlyNamed())) {
         if (incrementForm)
             target->IncrementCode(gen, out);
@@ -309,11 +314,109 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
         out->Append(type == DtypeStr ? ");\n" : ");\n");
         return;
     }
-    if (IsAggregate(type) && target->TermClass() != TermDataAddress)
-        ThrowInternal("no means to generate assignment code");
+    if (IsAggregate(type) && target->TermClass() != TermDataAddress) {
+        GenerateCAggregate(gen, out);
+        return;
+    }
     if (value->DataType() == DtypeBool) value->SetBoolValue(true);
     target->AssignCode(gen, out, value);
     out->Append("\n");
+}
+
+// The target of a whole-structure assignment, in ordinary memory; from is the value's
+// variable, null for the result of a function (which the call leaves on the stack in
+// TQVM code). The structure copies with its assignment routine when members need more
+// than their bytes copied; a function's result hands over what its members own, after
+// the target has released its own.
+// NOT-BUILT: structures in Persistent or program memory on either side.
+Variable* StmtAssign::AggregateSides(Variable** from) const {
+    auto* source = value->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(value) : nullptr;
+    const bool call = source && source->TermClass() == TermProcRef;
+    Variable* to = target->VariableOf();
+    *from = source && !call ? source->VariableOf() : nullptr;
+    auto ordinary = [](Variable* v) {
+        return v && v->Kind() != SymPersistent && v->Kind() != SymProgMem;
+    };
+    if (!ordinary(to) || (!call && !ordinary(*from)))
+        ThrowInternal("no means to generate assignment code");
+    return to;
+}
+
+bool StmtAssign::AssignsMembers(Variable* to) {
+    return to->AggregateFlag(AttrStrKind42 | AttrClass);
+}
+
+void StmtAssign::GenerateVmAggregate(CodeGen* gen, Code* out) {
+    Variable* from = nullptr;
+    Variable* to = AggregateSides(&from);
+    const uint32_t size = to->TotalSize() / (to->ElementCount() ? to->ElementCount() : 1);
+    if (!from) {
+        // The result lies on the stack: copied from there, then dropped.
+        value->GenerateCode(gen, DtypeStruct, out, 0);
+        if (AssignsMembers(to)) {
+            target->GenerateCode(gen, DtypeRef, out, 0);
+            to->EmitStructDeleteCall(gen, out, nullptr, true);
+        }
+        out->EmitOpWord(PSHI_W, size);
+        out->EmitOpWord(PSHS_A, uint32_t(-int32_t(size + 2)) & 0xFFFF);
+        target->GenerateCode(gen, DtypeRef, out, 0);
+        out->EmitByte(BLKCOPY);
+        out->EmitAddConst(-int32_t(size));
+        return;
+    }
+    if (AssignsMembers(to)) {
+        target->GenerateCode(gen, DtypeRef, out, 0);
+        value->GenerateCode(gen, DtypeRef, out, 0);
+        to->EmitStructAssignCall(gen, out, nullptr, true);
+        return;
+    }
+    out->EmitOpWord(PSHI_W, size);
+    value->GenerateCode(gen, DtypeRef, out, 0);
+    target->GenerateCode(gen, DtypeRef, out, 0);
+    out->EmitByte(BLKCOPY);
+}
+
+void StmtAssign::GenerateCAggregate(CodeGen* gen, Code* out) {
+    Variable* from = nullptr;
+    Variable* to = AggregateSides(&from);
+    Code toAddress(out->codeType);
+    Code fromAddress(out->codeType);
+    target->GenerateCode(gen, DtypeRef, &toAddress, 0);
+    if (!from && !AssignsMembers(to)) {
+        // A function's result is a value.
+        out->Printf("*(%s) = ", toAddress.Terminate(0));
+        value->GenerateCode(gen, DtypeStruct, out, 0);
+        out->Append(";\n");
+        return;
+    }
+    if (!from) {
+        // The result is taken first (its arguments may read the target), then the target
+        // releases what its members own and takes the result's.
+        const auto depth = static_cast<uint32_t>(Depth());
+        out->Append("{\n");
+        gen->EmitIndent(depth + 1, out);
+        to->EmitCType(gen, out);
+        out->Append(" vd_result = ");
+        value->GenerateCode(gen, DtypeStruct, out, 0);
+        out->Append(";\n");
+        gen->EmitIndent(depth + 1, out);
+        to->EmitStructDeleteCall(gen, out, toAddress.Terminate(0), true);
+        out->Append(";\n");
+        gen->EmitIndent(depth + 1, out);
+        out->Printf("*(%s) = vd_result;\n", toAddress.Terminate(0));
+        gen->EmitIndent(depth, out);
+        out->Append("}\n");
+        return;
+    }
+    value->GenerateCode(gen, DtypeRef, &fromAddress, 0);
+    if (AssignsMembers(to)) {
+        Code arguments(out->codeType);
+        arguments.Printf("%s, %s", toAddress.Terminate(0), fromAddress.Terminate(0));
+        to->EmitStructAssignCall(gen, out, arguments.Terminate(0), true);
+        out->Append(";\n");
+        return;
+    }
+    out->Printf("*(%s) = *(%s);\n", toAddress.Terminate(0), fromAddress.Terminate(0));
 }
 
 void StmtAssign::Dump(FILE* file, int32_t indent) {

@@ -46,6 +46,10 @@ private:
     int32_t TargetType() const;
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
+    Variable* AggregateSides(Variable** from) const;
+    static bool AssignsMembers(Variable* to);
+    void GenerateVmAggregate(CodeGen* gen, Code* out);
+    void GenerateCAggregate(CodeGen* gen, Code* out);
 
     uint8_t trackable = 1;
     uint8_t plainTarget = 1;

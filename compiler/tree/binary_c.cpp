@@ -83,6 +83,12 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
         GenerateCOperand(gen, right, rightType, &text);
         text.Append(")");
     } else {
+        // Booleans compared or combined bit by bit must hold the same true value: a
+        // comparison among them is made a Boolean value (VD_TRUE, not C's 1).
+        if (leftType == DtypeBool && (IsComparisonOp(op) || op == OpXor)) {
+            left->SetBoolValue(true);
+            right->SetBoolValue(true);
+        }
         bool comparisonValue = IsComparisonOp(op) && booleanValueFlag;
         bool enclose = parenthesise && !booleanValueFlag;
         text.Append(comparisonValue ? "VD_BOOL(" : enclose ? "(" : "");

@@ -206,8 +206,10 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         break;
     }
     case OpIntDiv: {
+        // A shift rounds a negative value down where the division truncates it: only
+        // unsigned values are divided by shifting.
         int32_t k = right->Log2();
-        if (k < 1 || !ShiftRight(leftType)) return;
+        if (k < 1 || !ShiftRight(leftType) || !IsUnsignedType(leftType)) return;
         left->GenerateCode(gen, leftType, code, 0);
         code->EmitOpByte(PSHI_B, static_cast<uint32_t>(k));
         code->EmitByte(ShiftRight(leftType));

@@ -14,6 +14,7 @@
 #include "compiler/core/symtab.h"
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
+#include "compiler/model/progvar.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/mapfile.h"
 #include "compiler/routines/parameter.h"
@@ -137,12 +138,22 @@ int32_t StmtCall::CheckTarget(Symbol* found) {
     return errors;
 }
 
-// A program-memory item's ".Source" call names the file of its initial values.
+// A program-memory item's ".Source" call names the file of its initial values. Written
+// as a term, the call is one dotted name or a chain of the item and "Source", with the
+// arguments on its last link.
 int32_t StmtCall::CheckAfterParse() {
     const char* text = name;
-    if (!text && callTerm) {
-        auto* term = dynamic_cast<ExprTerm*>(callTerm);
-        text = term && term->LinkCount() == 1 ? term->Text() : nullptr;
+    ExprList* given = args;
+    OwnedStr joined;
+    auto* term = text ? nullptr : dynamic_cast<ExprTerm*>(callTerm);
+    if (term && term->LinkCount() == 1) {
+        text = term->Text();
+        given = term->Arguments();
+    } else if (term && term->LinkCount() == 2 && term->ExprTerm::Text() && term->Link(1)->Text()) {
+        const char* member = term->Link(1)->Text();
+        joined.reset(StrCat3(term->ExprTerm::Text(), ".", member + (*member == '.')));
+        text = joined.get();
+        given = term->Link(1)->Arguments();
     }
     const char* dot = text ? std::strrchr(text, '.') : nullptr;
     if (!dot || CompareNoCase(dot, ".Source") != 0) return 0;
@@ -150,19 +161,23 @@ int32_t StmtCall::CheckAfterParse() {
     Symbol* item = FindHelperProc(itemName.get(), nullptr);
     if (!item || item->Kind() != SymProgMem) return 0;
     handled = 1;
-    return CheckSourceCall();
+    return CheckSourceCall(static_cast<ProgVar*>(item), text, given);
 }
 
-// NOT-BUILT: reading the initialisation file of a program-memory item (its data model is
-// not part of the compiler yet); the call is only checked.
-int32_t StmtCall::CheckSourceCall() {
-    Expression* first = args ? args->GetExpr(0) : nullptr;
+// The file is read as the item's initial values.
+int32_t StmtCall::CheckSourceCall(ProgVar* item, const char* callName, ExprList* given) {
+    Expression* first = given ? given->GetExpr(0) : nullptr;
     if (!first)
-        return Error(MsgError, "an initialization file must be specified for the %s method", name);
+        return Error(MsgError, "an initialization file must be specified for the %s method",
+                     callName);
     auto* text = dynamic_cast<ExprTerm*>(first);
-    if (args->Count() > 1 || !text || text->TermClass() != TermString || !text->TextLength())
-        return Error(MsgError, "a single string parameter must be specified for the %s method", name);
-    return 0;
+    if (given->Count() > 1 || !text || text->TermClass() != TermString || !text->TextLength())
+        return Error(MsgError, "a single string parameter must be specified for the %s method",
+                     callName);
+    if (item->SourcePath() || item->GivenPath())
+        return Error(MsgError, "an initializer for \"%s\" has already been specified", item->Name());
+    OwnedStr path(StrDupN(text->Text(), text->TextLength()));
+    return item->SetInitFileChecked(path.get(), line);
 }
 
 bool StmtCall::SetFlow(int32_t state) {

@@ -10,7 +10,9 @@
 
 #include "compiler/tree/statement.h"
 
+class ExprList;
 class ExprTerm;
+class ProgVar;
 class Variable;
 
 class StmtCall : public Statement {
@@ -43,7 +45,7 @@ private:
     int32_t CheckTerm();
     int32_t CheckByName();
     int32_t CheckTarget(Symbol* found);
-    int32_t CheckSourceCall();
+    int32_t CheckSourceCall(ProgVar* item, const char* callName, ExprList* given);
     void GenerateC(CodeGen* gen, Code* out);
 
     char* name = nullptr;

@@ -22,6 +22,8 @@ public:
 
     // Puts a link at the end of the chain (taken over).
     void AppendQualifier(ExprQualTerm* link);
+    // The variable the chain starts from; null when the head is no variable.
+    Variable* Head() const;
 
     // Expression and term operations that answer for the whole chain.
     Expression* Clone(bool keepRefs) const override;
@@ -85,7 +87,6 @@ private:
     int32_t CheckElementAddress(int32_t mode, uint32_t flags);
     // Whether the chain selects a member of its head (a structure variable).
     bool SelectsMember() const;
-    Variable* Head() const;
     // The increment (up) or decrement of the member.
     void StepCode(CodeGen* gen, Code* code, bool up);
     // The type a member selection reads: an address for DataAddress or wanted Ref.

@@ -400,10 +400,14 @@ bool ExprTerm::SameAs(Expression* other) {
     if (IsRealValue(termClass)) return term->value.real == value.real;
     if (IsLiteralClass(termClass)) return term->value.word == value.word;
     if (!symbol || term->symbol != symbol) return false;
-    if (termClass != TermArrayRef && termClass != TermDataAddress) return true;
+    // A call that may change what the other computes is made twice.
+    if ((termClass == TermProcRef || termClass == TermStrRoutine) && (HasCall() || term->HasCall()))
+        return false;
     if (ArgCount() != term->ArgCount()) return false;
-    for (int32_t i = 0; i < ArgCount(); i++)
-        if (!GetArg(i)->SameAs(term->GetArg(i))) return false;
+    for (int32_t i = 0; i < ArgCount(); i++) {
+        Expression* argument = GetArg(i);
+        if (!argument || !argument->SameAs(term->GetArg(i))) return false;
+    }
     return true;
 }
 
@@ -708,6 +712,12 @@ void ExprTerm::DropRefRecord() {
 int32_t ExprTerm::MarkUsage(int32_t mode) {
     if (symbol) symbol->MarkUsed();
     int32_t count = Expression::MarkUsage(mode);
+    // A routine called here lays out what its own statements use, as a called Sub does,
+    // and its String arguments may each be held in a string temporary of the caller.
+    if (symbol && (termClass == TermProcRef || termClass == TermStrRoutine)) {
+        symbol->Finish();
+        if (auto* routine = dynamic_cast<Procedure*>(symbol)) count += routine->StrTempsOfCall(arguments);
+    }
     if (dataType == DtypeStr && VariableOf()) count++;
     return count;
 }

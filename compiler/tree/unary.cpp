@@ -721,6 +721,8 @@ void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
                 text.Append("VD_INV_BOOL(");
                 tested->GenerateCode(gen, DtypeAny, &text, 0);
             } else {
+                // The complement of a Boolean is only the other Boolean for VD_TRUE.
+                if (operand->DataType() == DtypeBool) operand->SetBoolValue(true);
                 text.Append("vdNot8(");
                 operand->GenerateCode(gen, wanted, &text, 0);
             }

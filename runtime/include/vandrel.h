@@ -357,7 +357,7 @@ void vdStrDelete(vdString_t value);
 // Operations: each frees the characters of the String values it is given that it owns.
 void vdStrCopy(vdString_t *d, vdString_t value);
 vdString_t vdStrCat(vdString_t a, vdString_t b);
-int8_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase);
+int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase);
 uint16_t vdStrLen(vdString_t s);
 vdString_t vdStrMid(vdString_t s, uint16_t start, uint16_t count);
 vdString_t vdStrLeft(vdString_t s, uint16_t count);

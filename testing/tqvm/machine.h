@@ -61,7 +61,8 @@ enum StringType : uint8_t {
     StrAllocated = 0xE0, // characters in the heap, owned by the descriptor
     StrTemporary = 0xE1, // the same, owned by a String temporary or the VM
     StrProgram = 0xE2,   // characters in program memory
-    StrRun = 0xE4,       // the low byte of the data word, length times
+    StrRam = StrRamType, // characters in RAM at the data word, lent (MakeString)
+    StrRun = StrRunType, // the low byte of the data word, length times
     StrFixed = 0xFF,     // in place, always exactly its length
     // any type below 0xE0: a bounded string, in place
 };

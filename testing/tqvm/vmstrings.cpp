@@ -50,6 +50,7 @@ std::string Machine::DescriptorText(uint16_t d) const
         switch (type) {
         case StrAllocated:
         case StrTemporary:
+        case StrRam:
             if (data == 0)
                 Throw("string at %04x has a length but no characters", unsigned(d));
             text[i] = char(Load(uint16_t(data + i), 1));

@@ -224,7 +224,7 @@ TEST_F(LibVmTest, CallsOfVariablesRunInTheInterpreter) {
         {CALL(Call("CRC16", {Name("buf"), Int(4), Int(0x8005), Int(0), Int(0)})), DtypeUInt, "64857\n"},
         {CALL(Call("GetBit", {Name("w"), Int(0)})), DtypeByte, "1\n"},
         {CALL(Call("PersistentPeek", {Int(40)})), DtypeByte, "255\n"},
-        {CALL(Call("MakeString", {Int(65), Int(3)})), DtypeStr, "AAA\n"},
+        {CALL(Call("MakeString", {Int(0x110), Int(3)})), DtypeStr, "123\n"},
         {CALL(Call("Right", {Str("abcdef"), Int(2)})), DtypeStr, "ef\n"},
         {CALL(Call("StrReplace", {Str("a-b-c"), Str("-"), Str("+")})), DtypeStr, "a+b+c\n"},
     };

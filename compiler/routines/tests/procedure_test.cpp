@@ -637,7 +637,7 @@ TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     ReturnValue* result = f->GetReturnValue();
     ASSERT_NE(result->CLocal(), nullptr);
     Code text(CodeTypeC);
-    result->EmitInit(&cgen, &text);
+    result->EmitClear(&cgen, &text);
     EXPECT_EQ(TextOf(text), "\tvr_Count = 0;\n");
     EXPECT_EQ(MessageLines(), "");
 
@@ -671,8 +671,11 @@ TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     ReturnValue* shape = g->GetReturnValue();
     shape->SetElementSize(6);
     shape->SetAddress(static_cast<uint32_t>(-10), false);
-    EXPECT_TRUE(VmCodeIs(VmOf([&](Code* code) { shape->EmitInit(&vmgen, code); }),
+    // A structure result is cleared where the body starts, never with the module's data.
+    EXPECT_TRUE(VmCodeIs(VmOf([&](Code* code) { shape->EmitClear(&vmgen, code); }),
                          Bytes{PSHR_A, 0xF6, 0xFF, PSHI_W, 6, 0, PSHI_B, 0, SCALL, 115},
+                         VmFragment()));
+    EXPECT_TRUE(VmCodeIs(VmOf([&](Code* code) { shape->EmitInit(&vmgen, code); }), Bytes{},
                          VmFragment()));
 }
 

@@ -677,7 +677,10 @@ TEST_F(OperatorTest, BinaryVmCode) {
         {Binary(OpMul, X(DtypeUInt), ExprTerm::NewUnsignedInteger(main, 8)), DtypeUInt,
          {PSHR_W, 4, 0, PSHI_B, 3, SHL_W}},
         {Binary(OpMul, X(DtypeInt), ExprTerm::NewInteger(main, 2)), DtypeInt, {PSHR_W, 4, 0, DUP_W, ADD_W}},
-        {Binary(OpIntDiv, X(DtypeLong), L(4)), DtypeLong, {PSHR_D, 4, 0, PSHI_B, 2, SHR_L}},
+        // Only unsigned values are divided by shifting: a shift rounds a negative one down.
+        {Binary(OpIntDiv, X(DtypeULong), ExprTerm::NewUnsignedLong(main, 4)), DtypeULong,
+         {PSHR_D, 4, 0, PSHI_B, 2, SHR_D}},
+        {Binary(OpIntDiv, X(DtypeLong), L(4)), DtypeLong, {PSHR_D, 4, 0, PSHI_B, 4, CVTD_B, DIV_L}},
         {Binary(OpEq, X(DtypeInt), X(DtypeInt)), DtypeBool, {PSHR_W, 4, 0, DUP_W, CMPEQ_I}},
         {Binary(OpLt, X(DtypeULong), Y(DtypeULong)), DtypeBool, {PSHR_D, 4, 0, PSHR_D, 8, 0, CMPLT_D}},
         {Binary(OpGe, X(DtypeEnum), Y(DtypeEnum)), DtypeBool, {PSHR_W, 4, 0, PSHR_W, 8, 0, CMPGE_W}},

@@ -100,3 +100,20 @@ uint8_t vdLongToByte(int32_t value)
 {
     return (uint32_t)value > 255 ? 255 : (uint8_t)value;
 }
+
+// MemCopy: the blocks may overlap.
+void vdMemMove(void *to, const void *from, uint16_t n)
+{
+    memmove(to, from, n);
+}
+
+// Blocks of n bytes between Persistent memory and RAM.
+void vdPersistRead(void *persistent, void *ram, uint16_t n)
+{
+    eeprom_read_block(ram, persistent, n);
+}
+
+void vdPersistWrite(void *persistent, const void *ram, uint16_t n)
+{
+    eeprom_update_block(ram, persistent, n);
+}

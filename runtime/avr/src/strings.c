@@ -309,18 +309,22 @@ static uint8_t Fold(uint8_t c, uint8_t ignoreCase)
     return ignoreCase ? Upper(c) : c;
 }
 
-// Byte order, a shorter text before a longer one that starts with it.
-int8_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase)
+// StrCompare's value, whose sign orders the two: with b empty the length of a, with a
+// empty -1, else the difference of the first characters that differ, else of the lengths.
+int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase)
 {
-    int8_t result = 0;
-    const uint8_t n = a.len < b.len ? a.len : b.len;
-    for (uint8_t i = 0; i < n && !result; i++) {
-        const uint8_t x = Fold(CharAt(a, i), ignoreCase), y = Fold(CharAt(b, i), ignoreCase);
-        if (x != y)
-            result = x < y ? -1 : 1;
+    int16_t result = 0;
+    if (b.len == 0) {
+        result = a.len;
+    } else if (a.len == 0) {
+        result = -1;
+    } else {
+        const uint8_t n = a.len < b.len ? a.len : b.len;
+        for (uint8_t i = 0; i < n && !result; i++)
+            result = (int16_t)Fold(CharAt(a, i), ignoreCase) - (int16_t)Fold(CharAt(b, i), ignoreCase);
+        if (!result)
+            result = (int16_t)a.len - (int16_t)b.len;
     }
-    if (!result && a.len != b.len)
-        result = a.len < b.len ? -1 : 1;
     Release(a);
     Release(b);
     return result;

@@ -1,4 +1,3 @@
-' vandrel: --target-device=TQ24
 ' Conversions between the numeric types, Strings and enumerations, and the byte and
 ' bit functions, on values known only at run time: the starting values are set in another
 ' procedure, so that the program converts them rather than the compiler. The same program

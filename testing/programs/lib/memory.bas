@@ -1,4 +1,3 @@
-' vandrel: --target-device=TQ24
 ' Sizes and bounds of arrays, and the routines that read and write RAM and Persistent
 ' memory directly.
 Option Explicit

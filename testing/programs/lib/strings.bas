@@ -1,11 +1,10 @@
-' vandrel: --target-device=TQ24
 ' String functions on texts known only at run time (the device calls its system
 ' routines for Right, StrReplace and CStrHex), and the same functions folded.
 Option Explicit
 
 Public Sub Main()
     Dim s As String, t As String, u As String, b As Byte, w As UnsignedInteger
-    Dim before As String, after As String
+    Dim before As String, after As String, raw(1 To 3) As Byte
     s = "  Hello World  "
     t = Trim(s)
     Debug.Print CStr(Len(s)); " ["; t; "]" ' expect-console: 15 [Hello World]
@@ -19,7 +18,10 @@ Public Sub Main()
     Debug.Print StrReplace(t, before, after) ' expect-console: Hello There
     b = 10
     w = &HBEEF
-    Debug.Print CStrHex(b); " "; CStrHex(w); " "; MakeString(65 + b, 3) ' expect-console: 0A BEEF KKK
+    raw(1) = 75
+    raw(2) = 76 + b
+    raw(3) = 77
+    Debug.Print CStrHex(b); " "; CStrHex(w); " "; MakeString(MemAddress(raw) + 1, 2) ' expect-console: 0A BEEF VM
     u = "abcdef"
     Mid(u, 2, 3) = "XYZW"
     Debug.Print u ' expect-console: aXYZef

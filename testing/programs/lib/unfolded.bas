@@ -1,4 +1,4 @@
-' vandrel: --target-device=TQ24 --optimize=no-constant-folding --optimize=no-constant-propagation
+' vandrel: --optimize=no-constant-folding --optimize=no-constant-propagation
 ' Calls with constant arguments computed by the device instead of the compiler: the
 ' values are those the compiler folds them to.
 Option Explicit

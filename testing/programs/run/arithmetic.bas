@@ -18,6 +18,7 @@ Public Sub Main()
     If b = 255 Then Debug.Print "byte ok" ' expect-console: byte ok
     k = k * 3 \ 2
     If k = -450 Then Debug.Print "integer ok" ' expect-console: integer ok
+    If (k - 1) \ 2 = -225 Then Debug.Print "halving ok" ' expect-console: halving ok
     l = l * 7 - 1
     If l = 699999 Then Debug.Print "long ok" ' expect-console: long ok
     u = u \ 3 Mod 7

@@ -1,4 +1,3 @@
-' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000
 ' Calls: a ByVal argument is the callee's own copy, a ByRef one is the caller's variable;
 ' recursion reaches each level's own locals.
 Option Explicit

@@ -1,4 +1,3 @@
-' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000
 ' Arrays of one and two dimensions, filled and read back in loops; Select Case on them.
 Option Explicit
 

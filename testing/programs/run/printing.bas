@@ -1,5 +1,4 @@
-' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000
-' Arithmetic of each numeric type, built for the chip: the results as the console prints them.
+' Arithmetic of each numeric type: the results as the console prints them.
 Option Explicit
 
 Public Sub Main()

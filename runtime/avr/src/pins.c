@@ -1,0 +1,102 @@
+// Pins named by a package pin number, through the program's pin table, or by a pin code
+// (128 + port * 8 + bit): driven, toggled, made inputs and read. A port's input, direction
+// and output registers lie at three consecutive addresses.
+#include "vandrel.h"
+
+// The pin table and its extent, written by the compiler only for a program that names
+// pins by number: without them no number maps to a pin.
+extern const uint8_t vd_pinTable[] __attribute__((weak));
+__asm__(".weak vd_firstPin\n\t.weak vd_pinCnt");
+
+// Requested by a program that names pins by number.
+void getPortBit(void) __attribute__((naked, used, section(".init8")));
+void getPortBit(void) {}
+
+uint8_t vdGetPortBit(uint8_t pin)
+{
+    if (pin & 0x80)
+        return pin;
+    const uint8_t first = VD_BYTE_VAL(vd_firstPin);
+    const uint16_t count = VD_WORD_VAL(vd_pinCnt);
+    if (!vd_pinTable || pin < first || (uint16_t)(pin - first) >= count)
+        return 0;
+    return vd_pinTable[pin - first];
+}
+
+// The input register of port n (A is 0); null for a port the device does not have.
+static volatile uint8_t *InputRegister(uint8_t port)
+{
+    switch (port) {
+#ifdef PINA
+    case 0: return &PINA;
+#endif
+#ifdef PINB
+    case 1: return &PINB;
+#endif
+#ifdef PINC
+    case 2: return &PINC;
+#endif
+#ifdef PIND
+    case 3: return &PIND;
+#endif
+#ifdef PINE
+    case 4: return &PINE;
+#endif
+#ifdef PINF
+    case 5: return &PINF;
+#endif
+#ifdef PING
+    case 6: return &PING;
+#endif
+#ifdef PINH
+    case 7: return &PINH;
+#endif
+#ifdef PINJ
+    case 9: return &PINJ;
+#endif
+#ifdef PINK
+    case 10: return &PINK;
+#endif
+#ifdef PINL
+    case 11: return &PINL;
+#endif
+    default: return 0;
+    }
+}
+
+uint8_t vdGetPortMask(uint8_t pin)
+{
+    const uint8_t code = vdGetPortBit(pin);
+    return code ? (uint8_t)(1 << (code & 7)) : 0;
+}
+
+// Modes: 0 output low, 1 output high, 2 input, 3 input with pull-up, 4 the output toggled,
+// 5 the output pulsed (toggled twice).
+void vdPutPin(uint8_t pin, uint8_t mode)
+{
+    const uint8_t code = vdGetPortBit(pin);
+    volatile uint8_t *input = code ? InputRegister((code >> 3) & 0x0F) : 0;
+    if (!input)
+        return;
+    volatile uint8_t *direction = input + 1, *output = input + 2;
+    const uint8_t mask = (uint8_t)(1 << (code & 7));
+    const uint8_t saved = SREG;
+    cli();
+    switch (mode) {
+    case 0: *output &= (uint8_t)~mask; *direction |= mask; break;
+    case 1: *output |= mask; *direction |= mask; break;
+    case 2: *direction &= (uint8_t)~mask; *output &= (uint8_t)~mask; break;
+    case 3: *direction &= (uint8_t)~mask; *output |= mask; break;
+    case 4: *direction |= mask; *output ^= mask; break;
+    case 5: *direction |= mask; *output ^= mask; *output ^= mask; break;
+    default: break;
+    }
+    SREG = saved;
+}
+
+uint8_t vdGetPin(uint8_t pin)
+{
+    const uint8_t code = vdGetPortBit(pin);
+    volatile uint8_t *input = code ? InputRegister((code >> 3) & 0x0F) : 0;
+    return input && (*input & (uint8_t)(1 << (code & 7))) ? 1 : 0;
+}

@@ -475,6 +475,7 @@ SymTab* Module::PrivateTableFor(Namespace* ns) {
     Namespace* open = openNamespace;
     openNamespace = nullptr;
     auto* mirror = new Namespace(ns->Name(), this, SymPrivate, DtypeNull);
+    mirror->SetLine(ns->Line());
     openNamespace = open;
     Symbol* parentMirror = outer->OwnerSymbol();
     mirror->SetParent(parentMirror && parentMirror->Kind() == SymNamespace

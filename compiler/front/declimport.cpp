@@ -446,16 +446,23 @@ int32_t DeclReader::EnterNamespace(const std::string& component) {
                         ReportImportError(compiler, module, line,
                                           "external namespace \"%s\" clashes with existing symbol",
                                           component.c_str());
-                ns = module->DeclareNamespace(replacement.c_str(), TypeFlags());
+                ns = DeclareNamespace(replacement);
             }
         } else if (!ns) {
-            ns = module->DeclareNamespace(component.c_str(), TypeFlags());
+            ns = DeclareNamespace(component);
         }
     } catch (SymException) {
         return errors;
     }
     if (ns) module->EnterNamespace(ns);
     return errors;
+}
+
+// A namespace the import makes stands at the directive: a header may open it many times.
+Namespace* DeclReader::DeclareNamespace(const std::string& name) {
+    Namespace* ns = module->DeclareNamespace(name.c_str(), TypeFlags());
+    if (ns && ns->Line() == 0) ns->SetLine(line);
+    return ns;
 }
 
 void DeclReader::LeaveNamespaces() {

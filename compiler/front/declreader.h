@@ -94,6 +94,7 @@ private:
     void AddEnumMembers(Symbol* enumeration, ExtSym* type, uint32_t line);
     int32_t EnterNamespacePath(ContextSym* context);
     int32_t EnterNamespace(const std::string& component);
+    Namespace* DeclareNamespace(const std::string& name);
     void LeaveNamespaces();
     int32_t ReportClash(const ExtSym* declaration, int32_t code);
     // What every imported symbol takes: header position, block and link name.

@@ -430,13 +430,24 @@ void MarkKnownFiles(Compiler* compiler, ExtFileList& list) {
     list.FileNames().AddUnique("<builtin>");
 }
 
+// The directory of temporary declaration files: the one "--temp-dir=" names, read as
+// the native build reads it ("@dir" is dir itself) and made as it would be; else the
+// system's.
+const char* TemporaryFileDirectory(Compiler* compiler) {
+    const char* option = compiler->TempDir();
+    if (!option || !*option) return nullptr;
+    if (*option == '@') option++;
+    MakeDirs(option);
+    return option;
+}
+
 // The declaration file: the one "--xml-import-file=" names, else a new temporary file
 // (temporary set) that the import removes.
 char* DeclarationFileName(Compiler* compiler, bool& temporary) {
     temporary = false;
     if (const char* named = compiler->XmlImportFile()) return StrDupN(named);
     temporary = true;
-    return CreateUniqueFile(compiler->TempDir(), "vandrel_", ".xml");
+    return CreateUniqueFile(TemporaryFileDirectory(compiler), "vandrel_", ".xml");
 }
 
 }  // namespace
@@ -459,8 +470,9 @@ int32_t ImportHeader(Compiler* compiler, Module* module, uint32_t line, const ch
     bool temporary = false;
     OwnedStr xmlFile(DeclarationFileName(compiler, temporary));
     if (!xmlFile) {
+        const char* directory = TemporaryFileDirectory(compiler);
         ReportImportError(compiler, module, line, "can't create a temporary file in \"%s\"",
-                          compiler->TempDir() ? compiler->TempDir() : TempDirectory());
+                          directory ? directory : TempDirectory());
         return 1;
     }
     auto record = std::make_unique<ExtFileSym>(path.get(), compiler->IncludePath(), nullptr);

@@ -982,12 +982,13 @@ SymTab* Procedure::TakeCallVersions() {
 bool Procedure::CallChangesGlobals() const { return true; }
 
 // The versions a call makes are made once, in the first pass (newVersions set): the
-// non-local variables the routine may change, and every variable passed by address.
+// non-local variables the routine may change (a call in an expression has its statement
+// note them), and every variable passed by address, by either form of call.
 bool Procedure::CallFlow(Expression* call, ExprList* args, Procedure* caller, Statement* statement,
                          bool newVersions) {
     SetArgModes(call, args, statement ? statement->GetBlock() : nullptr);
-    if (call || !caller || !newVersions) return true;
-    if (CallChangesGlobals()) caller->NewVersionsAtCall(statement, nullptr);
+    if (!caller || !newVersions) return true;
+    if (!call && CallChangesGlobals()) caller->NewVersionsAtCall(statement, nullptr);
     int32_t n = 0;
     for (Parameter* p = params; p; p = p->Next()) {
         if (p->Kind() != SymParameter || p->Position() == 0) continue;

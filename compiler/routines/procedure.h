@@ -363,6 +363,8 @@ protected:
     void EmitCBody(CodeGen* gen, Code* out);
     // How an argument of a parameter is actually passed in a call.
     bool PassesByAddress(Parameter* parameter) const;
+    // A parameter of an imported C++ declaration that binds to the argument variable.
+    bool PassesReference(Parameter* parameter) const;
     void EmitCArg(CodeGen* gen, Code* out, Parameter* parameter, Expression* argument,
                   const std::string& aliasType);
     void EmitVmArg(CodeGen* gen, Code* out, Parameter* parameter, Expression* argument,

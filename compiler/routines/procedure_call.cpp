@@ -264,9 +264,20 @@ bool Procedure::PassesByAddress(Parameter* p) const {
     return p->GetPassing() == PassByRef;
 }
 
+bool Procedure::PassesReference(Parameter* p) const {
+    return (flags & ProcExternalFile) && (p->Flags() & VarByRef);
+}
+
 void Procedure::EmitCArg(CodeGen* gen, Code* out, Parameter* p, Expression* argument,
                          const std::string& aliasType) {
     if (!argument) ThrowInternal("missing actual parameter value");
+    // A reference binds to the variable the address names, never to a value the
+    // compiler knows it holds.
+    if (PassesReference(p)) {
+        out->Append("*");
+        argument->GenerateCode(gen, DtypeRef, out, 0);
+        return;
+    }
     const bool byAddress = PassesByAddress(p);
     std::string cast = aliasType;
     if (cast.empty() && byAddress && p->DataType() == DtypeSChar) cast = "signed char *";

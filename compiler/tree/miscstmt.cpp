@@ -148,7 +148,10 @@ void StmtDebugPrint::GenerateCode(CodeGen* gen, Code* out) {
         Expression* item = node->GetExpression();
         if (!item) ThrowInternal("missing Debug.Print expression", line, GetModule());
         if (cOutput) {
-            DebugPrintSendCall(gen, out, Depth(), item);
+            // The checks let through only what can be printed: an item left out would
+            // be lost.
+            if (!DebugPrintSendCall(gen, out, Depth(), item))
+                ThrowInternal("no means to print this type", line, GetModule());
         } else {
             item->GenerateCode(gen, DtypeStr, out, 0);
             out->EmitOpByte(SCALL, SC_OUTSTR);

@@ -1,4 +1,6 @@
 // C text of console output and of the multi-way branch.
+#include <cstdint>
+
 #include "compiler/core/code.h"
 #include "common/util/dtype.h"
 #include "compiler/model/variable.h"
@@ -35,8 +37,20 @@ bool RoutineFor(int32_t type, SendRoutine& send) {
     case DtypeEnumMbr:
     case DtypeEnum: send = {"vdSendWordVal", DtypeUInt, ", 0"}; return true;
     case DtypeIntegral: send = {"vdSendWordVal", DtypeLong, ", 1"}; return true;
+    // The C character types of imported declarations print as numbers.
+    case DtypeChar:
+    case DtypeSChar: send = {"vdSendWordVal", DtypeInt, ", 1"}; return true;
     default: return false;
     }
+}
+
+// A number of no declared type is sent as a word only when its value is one: the value
+// of a constant beyond the signed 16 bits goes whole.
+bool FitsWord(Expression* item) {
+    ExprTerm* value = item->GetConstValue();
+    if (!value) return true;
+    const auto number = static_cast<int32_t>(value->Word());
+    return number >= INT16_MIN && number <= INT16_MAX;
 }
 
 }  // namespace
@@ -61,6 +75,7 @@ bool DebugPrintSendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item
     }
     SendRoutine send;
     if (!RoutineFor(selecting, send)) return false;
+    if (selecting == DtypeIntegral && !FitsWord(item)) send = {"vdSendDwordVal", DtypeLong, ", 1"};
     if (selecting == DtypeStr) {
         Code own(out->codeType);
         if (item->GenerateOutputCode(gen, &own, 0)) {

@@ -14,6 +14,7 @@
 #include "compiler/core/block.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
+#include "compiler/tree/blkstmt.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/statement.h"
 #include "compiler/tree/versions.h"
@@ -68,7 +69,10 @@ ExprTerm::ExprTerm(const ExprTerm& other)
         if (symbol) {
             value.text = const_cast<char*>(symbol->Name());
         } else if (other.value.text) {
-            value.text = StrDupN(other.value.text, other.textLength);
+            // A string constant's bytes may hold zeros: its length is copied whole.
+            value.text = termClass == TermString
+                             ? BytesDup(other.value.text, static_cast<size_t>(other.textLength))
+                             : StrDupN(other.value.text, other.textLength);
             ownsText = 1;
         }
         break;
@@ -667,8 +671,14 @@ void ExprTerm::FlowCall(int32_t pass, Block* from) {
     if (arguments && !referencesReleased) arguments->FlowPass(pass, DtypeAny, 0, from, false);
     Procedure* caller = procedure ? procedure : from ? from->GetProcedure() : nullptr;
     routine->CallFlow(this, arguments, caller, statement, pass == 0);
-    if (pass == 0 && statement && routine->HasSideEffects(arguments))
-        statement->NoteExpression(this);
+    if (pass != 0) return;
+    // The versions of the variables passed by address belong to the statement's block.
+    if (SymTab* versions = caller ? caller->TakeCallVersions() : nullptr) {
+        if (auto* scope = dynamic_cast<StmtBlock*>(statement ? statement->GetBlock() : nullptr))
+            scope->AddVersionSyms(versions);
+        delete versions;
+    }
+    if (statement && routine->HasSideEffects(arguments)) statement->NoteExpression(this);
 }
 
 // A call of a routine that may have side effects counts, as do calls among the arguments.

@@ -260,10 +260,14 @@ typedef struct {
 typedef uint16_t vdAddress_t;
 // The program's table of the console routines it chose (vd_mapSymFix) names each one, so
 // that the linker takes it from the library for the "--defsym" aliases; the statement
-// after the table only declares it again. Declared here first, the table keeps its
-// external link in C++ too (a const table of its own would be dropped unused).
-extern const vdAddress_t vd_mapSymFix[];
+// after the table only declares it again. In C++ the table is local to its file, so a
+// pointer the compiler must keep holds on to it.
+#ifdef __cplusplus
+#define VD_MAP_SYM_FIX      extern const vdAddress_t vd_mapSymFix[]; \
+    static const vdAddress_t *const vd_mapSymFixKept __attribute__((used)) = vd_mapSymFix
+#else
 #define VD_MAP_SYM_FIX      extern const vdAddress_t vd_mapSymFix[]
+#endif
 
 void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t *rxQueue, vdQueue_t *txQueue);
 void vdSendByte(uint8_t c);

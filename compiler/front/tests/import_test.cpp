@@ -271,14 +271,19 @@ TEST_F(ImportTest, FundamentalTypesFollowTheTarget) {
 }
 
 // A temporary declaration file goes with its import; one named by --xml-import-file= stays.
+// "--temp-dir=" names the directory as the native build reads it: "@dir" is dir itself,
+// and a directory not there yet is made.
 TEST_F(ImportTest, TheDeclarationFileIsKeptOnlyWhenNamed) {
     const std::string h = Header("t.h", "int t(int);\n");
     vdtest::ScratchDir temp("vandrel_temp");
-    Start("#import C \"" + h + "\"\n");
-    front->compiler.SetTempDir(temp.Path().c_str());
-    EXPECT_EQ(Run(), "");
-    EXPECT_EQ(WalkDir((temp.Path() + "/*.*").c_str(), WalkFiles | WalkCountOnly, nullptr, nullptr),
-              0);
+    for (const std::string& option : {temp.Path(), "@" + temp.Path(), temp.Path() + "/new"}) {
+        Start("#import C \"" + h + "\"\n");
+        front->compiler.SetTempDir(option.c_str());
+        EXPECT_EQ(Run(), "") << option;
+        EXPECT_EQ(WalkDir((temp.Path() + "/*.*").c_str(), WalkFiles | WalkCountOnly, nullptr,
+                          nullptr),
+                  0);
+    }
 
     const std::string named = dir / "kept.xml";
     Start("#import C \"" + h + "\"\n");
@@ -308,6 +313,8 @@ TEST_F(ImportTest, CppNamespacesReferencesAndDefaults) {
     EXPECT_EQ(Parse("#import \"" + h + "\"\n", "ATmega328P", 3), "");
     auto* a = dynamic_cast<Namespace*>(Find("a"));
     ASSERT_NE(a, nullptr);
+    // A clash with the namespace points at the directive that made it.
+    EXPECT_EQ(a->Line(), 1u);
     auto* b = dynamic_cast<Namespace*>(a->FindMember("b", 0));
     ASSERT_NE(b, nullptr);
     EXPECT_NE(b->FindMember("inner", 0), nullptr);
@@ -337,8 +344,10 @@ TEST_F(ImportTest, ANamespaceNameHeldByTheCompiler) {
 TEST_F(ImportTest, ATemporaryFileThatCannotBeMadeIsReported) {
     const std::string h = Header("t.h", "int t(int);\n");
     Start("#import C \"" + h + "\"\n");
-    front->compiler.SetTempDir((dir / "none").c_str());
-    EXPECT_EQ(Run(), "1: can't create a temporary file in \"" + dir / "none" + "\"\n");
+    // A directory that cannot be made: its parent is a file.
+    const std::string none = dir / "t.h/none";
+    front->compiler.SetTempDir(none.c_str());
+    EXPECT_EQ(Run(), "1: can't create a temporary file in \"" + none + "\"\n");
 }
 
 TEST_F(ImportTest, ASecondImportLeavesOutWhatTheFirstBroughtIn) {

@@ -12,6 +12,11 @@ Private Sub Change()
     g = g + 1
 End Sub
 
+Private Function Doubled(ByRef x As Integer) As Integer
+    x = x * 2
+    Doubled = x
+End Function
+
 Public Sub Main()
     Dim a As Integer, b As Integer, c As Integer, i As Integer, u As Integer
     Call SetUp()
@@ -46,4 +51,8 @@ Public Sub Main()
     a = 6
     Call PutBit(a, 0, 1)
     If a = 7 Then Debug.Print "library wrote a" ' expect-console: library wrote a
+    ' So does a function called in an expression, for the rest of the statement too.
+    a = 3
+    Debug.Print Doubled(a); " "; a ' expect-console: 6 6
+    If a = 6 Then Debug.Print "function wrote a" ' expect-console: function wrote a
 End Sub

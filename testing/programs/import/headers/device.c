@@ -33,3 +33,25 @@ uint16_t dev_mode_value(enum mode m)
 {
     return (uint16_t)m * 10;
 }
+
+int16_t dev_double(int16_t *value)
+{
+    int16_t before = *value;
+    *value *= 2;
+    return before;
+}
+
+int16_t dev_sum(reading_t r)
+{
+    return r.value * 10 + r.channel;
+}
+
+enum mode dev_next_mode(enum mode m)
+{
+    return m == MODE_SLOW ? MODE_FAST : MODE_SLOW;
+}
+
+char dev_letter(uint8_t n)
+{
+    return (char)('a' + n);
+}

@@ -20,4 +20,8 @@ int32_t dev_scale(int32_t value, float factor);
 void dev_store(reading_t *r, int16_t value);
 int16_t dev_read(const reading_t *r);
 uint16_t dev_mode_value(enum mode m);
+int16_t dev_double(int16_t *value);
+int16_t dev_sum(reading_t r);
+enum mode dev_next_mode(enum mode m);
+char dev_letter(uint8_t n);
 #endif

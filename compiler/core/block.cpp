@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
@@ -11,6 +12,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/class.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
@@ -547,6 +549,13 @@ Symbol* Block::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
         Block* scope = this;
         while (scope && scope->BlockType() != BlockClass) scope = scope->parent;
         if (scope && scope->parent) return scope->parent->LookupInScope(text + 2, args, flags);
+    }
+    // "Class::member" is sought in the class only.
+    if (const char* colons = std::strstr(text, "::"); colons && colons != text) {
+        const std::string scopeName(text, static_cast<size_t>(colons - text));
+        Symbol* scope = ResolveLookup(LookupInScope(scopeName.c_str(), nullptr, flags));
+        if (scope && scope->Kind() == SymClass)
+            return static_cast<Class*>(scope)->LookupScoped(colons + 2, args);
     }
     if (symbols)
         if (Symbol* found = symbols->LookupQualified(text, flags)) return found;

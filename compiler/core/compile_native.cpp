@@ -13,6 +13,7 @@
 #include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/class.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/isr.h"
 #include "compiler/routines/procedure.h"
@@ -65,7 +66,7 @@ void Compiler::GenerateNativeCode(Procedure* entry, bool library) {
         GenerateTableCode(symbols, library ? GenLibrary : 0);
         for (Module* m = firstModule; m; m = m->NextModule()) GenerateTableCode(m->Symbols(), 0);
     }
-    // NOT-BUILT: the class tables are written here once the classes layer exists.
+    Class::WriteVirtualTables(classes, codeGen, &codeProcedures);
     for (int32_t i = 0; i < progMemItems.Count(); i++) {
         auto* item = static_cast<Variable*>(progMemItems.GetAt(i));
         if (item->IsBased() || !item->CodeBuffer()) continue;
@@ -226,36 +227,34 @@ int32_t Compiler::BuildNative(const char* projectName, const char* outputName, b
 // ---- Stack figures of the linked image ----
 
 void Compiler::AddInterruptRanges() {
-    if (!markTable) return;
     for (int32_t i = 0; i < indirectCallTargets.Count(); i++) {
         auto* targets = static_cast<ObjPtrList*>(indirectCallTargets.GetAt(i));
         const auto n = static_cast<uint32_t>(i);
         char low[40];
+        char high[48];
         std::snprintf(low, sizeof low, "__vi%u_lo", n);
-        if (Symbol* mark = markTable->Lookup(low)) {
-            char high[40];
-            std::snprintf(high, sizeof high, "__vi%u_hi", n);
-            AddInterruptRange(mark, markTable->Lookup(high), targets);
-        }
+        std::snprintf(high, sizeof high, "__vi%u_hi", n);
+        AddInterruptRange(low, high, targets);
         // The marks of a call written more than once are numbered: each low mark pairs
         // with the high mark of the next number.
-        for (Symbol* s = markTable->Head(); s; s = s->NextInTable()) {
+        for (const auto& [name, address] : callMarks) {
             unsigned index = 0;
             unsigned part = 0;
             int used = 0;
-            if (std::sscanf(s->Name(), "__vi%u_lo_%u%n", &index, &part, &used) != 2 ||
-                s->Name()[used] != '\0' || index != n)
+            if (std::sscanf(name.c_str(), "__vi%u_lo_%u%n", &index, &part, &used) != 2 ||
+                name[static_cast<size_t>(used)] != '\0' || index != n)
                 continue;
-            char high[48];
             std::snprintf(high, sizeof high, "__vi%u_hi_%u", n, part + 1);
-            AddInterruptRange(s, markTable->Lookup(high), targets);
+            AddInterruptRange(name.c_str(), high, targets);
         }
     }
 }
 
-void Compiler::AddInterruptRange(Symbol* low, Symbol* high, ObjPtrList* targets) {
-    if (!low || !high || !targets) return;
-    const int32_t site = FindIndirectBranch(programImage, low->Address(), high->Address());
+void Compiler::AddInterruptRange(const char* low, const char* high, ObjPtrList* targets) {
+    const auto from = callMarks.find(low);
+    const auto to = callMarks.find(high);
+    if (from == callMarks.end() || to == callMarks.end() || !targets) return;
+    const int32_t site = FindIndirectBranch(programImage, from->second, to->second);
     if (site < 0) return;
     for (int32_t i = 0; i < targets->Count(); i++) {
         auto* target = static_cast<Symbol*>(targets->GetAt(i));

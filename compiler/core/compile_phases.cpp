@@ -8,6 +8,7 @@
 #include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/class.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/calltargets.h"
 #include "compiler/routines/procedure.h"
@@ -64,6 +65,10 @@ void Compiler::AddDataItem(Symbol* symbol) {
     case SymPersistent: persistentVariables.Add(symbol); return;
     default: return;
     }
+}
+
+void Compiler::AddClass(Symbol* cls) {
+    if (cls) classes.Add(cls, true);
 }
 
 void Compiler::AddTask(Statement* taskStart, Procedure* task) {
@@ -259,13 +264,13 @@ void Compiler::ResolvePasses(Procedure* entry, bool library) {
     }
 }
 
-// NOT-BUILT: the class tables are prepared here once the classes layer exists.
 void Compiler::MarkReachable(Procedure* entry, bool) {
     if (entry) entry->Finish();
     OverTables(this, [](SymTab* t) {
         t->FinishAll();
         return 0;
     });
+    Class::PrepareClassTables(classes);
 }
 
 // ---- Storage ----
@@ -342,6 +347,7 @@ void Compiler::StoragePass(SymTab* table, CodeGen* gen) {
         case SymProcedure:
             static_cast<Procedure*>(s)->LayoutLocals(&allocator, gen);
             break;
+        case SymClass: static_cast<Class*>(s)->FileMembers(&allocator, gen); break;
         default: break;
         }
     }

@@ -14,6 +14,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/usertype.h"
+#include "compiler/model/class.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/builtin.h"
@@ -83,8 +84,9 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     if (entry && entry->EmitCode(codeGen, nullptr)) codeProcedures.Add(entry);
     GenerateTableCode(symbols, 0);
     for (Module* m = firstModule; m; m = m->NextModule()) GenerateTableCode(m->Symbols(), 0);
-    // NOT-BUILT: the virtual tables of classes and the routines of the built-in
-    // library's table join the code here once the classes and library layers exist.
+    Class::WriteVirtualTables(classes, codeGen, &codeProcedures);
+    // NOT-BUILT: the routines of the built-in library's table join the code here once the
+    // library layer exists.
     GenerateTableCode(SysFunc::Table(), 0);
     GenerateTableCode(helperTable, GenListed);
     // Program Memory data is placed with the code.
@@ -138,6 +140,10 @@ void Compiler::GenerateTableCode(SymTab* table, uint32_t flags) {
         case SymNamespace:
             if (Block* members = static_cast<Namespace*>(s)->GetNamespaceBlock())
                 GenerateTableCode(members->Symbols(), flags);
+            break;
+        case SymClass:
+            if (s->IsReferenced() || s->IsKept() || !(s->BlockOptionBits() & OptUnreferencedCode))
+                static_cast<Class*>(s)->GenerateCode(codeGen, &codeProcedures);
             break;
         default: break;
         }

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "common/util/strings.h"
@@ -227,6 +228,7 @@ public:
     void SetKeepFiles(uint8_t on) { keepFiles = on; }
     void SetUseBatchFile(uint8_t on) { useBatchFile = on; }
     void SetUseTableDispatch(uint8_t on) { useTableDispatch = on; }
+    bool UseTableDispatch() const { return useTableDispatch != 0; }
     bool UnderWine() const { return underWine != 0; }
     // Reports the misuse of a name (reason 0 a reserved word; 1-4 a method, procedure,
     // constant or variable name; 6 and 7 a name already defined by symbol); answers
@@ -340,8 +342,8 @@ public:
     // The code items in address order (TQVM code).
     const ObjPtrList& PlacedItems() const { return placedItems; }
     const ObjPtrList& TaskStarts() const { return taskStarts; }
-    // NOT-BUILT: classes are filed in ClassList() by the classes layer (AddClass); until
-    // it exists the list stays empty and the class steps of the phases do nothing.
+    // A completed class joins the class list the phases walk (null is ignored).
+    void AddClass(Symbol* cls);
 
     // Entry points: kind 0 the entry, 1 a user init, 2 a user task.
     int32_t FindEntryPoint(int32_t kind, const char* name, Procedure** found);
@@ -586,7 +588,7 @@ private:
     int32_t CompileNative(Procedure* entry, const char* projectName, const char* outputName,
                           const char* entryName, bool library);
     bool RtcVector(uint32_t& index) const;
-    void AddInterruptRange(Symbol* low, Symbol* high, ObjPtrList* targets);
+    void AddInterruptRange(const char* low, const char* high, ObjPtrList* targets);
     Procedure* StackPragmaTarget(const Symbol* pragma);
     void PlaceCodeOrderLines(FILE* file, uint32_t& address);
     void SetRegisterConstants();
@@ -633,7 +635,7 @@ private:
     uint32_t minHeapSize = 0;
     uint32_t eepromDataSize = 0;
     uint32_t startupAddress = 0;
-    SymTab* markTable = nullptr;
+    std::map<std::string, uint32_t> callMarks;  // linked addresses of the "__vi" marks
 
     // External files of a native build.
     ExtFileList cppSources{true};

@@ -6,5 +6,3 @@
 #include "compiler/core/module.h"
 #include "compiler/driver/argsource.h"
 
-// NOT-BUILT: the default class implementation of --class-type=.
-void SetDefaultClassType(uint32_t) {}

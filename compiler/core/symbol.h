@@ -62,8 +62,12 @@ enum SymFlag : uint32_t {
 // Class attribute bits of the flag word of classes and their members, besides the access
 // bits of SymFlag.
 enum ClassAttr : uint32_t {
-    ClassStatic = 0x8,  // a member or method without object
-    ClassCpp = 0x1000,  // a class written as a C++ class
+    ClassStatic = 0x8,         // a member or method without object
+    ClassVirtual = 0x10,       // a method reached through the virtual table
+    ClassAbstract = 0x20,      // a class without objects of its own; a method without body
+    ClassFinal = 0x40,         // a class no class may extend
+    ClassCpp = 0x1000,         // a class written as a C++ class
+    ClassConst = 0x800000,     // a method that leaves its object alone
 };
 
 // Mode bits of a C definition pass. The table pass (SymTab::EmitCDefinitions) hands its
@@ -141,6 +145,13 @@ public:
     virtual uint32_t WarningBits() const;
     virtual void MarkUsed();
     virtual void MarkUnused();
+    // MarkUsed or MarkUnused by the flag.
+    void MarkUse(bool used) {
+        if (used)
+            MarkUsed();
+        else
+            MarkUnused();
+    }
     virtual bool IsReferenced() const;
     virtual uint32_t UseCount() const;
     virtual bool IsDataItem() const;

@@ -717,6 +717,12 @@ void SymTab::EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t 
             emit(s, 0);
             break;
         }
+        case SymNamespace:
+            // The types of its members are queued with the table's own, also when only
+            // types are asked for.
+            if ((flags & DefExtern) && s->IsPrivate()) break;
+            s->EmitCDefinition(depth, gen, &sections[3], flags);
+            break;
         default:
             if ((flags & DefExtern) && s->IsPrivate()) break;
             emit(s, 3);

@@ -14,6 +14,8 @@
 #include "common/util/strings.h"
 #include "compiler/front/keywords.h"
 #include "compiler/front/parser.h"
+#include "compiler/model/class.h"
+#include "compiler/model/classmember.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/progvar.h"
 #include "compiler/model/structure.h"
@@ -32,6 +34,8 @@ enum DeclarationEvent : int32_t {
     EventAlias = 5,
     EventConstant = 6,
     EventStructMember = 23,
+    EventClassMember = 30,
+    EventStaticMember = 31,
 };
 
 constexpr uint32_t AccessBits = SymPublic | SymProtected | SymPrivate;
@@ -449,6 +453,28 @@ void ParserBase::MakeBased(Variable* variable, Expression* base, bool hasDims) {
     reference->SetBase(base, hasDims);
 }
 
+// A member of the class whose body is open: a Static one is a class-level variable;
+// Persistent and Program Memory data must be Static.
+Variable* ParserBase::DeclareClassMember(const char* name, const DimRecord* record, int32_t type,
+                                         uint32_t word, uint32_t line) {
+    if (!currentClass) return nullptr;
+    if (word & DeclStatic) {
+        Variable* variable = currentClass->AddVariable(name, record, type, nullptr, word,
+                                                       module, line);
+        if (variable) TraceEvent(EventStaticMember, variable, 0);
+        return variable;
+    }
+    if (word & (DeclPersistent | DeclProgMem)) {
+        Error(MsgError, "\"%s\", '%s' class variables must be static", name,
+              (word & DeclPersistent) ? "Persistent" : "ProgMem");
+        return nullptr;
+    }
+    Variable* member = currentClass->AddMember(name, record, type, nullptr, word, module, line,
+                                               false);
+    if (member) TraceEvent(EventClassMember, member, 0);
+    return member;
+}
+
 // The factory by place: structure body, procedure, class body or module. Takes name.
 Symbol* ParserBase::CreateVariable(char* name, DimTable* dims, int32_t type, uint32_t word,
                                    uint32_t defaultAccess, uint32_t givenWord) {
@@ -479,7 +505,7 @@ Symbol* ParserBase::CreateVariable(char* name, DimTable* dims, int32_t type, uin
             variable = currentStruct->AddMember(name, record, type, word, module, line);
         if (variable) TraceEvent(EventStructMember, variable, 0);
     } else if (classBodyOpen && !procedure) {
-        // NOT-BUILT: class members come with the classes; the class head was reported.
+        variable = DeclareClassMember(name, record, type, word | defaultAccess, line);
     } else {
         try {
             if (procedure) {
@@ -715,8 +741,12 @@ Symbol* ParserBase::DeclareAlias(char* name, DimTable* dims, int32_t token, Expr
         return nullptr;
     }
     if (classBodyOpen && !procedure) {
-        // NOT-BUILT: class members come with the classes; the class head was reported.
+        Error(MsgError, "an Alias cannot be a member of a class");
         dims->Clear();
+        if (!currentClass) return nullptr;
+        Variable* member = currentClass->AddVariable(name, nullptr, DtypeUndefined, nullptr,
+                                                     word, module, CurrentLine());
+        if (member) TraceEvent(EventClassMember, member, 0);
         return nullptr;
     }
     int32_t type = token == TokIdent ? DtypeUserType : TypeOfToken(token);
@@ -794,10 +824,13 @@ Symbol* ParserBase::DeclareConstant(char* name, int32_t token, Expression* value
             type = DtypeUndefined;
         }
     }
-    if (classBodyOpen && !procedure) return nullptr;  // NOT-BUILT: class constants.
     Symbol* constant = nullptr;
     try {
-        if (procedure) {
+        if (classBodyOpen && !procedure) {
+            if (!currentClass) return nullptr;
+            constant = currentClass->AddConstant(name, type, ownedValue.release(), word | access);
+            if (!constant) ReportClassMemberTaken(name);
+        } else if (procedure) {
             constant = procedure->DeclareConstant(name, type, ownedValue.release());
         } else {
             CheckDeclarationOrder("Constant");

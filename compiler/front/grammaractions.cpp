@@ -40,7 +40,7 @@ const WordBit ProcedureWords[] = {
 const WordBit IsrWords[] = {
     {"naked", ProcNaked}, {"used", ProcUsed}, {"empty", ProcEmpty}, {"override", ProcOverride}};
 // The class attribute of C++ classes.
-const WordBit ClassWords[] = {{"cpp", 0x80000000u}};
+const WordBit ClassWords[] = {{"cpp", DeclClassCpp}};
 
 template <size_t N>
 uint32_t BitOfWord(const WordBit (&table)[N], const char* word) {

@@ -234,6 +234,11 @@ public:
 
     // ---- Classes, namespaces and procedures ----
     bool BeginClass(char* name, uint32_t word, char* baseName, StringList* includes);
+    bool BeginMethod(const char* name, uint32_t word);
+    Variable* DeclareClassMember(const char* name, const DimRecord* record, int32_t type,
+                                 uint32_t word, uint32_t line);
+    // "class member ... already defined at line ..." for a name the current class has.
+    void ReportClassMemberTaken(const char* name);
     void SetClassDefaultAccess(int32_t access);
     void EndClass();
     void AddConstructorList(char* member, ExprList* args);

@@ -16,6 +16,9 @@
 #include "compiler/core/symtab.h"
 #include "common/util/strings.h"
 #include "compiler/front/parser.h"
+#include "compiler/model/class.h"
+#include "compiler/model/method.h"
+#include "compiler/model/objectref.h"
 #include "compiler/model/usertype.h"
 #include "compiler/routines/isr.h"
 #include "compiler/routines/parameter.h"
@@ -98,13 +101,20 @@ char* ParserBase::ReplacementName(const char* format) {
 
 // ---- Classes ----
 
-// NOT-BUILT: the class symbol comes with the classes; a class head is checked and
-// reported, and the members of its body are not declared.
+namespace {
+
+// The class attribute bits every class definition adds (--class-type=).
+uint32_t defaultClassBits = 0;
+
+}  // namespace
+
+void SetDefaultClassType(uint32_t flags) { defaultClassBits = flags & ~0xFFFu; }
+
 bool ParserBase::BeginClass(char* name, uint32_t word, char* baseName, StringList* includes) {
     OwnedStr ownedName(name);
     OwnedStr ownedBase(baseName);
     std::unique_ptr<StringList> ownedIncludes(includes);
-    if (!name) return false;
+    if (!name || !module) return false;
     if ((word & SymPublic) && (word & SymPrivate))
         Error(MsgError, "'Public' and 'Private' cannot both be specified");
     if (word & DeclStatic) Error(MsgError, "the 'Static' attribute is not allowed");
@@ -116,22 +126,56 @@ bool ParserBase::BeginClass(char* name, uint32_t word, char* baseName, StringLis
         Error(MsgError, "\"%s\": cannot define a class within a structure", name);
     else if (currentEnum)
         Error(MsgError, "\"%s\": cannot define a class within an enumeration", name);
-    if (currentNamespace && (currentNamespace->Flags() & SymPrivate) && (word & SymPublic))
+    if (currentNamespace && (currentNamespace->Flags() & SymPrivate) && (word & SymPublic)) {
         Error(MsgWarning, "the 'Public' attribute is ineffective within a private namespace");
-    Error(MsgError, "\"%s\": classes are not available in this compiler yet", name);
+        word = (word & ~SymPublic) | SymPrivate;
+    }
     classBodyOpen = true;
     classDefaultAccess = 0;
-    return false;
+    const bool makePrivate = (word & SymPrivate) != 0;
+    uint32_t attributes = word & (static_cast<uint32_t>(SymAccessMask) | ClassAbstract | ClassFinal);
+    if (word & DeclClassCpp) attributes |= ClassCpp;
+    attributes |= defaultClassBits;
+    Class* made = nullptr;
+    for (int32_t attempt = 0; attempt < 2 && !made; attempt++) {
+        OwnedStr text(attempt ? ReplacementName("$class#%04u") : StrDupN(name));
+        auto* cls = new Class(text.get(), module, attributes, baseName,
+                              attempt ? nullptr : ownedIncludes.release());
+        cls->SetLine(CurrentLine());
+        try {
+            made = static_cast<Class*>(module->DeclareClass(cls, makePrivate));
+        } catch (SymException code) {
+            ReportSymbolException(name, nullptr, code, module->FindSymbol(name, nullptr, 0, 4));
+        }
+    }
+    if (!made) return false;
+    TraceEvent(EventClass, made, 0);
+    currentClass = made;
+    return true;
+}
+
+void ParserBase::ReportClassMemberTaken(const char* name) {
+    Symbol* existing = currentClass ? currentClass->FindMember(name, false) : nullptr;
+    if (existing)
+        Error(MsgError, "class member \"%s\" already defined at line %lu", name,
+              static_cast<unsigned long>(existing->Line()));
 }
 
 void ParserBase::SetClassDefaultAccess(int32_t access) {
-    if (classBodyOpen) classDefaultAccess = static_cast<uint32_t>(access);
+    if (!classBodyOpen) return;
+    classDefaultAccess = static_cast<uint32_t>(access);
+    if (currentClass) currentClass->SetDefaultAccess(classDefaultAccess);
 }
 
 void ParserBase::EndClass() {
     if (!classBodyOpen) {
         Error(MsgError, "\"End Class\" with no class definition active");
         return;
+    }
+    if (currentClass) {
+        currentClass->AddDefaultMethods();
+        if (compiler) compiler->AddClass(currentClass);
+        TraceEvent(EventClassEnd, currentClass, 0);
     }
     classBodyOpen = false;
     currentClass = nullptr;
@@ -140,14 +184,25 @@ void ParserBase::EndClass() {
 void ParserBase::AddConstructorList(char* member, ExprList* args) {
     OwnedStr ownedMember(member);
     std::unique_ptr<ExprList> ownedArgs(args);
-    if (!classBodyOpen)
+    if (!classBodyOpen) {
         Error(MsgError, "a constructor expression list is only allowed within a class definition");
-    else if (!procedure)
+        return;
+    }
+    if (!procedure) {
         Error(MsgError, "unexpected constructor expression list");
-    else if (CompareNoCase(procedure->Name(), "_Create") != 0)
+        return;
+    }
+    if (CompareNoCase(procedure->Name(), "_Create") != 0) {
         Error(MsgError, "constructor parameters are only allowed with the \"%s\" method",
               "_Create");
-    // NOT-BUILT: the constructor statement of a member comes with the classes.
+        return;
+    }
+    auto* method = dynamic_cast<Method*>(procedure);
+    if (!method || !currentClass) return;
+    if (!ownedArgs) ownedArgs = std::make_unique<ExprList>(nullptr);
+    auto* statement = new Constructor(procedure->Body(), currentClass, member, ownedArgs.release());
+    statement->SetLine(CurrentLine());
+    method->AddConstructorStatement(statement);
 }
 
 // ---- Namespaces ----
@@ -240,9 +295,11 @@ bool ParserBase::BeginProcedure(char* name, uint32_t word) {
     Processor* processor = TargetProcessor();
     const bool isIsr = (word & ProcInterruptAttr) && processor;
     if (classBodyOpen) {
-        // NOT-BUILT: methods come with the classes.
-        if (isIsr) Error(MsgError, "\"%s\": a class method cannot be an ISR", name);
-        return procedure != nullptr;
+        if (isIsr) {
+            Error(MsgError, "\"%s\": a class method cannot be an ISR", name);
+            return procedure != nullptr;
+        }
+        return BeginMethod(name, word);
     }
     const char* vectorCName = nullptr;
     if (isIsr) {
@@ -278,6 +335,29 @@ bool ParserBase::BeginProcedure(char* name, uint32_t word) {
     PushContext(created);
     procedureCount++;
     if (!nested) TraceEvent(EventProcedure, created, 0);
+    return true;
+}
+
+// A method of the current class; a duplicate is parsed under a replacement name.
+bool ParserBase::BeginMethod(const char* name, uint32_t word) {
+    if (!currentClass) return procedure != nullptr;
+    headerWord = word;
+    Method* created = nullptr;
+    for (int32_t attempt = 0; attempt < 2 && !created; attempt++) {
+        OwnedStr text(attempt ? ReplacementName("$proc#%04u") : StrDupN(name));
+        Method* made = currentClass->CreateMethod(text.get(), DtypeSub, word);
+        made->SetLine(CurrentLine());
+        if (!currentClass->AddMethodProc(made)) {
+            ReportClassMemberTaken(name);
+            delete made;
+            continue;
+        }
+        created = made;
+    }
+    if (!created) return procedure != nullptr;
+    PushContext(created);
+    procedureCount++;
+    TraceEvent(EventMethod, created, 0);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "compiler/core/symtab.h"
 #include "common/util/strings.h"
 #include "compiler/front/parser.h"
+#include "compiler/model/class.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/routines/calltargets.h"
@@ -60,10 +61,12 @@ bool Parser::BeginEnumMembers(char* name, uint32_t word) {
     if (!module || !name) return false;
     uint32_t access = 0;
     CheckAttributes(word, access, SymPublic, AbstractBit | DeclFinal, " for Enum types");
-    if (classBodyOpen && !procedure) return false;  // NOT-BUILT: Enums of classes.
     Symbol* made = nullptr;
     try {
-        if (procedure) {
+        if (classBodyOpen && !procedure) {
+            if (currentClass) made = currentClass->AddEnum(name, word | access);
+            if (!made) ReportClassMemberTaken(name);
+        } else if (procedure) {
             made = procedure->DeclareEnum(name);
         } else {
             CheckDeclarationOrder("Enum");
@@ -114,10 +117,14 @@ bool Parser::BeginAggregate(char* name, uint32_t word, bool userWritten, bool is
             static_cast<Struct*>(present)->IsPredefined())
             return false;
     }
-    if (classBodyOpen && !procedure) return false;  // NOT-BUILT: structures of classes.
     Symbol* made = nullptr;
     try {
-        if (procedure)
+        if (classBodyOpen && !procedure) {
+            if (currentClass)
+                made = isUnion ? currentClass->AddUnion(name, word | access)
+                               : currentClass->AddStruct(name, word | access);
+            if (!made) ReportClassMemberTaken(name);
+        } else if (procedure)
             made = isUnion ? procedure->DeclareUnion(name) : procedure->DeclareStruct(name);
         else
             made = isUnion ? module->DeclareUnion(name, (word & SymPrivate) != 0)

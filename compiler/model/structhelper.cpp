@@ -232,7 +232,7 @@ void AggregateMbr::EmitHelperAddress(Code* body, uint32_t offset) {
 }
 
 // A runtime helper of the string kind is called, and recorded as called.
-void AggregateMbr::CallTypeHelper(CodeGen* gen, StructHelperProc* helper, Code* body,
+void AggregateMbr::CallTypeHelper(CodeGen* gen, Procedure* helper, Code* body,
                                   int32_t key) {
     Procedure* routine = GetTypeHelperProc(gen, key);
     if (!routine) ThrowInternal("missing helper procedure");
@@ -264,7 +264,7 @@ void AggregateMbr::EmitCStrInit(CodeGen* gen, Code* body, const char* address) {
     }
 }
 
-void AggregateMbr::EmitVmStrInit(CodeGen* gen, StructHelperProc* helper, Code* body) {
+void AggregateMbr::EmitVmStrInit(CodeGen* gen, Procedure* helper, Code* body) {
     const uint32_t n = ElementCount();
     if (stringKind != DtypeStrKind42) body->EmitOpWord(PSHI_W, n ? TotalSize() / n : TotalSize());
     if (n > 1) body->EmitOpWord(PSHI_W, n);
@@ -274,12 +274,12 @@ void AggregateMbr::EmitVmStrInit(CodeGen* gen, StructHelperProc* helper, Code* b
     CallTypeHelper(gen, helper, body, n > 1 ? key + 1 : key);
 }
 
-StructHelperProc* AggregateMbr::EmitInit(CodeGen* gen, StructHelperProc* helper, Code* body,
+StructHelperProc* AggregateMbr::EmitInit(CodeGen* gen, Procedure* helper, Code* body,
                                          uint32_t offset, Parameter* pointer, bool wantHelper) {
     return EmitMemberOp(gen, helper, body, offset, pointer, wantHelper, false);
 }
 
-StructHelperProc* AggregateMbr::EmitDelete(CodeGen* gen, StructHelperProc* helper, Code* body,
+StructHelperProc* AggregateMbr::EmitDelete(CodeGen* gen, Procedure* helper, Code* body,
                                            uint32_t offset, Parameter* pointer, bool wantHelper) {
     if (flags & VarByRef) return nullptr;
     return EmitMemberOp(gen, helper, body, offset, pointer, wantHelper, true);
@@ -287,7 +287,7 @@ StructHelperProc* AggregateMbr::EmitDelete(CodeGen* gen, StructHelperProc* helpe
 
 // The member's address, then the inner structure's helper, or the string's set-up or
 // release.
-StructHelperProc* AggregateMbr::EmitMemberOp(CodeGen* gen, StructHelperProc* helper, Code* body,
+StructHelperProc* AggregateMbr::EmitMemberOp(CodeGen* gen, Procedure* helper, Code* body,
                                              uint32_t offset, Parameter* pointer, bool wantHelper,
                                              bool release) {
     Struct* inner = StructOf(this);

@@ -119,7 +119,9 @@ void AggregateRef::EmitDestroy(CodeGen* gen, Code* out) {
     Variable::EmitDestroy(gen, out);
 }
 
+// The reference lies at the member's offset in its host.
 void AggregateRef::SetAddress(uint32_t value, bool tentative) {
+    value += MemberByteOffset();
     Variable::SetAddress(value, tentative);
     if (stringProxy) stringProxy->SetAddress(value, tentative);
 }
@@ -279,10 +281,6 @@ int32_t StructRef::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexe
                   : AggregateRef::CheckIndexing(scope, atLine, indexes, mode);
 }
 
-void StructRef::SetAddress(uint32_t value, bool tentative) {
-    AggregateRef::SetAddress(value + MemberByteOffset(), tentative);
-}
-
 uint32_t StructRef::MemberOffset(uint32_t* bitOffset) const {
     if (!structure || !member) return AggregateRef::MemberOffset(bitOffset);
     if (bitOffset) *bitOffset = member->BitOffset();
@@ -296,15 +294,15 @@ int32_t StructRef::CheckPublicType() {
     return AggregateRef::CheckPublicType();
 }
 
-// The TQVM access of a member is the host's access at the member's offset.
+// ---- AggregateRef: TQVM access at the member's offset in the host ----
 
-void StructRef::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
-                           uint32_t offset) {
+void AggregateRef::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
+                              uint32_t offset) {
     hostVariable->EmitVmLoad(gen, wantedType, out, index, offset + MemberByteOffset());
 }
 
-void StructRef::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
-                              uint32_t offset) {
+void AggregateRef::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
+                                 uint32_t offset) {
     if (!indexes) {
         hostVariable->EmitVmAddress(gen, wantedType, out, nullptr, offset + MemberByteOffset());
         return;
@@ -314,23 +312,23 @@ void StructRef::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprL
     delete index;
 }
 
-void StructRef::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                                     uint32_t offset) {
+void AggregateRef::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                        uint32_t offset) {
     hostVariable->EmitIncrementElement(gen, out, indexes, offset + MemberByteOffset());
 }
 
-void StructRef::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                                     uint32_t offset) {
+void AggregateRef::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                        uint32_t offset) {
     hostVariable->EmitDecrementElement(gen, out, indexes, offset + MemberByteOffset());
 }
 
-void StructRef::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
-                            Expression* index, uint32_t offset) {
+void AggregateRef::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
+                               Expression* index, uint32_t offset) {
     hostVariable->EmitVmStore(gen, valueType, targetType, out, index,
                               offset + MemberByteOffset());
 }
 
-void StructRef::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
-                                   uint32_t offset) {
+void AggregateRef::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
+                                      ExprList* indexes, uint32_t offset) {
     hostVariable->EmitVmStoreElement(gen, valueType, out, indexes, offset + MemberByteOffset());
 }

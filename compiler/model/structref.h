@@ -43,6 +43,21 @@ public:
     void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                      bool asAddress) override;
     void StrCast(CodeGen* gen, Code* out) override;
+    // The TQVM access of a member is the host's access at the member's offset.
+    void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
+                    uint32_t offset) override;
+    void EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
+                       uint32_t offset) override;
+    void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                              uint32_t offset) override;
+    void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                              uint32_t offset) override;
+    void EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
+                     Expression* index, uint32_t offset) override;
+    void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                            uint32_t offset) override;
+    // The member's constant byte offset in the host.
+    uint32_t HostQuery() const override { return MemberByteOffset(); }
 
     // AggregateRef operations, in slot order.
     // The member's byte offset in its host, and its bit offset through the argument.
@@ -88,21 +103,6 @@ public:
     int32_t Check() override;
     int32_t CheckAccess(Block* from, uint32_t line) override;
     int32_t CheckIndexing(Block* block, uint32_t line, ExprList* indexes, int32_t mode) override;
-    void SetAddress(uint32_t address, bool tentative) override;
-    void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
-                    uint32_t offset) override;
-    void EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
-                       uint32_t offset) override;
-    void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                              uint32_t offset) override;
-    void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                              uint32_t offset) override;
-    void EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
-                     Expression* index, uint32_t offset) override;
-    void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
-                            uint32_t offset) override;
-    // The member's constant byte offset in the host.
-    uint32_t HostQuery() const override { return MemberByteOffset(); }
     bool IsArray() const override;
     int32_t CheckPublicType() override;
     uint32_t MemberOffset(uint32_t* bitOffset) const override;

@@ -137,9 +137,16 @@ int32_t StructMember::Check() {
     return errors;
 }
 
-// One line of the typedef: the element count of a Bit or Nibble dimension is in bytes.
+// One line of the typedef.
 bool StructMember::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t) {
     if (!gen || !out) return false;
+    WriteMemberDeclarator(level, gen, out);
+    out->Append(";\n");
+    return true;
+}
+
+// The element count of a Bit or Nibble dimension is in bytes.
+void AggregateMbr::WriteMemberDeclarator(int32_t level, CodeGen* gen, Code* out) {
     gen->EmitIndent(static_cast<uint32_t>(level), out);
     if (IsVolatile()) out->Append("volatile ");
     gen->EmitSymbolType(this, out, "", " ");
@@ -154,8 +161,6 @@ bool StructMember::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint3
             out->Printf("[%u]", static_cast<uint32_t>(count));
         }
     }
-    out->Append(";\n");
-    return true;
 }
 
 void StructMember::EmitDeclaration(CodeGen*, FILE* file) { EmitDeclarationAt(file, 0); }
@@ -328,7 +333,7 @@ int32_t Struct::Check() {
     return errors;
 }
 
-int32_t Struct::LayoutMember(StructMember* member, uint32_t& bitPosition) {
+int32_t Struct::LayoutMember(AggregateMbr* member, uint32_t& bitPosition) {
     if (int32_t errors = member->Check()) return errors;
     uint32_t n = member->TotalSize();
     const int32_t type = member->DataType();

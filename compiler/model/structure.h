@@ -59,14 +59,16 @@ public:
     // parameter points to, offset bytes in, written into the helper's body; with
     // wantHelper a member of structure type answers its own structure's helper instead
     // and nothing is written.
-    StructHelperProc* EmitInit(CodeGen* gen, StructHelperProc* helper, Code* body,
+    StructHelperProc* EmitInit(CodeGen* gen, Procedure* helper, Code* body,
                                uint32_t offset, Parameter* pointer, bool wantHelper);
-    StructHelperProc* EmitDelete(CodeGen* gen, StructHelperProc* helper, Code* body,
+    StructHelperProc* EmitDelete(CodeGen* gen, Procedure* helper, Code* body,
                                  uint32_t offset, Parameter* pointer, bool wantHelper);
+    // The C declarator at an indent: type, name and dimensions, without ";".
+    void WriteMemberDeclarator(int32_t level, CodeGen* gen, Code* out);
     // "&pointer->member" in C ("&" only for an address of a member without dimensions).
     void AccessText(CodeGen* gen, Code* out, bool address, Parameter* pointer);
     // The set-up (or with release the release) of the member, as the two above.
-    StructHelperProc* EmitMemberOp(CodeGen* gen, StructHelperProc* helper, Code* body,
+    StructHelperProc* EmitMemberOp(CodeGen* gen, Procedure* helper, Code* body,
                                    uint32_t offset, Parameter* pointer, bool wantHelper,
                                    bool release);
     using Variable::EmitInit;
@@ -83,8 +85,8 @@ protected:
     // The address of the member in a helper: the pointer parameter plus the offset.
     void EmitHelperAddress(Code* body, uint32_t offset);
     void EmitCStrInit(CodeGen* gen, Code* body, const char* address);
-    void EmitVmStrInit(CodeGen* gen, StructHelperProc* helper, Code* body);
-    void CallTypeHelper(CodeGen* gen, StructHelperProc* helper, Code* body, int32_t key);
+    void EmitVmStrInit(CodeGen* gen, Procedure* helper, Code* body);
+    void CallTypeHelper(CodeGen* gen, Procedure* helper, Code* body, int32_t key);
 
     UserType* ownerType = nullptr;
     char* shortName = nullptr;
@@ -150,7 +152,7 @@ public:
     // attribute bits.
     virtual bool NeedsAttr(uint32_t mask) const;
     // Places one member behind the ones before it; answers the member's errors.
-    virtual int32_t LayoutMember(StructMember* member, uint32_t& bitPosition);
+    virtual int32_t LayoutMember(AggregateMbr* member, uint32_t& bitPosition);
     virtual const char* MemberCPrefix() const { return "vs_"; }
 
     using Namespace::AddMember;

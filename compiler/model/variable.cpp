@@ -11,6 +11,7 @@
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
+#include "compiler/model/class.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/tree/binary.h"
@@ -134,6 +135,7 @@ bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModul
 void Variable::MarkUsed() {
     Symbol::MarkUsed();
     if (structType) structType->MarkUsed();
+    if (classType && dataType == DtypeClass) MarkObjectUse(true);
     if (Symbol* owner = GetClass()) owner->MarkUsed();
     MarkMembersUsed();
 }
@@ -141,6 +143,7 @@ void Variable::MarkUsed() {
 void Variable::MarkUnused() {
     Symbol::MarkUnused();
     if (structType) structType->MarkUnused();
+    if (classType && dataType == DtypeClass) MarkObjectUse(false);
     if (Symbol* owner = GetClass()) owner->MarkUnused();
     MarkMembersUnused();
 }
@@ -208,6 +211,7 @@ void Variable::Finish() {
     if (initValue) initValue->MarkUsage(0);
     for (int i = 0; initList && i < initList->Count(); i++)
         if (auto* value = static_cast<Expression*>(initList->GetAt(i))) value->MarkUsage(0);
+    if (classType && dataType == DtypeClass) FinishObject();
 }
 
 void Variable::WriteListingHead(FILE* file) {
@@ -463,17 +467,22 @@ void Variable::SetUserType(UserType* type) {
     if (kind != SymEnum && kind != SymStruct && kind != SymClass) return;
     userType = type;
     if (kind == SymStruct) structType = dynamic_cast<Struct*>(type);
+    if (kind == SymClass) classType = dynamic_cast<Class*>(type);
     typeName = StrDupN(type->Name());
 }
 
 // A type name is looked up from the variable's block; only a user type answers.
 UserType* Variable::GetUserType(bool resolve) {
     if (userType || !resolve || !typeName || !block) return userType;
-    Symbol* found = block->FindSymbol(typeName, nullptr, 0, 4);
-    if (!found) return nullptr;
-    const int32_t kind = found->Kind();
-    return kind == SymEnum || kind == SymStruct || kind == SymClass ? static_cast<UserType*>(found)
-                                                                    : nullptr;
+    auto isType = [](Symbol* s) {
+        const int32_t kind = s ? s->Kind() : -1;
+        return kind == SymEnum || kind == SymStruct || kind == SymClass;
+    };
+    // A type of the class comes first; a member of the type's name does not hide the type.
+    auto* owner = dynamic_cast<Class*>(GetClass());
+    Symbol* found = owner ? owner->Find(typeName) : nullptr;
+    if (!isType(found)) found = block->FindSymbol(typeName, nullptr, LookupDotted, 4);
+    return isType(found) ? static_cast<UserType*>(found) : nullptr;
 }
 
 // ---- Names and attributes ----
@@ -582,8 +591,8 @@ bool Variable::IsHoistedStatic() const { return false; }
 bool Variable::IsAddressable() const { return true; }
 void Variable::CheckHostAlignment() {}
 
-// NOT-BUILT: the class part of a class type; a variable answers through its structure.
 bool Variable::AggregateFlag(uint32_t mask) const {
+    if (classType) return classType->NeedsAttr(mask);
     return structType && structType->NeedsAttr(mask);
 }
 

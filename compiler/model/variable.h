@@ -17,6 +17,7 @@ class Expression;
 class ExprTerm;
 class Procedure;
 class QualName;
+class Statement;
 class StmtVarInit;
 class Struct;
 class UserType;
@@ -279,6 +280,7 @@ public:
     int32_t ResolveType(int32_t& type);
     int32_t ResolveUserTypeKind(int32_t& type);
     int32_t ResolveStructType();
+    int32_t ResolveClassType();
     int32_t BuildMemberTable();
     int32_t CheckStringLength();
     // The C structure type of an in-place string of this length, once per program.
@@ -293,6 +295,14 @@ public:
     void WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out);
     // Whether a member of the structure (else class) type has one of the type attributes.
     bool AggregateFlag(uint32_t mask) const;
+    // Objects of classes: the initial values of an initialization statement become the
+    // object's constructors, which it then chooses (answers the errors); the call flow of
+    // the chosen constructors; the table pointers and constructor calls of the object
+    // (mode 0 set-up, 1 clearing, 2 destruction).
+    void TakeObjectInitializers(ObjPtrList* values);
+    int32_t CheckObjectInitializers() { return ChooseConstructors(); }
+    void FlowConstructors(Procedure* caller, Statement* statement);
+    void EmitConstruction(CodeGen* gen, Code* out, int32_t mode);
     // Follows the components of a dotted path from position through the members of
     // structure variables; the position moves past the components used; null when one
     // is missing.
@@ -357,6 +367,17 @@ protected:
     int32_t Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     static int32_t FailAt(Block* block, uint32_t line, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
+    // Objects of classes (variable_class.cpp): the constructors of the elements of an
+    // object array, the check of an object or structure assignment, the use marks of the
+    // class's special methods, their finish pass, and the construction (mode 0 set-up,
+    // 1 clearing, 2 destruction) with the table pointers set first.
+    int32_t CheckElementConstructors();
+    int32_t ChooseConstructors();
+    int32_t CheckAggregateAssignment(int32_t leftType, Expression* value, Block* block,
+                                     uint32_t line, const char* leftName);
+    void MarkObjectUse(bool used);
+    void FinishObject();
+    void EmitObjectSetUp(CodeGen* gen, Code* out, int32_t mode);
     // Gives an expression of the declaration its context, binds and checks it.
     static int32_t CheckDeclExpr(Expression* expression, Block* scope);
     // Takes over the dimensions of a declaration (at most eight).

@@ -9,6 +9,7 @@
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
+#include "compiler/model/class.h"
 #include "compiler/model/structref.h"
 #include "compiler/model/structure.h"
 #include "compiler/routines/procedure.h"
@@ -87,6 +88,8 @@ bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return
 void Variable::EmitCType(CodeGen* gen, Code* out) {
     if (structType)
         structType->EmitCType(gen, out);
+    else if (classType)
+        classType->EmitCType(gen, out);
     else
         Symbol::EmitCType(gen, out);
 }

@@ -11,6 +11,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/model/class.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/target/codegen.h"
@@ -22,6 +23,19 @@ namespace {
 
 // Longest string a variable may declare.
 const uint32_t MaxStringLength = 255;
+
+// A structure with a member that is an object, or a structure holding one.
+bool HoldsObjects(Struct* structure) {
+    SymTab* members = structure ? structure->MemberSymTab() : nullptr;
+    for (Symbol* s = members ? members->Head() : nullptr; s; s = s->NextInTable()) {
+        if (s->DataType() == DtypeClass) return true;
+        auto* member = dynamic_cast<Variable*>(s);
+        if (member && s->DataType() == DtypeStruct &&
+            HoldsObjects(dynamic_cast<Struct*>(member->GetUserType(true))))
+            return true;
+    }
+    return false;
+}
 
 // The replacement high bound of a failed dimension: one above the low bound.
 int32_t BoundAbove(int32_t low) { return low < INT32_MAX ? low + 1 : low; }
@@ -54,13 +68,6 @@ int32_t Variable::CheckDeclExpr(Expression* expression, Block* scope) {
     expression->SetContext(scope, scope ? scope->GetProcedure() : nullptr);
     if (int32_t errors = expression->InferType(1)) return errors;
     return expression->Check(0, 0);
-}
-
-// ---- Construction check ----
-
-int32_t Variable::CheckConstruction() {
-    constructionChecked = true;
-    return 0;
 }
 
 // ---- Address and access checks ----
@@ -231,6 +238,7 @@ int32_t Variable::ResolveType(int32_t& type) {
         SetElementSize(found->DataSize());
         errors += found->CheckSpecial();
         if (type == DtypeStruct) errors += ResolveStructType();
+        if (type == DtypeClass) errors += ResolveClassType();
         return errors;
     }
     Module* module = GetModule();
@@ -254,7 +262,12 @@ int32_t Variable::ResolveStructType() {
         return Fail("'Structure' type is only available in Vandrel language mode");
     }
     valueTracked = false;
-    return BuildMemberTable();
+    // NOT-BUILT: the structure helpers that construct, destroy and assign the objects in
+    // each element of a structure array; such an array is refused.
+    int32_t errors = 0;
+    if (dimensionCount && Kind() != SymStructMember && HoldsObjects(structType))
+        errors += Fail("an array of structure \"%s\" cannot hold objects", structType->Name());
+    return errors + BuildMemberTable();
 }
 
 // A structure variable reaches its members through a table of references built over
@@ -379,8 +392,9 @@ bool Variable::IsTypeCompatible(Expression* value) {
         return userType && userType->Kind() == SymEnum &&
                static_cast<Enum*>(userType)->MatchesExpr(value);
     case DtypeStruct:
-    case DtypeClass:
         return false;
+    case DtypeClass:
+        return classType && classType->IsClassOfExpr(value, true);
     default:
         return TypeMatches(dataType, value->DataType()) || IntegralInPBasic(block, dataType, value);
     }
@@ -410,6 +424,8 @@ int32_t Variable::CheckAssignment(int32_t leftType, Expression*, Expression* val
         if ((right == DtypeEnum || right == DtypeEnumMbr) && IsTypeCompatible(value)) return 0;
         return conflict();
     }
+    if (leftType == DtypeStruct || leftType == DtypeClass)
+        return CheckAggregateAssignment(leftType, value, scope, atLine, leftName);
     if (leftType == DtypeVoid)
         return FailAt(scope, atLine, "%s",
                       (flags & VarByRef) ? "cannot assign through a void pointer"

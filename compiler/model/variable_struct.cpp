@@ -4,6 +4,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/class.h"
 #include "compiler/model/structhelper.h"
 #include "compiler/model/structref.h"
 #include "compiler/model/structure.h"
@@ -11,8 +12,7 @@
 #include "compiler/target/codegen.h"
 
 // A structure variable's members are the references of its member table, made by its
-// check.
-// NOT-BUILT: the members of class objects.
+// check; an object's methods and class-level members are its class's.
 Symbol* Variable::FindMember(const QualName& path, int32_t& position) {
     Symbol* found = nullptr;
     for (Variable* v = this; position < path.Count(); position++) {
@@ -21,6 +21,9 @@ Symbol* Variable::FindMember(const QualName& path, int32_t& position) {
         if (!v->memberTable && !v->CheckDone()) v->Check();
         if (v->dataType != DtypeStruct && v->dataType != DtypeClass) return found;
         found = v->memberTable ? v->memberTable->Lookup(path.Part(position), 0) : nullptr;
+        // The special methods too: a call through the object names them.
+        if (!found && v->classType) found = v->classType->Find(path.Part(position));
+        if (found && found->Kind() == SymClassMember) found = nullptr;
         if (!found) return nullptr;
         v = dynamic_cast<Variable*>(found);
     }

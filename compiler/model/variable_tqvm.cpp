@@ -23,10 +23,11 @@ void Variable::EmitValue(CodeGen* gen, Code* out, int32_t wantedType) {
 
 // Initial values of a static variable are stored by start-up code in TQVM output; in
 // C they are part of the definition.
-// NOT-BUILT: the set-up and construction of class objects.
 void Variable::EmitInit(CodeGen* gen, Code* out) {
     if (storageClass != StorageStatic || (flags & VarByRef)) return;
-    if (memberTable)
+    if (classType && dataType == DtypeClass)
+        EmitObjectSetUp(gen, out, 0);
+    else if (memberTable)
         EmitMemberOps(gen, out, 0);
     else
         EmitInitialValues(gen, out);
@@ -40,6 +41,10 @@ void Variable::EmitInitialValues(CodeGen* gen, Code* out) {
 // values.
 void Variable::EmitClear(CodeGen* gen, Code* out) {
     if (storageClass != StorageFrame || !gen || !out) return;
+    if (!(flags & VarByRef) && classType && dataType == DtypeClass) {
+        EmitObjectSetUp(gen, out, 1);
+        return;
+    }
     if (!(flags & VarByRef) && memberTable) {
         EmitMemberOps(gen, out, 1);
         return;
@@ -64,11 +69,15 @@ void Variable::EmitClear(CodeGen* gen, Code* out) {
     out->EmitOpByte(SCALL, SC_MEMSET);
 }
 
-// Only objects of classes and variables with members have anything to destroy.
-// NOT-BUILT: the destruction of class objects.
+// Only objects of classes and variables with members have anything to destroy; an
+// object its initialization statement constructed is destroyed by the block's unwinding.
 void Variable::EmitDestroy(CodeGen* gen, Code* out) {
-    if (storageClass != StorageFrame || (flags & VarByRef) || !memberTable) return;
-    EmitMemberOps(gen, out, 2);
+    if (storageClass != StorageFrame || (flags & VarByRef)) return;
+    if (classType && dataType == DtypeClass) {
+        if (!initStatement && !IsBased() && IsReferenced()) EmitConstruction(gen, out, 2);
+        return;
+    }
+    if (memberTable) EmitMemberOps(gen, out, 2);
 }
 
 // ---- Hooks of the other variable classes ----

@@ -172,12 +172,7 @@ void Compiler::AddLinkedSymbol(const char* name, uint32_t address, char type) {
     if (StartsWith(name, "__vf") || StartsWith(name, "__vm") || StartsWith(name, "__vv")) {
         if (!(diagnosticWord & DiagNodeNames)) std::free(ResolveGeneratedName(name + 4, address, false));
     } else if (StartsWith(name, "__vi") && std::isdigit(static_cast<unsigned char>(name[4]))) {
-        if (!markTable) markTable = new SymTab(this, 6);
-        if (!markTable->Lookup(name)) {
-            auto* mark = new Symbol(name, 0, this, 0);
-            mark->PlaceAt(address);
-            markTable->Add(mark);
-        }
+        callMarks.emplace(name, address);
     } else if (std::strcmp(name, "__prologue_saves__") == 0) {
         for (uint32_t k = 0; k < 19; k++) {
             auto* save = new PrologueSave(address, k);

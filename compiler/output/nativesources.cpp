@@ -206,7 +206,7 @@ int32_t Compiler::WriteProcedureBodies(Module* mainModule) {
     };
     for (int32_t i = 0; i < codeProcedures.Count(); i++) {
         auto* symbol = static_cast<Symbol*>(codeProcedures.GetAt(i));
-        if (symbol->Kind() != SymProcedure) continue;
+        if (symbol->Kind() != SymProcedure && symbol->Kind() != SymMethod) continue;
         auto* procedure = static_cast<Procedure*>(symbol);
         Code* text = procedure->CodeBuffer();
         Module* module = procedure->GetModule();

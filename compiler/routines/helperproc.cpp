@@ -7,6 +7,7 @@
 #include "compiler/model/usertype.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/parameter.h"
+#include "compiler/routines/sysfunc.h"
 #include "compiler/target/codegen.h"
 
 namespace {
@@ -138,19 +139,24 @@ Parameter* HelperProc::AddObjectParameter(const char* name, UserType* type, bool
     return AttachParameter(parameter, atFront) ? parameter : nullptr;
 }
 
-// The system routine the reverse iterator jumps into, marked used; its stack use is the
-// helper's body stack use.
+// The system routine the reverse iterator jumps into, marked used.
 Procedure* HelperProc::ObjectIterator() {
-    Module* system = GetSystemModule();
-    auto* routine = system ? dynamic_cast<Procedure*>(
-                                 system->FindSymbol("$objectIterator", nullptr, 0, 0))
-                           : nullptr;
+    Procedure* routine = SysFunc::Get("$objectIterator", GetSystemModule());
     if (!routine)
         ThrowInternal("missing system routine \"$objectIterator\"");
     routine->MarkUsed();
-    bodyStackUse = routine->StackUse(false);
-    stackKnown = true;
     return routine;
+}
+
+// The reverse iterator runs on in the frame of "$objectIterator": its stack use, with
+// the methods that routine calls, is the helper's.
+int32_t HelperProc::StackUse(bool withFrame) {
+    if (kind != HelperRevObjIterator) return Procedure::StackUse(withFrame);
+    return ObjectIterator()->StackUse(false) + (withFrame ? paramBytes + 4 : 0);
+}
+
+bool HelperProc::StackUseKnown() const {
+    return kind == HelperRevObjIterator || Procedure::StackUseKnown();
 }
 
 void HelperProc::EmitHelperCode(CodeGen* gen, Code& out) {

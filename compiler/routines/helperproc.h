@@ -31,6 +31,8 @@ public:
 
     const char* CPrefix() const override { return ""; }
     uint32_t EmitCode(CodeGen* gen, Code* out) override;
+    int32_t StackUse(bool withFrame) override;
+    bool StackUseKnown() const override;
 
     // Appends a ByRef parameter of a structure or class type; null when refused.
     Parameter* AddObjectParameter(const char* name, UserType* type, bool isArray,

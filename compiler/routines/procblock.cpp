@@ -1,11 +1,15 @@
 #include "compiler/routines/procblock.h"
 
 #include <cstring>
+#include <string>
 
 #include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/class.h"
+#include "compiler/model/classmember.h"
 #include "compiler/routines/procedure.h"
 
 namespace {
@@ -58,7 +62,7 @@ Symbol* ProcBlock::LookupInScope(const char* name, ExprList* args, uint32_t flag
         if (found || passOn) return found;
     }
     if (memberTable && name[0] != ':')
-        if (Symbol* member = LookupMember(name)) return member;
+        if (Symbol* member = LookupMember(name, flags)) return member;
     return Block::LookupInScope(name, args, flags);
 }
 
@@ -80,11 +84,28 @@ Symbol* ProcBlock::LookupOwn(const char* name, ExprList* args, uint32_t flags, b
     return matching.Count() == 1 ? matching.At(0) : nullptr;
 }
 
-// "_this.x" names the member x, except in a static method, where it is an ordinary name.
-Symbol* ProcBlock::LookupMember(const char* name) {
+// "_this.x" names the member x, except in a static method, where it is an ordinary name;
+// "b.x" names the member x of the object member b.
+Symbol* ProcBlock::LookupMember(const char* name, uint32_t flags) {
     const bool hasObject = procedure && !(procedure->Flags() & ClassStatic);
-    if (hasObject && CompareUpperN(name, "_THIS", 5) == 0 && name[5] && name[6]) name += 6;
-    return memberTable->Lookup(name, 0);
+    if (HasQualifierPrefix(name, "_this")) {
+        if (!hasObject) return nullptr;
+        name += 6;
+    }
+    if (const char* colons = std::strstr(name, "::"); colons && colons != name)
+        return LookupClassMember(std::string(name, static_cast<size_t>(colons - name)), colons + 2);
+    return memberTable->LookupQualified(name, flags);
+}
+
+// "Base::x": the object's member x, when Base is the object's class or an ancestor of it
+// that has x.
+Symbol* ProcBlock::LookupClassMember(const std::string& className, const char* name) {
+    auto* reference = dynamic_cast<ClassRef*>(memberTable->Lookup(name, 0));
+    Class* declaring = reference && reference->Member() ? reference->Member()->OwnerClass() : nullptr;
+    for (Class* c = reference ? reference->OwnerClass() : nullptr; c; c = c->Base())
+        if (CompareNoCase(c->Name(), className.c_str()) == 0)
+            return Class::IsDerivedFrom(c, declaring) ? reference : nullptr;
+    return nullptr;
 }
 
 int32_t ProcBlock::CheckHiding() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "compiler/core/block.h"
 
@@ -27,7 +28,8 @@ public:
 private:
     // passOn is set when the answer came from the parent and stands as it is.
     Symbol* LookupOwn(const char* name, ExprList* args, uint32_t flags, bool& passOn);
-    Symbol* LookupMember(const char* name);
+    Symbol* LookupMember(const char* name, uint32_t flags);
+    Symbol* LookupClassMember(const std::string& className, const char* name);
 
     SymTab* memberTable = nullptr;
     bool methodBody = false;

@@ -188,12 +188,6 @@ bool Procedure::AttachParameter(Parameter* parameter, bool atFront) {
     return true;
 }
 
-// NOT-BUILT: methods; a class gets no object parameter.
-Parameter* Procedure::AddObjectParameter(Symbol* ownerClass, bool) {
-    if (!ownerClass) return nullptr;
-    UnsupportedDeclaration("object parameter");
-}
-
 Parameter* Procedure::GetParam(int32_t n) const {
     Parameter* p = params;
     while (p && n-- > 0) p = p->Next();
@@ -548,7 +542,7 @@ int32_t Procedure::ParamBytes() const { return paramBytes; }
 bool Procedure::LocalsLaidOut() const { return localsLaidOut; }
 bool Procedure::CallResultCastable() const { return true; }
 bool Procedure::HasCode() const { return !generated || codeSize > 0; }
-bool Procedure::EmitObjectArg(CodeGen*, Code*, ExprList*) { return false; }
+bool Procedure::EmitObjectArg(CodeGen*, Code*, Procedure*, Expression*) { return false; }
 uint32_t Procedure::AllowedFlags() const { return ProcAllowedFlags; }
 bool Procedure::ReturnWarningApplies() const { return true; }
 bool Procedure::IsBuiltIn() const { return false; }

@@ -149,6 +149,10 @@ public:
     virtual bool LocalsLaidOut() const;
     virtual void LinkCall(Procedure* caller);
     virtual uint32_t EmitCode(CodeGen* gen, Code* out);
+    // TQVM code around the statements of a body: nothing for a plain procedure; methods
+    // set up their object and hand it to the base class.
+    virtual void EmitPrologue(CodeGen* gen, Code* out);
+    virtual void EmitEpilogue(CodeGen* gen, Code* out);
     virtual bool CallResultCastable() const;
     virtual int32_t EmitCall(CodeGen* gen, int32_t wantedType, Procedure* caller, uint32_t line,
                              ExprList* args, Code* out);
@@ -164,7 +168,9 @@ public:
     virtual uint32_t EmitBody(CodeGen* gen, Code* out, bool expandInline = false,
                               uint32_t address = 0);
     virtual void EmitBraced(CodeGen* gen, Code* out);
-    virtual bool EmitObjectArg(CodeGen* gen, Code* out, ExprList* args);
+    // The object argument of a call (methods): the object expression, else the calling
+    // method's own object; nothing for a plain procedure.
+    virtual bool EmitObjectArg(CodeGen* gen, Code* out, Procedure* caller, Expression* object);
     virtual void EmitCallTarget(CodeGen* gen, Code* out, Procedure* caller);
     virtual uint32_t AllowedFlags() const;
     virtual void EmitParamList(CodeGen* gen, Code* out, Parameter* first, uint32_t mode);
@@ -196,6 +202,9 @@ public:
     void SetBaseExpression(Expression* expression);
     Expression* BaseExpression() const { return baseExpr; }
     void SetCallSiteBase(Expression* expression) { callSiteBaseExpr = expression; }
+    // The object a call statement calls a method through (nothing for a procedure).
+    virtual void SetCallObject(Expression*) {}
+    virtual void NoteCallName(const char*) {}
     Expression* CallSiteBase() const { return callSiteBaseExpr; }
     Parameter* AddParameter(const char* name, int32_t dataType, int32_t passing, bool isArray,
                             Expression* defaultValue, bool atFront = false);

@@ -9,6 +9,7 @@
 #include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/calltargets.h"
 #include "compiler/output/vmopcodes.h"
@@ -71,7 +72,10 @@ bool RefusesCast(Expression* argument) {
 void EmitAddressCast(CodeGen* gen, Code* out, Parameter* p, Expression* argument) {
     auto* term = dynamic_cast<ExprTerm*>(argument);
     if (!term) return;
-    if (term->TermClass() == TermDataAddress) {
+    // An object of a derived class is passed as one of its base class.
+    const bool baseObject = p->DataType() == DtypeClass && argument->DataType() == DtypeClass &&
+                            argument->UserType() != p->GetUserType(true);
+    if (term->TermClass() == TermDataAddress || baseObject) {
         out->Append("(");
         p->EmitCType(gen, out);
         out->Append(" *)");
@@ -127,7 +131,7 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
     const bool cOutput = WritesC(gen);
     if (!cOutput) {
         if (makeCall) ReturnValueSpace(out);
-        EmitObjectArg(gen, out, args);
+        EmitObjectArg(gen, out, caller, object);
         EmitCallArgs(gen, type, args, out, &strTemps, argsNeeded);
     }
     Expression* base = (flags & ProcBased) ? (callSiteBaseExpr ? callSiteBaseExpr : baseExpr)
@@ -181,7 +185,7 @@ void Procedure::EmitCIndirectCall(CodeGen* gen, Code* out, Expression* base, Exp
     out->Append(")");
     if (paramCount > 0) {
         out->Append(", ");
-        EmitObjectArg(gen, out, args);
+        EmitObjectArg(gen, out, caller, object);
         ValList strTemps;
         EmitCallArgs(gen, dataType, args, out, &strTemps, true);
     }

@@ -12,6 +12,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/class.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/parameter.h"
@@ -215,8 +216,16 @@ bool Procedure::UserTypeAccepts(Parameter* p, Expression* argument, int32_t argT
     const int32_t paramType = p->DataType();
     UserType* own = p->GetUserType(true);
     Procedure* callee = CalledProcedure(AsTerm(argument));
-    if (callee && (callee->Flags() & ProcRefResult) && p->DeclaredPassing() == PassByRef)
+    auto* ownClass = paramType == DtypeClass ? dynamic_cast<Class*>(own) : nullptr;
+    if (callee && (callee->Flags() & ProcRefResult) && p->DeclaredPassing() == PassByRef) {
+        if (ownClass)
+            return Class::IsDerivedFrom(dynamic_cast<Class*>(callee->ReturnUserType()), ownClass);
         return own && callee->ReturnUserType() == own;
+    }
+    // An object of a derived class is one of its base class too, when passed by reference.
+    if (ownClass)
+        return argType == DtypeClass &&
+               ownClass->IsClassOfExpr(argument, p->DeclaredPassing() == PassByRef);
     if (paramType == DtypeEnum)
         return (argType == DtypeEnum || argType == DtypeEnumMbr) && p->IsTypeCompatible(argument);
     return argType == paramType && own && SameUserType(own, argument->UserType());

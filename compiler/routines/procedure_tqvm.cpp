@@ -175,8 +175,10 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
     if (localSpace > 0) out->EmitAddConst(localSpace);
     if (body) {
         body->MarkInitEnd(out);
-        body->GenerateCode(gen, out);
     }
+    if (!expandInline) EmitPrologue(gen, out);
+    if (body) body->GenerateCode(gen, out);
+    if (!expandInline) EmitEpilogue(gen, out);
     if (flags & ProcInline) {
         if (paramBytes + localSpace != 0) out->EmitAddConst(-(paramBytes + localSpace));
     } else {
@@ -199,6 +201,9 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
     if (module && (module->OptionWord() & OptJumpReduction)) out->ThreadJumps();
     if (address && !expandInline) PlaceAt(address);
 }
+
+void Procedure::EmitPrologue(CodeGen*, Code*) {}
+void Procedure::EmitEpilogue(CodeGen*, Code*) {}
 
 void Procedure::AddExitJump(uint32_t offset) { exitJumps.Add(static_cast<int32_t>(offset)); }
 

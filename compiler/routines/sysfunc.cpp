@@ -116,13 +116,19 @@ uint32_t SysFunc::EmitCode(CodeGen*, Code*)
 
 int32_t SysFunc::StackUse(bool withFrame)
 {
-    return row->stackUse + (withFrame ? row->paramBytes + 4 : 0);
+    return StackFrame(nullptr) + (withFrame ? row->paramBytes + 4 : 0);
 }
 
-// "$objectIterator" calls a method for each element, in the frame it builds.
+// "$objectIterator" calls a method for each element, in the frame it builds: the deepest
+// of the methods it is given.
 int32_t SysFunc::StackFrame(int32_t* frameBase)
 {
     if (frameBase != nullptr)
         *frameBase = -row->paramBytes - 4;
-    return row->stackUse + (iterated != nullptr && iterated != this ? iterated->StackUse(true) : 0);
+    int32_t deepest = 0;
+    for (int32_t i = 0; i < iterated.Count(); i++) {
+        const int32_t use = static_cast<Procedure*>(iterated.GetAt(i))->StackUse(true);
+        if (use > deepest) deepest = use;
+    }
+    return row->stackUse + deepest;
 }

@@ -60,12 +60,14 @@ public:
     bool StackUseKnown() const override { return true; }
 
     // The stack frame of "$objectIterator" also holds the method it calls for each
-    // element; the caller names it.
-    void SetIteratedMethod(Procedure* method) { iterated = method; }
+    // element: the deepest of the methods its callers name.
+    void AddIteratedMethod(Procedure* method) {
+        if (method && method != this) iterated.Add(method, true);
+    }
 
 private:
     SysFunc(const SysFuncRow* row, Block* block);
 
     const SysFuncRow* row;
-    Procedure* iterated = nullptr;
+    ObjPtrList iterated;
 };

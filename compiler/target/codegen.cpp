@@ -6,6 +6,7 @@
 
 #include "common/util/numbers.h"
 #include "compiler/core/code.h"
+#include "compiler/core/block.h"
 #include "compiler/core/symbol.h"
 #include "compiler/model/usertype.h"
 

@@ -141,6 +141,7 @@ bool StmtAssign::SetFlow(int32_t state) {
         target->MarkVarAccess(state, type, 1, block);
         if (state == 3) DropIfUseless();
     }
+    FlowObjectAssignment(state);
     return flows;
 }
 
@@ -283,7 +284,10 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
     }
     const int32_t type = TargetType();
     if (IsAggregate(type)) {
-        GenerateVmAggregate(gen, out);
+        if (type == DtypeClass)
+            GenerateObjectAssignment(gen, out);
+        else
+            GenerateVmAggregate(gen, out);
         return;
     }
     value->GenerateCode(gen, type, out, 0);
@@ -315,7 +319,10 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
         return;
     }
     if (IsAggregate(type) && target->TermClass() != TermDataAddress) {
-        GenerateCAggregate(gen, out);
+        if (type == DtypeClass)
+            GenerateObjectAssignment(gen, out);
+        else
+            GenerateCAggregate(gen, out);
         return;
     }
     if (value->DataType() == DtypeBool) value->SetBoolValue(true);
@@ -460,6 +467,7 @@ int32_t StmtVarInit::Check() {
     }
     isArray = variable->DimensionCount() > 0;
     const int32_t type = variable->DataType();
+    if (type == DtypeClass) return errors + CheckObject();
     if (type == DtypeStruct && values && values->Count()) {
         Symbol* structure = variable->GetUserType(true);
         return errors + Error(MsgError, "%s \"%s\" cannot have initialization values",
@@ -489,6 +497,7 @@ int32_t StmtVarInit::Check() {
 
 bool StmtVarInit::SetFlow(int32_t state) {
     const bool flows = Statement::SetFlow(state);
+    if (variable && variable->DataType() == DtypeClass) variable->FlowConstructors(GetProcedure(), this);
     if (state != 0 || !variable || !values || isArray || variable->DataType() == DtypeClass)
         return flows;
     auto* initial = values->Count() ? static_cast<Expression*>(values->GetAt(0)) : nullptr;
@@ -518,7 +527,11 @@ void StmtVarInit::EmitInit(CodeGen* gen, Code* out, bool) {
     const bool cOutput = out->IsC();
     if (!cOutput && !variable->AddressKnown()) return;
     if (variable->DimensionCount() > 2) ThrowInternal("unexpected array size");
-    if (variable->DataType() == DtypeClass) ThrowInternal("unexpected constructor data");
+    if (variable->DataType() == DtypeClass) {
+        EmitObjectInit(gen, out);
+        MarkCodeEnd(out);
+        return;
+    }
     if (cOutput) {
         gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
         variable->EmitCName(gen, out, 0);

@@ -50,6 +50,9 @@ private:
     static bool AssignsMembers(Variable* to);
     void GenerateVmAggregate(CodeGen* gen, Code* out);
     void GenerateCAggregate(CodeGen* gen, Code* out);
+    // A whole object assigned (assign_object.cpp).
+    void GenerateObjectAssignment(CodeGen* gen, Code* out);
+    void FlowObjectAssignment(int32_t state);
 
     uint8_t trackable = 1;
     uint8_t plainTarget = 1;
@@ -79,10 +82,15 @@ public:
     void Dump(FILE* file, int32_t indent) override;
 
     void EmitInit(CodeGen* gen, Code* out, bool isStatic);
+    void EmitUnwind(CodeGen* gen, Code* out) override;
     Variable* GetVariable() const { return variable; }
     ObjPtrList* Values() const { return values; }
 
 private:
+    // An object: its initial values choose its constructors (assign_object.cpp).
+    int32_t CheckObject();
+    void EmitObjectInit(CodeGen* gen, Code* out);
+
     Variable* variable = nullptr;
     ExprTerm* term = nullptr;
     ObjPtrList* values = nullptr;

@@ -11,6 +11,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
+#include "compiler/model/method.h"
 #include "compiler/core/symtab.h"
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
@@ -63,7 +64,7 @@ int32_t StmtCall::Check() {
     if (handled) return 0;
     if (callTerm) {
         const int32_t errors = CheckTerm();
-        if (errors || !name) return errors;
+        if (errors || !name || target) return errors;
     }
     return CheckByName();
 }
@@ -83,7 +84,10 @@ int32_t StmtCall::CheckTerm() {
     if (ownsArgs) delete args;
     args = last->Arguments();
     ownsArgs = 0;
-    if (term->LinkCount() > 1) object = term;
+    if (term->LinkCount() > 1) {
+        if (CallsThroughObject(term)) return CheckMethodCall(term);
+        object = term;
+    }
     return 0;
 }
 
@@ -112,7 +116,11 @@ int32_t StmtCall::CheckByName() {
         if (args) errors += args->CheckAll(0);
         return errors;
     }
-    return errors + CheckTarget(found);
+    errors += CheckTarget(found);
+    // A method named alone is one of the calling method's own object.
+    if (auto* method = dynamic_cast<Method*>(found); method && !errors && !object)
+        errors += method->CheckAccess(nullptr, GetProcedure(), block, line, this);
+    return errors;
 }
 
 int32_t StmtCall::CheckTarget(Symbol* found) {

@@ -46,6 +46,9 @@ private:
     int32_t CheckByName();
     int32_t CheckTarget(Symbol* found);
     int32_t CheckSourceCall(ProgVar* item, const char* callName, ExprList* given);
+    // A method called through an object (callstmt_object.cpp).
+    bool CallsThroughObject(ExprTerm* term);
+    int32_t CheckMethodCall(ExprTerm* term);
     void GenerateC(CodeGen* gen, Code* out);
 
     char* name = nullptr;

@@ -21,11 +21,14 @@ void StmtCall::GenerateCode(CodeGen* gen, Code* out) {
     target->LinkCall(caller);
     if (target->Flags() & ProcInline) target->PlaceInlineFrame(caller);
     target->SetCallSiteBase(addressExpr);
+    target->SetCallObject(object);
+    target->NoteCallName(object ? nullptr : name);
     if (out->IsC())
         GenerateC(gen, out);
     else
         target->EmitCall(gen, DtypeSub, caller, line, args, out);
     target->SetCallSiteBase(nullptr);
+    target->SetCallObject(nullptr);
     MarkCodeEnd(out);
 }
 

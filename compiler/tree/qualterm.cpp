@@ -118,6 +118,16 @@ int32_t ExprQualTerm::ConcreteType(uint32_t size) const {
 
 bool ExprQualTerm::IsPlainName() const { return !next && !arguments && !parenthesised; }
 
+ExprQualTerm* ExprQualTerm::DetachLast() {
+    if (!next) return nullptr;
+    ExprQualTerm* before = this;
+    while (before->next->next) before = before->next;
+    ExprQualTerm* last = before->next;
+    before->next = nullptr;
+    dataType = next ? LastLink()->DataType() : boundType;
+    return last;
+}
+
 bool ExprQualTerm::SameAs(Expression* other) {
     auto* chain = dynamic_cast<ExprQualTerm*>(other);
     if (!chain || chain->boundClass != boundClass || chain->boundType != boundType ||

@@ -62,6 +62,8 @@ public:
     void WriteCMemberRef(CodeGen* gen, Code* code, bool address);
     // A single link without arguments.
     bool IsPlainName() const;
+    // Cuts the last link off the chain and answers it (null for a single link).
+    ExprQualTerm* DetachLast();
 
     ExprQualTerm* NextLink() const { return next; }
     int32_t BoundClass() const { return boundClass; }
@@ -84,9 +86,11 @@ private:
     int32_t FoldNext();
     int32_t CheckLink(int32_t mode, uint32_t flags, bool head);
     int32_t CheckProperty();
+    int32_t CheckClassLink(ExprQualTerm* before, int32_t mode, int32_t position);
     int32_t CheckElementAddress(int32_t mode, uint32_t flags);
     // Whether the chain selects a member of its head (a structure variable).
     bool SelectsMember() const;
+    bool GenerateMethodCall(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags);
     // The increment (up) or decrement of the member.
     void StepCode(CodeGen* gen, Code* code, bool up);
     // The type a member selection reads: an address for DataAddress or wanted Ref.

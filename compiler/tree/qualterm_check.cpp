@@ -1,7 +1,11 @@
 // Qualified terms: the check of each link, the mode given to the last one only.
 #include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
+#include "compiler/model/classmember.h"
+#include "compiler/model/method.h"
 #include "compiler/model/structref.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/procedure.h"
@@ -9,13 +13,16 @@
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/qualterm.h"
 
-// NOT-BUILT: the access checks of class members ("_this" prefixes, members reached
-// through an object) and of methods come with the classes.
 int32_t ExprQualTerm::Check(int32_t mode, uint32_t flags) {
     if (checked) return 0;
     bool head = true;
-    for (ExprQualTerm* link = this; link; link = link->next, head = false) {
-        if (const int32_t errors = link->CheckLink(link->next ? 0 : mode, flags, head)) {
+    ExprQualTerm* before = nullptr;
+    int32_t position = 0;
+    for (ExprQualTerm* link = this; link; before = link, link = link->next, head = false) {
+        const int32_t linkMode = link->next ? 0 : mode;
+        int32_t errors = link->CheckLink(linkMode, flags, head);
+        if (!errors && before) errors += link->CheckClassLink(before, linkMode, ++position);
+        if (errors) {
             link->dataType = DtypeUndefined;
             dataType = DtypeUndefined;
             return errors;
@@ -25,16 +32,36 @@ int32_t ExprQualTerm::Check(int32_t mode, uint32_t flags) {
     return 0;
 }
 
+// A member of an object is checked for the access through the object before it; a
+// method for the call this makes.
+int32_t ExprQualTerm::CheckClassLink(ExprQualTerm* before, int32_t mode, int32_t position) {
+    Variable* object = before->ExprTerm::VariableOf();
+    if (symbol && symbol->Kind() == SymMethod)
+        return static_cast<Method*>(symbol)->CheckAccess(object, GetProcedure(), block, line,
+                                                         GetStatement());
+    auto* reference = dynamic_cast<ClassRef*>(symbol);
+    if (!reference) return 0;
+    if (position == 1)
+        return reference->CheckAccessViaObject(object, mode, block, line);
+    return reference->CheckAccess(GetProcedure(), mode, block, line);
+}
+
 // An undefined link after the first is no identifier or structure member; a member
 // reference checks that its member is visible here.
 int32_t ExprQualTerm::CheckLink(int32_t mode, uint32_t flags, bool head) {
     if (termClass == TermUndefined && !head && !symbol) {
         Expression::Check(mode, flags);
         const int32_t errors = arguments ? arguments->CheckAll(flags) : 0;
+        const char* text = ExprTerm::Text();
+        // A member of the method's own object, named behind "_this.".
+        if ((GetOptionFlags() & OptObjects) && HasQualifierPrefix(text, "_this"))
+            return errors + ReportExprError(this, MsgError,
+                                            "reference to undefined class member \"%s\"",
+                                            text + 6);
         return errors + ReportExprError(this, MsgError,
                                         "reference to undefined identifier or structure member "
                                         "\"%s\"",
-                                        ExprTerm::Text());
+                                        text);
     }
     if (int32_t errors = CheckProperty()) {
         Expression::Check(mode, flags);
@@ -44,6 +71,7 @@ int32_t ExprQualTerm::CheckLink(int32_t mode, uint32_t flags, bool head) {
     int32_t errors = ExprTerm::Check(mode, flags);
     if (!errors && symbol && symbol->Kind() == SymStructRef)
         errors += symbol->CheckAccess(block, line);
+    if (!errors && head) errors += CheckOwnMemberAccess(next ? 0 : mode);
     return errors;
 }
 

@@ -5,6 +5,7 @@
 #include "common/util/dtype.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
+#include "compiler/model/method.h"
 #include "compiler/model/structref.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
@@ -12,10 +13,28 @@
 #include "compiler/tree/qualterm.h"
 #include "compiler/tree/sum.h"
 
-// A chain of more than one link selects a member of its head.
-// NOT-BUILT: heads of class type (object members and methods come with the classes).
+// A chain of more than one link selects a member of its head: a structure's, or an
+// object's data member.
 bool ExprQualTerm::SelectsMember() const {
-    return next && boundType == DtypeStruct && Head();
+    if (!next || !Head()) return false;
+    if (boundType == DtypeStruct) return true;
+    if (boundType != DtypeClass) return false;
+    Symbol* last = const_cast<ExprQualTerm*>(this)->LastLink()->GetSymbol();
+    return last && last->Kind() != SymMethod;
+}
+
+// A method as the last link is called through the object the links before it name.
+bool ExprQualTerm::GenerateMethodCall(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
+    if (!next) return false;
+    ExprTerm* last = LastLink();
+    auto* method = dynamic_cast<Method*>(last->GetSymbol());
+    if (!method || last->TermClass() != TermProcRef) return false;
+    std::unique_ptr<ExprQualTerm> object(static_cast<ExprQualTerm*>(Clone(true)));
+    delete object->DetachLast();
+    method->SetCallObject(object.get());
+    last->GenerateCode(gen, wanted, code, flags);
+    method->SetCallObject(nullptr);
+    return true;
 }
 
 // The offset sum: the head's element, then each member's offset and element; a Bit or
@@ -34,7 +53,7 @@ Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds) {
     uint32_t bits = 0;
     memberType = boundType;
     for (ExprQualTerm* link = next; link && link->symbol; link = link->next) {
-        auto* member = dynamic_cast<StructRef*>(link->symbol);
+        auto* member = dynamic_cast<AggregateRef*>(link->symbol);
         if (!member) ThrowInternal("unexpected qualifier type", line, GetModule());
         // NOT-BUILT: the dereference of a reference member (a pointer of an imported
         // structure) inside the offset; asked for, it is an internal fault.
@@ -71,6 +90,7 @@ int32_t ExprQualTerm::AccessType(int32_t wanted) const {
 }
 
 void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
+    if (GenerateMethodCall(gen, wanted, code, flags)) return;
     if (!SelectsMember()) {
         if (next) {
             LastLink()->GenerateCode(gen, wanted, code, flags);

@@ -174,6 +174,12 @@ public:
     int32_t TextLength() const { return textLength; }
     bool IsParenthesised() const { return parenthesised != 0; }
     ExprList* Arguments() const { return arguments; }
+    // The argument list, handed over to the caller.
+    ExprList* DetachArguments() {
+        ExprList* list = arguments;
+        arguments = nullptr;
+        return list;
+    }
     int32_t ElementIndex() const { return elementIndex; }
     bool ElementSelected() const { return elementSelected != 0; }
     void SelectElement(int32_t index) { elementIndex = index; elementSelected = 1; }
@@ -206,6 +212,7 @@ protected:
     ExprTerm* QualifierTerm() const;
     void CheckLiteral();
     int32_t CheckArray(int32_t mode);
+    int32_t CheckOwnMemberAccess(int32_t mode);
     int32_t CheckUndefined(uint32_t flags);
     int32_t CheckDataAddress();
     int32_t ReportEnumAmbiguity();

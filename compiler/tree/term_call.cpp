@@ -64,7 +64,9 @@ void ExprTerm::GenerateCall(CodeGen* gen, int32_t wanted, Code* code) {
     const bool enclose = code->IsC() && parenthesise;
     if (enclose) code->Append("(");
     if (code->IsC() && IsBoolValue()) routine->SetCallSiteFlag(1);
+    routine->NoteCallName(value.text);
     const int32_t type = routine->EmitCall(gen, wanted, procedure, line, arguments, code);
+    routine->NoteCallName(nullptr);
     routine->SetCallSiteFlag(0);
     if (enclose) code->Append(")");
     code->AddUsedSymbol(routine);

@@ -13,10 +13,13 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/classmember.h"
+#include "compiler/model/method.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/qualterm.h"
 #include "compiler/tree/versions.h"
 
 // ---- Binding ----
@@ -273,6 +276,7 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
         errors += ReportExprError(this, MsgInternal, "invalid terminal type \"%s\"",
                                   TypeName(0));
     }
+    if (!errors && !dynamic_cast<ExprQualTerm*>(this)) errors += CheckOwnMemberAccess(mode);
     if (errors) dataType = DtypeUndefined;
     return errors;
 }
@@ -305,6 +309,16 @@ int32_t ExprTerm::CheckArray(int32_t mode) {
     }
     if ((mode == 4 || mode == 5) && !parenthesised) dataType = DtypeArrayRef;
     return errors;
+}
+
+// A member or method of the calling method's own object, named without an object: its
+// access from that method (private, protected, static and Const rules).
+int32_t ExprTerm::CheckOwnMemberAccess(int32_t mode) {
+    if (auto* reference = dynamic_cast<ClassRef*>(symbol))
+        return reference->CheckAccess(GetProcedure(), mode, block, line);
+    if (auto* method = dynamic_cast<Method*>(symbol); method && !qualifier)
+        return method->CheckAccess(nullptr, GetProcedure(), block, line, GetStatement());
+    return 0;
 }
 
 // A name that found nothing; with the flags set a placeholder is declared for it, so

@@ -188,6 +188,23 @@ int32_t vdFloatToLong(float f);
 #define vdDoubToByte(d)     vdFloatToByte((float)(d))
 #define vdDoubToLong(d)     vdFloatToLong((float)(d))
 
+// ---- Objects of classes ----
+
+// An entry of a virtual table: the address of a method.
+typedef void (*vdVirtPtr_t)(void);
+// The procedure an object iterator calls with the address of each object.
+typedef void (*vdObjIteratorFunc_t)(void *object);
+// Calls f for each of count objects of size bytes from first on: in order, or from the
+// last to the first.
+void vdObjIterator(void *first, vdObjIteratorFunc_t f, uint16_t count, uint16_t size);
+void vdRevObjIterator(void *first, vdObjIteratorFunc_t f, uint16_t count, uint16_t size);
+// An entry of a virtual table, which lies in program memory.
+#if defined(__AVR__)
+#define vdProgMemReadAddr(a) ((vdVirtPtr_t)pgm_read_word(a))
+#else
+#define vdProgMemReadAddr(a) (*(a))
+#endif
+
 // ---- Persistent memory ----
 
 #if defined(__AVR__)

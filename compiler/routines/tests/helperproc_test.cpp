@@ -13,6 +13,7 @@
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/parameter.h"
+#include "compiler/routines/sysfunc.h"
 #include "compiler/target/codegen.h"
 #include "testing/tqvm/tests/tqvmtest.h"
 
@@ -149,12 +150,7 @@ TEST_F(HelperProcTest, ArrayReleaseFreesEachString) {
 }
 
 TEST_F(HelperProcTest, ReverseIteratorJumpsIntoSystemRoutine) {
-    EXPECT_EQ(InternalErrorOf([&] { compiler.FindHelperProc(&vm, HelperRevObjIterator); }),
-              "missing system routine \"$objectIterator\"");
-    Compiler other{"/opt/vandrel/vandrel"};
-    auto* iterator = new Procedure("$objectIterator", 12, other.GetSystemModule(), 0);
-    ASSERT_TRUE(other.GetSystemModule()->GetSymTab(true, SymTabModule)->Add(iterator));
-    Procedure* helper = other.FindHelperProc(&vm, HelperRevObjIterator);
+    Procedure* helper = compiler.FindHelperProc(&vm, HelperRevObjIterator);
     ASSERT_NE(helper, nullptr);
     // It ends in a jump to the routine, which returns for it; the jump is counted.
     const Bytes code = CodeBytes(*helper->CodeBuffer());
@@ -167,8 +163,11 @@ TEST_F(HelperProcTest, ReverseIteratorJumpsIntoSystemRoutine) {
     ASSERT_GE(code.size(), 3u);
     EXPECT_EQ(code[code.size() - 3], JMP);
     EXPECT_EQ(helper->CodeSize(), code.size());
+    Procedure* iterator = SysFunc::Get("$objectIterator", compiler.GetSystemModule());
     EXPECT_TRUE(iterator->IsReferenced());
+    // It runs on in the routine's frame: the routine's stack use is its own.
     EXPECT_TRUE(helper->StackUseKnown());
+    EXPECT_EQ(helper->StackUse(false), iterator->StackUse(false));
 }
 
 TEST_F(HelperProcTest, KindWithoutCodeIsInternalError) {

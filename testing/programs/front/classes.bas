@@ -1,6 +1,6 @@
 ' vandrel: --no-code --error-limit=1000 --objects
-' Class and namespace heads parse in every form; a class itself is refused for now, and
-' its body is read as ordinary elements.
+' Class and namespace heads parse in every form; the checks of a head do not stop the
+' class from being declared.
 Public Namespace Shapes
 Public Structure Point
     Dim x As Integer
@@ -10,7 +10,7 @@ Private Namespace Hidden
 Public Namespace Shown ' expect-warning: the 'Public' attribute is ineffective within a private namespace
 End Namespace
 End Namespace
-Class A1 ' expect-error: "A1": classes are not available in this compiler yet
+Class A1
 Public:
     Dim x As Integer
 Private:
@@ -19,29 +19,29 @@ Protected:
 Public Sub Work()
 End Sub
 End Class
-Class A2 Attribute(Cpp) ' expect-error: "A2": classes are not available in this compiler yet
+Class A2 Attribute(Cpp)
 End Class
-Class A3 Attribute(Cpp, Volatile, ByteAlign, Static) Extends A1 ' expect-error: the 'Static' attribute is not allowed ' expect-error: "A3": classes are not available in this compiler yet
+Class A3 Attribute(Cpp, Volatile, ByteAlign, Static) Extends A1 ' expect-error: the 'Static' attribute is not allowed
 End Class
-Class A4 Attribute(Cpp) Extends A1 Includes M1, M2 ' expect-error: "A4": classes are not available in this compiler yet
+Class A4 Attribute(Cpp) Extends A1 Includes M1, M2
 End Class
-Class A5 Attribute(Cpp) Includes M1 ' expect-error: "A5": classes are not available in this compiler yet
+Class A5 Attribute(Cpp) Includes M1
 End Class
-Class A6 Extends A1 Includes M1 ' expect-error: "A6": classes are not available in this compiler yet
+Class A6 Extends A1 Includes M1
 End Class
-Class A7 Extends A1 ' expect-error: "A7": classes are not available in this compiler yet
+Class A7 Extends A1
 End Class
-Class A8 Includes "M1", M2 ' expect-error: "A8": classes are not available in this compiler yet
+Class A8 Includes "M1", M2
 Namespace Inner ' expect-error: "Inner": cannot define a namespace within a class
 End Namespace
-Class A9 ' expect-error: "A9": cannot define a class within a class ' expect-error: "A9": classes are not available in this compiler yet
+Class A9 ' expect-error: "A9": cannot define a class within a class
 End Class
 End Class ' expect-error: "End Class" with no class definition active
-Static Class B1 ' expect-error: the 'Static' attribute is not allowed ' expect-error: "B1": classes are not available in this compiler yet
+Static Class B1 ' expect-error: the 'Static' attribute is not allowed
 End Class
-Protected Class B2 ' expect-error: the 'Protected' attribute is not allowed ' expect-error: "B2": classes are not available in this compiler yet
+Protected Class B2 ' expect-error: the 'Protected' attribute is not allowed
 End Class
-Public Private Class B3 ' expect-error: 'Public' and 'Private' cannot both be specified ' expect-error: "B3": classes are not available in this compiler yet
+Public Private Class B3 ' expect-error: 'Public' and 'Private' cannot both be specified
 End Class
 Class ' expect-error: expected identifier following 'Class'
 Class C1 x ' expect-error: expected end-of-line, attribute list, Extends or Includes following identifier
@@ -49,13 +49,13 @@ Class C2 Extends ' expect-error: expected base class name following Extends
 Class C3 Extends A1 x ' expect-error: unexpected extra characters following base class name
 Class C4 Extends A1 Includes ' expect-error: expected mixin class name list following Includes
 Class C5 Includes ' expect-error: expected mixin class name list following Includes
-Class C6 Attribute ' expect-error: expected left parenthesis following keyword Attribute ' expect-error: "C6": classes are not available in this compiler yet
+Class C6 Attribute ' expect-error: expected left parenthesis following keyword Attribute
 End Class
-Class C7 Attribute( ' expect-error: expected attribute list following keyword Attribute( ' expect-error: "C7": classes are not available in this compiler yet
+Class C7 Attribute( ' expect-error: expected attribute list following keyword Attribute(
 End Class
 Class C8 Attribute(Cpp Cpp) ' expect-error: expected comma or right parenthesis following attribute
 Class C9 Attribute(Cpp, ) ' expect-error: expected attribute name following comma
-Class D1 Attribute(Bogus) ' expect-error: unrecognized attribute "Bogus" ' expect-error: "D1": classes are not available in this compiler yet
+Class D1 Attribute(Bogus) ' expect-error: unrecognized attribute "Bogus"
 End Class x ' expect-error: expected end-of-line following 'End Class'
 End Class
 Namespace ' expect-error: expected 'identifier' following 'Namespace'

@@ -17,7 +17,7 @@ Sub Params(a As Byte, b As Byte, a As Integer) ' expect-error: parameter 3, "a" 
 End Sub
 Sub Main()
 End Sub
-Class K ' expect-error: "K": classes are not available in this compiler yet
+Class K
 Abstract Static Sub M2() ' expect-error: an Abstract method cannot be Static
 End Sub
 Public Private Sub M3() ' expect-error: only one of 'Public', 'Private' and 'Protected' can be specified

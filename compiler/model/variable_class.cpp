@@ -1,0 +1,239 @@
+// Variables of class types (objects): the check of their class, the choice of their
+// constructors, their use marking, and their construction, table-pointer set-up and
+// destruction.
+#include "compiler/model/variable.h"
+
+#include "common/util/dtype.h"
+#include "compiler/core/block.h"
+#include "compiler/core/code.h"
+#include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/model/class.h"
+#include "compiler/model/classmember.h"
+#include "compiler/model/method.h"
+#include "compiler/routines/procedure.h"
+#include "compiler/target/codegen.h"
+#include "compiler/tree/expression.h"
+#include "compiler/tree/exprlist.h"
+
+namespace {
+
+bool IsPublicMethod(const Method* method) { return method && (method->Flags() & SymPublic); }
+
+}  // namespace
+
+// ---- Check ----
+
+// A class object needs a class of its own kind of module, and gets the references of its
+// members; an abstract class has no objects of its own.
+int32_t Variable::ResolveClassType() {
+    if (LanguageMode() != LangVandrel) {
+        classType = nullptr;
+        dataType = DtypeUndefined;
+        return Fail("'Class' type is only available in Vandrel language mode");
+    }
+    valueTracked = false;
+    int32_t errors = 0;
+    const int32_t kind = Kind();
+    if (classType && !memberTable && kind != SymClassMember && kind != SymStructMember) {
+        memberTable = classType->BuildMemberRefs(this);
+        for (Symbol* s = memberTable ? memberTable->Head() : nullptr; s; s = s->NextInTable())
+            errors += s->Check();
+    }
+    if (!classType || !(classType->Flags() & ClassAbstract) || IsBased()) return errors;
+    const bool reference = (flags & VarByRef) != 0;
+    if ((kind == SymVariable && reference) || kind == SymClassRef || kind == SymParameter ||
+        (kind == SymClassMember && (reference || dynamic_cast<MixinMember*>(this))))
+        return errors;
+    return errors + Fail("\"%s\", cannot instantiate object of abstract class \"%s\"", Name(),
+                         classType->Name());
+}
+
+// The constructors of an object: named by its initializer, per element of an array, or
+// the class's default constructor, which must then be public.
+int32_t Variable::CheckConstruction() {
+    if (constructionChecked || dataType != DtypeClass || initStatement) return 0;
+    return ChooseConstructors();
+}
+
+int32_t Variable::ChooseConstructors() {
+    constructionChecked = true;
+    if (!classType || !block) return 0;
+    Method* chosen = nullptr;
+    ExprList* args = nullptr;
+    if (initValue) {
+        int32_t errors = classType->FindConstructor(initValue, block, line, chosen, args);
+        if (!errors && chosen) {
+            constructor = chosen;
+            constructorArgs = args;
+            if (!IsPublicMethod(chosen))
+                errors += Fail("\"%s\" cannot instantiate object of class \"%s\" since the "
+                               "specified constructor is not public",
+                               Name(), classType->Name());
+        }
+        return errors;
+    }
+    if (initList) return CheckElementConstructors();
+    if (IsBased() || !identifierCheck) return 0;
+    if (!IsPublicMethod(classType->DefaultConstructor(false)))
+        return Fail("\"%s\", cannot instantiate object of class \"%s\" this way since it has no "
+                    "public default constructor",
+                    Name(), classType->Name());
+    return 0;
+}
+
+int32_t Variable::CheckElementConstructors() {
+    int32_t errors = 0;
+    const uint32_t elements = ElementCount();
+    auto given = static_cast<uint32_t>(initList->Count());
+    if (given > elements) {
+        errors += Fail("too many initialization values for \"%s\", element count is %u", Name(),
+                       elements);
+        given = elements;
+    }
+    for (uint32_t n = 0; n < given; n++) {
+        Method* chosen = nullptr;
+        ExprList* args = nullptr;
+        const int32_t found = classType->FindConstructor(
+            static_cast<Expression*>(initList->GetAt(static_cast<int>(n))), block, line, chosen,
+            args);
+        errors += found;
+        if (found || !chosen) continue;
+        if (!IsPublicMethod(chosen)) {
+            errors += Fail("\"%s\" element %u, cannot instantiate object of class \"%s\" since "
+                           "the specified constructor is not public",
+                           Name(), n + 1, classType->Name());
+            continue;
+        }
+        if (errors) continue;
+        if (!elementConstructors) elementConstructors = new ObjPtrList();
+        if (!elementArgs) elementArgs = new ObjPtrList();
+        elementConstructors->Add(chosen);
+        elementArgs->Add(args);
+    }
+    if (given >= elements || IsPublicMethod(classType->DefaultConstructor(false))) return errors;
+    if (elements - given == 1)
+        return errors + Fail("\"%s\" element %u, cannot instantiate object of class \"%s\" "
+                             "since the default constructor is not public",
+                             Name(), given + 1, classType->Name());
+    return errors + Fail("\"%s\" elements %u to %u, cannot instantiate object of class \"%s\" "
+                         "since the default constructor is not public",
+                         Name(), given + 1, elements, classType->Name());
+}
+
+// An object is assigned an object of its own class; the class's assignment method checks
+// the rest.
+int32_t Variable::CheckAggregateAssignment(int32_t leftType, Expression* value, Block* scope,
+                                           uint32_t atLine, const char* leftName) {
+    auto conflict = [&]() {
+        return FailAt(scope, atLine, "assignment type conflict; left:%s, right:%s", leftName,
+                      value->TypeName(0));
+    };
+    if (value->Kind() != ExprKindTerm) return conflict();
+    auto* right = dynamic_cast<Variable*>(value->GetSymbol());
+    UserType* leftUser = GetUserType(true);
+    UserType* rightUser = right ? right->GetUserType(true) : nullptr;
+    if (leftUser && rightUser && leftUser != rightUser)
+        return FailAt(scope, atLine, "assignment type conflict; left:%s, right:%s",
+                      leftUser->Name(), rightUser->Name());
+    if (leftType == DtypeClass && classType) return classType->CheckAssignMethod();
+    return 0;
+}
+
+// ---- Use ----
+
+// An object in use keeps its class, its constructors and its destructor in use.
+void Variable::MarkObjectUse(bool used) {
+    auto mark = [used](Symbol* s) {
+        if (s) s->MarkUse(used);
+    };
+    mark(classType);
+    mark(constructor ? static_cast<Symbol*>(constructor) : classType);
+    if (constructorArgs) {
+        if (used)
+            constructorArgs->ReferenceSymbols(true, block);
+        else
+            constructorArgs->ReleaseSymbols();
+    }
+    for (int32_t i = 0; elementConstructors && i < elementConstructors->Count(); i++)
+        mark(static_cast<Symbol*>(elementConstructors->GetAt(i)));
+    const int32_t chosen = elementConstructors ? elementConstructors->Count() : 0;
+    if (dimensionCount && static_cast<uint32_t>(chosen) < ElementCount())
+        mark(classType->DefaultConstructor(false));
+    if (!constructor && !dimensionCount) mark(classType->DefaultConstructor(false));
+    Method* destroy = classType->Destructor(false);
+    mark(destroy ? static_cast<Symbol*>(destroy) : classType);
+}
+
+// The initial values a statement gives a frame-based object are its constructors.
+void Variable::TakeObjectInitializers(ObjPtrList* values) {
+    if (!values || values->Count() == 0) return;
+    if (dimensionCount) {
+        SetInitList(values);
+        return;
+    }
+    SetInitValue(static_cast<Expression*>(values->GetAt(0)));
+    values->SetAt(0, nullptr);
+    for (int32_t i = 1; i < values->Count(); i++) delete static_cast<Expression*>(values->GetAt(i));
+    delete values;
+}
+
+// The call flow of each chosen constructor for its arguments.
+void Variable::FlowConstructors(Procedure* caller, Statement* statement) {
+    if (constructor) constructor->CallFlow(nullptr, constructorArgs, caller, statement, true);
+    for (int32_t i = 0; elementConstructors && i < elementConstructors->Count(); i++)
+        static_cast<Procedure*>(elementConstructors->GetAt(i))
+            ->CallFlow(nullptr,
+                       elementArgs ? static_cast<ExprList*>(elementArgs->GetAt(i)) : nullptr,
+                       caller, statement, true);
+}
+
+void Variable::FinishObject() {
+    if (constructor) constructor->Finish();
+    if (constructorArgs) constructorArgs->MarkUsage(0);
+    for (int32_t i = 0; elementConstructors && i < elementConstructors->Count(); i++)
+        static_cast<Symbol*>(elementConstructors->GetAt(i))->Finish();
+    for (int32_t i = 0; elementArgs && i < elementArgs->Count(); i++)
+        if (auto* args = static_cast<ExprList*>(elementArgs->GetAt(i))) args->MarkUsage(0);
+    if (!classType) return;
+    if (Method* construct = classType->DefaultConstructor(false)) construct->Finish();
+    if (Method* destroy = classType->Destructor(false)) destroy->Finish();
+}
+
+// ---- Code ----
+
+// Mode 0 set-up, 1 clearing (frame objects), 2 destruction.
+void Variable::EmitConstruction(CodeGen* gen, Code* out, int32_t mode) {
+    if (!classType || !gen || !out) return;
+    if (classType->IsCpp()) return;
+    if (!WritesC(gen) && !AddressKnown()) return;
+    if (mode == 2) {
+        if (classType->Destructor(false)) classType->EmitDestroyVariable(gen, out, this);
+        return;
+    }
+    if (constructor) {
+        classType->EmitConstructorCall(gen, out, this, static_cast<Method*>(constructor),
+                                       constructorArgs, 0);
+        return;
+    }
+    if (elementConstructors) {
+        if (!elementArgs || elementArgs->Count() != elementConstructors->Count())
+            ThrowInternal("unexpected constructor data");
+        const int32_t given = elementConstructors->Count();
+        for (int32_t i = 0; i < given; i++)
+            classType->EmitConstructorCall(gen, out, this,
+                                           static_cast<Method*>(elementConstructors->GetAt(i)),
+                                           static_cast<ExprList*>(elementArgs->GetAt(i)),
+                                           static_cast<uint32_t>(i));
+        classType->EmitConstruct(gen, out, this, static_cast<uint32_t>(given));
+        return;
+    }
+    if (!IsBased()) classType->EmitConstruct(gen, out, this, 0);
+}
+
+// The table pointers, then the constructors, unless a statement constructs the object.
+void Variable::EmitObjectSetUp(CodeGen* gen, Code* out, int32_t mode) {
+    if (IsBased() || !IsReferenced()) return;
+    classType->EmitVtblInitCall(gen, out, this);
+    if (!initStatement) EmitConstruction(gen, out, mode);
+}

@@ -16,7 +16,10 @@
 #include "compiler/front/declreader.h"
 #include "compiler/front/parserbase.h"
 #include "compiler/front/sourcereader.h"
+#include "compiler/model/class.h"
+#include "compiler/model/classmember.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/method.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
@@ -29,6 +32,9 @@ namespace {
 // Flags every imported symbol carries: an explicit C name, messages at the header, and
 // a name compared with case.
 constexpr uint32_t ImportedFlags = SymExternalCName | SymExternalFile | SymCaseSensitive;
+// What a member's attribute flags say of a method.
+constexpr uint32_t MethodAttributes = ExtAttrPublic | ExtAttrProtected | ExtAttrPrivate |
+                                      ExtAttrStatic | ExtAttrVirtual | ExtAttrAbstract;
 // A constant made from a macro; the bit 0x1000 marks it as imported for #undef.
 constexpr uint32_t ImportedConstantFlags = ImportedFlags | 0x1000;
 
@@ -36,6 +42,18 @@ constexpr uint32_t ImportedConstantFlags = ImportedFlags | 0x1000;
 std::string SortKey(const ExtSym* declaration) {
     return declaration->fileKey + ":" + std::to_string(declaration->Line()) + ":" +
            declaration->declName;
+}
+
+// A constructor whose one argument is its own class.
+bool IsCopyConstructor(const ExtSym* constructor) {
+    const ExtSymTab* arguments = constructor->members;
+    ExtSym* only = arguments ? arguments->Begin() : nullptr;
+    if (!only || ExtSymTab::Following(only) || only->DataType() != DtypeClass) return false;
+    const std::string& type = only->typeRef;
+    const std::string& name = constructor->declName;
+    return type == name || (type.size() > name.size() + 2 &&
+                            type.compare(type.size() - name.size() - 2, std::string::npos,
+                                         "::" + name) == 0);
 }
 
 // Number suffixes of C literals ("1.5f", "10UL") that say nothing about the value.
@@ -153,6 +171,7 @@ int32_t DeclReader::AddDeclarations(const StringList* names, bool isQuiet) {
         auto* d = static_cast<ExtSym*>(static_cast<AltKeySym*>(order.Get(i))->Object());
         if (d->declKind != ExtDefine && !IsNewDeclaration(d)) continue;
         currentStruct = nullptr;
+        currentClass = nullptr;
         switch (d->declKind) {
         case ExtClass:
             if (codeType != CodeTypeCpp)
@@ -220,9 +239,10 @@ int32_t DeclReader::ImportType(ContextSym* context, ExtSym* d) {
         case ExtEnumeration:
             made = module->DeclareEnum(name, PrivateImport());
             break;
+        case ExtClass:
+            made = currentClass = DeclareClass(name, target);
+            break;
         default:
-            // NOT-BUILT: classes (members, methods, constructors, base class and default
-            // methods) wait for the language's classes.
             return errors;
         }
     } catch (SymException code) {
@@ -233,15 +253,33 @@ int32_t DeclReader::ImportType(ContextSym* context, ExtSym* d) {
     made->SetFlags(made->Flags() | SymExternalCName | SymExternalFile);
     if (target != d) made->SetSortName(target->declName.c_str(), true);
     // C knows a structure or union by its tag only with its keyword.
-    if (target == d && codeType != CodeTypeCpp && target->declKind != ExtEnumeration)
+    if (target == d && codeType != CodeTypeCpp && (target->declKind == ExtStruct ||
+                                                   target->declKind == ExtUnion))
         made->SetExplicitCName(
             (std::string(static_cast<Struct*>(made)->CKeyword()) + " " + name).c_str());
     if (target->declKind == ExtEnumeration)
         AddEnumMembers(made, target, d->Line());
     else
         errors += ImportMembers(target);
+    if (currentClass) {
+        currentClass->AddDefaultMethods();
+        compiler->AddClass(currentClass);
+    }
     currentStruct = nullptr;
+    currentClass = nullptr;
     return errors;
+}
+
+// A class of the header, with its first base by its declared name; under the C++ code
+// type it is a C++ class.
+Class* DeclReader::DeclareClass(const char* name, const ExtSym* type) {
+    const ExtSym* base = type->baseClass;
+    const uint32_t flags = TypeFlags() | (codeType == CodeTypeCpp ? uint32_t{ClassCpp} : 0u);
+    auto* made = new Class(name, module, flags,
+                           base && !base->declName.empty() ? base->declName.c_str() : nullptr,
+                           nullptr);
+    made->SetLine(type->Line());
+    return static_cast<Class*>(module->DeclareClass(made, PrivateImport()));
 }
 
 void DeclReader::AddEnumMembers(Symbol* enumeration, ExtSym* type, uint32_t atLine) {
@@ -255,16 +293,40 @@ void DeclReader::AddEnumMembers(Symbol* enumeration, ExtSym* type, uint32_t atLi
     }
 }
 
-// The fields of a structure or union; private members are left out.
+// The fields of a structure or union; the data members, static members, methods and
+// constructors of a class. Private members are left out.
 int32_t DeclReader::ImportMembers(ExtSym* type) {
     auto* scope = static_cast<ContextSym*>(contexts.Find(type->Key()));
-    if (!scope || !currentStruct) return 0;
+    if (!scope || (!currentStruct && !currentClass)) return 0;
     int32_t errors = 0;
     for (ExtSym* m = scope->FirstMember(); m; m = m->nextMember) {
-        if ((m->attrFlags & ExtAttrPrivate) || m->declKind != ExtField) continue;
-        errors += ImportVariable(scope, m, m->Flags() & ~ExtAttrStatic);
+        if ((m->attrFlags & ExtAttrPrivate) || (currentStruct && m->declKind != ExtField))
+            continue;
+        errors += ImportMember(scope, m);
     }
     return errors;
+}
+
+// One member with its own flags in place of the import's. A method takes only the bits
+// that mean the same for a procedure: its access, Static, Virtual and Abstract (the
+// pointer, reference and const bits of its type would read as other procedure bits).
+int32_t DeclReader::ImportMember(ContextSym* scope, ExtSym* m) {
+    const uint32_t flags = m->Flags();
+    const uint32_t methodFlags = (flags & MethodAttributes) | SymExternalCName | SymExternalFile;
+    switch (m->declKind) {
+    case ExtField:
+        return ImportVariable(scope, m, flags & ~ExtAttrStatic);
+    case ExtVariable:
+        return ImportVariable(scope, m, flags | ExtAttrStatic);
+    case ExtMethod:
+        return ImportFunction(scope, m, methodFlags);
+    case ExtConstructor:
+        if (IsCopyConstructor(m)) return 0;
+        m->SetDataType(DtypeSub);
+        return ImportFunction(scope, m, methodFlags);
+    default:
+        return 0;
+    }
 }
 
 // ---- Procedures ----
@@ -277,18 +339,17 @@ int32_t DeclReader::ImportFunction(ContextSym* context, ExtSym* d, uint32_t flag
     if (d->indirection >= 2) return 0;
     for (ExtSym* a = d->members ? d->members->Begin() : nullptr; a; a = ExtSymTab::Following(a))
         if (a->DataType() == 0 || a->indirection > 1) return 0;
-    // NOT-BUILT: methods and constructors of classes.
-    auto* procedure = new Procedure(d->declName.c_str(), DtypeSub, module, flags);
-    MarkImported(procedure, d, d->Key());
+    Procedure* procedure = NewProcedure(d, flags);
     if (flags & ProcHasResult) {
         if (IsNamedTypeCode(returnType))
             procedure->SetReturnType(DtypeUserType, d->typeRef.c_str());
         else
             procedure->SetReturnDataType(returnType);
     }
-    int32_t errors = EnterNamespacePath(context);
+    // A method is filed in its class, which the type's import has entered already.
+    int32_t errors = currentClass ? 0 : EnterNamespacePath(context);
     try {
-        if (!module->AddSymbol(procedure, PrivateImport())) {
+        if (!FileProcedure(procedure)) {
             delete procedure;
             return errors;
         }
@@ -300,6 +361,24 @@ int32_t DeclReader::ImportFunction(ContextSym* context, ExtSym* d, uint32_t flag
     for (ExtSym* a = d->members ? d->members->Begin() : nullptr; a; a = ExtSymTab::Following(a))
         AddParameter(procedure, d, a, ++n);
     return errors;
+}
+
+// A constructor is the class's "_Create" method; a method keeps the block its class gives.
+Procedure* DeclReader::NewProcedure(const ExtSym* d, uint32_t flags) {
+    if (!currentClass) {
+        auto* procedure = new Procedure(d->declName.c_str(), DtypeSub, module, flags);
+        MarkImported(procedure, d, d->Key());
+        return procedure;
+    }
+    const char* name = d->declKind == ExtConstructor ? "_Create" : d->declName.c_str();
+    Method* method = currentClass->CreateMethod(name, DtypeSub, flags);
+    MarkImported(method, d, d->Key());
+    return method;
+}
+
+bool DeclReader::FileProcedure(Procedure* procedure) {
+    if (currentClass) return currentClass->AddMethodProc(static_cast<Method*>(procedure));
+    return module->AddSymbol(procedure, PrivateImport());
 }
 
 // A pointer or a reference is passed by reference; a C++ reference binds to the variable
@@ -360,10 +439,16 @@ int32_t DeclReader::ImportVariable(ContextSym* context, ExtSym* d, uint32_t flag
     const char* name = d->declName.c_str();
     Variable* variable = nullptr;
     int32_t errors = 0;
+    const char* typeText = code == DtypeUserType ? typeName.c_str() : nullptr;
     if (currentStruct) {
         variable = currentStruct->AddMember(name, dimensions, code, flags, module, d->Line());
+    } else if (currentClass && (flags & ExtAttrStatic)) {
+        variable = currentClass->AddVariable(name, dimensions, code, typeText,
+                                             flags | ClassStatic, module, d->Line());
+    } else if (currentClass) {
+        variable = currentClass->AddMember(name, dimensions, code, typeText, flags, module,
+                                           d->Line(), false);
     } else {
-        // NOT-BUILT: static and data members of classes.
         errors += EnterNamespacePath(context);
         try {
             variable = static_cast<Variable*>(
@@ -476,6 +561,8 @@ void DeclReader::MarkImported(Symbol* symbol, const ExtSym* d, const char* linkK
     symbol->SetLinkName(linkKey);
     symbol->SetExternalFile(compiler->KeepText(DeclarationFile(d, false).c_str()));
     symbol->SetLine(d->Line());
+    // A member of a class keeps the block its class gives it.
+    if (currentClass && symbol != currentClass) return;
     symbol->SetBlock(baseNamespace ? static_cast<Block*>(baseNamespace->GetNamespaceBlock())
                                    : module);
 }

@@ -8,6 +8,7 @@
 
 #include "compiler/front/extsym.h"
 
+class Class;
 class Compiler;
 class ExtFileList;
 class Module;
@@ -91,6 +92,11 @@ private:
                       uint32_t n);
     void ImportDefine(ExtSym* declaration);
     int32_t ImportMembers(ExtSym* type);
+    int32_t ImportMember(ContextSym* scope, ExtSym* member);
+    Class* DeclareClass(const char* name, const ExtSym* type);
+    // A method of the current class, or a procedure of the module.
+    Procedure* NewProcedure(const ExtSym* declaration, uint32_t flags);
+    bool FileProcedure(Procedure* procedure);
     void AddEnumMembers(Symbol* enumeration, ExtSym* type, uint32_t line);
     int32_t EnterNamespacePath(ContextSym* context);
     int32_t EnterNamespace(const std::string& component);
@@ -118,5 +124,6 @@ private:
     const char* headerText;
     Namespace* baseNamespace = nullptr;
     Struct* currentStruct = nullptr;
+    Class* currentClass = nullptr;
     bool quiet = false;
 };

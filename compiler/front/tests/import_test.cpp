@@ -10,6 +10,8 @@
 #include "compiler/front/declreader.h"
 #include "compiler/front/import.h"
 #include "compiler/front/tests/front_fixture.h"
+#include "compiler/model/class.h"
+#include "compiler/model/method.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/routines/parameter.h"
@@ -326,6 +328,46 @@ TEST_F(ImportTest, CppNamespacesReferencesAndDefaults) {
               "&ByRef parm_1 as Integer [ref]; ByVal parm_2 as Integer = 3 [value]; "
               "ByVal parm_3 as Single = 1.5 [value]; "
               "ByVal parm_4 as Integer [value]; -> Integer");
+}
+
+// A class brings its public data and static members, methods and constructors; its copy
+// constructor, destructor and private members stay out, and a derived class names its
+// first base.
+TEST_F(ImportTest, ClassesWithMembersMethodsAndConstructors) {
+    const std::string h = Header(
+        "shape.hpp",
+        "class Shape {\n"                                            // 1
+        "public:\n"                                                  // 2
+        "    Shape(); Shape(int n); Shape(const Shape &o); ~Shape();\n"  // 3
+        "    int sides; static int made;\n"                          // 4
+        "    int twice() const; void grow(int by);\n"                // 5
+        "private:\n"                                                 // 6
+        "    int hidden; void secret();\n"                           // 7
+        "};\n"                                                       // 8
+        "class Square : public Shape { public: int area(); };\n");   // 9
+    EXPECT_EQ(Parse("#import \"" + h + "\"\n", "ATmega328P", CodeTypeCpp), "");
+    auto* shape = dynamic_cast<Class*>(Find("Shape"));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(shape->IsCpp());
+    EXPECT_TRUE(shape->IsExternal());
+    EXPECT_NE(shape->FindMember("sides", false), nullptr);
+    EXPECT_NE(shape->FindMember("made", false), nullptr);
+    EXPECT_EQ(shape->FindMember("hidden", false), nullptr);
+    EXPECT_EQ(shape->FindMember("secret", false), nullptr);
+    auto* twice = dynamic_cast<Method*>(shape->FindMember("twice", false));
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice->Line(), 5u);
+    EXPECT_EQ(twice->DataType(), DtypeInt);
+    // The default and the sized constructor, not the copy constructor.
+    auto* create = dynamic_cast<Method*>(shape->FindMember("_Create", false));
+    ASSERT_NE(create, nullptr);
+    int32_t constructors = 0;
+    for (Procedure* m = create; m; m = m->NextOverload()) constructors++;
+    EXPECT_EQ(constructors, 2);
+    EXPECT_EQ(shape->FindMember("_Destroy", false), nullptr);
+    auto* square = dynamic_cast<Class*>(Find("Square"));
+    ASSERT_NE(square, nullptr);
+    EXPECT_STREQ(square->BaseName(), "Shape");
 }
 
 // A name the compiler itself holds clashes without a module to point at; the namespace

@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DeclReader reader(&compiler, module, ImportPrivate, 1, &module->Headers(), "h.h", "h.h");
         ReadDeclarationFile(reader, path.c_str());
         reader.AddDeclarations(&names, false);
-    } catch (ErrException) {
-    }
+    } catch (ErrException) {}
     return 0;
 }

@@ -28,10 +28,8 @@ const std::string& ProgramPath() {
 
 // The module's checks and, when they pass and the target takes TQVM code, its compile.
 void CheckAndCompile(Compiler& compiler, const std::string& module) {
-    if (compiler.MessageCount(true))
-        return;
-    if (compiler.CheckOptions("Main", false) + compiler.MessageCount(true))
-        return;
+    if (compiler.MessageCount(true)) return;
+    if (compiler.CheckOptions("Main", false) + compiler.MessageCount(true)) return;
     if (!IsCCodeType(compiler.CodeGenKind()))
         compiler.Compile(module.c_str(), nullptr, "Main", 0, false);
 }
@@ -39,8 +37,7 @@ void CheckAndCompile(Compiler& compiler, const std::string& module) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const std::string module = fuzz::ScratchFile(data + 1, size - 1, "fuzz.bas");
     // The compiler as the program sets it up: TQVM code for the first device.
     Compiler compiler(ProgramPath().c_str());
@@ -55,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (ErrException) {
     } catch (InternalError* error) {
         delete error;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return 0;
 }

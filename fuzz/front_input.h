@@ -33,8 +33,7 @@ void ReadTokens(const uint8_t* data, size_t size, int32_t mode, int32_t language
     try {
         for (int32_t token; (token = parser.NextToken(nullptr)) != TokEnd;)
             visit(token, reader, parser);
-    } catch (ErrException) {
-    }
+    } catch (ErrException) {}
     parser.DetachSource();
     reader.Close();
 }

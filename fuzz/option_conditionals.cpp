@@ -7,8 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ReadTokens(data, size, ReaderPlain, LangVandrel,
                      [](int32_t token, SourceReader& reader, Parser& parser) {
-                         if (token == TokEofMark)
-                             return;
+                         if (token == TokEofMark) return;
                          std::string line(reader.Line(), reader.Length());
                          reader.DiscardLine(false);
                          parser.lastToken = TokEol;

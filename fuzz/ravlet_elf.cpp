@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::ScratchFile(data, size, "fuzz.elf");
     fuzz::QuietLoader quiet;
     EspLoader& loader = quiet.loader;
-    if (loader.elf.Open(path.c_str()) != 0 || !loader.elf.IsOpen())
-        return 0;
+    if (loader.elf.Open(path.c_str()) != 0 || !loader.elf.IsOpen()) return 0;
     loader.elf.PrintSections(fuzz::NullStream());
     const std::string names = LoadedSectionNames(loader.elf);
     if (!names.empty()) {

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietLoader quiet;
     EspLoader& loader = quiet.loader;
     DataStream input;
-    if (input.Open(path.c_str(), "rb") != 0)
-        return 0;
+    if (input.Open(path.c_str(), "rb") != 0) return 0;
     loader.PrintFileInfo(input, fuzz::NullStream());
     for (bool padded : {false, true}) {
         DataStream combined;

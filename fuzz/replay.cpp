@@ -22,8 +22,7 @@ std::vector<std::filesystem::path> Inputs(int argc, char** argv) {
             continue;
         }
         for (const auto& entry : std::filesystem::directory_iterator(path))
-            if (entry.is_regular_file())
-                inputs.push_back(entry.path());
+            if (entry.is_regular_file()) inputs.push_back(entry.path());
     }
     return inputs;
 }

@@ -15,8 +15,7 @@ namespace fuzz {
 inline const std::string& ScratchDirectory() {
     static const std::string path = [] {
         char name[] = "/tmp/vandrel-fuzz-XXXXXX";
-        if (!mkdtemp(name))
-            abort();
+        if (!mkdtemp(name)) abort();
         static const std::string made = name;
         atexit([] {
             std::error_code ignored;
@@ -31,8 +30,7 @@ inline const std::string& ScratchDirectory() {
 inline std::string ScratchFile(const uint8_t* data, size_t size, const char* name = "input") {
     const std::string path = ScratchDirectory() + "/" + name;
     FILE* file = fopen(path.c_str(), "wb");
-    if (!file)
-        abort();
+    if (!file) abort();
     fwrite(data, 1, size, file);
     fclose(file);
     return path;

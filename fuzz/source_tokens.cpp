@@ -4,8 +4,7 @@
 #include "fuzz/front_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const int32_t language = (data[0] & 1) ? LangBasicX : LangVandrel;
     fuzz::ReadTokens(data + 1, size - 1, ReaderBasic, language,
                      [](int32_t, SourceReader&, Parser&) {});

@@ -8,14 +8,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (size_t start = 0; start <= text.size();) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
         const char* type;
         std::string value;
         DefineOf(line.c_str(), type, value);
-        for (const char* pos = line.c_str(); ScanToken(pos).kind != TokenKind::End;) {
-        }
+        for (const char* pos = line.c_str(); ScanToken(pos).kind != TokenKind::End;) {}
         start = end + 1;
     }
     return 0;

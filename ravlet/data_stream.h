@@ -52,5 +52,5 @@ private:
     FILE* file = nullptr;
     bool ownsFile = false;
     std::string name;
-    std::string tempName;   // the file being written, renamed to name when closed
+    std::string tempName;  // the file being written, renamed to name when closed
 };

@@ -10,7 +10,7 @@
 #include "ravlet/data_stream.h"
 
 struct ElfSection {
-    const char* name;       // into the name table; null when the section has no name
+    const char* name;  // into the name table; null when the section has no name
     uint32_t offset;
     uint32_t address;
     uint32_t size;

@@ -35,7 +35,7 @@ enum EspError {
     kErrEmptyImage = -24,
     kErrMacUnset = -25,
     kErrNameLength = -26,
-    kErrVerify = -27,         // a flash read damaged on the line
+    kErrVerify = -27,  // a flash read damaged on the line
 };
 
 // ROM loader commands.
@@ -55,7 +55,7 @@ enum EspCommand : uint8_t {
 enum ResetMode { kResetNone, kResetAuto, kResetCk, kResetWifio, kResetNodemcu, kResetDtrOnly };
 
 constexpr uint32_t kFlashBlockSize = 1024;
-constexpr uint32_t kSectorSize = 4096;        // the flash's unit of erasing
+constexpr uint32_t kSectorSize = 4096;  // the flash's unit of erasing
 constexpr uint32_t kMaxFlashSize = 0x1000000;
 constexpr uint32_t kStubAddress = 0x40100000;
 constexpr uint32_t kStubEntry = 0x4010001C;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kNoAddress = 0xFFFFFC00;   // passes the alignment test of a write
+constexpr uint32_t kNoAddress = 0xFFFFFC00;  // passes the alignment test of a write
 constexpr size_t kMaxPath = 1024;
 
 enum FileOperation { kWrite, kRead, kDump, kNewCombined, kAddCombined, kImageInfo, kSections };
@@ -44,19 +44,48 @@ struct RavletSettings {
 };
 
 enum Option {
-    kOptAddress, kOptBaud, kOptDiag, kOptDumpMem, kOptElfFile, kOptElfInfo, kOptErase, kOptExit,
-    kOptExtract, kOptFile, kOptFlashFreq, kOptFlashId, kOptFlashMode, kOptFlashParm,
-    kOptFlashSize, kOptHelp, kOptImageInfo, kOptNoRun, kOptPadded, kOptPaddedAdd, kOptPort,
-    kOptQuiet, kOptReadMac, kOptReadFlash, kOptReset, kOptRun, kOptSection, kOptSize, kOptSparse,
-    kOptSparseAdd, kOptWriteFlash, kOptLog, kOptMonitor, kOptUnknown
+    kOptAddress,
+    kOptBaud,
+    kOptDiag,
+    kOptDumpMem,
+    kOptElfFile,
+    kOptElfInfo,
+    kOptErase,
+    kOptExit,
+    kOptExtract,
+    kOptFile,
+    kOptFlashFreq,
+    kOptFlashId,
+    kOptFlashMode,
+    kOptFlashParm,
+    kOptFlashSize,
+    kOptHelp,
+    kOptImageInfo,
+    kOptNoRun,
+    kOptPadded,
+    kOptPaddedAdd,
+    kOptPort,
+    kOptQuiet,
+    kOptReadMac,
+    kOptReadFlash,
+    kOptReset,
+    kOptRun,
+    kOptSection,
+    kOptSize,
+    kOptSparse,
+    kOptSparseAdd,
+    kOptWriteFlash,
+    kOptLog,
+    kOptMonitor,
+    kOptUnknown
 };
 
 // How an option takes its value.
 enum ValueKind {
-    kNone,       // nothing may follow
-    kRequired,   // a value must follow
-    kOptional,   // long form: nothing, or "=" and a value
-    kChecked,    // the option's handler reports a missing value itself
+    kNone,      // nothing may follow
+    kRequired,  // a value must follow
+    kOptional,  // long form: nothing, or "=" and a value
+    kChecked,   // the option's handler reports a missing value itself
 };
 
 struct LongOption {
@@ -67,26 +96,44 @@ struct LongOption {
 
 // Tried in order; the first entry that is a prefix of the argument is taken.
 constexpr LongOption longOptions[] = {
-    {"address=", kOptAddress, kRequired},     {"baud=", kOptBaud, kRequired},
-    {"diagCode=", kOptDiag, kRequired},       {"dump-mem", kOptDumpMem, kNone},
-    {"elf-file=", kOptElfFile, kRequired},    {"elf-info", kOptElfInfo, kNone},
-    {"erase-flash", kOptErase, kOptional},    {"erase", kOptErase, kOptional},
-    {"exit=", kOptExit, kRequired},           {"extract", kOptExtract, kOptional},
-    {"file=", kOptFile, kRequired},           {"flash-freq=", kOptFlashFreq, kRequired},
-    {"flash-id", kOptFlashId, kNone},         {"flash-mode=", kOptFlashMode, kRequired},
-    {"flash-parm=", kOptFlashParm, kRequired}, {"flash-size=", kOptFlashSize, kRequired},
-    {"help", kOptHelp, kNone},                {"image-info", kOptImageInfo, kNone},
-    {"no-run", kOptNoRun, kNone},             {"padded=", kOptPadded, kChecked},
-    {"padded+=", kOptPaddedAdd, kChecked},    {"port=", kOptPort, kRequired},
-    {"quiet", kOptQuiet, kNone},              {"read-mac", kOptReadMac, kNone},
-    {"read-flash", kOptReadFlash, kNone},     {"read", kOptReadFlash, kNone},
-    {"reset=", kOptReset, kChecked},          {"run", kOptRun, kNone},
-    {"section=", kOptSection, kChecked},      {"sections=", kOptSection, kChecked},
-    {"size=", kOptSize, kRequired},           {"sparse=", kOptSparse, kChecked},
-    {"sparse+=", kOptSparseAdd, kChecked},    {"write-flash", kOptWriteFlash, kNone},
+    {"address=", kOptAddress, kRequired},
+    {"baud=", kOptBaud, kRequired},
+    {"diagCode=", kOptDiag, kRequired},
+    {"dump-mem", kOptDumpMem, kNone},
+    {"elf-file=", kOptElfFile, kRequired},
+    {"elf-info", kOptElfInfo, kNone},
+    {"erase-flash", kOptErase, kOptional},
+    {"erase", kOptErase, kOptional},
+    {"exit=", kOptExit, kRequired},
+    {"extract", kOptExtract, kOptional},
+    {"file=", kOptFile, kRequired},
+    {"flash-freq=", kOptFlashFreq, kRequired},
+    {"flash-id", kOptFlashId, kNone},
+    {"flash-mode=", kOptFlashMode, kRequired},
+    {"flash-parm=", kOptFlashParm, kRequired},
+    {"flash-size=", kOptFlashSize, kRequired},
+    {"help", kOptHelp, kNone},
+    {"image-info", kOptImageInfo, kNone},
+    {"no-run", kOptNoRun, kNone},
+    {"padded=", kOptPadded, kChecked},
+    {"padded+=", kOptPaddedAdd, kChecked},
+    {"port=", kOptPort, kRequired},
+    {"quiet", kOptQuiet, kNone},
+    {"read-mac", kOptReadMac, kNone},
+    {"read-flash", kOptReadFlash, kNone},
+    {"read", kOptReadFlash, kNone},
+    {"reset=", kOptReset, kChecked},
+    {"run", kOptRun, kNone},
+    {"section=", kOptSection, kChecked},
+    {"sections=", kOptSection, kChecked},
+    {"size=", kOptSize, kRequired},
+    {"sparse=", kOptSparse, kChecked},
+    {"sparse+=", kOptSparseAdd, kChecked},
+    {"write-flash", kOptWriteFlash, kNone},
     {"write", kOptWriteFlash, kNone},
     // The long forms of -l and -m that the usage text names.
-    {"log=", kOptLog, kRequired},             {"monitor", kOptMonitor, kOptional},
+    {"log=", kOptLog, kRequired},
+    {"monitor", kOptMonitor, kOptional},
 };
 
 // An argument decoded: the option, and its value when one was given.
@@ -138,18 +185,15 @@ const char* const usage[] = {
 constexpr const char* resetModes[] = {"none", "auto", "ck", "wifio", "nodemcu", "dtronly"};
 
 // Ends the run with status 0, keeping the files made so far.
-[[noreturn]] void Usage()
-{
+[[noreturn]] void Usage() {
     printf("Invocation:            (V%u.%u)\n", 0u, 1u);
-    for (const char* line : usage)
-        fputs(line, stdout);
+    for (const char* line : usage) fputs(line, stdout);
     DataStream::KeepOutputs();
     exit(0);
 }
 
 // Decimal, or hexadecimal after "0x" or "x"; a final "k" multiplies by 1024.
-bool ParseNumber(const char* text, uint32_t& out)
-{
+bool ParseNumber(const char* text, uint32_t& out) {
     int base = 10;
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         text += 2;
@@ -161,26 +205,23 @@ bool ParseNumber(const char* text, uint32_t& out)
     uint64_t value = 0;
     const char* digits = text;
     for (; isxdigit(uint8_t(*text)) && (base == 16 || isdigit(uint8_t(*text))); text++) {
-        value = value * uint64_t(base) + uint64_t(isdigit(uint8_t(*text)) ? *text - '0'
-                                                  : tolower(uint8_t(*text)) - 'a' + 10);
-        if (value > 0xFFFFFFFFu)
-            return false;
+        value =
+            value * uint64_t(base) +
+            uint64_t(isdigit(uint8_t(*text)) ? *text - '0' : tolower(uint8_t(*text)) - 'a' + 10);
+        if (value > 0xFFFFFFFFu) return false;
     }
-    if (text == digits)
-        return false;
+    if (text == digits) return false;
     if ((*text == 'k' || *text == 'K') && text[1] == '\0') {
         value *= 1024;
         text++;
     }
-    if (*text != '\0' || value > 0xFFFFFFFFu)
-        return false;
+    if (*text != '\0' || value > 0xFFFFFFFFu) return false;
     out = uint32_t(value);
     return true;
 }
 
 // A decimal number made of digits only.
-bool ParseDecimal(const char* text, unsigned& out)
-{
+bool ParseDecimal(const char* text, unsigned& out) {
     if (*text == '\0' || strspn(text, "0123456789") != strlen(text) || strlen(text) > 9)
         return false;
     out = unsigned(atoi(text));
@@ -189,11 +230,9 @@ bool ParseDecimal(const char* text, unsigned& out)
 
 // The hexadecimal digits after the first "0x" of a name (or, without one, after the
 // first "0X"); null when the name holds neither.
-const char* HexInName(const char* name)
-{
+const char* HexInName(const char* name) {
     const char* at = strstr(name, "0x");
-    if (at == nullptr)
-        at = strstr(name, "0X");
+    if (at == nullptr) at = strstr(name, "0X");
     return at != nullptr ? at + 2 : nullptr;
 }
 
@@ -234,47 +273,37 @@ private:
 };
 
 // Splits RAVLET into words at spaces and tabs; quotes around a word are removed.
-std::vector<std::string> SplitWords(const char* text)
-{
+std::vector<std::string> SplitWords(const char* text) {
     std::vector<std::string> words;
     while (*text != '\0') {
-        while (*text == ' ' || *text == '\t')
-            text++;
-        if (*text == '\0')
-            break;
+        while (*text == ' ' || *text == '\t') text++;
+        if (*text == '\0') break;
         std::string word;
         if (*text == '"' || *text == '\'') {
             char quote = *text++;
-            while (*text != '\0' && *text != quote)
-                word += *text++;
-            if (*text == quote)
-                text++;
+            while (*text != '\0' && *text != quote) word += *text++;
+            if (*text == quote) text++;
         } else {
-            while (*text != '\0' && *text != ' ' && *text != '\t')
-                word += *text++;
+            while (*text != '\0' && *text != ' ' && *text != '\t') word += *text++;
         }
         words.push_back(word);
     }
     return words;
 }
 
-int Ravlet::Run(int argc, char** argv)
-{
+int Ravlet::Run(int argc, char** argv) {
     // Default options in RAVLET do not make a command: without arguments, the usage.
-    if (argc < 2)
-        Usage();
+    if (argc < 2) Usage();
     const char* environment = getenv("RAVLET");
-    std::vector<std::string> words = environment ? SplitWords(environment) : std::vector<std::string>();
-    for (const std::string& word : words)
-        ProcessArgument(word.c_str());
-    for (int i = 1; i < argc; i++)
-        ProcessArgument(argv[i]);
+    std::vector<std::string> words =
+        environment ? SplitWords(environment) : std::vector<std::string>();
+    for (const std::string& word : words) ProcessArgument(word.c_str());
+    for (int i = 1; i < argc; i++) ProcessArgument(argv[i]);
     Finish();
     return failed ? 1 : 0;
 }
 
-void Ravlet::ProcessArgument(const char* argument)
-{
+void Ravlet::ProcessArgument(const char* argument) {
     if (strcmp(argument, "/?") == 0 || strcmp(argument, "/H") == 0 || strcmp(argument, "/h") == 0)
         Usage();
     if (argument[0] != '-') {
@@ -283,24 +312,20 @@ void Ravlet::ProcessArgument(const char* argument)
     }
     settings.longForm = argument[1] == '-';
     ParsedOption parsed = settings.longForm ? DecodeLong(argument) : DecodeShort(argument);
-    if (parsed.option == kOptUnknown)
-        FatalError("Unrecognized option: \"%s\".\n", argument);
+    if (parsed.option == kOptUnknown) FatalError("Unrecognized option: \"%s\".\n", argument);
     bool badlyFormed = (parsed.kind == kNone && *parsed.value != '\0') ||
                        (parsed.kind == kRequired && *parsed.value == '\0') ||
                        (!settings.longForm && *parsed.value == '=');
-    if (badlyFormed)
-        FatalError("Badly formed option: \"%s\".\n", argument);
+    if (badlyFormed) FatalError("Badly formed option: \"%s\".\n", argument);
     Apply(argument, parsed);
 }
 
-ParsedOption Ravlet::DecodeLong(const char* argument)
-{
+ParsedOption Ravlet::DecodeLong(const char* argument) {
     const char* name = argument + 2;
     ParsedOption parsed;
     for (const LongOption& entry : longOptions) {
         size_t length = strlen(entry.text);
-        if (length == 0 || strncmp(name, entry.text, length) != 0)
-            continue;
+        if (length == 0 || strncmp(name, entry.text, length) != 0) continue;
         parsed.option = entry.option;
         parsed.kind = entry.kind;
         parsed.value = name + length;
@@ -319,8 +344,7 @@ ParsedOption Ravlet::DecodeLong(const char* argument)
     return parsed;
 }
 
-ParsedOption Ravlet::DecodeShort(const char* argument)
-{
+ParsedOption Ravlet::DecodeShort(const char* argument) {
     struct ShortOption {
         const char* text;
         Option option;
@@ -350,12 +374,10 @@ ParsedOption Ravlet::DecodeShort(const char* argument)
     ParsedOption parsed;
     for (const ShortOption& entry : shortOptions) {
         size_t length = strlen(entry.text);
-        if (strncmp(name, entry.text, length) != 0)
-            continue;
+        if (strncmp(name, entry.text, length) != 0) continue;
         // "-r0x" names the reset mode "0x", not -r0 with something behind it.
         if (entry.option == kOptNoRun || entry.option == kOptRun) {
-            if (name[length] != '\0')
-                continue;
+            if (name[length] != '\0') continue;
         }
         parsed.option = entry.option;
         parsed.kind = entry.kind;
@@ -364,13 +386,11 @@ ParsedOption Ravlet::DecodeShort(const char* argument)
         break;
     }
     // -os alone prints the ELF file's sections.
-    if (parsed.option == kOptSection && !parsed.hasValue)
-        parsed.option = kOptElfInfo;
+    if (parsed.option == kOptSection && !parsed.hasValue) parsed.option = kOptElfInfo;
     return parsed;
 }
 
-uint32_t Ravlet::Number(const char* argument, const char* value)
-{
+uint32_t Ravlet::Number(const char* argument, const char* value) {
     uint32_t number = 0;
     if (!ParseNumber(value, number))
         FatalError("Invalid character in option value: \"%s\".\n", argument);
@@ -378,11 +398,9 @@ uint32_t Ravlet::Number(const char* argument, const char* value)
 }
 
 void Ravlet::SetDesignator(const char* argument, const char* value, DesignatorKind kind,
-                           const char* what)
-{
+                           const char* what) {
     int found = FindDesignator(kind, value);
-    if (found < 0)
-        FatalError("Invalid flash %s designator: \"%s\".\n", what, argument);
+    if (found < 0) FatalError("Invalid flash %s designator: \"%s\".\n", what, argument);
     if (found == kNoFlashCode)
         FatalError("The ESP8266 has no code for the flash size: \"%s\".\n", argument);
     SetFlashParameters(uint16_t(found), DesignatorMask(kind));
@@ -390,19 +408,16 @@ void Ravlet::SetDesignator(const char* argument, const char* value, DesignatorKi
 
 // Sets the bits of the flash parameter word under a mask; a size among them also
 // bounds the images and regions of later operations.
-void Ravlet::SetFlashParameters(uint16_t value, uint16_t mask)
-{
+void Ravlet::SetFlashParameters(uint16_t value, uint16_t mask) {
     settings.parmMask |= mask;
     settings.parmValue = uint16_t((settings.parmValue & ~mask) | (value & mask));
     uint32_t bytes = FlashSizeBytes(settings.parmValue);
-    if (mask & DesignatorMask(kFlashSize))
-        loader.flashSize = bytes != 0 ? bytes : kMaxFlashSize;
+    if (mask & DesignatorMask(kFlashSize)) loader.flashSize = bytes != 0 ? bytes : kMaxFlashSize;
 }
 
 // "COM<n>", "/dev/ttyS<n-1>" or <n> name port n, which is /dev/ttyS<n-1>; any other
 // path is a serial device of its own (a USB adapter, a pseudo-terminal).
-void Ravlet::SetPort(const char* argument, const char* value)
-{
+void Ravlet::SetPort(const char* argument, const char* value) {
     unsigned number = 0;
     bool numbered = true;
     if (strncasecmp(value, "COM", 3) == 0)
@@ -419,10 +434,8 @@ void Ravlet::SetPort(const char* argument, const char* value)
     settings.portName = "/dev/ttyS" + std::to_string(number - 1);
 }
 
-void Ravlet::OpenCombined(const char* argument, const char* value, bool padded, bool existing)
-{
-    if (*value == '\0')
-        FatalError("Missing filename for the combined image - \"%s\".\n", argument);
+void Ravlet::OpenCombined(const char* argument, const char* value, bool padded, bool existing) {
+    if (*value == '\0') FatalError("Missing filename for the combined image - \"%s\".\n", argument);
     // The combined file of an earlier option is complete.
     std::string previous = settings.combined.Name();
     if (settings.combined.Close() != 0)
@@ -434,24 +447,17 @@ void Ravlet::OpenCombined(const char* argument, const char* value, bool padded, 
     settings.fileOperation = existing ? kAddCombined : kNewCombined;
 }
 
-void Ravlet::Apply(const char* argument, const ParsedOption& parsed)
-{
+void Ravlet::Apply(const char* argument, const ParsedOption& parsed) {
     const char* value = parsed.value;
     switch (parsed.option) {
-    case kOptAddress:
-        settings.address = Number(argument, value);
-        break;
+    case kOptAddress: settings.address = Number(argument, value); break;
     case kOptBaud:
         if (!isdigit(uint8_t(*value)))
             FatalError("Invalid character in option value: \"%s\".\n", argument);
         settings.baud = Number(argument, value);
         break;
-    case kOptDiag:
-        loader.diagCode = uint16_t(Number(argument, value));
-        break;
-    case kOptDumpMem:
-        settings.fileOperation = kDump;
-        break;
+    case kOptDiag: loader.diagCode = uint16_t(Number(argument, value)); break;
+    case kOptDumpMem: settings.fileOperation = kDump; break;
     case kOptElfFile:
         if (loader.elf.Open(value) < 0)
             FatalError("An error occurred attempting to open the ELF file \"%s\".\n", value);
@@ -460,46 +466,23 @@ void Ravlet::Apply(const char* argument, const ParsedOption& parsed)
         RequireElf();
         loader.elf.PrintSections(stdout);
         break;
-    case kOptErase:
-        Erase(argument, parsed);
-        break;
+    case kOptErase: Erase(argument, parsed); break;
     case kOptExit:
         settings.exitChar = Number(argument, value);
         if (settings.exitChar > 255)
             FatalError("The monitor exit code must be a byte value - \"%s\".\n", argument);
         break;
-    case kOptExtract:
-        Extract(argument, parsed);
-        break;
-    case kOptFile:
-        FileArgument(value);
-        break;
-    case kOptFlashFreq:
-        SetDesignator(argument, value, kFlashFreq, "frequency");
-        break;
-    case kOptFlashMode:
-        SetDesignator(argument, value, kFlashMode, "mode");
-        break;
-    case kOptFlashSize:
-        SetDesignator(argument, value, kFlashSize, "size");
-        break;
-    case kOptFlashParm:
-        SetFlashParameters(uint16_t(Number(argument, value)), 0xFF03);
-        break;
-    case kOptFlashId:
-        PrintFlashId();
-        break;
-    case kOptHelp:
-        Usage();
-    case kOptImageInfo:
-        settings.fileOperation = kImageInfo;
-        break;
-    case kOptNoRun:
-        loader.optionFlags &= ~kRunAfter;
-        break;
-    case kOptRun:
-        loader.optionFlags |= kRunAfter;
-        break;
+    case kOptExtract: Extract(argument, parsed); break;
+    case kOptFile: FileArgument(value); break;
+    case kOptFlashFreq: SetDesignator(argument, value, kFlashFreq, "frequency"); break;
+    case kOptFlashMode: SetDesignator(argument, value, kFlashMode, "mode"); break;
+    case kOptFlashSize: SetDesignator(argument, value, kFlashSize, "size"); break;
+    case kOptFlashParm: SetFlashParameters(uint16_t(Number(argument, value)), 0xFF03); break;
+    case kOptFlashId: PrintFlashId(); break;
+    case kOptHelp: Usage();
+    case kOptImageInfo: settings.fileOperation = kImageInfo; break;
+    case kOptNoRun: loader.optionFlags &= ~kRunAfter; break;
+    case kOptRun: loader.optionFlags |= kRunAfter; break;
     case kOptPadded:
     case kOptPaddedAdd:
     case kOptSparse:
@@ -507,95 +490,72 @@ void Ravlet::Apply(const char* argument, const ParsedOption& parsed)
         OpenCombined(argument, value, parsed.option == kOptPadded || parsed.option == kOptPaddedAdd,
                      parsed.option == kOptPaddedAdd || parsed.option == kOptSparseAdd);
         break;
-    case kOptPort:
-        SetPort(argument, value);
-        break;
-    case kOptQuiet:
-        loader.optionFlags |= kQuiet;
-        break;
-    case kOptReadMac:
-        PrintMac();
-        break;
-    case kOptReadFlash:
-        settings.fileOperation = kRead;
-        break;
+    case kOptPort: SetPort(argument, value); break;
+    case kOptQuiet: loader.optionFlags |= kQuiet; break;
+    case kOptReadMac: PrintMac(); break;
+    case kOptReadFlash: settings.fileOperation = kRead; break;
     case kOptReset: {
-        if (*value == '\0')
-            FatalError("Missing reset mode designator: \"%s\".\n", argument);
+        if (*value == '\0') FatalError("Missing reset mode designator: \"%s\".\n", argument);
         int mode = 0;
-        while (mode < 6 && strcasecmp(resetModes[mode], value) != 0)
-            mode++;
-        if (mode == 6)
-            FatalError("Unrecognized reset mode designator: \"%s\".\n", argument);
+        while (mode < 6 && strcasecmp(resetModes[mode], value) != 0) mode++;
+        if (mode == 6) FatalError("Unrecognized reset mode designator: \"%s\".\n", argument);
         settings.resetMode = mode;
         break;
     }
     case kOptSection:
-        if (*value == '\0')
-            FatalError("Missing section name - \"%s\".\n", argument);
+        if (*value == '\0') FatalError("Missing section name - \"%s\".\n", argument);
         settings.sections = value;
         settings.fileOperation = kSections;
         break;
     case kOptSize:
         settings.size = Number(argument, value);
-        if (settings.size == 0)
-            FatalError("The size must be non-zero - \"%s\".\n", argument);
+        if (settings.size == 0) FatalError("The size must be non-zero - \"%s\".\n", argument);
         break;
-    case kOptWriteFlash:
-        settings.fileOperation = kWrite;
-        break;
-    case kOptLog:
-        settings.logName = value;
-        break;
+    case kOptWriteFlash: settings.fileOperation = kWrite; break;
+    case kOptLog: settings.logName = value; break;
     case kOptMonitor:
         settings.monitor = true;
         if (parsed.hasValue) {
-            if (*value == '\0')
-                FatalError("Missing run speed - \"%s\".\n", argument);
+            if (*value == '\0') FatalError("Missing run speed - \"%s\".\n", argument);
             settings.runSpeed = Number(argument, value);
             if (settings.runSpeed == 0)
                 FatalError("The run speed must be non-zero - \"%s\".\n", argument);
         }
         break;
-    case kOptUnknown:
-        break;
+    case kOptUnknown: break;
     }
 }
 
-void Ravlet::RequireElf()
-{
-    if (!loader.elf.IsOpen())
-        FatalError("No ELF file was specified.\n");
+void Ravlet::RequireElf() {
+    if (!loader.elf.IsOpen()) FatalError("No ELF file was specified.\n");
 }
 
-void Ravlet::Erase(const char* argument, const ParsedOption& parsed)
-{
+void Ravlet::Erase(const char* argument, const ParsedOption& parsed) {
     uint32_t size = 0;
     if (parsed.hasValue) {
-        if (*parsed.value == '\0')
-            FatalError("Missing erase size - \"%s\".\n", argument);
+        if (*parsed.value == '\0') FatalError("Missing erase size - \"%s\".\n", argument);
         size = Number(argument, parsed.value);
-        if (size == 0)
-            FatalError("The size to erase must be non-zero - \"%s\".\n", argument);
+        if (size == 0) FatalError("The size to erase must be non-zero - \"%s\".\n", argument);
     }
     // The flash erases whole sectors: a region that is not made of them is refused
     // rather than erased beyond what was asked.
     uint32_t address = settings.address == kNoAddress ? 0 : settings.address;
     if (size != 0 && address % kSectorSize != 0)
-        FatalError("The address 0x%x to erase is not an integral multiple of the sector size "
-                   "(%u).\n", address, kSectorSize);
+        FatalError(
+            "The address 0x%x to erase is not an integral multiple of the sector size "
+            "(%u).\n",
+            address, kSectorSize);
     if (size % kSectorSize != 0)
-        FatalError("The size to erase is not an integral multiple of the sector size (%u) - "
-                   "\"%s\".\n", kSectorSize, argument);
+        FatalError(
+            "The size to erase is not an integral multiple of the sector size (%u) - "
+            "\"%s\".\n",
+            kSectorSize, argument);
     int result = ConnectIfNeeded(false);
-    if (result == 0)
-        result = size != 0 ? loader.EraseRegion(address, size) : loader.EraseChip();
-    if (result != 0)
-        FatalError("Flash erase failed (%d).\n", result);
+    if (result == 0) result = size != 0 ? loader.EraseRegion(address, size) : loader.EraseChip();
+    if (result != 0) FatalError("Flash erase failed (%d).\n", result);
 }
 
-void Ravlet::Extract(const char* argument, const ParsedOption& parsed)
-{
+void Ravlet::Extract(const char* argument, const ParsedOption& parsed) {
     RequireElf();
     const char* additional = nullptr;
     uint32_t address = 0;
@@ -603,8 +563,10 @@ void Ravlet::Extract(const char* argument, const ParsedOption& parsed)
         if (*parsed.value == '\0')
             FatalError("Missing additional image filename - \"%s\".\n", argument);
         if (!settings.combined.IsOpen())
-            FatalError("An additional image file is allowed only when combining the extracted "
-                       "images - \"%s\".\n", argument);
+            FatalError(
+                "An additional image file is allowed only when combining the extracted "
+                "images - \"%s\".\n",
+                argument);
         additional = parsed.value;
         // Else an address written into the name, as in "data_0x7c000.bin".
         const char* digits = HexInName(additional);
@@ -614,44 +576,37 @@ void Ravlet::Extract(const char* argument, const ParsedOption& parsed)
             address = uint32_t(strtoul(digits, nullptr, 16));
     }
     DataStream* combined = settings.combined.IsOpen() ? &settings.combined : nullptr;
-    if (loader.ExtractImages(combined, settings.parmValue, settings.padded, additional, address) != 0)
+    if (loader.ExtractImages(combined, settings.parmValue, settings.padded, additional, address) !=
+        0)
         failed = true;
 }
 
-void Ravlet::PrintFlashId()
-{
+void Ravlet::PrintFlashId() {
     uint32_t id = 0;
     int result = ConnectIfNeeded(false);
-    if (result == 0)
-        result = loader.FlashId(&id);
-    if (result != 0)
-        FatalError("Failed to get Flash ID (%d).\n", result);
+    if (result == 0) result = loader.FlashId(&id);
+    if (result != 0) FatalError("Failed to get Flash ID (%d).\n", result);
     printf("Manufacturer: %02x, Device: %02x%02x.\n", id & 0xFF, (id >> 8) & 0xFF,
            (id >> 16) & 0xFF);
 }
 
-void Ravlet::PrintMac()
-{
+void Ravlet::PrintMac() {
     uint8_t mac[12];
     int result = ConnectIfNeeded(false);
-    if (result == 0)
-        result = loader.ReadMac(mac, sizeof mac);
-    if (result == kErrMacPrefix)
-        FatalError("Unable to determine the OUI (code 0x%02x).\n", mac[0]);
+    if (result == 0) result = loader.ReadMac(mac, sizeof mac);
+    if (result == kErrMacPrefix) FatalError("Unable to determine the OUI (code 0x%02x).\n", mac[0]);
     if (result != 0)
         FatalError("An error occurred attempting to read the MAC address (%d).\n", result);
     const char* labels[] = {"Station MAC is", "     AP MAC is"};
     for (int which = 0; which < 2; which++) {
         printf("%s", labels[which]);
-        for (int i = 0; i < 6; i++)
-            printf("%c%02x", i == 0 ? ' ' : ':', mac[6 * which + i]);
+        for (int i = 0; i < 6; i++) printf("%c%02x", i == 0 ? ' ' : ':', mac[6 * which + i]);
         printf("\n");
     }
 }
 
 // A file name, with wildcards in its last part expanded.
-void Ravlet::FileArgument(const char* name)
-{
+void Ravlet::FileArgument(const char* name) {
     const char* slash = strrchr(name, '/');
     const char* last = slash != nullptr ? slash + 1 : name;
     if (strpbrk(last, "*?") == nullptr) {
@@ -665,7 +620,8 @@ void Ravlet::FileArgument(const char* name)
             const char* base = strrchr(path, '/');
             struct stat info;
             bool hidden = (base != nullptr ? base[1] : path[0]) == '.';
-            if (hidden || strlen(path) > kMaxPath || stat(path, &info) != 0 || S_ISDIR(info.st_mode))
+            if (hidden || strlen(path) > kMaxPath || stat(path, &info) != 0 ||
+                S_ISDIR(info.st_mode))
                 continue;
             HandleFile(path);
         }
@@ -675,8 +631,7 @@ void Ravlet::FileArgument(const char* name)
 
 // The flash address of a write or combine: the address option, else the hexadecimal
 // number in a name that starts with "@" (the "@" is dropped then).
-uint32_t Ravlet::TakeAddress(std::string& name)
-{
+uint32_t Ravlet::TakeAddress(std::string& name) {
     uint32_t address = settings.address;
     const char* digits = HexInName(name.c_str());
     if (address == kNoAddress && name[0] == '@' && digits != nullptr) {
@@ -691,8 +646,7 @@ uint32_t Ravlet::TakeAddress(std::string& name)
     return address;
 }
 
-void Ravlet::HandleFile(std::string name)
-{
+void Ravlet::HandleFile(std::string name) {
     int operation = settings.fileOperation;
     if (operation <= kDump && ConnectIfNeeded(false) != 0) {
         failed = true;
@@ -729,16 +683,14 @@ void Ravlet::HandleFile(std::string name)
     if (stream.Open(name.c_str(), "rb") != 0)
         FatalError("Can't open file \"%s\" for reading.\n", name.c_str());
     if (operation == kImageInfo) {
-        if (loader.PrintFileInfo(stream, stdout) < 0)
-            exit(1);
+        if (loader.PrintFileInfo(stream, stdout) < 0) exit(1);
         return;
     }
     settings.address = kNoAddress;
     if (operation == kWrite) {
         int error = loader.WriteDownloadFile(stream, address == kNoAddress ? 0 : address,
                                              settings.parmValue, settings.parmMask);
-        if (error != 0)
-            FatalError("Download of file \"%s\" failed (%d).\n", name.c_str(), error);
+        if (error != 0) FatalError("Download of file \"%s\" failed (%d).\n", name.c_str(), error);
         return;
     }
     if (address == kNoAddress) {
@@ -751,14 +703,12 @@ void Ravlet::HandleFile(std::string name)
 }
 
 // A written file takes its name only when it is complete.
-void Ravlet::FinishOutput(DataStream& stream, const std::string& name)
-{
+void Ravlet::FinishOutput(DataStream& stream, const std::string& name) {
     if (stream.Close() != 0)
         FatalError("An error occurred writing the file \"%s\".\n", name.c_str());
 }
 
-int Ravlet::ConnectIfNeeded(bool monitor)
-{
+int Ravlet::ConnectIfNeeded(bool monitor) {
     uint32_t baud = monitor && settings.runSpeed != 0 ? settings.runSpeed : settings.baud;
     if (!channel.IsOpen()) {
         static const uint16_t lineWords[] = {0, 0x2200, 0x2200, 0x0200, 0x2200, 0x0200};
@@ -773,8 +723,7 @@ int Ravlet::ConnectIfNeeded(bool monitor)
 }
 
 // Shows what the device sends and sends what the user types, until the exit key.
-void Ravlet::Monitor()
-{
+void Ravlet::Monitor() {
     FILE* log = nullptr;
     if (!settings.logName.empty()) {
         log = fopen(settings.logName.c_str(), "wb");
@@ -790,25 +739,19 @@ void Ravlet::Monitor()
             std::vector<uint8_t> bytes(static_cast<size_t>(available));
             int got = rx.Read(bytes.data(), bytes.size());
             for (int i = 0; i < got; i++) {
-                if (bytes[i] == '\r')
-                    continue;
+                if (bytes[i] == '\r') continue;
                 fputc(bytes[i], stdout);
-                if (log != nullptr)
-                    fputc(bytes[i], log);
+                if (log != nullptr) fputc(bytes[i], log);
             }
             fflush(stdout);
-            if (log != nullptr)
-                fflush(log);
+            if (log != nullptr) fflush(log);
             continue;
         }
         if (console::KeyPressed()) {
             int key = console::ReadKey();
-            if (key < 0)
-                continue;
-            if (key == '\r')
-                key = '\n';
-            if (uint32_t(key) == settings.exitChar)
-                break;
+            if (key < 0) continue;
+            if (key == '\r') key = '\n';
+            if (uint32_t(key) == settings.exitChar) break;
             uint8_t byte = uint8_t(key);
             channel.Write(&byte, 1);
             continue;
@@ -825,34 +768,29 @@ void Ravlet::Monitor()
         }
     }
     console::End();
-    if (log != nullptr)
-        fclose(log);
+    if (log != nullptr) fclose(log);
 }
 
-void Ravlet::Finish()
-{
+void Ravlet::Finish() {
     std::string combinedName = settings.combined.Name();
     if (settings.combined.Close() != 0) {
         ReportError("An error occurred writing the file \"%s\".\n", combinedName.c_str());
         failed = true;
     }
     // Files made by a run with an error are undone when the program ends.
-    if (!failed)
-        DataStream::KeepOutputs();
+    if (!failed) DataStream::KeepOutputs();
     if (loader.optionFlags & kRunAfter) {
         if (settings.resetMode != kResetNone)
             loader.ResetDevice(settings.resetMode, true);
         else if (loader.connected)
             loader.RunApplication();
     }
-    if (settings.monitor)
-        Monitor();
+    if (settings.monitor) Monitor();
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Ravlet ravlet;
     return ravlet.Run(argc, argv);
 }

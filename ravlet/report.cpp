@@ -3,8 +3,7 @@
 #include <cstdarg>
 #include <cstdlib>
 
-void ReportError(const char* format, ...)
-{
+void ReportError(const char* format, ...) {
     va_list args;
     va_start(args, format);
     vfprintf(stderr, format, args);
@@ -12,8 +11,7 @@ void ReportError(const char* format, ...)
     fflush(stderr);
 }
 
-void FatalError(const char* format, ...)
-{
+void FatalError(const char* format, ...) {
     va_list args;
     va_start(args, format);
     vfprintf(stderr, format, args);
@@ -22,8 +20,7 @@ void FatalError(const char* format, ...)
     exit(1);
 }
 
-void Progress(const char* format, ...)
-{
+void Progress(const char* format, ...) {
     va_list args;
     va_start(args, format);
     vprintf(format, args);

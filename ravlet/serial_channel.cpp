@@ -12,54 +12,44 @@
 
 #include "ravlet/serial_speed.h"
 
-uint64_t NowMs()
-{
+uint64_t NowMs() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
 }
 
-void DelayMicros(uint64_t micros)
-{
+void DelayMicros(uint64_t micros) {
     timespec wait = {time_t(micros / 1000000), long(micros % 1000000) * 1000};
-    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {}
 }
 
-int RxQueue::Pending() const
-{
+int RxQueue::Pending() const {
     int pending = 0;
-    if (port < 0 || ioctl(port, FIONREAD, &pending) != 0)
-        return 0;
+    if (port < 0 || ioctl(port, FIONREAD, &pending) != 0) return 0;
     return pending;
 }
 
-int RxQueue::Fill()
-{
+int RxQueue::Fill() {
     int pending = Pending();
     if (pending > 0) {
         if (capacity < count + size_t(pending)) {
             capacity = count + size_t(pending);
             buffer.resize(capacity);
         }
-        if (first != 0 && count != 0)
-            memmove(buffer.data(), buffer.data() + first, count);
+        if (first != 0 && count != 0) memmove(buffer.data(), buffer.data() + first, count);
         first = 0;
         ssize_t got = read(port, buffer.data() + count, size_t(pending));
-        if (got > 0)
-            count += size_t(got);
+        if (got > 0) count += size_t(got);
     }
     return int(count);
 }
 
-int RxQueue::Available()
-{
+int RxQueue::Available() {
     Fill();
     return int(count) + Pending();
 }
 
-int RxQueue::Read(uint8_t* out, size_t n)
-{
+int RxQueue::Read(uint8_t* out, size_t n) {
     size_t delivered = 0;
     while (delivered < n) {
         if (count == 0) {
@@ -81,15 +71,12 @@ int RxQueue::Read(uint8_t* out, size_t n)
     return int(delivered);
 }
 
-void RxQueue::Purge()
-{
+void RxQueue::Purge() {
     count = first = 0;
-    if (port >= 0)
-        tcflush(port, TCIFLUSH);
+    if (port >= 0) tcflush(port, TCIFLUSH);
 }
 
-std::string SerialChannel::DevicePath(const char* portName)
-{
+std::string SerialChannel::DevicePath(const char* portName) {
     const char* number = nullptr;
     if (strncasecmp(portName, "//./COM", 7) == 0)
         number = portName + 7;
@@ -101,14 +88,12 @@ std::string SerialChannel::DevicePath(const char* portName)
     return portName;
 }
 
-int SerialChannel::Open(const char* portName, uint32_t baud, uint16_t lineWord)
-{
+int SerialChannel::Open(const char* portName, uint32_t baud, uint16_t lineWord) {
     Close();
     std::string path = DevicePath(portName);
     // Non-blocking open, so that a port without carrier does not hang the open.
     port = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (port < 0)
-        return -1;
+    if (port < 0) return -1;
     termios settings;
     bool ok = ioctl(port, TIOCEXCL) == 0 && fcntl(port, F_SETFL, 0) == 0 &&
               tcgetattr(port, &settings) == 0;
@@ -130,8 +115,7 @@ int SerialChannel::Open(const char* portName, uint32_t baud, uint16_t lineWord)
     return 0;
 }
 
-void SerialChannel::Close()
-{
+void SerialChannel::Close() {
     if (port >= 0) {
         ioctl(port, TIOCNXCL);
         close(port);
@@ -140,27 +124,20 @@ void SerialChannel::Close()
     rx.Attach(-1);
 }
 
-int SerialChannel::Write(const uint8_t* bytes, size_t count)
-{
+int SerialChannel::Write(const uint8_t* bytes, size_t count) {
     while (count > 0) {
         ssize_t written = write(port, bytes, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return -1;
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return -1;
         bytes += written;
         count -= size_t(written);
     }
     return 0;
 }
 
-int SerialChannel::SetBaud(uint32_t baud)
-{
-    return port >= 0 ? SetSerialSpeed(port, baud) : -1;
-}
+int SerialChannel::SetBaud(uint32_t baud) { return port >= 0 ? SetSerialSpeed(port, baud) : -1; }
 
-int SerialChannel::SetModemLines(uint16_t lineWord)
-{
+int SerialChannel::SetModemLines(uint16_t lineWord) {
     struct Line {
         uint16_t mask, clear, set;
         int bit;
@@ -170,27 +147,21 @@ int SerialChannel::SetModemLines(uint16_t lineWord)
                                  {0x3000, kRtsClear, kRtsSet, TIOCM_RTS}};
     for (const Line& line : lines) {
         uint16_t select = lineWord & line.mask;
-        if (select != line.clear && select != line.set)
-            continue;
+        if (select != line.clear && select != line.set) continue;
         int bit = line.bit;
-        if (ioctl(port, select == line.set ? TIOCMBIS : TIOCMBIC, &bit) != 0)
-            return -1;
+        if (ioctl(port, select == line.set ? TIOCMBIS : TIOCMBIC, &bit) != 0) return -1;
     }
     return 0;
 }
 
-int SerialChannel::SendBreak(unsigned milliseconds)
-{
-    if (ioctl(port, TIOCSBRK) != 0)
-        return -1;
+int SerialChannel::SendBreak(unsigned milliseconds) {
+    if (ioctl(port, TIOCSBRK) != 0) return -1;
     DelayMicros(uint64_t(milliseconds) * 1000);
     return ioctl(port, TIOCCBRK);
 }
 
-bool SerialChannel::WaitInput(unsigned milliseconds)
-{
-    if (rx.Available() > 0)
-        return true;
+bool SerialChannel::WaitInput(unsigned milliseconds) {
+    if (rx.Available() > 0) return true;
     pollfd wait = {port, POLLIN, 0};
     return poll(&wait, 1, int(milliseconds)) > 0 && (wait.revents & POLLIN);
 }

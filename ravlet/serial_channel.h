@@ -15,7 +15,10 @@ constexpr uint16_t kRtsSet = 0x3000;
 // Bytes received from the port, kept until the protocol asks for them.
 class RxQueue {
 public:
-    void Attach(int handle) { port = handle; count = first = 0; }
+    void Attach(int handle) {
+        port = handle;
+        count = first = 0;
+    }
     int Fill();
     int Available();
     int Read(uint8_t* buffer, size_t n);

@@ -7,11 +7,9 @@
 
 extern "C" int ioctl(int fd, unsigned long request, ...);
 
-int SetSerialSpeed(int port, uint32_t baud)
-{
+int SetSerialSpeed(int port, uint32_t baud) {
     termios2 settings;
-    if (baud == 0 || ioctl(port, TCGETS2, &settings) != 0)
-        return -1;
+    if (baud == 0 || ioctl(port, TCGETS2, &settings) != 0) return -1;
     settings.c_cflag &= ~CBAUD;
     settings.c_cflag |= BOTHER;
     settings.c_cflag &= ~(CBAUD << IBSHIFT);

@@ -18,8 +18,7 @@ namespace {
 using Args = std::vector<std::string>;
 
 // A new empty temporary file "vandrel_XXXXXX.tmp"; empty on failure.
-std::string CreateTempFile()
-{
+std::string CreateTempFile() {
     OwnedStr name(CreateUniqueFile(nullptr, "vandrel_", ".tmp"));
     if (!name) {
         fprintf(stderr, "Error: can't create a temporary file in \"%s\"\n", TempDirectory());
@@ -29,29 +28,22 @@ std::string CreateTempFile()
 }
 
 // A path as a tool's operand: one that starts with '-' would be read as an option.
-std::string Operand(const std::string& path)
-{
-    return path.starts_with("-") ? "./" + path : path;
-}
+std::string Operand(const std::string& path) { return path.starts_with("-") ? "./" + path : path; }
 
 // The chip's compiler and its machine option.
-Args Compiler(const Settings& settings)
-{
-    if (settings.device == "avr")
-        return {"avr-gcc", "-mmcu=" + settings.mcu};
+Args Compiler(const Settings& settings) {
+    if (settings.device == "avr") return {"avr-gcc", "-mmcu=" + settings.mcu};
     return {"xtensa-lx106-elf-gcc"};
 }
 
 // The options that select how the header is read: language and include directories.
-void AddSourceOptions(Args& args, const Settings& settings)
-{
+void AddSourceOptions(Args& args, const Settings& settings) {
     args.insert(args.end(), {"-x", settings.languageOption});
     args.insert(args.end(), settings.includeOptions.begin(), settings.includeOptions.end());
 }
 
 // Preprocessing (mode "-E") or macro dump (mode "-dD") of the header into a file.
-Args PreprocessCommand(const Settings& settings, const Args& mode, const std::string& output)
-{
+Args PreprocessCommand(const Settings& settings, const Args& mode, const std::string& output) {
     Args args = Compiler(settings);
     args.insert(args.begin() + 1, mode.begin(), mode.end());
     AddSourceOptions(args, settings);
@@ -63,8 +55,7 @@ Args PreprocessCommand(const Settings& settings, const Args& mode, const std::st
 // and its type sizes from a clang target: the AVR target, or a 32-bit little-endian one
 // with unsigned char and a 16-bit wchar_t like the ESP8266's. It reads the header itself,
 // so that the File elements name the real headers and lines.
-Args DeclarationCommand(const Settings& settings, const std::string& output)
-{
+Args DeclarationCommand(const Settings& settings, const std::string& output) {
     Args args = {"castxml", "--castxml-gccxml",
                  settings.languageOption == "c" ? "--castxml-cc-gnu-c" : "--castxml-cc-gnu", "("};
     Args compiler = Compiler(settings);
@@ -75,9 +66,8 @@ Args DeclarationCommand(const Settings& settings, const std::string& output)
     else
         args.insert(args.end(), {"--target=arm-none-eabi", "-fshort-wchar"});
     // The header is the main file here; "#pragma once" in it is normal.
-    args.insert(args.end(), {"-Wno-unused-command-line-argument",
-                             "-Wno-pragma-once-outside-header", "-DVANDREL_IMPORT",
-                             "-DVANDREL_APP"});
+    args.insert(args.end(), {"-Wno-unused-command-line-argument", "-Wno-pragma-once-outside-header",
+                             "-DVANDREL_IMPORT", "-DVANDREL_APP"});
     AddSourceOptions(args, settings);
     if (!settings.startSymbols.empty())
         args.insert(args.end(), {"--castxml-start", settings.startSymbols});
@@ -86,14 +76,11 @@ Args DeclarationCommand(const Settings& settings, const std::string& output)
 }
 
 // Runs one tool; its exit code, or 1 when it could not be started.
-int RunTool(const Args& args, unsigned verbosity)
-{
-    if (verbosity >= 2)
-        printf("%s\n", CommandText(args).c_str());
+int RunTool(const Args& args, unsigned verbosity) {
+    if (verbosity >= 2) printf("%s\n", CommandText(args).c_str());
     fflush(stdout);
     std::vector<const char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(arg.c_str());
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     uint32_t exitCode;
     if (!RunProcess(argv.data(), exitCode, nullptr)) {
@@ -105,12 +92,11 @@ int RunTool(const Args& args, unsigned verbosity)
 
 // The four steps, each only after the previous one succeeded.
 int RunSteps(const Settings& settings, const std::string& preprocessed,
-             const std::string& macroDump, const std::string& xml)
-{
-    int result = RunTool(PreprocessCommand(settings, {"-DVANDREL_IMPORT", "-DVANDREL_APP", "-E"},
-                                           preprocessed), settings.verbosity);
-    if (result == 0)
-        result = RunTool(DeclarationCommand(settings, xml), settings.verbosity);
+             const std::string& macroDump, const std::string& xml) {
+    int result = RunTool(
+        PreprocessCommand(settings, {"-DVANDREL_IMPORT", "-DVANDREL_APP", "-E"}, preprocessed),
+        settings.verbosity);
+    if (result == 0) result = RunTool(DeclarationCommand(settings, xml), settings.verbosity);
     if (result == 0)
         result = RunTool(PreprocessCommand(settings, {"-D__vandrel", "-E", "-dD"}, macroDump),
                          settings.verbosity);
@@ -122,21 +108,18 @@ int RunSteps(const Settings& settings, const std::string& preprocessed,
     return result;
 }
 
-} // namespace
+}  // namespace
 
-std::string CommandText(const Args& args)
-{
+std::string CommandText(const Args& args) {
     std::string text;
     for (const std::string& arg : args) {
-        if (!text.empty())
-            text += ' ';
+        if (!text.empty()) text += ' ';
         text += arg.find(' ') == std::string::npos ? arg : '"' + arg + '"';
     }
     return text;
 }
 
-int ExtractDeclarations(const Settings& settings)
-{
+int ExtractDeclarations(const Settings& settings) {
     std::string preprocessed = CreateTempFile();
     std::string macroDump = preprocessed.empty() ? "" : CreateTempFile();
     OutputFile xml;
@@ -152,8 +135,7 @@ int ExtractDeclarations(const Settings& settings)
     xml.Discard();
     if (!settings.keepFlag) {
         for (const std::string& name : {preprocessed, macroDump})
-            if (!name.empty())
-                remove(name.c_str());
+            if (!name.empty()) remove(name.c_str());
     }
     return result;
 }

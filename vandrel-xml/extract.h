@@ -8,12 +8,12 @@
 struct Settings {
     std::vector<std::string> includeOptions;  // the "-I" arguments, each as given
     std::string inputHeader;
-    bool keepFlag = false;                    // keep the temporary files
-    std::string languageOption = "c++";       // the language the tools read the header as
-    std::string device;                       // "avr" or "esp"
+    bool keepFlag = false;               // keep the temporary files
+    std::string languageOption = "c++";  // the language the tools read the header as
+    std::string device;                  // "avr" or "esp"
     std::string mcu;
     std::string outputXmlFile;
-    std::string startSymbols;                 // comma-joined
+    std::string startSymbols;  // comma-joined
     unsigned verbosity = 0;
 };
 

@@ -10,23 +10,19 @@ namespace {
 const char kVersion[] = "1.2";
 
 // An option that the command line does not know, or a stray argument.
-void ReportBadArgument(const char* format, const char* arg, const Settings& settings)
-{
-    if (settings.verbosity >= 1)
-        fprintf(stderr, format, arg);
+void ReportBadArgument(const char* format, const char* arg, const Settings& settings) {
+    if (settings.verbosity >= 1) fprintf(stderr, format, arg);
 }
 
 // "-m<device>[:<mcu>]".
-void SetDevice(Settings& settings, const char* value)
-{
+void SetDevice(Settings& settings, const char* value) {
     const char* colon = strchr(value, ':');
     settings.device.assign(value, colon ? colon - value : strlen(value));
     settings.mcu = colon ? colon + 1 : "";
 }
 
 // Applies one option; false for an unknown one.
-bool ApplyOption(Settings& settings, const char* arg)
-{
+bool ApplyOption(Settings& settings, const char* arg) {
     const char* value = arg + 2;
     switch (arg[1]) {
     case 'I': settings.includeOptions.push_back(arg); return true;
@@ -36,8 +32,7 @@ bool ApplyOption(Settings& settings, const char* arg)
     case 'm': SetDevice(settings, value); return true;
     case 'o': settings.outputXmlFile = value; return true;
     case 't':
-        if (!settings.startSymbols.empty())
-            settings.startSymbols += ',';
+        if (!settings.startSymbols.empty()) settings.startSymbols += ',';
         settings.startSymbols += value;
         return true;
     case 'v': ++settings.verbosity; return arg[2] == '\0';
@@ -46,8 +41,7 @@ bool ApplyOption(Settings& settings, const char* arg)
 }
 
 // Reads the command line into the settings; false when any argument was bad.
-bool ReadOptions(int argc, char** argv, Settings& settings)
-{
+bool ReadOptions(int argc, char** argv, Settings& settings) {
     bool ok = true;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -63,18 +57,14 @@ bool ReadOptions(int argc, char** argv, Settings& settings)
 }
 
 // What is wrong with the "-m" option, or null.
-const char* DeviceError(const Settings& settings)
-{
-    if (settings.device.empty())
-        return "no device specified";
-    if (settings.device == "avr")
-        return settings.mcu.empty() ? "no avr mcu specified" : nullptr;
+const char* DeviceError(const Settings& settings) {
+    if (settings.device.empty()) return "no device specified";
+    if (settings.device == "avr") return settings.mcu.empty() ? "no avr mcu specified" : nullptr;
     return settings.device == "esp" ? nullptr : "no recognized device specified";
 }
 
 // Reports every missing or unusable setting; false when there was one.
-bool CheckSettings(const Settings& settings)
-{
+bool CheckSettings(const Settings& settings) {
     bool ok = true;
     if (settings.inputHeader.empty()) {
         fprintf(stderr, "Error: no input header file specified\n");
@@ -82,7 +72,8 @@ bool CheckSettings(const Settings& settings)
     } else if (FILE* header = fopen(settings.inputHeader.c_str(), "r")) {
         fclose(header);
     } else {
-        fprintf(stderr, "Error: can't open file \"%s\" for reading\n", settings.inputHeader.c_str());
+        fprintf(stderr, "Error: can't open file \"%s\" for reading\n",
+                settings.inputHeader.c_str());
         ok = false;
     }
     if (settings.outputXmlFile.empty()) {
@@ -96,18 +87,15 @@ bool CheckSettings(const Settings& settings)
     return ok;
 }
 
-bool IsVersionRequest(int argc, char** argv)
-{
+bool IsVersionRequest(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (strcmp(argv[i], "--version") == 0)
-            return true;
+        if (strcmp(argv[i], "--version") == 0) return true;
     return false;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (IsVersionRequest(argc, argv)) {
         fprintf(stderr, "vandrel-xml v%s\n", kVersion);
         return 0;

@@ -13,8 +13,7 @@ termios saved;
 volatile sig_atomic_t rawMode = 0;
 bool inputEnded = false;
 
-void Restore()
-{
+void Restore() {
     if (rawMode) {
         tcsetattr(STDIN_FILENO, TCSANOW, &saved);
         rawMode = 0;
@@ -22,8 +21,7 @@ void Restore()
 }
 
 // The terminal must not stay raw when the user stops the program.
-void OnInterrupt(int signal)
-{
+void OnInterrupt(int signal) {
     Restore();
     ::signal(signal, SIG_DFL);
     raise(signal);
@@ -31,17 +29,14 @@ void OnInterrupt(int signal)
 
 }  // namespace
 
-void Begin()
-{
-    if (rawMode || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0)
-        return;
+void Begin() {
+    if (rawMode || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
     termios raw = saved;
     raw.c_lflag &= ~(ICANON | ECHO);
     raw.c_iflag &= ~(ICRNL | IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
-        return;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
     rawMode = 1;
     static bool registered = false;
     if (!registered) {
@@ -52,26 +47,17 @@ void Begin()
     signal(SIGTERM, OnInterrupt);
 }
 
-void End()
-{
-    Restore();
-}
+void End() { Restore(); }
 
-bool KeyPressed()
-{
-    if (inputEnded)
-        return false;
+bool KeyPressed() {
+    if (inputEnded) return false;
     pollfd wait = {STDIN_FILENO, POLLIN, 0};
     return poll(&wait, 1, 0) > 0 && (wait.revents & (POLLIN | POLLHUP));
 }
 
-bool InputOpen()
-{
-    return !inputEnded;
-}
+bool InputOpen() { return !inputEnded; }
 
-int ReadKey()
-{
+int ReadKey() {
     unsigned char key;
     if (read(STDIN_FILENO, &key, 1) != 1) {
         inputEnded = true;

@@ -37,10 +37,10 @@ struct TypeRow {
     uint32_t attrs;
 };
 
-constexpr uint32_t AttrIntegralLiteral =
-    AttrByte | AttrInteger | AttrUInteger | AttrLong | AttrULong | AttrBit | AttrNibble |
-    Attr16Bit | Attr32Bit | AttrIntegral | AttrSigned | AttrUnsigned | AttrLiteral |
-    AttrSubByte | AttrValue;
+constexpr uint32_t AttrIntegralLiteral = AttrByte | AttrInteger | AttrUInteger | AttrLong |
+                                         AttrULong | AttrBit | AttrNibble | Attr16Bit | Attr32Bit |
+                                         AttrIntegral | AttrSigned | AttrUnsigned | AttrLiteral |
+                                         AttrSubByte | AttrValue;
 
 // Double (8) and Real (32) are finished by the functions, which read TargetDoubleType.
 const TypeRow typeRows[] = {
@@ -142,13 +142,9 @@ const TypeInfo& Info(int code) {
     return code >= 0 && code < CodeCount ? TypeTable()[static_cast<size_t>(code)] : unknown;
 }
 
-bool DoubleIsDouble() {
-    return TargetDoubleType == DtypeDoub;
-}
+bool DoubleIsDouble() { return TargetDoubleType == DtypeDoub; }
 
-uint32_t Attrs(int code) {
-    return Info(code).attrs;
-}
+uint32_t Attrs(int code) { return Info(code).attrs; }
 
 // The attribute mask a generic parameter type accepts; 0 for other codes.
 uint32_t GenericMask(int expected) {
@@ -169,9 +165,7 @@ uint32_t GenericMask(int expected) {
     }
 }
 
-bool IsEnumValue(int code) {
-    return code == DtypeEnumMbr || code == DtypeEnum;
-}
+bool IsEnumValue(int code) { return code == DtypeEnumMbr || code == DtypeEnum; }
 
 // Upper case of a letter of the C locale, whatever the current locale says.
 unsigned char FoldUpper(unsigned char c) {
@@ -191,13 +185,9 @@ void SetTargetCodeTypes(int codeAddrType, int portMaskType) {
     TargetPortMaskType = portMaskType;
 }
 
-const char* DataTypeName(int code) {
-    return Info(code).name;
-}
+const char* DataTypeName(int code) { return Info(code).name; }
 
-const char* DataTypeShortName(int code) {
-    return Info(code).shortName;
-}
+const char* DataTypeShortName(int code) { return Info(code).shortName; }
 
 const char* DataTypeCName(int code) {
     if (code == DtypeDoub || code == DtypeReal) return DoubleIsDouble() ? "double" : "float";
@@ -231,9 +221,7 @@ uint32_t DataTypeTruncate(int code, uint32_t value) {
     return value & mask;
 }
 
-bool TypeHasAttr(int code, uint32_t mask) {
-    return (Attrs(code) & mask) != 0;
-}
+bool TypeHasAttr(int code, uint32_t mask) { return (Attrs(code) & mask) != 0; }
 
 int TypeResult(int type1, int type2, bool lenient) {
     if (type1 == 0 || type2 == 0) {
@@ -258,35 +246,48 @@ bool TypeMatches(int expected, int actual) {
         TypeHasAttr(actual, AttrNull | AttrUndefined))
         return true;
     switch (expected) {
-    case DtypeByte: case DtypeChar: case DtypeSChar:
+    case DtypeByte:
+    case DtypeChar:
+    case DtypeSChar:
         return actual == DtypeByte || actual == DtypeChar || actual == DtypeSChar ||
                actual == DtypeIntegral;
-    case DtypeInt: case DtypeLong: case DtypeUInt: case DtypeULong: case DtypeBit:
-    case DtypeNibble:
-        return actual == DtypeIntegral;
+    case DtypeInt:
+    case DtypeLong:
+    case DtypeUInt:
+    case DtypeULong:
+    case DtypeBit:
+    case DtypeNibble: return actual == DtypeIntegral;
     case DtypeSng: return actual == DtypeReal || actual == DtypeDoub;
     case DtypeDoub: return actual == DtypeReal || actual == DtypeSng;
     case DtypeIntegral: return TypeHasAttr(actual, AttrIntegral);
     case DtypeReal: return TypeHasAttr(actual, AttrReal);
-    case DtypeAnyScalar: case DtypeAny: return true;
+    case DtypeAnyScalar:
+    case DtypeAny: return true;
     default: return TypeHasAttr(actual, GenericMask(expected));
     }
 }
 
 uint32_t TypeMaxValue(int code) {
     switch (code) {
-    case DtypeByte: case DtypeBit: case DtypeNibble: return 0xFF;
-    case DtypeInt: case DtypeUInt: case DtypeEnumMbr: case DtypeEnum: return 0xFFFF;
-    case DtypeLong: case DtypeULong: case DtypeIntegral: return 0xFFFFFFFF;
+    case DtypeByte:
+    case DtypeBit:
+    case DtypeNibble: return 0xFF;
+    case DtypeInt:
+    case DtypeUInt:
+    case DtypeEnumMbr:
+    case DtypeEnum: return 0xFFFF;
+    case DtypeLong:
+    case DtypeULong:
+    case DtypeIntegral: return 0xFFFFFFFF;
     default: return 0;
     }
 }
 
 const char* OperatorName(int op) {
     static const char* const names[] = {
-        nullptr, "=", "<>", ">=", "<=", "<", ">", "Not", "And", "Or", "Xor", "&", "+", "-",
-        "*", "\\", "/", "Mod", "^", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        "To", "++", "--", "?"};
+        nullptr, "=",     "<>",    ">=",    "<=",    "<",     ">",  "Not", "And", "Or",
+        "Xor",   "&",     "+",     "-",     "*",     "\\",    "/",  "Mod", "^",   "",
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "To", "++",  "--",  "?"};
     constexpr int known = sizeof names / sizeof names[0];
     return op >= 0 && op < known && names[op] ? names[op] : "UnknownOp";
 }

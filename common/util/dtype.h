@@ -38,8 +38,8 @@ enum Dtype : int {
     DtypeClassType = 27,
     DtypeClassMbr = 28,
     DtypeClass = 29,
-    DtypeIntegral = 31,      // untyped integer literal
-    DtypeReal = 32,          // untyped real literal
+    DtypeIntegral = 31,  // untyped integer literal
+    DtypeReal = 32,      // untyped real literal
     DtypeUndefined = 33,
     DtypeAmbiguous = 34,
     DtypeAmbiguousRef = 35,  // type of an ambiguous reference
@@ -48,7 +48,7 @@ enum Dtype : int {
     DtypeStrKind42 = 42,     // string storage kinds
     DtypeStrFixed = 43,
     DtypeStrBounded = 44,
-    DtypeByteOr16 = 48,      // generic parameter types of the built-in routines
+    DtypeByteOr16 = 48,  // generic parameter types of the built-in routines
     Dtype16OrLong = 49,
     DtypeSngOr16 = 50,
     DtypeSngOrLong = 51,
@@ -63,13 +63,13 @@ enum Dtype : int {
     DtypeAnyScalar = 60,
     DtypeUserType = 61,
     DtypePtr = 62,
-    DtypeTargetCodeAddr = 63, // built-in tables only: the target's code address type
-    DtypeTargetAddr = 64,    // built-in tables only: the target's address type
+    DtypeTargetCodeAddr = 63,  // built-in tables only: the target's code address type
+    DtypeTargetAddr = 64,      // built-in tables only: the target's address type
     DtypeVoid = 65,
     DtypeNA = 66,
     DtypeChar = 67,
     DtypeSChar = 68,
-    DtypeTargetPortMask = 69, // built-in tables only: the target's port mask type
+    DtypeTargetPortMask = 69,  // built-in tables only: the target's port mask type
     DtypeEmpty = 70,
     DtypeAny = 71,
 };

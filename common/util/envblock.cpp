@@ -17,9 +17,7 @@ EnvBlock::EnvBlock() : entries(nullptr), count(0), capacity(0), ignoreCase(false
     for (char** entry = environ; entry && *entry; ++entry) Append(StrDupN(*entry));
 }
 
-EnvBlock::~EnvBlock() {
-    Free();
-}
+EnvBlock::~EnvBlock() { Free(); }
 
 void EnvBlock::Free() {
     for (int i = 0; i < count; ++i) std::free(entries[i]);

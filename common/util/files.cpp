@@ -77,15 +77,12 @@ bool IsRealDirectory(const std::string& path) {
 }
 
 // Reports one entry: counts it, or asks the callback.
-bool ReportEntry(const std::string& path, int kind, int flags, WalkCallback callback,
-                 void* data) {
+bool ReportEntry(const std::string& path, int kind, int flags, WalkCallback callback, void* data) {
     if (flags & WalkCountOnly) return true;
     return callback && callback(path.c_str(), kind, data);
 }
 
-bool RemoveMatchingFile(const char* path, int, void*) {
-    return unlink(path) == 0;
-}
+bool RemoveMatchingFile(const char* path, int, void*) { return unlink(path) == 0; }
 
 }  // namespace
 
@@ -186,9 +183,7 @@ bool IsDirectory(const char* path) {
     return StatPath(HostPath(path), info) && S_ISDIR(info.st_mode);
 }
 
-bool IsDirectoryStat(const char* path) {
-    return IsDirectory(path);
-}
+bool IsDirectoryStat(const char* path) { return IsDirectory(path); }
 
 bool IsPlainFile(const char* path) {
     struct stat info;
@@ -201,22 +196,18 @@ int64_t FileCreationTime(const char* path) {
 }
 
 FILE* OpenRegularFile(const char* path, const char* mode, bool* notRegular) {
-    if (notRegular)
-        *notRegular = false;
+    if (notRegular) *notRegular = false;
     // Without O_NONBLOCK the open of a FIFO would wait for a writer.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) return nullptr;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (notRegular)
-            *notRegular = true;
+        if (notRegular) *notRegular = true;
         close(fd);
         return nullptr;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* file = fdopen(fd, mode);
-    if (!file)
-        close(fd);
+    if (!file) close(fd);
     return file;
 }

@@ -88,7 +88,8 @@ bool ParseDigits(const char*& cursor, uint32_t& value, int radix, const char* se
     for (;;) {
         int digit = DigitValue(static_cast<unsigned char>(*p));
         if (digit < radix) {
-            uint64_t next = uint64_t(value) * static_cast<uint32_t>(radix) + static_cast<uint32_t>(digit);
+            uint64_t next =
+                uint64_t(value) * static_cast<uint32_t>(radix) + static_cast<uint32_t>(digit);
             if (overflow && next > UINT32_MAX) *overflow = true;
             value = static_cast<uint32_t>(next);
             any = true;
@@ -114,7 +115,8 @@ bool ParseIntPrefix(const char*& cursor, uint32_t& value, bool allowSign, bool a
     int radix = 10;
     if (allowRadix && *p == '&') {
         switch (std::toupper(static_cast<unsigned char>(p[1]))) {
-        case 'B': case 'X': radix = 2; break;
+        case 'B':
+        case 'X': radix = 2; break;
         case 'H': radix = 16; break;
         case 'O': radix = 8; break;
         }
@@ -142,7 +144,8 @@ bool ParseNumber(const char*& cursor, double& value) {
     bool anyDigit = false;
     bool fraction = false;
     for (;; ++p) {
-        if (*p == '.' && !fraction && (anyDigit || std::isdigit(static_cast<unsigned char>(p[1])))) {
+        if (*p == '.' && !fraction &&
+            (anyDigit || std::isdigit(static_cast<unsigned char>(p[1])))) {
             fraction = true;
             continue;
         }
@@ -235,15 +238,13 @@ int FormatReal(double value, int digits, char* buffer) {
 }
 
 char* OrdinalWord(unsigned n) {
-    static const char* const words[] = {"zeroth", "first", "second", "third", "fourth",
+    static const char* const words[] = {"zeroth", "first", "second",  "third",  "fourth",
                                         "fifth",  "sixth", "seventh", "eighth", "ninth"};
     if (n < 10) return NewText(words[n], std::strlen(words[n]));
     return NewText(std::to_string(n) + "th");
 }
 
-int LowestSetBit(uint32_t mask) {
-    return mask ? __builtin_ctz(mask) + 1 : 0;
-}
+int LowestSetBit(uint32_t mask) { return mask ? __builtin_ctz(mask) + 1 : 0; }
 
 int HexDigitValue(int c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -7,8 +7,8 @@
 // Reads digits of the radix (2-10 or 16) into value, wrapping at 32 bits; *overflow
 // (when given) tells whether the digits went past 32 bits. After the first digit, one
 // character of separators is skipped when a digit follows it.
-bool ParseDigits(const char*& cursor, uint32_t& value, int radix,
-                 const char* separators = nullptr, bool* overflow = nullptr);
+bool ParseDigits(const char*& cursor, uint32_t& value, int radix, const char* separators = nullptr,
+                 bool* overflow = nullptr);
 // The value of a hexadecimal digit (either case); 0 for any other character.
 int HexDigitValue(int c);
 // An optional sign, an optional radix prefix ("&H", "&B"/"&X", "&O", "0x"), digits.
@@ -19,8 +19,14 @@ bool ParseIntPrefix(const char*& cursor, uint32_t& value, bool allowSign, bool a
 // A real or integer literal rounded to 7 significant digits.
 bool ParseNumber(const char*& cursor, double& value);
 
-enum RealClass { RealNormal = 1, RealZero = 2, RealInfinite = 3, RealDenormal = 4,
-                 RealNaN = 5, RealNegative = 0x80 };
+enum RealClass {
+    RealNormal = 1,
+    RealZero = 2,
+    RealInfinite = 3,
+    RealDenormal = 4,
+    RealNaN = 5,
+    RealNegative = 0x80
+};
 // The class of a real (bits 0-2) and its sign (bit 7).
 int ClassifyReal(double value);
 

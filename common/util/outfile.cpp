@@ -8,14 +8,11 @@
 #include "common/util/paths.h"
 #include "common/util/strings.h"
 
-OutputFile::~OutputFile() {
-    Discard();
-}
+OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Open(const char* name) {
     Discard();
-    if (!name || !*name)
-        return false;
+    if (!name || !*name) return false;
     // The temporary name sits in the final directory, so the rename cannot cross devices.
     char* directory = DirectoryOf(name);
     char* templ = CombinePath(directory, -1, ".vdout-XXXXXX");
@@ -53,8 +50,7 @@ bool OutputFile::Commit() {
     ok = (fclose(stream) == 0) && ok;
     stream = nullptr;
     ok = ok && chmod(tempName, 0666 & ~mask) == 0 && rename(tempName, finalName) == 0;
-    if (!ok)
-        unlink(tempName);
+    if (!ok) unlink(tempName);
     Release();
     return ok;
 }

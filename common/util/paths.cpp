@@ -44,9 +44,7 @@ char* TakeIfReadable(char* candidate) {
 
 }  // namespace
 
-bool IsPathSeparator(int c) {
-    return c == '/' || c == '\\';
-}
+bool IsPathSeparator(int c) { return c == '/' || c == '\\'; }
 
 bool IsAbsolutePath(const char* path) {
     if (!path || !*path) return false;
@@ -91,8 +89,7 @@ char* JoinPath(const char* directory, const char* name, const char* extension) {
 char* CombinePath(const char* directory, int n, const char* name) {
     if (!name) return nullptr;
     size_t length = BoundedLength(directory, n);
-    if (length > 1 && IsPathSeparator(static_cast<unsigned char>(directory[length - 1])))
-        --length;
+    if (length > 1 && IsPathSeparator(static_cast<unsigned char>(directory[length - 1]))) --length;
     if (length == 0) return NewText(name, std::strlen(name));
     return NewText(std::string(directory, length) + "/" + name);
 }
@@ -209,8 +206,10 @@ bool ChangeDirectory(const char* path) {
         const DbcsTable& dbcs = DbcsTable::Instance();
         int separators = 0;
         for (root = 2; root < host.size() && separators < 2; ++root) {
-            if (dbcs.IsLeadByte(static_cast<unsigned char>(host[root]))) ++root;
-            else if (host[root] == '/') ++separators;
+            if (dbcs.IsLeadByte(static_cast<unsigned char>(host[root])))
+                ++root;
+            else if (host[root] == '/')
+                ++separators;
         }
     }
     if (host.size() > root && host.back() == '/') host.pop_back();
@@ -227,7 +226,8 @@ char* ProgramPath() {
     for (;;) {
         ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0) return nullptr;
-        if (static_cast<size_t>(n) < buffer.size()) return NewText(buffer.data(), static_cast<size_t>(n));
+        if (static_cast<size_t>(n) < buffer.size())
+            return NewText(buffer.data(), static_cast<size_t>(n));
         buffer.resize(buffer.size() * 2);
     }
 }

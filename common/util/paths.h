@@ -24,8 +24,7 @@ char* RelativeToFile(const char* file, const char* name);
 char* FindInPathList(const char* file, const char* name, const char* list);
 // A relative path joined to directory (or to the current directory). slashMode turns
 // backslashes into slashes.
-char* MakeAbsolutePath(const char* path, bool slashMode = false,
-                       const char* directory = nullptr);
+char* MakeAbsolutePath(const char* path, bool slashMode = false, const char* directory = nullptr);
 // A name resolved against the directory of a module's source file (modulePath); an
 // absolute name, or no module path, is made absolute from the current directory.
 char* ResolveModulePath(const char* name, const char* modulePath, bool slashMode);

@@ -12,9 +12,7 @@ using namespace util_internal;
 
 // ---- Comparisons ----
 
-int CompareNoCase(const char* a, const char* b) {
-    return CompareUpper(a, b);
-}
+int CompareNoCase(const char* a, const char* b) { return CompareUpper(a, b); }
 
 int CompareNoCaseN(const char* a, const char* b, int n) {
     if (n <= 0) return 0;
@@ -36,9 +34,7 @@ bool NameEqualsN(const char* name, int length, const char* text, int n) {
     return nameLength == 0 || CompareUpperN(name, text, static_cast<int>(nameLength)) == 0;
 }
 
-bool NameEquals(const char* a, const char* b) {
-    return NameEqualsN(a, -1, b, -1);
-}
+bool NameEquals(const char* a, const char* b) { return NameEqualsN(a, -1, b, -1); }
 
 bool HasQualifierPrefix(const char* text, const char* word, int n) {
     size_t length = BoundedLength(word, n);
@@ -48,13 +44,9 @@ bool HasQualifierPrefix(const char* text, const char* word, int n) {
 
 // ---- Strings ----
 
-char* StrDupN(const char* text, int n) {
-    return NewText(text ? text : "", BoundedLength(text, n));
-}
+char* StrDupN(const char* text, int n) { return NewText(text ? text : "", BoundedLength(text, n)); }
 
-char* BytesDup(const char* bytes, size_t n) {
-    return NewText(bytes ? bytes : "", bytes ? n : 0);
-}
+char* BytesDup(const char* bytes, size_t n) { return NewText(bytes ? bytes : "", bytes ? n : 0); }
 
 char* StrCat3(const char* a, const char* b, const char* c) {
     std::string joined = a ? a : "";
@@ -94,9 +86,7 @@ char* TrimBoth(char* text) {
     return text;
 }
 
-char* Trim(char* text) {
-    return TrimBoth(text);
-}
+char* Trim(char* text) { return TrimBoth(text); }
 
 const char* SkipSpace(const char* text) {
     if (!text) return nullptr;
@@ -104,6 +94,4 @@ const char* SkipSpace(const char* text) {
     return text;
 }
 
-char* SkipSpace(char* text) {
-    return const_cast<char*>(SkipSpace(static_cast<const char*>(text)));
-}
+char* SkipSpace(char* text) { return const_cast<char*>(SkipSpace(static_cast<const char*>(text))); }

@@ -40,8 +40,8 @@ char* StrDupN(const char* text, int n = -1);
 char* BytesDup(const char* bytes, size_t n);
 char* StrCat3(const char* a, const char* b, const char* c);
 // a, separator (only between two non-empty parts), b; lengths < 0 take whole strings.
-char* StrJoin(const char* a, const char* b, const char* separator,
-              int lengthA = -1, int lengthB = -1);
+char* StrJoin(const char* a, const char* b, const char* separator, int lengthA = -1,
+              int lengthB = -1);
 // old followed by n characters of text (all for n < 0); old is freed. A null text,
 // n == 0, or n < 0 with an empty text answers old unchanged.
 char* StrAppendN(char* old, const char* text, int n = -1);

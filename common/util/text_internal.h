@@ -18,13 +18,9 @@ inline char* NewText(const char* text, size_t n) {
     return copy;
 }
 
-inline char* NewText(const std::string& text) {
-    return NewText(text.data(), text.size());
-}
+inline char* NewText(const std::string& text) { return NewText(text.data(), text.size()); }
 
-inline size_t Length(const char* text) {
-    return text ? std::strlen(text) : 0;
-}
+inline size_t Length(const char* text) { return text ? std::strlen(text) : 0; }
 
 // The length of text, at most limit characters when limit is not negative.
 inline size_t BoundedLength(const char* text, int limit) {

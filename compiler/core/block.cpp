@@ -41,9 +41,11 @@ bool EnteredByJump(Statement* s) {
 }  // namespace
 
 Block::Block(Block* parent, const char* kindName, const char* name)
-    : Statement(parent), parent(parent),
+    : Statement(parent),
+      parent(parent),
       procedure(parent ? parent->GetProcedure() : nullptr),
-      name(name ? StrDupN(name) : nullptr), kindName(StrDupN(kindName ? kindName : "block")),
+      name(name ? StrDupN(name) : nullptr),
+      kindName(StrDupN(kindName ? kindName : "block")),
       frameOffset(parent ? parent->FrameOffset() : 0) {}
 
 Block::~Block() {
@@ -231,8 +233,7 @@ bool Block::SetFlow(int32_t state) {
         for (Statement* s = first; s; s = s->Next()) s->SetFlow(3);
         if (!HasLiveStatements()) unusedMark = true;
         return reachable;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -438,7 +439,8 @@ static Symbol* EnterMade(Block* block, Symbol* symbol) {
 
 Symbol* Block::NewVariable(const char* text, int32_t dataType, void* dimensions, uint32_t flags) {
     Module* module = GetModule();
-    return module ? EnterMade(this, module->NewVariable(text, dataType, dimensions, flags)) : nullptr;
+    return module ? EnterMade(this, module->NewVariable(text, dataType, dimensions, flags))
+                  : nullptr;
 }
 
 Symbol* Block::NewAlias(const char* text, void* dimensions, int32_t dataType, Expression* host) {
@@ -624,8 +626,9 @@ void Block::SplitOverloads(SymList* matching, SymList* nonMatching, Symbol* symb
                            ExprList* args) {
     if (!symbol || !args) return;
     if (symbol->Kind() != SymProcedure && symbol->Kind() != SymMethod) return;
-    const bool applies = symbol->IsSystemDefined() ? symbol->OverloadOrdinal() != 0
-                                                   : (symbol->BlockOptionBits() & OptOverloadingMask) != 0;
+    const bool applies = symbol->IsSystemDefined()
+                             ? symbol->OverloadOrdinal() != 0
+                             : (symbol->BlockOptionBits() & OptOverloadingMask) != 0;
     auto* procedure = dynamic_cast<Procedure*>(symbol);
     if (applies && procedure) procedure->SplitOverloads(matching, nonMatching, args);
 }
@@ -682,7 +685,8 @@ void Block::CountLabelRef(bool add, bool own) {
         step(labelRefsOwn);
         return;
     }
-    for (Block* b = this; b && b->BlockType() != BlockModule; b = b->parent) step(b->labelRefsNested);
+    for (Block* b = this; b && b->BlockType() != BlockModule; b = b->parent)
+        step(b->labelRefsNested);
 }
 
 bool Block::HasLabelRefs(bool own) const {

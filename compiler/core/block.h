@@ -132,8 +132,7 @@ public:
     uint32_t MarkInitEnd(Code* out);
     // Extends the recorded exit code up to the buffer's end.
     void MarkCleanupEnd(Code* out);
-    void SplitOverloads(SymList* matching, SymList* nonMatching, Symbol* symbol,
-                        ExprList* args);
+    void SplitOverloads(SymList* matching, SymList* nonMatching, Symbol* symbol, ExprList* args);
 
     Block* Parent() const { return parent; }
     Statement* FirstStatement() const { return first; }

@@ -64,8 +64,7 @@ StringConstant* Block::PoolString(const char* text, uint32_t length) {
         stringPool = new SymTab(nullptr, SymTabLocal);
         stringPool->SetCaseSensitive(true);
     }
-    if (Symbol* found = stringPool->Lookup(key.c_str()))
-        return static_cast<StringConstant*>(found);
+    if (Symbol* found = stringPool->Lookup(key.c_str())) return static_cast<StringConstant*>(found);
     auto* entry = new StringConstant(key.c_str(), this);
     entry->SetText(text, static_cast<int32_t>(length));
     entry->SetTableOffset(poolSize);
@@ -83,7 +82,8 @@ void Block::EmitStringLiteral(CodeGen* gen, const char* text, Code* out, uint32_
 }
 
 void Block::EmitStringAddress(CodeGen* gen, const char* text, Code* out, uint32_t length) {
-    if (out && (gen ? gen->IsC() : out->IsC())) PoolString(text, length)->EmitValue(gen, out, DtypeRef);
+    if (out && (gen ? gen->IsC() : out->IsC()))
+        PoolString(text, length)->EmitValue(gen, out, DtypeRef);
 }
 
 void Block::WriteStringTable(Code* out, bool isPublic, bool definition) {

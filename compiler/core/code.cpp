@@ -126,9 +126,7 @@ void Code::EmitValue(uint32_t value, uint32_t n) {
     for (uint32_t i = 0; i < n; i++) data[length++] = ByteOf(value, i);
 }
 
-void Code::EmitReal(double value) {
-    EmitValue(SingleBits(value), 4);
-}
+void Code::EmitReal(double value) { EmitValue(SingleBits(value), 4); }
 
 void Code::EmitOpReal(uint8_t opcode, double value) {
     Begin(5);
@@ -258,9 +256,7 @@ void Code::InsertText(const char* text, uint32_t position, uint32_t indentation)
     std::memcpy(data + position, text, n);
 }
 
-void Code::Indent(uint32_t n) {
-    FillBytes('\t', n);
-}
+void Code::Indent(uint32_t n) { FillBytes('\t', n); }
 
 void Code::TabTo(uint32_t column) {
     if (column < 2) return;
@@ -348,25 +344,16 @@ void Code::EmitPushLong(uint32_t value) {
     resultMark = 3;
 }
 
-void Code::EmitPushReal(double value) {
-    EmitPushLong(SingleBits(value));
-}
+void Code::EmitPushReal(double value) { EmitPushLong(SingleBits(value)); }
 
 // 0xE000 is the value of an empty string.
-void Code::EmitPushLongE000() {
-    EmitPushLong(0xE000);
-}
+void Code::EmitPushLongE000() { EmitPushLong(0xE000); }
 
 void Code::EmitPushInt(uint32_t value, uint32_t size) {
     switch (size) {
-    case 0:
-        return;
-    case 1:
-        EmitOpByte(PSHI_B, value);
-        return;
-    case 2:
-        EmitOpWord(PSHI_W, value);
-        return;
+    case 0: return;
+    case 1: EmitOpByte(PSHI_B, value); return;
+    case 2: EmitOpWord(PSHI_W, value); return;
     default:
         if ((value >> 16) == (value & 0xFFFF)) {
             EmitOpWord(PSHI_W, value);
@@ -404,16 +391,12 @@ void Code::EmitIncDec(int32_t n, int32_t) {
     case 1: EmitByte(INC_W); break;
     case 0xFFFE: EmitByte(DEC_W); [[fallthrough]];
     case 0xFFFF: EmitByte(DEC_W); break;
-    default:
-        EmitOpWord(PSHI_W, static_cast<uint32_t>(n));
-        EmitByte(ADD_W);
+    default: EmitOpWord(PSHI_W, static_cast<uint32_t>(n)); EmitByte(ADD_W);
     }
     resultMark = 3;
 }
 
-uint8_t Code::ByteAt(uint32_t offset) const {
-    return offset < length ? data[offset] : 0;
-}
+uint8_t Code::ByteAt(uint32_t offset) const { return offset < length ? data[offset] : 0; }
 
 uint16_t Code::WordAt(uint32_t offset) const {
     return static_cast<uint16_t>(ByteAt(offset) | ByteAt(offset + 1) << 8);
@@ -429,9 +412,14 @@ uint32_t Code::ValueAt(uint32_t offset, uint32_t n) const {
 bool Code::TypedValueAt(int32_t dataType, uint32_t offset, uint32_t& value) const {
     uint32_t n;
     switch (dataType) {
-    case 1: case 2: n = 1; break;
-    case 3: case 5: case 19: n = 2; break;
-    case 4: case 6: case 7: n = 4; break;
+    case 1:
+    case 2: n = 1; break;
+    case 3:
+    case 5:
+    case 19: n = 2; break;
+    case 4:
+    case 6:
+    case 7: n = 4; break;
     case 8: n = TargetDoubleType == 8 ? 8 : 4; break;
     default: return false;
     }
@@ -457,9 +445,7 @@ void Code::PutValue(uint32_t offset, uint32_t value, uint32_t n) {
     for (uint32_t i = 0; i < n && offset + i < length; i++) data[offset + i] = ByteOf(value, i);
 }
 
-void Code::PutWord(uint32_t offset, uint32_t value) {
-    PutValue(offset, value, 2);
-}
+void Code::PutWord(uint32_t offset, uint32_t value) { PutValue(offset, value, 2); }
 
 void Code::AdjustByte(int32_t delta, uint32_t offset) {
     if (offset < length) PutByte(offset, static_cast<uint8_t>(ByteAt(offset) + delta));
@@ -470,8 +456,7 @@ void Code::AdjustWord(int32_t delta, uint32_t offset) {
 }
 
 void Code::AdjustLong(int32_t delta, uint32_t offset) {
-    if (offset + 3 < length)
-        PutValue(offset, ValueAt(offset, 4) + static_cast<uint32_t>(delta), 4);
+    if (offset + 3 < length) PutValue(offset, ValueAt(offset, 4) + static_cast<uint32_t>(delta), 4);
 }
 
 uint32_t Code::Write(FILE* file, uint32_t start, uint32_t n) const {

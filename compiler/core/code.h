@@ -39,7 +39,7 @@ struct CodeRef {
     uint32_t offset = 0;
     Symbol* symbol = nullptr;
     uint8_t rebaseFlag = 0;
-    int32_t datum = 0;      // data references only
+    int32_t datum = 0;  // data references only
 
     static CodeRef* NewSite(Code* buffer, uint32_t offset, CodeRef* next, bool flag);
     static CodeRef* NewSymbol(Symbol* symbol, uint32_t offset, CodeRef* next);

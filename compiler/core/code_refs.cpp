@@ -30,9 +30,7 @@ bool WithinRelativeReach(uint32_t target, uint32_t from) {
     return std::abs(static_cast<int32_t>(target - from)) <= kRelativeReach;
 }
 
-bool IsRelativeJump(uint8_t opcode) {
-    return opcode == BRA || opcode == BRA_T || opcode == BRA_F;
-}
+bool IsRelativeJump(uint8_t opcode) { return opcode == BRA || opcode == BRA_T || opcode == BRA_F; }
 
 // The kinds of references that ApplyFixup tells apart.
 constexpr int kConstantKind = 3;
@@ -44,8 +42,9 @@ constexpr int kMethodKind = 22;
 uint32_t PlacedAddress(Symbol* symbol, const char* what) {
     uint32_t address = symbol->Address();
     if (address == 0)
-        ThrowInternal((std::string("unresolved reference to ") + what + " \"" + symbol->Name() +
-                       "\"").c_str());
+        ThrowInternal(
+            (std::string("unresolved reference to ") + what + " \"" + symbol->Name() + "\"")
+                .c_str());
     return address;
 }
 
@@ -55,7 +54,8 @@ void AdjustByConstant(Code& code, Symbol* symbol, uint32_t offset) {
     ExprTerm* term = constant ? constant->GetValue() : nullptr;
     if (!term || term->TermClass() == TermNone)
         ThrowInternal(
-            (std::string("missing value for constant fixup for \"") + symbol->Name() + "\"").c_str());
+            (std::string("missing value for constant fixup for \"") + symbol->Name() + "\"")
+                .c_str());
     auto value = static_cast<int32_t>(term->Word());
     switch (constant->DataType()) {
     case DtypeByte: code.AdjustByte(value, offset); return;
@@ -387,7 +387,8 @@ void Code::BindStringConstants(Procedure* procedure) {
 }
 
 void Code::ApplySymbolRefs() {
-    for (CodeRef* ref = symbolReferences; ref; ref = ref->next) ApplyFixup(ref->symbol, ref->offset);
+    for (CodeRef* ref = symbolReferences; ref; ref = ref->next)
+        ApplyFixup(ref->symbol, ref->offset);
     CodeRef::DeleteChain(symbolReferences);
     symbolReferences = stringsBound = nullptr;
 }
@@ -395,9 +396,7 @@ void Code::ApplySymbolRefs() {
 void Code::ApplyFixup(Symbol* symbol, uint32_t offset) {
     if (!symbol || offset + 1 >= length) return;
     switch (symbol->Kind()) {
-    case kConstantKind:
-        AdjustByConstant(*this, symbol, offset);
-        return;
+    case kConstantKind: AdjustByConstant(*this, symbol, offset); return;
     case kProcedureKind:
         AdjustWord(static_cast<int32_t>(PlacedAddress(symbol, "procedure")), offset);
         return;
@@ -457,8 +456,10 @@ int Code::AppendShortest(Code* first, Code* second, Code* third) {
         index = 2;
     }
     Code* taken = first;
-    if (candidate && first->Size() >= candidate->Size()) taken = candidate;
-    else index = 0;
+    if (candidate && first->Size() >= candidate->Size())
+        taken = candidate;
+    else
+        index = 0;
     for (Code* alternative : {first, second, third})
         if (alternative && alternative != taken) alternative->ReleaseUsedSymbols();
     AppendCode(taken, 0);
@@ -536,15 +537,16 @@ void Code::CopyRefsRange(const Code* source, uint32_t start, uint32_t n, int32_t
 }
 
 void Code::TakeFixups(Code* source, uint32_t start, uint32_t n, int32_t delta) {
-    statementFixups = CodeFixup::Concat(statementFixups,
-                                        TakeInRange(source->statementFixups, start, n, delta));
-    branchRecords = CodeFixup::Concat(branchRecords,
-                                      TakeInRange(source->branchRecords, start, n, delta));
+    statementFixups =
+        CodeFixup::Concat(statementFixups, TakeInRange(source->statementFixups, start, n, delta));
+    branchRecords =
+        CodeFixup::Concat(branchRecords, TakeInRange(source->branchRecords, start, n, delta));
 }
 
 // Inserted code keeps its own pending jumps and branch records in this buffer
 // too; the source keeps its records.
 void Code::CopyFixups(const Code* source, uint32_t n, int32_t delta) {
-    statementFixups = CodeFixup::Concat(statementFixups, CopyBelow(source->statementFixups, n, delta));
+    statementFixups =
+        CodeFixup::Concat(statementFixups, CopyBelow(source->statementFixups, n, delta));
     branchRecords = CodeFixup::Concat(branchRecords, CopyBelow(source->branchRecords, n, delta));
 }

@@ -86,8 +86,10 @@ int32_t Compiler::CheckIsrs() {
         auto* isr = dynamic_cast<ISR*>(static_cast<Procedure*>(isrProcedures.GetAt(i)));
         if (!isr || !isr->Vector()) continue;
         const uint32_t index = isr->Vector()->Address();
-        if (index == RtcTickIndex) tickReplaced = true;
-        else if (index < VectorCount) table[index] = isr;
+        if (index == RtcTickIndex)
+            tickReplaced = true;
+        else if (index < VectorCount)
+            table[index] = isr;
     }
     for (int32_t i = 0; i < codeProcedures.Count(); i++) {
         auto* s = static_cast<Symbol*>(codeProcedures.GetAt(i));
@@ -134,9 +136,11 @@ void Compiler::WriteMain(Code* code, Procedure* entry, bool library) {
         for (int32_t i = 0; i < userTasks.Count(); i++)
             code->Printf("void %s(void);\n", userTasks.GetAt(i));
         if (userTasks.Count()) code->Append("\n");
-        code->Append("uint8_t vd_userInitDone;\nvoid VD_FUNC_ATTR_NORMAL\npost_init(void)\n{\n"
-                     "\tvd_userInitDone = 1;\n");
-        for (int32_t i = 0; i < userTasks.Count(); i++) code->Printf("\t%s();\n", userTasks.GetAt(i));
+        code->Append(
+            "uint8_t vd_userInitDone;\nvoid VD_FUNC_ATTR_NORMAL\npost_init(void)\n{\n"
+            "\tvd_userInitDone = 1;\n");
+        for (int32_t i = 0; i < userTasks.Count(); i++)
+            code->Printf("\t%s();\n", userTasks.GetAt(i));
         if (userTasks.Count()) code->Append("\n");
         if (device->rtcEnabled) code->Append("\tvdInitTimerRTC();\n");
         if (UserInit(true)) code->Printf("\t%s();\n", UserInit(true));
@@ -148,26 +152,29 @@ void Compiler::WriteMain(Code* code, Procedure* entry, bool library) {
     code->Append("{\n\tVD_SYM_REQUEST_LIST\n\tVD_SET_VALUE_LIST\n");
     if (avr && linkSymbols.Find("Arduino") >= 0) code->Append("\tvdArduinoInit();\n");
     // Each module's initialiser runs once, before the user's own start-up code.
-    for (int32_t i = 0; i < moduleInits.Count(); i++) code->Printf("\t%s();\n", moduleInits.GetAt(i));
+    for (int32_t i = 0; i < moduleInits.Count(); i++)
+        code->Printf("\t%s();\n", moduleInits.GetAt(i));
     code->Append("#if defined(VD_USER_INIT)\n\tVD_USER_INIT;\n#endif\n");
     if (avr) {
         code->Append("\tVD_START_MAIN_TASK();\n\tfor(;;);\n}\n");
         return;
     }
-    code->Append("#if defined(VD_USE_MAP_SYM_FIX)\n\tVD_MAP_SYM_FIX;\n#endif\n"
-                 "\tvdInitLow();\n\tvdSysInit();\n"
-                 "#if defined(VD_USES_SERIAL_HW)\n\tvdInitSerialHW();\n#endif\n"
-                 "#if defined(VD_USES_SERIAL_SW)\n\tvdInitSerialSW();\n#endif\n"
-                 "#if defined(VD_OPEN_CONSOLE)\n\tVD_INIT_RX_QUEUE;\n\tVD_INIT_TX_QUEUE;\n"
-                 "\tVD_INIT_CONSOLE;\n");
+    code->Append(
+        "#if defined(VD_USE_MAP_SYM_FIX)\n\tVD_MAP_SYM_FIX;\n#endif\n"
+        "\tvdInitLow();\n\tvdSysInit();\n"
+        "#if defined(VD_USES_SERIAL_HW)\n\tvdInitSerialHW();\n#endif\n"
+        "#if defined(VD_USES_SERIAL_SW)\n\tvdInitSerialSW();\n#endif\n"
+        "#if defined(VD_OPEN_CONSOLE)\n\tVD_INIT_RX_QUEUE;\n\tVD_INIT_TX_QUEUE;\n"
+        "\tVD_INIT_CONSOLE;\n");
     if (device->debugChannel >= 0) code->Printf("\tvdDbgInit(%d, 0);\n", device->debugChannel);
     code->Append("#endif\n");
     if (UserInit(false)) code->Printf("\n\t%s();\n", UserInit(false));
-    code->Append("\n#if defined(VD_DO_SIGN_ON)\n"
-                 "\tif (vdPersistReadByte((void *)VD_EEP_SIGN_ON_OFST)) VD_SIGN_ON();\n#endif\n\n"
-                 "\tVD_START_MAIN_TASK(VD_MAIN_TASK_NAME, vdMainTaskStack, "
-                 "VD_STACK_WORDS(VD_MAIN_TASK_STACK_SIZE));\n"
-                 "\tsystem_os_task(vdTaskExecute, 0, vd_procTaskQueue, VD_USER_TASK_CNT);\n");
+    code->Append(
+        "\n#if defined(VD_DO_SIGN_ON)\n"
+        "\tif (vdPersistReadByte((void *)VD_EEP_SIGN_ON_OFST)) VD_SIGN_ON();\n#endif\n\n"
+        "\tVD_START_MAIN_TASK(VD_MAIN_TASK_NAME, vdMainTaskStack, "
+        "VD_STACK_WORDS(VD_MAIN_TASK_STACK_SIZE));\n"
+        "\tsystem_os_task(vdTaskExecute, 0, vd_procTaskQueue, VD_USER_TASK_CNT);\n");
     for (int32_t i = 0; i < userTasks.Count(); i++)
         code->Printf("\tsystem_os_task(%s, %u, vd_procTaskQueue, VD_USER_TASK_CNT);\n",
                      userTasks.GetAt(i), static_cast<uint32_t>(i + 1));
@@ -183,11 +190,11 @@ void Compiler::WriteInitCalls(Code* code) {
 }
 
 int32_t Compiler::BuildNative(const char* projectName, const char* outputName, bool library) {
-    Module* naming = entryProcedure && entryProcedure->GetModule() ? entryProcedure->GetModule()
-                                                                   : firstModule;
+    Module* naming =
+        entryProcedure && entryProcedure->GetModule() ? entryProcedure->GetModule() : firstModule;
     const char* project = projectName && *projectName ? projectName
-                          : naming                     ? naming->GetFilePath()
-                                                       : "program";
+                          : naming                    ? naming->GetFilePath()
+                                                      : "program";
     OwnedStr baseName(ModuleNameFromPath(project));
     OwnedStr workDir;
     bool removeAfter = false;
@@ -214,8 +221,10 @@ int32_t Compiler::BuildNative(const char* projectName, const char* outputName, b
         }
     }
     int32_t failures = WriteMasterInclude(workDir.get(), baseName.get(), naming, library);
-    if (!failures) failures = CreateBuildFile(workDir.get(), baseName.get(), naming, outputName, library);
-    if (!failures && device) failures = ReadBuildResults(naming, workDir.get(), baseName.get(), outputName, library);
+    if (!failures)
+        failures = CreateBuildFile(workDir.get(), baseName.get(), naming, outputName, library);
+    if (!failures && device)
+        failures = ReadBuildResults(naming, workDir.get(), baseName.get(), outputName, library);
     for (Module* m = firstModule; m; m = m->NextModule()) m->CloseOutputFile();
     if (removeAfter) {
         RemoveFilesIn(workDir.get(), "*.*");
@@ -305,7 +314,8 @@ void Compiler::AnalyzeNativeStacks() {
         if (target && target->AddressKnown()) image.SetStackUse(target->Address(), s->Value());
     }
     uint32_t base = image.MaxVectorStackUse(lastVector) + 2;
-    if (multiTask && base < device->ContextSwitchStackSize()) base = device->ContextSwitchStackSize();
+    if (multiTask && base < device->ContextSwitchStackSize())
+        base = device->ContextSwitchStackSize();
     for (int32_t i = 0; i < taskProcedures.Count(); i++) {
         auto* task = static_cast<Procedure*>(taskProcedures.GetAt(i));
         if (!task || !task->AddressKnown()) continue;

@@ -162,9 +162,10 @@ int32_t Compiler::CheckSymbolMappings() {
             continue;
         }
         Block* block = mapping->GetBlock();
-        const char* format = block && block->FindSymbol(target, nullptr, 0, LanguageMode())
-                                 ? "the target symbol \"%s\" to which \"%s\" is mapped must be public"
-                                 : nullptr;
+        const char* format =
+            block && block->FindSymbol(target, nullptr, 0, LanguageMode())
+                ? "the target symbol \"%s\" to which \"%s\" is mapped must be public"
+                : nullptr;
         if (format)
             ReportAtBlock(block, mapping->Line(), MsgError, format, target, mapping->Name());
         else
@@ -182,8 +183,7 @@ int32_t Compiler::FindEntryPoint(int32_t kind, const char* name, Procedure** fou
     Procedure* procedure = name && *name ? FindProcedure(this, name) : nullptr;
     if (found) *found = procedure;
     if (procedure) return 0;
-    Error(MsgError, "Cannot find the %s public Sub \"%s\"", EntryKindNames[kind],
-          name ? name : "");
+    Error(MsgError, "Cannot find the %s public Sub \"%s\"", EntryKindNames[kind], name ? name : "");
     return 1;
 }
 
@@ -208,8 +208,8 @@ int32_t Compiler::MarkStartProcedure(int32_t kind, const char* name, Procedure**
 
 // ---- The compile run ----
 
-int32_t Compiler::Compile(const char* projectName, const char* outputName,
-                          const char* entryName, int32_t mode, bool library) {
+int32_t Compiler::Compile(const char* projectName, const char* outputName, const char* entryName,
+                          int32_t mode, bool library) {
     if (!codeGen) ThrowInternal("missing code generator");
     if (!device) ThrowInternal("missing device pointer");
     Procedure* entry = nullptr;
@@ -251,7 +251,11 @@ int32_t Compiler::Compile(const char* projectName, const char* outputName,
         if (library) return 0;
         if (TargetIsAVR()) CheckRam(entry);
     }
-    if (!library) OverTables(this, [](SymTab* t) { t->WarnUnused(); return 0; });
+    if (!library)
+        OverTables(this, [](SymTab* t) {
+            t->WarnUnused();
+            return 0;
+        });
     return result;
 }
 
@@ -344,9 +348,7 @@ void Compiler::StoragePass(SymTab* table, CodeGen* gen) {
             // for, which is after the host's own allocation.
             if (!s->UseCount()) s->MarkUnused();
             break;
-        case SymProcedure:
-            static_cast<Procedure*>(s)->LayoutLocals(&allocator, gen);
-            break;
+        case SymProcedure: static_cast<Procedure*>(s)->LayoutLocals(&allocator, gen); break;
         case SymClass: static_cast<Class*>(s)->FileMembers(&allocator, gen); break;
         default: break;
         }

@@ -104,8 +104,9 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     for (int32_t i = 0; i < placedItems.Count(); i++)
         codeSize += static_cast<Symbol*>(placedItems.GetAt(i))->CodeBuffer()->Size();
     // The build's own values, before the references to them are filled in.
-    SetBuiltInBuildValues(codeSize, staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0,
-                          persistentSize > PersistentStart() ? persistentSize - PersistentStart() : 0);
+    SetBuiltInBuildValues(
+        codeSize, staticDataEnd > RamStart() ? staticDataEnd - RamStart() : 0,
+        persistentSize > PersistentStart() ? persistentSize - PersistentStart() : 0);
     for (int32_t i = 0; i < placedItems.Count(); i++) {
         auto* item = static_cast<Symbol*>(placedItems.GetAt(i));
         Code* code = item->CodeBuffer();
@@ -168,8 +169,8 @@ void Compiler::WriteVmInitCode(Code* init, Procedure* entry) {
         const auto limit = static_cast<uint32_t>(heapLimit);
         if (limit > 0xFFFF) {
             // "HeapLimit On": the heap starts above the entry task's stack.
-            Symbol* stackSize = entry->Body() ? entry->Body()->LookupLocal("$stackSize", 0)
-                                              : nullptr;
+            Symbol* stackSize =
+                entry->Body() ? entry->Body()->LookupLocal("$stackSize", 0) : nullptr;
             if (!stackSize) ThrowInternal("missing task stack size");
             init->EmitByte(PSHI_W);
             init->AddSymbolRef(stackSize, init->Size(), false);
@@ -239,8 +240,7 @@ void Compiler::PlaceCodeOrderLines(FILE* file, uint32_t& address) {
             itemName = dot + 1;
             module = CompareNoCase(text, "@sys") == 0 ? systemModule : FindModule(text);
             if (!module) {
-                Error(MsgWarning, "%s:%lu: can't locate module \"%s\"", fileName, lineNumber,
-                      text);
+                Error(MsgWarning, "%s:%lu: can't locate module \"%s\"", fileName, lineNumber, text);
                 continue;
             }
         }
@@ -281,8 +281,7 @@ uint32_t Compiler::PlaceCodeItem(Symbol* symbol, uint32_t address) {
     if (address != 0 && symbol == initProcedure && placedItems.Count() &&
         placedItems.GetAt(0) == initProcedure)
         return address;
-    if (!symbol->CodeBuffer() || CodeBytes(symbol) == 0 || symbol->AddressKnown())
-        return address;
+    if (!symbol->CodeBuffer() || CodeBytes(symbol) == 0 || symbol->AddressKnown()) return address;
     if (!symbol->IsReferenced() && !symbol->IsKept() &&
         (symbol->BlockOptionBits() & OptUnreferencedCode))
         return address;
@@ -378,8 +377,9 @@ void Compiler::CheckRam(Procedure* entry) {
         const uint32_t heap = HeapSize();
         const uint32_t room = ram > heap ? ram - heap : 0;
         if (used >= room) {
-            Error(severity, "statically allocated variables consume all available RAM, see "
-                            "'Option HeapSize'%s",
+            Error(severity,
+                  "statically allocated variables consume all available RAM, see "
+                  "'Option HeapSize'%s",
                   ExtRamAble() ? " and 'Option RamSize'" : "");
             return;
         }
@@ -400,6 +400,7 @@ void Compiler::CheckRam(Procedure* entry) {
         return;
     }
     if (need > static_cast<int32_t>(available) && (entry->WarningBits() & WarnTaskStackSize))
-        entry->Error(MsgWarning, "%u|task stack for \"%s\" is too small, %u bytes needed, %u bytes available",
+        entry->Error(MsgWarning,
+                     "%u|task stack for \"%s\" is too small, %u bytes needed, %u bytes available",
                      WarnNumberTaskStack, entry->Name(), static_cast<uint32_t>(need), available);
 }

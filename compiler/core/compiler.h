@@ -49,8 +49,7 @@ public:
     Compiler* GetCompiler() const override { return const_cast<Compiler*>(this); }
 
     // Messages.
-    int32_t Error(int32_t severity, const char* format, ...)
-        __attribute__((format(printf, 3, 4)));
+    int32_t Error(int32_t severity, const char* format, ...) __attribute__((format(printf, 3, 4)));
     int32_t Message(Module* module, uint32_t line, int32_t severity, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
     int32_t VMessage(Module* module, uint32_t line, int32_t severity, const char* format,
@@ -149,8 +148,14 @@ public:
     const char* XmlImportFile() const { return xmlImportFile.get(); }
 
     // Memory settings: given values, else the processor's for the code type.
-    void SetRamStart(uint32_t value) { ramStart = value; ramStartGiven = 1; }
-    void SetRamSize(uint32_t value) { ramSize = value; ramSizeGiven = 1; }
+    void SetRamStart(uint32_t value) {
+        ramStart = value;
+        ramStartGiven = 1;
+    }
+    void SetRamSize(uint32_t value) {
+        ramSize = value;
+        ramSizeGiven = 1;
+    }
     uint32_t RamStart() const;
     uint32_t RamSize() const;
     uint32_t RamEnd() const { return RamStart() + RamSize() - 1; }
@@ -164,7 +169,10 @@ public:
     bool ExtRamAble() const;
     void SetExtRamConfig(uint32_t value);
     bool ExtRamEnabled() const { return ExtRamAble() && extRamConfig != 0; }
-    void SetPortPinEncoding(bool value) { portPinEncoding = value; portPinEncodingGiven = 1; }
+    void SetPortPinEncoding(bool value) {
+        portPinEncoding = value;
+        portPinEncodingGiven = 1;
+    }
     bool PortPinEncoding() const;
     // A pin by name in the current encoding, or as a port.pin code; 0 when unknown.
     uint32_t PinFromName(const char* name) const { return PinFromNameAs(name, PortPinEncoding()); }
@@ -174,7 +182,10 @@ public:
     // The user's init procedure, or its post-init procedure.
     void SetUserInit(const char* name, bool post);
     const char* UserInit(bool post) const { return post ? userPostInit.get() : userInit.get(); }
-    void SetAtnChar(uint32_t value) { atnChar = value; atnCharGiven = 1; }
+    void SetAtnChar(uint32_t value) {
+        atnChar = value;
+        atnCharGiven = 1;
+    }
     uint32_t AtnChar() const { return atnChar; }
     void SetHeapLimit(int32_t value) { heapLimit = value; }
     int32_t HeapLimit() const { return heapLimit; }
@@ -296,8 +307,7 @@ public:
     // indirect call (undetermined when a target's use is unknown); each answers the
     // stack effect.
     int32_t ProcedureStackUseAt(uint32_t address, int32_t& stackUse) const;
-    int32_t CallTargetsStackUse(ObjPtrList* targets, int32_t& stackUse,
-                                bool& undetermined) const;
+    int32_t CallTargetsStackUse(ObjPtrList* targets, int32_t& stackUse, bool& undetermined) const;
 
     // The symbol that owns the image header and the program code.
     Symbol* OwnerSymbol() const { return ownerSymbol; }
@@ -431,8 +441,8 @@ public:
     // Build script and tool runs (buildscript.cpp).
     int32_t CreateBuildFile(const char* workDir, const char* baseName, Module* mainModule,
                             const char* targetPath, bool isLibrary);
-    void WriteBuildSteps(FILE* file, const char* workDir, const char* baseName,
-                         Module* mainModule, const char* targetPath, uint32_t mode);
+    void WriteBuildSteps(FILE* file, const char* workDir, const char* baseName, Module* mainModule,
+                         const char* targetPath, uint32_t mode);
     void WriteModuleSourceList(FILE* file, Module* mainModule, const char* text);
     int32_t RunBuild(const char* workDir, const char* command, const char* targetPath);
     bool RunTool(const char* program, const char* const* arguments, uint32_t& exitCode,

@@ -39,8 +39,7 @@ bool HasHeaders(const char* directory) {
 
 bool CollectSubdirectory(const char* path, int, void* data) {
     auto* walk = static_cast<SubdirWalk*>(data);
-    if (!walk->headersOnly || HasHeaders(path))
-        walk->kept->push_back(path);
+    if (!walk->headersOnly || HasHeaders(path)) walk->kept->push_back(path);
     return true;
 }
 
@@ -71,8 +70,7 @@ const char* Compiler::VersionString() {
     if (!versionText) {
         char text[40];
         int n = snprintf(text, sizeof text, "%u.%u", VersionMajor, VersionMinor);
-        if (VersionBuild)
-            snprintf(text + n, sizeof text - n, ".%u", VersionBuild);
+        if (VersionBuild) snprintf(text + n, sizeof text - n, ".%u", VersionBuild);
         versionText.reset(StrDupN(text));
     }
     return versionText.get();
@@ -107,12 +105,10 @@ void Compiler::SetMessageStream(FILE* stream, const char* fileName) {
 // ---- Directories and path lists ----
 
 char* Compiler::CleanDirectory(const char* value) {
-    if (!value)
-        return nullptr;
+    if (!value) return nullptr;
     value = SkipSpace(value);
     size_t n = strlen(value);
-    while (n > 0 && IsPathSeparator(value[n - 1]))
-        --n;
+    while (n > 0 && IsPathSeparator(value[n - 1])) --n;
     return n ? StrDupN(value, static_cast<int>(n)) : nullptr;
 }
 
@@ -126,22 +122,19 @@ void Compiler::SetText(OwnedStr& field, const char* value) {
 
 void Compiler::SetExecDir(const char* value) {
     char* directory = CleanDirectory(value);
-    if (!directory)
-        return;
+    if (!directory) return;
     std::free(programDirectory);
     programDirectory = directory;
 }
 
 char* Compiler::LibraryDir(bool, int32_t slashMode) const {
-    char* directory = libraryDir ? StrDupN(libraryDir.get())
+    char* directory = libraryDir         ? StrDupN(libraryDir.get())
                       : programDirectory ? StrCat3(programDirectory, "/vdlib", nullptr)
                                          : nullptr;
     return directory ? ConvertSlashes(directory, slashMode) : nullptr;
 }
 
-void Compiler::SetIncludePath(const char* list) {
-    includePath.reset(ExpandPathList(list, true));
-}
+void Compiler::SetIncludePath(const char* list) { includePath.reset(ExpandPathList(list, true)); }
 
 // Repeats the replacement of "$(VANDREL)" and "$(INCPATH)" until nothing changes; a list
 // that still changes after a bounded number of passes refers to itself.
@@ -160,24 +153,21 @@ bool Compiler::ExpandPathMacros(char** entries, int32_t count) {
                 changed = true;
             }
         }
-        if (!changed)
-            return true;
+        if (!changed) return true;
     }
     return false;
 }
 
 char* Compiler::ExpandPathList(const char* list, bool headersOnly) {
     list = SkipSpace(list);
-    if (!list || !*list)
-        return nullptr;
+    if (!list || !*list) return nullptr;
     OwnedStr copy(StrDupN(list));
     ConvertSlashes(copy.get(), 1);
     std::vector<char*> entries;
     for (char* part = strtok(copy.get(), ";"); part; part = strtok(nullptr, ";"))
         entries.push_back(StrDupN(part));
     bool expanded = ExpandPathMacros(entries.data(), static_cast<int32_t>(entries.size()));
-    if (!expanded)
-        Error(MsgError, "the path list \"%s\" expands into itself", list);
+    if (!expanded) Error(MsgError, "the path list \"%s\" expands into itself", list);
     std::vector<std::string> kept;
     for (char* entry : entries) {
         size_t n = strlen(entry);
@@ -188,22 +178,20 @@ char* Compiler::ExpandPathList(const char* list, bool headersOnly) {
         std::free(entry);
     }
     char* result = nullptr;
-    for (const std::string& entry : kept)
-        result = StrAppendFree(result, entry.c_str(), ";");
+    for (const std::string& entry : kept) result = StrAppendFree(result, entry.c_str(), ";");
     return result;
 }
 
 // ---- Memory settings ----
 
 uint32_t Compiler::RamStart() const {
-    if (ramStartGiven || !device || !device->processor)
-        return ramStart;
-    return CodeGenKind() == CodeTypeVm ? device->processor->vmRamStart : device->processor->ramStart;
+    if (ramStartGiven || !device || !device->processor) return ramStart;
+    return CodeGenKind() == CodeTypeVm ? device->processor->vmRamStart
+                                       : device->processor->ramStart;
 }
 
 uint32_t Compiler::RamSize() const {
-    if (ramSizeGiven || !device || !device->processor)
-        return ramSize;
+    if (ramSizeGiven || !device || !device->processor) return ramSize;
     return CodeGenKind() == CodeTypeVm ? device->processor->vmRamSize : device->processor->ramSize;
 }
 
@@ -215,16 +203,13 @@ void Compiler::SetHeapSize(uint32_t value) {
 // A given size; else one the source fixed; else what a heap limit leaves below the end
 // of RAM; else a stored size; else the device's default.
 uint32_t Compiler::HeapSize() const {
-    if (heapSizeGiven)
-        return heapSize;
-    if (derivedHeapSize)
-        return derivedHeapSize;
+    if (heapSizeGiven) return heapSize;
+    if (derivedHeapSize) return derivedHeapSize;
     if (heapLimit) {
         uint32_t limit = static_cast<uint32_t>(heapLimit);
         return RamEnd() >= limit ? RamEnd() - limit + 1 : 0;
     }
-    if (heapSize)
-        return heapSize;
+    if (heapSize) return heapSize;
     return device ? device->DefaultHeapSize(false) : 0;
 }
 
@@ -238,27 +223,23 @@ bool Compiler::ExtRamAble() const {
 }
 
 void Compiler::SetExtRamConfig(uint32_t value) {
-    if (!ExtRamAble())
-        return;
+    if (!ExtRamAble()) return;
     extRamConfig = value;
     extRamGiven = 1;
 }
 
 bool Compiler::PortPinEncoding() const {
-    if (portPinEncodingGiven)
-        return portPinEncoding != 0;
+    if (portPinEncodingGiven) return portPinEncoding != 0;
     return device && device->portPinEncoding;
 }
 
 uint32_t Compiler::PinFromNameAs(const char* name, bool asPortPin) const {
-    if (!name || !*name || !device)
-        return 0;
+    if (!name || !*name || !device) return 0;
     return device->PinByName(name, asPortPin);
 }
 
 void Compiler::SetUserInit(const char* name, bool post) {
-    if (name && *name)
-        (post ? userPostInit : userInit).reset(StrDupN(name));
+    if (name && *name) (post ? userPostInit : userInit).reset(StrDupN(name));
 }
 
 // Pin configurations live with the device; without one a port reads as cleared.
@@ -270,23 +251,19 @@ void Compiler::GetPortConfig(uint32_t port, PortConfig& record) const {
 }
 
 void Compiler::SetPortConfig(uint32_t port, const PortConfig& record) {
-    if (device)
-        device->SetPortConfig(port, record);
+    if (device) device->SetPortConfig(port, record);
 }
 
 // ---- Target and code type ----
 
 void Compiler::SetTargetDevice(uint32_t deviceId, Module* module, SourceReader* reader) {
-    if (device && device->deviceId == deviceId)
-        return;
+    if (device && device->deviceId == deviceId) return;
     UndefineDeviceSymbols(reader);
     delete device;
     device = Device::Create(deviceId);
-    if (!device)
-        ThrowInternal("unexpected target device");
+    if (!device) ThrowInternal("unexpected target device");
     codeGen = device->codeGen.get();
-    if (codeGen)
-        codeGen->SetMode(static_cast<uint32_t>(codeType));
+    if (codeGen) codeGen->SetMode(static_cast<uint32_t>(codeType));
     DefineDeviceSymbols(module, reader);
     Processor* processor = device->processor.get();
     SetTargetTypes(processor ? processor->DataAddressType() : 0,
@@ -299,10 +276,8 @@ void Compiler::SetTargetDevice(uint32_t deviceId, Module* module, SourceReader* 
 }
 
 const char* Compiler::OutputExtension(int32_t type, bool library) const {
-    if (type == 0)
-        return ".tqb";
-    if (library)
-        return ".a";
+    if (type == 0) return ".tqb";
+    if (library) return ".a";
     return device ? device->ImageExtension() : nullptr;
 }
 
@@ -310,9 +285,7 @@ bool Compiler::TargetIsAVR() const {
     return device && device->processor && device->processor->IsAVR();
 }
 
-bool Compiler::TargetIsNative() const {
-    return device && device->native;
-}
+bool Compiler::TargetIsNative() const { return device && device->native; }
 
 const char* Compiler::ProcessorName() const {
     return device && device->processor ? device->processor->Name(false) : "<unknown>";
@@ -328,8 +301,7 @@ int32_t Compiler::RegisterInfo(const char* name, int32_t& address, const char*& 
 }
 
 void Compiler::WriteDeviceParamFile(FILE* stream) {
-    if (device)
-        device->WriteParameterFile(stream);
+    if (device) device->WriteParameterFile(stream);
 }
 
 char* Compiler::SetDeviceParameter(const char* text) {
@@ -340,12 +312,11 @@ void Compiler::SetArduinoMode(Module* module, const char* directory) {
     linkSymbols.AddUnique("Arduino");
     SetCodeType(3);
     SetOptionFlags(OptObjects, 0);
-    if (module)
-        module->SetOptimizeBits(OptObjects, 0);
+    if (module) module->SetOptimizeBits(OptObjects, 0);
     arduinoDir.reset();
     arduinoIncludePath.reset();
-    OwnedStr clean(CleanDirectory(directory ? TrimBoth(OwnedStr(StrDupN(directory)).get())
-                                            : nullptr));
+    OwnedStr clean(
+        CleanDirectory(directory ? TrimBoth(OwnedStr(StrDupN(directory)).get()) : nullptr));
     if (clean) {
         OwnedStr absolute(MakeAbsolutePath(clean.get()));
         arduinoDir.reset(CopyNormalizedPath(absolute.get()));
@@ -362,28 +333,24 @@ void Compiler::SetArduinoMode(Module* module, const char* directory) {
 void Compiler::MapProcedureName(const char* name, int32_t dataType, const char* cName) {
     SymTab* table = GetSymTab(true, SymTabLocal);
     Symbol* present = table->Lookup(name, 0);
-    if (present && present->Kind() == SymProcedure)
-        return;
+    if (present && present->Kind() == SymProcedure) return;
     auto* procedure = new Procedure(name, dataType, systemModule, SymPublic | SymExternalCName);
     procedure->SetExplicitCName(cName);
-    if (!table->Add(procedure))
-        delete procedure;
+    if (!table->Add(procedure)) delete procedure;
 }
 
 // ---- Names ----
 
-int32_t Compiler::CheckIdentifier(Module* module, uint32_t line, const char* name,
-                                  const char* noun, int32_t reason, Symbol* symbol) {
+int32_t Compiler::CheckIdentifier(Module* module, uint32_t line, const char* name, const char* noun,
+                                  int32_t reason, Symbol* symbol) {
     static const char* const misuse[] = {"reserved word", "method name", "procedure name",
                                          "constant name", "variable name"};
-    if (!noun)
-        noun = "identifier";
+    if (!noun) noun = "identifier";
     if (reason == 0 || (reason >= 1 && reason <= 4 && !symbol)) {
         Message(module, line, MsgError, "illegal use of %s \"%s\"", misuse[reason], name);
         return 1;
     }
-    if (!symbol || (reason != 6 && reason != 7 && (reason < 1 || reason > 4)))
-        return 0;
+    if (!symbol || (reason != 6 && reason != 7 && (reason < 1 || reason > 4))) return 0;
     const char* file = symbol->ExternalFile();
     Module* home = symbol->GetModule();
     auto where = static_cast<unsigned long>(symbol->Line());
@@ -398,13 +365,11 @@ int32_t Compiler::CheckIdentifier(Module* module, uint32_t line, const char* nam
         else
             Error(MsgError, "\"%s\" %sis already defined", name, noun7.c_str());
     } else if (file) {
-        Message(module, line, MsgError,
-                "%s \"%s\" is already defined in file \"%s\" at line %lu", noun, name, file,
-                where);
+        Message(module, line, MsgError, "%s \"%s\" is already defined in file \"%s\" at line %lu",
+                noun, name, file, where);
     } else if (home) {
-        Message(module, line, MsgError,
-                "%s \"%s\" is already defined in module \"%s\" at line %lu", noun, name,
-                home->Name(), where);
+        Message(module, line, MsgError, "%s \"%s\" is already defined in module \"%s\" at line %lu",
+                noun, name, home->Name(), where);
     } else {
         Message(module, line, MsgError, "%s \"%s\" is already defined", noun, name);
     }
@@ -416,15 +381,13 @@ int32_t Compiler::CheckIdentifier(Module* module, uint32_t line, const char* nam
 int32_t Compiler::ModuleErrorCount(Module* module) const {
     int32_t errors = 0;
     for (int32_t i = 0; i < diagnostics.Count(); ++i)
-        if (diagnostics.ModuleOf(i) == module && MsgKindIsError(diagnostics.KindOf(i)))
-            ++errors;
+        if (diagnostics.ModuleOf(i) == module && MsgKindIsError(diagnostics.KindOf(i))) ++errors;
     return errors;
 }
 
 int32_t Compiler::AddModule(const char* path, Block* block, int32_t flag) {
     FILE* messages = MessageStream();
-    if (!path || !*path)
-        return 0;
+    if (!path || !*path) return 0;
     OwnedStr name(ModuleNameFromPath(path));
     if (FindModule(name.get())) {
         if (block)

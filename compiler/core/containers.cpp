@@ -68,13 +68,9 @@ bool ObjList::RemoveAt(int index) {
     return true;
 }
 
-void ObjList::Clear() {
-    count = 0;
-}
+void ObjList::Clear() { count = 0; }
 
-void ObjList::Sort() {
-    SortWith(comparator);
-}
+void ObjList::Sort() { SortWith(comparator); }
 
 void ObjList::SortWith(ObjCompareFunc compare) {
     if (!compare || count < 2) return;
@@ -113,12 +109,9 @@ void ObjList::ExtendTo(int index) {
 
 // ---- ObjPtrList ----
 
-ObjPtrList::ObjPtrList(int initialCapacity, int increment)
-    : ObjList(initialCapacity, increment) {}
+ObjPtrList::ObjPtrList(int initialCapacity, int increment) : ObjList(initialCapacity, increment) {}
 
-ObjPtrList::~ObjPtrList() {
-    count = 0;
-}
+ObjPtrList::~ObjPtrList() { count = 0; }
 
 int ObjPtrList::Add(void* item, bool unique) {
     if (unique) {
@@ -128,9 +121,7 @@ int ObjPtrList::Add(void* item, bool unique) {
     return AppendSlot(reinterpret_cast<ObjSlot>(item));
 }
 
-int ObjPtrList::Push(void* item) {
-    return Add(item, false);
-}
+int ObjPtrList::Push(void* item) { return Add(item, false); }
 
 void* ObjPtrList::Pop() {
     if (!items || count == 0) return nullptr;
@@ -168,9 +159,7 @@ bool ObjPtrList::Remove(void* item) {
     return index >= 0 && RemoveAt(index);
 }
 
-bool ObjPtrList::Contains(const void* item) const {
-    return IndexOf(item) != -1;
-}
+bool ObjPtrList::Contains(const void* item) const { return IndexOf(item) != -1; }
 
 // ---- UniquePtrList ----
 
@@ -208,9 +197,7 @@ void UniquePtrList::SetAt(int index, void* item, bool grow) {
 StringList::StringList(bool caseInsensitive, int initialCapacity, int increment)
     : ObjPtrList(initialCapacity, increment), caseInsensitive(caseInsensitive) {}
 
-StringList::~StringList() {
-    Clear();
-}
+StringList::~StringList() { Clear(); }
 
 int StringList::Add(const char* text, bool copy) {
     return ObjPtrList::Add(copy ? StrDupN(text) : const_cast<char*>(text), false);
@@ -306,17 +293,11 @@ ValList::ValList(int initialCapacity, int increment) : ObjList(initialCapacity, 
     comparator = CompareInts;
 }
 
-int ValList::Add(int32_t value) {
-    return AppendSlot(value);
-}
+int ValList::Add(int32_t value) { return AppendSlot(value); }
 
-int ValList::Push(int32_t value) {
-    return Add(value);
-}
+int ValList::Push(int32_t value) { return Add(value); }
 
-void ValList::Append(const ValList& other) {
-    AppendFrom(other, 0);
-}
+void ValList::Append(const ValList& other) { AppendFrom(other, 0); }
 
 int32_t ValList::Top() const {
     return items && count > 0 ? static_cast<int32_t>(items[count - 1]) : 0;
@@ -326,9 +307,7 @@ int32_t ValList::GetAt(int index) const {
     return index >= 0 && index < count ? static_cast<int32_t>(items[index]) : 0;
 }
 
-void ValList::InsertAt(int index, int32_t value) {
-    InsertSlot(index, value);
-}
+void ValList::InsertAt(int index, int32_t value) { InsertSlot(index, value); }
 
 void ValList::SetAt(int index, int32_t value) {
     if (index < 0) return;

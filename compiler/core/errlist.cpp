@@ -15,8 +15,7 @@ const size_t MessageBufferSize = 1000;
 int32_t ModuleNumberOf(const Module* module) { return module ? module->Number() : 0; }
 
 const char* PathOf(const Module* module, const char* fileName) {
-    if (module && module->GetFilePath() && *module->GetFilePath())
-        return module->GetFilePath();
+    if (module && module->GetFilePath() && *module->GetFilePath()) return module->GetFilePath();
     return fileName && *fileName ? fileName : nullptr;
 }
 
@@ -73,8 +72,8 @@ int32_t ErrList::AddForSource(Module* module, uint32_t line, int32_t kind, const
     return Add(module, nullptr, line, kind, format, args);
 }
 
-int32_t ErrList::AddForFile(const char* fileName, uint32_t line, int32_t kind,
-                            const char* format, va_list args) {
+int32_t ErrList::AddForFile(const char* fileName, uint32_t line, int32_t kind, const char* format,
+                            va_list args) {
     return Add(nullptr, fileName, line, kind, format, args);
 }
 
@@ -200,7 +199,9 @@ const char* ErrList::TextOf(int32_t i) const {
     return i >= 0 && i < count ? entries[i]->text.c_str() : nullptr;
 }
 
-int32_t ErrList::KindOf(int32_t i) const { return i >= 0 && i < count ? entries[i]->kind : MsgNone; }
+int32_t ErrList::KindOf(int32_t i) const {
+    return i >= 0 && i < count ? entries[i]->kind : MsgNone;
+}
 
 Module* ErrList::ModuleOf(int32_t i) const {
     return i >= 0 && i < count ? entries[i]->module : nullptr;
@@ -213,7 +214,6 @@ int32_t ErrList::FindSource(Module* module, int32_t from) const {
 }
 
 const char* ErrList::KindPrefix(int32_t i) const { return PrefixOfKind(KindOf(i)); }
-
 
 InternalError::InternalError(uint32_t sourceLine, const char* sourceFile, const char* revision,
                              const char* message, uint32_t moduleLine, Module* module)

@@ -40,8 +40,7 @@ const ExceptionName ExceptionNames[] = {
 };
 
 size_t Append(char* line, size_t n, const char* text) {
-    while (*text)
-        line[n++] = *text++;
+    while (*text) line[n++] = *text++;
     return n;
 }
 
@@ -50,15 +49,14 @@ size_t Append(char* line, size_t n, const char* text) {
 size_t FormatExceptionLine(char* line, uint32_t code) {
     for (const ExceptionName& entry : ExceptionNames) {
         if (entry.code == code)
-            return Append(line, Append(line, Append(line, 0, "Internal error: exception: "),
-                                       entry.name), "\n");
+            return Append(line,
+                          Append(line, Append(line, 0, "Internal error: exception: "), entry.name),
+                          "\n");
     }
     size_t n = Append(line, 0, "Internal error: exception 0x");
     int digits = 8;
-    while (digits > 4 && !(code >> ((digits - 1) * 4)))
-        --digits;
-    for (int i = digits - 1; i >= 0; --i)
-        line[n++] = "0123456789abcdef"[(code >> (i * 4)) & 0xF];
+    while (digits > 4 && !(code >> ((digits - 1) * 4))) --digits;
+    for (int i = digits - 1; i >= 0; --i) line[n++] = "0123456789abcdef"[(code >> (i * 4)) & 0xF];
     return Append(line, n, "\n");
 }
 
@@ -81,8 +79,7 @@ void OnFault(int signal, siginfo_t* info, void*) {
 
 uintptr_t StackLimitOf(uintptr_t top) {
     rlimit limit;
-    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 0;
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
     return top > limit.rlim_cur ? top - limit.rlim_cur : 0;
 }
 
@@ -90,14 +87,11 @@ uintptr_t StackLimitOf(uintptr_t top) {
 
 uint32_t ExceptionCodeOf(int signal, int code, bool addressNearStack) {
     switch (signal) {
-    case SIGSEGV:
-        return addressNearStack ? ExcStackOverflow : ExcAccessViolation;
-    case SIGBUS:
-        return code == BUS_ADRALN ? ExcMisalignment : ExcInPageError;
+    case SIGSEGV: return addressNearStack ? ExcStackOverflow : ExcAccessViolation;
+    case SIGBUS: return code == BUS_ADRALN ? ExcMisalignment : ExcInPageError;
     case SIGILL:
         return code == ILL_PRVOPC || code == ILL_PRVREG ? ExcPrivileged : ExcIllegalInstruction;
-    case SIGTRAP:
-        return code == TRAP_TRACE ? ExcSingleStep : ExcBreakpoint;
+    case SIGTRAP: return code == TRAP_TRACE ? ExcSingleStep : ExcBreakpoint;
     case SIGFPE:
         switch (code) {
         case FPE_INTDIV: return ExcIntDivideByZero;
@@ -109,8 +103,7 @@ uint32_t ExceptionCodeOf(int signal, int code, bool addressNearStack) {
         case FPE_FLTSUB: return ExcFltDenormal;
         default: return ExcFltInvalid;
         }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -128,7 +121,7 @@ void TranslateSeException() {
     int marker = 0;
     stackLimit = StackLimitOf(reinterpret_cast<uintptr_t>(&marker));
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = OnFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);

@@ -62,8 +62,7 @@ template <size_t N>
 constexpr bool AreDistinctBits(const uint32_t (&bits)[N]) {
     uint32_t seen = 0;
     for (uint32_t bit : bits) {
-        if (!std::has_single_bit(bit) || (seen & bit))
-            return false;
+        if (!std::has_single_bit(bit) || (seen & bit)) return false;
         seen |= bit;
     }
     return true;

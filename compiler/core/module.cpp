@@ -62,15 +62,24 @@ int32_t VReportAtBlock(Block* block, uint32_t line, int32_t severity, const char
 }
 
 Module::Module(Compiler* compiler, const char* name, const char* path, int32_t number)
-    : Block(compiler, "module", name), compiler(compiler), number(number),
-      path(path ? StrDupN(path) : nullptr), warningStack(0, 20), warningOnStack(0, 20),
+    : Block(compiler, "module", name),
+      compiler(compiler),
+      number(number),
+      path(path ? StrDupN(path) : nullptr),
+      warningStack(0, 20),
+      warningOnStack(0, 20),
       warningOffStack(0, 20) {
     GetSymTab(true, SymTabModule);
 }
 
 Module::Module(Compiler* compiler, const char* name)
-    : Block(compiler, "module", name ? name : "@sys"), compiler(compiler), number(0),
-      path(StrDupN("")), warningStack(0, 20), warningOnStack(0, 20), warningOffStack(0, 20) {}
+    : Block(compiler, "module", name ? name : "@sys"),
+      compiler(compiler),
+      number(0),
+      path(StrDupN("")),
+      warningStack(0, 20),
+      warningOnStack(0, 20),
+      warningOffStack(0, 20) {}
 
 Module::~Module() {
     std::free(path);
@@ -83,9 +92,7 @@ Module::~Module() {
 
 int32_t Module::CodeGenKind() const { return compiler ? compiler->CodeGenKind() : 5; }
 
-Module* Module::GetSystemModule() const {
-    return compiler ? compiler->GetSystemModule() : nullptr;
-}
+Module* Module::GetSystemModule() const { return compiler ? compiler->GetSystemModule() : nullptr; }
 
 int32_t Module::Check() { return CheckHiding() + ResolveCallTargets(callTargets, false); }
 
@@ -198,9 +205,7 @@ Symbol* Module::NewVariable(const char* text, int32_t dataType, void* dimensions
         variable = new BitVariable(text, hasDims ? dims : nullptr, dataType, this);
         if (!(flags & DeclOwnStorage)) variable->SetOwnStorage(false);
         break;
-    case DtypeStrFixed:
-        variable = new FixedStr(text, hasDims ? dims : nullptr, this);
-        break;
+    case DtypeStrFixed: variable = new FixedStr(text, hasDims ? dims : nullptr, this); break;
     case DtypeStrBounded:
         if (persistent)
             variable = new PersistVar(text, DtypeStrBounded, dims, this);
@@ -287,8 +292,8 @@ void Module::FileVariable(Symbol* variable) {
     if (compiler) compiler->AddDataItem(variable);
 }
 
-Symbol* Module::DeclareAlias(const char* text, void* dimensions, int32_t dataType,
-                             Expression* host, bool makePrivate) {
+Symbol* Module::DeclareAlias(const char* text, void* dimensions, int32_t dataType, Expression* host,
+                             bool makePrivate) {
     if (!text || !*text) return nullptr;
     CheckDuplicate(text, SymAlias, makePrivate);
     return Enter(NewAliasObject(text, dimensions, dataType, host), SymAlias, makePrivate);
@@ -469,7 +474,8 @@ SymTab* Module::PrivateTableFor(Namespace* ns) {
     SymTab* outer = PrivateTableFor(ns->Parent());
     if (!outer) return nullptr;
     Symbol* found = outer->Lookup(ns->Name(), 0);
-    if (found && found->Kind() == SymNamespace) return static_cast<Namespace*>(found)->MemberSymTab();
+    if (found && found->Kind() == SymNamespace)
+        return static_cast<Namespace*>(found)->MemberSymTab();
     if (found) return nullptr;
     // The mirror is declared in the module itself, as a private namespace would be.
     Namespace* open = openNamespace;
@@ -511,8 +517,8 @@ int32_t Module::WarnHiding(Symbol* symbol, Block* outer) {
         return 0;
     if (symbol->Kind() == SymReturnValue) return 0;
     const char* noun = symbol->Kind() == SymParameter ? "parameter"
-                       : symbol->Replacement()  ? "definition of Alias"
-                                                : "definition of";
+                       : symbol->Replacement()        ? "definition of Alias"
+                                                      : "definition of";
     const uint32_t number = WarningNumber(WarnHiddenData);
     const char* name = symbol->Name();
     if (found->IsSystemDefined()) {
@@ -523,11 +529,11 @@ int32_t Module::WarnHiding(Symbol* symbol, Block* outer) {
             symbol->Error(MsgWarning, "%u|%s \"%s\" hides system %s globally", number, noun, name,
                           found->KindName());
         else if (found->Visibility() == VisModule)
-            symbol->Error(MsgWarning, "%u|%s \"%s\" hides system %s in module \"%s\"", number,
-                          noun, name, found->KindName(), ownerName);
+            symbol->Error(MsgWarning, "%u|%s \"%s\" hides system %s in module \"%s\"", number, noun,
+                          name, found->KindName(), ownerName);
         else
-            symbol->Error(MsgWarning, "%u|%s \"%s\" hides system %s in this %s", number, noun,
-                          name, found->KindName(), ownerKind);
+            symbol->Error(MsgWarning, "%u|%s \"%s\" hides system %s in this %s", number, noun, name,
+                          found->KindName(), ownerKind);
     } else if (found->GetModule() == this) {
         if (outer == this)
             symbol->Error(MsgWarning, "%u|%s \"%s\" hides module-level %s", number, noun, name,
@@ -536,7 +542,7 @@ int32_t Module::WarnHiding(Symbol* symbol, Block* outer) {
             symbol->Error(MsgWarning, "%u|%s \"%s\" hides %s at %s level", number, noun, name,
                           found->KindName(),
                           found->Table() && found->Table()->Type() == SymTabLocal ? "an outer"
-                                                                                   : "the module");
+                                                                                  : "the module");
     } else {
         Module* other = found->GetModule();
         symbol->Error(MsgWarning, "%u|%s \"%s\" hides public %s in module \"%s\"", number, noun,
@@ -563,8 +569,8 @@ int32_t Module::ReportAmbiguous(AmbiguousRef* ref, const char* kindNoun, const c
         return 0;
     }
     const bool ambiguous = listed == matching;
-    char* message = StrCat3(ambiguous ? "ambiguous reference to " : "the invocation of ",
-                            kindNoun, " \"");
+    char* message =
+        StrCat3(ambiguous ? "ambiguous reference to " : "the invocation of ", kindNoun, " \"");
     message = StrAppendN(message, name);
     message = StrAppendN(message, ambiguous ? "\", candidates include:"
                                             : "\" does not match any available candidates:");
@@ -572,8 +578,8 @@ int32_t Module::ReportAmbiguous(AmbiguousRef* ref, const char* kindNoun, const c
         Symbol* candidate = listed->At(i);
         Block* owner = candidate->GetBlock();
         char location[64];
-        std::snprintf(location, sizeof location, "\", line %lu: ",
-                      static_cast<unsigned long>(candidate->Line()));
+        std::snprintf(location, sizeof location,
+                      "\", line %lu: ", static_cast<unsigned long>(candidate->Line()));
         message = StrAppendN(message, "\n  module \"");
         message = StrAppendN(message, owner && owner->Name() ? owner->Name() : "");
         message = StrAppendN(message, location);
@@ -641,14 +647,12 @@ bool Module::WriteInlineCode(FILE* file) const {
     return true;
 }
 
-void Module::AddInlineCode(int32_t kind, const char* sourcePath, uint32_t offset,
-                           uint32_t length) {
+void Module::AddInlineCode(int32_t kind, const char* sourcePath, uint32_t offset, uint32_t length) {
     inlineText.WriteInlineAsm(kind, sourcePath, offset, length);
 }
 
 void Module::EmitInitOf(CodeGen* gen, Symbol* symbol) {
-    if (symbol && WritesC(gen))
-        symbol->EmitInit(gen, &initText);
+    if (symbol && WritesC(gen)) symbol->EmitInit(gen, &initText);
 }
 
 void Module::AddInitVariable(Symbol* variable) {

@@ -5,4 +5,3 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/driver/argsource.h"
-

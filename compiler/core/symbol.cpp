@@ -38,30 +38,53 @@ bool IsCompilerMadeName(const char* name) { return std::strchr("!@$#*~", name[0]
 }  // namespace
 
 Symbol::Symbol(const char* name, int32_t dataType, Block* block, uint32_t flags)
-    : name(StrDupN(name)), flags(flags), block(block), dataType(dataType), ownsName(true),
+    : name(StrDupN(name)),
+      flags(flags),
+      block(block),
+      dataType(dataType),
+      ownsName(true),
       warningWord(block ? block->WarningFlags() : 0) {}
 
 Symbol::Symbol(const char* name, int32_t dataType, uint32_t flags)
     : Symbol(name, dataType, nullptr, flags) {}
 
-Symbol::Symbol(const char* name, bool copy)
-    : name(copy ? StrDupN(name) : name), ownsName(copy) {}
+Symbol::Symbol(const char* name, bool copy) : name(copy ? StrDupN(name) : name), ownsName(copy) {}
 
 Symbol::Symbol() : name(StrDupN("")), ownsName(true) {}
 
 Symbol::Symbol(const Symbol& other)
-    : checkDone(other.checkDone), resolved(other.resolved), category(other.category),
-      name(StrDupN(other.name)), flags(other.flags), block(other.block),
-      nameSpace(other.nameSpace), cls(other.cls), qualifierStop(other.qualifierStop),
-      owner(other.owner), dataType(other.dataType), finished(other.finished),
-      identifierCheck(other.identifierCheck), ownsName(true), table(other.table),
-      line(other.line), useCount(other.useCount), value(other.value),
-      stateFlag(other.stateFlag), loopFlag(other.loopFlag), kept(other.kept),
-      undefineAtBlockEnd(other.undefineAtBlockEnd), visibility(other.visibility),
-      level(other.level), warningWord(other.warningWord), sortName(CopyOrNull(other.sortName)),
-      overloadOrdinal(other.overloadOrdinal), skipInOrdinalLookup(other.skipInOrdinalLookup),
-      cPrefix(CopyOrNull(other.cPrefix)), explicitCName(CopyOrNull(other.explicitCName)),
-      linkName(CopyOrNull(other.linkName)), externalFile(other.externalFile) {}
+    : checkDone(other.checkDone),
+      resolved(other.resolved),
+      category(other.category),
+      name(StrDupN(other.name)),
+      flags(other.flags),
+      block(other.block),
+      nameSpace(other.nameSpace),
+      cls(other.cls),
+      qualifierStop(other.qualifierStop),
+      owner(other.owner),
+      dataType(other.dataType),
+      finished(other.finished),
+      identifierCheck(other.identifierCheck),
+      ownsName(true),
+      table(other.table),
+      line(other.line),
+      useCount(other.useCount),
+      value(other.value),
+      stateFlag(other.stateFlag),
+      loopFlag(other.loopFlag),
+      kept(other.kept),
+      undefineAtBlockEnd(other.undefineAtBlockEnd),
+      visibility(other.visibility),
+      level(other.level),
+      warningWord(other.warningWord),
+      sortName(CopyOrNull(other.sortName)),
+      overloadOrdinal(other.overloadOrdinal),
+      skipInOrdinalLookup(other.skipInOrdinalLookup),
+      cPrefix(CopyOrNull(other.cPrefix)),
+      explicitCName(CopyOrNull(other.explicitCName)),
+      linkName(CopyOrNull(other.linkName)),
+      externalFile(other.externalFile) {}
 
 Symbol::~Symbol() {
     if (ownsName) std::free(const_cast<char*>(name));
@@ -98,8 +121,7 @@ const char* Symbol::NameBody() const {
 }
 
 void Symbol::Emit(CodeGen* gen, Code* out) {
-    if (WritesC(gen))
-        gen->EmitSymbolName(this, out, "", "");
+    if (WritesC(gen)) gen->EmitSymbolName(this, out, "", "");
 }
 
 void Symbol::SetCPrefix(const char* text, bool keep) {
@@ -385,8 +407,8 @@ void Symbol::EmitPublicName(CodeGen* gen, Code* out, const char* macroArgument, 
 
 bool Symbol::NameIs(const char* text) const { return text && NameEquals(Name(), text); }
 
-int32_t Symbol::VReport(uint32_t atLine, int32_t severity, bool viaExternalFile,
-                        const char* format, va_list args) {
+int32_t Symbol::VReport(uint32_t atLine, int32_t severity, bool viaExternalFile, const char* format,
+                        va_list args) {
     if (!block) return 0;
     if (viaExternalFile && (flags & SymExternalFile) && externalFile) {
         Compiler* compiler = GetCompiler();

@@ -62,12 +62,12 @@ enum SymFlag : uint32_t {
 // Class attribute bits of the flag word of classes and their members, besides the access
 // bits of SymFlag.
 enum ClassAttr : uint32_t {
-    ClassStatic = 0x8,         // a member or method without object
-    ClassVirtual = 0x10,       // a method reached through the virtual table
-    ClassAbstract = 0x20,      // a class without objects of its own; a method without body
-    ClassFinal = 0x40,         // a class no class may extend
-    ClassCpp = 0x1000,         // a class written as a C++ class
-    ClassConst = 0x800000,     // a method that leaves its object alone
+    ClassStatic = 0x8,      // a member or method without object
+    ClassVirtual = 0x10,    // a method reached through the virtual table
+    ClassAbstract = 0x20,   // a class without objects of its own; a method without body
+    ClassFinal = 0x40,      // a class no class may extend
+    ClassCpp = 0x1000,      // a class written as a C++ class
+    ClassConst = 0x800000,  // a method that leaves its object alone
 };
 
 // Mode bits of a C definition pass. The table pass (SymTab::EmitCDefinitions) hands its
@@ -224,8 +224,7 @@ public:
     // An opcode and the symbol's address in n bytes; an address not yet known is left
     // zero and recorded for the image writer.
     void EmitRef(Code* out, uint8_t opcode, uint32_t n);
-    int32_t Error(int32_t severity, const char* format, ...)
-        __attribute__((format(printf, 3, 4)));
+    int32_t Error(int32_t severity, const char* format, ...) __attribute__((format(printf, 3, 4)));
     int32_t ErrorAt(uint32_t line, int32_t severity, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
 

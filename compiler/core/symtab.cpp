@@ -560,8 +560,7 @@ int32_t SymTab::CheckSymbols() {
     return errors + (next ? next->CheckSymbols() : 0);
 }
 
-int32_t SymTab::SumOverProcedures(int32_t (Symbol::*procPass)(),
-                                  int32_t (Symbol::*classPass)(),
+int32_t SymTab::SumOverProcedures(int32_t (Symbol::*procPass)(), int32_t (Symbol::*classPass)(),
                                   int32_t (SymTab::*tablePass)()) {
     int32_t errors = 0;
     for (Symbol* s = head; s; s = s->NextInTable()) {
@@ -574,8 +573,7 @@ int32_t SymTab::SumOverProcedures(int32_t (Symbol::*procPass)(),
 }
 
 int32_t SymTab::ResolveProcedures() {
-    return SumOverProcedures(&Symbol::Resolve, &Symbol::ResolveMembers,
-                             &SymTab::ResolveProcedures);
+    return SumOverProcedures(&Symbol::Resolve, &Symbol::ResolveMembers, &SymTab::ResolveProcedures);
 }
 
 int32_t SymTab::CheckProcedures() {
@@ -629,15 +627,13 @@ int32_t SymTab::CheckAfterParse() {
 
 void SymTab::FinishAll() {
     for (Symbol* s = head; s; s = s->NextInTable()) {
-        if (s->Kind() != SymProcedure || s->IsFinished() || s->IsSystemDefined() ||
-            !s->GetBlock())
+        if (s->Kind() != SymProcedure || s->IsFinished() || s->IsSystemDefined() || !s->GetBlock())
             continue;
         if (s->IsKept() || !(s->BlockOptionBits() & OptUnreferencedCode)) s->Finish();
     }
     for (Symbol* s = head; s; s = s->NextInTable()) {
         if (s->Kind() == SymProcedure || s->IsFinished() || s->IsSystemDefined()) continue;
-        if (s->Kind() == SymNamespace ||
-            (s->GetBlock() && CountsAsUsed(s, OptUnreferencedVars)))
+        if (s->Kind() == SymNamespace || (s->GetBlock() && CountsAsUsed(s, OptUnreferencedVars)))
             s->Finish();
     }
 }
@@ -713,7 +709,8 @@ void SymTab::EmitCDefinitions(CodeGen* gen, Code* out, Module* filter, uint32_t 
             bool wanted = (flags & (DefTypesOnly | DefWithTypes)) ||
                           (s->Kind() == SymClass && (flags & DefDefinition));
             if (s->HasExternalCName() || !wanted) break;
-            if (flags & (DefTypesOnly | DefWithTypes)) gen->QueueTypeDecl(static_cast<UserType*>(s));
+            if (flags & (DefTypesOnly | DefWithTypes))
+                gen->QueueTypeDecl(static_cast<UserType*>(s));
             emit(s, 0);
             break;
         }

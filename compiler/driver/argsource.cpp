@@ -39,8 +39,7 @@ const char* ExtensionAfterLastSlash(const char* name, bool lastDot) {
 bool IsNativeSourceExtension(const char* extension) {
     static const char* const names[] = {".cpp", ".cxx", ".c", ".S"};
     for (const char* name : names)
-        if (extension && strcmp(extension, name) == 0)
-            return true;
+        if (extension && strcmp(extension, name) == 0) return true;
     return false;
 }
 
@@ -62,8 +61,7 @@ bool FileMatched(const char* path, int, void* data) {
     const char* extension = ExtensionAfterLastSlash(path, false);
     if (extension && CompareNoCase(extension, ".bas") == 0) {
         walk->source->AddModuleSafely(path);
-    } else if (IsCCodeType(walk->compiler->GetCodeType()) &&
-               IsNativeSourceExtension(extension)) {
+    } else if (IsCCodeType(walk->compiler->GetCodeType()) && IsNativeSourceExtension(extension)) {
         OwnedStr absolute(MakeAbsolutePath(path));
         walk->compiler->AddExtFile(absolute.get(), extension);
     }
@@ -107,67 +105,57 @@ ArgSource::ArgSource(const char* path, FILE* file, ArgSource* parentSource)
       compiler(parentSource->compiler) {
     OwnedStr absolute(MakeAbsolutePath(path));
     directory = DirectoryOf(absolute.get());
-    if (!file)
-        pathCopy = StrDupN(path);
+    if (!file) pathCopy = StrDupN(path);
 }
 
 ArgSource::~ArgSource() {
     parser.reset();
     reader.reset();
-    for (Module* module : pseudoModules)
-        delete module;
+    for (Module* module : pseudoModules) delete module;
     std::free(directory);
     std::free(pathCopy);
 }
 
 int ArgSource::Depth() const {
     int depth = 0;
-    for (const ArgSource* s = parent; s; s = s->parent)
-        ++depth;
+    for (const ArgSource* s = parent; s; s = s->parent) ++depth;
     return depth;
 }
 
 bool ArgSource::InResponseFile() const {
     for (const ArgSource* s = this; s; s = s->parent)
-        if (s->responseFile)
-            return true;
+        if (s->responseFile) return true;
     return false;
 }
 
 bool ArgSource::InProjectFile() const {
     for (const ArgSource* s = this; s; s = s->parent)
-        if (s->projectFile)
-            return true;
+        if (s->projectFile) return true;
     return false;
 }
 
 int ArgSource::Process() {
-    if (argc > 0 || fromCommandLine)
-        return ProcessCommandLine();
-    if (pathCopy)
-        return AddSourceFile(pathCopy, false);
+    if (argc > 0 || fromCommandLine) return ProcessCommandLine();
+    if (pathCopy) return AddSourceFile(pathCopy, false);
     return ProcessFile();
 }
 
 int ArgSource::ProcessCommandLine() {
     for (int i = 1; i < argc; ++i) {
         int result = ParseOption(argv[i]);
-        if (result != 0)
-            return result;
+        if (result != 0) return result;
     }
     return 0;
 }
 
 int ArgSource::ProcessFile() {
-    if (projectFile && !settings->projectName)
-        settings->projectName = StrDupN(fileName);
+    if (projectFile && !settings->projectName) settings->projectName = StrDupN(fileName);
     // Conditional lines ("#if" and the like) are read by the front end's source reader;
     // without it they are comments like every other line that starts with '#'. The file
     // is read again from its start; a stream that cannot go back keeps its first line.
     std::string line;
     bool pending = ReadLine(line);
-    const bool conditional =
-        settings->allowConditionals || (pending && IsConditionalMarker(line));
+    const bool conditional = settings->allowConditionals || (pending && IsConditionalMarker(line));
     if (fseek(stream, 0, SEEK_SET) == 0) {
         lineNumber = 0;
         pending = false;
@@ -175,15 +163,12 @@ int ArgSource::ProcessFile() {
     int result = 0;
     if (pending) {
         int stop = ProcessLine(line, result);
-        if (stop)
-            return stop;
+        if (stop) return stop;
     }
-    if (conditional)
-        return ProcessConditionalFile(result);
+    if (conditional) return ProcessConditionalFile(result);
     while (ReadLine(line)) {
         int stop = ProcessLine(line, result);
-        if (stop)
-            return stop;
+        if (stop) return stop;
     }
     return result;
 }
@@ -192,10 +177,8 @@ int ArgSource::ProcessFile() {
 bool ArgSource::ReadLine(std::string& line) {
     line.clear();
     int c;
-    while ((c = getc(stream)) != EOF && c != '\n')
-        line.push_back(static_cast<char>(c));
-    if (c == EOF && line.empty())
-        return false;
+    while ((c = getc(stream)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+    if (c == EOF && line.empty()) return false;
     ++lineNumber;
     return true;
 }
@@ -203,14 +186,12 @@ bool ArgSource::ReadLine(std::string& line) {
 // The pseudo module that carries the file's messages; the command line's source keeps
 // it until the run ends.
 Module* ArgSource::PseudoModule() {
-    if (pseudoModule)
-        return pseudoModule;
+    if (pseudoModule) return pseudoModule;
     pseudoModule = new Module(compiler, "@args", fileName, 0);
     pseudoModule->SetNotListed(true);
     pseudoModule->SetLanguage(compiler->LanguageMode());
     ArgSource* root = this;
-    while (root->parent)
-        root = root->parent;
+    while (root->parent) root = root->parent;
     root->pseudoModules.push_back(pseudoModule);
     return pseudoModule;
 }
@@ -228,8 +209,7 @@ int ArgSource::ProcessConditionalFile(int result) {
     compiler->DefineModuleConstants(module, reader.get());
     int stop = 0;
     for (int32_t token; !stop && (token = parser->NextToken(nullptr)) != TokEnd;) {
-        if (token == TokEofMark)
-            continue;
+        if (token == TokEofMark) continue;
         lineNumber = static_cast<uint32_t>(reader->LineNumber());
         std::string line(reader->Line(), reader->Length());
         reader->DiscardLine(false);
@@ -248,18 +228,15 @@ int ArgSource::ProcessLine(std::string& text, int& result) {
         return Fail("Error: line %lu of file \"%s\" holds a NUL byte\n",
                     static_cast<unsigned long>(lineNumber), fileName);
     char* line = TrimLine(text.data());
-    if (!*line || *line == '#' || *line == '\'')
-        return 0;
-    if (*line == '-')
-        return ParseOption(line);
+    if (!*line || *line == '#' || *line == '\'') return 0;
+    if (*line == '-') return ParseOption(line);
     result = AddSourceFile(line, projectFile != 0);
     return 0;
 }
 
 int ArgSource::ReadResponseFile(const char* path, bool report) {
     if (!path || !*path) {
-        if (report)
-            Error(messages, "Error: missing response file name\n");
+        if (report) Error(messages, "Error: missing response file name\n");
         return -1;
     }
     return ReadNested(path, report, false);
@@ -267,8 +244,7 @@ int ArgSource::ReadResponseFile(const char* path, bool report) {
 
 int ArgSource::ReadProjectFile(const char* path, bool report) {
     if (!path || !*path) {
-        if (report)
-            Error(messages, "Error: missing project file name\n");
+        if (report) Error(messages, "Error: missing project file name\n");
         return -1;
     }
     const char* extension = ExtensionOf(FileNameOf(path));
@@ -281,16 +257,14 @@ int ArgSource::ReadProjectFile(const char* path, bool report) {
 }
 
 int ArgSource::ReadNested(const char* path, bool report, bool project) {
-    if (!settings || !compiler)
-        return -1;
+    if (!settings || !compiler) return -1;
     if (Depth() >= MaxSourceDepth) {
         Error(messages, "Error: option files nested too deeply - \"%s\"\n", path);
         return -1;
     }
     std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path, "r"), fclose);
     if (!file) {
-        if (report)
-            Error(messages, "Error: can't open file \"%s\" for reading\n", path);
+        if (report) Error(messages, "Error: can't open file \"%s\" for reading\n", path);
         return -1;
     }
     ArgSource nested(path, file.get(), this);
@@ -304,8 +278,7 @@ int ArgSource::AddSourceFile(const char* name, bool relative) {
         Error(messages, "Error: missing source file name\n");
         return -1;
     }
-    if (!settings || !compiler)
-        return -1;
+    if (!settings || !compiler) return -1;
     OwnedStr copy(relative && fileName ? RelativeToFile(fileName, name) : StrDupN(name));
     ConvertSlashes(copy.get(), 1);
     size_t length = strlen(copy.get());
@@ -326,8 +299,7 @@ int ArgSource::AddSourceFile(const char* name, bool relative) {
     }
     PatternWalk walk{this, compiler, 0};
     WalkDir(pattern.c_str(), flags, FileMatched, &walk);
-    if (walk.found)
-        return 0;
+    if (walk.found) return 0;
     Error(messages, "Error: \"%s\" not found\n", name);
     return -1;
 }
@@ -384,11 +356,9 @@ int ArgSource::Fail(const char* format, ...) {
 }
 
 int ArgSource::VError(FILE* out, const char* format, va_list args) {
-    if (!out)
-        out = stderr;
+    if (!out) out = stderr;
     int printed = vfprintf(out, format, args);
-    if (!fromCommandLine)
-        printed += PrintChain(out);
+    if (!fromCommandLine) printed += PrintChain(out);
     return printed;
 }
 
@@ -417,8 +387,7 @@ int ArgSource::DefineString(const char* name, const char* text) {
 
 int ArgSource::Undefine(const char* name) {
     compiler->RemoveConstant(name);
-    if (reader)
-        reader->UndefineSymbol(name);
+    if (reader) reader->UndefineSymbol(name);
     return 0;
 }
 
@@ -428,8 +397,7 @@ int ArgSource::DefineSymbol(const char* name, const char* valueText, const char*
     if (*valueText == '"' || *valueText == '\'') {
         int length;
         const char* text = Unquote(valueText, length);
-        if (!text)
-            return Fail("Error: missing closing quote - \"%s\"\n", option);
+        if (!text) return Fail("Error: missing closing quote - \"%s\"\n", option);
         return DefineString(name, std::string(text, length).c_str());
     }
     const char* cursor = valueText;
@@ -440,21 +408,17 @@ int ArgSource::DefineSymbol(const char* name, const char* valueText, const char*
         cursor += 2;
         if (!ParseDigits(cursor, value, 16, nullptr, &overflow) || *cursor)
             return Fail("Error: badly formed hexadecimal value - \"%s\"\n", option);
-        if (overflow)
-            return Fail("Error: symbol value out of range - \"%s\"\n", option);
+        if (overflow) return Fail("Error: symbol value out of range - \"%s\"\n", option);
         return DefineNumber(name, value);
     }
     bool negative = cursor[0] == '-' && isdigit(static_cast<unsigned char>(cursor[1]));
-    if (negative)
-        ++cursor;
-    if (!isdigit(static_cast<unsigned char>(*cursor)))
-        return DefineString(name, valueText);
+    if (negative) ++cursor;
+    if (!isdigit(static_cast<unsigned char>(*cursor))) return DefineString(name, valueText);
     if (strpbrk(cursor, "eE.+-")) {
         double real;
         const char* end = cursor;
         if (!::ParseNumber(end, real) || *end)
-            return Fail("Error: badly formed floating point value - \"%s\"\n",
-                         option);
+            return Fail("Error: badly formed floating point value - \"%s\"\n", option);
         return DefineReal(name, negative ? -real : real);
     }
     if (!ParseDigits(cursor, value, 10, nullptr, &overflow) || *cursor)
@@ -473,8 +437,7 @@ int ArgSource::ParseDisassemble(const char* path) {
     }
     unsigned line;
     switch (DisassembleHexFile(path, stdout, nullptr, &line)) {
-    case 0:
-        throw RunExit{0};
+    case 0: throw RunExit{0};
     case -1:
         Error(messages, "Error: cannot open file \"%s\" for reading\n", path);
         throw RunExit{1};

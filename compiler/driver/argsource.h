@@ -55,9 +55,8 @@ public:
     int ParseOption(const char* argument);
     // Reads a number at cursor (flags: NumberFlags) that must lie in [low, high]; false
     // after a message. Digits or a suffix past 32 bits never wrap into the range.
-    bool ParseNumber(const char* option, const char* cursor, const char* valueName,
-                     uint32_t& value, int flags, char terminator, uint32_t low = 0,
-                     uint32_t high = UINT32_MAX);
+    bool ParseNumber(const char* option, const char* cursor, const char* valueName, uint32_t& value,
+                     int flags, char terminator, uint32_t low = 0, uint32_t high = UINT32_MAX);
 
     // The symbol options -D and -U.
     int DefineNumber(const char* name, uint32_t value);

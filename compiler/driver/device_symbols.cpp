@@ -16,8 +16,8 @@ const char* const JumpBufSizeName = "System.JumpBufSize";
 void Compiler::DefineDeviceSymbols(Module* module, SourceReader* reader) {
     if (!reader || !module) return;
     if (device) device->DefinePinSymbols(reader, module);
-    auto* size = new Constant(JumpBufSizeName, DtypeUInt, device ? device->JumpBufSize() : 0u,
-                              module);
+    auto* size =
+        new Constant(JumpBufSizeName, DtypeUInt, device ? device->JumpBufSize() : 0u, module);
     size->SetPredefined(true);
     reader->DefineSymbol(size);
 }

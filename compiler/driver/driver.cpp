@@ -19,16 +19,13 @@ bool DeriveOutputName(FILE* stream, RunSettings& s, int32_t codeType, const char
     Compiler* compiler = s.compiler;
     if (s.outputName) {
         const char* dot = strrchr(s.outputName, '.');
-        if (IsCCodeType(codeType) && dot && strcmp(dot, ".a") == 0)
-            s.createLibrary = 1;
+        if (IsCCodeType(codeType) && dot && strcmp(dot, ".a") == 0) s.createLibrary = 1;
         return true;
     }
-    if (s.mode == RunNoCode || !project)
-        return true;
+    if (s.mode == RunNoCode || !project) return true;
     const char* extension = compiler->OutputExtension(codeType, s.createLibrary != 0);
     s.outputName = extension ? ReplaceExtension(s.outputDirectory, project, extension) : nullptr;
-    if (s.outputName)
-        return true;
+    if (s.outputName) return true;
     fprintf(stream, "Error: can't derive an output filename from \"%s\"\n", project);
     return false;
 }
@@ -39,16 +36,14 @@ char* EntryName(const RunSettings& s) {
     Compiler* compiler = s.compiler;
     if (compiler->LanguageMode() == 2)
         return StrCat3("$", compiler->FirstModule()->Name(), nullptr);
-    if (s.entryName)
-        return StrDupN(s.entryName);
+    if (s.entryName) return StrDupN(s.entryName);
     return s.createLibrary ? nullptr : StrDupN("Main");
 }
 
 // Moves a written file into place; a failure is reported and counts as an error.
 int CommitOutput(FILE* stream, OutputFile& file, const char* message) {
     OwnedStr name(StrDupN(file.Name()));
-    if (file.Commit())
-        return 0;
+    if (file.Commit()) return 0;
     fprintf(stream, message, name.get());
     return 1;
 }
@@ -99,14 +94,13 @@ int WriteOutputs(FILE* stream, RunSettings& s, const char* project, const char* 
         fprintf(stream, "Error: can't create output file \"%s\"\n", s.outputName);
         ++errors;
     }
-    if (errors)
-        return errors;
+    if (errors) return errors;
     if (s.outputFile.IsOpen()) {
         errors += compiler->WriteOutput(project, s.outputFile.Stream(), s.outputName, entry,
                                         s.mode == RunSystemLibrary, s.createLibrary != 0);
         if (!errors)
-            errors += CommitOutput(stream, s.outputFile,
-                                   "Error: can't create output file \"%s\"\n");
+            errors +=
+                CommitOutput(stream, s.outputFile, "Error: can't create output file \"%s\"\n");
     }
     if (!errors && compiler->TargetIsAVR() && !s.noMap)
         errors += WriteMap(stream, s, project, codeType);
@@ -117,8 +111,7 @@ int WriteOutputs(FILE* stream, RunSettings& s, const char* project, const char* 
 
 RunSettings::~RunSettings() {
     CloseErrorFile();
-    if (listingScratchFile)
-        fclose(listingScratchFile);
+    if (listingScratchFile) fclose(listingScratchFile);
     std::free(entryName);
     std::free(projectName);
     std::free(apiFileName);
@@ -128,14 +121,12 @@ RunSettings::~RunSettings() {
 }
 
 void RunSettings::CloseErrorFile() {
-    if (errorFile && errorFile != stderr)
-        fclose(errorFile);
+    if (errorFile && errorFile != stderr) fclose(errorFile);
     errorFile = nullptr;
 }
 
 int RunCompile(FILE* stream, RunSettings* settings) {
-    if (!settings || !settings->compiler)
-        return 1;
+    if (!settings || !settings->compiler) return 1;
     RunSettings& s = *settings;
     Compiler* compiler = s.compiler;
     if (s.deviceParamFile.IsOpen()) {
@@ -150,8 +141,9 @@ int RunCompile(FILE* stream, RunSettings* settings) {
     const char* project = s.projectName ? s.projectName : compiler->FirstModule()->GetFilePath();
     int32_t codeType = compiler->CodeGenKind();
     if (s.createLibrary && !IsCCodeType(codeType)) {
-        fprintf(stream, "Warning: \"--create-library\" option is valid only with native mode "
-                        "targets\n");
+        fprintf(stream,
+                "Warning: \"--create-library\" option is valid only with native mode "
+                "targets\n");
         s.createLibrary = 0;
     }
     int errors = DeriveOutputName(stream, s, codeType, project) ? 0 : 1;
@@ -164,32 +156,28 @@ int RunCompile(FILE* stream, RunSettings* settings) {
             compiler->Compile(project, s.outputName, entry.get(), s.mode, s.createLibrary != 0);
             errors += compiler->MessageCount(true);
         }
-        if (!errors && s.apiFile)
-            errors += WriteApi(stream, s, project, entry.get());
+        if (!errors && s.apiFile) errors += WriteApi(stream, s, project, entry.get());
     } catch (InternalError* error) {
         PrintInternalError(stream, error);
-        if (s.Messages() != stream)
-            PrintInternalError(s.Messages(), error);
+        if (s.Messages() != stream) PrintInternalError(s.Messages(), error);
         delete error;
         return 1;
     }
     total += compiler->MessageCount(false);
     compiler->PrintMessages(s.Messages(), s.errorFormat);
     if (s.mode != RunNoCode) {
-        if (!errors)
-            errors += WriteOutputs(stream, s, project, entry.get(), codeType);
+        if (!errors) errors += WriteOutputs(stream, s, project, entry.get(), codeType);
         errors += compiler->MessageCount(true);
         total += compiler->MessageCount(false);
         compiler->PrintMessages(s.Messages(), s.errorFormat);
     }
     if (codeType == 0 && !errors && s.listingRequested) {
         FILE* listing = s.listingFile.IsOpen() ? s.listingFile.Stream() : stdout;
-        if (compiler->DiagnosticWord() & DiagVersionLines)
-            PrintVersion(listing, compiler);
+        if (compiler->DiagnosticWord() & DiagVersionLines) PrintVersion(listing, compiler);
         compiler->WriteListing(listing);
         if (s.listingFile.IsOpen())
-            errors += CommitOutput(stream, s.listingFile,
-                                   "Error: can't create listing file \"%s\"\n");
+            errors +=
+                CommitOutput(stream, s.listingFile, "Error: can't create listing file \"%s\"\n");
     }
     fflush(s.Messages());
     if (!errors && !s.quiet) {
@@ -197,8 +185,7 @@ int RunCompile(FILE* stream, RunSettings* settings) {
         compiler->WriteSummary(stdout, ", ", 0);
         printf("\n");
     }
-    if (errors)
-        return 1;
+    if (errors) return 1;
     return s.warningIsError && total ? 2 : 0;
 }
 

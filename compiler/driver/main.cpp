@@ -23,8 +23,7 @@ void SelectDefaultDevice(Compiler* compiler) {
     compiler->SetTargetDevice(1, nullptr, nullptr);
     const char* name = getenv("VANDREL_DEFAULT_TARGET_DEVICE");
     uint32_t id = name && *name ? LookupDeviceName(name) : 0;
-    if (id)
-        compiler->SetTargetDevice(id, nullptr, nullptr);
+    if (id) compiler->SetTargetDevice(id, nullptr, nullptr);
 }
 
 // Steps of the run that may end in the error limit, an internal fault or an exception.
@@ -36,8 +35,7 @@ int Guarded(RunSettings& s, bool cleanUp, Body body) {
     } catch (RunExit exit) {
         return exit.status;
     } catch (ErrException) {
-        if (!cleanUp)
-            s.compiler->PrintMessages(s.Messages(), s.errorFormat);
+        if (!cleanUp) s.compiler->PrintMessages(s.Messages(), s.errorFormat);
         fputs("Error limit reached, stopping compilation.\n", cleanUp ? stderr : s.Messages());
     } catch (const std::exception& e) {
         fprintf(stderr, "Internal error: exception \"%s\"\n", e.what());
@@ -56,8 +54,7 @@ int Run(ArgSource& args, RunSettings& s, const char* programPath) {
     OwnedStr configFile(ReplaceExtension(nullptr, programPath, ".cfg"));
     args.ReadResponseFile(configFile.get(), false);
     const char* defaultArgs = getenv("VANDREL_DEFAULT_ARGS");
-    if (defaultArgs && *defaultArgs)
-        args.ReadResponseFile(defaultArgs, true);
+    if (defaultArgs && *defaultArgs) args.ReadResponseFile(defaultArgs, true);
     int processed = args.Process();
     int status;
     if (compiler->MessageCount(true)) {
@@ -68,8 +65,7 @@ int Run(ArgSource& args, RunSettings& s, const char* programPath) {
     }
     if (s.parseTree) {
         FILE* tree = s.parseTreeFile.IsOpen() ? s.parseTreeFile.Stream() : stderr;
-        if (compiler->DiagnosticWord() & DiagVersionLines)
-            PrintVersion(tree, compiler);
+        if (compiler->DiagnosticWord() & DiagVersionLines) PrintVersion(tree, compiler);
         compiler->Dump(tree, 0);
         s.parseTreeFile.Commit();
     }

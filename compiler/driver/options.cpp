@@ -29,9 +29,7 @@ struct LongOption {
     Handler handler;
 };
 
-bool IsEmptyOrBlank(const char* value) {
-    return !*value || *value == ' ' || *value == '\t';
-}
+bool IsEmptyOrBlank(const char* value) { return !*value || *value == ' ' || *value == '\t'; }
 
 }  // namespace
 
@@ -43,8 +41,7 @@ template <typename Apply>
 int Number(ArgSource& s, const char* argument, const char* v, const char* valueName, int flags,
            uint32_t low, uint32_t high, Apply apply) {
     uint32_t value;
-    if (!s.ParseNumber(argument, v, valueName, value, flags, '\0', low, high))
-        return -1;
+    if (!s.ParseNumber(argument, v, valueName, value, flags, '\0', low, high)) return -1;
     apply(value);
     return 0;
 }
@@ -378,21 +375,17 @@ const LongOption ArgSource::OptionTable::Long[] = {
 };
 
 int ArgSource::ParseOption(const char* argument) {
-    if (!argument || !*argument)
-        return 0;
-    if (!settings || !compiler || !compiler->GetDevice())
-        return -1;
+    if (!argument || !*argument) return 0;
+    if (!settings || !compiler || !compiler->GetDevice()) return -1;
     if (*argument != '-') {
         if (strcmp(argument, "/?") == 0 || strcmp(argument, "/??") == 0) {
             PrintUsage(stdout, argument[2] == '?');
             throw RunExit{0};
         }
-        if (strncmp(argument, "/?", 2) == 0)
-            return ErrorText(argument);
+        if (strncmp(argument, "/?", 2) == 0) return ErrorText(argument);
         return AddSourceFile(argument, false);
     }
-    if (argument[1] == '-')
-        return ParseLongOption(argument);
+    if (argument[1] == '-') return ParseLongOption(argument);
     return ParseShortOption(argument);
 }
 
@@ -412,39 +405,25 @@ int ArgSource::ParseLongOption(const char* argument) {
 int ArgSource::ParseShortOption(const char* argument) {
     const char* value = argument + 2;
     switch (argument[1]) {
-    case '#':
-        return ParseDiag(argument, (std::string("=") + value).c_str());
-    case 'D':
-        return ParseDefine(argument);
+    case '#': return ParseDiag(argument, (std::string("=") + value).c_str());
+    case 'D': return ParseDefine(argument);
     case 'U':
-        if (!*value)
-            return Fail("Error: missing symbol name - \"%s\"\n", argument);
+        if (!*value) return Fail("Error: missing symbol name - \"%s\"\n", argument);
         return Undefine(value);
-    case 'I':
-        compiler->SetIncludePath(value);
-        return 0;
-    case 'c':
-        return ParseCodeType(value);
+    case 'I': compiler->SetIncludePath(value); return 0;
+    case 'c': return ParseCodeType(value);
     case 'f':
-        if (ParseFlagList(value, compiler, OptimizationFlags, false))
-            return 0;
+        if (ParseFlagList(value, compiler, OptimizationFlags, false)) return 0;
         return ParseFileOption(argument, argument[2], argument + 3);
-    case 'h':
-        return ParseHelp(argument, value);
-    case 'l':
-        return ParseLanguage(argument, value);
+    case 'h': return ParseHelp(argument, value);
+    case 'l': return ParseLanguage(argument, value);
     case 'o':
         return ParseFlagList(value, compiler, OptimizationFlags, false) ? 0 : ErrorText(argument);
-    case 's':
-        return ParseStringSize(argument, value);
-    case 't':
-        return OpenParseTree(value);
-    case 'u':
-        return ParseDisassemble(value);
-    case 'w':
-        return ParseFlagList(value, compiler, WarningFlags, true) ? 0 : ErrorText(argument);
-    default:
-        return ErrorText(argument);
+    case 's': return ParseStringSize(argument, value);
+    case 't': return OpenParseTree(value);
+    case 'u': return ParseDisassemble(value);
+    case 'w': return ParseFlagList(value, compiler, WarningFlags, true) ? 0 : ErrorText(argument);
+    default: return ErrorText(argument);
     }
 }
 
@@ -471,15 +450,13 @@ int ArgSource::ParseHelp(const char* argument, const char* suffix) {
 }
 
 bool ArgSource::BeforeModules(const char* message) {
-    if (compiler->ModuleCount() == 0)
-        return true;
+    if (compiler->ModuleCount() == 0) return true;
     Error(messages, "%s", message);
     return false;
 }
 
 int ArgSource::ForceOption(uint32_t mask) {
-    if (!BeforeModules(BeforeModulesText))
-        return -1;
+    if (!BeforeModules(BeforeModulesText)) return -1;
     compiler->SetOptionFlags(mask, 0);
     return 0;
 }
@@ -520,8 +497,8 @@ bool ArgSource::ParseNumber(const char* option, const char* cursor, const char* 
         return false;
     }
     if (exact < low || exact > high) {
-        Error(messages, "Error: %s value must be in the range %u to %u - \"%s\"\n", valueName,
-              low, high, option);
+        Error(messages, "Error: %s value must be in the range %u to %u - \"%s\"\n", valueName, low,
+              high, option);
         return false;
     }
     value = static_cast<uint32_t>(exact);
@@ -533,30 +510,22 @@ int ArgSource::ParseFileOption(const char* argument, char letter, const char* na
     switch (letter) {
     case 'a':
         if (InResponseFile())
-            return Fail("Error: nesting of response files is not allowed - \"%s\"\n",
-                         name);
+            return Fail("Error: nesting of response files is not allowed - \"%s\"\n", name);
         if (IsEmptyOrBlank(name))
             return Fail("Error: missing response file on option \"%s\"\n", argument);
         return ReadResponseFile(name, true);
     case 'p':
         if (InProjectFile())
-            return Fail("Error: nesting of project files is not allowed - \"%s\"\n",
-                         name);
+            return Fail("Error: nesting of project files is not allowed - \"%s\"\n", name);
         if (IsEmptyOrBlank(name))
             return Fail("Error: missing project file on option \"%s\"\n", argument);
         return ReadProjectFile(name, true);
-    case 'd':
-        return OpenDeviceParamFile(name);
-    case 'e':
-        return OpenErrorFile(argument, name);
-    case 'l':
-        return OpenListing(name);
-    case 'm':
-        return OpenMap(argument, name);
-    case 'o':
-        return OpenOutput(argument, name);
-    default:
-        return ErrorText(argument);
+    case 'd': return OpenDeviceParamFile(name);
+    case 'e': return OpenErrorFile(argument, name);
+    case 'l': return OpenListing(name);
+    case 'm': return OpenMap(argument, name);
+    case 'o': return OpenOutput(argument, name);
+    default: return ErrorText(argument);
     }
 }
 
@@ -565,8 +534,7 @@ int ArgSource::OpenOutput(const char* argument, const char* name) {
     std::free(settings->outputName);
     std::free(settings->outputDirectory);
     settings->outputName = settings->outputDirectory = nullptr;
-    if (!*name)
-        return Fail("Missing output filename - \"%s\"\n", argument);
+    if (!*name) return Fail("Missing output filename - \"%s\"\n", argument);
     if (IsDirectory(name)) {
         settings->outputDirectory = StrDupN(name);
         return 0;
@@ -579,24 +547,19 @@ int ArgSource::OpenOutput(const char* argument, const char* name) {
 
 int ArgSource::OpenMap(const char* argument, const char* name) {
     settings->mapFile.Discard();
-    if (!*name)
-        return Fail("Error: missing map filename - \"%s\"\n", argument);
-    if (!settings->mapFile.Open(name))
-        return Fail("Error: can't create map file \"%s\"\n", name);
+    if (!*name) return Fail("Error: missing map filename - \"%s\"\n", argument);
+    if (!settings->mapFile.Open(name)) return Fail("Error: can't create map file \"%s\"\n", name);
     return 0;
 }
 
 int ArgSource::OpenErrorFile(const char* argument, const char* name) {
-    if (!*name)
-        return Fail("Error: missing error filename - \"%s\"\n", argument);
+    if (!*name) return Fail("Error: missing error filename - \"%s\"\n", argument);
     FILE* file = fopen(name, "w");
-    if (!file)
-        return Fail("Error: can't create error file \"%s\"\n", name);
+    if (!file) return Fail("Error: can't create error file \"%s\"\n", name);
     settings->CloseErrorFile();
     settings->errorFile = file;
     // Every source that led here writes to the new file: the old one is closed.
-    for (ArgSource* source = this; source; source = source->parent)
-        source->messages = file;
+    for (ArgSource* source = this; source; source = source->parent) source->messages = file;
     compiler->SetMessageStream(file, name);
     return 0;
 }
@@ -653,14 +616,13 @@ int ArgSource::ParseCodeType(const char* value) {
     bool native = compiler->TargetIsNative();
     if (native ? !IsCCodeType(codeType) : codeType != 0)
         return Fail("Error: invalid code type specified for a %s device - \"%s\"\n",
-                     native ? "native" : "VM", value);
+                    native ? "native" : "VM", value);
     if (sys) {
         compiler->SetOptionFlags(OptStringPooling, 1);
         compiler->SetSystemLibraryBuild(1);
         settings->mode = RunSystemLibrary;
     }
-    if (lib)
-        settings->createLibrary = 1;
+    if (lib) settings->createLibrary = 1;
     compiler->SetCodeType(codeType);
     return 0;
 }
@@ -672,8 +634,7 @@ int ArgSource::ParseStringSize(const char* argument, const char* value) {
 
 int ArgSource::ParseLanguage(const char* argument, const char* value) {
     static const char* const names[] = {"vandrel", "basicx", "pbasic"};
-    if (!*value)
-        return Fail("Error: missing language name - \"%s\"\n", argument);
+    if (!*value) return Fail("Error: missing language name - \"%s\"\n", argument);
     for (int32_t mode = 0; mode < 3; ++mode) {
         if (CompareNoCase(value, names[mode]) == 0) {
             compiler->SetLanguageMode(mode);
@@ -692,8 +653,8 @@ int ArgSource::ParseTargetDevice(const char* argument, const char* value, bool c
     uint32_t id = LookupDeviceName(value);
     if (!id)
         return Fail(cpuOnly ? "Error: unrecognized target CPU - \"%s\"\n"
-                                       : "Error: unrecognized target device - \"%s\"\n",
-                     argument);
+                            : "Error: unrecognized target device - \"%s\"\n",
+                    argument);
     compiler->SetTargetDevice(id, nullptr, nullptr);
     if (!cpuOnly && settings->deviceParamFile.IsOpen())
         compiler->GetDevice()->reportParamErrors = false;
@@ -705,31 +666,28 @@ int ArgSource::ParseDeviceParameter(const char* value) {
                        "modules have been processed\n"))
         return -1;
     OwnedStr errors(compiler->SetDeviceParameter(value));
-    if (!errors)
-        return 0;
+    if (!errors) return 0;
     for (char* line = strtok(errors.get(), "\n"); line; line = strtok(nullptr, "\n"))
         Error(messages, "Error: %s\n", line);
     return -1;
 }
 
 int ArgSource::ParseTargetConfig(const char* argument, const char* rest, bool force) {
-    if (*rest && *rest != '=')
-        return ErrorText(argument);
+    if (*rest && *rest != '=') return ErrorText(argument);
     if (!BeforeModules("Error: the --target-config option must appear before any modules have "
                        "been processed\n"))
         return -1;
-    if (compiler->TargetIsTQ() && !force)
-        return 0;
+    if (compiler->TargetIsTQ() && !force) return 0;
     if (*rest == '=') {
-        if (!rest[1])
-            return Fail("Error: missing target configuration filename\n");
+        if (!rest[1]) return Fail("Error: missing target configuration filename\n");
         return ReadResponseFile(rest + 1, true);
     }
     OwnedStr name(settings->projectName ? ReplaceExtension(nullptr, settings->projectName, ".cfg")
                                         : nullptr);
     if (!name)
-        return Fail("Error: no project file has been specified from which to infer "
-                               "the target configuration filename\n");
+        return Fail(
+            "Error: no project file has been specified from which to infer "
+            "the target configuration filename\n");
     return ReadResponseFile(name.get(), true);
 }
 
@@ -737,11 +695,9 @@ int ArgSource::ParseApi(const char* argument, const char* rest) {
     settings->apiFile = 1;
     if (*rest == '(') {
         const char* close = strchr(rest, ')');
-        if (!close)
-            return Fail("Error: badly formed option \"%s\"\n", argument);
+        if (!close) return Fail("Error: badly formed option \"%s\"\n", argument);
         uint32_t width;
-        if (!ParseNumber(argument, rest + 1, "API width", width, 0, ')', 1, SignedMax))
-            return -1;
+        if (!ParseNumber(argument, rest + 1, "API width", width, 0, ')', 1, SignedMax)) return -1;
         settings->apiWidth = static_cast<int32_t>(width);
         rest = close + 1;
     }
@@ -776,8 +732,7 @@ int ArgSource::ParseOnOffDefault(const char* value, uint32_t mask, const char* m
 // --diag=, --diag+=, --diag-= and -#: set, add or clear bits of the diagnostic word.
 int ArgSource::ParseDiag(const char* argument, const char* rest) {
     char how = *rest == '+' || *rest == '-' ? *rest++ : '=';
-    if (*rest != '=')
-        return ErrorText(argument);
+    if (*rest != '=') return ErrorText(argument);
     uint32_t bits;
     if (!ParseNumber(argument, rest + 1, "diagnostic code", bits, NumberHexPrefix | NumberHexX,
                      '\0'))
@@ -793,8 +748,7 @@ int ArgSource::ParseHeapLimit(const char* argument, const char* rest) {
         return 0;
     }
     if (*rest != '=')
-        return Fail("Error: invalid character in heap limit value - \"%s\"\n",
-                     argument);
+        return Fail("Error: invalid character in heap limit value - \"%s\"\n", argument);
     uint32_t limit;
     if (!ParseNumber(argument, rest + 1, "heap limit", limit, NumberHexPrefix, '\0', 0, SignedMax))
         return -1;
@@ -805,10 +759,8 @@ int ArgSource::ParseHeapLimit(const char* argument, const char* rest) {
 int ArgSource::ParseDefine(const char* argument) {
     const char* name = argument + 2;
     const char* equals = strchr(name, '=');
-    if (name == equals || !*name)
-        return Fail("Error: missing symbol name - \"%s\"\n", argument);
-    if (!equals)
-        return DefineNumber(name, 1);
+    if (name == equals || !*name) return Fail("Error: missing symbol name - \"%s\"\n", argument);
+    if (!equals) return DefineNumber(name, 1);
     if (!equals[1]) {
         Error(messages, "Error: missing symbol value - \"%s\"\n", argument);
         return 0;

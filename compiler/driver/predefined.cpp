@@ -16,28 +16,49 @@ namespace {
 
 // Option ids of the table below.
 enum OptionId : int32_t {
-    IdAtnChar = 0, IdConsoleSpeed = 1, IdConsoleChannel = 2, IdConsolePin = 3,
-    IdPortPinEncoding = 4, IdOverload = 5, IdObjects = 6, IdBase = 7, IdStrict = 8,
-    IdLanguage = 9, IdStringSize = 10, IdAllocStr = 11, IdTargetDevice = 12,
-    IdFamily = 13, IdPackage = 14, IdProcessor = 15, IdCodeLimit = 16,
-    IdTargetCode = 17, IdNativeCodeType = 18, IdClassType = 19, IdOptFlags = 20,
-    IdOptimize = 21, IdHeapSize = 22, IdHeapReserve = 23, IdHeapLimit = 24,
-    IdMainTaskStackSize = 25, IdExtRamAble = 26, IdExtRamEnabled = 27, IdTargetIsTQ = 28,
-    IdTargetIsAVR = 29, IdRtcEnabled = 30, IdConsoleOpen = 31, IdComChannels = 32,
-    IdTimerRtc = 33, IdTimerIo = 34, IdTimerUart = 35,
+    IdAtnChar = 0,
+    IdConsoleSpeed = 1,
+    IdConsoleChannel = 2,
+    IdConsolePin = 3,
+    IdPortPinEncoding = 4,
+    IdOverload = 5,
+    IdObjects = 6,
+    IdBase = 7,
+    IdStrict = 8,
+    IdLanguage = 9,
+    IdStringSize = 10,
+    IdAllocStr = 11,
+    IdTargetDevice = 12,
+    IdFamily = 13,
+    IdPackage = 14,
+    IdProcessor = 15,
+    IdCodeLimit = 16,
+    IdTargetCode = 17,
+    IdNativeCodeType = 18,
+    IdClassType = 19,
+    IdOptFlags = 20,
+    IdOptimize = 21,
+    IdHeapSize = 22,
+    IdHeapReserve = 23,
+    IdHeapLimit = 24,
+    IdMainTaskStackSize = 25,
+    IdExtRamAble = 26,
+    IdExtRamEnabled = 27,
+    IdTargetIsTQ = 28,
+    IdTargetIsAVR = 29,
+    IdRtcEnabled = 30,
+    IdConsoleOpen = 31,
+    IdComChannels = 32,
+    IdTimerRtc = 33,
+    IdTimerIo = 34,
+    IdTimerUart = 35,
 };
 
-OptionValue Number(uint32_t value) {
-    return {OptionValue::Number, value, {}};
-}
+OptionValue Number(uint32_t value) { return {OptionValue::Number, value, {}}; }
 
-OptionValue Boolean(bool value) {
-    return {OptionValue::Boolean, value ? 1u : 0u, {}};
-}
+OptionValue Boolean(bool value) { return {OptionValue::Boolean, value ? 1u : 0u, {}}; }
 
-OptionValue Text(const char* text) {
-    return {OptionValue::Text, 0, text ? text : ""};
-}
+OptionValue Text(const char* text) { return {OptionValue::Text, 0, text ? text : ""}; }
 
 OptionValue TimerText(const Device* device, uint32_t kind) {
     OwnedStr name(device->TimerName(kind));
@@ -160,12 +181,9 @@ const OptionConstantInfo OptionConstants[40] = {
 
 OptionValue OptionConstantValue(const Compiler* compiler, const Module* module, int32_t id) {
     OptionValue value;
-    if (!compiler)
-        return value;
-    if (module && ModuleValue(module, id, value))
-        return value;
-    if (SettingValue(compiler, id, value))
-        return value;
+    if (!compiler) return value;
+    if (module && ModuleValue(module, id, value)) return value;
+    if (SettingValue(compiler, id, value)) return value;
     const Device* device = compiler->GetDevice();
     return device ? DeviceValue(compiler, device, id) : value;
 }
@@ -191,8 +209,7 @@ void RefuseValue(ExprTerm* term, bool owned) {
 
 }  // namespace
 
-OptionConstant::OptionConstant(const char* name, int32_t optionId, int32_t dataType,
-                               Block* block)
+OptionConstant::OptionConstant(const char* name, int32_t optionId, int32_t dataType, Block* block)
     : SysConstant(name, dataType, block), optionId(optionId) {}
 
 OptionConstant::~OptionConstant() { delete cachedValue; }
@@ -204,8 +221,8 @@ void OptionConstant::SetValue(ExprTerm* term, bool owned) { RefuseValue(term, ow
 // Built afresh on each request, so the value follows the settings of the moment.
 ExprTerm* OptionConstant::GetValue() {
     delete cachedValue;
-    cachedValue = OptionTerm(block, dataType, OptionConstantValue(GetCompiler(), GetModule(),
-                                                                  optionId));
+    cachedValue =
+        OptionTerm(block, dataType, OptionConstantValue(GetCompiler(), GetModule(), optionId));
     return cachedValue;
 }
 

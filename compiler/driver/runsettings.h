@@ -34,12 +34,12 @@ struct RunSettings {
     uint8_t warningIsError = 0;
     char* entryName = nullptr;
     FILE* listingScratchFile = nullptr;
-    OutputFile listingFile;     // not open: standard output
+    OutputFile listingFile;  // not open: standard output
     OutputFile mapFile;
     OutputFile outputFile;
-    FILE* errorFile = nullptr;  // standard error unless --error=<file>
-    OutputFile parseTreeFile;   // not open: standard error
-    OutputFile deviceParamFile; // may be attached to standard output
+    FILE* errorFile = nullptr;   // standard error unless --error=<file>
+    OutputFile parseTreeFile;    // not open: standard error
+    OutputFile deviceParamFile;  // may be attached to standard output
     char* projectName = nullptr;
     char* apiFileName = nullptr;
     char* outputName = nullptr;

@@ -89,12 +89,11 @@ const UsageLine ShortUsage[] = {
 // One help line per flag that has help text, then the line of the all-flags name and the
 // asterisk note.
 void PrintFlagHelp(FILE* stream, const char* indent, const FlagTable& table) {
-    if (!indent)
-        indent = "";
+    if (!indent) indent = "";
     for (const FlagRow& flag : std::span(table.rows, table.count)) {
         if (flag.help)
-            fprintf(stream, "%s  %c%-*s- %s\n", indent, flag.byDefault ? '*' : ' ',
-                    table.nameWidth, flag.longName ? flag.longName : flag.name, flag.help);
+            fprintf(stream, "%s  %c%-*s- %s\n", indent, flag.byDefault ? '*' : ' ', table.nameWidth,
+                    flag.longName ? flag.longName : flag.name, flag.help);
     }
     fprintf(stream, "%s   %-*s- %s\n", indent, table.nameWidth, table.allName, table.allHelp);
     fprintf(stream, "%s  ^ asterisk prefix indicates default flags\n", indent);
@@ -107,8 +106,7 @@ bool IsName(const char* text, size_t length, const char* name) {
 
 // The bits of a flag name of the given length; 0 when the table has no such name.
 uint32_t FlagMask(const char* text, size_t length, const FlagTable& table) {
-    if (IsName(text, length, table.allName))
-        return table.allMask;
+    if (IsName(text, length, table.allName)) return table.allMask;
     for (const FlagRow& flag : std::span(table.rows, table.count)) {
         if (IsName(text, length, flag.name) || IsName(text, length, flag.longName))
             return flag.mask;
@@ -132,26 +130,22 @@ const FlagRow WarningRows[] = {
 
 }  // namespace
 
-const FlagTable OptimizationFlags = {OptimizationRows, std::size(OptimizationRows), "optimize",
+const FlagTable OptimizationFlags = {OptimizationRows, std::size(OptimizationRows),     "optimize",
                                      AllOptimizations, "all affirmative optimizations", 20};
-const FlagTable WarningFlags = {WarningRows, std::size(WarningRows), "warnings", AllWarnings,
-                                "all warning types", 21};
+const FlagTable WarningFlags = {WarningRows, std::size(WarningRows), "warnings",
+                                AllWarnings, "all warning types",    21};
 
 uint32_t LookupFlag(const char*& cursor, const FlagTable& table) {
     size_t length = strcspn(cursor, ",");
     uint32_t mask = FlagMask(cursor, length, table);
-    if (mask)
-        cursor += length;
+    if (mask) cursor += length;
     return mask;
 }
 
-uint32_t LookupWarningFlag(const char* name) {
-    return LookupFlag(name, WarningFlags);
-}
+uint32_t LookupWarningFlag(const char* name) { return LookupFlag(name, WarningFlags); }
 
 bool ParseFlagList(const char* text, Compiler* compiler, const FlagTable& table, bool warnings) {
-    if (!text || !*text || !compiler)
-        return false;
+    if (!text || !*text || !compiler) return false;
     while (*text) {
         int mode = 0;
         if (strncmp(text, "no-", 3) == 0) {
@@ -159,14 +153,12 @@ bool ParseFlagList(const char* text, Compiler* compiler, const FlagTable& table,
             text += 3;
         }
         uint32_t mask = LookupFlag(text, table);
-        if (!mask)
-            return false;
+        if (!mask) return false;
         if (warnings)
             compiler->SetWarningFlags(mask, mode);
         else
             compiler->SetOptionFlags(mask, mode);
-        if (*text == ',')
-            ++text;
+        if (*text == ',') ++text;
     }
     return true;
 }
@@ -184,8 +176,7 @@ void PrintUsage(FILE* stream, bool full) {
     fputs("Options:\n", stream);
     for (const UsageLine& line : LongUsage)
         fprintf(stream, " %-31s%s\n", line.form, line.description);
-    if (!full)
-        return;
+    if (!full) return;
     fputs("\nShort form options:\n", stream);
     for (const UsageLine& line : ShortUsage) {
         fprintf(stream, " %-24s%s\n", line.form, line.description);
@@ -201,23 +192,19 @@ void PrintUsage(FILE* stream, bool full) {
 }
 
 void PrintVersion(FILE* stream, Compiler* compiler) {
-    if (stream && compiler)
-        fprintf(stream, "Version %s\n", compiler->VersionString());
+    if (stream && compiler) fprintf(stream, "Version %s\n", compiler->VersionString());
 }
 
 char* TrimLine(char* text) {
-    while (*text == ' ' || *text == '\t')
-        ++text;
+    while (*text == ' ' || *text == '\t') ++text;
     size_t n = strlen(text);
-    while (n > 0 && strchr(" \t\r\n\v\f", text[n - 1]))
-        text[--n] = '\0';
+    while (n > 0 && strchr(" \t\r\n\v\f", text[n - 1])) text[--n] = '\0';
     return text;
 }
 
 const char* Unquote(const char* text, int& length) {
     length = static_cast<int>(strlen(text));
-    if (*text != '"' && *text != '\'')
-        return text;
+    if (*text != '"' && *text != '\'') return text;
     if (length < 2 || text[length - 1] != *text) {
         length = 0;
         return nullptr;

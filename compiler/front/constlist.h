@@ -17,5 +17,4 @@ ExprList* ParseConstExprList(Symbol* owner, Parser* parser, SourceReader* reader
                              bool parameterWording);
 // The list that text holds, read by a short-lived parser of module; null when the text
 // holds no complete list.
-ExprList* ParseInitializerList(Compiler* compiler, Module* module, Symbol* owner,
-                               const char* text);
+ExprList* ParseInitializerList(Compiler* compiler, Module* module, Symbol* owner, const char* text);

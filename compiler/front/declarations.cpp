@@ -459,8 +459,8 @@ Variable* ParserBase::DeclareClassMember(const char* name, const DimRecord* reco
                                          uint32_t word, uint32_t line) {
     if (!currentClass) return nullptr;
     if (word & DeclStatic) {
-        Variable* variable = currentClass->AddVariable(name, record, type, nullptr, word,
-                                                       module, line);
+        Variable* variable =
+            currentClass->AddVariable(name, record, type, nullptr, word, module, line);
         if (variable) TraceEvent(EventStaticMember, variable, 0);
         return variable;
     }
@@ -469,8 +469,8 @@ Variable* ParserBase::DeclareClassMember(const char* name, const DimRecord* reco
               (word & DeclPersistent) ? "Persistent" : "ProgMem");
         return nullptr;
     }
-    Variable* member = currentClass->AddMember(name, record, type, nullptr, word, module, line,
-                                               false);
+    Variable* member =
+        currentClass->AddMember(name, record, type, nullptr, word, module, line, false);
     if (member) TraceEvent(EventClassMember, member, 0);
     return member;
 }
@@ -744,8 +744,8 @@ Symbol* ParserBase::DeclareAlias(char* name, DimTable* dims, int32_t token, Expr
         Error(MsgError, "an Alias cannot be a member of a class");
         dims->Clear();
         if (!currentClass) return nullptr;
-        Variable* member = currentClass->AddVariable(name, nullptr, DtypeUndefined, nullptr,
-                                                     word, module, CurrentLine());
+        Variable* member = currentClass->AddVariable(name, nullptr, DtypeUndefined, nullptr, word,
+                                                     module, CurrentLine());
         if (member) TraceEvent(EventClassMember, member, 0);
         return nullptr;
     }

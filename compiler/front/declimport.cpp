@@ -51,9 +51,9 @@ bool IsCopyConstructor(const ExtSym* constructor) {
     if (!only || ExtSymTab::Following(only) || only->DataType() != DtypeClass) return false;
     const std::string& type = only->typeRef;
     const std::string& name = constructor->declName;
-    return type == name || (type.size() > name.size() + 2 &&
-                            type.compare(type.size() - name.size() - 2, std::string::npos,
-                                         "::" + name) == 0);
+    return type == name ||
+           (type.size() > name.size() + 2 &&
+            type.compare(type.size() - name.size() - 2, std::string::npos, "::" + name) == 0);
 }
 
 // Number suffixes of C literals ("1.5f", "10UL") that say nothing about the value.
@@ -128,8 +128,7 @@ Constant* MacroConstant(const ExtSym* macro, Block* block) {
     case DtypeIntegral:
         if (!ReadMacroNumber(text, number)) return nullptr;
         return new Constant(name, DtypeIntegral, number, block);
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -185,20 +184,13 @@ int32_t DeclReader::AddDeclarations(const StringList* names, bool isQuiet) {
         case ExtType:
         case ExtStruct:
         case ExtUnion:
-        case ExtEnumeration:
-            errors += ImportType(d->context, d);
-            break;
-        case ExtFunction:
-            errors += ImportFunction(d->context, d, TypeFlags());
-            break;
-        case ExtVariable:
-            errors += ImportVariable(d->context, d, VariableFlags());
-            break;
+        case ExtEnumeration: errors += ImportType(d->context, d); break;
+        case ExtFunction: errors += ImportFunction(d->context, d, TypeFlags()); break;
+        case ExtVariable: errors += ImportVariable(d->context, d, VariableFlags()); break;
         case ExtDefine:
             if (allMacros || (names && names->Find(d->Key()) >= 0)) ImportDefine(d);
             break;
-        default:
-            break;
+        default: break;
         }
         LeaveNamespaces();
     }
@@ -236,14 +228,9 @@ int32_t DeclReader::ImportType(ContextSym* context, ExtSym* d) {
             made = currentStruct =
                 static_cast<Struct*>(module->DeclareUnion(name, PrivateImport()));
             break;
-        case ExtEnumeration:
-            made = module->DeclareEnum(name, PrivateImport());
-            break;
-        case ExtClass:
-            made = currentClass = DeclareClass(name, target);
-            break;
-        default:
-            return errors;
+        case ExtEnumeration: made = module->DeclareEnum(name, PrivateImport()); break;
+        case ExtClass: made = currentClass = DeclareClass(name, target); break;
+        default: return errors;
         }
     } catch (SymException code) {
         return errors + ReportClash(d, code);
@@ -253,8 +240,8 @@ int32_t DeclReader::ImportType(ContextSym* context, ExtSym* d) {
     made->SetFlags(made->Flags() | SymExternalCName | SymExternalFile);
     if (target != d) made->SetSortName(target->declName.c_str(), true);
     // C knows a structure or union by its tag only with its keyword.
-    if (target == d && codeType != CodeTypeCpp && (target->declKind == ExtStruct ||
-                                                   target->declKind == ExtUnion))
+    if (target == d && codeType != CodeTypeCpp &&
+        (target->declKind == ExtStruct || target->declKind == ExtUnion))
         made->SetExplicitCName(
             (std::string(static_cast<Struct*>(made)->CKeyword()) + " " + name).c_str());
     if (target->declKind == ExtEnumeration)
@@ -275,9 +262,9 @@ int32_t DeclReader::ImportType(ContextSym* context, ExtSym* d) {
 Class* DeclReader::DeclareClass(const char* name, const ExtSym* type) {
     const ExtSym* base = type->baseClass;
     const uint32_t flags = TypeFlags() | (codeType == CodeTypeCpp ? uint32_t{ClassCpp} : 0u);
-    auto* made = new Class(name, module, flags,
-                           base && !base->declName.empty() ? base->declName.c_str() : nullptr,
-                           nullptr);
+    auto* made =
+        new Class(name, module, flags,
+                  base && !base->declName.empty() ? base->declName.c_str() : nullptr, nullptr);
     made->SetLine(type->Line());
     return static_cast<Class*>(module->DeclareClass(made, PrivateImport()));
 }
@@ -300,8 +287,7 @@ int32_t DeclReader::ImportMembers(ExtSym* type) {
     if (!scope || (!currentStruct && !currentClass)) return 0;
     int32_t errors = 0;
     for (ExtSym* m = scope->FirstMember(); m; m = m->nextMember) {
-        if ((m->attrFlags & ExtAttrPrivate) || (currentStruct && m->declKind != ExtField))
-            continue;
+        if ((m->attrFlags & ExtAttrPrivate) || (currentStruct && m->declKind != ExtField)) continue;
         errors += ImportMember(scope, m);
     }
     return errors;
@@ -314,18 +300,14 @@ int32_t DeclReader::ImportMember(ContextSym* scope, ExtSym* m) {
     const uint32_t flags = m->Flags();
     const uint32_t methodFlags = (flags & MethodAttributes) | SymExternalCName | SymExternalFile;
     switch (m->declKind) {
-    case ExtField:
-        return ImportVariable(scope, m, flags & ~ExtAttrStatic);
-    case ExtVariable:
-        return ImportVariable(scope, m, flags | ExtAttrStatic);
-    case ExtMethod:
-        return ImportFunction(scope, m, methodFlags);
+    case ExtField: return ImportVariable(scope, m, flags & ~ExtAttrStatic);
+    case ExtVariable: return ImportVariable(scope, m, flags | ExtAttrStatic);
+    case ExtMethod: return ImportFunction(scope, m, methodFlags);
     case ExtConstructor:
         if (IsCopyConstructor(m)) return 0;
         m->SetDataType(DtypeSub);
         return ImportFunction(scope, m, methodFlags);
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -443,8 +425,8 @@ int32_t DeclReader::ImportVariable(ContextSym* context, ExtSym* d, uint32_t flag
     if (currentStruct) {
         variable = currentStruct->AddMember(name, dimensions, code, flags, module, d->Line());
     } else if (currentClass && (flags & ExtAttrStatic)) {
-        variable = currentClass->AddVariable(name, dimensions, code, typeText,
-                                             flags | ClassStatic, module, d->Line());
+        variable = currentClass->AddVariable(name, dimensions, code, typeText, flags | ClassStatic,
+                                             module, d->Line());
     } else if (currentClass) {
         variable = currentClass->AddMember(name, dimensions, code, typeText, flags, module,
                                            d->Line(), false);

@@ -30,17 +30,20 @@ bool IsNamedTypeCode(int32_t code) {
     case DtypeStruct:
     case DtypeClassType:
     case DtypeClass:
-    case DtypeUnionType:
-        return true;
-    default:
-        return false;
+    case DtypeUnionType: return true;
+    default: return false;
     }
 }
 
 DeclReader::DeclReader(Compiler* owner, Module* importer, uint32_t flags, uint32_t atLine,
                        ExtFileList* list, const char* header, const char* text)
-    : compiler(owner), module(importer), importFlags(flags), line(atLine), imported(list),
-      headerPath(header), headerText(text ? text : header) {
+    : compiler(owner),
+      module(importer),
+      importFlags(flags),
+      line(atLine),
+      imported(list),
+      headerPath(header),
+      headerText(text ? text : header) {
     if (compiler) {
         codeType = compiler->GetCodeType();
         if (Device* device = compiler->GetDevice()) processor = device->processor.get();
@@ -129,8 +132,7 @@ void DeclReader::Resolve(ExtSym* d) {
     switch (d->declKind) {
     case ExtStruct:
     case ExtEnumeration:
-    case ExtDefine:
-        return;
+    case ExtDefine: return;
     case ExtClass:
         d->resolving = true;
         if (ExtSym* base = ResolveKey(d->extra)) {
@@ -140,8 +142,7 @@ void DeclReader::Resolve(ExtSym* d) {
         }
         d->resolving = false;
         return;
-    default:
-        break;
+    default: break;
     }
     if (d->DataType() != 0) return;
     if (d->declKind == ExtType && !d->declName.empty() && processor) {

@@ -31,8 +31,8 @@ bool IsNamedTypeCode(int32_t code);
 // An error of an import at the module's line; the system module (an import of the
 // command line before any module) has no messages of its own, so there it has no
 // position. Answers 1.
-int32_t ReportImportError(Compiler* compiler, Module* module, uint32_t line,
-                          const char* format, ...) __attribute__((format(printf, 4, 5)));
+int32_t ReportImportError(Compiler* compiler, Module* module, uint32_t line, const char* format,
+                          ...) __attribute__((format(printf, 4, 5)));
 
 class DeclReader {
 public:

@@ -85,12 +85,10 @@ Expression* ParserBase::MakeConstant(int32_t kind, const TokenValue& literal) {
     case TokInteger:
         return Placed(
             ExprTerm::NewConstant(block, DtypeIntegral, static_cast<uint32_t>(literal.integer)));
-    case TokReal:
-        return Placed(ExprTerm::NewConstant(block, DtypeReal, literal.real));
+    case TokReal: return Placed(ExprTerm::NewConstant(block, DtypeReal, literal.real));
     case TokStringLit:
         return Placed(ExprTerm::NewString(block, literal.text ? literal.text : "", true));
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 

@@ -21,9 +21,9 @@ struct ParseTables {
     const int16_t* table;          // shift (> 0), reduce (< 0), 0 or NoParseEntry = error
     const int16_t* check;
     int32_t finalState;
-    int32_t lastIndex;      // of table and check
-    int32_t terminalCount;  // the first nonterminal's number
-    int32_t ruleCount;      // entries of ruleLeft and ruleLength
+    int32_t lastIndex;               // of table and check
+    int32_t terminalCount;           // the first nonterminal's number
+    int32_t ruleCount;               // entries of ruleLeft and ruleLength
     const char* const* symbolNames;  // by symbol number; a token's text in double quotes
 };
 

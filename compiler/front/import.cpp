@@ -189,16 +189,11 @@ ExtSym* NewDeclaration(const ElementRow& row, const std::string& key, const XmlA
 // The data type of a macro by the first letter of its type.
 int32_t MacroType(const std::string& type) {
     switch (type.empty() ? 0 : type[0]) {
-    case 'C':
-        return DtypeByte;
-    case 'F':
-        return DtypeSng;
-    case 'N':
-        return DtypeIntegral;
-    case 'S':
-        return DtypeStr;
-    default:
-        return 0;
+    case 'C': return DtypeByte;
+    case 'F': return DtypeSng;
+    case 'N': return DtypeIntegral;
+    case 'S': return DtypeStr;
+    default: return 0;
     }
 }
 
@@ -235,9 +230,7 @@ void XMLCALL OnXmlStartElement(void* data, const char* element, const char** att
     DeclReader& reader = *state->reader;
     const XmlAttributes& a = state->attributes;
     switch (row->role) {
-    case RoleNamespace:
-        reader.DefineNamespace(a.id, a.name, a.context);
-        return;
+    case RoleNamespace: reader.DefineNamespace(a.id, a.name, a.context); return;
     case RoleBase:
         // Only the first base of a class counts.
         if (state->currentClass && !a.type.empty()) {
@@ -246,9 +239,7 @@ void XMLCALL OnXmlStartElement(void* data, const char* element, const char** att
         }
         return;
     case RoleArgument:
-    case RoleEnumValue:
-        ReadMember(state, *row);
-        return;
+    case RoleEnumValue: ReadMember(state, *row); return;
     case RoleFile: {
         ExtSym* file = NewDeclaration(*row, a.id, a);
         OwnedStr normalized(CopyNormalizedPath(a.name.c_str()));
@@ -263,8 +254,7 @@ void XMLCALL OnXmlStartElement(void* data, const char* element, const char** att
         reader.AddToContext(macro, a.context);
         return;
     }
-    default:
-        break;
+    default: break;
     }
     ExtSym* d = NewDeclaration(*row, a.id, a);
     d->typeRef = row->role == RoleFunction ? a.returns : a.type;
@@ -282,15 +272,12 @@ void XMLCALL OnXmlStartElement(void* data, const char* element, const char** att
         state->state = row->state;
         state->memberTable = d->MemberTable(ExtTableArguments, a.name.c_str());
         break;
-    case RoleDestructor:
-        state->state = row->state;
-        break;
+    case RoleDestructor: state->state = row->state; break;
     case RoleEnumeration:
         state->state = InEnumeration;
         state->memberTable = d->MemberTable(ExtTableEnumValues, a.name.c_str());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -299,9 +286,7 @@ void XMLCALL OnXmlEndElement(void* data, const char*) {
     state->depth--;
     switch (state->state) {
     case InArgument:
-    case InEnumValue:
-        state->state = state->savedState;
-        break;
+    case InEnumValue: state->state = state->savedState; break;
     case InFunction:
     case InMethod:
     case InEnumeration:
@@ -309,8 +294,7 @@ void XMLCALL OnXmlEndElement(void* data, const char*) {
         state->state = InNothing;
         state->argumentCount = 0;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

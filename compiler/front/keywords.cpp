@@ -7,7 +7,8 @@
 
 namespace {
 
-#define END_ROW {"\x7f", 0, 0, 0}
+#define END_ROW \
+    { "\x7f", 0, 0, 0 }
 
 const Keyword MainRows[] = {
     {"abstract", KwKeyword, 390, KwNotBasicX | KwClasses},

@@ -10,7 +10,7 @@ class ParserBase;
 
 // Context bits of a row.
 enum KeywordContext : uint16_t {
-    KwReserved = 0x01,   // reserved word without meaning
+    KwReserved = 0x01,  // reserved word without meaning
     KwKeyword = 0x02,
     KwDirective = 0x10,  // conditional-compilation directive
 };
@@ -18,10 +18,10 @@ enum KeywordContext : uint16_t {
 // Conditions of a row.
 enum KeywordFlag : uint16_t {
     KwNotBasicX = 0x001,
-    KwNativeOnly = 0x020,   // code type C or C++
-    KwClasses = 0x040,      // option OptObjects
-    KwReferences = 0x080,   // option OptReferences
-    KwNamespaces = 0x100,   // option OptNamespaces or OptObjects
+    KwNativeOnly = 0x020,  // code type C or C++
+    KwClasses = 0x040,     // option OptObjects
+    KwReferences = 0x080,  // option OptReferences
+    KwNamespaces = 0x100,  // option OptNamespaces or OptObjects
 };
 
 struct Keyword {

@@ -49,7 +49,6 @@ enum PinState : int32_t {
     StateOpenDrain = 9,
 };
 
-
 // The letter of a port word by its port number (PortQ is port 15).
 char PortLetter(uint32_t port) { return port == 15 ? 'Q' : static_cast<char>('A' + port); }
 
@@ -251,28 +250,27 @@ void ParserBase::ConfigurePort(int32_t target, uint32_t number, const char* text
         }
         const int c = std::toupper(static_cast<unsigned char>(*p));
         switch (c) {
-            case '0': SetDrive(record, bit, true, false, false, false); break;
-            case '1': SetDrive(record, bit, true, true, false, false); break;
-            case 'P':
-            case 'U': SetDrive(record, bit, false, false, true, false); break;
-            case 'D':
-                if (processor->SupportsPullDown(static_cast<uint32_t>(port)))
-                    SetDrive(record, bit, false, false, false, true);
-                else
-                    Error(MsgError, "input with pulldown is not supported on the %s",
-                          deviceText.c_str());
-                break;
-            case 'T': SetDrive(record, bit, false, false, false, false); break;
-            case 'I':
-            case 'N':
-                if (processor->SupportsPinInversion(static_cast<uint32_t>(port)))
-                    Put(record.inversion, bit, c == 'I');
-                else
-                    Error(MsgError, "I/O pin inversion is not supported on the %s",
-                          deviceText.c_str());
-                break;
-            case 'X': break;
-            default: valid = false; continue;
+        case '0': SetDrive(record, bit, true, false, false, false); break;
+        case '1': SetDrive(record, bit, true, true, false, false); break;
+        case 'P':
+        case 'U': SetDrive(record, bit, false, false, true, false); break;
+        case 'D':
+            if (processor->SupportsPullDown(static_cast<uint32_t>(port)))
+                SetDrive(record, bit, false, false, false, true);
+            else
+                Error(MsgError, "input with pulldown is not supported on the %s",
+                      deviceText.c_str());
+            break;
+        case 'T': SetDrive(record, bit, false, false, false, false); break;
+        case 'I':
+        case 'N':
+            if (processor->SupportsPinInversion(static_cast<uint32_t>(port)))
+                Put(record.inversion, bit, c == 'I');
+            else
+                Error(MsgError, "I/O pin inversion is not supported on the %s", deviceText.c_str());
+            break;
+        case 'X': break;
+        default: valid = false; continue;
         }
         const bool exists = (usable & bit) != 0;
         if (target == PinTargetPort && exists == (c == 'X'))
@@ -328,39 +326,39 @@ void ParserBase::SetPinState(uint32_t pin, int32_t state, bool designator) {
     compiler->GetPortConfig(portNumber, record);
     const std::string deviceText = DeviceText();
     switch (state) {
-        case StateOutputLow: SetDrive(record, bit, true, false, false, false); break;
-        case StateOutputHigh: SetDrive(record, bit, true, true, false, false); break;
-        case StateInputTriState: SetDrive(record, bit, false, false, false, false); break;
-        case StateInputPullUp: SetDrive(record, bit, false, false, true, false); break;
-        case StateInputPullDown:
-            if (!processor->SupportsPullDown(portNumber)) {
-                Error(MsgError, "the %s does not support input with pulldown on pin %s",
-                      deviceText.c_str(), pinText);
-                return;
-            }
-            SetDrive(record, bit, false, false, false, true);
-            break;
-        case StateInvert:
-        case StateNotInverted:
-            if (!processor->SupportsPinInversion(portNumber)) {
-                Error(MsgError, "the %s does not support I/O pin inversion on pin %s",
-                      deviceText.c_str(), pinText);
-                return;
-            }
-            Put(record.inversion, bit, state == StateInvert);
-            break;
-        case StateOpenDrain:
-            if (!processor->SupportsOpenDrain(portNumber)) {
-                Error(MsgError, "the %s does not support open drain output on pin %s",
-                      deviceText.c_str(), pinText);
-                return;
-            }
-            record.extraMask |= bit;
-            break;
-        default:
-            Error(MsgError, "invalid pin state specified (%u) for pin %s",
-                  static_cast<unsigned>(state), pinText);
+    case StateOutputLow: SetDrive(record, bit, true, false, false, false); break;
+    case StateOutputHigh: SetDrive(record, bit, true, true, false, false); break;
+    case StateInputTriState: SetDrive(record, bit, false, false, false, false); break;
+    case StateInputPullUp: SetDrive(record, bit, false, false, true, false); break;
+    case StateInputPullDown:
+        if (!processor->SupportsPullDown(portNumber)) {
+            Error(MsgError, "the %s does not support input with pulldown on pin %s",
+                  deviceText.c_str(), pinText);
             return;
+        }
+        SetDrive(record, bit, false, false, false, true);
+        break;
+    case StateInvert:
+    case StateNotInverted:
+        if (!processor->SupportsPinInversion(portNumber)) {
+            Error(MsgError, "the %s does not support I/O pin inversion on pin %s",
+                  deviceText.c_str(), pinText);
+            return;
+        }
+        Put(record.inversion, bit, state == StateInvert);
+        break;
+    case StateOpenDrain:
+        if (!processor->SupportsOpenDrain(portNumber)) {
+            Error(MsgError, "the %s does not support open drain output on pin %s",
+                  deviceText.c_str(), pinText);
+            return;
+        }
+        record.extraMask |= bit;
+        break;
+    default:
+        Error(MsgError, "invalid pin state specified (%u) for pin %s", static_cast<unsigned>(state),
+              pinText);
+        return;
     }
     compiler->SetPortConfig(portNumber, record);
     pinConfigGiven = true;

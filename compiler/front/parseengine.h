@@ -109,7 +109,7 @@ inline int32_t GotoState(const ParseTables& t, int32_t nonterminal, int32_t expo
 // terminal; shifted tells whether terminal is then shifted, else it is an error there,
 // and kept how many of the given states are left untouched.
 inline std::vector<int32_t> ReduceOn(const ParseTables& t, const int16_t* states, int32_t depth,
-                              int32_t terminal, bool& shifted, size_t& kept) {
+                                     int32_t terminal, bool& shifted, size_t& kept) {
     std::vector<int32_t> stack(states, states + depth);
     shifted = false;
     kept = stack.size();
@@ -132,7 +132,8 @@ inline std::vector<int32_t> ReduceOn(const ParseTables& t, const int16_t* states
     return stack;
 }
 
-inline bool AcceptsToken(const ParseTables& t, const int16_t* states, int32_t depth, int32_t terminal) {
+inline bool AcceptsToken(const ParseTables& t, const int16_t* states, int32_t depth,
+                         int32_t terminal) {
     bool shifted = false;
     size_t kept = 0;
     ReduceOn(t, states, depth, terminal, shifted, kept);
@@ -143,7 +144,7 @@ inline bool AcceptsToken(const ParseTables& t, const int16_t* states, int32_t de
 // from: the reductions on terminal leave the states below from alone, and the first
 // state that recovery finds taking the error token is at from or above.
 inline bool ErrorTakenWithin(const ParseTables& t, const int16_t* states, int32_t depth,
-                      int32_t terminal, int32_t from) {
+                             int32_t terminal, int32_t from) {
     bool shifted = false;
     size_t kept = 0;
     const std::vector<int32_t> stack = ReduceOn(t, states, depth, terminal, shifted, kept);
@@ -211,8 +212,7 @@ public:
                 Shift(action);
                 continue;
             }
-            const int32_t rule = action == NoParseEntry ? t.defaultAction[stacks.State()]
-                                                        : -action;
+            const int32_t rule = action == NoParseEntry ? t.defaultAction[stacks.State()] : -action;
             if (action != 0 && rule > 0) {
                 Reduce(rule);
                 continue;

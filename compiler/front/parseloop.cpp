@@ -155,11 +155,13 @@ void Parser::ReportMissingEndOfModule() {
 
 void Parser::ReportMisplacedElement() {
     if (lineFirstToken == TokOption)
-        GrammarError("Option directives must precede all program element definitions (e.g. "
-                     "Sub, Const, Dim, etc.)");
+        GrammarError(
+            "Option directives must precede all program element definitions (e.g. "
+            "Sub, Const, Dim, etc.)");
     else if (lineFirstToken == TokModule)
-        GrammarError("the Module directive must precede all program element definitions "
-                     "(e.g. Sub, Const, Dim, etc.)");
+        GrammarError(
+            "the Module directive must precede all program element definitions "
+            "(e.g. Sub, Const, Dim, etc.)");
     else if (GetOptions() & OptObjects)
         GrammarError("expected Class, Sub, Function, Declare, Dim, Const, Structure or Enum");
     else

@@ -12,8 +12,10 @@
 #include "compiler/front/tokenizer.h"
 
 Parser::Parser(Compiler* compiler, Module* module, bool temporary)
-    : ParserBase(compiler, module), temporary(temporary),
-      varAttrTexts(new StringList(false, 0, 20)), procAttrTexts(new StringList(false, 0, 20)) {
+    : ParserBase(compiler, module),
+      temporary(temporary),
+      varAttrTexts(new StringList(false, 0, 20)),
+      procAttrTexts(new StringList(false, 0, 20)) {
     lastToken = TokEol;
     lineFirstToken = TokEofMark;
 }
@@ -173,9 +175,7 @@ int32_t Parser::SingleLineIfFilter(TokenValue* value) {
         ifState = 6;
         resumeState = 0;
         return Synthesized(value, TokEndIf);
-    default:
-        ifState = resumeState;
-        return Synthesized(value, TokEol);
+    default: ifState = resumeState; return Synthesized(value, TokEol);
     }
 }
 

@@ -60,7 +60,9 @@ int32_t ParserBase::CodeType() const {
     return compiler && compiler->GetCodeGen() ? compiler->CodeGenKind() : 5;
 }
 
-Module* ParserBase::SystemModule() const { return compiler ? compiler->GetSystemModule() : nullptr; }
+Module* ParserBase::SystemModule() const {
+    return compiler ? compiler->GetSystemModule() : nullptr;
+}
 
 Constant* ParserBase::FindDefine(const char* name) const {
     return reader ? reader->FindDefine(name) : nullptr;

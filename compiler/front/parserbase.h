@@ -229,8 +229,7 @@ public:
     Symbol* DeclareEnumConstant(char* name, char* enumName, Expression* value, uint32_t word);
     void SetProgMemInitFile(Symbol* symbol, char* file, int32_t first, int32_t second);
     // A refused declaration: the duplicate or illegal-name message.
-    void ReportSymbolException(const char* name, const char* text, int32_t code,
-                               Symbol* existing);
+    void ReportSymbolException(const char* name, const char* text, int32_t code, Symbol* existing);
 
     // ---- Classes, namespaces and procedures ----
     bool BeginClass(char* name, uint32_t word, char* baseName, StringList* includes);

@@ -42,8 +42,11 @@ DataExpr::DataExpr(Block* block, int32_t op, Expression* value, Expression* coun
     : Expression(block, DtypeNull), op(op), value(value), count(count), size(size) {}
 
 DataExpr::DataExpr(const DataExpr& other)
-    : Expression(other), op(other.op), value(CloneOf(other.value, true)),
-      count(CloneOf(other.count, true)), size(other.size) {}
+    : Expression(other),
+      op(other.op),
+      value(CloneOf(other.value, true)),
+      count(CloneOf(other.count, true)),
+      size(other.size) {}
 
 DataExpr::~DataExpr() {
     delete value;
@@ -98,11 +101,18 @@ void SysFuncList::MarkUnused() {
 
 FmtExpr::FmtExpr(Block* block, int32_t format, Expression* operand, Expression* second,
                  uint16_t digits)
-    : Expression(block, DtypeStr), format(format), operand(operand), second(second), digits(digits) {}
+    : Expression(block, DtypeStr),
+      format(format),
+      operand(operand),
+      second(second),
+      digits(digits) {}
 
 FmtExpr::FmtExpr(const FmtExpr& other)
-    : Expression(other), format(other.format), operand(CloneOf(other.operand, true)),
-      second(CloneOf(other.second, true)), digits(other.digits) {
+    : Expression(other),
+      format(other.format),
+      operand(CloneOf(other.operand, true)),
+      second(CloneOf(other.second, true)),
+      digits(other.digits) {
     for (int32_t i = 0; i < other.routines.Count(); i++) routines.Add(other.routines.GetAt(i));
 }
 
@@ -160,9 +170,15 @@ int32_t FmtExpr::Check(int32_t mode, uint32_t flags) {
     switch (UnsignedFormat(format)) {
     case FmtDec: UseRoutine("$CStrDec"); break;
     case FmtHex: UseRoutine("$CStrHex2"); break;
-    case FmtIHex: UseRoutine("$CStrHex2"); UseRoutine("$CStrPrefix"); break;
+    case FmtIHex:
+        UseRoutine("$CStrHex2");
+        UseRoutine("$CStrPrefix");
+        break;
     case FmtBin: UseRoutine("$CStrBin"); break;
-    case FmtIBin: UseRoutine("$CStrBin"); UseRoutine("$CStrPrefix"); break;
+    case FmtIBin:
+        UseRoutine("$CStrBin");
+        UseRoutine("$CStrPrefix");
+        break;
     case FmtRep: UseRoutine("$StrNew"); break;
     default: break;
     }
@@ -188,10 +204,10 @@ void FmtExpr::ReleaseRefs() {
 }
 
 char* FmtExpr::ToString(char* text, uint32_t flags) {
-    static const char* const prefixes[] = {"",      "Asc ",  "Dec ",  "SDec ", "Hex ",  "SHex ",
+    static const char* const prefixes[] = {"",      "Asc ",   "Dec ", "SDec ", "Hex ",  "SHex ",
                                            "IHex ", "ISHex ", "Bin ", "SBin ", "IBin ", "ISBin ",
-                                           "Rep ",  "? ",    "Str ",  "",      "Wait ", "WaitStr ",
-                                           "Skip ", "Num ",  "SNum "};
+                                           "Rep ",  "? ",     "Str ", "",      "Wait ", "WaitStr ",
+                                           "Skip ", "Num ",   "SNum "};
     if (format >= 0 && format <= FmtSNum) text = StrAppendN(text, prefixes[format]);
     text = AppendOperand(text, operand, flags);
     if (second) text = AppendOperand(StrAppendN(text, "\\"), second, flags);
@@ -213,7 +229,7 @@ void FmtExpr::EmitNumberText(CodeGen* gen, Code* code, int32_t format, Expressio
     const int32_t kind = UnsignedFormat(format);
     const char* routine = kind == FmtDec                      ? "$CStrDec"
                           : kind == FmtHex || kind == FmtIHex ? "$CStrHex2"
-                                                               : "$CStrBin";
+                                                              : "$CStrBin";
     // Where the descriptor lies below the top of the stack.
     const int32_t descriptor = sign ? -6 : -4;
     auto emitPrefix = [&](uint32_t character) {

@@ -162,10 +162,27 @@ public:
 
 // Format codes of FmtExpr.
 enum FmtCode : int32_t {
-    FmtNone = 0, FmtAsc = 1, FmtDec = 2, FmtSDec = 3, FmtHex = 4, FmtSHex = 5, FmtIHex = 6,
-    FmtISHex = 7, FmtBin = 8, FmtSBin = 9, FmtIBin = 10, FmtISBin = 11, FmtRep = 12,
-    FmtQuery = 13, FmtStr = 14, FmtStrPair = 15, FmtWait = 16, FmtWaitStr = 17, FmtSkip = 18,
-    FmtNum = 19, FmtSNum = 20,
+    FmtNone = 0,
+    FmtAsc = 1,
+    FmtDec = 2,
+    FmtSDec = 3,
+    FmtHex = 4,
+    FmtSHex = 5,
+    FmtIHex = 6,
+    FmtISHex = 7,
+    FmtBin = 8,
+    FmtSBin = 9,
+    FmtIBin = 10,
+    FmtISBin = 11,
+    FmtRep = 12,
+    FmtQuery = 13,
+    FmtStr = 14,
+    FmtStrPair = 15,
+    FmtWait = 16,
+    FmtWaitStr = 17,
+    FmtSkip = 18,
+    FmtNum = 19,
+    FmtSNum = 20,
 };
 
 // An input or output item with its format.

@@ -25,7 +25,6 @@ constexpr int32_t RegisterFileBytes = 32;
 
 PBasicDataVar::PBasicDataVar(const char* name, Block* block) : ProgVar(name, DtypeByte, 0, block) {}
 
-
 // The item's bytes are the module's DATA image, not an initializer.
 int32_t PBasicDataVar::Check() {
     const int32_t errors = ProgVar::Check();
@@ -53,9 +52,9 @@ ModulePBasic::ModulePBasic(Compiler* compiler, const char* name, const char* pat
     // PBasic computes in words: every expression is an UnsignedInteger.
     SetOptimizeBits(OptWordMode, 0);
     try {
-        if (!FindSymbol("$stkVar", nullptr, 0, 0)) stackVar = DeclareVariable("$stkVar", DtypeUInt, nullptr, 0);
-    } catch (SymException) {
-    }
+        if (!FindSymbol("$stkVar", nullptr, 0, 0))
+            stackVar = DeclareVariable("$stkVar", DtypeUInt, nullptr, 0);
+    } catch (SymException) {}
     if (FindSymbol("$datVar", nullptr, 0, 0)) return;
     auto* data = new PBasicDataVar("$datVar", this);
     try {
@@ -76,8 +75,7 @@ Variable* ModulePBasic::RegisterFile() {
     if (registerFile) return registerFile;
     try {
         registerFile = dynamic_cast<Variable*>(DeclareVariable("$regFile", DtypeByte, nullptr, 0));
-    } catch (SymException) {
-    }
+    } catch (SymException) {}
     if (!registerFile) return nullptr;
     registerFile->SetSingleDimension(0, RegisterFileBytes - 1, true);
     registerFile->MarkUsed();
@@ -96,7 +94,8 @@ int32_t ModulePBasic::Check() {
     if (compiler && compiler->TargetIsNative())
         return PBasicError(this, 1, "PBasic modules can be compiled only for TQVM devices");
     const int32_t errors = Module::Check();
-    for (const auto& block : blocks) GetCompiler()->Trace(EventDataBlock, block.get(), block->start);
+    for (const auto& block : blocks)
+        GetCompiler()->Trace(EventDataBlock, block.get(), block->start);
     return errors;
 }
 
@@ -174,7 +173,8 @@ int32_t ModulePBasic::AddDataItem(DataExpr* item, uint32_t line, int32_t* firstA
     std::vector<uint32_t> units;
     if (value->DataType() == DtypeStr) {
         const char* text = value->Text();
-        for (int32_t i = 0; text && i < value->TextLength(); i++) units.push_back(static_cast<uint8_t>(text[i]));
+        for (int32_t i = 0; text && i < value->TextLength(); i++)
+            units.push_back(static_cast<uint8_t>(text[i]));
     } else {
         units.push_back(value->Word());
     }

@@ -64,7 +64,8 @@ uint32_t Operate(int32_t token, uint32_t a, uint32_t b) {
     case PbMin: return a > b ? a : b;
     case PbRev: {
         uint32_t reversed = 0;
-        for (uint32_t i = 0; i < count; i++, a >>= 1) reversed = ((reversed << 1) | (a & 1)) & WordMask;
+        for (uint32_t i = 0; i < count; i++, a >>= 1)
+            reversed = ((reversed << 1) | (a & 1)) & WordMask;
         return reversed;
     }
     case PbAbs: return a & 0x8000 ? (0x10000 - a) & WordMask : a;
@@ -87,7 +88,9 @@ ExprPBasicOp::ExprPBasicOp(Block* block, int32_t token, Expression* first, Expre
     : Expression(block, DtypeUInt), token(token), first(first), second(second) {}
 
 ExprPBasicOp::ExprPBasicOp(const ExprPBasicOp& other)
-    : Expression(other), token(other.token), first(other.first ? other.first->Clone(true) : nullptr),
+    : Expression(other),
+      token(other.token),
+      first(other.first ? other.first->Clone(true) : nullptr),
       second(other.second ? other.second->Clone(true) : nullptr) {}
 
 ExprPBasicOp::~ExprPBasicOp() {
@@ -124,13 +127,15 @@ bool ExprPBasicOp::Evaluate(ValueStack* stack, int32_t mode, int32_t) {
     }
     if (!first || !Folds(token) || (!IsFunction(token) && !second)) return false;
     const int32_t depth = stack->Depth();
-    if (!first->Evaluate(stack, mode, DtypeUInt) || (second && !second->Evaluate(stack, mode, DtypeUInt))) {
+    if (!first->Evaluate(stack, mode, DtypeUInt) ||
+        (second && !second->Evaluate(stack, mode, DtypeUInt))) {
         stack->DropTop(stack->Depth() - depth);
         return false;
     }
     ExprTerm* right = second ? stack->Pop() : nullptr;
     ExprTerm* left = stack->Pop();
-    const uint32_t value = Operate(token, left->Word() & WordMask, right ? right->Word() & WordMask : 0);
+    const uint32_t value =
+        Operate(token, left->Word() & WordMask, right ? right->Word() & WordMask : 0);
     delete left;
     delete right;
     stack->Push(ExprTerm::NewUnsignedInteger(block, value));
@@ -148,7 +153,8 @@ void ExprPBasicOp::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32
 }
 
 void ExprPBasicOp::GenerateVm(CodeGen* gen, Code* code) {
-    if (!first || (!IsFunction(token) && !second)) ThrowInternal("missing operand", line, GetModule());
+    if (!first || (!IsFunction(token) && !second))
+        ThrowInternal("missing operand", line, GetModule());
     if (token == PbDcd) code->EmitOpWord(PSHI_W, 1);
     first->GenerateCode(gen, DtypeUInt, code, 0);
     switch (token) {
@@ -171,16 +177,10 @@ void ExprPBasicOp::GenerateVm(CodeGen* gen, Code* code) {
     }
     second->GenerateCode(gen, DtypeUInt, code, 0);
     switch (token) {
-    case PbStarStar:
-        code->EmitByte(MUL_WD);
-        return code->EmitByte(HIW_D);
-    case PbStarSlash:
-        code->EmitByte(MUL_WD);
-        return code->EmitByte(MIDW_D);
+    case PbStarStar: code->EmitByte(MUL_WD); return code->EmitByte(HIW_D);
+    case PbStarSlash: code->EmitByte(MUL_WD); return code->EmitByte(MIDW_D);
     case PbShl:
-    case PbShr:
-        code->EmitByte(CVTB_W);
-        return code->EmitByte(token == PbShl ? SHL_W : SHR_W);
+    case PbShr: code->EmitByte(CVTB_W); return code->EmitByte(token == PbShl ? SHL_W : SHR_W);
     case PbMax: return code->EmitByte(MIN_W);
     case PbMin: return code->EmitByte(MAX_W);
     default: ThrowInternal("unexpected PBasic operator", line, GetModule());

@@ -43,14 +43,14 @@ struct CommandText {
     const char* text;
 };
 constexpr CommandText CommandWords[] = {
-    {302, "'AuxIO'"},    {310, "'Count'"},   {319, "'End'"},      {325, "'Get'"},
-    {329, "'High'"},     {335, "'Input'"},   {336, "'IOTerm'"},   {339, "'LCDCmd'"},
-    {345, "'Low'"},      {346, "'MainIO'"},  {347, "'Nap'"},      {352, "'Output'"},
-    {355, "'Pause'"},    {357, "'PollIn'"},  {358, "'PollMode'"}, {359, "'PollOut'"},
-    {360, "'PollRun'"},  {361, "'PollWait'"}, {362, "'Pulsein'"}, {363, "'PulsOut'"},
-    {364, "'Put'"},      {367, "'RCTime'"},  {368, "'Read'"},     {371, "'Reverse'"},
-    {372, "'Run'"},      {382, "'Sleep'"},   {385, "'Stop'"},     {386, "'Store'"},
-    {390, "'Toggle'"},   {397, "'Write'"},
+    {302, "'AuxIO'"},   {310, "'Count'"},    {319, "'End'"},      {325, "'Get'"},
+    {329, "'High'"},    {335, "'Input'"},    {336, "'IOTerm'"},   {339, "'LCDCmd'"},
+    {345, "'Low'"},     {346, "'MainIO'"},   {347, "'Nap'"},      {352, "'Output'"},
+    {355, "'Pause'"},   {357, "'PollIn'"},   {358, "'PollMode'"}, {359, "'PollOut'"},
+    {360, "'PollRun'"}, {361, "'PollWait'"}, {362, "'Pulsein'"},  {363, "'PulsOut'"},
+    {364, "'Put'"},     {367, "'RCTime'"},   {368, "'Read'"},     {371, "'Reverse'"},
+    {372, "'Run'"},     {382, "'Sleep'"},    {385, "'Stop'"},     {386, "'Store'"},
+    {390, "'Toggle'"},  {397, "'Write'"},
 };
 
 }  // namespace
@@ -118,7 +118,8 @@ void ParserPBasic::ExpectedFollowing(const char* what, const char* after) {
 void ParserPBasic::StatementExpected() {
     const auto* open = dynamic_cast<const Statement*>(CurrentBlock());
     switch (open ? open->Kind() : StmtKindOther) {
-    case StmtKindConditional: return GrammarError("expected statement, 'Else', 'ElseIf' or 'EndIf'");
+    case StmtKindConditional:
+        return GrammarError("expected statement, 'Else', 'ElseIf' or 'EndIf'");
     case StmtKindFor: return GrammarError("expected 'Next' or statement");
     case StmtKindDo: return GrammarError("expected 'Loop' or statement");
     default: return GrammarError("expected a statement, declaration or directive");
@@ -277,7 +278,8 @@ void ParserPBasic::PBasicBranch(Expression* index, ExprList* labels, bool gosub)
     std::unique_ptr<Expression> ownedIndex(index);
     std::unique_ptr<ExprList> ownedLabels(labels);
     if (!procedure || !index) return;
-    auto* branch = new StmtBranch(CurrentBlock(), gosub, ownedIndex.release(), ownedLabels.release());
+    auto* branch =
+        new StmtBranch(CurrentBlock(), gosub, ownedIndex.release(), ownedLabels.release());
     Append(branch, true);
     index->SetStatement(branch);
     if (labels) labels->SetStatement(branch, true);
@@ -313,7 +315,8 @@ void ParserPBasic::PBasicExit() {
         if (block->Kind() == StmtKindFor || block->Kind() == StmtKindDo) loop = block;
         if (block == static_cast<Block*>(procedure->Body())) break;
     }
-    auto* exit = new StmtExit(CurrentBlock(), loop && loop->Kind() == StmtKindFor ? ExitFor : ExitDo);
+    auto* exit =
+        new StmtExit(CurrentBlock(), loop && loop->Kind() == StmtKindFor ? ExitFor : ExitDo);
     Append(exit, true);
     if (loop)
         exit->SetExited(loop);
@@ -358,7 +361,8 @@ void ParserPBasic::PBasicData(char* label, ExprList* items) {
         else
             delete made;
     } catch (SymException code) {
-        ReportSymbolException(name.get(), nullptr, code, module->FindSymbol(name.get(), nullptr, 0, 4));
+        ReportSymbolException(name.get(), nullptr, code,
+                              module->FindSymbol(name.get(), nullptr, 0, 4));
     }
     auto* data = new StmtData(CurrentBlock(), constant, owned.release());
     Append(data, true);
@@ -401,7 +405,8 @@ Expression* ParserPBasic::PBasicFormat(int32_t format, Expression* operand, Expr
         delete second;
         return nullptr;
     }
-    return Placed(new FmtExpr(CurrentBlock(), format, operand, second, static_cast<uint16_t>(digits)));
+    return Placed(
+        new FmtExpr(CurrentBlock(), format, operand, second, static_cast<uint16_t>(digits)));
 }
 
 // WAIT keeps its first literal: input items read nothing on a VM device.
@@ -417,13 +422,15 @@ Expression* ParserPBasic::PBasicWait(ExprList* literals) {
 // words of their own.
 Expression* ParserPBasic::PBasicBinary(int32_t token, Expression* left, Expression* right) {
     const int32_t op = PBasicOperatorOf(token);
-    if (op == 0 && left && right) return Placed(new ExprPBasicOp(CurrentBlock(), token, left, right));
+    if (op == 0 && left && right)
+        return Placed(new ExprPBasicOp(CurrentBlock(), token, left, right));
     return NewBinary(op, left, right);
 }
 
 Expression* ParserPBasic::PBasicUnary(int32_t token, Expression* operand) {
     const int32_t op = PBasicOperatorOf(token);
-    if (op == 0 && operand) return Placed(new ExprPBasicOp(CurrentBlock(), token, operand, nullptr));
+    if (op == 0 && operand)
+        return Placed(new ExprPBasicOp(CurrentBlock(), token, operand, nullptr));
     return NewUnary(op, operand);
 }
 

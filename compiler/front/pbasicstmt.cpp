@@ -58,15 +58,15 @@ struct CommandRow {
 // The arguments each command takes, one character each (see CheckArgument); '+' repeats
 // the one before it for the rest of the list.
 constexpr CommandRow Commands[] = {
-    {302, ""},      {306, "eeeevel"}, {310, "eev"},    {316, "eeee+"},  {319, ""},
-    {324, "eeee"},  {325, "er+"},     {329, "e"},      {330, "eeeei+"}, {331, "eeeeo+"},
-    {335, "e"},     {336, "e"},       {339, "ee"},     {340, "eei+"},   {341, "eeo+"},
-    {342, "eve+"},  {343, "eve+"},    {345, "e"},      {346, ""},       {347, "e"},
-    {352, "e"},     {353, "eei+"},    {354, "eeo+"},   {355, "e"},      {357, "ee"},
-    {358, "e"},     {359, "ee"},      {360, "e"},      {361, "e"},      {362, "eev"},
-    {363, "ee"},    {364, "ew+"},     {365, "eee"},    {366, "v"},      {367, "eev"},
-    {368, "er+"},   {371, "e"},       {372, "e"},      {376, "eeeAi+"}, {377, "eeeBo+"},
-    {379, "eeeR+"}, {380, "eeeW+"},   {382, "e"},      {385, ""},       {386, "e"},
+    {302, ""},      {306, "eeeevel"}, {310, "eev"},  {316, "eeee+"},  {319, ""},
+    {324, "eeee"},  {325, "er+"},     {329, "e"},    {330, "eeeei+"}, {331, "eeeeo+"},
+    {335, "e"},     {336, "e"},       {339, "ee"},   {340, "eei+"},   {341, "eeo+"},
+    {342, "eve+"},  {343, "eve+"},    {345, "e"},    {346, ""},       {347, "e"},
+    {352, "e"},     {353, "eei+"},    {354, "eeo+"}, {355, "e"},      {357, "ee"},
+    {358, "e"},     {359, "ee"},      {360, "e"},    {361, "e"},      {362, "eev"},
+    {363, "ee"},    {364, "ew+"},     {365, "eee"},  {366, "v"},      {367, "eev"},
+    {368, "er+"},   {371, "e"},       {372, "e"},    {376, "eeeAi+"}, {377, "eeeBo+"},
+    {379, "eeeR+"}, {380, "eeeW+"},   {382, "e"},    {385, ""},       {386, "e"},
     {390, "e"},     {397, "ew+"},     {398, "eeX+"},
 };
 
@@ -82,7 +82,7 @@ struct CommandRoutine {
     const char* routine;
 };
 constexpr CommandRoutine Routines[] = {
-    {PbCount, "$PBCount"},  {PbDtmfOut, "$PBDTMF"},      {PbOutput, "$PinOutput"},
+    {PbCount, "$PBCount"},      {PbDtmfOut, "$PBDTMF"}, {PbOutput, "$PinOutput"},
     {PbPulsOut, "$PBPulseOut"}, {PbPwm, "$PBPWM"},      {PbReverse, "$PinReverse"},
     {PbToggle, "$PinToggle"},
 };
@@ -96,10 +96,26 @@ const char* RoutineOf(int32_t token) {
 // Commands that do nothing on a VM device.
 bool WritesNoCode(int32_t token) {
     switch (token) {
-    case 302: case PbGet: case 330: case 331: case 336: case 339: case 340: case 341:
-    case 346: case 353: case 354: case 357: case 358: case 359: case 360: case 361:
-    case PbPut: case 372: case PbSerIn: case 386:
-        return true;
+    case 302:
+    case PbGet:
+    case 330:
+    case 331:
+    case 336:
+    case 339:
+    case 340:
+    case 341:
+    case 346:
+    case 353:
+    case 354:
+    case 357:
+    case 358:
+    case 359:
+    case 360:
+    case 361:
+    case PbPut:
+    case 372:
+    case PbSerIn:
+    case 386: return true;
     default: return false;
     }
 }
@@ -135,10 +151,10 @@ bool StmtPBasicFunc::IsVariableReference(Expression* arg) const {
 
 int32_t StmtPBasicFunc::CheckArgument(char kind, Expression* arg, uint32_t number) {
     switch (kind) {
-    case 'e':
-        return 0;
+    case 'e': return 0;
     case 'v':
-        if (IsVariableReference(arg) || (IsTerm(arg) && static_cast<ExprTerm*>(arg)->TermClass() == TermArrayRef))
+        if (IsVariableReference(arg) ||
+            (IsTerm(arg) && static_cast<ExprTerm*>(arg)->TermClass() == TermArrayRef))
             return 0;
         return Error(MsgError, "parameter %u, expected variable reference", number);
     case 'l': {
@@ -172,12 +188,12 @@ int32_t StmtPBasicFunc::CheckArgument(char kind, Expression* arg, uint32_t numbe
     case 'R':
     case 'W': {
         auto* item = dynamic_cast<DataExpr*>(arg);
-        if (item && item->Op() != DataOpShift) ThrowInternal("expected DataOpData", line, GetModule());
+        if (item && item->Op() != DataOpShift)
+            ThrowInternal("expected DataOpData", line, GetModule());
         Expression* value = item ? item->Value() : arg;
         return kind == 'R' ? CheckArgument('v', value, number) : 0;
     }
-    default:
-        ThrowInternal("unsupported PBasic parameter type", line, GetModule());
+    default: ThrowInternal("unsupported PBasic parameter type", line, GetModule());
     }
 }
 
@@ -217,11 +233,11 @@ int32_t StmtPBasicFunc::CheckKind(char kind, ExprList*& node, uint32_t& number, 
              node = node->Next())
             extra.push_back(node->GetExpression());
         if (node) node = node->Next();
-        const char* kinds = kind == 'B' ? (extra.size() == 1 ? "e" : "")
-                            : extra.size() == 1   ? "l"
-                            : extra.size() == 2   ? "el"
-                            : extra.size() == 3   ? "lel"
-                                                  : "";
+        const char* kinds = kind == 'B'         ? (extra.size() == 1 ? "e" : "")
+                            : extra.size() == 1 ? "l"
+                            : extra.size() == 2 ? "el"
+                            : extra.size() == 3 ? "lel"
+                                                : "";
         if (std::strlen(kinds) != extra.size())
             return Error(MsgError, "unexpected extra parameters for PBasic statement");
         for (size_t i = 0; i < extra.size(); i++) errors += CheckOne(kinds[i], extra[i], ++number);
@@ -246,7 +262,8 @@ int32_t StmtPBasicFunc::Check() {
     for (bool matched = false; *d && !ended;) {
         const bool repeated = d[1] == '+';
         if (!node) {
-            if (!(repeated && matched)) errors += Error(MsgError, "missing parameter %u", number + 1);
+            if (!(repeated && matched))
+                errors += Error(MsgError, "missing parameter %u", number + 1);
             d += repeated ? 2 : 1;
             if (!*d) break;
             if (repeated && matched) continue;
@@ -260,7 +277,8 @@ int32_t StmtPBasicFunc::Check() {
             d++;
         }
     }
-    if (node && !ended) errors += Error(MsgError, "unexpected extra parameters for PBasic statement");
+    if (node && !ended)
+        errors += Error(MsgError, "unexpected extra parameters for PBasic statement");
     if (!errors) errors += CheckCommand();
     if (const char* routine = RoutineOf(command)) UseRoutine(routine);
     if (command == PbRead || command == PbWrite) {
@@ -283,7 +301,9 @@ void StmtPBasicFunc::Dump(FILE* file, int32_t indent) {
 
 // ---- Code ----
 
-void StmtPBasicFunc::EmitCall(Code* out, const char* name) { UseRoutine(name)->EmitRef(out, CALL, 2); }
+void StmtPBasicFunc::EmitCall(Code* out, const char* name) {
+    UseRoutine(name)->EmitRef(out, CALL, 2);
+}
 
 void StmtPBasicFunc::EmitPin(CodeGen* gen, Code* out, Expression* pin, bool translate) {
     if (ExprTerm* constant = pin->GetConstValue()) {
@@ -453,7 +473,8 @@ void EmitStackAccess(Code* out, int32_t offset, uint8_t opcode) {
 namespace {
 
 // The values of a list, a constant string standing for its characters.
-std::vector<Expression*> ValueEntries(ExprList* list, std::vector<std::unique_ptr<Expression>>& made,
+std::vector<Expression*> ValueEntries(ExprList* list,
+                                      std::vector<std::unique_ptr<Expression>>& made,
                                       Block* block) {
     std::vector<Expression*> entries;
     for (ExprList* node = list; node; node = node->Next()) {
@@ -465,7 +486,8 @@ std::vector<Expression*> ValueEntries(ExprList* list, std::vector<std::unique_pt
             continue;
         }
         for (int32_t i = 0; i < constant->TextLength(); i++) {
-            made.emplace_back(ExprTerm::NewUnsignedInteger(block, static_cast<uint8_t>(constant->Text()[i])));
+            made.emplace_back(
+                ExprTerm::NewUnsignedInteger(block, static_cast<uint8_t>(constant->Text()[i])));
             entries.push_back(made.back().get());
         }
     }

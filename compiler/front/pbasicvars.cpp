@@ -29,13 +29,16 @@ struct PBasicName {
 
 // Constants of the debug terminal and the shift modes, sorted by name.
 constexpr PBasicName Constants[] = {
-    {"BELL", PbWord, 7},     {"BKSP", PbWord, 8},      {"BRIGHT", PbWord, 22},   {"CLRDN", PbWord, 12},
-    {"CLREOL", PbWord, 11},  {"CLS", PbWord, 0},       {"CR", PbWord, 13},       {"CRSRDN", PbWord, 6},
-    {"CRSRLF", PbWord, 3},   {"CRSRRT", PbWord, 4},    {"CRSRUP", PbWord, 5},    {"CRSRX", PbWord, 14},
-    {"CRSRXY", PbWord, 2},   {"CRSRY", PbWord, 15},    {"DIM", PbWord, 30},      {"HOME", PbWord, 1},
-    {"LF", PbWord, 10},      {"LIGHTSON", PbWord, 20}, {"LSBFIRST", PbWord, 0},  {"LSBPOST", PbWord, 3},
-    {"LSBPRE", PbWord, 1},   {"MSBFIRST", PbWord, 1},  {"MSBPOST", PbWord, 2},   {"MSBPRE", PbWord, 0},
-    {"TAB", PbWord, 9},      {"UNITOFF", PbWord, 26},  {"UNITON", PbWord, 18},   {"UNITSOFF", PbWord, 28},
+    {"BELL", PbWord, 7},      {"BKSP", PbWord, 8},     {"BRIGHT", PbWord, 22},
+    {"CLRDN", PbWord, 12},    {"CLREOL", PbWord, 11},  {"CLS", PbWord, 0},
+    {"CR", PbWord, 13},       {"CRSRDN", PbWord, 6},   {"CRSRLF", PbWord, 3},
+    {"CRSRRT", PbWord, 4},    {"CRSRUP", PbWord, 5},   {"CRSRX", PbWord, 14},
+    {"CRSRXY", PbWord, 2},    {"CRSRY", PbWord, 15},   {"DIM", PbWord, 30},
+    {"HOME", PbWord, 1},      {"LF", PbWord, 10},      {"LIGHTSON", PbWord, 20},
+    {"LSBFIRST", PbWord, 0},  {"LSBPOST", PbWord, 3},  {"LSBPRE", PbWord, 1},
+    {"MSBFIRST", PbWord, 1},  {"MSBPOST", PbWord, 2},  {"MSBPRE", PbWord, 0},
+    {"TAB", PbWord, 9},       {"UNITOFF", PbWord, 26}, {"UNITON", PbWord, 18},
+    {"UNITSOFF", PbWord, 28},
 };
 
 // The register file: words, bytes, nibbles and bits of INS, OUTS, DIRS and W0 to W12.
@@ -60,10 +63,13 @@ const Register* FindRegister(const char* name) {
                 rows.push_back({p + static_cast<char>('A' + nib), PbNib,
                                 static_cast<uint16_t>(address | (nib * 4) << 8)});
             for (int bit = 0; bit < 16; bit++)
-                rows.push_back({p + std::to_string(bit), PbBit, static_cast<uint16_t>(address | bit << 8)});
+                rows.push_back(
+                    {p + std::to_string(bit), PbBit, static_cast<uint16_t>(address | bit << 8)});
         }
-        for (int w = 0; w <= 12; w++) rows.push_back({"W" + std::to_string(w), PbWord, static_cast<uint16_t>(6 + 2 * w)});
-        for (int b = 0; b <= 25; b++) rows.push_back({"B" + std::to_string(b), PbByte, static_cast<uint16_t>(6 + b)});
+        for (int w = 0; w <= 12; w++)
+            rows.push_back({"W" + std::to_string(w), PbWord, static_cast<uint16_t>(6 + 2 * w)});
+        for (int b = 0; b <= 25; b++)
+            rows.push_back({"B" + std::to_string(b), PbByte, static_cast<uint16_t>(6 + b)});
         return rows;
     }();
     for (const Register& row : registers)
@@ -73,8 +79,15 @@ const Register* FindRegister(const char* name) {
 
 // Modifier kinds.
 enum ModifierKind : int32_t {
-    ModBit = 0, ModNib = 1, ModByte = 2, ModLowBit = 3, ModHighBit = 4, ModLowNib = 5,
-    ModHighNib = 6, ModLowByte = 7, ModHighByte = 8,
+    ModBit = 0,
+    ModNib = 1,
+    ModByte = 2,
+    ModLowBit = 3,
+    ModHighBit = 4,
+    ModLowNib = 5,
+    ModHighNib = 6,
+    ModLowByte = 7,
+    ModHighByte = 8,
 };
 
 struct Modifier {
@@ -85,10 +98,10 @@ struct Modifier {
 
 bool FindModifier(const char* text, Modifier& out) {
     static const Modifier named[] = {
-        {"BYTE0", ModByte, 0},      {"BYTE1", ModByte, 1},      {"HIGHBIT", ModHighBit, 0},
+        {"BYTE0", ModByte, 0},        {"BYTE1", ModByte, 1},      {"HIGHBIT", ModHighBit, 0},
         {"HIGHBYTE", ModHighByte, 0}, {"HIGHNIB", ModHighNib, 0}, {"LOWBIT", ModLowBit, 0},
-        {"LOWBYTE", ModLowByte, 0}, {"LOWNIB", ModLowNib, 0},   {"NIB0", ModNib, 0},
-        {"NIB1", ModNib, 1},        {"NIB2", ModNib, 2},        {"NIB3", ModNib, 3},
+        {"LOWBYTE", ModLowByte, 0},   {"LOWNIB", ModLowNib, 0},   {"NIB0", ModNib, 0},
+        {"NIB1", ModNib, 1},          {"NIB2", ModNib, 2},        {"NIB3", ModNib, 3},
     };
     for (const Modifier& row : named)
         if (CompareNoCase(row.name, text) == 0) return out = row, true;
@@ -101,13 +114,19 @@ bool FindModifier(const char* text, Modifier& out) {
 
 int32_t ModifierSize(int32_t kind) {
     switch (kind) {
-    case ModBit: case ModLowBit: case ModHighBit: return 1;
-    case ModNib: case ModLowNib: case ModHighNib: return 4;
+    case ModBit:
+    case ModLowBit:
+    case ModHighBit: return 1;
+    case ModNib:
+    case ModLowNib:
+    case ModHighNib: return 4;
     default: return 8;
     }
 }
 
-int32_t SizeType(int32_t bits) { return bits == 1 ? DtypeBit : bits == 4 ? DtypeNibble : DtypeByte; }
+int32_t SizeType(int32_t bits) {
+    return bits == 1 ? DtypeBit : bits == 4 ? DtypeNibble : DtypeByte;
+}
 
 }  // namespace
 
@@ -199,8 +218,9 @@ int32_t ApplyPBasicModifiers(Symbol* base, const char* text, uint32_t& bitOffset
         if (modifier.kind == ModHighNib) index = (size / 4 - 1) & 3;
         if (modifier.kind == ModHighByte) index = (size / 8 - 1) & 1;
         if (newSize >= size) {
-            errors += PBasicError(module, line, "modifiers must applied in decreasing size order \"%s\".",
-                                  name.c_str());
+            errors +=
+                PBasicError(module, line, "modifiers must applied in decreasing size order \"%s\".",
+                            name.c_str());
             continue;
         }
         offset = static_cast<uint32_t>(size) * offset / static_cast<uint32_t>(newSize) +
@@ -222,7 +242,9 @@ ExprTermPBasic::ExprTermPBasic(Block* block, const char* name, ExprList* args) :
 }
 
 ExprTermPBasic::ExprTermPBasic(const ExprTermPBasic& other)
-    : ExprTerm(other), modifiersFailed(other.modifiersFailed), implicitIndex(other.implicitIndex),
+    : ExprTerm(other),
+      modifiersFailed(other.modifiersFailed),
+      implicitIndex(other.implicitIndex),
       indexAdded(other.indexAdded) {}
 
 ExprTermPBasic::~ExprTermPBasic() = default;
@@ -261,7 +283,8 @@ int32_t ExprTermPBasic::BindModifiers(const char* name) {
     };
     if (!base) return fail("modifier applied to undefined identifier \"%s\".");
     if (base->Kind() == SymConstant) return fail("illegal use of a modifier on a constant \"%s\".");
-    if (base->Kind() != SymVariable && base->Kind() != SymAlias) return fail("invalid use of identifier \"%s\"");
+    if (base->Kind() != SymVariable && base->Kind() != SymAlias)
+        return fail("invalid use of identifier \"%s\"");
     uint32_t offset = 0;
     int32_t type = DtypeNull;
     const int32_t errors = ApplyPBasicModifiers(base, name, offset, type, GetModule(), line);

@@ -36,32 +36,19 @@ struct ExprPrecedence {
 };
 
 const ExprPrecedence PrecedenceTable[] = {
-    {'(', 26, 1, KindBracket},
-    {TokDefined, 26, 0, KindOperand},
-    {TokIdent, 26, 0, KindOperand},
-    {TokStringLit, 26, 0, KindOperand},
-    {TokInteger, 26, 0, KindOperand},
-    {TokUnaryMinus, 24, 25, KindUnary},
-    {TokCaret, 22, 23, KindBinary},
-    {TokStar, 20, 21, KindBinary},
-    {TokBackslash, 18, 19, KindBinary},
-    {TokMod, 16, 17, KindBinary},
-    {TokMinus, 14, 15, KindBinary},
-    {TokPlus, 14, 15, KindBinary},
-    {TokAmp, 12, 13, KindBinary},
-    {TokGt, 10, 11, KindBinary},
-    {TokLt, 10, 11, KindBinary},
-    {TokLe, 10, 11, KindBinary},
-    {TokGe, 10, 11, KindBinary},
-    {TokEq, 10, 11, KindBinary},
-    {TokNe, 10, 11, KindBinary},
-    {TokNot, 8, 9, KindUnary},
-    {TokAnd, 6, 7, KindBinary},
-    {TokOr, 4, 5, KindBinary},
-    {TokXor, 2, 3, KindBinary},
-    {')', 1, 0, KindBracket},
-    {TokEol, 0, 0, KindBracket},
-    {0xFFFF, 0, 0, 0},
+    {'(', 26, 1, KindBracket},          {TokDefined, 26, 0, KindOperand},
+    {TokIdent, 26, 0, KindOperand},     {TokStringLit, 26, 0, KindOperand},
+    {TokInteger, 26, 0, KindOperand},   {TokUnaryMinus, 24, 25, KindUnary},
+    {TokCaret, 22, 23, KindBinary},     {TokStar, 20, 21, KindBinary},
+    {TokBackslash, 18, 19, KindBinary}, {TokMod, 16, 17, KindBinary},
+    {TokMinus, 14, 15, KindBinary},     {TokPlus, 14, 15, KindBinary},
+    {TokAmp, 12, 13, KindBinary},       {TokGt, 10, 11, KindBinary},
+    {TokLt, 10, 11, KindBinary},        {TokLe, 10, 11, KindBinary},
+    {TokGe, 10, 11, KindBinary},        {TokEq, 10, 11, KindBinary},
+    {TokNe, 10, 11, KindBinary},        {TokNot, 8, 9, KindUnary},
+    {TokAnd, 6, 7, KindBinary},         {TokOr, 4, 5, KindBinary},
+    {TokXor, 2, 3, KindBinary},         {')', 1, 0, KindBracket},
+    {TokEol, 0, 0, KindBracket},        {0xFFFF, 0, 0, 0},
 };
 
 const ExprPrecedence* PrecedenceOf(int32_t token) {
@@ -307,8 +294,8 @@ ExprTerm* Evaluator::Run(int32_t* endToken) {
         TokenValue value;
         const int32_t raw = Tokenize(&value, parser, reader, TokConditional);
         int32_t token = Classify(raw, value);
-        const bool listEnd = (flags & ConstExprListElement) &&
-                             (token == ',' || (token == ')' && depth == 0));
+        const bool listEnd =
+            (flags & ConstExprListElement) && (token == ',' || (token == ')' && depth == 0));
         if (listEnd) {
             if (endToken) *endToken = token;
             token = TokEol;
@@ -330,8 +317,10 @@ ExprTerm* Evaluator::Run(int32_t* endToken) {
         } else if (ok) {
             ok = Reduce(token, done);
             depth += token == '(' ? 1 : token == ')' ? -1 : 0;
-            previous = token == '(' ? PrevOpen : token == ')' ? PrevClose
-                       : row->kind == KindUnary ? PrevUnary : PrevBinary;
+            previous = token == '('             ? PrevOpen
+                       : token == ')'           ? PrevClose
+                       : row->kind == KindUnary ? PrevUnary
+                                                : PrevBinary;
         }
         ReleaseTokenValue(value);
         if (!ok) {
@@ -410,8 +399,7 @@ Constant* DefinedConstant(const char* name, ExprTerm* term, Block* block) {
     if (TypeHasAttr(type, AttrIntegral))
         return Folded(new Constant(name, DtypeIntegral, term->Word(), block));
     if (type == DtypeStr)
-        return Folded(
-            new Constant(name, term->Text() ? term->Text() : "", block));
+        return Folded(new Constant(name, term->Text() ? term->Text() : "", block));
     return nullptr;
 }
 
@@ -521,8 +509,7 @@ bool EvalCondition(Parser* parser, SourceReader* reader, bool evaluate) {
     return result;
 }
 
-ExprTerm* EvalConstExpr(Parser* parser, SourceReader* reader, uint32_t flags,
-                        int32_t* endToken) {
+ExprTerm* EvalConstExpr(Parser* parser, SourceReader* reader, uint32_t flags, int32_t* endToken) {
     Module* module = parser->GetModule();
     if (module) module->SetOptimizeBits(OptExtendedArithmetic, 0);
     ExprTerm* result;
@@ -535,9 +522,7 @@ ExprTerm* EvalConstExpr(Parser* parser, SourceReader* reader, uint32_t flags,
     return result;
 }
 
-bool IsDefinedName(Parser* parser, const char* name) {
-    return parser->FindDefine(name) != nullptr;
-}
+bool IsDefinedName(Parser* parser, const char* name) { return parser->FindDefine(name) != nullptr; }
 
 ExprTerm* MakeConstTerm(const char* name, Parser* parser, SourceReader* reader) {
     Block* block = parser->CurrentBlock();

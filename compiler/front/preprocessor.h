@@ -28,8 +28,7 @@ void HandleConditionalDirective(Parser* parser, int32_t operation);
 bool EvalCondition(Parser* parser, SourceReader* reader, bool evaluate);
 // The constant value of the expression at the reader's cursor (owned by the caller), or
 // null. In list mode endToken receives the token that ended the expression.
-ExprTerm* EvalConstExpr(Parser* parser, SourceReader* reader, uint32_t flags,
-                        int32_t* endToken);
+ExprTerm* EvalConstExpr(Parser* parser, SourceReader* reader, uint32_t flags, int32_t* endToken);
 bool IsDefinedName(Parser* parser, const char* name);
 // The operand for a name in a constant expression.
 ExprTerm* MakeConstTerm(const char* name, Parser* parser, SourceReader* reader);

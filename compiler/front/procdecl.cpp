@@ -133,7 +133,8 @@ bool ParserBase::BeginClass(char* name, uint32_t word, char* baseName, StringLis
     classBodyOpen = true;
     classDefaultAccess = 0;
     const bool makePrivate = (word & SymPrivate) != 0;
-    uint32_t attributes = word & (static_cast<uint32_t>(SymAccessMask) | ClassAbstract | ClassFinal);
+    uint32_t attributes =
+        word & (static_cast<uint32_t>(SymAccessMask) | ClassAbstract | ClassFinal);
     if (word & DeclClassCpp) attributes |= ClassCpp;
     attributes |= defaultClassBits;
     Class* made = nullptr;

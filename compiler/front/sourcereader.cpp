@@ -191,7 +191,8 @@ bool SourceReader::JoinContinuation() {
 }
 
 void SourceReader::EchoLine() const {
-    std::fprintf(echoStream, "%5lu:", static_cast<unsigned long>(static_cast<uint32_t>(lineNumber)));
+    std::fprintf(echoStream,
+                 "%5lu:", static_cast<unsigned long>(static_cast<uint32_t>(lineNumber)));
     for (int32_t i = 0; i < length; i++) {
         if (line[i] == '\r')
             std::fputs("\\r", echoStream);
@@ -263,7 +264,8 @@ const char* const MacroNames[] = {"__LINE__", "__FILE__", "__DATE__", "__TIME__"
 // The replacement text of macro i.
 void MacroText(int i, int32_t lineNumber, const char* path, char* out, size_t size) {
     if (i == 0) {
-        std::snprintf(out, size, "%lu", static_cast<unsigned long>(static_cast<uint32_t>(lineNumber)));
+        std::snprintf(out, size, "%lu",
+                      static_cast<unsigned long>(static_cast<uint32_t>(lineNumber)));
         return;
     }
     if (i == 1) {
@@ -449,7 +451,8 @@ bool SourceReader::ConditionalOp(int32_t op, bool value) {
     case CondPushIf:
     case CondPushIfDef:
     case CondPushIfNDef: {
-        const bool outerActive = !conditionals || (conditionals->outerActive && conditionals->active);
+        const bool outerActive =
+            !conditionals || (conditionals->outerActive && conditionals->active);
         const bool active = op == CondPushIfNDef ? !value : value;
         conditionals = new ConditionalFrame(op == CondPushIf ? CondOpenedByIf : CondOpenedByIfDef,
                                             outerActive, active, conditionals);

@@ -143,8 +143,7 @@ void ParserBase::ReportEndMismatch() {
                 Error(MsgError, "expected 'End Select'");
                 named = true;
                 break;
-            default:
-                break;
+            default: break;
             }
             if (block == procedure->Body()) break;
         }
@@ -608,8 +607,7 @@ void Parser::AddExit(int32_t token) {
         if (forDepth <= 0) Error(MsgError, "'Exit For' is only valid in a For loop");
         kind = forDepth > 0 ? ExitFor : ExitNone;
         break;
-    default:
-        ThrowInternal("illegal Exit statement");
+    default: ThrowInternal("illegal Exit statement");
     }
     if (kind == ExitNone) return;
     auto* exit = new StmtExit(CurrentBlock(), kind);

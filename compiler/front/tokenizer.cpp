@@ -31,7 +31,7 @@ bool IsHexDigit(int c) { return c > 0 && std::isxdigit(c); }
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 
 // Words after which a dot and a member name belong to the same token.
-const char* const SystemWords[] = {"console", "debug", "file",     "flash",  "module",
+const char* const SystemWords[] = {"console", "debug",  "file",    "flash",     "module",
                                    "net",     "option", "pin",     "pinchange", "register",
                                    "rtc",     "system", "version", "wifi"};
 
@@ -46,9 +46,9 @@ struct SizeRow {
     const char* name;
     int32_t size;
 };
-const SizeRow SizeOfTypes[] = {{"Boolean", 1}, {"Byte", 1},         {"Integer", 2},
-                               {"UnsignedInteger", 2}, {"Long", 4}, {"UnsignedLong", 4},
-                               {"Single", 4},  {"Double", 0}};
+const SizeRow SizeOfTypes[] = {{"Boolean", 1},         {"Byte", 1},  {"Integer", 2},
+                               {"UnsignedInteger", 2}, {"Long", 4},  {"UnsignedLong", 4},
+                               {"Single", 4},          {"Double", 0}};
 
 char* CopyOf(const std::string& text) { return StrDupN(text.c_str()); }
 
@@ -68,7 +68,10 @@ struct Digits32 {
 class Scanner {
 public:
     Scanner(TokenValue* value, Parser* parser, SourceReader* reader, uint32_t flags)
-        : value(value), parser(parser), reader(reader), flags(flags),
+        : value(value),
+          parser(parser),
+          reader(reader),
+          flags(flags),
           compiler(parser->GetCompiler()),
           language(parser->GetLanguage()),
           options(parser->GetOptions()) {}
@@ -128,7 +131,9 @@ private:
     bool textStored = false;
 };
 
-void Scanner::Report(const char* format, const char* text) { parser->Error(MsgError, format, text); }
+void Scanner::Report(const char* format, const char* text) {
+    parser->Error(MsgError, format, text);
+}
 
 std::string Scanner::TextAt(int32_t at, int32_t length) const {
     std::string text;
@@ -145,8 +150,7 @@ int32_t Scanner::NameAt(int32_t at, const char* extraFirst, const char* extra) c
     const int32_t start = reader->GetCursor() + at;
     if (!compiler || start < 0 || start >= reader->Length()) return 0;
     return static_cast<int32_t>(compiler->NameLength(MaxNameLength, reader->Line() + start,
-                                                     reader->Length() - start, extraFirst,
-                                                     extra));
+                                                     reader->Length() - start, extraFirst, extra));
 }
 
 int32_t Scanner::Next() {
@@ -255,7 +259,8 @@ int32_t Scanner::Dispatch(int c) {
         if (parser->ReaderMode() == ReaderSlash) return Operator(TokNot, 1);
         return Operator('!', 1);
     case '|':
-        if (parser->ReaderMode() == ReaderSlash && reader->PeekAt(1) == '|') return Operator(TokOr, 2);
+        if (parser->ReaderMode() == ReaderSlash && reader->PeekAt(1) == '|')
+            return Operator(TokOr, 2);
         return Operator('|', 1);
     default: return Other(c);
     }
@@ -300,9 +305,7 @@ int32_t Scanner::Quote() {
 }
 
 // True when the first non-blank character from cursor + from is '='.
-bool Scanner::FollowedByEquals(int32_t from) const {
-    return reader->NextNonBlank(from) == '=';
-}
+bool Scanner::FollowedByEquals(int32_t from) const { return reader->NextNonBlank(from) == '='; }
 
 // After a name, a '(' whose matching ')' is followed by '=' or '.' opens an index.
 int32_t Scanner::LeftParen() {
@@ -394,7 +397,6 @@ int32_t Scanner::ScanString() {
 
 int HexValue(int c) { return IsDigit(c) ? c - '0' : std::toupper(c) - 'A' + 10; }
 
-
 // &H and hex digits, with an optional trailing '&' (BasicX gives it a meaning).
 int32_t Scanner::ScanHex() {
     int32_t i = 2;
@@ -408,8 +410,9 @@ int32_t Scanner::ScanHex() {
         if (wide && !ampersand)
             Report("Hexadecimal values in the range 8000-FFFF require a trailing ampersand");
         else if (!wide && ampersand)
-            Report("Hexadecimal values outside the range 8000-FFFF may not have a trailing "
-                   "ampersand");
+            Report(
+                "Hexadecimal values outside the range 8000-FFFF may not have a trailing "
+                "ampersand");
     } else if (language == LangBasicX && wide && !ampersand) {
         number |= 0xFFFF0000u;
     }
@@ -436,8 +439,9 @@ int32_t Scanner::ScanBinary() {
         if (i == 2 || (after != '0' && after != '1')) badUnderscore = true;
     }
     if (badUnderscore)
-        Report("Underscores in binary constants may only be used to separate groups of binary "
-               "digits");
+        Report(
+            "Underscores in binary constants may only be used to separate groups of binary "
+            "digits");
     consumed = i;
     value->integer = OutOfRange(digits) ? 0 : static_cast<int32_t>(digits.value);
     valueStored = true;
@@ -519,8 +523,8 @@ int32_t Scanner::ScanNumber() {
     consumed = i;
     valueStored = true;
     if (isReal || (hasExponent && language != LangBasicX)) {
-        value->real = ScaleByTen(static_cast<double>(real.mantissa), real.kept,
-                                 real.power + exponent);
+        value->real =
+            ScaleByTen(static_cast<double>(real.mantissa), real.kept, real.power + exponent);
         return TokReal;
     }
     if (!hasExponent) {
@@ -560,8 +564,8 @@ int32_t Scanner::ScanAttributes() {
         return TokNone;
     if (parser->InClassBody()) {
         const int32_t length = NameAt(0, nullptr, nullptr);
-        const Keyword* row = length ? FindKeywordRow(TextAt(0, length).c_str(), AccessWords)
-                                    : nullptr;
+        const Keyword* row =
+            length ? FindKeywordRow(TextAt(0, length).c_str(), AccessWords) : nullptr;
         const int32_t colon = reader->NonBlankPos(length);
         if (row && reader->CharAt(colon) == ':' && reader->CharAt(colon + 1) != ':') {
             value->integer = row->token;
@@ -681,8 +685,8 @@ int32_t Scanner::ScanName() {
         if (token != TokIdent) return token;
     }
     const int before = reader->PeekAt(-1);
-    if (word[0] == '.' && (before == ')' || (compiler && before > 0 &&
-                                            compiler->IsNameCharOrAlnum(before, 1))))
+    if (word[0] == '.' &&
+        (before == ')' || (compiler && before > 0 && compiler->IsNameCharOrAlnum(before, 1))))
         token = TokMemberName;
     value->text = CopyOf(text);
     valueStored = true;
@@ -694,8 +698,7 @@ bool Scanner::IsLabel(int32_t end) const {
     if (parser->lastToken != TokEol || !parser->CurrentProcedure() || parser->optionMode ||
         parser->pragmaMode)
         return false;
-    return reader->PeekAt(end) == ':' && reader->PeekAt(end + 1) != ':' &&
-           reader->PeekAt(0) != '.';
+    return reader->PeekAt(end) == ':' && reader->PeekAt(end + 1) != ':' && reader->PeekAt(0) != '.';
 }
 
 // The label's text is ':' and its name; a keyword is reported and still taken.
@@ -713,16 +716,19 @@ int32_t Scanner::ResolveWord(const std::string& word, int32_t start) {
     const int32_t after = start + static_cast<int32_t>(word.size());
     if (parser->optionMode) return ResolveOptionWord(word);
     if (parser->pragmaMode) {
-        const Keyword* row = IsLetter(word[0]) ? FindKeywordRow(word.c_str(), PragmaWords) : nullptr;
+        const Keyword* row =
+            IsLetter(word[0]) ? FindKeywordRow(word.c_str(), PragmaWords) : nullptr;
         return row ? row->token : TokIdent;
     }
     const Keyword* row = LookupKeyword(parser, word.c_str(), KwKeyword, MainKeywords,
                                        language == LangBasicX, parser->CodeType());
     if (!row || row->context == KwReserved) {
-        for (const auto& [name, token] : {std::pair<const char*, int32_t>{"BoundedString_", TokBoundedString},
-                                          {"PersistentString_", TokPersistentString}}) {
+        for (const auto& [name, token] :
+             {std::pair<const char*, int32_t>{"BoundedString_", TokBoundedString},
+              {"PersistentString_", TokPersistentString}}) {
             const size_t size = std::strlen(name);
-            if (word.size() > size && CompareUpperN(word.c_str(), name, static_cast<int>(size)) == 0 &&
+            if (word.size() > size &&
+                CompareUpperN(word.c_str(), name, static_cast<int>(size)) == 0 &&
                 word.find_first_not_of("0123456789", size) == std::string::npos) {
                 consumed = start + static_cast<int32_t>(size) - 1;
                 return token;
@@ -794,10 +800,10 @@ int32_t Scanner::EndWord(int32_t after) {
     int32_t i = after;
     while (IsBlank(reader->PeekAt(i))) i++;
     const int32_t length = i > after ? NameAt(i, nullptr, nullptr) : 0;
-    const Keyword* row = length ? LookupKeyword(parser, TextAt(i, length).c_str(), KwKeyword,
-                                                EndWords, language == LangBasicX,
-                                                parser->CodeType())
-                                : nullptr;
+    const Keyword* row = length
+                             ? LookupKeyword(parser, TextAt(i, length).c_str(), KwKeyword, EndWords,
+                                             language == LangBasicX, parser->CodeType())
+                             : nullptr;
     if (!row) return TokEndWord;
     consumed = i + length;
     return row->token;
@@ -809,7 +815,8 @@ void TraceToken(Parser* parser, SourceReader* reader, int32_t token, const Token
     char name[64];
     std::snprintf(name, sizeof name, "%s (%u)", parser->TokenName(token),
                   static_cast<unsigned>(token));
-    const char* text = token == TokEol ? "<eol>" : token == TokEnd ? "<eof>"
+    const char* text = token == TokEol                       ? "<eol>"
+                       : token == TokEnd                     ? "<eof>"
                        : token == TokStringLit && value.text ? value.text
                                                              : parser->TokenText();
     std::fprintf(out, "token = %-20.20s \"%s\"\n", name, text);

@@ -27,7 +27,10 @@ const int32_t CheckByReference = 6;
 // The symbols an alias may overlay: variables, aliases, parameters and return values.
 bool IsRamVariable(const Symbol* symbol) {
     switch (symbol->Kind()) {
-    case SymVariable: case SymAlias: case SymParameter: case SymReturnValue: return true;
+    case SymVariable:
+    case SymAlias:
+    case SymParameter:
+    case SymReturnValue: return true;
     default: return false;
     }
 }
@@ -407,8 +410,8 @@ void Alias::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t ty
         aliasHost->Emit(gen, out, true);
         return;
     }
-    BitVariable::BitNibAccessArgs(gen, out, access, type, indexes, qualifier, index, address,
-                                  bytes, bit);
+    BitVariable::BitNibAccessArgs(gen, out, access, type, indexes, qualifier, index, address, bytes,
+                                  bit);
 }
 
 // A Bit or Nibble alias is reached through its host and needs no definition; any other

@@ -138,8 +138,9 @@ void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
         // The address of a sub-byte variable is the address of its byte.
         const uint32_t position = bitShift + offset;
         if (position % 8)
-            ThrowInternal("attempt to generate a reference to a non-byte-aligned sub-byte type "
-                          "variable");
+            ThrowInternal(
+                "attempt to generate a reference to a non-byte-aligned sub-byte type "
+                "variable");
         ReferenceVar::EmitVmAddress(gen, wantedType, out, nullptr, position / 8);
         return;
     }
@@ -160,8 +161,8 @@ void BitVariable::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expres
     ReferenceVar::EmitVmLoad(gen, wantedType, out, index, offset);
 }
 
-void BitVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
-                                     ExprList* indexes, uint32_t offset) {
+void BitVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                                     uint32_t offset) {
     if (!subByte || (indexes && dimensionCount) || IsBased()) {
         ReferenceVar::EmitVmStoreElement(gen, valueType, out, indexes, offset);
         return;

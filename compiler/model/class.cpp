@@ -170,7 +170,8 @@ ClassMember* Class::AddMember(const char* text, const DimRecord* dims, int32_t t
                               uint32_t atLine, bool mixin) {
     if (!text || !*text || !scope) return nullptr;
     if (NameTaken(text, scope, atLine)) return nullptr;
-    ClassMember* member = mixin ? new MixinMember(text, scope) : new ClassMember(text, dims, type, scope);
+    ClassMember* member =
+        mixin ? new MixinMember(text, scope) : new ClassMember(text, dims, type, scope);
     member->SetLine(atLine);
     if (typeName) member->SetTypeName(typeName);
     member->SetOwnerClass(this);
@@ -327,8 +328,9 @@ Symbol* Class::FindMember(const char* text, bool withMixins) {
     const char* colons = std::strstr(text, "::");
     if (colons) {
         const size_t length = static_cast<size_t>(colons - text);
-        const bool matches = length == 0 || (std::strlen(Name()) == length &&
-                                             CompareNoCaseN(text, Name(), static_cast<int>(length)) == 0);
+        const bool matches =
+            length == 0 || (std::strlen(Name()) == length &&
+                            CompareNoCaseN(text, Name(), static_cast<int>(length)) == 0);
         if (matches)
             if (Symbol* found = memberTable->Lookup(colons + 2, 0)) return found;
     } else if (Symbol* found = memberTable->Lookup(text, 0)) {
@@ -442,8 +444,8 @@ void Class::AddSignature(Method* method, const char* signature) {
     if (!method || !signature) return;
     if (!signatureTable) signatureTable = new SymTab(block, SymTabLocal);
     if (Symbol* present = signatureTable->Lookup(signature, 0)) {
-        method->Error(MsgError, "%s: a method with this signature is defined at line %u",
-                      signature, present->Line());
+        method->Error(MsgError, "%s: a method with this signature is defined at line %u", signature,
+                      present->Line());
         return;
     }
     auto* entry = new AltKeySym(signature, true, method);
@@ -499,8 +501,8 @@ int32_t Class::FindConstructor(Expression* initializer, Block* scope, uint32_t a
     constructor = nullptr;
     args = nullptr;
     if (!scope || !initializer) return 0;
-    auto* term = initializer->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(initializer)
-                                                     : nullptr;
+    auto* term =
+        initializer->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(initializer) : nullptr;
     if (!term || term->TermClass() != TermName) {
         ReportAtBlock(scope, atLine, MsgError, "invalid object constructor");
         return 1;
@@ -509,8 +511,7 @@ int32_t Class::FindConstructor(Expression* initializer, Block* scope, uint32_t a
     if (text == "_") text = std::string(Name()) + "::" + SpecialName(SpecialCreate);
     int32_t errors = 0;
     const size_t colons = text.find("::");
-    if (colons != std::string::npos &&
-        CompareNoCase(text.substr(0, colons).c_str(), Name()) != 0) {
+    if (colons != std::string::npos && CompareNoCase(text.substr(0, colons).c_str(), Name()) != 0) {
         ReportAtBlock(scope, atLine, MsgError,
                       "the class name specified in the constructor \"%s\" doesn't match the "
                       "variable's class",
@@ -544,9 +545,9 @@ int32_t Class::CheckAssignMethod() { return assignMethod ? assignMethod->Check()
 // ---- Use ----
 
 void Class::MarkSpecials(bool used) {
-    for (Symbol* s : {static_cast<Symbol*>(defaultConstructor),
-                      static_cast<Symbol*>(optionalArgsConstructor),
-                      static_cast<Symbol*>(destructor), static_cast<Symbol*>(base)})
+    for (Symbol* s :
+         {static_cast<Symbol*>(defaultConstructor), static_cast<Symbol*>(optionalArgsConstructor),
+          static_cast<Symbol*>(destructor), static_cast<Symbol*>(base)})
         if (s) s->MarkUse(used);
 }
 
@@ -559,7 +560,8 @@ void Class::MarkUses(bool used) {
     marked = true;
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
         auto* member = dynamic_cast<AggregateMbr*>(s);
-        UserType* type = member && member->IsAggregateTyped() ? member->GetUserType(false) : nullptr;
+        UserType* type =
+            member && member->IsAggregateTyped() ? member->GetUserType(false) : nullptr;
         if (type) type->MarkUse(used);
     }
     MarkSpecials(used);

@@ -78,14 +78,16 @@ void Class::WriteCStruct(int32_t level, CodeGen* gen, Code* out, uint32_t flagBi
         case SymMethod: {
             auto* method = static_cast<Method*>(s);
             if (method == assignMethod && !assignmentUsed && method->IsGenerated()) break;
-            method->WriteDeclarations(gen, &methods, declaration ? static_cast<uint32_t>(DefExtern) : 0u,
+            method->WriteDeclarations(gen, &methods,
+                                      declaration ? static_cast<uint32_t>(DefExtern) : 0u,
                                       declaration ? &macros : nullptr);
             break;
         }
         case SymVariable:
         case SymProgMem:
         case SymPersistent:
-            if (s->IsReferenced() && !(declaration && s->Kind() == SymPersistent && (flagBits & DefDefinition)))
+            if (s->IsReferenced() &&
+                !(declaration && s->Kind() == SymPersistent && (flagBits & DefDefinition)))
                 s->EmitCDefinition(level, gen, &statics, declaration ? DefExtern : DefDefinition);
             break;
         default: break;
@@ -174,7 +176,8 @@ void Class::WriteCppDeclaration(int32_t level, CodeGen* gen, Code* out, uint32_t
             scratch.Append(";\n");
             break;
         case SymMethod:
-            for (auto* m = static_cast<Method*>(s); m; m = static_cast<Method*>(m->NextOverload())) {
+            for (auto* m = static_cast<Method*>(s); m;
+                 m = static_cast<Method*>(m->NextOverload())) {
                 if (!m->IsGenerated() && !m->IsReferenced() && !m->IsKept() && !keepAll) continue;
                 if (m == assignMethod && !assignmentUsed) continue;
                 m->WriteCppDeclaration(gen, &scratch, level + 1, false);

@@ -85,8 +85,8 @@ int32_t Class::ResolveMixinName(const char* name) {
                      "invalid attempt to include a parent or component of the base class \"%s\"",
                      base->Name());
     if (included->Contains(this))
-        return Error(MsgError, "including class \"%s\" would result in a recursive class definition",
-                     name);
+        return Error(MsgError,
+                     "including class \"%s\" would result in a recursive class definition", name);
     int32_t errors = included->Resolve();
     bool conflict = false;
     for (int32_t i = 0; i < mixinMembers.Count(); i++) {
@@ -160,7 +160,8 @@ int32_t Class::ImportMixinMembers() {
     int32_t errors = 0;
     for (int32_t i = 0; i < mixinMembers.Count(); i++) {
         auto* member = static_cast<MixinMember*>(mixinMembers.At(i));
-        for (Class* c = member->MemberClass(); c; c = c->base) errors += ImportClassMembers(c, member);
+        for (Class* c = member->MemberClass(); c; c = c->base)
+            errors += ImportClassMembers(c, member);
     }
     return errors;
 }
@@ -184,7 +185,8 @@ int32_t Class::ImportClassMembers(Class* from, MixinMember*) {
         }
         if (s->Kind() == present->Kind()) continue;
         Class* presentClass = ClassOfSymbol(present);
-        Error(MsgError, "member \"%s\" of mixin class \"%s\" conflicts with a member of mixin class \"%s\"",
+        Error(MsgError,
+              "member \"%s\" of mixin class \"%s\" conflicts with a member of mixin class \"%s\"",
               s->Name(), presentClass ? presentClass->Name() : "", from->Name());
         errors++;
     }
@@ -198,8 +200,10 @@ int32_t Class::ImportMethod(Method* method, Symbol* present) {
         if (p == method) return 0;
         Class* presentClass = p->OwnerClass();
         if (presentClass && IsDerivedFrom(mixinClass, presentClass)) return 0;
-        Error(MsgError, "method with signature \"%s\" of mixin class \"%s\" conflicts with mixin class \"%s\"",
-              method->GetSignature(), mixinClass->Name(), presentClass ? presentClass->Name() : "");
+        Error(
+            MsgError,
+            "method with signature \"%s\" of mixin class \"%s\" conflicts with mixin class \"%s\"",
+            method->GetSignature(), mixinClass->Name(), presentClass ? presentClass->Name() : "");
         return 1;
     }
     mixinImports->AddOverloadEntry(method);
@@ -223,11 +227,14 @@ int32_t Class::CheckMixinConflicts() {
         }
         Class* foundClass = ClassOfSymbol(found);
         if (foundClass == this) {
-            Error(MsgError, "member \"%s\" of mixin class \"%s\" conflicts with member of including class \"%s\"",
+            Error(MsgError,
+                  "member \"%s\" of mixin class \"%s\" conflicts with member of including class "
+                  "\"%s\"",
                   imported->Name(), mixinClass ? mixinClass->Name() : "", Name());
             errors++;
         } else if (foundClass && !found->IsPrivate()) {
-            Error(MsgError, "member \"%s\" of mixin class \"%s\" conflicts with member of base class \"%s\"",
+            Error(MsgError,
+                  "member \"%s\" of mixin class \"%s\" conflicts with member of base class \"%s\"",
                   imported->Name(), mixinClass ? mixinClass->Name() : "", foundClass->Name());
             errors++;
         }
@@ -242,14 +249,18 @@ int32_t Class::CheckImportedMethods(Symbol* imported, Class* mixinClass) {
         Method* found = FindBySignature(signature, false);
         if (!found) continue;
         if (found->OwnerClass() != this) {
-            Error(MsgError, "method with signature \"%s\" of mixin class \"%s\" conflicts with method of base class \"%s\"",
+            Error(MsgError,
+                  "method with signature \"%s\" of mixin class \"%s\" conflicts with method of "
+                  "base class \"%s\"",
                   signature, mixinClass ? mixinClass->Name() : "", found->OwnerClass()->Name());
             errors++;
             continue;
         }
         const bool baseOverride = found->Overridden() && !found->MixinClass();
         if (m->IsStatic() || found->IsStatic() || baseOverride) {
-            Error(MsgError, "method with signature \"%s\" of mixin class \"%s\" conflicts with method of including class \"%s\"",
+            Error(MsgError,
+                  "method with signature \"%s\" of mixin class \"%s\" conflicts with method of "
+                  "including class \"%s\"",
                   signature, mixinClass ? mixinClass->Name() : "", Name());
             errors++;
         }
@@ -306,17 +317,20 @@ int32_t Class::CheckBody() {
     if (IsCpp()) {
         Compiler* compiler = GetCompiler();
         if (!base && compiler && compiler->GetCodeType() != CodeTypeCpp) {
-            Error(MsgError, "Class \"%s\" cannot have the 'CPP' attribute unless C++ code type is specified",
+            Error(MsgError,
+                  "Class \"%s\" cannot have the 'CPP' attribute unless C++ code type is specified",
                   Name());
             errors++;
         } else if (base && !base->IsCpp()) {
-            Error(MsgError, "Class \"%s\" cannot have the 'C++' attribute unless its base class does as well",
+            Error(MsgError,
+                  "Class \"%s\" cannot have the 'C++' attribute unless its base class does as well",
                   Name());
             errors++;
         }
     }
     if ((flags & ClassAbstract) && (flags & ClassFinal)) {
-        Error(MsgError, "Class \"%s\" cannot have both the 'Abstract' and 'Final' attributes", Name());
+        Error(MsgError, "Class \"%s\" cannot have both the 'Abstract' and 'Final' attributes",
+              Name());
         errors++;
         flags &= ~ClassFinal;
     }
@@ -338,8 +352,8 @@ int32_t Class::CheckBody() {
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
         errors += CheckMemberEntry(s, bitPosition);
     size += (bitPosition + 7) / 8;
-    Method* own = defaultConstructor && !defaultConstructor->IsGenerated() ? defaultConstructor
-                                                                           : nullptr;
+    Method* own =
+        defaultConstructor && !defaultConstructor->IsGenerated() ? defaultConstructor : nullptr;
     if (own && optionalArgsConstructor) {
         Error(MsgError,
               "the constructor defined at line %u is indistinguishable from the default "
@@ -383,8 +397,7 @@ int32_t Class::CheckMemberEntry(Symbol* s, uint32_t& bitPosition) {
         return s->Check();
     case SymEnum:
     case SymConstant:
-    case SymProcedure:
-        return s->Check();
+    case SymProcedure: return s->Check();
     case SymStruct: {
         std::string prefix = std::string("vcs_") + Name() + "_";
         s->SetCPrefix(prefix.c_str(), false);
@@ -406,9 +419,7 @@ int32_t Class::CheckMemberEntry(Symbol* s, uint32_t& bitPosition) {
         if (method == assignMethod) needs |= NeedsUserAssign;
         return 0;
     }
-    default:
-        Error(MsgInternal, "unexpected entry in Class %s table", Name());
-        return 1;
+    default: Error(MsgInternal, "unexpected entry in Class %s table", Name()); return 1;
     }
 }
 

@@ -33,14 +33,16 @@ const char* const HelperNames[ClassHelperKinds] = {
 // A member of a structure variable is named through its host: "vv_h.vm_p", or "->"
 // behind a host reached through its address.
 void WriteMemberPath(CodeGen* gen, Code* out, Variable* variable) {
-    auto* member = variable->Kind() == SymStructRef ? static_cast<AggregateRef*>(variable) : nullptr;
+    auto* member =
+        variable->Kind() == SymStructRef ? static_cast<AggregateRef*>(variable) : nullptr;
     Variable* host = member ? member->HostVariable() : nullptr;
     if (!host) {
         variable->EmitCName(gen, out, 0);
         return;
     }
     WriteMemberPath(gen, out, host);
-    const bool pointer = (host->Flags() & VarByRef) || (host->Kind() == SymParameter && host->IsIndirect());
+    const bool pointer =
+        (host->Flags() & VarByRef) || (host->Kind() == SymParameter && host->IsIndirect());
     out->Append(pointer ? "->" : ".");
     variable->EmitCName(gen, out, 0);
 }
@@ -88,8 +90,8 @@ void EmitVmCall(CodeGen* gen, Code* out, Procedure* callee, ExprList* args) {
 char* Class::HelperName(CodeGen* gen, int32_t kind) const {
     const char* base = HelperNames[kind];
     if (gen && gen->mode != CodeTypeVm) return StrDupN(IsCpp() ? base + 1 : base);
-    std::string name = std::string("$") + (block && block->Name() ? block->Name() : "") + "_" +
-                       Name() + base;
+    std::string name =
+        std::string("$") + (block && block->Name() ? block->Name() : "") + "_" + Name() + base;
     return StrDupN(name.c_str());
 }
 
@@ -110,7 +112,8 @@ ClassHelperProc* Class::GetHelper(CodeGen* gen, int32_t kind) {
         helper->SetFlagBits(SymPrivate, SymAccessMask);
     helperProcs[kind] = helper;
     if (!c && compiler) {
-        if (!compiler->AddHelperProc(helper)) ThrowInternal("failed to file a class helper procedure");
+        if (!compiler->AddHelperProc(helper))
+            ThrowInternal("failed to file a class helper procedure");
         filedHelpers |= 1u << kind;
     } else {
         extraHelpers.Add(helper, true);
@@ -124,7 +127,8 @@ ClassHelperProc* Class::InitHelper(CodeGen* gen, bool arrayForm) {
 }
 
 ClassHelperProc* Class::DeleteHelper(CodeGen* gen, bool arrayForm) {
-    return GetHelper(gen, arrayForm && gen && gen->mode == CodeTypeVm ? HelperDeleteN : HelperDelete);
+    return GetHelper(gen,
+                     arrayForm && gen && gen->mode == CodeTypeVm ? HelperDeleteN : HelperDelete);
 }
 
 ClassHelperProc* Class::AssignHelper(CodeGen* gen, bool arrayForm) {
@@ -134,8 +138,9 @@ ClassHelperProc* Class::AssignHelper(CodeGen* gen, bool arrayForm) {
 }
 
 bool Class::NeedsHelper(int32_t kind) const {
-    const uint32_t mask = kind == HelperDelete ? NeedsCleanup : kind == HelperAssign ? NeedsAssign
-                                                                                      : NeedsInit;
+    const uint32_t mask = kind == HelperDelete   ? NeedsCleanup
+                          : kind == HelperAssign ? NeedsAssign
+                                                 : NeedsInit;
     return (needs & mask) || (base && base->NeedsHelper(kind));
 }
 
@@ -269,7 +274,8 @@ void Class::EmitDestroy(CodeGen* gen, Code* code, Code* address, uint32_t indent
     code->EmitPushLong(DataSize() << 16 | count);
     Procedure* reverse = GetTypeHelperProc(gen, HelperRevObjIterator);
     if (!reverse) ThrowInternal("missing helper procedure");
-    if (SysFunc* iterator = SysFunc::Get("$objectIterator", block)) iterator->AddIteratedMethod(method);
+    if (SysFunc* iterator = SysFunc::Get("$objectIterator", block))
+        iterator->AddIteratedMethod(method);
     reverse->EmitRef(code, CALL, 2);
 }
 
@@ -324,7 +330,8 @@ void Class::EmitVtblInitCall(CodeGen* gen, Code* code, Variable* variable) {
     if (count < 2)
         helper->EmitRef(code, CALL, 2);
     else
-        EmitIteratorCall(code, variable->GetBlock() ? variable->GetBlock()->GetProcedure() : nullptr,
+        EmitIteratorCall(code,
+                         variable->GetBlock() ? variable->GetBlock()->GetProcedure() : nullptr,
                          helper, count, ElementSizeOf(variable));
 }
 
@@ -412,10 +419,10 @@ uint32_t Class::GenerateCode(CodeGen* gen, UniquePtrList* output) {
                 optionalArgsConstructor)
                 optionalArgsConstructor->SetKept(true);
             // A C++ class declares its default constructor and destructor always.
-            const bool declared = IsCpp() && WritesC(gen) &&
-                                  (m == defaultConstructor || m == destructor);
-            const bool wanted = m->IsReferenced() || m->IsKept() || declared ||
-                                (!m->IsGenerated() && keepAll);
+            const bool declared =
+                IsCpp() && WritesC(gen) && (m == defaultConstructor || m == destructor);
+            const bool wanted =
+                m->IsReferenced() || m->IsKept() || declared || (!m->IsGenerated() && keepAll);
             if (!wanted) continue;
             m->EmitCode(gen, nullptr);
             add(m, declared);

@@ -133,8 +133,9 @@ SymList* Class::SlotOverrides(int32_t slot) const {
     for (const Class* c = this; c; c = c->base) {
         if (slot < c->firstSlot || slot >= c->slotCount) continue;
         const int32_t index = slot - c->firstSlot;
-        return index < c->slotOverrides.Count() ? static_cast<SymList*>(c->slotOverrides.GetAt(index))
-                                                 : nullptr;
+        return index < c->slotOverrides.Count()
+                   ? static_cast<SymList*>(c->slotOverrides.GetAt(index))
+                   : nullptr;
     }
     return nullptr;
 }
@@ -238,14 +239,15 @@ void Class::WriteTables(CodeGen* gen, UniquePtrList* output) {
 
 // The name of the data: "$" + block + "." + class (+ "." + member) + ".vtbl".
 ProgVar* Class::NewTableVariable(MixinMember* member) {
-    std::string name = std::string("$") + (block && block->Name() ? block->Name() : "") + "." +
-                       Name();
+    std::string name =
+        std::string("$") + (block && block->Name() ? block->Name() : "") + "." + Name();
     if (member) name = name + "." + member->Name();
     name += ".vtbl";
     auto* table = new ProgVar(name.c_str(), DtypeUInt, 0, block);
     table->SetLine(line);
     table->Resolve();
-    if (Compiler* compiler = GetCompiler()) compiler->Trace(member ? 35 : 34, member ? static_cast<Symbol*>(member) : this, line);
+    if (Compiler* compiler = GetCompiler())
+        compiler->Trace(member ? 35 : 34, member ? static_cast<Symbol*>(member) : this, line);
     return table;
 }
 
@@ -264,8 +266,10 @@ void Class::WriteVirtualTable(CodeGen* gen, UniquePtrList* output, ObjPtrList& t
     Class* owner = member ? member->OwnerClass() : this;
     ProgVar* variable = member ? member->TableVariable() : vtableVariable;
     if (!variable) return;
-    if (table.Count() < slotCount) ThrowInternal("unexpected virtual method count", line, GetModule());
-    if (usedSlotCount > table.Count()) ThrowInternal("unexpected virtual table size", line, GetModule());
+    if (table.Count() < slotCount)
+        ThrowInternal("unexpected virtual method count", line, GetModule());
+    if (usedSlotCount > table.Count())
+        ThrowInternal("unexpected virtual table size", line, GetModule());
     Code* data = variable->CodeBuffer();
     data->Reset();
     uint32_t entries = 0;

@@ -56,8 +56,10 @@ uint32_t ElementSizeOf(ClassMember* member) {
 // ---- Construction ----
 
 ClassHelperProc::ClassHelperProc(const char* text, Module* module, Class* owner, int32_t helperKind)
-    : HelperProc(text, DtypeSub, module, 0), kind(helperKind),
-      tableInitOnly(helperKind == HelperVtblInit), ownerClass(owner),
+    : HelperProc(text, DtypeSub, module, 0),
+      kind(helperKind),
+      tableInitOnly(helperKind == HelperVtblInit),
+      ownerClass(owner),
       bodyText(module && IsCCodeType(module->CodeGenKind()) ? CodeTypeC : CodeTypeVm) {
     SetClass(owner);
     object = Procedure::AddObjectParameter(owner, false);
@@ -315,9 +317,15 @@ void ClassHelperProc::EmitMemberInit(CodeGen* gen, Code* out, ClassMember* membe
             value->GenerateCode(gen, member->DataType(), out, 0);
             EmitMemberAddress(out, offset);
             switch (member->DataType()) {
-            case DtypeBool: case DtypeByte: out->EmitByte(POPIS_B); break;
-            case DtypeInt: case DtypeUInt: case DtypeEnum: out->EmitByte(POPIS_W); break;
-            case DtypeLong: case DtypeULong: case DtypeSng: case DtypeDoub: out->EmitByte(POPIS_D); break;
+            case DtypeBool:
+            case DtypeByte: out->EmitByte(POPIS_B); break;
+            case DtypeInt:
+            case DtypeUInt:
+            case DtypeEnum: out->EmitByte(POPIS_W); break;
+            case DtypeLong:
+            case DtypeULong:
+            case DtypeSng:
+            case DtypeDoub: out->EmitByte(POPIS_D); break;
             case DtypeStr: out->EmitByte(POPIS_S); break;
             default: ThrowInternal("unsupported Based type");
             }
@@ -332,7 +340,8 @@ void ClassHelperProc::EmitMemberDelete(CodeGen* gen, Code* out, ClassMember* mem
     if (member->Flags() & VarByRef) return;
     if (Class* memberClass = MemberClassOf(member)) {
         Method* destroy = memberClass->Destructor(false);
-        if (destroy && destroy->HasCode()) EmitHelperCallOnMember(gen, out, member, offset, destroy);
+        if (destroy && destroy->HasCode())
+            EmitHelperCallOnMember(gen, out, member, offset, destroy);
         return;
     }
     const bool needsRelease = member->StringKind() == DtypeStrKind42 ||
@@ -372,8 +381,8 @@ void ClassHelperProc::EmitHelperCallOnMember(CodeGen* gen, Code* out, ClassMembe
 
 // Plain members are copied in runs of bytes; strings, structures and objects that need
 // more through their own assignment.
-void ClassHelperProc::EmitMemberAssign(CodeGen* gen, Code* out, ClassMember* member,
-                                       uint32_t& run, uint32_t& offset, bool last) {
+void ClassHelperProc::EmitMemberAssign(CodeGen* gen, Code* out, ClassMember* member, uint32_t& run,
+                                       uint32_t& offset, bool last) {
     Class* memberClass = MemberClassOf(member);
     Struct* structure = member->DataType() == DtypeStruct ? member->StructType() : nullptr;
     const bool allocated = member->StringKind() == DtypeStrKind42;

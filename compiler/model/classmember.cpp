@@ -32,8 +32,7 @@ const char* AccessWord(uint32_t flagBits) {
 
 // The method a procedure is, or null.
 Method* MethodOf(Procedure* procedure) {
-    return procedure && procedure->Kind() == SymMethod ? static_cast<Method*>(procedure)
-                                                       : nullptr;
+    return procedure && procedure->Kind() == SymMethod ? static_cast<Method*>(procedure) : nullptr;
 }
 
 }  // namespace
@@ -117,15 +116,15 @@ MixinMember::MixinMember(const char* text, Block* scope)
 MixinMember::~MixinMember() { delete tableVariable; }
 
 void MixinMember::CreateTable() {
-    if (hasOverrides && !tableVariable && OwnerClass()) tableVariable = OwnerClass()->NewTableVariable(this);
+    if (hasOverrides && !tableVariable && OwnerClass())
+        tableVariable = OwnerClass()->NewTableVariable(this);
 }
 
 Class* MixinMember::MemberClass() const { return dynamic_cast<Class*>(userType); }
 
 ObjPtrList& MixinMember::TableList() {
     Class* included = MemberClass();
-    if (tableList.Count() == 0 && included)
-        tableList.AppendFrom(included->VirtualTable(), 0);
+    if (tableList.Count() == 0 && included) tableList.AppendFrom(included->VirtualTable(), 0);
     return tableList;
 }
 
@@ -164,8 +163,8 @@ void MixinMember::PushTableAddress(Code* code) {
 
 // ---- ClassRef ----
 
-ClassRef::ClassRef(Class* owner, ClassMember* of, Variable* object, const char* text,
-                   int32_t type, Block* scope)
+ClassRef::ClassRef(Class* owner, ClassMember* of, Variable* object, const char* text, int32_t type,
+                   Block* scope)
     : AggregateRef(text, type, object, scope), ownerClass(owner), member(of) {
     if (member) {
         flags |= member->Flags() & MemberRefBits;
@@ -252,7 +251,8 @@ bool ClassRef::ThroughPointer() const {
 
 int32_t ClassRef::CheckAccess(Procedure* accessing, int32_t mode, Block* scope, uint32_t atLine) {
     Method* method = MethodOf(accessing);
-    const uint32_t bits = member ? member->Flags() : (IsPrivate() ? static_cast<uint32_t>(SymPrivate) : 0u);
+    const uint32_t bits =
+        member ? member->Flags() : (IsPrivate() ? static_cast<uint32_t>(SymPrivate) : 0u);
     Class* memberClass = member ? member->OwnerClass() : nullptr;
     const char* ownerName = ownerClass ? ownerClass->Name() : "";
     if (method && method->IsStatic() && !(bits & ClassStatic)) {
@@ -269,8 +269,9 @@ int32_t ClassRef::CheckAccess(Procedure* accessing, int32_t mode, Block* scope, 
             return 1;
         }
     } else if (bits & SymProtected) {
-        const bool related = ownerClass && (Class::IsDerivedFrom(ownerClass, memberClass) ||
-                                            (memberClass && memberClass->IncludesClass(ownerClass)));
+        const bool related =
+            ownerClass && (Class::IsDerivedFrom(ownerClass, memberClass) ||
+                           (memberClass && memberClass->IncludesClass(ownerClass)));
         if (!method || !related) {
             ReportAtBlock(scope, atLine, MsgError,
                           "protected member \"%s\" of class \"%s\" is not accessible", Name(),
@@ -280,8 +281,9 @@ int32_t ClassRef::CheckAccess(Procedure* accessing, int32_t mode, Block* scope, 
     }
     if (!method || !method->IsConst()) return 0;
     if (mode == 1) {
-        ReportAtBlock(scope, atLine, MsgError, "method \"%s\" is Const, member \"%s\" cannot be modified",
-                      method->Name(), Name());
+        ReportAtBlock(scope, atLine, MsgError,
+                      "method \"%s\" is Const, member \"%s\" cannot be modified", method->Name(),
+                      Name());
         return 1;
     }
     if (mode == 3 || mode == 4) {
@@ -315,8 +317,9 @@ int32_t ClassRef::CheckAccessViaObject(Variable* object, int32_t mode, Block* sc
         return 1;
     }
     if (mode == 1 && object && !object->QueryCapability(1)) {
-        ReportAtBlock(scope, atLine, MsgError, "member \"%s.%s\" of class \"%s\" cannot be modified",
-                      objectName, Name(), ownerName);
+        ReportAtBlock(scope, atLine, MsgError,
+                      "member \"%s.%s\" of class \"%s\" cannot be modified", objectName, Name(),
+                      ownerName);
         return 1;
     }
     return 0;
@@ -325,8 +328,8 @@ int32_t ClassRef::CheckAccessViaObject(Variable* object, int32_t mode, Block* sc
 int32_t ClassRef::ReportInaccessible(Block* scope, uint32_t atLine) {
     const char* ownerName = ownerClass ? ownerClass->Name() : "";
     if (IsPrivate()) {
-        ReportAtBlock(scope, atLine, MsgError, "private member \"%s\" of class \"%s\" is not accessible",
-                      Name(), ownerName);
+        ReportAtBlock(scope, atLine, MsgError,
+                      "private member \"%s\" of class \"%s\" is not accessible", Name(), ownerName);
         return 1;
     }
     if (flags & SymProtected) {
@@ -348,7 +351,8 @@ void ClassRef::EmitCName(CodeGen* gen, Code* out, uint32_t) {
         member->EmitCName(gen, out, 0);
         return;
     }
-    if (member && ownerClass && !ownerClass->IsCpp()) member->WritePathPrefix(gen, out, ownerClass, this);
+    if (member && ownerClass && !ownerClass->IsCpp())
+        member->WritePathPrefix(gen, out, ownerClass, this);
     Symbol::EmitCName(gen, out, 0);
 }
 
@@ -424,8 +428,7 @@ void Class::AddMemberRefs(const Class*, SymTab* source, SymTab* target, Variable
         bool entered = false;
         try {
             entered = target->AddOrThrow(reference);
-        } catch (SymException) {
-        }
+        } catch (SymException) {}
         if (!entered) delete reference;
     }
 }

@@ -29,8 +29,7 @@ char* CopyOrNull(const char* text) { return text ? StrDupN(text) : nullptr; }
 ExprTerm* NewRealTerm(Block* block, double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    return ExprTerm::NewReal(block, static_cast<uint32_t>(bits),
-                             static_cast<uint32_t>(bits >> 32));
+    return ExprTerm::NewReal(block, static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32));
 }
 
 // Whether the symbol is one of the enumeration's own members.
@@ -39,9 +38,7 @@ bool HoldsMember(UserType* type, const Symbol* member) {
     return member && members && members->Lookup(member->Name()) == member;
 }
 
-bool IsRealType(int32_t type) {
-    return type == DtypeSng || type == DtypeDoub || type == DtypeReal;
-}
+bool IsRealType(int32_t type) { return type == DtypeSng || type == DtypeDoub || type == DtypeReal; }
 
 }  // namespace
 
@@ -76,8 +73,10 @@ Constant::Constant(const char* name, int32_t dataType, uint32_t value, Block* bl
 Constant::Constant(const Constant& other)
     : Symbol(other),
       valueExpression(other.valueExpression ? other.valueExpression->Clone(true) : nullptr),
-      hasValue(other.hasValue), typeName(CopyOrNull(other.typeName)),
-      enumerationType(other.enumerationType), useSites(CodeRef::CopyChain(other.useSites)) {
+      hasValue(other.hasValue),
+      typeName(CopyOrNull(other.typeName)),
+      enumerationType(other.enumerationType),
+      useSites(CodeRef::CopyChain(other.useSites)) {
     if (!other.evaluatedValue) return;
     if (valueExpression)
         GetValue();
@@ -196,8 +195,14 @@ int32_t Constant::JudgeValueType(int32_t valueType, int32_t errors) {
     case DtypeStr:
         if (declared == valueType) return errors;
         break;
-    case DtypeByte: case DtypeInt: case DtypeLong: case DtypeUInt: case DtypeULong:
-    case DtypeBit: case DtypeNibble: case DtypeIntegral:
+    case DtypeByte:
+    case DtypeInt:
+    case DtypeLong:
+    case DtypeUInt:
+    case DtypeULong:
+    case DtypeBit:
+    case DtypeNibble:
+    case DtypeIntegral:
         if (TypeHasAttr(declared, AttrIntegral)) return errors;
         break;
     case DtypeSng:
@@ -215,11 +220,8 @@ int32_t Constant::JudgeValueType(int32_t valueType, int32_t errors) {
             return errors + 1;
         }
         break;
-    case DtypeUndefined:
-        return errors;
-    default:
-        ReportValueError(MsgInternal, ConstUnknownType, nullptr);
-        return errors + 1;
+    case DtypeUndefined: return errors;
+    default: ReportValueError(MsgInternal, ConstUnknownType, nullptr); return errors + 1;
     }
     ReportValueError(MsgError, ConstTypeMismatch, nullptr);
     return errors + 1;
@@ -342,20 +344,13 @@ bool Constant::HasValue() { return hasValue && evaluatedValue; }
 
 void Constant::ReportValueError(int32_t severity, int32_t code, const char* detail) {
     switch (code) {
-    case ConstNotConstant:
-        Error(severity, "constant value must be a constant expression");
-        return;
-    case ConstTypeMismatch:
-        Error(severity, "constant type/value type mismatch");
-        return;
+    case ConstNotConstant: Error(severity, "constant value must be a constant expression"); return;
+    case ConstTypeMismatch: Error(severity, "constant type/value type mismatch"); return;
     case ConstEnumMismatch:
         Error(severity, "constant type/value mismatch, constant:%s", detail ? detail : "");
         return;
-    case ConstUnknownType:
-        Error(severity, "unknown constant value type");
-        return;
-    default:
-        Error(MsgInternal, "unknown constant value error");
+    case ConstUnknownType: Error(severity, "unknown constant value type"); return;
+    default: Error(MsgInternal, "unknown constant value error");
     }
 }
 

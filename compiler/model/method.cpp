@@ -40,8 +40,7 @@ bool StartsWithVowel(const char* text) {
 }
 
 Method* MethodOf(Procedure* procedure) {
-    return procedure && procedure->Kind() == SymMethod ? static_cast<Method*>(procedure)
-                                                       : nullptr;
+    return procedure && procedure->Kind() == SymMethod ? static_cast<Method*>(procedure) : nullptr;
 }
 
 // The constructor a call statement invokes, or null.
@@ -59,7 +58,8 @@ Method* InvokedConstructor(Statement* statement) {
 Method::Method(Class* owner, const char* text, int32_t type, Block* scope, uint32_t flagBits,
                Block* classBlock)
     : Procedure(text, type, scope ? scope->GetModule() : nullptr, 0, classBlock),
-      ownerClass(owner), specialKind(SpecialKindOf(text)) {
+      ownerClass(owner),
+      specialKind(SpecialKindOf(text)) {
     SetFlags(flagBits);
     SetClass(owner);
     if (body) {
@@ -101,8 +101,7 @@ bool Method::HasCode() const {
         return has(ownerClass->InitHelper(gen, false)) ||
                (base && has(base->DefaultConstructor(false)));
     case SpecialDestroy:
-        return has(ownerClass->DeleteHelper(gen, false)) ||
-               (base && has(base->Destructor(false)));
+        return has(ownerClass->DeleteHelper(gen, false)) || (base && has(base->Destructor(false)));
     case SpecialAssign: return true;
     default: return Procedure::HasCode();
     }
@@ -253,7 +252,8 @@ int32_t Method::ResolveSignature() {
     signatureChecked = true;
     if (!ownerClass) return 0;
     const char* signature = GetSignature();
-    if (Method* present = ownerClass->FindBySignature(signature, true); present && present != this) {
+    if (Method* present = ownerClass->FindBySignature(signature, true);
+        present && present != this) {
         Error(MsgError, "a method with the identical signature was defined at line %lu",
               static_cast<unsigned long>(present->Line()));
         SetDataType(DtypeUndefined);
@@ -371,31 +371,36 @@ int32_t Method::CheckAccess(Variable* object, Procedure* caller, Block* scope, u
     Class* objectClass = object ? dynamic_cast<Class*>(object->GetUserType(true)) : callingClass;
     if ((calling && calling->IsStatic() && !object) || (!object && !callingClass)) {
         if (specialKind == SpecialCreate) return 0;
-        ReportAtBlock(scope, atLine, MsgError, "non-static method \"%s\" of class \"%s\" is not accessible",
-                      Name(), ownerClass->Name());
+        ReportAtBlock(scope, atLine, MsgError,
+                      "non-static method \"%s\" of class \"%s\" is not accessible", Name(),
+                      ownerClass->Name());
         return 1;
     }
     const bool related = objectClass && (Class::IsDerivedFrom(objectClass, ownerClass) ||
                                          ownerClass->IncludesClass(objectClass));
     if (!related) {
         if (calling)
-            ReportAtBlock(scope, atLine, MsgError,
-                          "method \"%s\" of class \"%s\" is not accessible from unrelated class \"%s\"",
-                          Name(), ownerClass->Name(), callingClass ? callingClass->Name() : "");
+            ReportAtBlock(
+                scope, atLine, MsgError,
+                "method \"%s\" of class \"%s\" is not accessible from unrelated class \"%s\"",
+                Name(), ownerClass->Name(), callingClass ? callingClass->Name() : "");
         else
-            ReportAtBlock(scope, atLine, MsgError,
-                          "method \"%s\" of class \"%s\" is not accessible via an object of class \"%s\"",
-                          Name(), ownerClass->Name(), objectClass ? objectClass->Name() : "");
+            ReportAtBlock(
+                scope, atLine, MsgError,
+                "method \"%s\" of class \"%s\" is not accessible via an object of class \"%s\"",
+                Name(), ownerClass->Name(), objectClass ? objectClass->Name() : "");
         return 1;
     }
     if (callingClass != ownerClass) {
         if (flags & SymPrivate) {
-            ReportAtBlock(scope, atLine, MsgError, "private method \"%s\" of class \"%s\" is not accessible",
-                          Name(), ownerClass->Name());
+            ReportAtBlock(scope, atLine, MsgError,
+                          "private method \"%s\" of class \"%s\" is not accessible", Name(),
+                          ownerClass->Name());
             return 1;
         }
-        const bool relatedCaller = callingClass && (Class::IsDerivedFrom(callingClass, ownerClass) ||
-                                                    ownerClass->IncludesClass(callingClass));
+        const bool relatedCaller =
+            callingClass && (Class::IsDerivedFrom(callingClass, ownerClass) ||
+                             ownerClass->IncludesClass(callingClass));
         if ((flags & SymProtected) && !relatedCaller) {
             ReportAtBlock(scope, atLine, MsgError,
                           "protected method \"%s\" of class \"%s\" is not accessible", Name(),
@@ -404,8 +409,8 @@ int32_t Method::CheckAccess(Variable* object, Procedure* caller, Block* scope, u
         }
     }
     auto* parameter = dynamic_cast<Parameter*>(object);
-    const bool reference = object && (object->IsBased() || (object->Flags() & VarByRef)) &&
-                           !parameter;
+    const bool reference =
+        object && (object->IsBased() || (object->Flags() & VarByRef)) && !parameter;
     if (specialKind == SpecialAssign) {
         ReportAtBlock(scope, atLine, MsgError, "method \"%s\" cannot be invoked directly", Name());
         return 1;
@@ -435,14 +440,15 @@ int32_t Method::CheckCallFromConst(Variable* object, Procedure* caller, Block* s
     int32_t errors = 0;
     Method* calling = MethodOf(caller);
     if (calling && calling->IsConst() && (!object || dynamic_cast<Parameter*>(object))) {
-        ReportAtBlock(scope, atLine, MsgError, "method \"%s\" is Const, non-Const method \"%s\" cannot be invoked",
+        ReportAtBlock(scope, atLine, MsgError,
+                      "method \"%s\" is Const, non-Const method \"%s\" cannot be invoked",
                       calling->Name(), Name());
         errors++;
     }
     if (object && !object->QueryCapability(1)) {
         ReportAtBlock(scope, atLine, MsgError,
-                      "non-Const method \"%s\" cannot be invoked for read-only object \"%s\"", Name(),
-                      object->Name());
+                      "non-Const method \"%s\" cannot be invoked for read-only object \"%s\"",
+                      Name(), object->Name());
         errors++;
     }
     return errors;
@@ -476,7 +482,8 @@ int32_t Method::CheckConstructorInvocation(Procedure* caller, Statement* stateme
     Statement* first = calledIn ? calledIn->FirstStatement() : nullptr;
     while (first && first->Kind() == StmtKindConstructor) first = first->Next();
     if (first != statement) {
-        statement->Error(MsgError, "a constructor invocation must be the first statement in a constructor");
+        statement->Error(MsgError,
+                         "a constructor invocation must be the first statement in a constructor");
         return 1;
     }
     calling->SetConstructorInvocation(statement);

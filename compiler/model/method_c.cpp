@@ -30,8 +30,7 @@ namespace {
 constexpr uint32_t Indent1 = 1;
 
 Method* MethodOf(Procedure* procedure) {
-    return procedure && procedure->Kind() == SymMethod ? static_cast<Method*>(procedure)
-                                                       : nullptr;
+    return procedure && procedure->Kind() == SymMethod ? static_cast<Method*>(procedure) : nullptr;
 }
 
 // A variable an object expression names.
@@ -189,7 +188,8 @@ void Method::EmitBraced(CodeGen* gen, Code* out) {
 
 void Method::EmitOpenBrace(CodeGen* gen, Code* out) {
     Procedure::EmitOpenBrace(gen, out);
-    if (ownerClass && specialKind == SpecialCreate) ownerClass->EmitConstructorPrologue(gen, out, this);
+    if (ownerClass && specialKind == SpecialCreate)
+        ownerClass->EmitConstructorPrologue(gen, out, this);
     if (mixinMember && !ownerClass->IsCpp()) {
         // The including object lies before the included class's member.
         Class* included = mixinMember->MemberClass();
@@ -366,7 +366,8 @@ void Method::EmitCCallTarget(CodeGen* gen, Code* out, Procedure* caller) {
     Method* direct = DirectTarget(caller);
     // A method of an included class reached through its member: the member's own entry.
     if (!direct && mixinClass)
-        if (MixinMember* via = IncludedPart(CallObjectClass(caller))) direct = via->OverrideAt(this);
+        if (MixinMember* via = IncludedPart(CallObjectClass(caller)))
+            direct = via->OverrideAt(this);
     if (IsStatic() || (ownerClass && ownerClass->IsCpp())) {
         if (!IsStatic()) WriteCppQualifier(gen, out);
         EmitCName(gen, out, 0);

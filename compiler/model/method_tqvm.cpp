@@ -36,8 +36,7 @@ uint32_t Displacement(uint32_t target, uint32_t branchAt) {
 }
 
 Method* MethodOf(Procedure* procedure) {
-    return procedure && procedure->Kind() == SymMethod ? static_cast<Method*>(procedure)
-                                                       : nullptr;
+    return procedure && procedure->Kind() == SymMethod ? static_cast<Method*>(procedure) : nullptr;
 }
 
 // A variable an object expression names, when it is its own object (not a reference).
@@ -313,8 +312,8 @@ int32_t Method::EmitSpecialCall(CodeGen* gen, Code* out, Procedure* caller, uint
         return DtypeSub;
     }
     callObjectVariable = object;
-    const int32_t type = EmitCallSequence(gen, out, DtypeSub, args, caller, atLine, true, true,
-                                          nullptr, 0);
+    const int32_t type =
+        EmitCallSequence(gen, out, DtypeSub, args, caller, atLine, true, true, nullptr, 0);
     callObjectVariable = nullptr;
     return type;
 }

@@ -81,7 +81,9 @@ Parameter* Procedure::AddObjectParameter(Symbol* ownerClass, bool atFront) {
 // ---- Constructor ----
 
 Constructor::Constructor(Block* scope, Class* owner, const char* text, ExprList* arguments)
-    : Statement(scope), ownerClass(owner), name(text && *text ? StrDupN(text) : nullptr),
+    : Statement(scope),
+      ownerClass(owner),
+      name(text && *text ? StrDupN(text) : nullptr),
       args(arguments) {}
 
 Constructor::~Constructor() {
@@ -96,8 +98,9 @@ int32_t Constructor::CheckName() {
     if (colons) {
         const std::string scope(name, static_cast<size_t>(colons - name));
         if (CompareNoCase(scope.c_str(), ownerClass->Base()->Name()) != 0)
-            errors += Error(MsgError, "\"%s\", the constructor class name must match the base class name",
-                            name);
+            errors +=
+                Error(MsgError, "\"%s\", the constructor class name must match the base class name",
+                      name);
     }
     if (SpecialKindOf(colons ? colons + 2 : name) != SpecialCreate)
         errors += Error(MsgError, "invalid constructor method name \"%s\"", name);
@@ -109,9 +112,11 @@ int32_t Constructor::Check() {
     if (!ownerClass)
         return Error(MsgInternal, "missing class for \"%s\" constructor", name ? name : "");
     if (!ownerClass->Base())
-        return Error(MsgInternal, "invalid use of base class constructor parameters with no base class");
+        return Error(MsgInternal,
+                     "invalid use of base class constructor parameters with no base class");
     if (!args)
-        return Error(MsgInternal, "missing parameter list for \"%s\" constructor", ownerClass->Name());
+        return Error(MsgInternal, "missing parameter list for \"%s\" constructor",
+                     ownerClass->Name());
     int32_t errors = CheckName();
     args->SetContext(block, GetProcedure());
     errors += args->InferTypes(0);
@@ -139,7 +144,8 @@ int32_t Constructor::ChooseConstructor() {
     Class* base = ownerClass->Base();
     const char* create = SpecialName(SpecialCreate);
     Symbol* found = base->Find(create);
-    if (!found) return Error(MsgError, "base class \"%s\" has no explicit constructors", base->Name());
+    if (!found)
+        return Error(MsgError, "base class \"%s\" has no explicit constructors", base->Name());
     if (found->Kind() != SymMethod)
         return Error(MsgInternal, "unexpected type for constructor \"%s::%s\"", ownerClass->Name(),
                      create);

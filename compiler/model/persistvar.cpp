@@ -30,15 +30,19 @@ bool EightByteDoubles() { return DataTypeSize(TargetDoubleType) == 8; }
 const char* ReadFunction(int32_t type, const char*& cast) {
     cast = nullptr;
     switch (type) {
-    case DtypeBool: case DtypeByte: return "vdPersistReadByte";
+    case DtypeBool:
+    case DtypeByte: return "vdPersistReadByte";
     case DtypeInt: cast = DataTypeCName(type); return "vdPersistReadWord";
     case DtypeLong: cast = DataTypeCName(type); return "vdPersistReadDword";
-    case DtypeUInt: case DtypeEnum: return "vdPersistReadWord";
+    case DtypeUInt:
+    case DtypeEnum: return "vdPersistReadWord";
     case DtypeULong: return "vdPersistReadDword";
     case DtypeDoub: return EightByteDoubles() ? "vdPersistReadDouble" : "vdPersistReadFloat";
     case DtypeSng: return "vdPersistReadFloat";
     case DtypeStr: return "vdPersistReadString";
-    case DtypeRef: case DtypeStruct: case DtypeClass: return "";
+    case DtypeRef:
+    case DtypeStruct:
+    case DtypeClass: return "";
     default: return nullptr;
     }
 }
@@ -46,13 +50,18 @@ const char* ReadFunction(int32_t type, const char*& cast) {
 // The runtime write function of a value type; null for a type that is not written.
 const char* WriteFunction(int32_t type) {
     switch (type) {
-    case DtypeBool: case DtypeByte: return "vdPersistWriteByte";
-    case DtypeInt: case DtypeUInt: case DtypeEnum: return "vdPersistWriteWord";
-    case DtypeLong: case DtypeULong: return "vdPersistWriteDword";
+    case DtypeBool:
+    case DtypeByte: return "vdPersistWriteByte";
+    case DtypeInt:
+    case DtypeUInt:
+    case DtypeEnum: return "vdPersistWriteWord";
+    case DtypeLong:
+    case DtypeULong: return "vdPersistWriteDword";
     case DtypeDoub: return EightByteDoubles() ? "vdPersistWriteDouble" : "vdPersistWriteFloat";
     case DtypeSng: return "vdPersistWriteFloat";
     case DtypeStr: return "vdPersistWriteString";
-    case DtypeStruct: case DtypeClass: ThrowInternal("unexpected assignment type");
+    case DtypeStruct:
+    case DtypeClass: ThrowInternal("unexpected assignment type");
     default: return nullptr;
     }
 }
@@ -137,8 +146,9 @@ int32_t PersistVar::CheckStructContent() {
     if (AggregateFlag(AttrBit | AttrNibble))
         errors += Fail("a Persistent structure may not contain Bit or Nibble members");
     if (AggregateFlag(AttrStrKind42 | AttrStrFixed))
-        errors += Fail("a Persistent structure may not contain allocated or fixed-length "
-                       "string members");
+        errors += Fail(
+            "a Persistent structure may not contain allocated or fixed-length "
+            "string members");
     return errors;
 }
 
@@ -182,8 +192,8 @@ void PersistVar::EmitWriteCall(CodeGen*, Code* out, int32_t type) {
     }
 }
 
-void PersistVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
-                                    ExprList* indexes, uint32_t offset) {
+void PersistVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                                    uint32_t offset) {
     AccessSize(dataType);
     ConvertValue(gen, out, valueType, dataType);
     EmitBasedAddress(gen, out, indexes, nullptr, offset);
@@ -221,8 +231,8 @@ void PersistVar::EmitVmBlockReadStack(CodeGen* gen, Code* out, Expression* addre
     EmitBlockCopy(gen, out, address, nullptr, stackOffset, count, SC_GET_PERS);
 }
 
-void PersistVar::EmitVmBlockWrite(CodeGen* gen, Code* out, Expression* first,
-                                  Expression* second, uint32_t count) {
+void PersistVar::EmitVmBlockWrite(CodeGen* gen, Code* out, Expression* first, Expression* second,
+                                  uint32_t count) {
     EmitBlockCopy(gen, out, first, second, 0, count, SC_PUT_PERS);
 }
 

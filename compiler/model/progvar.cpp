@@ -92,9 +92,16 @@ bool ProgVar::QueryCapability(int32_t code) const {
 
 uint32_t ProgVar::AccessSize(int32_t type) {
     switch (type) {
-    case DtypeBool: case DtypeByte: return 1;
-    case DtypeInt: case DtypeUInt: case DtypeRef: case DtypeEnum: return 2;
-    case DtypeLong: case DtypeULong: case DtypeSng: case DtypeStr: return 4;
+    case DtypeBool:
+    case DtypeByte: return 1;
+    case DtypeInt:
+    case DtypeUInt:
+    case DtypeRef:
+    case DtypeEnum: return 2;
+    case DtypeLong:
+    case DtypeULong:
+    case DtypeSng:
+    case DtypeStr: return 4;
     case DtypeDoub: return DataTypeSize(TargetDoubleType) == 8 ? 8 : 4;
     default: ThrowInternal("unsupported Program Memory item type");
     }
@@ -204,8 +211,9 @@ int32_t ProgVar::CheckStructContent() {
     if (AggregateFlag(AttrBit | AttrNibble))
         found += Fail("a ProgMem structure may not contain Bit or Nibble members");
     if (AggregateFlag(AttrStrKind42 | AttrStrFixed))
-        found += Fail("a ProgMem structure may not contain allocated or fixed-length string "
-                      "members");
+        found += Fail(
+            "a ProgMem structure may not contain allocated or fixed-length string "
+            "members");
     return found;
 }
 
@@ -346,8 +354,7 @@ ExprTerm* ProgVar::ConstElementValue(ExprList* indexes) {
     }
     if (dataType == DtypeSng || dataType == DtypeDoub) {
         double real = 0;
-        return data.SingleAt(offset, real) ? ExprTerm::NewConstant(scope, dataType, real)
-                                           : nullptr;
+        return data.SingleAt(offset, real) ? ExprTerm::NewConstant(scope, dataType, real) : nullptr;
     }
     uint32_t value = 0;
     if (!data.TypedValueAt(dataType, offset, value)) return nullptr;

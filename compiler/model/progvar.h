@@ -126,8 +126,7 @@ public:
     uint32_t DataSize() const { return data.length; }
     // An address entry appended to the data: the element offset an index list selected (or
     // 0), then the symbol's address added when it is known.
-    void NoteAddressRef(Symbol* symbol, bool checkMode, bool indexed = false,
-                        uint32_t element = 0);
+    void NoteAddressRef(Symbol* symbol, bool checkMode, bool indexed = false, uint32_t element = 0);
 
     // The byte offset and size of an element at constant indexes (for a string table: of
     // its text); false when an index is not constant or the data is not built.

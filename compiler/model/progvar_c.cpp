@@ -23,14 +23,18 @@ namespace {
 const char* ReadWord(int32_t type, bool stringTable, const char*& cast) {
     cast = nullptr;
     switch (type) {
-    case DtypeBool: case DtypeByte: return "Byte";
+    case DtypeBool:
+    case DtypeByte: return "Byte";
     case DtypeInt: cast = DataTypeCName(type); return "Word";
-    case DtypeUInt: case DtypeEnum: return "Word";
+    case DtypeUInt:
+    case DtypeEnum: return "Word";
     case DtypeLong: cast = DataTypeCName(type); return "Dword";
     case DtypeULong: return "Dword";
     case DtypeSng: return "Float";
     case DtypeStr: return stringTable ? "StringTbl" : "String";
-    case DtypeRef: case DtypeStruct: case DtypeClass: return "";
+    case DtypeRef:
+    case DtypeStruct:
+    case DtypeClass: return "";
     default: return nullptr;
     }
 }
@@ -38,12 +42,17 @@ const char* ReadWord(int32_t type, bool stringTable, const char*& cast) {
 // The runtime's write function of a value type; null for a type that is not written.
 const char* WriteFunction(int32_t type) {
     switch (type) {
-    case DtypeBool: case DtypeByte: return "vdProgMemWriteByte";
-    case DtypeInt: case DtypeUInt: case DtypeEnum: return "vdProgMemWriteWord";
-    case DtypeLong: case DtypeULong: return "vdProgMemWriteDword";
+    case DtypeBool:
+    case DtypeByte: return "vdProgMemWriteByte";
+    case DtypeInt:
+    case DtypeUInt:
+    case DtypeEnum: return "vdProgMemWriteWord";
+    case DtypeLong:
+    case DtypeULong: return "vdProgMemWriteDword";
     case DtypeSng: return "vdProgMemWriteFloat";
     case DtypeStr: return "vdProgMemWriteString";
-    case DtypeStruct: case DtypeClass: ThrowInternal("unexpected assignment type");
+    case DtypeStruct:
+    case DtypeClass: ThrowInternal("unexpected assignment type");
     default: return nullptr;
     }
 }
@@ -111,8 +120,7 @@ void ProgVar::WriteAddressText(CodeGen* gen, Code* out, ExprList* indexes) {
     if (dimensionCount && indexes) WriteCElementRef(gen, out, indexes);
 }
 
-void ProgVar::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* offset,
-                          bool raw) {
+void ProgVar::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* offset, bool raw) {
     if (!WritesC(gen)) return;
     Code address(CodeTypeC);
     if (IsStringTable() && raw && !indexes) {
@@ -251,7 +259,8 @@ bool ProgVar::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t f
     if (!IsReferenced()) out->Append(" VD_UNUSED");
     if (flags & DefDefinition) WriteCData(gen, out, level);
     out->Append(";\n");
-    if (initialized && scope == VisModule && TargetIsAvr()) EmitPublicName(gen, out, "__vv", 0, nullptr);
+    if (initialized && scope == VisModule && TargetIsAvr())
+        EmitPublicName(gen, out, "__vv", 0, nullptr);
     return true;
 }
 

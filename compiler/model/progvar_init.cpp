@@ -44,8 +44,15 @@ const char* SkipBlanks(const char* p) {
 // Types whose values take signs: the integral and real types.
 bool IsNumericType(int32_t type) {
     switch (type) {
-    case DtypeByte: case DtypeInt: case DtypeLong: case DtypeUInt: case DtypeULong:
-    case DtypeSng: case DtypeDoub: case DtypeBit: case DtypeNibble: return true;
+    case DtypeByte:
+    case DtypeInt:
+    case DtypeLong:
+    case DtypeUInt:
+    case DtypeULong:
+    case DtypeSng:
+    case DtypeDoub:
+    case DtypeBit:
+    case DtypeNibble: return true;
     default: return false;
     }
 }
@@ -54,14 +61,14 @@ bool IsRealType(int32_t type) { return type == DtypeSng || type == DtypeDoub; }
 
 // A constant term's integer, sign-extended from its type's width.
 uint32_t IntegerOf(const ExprTerm* term) {
-    if (term->DataType() == DtypeInt) return static_cast<uint32_t>(static_cast<int16_t>(term->Word()));
+    if (term->DataType() == DtypeInt)
+        return static_cast<uint32_t>(static_cast<int16_t>(term->Word()));
     return term->Word();
 }
 
 double RealOf(const ExprTerm* term) {
     if (IsRealValue(term->TermClass()) || IsRealType(term->DataType())) return term->Real();
-    if (TypeHasAttr(term->DataType(), AttrSigned))
-        return static_cast<int32_t>(IntegerOf(term));
+    if (TypeHasAttr(term->DataType(), AttrSigned)) return static_cast<int32_t>(IntegerOf(term));
     return term->Word();
 }
 
@@ -142,7 +149,10 @@ private:
 };
 
 ProgInitReader::ProgInitReader(ProgVar& item, bool checkMode)
-    : item(item), check(checkMode), compiler(item.GetCompiler()), module(item.GetModule()),
+    : item(item),
+      check(checkMode),
+      compiler(item.GetCompiler()),
+      module(item.GetModule()),
       checkType(item.DataType()) {}
 
 void ProgInitReader::Fail(const char* format, ...) {
@@ -170,8 +180,10 @@ void ProgInitReader::Report(int32_t severity, const char* format, va_list args) 
 
 int32_t ProgInitReader::Read() {
     if (item.inLine && item.LanguageMode() != LangVandrel) {
-        if (check) item.Error(MsgError, "in-line initializers are only supported in Vandrel "
-                                        "language mode");
+        if (check)
+            item.Error(MsgError,
+                       "in-line initializers are only supported in Vandrel "
+                       "language mode");
         return 1;
     }
     if (item.inLine && item.raw && check)
@@ -245,8 +257,9 @@ int32_t ProgInitReader::ReadRaw() {
         return 1;
     }
     if (elementSize == 0 || size % elementSize)
-        return fail("the size of the raw data file must be an integral multiple of the data "
-                    "element size");
+        return fail(
+            "the size of the raw data file must be an integral multiple of the data "
+            "element size");
     if (!item.declaredDims) {
         if (item.table) return fail("the dimensions must be given for a raw data table");
         item.SetSingleDimension(1, static_cast<int32_t>(size / elementSize), true);
@@ -324,8 +337,8 @@ void ProgInitReader::CheckRowLength() {
 void ProgInitReader::EndLine() {
     if (item.table && lineEntries > 0) return;
     if (errors == 0)
-        Fail("expected Program Memory item, file \"%s\", line %lu, column %u", File(),
-             LineNumber(), Column(p));
+        Fail("expected Program Memory item, file \"%s\", line %lu, column %u", File(), LineNumber(),
+             Column(p));
     else
         lineFailed = true;
 }
@@ -360,8 +373,10 @@ bool ProgInitReader::ReadValue() {
     }
     Value value;
     bool stored = false;
-    const bool nameStart = compiler && (compiler->IsNameChar(static_cast<unsigned char>(*p), nullptr) ||
-                                        (*p == '@' && compiler->IsNameChar(static_cast<unsigned char>(p[1]), nullptr)));
+    const bool nameStart =
+        compiler &&
+        (compiler->IsNameChar(static_cast<unsigned char>(*p), nullptr) ||
+         (*p == '@' && compiler->IsNameChar(static_cast<unsigned char>(p[1]), nullptr)));
     if (nameStart) {
         if (!ReadName(value, stored)) return false;
     } else if (ReadNumber(value)) {
@@ -423,8 +438,8 @@ bool ProgInitReader::ReadName(Value& value, bool& stored) {
     const bool address = *p == '@';
     if (address) p++;
     const size_t remaining = std::strlen(p);
-    const uint32_t length = compiler->NameLength(MaxNameLength, p, static_cast<uint32_t>(remaining),
-                                                 nullptr, ".");
+    const uint32_t length =
+        compiler->NameLength(MaxNameLength, p, static_cast<uint32_t>(remaining), nullptr, ".");
     std::string name(p, length);
     p += length;
     Block* scope = item.GetBlock();
@@ -451,9 +466,10 @@ bool ProgInitReader::ReadName(Value& value, bool& stored) {
         return false;
     }
     if (constant && address) {
-        Fail("file \"%s\", line %lu, column %u: invalid use of the \"address of\" operator with a "
-             "constant \"%s\"",
-             File(), LineNumber(), Column(at), name.c_str());
+        Fail(
+            "file \"%s\", line %lu, column %u: invalid use of the \"address of\" operator with a "
+            "constant \"%s\"",
+            File(), LineNumber(), Column(at), name.c_str());
         return false;
     }
     if (constant) {
@@ -549,11 +565,12 @@ bool ProgInitReader::ReadIndexList(Symbol* symbol, bool& indexed, uint32_t& elem
 // "&H" or "0x" and hexadecimal digits, "&B" or "&X" and binary digits ("_" between
 // them), a real number for a Single item, else decimal digits.
 bool ProgInitReader::ReadNumber(Value& value) {
-    const bool hex = (p[0] == '&' && (p[1] == 'H' || p[1] == 'h') &&
-                      std::isxdigit(static_cast<unsigned char>(p[2]))) ||
-                     (p[0] == '0' && p[1] == 'x' && std::isxdigit(static_cast<unsigned char>(p[2])));
-    const bool binary = p[0] == '&' && p[1] && std::strchr("BbXx", p[1]) &&
-                        (p[2] == '0' || p[2] == '1');
+    const bool hex =
+        (p[0] == '&' && (p[1] == 'H' || p[1] == 'h') &&
+         std::isxdigit(static_cast<unsigned char>(p[2]))) ||
+        (p[0] == '0' && p[1] == 'x' && std::isxdigit(static_cast<unsigned char>(p[2])));
+    const bool binary =
+        p[0] == '&' && p[1] && std::strchr("BbXx", p[1]) && (p[2] == '0' || p[2] == '1');
     if (hex || binary) {
         p += 2;
         return ParseDigits(p, value.integer, hex ? 16 : 2, binary ? "_" : nullptr);

@@ -123,8 +123,8 @@ void ProgVar::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t storeType, Co
 }
 
 // The value converted, the element's address, the write.
-void ProgVar::EmitStore(CodeGen* gen, Code* out, int32_t valueType, int32_t type,
-                        ExprList* indexes, Expression* index, uint32_t offset) {
+void ProgVar::EmitStore(CodeGen* gen, Code* out, int32_t valueType, int32_t type, ExprList* indexes,
+                        Expression* index, uint32_t offset) {
     AccessSize(type);
     ConvertValue(gen, out, valueType, type);
     EmitBasedAddress(gen, out, indexes, index, offset);

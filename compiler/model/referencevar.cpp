@@ -42,10 +42,15 @@ const BasedOps* OpsOf(int32_t type, bool load) {
     static const BasedOps stringStore{POPA_S, POPR_S, POPIR_S, POPIS_S};
     static const BasedOps addressLoad{PSHI_W, PSHR_A, PSHR_W, 0};
     switch (type) {
-    case DtypeBool: case DtypeByte: return load ? &byteLoad : &byteStore;
-    case DtypeInt: case DtypeUInt: case DtypeEnum: return load ? &wordLoad : &wordStore;
-    case DtypeLong: case DtypeULong: case DtypeSng: case DtypeDoub:
-        return load ? &dwordLoad : &dwordStore;
+    case DtypeBool:
+    case DtypeByte: return load ? &byteLoad : &byteStore;
+    case DtypeInt:
+    case DtypeUInt:
+    case DtypeEnum: return load ? &wordLoad : &wordStore;
+    case DtypeLong:
+    case DtypeULong:
+    case DtypeSng:
+    case DtypeDoub: return load ? &dwordLoad : &dwordStore;
     case DtypeStr: return load ? &stringLoad : &stringStore;
     case DtypeRef: return load ? &addressLoad : nullptr;
     default: return nullptr;
@@ -289,8 +294,8 @@ void Variable::EmitVmAddressOp(Code* out, uint8_t op, uint32_t offset, uint32_t 
 
 // The sum of the base (or the variable's own address), the constant offset and the
 // element offset; a constant sum is one push.
-void ReferenceVar::EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes,
-                                    Expression* index, uint32_t offset) {
+void ReferenceVar::EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes, Expression* index,
+                                    uint32_t offset) {
     std::unique_ptr<Expression> element;
     if (dimensionCount && indexes) {
         element.reset(BuildIndexExpr(indexes, static_cast<int32_t>(offset)));
@@ -379,8 +384,8 @@ void ReferenceVar::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expre
     if (ops.stack && wantedType != DtypeRef) out->EmitByte(ops.stack);
 }
 
-void ReferenceVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
-                                      ExprList* indexes, uint32_t offset) {
+void ReferenceVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                                      uint32_t offset) {
     if (!IsIndirect()) {
         Variable::EmitVmStoreElement(gen, valueType, out, indexes, offset);
         return;

@@ -67,8 +67,7 @@ void BXString::Emit(CodeGen* gen, Code* out, bool addressOf) {
     if (!addressOf) out->Append(")");
 }
 
-void BXString::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm*,
-                           bool asAddress) {
+void BXString::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm*, bool asAddress) {
     out->Append(asAddress ? "(vdString_t *)&" : "vdStrDesc((vdString_t *)&");
     EmitCName(gen, out, 0);
     if (indexes) WriteCElementRef(gen, out, indexes);
@@ -79,8 +78,7 @@ void BXString::EmitCType(CodeGen*, Code* out) {
     char name[32];
     FixedStrTypeName(name, sizeof name, stringKind, elementSize);
     Compiler* compiler = GetCompiler();
-    if (!compiler || !compiler->FindCType(name))
-        ThrowInternal("missing registered data type");
+    if (!compiler || !compiler->FindCType(name)) ThrowInternal("missing registered data type");
     out->Append(name);
 }
 
@@ -231,10 +229,14 @@ static Expression* InPlaceLiteral(Variable* variable, Expression* term, uint32_t
 }
 
 // A constant typed to the string is blank-padded or cut to exactly N characters.
-Expression* FixedStr::TypedLiteral(Expression* term) { return InPlaceLiteral(this, term, Length(), true); }
+Expression* FixedStr::TypedLiteral(Expression* term) {
+    return InPlaceLiteral(this, term, Length(), true);
+}
 
 // A constant typed to the string keeps at most N characters.
-Expression* BoundedStr::TypedLiteral(Expression* term) { return InPlaceLiteral(this, term, Length(), false); }
+Expression* BoundedStr::TypedLiteral(Expression* term) {
+    return InPlaceLiteral(this, term, Length(), false);
+}
 
 // ---- Allocated strings ----
 
@@ -311,8 +313,7 @@ void AllocStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
 
 // A frame-based allocated string gives its characters back when the procedure ends.
 void AllocStr::EmitDestroy(CodeGen* gen, Code* out) {
-    if (!IsFrameBased() || HasExternalCName() || stringTemp || (flags & VarByRef) || !gen ||
-        !out)
+    if (!IsFrameBased() || HasExternalCName() || stringTemp || (flags & VarByRef) || !gen || !out)
         return;
     if (WritesC(gen)) {
         if (!IsReferenced()) return;

@@ -64,7 +64,8 @@ char* Struct::HelperName(Block* scope, CodeGen* gen, const char* baseName, bool 
     char* text = StrCat3(vm ? "$" : "", baseName, arrayForm ? "N" : "");
     if (Symbol* owner = GetClass()) {
         char length[16];
-        std::snprintf(length, sizeof length, "_%u", static_cast<uint32_t>(std::strlen(owner->Name())));
+        std::snprintf(length, sizeof length, "_%u",
+                      static_cast<uint32_t>(std::strlen(owner->Name())));
         text = StrAppendFree(text, length, "");
         text = StrAppendFree(text, owner->Name(), "");
     } else {
@@ -232,8 +233,7 @@ void AggregateMbr::EmitHelperAddress(Code* body, uint32_t offset) {
 }
 
 // A runtime helper of the string kind is called, and recorded as called.
-void AggregateMbr::CallTypeHelper(CodeGen* gen, Procedure* helper, Code* body,
-                                  int32_t key) {
+void AggregateMbr::CallTypeHelper(CodeGen* gen, Procedure* helper, Code* body, int32_t key) {
     Procedure* routine = GetTypeHelperProc(gen, key);
     if (!routine) ThrowInternal("missing helper procedure");
     helper->AddCall(routine);
@@ -292,7 +292,8 @@ StructHelperProc* AggregateMbr::EmitMemberOp(CodeGen* gen, Procedure* helper, Co
                                              bool release) {
     Struct* inner = StructOf(this);
     const uint32_t n = ElementCount();
-    if (inner && wantHelper) return release ? inner->DeleteProc(gen, n > 1) : inner->InitProc(gen, n > 1);
+    if (inner && wantHelper)
+        return release ? inner->DeleteProc(gen, n > 1) : inner->InitProc(gen, n > 1);
     const bool c = gen->mode != CodeTypeVm;
     Code address(CodeTypeC);
     if (c)
@@ -451,8 +452,7 @@ void StructAssignProc::EmitCStrAssign(CodeGen* gen, Code* body, AggregateMbr* me
     if (n > 1)
         body->Printf("vdStrCopyN(%s, %s, %u);\n", dstText.Terminate(0), srcText.Terminate(0), n);
     else
-        body->Printf("vdStrCopy(%s, vdStrDesc(%s));\n", dstText.Terminate(0),
-                     srcText.Terminate(0));
+        body->Printf("vdStrCopy(%s, vdStrDesc(%s));\n", dstText.Terminate(0), srcText.Terminate(0));
 }
 
 void StructAssignProc::AssignMember(CodeGen* gen, Code* body, AggregateMbr* member, bool last) {

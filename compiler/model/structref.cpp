@@ -33,14 +33,13 @@ SymTab* Struct::MakeRefTable(Variable* variable) {
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
         if (s->Kind() != SymStructMember) continue;
         auto* member = static_cast<StructMember*>(s);
-        auto* ref = new StructRef(this, member, variable, member->Name(), member->DataType(),
-                                  scope);
+        auto* ref =
+            new StructRef(this, member, variable, member->Name(), member->DataType(), scope);
         ref->SetStorageClass(variable->StorageClass());
         bool entered = false;
         try {
             entered = table->AddOrThrow(ref);
-        } catch (SymException) {
-        }
+        } catch (SymException) {}
         if (!entered) delete ref;
     }
     return table;
@@ -324,11 +323,10 @@ void AggregateRef::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* index
 
 void AggregateRef::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
                                Expression* index, uint32_t offset) {
-    hostVariable->EmitVmStore(gen, valueType, targetType, out, index,
-                              offset + MemberByteOffset());
+    hostVariable->EmitVmStore(gen, valueType, targetType, out, index, offset + MemberByteOffset());
 }
 
-void AggregateRef::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
-                                      ExprList* indexes, uint32_t offset) {
+void AggregateRef::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                                      uint32_t offset) {
     hostVariable->EmitVmStoreElement(gen, valueType, out, indexes, offset + MemberByteOffset());
 }

@@ -31,7 +31,9 @@ void Tabs(FILE* file, int32_t indent) {
     for (int32_t i = 0; i < indent; i++) std::fputc('\t', file);
 }
 
-const char* AccessWord(const Symbol* symbol) { return symbol->IsPrivate() ? "Private " : "Public "; }
+const char* AccessWord(const Symbol* symbol) {
+    return symbol->IsPrivate() ? "Private " : "Public ";
+}
 
 }  // namespace
 
@@ -240,7 +242,8 @@ void Struct::MarkMemberTypes(bool used) {
     walking = true;
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
         auto* member = dynamic_cast<AggregateMbr*>(s);
-        UserType* type = member && member->IsAggregateTyped() ? member->GetUserType(false) : nullptr;
+        UserType* type =
+            member && member->IsAggregateTyped() ? member->GetUserType(false) : nullptr;
         if (type && used)
             type->MarkUsed();
         else if (type)
@@ -419,16 +422,19 @@ int32_t Struct::RejectNeeds(StructMember* member) {
     const uint32_t bits = member->NeedsFlags();
     const char* reason = nullptr;
     if (bits & NeedsUserConstructor)
-        reason = "member \"%s\" has a user-defined default constructor and thus cannot be part of "
-                 "a union";
+        reason =
+            "member \"%s\" has a user-defined default constructor and thus cannot be part of "
+            "a union";
     else if (bits & NeedsUserAssign)
-        reason = "member \"%s\" has a user-defined assignment constructor and thus cannot be part "
-                 "of a union";
+        reason =
+            "member \"%s\" has a user-defined assignment constructor and thus cannot be part "
+            "of a union";
     else if (bits & NeedsUserDestructor)
         reason = "member \"%s\" has a user-defined destructor and thus cannot be part of a union";
     else if (bits & NeedsRunTimeMask)
-        reason = "member \"%s\" requires special initialization, assignment or de-initialization "
-                 "and thus cannot be part of a union";
+        reason =
+            "member \"%s\" requires special initialization, assignment or de-initialization "
+            "and thus cannot be part of a union";
     if (!reason) return 0;
     member->Error(MsgError, reason, member->Name());
     return 1;

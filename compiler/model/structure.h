@@ -59,18 +59,17 @@ public:
     // parameter points to, offset bytes in, written into the helper's body; with
     // wantHelper a member of structure type answers its own structure's helper instead
     // and nothing is written.
-    StructHelperProc* EmitInit(CodeGen* gen, Procedure* helper, Code* body,
-                               uint32_t offset, Parameter* pointer, bool wantHelper);
-    StructHelperProc* EmitDelete(CodeGen* gen, Procedure* helper, Code* body,
-                                 uint32_t offset, Parameter* pointer, bool wantHelper);
+    StructHelperProc* EmitInit(CodeGen* gen, Procedure* helper, Code* body, uint32_t offset,
+                               Parameter* pointer, bool wantHelper);
+    StructHelperProc* EmitDelete(CodeGen* gen, Procedure* helper, Code* body, uint32_t offset,
+                                 Parameter* pointer, bool wantHelper);
     // The C declarator at an indent: type, name and dimensions, without ";".
     void WriteMemberDeclarator(int32_t level, CodeGen* gen, Code* out);
     // "&pointer->member" in C ("&" only for an address of a member without dimensions).
     void AccessText(CodeGen* gen, Code* out, bool address, Parameter* pointer);
     // The set-up (or with release the release) of the member, as the two above.
-    StructHelperProc* EmitMemberOp(CodeGen* gen, Procedure* helper, Code* body,
-                                   uint32_t offset, Parameter* pointer, bool wantHelper,
-                                   bool release);
+    StructHelperProc* EmitMemberOp(CodeGen* gen, Procedure* helper, Code* body, uint32_t offset,
+                                   Parameter* pointer, bool wantHelper, bool release);
     using Variable::EmitInit;
 
     UserType* OwnerType() const { return ownerType; }

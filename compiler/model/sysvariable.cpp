@@ -65,7 +65,9 @@ void SysVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
         out->EmitOpWord(PSHA_B, a);
         if (bitMask) out->EmitOpByte(TST_B, bitMask);
         break;
-    case DtypeByte: case DtypeBit: case DtypeNibble:
+    case DtypeByte:
+    case DtypeBit:
+    case DtypeNibble:
         if (bitMask) {
             out->EmitOpWord(PSHI_W, a);
             out->EmitOpByte(PSHIS_T, bitMask);
@@ -73,10 +75,12 @@ void SysVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
             out->EmitOpWord(PSHA_B, a);
         }
         break;
-    case DtypeInt: case DtypeUInt: out->EmitOpWord(PSHA_W, a); break;
-    case DtypeLong: case DtypeULong: case DtypeSng: case DtypeDoub:
-        out->EmitOpWord(PSHA_D, a);
-        break;
+    case DtypeInt:
+    case DtypeUInt: out->EmitOpWord(PSHA_W, a); break;
+    case DtypeLong:
+    case DtypeULong:
+    case DtypeSng:
+    case DtypeDoub: out->EmitOpWord(PSHA_D, a); break;
     default: ThrowInternal("unsupported system variable type");
     }
     ConvertValue(gen, out, type, wantedType);
@@ -87,7 +91,10 @@ void SysVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
     if (!gen || !out) return;
     const uint32_t a = (Address() + offset) & 0xFFFF;
     switch (valueType) {
-    case DtypeBool: case DtypeByte: case DtypeBit: case DtypeNibble:
+    case DtypeBool:
+    case DtypeByte:
+    case DtypeBit:
+    case DtypeNibble:
         if (bitMask) {
             out->EmitOpWord(PSHI_W, a);
             out->EmitOpByte(POPIS_T, bitMask);
@@ -95,10 +102,12 @@ void SysVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
             out->EmitOpWord(POPA_B, a);
         }
         break;
-    case DtypeInt: case DtypeUInt: out->EmitOpWord(POPA_W, a); break;
-    case DtypeLong: case DtypeULong: case DtypeSng: case DtypeDoub:
-        out->EmitOpWord(POPA_D, a);
-        break;
+    case DtypeInt:
+    case DtypeUInt: out->EmitOpWord(POPA_W, a); break;
+    case DtypeLong:
+    case DtypeULong:
+    case DtypeSng:
+    case DtypeDoub: out->EmitOpWord(POPA_D, a); break;
     default: ThrowInternal("unsupported system variable type");
     }
 }

@@ -292,7 +292,8 @@ void Enum::WriteListingAt(FILE* file, int32_t indent) {
     if (!file) return;
     std::fprintf(file, "%*sEnum %s\n", indent, "", Name());
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
-        if (s->Kind() == SymEnumMember) static_cast<EnumMember*>(s)->WriteListingAt(file, indent + 2);
+        if (s->Kind() == SymEnumMember)
+            static_cast<EnumMember*>(s)->WriteListingAt(file, indent + 2);
     std::fprintf(file, "%*sEnd Enum", indent, "");
 }
 
@@ -400,7 +401,8 @@ int32_t EnumMember::CheckValue() {
 }
 
 const char* EnumMember::QualifiedName(bool qualified) {
-    if (!shortName) shortName = ownerEnum ? StrCat3(ownerEnum->Name(), ".", Name()) : StrDupN(Name());
+    if (!shortName)
+        shortName = ownerEnum ? StrCat3(ownerEnum->Name(), ".", Name()) : StrDupN(Name());
     if (!qualified) return shortName;
     if (!fullName) {
         const char* scope = block && block->Name() ? block->Name() : "";

@@ -103,7 +103,6 @@ private:
     bool DependsOnVia(const UserType* type, std::vector<const UserType*>& seen) const;
 
 protected:
-
     SymTab* memberTable = nullptr;
     char* typeText = nullptr;
     char* qualifiedName = nullptr;

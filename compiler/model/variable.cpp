@@ -554,18 +554,13 @@ Expression* Variable::TypedLiteral(Expression* term) {
 bool Variable::QueryCapability(int32_t code) const {
     switch (code) {
     case 0:
-    case 5:
-        return LoopFlag();
+    case 5: return LoopFlag();
     case 1:
-    case 4:
-        return StateFlag();
+    case 4: return StateFlag();
     case 2:
-    case 6:
-        return true;
-    case 3:
-        return IsAddressable();
-    default:
-        return false;
+    case 6: return true;
+    case 3: return IsAddressable();
+    default: return false;
     }
 }
 

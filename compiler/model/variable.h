@@ -171,22 +171,18 @@ public:
                                uint32_t offset);
     virtual void EmitDecrement(CodeGen* gen, Code* out, int32_t type, Expression* index,
                                uint32_t offset);
-    virtual void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                                      uint32_t offset);
-    virtual void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                                      uint32_t offset);
-    virtual void EmitIncrementRef(CodeGen* gen, Code* out, ExprTerm* qualifier,
-                                  ExprList* indexes);
-    virtual void EmitDecrementRef(CodeGen* gen, Code* out, ExprTerm* qualifier,
-                                  ExprList* indexes);
+    virtual void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset);
+    virtual void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset);
+    virtual void EmitIncrementRef(CodeGen* gen, Code* out, ExprTerm* qualifier, ExprList* indexes);
+    virtual void EmitDecrementRef(CodeGen* gen, Code* out, ExprTerm* qualifier, ExprList* indexes);
     virtual void EmitVmBlockWrite(CodeGen* gen, Code* out, Expression* first, Expression* second,
                                   uint32_t count);
     virtual void EmitVmBlockWriteStack(CodeGen* gen, Code* out, Expression* address,
                                        int32_t stackOffset, uint32_t count);
     virtual void EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
                              Expression* index, uint32_t offset);
-    virtual void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
-                                    ExprList* indexes, uint32_t offset);
+    virtual void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                                    uint32_t offset);
     virtual void ConvertValue(CodeGen* gen, Code* out, int32_t fromType, int32_t toType);
     virtual bool VmElementAddress(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset,
                                   bool frame);
@@ -317,8 +313,7 @@ public:
     // Each answers the helper it calls.
     Procedure* EmitStructInitCall(CodeGen* gen, Code* out, const char* cAddress, bool single);
     Procedure* EmitStructDeleteCall(CodeGen* gen, Code* out, const char* cAddress, bool single);
-    Procedure* EmitStructAssignCall(CodeGen* gen, Code* out, const char* cAddresses,
-                                    bool single);
+    Procedure* EmitStructAssignCall(CodeGen* gen, Code* out, const char* cAddresses, bool single);
     // The indexes of an element, last declared dimension first, each less its low bound.
     void WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes);
 

@@ -76,7 +76,8 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
     }
     if ((mode & DefDefinition) && own && storageClass == StorageStatic)
         Initializer(gen, out, initList);
-    if (zeroInit && !(mode & DefExtern) && !initValue && !(initList && initList->Count()) && IsIntegral())
+    if (zeroInit && !(mode & DefExtern) && !initValue && !(initList && initList->Count()) &&
+        IsIntegral())
         out->Append(" = 0");
     out->Append(";\n");
     return true;
@@ -401,8 +402,7 @@ void Variable::EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t offs
         EmitStrDesc(gen, out, nullptr, nullptr, true);
         out->Printf(" + %u, ", offset);
     } else if (type == DtypeBit || type == DtypeNibble) {
-        BitNibAccessArgs(gen, out, AccessSet, type, nullptr, nullptr, nullptr, nullptr, offset,
-                         0);
+        BitNibAccessArgs(gen, out, AccessSet, type, nullptr, nullptr, nullptr, nullptr, offset, 0);
     } else {
         out->Append("*(");
         EmitStrDesc(gen, out, nullptr, nullptr, true);
@@ -425,7 +425,9 @@ void Variable::WriteDims(FILE* file) const {
 void Variable::EmitDeclaration(CodeGen* gen, FILE* file) {
     const char* type = DataTypeName();
     if (const char* blank = type ? std::strchr(type, ' ') : nullptr) type = blank + 1;
-    OwnedStr text(StrCat3(category == 11 ? "ProgMem " : category == 12 ? "Persistent " : "",
+    OwnedStr text(StrCat3(category == 11   ? "ProgMem "
+                          : category == 12 ? "Persistent "
+                                           : "",
                           type ? type : "", ""));
     WriteDeclarationLine(gen, file, text.get());
 }

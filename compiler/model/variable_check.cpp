@@ -76,8 +76,7 @@ int32_t Variable::CheckDeclExpr(Expression* expression, Block* scope) {
 void Variable::CheckAddressUse() {
     if (!AddressKnown())
         ReportAtBlock(block, line, MsgInternal,
-                      "attempt to use address of \"%s\" before assignment",
-                      Name());
+                      "attempt to use address of \"%s\" before assignment", Name());
 }
 
 int32_t Variable::TakeAddress(Block*, uint32_t, ExprList*) {
@@ -171,8 +170,8 @@ int32_t Variable::CheckInitialization(int32_t type) {
         if (dimensionCount == 0)
             return Fail("\"%s\", improper scalar variable initialization", Name());
         if (type != DtypeClass && static_cast<uint32_t>(initList->Count()) > elementCount)
-            return Fail("too many initialization values for \"%s\", element count is %u",
-                        Name(), elementCount);
+            return Fail("too many initialization values for \"%s\", element count is %u", Name(),
+                        elementCount);
         return 0;
     }
     if (flags & VarByRef)
@@ -192,9 +191,12 @@ int32_t Variable::CheckInitialization(int32_t type) {
 // The noun of a user type in messages; null for types without the check.
 static const char* UserTypeNoun(int32_t type) {
     switch (type) {
-    case DtypeEnumType: case DtypeEnum: return "enumeration";
-    case DtypeStructType: case DtypeStruct: return "structure";
-    case DtypeClassType: case DtypeClass: return "class";
+    case DtypeEnumType:
+    case DtypeEnum: return "enumeration";
+    case DtypeStructType:
+    case DtypeStruct: return "structure";
+    case DtypeClassType:
+    case DtypeClass: return "class";
     case 30: return "union";
     default: return nullptr;
     }
@@ -215,9 +217,12 @@ int32_t Variable::ResolveUserTypeKind(int32_t& type) {
     UserType* found = GetUserType(true);
     if (!found) return 0;
     switch (found->DataType()) {
-    case DtypeEnumType: case DtypeEnum: type = DtypeEnum; break;
-    case DtypeStructType: case DtypeStruct: type = DtypeStruct; break;
-    case DtypeClassType: case DtypeClass: type = DtypeClass; break;
+    case DtypeEnumType:
+    case DtypeEnum: type = DtypeEnum; break;
+    case DtypeStructType:
+    case DtypeStruct: type = DtypeStruct; break;
+    case DtypeClassType:
+    case DtypeClass: type = DtypeClass; break;
     case DtypeUndefined: type = DtypeUndefined; break;
     default: ThrowInternal("unexpected user-defined type");
     }
@@ -391,10 +396,8 @@ bool Variable::IsTypeCompatible(Expression* value) {
     case DtypeEnum:
         return userType && userType->Kind() == SymEnum &&
                static_cast<Enum*>(userType)->MatchesExpr(value);
-    case DtypeStruct:
-        return false;
-    case DtypeClass:
-        return classType && classType->IsClassOfExpr(value, true);
+    case DtypeStruct: return false;
+    case DtypeClass: return classType && classType->IsClassOfExpr(value, true);
     default:
         return TypeMatches(dataType, value->DataType()) || IntegralInPBasic(block, dataType, value);
     }

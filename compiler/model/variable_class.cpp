@@ -67,18 +67,20 @@ int32_t Variable::ChooseConstructors() {
             constructor = chosen;
             constructorArgs = args;
             if (!IsPublicMethod(chosen))
-                errors += Fail("\"%s\" cannot instantiate object of class \"%s\" since the "
-                               "specified constructor is not public",
-                               Name(), classType->Name());
+                errors += Fail(
+                    "\"%s\" cannot instantiate object of class \"%s\" since the "
+                    "specified constructor is not public",
+                    Name(), classType->Name());
         }
         return errors;
     }
     if (initList) return CheckElementConstructors();
     if (IsBased() || !identifierCheck) return 0;
     if (!IsPublicMethod(classType->DefaultConstructor(false)))
-        return Fail("\"%s\", cannot instantiate object of class \"%s\" this way since it has no "
-                    "public default constructor",
-                    Name(), classType->Name());
+        return Fail(
+            "\"%s\", cannot instantiate object of class \"%s\" this way since it has no "
+            "public default constructor",
+            Name(), classType->Name());
     return 0;
 }
 
@@ -100,9 +102,10 @@ int32_t Variable::CheckElementConstructors() {
         errors += found;
         if (found || !chosen) continue;
         if (!IsPublicMethod(chosen)) {
-            errors += Fail("\"%s\" element %u, cannot instantiate object of class \"%s\" since "
-                           "the specified constructor is not public",
-                           Name(), n + 1, classType->Name());
+            errors += Fail(
+                "\"%s\" element %u, cannot instantiate object of class \"%s\" since "
+                "the specified constructor is not public",
+                Name(), n + 1, classType->Name());
             continue;
         }
         if (errors) continue;
@@ -113,12 +116,14 @@ int32_t Variable::CheckElementConstructors() {
     }
     if (given >= elements || IsPublicMethod(classType->DefaultConstructor(false))) return errors;
     if (elements - given == 1)
-        return errors + Fail("\"%s\" element %u, cannot instantiate object of class \"%s\" "
-                             "since the default constructor is not public",
-                             Name(), given + 1, classType->Name());
-    return errors + Fail("\"%s\" elements %u to %u, cannot instantiate object of class \"%s\" "
-                         "since the default constructor is not public",
-                         Name(), given + 1, elements, classType->Name());
+        return errors + Fail(
+                            "\"%s\" element %u, cannot instantiate object of class \"%s\" "
+                            "since the default constructor is not public",
+                            Name(), given + 1, classType->Name());
+    return errors + Fail(
+                        "\"%s\" elements %u to %u, cannot instantiate object of class \"%s\" "
+                        "since the default constructor is not public",
+                        Name(), given + 1, elements, classType->Name());
 }
 
 // An object is assigned an object of its own class; the class's assignment method checks
@@ -221,10 +226,9 @@ void Variable::EmitConstruction(CodeGen* gen, Code* out, int32_t mode) {
             ThrowInternal("unexpected constructor data");
         const int32_t given = elementConstructors->Count();
         for (int32_t i = 0; i < given; i++)
-            classType->EmitConstructorCall(gen, out, this,
-                                           static_cast<Method*>(elementConstructors->GetAt(i)),
-                                           static_cast<ExprList*>(elementArgs->GetAt(i)),
-                                           static_cast<uint32_t>(i));
+            classType->EmitConstructorCall(
+                gen, out, this, static_cast<Method*>(elementConstructors->GetAt(i)),
+                static_cast<ExprList*>(elementArgs->GetAt(i)), static_cast<uint32_t>(i));
         classType->EmitConstruct(gen, out, this, static_cast<uint32_t>(given));
         return;
     }

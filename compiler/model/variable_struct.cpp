@@ -108,8 +108,8 @@ Procedure* Variable::EmitStructAssignCall(CodeGen* gen, Code* out, const char* c
 // C: the helper's name and its arguments, with the element count above one; TQVM (the
 // addresses are pushed): the count above one and the call.
 // NOT-BUILT: variables of class type call their class's helpers.
-Procedure* Variable::EmitStructCall(CodeGen* gen, Code* out, int32_t kind,
-                                    const char* cArguments, bool single) {
+Procedure* Variable::EmitStructCall(CodeGen* gen, Code* out, int32_t kind, const char* cArguments,
+                                    bool single) {
     const bool array = !single && ElementCount() > 1;
     StructHelperProc* helper = nullptr;
     if (structType && kind == StructHelperInit) helper = structType->InitProc(gen, array);

@@ -152,12 +152,21 @@ const VmOps AddressOps{PSHR_A, 0, PSHI_W, 0, 0, 0};
 // The operand class of a type; strings, structures and objects load as addresses.
 const VmOps* ClassOps(int32_t type, bool load) {
     switch (type) {
-    case DtypeBool: case DtypeByte: case DtypeBit: case DtypeNibble: return &ByteOps;
-    case DtypeInt: case DtypeUInt: case DtypeEnum: return &WordOps;
+    case DtypeBool:
+    case DtypeByte:
+    case DtypeBit:
+    case DtypeNibble: return &ByteOps;
+    case DtypeInt:
+    case DtypeUInt:
+    case DtypeEnum: return &WordOps;
     case DtypeRef: return load ? &AddressOps : &WordOps;
-    case DtypeLong: case DtypeULong: case DtypeSng: case DtypeDoub: return &DwordOps;
+    case DtypeLong:
+    case DtypeULong:
+    case DtypeSng:
+    case DtypeDoub: return &DwordOps;
     case DtypeStr: return load ? &AddressOps : &StringOps;
-    case DtypeStruct: case DtypeClass: return load ? &AddressOps : nullptr;
+    case DtypeStruct:
+    case DtypeClass: return load ? &AddressOps : nullptr;
     default: return nullptr;
     }
 }
@@ -165,9 +174,13 @@ const VmOps* ClassOps(int32_t type, bool load) {
 // The width of an integral access, for narrowing; 0 for other types.
 uint32_t IntegralWidth(int32_t type) {
     switch (type) {
-    case DtypeBool: case DtypeByte: return 1;
-    case DtypeInt: case DtypeUInt: case DtypeEnum: return 2;
-    case DtypeLong: case DtypeULong: return 4;
+    case DtypeBool:
+    case DtypeByte: return 1;
+    case DtypeInt:
+    case DtypeUInt:
+    case DtypeEnum: return 2;
+    case DtypeLong:
+    case DtypeULong: return 4;
     default: return 0;
     }
 }
@@ -338,8 +351,8 @@ void Variable::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, 
     }
 }
 
-void Variable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
-                                  ExprList* indexes, uint32_t offset) {
+void Variable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                                  uint32_t offset) {
     int32_t type = dataType == DtypeStruct || dataType == DtypeClass ? valueType : dataType;
     const bool addressStore = valueType == DtypeAddressStore;
     if (addressStore) type = valueType = TargetAddrType;
@@ -443,8 +456,8 @@ void Variable::EmitVmAddressOf(CodeGen* gen, Code* out, ExprList* indexes, uint3
 
 // The machine finds a varying bit or nibble from the index; a constant one becomes the
 // byte that holds it and the mask inside that byte.
-bool Variable::VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out,
-                               uint32_t at, Expression* index) {
+bool Variable::VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out, uint32_t at,
+                               Expression* index) {
     if (type != DtypeBit && type != DtypeNibble) return false;
     const bool bit = type == DtypeBit, frame = IsFrameBased();
     uint32_t k = 0;
@@ -468,25 +481,28 @@ bool Variable::VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out,
 
 // Increments and decrements share one form; the table gives the stack, static and
 // indirect instruction of each width.
-void Variable::EmitStep(CodeGen* gen, Code* out, int32_t type, Expression* index,
-                        uint32_t offset, bool up) {
+void Variable::EmitStep(CodeGen* gen, Code* out, int32_t type, Expression* index, uint32_t offset,
+                        bool up) {
     if (flags & VarByRef) type = TargetAddrType;
     uint8_t onStack, atStatic, indirect;
     switch (type) {
-    case DtypeByte: case DtypeBit: case DtypeNibble:
+    case DtypeByte:
+    case DtypeBit:
+    case DtypeNibble:
         onStack = up ? INC_B : DEC_B, atStatic = up ? INCA_B : DECA_B;
         indirect = up ? INCI_B : DECI_B;
         break;
-    case DtypeInt: case DtypeUInt:
+    case DtypeInt:
+    case DtypeUInt:
         onStack = up ? INC_W : DEC_W, atStatic = up ? INCA_W : DECA_W;
         indirect = up ? INCI_W : DECI_W;
         break;
-    case DtypeLong: case DtypeULong:
+    case DtypeLong:
+    case DtypeULong:
         onStack = up ? INC_D : DEC_D, atStatic = up ? INCA_D : DECA_D;
         indirect = up ? INCI_D : DECI_D;
         break;
-    default:
-        ThrowInternal(up ? "invalid type for increment" : "invalid type for decrement");
+    default: ThrowInternal(up ? "invalid type for increment" : "invalid type for decrement");
     }
     if (!IsIntegral()) {
         EmitVmLoad(gen, type, out, index, offset);
@@ -531,12 +547,10 @@ void Variable::EmitStepElement(CodeGen* gen, Code* out, ExprList* indexes, uint3
     EmitStep(gen, out, dataType, index.get(), offset, up);
 }
 
-void Variable::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                                    uint32_t offset) {
+void Variable::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset) {
     EmitStepElement(gen, out, indexes, offset, true);
 }
 
-void Variable::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                                    uint32_t offset) {
+void Variable::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset) {
     EmitStepElement(gen, out, indexes, offset, false);
 }

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 // A whole file into a code buffer; false when it cannot be opened.
 bool ReadWhole(const char* path, Code& into) {
     FILE* file = std::fopen(path, "rb");
@@ -93,12 +92,12 @@ int32_t Compiler::ReadBuildResults(Module*, const char* workDir, const char* bas
         if (avr) {
             const uint32_t deviceLimit = device->DefaultCodeLimit();
             if (codeLimit && codeLimit < codeSize) {
-                Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes",
-                      codeSize, "specified", codeLimit);
+                Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes", codeSize,
+                      "specified", codeLimit);
                 result = 1;
             } else if (deviceLimit && deviceLimit < codeSize) {
-                Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes",
-                      codeSize, "device", deviceLimit);
+                Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes", codeSize,
+                      "device", deviceLimit);
                 result = 1;
             }
         } else if (device->processor) {
@@ -110,11 +109,13 @@ int32_t Compiler::ReadBuildResults(Module*, const char* workDir, const char* bas
         if (persistentSize > space) {
             Error(MsgError,
                   "the aggregate size of Persistent variables exceeds the available space (%u "
-                  "bytes)", space);
+                  "bytes)",
+                  space);
             result++;
         }
     }
-    if (avr && !isLibrary && bootBlockImage.image.base) ReadWhole(bootBlock.get(), bootBlockImage.image);
+    if (avr && !isLibrary && bootBlockImage.image.base)
+        ReadWhole(bootBlock.get(), bootBlockImage.image);
     if (!(diagnosticWord & DiagKeepBuildProducts)) {
         std::remove(image.get());
         std::remove(bootBlock.get());
@@ -170,7 +171,8 @@ void Compiler::AddLinkedSymbol(const char* name, uint32_t address, char type) {
     }
     CodeNode* node = nullptr;
     if (StartsWith(name, "__vf") || StartsWith(name, "__vm") || StartsWith(name, "__vv")) {
-        if (!(diagnosticWord & DiagNodeNames)) std::free(ResolveGeneratedName(name + 4, address, false));
+        if (!(diagnosticWord & DiagNodeNames))
+            std::free(ResolveGeneratedName(name + 4, address, false));
     } else if (StartsWith(name, "__vi") && std::isdigit(static_cast<unsigned char>(name[4]))) {
         callMarks.emplace(name, address);
     } else if (std::strcmp(name, "__prologue_saves__") == 0) {
@@ -185,7 +187,8 @@ void Compiler::AddLinkedSymbol(const char* name, uint32_t address, char type) {
         }
     } else if (StartsWith(name, "__vector_") && std::isdigit(static_cast<unsigned char>(name[9]))) {
         const uint32_t vector = static_cast<uint32_t>(std::strtoul(name + 9, nullptr, 10));
-        const char* vectorName = device && device->processor ? device->processor->VectorNameOf(vector) : nullptr;
+        const char* vectorName =
+            device && device->processor ? device->processor->VectorNameOf(vector) : nullptr;
         if (vectorName) {
             OwnedStr key(StrCat3("~", vectorName, nullptr));
             if (Symbol* isr = symbols ? symbols->Lookup(key.get()) : nullptr) isr->PlaceAt(address);
@@ -211,14 +214,16 @@ void Compiler::AddLinkedSymbol(const char* name, uint32_t address, char type) {
         node = new TQLibEntry(address, 0);
     } else if (std::strcmp(name, "vdSysDataWord") == 0) {
         node = new TQLibEntry(address, 2);
-    } else if (std::strcmp(name, "vdStartMainTask") == 0 || std::strcmp(name, "vdStartOnlyTask") == 0) {
+    } else if (std::strcmp(name, "vdStartMainTask") == 0 ||
+               std::strcmp(name, "vdStartOnlyTask") == 0) {
         node = new CodeNode(address);
         node->noReturn = true;
     } else if (std::strcmp(name, "setjmp") == 0) {
         node = new TQLibEntry(address, 2);
     } else if (std::strcmp(name, "longjmp") == 0) {
         node = new DoesNotReturn(address, 2);
-    } else if (std::strcmp(name, "vdObjIterator") == 0 || std::strcmp(name, "vdRevObjIterator") == 0) {
+    } else if (std::strcmp(name, "vdObjIterator") == 0 ||
+               std::strcmp(name, "vdRevObjIterator") == 0) {
         node = new CodeNode(address);
         node->callbackFlags = 1;
     }
@@ -238,7 +243,8 @@ char* Compiler::ResolveGeneratedName(const char* text, uint32_t address, bool wa
     while (std::isdigit(static_cast<unsigned char>(*p))) {
         const bool moduleName = first && *p == '0';
         size_t n = 0;
-        while (std::isdigit(static_cast<unsigned char>(*p))) n = n * 10 + static_cast<size_t>(*p++ - '0');
+        while (std::isdigit(static_cast<unsigned char>(*p)))
+            n = n * 10 + static_cast<size_t>(*p++ - '0');
         if (std::strlen(p) < n) return nullptr;
         const std::string component(p, n);
         p += n;

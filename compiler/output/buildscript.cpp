@@ -26,17 +26,35 @@ namespace {
 
 // Rows: condition, command, text. Condition '-' stands for a blank.
 const char* const AvrMakefile[] = {
-    "-TTARGET = ", "-MMCU = ", "-FF_CPU = ", "zDDEVICE = ", "dBBOOTLDR = ", "-ZVDLIBDIR = ",
-    "-ELDSDIR = ", "-QTASKLIB = ", "-fDEVLIB = ", "-sLDSCRIPT = -Wl,-L,\"$(LDSDIR)\"",
-    "-YMAPSYM = ", "-bBOOT_BLK=", "-PCPPSRC =", "-CCSRC =", "-AASRC =",
-    "-aBFLAGS = -mmcu=$(MCU) -DVANDREL_APP", "z*BFLAGS += -D$(DEVICE)",
-    "-*BFLAGS += -DVD_MOD_NAME=$(basename $(notdir $<))", "-zBFLAGS +=",
-    "-*BFLAGS += -I\"$(VDLIBDIR)\" -I.", "-*FLAGS = -DF_CPU=$(F_CPU)UL $(BFLAGS)", "-iFLAGS +=",
+    "-TTARGET = ",
+    "-MMCU = ",
+    "-FF_CPU = ",
+    "zDDEVICE = ",
+    "dBBOOTLDR = ",
+    "-ZVDLIBDIR = ",
+    "-ELDSDIR = ",
+    "-QTASKLIB = ",
+    "-fDEVLIB = ",
+    "-sLDSCRIPT = -Wl,-L,\"$(LDSDIR)\"",
+    "-YMAPSYM = ",
+    "-bBOOT_BLK=",
+    "-PCPPSRC =",
+    "-CCSRC =",
+    "-AASRC =",
+    "-aBFLAGS = -mmcu=$(MCU) -DVANDREL_APP",
+    "z*BFLAGS += -D$(DEVICE)",
+    "-*BFLAGS += -DVD_MOD_NAME=$(basename $(notdir $<))",
+    "-zBFLAGS +=",
+    "-*BFLAGS += -I\"$(VDLIBDIR)\" -I.",
+    "-*FLAGS = -DF_CPU=$(F_CPU)UL $(BFLAGS)",
+    "-iFLAGS +=",
     "-*FLAGS += -gdwarf-2 -Os",
     "-*FLAGS += -Wall -Wno-main -Wno-unused-function -Wno-unused-variable "
     "-Wno-unused-but-set-variable",
-    "-*FLAGS += -funsigned-char", "-SFLAGS += -fno-strict-aliasing",
-    "-*FLAGS += -finline-limit=10 -ffunction-sections -fdata-sections", "-oFLAGS +=",
+    "-*FLAGS += -funsigned-char",
+    "-SFLAGS += -fno-strict-aliasing",
+    "-*FLAGS += -finline-limit=10 -ffunction-sections -fdata-sections",
+    "-oFLAGS +=",
     "-*AFLAGS = -DF_CPU=$(F_CPU) $(BFLAGS) -x assembler-with-cpp",
     "d*AFLAGS += -Wa,-adhlns=$(<:.S=.lst)",
     "-*CFLAGS = $(FLAGS) -Wstrict-prototypes -std=gnu99 -fgnu89-inline",
@@ -45,20 +63,40 @@ const char* const AvrMakefile[] = {
     "d*CPPFLAGS += -Wa,-adhlns=$(<:.cpp=.lst)",
     "-*LDFLAGS = -mmcu=$(MCU) -Wl,--gc-sections,--relax $(LIBDIR) $(BOOT_BLK) $(LDSCRIPT) "
     "$(MAPSYM)",
-    "-dLDFLAGS += ", "d*LDFLAGS += -Wl,-Map=$(basename $(TARGET)).map", "-oLDFLAGS +=",
-    "-LLDLIBS = -Wl,--start-group", "-*LDLIBS += -lm -Wl,--end-group", "-*CC = avr-gcc",
-    "-*AR = avr-ar", "-*OBJCOPY = avr-objcopy", "-*NM = avr-nm", "d*SREC_CAT = srec_cat",
-    "-lOBJDUMP = avr-objdump", "-*ECHO = echo", "-*REMOVE = rm -f", "-*EXT = .i1",
-    "-qSTUB = ", "-OOBJ = $(CPPSRC:.cpp=.o) $(CSRC:.c=.o) $(ASRC:.S=.o)", "-eEXTOBJ =",
-    "!xEEPROM = $(basename $(TARGET)).eeb", "-tall : $(TARGET)",
+    "-dLDFLAGS += ",
+    "d*LDFLAGS += -Wl,-Map=$(basename $(TARGET)).map",
+    "-oLDFLAGS +=",
+    "-LLDLIBS = -Wl,--start-group",
+    "-*LDLIBS += -lm -Wl,--end-group",
+    "-*CC = avr-gcc",
+    "-*AR = avr-ar",
+    "-*OBJCOPY = avr-objcopy",
+    "-*NM = avr-nm",
+    "d*SREC_CAT = srec_cat",
+    "-lOBJDUMP = avr-objdump",
+    "-*ECHO = echo",
+    "-*REMOVE = rm -f",
+    "-*EXT = .i1",
+    "-qSTUB = ",
+    "-OOBJ = $(CPPSRC:.cpp=.o) $(CSRC:.c=.o) $(ASRC:.S=.o)",
+    "-eEXTOBJ =",
+    "!xEEPROM = $(basename $(TARGET)).eeb",
+    "-tall : $(TARGET)",
     "-*\t$(REMOVE) $(basename $(TARGET))$(EXT) $(OBJ) $(CSRC:.c=.s) $(CPPSRC:.cpp=.s)",
     "!x$(basename $(TARGET))$(EXT) : $(OBJ)",
     "!x\t$(CC) -o $(basename $(TARGET))$(EXT) $(LDFLAGS) $(STUB) $(TASKLIB) $(OBJ) "
     "$(EXTOBJ) $(LDLIBS)",
-    "-x$(TARGET) : $(OBJ)", "-x\t$(REMOVE) $(TARGET)", "-x\t$(AR) rs $(TARGET) $(OBJ)",
-    "-x\t$(OBJCOPY) -X -g -x $(TARGET)", "-p%.o : %.cpp", "-p\t$(CC) -c $(CPPFLAGS) $< -o $@",
-    "-*%.o : %.c", "-*\t$(CC) -c $(CFLAGS) $< -o $@", "-*%.o : %.S",
-    "-*\t$(CC) -c $(AFLAGS) $< -o $@", "!x%.bin : %$(EXT)",
+    "-x$(TARGET) : $(OBJ)",
+    "-x\t$(REMOVE) $(TARGET)",
+    "-x\t$(AR) rs $(TARGET) $(OBJ)",
+    "-x\t$(OBJCOPY) -X -g -x $(TARGET)",
+    "-p%.o : %.cpp",
+    "-p\t$(CC) -c $(CPPFLAGS) $< -o $@",
+    "-*%.o : %.c",
+    "-*\t$(CC) -c $(CFLAGS) $< -o $@",
+    "-*%.o : %.S",
+    "-*\t$(CC) -c $(AFLAGS) $< -o $@",
+    "!x%.bin : %$(EXT)",
     "!x\t$(OBJCOPY) -R .vd_sys_eeprom -R .vd_usr_eeprom -R .eeprom -R .boot_block -O binary "
     "$< $@",
     "-w\t$(OBJCOPY) -R .vd_sys_eeprom -R .vd_usr_eeprom -R .eeprom -R .text -O binary $< "
@@ -66,113 +104,228 @@ const char* const AvrMakefile[] = {
     "!x%.eeb : %$(EXT)",
     "!x\t$(OBJCOPY) -j .eeprom --no-change-warnings --set-section-flags=.eeprom=alloc,load "
     "--change-section-lma .eeprom=0 -O binary $< $@",
-    "!x%.sym : %$(EXT)", "!x\t$(NM) -n $< > $@", "dy%.hex : %.bin",
+    "!x%.sym : %$(EXT)",
+    "!x\t$(NM) -n $< > $@",
+    "dy%.hex : %.bin",
     "dy\t$(SREC_CAT) $< -Binary $(BOOTLDR) -Intel -O $@ -Intel -Line_Length 44",
-    "-l%.lss : %$(EXT)", "-l\t$(OBJDUMP) -h -S $< > $@",
-    "-Idefine build-obj\n\t$(CC) -c $(BLD_FLAGS) $< -o $@\nendef", nullptr};
+    "-l%.lss : %$(EXT)",
+    "-l\t$(OBJDUMP) -h -S $< > $@",
+    "-Idefine build-obj\n\t$(CC) -c $(BLD_FLAGS) $< -o $@\nendef",
+    nullptr};
 
 const char* const AvrBatch[] = {
-    "-*@echo off", "-*set ERRCODE=0", "-Tset TARGET=", "BTset TARG_BASE=", "-Mset MCU=",
-    "-Fset F_CPU=", "zDset DEVICE=", "dBset BOOTLDR=", "-Zset VDLIBDIR=", "-Eset LDSDIR=",
-    "-Qset TASKLIB=", "-fset DEVLIB=", "-sset LDSCRIPT=-Wl,-L,\"%LDSDIR%\"", "-Yset MAPSYM=",
-    "-bset BOOT_BLK=", "-aset BFLAGS=-mmcu=%MCU% -DVANDREL_APP",
-    "z*set BFLAGS=%BFLAGS% -D%DEVICE%", "-zset BFLAGS=%BFLAGS%",
-    "-*set BFLAGS=%BFLAGS% -I\"%VDLIBDIR%\" -I.", "-*set FLAGS=-DF_CPU=%F_CPU%UL %BFLAGS%",
-    "-iset FLAGS=%FLAGS%", "-*set FLAGS=%FLAGS% -gdwarf-2 -Os",
+    "-*@echo off",
+    "-*set ERRCODE=0",
+    "-Tset TARGET=",
+    "BTset TARG_BASE=",
+    "-Mset MCU=",
+    "-Fset F_CPU=",
+    "zDset DEVICE=",
+    "dBset BOOTLDR=",
+    "-Zset VDLIBDIR=",
+    "-Eset LDSDIR=",
+    "-Qset TASKLIB=",
+    "-fset DEVLIB=",
+    "-sset LDSCRIPT=-Wl,-L,\"%LDSDIR%\"",
+    "-Yset MAPSYM=",
+    "-bset BOOT_BLK=",
+    "-aset BFLAGS=-mmcu=%MCU% -DVANDREL_APP",
+    "z*set BFLAGS=%BFLAGS% -D%DEVICE%",
+    "-zset BFLAGS=%BFLAGS%",
+    "-*set BFLAGS=%BFLAGS% -I\"%VDLIBDIR%\" -I.",
+    "-*set FLAGS=-DF_CPU=%F_CPU%UL %BFLAGS%",
+    "-iset FLAGS=%FLAGS%",
+    "-*set FLAGS=%FLAGS% -gdwarf-2 -Os",
     "-*set FLAGS=%FLAGS% -Wall -Wno-main -Wno-unused-function -Wno-unused-variable "
     "-Wno-unused-but-set-variable",
-    "-*set FLAGS=%FLAGS% -funsigned-char", "-*set FLAGS=%FLAGS% -finline-limit=10",
+    "-*set FLAGS=%FLAGS% -funsigned-char",
+    "-*set FLAGS=%FLAGS% -finline-limit=10",
     "-*set FLAGS=%FLAGS% -ffunction-sections -fdata-sections",
-    "-Sset FLAGS=%FLAGS% -fno-strict-aliasing", "-oset FLAGS=%FLAGS% ",
+    "-Sset FLAGS=%FLAGS% -fno-strict-aliasing",
+    "-oset FLAGS=%FLAGS% ",
     "-*set AFLAGS=-DF_CPU=%F_CPU% %BFLAGS% -x assembler-with-cpp",
     "-*set CFLAGS=%FLAGS% -Wstrict-prototypes -std=gnu99 -fgnu89-inline",
     "-*set CPPFLAGS=%FLAGS% -std=c++0x -felide-constructors -fno-exceptions",
     "-*set LDFLAGS=-mmcu=%MCU% -Wl,--gc-sections,--relax %LIBDIR% %BOOT_BLK% %LDSCRIPT% "
     "%MAPSYM%",
-    "-dset LDFLAGS=%LDFLAGS% ", "-oset LDFLAGS=%LDFLAGS% ", "-Lset LDLIBS=-Wl,--start-group ",
-    "-*set LDLIBS=%LDLIBS% -lm -Wl,--end-group", "-*set CC=avr-gcc", "-*set AR=avr-ar",
-    "-*set OBJCOPY=avr-objcopy", "-*set NM=avr-nm", "d*set SREC_CAT=srec_cat",
-    "-lset OBJDUMP=avr-objdump", "-*set ECHO=echo", "-*set REMOVE=rm -f",
-    "-*set IFILE=%TARG_BASE%.i1", "-eset EXTOBJ=", "-qset STUB=", "-Oset OBJ=", "-c", "-*",
-    "-*goto done", "-*", "-*:error", "-*set ERRCODE=1", "-*", "-*:done",
-    "-*%REMOVE% %IFILE% %OBJ%", "-*exit %ERRCODE%", nullptr};
+    "-dset LDFLAGS=%LDFLAGS% ",
+    "-oset LDFLAGS=%LDFLAGS% ",
+    "-Lset LDLIBS=-Wl,--start-group ",
+    "-*set LDLIBS=%LDLIBS% -lm -Wl,--end-group",
+    "-*set CC=avr-gcc",
+    "-*set AR=avr-ar",
+    "-*set OBJCOPY=avr-objcopy",
+    "-*set NM=avr-nm",
+    "d*set SREC_CAT=srec_cat",
+    "-lset OBJDUMP=avr-objdump",
+    "-*set ECHO=echo",
+    "-*set REMOVE=rm -f",
+    "-*set IFILE=%TARG_BASE%.i1",
+    "-eset EXTOBJ=",
+    "-qset STUB=",
+    "-Oset OBJ=",
+    "-c",
+    "-*",
+    "-*goto done",
+    "-*",
+    "-*:error",
+    "-*set ERRCODE=1",
+    "-*",
+    "-*:done",
+    "-*%REMOVE% %IFILE% %OBJ%",
+    "-*exit %ERRCODE%",
+    nullptr};
 
 const char* const EspMakefile[] = {
-    "BTTARG_BASE = ", "-*TARGET = $(TARG_BASE).elf", "-*APPBIN = $(TARG_BASE).esp",
-    "-*BIN1 = $(TARG_BASE)_0x00000.bin", "-$BIN2 = $(TARG_BASE)_", "-ZVDLIBDIR = ",
-    "-ELDSDIR = ", "-QTASKLIB = ", "-fDEVLIB = ", "-@GCC_BASE = ",
+    "BTTARG_BASE = ",
+    "-*TARGET = $(TARG_BASE).elf",
+    "-*APPBIN = $(TARG_BASE).esp",
+    "-*BIN1 = $(TARG_BASE)_0x00000.bin",
+    "-$BIN2 = $(TARG_BASE)_",
+    "-ZVDLIBDIR = ",
+    "-ELDSDIR = ",
+    "-QTASKLIB = ",
+    "-fDEVLIB = ",
+    "-@GCC_BASE = ",
     "-*SDK_BASE =\t$(GCC_BASE)/ESP8266_SDK",
     "-*LIBS = c gcc hal pp phy net80211 lwip crypto wpa main m",
-    "-sLDSCRIPT = -Wl,-L,\"$(LDSDIR)\"", "-YMAPSYM = ", "-*SDK_INC = include", "-PCPPSRC =",
-    "-CCSRC =", "-AASRC =", "-*BFLAGS = -DVANDREL_APP",
-    "-*BFLAGS += -DVD_MOD_NAME=$(basename $(notdir $<))", "-zBFLAGS +=",
+    "-sLDSCRIPT = -Wl,-L,\"$(LDSDIR)\"",
+    "-YMAPSYM = ",
+    "-*SDK_INC = include",
+    "-PCPPSRC =",
+    "-CCSRC =",
+    "-AASRC =",
+    "-*BFLAGS = -DVANDREL_APP",
+    "-*BFLAGS += -DVD_MOD_NAME=$(basename $(notdir $<))",
+    "-zBFLAGS +=",
     "-*BFLAGS += -I\"$(VDLIBDIR)\" -I. -I$(GCC_BASE)/include $(addprefix "
     "-I$(SDK_BASE)/,$(SDK_INC))",
-    "-*FLAGS = $(BFLAGS)", "-iFLAGS +=", "-*FLAGS += -D__ets__ -DICACHE_FLASH",
+    "-*FLAGS = $(BFLAGS)",
+    "-iFLAGS +=",
+    "-*FLAGS += -D__ets__ -DICACHE_FLASH",
     "-*FLAGS += -gdwarf-2 -O2 -Wpointer-arith -Wundef -Werror -Wno-unused-variable "
     "-Wno-unused-but-set-variable",
     "-SFLAGS += -fno-strict-aliasing",
-    "-*FLAGS += -falign-functions=4 -mlongcalls -mtext-section-literals", "-oFLAGS +=",
-    "-*AFLAGS = $(BFLAGS)", "d*AFLAGS += -Wa,-adhlns=$(<:.S=.lst)", "-*CFLAGS = $(FLAGS)",
+    "-*FLAGS += -falign-functions=4 -mlongcalls -mtext-section-literals",
+    "-oFLAGS +=",
+    "-*AFLAGS = $(BFLAGS)",
+    "d*AFLAGS += -Wa,-adhlns=$(<:.S=.lst)",
+    "-*CFLAGS = $(FLAGS)",
     "d*CFLAGS += -Wa,-adhlns=$(<:.c=.lst)",
     "-*CPPFLAGS = $(FLAGS) -std=c++0x -fno-exceptions -fno-rtti",
     "d*CPPFLAGS += -Wa,-adhlns=$(<:.cpp=.lst)",
     "-*LDFLAGS = -nostdlib -L$(SDK_BASE)/lib $(LDSCRIPT)",
     "-*LDFLAGS += -Wl,--no-check-sections -u call_user_start -Wl,-static $(LIBDIR) $(MAPSYM)",
-    "d*LDFLAGS += -Wl,-Map=$(TARG_BASE).map", "-oLDFLAGS +=", "-LLDLIBS = -Wl,--start-group",
-    "-*LDLIBS += $(addprefix -l,$(LIBS)) -Wl,--end-group", "-*CC = xtensa-lx106-elf-gcc",
-    "-*AR = xtensa-lx106-elf-ar", "-*NM = xtensa-lx106-elf-nm",
-    "-*OBJCOPY = xtensa-lx106-elf-objcopy", "-lOBJDUMP = xtensa-lx106-elf-objdump",
-    "-*FWTOOL = ravlet", "-*ECHO = echo", "-*REMOVE = rm -f", "-qSTUB = ",
-    "-OOBJ = $(CPPSRC:.cpp=.o) $(CSRC:.c=.o) $(ASRC:.S=.o)", "-eEXTOBJ =", "-tall : $(APPBIN)",
-    "-*\t$(REMOVE) $(TARGET) $(OBJ) $(CSRC:.c=.s) $(CPPSRC:.cpp=.s)", "-*$(APPBIN) : $(TARGET)",
+    "d*LDFLAGS += -Wl,-Map=$(TARG_BASE).map",
+    "-oLDFLAGS +=",
+    "-LLDLIBS = -Wl,--start-group",
+    "-*LDLIBS += $(addprefix -l,$(LIBS)) -Wl,--end-group",
+    "-*CC = xtensa-lx106-elf-gcc",
+    "-*AR = xtensa-lx106-elf-ar",
+    "-*NM = xtensa-lx106-elf-nm",
+    "-*OBJCOPY = xtensa-lx106-elf-objcopy",
+    "-lOBJDUMP = xtensa-lx106-elf-objdump",
+    "-*FWTOOL = ravlet",
+    "-*ECHO = echo",
+    "-*REMOVE = rm -f",
+    "-qSTUB = ",
+    "-OOBJ = $(CPPSRC:.cpp=.o) $(CSRC:.c=.o) $(ASRC:.S=.o)",
+    "-eEXTOBJ =",
+    "-tall : $(APPBIN)",
+    "-*\t$(REMOVE) $(TARGET) $(OBJ) $(CSRC:.c=.s) $(CPPSRC:.cpp=.s)",
+    "-*$(APPBIN) : $(TARGET)",
     "-^\t$(FWTOOL) -e$(TARGET)",
     "-* --sections=.text,.data,.rodata $(BIN1) --section=.irom0.text $(BIN2)",
     "-#\t$(FWTOOL) --sparse=$(APPBIN) @$(BIN1) @$(BIN2) -a",
-    "-* $(VDLIBDIR)/esp8266/esp_init_data_default.bin", "-*$(TARGET) : $(OBJ)",
+    "-* $(VDLIBDIR)/esp8266/esp_init_data_default.bin",
+    "-*$(TARGET) : $(OBJ)",
     "-*\t$(REMOVE) $(TARGET) $(BIN1) $(BIN2)",
-    "-*\t$(CC) -o $(TARGET) $(LDFLAGS) $(STUB) $(OBJ) $(EXTOBJ) $(LDLIBS)", "-p%.o : %.cpp",
+    "-*\t$(CC) -o $(TARGET) $(LDFLAGS) $(STUB) $(OBJ) $(EXTOBJ) $(LDLIBS)",
+    "-p%.o : %.cpp",
     "-p\t$(CC) -c $(CPPFLAGS) $< -o $@.tmp",
     "-p\t$(OBJCOPY) --rename-section .text=.irom0.text --rename-section "
     ".literal=.irom0.literal $@.tmp $@",
-    "-p\t$(REMOVE) $@.tmp", "-*%.o : %.c", "-*\t$(CC) -c $(CFLAGS) $< -o $@.tmp",
+    "-p\t$(REMOVE) $@.tmp",
+    "-*%.o : %.c",
+    "-*\t$(CC) -c $(CFLAGS) $< -o $@.tmp",
     "-*\t$(OBJCOPY) --rename-section .text=.irom0.text --rename-section "
     ".literal=.irom0.literal $@.tmp $@",
-    "-*\t$(REMOVE) $@.tmp", "-*%.o : %.S", "-*\t$(CC) -c $(AFLAGS) $< -o $@.tmp",
+    "-*\t$(REMOVE) $@.tmp",
+    "-*%.o : %.S",
+    "-*\t$(CC) -c $(AFLAGS) $< -o $@.tmp",
     "-*\t$(OBJCOPY) --rename-section .text=.irom0.text --rename-section "
     ".literal=.irom0.literal $@.tmp $@",
-    "-*\t$(REMOVE) $@.tmp", "-*%.sym : %.elf", "-*\t$(NM) -n $< > $@", "-l%.lss : %.elf",
-    "-l\t$(OBJDUMP) -h -S $< > $@", "-Idefine build-obj\n\t$(CC) -c $(BLD_FLAGS) $< -o $@\nendef",
+    "-*\t$(REMOVE) $@.tmp",
+    "-*%.sym : %.elf",
+    "-*\t$(NM) -n $< > $@",
+    "-l%.lss : %.elf",
+    "-l\t$(OBJDUMP) -h -S $< > $@",
+    "-Idefine build-obj\n\t$(CC) -c $(BLD_FLAGS) $< -o $@\nendef",
     nullptr};
 
 const char* const EspBatch[] = {
-    "-*@echo off", "-*set ERRCODE=0", "BTset TARG_BASE=", "-*set TARGET=%TARG_BASE%.elf",
-    "-*set APPBIN=%TARG_BASE%.esp", "-*set BIN1=%TARG_BASE%_0x00000.bin",
-    "-$set BIN2=%TARG_BASE%_", "-Zset VDLIBDIR=", "-Eset LDSDIR=", "-Qset TASKLIB=",
-    "-fset DEVLIB=", "-@set GCC_BASE=", "-*set SDK_BASE=%GCC_BASE%/ESP8266_SDK",
+    "-*@echo off",
+    "-*set ERRCODE=0",
+    "BTset TARG_BASE=",
+    "-*set TARGET=%TARG_BASE%.elf",
+    "-*set APPBIN=%TARG_BASE%.esp",
+    "-*set BIN1=%TARG_BASE%_0x00000.bin",
+    "-$set BIN2=%TARG_BASE%_",
+    "-Zset VDLIBDIR=",
+    "-Eset LDSDIR=",
+    "-Qset TASKLIB=",
+    "-fset DEVLIB=",
+    "-@set GCC_BASE=",
+    "-*set SDK_BASE=%GCC_BASE%/ESP8266_SDK",
     "-*set LIBS=c gcc hal pp phy net80211 lwip wpa main m",
-    "-sset LDSCRIPT=-Wl,-L,\"%LDSDIR%\"", "-Yset MAPSYM=", "-*set SDK_INC=include",
-    "-*set BFLAGS=-DVANDREL_APP", "z*set BFLAGS=%BFLAGS% -D%DEVICE%", "-zset BFLAGS=%BFLAGS%",
+    "-sset LDSCRIPT=-Wl,-L,\"%LDSDIR%\"",
+    "-Yset MAPSYM=",
+    "-*set SDK_INC=include",
+    "-*set BFLAGS=-DVANDREL_APP",
+    "z*set BFLAGS=%BFLAGS% -D%DEVICE%",
+    "-zset BFLAGS=%BFLAGS%",
     "-*set BFLAGS=%BFLAGS% -I\"%VDLIBDIR%\" -I. -I%GCC_BASE%/include -I%SDK_BASE%/include",
-    "-*set FLAGS=%BFLAGS%", "-iset FLAGS=%FLAGS%", "-*set FLAGS=%FLAGS% -D__ets__ -DICACHE_FLASH",
+    "-*set FLAGS=%BFLAGS%",
+    "-iset FLAGS=%FLAGS%",
+    "-*set FLAGS=%FLAGS% -D__ets__ -DICACHE_FLASH",
     "-*set FLAGS=%FLAGS% -gdwarf-2 -O2 -Wpointer-arith -Wundef -Werror -Wno-unused-variable "
     "-Wno-unused-but-set-variable",
     "-Sset FLAGS=%FLAGS% -fno-strict-aliasing",
     "-*set FLAGS=%FLAGS% -falign-functions=4 -mlongcalls -mtext-section-literals",
-    "-oset FLAGS=%FLAGS% ", "-*set AFLAGS=%BFLAGS%", "-*set CFLAGS=%FLAGS%",
+    "-oset FLAGS=%FLAGS% ",
+    "-*set AFLAGS=%BFLAGS%",
+    "-*set CFLAGS=%FLAGS%",
     "-*set CPPFLAGS=%FLAGS% -std=c++0x -fno-exceptions -fno-rtti",
     "-*set LDFLAGS=-nostdlib -L%SDK_BASE%/lib %LDSCRIPT%",
     "-*set LDFLAGS=%LDFLAGS% -Wl,--no-check-sections -u call_user_start -Wl,-static %LIBDIR% "
     "%MAPSYM%",
-    "-oset LDFLAGS=%LDFLAGS% ", "-Lset LDLIBS=-Wl,--start-group ",
+    "-oset LDFLAGS=%LDFLAGS% ",
+    "-Lset LDLIBS=-Wl,--start-group ",
     "-*set LDLIBS=%LDLIBS% -lc -lgcc -lhal -lpp -lphy -lnet80211 -llwip -lcrypto -lwpa -lmain "
     "-lm -Wl,--end-group",
-    "-*set CC=xtensa-lx106-elf-gcc", "-*set AR=xtensa-lx106-elf-ar",
-    "-*set NM=xtensa-lx106-elf-nm", "-*set OBJCOPY=xtensa-lx106-elf-objcopy",
-    "-lset OBJDUMP=xtensa-lx106-elf-objdump", "-*set FWTOOL=ravlet", "-*set ECHO=echo",
-    "-*set REMOVE=rm -f", "-eset EXTOBJ=", "-qset STUB=", "-*set IFILE=%TARGET%", "-Oset OBJ=",
-    "-c", "-*", "-*goto done", "-*", "-*:error", "-*set ERRCODE=1", "-*", "-*:done",
-    "-*%REMOVE% %OBJ%", "-*exit %ERRCODE%", nullptr};
+    "-*set CC=xtensa-lx106-elf-gcc",
+    "-*set AR=xtensa-lx106-elf-ar",
+    "-*set NM=xtensa-lx106-elf-nm",
+    "-*set OBJCOPY=xtensa-lx106-elf-objcopy",
+    "-lset OBJDUMP=xtensa-lx106-elf-objdump",
+    "-*set FWTOOL=ravlet",
+    "-*set ECHO=echo",
+    "-*set REMOVE=rm -f",
+    "-eset EXTOBJ=",
+    "-qset STUB=",
+    "-*set IFILE=%TARGET%",
+    "-Oset OBJ=",
+    "-c",
+    "-*",
+    "-*goto done",
+    "-*",
+    "-*:error",
+    "-*set ERRCODE=1",
+    "-*",
+    "-*:done",
+    "-*%REMOVE% %OBJ%",
+    "-*exit %ERRCODE%",
+    nullptr};
 
 bool Uses(const StringList& list, const char* name) { return list.Find(name) >= 0; }
 
@@ -289,8 +442,8 @@ void Compiler::WriteBuildSteps(FILE* file, const char* workDir, const char* base
         s.architecture = processor->archName;
         s.linkerScript = "vandrel_" + s.architecture + ".lds";
         OwnedStr lib(LibraryDir(false, 1));
-        const std::string crt = std::string(lib ? lib.get() : "") + "/avr/crt/" +
-                                ProcessorName() + ".o";
+        const std::string crt =
+            std::string(lib ? lib.get() : "") + "/avr/crt/" + ProcessorName() + ".o";
         if (IsPlainFile(crt.c_str())) s.startupObject = Slashed(crt.c_str(), s.batch ? 0 : 1);
     } else {
         s.architecture = "xtensa";
@@ -305,8 +458,8 @@ void Compiler::WriteBuildSteps(FILE* file, const char* workDir, const char* base
     s.deviceLibrary = device->mcuName ? device->mcuName : "unknown";
     s.libraryRef = s.batch ? "%VDLIBDIR%" : "$(VDLIBDIR)";
     s.taskKind = multiTask ? "MT" : "ST";
-    const char* const* rows = s.avr ? (s.batch ? AvrBatch : AvrMakefile)
-                                    : (s.batch ? EspBatch : EspMakefile);
+    const char* const* rows =
+        s.avr ? (s.batch ? AvrBatch : AvrMakefile) : (s.batch ? EspBatch : EspMakefile);
     for (; *rows; rows++) {
         const char condition = (*rows)[0];
         if (condition == 'd' && !(diagnosticWord & DiagDebugRuntime)) continue;
@@ -324,19 +477,36 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
     const bool debug = (diagnosticWord & DiagDebugRuntime) != 0;
     const bool listing = (diagnosticWord & DiagKeepBuildProducts) || listingWithoutFile;
     const char* debugSuffix = debug ? "_d" : "";
-    const char* errorLine = underWine ? "if ERRORLEVEL 1 goto error" : "if %ERRORLEVEL% NEQ 0 goto error";
-    const bool bootBlock = !TargetIsTQ() && device->BootBlockAddress() && Uses(linkSymbols, "pmWrite");
+    const char* errorLine =
+        underWine ? "if ERRORLEVEL 1 goto error" : "if %ERRORLEVEL% NEQ 0 goto error";
+    const bool bootBlock =
+        !TargetIsTQ() && device->BootBlockAddress() && Uses(linkSymbols, "pmWrite");
     Processor* processor = device->processor.get();
     auto line = [&]() { std::fprintf(file, "%s\n", text); };
     switch (command) {
-    case '*': case 'S': line(); break;
-    case '%': if (diagnosticWord & DiagEchoBuild) line(); break;
-    case 'x': if ((condition == '!') != s.library) line(); break;
-    case 'l': if (!s.library && listing) line(); break;
-    case 'p': if (CodeGenKind() == CodeTypeCpp || cppSources.Count()) line(); break;
-    case 'w': if (!s.library && bootBlock) line(); break;
-    case 'y': if (device->UsesStdBootloader()) line(); break;
-    case '#': case '$': case '^': {
+    case '*':
+    case 'S': line(); break;
+    case '%':
+        if (diagnosticWord & DiagEchoBuild) line();
+        break;
+    case 'x':
+        if ((condition == '!') != s.library) line();
+        break;
+    case 'l':
+        if (!s.library && listing) line();
+        break;
+    case 'p':
+        if (CodeGenKind() == CodeTypeCpp || cppSources.Count()) line();
+        break;
+    case 'w':
+        if (!s.library && bootBlock) line();
+        break;
+    case 'y':
+        if (device->UsesStdBootloader()) line();
+        break;
+    case '#':
+    case '$':
+    case '^': {
         std::fputs(text, file);
         if (!s.avr) {
             if (command == '#') std::fprintf(file, "0x%06x", processor->flashSize - 0x4000);
@@ -347,14 +517,18 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
     }
     case '@': {
         OwnedStr base(gccDir ? StrDupN(gccDir.get())
-                             : programDirectory && processor->toolName
-                                   ? StrCat3(programDirectory, s.batch ? "\\" : "/", processor->toolName)
-                                   : nullptr);
+                      : programDirectory && processor->toolName
+                          ? StrCat3(programDirectory, s.batch ? "\\" : "/", processor->toolName)
+                          : nullptr);
         if (base) std::fprintf(file, "%s %s\n", text, Slashed(base.get(), s.batch ? 0 : 1).c_str());
         break;
     }
-    case 'A': case 'C': case 'P': {
-        const ExtFileList& list = command == 'A' ? assemblySources : command == 'C' ? cSources : cppSources;
+    case 'A':
+    case 'C':
+    case 'P': {
+        const ExtFileList& list = command == 'A'   ? assemblySources
+                                  : command == 'C' ? cSources
+                                                   : cppSources;
         if (command == 'C' && CodeGenKind() == CodeTypeC) {
             WriteModuleSourceList(file, s.mainModule, text);
         } else if (command == 'P' && CodeGenKind() == CodeTypeCpp) {
@@ -379,7 +553,10 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
         std::fprintf(file, "%s%s\n", text, lower.c_str());
         break;
     }
-    case 'E': std::fprintf(file, "%s%s/%s/ldscripts\n", text, s.libraryRef.c_str(), s.familyFolder.c_str()); break;
+    case 'E':
+        std::fprintf(file, "%s%s/%s/ldscripts\n", text, s.libraryRef.c_str(),
+                     s.familyFolder.c_str());
+        break;
     case 'F': std::fprintf(file, "%s%u\n", text, device->clockFrequency); break;
     case 'I': {
         Code rules(CodeTypeC);
@@ -403,7 +580,8 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
         const char* separator = s.batch ? "" : " ";
         std::fputs(text, file);
         for (int32_t i = 0; i < libraries.Count(); i++) {
-            std::fprintf(file, "%s%s", i || !s.batch ? " " : "", Slashed(libraries.GetAt(i), 1).c_str());
+            std::fprintf(file, "%s%s", i || !s.batch ? " " : "",
+                         Slashed(libraries.GetAt(i), 1).c_str());
             separator = " ";
         }
         if (Uses(linkSymbols, "Arduino") && arduinoDir)
@@ -450,7 +628,9 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
         break;
     case 'T':
         std::fprintf(file, "%s%s%s\n", text, s.targetBase.c_str(),
-                     s.tag == 'B' ? "" : s.library ? ".a" : ".bin");
+                     s.tag == 'B' ? ""
+                     : s.library  ? ".a"
+                                  : ".bin");
         break;
     case 'Y': {
         if (!linkOptions.Count()) break;
@@ -516,15 +696,16 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
     }
     case 'q':
         std::fprintf(file, "%s\"%s/%s/%svandrel%s%s.o\"\n", text, s.libraryRef.c_str(),
-                     s.familyFolder.c_str(), s.avr ? "arch/" : "", s.architecture.empty() ? "" : "_",
-                     s.architecture.c_str());
+                     s.familyFolder.c_str(), s.avr ? "arch/" : "",
+                     s.architecture.empty() ? "" : "_", s.architecture.c_str());
         break;
     case 's': std::fprintf(file, "%s -Wl,-T,%s\n", text, s.linkerScript.c_str()); break;
     case 't':
         std::fputs(text, file);
         if (!s.library) {
             std::fputs(" $(EEPROM) $(basename $(TARGET)).sym", file);
-            if (debug && processor->HasBootSection()) std::fputs(" $(basename $(TARGET)).hex", file);
+            if (debug && processor->HasBootSection())
+                std::fputs(" $(basename $(TARGET)).hex", file);
             if (listing) std::fputs(" $(basename $(TARGET)).lss", file);
         }
         std::fputc('\n', file);
@@ -555,7 +736,8 @@ void Compiler::WriteBatchCommands(FILE* file, const BuildSetup& s, const char* e
         Code includes(CodeTypeC);
         m->Headers().WriteIncludeOptionsEach(&includes);
         OwnedStr define(StrCat3("-DVD_MOD_NAME=", m->Name(), nullptr));
-        WriteCompileCommand(file, m->OutputFileName(), debug, flags, errorLine, define.get(), &includes);
+        WriteCompileCommand(file, m->OutputFileName(), debug, flags, errorLine, define.get(),
+                            &includes);
     }
     auto external = [&](const ExtFileList& list, const char* flagsName) {
         for (int32_t i = 0; i < list.Count(); i++) {
@@ -568,7 +750,9 @@ void Compiler::WriteBatchCommands(FILE* file, const BuildSetup& s, const char* e
     external(cppSources, "CPPFLAGS");
     external(cSources, "CFLAGS");
     external(assemblySources, "AFLAGS");
-    auto command = [&](const char* text) { std::fprintf(file, "set CMD=%s\necho %%CMD%%\n%%CMD%%\n", text); };
+    auto command = [&](const char* text) {
+        std::fprintf(file, "set CMD=%s\necho %%CMD%%\n%%CMD%%\n", text);
+    };
     if (s.library) {
         std::fputc('\n', file);
         command("%REMOVE% %TARGET%");
@@ -580,29 +764,41 @@ void Compiler::WriteBatchCommands(FILE* file, const BuildSetup& s, const char* e
         std::fputc('\n', file);
         command("%CC% -o %IFILE% %LDFLAGS% %STUB% %TASKLIB% %OBJ% %EXTOBJ% %LDLIBS%");
         std::fprintf(file, "%s\n\n", errorLine);
-        std::fputs("%OBJCOPY% -R .vd_sys_eeprom -R .vd_usr_eeprom -R .eeprom -R .boot_block -O "
-                   "binary %IFILE% %TARG_BASE%.bin\n", file);
+        std::fputs(
+            "%OBJCOPY% -R .vd_sys_eeprom -R .vd_usr_eeprom -R .eeprom -R .boot_block -O "
+            "binary %IFILE% %TARG_BASE%.bin\n",
+            file);
         if (bootBlock)
-            std::fputs("%OBJCOPY% -R .vd_sys_eeprom -R .vd_usr_eeprom -R .eeprom -R .text -O "
-                       "binary %IFILE% boot_block.bin\n", file);
+            std::fputs(
+                "%OBJCOPY% -R .vd_sys_eeprom -R .vd_usr_eeprom -R .eeprom -R .text -O "
+                "binary %IFILE% boot_block.bin\n",
+                file);
         std::fprintf(file, "%s\n", errorLine);
-        std::fputs("%OBJCOPY% -j .eeprom --no-change-warnings --set-section-flags=.eeprom=alloc,"
-                   "load --change-section-lma .eeprom=0 -O binary %IFILE% %TARG_BASE%.eeb\n", file);
+        std::fputs(
+            "%OBJCOPY% -j .eeprom --no-change-warnings --set-section-flags=.eeprom=alloc,"
+            "load --change-section-lma .eeprom=0 -O binary %IFILE% %TARG_BASE%.eeb\n",
+            file);
         std::fprintf(file, "%s\n", errorLine);
         std::fputs("%NM% -n %IFILE% > %TARG_BASE%.sym\n", file);
         if (listing) std::fputs("%OBJDUMP% -h -S %IFILE% > %TARG_BASE%.lss\n", file);
         if (debug && device->UsesStdBootloader())
-            std::fputs("%SREC_CAT% %TARG_BASE%.bin -Binary %BOOTLDR% -Intel -Data_Only -O "
-                       "%TARG_BASE%.hex -Intel\n%ECHO% :00000001FF >> %TARG_BASE%.hex\n", file);
+            std::fputs(
+                "%SREC_CAT% %TARG_BASE%.bin -Binary %BOOTLDR% -Intel -Data_Only -O "
+                "%TARG_BASE%.hex -Intel\n%ECHO% :00000001FF >> %TARG_BASE%.hex\n",
+                file);
         return;
     }
     command("%REMOVE% %TARGET% %BIN1% %BIN2%");
     command("%CC% -o %IFILE% %LDFLAGS% %STUB% %TASKLIB% %OBJ% %EXTOBJ% %LDLIBS%");
     std::fprintf(file, "%s\n\n", errorLine);
-    std::fputs("%FWTOOL% -e%TARGET% -fp0x3000 --sections=.text,.data,.rodata %BIN1% "
-               "--section=.irom0.text %BIN2%\n", file);
-    std::fputs("%FWTOOL% --sparse=%APPBIN% @%BIN1% @%BIN2% -a0x1fc000 "
-               "%VDLIBDIR%/esp8266/esp_init_data_default.bin\n", file);
+    std::fputs(
+        "%FWTOOL% -e%TARGET% -fp0x3000 --sections=.text,.data,.rodata %BIN1% "
+        "--section=.irom0.text %BIN2%\n",
+        file);
+    std::fputs(
+        "%FWTOOL% --sparse=%APPBIN% @%BIN1% @%BIN2% -a0x1fc000 "
+        "%VDLIBDIR%/esp8266/esp_init_data_default.bin\n",
+        file);
     std::fputs("%NM% -n %IFILE% > %TARG_BASE%.sym\n", file);
     if (listing) std::fputs("%OBJDUMP% -h -S %IFILE% > %TARG_BASE%.lss\n", file);
 }
@@ -614,7 +810,8 @@ int32_t Compiler::CreateBuildFile(const char* workDir, const char* baseName, Mod
     const bool batch = useBatchFile || underWine;
     OwnedStr scriptPath;
     if (mainModule && device) {
-        scriptPath.reset(JoinPath(workDir && *workDir ? workDir : ".", baseName, batch ? "bat" : "mak"));
+        scriptPath.reset(
+            JoinPath(workDir && *workDir ? workDir : ".", baseName, batch ? "bat" : "mak"));
         FILE* file = std::fopen(scriptPath.get(), "w");
         if (!file) {
             Error(MsgError, "cannot create build file \"%s\"", scriptPath.get());
@@ -628,8 +825,10 @@ int32_t Compiler::CreateBuildFile(const char* workDir, const char* baseName, Mod
     for (Module* m = firstModule; m; m = m->NextModule()) m->CloseOutputFile();
     if (!scriptPath) return 0;
     if (batch) {
-        Error(MsgError, "the build script \"%s\" is a batch file, which this system writes but "
-                        "does not run", scriptPath.get());
+        Error(MsgError,
+              "the build script \"%s\" is a batch file, which this system writes but "
+              "does not run",
+              scriptPath.get());
         return 1;
     }
     return RunBuild(workDir, FileNameOf(scriptPath.get()), targetPath);
@@ -668,8 +867,9 @@ int32_t Compiler::RunBuild(const char* workDir, const char* command, const char*
         return 1;
     }
     if (esp) {
-        Error(MsgError, "the ESP8266 program's C was compiled, but it cannot be linked: the "
-                        "ESP8266 SDK is not installed on this system");
+        Error(MsgError,
+              "the ESP8266 program's C was compiled, but it cannot be linked: the "
+              "ESP8266 SDK is not installed on this system");
         return 1;
     }
     return 0;
@@ -680,7 +880,8 @@ void Compiler::PrintBuildLog(const char* path) {
     if (!file) return;
     char buffer[512];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) std::fwrite(buffer, 1, n, MessageStream());
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        std::fwrite(buffer, 1, n, MessageStream());
     std::fclose(file);
 }
 
@@ -698,12 +899,14 @@ bool Compiler::RunTool(const char* program, const char* const* arguments, uint32
         if (processor && processor->toolName) sub = std::string("/") + processor->toolName;
     }
     const std::string utilities = IsDirectory((base + "/utils/bin").c_str())
-                                      ? base + "/utils/bin" : base + sub + "/utils/bin";
+                                      ? base + "/utils/bin"
+                                      : base + sub + "/utils/bin";
     const std::string tools = (flags & 8) ? base + sub + "/bin" : utilities;
     const char* family = processor ? processor->FamilyName(false) : "";
     std::string extension = base + sub + "/bin:" + utilities + ":" + base + "/utils:" + base +
                             "/utils/" + (family ? family : "");
-    if (diagnosticWord & DiagShowToolPath) std::fprintf(MessageStream(), "ADD_TO_PATH=[%s]\n", extension.c_str());
+    if (diagnosticWord & DiagShowToolPath)
+        std::fprintf(MessageStream(), "ADD_TO_PATH=[%s]\n", extension.c_str());
     EnvBlock environment;
     const char* path = environment.Get("PATH");
     if (path && !(flags & 1))

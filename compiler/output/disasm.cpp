@@ -13,15 +13,13 @@
 #include "compiler/output/hexrecord.h"
 
 // Register names of the port register kinds that ADDR takes.
-static const char* PortRegisterPrefix(uint32_t kind)
-{
+static const char* PortRegisterPrefix(uint32_t kind) {
     static const char* const prefixes[] = {"PORT", "DDR", "PIN"};
     return kind < 3 ? prefixes[kind] : nullptr;
 }
 
 // Appends printf-formatted text to a line.
-[[gnu::format(printf, 2, 3)]] static void Put(std::string& line, const char* format, ...)
-{
+[[gnu::format(printf, 2, 3)]] static void Put(std::string& line, const char* format, ...) {
     char text[160];
     va_list args;
     va_start(args, format);
@@ -31,29 +29,24 @@ static const char* PortRegisterPrefix(uint32_t kind)
 }
 
 // Pads a line with blanks to `width` characters.
-static void PadTo(std::string& line, size_t width)
-{
-    if (line.size() < width)
-        line.append(width - line.size(), ' ');
+static void PadTo(std::string& line, size_t width) {
+    if (line.size() < width) line.append(width - line.size(), ' ');
 }
 
 // Name of the procedure called at a code address, or the address itself.
-static void PutCallTarget(std::string& line, uint32_t address, const VmCodeContext* context)
-{
+static void PutCallTarget(std::string& line, uint32_t address, const VmCodeContext* context) {
     auto proc = context != nullptr ? context->ProcedureAt(address) : std::nullopt;
     if (!proc) {
         Put(line, "%04x", unsigned(address));
         return;
     }
-    if (!proc->owner.empty())
-        Put(line, "%s::", proc->owner.c_str());
+    if (!proc->owner.empty()) Put(line, "%s::", proc->owner.c_str());
     Put(line, "%s (%04x)", proc->name.c_str(), unsigned(address));
 }
 
 // Unsigned immediate in hex and decimal, plus its reading as a Single when a
 // 4-byte value is a finite one.
-static void PutImmediate(std::string& line, const VmInstrView& v)
-{
+static void PutImmediate(std::string& line, const VmInstrView& v) {
     unsigned digits = 2 * unsigned(v.length - 1);
     Put(line, "0x%0*lx (%lu", int(digits), (unsigned long)v.operand, (unsigned long)v.operand);
     if (v.length - 1 == 4) {
@@ -65,8 +58,7 @@ static void PutImmediate(std::string& line, const VmInstrView& v)
             snprintf(text, sizeof text, "%.3g", double(real));
             line += ", ";
             line += text;
-            if (strpbrk(text, "e.") == nullptr)
-                line += ".0";
+            if (strpbrk(text, "e.") == nullptr) line += ".0";
         }
     }
     line += ")";
@@ -74,8 +66,7 @@ static void PutImmediate(std::string& line, const VmInstrView& v)
 
 // Port letter and the eight pin modes, bit 7 first: driven "0"/"1", pulled-up
 // input "P", or tri-state input "T".
-static void PutPortConfig(std::string& line, const VmInstrView& v)
-{
+static void PutPortConfig(std::string& line, const VmInstrView& v) {
     uint8_t port = v.OperandByte(0), mask = v.OperandByte(1), value = v.OperandByte(2);
     if (port <= 'Z' - 'A')
         Put(line, "Port%c:\"", 'A' + port);
@@ -89,8 +80,7 @@ static void PutPortConfig(std::string& line, const VmInstrView& v)
 }
 
 // System call name with the item or register its operand names.
-static void PutSysCall(std::string& line, const VmInstrView& v)
-{
+static void PutSysCall(std::string& line, const VmInstrView& v) {
     if (v.call == nullptr) {
         line += "unknown";
         return;
@@ -108,8 +98,7 @@ static void PutSysCall(std::string& line, const VmInstrView& v)
 
 // The operand of a complete instruction, by the first of its flags that applies.
 static void PutOperand(std::string& line, const VmInstrView& v, uint32_t address,
-                       const VmCodeContext* context)
-{
+                       const VmCodeContext* context) {
     uint16_t flags = v.op->operandFlags;
     uint32_t value = v.operand;
     if (flags & VMF_CALL)
@@ -139,8 +128,7 @@ static void PutOperand(std::string& line, const VmInstrView& v, uint32_t address
 
 // The text of a counted string (the characters present), then its bytes beyond the
 // first five in lines of five.
-static void PutCountedString(std::string& line, const VmInstrView& v)
-{
+static void PutCountedString(std::string& line, const VmInstrView& v) {
     line += '"';
     for (size_t i = 2; i < v.available; ++i) {
         uint8_t c = v.bytes[i];
@@ -148,32 +136,26 @@ static void PutCountedString(std::string& line, const VmInstrView& v)
     }
     line += '"';
     for (size_t i = 5; i < v.available; ++i) {
-        if ((i - 5) % 5 == 0)
-            line += "\n     ";
+        if ((i - 5) % 5 == 0) line += "\n     ";
         Put(line, "%02x", unsigned(v.bytes[i]));
     }
 }
 
 // Where a listing goes when no file is given.
-static FILE* ListingStream(FILE* file, const VmCodeContext* context)
-{
-    if (file != nullptr)
-        return file;
+static FILE* ListingStream(FILE* file, const VmCodeContext* context) {
+    if (file != nullptr) return file;
     return context != nullptr ? context->MessageStream() : stderr;
 }
 
 size_t DisassembleInstruction(const uint8_t* bytes, size_t count, uint32_t address, FILE* file,
-                              const VmCodeContext* context)
-{
+                              const VmCodeContext* context) {
     VmInstrView v;
-    if (!DecodeVmInstr(bytes, count, v))
-        return 0;
+    if (!DecodeVmInstr(bytes, count, v)) return 0;
     std::string line;
     Put(line, "%04x ", unsigned(address));
     // Columns count from the end of the address, which grows past 4 digits above 0xFFFF.
     size_t mnemonicColumn = line.size() + 12;
-    for (size_t i = 0; i < v.available && i < 5; ++i)
-        Put(line, "%02x", unsigned(bytes[i]));
+    for (size_t i = 0; i < v.available && i < 5; ++i) Put(line, "%02x", unsigned(bytes[i]));
     PadTo(line, mnemonicColumn);
     line += v.op != nullptr ? v.op->mnemonic : "unknown";
     // An instruction cut off by the end of the bytes shows only what is there: the
@@ -195,15 +177,12 @@ size_t DisassembleInstruction(const uint8_t* bytes, size_t count, uint32_t addre
 }
 
 void DisassembleRange(const uint8_t* code, size_t size, size_t offset, size_t count,
-                      uint32_t address, FILE* file, const VmCodeContext* context)
-{
-    if (code == nullptr || offset >= size)
-        return;
+                      uint32_t address, FILE* file, const VmCodeContext* context) {
+    if (code == nullptr || offset >= size) return;
     size_t end = count < size - offset ? offset + count : size;
     while (offset < end) {
         size_t length = DisassembleInstruction(code + offset, end - offset, address, file, context);
-        if (length == 0)
-            break;
+        if (length == 0) break;
         offset += length;
         address += uint32_t(length);
     }
@@ -219,11 +198,9 @@ struct ImageCode {
     size_t end = 0;  // one past the highest address
 
     // Places a record's data; false when it overlaps what is there.
-    bool Place(unsigned address, const uint8_t* data, unsigned count)
-    {
+    bool Place(unsigned address, const uint8_t* data, unsigned count) {
         for (unsigned i = 0; i < count; ++i)
-            if (present[address + i])
-                return false;
+            if (present[address + i]) return false;
         for (unsigned i = 0; i < count; ++i) {
             bytes[address + i] = data[i];
             present[address + i] = true;
@@ -234,43 +211,34 @@ struct ImageCode {
 };
 
 // Reads every record of the image; 0, or the fault of DisassembleHexFile with its line.
-static int ReadImageCode(FILE* in, ImageCode& code, unsigned& line)
-{
+static int ReadImageCode(FILE* in, ImageCode& code, unsigned& line) {
     char text[HexRecordLineMax + 2];
     uint8_t data[255];
     unsigned records = 0, count, address;
     bool ended = false;
     for (line = 1; ReadHexRecordLine(in, text); ++line) {
         int type = ParseHexImageRecord(text, data, count, &address);
-        if ((type & 0xFF) == HexRecordFault || ended)
-            return records == 0 ? -2 : HexFileBadLine;
+        if ((type & 0xFF) == HexRecordFault || ended) return records == 0 ? -2 : HexFileBadLine;
         ++records;
         ended = type == 0x01;
-        if (type == 0x00 && !code.Place(address, data, count))
-            return HexFileOverlap;
+        if (type == 0x00 && !code.Place(address, data, count)) return HexFileOverlap;
     }
     line = 0;
     return records == 0 ? -2 : 0;
 }
 
-int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* context, unsigned* line)
-{
+int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* context, unsigned* line) {
     unsigned faultLine = 0;
-    if (line != nullptr)
-        *line = 0;
-    if (path == nullptr)
-        return -1;
+    if (line != nullptr) *line = 0;
+    if (path == nullptr) return -1;
     // Only a regular file: a FIFO would block, a directory reads as nothing.
     FILE* in = OpenRegularFile(path, "r");
-    if (in == nullptr)
-        return -1;
+    if (in == nullptr) return -1;
     ImageCode code;
     int result = ReadImageCode(in, code, faultLine);
     fclose(in);
-    if (line != nullptr)
-        *line = faultLine;
-    if (result != 0)
-        return result;
+    if (line != nullptr) *line = faultLine;
+    if (result != 0) return result;
     // Each stretch of code at its own addresses: a gap shows as a jump in them.
     file = ListingStream(file, context);
     for (size_t at = 0; at < code.end;) {
@@ -279,8 +247,7 @@ int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* contex
             continue;
         }
         size_t start = at;
-        while (at < code.end && code.present[at])
-            ++at;
+        while (at < code.end && code.present[at]) ++at;
         DisassembleRange(code.bytes.data(), at, start, at - start, uint32_t(start), file, context);
     }
     return 0;

@@ -29,7 +29,8 @@ void WriteIncludeDirOptions(Code* code, const StringList* list) {
 // ---- ExtFileSym ----
 
 ExtFileSym::ExtFileSym(const char* filePath, const char* dirs, const char* opts)
-    : Symbol(nullptr, false), path(ForwardSlashes(filePath)),
+    : Symbol(nullptr, false),
+      path(ForwardSlashes(filePath)),
       options(opts && *opts ? StrDupN(opts) : nullptr) {
     AddIncludeDirs(dirs);
 }
@@ -91,8 +92,7 @@ ExtFileSym* ExtFileList::Add(const char* path, const char* includeDirs, const ch
     return entry;
 }
 
-void ExtFileList::WriteAllIncludeOptions(Code* code, const char* prefix,
-                                         const char* suffix) const {
+void ExtFileList::WriteAllIncludeOptions(Code* code, const char* prefix, const char* suffix) const {
     if (!code || Count() == 0) return;
     StringList directories;
     for (int32_t i = 0; i < Count(); i++) Entry(i)->CollectIncludeDirs(&directories);
@@ -102,7 +102,8 @@ void ExtFileList::WriteAllIncludeOptions(Code* code, const char* prefix,
 }
 
 void ExtFileList::WriteIncludeLines(Code* code) const {
-    for (int32_t i = 0; code && i < Count(); i++) code->Printf("#include \"%s\"\n", Entry(i)->Path());
+    for (int32_t i = 0; code && i < Count(); i++)
+        code->Printf("#include \"%s\"\n", Entry(i)->Path());
 }
 
 void ExtFileList::WriteIncludeOptionsEach(Code* code) const {
@@ -120,8 +121,7 @@ void ExtFileList::WriteSourceList(FILE* file, const char* prefix, bool newline) 
     if (newline) std::fputc('\n', file);
 }
 
-void ExtFileList::WriteObjectNames(FILE* file, const char* separator,
-                                   const char* extension) const {
+void ExtFileList::WriteObjectNames(FILE* file, const char* separator, const char* extension) const {
     for (int32_t i = 0; file && i < Count(); i++) {
         OwnedStr name(ReplaceExtension(nullptr, Entry(i)->Path(), extension));
         std::fprintf(file, "%s%s", separator ? separator : "", name.get());

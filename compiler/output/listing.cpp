@@ -137,8 +137,7 @@ uint32_t CopySourceLines(FILE* source, FILE* file, uint32_t lineNumber, uint32_t
         while (n && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
         if (!whole && n == sizeof line - 1) {
             int c;
-            while ((c = std::fgetc(source)) != EOF && c != '\n') {
-            }
+            while ((c = std::fgetc(source)) != EOF && c != '\n') {}
         }
         std::fprintf(file, "            %s\n", line);
         const char* text = line;
@@ -192,9 +191,7 @@ void ListingWriter::Event(int code, void* object, unsigned long value) {
             }
         }
         break;
-    case EvSourceOffset:
-        std::fseek(source, static_cast<long>(value), SEEK_SET);
-        return;
+    case EvSourceOffset: std::fseek(source, static_cast<long>(value), SEEK_SET); return;
     default: break;
     }
     CopySource(line);
@@ -387,14 +384,17 @@ void ListingWriter::ConstantLine(Constant* c) {
         switch (value->DataType()) {
         case DtypeBool: std::fprintf(file, "=%s", value->Word() ? "True" : "False"); break;
         case DtypeInt:
-        case DtypeLong: std::fprintf(file, "=%ld", static_cast<long>(static_cast<int32_t>(value->Word()))); break;
+        case DtypeLong:
+            std::fprintf(file, "=%ld", static_cast<long>(static_cast<int32_t>(value->Word())));
+            break;
         case DtypeSng:
         case DtypeDoub:
         case DtypeReal: std::fprintf(file, "=%g", value->Real()); break;
         case DtypeStr: {
             std::fputs("=\"", file);
             const char* text = value->Text() ? value->Text() : "";
-            for (int32_t i = 0; i < value->TextLength() || (value->TextLength() == 0 && text[i]); i++) {
+            for (int32_t i = 0; i < value->TextLength() || (value->TextLength() == 0 && text[i]);
+                 i++) {
                 const auto ch = static_cast<unsigned char>(text[i]);
                 if (ch < 32)
                     std::fprintf(file, "\\x%02x", ch);

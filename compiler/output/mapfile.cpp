@@ -25,7 +25,6 @@
 
 namespace {
 
-
 const char* ModuleName(const Symbol* s) {
     const Module* module = s->GetModule();
     return module && module->Name() ? module->Name() : "";
@@ -53,10 +52,11 @@ void CollectProcedures(SymTab* table, std::vector<Procedure*>& out) {
 }
 
 void WriteRamVariables(FILE* file, const ObjPtrList& list) {
-    std::fprintf(file, "\n\n --- Statically Allocated RAM Variables\n"
-                       "   Address         Size\n"
-                       "  Hex   Dec  Type  Bytes  Ref.  Module.[Procedure.]Name\n"
-                       " ----  ----  ----  -----  ----  ------------------------\n");
+    std::fprintf(file,
+                 "\n\n --- Statically Allocated RAM Variables\n"
+                 "   Address         Size\n"
+                 "  Hex   Dec  Type  Bytes  Ref.  Module.[Procedure.]Name\n"
+                 " ----  ----  ----  -----  ----  ------------------------\n");
     for (int32_t i = 0; i < list.Count(); i++) {
         auto* v = static_cast<Variable*>(list.GetAt(i));
         std::fprintf(file, " %-10.10s  %-4.4s  %5u  %4u  %s.", AddressText(v).c_str(),
@@ -76,10 +76,11 @@ void WriteRamVariables(FILE* file, const ObjPtrList& list) {
 // Nibbles first, then Bits.
 void WriteBitNibVariables(FILE* file, const ObjPtrList& list) {
     if (list.Count() == 0) return;
-    std::fprintf(file, "\n\n --- Statically Allocated Bit/Nibble Variables\n"
-                       "         Address\n"
-                       "  Hex   Dec  Ofst  Mask  Type  Ref.  Module.Name\n"
-                       " ----  ----  ----  ----  ----  ----  ------------------------\n");
+    std::fprintf(file,
+                 "\n\n --- Statically Allocated Bit/Nibble Variables\n"
+                 "         Address\n"
+                 "  Hex   Dec  Ofst  Mask  Type  Ref.  Module.Name\n"
+                 " ----  ----  ----  ----  ----  ----  ------------------------\n");
     for (bool bits : {false, true}) {
         for (int32_t i = 0; i < list.Count(); i++) {
             auto* v = static_cast<BitVariable*>(list.GetAt(i));
@@ -141,8 +142,9 @@ void Compiler::WriteMapFile(FILE* file, int32_t codeType) {
     for (Module* m = firstModule; m; m = m->NextModule())
         std::fprintf(file, " %3u  \"%s\"\n", static_cast<uint32_t>(m->Number()),
                      m->GetFilePath() ? m->GetFilePath() : "");
-    std::fprintf(file, "\n\n No.  Language  Strict Base  Module Name\n"
-                       " ---  --------  ------ ----  -----------------------\n");
+    std::fprintf(file,
+                 "\n\n No.  Language  Strict Base  Module Name\n"
+                 " ---  --------  ------ ----  -----------------------\n");
     for (Module* m = firstModule; m; m = m->NextModule())
         std::fprintf(file, " %3u  %7.7s     %3.3s  %2u    %-20.20s\n",
                      static_cast<uint32_t>(m->Number()), LanguageName(m->LanguageMode()),
@@ -163,22 +165,25 @@ void Compiler::WriteMapFile(FILE* file, int32_t codeType) {
 }
 
 void Compiler::WriteLocalsSection(FILE* file) {
-    std::fprintf(file, "\n\n --- Local Variables and Parameters\n"
-                       " Type       Addr   Size  Ref.  Module.Procedure.Name\n"
-                       " ---------  ----  -----  ----  ------------------------\n");
+    std::fprintf(file,
+                 "\n\n --- Local Variables and Parameters\n"
+                 " Type       Addr   Size  Ref.  Module.Procedure.Name\n"
+                 " ---------  ----  -----  ----  ------------------------\n");
     if (entryProcedure) entryProcedure->WriteLocalsMap(file);
     std::vector<Procedure*> procedures;
     CollectProcedures(symbols, procedures);
-    for (Module* m = firstModule; m; m = m->NextModule()) CollectProcedures(m->Symbols(), procedures);
+    for (Module* m = firstModule; m; m = m->NextModule())
+        CollectProcedures(m->Symbols(), procedures);
     for (Procedure* p : procedures)
         if (p != entryProcedure && p->CodeBuffer()->Size()) p->WriteLocalsMap(file);
 }
 
 void Compiler::WriteProcedureSection(FILE* file) {
-    std::fprintf(file, "\n\n --- Procedures\n"
-                       "             Code Addr   Size  Stack\n"
-                       " Type        Hex   Dec  Bytes    Use  Ref.  Module.Procedure\n"
-                       " ---------  ----------  -----  -----  ----  ------------------------\n");
+    std::fprintf(file,
+                 "\n\n --- Procedures\n"
+                 "             Code Addr   Size  Stack\n"
+                 " Type        Hex   Dec  Bytes    Use  Ref.  Module.Procedure\n"
+                 " ---------  ----------  -----  -----  ----  ------------------------\n");
     for (int32_t i = 0; i < placedItems.Count(); i++) {
         auto* s = static_cast<Symbol*>(placedItems.GetAt(i));
         if (s->Kind() != SymProcedure && s->Kind() != SymMethod) continue;
@@ -186,8 +191,8 @@ void Compiler::WriteProcedureSection(FILE* file) {
         char figures[48] = "";
         const uint32_t size = p->CodeBuffer()->Size();
         if (size)
-            std::snprintf(figures, sizeof figures, "%04x %5u  %5u  %5u", p->Address(),
-                          p->Address(), size, static_cast<uint32_t>(p->StackUse(true)));
+            std::snprintf(figures, sizeof figures, "%04x %5u  %5u  %5u", p->Address(), p->Address(),
+                          size, static_cast<uint32_t>(p->StackUse(true)));
         std::fprintf(file, " %-4.4s %-4.4s  %-24.24s  %4u  %s.", Publicity(p),
                      DataTypeShortName(p->DataType()), figures, p->UseCount(), ModuleName(p));
         WriteProcedureName(file, p);
@@ -207,13 +212,15 @@ void Compiler::WriteProcedureName(FILE* file, Procedure* p) {
 
 // Every procedure the linked image placed, in address order, with its stack use.
 void Compiler::WriteNativeProcedureSection(FILE* file) {
-    std::fprintf(file, "\n\n --- Procedures\n"
-                       "             Code Addr  Stack\n"
-                       " Type        Hex   Dec    Use  Ref.  Module.Procedure\n"
-                       " ---------  ----------  -----  ----  ------------------------\n");
+    std::fprintf(file,
+                 "\n\n --- Procedures\n"
+                 "             Code Addr  Stack\n"
+                 " Type        Hex   Dec    Use  Ref.  Module.Procedure\n"
+                 " ---------  ----------  -----  ----  ------------------------\n");
     std::vector<Procedure*> procedures;
     CollectProcedures(symbols, procedures);
-    for (Module* m = firstModule; m; m = m->NextModule()) CollectProcedures(m->Symbols(), procedures);
+    for (Module* m = firstModule; m; m = m->NextModule())
+        CollectProcedures(m->Symbols(), procedures);
     std::vector<Procedure*> placed;
     for (Procedure* p : procedures)
         for (Procedure* overload = p; overload; overload = overload->NextOverload())
@@ -233,22 +240,27 @@ void Compiler::WriteNativeProcedureSection(FILE* file) {
 // The node table of the stack analysis, asked for by a diagnostic bit.
 void Compiler::WriteCallGraphSection(FILE* file) {
     if (!(diagnosticWord & DiagNodeNames)) return;
-    std::fprintf(file, "\n\n--- Call Graph Data\n"
-                       "Name                         Start      End  Stack    Next                  Branch\n"
-                       "-------------------------  -------  -------  -----    --------------------  --------------------\n");
+    std::fprintf(
+        file,
+        "\n\n--- Call Graph Data\n"
+        "Name                         Start      End  Stack    Next                  Branch\n"
+        "-------------------------  -------  -------  -----    --------------------  "
+        "--------------------\n");
     programImage.PrintNodes(file, 0);
-    std::fprintf(file, "\nNote:\n"
-                       "  ? => indeterminate\n"
-                       "  @ => indeterminate due to indirect call\n"
-                       "  > => indeterminate due to indirect jump\n");
+    std::fprintf(file,
+                 "\nNote:\n"
+                 "  ? => indeterminate\n"
+                 "  @ => indeterminate due to indirect call\n"
+                 "  > => indeterminate due to indirect jump\n");
 }
 
 // The entry task's row, then one per CallTask statement.
 void Compiler::WriteTaskSection(FILE* file) {
-    std::fprintf(file, "\n\n --- Task Invocations and Stack Information\n"
-                       " Stack           Min.   Act.\n"
-                       "  Size  Margin   Size   Size  Module.TaskName             Invoked at\n"
-                       " -----  ------  -----  -----  --------------------------  ---------------\n");
+    std::fprintf(file,
+                 "\n\n --- Task Invocations and Stack Information\n"
+                 " Stack           Min.   Act.\n"
+                 "  Size  Margin   Size   Size  Module.TaskName             Invoked at\n"
+                 " -----  ------  -----  -----  --------------------------  ---------------\n");
     uint32_t actual = mainTaskStackSize;
     if (!actual) {
         const uint32_t used = StaticDataSize();
@@ -259,25 +271,28 @@ void Compiler::WriteTaskSection(FILE* file) {
     for (int32_t i = 0; i < taskStarts.Count(); i++)
         static_cast<StmtCallTask*>(taskStarts.GetAt(i))->WriteMapRow(file);
     if (uncertain)
-        std::fprintf(file, "* When the stack size is shown as '%s', the stack size could not be "
-                           "determined.",
+        std::fprintf(file,
+                     "* When the stack size is shown as '%s', the stack size could not be "
+                     "determined.",
                      "???");
 }
 
 void Compiler::WritePersistentSection(FILE* file) {
-    std::fprintf(file, "\n\n --- Persistent Variables\n"
-                       "   Address    Size\n"
-                       "  Hex   Dec  Bytes  Ref.  Module.Name\n"
-                       " ----  ----  -----  ----  ------------------------\n");
+    std::fprintf(file,
+                 "\n\n --- Persistent Variables\n"
+                 "   Address    Size\n"
+                 "  Hex   Dec  Bytes  Ref.  Module.Name\n"
+                 " ----  ----  -----  ----  ------------------------\n");
     for (int32_t i = 0; i < persistentVariables.Count(); i++) {
         auto* v = static_cast<Variable*>(persistentVariables.GetAt(i));
         std::fprintf(file, " %-10.10s   %4u  %4u  %s.%s\n", AddressText(v).c_str(),
                      v->StorageSize(), v->UseCount(), ModuleName(v), v->Name());
     }
-    std::fprintf(file, "\n\n --- Program Memory Data Items\n"
-                       "             Code Addr  Size\n"
-                       " Type        Hex   Dec Bytes  Ref.  Module.Name\n"
-                       " ---------  ---------- -----  ----  ------------------------\n");
+    std::fprintf(file,
+                 "\n\n --- Program Memory Data Items\n"
+                 "             Code Addr  Size\n"
+                 " Type        Hex   Dec Bytes  Ref.  Module.Name\n"
+                 " ---------  ---------- -----  ----  ------------------------\n");
     for (int32_t i = 0; i < progMemItems.Count(); i++) {
         auto* s = static_cast<Symbol*>(progMemItems.GetAt(i));
         const uint32_t size = s->CodeBuffer() ? s->CodeBuffer()->Size() : 0;
@@ -323,8 +338,9 @@ void Compiler::WriteCallLists(FILE* file, bool calledBy, bool calls) {
         }
     }
     if (calls) {
-        std::fprintf(file, "\n\n --- Procedures and Their \"calls\" Lists\n"
-                           "     (including stack use for each call)\n");
+        std::fprintf(file,
+                     "\n\n --- Procedures and Their \"calls\" Lists\n"
+                     "     (including stack use for each call)\n");
         for (const auto& [key, p] : keys) {
             std::fprintf(file, "\n%s\n", key.c_str());
             p->WriteCallsList(file, "    ", true);
@@ -336,7 +352,8 @@ void Compiler::WriteApiFile(FILE* file, const char* excludedName, int32_t width)
     if (!file) return;
     std::vector<Procedure*> procedures;
     CollectProcedures(symbols, procedures);
-    for (Module* m = firstModule; m; m = m->NextModule()) CollectProcedures(m->Symbols(), procedures);
+    for (Module* m = firstModule; m; m = m->NextModule())
+        CollectProcedures(m->Symbols(), procedures);
     std::stable_sort(procedures.begin(), procedures.end(), [](Procedure* a, Procedure* b) {
         return CompareNoCase(a->Name(), b->Name()) < 0;
     });

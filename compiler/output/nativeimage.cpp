@@ -19,8 +19,7 @@ constexpr uint32_t EindIoAddress = 0x3C;
 // unknown (stack use).
 constexpr uint32_t MaxWalkDepth = 1000;
 
-bool IsSkip(uint16_t w)
-{
+bool IsSkip(uint16_t w) {
     return (w >= 0x1000 && w <= 0x13FF) || (w & 0xFD00) == 0x9900 || (w & 0xFC00) == 0xFC00;
 }
 bool IsReturn(uint16_t w) { return (w & 0xFFEF) == 0x9508; }
@@ -42,16 +41,14 @@ uint32_t RegH(uint16_t w) { return 16 + ((w >> 4) & 0xF); }
 uint8_t ImmK(uint16_t w) { return static_cast<uint8_t>(((w >> 4) & 0xF0) | (w & 0xF)); }
 
 // The byte address a JMP or CALL at address goes to.
-uint32_t AbsoluteTarget(const NativeImage& image, uint32_t address)
-{
+uint32_t AbsoluteTarget(const NativeImage& image, uint32_t address) {
     uint32_t w = image.WordAt(address);
     uint32_t k = image.WordAt(address + 2);
     return (k | ((w & 1) << 16) | ((w & 0x1F0) << 13)) << 1;
 }
 
 // The byte address a relative jump, call or branch at address goes to.
-uint32_t RelativeTarget(uint16_t w, uint32_t address)
-{
+uint32_t RelativeTarget(uint16_t w, uint32_t address) {
     int32_t offset = IsBranch(w) ? ((w >> 3) & 0x7F) : (w & 0xFFF);
     int32_t bits = IsBranch(w) ? 7 : 12;
     if (offset & (1 << (bits - 1))) offset -= 1 << bits;
@@ -59,8 +56,7 @@ uint32_t RelativeTarget(uint16_t w, uint32_t address)
 }
 
 // The target of IJMP/ICALL (Z) or EIJMP/EICALL (EIND:Z) when the registers give it.
-bool IndirectTarget(uint16_t w, const RegState& regs, const NativeImage& image, uint32_t& target)
-{
+bool IndirectTarget(uint16_t w, const RegState& regs, const NativeImage& image, uint32_t& target) {
     if (!regs.PairKnown(30)) return false;
     target = 2u * regs.GetPair(30);
     if (!(w & 0x10)) return true;
@@ -70,8 +66,7 @@ bool IndirectTarget(uint16_t w, const RegState& regs, const NativeImage& image, 
 }
 
 // The register effect of the one-operand group COM .. DEC on a known register.
-void SimulateOneOperand(uint16_t w, RegState& regs)
-{
+void SimulateOneOperand(uint16_t w, RegState& regs) {
     uint32_t d = RegD(w);
     if (!regs.Known(d)) return;
     uint8_t v = regs.Get(d);
@@ -90,8 +85,7 @@ void SimulateOneOperand(uint16_t w, RegState& regs)
 
 // The pointer register that a post-increment (+1) or pre-decrement (-1) form of LD/ST
 // changes, by the low nibble of the 0x9000/0x9200 groups; 0 for the other forms.
-int32_t PointerStep(uint16_t w, uint32_t& pointer)
-{
+int32_t PointerStep(uint16_t w, uint32_t& pointer) {
     switch (w & 0xF) {
     case 0x1: pointer = 30; return 1;
     case 0x2: pointer = 30; return -1;
@@ -103,8 +97,7 @@ int32_t PointerStep(uint16_t w, uint32_t& pointer)
     }
 }
 
-void StepPointer(uint16_t w, RegState& regs)
-{
+void StepPointer(uint16_t w, RegState& regs) {
     uint32_t pointer = 0;
     int32_t step = PointerStep(w, pointer);
     if (step > 0) regs.IncPair(pointer);
@@ -112,16 +105,17 @@ void StepPointer(uint16_t w, RegState& regs)
 }
 
 // LD/LDS/LPM/ELPM/POP: the 0x9000 group, loads into d.
-uint32_t SimulateLoad(uint16_t w, RegState& regs, const NativeImage& image)
-{
+uint32_t SimulateLoad(uint16_t w, RegState& regs, const NativeImage& image) {
     uint32_t d = RegD(w);
     uint32_t form = w & 0xF;
     if (form == 0x4 || form == 0x5) {
         bool inImage = regs.PairKnown(30) && regs.GetPair(30) < image.Length();
         uint8_t byte = inImage ? image.image.ByteAt(regs.GetPair(30)) : 0;
         if (form == 0x5) regs.IncPair(30);
-        if (inImage) regs.Set(d, byte);
-        else regs.Unknown(d);
+        if (inImage)
+            regs.Set(d, byte);
+        else
+            regs.Unknown(d);
         return 0;
     }
     if (form == 0x7) regs.IncPair(30);
@@ -131,8 +125,7 @@ uint32_t SimulateLoad(uint16_t w, RegState& regs, const NativeImage& image)
 }
 
 // ST/STS/PUSH and the exchange forms: the 0x9200 group.
-uint32_t SimulateStore(uint16_t w, RegState& regs)
-{
+uint32_t SimulateStore(uint16_t w, RegState& regs) {
     uint32_t form = w & 0xF;
     if (form >= 0x4 && form <= 0x7) regs.Unknown(RegD(w));  // XCH, LAS, LAC, LAT
     StepPointer(w, regs);
@@ -140,24 +133,25 @@ uint32_t SimulateStore(uint16_t w, RegState& regs)
 }
 
 // The two-register groups 0x0400 .. 0x2C00.
-void SimulateTwoRegister(uint16_t w, RegState& regs)
-{
+void SimulateTwoRegister(uint16_t w, RegState& regs) {
     uint32_t d = RegD(w);
     uint32_t s = RegS(w);
     switch (w & 0xFC00) {
-    case 0x0800: case 0x1C00: regs.Unknown(d); break;  // SBC, ADC
+    case 0x0800:
+    case 0x1C00: regs.Unknown(d); break;  // SBC, ADC
     case 0x0C00: regs.Add(d, s); break;
     case 0x1800: regs.Sub(d, s); break;
     case 0x2000: regs.And(d, s); break;
     case 0x2400: regs.Xor(d, s); break;
     case 0x2800: regs.Or(d, s); break;
-    case 0x2C00: if (d != s) regs.Copy(d, s); break;
+    case 0x2C00:
+        if (d != s) regs.Copy(d, s);
+        break;
     default: break;  // CPC, CPSE, CP
     }
 }
 
-void SimulateMultiply(uint16_t w, RegState& regs)
-{
+void SimulateMultiply(uint16_t w, RegState& regs) {
     uint32_t d = RegD(w);
     uint32_t s = RegS(w);
     if (regs.Known(d) && regs.Known(s))
@@ -167,23 +161,25 @@ void SimulateMultiply(uint16_t w, RegState& regs)
 }
 
 // IN and OUT: only EIND is followed, on the chips that have it.
-void SimulateInOut(uint16_t w, RegState& regs, const NativeImage& image)
-{
+void SimulateInOut(uint16_t w, RegState& regs, const NativeImage& image) {
     uint32_t d = RegD(w);
     uint32_t port = ((w >> 5) & 0x30) | (w & 0xF);
     bool eind = image.HasEind() && port == EindIoAddress;
     if (!(w & 0x0800)) {
-        if (eind && regs.KnownEind()) regs.Set(d, regs.GetEind());
-        else regs.Unknown(d);
+        if (eind && regs.KnownEind())
+            regs.Set(d, regs.GetEind());
+        else
+            regs.Unknown(d);
     } else if (eind) {
-        if (regs.Known(d)) regs.SetEind(regs.Get(d));
-        else regs.ClearEind();
+        if (regs.Known(d))
+            regs.SetEind(regs.Get(d));
+        else
+            regs.ClearEind();
     }
 }
 
 // The immediate groups 0x4000 .. 0x7000 and LDI.
-void SimulateImmediate(uint16_t w, RegState& regs)
-{
+void SimulateImmediate(uint16_t w, RegState& regs) {
     uint32_t h = RegH(w);
     uint8_t k = ImmK(w);
     switch (w & 0xF000) {
@@ -198,8 +194,7 @@ void SimulateImmediate(uint16_t w, RegState& regs)
 
 }  // namespace
 
-uint32_t SimulateInstruction(uint16_t w, RegState& regs, const NativeImage& image)
-{
+uint32_t SimulateInstruction(uint16_t w, RegState& regs, const NativeImage& image) {
     uint32_t group = w & 0xF000;
     if (group == 0x4000 || group == 0x5000 || group == 0x6000 || group == 0x7000 ||
         group == 0xE000) {
@@ -225,8 +220,10 @@ uint32_t SimulateInstruction(uint16_t w, RegState& regs, const NativeImage& imag
     } else if ((w & 0xFE00) == 0x9600) {
         uint32_t pair = 24 + 2 * ((w >> 4) & 3);
         uint32_t k = ((w >> 2) & 0x30) | (w & 0xF);
-        if (w & 0x0100) regs.SubPairImm(pair, k);
-        else regs.AddPairImm(pair, k);
+        if (w & 0x0100)
+            regs.SubPairImm(pair, k);
+        else
+            regs.AddPairImm(pair, k);
     } else if ((w & 0xF000) == 0xB000) {
         SimulateInOut(w, regs, image);
     } else if ((w & 0xFE08) == 0xF800) {
@@ -235,14 +232,12 @@ uint32_t SimulateInstruction(uint16_t w, RegState& regs, const NativeImage& imag
     return 0;
 }
 
-uint32_t InstructionLength(const NativeImage& image, uint32_t address)
-{
+uint32_t InstructionLength(const NativeImage& image, uint32_t address) {
     uint16_t w = image.WordAt(address);
     return ((w & 0xFE0C) == 0x940C || (w & 0xFC0F) == 0x9000) ? 4 : 2;
 }
 
-int32_t FindIndirectBranch(const NativeImage& image, uint32_t from, uint32_t to)
-{
+int32_t FindIndirectBranch(const NativeImage& image, uint32_t from, uint32_t to) {
     for (uint32_t a = from; a < to && a < image.Length(); a += InstructionLength(image, a)) {
         uint16_t w = image.WordAt(a);
         if (IsIjmp(w) || IsIcall(w)) return static_cast<int32_t>(a);
@@ -252,127 +247,124 @@ int32_t FindIndirectBranch(const NativeImage& image, uint32_t from, uint32_t to)
 
 // ---- RegState
 
-void RegState::Clear()
-{
+void RegState::Clear() {
     std::fill(std::begin(value), std::end(value), 0);
     std::fill(std::begin(known), std::end(known), false);
 }
 
-void RegState::Set(uint32_t r, uint8_t v)
-{
+void RegState::Set(uint32_t r, uint8_t v) {
     if (r >= EindIndex) return;
     value[r] = v;
     known[r] = true;
 }
 
-void RegState::SetEind(uint8_t v)
-{
+void RegState::SetEind(uint8_t v) {
     value[EindIndex] = v;
     known[EindIndex] = true;
 }
 
 uint8_t RegState::Get(uint32_t r) const { return r < EindIndex ? value[r] : 0; }
 bool RegState::Known(uint32_t r) const { return r < EindIndex && known[r]; }
-void RegState::Unknown(uint32_t r)
-{
+void RegState::Unknown(uint32_t r) {
     if (r < EindIndex) known[r] = false;
 }
 
-void RegState::Copy(uint32_t d, uint32_t s)
-{
+void RegState::Copy(uint32_t d, uint32_t s) {
     if (d >= EindIndex) return;
-    if (Known(s)) Set(d, Get(s));
-    else Unknown(d);
+    if (Known(s))
+        Set(d, Get(s));
+    else
+        Unknown(d);
 }
 
-template <class Op> void RegState::Combine(uint32_t d, uint32_t s, Op op)
-{
-    if (Known(d) && Known(s)) Set(d, static_cast<uint8_t>(op(Get(d), Get(s))));
-    else Unknown(d);
+template <class Op>
+void RegState::Combine(uint32_t d, uint32_t s, Op op) {
+    if (Known(d) && Known(s))
+        Set(d, static_cast<uint8_t>(op(Get(d), Get(s))));
+    else
+        Unknown(d);
 }
 
-void RegState::Add(uint32_t d, uint32_t s) { Combine(d, s, [](int a, int b) { return a + b; }); }
-void RegState::Sub(uint32_t d, uint32_t s) { Combine(d, s, [](int a, int b) { return a - b; }); }
-void RegState::And(uint32_t d, uint32_t s) { Combine(d, s, [](int a, int b) { return a & b; }); }
-void RegState::Xor(uint32_t d, uint32_t s) { Combine(d, s, [](int a, int b) { return a ^ b; }); }
-void RegState::Or(uint32_t d, uint32_t s) { Combine(d, s, [](int a, int b) { return a | b; }); }
+void RegState::Add(uint32_t d, uint32_t s) {
+    Combine(d, s, [](int a, int b) { return a + b; });
+}
+void RegState::Sub(uint32_t d, uint32_t s) {
+    Combine(d, s, [](int a, int b) { return a - b; });
+}
+void RegState::And(uint32_t d, uint32_t s) {
+    Combine(d, s, [](int a, int b) { return a & b; });
+}
+void RegState::Xor(uint32_t d, uint32_t s) {
+    Combine(d, s, [](int a, int b) { return a ^ b; });
+}
+void RegState::Or(uint32_t d, uint32_t s) {
+    Combine(d, s, [](int a, int b) { return a | b; });
+}
 
-void RegState::SubImm(uint32_t d, uint8_t k)
-{
+void RegState::SubImm(uint32_t d, uint8_t k) {
     if (Known(d)) Set(d, static_cast<uint8_t>(Get(d) - k));
 }
-void RegState::OrImm(uint32_t d, uint8_t k)
-{
+void RegState::OrImm(uint32_t d, uint8_t k) {
     if (Known(d)) Set(d, static_cast<uint8_t>(Get(d) | k));
 }
-void RegState::AndImm(uint32_t d, uint8_t k)
-{
+void RegState::AndImm(uint32_t d, uint8_t k) {
     if (Known(d)) Set(d, static_cast<uint8_t>(Get(d) & k));
 }
 
-uint16_t RegState::GetPair(uint32_t r) const
-{
+uint16_t RegState::GetPair(uint32_t r) const {
     return static_cast<uint16_t>(Get(r & ~1u) | Get(r | 1u) << 8);
 }
 
-void RegState::SetPair(uint32_t r, uint16_t v)
-{
+void RegState::SetPair(uint32_t r, uint16_t v) {
     Set(r & ~1u, static_cast<uint8_t>(v));
     Set(r | 1u, static_cast<uint8_t>(v >> 8));
 }
 
 bool RegState::PairKnown(uint32_t r) const { return Known(r & ~1u) && Known(r | 1u); }
 
-void RegState::UnknownPair(uint32_t r)
-{
+void RegState::UnknownPair(uint32_t r) {
     Unknown(r & ~1u);
     Unknown(r | 1u);
 }
 
-void RegState::CopyPair(uint32_t d, uint32_t s)
-{
+void RegState::CopyPair(uint32_t d, uint32_t s) {
     Copy(d & ~1u, s & ~1u);
     Copy(d | 1u, s | 1u);
 }
 
-void RegState::AddPairImm(uint32_t r, uint32_t k)
-{
-    if (PairKnown(r)) SetPair(r, static_cast<uint16_t>(GetPair(r) + k));
-    else UnknownPair(r);
+void RegState::AddPairImm(uint32_t r, uint32_t k) {
+    if (PairKnown(r))
+        SetPair(r, static_cast<uint16_t>(GetPair(r) + k));
+    else
+        UnknownPair(r);
 }
 
 // ---- CodeNode and its kinds
 
-TQLibEntry::TQLibEntry(uint32_t start, uint32_t use) : CodeNode(start)
-{
+TQLibEntry::TQLibEntry(uint32_t start, uint32_t use) : CodeNode(start) {
     known = true;
     analysed = true;
     stackUse = use;
 }
 
-DoesNotReturn::DoesNotReturn(uint32_t start, uint32_t use) : TQLibEntry(start, use)
-{
+DoesNotReturn::DoesNotReturn(uint32_t start, uint32_t use) : TQLibEntry(start, use) {
     noReturn = true;
 }
 
-int32_t PrologueSave::StackDelta(const RegState& regs) const
-{
+int32_t PrologueSave::StackDelta(const RegState& regs) const {
     int32_t saved = 18 - static_cast<int32_t>(index);
     return regs.PairKnown(26) ? regs.GetPair(26) + saved : saved;
 }
 
-int32_t PrologueRestore::StackDelta(const RegState& regs) const
-{
+int32_t PrologueRestore::StackDelta(const RegState& regs) const {
     return regs.Known(30) ? -static_cast<int32_t>(regs.Get(30)) - 2 : 0;
 }
 
-bool CodeNode::IsUncertain(bool ignoreCalls) const
-{
+bool CodeNode::IsUncertain(bool ignoreCalls) const {
     return unknownTarget || (!ignoreCalls && (uncertainCall || uncertainNext));
 }
 
-void CodeNode::Analyze(NativeImage& image)
-{
+void CodeNode::Analyze(NativeImage& image) {
     if (busy || analysed) return;
     if (start == 0) {  // the reset entry
         end = 1;
@@ -408,12 +400,16 @@ void CodeNode::Analyze(NativeImage& image)
             if (kind != 2 && kind != 3) branch = image.Successor(target);
             ended = kind != 2;
         } else if (IsIjmp(w)) {
-            if (IndirectTarget(w, regs, image, target)) next = image.Successor(target);
-            else unknownTarget = true;
+            if (IndirectTarget(w, regs, image, target))
+                next = image.Successor(target);
+            else
+                unknownTarget = true;
             ended = true;
         } else if (IsIcall(w)) {
-            if (IndirectTarget(w, regs, image, target)) ended = image.Successor(target)->noReturn;
-            else if (!AnalyzeIndirectCall(image, a, after, ended)) break;
+            if (IndirectTarget(w, regs, image, target))
+                ended = image.Successor(target)->noReturn;
+            else if (!AnalyzeIndirectCall(image, a, after, ended))
+                break;
             regs.Clear();
         } else if (IsRjmp(w)) {
             branch = image.Successor(RelativeTarget(w, a));
@@ -432,9 +428,7 @@ void CodeNode::Analyze(NativeImage& image)
     busy = false;
 }
 
-bool CodeNode::AnalyzeIndirectCall(NativeImage& image, uint32_t site, uint32_t after,
-                                   bool& ended)
-{
+bool CodeNode::AnalyzeIndirectCall(NativeImage& image, uint32_t site, uint32_t after, bool& ended) {
     if (TargetList* list = image.FindTargetList(site)) {
         for (int i = 0; i < list->Count(); i++)
             if (image.Successor(list->TargetAt(i))->noReturn) ended = true;
@@ -463,8 +457,7 @@ namespace {
 // The figure of a node reached from a walk, computed when the walks are not too deep.
 // A node still being walked (recursion, loops) adds nothing; one left uncomputed counts
 // as unknown.
-uint32_t FigureOf(NativeImage& image, CodeNode* node, bool& uncertain)
-{
+uint32_t FigureOf(NativeImage& image, CodeNode* node, bool& uncertain) {
     if (!node->known && !node->busy && image.depth < MaxWalkDepth) {
         ++image.depth;
         node->ComputeStackUse(image);
@@ -476,8 +469,7 @@ uint32_t FigureOf(NativeImage& image, CodeNode* node, bool& uncertain)
 
 // After IN r28,0x3D and IN r29,0x3E at the frame set-up: the frame size of SBIW r28,K
 // or of SUBI r28,lo with SBCI r29,hi is added to d; answers the address behind.
-uint32_t FrameSetUp(const NativeImage& image, uint32_t a, RegState& regs, int32_t& d)
-{
+uint32_t FrameSetUp(const NativeImage& image, uint32_t a, RegState& regs, int32_t& d) {
     regs.UnknownPair(28);
     uint16_t w = image.WordAt(a);
     if ((w & 0xFF30) == 0x9720) {
@@ -494,9 +486,7 @@ uint32_t FrameSetUp(const NativeImage& image, uint32_t a, RegState& regs, int32_
 
 }  // namespace
 
-uint32_t CodeNode::CallCost(NativeImage& image, uint32_t target, bool& uncertain,
-                            bool& noReturns)
-{
+uint32_t CodeNode::CallCost(NativeImage& image, uint32_t target, bool& uncertain, bool& noReturns) {
     uint32_t r = image.ReturnSize();
     CodeNode* callee = image.nodes.Find(target & AddressMask);
     noReturns = callee && callee->noReturn;
@@ -508,8 +498,7 @@ uint32_t CodeNode::CallCost(NativeImage& image, uint32_t target, bool& uncertain
 }
 
 uint32_t CodeNode::DirectCallCost(NativeImage& image, uint32_t target, const RegState& regs,
-                                  bool& stop)
-{
+                                  bool& stop) {
     bool uncertain = false;
     uint32_t cost = CallCost(image, target, uncertain, stop);
     CodeNode* callee = image.nodes.Find(target & AddressMask);
@@ -523,8 +512,7 @@ uint32_t CodeNode::DirectCallCost(NativeImage& image, uint32_t target, const Reg
 }
 
 uint32_t CodeNode::IndirectCallCost(NativeImage& image, uint16_t w, uint32_t site,
-                                    const RegState& regs, bool& stop)
-{
+                                    const RegState& regs, bool& stop) {
     uint32_t r = image.ReturnSize();
     uint32_t target = 0;
     if (!IndirectTarget(w, regs, image, target)) return IndirectCost(image, site, r, stop);
@@ -537,8 +525,7 @@ uint32_t CodeNode::IndirectCallCost(NativeImage& image, uint16_t w, uint32_t sit
 }
 
 uint32_t CodeNode::IndirectCost(NativeImage& image, uint32_t site, uint32_t returnSize,
-                                bool& stop)
-{
+                                bool& stop) {
     TargetList* list = image.FindTargetList(site);
     uint32_t cost = 0;
     bool uncertain = !list;
@@ -557,16 +544,14 @@ uint32_t CodeNode::IndirectCost(NativeImage& image, uint32_t site, uint32_t retu
     return cost;
 }
 
-void CodeNode::ChildCost(NativeImage& image, CodeNode* child, int32_t d, int32_t& m)
-{
+void CodeNode::ChildCost(NativeImage& image, CodeNode* child, int32_t d, int32_t& m) {
     if (!child) return;
     bool uncertain = false;
     m = std::max(m, d + static_cast<int32_t>(FigureOf(image, child, uncertain)));
     uncertainNext = uncertainNext || uncertain;
 }
 
-uint32_t CodeNode::ComputeStackUse(NativeImage& image)
-{
+uint32_t CodeNode::ComputeStackUse(NativeImage& image) {
     if (known) return stackUse;
     if (busy) return 0;
     busy = true;
@@ -616,15 +601,13 @@ uint32_t CodeNode::ComputeStackUse(NativeImage& image)
 namespace {
 
 // The name of a node's start in the name table, or "" when it has none.
-const char* NameOf(SymTab* nameTable, const CodeNode* node)
-{
+const char* NameOf(SymTab* nameTable, const CodeNode* node) {
     Symbol* symbol = nameTable ? nameTable->FindByValue(node->start) : nullptr;
     return symbol ? symbol->Name() : "";
 }
 
 // A successor column: its name, or its address when unnamed; empty without one.
-std::string SuccessorText(SymTab* nameTable, const CodeNode* node)
-{
+std::string SuccessorText(SymTab* nameTable, const CodeNode* node) {
     if (!node) return "";
     const char* name = NameOf(nameTable, node);
     if (*name) return name;
@@ -635,13 +618,14 @@ std::string SuccessorText(SymTab* nameTable, const CodeNode* node)
 
 }  // namespace
 
-void CodeNode::Print(FILE* file, SymTab* nameTable, uint32_t) const
-{
+void CodeNode::Print(FILE* file, SymTab* nameTable, uint32_t) const {
     char first[20], last[20], use[20];
     std::snprintf(first, sizeof first, "0x%04x", start);
     std::snprintf(last, sizeof last, "0x%04x", end > start ? end - 1 : start);
-    if (known) std::snprintf(use, sizeof use, "%4u", stackUse);
-    else std::snprintf(use, sizeof use, "****");
+    if (known)
+        std::snprintf(use, sizeof use, "%4u", stackUse);
+    else
+        std::snprintf(use, sizeof use, "****");
     std::string flags;
     if (unknownTarget) flags += '?';
     if (uncertainCall) flags += '@';
@@ -655,13 +639,11 @@ void CodeNode::Print(FILE* file, SymTab* nameTable, uint32_t) const
 
 // ---- NodeList and TargetList
 
-NodeList::~NodeList()
-{
+NodeList::~NodeList() {
     for (int i = 0; i < Count(); i++) delete At(i);
 }
 
-int NodeList::Search(uint32_t start, bool& found) const
-{
+int NodeList::Search(uint32_t start, bool& found) const {
     int lo = 0;
     int hi = Count();
     while (lo < hi) {
@@ -671,22 +653,22 @@ int NodeList::Search(uint32_t start, bool& found) const
             found = true;
             return mid;
         }
-        if (at < start) lo = mid + 1;
-        else hi = mid;
+        if (at < start)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     found = false;
     return lo;
 }
 
-CodeNode* NodeList::Find(uint32_t start) const
-{
+CodeNode* NodeList::Find(uint32_t start) const {
     bool found = false;
     int index = Search(start, found);
     return found ? At(index) : nullptr;
 }
 
-bool NodeList::Insert(CodeNode* node)
-{
+bool NodeList::Insert(CodeNode* node) {
     bool found = false;
     int index = Search(node->start, found);
     if (found) return false;
@@ -701,8 +683,7 @@ bool NodeList::Insert(CodeNode* node)
     return true;
 }
 
-void TargetList::AddTarget(uint32_t target)
-{
+void TargetList::AddTarget(uint32_t target) {
     if (!Contains(static_cast<int32_t>(target))) Add(static_cast<int32_t>(target));
 }
 
@@ -710,28 +691,24 @@ void TargetList::AddTarget(uint32_t target)
 
 NativeImage::NativeImage() : image(CodeTypeUnset) {}
 
-NativeImage::~NativeImage()
-{
+NativeImage::~NativeImage() {
     delete nameTable;
     for (int i = 0; i < targetLists.Count(); i++)
         delete static_cast<TargetList*>(targetLists.GetAt(i));
 }
 
-uint32_t NativeImage::ReturnSize() const
-{
+uint32_t NativeImage::ReturnSize() const {
     return device && device->processor && device->processor->pcBytes == 3 ? 3 : 2;
 }
 
-CodeNode* NativeImage::NodeAt(uint32_t address)
-{
+CodeNode* NativeImage::NodeAt(uint32_t address) {
     if (CodeNode* node = nodes.Find(address)) return node;
     auto* node = new CodeNode(address);
     nodes.Insert(node);
     return node;
 }
 
-CodeNode* NativeImage::Successor(uint32_t address)
-{
+CodeNode* NativeImage::Successor(uint32_t address) {
     CodeNode* node = NodeAt(address & AddressMask);
     if (node->analysed) return node;
     if (depth >= MaxWalkDepth) {
@@ -744,8 +721,7 @@ CodeNode* NativeImage::Successor(uint32_t address)
     return node;
 }
 
-CodeNode* NativeImage::AnalyzeAt(uint32_t address, bool asRoot)
-{
+CodeNode* NativeImage::AnalyzeAt(uint32_t address, bool asRoot) {
     CodeNode* node = NodeAt(address);
     if (asRoot) {
         node->root = true;
@@ -756,21 +732,18 @@ CodeNode* NativeImage::AnalyzeAt(uint32_t address, bool asRoot)
     return node;
 }
 
-void NativeImage::AnalyzeVectors(uint32_t n)
-{
+void NativeImage::AnalyzeVectors(uint32_t n) {
     for (uint32_t i = 1; i <= n; i++) AnalyzeAt(VectorTarget(i), false);
 }
 
-uint32_t NativeImage::VectorTarget(uint32_t i) const
-{
+uint32_t NativeImage::VectorTarget(uint32_t i) const {
     uint32_t size = device && device->processor ? device->processor->VectorSize() : 0;
     if (size == 4) return static_cast<uint32_t>(WordAt(i * 4 + 2)) << 1;
     if (size == 2) return i * 2 + 2 + 2 * (WordAt(i * 2) & 0xFFFu);
     return 0;
 }
 
-void NativeImage::LinkNodeEnds()
-{
+void NativeImage::LinkNodeEnds() {
     for (int i = 0; i + 1 < nodes.Count(); i++) {
         CodeNode* node = nodes.At(i);
         CodeNode* following = nodes.At(i + 1);
@@ -781,8 +754,7 @@ void NativeImage::LinkNodeEnds()
     }
 }
 
-uint32_t NativeImage::StackUseAt(uint32_t address, bool* uncertainOut)
-{
+uint32_t NativeImage::StackUseAt(uint32_t address, bool* uncertainOut) {
     if (uncertainOut) *uncertainOut = false;
     CodeNode* node = (address & 1) || address >= Length() ? nullptr : nodes.Find(address);
     if (!node) return 0;
@@ -791,15 +763,13 @@ uint32_t NativeImage::StackUseAt(uint32_t address, bool* uncertainOut)
     return use;
 }
 
-uint32_t NativeImage::MaxVectorStackUse(uint32_t n)
-{
+uint32_t NativeImage::MaxVectorStackUse(uint32_t n) {
     uint32_t most = 0;
     for (uint32_t i = 1; i <= n; i++) most = std::max(most, StackUseAt(VectorTarget(i), nullptr));
     return most;
 }
 
-void NativeImage::SetStackUse(uint32_t address, uint32_t value)
-{
+void NativeImage::SetStackUse(uint32_t address, uint32_t value) {
     CodeNode* node = NodeAt(address);
     node->stackUse = value;
     node->known = true;
@@ -808,8 +778,7 @@ void NativeImage::SetStackUse(uint32_t address, uint32_t value)
 
 bool NativeImage::AddNode(CodeNode* node) { return nodes.Insert(node); }
 
-void NativeImage::DefineName(const char* name, uint32_t address)
-{
+void NativeImage::DefineName(const char* name, uint32_t address) {
     if (!nameTable) {
         nameTable = new SymTab(nullptr, SymTabLocal);
         nameTable->SetCaseSensitive(true);
@@ -820,8 +789,7 @@ void NativeImage::DefineName(const char* name, uint32_t address)
     if (!nameTable->Add(symbol)) delete symbol;
 }
 
-void NativeImage::AddIndirectTarget(uint32_t callSite, uint32_t target)
-{
+void NativeImage::AddIndirectTarget(uint32_t callSite, uint32_t target) {
     TargetList* list = FindTargetList(callSite);
     if (!list) {
         list = new TargetList(callSite);
@@ -830,8 +798,7 @@ void NativeImage::AddIndirectTarget(uint32_t callSite, uint32_t target)
     list->AddTarget(target);
 }
 
-TargetList* NativeImage::FindTargetList(uint32_t callSite) const
-{
+TargetList* NativeImage::FindTargetList(uint32_t callSite) const {
     for (int i = 0; i < targetLists.Count(); i++) {
         auto* list = static_cast<TargetList*>(targetLists.GetAt(i));
         if (list->callSite == callSite) return list;
@@ -839,7 +806,6 @@ TargetList* NativeImage::FindTargetList(uint32_t callSite) const
     return nullptr;
 }
 
-void NativeImage::PrintNodes(FILE* file, uint32_t flags) const
-{
+void NativeImage::PrintNodes(FILE* file, uint32_t flags) const {
     for (int i = 0; i < nodes.Count(); i++) nodes.At(i)->Print(file, nameTable, flags);
 }

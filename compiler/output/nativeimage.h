@@ -55,7 +55,8 @@ public:
 private:
     static constexpr uint32_t EindIndex = 32;
     // Applies op to d and s when both are known; else d becomes unknown.
-    template <class Op> void Combine(uint32_t d, uint32_t s, Op op);
+    template <class Op>
+    void Combine(uint32_t d, uint32_t s, Op op);
 
     uint8_t value[33];
     bool known[33];
@@ -107,11 +108,10 @@ private:
     // the call site takes the call over and this region ends before it.
     bool AnalyzeIndirectCall(NativeImage& image, uint32_t site, uint32_t after, bool& ended);
     // The cost of a CALL or RCALL, with the callback of the object iterators.
-    uint32_t DirectCallCost(NativeImage& image, uint32_t target, const RegState& regs,
-                            bool& stop);
+    uint32_t DirectCallCost(NativeImage& image, uint32_t target, const RegState& regs, bool& stop);
     // The cost of an ICALL or EICALL at site.
-    uint32_t IndirectCallCost(NativeImage& image, uint16_t w, uint32_t site,
-                              const RegState& regs, bool& stop);
+    uint32_t IndirectCallCost(NativeImage& image, uint16_t w, uint32_t site, const RegState& regs,
+                              bool& stop);
     // The cost of the indirect call at site whose target the registers do not give.
     uint32_t IndirectCost(NativeImage& image, uint32_t site, uint32_t returnSize, bool& stop);
     // Raises m by a successor's figure from depth d.

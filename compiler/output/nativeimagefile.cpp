@@ -75,9 +75,10 @@ void Compiler::WriteTqcRecord(FILE* file, char type, uint32_t address, const uin
     if (type == 'F')
         for (uint32_t i = 0; i < length; i++)
             bytes[i] = static_cast<char>(Scramble(static_cast<uint8_t>(bytes[i]), address, i));
-    const uint8_t head[6] = {static_cast<uint8_t>(type), static_cast<uint8_t>(address >> 16),
-                             static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
-                             static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    const uint8_t head[6] = {
+        static_cast<uint8_t>(type),         static_cast<uint8_t>(address >> 16),
+        static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+        static_cast<uint8_t>(length >> 8),  static_cast<uint8_t>(length)};
     uint16_t crc = 0;
     Crc16UpdateBlock(crc, head, 6);
     Crc16UpdateBlock(crc, bytes.data(), static_cast<int>(length));
@@ -104,8 +105,9 @@ int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath) {
     uint32_t fill = 0;
     const bool userInit = UserPersistentInit(fill) && fill != 0;
     // The persistent image, padded with the user fill value up to the EEPROM data.
-    std::string persist(reinterpret_cast<const char*>(imageHeader.data),
-                        imageHeader.length > eepromDataSize ? imageHeader.length - eepromDataSize : 0);
+    std::string persist(
+        reinterpret_cast<const char*>(imageHeader.data),
+        imageHeader.length > eepromDataSize ? imageHeader.length - eepromDataSize : 0);
     if (persist.size() < system) persist.resize(system, '\0');
     if (persist.size() < userEnd) persist.resize(userEnd, static_cast<char>(fill));
     const uint8_t* persistBytes = reinterpret_cast<const uint8_t*>(persist.data());
@@ -129,7 +131,8 @@ int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath) {
         if (userInit && userEnd > system)
             WriteHexRange(eep, persistBytes + system, userEnd - system, system, segment);
         if (eepromDataSize && eepromData)
-            WriteHexRange(eep, eepromData, eepromDataSize, persistentSize - eepromDataSize, segment);
+            WriteHexRange(eep, eepromData, eepromDataSize, persistentSize - eepromDataSize,
+                          segment);
         WriteHexEnd(eep);
         std::fclose(eep);
         return 0;
@@ -162,9 +165,12 @@ int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath) {
                        program.length - at < page ? program.length - at : page, false);
     if (SystemPersistentEmit()) {
         for (uint32_t at = 0; at < system; at += page)
-            WriteTqcRecord(file, 'E', at, persistBytes + at, system - at < page ? system - at : page, false);
+            WriteTqcRecord(file, 'E', at, persistBytes + at,
+                           system - at < page ? system - at : page, false);
     } else {
-        auto field = [&](uint32_t offset, uint32_t n) { WriteTqcRecord(file, 'E', offset, persistBytes + offset, n, true); };
+        auto field = [&](uint32_t offset, uint32_t n) {
+            WriteTqcRecord(file, 'E', offset, persistBytes + offset, n, true);
+        };
         field(1, 1);
         if ((optionBitsOn | optionBitsOff) & 0x80000000u) field(5, 1);
         field(8, 4);
@@ -173,9 +179,11 @@ int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath) {
     }
     if (userInit)
         for (uint32_t at = system; at < userEnd; at += page)
-            WriteTqcRecord(file, 'E', at, persistBytes + at, userEnd - at < page ? userEnd - at : page, true);
+            WriteTqcRecord(file, 'E', at, persistBytes + at,
+                           userEnd - at < page ? userEnd - at : page, true);
     if (eepromDataSize && eepromData)
-        WriteTqcRecord(file, 'E', persistentSize - eepromDataSize, eepromData, eepromDataSize, true);
+        WriteTqcRecord(file, 'E', persistentSize - eepromDataSize, eepromData, eepromDataSize,
+                       true);
     WriteTqcRecord(file, 'X', 0, nullptr, 0, true);
     return 0;
 }

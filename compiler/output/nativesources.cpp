@@ -27,25 +27,26 @@ struct IsrHandler {
     const char* name;
 };
 const IsrHandler IsrHandlers[] = {
-    {1, nullptr}, {2, "com1_ISR"}, {3, "com2_ISR"}, {4, "com7_ISR"}, {5, "com8_ISR"},
-    {6, "com9_ISR"}, {7, "com10_ISR"}, {8, "com11_ISR"}, {9, "com12_ISR"}, {10, "uart_ISR"},
-    {78, nullptr}, {11, "X10_ISR"}, {12, "int0_ISR"}, {13, "int1_ISR"}, {14, "int2_ISR"},
-    {15, "int3_ISR"}, {16, "int4_ISR"}, {17, "int5_ISR"}, {18, "int6_ISR"}, {19, "int7_ISR"},
-    {20, "pcint0_ISR"}, {21, "pcint1_ISR"}, {22, "pcint2_ISR"}, {23, "pcint3_ISR"},
-    {24, "pcintA0_ISR"}, {25, "pcintA1_ISR"}, {26, "pcintB0_ISR"}, {27, "pcintB1_ISR"},
-    {28, "pcintC0_ISR"}, {29, "pcintC1_ISR"}, {30, "pcintD0_ISR"}, {31, "pcintD1_ISR"},
-    {32, "pcintE0_ISR"}, {33, "pcintE1_ISR"}, {34, "pcintF0_ISR"}, {35, "pcintF1_ISR"},
-    {36, "pcintH0_ISR"}, {37, "pcintH1_ISR"}, {38, "pcintJ0_ISR"}, {39, "pcintJ1_ISR"},
-    {40, "pcintK0_ISR"}, {41, "pcintK1_ISR"}, {42, "pcintQ0_ISR"}, {43, "pcintQ1_ISR"},
-    {44, "anaComp_ISR"}, {45, "anaCompA0_ISR"}, {46, "anaCompA1_ISR"}, {47, "anaCompAW_ISR"},
+    {1, nullptr},          {2, "com1_ISR"},       {3, "com2_ISR"},       {4, "com7_ISR"},
+    {5, "com8_ISR"},       {6, "com9_ISR"},       {7, "com10_ISR"},      {8, "com11_ISR"},
+    {9, "com12_ISR"},      {10, "uart_ISR"},      {78, nullptr},         {11, "X10_ISR"},
+    {12, "int0_ISR"},      {13, "int1_ISR"},      {14, "int2_ISR"},      {15, "int3_ISR"},
+    {16, "int4_ISR"},      {17, "int5_ISR"},      {18, "int6_ISR"},      {19, "int7_ISR"},
+    {20, "pcint0_ISR"},    {21, "pcint1_ISR"},    {22, "pcint2_ISR"},    {23, "pcint3_ISR"},
+    {24, "pcintA0_ISR"},   {25, "pcintA1_ISR"},   {26, "pcintB0_ISR"},   {27, "pcintB1_ISR"},
+    {28, "pcintC0_ISR"},   {29, "pcintC1_ISR"},   {30, "pcintD0_ISR"},   {31, "pcintD1_ISR"},
+    {32, "pcintE0_ISR"},   {33, "pcintE1_ISR"},   {34, "pcintF0_ISR"},   {35, "pcintF1_ISR"},
+    {36, "pcintH0_ISR"},   {37, "pcintH1_ISR"},   {38, "pcintJ0_ISR"},   {39, "pcintJ1_ISR"},
+    {40, "pcintK0_ISR"},   {41, "pcintK1_ISR"},   {42, "pcintQ0_ISR"},   {43, "pcintQ1_ISR"},
+    {44, "anaComp_ISR"},   {45, "anaCompA0_ISR"}, {46, "anaCompA1_ISR"}, {47, "anaCompAW_ISR"},
     {48, "anaCompB0_ISR"}, {49, "anaCompB1_ISR"}, {50, "anaCompBW_ISR"}, {51, "outCapt1_ISR"},
-    {52, "outCapt1C_ISR"}, {53, "outCapt2_ISR"}, {54, "outCapt3_ISR"}, {55, "outCapt4_ISR"},
-    {56, "outCapt5_ISR"}, {57, "outCaptC0_ISR"}, {58, "outCaptC1_ISR"}, {59, "outCaptD0_ISR"},
+    {52, "outCapt1C_ISR"}, {53, "outCapt2_ISR"},  {54, "outCapt3_ISR"},  {55, "outCapt4_ISR"},
+    {56, "outCapt5_ISR"},  {57, "outCaptC0_ISR"}, {58, "outCaptC1_ISR"}, {59, "outCaptD0_ISR"},
     {60, "outCaptD1_ISR"}, {61, "outCaptE0_ISR"}, {62, "outCaptE1_ISR"}, {63, "outCaptF0_ISR"},
-    {64, "outCaptF1_ISR"}, {65, "inCapt1_ISR"}, {66, "inCapt2_ISR"}, {67, "inCapt3_ISR"},
-    {68, "inCapt4_ISR"}, {69, "inCapt5_ISR"}, {70, "inCaptC0_ISR"}, {71, "inCaptC1_ISR"},
-    {72, "inCaptD0_ISR"}, {73, "inCaptD1_ISR"}, {74, "inCaptE0_ISR"}, {75, "inCaptE1_ISR"},
-    {76, "inCaptF0_ISR"}, {77, "inCaptF1_ISR"}, {79, "default_ISR"}, {0, nullptr},
+    {64, "outCaptF1_ISR"}, {65, "inCapt1_ISR"},   {66, "inCapt2_ISR"},   {67, "inCapt3_ISR"},
+    {68, "inCapt4_ISR"},   {69, "inCapt5_ISR"},   {70, "inCaptC0_ISR"},  {71, "inCaptC1_ISR"},
+    {72, "inCaptD0_ISR"},  {73, "inCaptD1_ISR"},  {74, "inCaptE0_ISR"},  {75, "inCaptE1_ISR"},
+    {76, "inCaptF0_ISR"},  {77, "inCaptF1_ISR"},  {79, "default_ISR"},   {0, nullptr},
 };
 constexpr uint32_t DefaultIsrId = 79;
 constexpr uint32_t SwUartIsrId = 10;
@@ -69,7 +70,9 @@ void WriteTable(Code& out, const char* opening, Code& rows) {
 
 }  // namespace
 
-const char* Compiler::SourceExtension() const { return CodeGenKind() == CodeTypeCpp ? ".cpp" : ".c"; }
+const char* Compiler::SourceExtension() const {
+    return CodeGenKind() == CodeTypeCpp ? ".cpp" : ".c";
+}
 
 void Compiler::AddModuleInit(const char* name) {
     if (name && *name) moduleInits.AddUnique(name);
@@ -94,8 +97,8 @@ uint32_t Compiler::SetUpHeap(bool& failed) {
     return minimum;
 }
 
-int32_t Compiler::WriteMasterInclude(const char* workDir, const char* baseName,
-                                     Module* mainModule, bool isLibrary) {
+int32_t Compiler::WriteMasterInclude(const char* workDir, const char* baseName, Module* mainModule,
+                                     bool isLibrary) {
     bool failed = false;
     SetUpHeap(failed);
     if (failed) return 1;
@@ -145,17 +148,20 @@ void Compiler::WriteHeaderStart(FILE* header) {
     headers.WriteIncludeLines(&text);
     device->EmitRtcDefines(&text);
     text.Append("#include \"vandrel.h\"\n\n");
-    text.Append("#if !defined(VANDREL_INCLUDE_VERSION) || (VANDREL_INCLUDE_VERSION < 0x04030a)\n"
-                "#define VD_FUNC_ATTR_NORMAL\n"
-                "#define vdProgMemReadAddr\t\t\tpgm_read_word\n#endif\n\n");
-    text.Append("#if !defined(VANDREL_INCLUDE_VERSION) || (VANDREL_INCLUDE_VERSION < 0x04030b)\n"
-                "#include <stddef.h>\n#endif\n\n");
+    text.Append(
+        "#if !defined(VANDREL_INCLUDE_VERSION) || (VANDREL_INCLUDE_VERSION < 0x04030a)\n"
+        "#define VD_FUNC_ATTR_NORMAL\n"
+        "#define vdProgMemReadAddr\t\t\tpgm_read_word\n#endif\n\n");
+    text.Append(
+        "#if !defined(VANDREL_INCLUDE_VERSION) || (VANDREL_INCLUDE_VERSION < 0x04030b)\n"
+        "#include <stddef.h>\n#endif\n\n");
     text.Printf("#define VD_VTBL(a) %s(a)\n\n", TargetIsAVR() ? "vdProgMemReadAddr" : "");
-    text.Append("#if !defined(__ASSEMBLER__)\n"
-                "__asm__(\".macro __vi_mark _lab\\n.global \\\\_lab\\\\@\\n\\\\_lab\\\\@:\\n.endm\\n\");\n"
-                "#define vdMarkLo(N) __asm__(\"__vi_mark __vi\" #N \"_lo_\\n\")\n"
-                "#define vdMarkHi(N) __asm__(\"__vi_mark __vi\" #N \"_hi_\\n\")\n"
-                "#endif\n\n");
+    text.Append(
+        "#if !defined(__ASSEMBLER__)\n"
+        "__asm__(\".macro __vi_mark _lab\\n.global \\\\_lab\\\\@\\n\\\\_lab\\\\@:\\n.endm\\n\");\n"
+        "#define vdMarkLo(N) __asm__(\"__vi_mark __vi\" #N \"_lo_\\n\")\n"
+        "#define vdMarkHi(N) __asm__(\"__vi_mark __vi\" #N \"_hi_\\n\")\n"
+        "#endif\n\n");
     text.Append("#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n");
     if (TargetIsAVR()) {
         if (UserPersistentSize()) text.Append("extern uint8_t vdPersistVars[] VD_USR_EEMEM;\n\n");
@@ -163,7 +169,8 @@ void Compiler::WriteHeaderStart(FILE* header) {
     }
     // The module initialisers main() calls, each defined in its own module's file.
     for (int32_t i = 0; i < moduleInits.Count(); i++)
-        text.Printf("void %s(void);\n%s", moduleInits.GetAt(i), i + 1 == moduleInits.Count() ? "\n" : "");
+        text.Printf("void %s(void);\n%s", moduleInits.GetAt(i),
+                    i + 1 == moduleInits.Count() ? "\n" : "");
     if (cTypes) cTypes->EmitCDefinitions(codeGen, &text, nullptr, DefExtern, 0);
     symbols->EmitCDefinitions(codeGen, &text, nullptr, DefTypesOnly, 0);
     for (Module* m = firstModule; m; m = m->NextModule())
@@ -190,7 +197,8 @@ void Compiler::WriteModuleFile(Module* module, const char* workDir, const char* 
         text.Append("\n");
     }
     if (withSystemDefs) WriteSystemDefs(codeGen, &text, userPersistSize);
-    if (module->Symbols()) module->Symbols()->EmitCDefinitions(codeGen, &text, nullptr, DefDefinition, 0);
+    if (module->Symbols())
+        module->Symbols()->EmitCDefinitions(codeGen, &text, nullptr, DefDefinition, 0);
     symbols->EmitCDefinitions(codeGen, &text, module, DefDefinition, 0);
     if (withSystemDefs) symbols->EmitCDefinitions(codeGen, &text, systemModule, DefDefinition, 0);
     text.Write(file, 0, text.Size());
@@ -214,8 +222,7 @@ int32_t Compiler::WriteProcedureBodies(Module* mainModule) {
         if ((procedure->Flags() & ProcInline) && !procedure->IsPrivate()) continue;
         FILE* file = fileOf(module);
         if (!file) {
-            Error(MsgInternal, "cannot locate intermediate file for \"%s\"",
-                  module->GetFilePath());
+            Error(MsgInternal, "cannot locate intermediate file for \"%s\"", module->GetFilePath());
             failures++;
             continue;
         }
@@ -379,7 +386,8 @@ void Compiler::WriteSystemDefs(CodeGen* gen, Code* code, uint32_t userPersistSiz
 
     if (avr) {
         code->Append("vdPersistData_t vdSysData VD_SYS_EEMEM = { 0, VD_TRUE };\n");
-        if (userPersistSize) code->Printf("uint8_t vdPersistVars[%u] VD_USR_EEMEM;\n", userPersistSize);
+        if (userPersistSize)
+            code->Printf("uint8_t vdPersistVars[%u] VD_USR_EEMEM;\n", userPersistSize);
         code->Append("\n");
     }
     device->EmitPinChangeTable(code, &linkSymbols);
@@ -396,10 +404,12 @@ void Compiler::WriteSystemDefs(CodeGen* gen, Code* code, uint32_t userPersistSiz
     }
     if (device->consoleChannel) WriteConsoleOpening(code);
     if (!avr) {
-        code->Printf("#define VD_USER_TASK_CNT\t\t%u\n", static_cast<uint32_t>(taskProcedures.Count() + 1));
+        code->Printf("#define VD_USER_TASK_CNT\t\t%u\n",
+                     static_cast<uint32_t>(taskProcedures.Count() + 1));
         code->Append("os_event_t vd_procTaskQueue[VD_USER_TASK_CNT];\n");
-        code->Append("uint32_t vdMainTaskStack[VD_STACK_WORDS(sizeof(vdTaskData_t)) + "
-                     "VD_STACK_WORDS(VD_MAIN_TASK_STACK_SIZE)];\n\n");
+        code->Append(
+            "uint32_t vdMainTaskStack[VD_STACK_WORDS(sizeof(vdTaskData_t)) + "
+            "VD_STACK_WORDS(VD_MAIN_TASK_STACK_SIZE)];\n\n");
     }
 }
 
@@ -412,10 +422,14 @@ const char* WriteConsoleQueue(Code* code, const char* name, const char* macro, u
         code->Printf("#define VD_INIT_%s_QUEUE\n", macro);
         return "NULL";
     }
-    code->Printf("struct _vd%sQueue { vdQueue_t vd_q; uint8_t vd_data[%u - sizeof(vdQueue_t)]; } "
-                 "vd%sQueue;\n", name, size, name);
-    code->Printf("#define VD_INIT_%s_QUEUE vd%sQueue.vd_q.vd_cap = sizeof(vd%sQueue) - "
-                 "sizeof(vdQueue_t) + 1\n", macro, name, name);
+    code->Printf(
+        "struct _vd%sQueue { vdQueue_t vd_q; uint8_t vd_data[%u - sizeof(vdQueue_t)]; } "
+        "vd%sQueue;\n",
+        name, size, name);
+    code->Printf(
+        "#define VD_INIT_%s_QUEUE vd%sQueue.vd_q.vd_cap = sizeof(vd%sQueue) - "
+        "sizeof(vdQueue_t) + 1\n",
+        macro, name, name);
     return name[0] == 'R' ? "&vdRxQueue.vd_q" : "&vdTxQueue.vd_q";
 }
 
@@ -430,14 +444,16 @@ void Compiler::WriteConsoleOpening(Code* code) {
     code->Printf("#define VD_INIT_CONSOLE vdInitComN(%u, VD_WORD_VAL(vd_defBaudDiv), %s, %s)\n",
                  channel, rx, tx);
     if (TargetIsAVR()) {
-        code->Append("\n#if !defined(VD_CONSOLE_INIT_FUNC_ATTR)\n"
-                     "#define VD_CONSOLE_INIT_FUNC_ATTR VD_NAKED VD_USED VD_INIT8\n#endif\n"
-                     "void VD_CONSOLE_INIT_FUNC_ATTR\n");
+        code->Append(
+            "\n#if !defined(VD_CONSOLE_INIT_FUNC_ATTR)\n"
+            "#define VD_CONSOLE_INIT_FUNC_ATTR VD_NAKED VD_USED VD_INIT8\n#endif\n"
+            "void VD_CONSOLE_INIT_FUNC_ATTR\n");
         code->Printf("vdOpenCom%u(void)\n{\n\tVD_REQUEST_ENTRY(com%u);\n", channel, channel);
-        code->Append("\tVD_INIT_RX_QUEUE;\n\tVD_INIT_TX_QUEUE;\n\tVD_INIT_CONSOLE;\n"
-                     "#if defined(VD_DO_SIGN_ON)\n"
-                     "\tif (vdPersistReadByte(&vdSysData.vd_signOn)) VD_SIGN_ON();\n"
-                     "#endif\n\tsei();\n}\n");
+        code->Append(
+            "\tVD_INIT_RX_QUEUE;\n\tVD_INIT_TX_QUEUE;\n\tVD_INIT_CONSOLE;\n"
+            "#if defined(VD_DO_SIGN_ON)\n"
+            "\tif (vdPersistReadByte(&vdSysData.vd_signOn)) VD_SIGN_ON();\n"
+            "#endif\n\tsei();\n}\n");
     }
     code->Append("#endif // defined(VD_OPEN_CONSOLE)\n\n");
 }

@@ -7,9 +7,7 @@
 
 namespace {
 
-bool HasName(const char* name) {
-    return name != nullptr && name[0] != '\0';
-}
+bool HasName(const char* name) { return name != nullptr && name[0] != '\0'; }
 
 // Every macro line continues the caller's "#define" line.
 void BeginLine(Code* code) {

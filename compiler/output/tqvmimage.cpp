@@ -28,8 +28,7 @@ struct ImageCode {
 
 }  // namespace
 
-void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& address,
-                    int type) {
+void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& address, int type) {
     if (type == HexEnd) {
         std::fprintf(file, "%c000000%02x%02x\n", ':', 1, 255);
         return;
@@ -79,11 +78,9 @@ static ImageCode CollectImageCode(const ObjPtrList& placed) {
     for (int32_t i = 0; i < placed.Count(); i++) {
         auto* item = static_cast<Symbol*>(placed.GetAt(i));
         Code* code = item->CodeBuffer();
-        if (!code || code->Size() == 0 || (item->Address() == 0 && item->UseCount() == 0))
-            continue;
+        if (!code || code->Size() == 0 || (item->Address() == 0 && item->UseCount() == 0)) continue;
         const auto start = static_cast<uint32_t>(image.bytes.size());
-        if (item->Address() != start)
-            ThrowInternal("address mismatch while outputting code");
+        if (item->Address() != start) ThrowInternal("address mismatch while outputting code");
         image.bytes.insert(image.bytes.end(), code->data, code->data + code->Size());
         for (CodeRef* fixup = code->addressFixups; fixup; fixup = fixup->next)
             if (fixup->rebaseFlag) image.fixups.push_back(start + fixup->offset);
@@ -197,12 +194,16 @@ void Compiler::WriteLibraryEntry(FILE* stream, const char* routineName) {
 
     std::fprintf(stream, "\t// other data\n");
     char value[64];
-    auto row = [&](const char* comment) { std::fprintf(stream, "%-20.20s// %s\n", value, comment); };
+    auto row = [&](const char* comment) {
+        std::fprintf(stream, "%-20.20s// %s\n", value, comment);
+    };
     std::snprintf(value, sizeof value, "\t, %u", size);
     row("code size");
-    std::snprintf(value, sizeof value, "\t, %u", routine ? static_cast<uint32_t>(routine->StackUse(false)) : 0u);
+    std::snprintf(value, sizeof value, "\t, %u",
+                  routine ? static_cast<uint32_t>(routine->StackUse(false)) : 0u);
     row("stack use");
-    std::snprintf(value, sizeof value, "\t, %u", routine ? static_cast<uint32_t>(routine->ParamBytes()) : 0u);
+    std::snprintf(value, sizeof value, "\t, %u",
+                  routine ? static_cast<uint32_t>(routine->ParamBytes()) : 0u);
     row("parameter bytes");
     std::snprintf(value, sizeof value, "\t, %s",
                   DataTypeEnumName(routine ? routine->DataType() : DtypeNull));

@@ -22,8 +22,7 @@ constexpr uint32_t HexRecordBytes = 16;
 // Writes one record of count bytes at address (an end or segment record takes no data);
 // after a data record the address advances by the count and the count becomes 0.
 // Nothing is written for a data record without bytes.
-void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& address,
-                    int type);
+void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& address, int type);
 
 // Bytes [start, start + count) of the buffer, clipped to its length, as records of up to
 // 16 bytes at the buffer's base address plus their offset, each one whose address bits

@@ -255,7 +255,7 @@ const VmOp VmOpTable[] = {
     {0xDC, "BLKCOPY", 0, 0x0000, -6},
     {0xDD, "REVBITS", 0, 0x0000, 0},
     {0xDE, "SHFTIN", 0, 0x0000, -2},
-    {0xDF, "SHFTOUT", 0, 0x0000, -4}, // four Byte arguments
+    {0xDF, "SHFTOUT", 0, 0x0000, -4},  // four Byte arguments
     {0xE0, "STARTADC", 0, 0x0000, -1},
     {0xE1, "GETADC", 0, 0x0000, 2},  // an Integer reading; STARTADC took the channel
     {0xE2, "SHFTIN_EX", 0, 0x0000, -4},
@@ -268,13 +268,13 @@ const VmOp VmOpTable[] = {
     {0xE9, "DECA_D", 2, 0x0040, 0},
     {0xEA, "MIDW_D", 0, 0x0000, -2},
     {0xEB, "INIT_VAR", 2, 0x0008, 0},
-    {0xEC, "INIT_AN_STRN", 2, 0x0008, -2}, // the element count
+    {0xEC, "INIT_AN_STRN", 2, 0x0008, -2},  // the element count
     {0xED, "INITR_AN_STRN", 2, 0x0010, -2},
     {0xEE, "FREE_STRN", 2, 0x0008, -2},
     {0xEF, "FREER_STRN", 2, 0x0010, -2},
     {0xF0, "INIT_AN_STR", 2, 0x0008, 0},
     {0xF1, "INIT_BX_STR", 2, 0x0008, 0},
-    {0xF2, "INIT_BX_FSTR", 2, 0x0008, -1}, // the length
+    {0xF2, "INIT_BX_FSTR", 2, 0x0008, -1},  // the length
     {0xF3, "INITR_AN_STR", 2, 0x0010, 0},
     {0xF4, "INITR_BX_STR", 2, 0x0010, 0},
     {0xF5, "INITR_BX_FSTR", 2, 0x0010, -1},
@@ -314,15 +314,15 @@ const VmSysCallRow VmSysCallTable[] = {
     {18, "LOG10", 0, 0x0000, 0},
     {19, "POW", 0, 0x0000, -4},
     {20, "SQRT", 0, 0x0000, 0},
-    {21, "STRLEN", 0, 0x0000, 0},     // String value to Integer
+    {21, "STRLEN", 0, 0x0000, 0},  // String value to Integer
     {22, "STRCAT", 0, 0x0000, -2},
     {23, "STRCMP", 0, 0x0000, -2},
     {24, "STRLWR", 0, 0x0000, 0},
     {25, "STRUPR", 0, 0x0000, 0},
     {26, "STRCHR", 0, 0x0000, 1},
-    {27, "STRASC", 0, 0x0000, -3},    // String and position to Byte
+    {27, "STRASC", 0, 0x0000, -3},  // String and position to Byte
     {28, "STRMID", 0, 0x0000, -4},
-    {29, "STRSET", 0, 0x0000, -8},    // value, String reference, start, count
+    {29, "STRSET", 0, 0x0000, -8},  // value, String reference, start, count
     {30, "STRTRIM", 0, 0x0000, 0},
     {31, "CVTS_X", 0, 0x0000, 1},
     {32, "CVTS_B", 0, 0x0000, 1},
@@ -330,11 +330,11 @@ const VmSysCallRow VmSysCallTable[] = {
     {34, "CVTS_D", 0, 0x0000, -2},
     {35, "CVTS_I", 0, 0x0000, 0},
     {36, "CVTS_L", 0, 0x0000, -2},
-    {37, "CVTS_F", 0, 0x0000, -3},    // Single and digit count to String
+    {37, "CVTS_F", 0, 0x0000, -3},  // Single and digit count to String
     {38, "OUTSTR", 0, 0x0000, -2},
     {39, "OUTEOL", 0, 0x0000, 0},
     {40, "X10_CMD", 0, 0x0000, -5},
-    {41, "VALUE_F", 0, 0x0000, -6},    // String, result address, flag address
+    {41, "VALUE_F", 0, 0x0000, -6},  // String, result address, flag address
     {42, "1W_GET", 0, 0x0000, 0},
     {43, "1W_PUT", 0, 0x0000, -2},
     {44, "SPI_OPEN", 0, 0x0000, -3},
@@ -356,7 +356,7 @@ const VmSysCallRow VmSysCallTable[] = {
     {60, "Q_SIZE", 0, 0x0000, 0},
     {61, "Q_CNT", 0, 0x0000, 0},
     {62, "Q_PEEK", 0, 0x0000, -6},
-    {63, "Q_GET", 0, 0x0000, -10},    // queue, buffer, count, time limit, success flag address
+    {63, "Q_GET", 0, 0x0000, -10},  // queue, buffer, count, time limit, success flag address
     {64, "Q_PUT", 0, 0x0000, -6},
     {65, "Q_PUTSTR", 0, 0x0000, -4},
     {66, "Q_STAT", 0, 0x0000, -1},
@@ -386,7 +386,7 @@ const VmSysCallRow VmSysCallTable[] = {
     {90, "PROG_WRITE", 0, 0x0000, -3},
     {91, "PERS_READ", 0, 0x0000, -3},
     {92, "PERS_WRITE", 0, 0x0000, -3},
-    {93, "CNT_TRNS", 0, 0x0000, -1},   // pin and Long time to a Long count
+    {93, "CNT_TRNS", 0, 0x0000, -1},  // pin and Long time to a Long count
     {94, "CAPT_IN", 0, 0x0000, -5},
     {95, "CAPT_OUT", 0, 0x0000, -5},
     {96, "PUTDAC", 0, 0x0000, -5},
@@ -422,7 +422,7 @@ const VmSysCallRow VmSysCallTable[] = {
     {126, "CAPT_OUT_EX", 0, 0x0000, -9},
     {127, "STK_CHECK", 0, 0x0000, -1},
     {128, "GETC", 0, 0x0000, 1},
-    {129, "GETSTR", 0, 0x0000, 0},    // a word in, a String value out
+    {129, "GETSTR", 0, 0x0000, 0},  // a word in, a String value out
     {130, "STRTYPE", 0, 0x0000, -1},
     {131, "STRADDR", 0, 0x0000, 0},
     {132, "COM_STATUS", 0, 0x0000, 0},
@@ -474,7 +474,7 @@ const VmSysCallRow VmSysCallTable[] = {
     {178, "CRC16", 0, 0x0000, -7},
     {179, "CRC32", 0, 0x0000, -9},
     {180, "CMD_MODE", 0, 0x0000, -1},
-    {181, "VALUE_I", 0, 0x0000, -6},   // as VALUE_F
+    {181, "VALUE_I", 0, 0x0000, -6},  // as VALUE_F
     {182, "DSBL_INT", 0, 0x0000, 1},
     {183, "UPDATE_RTC", 0, 0x0000, -2},
     {184, "YIELD", 0, 0x0000, 0},
@@ -494,33 +494,27 @@ const VmSysCallRow VmSysCallTable[] = {
     {0, "", 0, 0, 0},
 };
 
-const VmOp* FindVmOp(uint32_t opcode)
-{
+const VmOp* FindVmOp(uint32_t opcode) {
     for (const VmOp* row = VmOpTable; row->mnemonic[0] != '\0'; ++row)
-        if (row->opcode == opcode)
-            return row;
+        if (row->opcode == opcode) return row;
     return nullptr;
 }
 
-const VmSysCallRow* FindSysCall(uint32_t number)
-{
+const VmSysCallRow* FindSysCall(uint32_t number) {
     for (const VmSysCallRow* row = VmSysCallTable; row->name[0] != '\0'; ++row)
-        if (row->number == number)
-            return row;
+        if (row->number == number) return row;
     return nullptr;
 }
 
-const char* SysDataName(uint32_t item)
-{
+const char* SysDataName(uint32_t item) {
     static const char* const names[] = {
-        "SerialNum", "CPUFreq", "RTCFreq",  "RamSize",  "BootVer",   "FreeList",
+        "SerialNum", "CPUFreq",  "RTCFreq",     "RamSize",  "BootVer",   "FreeList",
         "HeapEnd",   "DeviceID", "SysHeadRoom", "HeapSize", "HeapLimit", "HeapHeadRoom",
     };
     return item < sizeof names / sizeof names[0] ? names[item] : nullptr;
 }
 
-const char* SizeSelectorName(uint32_t selector)
-{
+const char* SizeSelectorName(uint32_t selector) {
     switch (selector) {
     case 0: return "S";
     case 1: return "B";
@@ -532,24 +526,18 @@ const char* SizeSelectorName(uint32_t selector)
 
 // Operand bytes that follow the opcode, from the row and, for SCALL and counted
 // strings, from the bytes themselves (a byte beyond count reads as 0).
-static size_t OperandLength(const VmInstrView& v, size_t count)
-{
+static size_t OperandLength(const VmInstrView& v, size_t count) {
     uint8_t next = count > 1 ? v.bytes[1] : 0;
-    if (v.op == nullptr)
-        return 0;
-    if (v.op->operandFlags & VMF_STRING)
-        return size_t(next) + 1;
+    if (v.op == nullptr) return 0;
+    if (v.op->operandFlags & VMF_STRING) return size_t(next) + 1;
     size_t n = v.op->operandBytes;
-    if (v.op->operandFlags & VMF_SYSCALL && v.call != nullptr)
-        n += v.call->operandBytes;
+    if (v.op->operandFlags & VMF_SYSCALL && v.call != nullptr) n += v.call->operandBytes;
     return n;
 }
 
-bool DecodeVmInstr(const uint8_t* bytes, size_t count, VmInstrView& out)
-{
+bool DecodeVmInstr(const uint8_t* bytes, size_t count, VmInstrView& out) {
     out = VmInstrView{};
-    if (bytes == nullptr || count == 0)
-        return false;
+    if (bytes == nullptr || count == 0) return false;
     out.bytes = bytes;
     out.op = FindVmOp(bytes[0]);
     if (out.op != nullptr && out.op->operandFlags & VMF_SYSCALL && count > 1)
@@ -557,7 +545,6 @@ bool DecodeVmInstr(const uint8_t* bytes, size_t count, VmInstrView& out)
     out.length = 1 + OperandLength(out, count);
     out.available = out.length < count ? out.length : count;
     size_t valueBytes = out.length - 1 < 4 ? out.length - 1 : 4;
-    for (size_t i = valueBytes; i-- > 0;)
-        out.operand = out.operand << 8 | out.OperandByte(i);
+    for (size_t i = valueBytes; i-- > 0;) out.operand = out.operand << 8 | out.OperandByte(i);
     return true;
 }

@@ -13,20 +13,20 @@
 
 // Operand flags of instruction and system-call rows.
 enum VmOperandFlag : uint16_t {
-    VMF_STRING = 0x0001,    // a length byte, then that many bytes
+    VMF_STRING = 0x0001,  // a length byte, then that many bytes
     VMF_SIGNED8 = 0x0002,
     VMF_SIGNED16 = 0x0004,
-    VMF_IMMEDIATE = 0x0008, // unsigned immediate value
-    VMF_FRAME = 0x0010,     // offset from the frame base
-    VMF_STACK = 0x0020,     // offset from the stack pointer
-    VMF_ABSOLUTE = 0x0040,  // absolute code address
-    VMF_RELATIVE = 0x0080,  // branch offset from the next instruction
-    VMF_SYSCALL = 0x0100,   // system call number; the call's own operands follow
-    VMF_PORTCFG = 0x0200,   // port letter, then mask and value bytes
-    VMF_SIZESEL = 0x0400,   // operand size selector
-    VMF_SYSDATA = 0x0800,   // names a system data item
-    VMF_PORTREG = 0x1000,   // names a port register kind
-    VMF_CALL = 0x2000,      // address of a procedure
+    VMF_IMMEDIATE = 0x0008,  // unsigned immediate value
+    VMF_FRAME = 0x0010,      // offset from the frame base
+    VMF_STACK = 0x0020,      // offset from the stack pointer
+    VMF_ABSOLUTE = 0x0040,   // absolute code address
+    VMF_RELATIVE = 0x0080,   // branch offset from the next instruction
+    VMF_SYSCALL = 0x0100,    // system call number; the call's own operands follow
+    VMF_PORTCFG = 0x0200,    // port letter, then mask and value bytes
+    VMF_SIZESEL = 0x0400,    // operand size selector
+    VMF_SYSDATA = 0x0800,    // names a system data item
+    VMF_PORTREG = 0x1000,    // names a port register kind
+    VMF_CALL = 0x2000,       // address of a procedure
 };
 
 // The type bytes of the String descriptors that the VM makes from words on the stack:
@@ -38,16 +38,16 @@ constexpr uint8_t StrRunType = 0xE5;
 struct VmOp {
     uint32_t opcode;
     const char* mnemonic;
-    uint16_t operandBytes; // bytes after the opcode (0 for a counted string)
+    uint16_t operandBytes;  // bytes after the opcode (0 for a counted string)
     uint16_t operandFlags;
-    int32_t stackEffect;   // change of the stack depth in bytes
+    int32_t stackEffect;  // change of the stack depth in bytes
 };
 
 // One row of the system-call table.
 struct VmSysCallRow {
     uint32_t number;
     const char* name;
-    uint16_t operandBytes; // bytes after the call number
+    uint16_t operandBytes;  // bytes after the call number
     uint16_t operandFlags;
     int32_t stackEffect;
 };
@@ -70,9 +70,9 @@ struct VmInstrView {
     const uint8_t* bytes = nullptr;
     const VmOp* op = nullptr;            // null for an unknown opcode
     const VmSysCallRow* call = nullptr;  // SCALL only: the call row, null when unknown
-    size_t length = 0;    // full length of the instruction in bytes
-    size_t available = 0; // bytes of it present in the range (at most length)
-    uint32_t operand = 0; // up to 4 operand bytes, little-endian; missing bytes read as 0
+    size_t length = 0;                   // full length of the instruction in bytes
+    size_t available = 0;                // bytes of it present in the range (at most length)
+    uint32_t operand = 0;  // up to 4 operand bytes, little-endian; missing bytes read as 0
     bool Complete() const { return available == length; }
     // Operand byte i (0 after the opcode), 0 when it is not present.
     uint8_t OperandByte(size_t i) const { return i + 1 < available ? bytes[i + 1] : 0; }
@@ -88,7 +88,7 @@ bool DecodeVmInstr(const uint8_t* bytes, size_t count, VmInstrView& out);
 class VmCodeContext {
 public:
     struct ProcName {
-        std::string owner; // empty when the procedure has no owner to show
+        std::string owner;  // empty when the procedure has no owner to show
         std::string name;
     };
     virtual ~VmCodeContext() = default;
@@ -99,7 +99,8 @@ public:
     virtual int32_t CallStackUse(uint32_t address, size_t offset, uint32_t& use) const = 0;
     // The same for the indirect call at `offset`; `undetermined` is set when its
     // targets' figures are not known or differ.
-    virtual int32_t IndirectCallStackUse(size_t offset, uint32_t& use, bool& undetermined) const = 0;
+    virtual int32_t IndirectCallStackUse(size_t offset, uint32_t& use,
+                                         bool& undetermined) const = 0;
     // Where listings go when no file is given.
     virtual FILE* MessageStream() const = 0;
 };

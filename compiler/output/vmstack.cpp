@@ -5,47 +5,38 @@
 
 // Depth change of a system call; some take their byte count from the last pushed
 // immediate value.
-static int32_t SysCallEffect(const VmInstrView& v, uint32_t lastImmediate)
-{
-    if (v.call == nullptr)
-        return 0;
+static int32_t SysCallEffect(const VmInstrView& v, uint32_t lastImmediate) {
+    if (v.call == nullptr) return 0;
     int32_t effect = v.call->stackEffect, last = int32_t(lastImmediate);
     switch (v.call->number) {
     case SC_PROG_READ:
-    case SC_PERS_READ:
-        return effect + last;
+    case SC_PERS_READ: return effect + last;
     case SC_PROG_WRITE:
     case SC_PERS_WRITE:
-    case SC_TASK_START_EX:
-        return effect - last;
+    case SC_TASK_START_EX: return effect - last;
     case SC_SYSDATA:
         // The heap and head-room items are 4 bytes, the others 2.
         return v.OperandByte(1) >= 8 && v.OperandByte(1) <= 11 ? 2 : -2;
-    default:
-        return effect;
+    default: return effect;
     }
 }
 
 // Depth change of a size-selected operation: the Boolean and two values of the size
 // (a String value for 0) become one value.
-static int32_t SelectorEffect(uint32_t selector)
-{
-    if (selector == 0)
-        return -3;
+static int32_t SelectorEffect(uint32_t selector) {
+    if (selector == 0) return -3;
     return selector == 1 || selector == 2 || selector == 4 ? -int32_t(selector) - 1 : 0;
 }
 
 // A call: the callee runs above a call frame; its net change applies after it.
-static void ApplyCall(VmStackState& s, int32_t net, uint32_t use)
-{
+static void ApplyCall(VmStackState& s, int32_t net, uint32_t use) {
     int32_t frame = s.depth + VmCallFrame;
     s.maxDepth = std::max(s.maxDepth, frame + int32_t(use));
     s.depth = frame + net;
 }
 
 void VmStackStep(const VmInstrView& v, size_t offset, const VmCodeContext* context,
-                 VmStackState& s)
-{
+                 VmStackState& s) {
     uint32_t use = 0;
     int32_t effect = v.op != nullptr ? v.op->stackEffect : 0;
     switch (v.bytes[0]) {
@@ -74,7 +65,8 @@ void VmStackStep(const VmInstrView& v, size_t offset, const VmCodeContext* conte
     case CALLS:
     case CALLT: {
         bool undetermined = true;
-        int32_t net = context != nullptr ? context->IndirectCallStackUse(offset, use, undetermined) : 0;
+        int32_t net =
+            context != nullptr ? context->IndirectCallStackUse(offset, use, undetermined) : 0;
         ApplyCall(s, net + effect, use);
         s.uncertain |= undetermined;
         break;
@@ -86,12 +78,10 @@ void VmStackStep(const VmInstrView& v, size_t offset, const VmCodeContext* conte
 }
 
 int32_t VmStackUse(const uint8_t* code, size_t size, const VmCodeContext* context, size_t offset,
-                   size_t count, int32_t& maxDepth, bool& uncertain)
-{
+                   size_t count, int32_t& maxDepth, bool& uncertain) {
     maxDepth = 0;
     uncertain = false;
-    if (code == nullptr || offset >= size || count == 0)
-        return 0;
+    if (code == nullptr || offset >= size || count == 0) return 0;
     size_t end = count < size - offset ? offset + count : size;
     VmStackState s;
     VmInstrView v;

@@ -13,11 +13,11 @@ constexpr int32_t VmCallFrame = 4;
 
 // What a walk over code knows between instructions.
 struct VmStackState {
-    int32_t depth = 0;          // bytes on the stack relative to the start
-    int32_t maxDepth = 0;       // the most reached, called routines included
-    uint32_t lastImmediate = 0; // last value pushed by PSHI_B or PSHI_W
-    uint32_t strings = 0;       // counted-string instructions seen
-    bool uncertain = false;     // an indirect call's cost was not known
+    int32_t depth = 0;           // bytes on the stack relative to the start
+    int32_t maxDepth = 0;        // the most reached, called routines included
+    uint32_t lastImmediate = 0;  // last value pushed by PSHI_B or PSHI_W
+    uint32_t strings = 0;        // counted-string instructions seen
+    bool uncertain = false;      // an indirect call's cost was not known
 };
 
 // Applies the complete instruction `v`, whose opcode is at `offset` of its code, to

@@ -32,8 +32,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // "bx0000_0101": eight binary digits after the prefix, "_" between them; -1 when the
 // name is no bit literal.
 int32_t BitLiteralValue(const char* name, int32_t language) {
-    const bool prefix = StartsWithNoCase(name, "bx") ||
-                        (language == LangVandrel && StartsWithNoCase(name, "tq"));
+    const bool prefix =
+        StartsWithNoCase(name, "bx") || (language == LangVandrel && StartsWithNoCase(name, "tq"));
     const size_t length = std::strlen(name);
     if (!prefix || length < 3 || !IsDigit(name[2]) || !IsDigit(name[length - 1])) return -1;
     int32_t value = 0;
@@ -85,8 +85,7 @@ const BuiltInRow* TimerAliasRow(const BuiltInRow* row, Device* device) {
     return aliased ? aliased : row;
 }
 
-Symbol* MakeSystemVariable(const char* name, const BuiltInRow* row, Block* owner,
-                           Device* device) {
+Symbol* MakeSystemVariable(const char* name, const BuiltInRow* row, Block* owner, Device* device) {
     Symbol* made;
     if (row->flags & BuiltInPersistent) {
         made = new BuiltInPersistVar(name, row, owner);
@@ -124,11 +123,16 @@ Symbol* MakeRegister(const char* name, const char* rest, Block* owner, Compiler*
 // The conversions whose next row is their String form.
 bool HasStringForm(int32_t id) {
     switch (id) {
-    case LibCBit: case LibCByte: case LibCInt: case LibCLng: case LibCNibble: case LibCSng:
-    case LibCType: case LibCuInt: case LibCuLng:
-        return true;
-    default:
-        return false;
+    case LibCBit:
+    case LibCByte:
+    case LibCInt:
+    case LibCLng:
+    case LibCNibble:
+    case LibCSng:
+    case LibCType:
+    case LibCuInt:
+    case LibCuLng: return true;
+    default: return false;
     }
 }
 
@@ -147,8 +151,7 @@ Symbol* MakeRoutine(const char* name, Block* owner, ExprList* args, int32_t lang
     routine = static_cast<LibFunc*>(Enter(table, routine));
     auto* stringForm = static_cast<LibFunc*>(Enter(table, LibFunc::Make(row + 1, owner)));
     routine->SetStringForm(stringForm);
-    if (row->routineId == LibCType && args && IsStringConstant(args->GetExpr(1)))
-        return stringForm;
+    if (row->routineId == LibCType && args && IsStringConstant(args->GetExpr(1))) return stringForm;
     return routine;
 }
 

@@ -1,6 +1,8 @@
 // The rows of the built-in tables. Every table is sorted by name without regard to case
 // (letters folded to upper case), so that a halving search finds its rows; a conversion
 // routine is followed directly by its String form.
+// The rows and the bytecode keep their hand-made columns.
+// clang-format off
 #include "compiler/routines/builtintables.h"
 
 #include <algorithm>

@@ -74,9 +74,11 @@ int32_t CheckBuiltInAvailability(Block* block, uint32_t line, Symbol* variable,
         fail("built-in \"%s\" is only available in BasicX mode");
     if ((row->flags & BuiltInNativeOnly) && device && !device->native)
         fail("\"%s\" is only available for native mode targets");
-    if ((row->flags & BuiltInAvrOnly) && device && !(device->processor && device->processor->IsAVR()))
+    if ((row->flags & BuiltInAvrOnly) && device &&
+        !(device->processor && device->processor->IsAVR()))
         fail("\"%s\" is only available for AVR-based targets");
-    if ((row->flags & BuiltInTimer) && device && !device->IsValidTimer(uint32_t(row->extra) & 15, 15))
+    if ((row->flags & BuiltInTimer) && device &&
+        !device->IsValidTimer(uint32_t(row->extra) & 15, 15))
         fail("built-in \"%s\" is not available for the %s", device->name);
     if ((row->flags & BuiltInSpecialValue) && row->value == SelBootVersion && device &&
         !device->UsesStdBootloader())

@@ -28,9 +28,12 @@ enum Selector : int32_t {
 // types outside Boolean to UnsignedLong.
 const char* AccessWidth(int32_t type) {
     switch (type) {
-    case DtypeBool: case DtypeByte: return "Byte";
-    case DtypeInt: case DtypeUInt: return "Word";
-    case DtypeLong: case DtypeULong: return "Dword";
+    case DtypeBool:
+    case DtypeByte: return "Byte";
+    case DtypeInt:
+    case DtypeUInt: return "Word";
+    case DtypeLong:
+    case DtypeULong: return "Dword";
     default: return nullptr;
     }
 }

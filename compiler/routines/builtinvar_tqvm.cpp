@@ -29,9 +29,7 @@ void BuiltInConst::EmitVmPlaceholder(Code* out, int32_t wanted) {
     switch (DataTypeSize(type)) {
     case 1: out->EmitOpByte(PSHI_B, 0); break;
     case 2: out->EmitOpWord(PSHI_W, 0); break;
-    default:
-        out->EmitByte(PSHI_D);
-        out->EmitValue(0, 4);
+    default: out->EmitByte(PSHI_D); out->EmitValue(0, 4);
     }
 }
 
@@ -51,8 +49,8 @@ void BuiltInVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Expr
     RequireRowFirmware(row, block);
 }
 
-void BuiltInVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
-                                    ExprList* indexes, uint32_t offset) {
+void BuiltInVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                                    uint32_t offset) {
     SysVariable::EmitVmStoreElement(gen, valueType, out, indexes, offset);
     RequireRowFirmware(row, block);
 }
@@ -93,8 +91,8 @@ void PortPinVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Expr
     if (!address) ConvertValue(gen, out, DtypeByte, type);
 }
 
-void PortPinVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
-                                    ExprList* indexes, uint32_t offset) {
+void PortPinVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
+                                    uint32_t offset) {
     if (!indexes) {
         SysVariable::EmitVmStoreElement(gen, valueType, out, indexes, offset);
         return;

@@ -23,10 +23,8 @@ bool IsProcedure(const Symbol* symbol) {
 
 }  // namespace
 
-CallTargets::CallTargets(Procedure* procedure, ObjPtrList* targets, uint32_t line,
-                         Module* module)
-    : Symbol("", 0, module, 0), procedure(procedure), targets(targets),
-      ownsTargets(true) {
+CallTargets::CallTargets(Procedure* procedure, ObjPtrList* targets, uint32_t line, Module* module)
+    : Symbol("", 0, module, 0), procedure(procedure), targets(targets), ownsTargets(true) {
     SetLine(line);
 }
 
@@ -34,14 +32,13 @@ CallTargets::CallTargets(const char* procedureName, StringList* targetNames, uin
                          Module* module)
     : Symbol("", 0, module, 0),
       procedureName(procedureName ? StrDupN(procedureName) : nullptr),
-      targetNames(targetNames), ownsTargets(true) {
+      targetNames(targetNames),
+      ownsTargets(true) {
     SetLine(line);
 }
 
-CallTargets::CallTargets(ObjPtrList* targets, uint32_t codeOffset, bool ownsTargets,
-                         Module* module)
-    : Symbol("", 0, module, 0), targets(targets), ownsTargets(ownsTargets),
-      offsetSet(true) {
+CallTargets::CallTargets(ObjPtrList* targets, uint32_t codeOffset, bool ownsTargets, Module* module)
+    : Symbol("", 0, module, 0), targets(targets), ownsTargets(ownsTargets), offsetSet(true) {
     value = codeOffset;
 }
 
@@ -95,8 +92,7 @@ int32_t CallTargets::Resolve(bool publicRequired) {
             AddTarget(target);
             continue;
         }
-        Error(MsgError, "\"%s\" is neither a procedure nor an initialized ProgMem data item",
-              name);
+        Error(MsgError, "\"%s\" is neither a procedure nor an initialized ProgMem data item", name);
         errors++;
     }
     if (procedureName) errors += Associate(FindName(procedureName), publicRequired);

@@ -16,8 +16,7 @@ public:
     // A Based procedure whose address is a Program Memory item; the list is owned.
     CallTargets(Procedure* procedure, ObjPtrList* targets, uint32_t line, Module* module);
     // A declared list: the procedure's name (or null) and the target names, both owned.
-    CallTargets(const char* procedureName, StringList* targetNames, uint32_t line,
-                Module* module);
+    CallTargets(const char* procedureName, StringList* targetNames, uint32_t line, Module* module);
     // An indirect call site at a code offset.
     CallTargets(ObjPtrList* targets, uint32_t codeOffset, bool ownsTargets, Module* module);
     ~CallTargets() override;

@@ -13,9 +13,18 @@
 namespace {
 
 const char* const HelperNames[] = {
-    nullptr,           "$copyAdjustAddr",   "$initAllocStr",   "$initAllocStrN",
-    "$assignAllocStrN", "$initBoundedStr",  "$initBoundedStrN", "$initFixedStr",
-    "$initFixedStrN",  "$freeAllocStr",     "$freeAllocStrN",  nullptr,
+    nullptr,
+    "$copyAdjustAddr",
+    "$initAllocStr",
+    "$initAllocStrN",
+    "$assignAllocStrN",
+    "$initBoundedStr",
+    "$initBoundedStrN",
+    "$initFixedStr",
+    "$initFixedStrN",
+    "$freeAllocStr",
+    "$freeAllocStrN",
+    nullptr,
     "$revObjIterator",
 };
 
@@ -47,51 +56,53 @@ struct HelperCode {
     const Step* steps;
 };
 
-constexpr Step Kind1[] = {{OpWord, PSHR_W, -6},  {Op, DUP_W, 0},       {OpWord, PSHR_W, -12},
-                          {Op, ADD_W, 0},        {OpWord, POPR_W, -12}, {OpWord, PSHR_W, -14},
-                          {Op, ADD_W, 0},        {OpWord, POPR_W, -14}, {Return, 0, 0}};
+constexpr Step Kind1[] = {{OpWord, PSHR_W, -6}, {Op, DUP_W, 0},        {OpWord, PSHR_W, -12},
+                          {Op, ADD_W, 0},       {OpWord, POPR_W, -12}, {OpWord, PSHR_W, -14},
+                          {Op, ADD_W, 0},       {OpWord, POPR_W, -14}, {Return, 0, 0}};
 constexpr Step Kind2[] = {{PushE000, 0, 0}, {OpWord, PSHR_W, -6}, {Op, POPIS_D, 0}, {Return, 0, 0}};
-constexpr Step Kind3[] = {{Loop, 0, 0},           {PushE000, 0, 0},      {OpWord, PSHR_W, -8},
-                          {Op, DUP_W, 0},         {OpWord, PSHI_W, 4},   {Op, ADD_W, 0},
-                          {OpWord, POPR_W, -8},   {Op, POPIS_D, 0},      {OpWord, PSHR_A, -6},
-                          {Op, DECI_W, 0},        {OpWord, PSHR_W, -6},  {Op, CVTX_W, 0},
+constexpr Step Kind3[] = {{Loop, 0, 0},           {PushE000, 0, 0},     {OpWord, PSHR_W, -8},
+                          {Op, DUP_W, 0},         {OpWord, PSHI_W, 4},  {Op, ADD_W, 0},
+                          {OpWord, POPR_W, -8},   {Op, POPIS_D, 0},     {OpWord, PSHR_A, -6},
+                          {Op, DECI_W, 0},        {OpWord, PSHR_W, -6}, {Op, CVTX_W, 0},
                           {BranchLoop, BRA_T, 0}, {Return, 0, 0}};
-constexpr Step Kind4[] = {{Loop, 0, 0},           {OpWord, PSHR_W, -8},  {OpWord, POPIR_S, -10},
-                          {OpWord, PSHR_A, -6},   {Op, DECI_W, 0},       {OpWord, PSHR_W, -6},
-                          {Op, CVTX_W, 0},        {BranchExit, BRA_F, 0}, {OpWord, PSHR_D, -10},
-                          {OpWord, PSHI_W, 4},    {Op, DUP_W, 0},        {Op, ADD_D, 0},
-                          {OpWord, POPR_D, -10},  {BranchLoop, BRA, 0},  {Exit, 0, 0},
+constexpr Step Kind4[] = {
+    {Loop, 0, 0},          {OpWord, PSHR_W, -8}, {OpWord, POPIR_S, -10}, {OpWord, PSHR_A, -6},
+    {Op, DECI_W, 0},       {OpWord, PSHR_W, -6}, {Op, CVTX_W, 0},        {BranchExit, BRA_F, 0},
+    {OpWord, PSHR_D, -10}, {OpWord, PSHI_W, 4},  {Op, DUP_W, 0},         {Op, ADD_D, 0},
+    {OpWord, POPR_D, -10}, {BranchLoop, BRA, 0}, {Exit, 0, 0},           {Return, 0, 0}};
+constexpr Step Kind5[] = {{OpWord, PSHR_W, -8},
+                          {OpWord, PSHR_W, -6},
+                          {OpByte, PSHI_B, 0},
+                          {OpByte, SCALL, 115},
                           {Return, 0, 0}};
-constexpr Step Kind5[] = {{OpWord, PSHR_W, -8}, {OpWord, PSHR_W, -6}, {OpByte, PSHI_B, 0},
-                          {OpByte, SCALL, 115}, {Return, 0, 0}};
 constexpr Step Kind6[] = {{OpWord, PSHR_W, -10}, {OpWord, PSHR_D, -8}, {Op, MUL_W, 0},
                           {OpByte, PSHI_B, 0},   {OpByte, SCALL, 115}, {Return, 0, 0}};
-constexpr Step Kind7[] = {{OpWord, PSHR_W, -8},   {OpWord, PSHR_W, -6}, {OpByte, PSHI_B, 32},
-                          {OpByte, SCALL, 115},   {OpWord, PSHR_W, -6}, {Op, DEC_W, 0},
-                          {Op, DEC_W, 0},         {OpWord, PSHI_W, 0xFF00}, {Op, OR_W, 0},
-                          {OpWord, PSHR_W, -8},   {Op, POPIS_W, 0},     {Return, 0, 0}};
-constexpr Step Kind8[] = {{OpWord, PSHR_W, -10},  {OpWord, PSHR_D, -8},  {Op, MUL_W, 0},
-                          {OpByte, PSHI_B, 32},   {OpByte, SCALL, 115},  {Loop, 0, 0},
-                          {OpWord, PSHR_W, -8},   {Op, DEC_W, 0},        {Op, DEC_W, 0},
-                          {OpWord, PSHI_W, 0xFF00}, {Op, OR_W, 0},       {OpWord, PSHR_W, -10},
-                          {Op, DUP_W, 0},         {OpWord, PSHR_W, -8},  {Op, ADD_W, 0},
-                          {OpWord, POPR_W, -10},  {Op, POPIS_W, 0},      {OpWord, PSHR_A, -6},
-                          {Op, DECI_W, 0},        {OpWord, PSHR_W, -6},  {Op, CVTX_W, 0},
-                          {BranchLoop, BRA_T, 0}, {Return, 0, 0}};
-constexpr Step Kind9[] = {{OpWord, PSHR_W, -6},   {Op, INC_W, 0},        {Op, PSHIS_B, 0},
-                          {OpByte, PSHI_B, 0xE0}, {Op, CMPEQ_B, 0},      {BranchExit, BRA_F, 0},
-                          {OpWord, PSHR_W, -6},   {Op, INC_W, 0},        {Op, INC_W, 0},
-                          {Op, PSHIS_W, 0},       {OpByte, SCALL, 155},  {Exit, 0, 0},
+constexpr Step Kind7[] = {{OpWord, PSHR_W, -8}, {OpWord, PSHR_W, -6},     {OpByte, PSHI_B, 32},
+                          {OpByte, SCALL, 115}, {OpWord, PSHR_W, -6},     {Op, DEC_W, 0},
+                          {Op, DEC_W, 0},       {OpWord, PSHI_W, 0xFF00}, {Op, OR_W, 0},
+                          {OpWord, PSHR_W, -8}, {Op, POPIS_W, 0},         {Return, 0, 0}};
+constexpr Step Kind8[] = {{OpWord, PSHR_W, -10},    {OpWord, PSHR_D, -8}, {Op, MUL_W, 0},
+                          {OpByte, PSHI_B, 32},     {OpByte, SCALL, 115}, {Loop, 0, 0},
+                          {OpWord, PSHR_W, -8},     {Op, DEC_W, 0},       {Op, DEC_W, 0},
+                          {OpWord, PSHI_W, 0xFF00}, {Op, OR_W, 0},        {OpWord, PSHR_W, -10},
+                          {Op, DUP_W, 0},           {OpWord, PSHR_W, -8}, {Op, ADD_W, 0},
+                          {OpWord, POPR_W, -10},    {Op, POPIS_W, 0},     {OpWord, PSHR_A, -6},
+                          {Op, DECI_W, 0},          {OpWord, PSHR_W, -6}, {Op, CVTX_W, 0},
+                          {BranchLoop, BRA_T, 0},   {Return, 0, 0}};
+constexpr Step Kind9[] = {{OpWord, PSHR_W, -6},   {Op, INC_W, 0},       {Op, PSHIS_B, 0},
+                          {OpByte, PSHI_B, 0xE0}, {Op, CMPEQ_B, 0},     {BranchExit, BRA_F, 0},
+                          {OpWord, PSHR_W, -6},   {Op, INC_W, 0},       {Op, INC_W, 0},
+                          {Op, PSHIS_W, 0},       {OpByte, SCALL, 155}, {Exit, 0, 0},
                           {Return, 0, 0}};
 // The count is tested before it is decremented: each of the n strings is freed.
-constexpr Step Kind10[] = {{Loop, 0, 0},          {OpWord, PSHR_W, -6},  {Op, CVTX_W, 0},
+constexpr Step Kind10[] = {{Loop, 0, 0},           {OpWord, PSHR_W, -6}, {Op, CVTX_W, 0},
                            {BranchExit, BRA_F, 0}, {OpWord, PSHR_A, -6}, {Op, DECI_W, 0},
-                           {OpWord, PSHR_W, -8},  {Op, DUP_W, 0},        {OpWord, PSHI_W, 4},
-                           {Op, ADD_W, 0},        {OpWord, POPR_W, -8},  {CallFree, 0, 0},
-                           {BranchLoop, BRA, 0},  {Exit, 0, 0},          {Return, 0, 0}};
-constexpr Step Kind12[] = {{OpWord, PSHR_D, -8},  {Op, MUL_W, 0},        {OpWord, PSHR_W, -6},
-                           {OpByte, NEG_I, 23},   {OpWord, POPR_W, -6},  {Op, ADD_W, 0},
-                           {OpWord, PSHR_W, -12}, {Op, ADD_W, 0},        {OpWord, POPR_W, -12},
+                           {OpWord, PSHR_W, -8},   {Op, DUP_W, 0},       {OpWord, PSHI_W, 4},
+                           {Op, ADD_W, 0},         {OpWord, POPR_W, -8}, {CallFree, 0, 0},
+                           {BranchLoop, BRA, 0},   {Exit, 0, 0},         {Return, 0, 0}};
+constexpr Step Kind12[] = {{OpWord, PSHR_D, -8},  {Op, MUL_W, 0},       {OpWord, PSHR_W, -6},
+                           {OpByte, NEG_I, 23},   {OpWord, POPR_W, -6}, {Op, ADD_W, 0},
+                           {OpWord, PSHR_W, -12}, {Op, ADD_W, 0},       {OpWord, POPR_W, -12},
                            {JumpIter, 0, 0}};
 
 constexpr HelperCode HelperCodes[] = {
@@ -133,8 +144,8 @@ HelperProc::HelperProc(const char* name, int32_t dataType, Module* module, int32
 
 Parameter* HelperProc::AddObjectParameter(const char* name, UserType* type, bool isArray,
                                           bool atFront) {
-    auto* parameter = new Parameter(name, type ? type->DataType() : 0, PassByRef, isArray,
-                                    nullptr, GetModule());
+    auto* parameter =
+        new Parameter(name, type ? type->DataType() : 0, PassByRef, isArray, nullptr, GetModule());
     if (type) parameter->SetUserType(type);
     return AttachParameter(parameter, atFront) ? parameter : nullptr;
 }
@@ -142,8 +153,7 @@ Parameter* HelperProc::AddObjectParameter(const char* name, UserType* type, bool
 // The system routine the reverse iterator jumps into, marked used.
 Procedure* HelperProc::ObjectIterator() {
     Procedure* routine = SysFunc::Get("$objectIterator", GetSystemModule());
-    if (!routine)
-        ThrowInternal("missing system routine \"$objectIterator\"");
+    if (!routine) ThrowInternal("missing system routine \"$objectIterator\"");
     routine->MarkUsed();
     return routine;
 }
@@ -161,8 +171,7 @@ bool HelperProc::StackUseKnown() const {
 
 void HelperProc::EmitHelperCode(CodeGen* gen, Code& out) {
     const HelperCode* helper = FindHelperCode(kind);
-    if (!helper)
-        ThrowInternal("missing helper proc code");
+    if (!helper) ThrowInternal("missing helper proc code");
     uint32_t loop = 0;
     uint32_t exitBranch = 0;
     for (const Step* step = helper->steps;; step++) {
@@ -201,8 +210,7 @@ void HelperProc::EmitHelperCode(CodeGen* gen, Code& out) {
 uint32_t HelperProc::EmitCode(CodeGen* gen, Code*) {
     if (!gen || gen->mode != CodeTypeVm) return 0;
     if (generated) return codeSize;
-    if (!GetCompiler())
-        ThrowInternal("missing compiler information");
+    if (!GetCompiler()) ThrowInternal("missing compiler information");
     Code helperCode(CodeTypeVm);
     EmitHelperCode(gen, helperCode);
     if (helperCode.Size()) AppendCode(&helperCode);

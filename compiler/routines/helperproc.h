@@ -35,8 +35,7 @@ public:
     bool StackUseKnown() const override;
 
     // Appends a ByRef parameter of a structure or class type; null when refused.
-    Parameter* AddObjectParameter(const char* name, UserType* type, bool isArray,
-                                  bool atFront);
+    Parameter* AddObjectParameter(const char* name, UserType* type, bool isArray, bool atFront);
     int32_t GetHelperKind() const { return kind; }
 
 private:

@@ -16,9 +16,9 @@ constexpr uint32_t IsrAttributes = ProcNaked | ProcOverride | ProcEmpty;
 
 }  // namespace
 
-ISR::ISR(const char* name, const char* vectorCName, VectSym* vector, Module* module,
-         uint32_t flags)
-    : Procedure(name, 12, module, 0), vectorCName(vectorCName ? StrDupN(vectorCName) : nullptr),
+ISR::ISR(const char* name, const char* vectorCName, VectSym* vector, Module* module, uint32_t flags)
+    : Procedure(name, 12, module, 0),
+      vectorCName(vectorCName ? StrDupN(vectorCName) : nullptr),
       vector(vector) {
     SetFlagBits(flags & IsrAttributes, IsrAttributes);
 }
@@ -57,7 +57,8 @@ int32_t ISR::CheckAttributes() {
             if (!(kept & attribute.bit)) continue;
             kept &= ~attribute.bit;
             if (warn)
-                Error(MsgWarning, "%u|the %s attribute is ignored for an ISR aliased to another ISR",
+                Error(MsgWarning,
+                      "%u|the %s attribute is ignored for an ISR aliased to another ISR",
                       WarningNumber(WarnQuestionableCode), attribute.name);
         }
     }
@@ -103,8 +104,7 @@ int32_t ISR::Check() {
 // An interrupt routine has no prototype: only its definition writes the head.
 void ISR::WritePrototype(CodeGen* gen, Code* out, int32_t flag) {
     const auto mode = static_cast<uint32_t>(flag);
-    if (!gen || !out || !(mode & CHeadDefinition) || (mode & CHeadPrototype) || !gen->IsC())
-        return;
+    if (!gen || !out || !(mode & CHeadDefinition) || (mode & CHeadPrototype) || !gen->IsC()) return;
     if (flags & ProcEmpty) {
         out->Printf("EMPTY_INTERRUPT(%s)", vectorCName);
         return;

@@ -8,8 +8,7 @@ class VectSym;
 
 class ISR : public Procedure {
 public:
-    ISR(const char* name, const char* vectorCName, VectSym* vector, Module* module,
-        uint32_t flags);
+    ISR(const char* name, const char* vectorCName, VectSym* vector, Module* module, uint32_t flags);
     ~ISR() override;
 
     int32_t Check() override;

@@ -41,8 +41,12 @@ bool TypeIsOneOf(int32_t type, std::initializer_list<int32_t> types) {
     return false;
 }
 
-bool IsByteSizedType(int32_t type) { return TypeIsOneOf(type, {DtypeBool, DtypeByte, DtypeBit, DtypeNibble}); }
-bool IsWordSizedType(int32_t type) { return TypeIsOneOf(type, {DtypeInt, DtypeUInt, DtypeEnumMbr, DtypeEnum}); }
+bool IsByteSizedType(int32_t type) {
+    return TypeIsOneOf(type, {DtypeBool, DtypeByte, DtypeBit, DtypeNibble});
+}
+bool IsWordSizedType(int32_t type) {
+    return TypeIsOneOf(type, {DtypeInt, DtypeUInt, DtypeEnumMbr, DtypeEnum});
+}
 
 bool IsNegativeLiteral(Expression* argument) {
     ExprTerm* value = argument ? argument->GetConstValue(DtypeAny) : nullptr;
@@ -61,8 +65,14 @@ int32_t SignatureLetterType(char letter) {
     case '@': return TargetAddrType;
     case 'A': return DtypeAny;
     case 'B': return DtypeBool;
-    case 'C': case 'P': case 'b': case 'c': case 'p': case 'q': return DtypeByte;
-    case 'I': case 'j': return DtypeAnyIntegral;
+    case 'C':
+    case 'P':
+    case 'b':
+    case 'c':
+    case 'p':
+    case 'q': return DtypeByte;
+    case 'I':
+    case 'j': return DtypeAnyIntegral;
     case 'J': return DtypeAny16;
     case 'L': return DtypeAny32;
     case 'S': return DtypeStr;
@@ -99,7 +109,8 @@ LibFunc::~LibFunc() = default;
 
 LibFunc* LibFunc::Make(const LibRoutineRow* row, Block* owner, const char* name) {
     if (!row || !GetBuiltInSymTab(false)) return nullptr;
-    const int32_t type = (row->flags & LibUnsupported) ? DtypeUndefined : ResolveTypeCode(row->result);
+    const int32_t type =
+        (row->flags & LibUnsupported) ? DtypeUndefined : ResolveTypeCode(row->result);
     auto* routine = new LibFunc(row, owner, name ? name : row->name, type);
     routine->AddSignatureParams(owner ? owner->GetModule() : nullptr);
     return routine;
@@ -125,8 +136,8 @@ void LibFunc::AddSignatureParams(Module* module) {
         }
         char name[16];
         std::snprintf(name, sizeof name, "$parm%02u", ++number);
-        auto* parameter = new Parameter(name, SignatureLetterType(letter), passing, isArray,
-                                        nullptr, module);
+        auto* parameter =
+            new Parameter(name, SignatureLetterType(letter), passing, isArray, nullptr, module);
         if (letter >= '0' && letter <= '9') {
             const char* typeName = row->enumNames;
             for (int n = letter - '0'; typeName && *typeName && n > 0; n--)
@@ -209,18 +220,32 @@ LibFunc* LibFunc::SelectForm(ExprList* args) {
 
 Variable* LibFunc::DesignatedVariable(ExprList* args, uint32_t* offset) const {
     switch (row->routineId) {
-    case LibCBit: case LibCBitStr: case LibCByte: case LibCByteStr: case LibCInt:
-    case LibCIntStr: case LibCNibble: case LibCNibbleStr: case LibCSng: case LibCSngStr:
-    case LibCStr: case LibCStrHex: case LibCType: case LibCuInt: case LibCuIntStr:
-    case LibCuLng: case LibCuLngStr: case LibCDataAddr: case LibCCodeAddr:
-        break;
-    default:
-        return nullptr;
+    case LibCBit:
+    case LibCBitStr:
+    case LibCByte:
+    case LibCByteStr:
+    case LibCInt:
+    case LibCIntStr:
+    case LibCNibble:
+    case LibCNibbleStr:
+    case LibCSng:
+    case LibCSngStr:
+    case LibCStr:
+    case LibCStrHex:
+    case LibCType:
+    case LibCuInt:
+    case LibCuIntStr:
+    case LibCuLng:
+    case LibCuLngStr:
+    case LibCDataAddr:
+    case LibCCodeAddr: break;
+    default: return nullptr;
     }
     auto* term = dynamic_cast<ExprTerm*>(args ? args->GetExpr(0) : nullptr);
     Variable* variable = term ? term->VariableOf() : nullptr;
     if (!variable) return nullptr;
-    if (offset) *offset = term->ElementSelected() ? variable->ElementSize() * term->ElementIndex() : 0;
+    if (offset)
+        *offset = term->ElementSelected() ? variable->ElementSize() * term->ElementIndex() : 0;
     return variable;
 }
 
@@ -321,7 +346,8 @@ bool LibFunc::UsesPinTable(ExprList* args) const {
         ExprTerm* value = argument ? argument->GetConstValue(DtypeAny) : nullptr;
         return !value || (value->Word() != 0 && !(value->Word() & 0x80));
     };
-    if (row->routineId == LibPortBit) return args && args->Count() == 1 && throughTable(args->GetExpr(0));
+    if (row->routineId == LibPortBit)
+        return args && args->Count() == 1 && throughTable(args->GetExpr(0));
     int32_t n = 0;
     for (const char* p = row->parameterSignature; p && *p && args && n < args->Count(); p++) {
         if (*p == '&' || *p == '(' || *p == '*') continue;

@@ -46,8 +46,7 @@ public:
     bool IsBuiltIn() const override { return true; }
     bool StrArgsNeedTemps() const override;
     int32_t ReturnTypeFor(ExprList* args) override;
-    ExprTerm* Evaluate(int32_t wantedType, ExprList* args, int32_t mode,
-                       int32_t language) override;
+    ExprTerm* Evaluate(int32_t wantedType, ExprList* args, int32_t mode, int32_t language) override;
     bool CanEvaluate(int32_t wantedType, ExprList* args, int32_t mode, int32_t language) override;
     bool ReturnUsableIn(int32_t mode) const override;
     int32_t ArgUsageCount(ExprList* args, ExprList* second) override;
@@ -120,8 +119,8 @@ public:
     // ptr(A, T, cast): the argument by address, cast to a pointer to the type (void for 0).
     void WritePointerArg(CodeGen* gen, Code* out, Expression* argument, int32_t type, bool cast);
     // The pointer form with a cast text: "(T *)", or T itself when it begins with "(" or "*".
-    void WriteTypedPointerArg(CodeGen* gen, Code* out, Expression* argument,
-                              const char* castType, bool cast);
+    void WriteTypedPointerArg(CodeGen* gen, Code* out, Expression* argument, const char* castType,
+                              bool cast);
     void WriteVoidPointerArg(CodeGen* gen, Code* out, Expression* argument);
     // target(A): an output argument as an assignable lvalue.
     void WriteTarget(CodeGen* gen, Expression* argument, Code* out);

@@ -22,7 +22,8 @@ namespace {
 // The type an argument form letter passes; 0 for an unknown letter.
 int32_t FormLetterType(char letter) {
     switch (letter) {
-    case 'a': case '@': return TargetAddrType;
+    case 'a':
+    case '@': return TargetAddrType;
     case 'S': return DtypeStr;
     case 'U': return DtypeULong;
     case 'b': return DtypeByte;
@@ -30,7 +31,9 @@ int32_t FormLetterType(char letter) {
     case 'f': return TargetDoubleType;
     case 'i': return DtypeInt;
     case 'l': return DtypeLong;
-    case 'p': case 'q': case 'r': return DtypeRef;
+    case 'p':
+    case 'q':
+    case 'r': return DtypeRef;
     case 's': return DtypeSng;
     case 'u': return DtypeUInt;
     case 'x': return DtypeBool;
@@ -45,7 +48,8 @@ bool ReadFormConstant(const char*& p, uint32_t& value) {
         base = 16;
         p++;
     }
-    if (!std::isxdigit(static_cast<unsigned char>(*p)) || (base == 10 && !std::isdigit(static_cast<unsigned char>(*p))))
+    if (!std::isxdigit(static_cast<unsigned char>(*p)) ||
+        (base == 10 && !std::isdigit(static_cast<unsigned char>(*p))))
         return false;
     char* end = nullptr;
     value = uint32_t(std::strtoul(p, &end, base));
@@ -183,6 +187,7 @@ const char* LibFunc::FoldedStringText(Expression* argument) const {
     Module* module = argument->GetModule();
     const bool folding = module && (module->OptionWord() & OptConstantFolding);
     ExprTerm* constant = folding ? argument->GetConstValue(DtypeAny) : nullptr;
-    return constant && constant->TermClass() == TermString && constant->Text() ? SkipSpace(constant->Text())
-                                                                                : nullptr;
+    return constant && constant->TermClass() == TermString && constant->Text()
+               ? SkipSpace(constant->Text())
+               : nullptr;
 }

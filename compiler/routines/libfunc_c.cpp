@@ -27,7 +27,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-
 // Double is the floating type of the target and of a Double or untyped real argument.
 bool DoubleForm(int32_t type) {
     return TargetDoubleType == DtypeDoub && (type == DtypeDoub || type == DtypeReal);
@@ -106,11 +105,10 @@ int32_t CCall::Own(int32_t n, int32_t untyped) const {
     return type;
 }
 
-
 // ---- The call ----
 
-int32_t LibFunc::EmitCCall(CodeGen* gen, int32_t wanted, Procedure* caller, ExprList* args, Code* out,
-                           bool argsOnly) {
+int32_t LibFunc::EmitCCall(CodeGen* gen, int32_t wanted, Procedure* caller, ExprList* args,
+                           Code* out, bool argsOnly) {
     if (!caller && args) caller = args->GetProcedure();
     if (caller && UsesPinTable(args)) caller->AddLinkSyms("pinTable");
     const int32_t id = ResolveRoutineId(row->routineId);
@@ -118,7 +116,8 @@ int32_t LibFunc::EmitCCall(CodeGen* gen, int32_t wanted, Procedure* caller, Expr
     CCall call(this, gen, args, out, caller);
     bool handled = id >= 1 && id <= 327 && !argsOnly;
     if (handled) handled = EmitCConversion(call, id, wanted, result);
-    if (!handled && id >= 1 && id <= 327 && !argsOnly) handled = EmitCGeneral(call, id, wanted, result);
+    if (!handled && id >= 1 && id <= 327 && !argsOnly)
+        handled = EmitCGeneral(call, id, wanted, result);
     if (!handled && id >= 1 && id <= 327 && !argsOnly) handled = EmitCComm(call, id, result);
     if (!handled && id >= 1 && id <= 327 && !argsOnly) handled = EmitCDevice(call, id, result);
     if (!handled) {
@@ -152,8 +151,8 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         ExprTerm* value = call.Const(0);
         if (type == DtypeIntegral && value) {
             const int32_t v = int32_t(value->Word());
-            call.gen->EmitInteger(value->NegativeMark() && v < 0 ? uint32_t(-v) : value->Word(), false,
-                                  call.out, true);
+            call.gen->EmitInteger(value->NegativeMark() && v < 0 ? uint32_t(-v) : value->Word(),
+                                  false, call.out, true);
             result = DtypeLong;
         } else if (type == DtypeInt || type == DtypeLong) {
             call.Put(type == DtypeInt ? "abs(" : "labs(");
@@ -178,7 +177,8 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         MinMaxTypes(call.args, first, second);
         const bool max = id == LibMax;
         const char* name = "";
-        if (TypeIsOneOf(first, {DtypeByte, DtypeBit, DtypeNibble})) name = max ? "vdMaxB" : "vdMinB";
+        if (TypeIsOneOf(first, {DtypeByte, DtypeBit, DtypeNibble}))
+            name = max ? "vdMaxB" : "vdMinB";
         if (first == DtypeInt) name = max ? "vdMaxI" : "vdMinI";
         if (first == DtypeLong) name = max ? "vdMaxL" : "vdMinL";
         if (first == DtypeUInt) name = max ? "vdMaxU" : "vdMinU";
@@ -195,7 +195,9 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
     case LibSignum: {
         if (missing) return true;
         const char* name = "";
-        if (TypeIsOneOf(type, {DtypeByte, DtypeBit, DtypeNibble, DtypeUInt, DtypeULong, DtypeIntegral})) name = "vdSigD";
+        if (TypeIsOneOf(type,
+                        {DtypeByte, DtypeBit, DtypeNibble, DtypeUInt, DtypeULong, DtypeIntegral}))
+            name = "vdSigD";
         if (type == DtypeInt || type == DtypeLong) name = "vdSigL";
         if (IsRealType(type)) name = "vdSigF";
         call.Printf("%s(", name);
@@ -222,7 +224,8 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         const double k = id == LibDegToRad ? Pi * (1.0 / 180.0) : 180.0 / Pi;
         uint64_t bits;
         std::memcpy(&bits, &k, sizeof bits);
-        ExprBinary product(OpMul, call.Arg(0)->Clone(true), ExprTerm::NewReal(block, uint32_t(bits), uint32_t(bits >> 32)),
+        ExprBinary product(OpMul, call.Arg(0)->Clone(true),
+                           ExprTerm::NewReal(block, uint32_t(bits), uint32_t(bits >> 32)),
                            call.Arg(0)->GetBlock(), DtypeSng);
         product.GenerateCode(call.gen, DtypeSng, call.out, 0);
         result = DtypeSng;
@@ -244,12 +247,17 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         result = w;
         return true;
     }
-    case LibLBound: case LibUBound: case LibSpan: case LibSizeOf: case LibSizeOfU: {
+    case LibLBound:
+    case LibUBound:
+    case LibSpan:
+    case LibSizeOf:
+    case LibSizeOfU: {
         auto* term = dynamic_cast<ExprTerm*>(call.Arg(0));
         const bool size = id == LibSizeOf || id == LibSizeOfU;
         if (!size && !term) return true;
-        ExprTerm* value = size ? ExprTerm::NewInteger(block, term ? int32_t(SizeOfArgument(term)) : 0)
-                               : BoundTerm(id, term, call.Arg(1));
+        ExprTerm* value =
+            size ? ExprTerm::NewInteger(block, term ? int32_t(SizeOfArgument(term)) : 0)
+                 : BoundTerm(id, term, call.Arg(1));
         value->GenerateCode(call.gen, wanted, call.out, 0);
         delete value;
         result = wanted;
@@ -280,7 +288,9 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         if (missing) return true;
         const int32_t t = type == DtypeIntegral ? int32_t{DtypeULong} : type;
         const bool eight = TypeHasAttr(t, Attr8Bit) || t == DtypeBool;
-        const bool zero = id == LibHiByte ? eight : id == LibHiWord ? eight || TypeHasAttr(t, Attr16Bit) : eight;
+        const bool zero = id == LibHiByte   ? eight
+                          : id == LibHiWord ? eight || TypeHasAttr(t, Attr16Bit)
+                                            : eight;
         if (zero) {
             call.Put("0");
             return true;
@@ -294,7 +304,10 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
             call.Paren(0, t);
         }
         if (id == LibHiByte)
-            call.Put(TypeIsOneOf(t, {DtypeByte, DtypeInt, DtypeUInt, DtypeBit, DtypeNibble, DtypeEnum}) ? " >> 8" : " >> 24");
+            call.Put(
+                TypeIsOneOf(t, {DtypeByte, DtypeInt, DtypeUInt, DtypeBit, DtypeNibble, DtypeEnum})
+                    ? " >> 8"
+                    : " >> 24");
         else
             call.Printf(" >> %u", id == LibHiWord ? 16u : 8u);
         call.Put(")");
@@ -308,9 +321,7 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         call.Gen(1, DtypeUInt);
         call.Put(", VD_TMP_STR)");
         return true;
-    case LibTargetHas:
-        call.Put("0");
-        return true;
+    case LibTargetHas: call.Put("0"); return true;
     case LibCPUsleep:
         call.Put("vdCPUSleep(");
         if (missing) {
@@ -321,8 +332,7 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         }
         call.Put(")");
         return true;
-    default:
-        return EmitCStringsAndMemory(call, id, result);
+    default: return EmitCStringsAndMemory(call, id, result);
     }
 }
 
@@ -395,7 +405,8 @@ bool LibFunc::EmitCStringsAndMemory(CCall& call, int32_t id, int32_t& result) {
     case LibStrAddress: {
         if (missing) return true;
         auto* term = dynamic_cast<ExprTerm*>(call.Arg(0));
-        const bool named = term && term->TermClass() != TermString && term->TermClass() != TermProcRef;
+        const bool named =
+            term && term->TermClass() != TermString && term->TermClass() != TermProcRef;
         call.Printf("(%s)%s(", DataTypeCName(TargetAddrType), named ? "vdStrPtr" : "vdStrAddr");
         call.Gen(0, named ? DtypeRef : DtypeStr);
         call.Put(")");
@@ -476,14 +487,22 @@ bool LibFunc::EmitCStringsAndMemory(CCall& call, int32_t id, int32_t& result) {
         call.Put("(uint8_t *)");
         call.Gen(0, TargetAddrType);
         return true;
-    case LibRAMpeek: case LibRAMpeekWord: case LibRAMpeekDword:
+    case LibRAMpeek:
+    case LibRAMpeekWord:
+    case LibRAMpeekDword:
         if (missing) return true;
-        call.Printf("*(%s *)", id == LibRAMpeek ? "uint8_t" : id == LibRAMpeekWord ? "uint16_t" : "uint32_t");
+        call.Printf("*(%s *)", id == LibRAMpeek       ? "uint8_t"
+                               : id == LibRAMpeekWord ? "uint16_t"
+                                                      : "uint32_t");
         call.Paren(0, TermDataAddress);
         return true;
-    case LibRAMpoke: case LibRAMpokeWord: case LibRAMpokeDword:
+    case LibRAMpoke:
+    case LibRAMpokeWord:
+    case LibRAMpokeDword:
         if (call.Count() < 2) return true;
-        call.Printf("*(%s *)", id == LibRAMpoke ? "uint8_t" : id == LibRAMpokeWord ? "uint16_t" : "uint32_t");
+        call.Printf("*(%s *)", id == LibRAMpoke       ? "uint8_t"
+                               : id == LibRAMpokeWord ? "uint16_t"
+                                                      : "uint32_t");
         call.Paren(1, TermDataAddress);
         call.Put(" = ");
         call.Gen(0, id == LibRAMpoke ? DtypeByte : id == LibRAMpokeWord ? DtypeUInt : DtypeULong);
@@ -502,7 +521,10 @@ bool LibFunc::EmitCStringsAndMemory(CCall& call, int32_t id, int32_t& result) {
         call.Gen(0, DtypeByte);
         call.Put(")");
         return true;
-    case LibGetBit: case LibPutBit: case LibGetNibble: case LibPutNibble: {
+    case LibGetBit:
+    case LibPutBit:
+    case LibGetNibble:
+    case LibPutNibble: {
         if (call.Count() < 2) return true;
         const bool put = id == LibPutBit || id == LibPutNibble;
         const bool nibble = id == LibGetNibble || id == LibPutNibble;
@@ -534,8 +556,7 @@ bool LibFunc::EmitCStringsAndMemory(CCall& call, int32_t id, int32_t& result) {
         }
         call.Put(")");
         return true;
-    default:
-        return EmitCSystem(call, id, result);
+    default: return EmitCSystem(call, id, result);
     }
 }
 
@@ -591,8 +612,7 @@ bool LibFunc::EmitCSystem(CCall& call, int32_t id, int32_t&) {
         }
         call.Put(")");
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -622,7 +642,10 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
             close();
         }
         return;
-    case DtypeInt: case DtypeLong: case DtypeUInt: case DtypeULong: {
+    case DtypeInt:
+    case DtypeLong:
+    case DtypeUInt:
+    case DtypeULong: {
         const char* name = DataTypeCName(target);
         if (t == target || (target == DtypeUInt && IsWordSizedType(t))) {
             call.Gen(0, t);
@@ -631,7 +654,8 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
             call.Paren(0, t);
             call.Put(" & 0xff");
             close();
-        } else if (IsByteSizedType(t) || (IsWordSizedType(t) && (target == DtypeLong || target == DtypeULong))) {
+        } else if (IsByteSizedType(t) ||
+                   (IsWordSizedType(t) && (target == DtypeLong || target == DtypeULong))) {
             // An Integer widens to an UnsignedLong by its 16 bits, as the VM and the
             // constant folding widen it.
             const bool signedWord = t == DtypeInt && target == DtypeLong;
@@ -664,7 +688,9 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
             call.Gen(0, t);
         } else if (IsByteSizedType(t) || IsWordSizedType(t)) {
             call.Printf("VD_TYPECAST(%s, (%s)", name,
-                        IsByteSizedType(t) ? "uint8_t" : t == DtypeInt ? "int16_t" : "uint16_t");
+                        IsByteSizedType(t) ? "uint8_t"
+                        : t == DtypeInt    ? "int16_t"
+                                           : "uint16_t");
             call.Paren(0, t);
             close();
         } else if (t == DtypeLong || t == DtypeULong) {
@@ -679,17 +705,21 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
 
 bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& result) {
     const bool bits = TypeIsOneOf(id, {LibCBit, LibCBitStr, LibCNibble, LibCNibbleStr});
-    const bool numeric = TypeIsOneOf(id, {LibCByte, LibCByteStr, LibCInt, LibCIntStr, LibCLng, LibCLngStr,
-                                    LibCSng, LibCSngStr, LibCuInt, LibCuIntStr, LibCuLng, LibCuLngStr});
+    const bool numeric =
+        TypeIsOneOf(id, {LibCByte, LibCByteStr, LibCInt, LibCIntStr, LibCLng, LibCLngStr, LibCSng,
+                         LibCSngStr, LibCuInt, LibCuIntStr, LibCuLng, LibCuLngStr});
     const int32_t type = call.TypeOf(0);
     if (bits || numeric) {
         if (!call.Arg(0)) return true;
         int32_t target = ResolveTypeCode(row->result);
-        if (bits ? wanted >= DtypeInt && wanted <= DtypeDoub : wanted >= DtypeByte && wanted <= DtypeDoub)
+        if (bits ? wanted >= DtypeInt && wanted <= DtypeDoub
+                 : wanted >= DtypeByte && wanted <= DtypeDoub)
             target = wanted;
         if (target == DtypeDoub && TargetDoubleType == DtypeSng) target = DtypeSng;
         if (!bits || target != ResolveTypeCode(row->result)) {
-            const int32_t untyped = target == DtypeByte ? DtypeULong : IsRealType(target) ? DtypeLong : target;
+            const int32_t untyped = target == DtypeByte  ? DtypeULong
+                                    : IsRealType(target) ? DtypeLong
+                                                         : target;
             EmitCNumber(call, target, untyped);
             result = target;
             return true;
@@ -700,7 +730,7 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
             return true;
         }
         const int32_t t = type == DtypeIntegral ? int32_t{DtypeByte} : type;
-        if (IsRealType(t) || !TypeHasAttr(t, AttrIntegral | AttrBoolean | AttrEnum) ) {
+        if (IsRealType(t) || !TypeHasAttr(t, AttrIntegral | AttrBoolean | AttrEnum)) {
             result = 0;
             return true;
         }
@@ -731,7 +761,9 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
         return true;
     case LibCStr: {
         if (!call.Arg(0)) return true;
-        int32_t t = type == DtypeIntegral ? int32_t{DtypeLong} : type == DtypeReal ? int32_t{DtypeSng} : type;
+        int32_t t = type == DtypeIntegral ? int32_t{DtypeLong}
+                    : type == DtypeReal   ? int32_t{DtypeSng}
+                                          : type;
         const char* name = "";
         const char* suffix = "";
         if (t == DtypeBool) name = "vdBoolToString";
@@ -741,7 +773,8 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
         if (t == DtypeLong) name = "vdLongToString";
         if (t == DtypeULong) name = "vdUlongToString";
         if (IsRealType(t)) {
-            name = t == DtypeDoub && TargetDoubleType == DtypeDoub ? "vdDoubleToString" : "vdFloatToString";
+            name = t == DtypeDoub && TargetDoubleType == DtypeDoub ? "vdDoubleToString"
+                                                                   : "vdFloatToString";
             suffix = ", VD_DEF_PRECISION";
         }
         call.Printf("%s(", name);
@@ -751,7 +784,9 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
     }
     case LibCStrHex: {
         if (!call.Arg(0)) return true;
-        const int32_t t = type == DtypeIntegral ? int32_t{DtypeLong} : type == DtypeReal ? int32_t{DtypeSng} : type;
+        const int32_t t = type == DtypeIntegral ? int32_t{DtypeLong}
+                          : type == DtypeReal   ? int32_t{DtypeSng}
+                                                : type;
         call.Put("vdCstrHex(");
         if (IsByteSizedType(t)) {
             call.Gen(0, t);
@@ -776,13 +811,12 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
         }
         return true;
     }
-    case LibCType:
-        call.Gen(0, DtypeUInt);
-        return true;
+    case LibCType: call.Gen(0, DtypeUInt); return true;
     case LibCTypeStr: {
         ExprTerm* pattern = call.Const(1);
         if (!call.Arg(0) || !pattern || pattern->TermClass() != TermString) return true;
-        const std::string text(pattern->Text() ? pattern->Text() : "", size_t(pattern->TextLength()));
+        const std::string text(pattern->Text() ? pattern->Text() : "",
+                               size_t(pattern->TextLength()));
         const size_t dollar = text.find('$');
         if (dollar != std::string::npos) {
             call.Put(text.substr(0, dollar).c_str());
@@ -796,10 +830,17 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
         }
         return true;
     }
-    case LibFixB: case LibFixI: case LibFixUI: case LibFixUL: case LibFixL:
+    case LibFixB:
+    case LibFixI:
+    case LibFixUI:
+    case LibFixUL:
+    case LibFixL:
         if (!call.Arg(0)) return true;
         if (id != LibFixL)
-            call.Printf("(%s)", id == LibFixB ? "uint8_t" : id == LibFixI ? "int16_t" : id == LibFixUI ? "uint16_t" : "uint32_t");
+            call.Printf("(%s)", id == LibFixB    ? "uint8_t"
+                                : id == LibFixI  ? "int16_t"
+                                : id == LibFixUI ? "uint16_t"
+                                                 : "uint32_t");
         call.Put("(int32_t)");
         call.Paren(0, DtypeSng);
         return true;
@@ -808,14 +849,15 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
     case LibValueS:
         if (call.Count() < 2) return true;
         WriteTarget(call.gen, call.Arg(1), call.out);
-        call.Printf(" = %s(", id == LibValueI ? "vdStrToWord" : id == LibValueL ? "vdStrToDword" : "vdStrToFloat");
+        call.Printf(" = %s(", id == LibValueI   ? "vdStrToWord"
+                              : id == LibValueL ? "vdStrToDword"
+                                                : "vdStrToFloat");
         call.Gen(0, DtypeStr);
         call.Put(", ");
         call.GenOr(2, DtypeRef, "NULL");
         call.Put(")");
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -874,15 +916,17 @@ bool LibFunc::EmitDebugPrintItem(CodeGen* gen, Code* out, int32_t indent, ExprLi
     Code text(out->codeType);
     CCall call(this, gen, args, &text, nullptr);
     switch (row->routineId) {
-    case LibCStr:
-        return DebugPrintSendCall(gen, out, indent, first);
+    case LibCStr: return DebugPrintSendCall(gen, out, indent, first);
     case LibCStrHex: {
-        const int32_t t = type == DtypeIntegral ? int32_t{DtypeLong} : type == DtypeReal ? int32_t{DtypeSng} : type;
+        const int32_t t = type == DtypeIntegral ? int32_t{DtypeLong}
+                          : type == DtypeReal   ? int32_t{DtypeSng}
+                                                : type;
         const char* width = nullptr;
         if (IsByteSizedType(t)) width = "Byte";
         if (IsWordSizedType(t)) width = "Word";
         if (t == DtypeLong || t == DtypeULong) width = "Dword";
-        if (IsRealType(t)) width = t == DtypeDoub && TargetDoubleType == DtypeDoub ? "Double" : "Float";
+        if (IsRealType(t))
+            width = t == DtypeDoub && TargetDoubleType == DtypeDoub ? "Double" : "Float";
         if (!width) return false;
         text.Printf("vdSend%sHex(", width);
         call.Gen(0, t);
@@ -904,8 +948,7 @@ bool LibFunc::EmitDebugPrintItem(CodeGen* gen, Code* out, int32_t indent, ExprLi
         text.Append(", ");
         call.Gen(1, DtypeUInt);
         break;
-    default:
-        return false;
+    default: return false;
     }
     gen->EmitIndent(uint32_t(indent), out);
     out->AppendCode(&text, 0);

@@ -84,7 +84,8 @@ bool LibFunc::EmitCComm(CCall& call, int32_t id, int32_t&) {
         call.link = "X10 ISR";
         Device* device = GetDevice();
         if (call.caller && device)
-            call.caller->AddSystemIsrs(device->processor ? int32_t(device->processor->X10IsrId()) : 0);
+            call.caller->AddSystemIsrs(device->processor ? int32_t(device->processor->X10IsrId())
+                                                         : 0);
         return true;
     }
     case LibResetX10:
@@ -158,7 +159,8 @@ bool LibFunc::EmitCComm(CCall& call, int32_t id, int32_t&) {
         return true;
     case LibOpenSPISlave: {
         Device* device = GetDevice();
-        const bool xmega = device && device->processor && device->processor->family == FamilyATxmega;
+        const bool xmega =
+            device && device->processor && device->processor->family == FamilyATxmega;
         call.Put("vdOpenSPISlave(");
         call.Gen(0, xmega ? DtypeUInt : DtypeByte);
         call.Put(")");
@@ -227,8 +229,7 @@ bool LibFunc::EmitCComm(CCall& call, int32_t id, int32_t&) {
         }
         call.Put(")");
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -330,7 +331,8 @@ bool LibFunc::EmitCSerial(CCall& call, int32_t id) {
         uint32_t pin = 0, speed = 0;
         int32_t port = 0;
         const bool avr = device && device->processor && device->processor->IsAVR();
-        const bool inline_ = device && IsConstant(call, pinArg, pin) && IsConstant(call, pinArg + 1, speed) &&
+        const bool inline_ = device && IsConstant(call, pinArg, pin) &&
+                             IsConstant(call, pinArg + 1, speed) &&
                              (in || (avr && call.TypeOf(0) != DtypeStr));
         const uint32_t mask = inline_ ? device->PinInfo(pin, port) : 0;
         if (inline_ && in) {
@@ -374,13 +376,14 @@ bool LibFunc::EmitCSerial(CCall& call, int32_t id) {
         }
         call.Put(")");
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 bool LibFunc::EmitCQueues(CCall& call, int32_t id) {
-    auto queue = [&](int32_t n) { WriteTypedPointerArg(call.gen, call.out, call.Arg(n), "vdQueue_t", true); };
+    auto queue = [&](int32_t n) {
+        WriteTypedPointerArg(call.gen, call.out, call.Arg(n), "vdQueue_t", true);
+    };
     switch (id) {
     case LibOpenQueue: {
         if (!call.Arg(0)) return true;
@@ -392,8 +395,10 @@ bool LibFunc::EmitCQueues(CCall& call, int32_t id) {
         } else {
             Variable* variable = call.NameTerm(0) ? call.NameTerm(0)->VariableOf() : nullptr;
             const int32_t kind = variable ? variable->Kind() : -1;
-            if (!variable || !(kind == SymVariable || kind == SymAlias || kind == SymStructRef ||
-                               kind == SymClassRef) || !variable->TotalSize())
+            if (!variable ||
+                !(kind == SymVariable || kind == SymAlias || kind == SymStructRef ||
+                  kind == SymClassRef) ||
+                !variable->TotalSize())
                 Fault("missing queue size parameter - %s");
             call.Printf("%u", variable->TotalSize());
         }
@@ -457,7 +462,6 @@ bool LibFunc::EmitCQueues(CCall& call, int32_t id) {
         queue(0);
         call.Put("))");
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -51,7 +51,8 @@ void WriteProcedureName(const CCall& call, int32_t n) {
 
 }  // namespace
 
-void LibFunc::EmitCTimeArg(CCall& call, int32_t n, double rate, const char* scale, int32_t countType) {
+void LibFunc::EmitCTimeArg(CCall& call, int32_t n, double rate, const char* scale,
+                           int32_t countType) {
     ExprTerm* value = call.Const(n);
     if (IsRealConst(value)) {
         call.Printf("%u", Truncated(value->Real() * rate) & 0xFFFF);
@@ -80,17 +81,25 @@ bool LibFunc::EmitCDevice(CCall& call, int32_t id, int32_t& result) {
 bool LibFunc::EmitCPinsAndAnalog(CCall& call, int32_t id, int32_t& result) {
     Device* device = GetDevice();
     switch (id) {
-    case LibPinHigh: case LibPinLow: case LibPinToggle: case LibPinRead: case LibPinInput:
+    case LibPinHigh:
+    case LibPinLow:
+    case LibPinToggle:
+    case LibPinRead:
+    case LibPinInput:
     case LibPinOutput: {
         ExprTerm* pin = call.Const(0);
-        if (!device || !device->processor || !pin || !IsIntegralValue(pin->TermClass())) return true;
+        if (!device || !device->processor || !pin || !IsIntegralValue(pin->TermClass()))
+            return true;
         const uint32_t code = device->PinPortBit(pin->Word(), true);
         int32_t port = 0;
         const uint32_t mask = device->PinInfo(code, port);
         if (!code || !mask) return true;
-        const uint32_t operation = id == LibPinHigh ? PinOpSet : id == LibPinLow ? PinOpClear
-                                 : id == LibPinToggle ? PinOpToggle : id == LibPinRead ? PinOpRead
-                                 : id == LibPinInput ? PinOpInputPullUp : PinOpOutput;
+        const uint32_t operation = id == LibPinHigh     ? PinOpSet
+                                   : id == LibPinLow    ? PinOpClear
+                                   : id == LibPinToggle ? PinOpToggle
+                                   : id == LibPinRead   ? PinOpRead
+                                   : id == LibPinInput  ? PinOpInputPullUp
+                                                        : PinOpOutput;
         HookValue second = HookOf(call, 1);
         device->processor->EmitPinOp(call.gen, call.out, operation, uint32_t(port), mask, code,
                                      call.Arg(1) ? &second : nullptr);
@@ -159,7 +168,8 @@ bool LibFunc::EmitCPinsAndAnalog(CCall& call, int32_t id, int32_t& result) {
         const int32_t type = call.TypeOf(1);
         ExprTerm* value = call.Const(1);
         if (value && IsIntegralValue(value->TermClass())) {
-            call.gen->EmitInteger(value->Word() > 255 ? 255 : value->Word(), false, call.out, false);
+            call.gen->EmitInteger(value->Word() > 255 ? 255 : value->Word(), false, call.out,
+                                  false);
         } else if (IsRealConst(value)) {
             const uint32_t v = Truncated(value->Real() * 255.0);
             call.gen->EmitInteger(v > 255 ? 255 : v, false, call.out, false);
@@ -195,8 +205,15 @@ bool LibFunc::EmitCPinsAndAnalog(CCall& call, int32_t id, int32_t& result) {
         call.Gen(0, DtypeByte);
         call.Put(", 1)");
         return true;
-    case LibOpenDAC: case LibDAC: case LibCloseDAC: case LibOpenPWM: case LibOpenPWM8: case LibPWM:
-    case LibPWM8: case LibClosePWM: case LibClosePWM8: {
+    case LibOpenDAC:
+    case LibDAC:
+    case LibCloseDAC:
+    case LibOpenPWM:
+    case LibOpenPWM8:
+    case LibPWM:
+    case LibPWM8:
+    case LibClosePWM:
+    case LibClosePWM8: {
         if (!call.Arg(0)) return true;
         const bool eightBit = id == LibOpenPWM8 || id == LibPWM8 || id == LibClosePWM8;
         const bool dac = id == LibOpenDAC || id == LibDAC || id == LibCloseDAC;
@@ -208,7 +225,8 @@ bool LibFunc::EmitCPinsAndAnalog(CCall& call, int32_t id, int32_t& result) {
         CCall inner(this, call.gen, call.args, &text, call.caller);
         int32_t status = 1;
         switch (id) {
-        case LibOpenDAC: case LibDAC:
+        case LibOpenDAC:
+        case LibDAC:
             inner.Put(id == LibOpenDAC ? "vdOpenDAC(" : "vdSetDAC(");
             inner.Gen(0, DtypeByte);
             inner.Put(", ");
@@ -219,7 +237,8 @@ bool LibFunc::EmitCPinsAndAnalog(CCall& call, int32_t id, int32_t& result) {
             inner.Put("vdCloseDAC(");
             inner.Gen(0, DtypeByte);
             break;
-        case LibOpenPWM: case LibOpenPWM8:
+        case LibOpenPWM:
+        case LibOpenPWM8:
             inner.Put(eightBit ? "vdOpenPWM8(" : "vdOpenPWM(");
             inner.Gen(0, DtypeByte);
             inner.Put(", ");
@@ -228,7 +247,8 @@ bool LibFunc::EmitCPinsAndAnalog(CCall& call, int32_t id, int32_t& result) {
             inner.Gen(2, DtypeByte);
             status = 3;
             break;
-        case LibPWM: case LibPWM8: {
+        case LibPWM:
+        case LibPWM8: {
             inner.Put(eightBit ? "vdStartPWM8(" : "vdStartPWM(");
             inner.Gen(0, DtypeByte);
             inner.Put(", ");
@@ -248,15 +268,16 @@ bool LibFunc::EmitCPinsAndAnalog(CCall& call, int32_t id, int32_t& result) {
             status = 2;
             break;
         }
-        default:
-            inner.Put(eightBit ? "vdClosePWM8(" : "vdClosePWM(");
-            inner.Gen(0, DtypeByte);
+        default: inner.Put(eightBit ? "vdClosePWM8(" : "vdClosePWM("); inner.Gen(0, DtypeByte);
         }
         inner.Put(")");
         EmitCStored(call, text, status);
         return true;
     }
-    case LibInputCapture: case LibInputCaptureEx: case LibOutputCapture: case LibOutputCaptureEx: {
+    case LibInputCapture:
+    case LibInputCaptureEx:
+    case LibOutputCapture:
+    case LibOutputCaptureEx: {
         const bool input = id == LibInputCapture || id == LibInputCaptureEx;
         const bool extended = id == LibInputCaptureEx || id == LibOutputCaptureEx;
         const int32_t first = extended ? 1 : 0;
@@ -276,7 +297,8 @@ bool LibFunc::EmitCPinsAndAnalog(CCall& call, int32_t id, int32_t& result) {
         ExprTerm* pin = extended ? call.Const(0) : nullptr;
         const uint32_t code = pin && device ? device->PinPortBit(pin->Word(), true) : 0;
         if (!extended)
-            call.isr = device ? int32_t(input ? device->InputCaptureIsrId(0) : device->OutputCaptureIsrId(0))
+            call.isr = device ? int32_t(input ? device->InputCaptureIsrId(0)
+                                              : device->OutputCaptureIsrId(0))
                               : (input ? 82 : 83);
         else if (code && input) {
             CheckCapturePinArg(1, call.Arg(0));
@@ -288,8 +310,7 @@ bool LibFunc::EmitCPinsAndAnalog(CCall& call, int32_t id, int32_t& result) {
         }
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -301,8 +322,9 @@ bool LibFunc::EmitCTiming(CCall& call, int32_t id, int32_t& result) {
     case LibDelay:
         if (tasking && call.Arg(0)) {
             if (ExprTerm* value = call.Const(0)) {
-                const double n = RtcFrequency() * (IsRealValue(value->TermClass()) ? value->Real()
-                                                                                   : double(value->Word()));
+                const double n =
+                    RtcFrequency() *
+                    (IsRealValue(value->TermClass()) ? value->Real() : double(value->Word()));
                 uint32_t count = n < 1.0 ? 0 : Truncated(n) & 0xFFFF;
                 if (n >= 1.0 && count != 0xFFFF) count++;
                 call.Printf("vdTaskSleep(%u)", count);
@@ -327,25 +349,28 @@ bool LibFunc::EmitCTiming(CCall& call, int32_t id, int32_t& result) {
     case LibPause:
         if (tasking) {
             call.Put("vdTaskPause(");
-            EmitCTimeArg(call, 0, double(RtcTimerFrequency()), " * VD_FLOAT_VAL(vd_rtcTimerFreqFloat))",
-                         DtypeUInt);
+            EmitCTimeArg(call, 0, double(RtcTimerFrequency()),
+                         " * VD_FLOAT_VAL(vd_rtcTimerFreqFloat))", DtypeUInt);
             call.Put(")");
         } else if (processor) {
             HookValue value = HookOf(call, 0);
             processor->EmitDelay(call.gen, call.out, ClockHz(), &value, DelayMicrosecondLoop);
         }
         return true;
-    case LibDelayCycles: case LibDelayNanoseconds: case LibDelayMicroseconds: case LibDelayMilliseconds:
+    case LibDelayCycles:
+    case LibDelayNanoseconds:
+    case LibDelayMicroseconds:
+    case LibDelayMilliseconds:
         if (processor) {
             HookValue value = HookOf(call, 0);
-            const uint32_t kind = id == LibDelayCycles ? DelayCycles : id == LibDelayNanoseconds ? DelayNanoseconds
-                                : id == LibDelayMicroseconds ? DelayMicroseconds : DelayMilliseconds;
+            const uint32_t kind = id == LibDelayCycles         ? DelayCycles
+                                  : id == LibDelayNanoseconds  ? DelayNanoseconds
+                                  : id == LibDelayMicroseconds ? DelayMicroseconds
+                                                               : DelayMilliseconds;
             processor->EmitDelay(call.gen, call.out, ClockHz(), &value, kind);
         }
         return true;
-    case LibDelayUntilClockTick:
-        call.Put("vdTaskDelayUntilTick()");
-        return true;
+    case LibDelayUntilClockTick: call.Put("vdTaskDelayUntilTick()"); return true;
     case LibPulseIn:
     case LibRCtime:
         if (call.NameTerm(2)) {
@@ -367,7 +392,8 @@ bool LibFunc::EmitCTiming(CCall& call, int32_t id, int32_t& result) {
         call.Put(", ");
         ExprTerm* width = call.Const(1);
         if (IsRealConst(width)) {
-            call.gen->EmitInteger(Truncated(width->Real() / PulseUnit()) & 0xFFFF, false, call.out, false);
+            call.gen->EmitInteger(Truncated(width->Real() / PulseUnit()) & 0xFFFF, false, call.out,
+                                  false);
         } else if (call.IsRealArg(1)) {
             call.Put("(uint16_t)(");
             call.Paren(1, DtypeSng);
@@ -420,8 +446,12 @@ bool LibFunc::EmitCTiming(CCall& call, int32_t id, int32_t& result) {
         }
         call.Put(")");
         return true;
-    case LibShiftIn: case LibShiftInEx: case LibShiftOut:
-        call.Put(id == LibShiftIn ? "vdShiftIn(" : id == LibShiftInEx ? "vdShiftInEx(" : "vdShiftOut(");
+    case LibShiftIn:
+    case LibShiftInEx:
+    case LibShiftOut:
+        call.Put(id == LibShiftIn     ? "vdShiftIn("
+                 : id == LibShiftInEx ? "vdShiftInEx("
+                                      : "vdShiftOut(");
         for (int32_t n = 0; n < (id == LibShiftIn ? 3 : 4); n++) {
             if (n) call.Put(", ");
             call.Gen(n, DtypeByte);
@@ -508,7 +538,8 @@ bool LibFunc::EmitCTiming(CCall& call, int32_t id, int32_t& result) {
         call.Put(")");
         return true;
     case LibGetMicroTime:
-        call.Put(dynamic_cast<ISR*>(call.caller) ? "VD_GET_MICRO_TIME(" : "vdGetMicroTime((vdMicroTime_t *)");
+        call.Put(dynamic_cast<ISR*>(call.caller) ? "VD_GET_MICRO_TIME("
+                                                 : "vdGetMicroTime((vdMicroTime_t *)");
         call.Gen(0, DtypeRef);
         call.Put(")");
         return true;
@@ -531,13 +562,24 @@ bool LibFunc::EmitCTiming(CCall& call, int32_t id, int32_t& result) {
         call.Gen(0, DtypeUInt);
         call.Put(")");
         return true;
-    case LibRunTask: case LibExitTask: case LibResumeTask: case LibStatusTask: case LibLockTask:
-    case LibUnlockTask: case LibTaskIsLocked: case LibTaskIsValid: case LibSystemTaskHeadRoom: {
-        const char* name = id == LibRunTask ? "vdTaskRun" : id == LibExitTask ? "vdTaskExit"
-                         : id == LibResumeTask ? "vdTaskResume" : id == LibStatusTask ? "vdTaskStatus"
-                         : id == LibLockTask ? "vdTaskLock" : id == LibUnlockTask ? "vdTaskUnlock"
-                         : id == LibTaskIsLocked ? "vdTaskIsLocked" : id == LibTaskIsValid ? "vdTaskIsValid"
-                         : "vdTaskHeadRoom";
+    case LibRunTask:
+    case LibExitTask:
+    case LibResumeTask:
+    case LibStatusTask:
+    case LibLockTask:
+    case LibUnlockTask:
+    case LibTaskIsLocked:
+    case LibTaskIsValid:
+    case LibSystemTaskHeadRoom: {
+        const char* name = id == LibRunTask        ? "vdTaskRun"
+                           : id == LibExitTask     ? "vdTaskExit"
+                           : id == LibResumeTask   ? "vdTaskResume"
+                           : id == LibStatusTask   ? "vdTaskStatus"
+                           : id == LibLockTask     ? "vdTaskLock"
+                           : id == LibUnlockTask   ? "vdTaskUnlock"
+                           : id == LibTaskIsLocked ? "vdTaskIsLocked"
+                           : id == LibTaskIsValid  ? "vdTaskIsValid"
+                                                   : "vdTaskHeadRoom";
         call.Printf("%s(", name);
         Expression* task = call.Arg(0);
         if (!task) {
@@ -559,11 +601,12 @@ bool LibFunc::EmitCTiming(CCall& call, int32_t id, int32_t& result) {
         call.GenOr(1, DtypeByte, "VD_EXT_INT_1");
         call.Put(")");
         ExprTerm* number = call.Const(1);
-        call.isr = !call.Arg(1) ? 13 : number && device ? int32_t(device->WaitInterruptIsrId(number->Word())) : 80;
+        call.isr = !call.Arg(1)       ? 13
+                   : number && device ? int32_t(device->WaitInterruptIsrId(number->Word()))
+                                      : 80;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -676,7 +719,6 @@ bool LibFunc::EmitCNetwork(CCall& call, int32_t id) {
         WriteProcedureName(call, 0);
         call.Put(")");
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

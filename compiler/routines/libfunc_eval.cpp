@@ -61,7 +61,8 @@ bool IsSignedType(int32_t type) { return TypeHasAttr(type, AttrSigned); }
 
 // An untyped integer is signed when it was written negative.
 bool IsSignedValue(const ExprTerm* value) {
-    return value->TermClass() == TermIntegral ? value->NegativeMark() : IsSignedType(value->TermClass());
+    return value->TermClass() == TermIntegral ? value->NegativeMark()
+                                              : IsSignedType(value->TermClass());
 }
 
 // The value as a number: the real, or the integer read as its type's sign says.
@@ -150,20 +151,26 @@ bool LibFunc::StrArgsNeedTemps() const {
     if (IsCCodeType(CodeGenKind())) return false;
     if (sysFunc) return true;
     switch (row->routineId) {
-    case LibCBit: case LibCByte: case LibCInt: case LibCLng: case LibCNibble: case LibCSng:
-    case LibCuInt: case LibCuLng:
-        return true;
-    default:
-        return false;
+    case LibCBit:
+    case LibCByte:
+    case LibCInt:
+    case LibCLng:
+    case LibCNibble:
+    case LibCSng:
+    case LibCuInt:
+    case LibCuLng: return true;
+    default: return false;
     }
 }
 
 int32_t LibFunc::ArgUsageCount(ExprList* args, ExprList* second) {
     switch (row->routineId) {
-    case LibLBound: case LibUBound: case LibSpan: case LibSizeOf: case LibSizeOfU:
-        return 0;
-    default:
-        return Procedure::ArgUsageCount(args, second);
+    case LibLBound:
+    case LibUBound:
+    case LibSpan:
+    case LibSizeOf:
+    case LibSizeOfU: return 0;
+    default: return Procedure::ArgUsageCount(args, second);
     }
 }
 
@@ -213,15 +220,17 @@ bool LibFunc::CanEvaluate(int32_t wanted, ExprList* args, int32_t, int32_t modeF
     if ((row->flags & LibNotBasicX) && modeFlag) return false;
     Expression* second = args ? args->GetExpr(1) : nullptr;
     switch (row->routineId) {
-    case LibLBound: case LibUBound: case LibSpan:
-        return !second || second->Fold(wanted, 0);
-    case LibSizeOf: case LibSizeOfU:
-        return true;
-    case LibMemAddress: case LibMemAddressU: case LibVarPtr:
+    case LibLBound:
+    case LibUBound:
+    case LibSpan: return !second || second->Fold(wanted, 0);
+    case LibSizeOf:
+    case LibSizeOfU: return true;
+    case LibMemAddress:
+    case LibMemAddressU:
+    case LibVarPtr:
         return args && args->GetExpr(0) && !InFrame(args->GetExpr(0)) &&
                args->GetExpr(0)->Fold(wanted, 4);
-    default:
-        return !args || args->AllFold(wanted, 0);
+    default: return !args || args->AllFold(wanted, 0);
     }
 }
 
@@ -273,8 +282,7 @@ ExprTerm* LibFunc::EvaluateMath(int32_t id, ExprList* args) {
         if (!v2) return nullptr;
         result = std::pow(x, Number(v2));
         break;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
     return NewReal(block, result);
 }
@@ -290,7 +298,8 @@ ExprTerm* LibFunc::EvaluateConversion(int32_t id, int32_t wanted, ExprList* args
         const int32_t t = v->TermClass();
         if (IsSmallIntegral(t)) return ExprTerm::NewConstant(block, t, word & 0xFF);
         if (t == DtypeInt)
-            return ExprTerm::NewConstant(block, t, int32_t(v->Word()) < 0 ? (-v->Word()) & 0x7FFF : v->Word());
+            return ExprTerm::NewConstant(
+                block, t, int32_t(v->Word()) < 0 ? (-v->Word()) & 0x7FFF : v->Word());
         if (t == DtypeUInt) return ExprTerm::NewConstant(block, t, v->Word() & 0xFFFF);
         if (t == DtypeLong || t == DtypeULong || t == DtypeIntegral) {
             if (!IsSignedValue(v)) return new ExprTerm(*v);
@@ -298,8 +307,7 @@ ExprTerm* LibFunc::EvaluateConversion(int32_t id, int32_t wanted, ExprList* args
         }
         return IsReal(v) ? NewReal(block, std::fabs(v->Real())) : nullptr;
     }
-    case LibCBool:
-        return type == DtypeByte ? ExprTerm::NewBoolean(block, word != 0) : nullptr;
+    case LibCBool: return type == DtypeByte ? ExprTerm::NewBoolean(block, word != 0) : nullptr;
     case LibCByte:
         if (IsReal(v1)) {
             const double x = v1->Real();
@@ -308,28 +316,42 @@ ExprTerm* LibFunc::EvaluateConversion(int32_t id, int32_t wanted, ExprList* args
         }
         if (IsIntegralOrMember(v1) && IsSignedValue(v1))
             return ExprTerm::NewByte(block, int32_t(word) < 0 || int32_t(word) > 255 ? 255u : word);
-        return IsIntegralOrMember(v1) ? ExprTerm::NewByte(block, word > 255 ? 255u : word) : nullptr;
-    case LibCInt: case LibCuInt: case LibCLng: case LibCuLng: {
+        return IsIntegralOrMember(v1) ? ExprTerm::NewByte(block, word > 255 ? 255u : word)
+                                      : nullptr;
+    case LibCInt:
+    case LibCuInt:
+    case LibCLng:
+    case LibCuLng: {
         const bool longResult = id == LibCLng || id == LibCuLng;
-        const int32_t result = id == LibCInt ? DtypeInt : id == LibCuInt ? DtypeUInt
-                             : id == LibCLng ? DtypeLong : DtypeULong;
+        const int32_t result = id == LibCInt    ? DtypeInt
+                               : id == LibCuInt ? DtypeUInt
+                               : id == LibCLng  ? DtypeLong
+                                                : DtypeULong;
         if (IsReal(v1)) return ExprTerm::NewConstant(block, result, RoundMagnitude(v1->Real()));
         if (!IsIntegralOrMember(v1)) return nullptr;
         uint32_t value = word;
-        if (longResult && type != DtypeIntegral && type != DtypeEnumMbr) value = DataTypeTruncate(type, word);
+        if (longResult && type != DtypeIntegral && type != DtypeEnumMbr)
+            value = DataTypeTruncate(type, word);
         if (id == LibCuLng && TypeHasAttr(type, Attr16Bit)) value &= 0xFFFF;
         const double number = IsSignedType(result) ? double(int32_t(value)) : double(value);
         return ExprTerm::NewConstant(block, result, number);
     }
-    case LibCBit: case LibCNibble: {
+    case LibCBit:
+    case LibCNibble: {
         const int32_t result = id == LibCBit ? DtypeBit : DtypeNibble;
-        return IsIntegralOrMember(v1) ? ExprTerm::NewConstant(block, result, DataTypeTruncate(result, word))
-                                      : nullptr;
+        return IsIntegralOrMember(v1)
+                   ? ExprTerm::NewConstant(block, result, DataTypeTruncate(result, word))
+                   : nullptr;
     }
-    case LibCBitStr: return ExprTerm::NewConstant(block, DtypeBit, DataTypeTruncate(DtypeBit, StringInteger(v1)));
-    case LibCByteStr: return ExprTerm::NewConstant(block, DtypeByte, DataTypeTruncate(DtypeByte, StringInteger(v1)));
+    case LibCBitStr:
+        return ExprTerm::NewConstant(block, DtypeBit,
+                                     DataTypeTruncate(DtypeBit, StringInteger(v1)));
+    case LibCByteStr:
+        return ExprTerm::NewConstant(block, DtypeByte,
+                                     DataTypeTruncate(DtypeByte, StringInteger(v1)));
     case LibCNibbleStr:
-        return ExprTerm::NewConstant(block, DtypeNibble, DataTypeTruncate(DtypeNibble, StringInteger(v1)));
+        return ExprTerm::NewConstant(block, DtypeNibble,
+                                     DataTypeTruncate(DtypeNibble, StringInteger(v1)));
     case LibCIntStr: return ExprTerm::NewConstant(block, DtypeInt, int16_t(StringInteger(v1)));
     case LibCLngStr: return ExprTerm::NewConstant(block, DtypeLong, int32_t(StringInteger(v1)));
     case LibCuIntStr: return ExprTerm::NewConstant(block, DtypeUInt, StringInteger(v1) & 0xFFFF);
@@ -338,36 +360,49 @@ ExprTerm* LibFunc::EvaluateConversion(int32_t id, int32_t wanted, ExprList* args
     case LibCSngStr:
         if (IsString(v1)) return NewReal(block, StringReal(v1));
         switch (v1->TermClass()) {
-        case DtypeInt: case DtypeLong: return NewReal(block, double(int32_t(word)));
-        case DtypeSng: case DtypeDoub: return NewReal(block, v1->Real());
+        case DtypeInt:
+        case DtypeLong: return NewReal(block, double(int32_t(word)));
+        case DtypeSng:
+        case DtypeDoub: return NewReal(block, v1->Real());
         case DtypeIntegral: return NewReal(block, Number(v1));
-        case DtypeByte: case DtypeUInt: case DtypeULong: case DtypeBit: case DtypeNibble:
-        case DtypeEnumMbr:
-            return NewReal(block, double(DataTypeTruncate(v1->TermClass(), word)));
+        case DtypeByte:
+        case DtypeUInt:
+        case DtypeULong:
+        case DtypeBit:
+        case DtypeNibble:
+        case DtypeEnumMbr: return NewReal(block, double(DataTypeTruncate(v1->TermClass(), word)));
         default: return nullptr;
         }
     case LibCType:
         return IsIntegral(v1) ? ExprTerm::NewUnsignedInteger(block, word & 0xFFFF) : nullptr;
-    case LibFixB: case LibFixUI:
+    case LibFixB:
+    case LibFixUI:
         if (!IsReal(v1)) return nullptr;
-        return ExprTerm::NewUnsignedLong(block, uint32_t(int64_t(std::trunc(v1->Real()))) &
-                                                    (id == LibFixB ? 0xFFu : 0xFFFFu));
+        return ExprTerm::NewUnsignedLong(
+            block, uint32_t(int64_t(std::trunc(v1->Real()))) & (id == LibFixB ? 0xFFu : 0xFFFFu));
     case LibFixI: {
         if (!IsReal(v1)) return nullptr;
         const double whole = std::trunc(v1->Real());
-        return ExprTerm::NewInteger(block, whole > 32767.0 ? 32767 : whole < -32767.0 ? -32767 : int32_t(whole));
+        return ExprTerm::NewInteger(block, whole > 32767.0    ? 32767
+                                           : whole < -32767.0 ? -32767
+                                                              : int32_t(whole));
     }
     case LibFixL:
-        return IsReal(v1) ? ExprTerm::NewLong(block, int32_t(int64_t(std::trunc(v1->Real())))) : nullptr;
-    case LibFixUL:
-        return IsReal(v1) ? ExprTerm::NewUnsignedLong(block, uint32_t(int64_t(std::trunc(v1->Real()))))
+        return IsReal(v1) ? ExprTerm::NewLong(block, int32_t(int64_t(std::trunc(v1->Real()))))
                           : nullptr;
+    case LibFixUL:
+        return IsReal(v1)
+                   ? ExprTerm::NewUnsignedLong(block, uint32_t(int64_t(std::trunc(v1->Real()))))
+                   : nullptr;
     case LibSignum: {
         ExprTerm* v = ConstArg(args, 0, wanted);
         const int32_t t = v->TermClass();
         if (IsReal(v)) {
             const double x = v->Real();
-            return ExprTerm::NewConstant(block, t, x > 0 ? 1.0 : (x < 0 || std::isnan(x)) ? -1.0 : x);
+            return ExprTerm::NewConstant(block, t,
+                                         x > 0                      ? 1.0
+                                         : (x < 0 || std::isnan(x)) ? -1.0
+                                                                    : x);
         }
         if (!IsIntegral(v)) return nullptr;
         const uint32_t value = DataTypeTruncate(t, v->Word());
@@ -379,8 +414,7 @@ ExprTerm* LibFunc::EvaluateConversion(int32_t id, int32_t wanted, ExprList* args
     }
     case LibSngClass:
         return IsReal(v1) ? ExprTerm::NewByte(block, uint32_t(ClassifyReal(v1->Real()))) : nullptr;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -398,29 +432,33 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
         return real || integral ? ExprTerm::NewByte(block, uint32_t(bits & 0xFF)) : nullptr;
     case LibHiByte:
         if (IsSmallIntegral(type)) return ExprTerm::NewByte(block, 0);
-        if (type == DtypeInt || type == DtypeUInt) return ExprTerm::NewByte(block, uint32_t(bits >> 8) & 0xFF);
+        if (type == DtypeInt || type == DtypeUInt)
+            return ExprTerm::NewByte(block, uint32_t(bits >> 8) & 0xFF);
         if (wide) return ExprTerm::NewByte(block, uint32_t(bits >> 56));
         return real || integral ? ExprTerm::NewByte(block, uint32_t(bits >> 24) & 0xFF) : nullptr;
     case LibLoWord:
         if (wide) return ExprTerm::NewInteger(block, int16_t(bits & 0xFFFF));
-        return real || integral ? ExprTerm::NewUnsignedInteger(block, uint32_t(bits & 0xFFFF)) : nullptr;
+        return real || integral ? ExprTerm::NewUnsignedInteger(block, uint32_t(bits & 0xFFFF))
+                                : nullptr;
     case LibHiWord:
         if (IsSmallIntegral(type) || type == DtypeInt || type == DtypeUInt)
             return ExprTerm::NewConstant(block, DtypeUInt, 0);
         if (wide) return ExprTerm::NewInteger(block, int16_t(bits >> 48));
-        return real || integral ? ExprTerm::NewConstant(block, DtypeUInt, double(uint32_t(bits) >> 16))
-                                : nullptr;
+        return real || integral
+                   ? ExprTerm::NewConstant(block, DtypeUInt, double(uint32_t(bits) >> 16))
+                   : nullptr;
     case LibMidWord:
         if (wide) return ExprTerm::NewUnsignedInteger(block, uint32_t(bits >> 24) & 0xFFFF);
         return real || integral ? ExprTerm::NewUnsignedInteger(block, uint32_t(bits >> 8) & 0xFFFF)
                                 : nullptr;
     case LibMakeWord:
-        return v2 ? ExprTerm::NewConstant(block, DtypeUInt, double(((v2->Word() & 0xFF) << 8) |
-                                                                   (v1->Word() & 0xFF)))
+        return v2 ? ExprTerm::NewConstant(block, DtypeUInt,
+                                          double(((v2->Word() & 0xFF) << 8) | (v1->Word() & 0xFF)))
                   : nullptr;
     case LibMakeDWord:
-        return v2 ? ExprTerm::NewConstant(block, DtypeULong, double(((v2->Word() & 0xFFFF) << 16) |
-                                                                    (v1->Word() & 0xFFFF)))
+        return v2 ? ExprTerm::NewConstant(
+                        block, DtypeULong,
+                        double(((v2->Word() & 0xFFFF) << 16) | (v1->Word() & 0xFFFF)))
                   : nullptr;
     case LibFlipBits: {
         if (type != DtypeByte) return nullptr;
@@ -450,7 +488,8 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
             negative->NegateConst();
             return negative;
         }
-        return ExprTerm::NewConstant(block, t, IsSignedType(t) ? double(int32_t(result)) : double(result));
+        return ExprTerm::NewConstant(block, t,
+                                     IsSignedType(t) ? double(int32_t(result)) : double(result));
     }
     case LibParityCheck: {
         if (!v2) return nullptr;
@@ -472,11 +511,14 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
             return NewReal(block, max ? (x > y ? x : y) : (x < y ? x : y));
         }
         if (!IsIntegral(a) || !IsIntegral(b) || !TypeHasAttr(first, AttrIntegral)) return nullptr;
-        const uint32_t x = DataTypeTruncate(first, a->Word()), y = DataTypeTruncate(first, b->Word());
-        const bool firstWins = IsSignedType(first) ? (max ? int32_t(x) > int32_t(y) : int32_t(x) < int32_t(y))
-                                                   : (max ? x > y : x < y);
+        const uint32_t x = DataTypeTruncate(first, a->Word()),
+                       y = DataTypeTruncate(first, b->Word());
+        const bool firstWins = IsSignedType(first)
+                                   ? (max ? int32_t(x) > int32_t(y) : int32_t(x) < int32_t(y))
+                                   : (max ? x > y : x < y);
         const uint32_t result = firstWins ? x : y;
-        return ExprTerm::NewConstant(block, first, IsSignedType(first) ? double(int32_t(result)) : double(result));
+        return ExprTerm::NewConstant(
+            block, first, IsSignedType(first) ? double(int32_t(result)) : double(result));
     }
     case LibIIf: {
         ExprTerm* condition = ConstArg(args, 0, DtypeBool);
@@ -485,8 +527,7 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
         if (!condition || !a || !b) return nullptr;
         return new ExprTerm((condition->Word() & 0xFF) ? *a : *b);
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -502,18 +543,26 @@ ExprTerm* LibFunc::EvaluateStrings(int32_t id, ExprList* args) {
         const uint32_t word = v1->Word();
         switch (type) {
         case DtypeBool: return ExprTerm::NewString(block, word ? "True" : "False", true);
-        case DtypeByte: case DtypeUInt: case DtypeBit: case DtypeNibble: case DtypeEnumMbr: case DtypeEnum:
-            std::snprintf(text, sizeof text, "%u", word);
+        case DtypeByte:
+        case DtypeUInt:
+        case DtypeBit:
+        case DtypeNibble:
+        case DtypeEnumMbr:
+        case DtypeEnum: std::snprintf(text, sizeof text, "%u", word); break;
+        case DtypeInt:
+        case DtypeLong: std::snprintf(text, sizeof text, "%ld", long(int32_t(word))); break;
+        case DtypeULong:
+            std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(word));
             break;
-        case DtypeInt: case DtypeLong: std::snprintf(text, sizeof text, "%ld", long(int32_t(word))); break;
-        case DtypeULong: std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(word)); break;
         case DtypeIntegral:
             if (IsSignedValue(v1))
                 std::snprintf(text, sizeof text, "%ld", long(int32_t(word)));
             else
                 std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(word));
             break;
-        case DtypeSng: case DtypeDoub: case DtypeReal: FormatReal(v1->Real(), RealGeneralForm, text); break;
+        case DtypeSng:
+        case DtypeDoub:
+        case DtypeReal: FormatReal(v1->Real(), RealGeneralForm, text); break;
         case DtypeStr: return new ExprTerm(*v1);
         default: return nullptr;
         }
@@ -525,14 +574,22 @@ ExprTerm* LibFunc::EvaluateStrings(int32_t id, ExprList* args) {
         const uint32_t word = v1->Word();
         switch (type) {
         case DtypeBool: std::snprintf(text, sizeof text, "%02X", word ? 255u : 0u); break;
-        case DtypeByte: case DtypeBit: case DtypeNibble: std::snprintf(text, sizeof text, "%02X", word & 0xFF); break;
-        case DtypeInt: case DtypeUInt: case DtypeEnumMbr: case DtypeEnum:
-            std::snprintf(text, sizeof text, "%04X", word & 0xFFFF);
+        case DtypeByte:
+        case DtypeBit:
+        case DtypeNibble: std::snprintf(text, sizeof text, "%02X", word & 0xFF); break;
+        case DtypeInt:
+        case DtypeUInt:
+        case DtypeEnumMbr:
+        case DtypeEnum: std::snprintf(text, sizeof text, "%04X", word & 0xFFFF); break;
+        case DtypeLong:
+        case DtypeULong:
+        case DtypeIntegral:
+            std::snprintf(text, sizeof text, "%08lX",
+                          static_cast<unsigned long>(DataTypeTruncate(type, word)));
             break;
-        case DtypeLong: case DtypeULong: case DtypeIntegral:
-            std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(DataTypeTruncate(type, word)));
-            break;
-        case DtypeSng: case DtypeDoub: case DtypeReal:
+        case DtypeSng:
+        case DtypeDoub:
+        case DtypeReal:
             if (DoublePattern(type))
                 std::snprintf(text, sizeof text, "%016llX",
                               static_cast<unsigned long long>(Pattern(v1->Real(), true)));
@@ -555,15 +612,13 @@ ExprTerm* LibFunc::EvaluateStrings(int32_t id, ExprList* args) {
         const char c = char(v1->Word() & 0xFF);
         return ExprTerm::NewStringN(block, &c, 1);
     }
-    default:
-        break;
+    default: break;
     }
     if (!IsString(v1) || !v1->Text()) return nullptr;
     const std::string text = TextOf(v1);
     const int32_t length = int32_t(text.size());
     switch (id) {
-    case LibLen:
-        return ExprTerm::NewUnsignedLong(block, uint32_t(length));
+    case LibLen: return ExprTerm::NewUnsignedLong(block, uint32_t(length));
     case LibAsc: {
         int32_t at = 0;
         if (args->GetExpr(1)) {
@@ -576,7 +631,8 @@ ExprTerm* LibFunc::EvaluateStrings(int32_t id, ExprList* args) {
     case LibRight: {
         if (!IsIntegral(v2)) return nullptr;
         const int32_t n = std::min<int64_t>(v2->Word(), length);
-        return NewText(block, id == LibLeft ? text.substr(0, size_t(n)) : text.substr(size_t(length - n)));
+        return NewText(block,
+                       id == LibLeft ? text.substr(0, size_t(n)) : text.substr(size_t(length - n)));
     }
     case LibMid: {
         if (!IsIntegral(v2) || (args->GetExpr(2) && !IsIntegral(v3))) return nullptr;
@@ -613,7 +669,8 @@ ExprTerm* LibFunc::EvaluateStrings(int32_t id, ExprList* args) {
             const size_t n = std::min(a.size(), b.size());
             size_t i = 0;
             while (i < n && a[i] == b[i]) i++;
-            result = i < n ? int32_t(uint8_t(a[i])) - int32_t(uint8_t(b[i])) : int32_t(a.size()) - int32_t(b.size());
+            result = i < n ? int32_t(uint8_t(a[i])) - int32_t(uint8_t(b[i]))
+                           : int32_t(a.size()) - int32_t(b.size());
         }
         return ExprTerm::NewConstant(block, DtypeInt, result);
     }
@@ -624,9 +681,13 @@ ExprTerm* LibFunc::EvaluateStrings(int32_t id, ExprList* args) {
         const int64_t start = args->GetExpr(2) ? (v3 ? int64_t(v3->Word()) : -1) : 1;
         if (start < 0) return nullptr;
         if (pattern.empty()) return ExprTerm::NewConstant(block, DtypeByte, double(start));
-        if (start == 0) return ExprTerm::NewConstant(block, DtypeByte, DataTypeTruncate(DtypeByte, uint32_t(-1)));
+        if (start == 0)
+            return ExprTerm::NewConstant(block, DtypeByte,
+                                         DataTypeTruncate(DtypeByte, uint32_t(-1)));
         const bool fold = v4 && (v4->Word() & 0xFF);
-        auto same = [&](char a, char b) { return fold ? CaseFoldChar(a, true) == CaseFoldChar(b, true) : a == b; };
+        auto same = [&](char a, char b) {
+            return fold ? CaseFoldChar(a, true) == CaseFoldChar(b, true) : a == b;
+        };
         for (int64_t at = start; at - 1 + int64_t(pattern.size()) <= length; at++) {
             size_t i = 0;
             while (i < pattern.size() && same(text[size_t(at - 1) + i], pattern[i])) i++;
@@ -634,8 +695,7 @@ ExprTerm* LibFunc::EvaluateStrings(int32_t id, ExprList* args) {
         }
         return ExprTerm::NewConstant(block, DtypeByte, 0);
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -647,10 +707,12 @@ ExprTerm* LibFunc::EvaluateTarget(int32_t id, int32_t wanted, ExprList* args) {
     case LibTargetHas: {
         ExprTerm* v1 = ConstArg(args, 0);
         if (!IsString(v1) || !GetCompiler()) return nullptr;
-        const LibRoutineRow* found = v1->TextLength() ? FindLibRoutine(TextOf(v1).c_str()) : nullptr;
+        const LibRoutineRow* found =
+            v1->TextLength() ? FindLibRoutine(TextOf(v1).c_str()) : nullptr;
         const bool avr = TargetIsAvr();
         const bool has = found && !(found->flags & LibUnsupported) &&
-                         !((found->flags & LibAvrOnly) && !avr) && !((found->flags & LibEsp8266Only) && avr);
+                         !((found->flags & LibAvrOnly) && !avr) &&
+                         !((found->flags & LibEsp8266Only) && avr);
         return ExprTerm::NewBoolean(block, has);
     }
     case LibPortBit: {
@@ -659,7 +721,9 @@ ExprTerm* LibFunc::EvaluateTarget(int32_t id, int32_t wanted, ExprList* args) {
         if (args->GetExpr(1)) {
             ExprTerm* v2 = ConstArg(args, 1, wanted);
             if (!IsIntegral(v2)) return nullptr;
-            const uint32_t code = device && device->processor ? device->processor->PinCode(v1->Word(), v2->Word()) : 0;
+            const uint32_t code = device && device->processor
+                                      ? device->processor->PinCode(v1->Word(), v2->Word())
+                                      : 0;
             return ExprTerm::NewConstant(block, DtypeByte, DataTypeTruncate(DtypeByte, code));
         }
         const uint32_t code = device ? device->PinPortBit(v1->Word(), true) : 0;
@@ -669,10 +733,12 @@ ExprTerm* LibFunc::EvaluateTarget(int32_t id, int32_t wanted, ExprList* args) {
         ExprTerm* v1 = ConstArg(args, 0);
         if (!IsIntegral(v1) || !device) return nullptr;
         int32_t port = 0;
-        return ExprTerm::NewConstant(block, DtypeByte, DataTypeTruncate(DtypeByte, device->PinInfo(v1->Word(), port)));
+        return ExprTerm::NewConstant(
+            block, DtypeByte, DataTypeTruncate(DtypeByte, device->PinInfo(v1->Word(), port)));
     }
-    case LibMemAddress: case LibMemAddressU: case LibVarPtr:
-        return first && !InFrame(first) ? first->GetConstValue(DtypeUInt, 4) : nullptr;
+    case LibMemAddress:
+    case LibMemAddressU:
+    case LibVarPtr: return first && !InFrame(first) ? first->GetConstValue(DtypeUInt, 4) : nullptr;
     case LibSizeOf:
     case LibSizeOfU: {
         const uint32_t size = term ? SizeOfArgument(term) : 0;
@@ -680,8 +746,9 @@ ExprTerm* LibFunc::EvaluateTarget(int32_t id, int32_t wanted, ExprList* args) {
         return id == LibSizeOf ? ExprTerm::NewInteger(block, int32_t(size))
                                : ExprTerm::NewUnsignedInteger(block, size);
     }
-    case LibLBound: case LibUBound: case LibSpan:
-        return term ? BoundTerm(id, term, args->GetExpr(1)) : nullptr;
+    case LibLBound:
+    case LibUBound:
+    case LibSpan: return term ? BoundTerm(id, term, args->GetExpr(1)) : nullptr;
     case LibNetAddress: {
         if (!args || args->Count() != 4) return nullptr;
         uint32_t address = 0;
@@ -692,8 +759,7 @@ ExprTerm* LibFunc::EvaluateTarget(int32_t id, int32_t wanted, ExprList* args) {
         }
         return ExprTerm::NewUnsignedLong(block, address);
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -704,7 +770,9 @@ uint32_t LibFunc::SizeOfArgument(ExprTerm* term) {
     if (!symbol) return 0;
     switch (symbol->Kind()) {
     case SymEnum: return DataTypeSize(DtypeEnum);
-    case SymConstant: case SymStruct: case SymClass: return symbol->DataSize();
+    case SymConstant:
+    case SymStruct:
+    case SymClass: return symbol->DataSize();
     default: break;
     }
     auto* variable = dynamic_cast<Variable*>(symbol);
@@ -722,7 +790,8 @@ ExprTerm* LibFunc::BoundTerm(int32_t id, ExprTerm* array, Expression* dimension)
     Block* where = array ? array->GetBlock() : nullptr;
     if (!variable || variable->DimensionCount() == 0) return ExprTerm::NewInteger(where, 0);
     ExprTerm* n = dimension ? dimension->GetConstValue(DtypeAny) : nullptr;
-    const uint32_t index = n && IsIntegralValue(n->TermClass()) && n->Word() > 0 ? n->Word() - 1 : 0;
+    const uint32_t index =
+        n && IsIntegralValue(n->TermClass()) && n->Word() > 0 ? n->Word() - 1 : 0;
     if (index >= variable->DimensionCount()) return ExprTerm::NewInteger(where, 0);
     const int16_t low = int16_t(variable->LowBound(index));
     const int16_t high = int16_t(variable->HighBound(index));

@@ -31,20 +31,28 @@ constexpr double Pi = 3.14159265358979323846;
 // calls are 0x100 and their number.
 int32_t ConversionStep(int32_t from, int32_t to) {
     constexpr int32_t Sys = 0x100;
-    const int32_t column = to == DtypeByte ? 0 : to == DtypeInt ? 1 : to == DtypeLong ? 2
-                         : to == DtypeUInt ? 3 : to == DtypeULong ? 4 : 5;
+    const int32_t column = to == DtypeByte    ? 0
+                           : to == DtypeInt   ? 1
+                           : to == DtypeLong  ? 2
+                           : to == DtypeUInt  ? 3
+                           : to == DtypeULong ? 4
+                                              : 5;
     static const int32_t small[6] = {0, CVTI_B, CVTL_B, CVTW_B, CVTD_B, CVTF_B};
     static const int32_t integer[6] = {Sys | SC_CBYTE_W, 0, CVTL_I, 0, CVTD_W, CVTF_I};
     static const int32_t word[6] = {Sys | SC_CBYTE_W, 0, CVTD_W, 0, CVTD_W, CVTF_W};
-    static const int32_t longs[6] = {Sys | SC_CBYTE_D, Sys | SC_CINT_D, 0, Sys | SC_CINT_D, 0, CVTF_L};
-    static const int32_t ulongs[6] = {Sys | SC_CBYTE_D, Sys | SC_CINT_D, 0, Sys | SC_CINT_D, 0, CVTF_D};
-    static const int32_t reals[6] = {Sys | SC_CBYTE_F, Sys | SC_CINT_F, Sys | SC_CLNG_F,
+    static const int32_t longs[6] = {
+        Sys | SC_CBYTE_D, Sys | SC_CINT_D, 0, Sys | SC_CINT_D, 0, CVTF_L};
+    static const int32_t ulongs[6] = {
+        Sys | SC_CBYTE_D, Sys | SC_CINT_D, 0, Sys | SC_CINT_D, 0, CVTF_D};
+    static const int32_t reals[6] = {Sys | SC_CBYTE_F, Sys | SC_CINT_F,  Sys | SC_CLNG_F,
                                      Sys | SC_CUINT_F, Sys | SC_CULNG_F, 0};
     if (from == DtypeBool) return column == 5 ? 0 : small[column];
     if (IsByteSizedType(from)) return small[column];
     switch (from) {
     case DtypeInt: return integer[column];
-    case DtypeUInt: case DtypeEnumMbr: case DtypeEnum: return word[column];
+    case DtypeUInt:
+    case DtypeEnumMbr:
+    case DtypeEnum: return word[column];
     case DtypeLong: return longs[column];
     case DtypeULong: return ulongs[column];
     default: return IsRealType(from) ? reals[column] : 0;
@@ -106,9 +114,7 @@ void VmCall::Sys(uint32_t number) const { out->EmitOpByte(SCALL, number); }
 void VmCall::PushByte(uint32_t value) const { out->EmitOpByte(PSHI_B, value & 0xFF); }
 void VmCall::PushWord(uint32_t value) const { out->EmitOpWord(PSHI_W, value & 0xFFFF); }
 
-void VmCall::CallSystemRoutine() const {
-    routine->EmitSysFuncCall(out);
-}
+void VmCall::CallSystemRoutine() const { routine->EmitSysFuncCall(out); }
 
 void LibFunc::EmitSysFuncCall(Code* out, Symbol* routine) {
     if (!routine) routine = sysFunc;
@@ -253,8 +259,9 @@ int32_t LibFunc::EmitVmCall(CodeGen* gen, int32_t wanted, Procedure*, ExprList* 
 bool LibFunc::EmitVmConversion(VmCall& call, int32_t id, int32_t wanted, int32_t& result,
                                ValList* strTemps) {
     const bool bits = TypeIsOneOf(id, {LibCBit, LibCBitStr, LibCNibble, LibCNibbleStr});
-    const bool numeric = TypeIsOneOf(id, {LibCByte, LibCByteStr, LibCInt, LibCIntStr, LibCLng, LibCLngStr,
-                                    LibCSng, LibCSngStr, LibCuInt, LibCuIntStr, LibCuLng, LibCuLngStr});
+    const bool numeric =
+        TypeIsOneOf(id, {LibCByte, LibCByteStr, LibCInt, LibCIntStr, LibCLng, LibCLngStr, LibCSng,
+                         LibCSngStr, LibCuInt, LibCuIntStr, LibCuLng, LibCuLngStr});
     if (!bits && !numeric) return false;
     if (!call.Arg(0)) return true;
     const bool toNumber = wanted >= DtypeByte && wanted <= DtypeDoub;
@@ -276,7 +283,9 @@ bool LibFunc::EmitVmConversion(VmCall& call, int32_t id, int32_t wanted, int32_t
         return true;
     }
     if (from == DtypeIntegral) {
-        const int32_t generated = target == DtypeByte ? DtypeULong : target == DtypeSng ? DtypeLong : target;
+        const int32_t generated = target == DtypeByte  ? DtypeULong
+                                  : target == DtypeSng ? DtypeLong
+                                                       : target;
         call.Gen(0, generated);
         if (target == DtypeByte) call.Sys(SC_CBYTE_D);
         if (target == DtypeSng) call.out->EmitByte(CVTF_L);
@@ -338,8 +347,9 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
         if (first == DtypeDoub || first == DtypeReal) first = DtypeSng;
         call.Gen(0, first);
         call.Gen(1, second);
-        const uint8_t op = id == LibMax ? OpOfType(first, {MAX_B, MAX_I, MAX_L, MAX_W, MAX_D, MAX_F})
-                                        : OpOfType(first, {MIN_B, MIN_I, MIN_L, MIN_W, MIN_D, MIN_F});
+        const uint8_t op = id == LibMax
+                               ? OpOfType(first, {MAX_B, MAX_I, MAX_L, MAX_W, MAX_D, MAX_F})
+                               : OpOfType(first, {MIN_B, MIN_I, MIN_L, MIN_W, MIN_D, MIN_F});
         if (op) out->EmitByte(op);
         result = first;
         return true;
@@ -373,7 +383,9 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
         if (type == DtypeIntegral) type = DtypeULong;
         if (IsRealType(type)) type = DtypeSng;
         const bool word = id == LibHiWord;
-        const bool small = IsByteSizedType(type) || (word && TypeIsOneOf(type, {DtypeInt, DtypeUInt, DtypeEnum, DtypeEnumMbr}));
+        const bool small =
+            IsByteSizedType(type) ||
+            (word && TypeIsOneOf(type, {DtypeInt, DtypeUInt, DtypeEnum, DtypeEnumMbr}));
         const bool generate = !small || argument->HasCall();
         if (generate) call.Gen(0, type);
         if (small) {
@@ -448,12 +460,8 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
             out->EmitByte(CVTX_B);
         }
         return true;
-    case LibCType:
-        call.Gen(0, DtypeUInt);
-        return true;
-    case LibCByteArray:
-        call.Gen(0, TargetAddrType);
-        return true;
+    case LibCType: call.Gen(0, DtypeUInt); return true;
+    case LibCByteArray: call.Gen(0, TargetAddrType); return true;
     case LibSizeOf:
     case LibSizeOfU:
     case LibLBound:
@@ -467,7 +475,8 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
             value = BoundTerm(id, term, call.Arg(1));
         else
             return true;
-        const int32_t type = wanted == DtypeAny || !TypeHasAttr(wanted, AttrValue) ? DtypeInt : wanted;
+        const int32_t type =
+            wanted == DtypeAny || !TypeHasAttr(wanted, AttrValue) ? DtypeInt : wanted;
         value->GenerateCode(call.gen, type, out, 0);
         delete value;
         result = type;
@@ -481,8 +490,7 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
         out->EmitByte(MUL_F);
         result = DtypeSng;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -581,10 +589,20 @@ bool LibFunc::EmitVmStrings(VmCall& call, int32_t id, int32_t&, ValList* strTemp
     case LibStrReplace:
         if (call.Count() < 3) return true;
         out->EmitPushLongE000();
-        for (int32_t n = 0; n < 3; n++) EmitVmStringArg(call.gen, call.Arg(n), DtypeStr, out, strTemps);
-        if (call.Arg(3)) call.Gen(3, DtypeUInt); else call.PushWord(1);
-        if (call.Arg(4)) call.Gen(4, DtypeUInt); else call.PushWord(0xFFFF);
-        if (call.Arg(5)) call.Gen(5, DtypeBool); else call.PushByte(0);
+        for (int32_t n = 0; n < 3; n++)
+            EmitVmStringArg(call.gen, call.Arg(n), DtypeStr, out, strTemps);
+        if (call.Arg(3))
+            call.Gen(3, DtypeUInt);
+        else
+            call.PushWord(1);
+        if (call.Arg(4))
+            call.Gen(4, DtypeUInt);
+        else
+            call.PushWord(0xFFFF);
+        if (call.Arg(5))
+            call.Gen(5, DtypeBool);
+        else
+            call.PushByte(0);
         call.CallSystemRoutine();
         return true;
     case LibTargetHas:
@@ -620,7 +638,6 @@ bool LibFunc::EmitVmStrings(VmCall& call, int32_t id, int32_t&, ValList* strTemp
         call.Gen(1, DtypeUInt);
         call.Sys(SC_STRMID);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

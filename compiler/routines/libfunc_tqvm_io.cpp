@@ -32,8 +32,9 @@ bool IsIntegralConst(const ExprTerm* value) { return value && IsIntegralValue(va
 
 double NumberOf(const ExprTerm* value) {
     if (IsRealValue(value->TermClass())) return value->Real();
-    const bool negative = value->TermClass() == TermIntegral ? value->NegativeMark()
-                                                             : TypeHasAttr(value->TermClass(), AttrSigned);
+    const bool negative = value->TermClass() == TermIntegral
+                              ? value->NegativeMark()
+                              : TypeHasAttr(value->TermClass(), AttrSigned);
     return negative ? double(int32_t(value->Word())) : double(value->Word());
 }
 
@@ -135,7 +136,10 @@ bool LibFunc::EmitVmMemory(VmCall& call, int32_t id, int32_t&) {
         call.Gen(0, id == LibMemFind ? DtypeUInt : DtypeLong);
         call.Gen(1, DtypeUInt);
         call.Gen(2, DtypeByte);
-        if (call.Arg(3)) call.Gen(3, DtypeBool); else call.PushByte(0);
+        if (call.Arg(3))
+            call.Gen(3, DtypeBool);
+        else
+            call.PushByte(0);
         call.CallSystemRoutine();
         return true;
     case LibCRC16:
@@ -167,8 +171,7 @@ bool LibFunc::EmitVmMemory(VmCall& call, int32_t id, int32_t&) {
         call.PushByte(1);
         call.Sys(SC_PERS_WRITE);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -188,7 +191,8 @@ bool LibFunc::EmitVmTiming(VmCall& call, int32_t id, int32_t& result) {
     case LibSetInterval:
     case LibPause:
         if (call.Arg(0))
-            EmitVmScaled(call, 0, id == LibPause ? double(RtcTimerFrequency()) : RtcFrequency(), ToUInteger);
+            EmitVmScaled(call, 0, id == LibPause ? double(RtcTimerFrequency()) : RtcFrequency(),
+                         ToUInteger);
         call.Sys(id == LibSleep ? SC_SLEEP : id == LibSetInterval ? SC_INTERVAL : SC_PAUSE);
         return true;
     case LibWaitForInterval:
@@ -198,7 +202,10 @@ bool LibFunc::EmitVmTiming(VmCall& call, int32_t id, int32_t& result) {
         return true;
     case LibWaitForInterrupt:
         call.Gen(0, DtypeByte);
-        if (call.Arg(1)) call.Gen(1, DtypeByte); else call.PushByte(1);
+        if (call.Arg(1))
+            call.Gen(1, DtypeByte);
+        else
+            call.PushByte(1);
         call.Sys(SC_WAIT_INT);
         return true;
     case LibGetDate:
@@ -206,7 +213,10 @@ bool LibFunc::EmitVmTiming(VmCall& call, int32_t id, int32_t& result) {
         const bool date = id == LibGetDate;
         for (int32_t n = 0; n < 3; n++) call.Gen(n, DtypeRef);
         if (call.Arg(3)) {
-            if (date) RequireVersionNumbers(1, 1, 8); else RequireVersionNumbers(1, 5, 0);
+            if (date)
+                RequireVersionNumbers(1, 1, 8);
+            else
+                RequireVersionNumbers(1, 5, 0);
             call.Gen(3, date ? DtypeUInt : DtypeULong);
             call.Sys(date ? SC_DATE_EX : SC_TIME_EX);
         } else {
@@ -237,7 +247,10 @@ bool LibFunc::EmitVmTiming(VmCall& call, int32_t id, int32_t& result) {
         return true;
     case LibGetDayOfYear:
         call.Gen(0, DtypeUInt);
-        if (call.Arg(1)) call.Gen(1, DtypeRef); else out->EmitByte(CVTD_W);
+        if (call.Arg(1))
+            call.Gen(1, DtypeRef);
+        else
+            out->EmitByte(CVTD_W);
         call.Sys(SC_DAY_OF_YEAR);
         RequireVersionNumbers(1, 1, 8);
         return true;
@@ -304,8 +317,7 @@ bool LibFunc::EmitVmTiming(VmCall& call, int32_t id, int32_t& result) {
             call.Gen(3, DtypeInt);
         call.Sys(SC_FREQOUT);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -375,7 +387,8 @@ bool LibFunc::EmitVmDevices(VmCall& call, int32_t id, int32_t& result) {
         } else {
             out->EmitByte(CVTF_W);
         }
-        const bool adc = device->processor && device->processor->IsAVR() && device->processor->HasAdc();
+        const bool adc =
+            device->processor && device->processor->IsAVR() && device->processor->HasAdc();
         out->EmitPushReal(adc ? 1.0 / 1024.0 : 0.0);
         out->EmitByte(MUL_F);
         if (call.Arg(2)) {
@@ -407,7 +420,10 @@ bool LibFunc::EmitVmDevices(VmCall& call, int32_t id, int32_t& result) {
             EmitRealProduct(call, 1, 255.0, ToByte);
         }
         call.Gen(2, DtypeRef);
-        if (call.Arg(3)) call.Gen(3, DtypeByte); else call.PushByte(1);
+        if (call.Arg(3))
+            call.Gen(3, DtypeByte);
+        else
+            call.PushByte(1);
         call.Sys(SC_PUTDAC);
         return true;
     }
@@ -441,7 +457,10 @@ bool LibFunc::EmitVmDevices(VmCall& call, int32_t id, int32_t& result) {
         const int32_t first = id == LibOutputCapture ? 0 : 1;
         if (count < first + 3) return true;
         if (id == LibOutputCaptureEx) {
-            if (call.Arg(4)) call.Gen(4, DtypeInt); else call.PushWord(1);
+            if (call.Arg(4))
+                call.Gen(4, DtypeInt);
+            else
+                call.PushWord(1);
             call.Gen(0, DtypeByte);
         }
         call.Gen(first, DtypeRef);
@@ -450,7 +469,12 @@ bool LibFunc::EmitVmDevices(VmCall& call, int32_t id, int32_t& result) {
         call.Sys(id == LibOutputCapture ? SC_CAPT_OUT : SC_CAPT_OUT_EX);
         return true;
     }
-    case LibOpenPWM: case LibOpenPWM8: case LibPWM: case LibPWM8: case LibClosePWM: case LibClosePWM8: {
+    case LibOpenPWM:
+    case LibOpenPWM8:
+    case LibPWM:
+    case LibPWM8:
+    case LibClosePWM:
+    case LibClosePWM8: {
         if (!call.Arg(0)) return true;
         const bool eightBit = id == LibOpenPWM8 || id == LibPWM8 || id == LibClosePWM8;
         if (sysFunc) out->EmitAddConst(1);
@@ -478,7 +502,10 @@ bool LibFunc::EmitVmDevices(VmCall& call, int32_t id, int32_t& result) {
             call.CallSystemRoutine();
         } else {
             call.Sys(status == 3 ? SC_PWM_OPEN : status == 2 ? SC_PWM : SC_PWM_CLOSE);
-            if (eightBit) RequireVersionNumbers(2, 5, 3); else RequireVersionNumbers(1, 5, 2);
+            if (eightBit)
+                RequireVersionNumbers(2, 5, 3);
+            else
+                RequireVersionNumbers(1, 5, 2);
         }
         StoreStatusArg(call.gen, out, call.Arg(status), nullptr);
         return true;
@@ -486,7 +513,10 @@ bool LibFunc::EmitVmDevices(VmCall& call, int32_t id, int32_t& result) {
     case LibShiftInEx:
         if (count < 4) return true;
         EmitBytes(call, 0, 4);
-        if (call.Arg(4)) call.Gen(4, DtypeUInt); else call.PushWord(0);
+        if (call.Arg(4))
+            call.Gen(4, DtypeUInt);
+        else
+            call.PushWord(0);
         out->EmitByte(SHFTIN_EX);
         return true;
     case LibShiftOutEx:
@@ -494,7 +524,10 @@ bool LibFunc::EmitVmDevices(VmCall& call, int32_t id, int32_t& result) {
         EmitBytes(call, 0, 3);
         call.Gen(3, DtypeUInt);
         call.Gen(4, DtypeByte);
-        if (call.Arg(5)) call.Gen(5, DtypeUInt); else call.PushWord(0);
+        if (call.Arg(5))
+            call.Gen(5, DtypeUInt);
+        else
+            call.PushWord(0);
         out->EmitByte(SHFTOUT_EX);
         return true;
     case LibDefineX10:
@@ -512,8 +545,7 @@ bool LibFunc::EmitVmDevices(VmCall& call, int32_t id, int32_t& result) {
         EmitBytes(call, 0, count);
         call.Sys(count == 5 ? SC_X10_CMD : SC_X10_CMD_EX);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -531,7 +563,10 @@ bool LibFunc::EmitVmComms(VmCall& call, int32_t id, int32_t&) {
     case LibDefineCom3: {
         const int32_t first = id == LibDefineCom ? 1 : 0;
         if (count < first + 3) return true;
-        if (id == LibDefineCom) call.Gen(0, DtypeByte); else call.PushByte(3);
+        if (id == LibDefineCom)
+            call.Gen(0, DtypeByte);
+        else
+            call.PushByte(3);
         EmitBytes(call, first, 3);
         if (call.Arg(first + 3)) {
             call.Gen(first + 3, DtypeByte);
@@ -577,7 +612,10 @@ bool LibFunc::EmitVmComms(VmCall& call, int32_t id, int32_t&) {
         return true;
     case LibGetQueueStr:
         call.Gen(0, DtypeRef);
-        if (call.Arg(1)) call.Gen(1, DtypeUInt); else call.PushWord(255);
+        if (call.Arg(1))
+            call.Gen(1, DtypeUInt);
+        else
+            call.PushWord(255);
         call.Sys(SC_Q_GETSTR);
         RequireVersionNumbers(1, 1, 9);
         return true;
@@ -606,7 +644,10 @@ bool LibFunc::EmitVmComms(VmCall& call, int32_t id, int32_t&) {
         return true;
     case LibOpenI2C:
         EmitBytes(call, 0, 3);
-        if (call.Arg(3)) call.Gen(3, DtypeUInt); else call.PushWord(0);
+        if (call.Arg(3))
+            call.Gen(3, DtypeUInt);
+        else
+            call.PushWord(0);
         call.Sys(SC_I2C_OPEN);
         return true;
     case LibI2CCmd:
@@ -649,8 +690,7 @@ bool LibFunc::EmitVmComms(VmCall& call, int32_t id, int32_t&) {
             out->EmitByte(DROP_B);
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -667,7 +707,11 @@ bool LibFunc::EmitVmSystem(VmCall& call, int32_t id, int32_t&) {
     case LibSystemHeapSize:
     case LibSystemHeapLimit:
     case LibSystemHeapHeadRoom: {
-        struct Item { int32_t id; uint8_t selector; uint32_t version[3]; };
+        struct Item {
+            int32_t id;
+            uint8_t selector;
+            uint32_t version[3];
+        };
         static const Item items[] = {{LibSystemHeadRoom, 8, {1, 5, 5}},
                                      {LibSystemHeapSize, 9, {2, 4, 0}},
                                      {LibSystemHeapLimit, 10, {2, 4, 12}},
@@ -680,11 +724,17 @@ bool LibFunc::EmitVmSystem(VmCall& call, int32_t id, int32_t&) {
         }
         return true;
     }
-    case LibExitTask: case LibResumeTask: case LibRunTask: case LibStatusTask: case LibSystemTaskHeadRoom: {
+    case LibExitTask:
+    case LibResumeTask:
+    case LibRunTask:
+    case LibStatusTask:
+    case LibSystemTaskHeadRoom: {
         Expression* task = call.Arg(0);
         Compiler* compiler = GetCompiler();
         if (task) {
-            call.Gen(0, task->QueryCapability(0, 0) && task->DataType() != DtypeArrayRef ? DtypeUInt : DtypeRef);
+            call.Gen(0, task->QueryCapability(0, 0) && task->DataType() != DtypeArrayRef
+                            ? DtypeUInt
+                            : DtypeRef);
         } else if (id == LibSystemTaskHeadRoom) {
             Device* device = GetDevice();
             const uint32_t base = device && device->processor ? device->processor->ramStart : 0;
@@ -697,9 +747,7 @@ bool LibFunc::EmitVmSystem(VmCall& call, int32_t id, int32_t&) {
         case LibResumeTask: call.Sys(SC_TASK_RESUME); break;
         case LibRunTask: call.Sys(SC_TASK_RUN); break;
         case LibStatusTask: call.Sys(SC_TASK_STATUS); break;
-        default:
-            call.Sys(SC_TASK_HEADROOM);
-            RequireVersionNumbers(2, 4, 0);
+        default: call.Sys(SC_TASK_HEADROOM); RequireVersionNumbers(2, 4, 0);
         }
         return true;
     }
@@ -716,7 +764,6 @@ bool LibFunc::EmitVmSystem(VmCall& call, int32_t id, int32_t&) {
         }
         call.Sys(SC_CMD_MODE);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

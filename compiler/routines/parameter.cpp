@@ -44,8 +44,11 @@ const char* UnknownUserTypeText(int32_t type) {
 
 Parameter::Parameter(const char* name, int32_t dataType, int32_t passing, bool isArray,
                      Expression* defaultValue, Module* module)
-    : BitVariable(name, dataType, module), declaredPassing(passing), passing(passing),
-      byAddress(passing == PassByRef), arrayParam(isArray) {
+    : BitVariable(name, dataType, module),
+      declaredPassing(passing),
+      passing(passing),
+      byAddress(passing == PassByRef),
+      arrayParam(isArray) {
     category = 8;
     if (isArray) {
         SetSingleDimension(1, ParamArrayHigh, true);
@@ -87,7 +90,9 @@ void Parameter::SetCTypeText(const char* text) {
     cTypeText = text && *text ? StrDupN(text) : nullptr;
 }
 
-ExprTerm* Parameter::DefaultTerm() const { return defaultValue ? defaultValue->GetValue() : nullptr; }
+ExprTerm* Parameter::DefaultTerm() const {
+    return defaultValue ? defaultValue->GetValue() : nullptr;
+}
 
 // An argument that cannot be addressed goes through a temporary when the module asked
 // for automatic temporaries (Vandrel mode only).
@@ -187,7 +192,8 @@ int32_t Parameter::CheckPassing() {
     int32_t errors = 0;
     if (hasDefault && LanguageMode() == LangBasicX) {
         defaultReported = true;
-        Error(MsgError, "parameter %u, default values for parameters is not supported in BasicX mode",
+        Error(MsgError,
+              "parameter %u, default values for parameters is not supported in BasicX mode",
               position);
         errors++;
     }
@@ -246,8 +252,8 @@ char* Parameter::Describe(bool names, bool defaults) const {
     if (names) append(" ", "");
     const bool userType = dataType == DtypeEnum || dataType == DtypeStruct ||
                           dataType == DtypeClass || dataType == DtypeUserType;
-    const char* typeText = userType ? (typeName ? typeName : UnknownUserTypeText(dataType))
-                                    : ::DataTypeName(dataType);
+    const char* typeText =
+        userType ? (typeName ? typeName : UnknownUserTypeText(dataType)) : ::DataTypeName(dataType);
     append("as ", typeText);
     if (!defaults || !defaultValue) return text;
     ExprTerm* term = defaultValue->GetValue();
@@ -302,10 +308,8 @@ int32_t Parameter::DefaultValueError(int32_t code, const char* detail) {
     case ConstEnumMismatch:
         return Error(MsgError, "parameter %u: type/value mismatch, parameter:%s", n,
                      detail ? detail : "");
-    case ConstUnknownType:
-        return Error(MsgError, "parameter %u: unknown constant value type", n);
-    default:
-        return Error(MsgInternal, "parameter %u: unknown constant value error", n);
+    case ConstUnknownType: return Error(MsgError, "parameter %u: unknown constant value type", n);
+    default: return Error(MsgInternal, "parameter %u: unknown constant value error", n);
     }
 }
 
@@ -337,7 +341,8 @@ uint32_t ReturnValue::StorageSize() const {
 uint32_t ReturnValue::Address() const { return Variable::Address() + InlineShift(procedure); }
 
 bool ReturnValue::QueryCapability(int32_t code) const {
-    if (dataType != DtypeStr || LanguageMode() == LangVandrel) return Variable::QueryCapability(code);
+    if (dataType != DtypeStr || LanguageMode() == LangVandrel)
+        return Variable::QueryCapability(code);
     return (code == 1 || code == 4) && writable;
 }
 
@@ -422,7 +427,8 @@ void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
     }
     const bool abstractStub = (procedure->Flags() & ProcAbstract) && !procedure->BodyIsExecutable();
     const char* zero = nullptr;
-    if (abstractStub && ((dataType >= DtypeBool && dataType <= DtypeULong) || dataType == DtypeEnum))
+    if (abstractStub &&
+        ((dataType >= DtypeBool && dataType <= DtypeULong) || dataType == DtypeEnum))
         zero = "0";
     else if (abstractStub && (dataType == DtypeSng || dataType == DtypeDoub))
         zero = "0.0";
@@ -466,7 +472,8 @@ void ReturnValue::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexe
 
 void ReturnValue::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                                 ExprTerm* qualifier, Expression* value) {
-    if (!IsSubByteText(gen)) return Variable::EmitStrAssign(gen, out, type, indexes, qualifier, value);
+    if (!IsSubByteText(gen))
+        return Variable::EmitStrAssign(gen, out, type, indexes, qualifier, value);
     EmitCName(gen, out, 0);
     out->Append(" = ");
     value->GenerateCode(gen, type, out, 0);

@@ -125,10 +125,8 @@ public:
     using Variable::EmitStrDesc;
     void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                      bool asAddress) override;
-    void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                              uint32_t offset) override;
-    void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                              uint32_t offset) override;
+    void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset) override;
+    void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset) override;
     void EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                        ExprTerm* qualifier, Expression* value) override;
     void EmitStrAssignText(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,

@@ -101,7 +101,8 @@ Symbol* ProcBlock::LookupMember(const char* name, uint32_t flags) {
 // that has x.
 Symbol* ProcBlock::LookupClassMember(const std::string& className, const char* name) {
     auto* reference = dynamic_cast<ClassRef*>(memberTable->Lookup(name, 0));
-    Class* declaring = reference && reference->Member() ? reference->Member()->OwnerClass() : nullptr;
+    Class* declaring =
+        reference && reference->Member() ? reference->Member()->OwnerClass() : nullptr;
     for (Class* c = reference ? reference->OwnerClass() : nullptr; c; c = c->Base())
         if (CompareNoCase(c->Name(), className.c_str()) == 0)
             return Class::IsDerivedFrom(c, declaring) ? reference : nullptr;
@@ -117,8 +118,7 @@ int32_t ProcBlock::CheckHiding() {
             if (!local) continue;
             const bool apart = local->GetClass() != member->GetClass();
             if (apart && (local->IsPrivate() || member->IsPrivate())) continue;
-            local->Error(MsgWarning, "%u|%s \"%s\" hides class %s",
-                         WarningNumber(WarnHiddenData),
+            local->Error(MsgWarning, "%u|%s \"%s\" hides class %s", WarningNumber(WarnHiddenData),
                          LocalNoun(local->Kind()), local->Name(), MemberNoun(member->Kind()));
             warnings++;
         }

@@ -10,8 +10,7 @@
 
 class ProcBlock : public Block {
 public:
-    ProcBlock(Block* parent, const char* name, const char* description,
-              Procedure* owner = nullptr);
+    ProcBlock(Block* parent, const char* name, const char* description, Procedure* owner = nullptr);
     ~ProcBlock() override;
 
     int32_t BlockType() const override;

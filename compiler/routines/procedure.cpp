@@ -231,7 +231,8 @@ void Procedure::RegisterStatement(Statement* statement) {
 
 // ---- Local declarations ----
 
-Symbol* Procedure::DeclareLocal(const char* name, int32_t type, void* dimensions, uint32_t declFlags) {
+Symbol* Procedure::DeclareLocal(const char* name, int32_t type, void* dimensions,
+                                uint32_t declFlags) {
     Module* module = GetModule();
     if (!module || !name || !*name) return nullptr;
     auto* variable = static_cast<Variable*>(module->NewVariable(name, type, dimensions, declFlags));
@@ -506,7 +507,9 @@ bool Procedure::IsBased() const { return baseExpr != nullptr; }
 Procedure* Procedure::Self() { return this; }
 bool Procedure::StrArgsNeedTemps() const { return !IsCCodeType(CodeGenKind()); }
 int32_t Procedure::ReturnDataType() const { return dataType; }
-int32_t Procedure::ReturnTypeFor(ExprList*) { return (flags & ProcRefResult) ? DtypeUInt : dataType; }
+int32_t Procedure::ReturnTypeFor(ExprList*) {
+    return (flags & ProcRefResult) ? DtypeUInt : dataType;
+}
 
 ExprTerm* Procedure::Evaluate(int32_t, ExprList*, int32_t, int32_t) {
     return constResult ? new ExprTerm(*constResult) : nullptr;
@@ -552,7 +555,9 @@ Symbol* Procedure::ResultUserType(ExprTerm*) const {
     return returnValue ? returnValue->GetUserType(true) : nullptr;
 }
 
-int32_t Procedure::InlineFrameOffset() const { return (flags & ProcInline) ? inlineFrameOffset : 0; }
+int32_t Procedure::InlineFrameOffset() const {
+    return (flags & ProcInline) ? inlineFrameOffset : 0;
+}
 
 // ---- Resolve ----
 
@@ -758,7 +763,7 @@ int32_t Procedure::CheckSpecial() {
     int32_t errors = 0;
     if (!IsReferenced()) FlowPass(0);
     if (flags & (ProcEntryPoint | ProcUserInit | ProcUserTask)) {
-        const char* noun = (flags & ProcUserTask) ? "user task"
+        const char* noun = (flags & ProcUserTask)   ? "user task"
                            : (flags & ProcUserInit) ? "user init"
                                                     : "entry point";
         errors += CheckSpecialSignature(noun);
@@ -816,8 +821,8 @@ void Procedure::Finish() {
     if (!(WarningBits() & WarnUnusedParam) || !body->HasStatements()) return;
     for (Parameter* p = params; p; p = p->Next())
         if (!p->IsObjectParam() && !p->IsReferenced())
-            p->Error(MsgWarning, "%u|parameter \"%s\" is not used",
-                     WarningNumber(WarnUnusedParam), p->Name());
+            p->Error(MsgWarning, "%u|parameter \"%s\" is not used", WarningNumber(WarnUnusedParam),
+                     p->Name());
 }
 
 // ---- Flow ----
@@ -942,8 +947,8 @@ void Procedure::NewVersionsAtCall(Statement* statement, Expression* expression) 
         if (!current) continue;
         current->AddRef();
         Variable* variable = record->GetVariable();
-        VarVersion* version = statement ? statement->NewVersion(variable, false)
-                                        : VersionOf(variable, 0);
+        VarVersion* version =
+            statement ? statement->NewVersion(variable, false) : VersionOf(variable, 0);
         if (!version) continue;
         version->SetDefiningStatement(statement);
         version->SetJoinStatement(statement);

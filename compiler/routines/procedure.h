@@ -125,15 +125,14 @@ public:
     virtual bool StrArgsNeedTemps() const;
     virtual int32_t ReturnDataType() const;
     virtual int32_t ReturnTypeFor(ExprList* args);
-    virtual ExprTerm* Evaluate(int32_t wantedType, ExprList* args, int32_t mode,
-                               int32_t language);
+    virtual ExprTerm* Evaluate(int32_t wantedType, ExprList* args, int32_t mode, int32_t language);
     virtual bool CanEvaluate(int32_t wantedType, ExprList* args, int32_t mode, int32_t language);
     virtual bool ReturnUsableIn(int32_t mode) const;
     virtual Symbol* ReturnUserType();
     virtual int32_t CheckDuplicateSignature();
     virtual int32_t ArgUsageCount(ExprList* args, ExprList* second);
-    virtual bool CallFlow(Expression* call, ExprList* args, Procedure* caller,
-                          Statement* statement, bool newVersions);
+    virtual bool CallFlow(Expression* call, ExprList* args, Procedure* caller, Statement* statement,
+                          bool newVersions);
     // Whether a call may change non-local variables behind the caller's back.
     virtual bool CallChangesGlobals() const;
     virtual bool BodyIsExecutable() const;
@@ -220,8 +219,7 @@ public:
 
     // Local declarations.
     Symbol* DeclareLocal(const char* name, int32_t dataType, void* dimensions, uint32_t flags);
-    Symbol* DeclareAlias(const char* name, void* dimensions, int32_t dataType,
-                         Expression* host);
+    Symbol* DeclareAlias(const char* name, void* dimensions, int32_t dataType, Expression* host);
     Symbol* DeclareConstant(const char* name, int32_t dataType, Expression* value);
     Symbol* DeclareEnum(const char* name);
     Symbol* DeclareStruct(const char* name);
@@ -401,8 +399,8 @@ protected:
     int32_t CheckByRefArgument(Block* where, uint32_t line, Parameter* parameter,
                                Expression* argument, int32_t n, int32_t* argType);
     int32_t ReportNotByRef(Block* where, uint32_t line, Expression* argument, int32_t n);
-    int32_t CompareArgType(Block* where, uint32_t line, Parameter* parameter,
-                           Expression* argument, int32_t argType, int32_t elementType, int32_t n);
+    int32_t CompareArgType(Block* where, uint32_t line, Parameter* parameter, Expression* argument,
+                           int32_t argType, int32_t elementType, int32_t n);
     static bool ScalarTypeAccepted(int32_t paramType, int32_t argType);
     int32_t CheckTaskArgument(Block* where, uint32_t line, Parameter* parameter,
                               Expression* argument, int32_t n, Statement* statement);

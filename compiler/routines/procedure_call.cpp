@@ -31,9 +31,15 @@ constexpr int32_t NoStrResult = 3;
 // The opcode that drops a pushed value of a type.
 uint8_t DropOpcode(int32_t type) {
     switch (type) {
-    case DtypeBool: case DtypeByte: return DROP_B;
-    case DtypeInt: case DtypeUInt: case DtypeRef: return DROP_W;
-    case DtypeLong: case DtypeULong: case DtypeSng: case DtypeDoub: return DROP_D;
+    case DtypeBool:
+    case DtypeByte: return DROP_B;
+    case DtypeInt:
+    case DtypeUInt:
+    case DtypeRef: return DROP_W;
+    case DtypeLong:
+    case DtypeULong:
+    case DtypeSng:
+    case DtypeDoub: return DROP_D;
     case DtypeStr: return DROP_S;
     default: ThrowInternal("unsupported parameter");
     }
@@ -134,8 +140,8 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
         EmitObjectArg(gen, out, caller, object);
         EmitCallArgs(gen, type, args, out, &strTemps, argsNeeded);
     }
-    Expression* base = (flags & ProcBased) ? (callSiteBaseExpr ? callSiteBaseExpr : baseExpr)
-                                           : nullptr;
+    Expression* base =
+        (flags & ProcBased) ? (callSiteBaseExpr ? callSiteBaseExpr : baseExpr) : nullptr;
     if (makeCall && base && cOutput) {
         EmitCIndirectCall(gen, out, base, object, args, caller, atLine);
     } else if (makeCall && base) {

@@ -129,7 +129,8 @@ int32_t Procedure::CheckDuplicateSignature() {
     if (!module || !(module->OptionWord() & OptOverloadingMask)) return 0;
     Compiler* compiler = GetCompiler();
     bool reported = false;
-    if ((flags & SymPrivate) && compiler) reported = ReportDuplicateIn(compiler->GlobalTable(), "public ");
+    if ((flags & SymPrivate) && compiler)
+        reported = ReportDuplicateIn(compiler->GlobalTable(), "public ");
     reported = ReportDuplicateIn(table, "") || reported;
     return reported ? 1 : 0;
 }
@@ -142,8 +143,9 @@ bool Procedure::ReportDuplicateIn(SymTab* holder, const char* word) {
         if (!SameSignature(p)) continue;
         Module* module = p->GetModule();
         if ((p->Flags() & ProcExternalFile) && p->ExternalFile())
-            Error(MsgError, "a %sprocedure with the same signature exists at line %u of file \"%s\"",
-                  word, p->Line(), p->ExternalFile());
+            Error(MsgError,
+                  "a %sprocedure with the same signature exists at line %u of file \"%s\"", word,
+                  p->Line(), p->ExternalFile());
         else if (module)
             Error(MsgError,
                   "a %sprocedure with the same signature exists at line %u of module \"%s\"", word,
@@ -242,8 +244,9 @@ int32_t Procedure::CheckParameters() {
         const int32_t type = p->DataType();
         UserType* own = IsUserTypeCode(type) ? p->GetUserType(true) : nullptr;
         if (own && own->IsPrivate() && !(flags & (ProcDeclared | SymPrivate))) {
-            Error(MsgError, "parameter %u, a Public %s cannot have a parameter referring to a "
-                            "Private %s",
+            Error(MsgError,
+                  "parameter %u, a Public %s cannot have a parameter referring to a "
+                  "Private %s",
                   p->Position(), KindName(), PrivateTypeNoun(type));
             errors++;
         }
@@ -308,10 +311,12 @@ int32_t Procedure::CheckArgCount(Block* where, uint32_t atLine, int32_t count) {
         if (!anyDefault) required++;
     }
     if (total == count) return 0;
-    if (total == 0) return CallError(where, atLine, "%s \"%s\" takes no parameters", KindName(), ShortName());
+    if (total == 0)
+        return CallError(where, atLine, "%s \"%s\" takes no parameters", KindName(), ShortName());
     const int32_t shown = anyDefault ? required : total;
-    return CallError(where, atLine, anyDefault ? "%s \"%s\" requires at least %u parameter%s, %u provided"
-                                               : "%s \"%s\" requires %u parameter%s, %u provided",
+    return CallError(where, atLine,
+                     anyDefault ? "%s \"%s\" requires at least %u parameter%s, %u provided"
+                                : "%s \"%s\" requires %u parameter%s, %u provided",
                      KindName(), ShortName(), shown, shown > 1 ? "s" : "", count);
 }
 
@@ -374,8 +379,9 @@ int32_t Procedure::ReportNotByRef(Block* where, uint32_t atLine, Expression* arg
     ExprTerm* term = AsTerm(argument);
     Symbol* symbol = term ? term->GetSymbol() : nullptr;
     if (term && !symbol && IsLiteralClass(term->TermClass()))
-        return CallError(where, atLine, "%s \"%s\" parameter %u, constants cannot be passed by reference",
-                         noun, ShortName(), n);
+        return CallError(where, atLine,
+                         "%s \"%s\" parameter %u, constants cannot be passed by reference", noun,
+                         ShortName(), n);
     if (!symbol)
         return CallError(where, atLine,
                          "%s \"%s\" parameter %u, expressions cannot be passed by reference", noun,
@@ -392,41 +398,45 @@ int32_t Procedure::ReportNotByRef(Block* where, uint32_t atLine, Expression* arg
                          "%s \"%s\" parameter %u, only 1-based arrays may be passed as parameters",
                          noun, ShortName(), n);
     if (kind == SymConstant)
-        return CallError(where, atLine, "%s \"%s\" parameter %u, constants cannot be passed by reference",
-                         noun, ShortName(), n);
+        return CallError(where, atLine,
+                         "%s \"%s\" parameter %u, constants cannot be passed by reference", noun,
+                         ShortName(), n);
     auto* own = dynamic_cast<Parameter*>(symbol);
     const int32_t type = symbol->DataType();
     if (own && own->DeclaredPassing() == PassByVal &&
         (type == DtypeStr || type == DtypeStruct || type == DtypeClass))
-        return CallError(where, atLine,
-                         "%s \"%s\" parameter %u, ByVal %s parameters cannot be passed by reference",
-                         noun, ShortName(), n, type == DtypeStr ? "String" : "Structure");
+        return CallError(
+            where, atLine,
+            "%s \"%s\" parameter %u, ByVal %s parameters cannot be passed by reference", noun,
+            ShortName(), n, type == DtypeStr ? "String" : "Structure");
     return CallError(where, atLine, "%s \"%s\", actual parameter %u cannot be passed by reference",
                      noun, ShortName(), n);
 }
 
 // The argument's type against the parameter's; elementType is the type of the data an
 // argument of type ArrayRef refers to.
-int32_t Procedure::CompareArgType(Block* where, uint32_t atLine, Parameter* p,
-                                  Expression* argument, int32_t argType, int32_t elementType,
-                                  int32_t n) {
+int32_t Procedure::CompareArgType(Block* where, uint32_t atLine, Parameter* p, Expression* argument,
+                                  int32_t argType, int32_t elementType, int32_t n) {
     int32_t hookErrors = 0;
     if (CheckArgType(p, argument, n, &hookErrors)) return hookErrors;
     const int32_t paramType = p->DataType();
     const char* formal = ::DataTypeName(paramType);
     if (p->IsArrayParam()) {
         if (argType != DtypeArrayRef)
-            return CallError(where, atLine, "%s \"%s\", type conflict parameter %u, formal:%s(), actual:%s",
+            return CallError(where, atLine,
+                             "%s \"%s\", type conflict parameter %u, formal:%s(), actual:%s",
                              KindName(), ShortName(), n, formal, ::DataTypeName(argType));
         if (paramType == DtypeAny || elementType == paramType) return 0;
-        return CallError(where, atLine, "%s \"%s\", type conflict parameter %u, formal:%s(), actual:%s()",
+        return CallError(where, atLine,
+                         "%s \"%s\", type conflict parameter %u, formal:%s(), actual:%s()",
                          KindName(), ShortName(), n, formal, ::DataTypeName(elementType));
     }
     if (IsUserTypeCode(paramType)) {
         if (UserTypeAccepts(p, argument, argType)) return 0;
         const char* name = p->TypeName() ? p->TypeName() : UserTypeWord(paramType);
-        return CallError(where, atLine, "%s \"%s\", type conflict parameter %u, formal:%s, actual:%s",
-                         KindName(), ShortName(), n, name, argument->TypeName(0));
+        return CallError(where, atLine,
+                         "%s \"%s\", type conflict parameter %u, formal:%s, actual:%s", KindName(),
+                         ShortName(), n, name, argument->TypeName(0));
     }
     if (paramType == DtypeUserType) ThrowInternal("unexpected user type");
     bool accepted;
@@ -462,11 +472,12 @@ int32_t Procedure::CheckTaskArgument(Block* where, uint32_t atLine, Parameter* p
                             "requires temporary stack space",
                             n);
     if (p->GetPassing() == PassByRef && (statement->WarningFlags() & WarnCallTaskByRef))
-        ReportAtBlock(where, atLine, MsgWarning,
-                      "%u|parameter %u of \"%s\" is %s, using parameters passed by value is advised",
-                      WarningNumber(WarnCallTaskByRef), n, Name(),
-                      p->DeclaredPassing() == PassByRef ? "defined as ByRef"
-                                                        : "actually passed by reference");
+        ReportAtBlock(
+            where, atLine, MsgWarning,
+            "%u|parameter %u of \"%s\" is %s, using parameters passed by value is advised",
+            WarningNumber(WarnCallTaskByRef), n, Name(),
+            p->DeclaredPassing() == PassByRef ? "defined as ByRef"
+                                              : "actually passed by reference");
     return errors;
 }
 

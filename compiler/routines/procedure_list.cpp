@@ -125,7 +125,8 @@ void Procedure::WriteCallsList(FILE* file, const char* indent, bool withStackUse
         Procedure* callee = EntryProcedure(entry);
         char stack[16] = "";
         if (withStackUse)
-            std::snprintf(stack, sizeof stack, "%3u ", static_cast<uint32_t>(callee->StackUse(true)));
+            std::snprintf(stack, sizeof stack, "%3u ",
+                          static_cast<uint32_t>(callee->StackUse(true)));
         std::fprintf(file, "%s%s%s%s\n", indent, stack, entry->Name(),
                      callee->IsTask() ? " (task)" : "");
     }

@@ -40,8 +40,7 @@ Variable* NewStrTemp(Module* module, uint32_t index, int32_t offset) {
 
 bool Procedure::DroppedAsUnreferenced() const {
     Module* module = GetModule();
-    return module && (module->OptionWord() & OptUnreferencedCode) && !IsReferenced() &&
-           !IsKept();
+    return module && (module->OptionWord() & OptUnreferencedCode) && !IsReferenced() && !IsKept();
 }
 
 // ---- Frame layout ----
@@ -79,9 +78,19 @@ int32_t Procedure::ReturnValueSpace(Code* out) {
     case DtypeStr:
         if (out) out->EmitPushLongE000();
         return 4;
-    case DtypeBool: case DtypeByte: case DtypeInt: case DtypeLong: case DtypeUInt:
-    case DtypeULong: case DtypeSng: case DtypeDoub: case DtypeBit: case DtypeNibble:
-    case DtypeEnum: case DtypeStruct: case DtypeClass: {
+    case DtypeBool:
+    case DtypeByte:
+    case DtypeInt:
+    case DtypeLong:
+    case DtypeUInt:
+    case DtypeULong:
+    case DtypeSng:
+    case DtypeDoub:
+    case DtypeBit:
+    case DtypeNibble:
+    case DtypeEnum:
+    case DtypeStruct:
+    case DtypeClass: {
         if (!returnValue) break;
         const auto size = static_cast<int32_t>(returnValue->StorageSize());
         if (out && size) out->EmitAddConst(size);
@@ -98,7 +107,7 @@ uint32_t Procedure::AcquireStrTemp(Expression* expression) {
     if (strTempsInUse >= strTempsNeeded) {
         if (expression)
             ThrowInternal("unexpected temp var request", expression->Line(),
-                  expression->GetModule());
+                          expression->GetModule());
         ThrowInternal("unexpected temp var request", line, GetModule());
     }
     return static_cast<uint32_t>(strTempBase + strTempsInUse++ * static_cast<int32_t>(StrDescSize));
@@ -109,7 +118,8 @@ void Procedure::ReleaseStrTemps(int32_t n, Code* out) {
     strTempsInUse -= n;
     if (!out) return;
     for (int32_t i = strTempsInUse; i < strTempsInUse + n; i++)
-        out->EmitOpWord(FREER_STR, static_cast<uint32_t>(strTempBase + i * static_cast<int32_t>(StrDescSize)));
+        out->EmitOpWord(FREER_STR,
+                        static_cast<uint32_t>(strTempBase + i * static_cast<int32_t>(StrDescSize)));
 }
 
 // ---- Generation ----
@@ -246,8 +256,7 @@ int32_t Procedure::StackFrame(int32_t* frameBase) {
 // with the task's own frame and the task record.
 int32_t Procedure::TaskStackNeed(bool, bool* uncertain) {
     const int32_t kind = CodeGenKind();
-    const int32_t need =
-        IsCCodeType(kind) ? nativeStackSize + 12 : StackUse(true) + 14;
+    const int32_t need = IsCCodeType(kind) ? nativeStackSize + 12 : StackUse(true) + 14;
     if (uncertain) *uncertain = stackUncertain;
     return need;
 }

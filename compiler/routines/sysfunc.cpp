@@ -17,20 +17,16 @@ Block* systemBlock = nullptr;
 
 int CompareNames(const char* a, const char* b) { return SymCompare(a, b, true); }
 
-} // namespace
+}  // namespace
 
-const SysFuncRow* FindSysFuncRow(const char* name)
-{
-    if (name == nullptr || *name == '\0')
-        return nullptr;
+const SysFuncRow* FindSysFuncRow(const char* name) {
+    if (name == nullptr || *name == '\0') return nullptr;
     int32_t low = 0, high = 0;
-    while (SysFuncTable[high].name[0] != '\0')
-        ++high;
+    while (SysFuncTable[high].name[0] != '\0') ++high;
     while (low < high) {
         int32_t mid = (low + high) / 2;
         int c = CompareNames(name, SysFuncTable[mid].name);
-        if (c == 0)
-            return &SysFuncTable[mid];
+        if (c == 0) return &SysFuncTable[mid];
         if (c < 0)
             high = mid;
         else
@@ -40,25 +36,20 @@ const SysFuncRow* FindSysFuncRow(const char* name)
 }
 
 SysFunc::SysFunc(const SysFuncRow* row, Block* block)
-    : Procedure(row->name, row->returnType, nullptr, 0), row(row)
-{
+    : Procedure(row->name, row->returnType, nullptr, 0), row(row) {
     SetBlock(block);
 }
 
-SysFunc* SysFunc::Get(const char* name, Block* block)
-{
+SysFunc* SysFunc::Get(const char* name, Block* block) {
     const SysFuncRow* row = FindSysFuncRow(name);
-    if (row == nullptr)
-        return nullptr;
+    if (row == nullptr) return nullptr;
     if (routines != nullptr)
-        if (auto* made = static_cast<SysFunc*>(routines->Lookup(row->name)))
-            return made;
+        if (auto* made = static_cast<SysFunc*>(routines->Lookup(row->name))) return made;
     if (block != nullptr) {
         Module* system = block->GetSystemModule();
         systemBlock = system != nullptr ? static_cast<Block*>(system) : block;
     }
-    if (routines == nullptr)
-        routines = new SymTab(nullptr, SymTabGlobal);
+    if (routines == nullptr) routines = new SymTab(nullptr, SymTabGlobal);
     auto* routine = new SysFunc(row, systemBlock);
     routines->Add(routine);
     return routine;
@@ -66,23 +57,19 @@ SysFunc* SysFunc::Get(const char* name, Block* block)
 
 SymTab* SysFunc::Table() { return routines; }
 
-void SysFunc::DeleteTable()
-{
+void SysFunc::DeleteTable() {
     delete routines;
     routines = nullptr;
     systemBlock = nullptr;
 }
 
 // The calling library routine checks the arguments; the caller writes the call.
-int32_t SysFunc::CheckCall(Block*, uint32_t, ExprList*, int32_t* resultType, Statement*)
-{
-    if (resultType != nullptr)
-        *resultType = row->returnType;
+int32_t SysFunc::CheckCall(Block*, uint32_t, ExprList*, int32_t* resultType, Statement*) {
+    if (resultType != nullptr) *resultType = row->returnType;
     return 0;
 }
 
-int32_t SysFunc::EmitCall(CodeGen*, int32_t, Procedure*, uint32_t, ExprList*, Code*)
-{
+int32_t SysFunc::EmitCall(CodeGen*, int32_t, Procedure*, uint32_t, ExprList*, Code*) {
     return row->returnType;
 }
 
@@ -90,10 +77,8 @@ bool SysFunc::RaiseLevel(int16_t) { return true; }
 
 bool SysFunc::HasSideEffects(ExprList*) { return false; }
 
-uint32_t SysFunc::EmitCode(CodeGen*, Code*)
-{
-    if (generated)
-        return codeSize;
+uint32_t SysFunc::EmitCode(CodeGen*, Code*) {
+    if (generated) return codeSize;
     if (row->length == 0) {
         char message[120];
         std::snprintf(message, sizeof message, "unresolved system function \"%s\"", row->name);
@@ -107,24 +92,20 @@ uint32_t SysFunc::EmitCode(CodeGen*, Code*)
         code.AddAddressFixup(start + uint32_t(offset));
         p = *end == ',' ? end + 1 : end;
     }
-    if (row->version != nullptr && *row->version != '\0')
-        RequireVersion(row->version);
+    if (row->version != nullptr && *row->version != '\0') RequireVersion(row->version);
     generated = true;
     codeSize = uint32_t(row->length);
     return codeSize;
 }
 
-int32_t SysFunc::StackUse(bool withFrame)
-{
+int32_t SysFunc::StackUse(bool withFrame) {
     return StackFrame(nullptr) + (withFrame ? row->paramBytes + 4 : 0);
 }
 
 // "$objectIterator" calls a method for each element, in the frame it builds: the deepest
 // of the methods it is given.
-int32_t SysFunc::StackFrame(int32_t* frameBase)
-{
-    if (frameBase != nullptr)
-        *frameBase = -row->paramBytes - 4;
+int32_t SysFunc::StackFrame(int32_t* frameBase) {
+    if (frameBase != nullptr) *frameBase = -row->paramBytes - 4;
     int32_t deepest = 0;
     for (int32_t i = 0; i < iterated.Count(); i++) {
         const int32_t use = static_cast<Procedure*>(iterated.GetAt(i))->StackUse(true);

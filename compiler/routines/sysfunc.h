@@ -12,14 +12,14 @@ class SymTab;
 
 // One row of the table of system routines.
 struct SysFuncRow {
-    const char* name;       // starts with "$"
-    const uint8_t* code;    // the routine's bytecode
-    const char* fixups;     // decimal offsets of 16-bit routine-relative addresses, "," between
-    int32_t length;         // bytes of code; 0 for a routine without code
-    int32_t stackUse;       // stack bytes its body uses
-    int32_t paramBytes;     // argument bytes its return removes
-    int32_t returnType;     // data type of the result, 12 for none
-    const char* version;    // minimum VM version, "major.minor.patch"
+    const char* name;     // starts with "$"
+    const uint8_t* code;  // the routine's bytecode
+    const char* fixups;   // decimal offsets of 16-bit routine-relative addresses, "," between
+    int32_t length;       // bytes of code; 0 for a routine without code
+    int32_t stackUse;     // stack bytes its body uses
+    int32_t paramBytes;   // argument bytes its return removes
+    int32_t returnType;   // data type of the result, 12 for none
+    const char* version;  // minimum VM version, "major.minor.patch"
     int32_t ordinal;
 };
 

@@ -2,6 +2,8 @@
 // in the frame below the call (the first at the lowest offset, a function's result
 // below them), removes them with its return, and leaves a result where the caller
 // reserved it. Offsets in the comments are frame offsets ("bp-8").
+// The rows and the bytecode keep their hand-made columns.
+// clang-format off
 #include "compiler/routines/sysfunc.h"
 
 #include "common/util/dtype.h"

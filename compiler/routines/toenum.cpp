@@ -36,8 +36,7 @@ bool ToEnum::CallFlow(Expression* call, ExprList* args, Procedure* caller, State
 
 uint32_t ToEnum::EmitCode(CodeGen*, Code*) { return 0; }
 
-int32_t ToEnum::EmitCall(CodeGen* gen, int32_t, Procedure*, uint32_t, ExprList* args,
-                         Code* out) {
+int32_t ToEnum::EmitCall(CodeGen* gen, int32_t, Procedure*, uint32_t, ExprList* args, Code* out) {
     if (args) args->GenerateCode(gen, UnsignedIntegerType, out);
     return UnsignedIntegerType;
 }
@@ -48,6 +47,4 @@ bool ToEnum::CheckArgType(Parameter*, Expression* argument, int32_t, int32_t*) {
     return argument && argument->DataType() == EnumMemberType;
 }
 
-bool ToEnum::AcceptsArgType(Parameter*, int32_t argType) const {
-    return argType == EnumMemberType;
-}
+bool ToEnum::AcceptsArgType(Parameter*, int32_t argType) const { return argType == EnumMemberType; }

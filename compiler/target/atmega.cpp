@@ -1,5 +1,7 @@
 // The ATmega, AT90USB and AT90CAN chip groups. Chip facts, timers, output-compare and
 // interrupt pins and package pinouts follow the Atmel data sheets of the chips named.
+// The rows and the bytecode keep their hand-made columns.
+// clang-format off
 #include "compiler/target/atmega.h"
 #include "compiler/target/pinlayout.h"
 

@@ -32,63 +32,80 @@ const ClassicChip TinyChips[] = {
 // ATtiny24/44/84 and 441/841, PDIP-14 and SOIC-14.
 VD_PIN_LAYOUT(Tiny14Pins, "- B.0 B.1 - B.2 A.7*! A.6*d A.5* A.4*c A.3* A.2* A.1* A.0* -");
 // ATtiny261/461/861, PDIP-20 and SOIC-20.
-VD_PIN_LAYOUT(TinyX61Pins, "B.0d B.1 B.2c B.3 - - B.4* B.5* B.6* - A.7* A.6* A.5* A.4* - - "
-                           "A.3 A.2* A.1* A.0*");
+VD_PIN_LAYOUT(TinyX61Pins,
+              "B.0d B.1 B.2c B.3 - - B.4* B.5* B.6* - A.7* A.6* A.5* A.4* - - "
+              "A.3 A.2* A.1* A.0*");
 // ATtiny2313/4313, PDIP-20 and SOIC-20.
-VD_PIN_LAYOUT(TinyX13Pins, "- D.0 D.1 A.1 A.0 D.2 D.3 D.4 D.5 - D.6! B.0 B.1 B.2 B.3 B.4 "
-                           "B.5d B.6 B.7c -");
+VD_PIN_LAYOUT(TinyX13Pins,
+              "- D.0 D.1 A.1 A.0 D.2 D.3 D.4 D.5 - D.6! B.0 B.1 B.2 B.3 B.4 "
+              "B.5d B.6 B.7c -");
 // ATtiny87/167, SOIC-20.
 // SPI: MISO PA2, MOSI PA4, SCK PA5, SS PA6; ICP1 on PA4; PB4 (XTAL1) has no ADC input.
-VD_PIN_LAYOUT(TinyX7Pins, "A.0* A.1* A.2*i A.3* - - A.4*!o A.5*k A.6*s A.7* - B.6* B.5* B.4 - - "
-                          "B.3 B.2 B.1 B.0");
+VD_PIN_LAYOUT(TinyX7Pins,
+              "A.0* A.1* A.2*i A.3* - - A.4*!o A.5*k A.6*s A.7* - B.6* B.5* B.4 - - "
+              "B.3 B.2 B.1 B.0");
 // ATtiny1634, SOIC-20 (ICP1 on PC1).
-VD_PIN_LAYOUT(Tiny1634Pins, "B.0* A.7* A.6* A.5* A.4* A.3* A.2* A.1* A.0* - - C.5* C.4* - C.2* "
-                            "C.1! C.0* B.3* B.2* B.1*");
+VD_PIN_LAYOUT(Tiny1634Pins,
+              "B.0* A.7* A.6* A.5* A.4* A.3* A.2* A.1* A.0* - - C.5* C.4* - C.2* "
+              "C.1! C.0* B.3* B.2* B.1*");
 // ATtiny48/88, PDIP-28 and TQFP-32 (the ATmega48 footprints; PA0-PA3 and PC7 of the
 // 32-pin package are reached by port and bit).
-VD_PIN_LAYOUT(TinyX8Pins28, "- D.0 D.1 D.2 D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o "
-                            "B.4i B.5k - - - C.0* C.1* C.2* C.3* C.4*d C.5*c");
+VD_PIN_LAYOUT(TinyX8Pins28,
+              "- D.0 D.1 D.2 D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o "
+              "B.4i B.5k - - - C.0* C.1* C.2* C.3* C.4*d C.5*c");
 // ATtiny48/88 MLF-28 (data sheet, 28 MLF top view): the PDIP-28 ring starting at PD3.
-VD_PIN_LAYOUT(TinyX8Pins28Mlf, "D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i B.5k - "
-                               "- - C.0* C.1* C.2* C.3* C.4*d C.5*c - D.0 D.1 D.2");
-VD_PIN_LAYOUT(TinyX8Pins32, "D.3 D.4 A.0 - A.1 - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i "
-                            "B.5k - A.2* - - A.3* C.0* C.1* C.2* C.3* C.4*d C.5*c - D.0 D.1 D.2 "
-                            "~C.7");
+VD_PIN_LAYOUT(TinyX8Pins28Mlf,
+              "D.3 D.4 - - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i B.5k - "
+              "- - C.0* C.1* C.2* C.3* C.4*d C.5*c - D.0 D.1 D.2");
+VD_PIN_LAYOUT(TinyX8Pins32,
+              "D.3 D.4 A.0 - A.1 - B.6 B.7 D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i "
+              "B.5k - A.2* - - A.3* C.0* C.1* C.2* C.3* C.4*d C.5*c - D.0 D.1 D.2 "
+              "~C.7");
 // ATtiny828, TQFP-32: the 28 port pins in port order around the supply pins.
-VD_PIN_LAYOUT(Tiny828Pins, "A.0* A.1* A.2* A.3* A.4* A.5* A.6* A.7* B.0* B.1* B.2* B.3* B.4* "
-                           "B.5* B.6* B.7* - - C.0 C.1d C.2 C.3c C.4 C.5 C.6 C.7 - - D.0 D.1 "
-                           "D.2 D.3");
+VD_PIN_LAYOUT(Tiny828Pins,
+              "A.0* A.1* A.2* A.3* A.4* A.5* A.6* A.7* B.0* B.1* B.2* B.3* B.4* "
+              "B.5* B.6* B.7* - - C.0 C.1d C.2 C.3c C.4 C.5 C.6 C.7 - - D.0 D.1 "
+              "D.2 D.3");
 
-const PackageInfo Tiny14Packages[] = {{3, Tiny14Pins.data(), 0}, {12, Tiny14Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo Tiny14Packages[] = {
+    {3, Tiny14Pins.data(), 0}, {12, Tiny14Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo TinyX41Packages[] = {{12, Tiny14Pins.data(), 0}, {0, nullptr, 0}};
-const PackageInfo TinyX61Packages[] = {{4, TinyX61Pins.data(), 0}, {13, TinyX61Pins.data(), 0}, {0, nullptr, 0}};
-const PackageInfo TinyX13Packages[] = {{4, TinyX13Pins.data(), 0}, {13, TinyX13Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo TinyX61Packages[] = {
+    {4, TinyX61Pins.data(), 0}, {13, TinyX61Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo TinyX13Packages[] = {
+    {4, TinyX13Pins.data(), 0}, {13, TinyX13Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo TinyX7Packages[] = {{13, TinyX7Pins.data(), 0}, {0, nullptr, 0}};
 const PackageInfo Tiny1634Packages[] = {{13, Tiny1634Pins.data(), 0}, {0, nullptr, 0}};
-const PackageInfo TinyX8Packages[] = {
-    {5, TinyX8Pins28.data(), 0}, {22, TinyX8Pins28Mlf.data(), 0}, {8, TinyX8Pins32.data(), 0},
-    {23, TinyX8Pins32.data(), 0}, {0, nullptr, 0}};
-const PackageInfo Tiny828Packages[] = {{8, Tiny828Pins.data(), 0}, {23, Tiny828Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo TinyX8Packages[] = {{5, TinyX8Pins28.data(), 0},
+                                      {22, TinyX8Pins28Mlf.data(), 0},
+                                      {8, TinyX8Pins32.data(), 0},
+                                      {23, TinyX8Pins32.data(), 0},
+                                      {0, nullptr, 0}};
+const PackageInfo Tiny828Packages[] = {
+    {8, Tiny828Pins.data(), 0}, {23, Tiny828Pins.data(), 0}, {0, nullptr, 0}};
 
 const TimerInfo TinyTimers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, End};
 // ATtiny48/88: Timer0 has no TCCR0B and no output pins.
-const TimerInfo TinyX8Timers[] = {
-    {StdTimerPrescalers, TimerStd | Timer8Bit | TimerHasOCRB, 0}, {StdTimerPrescalers, T16, 0}, End};
+const TimerInfo TinyX8Timers[] = {{StdTimerPrescalers, TimerStd | Timer8Bit | TimerHasOCRB, 0},
+                                  {StdTimerPrescalers, T16, 0},
+                                  End};
 const TimerInfo TinyX41Timers[] = {
     {StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16, 0}, {StdTimerPrescalers, T16, 0}, End};
 // ATtiny261/461/861: Timer0 is 8/16-bit (TCCR0A/B, OCR0A/B), Timer1 the 10-bit high-speed
 // timer (TCCR1A to E, OCR1A to D).
 const TimerInfo TinyX61Timers[] = {
     {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB, 0},
-    {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB | TimerHasOCRC, 0}, End};
+    {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB | TimerHasOCRC, 0},
+    End};
 // ATtiny87/167: Timer0 is the asynchronous 8-bit timer with the one compare unit OCR0A.
-const TimerInfo TinyX7Timers[] = {
-    {AsyncTimerPrescalers, TimerStd | Timer8Bit | TimerHasTCCRB, 0}, {StdTimerPrescalers, T16, 0}, End};
+const TimerInfo TinyX7Timers[] = {{AsyncTimerPrescalers, TimerStd | Timer8Bit | TimerHasTCCRB, 0},
+                                  {StdTimerPrescalers, T16, 0},
+                                  End};
 
 // ATtiny441/841: the timer outputs are routed to TOCC0-TOCC7 (PA1-PA7, PB2).
 const OcPinInfo TinyX41OcPins[] = {
-    {0x81, 0, 0, 0, 0}, {0x82, 0, 1, 0, 1}, {0x83, 1, 0, 0, 2},
-    {0x84, 1, 1, 0, 3}, {0x85, 2, 0, 0, 4}, {0x86, 2, 1, 0, 5}, {0, 0, 0, 0, 0},
+    {0x81, 0, 0, 0, 0}, {0x82, 0, 1, 0, 1}, {0x83, 1, 0, 0, 2}, {0x84, 1, 1, 0, 3},
+    {0x85, 2, 0, 0, 4}, {0x86, 2, 1, 0, 5}, {0, 0, 0, 0, 0},
 };
 // ATtiny828: the timer outputs are routed to TOCC0-TOCC7 (PC0-PC7).
 const OcPinInfo Tiny828OcPins[] = {
@@ -99,10 +116,16 @@ const OcPinInfo Tiny828OcPins[] = {
 const OcPinInfo TinyX8OcPins[] = {{0x89, 1, 0, 0, 0}, {0x8a, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
 const OcPinInfo TinyX7OcPins[] = {
     {0x82, 0, 0, 0, 0}, {0x88, 1, 0, 0, 0}, {0x89, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
-const OcPinInfo Tiny1634OcPins[] = {
-    {0x90, 0, 0, 0, 0}, {0x85, 0, 1, 0, 0}, {0x8b, 1, 0, 0, 0}, {0x86, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
-const OcPinInfo TinyX13OcPins[] = {
-    {0x8a, 0, 0, 0, 0}, {0x9d, 0, 1, 0, 0}, {0x8b, 1, 0, 0, 0}, {0x8c, 1, 1, 0, 0}, {0, 0, 0, 0, 0}};
+const OcPinInfo Tiny1634OcPins[] = {{0x90, 0, 0, 0, 0},
+                                    {0x85, 0, 1, 0, 0},
+                                    {0x8b, 1, 0, 0, 0},
+                                    {0x86, 1, 1, 0, 0},
+                                    {0, 0, 0, 0, 0}};
+const OcPinInfo TinyX13OcPins[] = {{0x8a, 0, 0, 0, 0},
+                                   {0x9d, 0, 1, 0, 0},
+                                   {0x8b, 1, 0, 0, 0},
+                                   {0x8c, 1, 1, 0, 0},
+                                   {0, 0, 0, 0, 0}};
 const OcPinInfo TinyX4OcPins[] = {
     {0x8a, 0, 0, 0, 0}, {0x87, 0, 1, 0, 0}, {0x86, 1, 0, 0, 0}, {0x85, 1, 1, 0, 0}, {0, 0, 0, 0, 0},
 };
@@ -118,8 +141,8 @@ const IntSourceInfo TinyX8PcInts[] = {PcInt('A', 3, 0x0F), PcInt('B', 0, 0xFF), 
 const IntSourceInfo Tiny1634PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0x0F),
                                         PcInt('C', 2, 0x3F), PcEnd};
 // ATtiny828: ports A to C and PD0 to PD3.
-const IntSourceInfo Tiny828PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0xFF), PcInt('C', 2, 0xFF),
-                                       PcInt('D', 3, 0x0F), PcEnd};
+const IntSourceInfo Tiny828PcInts[] = {PcInt('A', 0, 0xFF), PcInt('B', 1, 0xFF),
+                                       PcInt('C', 2, 0xFF), PcInt('D', 3, 0x0F), PcEnd};
 // ATtiny2313: port B; the 2313A and 4313 add PA0 to PA2 and PD0 to PD6.
 const IntSourceInfo TinyX13PcInts[] = {PcInt('B', 0, 0xFF), PcInt('A', 1, 0x07, ATTR_ENH),
                                        PcInt('D', 2, 0x7F, ATTR_ENH), PcEnd};
@@ -144,15 +167,16 @@ const IsrKeyInfo TinyX8OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 1), IsrAt(IsrOutCapt
 const IsrKeyInfo TinyX7InCapt[] = {IsrAt(IsrInCapt1, 'A', 4), IsrEnd};
 const IsrKeyInfo TinyX7OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 0), IsrAt(IsrOutCapt1, 'B', 1), IsrEnd};
 const IsrKeyInfo Tiny1634InCapt[] = {IsrAt(IsrInCapt1, 'C', 1), IsrEnd};
-const IsrKeyInfo Tiny1634OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 3), IsrAt(IsrOutCapt1, 'A', 6), IsrEnd};
+const IsrKeyInfo Tiny1634OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 3), IsrAt(IsrOutCapt1, 'A', 6),
+                                      IsrEnd};
 const IsrKeyInfo TinyX13InCapt[] = {IsrAt(IsrInCapt1, 'D', 6), IsrEnd};
-const IsrKeyInfo TinyX13OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 3), IsrAt(IsrOutCapt1, 'B', 4), IsrEnd};
+const IsrKeyInfo TinyX13OutCapt[] = {IsrAt(IsrOutCapt1, 'B', 3), IsrAt(IsrOutCapt1, 'B', 4),
+                                     IsrEnd};
 // ATtiny828: timer 1 reaches every TOCC pin of port C through the output mapping.
 const IsrKeyInfo Tiny828OutCapt[] = {{IsrOutCapt1, 0xFFFF, 0}, IsrEnd};
-} // namespace
+}  // namespace
 
-ATtiny::ATtiny(int32_t chipIndex, int32_t variant) : AVR8(chipIndex, variant, 0, 0, 0)
-{
+ATtiny::ATtiny(int32_t chipIndex, int32_t variant) : AVR8(chipIndex, variant, 0, 0, 0) {
     family = FamilyATtiny;
     maxExtInterrupt = 1;
     firstIntSource = lastIntSource = 16;
@@ -165,8 +189,7 @@ ATtiny::ATtiny(int32_t chipIndex, int32_t variant) : AVR8(chipIndex, variant, 0,
     modelWord1 = modelWord2 = 0;
 }
 
-void ATtiny::SetGroup(const char* xml, uint32_t ram, int32_t first, int32_t last)
-{
+void ATtiny::SetGroup(const char* xml, uint32_t ram, int32_t first, int32_t last) {
     SelectClassicChip(TinyChips);
     xmlFileName = xml;
     ramStart = ram;
@@ -174,14 +197,12 @@ void ATtiny::SetGroup(const char* xml, uint32_t ram, int32_t first, int32_t last
     lastPort = last;
 }
 
-void ATtiny::SetFlash(uint32_t kb, uint32_t pageSize)
-{
+void ATtiny::SetFlash(uint32_t kb, uint32_t pageSize) {
     flashSize = kb * 1024;
     flashPageSize = pageSize ? pageSize : kb <= 3 ? 32 : kb > 15 ? 128 : 64;
 }
 
-ATtinyX4::ATtinyX4(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
-{
+ATtinyX4::ATtinyX4(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant) {
     SetGroup("tinyX4", 96, 0, 1);
     maxExtInterrupt = 0;
     packages = Tiny14Packages;
@@ -191,8 +212,7 @@ ATtinyX4::ATtinyX4(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     SetTimers(TinyTimers, TinyX4OcPins);
 }
 
-ATtinyX41::ATtinyX41(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
-{
+ATtinyX41::ATtinyX41(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant) {
     SetGroup("tinyX41", 256, 0, 1);
     serialChannels = "1,2";
     maxExtInterrupt = 0;
@@ -206,8 +226,7 @@ ATtinyX41::ATtinyX41(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
     SetTimers(TinyX41Timers, TinyX41OcPins);
 }
 
-int32_t ATtinyX41::SetOcMapping(uint32_t timer, uint32_t channel, uint32_t port, uint32_t bit)
-{
+int32_t ATtinyX41::SetOcMapping(uint32_t timer, uint32_t channel, uint32_t port, uint32_t bit) {
     uint32_t enable;
     if (port == 0 && bit >= 1 && bit <= 7)
         enable = bit - 1;
@@ -217,14 +236,11 @@ int32_t ATtinyX41::SetOcMapping(uint32_t timer, uint32_t channel, uint32_t port,
         return 4;
     bool timerSeen = false;
     for (OcPinInfo& row : ocPins) {
-        if (row.timer != timer || !Applies(row.attrMask))
-            continue;
+        if (row.timer != timer || !Applies(row.attrMask)) continue;
         timerSeen = true;
-        if (row.channel != channel)
-            continue;
+        if (row.channel != channel) continue;
         // Even outputs carry channel A, odd ones channel B.
-        if ((enable & 1) != (channel & 1))
-            return 4;
+        if ((enable & 1) != (channel & 1)) return 4;
         row.pinCode = uint8_t(PinCode(port, bit));
         row.enableBit = uint8_t(enable);
         return 0;
@@ -232,33 +248,27 @@ int32_t ATtinyX41::SetOcMapping(uint32_t timer, uint32_t channel, uint32_t port,
     return timerSeen ? 3 : 2;
 }
 
-uint32_t ATtinyX41::OcMapValue() const
-{
+uint32_t ATtinyX41::OcMapValue() const {
     uint32_t value = 0;
     for (const OcPinInfo& row : ocPins) {
-        if (!Applies(row.attrMask))
-            continue;
+        if (!Applies(row.attrMask)) continue;
         int32_t port;
         uint32_t mask = DecodePin(row.pinCode, port);
         uint32_t bit = 0;
-        while (mask > 1u << bit)
-            bit++;
+        while (mask > 1u << bit) bit++;
         uint32_t position = port == 1 ? 7 : bit - 1;
         value |= uint32_t(row.timer) << (2 * position);
     }
     return value;
 }
 
-uint32_t ATtinyX41::OutputCaptureIsrId(uint32_t pin) const
-{
+uint32_t ATtinyX41::OutputCaptureIsrId(uint32_t pin) const {
     for (const OcPinInfo& row : ocPins)
-        if (row.timer == 2 && row.channel == 1 && row.pinCode == pin)
-            return 53;
+        if (row.timer == 2 && row.channel == 1 && row.pinCode == pin) return 53;
     return 51;
 }
 
-ATtinyX8::ATtinyX8(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
-{
+ATtinyX8::ATtinyX8(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant) {
     SetGroup("tinyX8", 256, 1, 3);
     features |= ATTR_HAS_I2C | ATTR_HAS_SPI;
     modelWord1 = modelWord2 = 1;
@@ -269,11 +279,9 @@ ATtinyX8::ATtinyX8(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     SetTimers(TinyX8Timers, TinyX8OcPins);
 }
 
-const DevicePinInfo* ATtinyX8::SelectPackage(uint32_t id)
-{
+const DevicePinInfo* ATtinyX8::SelectPackage(uint32_t id) {
     const DevicePinInfo* table = ATtiny::SelectPackage(id);
-    if (!table)
-        return nullptr;
+    if (!table) return nullptr;
     // Port A exists only on the 32-pin packages.
     features &= ~(ATTR_28_PIN | ATTR_32_PIN);
     if (packageId == 5 || packageId == 22) {
@@ -286,8 +294,7 @@ const DevicePinInfo* ATtinyX8::SelectPackage(uint32_t id)
     return table;
 }
 
-ATtinyX61::ATtinyX61(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
-{
+ATtinyX61::ATtinyX61(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant) {
     SetGroup("tinyX61", 96, 0, 1);
     packages = TinyX61Packages;
     intSources = TinyAB8_PcInts;
@@ -295,17 +302,16 @@ ATtinyX61::ATtinyX61(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
 }
 
 // Both ports share the two pin-change registers of the chip.
-void ATtinyX61::EmitPinChangeTable(Code* code) const
-{
-    code->Append("const vdPinChangeIntData_t vdPinChangeIntTable[] =\n"
-                 "{\n"
-                 "\t{ &PCMSK0,\t_BV(PCIE0),\t 0xff },\n"
-                 "\t{ &PCMSK1,\t_BV(PCIE1),\t 0xff },\n"
-                 "};\n\n");
+void ATtinyX61::EmitPinChangeTable(Code* code) const {
+    code->Append(
+        "const vdPinChangeIntData_t vdPinChangeIntTable[] =\n"
+        "{\n"
+        "\t{ &PCMSK0,\t_BV(PCIE0),\t 0xff },\n"
+        "\t{ &PCMSK1,\t_BV(PCIE1),\t 0xff },\n"
+        "};\n\n");
 }
 
-ATtinyX7::ATtinyX7(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
-{
+ATtinyX7::ATtinyX7(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant) {
     SetGroup("tinyX7", 256, 0, 1);
     features |= ATTR_HAS_SPI;
     modelWord1 = 1;
@@ -316,8 +322,7 @@ ATtinyX7::ATtinyX7(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, varia
     SetTimers(TinyX7Timers, TinyX7OcPins);
 }
 
-ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
-{
+ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant) {
     SetGroup("tiny1634", 256, 0, 2);
     serialChannels = "1,2";
     features |= ATTR_EXT_PORT | ATTR_STD_PORT;
@@ -328,8 +333,7 @@ ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, v
     SetTimers(TinyTimers, Tiny1634OcPins);
 }
 
-ATtiny828::ATtiny828(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
-{
+ATtiny828::ATtiny828(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant) {
     SetGroup("tiny828", 256, 0, 3);
     features |= ATTR_CAN_BOOTLOAD | ATTR_STD_PORT | ATTR_EXT_PORT;
     modelWord1 = 1;
@@ -342,14 +346,11 @@ ATtiny828::ATtiny828(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, var
     SetTimers(TinyTimers, Tiny828OcPins);
 }
 
-int32_t ATtiny828::SetOcMapping(uint32_t timer, uint32_t channel, uint32_t port, uint32_t bit)
-{
-    if (port != 2 || bit > 7)
-        return 4;
+int32_t ATtiny828::SetOcMapping(uint32_t timer, uint32_t channel, uint32_t port, uint32_t bit) {
+    if (port != 2 || bit > 7) return 4;
     bool timerSeen = false;
     for (OcPinInfo& row : ocPins) {
-        if (row.timer != timer || !Applies(row.attrMask))
-            continue;
+        if (row.timer != timer || !Applies(row.attrMask)) continue;
         timerSeen = true;
         if (row.channel == channel) {
             row.pinCode = uint8_t(PinCode(2, bit));
@@ -360,8 +361,7 @@ int32_t ATtiny828::SetOcMapping(uint32_t timer, uint32_t channel, uint32_t port,
     return timerSeen ? 3 : 2;
 }
 
-uint32_t ATtiny828::OcMapValue() const
-{
+uint32_t ATtiny828::OcMapValue() const {
     uint32_t value = 0;
     for (const OcPinInfo& row : ocPins)
         if (Applies(row.attrMask))
@@ -369,12 +369,10 @@ uint32_t ATtiny828::OcMapValue() const
     return value;
 }
 
-ATtinyX13::ATtinyX13(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant)
-{
+ATtinyX13::ATtinyX13(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant) {
     SetGroup("tinyX13", 96, 0, 3);
     hasAdc = false;
-    if (chipIndex == 16 || variant == 1)
-        features |= ATTR_ENH;
+    if (chipIndex == 16 || variant == 1) features |= ATTR_ENH;
     packages = TinyX13Packages;
     intSources = TinyX13PcInts;
     VD_INT_PINS(TinyPortDIntPins, TinyPortDX10Ints);

@@ -62,9 +62,12 @@ VD_PIN_LAYOUT_ALL(Xmega100Pins, PinInputCapture,
                   "H.3 H.4 H.5 H.6 H.7 - - J.0 J.1 J.2 J.3 J.4 J.5 J.6 J.7 - - K.0 K.1 K.2 K.3 "
                   "K.4 K.5 K.6 K.7 - - Q.0 Q.1 Q.2 Q.3 - - - - - - A.0* A.1* A.2* A.3* A.4*");
 
-const PackageInfo Xmega44Packages[] = {{9, Xmega44Pins.data(), 0}, {24, Xmega44Pins.data(), 0}, {0, nullptr, 0}};
-const PackageInfo Xmega64Packages[] = {{10, Xmega64Pins.data(), 0}, {25, Xmega64Pins.data(), 0}, {0, nullptr, 0}};
-const PackageInfo Xmega100Packages[] = {{11, Xmega100Pins.data(), 0}, {28, Xmega100Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo Xmega44Packages[] = {
+    {9, Xmega44Pins.data(), 0}, {24, Xmega44Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo Xmega64Packages[] = {
+    {10, Xmega64Pins.data(), 0}, {25, Xmega64Pins.data(), 0}, {0, nullptr, 0}};
+const PackageInfo Xmega100Packages[] = {
+    {11, Xmega100Pins.data(), 0}, {28, Xmega100Pins.data(), 0}, {0, nullptr, 0}};
 
 // Interrupt rows {ISR id, vector}: the two interrupts of each port (ids 24 + 2 × port
 // position in A, B, C, D, E, F, H, J, K, Q) and the comparators ACA and ACB (ids 45 to 50),
@@ -84,13 +87,11 @@ constexpr uint32_t XmegaIntRowsSmall = 13, XmegaIntRowsD3 = 15, XmegaIntRowsA3 =
 
 // Output compare: timer n (C0, C1, D0 ... F1) drives pins 0 to 3 (unit 0) or 4 and 5
 // (unit 1) of its port; its ISR id is 57 + n. The rows of the timers in the group's mask.
-constexpr std::array<IsrKeyInfo, 25> XmegaOutCapt(uint32_t timers)
-{
+constexpr std::array<IsrKeyInfo, 25> XmegaOutCapt(uint32_t timers) {
     std::array<IsrKeyInfo, 25> rows{};
     size_t row = 0;
     for (uint32_t n = 0; n < 8; n++) {
-        if (!(timers & (1u << n)))
-            continue;
+        if (!(timers & (1u << n))) continue;
         char port = char('C' + (n >> 1));
         int first = n & 1 ? 4 : 0, count = n & 1 ? 2 : 4;
         for (int bit = first; bit < first + count; bit++)
@@ -108,48 +109,54 @@ const IsrKeyInfo XmegaInCapt[] = {{IsrInCaptC0, 0xFFFF, 0}, IsrEnd};
 
 constexpr uint32_t B = 0x1000, W = 0x1000;
 const PeripheralMember XPortMembers[] = {
-    {"Dir", 2, B, 0},       {"DirSet", 2, B, 0},    {"DirClr", 2, B, 0},    {"DirTgl", 2, B, 0},
-    {"Out", 2, B, 0},       {"OutSet", 2, B, 0},    {"OutClr", 2, B, 0},    {"OutTgl", 2, B, 0},
-    {"In", 2, B, 0},        {"IntCtrl", 2, B, 0},   {"Int0Mask", 2, B, 0},  {"Int1Mask", 2, B, 0},
-    {"IntFlags", 2, B, 0},  {"unused1", 2, B, 0},   {"unused2", 2, B, 0},   {"unused3", 2, B, 0},
-    {"Pin0Ctrl", 2, B, 0},  {"Pin1Ctrl", 2, B, 0},  {"Pin2Ctrl", 2, B, 0},  {"Pin3Ctrl", 2, B, 0},
-    {"Pin4Ctrl", 2, B, 0},  {"Pin5Ctrl", 2, B, 0},  {"Pin6Ctrl", 2, B, 0},  {"Pin7Ctrl", 2, B, 0},
+    {"Dir", 2, B, 0},      {"DirSet", 2, B, 0},   {"DirClr", 2, B, 0},   {"DirTgl", 2, B, 0},
+    {"Out", 2, B, 0},      {"OutSet", 2, B, 0},   {"OutClr", 2, B, 0},   {"OutTgl", 2, B, 0},
+    {"In", 2, B, 0},       {"IntCtrl", 2, B, 0},  {"Int0Mask", 2, B, 0}, {"Int1Mask", 2, B, 0},
+    {"IntFlags", 2, B, 0}, {"unused1", 2, B, 0},  {"unused2", 2, B, 0},  {"unused3", 2, B, 0},
+    {"Pin0Ctrl", 2, B, 0}, {"Pin1Ctrl", 2, B, 0}, {"Pin2Ctrl", 2, B, 0}, {"Pin3Ctrl", 2, B, 0},
+    {"Pin4Ctrl", 2, B, 0}, {"Pin5Ctrl", 2, B, 0}, {"Pin6Ctrl", 2, B, 0}, {"Pin7Ctrl", 2, B, 0},
     {nullptr, 0, 0, 0},
 };
 const PeripheralMember XUsartMembers[] = {
-    {"Data", 2, B, 0},  {"Status", 2, B, 0}, {"unused1", 2, B, 0},   {"CtrlA", 2, B, 0},
-    {"CtrlB", 2, B, 0}, {"CtrlC", 2, B, 0},  {"BaudCtrlA", 2, B, 0}, {"BaudCtrlB", 2, B, 0},
-    {nullptr, 0, 0, 0},
+    {"Data", 2, B, 0},      {"Status", 2, B, 0},    {"unused1", 2, B, 0},
+    {"CtrlA", 2, B, 0},     {"CtrlB", 2, B, 0},     {"CtrlC", 2, B, 0},
+    {"BaudCtrlA", 2, B, 0}, {"BaudCtrlB", 2, B, 0}, {nullptr, 0, 0, 0},
 };
-#define VD_TC_HEAD                                                                          \
-    {"CtrlA", 2, B, 0}, {"CtrlB", 2, B, 0}, {"CtrlC", 2, B, 0}, {"CtrlD", 2, B, 0},         \
-    {"CtrlE", 2, B, 0}, {"unused1", 2, B, 0}, {"IntCtrlA", 2, B, 0}, {"IntCtrlB", 2, B, 0}, \
-    {"CtrlFClr", 2, B, 0}, {"CtrlFSet", 2, B, 0}, {"CtrlGClr", 2, B, 0},                    \
-    {"CtrlGSet", 2, B, 0}, {"IntFlags", 2, B, 0}, {"unused2[2]", 2, B, 0},                  \
-    {"Temp", 2, B, 0}, {"unused3[16]", 2, B, 0}, {"Cnt", 5, W, 0}, {"unused4[4]", 2, B, 0}, \
-    {"Per", 5, W, 0}, {"CCA", 5, W, 0}, {"CCB", 5, W, 0}
+#define VD_TC_HEAD                                                                                \
+    {"CtrlA", 2, B, 0}, {"CtrlB", 2, B, 0}, {"CtrlC", 2, B, 0}, {"CtrlD", 2, B, 0},               \
+        {"CtrlE", 2, B, 0}, {"unused1", 2, B, 0}, {"IntCtrlA", 2, B, 0}, {"IntCtrlB", 2, B, 0},   \
+        {"CtrlFClr", 2, B, 0}, {"CtrlFSet", 2, B, 0}, {"CtrlGClr", 2, B, 0},                      \
+        {"CtrlGSet", 2, B, 0}, {"IntFlags", 2, B, 0}, {"unused2[2]", 2, B, 0}, {"Temp", 2, B, 0}, \
+        {"unused3[16]", 2, B, 0}, {"Cnt", 5, W, 0}, {"unused4[4]", 2, B, 0}, {"Per", 5, W, 0},    \
+        {"CCA", 5, W, 0}, {                                                                       \
+        "CCB", 5, W, 0                                                                            \
+    }
 const PeripheralMember XTc0Members[] = {
-    VD_TC_HEAD, {"CCC", 5, W, 0}, {"CCD", 5, W, 0}, {"unused5[6]", 2, B, 0},
+    VD_TC_HEAD,          {"CCC", 5, W, 0},    {"CCD", 5, W, 0},    {"unused5[6]", 2, B, 0},
     {"PerBuf", 5, W, 0}, {"CCABuf", 5, W, 0}, {"CCBBuf", 5, W, 0}, {"CCCBuf", 5, W, 0},
     {"CCDBuf", 5, W, 0}, {nullptr, 0, 0, 0},
 };
 const PeripheralMember XTc1Members[] = {
-    VD_TC_HEAD, {"unused5[10]", 2, B, 0}, {"PerBuf", 5, W, 0}, {"CCABuf", 5, W, 0},
-    {"CCBBuf", 5, W, 0}, {nullptr, 0, 0, 0},
+    VD_TC_HEAD,          {"unused5[10]", 2, B, 0}, {"PerBuf", 5, W, 0},
+    {"CCABuf", 5, W, 0}, {"CCBBuf", 5, W, 0},      {nullptr, 0, 0, 0},
 };
 const PeripheralMember XMicrotimeMembers[] = {
-    {"timerTicks", 5, B, 0}, {"fastTicks", 6, B, 0}, {nullptr, 0, 0, 0},
+    {"timerTicks", 5, B, 0},
+    {"fastTicks", 6, B, 0},
+    {nullptr, 0, 0, 0},
 };
 const PeripheralStruct XmegaStructs[] = {
-    {"Port_t", XPortMembers, ATTR_STD_PORT},    {"USART_t", XUsartMembers, ATTR_STD_USART},
-    {"TC0_t", XTc0Members, ATTR_STD_TIMER16},   {"Timer16_t", XTc0Members, ATTR_STD_TIMER16},
-    {"TC1_t", XTc1Members, ATTR_STD_TIMER16},   {"Microtime_t", XMicrotimeMembers, 0},
+    {"Port_t", XPortMembers, ATTR_STD_PORT},
+    {"USART_t", XUsartMembers, ATTR_STD_USART},
+    {"TC0_t", XTc0Members, ATTR_STD_TIMER16},
+    {"Timer16_t", XTc0Members, ATTR_STD_TIMER16},
+    {"TC1_t", XTc1Members, ATTR_STD_TIMER16},
+    {"Microtime_t", XMicrotimeMembers, 0},
     {nullptr, nullptr, 0},
 };
-} // namespace
+}  // namespace
 
-ATxmega::ATxmega(int32_t chipIndex) : AVR8(chipIndex, 0, 0, 0, 0)
-{
+ATxmega::ATxmega(int32_t chipIndex) : AVR8(chipIndex, 0, 0, 0, 0) {
     features |= ATTR_CAN_BOOTLOAD | ATTR_HAS_SPI | ATTR_HAS_I2C | ATTR_HAS_ANACOMP_INT |
                 ATTR_STD_TIMER16 | ATTR_STD_USART | ATTR_STD_PORT;
     family = FamilyATxmega;
@@ -163,8 +170,7 @@ ATxmega::ATxmega(int32_t chipIndex) : AVR8(chipIndex, 0, 0, 0, 0)
     SelectChip(chipIndex);
 }
 
-void ATxmega::SetFlash(uint32_t kb, uint32_t pageSize)
-{
+void ATxmega::SetFlash(uint32_t kb, uint32_t pageSize) {
     flashSize = kb * 1024;
     flashPageSize = pageSize ? pageSize : kb >= 128 ? 512 : 256;
     if (kb >= 128) {
@@ -173,15 +179,15 @@ void ATxmega::SetFlash(uint32_t kb, uint32_t pageSize)
     }
 }
 
-void ATxmega::SelectChip(int32_t index)
-{
+void ATxmega::SelectChip(int32_t index) {
     for (const XmegaChip* row = XmegaChips; row->name; row++) {
-        if (row->chipIndex != index)
-            continue;
+        if (row->chipIndex != index) continue;
         SetDevice(row->name, row->signature);
         SetFlash(row->flashKB, 0);
-        static const struct { uint32_t kb, ram, eeprom; } sizes[] = {
-            {16, 2048, 1024}, {32, 4096, 1024}, {64, 4096, 2048},
+        static const struct {
+            uint32_t kb, ram, eeprom;
+        } sizes[] = {
+            {16, 2048, 1024},  {32, 4096, 1024},   {64, 4096, 2048},
             {128, 8192, 2048}, {192, 16384, 4096}, {256, 16384, 4096},
         };
         for (const auto& size : sizes)
@@ -196,8 +202,7 @@ void ATxmega::SelectChip(int32_t index)
 
 void ATxmega::SetGroup(const char* serial, int32_t last, uint32_t freeTimers, uint32_t timers,
                        uint32_t mask, uint32_t adcLast, uint32_t lastSource, const char* xml,
-                       const char* xmlU)
-{
+                       const char* xmlU) {
     serialChannels = serial;
     lastPort = last;
     free16BitTimers = freeTimers;
@@ -210,29 +215,23 @@ void ATxmega::SetGroup(const char* serial, int32_t last, uint32_t freeTimers, ui
     inputCaptureIsrs = XmegaInCapt;
 }
 
-void ATxmega::SetInterrupts(uint32_t rows, const IsrKeyInfo* outputCompare)
-{
+void ATxmega::SetInterrupts(uint32_t rows, const IsrKeyInfo* outputCompare) {
     peripheralPins = XmegaIntRows;
     peripheralPinCount = rows;
     outputCompareIsrs = outputCompare;
 }
 
-bool ATxmega::IsValidLargePort(int32_t n) const
-{
-    if (n == 6 || n == 8 || (n > 10 && n != 15))
-        return false;
+bool ATxmega::IsValidLargePort(int32_t n) const {
+    if (n == 6 || n == 8 || (n > 10 && n != 15)) return false;
     return ATxmega::IsValidPort(n);
 }
 
-uint32_t ATxmega::BaudDivisor(uint32_t baud, uint32_t clock, bool doubleSpeed) const
-{
-    if (baud == 0)
-        return 0;
+uint32_t ATxmega::BaudDivisor(uint32_t baud, uint32_t clock, bool doubleSpeed) const {
+    if (baud == 0) return 0;
     uint64_t k = doubleSpeed ? 8 : 16;
     if (clock % 115200 == 0) {
         uint32_t plain = AVR8::BaudDivisor(baud, clock, doubleSpeed);
-        if (plain && (plain & 0xFFF) == 0)
-            return plain;
+        if (plain && (plain & 0xFFF) == 0) return plain;
     }
     double bestError = 2.0;
     int32_t bestScale = 0;
@@ -242,13 +241,11 @@ uint32_t ATxmega::BaudDivisor(uint32_t baud, uint32_t clock, bool doubleSpeed) c
         // 64 bits: t * clock exceeds 32 bits at the negative scales.
         int64_t b0 = s >= 0 ? int64_t(clock / (t * k * baud)) - 1
                             : int64_t(t * clock / (k * baud)) - int64_t(t);
-        if (b0 < 0 || b0 >= 4096 || t > 5 * k)
-            continue;
+        if (b0 < 0 || b0 >= 4096 || t > 5 * k) continue;
         double scaleError = 2.0;
         int64_t scaleSel = -1;
         for (int64_t sel = b0 - 2; sel <= b0 + 2; sel++) {
-            if (sel < 0 || sel + 1 > 4096)
-                continue;
+            if (sel < 0 || sel + 1 > 4096) continue;
             double rate = s >= 0 ? double(clock) / double(k) / double(t) / double(sel + 1)
                                  : (double(clock) / double(k)) / (double(sel) / double(t) + 1);
             double error = std::fabs(rate - baud) / baud;
@@ -263,13 +260,11 @@ uint32_t ATxmega::BaudDivisor(uint32_t baud, uint32_t clock, bool doubleSpeed) c
             bestSel = scaleSel;
         }
     }
-    if (bestSel < 0)
-        return 0;
+    if (bestSel < 0) return 0;
     return baudMask & ((uint32_t(bestScale) & 0xF) << 12 | uint32_t(bestSel));
 }
 
-uint32_t ATxmega::TwiParameters(uint32_t clock, uint32_t& a, uint32_t& b) const
-{
+uint32_t ATxmega::TwiParameters(uint32_t clock, uint32_t& a, uint32_t& b) const {
     a = clock / 200000 >= 4 ? clock / 200000 - 4 : 0;
     b = (clock / 20000 + 9) / 10;
     return (clock / 40000 + 5) / 10;
@@ -277,8 +272,7 @@ uint32_t ATxmega::TwiParameters(uint32_t clock, uint32_t& a, uint32_t& b) const
 
 bool ATxmega::IsValidTimer(uint32_t n, uint32_t mask) const { return (n & mask) < timerCount; }
 
-const int32_t* ATxmega::TimerPrescalers(uint32_t timer, uint32_t& maxTop) const
-{
+const int32_t* ATxmega::TimerPrescalers(uint32_t timer, uint32_t& maxTop) const {
     if (timer >= timerCount) {
         maxTop = 0;
         return nullptr;
@@ -287,13 +281,11 @@ const int32_t* ATxmega::TimerPrescalers(uint32_t timer, uint32_t& maxTop) const
     return XmegaTimerPrescalers;
 }
 
-uint32_t ATxmega::AdcPrescaler(uint32_t clock, uint32_t& divisor) const
-{
+uint32_t ATxmega::AdcPrescaler(uint32_t clock, uint32_t& divisor) const {
     return AdcPrescalerOf(XmegaAdcPrescalers, clock, divisor);
 }
 
-bool ATxmega::PrescalerCode(uint32_t value, uint32_t& code) const
-{
+bool ATxmega::PrescalerCode(uint32_t value, uint32_t& code) const {
     for (uint32_t i = 0; i <= 9; i++)
         if (value == 1u << i) {
             code = i == 0 ? 0 : 2 * i - 1;
@@ -303,28 +295,22 @@ bool ATxmega::PrescalerCode(uint32_t value, uint32_t& code) const
     return false;
 }
 
-uint32_t ATxmega::WaitInterruptIsrId(uint32_t n) const
-{
-    if (n >= 16 && n <= 21)
-        return 45 + (n - 16);
-    if (n >= 32 && n <= 51)
-        return 24 + (n - 32);
+uint32_t ATxmega::WaitInterruptIsrId(uint32_t n) const {
+    if (n >= 16 && n <= 21) return 45 + (n - 16);
+    if (n >= 32 && n <= 51) return 24 + (n - 32);
     return 80;
 }
 
 // Sources 32 to 51 are the two interrupts of the ports A to F, H, J, K and Q.
-bool ATxmega::HasInterruptSource(uint32_t n) const
-{
+bool ATxmega::HasInterruptSource(uint32_t n) const {
     static const int32_t ports[10] = {0, 1, 2, 3, 4, 5, 7, 9, 10, 15};
     return n >= 32 && n <= 51 && IsValidPort(ports[(n - 32) / 2]);
 }
 
-char* ATxmega::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) const
-{
+char* ATxmega::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) const {
     static const char* const suffixes[] = {"OUT", "DIR", "IN"};
     address = -1;
-    if (kind > 2 && kind != 255)
-        return nullptr;
+    if (kind > 2 && kind != 255) return nullptr;
     char name[24];
     char letter = port == 15 ? 'Q' : char('A' + port);
     snprintf(name, sizeof name, "PORT%c_%s", letter, suffixes[kind == 255 ? 0 : kind]);
@@ -332,34 +318,30 @@ char* ATxmega::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) c
     return PortRegisterOf(name, kind, 4, address);
 }
 
-const PeripheralStruct* ATxmega::FindPeripheralStruct(const char* name, uint32_t& mask) const
-{
+const PeripheralStruct* ATxmega::FindPeripheralStruct(const char* name, uint32_t& mask) const {
     return FindNamedRow(name, XmegaStructs, mask);
 }
 
-uint32_t ATxmega::EmitPwm16Table(Code* code, uint32_t clock) const
-{
+uint32_t ATxmega::EmitPwm16Table(Code* code, uint32_t clock) const {
     return EmitPwm16Rows(code, clock, XmegaTimerPrescalers);
 }
 
-bool ATxmega::EmitTimerDefines(Code* code, uint32_t timer) const
-{
+bool ATxmega::EmitTimerDefines(Code* code, uint32_t timer) const {
     char name[8];
     snprintf(name, sizeof name, "%c%u", char('C' + ((timer >> 1) & 3)), timer & 1);
-    code->Printf("\n"
-                 "#define VD_RTC_TCNT    TC%s_CNT\n"
-                 "#define VD_RTC_TIFR    TC%s_INTFLAGS\n"
-                 "#define VD_RTC_OCF_BIT TC%u_CCAIF_bp\n"
-                 "\n",
-                 name, name, timer & 1);
+    code->Printf(
+        "\n"
+        "#define VD_RTC_TCNT    TC%s_CNT\n"
+        "#define VD_RTC_TIFR    TC%s_INTFLAGS\n"
+        "#define VD_RTC_OCF_BIT TC%u_CCAIF_bp\n"
+        "\n",
+        name, name, timer & 1);
     return true;
 }
 
 bool ATxmega::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint32_t mask,
-                        uint32_t pinIndex, const HookValue* value) const
-{
-    if (!mask || !code)
-        return false;
+                        uint32_t pinIndex, const HookValue* value) const {
+    if (!mask || !code) return false;
     Code text(CodeTypeC);
     char letter = char('A' + port);
     uint32_t pin = pinIndex & bitMask;
@@ -384,7 +366,8 @@ bool ATxmega::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint
             text.Printf(" PORT%c_OUTSET = 0x%02x; else PORT%c_OUTCLR = 0x%02x;", letter, mask,
                         letter, mask);
         } else {
-            text.Printf(level ? "PORT%c_OUTSET = 0x%02x;" : "PORT%c_OUTCLR = 0x%02x;", letter, mask);
+            text.Printf(level ? "PORT%c_OUTSET = 0x%02x;" : "PORT%c_OUTCLR = 0x%02x;", letter,
+                        mask);
         }
         text.Printf(" PORT%c_DIRSET = 0x%02x; }", letter, mask);
         break;
@@ -394,31 +377,29 @@ bool ATxmega::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint
     case PinOpRead: text.Printf("(PORT%c_IN & 0x%02x)", letter, mask); break;
     default: break;
     }
-    if (!text.Size())
-        return false;
+    if (!text.Size()) return false;
     code->AppendCode(&text, 0);
     return true;
 }
 
-bool ATxmega::EmitTimerBusyFlag(Code* code, uint32_t timer) const
-{
+bool ATxmega::EmitTimerBusyFlag(Code* code, uint32_t timer) const {
     code->Printf("vdTimerBusyFlags[%u]", timer);
     return true;
 }
 
 void ATxmega::EmitPortConfig(CodeGen* codeGen, Code* code, uint32_t port,
-                             const PortConfig& masks) const
-{
+                             const PortConfig& masks) const {
     if (!masks.direction && !masks.outputLevel && !masks.pullUp && !masks.pullDown &&
         !masks.inversion)
         return;
     codeGen->EmitIndent(1, code);
     code->Append("{\n");
     codeGen->EmitIndent(2, code);
-    code->Printf("static const vdPortConfigData_t pd VD_PROGMEM = { 0x%02x, 0x%02x, 0x%02x, "
-                 "0x%02x, 0x%02x };\n",
-                 masks.direction & 0xFF, masks.outputLevel & 0xFF, masks.pullUp & 0xFF,
-                 masks.pullDown & 0xFF, masks.inversion & 0xFF);
+    code->Printf(
+        "static const vdPortConfigData_t pd VD_PROGMEM = { 0x%02x, 0x%02x, 0x%02x, "
+        "0x%02x, 0x%02x };\n",
+        masks.direction & 0xFF, masks.outputLevel & 0xFF, masks.pullUp & 0xFF,
+        masks.pullDown & 0xFF, masks.inversion & 0xFF);
     codeGen->EmitIndent(2, code);
     code->Append("vdPortConfigEx_P(");
     codeGen->EmitTypedConstant(port, 2, code);
@@ -427,8 +408,7 @@ void ATxmega::EmitPortConfig(CodeGen* codeGen, Code* code, uint32_t port,
     code->Append("}\n");
 }
 
-ATxmegaA1::ATxmegaA1(int32_t chipIndex) : ATxmega(chipIndex)
-{
+ATxmegaA1::ATxmegaA1(int32_t chipIndex) : ATxmega(chipIndex) {
     SetGroup("1,2,7,8,9,10,11,12", 15, 20, 8, 0xFF, 4, 21, "xmegaA1", "xmegaA1U");
     archName = flashSize > 128 * 1024 ? "avr107" : "avr105";
     extRamDefault = 333;
@@ -437,8 +417,7 @@ ATxmegaA1::ATxmegaA1(int32_t chipIndex) : ATxmega(chipIndex)
     SetInterrupts(XmegaIntRowsA1, A1OutCapt.data());
 }
 
-ATxmegaA3::ATxmegaA3(int32_t chipIndex) : ATxmega(chipIndex)
-{
+ATxmegaA3::ATxmegaA3(int32_t chipIndex) : ATxmega(chipIndex) {
     SetGroup("1,2,7,8,9,10,11", 5, 18, 7, 0x7F, 2, 21, "xmegaA3", "xmegaA3U");
     archName = flashSize > 128 * 1024 ? "avr106" : "avr104";
     modelWord1 = 3;
@@ -448,16 +427,14 @@ ATxmegaA3::ATxmegaA3(int32_t chipIndex) : ATxmega(chipIndex)
     SetInterrupts(XmegaIntRowsA3, A3OutCapt.data());
 }
 
-ATxmegaA3B::ATxmegaA3B(int32_t chipIndex) : ATxmega(chipIndex)
-{
+ATxmegaA3B::ATxmegaA3B(int32_t chipIndex) : ATxmega(chipIndex) {
     SetGroup("1,2,7,8,9,10", 5, 18, 7, 0x7F, 2, 21, "xmegaA3B", "xmegaA3BU");
     archName = flashSize > 128 * 1024 ? "avr106" : "avr104";
     packages = Xmega64Packages;
     SetInterrupts(XmegaIntRowsA3, A3OutCapt.data());
 }
 
-ATxmegaA4::ATxmegaA4(int32_t chipIndex) : ATxmega(chipIndex)
-{
+ATxmegaA4::ATxmegaA4(int32_t chipIndex) : ATxmega(chipIndex) {
     SetGroup("1,2,7,8,9", 4, 12, 5, 0x1F, 2, 18, "xmegaA4", "xmegaA4U");
     archName = flashSize >= 128 * 1024 ? "avr107" : flashSize > 64 * 1024 ? "avr104" : "avr102";
     modelWord1 = modelWord2 = 4;
@@ -466,16 +443,14 @@ ATxmegaA4::ATxmegaA4(int32_t chipIndex) : ATxmega(chipIndex)
     SetInterrupts(XmegaIntRowsSmall, A4OutCapt.data());
 }
 
-ATxmegaD3::ATxmegaD3(int32_t chipIndex) : ATxmega(chipIndex)
-{
+ATxmegaD3::ATxmegaD3(int32_t chipIndex) : ATxmega(chipIndex) {
     SetGroup("1,2,7", 5, 11, 5, 0x57, 0, 18, "xmegaD3", nullptr);
     archName = flashSize > 128 * 1024 ? "avr106" : "avr104";
     packages = Xmega64Packages;
     SetInterrupts(XmegaIntRowsD3, D3OutCapt.data());
 }
 
-ATxmegaD4::ATxmegaD4(int32_t chipIndex) : ATxmega(chipIndex)
-{
+ATxmegaD4::ATxmegaD4(int32_t chipIndex) : ATxmega(chipIndex) {
     SetGroup("1,2", 4, 9, 4, 0x17, 0, 18, "xmegaD4", nullptr);
     archName = flashSize >= 128 * 1024 ? "avr106" : flashSize > 64 * 1024 ? "avr104" : "avr102";
     flashPageSize = 256;
@@ -483,7 +458,4 @@ ATxmegaD4::ATxmegaD4(int32_t chipIndex) : ATxmega(chipIndex)
     SetInterrupts(XmegaIntRowsSmall, D4OutCapt.data());
 }
 
-void ATxmega::AddRuntimeSymbols(Code* code) const
-{
-    EmitRequestMacro(code, "vd_xmegaInit", false);
-}
+void ATxmega::AddRuntimeSymbols(Code* code) const { EmitRequestMacro(code, "vd_xmegaInit", false); }

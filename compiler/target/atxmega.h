@@ -16,7 +16,9 @@ public:
     uint32_t TimerMask() const override { return timerMask; }
     void AddRuntimeSymbols(Code* code) const override;
     uint32_t AdcPrescaler(uint32_t clock, uint32_t& divisor) const override;
-    uint32_t AdcSettleTime(uint32_t, uint32_t adcDivisor) const override { return adcDivisor * 24 / 4; }
+    uint32_t AdcSettleTime(uint32_t, uint32_t adcDivisor) const override {
+        return adcDivisor * 24 / 4;
+    }
     uint32_t SineCyclesPerMs(uint32_t clock) const override { return clock / 70000; }
     double TimerResolution() const override { return 1.0 / 4096; }
     uint32_t EmitPwm16Table(Code* code, uint32_t clock) const override;
@@ -59,27 +61,27 @@ class ATxmegaA1 : public ATxmega {
 public:
     explicit ATxmegaA1(int32_t chipIndex);
     bool IsValidPort(int32_t n) const override { return IsValidLargePort(n); }
-    uint32_t DacChannelCount() const override { return 4; } // DACA and DACB
+    uint32_t DacChannelCount() const override { return 4; }  // DACA and DACB
 };
 
 class ATxmegaA3 : public ATxmega {
 public:
     explicit ATxmegaA3(int32_t chipIndex);
     bool IsValidPort(int32_t n) const override { return IsValidLargePort(n); }
-    uint32_t DacChannelCount() const override { return 4; } // DACA and DACB
+    uint32_t DacChannelCount() const override { return 4; }  // DACA and DACB
 };
 
 class ATxmegaA3B : public ATxmega {
 public:
     explicit ATxmegaA3B(int32_t chipIndex);
     bool IsValidPort(int32_t n) const override { return IsValidLargePort(n); }
-    uint32_t DacChannelCount() const override { return 4; } // DACA and DACB
+    uint32_t DacChannelCount() const override { return 4; }  // DACA and DACB
 };
 
 class ATxmegaA4 : public ATxmega {
 public:
     explicit ATxmegaA4(int32_t chipIndex);
-    uint32_t DacChannelCount() const override { return 2; } // DACB
+    uint32_t DacChannelCount() const override { return 2; }  // DACB
 };
 
 class ATxmegaD3 : public ATxmega {

@@ -18,13 +18,13 @@ struct ClassicChip {
     int32_t chipIndex;
     const char* name;
     const char* signature;
-    const char* target;       // null = the name
-    int32_t altFromVariant;   // variants from this one take the alternatives; 0 = none
+    const char* target;      // null = the name
+    int32_t altFromVariant;  // variants from this one take the alternatives; 0 = none
     const char* altSignature;
     const char* altTarget;
     const char* arch;
     uint32_t flashKB;
-    uint32_t pageSize;        // 0 = by the family rule
+    uint32_t pageSize;  // 0 = by the family rule
     uint32_t ramBytes;
     uint32_t eepromBytes;
 };
@@ -34,7 +34,7 @@ public:
     AVR8(int32_t chipIndex, int32_t variant, uint32_t flashKB, uint32_t ramKB, uint32_t eepromKB);
 
     bool int2EdgeOnly = false;
-    uint32_t ocMapKind = 0; // 0 none, 1 remappable, 2 remappable with port addresses
+    uint32_t ocMapKind = 0;  // 0 none, 1 remappable, 2 remappable with port addresses
 
     int32_t DataAddressType() const override { return 5; }
     int32_t CodeAddressType() const override { return 4; }

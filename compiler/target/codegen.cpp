@@ -14,9 +14,18 @@ namespace {
 
 // Data type codes the literal writer tells apart.
 enum : int32_t {
-    kByte = 2, kInteger = 3, kLong = 4, kUnsignedInteger = 5, kUnsignedLong = 6,
-    kBit = 10, kNibble = 11, kEnumMember = 18, kEnum = 19, kUntypedInteger = 31,
-    kChar = 67, kSignedChar = 68,
+    kByte = 2,
+    kInteger = 3,
+    kLong = 4,
+    kUnsignedInteger = 5,
+    kUnsignedLong = 6,
+    kBit = 10,
+    kNibble = 11,
+    kEnumMember = 18,
+    kEnum = 19,
+    kUntypedInteger = 31,
+    kChar = 67,
+    kSignedChar = 68,
 };
 
 // Real classes of ClassifyReal that C cannot spell as a literal.
@@ -109,27 +118,29 @@ void Native_CodeGen::EmitTypedConstant(uint32_t value, int32_t dataType, Code* c
     if (!code) return;
     if (dataType == kUntypedInteger) dataType = UntypedIntegerType(value);
     switch (dataType) {
-    case kByte: case kBit: case kNibble: case kChar: case kSignedChar:
-        code->Printf("%" PRIu32, value & 0xFF);
-        break;
+    case kByte:
+    case kBit:
+    case kNibble:
+    case kChar:
+    case kSignedChar: code->Printf("%" PRIu32, value & 0xFF); break;
     case kInteger:
-        code->Printf("%" PRId32, static_cast<int32_t>(value & 0x8000 ? value | 0xFFFF8000u : value));
+        code->Printf("%" PRId32,
+                     static_cast<int32_t>(value & 0x8000 ? value | 0xFFFF8000u : value));
         break;
-    case kLong:
-        code->Printf("%" PRId32 "L", static_cast<int32_t>(value));
-        break;
-    case kUnsignedInteger: case kEnumMember: case kEnum:
-        code->Printf("%" PRIu32, value & 0xFFFF);
-        break;
-    default:
-        code->Printf("%" PRIu32 "UL", value);
+    case kLong: code->Printf("%" PRId32 "L", static_cast<int32_t>(value)); break;
+    case kUnsignedInteger:
+    case kEnumMember:
+    case kEnum: code->Printf("%" PRIu32, value & 0xFFFF); break;
+    default: code->Printf("%" PRIu32 "UL", value);
     }
 }
 
 void Native_CodeGen::EmitBoolean(bool flag, Code* code) {
     if (!code) return;
-    if (mode == CodeTypeCpp) code->Append(flag ? "true" : "false");
-    else code->Append(flag ? "VD_TRUE" : "VD_FALSE");
+    if (mode == CodeTypeCpp)
+        code->Append(flag ? "true" : "false");
+    else
+        code->Append(flag ? "VD_TRUE" : "VD_FALSE");
 }
 
 void Native_CodeGen::EmitFloatBits(double value, Code* code) {

@@ -22,10 +22,8 @@ public:
 
     // Answers the mode in force afterwards.
     virtual uint32_t SetMode(uint32_t codeType);
-    virtual void EmitSymbolType(Symbol* symbol, Code* code, const char* prefix,
-                                const char* suffix);
-    virtual void EmitSymbolName(Symbol* symbol, Code* code, const char* prefix,
-                                const char* suffix);
+    virtual void EmitSymbolType(Symbol* symbol, Code* code, const char* prefix, const char* suffix);
+    virtual void EmitSymbolName(Symbol* symbol, Code* code, const char* prefix, const char* suffix);
     virtual void EmitReal(double value, Code* code);
     // The format is the caller's own, with one conversion of a 32-bit int.
     virtual void EmitFormatted(uint32_t value, const char* format, Code* code, bool longSuffix);

@@ -14,40 +14,27 @@
 namespace {
 
 // x + 0.5 cut to an integer.
-uint32_t Round(double x)
-{
-    return uint32_t(x + 0.5);
-}
+uint32_t Round(double x) { return uint32_t(x + 0.5); }
 
 // The quotients that a zero divisor would fault on write 0 instead.
-uint32_t Quotient(uint32_t dividend, uint32_t divisor)
-{
-    return divisor ? dividend / divisor : 0;
-}
+uint32_t Quotient(uint32_t dividend, uint32_t divisor) { return divisor ? dividend / divisor : 0; }
 
-uint32_t RoundedQuotient(double dividend, uint32_t divisor)
-{
+uint32_t RoundedQuotient(double dividend, uint32_t divisor) {
     return divisor ? Round(dividend / divisor) : 0;
 }
 
-bool IsAvr(const Device& device)
-{
-    return device.processor && device.processor->IsAVR();
-}
+bool IsAvr(const Device& device) { return device.processor && device.processor->IsAVR(); }
 
-bool IsXmega(const Device& device)
-{
+bool IsXmega(const Device& device) {
     return device.processor && device.processor->family == FamilyATxmega;
 }
 
-uint32_t ConsoleSpeed(const Device& device)
-{
+uint32_t ConsoleSpeed(const Device& device) {
     return uint32_t(device.consoleSpeed ? device.consoleSpeed : DefaultConsoleSpeed);
 }
 
 // The boot loader's entry points and the pair of Flash-write routines.
-void EmitBootLoader(const Device& device, Code* code, const StringList* usedFeatures)
-{
+void EmitBootLoader(const Device& device, Code* code, const StringList* usedFeatures) {
     uint32_t base = device.bootloaderAddress;
     uint32_t writeWord = 0, writePage = 0;
     if (device.stdBootloader && base) {
@@ -70,8 +57,7 @@ void EmitBootLoader(const Device& device, Code* code, const StringList* usedFeat
 }
 
 // The pins of the SPI and I2C peripherals: each row's first role.
-void EmitPeripheralPins(const Device& device, Code* code)
-{
+void EmitPeripheralPins(const Device& device, Code* code) {
     static const struct {
         uint32_t flag;
         const char* name;
@@ -81,8 +67,7 @@ void EmitPeripheralPins(const Device& device, Code* code)
     };
     for (const DevicePinInfo* row = device.pinTable; row && row->pinNumber >= 0; row++) {
         for (const auto& role : roles) {
-            if (!(row->flags & role.flag))
-                continue;
+            if (!(row->flags & role.flag)) continue;
             int32_t port;
             device.processor->DecodePin(row->pinCode, port);
             char text[32];
@@ -94,8 +79,7 @@ void EmitPeripheralPins(const Device& device, Code* code)
     }
 }
 
-void EmitSerialSettings(const Device& device, Code* code, const StringList* usedFeatures)
-{
+void EmitSerialSettings(const Device& device, Code* code, const StringList* usedFeatures) {
     bool used = device.consoleChannel != 0 || UsesFeature(usedFeatures, "openCom");
     EmitSetValue(code, "vd_uartUsed", used ? 1 : 0);
     bool alwaysOpen = device.isTQDevice && device.consoleSpeed != 0 && device.consoleChannel == 1;
@@ -103,8 +87,7 @@ void EmitSerialSettings(const Device& device, Code* code, const StringList* used
     uint32_t baud = ConsoleSpeed(device);
     EmitSetValue(code, "vd_defBaud", baud);
     EmitSetValue(code, "vd_defBaudDiv", device.BaudDivisor(baud, true));
-    if (!IsAvr(device))
-        return;
+    if (!IsAvr(device)) return;
     EmitSetValue(code, "vd_defBaudDivFast", device.BaudDivisor(115200, true));
     if (IsXmega(device)) {
         // The count bounds the runtime's walk of the table, which has no row for a
@@ -114,8 +97,7 @@ void EmitSerialSettings(const Device& device, Code* code, const StringList* used
     }
 }
 
-void EmitRtcSettings(const Device& device, Code* code)
-{
+void EmitRtcSettings(const Device& device, Code* code) {
     uint32_t f = device.rtcFrequency, t = device.rtcTimerFrequency, scale = device.rtcScale;
     EmitSetValue(code, "vd_rtcTimerFreq", t);
     EmitSetValueReal(code, "vd_rtcTimerFreqFloat", t);
@@ -147,21 +129,18 @@ void EmitRtcSettings(const Device& device, Code* code)
 }
 
 // Clears a timer's bit in an availability mask; no bit for an absent timer.
-uint32_t WithoutTimer(uint32_t mask, int32_t timer)
-{
+uint32_t WithoutTimer(uint32_t mask, int32_t timer) {
     return timer >= 0 && timer < 32 ? mask & ~(1u << timer) : mask;
 }
 
 // The timers of the runtime and the delay-loop counts of the clock (AVR only).
-void EmitTimerSettings(const Device& device, Code* code, const StringList* usedFeatures)
-{
+void EmitTimerSettings(const Device& device, Code* code, const StringList* usedFeatures) {
     uint32_t c = device.clockFrequency;
     EmitSetValue(code, "vd_timerRTC", uint32_t(device.rtcTimer));
     EmitSetValue(code, "vd_timerIO", uint32_t(device.ioTimer));
     EmitSetValue(code, "vd_timerUART", uint32_t(device.swUartTimer));
     uint32_t available = device.processor->TimerMask();
-    if (device.rtcEnabled)
-        available = WithoutTimer(available, device.rtcTimer);
+    if (device.rtcEnabled) available = WithoutTimer(available, device.rtcTimer);
     if (UsesFeature(usedFeatures, "swUART"))
         available = WithoutTimer(available, device.swUartTimer);
     EmitSetValue(code, "vd_timerAvail", available, "0x%04x");
@@ -175,16 +154,15 @@ void EmitTimerSettings(const Device& device, Code* code, const StringList* usedF
     EmitSetValue(code, "vd_1us_loopCount", std::max(c / 3000000, 1u));
     EmitSetValue(code, "vd_10us_loopCount", c * 10 / 3000000);
     EmitSetValue(code, "vd_100us_loopCount", c * 100 / 4000000);
-    EmitSetValue(code, "vd_deci_us_rtc_tick", RoundedQuotient(10000000.0, device.rtcTimerFrequency));
+    EmitSetValue(code, "vd_deci_us_rtc_tick",
+                 RoundedQuotient(10000000.0, device.rtcTimerFrequency));
 }
 
-void EmitSwUartSettings(const Device& device, Code* code)
-{
+void EmitSwUartSettings(const Device& device, Code* code) {
     EmitSetValue(code, "vd_swUartChanCnt", device.commChannels);
     EmitSetValue(code, "vd_swUartMinSpeed", uint32_t(device.swUartMinSpeed));
     EmitSetValue(code, "vd_swUartMaxSpeed", device.swUartMaxSpeed);
-    if (!IsAvr(device))
-        return;
+    if (!IsAvr(device)) return;
     uint32_t divisor = uint32_t(device.swUartDivisor);
     EmitSetValue(code, "vd_swUartClkSel",
                  device.processor->DivisorCode(uint32_t(device.swUartTimer), divisor));
@@ -194,13 +172,11 @@ void EmitSwUartSettings(const Device& device, Code* code)
 }
 
 // The console output pin of a software serial console (AVR only).
-void EmitConsolePin(const Device& device, Code* code)
-{
+void EmitConsolePin(const Device& device, Code* code) {
     uint32_t mask;
     bool inverted;
     int32_t address = device.ConsolePinInfo(mask, inverted);
-    if (!mask)
-        return;
+    if (!mask) return;
     uint32_t c = device.clockFrequency;
     EmitSetValue(code, "vd_serOutPort", uint32_t(address), "0x%04x");
     EmitSetValue(code, "vd_serOutMask", mask, "0x%02x");
@@ -209,8 +185,7 @@ void EmitConsolePin(const Device& device, Code* code)
 }
 
 // The pin that a serial read toggles, through the port's toggle register (AVR only).
-void EmitReadStrobe(const Device& device, Code* code)
-{
+void EmitReadStrobe(const Device& device, Code* code) {
     int32_t port;
     uint32_t mask = device.PinInfo(device.serialReadStrobe, port);
     char name[32];
@@ -218,32 +193,26 @@ void EmitReadStrobe(const Device& device, Code* code)
     case FamilyATtiny:
     case FamilyATmega:
     case FamilyAT90CAN:
-    case FamilyAT90USB:
-        snprintf(name, sizeof name, "PIN%c", char('A' + port));
-        break;
+    case FamilyAT90USB: snprintf(name, sizeof name, "PIN%c", char('A' + port)); break;
     case FamilyATxmega:
         snprintf(name, sizeof name, "PORT%c_OUTTGL", port == 15 ? 'Q' : char('A' + port));
         break;
-    default:
-        return;
+    default: return;
     }
-    if (!mask)
-        return;
+    if (!mask) return;
     EmitSetValue(code, "vd_serInStrobePort",
                  uint32_t(device.processor->RegisterAddress(name)) & 0xFFFF, "0x%04x");
     EmitSetValue(code, "vd_serInStrobeMask", mask, "0x%02x");
 }
 
-void EmitIoTimerSettings(const Device& device, Code* code)
-{
+void EmitIoTimerSettings(const Device& device, Code* code) {
     uint32_t c = device.clockFrequency;
     uint32_t timer = uint32_t(device.ioTimer);
     EmitSetValue(code, "vd_timerSpeed1_divisor", device.timerSpeed1Divisor);
     if (device.processor)
         EmitSetValue(code, "vd_timerSpeed1_clkSel",
                      device.processor->DivisorCode(timer, device.timerSpeed1Divisor));
-    if (!IsAvr(device))
-        return;
+    if (!IsAvr(device)) return;
     uint32_t divisor2 = uint32_t(device.timerSpeed2Divisor);
     EmitSetValue(code, "vd_timerSpeed2_divisor", divisor2);
     EmitSetValue(code, "vd_timerSpeed2_clkSel", device.processor->DivisorCode(timer, divisor2));
@@ -253,15 +222,13 @@ void EmitIoTimerSettings(const Device& device, Code* code)
 
 // I2C, ADC, tone, PWM, X-10 and clock-system settings.
 void EmitPeripheralSettings(const Device& device, Code* code, const StringList* usedFeatures,
-                            StringList* linkerOptions)
-{
+                            StringList* linkerOptions) {
     const Processor& processor = *device.processor;
     uint32_t c = device.clockFrequency;
     uint32_t hw, sw;
     uint32_t bitTime = processor.TwiParameters(c, hw, sw);
     EmitSetValue(code, "vd_i2cStdRateSW", sw);
-    if (!processor.IsAVR())
-        return;
+    if (!processor.IsAVR()) return;
     EmitSetValue(code, "vd_i2cStdRateHW", hw);
     EmitSetValue(code, "vd_sioStdBitTime", bitTime);
     EmitSetValue(code, "vd_adcChanCnt", device.AnalogPinCount());
@@ -269,8 +236,7 @@ void EmitPeripheralSettings(const Device& device, Code* code, const StringList* 
     EmitSetValue(code, "vd_adcClkSel", processor.AdcPrescaler(c, adcDivisor));
     if (UsesFeature(usedFeatures, "freqOut"))
         EmitSetValue(code, "vd_sineCyclesPerMS", processor.SineCyclesPerMs(c));
-    if (device.ocModulateSet)
-        EmitSetValue(code, "vd_ocModTimerEnbl", device.ocModulate & 0xFF);
+    if (device.ocModulateSet) EmitSetValue(code, "vd_ocModTimerEnbl", device.ocModulate & 0xFF);
     if (UsesFeature(usedFeatures, "pwm16")) {
         EmitSetValueReal(code, "vd_pwm16_maxFreqPFC", c / 3.0);
         EmitSetValueReal(code, "vd_pwm16_maxFreqFast", c / 4.0);
@@ -282,8 +248,7 @@ void EmitPeripheralSettings(const Device& device, Code* code, const StringList* 
     if (device.rtcTimerFrequency && UsesFeature(usedFeatures, "X-10"))
         processor.EmitX10Constants(code, device.x10Channels, device.rtcTimerFrequency,
                                    uint32_t(device.rtcCompare) + 1, usedFeatures, linkerOptions);
-    if (processor.family != FamilyATxmega)
-        return;
+    if (processor.family != FamilyATxmega) return;
     EmitSetValue(code, "vd_xoscCtrl", device.xoscCtrl & 0xFF, "0x%02x");
     EmitSetValue(code, "vd_oscCtrl", device.oscCtrl & 0xFF, "0x%02x");
     EmitSetValue(code, "vd_pllCtrl", device.pllCtrl & 0xFF, "0x%02x");
@@ -296,25 +261,18 @@ void EmitPeripheralSettings(const Device& device, Code* code, const StringList* 
 // selects by name.
 class SymbolFixes {
 public:
-    SymbolFixes(Code* code, StringList* linkerOptions) : code(code), linkerOptions(linkerOptions)
-    {
-    }
+    SymbolFixes(Code* code, StringList* linkerOptions) : code(code), linkerOptions(linkerOptions) {}
 
     // "--defsym,<alias>=<name>", with a fix entry for the name when fixed is set.
-    void Select(const char* alias, const char* name, bool fixed = true)
-    {
-        if (fixed)
-            entries.Printf("\t(vdAddress_t)&%s,\n", name);
+    void Select(const char* alias, const char* name, bool fixed = true) {
+        if (fixed) entries.Printf("\t(vdAddress_t)&%s,\n", name);
         char option[128];
         snprintf(option, sizeof option, "--defsym,%s=%s", alias, name);
-        if (linkerOptions)
-            linkerOptions->AddUnique(option);
+        if (linkerOptions) linkerOptions->AddUnique(option);
     }
 
-    void Finish(bool avr)
-    {
-        if (!code || !entries.Size())
-            return;
+    void Finish(bool avr) {
+        if (!code || !entries.Size()) return;
         code->Append("const vdAddress_t vd_mapSymFix[] =\n{\n");
         code->AppendCode(&entries, 0);
         code->Append("};\n");
@@ -328,18 +286,14 @@ private:
 };
 
 // The kind of the console's routines: hardware or software UART, or an output pin.
-const char* ConsoleKind(uint32_t channel)
-{
-    if (!channel)
-        return "Pin";
+const char* ConsoleKind(uint32_t channel) {
+    if (!channel) return "Pin";
     return channel >= 3 && channel <= 6 ? "SW" : "HW";
 }
 
 void SelectConsoleRoutines(const Device& device, SymbolFixes& fixes,
-                           const StringList* usedFeatures)
-{
-    if ((!device.consoleChannel && !device.consolePin) || !device.consoleSpeed)
-        return;
+                           const StringList* usedFeatures) {
+    if ((!device.consoleChannel && !device.consolePin) || !device.consoleSpeed) return;
     const char* kind = ConsoleKind(device.consoleChannel);
     char name[64];
     if (UsesFeature(usedFeatures, "signOn") || UsesFeature(usedFeatures, "dbgPrint") ||
@@ -357,8 +311,7 @@ void SelectConsoleRoutines(const Device& device, SymbolFixes& fixes,
 }
 
 // The baud divisor routine: simple arithmetic, a table or a full computation.
-void SelectBaudDivisor(const Device& device, SymbolFixes& fixes, const StringList* usedFeatures)
-{
+void SelectBaudDivisor(const Device& device, SymbolFixes& fixes, const StringList* usedFeatures) {
     const char* kind = nullptr;
     if (UsesFeature(usedFeatures, "baudDiv") || UsesFeature(usedFeatures, "Arduino")) {
         kind = "Simple";
@@ -369,30 +322,25 @@ void SelectBaudDivisor(const Device& device, SymbolFixes& fixes, const StringLis
     } else if (UsesFeature(usedFeatures, "openCom")) {
         kind = "Null";
     }
-    if (!kind)
-        return;
+    if (!kind) return;
     char name[64];
     snprintf(name, sizeof name, "vdBaudDiv%s", kind);
     fixes.Select("vdBaudDivisor", name, strcmp(kind, "Null") != 0);
 }
 
 // Writes the 1-Wire delays three to a line.
-void EmitDelayRows(Code* code, const uint32_t* values, uint32_t count)
-{
+void EmitDelayRows(Code* code, const uint32_t* values, uint32_t count) {
     for (uint32_t i = 0; i < count; i++) {
-        if (i % 3 == 0)
-            code->Append("\t");
+        if (i % 3 == 0) code->Append("\t");
         code->Printf("%6u", values[i] & 0xFFFF);
-        if (i + 1 < count)
-            code->Append(i % 3 == 2 ? ",\n" : ",");
+        if (i + 1 < count) code->Append(i % 3 == 2 ? ",\n" : ",");
     }
     code->Append("\n");
 }
 
-} // namespace
+}  // namespace
 
-uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b)
-{
+uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b) {
     uint32_t larger = std::max(a, b), smaller = std::min(a, b);
     while (smaller) {
         uint32_t rest = larger % smaller;
@@ -402,42 +350,30 @@ uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b)
     return larger;
 }
 
-void Device::EmitConstants(Code* code, const StringList* usedFeatures, StringList* linkerOptions)
-{
-    if (!code)
-        return;
+void Device::EmitConstants(Code* code, const StringList* usedFeatures, StringList* linkerOptions) {
+    if (!code) return;
     bool avr = IsAvr(*this);
-    if (avr)
-        EmitBootLoader(*this, code, usedFeatures);
+    if (avr) EmitBootLoader(*this, code, usedFeatures);
     if (processor) {
         processor->EmitDeviceDefines(code, usedFeatures);
         EmitPeripheralPins(*this, code);
     }
-    if (avr && clockPrescalerSet)
-        EmitSetValue(code, "vd_cpuPrescale", uint32_t(cpuPrescale));
+    if (avr && clockPrescalerSet) EmitSetValue(code, "vd_cpuPrescale", uint32_t(cpuPrescale));
     EmitSetValue(code, "vd_cpuFreq", clockFrequency);
     EmitSetValueReal(code, "vd_cpuFreqFloat", clockFrequency);
     EmitSetValue(code, "vd_consoleChan", consoleChannel);
-    if (processor && processor->HasSerialChannels())
-        EmitSerialSettings(*this, code, usedFeatures);
-    if (rtcEnabled)
-        EmitRtcSettings(*this, code);
-    if (avr)
-        EmitTimerSettings(*this, code, usedFeatures);
-    if (UsesFeature(usedFeatures, "swUART"))
-        EmitSwUartSettings(*this, code);
-    if (avr && consolePin)
-        EmitConsolePin(*this, code);
-    if (avr && serialReadStrobe && processor->HasPinToggle())
-        EmitReadStrobe(*this, code);
+    if (processor && processor->HasSerialChannels()) EmitSerialSettings(*this, code, usedFeatures);
+    if (rtcEnabled) EmitRtcSettings(*this, code);
+    if (avr) EmitTimerSettings(*this, code, usedFeatures);
+    if (UsesFeature(usedFeatures, "swUART")) EmitSwUartSettings(*this, code);
+    if (avr && consolePin) EmitConsolePin(*this, code);
+    if (avr && serialReadStrobe && processor->HasPinToggle()) EmitReadStrobe(*this, code);
     EmitIoTimerSettings(*this, code);
-    if (processor)
-        EmitPeripheralSettings(*this, code, usedFeatures, linkerOptions);
+    if (processor) EmitPeripheralSettings(*this, code, usedFeatures, linkerOptions);
 }
 
 void Device::EmitLinkerSymbols(Code* code, const StringList* usedFeatures,
-                               StringList* linkerOptions) const
-{
+                               StringList* linkerOptions) const {
     SymbolFixes fixes(code, linkerOptions);
     SelectConsoleRoutines(*this, fixes, usedFeatures);
     SelectBaudDivisor(*this, fixes, usedFeatures);
@@ -454,23 +390,18 @@ void Device::EmitLinkerSymbols(Code* code, const StringList* usedFeatures,
     fixes.Finish(IsAvr(*this));
 }
 
-bool Device::EmitRtcDefines(Code* code) const
-{
-    if (!rtcEnabled || !processor || !code)
-        return false;
+bool Device::EmitRtcDefines(Code* code) const {
+    if (!rtcEnabled || !processor || !code) return false;
     return processor->EmitTimerDefines(code, uint32_t(rtcTimer));
 }
 
-uint32_t Device::EmitPinTable(Code* code, uint32_t& firstPin) const
-{
+uint32_t Device::EmitPinTable(Code* code, uint32_t& firstPin) const {
     firstPin = 0;
-    if (!pinTable || !code)
-        return 0;
+    if (!pinTable || !code) return 0;
     // A TQ module's table may begin with rows of pins the module does not bring out.
     const DevicePinInfo* row = pinTable;
     if (isTQDevice && (row->flags & PinNotOnTQ))
-        while (row->pinNumber > 0 && (row->flags & PinNotOnTQ))
-            row++;
+        while (row->pinNumber > 0 && (row->flags & PinNotOnTQ)) row++;
     if (row->pinNumber <= 0) {
         code->Append("\n");
         return 0;
@@ -479,11 +410,9 @@ uint32_t Device::EmitPinTable(Code* code, uint32_t& firstPin) const
     uint32_t count = 0;
     for (uint32_t number = firstPin; row->pinNumber > 0; number++) {
         uint32_t pinCode = 0;
-        if (number > uint32_t(row->pinNumber))
-            ThrowInternal("unexpected pin table entry");
+        if (number > uint32_t(row->pinNumber)) ThrowInternal("unexpected pin table entry");
         if (number == uint32_t(row->pinNumber)) {
-            if (!(isTQDevice && (row->flags & PinNotOnTQ)))
-                pinCode = row->pinCode;
+            if (!(isTQDevice && (row->flags & PinNotOnTQ))) pinCode = row->pinCode;
             row++;
         }
         if (count == 0)
@@ -497,20 +426,15 @@ uint32_t Device::EmitPinTable(Code* code, uint32_t& firstPin) const
     return count;
 }
 
-uint32_t Device::HwUartSpeedCount() const
-{
-    if (hwUartSpeeds.Count())
-        return uint32_t(hwUartSpeeds.Count());
+uint32_t Device::HwUartSpeedCount() const {
+    if (hwUartSpeeds.Count()) return uint32_t(hwUartSpeeds.Count());
     uint32_t count = 0;
-    while (ConsoleBaudTable[count].baud)
-        count++;
+    while (ConsoleBaudTable[count].baud) count++;
     return count;
 }
 
-uint32_t Device::EmitXmegaBaudTable(Code* code) const
-{
-    if (!IsXmega(*this) || clockFrequency % 115200 == 0)
-        return 0;
+uint32_t Device::EmitXmegaBaudTable(Code* code) const {
+    if (!IsXmega(*this) || clockFrequency % 115200 == 0) return 0;
     std::vector<uint32_t> speeds;
     for (int i = 0; i < hwUartSpeeds.Count(); i++)
         speeds.push_back(uint32_t(hwUartSpeeds.GetAt(i)));
@@ -521,32 +445,26 @@ uint32_t Device::EmitXmegaBaudTable(Code* code) const
     uint32_t rows = 0;
     for (uint32_t baud : speeds) {
         uint32_t divisor = processor->BaudDivisor(baud, clockFrequency, true);
-        if (!divisor)
-            continue;
+        if (!divisor) continue;
         if (code) {
-            if (rows)
-                code->Append(",\n");
+            if (rows) code->Append(",\n");
             code->Printf("\t{ %6u,", baud);
             code->TabTo(17);
             code->Printf("0x%04x }", divisor & 0xFFFF);
         }
         rows++;
     }
-    if (code && rows)
-        code->Append("\n");
+    if (code && rows) code->Append("\n");
     return rows;
 }
 
-uint32_t Device::EmitSwUartBaudTable(Code* code) const
-{
+uint32_t Device::EmitSwUartBaudTable(Code* code) const {
     uint64_t speed = uint32_t(swUartBaseSpeed ? swUartBaseSpeed : swUartMinSpeed);
     uint32_t divisor = uint32_t(swUartDivisor);
-    if (!speed || !divisor || speed > swUartMaxSpeed)
-        return 0;
+    if (!speed || !divisor || speed > swUartMaxSpeed) return 0;
     uint32_t rows = 0;
     for (; speed <= swUartMaxSpeed; speed *= 2, rows++) {
-        if (!code)
-            continue;
+        if (!code) continue;
         uint32_t product = 4 * uint32_t(speed) * divisor;
         uint32_t count = RoundedQuotient(clockFrequency, product) - 1;
         code->Printf("\t{ %u,%s\t%u },\n", uint32_t(speed), speed < 10000 ? "\t" : "", count);
@@ -554,13 +472,11 @@ uint32_t Device::EmitSwUartBaudTable(Code* code) const
     return rows;
 }
 
-uint32_t Device::EmitPwm16Table(Code* code) const
-{
+uint32_t Device::EmitPwm16Table(Code* code) const {
     return processor && code ? processor->EmitPwm16Table(code, clockFrequency) : 0;
 }
 
-uint32_t Device::EmitOneWireDelays(Code* code)
-{
+uint32_t Device::EmitOneWireDelays(Code* code) {
     static const uint32_t wholeSteps[9] = {6, 15, 70, 6, 60, 70, 480, 550, 960};
     static const double fineSteps[9] = {1.5, 2.25, 10, 1.5, 7.5, 10, 70, 78.5, 118.5};
     if (!oneWireDelaysKnown) {
@@ -571,8 +487,7 @@ uint32_t Device::EmitOneWireDelays(Code* code)
         }
         oneWireDelaysKnown = true;
     }
-    if (!processor || !code)
-        return 0;
+    if (!processor || !code) return 0;
     EmitDelayRows(code, oneWireDelays, 18);
     return 18;
 }

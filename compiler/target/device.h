@@ -22,7 +22,7 @@ constexpr int32_t DefaultConsoleSpeed = 19200;
 // The pin configuration of one port: masks over the port's bits.
 struct PortConfig {
     uint8_t port = 0;
-    uint32_t direction = 0; // 1 = output
+    uint32_t direction = 0;  // 1 = output
     uint32_t outputLevel = 0;
     uint32_t pullUp = 0;
     uint32_t pullDown = 0;
@@ -216,7 +216,7 @@ public:
     void WriteParameterFile(FILE* stream) const;
 
 private:
-    bool consolePinDefined = false; // the console pin macro is written once
+    bool consolePinDefined = false;  // the console pin macro is written once
     // The 1-Wire delays in clock cycles, computed at their first use.
     bool oneWireDelaysKnown = false;
     uint32_t oneWireDelays[18] = {};

@@ -98,8 +98,7 @@ const DeviceParamInfo DeviceParamTable[32] = {
 constexpr uint32_t MinClockFrequency = 100;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
+std::string Format(const char* format, ...) {
     char text[512];
     va_list args;
     va_start(args, format);
@@ -111,19 +110,15 @@ std::string Format(const char* format, ...)
 // The messages of one parameter, each kept once.
 class ParamMessages {
 public:
-    void Add(const std::string& text)
-    {
+    void Add(const std::string& text) {
         for (const std::string& seen : texts)
-            if (seen == text)
-                return;
+            if (seen == text) return;
         texts.push_back(text);
     }
     bool Empty() const { return texts.empty(); }
-    char* Join() const
-    {
+    char* Join() const {
         std::string all;
-        for (const std::string& text : texts)
-            all += (all.empty() ? "" : "\n") + text;
+        for (const std::string& text : texts) all += (all.empty() ? "" : "\n") + text;
         return StrDupN(all.c_str());
     }
 
@@ -132,8 +127,7 @@ private:
 };
 
 // A whole unsigned number with the radix prefixes, nothing after it.
-bool ReadNumber(const char* text, uint32_t& value)
-{
+bool ReadNumber(const char* text, uint32_t& value) {
     const char* cursor = text;
     value = 0;
     bool overflow;
@@ -141,10 +135,10 @@ bool ReadNumber(const char* text, uint32_t& value)
 }
 
 // The number of a value of kinds 1 to 5; false when it does not read.
-bool ReadValue(const DeviceParamInfo& row, std::string value, uint32_t& number)
-{
+bool ReadValue(const DeviceParamInfo& row, std::string value, uint32_t& number) {
     if (row.kind == KindBoolean) {
-        if (CompareNoCase(value.c_str(), "true") == 0 || CompareNoCase(value.c_str(), "false") == 0) {
+        if (CompareNoCase(value.c_str(), "true") == 0 ||
+            CompareNoCase(value.c_str(), "false") == 0) {
             number = CompareNoCase(value.c_str(), "true") == 0;
             return true;
         }
@@ -160,8 +154,7 @@ bool ReadValue(const DeviceParamInfo& row, std::string value, uint32_t& number)
             value.pop_back();
         }
     }
-    if (!ReadNumber(value.c_str(), number))
-        return false;
+    if (!ReadNumber(value.c_str(), number)) return false;
     // A product beyond 32 bits would wrap into a small, wrong value.
     uint64_t product = number * multiplier;
     number = uint32_t(product);
@@ -169,8 +162,8 @@ bool ReadValue(const DeviceParamInfo& row, std::string value, uint32_t& number)
 }
 
 // The items of a comma-separated list of numbers.
-void ReadList(const char* paramName, const std::string& value, ValList& list, ParamMessages& messages)
-{
+void ReadList(const char* paramName, const std::string& value, ValList& list,
+              ParamMessages& messages) {
     size_t start = 0;
     bool last = false;
     while (!last) {
@@ -178,31 +171,28 @@ void ReadList(const char* paramName, const std::string& value, ValList& list, Pa
         last = comma == std::string::npos;
         std::string raw = value.substr(start, last ? std::string::npos : comma - start);
         std::string item(SkipSpace(raw.c_str()));
-        while (!item.empty() && isspace(static_cast<unsigned char>(item.back())))
-            item.pop_back();
+        while (!item.empty() && isspace(static_cast<unsigned char>(item.back()))) item.pop_back();
         item = item.substr(0, 99);
         start = comma + 1;
         if (item.empty()) {
-            if (!(last && list.Count()))
-                messages.Add("missing numeric parameter value");
+            if (!(last && list.Count())) messages.Add("missing numeric parameter value");
             continue;
         }
         const char* cursor = item.c_str();
         uint32_t number = 0;
         bool overflow;
         // A rate of 0 would divide by zero in the baud-rate arithmetic.
-        if (!ParseDigits(cursor, number, 10, nullptr, &overflow) || overflow || *cursor || number == 0)
+        if (!ParseDigits(cursor, number, 10, nullptr, &overflow) || overflow || *cursor ||
+            number == 0)
             messages.Add(Format("invalid numeric parameter value \"%s\"", item.c_str()));
         else
             list.Add(int32_t(number));
     }
-    if (!list.Count())
-        messages.Add(Format("missing numeric value list for \"%s\"", paramName));
+    if (!list.Count()) messages.Add(Format("missing numeric value list for \"%s\"", paramName));
 }
 
 // The set of valid boot-loader addresses or sizes, "{a,b,...}".
-std::string BootSet(const Device& device, bool addresses, bool hex)
-{
+std::string BootSet(const Device& device, bool addresses, bool hex) {
     uint32_t sizes[10];
     uint32_t count = device.processor->ListBootSizes(sizes, 10);
     uint32_t flash = device.processor->flashSize;
@@ -214,18 +204,16 @@ std::string BootSet(const Device& device, bool addresses, bool hex)
     return set + "}";
 }
 
-bool IsXmega(const Device& device)
-{
+bool IsXmega(const Device& device) {
     return device.processor && device.processor->family == FamilyATxmega;
 }
 
 // Step 4 of the free-text parameters: the parameter's own parser.
-void ParseTextValue(Device& device, uint32_t id, const std::string& value, ParamMessages& messages)
-{
+void ParseTextValue(Device& device, uint32_t id, const std::string& value,
+                    ParamMessages& messages) {
     Processor* p = device.processor.get();
     if (id == ParamTimerOCPin) {
-        if (device.isTQDevice)
-            return;
+        if (device.isTQDevice) return;
         switch (p ? p->ParseOcMapping(value.c_str()) : 1) {
         case 0: break;
         case 1: messages.Add(Format("OC mapping not available for the %s", device.name)); break;
@@ -246,8 +234,7 @@ void ParseTextValue(Device& device, uint32_t id, const std::string& value, Param
 // Step 5: the value applied to the device.
 void ApplyParameter(Device& device, const DeviceParamInfo& row, uint32_t v, bool hex,
                     const std::string& value, const std::string& valueText, ValList& list,
-                    ParamMessages& messages)
-{
+                    ParamMessages& messages) {
     Processor* p = device.processor.get();
     switch (row.id) {
     case ParamPackage: {
@@ -267,15 +254,15 @@ void ApplyParameter(Device& device, const DeviceParamInfo& row, uint32_t v, bool
     case ParamClockPrescaler:
         if (device.isTQDevice) {
             OwnedStr message(device.SetClockPrescaler(v, nullptr));
-            if (message)
-                messages.Add(message.get());
+            if (message) messages.Add(message.get());
         } else if (p && p->family != FamilyATxmega && p->SupportsCpuPrescaler()) {
             uint32_t code;
             if (p->PrescalerCode(v, code)) {
                 device.cpuPrescale = int32_t(code);
                 device.Recalculate();
             } else {
-                messages.Add(Format("the prescaler value %" PRIu32 " is invalid for the target device", v));
+                messages.Add(
+                    Format("the prescaler value %" PRIu32 " is invalid for the target device", v));
             }
         } else {
             messages.Add("this device parameter cannot be used for the target device");
@@ -304,9 +291,7 @@ void ApplyParameter(Device& device, const DeviceParamInfo& row, uint32_t v, bool
             messages.Add("the rtcScale parameter value must be 1 or 2");
         }
         break;
-    case ParamRtcError:
-        device.rtcError = v;
-        break;
+    case ParamRtcError: device.rtcError = v; break;
     case ParamSwUartDivisor:
     case ParamTimerSpeed1Divisor:
     case ParamTimerSpeed2Divisor: {
@@ -337,12 +322,8 @@ void ApplyParameter(Device& device, const DeviceParamInfo& row, uint32_t v, bool
             device.swUartBaseSpeed = int32_t(v);
         }
         break;
-    case ParamHwUartSpeed:
-        device.hwUartSpeeds.Append(list);
-        break;
-    case ParamVandrelBootloader:
-        device.stdBootloader = v != 0;
-        break;
+    case ParamHwUartSpeed: device.hwUartSpeeds.Append(list); break;
+    case ParamVandrelBootloader: device.stdBootloader = v != 0; break;
     case ParamBootloaderAddress:
         if (p && p->HasBootSection()) {
             uint32_t flash = p->flashSize;
@@ -362,13 +343,13 @@ void ApplyParameter(Device& device, const DeviceParamInfo& row, uint32_t v, bool
                              BootSet(device, false, hex));
         }
         break;
-    case ParamWriteWordAddress:
-        device.writeWordAddress = v;
-        break;
-    case ParamWritePageAddress:
-        device.writePageAddress = v;
-        break;
-    case ParamXoscCtrl: case ParamOscCtrl: case ParamPllCtrl: case ParamPsCtrl: case ParamClkCtrl: {
+    case ParamWriteWordAddress: device.writeWordAddress = v; break;
+    case ParamWritePageAddress: device.writePageAddress = v; break;
+    case ParamXoscCtrl:
+    case ParamOscCtrl:
+    case ParamPllCtrl:
+    case ParamPsCtrl:
+    case ParamClkCtrl: {
         uint32_t* fields[] = {&device.xoscCtrl, &device.oscCtrl, &device.pllCtrl, &device.psCtrl,
                               &device.clkCtrl};
         *fields[row.id - ParamXoscCtrl] = v;
@@ -387,14 +368,12 @@ void ApplyParameter(Device& device, const DeviceParamInfo& row, uint32_t v, bool
             messages.Add(Format("Flash %s parameter is invalid for the %s", what, device.name));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
-} // namespace
+}  // namespace
 
-char* ParseDeviceParameter(Device* device, const char* text, const char* valueText)
-{
+char* ParseDeviceParameter(Device* device, const char* text, const char* valueText) {
     ParamMessages messages;
     std::string paramName, fullValue;
     if (valueText) {
@@ -405,8 +384,7 @@ char* ParseDeviceParameter(Device* device, const char* text, const char* valueTe
         if (*end) {
             paramName.assign(text, end);
             const char* value = end + 1;
-            if (*end != ',')
-                value += strspn(value, " \t");
+            if (*end != ',') value += strspn(value, " \t");
             fullValue = value;
         }
     }
@@ -417,8 +395,7 @@ char* ParseDeviceParameter(Device* device, const char* text, const char* valueTe
         for (const DeviceParamInfo& candidate : DeviceParamTable)
             if (NameEqualsN(paramName.c_str(), int(paramName.size()), candidate.name, -1))
                 row = &candidate;
-        if (!row)
-            messages.Add("unrecognized device parameter \"" + paramName + "\"");
+        if (!row) messages.Add("unrecognized device parameter \"" + paramName + "\"");
     }
     if (row) {
         std::string value = fullValue.substr(0, fullValue.find_first_of(" \t"));
@@ -426,21 +403,18 @@ char* ParseDeviceParameter(Device* device, const char* text, const char* valueTe
         uint32_t number = 0;
         ValList list(0, 20);
         switch (row->kind) {
-        case KindText:
-            ParseTextValue(*device, row->id, value, messages);
-            break;
+        case KindText: ParseTextValue(*device, row->id, value, messages); break;
         case KindPackage:
             if (value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                         "0123456789-") != std::string::npos)
                 messages.Add(Format("invalid parameter value \"%s\"", value.c_str()));
             break;
-        case KindList:
-            ReadList(row->name, value, list, messages);
-            break;
+        case KindList: ReadList(row->name, value, list, messages); break;
         default:
             if (!ReadValue(*row, value, number))
                 messages.Add(Format("invalid %s parameter value \"%s\"",
-                                    row->kind == KindBoolean ? "boolean" : "numeric", value.c_str()));
+                                    row->kind == KindBoolean ? "boolean" : "numeric",
+                                    value.c_str()));
             break;
         }
         // A list keeps the numbers it could read, beside the message about an empty item.
@@ -448,31 +422,29 @@ char* ParseDeviceParameter(Device* device, const char* text, const char* valueTe
         if (applied && device)
             ApplyParameter(*device, *row, number, hex, value, fullValue, list, messages);
         // Closing checks.
-        bool tqExempt = applied && (row->id == ParamClockPrescaler || row->id == ParamSwUartMaxSpeed ||
-                                    (row->id == ParamRtcFrequency && number == 0));
+        bool tqExempt =
+            applied && (row->id == ParamClockPrescaler || row->id == ParamSwUartMaxSpeed ||
+                        (row->id == ParamRtcFrequency && number == 0));
         if (device && device->isTQDevice) {
-            if (!tqExempt)
-                messages.Add("this device parameter cannot be specified for TQ devices");
+            if (!tqExempt) messages.Add("this device parameter cannot be specified for TQ devices");
         } else if (device && applied && row->id >= ParamVandrelBootloader &&
                    row->id <= ParamWritePageAddress) {
             if (!device->processor || !device->processor->HasBootSection())
-                messages.Add("this device parameter is invalid for devices that do not support "
-                             "a bootloader");
+                messages.Add(
+                    "this device parameter is invalid for devices that do not support "
+                    "a bootloader");
             else if ((row->id == ParamBootloaderAddress || row->id == ParamBootloaderSize) &&
                      IsXmega(*device))
                 messages.Add("this device parameter is invalid for xmega devices");
         }
     }
-    if (messages.Empty() || !device || !device->reportParamErrors)
-        return nullptr;
+    if (messages.Empty() || !device || !device->reportParamErrors) return nullptr;
     return messages.Join();
 }
 
-char* Device::SetClockPrescaler(uint32_t prescaler, char* buffer)
-{
+char* Device::SetClockPrescaler(uint32_t prescaler, char* buffer) {
     auto fail = [buffer](const std::string& text) {
-        if (!buffer)
-            return StrDupN(text.c_str());
+        if (!buffer) return StrDupN(text.c_str());
         snprintf(buffer, 200, "%s", text.c_str());
         return buffer;
     };
@@ -481,31 +453,25 @@ char* Device::SetClockPrescaler(uint32_t prescaler, char* buffer)
     bool doubled = false;
     if (p) {
         q = clockFrequency / p;
-    } else if (deviceId == 28) { // the TQ24t runs at half its crystal
+    } else if (deviceId == 28) {  // the TQ24t runs at half its crystal
         q = 2 * clockFrequency;
         p = 1;
         doubled = true;
     }
     if (!native || !isTQDevice)
         return fail("this option is only available for native mode TQ target devices");
-    if (prescalerOptionSeen)
-        return fail("this option may only appear once");
-    if (!p)
-        return fail("invalid clock prescaler value");
-    if (p == 1 && !doubled)
-        return nullptr;
+    if (prescalerOptionSeen) return fail("this option may only appear once");
+    if (!p) return fail("invalid clock prescaler value");
+    if (p == 1 && !doubled) return nullptr;
     int32_t family = processor ? processor->family : FamilyNone;
     const PrescalerInfo* rows = family == FamilyATmega    ? MegaPrescalerTable
                                 : family == FamilyATxmega ? XmegaPrescalerTable
                                                           : nullptr;
-    if (!rows)
-        return nullptr;
+    if (!rows) return nullptr;
     for (const PrescalerInfo* row = rows; row->clock; row++) {
-        if (row->clock != q)
-            continue;
+        if (row->clock != q) continue;
         uint32_t code = 0;
-        if (!processor->PrescalerCode(p, code))
-            code = 0;
+        if (!processor->PrescalerCode(p, code)) code = 0;
         if (family == FamilyATxmega)
             psCtrl = (psCtrl & 3) | (code << 2);
         else if (deviceId == 28 && !doubled)
@@ -528,16 +494,15 @@ char* Device::SetClockPrescaler(uint32_t prescaler, char* buffer)
 }
 
 void Device::GetSwUartParams(int32_t& divisor, uint32_t& clockSelect, uint32_t& maximum,
-                             int32_t& minimum) const
-{
+                             int32_t& minimum) const {
     divisor = swUartDivisor;
-    clockSelect = processor ? processor->DivisorCode(uint32_t(swUartTimer), uint32_t(swUartDivisor)) : 0;
+    clockSelect =
+        processor ? processor->DivisorCode(uint32_t(swUartTimer), uint32_t(swUartDivisor)) : 0;
     maximum = swUartMaxSpeed;
     minimum = swUartMinSpeed;
 }
 
-const char* FormatFrequency(double frequency, char* buffer, size_t size)
-{
+const char* FormatFrequency(double frequency, char* buffer, size_t size) {
     if (frequency >= 1000000)
         snprintf(buffer, size, "%.4f MHz", frequency * 0.000001);
     else if (frequency >= 1000)
@@ -547,27 +512,26 @@ const char* FormatFrequency(double frequency, char* buffer, size_t size)
     return buffer;
 }
 
-void Device::ReportParameters(FILE* stream) const
-{
-    if (!stream || !processor)
-        return;
+void Device::ReportParameters(FILE* stream) const {
+    if (!stream || !processor) return;
     double clock = clockFrequency;
     char text[40];
-    fputs("Device Parameters:\n"
-          "  Parameter                Symbol       Value\n"
-          "  ----------------------   ----------   ---------\n",
-          stream);
+    fputs(
+        "Device Parameters:\n"
+        "  Parameter                Symbol       Value\n"
+        "  ----------------------   ----------   ---------\n",
+        stream);
     if (isTQDevice)
         fprintf(stream, "  Processor                             %s\n",
                 processorName ? processorName : "<unknown>");
     else
-        fprintf(stream, "  Package                               %s\n", processor->PackageName(true));
+        fprintf(stream, "  Package                               %s\n",
+                processor->PackageName(true));
     fprintf(stream, "  Clock Frequency          F_CPU        %.4f MHz\n", clock * 0.000001);
     bool rtc = rtcTimerFrequency && rtcScale && rtcPrescaler;
     double timer = rtc ? clock / rtcPrescaler : 0;
     double tick = rtc ? timer / (rtcCompare + 1) / rtcScale : 0;
-    if (rtc)
-        snprintf(text, sizeof text, "%u", rtcScale);
+    if (rtc) snprintf(text, sizeof text, "%u", rtcScale);
     fprintf(stream, "  RTC Scale Factor         F_SCALE      %s\n", rtc ? text : "n/a");
     fprintf(stream, "  RTC Tick Frequency       F_RTC_TICK   %s\n",
             rtc ? FormatFrequency(tick, text, sizeof text) : "n/a");
@@ -584,16 +548,13 @@ void Device::ReportParameters(FILE* stream) const
                                : "n/a");
 }
 
-void Device::WriteParameterFile(FILE* stream) const
-{
-    if (!stream || !processor)
-        return;
+void Device::WriteParameterFile(FILE* stream) const {
+    if (!stream || !processor) return;
     // "PDIP40" is written "PDIP-40": a dash before the first digit that is not the
     // first character, unless a dash came earlier.
     std::string package = processor->PackageName(false);
     for (size_t i = 1; i < package.size(); i++) {
-        if (package[i - 1] == '-')
-            break;
+        if (package[i - 1] == '-') break;
         if (isdigit(static_cast<unsigned char>(package[i]))) {
             package.insert(i, "-");
             break;

@@ -9,16 +9,21 @@ constexpr uint32_t N = TQNative, C = TQCompact, P = TQPortPin;
 // The 24-pin module: the pins of the DIP-24 footprint, then the chip's other port
 // pins, reachable by port and bit only.
 constexpr DevicePinInfo PinTable24[] = {
-    {5, 0x97, "C.7", 0x1, 0},        {6, 0x96, "C.6", 0x1, 0},        {7, 0x95, "C.5", 0x1, 0},
-    {8, 0x94, "C.4", 0x1, 0},        {9, 0x93, "C.3", 0x1, 0},        {10, 0x92, "C.2", 0x1, 0},
-    {11, 0x91, "C.1", 0x21, 0},      {12, 0x90, "C.0", 0x841, 158},   {13, 0x87, "A.7", 0x3, 0},
-    {14, 0x86, "A.6", 0x3, 0},       {15, 0x85, "A.5", 0x3, 0},       {16, 0x84, "A.4", 0x3, 0},
-    {17, 0x83, "A.3", 0x3, 0},       {18, 0x82, "A.2", 0x3, 0},       {19, 0x81, "A.1", 0x3, 0},
-    {20, 0x80, "A.0", 0x3, 0},       {25, 0x9f, "D.7", 0x20000001, 0}, {26, 0x9d, "D.5", 0x40000001, 0},
-    {27, 0x9c, "D.4", 0x1, 0},       {0, 0x9e, "D.6", 0x801, 0},      {0, 0x9b, "D.3", 0x1, 0},
-    {0, 0x9a, "D.2", 0x1, 0},        {0, 0x8f, "B.7", 0x8000101, 0},  {0, 0x8e, "B.6", 0x8000201, 0},
-    {0, 0x8d, "B.5", 0x8000401, 0},  {0, 0x8c, "B.4", 0x8000081, 0},  {0, 0x8b, "B.3", 0x1, 0},
-    {0, 0x8a, "B.2", 0x1, 0},        {0, 0x89, "B.1", 0x1, 0},        {0, 0x88, "B.0", 0x1, 0},
+    {5, 0x97, "C.7", 0x1, 0},         {6, 0x96, "C.6", 0x1, 0},
+    {7, 0x95, "C.5", 0x1, 0},         {8, 0x94, "C.4", 0x1, 0},
+    {9, 0x93, "C.3", 0x1, 0},         {10, 0x92, "C.2", 0x1, 0},
+    {11, 0x91, "C.1", 0x21, 0},       {12, 0x90, "C.0", 0x841, 158},
+    {13, 0x87, "A.7", 0x3, 0},        {14, 0x86, "A.6", 0x3, 0},
+    {15, 0x85, "A.5", 0x3, 0},        {16, 0x84, "A.4", 0x3, 0},
+    {17, 0x83, "A.3", 0x3, 0},        {18, 0x82, "A.2", 0x3, 0},
+    {19, 0x81, "A.1", 0x3, 0},        {20, 0x80, "A.0", 0x3, 0},
+    {25, 0x9f, "D.7", 0x20000001, 0}, {26, 0x9d, "D.5", 0x40000001, 0},
+    {27, 0x9c, "D.4", 0x1, 0},        {0, 0x9e, "D.6", 0x801, 0},
+    {0, 0x9b, "D.3", 0x1, 0},         {0, 0x9a, "D.2", 0x1, 0},
+    {0, 0x8f, "B.7", 0x8000101, 0},   {0, 0x8e, "B.6", 0x8000201, 0},
+    {0, 0x8d, "B.5", 0x8000401, 0},   {0, 0x8c, "B.4", 0x8000081, 0},
+    {0, 0x8b, "B.3", 0x1, 0},         {0, 0x8a, "B.2", 0x1, 0},
+    {0, 0x89, "B.1", 0x1, 0},         {0, 0x88, "B.0", 0x1, 0},
     {-1, 0, nullptr, 0, 0},
 };
 
@@ -26,13 +31,14 @@ constexpr DevicePinInfo PinTable24[] = {
 constexpr const DevicePinInfo* PinTable24u = PinTable24;
 
 // The "e" modules bring the chip's remaining port pins out as numbered pins 28 to 38.
-VD_PIN_LAYOUT(PinTable24e, "- - - - C.7 C.6 C.5 C.4 C.3 C.2 C.1d C.0c! "
-                           "A.7* A.6* A.5* A.4* A.3* A.2* A.1* A.0* - - - - D.7R D.5G D.4 "
-                           "D.6! D.3 D.2 B.7xk B.6xi B.5xo B.4xs B.3 B.2 B.1 B.0");
+VD_PIN_LAYOUT(PinTable24e,
+              "- - - - C.7 C.6 C.5 C.4 C.3 C.2 C.1d C.0c! "
+              "A.7* A.6* A.5* A.4* A.3* A.2* A.1* A.0* - - - - D.7R D.5G D.4 "
+              "D.6! D.3 D.2 B.7xk B.6xi B.5xo B.4xs B.3 B.2 B.1 B.0");
 
 // The xmega 24-pin modules (ATxmega32A4/128A4U, data sheet pinout of the TQFP-44 ports):
 // port C and A on the footprint, the rest by port and bit.
-#define VD_XMEGA24_PINS                                                                     \
+#define VD_XMEGA24_PINS                                                                      \
     "- - - - C.7k C.6i C.5o C.4s C.3 C.2 C.1c C.0d A.7* A.6* A.5* A.4* A.3* A.2* A.1* A.0* " \
     "- - - - E.3R E.2G D.4 ~D.5 ~D.3 ~D.2 ~D.1 ~D.0 ~E.1 ~E.0 ~B.3* ~B.2* ~B.1* ~B.0*"
 VD_PIN_LAYOUT(PinTable24Xmega, VD_XMEGA24_PINS);
@@ -41,17 +47,19 @@ VD_PIN_LAYOUT(PinTable24XmegaU, VD_XMEGA24_PINS " ~D.6n ~D.7n");
 
 // ATmega328 PDIP-28 port pins by package number (data sheet pin configuration), without
 // the crystal pins; the TB328 board brings out the same twenty pins.
-VD_PIN_LAYOUT(PinTable328u, "- D.0 D.1 D.2 D.3 D.4 - - - - D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i "
-                            "B.5k - - - C.0* C.1* C.2* C.3* C.4*d C.5*c");
+VD_PIN_LAYOUT(PinTable328u,
+              "- D.0 D.1 D.2 D.3 D.4 - - - - D.5 D.6 D.7 B.0! B.1 B.2s B.3o B.4i "
+              "B.5k - - - C.0* C.1* C.2* C.3* C.4*d C.5*c");
 constexpr const DevicePinInfo* PinTableTB328 = PinTable328u.data();
 
 // ATmega128 TQFP-64 (data sheet pin configuration): ports A, C and F and D.0 to D.5 are
 // numbered by package pin, the others reachable by port and bit.
-VD_PIN_LAYOUT(PinTable128e, "- - - - - - - - - - - - - - - - - - - - - - - - D.0c D.1d D.2 D.3 "
-                            "D.4! D.5 - - - - C.0 C.1 C.2 C.3 C.4 C.5 C.6 C.7 - A.7 A.6 A.5 A.4 "
-                            "A.3 A.2 A.1 A.0 - - F.7* F.6* F.5* F.4* F.3* F.2* F.1* F.0* "
-                            "~D.6 ~D.7 ~B.0s ~B.1k ~B.2o ~B.3i ~B.4 ~B.5 ~B.6 ~B.7 ~E.2 ~E.3 "
-                            "~E.4 ~E.5 ~E.6 ~E.7 ~G.0 ~G.1 ~G.2");
+VD_PIN_LAYOUT(PinTable128e,
+              "- - - - - - - - - - - - - - - - - - - - - - - - D.0c D.1d D.2 D.3 "
+              "D.4! D.5 - - - - C.0 C.1 C.2 C.3 C.4 C.5 C.6 C.7 - A.7 A.6 A.5 A.4 "
+              "A.3 A.2 A.1 A.0 - - F.7* F.6* F.5* F.4* F.3* F.2* F.1* F.0* "
+              "~D.6 ~D.7 ~B.0s ~B.1k ~B.2o ~B.3i ~B.4 ~B.5 ~B.6 ~B.7 ~E.2 ~E.3 "
+              "~E.4 ~E.5 ~E.6 ~E.7 ~G.0 ~G.1 ~G.2");
 
 // ATmega2560 TQFP-100 (data sheet pin configuration): the seventy port pins that the
 // TB2560 board brings out.
@@ -61,7 +69,7 @@ VD_PIN_LAYOUT(PinTableTB2560,
               "D.0c D.1d D.2 D.3 - - - D.7 G.0 G.1 C.0 C.1 C.2 C.3 C.4 C.5 C.6 C.7 - - "
               "J.0 J.1 - - - - - G.2 A.7 A.6 A.5 A.4 A.3 A.2 A.1 A.0 - - - K.7* K.6* K.5* "
               "K.4* K.3* K.2* K.1* K.0* F.7* F.6* F.5* F.4* F.3* F.2* F.1* F.0* - - -");
-} // namespace
+}  // namespace
 
 const TQDeviceInfo TQDeviceTable[] = {
     {"TQ24", 1, 35, 0, C, PinTable24, 0},
@@ -278,74 +286,75 @@ const ChipInfo ChipTable[] = {
 };
 
 const BootSizeInfo BootSizeTable[] = {
-    {35, 2048}, {24, 2048}, {38, 2048}, {39, 4096}, {41, 4096}, {42, 4096},
-    {45, 4096}, {46, 4096}, {72, 0},    {96, 0},    {81, 0},
+    {35, 2048},
+    {24, 2048},
+    {38, 2048},
+    {39, 4096},
+    {41, 4096},
+    {42, 4096},
+    {45, 4096},
+    {46, 4096},
+    {72, 0},
+    {96, 0},
+    {81, 0},
     // The TQ168n is built on the ATmega168, whose boot section takes the same
     // 2048 bytes as the ATmega328's.
-    {23, 2048}, {0, 0},
+    {23, 2048},
+    {0, 0},
 };
 
 const PrescalerInfo MegaPrescalerTable[] = {
-    {14745600, 512, 2, 64, 19200}, {7372800, 512, 1, 32, 9600}, {3686400, 400, 1, 32, 4800},
-    {1843200, 400, 1, 32, 2400},   {921600, 512, 1, 32, 1200},  {460800, 400, 1, 32, 600},
+    {14745600, 512, 2, 64, 19200}, {7372800, 512, 1, 32, 9600},
+    {3686400, 400, 1, 32, 4800},   {1843200, 400, 1, 32, 2400},
+    {921600, 512, 1, 32, 1200},    {460800, 400, 1, 32, 600},
     {230400, 400, 1, 32, 300},     {0, 0, 0, 0, 0},
 };
 
 const PrescalerInfo XmegaPrescalerTable[] = {
-    {14745600, 512, 1, 64, 19200}, {7372800, 512, 1, 8, 9600}, {3686400, 512, 1, 8, 4800},
-    {1843200, 512, 1, 8, 2400},    {921600, 512, 1, 8, 1200},  {460800, 512, 1, 8, 600},
+    {14745600, 512, 1, 64, 19200}, {7372800, 512, 1, 8, 9600},
+    {3686400, 512, 1, 8, 4800},    {1843200, 512, 1, 8, 2400},
+    {921600, 512, 1, 8, 1200},     {460800, 512, 1, 8, 600},
     {230400, 512, 1, 8, 300},      {0, 0, 0, 0, 0},
 };
 
 const uint32_t SwUartSpeedList[7] = {300, 600, 1200, 2400, 4800, 9600, 19200};
 
 const ConsoleBaudInfo ConsoleBaudTable[] = {
-    {300, 0},   {600, 0},   {1200, 1},  {2400, 2},   {4800, 3},   {9600, 4},
-    {14400, 0}, {19200, 5}, {28800, 0}, {38400, 6},  {57600, 7},  {76800, 0},
+    {300, 0},    {600, 0},    {1200, 1},   {2400, 2},  {4800, 3},  {9600, 4},
+    {14400, 0},  {19200, 5},  {28800, 0},  {38400, 6}, {57600, 7}, {76800, 0},
     {115200, 8}, {230400, 9}, {460800, 0}, {0, 0},
 };
 
-uint32_t LookupDeviceName(const char* name)
-{
-    if (!name || !*name)
-        return 0;
+uint32_t LookupDeviceName(const char* name) {
+    if (!name || !*name) return 0;
     for (const TQDeviceInfo* row = TQDeviceTable; row->name; row++)
-        if (CompareNoCase(row->name, name) == 0)
-            return row->deviceId;
+        if (CompareNoCase(row->name, name) == 0) return row->deviceId;
     // Only the full names count: an mcu name is the tool chain's, not ours.
     for (const ChipInfo* row = ChipTable; row->fullName; row++)
-        if (CompareNoCase(row->fullName, name) == 0)
-            return row->deviceId;
+        if (CompareNoCase(row->fullName, name) == 0) return row->deviceId;
     return 0;
 }
 
-const TQDeviceInfo* FindTQDeviceRow(uint32_t deviceId)
-{
+const TQDeviceInfo* FindTQDeviceRow(uint32_t deviceId) {
     for (const TQDeviceInfo* row = TQDeviceTable; row->name; row++)
-        if (row->deviceId == deviceId)
-            return row;
+        if (row->deviceId == deviceId) return row;
     return nullptr;
 }
 
-const ChipInfo* FindChipRow(uint32_t deviceId)
-{
+const ChipInfo* FindChipRow(uint32_t deviceId) {
     for (const ChipInfo* row = ChipTable; row->fullName; row++)
-        if (row->deviceId == deviceId)
-            return row;
+        if (row->deviceId == deviceId) return row;
     return nullptr;
 }
 
-const ChipInfo* ChipRowForTQ(const TQDeviceInfo& tq)
-{
+const ChipInfo* ChipRowForTQ(const TQDeviceInfo& tq) {
     uint32_t variant = tq.variant == 4 ? 0 : tq.variant;
     for (const ChipInfo* row = ChipTable; row->fullName; row++)
-        if (row->chipIndex == tq.chipIndex && row->variant == variant)
-            return row;
+        if (row->chipIndex == tq.chipIndex && row->variant == variant) return row;
     return nullptr;
 }
 
-bool BootSizeOf(uint32_t chipIndex, uint32_t& size)
-{
+bool BootSizeOf(uint32_t chipIndex, uint32_t& size) {
     for (const BootSizeInfo* row = BootSizeTable; row->chipIndex; row++)
         if (row->chipIndex == chipIndex) {
             size = row->bootSize;

@@ -6,11 +6,11 @@
 
 // One row of a device pin table; a negative pin number ends the table.
 struct DevicePinInfo {
-    int16_t pinNumber;       // package pin number, 0 = reachable only by port and bit
-    uint8_t pinCode;         // 128 + port * 8 + bit
-    const char* portPinName; // "C.7"
-    uint32_t flags;          // capability bits (PinFlag)
-    uint8_t inputCaptureId;  // the pin's own input-capture selector, 0 = none
+    int16_t pinNumber;        // package pin number, 0 = reachable only by port and bit
+    uint8_t pinCode;          // 128 + port * 8 + bit
+    const char* portPinName;  // "C.7"
+    uint32_t flags;           // capability bits (PinFlag)
+    uint8_t inputCaptureId;   // the pin's own input-capture selector, 0 = none
 };
 
 // Capability bits of a pin row.
@@ -37,8 +37,8 @@ struct TQDeviceInfo {
     const char* name;
     uint32_t deviceId;
     uint32_t chipIndex;
-    uint32_t variant; // 4 counts as 0 when matching the chip table
-    uint32_t flags;   // TQFlag
+    uint32_t variant;  // 4 counts as 0 when matching the chip table
+    uint32_t flags;    // TQFlag
     const DevicePinInfo* pinTable;
     uint32_t packageCode;
 };

@@ -19,16 +19,26 @@ enum XmlState { StateNone, StateAttribute, StateTarget, StateRegister, StateVect
 
 // The names of the attributes every description file may use, with their bits.
 const AttributeEntry BuiltInAttributes[] = {
-    {"ATTR_100_PIN", ATTR_100_PIN},       {"ATTR_28_PIN", ATTR_28_PIN},
-    {"ATTR_32_PIN", ATTR_32_PIN},         {"ATTR_64_PIN", ATTR_64_PIN},
-    {"ATTR_ENH", ATTR_ENH},               {"ATTR_CAN_BOOTLOAD", ATTR_CAN_BOOTLOAD},
-    {"ATTR_HAS_ANACOMP_INT", ATTR_HAS_ANACOMP_INT}, {"ATTR_HAS_EXT_INT", ATTR_HAS_EXT_INT},
-    {"ATTR_HAS_EXT_MEM", ATTR_HAS_EXT_MEM}, {"ATTR_HAS_I2C", ATTR_HAS_I2C},
-    {"ATTR_HAS_SPI", ATTR_HAS_SPI},       {"ATTR_HAS_OCRB_8", ATTR_HAS_OCRB_8},
-    {"ATTR_HAS_OCRB_16", ATTR_HAS_OCRB_16}, {"ATTR_HAS_OCRC_16", ATTR_HAS_OCRC_16},
-    {"ATTR_HAS_TCCRB_8", ATTR_HAS_TCCRB_8}, {"ATTR_STD_PORT", ATTR_STD_PORT},
-    {"ATTR_EXT_PORT", ATTR_EXT_PORT},     {"ATTR_STD_TIMER16", ATTR_STD_TIMER16},
-    {"ATTR_STD_TIMER8", ATTR_STD_TIMER8}, {"ATTR_STD_USART", ATTR_STD_USART},
+    {"ATTR_100_PIN", ATTR_100_PIN},
+    {"ATTR_28_PIN", ATTR_28_PIN},
+    {"ATTR_32_PIN", ATTR_32_PIN},
+    {"ATTR_64_PIN", ATTR_64_PIN},
+    {"ATTR_ENH", ATTR_ENH},
+    {"ATTR_CAN_BOOTLOAD", ATTR_CAN_BOOTLOAD},
+    {"ATTR_HAS_ANACOMP_INT", ATTR_HAS_ANACOMP_INT},
+    {"ATTR_HAS_EXT_INT", ATTR_HAS_EXT_INT},
+    {"ATTR_HAS_EXT_MEM", ATTR_HAS_EXT_MEM},
+    {"ATTR_HAS_I2C", ATTR_HAS_I2C},
+    {"ATTR_HAS_SPI", ATTR_HAS_SPI},
+    {"ATTR_HAS_OCRB_8", ATTR_HAS_OCRB_8},
+    {"ATTR_HAS_OCRB_16", ATTR_HAS_OCRB_16},
+    {"ATTR_HAS_OCRC_16", ATTR_HAS_OCRC_16},
+    {"ATTR_HAS_TCCRB_8", ATTR_HAS_TCCRB_8},
+    {"ATTR_STD_PORT", ATTR_STD_PORT},
+    {"ATTR_EXT_PORT", ATTR_EXT_PORT},
+    {"ATTR_STD_TIMER16", ATTR_STD_TIMER16},
+    {"ATTR_STD_TIMER8", ATTR_STD_TIMER8},
+    {"ATTR_STD_USART", ATTR_STD_USART},
 };
 
 struct XmlContext {
@@ -56,33 +66,26 @@ struct XmlContext {
     uint32_t nextBit = 1;
 };
 
-std::string Cut(const char* text, size_t limit)
-{
-    return std::string(text, strnlen(text, limit));
-}
+std::string Cut(const char* text, size_t limit) { return std::string(text, strnlen(text, limit)); }
 
 // The bits of the known names in a comma-separated attribute list.
-uint32_t AttributeMask(const XmlContext& ctx, const char* list)
-{
+uint32_t AttributeMask(const XmlContext& ctx, const char* list) {
     uint32_t mask = 0;
     std::string names(list);
     size_t start = 0;
     while (start <= names.size()) {
         size_t comma = names.find(',', start);
-        std::string item = names.substr(start, comma == std::string::npos ? std::string::npos
-                                                                           : comma - start);
+        std::string item =
+            names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const char* trimmed = TrimBoth(item.data());
-        if (const AttributeEntry* entry = ctx.attributes->Find(trimmed))
-            mask |= entry->bit;
-        if (comma == std::string::npos)
-            break;
+        if (const AttributeEntry* entry = ctx.attributes->Find(trimmed)) mask |= entry->bit;
+        if (comma == std::string::npos) break;
         start = comma + 1;
     }
     return mask;
 }
 
-void ReadElementAttributes(XmlContext& ctx, const XML_Char** atts)
-{
+void ReadElementAttributes(XmlContext& ctx, const XML_Char** atts) {
     ctx.name.clear();
     ctx.alias.clear();
     ctx.targetList.clear();
@@ -98,8 +101,7 @@ void ReadElementAttributes(XmlContext& ctx, const XML_Char** atts)
         } else if (strcmp(key, "target") == 0) {
             ctx.targetList = Cut(val, TargetListLimit);
         } else if (strcmp(key, "attr") == 0) {
-            if (ctx.attributes)
-                ctx.attrMask = AttributeMask(ctx, val);
+            if (ctx.attributes) ctx.attrMask = AttributeMask(ctx, val);
         } else if (strcmp(key, "index") == 0 || strcmp(key, "address") == 0) {
             const char* cursor = val;
             ParseIntPrefix(cursor, ctx.value, false, true);
@@ -110,35 +112,27 @@ void ReadElementAttributes(XmlContext& ctx, const XML_Char** atts)
 }
 
 // Whether the selected target is one of the entries of the element's target list.
-bool TargetListed(const XmlContext& ctx)
-{
-    if (ctx.selectedTarget.empty())
-        return false;
+bool TargetListed(const XmlContext& ctx) {
+    if (ctx.selectedTarget.empty()) return false;
     std::string list = ctx.targetList;
     size_t start = 0;
     while (true) {
         size_t comma = list.find(',', start);
-        std::string item = list.substr(start, comma == std::string::npos ? std::string::npos
-                                                                          : comma - start);
-        if (TrimBoth(item.data()) == ctx.selectedTarget)
-            return true;
-        if (comma == std::string::npos)
-            return false;
+        std::string item =
+            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (TrimBoth(item.data()) == ctx.selectedTarget) return true;
+        if (comma == std::string::npos) return false;
         start = comma + 1;
     }
 }
 
-bool ElementApplies(const XmlContext& ctx)
-{
-    if (ctx.attrMask && !(ctx.attrMask & ctx.features))
-        return false;
-    if (ctx.pins && ctx.pins != ctx.pinCount)
-        return false;
+bool ElementApplies(const XmlContext& ctx) {
+    if (ctx.attrMask && !(ctx.attrMask & ctx.features)) return false;
+    if (ctx.pins && ctx.pins != ctx.pinCount) return false;
     return ctx.targetList.empty() || TargetListed(ctx);
 }
 
-void XMLCALL StartElement(void* data, const XML_Char* element, const XML_Char** atts)
-{
+void XMLCALL StartElement(void* data, const XML_Char* element, const XML_Char** atts) {
     XmlContext& ctx = *static_cast<XmlContext*>(data);
     ctx.depth++;
     ctx.text.clear();
@@ -153,8 +147,7 @@ void XMLCALL StartElement(void* data, const XML_Char* element, const XML_Char** 
         ctx.state = StateTarget;
         return;
     }
-    if (!applies)
-        return;
+    if (!applies) return;
     if (strcmp(element, "Registers") == 0)
         ctx.inRegisters = true;
     else if (strcmp(element, "Vectors") == 0)
@@ -169,16 +162,13 @@ void XMLCALL StartElement(void* data, const XML_Char* element, const XML_Char** 
         ctx.state = StateVector;
 }
 
-void XMLCALL CharacterData(void* data, const XML_Char* text, int length)
-{
+void XMLCALL CharacterData(void* data, const XML_Char* text, int length) {
     XmlContext& ctx = *static_cast<XmlContext*>(data);
-    if (ctx.state == StateNone || ctx.text.size() >= TextLimit)
-        return;
+    if (ctx.state == StateNone || ctx.text.size() >= TextLimit) return;
     ctx.text.append(text, std::min(size_t(length), TextLimit - ctx.text.size()));
 }
 
-void XMLCALL EndElement(void* data, const XML_Char* element)
-{
+void XMLCALL EndElement(void* data, const XML_Char* element) {
     XmlContext& ctx = *static_cast<XmlContext*>(data);
     if (strcmp(element, "Attribute") == 0 && ctx.attributes) {
         ctx.attributes->Add({ctx.text, ctx.nextBit});
@@ -194,8 +184,7 @@ void XMLCALL EndElement(void* data, const XML_Char* element)
     if (ctx.state == StateRegister) {
         RegisterEntry* reg =
             ctx.registers->Add({ctx.text, ctx.registerType, ctx.value, ctx.alias, nullptr});
-        if (!ctx.alias.empty() && reg->alias == ctx.alias)
-            ctx.aliased.push_back(reg);
+        if (!ctx.alias.empty() && reg->alias == ctx.alias) ctx.aliased.push_back(reg);
     } else if (ctx.state == StateVector && !ctx.name.empty()) {
         ctx.vectors->Add({ctx.text, ctx.value, ctx.name});
     }
@@ -207,18 +196,15 @@ void XMLCALL EndElement(void* data, const XML_Char* element)
 // Follows a register's alias names to the register without one. A name that is not in
 // the table ends the walk at the last register found; a name met twice (a cycle) ends
 // it too, so a cyclic file cannot hang the reader.
-void ResolveAlias(const RegisterTable& registers, RegisterEntry& reg)
-{
+void ResolveAlias(const RegisterTable& registers, RegisterEntry& reg) {
     std::vector<std::string> seen{FoldName(reg.name.c_str())};
     const RegisterEntry* last = &reg;
     while (!last->alias.empty()) {
         std::string key = FoldName(last->alias.c_str());
-        if (std::find(seen.begin(), seen.end(), key) != seen.end())
-            break;
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) break;
         seen.push_back(key);
         const RegisterEntry* next = registers.Find(last->alias.c_str());
-        if (!next)
-            break;
+        if (!next) break;
         last = next;
     }
     reg.link = last == &reg ? nullptr : last;
@@ -230,29 +216,24 @@ struct FileCloser {
 struct ParserFree {
     void operator()(XML_Parser p) const { XML_ParserFree(p); }
 };
-} // namespace
+}  // namespace
 
-bool Processor::ReadDeviceXml(const char* directory)
-{
-    if (!registers)
-        registers = std::make_unique<RegisterTable>();
-    if (!vectors)
-        vectors = std::make_unique<VectorTable>();
+bool Processor::ReadDeviceXml(const char* directory) {
+    if (!registers) registers = std::make_unique<RegisterTable>();
+    if (!vectors) vectors = std::make_unique<VectorTable>();
     deviceFileProblem.clear();
-    if (!directory || !xmlFileName || !targetName)
-        return true;
-    std::string path = std::string(directory) + "/" + (includeDir ? includeDir : "") +
-                       xmlFileName + ".xml";
+    if (!directory || !xmlFileName || !targetName) return true;
+    std::string path =
+        std::string(directory) + "/" + (includeDir ? includeDir : "") + xmlFileName + ".xml";
     std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "r"));
     if (!file) {
-        deviceFileProblem = "cannot open the device description file \"" + path + "\": " +
-                            strerror(errno);
+        deviceFileProblem =
+            "cannot open the device description file \"" + path + "\": " + strerror(errno);
         return false;
     }
     if (!attributes) {
         attributes = std::make_unique<AttributeTable>();
-        for (const AttributeEntry& entry : BuiltInAttributes)
-            attributes->Add(entry);
+        for (const AttributeEntry& entry : BuiltInAttributes) attributes->Add(entry);
     }
     XmlContext ctx;
     ctx.targetName = targetName;
@@ -277,7 +258,6 @@ bool Processor::ReadDeviceXml(const char* directory)
             break;
         }
     }
-    for (RegisterEntry* reg : ctx.aliased)
-        ResolveAlias(*registers, *reg);
+    for (RegisterEntry* reg : ctx.aliased) ResolveAlias(*registers, *reg);
     return deviceFileProblem.empty();
 }

@@ -8,8 +8,8 @@ public:
     explicit ESP8266(int32_t chipIndex);
 
     uint32_t cpuMHz = 80;
-    uint32_t flashParams = 0; // bits 0-1 mode, 8-11 frequency code, 12-15 size code
-    uint32_t flashSize = 0x80000; // the Flash chip; Processor::flashSize stays 0
+    uint32_t flashParams = 0;      // bits 0-1 mode, 8-11 frequency code, 12-15 size code
+    uint32_t flashSize = 0x80000;  // the Flash chip; Processor::flashSize stays 0
     uint32_t sectorSize = 4096;
     int32_t persistSector = 16;
     // "_text_start" ... "_irom0_text_end" as the build reports them; 0 = not known.

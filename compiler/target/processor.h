@@ -114,7 +114,7 @@ enum TimerFlag : int32_t {
 
 // One timer; a negative flags word ends a table.
 struct TimerInfo {
-    const int32_t* prescalers; // divisors by prescaler code, ended by -1; null = absent
+    const int32_t* prescalers;  // divisors by prescaler code, ended by -1; null = absent
     int32_t flags;
     uint32_t attrMask;
 };
@@ -123,7 +123,7 @@ struct TimerInfo {
 struct OcPinInfo {
     uint8_t pinCode;
     uint8_t timer;
-    uint8_t channel; // 0 = A
+    uint8_t channel;  // 0 = A
     uint32_t attrMask;
     uint8_t enableBit;
 };
@@ -132,7 +132,7 @@ struct OcPinInfo {
 struct IntSourceInfo {
     uint32_t isrId;
     uint32_t source;
-    int32_t pcRegIndex; // pin-change mask register index, -1 = none
+    int32_t pcRegIndex;  // pin-change mask register index, -1 = none
     uint8_t mask;
     uint32_t attrMask;
 };
@@ -140,7 +140,7 @@ struct IntSourceInfo {
 // An ISR id selected by a key (input-capture and output-compare tables); id 0 ends.
 struct IsrKeyInfo {
     uint32_t isrId;
-    uint32_t key; // 0xFFFF = any
+    uint32_t key;  // 0xFFFF = any
     uint32_t attrMask;
 };
 
@@ -183,19 +183,20 @@ struct RegisterEntry {
     std::string name;
     int32_t type;
     uint32_t address;
-    std::string alias;             // empty = none
-    const RegisterEntry* link = nullptr; // the register the alias resolves to
+    std::string alias;                    // empty = none
+    const RegisterEntry* link = nullptr;  // the register the alias resolves to
 };
 
 // An interrupt vector read from a device description file.
 struct VectorEntry {
     std::string name;
-    uint32_t value; // index or address
+    uint32_t value;  // index or address
     std::string cName;
 };
 
 // Names compared without regard to case, kept in insertion order.
-template <class T> class NameTable {
+template <class T>
+class NameTable {
 public:
     // Adds an entry unless its name is present; the entry kept is returned.
     T* Add(T entry);
@@ -249,7 +250,7 @@ public:
     uint32_t packageId = 0;
     uint32_t packagePinCount = 0;
     const char* signature = "";
-    std::string deviceName;      // empty = none
+    std::string deviceName;  // empty = none
     std::string deviceNameLower;
     const char* baseName = nullptr;
     const char* includeDir = nullptr;
@@ -371,8 +372,8 @@ public:
     virtual int32_t PortValueType() const { return 0; }
     virtual const int32_t* TimerPrescalers(uint32_t timer, uint32_t& maxTop) const;
     virtual uint32_t PrescalerDivisor(uint32_t timer, uint32_t code) const;
-    virtual uint32_t ChooseDivider(uint32_t timer, uint32_t clock, uint32_t frequency,
-                                   int32_t& top, bool exact = false) const;
+    virtual uint32_t ChooseDivider(uint32_t timer, uint32_t clock, uint32_t frequency, int32_t& top,
+                                   bool exact = false) const;
     virtual uint32_t DivisorCode(uint32_t timer, uint32_t divisor) const;
     virtual uint32_t TimerMask() const;
     virtual bool TimerFlags(uint32_t timer) const;
@@ -386,12 +387,10 @@ public:
     // Whether it wrote the RTC timer definitions.
     virtual bool EmitTimerDefines(Code*, uint32_t) const { return false; }
     virtual bool EmitPinOp(CodeGen*, Code*, uint32_t, uint32_t, uint32_t, uint32_t,
-                           const HookValue*) const
-    {
+                           const HookValue*) const {
         return false;
     }
-    virtual bool EmitDelay(CodeGen*, Code*, uint32_t, const HookValue*, uint32_t) const
-    {
+    virtual bool EmitDelay(CodeGen*, Code*, uint32_t, const HookValue*, uint32_t) const {
         return false;
     }
     virtual bool EmitTimerBusyFlag(Code*, uint32_t) const { return false; }
@@ -477,8 +476,7 @@ protected:
     static void EmitValueTest(Code* code, const HookValue& value, int32_t dataType = DtypeAny);
     // The cycles of a constant delay of kind 2 to 5: the count itself, or a time rounded up
     // to whole cycles of the clock; false when the count does not fit in 64 bits.
-    static bool ConstantDelayCycles(uint32_t clock, double value, uint32_t kind,
-                                    uint64_t& cycles);
+    static bool ConstantDelayCycles(uint32_t clock, double value, uint32_t kind, uint64_t& cycles);
     // Timer row n of the table (numbered like the chip's timers), or null when it is
     // beyond the table or does not apply to this chip.
     const TimerInfo* TimerRow(uint32_t n) const;

@@ -92,8 +92,8 @@ int32_t StmtAssign::CheckTarget() {
     else if (kind == SymClassRef)
         Error(MsgError, "cannot assign to private/protected member \"%s\"", name);
     else if (termClass == TermCodeAddress)
-        Error(MsgError, "cannot assign the address of %s \"%s\"",
-              symbol ? symbol->KindName() : "", name);
+        Error(MsgError, "cannot assign the address of %s \"%s\"", symbol ? symbol->KindName() : "",
+              name);
     else
         Error(MsgError, "cannot assign to %s \"%s\"", symbol ? symbol->KindName() : "", name);
     return 2;
@@ -113,8 +113,8 @@ int32_t StmtAssign::Check() {
     if (found || (OptimizeFlags() & OptWordMode)) return errors;
     if (Variable* variable = target->VariableOf()) {
         const int32_t type = TargetType();
-        const int32_t conflicts = variable->CheckAssignment(type, target, value, block, line,
-                                                            target->TypeName(0));
+        const int32_t conflicts =
+            variable->CheckAssignment(type, target, value, block, line, target->TypeName(0));
         if (conflicts) trackable = 0;
         errors += conflicts;
     }
@@ -125,8 +125,8 @@ int32_t StmtAssign::Check() {
 // string routine the variable it changes.
 Variable* StmtAssign::AssignedVariable() const {
     if (!target) return nullptr;
-    Symbol* symbol = target->TermClass() == TermStrRoutine ? target->ArgSymbol(0)
-                                                           : target->GetSymbol();
+    Symbol* symbol =
+        target->TermClass() == TermStrRoutine ? target->ArgSymbol(0) : target->GetSymbol();
     return dynamic_cast<Variable*>(symbol);
 }
 
@@ -180,8 +180,8 @@ void StmtAssign::DropIfUseless() {
     Variable* variable = AssignedVariable();
     VarVersion* version = target->VersionRecord();
     Procedure* procedure = GetProcedure();
-    if (!(OptimizeFlags() & OptUselessCode) || !variable || !version ||
-        variable->IsReferenced() || (procedure && procedure->ContainsGoto()))
+    if (!(OptimizeFlags() & OptUselessCode) || !variable || !version || variable->IsReferenced() ||
+        (procedure && procedure->ContainsGoto()))
         return;
     const int32_t kind = variable->Kind();
     const bool droppable = variable->StorageClass() != StorageStatic && !variable->IsBased() &&
@@ -192,7 +192,8 @@ void StmtAssign::DropIfUseless() {
         if (!droppable) version->AddRef();
     }
     auto* source = value->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(value) : nullptr;
-    const bool self = source && source->GetSymbol() == variable && source->TermClass() != TermProcRef;
+    const bool self =
+        source && source->GetSymbol() == variable && source->TermClass() != TermProcRef;
     if (self) {
         version->CopyFrom(source->VersionRecord(), true);
         if (!discardValue && !targetHasCall) SetUsed(false);
@@ -441,8 +442,7 @@ StmtVarInit::StmtVarInit(Block* block, ExprTerm* term, ObjPtrList* values)
     if (term) term->SetStatement(this);
 }
 
-StmtVarInit::StmtVarInit(Block* block, Variable* variable)
-    : Statement(block), variable(variable) {}
+StmtVarInit::StmtVarInit(Block* block, Variable* variable) : Statement(block), variable(variable) {}
 
 StmtVarInit::~StmtVarInit() {
     delete term;
@@ -497,7 +497,8 @@ int32_t StmtVarInit::Check() {
 
 bool StmtVarInit::SetFlow(int32_t state) {
     const bool flows = Statement::SetFlow(state);
-    if (variable && variable->DataType() == DtypeClass) variable->FlowConstructors(GetProcedure(), this);
+    if (variable && variable->DataType() == DtypeClass)
+        variable->FlowConstructors(GetProcedure(), this);
     if (state != 0 || !variable || !values || isArray || variable->DataType() == DtypeClass)
         return flows;
     auto* initial = values->Count() ? static_cast<Expression*>(values->GetAt(0)) : nullptr;

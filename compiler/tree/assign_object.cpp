@@ -28,7 +28,9 @@ int32_t StmtVarInit::CheckObject() {
 }
 
 // The table pointers were set where the block begins.
-void StmtVarInit::EmitObjectInit(CodeGen* gen, Code* out) { variable->EmitConstruction(gen, out, 0); }
+void StmtVarInit::EmitObjectInit(CodeGen* gen, Code* out) {
+    variable->EmitConstruction(gen, out, 0);
+}
 
 void StmtVarInit::EmitUnwind(CodeGen* gen, Code* out) {
     if (!variable || variable->DataType() != DtypeClass || !variable->IsReferenced()) return;
@@ -66,7 +68,8 @@ void StmtAssign::GenerateObjectAssignment(CodeGen* gen, Code* out) {
     if (!cls) ThrowInternal("no means to generate assignment code");
     const bool c = out->IsC();
     const bool special = variable->AggregateFlag(AssignNeeds);
-    const uint32_t count = variable->DimensionCount() && !target->Arguments() ? variable->ElementCount() : 1;
+    const uint32_t count =
+        variable->DimensionCount() && !target->Arguments() ? variable->ElementCount() : 1;
     Code destination(out->codeType);
     Code source(out->codeType);
     target->GenerateCode(gen, c && special ? DtypeAny : DtypeRef, &destination, 0);

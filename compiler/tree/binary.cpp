@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 #include "common/util/strings.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/sum.h"
@@ -15,7 +14,9 @@
 namespace {
 
 // Operators whose operands may change places.
-bool Commutes(int32_t op) { return op == OpEq || op == OpNe || IsLogicOp(op) || op == OpAdd || op == OpMul; }
+bool Commutes(int32_t op) {
+    return op == OpEq || op == OpNe || IsLogicOp(op) || op == OpAdd || op == OpMul;
+}
 
 // The opposite comparison: = and <>, >= and <, <= and >.
 int32_t Opposite(int32_t op) {
@@ -30,7 +31,13 @@ int32_t Crossed(int32_t op) {
 }
 
 // Constant tests of the identity rules.
-enum Identity : int32_t { IdAllOnes = 8, IdEmptyString = 11, IdZero = 12, IdOne = 14, IdMinusOne = 30 };
+enum Identity : int32_t {
+    IdAllOnes = 8,
+    IdEmptyString = 11,
+    IdZero = 12,
+    IdOne = 14,
+    IdMinusOne = 30
+};
 
 // The largest value of an integral type.
 uint32_t MaxOf(int32_t type) {
@@ -48,8 +55,7 @@ uint32_t MaxOf(int32_t type) {
 
 }  // namespace
 
-ExprBinary::ExprBinary(int32_t op, Expression* left, Expression* right, Block* block,
-                       int32_t type)
+ExprBinary::ExprBinary(int32_t op, Expression* left, Expression* right, Block* block, int32_t type)
     : Expression(block, type), op(op), left(left), right(right) {
     if (!left || !right) {
         // A half-built node keeps nothing: the one operand given goes with it.
@@ -63,7 +69,9 @@ ExprBinary::ExprBinary(int32_t op, Expression* left, Expression* right, Block* b
 }
 
 ExprBinary::ExprBinary(const ExprBinary& other)
-    : Expression(other), op(other.op), left(other.left ? other.left->Clone(true) : nullptr),
+    : Expression(other),
+      op(other.op),
+      left(other.left ? other.left->Clone(true) : nullptr),
       right(other.right ? other.right->Clone(true) : nullptr) {}
 
 ExprBinary::~ExprBinary() {
@@ -164,7 +172,8 @@ bool ExprBinary::SameAs(Expression* other) {
     auto* node = static_cast<ExprBinary*>(other);
     if (!node->left || !node->right) return false;
     if (node->op == op && left->SameAs(node->left) && right->SameAs(node->right)) return true;
-    bool crossedMatch = IsComparisonOp(op) ? node->op == Crossed(op) : node->op == op && Commutes(op);
+    bool crossedMatch =
+        IsComparisonOp(op) ? node->op == Crossed(op) : node->op == op && Commutes(op);
     return crossedMatch && left->SameAs(node->right) && right->SameAs(node->left);
 }
 
@@ -184,7 +193,8 @@ bool ExprBinary::IsDecrementOf(Symbol* variable) {
 // Logical operators and comparisons of Booleans hand the use on to their operands; other
 // comparisons produce the Boolean value themselves.
 void ExprBinary::SetBoolValue(bool flag) {
-    bool passes = IsLogicOp(op) || ((op == OpEq || op == OpNe) && left && left->DataType() == DtypeBool);
+    bool passes =
+        IsLogicOp(op) || ((op == OpEq || op == OpNe) && left && left->DataType() == DtypeBool);
     if (passes) {
         left->SetBoolValue(flag);
         right->SetBoolValue(flag);
@@ -226,7 +236,9 @@ bool CountsUnsigned(const ExprTerm* v) {
     return IsUnsignedType(v->TermClass()) && !(v->TermClass() == TermIntegral && v->NegativeMark());
 }
 
-bool CountsSigned(const ExprTerm* v) { return IsSignedType(v->TermClass()) || v->TermClass() == TermIntegral; }
+bool CountsSigned(const ExprTerm* v) {
+    return IsSignedType(v->TermClass()) || v->TermClass() == TermIntegral;
+}
 
 // The comparison of two strings byte by byte, the shorter lesser when one begins the other.
 int32_t CompareText(const ExprTerm* a, const ExprTerm* b) {
@@ -248,7 +260,9 @@ bool Holds(int32_t op, int32_t order) {
 }
 
 template <typename T>
-int32_t Order(T a, T b) { return a < b ? -1 : a > b ? 1 : 0; }
+int32_t Order(T a, T b) {
+    return a < b ? -1 : a > b ? 1 : 0;
+}
 
 ExprTerm* Compare(int32_t op, const ExprTerm* l, const ExprTerm* r, Block* block) {
     int32_t p = l->TermClass(), q = r->TermClass();
@@ -272,7 +286,8 @@ ExprTerm* Compare(int32_t op, const ExprTerm* l, const ExprTerm* r, Block* block
 }
 
 ExprTerm* Concatenate(const ExprTerm* l, const ExprTerm* r, Block* block) {
-    int32_t a = l->TextLength(), b = std::min<int32_t>(r->TextLength(), 255 - std::min<int32_t>(a, 255));
+    int32_t a = l->TextLength(),
+            b = std::min<int32_t>(r->TextLength(), 255 - std::min<int32_t>(a, 255));
     a = std::min<int32_t>(a, 255);
     char* text = static_cast<char*>(std::malloc(static_cast<size_t>(a + b) + 1));
     std::memcpy(text, l->Text(), static_cast<size_t>(a));
@@ -288,7 +303,8 @@ ExprTerm* Concatenate(const ExprTerm* l, const ExprTerm* r, Block* block) {
 double PowerOperand(const ExprTerm* v, bool exponent) {
     int32_t c = v->TermClass();
     if (IsRealValue(c)) return v->Real();
-    bool marked = (c == TermULong || c == TermIntegral) && v->NegativeMark() && (exponent || c == TermIntegral);
+    bool marked = (c == TermULong || c == TermIntegral) && v->NegativeMark() &&
+                  (exponent || c == TermIntegral);
     if (IsSignedType(c) || marked) return static_cast<int32_t>(v->Word());
     return v->Word();
 }
@@ -353,7 +369,8 @@ ExprTerm* Logic(int32_t op, const ExprTerm* l, const ExprTerm* r, Block* block) 
         return nullptr;
     }
     uint32_t word = op == OpAnd ? a & b : op == OpOr ? a | b : a ^ b;
-    return p == TermBoolean ? ExprTerm::NewBoolean(block, word != 0) : NewIntegralTerm(block, p, word);
+    return p == TermBoolean ? ExprTerm::NewBoolean(block, word != 0)
+                            : NewIntegralTerm(block, p, word);
 }
 
 }  // namespace
@@ -362,7 +379,9 @@ ExprTerm* ApplyBinary(int32_t op, const ExprTerm* l, const ExprTerm* r, Block* b
     if (IsComparisonOp(op)) return Compare(op, l, r, block);
     if (IsLogicOp(op)) return Logic(op, l, r, block);
     if (op == OpConcat)
-        return l->TermClass() == TermString && r->TermClass() == TermString ? Concatenate(l, r, block) : nullptr;
+        return l->TermClass() == TermString && r->TermClass() == TermString
+                   ? Concatenate(l, r, block)
+                   : nullptr;
     if (op == OpPow) return Power(l, r, block);
     return Arithmetic(op, l, r, block);
 }
@@ -418,7 +437,8 @@ namespace {
 bool AtMinimum(Expression* e, int32_t type) {
     ExprTerm* value = e->GetConstValue(DtypeAny);
     if (!value || !IsIntegralValue(value->TermClass())) return false;
-    if (type == DtypeInt) return static_cast<int32_t>(DataTypeTruncate(DtypeInt, value->Word())) <= -32768;
+    if (type == DtypeInt)
+        return static_cast<int32_t>(DataTypeTruncate(DtypeInt, value->Word())) <= -32768;
     return type == DtypeLong && value->Word() == 0x80000000;
 }
 
@@ -431,7 +451,8 @@ bool AtMaximum(Expression* e, int32_t type) {
 }
 
 bool IsNotNode(Expression* e) {
-    return e->Kind() == ExprKindUnary && e->Operator() == OpNot && static_cast<ExprUnary*>(e)->Operand();
+    return e->Kind() == ExprKindUnary && e->Operator() == OpNot &&
+           static_cast<ExprUnary*>(e)->Operand();
 }
 
 bool IsNotOf(Expression* e, Expression* x) {
@@ -447,7 +468,8 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
     if (foldedFlag && !mode) return true;
     if (!left || !right) return false;
     uint32_t options = GetOptionFlags();
-    bool folds = (options & OptConstantFolding) && left->Fold(wanted, mode) && right->Fold(wanted, mode);
+    bool folds =
+        (options & OptConstantFolding) && left->Fold(wanted, mode) && right->Fold(wanted, mode);
     if (!folds && (options & OptUseIdentities) && !mode) {
         int32_t leftType, rightType;
         OperandTypes(wanted, leftType, rightType);
@@ -466,24 +488,24 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
             break;
         case OpGt:
             folds = same || (zeroLeft && IsUnsignedType(rightType)) ||
-                    (IsIntegralType(leftType) && AtMaximum(right, leftType)) || AtMinimum(left, rightType);
+                    (IsIntegralType(leftType) && AtMaximum(right, leftType)) ||
+                    AtMinimum(left, rightType);
             break;
         case OpAnd: folds = zeroLeft || zeroRight || Complementary(left, right); break;
         case OpOr:
-            folds = left->IsIdentityConst(IdAllOnes, wanted) || right->IsIdentityConst(IdAllOnes, wanted) ||
-                    Complementary(left, right);
+            folds = left->IsIdentityConst(IdAllOnes, wanted) ||
+                    right->IsIdentityConst(IdAllOnes, wanted) || Complementary(left, right);
             break;
         case OpXor: folds = same || Complementary(left, right); break;
         case OpMul: folds = zeroLeft || zeroRight; break;
         case OpIntDiv:
         case OpDiv: folds = zeroLeft || same; break;
         case OpMod:
-            folds = zeroLeft || same || (IsIntegralType(leftType) && right->IsIdentityConst(IdOne, rightType)) ||
+            folds = zeroLeft || same ||
+                    (IsIntegralType(leftType) && right->IsIdentityConst(IdOne, rightType)) ||
                     left->IsIdentityConst(IdOne, leftType);
             break;
-        case OpPow:
-            folds = zeroLeft || left->IsIdentityConst(IdOne, leftType) || zeroRight;
-            break;
+        case OpPow: folds = zeroLeft || left->IsIdentityConst(IdOne, leftType) || zeroRight; break;
         default: break;
         }
     }
@@ -508,14 +530,16 @@ Outcome Replace(Expression* e) { return Outcome{nullptr, e}; }
 ExprTerm* NewValue(Block* block, int32_t type, int32_t value) {
     if (type == DtypeBool) return ExprTerm::NewBoolean(block, value != 0);
     if (IsRealType(type)) return ExprTerm::NewConstant(block, type, value);
-    return NewIntegralTerm(block, IsIntegralType(type) ? type : int32_t{DtypeIntegral}, static_cast<uint32_t>(value));
+    return NewIntegralTerm(block, IsIntegralType(type) ? type : int32_t{DtypeIntegral},
+                           static_cast<uint32_t>(value));
 }
 
 }  // namespace
 
 // The identity rules for the node's operator; pieces of the node that a replacement
 // keeps are taken out of it.
-static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*& right, int32_t wanted) {
+static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*& right,
+                               int32_t wanted) {
     Block* block = node->GetBlock();
     int32_t op = node->Operator();
     int32_t leftType, rightType;
@@ -553,7 +577,8 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
                 bool keeps = (op == OpEq) == (k->Word() != 0);
                 return Replace(keeps ? take(x) : unary(OpNot, take(x)));
             }
-            if (IsIntegralType(c->DataType()) && is(c, IdZero, c->DataType()) && IsIntegralType(x->DataType())) {
+            if (IsIntegralType(c->DataType()) && is(c, IdZero, c->DataType()) &&
+                IsIntegralType(x->DataType())) {
                 Expression* test = unary(OpNonZero, take(x));
                 return Replace(op == OpNe ? test : unary(OpNot, test));
             }
@@ -581,9 +606,12 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
         if (zeroLeft && unsignedRight) return Replace(unary(OpNonZero, take(right)));
         return {};
     case OpGt:
-        if (same || (zeroLeft && unsignedRight) || (IsIntegralType(leftType) && AtMaximum(right, leftType)) ||
-            (leftType == DtypeNibble && right->GetConstValue(DtypeAny) && right->GetConstValue()->Word() > 14) ||
-            (leftType == DtypeBit && right->GetConstValue(DtypeAny) && right->GetConstValue()->Word() != 0) ||
+        if (same || (zeroLeft && unsignedRight) ||
+            (IsIntegralType(leftType) && AtMaximum(right, leftType)) ||
+            (leftType == DtypeNibble && right->GetConstValue(DtypeAny) &&
+             right->GetConstValue()->Word() > 14) ||
+            (leftType == DtypeBit && right->GetConstValue(DtypeAny) &&
+             right->GetConstValue()->Word() != 0) ||
             atLowest(left, rightType, zeroLeft))
             return boolean(false);
         if (unsignedLeft && zeroRight) return Replace(unary(OpNonZero, take(left)));
@@ -605,7 +633,8 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
         if (Complementary(left, right)) return value(-1);
         bool notBoth = IsNotNode(left) && IsNotNode(right);
         if (notBoth && isOr)
-            return Replace(unary(OpNot, new ExprBinary(OpAnd, inner(left), inner(right), block, 0)));
+            return Replace(
+                unary(OpNot, new ExprBinary(OpAnd, inner(left), inner(right), block, 0)));
         if (notBoth) return Replace(new ExprBinary(OpXor, inner(left), inner(right), block, 0));
         if (isOr && (is(left, IdAllOnes, leftType) || is(right, IdAllOnes, rightType)))
             return Constant(NewValue(block, IsIntegralType(wanted) ? wanted : type, -1));
@@ -620,7 +649,8 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
     case OpAdd:
         if (zeroLeft) return Replace(take(right));
         if (IsIntegralType(leftType) && oneLeft) return Replace(unary(OpIncrement, take(right)));
-        if (IsIntegralType(leftType) && is(left, IdAllOnes, leftType)) return Replace(unary(OpDecrement, take(right)));
+        if (IsIntegralType(leftType) && is(left, IdAllOnes, leftType))
+            return Replace(unary(OpDecrement, take(right)));
         if (IsIntegralType(rightType) && oneRight) return Replace(unary(OpIncrement, take(left)));
         if (IsIntegralType(rightType) && is(right, IdAllOnes, rightType))
             return Replace(unary(OpDecrement, take(left)));
@@ -630,7 +660,8 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
         if (op == OpSub) {
             if (same) return value(0);
             if (zeroLeft) return Replace(unary(OpSub, take(right)));
-            if (IsIntegralType(rightType) && oneRight) return Replace(unary(OpDecrement, take(left)));
+            if (IsIntegralType(rightType) && oneRight)
+                return Replace(unary(OpDecrement, take(left)));
             if (IsIntegralType(rightType) && is(right, IdAllOnes, rightType))
                 return Replace(unary(OpIncrement, take(left)));
         }
@@ -704,7 +735,9 @@ Expression* ExprBinary::Simplify(ExprBinary* node, int32_t wanted) {
 namespace {
 
 bool IsConstant(Expression* e) { return e->Fold(DtypeAny, 0); }
-bool IsTermOrUnary(Expression* e) { return e->Kind() == ExprKindTerm || e->Kind() == ExprKindUnary; }
+bool IsTermOrUnary(Expression* e) {
+    return e->Kind() == ExprKindTerm || e->Kind() == ExprKindUnary;
+}
 
 }  // namespace
 
@@ -724,7 +757,8 @@ void ExprBinary::Reorder(int32_t wanted) {
         if (inner->op != op && !IsConstant(left) && Commutes(op)) {
             std::swap(left, right);
             changed = true;
-        } else if (inner->op == op && Commutes(op) && inner->right && inner->right->Kind() == ExprKindBinary) {
+        } else if (inner->op == op && Commutes(op) && inner->right &&
+                   inner->right->Kind() == ExprKindBinary) {
             std::swap(inner->right, right);
             inner->DropConstCache();
             changed = true;

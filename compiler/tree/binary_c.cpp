@@ -63,8 +63,11 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
     }
     int32_t result = IsComparisonOp(op) ? int32_t{DtypeBool} : leftType;
     if (op == OpPow) {
-        const char* name = IsRealType(leftType) ? "pow" : IsUnsignedType(leftType) ? "vdPowUI" : "vdPowI";
-        bool negativeExponent = IsRealType(leftType) && right->Kind() == ExprKindTerm && right->IsNegativeConst();
+        const char* name = IsRealType(leftType)       ? "pow"
+                           : IsUnsignedType(leftType) ? "vdPowUI"
+                                                      : "vdPowI";
+        bool negativeExponent =
+            IsRealType(leftType) && right->Kind() == ExprKindTerm && right->IsNegativeConst();
         text.Printf("%s(", name);
         GenerateCOperand(gen, left, leftType, &text);
         text.Append(", ");
@@ -107,7 +110,8 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
 bool ExprBinary::GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) {
     if (!code->IsC() || op != OpConcat || dataType != DtypeStr) return false;
     Code text(code->codeType);
-    if (!left->GenerateOutputCode(gen, &text, flags) || !right->GenerateOutputCode(gen, &text, flags))
+    if (!left->GenerateOutputCode(gen, &text, flags) ||
+        !right->GenerateOutputCode(gen, &text, flags))
         return false;
     code->AppendCode(&text, 0);
     return true;

@@ -80,15 +80,17 @@ int32_t ExprBinary::CheckOperands(bool report) {
         if (leftType == DtypeIntegral || leftType == DtypeReal) left->SetType(rightType);
         if (rightType == DtypeIntegral || rightType == DtypeReal) right->SetType(leftType);
     };
-    bool basicxLimit = LanguageMode() == LangBasicX && !(GetOptionFlags() & OptExtendedArithmetic) &&
-                       leftType == DtypeULong && rightType == DtypeULong;
+    bool basicxLimit = LanguageMode() == LangBasicX &&
+                       !(GetOptionFlags() & OptExtendedArithmetic) && leftType == DtypeULong &&
+                       rightType == DtypeULong;
     bool unsignedLogic = GetOptionFlags() & OptStrict;
     switch (op) {
     case OpEq:
     case OpNe:
         if (type == DtypeEnum) {
             if (!left->SameVariable(DtypeEnum, right))
-                return fail("operator %s type mismatch; left:%s, right:%s", name, leftName, rightName);
+                return fail("operator %s type mismatch; left:%s, right:%s", name, leftName,
+                            rightName);
             left->SetType(DtypeEnum);
             right->SetType(DtypeEnum);
         } else if (IsUserValueType(type)) {
@@ -96,7 +98,8 @@ int32_t ExprBinary::CheckOperands(bool report) {
             if (errors) dataType = DtypeNull;
             if (errors) return errors;
         } else if (type == DtypeNull) {
-            return fail("operator %s type mismatch; left: %s, right: %s", name, leftName, rightName);
+            return fail("operator %s type mismatch; left: %s, right: %s", name, leftName,
+                        rightName);
         } else {
             settleConstants();
         }
@@ -107,8 +110,9 @@ int32_t ExprBinary::CheckOperands(bool report) {
     case OpLt:
     case OpGt:
         if (type == DtypeNull || type == DtypeBool)
-            return fail("operator %s requires non-Boolean operands of the same type; left: %s, right: %s",
-                        name, leftName, rightName);
+            return fail(
+                "operator %s requires non-Boolean operands of the same type; left: %s, right: %s",
+                name, leftName, rightName);
         if (type == DtypeEnum) {
             left->SetType(DtypeEnum);
             right->SetType(DtypeEnum);
@@ -129,8 +133,11 @@ int32_t ExprBinary::CheckOperands(bool report) {
         return 0;
     }
     case OpConcat: {
-        auto text = [](int32_t t) { return t == DtypeStr || t == DtypeUndefined || t == DtypeNull; };
-        if (!text(leftType) || !text(rightType)) return fail("operator %s requires two string operands", name);
+        auto text = [](int32_t t) {
+            return t == DtypeStr || t == DtypeUndefined || t == DtypeNull;
+        };
+        if (!text(leftType) || !text(rightType))
+            return fail("operator %s requires two string operands", name);
         dataType = DtypeStr;
         return 0;
     }
@@ -142,27 +149,31 @@ int32_t ExprBinary::CheckOperands(bool report) {
     case OpSub:
         // Strings have no arithmetic: only "+" of them, a concatenation, passes.
         if (!IsNumericType(type) && type != DtypeUndefined && !(type == DtypeStr && op == OpConcat))
-            return fail("operator %s type conflict;  left: %s, right: %s", name, leftName, rightName);
+            return fail("operator %s type conflict;  left: %s, right: %s", name, leftName,
+                        rightName);
         dataType = type;
         return 0;
     case OpIntDiv:
         if (basicxLimit) return fail("operator %s is invalid for UnsignedLong operands", name);
         if (!IsIntegralType(type) && type != DtypeUndefined) {
             if (IsIntegralType(leftType) && IsIntegralType(rightType))
-                return fail("operator %s type conflict;  left: %s, right: %s", name, leftName, rightName);
+                return fail("operator %s type conflict;  left: %s, right: %s", name, leftName,
+                            rightName);
             return fail("operator %s requires two integral operands of the same type", name);
         }
         dataType = type;
         return 0;
     case OpDiv:
-        if (!IsRealType(type) && type != DtypeUndefined) return fail("operator %s requires two Single operands", name);
+        if (!IsRealType(type) && type != DtypeUndefined)
+            return fail("operator %s requires two Single operands", name);
         dataType = DtypeSng;
         return 0;
     case OpPow: {
         auto open = [](int32_t t) { return t == DtypeUndefined || t == DtypeNull; };
         if (LanguageMode() == LangVandrel) {
             if (!IsNumericType(leftType) && !open(leftType))
-                return fail("operator %s requires the left operand to be either integral or Single", name);
+                return fail("operator %s requires the left operand to be either integral or Single",
+                            name);
             dataType = leftType;
             return 0;
         }
@@ -175,7 +186,8 @@ int32_t ExprBinary::CheckOperands(bool report) {
     }
     default:
         dataType = DtypeNull;
-        if (report) ReportExprError(this, MsgInternal, "typecheck failed, binary operator \"%s\"", name);
+        if (report)
+            ReportExprError(this, MsgInternal, "typecheck failed, binary operator \"%s\"", name);
         return 1;
     }
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
@@ -59,8 +58,8 @@ uint8_t OpcodeOf(int32_t op, Column column) {
         {0, 0, 0, 0, 0, DIV_F},
         {MOD_B, MOD_I, MOD_L, MOD_W, MOD_D, MOD_F},
     };
-    int32_t row = IsComparisonOp(op) ? op - OpEq
-                  : IsLogicOp(op)    ? op - OpAnd + 6
+    int32_t row = IsComparisonOp(op)           ? op - OpEq
+                  : IsLogicOp(op)              ? op - OpAnd + 6
                   : op >= OpAdd && op <= OpMod ? op - OpAdd + 9
                                                : -1;
     return row < 0 || column == ColNone ? 0 : table[row][column];
@@ -150,8 +149,9 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
     bool vm = !code->IsC();
     if (vm && (GetOptionFlags() & OptStrengthReduction)) GenerateReduced(gen, wanted, &reduced);
     // Powers, concatenations and string comparisons in C are written as their constant.
-    bool constantText = !vm && folded && (op == OpPow || op == OpConcat || IsStringValue() ||
-                                         (IsComparisonOp(op) && left->DataType() == DtypeStr));
+    bool constantText = !vm && folded &&
+                        (op == OpPow || op == OpConcat || IsStringValue() ||
+                         (IsComparisonOp(op) && left->DataType() == DtypeStr));
     if (!constantText && PrepareCode(gen, &probe, wanted)) {
         if (vm)
             GenerateVm(gen, wanted, &computed);
@@ -224,7 +224,8 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         type = DtypeSng;
         break;
     case OpPow:
-        if (IsIntegralType(type) && IsIntegralType(rightType) && IntegralConst(left) && IsConstTwo(left)) {
+        if (IsIntegralType(type) && IsIntegralType(rightType) && IntegralConst(left) &&
+            IsConstTwo(left)) {
             // 2 ^ n is 1 shifted left n times.
             uint32_t width = std::min<uint32_t>(VmWidth(type), 4);
             int32_t sized = width == 1 ? DtypeByte : width == 2 ? DtypeUInt : DtypeULong;
@@ -276,7 +277,8 @@ bool ExprBinary::GenerateShortForm(CodeGen* gen, int32_t type, Code* code) {
         }
         return false;
     }
-    if ((op != OpAdd && op != OpSub) || !IsIntegralType(type) || !StepOpcode(type, true)) return false;
+    if ((op != OpAdd && op != OpSub) || !IsIntegralType(type) || !StepOpcode(type, true))
+        return false;
     for (Expression* constant : {right, left}) {
         if (constant == left && op == OpSub) break;
         ExprTerm* value = IntegralConst(constant);
@@ -339,7 +341,10 @@ void ExprBinary::EmitOperator(int32_t type, Code* code) {
     if (!opcode) ThrowInternal("unexpected binary operator", line, GetModule());
     code->EmitByte(opcode);
     if (op == OpMod && LanguageMode() == LangBasicX) {
-        uint8_t absolute = type == DtypeInt ? ABS_I : type == DtypeLong ? ABS_L : IsRealType(type) ? ABS_F : 0;
+        uint8_t absolute = type == DtypeInt    ? ABS_I
+                           : type == DtypeLong ? ABS_L
+                           : IsRealType(type)  ? ABS_F
+                                               : 0;
         if (absolute) code->EmitByte(absolute);
     }
 }

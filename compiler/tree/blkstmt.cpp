@@ -96,8 +96,7 @@ VarRefSym* StmtBlock::AddVersionSym(VarVersion* version) {
 bool StmtBlock::ContainsLabelTarget(Block* scope) {
     Block* outside = scope ? scope : this;
     for (Statement* s = first; s; s = s->Next()) {
-        if (s->Kind() == StmtKindLabel &&
-            static_cast<StmtLabel*>(s)->TargetedFromOutside(outside))
+        if (s->Kind() == StmtKindLabel && static_cast<StmtLabel*>(s)->TargetedFromOutside(outside))
             return true;
         auto* nested = dynamic_cast<StmtBlock*>(s);
         if (nested && nested->ContainsLabelTarget(outside)) return true;
@@ -152,8 +151,7 @@ StmtMultiPath::StmtMultiPath(Block* parent) : StmtBlock(parent) {}
 
 // The first assignment inside any clause records the version from before the statement.
 VarVersion* StmtMultiPath::NewVersion(Symbol* variable, bool pinned) {
-    if (variable && !VersionSymOf(variable))
-        AddVersionSym(Block::CurrentVersion(variable));
+    if (variable && !VersionSymOf(variable)) AddVersionSym(Block::CurrentVersion(variable));
     return Block::NewVersion(variable, pinned);
 }
 
@@ -235,8 +233,8 @@ void StmtOnePath::SetReachableAll(bool flag, bool skipSelf) {
 bool StmtOnePath::IsAlwaysTaken() const { return false; }
 
 void StmtOnePath::ActivateVersions(int32_t pass) {
-    SymTab* table = pass == 0 ? (pathStatement ? pathStatement->VersionSymbols() : nullptr)
-                              : versionSymbols;
+    SymTab* table =
+        pass == 0 ? (pathStatement ? pathStatement->VersionSymbols() : nullptr) : versionSymbols;
     ForEachRecord(table, [](VarRefSym* record) { record->ActivateVersion(); });
 }
 

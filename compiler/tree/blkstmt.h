@@ -6,12 +6,12 @@
 // body with interrupts disabled.
 //
 // The front end builds, per source form (body order; target and sense of the StmtLoop):
-//   Do While c ... Loop    first: StmtLoop(do, LoopBottom, LoopWhenFalse, c); last: (LoopTop, LoopAlways)
-//   Do Until c ... Loop    first: StmtLoop(do, LoopBottom, LoopWhenTrue, c);  last: (LoopTop, LoopAlways)
-//   Do ... Loop While c    last: StmtLoop(do, LoopTop, LoopWhenTrue, c)
-//   Do ... Loop Until c    last: StmtLoop(do, LoopTop, LoopWhenFalse, c)
-//   Do ... Loop            last: StmtLoop(do, LoopTop, LoopAlways, null)
-//   While c ... Wend       StmtWhile; first and last as for Do While
+//   Do While c ... Loop    first: StmtLoop(do, LoopBottom, LoopWhenFalse, c); last: (LoopTop,
+//   LoopAlways) Do Until c ... Loop    first: StmtLoop(do, LoopBottom, LoopWhenTrue, c);  last:
+//   (LoopTop, LoopAlways) Do ... Loop While c    last: StmtLoop(do, LoopTop, LoopWhenTrue, c) Do
+//   ... Loop Until c    last: StmtLoop(do, LoopTop, LoopWhenFalse, c) Do ... Loop            last:
+//   StmtLoop(do, LoopTop, LoopAlways, null) While c ... Wend       StmtWhile; first and last as for
+//   Do While
 // A For holds a StmtForTest first, then its body, a StmtNext and its end statement; an
 // If holds its StmtConditional clauses; a Select its StmtCase clauses, each ending with
 // a StmtEndCase. Every block statement ends with its StmtEnd (Block::AddEndStatement).
@@ -292,8 +292,8 @@ private:
 
 class StmtFor : public StmtMultiPass {
 public:
-    StmtFor(Block* parent, ExprTerm* control, Expression* start, Expression* end,
-            Expression* step, bool countsDown);
+    StmtFor(Block* parent, ExprTerm* control, Expression* start, Expression* end, Expression* step,
+            bool countsDown);
     ~StmtFor() override;
 
     int32_t Kind() const override;

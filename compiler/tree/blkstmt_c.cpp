@@ -8,9 +8,9 @@
 void StmtBlock::EndLabelName(CodeGen* gen, Code* out) const {
     if (!WritesC(gen) || !out) return;
     const int32_t kind = Kind();
-    const char* loop = kind == StmtKindFor                             ? "For"
+    const char* loop = kind == StmtKindFor                           ? "For"
                        : kind == StmtKindDo || kind == StmtKindWhile ? "Do"
-                                                                       : "";
+                                                                     : "";
     out->Printf("end%s%lu", loop, static_cast<unsigned long>(line));
 }
 

@@ -44,8 +44,10 @@ const char* CallName(const char* text) { return text && text[0] == '.' ? text + 
 // ---- StmtCall ----
 
 StmtCall::StmtCall(Block* block, const char* name, ExprList* args, bool copy)
-    : Statement(block), name(copy && name ? StrDupN(name) : const_cast<char*>(name)),
-      ownsName(1), args(args) {}
+    : Statement(block),
+      name(copy && name ? StrDupN(name) : const_cast<char*>(name)),
+      ownsName(1),
+      args(args) {}
 
 StmtCall::StmtCall(Block* block, Expression* callTerm) : Statement(block), callTerm(callTerm) {}
 
@@ -75,8 +77,7 @@ int32_t StmtCall::CheckTerm() {
     if (!term) ThrowInternal("unexpected expression type", line, GetModule());
     callTerm->SetContext(block, nullptr);
     ExprTerm* last = term->LastLink();
-    if (last->TermClass() != TermName)
-        return Error(MsgError, "invalid subroutine invocation");
+    if (last->TermClass() != TermName) return Error(MsgError, "invalid subroutine invocation");
     if (!last->Text()) ThrowInternal("missing Call target name", line, GetModule());
     if (ownsName) std::free(name);
     name = const_cast<char*>(CallName(last->Text()));
@@ -109,7 +110,9 @@ int32_t StmtCall::CheckByName() {
         if (!quiet) GetModule()->ReportAmbiguous(ambiguous, "subroutine", name, line, &single);
         delete ambiguous;
         found = single;
-        if (!found) return errors + (quiet ? 1 : Error(MsgError, "reference to undefined %s \"%s\"", noun, name));
+        if (!found)
+            return errors +
+                   (quiet ? 1 : Error(MsgError, "reference to undefined %s \"%s\"", noun, name));
     }
     if (!found) {
         errors += Error(MsgError, "reference to undefined %s \"%s\"", noun, name);
@@ -136,7 +139,8 @@ int32_t StmtCall::CheckTarget(Symbol* found) {
             return Error(MsgError, "illegal reference to %s \"%s\"", found->KindName(), name);
         }
     }
-    if (!IsRoutine(found)) return Error(MsgError, "illegal reference to %s \"%s\"", found->KindName(), name);
+    if (!IsRoutine(found))
+        return Error(MsgError, "illegal reference to %s \"%s\"", found->KindName(), name);
     target = static_cast<Procedure*>(found);
     int32_t resultType = 0;
     int32_t errors = target->CheckCall(block, line, args, &resultType, this);
@@ -183,7 +187,8 @@ int32_t StmtCall::CheckSourceCall(ProgVar* item, const char* callName, ExprList*
         return Error(MsgError, "a single string parameter must be specified for the %s method",
                      callName);
     if (item->SourcePath() || item->GivenPath())
-        return Error(MsgError, "an initializer for \"%s\" has already been specified", item->Name());
+        return Error(MsgError, "an initializer for \"%s\" has already been specified",
+                     item->Name());
     OwnedStr path(StrDupN(text->Text(), text->TextLength()));
     return item->SetInitFileChecked(path.get(), line);
 }
@@ -239,7 +244,8 @@ void StmtCall::Dump(FILE* file, int32_t indent) {
 StmtCallTask::StmtCallTask(Block* block, const char* taskName, ExprList* args, Expression* stack,
                            bool copy)
     : Statement(block),
-      taskName(copy && taskName ? StrDupN(taskName) : const_cast<char*>(taskName)), args(args),
+      taskName(copy && taskName ? StrDupN(taskName) : const_cast<char*>(taskName)),
+      args(args),
       stack(stack) {}
 
 StmtCallTask::~StmtCallTask() {
@@ -301,17 +307,18 @@ int32_t StmtCallTask::CheckTask() {
     if (!compiler || !compiler->TargetIsAVR())
         return errors + Error(MsgError, "CallTask is not supported");
     if (found->Kind() == SymMethod)
-        return errors + Error(MsgError, "CallTask target routine \"%s\" cannot be a class method",
-                              taskName);
+        return errors +
+               Error(MsgError, "CallTask target routine \"%s\" cannot be a class method", taskName);
     if (found->Kind() != SymProcedure || found->DataType() != DtypeSub ||
         static_cast<Procedure*>(found)->IsBuiltIn())
-        return errors + Error(MsgError, "CallTask target routine \"%s\" must be a user-defined subroutine",
+        return errors + Error(MsgError,
+                              "CallTask target routine \"%s\" must be a user-defined subroutine",
                               taskName);
     task = static_cast<Procedure*>(found);
     errors += task->CheckCall(block, line, args, nullptr, this);
     if (LanguageMode() == 1 && task->ParamCount() > 0)
-        errors += Error(MsgError, "CallTask target routine \"%s\" must have zero parameters",
-                        taskName);
+        errors +=
+            Error(MsgError, "CallTask target routine \"%s\" must have zero parameters", taskName);
     return errors;
 }
 
@@ -321,10 +328,12 @@ int32_t StmtCallTask::CheckStackByName() {
     if (!found) return Error(MsgError, "task stack \"%s\" is undefined", stackName);
     auto* variable = dynamic_cast<Variable*>(found);
     const bool fits = variable && (found->Kind() == SymVariable || found->Kind() == SymAlias) &&
-                      variable->DimensionCount() == 1 && variable->StorageClass() == StorageStatic &&
+                      variable->DimensionCount() == 1 &&
+                      variable->StorageClass() == StorageStatic &&
                       variable->DataType() == DtypeByte;
     if (!fits)
-        return Error(MsgError, "task stack \"%s\" must be a module level, one dimensional byte array",
+        return Error(MsgError,
+                     "task stack \"%s\" must be a module level, one dimensional byte array",
                      stackName);
     stackVariable = variable;
     if (!size) {
@@ -350,7 +359,9 @@ int32_t StmtCallTask::CheckStackExpression() {
                            variable->DimensionCount() == 1;
     if (byteArray) {
         if (basicX && variable->StorageClass() != StorageStatic)
-            return Error(MsgError, "task stack must be a module level, one dimensional byte array for BasicX");
+            return Error(
+                MsgError,
+                "task stack must be a module level, one dimensional byte array for BasicX");
         stackVariable = variable;
         if (!size) size = ExprTerm::NewUnsignedInteger(block, variable->TotalSize());
         return 0;
@@ -361,7 +372,8 @@ int32_t StmtCallTask::CheckStackExpression() {
         return 0;
     }
     if (basicX)
-        return Error(MsgError, "task stack must be a module level, one dimensional byte array for BasicX");
+        return Error(MsgError,
+                     "task stack must be a module level, one dimensional byte array for BasicX");
     if (DataTypeStorageSize(stack->DataType()) != 2 && stack->DataType() != DtypeUndefined)
         return Error(MsgError, "task stack expression must evaluate to an integral value");
     return 0;
@@ -382,7 +394,8 @@ int32_t StmtCallTask::CheckSize() {
     }
     if (CodeGenKind() == CodeTypeVm) return errors;
     if (!size && (!stackVariable || stackVariable->Kind() == SymParameter))
-        errors += Error(MsgError, "the task stack size must be specified or implied for native mode targets");
+        errors += Error(MsgError,
+                        "the task stack size must be specified or implied for native mode targets");
     Compiler* compiler = GetCompiler();
     Device* device = compiler ? compiler->GetDevice() : nullptr;
     if (!device || !device->rtcEnabled || device->rtcFrequency == 0)
@@ -404,7 +417,8 @@ int32_t StmtCallTask::CountParamWords() {
         }
     }
     if (paramWords <= MaxTaskParamWords) return 0;
-    return Error(MsgError, "the task parameter list cannot exceed %u bytes total for native mode targets",
+    return Error(MsgError,
+                 "the task parameter list cannot exceed %u bytes total for native mode targets",
                  MaxTaskParamWords * 2);
 }
 

@@ -63,14 +63,23 @@ Expression::Expression(Block* block, int32_t dataType) : dataType(dataType) {
 
 // A copy owns a copy of the cached constant.
 Expression::Expression(const Expression& other)
-    : dataType(other.dataType), foldedFlag(other.foldedFlag),
+    : dataType(other.dataType),
+      foldedFlag(other.foldedFlag),
       cachedConstant(other.cachedConstant ? new ExprTerm(*other.cachedConstant) : nullptr),
-      referencesReleased(other.referencesReleased), checked(other.checked),
-      parenthesise(other.parenthesise), associatedSymbol(other.associatedSymbol),
-      block(other.block), cls(other.cls), procedure(other.procedure),
-      statement(other.statement), line(other.line), column(other.column),
-      temporary(other.temporary), booleanValueFlag(other.booleanValueFlag),
-      warningFlags(other.warningFlags), objectContext(other.objectContext) {}
+      referencesReleased(other.referencesReleased),
+      checked(other.checked),
+      parenthesise(other.parenthesise),
+      associatedSymbol(other.associatedSymbol),
+      block(other.block),
+      cls(other.cls),
+      procedure(other.procedure),
+      statement(other.statement),
+      line(other.line),
+      column(other.column),
+      temporary(other.temporary),
+      booleanValueFlag(other.booleanValueFlag),
+      warningFlags(other.warningFlags),
+      objectContext(other.objectContext) {}
 
 Expression::~Expression() { delete cachedConstant; }
 
@@ -148,8 +157,7 @@ int32_t Expression::Log2() {
     case DtypeUInt:
     case DtypeULong:
     case DtypeNibble:
-    case DtypeIntegral:
-        return PowerOfTwo(value->Word(), 31);
+    case DtypeIntegral: return PowerOfTwo(value->Word(), 31);
     case DtypeInt:
     case DtypeLong:
         return static_cast<int32_t>(value->Word()) > 0 ? PowerOfTwo(value->Word(), 30) : 0;
@@ -158,8 +166,7 @@ int32_t Expression::Log2() {
     case DtypeReal:
         if (value->Real() == 2.0) return 1;
         return value->Real() == 0.5 ? -1 : 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -288,7 +295,6 @@ void Expression::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {
 
 // ---- Checks ----
 
-
 // An expression outside any module, or inside a procedure-less scope that is not a
 // module, was filed in the wrong place by the compiler itself.
 int32_t Expression::Check(int32_t, uint32_t) {
@@ -397,8 +403,7 @@ void Expression::EmitTempDestroy(CodeGen* gen, Code* code) {
     if (temporary) temporary->EmitDestroy(gen, code);
 }
 
-void Expression::EmitStringLiteral(CodeGen* gen, Code* code, const char* text,
-                                   uint32_t length) {
+void Expression::EmitStringLiteral(CodeGen* gen, Code* code, const char* text, uint32_t length) {
     Module* module = GetModule();
     if (module && (GetOptionFlags() & OptStringPooling))
         module->EmitStringLiteral(gen, text, code, length);
@@ -448,10 +453,8 @@ const char* EnumValueTypeName(Symbol* symbol) {
         ::UserType* type = variable ? variable->GetUserType(true) : nullptr;
         return type ? type->Name() : nullptr;
     }
-    case SymEnum:
-        return symbol->Name();
-    default:
-        return nullptr;
+    case SymEnum: return symbol->Name();
+    default: return nullptr;
     }
 }
 }  // namespace
@@ -484,15 +487,10 @@ int32_t ReportExprError(const Expression* expression, int32_t severity, const ch
 Expression* SimplifyExpr(Expression* expression, int32_t wanted) {
     if (!expression) return expression;
     switch (expression->Kind()) {
-    case ExprKindBinary:
-        return ExprBinary::Simplify(static_cast<ExprBinary*>(expression), wanted);
-    case ExprKindUnary:
-        return ExprUnary::Simplify(static_cast<ExprUnary*>(expression), wanted);
-    case ExprKindTerm:
-        return ExprTerm::Simplify(static_cast<ExprTerm*>(expression), wanted);
-    case ExprKindSum:
-        return ExprSum::Simplify(static_cast<ExprSum*>(expression), wanted);
-    default:
-        return expression;
+    case ExprKindBinary: return ExprBinary::Simplify(static_cast<ExprBinary*>(expression), wanted);
+    case ExprKindUnary: return ExprUnary::Simplify(static_cast<ExprUnary*>(expression), wanted);
+    case ExprKindTerm: return ExprTerm::Simplify(static_cast<ExprTerm*>(expression), wanted);
+    case ExprKindSum: return ExprSum::Simplify(static_cast<ExprSum*>(expression), wanted);
+    default: return expression;
     }
 }

@@ -298,9 +298,8 @@ bool ExprList::AnyHasCall() const {
 }
 
 bool ExprList::HasUndefinedType() const {
-    return Any([](Expression* e) {
-        return e->RawType() == DtypeNull || e->RawType() == DtypeUndefined;
-    });
+    return Any(
+        [](Expression* e) { return e->RawType() == DtypeNull || e->RawType() == DtypeUndefined; });
 }
 
 bool ExprList::UsesSymbol(Symbol* symbol) {

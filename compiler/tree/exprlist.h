@@ -72,8 +72,7 @@ public:
 
     // Code generation.
     void GenerateCode(CodeGen* gen, int32_t wanted, Code* code);
-    void GenerateCodeAt(int32_t position, CodeGen* gen, int32_t wanted, Code* code,
-                        uint32_t flags);
+    void GenerateCodeAt(int32_t position, CodeGen* gen, int32_t wanted, Code* code, uint32_t flags);
 
     // Calls f with the expression of every node (of the first node only when asked).
     template <typename F>

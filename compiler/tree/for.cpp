@@ -42,10 +42,16 @@ const char* ForStepDownTest(int32_t controlType, uint32_t* threshold) {
         uint32_t threshold;
     };
     static const Row Rows[] = {
-        {DtypeByte, " >= ", 0x80},        {DtypeInt, " < ", 0},        {DtypeLong, " < ", 0},
-        {DtypeSng, " < ", 0},             {DtypeDoub, " < ", 0},       {DtypeUInt, " >= ", 0x8000},
-        {DtypeEnum, " >= ", 0x8000},      {DtypeEnumMbr, " >= ", 0x8000},
-        {DtypeULong, " >= ", 0x80000000}, {DtypeNibble, " >= ", 248},
+        {DtypeByte, " >= ", 0x80},
+        {DtypeInt, " < ", 0},
+        {DtypeLong, " < ", 0},
+        {DtypeSng, " < ", 0},
+        {DtypeDoub, " < ", 0},
+        {DtypeUInt, " >= ", 0x8000},
+        {DtypeEnum, " >= ", 0x8000},
+        {DtypeEnumMbr, " >= ", 0x8000},
+        {DtypeULong, " >= ", 0x80000000},
+        {DtypeNibble, " >= ", 248},
     };
     for (const Row& row : Rows) {
         if (row.type != controlType) continue;
@@ -60,7 +66,11 @@ const char* ForStepDownTest(int32_t controlType, uint32_t* threshold) {
 
 StmtFor::StmtFor(Block* parent, ExprTerm* control, Expression* start, Expression* end,
                  Expression* step, bool countsDown)
-    : StmtMultiPass(parent), control(control), start(start), end(end), step(step),
+    : StmtMultiPass(parent),
+      control(control),
+      start(start),
+      end(end),
+      step(step),
       countsDown(countsDown) {}
 
 StmtFor::~StmtFor() {
@@ -86,8 +96,8 @@ int32_t StmtFor::Check() {
     int32_t errors = control->InferType(1);
     errors += control->Check(1, 1);
     errors += CheckControl();
-    const bool strictBody = controlVar && !errors && (OptimizeFlags() & OptStrict) &&
-                            !(OptimizeFlags() & OptWordMode);
+    const bool strictBody =
+        controlVar && !errors && (OptimizeFlags() & OptStrict) && !(OptimizeFlags() & OptWordMode);
     const bool wasLoopIndex = controlVar && controlVar->IsLoopIndex();
     if (controlType && controlType != DtypeUndefined) {
         errors += CheckBound(start, "start");
@@ -119,11 +129,10 @@ int32_t StmtFor::CheckControl() {
     if (control->TermClass() == TermUndefined || !symbol)
         return Error(MsgError, "control variable \"%s\" is undefined", name);
     const int32_t kind = symbol->Kind();
-    if (kind != SymVariable && kind != SymAlias && kind != SymParameter &&
-        kind != SymReturnValue)
-        return Error(MsgError, LanguageMode() == 0
-                                   ? "loop control \"%s\" must be a variable or parameter"
-                                   : "loop control \"%s\" must be a variable",
+    if (kind != SymVariable && kind != SymAlias && kind != SymParameter && kind != SymReturnValue)
+        return Error(MsgError,
+                     LanguageMode() == 0 ? "loop control \"%s\" must be a variable or parameter"
+                                         : "loop control \"%s\" must be a variable",
                      name);
     controlVar = static_cast<Variable*>(symbol);
     controlType = controlVar->DataType();
@@ -144,7 +153,8 @@ int32_t StmtFor::CheckControl() {
     if ((options & OptStrict) || LanguageMode() == 1) {
         Block* owner = controlVar->GetBlock();
         if (kind != SymVariable || !owner || !owner->GetProcedure()) {
-            Error(MsgError, "loop control \"%s\" must be a local variable with Option Strict", name);
+            Error(MsgError, "loop control \"%s\" must be a local variable with Option Strict",
+                  name);
             return 2;
         }
     }
@@ -170,7 +180,8 @@ int32_t StmtFor::CheckBound(Expression* bound, const char* which) {
     if (errors) return errors;
     const bool relaxed = (OptimizeFlags() & OptWordMode) != 0;
     if (!relaxed && !controlVar->IsTypeCompatible(bound))
-        return Error(MsgError, "the %s expression must be the same type as the control variable \"%s\"",
+        return Error(MsgError,
+                     "the %s expression must be the same type as the control variable \"%s\"",
                      which, controlVar->Name());
     if (bound->DataType() != DtypeUndefined) bound->SetType(controlType);
     return 0;
@@ -183,10 +194,9 @@ int32_t StmtFor::CheckStep() {
     errors += step->Check(0, 0);
     if (errors) return errors;
     const int32_t type = step->DataType();
-    const bool accepted = (OptimizeFlags() & OptWordMode) ||
-                          controlVar->IsTypeCompatible(step) ||
-                          (IsEnumType(controlType) &&
-                           (DataTypeStorageSize(type) == 2 || type == DtypeUndefined));
+    const bool accepted =
+        (OptimizeFlags() & OptWordMode) || controlVar->IsTypeCompatible(step) ||
+        (IsEnumType(controlType) && (DataTypeStorageSize(type) == 2 || type == DtypeUndefined));
     if (!accepted)
         return Error(MsgError,
                      "the step expression must be the same type as the control variable \"%s\"",
@@ -197,8 +207,7 @@ int32_t StmtFor::CheckStep() {
     if (!value || !IsIntegralType(controlType))
         return Error(MsgError, "the step expression must be a constant value of 1 or -1");
     const int32_t n = ConstStepValue(value.get());
-    if (n != 1 && n != -1)
-        return Error(MsgError, "the step expression must evaluate to 1 or -1");
+    if (n != 1 && n != -1) return Error(MsgError, "the step expression must evaluate to 1 or -1");
     return 0;
 }
 
@@ -282,8 +291,7 @@ void StmtFor::FlowBounds(int32_t pass) {
         }
         if (!(OptimizeFlags() & OptUnreachableCode)) zeroStep = 0;
     }
-    if (constantStep && IsIntegralType(controlType))
-        unitStep = stepValue == 1 || stepValue == -1;
+    if (constantStep && IsIntegralType(controlType)) unitStep = stepValue == 1 || stepValue == -1;
     if (pass == 0 && LanguageMode() == 2 && start && constantEnd) {
         std::unique_ptr<ExprTerm> first(start->GetConstValue(controlType, 1));
         if (first) countsDown = FoldedComparison(OpLt, end, start) == 1;
@@ -347,9 +355,11 @@ void StmtFor::WarnNeverTerminates() {
         switch (controlType) {
         case DtypeInt: endless = static_cast<int32_t>(v) <= -32768; break;
         case DtypeLong: endless = v == 0x80000000u; break;
-        case DtypeByte: case DtypeUInt: case DtypeULong: case DtypeBit: case DtypeNibble:
-            endless = v == 0;
-            break;
+        case DtypeByte:
+        case DtypeUInt:
+        case DtypeULong:
+        case DtypeBit:
+        case DtypeNibble: endless = v == 0; break;
         default: break;
         }
     } else {
@@ -438,7 +448,8 @@ int32_t StmtNext::Check() {
     forStatement->ReleaseControl();
     if (!name) return 0;
     if (LanguageMode() == 1)
-        return Error(MsgError, "BasicX does not allow the specification of the control variable on 'Next'");
+        return Error(MsgError,
+                     "BasicX does not allow the specification of the control variable on 'Next'");
     Variable* control = forStatement->ControlVariable();
     if (control && CompareNoCase(name, control->Name()) != 0)
         return Error(MsgError, "variable \"%s\" doesn't match the For statement", name);

@@ -194,11 +194,14 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
         control->GenerateWriteCode(gen, controlType, out);
         return;
     }
-    if (!zeroStep && LanguageMode() == 2) EmitPBasicLastStep(gen, out, SubtractionOf(ops.add), ops.upExit);
+    if (!zeroStep && LanguageMode() == 2)
+        EmitPBasicLastStep(gen, out, SubtractionOf(ops.add), ops.upExit);
     if (!zeroStep) {
         const uint8_t op = countsDown ? SubtractionOf(ops.add) : ops.add;
         const bool wide = DataTypeStorageSize(controlType) == 4;
-        int32_t e = constantStep && TypeHasAttr(controlType, AttrIntegral) ? ConstStepValue(constantStep) : 0;
+        int32_t e = constantStep && TypeHasAttr(controlType, AttrIntegral)
+                        ? ConstStepValue(constantStep)
+                        : 0;
         if (countsDown) e = -e;
         if (stepTemp) {
             controlRead->GenerateCode(gen, controlType, out, 0);

@@ -76,9 +76,9 @@ int32_t StmtIf::Check() {
         if (!IsClause(s)) continue;
         const bool hasCondition = static_cast<StmtConditional*>(s)->Condition() != nullptr;
         if (elseSeen)
-            errors += s->Error(MsgError, hasCondition
-                                             ? "'ElseIf' clause must appear before 'Else' clause"
-                                             : "only one 'Else' clause is allowed");
+            errors +=
+                s->Error(MsgError, hasCondition ? "'ElseIf' clause must appear before 'Else' clause"
+                                                : "only one 'Else' clause is allowed");
         if (!hasCondition) elseSeen = true;
     }
     return errors;
@@ -134,7 +134,8 @@ bool StmtIf::FlowClauses(int32_t pass) {
         if (outcome == 0) open = false;
         if (outcome != 1) {
             const bool clauseThrough = clause->SetFlow(pass);
-            if (pass == 1 && (outcome == 2 || clause == first)) through = clauseThrough || outcome == 2;
+            if (pass == 1 && (outcome == 2 || clause == first))
+                through = clauseThrough || outcome == 2;
         } else if (clause->HasLabelRefs(false)) {
             clause->SetFlow(pass);
             through = true;

@@ -18,7 +18,8 @@
 StmtGoto::StmtGoto(Block* block, const char* labelName, bool copy)
     : Statement(block),
       labelName(copy && labelName ? StrDupN(labelName) : const_cast<char*>(labelName)),
-      ownsName(1), nameOffset(labelName && labelName[0] == ':' ? 1 : 0) {}
+      ownsName(1),
+      nameOffset(labelName && labelName[0] == ':' ? 1 : 0) {}
 
 StmtGoto::~StmtGoto() {
     if (ownsName) std::free(labelName);

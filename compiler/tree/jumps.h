@@ -135,8 +135,7 @@ private:
     // The end statement and the leave code of the blocks left on the way; notes in
     // crossedOther whether a loop of another kind lies between.
     Statement* CollectLeaveCode(CodeGen* gen, Code* scratch, bool& crossedOther);
-    void GenerateC(CodeGen* gen, Code* out, Code* collected, Statement* end,
-                   bool crossedOther);
+    void GenerateC(CodeGen* gen, Code* out, Code* collected, Statement* end, bool crossedOther);
 
     int32_t exitKind;
     Statement* exited = nullptr;

@@ -38,7 +38,9 @@ void PrintItems(FILE* file, ExprList* items, uint32_t flags) {
 // ---- StmtDebugPrint ----
 
 StmtDebugPrint::StmtDebugPrint(Block* block, ExprList* items, bool newline, const char* name)
-    : Statement(block), items(items), newline(newline),
+    : Statement(block),
+      items(items),
+      newline(newline),
       name(StrDupN(name ? name : "Debug.Print")) {}
 
 StmtDebugPrint::~StmtDebugPrint() {
@@ -70,7 +72,8 @@ int32_t StmtDebugPrint::CheckConsole() {
     const uint32_t channel = device->consoleChannel;
     if (channel == 0) {
         if (device->processor && device->processor->IsAVR() && !device->consolePin)
-            return Error(MsgError, "no console pin or serial channel is specified, see \"Option Console\"");
+            return Error(MsgError,
+                         "no console pin or serial channel is specified, see \"Option Console\"");
         return 0;
     }
     if ((channel != 1 && !device->native) || !device->CheckSerialChannel(channel, 3))
@@ -94,12 +97,16 @@ int32_t StmtDebugPrint::CheckItem(ExprList* node, int32_t number, int32_t count)
         if (term->TermClass() == TermArrayRef &&
             (type == DtypeByte || type == DtypeChar || type == DtypeSChar)) {
             if (language == 1) {
-                errors += Error(MsgError, "parameter %u, use of character array is not supported in BasicX mode",
-                                static_cast<uint32_t>(number));
+                errors +=
+                    Error(MsgError,
+                          "parameter %u, use of character array is not supported in BasicX mode",
+                          static_cast<uint32_t>(number));
             } else if (vmCode) {
-                Error(MsgError, "parameter %u, use of character array is not supported for VM devices",
+                Error(MsgError,
+                      "parameter %u, use of character array is not supported for VM devices",
                       static_cast<uint32_t>(number));
-            } else if (variable && variable->Kind() != SymPersistent && variable->Kind() != SymProgMem) {
+            } else if (variable && variable->Kind() != SymPersistent &&
+                       variable->Kind() != SymProgMem) {
                 mode = 5;
                 accepted = true;
             }
@@ -127,8 +134,9 @@ int32_t StmtDebugPrint::CheckItem(ExprList* node, int32_t number, int32_t count)
         type = DtypeStr;
     }
     if (!item->QueryCapability(mode, 1))
-        return errors + Error(MsgError, type == DtypeSub ? "illegal use of subroutine as a function"
-                                                         : "illegal %s value expression",
+        return errors + Error(MsgError,
+                              type == DtypeSub ? "illegal use of subroutine as a function"
+                                               : "illegal %s value expression",
                               name);
     if (accepted || TypeMatches(DtypeStr, type)) return errors;
     char what[32];
@@ -274,7 +282,8 @@ int32_t StmtBranch::Check() {
     uint32_t valid = 0;
     for (ExprList* node = destinations; node; node = node->Next()) {
         auto* term = dynamic_cast<ExprTerm*>(node->GetExpression());
-        if (!node->GetExpression()) ThrowInternal("missing branch list expression", line, GetModule());
+        if (!node->GetExpression())
+            ThrowInternal("missing branch list expression", line, GetModule());
         if (!term || term->TermClass() != TermName)
             ThrowInternal("unexpected branch list element type", line, GetModule());
         Symbol* found = FindLabel(term->Text());
@@ -320,8 +329,11 @@ StmtLabel* StmtBranch::Destination(Symbol* found) const {
 
 StmtCode::StmtCode(Block* block, int32_t kind, const char* fileName, uint32_t start,
                    uint32_t length, bool copy)
-    : Statement(block), fileName(copy && fileName ? StrDupN(fileName) : const_cast<char*>(fileName)),
-      start(start), length(length), kind(kind) {
+    : Statement(block),
+      fileName(copy && fileName ? StrDupN(fileName) : const_cast<char*>(fileName)),
+      start(start),
+      length(length),
+      kind(kind) {
     if (this->fileName && !*this->fileName) {
         std::free(this->fileName);
         this->fileName = nullptr;

@@ -33,10 +33,14 @@ ExprQualTerm::ExprQualTerm(const char* name, ExprList* args, bool parenthesised,
 }
 
 ExprQualTerm::ExprQualTerm(const ExprQualTerm& other)
-    : ExprTerm(other), boundClass(other.boundClass), boundType(other.boundType),
+    : ExprTerm(other),
+      boundClass(other.boundClass),
+      boundType(other.boundType),
       boundSymbol(other.boundSymbol),
       next(other.next ? static_cast<ExprQualTerm*>(other.next->Clone(true)) : nullptr),
-      nameOffset(other.nameOffset), bound(other.bound), property(other.property) {
+      nameOffset(other.nameOffset),
+      bound(other.bound),
+      property(other.property) {
     // A link keeps its own text: after binding it is the dotted prefix, not a name.
     if (other.value.text && !IsLiteralClass(other.termClass))
         SetText(other.value.text, true, other.textLength);
@@ -98,9 +102,7 @@ ExprTerm* ExprQualTerm::Link(int32_t position) {
     return next && position > 0 ? next->Link(position - 1) : nullptr;
 }
 
-const char* ExprQualTerm::Text() const {
-    return next ? next->Text() : ExprTerm::Text();
-}
+const char* ExprQualTerm::Text() const { return next ? next->Text() : ExprTerm::Text(); }
 
 int32_t ExprQualTerm::ArgCount() const { return next ? next->ArgCount() : ExprTerm::ArgCount(); }
 
@@ -172,8 +174,8 @@ int32_t ExprQualTerm::MarkUsage(int32_t mode) {
 bool ExprQualTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
     bool agreed = true;
     for (ExprQualTerm* link = this; link; link = link->next)
-        agreed = link->ExprTerm::MarkVarAccess(pass, link->next ? DtypeAny : type, flag, from) &&
-                 agreed;
+        agreed =
+            link->ExprTerm::MarkVarAccess(pass, link->next ? DtypeAny : type, flag, from) && agreed;
     return agreed;
 }
 

@@ -41,8 +41,7 @@ int32_t ExprQualTerm::CheckClassLink(ExprQualTerm* before, int32_t mode, int32_t
                                                          GetStatement());
     auto* reference = dynamic_cast<ClassRef*>(symbol);
     if (!reference) return 0;
-    if (position == 1)
-        return reference->CheckAccessViaObject(object, mode, block, line);
+    if (position == 1) return reference->CheckAccessViaObject(object, mode, block, line);
     return reference->CheckAccess(GetProcedure(), mode, block, line);
 }
 
@@ -56,8 +55,7 @@ int32_t ExprQualTerm::CheckLink(int32_t mode, uint32_t flags, bool head) {
         // A member of the method's own object, named behind "_this.".
         if ((GetOptionFlags() & OptObjects) && HasQualifierPrefix(text, "_this"))
             return errors + ReportExprError(this, MsgError,
-                                            "reference to undefined class member \"%s\"",
-                                            text + 6);
+                                            "reference to undefined class member \"%s\"", text + 6);
         return errors + ReportExprError(this, MsgError,
                                         "reference to undefined identifier or structure member "
                                         "\"%s\"",
@@ -110,9 +108,8 @@ int32_t ExprQualTerm::CheckProperty() {
     const char* word = termClass == TermCodeAddress ? "CodeAddress" : "StackSize";
     auto* routine = dynamic_cast<Procedure*>(symbol);
     if (!routine)
-        return ReportExprError(this, MsgError,
-                               "the %s property can only be used with a subroutine or function",
-                               word);
+        return ReportExprError(
+            this, MsgError, "the %s property can only be used with a subroutine or function", word);
     Module* module = GetModule();
     if (routine->IsBuiltIn() && !(module && IsCCodeType(module->CodeGenKind())))
         return ReportExprError(this, MsgError,

@@ -44,8 +44,7 @@ Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds) {
     if (!head) return nullptr;
     const int32_t lastType = LastLink()->DataType();
     const uint32_t unit = lastType == DtypeBit ? 8 : lastType == DtypeNibble ? 2 : 1;
-    auto* sum = new ExprSum(ExprTerm::NewConstant(block, TargetAddrType, 0), block,
-                            TargetAddrType);
+    auto* sum = new ExprSum(ExprTerm::NewConstant(block, TargetAddrType, 0), block, TargetAddrType);
     if (arguments && head->DimensionCount()) {
         if (checkBounds) ArrayCountCheck();
         sum->AddOperand(head->BuildIndexExpr(arguments, 0), false);
@@ -125,8 +124,8 @@ void ExprQualTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
     std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     ExprTerm* last = LastLink();
-    const int32_t storeType = last->TermClass() == TermDataAddress ? DtypeAddressStore
-                                                                   : last->DataType();
+    const int32_t storeType =
+        last->TermClass() == TermDataAddress ? DtypeAddressStore : last->DataType();
     Head()->EmitVmStore(gen, type, storeType, code, offset.get(), 0);
 }
 

@@ -22,9 +22,10 @@ ExprRefAddr::ExprRefAddr(Variable* variable, Block* block)
 ExprRefAddr::ExprRefAddr(Block* block) : Expression(block, TargetAddrType), dereference(1) {}
 
 ExprRefAddr::ExprRefAddr(const ExprRefAddr& other)
-    : Expression(other), frameOffset(other.frameOffset), variable(other.variable),
-      addressSum(other.addressSum ? static_cast<ExprSum*>(other.addressSum->Clone(true))
-                                  : nullptr),
+    : Expression(other),
+      frameOffset(other.frameOffset),
+      variable(other.variable),
+      addressSum(other.addressSum ? static_cast<ExprSum*>(other.addressSum->Clone(true)) : nullptr),
       dereference(other.dereference) {}
 
 ExprRefAddr::~ExprRefAddr() { delete addressSum; }
@@ -59,8 +60,8 @@ bool ExprRefAddr::Evaluate(ValueStack* stack, int32_t, int32_t) {
 bool ExprRefAddr::Fold(int32_t, int32_t) { return HasConstantAddress(variable); }
 
 bool ExprRefAddr::SameAs(Expression* other) {
-    auto* theirs = other && other->Kind() == ExprKindRefAddr ? static_cast<ExprRefAddr*>(other)
-                                                             : nullptr;
+    auto* theirs =
+        other && other->Kind() == ExprKindRefAddr ? static_cast<ExprRefAddr*>(other) : nullptr;
     if (!theirs || theirs->frameOffset != frameOffset || theirs->variable != variable ||
         theirs->dereference != dereference)
         return false;
@@ -115,7 +116,8 @@ ExprRange::ExprRange(Expression* lower, Expression* upper, Block* block)
     : Expression(block, DtypeNull), lower(lower), upper(upper) {}
 
 ExprRange::ExprRange(const ExprRange& other)
-    : Expression(other), lower(other.lower ? other.lower->Clone(true) : nullptr),
+    : Expression(other),
+      lower(other.lower ? other.lower->Clone(true) : nullptr),
       upper(other.upper ? other.upper->Clone(true) : nullptr) {}
 
 ExprRange::~ExprRange() {

@@ -50,9 +50,7 @@ StmtSelect::~StmtSelect() { delete selection; }
 
 int32_t StmtSelect::Kind() const { return StmtKindSelect; }
 
-int32_t StmtSelect::SelectionType() const {
-    return selection ? selection->ConcreteType(4) : 0;
-}
+int32_t StmtSelect::SelectionType() const { return selection ? selection->ConcreteType(4) : 0; }
 
 int32_t StmtSelect::Check() {
     Statement::Check();
@@ -66,8 +64,8 @@ int32_t StmtSelect::Check() {
     if (!errors && type && type != DtypeUndefined && !(OptimizeFlags() & OptWordMode)) {
         const bool integralOrBool = type == DtypeBool || TypeHasAttr(type, AttrIntegral);
         if (LanguageMode() != 0 && !integralOrBool)
-            errors += Error(MsgError,
-                            "the Select Case expression must be an integral or Boolean type");
+            errors +=
+                Error(MsgError, "the Select Case expression must be an integral or Boolean type");
         else if (LanguageMode() == 0 && !integralOrBool && !TypeHasAttr(type, AttrReal) &&
                  type != DtypeStr && !IsEnumType(type))
             errors += Error(MsgError,
@@ -86,7 +84,8 @@ int32_t StmtSelect::CheckClauses() {
         auto* clause = static_cast<StmtCase*>(s);
         if (!clause->IsDefault()) {
             nonDefaultCases++;
-            ForEachValue(clause->Values(), [&](Expression* e) { valueCount += IsRange(e) ? 2 : 1; });
+            ForEachValue(clause->Values(),
+                         [&](Expression* e) { valueCount += IsRange(e) ? 2 : 1; });
             if (defaultSeen)
                 errors += clause->Error(MsgError, "cases following 'Case Else' are not allowed");
         } else if (defaultSeen) {
@@ -97,7 +96,8 @@ int32_t StmtSelect::CheckClauses() {
         }
     }
     if (LanguageMode() == 1 && nonDefaultCases == 0)
-        errors += Error(MsgError, "a 'Select Case' statement must have at least one non-default case");
+        errors +=
+            Error(MsgError, "a 'Select Case' statement must have at least one non-default case");
     else if (nonDefaultCases > 0)
         selectedCase = nullptr;
     return errors;
@@ -229,7 +229,8 @@ void StmtSelect::AfterPassThree() {
 // case that skips the evaluation.
 void StmtSelect::BeforeAllocate() {
     if (selectTemp || nonDefaultCases == 1 || !selection) return;
-    bool needed = ContainsLabelTarget(nullptr) && !constantSelection && !selection->IsSimpleOperand();
+    bool needed =
+        ContainsLabelTarget(nullptr) && !constantSelection && !selection->IsSimpleOperand();
     for (Statement* s = first; s && !needed; s = s->Next()) {
         if (!IsCase(s) || !s->IsReachable()) continue;
         ForEachValue(static_cast<StmtCase*>(s)->Values(),
@@ -307,16 +308,20 @@ void StmtSelect::WarnOverlaps(StmtCase* target) {
                 Expression* other = node->GetExpression();
                 if (!other || AsIsValue(other)) continue;
                 auto* range = IsRange(other) ? static_cast<ExprRange*>(other) : nullptr;
-                std::unique_ptr<ExprTerm> low((range ? range->Lower() : other)->GetConstValue(type, 1));
-                std::unique_ptr<ExprTerm> high(range && range->Upper()
-                                                   ? range->Upper()->GetConstValue(type, 1)
-                                                   : nullptr);
-                if (!low || (range && !high) || !ValueMatches(type, value.get(), low.get(), high.get()))
+                std::unique_ptr<ExprTerm> low(
+                    (range ? range->Lower() : other)->GetConstValue(type, 1));
+                std::unique_ptr<ExprTerm> high(
+                    range && range->Upper() ? range->Upper()->GetConstValue(type, 1) : nullptr);
+                if (!low || (range && !high) ||
+                    !ValueMatches(type, value.get(), low.get(), high.get()))
                     continue;
-                target->Error(MsgWarning,
-                              range ? "%u|Case expression value lies within a Case range expression on line %lu"
-                                    : "%u|Case expression value on line %lu takes precedence over this Case expression",
-                              number, static_cast<unsigned long>(earlier->Statement::Line()));
+                target->Error(
+                    MsgWarning,
+                    range
+                        ? "%u|Case expression value lies within a Case range expression on line %lu"
+                        : "%u|Case expression value on line %lu takes precedence over this Case "
+                          "expression",
+                    number, static_cast<unsigned long>(earlier->Statement::Line()));
                 return;
             }
         }
@@ -355,7 +360,8 @@ int32_t StmtCase::Check() {
         Expression* value = node->GetExpression();
         if (!value) ThrowInternal("missing case expression", line, GetModule());
         if (IsRange(value) && type == DtypeBool) {
-            errors += Error(MsgError, "case range expression are not valid with Boolean expressions");
+            errors +=
+                Error(MsgError, "case range expression are not valid with Boolean expressions");
             continue;
         }
         if (auto* range = IsRange(value) ? static_cast<ExprRange*>(value) : nullptr) {
@@ -402,8 +408,10 @@ int32_t StmtCase::Outcome(Expression* selection) const {
         Expression* value = node->GetExpression();
         if (!value) continue;
         if (auto* range = IsRange(value) ? static_cast<ExprRange*>(value) : nullptr) {
-            std::unique_ptr<ExprTerm> low(range->Lower() ? range->Lower()->GetConstValue(DtypeAny, 1) : nullptr);
-            std::unique_ptr<ExprTerm> high(range->Upper() ? range->Upper()->GetConstValue(DtypeAny, 1) : nullptr);
+            std::unique_ptr<ExprTerm> low(
+                range->Lower() ? range->Lower()->GetConstValue(DtypeAny, 1) : nullptr);
+            std::unique_ptr<ExprTerm> high(
+                range->Upper() ? range->Upper()->GetConstValue(DtypeAny, 1) : nullptr);
             if (!low || !high) {
                 open = true;
                 continue;

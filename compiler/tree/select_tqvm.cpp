@@ -67,12 +67,19 @@ uint8_t SelectCompareOpcode(int32_t op, Expression* operand, int32_t selectionTy
     if (type == DtypeIntegral && operand) type = operand->DataType();
     uint8_t base = 0;
     switch (type) {
-    case DtypeBool: case DtypeByte: base = CMPEQ_B; break;
-    case DtypeInt: case DtypeStr: base = CMPEQ_I; break;
+    case DtypeBool:
+    case DtypeByte: base = CMPEQ_B; break;
+    case DtypeInt:
+    case DtypeStr: base = CMPEQ_I; break;
     case DtypeLong: base = CMPEQ_L; break;
-    case DtypeUInt: case DtypeEnum: case DtypeEnumMbr: base = CMPEQ_W; break;
-    case DtypeULong: case DtypeIntegral: base = CMPEQ_D; break;
-    case DtypeSng: case DtypeDoub: case DtypeReal: base = CMPEQ_F; break;
+    case DtypeUInt:
+    case DtypeEnum:
+    case DtypeEnumMbr: base = CMPEQ_W; break;
+    case DtypeULong:
+    case DtypeIntegral: base = CMPEQ_D; break;
+    case DtypeSng:
+    case DtypeDoub:
+    case DtypeReal: base = CMPEQ_F; break;
     default:
         ThrowInternal("unsupported 'Select Case' expression type", operand ? operand->Line() : 0,
                       operand ? operand->GetModule() : nullptr);
@@ -111,7 +118,8 @@ bool StmtSelect::EmitValueTest(CodeGen* gen, Code* out, Statement* target, Expre
                                Expression* value, bool stack) {
     const int32_t type = SelectionType();
     SelectOps ops;
-    if (!OpsOf(type, ops)) ThrowInternal("unsupported 'Select Case' expression type", line, GetModule());
+    if (!OpsOf(type, ops))
+        ThrowInternal("unsupported 'Select Case' expression type", line, GetModule());
     auto* range = IsRange(value) ? static_cast<ExprRange*>(value) : nullptr;
     ExprUnary* test = AsIsValue(value);
     Expression* operand = test ? test->Operand() : value;
@@ -131,7 +139,8 @@ bool StmtSelect::EmitValueTest(CodeGen* gen, Code* out, Statement* target, Expre
     if (!stack) {
         Expression* compare =
             range ? new ExprBinary(OpAnd, Comparison(OpGe, selector, range->Lower()),
-                                   Comparison(OpLe, selector, range->Upper()), selector->GetBlock(), 0)
+                                   Comparison(OpLe, selector, range->Upper()), selector->GetBlock(),
+                                   0)
                   : Comparison(test ? test->Operator() : OpEq, selector, operand);
         compare->InferType(0);
         std::unique_ptr<Expression> simple(SimplifyExpr(compare, DtypeBool));
@@ -196,7 +205,8 @@ void StmtSelect::GenerateVm(CodeGen* gen, Code* out) {
     Block::EmitSymbolClears(gen, out);
     bool jumped = false;
     if (nonDefaultCases > 0) {
-        const bool again = nonDefaultCases == 1 || constantSelection || ContainsLabelTarget(nullptr);
+        const bool again =
+            nonDefaultCases == 1 || constantSelection || ContainsLabelTarget(nullptr);
         std::unique_ptr<Expression> held;
         Expression* selector = selection;
         if (!again) {
@@ -255,8 +265,8 @@ void StmtSelect::GenerateBodies(CodeGen* gen, Code* out, bool lastJumped) {
             out->FlushPendingJump(clause->FirstStatement());
         } else {
             if (!clause->IsReachable() || !clause->FirstStatement()) continue;
-            const bool jump = firstBody ? !lastJumped
-                                        : !clause->IsDefault() || clause->HasStatements();
+            const bool jump =
+                firstBody ? !lastJumped : !clause->IsDefault() || clause->HasStatements();
             if (jump && end) out->HoldJump(end, JMP);
         }
         clause->GenerateCode(gen, out);

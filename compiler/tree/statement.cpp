@@ -15,8 +15,7 @@
 #include "compiler/output/vmstack.h"
 #include "compiler/routines/procedure.h"
 
-namespace {
-}
+namespace {}
 
 Statement::Statement(Block* block) : block(block) {}
 
@@ -266,8 +265,8 @@ private:
 void Statement::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
     if (message) *message = nullptr;
     if (code && codeLength != 0)
-        stackDelta = RangeStackUse(code, codeStart, codeLength, stackPeakRelative, message) +
-                     heldJumpEffect;
+        stackDelta =
+            RangeStackUse(code, codeStart, codeLength, stackPeakRelative, message) + heldJumpEffect;
     stackPeak = stackPeakRelative + startDepth;
 }
 
@@ -328,8 +327,7 @@ void Statement::AddToProcedure(bool skipEnd) {
 Symbol* Statement::NewTemp(int32_t dataType, uint32_t offset) {
     if (!block) ThrowInternal("no block for statement");
     Module* module = block->GetModule();
-    if (!module)
-        ThrowInternal("missing module for statement");
+    if (!module) ThrowInternal("missing module for statement");
     if (!temporaries) temporaries = new SymTab(block, SymTabLocal);
     char name[64];
     std::snprintf(name, sizeof name, "~auto_%s_tmp%02u", DataTypeShortName(dataType),

@@ -145,8 +145,7 @@ public:
     uint32_t TempArea() const { return temporaryArea; }
     SymTab* Temporaries() const { return temporaries; }
 
-    int32_t Error(int32_t severity, const char* format, ...)
-        __attribute__((format(printf, 3, 4)));
+    int32_t Error(int32_t severity, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
     void AddToProcedure(bool skipEnd);
     Symbol* NewTemp(int32_t dataType, uint32_t offset);

@@ -114,7 +114,8 @@ ExprSum::ExprSum(Expression* first, Block* block, int32_t type) : Expression(blo
 }
 
 ExprSum::ExprSum(const ExprSum& other)
-    : Expression(other), operands(other.operands ? new ExprList(*other.operands) : nullptr),
+    : Expression(other),
+      operands(other.operands ? new ExprList(*other.operands) : nullptr),
       convertToString(other.convertToString) {}
 
 ExprSum::~ExprSum() { delete operands; }
@@ -358,10 +359,9 @@ int32_t ExprSum::Check(int32_t mode, uint32_t flags) {
         const bool allowed = type == DtypeStr || type == DtypeUndefined ||
                              TypeHasAttr(type, AttrIntegral | AttrReal);
         if (found || (allowed && TypeMatches(dataType, type))) continue;
-        errors += ReportExprError(operand, MsgError,
-                                  "%s operator type conflict - expected type %s, actual type %s",
-                                  concatenation ? "concatenation" : "sum",
-                                  DataTypeName(dataType), operand->TypeName(0));
+        errors += ReportExprError(
+            operand, MsgError, "%s operator type conflict - expected type %s, actual type %s",
+            concatenation ? "concatenation" : "sum", DataTypeName(dataType), operand->TypeName(0));
     }
     return errors;
 }
@@ -561,8 +561,8 @@ void ExprSum::GenerateCIntegral(CodeGen* gen, int32_t type, Code* code) {
     for (; node && node->GetExpression() && !AsRefAddr(node->GetExpression()) &&
            IsConstantOperand(node->GetExpression());
          node = node->Next())
-        constant = (constant + node->GetExpression()->GetConstValue(DtypeAny)->Word()) &
-                   WidthMask(width);
+        constant =
+            (constant + node->GetExpression()->GetConstValue(DtypeAny)->Word()) & WidthMask(width);
     Code text(code->codeType);
     for (; node; node = node->Next()) {
         Expression* operand = node->GetExpression();

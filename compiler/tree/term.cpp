@@ -21,9 +21,7 @@
 
 namespace {
 
-bool HoldsText(int32_t termClass) {
-    return !IsLiteralClass(termClass) || termClass == TermString;
-}
+bool HoldsText(int32_t termClass) { return !IsLiteralClass(termClass) || termClass == TermString; }
 
 // Integral value of a real, truncated towards zero; 0 where the real has none.
 uint32_t RealToWord(double value) {
@@ -42,11 +40,16 @@ ExprTerm::ExprTerm(Block* block) : Expression(block, DtypeNull) {}
 // Names keep the bound symbol's name or a copy of their text; classes that cannot be
 // copied faithfully become empty terms.
 ExprTerm::ExprTerm(const ExprTerm& other)
-    : Expression(other), termClass(other.termClass), symbol(other.symbol),
+    : Expression(other),
+      termClass(other.termClass),
+      symbol(other.symbol),
       parenthesised(other.parenthesised),
       arguments(other.arguments ? new ExprList(*other.arguments) : nullptr),
-      elementIndex(other.elementIndex), elementSelected(other.elementSelected),
-      textLength(other.textLength), negativeMark(other.negativeMark), radix(other.radix),
+      elementIndex(other.elementIndex),
+      elementSelected(other.elementSelected),
+      textLength(other.textLength),
+      negativeMark(other.negativeMark),
+      radix(other.radix),
       versionRecord(other.versionRecord),
       valueTaken(other.valueTaken),
       qualifier(other.qualifier ? other.qualifier->Clone(true) : nullptr) {
@@ -239,8 +242,7 @@ void ExprTerm::SetText(const char* text, bool copy, int32_t length) {
     if (!text) text = copy ? "" : nullptr;
     size_t n = length < 0 ? (text ? std::strlen(text) : 0) : static_cast<size_t>(length);
     // A string constant's bytes may hold zeros: a given length is copied whole.
-    value.text = !copy ? const_cast<char*>(text)
-                 : length < 0 ? StrDupN(text) : BytesDup(text, n);
+    value.text = !copy ? const_cast<char*>(text) : length < 0 ? StrDupN(text) : BytesDup(text, n);
     ownsText = value.text != nullptr;
     textLength = TextLengthOf(n);
 }
@@ -359,8 +361,7 @@ bool ExprTerm::IsIdentityConst(int32_t kind, int32_t type) {
         case IdentZero: return word == 0;
         case IdentOne:
         case IdentOneDiv: return word == 1;
-        case IdentMinusOne:
-            return TypeHasAttr(cls, AttrSigned) && static_cast<int32_t>(word) == -1;
+        case IdentMinusOne: return TypeHasAttr(cls, AttrSigned) && static_cast<int32_t>(word) == -1;
         default: return false;
         }
     }
@@ -452,16 +453,11 @@ bool ExprTerm::Fold(int32_t wanted, int32_t mode) {
         return AsksForAddress(mode) && variable && variable->StorageClass() != StorageStatic &&
                AddressFolds();
     case TermConstRef:
-    case TermEnumMember:
-        return static_cast<Constant*>(symbol)->HasValue();
-    case TermDataAddress:
-        return AddressFolds();
-    case TermCodeAddress:
-        return symbol->AddressKnown();
-    case TermProcRef:
-        return FoldCall(wanted, mode);
-    default:
-        return false;
+    case TermEnumMember: return static_cast<Constant*>(symbol)->HasValue();
+    case TermDataAddress: return AddressFolds();
+    case TermCodeAddress: return symbol->AddressKnown();
+    case TermProcRef: return FoldCall(wanted, mode);
+    default: return false;
     }
 }
 
@@ -479,8 +475,7 @@ bool ExprTerm::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
     }
     switch (termClass) {
     case TermConstRef:
-    case TermEnumMember:
-        return static_cast<Constant*>(symbol)->PushValue(stack);
+    case TermEnumMember: return static_cast<Constant*>(symbol)->PushValue(stack);
     case TermVarRef:
     case TermParmRef:
     case TermRetValRef:
@@ -503,10 +498,8 @@ bool ExprTerm::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
         if (!symbol->AddressKnown()) return false;
         stack->PushUnsignedLong(symbol->Address());
         return true;
-    case TermProcRef:
-        return EvaluateCall(stack, mode, wanted);
-    default:
-        return false;
+    case TermProcRef: return EvaluateCall(stack, mode, wanted);
+    default: return false;
     }
 }
 
@@ -559,10 +552,8 @@ bool ExprTerm::IsVariableClass() const {
     case TermArrayRef:
     case TermParmRef:
     case TermRetValRef:
-    case TermDataAddress:
-        return true;
-    default:
-        return false;
+    case TermDataAddress: return true;
+    default: return false;
     }
 }
 
@@ -604,10 +595,8 @@ bool ExprTerm::IsStringValue() {
     case SymStringConstant:
     case SymProcedure:
     case SymProgMem:
-    case SymPersistent:
-        return true;
-    default:
-        return false;
+    case SymPersistent: return true;
+    default: return false;
     }
 }
 
@@ -716,7 +705,8 @@ int32_t ExprTerm::MarkUsage(int32_t mode) {
     // and its String arguments may each be held in a string temporary of the caller.
     if (symbol && (termClass == TermProcRef || termClass == TermStrRoutine)) {
         symbol->Finish();
-        if (auto* routine = dynamic_cast<Procedure*>(symbol)) count += routine->StrTempsOfCall(arguments);
+        if (auto* routine = dynamic_cast<Procedure*>(symbol))
+            count += routine->StrTempsOfCall(arguments);
     }
     if (dataType == DtypeStr && VariableOf()) count++;
     return count;
@@ -781,12 +771,10 @@ char* ExprTerm::ToString(char* text, uint32_t flags) {
     uint32_t word = value.word;
     bool pbasic = LanguageMode() == LangPBasic;
     switch (termClass) {
-    case TermBoolean:
-        return StrAppendN(text, word ? "True" : "False");
+    case TermBoolean: return StrAppendN(text, word ? "True" : "False");
     case TermByte:
     case TermBit:
-    case TermNibble:
-        return AppendFormatted(text, "%u", MaskedValue());
+    case TermNibble: return AppendFormatted(text, "%u", MaskedValue());
     case TermUInteger:
     case TermULong:
     case TermIntegral:
@@ -794,12 +782,11 @@ char* ExprTerm::ToString(char* text, uint32_t flags) {
         if (termClass == TermUInteger) word &= 0xFFFF;
         if (radix == 2) return AppendBinary(StrAppendN(text, pbasic ? "%" : "&B"), word);
         if (radix == 16)
-            return AppendFormatted(text, pbasic ? "$%lx" : "&H%lx", static_cast<unsigned long>(word));
+            return AppendFormatted(text, pbasic ? "$%lx" : "&H%lx",
+                                   static_cast<unsigned long>(word));
         return AppendFormatted(text, "%lu", static_cast<unsigned long>(word));
-    case TermInteger:
-        return AppendFormatted(text, "%d", static_cast<int16_t>(word));
-    case TermLong:
-        break;
+    case TermInteger: return AppendFormatted(text, "%d", static_cast<int16_t>(word));
+    case TermLong: break;
     case TermSingle:
     case TermDouble:
     case TermReal: {
@@ -837,10 +824,8 @@ char* ExprTerm::ToString(char* text, uint32_t flags) {
         Symbol* owner = UserType();
         return StrAppendN(text, owner ? owner->Name() : value.text);
     }
-    case TermDataAddress:
-        return StrAppendN(text, value.text);
-    default:
-        return StrAppendN(text, TypeName(flags));
+    case TermDataAddress: return StrAppendN(text, value.text);
+    default: return StrAppendN(text, TypeName(flags));
     }
     return AppendFormatted(text, "%ld", static_cast<long>(static_cast<int32_t>(word)));
 }

@@ -92,8 +92,8 @@ public:
     // Without copy the term adopts the text (allocated with malloc).
     static ExprTerm* NewString(Block* block, const char* text, bool copy);
     static ExprTerm* NewStringN(Block* block, const char* text, int32_t length);
-    static ExprTerm* NewName(Block* block, const char* name, ExprList* args,
-                             bool parenthesised, bool copy);
+    static ExprTerm* NewName(Block* block, const char* name, ExprList* args, bool parenthesised,
+                             bool copy);
     static ExprTerm* NewSymbolRef(Block* block, Symbol* symbol, const char* text, bool copy);
     // The term rules of SimplifyExpr: the root that replaces the term.
     static Expression* Simplify(ExprTerm* term, int32_t wanted);
@@ -182,7 +182,10 @@ public:
     }
     int32_t ElementIndex() const { return elementIndex; }
     bool ElementSelected() const { return elementSelected != 0; }
-    void SelectElement(int32_t index) { elementIndex = index; elementSelected = 1; }
+    void SelectElement(int32_t index) {
+        elementIndex = index;
+        elementSelected = 1;
+    }
     bool NegativeMark() const { return negativeMark != 0; }
     int32_t Radix() const { return radix; }
     void SetRadix(int32_t value) { radix = value; }

@@ -33,8 +33,7 @@ bool ExprTerm::GenerateOutputCode(CodeGen* gen, Code* code, uint32_t) {
         SendString(gen, code, constant->value.text, static_cast<uint32_t>(constant->textLength));
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -85,8 +84,7 @@ void ExprTerm::WriteVariableText(CodeGen* gen, Variable* variable, int32_t wante
 }
 
 // The address as a value of the address type, unless a reference is wanted.
-void ExprTerm::WriteDataAddressText(CodeGen* gen, Variable* variable, int32_t wanted,
-                                    Code* code) {
+void ExprTerm::WriteDataAddressText(CodeGen* gen, Variable* variable, int32_t wanted, Code* code) {
     if (wanted != DtypeRef) code->Printf("(%s)", DataTypeCName(TargetAddrType));
     variable->EmitStrDesc(gen, code, arguments, QualifierTerm(), true);
 }
@@ -128,9 +126,7 @@ void ExprTerm::FormatLiteral(CodeGen* gen, Code* code) {
         return;
     case TermByte:
     case TermBit:
-    case TermNibble:
-        code->Printf("%u", MaskedValue());
-        return;
+    case TermNibble: code->Printf("%u", MaskedValue()); return;
     case TermUInteger:
     case TermEnumMember:
         if (negativeMark)
@@ -138,12 +134,8 @@ void ExprTerm::FormatLiteral(CodeGen* gen, Code* code) {
         else
             code->Printf("%u", word & 0xFFFF);
         return;
-    case TermInteger:
-        code->Printf("%d", static_cast<int16_t>(word));
-        return;
-    case TermLong:
-        code->Printf("%ld", static_cast<long>(static_cast<int32_t>(word)));
-        return;
+    case TermInteger: code->Printf("%d", static_cast<int16_t>(word)); return;
+    case TermLong: code->Printf("%ld", static_cast<long>(static_cast<int32_t>(word))); return;
     case TermULong:
     case TermIntegral:
         if (negativeMark)

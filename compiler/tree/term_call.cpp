@@ -39,7 +39,8 @@ bool ExprTerm::FoldCall(int32_t wanted, int32_t mode) {
 
 bool ExprTerm::EvaluateCall(ValueStack* stack, int32_t mode, int32_t wanted) {
     Procedure* routine = RoutineOf(symbol);
-    ExprTerm* value = routine ? routine->Evaluate(wanted, arguments, mode, LanguageMode()) : nullptr;
+    ExprTerm* value =
+        routine ? routine->Evaluate(wanted, arguments, mode, LanguageMode()) : nullptr;
     if (!value) return false;
     stack->Push(value);
     return true;
@@ -51,7 +52,8 @@ Expression* ExprTerm::SimplifyCall(int32_t wanted) {
     Procedure* routine = RoutineOf(symbol);
     if (!routine) return this;
     if ((GetOptionFlags() & OptConstantPropagation) && routine->DataType() != DtypeSub)
-        if (ExprTerm* value = GetConstValue(wanted)) return ReplaceNode(this, new ExprTerm(*value), wanted);
+        if (ExprTerm* value = GetConstValue(wanted))
+            return ReplaceNode(this, new ExprTerm(*value), wanted);
     return routine->Simplify(this, arguments);
 }
 
@@ -98,7 +100,8 @@ void ExprTerm::GenerateStrRoutineWrite(CodeGen* gen, Code* code) {
 // C: the routine writes the whole assignment.
 void ExprTerm::AssignStrRoutine(CodeGen* gen, Code* code, Expression* assigned) {
     auto* routine = dynamic_cast<LibFunc*>(symbol);
-    if (!routine) ThrowInternal("unsupported data type for assignment operation", line, GetModule());
+    if (!routine)
+        ThrowInternal("unsupported data type for assignment operation", line, GetModule());
     routine->EmitStrSet(gen, code, arguments, assigned);
     code->AddUsedSymbol(routine);
     routine->LinkCall(procedure);

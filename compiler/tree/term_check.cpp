@@ -55,9 +55,7 @@ void ExprTerm::Bind(Symbol* found, int32_t) {
     case SymStructMember: termClass = TermStructMember; return;
     case SymClass: termClass = TermClassType; return;
     case SymClassMember: termClass = TermClassMember; return;
-    default:
-        termClass = TermUndefined;
-        dataType = DtypeUndefined;
+    default: termClass = TermUndefined; dataType = DtypeUndefined;
     }
 }
 
@@ -163,8 +161,7 @@ int32_t ExprTerm::ResolveName(int32_t mode) {
     if (!symbol) {
         symbol = FindSymbol(value.text, nullptr, 0);
         if (!symbol) {
-            ReportExprError(this, MsgError, "reference to undefined variable \"%s\"",
-                            value.text);
+            ReportExprError(this, MsgError, "reference to undefined variable \"%s\"", value.text);
             return 1;
         }
     }
@@ -183,10 +180,8 @@ bool MayHaveArguments(int32_t termClass) {
     case TermProcRef:
     case TermName:
     case TermUndefined:
-    case TermAmbiguous:
-        return true;
-    default:
-        return false;
+    case TermAmbiguous: return true;
+    default: return false;
     }
 }
 
@@ -203,7 +198,8 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
     bool wordMode = WordMode();
     if (parenthesised && !MayHaveArguments(termClass) && !(wordMode && termClass == TermVarRef))
         errors += ReportExprError(this, MsgError, "illegal indexing of non-array \"%s\"", name);
-    if (symbol && termClass != TermUndefined) errors += symbol->Check() + symbol->CheckAccess(block, line);
+    if (symbol && termClass != TermUndefined)
+        errors += symbol->Check() + symbol->CheckAccess(block, line);
     switch (termClass) {
     case TermName:
         ReportExprError(this, MsgInternal, "unresolved reference to identifier \"%s\"", name);
@@ -213,8 +209,8 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
     case TermParmRef: {
         Variable* variable = VariableOf();
         if (!wordMode && variable && variable->DimensionCount() > 0)
-            errors += ReportExprError(this, MsgInternal, "improperly identified array \"%s\"",
-                                      name);
+            errors +=
+                ReportExprError(this, MsgInternal, "improperly identified array \"%s\"", name);
         if (mode == 0 && variable && !variable->QueryCapability(0))
             errors += ReportExprError(
                 this, MsgError,
@@ -234,22 +230,16 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
     case TermClassType:
         errors += ReportExprError(this, MsgError, "illegal use of Class type \"%s\"", name);
         break;
-    case TermArrayRef:
-        errors += CheckArray(mode);
-        break;
+    case TermArrayRef: errors += CheckArray(mode); break;
     case TermProcRef:
         if (symbol && symbol->DataType() == DtypeSub && mode != 3)
-            errors += ReportExprError(this, MsgError, "illegal reference to subroutine \"%s\"",
-                                      name);
+            errors +=
+                ReportExprError(this, MsgError, "illegal reference to subroutine \"%s\"", name);
         else
             errors += CheckCall();
         break;
-    case TermUndefined:
-        errors += CheckUndefined(flags);
-        break;
-    case TermAmbiguous:
-        errors += ReportEnumAmbiguity();
-        break;
+    case TermUndefined: errors += CheckUndefined(flags); break;
+    case TermAmbiguous: errors += ReportEnumAmbiguity(); break;
     case TermCodeAddress:
         if (LanguageMode() == LangBasicX)
             errors += ReportExprError(
@@ -257,24 +247,20 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
         break;
     case TermStackSize:
         if (LanguageMode() == LangBasicX)
-            errors += ReportExprError(
-                this, MsgError, "use of the StackSize property is not supported for BasicX");
+            errors += ReportExprError(this, MsgError,
+                                      "use of the StackSize property is not supported for BasicX");
         dataType = DtypeUInt;
         break;
-    case TermDataAddress:
-        errors += CheckDataAddress();
-        break;
+    case TermDataAddress: errors += CheckDataAddress(); break;
     case TermConstRef:
     case TermEnumMember:
-    case TermRetValRef:
-        break;
+    case TermRetValRef: break;
     default:
         if (IsLiteralClass(termClass)) {
             CheckLiteral();
             break;
         }
-        errors += ReportExprError(this, MsgInternal, "invalid terminal type \"%s\"",
-                                  TypeName(0));
+        errors += ReportExprError(this, MsgInternal, "invalid terminal type \"%s\"", TypeName(0));
     }
     if (!errors && !dynamic_cast<ExprQualTerm*>(this)) errors += CheckOwnMemberAccess(mode);
     if (errors) dataType = DtypeUndefined;
@@ -300,8 +286,7 @@ int32_t ExprTerm::CheckArray(int32_t mode) {
         case SymAlias:
         case SymParameter:
         case SymStructRef:
-        case SymClassRef:
-            break;
+        case SymClassRef: break;
         default:
             errors += ReportExprError(this, MsgError, "%s \"%s\" cannot be passed by reference",
                                       symbol->KindName(), value.text);
@@ -328,11 +313,11 @@ int32_t ExprTerm::CheckUndefined(uint32_t flags) {
     int32_t errors = arguments ? arguments->CheckAll(flags) : 0;
     if (symbol) return errors;
     if (name[0] == '.')
-        return errors + ReportExprError(this, MsgError, "badly formed identifier reference \"%s\"",
-                                        name);
+        return errors +
+               ReportExprError(this, MsgError, "badly formed identifier reference \"%s\"", name);
     if (flags && block && !FindSymbol(name, nullptr, 0)) block->DeclarePlaceholder(name);
-    return errors + ReportExprError(this, MsgError, "reference to undefined identifier \"%s\"",
-                                    name);
+    return errors +
+           ReportExprError(this, MsgError, "reference to undefined identifier \"%s\"", name);
 }
 
 int32_t ExprTerm::ReportEnumAmbiguity() {
@@ -365,12 +350,12 @@ int32_t ExprTerm::CheckDataAddress() {
     Variable* variable = VariableOf();
     const char* name = value.text;
     if (!variable || !variable->IsAddressable())
-        return ReportExprError(this, MsgError,
-                               "illegal use of the DataAddress property for \"%s\"", name);
+        return ReportExprError(this, MsgError, "illegal use of the DataAddress property for \"%s\"",
+                               name);
     if (LanguageMode() == LangBasicX && variable->Kind() != SymProgMem)
         return ReportExprError(
-            this, MsgError, "use of the DataAddress property for \"%s\" is not supported for BasicX",
-            name);
+            this, MsgError,
+            "use of the DataAddress property for \"%s\" is not supported for BasicX", name);
     // What is written through the address changes the variable behind value tracking.
     return variable->TakeAddress(block, line, arguments);
 }
@@ -404,9 +389,9 @@ int32_t ExprTerm::ArrayCountCheck() {
         if (!side) continue;
         OwnedStr word(OrdinalWord(n + 1));
         OwnedStr ordinal(dims > 1 ? StrCat3(word.get(), " ", "") : StrDupN(""));
-        warnings += ReportExprError(this, MsgWarning, "%u|%sindex of \"%s\" is %s bound",
-                                    WarningNumber(WarnArrayBounds), ordinal.get(), value.text,
-                                    side);
+        warnings +=
+            ReportExprError(this, MsgWarning, "%u|%sindex of \"%s\" is %s bound",
+                            WarningNumber(WarnArrayBounds), ordinal.get(), value.text, side);
     }
     return warnings;
 }

@@ -62,17 +62,10 @@ void ExprTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) 
     case TermVarRef:
     case TermRetValRef:
     case TermArrayRef:
-    case TermParmRef:
-        GenerateVariable(gen, wanted, code);
-        return;
-    case TermDataAddress:
-        GenerateDataAddress(gen, wanted, code);
-        return;
-    case TermProcRef:
-        GenerateCall(gen, wanted, code);
-        return;
-    default:
-        ThrowInternal("unsupported data type", line, GetModule());
+    case TermParmRef: GenerateVariable(gen, wanted, code); return;
+    case TermDataAddress: GenerateDataAddress(gen, wanted, code); return;
+    case TermProcRef: GenerateCall(gen, wanted, code); return;
+    default: ThrowInternal("unsupported data type", line, GetModule());
     }
 }
 
@@ -130,7 +123,8 @@ void ExprTerm::GenerateReal(CodeGen* gen, int32_t wanted, Code* code) {
     if (realClass == RealInfinite || realClass == RealDenormal || realClass == RealNaN) {
         real = 0.0;
         if (warningFlags & WarnDataRange)
-            ReportExprError(this, MsgWarning, "%u|expression produces invalid floating point value%s",
+            ReportExprError(this, MsgWarning,
+                            "%u|expression produces invalid floating point value%s",
                             WarningNumber(WarnDataRange), InvalidRealSuffix(realClass));
     }
     if (code->IsC()) {
@@ -149,9 +143,8 @@ void ExprTerm::GenerateReal(CodeGen* gen, int32_t wanted, Code* code) {
 void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
     Variable* variable = VariableOf();
     if (wanted != DtypeRef) CheckInitialized(0);
-    ExprTerm* known = wanted != DtypeRef && (GetOptionFlags() & OptConstantPropagation)
-                          ? KnownValue()
-                          : nullptr;
+    ExprTerm* known =
+        wanted != DtypeRef && (GetOptionFlags() & OptConstantPropagation) ? KnownValue() : nullptr;
     // A value taken over from its version no longer keeps the assignment that stored it
     // alive: only the constant is sure.
     if (known && valueTaken) {
@@ -221,9 +214,7 @@ void ExprTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
     Variable* variable = VariableOf();
     switch (variable ? termClass : TermNone) {
     case TermVarRef:
-    case TermRetValRef:
-        variable->EmitVmStoreElement(gen, type, code, nullptr, 0);
-        return;
+    case TermRetValRef: variable->EmitVmStoreElement(gen, type, code, nullptr, 0); return;
     case TermArrayRef:
     case TermParmRef:
         variable->EmitVmStoreElement(gen, type, code, arguments,
@@ -234,8 +225,7 @@ void ExprTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
         variable->ConvertValue(gen, code, type, TargetAddrType);
         variable->EmitVmStoreElement(gen, TermDataAddress, code, arguments, 0);
         return;
-    default:
-        ThrowInternal("unexpected type for generating write code", line, GetModule());
+    default: ThrowInternal("unexpected type for generating write code", line, GetModule());
     }
 }
 

@@ -18,8 +18,18 @@
 
 namespace {
 // The TQVM column of a source type in the conversion table.
-enum VmSource { SrcByte, SrcInt, SrcLong, SrcUInt, SrcAddr, SrcEnum, SrcULong, SrcUntyped,
-                SrcReal, SrcNone };
+enum VmSource {
+    SrcByte,
+    SrcInt,
+    SrcLong,
+    SrcUInt,
+    SrcAddr,
+    SrcEnum,
+    SrcULong,
+    SrcUntyped,
+    SrcReal,
+    SrcNone
+};
 
 VmSource VmSourceOf(int32_t type) {
     switch (type) {
@@ -47,20 +57,20 @@ constexpr int32_t None = 0, Fail = -1;
 constexpr int32_t Sys(int32_t n) { return 0x100 | n; }
 
 int32_t VmConversionStep(int32_t from, int32_t to) {
-    static const int32_t byteRow[] = {None, DROP_B, CVTB_D, DROP_B, Fail, DROP_B, CVTB_D,
-                                      CVTB_D, Sys(3)};
-    static const int32_t intRow[] = {CVTI_B, None, CVTI_L, None, None, None, CVTI_L, CVTI_L,
-                                     Sys(6)};
-    static const int32_t longRow[] = {CVTL_B, CVTL_I, None, CVTD_W, CVTD_W, CVTD_W, None, None,
-                                      Sys(7)};
-    static const int32_t uintRow[] = {CVTW_B, None, CVTW_D, None, None, None, CVTW_D, CVTW_D,
-                                      Sys(6)};
-    static const int32_t ulongRow[] = {CVTD_B, CVTD_W, None, CVTD_W, CVTD_W, CVTD_W, None, None,
-                                       Sys(7)};
-    static const int32_t untypedRow[] = {CVTD_B, CVTD_W, None, CVTD_W, CVTD_W, CVTD_W, Fail,
-                                         None, Sys(7)};
-    static const int32_t realRow[] = {CVTF_B, CVTF_I, CVTF_L, CVTF_W, Fail, Fail, CVTF_D,
-                                      CVTF_D, None};
+    static const int32_t byteRow[] = {None,   DROP_B, CVTB_D, DROP_B, Fail,
+                                      DROP_B, CVTB_D, CVTB_D, Sys(3)};
+    static const int32_t intRow[] = {CVTI_B, None,   CVTI_L, None,  None,
+                                     None,   CVTI_L, CVTI_L, Sys(6)};
+    static const int32_t longRow[] = {CVTL_B, CVTL_I, None, CVTD_W, CVTD_W,
+                                      CVTD_W, None,   None, Sys(7)};
+    static const int32_t uintRow[] = {CVTW_B, None,   CVTW_D, None,  None,
+                                      None,   CVTW_D, CVTW_D, Sys(6)};
+    static const int32_t ulongRow[] = {CVTD_B, CVTD_W, None, CVTD_W, CVTD_W,
+                                       CVTD_W, None,   None, Sys(7)};
+    static const int32_t untypedRow[] = {CVTD_B, CVTD_W, None, CVTD_W, CVTD_W,
+                                         CVTD_W, Fail,   None, Sys(7)};
+    static const int32_t realRow[] = {CVTF_B, CVTF_I, CVTF_L, CVTF_W, Fail,
+                                      Fail,   CVTF_D, CVTF_D, None};
     if (from == to) return None;
     switch (to) {
     case DtypeRef:
@@ -137,8 +147,7 @@ enum CForm { CNone, CCast, CRoutine, CFail };
 
 // The form of a C conversion and, for a routine, its opening text.
 CForm CConversionForm(int32_t from, int32_t to, const char*& routine) {
-    if (from == DtypeAny || from == to || OneOf(to, {DtypeRef, DtypeAny, 37, 38, 39}))
-        return CNone;
+    if (from == DtypeAny || from == to || OneOf(to, {DtypeRef, DtypeAny, 37, 38, 39})) return CNone;
     switch (to) {
     case DtypeBool:
         routine = "VD_BOOL(";
@@ -207,8 +216,8 @@ bool EmitTypeConversion(CodeGen*, Code* code, int32_t from, int32_t to, Code* op
     return EmitCConversion(code, from, to, operand);
 }
 
-void ConvertCode(const Expression* expression, CodeGen* gen, Code* code, int32_t from,
-                 int32_t to, Code* operand) {
+void ConvertCode(const Expression* expression, CodeGen* gen, Code* code, int32_t from, int32_t to,
+                 Code* operand) {
     if (!EmitTypeConversion(gen, code, from, to, operand))
         ReportExprError(expression, MsgInternal, "unexpected type conversion requested");
 }
@@ -221,8 +230,8 @@ bool GenerateConstantCode(Expression* expression, CodeGen* gen, int32_t wanted, 
     return true;
 }
 
-void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* computed,
-                Code* constant, Code* reduced) {
+void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* computed, Code* constant,
+                Code* reduced) {
     bool none = !computed->Size() && !constant->Size() && !(reduced && reduced->Size());
     if (none) {
         ReportExprError(expression, MsgInternal, "no means to generate code for expression");
@@ -288,7 +297,6 @@ int32_t ConversionType(int32_t op) {
     }
 }
 
-
 // The type an operand of a logical operator needs: integral, or unsigned in the
 // unsigned-logic mode; Boolean and Undefined always do.
 bool LogicOperand(int32_t type, bool unsignedLogic) {
@@ -304,7 +312,8 @@ ExprUnary::ExprUnary(int32_t op, Expression* operand, Block* block, int32_t type
 }
 
 ExprUnary::ExprUnary(const ExprUnary& other)
-    : Expression(other), op(other.op),
+    : Expression(other),
+      op(other.op),
       operand(other.operand ? other.operand->Clone(true) : nullptr) {}
 
 ExprUnary::~ExprUnary() { delete operand; }
@@ -385,12 +394,12 @@ int32_t ExprUnary::CheckOperand(bool report) {
         if (!IsNumericType(type)) message = "operator %s requires a numeric operand";
         break;
     case 24:
-        if (!LogicOperand(type, false)) message = "operator %s requires a numeric or boolean operand";
+        if (!LogicOperand(type, false))
+            message = "operator %s requires a numeric or boolean operand";
         break;
     case OpIncrement:
     case OpDecrement:
-    case OpNonZero:
-        break;
+    case OpNonZero: break;
     default:
         if (!IsConversion(op)) {
             dataType = DtypeNull;
@@ -412,10 +421,10 @@ int32_t ExprUnary::InferType(int32_t mode) {
     int32_t errors = operand->InferType(mode);
     int32_t type = operand->DataType();
     bool known = type != DtypeNull && type != DtypeUndefined;
-    bool accepted = known && (PassesValue(op) || op == OpIncrement || op == OpDecrement ||
-                              IsConversion(op) || op == OpNonZero ||
-                              (op == OpNot && LogicOperand(type, false)) ||
-                              ((op == OpAdd || op == OpSub) && IsNumericType(type)));
+    bool accepted =
+        known && (PassesValue(op) || op == OpIncrement || op == OpDecrement || IsConversion(op) ||
+                  op == OpNonZero || (op == OpNot && LogicOperand(type, false)) ||
+                  ((op == OpAdd || op == OpSub) && IsNumericType(type)));
     dataType = !accepted            ? DtypeUndefined
                : op == OpNonZero    ? DtypeBool
                : ConversionType(op) ? ConversionType(op)
@@ -539,8 +548,7 @@ bool ExprUnary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
     }
     bool passesWanted = PassesValue(op) || op == OpNot || op == OpAdd || op == OpSub ||
                         op == OpIncrement || op == OpDecrement;
-    if (!operand || !operand->Evaluate(stack, mode, passesWanted ? wanted : DtypeAny))
-        return false;
+    if (!operand || !operand->Evaluate(stack, mode, passesWanted ? wanted : DtypeAny)) return false;
     ExprTerm* value = stack->Pop();
     ExprTerm* result = value ? ApplyUnary(op, value, block) : nullptr;
     delete value;
@@ -552,7 +560,9 @@ bool ExprUnary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
 // ---- Rewriting ----
 
 namespace {
-bool IsUnaryOf(Expression* e, int32_t op) { return e && e->Kind() == ExprKindUnary && e->Operator() == op; }
+bool IsUnaryOf(Expression* e, int32_t op) {
+    return e && e->Kind() == ExprKindUnary && e->Operator() == op;
+}
 
 bool IsComparison(Expression* e) {
     return e && e->Kind() == ExprKindBinary && IsComparisonOp(e->Operator());
@@ -683,10 +693,12 @@ void ExprUnary::GenerateVm(CodeGen* gen, Code* code, int32_t wanted) {
     case OpIncrement:
     case OpDecrement: {
         bool up = op == OpIncrement;
-        uint8_t opcode = up ? BySize(width, INC_B, INC_W, INC_D) : BySize(width, DEC_B, DEC_W, DEC_D);
+        uint8_t opcode =
+            up ? BySize(width, INC_B, INC_W, INC_D) : BySize(width, DEC_B, DEC_W, DEC_D);
         if (!IsIntegralType(type) || !opcode)
             ThrowInternal(up ? "unexpected type for increment operator"
-                               : "unexpected type for decrement operator", line, GetModule());
+                             : "unexpected type for decrement operator",
+                          line, GetModule());
         code->EmitByte(opcode);
         if (IsSubByte(type)) code->EmitByte(MaskFor(type));
         break;
@@ -748,7 +760,11 @@ void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
     case 25:
         from = ConversionType(op);
         text.Printf("(%s)", DataTypeCName(from));
-        operand->GenerateCode(gen, op == 23 ? DtypeByte : op == 25 ? DtypeULong : DtypeSng, &text, 0);
+        operand->GenerateCode(gen,
+                              op == 23   ? DtypeByte
+                              : op == 25 ? DtypeULong
+                                         : DtypeSng,
+                              &text, 0);
         break;
     case OpIncrement:
     case OpDecrement:
@@ -785,7 +801,8 @@ char* ExprUnary::ToString(char* text, uint32_t flags) {
     const char* name = OperatorName(op);
     bool brackets = flags & DumpBrackets;
     if (brackets)
-        text = op == OpParen ? StrAppendN(text, "(") : StrAppendN(StrAppendN(StrAppendN(text, " "), name), " [");
+        text = op == OpParen ? StrAppendN(text, "(")
+                             : StrAppendN(StrAppendN(StrAppendN(text, " "), name), " [");
     else if (op == OpNot)
         text = StrAppendN(text, "Not ");
     else if (op != OpParen && op != OpIncrement && op != OpDecrement)

@@ -77,14 +77,14 @@ constexpr uint32_t DumpBrackets = 0x1;
 // the operand appended unconverted, when the pair has no conversion.
 bool EmitTypeConversion(CodeGen* gen, Code* code, int32_t from, int32_t to, Code* operand);
 // The conversion on behalf of an expression: a refusal is reported as an internal error.
-void ConvertCode(const Expression* expression, CodeGen* gen, Code* code, int32_t from,
-                 int32_t to, Code* operand);
+void ConvertCode(const Expression* expression, CodeGen* gen, Code* code, int32_t from, int32_t to,
+                 Code* operand);
 // The code of the expression's constant value (constant folding on); false without one.
 bool GenerateConstantCode(Expression* expression, CodeGen* gen, int32_t wanted, Code* out);
 // Appends the code an operator node chose among its candidates: in C the computed text
 // unless empty, else the constant's; in TQVM the shortest.
-void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* computed,
-                Code* constant, Code* reduced);
+void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* computed, Code* constant,
+                Code* reduced);
 // Puts the replacement in the node's place: it takes the node's attributes, the node
 // (holding none of the replacement's parts) is deleted, and the replacement is
 // simplified again.

@@ -38,8 +38,11 @@ bool IsLocal(const Variable* variable) {
 // ---- VarVersion ----
 
 VarVersion::VarVersion(Variable* variable, uint32_t number, VarVersion* next, bool pinned)
-    : variable(variable), holder(variable), number(number),
-      state(variable ? variable->InitialValueState() : VersionUnknown), next(next),
+    : variable(variable),
+      holder(variable),
+      number(number),
+      state(variable ? variable->InitialValueState() : VersionUnknown),
+      next(next),
       pinned(pinned) {}
 
 VarVersion::~VarVersion() { DropValue(); }
@@ -199,13 +202,15 @@ void VarVersion::Print(FILE* file) const {
 // ---- VarRefSym ----
 
 VarRefSym::VarRefSym(VarVersion* version, const char* name, uint32_t flags)
-    : Symbol(OwnedStr(RecordKey(version ? version->GetVariable() : nullptr, name)).get(),
-             DtypeAny, flags),
+    : Symbol(OwnedStr(RecordKey(version ? version->GetVariable() : nullptr, name)).get(), DtypeAny,
+             flags),
       variable(version ? version->GetVariable() : nullptr),
-      holder(version ? version->HoldingVariable() : nullptr), version(version) {}
+      holder(version ? version->HoldingVariable() : nullptr),
+      version(version) {}
 
 VarRefSym::VarRefSym(Variable* variable, const char* name, uint32_t flags, bool copy)
-    : Symbol(OwnedStr(RecordKey(variable, name)).get(), DtypeAny, flags), variable(variable),
+    : Symbol(OwnedStr(RecordKey(variable, name)).get(), DtypeAny, flags),
+      variable(variable),
       holder(variable) {
     if (copy && variable) {
         holder = new Variable(Name(), variable->DataType(), variable->GetBlock());
@@ -254,8 +259,7 @@ char* QualifiedVarName(const Symbol* variable) {
         std::snprintf(scope, sizeof scope, "@%s.%u.", procedure->Name() ? procedure->Name() : "",
                       owner->BlockNumber());
     else
-        std::snprintf(scope, sizeof scope, "@%s.",
-                      owner && owner->Name() ? owner->Name() : "");
+        std::snprintf(scope, sizeof scope, "@%s.", owner && owner->Name() ? owner->Name() : "");
     return StrCat3(scope, variable->Name(), nullptr);
 }
 
@@ -351,8 +355,7 @@ bool StmtPhi::Evaluate(bool) {
 // last version outlives the procedure); sources defined by unreachable statements go.
 bool StmtPhi::SetFlow(int32_t state) {
     const bool result = Statement::SetFlow(state);
-    if (state != 3 || !reachable || !target || !(OptimizeFlags() & OptUselessCode))
-        return result;
+    if (state != 3 || !reachable || !target || !(OptimizeFlags() & OptUselessCode)) return result;
     if (!target->IsUsed()) {
         if (KeepsStaticValue())
             target->AddRef();

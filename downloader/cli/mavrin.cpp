@@ -17,8 +17,7 @@ const int kPersistentBytes = 16;
 const uint32_t kDownloadFlags = TQF_HANDLE | TQF_STAY_IN_LOADER | TQF_CHECK_ID | TQF_DOWNLOAD;
 
 bool IsFileArgument(const char* arg) {
-    if (arg[0] == '-')
-        return false;
+    if (arg[0] == '-') return false;
     // "/h", "/H" and "/?" ask for the usage; any other argument is a file.
     return !(arg[0] == '/' && arg[1] && strchr("hH?", arg[1]) && !arg[2]);
 }
@@ -42,8 +41,7 @@ Mavrin::Mavrin() {
 
 Mavrin::~Mavrin() {
     ClosePort();
-    if (log_)
-        fclose(log_);
+    if (log_) fclose(log_);
 }
 
 int Mavrin::Run(int argc, char** argv) {
@@ -67,8 +65,7 @@ int Mavrin::Run(int argc, char** argv) {
 
 void Mavrin::HandleFile(const char* path) {
     // An empty argument names no file; the library would refuse it without a word.
-    if (!*path)
-        Fail("Can't open file \"\" for reading.\n");
+    if (!*path) Fail("Can't open file \"\" for reading.\n");
     if (updateLetter_)
         Update(path);
     else
@@ -116,10 +113,8 @@ void Mavrin::Finish() {
         SessionOperation(false);
     else if (!monitor_ && !testMode_)
         Fail("No file specified to download.  Use -h for help.\n");
-    if (testMode_)
-        TestMode();
-    if (monitor_)
-        Monitor();
+    if (testMode_) TestMode();
+    if (monitor_) Monitor();
 }
 
 void Mavrin::ReadPersistent() {
@@ -135,8 +130,7 @@ void Mavrin::ReadPersistent() {
         ReadPersistentCore(&ctx, static_cast<uintptr_t>(ctx_.handle), callerFlags_ | TQF_HANDLE,
                            persistentAddress_, kPersistentBytes, bytes) != ResOk)
         Fail("attempt to read device EEPROM failed.\n");
-    for (int i = 0; i < kPersistentBytes; ++i)
-        printf("%s%02x", i == 0 ? "" : " ", bytes[i]);
+    for (int i = 0; i < kPersistentBytes; ++i) printf("%s%02x", i == 0 ? "" : " ", bytes[i]);
     fflush(stdout);
 }
 
@@ -147,32 +141,30 @@ void Mavrin::SessionOperation(bool configure) {
     print_.markMask = 0;
     uintptr_t port = static_cast<uintptr_t>(ctx_.handle);
     uint32_t flags = callerFlags_ | TQF_HANDLE | TQF_STAY_IN_LOADER;
-    int32_t result = configure ? ConfigureDeviceCore(&ctx_, config_.data(),
-                                                     static_cast<int32_t>(config_.size()), port, flags)
-                               : IdentifyDeviceCore(&ctx_, port, flags);
+    int32_t result = configure
+                         ? ConfigureDeviceCore(&ctx_, config_.data(),
+                                               static_cast<int32_t>(config_.size()), port, flags)
+                         : IdentifyDeviceCore(&ctx_, port, flags);
     EndDeviceSession(&ctx_);
-    if (result != ResOk)
-        throw ProgramExit{1};
+    if (result != ResOk) throw ProgramExit{1};
 }
 
 // Opens the port at the baud unless it is open already; false when it cannot be.
 bool Mavrin::TryOpenPort(uint32_t baud) {
-    if (ctx_.handle != InvalidPort)
-        return true;
-    if (!IsSupportedSpeed(baud))
-        return false;
+    if (ctx_.handle != InvalidPort) return true;
+    if (!IsSupportedSpeed(baud)) return false;
     const char* settings = serialSettings_.empty() ? nullptr : serialSettings_.c_str();
-    int32_t result = portPath_.empty()
-                         ? OpenComPort(portNumber_, settings, &ctx_, baud, AtnContextFlags())
-                         : OpenComDevice(portPath_.c_str(), settings, &ctx_, baud, AtnContextFlags());
+    int32_t result =
+        portPath_.empty()
+            ? OpenComPort(portNumber_, settings, &ctx_, baud, AtnContextFlags())
+            : OpenComDevice(portPath_.c_str(), settings, &ctx_, baud, AtnContextFlags());
     return result == ResOk;
 }
 
 // Opens the port at the baud unless it is open already; ends the program when it
 // cannot be.
 void Mavrin::OpenPort(uint32_t baud) {
-    if (!TryOpenPort(baud))
-        Fail("%s\n", OpenFailure(baud).c_str());
+    if (!TryOpenPort(baud)) Fail("%s\n", OpenFailure(baud).c_str());
 }
 
 // Why the port cannot be opened at the baud: a speed it cannot take, or the port itself.
@@ -191,8 +183,7 @@ void Mavrin::OpenPortAt(uint32_t baud) {
 }
 
 void Mavrin::ClosePort() {
-    if (ctx_.handle == InvalidPort)
-        return;
+    if (ctx_.handle == InvalidPort) return;
     Serial().Close(ctx_.handle);
     ctx_.handle = InvalidPort;
 }
@@ -204,14 +195,10 @@ std::string Mavrin::PortName() const {
 // The attention form of the caller flags as context flags.
 uint32_t Mavrin::AtnContextFlags() const {
     uint32_t flags = 0;
-    if (!(callerFlags_ & TQF_ATN_CHAR))
-        flags |= CtxAtnLine;
-    if (!(callerFlags_ & TQF_NO_SPEED_CHANGE))
-        flags |= CtxSpeedChange;
-    if (callerFlags_ & TQF_ATN_INVERTED)
-        flags |= CtxAtnInverted;
-    if (callerFlags_ & TQF_ATN_RTS)
-        flags |= CtxAtnRts;
+    if (!(callerFlags_ & TQF_ATN_CHAR)) flags |= CtxAtnLine;
+    if (!(callerFlags_ & TQF_NO_SPEED_CHANGE)) flags |= CtxSpeedChange;
+    if (callerFlags_ & TQF_ATN_INVERTED) flags |= CtxAtnInverted;
+    if (callerFlags_ & TQF_ATN_RTS) flags |= CtxAtnRts;
     return flags;
 }
 

@@ -67,7 +67,7 @@ private:
     std::string portPath_;        // a device path given instead of a number
     std::string serialSettings_;  // "parity,data,stop"; empty for the port layer's default
     uint32_t callerFlags_ = 0;
-    char updateLetter_ = 0;       // 'u', 'U' or 'e' once updates are asked for
+    char updateLetter_ = 0;  // 'u', 'U' or 'e' once updates are asked for
     bool verify_ = false;
     bool quiet_ = false;
     bool identify_ = false;

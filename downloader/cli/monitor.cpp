@@ -33,8 +33,7 @@ bool WaitForInput(PortHandle h) {
 // Reads one line of standard input; false at its end.
 bool WaitForEnter() {
     for (int c; (c = getchar()) != EOF;)
-        if (c == '\n')
-            return true;
+        if (c == '\n') return true;
     return false;
 }
 
@@ -42,10 +41,8 @@ bool WaitForEnter() {
 int ReadByteWithoutTimeout(PortHandle h) {
     for (;;) {
         int byte = ReadPendingByte(h);
-        if (byte >= 0)
-            return byte;
-        if (!Serial().WaitInput(h, 10))
-            return PortLost;
+        if (byte >= 0) return byte;
+        if (!Serial().WaitInput(h, 10)) return PortLost;
     }
 }
 
@@ -61,30 +58,25 @@ void Mavrin::Monitor() {
     for (;;) {
         int byte = ReadPendingByte(h);
         if (byte >= 0) {
-            if (stopFlag_ && byte == stopCharacter_)
-                return;
-            if (byte == '\r')
-                continue;
+            if (stopFlag_ && byte == stopCharacter_) return;
+            if (byte == '\r') continue;
             putchar(byte);
             fflush(stdout);
             if (log_) {
                 fputc(byte, log_);
                 fflush(log_);
             }
-            if (byte == '\n' && lineLimit_ != 0 && ++lines == lineLimit_)
-                return;
+            if (byte == '\n' && lineLimit_ != 0 && ++lines == lineLimit_) return;
             continue;
         }
         if (console::KeyPressed()) {
             int key = console::ReadKey();
-            if (key < 0)
-                continue;
+            if (key < 0) continue;
             uint8_t out = static_cast<uint8_t>(key == '\r' ? '\n' : key);
             Serial().Write(h, &out, 1);
             continue;
         }
-        if (!WaitForInput(h))
-            Fail("The connection to %s was lost.\n", PortName().c_str());
+        if (!WaitForInput(h)) Fail("The connection to %s was lost.\n", PortName().c_str());
     }
 }
 
@@ -105,8 +97,7 @@ void Mavrin::AtnTestMode() {
         else
             printf("The voltage level on %s should now be -3 to -12 volts.\n", kLine);
         fflush(stdout);
-        if (!WaitForEnter())
-            break;
+        if (!WaitForEnter()) break;
     }
     ClosePort();
 }
@@ -114,23 +105,14 @@ void Mavrin::AtnTestMode() {
 // Test 3 leaves the port open for the monitor; the others end the program. Unknown
 // tests do nothing at all.
 void Mavrin::TestMode() {
-    if (testNumber_ <= 3)
-        OpenPortAt(kTestBaud);
+    if (testNumber_ <= 3) OpenPortAt(kTestBaud);
     switch (testNumber_) {
     case 0:
-        for (;;)
-            PulseAtn(ctx_.handle, 1, AtnContextFlags(), 10, 50);
-    case 1:
-        LinkTest();
-        break;
-    case 2:
-        PersistentTest();
-        break;
-    case 3:
-        PulseAtn(ctx_.handle, 6, AtnContextFlags(), 10, 1);
-        return;
-    default:
-        break;
+        for (;;) PulseAtn(ctx_.handle, 1, AtnContextFlags(), 10, 50);
+    case 1: LinkTest(); break;
+    case 2: PersistentTest(); break;
+    case 3: PulseAtn(ctx_.handle, 6, AtnContextFlags(), 10, 1); return;
+    default: break;
     }
     ClosePort();
     throw ProgramExit{0};
@@ -151,14 +133,13 @@ void Mavrin::LinkTest() {
     for (uint8_t sent = 0;; ++sent) {
         Serial().Write(h, &sent, 1);
         DelayUs(1000);
-        if ((sent & 15) != 15)
-            continue;
+        if ((sent & 15) != 15) continue;
         int answer = ReadByteWithoutTimeout(h);
-        if (answer == PortLost)
-            Fail("Serial port closed or failed.\n");
+        if (answer == PortLost) Fail("Serial port closed or failed.\n");
         if (answer == 'A' || answer == 'N') {
             (answer == 'A' ? acks : naks)++;
-            printf("%s 0x%02x, #ack=%u, #nak=%u\n", answer == 'A' ? "ACK" : "NAK", sent, acks, naks);
+            printf("%s 0x%02x, #ack=%u, #nak=%u\n", answer == 'A' ? "ACK" : "NAK", sent, acks,
+                   naks);
             fflush(stdout);
         } else {
             fprintf(stderr, "unexpected device response - 0x%02x\n", answer);

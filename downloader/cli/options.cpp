@@ -13,17 +13,14 @@ const size_t kMaxConfigBytes = 50;
 // Digits of the radix up to the end of the text, within 32 bits.
 bool ParseDigitsTo(const char* text, int radix, uint32_t* value) {
     uint64_t v = 0;
-    if (!*text)
-        return false;
+    if (!*text) return false;
     for (const char* p = text; *p; ++p) {
-        int digit = *p >= '0' && *p <= '9' ? *p - '0'
+        int digit = *p >= '0' && *p <= '9'                      ? *p - '0'
                     : radix == 16 && strchr("abcdefABCDEF", *p) ? (*p | 0x20) - 'a' + 10
                                                                 : -1;
-        if (digit < 0)
-            return false;
+        if (digit < 0) return false;
         v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(digit);
-        if (v > UINT32_MAX)
-            return false;
+        if (v > UINT32_MAX) return false;
     }
     *value = static_cast<uint32_t>(v);
     return true;
@@ -43,8 +40,7 @@ bool ParseNumber(const std::string& text, uint32_t* value) {
 // A number of an option whose own message does not apply.
 uint32_t OptionNumber(const char* arg, const std::string& text) {
     uint32_t value;
-    if (!ParseNumber(text, &value))
-        Fail("Invalid character in option value - \"%s\"\n", arg);
+    if (!ParseNumber(text, &value)) Fail("Invalid character in option value - \"%s\"\n", arg);
     return value;
 }
 
@@ -54,40 +50,39 @@ void SplitAt(const std::string& text, char separator, std::string* first, std::s
     size_t at = text.find(separator);
     *first = text.substr(0, at);
     *second = at == std::string::npos ? std::string() : text.substr(at + 1);
-    if (found)
-        *found = at != std::string::npos;
+    if (found) *found = at != std::string::npos;
 }
 
 void AppendLittleEndian(std::vector<uint8_t>* bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i)
-        bytes->push_back(static_cast<uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < count; ++i) bytes->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 void PrintUsage() {
     printf("Invocation:            (V%u.%u)\n", 1u, 4u);
-    fputs("  mavrin [<options>] [<file>]\n"
-          "    where <options> are:\n"
-          "    -h                 display this information\n"
-          "    -a                 enter ATN test mode\n"
-          "    -a<atnChar>        specify the use of an ATN character\n"
-          "    -A<atnChar>        same as above but no speed change\n"
-          "    -a+                specify a high ATN idle state\n"
-          "    -ar                specify using RTS for ATN\n"
-          "    -a<period>:<duty>  specify the ATN signal period and duty cycle\n"
-          "    -b<run>:<download> specify the baud rate for running and downloading\n"
-          "    -c<port>[:<speed>] specify COM port and speed by decimal values\n"
-          "    -d<family>         specify the device family\n"
-          "    -f<freq>           specify the device operating frequency in Hertz\n"
-          "    -i                 retrieve an identification string from the device\n"
-          "    -m[<log file>]     after downloading run in monitor mode\n"
-          "    -s[<charCode>]     exit monitor mode when a character code is received\n"
-          "    -u                 perform a firmware update using the specified file\n"
-          "    -U                 same as above but without visual feedback\n"
-          "    -v                 after downloading perform a verification\n"
-          "    -q                 don't provide progress feedback\n"
-          "    -z<code>:<value>   set device configuration\n"
-          "Example: mavrin -c2 -s0x23 -m test.tqb\n",
-          stdout);
+    fputs(
+        "  mavrin [<options>] [<file>]\n"
+        "    where <options> are:\n"
+        "    -h                 display this information\n"
+        "    -a                 enter ATN test mode\n"
+        "    -a<atnChar>        specify the use of an ATN character\n"
+        "    -A<atnChar>        same as above but no speed change\n"
+        "    -a+                specify a high ATN idle state\n"
+        "    -ar                specify using RTS for ATN\n"
+        "    -a<period>:<duty>  specify the ATN signal period and duty cycle\n"
+        "    -b<run>:<download> specify the baud rate for running and downloading\n"
+        "    -c<port>[:<speed>] specify COM port and speed by decimal values\n"
+        "    -d<family>         specify the device family\n"
+        "    -f<freq>           specify the device operating frequency in Hertz\n"
+        "    -i                 retrieve an identification string from the device\n"
+        "    -m[<log file>]     after downloading run in monitor mode\n"
+        "    -s[<charCode>]     exit monitor mode when a character code is received\n"
+        "    -u                 perform a firmware update using the specified file\n"
+        "    -U                 same as above but without visual feedback\n"
+        "    -v                 after downloading perform a verification\n"
+        "    -q                 don't provide progress feedback\n"
+        "    -z<code>:<value>   set device configuration\n"
+        "Example: mavrin -c2 -s0x23 -m test.tqb\n",
+        stdout);
     fflush(stdout);
 }
 
@@ -98,9 +93,7 @@ void Mavrin::HandleOption(const char* arg) {
     switch (arg[1]) {
     case 'h':
     case 'H':
-    case '?':
-        PrintUsage();
-        throw ProgramExit{0};
+    case '?': PrintUsage(); throw ProgramExit{0};
     case 'a': AtnOption(arg); break;
     case 'A': AtnCharacter(arg, arg + 2, false); break;
     case 'b': BaudOption(arg); break;
@@ -120,11 +113,9 @@ void Mavrin::HandleOption(const char* arg) {
     case 'q': quiet_ = true; break;
     case 's': {
         stopFlag_ = true;
-        if (value.empty())
-            break;
+        if (value.empty()) break;
         uint32_t code = OptionNumber(arg, value);
-        if (code > 0xFF)
-            Fail("Invalid character in option value - \"%s\"\n", arg);
+        if (code > 0xFF) Fail("Invalid character in option value - \"%s\"\n", arg);
         stopCharacter_ = static_cast<uint8_t>(code);
         break;
     }
@@ -153,12 +144,12 @@ void Mavrin::AtnOption(const char* arg) {
         switch (*p) {
         case '+': callerFlags_ |= TQF_ATN_INVERTED; break;
         case '-': callerFlags_ &= ~TQF_ATN_INVERTED; break;
-        case 'R': case 'r': callerFlags_ |= TQF_ATN_RTS; break;
+        case 'R':
+        case 'r': callerFlags_ |= TQF_ATN_RTS; break;
         default: callerFlags_ &= ~TQF_ATN_RTS; break;
         }
     }
-    if (!*p)
-        return;
+    if (!*p) return;
     std::string period, duty;
     bool timing;
     SplitAt(p, ':', &period, &duty, &timing);
@@ -176,8 +167,7 @@ void Mavrin::AtnOption(const char* arg) {
 // Attention by a character, with or without the change to the download speed.
 void Mavrin::AtnCharacter(const char* arg, const char* text, bool speedChange) {
     uint32_t code;
-    if (!ParseNumber(text, &code) || code > 0xFF)
-        Fail("Badly formatted option: \"%s\"\n", arg);
+    if (!ParseNumber(text, &code) || code > 0xFF) Fail("Badly formatted option: \"%s\"\n", arg);
     TQSetParameter(2, code);
     callerFlags_ |= TQF_ATN_CHAR;
     if (speedChange)
@@ -194,8 +184,7 @@ void Mavrin::BaudOption(const char* arg) {
     if (!ParseDecimal(run, &baud))
         Fail("Invalid character in %s baud rate value - \"%s\"\n", "run", arg);
     ctx_.runBaud = baud;
-    if (!both)
-        return;
+    if (!both) return;
     if (!ParseDecimal(download, &baud))
         Fail("Invalid character in %s baud rate value - \"%s\"\n", "download", arg);
     ctx_.downloadBaud = baud;
@@ -208,16 +197,13 @@ void Mavrin::PortOption(const char* arg) {
     size_t colon = port.rfind(':');
     uint32_t value;
     bool isPath = !port.empty() && port[0] == '/';
-    if (colon != std::string::npos &&
-        (!isPath || ParseNumber(port.substr(colon + 1), &value))) {
+    if (colon != std::string::npos && (!isPath || ParseNumber(port.substr(colon + 1), &value))) {
         speed = port.substr(colon + 1);
         port.erase(colon);
-        if (!ParseNumber(speed, &value))
-            Fail("Invalid comm channel speed: \"%s\"\n", arg);
+        if (!ParseNumber(speed, &value)) Fail("Invalid comm channel speed: \"%s\"\n", arg);
         ctx_.runBaud = value;
     }
-    if (!isPath && !ParseDecimal(port, &value))
-        Fail("Invalid comm channel: \"%s\"\n", arg);
+    if (!isPath && !ParseDecimal(port, &value)) Fail("Invalid comm channel: \"%s\"\n", arg);
     SetPort(port);
 }
 
@@ -233,8 +219,7 @@ void Mavrin::SetPort(const std::string& text) {
 
 void Mavrin::FamilyOption(const char* arg) {
     const char* name = arg + 2;
-    if (!*name)
-        Fail("Missing device family name - \"%s\"\n", arg);
+    if (!*name) Fail("Missing device family name - \"%s\"\n", arg);
     if (strcasecmp(name, "mega") == 0 || strcasecmp(name, "atmega") == 0)
         ctx_.deviceFamily = FamilyClassic;
     else if (strcasecmp(name, "xmega") == 0 || strcasecmp(name, "atxmega") == 0)
@@ -247,25 +232,20 @@ void Mavrin::FamilyOption(const char* arg) {
 void Mavrin::MonitorOption(const char* arg) {
     monitor_ = true;
     const char* text = arg + 2;
-    if (!*text)
-        return;
+    if (!*text) return;
     if (*text >= '0' && *text <= '9') {
         std::string speed, settings;
         bool withSettings;
         SplitAt(text, ',', &speed, &settings, &withSettings);
         uint32_t baud;
-        if (!ParseDecimal(speed, &baud))
-            Fail("Invalid character in option value - \"%s\"\n", arg);
+        if (!ParseDecimal(speed, &baud)) Fail("Invalid character in option value - \"%s\"\n", arg);
         ctx_.runBaud = baud;
-        if (withSettings)
-            serialSettings_ = settings;
+        if (withSettings) serialSettings_ = settings;
         return;
     }
-    if (log_)
-        fclose(log_);
+    if (log_) fclose(log_);
     log_ = fopen(text, "w");
-    if (!log_)
-        Fail("Can't create log file \"%s\".\n", text);
+    if (!log_) Fail("Can't create log file \"%s\".\n", text);
 }
 
 // "-z<code>:<value>" for codes 0 to 5, "-z<b|w|d>:<address>:<value>".

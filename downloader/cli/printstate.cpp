@@ -5,9 +5,7 @@ namespace {
 // Marks per line before the percentage ends it.
 const uint32_t kMarksPerLine = 73;
 
-bool Silent(const PrintState* s) {
-    return s->quiet || !s->stream;
-}
+bool Silent(const PrintState* s) { return s->quiet || !s->stream; }
 
 // Ends a line of marks with the percentage done.
 void PrintPercent(PrintState* s, uint32_t done, uint32_t total) {
@@ -24,11 +22,9 @@ void PrintPercent(PrintState* s, uint32_t done, uint32_t total) {
 
 int32_t PrintMessageCB(const char* text, void* state) {
     PrintState* s = static_cast<PrintState*>(state);
-    if (Silent(s))
-        return 0;
+    if (Silent(s)) return 0;
     // The marks stay counted: the completion call still closes their line.
-    if (s->marks > 0)
-        fputc('\n', s->stream);
+    if (s->marks > 0) fputc('\n', s->stream);
     fprintf(s->stream, "%s\n", text);
     fflush(s->stream);
     return 0;
@@ -36,14 +32,12 @@ int32_t PrintMessageCB(const char* text, void* state) {
 
 int32_t PrintProgressCB(uint32_t done, uint32_t total, uint32_t retried, void* state) {
     PrintState* s = static_cast<PrintState*>(state);
-    if (Silent(s))
-        return 1;
+    if (Silent(s)) return 1;
     if ((done & s->markMask) == 0) {
         // A mark tells whether records needed retries since the last one.
         fputc(retried == s->retried ? '.' : '!', s->stream);
         s->retried = retried;
-        if (++s->marks == kMarksPerLine)
-            PrintPercent(s, done, total);
+        if (++s->marks == kMarksPerLine) PrintPercent(s, done, total);
     } else if (done == total && s->marks > 0) {
         fputs(" 100%\n", s->stream);
         s->marks = 0;

@@ -7,9 +7,9 @@
 // Shared by the progress and message callbacks of every operation.
 struct PrintState {
     bool quiet = false;
-    uint32_t marks = 0;          // progress marks on the current line
-    uint32_t retried = 0;        // retried count at the last mark
-    uint32_t markMask = 0;       // a mark for records whose number AND mask is 0
+    uint32_t marks = 0;     // progress marks on the current line
+    uint32_t retried = 0;   // retried count at the last mark
+    uint32_t markMask = 0;  // a mark for records whose number AND mask is 0
     FILE* stream = stderr;
 };
 

@@ -63,7 +63,7 @@ struct DownloadContext {
     int32_t imageKind = ImageText;
     char* data = nullptr;
     int32_t dataLength = 0;
-    bool dataAllocated = false;   // data is ours to free
+    bool dataAllocated = false;  // data is ours to free
     int32_t recordCount = 0;
     uint32_t largestRecord = 0;
     uint32_t firstScrambledRecord = 0;  // number of the first 'F' record, 0 when none
@@ -83,10 +83,10 @@ struct DownloadContext {
 
 // Process-wide settings, kept until changed.
 struct DownloaderSettings {
-    uint32_t atnPulsePeriod = 10;      // ms
-    uint32_t atnDutyCycle = 1;         // percent
+    uint32_t atnPulsePeriod = 10;  // ms
+    uint32_t atnDutyCycle = 1;     // percent
     uint8_t atnCharacter = 0x04;
-    std::string serialSettingsText;   // empty: "N,8,1"
+    std::string serialSettingsText;  // empty: "N,8,1"
     int32_t deviceFamily = FamilyClassic;
     uint32_t deviceClockFrequency = 14745600;
     uint32_t runBaud = 19200;
@@ -107,5 +107,4 @@ int32_t SetupDownloadPort(DownloadContext* ctx, uintptr_t port, uint32_t flags);
 void ReportMessage(const DownloadContext* ctx, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // Calls the progress callback; 1 (continue) without one.
-int32_t ReportProgress(const DownloadContext* ctx, uint32_t done, uint32_t total,
-                       uint32_t retried);
+int32_t ReportProgress(const DownloadContext* ctx, uint32_t done, uint32_t total, uint32_t retried);

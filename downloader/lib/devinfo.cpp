@@ -31,11 +31,9 @@ int ReadMemoryGt(DownloadContext* ctx, uint32_t address, bool asText) {
     int length = snprintf(command, sizeof command, "%c%x\r", '&', address);
     QueryPrompt(ctx, command, length, answer, sizeof answer);
     const char* data = strchr(answer, '\n');
-    if (!data || !IsHexDigit(static_cast<unsigned char>(data[1])))
-        return 0;
+    if (!data || !IsHexDigit(static_cast<unsigned char>(data[1]))) return 0;
     ++data;
-    if (asText)
-        return SetReply(ctx, data, static_cast<int>(strlen(data)));
+    if (asText) return SetReply(ctx, data, static_cast<int>(strlen(data)));
     uint8_t bytes[sizeof answer / 2];
     int n = HexToBytes(data, static_cast<int>(strlen(data)), bytes);
     return SetReply(ctx, bytes, n);
@@ -50,10 +48,8 @@ int ReadMemoryPct(DownloadContext* ctx, uint32_t address, bool asText) {
     uint8_t bytes[16];
     length = snprintf(command, sizeof command, "%c %x\r", 'e', 16);
     int n = DeviceCommand(ctx, command, length, nullptr, 0, bytes, sizeof bytes, 0);
-    if (n < 1)
-        return 0;
-    if (!asText)
-        return SetReply(ctx, bytes, n);
+    if (n < 1) return 0;
+    if (!asText) return SetReply(ctx, bytes, n);
     char text[2 * sizeof bytes + 1];
     BytesToHex(bytes, n, text);
     return SetReply(ctx, text, 2 * n);
@@ -62,11 +58,9 @@ int ReadMemoryPct(DownloadContext* ctx, uint32_t address, bool asText) {
 // Turns the raw identification answer into its text: no echo, one line.
 void CleanIdentification(char*& text) {
     text = const_cast<char*>(SkipLeadingSpace(text));
-    if (*text == 'I')
-        text = const_cast<char*>(SkipLeadingSpace(text + 1));
+    if (*text == 'I') text = const_cast<char*>(SkipLeadingSpace(text + 1));
     char* crlf = strstr(text, "\r\n");
-    if (!crlf)
-        return;
+    if (!crlf) return;
     // The prompt is not stored, so the end of the text counts like the prompt.
     if (crlf[2] == '>' || crlf[2] == '\0') {
         *crlf = '\0';
@@ -84,14 +78,13 @@ struct ConfigItem {
 };
 
 const ConfigItem kConfigItems[] = {
-    {0, 6, 2, false},  {1, 14, 2, false}, {2, 16, 3, false},  {3, 19, 1, false},
+    {0, 6, 2, false},  {1, 14, 2, false}, {2, 16, 3, false}, {3, 19, 1, false},
     {4, 20, 1, false}, {'b', 0, 1, true}, {'w', 0, 2, true}, {'d', 0, 4, true},
 };
 
 const ConfigItem* FindConfigItem(int type) {
     for (const ConfigItem& item : kConfigItems)
-        if (item.type == type)
-            return &item;
+        if (item.type == type) return &item;
     return nullptr;
 }
 
@@ -107,8 +100,7 @@ void AppendConfigRecord(std::string& text, bool tqc, const uint8_t* data, int co
 }  // namespace
 
 int QueryPrompt(DownloadContext* ctx, const char* command, int length, char* reply, int room) {
-    if (ctx->handle == InvalidPort || !command)
-        return -1;
+    if (ctx->handle == InvalidPort || !command) return -1;
     Serial().Write(ctx->handle, command, static_cast<size_t>(length));
     DelayMs(25);
     if (ctx->flags & CtxSimulated) {
@@ -119,8 +111,7 @@ int QueryPrompt(DownloadContext* ctx, const char* command, int length, char* rep
     int n = 0;
     while (n < room - 1) {
         int c = ReadByteUntil(ctx->handle, deadline, true);
-        if (c < 0 || c == '>')
-            break;
+        if (c < 0 || c == '>') break;
         reply[n++] = static_cast<char>(c);
     }
     reply[n] = '\0';
@@ -128,11 +119,9 @@ int QueryPrompt(DownloadContext* ctx, const char* command, int length, char* rep
 }
 
 int32_t QueryDeviceId(DownloadContext* ctx, bool report) {
-    if (ctx->handle == InvalidPort)
-        return 1;
+    if (ctx->handle == InvalidPort) return 1;
     char buffer[100] = "";
-    if (ctx->flags & CtxSimulated)
-        strcpy(buffer, kSimulatedIdentity);
+    if (ctx->flags & CtxSimulated) strcpy(buffer, kSimulatedIdentity);
     if (ctx->dialect == DialectGt)
         QueryPrompt(ctx, "I\r", 2, buffer, sizeof buffer);
     else if (ctx->dialect == DialectPercent)
@@ -145,15 +134,13 @@ int32_t QueryDeviceId(DownloadContext* ctx, bool report) {
     memcpy(ctx->deviceId, text, idLength);
     ctx->deviceId[idLength] = '\0';
     // A device that gave no identification has nothing to report.
-    if (report && ctx->deviceId[0])
-        ReportMessage(ctx, "%s", text);
+    if (report && ctx->deviceId[0]) ReportMessage(ctx, "%s", text);
     return 0;
 }
 
 int QueryDeviceInfo(DownloadContext* ctx, char* text, int room) {
     text[0] = '\0';
-    if (ctx->dialect != DialectPercent || room < 25)
-        return 0;
+    if (ctx->dialect != DialectPercent || room < 25) return 0;
     std::string info;
     uint8_t signature[50];
     int n = DeviceCommand(ctx, "S", 1, nullptr, 0, signature, sizeof signature, 0);
@@ -180,18 +167,15 @@ int QueryDeviceInfo(DownloadContext* ctx, char* text, int room) {
 }
 
 int ReadDeviceMemory(DownloadContext* ctx, uint32_t address, bool asText) {
-    if (ctx->dialect == DialectGt)
-        return ReadMemoryGt(ctx, address, asText);
-    if (ctx->dialect == DialectPercent)
-        return ReadMemoryPct(ctx, address, asText);
+    if (ctx->dialect == DialectGt) return ReadMemoryGt(ctx, address, asText);
+    if (ctx->dialect == DialectPercent) return ReadMemoryPct(ctx, address, asText);
     return 0;
 }
 
 int32_t ReadPersistentChunk(DownloadContext* ctx, uint32_t address, int* count) {
     *count = 0;
     if (ReadDeviceMemory(ctx, address, true) <= 0) {
-        if (ctx->dialect != DialectGt)
-            return ResBadArgument;
+        if (ctx->dialect != DialectGt) return ResBadArgument;
         // The loader answers a read record with the digits of 16 bytes.
         char image[48];
         int n = FormatHexRecord(image, nullptr, 0, address, 0x5A);
@@ -205,8 +189,7 @@ int32_t ReadPersistentChunk(DownloadContext* ctx, uint32_t address, int* count) 
         int32_t result = SendImage(ctx, ModeDownload | ModeQuiet);
         ctx->data = nullptr;
         ctx->dataLength = 0;
-        if (result != ResOk)
-            return result;
+        if (result != ResOk) return result;
     }
     uint8_t bytes[16];
     int n = HexToBytes(ctx->reply, 32, bytes);
@@ -216,8 +199,7 @@ int32_t ReadPersistentChunk(DownloadContext* ctx, uint32_t address, int* count) 
 }
 
 bool ProbeRecordSupport(DownloadContext* ctx) {
-    if (ctx->dialect == DialectPercent)
-        return true;
+    if (ctx->dialect == DialectPercent) return true;
     char answer[50] = "";
     QueryPrompt(ctx, "?\r", 2, answer, sizeof answer);
     const char* second = strchr(answer, '\n');
@@ -225,17 +207,14 @@ bool ProbeRecordSupport(DownloadContext* ctx) {
 }
 
 int32_t CheckConfigLength(const DownloadContext* ctx, int32_t size) {
-    if (size <= MaxConfigLength)
-        return ResOk;
+    if (size <= MaxConfigLength) return ResOk;
     ReportMessage(ctx, "configuration data too long - %d bytes\n", size);
     return ResBadConfig;
 }
 
 int32_t BuildConfigImage(DownloadContext* ctx, const uint8_t* data, int32_t size) {
-    if (!data || size <= 0)
-        return ResBadArgument;
-    if (int32_t result = CheckConfigLength(ctx, size); result != ResOk)
-        return result;
+    if (!data || size <= 0) return ResBadArgument;
+    if (int32_t result = CheckConfigLength(ctx, size); result != ResOk) return result;
     // Room for the worst case: an "// TQC" record of 18 characters per 2-byte item and
     // the closing record, so that valid data never overflows.
     size_t n = static_cast<size_t>(size);
@@ -269,11 +248,9 @@ int32_t BuildConfigImage(DownloadContext* ctx, const uint8_t* data, int32_t size
     AppendConfigRecord(text, tqc, nullptr, 0, 0, true);
     ++records;
     char* image = static_cast<char*>(malloc(text.size() + 1));
-    if (!image)
-        return ResOutOfMemory;
+    if (!image) return ResOutOfMemory;
     memcpy(image, text.c_str(), text.size() + 1);
-    if (ctx->dataAllocated)
-        free(ctx->data);
+    if (ctx->dataAllocated) free(ctx->data);
     ctx->data = image;
     ctx->dataLength = static_cast<int32_t>(text.size());
     ctx->dataAllocated = true;
@@ -283,8 +260,7 @@ int32_t BuildConfigImage(DownloadContext* ctx, const uint8_t* data, int32_t size
 }
 
 int FormatHexRecord(char* out, const uint8_t* data, int count, uint32_t address, int type) {
-    if (count > 16)
-        return 0;
+    if (count > 16) return 0;
     address &= 0xFFFF;
     int n = sprintf(out, ":%02x%04x%02x", count, address, type);
     unsigned sum = static_cast<unsigned>(count) + (address >> 8) + (address & 0xFF) +
@@ -298,15 +274,14 @@ int FormatHexRecord(char* out, const uint8_t* data, int count, uint32_t address,
 }
 
 int FormatTqcRecord(char* out, const uint8_t* data, int count, uint32_t address, char letter) {
-    if (count > 16)
-        return 0;
+    if (count > 16) return 0;
     address &= 0xFFFFFF;
-    const uint8_t head[6] = {static_cast<uint8_t>(letter),        static_cast<uint8_t>(address >> 16),
-                             static_cast<uint8_t>(address >> 8),  static_cast<uint8_t>(address),
-                             static_cast<uint8_t>(count >> 8),     static_cast<uint8_t>(count)};
+    const uint8_t head[6] = {
+        static_cast<uint8_t>(letter),       static_cast<uint8_t>(address >> 16),
+        static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+        static_cast<uint8_t>(count >> 8),   static_cast<uint8_t>(count)};
     uint16_t crc = 0;
-    for (uint8_t byte : head)
-        crc = Crc16Step(byte, crc);
+    for (uint8_t byte : head) crc = Crc16Step(byte, crc);
     int n = sprintf(out, "%c%06x%04x", letter, address, count);
     for (int i = 0; i < count; ++i) {
         n += sprintf(out + n, "%02x", data[i]);

@@ -11,21 +11,14 @@ namespace {
 
 const uint32_t kAnswerTimeoutMs = 1000;
 
-bool Simulated(const DownloadContext* ctx) {
-    return (ctx->flags & CtxSimulated) != 0;
-}
+bool Simulated(const DownloadContext* ctx) { return (ctx->flags & CtxSimulated) != 0; }
 
-bool ReportAcks() {
-    return (Settings().diagnosticFlags & DiagReportAcks) != 0;
-}
+bool ReportAcks() { return (Settings().diagnosticFlags & DiagReportAcks) != 0; }
 
-bool IsOneOf(char c, const char* set) {
-    return c != '\0' && strchr(set, c) != nullptr;
-}
+bool IsOneOf(char c, const char* set) { return c != '\0' && strchr(set, c) != nullptr; }
 
 const char* CompletionName(uint32_t mode) {
-    if ((mode & 0xFF) == ModeVerify)
-        return "Verification";
+    if ((mode & 0xFF) == ModeVerify) return "Verification";
     return (mode & ModeConfig) ? "Configuration" : "Download";
 }
 
@@ -42,17 +35,14 @@ int32_t StartTransfer(DownloadContext* ctx, uint32_t mode, char terminator) {
     Deadline deadline(kAnswerTimeoutMs);
     for (;;) {
         int c = ReadByteUntil(ctx->handle, deadline, true);
-        if (c == PortLost)
-            return ReportPortLost(ctx);
+        if (c == PortLost) return ReportPortLost(ctx);
         if (c < 0) {
             ReportMessage(ctx, "No %s ack from device.", what);
             return ResNoResponse;
         }
-        if (c == 'A')
-            break;
+        if (c == 'A') break;
     }
-    if (ReportAcks())
-        ReportMessage(ctx, "Received ack for %s command.\n", what);
+    if (ReportAcks()) ReportMessage(ctx, "Received ack for %s command.\n", what);
     return ResOk;
 }
 
@@ -63,9 +53,7 @@ int32_t PrematureEnd(DownloadContext* ctx) {
 }
 
 // Starts a new count of persistent-read digits in the reply.
-void ClearReply(DownloadContext* ctx) {
-    memset(ctx->reply, 0, sizeof ctx->reply);
-}
+void ClearReply(DownloadContext* ctx) { memset(ctx->reply, 0, sizeof ctx->reply); }
 
 // Waits for the answer to one text record: 'A', 'N', 'V', -1 after the time-out, or
 // PortLost. The answer to a persistent read (type 0x5A) first fills the reply with 33
@@ -74,19 +62,15 @@ int AwaitTextAnswer(DownloadContext* ctx, int type, uint32_t recordNumber,
                     const Deadline& deadline) {
     for (;;) {
         int c = ReadByteUntil(ctx->handle, deadline, true);
-        if (c < 0)
-            return c;
-        if (c == '\t' || c == '\n' || c == '\r' || c == ' ')
-            continue;
+        if (c < 0) return c;
+        if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
         size_t stored = strlen(ctx->reply);
         if (type == 0x5A && IsHexDigit(c) && stored < 33) {
             ctx->reply[stored] = static_cast<char>(c);
             continue;
         }
-        if (c == 'A' || c == 'N' || c == 'V')
-            return c;
-        ReportMessage(ctx, "Unexpected device response (0x%02x), record %u.\r\n", c,
-                      recordNumber);
+        if (c == 'A' || c == 'N' || c == 'V') return c;
+        ReportMessage(ctx, "Unexpected device response (0x%02x), record %u.\r\n", c, recordNumber);
     }
 }
 
@@ -109,21 +93,19 @@ int32_t SendTextRecord(DownloadContext* ctx, uint32_t mode, const char* line, in
             FlushComInput(ctx->handle);
             last = 'A';
         } else {
-            if (type == 0x5A)
-                ClearReply(ctx);
+            if (type == 0x5A) ClearReply(ctx);
             last = AwaitTextAnswer(ctx, type, recordNumber, deadline);
         }
         if (last == 'A') {
-            if (ReportAcks())
-                ReportMessage(ctx, "Affirmative response, record %u.", recordNumber);
+            if (ReportAcks()) ReportMessage(ctx, "Affirmative response, record %u.", recordNumber);
             return ResOk;
         }
-        if (last == PortLost)
-            return ReportPortLost(ctx, recordNumber);
+        if (last == PortLost) return ReportPortLost(ctx, recordNumber);
         if (last < 0) {
             if (type == 0x58 && !verify) {
-                ReportMessage(ctx, "No response to firmware version check.  "
-                                   "Please update your firmware.");
+                ReportMessage(ctx,
+                              "No response to firmware version check.  "
+                              "Please update your firmware.");
                 return ResNoVersionAnswer;
             }
             ReportMessage(ctx, "No response from device, record %u.", recordNumber);
@@ -146,14 +128,16 @@ int32_t SendTextRecord(DownloadContext* ctx, uint32_t mode, const char* line, in
 }
 
 // The loader's answer to a binary record.
-int32_t AwaitRecordAnswer(DownloadContext* ctx, uint32_t recordNumber,
-                          const Deadline& deadline) {
+int32_t AwaitRecordAnswer(DownloadContext* ctx, uint32_t recordNumber, const Deadline& deadline) {
     for (;;) {
         int c = ReadByteUntil(ctx->handle, deadline, true);
         switch (c) {
         case -1: return RecNoResponse;
         case PortLost: return RecPortLost;
-        case '\t': case '\n': case '\r': case ' ': continue;
+        case '\t':
+        case '\n':
+        case '\r':
+        case ' ': continue;
         case 'A': return RecAck;
         case 'N': return RecNak;
         case 'S': return RecSignatureMismatch;
@@ -167,9 +151,7 @@ int32_t AwaitRecordAnswer(DownloadContext* ctx, uint32_t recordNumber,
 }
 
 // A failed command of a '%' record: its status, or RecNak for a short answer.
-int32_t CommandFailure(int32_t result) {
-    return result < 0 ? -result : RecNak;
-}
+int32_t CommandFailure(int32_t result) { return result < 0 ? -result : RecNak; }
 
 // Writes, then reads back and compares, one record of data for the '%' loader.
 int32_t TransferPctData(DownloadContext* ctx, uint32_t mode, uint8_t letter, uint32_t length,
@@ -185,10 +167,9 @@ int32_t TransferPctData(DownloadContext* ctx, uint32_t mode, uint8_t letter, uin
     n = snprintf(command, sizeof command, "%c %04x", letter == 'E' ? 'e' : 'f', length);
     // The length is the record's own 16-bit count: the read-back buffer follows it.
     std::vector<uint8_t> back(length);
-    int32_t r = DeviceCommand(ctx, command, n, nullptr, 0, back.data(),
-                              static_cast<int>(length), recordNumber);
-    if (r != static_cast<int32_t>(length))
-        return CommandFailure(r);
+    int32_t r = DeviceCommand(ctx, command, n, nullptr, 0, back.data(), static_cast<int>(length),
+                              recordNumber);
+    if (r != static_cast<int32_t>(length)) return CommandFailure(r);
     bool same = length == 0 || memcmp(back.data(), data, length) == 0;
     WaitForByte(ctx->handle, 100, '%');
     return same ? static_cast<int32_t>(ResOk) : static_cast<int32_t>(RecVerifyError);
@@ -196,8 +177,7 @@ int32_t TransferPctData(DownloadContext* ctx, uint32_t mode, uint8_t letter, uin
 
 // The signature record of a '%' image against the identified signature.
 int32_t CheckPctSignature(DownloadContext* ctx, uint32_t length, const uint8_t* data) {
-    if (ctx->deviceId[0] == '\0' || length == 0)
-        return ResOk;
+    if (ctx->deviceId[0] == '\0' || length == 0) return ResOk;
     int n = static_cast<int>(length < 9 ? length : 9);
     char text[2 * 9 + 1];
     if (data[0] == 0x1E) {
@@ -206,8 +186,7 @@ int32_t CheckPctSignature(DownloadContext* ctx, uint32_t length, const uint8_t* 
         memcpy(text, data, static_cast<size_t>(n));
         text[n] = '\0';
     }
-    if (strcasecmp(text, ctx->deviceId) == 0)
-        return ResOk;
+    if (strcasecmp(text, ctx->deviceId) == 0) return ResOk;
     ReportMessage(ctx,
                   "Download image is for a device with signature \"%s\", the actual device "
                   "signature is \"%s\".",
@@ -229,8 +208,7 @@ struct RecordDecoder {
 
     // Feeds one character; true when it completes a record.
     bool Feed(unsigned char c) {
-        if (IsWhite(c))
-            return false;
+        if (IsWhite(c)) return false;
         if (!inRecord) {
             inRecord = true;
             bytes[0] = c;
@@ -254,8 +232,7 @@ struct RecordDecoder {
                 return false;
             }
         }
-        if (digits < total)
-            return false;
+        if (digits < total) return false;
         inRecord = false;
         return true;
     }
@@ -275,30 +252,24 @@ int32_t SendOneRecord(DownloadContext* ctx, uint32_t mode, const RecordDecoder& 
                      : SendRecordPct(ctx, mode, record.Address(), record.Length(), record.bytes,
                                      record.count, recordNumber);
         switch (status) {
-        case ResOk:
-            return ResOk;
+        case ResOk: return ResOk;
         case RecAck:
-            if (ReportAcks())
-                ReportMessage(ctx, "Affirmative response, record %u.", recordNumber);
+            if (ReportAcks()) ReportMessage(ctx, "Affirmative response, record %u.", recordNumber);
             return ResOk;
         case RecNak:
-        case RecVerifyError:
-            continue;
+        case RecVerifyError: continue;
         case RecSignatureMismatch:
             ReportMessage(ctx, "Device signature mismatch.");
             return ResRejected;
-        case RecUnexpected:
-            return ResUnexpected;
+        case RecUnexpected: return ResUnexpected;
         case RecBadType:
             ReportMessage(ctx, "Unexpected record type, record %u.", recordNumber);
             return ResNoResponse;
         case RecNoResponse:
             ReportMessage(ctx, "No response from device, record %u.", recordNumber);
             return ResNoResponse;
-        case RecPortLost:
-            return ReportPortLost(ctx, recordNumber);
-        default:
-            return status;
+        case RecPortLost: return ReportPortLost(ctx, recordNumber);
+        default: return status;
         }
     }
     ReportMessage(ctx, "%s, record %u.",
@@ -310,12 +281,9 @@ int32_t SendOneRecord(DownloadContext* ctx, uint32_t mode, const RecordDecoder& 
 }  // namespace
 
 int32_t SendImage(DownloadContext* ctx, uint32_t mode) {
-    if (ctx->handle == InvalidPort)
-        return ResBadArgument;
-    if (ctx->imageKind == ImageText)
-        return SendTextImage(ctx, mode);
-    if (ctx->imageKind == ImageTqc)
-        return SendRecordImage(ctx, mode);
+    if (ctx->handle == InvalidPort) return ResBadArgument;
+    if (ctx->imageKind == ImageText) return SendTextImage(ctx, mode);
+    if (ctx->imageKind == ImageTqc) return SendRecordImage(ctx, mode);
     return ResBadArgument;
 }
 
@@ -325,12 +293,10 @@ int32_t SendTextImage(DownloadContext* ctx, uint32_t mode) {
     char line[100];
     ImageLineReader reader(ctx, line, sizeof line);
     int32_t result = StartTransfer(ctx, mode, '\n');
-    if (result != ResOk)
-        return result;
+    if (result != ResOk) return result;
     uint32_t recordNumber = 0;
     while (reader.Next()) {
-        if (line[0] == '#' || line[0] == '\'' || line[0] == ';')
-            continue;
+        if (line[0] == '#' || line[0] == '\'' || line[0] == ';') continue;
         int length = TrimTrailingSpace(line);
         int type = length >= 9 ? HexByteAt(line, 7) : 0;
         if (type == 0x59) {
@@ -346,27 +312,22 @@ int32_t SendTextImage(DownloadContext* ctx, uint32_t mode) {
             continue;
         }
         result = SendTextRecord(ctx, mode, line, length, ++recordNumber);
-        if (result != ResOk)
-            return result;
+        if (result != ResOk) return result;
     }
-    if (reader.Failed())
-        return PrematureEnd(ctx);
-    if (!(mode & ModeQuiet))
-        ReportMessage(ctx, "%s completed successfully.", CompletionName(mode));
+    if (reader.Failed()) return PrematureEnd(ctx);
+    if (!(mode & ModeQuiet)) ReportMessage(ctx, "%s completed successfully.", CompletionName(mode));
     ReportProgress(ctx, ctx->recordCount, ctx->recordCount, 0);
     return ResOk;
 }
 
 int32_t SendRecordImage(DownloadContext* ctx, uint32_t mode) {
-    if (ctx->imageKind != ImageTqc || (!ctx->file && !ctx->data))
-        return ResBadArgument;
+    if (ctx->imageKind != ImageTqc || (!ctx->file && !ctx->data)) return ResBadArgument;
     char line[100];
     ImageLineReader reader(ctx, line, sizeof line);
     FlushComInput(ctx->handle);
     if (ctx->dialect == DialectGt) {
         int32_t result = StartTransfer(ctx, mode, '\r');
-        if (result != ResOk)
-            return result;
+        if (result != ResOk) return result;
     } else {
         const uint8_t escape = 0x1B;
         Serial().Write(ctx->handle, &escape, 1);
@@ -377,8 +338,7 @@ int32_t SendRecordImage(DownloadContext* ctx, uint32_t mode) {
     while (reader.Next()) {
         TrimTrailingSpace(line);
         const char* text = SkipLeadingSpace(line);
-        if (strncmp(text, "//", 2) == 0)
-            continue;
+        if (strncmp(text, "//", 2) == 0) continue;
         for (const char* p = text; *p; ++p) {
             bool complete = decoder.Feed(static_cast<unsigned char>(*p));
             if (decoder.tooLarge) {
@@ -386,16 +346,13 @@ int32_t SendRecordImage(DownloadContext* ctx, uint32_t mode) {
                               ctx->path ? ctx->path : "");
                 return ResBadImage;
             }
-            if (!complete)
-                continue;
+            if (!complete) continue;
             int32_t result = SendOneRecord(ctx, mode, decoder, ++recordNumber);
-            if (result != ResOk)
-                return result;
+            if (result != ResOk) return result;
             break;  // the rest of a record's last line is not looked at
         }
     }
-    if (decoder.inRecord || reader.Failed())
-        return PrematureEnd(ctx);
+    if (decoder.inRecord || reader.Failed()) return PrematureEnd(ctx);
     ReportMessage(ctx, "%s completed successfully.",
                   (mode & 0xFF) == ModeVerify ? "Verification" : "Download");
     ReportProgress(ctx, ctx->recordCount, ctx->recordCount, 0);
@@ -404,8 +361,7 @@ int32_t SendRecordImage(DownloadContext* ctx, uint32_t mode) {
 
 int32_t SendRecordGt(DownloadContext* ctx, uint32_t, uint32_t, uint32_t length,
                      const uint8_t* record, uint32_t byteCount, uint32_t recordNumber) {
-    if (ctx->imageKind != ImageTqc || ctx->dialect != DialectGt)
-        return ResBadArgument;
+    if (ctx->imageKind != ImageTqc || ctx->dialect != DialectGt) return ResBadArgument;
     if (record[0] == 'S' && ctx->deviceId[0]) {
         char text[10];
         RecordPayload(record, text, length < 9 ? static_cast<int>(length) + 1 : 10);
@@ -426,36 +382,29 @@ int32_t SendRecordGt(DownloadContext* ctx, uint32_t, uint32_t, uint32_t length,
 
 int32_t SendRecordPct(DownloadContext* ctx, uint32_t mode, uint32_t address, uint32_t length,
                       const uint8_t* record, uint32_t, uint32_t recordNumber) {
-    if (ctx->imageKind != ImageTqc || ctx->dialect != DialectPercent)
-        return ResBadArgument;
+    if (ctx->imageKind != ImageTqc || ctx->dialect != DialectPercent) return ResBadArgument;
     switch (record[0]) {
     case 'E':
     case 'f': {
         char command[16];
-        int n = snprintf(command, sizeof command, (address & 0xFF0000) ? "%c %06x" : "%c %04x",
-                         'A', address);
+        int n = snprintf(command, sizeof command, (address & 0xFF0000) ? "%c %06x" : "%c %04x", 'A',
+                         address);
         int32_t r = DeviceCommand(ctx, command, n, nullptr, 0, nullptr, 0, recordNumber);
-        if (r != 0)
-            return CommandFailure(r);
+        if (r != 0) return CommandFailure(r);
         return TransferPctData(ctx, mode, record[0], length, record + 6, recordNumber);
     }
-    case 'S':
-        return CheckPctSignature(ctx, length, record + 6);
-    case 'X':
-        return ResOk;
-    default:
-        return RecBadType;
+    case 'S': return CheckPctSignature(ctx, length, record + 6);
+    case 'X': return ResOk;
+    default: return RecBadType;
     }
 }
 
 int32_t DeviceCommand(DownloadContext* ctx, const char* command, int commandLength,
                       const uint8_t* data, int dataLength, uint8_t* reply, int replyLength,
                       uint32_t recordNumber) {
-    if (commandLength <= 0)
-        return 0;
+    if (commandLength <= 0) return 0;
     PortHandle h = ctx->handle;
-    if (h == InvalidPort)
-        return -1;
+    if (h == InvalidPort) return -1;
     char letter = command[0];
     bool ack = IsOneOf(letter, "ABXEF");
     bool counted = letter == 'S';
@@ -463,8 +412,7 @@ int32_t DeviceCommand(DownloadContext* ctx, const char* command, int commandLeng
     FlushComInput(h);
     Deadline deadline(kAnswerTimeoutMs);
     Serial().Write(h, command, static_cast<size_t>(commandLength));
-    if (command[commandLength - 1] != '\r')
-        Serial().Write(h, "\r", 1);
+    if (command[commandLength - 1] != '\r') Serial().Write(h, "\r", 1);
     if (dataLength > 0 && (letter == 'E' || letter == 'F')) {
         std::vector<char> text(2 * static_cast<size_t>(dataLength) + 1);
         BytesToHex(data, dataLength, text.data());
@@ -490,8 +438,7 @@ int32_t DeviceCommand(DownloadContext* ctx, const char* command, int commandLeng
         while (stored < want) {
             int high = next();
             c = high;
-            if (hex && high >= 0 && IsHexDigit(high))
-                c = next();
+            if (hex && high >= 0 && IsHexDigit(high)) c = next();
             if (c < 0) {
                 status = c == PortLost ? RecPortLost : RecNoResponse;
                 break;
@@ -500,9 +447,9 @@ int32_t DeviceCommand(DownloadContext* ctx, const char* command, int commandLeng
                 status = RecUnexpected;
                 break;
             }
-            reply[stored] = static_cast<uint8_t>(hex ? HexDigitValue(high) * 16 + HexDigitValue(c) : c);
-            if (counted && stored == 0 && reply[0] + 1 < want)
-                want = reply[0] + 1;
+            reply[stored] =
+                static_cast<uint8_t>(hex ? HexDigitValue(high) * 16 + HexDigitValue(c) : c);
+            if (counted && stored == 0 && reply[0] + 1 < want) want = reply[0] + 1;
             ++stored;
         }
     }
@@ -513,7 +460,6 @@ int32_t DeviceCommand(DownloadContext* ctx, const char* command, int commandLeng
         else
             ReportMessage(ctx, "Unexpected device response (0x%02x).\r\n", c);
     }
-    if (status != 0)
-        return -status;
+    if (status != 0) return -status;
     return ack ? 0 : stored;
 }

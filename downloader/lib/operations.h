@@ -10,7 +10,7 @@ int32_t DownloadImageFile(DownloadContext* ctx, const char* path, uintptr_t port
 int32_t IdentifyDeviceCore(DownloadContext* ctx, uintptr_t port, uint32_t flags);
 int32_t ConfigureDeviceCore(DownloadContext* ctx, const uint8_t* data, int32_t length,
                             uintptr_t port, uint32_t flags);
-int32_t ReadPersistentCore(DownloadContext* ctx, uintptr_t port, uint32_t flags,
-                           uint32_t address, int32_t length, uint8_t* buffer);
+int32_t ReadPersistentCore(DownloadContext* ctx, uintptr_t port, uint32_t flags, uint32_t address,
+                           int32_t length, uint8_t* buffer);
 // The work of TQUpdateEx on a context built by the caller.
 int32_t UpdateFirmwareCore(DownloadContext* ctx, const char* path, uintptr_t port, uint32_t flags);

@@ -20,10 +20,10 @@ struct SpeedEntry {
 };
 
 const SpeedEntry kSpeeds[] = {
-    {300, B300},       {600, B600},       {1200, B1200},       {2400, B2400},
-    {4800, B4800},     {9600, B9600},     {19200, B19200},     {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400},   {460800, B460800},
-    {500000, B500000}, {576000, B576000}, {921600, B921600},   {1000000, B1000000},
+    {300, B300},         {600, B600},         {1200, B1200},       {2400, B2400},
+    {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},
+    {500000, B500000},   {576000, B576000},   {921600, B921600},   {1000000, B1000000},
     {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000},
 };
 
@@ -41,20 +41,23 @@ bool ParseSettings(const char* text, termios* tio) {
     char* end;
     unsigned long baud = strtoul(text, &end, 10);
     speed_t speed;
-    if (end == text || *end != ',' || !SpeedOf(static_cast<uint32_t>(baud), &speed))
-        return false;
+    if (end == text || *end != ',' || !SpeedOf(static_cast<uint32_t>(baud), &speed)) return false;
     const char* p = end + 1;
     tcflag_t parity;
     switch (*p) {
-    case 'N': case 'n': parity = 0; break;
-    case 'E': case 'e': parity = PARENB; break;
-    case 'O': case 'o': parity = PARENB | PARODD; break;
-    case 'M': case 'm': parity = PARENB | PARODD | CMSPAR; break;
-    case 'S': case 's': parity = PARENB | CMSPAR; break;
+    case 'N':
+    case 'n': parity = 0; break;
+    case 'E':
+    case 'e': parity = PARENB; break;
+    case 'O':
+    case 'o': parity = PARENB | PARODD; break;
+    case 'M':
+    case 'm': parity = PARENB | PARODD | CMSPAR; break;
+    case 'S':
+    case 's': parity = PARENB | CMSPAR; break;
     default: return false;
     }
-    if (p[1] != ',' || p[2] < '5' || p[2] > '8' || p[3] != ',')
-        return false;
+    if (p[1] != ',' || p[2] < '5' || p[2] > '8' || p[3] != ',') return false;
     static const tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
     tcflag_t size = kSizes[p[2] - '5'];
     const char* stop = p + 4;
@@ -83,8 +86,7 @@ SerialIo* gActive = &gTermios;
 
 PortHandle SerialIo::Open(const char* path) {
     int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return InvalidPort;
+    if (fd < 0) return InvalidPort;
     if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0) {
         close(fd);
         return InvalidPort;
@@ -100,8 +102,7 @@ void SerialIo::Close(PortHandle h) {
 
 bool SerialIo::Configure(PortHandle h, const char* settings) {
     termios tio;
-    if (tcgetattr(h, &tio) != 0 || !ParseSettings(settings, &tio))
-        return false;
+    if (tcgetattr(h, &tio) != 0 || !ParseSettings(settings, &tio)) return false;
     return tcsetattr(h, TCSANOW, &tio) == 0;
 }
 
@@ -112,8 +113,7 @@ bool SerialIo::SetBaud(PortHandle h, uint32_t baud) {
         errno = EINVAL;
         return false;
     }
-    if (tcgetattr(h, &tio) != 0)
-        return false;
+    if (tcgetattr(h, &tio) != 0) return false;
     cfsetispeed(&tio, speed);
     cfsetospeed(&tio, speed);
     return tcsetattr(h, TCSANOW, &tio) == 0;
@@ -121,12 +121,10 @@ bool SerialIo::SetBaud(PortHandle h, uint32_t baud) {
 
 uint32_t SerialIo::GetBaud(PortHandle h) {
     termios tio;
-    if (tcgetattr(h, &tio) != 0)
-        return 0;
+    if (tcgetattr(h, &tio) != 0) return 0;
     speed_t speed = cfgetospeed(&tio);
     for (const SpeedEntry& e : kSpeeds)
-        if (e.speed == speed)
-            return e.baud;
+        if (e.speed == speed) return e.baud;
     return 0;
 }
 
@@ -155,12 +153,10 @@ bool SerialIo::Write(PortHandle h, const void* data, size_t count) {
     while (count > 0) {
         ssize_t n = write(h, p, count);
         if (n < 0) {
-            if (errno != EAGAIN && errno != EINTR)
-                return false;
+            if (errno != EAGAIN && errno != EINTR) return false;
             // The port may be non-blocking: wait until it takes more.
             pollfd pfd = {h, POLLOUT, 0};
-            if (poll(&pfd, 1, 1000) <= 0)
-                return false;
+            if (poll(&pfd, 1, 1000) <= 0) return false;
             continue;
         }
         p += n;
@@ -172,8 +168,7 @@ bool SerialIo::Write(PortHandle h, const void* data, size_t count) {
 bool SerialIo::WaitInput(PortHandle h, int milliseconds) {
     pollfd pfd = {h, POLLIN, 0};
     int ready = poll(&pfd, 1, milliseconds);
-    if (ready < 0 && errno == EINTR)
-        return true;
+    if (ready < 0 && errno == EINTR) return true;
     return ready >= 0 && !(pfd.revents & (POLLERR | POLLNVAL | POLLHUP));
 }
 
@@ -182,9 +177,7 @@ bool IsSupportedSpeed(uint32_t baud) {
     return SpeedOf(baud, &speed);
 }
 
-SerialIo& Serial() {
-    return *gActive;
-}
+SerialIo& Serial() { return *gActive; }
 
 SerialIo* SetSerialIo(SerialIo* io) {
     SerialIo* previous = gActive;
@@ -193,8 +186,7 @@ SerialIo* SetSerialIo(SerialIo* io) {
 }
 
 std::string ComPortPath(uint32_t number) {
-    if (number == 0)
-        return std::string();
+    if (number == 0) return std::string();
     return "/dev/ttyS" + std::to_string(number - 1);
 }
 
@@ -204,14 +196,11 @@ uint64_t MonotonicUs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
-uint32_t TickCountMs() {
-    return static_cast<uint32_t>(MonotonicUs() / 1000u);
-}
+uint32_t TickCountMs() { return static_cast<uint32_t>(MonotonicUs() / 1000u); }
 
 void DelayUs(uint16_t microseconds) {
     uint64_t end = MonotonicUs() + microseconds;
-    while (MonotonicUs() < end) {
-    }
+    while (MonotonicUs() < end) {}
 }
 
 void DelayMs(uint16_t milliseconds) {
@@ -228,15 +217,13 @@ void DelayMs(uint16_t milliseconds) {
         end.tv_sec += 1;
         end.tv_nsec -= 1000000000L;
     }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {}
 }
 
 Deadline::Deadline(uint32_t milliseconds) : start_(TickCountMs()), limit_(milliseconds) {}
 
 bool Deadline::Expired() const {
-    if (Settings().diagnosticFlags & DiagNoTimeouts)
-        return false;
+    if (Settings().diagnosticFlags & DiagNoTimeouts) return false;
     return TickCountMs() - start_ >= limit_;
 }
 
@@ -244,7 +231,6 @@ void PumpMessages(int) {}
 
 intptr_t SendWindowMessage(MavrinWindow* window, uint32_t message, uintptr_t wParam,
                            intptr_t lParam) {
-    if (!window || !window->send)
-        return 0;
+    if (!window || !window->send) return 0;
     return window->send(window, message, wParam, lParam);
 }

@@ -28,9 +28,7 @@ void WriteLoaderCommand(PortHandle h, uint8_t command, uint16_t pauseMs) {
     DelayMs(pauseMs);
 }
 
-int32_t DialectOfPrompt(char prompt) {
-    return prompt == '%' ? DialectPercent : DialectGt;
-}
+int32_t DialectOfPrompt(char prompt) { return prompt == '%' ? DialectPercent : DialectGt; }
 
 // The 'B' command of the '%' loader: the new speed as a baud divisor.
 int32_t SendBaudCommand(DownloadContext* ctx, uint32_t baud) {
@@ -50,13 +48,11 @@ uint16_t XmegaDivisor(uint32_t f, uint32_t baud) {
         if (below == 0)  // a speed so large that the 32-bit product wraps to 0
             continue;
         uint32_t n = scale < 0 ? (f * h) / below - h : f / below - 1u;
-        if (n > 4095)
-            continue;
+        if (n > 4095) continue;
         double scaleError = 2.0;
         uint32_t scaleSel = 0;
         for (uint32_t c = n - 2; c != n + 3; ++c) {
-            if (c > 4095)
-                continue;
+            if (c > 4095) continue;
             double actual = scale < 0 ? (f / 8.0) / (static_cast<double>(c) / h + 1.0)
                                       : (f / 8.0) / h / (c + 1.0);
             double error = std::fabs(actual - baud) / baud;
@@ -76,16 +72,13 @@ uint16_t XmegaDivisor(uint32_t f, uint32_t baud) {
 
 }  // namespace
 
-int32_t OpenComDevice(const char* path, const char* settings, DownloadContext* ctx,
-                      uint32_t baud, uint32_t ctxFlags) {
+int32_t OpenComDevice(const char* path, const char* settings, DownloadContext* ctx, uint32_t baud,
+                      uint32_t ctxFlags) {
     ctx->handle = InvalidPort;
-    if (!path || !*path)
-        return ResPortFailed;
+    if (!path || !*path) return ResPortFailed;
     PortHandle h = Serial().Open(path);
-    if (h == InvalidPort)
-        return ResPortFailed;
-    std::string text = std::to_string(baud) + "," +
-                       (settings && *settings ? settings : "N,8,1");
+    if (h == InvalidPort) return ResPortFailed;
+    std::string text = std::to_string(baud) + "," + (settings && *settings ? settings : "N,8,1");
     if (!Serial().Configure(h, text.c_str())) {
         Serial().Close(h);
         return ResPortFailed;
@@ -111,8 +104,7 @@ int32_t OpenDevicePort(uint32_t port, const char* settings, DownloadContext* ctx
         return ResPortFailed;
     }
     int32_t result = OpenComPort(port, settings, ctx, ctx->runBaud, ctx->flags);
-    if (result == ResPortFailed)
-        ReportMessage(ctx, "Can't open COM%u.", port);
+    if (result == ResPortFailed) ReportMessage(ctx, "Can't open COM%u.", port);
     return result;
 }
 
@@ -123,10 +115,8 @@ void SetAtnLine(PortHandle h, uint32_t ctxFlags, bool asserted) {
 }
 
 void PulseAtn(PortHandle h, int count, uint32_t ctxFlags, uint32_t period, uint32_t duty) {
-    if (period < 5 || period > 25)
-        period = 10;
-    if (duty < 1 || duty > 99)
-        duty = 1;
+    if (period < 5 || period > 25) period = 10;
+    if (duty < 1 || duty > 99) duty = 1;
     uint32_t asserted = period * duty * 10;
     uint32_t released = period * 1000 - asserted;
     for (int i = 0; i < count; ++i) {
@@ -138,15 +128,13 @@ void PulseAtn(PortHandle h, int count, uint32_t ctxFlags, uint32_t period, uint3
 }
 
 int ReadPendingByte(PortHandle h) {
-    if (Serial().InputCount(h) <= 0)
-        return -1;
+    if (Serial().InputCount(h) <= 0) return -1;
     uint8_t byte;
     return Serial().Read(h, &byte, 1) == 1 ? byte : -1;
 }
 
 void FlushComInput(PortHandle h) {
-    while (ReadPendingByte(h) >= 0) {
-    }
+    while (ReadPendingByte(h) >= 0) {}
 }
 
 void DrainComOutput(PortHandle h) {
@@ -155,8 +143,7 @@ void DrainComOutput(PortHandle h) {
     uint32_t since = TickCountMs();
     for (;;) {
         int32_t count = Serial().OutputCount(h);
-        if (count <= 0)
-            return;
+        if (count <= 0) return;
         if (count != last) {
             last = count;
             since = TickCountMs();
@@ -167,25 +154,17 @@ void DrainComOutput(PortHandle h) {
     }
 }
 
-int32_t SetComBaud(PortHandle h, uint32_t baud) {
-    return Serial().SetBaud(h, baud) ? 0 : -1;
-}
+int32_t SetComBaud(PortHandle h, uint32_t baud) { return Serial().SetBaud(h, baud) ? 0 : -1; }
 
-uint32_t GetComBaud(PortHandle h) {
-    return Serial().GetBaud(h);
-}
+uint32_t GetComBaud(PortHandle h) { return Serial().GetBaud(h); }
 
 int ReadByteUntil(PortHandle h, const Deadline& deadline, bool pump) {
     for (;;) {
         int byte = ReadPendingByte(h);
-        if (byte >= 0)
-            return byte;
-        if (deadline.Expired())
-            return -1;
-        if (pump)
-            PumpMessages(10);
-        if (!Serial().WaitInput(h, 1))
-            return PortLost;
+        if (byte >= 0) return byte;
+        if (deadline.Expired()) return -1;
+        if (pump) PumpMessages(10);
+        if (!Serial().WaitInput(h, 1)) return PortLost;
     }
 }
 
@@ -202,8 +181,7 @@ int32_t ReportPortLost(const DownloadContext* ctx, int64_t recordNumber) {
 static bool PromptPending(PortHandle h, char* prompt) {
     for (int byte; (byte = ReadPendingByte(h)) >= 0;) {
         if (byte == '%' || byte == '>') {
-            if (prompt)
-                *prompt = static_cast<char>(byte);
+            if (prompt) *prompt = static_cast<char>(byte);
             return true;
         }
     }
@@ -213,8 +191,7 @@ static bool PromptPending(PortHandle h, char* prompt) {
 int32_t WaitForPrompt(PortHandle h, uint32_t milliseconds, uint8_t poke, char* prompt) {
     Deadline deadline(milliseconds);
     for (;;) {
-        if (PromptPending(h, prompt))
-            return 0;
+        if (PromptPending(h, prompt)) return 0;
         if (poke) {
             Serial().Write(h, &poke, 1);
             DrainComOutput(h);
@@ -222,10 +199,8 @@ int32_t WaitForPrompt(PortHandle h, uint32_t milliseconds, uint8_t poke, char* p
         }
         PumpMessages(10);
         // The answer to the last poke may have come during the pause: it still counts.
-        if (deadline.Expired())
-            return PromptPending(h, prompt) ? 0 : -1;
-        if (!Serial().WaitInput(h, 1))
-            return -1;
+        if (deadline.Expired()) return PromptPending(h, prompt) ? 0 : -1;
+        if (!Serial().WaitInput(h, 1)) return -1;
     }
 }
 
@@ -233,10 +208,8 @@ int32_t WaitForByte(PortHandle h, uint32_t milliseconds, uint8_t byte) {
     Deadline deadline(milliseconds);
     for (;;) {
         int got = ReadByteUntil(h, deadline, false);
-        if (got < 0)
-            return -1;
-        if (got == byte)
-            return 0;
+        if (got < 0) return -1;
+        if (got == byte) return 0;
     }
 }
 
@@ -271,8 +244,7 @@ int32_t AttentionDevice(DownloadContext* ctx, uint32_t attentionFlags) {
     if (attentionFlags & CtxAtnLine) {
         for (int round = 0; round < 5; ++round) {
             PulseAtn(h, 6, attentionFlags, s.atnPulsePeriod, s.atnDutyCycle);
-            if (!(attentionFlags & AtnWaitPrompt))
-                return 0;
+            if (!(attentionFlags & AtnWaitPrompt)) return 0;
             Deadline deadline(250);
             for (int byte; (byte = ReadByteUntil(h, deadline, true)) >= 0;) {
                 if (byte == '%' || byte == '>') {
@@ -300,8 +272,7 @@ int32_t AttentionDevice(DownloadContext* ctx, uint32_t attentionFlags) {
             FlushComInput(h);
         }
     }
-    if (WaitForPrompt(h, 500, kCarriageReturn, &prompt) != 0)
-        return -1;
+    if (WaitForPrompt(h, 500, kCarriageReturn, &prompt) != 0) return -1;
     ctx->dialect = DialectOfPrompt(prompt);
     return 0;
 }
@@ -315,8 +286,7 @@ int32_t AttentionOnHandle(PortHandle h, uint32_t attentionFlags) {
 
 int32_t EndDeviceSession(DownloadContext* ctx) {
     PortHandle h = ctx->handle;
-    if (h == InvalidPort)
-        return 1;
+    if (h == InvalidPort) return 1;
     FlushComInput(h);
     if (ctx->flags & CtxAtnLine) {
         const DownloaderSettings& s = Settings();
@@ -350,10 +320,8 @@ int32_t EndDeviceSession(DownloadContext* ctx) {
 
 uint16_t BaudDivisor(const DownloadContext* ctx, uint32_t baud) {
     // A zero speed has no divisor; it must not divide by zero either.
-    if (baud == 0)
-        return 0;
+    if (baud == 0) return 0;
     uint32_t f = ctx->clockFrequency;
-    if (ctx->deviceFamily == FamilyXmega)
-        return XmegaDivisor(f, baud);
+    if (ctx->deviceFamily == FamilyXmega) return XmegaDivisor(f, baud);
     return static_cast<uint16_t>((f / baud + 4) / 8 - 1);
 }

@@ -11,8 +11,8 @@ constexpr uint32_t AtnWaitPrompt = 0x40;
 
 // Opens a serial device path at the baud with the settings text ("N,8,1" when null or
 // empty) and releases the ATN line; the handle goes to the context. 0 or 5.
-int32_t OpenComDevice(const char* path, const char* settings, DownloadContext* ctx,
-                      uint32_t baud, uint32_t ctxFlags);
+int32_t OpenComDevice(const char* path, const char* settings, DownloadContext* ctx, uint32_t baud,
+                      uint32_t ctxFlags);
 // The same for port number n (/dev/ttyS<n-1>).
 int32_t OpenComPort(uint32_t port, const char* settings, DownloadContext* ctx, uint32_t baud,
                     uint32_t ctxFlags);

@@ -25,18 +25,14 @@ public:
         int value = HexDigitValue(c);
         ++digits_;
         switch (field_) {
-        case Length:
-            return LengthDigit(value);
-        case Data:
-            return DataDigit(value);
+        case Length: return LengthDigit(value);
+        case Data: return DataDigit(value);
         case Check:
             check_ = static_cast<uint16_t>(check_ * 16 + value);
-            if (digits_ < 4)
-                return None;
+            if (digits_ < 4) return None;
             field_ = Finished;
             return CheckRead;
-        case Finished:
-            break;
+        case Finished: break;
         }
         return Bad;
     }
@@ -60,10 +56,8 @@ private:
 
     Event LengthDigit(int value) {
         length_ = length_ * 16 + static_cast<uint32_t>(value);
-        if (digits_ < 4)
-            return None;
-        if (length_ > kMaxRecord)
-            return Bad;
+        if (digits_ < 4) return None;
+        if (length_ > kMaxRecord) return Bad;
         field_ = length_ == 0 ? Check : Data;
         digits_ = 0;
         return LengthRead;
@@ -75,8 +69,7 @@ private:
             data_[index] = static_cast<uint8_t>(value << 4);
         else
             data_[index] = static_cast<uint8_t>(data_[index] | value);
-        if (static_cast<uint32_t>(digits_) < 2 * length_)
-            return None;
+        if (static_cast<uint32_t>(digits_) < 2 * length_) return None;
         field_ = Length;
         digits_ = 0;
         return DataRead;
@@ -105,8 +98,7 @@ int32_t ReportBadUpdateFile(const DownloadContext* ctx) {
 }
 
 int ValidateUpdateFile(DownloadContext* ctx) {
-    if (ctx->imageKind != ImageUpdate || !ctx->file)
-        return 0;
+    if (ctx->imageKind != ImageUpdate || !ctx->file) return 0;
     char line[kLineRoom];
     ImageLineReader reader(ctx, line, sizeof line);
     UpdateParser parser;
@@ -120,13 +112,13 @@ int ValidateUpdateFile(DownloadContext* ctx) {
                 break;
             }
             UpdateParser::Event event = parser.Digit(line[i]);
-            if (event == UpdateParser::Bad || (event == UpdateParser::CheckRead && !parser.CheckMatches()))
+            if (event == UpdateParser::Bad ||
+                (event == UpdateParser::CheckRead && !parser.CheckMatches()))
                 valid = false;
             else if (event == UpdateParser::DataRead)
                 ++records;
         }
-        if (n > 0 && !parser.AtByteBoundary())
-            valid = false;
+        if (n > 0 && !parser.AtByteBoundary()) valid = false;
     }
     ctx->recordCount = records;
     bool failed = reader.Failed();
@@ -136,8 +128,7 @@ int ValidateUpdateFile(DownloadContext* ctx) {
 
 int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried) {
     *retried = 0;
-    if (!ctx->file || ctx->handle == InvalidPort)
-        return ResBadArgument;
+    if (!ctx->file || ctx->handle == InvalidPort) return ResBadArgument;
     PortHandle h = ctx->handle;
     char line[kLineRoom];
     ImageLineReader reader(ctx, line, sizeof line);
@@ -154,8 +145,7 @@ int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried) 
     while (reader.Next()) {
         int n = DigitLine(line);
         for (int i = 0; i < n; ++i) {
-            if (parser.AtRecordStart())
-                recordStart = reader.OffsetOf(i);
+            if (parser.AtRecordStart()) recordStart = reader.OffsetOf(i);
             UpdateParser::Event event = IsHexDigit(static_cast<unsigned char>(line[i]))
                                             ? parser.Digit(line[i])
                                             : UpdateParser::Bad;
@@ -171,18 +161,15 @@ int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried) 
                                          static_cast<uint8_t>(length)};
                 Serial().Write(h, size, sizeof size);
             }
-            if (event != UpdateParser::DataRead)
-                continue;
+            if (event != UpdateParser::DataRead) continue;
             int ack = 1;
             if (Serial().InputCount(h) <= 0) {
                 Serial().Write(h, parser.RecordData(), parser.RecordLength());
                 ack = WaitUpdateAck(ctx, accepted);
             }
-            if (ack == UpdatePortLost)
-                return ResPortFailed;
+            if (ack == UpdatePortLost) return ResPortFailed;
             if (ack == 0) {
-                if (failures > 0)
-                    ++*retried;
+                if (failures > 0) ++*retried;
                 failures = 0;
                 ++accepted;
                 ReportProgress(ctx, accepted, ctx->recordCount, *retried);
@@ -214,22 +201,16 @@ int WaitUpdateAck(DownloadContext* ctx, uint32_t recordNumber) {
     int c = ReadByteUntil(ctx->handle, deadline, true);
     unsigned long number = recordNumber;
     switch (c) {
-    case PortLost:
-        ReportPortLost(ctx, recordNumber);
-        return UpdatePortLost;
+    case PortLost: ReportPortLost(ctx, recordNumber); return UpdatePortLost;
     case -1:
         ReportMessage(ctx, "Device failed to timely acknowledge record %lu.\n", number);
         return 1;
-    case 'A': case 'E': case 'R':
-        return 0;
-    case 'C':
-        ReportMessage(ctx, "Device reports CRC error, record %lu.", number);
-        return 1;
-    case 'S':
-        ReportMessage(ctx, "Device reports bad signature, record %lu.", number);
-        return 1;
-    case 'T':
-        return 2;
+    case 'A':
+    case 'E':
+    case 'R': return 0;
+    case 'C': ReportMessage(ctx, "Device reports CRC error, record %lu.", number); return 1;
+    case 'S': ReportMessage(ctx, "Device reports bad signature, record %lu.", number); return 1;
+    case 'T': return 2;
     default:
         ReportMessage(ctx, "Unexpected device response - 0x%02x, record %lu.", c, number);
         return 1;

@@ -15,18 +15,16 @@ namespace {
 constexpr uint32_t kSector = 4096;
 constexpr uint32_t kBlockSectors = 16;
 
-std::vector<uint8_t> Data(size_t size, uint8_t seed)
-{
+std::vector<uint8_t> Data(size_t size, uint8_t seed) {
     std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; i++)
-        bytes[i] = uint8_t(seed + i * 31 + (i >> 9));
+    for (size_t i = 0; i < size; i++) bytes[i] = uint8_t(seed + i * 31 + (i >> 9));
     return bytes;
 }
 
 // One write of a test: its data from a sector onwards.
 struct Write {
     uint32_t sector;
-    uint32_t sectors;   // the sectors its data touches
+    uint32_t sectors;  // the sectors its data touches
     std::string file;
     std::vector<uint8_t> data;
 };
@@ -35,27 +33,26 @@ struct Write {
 // for, so the tool can ask for half of an odd number of sectors at best: one
 // sector more is erased when their count is odd and below twice the part of them
 // in the first block.
-bool ForcesOneMore(uint32_t sector, uint32_t sectors)
-{
+bool ForcesOneMore(uint32_t sector, uint32_t sectors) {
     uint32_t head = std::min(kBlockSectors - sector % kBlockSectors, sectors);
     return sectors % 2 == 1 && sectors < 2 * head;
 }
 
 // The flash as it must be after the writes: each write's sectors erased, the one
 // further sector where the ROM forces it, then the data.
-std::vector<uint8_t> Expected(std::vector<uint8_t> flash, const std::vector<Write>& writes)
-{
+std::vector<uint8_t> Expected(std::vector<uint8_t> flash, const std::vector<Write>& writes) {
     for (const Write& write : writes) {
         uint32_t erased = write.sectors + (ForcesOneMore(write.sector, write.sectors) ? 1 : 0);
         std::fill_n(flash.begin() + long(write.sector * kSector), erased * kSector, 0xFF);
-        std::copy(write.data.begin(), write.data.end(), flash.begin() + long(write.sector * kSector));
+        std::copy(write.data.begin(), write.data.end(),
+                  flash.begin() + long(write.sector * kSector));
     }
     return flash;
 }
 
 // Points at the first byte that differs, rather than printing megabytes.
-std::string FirstDifference(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected)
-{
+std::string FirstDifference(const std::vector<uint8_t>& actual,
+                            const std::vector<uint8_t>& expected) {
     for (size_t i = 0; i < actual.size(); i++)
         if (actual[i] != expected[i]) {
             char text[96];
@@ -70,8 +67,7 @@ std::string FirstDifference(const std::vector<uint8_t>& actual, const std::vecto
 // that cross a block's end, change only their own sectors and the one the ROM
 // forces. Each write has a window of three blocks of its own; two runs share the
 // sixteen starting sectors.
-TEST(RomErase, WritesChangeOnlyTheirOwnSectors)
-{
+TEST(RomErase, WritesChangeOnlyTheirOwnSectors) {
     SimLoader sim(0x1000000);
     TempDir dir;
     const uint32_t sizes[] = {1, 2, 3, 8, 9, 17, 20};
@@ -98,8 +94,7 @@ TEST(RomErase, WritesChangeOnlyTheirOwnSectors)
 }
 
 // Two images side by side, the second written after the first and below it.
-TEST(RomErase, AnImageBelowLeavesTheOneAboveWhole)
-{
+TEST(RomErase, AnImageBelowLeavesTheOneAboveWhole) {
     SimLoader sim;
     TempDir dir;
     WriteBytes(dir / "high.bin", Data(50 * 1024, 1));
@@ -118,26 +113,24 @@ TEST(RomErase, AnImageBelowLeavesTheOneAboveWhole)
 
 // A megabyte takes the flash 11.5 s to erase at 45 ms a sector, its data sheet's
 // usual time: longer than a fixed wait of 10 s.
-TEST(RomErase, TheWaitGrowsWithTheSizeErased)
-{
+TEST(RomErase, TheWaitGrowsWithTheSizeErased) {
     SimLoader sim;
     TempDir dir;
     sim.SlowErase(45);
-    RunResult run = RunRavlet({"-p" + sim.Port(), "-q", "-r0", "-oe1024K"}, dir.Path(), nullptr, {},
-                              300);
+    RunResult run =
+        RunRavlet({"-p" + sim.Port(), "-q", "-r0", "-oe1024K"}, dir.Path(), nullptr, {}, 300);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(sim.Flash(), std::vector<uint8_t>(0x100000, 0xFF));
 }
 
 // The chip's CRC of what it read finds a byte damaged on the line; the file named
 // keeps what it held.
-TEST(FlashRead, ADamagedByteFailsTheRead)
-{
+TEST(FlashRead, ADamagedByteFailsTheRead) {
     SimLoader sim;
     TempDir dir;
     std::vector<uint8_t> flash = sim.Flash();
-    RunResult run = RunRavlet({"-p" + sim.Port(), "-q", "-r0", "-a0x3000", "-s3000", "-or",
-                               "good.bin"}, dir.Path());
+    RunResult run = RunRavlet(
+        {"-p" + sim.Port(), "-q", "-r0", "-a0x3000", "-s3000", "-or", "good.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadBytes(dir / "good.bin"),
               std::vector<uint8_t>(flash.begin() + 0x3000, flash.begin() + 0x3000 + 3000));
@@ -146,16 +139,16 @@ TEST(FlashRead, ADamagedByteFailsTheRead)
     WriteBytes(dir / "x.bin", {'o', 'l', 'd'});
     run = RunRavlet({"-p" + sim.Port(), "-q", "-r0", "-s100", "-or", "x.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "The data received does not match the CRC computed on the chip: it was "
-                       "damaged on the line.\n"
-                       "An error occurred while reading Flash (-27).\n");
+    EXPECT_EQ(run.err,
+              "The data received does not match the CRC computed on the chip: it was "
+              "damaged on the line.\n"
+              "An error occurred while reading Flash (-27).\n");
     EXPECT_EQ(ReadBytes(dir / "x.bin"), std::vector<uint8_t>({'o', 'l', 'd'}));
 }
 
 // The eFuse words at 0x3FF00050, 54, 58 and 5C: a prefix of its own in 5C, else a
 // code in 54 that selects one of two.
-TEST(MacAddress, FromTheEfuseWords)
-{
+TEST(MacAddress, FromTheEfuseWords) {
     SimLoader sim;
     TempDir dir;
     struct Case {
@@ -165,21 +158,25 @@ TEST(MacAddress, FromTheEfuseWords)
     };
     const std::vector<Case> cases = {
         {{0x5D000000, 0x0000A10B, 0x8000, 0},
-         "Station MAC is 18:fe:34:a1:0b:5d\n     AP MAC is 1a:fe:34:a1:0b:5d\n", ""},
+         "Station MAC is 18:fe:34:a1:0b:5d\n     AP MAC is 1a:fe:34:a1:0b:5d\n",
+         ""},
         {{0x5D000000, 0x0001A10B, 0x8000, 0},
-         "Station MAC is ac:d0:74:a1:0b:5d\n     AP MAC is ac:d0:74:a1:0b:5d\n", ""},
+         "Station MAC is ac:d0:74:a1:0b:5d\n     AP MAC is ac:d0:74:a1:0b:5d\n",
+         ""},
         {{0x5D000000, 0x0000A10B, 0x8000, 0x005CCF7F},
-         "Station MAC is 5c:cf:7f:a1:0b:5d\n     AP MAC is 5e:cf:7f:a1:0b:5d\n", ""},
+         "Station MAC is 5c:cf:7f:a1:0b:5d\n     AP MAC is 5e:cf:7f:a1:0b:5d\n",
+         ""},
         // With a prefix in eFuse the code is not used.
         {{0x01000000, 0x00070203, 0x8000, 0x00600194},
-         "Station MAC is 60:01:94:02:03:01\n     AP MAC is 62:01:94:02:03:01\n", ""},
+         "Station MAC is 60:01:94:02:03:01\n     AP MAC is 62:01:94:02:03:01\n",
+         ""},
         {{0x5D000000, 0x0005A10B, 0x8000, 0}, "", "Unable to determine the OUI (code 0x05).\n"},
-        {{0x5D000000, 0x0000A10B, 0x0000, 0x005CCF7F}, "",
+        {{0x5D000000, 0x0000A10B, 0x0000, 0x005CCF7F},
+         "",
          "An error occurred attempting to read the MAC address (-25).\n"},
     };
     for (const Case& c : cases) {
-        for (uint32_t i = 0; i < 4; i++)
-            sim.SetRegister(0x3FF00050 + 4 * i, c.words[i]);
+        for (uint32_t i = 0; i < 4; i++) sim.SetRegister(0x3FF00050 + 4 * i, c.words[i]);
         RunResult run = RunRavlet({"-p" + sim.Port(), "-q", "-r0", "-om"}, dir.Path());
         EXPECT_EQ(run.status, c.err.empty() ? 0 : 1) << c.out << c.err;
         EXPECT_EQ(run.out, "connection established\n" + c.out);

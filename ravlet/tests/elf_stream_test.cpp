@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(ElfFile, ReadsTheSectionsOfARealProgram)
-{
+TEST(ElfFile, ReadsTheSectionsOfARealProgram) {
     ElfFile elf;
     ASSERT_EQ(elf.Open(TestElf().c_str()), 0);
     ASSERT_TRUE(elf.IsOpen());
@@ -35,13 +34,11 @@ TEST(ElfFile, ReadsTheSectionsOfARealProgram)
     EXPECT_EQ(stream.Read(copied.data(), 1, copied.size()), copied.size());
     EXPECT_EQ(copied, irom);
     uint8_t expected = 0;
-    for (uint8_t byte : irom)
-        expected ^= byte;
+    for (uint8_t byte : irom) expected ^= byte;
     EXPECT_EQ(checksum, expected);
 }
 
-TEST(ElfFile, CopyFillsUpToTheMinimumLength)
-{
+TEST(ElfFile, CopyFillsUpToTheMinimumLength) {
     ElfFile elf;
     ASSERT_EQ(elf.Open(TestElf().c_str()), 0);
     int number = elf.FindSection(".rodata");
@@ -59,8 +56,7 @@ TEST(ElfFile, CopyFillsUpToTheMinimumLength)
     EXPECT_EQ(copied, rodata);
 }
 
-TEST(ElfFile, PrintsTheSectionTable)
-{
+TEST(ElfFile, PrintsTheSectionTable) {
     ElfFile elf;
     ASSERT_EQ(elf.Open(TestElf().c_str()), 0);
     TempDir dir;
@@ -74,8 +70,7 @@ TEST(ElfFile, PrintsTheSectionTable)
     EXPECT_NE(text.find("\n0x40210000  0x00000018  .irom0.text\n"), std::string::npos);
 }
 
-TEST(ElfFile, ANonElfFileLeavesNothingOpen)
-{
+TEST(ElfFile, ANonElfFileLeavesNothingOpen) {
     TempDir dir;
     WriteBytes(dir / "text.elf", {'h', 'e', 'l', 'l', 'o', '\n'});
     ElfFile elf;
@@ -86,8 +81,7 @@ TEST(ElfFile, ANonElfFileLeavesNothingOpen)
 }
 
 // Damaged copies of the real program are refused with the reason.
-TEST(ElfFile, RefusesDamagedFiles)
-{
+TEST(ElfFile, RefusesDamagedFiles) {
     std::vector<uint8_t> good = ReadBytes(TestElf());
     uint32_t tableOffset = Get32(good.data() + 32);
     uint16_t count = Get16(good.data() + 48);
@@ -130,13 +124,11 @@ TEST(ElfFile, RefusesDamagedFiles)
     }
 }
 
-TEST(DataStream, MemoryBlockGrowsAndStaysWithinItsData)
-{
+TEST(DataStream, MemoryBlockGrowsAndStaysWithinItsData) {
     DataStream stream;
     ASSERT_EQ(stream.Open("block", "v"), 0);
     std::vector<uint8_t> data(150);
-    for (size_t i = 0; i < data.size(); i++)
-        data[i] = uint8_t(i);
+    for (size_t i = 0; i < data.size(); i++) data[i] = uint8_t(i);
     EXPECT_EQ(stream.Write(data.data(), 1, 150), 150u);
     EXPECT_EQ(stream.Write(data.data(), 10, 1), 1u);
     EXPECT_EQ(stream.Size(), 160);
@@ -158,8 +150,7 @@ TEST(DataStream, MemoryBlockGrowsAndStaysWithinItsData)
     EXPECT_EQ(stream.Tell(), 5);
 }
 
-TEST(DataStream, FileAndClosedStreams)
-{
+TEST(DataStream, FileAndClosedStreams) {
     TempDir dir;
     DataStream stream;
     EXPECT_EQ(stream.Open("", "wb"), -1);

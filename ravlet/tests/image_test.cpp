@@ -10,16 +10,14 @@
 
 namespace {
 
-std::vector<uint8_t> Padded4(std::vector<uint8_t> bytes)
-{
+std::vector<uint8_t> Padded4(std::vector<uint8_t> bytes) {
     bytes.resize((bytes.size() + 3) & ~size_t(3), 0);
     return bytes;
 }
 
 // Checks an application image against the sections it must hold.
 void ExpectAppImage(const std::vector<uint8_t>& image, uint16_t parm,
-                    const std::vector<std::pair<uint32_t, std::string>>& segments)
-{
+                    const std::vector<std::pair<uint32_t, std::string>>& segments) {
     std::vector<uint8_t> elf = ReadBytes(TestElf());
     ASSERT_GE(image.size(), 8u);
     EXPECT_EQ(image[0], 0xE9);
@@ -34,34 +32,35 @@ void ExpectAppImage(const std::vector<uint8_t>& image, uint16_t parm,
         EXPECT_EQ(Get32(image.data() + at), address) << section;
         EXPECT_EQ(Get32(image.data() + at + 4), data.size()) << section;
         EXPECT_EQ(std::vector<uint8_t>(image.begin() + long(at + 8),
-                                       image.begin() + long(at + 8 + data.size())), data)
+                                       image.begin() + long(at + 8 + data.size())),
+                  data)
             << section;
-        for (uint8_t byte : data)
-            checksum ^= byte;
+        for (uint8_t byte : data) checksum ^= byte;
         at += 8 + data.size();
     }
     // Zero padding up to a multiple of 16, the last byte the checksum.
     size_t padding = 16 - at % 16;
     ASSERT_EQ(image.size(), at + padding);
-    for (size_t i = at; i + 1 < image.size(); i++)
-        EXPECT_EQ(image[i], 0) << i;
+    for (size_t i = at; i + 1 < image.size(); i++) EXPECT_EQ(image[i], 0) << i;
     EXPECT_EQ(image.back(), checksum);
 }
 
 // Every section the test program loads into RAM, in the ELF file's order.
-const std::vector<std::pair<uint32_t, std::string>> appSegments = {
-    {0x40100000, "text"}, {0x40100048, "lit4"}, {0x3FFE8000, "data"}, {0x3FFE8400, "rodata"},
-    {0x3FF00000, "dport"}};
+const std::vector<std::pair<uint32_t, std::string>> appSegments = {{0x40100000, "text"},
+                                                                   {0x40100048, "lit4"},
+                                                                   {0x3FFE8000, "data"},
+                                                                   {0x3FFE8400, "rodata"},
+                                                                   {0x3FF00000, "dport"}};
 
-TEST(Images, ExtractBuildsTheTwoImagesOfANativeBuild)
-{
+TEST(Images, ExtractBuildsTheTwoImagesOfANativeBuild) {
     TempDir dir;
     std::string elf = dir / "app.elf";
     WriteBytes(elf, ReadBytes(TestElf()));
-    RunResult run = RunRavlet({"-e" + elf, "-fs4M", "--flash-mode=dio", "-ff80m", "-ox"}, dir.Path());
+    RunResult run =
+        RunRavlet({"-e" + elf, "-fs4M", "--flash-mode=dio", "-ff80m", "-ox"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Created image file \"" + dir / "app_0x00000.bin\".\n" +
-                       "Created image file \"" + dir / "app_0x10000.bin\".\n");
+                           "Created image file \"" + dir / "app_0x10000.bin\".\n");
     ExpectAppImage(ReadBytes(dir / "app_0x00000.bin"), 0x4F02, appSegments);
     EXPECT_EQ(ReadBytes(dir / "app_0x10000.bin"), TestSection("irom"));
 
@@ -70,18 +69,19 @@ TEST(Images, ExtractBuildsTheTwoImagesOfANativeBuild)
     std::vector<uint8_t> image = ReadBytes(dir / "app_0x00000.bin");
     char checksum[64];
     snprintf(checksum, sizeof checksum, "The checksum is correct: 0x%02x\n", image.back());
-    EXPECT_EQ(run.out, "app_0x00000.bin:\n"
-                       "Flash parameters: size=4MB, mode=DIO, freq=80MHz\n"
-                       "segment  0: address 0x40100000, size 0x000048\n"
-                       "segment  1: address 0x40100048, size 0x000004\n"
-                       "segment  2: address 0x3ffe8000, size 0x000004\n"
-                       "segment  3: address 0x3ffe8400, size 0x00001c\n"
-                       "segment  4: address 0x3ff00000, size 0x000004\n" + std::string(checksum));
+    EXPECT_EQ(run.out,
+              "app_0x00000.bin:\n"
+              "Flash parameters: size=4MB, mode=DIO, freq=80MHz\n"
+              "segment  0: address 0x40100000, size 0x000048\n"
+              "segment  1: address 0x40100048, size 0x000004\n"
+              "segment  2: address 0x3ffe8000, size 0x000004\n"
+              "segment  3: address 0x3ffe8400, size 0x00001c\n"
+              "segment  4: address 0x3ff00000, size 0x000004\n" +
+                  std::string(checksum));
 }
 
 // The files of a folder, hidden ones too.
-std::vector<std::string> Files(const TempDir& dir)
-{
+std::vector<std::string> Files(const TempDir& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         names.push_back(entry.path().filename().string());
@@ -92,19 +92,21 @@ std::vector<std::string> Files(const TempDir& dir)
 // Sections that the chip loads into RAM all go into the first image, whatever their
 // names; one that has no place is refused by name, and so is an empty or too
 // distant flash section, before any file is made.
-TEST(Images, EveryLoadedSectionGoesIntoTheImage)
-{
+TEST(Images, EveryLoadedSectionGoesIntoTheImage) {
     TempDir dir;
     WriteBytes(dir / "bare.elf", ReadBytes(BareElf()));
     RunResult run = RunRavlet({"-ebare.elf", "-q", "-ox", "-oi", "bare_0x00000.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Flash parameters: size=512KB, mode=QIO, freq=40MHz\n"
                            "segment  0: address 0x40100000, size 0x000014\n"
-                           "The checksum is correct"), std::string::npos) << run.out;
+                           "The checksum is correct"),
+              std::string::npos)
+        << run.out;
 
     std::vector<uint8_t> app = ReadBytes(TestElf());
     std::vector<uint8_t> emptyFlash = PatchSection(app, ".irom0.text", 20, 0);
-    std::string emptyMessage = "The section \".irom0.text\" in the ELF file \"bad.elf\" is empty.\n";
+    std::string emptyMessage =
+        "The section \".irom0.text\" in the ELF file \"bad.elf\" is empty.\n";
     struct Case {
         const char* what;
         std::vector<uint8_t> elf;
@@ -147,16 +149,16 @@ TEST(Images, EveryLoadedSectionGoesIntoTheImage)
     WriteBytes(dir / "far.elf", PatchSection(app, ".irom0.text", 12, 0x40300000));
     run = RunRavlet({"-efar.elf", "-q", "-fs1M", "-ox"}, dir.Path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "The image file \"far_0x100000.bin\" ends at 0x100018, beyond the end of "
-                       "the flash (0x100000).\n");
+    EXPECT_EQ(run.err,
+              "The image file \"far_0x100000.bin\" ends at 0x100018, beyond the end of "
+              "the flash (0x100000).\n");
     run = RunRavlet({"-efar.elf", "-q", "-fs2M", "-ox"}, dir.Path());
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
 // Flash sizes by designator, as written into an image and shown from one; 32M has
 // no code on the ESP8266.
-TEST(Images, FlashSizeCodes)
-{
+TEST(Images, FlashSizeCodes) {
     TempDir dir;
     struct Case {
         const char* designator;
@@ -164,12 +166,13 @@ TEST(Images, FlashSizeCodes)
         const char* shown;
     };
     const std::vector<Case> designators = {
-        {"512K", 0, "512KB"}, {"256K", 1, "256KB"}, {"1m", 2, "1MB"}, {"2M", 3, "2MB"},
+        {"512K", 0, "512KB"}, {"256K", 1, "256KB"}, {"1m", 2, "1MB"},   {"2M", 3, "2MB"},
         {"4M", 4, "4MB"},     {"8M", 8, "8MB"},     {"16M", 9, "16MB"},
     };
     for (const Case& c : designators) {
         RunResult run = RunRavlet({"-e" + TestElf(), std::string("-fs") + c.designator,
-                                   "-os.data,.rodata", "image.bin", "-oi", "image.bin"}, dir.Path());
+                                   "-os.data,.rodata", "image.bin", "-oi", "image.bin"},
+                                  dir.Path());
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(ReadBytes(dir / "image.bin")[3] >> 4, c.code) << c.designator;
         EXPECT_NE(run.out.find(std::string("size=") + c.shown + ", mode=QIO"), std::string::npos)
@@ -194,8 +197,7 @@ TEST(Images, FlashSizeCodes)
 }
 
 // A run that ends with an error takes back every file it made or changed.
-TEST(Images, AFailedRunLeavesTheFilesAsTheyWere)
-{
+TEST(Images, AFailedRunLeavesTheFilesAsTheyWere) {
     TempDir dir;
     WriteBytes(dir / "app.elf", ReadBytes(TestElf()));
     WriteBytes(dir / "app_0x10000.bin", {'o', 'l', 'd'});
@@ -211,13 +213,12 @@ TEST(Images, AFailedRunLeavesTheFilesAsTheyWere)
     run = RunRavlet({"-eapp.elf", "-q", "-ox", "-a0x10000", "-cpflash.bin", "app_0x10000.bin"},
                     dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Files(dir), (std::vector<std::string>{"app.elf", "app_0x00000.bin",
-                                                    "app_0x10000.bin", "flash.bin"}));
+    EXPECT_EQ(Files(dir), (std::vector<std::string>{"app.elf", "app_0x00000.bin", "app_0x10000.bin",
+                                                    "flash.bin"}));
     EXPECT_EQ(ReadBytes(dir / "app_0x10000.bin"), TestSection("irom"));
 }
 
-TEST(Images, SectionExtraction)
-{
+TEST(Images, SectionExtraction) {
     TempDir dir;
     std::string elf = "-e" + TestElf();
     // One name without a comma: the raw section.
@@ -227,7 +228,8 @@ TEST(Images, SectionExtraction)
     // Header and two segments come to 32 bytes: 16 bytes of padding follow.
     run = RunRavlet({elf, "-fp0x2f01", "-os.data,.data", "twice.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    ExpectAppImage(ReadBytes(dir / "twice.bin"), 0x2F01, {{0x3FFE8000, "data"}, {0x3FFE8000, "data"}});
+    ExpectAppImage(ReadBytes(dir / "twice.bin"), 0x2F01,
+                   {{0x3FFE8000, "data"}, {0x3FFE8000, "data"}});
     EXPECT_EQ(ReadBytes(dir / "twice.bin").size(), 48u);
 
     // A failed extraction leaves the old file as it was, and nothing beside it.
@@ -242,8 +244,7 @@ TEST(Images, SectionExtraction)
     EXPECT_EQ(run.err, "No ELF file was specified.\n");
 }
 
-TEST(Images, ExtractNamesImagesAfterTheElfFile)
-{
+TEST(Images, ExtractNamesImagesAfterTheElfFile) {
     TempDir dir;
     std::filesystem::create_directory(dir / "build.v2");
     WriteBytes(dir / "build.v2/app", ReadBytes(TestElf()));
@@ -253,33 +254,36 @@ TEST(Images, ExtractNamesImagesAfterTheElfFile)
     EXPECT_FALSE(ReadBytes(dir / "build.v2/app_0x00000.bin").empty());
 }
 
-TEST(Images, ImageInformationNamesUnknownParametersAndBadChecksums)
-{
+TEST(Images, ImageInformationNamesUnknownParametersAndBadChecksums) {
     TempDir dir;
     // One segment of 4 bytes; size code 0xF is not a known size.
-    std::vector<uint8_t> image = {0xE9, 1, 0x02, 0xF0, 0, 0, 0x10, 0x40,
-                                  0, 0, 0x10, 0x40, 4, 0, 0, 0, 1, 2, 3, 4};
+    std::vector<uint8_t> image = {0xE9, 1,    0x02, 0xF0, 0, 0, 0x10, 0x40, 0, 0,
+                                  0x10, 0x40, 4,    0,    0, 0, 1,    2,    3, 4};
     image.resize(32, 0);
     image.back() = 0x12;
-    image.insert(image.end(), 100, 0x77);   // flash data behind the image
+    image.insert(image.end(), 100, 0x77);  // flash data behind the image
     WriteBytes(dir / "odd.bin", image);
     RunResult run = RunRavlet({"-oi", "odd.bin"}, dir.Path());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "odd.bin:\n"
-                       "Flash parameters: size=<unknown>, mode=DIO, freq=40MHz\n"
-                       "segment  0: address 0x40100000, size 0x000004\n"
-                       "The checksum is incorrect: 0x12\n"
-                       "\nAdditional Flash data:\n"
-                       "              address 0x000020, size 0x000064\n");
+    EXPECT_EQ(run.out,
+              "odd.bin:\n"
+              "Flash parameters: size=<unknown>, mode=DIO, freq=40MHz\n"
+              "segment  0: address 0x40100000, size 0x000004\n"
+              "The checksum is incorrect: 0x12\n"
+              "\nAdditional Flash data:\n"
+              "              address 0x000020, size 0x000064\n");
     struct Case {
         std::vector<uint8_t> file;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{'j', 'u', 'n', 'k'}, "The file \"bad.bin\" is neither a standard ESP image nor a combined image.\n"},
+        {{'j', 'u', 'n', 'k'},
+         "The file \"bad.bin\" is neither a standard ESP image nor a combined image.\n"},
         {{0xE9, 0}, "An error occurred reading the image file \"bad.bin\".\n"},
-        {{0xE9, 2, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 64, 0, 0, 0}, "An error occurred reading the image file \"bad.bin\".\n"},
-        {{'e', 's', 'p', 2, 0, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4}, "An error occurred reading the image file \"bad.bin\".\n"},
+        {{0xE9, 2, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 64, 0, 0, 0},
+         "An error occurred reading the image file \"bad.bin\".\n"},
+        {{'e', 's', 'p', 2, 0, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4},
+         "An error occurred reading the image file \"bad.bin\".\n"},
     };
     for (const Case& c : cases) {
         WriteBytes(dir / "bad.bin", c.file);
@@ -289,24 +293,24 @@ TEST(Images, ImageInformationNamesUnknownParametersAndBadChecksums)
     }
 }
 
-TEST(Combined, SparseFilesHoldEachImageAtItsAddress)
-{
+TEST(Combined, SparseFilesHoldEachImageAtItsAddress) {
     TempDir dir;
     WriteBytes(dir / "five.bin", {1, 2, 3, 4, 5});
     WriteBytes(dir / "eight.bin", {9, 9, 9, 9, 9, 9, 9, 9});
-    RunResult run = RunRavlet({"-cssparse.bin", "-a0x1000", "five.bin", "@eight_0x3000.bin"},
-                              dir.Path());
+    RunResult run =
+        RunRavlet({"-cssparse.bin", "-a0x1000", "five.bin", "@eight_0x3000.bin"}, dir.Path());
     // The second name keeps no "@" file of its own: it names eight_0x3000.bin.
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Can't open file \"eight_0x3000.bin\" for reading."), std::string::npos);
     WriteBytes(dir / "eight_0x3000.bin", {9, 9, 9, 9, 9, 9, 9, 9});
     run = RunRavlet({"-cssparse.bin", "-a0x1000", "five.bin", "@eight_0x3000.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Added \"five.bin\" at 0x00001000, 8 bytes.\n"
-                       "Added \"eight_0x3000.bin\" at 0x00003000, 8 bytes.\n");
-    std::vector<uint8_t> expected = {'e', 's', 'p', 2, 0, 0x10, 0, 0, 8, 0, 0, 0,
-                                     1, 2, 3, 4, 5, 0, 0, 0, 0, 0x30, 0, 0, 8, 0, 0, 0,
-                                     9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(run.out,
+              "Added \"five.bin\" at 0x00001000, 8 bytes.\n"
+              "Added \"eight_0x3000.bin\" at 0x00003000, 8 bytes.\n");
+    std::vector<uint8_t> expected = {'e', 's', 'p', 2, 0, 0x10, 0, 0, 8, 0,    0, 0,
+                                     1,   2,   3,   4, 5, 0,    0, 0, 0, 0x30, 0, 0,
+                                     8,   0,   0,   0, 9, 9,    9, 9, 9, 9,    9, 9};
     EXPECT_EQ(ReadBytes(dir / "sparse.bin"), expected);
 
     // Appending in a later run counts one more image.
@@ -318,14 +322,14 @@ TEST(Combined, SparseFilesHoldEachImageAtItsAddress)
 
     run = RunRavlet({"-oi", "sparse.bin"}, dir.Path());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "sparse.bin:\nCombined image file containing 3 images:\n"
-                       "  Image  0: Flash address 0x001000, size 0x000008\n"
-                       "  Image  1: Flash address 0x003000, size 0x000008\n"
-                       "  Image  2: Flash address 0x000000, size 0x000008\n");
+    EXPECT_EQ(run.out,
+              "sparse.bin:\nCombined image file containing 3 images:\n"
+              "  Image  0: Flash address 0x001000, size 0x000008\n"
+              "  Image  1: Flash address 0x003000, size 0x000008\n"
+              "  Image  2: Flash address 0x000000, size 0x000008\n");
 }
 
-TEST(Combined, ExtractionIntoCombinedFiles)
-{
+TEST(Combined, ExtractionIntoCombinedFiles) {
     TempDir dir;
     std::string elf = dir / "app.elf";
     WriteBytes(elf, ReadBytes(TestElf()));
@@ -334,15 +338,17 @@ TEST(Combined, ExtractionIntoCombinedFiles)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Combined \"" + dir / "app_0x00000.bin\", \"" + dir.Path() +
                            "/app_0x10000.bin\" and \"init.bin\" with padding.\n"),
-              std::string::npos) << run.out;
+              std::string::npos)
+        << run.out;
     std::vector<uint8_t> flash = ReadBytes(dir / "flash.bin");
     ASSERT_EQ(flash.size(), 0x7c000u + 3);
     std::vector<uint8_t> image(flash.begin(), flash.begin() + 0xB0);
     ExpectAppImage(image, 0, appSegments);
     EXPECT_EQ(flash[0xB0], 0xFF);
     std::vector<uint8_t> irom = TestSection("irom");
-    EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 0x10000, flash.begin() + 0x10000 + long(irom.size())),
-              irom);
+    EXPECT_EQ(
+        std::vector<uint8_t>(flash.begin() + 0x10000, flash.begin() + 0x10000 + long(irom.size())),
+        irom);
     EXPECT_EQ(flash[0x7c000], 0xAA);
     // Images made for a combined file are not left behind as files.
     EXPECT_TRUE(ReadBytes(dir / "app_0x00000.bin").empty());
@@ -363,19 +369,23 @@ TEST(Combined, ExtractionIntoCombinedFiles)
     EXPECT_EQ(run.out.rfind("sparse.bin:\nCombined image file containing 3 images:\n"
                             "  Image  0: Flash address 0x000000, size 0x0000b0\n"
                             "    Flash parameters: size=512KB, mode=QIO, freq=40MHz\n"
-                            "    segment  0: address 0x40100000, size 0x000048\n", 0), 0u) << run.out;
+                            "    segment  0: address 0x40100000, size 0x000048\n",
+                            0),
+              0u)
+        << run.out;
     EXPECT_NE(run.out.find("  Image  1: Flash address 0x008000, size 0x000004\n"
-                           "  Image  2: Flash address 0x010000, size 0x000018\n"), std::string::npos)
+                           "  Image  2: Flash address 0x010000, size 0x000018\n"),
+              std::string::npos)
         << run.out;
 
     run = RunRavlet({"-e" + elf, "-oxextra.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "An additional image file is allowed only when combining the extracted "
-                       "images - \"-oxextra.bin\".\n");
+    EXPECT_EQ(run.err,
+              "An additional image file is allowed only when combining the extracted "
+              "images - \"-oxextra.bin\".\n");
 }
 
-TEST(Combined, PaddedFilesFillGapsAndRefuseOverlaps)
-{
+TEST(Combined, PaddedFilesFillGapsAndRefuseOverlaps) {
     TempDir dir;
     WriteBytes(dir / "five.bin", {1, 2, 3, 4, 5});
     RunResult run = RunRavlet({"-cppadded.bin", "-a0x1000", "five.bin"}, dir.Path());
@@ -388,8 +398,9 @@ TEST(Combined, PaddedFilesFillGapsAndRefuseOverlaps)
     // leaves the file as it was.
     run = RunRavlet({"-cp+padded.bin", "-a0x1400", "five.bin", "-a0x1000", "five.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "The address specified for the image file \"five.bin\" is less than the "
-                       "current image size.\n");
+    EXPECT_EQ(run.err,
+              "The address specified for the image file \"five.bin\" is less than the "
+              "current image size.\n");
     EXPECT_EQ(ReadBytes(dir / "padded.bin"), expected);
     run = RunRavlet({"-cp+padded.bin", "-a0x1400", "five.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
@@ -413,13 +424,13 @@ TEST(Combined, PaddedFilesFillGapsAndRefuseOverlaps)
     EXPECT_EQ(run.err, "Can't open file \"missing.bin\" for appending.\n");
     run = RunRavlet({"-a0x1001", "-cpnew.bin", "five.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "The address 0x1001 is not an integral multiple of the block size (1024).\n");
+    EXPECT_EQ(run.err,
+              "The address 0x1001 is not an integral multiple of the block size (1024).\n");
 }
 
 // An image that would end beyond the flash is refused before the file grows: the
 // largest flash there is, or the one declared.
-TEST(Combined, ImagesEndWithinTheFlash)
-{
+TEST(Combined, ImagesEndWithinTheFlash) {
     TempDir dir;
     WriteBytes(dir / "five.bin", {1, 2, 3, 4, 5});
     struct Case {
@@ -451,8 +462,7 @@ TEST(Combined, ImagesEndWithinTheFlash)
     EXPECT_EQ(ReadBytes(dir / "fits.bin").size(), 0xFFC05u);
 }
 
-TEST(Combined, DamagedOrFullSparseFilesAreLeftAlone)
-{
+TEST(Combined, DamagedOrFullSparseFilesAreLeftAlone) {
     TempDir dir;
     WriteBytes(dir / "five.bin", {1, 2, 3, 4, 5});
     std::vector<uint8_t> full = {'e', 's', 'p', 255};
@@ -462,7 +472,8 @@ TEST(Combined, DamagedOrFullSparseFilesAreLeftAlone)
     };
     const std::vector<Case> cases = {
         {full, "The combined file \"c.bin\" already holds 255 images, the most it can hold.\n"},
-        {{'e', 's', 'p', 1, 0}, "The combined file \"c.bin\" is not a multiple of 4 bytes in size.\n"},
+        {{'e', 's', 'p', 1, 0},
+         "The combined file \"c.bin\" is not a multiple of 4 bytes in size.\n"},
         {{'z', 'i', 'p', 1}, "The combined file \"c.bin\" does not have the correct header.\n"},
     };
     for (const Case& c : cases) {

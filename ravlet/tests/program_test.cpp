@@ -17,35 +17,35 @@
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
-{
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
     std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; i++)
-        bytes[i] = uint8_t(seed + i * 13 + (i >> 8));
+    for (size_t i = 0; i < size; i++) bytes[i] = uint8_t(seed + i * 13 + (i >> 8));
     return bytes;
 }
 
-std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t length)
-{
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t length) {
     return std::vector<uint8_t>(bytes.begin() + long(from), bytes.begin() + long(from + length));
 }
 
 // Arguments for a quiet run on the simulated loader's port that leaves the device
 // in the loader.
-std::vector<std::string> Quietly(const SimLoader& sim, const std::vector<std::string>& args)
-{
+std::vector<std::string> Quietly(const SimLoader& sim, const std::vector<std::string>& args) {
     std::vector<std::string> all = {"-p" + sim.Port(), "-q", "-r0"};
     all.insert(all.end(), args.begin(), args.end());
     return all;
 }
 
-TEST(CommandLine, UsageAndOptionErrors)
-{
+TEST(CommandLine, UsageAndOptionErrors) {
     RunResult run = RunRavlet({});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("Invocation:            (V0.1)\nravlet [[<options>] [<operation>] [<file>]]...\n", 0), 0u);
-    EXPECT_NE(run.out.find("\n -ox[<file>] --extract[=<file>]     extract ELF file sections to create images\n"),
-              std::string::npos);
+    EXPECT_EQ(
+        run.out.rfind(
+            "Invocation:            (V0.1)\nravlet [[<options>] [<operation>] [<file>]]...\n", 0),
+        0u);
+    EXPECT_NE(
+        run.out.find(
+            "\n -ox[<file>] --extract[=<file>]     extract ELF file sections to create images\n"),
+        std::string::npos);
     EXPECT_EQ(RunRavlet({"-q", "/?"}).out, run.out);
 
     struct Case {
@@ -80,9 +80,11 @@ TEST(CommandLine, UsageAndOptionErrors)
         {{"-cs"}, "Missing filename for the combined image - \"-cs\".\n"},
         {{"-os"}, "No ELF file was specified.\n"},
         {{"-ox"}, "No ELF file was specified.\n"},
-        {{"-e/nonexistent.elf"}, "An error occurred attempting to open the ELF file \"/nonexistent.elf\".\n"},
+        {{"-e/nonexistent.elf"},
+         "An error occurred attempting to open the ELF file \"/nonexistent.elf\".\n"},
         {{"-p/nonexistent/tty", "-of"}, "Can't open port /nonexistent/tty.\n"},
-        {{"-csout.bin", "@img_0xg.bin"}, "Unable to extract an address from filename - \"@img_0xg.bin\".\n"},
+        {{"-csout.bin", "@img_0xg.bin"},
+         "Unable to extract an address from filename - \"@img_0xg.bin\".\n"},
         {{"-p99", "-om"}, "Can't open port /dev/ttyS98.\n"},
         {{"--port=/dev/ttyS97", "-of"}, "Can't open port /dev/ttyS97.\n"},
     };
@@ -94,8 +96,7 @@ TEST(CommandLine, UsageAndOptionErrors)
     }
 }
 
-TEST(CommandLine, RavletVariableComesFirst)
-{
+TEST(CommandLine, RavletVariableComesFirst) {
     TempDir dir;
     // Words of the variable, quotes removed, are read before the command line.
     RunResult run = RunRavlet({"-s0"}, dir.Path(), "-q\t'-x300' \"-b9600\"");
@@ -110,8 +111,7 @@ TEST(CommandLine, RavletVariableComesFirst)
     EXPECT_EQ(run.err, "");
 }
 
-TEST(CommandLine, WildcardsExpandToFiles)
-{
+TEST(CommandLine, WildcardsExpandToFiles) {
     TempDir dir;
     std::vector<uint8_t> image = {0xE9, 0, 0, 0, 0, 0, 0, 0};
     image.resize(16, 0);
@@ -126,24 +126,24 @@ TEST(CommandLine, WildcardsExpandToFiles)
     EXPECT_EQ(run.out.find("a3.bin"), std::string::npos);
 }
 
-TEST(Device, WriteReadBackAndRun)
-{
+TEST(Device, WriteReadBackAndRun) {
     SimLoader sim;
     TempDir dir;
     std::vector<uint8_t> image = Pattern(1025, 3);
-    image[0] = 0xE9;   // an application image: the flash parameters may be patched
+    image[0] = 0xE9;  // an application image: the flash parameters may be patched
     image[1] = 1;
     image[2] = 0x00;
     image[3] = 0x20;
-    image[5] = 0xC0;   // frame markers and escapes inside the data
+    image[5] = 0xC0;  // frame markers and escapes inside the data
     image[6] = 0xDB;
     WriteBytes(dir / "app.bin", image);
     RunResult run = RunRavlet({"-p" + sim.Port(), "-fs4M", "-fmdout", "app.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     // One sector at the start of a 64 KB block: the ROM erases no fewer than two.
-    EXPECT_EQ(run.out, "Connecting connection established\nErasing 8192 bytes...\n"
-                       "\rWriting block 1 of 2 at 0x000000\rWriting block 2 of 2 at 0x000400\n"
-                       "1025 bytes written successfully.\n");
+    EXPECT_EQ(run.out,
+              "Connecting connection established\nErasing 8192 bytes...\n"
+              "\rWriting block 1 of 2 at 0x000000\rWriting block 2 of 2 at 0x000400\n"
+              "1025 bytes written successfully.\n");
     std::vector<uint8_t> flash = sim.Flash();
     std::vector<uint8_t> expected = image;
     expected[2] = 0x03;
@@ -161,7 +161,7 @@ TEST(Device, WriteReadBackAndRun)
         std::vector<uint8_t> commands = sim.Commands();
         return std::count(commands.begin(), commands.end(), kFlashEnd);
     };
-    EXPECT_EQ(runs(), 1);   // -r0: the device was not started again
+    EXPECT_EQ(runs(), 1);  // -r0: the device was not started again
     run = RunRavlet({"-p" + sim.Port(), "-q", "-r0", "-r1", "-of"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(runs(), 2);
@@ -169,29 +169,29 @@ TEST(Device, WriteReadBackAndRun)
     // Without patching, a read-back equals the file byte for byte; an "@" name
     // carries the address.
     WriteBytes(dir / "data_0x10000.bin", Pattern(3000, 9));
-    run = RunRavlet({"-p" + sim.Port(), "-q", "@data_0x10000.bin", "-a0x10000", "-s3000", "-or",
-                     "data.back"}, dir.Path());
+    run = RunRavlet(
+        {"-p" + sim.Port(), "-q", "@data_0x10000.bin", "-a0x10000", "-s3000", "-or", "data.back"},
+        dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "connection established\n");
     EXPECT_EQ(ReadBytes(dir / "data.back"), Pattern(3000, 9));
     EXPECT_EQ(Slice(sim.Flash(), 0x10000, 3000), Pattern(3000, 9));
 }
 
-TEST(Device, SparseFileGoesToItsAddresses)
-{
+TEST(Device, SparseFileGoesToItsAddresses) {
     SimLoader sim;
     TempDir dir;
     WriteBytes(dir / "one.bin", Pattern(5, 1));
     WriteBytes(dir / "two.bin", Pattern(100, 2));
-    RunResult run = RunRavlet({"-cscombined.bin", "-a0x2000", "one.bin", "-a0x8000", "two.bin"},
-                              dir.Path());
+    RunResult run =
+        RunRavlet({"-cscombined.bin", "-a0x2000", "one.bin", "-a0x8000", "two.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint8_t> before = sim.Flash();
     run = RunRavlet({"-p" + sim.Port(), "-q", "-a0x40000", "combined.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint8_t> flash = sim.Flash();
     std::vector<uint8_t> one = Pattern(5, 1);
-    one.resize(8, 0);   // the padding of the entry goes along
+    one.resize(8, 0);  // the padding of the entry goes along
     EXPECT_EQ(Slice(flash, 0x2000, 8), one);
     EXPECT_EQ(Slice(flash, 0x2008, 1016), std::vector<uint8_t>(1016, 0xFF));
     EXPECT_EQ(Slice(flash, 0x8000, 100), Pattern(100, 2));
@@ -201,17 +201,17 @@ TEST(Device, SparseFileGoesToItsAddresses)
 // Nothing is erased or written unless the file holds images, each of them whole,
 // within the flash and starting at a whole block; nor is a region read beyond the
 // flash.
-TEST(Device, RefusedBeforeAnythingIsWritten)
-{
+TEST(Device, RefusedBeforeAnythingIsWritten) {
     SimLoader sim;
     TempDir dir;
     WriteBytes(dir / "five.bin", Pattern(5, 1));
     WriteBytes(dir / "app.bin", Pattern(2000, 1));
-    RunResult run = RunRavlet({"-cssparse.bin", "-a0x1000", "five.bin", "-a0xFFC00", "app.bin"},
-                              dir.Path());
+    RunResult run =
+        RunRavlet({"-cssparse.bin", "-a0x1000", "five.bin", "-a0xFFC00", "app.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     WriteBytes(dir / "none.bin", {'e', 's', 'p', 0});
-    WriteBytes(dir / "huge.bin", {'e', 's', 'p', 1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4});
+    WriteBytes(dir / "huge.bin",
+               {'e', 's', 'p', 1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4});
     WriteBytes(dir / "odd.bin", {'e', 's', 'p', 1, 0x00, 0x02, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4});
     struct Case {
         std::vector<std::string> args;
@@ -247,17 +247,17 @@ TEST(Device, RefusedBeforeAnythingIsWritten)
     EXPECT_FALSE(std::filesystem::exists(dir / "x.bin"));
 }
 
-TEST(Device, EraseRegionAndChip)
-{
+TEST(Device, EraseRegionAndChip) {
     SimLoader sim;
     TempDir dir;
     std::vector<uint8_t> before = sim.Flash();
     // One sector inside a 64 KB block: the ROM erases no fewer than two, and says so.
-    RunResult run = RunRavlet({"-p" + sim.Port(), "-ax1000", "-oe4K", "-a0x4000",
-                               "--erase-flash=8K"}, dir.Path());
+    RunResult run = RunRavlet(
+        {"-p" + sim.Port(), "-ax1000", "-oe4K", "-a0x4000", "--erase-flash=8K"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Connecting connection established\n"
-                       "Erasing 8192 bytes at 0x001000 ...\nErasing 8192 bytes at 0x004000 ...\n");
+    EXPECT_EQ(run.out,
+              "Connecting connection established\n"
+              "Erasing 8192 bytes at 0x001000 ...\nErasing 8192 bytes at 0x004000 ...\n");
     std::vector<uint8_t> flash = sim.Flash();
     EXPECT_EQ(Slice(flash, 0x0000, 0x1000), Slice(before, 0x0000, 0x1000));
     EXPECT_EQ(Slice(flash, 0x1000, 0x2000), std::vector<uint8_t>(0x2000, 0xFF));
@@ -273,8 +273,9 @@ TEST(Device, EraseRegionAndChip)
     const std::vector<Case> refused = {
         {{"-a0x1400", "-oe4K"},
          "The address 0x1400 to erase is not an integral multiple of the sector size (4096).\n"},
-        {{"-oe1"}, "The size to erase is not an integral multiple of the sector size (4096) - "
-                   "\"-oe1\".\n"},
+        {{"-oe1"},
+         "The size to erase is not an integral multiple of the sector size (4096) - "
+         "\"-oe1\".\n"},
         {{"-fs1M", "-a0xFF000", "-oe8K"},
          "The region to erase ends at 0x101000, beyond the end of the flash (0x100000).\n"
          "Flash erase failed (-4).\n"},
@@ -293,18 +294,18 @@ TEST(Device, EraseRegionAndChip)
     EXPECT_EQ(ReadBytes(dir / "end.bin"), std::vector<uint8_t>(2048, 0xFF));
 }
 
-TEST(Device, IdentificationMacAndMemory)
-{
+TEST(Device, IdentificationMacAndMemory) {
     SimLoader sim;
     TempDir dir;
-    RunResult run = RunRavlet({"-p" + sim.Port(), "-of", "-om", "-a0x3FFE8000", "-s1024",
-                               "-od", "mem.bin"}, dir.Path());
+    RunResult run = RunRavlet(
+        {"-p" + sim.Port(), "-of", "-om", "-a0x3FFE8000", "-s1024", "-od", "mem.bin"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Connecting connection established\n"
-                       "Manufacturer: ef, Device: 4016.\n"
-                       "Station MAC is 18:fe:34:a1:0b:5d\n"
-                       "     AP MAC is 1a:fe:34:a1:0b:5d\n"
-                       "1024 bytes written to \"mem.bin\".\n");
+    EXPECT_EQ(run.out,
+              "Connecting connection established\n"
+              "Manufacturer: ef, Device: 4016.\n"
+              "Station MAC is 18:fe:34:a1:0b:5d\n"
+              "     AP MAC is 1a:fe:34:a1:0b:5d\n"
+              "1024 bytes written to \"mem.bin\".\n");
     EXPECT_EQ(run.err, "...\n");
     std::vector<uint8_t> memory = ReadBytes(dir / "mem.bin");
     ASSERT_EQ(memory.size(), 1024u);
@@ -331,26 +332,25 @@ TEST(Device, IdentificationMacAndMemory)
     EXPECT_EQ(run.err, "An error occurred attempting to read the MAC address (-25).\n");
 }
 
-TEST(DeviceFaults, DamagedAnswersCostRetries)
-{
+TEST(DeviceFaults, DamagedAnswersCostRetries) {
     SimLoader sim;
     TempDir dir;
-    sim.CorruptAnswers(4);   // the three answers to the first SYNC, one of the second
+    sim.CorruptAnswers(4);  // the three answers to the first SYNC, one of the second
     RunResult run = RunRavlet({"-p" + sim.Port(), "-of"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Connecting .. connection established\nManufacturer: ef, Device: 4016.\n");
 }
 
-TEST(DeviceFaults, ErrorAnswersFailTheOperation)
-{
+TEST(DeviceFaults, ErrorAnswersFailTheOperation) {
     SimLoader sim;
     TempDir dir;
     WriteBytes(dir / "app.bin", Pattern(2000, 1));
     sim.FailCommand(kFlashData);
     RunResult run = RunRavlet({"-p" + sim.Port(), "-r0", "app.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Connecting connection established\nErasing 8192 bytes...\n"
-                       "\rWriting block 1 of 2 at 0x000000\n");
+    EXPECT_EQ(run.out,
+              "Connecting connection established\nErasing 8192 bytes...\n"
+              "\rWriting block 1 of 2 at 0x000000\n");
     EXPECT_EQ(run.err, "Download of file \"app.bin\" failed (-9).\n");
     std::vector<uint8_t> commands = sim.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), kFlashData), 3);
@@ -364,8 +364,7 @@ TEST(DeviceFaults, ErrorAnswersFailTheOperation)
     EXPECT_EQ(ReadBytes(dir / "x.bin"), std::vector<uint8_t>({'o', 'l', 'd'}));
 }
 
-TEST(DeviceFaults, SilenceEndsWithAFailedConnection)
-{
+TEST(DeviceFaults, SilenceEndsWithAFailedConnection) {
     SimLoader sim;
     TempDir dir;
     sim.SetSilent(true);
@@ -377,14 +376,12 @@ TEST(DeviceFaults, SilenceEndsWithAFailedConnection)
     EXPECT_EQ(commands, std::vector<uint8_t>(16, kSync));
 }
 
-TEST(Monitor, ShowsAndLogsTheDeviceAndSendsKeys)
-{
+TEST(Monitor, ShowsAndLogsTheDeviceAndSendsKeys) {
     SimLoader sim;
     TempDir dir;
     sim.ConsoleMode("boot\r\nready>\r\n");
     RunResult run = RunRavlet({"-p" + sim.Port(), "-l" + dir / "log.txt", "-m74880", "-x3"},
-                              dir.Path(), nullptr,
-                              {{"ready>\n", "hi\r"}, {"typed: hi\n", "\x03"}});
+                              dir.Path(), nullptr, {{"ready>\n", "hi\r"}, {"typed: hi\n", "\x03"}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "boot\nready>\ntyped: hi\n");
     std::vector<uint8_t> log = ReadBytes(dir / "log.txt");
@@ -392,8 +389,7 @@ TEST(Monitor, ShowsAndLogsTheDeviceAndSendsKeys)
 }
 
 // The usual round: write, start the application, watch what it prints.
-TEST(Monitor, FollowsAWriteOnTheSamePort)
-{
+TEST(Monitor, FollowsAWriteOnTheSamePort) {
     SimLoader sim;
     TempDir dir;
     sim.ConsoleAfterReboot("app running\r\n");
@@ -405,8 +401,7 @@ TEST(Monitor, FollowsAWriteOnTheSamePort)
     EXPECT_EQ(Slice(sim.Flash(), 0, 100), Pattern(100, 1));
 }
 
-TEST(Monitor, StandardInputThatEnds)
-{
+TEST(Monitor, StandardInputThatEnds) {
     SimLoader sim;
     TempDir dir;
     sim.ConsoleMode("hello\r\n");
@@ -421,8 +416,7 @@ TEST(Monitor, StandardInputThatEnds)
 
 // A terminal on standard input is raw while the monitor runs and is restored when
 // it ends, by the exit key or by an interrupt.
-TEST(Monitor, TerminalIsRestored)
-{
+TEST(Monitor, TerminalIsRestored) {
     SimLoader sim;
     TempDir dir;
     sim.ConsoleMode("ready>\r\n");
@@ -437,8 +431,7 @@ TEST(Monitor, TerminalIsRestored)
         vdtest::Pty console(false);
         Terminal terminal = {console.Master(), console.Slave()};
         RunResult run = RunRavlet({"-p" + sim.Port(), "-m"}, dir.Path(), nullptr,
-                                  {{"ready>\n", "ok\r"}, ending.key}, 60,
-                                  &terminal);
+                                  {{"ready>\n", "ok\r"}, ending.key}, 60, &terminal);
         EXPECT_EQ(run.status, ending.status) << ending.what;
         EXPECT_EQ(run.out, "ready>\ntyped: ok\n") << ending.what;
         termios settings;

@@ -20,18 +20,15 @@ namespace {
 class RecordingChannel : public SerialChannel {
 public:
     bool IsOpen() const override { return true; }
-    int Write(const uint8_t* bytes, size_t count) override
-    {
+    int Write(const uint8_t* bytes, size_t count) override {
         written.insert(written.end(), bytes, bytes + count);
         return 0;
     }
-    int SetModemLines(uint16_t lineWord) override
-    {
+    int SetModemLines(uint16_t lineWord) override {
         events.push_back(lineWord);
         return 0;
     }
-    int SendBreak(unsigned milliseconds) override
-    {
+    int SendBreak(unsigned milliseconds) override {
         events.push_back(int(0x10000 + milliseconds));
         return 0;
     }
@@ -39,8 +36,7 @@ public:
     std::vector<int> events;
 };
 
-TEST(Framing, SyncRequestBytes)
-{
+TEST(Framing, SyncRequestBytes) {
     RecordingChannel channel;
     EspLoader loader(channel);
     uint8_t data[36] = {0x07, 0x07, 0x12, 0x20};
@@ -56,8 +52,7 @@ TEST(Framing, SyncRequestBytes)
     EXPECT_TRUE(channel.written.empty());
 }
 
-TEST(Framing, EscapesInHeaderAndData)
-{
+TEST(Framing, EscapesInHeaderAndData) {
     RecordingChannel channel;
     EspLoader loader(channel);
     const uint8_t data[] = {0xC0, 0x01, 0xDB, 0xDC};
@@ -73,16 +68,9 @@ TEST(Framing, EscapesInHeaderAndData)
 // A loader on a pseudo-terminal whose answers the test writes by hand.
 class PtyTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(channel.Open(line.Path().c_str(), 115200, 0), 0);
-    }
-    void TearDown() override
-    {
-        channel.Close();
-    }
-    void Send(const std::vector<uint8_t>& bytes)
-    {
+    void SetUp() override { ASSERT_EQ(channel.Open(line.Path().c_str(), 115200, 0), 0); }
+    void TearDown() override { channel.Close(); }
+    void Send(const std::vector<uint8_t>& bytes) {
         ASSERT_EQ(write(line.Master(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
         usleep(20000);
     }
@@ -92,8 +80,7 @@ protected:
     EspLoader loader{channel};
 };
 
-TEST_F(PtyTest, Answers)
-{
+TEST_F(PtyTest, Answers) {
     struct Case {
         const char* what;
         std::vector<uint8_t> answer;
@@ -101,16 +88,26 @@ TEST_F(PtyTest, Answers)
         uint32_t value;
     };
     const std::vector<Case> cases = {
-        {"success", {0xC0, 0x01, 0x0A, 0x02, 0x00, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0xC0}, 2,
+        {"success",
+         {0xC0, 0x01, 0x0A, 0x02, 0x00, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0xC0},
+         2,
          0x12345678},
-        {"escaped value", {0xC0, 0x01, 0x0A, 0x02, 0x00, 0xDB, 0xDC, 0xDB, 0xDD, 0, 0, 0, 0, 0xC0}, 2,
+        {"escaped value",
+         {0xC0, 0x01, 0x0A, 0x02, 0x00, 0xDB, 0xDC, 0xDB, 0xDD, 0, 0, 0, 0, 0xC0},
+         2,
          0xDBC0},
         {"error body", {0xC0, 0x01, 0x0A, 0x02, 0x00, 0, 0, 0, 0, 0x01, 0x05, 0xC0}, 0, 0},
         {"long body", {0xC0, 0x01, 0x0A, 0x03, 0x00, 0, 0, 0, 0, 0, 0, 0, 0xC0}, 0, 0},
-        {"wrong direction", {0xC0, 0x00, 0x0A, 0x02, 0x00, 0, 0, 0, 0, 0, 0, 0xC0}, kErrDirection, 0},
+        {"wrong direction",
+         {0xC0, 0x00, 0x0A, 0x02, 0x00, 0, 0, 0, 0, 0, 0, 0xC0},
+         kErrDirection,
+         0},
         {"wrong command", {0xC0, 0x01, 0x09, 0x02, 0x00, 0, 0, 0, 0, 0, 0, 0xC0}, kErrDirection, 0},
         {"no start", {0x01, 0x0A, 0x02, 0x00, 0, 0, 0, 0, 0, 0, 0xC0}, kErrFraming, 0},
-        {"bad escape", {0xC0, 0x01, 0xDB, 0x00, 0x02, 0x00, 0, 0, 0, 0, 0, 0, 0xC0}, kErrFraming, 0},
+        {"bad escape",
+         {0xC0, 0x01, 0xDB, 0x00, 0x02, 0x00, 0, 0, 0, 0, 0, 0, 0xC0},
+         kErrFraming,
+         0},
         {"end inside", {0xC0, 0x01, 0x0A, 0xC0, 0xC0}, kErrFraming, 0},
         {"cut short", {0xC0, 0x01, 0x0A, 0x02, 0x00, 0, 0}, kErrFrameShort, 0},
         {"no end", {0xC0, 0x01, 0x0A, 0x02, 0x00, 0, 0, 0, 0, 0, 0, 0x55, 0x55}, kErrFraming, 0},
@@ -118,8 +115,7 @@ TEST_F(PtyTest, Answers)
     };
     for (const Case& c : cases) {
         channel.Rx().Purge();
-        if (!c.answer.empty())
-            Send(c.answer);
+        if (!c.answer.empty()) Send(c.answer);
         uint32_t value = 0;
         EXPECT_EQ(loader.ReadResponse(kReadReg, &value, 200), c.result) << c.what;
         if (c.result == 2) {
@@ -128,8 +124,7 @@ TEST_F(PtyTest, Answers)
     }
 }
 
-TEST_F(PtyTest, CommandsFailWithoutAValidAnswer)
-{
+TEST_F(PtyTest, CommandsFailWithoutAValidAnswer) {
     // The request goes out first and purges what came before; the answer follows.
     std::thread loader_side([this] {
         usleep(50000);
@@ -147,8 +142,7 @@ TEST_F(PtyTest, CommandsFailWithoutAValidAnswer)
     EXPECT_LT(waited, 5000u);
 }
 
-TEST(Reset, SequencesOnTheModemLines)
-{
+TEST(Reset, SequencesOnTheModemLines) {
     const int brk = 0x10000;
     struct Case {
         int mode;
@@ -177,8 +171,7 @@ TEST(Reset, SequencesOnTheModemLines)
     }
 }
 
-TEST(Reset, ConnectedLoaderSendsNothing)
-{
+TEST(Reset, ConnectedLoaderSendsNothing) {
     RecordingChannel channel;
     EspLoader loader(channel);
     loader.connected = true;
@@ -189,9 +182,9 @@ TEST(Reset, ConnectedLoaderSendsNothing)
 
 // The loader jumps to the flash reader at a fixed entry, and the tool fills in the
 // first three words.
-TEST(FlashReader, EntryAndParameterWords)
-{
-    RunResult run = vdtest::RunProgram({"xtensa-lx106-elf-nm", RAVLET_TEST_BUILD "/../flashread.elf"});
+TEST(FlashReader, EntryAndParameterWords) {
+    RunResult run =
+        vdtest::RunProgram({"xtensa-lx106-elf-nm", RAVLET_TEST_BUILD "/../flashread.elf"});
     ASSERT_EQ(run.status, 0) << run.err;
     char entry[32];
     snprintf(entry, sizeof entry, "%08x T entry\n", kStubEntry);
@@ -200,8 +193,7 @@ TEST(FlashReader, EntryAndParameterWords)
         EXPECT_NE(run.out.find(symbol), std::string::npos) << symbol << run.out;
 }
 
-TEST(SerialChannel, PortNames)
-{
+TEST(SerialChannel, PortNames) {
     EXPECT_EQ(SerialChannel::DevicePath("COM1"), "/dev/ttyS0");
     EXPECT_EQ(SerialChannel::DevicePath("//./COM12"), "/dev/ttyS11");
     EXPECT_EQ(SerialChannel::DevicePath("/dev/ttyUSB0"), "/dev/ttyUSB0");

@@ -33,12 +33,12 @@ public:
 
     // Faults.
     void SetSilent(bool silent);
-    void CorruptAnswers(int count);          // the next answers break the SLIP escapes
-    void FailCommand(uint8_t command);       // answers with the error body 01 05
-    void CutStream();                        // the flash reader's first block loses its end
-    void DamageRead();                       // one byte of the flash reader's first block
-                                             // is changed on the line
-    void SlowErase(unsigned msPerSector);    // the flash takes this long per sector
+    void CorruptAnswers(int count);        // the next answers break the SLIP escapes
+    void FailCommand(uint8_t command);     // answers with the error body 01 05
+    void CutStream();                      // the flash reader's first block loses its end
+    void DamageRead();                     // one byte of the flash reader's first block
+                                           // is changed on the line
+    void SlowErase(unsigned msPerSector);  // the flash takes this long per sector
 
     // Console mode: text sent once the port is opened, and lines typed are echoed
     // back as "typed: <line>".
@@ -81,8 +81,8 @@ private:
     std::mutex lock;
 
     std::vector<uint8_t> flash;
-    std::vector<uint8_t> iram;   // instruction RAM, whole words only
-    std::vector<uint8_t> dram;   // data RAM
+    std::vector<uint8_t> iram;  // instruction RAM, whole words only
+    std::vector<uint8_t> dram;  // data RAM
     std::vector<uint8_t> commands;
     std::vector<std::pair<uint32_t, uint32_t>> registers;
     uint32_t flashOffset = 0;

@@ -6,8 +6,7 @@
 
 RunResult RunRavlet(const std::vector<std::string>& args, const std::string& folder,
                     const char* ravletEnv, const std::vector<Keystroke>& keys, int timeoutSeconds,
-                    const Terminal* terminal)
-{
+                    const Terminal* terminal) {
     std::vector<std::string> argv = {VANDREL_BIN_DIR "/ravlet"};
     argv.insert(argv.end(), args.begin(), args.end());
     vdtest::RunOptions options;
@@ -22,19 +21,12 @@ RunResult RunRavlet(const std::vector<std::string>& args, const std::string& fol
     return vdtest::RunProgram(argv, options);
 }
 
-std::string TestElf()
-{
-    return RAVLET_TEST_BUILD "/app.elf";
-}
+std::string TestElf() { return RAVLET_TEST_BUILD "/app.elf"; }
 
-std::string BareElf()
-{
-    return RAVLET_TEST_BUILD "/bare.elf";
-}
+std::string BareElf() { return RAVLET_TEST_BUILD "/bare.elf"; }
 
-std::vector<uint8_t> PatchSection(std::vector<uint8_t> elf, const std::string& name,
-                                  unsigned field, uint32_t value)
-{
+std::vector<uint8_t> PatchSection(std::vector<uint8_t> elf, const std::string& name, unsigned field,
+                                  uint32_t value) {
     uint32_t table = Get32(elf.data() + 32);
     uint16_t count = Get16(elf.data() + 48);
     uint32_t names = Get32(elf.data() + table + 40u * Get16(elf.data() + 50) + 16);
@@ -48,7 +40,6 @@ std::vector<uint8_t> PatchSection(std::vector<uint8_t> elf, const std::string& n
     throw std::runtime_error("no section " + name);
 }
 
-std::vector<uint8_t> TestSection(const std::string& name)
-{
+std::vector<uint8_t> TestSection(const std::string& name) {
     return ReadBytes(RAVLET_TEST_BUILD "/app." + name);
 }

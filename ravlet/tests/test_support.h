@@ -41,7 +41,7 @@ std::string TestElf();
 std::string BareElf();
 // A copy of an ELF file with one field of a section's header changed: the field's
 // offset in the header (12 address, 20 size), the section by name.
-std::vector<uint8_t> PatchSection(std::vector<uint8_t> elf, const std::string& name,
-                                  unsigned field, uint32_t value);
+std::vector<uint8_t> PatchSection(std::vector<uint8_t> elf, const std::string& name, unsigned field,
+                                  uint32_t value);
 // The raw bytes of one section of the test program, as objcopy cut them out.
 std::vector<uint8_t> TestSection(const std::string& name);

@@ -31,56 +31,67 @@ extern "C" {
 
 // ---- Attributes and names ----
 
-#define VD_USED             __attribute__((used))
+#define VD_USED __attribute__((used))
 // A variable the program never reads is still defined as declared.
-#define USED                __attribute__((used))
-#define VD_UNUSED           __attribute__((unused))
-#define VD_NAKED            __attribute__((naked))
-#define VD_INIT8            __attribute__((section(".init8")))
-#define VD_INLINE           __attribute__((always_inline))
-#define VD_NO_INLINE        __attribute__((noinline))
-#define VD_PURE             __attribute__((pure))
-#define VD_NORETURN         __attribute__((noreturn))
+#define USED __attribute__((used))
+#define VD_UNUSED __attribute__((unused))
+#define VD_NAKED __attribute__((naked))
+#define VD_INIT8 __attribute__((section(".init8")))
+#define VD_INLINE __attribute__((always_inline))
+#define VD_NO_INLINE __attribute__((noinline))
+#define VD_PURE __attribute__((pure))
+#define VD_NORETURN __attribute__((noreturn))
 #define VD_FUNC_ATTR_NORMAL
 #define VD_FUNC_ATTR_INT_HDLR
-#define VD_SET_NAME(x)      __asm__(#x)
-#define VD_ALIAS_NAME(x)    __attribute__((alias(#x)))
+#define VD_SET_NAME(x) __asm__(#x)
+#define VD_ALIAS_NAME(x) __attribute__((alias(#x)))
 #define VD_TYPECAST(type, expr) ((type)(expr))
 
 // Text of a macro's value, expanded first.
-#define VD_STR_(x)          #x
-#define VD_STR(x)           VD_STR_(x)
+#define VD_STR_(x) #x
+#define VD_STR(x) VD_STR_(x)
 
 // Link-time requests and values, written inside main(). A request names an entry of the
 // libraries, which pulls in the member that defines it; a value is an absolute symbol
 // (or an alias of a routine) that the libraries read.
 #define VD_REQUEST_ENTRY(x) __asm__ __volatile__(".global " #x)
-#define VD_REQUEST_SYM(x)   __asm__ __volatile__(".global " #x)
-#define VD_SET_VALUE(n, v)  __asm__ __volatile__(".global " #n "\n\t.set " #n ", " VD_STR(v))
+#define VD_REQUEST_SYM(x) __asm__ __volatile__(".global " #x)
+#define VD_SET_VALUE(n, v) __asm__ __volatile__(".global " #n "\n\t.set " #n ", " VD_STR(v))
 // A public name for a generated routine: the stack analysis finds it by this name.
 #define VD_PUB_NAME(id, cname) __asm__(".global " #id "\n\t.set " #id ", " #cname)
 
 // A 16-bit link-time value.
-#define VD_WORD_VAL(sym) ({ \
-    uint16_t vd_w_; \
-    __asm__("ldi %A0, lo8(" #sym ")\n\tldi %B0, hi8(" #sym ")" : "=d"(vd_w_)); \
-    vd_w_; })
+#define VD_WORD_VAL(sym)                                                           \
+    ({                                                                             \
+        uint16_t vd_w_;                                                            \
+        __asm__("ldi %A0, lo8(" #sym ")\n\tldi %B0, hi8(" #sym ")" : "=d"(vd_w_)); \
+        vd_w_;                                                                     \
+    })
 // A 32-bit link-time value.
-#define VD_DWORD_VAL(sym) ({ \
-    uint32_t vd_d_; \
-    __asm__("ldi %A0, lo8(" #sym ")\n\tldi %B0, hi8(" #sym ")\n\t" \
-            "ldi %C0, hlo8(" #sym ")\n\tldi %D0, hhi8(" #sym ")" : "=d"(vd_d_)); \
-    vd_d_; })
+#define VD_DWORD_VAL(sym)                                            \
+    ({                                                               \
+        uint32_t vd_d_;                                              \
+        __asm__("ldi %A0, lo8(" #sym ")\n\tldi %B0, hi8(" #sym       \
+                ")\n\t"                                              \
+                "ldi %C0, hlo8(" #sym ")\n\tldi %D0, hhi8(" #sym ")" \
+                : "=d"(vd_d_));                                      \
+        vd_d_;                                                       \
+    })
 #define VD_BYTE_VAL(sym) ((uint8_t)VD_WORD_VAL(sym))
 // A Single link-time value (its IEEE bits).
-#define VD_FLOAT_VAL(sym) ({ \
-    union { uint32_t u; float f; } vd_f_; \
-    vd_f_.u = VD_DWORD_VAL(sym); \
-    vd_f_.f; })
+#define VD_FLOAT_VAL(sym)            \
+    ({                               \
+        union {                      \
+            uint32_t u;              \
+            float f;                 \
+        } vd_f_;                     \
+        vd_f_.u = VD_DWORD_VAL(sym); \
+        vd_f_.f;                     \
+    })
 
 // A pin code, 128 + port * 8 + bit, as arithmetic the assembler reads too: link-time
 // values of pins are written with it.
-#define VD_PORT(port, bit)  (128 + ((VD_PORTNUM_##port << 3) & 0x78) + (bit))
+#define VD_PORT(port, bit) (128 + ((VD_PORTNUM_##port << 3) & 0x78) + (bit))
 #define VD_PORTNUM_A 0
 #define VD_PORTNUM_B 1
 #define VD_PORTNUM_C 2
@@ -101,16 +112,19 @@ extern uint8_t vd_noinitKeep;
 
 // The main module's initialiser carries the heap settings: the heap is ready before any
 // initialiser allocates.
-void vdInitHeapArea(uint8_t *limit, uint16_t size);
-#define VD_INIT_MAIN(fn, limit, size) \
-    static void fn##_vdBody(void); \
-    void fn(void) { vdInitHeapArea((uint8_t *)(limit), (size)); fn##_vdBody(); } \
+void vdInitHeapArea(uint8_t* limit, uint16_t size);
+#define VD_INIT_MAIN(fn, limit, size)              \
+    static void fn##_vdBody(void);                 \
+    void fn(void) {                                \
+        vdInitHeapArea((uint8_t*)(limit), (size)); \
+        fn##_vdBody();                             \
+    }                                              \
     static void fn##_vdBody(void)
-#define VD_INIT_FUNC(fn)    void fn(void)
+#define VD_INIT_FUNC(fn) void fn(void)
 void vdInitHeap(void);
 
-void *vdMemAlloc(uint16_t size);
-void vdMemFree(void *p);
+void* vdMemAlloc(uint16_t size);
+void vdMemFree(void* p);
 uint16_t vdHeapSize(void);
 uint16_t vdHeapFree(void);
 
@@ -124,41 +138,37 @@ uint8_t vdGetResetFlags(void);
 
 // ---- Booleans and expression helpers ----
 
-#define VD_TRUE             ((uint8_t)0xff)
-#define VD_FALSE            ((uint8_t)0x00)
-#define VD_BOOL(x)          ((x) ? VD_TRUE : VD_FALSE)
-#define VD_INV_BOOL(x)      ((x) ? VD_FALSE : VD_TRUE)
+#define VD_TRUE ((uint8_t)0xff)
+#define VD_FALSE ((uint8_t)0x00)
+#define VD_BOOL(x) ((x) ? VD_TRUE : VD_FALSE)
+#define VD_INV_BOOL(x) ((x) ? VD_FALSE : VD_TRUE)
 #define VD_IIF(type, c, a, b) ((c) ? (type)(a) : (type)(b))
-#define VD_BIT_VAL(x)       ((uint8_t)((x) & 0x01))
-#define VD_NIB_VAL(x)       ((uint8_t)((x) & 0x0f))
+#define VD_BIT_VAL(x) ((uint8_t)((x)&0x01))
+#define VD_NIB_VAL(x) ((uint8_t)((x)&0x0f))
 // MakeWord(low, high) and MakeDWord(low, high): the low half first, as the calls write them.
-#define VD_MAKE_WORD(lo, hi)   ((uint16_t)(((uint16_t)(uint8_t)(hi) << 8) | (uint8_t)(lo)))
-#define VD_MAKE_DWORD(lo, hi)  ((uint32_t)(((uint32_t)(uint16_t)(hi) << 16) | (uint16_t)(lo)))
+#define VD_MAKE_WORD(lo, hi) ((uint16_t)(((uint16_t)(uint8_t)(hi) << 8) | (uint8_t)(lo)))
+#define VD_MAKE_DWORD(lo, hi) ((uint32_t)(((uint32_t)(uint16_t)(hi) << 16) | (uint16_t)(lo)))
 static inline uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }
 // Bits and nibbles of memory, counted from the given byte: bit n is bit n % 8 of byte
 // n / 8, nibble n the low (even n) or high half of byte n / 2.
 // The memory is a variable of any type: its address comes as it is.
-static inline uint8_t vdGetBit(const void *memory, uint16_t n)
-{
-    const uint8_t *p = (const uint8_t *)memory;
+static inline uint8_t vdGetBit(const void* memory, uint16_t n) {
+    const uint8_t* p = (const uint8_t*)memory;
     return (uint8_t)((p[n >> 3] >> (n & 7)) & 1);
 }
-static inline void vdSetBit(void *memory, uint16_t n, uint8_t value)
-{
-    uint8_t *p = (uint8_t *)memory;
+static inline void vdSetBit(void* memory, uint16_t n, uint8_t value) {
+    uint8_t* p = (uint8_t*)memory;
     if (value & 1)
         p[n >> 3] |= (uint8_t)(1 << (n & 7));
     else
-        p[n >> 3] &= (uint8_t)~(1 << (n & 7));
+        p[n >> 3] &= (uint8_t) ~(1 << (n & 7));
 }
-static inline uint8_t vdGetNib(const void *memory, uint16_t n)
-{
-    const uint8_t *p = (const uint8_t *)memory;
+static inline uint8_t vdGetNib(const void* memory, uint16_t n) {
+    const uint8_t* p = (const uint8_t*)memory;
     return (uint8_t)((p[n >> 1] >> ((n & 1) << 2)) & 0x0f);
 }
-static inline void vdSetNib(void *memory, uint16_t n, uint8_t value)
-{
-    uint8_t *p = (uint8_t *)memory;
+static inline void vdSetNib(void* memory, uint16_t n, uint8_t value) {
+    uint8_t* p = (uint8_t*)memory;
     const uint8_t shift = (uint8_t)((n & 1) << 2);
     p[n >> 1] = (uint8_t)((p[n >> 1] & ~(0x0f << shift)) | ((value & 0x0f) << shift));
 }
@@ -166,38 +176,52 @@ static inline void vdSetNib(void *memory, uint16_t n, uint8_t value)
 // Bits and CRCs (FlipBits, ParityCheck, CRC16, CRC32).
 uint8_t vdRevByte(uint8_t value);
 uint8_t vdParityCheck(uint8_t value, uint8_t parity);
-#define VD_CRC_REFLECTED    0x01
-uint16_t vdCRC16(const void *data, uint16_t count, uint16_t polynomial, uint16_t initial, uint8_t flags);
-uint32_t vdCRC32(const void *data, uint16_t count, uint32_t polynomial, uint32_t initial, uint8_t flags);
+#define VD_CRC_REFLECTED 0x01
+uint16_t vdCRC16(const void* data, uint16_t count, uint16_t polynomial, uint16_t initial,
+                 uint8_t flags);
+uint32_t vdCRC32(const void* data, uint16_t count, uint32_t polynomial, uint32_t initial,
+                 uint8_t flags);
 
 // 16-bit registers: the atomic forms keep an interrupt from coming between the two bytes.
-#define VD_RD_WORD(p)       (*(volatile uint16_t *)(p))
-#define VD_WR_WORD(p, v)    (*(volatile uint16_t *)(p) = (uint16_t)(v))
-#define VD_RD_WORD_ATOMIC(p) ({ const uint8_t vd_s_ = SREG; cli(); \
-    const uint16_t vd_v_ = VD_RD_WORD(p); SREG = vd_s_; vd_v_; })
-#define VD_WR_WORD_ATOMIC(p, v) do { const uint16_t vd_v_ = (uint16_t)(v); \
-    const uint8_t vd_s_ = SREG; cli(); VD_WR_WORD(p, vd_v_); SREG = vd_s_; } while (0)
+#define VD_RD_WORD(p) (*(volatile uint16_t*)(p))
+#define VD_WR_WORD(p, v) (*(volatile uint16_t*)(p) = (uint16_t)(v))
+#define VD_RD_WORD_ATOMIC(p)                  \
+    ({                                        \
+        const uint8_t vd_s_ = SREG;           \
+        cli();                                \
+        const uint16_t vd_v_ = VD_RD_WORD(p); \
+        SREG = vd_s_;                         \
+        vd_v_;                                \
+    })
+#define VD_WR_WORD_ATOMIC(p, v)               \
+    do {                                      \
+        const uint16_t vd_v_ = (uint16_t)(v); \
+        const uint8_t vd_s_ = SREG;           \
+        cli();                                \
+        VD_WR_WORD(p, vd_v_);                 \
+        SREG = vd_s_;                         \
+    } while (0)
 
 int32_t vdPowI(int32_t base, int32_t exponent);
 uint32_t vdPowUI(uint32_t base, uint32_t exponent);
-void vdMemSet(void *p, uint8_t value, uint16_t n);
-void vdMemCopy(void *to, const void *from, uint16_t n);
+void vdMemSet(void* p, uint8_t value, uint16_t n);
+void vdMemCopy(void* to, const void* from, uint16_t n);
 // A Single to an integer: the nearest, a half to the even one, saturated to the type.
 uint8_t vdFloatToByte(float f);
 int32_t vdFloatToLong(float f);
-#define vdDoubToByte(d)     vdFloatToByte((float)(d))
-#define vdDoubToLong(d)     vdFloatToLong((float)(d))
+#define vdDoubToByte(d) vdFloatToByte((float)(d))
+#define vdDoubToLong(d) vdFloatToLong((float)(d))
 
 // ---- Objects of classes ----
 
 // An entry of a virtual table: the address of a method.
 typedef void (*vdVirtPtr_t)(void);
 // The procedure an object iterator calls with the address of each object.
-typedef void (*vdObjIteratorFunc_t)(void *object);
+typedef void (*vdObjIteratorFunc_t)(void* object);
 // Calls f for each of count objects of size bytes from first on: in order, or from the
 // last to the first.
-void vdObjIterator(void *first, vdObjIteratorFunc_t f, uint16_t count, uint16_t size);
-void vdRevObjIterator(void *first, vdObjIteratorFunc_t f, uint16_t count, uint16_t size);
+void vdObjIterator(void* first, vdObjIteratorFunc_t f, uint16_t count, uint16_t size);
+void vdRevObjIterator(void* first, vdObjIteratorFunc_t f, uint16_t count, uint16_t size);
 // An entry of a virtual table, which lies in program memory.
 #if defined(__AVR__)
 #define vdProgMemReadAddr(a) ((vdVirtPtr_t)pgm_read_word(a))
@@ -208,8 +232,8 @@ void vdRevObjIterator(void *first, vdObjIteratorFunc_t f, uint16_t count, uint16
 // ---- Persistent memory ----
 
 #if defined(__AVR__)
-#define VD_SYS_EEMEM        __attribute__((section(".vd_sys_eeprom"), used))
-#define VD_USR_EEMEM        __attribute__((section(".vd_usr_eeprom"), used))
+#define VD_SYS_EEMEM __attribute__((section(".vd_sys_eeprom"), used))
+#define VD_USR_EEMEM __attribute__((section(".vd_usr_eeprom"), used))
 #else
 #define VD_SYS_EEMEM
 #define VD_USR_EEMEM
@@ -237,14 +261,14 @@ typedef struct {
 extern vdPersistData_t vdSysData;
 
 #if defined(__AVR__)
-#define vdPersistReadByte(a)        eeprom_read_byte((const uint8_t *)(a))
-#define vdPersistReadWord(a)        eeprom_read_word((const uint16_t *)(a))
-#define vdPersistReadDword(a)       eeprom_read_dword((const uint32_t *)(a))
-#define vdPersistReadFloat(a)       eeprom_read_float((const float *)(a))
-#define vdPersistWriteByte(a, v)    eeprom_update_byte((uint8_t *)(a), (v))
-#define vdPersistWriteWord(a, v)    eeprom_update_word((uint16_t *)(a), (v))
-#define vdPersistWriteDword(a, v)   eeprom_update_dword((uint32_t *)(a), (v))
-#define vdPersistWriteFloat(a, v)   eeprom_update_float((float *)(a), (v))
+#define vdPersistReadByte(a) eeprom_read_byte((const uint8_t*)(a))
+#define vdPersistReadWord(a) eeprom_read_word((const uint16_t*)(a))
+#define vdPersistReadDword(a) eeprom_read_dword((const uint32_t*)(a))
+#define vdPersistReadFloat(a) eeprom_read_float((const float*)(a))
+#define vdPersistWriteByte(a, v) eeprom_update_byte((uint8_t*)(a), (v))
+#define vdPersistWriteWord(a, v) eeprom_update_word((uint16_t*)(a), (v))
+#define vdPersistWriteDword(a, v) eeprom_update_dword((uint32_t*)(a), (v))
+#define vdPersistWriteFloat(a, v) eeprom_update_float((float*)(a), (v))
 #endif
 
 // ---- Console ----
@@ -263,22 +287,23 @@ typedef uint16_t vdAddress_t;
 // after the table only declares it again. In C++ the table is local to its file, so a
 // pointer the compiler must keep holds on to it.
 #ifdef __cplusplus
-#define VD_MAP_SYM_FIX      extern const vdAddress_t vd_mapSymFix[]; \
-    static const vdAddress_t *const vd_mapSymFixKept __attribute__((used)) = vd_mapSymFix
+#define VD_MAP_SYM_FIX                       \
+    extern const vdAddress_t vd_mapSymFix[]; \
+    static const vdAddress_t* const vd_mapSymFixKept __attribute__((used)) = vd_mapSymFix
 #else
-#define VD_MAP_SYM_FIX      extern const vdAddress_t vd_mapSymFix[]
+#define VD_MAP_SYM_FIX extern const vdAddress_t vd_mapSymFix[]
 #endif
 
-void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue, vdQueue_t* txQueue);
 void vdSendByte(uint8_t c);
 void vdSendByteHW(uint8_t c);
 void vdSignOn(void);
-#define VD_SIGN_ON()        vdSignOn()
+#define VD_SIGN_ON() vdSignOn()
 
 // Console output of values, in the console's number formats.
-void vdSendStr(const char *text);
-void vdSendStrN(const char *text, uint16_t n);
-void vdSendPStrN(const char *text, uint16_t n);
+void vdSendStr(const char* text);
+void vdSendStrN(const char* text, uint16_t n);
+void vdSendPStrN(const char* text, uint16_t n);
 void vdSendCRLF(void);
 void vdSendBoolVal(uint8_t value);
 void vdSendByteVal(uint8_t value);
@@ -286,9 +311,9 @@ void vdSendWordVal(uint16_t value, uint8_t isSigned);
 void vdSendDwordVal(uint32_t value, uint8_t isSigned);
 // A Single with at most `digits` significant digits (255: the default, 7).
 void vdSendFloatVal(float value, uint8_t digits);
-#define VD_DEF_PRECISION    255
+#define VD_DEF_PRECISION 255
 #define vdSendFloatValDef(f) vdSendFloatVal((f), VD_DEF_PRECISION)
-#define vdSendDoubValDef(f)  vdSendFloatVal((float)(f), VD_DEF_PRECISION)
+#define vdSendDoubValDef(f) vdSendFloatVal((float)(f), VD_DEF_PRECISION)
 
 // ---- Strings ----
 
@@ -315,64 +340,67 @@ void vdSendFloatVal(float value, uint8_t digits);
 typedef struct {
     uint8_t len;
     uint8_t type;
-    const char *data;
+    const char* data;
 } vdString_t;
 
-#define VD_AN_STR           0xE0
-#define VD_TMP_STR          0xE1
-#define VD_PGM_STR          0xE2
-#define VD_RAM_STR          0xE3
-#define VD_BX_PART          0xFD
-#define VD_BX_FULL          0xFE
-#define VD_FX_STR           0xFF
+#define VD_AN_STR 0xE0
+#define VD_TMP_STR 0xE1
+#define VD_PGM_STR 0xE2
+#define VD_RAM_STR 0xE3
+#define VD_BX_PART 0xFD
+#define VD_BX_FULL 0xFE
+#define VD_FX_STR 0xFF
 // The set-up type of a bounded string: with VD_BX_STR alone the capacity is the element
 // size less two (vdStrInitN); VD_BX_STR_N(n) gives it.
-#define VD_BX_STR           0x100
-#define VD_BX_STR_N(n)      (VD_BX_STR | (uint8_t)(n))
-#define VD_STR_MAX          255
-#define VD_STR_MAX_LEN      255
+#define VD_BX_STR 0x100
+#define VD_BX_STR_N(n) (VD_BX_STR | (uint8_t)(n))
+#define VD_STR_MAX 255
+#define VD_STR_MAX_LEN 255
 
 // Set-up and release of variables.
-void vdStrInit(vdString_t *d, uint16_t type);
-void vdStrInitStr(vdString_t *d, uint16_t type, vdString_t value);
-void vdStrInitN(void *first, uint16_t type, uint16_t elementSize, uint16_t count);
-void vdStrInitFixed(vdString_t *d, uint8_t length);
-void vdStrInitFixedN(void *first, uint16_t elementSize, uint16_t count);
-void vdStrFree(vdString_t *d);
-void vdStrFreeN(vdString_t *first, uint16_t count);
+void vdStrInit(vdString_t* d, uint16_t type);
+void vdStrInitStr(vdString_t* d, uint16_t type, vdString_t value);
+void vdStrInitN(void* first, uint16_t type, uint16_t elementSize, uint16_t count);
+void vdStrInitFixed(vdString_t* d, uint8_t length);
+void vdStrInitFixedN(void* first, uint16_t elementSize, uint16_t count);
+void vdStrFree(vdString_t* d);
+void vdStrFreeN(vdString_t* first, uint16_t count);
 // A ByVal String parameter becomes the procedure's own copy; its end frees it.
-uint8_t vdStrFixParm(vdString_t *p);
-#define VD_FIX_PARM_STR(save, p)    ((save) = vdStrFixParm(&(p)))
-#define VD_FREE_PARM_STR(save, p)   ((void)(save), vdStrFree(&(p)))
+uint8_t vdStrFixParm(vdString_t* p);
+#define VD_FIX_PARM_STR(save, p) ((save) = vdStrFixParm(&(p)))
+#define VD_FREE_PARM_STR(save, p) ((void)(save), vdStrFree(&(p)))
 // A String function's result, handed to its caller.
-vdString_t vdStrTemp(vdString_t *d);
-#define VD_STR_TEMP(x)      vdStrTemp(&(x))
+vdString_t vdStrTemp(vdString_t* d);
+#define VD_STR_TEMP(x) vdStrTemp(&(x))
 
 // Values.
-vdString_t vdStrDesc(const vdString_t *d);
-vdString_t vdStrProgMem(const char *lengthByte);
-vdString_t vdStrConst(const char *text, uint8_t length, uint8_t type);
+vdString_t vdStrDesc(const vdString_t* d);
+vdString_t vdStrProgMem(const char* lengthByte);
+vdString_t vdStrConst(const char* text, uint8_t length, uint8_t type);
 // A value owned by its receiver with a copy of `length` characters in RAM (the type is
 // VD_TMP_STR).
-vdString_t vdMakeString(const char *text, uint16_t length, uint8_t type);
+vdString_t vdMakeString(const char* text, uint16_t length, uint8_t type);
 void vdStrDelete(vdString_t value);
 // A literal in program memory, and an entry of a module's string table (a length byte,
 // then the characters).
 #if defined(__AVR__)
-#define VD_PROGMEM          PROGMEM
-#define VD_PSTR(s)          PSTR(s)
-#define VD_STRING(s, n)     ({ static const char vd_lit_[] PROGMEM = s; \
-                               vdStrConst(vd_lit_, (n), VD_PGM_STR); })
+#define VD_PROGMEM PROGMEM
+#define VD_PSTR(s) PSTR(s)
+#define VD_STRING(s, n)                          \
+    ({                                           \
+        static const char vd_lit_[] PROGMEM = s; \
+        vdStrConst(vd_lit_, (n), VD_PGM_STR);    \
+    })
 #else
 #define VD_PROGMEM
-#define VD_PSTR(s)          (s)
-#define VD_STRING(s, n)     vdStrConst((s), (n), VD_RAM_STR)
+#define VD_PSTR(s) (s)
+#define VD_STRING(s, n) vdStrConst((s), (n), VD_RAM_STR)
 #endif
-#define VD_STRTBL(off)      vdStrProgMem(vdStringTbl + (off))
+#define VD_STRTBL(off) vdStrProgMem(vdStringTbl + (off))
 #define VD_STRTBL_ADDR(off) (vdStringTbl + (off))
 
 // Operations: each frees the characters of the String values it is given that it owns.
-void vdStrCopy(vdString_t *d, vdString_t value);
+void vdStrCopy(vdString_t* d, vdString_t value);
 vdString_t vdStrCat(vdString_t a, vdString_t b);
 int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase);
 uint16_t vdStrLen(vdString_t s);
@@ -385,7 +413,7 @@ vdString_t vdStrFromChar(uint8_t c);
 uint8_t vdStrChar(vdString_t s, uint16_t position);
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase);
 vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b);
-void vdStrSet(vdString_t *d, int16_t start, int16_t count, vdString_t value);
+void vdStrSet(vdString_t* d, int16_t start, int16_t count, vdString_t value);
 
 // Numbers as text, as the console prints them.
 vdString_t vdBoolToString(uint8_t value);
@@ -397,9 +425,9 @@ vdString_t vdUlongToString(uint32_t value);
 vdString_t vdFloatToString(float value, uint8_t digits);
 #define vdDoubleToString(f, digits) vdFloatToString((float)(f), (digits))
 // The text of a number in a buffer of at least VD_NUM_TEXT_SIZE bytes: its length.
-#define VD_NUM_TEXT_SIZE    20
-uint8_t vdFormatDword(char *text, uint32_t value, uint8_t isSigned);
-uint8_t vdFormatFloat(char *text, float value, uint8_t digits);
+#define VD_NUM_TEXT_SIZE 20
+uint8_t vdFormatDword(char* text, uint32_t value, uint8_t isSigned);
+uint8_t vdFormatFloat(char* text, float value, uint8_t digits);
 
 // Console output of a String value.
 void vdSendString(vdString_t s);
@@ -409,40 +437,42 @@ void vdSendString(vdString_t s);
 // A task's record, at the start of the stack area it was started with; its stack grows
 // down from the end of the area towards it. The main task's record is the library's.
 typedef struct vdTask_s {
-    struct vdTask_s *next;      // the ring of tasks, in turn
-    uint8_t *sp;                // the saved stack pointer of a task not running
-    uint16_t wake;              // the clock tick a sleeping task waits for
-    uint8_t status;             // taskReady 0, taskSleeping 1, taskHalted 255
+    struct vdTask_s* next;  // the ring of tasks, in turn
+    uint8_t* sp;            // the saved stack pointer of a task not running
+    uint16_t wake;          // the clock tick a sleeping task waits for
+    uint8_t status;         // taskReady 0, taskSleeping 1, taskHalted 255
     uint8_t pad;
-    uint8_t *stackEnd;          // the last byte of its stack area
+    uint8_t* stackEnd;  // the last byte of its stack area
 } vdTask_t;
-#define VD_TASK_READY       0
-#define VD_TASK_SLEEPING    1
-#define VD_TASK_HALTED      255
+#define VD_TASK_READY 0
+#define VD_TASK_SLEEPING 1
+#define VD_TASK_HALTED 255
 
 // The running task and the main task: each is the address of its record, and
 // VD_TASK_STACK_OFST bytes further the address of its stack area (the same place).
 typedef struct {
-    vdTask_t *task;
-    void *stack;
+    vdTask_t* task;
+    void* stack;
 } vdTaskRef_t;
 extern vdTaskRef_t vd_curTask;
 extern vdTaskRef_t vd_mainTask;
-#define vdCurTask           (vd_curTask.task)
-#define vdMainTask          (vd_mainTask.task)
-#define VD_TASK_STACK_OFST  2
+#define vdCurTask (vd_curTask.task)
+#define vdMainTask (vd_mainTask.task)
+#define VD_TASK_STACK_OFST 2
 
 // Starts a task: its routine, its stack area and size, and the number of 16-bit words
 // of arguments that follow. Each argument comes with its bytes reversed (the compiler
 // writes constants so, and the vdTaskParm forms reverse the rest): the words, in order,
 // are the bytes of the routine's argument registers from r25 down.
-void vdTaskStart(void (*routine)(void), void *stack, uint16_t size, uint8_t words, ...);
-#define vdTaskParmWord(x)   ((uint16_t)__builtin_bswap16((uint16_t)(x)))
-#define vdTaskParmDword(x)  ((uint32_t)__builtin_bswap32((uint32_t)(x)))
+void vdTaskStart(void (*routine)(void), void* stack, uint16_t size, uint8_t words, ...);
+#define vdTaskParmWord(x) ((uint16_t)__builtin_bswap16((uint16_t)(x)))
+#define vdTaskParmDword(x) ((uint32_t)__builtin_bswap32((uint32_t)(x)))
 #define vdTaskParmPointer(p) ((uint16_t)__builtin_bswap16((uint16_t)(p)))
-static inline uint32_t vdTaskParmFloat(float f)
-{
-    union { float f; uint32_t u; } bits;
+static inline uint32_t vdTaskParmFloat(float f) {
+    union {
+        float f;
+        uint32_t u;
+    } bits;
     bits.f = f;
     return __builtin_bswap32(bits.u);
 }
@@ -455,17 +485,22 @@ void vdTaskSleep(uint16_t ticks);
 // Sleeps for a time in seconds, in whole clock ticks.
 void vdTaskDelay(float seconds);
 void vdTaskDelayUntilTick(void);
-void vdTaskExit(void *task);
-uint8_t vdTaskStatus(void *task);
+void vdTaskExit(void* task);
+uint8_t vdTaskStatus(void* task);
 // While the running task holds the lock, the clock's tick does not take the processor
 // from it. The task argument is NULL (the running task) or the running task's record.
-void vdTaskLock(void *task);
-void vdTaskUnlock(void *task);
-uint8_t vdTaskIsLocked(void *task);
-uint16_t vdTaskHeadRoom(void *task);
+void vdTaskLock(void* task);
+void vdTaskUnlock(void* task);
+uint8_t vdTaskIsLocked(void* task);
+uint16_t vdTaskHeadRoom(void* task);
 
-#define vdBeginAtomic       { const uint8_t vd_sreg_ = SREG; cli();
-#define vdEndAtomic         SREG = vd_sreg_; }
+#define vdBeginAtomic                  \
+    {                                  \
+        const uint8_t vd_sreg_ = SREG; \
+        cli();
+#define vdEndAtomic  \
+    SREG = vd_sreg_; \
+    }
 
 // ---- The real-time clock ----
 
@@ -488,37 +523,49 @@ uint8_t vdRtcTick(void);
 
 // Exact cycle counts: 3n (n 1 to 255), 4k + 1 (k 1 to 65535), 5k + 2 (k = hi * 65536 +
 // lo, 1 to 2^24 - 1), and one, two or three cycles.
-static inline void vdDelayCycles1(uint8_t n)
-{
-    __asm__ __volatile__("1: dec %0" "\n\t" "brne 1b" : "+r"(n));
+static inline void vdDelayCycles1(uint8_t n) {
+    __asm__ __volatile__(
+        "1: dec %0"
+        "\n\t"
+        "brne 1b"
+        : "+r"(n));
 }
-static inline void vdDelayCycles2(uint16_t k)
-{
-    __asm__ __volatile__("1: sbiw %0, 1" "\n\t" "brne 1b" : "+w"(k));
+static inline void vdDelayCycles2(uint16_t k) {
+    __asm__ __volatile__(
+        "1: sbiw %0, 1"
+        "\n\t"
+        "brne 1b"
+        : "+w"(k));
 }
-static inline void vdDelayCycles3(uint8_t hi, uint16_t lo)
-{
-    __asm__ __volatile__("1: subi %A0, 1" "\n\t" "sbci %B0, 0" "\n\t" "sbci %1, 0" "\n\t"
-                         "brne 1b" : "+d"(lo), "+d"(hi));
+static inline void vdDelayCycles3(uint8_t hi, uint16_t lo) {
+    __asm__ __volatile__(
+        "1: subi %A0, 1"
+        "\n\t"
+        "sbci %B0, 0"
+        "\n\t"
+        "sbci %1, 0"
+        "\n\t"
+        "brne 1b"
+        : "+d"(lo), "+d"(hi));
 }
 static inline void vdNop(void) { __asm__ __volatile__("nop"); }
 static inline void vdNop2(void) { __asm__ __volatile__("rjmp .+0"); }
-static inline void vdNop3(void) { __asm__ __volatile__("nop" "\n\t" "rjmp .+0"); }
+static inline void vdNop3(void) {
+    __asm__ __volatile__(
+        "nop"
+        "\n\t"
+        "rjmp .+0");
+}
 #if defined(F_CPU)
 // Delays of a computed length: microseconds in loops of four cycles, milliseconds.
-#define VD_MICROSEC_TO_LOOPCNT(us)  ((uint32_t)(us) * (F_CPU / 1000000UL) / 4)
-#define VD_MILLISEC_TO_LOOPCNT(ms)  ((uint16_t)(ms))
-static inline void vdDelayLoop1(uint32_t loops)
-{
-    for (; loops > 0xffff; loops -= 0x10000)
-        vdDelayCycles2(0xffff);
-    if (loops)
-        vdDelayCycles2((uint16_t)loops);
+#define VD_MICROSEC_TO_LOOPCNT(us) ((uint32_t)(us) * (F_CPU / 1000000UL) / 4)
+#define VD_MILLISEC_TO_LOOPCNT(ms) ((uint16_t)(ms))
+static inline void vdDelayLoop1(uint32_t loops) {
+    for (; loops > 0xffff; loops -= 0x10000) vdDelayCycles2(0xffff);
+    if (loops) vdDelayCycles2((uint16_t)loops);
 }
-static inline void vdDelayLoop2(uint16_t ms)
-{
-    while (ms--)
-        vdDelayLoop1(F_CPU / 4000UL);
+static inline void vdDelayLoop2(uint16_t ms) {
+    while (ms--) vdDelayLoop1(F_CPU / 4000UL);
 }
 #endif
 
@@ -554,9 +601,9 @@ void vdRandomize(void);
 // whether the whole text was one).
 uint8_t vdIntToByte(int16_t value);
 uint8_t vdLongToByte(int32_t value);
-uint16_t vdStrToWord(vdString_t text, uint8_t *ok);
-uint32_t vdStrToDword(vdString_t text, uint8_t *ok);
-float vdStrToFloat(vdString_t text, uint8_t *ok);
+uint16_t vdStrToWord(vdString_t text, uint8_t* ok);
+uint32_t vdStrToDword(vdString_t text, uint8_t* ok);
+float vdStrToFloat(vdString_t text, uint8_t* ok);
 vdString_t vdCstrHex(uint32_t value, uint8_t size);
 vdString_t vdStrReplace(vdString_t text, vdString_t from, vdString_t to, uint16_t start,
                         uint16_t count, uint8_t ignoreCase);
@@ -570,7 +617,7 @@ uint8_t vdGetPin(uint8_t pin);
 void vdPutPin(uint8_t pin, uint8_t mode);
 uint8_t vdGetPortBit(uint8_t pin);
 uint8_t vdGetPortMask(uint8_t pin);
-#define VD_PORT_BIT(port, bit)  ((uint8_t)((((port) + 16) << 3) + ((bit) & 7)))
+#define VD_PORT_BIT(port, bit) ((uint8_t)((((port) + 16) << 3) + ((bit)&7)))
 
 // Pin timing: shifts of bits through a data and a clock pin, pulses measured and sent,
 // tones, transitions counted, the ADC and the pin DAC (an accumulator per pin).
@@ -582,35 +629,35 @@ int16_t vdRCTime(uint8_t pin, uint8_t level);
 void vdFreqOut(uint8_t pin, uint16_t frequency1, uint16_t frequency2, uint16_t milliseconds);
 int32_t vdCountTrans(uint8_t pin, uint32_t count);
 uint16_t vdGetADC(uint8_t channel, uint8_t wait);
-void vdPutDAC(uint8_t pin, uint8_t value, uint8_t *accumulator, uint8_t count);
+void vdPutDAC(uint8_t pin, uint8_t value, uint8_t* accumulator, uint8_t count);
 
 // Queues: a queue is the program's byte array of the size it was opened with.
-void vdInitQueue(vdQueue_t *queue, uint16_t size);
-void vdClearQueue(vdQueue_t *queue);
-int16_t vdGetQueueCount(vdQueue_t *queue);
-int16_t vdGetQueueSize(vdQueue_t *queue);
-int16_t vdGetQueueSpace(vdQueue_t *queue);
-void vdGetQueue(vdQueue_t *queue, void *data, uint16_t count);
+void vdInitQueue(vdQueue_t* queue, uint16_t size);
+void vdClearQueue(vdQueue_t* queue);
+int16_t vdGetQueueCount(vdQueue_t* queue);
+int16_t vdGetQueueSize(vdQueue_t* queue);
+int16_t vdGetQueueSpace(vdQueue_t* queue);
+void vdGetQueue(vdQueue_t* queue, void* data, uint16_t count);
 // Waits at most `ticks` clock ticks; ok receives whether the bytes came.
-void vdGetQueueEx(vdQueue_t *queue, void *data, uint16_t count, uint16_t ticks, uint8_t *ok);
-void vdPeekQueue(vdQueue_t *queue, void *data, uint16_t count);
-void vdPutQueue(vdQueue_t *queue, const void *data, uint16_t count);
-void vdPutQueueStr(vdQueue_t *queue, vdString_t text);
-uint8_t vdGetQueueByte(vdQueue_t *queue);
-void vdPutQueueByte(vdQueue_t *queue, uint8_t value);
-vdString_t vdGetQueueString(vdQueue_t *queue, uint8_t count);
-uint16_t vdFindInQueue(vdQueue_t *queue, uint8_t value);
-uint16_t vdFindPatternInQueue(vdQueue_t *queue, const uint8_t *pattern, uint16_t count);
+void vdGetQueueEx(vdQueue_t* queue, void* data, uint16_t count, uint16_t ticks, uint8_t* ok);
+void vdPeekQueue(vdQueue_t* queue, void* data, uint16_t count);
+void vdPutQueue(vdQueue_t* queue, const void* data, uint16_t count);
+void vdPutQueueStr(vdQueue_t* queue, vdString_t text);
+uint8_t vdGetQueueByte(vdQueue_t* queue);
+void vdPutQueueByte(vdQueue_t* queue, uint8_t value);
+vdString_t vdGetQueueString(vdQueue_t* queue, uint8_t count);
+uint16_t vdFindInQueue(vdQueue_t* queue, uint8_t value);
+uint16_t vdFindPatternInQueue(vdQueue_t* queue, const uint8_t* pattern, uint16_t count);
 
 // Serial channels over queues: the hardware channels take a baud divisor (or a speed),
 // the software ones a speed; closing hands the queues back.
-#define VD_BAUD_DIV_DIRECT  0x8000
-void vdOpenComHW(uint8_t channel, uint16_t divisor, vdQueue_t *rxQueue, vdQueue_t *txQueue);
-void vdOpenComSW(uint8_t channel, uint32_t baud, vdQueue_t *rxQueue, vdQueue_t *txQueue);
-void vdOpenCom(uint8_t channel, uint32_t baud, vdQueue_t *rxQueue, vdQueue_t *txQueue);
-void vdCloseComHW(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
-void vdCloseComSW(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
-void vdCloseCom(uint8_t channel, vdQueue_t *rxQueue, vdQueue_t *txQueue);
+#define VD_BAUD_DIV_DIRECT 0x8000
+void vdOpenComHW(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue, vdQueue_t* txQueue);
+void vdOpenComSW(uint8_t channel, uint32_t baud, vdQueue_t* rxQueue, vdQueue_t* txQueue);
+void vdOpenCom(uint8_t channel, uint32_t baud, vdQueue_t* rxQueue, vdQueue_t* txQueue);
+void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue);
+void vdCloseComSW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue);
+void vdCloseCom(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue);
 void vdDefineComSW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t mode, uint8_t options);
 uint8_t vdStatusComHW(uint8_t channel);
 uint8_t vdStatusComSW(uint8_t channel);
@@ -624,39 +671,39 @@ void vdWaitInterval(uint8_t count);
 
 // The calendar: values of the real-time clock read whole at an offset in its record, the
 // date of a day number, the time of a tick count.
-#define VD_TICK_OFST        offsetof(vdRtc_t, tick)
-#define VD_DAY_OFST         offsetof(vdRtc_t, day)
+#define VD_TICK_OFST offsetof(vdRtc_t, tick)
+#define VD_DAY_OFST offsetof(vdRtc_t, day)
 uint8_t vdGetByteRTC(uint8_t offset);
 uint16_t vdGetWordRTC(uint8_t offset);
 uint32_t vdGetDwordRTC(uint8_t offset);
 void vdPutByteRTC(uint8_t value, uint8_t offset);
 void vdPutWordRTC(uint16_t value, uint8_t offset);
 void vdPutDwordRTC(uint32_t value, uint8_t offset);
-void vdGetDate(uint16_t *year, uint8_t *month, uint8_t *day, uint16_t dayNumber);
-void vdGetTime(uint8_t *hour, uint8_t *minute, float *second, uint32_t tick);
-void vdGetTimestamp(uint16_t *year, uint8_t *month, uint8_t *day, uint8_t *hour, uint8_t *minute,
-                    float *second);
+void vdGetDate(uint16_t* year, uint8_t* month, uint8_t* day, uint16_t dayNumber);
+void vdGetTime(uint8_t* hour, uint8_t* minute, float* second, uint32_t tick);
+void vdGetTimestamp(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* hour, uint8_t* minute,
+                    float* second);
 void vdSetDate(uint16_t year, uint8_t month, uint8_t day);
 void vdSetTime(uint8_t hour, uint8_t minute, float second);
 void vdSetTimestamp(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
                     float second);
 uint8_t vdGetDayOfWeek(uint16_t dayNumber);
-uint8_t vdSemaphore(uint8_t *flag);
+uint8_t vdSemaphore(uint8_t* flag);
 
 // Memories: block moves, Persistent memory (addresses in it) and searches.
-void vdMemMove(void *to, const void *from, uint16_t n);
-void vdPersistRead(void *persistent, void *ram, uint16_t n);
-void vdPersistWrite(void *persistent, const void *ram, uint16_t n);
-vdString_t vdPersistReadString(void *persistent);
-void vdPersistWriteString(void *persistent, vdString_t value);
+void vdMemMove(void* to, const void* from, uint16_t n);
+void vdPersistRead(void* persistent, void* ram, uint16_t n);
+void vdPersistWrite(void* persistent, const void* ram, uint16_t n);
+vdString_t vdPersistReadString(void* persistent);
+void vdPersistWriteString(void* persistent, vdString_t value);
 uint16_t vdMemFind(vdAddress_t address, uint16_t count, uint8_t value, uint8_t flags);
 
 // Program memory: an address in it, its reads and writes (a block, or one value of a
 // type), and the search.
 typedef uint32_t vdProgAddr_t;
-#define VD_PROG_MEM(a)      ((vdProgAddr_t)(uintptr_t)(a))
-void vdProgMemRead(vdProgAddr_t address, void *ram, uint16_t n);
-void vdProgMemWrite(vdProgAddr_t address, const void *ram, uint16_t n);
+#define VD_PROG_MEM(a) ((vdProgAddr_t)(uintptr_t)(a))
+void vdProgMemRead(vdProgAddr_t address, void* ram, uint16_t n);
+void vdProgMemWrite(vdProgAddr_t address, const void* ram, uint16_t n);
 uint8_t vdProgMemReadByte(vdProgAddr_t address);
 uint16_t vdProgMemReadWord(vdProgAddr_t address);
 uint32_t vdProgMemReadDword(vdProgAddr_t address);
@@ -680,4 +727,4 @@ extern uint8_t vdTimerSpeed2;
 }
 #endif
 
-#endif // VANDREL_H
+#endif  // VANDREL_H

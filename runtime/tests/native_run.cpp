@@ -28,33 +28,51 @@ NativeRun BuildAndRunNative(const std::string& directory, const std::vector<std:
     std::vector<std::string> objects;
     for (const std::string& source : sources) {
         const std::string object = directory + "/" + source.substr(0, source.rfind('.')) + ".o";
-        if (!BuildStep(result, {"avr-gcc", "-mmcu=" + device, "-DF_CPU=" + std::to_string(clock) + "UL",
-                           "-DVANDREL_APP", "-I" + LibraryDir, "-I" + directory, "-Os", "-Wall",
-                           "-Wno-main", "-funsigned-char", "-finline-limit=10",
-                           "-ffunction-sections", "-fdata-sections", "-Wstrict-prototypes",
-                           "-std=gnu99", "-fgnu89-inline", "-c", directory + "/" + source, "-o",
-                           object}))
+        if (!BuildStep(result, {"avr-gcc",
+                                "-mmcu=" + device,
+                                "-DF_CPU=" + std::to_string(clock) + "UL",
+                                "-DVANDREL_APP",
+                                "-I" + LibraryDir,
+                                "-I" + directory,
+                                "-Os",
+                                "-Wall",
+                                "-Wno-main",
+                                "-funsigned-char",
+                                "-finline-limit=10",
+                                "-ffunction-sections",
+                                "-fdata-sections",
+                                "-Wstrict-prototypes",
+                                "-std=gnu99",
+                                "-fgnu89-inline",
+                                "-c",
+                                directory + "/" + source,
+                                "-o",
+                                object}))
             return result;
         objects.push_back(object);
     }
     const std::string kind = multiTask ? "MT" : "ST";
-    const std::string taskLib = LibraryDir + "/avr/" + kind + "/lib" + kind + "_" +
-                                LibName(device) + ".a";
+    const std::string taskLib =
+        LibraryDir + "/avr/" + kind + "/lib" + kind + "_" + LibName(device) + ".a";
     const std::string elf = directory + "/program.i1";
-    std::vector<std::string> link = {"avr-gcc", "-o", elf, "-mmcu=" + device,
+    std::vector<std::string> link = {"avr-gcc",
+                                     "-o",
+                                     elf,
+                                     "-mmcu=" + device,
                                      "-Wl,--gc-sections,--relax",
                                      "-Wl,-L," + LibraryDir + "/avr/ldscripts",
                                      "-Wl,-T,vandrel_avr5.lds",
                                      "-Wl,--defsym,vdSendByte=vdSendByteHW",
-                                     LibraryDir + "/avr/arch/vandrel_avr5.o", taskLib};
+                                     LibraryDir + "/avr/arch/vandrel_avr5.o",
+                                     taskLib};
     link.insert(link.end(), objects.begin(), objects.end());
-    link.insert(link.end(), {"-Wl,--start-group", taskLib,
-                             LibraryDir + "/avr/lib/lib" + LibName(device) + ".a", "-lm",
-                             "-Wl,--end-group"});
+    link.insert(link.end(),
+                {"-Wl,--start-group", taskLib, LibraryDir + "/avr/lib/lib" + LibName(device) + ".a",
+                 "-lm", "-Wl,--end-group"});
     const std::string hex = directory + "/program.hex";
     if (!BuildStep(result, link) ||
         !BuildStep(result, {"avr-objcopy", "-R", ".vd_sys_eeprom", "-R", ".vd_usr_eeprom", "-R",
-                       ".eeprom", "-O", "ihex", elf, hex}))
+                            ".eeprom", "-O", "ihex", elf, hex}))
         return result;
     result.built = true;
     result.run = RunInSimulator(hex, device, clock);
@@ -63,8 +81,12 @@ NativeRun BuildAndRunNative(const std::string& directory, const std::vector<std:
 
 RunResult RunInSimulator(const std::string& image, const std::string& device, unsigned clock,
                          const std::string& eeprom) {
-    std::vector<std::string> argv = {std::string(VANDREL_BIN_DIR) + "/../tests/avrsim", "-s",
-                                     "-m", device, "-f", std::to_string(clock)};
+    std::vector<std::string> argv = {std::string(VANDREL_BIN_DIR) + "/../tests/avrsim",
+                                     "-s",
+                                     "-m",
+                                     device,
+                                     "-f",
+                                     std::to_string(clock)};
     if (!eeprom.empty()) argv.insert(argv.end(), {"-e", eeprom});
     argv.push_back(image);
     RunOptions options;

@@ -40,16 +40,16 @@ TEST(RuntimeTest, ConsoleNumbersReadAsTheInterpreterPrintsThem) {
     ASSERT_TRUE(result.built) << result.buildLog;
     ASSERT_EQ(result.run.status, 0) << result.run.err;
     std::string singles;
-    for (float f : {3.0f, 0.5f, 123456789.0f, 0.00001f, -2.5f, 1.0f / 3.0f, 1234567.0f,
-                    0.0001234f, 100.0f, -0.0f})
+    for (float f : {3.0f, 0.5f, 123456789.0f, 0.00001f, -2.5f, 1.0f / 3.0f, 1234567.0f, 0.0001234f,
+                    100.0f, -0.0f})
         singles += tqvm::FormatSingle(f) + " ";
     singles += tqvm::FormatSingle(1.0f / 3.0f, 3);
-    EXPECT_EQ(result.run.out,
-              tqvm::FormatBoolean(0xFF) + " " + tqvm::FormatBoolean(0) + "\r\n" +
-                  tqvm::FormatUnsigned(255) + " " + tqvm::FormatSigned(-32768) + " " +
-                  tqvm::FormatUnsigned(65535) + " " + tqvm::FormatSigned(INT32_MIN) + " " +
-                  tqvm::FormatUnsigned(4294967295u) + " " + tqvm::FormatSigned(0) + "\r\n" +
-                  singles + "\r\n" + "-32 2 4 -2\r\nend\r\n");
+    EXPECT_EQ(result.run.out, tqvm::FormatBoolean(0xFF) + " " + tqvm::FormatBoolean(0) + "\r\n" +
+                                  tqvm::FormatUnsigned(255) + " " + tqvm::FormatSigned(-32768) +
+                                  " " + tqvm::FormatUnsigned(65535) + " " +
+                                  tqvm::FormatSigned(INT32_MIN) + " " +
+                                  tqvm::FormatUnsigned(4294967295u) + " " + tqvm::FormatSigned(0) +
+                                  "\r\n" + singles + "\r\n" + "-32 2 4 -2\r\nend\r\n");
 }
 
 // Strings of every kind through the operations the generated code calls: a fixed string

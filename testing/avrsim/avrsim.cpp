@@ -90,13 +90,14 @@ void TakeConsole(avr_t* avr) {
     if (out) avr_irq_register_notify(out, ConsoleByte, nullptr);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] "
-                             "IMAGE.hex\n");
+        std::fprintf(stderr,
+                     "usage: avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] "
+                     "IMAGE.hex\n");
         return 1;
     }
     avr_t* avr = avr_make_mcu_by_name(o.mcu);
@@ -125,8 +126,7 @@ int main(int argc, char** argv) {
     if (o.stack) std::fprintf(stderr, "stack: %u\n", static_cast<unsigned>(ramEnd - lowest));
     if (state == cpu_Done) return 0;
     if (state == cpu_Crashed) {
-        std::fprintf(stderr, "avrsim: the program crashed at 0x%04x\n",
-                     static_cast<unsigned>(pc));
+        std::fprintf(stderr, "avrsim: the program crashed at 0x%04x\n", static_cast<unsigned>(pc));
         return 1;
     }
     std::fprintf(stderr, "avrsim: no stop within %llu cycles\n",

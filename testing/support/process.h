@@ -32,8 +32,8 @@ struct RunOptions {
     std::vector<std::string> environment;
     // The whole environment instead of the test's, when given.
     std::optional<std::vector<std::string>> wholeEnvironment;
-    std::string directory;  // working directory; empty: the test's
-    int timeoutMs = 120000; // then SIGKILL: a hung program, not a slow one
+    std::string directory;   // working directory; empty: the test's
+    int timeoutMs = 120000;  // then SIGKILL: a hung program, not a slow one
 };
 
 struct RunResult {
@@ -56,7 +56,6 @@ RunResult RunInChild(const std::function<void()>& body, const RunOptions& option
 // Builds a program from one C or C++ source text in a scratch directory with a
 // compiler command ("-o", the program and the source file are added) and, when asked,
 // runs it: the build's result when it failed or no run was asked for, else the run's.
-RunResult BuildAndRun(const std::string& source, std::vector<std::string> command,
-                      bool run = true);
+RunResult BuildAndRun(const std::string& source, std::vector<std::string> command, bool run = true);
 
 }  // namespace vdtest

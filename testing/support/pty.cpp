@@ -44,9 +44,7 @@ void Pty::Hangup() {
     master_ = -1;
 }
 
-void Pty::Write(const std::string& text) const {
-    (void)!write(master_, text.data(), text.size());
-}
+void Pty::Write(const std::string& text) const { (void)!write(master_, text.data(), text.size()); }
 
 std::string Pty::ReadFor(int milliseconds, const std::string& expected) const {
     std::string text;

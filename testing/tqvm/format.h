@@ -27,4 +27,4 @@ std::string FormatSingle(float value, unsigned digits = 255);
 int32_t ParseInteger(const std::string& text, bool& ok);
 float ParseSingle(const std::string& text, bool& ok);
 
-} // namespace tqvm
+}  // namespace tqvm

@@ -30,40 +30,32 @@ struct Reader {
     bool ended = false;
     std::vector<bool> persistentSet = std::vector<bool>(0x10000, false);
 
-    bool Fail(unsigned line, const char* what)
-    {
+    bool Fail(unsigned line, const char* what) {
         char text[120];
         std::snprintf(text, sizeof text, "line %u: %s", line, what);
         error = text;
         return false;
     }
 
-    bool Record(unsigned line, const char* text)
-    {
+    bool Record(unsigned line, const char* text) {
         uint8_t data[256];
         unsigned count = 0;
         int type = ParseHexImageRecord(text, data, count);
-        if ((type & 0xFF) == HexRecordFault)
-            return Fail(line, "not a record");
-        if (ended)
-            return Fail(line, "record after the end record");
-        unsigned address = static_cast<unsigned>(HexDigitValue(text[3]) << 12 | HexDigitValue(text[4]) << 8 |
-                           HexDigitValue(text[5]) << 4 | HexDigitValue(text[6]));
+        if ((type & 0xFF) == HexRecordFault) return Fail(line, "not a record");
+        if (ended) return Fail(line, "record after the end record");
+        unsigned address =
+            static_cast<unsigned>(HexDigitValue(text[3]) << 12 | HexDigitValue(text[4]) << 8 |
+                                  HexDigitValue(text[5]) << 4 | HexDigitValue(text[6]));
         switch (type) {
         case CodeData:
             // Code comes in address order without gaps, as the writer places it.
-            if (address != image.code.size())
-                return Fail(line, "code record out of order");
-            if (address + count > 0x10000)
-                return Fail(line, "code beyond 64 KB");
+            if (address != image.code.size()) return Fail(line, "code record out of order");
+            if (address + count > 0x10000) return Fail(line, "code beyond 64 KB");
             image.code.insert(image.code.end(), data, data + count);
             return true;
-        case EndOfFile:
-            ended = true;
-            return true;
+        case EndOfFile: ended = true; return true;
         case Segment:
-            if (count != 2)
-                return Fail(line, "bad segment record");
+            if (count != 2) return Fail(line, "bad segment record");
             segment = unsigned(data[0]) << 8 | data[1];
             return true;
         case PersistentData:
@@ -75,8 +67,7 @@ struct Reader {
             }
             return true;
         case Version:
-            if (count != 3)
-                return Fail(line, "bad version record");
+            if (count != 3) return Fail(line, "bad version record");
             std::copy(data, data + 3, image.version);
             return true;
         case Device:
@@ -84,22 +75,18 @@ struct Reader {
                 return Fail(line, "device name without its zero byte");
             image.device.assign(reinterpret_cast<const char*>(data), count - 1);
             return true;
-        default:
-            return Fail(line, "unknown record type");
+        default: return Fail(line, "unknown record type");
         }
     }
 
-    bool Word(unsigned at, unsigned& value) const
-    {
-        if (!persistentSet[at] || !persistentSet[at + 1])
-            return false;
+    bool Word(unsigned at, unsigned& value) const {
+        if (!persistentSet[at] || !persistentSet[at + 1]) return false;
         value = image.persistent[at] | unsigned(image.persistent[at + 1]) << 8;
         return true;
     }
 
     // The code size and CRC of the header, when the image carries them, must match.
-    bool CheckHeader()
-    {
+    bool CheckHeader() {
         unsigned size, crc;
         if (Word(HeaderCodeSize, size) && size != image.code.size())
             return Fail(0, "code size in the header differs from the code");
@@ -113,10 +100,9 @@ struct Reader {
     }
 };
 
-} // namespace
+}  // namespace
 
-bool ParseImage(const std::string& text, Image& image, std::string& error)
-{
+bool ParseImage(const std::string& text, Image& image, std::string& error) {
     image = Image{};
     Reader reader{image, error};
     std::istringstream in(text);
@@ -124,18 +110,14 @@ bool ParseImage(const std::string& text, Image& image, std::string& error)
     unsigned number = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (line.size() > HexRecordLineMax)
-            return reader.Fail(number, "line too long");
-        if (!reader.Record(number, line.c_str()))
-            return false;
+        if (line.size() > HexRecordLineMax) return reader.Fail(number, "line too long");
+        if (!reader.Record(number, line.c_str())) return false;
     }
-    if (!reader.ended)
-        return reader.Fail(number, "no end record");
+    if (!reader.ended) return reader.Fail(number, "no end record");
     return reader.CheckHeader();
 }
 
-bool LoadImage(const std::string& path, Image& image, std::string& error)
-{
+bool LoadImage(const std::string& path, Image& image, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot open " + path;
@@ -146,4 +128,4 @@ bool LoadImage(const std::string& path, Image& image, std::string& error)
     return ParseImage(text.str(), image, error);
 }
 
-} // namespace tqvm
+}  // namespace tqvm

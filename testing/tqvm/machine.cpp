@@ -10,8 +10,7 @@
 
 namespace tqvm {
 
-void Throw(const char* format, ...)
-{
+void Throw(const char* format, ...) {
     char text[200];
     va_list args;
     va_start(args, format);
@@ -20,65 +19,61 @@ void Throw(const char* format, ...)
     throw Fault{text};
 }
 
-uint32_t FloatBits(float value)
-{
+uint32_t FloatBits(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, 4);
     return bits;
 }
 
-float BitsFloat(uint32_t bits)
-{
+float BitsFloat(uint32_t bits) {
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
 }
 
 Machine::Machine(const Image& image, const RunOptions& options)
-    : code_(image.code), ram_(0x10000, 0), persistent_(image.persistent.begin(), image.persistent.end()),
-      input_(options.input), maxSteps_(options.maxSteps)
-{
+    : code_(image.code),
+      ram_(0x10000, 0),
+      persistent_(image.persistent.begin(), image.persistent.end()),
+      input_(options.input),
+      maxSteps_(options.maxSteps) {
     // The start-up code runs as a task of its own until it hands over to the entry.
     tasks_.push_back(Task{0, 0, 0, 0, HeapStart});
-    if (uint32_t id = LookupDeviceName(image.device.c_str()))
-        device_.reset(Device::Create(id));
+    if (uint32_t id = LookupDeviceName(image.device.c_str())) device_.reset(Device::Create(id));
 }
 
 Machine::~Machine() = default;
 
-uint32_t Machine::Load(uint16_t address, int size) const
-{
+uint32_t Machine::Load(uint16_t address, int size) const {
     uint32_t value = 0;
-    for (int i = size; i-- > 0;)
-        value = value << 8 | ram_[uint16_t(address + i)];
+    for (int i = size; i-- > 0;) value = value << 8 | ram_[uint16_t(address + i)];
     return value;
 }
 
-void Machine::Store(uint16_t address, int size, uint32_t value)
-{
+void Machine::Store(uint16_t address, int size, uint32_t value) {
     for (int i = 0; i < size; ++i, value >>= 8) {
         uint16_t at = uint16_t(address + i);
         ram_[at] = uint8_t(value);
-        if (at > PortRegisters && at < PortRegisters + 3 * PortCount && (at - PortRegisters) % 3 != 0)
+        if (at > PortRegisters && at < PortRegisters + 3 * PortCount &&
+            (at - PortRegisters) % 3 != 0)
             PortChanged(uint16_t(at - (at - PortRegisters) % 3));
     }
 }
 
 // A port's direction or output register changed: each of its pins is driven low or high,
 // or an input, pulled up when its output bit is set; the input register reads the levels.
-void Machine::PortChanged(uint16_t base)
-{
+void Machine::PortChanged(uint16_t base) {
     uint8_t direction = ram_[base + 1], output = ram_[base + 2];
     ram_[base] = output;
     uint8_t port = uint8_t((base - PortRegisters) / 3);
     for (int bit = 7; bit >= 0; --bit) {
         bool high = output >> bit & 1;
-        SetPin(uint8_t(128 + port * 8 + bit), direction >> bit & 1 ? (high ? '1' : '0') : (high ? 'P' : 'Z'));
+        SetPin(uint8_t(128 + port * 8 + bit),
+               direction >> bit & 1 ? (high ? '1' : '0') : (high ? 'P' : 'Z'));
     }
 }
 
-void Machine::DrivePin(uint8_t pin, char state)
-{
+void Machine::DrivePin(uint8_t pin, char state) {
     pin = PortPin(pin);
     uint8_t port = (pin >> 3) & 15, bit = uint8_t(1u << (pin & 7));
     if (pin < 128 || port >= PortCount) {
@@ -92,34 +87,28 @@ void Machine::DrivePin(uint8_t pin, char state)
     PortChanged(base);
 }
 
-bool Machine::PinLevel(uint8_t pin) const
-{
+bool Machine::PinLevel(uint8_t pin) const {
     auto found = pins_.find(PortPin(pin));
     char state = found == pins_.end() ? 'Z' : found->second;
     return state == '1' || state == 'P';
 }
 
-uint8_t Machine::CodeByte(uint32_t address) const
-{
+uint8_t Machine::CodeByte(uint32_t address) const {
     if (address >= code_.size())
         Throw("program memory read at %05x beyond the code", unsigned(address));
     return code_[address];
 }
 
-void Machine::Push(uint32_t value, int size)
-{
+void Machine::Push(uint32_t value, int size) {
     Task& t = Current();
-    if (uint32_t(t.sp) + uint32_t(size) > t.limit)
-        Throw("stack overflow");
+    if (uint32_t(t.sp) + uint32_t(size) > t.limit) Throw("stack overflow");
     Store(t.sp, size, value);
     t.sp = uint16_t(t.sp + size);
 }
 
-uint32_t Machine::Pop(int size)
-{
+uint32_t Machine::Pop(int size) {
     Task& t = Current();
-    if (t.sp < t.id + size)
-        Throw("stack underflow");
+    if (t.sp < t.id + size) Throw("stack underflow");
     t.sp = uint16_t(t.sp - size);
     return Load(t.sp, size);
 }
@@ -127,44 +116,36 @@ uint32_t Machine::Pop(int size)
 void Machine::PushFloat(float value) { Push(FloatBits(value), 4); }
 float Machine::PopFloat() { return BitsFloat(Pop(4)); }
 
-void Machine::SetPin(uint8_t pin, char state)
-{
+void Machine::SetPin(uint8_t pin, char state) {
     auto found = pins_.find(pin);
     char old = found == pins_.end() ? 'Z' : found->second;
     pins_[pin] = state;
-    if (old != state)
-        result_.pins.push_back(PinChange{result_.delay, pin, state});
+    if (old != state) result_.pins.push_back(PinChange{result_.delay, pin, state});
 }
 
 void Machine::Delay(uint64_t count) { DelayFine(count * FinePerTick); }
 
-void Machine::PassTime(uint64_t units)
-{
+void Machine::PassTime(uint64_t units) {
     fineTime_ += units;
     result_.delay = fineTime_ / FinePerTick;
 }
 
 // A task that waits for time gives up the task lock.
-void Machine::DelayFine(uint64_t units)
-{
+void Machine::DelayFine(uint64_t units) {
     PassTime(units);
-    if (lockedBy_ == Current().id)
-        lockedBy_ = -1;
+    if (lockedBy_ == Current().id) lockedBy_ = -1;
     Yield();
 }
 
-int Machine::ReadInput()
-{
+int Machine::ReadInput() {
     return inputAt_ < input_.size() ? static_cast<unsigned char>(input_[inputAt_++]) : -1;
 }
 
 // Tasks share the processor in turn: a task runs until it ends, waits or yields.
-void Machine::StartTask(uint16_t procedure, uint16_t stack, uint16_t size)
-{
+void Machine::StartTask(uint16_t procedure, uint16_t stack, uint16_t size) {
     // The start-up code passes the main task stack size option, 0 when none was given:
     // the main task then has all the room up to the heap.
-    if (size == 0 && stack < HeapStart)
-        size = uint16_t(HeapStart - stack);
+    if (size == 0 && stack < HeapStart) size = uint16_t(HeapStart - stack);
     if (uint32_t(stack) + size > HeapStart || size < TaskHeader + 4)
         Throw("task stack %04x size %u outside RAM", unsigned(stack), unsigned(size));
     Task task{stack, procedure, uint16_t(stack + TaskHeader), 0, uint16_t(stack + size)};
@@ -179,40 +160,30 @@ void Machine::StartTask(uint16_t procedure, uint16_t stack, uint16_t size)
     current_ = caller;
 }
 
-void Machine::EndTask(uint16_t id)
-{
-    if (lockedBy_ == id)
-        lockedBy_ = -1;
+void Machine::EndTask(uint16_t id) {
+    if (lockedBy_ == id) lockedBy_ = -1;
     // The running task is the one meant when it names itself.
     size_t which = tasks_.size();
-    if (Current().id == id)
-        which = current_;
+    if (Current().id == id) which = current_;
     for (size_t i = 0; i < tasks_.size() && which == tasks_.size(); ++i)
-        if (tasks_[i].id == id)
-            which = i;
-    if (which == tasks_.size())
-        return;
+        if (tasks_[i].id == id) which = i;
+    if (which == tasks_.size()) return;
     tasks_.erase(tasks_.begin() + long(which));
     if (which < current_)
         --current_;
     else if (which == current_ && current_ >= tasks_.size())
         current_ = 0;
-    if (which == current_ && !tasks_.empty())
-        return; // the next task in turn is now current
+    if (which == current_ && !tasks_.empty()) return;  // the next task in turn is now current
 }
 
 // The task that holds the lock keeps the processor.
-void Machine::Yield()
-{
-    if (!tasks_.empty() && lockedBy_ != Current().id)
-        current_ = (current_ + 1) % tasks_.size();
+void Machine::Yield() {
+    if (!tasks_.empty() && lockedBy_ != Current().id) current_ = (current_ + 1) % tasks_.size();
 }
 
-bool Machine::Wait(uint64_t limit, bool timed)
-{
+bool Machine::Wait(uint64_t limit, bool timed) {
     if (++waits_ > tasks_.size()) {
-        if (!timed)
-            Throw("every task waits: nothing can change what this one waits for");
+        if (!timed) Throw("every task waits: nothing can change what this one waits for");
         waits_ = 0;
         PassTime(limit * FinePerTick);
         return false;
@@ -223,8 +194,7 @@ bool Machine::Wait(uint64_t limit, bool timed)
     return true;
 }
 
-void Machine::Call(uint16_t target)
-{
+void Machine::Call(uint16_t target) {
     Push(Current().pc, 2);
     Push(Current().bp, 2);
     Current().bp = Current().sp;
@@ -232,21 +202,17 @@ void Machine::Call(uint16_t target)
 }
 
 // A return drops the frame's locals, restores the caller and removes the arguments.
-void Machine::Return(uint16_t paramBytes)
-{
+void Machine::Return(uint16_t paramBytes) {
     Task& t = Current();
     t.sp = t.bp;
     t.bp = uint16_t(Pop(2));
     t.pc = uint16_t(Pop(2));
-    if (t.sp < t.id + paramBytes)
-        Throw("stack underflow");
+    if (t.sp < t.id + paramBytes) Throw("stack underflow");
     t.sp = uint16_t(t.sp - paramBytes);
-    if (t.pc == TaskEndAddress)
-        EndTask(t.id);
+    if (t.pc == TaskEndAddress) EndTask(t.id);
 }
 
-RunResult Machine::Run()
-{
+RunResult Machine::Run() {
     try {
         while (!tasks_.empty() && !halted_) {
             if (result_.steps == maxSteps_) {
@@ -265,20 +231,16 @@ RunResult Machine::Run()
     return result_;
 }
 
-void Machine::Step()
-{
+void Machine::Step() {
     Task& t = Current();
     uint16_t at = t.pc;
     // A fault names the instruction that caused it.
     faultAt_ = at;
-    if (at >= code_.size())
-        Throw("execution outside the code");
+    if (at >= code_.size()) Throw("execution outside the code");
     VmInstrView v;
     DecodeVmInstr(code_.data() + at, code_.size() - at, v);
-    if (v.op == nullptr)
-        Throw("unknown opcode %02x", unsigned(code_[at]));
-    if (!v.Complete())
-        Throw("instruction cut off by the end of the code");
+    if (v.op == nullptr) Throw("unknown opcode %02x", unsigned(code_[at]));
+    if (!v.Complete()) Throw("instruction cut off by the end of the code");
     ++result_.steps;
     t.pc = uint16_t(at + v.length);
     size_t task = current_;
@@ -286,8 +248,7 @@ void Machine::Step()
     uint16_t before = t.sp;
     waited_ = false;
     Execute(v);
-    if (waited_)
-        return;
+    if (waited_) return;
     waits_ = 0;
     CheckStackEffect(v, task, serial, before);
 }
@@ -295,8 +256,8 @@ void Machine::Step()
 // Every instruction must move the stack as the instruction table and the stack-use walk
 // say, so that the stack figures of the compiler hold for the code that runs. Control
 // transfers are the walk's own business, and a task switch leaves nothing to compare.
-void Machine::CheckStackEffect(const VmInstrView& v, size_t task, uint32_t serial, uint16_t before)
-{
+void Machine::CheckStackEffect(const VmInstrView& v, size_t task, uint32_t serial,
+                               uint16_t before) {
     switch (v.bytes[0]) {
     case CALL:
     case CALLS:
@@ -308,8 +269,7 @@ void Machine::CheckStackEffect(const VmInstrView& v, size_t task, uint32_t seria
     case HALT: return;
     default: break;
     }
-    if (task != current_ || task >= tasks_.size() || tasks_[task].serial != serial)
-        return;
+    if (task != current_ || task >= tasks_.size() || tasks_[task].serial != serial) return;
     Task& t = tasks_[task];
     VmStackState walk;
     walk.lastImmediate = t.lastImmediate;
@@ -317,25 +277,22 @@ void Machine::CheckStackEffect(const VmInstrView& v, size_t task, uint32_t seria
     t.lastImmediate = walk.lastImmediate;
     int32_t moved = int16_t(uint16_t(t.sp - before));
     if (moved != walk.depth)
-        Throw("%s%s%s moved the stack by %d bytes, the instruction table by %d",
-              v.op->mnemonic, v.call != nullptr ? " " : "", v.call != nullptr ? v.call->name : "",
-              int(moved), int(walk.depth));
+        Throw("%s%s%s moved the stack by %d bytes, the instruction table by %d", v.op->mnemonic,
+              v.call != nullptr ? " " : "", v.call != nullptr ? v.call->name : "", int(moved),
+              int(walk.depth));
 }
 
-static int SizeOfOperand(char width)
-{
+static int SizeOfOperand(char width) {
     return width == 'B' ? 1 : width == 'W' || width == 'I' ? 2 : 4;
 }
 
 // The operand width letter of an opcode named "XXX_w".
-static char WidthOf(const VmOp* op)
-{
+static char WidthOf(const VmOp* op) {
     const char* under = std::strrchr(op->mnemonic, '_');
     return under != nullptr ? under[1] : 'W';
 }
 
-void Machine::Execute(const VmInstrView& v)
-{
+void Machine::Execute(const VmInstrView& v) {
     Task& t = Current();
     uint8_t opcode = v.bytes[0];
     uint32_t operand = v.operand;
@@ -346,12 +303,10 @@ void Machine::Execute(const VmInstrView& v)
     case BRA: t.pc = uint16_t(t.pc + operand); break;
     case JMP: t.pc = uint16_t(operand); break;
     case BRA_T:
-        if (Pop(1) != 0)
-            t.pc = uint16_t(t.pc + operand);
+        if (Pop(1) != 0) t.pc = uint16_t(t.pc + operand);
         break;
     case BRA_F:
-        if (Pop(1) == 0)
-            t.pc = uint16_t(t.pc + operand);
+        if (Pop(1) == 0) t.pc = uint16_t(t.pc + operand);
         break;
     case CALL: Call(uint16_t(operand)); break;
     case CALLS: Call(uint16_t(Pop(2))); break;
@@ -369,11 +324,9 @@ void Machine::Execute(const VmInstrView& v)
         int32_t delta = opcode == ADDSP_B ? int8_t(operand) : int16_t(operand);
         if (delta > 0) {
             // New locals start cleared.
-            for (int32_t i = 0; i < delta; ++i)
-                Push(0, 1);
+            for (int32_t i = 0; i < delta; ++i) Push(0, 1);
         } else {
-            if (t.sp < t.id - delta)
-                Throw("stack underflow");
+            if (t.sp < t.id - delta) Throw("stack underflow");
             t.sp = uint16_t(t.sp + delta);
         }
         break;
@@ -381,8 +334,7 @@ void Machine::Execute(const VmInstrView& v)
     case LODSP:
         // The start-up code sets its stack; its task is known by that address.
         t.sp = uint16_t(operand);
-        if (current_ == 0 && t.id == 0)
-            t.id = t.sp;
+        if (current_ == 0 && t.id == 0) t.id = t.sp;
         break;
     case DROP_B:
     case DROP_W:
@@ -487,10 +439,8 @@ void Machine::Execute(const VmInstrView& v)
     case BLKCOPY: {
         uint16_t to = uint16_t(Pop(2)), from = uint16_t(Pop(2)), count = uint16_t(Pop(2));
         std::vector<uint8_t> bytes(count);
-        for (uint16_t i = 0; i < count; ++i)
-            bytes[i] = uint8_t(Load(uint16_t(from + i), 1));
-        for (uint16_t i = 0; i < count; ++i)
-            Store(uint16_t(to + i), 1, bytes[i]);
+        for (uint16_t i = 0; i < count; ++i) bytes[i] = uint8_t(Load(uint16_t(from + i), 1));
+        for (uint16_t i = 0; i < count; ++i) Store(uint16_t(to + i), 1, bytes[i]);
         break;
     }
     case REVBITS: {
@@ -501,7 +451,7 @@ void Machine::Execute(const VmInstrView& v)
         break;
     }
     case STARTADC: Pop(1); break;
-    case GETADC: Push(0, 2); break; // no analogue input is attached: every reading is 0
+    case GETADC: Push(0, 2); break;  // no analogue input is attached: every reading is 0
     case SEL: {
         uint32_t selector = operand & 0xFF;
         if (selector == 0) {
@@ -517,7 +467,7 @@ void Machine::Execute(const VmInstrView& v)
         }
         break;
     }
-    case INIT_VAR: break; // RAM starts cleared: static data needs nothing more
+    case INIT_VAR: break;  // RAM starts cleared: static data needs nothing more
     case SCALL: SystemCall(v); break;
     default:
         if (opcode >= ADD_B && opcode <= MUL_WD)
@@ -536,4 +486,4 @@ void Machine::Execute(const VmInstrView& v)
     }
 }
 
-} // namespace tqvm
+}  // namespace tqvm

@@ -58,12 +58,12 @@ constexpr uint64_t FinePerCount = FinePerSecond / 409600;
 // String descriptors: a length byte, a type byte, then a data word (the address of the
 // characters, or for a run the character) or, for the in-place kinds, the characters.
 enum StringType : uint8_t {
-    StrAllocated = 0xE0, // characters in the heap, owned by the descriptor
-    StrTemporary = 0xE1, // the same, owned by a String temporary or the VM
-    StrProgram = 0xE2,   // characters in program memory
-    StrRam = StrRamType, // characters in RAM at the data word, lent (MakeString)
-    StrRun = StrRunType, // the low byte of the data word, length times
-    StrFixed = 0xFF,     // in place, always exactly its length
+    StrAllocated = 0xE0,  // characters in the heap, owned by the descriptor
+    StrTemporary = 0xE1,  // the same, owned by a String temporary or the VM
+    StrProgram = 0xE2,    // characters in program memory
+    StrRam = StrRamType,  // characters in RAM at the data word, lent (MakeString)
+    StrRun = StrRunType,  // the low byte of the data word, length times
+    StrFixed = 0xFF,      // in place, always exactly its length
     // any type below 0xE0: a bounded string, in place
 };
 // A String value on the stack is one word: the address of a descriptor, or, at 0xE000
@@ -83,11 +83,11 @@ struct Channel {
 };
 
 struct Task {
-    uint16_t id;       // the address of its stack area
+    uint16_t id;  // the address of its stack area
     uint16_t pc, sp, bp;
-    uint16_t limit;    // first address beyond its stack
-    uint32_t lastImmediate = 0; // for the stack-use walk's view of the next instruction
-    uint32_t serial = 0;        // tells tasks apart that share a stack area in turn
+    uint16_t limit;              // first address beyond its stack
+    uint32_t lastImmediate = 0;  // for the stack-use walk's view of the next instruction
+    uint32_t serial = 0;         // tells tasks apart that share a stack area in turn
 };
 
 class Machine {
@@ -111,7 +111,7 @@ public:
     // Strings (vmstrings.cpp).
     std::string DescriptorText(uint16_t descriptor) const;
     std::string ValueText(uint16_t value) const;
-    std::string TakeValue(uint16_t value); // the text; a VM temporary is given back
+    std::string TakeValue(uint16_t value);  // the text; a VM temporary is given back
     void Release(uint16_t value);
     void PushString(const std::string& text);
     void PushDescriptorValue(uint8_t length, uint8_t type, uint16_t data);
@@ -175,7 +175,9 @@ private:
     void QueueCall(uint8_t number);
     uint16_t QueueWord(uint16_t queue, uint16_t field) const;
     uint16_t QueueCount(uint16_t queue) const { return QueueWord(queue, 4); }
-    uint16_t QueueSpace(uint16_t queue) const { return uint16_t(QueueWord(queue, 0) - QueueCount(queue)); }
+    uint16_t QueueSpace(uint16_t queue) const {
+        return uint16_t(QueueWord(queue, 0) - QueueCount(queue));
+    }
     std::string QueueBytes(uint16_t queue, uint16_t count) const;
     void QueueDrop(uint16_t queue, uint16_t count);
     void QueueAppend(uint16_t queue, const std::string& bytes);
@@ -185,8 +187,8 @@ private:
     std::vector<uint8_t> code_;
     std::vector<uint8_t> ram_;
     std::vector<uint8_t> persistent_;
-    std::map<uint16_t, uint16_t> blocks_; // heap blocks in use: address and size
-    std::set<uint16_t> temporaries_;      // descriptors the VM made for String values
+    std::map<uint16_t, uint16_t> blocks_;  // heap blocks in use: address and size
+    std::set<uint16_t> temporaries_;       // descriptors the VM made for String values
     std::vector<Task> tasks_;
     size_t current_ = 0;
     uint32_t serials_ = 0;
@@ -195,15 +197,15 @@ private:
     // width), and the bits shifted out of a data pin that a shift in has not read back.
     std::map<uint8_t, std::pair<bool, uint16_t>> pulses_;
     std::map<uint8_t, std::vector<bool>> shifted_;
-    uint64_t fineTime_ = 0; // the delays so far, in fine units
+    uint64_t fineTime_ = 0;  // the delays so far, in fine units
     std::string input_;
     size_t inputAt_ = 0;
     uint64_t maxSteps_;
-    int32_t lockedBy_ = -1;               // the task that holds the task lock, -1: none
+    int32_t lockedBy_ = -1;  // the task that holds the task lock, -1: none
     std::map<uint8_t, Channel> channels_;
-    bool waited_ = false;                 // the instruction waits and runs again
-    size_t waits_ = 0;                    // waits in a row, with no instruction done between
-    std::unique_ptr<Device> device_;      // the image's target, when the tables know it
+    bool waited_ = false;             // the instruction waits and runs again
+    size_t waits_ = 0;                // waits in a row, with no instruction done between
+    std::unique_ptr<Device> device_;  // the image's target, when the tables know it
     bool halted_ = false;
     uint16_t faultAt_ = 0;
     RunResult result_;
@@ -215,4 +217,4 @@ private:
 uint32_t FloatBits(float value);
 float BitsFloat(uint32_t bits);
 
-} // namespace tqvm
+}  // namespace tqvm

@@ -17,8 +17,7 @@ struct Kind {
     bool isFloat;
 };
 
-Kind KindOf(char letter)
-{
+Kind KindOf(char letter) {
     switch (letter) {
     case 'B':
     case 'X': return {1, false, false};
@@ -31,40 +30,33 @@ Kind KindOf(char letter)
 }
 
 // The name before "_" and the letter after it.
-void Split(const char* mnemonic, std::string& name, char& letter)
-{
+void Split(const char* mnemonic, std::string& name, char& letter) {
     const char* under = std::strchr(mnemonic, '_');
     name.assign(mnemonic, under != nullptr ? size_t(under - mnemonic) : std::strlen(mnemonic));
     letter = under != nullptr ? under[1] : 'W';
 }
 
 // A value widened to 64 bits by its kind.
-int64_t Widen(uint32_t raw, Kind k)
-{
-    if (k.size == 1)
-        return raw & 0xFF;
-    if (k.size == 2)
-        return k.isSigned ? int64_t(int16_t(raw)) : int64_t(raw & 0xFFFF);
+int64_t Widen(uint32_t raw, Kind k) {
+    if (k.size == 1) return raw & 0xFF;
+    if (k.size == 2) return k.isSigned ? int64_t(int16_t(raw)) : int64_t(raw & 0xFFFF);
     return k.isSigned ? int64_t(int32_t(raw)) : int64_t(raw);
 }
 
 // Float to integer as the conversion opcodes do: toward zero, saturated to the range.
 // A real truncated toward zero: an Integer is limited to -32767..32767, every other
 // integral type keeps the low bits of the whole number (Fix and its forms fold so).
-int64_t Truncate(float value, Kind k)
-{
-    if (std::isnan(value) || !(std::fabs(value) < 9.2e18f))
-        return 0;
+int64_t Truncate(float value, Kind k) {
+    if (std::isnan(value) || !(std::fabs(value) < 9.2e18f)) return 0;
     double t = std::trunc(double(value));
     if (k.isSigned && k.size == 2)
         return int64_t(t < -32767.0 ? -32767.0 : t > 32767.0 ? 32767.0 : t);
     return int64_t(t);
 }
 
-} // namespace
+}  // namespace
 
-void Machine::Arithmetic(uint8_t opcode)
-{
+void Machine::Arithmetic(uint8_t opcode) {
     std::string name;
     char letter;
     Split(FindVmOp(opcode)->mnemonic, name, letter);
@@ -82,51 +74,77 @@ void Machine::Arithmetic(uint8_t opcode)
         Push(Pop(1) != 0 ? 0 : 0xFF, 1);
         return;
     }
-    bool unary = name == "ABS" || name == "SIG" || name == "NEG" || name == "COM" || name == "FLR" ||
-                 name == "CEIL" || name == "FRAC" || name == "FIX";
+    bool unary = name == "ABS" || name == "SIG" || name == "NEG" || name == "COM" ||
+                 name == "FLR" || name == "CEIL" || name == "FRAC" || name == "FIX";
     if (k.isFloat) {
         float b = PopFloat(), a = unary ? 0.0f : PopFloat(), r = 0.0f;
-        if (name == "ADD") r = a + b;
-        else if (name == "SUB") r = a - b;
-        else if (name == "MUL") r = a * b;
-        else if (name == "DIV") r = a / b;
-        else if (name == "MOD") r = std::fmod(a, b);
-        else if (name == "MIN") r = std::fmin(a, b);
-        else if (name == "MAX") r = std::fmax(a, b);
-        else if (name == "ABS") r = std::fabs(b);
-        else if (name == "SIG") r = b > 0 ? 1.0f : b < 0 ? -1.0f : 0.0f;
-        else if (name == "NEG") r = -b;
-        else if (name == "FLR") r = std::floor(b);
-        else if (name == "CEIL") r = std::ceil(b);
-        else if (name == "FRAC") r = b - std::trunc(b);
-        else if (name == "FIX") r = std::trunc(b);
+        if (name == "ADD")
+            r = a + b;
+        else if (name == "SUB")
+            r = a - b;
+        else if (name == "MUL")
+            r = a * b;
+        else if (name == "DIV")
+            r = a / b;
+        else if (name == "MOD")
+            r = std::fmod(a, b);
+        else if (name == "MIN")
+            r = std::fmin(a, b);
+        else if (name == "MAX")
+            r = std::fmax(a, b);
+        else if (name == "ABS")
+            r = std::fabs(b);
+        else if (name == "SIG")
+            r = b > 0 ? 1.0f : b < 0 ? -1.0f : 0.0f;
+        else if (name == "NEG")
+            r = -b;
+        else if (name == "FLR")
+            r = std::floor(b);
+        else if (name == "CEIL")
+            r = std::ceil(b);
+        else if (name == "FRAC")
+            r = b - std::trunc(b);
+        else if (name == "FIX")
+            r = std::trunc(b);
         PushFloat(r);
         return;
     }
     int64_t b = Widen(Pop(k.size), k), a = unary ? 0 : Widen(Pop(k.size), k), r = 0;
-    if ((name == "DIV" || name == "MOD") && b == 0)
-        Throw("division by zero");
-    if (name == "ADD") r = a + b;
-    else if (name == "SUB") r = a - b;
-    else if (name == "MUL") r = a * b;
-    else if (name == "DIV") r = a / b;
-    else if (name == "MOD") r = a % b;
-    else if (name == "MIN") r = a < b ? a : b;
-    else if (name == "MAX") r = a > b ? a : b;
-    else if (name == "ABS") r = b < 0 ? -b : b;
-    else if (name == "SIG") r = b > 0 ? 1 : b < 0 ? -1 : 0;
-    else if (name == "NEG") r = -b;
-    else if (name == "COM") r = ~b;
-    else if (name == "AND") r = a & b;
-    else if (name == "OR") r = a | b;
-    else if (name == "XOR") r = a ^ b;
+    if ((name == "DIV" || name == "MOD") && b == 0) Throw("division by zero");
+    if (name == "ADD")
+        r = a + b;
+    else if (name == "SUB")
+        r = a - b;
+    else if (name == "MUL")
+        r = a * b;
+    else if (name == "DIV")
+        r = a / b;
+    else if (name == "MOD")
+        r = a % b;
+    else if (name == "MIN")
+        r = a < b ? a : b;
+    else if (name == "MAX")
+        r = a > b ? a : b;
+    else if (name == "ABS")
+        r = b < 0 ? -b : b;
+    else if (name == "SIG")
+        r = b > 0 ? 1 : b < 0 ? -1 : 0;
+    else if (name == "NEG")
+        r = -b;
+    else if (name == "COM")
+        r = ~b;
+    else if (name == "AND")
+        r = a & b;
+    else if (name == "OR")
+        r = a | b;
+    else if (name == "XOR")
+        r = a ^ b;
     Push(uint32_t(r), k.size);
 }
 
 // CVTx_y converts from y to x; the HIB, HIW and MIDW forms take parts of a value; the
 // shifts take their count, a byte, from the top.
-void Machine::Convert(uint8_t opcode)
-{
+void Machine::Convert(uint8_t opcode) {
     std::string name;
     char letter;
     Split(FindVmOp(opcode)->mnemonic, name, letter);
@@ -173,8 +191,7 @@ void Machine::Convert(uint8_t opcode)
         Push(uint32_t(value), to.size);
 }
 
-void Machine::Compare(uint8_t opcode)
-{
+void Machine::Compare(uint8_t opcode) {
     std::string name;
     char letter;
     Split(FindVmOp(opcode)->mnemonic, name, letter);
@@ -187,16 +204,19 @@ void Machine::Compare(uint8_t opcode)
         b = double(Widen(Pop(k.size), k));
         a = double(Widen(Pop(k.size), k));
     }
-    bool r = name == "CMPEQ" ? a == b : name == "CMPNE" ? a != b : name == "CMPGT" ? a > b
-           : name == "CMPLE" ? a <= b : name == "CMPGE" ? a >= b : a < b;
+    bool r = name == "CMPEQ"   ? a == b
+             : name == "CMPNE" ? a != b
+             : name == "CMPGT" ? a > b
+             : name == "CMPLE" ? a <= b
+             : name == "CMPGE" ? a >= b
+                               : a < b;
     Push(r ? 0xFF : 0, 1);
 }
 
 // Bits and nibbles: a masked byte (PSHIS_T, POPIS_T with the mask as operand) or an
 // element found from an address and an index (GETBIT, PUTBIT, GETNIB, PUTNIB). A store
 // finds its value below the address, as every indirect store does.
-void Machine::SubByte(uint8_t opcode, uint32_t mask)
-{
+void Machine::SubByte(uint8_t opcode, uint32_t mask) {
     if (opcode == PSHIS_T || opcode == POPIS_T) {
         uint16_t address = uint16_t(Pop(2));
         int shift = mask == 0 ? 0 : __builtin_ctz(mask);
@@ -224,8 +244,7 @@ void Machine::SubByte(uint8_t opcode, uint32_t mask)
 }
 
 // A port's eight pins at once: its direction and output registers.
-void Machine::PortConfig(const VmInstrView& v)
-{
+void Machine::PortConfig(const VmInstrView& v) {
     uint16_t base = uint16_t(PortRegisters + 3 * v.OperandByte(0));
     if (v.OperandByte(0) >= PortCount)
         Throw("port %u has no registers", unsigned(v.OperandByte(0)));
@@ -234,4 +253,4 @@ void Machine::PortConfig(const VmInstrView& v)
     PortChanged(base);
 }
 
-} // namespace tqvm
+}  // namespace tqvm

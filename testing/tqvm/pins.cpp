@@ -11,17 +11,15 @@ namespace {
 // Bits a shift instruction moves at most: one word.
 constexpr uint8_t ShiftWidth = 16;
 
-} // namespace
+}  // namespace
 
 // A module pin is its port pin on the image's device; a pin that names none stays as it is.
-uint8_t Machine::PortPin(uint8_t pin) const
-{
+uint8_t Machine::PortPin(uint8_t pin) const {
     const uint8_t code = PinCode(pin);
     return code ? code : pin;
 }
 
-void Machine::PulseOut(uint8_t pin, uint16_t width, bool high)
-{
+void Machine::PulseOut(uint8_t pin, uint16_t width, bool high) {
     DrivePin(pin, high ? '1' : '0');
     DelayFine(width * FinePerPulse);
     DrivePin(pin, high ? '0' : '1');
@@ -29,8 +27,7 @@ void Machine::PulseOut(uint8_t pin, uint16_t width, bool high)
 }
 
 // The width of the last pulse of that level on the pin; 0, as at a time-out, for none.
-uint16_t Machine::PulseIn(uint8_t pin, bool high)
-{
+uint16_t Machine::PulseIn(uint8_t pin, bool high) {
     auto found = pulses_.find(PortPin(pin));
     return found != pulses_.end() && found->second.first == high ? found->second.second : 0;
 }
@@ -38,14 +35,12 @@ uint16_t Machine::PulseIn(uint8_t pin, bool high)
 // SHFTOUT_EX: the data pin, the clock pin, the bit count, the value, the flags (bit 0:
 // least significant bit first, else from bit 15 down) and a clock delay word. Each bit
 // is put on the data pin and clocked with a high and a low level of the clock pin.
-void Machine::ShiftOut(const VmInstrView&)
-{
+void Machine::ShiftOut(const VmInstrView&) {
     Pop(2);
     bool lsbFirst = Pop(1) & 1;
     uint16_t value = uint16_t(Pop(2));
     uint8_t count = uint8_t(Pop(1)), clock = uint8_t(Pop(1)), data = uint8_t(Pop(1));
-    if (count > ShiftWidth)
-        count = ShiftWidth;
+    if (count > ShiftWidth) count = ShiftWidth;
     std::vector<bool>& bits = shifted_[PortPin(data)];
     for (uint8_t i = 0; i < count; ++i) {
         bool bit = lsbFirst ? (value >> i) & 1 : (value << i) & 0x8000;
@@ -60,13 +55,11 @@ void Machine::ShiftOut(const VmInstrView&)
 // significant bit first, each bit shifted in at bit 0; else each bit enters at bit 15)
 // and a clock delay word; the word shifted in. A bit is the next one shifted out of the
 // data pin and not read yet, or the pin's level once those are used up.
-void Machine::ShiftIn(const VmInstrView&)
-{
+void Machine::ShiftIn(const VmInstrView&) {
     Pop(2);
     bool msbFirst = Pop(1) & 1;
     uint8_t count = uint8_t(Pop(1)), clock = uint8_t(Pop(1)), data = uint8_t(Pop(1));
-    if (count > ShiftWidth)
-        count = ShiftWidth;
+    if (count > ShiftWidth) count = ShiftWidth;
     std::vector<bool>& echo = shifted_[PortPin(data)];
     uint16_t value = 0;
     for (uint8_t i = 0; i < count; ++i) {
@@ -82,4 +75,4 @@ void Machine::ShiftIn(const VmInstrView&)
     Push(value, 2);
 }
 
-} // namespace tqvm
+}  // namespace tqvm

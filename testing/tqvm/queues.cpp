@@ -11,22 +11,18 @@ namespace tqvm {
 
 constexpr uint16_t ConsoleChannel = 1;
 
-uint32_t Machine::StackAt(int below, int size) const
-{
+uint32_t Machine::StackAt(int below, int size) const {
     return Load(uint16_t(tasks_[current_].sp - below), size);
 }
 
 // A field of a queue's record; a queue never opened is a fault.
-uint16_t Machine::QueueWord(uint16_t queue, uint16_t field) const
-{
-    if (Load(queue, 2) == 0)
-        Throw("queue at %04x is not open", unsigned(queue));
+uint16_t Machine::QueueWord(uint16_t queue, uint16_t field) const {
+    if (Load(queue, 2) == 0) Throw("queue at %04x is not open", unsigned(queue));
     return uint16_t(Load(uint16_t(queue + field), 2));
 }
 
 // The oldest `count` bytes the queue holds, left in it.
-std::string Machine::QueueBytes(uint16_t queue, uint16_t count) const
-{
+std::string Machine::QueueBytes(uint16_t queue, uint16_t count) const {
     uint16_t capacity = QueueWord(queue, 0), first = QueueWord(queue, 2);
     std::string bytes;
     for (uint16_t i = 0; i < count && i < QueueCount(queue); ++i)
@@ -34,8 +30,7 @@ std::string Machine::QueueBytes(uint16_t queue, uint16_t count) const
     return bytes;
 }
 
-void Machine::QueueDrop(uint16_t queue, uint16_t count)
-{
+void Machine::QueueDrop(uint16_t queue, uint16_t count) {
     uint16_t capacity = QueueWord(queue, 0), held = QueueCount(queue);
     count = std::min(count, held);
     Store(uint16_t(queue + 2), 2, (QueueWord(queue, 2) + count) % capacity);
@@ -43,8 +38,7 @@ void Machine::QueueDrop(uint16_t queue, uint16_t count)
 }
 
 // The caller makes sure of the room.
-void Machine::QueueAppend(uint16_t queue, const std::string& bytes)
-{
+void Machine::QueueAppend(uint16_t queue, const std::string& bytes) {
     uint16_t capacity = QueueWord(queue, 0), first = QueueWord(queue, 2), held = QueueCount(queue);
     for (size_t i = 0; i < bytes.size(); ++i)
         Store(uint16_t(queue + QueueRecord + (first + held + i) % capacity), 1, uint8_t(bytes[i]));
@@ -52,14 +46,12 @@ void Machine::QueueAppend(uint16_t queue, const std::string& bytes)
 }
 
 // The channels move what they can, as their interrupts would have by now.
-void Machine::Transfer()
-{
+void Machine::Transfer() {
     for (auto& [number, channel] : channels_) {
         uint16_t in = channel.in, out = channel.out;
         if (out != 0) {
             uint16_t count = QueueCount(out);
-            if (number != ConsoleChannel && in != 0)
-                count = std::min(count, QueueSpace(in));
+            if (number != ConsoleChannel && in != 0) count = std::min(count, QueueSpace(in));
             std::string bytes = QueueBytes(out, count);
             QueueDrop(out, count);
             if (number == ConsoleChannel)
@@ -76,17 +68,14 @@ void Machine::Transfer()
 }
 
 // Where the call's arguments stand: the last pushed is on top.
-void Machine::QueueCall(uint8_t number)
-{
+void Machine::QueueCall(uint8_t number) {
     Transfer();
     switch (number) {
     case SC_Q_OPEN: {
         uint16_t size = uint16_t(Pop(2)), queue = uint16_t(Pop(2));
-        if (size <= QueueRecord)
-            Throw("a queue of %u bytes has no room for data", unsigned(size));
+        if (size <= QueueRecord) Throw("a queue of %u bytes has no room for data", unsigned(size));
         Store(queue, 2, size - QueueRecord);
-        for (uint16_t i = 2; i < QueueRecord; ++i)
-            Store(uint16_t(queue + i), 1, 0);
+        for (uint16_t i = 2; i < QueueRecord; ++i) Store(uint16_t(queue + i), 1, 0);
         break;
     }
     case SC_Q_CLR: {
@@ -107,10 +96,10 @@ void Machine::QueueCall(uint8_t number)
         uint16_t flag = get ? uint16_t(StackAt(2, 2)) : 0;
         uint16_t count = uint16_t(StackAt(top + 2, 2)), queue = uint16_t(StackAt(top + 6, 2));
         if (count > QueueWord(queue, 0))
-            Throw("%u bytes asked of a queue that holds at most %u", unsigned(count), unsigned(QueueWord(queue, 0)));
+            Throw("%u bytes asked of a queue that holds at most %u", unsigned(count),
+                  unsigned(QueueWord(queue, 0)));
         bool ready = QueueCount(queue) >= count;
-        if (!ready && Wait(get ? StackAt(4, 2) : 0, flag != 0))
-            break;
+        if (!ready && Wait(get ? StackAt(4, 2) : 0, flag != 0)) break;
         if (get) {
             Pop(2);
             Pop(2);
@@ -120,13 +109,10 @@ void Machine::QueueCall(uint8_t number)
         Pop(2);
         if (ready) {
             std::string bytes = QueueBytes(queue, count);
-            for (uint16_t i = 0; i < count; ++i)
-                Store(uint16_t(data + i), 1, uint8_t(bytes[i]));
-            if (get)
-                QueueDrop(queue, count);
+            for (uint16_t i = 0; i < count; ++i) Store(uint16_t(data + i), 1, uint8_t(bytes[i]));
+            if (get) QueueDrop(queue, count);
         }
-        if (flag != 0)
-            Store(flag, 1, ready ? 0xFF : 0);
+        if (flag != 0) Store(flag, 1, ready ? 0xFF : 0);
         break;
     }
     case SC_Q_PUT:
@@ -139,9 +125,9 @@ void Machine::QueueCall(uint8_t number)
             for (uint16_t i = 0, data = uint16_t(StackAt(4, 2)); i < StackAt(2, 2); ++i)
                 bytes += char(Load(uint16_t(data + i), 1));
         if (bytes.size() > QueueWord(queue, 0))
-            Throw("%zu bytes put into a queue that holds at most %u", bytes.size(), unsigned(QueueWord(queue, 0)));
-        if (bytes.size() > QueueSpace(queue) && Wait(0, false))
-            break;
+            Throw("%zu bytes put into a queue that holds at most %u", bytes.size(),
+                  unsigned(QueueWord(queue, 0)));
+        if (bytes.size() > QueueSpace(queue) && Wait(0, false)) break;
         if (text)
             TakeValue(uint16_t(Pop(2)));
         else
@@ -167,8 +153,7 @@ void Machine::QueueCall(uint8_t number)
             pattern = std::string(1, char(Pop(1)));
         } else {
             uint16_t count = uint16_t(Pop(2)), at = uint16_t(Pop(2));
-            for (uint16_t i = 0; i < count; ++i)
-                pattern += char(Load(uint16_t(at + i), 1));
+            for (uint16_t i = 0; i < count; ++i) pattern += char(Load(uint16_t(at + i), 1));
         }
         uint16_t queue = uint16_t(Pop(2));
         size_t found = QueueBytes(queue, QueueCount(queue)).find(pattern);
@@ -181,8 +166,7 @@ void Machine::QueueCall(uint8_t number)
         Pop(4);
         uint8_t channel = uint8_t(Pop(1));
         for (uint16_t queue : {in, out})
-            if (queue != 0)
-                QueueWord(queue, 0);
+            if (queue != 0) QueueWord(queue, 0);
         channels_[channel] = Channel{in, out};
         break;
     }
@@ -191,12 +175,11 @@ void Machine::QueueCall(uint8_t number)
         channels_.erase(uint8_t(Pop(1)));
         break;
     }
-    case SC_COM_DEF: Pop(4); break;    // the pins and mode of a software channel
-    case SC_COM_DEF_EX: Pop(5); break; // the same with its options
+    case SC_COM_DEF: Pop(4); break;     // the pins and mode of a software channel
+    case SC_COM_DEF_EX: Pop(5); break;  // the same with its options
     default: Throw("system call %u is no queue or channel call", unsigned(number));
     }
-    if (!waited_)
-        Transfer();
+    if (!waited_) Transfer();
 }
 
-} // namespace tqvm
+}  // namespace tqvm

@@ -15,29 +15,24 @@ namespace {
 
 // Rounding of CByte, CInt, CLng, CuInt and CuLng of a Single: to the nearest integer,
 // a half to the even one, saturated to the type.
-int64_t Round(float value, double lowest, double highest)
-{
-    if (std::isnan(value))
-        return 0;
+int64_t Round(float value, double lowest, double highest) {
+    if (std::isnan(value)) return 0;
     double r = std::nearbyint(double(value));
     return int64_t(r < lowest ? lowest : r > highest ? highest : r);
 }
 
-std::string Folded(std::string text, bool upper)
-{
+std::string Folded(std::string text, bool upper) {
     for (char& c : text)
-        c = char(upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
+        c = char(upper ? std::toupper(static_cast<unsigned char>(c))
+                       : std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
 // StrCompare: with an empty second text the length of the first, with an empty first -1,
 // else the difference of the first differing characters, or of the lengths.
-int32_t CompareTexts(std::string a, std::string b, bool ignoreCase)
-{
-    if (b.empty())
-        return int32_t(a.size());
-    if (a.empty())
-        return -1;
+int32_t CompareTexts(std::string a, std::string b, bool ignoreCase) {
+    if (b.empty()) return int32_t(a.size());
+    if (a.empty()) return -1;
     if (ignoreCase) {
         a = Folded(a, true);
         b = Folded(b, true);
@@ -51,34 +46,29 @@ int32_t CompareTexts(std::string a, std::string b, bool ignoreCase)
 // CRC over memory, most significant bit first from the initial value, without a final
 // exclusive or; flag bit 0 asks for the reflected form (bytes taken least significant
 // bit first, the polynomial reversed and the result as the register ends).
-uint32_t Crc(const std::vector<uint8_t>& bytes, int width, uint32_t polynomial, uint32_t crc, bool reflected)
-{
+uint32_t Crc(const std::vector<uint8_t>& bytes, int width, uint32_t polynomial, uint32_t crc,
+             bool reflected) {
     uint32_t top = 1u << (width - 1), mask = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
     uint32_t reversed = 0;
     for (int i = 0; i < width; ++i)
-        if (polynomial >> i & 1)
-            reversed |= 1u << (width - 1 - i);
+        if (polynomial >> i & 1) reversed |= 1u << (width - 1 - i);
     for (uint8_t byte : bytes) {
         if (reflected) {
             crc ^= byte;
-            for (int i = 0; i < 8; ++i)
-                crc = crc & 1 ? (crc >> 1) ^ reversed : crc >> 1;
+            for (int i = 0; i < 8; ++i) crc = crc & 1 ? (crc >> 1) ^ reversed : crc >> 1;
         } else {
             crc ^= uint32_t(byte) << (width - 8);
-            for (int i = 0; i < 8; ++i)
-                crc = crc & top ? (crc << 1) ^ polynomial : crc << 1;
+            for (int i = 0; i < 8; ++i) crc = crc & top ? (crc << 1) ^ polynomial : crc << 1;
         }
         crc &= mask;
     }
     return crc;
 }
 
-} // namespace
+}  // namespace
 
-void Machine::SystemCall(const VmInstrView& v)
-{
-    if (v.call == nullptr)
-        Throw("unknown system call %u", unsigned(v.OperandByte(0)));
+void Machine::SystemCall(const VmInstrView& v) {
+    if (v.call == nullptr) Throw("unknown system call %u", unsigned(v.OperandByte(0)));
     switch (v.call->number) {
     case SC_NOP: break;
     // Conversions.
@@ -137,7 +127,8 @@ void Machine::SystemCall(const VmInstrView& v)
     case SC_STRTRIM: {
         std::string text = TakeValue(uint16_t(Pop(2)));
         size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
-        PushString(first == std::string::npos ? std::string() : text.substr(first, last - first + 1));
+        PushString(first == std::string::npos ? std::string()
+                                              : text.substr(first, last - first + 1));
         break;
     }
     case SC_STRCHR: PushString(std::string(1, char(Pop(1)))); break;
@@ -199,10 +190,9 @@ void Machine::SystemCall(const VmInstrView& v)
         std::string text = TakeValue(uint16_t(Pop(2)));
         bool ok;
         uint32_t value = v.call->number == SC_VALUE_I ? uint32_t(ParseInteger(text, ok))
-                                                       : FloatBits(ParseSingle(text, ok));
+                                                      : FloatBits(ParseSingle(text, ok));
         Store(resultAt, 4, value);
-        if (okAt != 0)
-            Store(okAt, 1, ok ? 0xFF : 0);
+        if (okAt != 0) Store(okAt, 1, ok ? 0xFF : 0);
         break;
     }
     // Console.
@@ -219,8 +209,7 @@ void Machine::SystemCall(const VmInstrView& v)
         Pop(2);
         std::string line;
         for (int c = ReadInput(); c >= 0 && c != '\n'; c = ReadInput())
-            if (c != '\r')
-                line += char(c);
+            if (c != '\r') line += char(c);
         PushString(line);
         break;
     }
@@ -228,8 +217,7 @@ void Machine::SystemCall(const VmInstrView& v)
     case SC_MEMSET: {
         uint8_t value = uint8_t(Pop(1));
         uint16_t count = uint16_t(Pop(2)), address = uint16_t(Pop(2));
-        for (uint16_t i = 0; i < count; ++i)
-            Store(uint16_t(address + i), 1, value);
+        for (uint16_t i = 0; i < count; ++i) Store(uint16_t(address + i), 1, value);
         break;
     }
     case SC_PERS_READ:
@@ -238,8 +226,9 @@ void Machine::SystemCall(const VmInstrView& v)
         uint16_t address = uint16_t(Pop(2));
         uint32_t value = 0;
         for (int i = size; i-- > 0;)
-            value = value << 8 | (v.call->number == SC_PERS_READ ? persistent_[uint16_t(address + i)]
-                                                                   : CodeByte(uint16_t(address + i)));
+            value =
+                value << 8 | (v.call->number == SC_PERS_READ ? persistent_[uint16_t(address + i)]
+                                                             : CodeByte(uint16_t(address + i)));
         Push(value, size);
         break;
     }
@@ -292,13 +281,14 @@ void Machine::SystemCall(const VmInstrView& v)
         // more byte, then the characters. The entry becomes a program-memory descriptor.
         uint16_t entry = uint16_t(Pop(2));
         uint16_t string = uint16_t(CodeByte(entry) | CodeByte(uint16_t(entry + 1)) << 8);
-        Push(CodeByte(string) | uint32_t(StrProgram) << 8 | uint32_t(uint16_t(string + 2)) << 16, 4);
+        Push(CodeByte(string) | uint32_t(StrProgram) << 8 | uint32_t(uint16_t(string + 2)) << 16,
+             4);
         break;
     }
     case SC_ALLOC: Push(Alloc(Pop(2)), 2); break;
     case SC_FREE: Free(uint16_t(Pop(2))); break;
     case SC_HEAP_LIMIT:
-    case SC_HEAP_SIZE: Pop(2); break; // the interpreter's heap has a fixed place
+    case SC_HEAP_SIZE: Pop(2); break;  // the interpreter's heap has a fixed place
     case SC_CRC16:
     case SC_CRC32: {
         int width = v.call->number == SC_CRC16 ? 16 : 32, size = width / 8;
@@ -306,8 +296,7 @@ void Machine::SystemCall(const VmInstrView& v)
         uint32_t initial = Pop(size), polynomial = Pop(size);
         uint16_t count = uint16_t(Pop(2)), address = uint16_t(Pop(2));
         std::vector<uint8_t> bytes(count);
-        for (uint16_t i = 0; i < count; ++i)
-            bytes[i] = uint8_t(Load(uint16_t(address + i), 1));
+        for (uint16_t i = 0; i < count; ++i) bytes[i] = uint8_t(Load(uint16_t(address + i), 1));
         Push(Crc(bytes, width, polynomial, initial, reflected), size);
         break;
     }
@@ -330,8 +319,7 @@ void Machine::SystemCall(const VmInstrView& v)
     case SC_PARITY: {
         // True when the eight bits and the parity bit (bit 0 of the flag) are even.
         uint32_t parity = Pop(1) & 1, value = Pop(1);
-        for (int bit = 0; bit < 8; ++bit)
-            parity ^= value >> bit & 1;
+        for (int bit = 0; bit < 8; ++bit) parity ^= value >> bit & 1;
         Push(parity == 0 ? 0xFF : 0, 1);
         break;
     }
@@ -384,7 +372,8 @@ void Machine::SystemCall(const VmInstrView& v)
     case SC_PIN_LOW:
     case SC_PIN_HIGH: {
         uint8_t pin = uint8_t(Pop(1));
-        DrivePin(pin >= 128 ? pin : uint8_t(pin + FirstPackagePin), v.call->number == SC_PIN_HIGH ? '1' : '0');
+        DrivePin(pin >= 128 ? pin : uint8_t(pin + FirstPackagePin),
+                 v.call->number == SC_PIN_HIGH ? '1' : '0');
         break;
     }
     case SC_PULSE_OUT: {
@@ -418,7 +407,7 @@ void Machine::SystemCall(const VmInstrView& v)
         }
         break;
     }
-    case SC_CPU_SLEEP: halted_ = true; break; // nothing wakes a sleeping device here
+    case SC_CPU_SLEEP: halted_ = true; break;  // nothing wakes a sleeping device here
     case SC_FREQOUT: {
         // Tones are not sounded: the pin is driven for the duration (in milliseconds)
         // and left low.
@@ -443,7 +432,10 @@ void Machine::SystemCall(const VmInstrView& v)
     case SC_SLEEP:
     case SC_PAUSE: Delay(Pop(2)); break;
     case SC_DELAY_TICK: Delay(1); break;
-    case SC_WAIT_INT: Pop(2); Delay(0); break;
+    case SC_WAIT_INT:
+        Pop(2);
+        Delay(0);
+        break;
     case SC_YIELD: Yield(); break;
     case SC_TIMER: PushFloat(float(double(fineTime_) / double(FinePerSecond))); break;
     case SC_RANDOM: {
@@ -454,7 +446,9 @@ void Machine::SystemCall(const VmInstrView& v)
         break;
     }
     case SC_RANDOMIZE: Store(SeedAddress, 4, 1); break;
-    case SC_FIRSTTIME: Push(0xFF, 1); break; // every run is the first after a download
+    case SC_FIRSTTIME:
+        Push(0xFF, 1);
+        break;  // every run is the first after a download
     // Tasks.
     case SC_TASK_START: {
         uint16_t size = uint16_t(Pop(2)), stack = uint16_t(Pop(2));
@@ -464,8 +458,7 @@ void Machine::SystemCall(const VmInstrView& v)
     case SC_TASK_EXIT: EndTask(uint16_t(Pop(2))); break;
     case SC_TASK_LOCK: lockedBy_ = Current().id; break;
     case SC_TASK_UNLOCK:
-        if (lockedBy_ == Current().id)
-            lockedBy_ = -1;
+        if (lockedBy_ == Current().id) lockedBy_ = -1;
         break;
     case SC_TASK_LOCKED: Push(lockedBy_ == Current().id ? 0xFF : 0, 1); break;
     case SC_STK_CHECK: Pop(1); break;
@@ -477,22 +470,18 @@ void Machine::SystemCall(const VmInstrView& v)
 
 // A pin code (128 and up) stays; a pin number of the device's package becomes the code of
 // its port and bit, 0 when the package has no such pin or is not known.
-uint8_t Machine::PinCode(uint8_t pin) const
-{
-    if (pin >= 128)
-        return pin;
+uint8_t Machine::PinCode(uint8_t pin) const {
+    if (pin >= 128) return pin;
     uint32_t code = device_ ? device_->PinPortBit(pin, true) : 0;
     return code >= 128 ? uint8_t(code) : 0;
 }
 
 // The system data items: 0 to 7 are written where the address on the stack points (the
 // caller reserved the room), 8 to 11 are pushed as words.
-void Machine::SystemData(uint8_t item)
-{
+void Machine::SystemData(uint8_t item) {
     Processor* processor = device_ ? device_->processor.get() : nullptr;
     uint32_t heapUsed = 0;
-    for (const auto& block : blocks_)
-        heapUsed += block.second;
+    for (const auto& block : blocks_) heapUsed += block.second;
     switch (item) {
     case 7: {
         // The device's identity: its name, cut or filled with zeros to ten bytes.
@@ -503,8 +492,8 @@ void Machine::SystemData(uint8_t item)
         return;
     }
     case 3: Store(uint16_t(Pop(2)), 2, processor ? processor->ramSize : 0); return;
-    case 4: Store(uint16_t(Pop(2)), 2, 0); return; // no boot loader runs the program
-    case 5: Store(uint16_t(Pop(2)), 2, 0); return; // the interpreter keeps no free list in RAM
+    case 4: Store(uint16_t(Pop(2)), 2, 0); return;  // no boot loader runs the program
+    case 5: Store(uint16_t(Pop(2)), 2, 0); return;  // the interpreter keeps no free list in RAM
     case 6: Store(uint16_t(Pop(2)), 2, HeapEnd); return;
     case 8: Push(uint16_t(Current().limit - Current().sp), 2); return;
     case 9: Push(HeapEnd - HeapStart, 2); return;
@@ -514,4 +503,4 @@ void Machine::SystemData(uint8_t item)
     }
 }
 
-} // namespace tqvm
+}  // namespace tqvm

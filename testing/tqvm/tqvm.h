@@ -12,10 +12,10 @@ namespace tqvm {
 
 // The parts of a download image that a run needs.
 struct Image {
-    std::vector<uint8_t> code;            // program memory from address 0
-    std::array<uint8_t, 0x10000> persistent; // Persistent memory; unset bytes are 0xFF
-    std::string device;                   // the target device record, empty when absent
-    uint8_t version[3] = {0, 0, 0};       // the minimum VM version record
+    std::vector<uint8_t> code;                // program memory from address 0
+    std::array<uint8_t, 0x10000> persistent;  // Persistent memory; unset bytes are 0xFF
+    std::string device;                       // the target device record, empty when absent
+    uint8_t version[3] = {0, 0, 0};           // the minimum VM version record
     Image() { persistent.fill(0xFF); }
 };
 
@@ -36,19 +36,19 @@ struct PinChange {
 };
 
 struct RunOptions {
-    uint64_t maxSteps = 10'000'000; // instructions before the run is stopped
-    std::string input;              // what the console receives
+    uint64_t maxSteps = 10'000'000;  // instructions before the run is stopped
+    std::string input;               // what the console receives
 };
 
 enum class RunStatus { Ended = 0, BadImage = 1, Fault = 2, StepLimit = 3 };
 
 struct RunResult {
     RunStatus status = RunStatus::Ended;
-    std::string console;           // every character the program sent to the console
-    std::vector<PinChange> pins;   // pin changes in order
-    std::string fault;             // "fault at %04x: " and the reason, for a fault
-    uint64_t steps = 0;            // instructions executed
-    uint64_t delay = 0;            // sum of every delay the program asked for
+    std::string console;          // every character the program sent to the console
+    std::vector<PinChange> pins;  // pin changes in order
+    std::string fault;            // "fault at %04x: " and the reason, for a fault
+    uint64_t steps = 0;           // instructions executed
+    uint64_t delay = 0;           // sum of every delay the program asked for
 };
 
 // Runs the image from code address 0 until every task has ended, HALT, a fault or the
@@ -58,4 +58,4 @@ RunResult Run(const Image& image, const RunOptions& options = {});
 // One line per pin change: "<delay> <pin> <state>\n".
 std::string PinTrace(const std::vector<PinChange>& pins);
 
-} // namespace tqvm
+}  // namespace tqvm

@@ -13,16 +13,14 @@
 
 namespace {
 
-int Usage()
-{
+int Usage() {
     std::fputs("usage: tqvmrun [--pins FILE] [--steps N] IMAGE.tqb\n", stderr);
     return 1;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string image, pins;
     tqvm::RunOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -31,16 +29,14 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {
             char* end = nullptr;
             options.maxSteps = std::strtoull(argv[++i], &end, 10);
-            if (*argv[i] == '\0' || *end != '\0')
-                return Usage();
+            if (*argv[i] == '\0' || *end != '\0') return Usage();
         } else if (argv[i][0] == '-' || !image.empty()) {
             return Usage();
         } else {
             image = argv[i];
         }
     }
-    if (image.empty())
-        return Usage();
+    if (image.empty()) return Usage();
     tqvm::Image loaded;
     std::string error;
     if (!tqvm::LoadImage(image, loaded, error)) {

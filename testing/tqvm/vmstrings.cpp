@@ -15,34 +15,27 @@ constexpr size_t MaxLength = 255;
 
 bool OwnsCharacters(uint8_t type) { return type == StrAllocated || type == StrTemporary; }
 
-} // namespace
+}  // namespace
 
-uint16_t Machine::Alloc(uint32_t size)
-{
-    if (size == 0)
-        return 0;
+uint16_t Machine::Alloc(uint32_t size) {
+    if (size == 0) return 0;
     uint32_t at = HeapStart;
     for (const auto& [address, length] : blocks_) {
-        if (address - at >= size)
-            break;
+        if (address - at >= size) break;
         at = uint32_t(address) + length;
     }
-    if (at + size > HeapEnd)
-        Throw("out of heap memory");
+    if (at + size > HeapEnd) Throw("out of heap memory");
     blocks_[uint16_t(at)] = uint16_t(size);
     return uint16_t(at);
 }
 
-void Machine::Free(uint16_t address)
-{
-    if (address == 0)
-        return;
+void Machine::Free(uint16_t address) {
+    if (address == 0) return;
     if (blocks_.erase(address) == 0)
         Throw("free of %04x, which is not allocated", unsigned(address));
 }
 
-std::string Machine::DescriptorText(uint16_t d) const
-{
+std::string Machine::DescriptorText(uint16_t d) const {
     uint8_t length = uint8_t(Load(d, 1)), type = uint8_t(Load(uint16_t(d + 1), 1));
     uint16_t data = uint16_t(Load(uint16_t(d + 2), 2));
     std::string text(length, ' ');
@@ -51,8 +44,7 @@ std::string Machine::DescriptorText(uint16_t d) const
         case StrAllocated:
         case StrTemporary:
         case StrRam:
-            if (data == 0)
-                Throw("string at %04x has a length but no characters", unsigned(d));
+            if (data == 0) Throw("string at %04x has a length but no characters", unsigned(d));
             text[i] = char(Load(uint16_t(data + i), 1));
             break;
         case StrProgram: text[i] = char(CodeByte(data + i)); break;
@@ -66,29 +58,24 @@ std::string Machine::DescriptorText(uint16_t d) const
     return text;
 }
 
-std::string Machine::ValueText(uint16_t value) const
-{
+std::string Machine::ValueText(uint16_t value) const {
     return value >= EmptyString ? std::string() : DescriptorText(value);
 }
 
-void Machine::Release(uint16_t value)
-{
-    if (temporaries_.erase(value) == 0)
-        return;
+void Machine::Release(uint16_t value) {
+    if (temporaries_.erase(value) == 0) return;
     if (OwnsCharacters(uint8_t(Load(uint16_t(value + 1), 1))))
         Free(uint16_t(Load(uint16_t(value + 2), 2)));
     Free(value);
 }
 
-std::string Machine::TakeValue(uint16_t value)
-{
+std::string Machine::TakeValue(uint16_t value) {
     std::string text = ValueText(value);
     Release(value);
     return text;
 }
 
-void Machine::PushDescriptorValue(uint8_t length, uint8_t type, uint16_t data)
-{
+void Machine::PushDescriptorValue(uint8_t length, uint8_t type, uint16_t data) {
     uint16_t d = Alloc(4);
     Store(d, 1, length);
     Store(uint16_t(d + 1), 1, type);
@@ -97,20 +84,17 @@ void Machine::PushDescriptorValue(uint8_t length, uint8_t type, uint16_t data)
     Push(d, 2);
 }
 
-void Machine::PushString(const std::string& text)
-{
+void Machine::PushString(const std::string& text) {
     size_t length = text.size() < MaxLength ? text.size() : MaxLength;
     uint16_t characters = Alloc(uint32_t(length));
-    for (size_t i = 0; i < length; ++i)
-        Store(uint16_t(characters + i), 1, uint8_t(text[i]));
+    for (size_t i = 0; i < length; ++i) Store(uint16_t(characters + i), 1, uint8_t(text[i]));
     PushDescriptorValue(uint8_t(length), StrTemporary, characters);
 }
 
 // Storing a text into a String variable: a fixed string keeps its length (cut or padded
 // with blanks); a bounded string takes the text in place; any other string gets new
 // characters in the heap and gives its old ones back.
-void Machine::Assign(uint16_t d, const std::string& text)
-{
+void Machine::Assign(uint16_t d, const std::string& text) {
     size_t length = text.size() < MaxLength ? text.size() : MaxLength;
     uint8_t type = uint8_t(Load(uint16_t(d + 1), 1));
     if (type == StrFixed) {
@@ -123,45 +107,38 @@ void Machine::Assign(uint16_t d, const std::string& text)
         // NOT-BUILT: a bounded string's descriptor does not carry its capacity, so the
         // text is stored whole.
         Store(d, 1, uint32_t(length));
-        for (size_t i = 0; i < length; ++i)
-            Store(uint16_t(d + 2 + i), 1, uint8_t(text[i]));
+        for (size_t i = 0; i < length; ++i) Store(uint16_t(d + 2 + i), 1, uint8_t(text[i]));
         return;
     }
     FreeString(d);
     uint16_t characters = Alloc(uint32_t(length));
-    for (size_t i = 0; i < length; ++i)
-        Store(uint16_t(characters + i), 1, uint8_t(text[i]));
+    for (size_t i = 0; i < length; ++i) Store(uint16_t(characters + i), 1, uint8_t(text[i]));
     Store(d, 1, uint32_t(length));
     Store(uint16_t(d + 1), 1, type == StrTemporary ? StrTemporary : StrAllocated);
     Store(uint16_t(d + 2), 2, characters);
 }
 
-void Machine::FreeString(uint16_t d)
-{
-    if (!OwnsCharacters(uint8_t(Load(uint16_t(d + 1), 1))))
-        return;
+void Machine::FreeString(uint16_t d) {
+    if (!OwnsCharacters(uint8_t(Load(uint16_t(d + 1), 1)))) return;
     Free(uint16_t(Load(uint16_t(d + 2), 2)));
     InitAllocated(d);
 }
 
 void Machine::InitAllocated(uint16_t d) { Store(d, 4, EmptyString); }
 
-void Machine::InitFixed(uint16_t d, uint8_t length)
-{
+void Machine::InitFixed(uint16_t d, uint8_t length) {
     Store(d, 1, length);
     Store(uint16_t(d + 1), 1, StrFixed);
-    for (size_t i = 0; i < length; ++i)
-        Store(uint16_t(d + 2 + i), 1, ' ');
+    for (size_t i = 0; i < length; ++i) Store(uint16_t(d + 2 + i), 1, ' ');
 }
 
 // STK_STR: a descriptor on top of the stack (a String function's result) becomes a
 // String value; the value takes over its characters.
-void Machine::StackToValue()
-{
+void Machine::StackToValue() {
     uint16_t d = uint16_t(Current().sp - 4);
     uint8_t length = uint8_t(Load(d, 1)), type = uint8_t(Load(uint16_t(d + 1), 1));
     uint16_t data = uint16_t(Load(uint16_t(d + 2), 2));
-    DescriptorText(d); // a descriptor that cannot be read is a fault here already
+    DescriptorText(d);  // a descriptor that cannot be read is a fault here already
     Pop(4);
     if (type < 0xE0 || type == StrFixed) {
         Throw("in-place string on the stack");
@@ -171,8 +148,7 @@ void Machine::StackToValue()
 
 // TMP_STR: a VM-made value moves into the caller's String temporary, whose address is
 // then the argument; any other value is passed as it is.
-void Machine::ToTemporary(uint16_t frameDescriptor)
-{
+void Machine::ToTemporary(uint16_t frameDescriptor) {
     uint16_t value = uint16_t(Pop(2));
     if (temporaries_.erase(value) == 0) {
         Push(value, 2);
@@ -183,8 +159,7 @@ void Machine::ToTemporary(uint16_t frameDescriptor)
     Push(frameDescriptor, 2);
 }
 
-void Machine::StringOp(const VmInstrView& v)
-{
+void Machine::StringOp(const VmInstrView& v) {
     Task& t = Current();
     uint16_t frame = uint16_t(t.bp + v.operand);
     switch (v.bytes[0]) {
@@ -251,4 +226,4 @@ void Machine::StringOp(const VmInstrView& v)
     }
 }
 
-} // namespace tqvm
+}  // namespace tqvm

@@ -356,7 +356,8 @@ int main(int argc, char** argv) {
     expected.options.insert(expected.options.end(), addedOptions.begin(), addedOptions.end());
     // An option may name a file of the program's folder: "{dir}/parts/other.bas".
     for (std::string& option : expected.options)
-        for (size_t at = option.find("{dir}"); at != std::string::npos; at = option.find("{dir}", at))
+        for (size_t at = option.find("{dir}"); at != std::string::npos;
+             at = option.find("{dir}", at))
             option.replace(at, 5, program.parent_path().string());
     if (!expected.faults.empty()) {
         for (const std::string& fault : expected.faults)

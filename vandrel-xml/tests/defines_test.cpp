@@ -9,7 +9,7 @@ namespace {
 
 struct BodyCase {
     const char* body;
-    const char* type;   // null: no element
+    const char* type;  // null: no element
     const char* value;
 };
 
@@ -65,13 +65,13 @@ const BodyCase kBodies[] = {
     {"'\\x'", nullptr, nullptr},
 };
 
-TEST(DefineOf, LiteralBodiesAndTheRest)
-{
+TEST(DefineOf, LiteralBodiesAndTheRest) {
     for (const BodyCase& c : kBodies) {
         const char* type = nullptr;
         std::string value;
         DefineKind kind = DefineOf(c.body, type, value);
-        ASSERT_EQ(kind, c.type ? DefineKind::Element : DefineKind::NotLiteral) << "body [" << c.body << "]";
+        ASSERT_EQ(kind, c.type ? DefineKind::Element : DefineKind::NotLiteral)
+            << "body [" << c.body << "]";
         if (c.type) {
             EXPECT_STREQ(type, c.type) << "body [" << c.body << "]";
             EXPECT_EQ(value, c.value) << "body [" << c.body << "]";
@@ -81,24 +81,21 @@ TEST(DefineOf, LiteralBodiesAndTheRest)
 
 // A literal that no element can carry is left out, and says why: one rule for every
 // integer, whatever its base.
-TEST(DefineOf, LiteralsLeftOut)
-{
+TEST(DefineOf, LiteralsLeftOut) {
     const std::string range = "number out of range", tooLong = "string longer than 2047 characters";
     const struct {
         std::string body;
         std::string reason;
     } cases[] = {
-        {"18446744073709551616", range},
-        {"-99999999999999999999", range},
-        {"0x1ffffffffffffffff", range},
-        {"0X10000000000000000UL", range},
-        {"02000000000000000000000", range},
-        {'"' + std::string(2046, 'x') + "\\n\"", tooLong},
+        {"18446744073709551616", range},    {"-99999999999999999999", range},
+        {"0x1ffffffffffffffff", range},     {"0X10000000000000000UL", range},
+        {"02000000000000000000000", range}, {'"' + std::string(2046, 'x') + "\\n\"", tooLong},
     };
     for (const auto& c : cases) {
         const char* type = nullptr;
         std::string value;
-        EXPECT_EQ(DefineOf(c.body.c_str(), type, value), DefineKind::LeftOut) << c.body.substr(0, 30);
+        EXPECT_EQ(DefineOf(c.body.c_str(), type, value), DefineKind::LeftOut)
+            << c.body.substr(0, 30);
         EXPECT_EQ(value, c.reason) << c.body.substr(0, 30);
     }
     const char* type;
@@ -130,8 +127,7 @@ const char kDump[] =
     "#defineX 5\n"
     "not a directive\n";
 
-TEST(AppendDefines, WritesElementsBeforeTheClosingLine)
-{
+TEST(AppendDefines, WritesElementsBeforeTheClosingLine) {
     vdtest::ScratchDir dir;
     std::string xml = dir / "decl.xml", dump = dir / "dump.tmp";
     vdtest::WriteText(xml, kXml);
@@ -147,27 +143,29 @@ TEST(AppendDefines, WritesElementsBeforeTheClosingLine)
               "</GCC_XML>\n");
 }
 
-TEST(AppendDefines, WarnsOfEachMacroLeftOut)
-{
+TEST(AppendDefines, WarnsOfEachMacroLeftOut) {
     vdtest::ScratchDir dir;
     std::string xml = dir / "decl.xml", dump = dir / "dump.tmp";
     vdtest::WriteText(xml, kXml);
-    vdtest::WriteText(dump, "#define OLD 99999999999999999999\n#define __vandrel 1\n"
-                              "#define HUGE 99999999999999999999\n#define MASK 0x1ffffffffffffffff\n"
-                              "#define TEXT \"" + std::string(3000, 'y') + "\"\n#define SUM HUGE + 1\n"
-                              "#define KEPT 5\n");
+    vdtest::WriteText(dump,
+                      "#define OLD 99999999999999999999\n#define __vandrel 1\n"
+                      "#define HUGE 99999999999999999999\n#define MASK 0x1ffffffffffffffff\n"
+                      "#define TEXT \"" +
+                          std::string(3000, 'y') +
+                          "\"\n#define SUM HUGE + 1\n"
+                          "#define KEPT 5\n");
     testing::internal::CaptureStderr();
     ASSERT_EQ(AppendDefines(xml.c_str(), dump.c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Warning: macro HUGE left out: number out of range\n"
               "Warning: macro MASK left out: number out of range\n"
               "Warning: macro TEXT left out: string longer than 2047 characters\n");
-    EXPECT_NE(vdtest::ReadText(xml).find("<Define name=\"KEPT\" type=\"N\" value=\"5\"/>\n</GCC_XML>"),
-              std::string::npos);
+    EXPECT_NE(
+        vdtest::ReadText(xml).find("<Define name=\"KEPT\" type=\"N\" value=\"5\"/>\n</GCC_XML>"),
+        std::string::npos);
 }
 
-TEST(AppendDefines, NothingBeforeTheMarker)
-{
+TEST(AppendDefines, NothingBeforeTheMarker) {
     vdtest::ScratchDir dir;
     std::string xml = dir / "decl.xml", dump = dir / "dump.tmp";
     vdtest::WriteText(xml, kXml);
@@ -177,8 +175,7 @@ TEST(AppendDefines, NothingBeforeTheMarker)
     EXPECT_EQ(vdtest::ReadText(xml), kXml);
 }
 
-TEST(AppendDefines, Failures)
-{
+TEST(AppendDefines, Failures) {
     vdtest::ScratchDir dir;
     std::string xml = dir / "decl.xml", dump = dir / "dump.tmp";
     vdtest::WriteText(dump, kDump);
@@ -191,4 +188,4 @@ TEST(AppendDefines, Failures)
     EXPECT_EQ(vdtest::ReadText(xml), kXml);
 }
 
-} // namespace
+}  // namespace

@@ -14,8 +14,7 @@ struct ExitCase {
     uint32_t exitCode;
 };
 
-TEST(RunProcess, ExitCodesAndStartFailures)
-{
+TEST(RunProcess, ExitCodesAndStartFailures) {
     const ExitCase cases[] = {
         {{"sh", "-c", "exit 0"}, true, 0},
         {{"sh", "-c", "exit 7"}, true, 7},
@@ -36,8 +35,7 @@ TEST(RunProcess, ExitCodesAndStartFailures)
     EXPECT_EQ(exitCode, 256u);
 }
 
-TEST(RunProcess, ArgumentsReachTheProgramUnchanged)
-{
+TEST(RunProcess, ArgumentsReachTheProgramUnchanged) {
     const char* tricky = "a \"b\" $HOME; `x` 'c'\\";
     const char* argv[] = {"sh", "-c", "test \"$1\" = \"$2\"", "sh", tricky, tricky, nullptr};
     uint32_t exitCode;
@@ -46,8 +44,7 @@ TEST(RunProcess, ArgumentsReachTheProgramUnchanged)
 }
 
 // The child gets the given environment, and its PATH is where the program is found.
-TEST(RunProcess, EnvironmentAndProgramLookup)
-{
+TEST(RunProcess, EnvironmentAndProgramLookup) {
     vdtest::ScratchDir dir;
     std::string probe = dir / "vdxml-probe";
     vdtest::WriteText(probe, "#!/bin/sh\ntest \"$PROBE\" = set || exit 3\nexit 5\n");
@@ -66,4 +63,4 @@ TEST(RunProcess, EnvironmentAndProgramLookup)
     EXPECT_FALSE(RunProcess(argv, exitCode, nullptr));
 }
 
-} // namespace
+}  // namespace

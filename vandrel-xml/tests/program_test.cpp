@@ -17,8 +17,7 @@ const std::string kData = VANDREL_TEST_DATA;
 struct Element {
     std::string name;
     std::map<std::string, std::string> attrs;
-    std::string operator[](const std::string& attr) const
-    {
+    std::string operator[](const std::string& attr) const {
         auto it = attrs.find(attr);
         return it == attrs.end() ? "" : it->second;
     }
@@ -27,14 +26,12 @@ struct Element {
 // The elements of a declaration file, as the compiler's reader sees them.
 class Declarations {
 public:
-    explicit Declarations(const std::string& text)
-    {
+    explicit Declarations(const std::string& text) {
         XML_Parser parser = XML_ParserCreate(nullptr);
         XML_SetUserData(parser, this);
         XML_SetStartElementHandler(parser, [](void* self, const char* name, const char** attrs) {
             Element e{name, {}};
-            for (; *attrs; attrs += 2)
-                e.attrs[attrs[0]] = attrs[1];
+            for (; *attrs; attrs += 2) e.attrs[attrs[0]] = attrs[1];
             static_cast<Declarations*>(self)->elements.push_back(e);
         });
         wellFormed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) != 0;
@@ -43,17 +40,14 @@ public:
 
     // The first element of a kind whose attribute has the value.
     const Element* Find(const std::string& kind, const std::string& attr,
-                        const std::string& value) const
-    {
+                        const std::string& value) const {
         for (const Element& e : elements)
-            if (e.name == kind && e[attr] == value)
-                return &e;
+            if (e.name == kind && e[attr] == value) return &e;
         return nullptr;
     }
 
     // The elements of a kind inside the given parent, in order (Argument, EnumValue).
-    std::vector<std::string> NamesIn(const Element* parent, const std::string& kind) const
-    {
+    std::vector<std::string> NamesIn(const Element* parent, const std::string& kind) const {
         std::vector<std::string> names;
         size_t i = parent - elements.data() + 1;
         for (; i < elements.size() && elements[i].name == kind; ++i)
@@ -66,33 +60,27 @@ public:
 };
 
 // The type that an id names, following typedefs, down to its fundamental name and size.
-std::string FundamentalOf(const Declarations& d, std::string id)
-{
-    for (const Element* e; (e = d.Find("Typedef", "id", id)) != nullptr;)
-        id = (*e)["type"];
+std::string FundamentalOf(const Declarations& d, std::string id) {
+    for (const Element* e; (e = d.Find("Typedef", "id", id)) != nullptr;) id = (*e)["type"];
     const Element* t = d.Find("FundamentalType", "id", id);
     return t ? (*t)["name"] + "/" + (*t)["size"] : "?";
 }
 
 // The size in bits of a fundamental type, empty when the type is missing.
-std::string SizeOf(const Declarations& d, const std::string& type)
-{
+std::string SizeOf(const Declarations& d, const std::string& type) {
     const Element* t = d.Find("FundamentalType", "name", type);
     return t ? (*t)["size"] : "";
 }
 
-std::string LineOf(const std::string& text, const std::string& needle)
-{
+std::string LineOf(const std::string& text, const std::string& needle) {
     size_t at = text.find(needle);
-    if (at == std::string::npos)
-        return "";
+    if (at == std::string::npos) return "";
     size_t start = text.rfind('\n', at) + 1;
     return text.substr(start, text.find('\n', at) - start);
 }
 
 // Temporary files of the program in a scratch directory of the test, run in a folder.
-vdtest::RunOptions TmpIn(const vdtest::ScratchDir& tmp, const std::string& folder = "")
-{
+vdtest::RunOptions TmpIn(const vdtest::ScratchDir& tmp, const std::string& folder = "") {
     vdtest::RunOptions options;
     options.environment = {"TMP=" + tmp.Path()};
     options.directory = folder;
@@ -102,8 +90,7 @@ vdtest::RunOptions TmpIn(const vdtest::ScratchDir& tmp, const std::string& folde
 class ProgramTest : public ::testing::Test {
 protected:
     // Runs the program on a fixture header; the declaration file's text.
-    std::string Extract(const std::string& header, const std::vector<std::string>& options)
-    {
+    std::string Extract(const std::string& header, const std::vector<std::string>& options) {
         std::vector<std::string> args = {kProgram, "-i" + kData + "/" + header, "-o" + out};
         args.insert(args.end(), options.begin(), options.end());
         vdtest::RunResult r = vdtest::RunProgram(args, TmpIn(tmp));
@@ -117,8 +104,7 @@ protected:
     std::string out = dir / "decl.xml";
 };
 
-TEST_F(ProgramTest, AvrHeaderDeclarations)
-{
+TEST_F(ProgramTest, AvrHeaderDeclarations) {
     Declarations d(Extract("device.h", {"-mavr:atmega328p", "-lc"}));
     ASSERT_TRUE(d.wellFormed);
     // AVR type sizes.
@@ -167,8 +153,7 @@ TEST_F(ProgramTest, AvrHeaderDeclarations)
     EXPECT_TRUE(d.Find("Variable", "name", "counter"));
 }
 
-TEST_F(ProgramTest, AvrHeaderDefines)
-{
+TEST_F(ProgramTest, AvrHeaderDefines) {
     std::string text = Extract("device.h", {"-mavr:atmega328p"});
     Declarations d(text);
     ASSERT_TRUE(d.wellFormed);
@@ -178,15 +163,29 @@ TEST_F(ProgramTest, AvrHeaderDefines)
         const char* value;
     };
     const Expected expected[] = {
-        {"LIMIT", "N", "100"}, {"MASK", "N", "31"}, {"UPPER_MASK", "N", "31"},
-        {"FLAG", "N", "1"}, {"DEVICE_H", "N", "1"}, {"PI", "F", "3.14"},
-        {"LETTER", "C", "65"}, {"TEXT", "S", "a&lt;b"}, {"OFFSET", "N", "-5"},
-        {"WIDE", "N", "100"}, {"RAMEND", "N", "2303"}, {"SIGNATURE_0", "N", "30"},
-        {"SUM", nullptr, nullptr}, {"DIFF", nullptr, nullptr}, {"SQUARE", nullptr, nullptr},
-        {"ALIAS", nullptr, nullptr}, {"PORTB", nullptr, nullptr}, {"HUGE", nullptr, nullptr},
+        {"LIMIT", "N", "100"},
+        {"MASK", "N", "31"},
+        {"UPPER_MASK", "N", "31"},
+        {"FLAG", "N", "1"},
+        {"DEVICE_H", "N", "1"},
+        {"PI", "F", "3.14"},
+        {"LETTER", "C", "65"},
+        {"TEXT", "S", "a&lt;b"},
+        {"OFFSET", "N", "-5"},
+        {"WIDE", "N", "100"},
+        {"RAMEND", "N", "2303"},
+        {"SIGNATURE_0", "N", "30"},
+        {"SUM", nullptr, nullptr},
+        {"DIFF", nullptr, nullptr},
+        {"SQUARE", nullptr, nullptr},
+        {"ALIAS", nullptr, nullptr},
+        {"PORTB", nullptr, nullptr},
+        {"HUGE", nullptr, nullptr},
         // Built-in macros come before the marker.
-        {"__AVR__", nullptr, nullptr}, {"__GNUC__", nullptr, nullptr},
-        {"VANDREL_IMPORT", nullptr, nullptr}, {"__vandrel", nullptr, nullptr},
+        {"__AVR__", nullptr, nullptr},
+        {"__GNUC__", nullptr, nullptr},
+        {"VANDREL_IMPORT", nullptr, nullptr},
+        {"__vandrel", nullptr, nullptr},
     };
     for (const Expected& e : expected) {
         std::string line = LineOf(text, "<Define name=\"" + std::string(e.name) + "\"");
@@ -199,7 +198,8 @@ TEST_F(ProgramTest, AvrHeaderDefines)
     }
     EXPECT_EQ(err, "Warning: macro HUGE left out: number out of range\n");
     EXPECT_EQ(LineOf(text, "name=\"QUOTED\""),
-              "  <Define name=\"QUOTED\" type=\"S\" value=\"say \\@22hi\\@22 &amp; &apos;go&apos;&gt;\\@5c\"/>");
+              "  <Define name=\"QUOTED\" type=\"S\" value=\"say \\@22hi\\@22 &amp; "
+              "&apos;go&apos;&gt;\\@5c\"/>");
     // The elements close the file, right before its closing line.
     size_t defines = text.find("  <Define ");
     ASSERT_NE(defines, std::string::npos);
@@ -209,8 +209,7 @@ TEST_F(ProgramTest, AvrHeaderDefines)
         EXPECT_EQ(tail.compare(at, 10, "  <Define "), 0) << tail.substr(at, 40);
 }
 
-TEST_F(ProgramTest, EspCppHeader)
-{
+TEST_F(ProgramTest, EspCppHeader) {
     Declarations d(Extract("shapes.hpp", {"-mesp", "-lc++"}));
     ASSERT_TRUE(d.wellFormed);
     // ESP8266 type sizes.
@@ -236,8 +235,7 @@ TEST_F(ProgramTest, EspCppHeader)
     EXPECT_EQ((*d.Find("Define", "name", "SHAPES_MAX"))["value"], "16");
 }
 
-TEST_F(ProgramTest, StartSymbolsLimitTheDeclarations)
-{
+TEST_F(ProgramTest, StartSymbolsLimitTheDeclarations) {
     Declarations d(Extract("device.h", {"-mavr:atmega328p", "-tadd", "-tcounter"}));
     ASSERT_TRUE(d.wellFormed);
     EXPECT_TRUE(d.Find("Function", "name", "add"));
@@ -247,8 +245,7 @@ TEST_F(ProgramTest, StartSymbolsLimitTheDeclarations)
     EXPECT_TRUE(d.Find("Define", "name", "LIMIT"));
 }
 
-TEST_F(ProgramTest, TemporaryFilesAreRemovedUnlessKept)
-{
+TEST_F(ProgramTest, TemporaryFilesAreRemovedUnlessKept) {
     Extract("device.h", {"-mavr:atmega328p"});
     EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
     Extract("device.h", {"-mavr:atmega328p", "-k"});
@@ -264,8 +261,7 @@ TEST_F(ProgramTest, TemporaryFilesAreRemovedUnlessKept)
 }
 
 // Paths reach the tools as they are: blanks, shell characters and a leading dash.
-TEST_F(ProgramTest, PathsAreNeverInterpreted)
-{
+TEST_F(ProgramTest, PathsAreNeverInterpreted) {
     std::string header = "-odd $(touch pwned); name.h";
     vdtest::WriteText(dir / header, "#define ODD 1\nint odd(void);\n");
     vdtest::RunResult r = vdtest::RunProgram(
@@ -279,13 +275,11 @@ TEST_F(ProgramTest, PathsAreNeverInterpreted)
 }
 
 // A failing tool ends the run with its status and leaves the old output file alone.
-TEST_F(ProgramTest, ToolFailureKeepsTheOldOutput)
-{
+TEST_F(ProgramTest, ToolFailureKeepsTheOldOutput) {
     for (const char* header : {"broken.h", "stop.h"}) {
         vdtest::WriteText(out, "old\n");
         vdtest::RunResult r = vdtest::RunProgram(
-            {kProgram, "-i" + kData + "/" + header, "-o" + out, "-mavr:atmega328p"},
-            TmpIn(tmp));
+            {kProgram, "-i" + kData + "/" + header, "-o" + out, "-mavr:atmega328p"}, TmpIn(tmp));
         EXPECT_EQ(r.status, 1) << header;
         EXPECT_NE(r.err.find("error"), std::string::npos) << header << ": " << r.err;
         EXPECT_EQ(vdtest::ReadText(out), "old\n") << header;
@@ -294,8 +288,7 @@ TEST_F(ProgramTest, ToolFailureKeepsTheOldOutput)
     }
 }
 
-TEST(ProgramOptions, ErrorsVersionAndStatus)
-{
+TEST(ProgramOptions, ErrorsVersionAndStatus) {
     vdtest::ScratchDir dir;
     std::string header = "-i" + kData + "/device.h", out = "-o" + (dir / "decl.xml");
     struct Case {
@@ -306,7 +299,9 @@ TEST(ProgramOptions, ErrorsVersionAndStatus)
     const Case cases[] = {
         {{"--version"}, 0, "", "vandrel-xml v1.2\n"},
         {{header, out, "--version", "-x"}, 0, "", "vandrel-xml v1.2\n"},
-        {{}, 1, "",
+        {{},
+         1,
+         "",
          "Error: no input header file specified\nError: no output XML file specified\n"
          "Error: no device specified\n"},
         {{header, out, "-mavr"}, 1, "", "Error: no avr mcu specified\n"},
@@ -314,12 +309,15 @@ TEST(ProgramOptions, ErrorsVersionAndStatus)
         {{header, out, "-mpic:16f84"}, 1, "", "Error: no recognized device specified\n"},
         {{header, out}, 1, "", "Error: no device specified\n"},
         {{header, "-mesp"}, 1, "", "Error: no output XML file specified\n"},
-        {{"-i" + kData + "/missing.h", out, "-mesp"}, 1, "",
+        {{"-i" + kData + "/missing.h", out, "-mesp"},
+         1,
+         "",
          "Error: can't open file \"" + kData + "/missing.h\" for reading\n"},
         // Bad arguments are reported only when verbose, but always fail the run.
         {{header, out, "-mesp", "-x"}, 1, "", ""},
         {{header, out, "-mesp", "stray"}, 1, "", ""},
-        {{"-v", header, out, "-mesp", "-x", "-kk", "stray"}, 1,
+        {{"-v", header, out, "-mesp", "-x", "-kk", "stray"},
+         1,
          kProgram + " -v " + header + " " + out + " -mesp -x -kk stray\n",
          "unrecognized option: [-x]\nunrecognized option: [-kk]\n"
          "unexpected command line element: [stray]\n"},
@@ -336,4 +334,4 @@ TEST(ProgramOptions, ErrorsVersionAndStatus)
     }
 }
 
-} // namespace
+}  // namespace

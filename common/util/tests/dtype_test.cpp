@@ -76,12 +76,18 @@ TEST(Dtype, TruncateFitsValuesToTheType) {
         int code;
         uint32_t value, result;
     } cases[] = {
-        {DtypeInt, 0x18000, 0xFFFF8000}, {DtypeInt, 0x12345, 0x2345},
-        {DtypeByte, 0x1FF, 0xFF},        {DtypeBool, 7, 1},
-        {DtypeBool, 0, 0},               {DtypeNibble, 0x13, 3},
-        {DtypeBit, 2, 0},                {DtypeUInt, 0xFFFF1234, 0x1234},
-        {DtypeLong, 0x80000001, 0x80000001}, {DtypeIntegral, 0xDEADBEEF, 0xDEADBEEF},
-        {DtypeChar, 0x1FF, 0x1FF},       {DtypeEnum, 0x12345, 0x12345},
+        {DtypeInt, 0x18000, 0xFFFF8000},
+        {DtypeInt, 0x12345, 0x2345},
+        {DtypeByte, 0x1FF, 0xFF},
+        {DtypeBool, 7, 1},
+        {DtypeBool, 0, 0},
+        {DtypeNibble, 0x13, 3},
+        {DtypeBit, 2, 0},
+        {DtypeUInt, 0xFFFF1234, 0x1234},
+        {DtypeLong, 0x80000001, 0x80000001},
+        {DtypeIntegral, 0xDEADBEEF, 0xDEADBEEF},
+        {DtypeChar, 0x1FF, 0x1FF},
+        {DtypeEnum, 0x12345, 0x12345},
         {DtypeStr, 77, 77},
     };
     for (const auto& c : cases)
@@ -188,9 +194,9 @@ TEST(Dtype, OperatorNames) {
     const struct {
         int op;
         const char* name;
-    } cases[] = {{1, "="}, {2, "<>"}, {7, "Not"}, {15, "\\"}, {17, "Mod"}, {18, "^"},
-                 {19, ""}, {20, "UnknownOp"}, {25, "UnknownOp"}, {26, "To"}, {29, "?"},
-                 {0, "UnknownOp"}, {30, "UnknownOp"}, {-3, "UnknownOp"}};
+    } cases[] = {{1, "="},  {2, "<>"},        {7, "Not"},        {15, "\\"},        {17, "Mod"},
+                 {18, "^"}, {19, ""},         {20, "UnknownOp"}, {25, "UnknownOp"}, {26, "To"},
+                 {29, "?"}, {0, "UnknownOp"}, {30, "UnknownOp"}, {-3, "UnknownOp"}};
     for (const auto& c : cases) EXPECT_STREQ(OperatorName(c.op), c.name) << c.op;
 }
 
@@ -200,8 +206,8 @@ TEST(Dtype, CompareUpperFoldsLettersOnly) {
     EXPECT_GT(CompareUpper("MODULE", "mod"), 0);
     EXPECT_EQ(CompareUpper(nullptr, ""), 0);
     EXPECT_LT(CompareUpper(nullptr, "a"), 0);
-    EXPECT_NE(CompareUpper("[", "{"), 0);      // not letters: not folded
-    EXPECT_GT(CompareUpper("\xE9", "A"), 0);   // bytes above 127 compare unsigned
+    EXPECT_NE(CompareUpper("[", "{"), 0);     // not letters: not folded
+    EXPECT_GT(CompareUpper("\xE9", "A"), 0);  // bytes above 127 compare unsigned
     // CompareUpperN goes on past the terminators.
     const char a[] = "ab\0x", b[] = "AB\0y";
     EXPECT_EQ(CompareUpperN(a, b, 3), 0);

@@ -47,13 +47,13 @@ TEST(Numbers, ParseIntPrefixReadsSignsAndRadixPrefixes) {
         {"0X1F", true, true, true, 31, ""},
         {"-12", true, true, true, static_cast<uint32_t>(-12), ""},
         {"+7z", true, true, true, 7, "z"},
-        {"-12", false, true, false, 0, "-12"},   // no sign allowed
-        {"&H1F", true, false, false, 0, "&H1F"}, // no radix allowed
-        {"0x1f", true, false, true, 0, "x1f"},   // decimal 0, then text
-        {"&Q12", true, true, false, 0, "&Q12"},  // other '&' forms stay decimal
+        {"-12", false, true, false, 0, "-12"},    // no sign allowed
+        {"&H1F", true, false, false, 0, "&H1F"},  // no radix allowed
+        {"0x1f", true, false, true, 0, "x1f"},    // decimal 0, then text
+        {"&Q12", true, true, false, 0, "&Q12"},   // other '&' forms stay decimal
         {"&H", true, true, false, 0, "&H"},
         {"", true, true, false, 0, ""},
-        {"4294967296", true, true, true, 0, ""}, // wraps at 32 bits
+        {"4294967296", true, true, true, 0, ""},  // wraps at 32 bits
     };
     for (const IntCase& c : cases) {
         const char* cursor = c.text;
@@ -100,7 +100,7 @@ TEST(Numbers, ParseNumberRoundsToSevenDigitsAndReadsExponents) {
         {"12345675", true, 12345680, ""},  // odd mantissa, digit 5: up
         {"12345665", true, 12345660, ""},  // even mantissa, digit 5: stays
         {"12345666", true, 12345670, ""},
-        {"123456749", true, 123456700, ""}, // only the eighth digit rounds
+        {"123456749", true, 123456700, ""},  // only the eighth digit rounds
         {"1.23456789", true, 1.234568, ""},
         {"000123.4500", true, 123.45, ""},
         {"0.000001234", true, 1.234e-6, ""},
@@ -245,15 +245,9 @@ TEST(Paths, NormalizeRemovesDotParts) {
         const char* path;
         const char* normal;
     } cases[] = {
-        {"a/./b", "a/b"},
-        {"a\\b\\..\\c", "a/c"},
-        {"./a/b/../../c", "c"},
-        {"a/b/..", "a/"},
-        {"/../a", "/../a"},
-        {"../../a", "../../a"},
-        {"a/../../b", "../b"},
-        {"C:\\x\\..\\y", "C:/y"},
-        {"a/.hidden/../b", "a/b"},
+        {"a/./b", "a/b"},      {"a\\b\\..\\c", "a/c"},   {"./a/b/../../c", "c"},
+        {"a/b/..", "a/"},      {"/../a", "/../a"},       {"../../a", "../../a"},
+        {"a/../../b", "../b"}, {"C:\\x\\..\\y", "C:/y"}, {"a/.hidden/../b", "a/b"},
     };
     for (const auto& c : cases) EXPECT_EQ(Take(CopyNormalizedPath(c.path)), c.normal) << c.path;
     EXPECT_EQ(CopyNormalizedPath(""), nullptr);
@@ -386,9 +380,9 @@ TEST_F(TempTree, WalkDirMatchesLikeWindowsWildcards) {
     EXPECT_EQ(Walk("/missing/*.*", WalkFiles), Set{});
 
     // Counting calls nothing back; without a callback or count flag nothing happens.
-    EXPECT_EQ(WalkDir((root + "/*.*").c_str(), WalkFiles | WalkCountOnly | WalkRecurse, nullptr,
-                      nullptr),
-              7);
+    EXPECT_EQ(
+        WalkDir((root + "/*.*").c_str(), WalkFiles | WalkCountOnly | WalkRecurse, nullptr, nullptr),
+        7);
     EXPECT_EQ(WalkDir((root + "/*.*").c_str(), WalkFiles, nullptr, nullptr), 0);
     EXPECT_EQ(WalkDir("", WalkFiles | WalkCountOnly, nullptr, nullptr), 0);
     // Entries the callback refuses are not counted.

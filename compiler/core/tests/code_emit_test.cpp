@@ -31,31 +31,29 @@ TEST(CodeEmit, BytesOfEveryEmitter) {
         {"op real", [](Code& c) { c.EmitOpReal(PSHI_D, -2.0); }, {PSHI_D, 0, 0, 0, 0xC0}},
         {"fill n of 9", [](Code& c) { c.Fill(7, 3, 9); }, {}},
         {"fill count 0", [](Code& c) { c.Fill(7, 0, 2); }, {}},
-        {"fill past 4 bytes", [](Code& c) { c.Fill(0x0201, 2, 6); },
+        {"fill past 4 bytes",
+         [](Code& c) { c.Fill(0x0201, 2, 6); },
          {1, 2, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0}},
         {"fill bytes", [](Code& c) { c.FillBytes(0xAA, 3); }, {0xAA, 0xAA, 0xAA}},
         {"push long byte", [](Code& c) { c.EmitPushLong(200); }, {PSHI_B, 200, CVTD_B}},
         {"push long 255", [](Code& c) { c.EmitPushLong(255); }, {PSHI_B, 255, CVTD_B}},
         {"push long 256", [](Code& c) { c.EmitPushLong(256); }, {PSHI_W, 0, 1, CVTD_W}},
         {"push long word", [](Code& c) { c.EmitPushLong(0x1234); }, {27, 0x34, 0x12, 134}},
-        {"push long 0xFFFF", [](Code& c) { c.EmitPushLong(0xFFFF); },
-         {PSHI_W, 0xFF, 0xFF, CVTD_W}},
-        {"push long dword", [](Code& c) { c.EmitPushLong(0x12345); },
-         {28, 0x45, 0x23, 0x01, 0x00}},
-        {"push long negative", [](Code& c) { c.EmitPushLong(0xFFFFFFFF); },
+        {"push long 0xFFFF", [](Code& c) { c.EmitPushLong(0xFFFF); }, {PSHI_W, 0xFF, 0xFF, CVTD_W}},
+        {"push long dword", [](Code& c) { c.EmitPushLong(0x12345); }, {28, 0x45, 0x23, 0x01, 0x00}},
+        {"push long negative",
+         [](Code& c) { c.EmitPushLong(0xFFFFFFFF); },
          {PSHI_D, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"push real", [](Code& c) { c.EmitPushReal(1.0); }, {PSHI_D, 0, 0, 0x80, 0x3F}},
-        {"push empty string", [](Code& c) { c.EmitPushLongE000(); },
-         {PSHI_W, 0x00, 0xE0, CVTD_W}},
+        {"push empty string", [](Code& c) { c.EmitPushLongE000(); }, {PSHI_W, 0x00, 0xE0, CVTD_W}},
         {"push int size 0", [](Code& c) { c.EmitPushInt(5, 0); }, {}},
         {"push int size 1", [](Code& c) { c.EmitPushInt(0x105, 1); }, {PSHI_B, 5}},
         {"push int size 2", [](Code& c) { c.EmitPushInt(0x10005, 2); }, {PSHI_W, 5, 0}},
-        {"push int equal halves", [](Code& c) { c.EmitPushInt(0x00070007, 4); },
-         {27, 7, 0, 23}},
-        {"push int -1 as halves", [](Code& c) { c.EmitPushInt(0xFFFFFFFF, 4); },
+        {"push int equal halves", [](Code& c) { c.EmitPushInt(0x00070007, 4); }, {27, 7, 0, 23}},
+        {"push int -1 as halves",
+         [](Code& c) { c.EmitPushInt(0xFFFFFFFF, 4); },
          {PSHI_W, 0xFF, 0xFF, DUP_W}},
-        {"push int size 4", [](Code& c) { c.EmitPushInt(0x00070008, 4); },
-         {PSHI_D, 8, 0, 7, 0}},
+        {"push int size 4", [](Code& c) { c.EmitPushInt(0x00070008, 4); }, {PSHI_D, 8, 0, 7, 0}},
         {"push int size 4 small", [](Code& c) { c.EmitPushInt(9, 4); }, {PSHI_B, 9, CVTD_B}},
         {"add 0", [](Code& c) { c.EmitAddConst(0); }, {}},
         {"add 1", [](Code& c) { c.EmitAddConst(1); }, {DUP_B}},
@@ -177,16 +175,21 @@ TEST(CodeEmit, ReadsStopAtTheLength) {
 TEST(CodeEmit, TypedValuesAreTruncatedToTheirType) {
     Code code;
     code.AppendBytes("\xFF\x80\x34\x12\x00\x00\x80\x3F", 8);
-    struct { int32_t type; uint32_t offset; bool ok; uint32_t value; } cases[] = {
-        {1, 0, true, 1},            // Boolean
-        {2, 0, true, 0xFF},         // Byte
-        {3, 0, true, 0xFFFF80FF},   // Integer, sign-extended
-        {5, 0, true, 0x80FF},       // UnsignedInteger
-        {19, 2, true, 0x1234},      // Enum
-        {4, 2, true, 0x00001234},   // Long
-        {6, 4, true, 0x3F800000},   // UnsignedLong
-        {6, 5, false, 0},           // passes the length
-        {9, 0, false, 0},           // String has no fixed value
+    struct {
+        int32_t type;
+        uint32_t offset;
+        bool ok;
+        uint32_t value;
+    } cases[] = {
+        {1, 0, true, 1},           // Boolean
+        {2, 0, true, 0xFF},        // Byte
+        {3, 0, true, 0xFFFF80FF},  // Integer, sign-extended
+        {5, 0, true, 0x80FF},      // UnsignedInteger
+        {19, 2, true, 0x1234},     // Enum
+        {4, 2, true, 0x00001234},  // Long
+        {6, 4, true, 0x3F800000},  // UnsignedLong
+        {6, 5, false, 0},          // passes the length
+        {9, 0, false, 0},          // String has no fixed value
     };
     for (const auto& c : cases) {
         uint32_t value = 0;
@@ -273,8 +276,7 @@ TEST(CodeOutput, DumpHexRowsAndElision) {
         std::snprintf(text, sizeof text, "%04x", address);
         expected += text;
         for (int i = 0; i < count; i++) {
-            std::snprintf(text, sizeof text, i == 7 && count > 8 ? " %02x " : " %02x",
-                          first + i);
+            std::snprintf(text, sizeof text, i == 7 && count > 8 ? " %02x " : " %02x", first + i);
             expected += text;
         }
         expected += "\n";

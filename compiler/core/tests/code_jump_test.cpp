@@ -20,14 +20,10 @@ namespace {
 
 using vdtest::Bytes;
 
-std::unique_ptr<Statement> NewLabel() {
-    return std::make_unique<Statement>(nullptr);
-}
+std::unique_ptr<Statement> NewLabel() { return std::make_unique<Statement>(nullptr); }
 
 // A statement with no code of its own marks its place in the buffer.
-void Place(Code& code, Statement& statement) {
-    statement.GenerateCode(nullptr, &code);
-}
+void Place(Code& code, Statement& statement) { statement.GenerateCode(nullptr, &code); }
 
 std::vector<uint32_t> Offsets(const CodeRef* chain) {
     std::vector<uint32_t> offsets;
@@ -295,7 +291,7 @@ std::vector<uint32_t> RunCode(const Code& code, uint32_t seed) {
             uint16_t operand = code.WordAt(pc + 1);
             bool taken = Taken(opcode, outcomes);
             if (taken && ++jumps > kJumpLimit) break;
-            pc = !taken ? pc + 3
+            pc = !taken          ? pc + 3
                  : opcode == JMP ? operand
                                  : static_cast<uint16_t>(pc + 3 + operand);
         } else {
@@ -308,7 +304,10 @@ std::vector<uint32_t> RunCode(const Code& code, uint32_t seed) {
 // A program with forward and backward, near and far, held and immediate jumps.
 std::vector<Step> RandomProgram(uint32_t seed) {
     Outcomes random{seed};
-    auto pick = [&](uint32_t n) { random.Next(); return (random.state >> 8) % n; };
+    auto pick = [&](uint32_t n) {
+        random.Next();
+        return (random.state >> 8) % n;
+    };
     const uint32_t labels = 12;
     std::vector<Step> steps;
     std::vector<uint32_t> order;
@@ -318,7 +317,8 @@ std::vector<Step> RandomProgram(uint32_t seed) {
     bool heldConditional = false, farFiller = false;
     while (placed < labels) {
         switch (pick(9)) {
-        case 0: case 1:
+        case 0:
+        case 1:
             steps.push_back({Op::Marker, marker++ & 0xFF});
             heldConditional = false;
             break;
@@ -332,11 +332,13 @@ std::vector<Step> RandomProgram(uint32_t seed) {
             }
             heldConditional = false;
             break;
-        case 3: case 4:
+        case 3:
+        case 4:
             steps.push_back({Op::Place, order[placed++]});
             heldConditional = false;
             break;
-        case 5: case 6: {
+        case 5:
+        case 6: {
             // A held conditional is followed by an unconditional jump or by code.
             uint8_t kind = static_cast<uint8_t>(BRA + pick(heldConditional ? 2 : 4));
             steps.push_back({Op::Hold, order[pick(labels)], kind});

@@ -43,9 +43,7 @@ private:
 };
 
 // A buffer of n zero bytes.
-void Zeros(Code& code, uint32_t n) {
-    code.FillBytes(0, n);
-}
+void Zeros(Code& code, uint32_t n) { code.FillBytes(0, n); }
 
 TEST(CodeRefs, FixupsAddTheAddressBySymbolKind) {
     struct {
@@ -110,10 +108,10 @@ TEST(CodeRefs, SetBaseRebasesFlaggedWordsOfBytecodeOnly) {
         Zeros(code, 8);
         code.PutWord(0, 0x10);
         code.PutWord(2, 0x20);
-        code.AddAddressFixup(0, false);                 // rebased
-        code.AddAddressFixup(2, true);                  // not rebased
+        code.AddAddressFixup(0, false);  // rebased
+        code.AddAddressFixup(2, true);   // not rebased
         PlacedSymbol symbol("v", 0, 0x300, true);
-        code.AddSymbolRef(&symbol, 4, true);            // its fixup is not rebased
+        code.AddSymbolRef(&symbol, 4, true);  // its fixup is not rebased
         code.SetBase(0x4000);
         EXPECT_EQ(code.base, 0x4000u);
         EXPECT_EQ(code.WordAt(0), type == CodeTypeVm ? 0x4010 : 0x10);
@@ -157,7 +155,7 @@ struct Source {
 
     Source() {
         code.EmitByte(NOP);
-        code.EmitOpWord(PSHA_W, 0);       // its operand at 2: a reference with a fixup
+        code.EmitOpWord(PSHA_W, 0);  // its operand at 2: a reference with a fixup
         code.AddSymbolRef(&variable, 2, true);
         code.EmitJump(JMP, target.get());  // 4: pending, and a branch record
         code.AddDataRef(5, &variable, 7);
@@ -197,8 +195,8 @@ TEST(CodeRefs, InsertedCodeMovesWhatFollowsIt) {
     PlacedSymbol variable("w", 0, 0x40, true);
     auto end = std::make_unique<Statement>(nullptr);
     code.EmitByte(NOP);
-    code.EmitJump(BRA_F, end.get());     // 1: pending
-    code.EmitOpWord(PSHA_W, 0);          // 4
+    code.EmitJump(BRA_F, end.get());  // 1: pending
+    code.EmitOpWord(PSHA_W, 0);       // 4
     code.AddSymbolRef(&variable, 5, true);
 
     Source source;
@@ -231,7 +229,7 @@ TEST(CodeRefs, ShortestAlternativeWinsAndTiesGoToTheLater) {
         int first, second, third;  // sizes; -1 for none
         int chosen;
     } cases[] = {
-        {5, 4, 4, 2}, {3, 4, 4, 0}, {4, 4, 4, 2}, {4, 4, -1, 1},
+        {5, 4, 4, 2},  {3, 4, 4, 0},  {4, 4, 4, 2},   {4, 4, -1, 1},
         {4, 5, -1, 0}, {4, -1, 3, 2}, {4, -1, -1, 0}, {4, 3, 4, 1},
     };
     for (const auto& c : cases) {
@@ -242,7 +240,8 @@ TEST(CodeRefs, ShortestAlternativeWinsAndTiesGoToTheLater) {
         for (int i = 0; i < 3; i++) {
             if (sizes[i] < 0) continue;
             alternatives[i] = std::make_unique<Code>();
-            alternatives[i]->FillBytes(static_cast<uint8_t>(i + 1), static_cast<uint32_t>(sizes[i]));
+            alternatives[i]->FillBytes(static_cast<uint8_t>(i + 1),
+                                       static_cast<uint32_t>(sizes[i]));
             alternatives[i]->AddUsedSymbol(&used);
         }
         Code code;

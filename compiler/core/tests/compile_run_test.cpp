@@ -95,8 +95,10 @@ TEST_F(CompileRunTest, PersistentVariablesBeyondTheDeviceAreRefused) {
     Global("OneTooMany", DtypeByte, DeclPersistent);
     MainOf({NOP});
     EXPECT_EQ(Build(), 1);
-    EXPECT_EQ(Messages(), "Error: the aggregate size of Persistent variables exceeds the available "
-                          "space (" + std::to_string(room) + " bytes)\n");
+    EXPECT_EQ(Messages(),
+              "Error: the aggregate size of Persistent variables exceeds the available "
+              "space (" +
+                  std::to_string(room) + " bytes)\n");
 }
 
 TEST_F(CompileRunTest, WithoutCodeOrderFileTheStartUpCodeComesFirst) {
@@ -114,24 +116,25 @@ TEST_F(CompileRunTest, ACodeOrderFilePlacesItsItemsFirstBehindTheBootJump) {
     Stmt(helper, {NOP});
     helper->MarkUsed();
     MainOf({NOP});
-    CodeOrder("# items\n"
-              "  ' first the helper\n"
-              "prog.Helper\n"
-              "Missing\n"
-              "prog.\n"
-              "nomodule.*\n"
-              "\n"
-              "$INIT\n");
+    CodeOrder(
+        "# items\n"
+        "  ' first the helper\n"
+        "prog.Helper\n"
+        "Missing\n"
+        "prog.\n"
+        "nomodule.*\n"
+        "\n"
+        "$INIT\n");
     ASSERT_EQ(Build(), 0) << Messages();
     EXPECT_EQ(Placement(), "$boot Helper $init Main");
     // The boot jump goes to the start-up code wherever that lies.
     Code* boot = compiler.BootProcedure()->CodeBuffer();
     EXPECT_EQ(boot->ByteAt(0), JMP);
     EXPECT_EQ(boot->WordAt(1), compiler.InitProcedure()->Address());
-    EXPECT_EQ(Messages(),
-              "Warning: " + orderFile + ":4: code item \"Missing\" not found\n" +
-                  "Warning: " + orderFile + ":5: invalid code item specification \"prog.\"\n" +
-                  "Warning: " + orderFile + ":6: can't locate module \"nomodule\"\n");
+    EXPECT_EQ(Messages(), "Warning: " + orderFile + ":4: code item \"Missing\" not found\n" +
+                              "Warning: " + orderFile +
+                              ":5: invalid code item specification \"prog.\"\n" +
+                              "Warning: " + orderFile + ":6: can't locate module \"nomodule\"\n");
 }
 
 TEST_F(CompileRunTest, AnUnreadableCodeOrderFileKeepsTheDefaultOrder) {
@@ -157,10 +160,10 @@ TEST_F(CompileRunTest, TheCodeLimitAcceptsItsOwnSizeAndNotOneByteMore) {
         MainProgram again(Bytes(40, NOP));
         again.compiler.SetCodeLimit(limit);
         again.Build();
-        const std::string expected =
-            limit == size ? "" : "Error: code size is " + std::to_string(size) +
-                                     ", exceeding the specified limit of " +
-                                     std::to_string(limit) + " bytes\n";
+        const std::string expected = limit == size ? ""
+                                                   : "Error: code size is " + std::to_string(size) +
+                                                         ", exceeding the specified limit of " +
+                                                         std::to_string(limit) + " bytes\n";
         EXPECT_EQ(again.Messages(), expected);
     }
 }
@@ -187,8 +190,9 @@ TEST_F(CompileRunTest, ATooSmallMainTaskStackIsAWarningWithItsNumber) {
     compiler.SetMainTaskStackSize(10);
     MainOf({PSHI_B, 1, DROP_B});
     EXPECT_EQ(Build(), 0);
-    EXPECT_EQ(Messages(), "/src/prog.bas:3: Warning(13): task stack for \"Main\" is too small, "
-                          "19 bytes needed, 10 bytes available\n");
+    EXPECT_EQ(Messages(),
+              "/src/prog.bas:3: Warning(13): task stack for \"Main\" is too small, "
+              "19 bytes needed, 10 bytes available\n");
 }
 
 }  // namespace
@@ -220,10 +224,10 @@ TEST_F(CompileRunTest, TheDumpShowsSymbolsStartUpCodeProceduresAndModules) {
     ASSERT_EQ(Build(), 0) << Messages();
     std::string dump = Capture([&](FILE* f) { compiler.Dump(f, 0); });
     EXPECT_EQ(dump.rfind("Public Symbols:\n", 0), 0u) << dump;
-    for (const char* part : {"\n-- Startup Code ---------------------------------------------\n",
-                             "LODSP", "TASK_START",
-                             "\n-- End Startup Code -----------------------------------------\n\n",
-                             "Public Procedures:\n", "Module prog\n"})
+    for (const char* part :
+         {"\n-- Startup Code ---------------------------------------------\n", "LODSP",
+          "TASK_START", "\n-- End Startup Code -----------------------------------------\n\n",
+          "Public Procedures:\n", "Module prog\n"})
         EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
 }
 

@@ -125,11 +125,11 @@ TEST(ObjPtrList, AddFindSetAndRemove) {
     EXPECT_EQ(list.Add(&b), 1);
     EXPECT_EQ(list.Add(&a, true), 0);  // already present: not appended
     EXPECT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.Add(&a), 2);        // without the flag: appended again
+    EXPECT_EQ(list.Add(&a), 2);  // without the flag: appended again
 
-    list.InsertAt(0, &c);              // front
-    list.InsertAt(list.Count(), &d);   // end
-    list.InsertAt(9, &d);              // outside: nothing
+    list.InsertAt(0, &c);             // front
+    list.InsertAt(list.Count(), &d);  // end
+    list.InsertAt(9, &d);             // outside: nothing
     list.InsertAt(-1, &d);
     EXPECT_EQ(Items(list), (std::vector<void*>{&c, &a, &b, &a, &d}));
     EXPECT_EQ(list.IndexOf(&a), 1);
@@ -151,14 +151,13 @@ TEST(ObjPtrList, AddFindSetAndRemove) {
 
     ObjPtrList grown;
     grown.SetAt(5, &a, true);
-    EXPECT_EQ(Items(grown),
-              (std::vector<void*>{nullptr, nullptr, nullptr, nullptr, nullptr, &a}));
+    EXPECT_EQ(Items(grown), (std::vector<void*>{nullptr, nullptr, nullptr, nullptr, nullptr, &a}));
     grown.SetAt(-1, &a, true);
     EXPECT_EQ(grown.Count(), 6);
 }
 
 int CompareByTarget(const void* x, const void* y) {
-    int p = **static_cast<int* const*>(x), q = **static_cast<int* const*>(y);
+    int p = **static_cast<int*const*>(x), q = **static_cast<int*const*>(y);
     return (p > q) - (p < q);
 }
 

@@ -145,8 +145,7 @@ TEST(InternalError, PrintsBaseNameLineRevisionAndMessage) {
               "Internal error: block.cpp(7)\n");
 
     InternalError noFile(0, nullptr, nullptr, "lost");
-    EXPECT_EQ(Capture([&](FILE* f) { PrintInternalError(f, &noFile); }),
-              "Internal error: lost\n");
+    EXPECT_EQ(Capture([&](FILE* f) { PrintInternalError(f, &noFile); }), "Internal error: lost\n");
     noFile.SetMessage("kept copy", true);
     EXPECT_STREQ(noFile.Message(), "kept copy");
 }

@@ -60,6 +60,4 @@ inline std::string TextOf(const Code& code) {
 using vdtest::Bytes;
 
 // The bytes of a code buffer.
-inline Bytes CodeBytes(const Code& code) {
-    return Bytes(code.data, code.data + code.length);
-}
+inline Bytes CodeBytes(const Code& code) { return Bytes(code.data, code.data + code.length); }

@@ -24,8 +24,10 @@ TEST(ModuleNames, FromPaths) {
         const char* path;
         const char* name;
     } cases[] = {
-        {"/src/my-prog.bas", "my_prog"}, {"c:\\work\\x.y.bas", "x_y"},
-        {"plain", "plain"},              {"dir.v2/file", "file"},
+        {"/src/my-prog.bas", "my_prog"},
+        {"c:\\work\\x.y.bas", "x_y"},
+        {"plain", "plain"},
+        {"dir.v2/file", "file"},
     };
     for (const Case& c : cases) {
         OwnedStr name(ModuleNameFromPath(c.path));
@@ -300,9 +302,10 @@ TEST_F(ModelTest, AmbiguityReport) {
     matching->Add(b);
     AmbiguousRef ref("Run", DtypeAmbiguousRef, matching, new SymList(false));
     EXPECT_EQ(main->ReportAmbiguous(&ref, "procedure", "Run", 30, nullptr), 1);
-    EXPECT_EQ(Messages(),
-              "/src/main.bas:30: Error: ambiguous reference to procedure \"Run\", candidates "
-              "include:\n  module \"main\", line 10: Run\n  module \"main\", line 20: Run\n1 error.\n");
+    EXPECT_EQ(
+        Messages(),
+        "/src/main.bas:30: Error: ambiguous reference to procedure \"Run\", candidates "
+        "include:\n  module \"main\", line 10: Run\n  module \"main\", line 20: Run\n1 error.\n");
 
     auto* lone = new SymList(false);
     lone->Add(a);
@@ -338,8 +341,11 @@ TEST_F(ModelTest, CIdentifiers) {
     struct Case {
         Symbol* symbol;
         const char* cName;
-    } cases[] = {{count, "mmain_vv_count"}, {run, "vf_Run"}, {temp, "_vd_tmp"},
-                 {under, "vd__x"}, {imported, "puts"}};
+    } cases[] = {{count, "mmain_vv_count"},
+                 {run, "vf_Run"},
+                 {temp, "_vd_tmp"},
+                 {under, "vd__x"},
+                 {imported, "puts"}};
     for (const Case& c : cases) {
         Code out(CodeTypeC);
         c.symbol->EmitCName(&gen, &out, 0);
@@ -382,8 +388,8 @@ TEST_F(ModelTest, NamespacePrefixesAndPublicNames) {
     struct Case {
         Symbol* stop;
         const char* cName;
-    } stops[] = {{nullptr, "std::detail::helper"}, {&outerNs, "detail::helper"},
-                 {&detail, "helper"}};
+    } stops[] = {
+        {nullptr, "std::detail::helper"}, {&outerNs, "detail::helper"}, {&detail, "helper"}};
     for (const Case& c : stops) {
         helper.SetQualifierStop(c.stop);
         Code text(CodeTypeCpp);
@@ -435,8 +441,9 @@ TEST_F(ModelTest, SymbolFieldsAndChecks) {
     bad.SetLine(7);
     EXPECT_EQ(ok1.CheckIdentifier() + ok2.CheckIdentifier() + good.CheckIdentifier(), 0);
     EXPECT_EQ(bad.CheckIdentifier(), 1);
-    EXPECT_EQ(Messages(), "/src/main.bas:7: Error: \"1abc\" is not a valid identifier in this "
-                          "context\n1 error.\n");
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:7: Error: \"1abc\" is not a valid identifier in this "
+              "context\n1 error.\n");
 
     Symbol external("ext", 2, main, SymExternalFile);
     external.SetExternalFile("/usr/include/x.h");
@@ -457,8 +464,9 @@ TEST_F(ModelTest, PerModuleCountsAndTotal) {
     compiler.Message(main, 4, MsgWarning, "7|meh");
     EXPECT_EQ(compiler.MessageCount(true), 1);
     EXPECT_EQ(compiler.MessageCount(false), 2);
-    EXPECT_EQ(Messages(), "/src/main.bas:3: Error: bad thing\n/src/main.bas:4: Warning(7): meh\n"
-                          "1 error.\n");
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:3: Error: bad thing\n/src/main.bas:4: Warning(7): meh\n"
+              "1 error.\n");
     EXPECT_EQ(compiler.MessageCount(false), 0);
 
     Module* second = compiler.NewModule("b", "/src/b.bas");
@@ -512,7 +520,8 @@ TEST_F(ModelTest, InitialisationFunction) {
     EXPECT_EQ(empty->InitText().Size(), 0u);
     empty->SetMainModule(true);
     empty->EmitInitializations(&gen, &out);
-    EXPECT_EQ(TextOf(empty->InitText()), "VD_INIT_MAIN(vd_init_empty, VD_HEAP_LIMIT, VD_HEAP_SIZE)\n{\n}\n");
+    EXPECT_EQ(TextOf(empty->InitText()),
+              "VD_INIT_MAIN(vd_init_empty, VD_HEAP_LIMIT, VD_HEAP_SIZE)\n{\n}\n");
     EXPECT_EQ(out.Size(), 0u);
 }
 
@@ -613,7 +622,9 @@ TEST_F(ModelTest, FinishAndLevelPasses) {
 class LineStmt : public Statement {
 public:
     using Statement::Statement;
-    void Dump(FILE* file, int32_t indent) override { std::fprintf(file, "%*sline %u", indent, "", line); }
+    void Dump(FILE* file, int32_t indent) override {
+        std::fprintf(file, "%*sline %u", indent, "", line);
+    }
 };
 
 TEST_F(ModelTest, Dumps) {

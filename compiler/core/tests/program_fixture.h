@@ -86,7 +86,6 @@ public:
         }
         return code;
     }
-
 };
 
 class ProgramTest : public ::testing::Test, public Program {};

@@ -17,10 +17,11 @@ TEST(SymCompare, FoldingAndEmptyTexts) {
         int32_t length;
         int sign;
     } cases[] = {
-        {"abc", "ABD", true, -1, -1}, {"", "x", true, -1, -1},   {"x", "", true, -1, 1},
-        {"", "", false, -1, 0},       {"Count", "COUNT", true, -1, 0},
-        {"Count", "COUNT", false, -1, 1}, {"abcd", "abcz", false, 3, 0},
-        {"abcX", "ABC", true, -1, 1}, {"x", "y", true, 0, 1},
+        {"abc", "ABD", true, -1, -1},    {"", "x", true, -1, -1},
+        {"x", "", true, -1, 1},          {"", "", false, -1, 0},
+        {"Count", "COUNT", true, -1, 0}, {"Count", "COUNT", false, -1, 1},
+        {"abcd", "abcz", false, 3, 0},   {"abcX", "ABC", true, -1, 1},
+        {"x", "y", true, 0, 1},
     };
     for (const Case& c : cases) {
         int r = SymCompare(c.a, c.b, c.fold, c.length);
@@ -33,14 +34,14 @@ TEST(SymTab, NameOrderAndInsertionOrder) {
     const char* names[] = {"delta", "Alpha", "charlie", "bravo"};
     for (const char* n : names) ASSERT_TRUE(table.Add(new Symbol(n, true)));
     std::string byName, byChain;
-    for (Symbol* s = table.First(false); s; s = table.Next()) byName += std::string(s->Name()) + " ";
+    for (Symbol* s = table.First(false); s; s = table.Next())
+        byName += std::string(s->Name()) + " ";
     for (Symbol* s = table.Head(); s; s = s->NextInTable()) byChain += std::string(s->Name()) + " ";
     EXPECT_EQ(byName, "Alpha bravo charlie delta ");
     EXPECT_EQ(byChain, "delta Alpha charlie bravo ");
     EXPECT_EQ(table.Lookup("ALPHA"), table.Get(0));
     EXPECT_EQ(table.Head()->Visibility(), VisLocal);
     EXPECT_EQ(table.Head()->Table(), &table);
-
 }
 
 // Thousands of names entered in a scrambled order, some removed again: the name order,

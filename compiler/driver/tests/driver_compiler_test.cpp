@@ -41,8 +41,7 @@ protected:
 
     static int32_t Id(const char* name) {
         for (const OptionConstantInfo& row : OptionConstants)
-            if (std::string(row.name) == name)
-                return row.id;
+            if (std::string(row.name) == name) return row.id;
         ADD_FAILURE() << "no option constant " << name;
         return -1;
     }
@@ -113,8 +112,7 @@ TEST(FlagListTest, ForcesTheBitsOfLaterModules) {
         Compiler compiler(VANDREL_BIN_DIR "/vandrel");
         if (c.list) {
             EXPECT_TRUE(ParseFlagList(c.list, &compiler,
-                                      c.warnings ? WarningFlags : OptimizationFlags,
-                                      c.warnings))
+                                      c.warnings ? WarningFlags : OptimizationFlags, c.warnings))
                 << c.list;
         }
         Module* module = compiler.NewModule("m", "m.bas");
@@ -228,9 +226,7 @@ TEST_F(DriverCompilerTest, MisusedAndRedefinedNames) {
 // the exit status.
 class DriverRunTest : public testing::Test {
 protected:
-    DriverRunTest() {
-        Load(compiler);
-    }
+    DriverRunTest() { Load(compiler); }
 
     // The program of a run: one module with an empty Main, on the default device.
     void Load(Compiler& target) {
@@ -263,9 +259,10 @@ protected:
 
 TEST_F(DriverRunTest, OutputsAreNamedAfterTheFirstModule) {
     EXPECT_EQ(0, Run());
-    EXPECT_EQ("No errors.  Target device: TQ24, Code: 23 bytes, RAM: 0 bytes, Persistent memory: "
-              "0 bytes\n",
-              out);
+    EXPECT_EQ(
+        "No errors.  Target device: TQ24, Code: 23 bytes, RAM: 0 bytes, Persistent memory: "
+        "0 bytes\n",
+        out);
     EXPECT_TRUE(Exists("prog.tqb"));
     EXPECT_TRUE(Exists("prog.map"));
 }
@@ -285,9 +282,10 @@ TEST_F(DriverRunTest, AnOutputThatCannotBeCreatedIsAnError) {
     settings.createLibrary = 1;
     EXPECT_EQ(1, Run());
     EXPECT_EQ("", out);
-    EXPECT_EQ("Warning: \"--create-library\" option is valid only with native mode targets\n"
-              "Error: can't open \"/nonexistent-dir/prog.api\" for writing\n",
-              err);
+    EXPECT_EQ(
+        "Warning: \"--create-library\" option is valid only with native mode targets\n"
+        "Error: can't open \"/nonexistent-dir/prog.api\" for writing\n",
+        err);
 }
 
 // Every output the run cannot write is an error, and an image of an earlier run stays
@@ -299,14 +297,13 @@ TEST_F(DriverRunTest, OutputsThatFailLeaveTheEarlierImage) {
         const char* outputDirectory;  // the map is derived from it
         bool compileError;
         const char* message;
-        const char* imageAfter;       // how the image file starts after the run
+        const char* imageAfter;  // how the image file starts after the run
     };
     const Case cases[] = {
         {"image", "/nonexistent-dir/prog.tqb", nullptr, false,
          "Error: can't create output file \"/nonexistent-dir/prog.tqb\"\n", "GOOD IMAGE\n"},
         {"map", "prog.tqb", "/nonexistent-dir", false,
-         "Error: can't create map file \"/nonexistent-dir/prog.map\"\n",
-         ":05000059545132340097\n"},
+         "Error: can't create map file \"/nonexistent-dir/prog.map\"\n", ":05000059545132340097\n"},
         {"failed compile", "prog.tqb", nullptr, true, "Error: broken\n", "GOOD IMAGE\n"},
     };
     for (const Case& c : cases) {
@@ -321,11 +318,10 @@ TEST_F(DriverRunTest, OutputsThatFailLeaveTheEarlierImage) {
         fclose(old);
         free(settings.outputName);
         free(settings.outputDirectory);
-        settings.outputName = c.outputName[0] == '/' ? StrDupN(c.outputName)
-                                                     : StrDupN(image.c_str());
+        settings.outputName =
+            c.outputName[0] == '/' ? StrDupN(c.outputName) : StrDupN(image.c_str());
         settings.outputDirectory = c.outputDirectory ? StrDupN(c.outputDirectory) : nullptr;
-        if (c.compileError)
-            runCompiler.Error(MsgError, "broken");
+        if (c.compileError) runCompiler.Error(MsgError, "broken");
         EXPECT_EQ(1, Run());
         EXPECT_EQ("", out);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
@@ -338,9 +334,10 @@ TEST_F(DriverRunTest, OutputsThatFailLeaveTheEarlierImage) {
 TEST_F(DriverRunTest, NoCodeWritesNothing) {
     settings.mode = RunNoCode;
     EXPECT_EQ(0, Run());
-    EXPECT_EQ("No errors.  Target device: TQ24, Code: 0 bytes, RAM: 0 bytes, Persistent memory: "
-              "0 bytes\n",
-              out);
+    EXPECT_EQ(
+        "No errors.  Target device: TQ24, Code: 0 bytes, RAM: 0 bytes, Persistent memory: "
+        "0 bytes\n",
+        out);
     EXPECT_FALSE(Exists("prog.tqb"));
     EXPECT_FALSE(Exists("prog.map"));
 }

@@ -127,8 +127,8 @@ TEST_F(PredefinedTest, PinConstantsNameTargetPins) {
 // -D and -U change the constants every module after them gets; a module that was given
 // a copy keeps it.
 TEST_F(PredefinedTest, DefineAndUndefineOptions) {
-    ASSERT_EQ(0, Arguments({"-DCount=0x10", "-DRatio=2.5", "-DTitle=\"Hi there\"",
-                            "-DWord=abc", "-DFlag", "-DCount=99", "-UVersion.Major"}));
+    ASSERT_EQ(0, Arguments({"-DCount=0x10", "-DRatio=2.5", "-DTitle=\"Hi there\"", "-DWord=abc",
+                            "-DFlag", "-DCount=99", "-UVersion.Major"}));
     SourceReader first;
     compiler.DefineModuleConstants(module, &first);
     EXPECT_EQ(16u, Value(first, "Count")->Word()) << "a second definition is refused";

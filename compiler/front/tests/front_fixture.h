@@ -52,7 +52,7 @@ public:
             // The grammar reads on to the end, where open regions are reported.
             if (token == TokEnd || (token == TokEofMark && !grammar)) break;
             if (token == TokEofMark) continue;
-            std::string shown = value.text ? value.text
+            std::string shown = value.text         ? value.text
                                 : token == TokReal ? std::to_string(value.real)
                                                    : std::to_string(value.integer);
             tokens.push_back({token, shown});

@@ -45,8 +45,7 @@ const ParseCase Cases[] = {
      "25: \"TWI\" is not recognized for the device \"TQ24\"\n"
      "30: the stack use pragma with no name specified must be used within a procedure\n"
      "33: the Import directive can only be used with native code devices\n"},
-    {"directives are words without regard to case", "option LANGUAGE vandrel\nOPTION strict\n",
-     ""},
+    {"directives are words without regard to case", "option LANGUAGE vandrel\nOPTION strict\n", ""},
     {"#error and #notice report their text", "#notice  look here\n#error stop\n",
      "1: look here\n2: stop\n"},
     {"an unknown Option word", "Option Bogus\n", "1: unrecognized Option\n"},
@@ -83,8 +82,7 @@ const ParseCase Cases[] = {
     {"the Module name must be the module's", "Module other\n",
      "1: specified module name conflicts with implicit module name \"test\"\n"},
     {"End Module closes a Module", "Module test\nEnd Module\n", ""},
-    {"End Module without Module", "End Module\n",
-     "1: 'End Module' with no matching 'Module'\n"},
+    {"End Module without Module", "End Module\n", "1: 'End Module' with no matching 'Module'\n"},
     {"End Module with more behind it", "Module test\nEnd Module x\n",
      "2: expected end-of-line following 'End Module'\n"},
     {"End after a Module statement", "Module test\nEnd\n", "2: expected 'End Module'\n"},
@@ -101,14 +99,16 @@ const ParseCase Cases[] = {
     {"a warning id without its state", "#pragma Warning(a: Maybe)\n#pragma Warning(4)\n",
      "1: expected 'On', 'Off' or 'Default' following ':'\n"
      "2: expected ';' following warning number\n"},
-    {"stack-use and call-target pragmas", "#pragma StackUse(\n#pragma StackUse(F 1)\n"
+    {"stack-use and call-target pragmas",
+     "#pragma StackUse(\n#pragma StackUse(F 1)\n"
      "#pragma CallTargets(F: a b)\n#pragma CallTargets(F: a, b\n#pragma Foo\n",
      "1: expected procedure name or stack depth value following left parenthesis\n"
      "2: expected ':' or right parenthesis following procedure name\n"
      "3: expected comma following identifier\n"
      "4: expected right parenthesis following target list\n"
      "5: expected left parenthesis following pragma type name\n"},
-    {"#include and #import forms", "#include\n#include C \"f.c\" x\n#include_path \"a\n"
+    {"#include and #import forms",
+     "#include\n#include C \"f.c\" x\n#include_path \"a\n"
      "#import Foo\n#import Private\n#import \"h.h\" ,\n",
      "1: expected quoted filename following '#include'\n"
      "2: expected end-of-line following filename\n3: missing closing quote\n"
@@ -140,13 +140,12 @@ TEST_P(GrammarTest, Parses) {
     EXPECT_EQ(front.MessageList(), c.messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Front, GrammarTest, ::testing::ValuesIn(Cases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Front, GrammarTest, ::testing::ValuesIn(Cases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
 
 // Option Language switches the module and its tokenizer for the rest of the module.
 TEST(Grammar, LanguageOptionSwitchesTheOperators) {
@@ -187,11 +186,14 @@ TEST(Grammar, ManyElementsKeepTheStackShallow) {
 // The keyword tables and the grammar give each token alike: the grammar spells a table
 // row's token with the row's word, or a synonym's for the words that share a token.
 TEST(Grammar, KeywordTablesAndGrammarAgree) {
-    const std::map<std::string, std::string> synonyms = {
-        {"bxInputPullUp", "tqInputPullUp"}, {"bxInputTriState", "tqInputTriState"},
-        {"bxOutputHigh", "tqOutputHigh"},   {"bxOutputLow", "tqOutputLow"},
-        {"C", "Native"},                    {"C++", "CPP"},
-        {"Com1Speed", "ConsoleSpeed"},      {"TargetCPU", "TargetDevice"}};
+    const std::map<std::string, std::string> synonyms = {{"bxInputPullUp", "tqInputPullUp"},
+                                                         {"bxInputTriState", "tqInputTriState"},
+                                                         {"bxOutputHigh", "tqOutputHigh"},
+                                                         {"bxOutputLow", "tqOutputLow"},
+                                                         {"C", "Native"},
+                                                         {"C++", "CPP"},
+                                                         {"Com1Speed", "ConsoleSpeed"},
+                                                         {"TargetCPU", "TargetDevice"}};
     FrontFixture front("");
     auto check = [&](int32_t token, const std::string& word) {
         const auto synonym = synonyms.find(word);
@@ -209,7 +211,8 @@ TEST(Grammar, KeywordTablesAndGrammarAgree) {
         check(EndWords.rows[i].token, std::string("End ") + EndWords.rows[i].name);
     for (int32_t i = 0; i < PreprocessorWords.count; i++)
         if (PreprocessorWords.rows[i].context != KwDirective)
-            check(PreprocessorWords.rows[i].token, std::string("#") + PreprocessorWords.rows[i].name);
+            check(PreprocessorWords.rows[i].token,
+                  std::string("#") + PreprocessorWords.rows[i].name);
     for (const KeywordTable* table : {&PragmaWords, &OptionWords})
         for (int32_t i = 0; i < table->count; i++) check(table->rows[i].token, table->rows[i].name);
 }
@@ -217,13 +220,59 @@ TEST(Grammar, KeywordTablesAndGrammarAgree) {
 // Lines of random grammar words: every fault is recovered from, so the parse reaches the
 // end of input, and nothing is lost or freed twice on the way.
 TEST(Grammar, RecoversFromAnyLine) {
-    const char* const words[] = {
-        "Option", "Language", "BasicX", "Pin", "5", "C.5", "tqOutputLow", ",", "(", ")", "+",
-        "-", "*", "\"s\"", "\"bad", "#pragma", "Warning", "StackUse", ":", ";", "On",
-        "Default", "End", "Module", "End Module", "#include", "#import", "Public", "x", "@",
-        ".m", "Include", "RamSize", "Console", "Com1", "Inverted", "Attribute", "VB_Name",
-        "=", "#error", "#notice", "Sub", "&H10", "1.5", "'c", "_", "Strict", "PortB",
-        "TaskStackMargin", "DeviceParameter", "MapSymbol", "#if 1", "#endif"};
+    const char* const words[] = {"Option",
+                                 "Language",
+                                 "BasicX",
+                                 "Pin",
+                                 "5",
+                                 "C.5",
+                                 "tqOutputLow",
+                                 ",",
+                                 "(",
+                                 ")",
+                                 "+",
+                                 "-",
+                                 "*",
+                                 "\"s\"",
+                                 "\"bad",
+                                 "#pragma",
+                                 "Warning",
+                                 "StackUse",
+                                 ":",
+                                 ";",
+                                 "On",
+                                 "Default",
+                                 "End",
+                                 "Module",
+                                 "End Module",
+                                 "#include",
+                                 "#import",
+                                 "Public",
+                                 "x",
+                                 "@",
+                                 ".m",
+                                 "Include",
+                                 "RamSize",
+                                 "Console",
+                                 "Com1",
+                                 "Inverted",
+                                 "Attribute",
+                                 "VB_Name",
+                                 "=",
+                                 "#error",
+                                 "#notice",
+                                 "Sub",
+                                 "&H10",
+                                 "1.5",
+                                 "'c",
+                                 "_",
+                                 "Strict",
+                                 "PortB",
+                                 "TaskStackMargin",
+                                 "DeviceParameter",
+                                 "MapSymbol",
+                                 "#if 1",
+                                 "#endif"};
     std::mt19937 random(12345);
     for (int round = 0; round < 2000; round++) {
         std::string source;
@@ -244,7 +293,8 @@ TEST(Grammar, WarningPragmasSwitchTheModulesWarnings) {
         "#pragma Warning(unused-param: On; 14: On)\n#pragma Warning(Push; 40: Off)\n");
     ASSERT_EQ(front.parser.Parse(), 0);
     EXPECT_EQ(front.module->WarningWord(), 0u);
-    FrontFixture popped("#pragma Warning(unused-param: On; Push; 40: Off; Pop; unused-proc: Off)\n");
+    FrontFixture popped(
+        "#pragma Warning(unused-param: On; Push; 40: Off; Pop; unused-proc: Off)\n");
     ASSERT_EQ(popped.parser.Parse(), 0);
     EXPECT_EQ(popped.module->WarningWord() & 0x2020u, 0x20u);
     EXPECT_EQ(popped.Messages(), "");

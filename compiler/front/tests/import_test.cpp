@@ -282,9 +282,9 @@ TEST_F(ImportTest, TheDeclarationFileIsKeptOnlyWhenNamed) {
         Start("#import C \"" + h + "\"\n");
         front->compiler.SetTempDir(option.c_str());
         EXPECT_EQ(Run(), "") << option;
-        EXPECT_EQ(WalkDir((temp.Path() + "/*.*").c_str(), WalkFiles | WalkCountOnly, nullptr,
-                          nullptr),
-                  0);
+        EXPECT_EQ(
+            WalkDir((temp.Path() + "/*.*").c_str(), WalkFiles | WalkCountOnly, nullptr, nullptr),
+            0);
     }
 
     const std::string named = dir / "kept.xml";
@@ -334,17 +334,17 @@ TEST_F(ImportTest, CppNamespacesReferencesAndDefaults) {
 // constructor, destructor and private members stay out, and a derived class names its
 // first base.
 TEST_F(ImportTest, ClassesWithMembersMethodsAndConstructors) {
-    const std::string h = Header(
-        "shape.hpp",
-        "class Shape {\n"                                            // 1
-        "public:\n"                                                  // 2
-        "    Shape(); Shape(int n); Shape(const Shape &o); ~Shape();\n"  // 3
-        "    int sides; static int made;\n"                          // 4
-        "    int twice() const; void grow(int by);\n"                // 5
-        "private:\n"                                                 // 6
-        "    int hidden; void secret();\n"                           // 7
-        "};\n"                                                       // 8
-        "class Square : public Shape { public: int area(); };\n");   // 9
+    const std::string h =
+        Header("shape.hpp",
+               "class Shape {\n"                                                // 1
+               "public:\n"                                                      // 2
+               "    Shape(); Shape(int n); Shape(const Shape &o); ~Shape();\n"  // 3
+               "    int sides; static int made;\n"                              // 4
+               "    int twice() const; void grow(int by);\n"                    // 5
+               "private:\n"                                                     // 6
+               "    int hidden; void secret();\n"                               // 7
+               "};\n"                                                           // 8
+               "class Square : public Shape { public: int area(); };\n");       // 9
     EXPECT_EQ(Parse("#import \"" + h + "\"\n", "ATmega328P", CodeTypeCpp), "");
     auto* shape = dynamic_cast<Class*>(Find("Shape"));
     ASSERT_NE(shape, nullptr);

@@ -37,11 +37,11 @@ const StreamCase Cases[] = {
      "458 a 459 EOL b 525 1 EOL 460 EOL c 525 2 EOL 486 EOL d 525 3 EOL"},
     {"a one-line If without Else ends before the next line", "If a Then b = 1\nc = 2\n",
      LangVandrel, "458 a 459 EOL b 525 1 EOL 486 EOL c 525 2 EOL"},
-    {"a block If is left alone", "If a Then ' why\nb = 1\nElseIf c Then\nEnd If\n",
-     LangVandrel, "458 a 459 EOL b 525 1 EOL 461 c 459 EOL 486 EOL"},
-    {"BasicX keeps its one-line If", "If a Then b = 1\n", LangBasicX,
-     "458 a 459 b 544 1 EOL"},
-    {"#if, #elseif and #else choose one branch", "#define N = 2 + 3\n#if N = 5\nx\n"
+    {"a block If is left alone", "If a Then ' why\nb = 1\nElseIf c Then\nEnd If\n", LangVandrel,
+     "458 a 459 EOL b 525 1 EOL 461 c 459 EOL 486 EOL"},
+    {"BasicX keeps its one-line If", "If a Then b = 1\n", LangBasicX, "458 a 459 b 544 1 EOL"},
+    {"#if, #elseif and #else choose one branch",
+     "#define N = 2 + 3\n#if N = 5\nx\n"
      "#elseif 1\ny\n#else\nz\n#endif\n#ifdef N\nw\n#endif\n#ifndef N\nv\n#endif\n",
      LangVandrel, "x EOL w EOL"},
     {"#define X means 1; a string stays a string",
@@ -70,7 +70,8 @@ const StreamCase Cases[] = {
      "19: overflow in conditional expression\n"
      "22: overflow in expression\n"},
     {"numbers at the ends of 32 bits",
-     "#if 4294967295 = &HFFFFFFFF And -2147483648 < 0 And 4294967294 + 1 = 4294967295\nyes\n#endif\n"
+     "#if 4294967295 = &HFFFFFFFF And -2147483648 < 0 And 4294967294 + 1 = "
+     "4294967295\nyes\n#endif\n"
      "#if (1 - 2) * 2 = -2 And 10 \\ 3 = 3\nyes\n#endif\n",
      LangVandrel, "yes EOL yes EOL"},
     {"a name that is neither defined nor built in counts as true",

@@ -84,16 +84,28 @@ TEST(SourceReaderLines, LineEndsContinuationsAndBlankLines) {
         {"CR LF", "a\r\nb\r\n", ReaderBasic, 0, {{1, "a ", 1}, {2, "b ", 2}}},
         {"no final line end", "a\nlast", ReaderBasic, 0, {{1, "a", 1}, {2, "last", 2}}},
         // The underscore becomes the mark; what follows it up to the line end is blanked.
-        {"continuation", "x = 1 + _\n2\ny\n", ReaderBasic, 0,
+        {"continuation",
+         "x = 1 + _\n2\ny\n",
+         ReaderBasic,
+         0,
          {{1, "x = 1 + \r 2", 2}, {3, "y", 3}}},
-        {"continuation CR LF", "x _\r\n2\r\ny\r\n", ReaderBasic, 0,
+        {"continuation CR LF",
+         "x _\r\n2\r\ny\r\n",
+         ReaderBasic,
+         0,
          {{1, "x \r  2 ", 2}, {3, "y ", 3}}},
-        {"two continuations", "a _\nb _\nc\nd\n", ReaderBasic, 0,
+        {"two continuations",
+         "a _\nb _\nc\nd\n",
+         ReaderBasic,
+         0,
          {{1, "a \r b \r c", 3}, {4, "d", 4}}},
         {"underscore alone is too short", "_\nb\n", ReaderBasic, 0, {{1, "_", 1}, {2, "b", 2}}},
         {"underscore at line start", "_ \nb\n", ReaderBasic, 0, {{2, "b", 2}}},
         {"name ending in underscore", "a_\nb\n", ReaderBasic, 0, {{1, "a_", 1}, {2, "b", 2}}},
-        {"plain mode keeps the underscore", "a _\nb\n", ReaderPlain, 0,
+        {"plain mode keeps the underscore",
+         "a _\nb\n",
+         ReaderPlain,
+         0,
          {{1, "a _", 1}, {2, "b", 2}}},
         {"PBasic comma", "a,\nb\nc\n", ReaderBasic, 2, {{1, "a,\rb", 2}, {3, "c", 3}}},
         {"PBasic comma CR LF", "a,\r\nb\r\n", ReaderBasic, 2, {{1, "a, \rb ", 2}}},
@@ -173,7 +185,8 @@ public:
     std::string Text() const {
         std::string text;
         std::rewind(stream);
-        for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) text += static_cast<char>(c);
+        for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
+            text += static_cast<char>(c);
         return text;
     }
 
@@ -230,7 +243,8 @@ TEST(SourceReaderLines, OverlongLines) {
 }
 
 TEST(SourceReaderLines, PredefinedMacros) {
-    SourceFile file("a\n\n\n\n\n\nn = __LINE__ : x__LINE__y\nf = \"__FILE__\"\nd = __DATE__ t = __TIME__\n");
+    SourceFile file(
+        "a\n\n\n\n\n\nn = __LINE__ : x__LINE__y\nf = \"__FILE__\"\nd = __DATE__ t = __TIME__\n");
     SourceReader reader;
     reader.Open(file.Path(), nullptr, ReaderBasic);
     reader.SetTraceFlags(TraceMacros);
@@ -238,8 +252,10 @@ TEST(SourceReaderLines, PredefinedMacros) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], (LogicalLine{7, "n = 7 : x7y", 7}));
     EXPECT_EQ(lines[2].text, std::string("f = \"") + file.Path() + "\"");
-    EXPECT_THAT(lines[3].text, testing::MatchesRegex(
-                                   "d = [A-Z][a-z][a-z] [ 1-3][0-9] [0-9]{4} t = [0-2][0-9]:[0-5][0-9]:[0-6][0-9]"));
+    EXPECT_THAT(
+        lines[3].text,
+        testing::MatchesRegex(
+            "d = [A-Z][a-z][a-z] [ 1-3][0-9] [0-9]{4} t = [0-2][0-9]:[0-5][0-9]:[0-6][0-9]"));
     // Without the trace flag the names stay as they are.
     EXPECT_EQ(ReadText("x = __LINE__\n").at(0).text, "x = __LINE__");
 }
@@ -276,8 +292,9 @@ TEST(SourceReaderLines, RawModeDeliversLinesVerbatim) {
     reader.Open(file.Path(), nullptr, ReaderBasic);
     reader.SetRawMode(true);
     reader.SetTraceFlags(TraceMacros);
-    EXPECT_THAT(ReadAll(reader), testing::ElementsAre(LogicalLine{1, "a _", 1}, LogicalLine{2, "", 2},
-                                                      LogicalLine{3, "__LINE__", 3}));
+    EXPECT_THAT(ReadAll(reader),
+                testing::ElementsAre(LogicalLine{1, "a _", 1}, LogicalLine{2, "", 2},
+                                     LogicalLine{3, "__LINE__", 3}));
 }
 
 TEST(SourceReaderChars, CharacterAccess) {

@@ -72,8 +72,9 @@ TEST_F(AliasTest, ElementsOfTheHost) {
                  Bytes({PSHA_W, 0x03, 0x02}), VmFragment()));
     EXPECT_EQ(odd->Check(), 1);
     EXPECT_EQ(even->Check(), 0);
-    EXPECT_EQ(Messages(), "/src/main.bas:5: Error: \"odd\" must be aliased to a nibble boundary\n"
-                          "1 error.\n");
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:5: Error: \"odd\" must be aliased to a nibble boundary\n"
+              "1 error.\n");
 }
 
 TEST_F(AliasTest, HostMessages) {
@@ -124,9 +125,9 @@ TEST_F(AliasTest, RecursiveAliases) {
               "/src/main.bas:5: Error: alias \"b\" is recursively defined\n"
               "/src/main.bas:5: Error: alias \"a\" is recursively defined\n"
               "2 errors.\n");
-    EXPECT_EQ(Capture([&](FILE* f) { a->WriteListing(f); }).find(" -> <nothing>") !=
-                  std::string::npos,
-              true);
+    EXPECT_EQ(
+        Capture([&](FILE* f) { a->WriteListing(f); }).find(" -> <nothing>") != std::string::npos,
+        true);
 }
 
 TEST_F(AliasTest, CPointerMacroAtTheHost) {
@@ -147,7 +148,8 @@ TEST_F(AliasTest, CPointerMacroAtTheHost) {
               "*mmain_vv_low");
     EXPECT_EQ(C([&](Code* out) { low->EmitStrDesc(&c, out, nullptr, nullptr, true); }),
               "mmain_vv_low");
-    EXPECT_EQ(C([&](Code* out) { flag->Emit(&c, out); }), "vdGetBit((uint8_t *)&main_mmain_vv_l, 0)");
+    EXPECT_EQ(C([&](Code* out) { flag->Emit(&c, out); }),
+              "vdGetBit((uint8_t *)&main_mmain_vv_l, 0)");
 }
 
 }  // namespace

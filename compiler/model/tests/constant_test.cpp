@@ -39,7 +39,9 @@ protected:
     ExprTerm* Name(const char* text) {
         return ExprTerm::NewName(module, text, nullptr, false, true);
     }
-    ExprTerm* Integer(uint32_t value) { return ExprTerm::NewConstant(module, DtypeIntegral, value); }
+    ExprTerm* Integer(uint32_t value) {
+        return ExprTerm::NewConstant(module, DtypeIntegral, value);
+    }
     ExprTerm* Real(double value) { return ExprTerm::NewConstant(module, DtypeReal, value); }
 
     Module* module;
@@ -112,8 +114,9 @@ TEST_F(ConstantTest, SelfReferenceIsReportedOnce) {
 TEST_F(ConstantTest, ValuesMustBeConstant) {
     module->DeclareVariable("v", DtypeInt, nullptr, 0);
     EXPECT_EQ(1, Declare("C", DtypeInt, Name("v"))->Check());
-    EXPECT_EQ(Messages(), "m.bas:1: Error: constant value must be a constant expression\n"
-                          "1 error.\n");
+    EXPECT_EQ(Messages(),
+              "m.bas:1: Error: constant value must be a constant expression\n"
+              "1 error.\n");
     // A value set directly, without an expression, is accepted as it is.
     Constant* direct = Declare("D", DtypeUInt, nullptr, 2);
     direct->SetValue(ExprTerm::NewUnsignedInteger(module, 64), true);
@@ -121,9 +124,10 @@ TEST_F(ConstantTest, ValuesMustBeConstant) {
     EXPECT_EQ(Messages(), "");
     // An expression with errors of its own leaves no usable value.
     EXPECT_EQ(2, Declare("E", DtypeInt, Name("nowhere"), 3)->Check());
-    EXPECT_EQ(Messages(), "m.bas:0: Error: reference to undefined identifier \"nowhere\"\n"
-                          "m.bas:3: Error: constant value must be a constant expression\n"
-                          "2 errors.\n");
+    EXPECT_EQ(Messages(),
+              "m.bas:0: Error: reference to undefined identifier \"nowhere\"\n"
+              "m.bas:3: Error: constant value must be a constant expression\n"
+              "2 errors.\n");
     // A pin alias takes the front end's pin code as it is.
     PinAlias pin("P", ExprTerm::NewString(module, "x", true), module);
     EXPECT_EQ(0, pin.Check());
@@ -135,8 +139,9 @@ TEST_F(ConstantTest, UnknownEnumerationTypeThenBehavesAsUndefined) {
     c->SetTypeName("Colour");
     EXPECT_EQ(1, c->Check());
     EXPECT_EQ(DtypeUndefined, c->DataType());
-    EXPECT_EQ(Messages(), "m.bas:1: Error: \"Colour\" is not a known type or enumeration\n"
-                          "1 error.\n");
+    EXPECT_EQ(Messages(),
+              "m.bas:1: Error: \"Colour\" is not a known type or enumeration\n"
+              "1 error.\n");
 }
 
 // Unqualified member names are resolved by the procedures' scopes; the terms here are
@@ -157,10 +162,11 @@ TEST_F(ConstantTest, EnumerationMembersMustBelongToTheDeclaredType) {
     other->SetTypeName("Colour");
     EXPECT_EQ(1, other->Check());
     EXPECT_EQ(1, Declare("Plain", DtypeInt, member(red), 3)->Check());
-    EXPECT_EQ(Messages(), "m.bas:2: Internal Error: constant type/value mismatch, "
-                          "constant:Colour, value:Shape\n"
-                          "m.bas:3: Error: constant type/value type mismatch\n"
-                          "2 errors.\n");
+    EXPECT_EQ(Messages(),
+              "m.bas:2: Internal Error: constant type/value mismatch, "
+              "constant:Colour, value:Shape\n"
+              "m.bas:3: Error: constant type/value type mismatch\n"
+              "2 errors.\n");
 }
 
 TEST_F(ConstantTest, ValueErrorTexts) {
@@ -254,9 +260,10 @@ TEST_F(ConstantTest, CDefinitionLines) {
     Constant* predefined = Declare("Hidden", DtypeInt, Integer(1));
     predefined->SetPredefined(true);
     EXPECT_FALSE(predefined->EmitCDefinition(0, &cgen, &out, 0));
-    EXPECT_EQ(TextOf(out), "#define vc_Speed 300\n"
-                           "#define vc_Title \"a\\\"b\"\n"
-                           "#define vc_Empty \n");
+    EXPECT_EQ(TextOf(out),
+              "#define vc_Speed 300\n"
+              "#define vc_Title \"a\\\"b\"\n"
+              "#define vc_Empty \n");
 }
 
 TEST_F(ConstantTest, ValueOfAConstantWithoutValue) {
@@ -403,7 +410,8 @@ TEST_F(ConstantTest, FixupsAddTheValueInTheConstantsWidth) {
     Constant* real = Declare("R", DtypeSng, Real(1.5));
     Constant none("N", DtypeInt, module);
     out.AddSymbolRef(real, 0, false);
-    EXPECT_EQ(InternalErrorOf([&] { out.ApplySymbolRefs(); }), "fixup for unexpected constant type");
+    EXPECT_EQ(InternalErrorOf([&] { out.ApplySymbolRefs(); }),
+              "fixup for unexpected constant type");
     out.AddSymbolRef(&none, 0, false);
     EXPECT_EQ(InternalErrorOf([&] { out.ApplySymbolRefs(); }),
               "missing value for constant fixup for \"N\"");

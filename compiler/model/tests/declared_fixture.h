@@ -33,8 +33,8 @@ protected:
 
     // A private module variable at a line, so that the module's own table holds it.
     template <typename T = Variable>
-    T* Declare(const char* name, int32_t type, const DimRecord* dims = nullptr,
-               uint32_t flags = 0, uint32_t line = 1) {
+    T* Declare(const char* name, int32_t type, const DimRecord* dims = nullptr, uint32_t flags = 0,
+               uint32_t line = 1) {
         auto* v = static_cast<T*>(
             main->DeclareVariable(name, type, const_cast<DimRecord*>(dims), flags | SymPrivate));
         v->SetLine(line);

@@ -66,8 +66,9 @@ TEST_F(PersistTest, TqvmAccessGoesThroughSystemCalls) {
                  Bytes({PSHI_W, 0x10, 0x00, PSHI_W, 0x00, 0x02, PSHI_W, 6, 0, SCALL, SC_GET_PERS,
                         PSHI_W, 0x10, 0x00, PSHS_A, 6,    0,    PSHI_W, 6, 0, SCALL, SC_PUT_PERS}),
                  VmFragment()));
-    EXPECT_EQ(InternalErrorOf([&] { Vm([&](Code* out) {
-                  b->EmitVmLoad(&vm, DtypeStruct, out, nullptr, 0); }); }),
+    EXPECT_EQ(InternalErrorOf([&] {
+                  Vm([&](Code* out) { b->EmitVmLoad(&vm, DtypeStruct, out, nullptr, 0); });
+              }),
               "unsupported Persistent variable type");
     EXPECT_FALSE(w->QueryCapability(3));
     EXPECT_FALSE(w->IsIntegral());
@@ -90,17 +91,19 @@ TEST_F(PersistTest, AvrCReadsAndWritesThroughTheRuntime) {
     EXPECT_EQ(C([&](Code* out) { u->Emit(&c, out, true); }), "(uint8_t *)&mmain_vv_u");
     EXPECT_EQ(C([&](Code* out) { u->EmitReadText(&c, out, DtypeByte, five.get()); }),
               "vdPersistReadByte((uint8_t *)(&mmain_vv_u) + 5)");
-    EXPECT_EQ(C([&](Code* out) {
-                  i->EmitStrAssign(&c, out, DtypeInt, nullptr, nullptr, five.get());
-              }),
-              "vdPersistWriteWord(&mmain_vv_i, 5);");
+    EXPECT_EQ(
+        C([&](Code* out) { i->EmitStrAssign(&c, out, DtypeInt, nullptr, nullptr, five.get()); }),
+        "vdPersistWriteWord(&mmain_vv_i, 5);");
     EXPECT_EQ(C([&](Code* out) { d->EmitAssignAt(&c, out, DtypeByte, five.get(), five.get()); }),
               "vdPersistWriteByte((uint8_t *)(&mmain_vv_d) + 5, 5);");
     // A module's own variable is written in every pass.
     EXPECT_EQ(C([&](Code* out) { EXPECT_TRUE(i->EmitCDefinition(0, &c, out, 1)); }),
               "#define mmain_vv_i (*(int16_t *)&vdPersistVars[3])\n");
-    EXPECT_EQ(InternalErrorOf([&] { C([&](Code* out) {
-                  u->EmitStrAssign(&c, out, DtypeStruct, nullptr, nullptr, five.get()); }); }),
+    EXPECT_EQ(InternalErrorOf([&] {
+                  C([&](Code* out) {
+                      u->EmitStrAssign(&c, out, DtypeStruct, nullptr, nullptr, five.get());
+                  });
+              }),
               "unexpected assignment type");
     EXPECT_EQ(Messages(), "");
 }
@@ -111,8 +114,9 @@ TEST_F(PersistTest, DevicesWithoutEepromRefuseThem) {
     auto* v = Declare<PersistVar>("p", DtypeByte, nullptr, DeclPersistent, 4);
     EXPECT_EQ(v->Check(), 1);
     EXPECT_EQ(v->Check(), 0);  // once
-    EXPECT_EQ(Messages(), "/src/main.bas:4: Error: the target device \"atmega328P\" does not "
-                          "support Persistent data items\n1 error.\n");
+    EXPECT_EQ(Messages(),
+              "/src/main.bas:4: Error: the target device \"atmega328P\" does not "
+              "support Persistent data items\n1 error.\n");
 }
 
 // Persistent memory holds plain bytes: no packed bits, no allocated or fixed strings.

@@ -84,8 +84,7 @@ protected:
             image.code.insert(image.code.end(), data->data, data->data + data->length);
         }
         tqvm::RunResult result = tqvm::Run(image);
-        return result.status == tqvm::RunStatus::Ended ? result.console
-                                                       : "[" + result.fault + "]";
+        return result.status == tqvm::RunStatus::Ended ? result.console : "[" + result.fault + "]";
     }
 
     // An index list of one term.
@@ -115,7 +114,8 @@ TEST_F(ProgVarTest, DeclarationsMakeItems) {
     int n = 0;
     for (const Case& k : cases) {
         const std::string name = "p" + std::to_string(n++);
-        auto* v = dynamic_cast<ProgVar*>(main->DeclareVariable(name.c_str(), k.type, nullptr, k.flags));
+        auto* v =
+            dynamic_cast<ProgVar*>(main->DeclareVariable(name.c_str(), k.type, nullptr, k.flags));
         ASSERT_NE(v, nullptr) << name;
         EXPECT_EQ(v->Kind(), SymProgMem);
         EXPECT_STREQ(v->KindName(), "Program Memory item");
@@ -127,7 +127,8 @@ TEST_F(ProgVarTest, DeclarationsMakeItems) {
         EXPECT_EQ(v->StorageClass(), StorageStatic);
     }
     // A String variable is a bounded string of its declared length.
-    auto* s = static_cast<ProgVar*>(main->DeclareVariable("s", DtypeStrBounded, nullptr, DeclProgMem));
+    auto* s =
+        static_cast<ProgVar*>(main->DeclareVariable("s", DtypeStrBounded, nullptr, DeclProgMem));
     s->SetStringLengthExpr(ExprTerm::NewByte(main, 20));
     EXPECT_EQ(s->Check(), 0);
     EXPECT_EQ(s->ElementSize(), 22u);
@@ -147,9 +148,15 @@ TEST_F(ProgVarTest, TextValuesOfEachType) {
     } cases[] = {
         {DtypeByte, Vector, "1, 2, &H10, &B1_0, -1\n", {1, 2, 0x10, 2, 0xFF}, "(1 To 5)"},
         // Signs toggle, comments and empty lines are skipped, a comma may end a line.
-        {DtypeInt, Vector, "- -3 +4 ' note\n' comment\n\n  0x7FFF, -2,\n",
-         {3, 0, 4, 0, 0xFF, 0x7F, 0xFE, 0xFF}, "(1 To 4)"},
-        {DtypeLong, Vector, "&HFFFFFFFF 70000", {0xFF, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 1, 0},
+        {DtypeInt,
+         Vector,
+         "- -3 +4 ' note\n' comment\n\n  0x7FFF, -2,\n",
+         {3, 0, 4, 0, 0xFF, 0x7F, 0xFE, 0xFF},
+         "(1 To 4)"},
+        {DtypeLong,
+         Vector,
+         "&HFFFFFFFF 70000",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 1, 0},
          "(1 To 2)"},
         {DtypeSng, Vector, "1.5 -2", {0, 0, 0xC0, 0x3F, 0, 0, 0, 0xC0}, "(1 To 2)"},
         // A quoted text is its characters, one value each.
@@ -262,7 +269,8 @@ TEST_F(ProgVarTest, InlineListsReadTheirPartOfTheModule) {
     b->SetLine(1);
     b->SetInitFile(path.c_str(), start, 3);
     EXPECT_EQ(b->CheckAfterParse(), 1);
-    EXPECT_EQ(NewMessages(), "1: in-line initializers are only supported in Vandrel language mode\n");
+    EXPECT_EQ(NewMessages(),
+              "1: in-line initializers are only supported in Vandrel language mode\n");
 }
 
 // ---- String tables ----
@@ -270,7 +278,7 @@ TEST_F(ProgVarTest, InlineListsReadTheirPartOfTheModule) {
 TEST_F(ProgVarTest, StringTablesInBothEntryForms) {
     const char* text = "\"AB\" + 13, \"C\"\"D\"\n\"\"\n";
     ProgVar* two = Item("two", DtypeStr, Vector, text);
-    EXPECT_EQ(Data(two), Bytes({0, 0, 5, 0, 10, 0,                   // entries
+    EXPECT_EQ(Data(two), Bytes({0, 0, 5, 0, 10, 0,  // entries
                                 3, 0, 'A', 'B', 13, 3, 0, 'C', '"', 'D', 0, 0}));
     EXPECT_EQ(two->EntriesSize(), 6u);
     two->PlaceAt(0x1000);
@@ -280,8 +288,8 @@ TEST_F(ProgVarTest, StringTablesInBothEntryForms) {
 
     ProgVar::SetStringTableMode(0);
     ProgVar* four = Item("four", DtypeStr, Vector, text);
-    EXPECT_EQ(Data(four), Bytes({3, 0xE2, 0, 0, 3, 0xE2, 3, 0, 0, 0xE2, 6, 0,
-                                 'A', 'B', 13, 'C', '"', 'D'}));
+    EXPECT_EQ(Data(four),
+              Bytes({3, 0xE2, 0, 0, 3, 0xE2, 3, 0, 0, 0xE2, 6, 0, 'A', 'B', 13, 'C', '"', 'D'}));
     four->PlaceAt(0x2000);
     EXPECT_EQ(four->CodeBuffer()->WordAt(2), 0x200C);
     EXPECT_EQ(four->CodeBuffer()->WordAt(6), 0x200F);
@@ -406,21 +414,23 @@ TEST_F(ProgVarTest, TqvmReadsAndWrites) {
     auto two = Index(ExprTerm::NewConstant(main, DtypeIntegral, 2));
     auto one = Index(ExprTerm::NewConstant(main, DtypeIntegral, 1));
     // A read-only element at a constant index is its value; a writable one is read.
-    EXPECT_TRUE(VmCodeIs(Vm([&](Code* out) { bytes->EmitVmAddress(&vm, DtypeByte, out, two.get(), 0); }),
-                         Bytes({PSHI_B, 8}), VmFragment(0, 1)));
-    EXPECT_TRUE(VmCodeIs(Vm([&](Code* out) { rw->EmitVmAddress(&vm, DtypeInt, out, two.get(), 0); }),
-                         Bytes({PSHI_W, 0x12, 0x03, PSHI_B, 2, SCALL, SC_PROG_READ}),
-                         VmFragment(0, 2)));
+    EXPECT_TRUE(
+        VmCodeIs(Vm([&](Code* out) { bytes->EmitVmAddress(&vm, DtypeByte, out, two.get(), 0); }),
+                 Bytes({PSHI_B, 8}), VmFragment(0, 1)));
+    EXPECT_TRUE(
+        VmCodeIs(Vm([&](Code* out) { rw->EmitVmAddress(&vm, DtypeInt, out, two.get(), 0); }),
+                 Bytes({PSHI_W, 0x12, 0x03, PSHI_B, 2, SCALL, SC_PROG_READ}), VmFragment(0, 2)));
     // A String longer than six characters is a descriptor of its text in program memory.
-    EXPECT_TRUE(VmCodeIs(
-        Vm([&](Code* out) { texts->EmitVmAddress(&vm, DtypeStr, out, two.get(), 0); }),
-        Bytes({PSHI_D, 11, 0xE2, 0x2D, 0x03, STK_STR}), VmFragment(0, 2)));
+    EXPECT_TRUE(
+        VmCodeIs(Vm([&](Code* out) { texts->EmitVmAddress(&vm, DtypeStr, out, two.get(), 0); }),
+                 Bytes({PSHI_D, 11, 0xE2, 0x2D, 0x03, STK_STR}), VmFragment(0, 2)));
     // A short one folds; its address is the string's own.
     auto shortText = std::unique_ptr<ExprTerm>(texts->ConstElementValue(one.get()));
     ASSERT_TRUE(shortText);
     EXPECT_STREQ(shortText->Text(), "short");
-    EXPECT_TRUE(VmCodeIs(Vm([&](Code* out) { texts->EmitVmAddress(&vm, DtypeRef, out, one.get(), 0); }),
-                         Bytes({PSHI_W, 0x24, 0x03}), VmFragment(0, 2)));
+    EXPECT_TRUE(
+        VmCodeIs(Vm([&](Code* out) { texts->EmitVmAddress(&vm, DtypeRef, out, one.get(), 0); }),
+                 Bytes({PSHI_W, 0x24, 0x03}), VmFragment(0, 2)));
     // At a varying index the entry gives the string.
     Variable* i = Declare("i", DtypeByte, nullptr, 0, 2);
     ASSERT_EQ(i->Check(), 0);
@@ -433,8 +443,9 @@ TEST_F(ProgVarTest, TqvmReadsAndWrites) {
     });
     Bytes read = vdtest::Concat(
         {Bytes({PSHI_W, 0x20, 0x03}), indexCode, Bytes({ADD_W, SCALL, SC_PSHIS_S, STK_STR})});
-    EXPECT_TRUE(VmCodeIs(Vm([&](Code* out) { texts->EmitVmAddress(&vm, DtypeStr, out, varying.get(), 0); }),
-                         read, VmFragment(0, 2)));
+    EXPECT_TRUE(
+        VmCodeIs(Vm([&](Code* out) { texts->EmitVmAddress(&vm, DtypeStr, out, varying.get(), 0); }),
+                 read, VmFragment(0, 2)));
     // A store: the value, the address, the size.
     EXPECT_TRUE(VmCodeIs(Vm([&](Code* out) {
                              out->EmitOpWord(PSHI_W, 5);
@@ -442,8 +453,9 @@ TEST_F(ProgVarTest, TqvmReadsAndWrites) {
                          }),
                          Bytes({PSHI_W, 5, 0, PSHI_W, 0x10, 0x03, PSHI_B, 2, SCALL, SC_PROG_WRITE}),
                          VmFragment(0, 0)));
-    EXPECT_EQ(InternalErrorOf([&] { Vm([&](Code* out) {
-                  bytes->EmitVmLoad(&vm, DtypeStruct, out, nullptr, 0); }); }),
+    EXPECT_EQ(InternalErrorOf([&] {
+                  Vm([&](Code* out) { bytes->EmitVmLoad(&vm, DtypeStruct, out, nullptr, 0); });
+              }),
               "unsupported Program Memory item type");
     EXPECT_EQ(NewMessages(), "");
 }
@@ -544,13 +556,17 @@ TEST_F(ProgVarTest, CDefinitionsAndReads) {
     auto read = [&](ProgVar* v, ExprList* indexes) {
         return C([&](Code* out) { v->EmitStrDesc(&c, out, indexes, nullptr, false); });
     };
-    EXPECT_EQ(read(bytes, two.get()), "vdProgMemReadByte(VD_PROG_MEM((uint8_t *)&mmain_vv_bytes + 1))");
-    EXPECT_EQ(read(texts, two.get()), "vdProgMemReadWord(VD_PROG_MEM(&mmain_vv_texts.vd_ptr[2 - 1]))");
+    EXPECT_EQ(read(bytes, two.get()),
+              "vdProgMemReadByte(VD_PROG_MEM((uint8_t *)&mmain_vv_bytes + 1))");
+    EXPECT_EQ(read(texts, two.get()),
+              "vdProgMemReadWord(VD_PROG_MEM(&mmain_vv_texts.vd_ptr[2 - 1]))");
     EXPECT_EQ(read(plain, nullptr), "(int32_t)vdProgMemReadDword(VD_PROG_MEM(&mmain_vv_plain))");
     // A write goes through the runtime's writer, which the procedure then links.
     std::unique_ptr<Expression> five(ExprTerm::NewByte(main, 5));
     five->SetContext(main, proc);
-    EXPECT_EQ(C([&](Code* out) { plain->EmitStrAssign(&c, out, DtypeLong, nullptr, nullptr, five.get()); }),
+    EXPECT_EQ(C([&](Code* out) {
+                  plain->EmitStrAssign(&c, out, DtypeLong, nullptr, nullptr, five.get());
+              }),
               "vdProgMemWriteDword(VD_PROG_MEM(&mmain_vv_plain), 5L);");
     StringList links;
     proc->CollectLinkSyms(&links);
@@ -560,7 +576,8 @@ TEST_F(ProgVarTest, CDefinitionsAndReads) {
     std::string source =
         "#include <stdint.h>\n#include <avr/pgmspace.h>\n"
         "#define VD_PROGMEM PROGMEM\n#define VD_UNUSED __attribute__((unused))\n"
-        "#define VD_PUB_NAME(id, cname) __asm__(\".global \" #id \"\\n\\t.set \" #id \", \" #cname)\n"
+        "#define VD_PUB_NAME(id, cname) __asm__(\".global \" #id \"\\n\\t.set \" #id \", \" "
+        "#cname)\n"
         "#define VD_PROG_MEM(a) ((uint16_t)(a))\n"
         "uint8_t vdProgMemReadByte(uint16_t);\nuint16_t vdProgMemReadWord(uint16_t);\n"
         "uint32_t vdProgMemReadDword(uint16_t);\nvoid vf_Run(void) {}\n";

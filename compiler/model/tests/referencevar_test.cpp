@@ -83,12 +83,13 @@ TEST_F(BasedTest, CNamesAMacroOfAPointerToTheBase) {
 
 TEST_F(BasedTest, BaseChecks) {
     DimRecord none;
-    ReferenceVar* self = Based("self", DtypeByte, ExprTerm::NewName(main, "self", nullptr, false, true));
+    ReferenceVar* self =
+        Based("self", DtypeByte, ExprTerm::NewName(main, "self", nullptr, false, true));
     ReferenceVar* text = Based("text", DtypeByte, ExprTerm::NewString(main, "abc", true));
     ReferenceVar* ref = Based("ref", DtypeInt, ExprTerm::NewUnsignedInteger(main, 0x10));
     ref->SetFlagBits(VarByRef, VarByRef);
-    ReferenceVar* open = Based("open", DtypeLong, ExprTerm::NewUnsignedInteger(main, 0x20), &none,
-                               true);
+    ReferenceVar* open =
+        Based("open", DtypeLong, ExprTerm::NewUnsignedInteger(main, 0x20), &none, true);
     EXPECT_EQ(self->Check(), 1);
     EXPECT_EQ(self->DataType(), DtypeUndefined);
     EXPECT_FALSE(self->IsBased());
@@ -123,8 +124,9 @@ TEST_F(BasedTest, FramePointerBaseAndStrings) {
                          }),
                          Bytes({PSHIR_W, 4, 0, POPIR_W, 4, 0, PSHR_W, 6, 0, POPIR_S, 6, 0}),
                          VmFragment()));
-    EXPECT_EQ(InternalErrorOf([&] { Vm([&](Code* out) {
-                  t->EmitVmAddress(&vm, DtypeStr, out, nullptr, 0); }); }),
+    EXPECT_EQ(InternalErrorOf([&] {
+                  Vm([&](Code* out) { t->EmitVmAddress(&vm, DtypeStr, out, nullptr, 0); });
+              }),
               "unsupported Based type");
 }
 

@@ -75,9 +75,8 @@ TEST_F(StringTest, FactoriesPickTheClassByTypeFlagsAndLanguage) {
     std::unique_ptr<Symbol> temp(main->NewStringVar("t", DtypeStr));
     EXPECT_NE(dynamic_cast<AllocStr*>(temp.get()), nullptr);
     EXPECT_EQ(static_cast<Variable*>(temp.get())->ElementSize(), StrDescSize);
-    std::unique_ptr<Symbol> alias(main->NewAliasObject("a", nullptr, DtypeByte,
-                                                       ExprTerm::NewName(main, "x", nullptr,
-                                                                         false, true)));
+    std::unique_ptr<Symbol> alias(main->NewAliasObject(
+        "a", nullptr, DtypeByte, ExprTerm::NewName(main, "x", nullptr, false, true)));
     EXPECT_EQ(alias->Kind(), SymAlias);
 }
 
@@ -113,9 +112,10 @@ TEST_F(StringTest, InPlaceStringsInC) {
     auto* again = InPlace<FixedStr>("g", DtypeStrFixed, 5);
     ASSERT_EQ(again->Check(), 0);
     ASSERT_NE(compiler.FindCType("vdString5_t"), nullptr);
-    EXPECT_EQ(C([&](Code* out) { compiler.FindCType("vdString5_t")->EmitCDefinition(0, &c, out, 1); }),
-              "typedef struct\n{\n\tuint8_t len;\n\tuint8_t type;\n\tuint8_t chars[5];\n"
-              "} vdString5_t;\n");
+    EXPECT_EQ(
+        C([&](Code* out) { compiler.FindCType("vdString5_t")->EmitCDefinition(0, &c, out, 1); }),
+        "typedef struct\n{\n\tuint8_t len;\n\tuint8_t type;\n\tuint8_t chars[5];\n"
+        "} vdString5_t;\n");
     EXPECT_EQ(C([&](Code* out) { f->Emit(&c, out); }), "vdStrDesc((vdString_t *)&mmain_vv_f)");
     EXPECT_EQ(C([&](Code* out) { f->Emit(&c, out, true); }), "(vdString_t *)&mmain_vv_f");
     EXPECT_EQ(C([&](Code* out) { b->EmitStrDesc(&c, out, nullptr, nullptr, false); }),
@@ -214,9 +214,9 @@ TEST_F(StringTest, InitialisationAndFreeingInC) {
     fixed->SetInitValue(ExprTerm::NewString(main, "hi", true));
     one->SetInitValue(ExprTerm::NewString(main, "x", true));
     result->SetStringType(StrTypeReturn);
-    for (Variable* v : std::initializer_list<Variable*>{frameBounded, staticBounded, staticValue,
-                                                        staticArray, fixed, frameNames, one,
-                                                        result}) {
+    for (Variable* v :
+         std::initializer_list<Variable*>{frameBounded, staticBounded, staticValue, staticArray,
+                                          fixed, frameNames, one, result}) {
         ASSERT_EQ(v->Check(), 0) << v->Name();
         v->MarkUsed();
     }

@@ -118,7 +118,8 @@ TEST_F(StructHelperTest, NamesAndRegistration) {
     EXPECT_EQ(init->ParamBytes(), 2);
     EXPECT_EQ(initN->ParamBytes(), 4);
     EXPECT_EQ(rec->AssignProc(&vm, true)->ParamBytes(), 6);
-    EXPECT_EQ(compiler.HelperTable()->Lookup("$assignStruct_main_Rec"), rec->AssignProc(&vm, false));
+    EXPECT_EQ(compiler.HelperTable()->Lookup("$assignStruct_main_Rec"),
+              rec->AssignProc(&vm, false));
     // An array form in use keeps its single helper in use.
     initN->MarkUsed();
     EXPECT_TRUE(init->IsReferenced());
@@ -143,7 +144,9 @@ TEST_F(StructHelperTest, HelpersRunInTheInterpreter) {
     Variable* vy = Instance("y", "Rec", y);
     Variable* varr = Instance("arr", "Rec", arr, 3);
     ASSERT_GT(vx->StringMemberCount(), 1u);
-    auto offset = [&](const char* name) { return static_cast<AggregateMbr*>(rec->FindMember(name, 0))->Offset(); };
+    auto offset = [&](const char* name) {
+        return static_cast<AggregateMbr*>(rec->FindMember(name, 0))->Offset();
+    };
     const uint32_t inT = offset("in"), pair = offset("pair");
     EXPECT_EQ(Run([&](Code* out) {
                   for (Variable* v : {vx, vy, varr}) v->EmitInit(&vm, out);
@@ -180,7 +183,8 @@ TEST_F(StructHelperTest, HelpersRunInTheInterpreter) {
                   for (uint32_t n = 0; n < 3; n++) PrintByte(out, arr + n * size + offset("s") + 1);
                   // Each copy is released with what it owns (a shared text would be freed
                   // twice, which the interpreter refuses).
-                  for (uint32_t n = 0; n < 3; n++) SetString(out, "e", arr + n * size + offset("s"));
+                  for (uint32_t n = 0; n < 3; n++)
+                      SetString(out, "e", arr + n * size + offset("s"));
                   for (Variable* v : {vx, vy, varr}) {
                       v->EmitVmAddressOf(&vm, out, nullptr, 0);
                       v->EmitStructDeleteCall(&vm, out, nullptr, false);
@@ -193,11 +197,15 @@ TEST_F(StructHelperTest, HelpersRunInTheInterpreter) {
 TEST_F(StructHelperTest, CText) {
     Target("ATmega328P", CodeTypeC);
     main->SetOptimizeBits(OptAllocStr, 0);
-    Struct* rec = Make("Rec", {{"a", DtypeByte}, {"s", DtypeStr}, {"b", DtypeInt},
-                               {"c", DtypeLong}, {"d", DtypeByte, nullptr, 3},
+    Struct* rec = Make("Rec", {{"a", DtypeByte},
+                               {"s", DtypeStr},
+                               {"b", DtypeInt},
+                               {"c", DtypeLong},
+                               {"d", DtypeByte, nullptr, 3},
                                {"names", DtypeStr, nullptr, 2}});
-    Struct* outer = Make("Outer", {{"r", DtypeStruct, "Rec"}, {"rs", DtypeStruct, "Rec", 2},
-                                   {"t", DtypeStrBounded}});
+    Struct* outer =
+        Make("Outer",
+             {{"r", DtypeStruct, "Rec"}, {"rs", DtypeStruct, "Rec", 2}, {"t", DtypeStrBounded}});
     EXPECT_EQ(Text(rec->AssignProc(&c, false)),
               "void\nassignStruct_main_Rec(vs_Rec *vp_dst, const vs_Rec *vp_src)\n{\n"
               "\tvp_dst->vm_a = vp_src->vm_a;\n"

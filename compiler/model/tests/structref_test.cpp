@@ -44,8 +44,8 @@ protected:
         rec->AddMember("s", nullptr, DtypeStr, SymPublic, main, 7);
         rec->AddMember("arr", &four, DtypeInt, SymPublic, main, 8);
         rec->AddMember("p", nullptr, DtypeByte, 0, main, 9);
-        StructMember* next = rec->AddMember("next", nullptr, DtypeStruct, SymPublic | VarByRef,
-                                            main, 10);
+        StructMember* next =
+            rec->AddMember("next", nullptr, DtypeStruct, SymPublic | VarByRef, main, 10);
         next->SetTypeName("Point");
     }
 
@@ -66,7 +66,8 @@ TEST_F(StructRefTest, TableOfMembers) {
     EXPECT_EQ(v->Check(), 0);
     ASSERT_NE(v->MemberTable(), nullptr);
     std::string names;
-    for (Symbol* s = v->MemberTable()->Head(); s; s = s->NextInTable()) names += s->Name() + std::string(" ");
+    for (Symbol* s = v->MemberTable()->Head(); s; s = s->NextInTable())
+        names += s->Name() + std::string(" ");
     EXPECT_EQ(names, "a b s arr p next ");
     StructRef* b = Ref(v, "b");
     EXPECT_EQ(b->Kind(), SymStructRef);
@@ -147,8 +148,7 @@ TEST_F(StructRefTest, CAccessText) {
     Ref(v, "b")->EmitCAccess(&c, &out, DtypeInt, nullptr, nullptr, true);
     out.Append("\n");
     // A member reached through a reference is written after "->".
-    std::unique_ptr<ExprTerm> x(
-        ExprTerm::NewSymbolRef(main, point->FindMember("x", 0), "x", true));
+    std::unique_ptr<ExprTerm> x(ExprTerm::NewSymbolRef(main, point->FindMember("x", 0), "x", true));
     Ref(v, "next")->EmitCAccess(&c, &out, DtypeInt, nullptr, x.get(), false);
     out.Append("\n");
     EXPECT_EQ(TextOf(out), "vm_arr[2 - 1]\n&vm_arr[2 - 1]\n&vm_b\nvm_next->vm_x\n");
@@ -216,7 +216,8 @@ TEST_F(StructRefTest, VariableChecks) {
     // Outside Vandrel a structure type is refused.
     Module* bx = compiler.NewModule("Bx", "/src/Bx.bas");
     bx->SetLanguage(LangBasicX);
-    auto* old = static_cast<Variable*>(bx->DeclareVariable("old", DtypeStruct, nullptr, SymPrivate));
+    auto* old =
+        static_cast<Variable*>(bx->DeclareVariable("old", DtypeStruct, nullptr, SymPrivate));
     old->SetTypeName("Spot");
     old->SetLine(60);
     auto* pt = static_cast<Struct*>(bx->DeclareStruct("Spot", true));

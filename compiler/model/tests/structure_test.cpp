@@ -82,17 +82,32 @@ TEST_F(StructureTest, Layout) {
     } cases[] = {
         {"ByteInt", {{"a", DtypeByte}, {"b", DtypeInt}}, false, 3, {{0, 0}, {1, 0}}},
         // Every member starts a byte of its own.
-        {"Bits", {{"x", DtypeBit}, {"y", DtypeBit}, {"z", DtypeByte}}, false, 3,
+        {"Bits",
+         {{"x", DtypeBit}, {"y", DtypeBit}, {"z", DtypeByte}},
+         false,
+         3,
          {{0, 0}, {1, 0}, {2, 0}}},
         // The elements of an array member are packed by bits and nibbles.
-        {"BitArray", {{"f", DtypeBit, nullptr, {1, 12}}, {"b", DtypeByte}}, false, 3,
+        {"BitArray",
+         {{"f", DtypeBit, nullptr, {1, 12}}, {"b", DtypeByte}},
+         false,
+         3,
          {{0, 0}, {2, 0}}},
         {"Nibbles", {{"g", DtypeNibble, nullptr, {0, 2}}}, false, 2, {{0, 0}}},
-        {"Longs", {{"l", DtypeLong, nullptr, {0, 3}}, {"s", DtypeSng}}, false, 20,
+        {"Longs",
+         {{"l", DtypeLong, nullptr, {0, 3}}, {"s", DtypeSng}},
+         false,
+         20,
          {{0, 0}, {16, 0}}},
-        {"Union", {{"a", DtypeByte}, {"b", DtypeLong}, {"c", DtypeInt}}, true, 4,
+        {"Union",
+         {{"a", DtypeByte}, {"b", DtypeLong}, {"c", DtypeInt}},
+         true,
+         4,
          {{0, 0}, {0, 0}, {0, 0}}},
-        {"BitUnion", {{"f", DtypeBit, nullptr, {0, 11}}, {"a", DtypeByte}}, true, 2,
+        {"BitUnion",
+         {{"f", DtypeBit, nullptr, {0, 11}}, {"a", DtypeByte}},
+         true,
+         2,
          {{0, 0}, {0, 0}}},
     };
     for (const Case& k : cases) {
@@ -174,8 +189,8 @@ TEST_F(StructureTest, CheckMessages) {
     EXPECT_EQ(imported->Check(), 0);
 
     // Union members that need work at run time are refused, each once.
-    Union* u = static_cast<Union*>(Make(
-        "Mixed", {{"a", DtypeByte}, {"s", DtypeStrFixed}, {"t", DtypeStrBounded}}, true));
+    Union* u = static_cast<Union*>(
+        Make("Mixed", {{"a", DtypeByte}, {"s", DtypeStrFixed}, {"t", DtypeStrBounded}}, true));
     EXPECT_EQ(u->Check(), 2);
 
     // A member of an unknown type.
@@ -214,13 +229,13 @@ TEST_F(StructureTest, Declarations) {
     StructMember* local = s->AddMember("n", nullptr, DtypeByte, 0, tally->Body(), 46);
     ASSERT_NE(local, nullptr);
     EXPECT_STREQ(local->QualifiedName(true), "Main.Tally.Pair.n");
-    EXPECT_EQ(Messages(), "/src/Main.bas:42: Error: structure member \"A\" already defined at "
-                          "line 10\n1 error.\n");
+    EXPECT_EQ(Messages(),
+              "/src/Main.bas:42: Error: structure member \"A\" already defined at "
+              "line 10\n1 error.\n");
     // A structure name is declared once per scope.
     EXPECT_THROW(main->DeclareUnion("pair", false), SymException);
     EXPECT_STREQ(s->TypeName(false), "Struct Pair");
-    EXPECT_STREQ(static_cast<Struct*>(main->DeclareUnion("U", false))->TypeName(false),
-                 "Union U");
+    EXPECT_STREQ(static_cast<Struct*>(main->DeclareUnion("U", false))->TypeName(false), "Union U");
 }
 
 TEST_F(StructureTest, CDefinitions) {
@@ -237,7 +252,8 @@ TEST_F(StructureTest, CDefinitions) {
     EXPECT_EQ(Member(shape, "count")->Offset(), 2u + 2u + 16u);
     EXPECT_EQ(ref->Offset(), 24u);
     EXPECT_EQ(shape->DataSize(), 24u + DataTypeSize(TargetAddrType) + 1u);
-    EXPECT_EQ(CDefinition(point), "typedef struct\n{\n\tint16_t vm_x;\n\tint16_t vm_y;\n} vs_Point;\n");
+    EXPECT_EQ(CDefinition(point),
+              "typedef struct\n{\n\tint16_t vm_x;\n\tint16_t vm_y;\n} vs_Point;\n");
     EXPECT_EQ(CDefinition(shape),
               "typedef struct\n{\n"
               "\tuint8_t vm_flags[2];\n"
@@ -253,8 +269,9 @@ TEST_F(StructureTest, CDefinitions) {
     EXPECT_EQ(CDefinition(point, 0), "");
     // Strings: an allocated one holds a descriptor, an in-place one the type of its length.
     main->SetOptimizeBits(OptAllocStr, 0);
-    Struct* texts = Make("Texts", {{"any", DtypeStr}, {"name", DtypeStrFixed},
-                                   {"tags", DtypeStrBounded, nullptr, {0, 1}}});
+    Struct* texts = Make(
+        "Texts",
+        {{"any", DtypeStr}, {"name", DtypeStrFixed}, {"tags", DtypeStrBounded, nullptr, {0, 1}}});
     Member(texts, "name")->SetStringLengthExpr(ExprTerm::NewByte(main, 8));
     EXPECT_EQ(texts->Check(), 0);
     EXPECT_EQ(CDefinition(texts),
@@ -263,8 +280,7 @@ TEST_F(StructureTest, CDefinitions) {
     Struct* own = Make("Own", {{"a", DtypeByte}}, true, true);
     EXPECT_EQ(own->Check(), 0);
     EXPECT_EQ(CDefinition(own), "");
-    EXPECT_EQ(CDefinition(own, 0x200),
-              "typedef union\n{\n\tuint8_t vm_a;\n} mMain_vu_Own;\n");
+    EXPECT_EQ(CDefinition(own, 0x200), "typedef union\n{\n\tuint8_t vm_a;\n} mMain_vu_Own;\n");
 }
 
 // The AVR compiler packs the typedefs as the layout does: every size and offset agrees.
@@ -276,8 +292,8 @@ TEST_F(StructureTest, AvrCompilerAgreesWithTheLayout) {
                                    {"ratio", DtypeSng},
                                    {"count", DtypeULong, nullptr, {0, 2}}});
     shape->AddMember("next", nullptr, DtypeByte, SymPublic | VarByRef, main, 30);
-    Struct* either = Make("Either", {{"b", DtypeByte}, {"p", DtypeStruct, "Point"},
-                                     {"l", DtypeLong}}, true);
+    Struct* either =
+        Make("Either", {{"b", DtypeByte}, {"p", DtypeStruct, "Point"}, {"l", DtypeLong}}, true);
     std::string source = "#include <stdint.h>\n#include <stddef.h>\n";
     for (Struct* s : {point, shape, either}) {
         ASSERT_EQ(s->Check(), 0) << s->Name();
@@ -286,11 +302,11 @@ TEST_F(StructureTest, AvrCompilerAgreesWithTheLayout) {
     for (Struct* s : {point, shape, either}) {
         Code name(CodeTypeC);
         s->EmitCName(&c, &name, 0);
-        source += "_Static_assert(sizeof(" + TextOf(name) + ") == " +
-                  std::to_string(s->DataSize()) + ", \"size of " + s->Name() + "\");\n";
+        source += "_Static_assert(sizeof(" + TextOf(name) +
+                  ") == " + std::to_string(s->DataSize()) + ", \"size of " + s->Name() + "\");\n";
         for (Symbol* m = s->MemberSymTab()->Head(); m; m = m->NextInTable())
-            source += "_Static_assert(offsetof(" + TextOf(name) + ", vm_" + m->Name() + ") == " +
-                      std::to_string(static_cast<StructMember*>(m)->Offset()) +
+            source += "_Static_assert(offsetof(" + TextOf(name) + ", vm_" + m->Name() +
+                      ") == " + std::to_string(static_cast<StructMember*>(m)->Offset()) +
                       ", \"offset of " + m->Name() + "\");\n";
     }
     vdtest::RunResult build = vdtest::BuildAndRun(
@@ -311,9 +327,11 @@ TEST_F(StructureTest, SourceFormAndListing) {
               "\tPublic Structure Rec\n"
               "\t\tPublic id(1 to 4) As UnsignedInteger\n"
               "\t\tPublic name As String*8\n"
-              "\t\tPublic label As BoundedString(" + std::to_string(labelLength) + ")\n"
-              "\t\tPrivate at As Point\n"
-              "\tEnd Structure\n");
+              "\t\tPublic label As BoundedString(" +
+                  std::to_string(labelLength) +
+                  ")\n"
+                  "\t\tPrivate at As Point\n"
+                  "\tEnd Structure\n");
     EXPECT_EQ(Capture([&](FILE* f) { s->WriteListingAt(f, 2); }),
               "  Struct Rec\n    id\n    name\n    label\n    at\n  End Struct");
     Struct* u = Make("Either", {{"a", DtypeByte}}, true, true);

@@ -37,11 +37,13 @@ TEST_F(SysVariableTest, TqvmAccessByAddressAndMask) {
         VmFragment()));
     // A string location has no direct access form.
     SysVariable text("Text", DtypeStr, 0x0200, main);
-    EXPECT_EQ(InternalErrorOf([&] { Vm([&](Code* out) {
-                  text.EmitVmAddress(&vm, DtypeStr, out, nullptr, 0); }); }),
+    EXPECT_EQ(InternalErrorOf([&] {
+                  Vm([&](Code* out) { text.EmitVmAddress(&vm, DtypeStr, out, nullptr, 0); });
+              }),
               "unsupported system variable type");
-    EXPECT_EQ(InternalErrorOf([&] { Vm([&](Code* out) {
-                  text.EmitVmStoreElement(&vm, DtypeStr, out, nullptr, 0); }); }),
+    EXPECT_EQ(InternalErrorOf([&] {
+                  Vm([&](Code* out) { text.EmitVmStoreElement(&vm, DtypeStr, out, nullptr, 0); });
+              }),
               "unsupported system variable type");
 }
 

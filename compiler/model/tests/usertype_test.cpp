@@ -115,7 +115,8 @@ TEST_F(UserTypeTest, NamespaceFinish) {
     kept->SetKept(true);
     auto* used = new KindSym("Used", SymVariable, scope);
     used->MarkUsed();
-    for (Symbol* s : {static_cast<Symbol*>(unused), static_cast<Symbol*>(kept), static_cast<Symbol*>(used)})
+    for (Symbol* s :
+         {static_cast<Symbol*>(unused), static_cast<Symbol*>(kept), static_cast<Symbol*>(used)})
         ASSERT_TRUE(io->AddMember(s));
     ASSERT_TRUE(main->OptionWord() & OptUnreferencedVars);
     io->Finish();
@@ -149,7 +150,8 @@ TEST_F(UserTypeTest, DeclarationsInsideNamespaces) {
     Symbol* ioMirror = main->Symbols()->Lookup("Io", 0);
     ASSERT_NE(ioMirror, nullptr);
     ASSERT_EQ(ioMirror->Kind(), SymNamespace);
-    auto* pinsMirror = static_cast<Namespace*>(static_cast<Namespace*>(ioMirror)->FindMember("Pins", 0));
+    auto* pinsMirror =
+        static_cast<Namespace*>(static_cast<Namespace*>(ioMirror)->FindMember("Pins", 0));
     ASSERT_NE(pinsMirror, nullptr);
     EXPECT_EQ(pinsMirror->FindMember("Shade", 0), shade);
     EXPECT_STREQ(pinsMirror->NamespacePrefix(0), "04Main2Io4Pins");
@@ -204,7 +206,10 @@ TEST_F(UserTypeTest, Numbering) {
     };
     const Case cases[] = {
         {"Gaps", {{"Red", -1}, {"Green", 5}, {"Blue", -1}}, {0, 5, 6}, 0, nullptr},
-        {"Falling", {{"A", 3}, {"B", 2}}, {3, 0}, 1,
+        {"Falling",
+         {{"A", 3}, {"B", 2}},
+         {3, 0},
+         1,
          "the value specified for Enum member \"B\" must be 4 or higher"},
         {"Equal", {{"A", -1}, {"B", 1}}, {0, 1}, 0, nullptr},
         {"AfterRefused", {{"A", 3}, {"B", 2}, {"C", -1}}, {3, 0, 4}, 1, nullptr},
@@ -275,8 +280,8 @@ TEST_F(UserTypeTest, DependenciesOrderTypeDeclarations) {
         cHoldsColour("z", colour, SymStructMember, main);
     KindSym plain("w", SymVariable, main);
     b.AddDependency(&bHoldsA);
-    for (Symbol* s : std::initializer_list<Symbol*>{&cHoldsB, &cHoldsColour, &plain, &base,
-                                                    &cHoldsB})
+    for (Symbol* s :
+         std::initializer_list<Symbol*>{&cHoldsB, &cHoldsColour, &plain, &base, &cHoldsB})
         c.AddDependency(s);
     EXPECT_EQ(c.Dependencies().Count(), 3);
     EXPECT_TRUE(c.DependsOn(&b, true));
@@ -321,7 +326,7 @@ TEST_F(UserTypeTest, TermsMatchingAnEnumeration) {
         bool matchesColor;
     };
     const Case cases[] = {
-        {color, true}, {color->FindMember("Red", 0), true}, {level, true}, {tint, true},
+        {color, true},  {color->FindMember("Red", 0), true},    {level, true}, {tint, true},
         {light, false}, {light->FindMember("Amber", 0), false}, {twin, true},
     };
     for (const Case& c : cases) {
@@ -345,12 +350,8 @@ TEST_F(UserTypeTest, MemberLookupThroughScopes) {
         Symbol* expected;
     };
     const Case cases[] = {
-        {"Red", 0, red},
-        {"Color.Red", 1, red},
-        {"Main.Light.Green", 1, green},
-        {"Light.Red", 1, nullptr},
-        {"Other.Color.Red", 1, nullptr},
-        {"Blue", 0, nullptr},
+        {"Red", 0, red},           {"Color.Red", 1, red},           {"Main.Light.Green", 1, green},
+        {"Light.Red", 1, nullptr}, {"Other.Color.Red", 1, nullptr}, {"Blue", 0, nullptr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(inner.FindSymbol(c.name, nullptr, c.flags, 0), c.expected) << c.name;

@@ -267,9 +267,9 @@ TEST_F(VariableTest, FrameLayoutOfABlock) {
         const DimRecord* dims;
         uint32_t flags;
     } locals[] = {
-        {"a", DtypeByte, nullptr, 0},   {"b", DtypeLong, nullptr, 0},
-        {"c", DtypeInt, &three, 0},     {"r", DtypeLong, nullptr, VarByRef},
-        {"f", DtypeBit, nullptr, 0},    {"g", DtypeNibble, nullptr, 0},
+        {"a", DtypeByte, nullptr, 0}, {"b", DtypeLong, nullptr, 0},
+        {"c", DtypeInt, &three, 0},   {"r", DtypeLong, nullptr, VarByRef},
+        {"f", DtypeBit, nullptr, 0},  {"g", DtypeNibble, nullptr, 0},
     };
     for (const Local& l : locals) {
         auto* v = static_cast<Variable*>(
@@ -367,9 +367,9 @@ TEST_F(VariableTest, InitialValuesOfSubByteArraysGoToTheirBits) {
         PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x10, PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x20,
         PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x40, PSHI_B, 0, PSHI_W, 0x00, 0x01, POPIS_T, 0x80,
         PSHI_B, 0, PSHI_W, 0x01, 0x01, POPIS_T, 0x01, PSHI_B, 1, PSHI_W, 0x01, 0x01, POPIS_T, 0x02};
-    const std::vector<uint8_t> nibBytes = {
-        PSHI_B, 7, PSHI_W, 0x01, 0x02, POPIS_T, 0xF0, PSHI_B, 8, PSHI_W, 0x02, 0x02, POPIS_T, 0x0F,
-        PSHI_B, 9, PSHI_W, 0x02, 0x02, POPIS_T, 0xF0};
+    const std::vector<uint8_t> nibBytes = {PSHI_B, 7, PSHI_W, 0x01, 0x02, POPIS_T, 0xF0,
+                                           PSHI_B, 8, PSHI_W, 0x02, 0x02, POPIS_T, 0x0F,
+                                           PSHI_B, 9, PSHI_W, 0x02, 0x02, POPIS_T, 0xF0};
     for (auto [v, expected] : {std::pair{bits, bitBytes}, std::pair{nibs, nibBytes}}) {
         Code out(CodeTypeVm);
         v->EmitInit(&vm, &out);
@@ -682,9 +682,9 @@ TEST_F(VariableTest, CAccessAgreesWithTheTqvmMasks) {
         int32_t type;
         uint32_t value;
         BitVariable* v = nullptr;
-    } items[] = {{"a", DtypeBit, 1},    {"n1", DtypeNibble, 0xA}, {"b", DtypeBit, 0},
-                 {"c", DtypeBit, 1},    {"n2", DtypeNibble, 0x5}, {"d", DtypeBit, 1},
-                 {"n3", DtypeNibble, 0x3}, {"e", DtypeBit, 1},    {"f", DtypeBit, 1}};
+    } items[] = {{"a", DtypeBit, 1},       {"n1", DtypeNibble, 0xA}, {"b", DtypeBit, 0},
+                 {"c", DtypeBit, 1},       {"n2", DtypeNibble, 0x5}, {"d", DtypeBit, 1},
+                 {"n3", DtypeNibble, 0x3}, {"e", DtypeBit, 1},       {"f", DtypeBit, 1}};
     for (Item& item : items) item.v = static_cast<BitVariable*>(Used(item.name, item.type));
     main->AllocateStorage(nullptr, &c);
     auto* host = static_cast<Variable*>(main->LookupLocal("~globalBitNibHost", 0));
@@ -866,8 +866,7 @@ TEST_F(VariableTest, FrameReferencesAreClearedAndStaticZerosNeedNoCode) {
     auto* inner = new Block(main, "block", "inner");
     main->AddStatement(inner, 10);
     DimRecord three = Dims({{0, 2}});
-    auto* refs = static_cast<Variable*>(
-        inner->NewVariable("refs", DtypeInt, &three, VarByRef));
+    auto* refs = static_cast<Variable*>(inner->NewVariable("refs", DtypeInt, &three, VarByRef));
     auto* ref = static_cast<Variable*>(inner->NewVariable("ref", DtypeLong, nullptr, VarByRef));
     for (Variable* v : {refs, ref}) {
         v->Check();
@@ -1148,8 +1147,9 @@ TEST_F(VariableTest, LibraryDeclarationLines) {
         m->EmitDeclaration(&c, f);
         s->EmitDeclaration(&c, f);
     });
-    EXPECT_EQ(text, "Declare m(1 to 3, 0 to 4) As UnsignedInteger Alias \"mmain_vv_m\"\n"
-                    "Declare s As Single Alias \"mmain_vv_s\"\n");
+    EXPECT_EQ(text,
+              "Declare m(1 to 3, 0 to 4) As UnsignedInteger Alias \"mmain_vv_m\"\n"
+              "Declare s As Single Alias \"mmain_vv_s\"\n");
 }
 
 }  // namespace

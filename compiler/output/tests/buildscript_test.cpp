@@ -43,13 +43,14 @@ TEST_F(ScriptTest, MakefileNamesTheRuntimeOfTheDevice) {
     compiler.LinkOptions().Add("--defsym,vdSendByte=vdSendByteHW");
     compiler.LinkOptions().Add("--defsym,vdGetChar=vdGetCharHW");
     const std::string text = Script(0);
-    EXPECT_THAT(text, HasSubstr("TARGET = blink.bin\nMCU = atmega328p\nF_CPU = 16000000\n"
-                                "VDLIBDIR = /opt/vandrel/vdlib\nLDSDIR = $(VDLIBDIR)/avr/ldscripts\n"
-                                "TASKLIB = \"$(VDLIBDIR)/avr/ST/libST_mega328p.a\"\n"
-                                "DEVLIB = \"$(VDLIBDIR)/avr/lib/libmega328p.a\"\n"
-                                "LDSCRIPT = -Wl,-L,\"$(LDSDIR)\" -Wl,-T,vandrel_avr5.lds\n"
-                                "MAPSYM = \nMAPSYM += -Wl,--defsym,vdSendByte=vdSendByteHW\n"
-                                "MAPSYM += -Wl,--defsym,vdGetChar=vdGetCharHW\n"));
+    EXPECT_THAT(text,
+                HasSubstr("TARGET = blink.bin\nMCU = atmega328p\nF_CPU = 16000000\n"
+                          "VDLIBDIR = /opt/vandrel/vdlib\nLDSDIR = $(VDLIBDIR)/avr/ldscripts\n"
+                          "TASKLIB = \"$(VDLIBDIR)/avr/ST/libST_mega328p.a\"\n"
+                          "DEVLIB = \"$(VDLIBDIR)/avr/lib/libmega328p.a\"\n"
+                          "LDSCRIPT = -Wl,-L,\"$(LDSDIR)\" -Wl,-T,vandrel_avr5.lds\n"
+                          "MAPSYM = \nMAPSYM += -Wl,--defsym,vdSendByte=vdSendByteHW\n"
+                          "MAPSYM += -Wl,--defsym,vdGetChar=vdGetCharHW\n"));
     EXPECT_THAT(text, HasSubstr("CSRC = \\\nblink.c\n"));
     EXPECT_THAT(text, HasSubstr("STUB = \"$(VDLIBDIR)/avr/arch/vandrel_avr5.o\"\n"));
     EXPECT_THAT(text, HasSubstr("LDLIBS = -Wl,--start-group $(TASKLIB) $(DEVLIB)\n"));
@@ -72,10 +73,12 @@ TEST_F(ScriptTest, BatchFileIsWrittenButNotRun) {
 
     vdtest::CaptureStream capture;
     compiler.SetMessageStream(capture.File(), nullptr);
-    EXPECT_EQ(compiler.CreateBuildFile(dir.Path().c_str(), "blink", module, "/out/blink.hex", false), 1);
+    EXPECT_EQ(
+        compiler.CreateBuildFile(dir.Path().c_str(), "blink", module, "/out/blink.hex", false), 1);
     EXPECT_EQ(vdtest::ReadText(dir / "blink.bat").find("@echo off\n"), 0u);
     compiler.PrintMessages(capture.File(), "%f:%l:");
-    EXPECT_THAT(capture.Text(), HasSubstr("is a batch file, which this system writes but does not run"));
+    EXPECT_THAT(capture.Text(),
+                HasSubstr("is a batch file, which this system writes but does not run"));
 }
 
 }  // namespace

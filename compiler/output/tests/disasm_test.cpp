@@ -10,26 +10,34 @@
 #include "testing/support/messages.h"
 
 // Procedures placed at 0200 (plain) and 0300 (a member of a class).
-static VmTestContext Placed()
-{
+static VmTestContext Placed() {
     VmTestContext context;
     context.procs = {{0x0200, "", "Main", 0, 0}, {0x0300, "Clock", "Tick", 0, 0}};
     return context;
 }
 
-TEST(Disassembler, OneLinePerOperandKind)
-{
-    struct { uint32_t address; const char* bytes; bool placed; const char* line; } cases[] = {
+TEST(Disassembler, OneLinePerOperandKind) {
+    struct {
+        uint32_t address;
+        const char* bytes;
+        bool placed;
+        const char* line;
+    } cases[] = {
         // immediates in hex and decimal; 4-byte ones also read as a Single when finite
         {0x0010, "1A 05", false, "0010 1a05        PSHI_B         0x05 (5)"},
         {0x0000, "06", false, "0000 06          RET"},
         {0x0000, "07 04", false, "0000 0704        RET_B          0x04 (4)"},
         {0x0000, "1B 34 12", false, "0000 1b3412      PSHI_W         0x1234 (4660)"},
-        {0x0000, "1C 00 00 80 3F", false, "0000 1c0000803f  PSHI_D         0x3f800000 (1065353216, 1.0)"},
-        {0x0000, "1C 00 00 20 C0", false, "0000 1c000020c0  PSHI_D         0xc0200000 (3223322624, -2.5)"},
-        {0x0000, "1C F9 02 15 50", false, "0000 1cf9021550  PSHI_D         0x501502f9 (1343554297, 1e+10)"},
-        {0x0000, "1C 00 00 C0 7F", false, "0000 1c0000c07f  PSHI_D         0x7fc00000 (2143289344)"},
-        {0x0000, "1C 00 00 80 7F", false, "0000 1c0000807f  PSHI_D         0x7f800000 (2139095040)"},
+        {0x0000, "1C 00 00 80 3F", false,
+         "0000 1c0000803f  PSHI_D         0x3f800000 (1065353216, 1.0)"},
+        {0x0000, "1C 00 00 20 C0", false,
+         "0000 1c000020c0  PSHI_D         0xc0200000 (3223322624, -2.5)"},
+        {0x0000, "1C F9 02 15 50", false,
+         "0000 1cf9021550  PSHI_D         0x501502f9 (1343554297, 1e+10)"},
+        {0x0000, "1C 00 00 C0 7F", false,
+         "0000 1c0000c07f  PSHI_D         0x7fc00000 (2143289344)"},
+        {0x0000, "1C 00 00 80 7F", false,
+         "0000 1c0000807f  PSHI_D         0x7f800000 (2139095040)"},
         {0x0000, "1C 00 00 00 00", false, "0000 1c00000000  PSHI_D         0x00000000 (0, 0.0)"},
         // signed, frame- and stack-relative
         {0x0000, "0E FC", false, "0000 0efc        ADDSP_B        -4"},
@@ -51,7 +59,8 @@ TEST(Disassembler, OneLinePerOperandKind)
         {0x0000, "05 00 02", false, "0000 050002      CALL           0200"},
         // counted strings: unprintable characters as dots, bytes beyond five below
         {0x0000, "09 03 41 42 43", false, "0000 0903414243  PSHI_S         \"ABC\""},
-        {0x0000, "09 04 01 41 7F 80", false, "0000 090401417f  PSHI_S         \".A\x7f.\"\n     80"},
+        {0x0000, "09 04 01 41 7F 80", false,
+         "0000 090401417f  PSHI_S         \".A\x7f.\"\n     80"},
         {0x0000, "09 0C 48 65 6C 6C 6F 2C 20 77 6F 72 6C 64", false,
          "0000 090c48656c  PSHI_S         \"Hello, world\"\n     6c6f2c2077\n     6f726c64"},
         {0x0000, "09 00", false, "0000 0900        PSHI_S         \"\""},
@@ -84,9 +93,11 @@ TEST(Disassembler, OneLinePerOperandKind)
 
 // An instruction cut off by the end of the bytes shows what is there and takes
 // those bytes only, so that no walk reads on.
-TEST(Disassembler, CutOffInstructions)
-{
-    struct { const char* bytes; const char* line; } cases[] = {
+TEST(Disassembler, CutOffInstructions) {
+    struct {
+        const char* bytes;
+        const char* line;
+    } cases[] = {
         {"09 0A 41 42", "0000 090a4142    PSHI_S         \"AB\""},
         {"09 FF 41 42 43 44 45", "0000 09ff414243  PSHI_S         \"ABCDE\"\n     4445"},
         {"09", "0000 09          PSHI_S         \"\""},
@@ -107,8 +118,7 @@ TEST(Disassembler, CutOffInstructions)
 
 // A range is numbered from its address and ends where the range ends, even inside
 // an instruction.
-TEST(Disassembler, Range)
-{
+TEST(Disassembler, Range) {
     std::vector<uint8_t> code = vdtest::HexBytes("00 1A 05 1B 00 01 12 06");
     vdtest::CaptureStream out;
     DisassembleRange(code.data(), code.size(), 1, 4, 0x0400, out.File(), nullptr);

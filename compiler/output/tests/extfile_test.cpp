@@ -39,12 +39,11 @@ TEST(ExtFileTest, CompilerFilesByExtension) {
     compiler.SetIncludePath("/usr/inc;/opt/my libs");
     compiler.SetGccOptions("-O2 -DX=1");
     const std::vector<std::pair<const char*, const char*>> files = {
-        {"/w/a.c", nullptr},        {"/w/b.C", nullptr},    {"/w/c.cxx", nullptr},
-        {"/w/d.cpp", nullptr},      {"/w/e.S", nullptr},    {"/w/f.s", nullptr},
-        {"/w/g.o", nullptr},        {"/w/h.a", nullptr},    {"/w/i.h", nullptr},
-        {"/w/noext", nullptr},      {"/w.d/j", nullptr},    {"/w/a.c", nullptr},
-        {"/w/k.txt", ".c"},         {"\\w\\l.c", nullptr},  {"rel.c", nullptr},
-        {"/w/g.o", nullptr},        {"", ".c"},
+        {"/w/a.c", nullptr}, {"/w/b.C", nullptr},   {"/w/c.cxx", nullptr}, {"/w/d.cpp", nullptr},
+        {"/w/e.S", nullptr}, {"/w/f.s", nullptr},   {"/w/g.o", nullptr},   {"/w/h.a", nullptr},
+        {"/w/i.h", nullptr}, {"/w/noext", nullptr}, {"/w.d/j", nullptr},   {"/w/a.c", nullptr},
+        {"/w/k.txt", ".c"},  {"\\w\\l.c", nullptr}, {"rel.c", nullptr},    {"/w/g.o", nullptr},
+        {"", ".c"},
     };
     for (const auto& [path, extension] : files) compiler.AddExtFile(path, extension);
     OwnedStr cwd(GetCurrentDir());
@@ -76,9 +75,15 @@ TEST(ExtFileTest, CompilerFilesByExtension) {
 TEST(ExtFileTest, CommandLineOptions) {
     Compiler compiler(VANDREL_BIN_DIR "/vandrel");
     compiler.SetTargetDevice(1, nullptr, nullptr);
-    std::vector<std::string> words = {"vandrel",     "--include-path=/inc;/more", "--gcc-opts=-Os",
-                                      "/w/a.c",      "--gcc-opts=-O3 -g",         "-I/other",
-                                      "/w/b.cpp",    "/w/c.S",                    "/w/d.o"};
+    std::vector<std::string> words = {"vandrel",
+                                      "--include-path=/inc;/more",
+                                      "--gcc-opts=-Os",
+                                      "/w/a.c",
+                                      "--gcc-opts=-O3 -g",
+                                      "-I/other",
+                                      "/w/b.cpp",
+                                      "/w/c.S",
+                                      "/w/d.o"};
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     RunSettings settings;

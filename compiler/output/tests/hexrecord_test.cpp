@@ -15,21 +15,24 @@
 #include "testing/support/files.h"
 #include "testing/support/messages.h"
 
-TEST(HexRecord, Lines)
-{
-    struct { const char* line; int type; std::vector<uint8_t> data; } cases[] = {
+TEST(HexRecord, Lines) {
+    struct {
+        const char* line;
+        int type;
+        std::vector<uint8_t> data;
+    } cases[] = {
         {":00000001ff", 0x01, {}},
         {":00000001FF", 0x01, {}},
         {":0100000041be", 0x00, {0x41}},
         {":0300100001A05Fed", 0x00, {0x01, 0xA0, 0x5F}},
         {":0400005954513400ca", 0x59, {0x54, 0x51, 0x34, 0x00}},
         {":00000001ff  \t\r\n", 0x01, {}},
-        {":0100000041bf", -1, {}},          // checksum
-        {" :00000001ff", -1, {}},           // leading blank
-        {":0200000041be", -1, {}},          // fewer data bytes than counted
-        {":0100000041be00", -1, {}},        // more than counted
-        {":00000001ffx", -1, {}},           // text after the checksum
-        {":00000001f", -1, {}},             // checksum cut off
+        {":0100000041bf", -1, {}},    // checksum
+        {" :00000001ff", -1, {}},     // leading blank
+        {":0200000041be", -1, {}},    // fewer data bytes than counted
+        {":0100000041be00", -1, {}},  // more than counted
+        {":00000001ffx", -1, {}},     // text after the checksum
+        {":00000001f", -1, {}},       // checksum cut off
         {":000000", -1, {}},
         {":0g000001ff", -1, {}},
         {"00000001ff", -1, {}},
@@ -60,8 +63,7 @@ TEST(HexRecord, Lines)
 // A scratch directory for image files, removed with what it holds.
 class ImageFiles : public ::testing::Test {
 protected:
-    std::string Write(const char* name, const std::string& text)
-    {
+    std::string Write(const char* name, const std::string& text) {
         std::string path = Path(name);
         vdtest::WriteText(path, text);
         return path;
@@ -73,8 +75,7 @@ private:
 };
 
 // One record line as the image writer makes it.
-static std::string Record(unsigned type, unsigned address, const std::vector<uint8_t>& data)
-{
+static std::string Record(unsigned type, unsigned address, const std::vector<uint8_t>& data) {
     char text[12];
     unsigned sum = unsigned(data.size()) + (address >> 8) + (address & 0xFF) + type;
     snprintf(text, sizeof text, ":%02x%04x%02x", unsigned(data.size()), address, type);
@@ -90,20 +91,22 @@ static std::string Record(unsigned type, unsigned address, const std::vector<uin
 
 // A TQVM image: device and version records, the code in records of 16 bytes,
 // some Persistent bytes, the end record.
-static std::string Image(const std::vector<uint8_t>& code)
-{
+static std::string Image(const std::vector<uint8_t>& code) {
     std::string text = Record(0x59, 0, {'T', 'Q', '4', '0', 0}) + Record(0x58, 0, {3, 0, 4});
     for (size_t at = 0; at < code.size(); at += 16) {
         size_t n = std::min<size_t>(16, code.size() - at);
-        text += Record(0x00, unsigned(at), std::vector<uint8_t>(code.begin() + at, code.begin() + at + n));
+        text += Record(0x00, unsigned(at),
+                       std::vector<uint8_t>(code.begin() + at, code.begin() + at + n));
     }
     return text + Record(0x56, 1, {0x5A}) + ":00000001ff\n";
 }
 
-TEST_F(ImageFiles, CountStopsAtTheFirstBadLine)
-{
+TEST_F(ImageFiles, CountStopsAtTheFirstBadLine) {
     std::string good = Record(0x00, 0, {0x06});
-    struct { std::string text; unsigned records; } cases[] = {
+    struct {
+        std::string text;
+        unsigned records;
+    } cases[] = {
         {good + good + ":00000001ff\n", 3},
         {good + " " + good + good, 1},
         {good + std::string(100, 'x') + "\n" + good, 1},
@@ -120,12 +123,11 @@ TEST_F(ImageFiles, CountStopsAtTheFirstBadLine)
     }
 }
 
-TEST_F(ImageFiles, ListsTheCodeRecords)
-{
+TEST_F(ImageFiles, ListsTheCodeRecords) {
     // A counted string that crosses a record boundary, a call, a return.
-    std::vector<uint8_t> code = {0x1A, 0x05, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                 0x00, 0x00, 0x00, 0x09, 0x05, 'H',  'e',  'l',  'l',  'o',
-                                 0x05, 0x00, 0x02, 0x06};
+    std::vector<uint8_t> code = {0x1A, 0x05, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x05, 'H',
+                                 'e',  'l',  'l',  'o',  0x05, 0x00, 0x02, 0x06};
     std::string path = Write("prog.tqb", Image(code));
     VmTestContext placed;
     placed.procs = {{0x0200, "", "Main", 0, 0}};
@@ -150,11 +152,9 @@ TEST_F(ImageFiles, ListsTheCodeRecords)
 }
 
 // Code longer than what is kept waiting is listed whole, across refills.
-TEST_F(ImageFiles, ListsLongCode)
-{
+TEST_F(ImageFiles, ListsLongCode) {
     std::vector<uint8_t> code;
-    for (int i = 0; i < 150; ++i)
-        code.insert(code.end(), {0x1B, uint8_t(i), 0x00});
+    for (int i = 0; i < 150; ++i) code.insert(code.end(), {0x1B, uint8_t(i), 0x00});
     code.push_back(0x09);
     code.push_back(200);
     code.insert(code.end(), 200, 'x');
@@ -170,8 +170,7 @@ TEST_F(ImageFiles, ListsLongCode)
 }
 
 // Code that ends inside a counted string shows what is there and stops.
-TEST_F(ImageFiles, CodeEndingInsideAString)
-{
+TEST_F(ImageFiles, CodeEndingInsideAString) {
     vdtest::CaptureStream out;
     std::string path = Write("cut.tqb", Image({0x12, 0x09, 0x20, 'a', 'b'}));
     EXPECT_EQ(DisassembleHexFile(path.c_str(), out.File(), nullptr), 0);
@@ -180,18 +179,16 @@ TEST_F(ImageFiles, CodeEndingInsideAString)
 
 // Code records are listed at their addresses: a gap shows in the addresses, code cut by
 // it stops there.
-TEST_F(ImageFiles, GapsShowInTheAddresses)
-{
-    std::string path = Write("gap.tqb", Record(0x00, 0, {0x06, 0x1B, 0x05}) + Record(0x00, 0x10, {0x06}) +
-                                            ":00000001ff\n");
+TEST_F(ImageFiles, GapsShowInTheAddresses) {
+    std::string path = Write("gap.tqb", Record(0x00, 0, {0x06, 0x1B, 0x05}) +
+                                            Record(0x00, 0x10, {0x06}) + ":00000001ff\n");
     vdtest::CaptureStream out;
     EXPECT_EQ(DisassembleHexFile(path.c_str(), out.File(), nullptr), 0);
     EXPECT_EQ(out.Text(), "0000 06          RET\n0001 1b05        PSHI_W\n0010 06          RET\n");
 }
 
 // A damaged image is refused whole, with the line of its first bad record.
-TEST_F(ImageFiles, DamagedImagesNameTheirLine)
-{
+TEST_F(ImageFiles, DamagedImagesNameTheirLine) {
     std::string code = Record(0x00, 0, {0x06, 0x06}), more = Record(0x00, 2, {0x06});
     const struct {
         const char* name;
@@ -210,7 +207,8 @@ TEST_F(ImageFiles, DamagedImagesNameTheirLine)
     for (const auto& c : cases) {
         vdtest::CaptureStream out;
         unsigned line = 0;
-        EXPECT_EQ(DisassembleHexFile(Write("bad.tqb", c.text).c_str(), out.File(), nullptr, &line), c.result)
+        EXPECT_EQ(DisassembleHexFile(Write("bad.tqb", c.text).c_str(), out.File(), nullptr, &line),
+                  c.result)
             << c.name;
         EXPECT_EQ(line, c.line) << c.name;
         EXPECT_EQ(out.Text(), "") << c.name << ": nothing is listed";
@@ -219,8 +217,7 @@ TEST_F(ImageFiles, DamagedImagesNameTheirLine)
 
 // Results for files that cannot be listed (the -u option's messages are tested with
 // the program).
-TEST_F(ImageFiles, UnlistableFiles)
-{
+TEST_F(ImageFiles, UnlistableFiles) {
     std::string bad = Write("bad.tqb", "this is not an image\n");
     std::string empty = Write("empty.tqb", "");
     std::string missing = Path("missing.tqb");

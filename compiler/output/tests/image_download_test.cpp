@@ -30,8 +30,8 @@ TEST_F(ImageDownloadTest, TheDownloaderSendsTheImageToTheDevice) {
     tqsim::Device device;
     vdtest::RunOptions options;
     options.environment.push_back("MAVRIN_PORT");
-    vdtest::RunResult run =
-        vdtest::RunProgram({VANDREL_BIN_DIR "/mavrin", "-c" + device.Path(), "-A4", image}, options);
+    vdtest::RunResult run = vdtest::RunProgram(
+        {VANDREL_BIN_DIR "/mavrin", "-c" + device.Path(), "-A4", image}, options);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(device.Read(tqsim::Space::Flash, 0, code.size()), code);
     const uint16_t crc = ReferenceCrc16(code);

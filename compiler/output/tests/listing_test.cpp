@@ -18,13 +18,14 @@ protected:
         int fd = mkstemp(name);
         source = name;
         FILE* file = fdopen(fd, "w");
-        std::fputs("' counts\n"
-                   "Public Count As Integer\n"
-                   "Public Sub Main()\n"
-                   "    Count = 1 _\n"
-                   "        + 2\n"
-                   "End Sub\n",
-                   file);
+        std::fputs(
+            "' counts\n"
+            "Public Count As Integer\n"
+            "Public Sub Main()\n"
+            "    Count = 1 _\n"
+            "        + 2\n"
+            "End Sub\n",
+            file);
         std::fclose(file);
         events = std::tmpfile();
         compiler.SetListingEventFile(events);
@@ -38,7 +39,8 @@ protected:
     // What the parsers record for the source: the module, the variable, the procedure
     // with its one statement, and the procedure's end.
     Procedure* Record(Bytes body) {
-        Variable* count = static_cast<Variable*>(listed->DeclareVariable("Count", DtypeInt, nullptr, 0));
+        Variable* count =
+            static_cast<Variable*>(listed->DeclareVariable("Count", DtypeInt, nullptr, 0));
         count->MarkUsed();
         main = Sub("Main", 3, DtypeSub, listed);
         statement = Stmt(main, std::move(body), 4);
@@ -68,20 +70,22 @@ TEST_F(ListingTest, SourceLinesCarryTheirCodeDeclarationsAndMessages) {
     compiler.Message(listed, 4, MsgWarning, "%u|value is truncated", 4u);
     compiler.Message(listed, 6, MsgNotice, "end of program");
     Capture([&](FILE* f) { compiler.WriteTqvmImage(f, "Main", false); });
-    const std::string init = "$init:\n"
-                             "0000 10a200      LODSP          0x00a2 (162)\n"
-                             "0003 eb0200      INIT_VAR       0x0002 (2)\n"
-                             "0006 1b1900      PSHI_W         0x0019 (25)\n"
-                             "0009 1ba200      PSHI_W         0x00a2 (162)\n"
-                             "000c 1b0000      PSHI_W         0x0000 (0)\n"
-                             "000f fe4a        SCALL          TASK_START\n"
-                             "0011 1ba200      PSHI_W         0x00a2 (162)\n"
-                             "0014 fe6f        SCALL          TASK_EXIT\n"
-                             "0016 01fdff      BRA            0016\n\n";
-    EXPECT_EQ(Listing(), "===== file: " + source + "\n"
-                         "            ' counts\n"
-                         "            Public Count As Integer\n"
-                         "00a0 160   var:Count (2 bytes)\n" +
+    const std::string init =
+        "$init:\n"
+        "0000 10a200      LODSP          0x00a2 (162)\n"
+        "0003 eb0200      INIT_VAR       0x0002 (2)\n"
+        "0006 1b1900      PSHI_W         0x0019 (25)\n"
+        "0009 1ba200      PSHI_W         0x00a2 (162)\n"
+        "000c 1b0000      PSHI_W         0x0000 (0)\n"
+        "000f fe4a        SCALL          TASK_START\n"
+        "0011 1ba200      PSHI_W         0x00a2 (162)\n"
+        "0014 fe6f        SCALL          TASK_EXIT\n"
+        "0016 01fdff      BRA            0016\n\n";
+    EXPECT_EQ(Listing(), "===== file: " + source +
+                             "\n"
+                             "            ' counts\n"
+                             "            Public Count As Integer\n"
+                             "00a0 160   var:Count (2 bytes)\n" +
                              init +
                              "            Public Sub Main()\n"
                              "                Count = 1 _\n"

@@ -60,7 +60,8 @@ struct NativeProgram {
 TEST(NativeBuildTest, EmptyMainBuildsIntoImagesThatRun) {
     vdtest::ScratchDir dir("vdnative");
     NativeProgram p(dir, "");
-    ASSERT_EQ(p.compiler.BuildNative((dir / "hello.bas").c_str(), (dir / "hello.hex").c_str(), false), 0)
+    ASSERT_EQ(
+        p.compiler.BuildNative((dir / "hello.bas").c_str(), (dir / "hello.hex").c_str(), false), 0)
         << vdtest::ReadText(dir / "build.log") << vdtest::ReadText(dir / "hello.c");
     // The products: the image with its size and checksum, the static RAM from "_end",
     // the entry routine placed by its linked name.
@@ -75,8 +76,8 @@ TEST(NativeBuildTest, EmptyMainBuildsIntoImagesThatRun) {
     std::fclose(image);
     // With the ".eep" loaded the sign-on byte is 0: nothing is printed; an erased EEPROM
     // asks for the sign-on line.
-    vdtest::RunResult run = vdtest::RunInSimulator(dir / "hello.hex", "atmega328p", 16000000,
-                                                   dir / "hello.eep");
+    vdtest::RunResult run =
+        vdtest::RunInSimulator(dir / "hello.hex", "atmega328p", 16000000, dir / "hello.eep");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     run = vdtest::RunInSimulator(dir / "hello.hex", "atmega328p", 16000000);
@@ -89,7 +90,8 @@ TEST(NativeBuildTest, EmptyMainBuildsIntoImagesThatRun) {
 // bytes its worker task never wrote and prints what it used.
 TEST(NativeBuildTest, TaskStackFigureCoversWhatTheTaskUses) {
     vdtest::ScratchDir dir("vdstack");
-    const std::string source = std::string(VANDREL_SOURCE_DIR) + "/testing/programs/native/stack/worker.bas";
+    const std::string source =
+        std::string(VANDREL_SOURCE_DIR) + "/testing/programs/native/stack/worker.bas";
     Compiler compiler(Program.c_str());
     compiler.SetMessageStream(stderr, nullptr);
     compiler.SetCodeType(2);
@@ -101,8 +103,7 @@ TEST(NativeBuildTest, TaskStackFigureCoversWhatTheTaskUses) {
     const std::string hex = dir / "worker.hex";
     ASSERT_EQ(compiler.CheckOptions("Main", false), 0);
     compiler.Compile(source.c_str(), hex.c_str(), "Main", 0, false);
-    ASSERT_EQ(compiler.MessageCount(true), 0)
-        << vdtest::ReadText(dir / "build.log");
+    ASSERT_EQ(compiler.MessageCount(true), 0) << vdtest::ReadText(dir / "build.log");
     FILE* image = std::fopen(hex.c_str(), "w");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(compiler.WriteOutput(source.c_str(), image, hex.c_str(), "Main", false, false), 0);
@@ -129,8 +130,8 @@ TEST(NativeBuildTest, TaskStackFigureCoversWhatTheTaskUses) {
 // module's through the declaration the master header gives main().
 TEST(NativeBuildTest, EveryModuleIsSetUpOnce) {
     vdtest::ScratchDir dir("vdmodules");
-    ASSERT_TRUE(vdtest::WriteText(dir / "first.bas",
-                                  "Public Sub Main()\n    Call Hello()\n    Call Hello()\nEnd Sub\n"));
+    ASSERT_TRUE(vdtest::WriteText(
+        dir / "first.bas", "Public Sub Main()\n    Call Hello()\n    Call Hello()\nEnd Sub\n"));
     ASSERT_TRUE(vdtest::WriteText(dir / "second.bas",
                                   "Private greeting As String * 3\n"
                                   "Public Sub Hello()\n"
@@ -174,8 +175,9 @@ TEST(NativeBuildTest, TheClockTickIsNotTheApplications) {
         std::string said;
         for (int32_t i = 0; i < compiler.Diagnostics().Count(); i++)
             said += compiler.Diagnostics().TextOf(i);
-        EXPECT_EQ(said, clock ? "the RTC ISR (\"~TIMER0_COMPA\") cannot be replaced by the application"
-                              : "");
+        EXPECT_EQ(
+            said,
+            clock ? "the RTC ISR (\"~TIMER0_COMPA\") cannot be replaced by the application" : "");
         delete isr;
         delete vector;
     }

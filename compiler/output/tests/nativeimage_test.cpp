@@ -20,8 +20,7 @@
 namespace {
 
 // Runs a tool; with outPath its standard output goes to that file.
-bool Run(const std::vector<std::string>& args, const std::string& outPath = "")
-{
+bool Run(const std::vector<std::string>& args, const std::string& outPath = "") {
     vdtest::RunResult run = vdtest::RunProgram(args);
     return run.status == 0 && (outPath.empty() || vdtest::WriteText(outPath, run.out));
 }
@@ -32,14 +31,13 @@ class AvrProgram {
 public:
     // Assembly is linked alone; C is built with the start-up code and libraries.
     AvrProgram(const char* chip, const char* mcu, const std::string& source, bool isC = false)
-        : device(Device::Create(LookupDeviceName(chip)))
-    {
+        : device(Device::Create(LookupDeviceName(chip))) {
         const std::string dir = scratch.Path();
         std::string input = dir + (isC ? "/p.c" : "/p.S");
         vdtest::WriteText(input, source);
         std::string elf = dir + "/p.elf";
-        std::vector<std::string> compile = {"avr-gcc", "-mmcu=" + std::string(mcu), "-Os",
-                                            "-o", elf, input};
+        std::vector<std::string> compile = {
+            "avr-gcc", "-mmcu=" + std::string(mcu), "-Os", "-o", elf, input};
         if (!isC) compile.insert(compile.begin() + 2, {"-nostartfiles", "-nostdlib"});
         built = Run(compile) &&
                 Run({"avr-objcopy", "-O", "binary", "-j", ".text", elf, dir + "/p.bin"}) &&
@@ -56,17 +54,14 @@ public:
             image.DefineName(name.c_str(), symbols[name]);
         }
     }
-    uint32_t At(const std::string& name)
-    {
+    uint32_t At(const std::string& name) {
         EXPECT_TRUE(symbols.count(name)) << name;
         return symbols[name];
     }
-    uint32_t Use(const std::string& name, bool* uncertain = nullptr)
-    {
+    uint32_t Use(const std::string& name, bool* uncertain = nullptr) {
         return image.StackUseAt(At(name), uncertain);
     }
-    std::string Flags(const std::string& name)
-    {
+    std::string Flags(const std::string& name) {
         CodeNode* node = image.nodes.Find(At(name));
         if (!node) return "(no node)";
         return std::string(node->unknownTarget ? "?" : "") + (node->uncertainCall ? "@" : "") +
@@ -149,8 +144,7 @@ isr2:
 
 // Direct calls, a skip over a 4-byte call, recursion, the two frame set-ups and the
 // interrupt vectors of a chip with 4-byte vectors.
-TEST(NativeImage, DirectCallsFramesRecursionAndVectors)
-{
+TEST(NativeImage, DirectCallsFramesRecursionAndVectors) {
     AvrProgram p("atmega328P", "atmega328p", std::string(CallsProgram) + CommonRoutines);
     ASSERT_TRUE(p.built);
     NativeImage& image = p.image;
@@ -167,13 +161,11 @@ TEST(NativeImage, DirectCallsFramesRecursionAndVectors)
         const char* name;
         uint32_t use;
     } cases[] = {
-        {"leaf", 1},
-        {"twice", 3},      // both paths call leaf: 2 + 1
-        {"fact", 3},       // push, and the inner call costs only its return address
-        {"big", 302},      // push r28/r29 and SUBI/SBCI 300
-        {"main", 316},     // 2 pushes + SBIW 10, then big: 12 + 2 + 302
-        {"isr1", 5},
-        {"isr2", 6},
+        {"leaf", 1},   {"twice", 3},  // both paths call leaf: 2 + 1
+        {"fact", 3},                  // push, and the inner call costs only its return address
+        {"big", 302},                 // push r28/r29 and SUBI/SBCI 300
+        {"main", 316},                // 2 pushes + SBIW 10, then big: 12 + 2 + 302
+        {"isr1", 5},   {"isr2", 6},
     };
     for (const auto& c : cases) {
         bool uncertain = true;
@@ -188,8 +180,7 @@ TEST(NativeImage, DirectCallsFramesRecursionAndVectors)
 }
 
 // Vectors of relative jumps on a chip with 8 KB of Flash, and a preset figure.
-TEST(NativeImage, RelativeVectorsAndPresetFigures)
-{
+TEST(NativeImage, RelativeVectorsAndPresetFigures) {
     const std::string source = std::string(R"(
     .text
     .global __vectors
@@ -220,8 +211,7 @@ isr1:
 
 // Indirect calls: resolved from LDI into Z, unknown, through a target list, and the
 // extended EICALL on a chip with 3-byte return addresses.
-TEST(NativeImage, IndirectCalls)
-{
+TEST(NativeImage, IndirectCalls) {
     AvrProgram p("atmega328P", "atmega328p", std::string(R"(
     .text
 reset:
@@ -268,8 +258,8 @@ mixed:
     EXPECT_EQ(FindIndirectBranch(image, p.At("unknown"), p.At("listed")),
               static_cast<int32_t>(p.At("unknown") + 8));
     EXPECT_EQ(FindIndirectBranch(image, p.At("listed"), p.At("listed_site")), -1);
-    uint32_t site = static_cast<uint32_t>(
-        FindIndirectBranch(image, p.At("listed"), p.At("listed") + 6));
+    uint32_t site =
+        static_cast<uint32_t>(FindIndirectBranch(image, p.At("listed"), p.At("listed") + 6));
     EXPECT_EQ(site, p.At("listed_site"));
     image.AddIndirectTarget(site, p.At("leaf"));
     image.AddIndirectTarget(site, p.At("big"));
@@ -331,8 +321,7 @@ near:
 // The runtime's register-save and register-restore routines: a jump into the save
 // routine adds its registers and the frame of r26:r27; a jump into the restore routine
 // ends the routine without a branch.
-TEST(NativeImage, PrologueSaveAndRestore)
-{
+TEST(NativeImage, PrologueSaveAndRestore) {
     std::string saves = "__prologue_saves__:\n";
     std::string restores = "__epilogue_restores__:\n";
     for (int k = 0; k < 18; k++) {
@@ -377,8 +366,7 @@ framed:
 // A C program as the tool chain builds it: start-up code, an interrupt routine, a
 // recursive function and calls through a table of function pointers, whose call sites
 // are resolved by target lists.
-TEST(NativeImage, CompiledCProgram)
-{
+TEST(NativeImage, CompiledCProgram) {
     const char* source = R"(
 #include <avr/interrupt.h>
 volatile unsigned char sink;
@@ -457,8 +445,7 @@ namespace {
 
 // A small image of known words: main at 0x0008 calls leaf at 0x0014, whose CPSE splits
 // it into three regions.
-void LoadSplitImage(NativeImage& image)
-{
+void LoadSplitImage(NativeImage& image) {
     const uint16_t words[] = {
         0x940C, 0x0004, 0x0000, 0x0000,  // 0x0000: jmp 0x0008
         0x930F,                          // 0x0008: push r16
@@ -473,16 +460,14 @@ void LoadSplitImage(NativeImage& image)
     for (uint16_t w : words) image.image.EmitValue(w, 2);
 }
 
-std::string PrintedNodes(const NativeImage& image)
-{
+std::string PrintedNodes(const NativeImage& image) {
     return vdtest::Capture([&](FILE* file) { image.PrintNodes(file, 0); });
 }
 
 }  // namespace
 
 // The node table of the map file, with names, split regions and linked ends.
-TEST(NativeImage, PrintsTheNodeTable)
-{
+TEST(NativeImage, PrintsTheNodeTable) {
     NativeImage image;
     LoadSplitImage(image);
     image.DefineName("main", 0x0008);
@@ -492,15 +477,18 @@ TEST(NativeImage, PrintsTheNodeTable)
     image.LinkNodeEnds();
     EXPECT_EQ(image.StackUseAt(0x0008, nullptr), 3u);
     EXPECT_EQ(PrintedNodes(image),
-              "main                        0x0008   0x0011      3    <return>                                  \n"
-              "leaf                        0x0014   0x0015      0       0x0016                0x0018           \n"
-              "                            0x0016   0x0017      0       0x0018                                 \n"
-              "                            0x0018   0x0019      0    <return>                                  \n");
+              "main                        0x0008   0x0011      3    <return>                      "
+              "            \n"
+              "leaf                        0x0014   0x0015      0       0x0016                "
+              "0x0018           \n"
+              "                            0x0016   0x0017      0       0x0018                     "
+              "            \n"
+              "                            0x0018   0x0019      0    <return>                      "
+              "            \n");
 }
 
 // Nodes inside the task switcher use no stack; a root is made without being walked.
-TEST(NativeImage, SwitcherRangeAndRoots)
-{
+TEST(NativeImage, SwitcherRangeAndRoots) {
     NativeImage image;
     LoadSplitImage(image);
     image.nodes.switcherBegin = 0x0014;
@@ -518,8 +506,7 @@ TEST(NativeImage, SwitcherRangeAndRoots)
 
 // A long chain of branches neither exhausts the native stack nor claims a figure it
 // could not compute.
-TEST(NativeImage, LongBranchChainsStayWithinTheStack)
-{
+TEST(NativeImage, LongBranchChainsStayWithinTheStack) {
     std::vector<uint16_t> words(1, 0x0000);
     words.insert(words.end(), 60000, 0xF001);  // breq .+0
     words.push_back(0x930F);                   // push r16
@@ -536,8 +523,7 @@ TEST(NativeImage, LongBranchChainsStayWithinTheStack)
 }
 
 // The register tracker follows what the walks need and forgets what it cannot know.
-TEST(RegState, TracksValuesAndForgetsUnknowns)
-{
+TEST(RegState, TracksValuesAndForgetsUnknowns) {
     NativeImage image;
     image.image.EmitValue(0x1234, 2);
     RegState regs;

@@ -14,9 +14,9 @@ class ReportTest : public ProgramTest {
 protected:
     // Main calls Alpha; Alpha and beta take parameters; a global of each kind.
     void BuildProgram() {
-        for (Variable* v : {Global("Count", DtypeInt), Global("Flag", DtypeBit),
-                            Global("Level", DtypeNibble), Global("Saved", DtypeLong, DeclPersistent),
-                            Global("Hidden", DtypeByte, SymPrivate)})
+        for (Variable* v :
+             {Global("Count", DtypeInt), Global("Flag", DtypeBit), Global("Level", DtypeNibble),
+              Global("Saved", DtypeLong, DeclPersistent), Global("Hidden", DtypeByte, SymPrivate)})
             v->MarkUsed();
         Global("Unused", DtypeLong);
         alpha = Sub("Alpha", 10, DtypeInt);
@@ -151,8 +151,7 @@ TEST_F(ReportTest, UncertainTaskStackShowsQuestionMarksAndTheRemark) {
 TEST_F(ReportTest, CallListsAreSortedWithoutRegardToCase) {
     BuildProgram();
     ASSERT_EQ(Build(), 0) << Messages();
-    std::string lists =
-        Capture([&](FILE* f) { compiler.WriteCallLists(f, true, true); });
+    std::string lists = Capture([&](FILE* f) { compiler.WriteCallLists(f, true, true); });
     EXPECT_EQ(lists,
               "\n\n --- Procedures and Their \"called-by\" Lists\n"
               "\nprog.Alpha\n    prog.Main\n"

@@ -18,9 +18,12 @@ std::string TextOf(const std::function<void(Code*)>& emit) {
 
 }  // namespace
 
-TEST(SetValue, LinesContinueTheDefine)
-{
-    struct { const char* what; std::function<void(Code*)> emit; const char* text; } cases[] = {
+TEST(SetValue, LinesContinueTheDefine) {
+    struct {
+        const char* what;
+        std::function<void(Code*)> emit;
+        const char* text;
+    } cases[] = {
         {"entry", [](Code* c) { EmitRequestMacro(c, "vd_avrInit", true); },
          "#define VD_LIST \\\n\tVD_REQUEST_ENTRY(vd_avrInit);"},
         {"symbol with prefix", [](Code* c) { EmitRequestMacro(c, "Init", false, "vd_com"); },
@@ -43,14 +46,17 @@ TEST(SetValue, LinesContinueTheDefine)
          "#define VD_LIST \\\n\tVD_SET_VALUE(vd_pinOC0A, VD_PORT(D, 6));"},
         {"percent in a name is kept", [](Code* c) { EmitSetValue(c, "a%sb", 3); },
          "#define VD_LIST \\\n\tVD_SET_VALUE(a%sb, 3);"},
-        {"two lines", [](Code* c) { EmitSetValue(c, "a", 1); EmitSetValueText(c, "b", "x"); },
+        {"two lines",
+         [](Code* c) {
+             EmitSetValue(c, "a", 1);
+             EmitSetValueText(c, "b", "x");
+         },
          "#define VD_LIST \\\n\tVD_SET_VALUE(a, 1); \\\n\tVD_SET_VALUE(b, x);"},
     };
     for (auto& c : cases) EXPECT_EQ(TextOf(c.emit), c.text) << c.what;
 }
 
-TEST(SetValue, NoNameWritesNothing)
-{
+TEST(SetValue, NoNameWritesNothing) {
     std::function<void(Code*)> emits[] = {
         [](Code* c) { EmitRequestMacro(c, nullptr, true); },
         [](Code* c) { EmitRequestMacro(c, "", false, "p"); },

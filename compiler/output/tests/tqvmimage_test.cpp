@@ -61,8 +61,9 @@ TEST_F(ImageTest, ProgramRecordsCarryDeviceVersionCodeAndHeaderFields) {
     for (size_t at = 0; at < code.size(); at += 16)
         expected.push_back(Record(0x00, static_cast<uint32_t>(at), Slice(code, at, 16)));
     expected.push_back(Record(0x56, 1, {0xFF}));
-    expected.push_back(Record(0x56, 8, {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                                        static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8)}));
+    expected.push_back(Record(0x56, 8,
+                              {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                               static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8)}));
     expected.push_back(":00000001ff");
     EXPECT_EQ(Lines(Image()), expected);
     EXPECT_EQ(compiler.CodeSize(), size);
@@ -78,8 +79,7 @@ TEST_F(ImageTest, EveryLineIsAWellFormedRecord) {
     ASSERT_EQ(Build(), 0) << Messages();
     for (const std::string& line : Lines(Image())) {
         unsigned count = 0;
-        EXPECT_NE(ParseHexImageRecord(line.c_str(), nullptr, count) & 0xFF, HexRecordFault)
-            << line;
+        EXPECT_NE(ParseHexImageRecord(line.c_str(), nullptr, count) & 0xFF, HexRecordFault) << line;
     }
 }
 
@@ -151,11 +151,13 @@ TEST_F(ImageTest, LibraryEntryIsATableRowOfTheRoutine) {
     EXPECT_EQ(Image("Twice__", true),
               "\t\"$Twice\",\n"
               "\n\t// code\n"
-              "\t\"" + hex + "\"\n"
-              "\t\"\"\n"
-              "\n\t// fixup list: offsets to word values in the code above\n"
-              "\t, \"\"\n\n"
-              "\t// other data\n" +
+              "\t\"" +
+                  hex +
+                  "\"\n"
+                  "\t\"\"\n"
+                  "\n\t// fixup list: offsets to word values in the code above\n"
+                  "\t, \"\"\n\n"
+                  "\t// other data\n" +
                   std::string(size) + "// code size\n" + stack + "// stack use\n" +
                   "\t, 1                // parameter bytes\n"
                   "\t, DtypeByte        // type\n"
@@ -174,8 +176,9 @@ TEST_F(ImageTest, LibraryEntryListsTheCodeAddressesThatMoveWithTheRoutine) {
     // CALL at 2, its operand at 3: Half follows the routine's 6 bytes.
     EXPECT_EQ(PlacedCode(), Bytes({PSHI_B, 2, CALL, 6, 0, RET, NOP, RET}));
     std::string entry = Image("Twice__", true);
-    EXPECT_NE(entry.find("\n\t// fixup list: offsets to word values in the code above\n\t, \"3\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        entry.find("\n\t// fixup list: offsets to word values in the code above\n\t, \"3\"\n"),
+        std::string::npos)
         << entry;
 }
 

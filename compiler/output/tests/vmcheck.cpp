@@ -14,14 +14,16 @@ namespace {
 class Checker {
 public:
     Checker(const uint8_t* code, size_t size, const VmCheckOptions& options)
-        : code_(code), size_(size), opt_(options), depthAt_(size), boundary_(size, false),
-          returnDepth_(options.returnDepth)
-    {
+        : code_(code),
+          size_(size),
+          opt_(options),
+          depthAt_(size),
+          boundary_(size, false),
+          returnDepth_(options.returnDepth) {
         result_.exitDepth = options.exitDepth;
     }
 
-    VmCheckResult Run()
-    {
+    VmCheckResult Run() {
         MarkBoundaries();
         if (size_ > 0)
             Reach(0, 0, opt_.entryDepth);
@@ -39,14 +41,13 @@ private:
     const uint8_t* code_;
     size_t size_;
     const VmCheckOptions& opt_;
-    std::vector<std::optional<int32_t>> depthAt_; // stack depth on entry, once reached
-    std::vector<bool> boundary_;                  // an instruction starts here
-    std::vector<size_t> work_;                    // reached offsets not yet walked
+    std::vector<std::optional<int32_t>> depthAt_;  // stack depth on entry, once reached
+    std::vector<bool> boundary_;                   // an instruction starts here
+    std::vector<size_t> work_;                     // reached offsets not yet walked
     std::optional<int32_t> returnDepth_;
     VmCheckResult result_;
 
-    [[gnu::format(printf, 3, 4)]] void Problem(size_t offset, const char* format, ...)
-    {
+    [[gnu::format(printf, 3, 4)]] void Problem(size_t offset, const char* format, ...) {
         char text[200];
         int n = snprintf(text, sizeof text, "%04x: ", unsigned(opt_.address + offset));
         va_list args;
@@ -57,16 +58,14 @@ private:
     }
 
     // Instruction starts, decoded straight through from the first byte.
-    void MarkBoundaries()
-    {
+    void MarkBoundaries() {
         VmInstrView v;
         for (size_t at = 0; at < size_ && DecodeVmInstr(code_ + at, size_ - at, v); at += v.length)
             boundary_[at] = true;
     }
 
     // A path arrives at `to` from `from` with `depth` on the stack.
-    void Reach(size_t from, size_t to, int32_t depth)
-    {
+    void Reach(size_t from, size_t to, int32_t depth) {
         if (!depthAt_[to]) {
             depthAt_[to] = depth;
             work_.push_back(to);
@@ -77,8 +76,7 @@ private:
     }
 
     // A branch of the instruction at `from` to the code address `target`.
-    void Branch(size_t from, uint32_t target, int32_t depth)
-    {
+    void Branch(size_t from, uint32_t target, int32_t depth) {
         uint32_t offset = (target - opt_.address) & 0xFFFF;
         if (target >= opt_.address && offset < size_ && boundary_[offset])
             Reach(from, offset, depth);
@@ -91,8 +89,7 @@ private:
     }
 
     // The depth a return sees must be the same at every return.
-    void Return(size_t at, int32_t depth)
-    {
+    void Return(size_t at, int32_t depth) {
         if (!returnDepth_)
             returnDepth_ = depth;
         else if (*returnDepth_ != depth)
@@ -100,8 +97,7 @@ private:
     }
 
     // A fragment's path leaves it: the depth must be the same on every way out.
-    void Exit(size_t at, int32_t depth)
-    {
+    void Exit(size_t at, int32_t depth) {
         if (!result_.exitDepth)
             result_.exitDepth = depth;
         else if (*result_.exitDepth != depth)
@@ -110,8 +106,7 @@ private:
     }
 
     // Follows one path from `offset` until it leaves by a jump or return.
-    void Walk(size_t offset)
-    {
+    void Walk(size_t offset) {
         VmStackState s;
         s.depth = *depthAt_[offset];
         VmInstrView v;
@@ -121,8 +116,7 @@ private:
                 Problem(offset, "instruction cut off by the end of the code");
                 return;
             }
-            if (!Step(offset, v, s))
-                return;
+            if (!Step(offset, v, s)) return;
             offset += v.length;
             if (offset >= size_) {
                 if (opt_.fragment)
@@ -140,25 +134,17 @@ private:
     }
 
     // Applies one instruction; false when the path does not fall through.
-    bool Step(size_t offset, const VmInstrView& v, VmStackState& s)
-    {
+    bool Step(size_t offset, const VmInstrView& v, VmStackState& s) {
         uint32_t address = opt_.address + uint32_t(offset);
         uint32_t relative = (address + v.operand + uint32_t(v.length)) & 0xFFFF;
         switch (v.bytes[0]) {
         case RET:
         case RET_B:
-        case RET_W:
-            Return(offset, s.depth);
-            return false;
+        case RET_W: Return(offset, s.depth); return false;
         case HALT:
-        case JMPS:
-            return false;
-        case JMP:
-            Branch(offset, v.operand, s.depth);
-            return false;
-        case BRA:
-            Branch(offset, relative, s.depth);
-            return false;
+        case JMPS: return false;
+        case JMP: Branch(offset, v.operand, s.depth); return false;
+        case BRA: Branch(offset, relative, s.depth); return false;
         case CALL:
             // The walk needs the callee's figures to go on.
             if (opt_.context == nullptr || !opt_.context->ProcedureAt(v.operand)) {
@@ -166,8 +152,7 @@ private:
                 return false;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         VmStackStep(v, offset, opt_.context, s);
         result_.maxDepth = std::max(result_.maxDepth, s.maxDepth);
@@ -175,23 +160,19 @@ private:
             Problem(offset, "stack depth %d below the start", int(s.depth));
             return false;
         }
-        if (v.bytes[0] == BRA_T || v.bytes[0] == BRA_F)
-            Branch(offset, relative, s.depth);
+        if (v.bytes[0] == BRA_T || v.bytes[0] == BRA_F) Branch(offset, relative, s.depth);
         return true;
     }
 };
 
-} // namespace
+}  // namespace
 
-VmCheckResult CheckVmCode(const uint8_t* code, size_t size, const VmCheckOptions& options)
-{
-    if (code == nullptr)
-        size = 0;
+VmCheckResult CheckVmCode(const uint8_t* code, size_t size, const VmCheckOptions& options) {
+    if (code == nullptr) size = 0;
     return Checker(code, size, options).Run();
 }
 
-VmCheckOptions VmFragment(int32_t entryDepth, std::optional<int32_t> exitDepth)
-{
+VmCheckOptions VmFragment(int32_t entryDepth, std::optional<int32_t> exitDepth) {
     VmCheckOptions options;
     options.fragment = true;
     options.entryDepth = entryDepth;
@@ -201,46 +182,38 @@ VmCheckOptions VmFragment(int32_t entryDepth, std::optional<int32_t> exitDepth)
 
 testing::AssertionResult VmCodeIs(const std::vector<uint8_t>& code,
                                   const std::vector<uint8_t>& expected,
-                                  const VmCheckOptions& options)
-{
+                                  const VmCheckOptions& options) {
     if (code != expected)
         return testing::AssertionFailure() << "generated " << vdtest::HexText(code)
                                            << "\nexpected  " << vdtest::HexText(expected);
     VmCheckResult checked = CheckVmCode(code.data(), code.size(), options);
-    if (checked.Ok())
-        return testing::AssertionSuccess();
+    if (checked.Ok()) return testing::AssertionSuccess();
     testing::AssertionResult failure = testing::AssertionFailure();
     failure << "the checker refuses " << vdtest::HexText(code) << ":";
-    for (const std::string& problem : checked.problems)
-        failure << "\n  " << problem;
+    for (const std::string& problem : checked.problems) failure << "\n  " << problem;
     return failure;
 }
 
-const VmTestContext::Proc* VmTestContext::Find(uint32_t address) const
-{
+const VmTestContext::Proc* VmTestContext::Find(uint32_t address) const {
     for (const Proc& p : procs)
-        if (p.address == address)
-            return &p;
+        if (p.address == address) return &p;
     return nullptr;
 }
 
-std::optional<VmCodeContext::ProcName> VmTestContext::ProcedureAt(uint32_t address) const
-{
+std::optional<VmCodeContext::ProcName> VmTestContext::ProcedureAt(uint32_t address) const {
     const Proc* p = Find(address);
-    if (p == nullptr)
-        return std::nullopt;
+    if (p == nullptr) return std::nullopt;
     return ProcName{p->owner, p->name};
 }
 
-int32_t VmTestContext::CallStackUse(uint32_t address, size_t, uint32_t& use) const
-{
+int32_t VmTestContext::CallStackUse(uint32_t address, size_t, uint32_t& use) const {
     const Proc* p = Find(address);
     use = p != nullptr ? p->use : 0;
     return p != nullptr ? p->net : 0;
 }
 
-int32_t VmTestContext::IndirectCallStackUse(size_t offset, uint32_t& use, bool& undetermined) const
-{
+int32_t VmTestContext::IndirectCallStackUse(size_t offset, uint32_t& use,
+                                            bool& undetermined) const {
     use = 0;
     undetermined = true;
     for (const IndirectCall& c : indirectCalls) {

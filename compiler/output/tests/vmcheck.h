@@ -14,15 +14,15 @@
 #include "compiler/output/vmstack.h"
 
 struct VmCheckOptions {
-    uint32_t address = 0;                   // code address of the first byte
-    const VmCodeContext* context = nullptr; // known call targets and their stack figures
-    std::optional<int32_t> returnDepth;     // depth each return must see; else they must agree
+    uint32_t address = 0;                    // code address of the first byte
+    const VmCodeContext* context = nullptr;  // known call targets and their stack figures
+    std::optional<int32_t> returnDepth;      // depth each return must see; else they must agree
     // A stretch of a procedure, as an expression or a statement generates it, rather than
     // a whole one: running on past its last byte is its way out, and branches may land
     // there. Every way out must leave one depth: exitDepth when given.
     bool fragment = false;
     std::optional<int32_t> exitDepth;
-    int32_t entryDepth = 0;                 // bytes on the stack the code may take
+    int32_t entryDepth = 0;  // bytes on the stack the code may take
 };
 
 // The options of a stretch of code that takes `entryDepth` bytes from the stack and
@@ -30,9 +30,9 @@ struct VmCheckOptions {
 VmCheckOptions VmFragment(int32_t entryDepth = 0, std::optional<int32_t> exitDepth = {});
 
 struct VmCheckResult {
-    std::vector<std::string> problems; // one line each, "%04x: " and the fault
-    int32_t maxDepth = 0;              // deepest point on any path
-    std::optional<int32_t> exitDepth;  // of a fragment, once a path leaves it
+    std::vector<std::string> problems;  // one line each, "%04x: " and the fault
+    int32_t maxDepth = 0;               // deepest point on any path
+    std::optional<int32_t> exitDepth;   // of a fragment, once a path leaves it
     bool Ok() const { return problems.empty(); }
 };
 
@@ -57,8 +57,8 @@ public:
     struct Proc {
         uint32_t address;
         std::string owner, name;
-        int32_t net;  // stack change of a call of it: -VmCallFrame - its parameter bytes
-        uint32_t use; // the most it puts on the stack
+        int32_t net;   // stack change of a call of it: -VmCallFrame - its parameter bytes
+        uint32_t use;  // the most it puts on the stack
     };
     struct IndirectCall {
         size_t offset;

@@ -10,17 +10,21 @@
 
 // A procedure at 0200 that takes 2 bytes of parameters and uses 10 bytes, and an
 // indirect call at offset 3 whose targets take none and use 8.
-static VmTestContext Calls()
-{
+static VmTestContext Calls() {
     VmTestContext context;
     context.procs = {{0x0200, "", "Sub", -6, 10}};
     context.indirectCalls = {{3, -4, 8, false}};
     return context;
 }
 
-TEST(VmStackUse, Walk)
-{
-    struct { const char* what; const char* bytes; bool context; int32_t net, max; bool uncertain; } cases[] = {
+TEST(VmStackUse, Walk) {
+    struct {
+        const char* what;
+        const char* bytes;
+        bool context;
+        int32_t net, max;
+        bool uncertain;
+    } cases[] = {
         {"push, push, add", "1A 05 1A 03 35", false, 1, 2, false},
         {"return", "06", false, -4, 0, false},
         {"return with a byte count", "07 06", false, -10, 0, false},
@@ -67,8 +71,7 @@ TEST(VmStackUse, Walk)
 }
 
 // The stretch is cut to its count and the buffer's end; nothing to walk gives 0.
-TEST(VmStackUse, Range)
-{
+TEST(VmStackUse, Range) {
     std::vector<uint8_t> code = vdtest::HexBytes("1A 05 1B 00 00 12");
     int32_t max;
     bool uncertain;

@@ -24,10 +24,14 @@ protected:
 };
 
 TEST_F(LookupTest, BitLiteralsAreEightBinaryDigits) {
-    struct { const char* name; int32_t language; int64_t value; } cases[] = {
-        {"bx0000_0101", LangVandrel, 5},  {"bx1111_0000", LangBasicX, 240},
+    struct {
+        const char* name;
+        int32_t language;
+        int64_t value;
+    } cases[] = {
+        {"bx0000_0101", LangVandrel, 5},   {"bx1111_0000", LangBasicX, 240},
         {"tq1111_0000", LangVandrel, 240}, {"tq1111_0000", LangBasicX, -1},
-        {"bx11110000x", LangVandrel, -1}, {"bx1111200", LangVandrel, -1},
+        {"bx11110000x", LangVandrel, -1},  {"bx1111200", LangVandrel, -1},
         {"bx_1111_0000", LangVandrel, -1}, {"bx0101", LangVandrel, -1},
     };
     for (const auto& c : cases) {
@@ -125,7 +129,8 @@ TEST_F(LookupTest, ConversionsGetTheirStringForm) {
 
 TEST_F(LookupTest, ParametersComeFromTheSignature) {
     // "S&ww*": ByRef String, two Byte-or-16-bit, the second optional.
-    LibFunc* mid = dynamic_cast<LibFunc*>(FindBuiltInSymbol(main, "Mid", LangVandrel, nullptr, true));
+    LibFunc* mid =
+        dynamic_cast<LibFunc*>(FindBuiltInSymbol(main, "Mid", LangVandrel, nullptr, true));
     Parameter* p = mid->FirstParam();
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(p->Name(), "$parm01");

@@ -82,9 +82,10 @@ TEST(BuiltInTables, SearchesIgnoreCaseAndNeverMatchTheTerminator) {
         const char* name;
         bool found;
     } cases[] = {
-        {"", false}, {nullptr, false}, {"tqSundays", false}, {"tqSunda", false},
-        {"*mid", true}, {"Mid", true}, {"mid$", false}, {"tqcmdmode", true},
-        {"console.read", true}, {"Console", false}, {"wifi.SCAN", true},
+        {"", false},        {nullptr, false},    {"tqSundays", false},
+        {"tqSunda", false}, {"*mid", true},      {"Mid", true},
+        {"mid$", false},    {"tqcmdmode", true}, {"console.read", true},
+        {"Console", false}, {"wifi.SCAN", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindLibRoutine(c.name) != nullptr, c.found) << (c.name ? c.name : "(null)");
@@ -135,7 +136,7 @@ TEST(BuiltInTables, RowsKeepEveryColumn) {
     const char* scan = FindLibRoutine("Wifi.Scan")->enumNames;
     ASSERT_NE(scan, nullptr);
     EXPECT_STREQ(scan, "WifiScan_t");
-    EXPECT_STREQ(scan + std::strlen(scan) + 1, ""); // the list ends with an empty name
+    EXPECT_STREQ(scan + std::strlen(scan) + 1, "");  // the list ends with an empty name
 }
 
 // Ids 0 to 341 are all used but 16; only the three pairs share one.

@@ -16,14 +16,16 @@ class BuiltInVarTest : public LibTest {
 protected:
     // A system name bound and checked as an expression reads it; its messages.
     ExprTerm* Read(const char* name, ExprList* index = nullptr, uint32_t line = 7) {
-        ExprTerm* term = At(ExprTerm::NewName(Caller()->Body(), name, index, index != nullptr, true), line);
+        ExprTerm* term =
+            At(ExprTerm::NewName(Caller()->Body(), name, index, index != nullptr, true), line);
         term->SetContext(Caller()->Body(), Caller());
         calls.emplace_back(term);
         Check(term);
         return term;
     }
     std::string Assign(const char* name, Expression* value, uint32_t line = 9) {
-        ExprTerm* target = At(ExprTerm::NewName(Caller()->Body(), name, nullptr, false, true), line);
+        ExprTerm* target =
+            At(ExprTerm::NewName(Caller()->Body(), name, nullptr, false, true), line);
         auto* assign = new StmtAssign(Caller()->Body(), target, value);
         assign->SetLine(line);
         Caller()->AddStatement(assign, line);
@@ -47,19 +49,23 @@ protected:
 TEST_F(BuiltInVarTest, AvailabilityByModeAndTarget) {
     Read("Register.Timer6Busy", nullptr, 5);
     EXPECT_EQ(MessageLines(),
-              "/src/main.bas:5: Error: \"Register.Timer6Busy\" is only available for native mode targets\n"
-              "/src/main.bas:5: Error: built-in \"Register.Timer6Busy\" is not available for the TQ24a\n");
+              "/src/main.bas:5: Error: \"Register.Timer6Busy\" is only available for native mode "
+              "targets\n"
+              "/src/main.bas:5: Error: built-in \"Register.Timer6Busy\" is not available for the "
+              "TQ24a\n");
     compiler.Diagnostics().Release();
     main->SetLanguage(LangBasicX);
     Read("Register.RamSize", nullptr, 6);
-    EXPECT_EQ(MessageLines(),
-              "/src/main.bas:6: Error: built-in \"Register.RamSize\" is not available in BasicX mode\n");
+    EXPECT_EQ(
+        MessageLines(),
+        "/src/main.bas:6: Error: built-in \"Register.RamSize\" is not available in BasicX mode\n");
     compiler.Diagnostics().Release();
     main->SetLanguage(LangVandrel);
     UseDevice(CodeTypeC, "ESP8266");
     Read("Register.AtnChar", nullptr, 7);
-    EXPECT_EQ(MessageLines(),
-              "/src/main.bas:7: Error: \"Register.AtnChar\" is only available for AVR-based targets\n");
+    EXPECT_EQ(
+        MessageLines(),
+        "/src/main.bas:7: Error: \"Register.AtnChar\" is only available for AVR-based targets\n");
 }
 
 TEST_F(BuiltInVarTest, ReadOnlyVariablesRefuseAssignments) {
@@ -93,10 +99,12 @@ TEST_F(BuiltInVarTest, PortRegistersOfAPin) {
               Bytes({PSHA_B, uint8_t(input), uint8_t(input >> 8)}));
     EXPECT_EQ(MessageLines(), "");
     // Any other pin finds the register at run time.
-    EXPECT_EQ(Vm(Read("Register.Pin", new ExprList(Name("p"))), DtypeByte), HexBytes("1D 00 01 FE BF 02 29"));
+    EXPECT_EQ(Vm(Read("Register.Pin", new ExprList(Name("p"))), DtypeByte),
+              HexBytes("1D 00 01 FE BF 02 29"));
     EXPECT_EQ(Version(), "2.5.5");
     Read("Register.Pin", new ExprList(Int(99)), 8);
-    EXPECT_EQ(MessageLines(), "/src/main.bas:8: Error: invalid pin number (99) for device \"TQ24a\"\n");
+    EXPECT_EQ(MessageLines(),
+              "/src/main.bas:8: Error: invalid pin number (99) for device \"TQ24a\"\n");
 }
 
 TEST_F(BuiltInVarTest, CText) {

@@ -58,7 +58,8 @@ protected:
 };
 
 TEST_F(CallTargetsTest, ResolvesProceduresAndInitializedProgMem) {
-    std::unique_ptr<CallTargets> list(List("Jump", {"Handler", "Limit", "vectors", "Table", "Nope", "Other"}));
+    std::unique_ptr<CallTargets> list(
+        List("Jump", {"Handler", "Limit", "vectors", "Table", "Nope", "Other"}));
     EXPECT_EQ(list->Resolve(false), 3);
     EXPECT_EQ(TargetNames(list.get()), "Handler Vectors Other ");
     EXPECT_STREQ(static_cast<Symbol*>(list->GetProcedure())->Name(), "Jump");
@@ -80,7 +81,8 @@ TEST_F(CallTargetsTest, AssociatedProcedureErrors) {
         {"Missing", false, 1, "unknown procedure \"Missing\""},
         {"Handler", false, 1, "\"Handler\" is not a Based procedure"},
         {"Limit", false, 1, "\"Limit\" is not a Based procedure"},
-        {"Hidden", true, 1, "\"Hidden\" must be public when associated with a global CallTarget list"},
+        {"Hidden", true, 1,
+         "\"Hidden\" must be public when associated with a global CallTarget list"},
         {"Hidden", false, 0, nullptr},
     };
     for (const auto& c : cases) {

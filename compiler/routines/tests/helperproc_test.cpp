@@ -70,7 +70,8 @@ TEST_F(HelperProcTest, MadeOnceForVmCodeOnly) {
     c.mode = CodeTypeCpp;
     for (CodeGen* gen : {static_cast<CodeGen*>(&c), static_cast<CodeGen*>(nullptr)})
         EXPECT_EQ(compiler.FindHelperProc(gen, HelperInitAllocStr), nullptr);
-    for (int32_t key : {0, 11, 13, -1}) EXPECT_EQ(compiler.FindHelperProc(&vm, key), nullptr) << key;
+    for (int32_t key : {0, 11, 13, -1})
+        EXPECT_EQ(compiler.FindHelperProc(&vm, key), nullptr) << key;
 }
 
 // Each helper is sound code: every branch lands on an instruction, every return
@@ -130,15 +131,15 @@ TEST_F(HelperProcTest, ArrayReleaseFreesEachString) {
         "  RET_B 2\n";
     auto program = [&](int count, uint32_t release) {
         return vmasm::Assemble(tqvmtest::Boot("  PSHI_W 0x100\n  PSHI_W " + std::to_string(count) +
-                                              "\n  CALL " + std::to_string(release) +
-                                              "\n  RET\n" + standIn));
+                                              "\n  CALL " + std::to_string(release) + "\n  RET\n" +
+                                              standIn));
     };
     const auto end = static_cast<uint32_t>(program(0, 0).size());
     single->PlaceAt(end - static_cast<uint32_t>(vmasm::Assemble(standIn).size()));
     array->PlaceAt(end);
     array->CodeBuffer()->ApplySymbolRefs();
-    for (const auto& [count, released] : std::vector<std::pair<int, std::string>>{
-             {0, ""}, {1, "256 "}, {3, "256 260 264 "}}) {
+    for (const auto& [count, released] :
+         std::vector<std::pair<int, std::string>>{{0, ""}, {1, "256 "}, {3, "256 260 264 "}}) {
         tqvm::Image image;
         image.code = program(count, end);
         const Bytes code = CodeBytes(*array->CodeBuffer());

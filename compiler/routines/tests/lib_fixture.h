@@ -70,7 +70,8 @@ protected:
     // A named constant of a type (a literal alone would be untyped once checked).
     ExprTerm* Typed(int32_t type, double value) {
         const std::string name = "k" + std::to_string(++constants);
-        auto* constant = new Constant(name.c_str(), type, ExprTerm::NewConstant(main, type, value), main);
+        auto* constant =
+            new Constant(name.c_str(), type, ExprTerm::NewConstant(main, type, value), main);
         main->AddSymbol(constant, false);
         constant->Check();
         return Name(constant->Name());
@@ -132,7 +133,9 @@ protected:
 inline std::string PrintText(int32_t type) {
     switch (type) {
     case DtypeBool: return "  SCALL CVTS_X\n";
-    case DtypeByte: case DtypeBit: case DtypeNibble: return "  SCALL CVTS_B\n";
+    case DtypeByte:
+    case DtypeBit:
+    case DtypeNibble: return "  SCALL CVTS_B\n";
     case DtypeInt: return "  SCALL CVTS_I\n";
     case DtypeUInt: return "  SCALL CVTS_W\n";
     case DtypeLong: return "  SCALL CVTS_L\n";
@@ -143,10 +146,11 @@ inline std::string PrintText(int32_t type) {
 }
 
 inline std::string LibTest::RunCode(Code& code, int32_t printed, const std::string& setup) {
-    const std::string head = tqvmtest::Boot(setup + "  ADDSP_B " +
-                                            std::to_string(Caller()->LocalSpace()) + "\n");
-    std::string tail = (printed == DtypeSub ? "" : PrintText(printed) + "  SCALL OUTSTR\n  SCALL OUTEOL\n") +
-                       "  RET\n";
+    const std::string head =
+        tqvmtest::Boot(setup + "  ADDSP_B " + std::to_string(Caller()->LocalSpace()) + "\n");
+    std::string tail =
+        (printed == DtypeSub ? "" : PrintText(printed) + "  SCALL OUTSTR\n  SCALL OUTEOL\n") +
+        "  RET\n";
     std::vector<uint8_t> image = vmasm::Assemble(head);
     const uint32_t start = uint32_t(image.size());
     image.insert(image.end(), code.data, code.data + code.length);

@@ -21,7 +21,8 @@ protected:
         Code code(CodeTypeC);
         cgen.SetMode(CodeTypeC);
         auto* routine = static_cast<LibFunc*>(call->GetSymbol());
-        const int32_t type = routine->EmitCCall(&cgen, DtypeSub, Caller(), call->Arguments(), &code, argsOnly);
+        const int32_t type =
+            routine->EmitCCall(&cgen, DtypeSub, Caller(), call->Arguments(), &code, argsOnly);
         if (result) *result = type;
         return TextOf(code);
     }
@@ -50,7 +51,8 @@ TEST_F(LibCTest, NumbersAndBytes) {
 
 TEST_F(LibCTest, StringsAndTheDefaultPath) {
     Var("s", DtypeStr, 0x100);
-    EXPECT_EQ(Text(Call("StrReplace", {Name("s"), Str("a"), Str("b")})).substr(0, 13), "vdStrReplace(");
+    EXPECT_EQ(Text(Call("StrReplace", {Name("s"), Str("a"), Str("b")})).substr(0, 13),
+              "vdStrReplace(");
     const std::string replace = Text(Call("StrReplace", {Name("s"), Name("s"), Name("s")}));
     const std::string end = ", 1, (uint16_t)-1, VD_FALSE)";
     EXPECT_EQ(replace.substr(replace.size() - end.size()), end);
@@ -107,11 +109,13 @@ TEST_F(LibCTest, SideRecordsOfTheCaller) {
               "vdOpenComSW(");
     EXPECT_TRUE(Caller()->SystemIsrs().Contains(10));
     EXPECT_TRUE(Links("swUART"));
-    EXPECT_EQ(Statement(Call("OpenCom", {Name("ch"), Int(9600), Name("iq"), Name("oq")})).substr(0, 10),
-              "vdOpenCom(");
+    EXPECT_EQ(
+        Statement(Call("OpenCom", {Name("ch"), Int(9600), Name("iq"), Name("oq")})).substr(0, 10),
+        "vdOpenCom(");
     // ISR 81 stands for every serial channel's.
     EXPECT_TRUE(Caller()->SystemIsrs().Contains(5));
-    EXPECT_EQ(Statement(Call("DefineCom3", {Int(5), Int(6), Int(8)})), "vdDefineComSW(3, 5, 6, 8, 0)");
+    EXPECT_EQ(Statement(Call("DefineCom3", {Int(5), Int(6), Int(8)})),
+              "vdDefineComSW(3, 5, 6, 8, 0)");
     Var("b", DtypeByte, 0x170);
     Statement(Call("PutProgMem", {Int(0), Name("b"), Int(1)}));
     Statement(Call("PutProgMem", {Int(4), Name("b"), Int(1)}));
@@ -131,9 +135,12 @@ TEST_F(LibCTest, TimesFoldedByTheDeviceClocks) {
     EXPECT_EQ(Statement(Call("Sleep", {Real(0.5)})), "vdTaskSleep(256)");
     EXPECT_EQ(Statement(Call("GetQueue", {Name("q"), Name("v"), Int(1), Real(0.5), Name("ok")})),
               "vdGetQueueEx((vdQueue_t *)vv_q, &vv_v, 1, 256, &vv_ok)");
-    EXPECT_EQ(Statement(Call("PutDAC", {Int(5), Int(300), Name("v")})), "vdPutDAC(5, 255, &vv_v, 1)");
-    EXPECT_EQ(Statement(Call("PutDAC", {Int(5), Real(0.5), Name("v")})), "vdPutDAC(5, 127, &vv_v, 1)");
-    EXPECT_EQ(Statement(Call("PWM", {Int(1), Real(50.5), Name("ok")})), "vv_ok = vdStartPWM(1, 5050)");
+    EXPECT_EQ(Statement(Call("PutDAC", {Int(5), Int(300), Name("v")})),
+              "vdPutDAC(5, 255, &vv_v, 1)");
+    EXPECT_EQ(Statement(Call("PutDAC", {Int(5), Real(0.5), Name("v")})),
+              "vdPutDAC(5, 127, &vv_v, 1)");
+    EXPECT_EQ(Statement(Call("PWM", {Int(1), Real(50.5), Name("ok")})),
+              "vv_ok = vdStartPWM(1, 5050)");
     EXPECT_EQ(Statement(Call("PWM", {Int(1), Int(50)})), "vdStartPWM(1, 5000)");
     Var("pin", DtypeByte, 0x132);
     EXPECT_EQ(Statement(Call("PinHigh", {Name("pin")})), "");
@@ -144,8 +151,9 @@ TEST_F(LibCTest, AdcWithTargetScaleAndOffset) {
     Var("scale", DtypeSng, 0x104);
     Var("offset", DtypeInt, 0x108);
     int32_t type = 0;
-    EXPECT_EQ(Statement(Call("GetADC", {Int(3), Name("v"), Name("scale"), Name("offset")}), &type),
-              "vv_v = VD_ADC_RES * (float)((vv_offset) + (int16_t)vdGetADC(3, VD_TRUE)) * vv_scale");
+    EXPECT_EQ(
+        Statement(Call("GetADC", {Int(3), Name("v"), Name("scale"), Name("offset")}), &type),
+        "vv_v = VD_ADC_RES * (float)((vv_offset) + (int16_t)vdGetADC(3, VD_TRUE)) * vv_scale");
     EXPECT_EQ(type, DtypeSub);
 }
 
@@ -158,7 +166,8 @@ TEST_F(LibCTest, ChipFactsAndConsoleItems) {
     EXPECT_EQ(Statement(Call("DAC", {Int(3), Int(512), Name("ok")})), "vv_ok = vdSetDAC(3, 512)");
     EXPECT_EQ(MessageLines(), "");
     Statement(Call("DAC", {Int(4), Int(512), Name("ok")}));
-    EXPECT_NE(MessageLines().find("parameter 1 of DAC, channel 4 is not valid for target device"), std::string::npos)
+    EXPECT_NE(MessageLines().find("parameter 1 of DAC, channel 4 is not valid for target device"),
+              std::string::npos)
         << MessageLines();
     compiler.Diagnostics().Release();
     EXPECT_EQ(Statement(Call("OpenSPI", {Int(1), Int(1000), Int(5)})), "vdOpenSPI(1, 1000, 5)");
@@ -167,7 +176,10 @@ TEST_F(LibCTest, ChipFactsAndConsoleItems) {
     EXPECT_EQ(Statement(Call("OpenSPI", {Int(1), Int(1000), Int(5)})), "vdOpenSPI(1, 232, 5)");
     Var("i", DtypeInt, 0x102);
     Var("x", DtypeSng, 0x104);
-    struct { ExprTerm* item; const char* line; } items[] = {
+    struct {
+        ExprTerm* item;
+        const char* line;
+    } items[] = {
         {Call("CStr", {Name("i")}), "vdSendWordVal(vv_i, 1);\n"},
         {Call("CStr", {Name("x")}), "vdSendFloatValDef(vv_x);\n"},
         {Call("CStr", {Name("ok")}), "vdSendBoolVal(vv_ok);\n"},

@@ -23,17 +23,21 @@ TEST_F(LibCheckTest, AvailabilityForTheModeCodeTypeAndTarget) {
     // Made in a Vandrel module, refused in a BasicX one before its arguments are looked at.
     Routine("DelayCycles");
     main->SetLanguage(LangBasicX);
-    EXPECT_EQ(Messages(Call("DelayCycles", {Name("nothing")}, 5), 3),
-              "/src/main.bas:5: Error: library routine \"DelayCycles\" is not available in BasicX\n");
+    EXPECT_EQ(
+        Messages(Call("DelayCycles", {Name("nothing")}, 5), 3),
+        "/src/main.bas:5: Error: library routine \"DelayCycles\" is not available in BasicX\n");
     main->SetLanguage(LangVandrel);
     EXPECT_EQ(Messages(Call("DelayCycles", {Int(10)}, 5), 3),
-              "/src/main.bas:5: Error: library routine \"DelayCycles\" is not available for VM devices\n");
+              "/src/main.bas:5: Error: library routine \"DelayCycles\" is not available for VM "
+              "devices\n");
     UseDevice(CodeTypeC, "ESP8266");
-    EXPECT_EQ(Messages(Call("CPUsleep", {}, 6), 3),
-              "/src/main.bas:6: Error: library routine \"CPUsleep\" is only available for AVR devices\n");
+    EXPECT_EQ(
+        Messages(Call("CPUsleep", {}, 6), 3),
+        "/src/main.bas:6: Error: library routine \"CPUsleep\" is only available for AVR devices\n");
     UseDevice(CodeTypeC, "ATmega328P");
     EXPECT_EQ(Messages(Call("Wifi.Connect", {}, 7), 3),
-              "/src/main.bas:7: Error: library routine \"Wifi.Connect\" is only available for the ESP8266\n");
+              "/src/main.bas:7: Error: library routine \"Wifi.Connect\" is only available for the "
+              "ESP8266\n");
 }
 
 TEST_F(LibCheckTest, ParameterCountsOfTheRoutines) {
@@ -43,7 +47,8 @@ TEST_F(LibCheckTest, ParameterCountsOfTheRoutines) {
     EXPECT_EQ(Messages(Call("GetQueue", {Name("q"), Name("b"), Int(1), Real(0.5)}, 5), 3),
               "/src/main.bas:5: Error: \"GetQueue\" requires 3 or 5 parameters, 4 provided\n");
     EXPECT_EQ(Messages(Call("GetQueue", {Name("q"), Name("b"), Int(1)}), 3), "");
-    EXPECT_EQ(Messages(Call("GetQueue", {Name("q"), Name("b"), Int(1), Real(0.5), Name("ok")}), 3), "");
+    EXPECT_EQ(Messages(Call("GetQueue", {Name("q"), Name("b"), Int(1), Real(0.5), Name("ok")}), 3),
+              "");
     // On a TQ device the command mode takes one Boolean or Byte.
     for (const char* name : {"TQCmdMode", "VMCmdMode"})
         EXPECT_EQ(Messages(Call(name, {Int(1), Int(2)}, 8), 3),
@@ -58,12 +63,15 @@ TEST_F(LibCheckTest, SameTypeRulesOfMaxMinAndIIf) {
     Var("a", DtypeInt, 0x100);
     Var("f", DtypeBool, 0x102);
     EXPECT_EQ(Messages(Call("Max", {Name("a"), Int(5)})), "");
-    EXPECT_EQ(Messages(Call("Max", {Name("a"), Real(5.0)}, 5)),
-              "/src/main.bas:5: Error: the parameters to \"Max\" must be of the same type, parameter 1: "
-              "Integer, parameter 2: " + std::string(DataTypeName(DtypeReal)) + "\n");
-    EXPECT_EQ(Messages(Call("IIf", {Name("f"), Name("a"), Name("f")}, 6)),
-              "/src/main.bas:6: Error: the second and third parameters to \"IIf\" must be of the same "
-              "type, parameter 2: Integer, parameter 3: Boolean\n");
+    EXPECT_EQ(
+        Messages(Call("Max", {Name("a"), Real(5.0)}, 5)),
+        "/src/main.bas:5: Error: the parameters to \"Max\" must be of the same type, parameter 1: "
+        "Integer, parameter 2: " +
+            std::string(DataTypeName(DtypeReal)) + "\n");
+    EXPECT_EQ(
+        Messages(Call("IIf", {Name("f"), Name("a"), Name("f")}, 6)),
+        "/src/main.bas:6: Error: the second and third parameters to \"IIf\" must be of the same "
+        "type, parameter 2: Integer, parameter 3: Boolean\n");
     EXPECT_EQ(Messages(Call("IIf", {Name("f"), Name("a"), Int(1)})), "");
 }
 
@@ -85,9 +93,11 @@ TEST_F(LibCheckTest, ArrayBoundsAndSizes) {
     ASSERT_NE(folded, nullptr);
     EXPECT_EQ(folded->Word(), 10u);
     EXPECT_EQ(Messages(Call("SizeOf", {Int(3)}, 8)),
-              "/src/main.bas:8: Error: \"SizeOf\", parameter 1 must be a variable, array or data type name\n");
+              "/src/main.bas:8: Error: \"SizeOf\", parameter 1 must be a variable, array or data "
+              "type name\n");
     EXPECT_EQ(Messages(Call("SizeOf", {Name("p")}, 9)),
-              "/src/main.bas:9: Error: \"SizeOf\", array \"p\" passed by reference has an unknown size\n");
+              "/src/main.bas:9: Error: \"SizeOf\", array \"p\" passed by reference has an unknown "
+              "size\n");
     ExprTerm* size = Call("SizeOf", {Name("arr")});
     EXPECT_EQ(Messages(size), "");
     ASSERT_NE(size->GetConstValue(DtypeAny), nullptr);
@@ -98,21 +108,34 @@ TEST_F(LibCheckTest, BasicXLimits) {
     main->SetLanguage(LangBasicX);
     Var("s", DtypeStr, 0x100);
     Var("i", DtypeInt, 0x110);
-    struct { std::function<ExprTerm*()> call; const char* message; } cases[] = {
+    struct {
+        std::function<ExprTerm*()> call;
+        const char* message;
+    } cases[] = {
         {[this] { return Call("GetDayOfWeek", {Int(1)}, 5); },
          "/src/main.bas:5: Error: for BasicX \"GetDayOfWeek\" takes no parameters\n"},
         {[this] { return Call("CByte", {Name("s")}, 5); },
-         "/src/main.bas:5: Error: \"CByte\", conversion from String to Byte is not supported for BasicX\n"},
+         "/src/main.bas:5: Error: \"CByte\", conversion from String to Byte is not supported for "
+         "BasicX\n"},
         {[this] { return Call("CuInt", {Real(2.5)}, 5); },
-         "/src/main.bas:5: Error: \"CuInt\", conversion from Single to UnsignedInteger is not supported "
+         "/src/main.bas:5: Error: \"CuInt\", conversion from Single to UnsignedInteger is not "
+         "supported "
          "for BasicX\n"},
-        {[this] { return Call("Mid", {Str("abc"), Int(1)}, 5); },
-         "/src/main.bas:5: Error: for BasicX the first parameter to \"Mid\" cannot be a literal string\n"
+        {[this] {
+             return Call("Mid", {Str("abc"), Int(1)}, 5);
+         },
+         "/src/main.bas:5: Error: for BasicX the first parameter to \"Mid\" cannot be a literal "
+         "string\n"
          "/src/main.bas:5: Error: for BasicX the third parameter to \"Mid\" must be supplied\n"},
-        {[this] { return Call("Asc", {Name("s"), Int(2)}, 5); },
+        {[this] {
+             return Call("Asc", {Name("s"), Int(2)}, 5);
+         },
          "/src/main.bas:5: Error: for BasicX a second parameter to \"Asc\" is not supported\n"},
-        {[this] { return Call("GetBit", {Name("s"), Name("i")}, 5); },
-         "/src/main.bas:5: Error: for BasicX the second parameter to \"GetBit\" must be of type Byte\n"},
+        {[this] {
+             return Call("GetBit", {Name("s"), Name("i")}, 5);
+         },
+         "/src/main.bas:5: Error: for BasicX the second parameter to \"GetBit\" must be of type "
+         "Byte\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(Messages(c.call()), c.message);
 }
@@ -125,8 +148,9 @@ TEST_F(LibCheckTest, StringConversionsBindTheSystemRoutineWhereTheVmLacksIt) {
     ASSERT_NE(cbyte->SystemRoutine(), nullptr);
     EXPECT_STREQ(cbyte->SystemRoutine()->Name(), "$StrToVal");
     EXPECT_EQ(Routine("CByte$")->SystemRoutine(), cbyte->SystemRoutine());
-    EXPECT_EQ(Messages(Call("CType", {Int(1), Str("String")}, 6)),
-              "/src/main.bas:6: Error: invoking \"CType\" in this manner is invalid for VM devices\n");
+    EXPECT_EQ(
+        Messages(Call("CType", {Int(1), Str("String")}, 6)),
+        "/src/main.bas:6: Error: invoking \"CType\" in this manner is invalid for VM devices\n");
 }
 
 TEST_F(LibCheckTest, ZeroBuffersBecomeTheNullArgument) {
@@ -149,19 +173,24 @@ TEST_F(LibCheckTest, DelaysOutOfRangeWarn) {
 TEST_F(LibCheckTest, BuffersMustHoldWhatTheRoutineWrites) {
     Var("small", DtypeByte, 0x100, 1, 4);
     EXPECT_EQ(Messages(Call("OpenQueue", {Name("small")}, 5), 3),
-              "/src/main.bas:5: Warning(3): \"OpenQueue\", the size of a queue must be at least 10 bytes\n");
-    EXPECT_EQ(Messages(Call("SerialNumber", {Name("small")}, 6), 3),
-              "/src/main.bas:6: Warning(3): \"SerialNumber\", the size of the supplied buffer must be at "
-              "least 6 bytes\n");
+              "/src/main.bas:5: Warning(3): \"OpenQueue\", the size of a queue must be at least 10 "
+              "bytes\n");
+    EXPECT_EQ(
+        Messages(Call("SerialNumber", {Name("small")}, 6), 3),
+        "/src/main.bas:6: Warning(3): \"SerialNumber\", the size of the supplied buffer must be at "
+        "least 6 bytes\n");
     main->SetLanguage(LangBasicX);
     EXPECT_EQ(Messages(Call("OpenQueue", {Name("small")}, 7), 3),
-              "/src/main.bas:7: Warning(3): \"OpenQueue\", the size of a queue must be at least 10 bytes\n"
-              "/src/main.bas:7: Error: \"OpenQueue\", the second parameter must be specified in BasicX mode\n");
+              "/src/main.bas:7: Warning(3): \"OpenQueue\", the size of a queue must be at least 10 "
+              "bytes\n"
+              "/src/main.bas:7: Error: \"OpenQueue\", the second parameter must be specified in "
+              "BasicX mode\n");
     main->SetLanguage(LangVandrel);
     Caller()->AddParameter("p", DtypeByte, PassByRef, true, nullptr);
-    EXPECT_EQ(Messages(Call("OpenQueue", {Name("p")}, 8), 3),
-              "/src/main.bas:8: Error: \"OpenQueue\", the second parameter must be specified unless the "
-              "first parameter has explicit dimensions\n");
+    EXPECT_EQ(
+        Messages(Call("OpenQueue", {Name("p")}, 8), 3),
+        "/src/main.bas:8: Error: \"OpenQueue\", the second parameter must be specified unless the "
+        "first parameter has explicit dimensions\n");
 }
 
 // Constant pins and pin modes are checked against the device when the code is written.
@@ -173,14 +202,16 @@ TEST_F(LibCheckTest, ConstantArgumentsAgainstTheDevice) {
         return MessageLines();
     };
     EXPECT_EQ(constArgs(Call("PutPin", {Int(5), Int(1)})), "");
-    EXPECT_EQ(constArgs(Call("PutPin", {Int(99), Int(1)}, 5)),
-              "/src/main.bas:5: Warning(3): parameter 1 of PutPin, pin 99 (&H63) is not a valid I/O pin "
-              "for target device \"TQ24a\"\n");
+    EXPECT_EQ(
+        constArgs(Call("PutPin", {Int(99), Int(1)}, 5)),
+        "/src/main.bas:5: Warning(3): parameter 1 of PutPin, pin 99 (&H63) is not a valid I/O pin "
+        "for target device \"TQ24a\"\n");
     EXPECT_EQ(constArgs(Call("PutPin", {Int(5), Int(12)}, 6)),
               "/src/main.bas:6: Warning(3): parameter 2 of PutPin, pin mode value is invalid\n");
-    EXPECT_EQ(constArgs(Call("PutPin", {Int(5), Int(9)}, 7)),
-              "/src/main.bas:7: Warning(3): parameter 2 of PutPin, pin mode value is invalid for target "
-              "device \"TQ24a\"\n");
+    EXPECT_EQ(
+        constArgs(Call("PutPin", {Int(5), Int(9)}, 7)),
+        "/src/main.bas:7: Warning(3): parameter 2 of PutPin, pin mode value is invalid for target "
+        "device \"TQ24a\"\n");
 }
 
 }  // namespace

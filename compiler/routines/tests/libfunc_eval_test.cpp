@@ -22,24 +22,57 @@ protected:
 };
 
 TEST_F(LibEvalTest, FoldedValues) {
-    struct { std::function<ExprTerm*()> call; const char* folded; } cases[] = {
+    struct {
+        std::function<ExprTerm*()> call;
+        const char* folded;
+    } cases[] = {
         {[this] { return Call("Abs", {Typed(DtypeInt, -32768)}); }, "0"},
         {[this] { return Call("FixI", {Real(40000.7)}); }, "32767"},
         {[this] { return Call("CByte", {Real(-1.0)}); }, "255"},
-        {[this] { return Call("Signum", {Typed(DtypeSng, std::numeric_limits<double>::quiet_NaN())}); }, "-1.0"},
-        {[this] { return Call("StrFind", {Str("abcabc"), Str("c"), Int(0)}); }, "255"},
-        {[this] { return Call("StrCompare", {Str(""), Str("x")}); }, "-1"},
+        {[this] {
+             return Call("Signum", {Typed(DtypeSng, std::numeric_limits<double>::quiet_NaN())});
+         },
+         "-1.0"},
+        {[this] {
+             return Call("StrFind", {Str("abcabc"), Str("c"), Int(0)});
+         },
+         "255"},
+        {[this] {
+             return Call("StrCompare", {Str(""), Str("x")});
+         },
+         "-1"},
         {[this] { return Call("Asc", {Str("abc")}); }, "97"},
-        {[this] { return Call("Left", {Str("abc"), Int(5)}); }, "\"abc\""},
+        {[this] {
+             return Call("Left", {Str("abc"), Int(5)});
+         },
+         "\"abc\""},
         {[this] { return Call("CStrHex", {Typed(DtypeInt, -2)}); }, "\"FFFE\""},
-        {[this] { return Call("MakeWord", {Int(0x34), Int(0x12)}); }, "4660"},
-        {[this] { return Call("ParityCheck", {Int(3), Typed(DtypeBool, 0)}); }, "True"},
-        {[this] { return Call("ParityCheck", {Int(7), Typed(DtypeBool, 0)}); }, "False"},
+        {[this] {
+             return Call("MakeWord", {Int(0x34), Int(0x12)});
+         },
+         "4660"},
+        {[this] {
+             return Call("ParityCheck", {Int(3), Typed(DtypeBool, 0)});
+         },
+         "True"},
+        {[this] {
+             return Call("ParityCheck", {Int(7), Typed(DtypeBool, 0)});
+         },
+         "False"},
         {[this] { return Call("FlipBits", {Typed(DtypeByte, 1)}); }, "128"},
         // An untyped integer written negative computes as Long, any other as UnsignedLong.
-        {[this] { return Call("Min", {Int(-2), Int(1)}); }, "-2"},
-        {[this] { return Call("Shr", {Int(-300), Int(2)}); }, "-75"},
-        {[this] { return Call("Shr", {At(ExprTerm::NewConstant(main, DtypeIntegral, 4294967280.0)), Int(4)}); },
+        {[this] {
+             return Call("Min", {Int(-2), Int(1)});
+         },
+         "-2"},
+        {[this] {
+             return Call("Shr", {Int(-300), Int(2)});
+         },
+         "-75"},
+        {[this] {
+             return Call("Shr",
+                         {At(ExprTerm::NewConstant(main, DtypeIntegral, 4294967280.0)), Int(4)});
+         },
          "268435455"},
         {[this] { return Call("TargetHas", {Str("Wifi.Connect")}); }, "False"},
         {[this] { return Call("TargetHas", {Str("PutPin")}); }, "True"},
@@ -72,7 +105,8 @@ TEST_F(LibEvalTest, BasicXSuppressesFolding) {
 // With "useless-code" a conversion of a value of its own type is the value itself.
 TEST_F(LibEvalTest, RedundantConversionsAreSimplified) {
     Var("i", DtypeInt, 0x100);
-    ExprTerm* call = At(ExprTerm::NewName(Caller()->Body(), "CInt", new ExprList(Name("i")), true, true));
+    ExprTerm* call =
+        At(ExprTerm::NewName(Caller()->Body(), "CInt", new ExprList(Name("i")), true, true));
     call->SetContext(Caller()->Body(), Caller());
     ASSERT_EQ(Check(call), 0);
     Expression* simpler = SimplifyExpr(call, DtypeInt);

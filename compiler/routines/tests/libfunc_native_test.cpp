@@ -25,7 +25,8 @@ std::string SendText(int32_t type, const std::string& value) {
 }
 
 std::string WithoutReturns(std::string text) {
-    for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r')) text.erase(at, 1);
+    for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r'))
+        text.erase(at, 1);
     return text;
 }
 
@@ -42,7 +43,13 @@ protected:
 };
 
 TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
-    struct Input { const char* name; int32_t type; uint32_t address; const char* c; const char* vm; };
+    struct Input {
+        const char* name;
+        int32_t type;
+        uint32_t address;
+        const char* c;
+        const char* vm;
+    };
     const Input inputs[] = {
         {"b", DtypeByte, 0x100, "uint8_t vv_b = 200;", "  PSHI_B 200\n  POPA_B 256\n"},
         {"i", DtypeInt, 0x102, "int16_t vv_i = -300;", "  PSHI_W 65236\n  POPA_W 258\n"},
@@ -62,7 +69,10 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         setup += in.vm;
         globals += std::string(in.c) + "\n";
     }
-    struct Case { std::function<ExprTerm*()> call; int32_t type; };
+    struct Case {
+        std::function<ExprTerm*()> call;
+        int32_t type;
+    };
     const Case cases[] = {
         {[this] { return Call("CInt", {Name("b")}); }, DtypeInt},
         {[this] { return Call("CLng", {Name("w")}); }, DtypeLong},
@@ -74,22 +84,53 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         {[this] { return Call("LoByte", {Name("w")}); }, DtypeByte},
         {[this] { return Call("HiWord", {Name("l")}); }, DtypeUInt},
         {[this] { return Call("LoWord", {Name("l")}); }, DtypeUInt},
-        {[this] { return Call("Shl", {Name("w"), Int(4)}); }, DtypeUInt},
-        {[this] { return Call("Shr", {Name("i"), Int(2)}); }, DtypeInt},
-        {[this] { return Call("IIf", {Name("f"), Name("i"), Int(7)}); }, DtypeInt},
+        {[this] {
+             return Call("Shl", {Name("w"), Int(4)});
+         },
+         DtypeUInt},
+        {[this] {
+             return Call("Shr", {Name("i"), Int(2)});
+         },
+         DtypeInt},
+        {[this] {
+             return Call("IIf", {Name("f"), Name("i"), Int(7)});
+         },
+         DtypeInt},
         {[this] { return Call("CBool", {Name("b")}); }, DtypeBool},
-        {[this] { return Call("GetBit", {Name("w"), Int(1)}); }, DtypeByte},
+        {[this] {
+             return Call("GetBit", {Name("w"), Int(1)});
+         },
+         DtypeByte},
         {[this] { return Call("Len", {Str("abcde")}); }, DtypeInt},
-        {[this] { return Call("Mid", {Str("abcdef"), Int(2), Int(3)}); }, DtypeStr},
-        {[this] { return Call("Left", {Str("abcdef"), Int(2)}); }, DtypeStr},
+        {[this] {
+             return Call("Mid", {Str("abcdef"), Int(2), Int(3)});
+         },
+         DtypeStr},
+        {[this] {
+             return Call("Left", {Str("abcdef"), Int(2)});
+         },
+         DtypeStr},
         {[this] { return Call("UCase", {Str("MiXed")}); }, DtypeStr},
-        {[this] { return Call("StrFind", {Str("abcabc"), Str("ca")}); }, DtypeByte},
-        {[this] { return Call("Asc", {Str("abc"), Int(3)}); }, DtypeByte},
+        {[this] {
+             return Call("StrFind", {Str("abcabc"), Str("ca")});
+         },
+         DtypeByte},
+        {[this] {
+             return Call("Asc", {Str("abc"), Int(3)});
+         },
+         DtypeByte},
         {[this] { return Call("Chr", {Name("b")}); }, DtypeStr},
         {[this] { return Call("Trim", {Str("  x  ")}); }, DtypeStr},
         // strings and conversions the runtime computes
-        {[this] { return Call("StrReplace", {Str("a-b-c-d"), Str("-"), Str("+"), Int(3), Int(2)}); }, DtypeStr},
-        {[this] { return Call("StrReplace", {Str("aXbxc"), Str("x"), Str("--"), Int(1), Int(9), Name("f")}); }, DtypeStr},
+        {[this] {
+             return Call("StrReplace", {Str("a-b-c-d"), Str("-"), Str("+"), Int(3), Int(2)});
+         },
+         DtypeStr},
+        {[this] {
+             return Call("StrReplace",
+                         {Str("aXbxc"), Str("x"), Str("--"), Int(1), Int(9), Name("f")});
+         },
+         DtypeStr},
         {[this] { return Call("CStrHex", {Name("w")}); }, DtypeStr},
         {[this] { return Call("CStrHex", {Name("l")}); }, DtypeStr},
         // A text known only at run time (Left of the whole text, by a variable count).
@@ -97,9 +138,18 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         {[this] { return Call("CLng", {Inner("Left", Str("-70000x"), Name("w"))}); }, DtypeLong},
         {[this] { return Call("CSng", {Inner("Left", Str("2.5e1"), Name("w"))}); }, DtypeSng},
         // arithmetic
-        {[this] { return Call("Max", {Name("i"), Int(7)}); }, DtypeInt},
-        {[this] { return Call("Min", {Name("l"), Int(-5)}); }, DtypeLong},
-        {[this] { return Call("Max", {Name("w"), Int(7)}); }, DtypeUInt},
+        {[this] {
+             return Call("Max", {Name("i"), Int(7)});
+         },
+         DtypeInt},
+        {[this] {
+             return Call("Min", {Name("l"), Int(-5)});
+         },
+         DtypeLong},
+        {[this] {
+             return Call("Max", {Name("w"), Int(7)});
+         },
+         DtypeUInt},
         {[this] { return Call("Signum", {Name("i")}); }, DtypeInt},
         {[this] { return Call("Sqr", {Name("s")}); }, DtypeSng},
         {[this] { return Call("Fix", {Name("s")}); }, DtypeSng},
@@ -109,13 +159,31 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         {[this] { return Call("CByte", {Name("l")}); }, DtypeByte},
         // bits and CRCs
         {[this] { return Call("FlipBits", {Name("b")}); }, DtypeByte},
-        {[this] { return Call("ParityCheck", {Name("b"), Name("f")}); }, DtypeBool},
-        {[this] { return Call("MakeWord", {Name("b"), Int(7)}); }, DtypeUInt},
-        {[this] { return Call("MakeDWord", {Name("w"), Int(3)}); }, DtypeULong},
-        {[this] { return Call("GetNibble", {Name("w"), Int(3)}); }, DtypeByte},
-        {[this] { return Call("CRC16", {Name("data"), Int(4), Int(0x1021), Int(0xFFFF), Int(0)}); }, DtypeUInt},
-        {[this] { return Call("CRC32", {Name("data"), Int(4), Typed(DtypeULong, 0x04C11DB7),
-                                        Typed(DtypeULong, 0xFFFFFFFF), Int(1)}); }, DtypeULong},
+        {[this] {
+             return Call("ParityCheck", {Name("b"), Name("f")});
+         },
+         DtypeBool},
+        {[this] {
+             return Call("MakeWord", {Name("b"), Int(7)});
+         },
+         DtypeUInt},
+        {[this] {
+             return Call("MakeDWord", {Name("w"), Int(3)});
+         },
+         DtypeULong},
+        {[this] {
+             return Call("GetNibble", {Name("w"), Int(3)});
+         },
+         DtypeByte},
+        {[this] {
+             return Call("CRC16", {Name("data"), Int(4), Int(0x1021), Int(0xFFFF), Int(0)});
+         },
+         DtypeUInt},
+        {[this] {
+             return Call("CRC32", {Name("data"), Int(4), Typed(DtypeULong, 0x04C11DB7),
+                                   Typed(DtypeULong, 0xFFFFFFFF), Int(1)});
+         },
+         DtypeULong},
     };
     std::string interpreted;
     for (const Case& c : cases) {
@@ -146,7 +214,8 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         TextOf(table) + globals + "void\nvf_Main(void)\n{\n" + body + "}\n";
     vdtest::ScratchDir dir("vdlib");
     vdtest::WriteText(dir / "calls.c", program);
-    vdtest::NativeRun native = vdtest::BuildAndRunNative(dir.Path(), {"calls.c"}, "atmega328p", 16000000);
+    vdtest::NativeRun native =
+        vdtest::BuildAndRunNative(dir.Path(), {"calls.c"}, "atmega328p", 16000000);
     ASSERT_TRUE(native.built) << native.buildLog << "\n" << program;
     ASSERT_EQ(native.run.status, 0) << native.run.err;
     EXPECT_EQ(WithoutReturns(native.run.out), interpreted) << program;

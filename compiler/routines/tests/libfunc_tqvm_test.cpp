@@ -19,7 +19,8 @@ protected:
         EXPECT_EQ(Check(call, 3), 0) << MessageLines();
         Code code(CodeTypeVm);
         call->GetSymbol()->MarkUsed();
-        static_cast<Procedure*>(call->GetSymbol())->EmitCall(&vmgen, DtypeSub, Caller(), 7, call->Arguments(), &code);
+        static_cast<Procedure*>(call->GetSymbol())
+            ->EmitCall(&vmgen, DtypeSub, Caller(), 7, call->Arguments(), &code);
         return CodeBytes(code);
     }
 
@@ -46,7 +47,8 @@ protected:
         for (ExprTerm* call : statements) {
             EXPECT_EQ(Check(call, 3), 0) << Dump(call) << MessageLines();
             call->GetSymbol()->MarkUsed();
-            static_cast<Procedure*>(call->GetSymbol())->EmitCall(&vmgen, DtypeSub, Caller(), 7, call->Arguments(), &code);
+            static_cast<Procedure*>(call->GetSymbol())
+                ->EmitCall(&vmgen, DtypeSub, Caller(), 7, call->Arguments(), &code);
         }
         EXPECT_EQ(Check(value), 0) << Dump(value) << MessageLines();
         value->GenerateCode(&vmgen, wanted, &code, 0);
@@ -63,7 +65,10 @@ protected:
 
     // A store of a value into a variable before the call: a setup line for Run.
     static std::string Store(uint32_t address, const char* op, uint32_t size, uint32_t value) {
-        return "  PSHI_" + std::string(size == 1 ? "B " : size == 2 ? "W " : "D ") +
+        return "  PSHI_" +
+               std::string(size == 1   ? "B "
+                           : size == 2 ? "W "
+                                       : "D ") +
                std::to_string(value) + "\n  " + op + " " + std::to_string(address) + "\n";
     }
     static std::string StoreSingle(uint32_t address, float value) {
@@ -147,7 +152,11 @@ TEST_F(LibVmTest, DevicesWithoutTheFullRoutinesCallSystemRoutines) {
 
 // Each constant call prints the same when run as when folded.
 TEST_F(LibVmTest, ConstantCallsRunAsTheyFold) {
-    struct { std::function<ExprTerm*()> call; int32_t wanted; const char* printed; } cases[] = {
+    struct {
+        std::function<ExprTerm*()> call;
+        int32_t wanted;
+        const char* printed;
+    } cases[] = {
         // mathematics
         {CALL(Call("Sqr", {Real(16.0)})), DtypeSng, "4\n"},
         {CALL(Call("Abs", {Typed(DtypeInt, -7)})), DtypeInt, "7\n"},
@@ -176,7 +185,8 @@ TEST_F(LibVmTest, ConstantCallsRunAsTheyFold) {
         {CALL(Call("MidWord", {Typed(DtypeULong, 0x12345678)})), DtypeUInt, "13398\n"},
         {CALL(Call("Shr", {Typed(DtypeInt, -8), Int(1)})), DtypeInt, "-4\n"},
         {CALL(Call("Shl", {Typed(DtypeByte, 0x81), Int(1)})), DtypeByte, "2\n"},
-        {CALL(Call("IIf", {Typed(DtypeBool, 1), Typed(DtypeInt, 5), Typed(DtypeInt, 9)})), DtypeInt, "5\n"},
+        {CALL(Call("IIf", {Typed(DtypeBool, 1), Typed(DtypeInt, 5), Typed(DtypeInt, 9)})), DtypeInt,
+         "5\n"},
         // strings
         {CALL(Call("Len", {Str("abcd")})), DtypeInt, "4\n"},
         {CALL(Call("Mid", {Str("abcdef"), Int(3), Int(2)})), DtypeStr, "cd\n"},
@@ -210,7 +220,11 @@ TEST_F(LibVmTest, CallsOfVariablesRunInTheInterpreter) {
     const std::string setup = Store(0x100, "POPA_W", 2, uint32_t(-300) & 0xFFFF) +
                               Store(0x102, "POPA_W", 2, 0xBEEF) + StoreSingle(0x104, 2.25f) +
                               Store(0x110, "POPA_D", 4, 0x34333231);
-    struct { std::function<ExprTerm*()> call; int32_t wanted; const char* printed; } cases[] = {
+    struct {
+        std::function<ExprTerm*()> call;
+        int32_t wanted;
+        const char* printed;
+    } cases[] = {
         {CALL(Call("Abs", {Name("i")})), DtypeInt, "300\n"},
         {CALL(Call("CByte", {Name("i")})), DtypeByte, "255\n"},
         {CALL(Call("CLng", {Name("w")})), DtypeLong, "48879\n"},
@@ -221,7 +235,8 @@ TEST_F(LibVmTest, CallsOfVariablesRunInTheInterpreter) {
         {CALL(Call("Max", {Name("i"), Int(7)})), DtypeInt, "7\n"},
         {CALL(Call("CStr", {Name("s")})), DtypeStr, "2.25\n"},
         {CALL(Call("CStrHex", {Name("w")})), DtypeStr, "BEEF\n"},
-        {CALL(Call("CRC16", {Name("buf"), Int(4), Int(0x8005), Int(0), Int(0)})), DtypeUInt, "64857\n"},
+        {CALL(Call("CRC16", {Name("buf"), Int(4), Int(0x8005), Int(0), Int(0)})), DtypeUInt,
+         "64857\n"},
         {CALL(Call("GetBit", {Name("w"), Int(0)})), DtypeByte, "1\n"},
         {CALL(Call("PersistentPeek", {Int(40)})), DtypeByte, "255\n"},
         {CALL(Call("MakeString", {Int(0x110), Int(3)})), DtypeStr, "123\n"},
@@ -241,9 +256,15 @@ TEST_F(LibVmTest, SystemRoutinesRunWhereTheVmLacksTheRoutine) {
     ASSERT_FALSE(compiler.GetDevice()->HasFullVmRoutines());
     Var("buf", DtypeByte, 0x110, 1, 4);
     Var("w", DtypeUInt, 0x102);
-    const std::string setup = Store(0x110, "POPA_D", 4, 0x34333231) + Store(0x102, "POPA_W", 2, 0xBEEF);
-    struct { std::function<ExprTerm*()> call; int32_t wanted; const char* printed; } cases[] = {
-        {CALL(Call("CRC16", {Name("buf"), Int(4), Int(0x8005), Int(0), Int(0)})), DtypeUInt, "64857\n"},
+    const std::string setup =
+        Store(0x110, "POPA_D", 4, 0x34333231) + Store(0x102, "POPA_W", 2, 0xBEEF);
+    struct {
+        std::function<ExprTerm*()> call;
+        int32_t wanted;
+        const char* printed;
+    } cases[] = {
+        {CALL(Call("CRC16", {Name("buf"), Int(4), Int(0x8005), Int(0), Int(0)})), DtypeUInt,
+         "64857\n"},
         {CALL(Call("CStrHex", {Name("w")})), DtypeStr, "BEEF\n"},
         {CALL(Call("Right", {Str("abcdef"), Int(3)})), DtypeStr, "def\n"},
         // The search's result comes back in a word reserved below its arguments.
@@ -274,42 +295,65 @@ TEST_F(LibVmTest, QueuesTasksBitsAndPersistentMemoryRun) {
         int32_t wanted;
         const char* printed;
     } cases[] = {
-        {[this] { return std::vector<ExprTerm*>{Call("OpenQueue", {Name("q"), Int(20)}),
-                                                Call("PutQueue", {Name("q"), Name("b"), Int(1)})}; },
+        {[this] {
+             return std::vector<ExprTerm*>{Call("OpenQueue", {Name("q"), Int(20)}),
+                                           Call("PutQueue", {Name("q"), Name("b"), Int(1)})};
+         },
          CALL(Call("GetQueueCount", {Name("q")})), DtypeInt, "1\n"},
-        {[this] { return std::vector<ExprTerm*>{Call("OpenQueue", {Name("q"), Int(20)}),
-                                                Call("PutQueueStr", {Name("q"), Str("abc")}),
-                                                Call("GetQueue", {Name("q"), Name("buf"), Int(2)}),
-                                                Call("PeekQueue", {Name("q"), Name("b"), Int(1)})}; },
+        {[this] {
+             return std::vector<ExprTerm*>{Call("OpenQueue", {Name("q"), Int(20)}),
+                                           Call("PutQueueStr", {Name("q"), Str("abc")}),
+                                           Call("GetQueue", {Name("q"), Name("buf"), Int(2)}),
+                                           Call("PeekQueue", {Name("q"), Name("b"), Int(1)})};
+         },
          CALL(Name("b")), DtypeByte, "99\n"},
-        {[this] { return std::vector<ExprTerm*>{Call("OpenQueue", {Name("q"), Int(20)}),
-                                                Call("PutQueueStr", {Name("q"), Str("xyz")})}; },
+        {[this] {
+             return std::vector<ExprTerm*>{Call("OpenQueue", {Name("q"), Int(20)}),
+                                           Call("PutQueueStr", {Name("q"), Str("xyz")})};
+         },
          CALL(Call("SearchQueue", {Name("q"), Int(121)})), DtypeUInt, "2\n"},
-        {[this] { return std::vector<ExprTerm*>{Call("OpenQueue", {Name("q"), Int(20)}),
-                                                Call("GetQueue", {Name("q"), Name("b"), Int(1), Real(0.5), Name("ok")})}; },
+        {[this] {
+             return std::vector<ExprTerm*>{
+                 Call("OpenQueue", {Name("q"), Int(20)}),
+                 Call("GetQueue", {Name("q"), Name("b"), Int(1), Real(0.5), Name("ok")})};
+         },
          CALL(Name("ok")), DtypeBool, "False\n"},
-        {[this] { return std::vector<ExprTerm*>{Call("OpenQueue", {Name("iq"), Int(20)}),
-                                                Call("OpenQueue", {Name("oq"), Int(20)}),
-                                                Call("OpenCom", {Int(1), Int(19200), Name("iq"), Name("oq")}),
-                                                Call("PutQueueStr", {Name("oq"), Str("hi")})}; },
+        {[this] {
+             return std::vector<ExprTerm*>{
+                 Call("OpenQueue", {Name("iq"), Int(20)}), Call("OpenQueue", {Name("oq"), Int(20)}),
+                 Call("OpenCom", {Int(1), Int(19200), Name("iq"), Name("oq")}),
+                 Call("PutQueueStr", {Name("oq"), Str("hi")})};
+         },
          CALL(Call("GetQueueCount", {Name("oq")})), DtypeInt, "hi0\n"},
-        {[this] { return std::vector<ExprTerm*>{Call("Delay", {Real(0.5)}), Call("Sleep", {Real(0.25)})}; },
+        {[this] {
+             return std::vector<ExprTerm*>{Call("Delay", {Real(0.5)}), Call("Sleep", {Real(0.25)})};
+         },
          CALL(Call("Timer", {})), DtypeSng, "0.75\n"},
         {[this] { return std::vector<ExprTerm*>{Call("LockTask", {})}; },
          CALL(Call("TaskIsLocked", {})), DtypeBool, "True\n"},
-        {[this] { return std::vector<ExprTerm*>{}; }, CALL(Call("Semaphore", {Name("ok")})), DtypeBool, "True\n"},
-        {[this] { return std::vector<ExprTerm*>{}; }, CALL(Call("FlipBits", {Name("b")})), DtypeByte, "200\n"},
+        {[this] { return std::vector<ExprTerm*>{}; }, CALL(Call("Semaphore", {Name("ok")})),
+         DtypeBool, "True\n"},
+        {[this] { return std::vector<ExprTerm*>{}; }, CALL(Call("FlipBits", {Name("b")})),
+         DtypeByte, "200\n"},
         {[this] { return std::vector<ExprTerm*>{}; },
          CALL(Call("ParityCheck", {Name("b"), Typed(DtypeBool, 1)})), DtypeBool, "True\n"},
-        {[this] { return std::vector<ExprTerm*>{Call("PutBit", {Name("l"), Int(9), Int(1)}),
-                                                Call("PutNibble", {Name("l"), Int(0), Int(5)})}; },
+        {[this] {
+             return std::vector<ExprTerm*>{Call("PutBit", {Name("l"), Int(9), Int(1)}),
+                                           Call("PutNibble", {Name("l"), Int(0), Int(5)})};
+         },
          CALL(Name("l")), DtypeLong, "517\n"},
-        {[this] { return std::vector<ExprTerm*>{Call("PersistentPoke", {Name("b"), Int(40)})}; },
+        {[this] {
+             return std::vector<ExprTerm*>{Call("PersistentPoke", {Name("b"), Int(40)})};
+         },
          CALL(Call("PersistentPeek", {Int(40)})), DtypeByte, "19\n"},
-        {[this] { return std::vector<ExprTerm*>{Call("PutPersistent", {Int(41), Name("b"), Int(1)})}; },
+        {[this] {
+             return std::vector<ExprTerm*>{Call("PutPersistent", {Int(41), Name("b"), Int(1)})};
+         },
          CALL(Call("PersistentPeek", {Int(41)})), DtypeByte, "19\n"},
         // The program starts with LODSP (16): program memory read into RAM.
-        {[this] { return std::vector<ExprTerm*>{Call("GetProgMem", {Int(0), Name("buf"), Int(2)})}; },
+        {[this] {
+             return std::vector<ExprTerm*>{Call("GetProgMem", {Int(0), Name("buf"), Int(2)})};
+         },
          CALL(Call("RAMpeek", {Int(0x180)})), DtypeByte, "16\n"},
     };
     for (const auto& c : cases) {

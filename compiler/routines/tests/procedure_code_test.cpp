@@ -809,7 +809,8 @@ TEST_F(CallTest, CCallsCompileAndRun) {
 
     Code program(CodeTypeC);
     WriteProgram(&program, {add, user});
-    program.Append("int main(void)\n{\n\tint32_t n = 12;\n\treturn vf_User(&n) == 42 ? 0 : 1;\n}\n");
+    program.Append(
+        "int main(void)\n{\n\tint32_t n = 12;\n\treturn vf_User(&n) == 42 ? 0 : 1;\n}\n");
 
     CompileAndRun(program);
 }

@@ -412,7 +412,8 @@ TEST_F(ProcTest, FrameLayoutOfParametersAndResult) {
     EXPECT_TRUE(s->ByAddress());
     EXPECT_FALSE(s->QueryCapability(1));
     a->MarkUsed();
-    EXPECT_EQ(Capture([&](FILE* f) { a->WriteListing(f); }), "ByVal parameter Integer:procedure.a[-10]");
+    EXPECT_EQ(Capture([&](FILE* f) { a->WriteListing(f); }),
+              "ByVal parameter Integer:procedure.a[-10]");
     EXPECT_EQ(Capture([&](FILE* f) { r->WriteListing(f); }),
               "ByRef parameter Long:procedure.r[-6] (not referenced)");
 
@@ -621,12 +622,15 @@ TEST_F(ProcTest, UserTypeResults) {
         delete f;
         return std::to_string(type) + " " + MessageLines();
     };
-    EXPECT_EQ(resolve("colour"), "19 /src/main.bas:8: Error: a Public function cannot have a type "
-                                 "that is a Private enumeration\n");
-    EXPECT_EQ(resolve("Nothing"), "33 /src/main.bas:8: Error: unknown type \"Nothing\" used as a "
-                                  "return type for a function\n");
-    EXPECT_EQ(resolve("v"), "33 /src/main.bas:8: Error: the type \"v\" is invalid as a return "
-                            "type for a function\n");
+    EXPECT_EQ(resolve("colour"),
+              "19 /src/main.bas:8: Error: a Public function cannot have a type "
+              "that is a Private enumeration\n");
+    EXPECT_EQ(resolve("Nothing"),
+              "33 /src/main.bas:8: Error: unknown type \"Nothing\" used as a "
+              "return type for a function\n");
+    EXPECT_EQ(resolve("v"),
+              "33 /src/main.bas:8: Error: the type \"v\" is invalid as a return "
+              "type for a function\n");
 }
 
 TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
@@ -675,8 +679,8 @@ TEST_F(ProcTest, ReturnValuesStartAsTheirTypeAsks) {
     EXPECT_TRUE(VmCodeIs(VmOf([&](Code* code) { shape->EmitClear(&vmgen, code); }),
                          Bytes{PSHR_A, 0xF6, 0xFF, PSHI_W, 6, 0, PSHI_B, 0, SCALL, 115},
                          VmFragment()));
-    EXPECT_TRUE(VmCodeIs(VmOf([&](Code* code) { shape->EmitInit(&vmgen, code); }), Bytes{},
-                         VmFragment()));
+    EXPECT_TRUE(
+        VmCodeIs(VmOf([&](Code* code) { shape->EmitInit(&vmgen, code); }), Bytes{}, VmFragment()));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The VM system routines: the table, making and generating a routine, and every routine
 // with code checked by the TQVM code checker and run in the test interpreter.
+// The rows and the bytecode keep their hand-made columns.
+// clang-format off
 #include "compiler/routines/sysfunc.h"
 
 #include <gtest/gtest.h>

@@ -62,16 +62,17 @@ TEST(CodeGenLiteral, IntegersAndTypedConstants) {
         {[](CodeGen& g, Code* c) { g.EmitFloatBits(1.0, c); }, "0x3f800000"},
         {[](CodeGen& g, Code* c) { g.EmitFormatted(255, "0x%04x", c, true); }, "0x00ffL"},
         {[](CodeGen& g, Code* c) { g.EmitIndent(2, c); }, "\t\t"},
-        {[](CodeGen& g, Code* c) {
-             g.EmitString(reinterpret_cast<const uint8_t*>("a\"\\"), 3, c);
-         }, "VD_STRING(\"a\\\"\\\\\", 3)"},
+        {[](CodeGen& g, Code* c) { g.EmitString(reinterpret_cast<const uint8_t*>("a\"\\"), 3, c); },
+         "VD_STRING(\"a\\\"\\\\\", 3)"},
         {[](CodeGen& g, Code* c) {
              g.EmitStringLiteral(reinterpret_cast<const uint8_t*>("A\n\xE9"), 3, c);
-         }, "\"A\\x0a\\xe9\""},
+         },
+         "\"A\\x0a\\xe9\""},
         {[](CodeGen& g, Code* c) { g.EmitStringLiteral(nullptr, 3, c); }, "\"\""},
         {[](CodeGen& g, Code* c) {
              g.EmitStringLiteral(reinterpret_cast<const uint8_t*>("?a?\?\?="), 6, c);
-         }, "\"?a?\\?\\?=\""},
+         },
+         "\"?a?\\?\\?=\""},
     };
     for (const auto& c : cases) EXPECT_EQ(Written(gen, c.write), c.text);
 }
@@ -121,16 +122,16 @@ TEST(CodeGenLiteral, TqvmGeneratorWritesNoText) {
     TQVM_CodeGen gen;
     EXPECT_EQ(gen.SetMode(CodeTypeC), static_cast<uint32_t>(CodeTypeVm));
     Symbol symbol("count", 3, 0u);
-    EXPECT_EQ(Written(gen, [&](CodeGen& g, Code* c) {
-                  g.EmitInteger(5, true, c, false);
-                  g.EmitBoolean(true, c);
-                  g.EmitStringLiteral(reinterpret_cast<const uint8_t*>("x"), 1, c);
-                  g.EmitSymbolName(&symbol, c, "a", "b");
-                  g.EmitReal(1.0, c);
-              }),
+    EXPECT_EQ(Written(gen,
+                      [&](CodeGen& g, Code* c) {
+                          g.EmitInteger(5, true, c, false);
+                          g.EmitBoolean(true, c);
+                          g.EmitStringLiteral(reinterpret_cast<const uint8_t*>("x"), 1, c);
+                          g.EmitSymbolName(&symbol, c, "a", "b");
+                          g.EmitReal(1.0, c);
+                      }),
               "");
 }
-
 
 // Every byte value, each followed by a hex digit, must come out of the C
 // compiler exactly as it went in.
@@ -156,8 +157,9 @@ TEST(CodeGenLiteral, StringLiteralsSurviveTheCCompiler) {
     program.Append("\t");
     gen.EmitStringLiteral(reinterpret_cast<const uint8_t*>(trigraphs.data()),
                           static_cast<uint32_t>(trigraphs.size()), &program);
-    program.Append(";\nint main(void) {\n\tfwrite(text, 1, sizeof text - 1, stdout);\n"
-                   "\treturn 0;\n}\n");
+    program.Append(
+        ";\nint main(void) {\n\tfwrite(text, 1, sizeof text - 1, stdout);\n"
+        "\treturn 0;\n}\n");
 
     // C as the native build compiles it, and C++ in its strict C++11 mode.
     for (const char* compiler : {"cc", "c++"}) {

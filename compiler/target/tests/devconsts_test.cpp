@@ -17,36 +17,36 @@
 #include <vector>
 
 namespace {
-std::string Constants(Device& device, const Features& features)
-{
+std::string Constants(Device& device, const Features& features) {
     StringList options;
     return Lines([&](Code* code) { device.EmitConstants(code, &features.list, &options); });
 }
 
 // The value of a "VD_SET_VALUE(name, value);" line, or "(none)".
-std::string ValueOf(const std::string& text, const std::string& name)
-{
+std::string ValueOf(const std::string& text, const std::string& name) {
     std::string key = "VD_SET_VALUE(" + name + ", ";
     size_t at = text.find(key);
-    if (at == std::string::npos)
-        return "(none)";
+    if (at == std::string::npos) return "(none)";
     at += key.size();
     return text.substr(at, text.find(");", at) - at);
 }
 
-std::string Joined(const StringList& list)
-{
+std::string Joined(const StringList& list) {
     char* text = list.Join(' ');
     std::string joined = text ? text : "";
     free(text);
     return joined;
 }
-} // namespace
+}  // namespace
 
-TEST(DeviceTables, GreatestCommonDivisor)
-{
+TEST(DeviceTables, GreatestCommonDivisor) {
     const uint32_t cases[][3] = {
-        {512, 1000, 8}, {1000, 512, 8}, {500, 1000, 500}, {0, 7, 7}, {7, 0, 7}, {0, 0, 0},
+        {512, 1000, 8},
+        {1000, 512, 8},
+        {500, 1000, 500},
+        {0, 7, 7},
+        {7, 0, 7},
+        {0, 0, 0},
         {4294967295u, 65535, 65535},
     };
     for (const auto& c : cases)
@@ -55,19 +55,20 @@ TEST(DeviceTables, GreatestCommonDivisor)
 
 // Pin numbers with gaps get "0x00" entries; a TQ module's leading rows of pins it does
 // not bring out are skipped, later ones written as "0x00"; eight entries to a line.
-TEST(DeviceTables, PinTable)
-{
-    static const DevicePinInfo gap[] = {
-        {1, 0x81, "A.1", 1, 0}, {2, 0x82, "A.2", 1, 0}, {4, 0x84, "A.4", 1, 0},
-        {0, 0x85, "A.5", 1, 0}, {-1, 0, nullptr, 0, 0}};
+TEST(DeviceTables, PinTable) {
+    static const DevicePinInfo gap[] = {{1, 0x81, "A.1", 1, 0},
+                                        {2, 0x82, "A.2", 1, 0},
+                                        {4, 0x84, "A.4", 1, 0},
+                                        {0, 0x85, "A.5", 1, 0},
+                                        {-1, 0, nullptr, 0, 0}};
     static const DevicePinInfo ten[] = {
-        {3, 0x80, "A.0", 1, 0}, {4, 0x81, "A.1", 1, 0}, {5, 0x82, "A.2", 1, 0},
-        {6, 0x83, "A.3", 1, 0}, {7, 0x84, "A.4", 1, 0}, {8, 0x85, "A.5", 1, 0},
-        {9, 0x86, "A.6", 1, 0}, {10, 0x87, "A.7", 1, 0}, {11, 0x88, "B.0", 1, 0},
+        {3, 0x80, "A.0", 1, 0},  {4, 0x81, "A.1", 1, 0},  {5, 0x82, "A.2", 1, 0},
+        {6, 0x83, "A.3", 1, 0},  {7, 0x84, "A.4", 1, 0},  {8, 0x85, "A.5", 1, 0},
+        {9, 0x86, "A.6", 1, 0},  {10, 0x87, "A.7", 1, 0}, {11, 0x88, "B.0", 1, 0},
         {12, 0x89, "B.1", 1, 0}, {-1, 0, nullptr, 0, 0}};
-    static const DevicePinInfo notOnTQ[] = {
-        {1, 0x90, "C.0", 4, 0}, {2, 0x91, "C.1", 4, 0}, {3, 0x92, "C.2", 1, 0},
-        {4, 0x93, "C.3", 4, 0}, {5, 0x94, "C.4", 1, 0}, {-1, 0, nullptr, 0, 0}};
+    static const DevicePinInfo notOnTQ[] = {{1, 0x90, "C.0", 4, 0}, {2, 0x91, "C.1", 4, 0},
+                                            {3, 0x92, "C.2", 1, 0}, {4, 0x93, "C.3", 4, 0},
+                                            {5, 0x94, "C.4", 1, 0}, {-1, 0, nullptr, 0, 0}};
     static const DevicePinInfo none[] = {{0, 0x90, "C.0", 1, 0}, {-1, 0, nullptr, 0, 0}};
     const struct {
         const DevicePinInfo* table;
@@ -106,8 +107,7 @@ TEST(DeviceTables, PinTable)
     }
 }
 
-TEST(DeviceTables, SoftwareUartBaudTable)
-{
+TEST(DeviceTables, SoftwareUartBaudTable) {
     const struct {
         int32_t base, minimum;
         uint32_t maximum;
@@ -132,14 +132,13 @@ TEST(DeviceTables, SoftwareUartBaudTable)
         std::string text = Lines([&](Code* code) { rows = d->EmitSwUartBaudTable(code); });
         EXPECT_EQ(rows, c.rows) << c.base << " " << c.minimum;
         EXPECT_EQ(text.substr(0, strlen(c.firstRows)), c.firstRows);
-        EXPECT_EQ(d->EmitSwUartBaudTable(nullptr), c.rows); // counting needs no buffer
+        EXPECT_EQ(d->EmitSwUartBaudTable(nullptr), c.rows);  // counting needs no buffer
     }
 }
 
 // An ATxmega whose clock is not a multiple of 115200 looks its divisors up in a table;
 // the count the runtime walks it by is its row count.
-TEST(DeviceTables, HardwareUartBaudTable)
-{
+TEST(DeviceTables, HardwareUartBaudTable) {
     auto d = Make("atxmega128a1", 32000000);
     uint32_t rows = 0;
     std::string table = Lines([&](Code* code) { rows = d->EmitXmegaBaudTable(code); });
@@ -171,14 +170,14 @@ TEST(DeviceTables, HardwareUartBaudTable)
 }
 
 // Delays in cycles of the clock (half the clock on an ATxmega), computed once.
-TEST(DeviceTables, OneWireDelays)
-{
-    const char* at16MHz = "\t    96,   240,  1120,\n"
-                          "\t    96,   960,  1120,\n"
-                          "\t  7680,  8800, 15360,\n"
-                          "\t    24,    36,   160,\n"
-                          "\t    24,   120,   160,\n"
-                          "\t  1120,  1256,  1896\n";
+TEST(DeviceTables, OneWireDelays) {
+    const char* at16MHz =
+        "\t    96,   240,  1120,\n"
+        "\t    96,   960,  1120,\n"
+        "\t  7680,  8800, 15360,\n"
+        "\t    24,    36,   160,\n"
+        "\t    24,   120,   160,\n"
+        "\t  1120,  1256,  1896\n";
     for (auto [name, clock] : {std::pair{"atmega328P", 16000000u}, {"atxmega128a1", 32000000u}}) {
         auto d = Make(name, clock);
         uint32_t count = 0;
@@ -189,8 +188,7 @@ TEST(DeviceTables, OneWireDelays)
     }
 }
 
-TEST(DeviceConstants, ClockDerivedValues)
-{
+TEST(DeviceConstants, ClockDerivedValues) {
     const struct {
         const char* device;
         uint32_t clock;
@@ -203,7 +201,7 @@ TEST(DeviceConstants, ClockDerivedValues)
         {"atmega328P", 14745600, "vd_delay2_sec", "1474560"},
         {"atmega328P", 14745600, "vd_deci_ns_per_cycle", "678"},
         {"atmega328P", 14745600, "vd_ioTicksPerMS", "14746"},
-        {"atmega328P", 14745600, "vd_ioScaling", "0"}, // not a TQ device
+        {"atmega328P", 14745600, "vd_ioScaling", "0"},  // not a TQ device
         {"atmega328P", 1000000, "vd_1us_loopCount", "1"},
         {"atmega328P", 1000000, "vd_usDelay_min", "14"},
         {"atmega328P", 1000000, "vd_1us_adjust", "10"},
@@ -211,7 +209,7 @@ TEST(DeviceConstants, ClockDerivedValues)
         // A clock below 100 Hz has no whole hundreds to divide by.
         {"atmega328P", 50, "vd_deci_ns_per_cycle", "0"},
         {"TQ24n", 14745600, "vd_ioScaling", "2"},
-        {"esp8266", 80000000, "vd_1us_loopCount", "(none)"}, // AVR only
+        {"esp8266", 80000000, "vd_1us_loopCount", "(none)"},  // AVR only
         {"esp8266", 80000000, "vd_cpuFreq", "80000000"},
     };
     for (const auto& c : cases) {
@@ -227,8 +225,7 @@ TEST(DeviceConstants, ClockDerivedValues)
     EXPECT_EQ(ValueOf(text, "vd_ioScaling"), "0");
 }
 
-TEST(DeviceConstants, RtcValues)
-{
+TEST(DeviceConstants, RtcValues) {
     const struct {
         uint32_t frequency;
         const char *msMul, *msDiv, *tickUS, *ticksPerDay;
@@ -261,33 +258,88 @@ TEST(DeviceConstants, RtcValues)
 }
 
 // The steps come in their order, each under its condition.
-TEST(DeviceConstants, OrderOfTheSteps)
-{
+TEST(DeviceConstants, OrderOfTheSteps) {
     auto d = Make("TQ24n");
     d->rtcFrequency = 512;
     d->SetRtcEnabled(true);
     d->ocModulateSet = true;
     d->ocModulate = 0x1ff;
-    std::string text = Constants(*d, {"pmWrite", "swUART", "Arduino", "freqOut", "pwm16", "pwm8",
-                                      "X-10", "openCom"});
+    std::string text = Constants(
+        *d, {"pmWrite", "swUART", "Arduino", "freqOut", "pwm16", "pwm8", "X-10", "openCom"});
     const char* order[] = {
-        "vd_bootLoader", "vd_writeFlashWord", "vd_writeFlashPage", "vd_ramStart", "vd_pinSDA",
-        "vd_cpuFreq", "vd_cpuFreqFloat", "vd_consoleChan", "vd_uartUsed", "vd_com1AlwaysOpen",
-        "vd_defBaud", "vd_defBaudDiv", "vd_defBaudDivFast", "vd_rtcTimerFreq",
-        "vd_rtcTimerFreqFloat", "vd_rtcFreq", "vd_rtcFreqFloat", "vd_rtcTimerRatio",
-        "vd_rtcScale", "vd_rtcTickUS", "vd_rtcTickMS", "vd_rtcTimerTickNS", "vd_rtcTimerTickUS",
-        "vd_rtcClkSel", "vd_rtcDivisor", "vd_rtcOCR", "vd_rtcModulus", "vd_msMul", "vd_msDiv",
-        "vd_ticksPerMin", "vd_ticksPerHour", "vd_ticksPerDay", "vd_fastTicksPerSec",
-        "vd_fastTicksPerDay", "vd_timerRTC", "vd_timerIO", "vd_timerUART", "vd_timerAvail",
-        "vd_clkSelPWM0", "vd_delay2_sec", "vd_deci_ns_per_cycle", "vd_usDelay_min",
-        "vd_1us_adjust", "vd_1us_loopCount", "vd_10us_loopCount", "vd_100us_loopCount",
-        "vd_deci_us_rtc_tick", "vd_swUartChanCnt", "vd_swUartMinSpeed", "vd_swUartMaxSpeed",
-        "vd_swUartClkSel", "vd_swUartDivisor", "vd_swUartBaseSpeed", "vd_swUartBaudTableCnt",
-        "vd_timerSpeed1_divisor", "vd_timerSpeed1_clkSel", "vd_timerSpeed2_divisor",
-        "vd_timerSpeed2_clkSel", "vd_ioScaling", "vd_ioTicksPerMS", "vd_i2cStdRateSW",
-        "vd_i2cStdRateHW", "vd_sioStdBitTime", "vd_adcChanCnt", "vd_adcClkSel",
-        "vd_sineCyclesPerMS", "vd_ocModTimerEnbl", "vd_pwm16_maxFreqPFC", "vd_pwm16_maxFreqFast",
-        "vd_pwm8_baseFreqPFC", "vd_pwm8_baseFreqFast", "vd_x10_delta500uS", "vd_x10ChanCnt",
+        "vd_bootLoader",
+        "vd_writeFlashWord",
+        "vd_writeFlashPage",
+        "vd_ramStart",
+        "vd_pinSDA",
+        "vd_cpuFreq",
+        "vd_cpuFreqFloat",
+        "vd_consoleChan",
+        "vd_uartUsed",
+        "vd_com1AlwaysOpen",
+        "vd_defBaud",
+        "vd_defBaudDiv",
+        "vd_defBaudDivFast",
+        "vd_rtcTimerFreq",
+        "vd_rtcTimerFreqFloat",
+        "vd_rtcFreq",
+        "vd_rtcFreqFloat",
+        "vd_rtcTimerRatio",
+        "vd_rtcScale",
+        "vd_rtcTickUS",
+        "vd_rtcTickMS",
+        "vd_rtcTimerTickNS",
+        "vd_rtcTimerTickUS",
+        "vd_rtcClkSel",
+        "vd_rtcDivisor",
+        "vd_rtcOCR",
+        "vd_rtcModulus",
+        "vd_msMul",
+        "vd_msDiv",
+        "vd_ticksPerMin",
+        "vd_ticksPerHour",
+        "vd_ticksPerDay",
+        "vd_fastTicksPerSec",
+        "vd_fastTicksPerDay",
+        "vd_timerRTC",
+        "vd_timerIO",
+        "vd_timerUART",
+        "vd_timerAvail",
+        "vd_clkSelPWM0",
+        "vd_delay2_sec",
+        "vd_deci_ns_per_cycle",
+        "vd_usDelay_min",
+        "vd_1us_adjust",
+        "vd_1us_loopCount",
+        "vd_10us_loopCount",
+        "vd_100us_loopCount",
+        "vd_deci_us_rtc_tick",
+        "vd_swUartChanCnt",
+        "vd_swUartMinSpeed",
+        "vd_swUartMaxSpeed",
+        "vd_swUartClkSel",
+        "vd_swUartDivisor",
+        "vd_swUartBaseSpeed",
+        "vd_swUartBaudTableCnt",
+        "vd_timerSpeed1_divisor",
+        "vd_timerSpeed1_clkSel",
+        "vd_timerSpeed2_divisor",
+        "vd_timerSpeed2_clkSel",
+        "vd_ioScaling",
+        "vd_ioTicksPerMS",
+        "vd_i2cStdRateSW",
+        "vd_i2cStdRateHW",
+        "vd_sioStdBitTime",
+        "vd_adcChanCnt",
+        "vd_adcClkSel",
+        "vd_sineCyclesPerMS",
+        "vd_ocModTimerEnbl",
+        "vd_pwm16_maxFreqPFC",
+        "vd_pwm16_maxFreqFast",
+        "vd_pwm8_baseFreqPFC",
+        "vd_pwm8_baseFreqFast",
+        "vd_x10_delta500uS",
+        "vd_x10ChanCnt",
     };
     size_t last = 0;
     for (const char* name : order) {
@@ -303,8 +355,7 @@ TEST(DeviceConstants, OrderOfTheSteps)
         EXPECT_EQ(ValueOf(text, absent), "(none)") << absent;
 }
 
-TEST(DeviceConstants, BootLoader)
-{
+TEST(DeviceConstants, BootLoader) {
     const struct {
         bool stdBootloader, tq, pmWrite;
         uint32_t address, word, page;
@@ -335,11 +386,10 @@ TEST(DeviceConstants, BootLoader)
 }
 
 // A software console writes through a port pin; a serial read toggles another pin.
-TEST(DeviceConstants, ConsoleAndStrobePins)
-{
+TEST(DeviceConstants, ConsoleAndStrobePins) {
     auto d = Make("atmega328P", 14745600);
-    d->consolePin = 0x99;       // D.1
-    d->serialReadStrobe = 0x9a; // D.2
+    d->consolePin = 0x99;        // D.1
+    d->serialReadStrobe = 0x9a;  // D.2
     std::string text = Constants(*d, {});
     char port[8];
     snprintf(port, sizeof port, "0x%04x", d->processor->RegisterAddress("PIND"));
@@ -350,21 +400,20 @@ TEST(DeviceConstants, ConsoleAndStrobePins)
     EXPECT_EQ(ValueOf(text, "vd_serInStrobeMask"), "0x04");
 
     auto x = Make("atxmega128a1", 32000000);
-    x->serialReadStrobe = 0x93; // C.3
+    x->serialReadStrobe = 0x93;  // C.3
     snprintf(port, sizeof port, "0x%04x", x->processor->RegisterAddress("PORTC_OUTTGL"));
     text = Constants(*x, {});
     EXPECT_EQ(ValueOf(text, "vd_serInStrobePort"), port);
     EXPECT_EQ(ValueOf(text, "vd_serInStrobeMask"), "0x08");
 
-    d->consolePin = 0x7f; // no such pin: nothing
+    d->consolePin = 0x7f;  // no such pin: nothing
     d->serialReadStrobe = 0;
     text = Constants(*d, {});
     EXPECT_EQ(ValueOf(text, "vd_serOutPort"), "(none)");
     EXPECT_EQ(ValueOf(text, "vd_serInStrobePort"), "(none)");
 }
 
-TEST(DeviceLinkerSymbols, ConsoleBaudDivisorAndChannels)
-{
+TEST(DeviceLinkerSymbols, ConsoleBaudDivisorAndChannels) {
     const char* hwFix = "const vdAddress_t vd_mapSymFix[] =\n{\n";
     const struct {
         const char* device;
@@ -374,30 +423,73 @@ TEST(DeviceLinkerSymbols, ConsoleBaudDivisorAndChannels)
         std::string text;
         const char* options;
     } cases[] = {
-        {"atmega328P", 14745600, 1, 0, 19200, -1, {"signOn", "getChar", "baudDiv"},
+        {"atmega328P",
+         14745600,
+         1,
+         0,
+         19200,
+         -1,
+         {"signOn", "getChar", "baudDiv"},
          std::string(hwFix) + "\t(vdAddress_t)&vdSendByteHW,\n\t(vdAddress_t)&vdGetCharHW,\n"
                               "\t(vdAddress_t)&vdBaudDivSimple,\n};\nVD_MAP_SYM_FIX;\n",
          "--defsym,vdSendByte=vdSendByteHW --defsym,vdGetChar=vdGetCharHW "
          "--defsym,vdBaudDivisor=vdBaudDivSimple"},
-        {"atmega328P", 16000000, 4, 0, 9600, -1, {"dbgPrint", "getChar", "Arduino"},
+        {"atmega328P",
+         16000000,
+         4,
+         0,
+         9600,
+         -1,
+         {"dbgPrint", "getChar", "Arduino"},
          std::string(hwFix) + "\t(vdAddress_t)&vdSendByteSW,\n\t(vdAddress_t)&vdGetCharSW,\n"
                               "\t(vdAddress_t)&vdBaudDivComplex,\n};\nVD_MAP_SYM_FIX;\n",
          "--defsym,vdSendByte=vdSendByteSW --defsym,vdGetChar=vdGetCharSW "
          "--defsym,vdBaudDivisor=vdBaudDivComplex"},
-        {"atmega328P", 16000000, 0, 0x99, 9600, -1, {"signOn", "getChar"},
+        {"atmega328P",
+         16000000,
+         0,
+         0x99,
+         9600,
+         -1,
+         {"signOn", "getChar"},
          std::string(hwFix) + "\t(vdAddress_t)&vdSendBytePin,\n};\nVD_MAP_SYM_FIX;\n",
          "--defsym,vdSendByte=vdSendBytePin"},
-        {"atmega328P", 16000000, 1, 0, 0, -1, {"signOn", "openCom"}, "",
+        {"atmega328P",
+         16000000,
+         1,
+         0,
+         0,
+         -1,
+         {"signOn", "openCom"},
+         "",
          "--defsym,vdBaudDivisor=vdBaudDivNull"},
-        {"atxmega128a1", 32000000, 7, 0, 19200, -1, {"signOn", "baudDiv", "X-10"},
+        {"atxmega128a1",
+         32000000,
+         7,
+         0,
+         19200,
+         -1,
+         {"signOn", "baudDiv", "X-10"},
          std::string(hwFix) + "\t(vdAddress_t)&vdSendByteHW,\n\t(vdAddress_t)&vdBaudDivTable,\n"
                               "\t(vdAddress_t)&vd_x10_Data1,\n};\nVD_MAP_SYM_FIX;\n",
          "--defsym,vdSendByte=vdSendByteHW --defsym,vdBaudDivisor=vdBaudDivTable "
          "--defsym,vd_x10_Data=vd_x10_Data1"},
-        {"atxmega128a1", 29491200, 1, 0, 19200, -1, {"baudDiv"},
+        {"atxmega128a1",
+         29491200,
+         1,
+         0,
+         19200,
+         -1,
+         {"baudDiv"},
          std::string(hwFix) + "\t(vdAddress_t)&vdBaudDivSimple,\n};\nVD_MAP_SYM_FIX;\n",
          "--defsym,vdBaudDivisor=vdBaudDivSimple"},
-        {"esp8266", 80000000, 1, 0, 115200, 1, {"signOn", "baudDivDirect", "comChan", "X-10"},
+        {"esp8266",
+         80000000,
+         1,
+         0,
+         115200,
+         1,
+         {"signOn", "baudDivDirect", "comChan", "X-10"},
          std::string(hwFix) + "\t(vdAddress_t)&vdDbgChar,\n\t(vdAddress_t)&vdBaudDivDirect,\n"
                               "\t(vdAddress_t)&vdUartData2,\n};\n#define VD_USE_MAP_SYM_FIX\n",
          "--defsym,vdSendByte=vdDbgChar --defsym,vdBaudDivisor=vdBaudDivDirect "
@@ -410,8 +502,9 @@ TEST(DeviceLinkerSymbols, ConsoleBaudDivisorAndChannels)
         d->consoleSpeed = c.speed;
         d->debugChannel = c.debugChannel;
         StringList options;
-        EXPECT_EQ(Lines([&](Code* code) { d->EmitLinkerSymbols(code, &c.features.list, &options); }),
-                  c.text)
+        EXPECT_EQ(
+            Lines([&](Code* code) { d->EmitLinkerSymbols(code, &c.features.list, &options); }),
+            c.text)
             << c.device << " " << c.channel;
         // Each option once, however often the symbols are selected.
         d->EmitLinkerSymbols(nullptr, &c.features.list, &options);
@@ -419,8 +512,7 @@ TEST(DeviceLinkerSymbols, ConsoleBaudDivisorAndChannels)
     }
 }
 
-TEST(DeviceTables, RtcTimerDefinitions)
-{
+TEST(DeviceTables, RtcTimerDefinitions) {
     auto d = Make("atmega328P", 16000000);
     EXPECT_EQ(Lines([&](Code* code) { EXPECT_FALSE(d->EmitRtcDefines(code)); }), "");
     d->rtcFrequency = 1000;
@@ -438,8 +530,7 @@ namespace {
 // The system definitions of every AVR device's table-related parts as a C file: the
 // value list as variables, the tables with their runtime types as the runtime declares
 // them, and the RTC timer registers read once.
-std::string SystemDefinitionsFile(Device& device)
-{
+std::string SystemDefinitionsFile(Device& device) {
     Features features{"pmWrite", "swUART", "Arduino", "freqOut", "pwm16", "pwm8", "openCom"};
     StringList options;
     uint32_t firstPin = 0;
@@ -453,8 +544,8 @@ std::string SystemDefinitionsFile(Device& device)
     std::string source =
         "#include <avr/io.h>\n"
         "#include <stdint.h>\n" +
-        rtc + ValueMacroStandIns +
-        "#define VD_VALUES" + values + "\n"
+        rtc + ValueMacroStandIns + "#define VD_VALUES" + values +
+        "\n"
         "typedef struct { uint32_t baud; uint16_t divisor; } vdBaudRateSelect_t;\n"
         "typedef struct { uint32_t speed; uint16_t count; } vdSW_UART_BaudTable_t;\n"
         "typedef struct { float maxFreq; uint16_t divisor; } vd_PWM16_timerData_t;\n"
@@ -462,8 +553,7 @@ std::string SystemDefinitionsFile(Device& device)
         "void values(void) { VD_VALUES }\n"
         "uint8_t rtcTimer(void) { return VD_RTC_TCNT + (VD_RTC_TIFR & _BV(VD_RTC_OCF_BIT)); }\n"
         "#endif\n";
-    if (!pins.empty())
-        source += "const uint8_t vd_pinTable[] =\n{\n" + pins + "};\n";
+    if (!pins.empty()) source += "const uint8_t vd_pinTable[] =\n{\n" + pins + "};\n";
     if (!uart.empty())
         source += "const vdBaudRateSelect_t vd_uartBaudTable[] =\n{\n" + uart + "};\n";
     if (!swUart.empty())
@@ -473,15 +563,13 @@ std::string SystemDefinitionsFile(Device& device)
     source += "const uint16_t vd_oneWireDelays[] =\n{\n" + oneWire + "};\n";
     return source;
 }
-} // namespace
+}  // namespace
 
 // Every AVR device's value lines, tables and RTC timer registers compile for its chip
 // without a warning: names exist, values fit their fields, rows are well formed.
-TEST(DeviceTables, CompileWithTheToolChain)
-{
-    if (!HaveAvrGcc())
-        GTEST_SKIP() << "avr-gcc is not installed";
-    std::set<std::pair<std::string, const DevicePinInfo*>> done; // one compile per chip layout
+TEST(DeviceTables, CompileWithTheToolChain) {
+    if (!HaveAvrGcc()) GTEST_SKIP() << "avr-gcc is not installed";
+    std::set<std::pair<std::string, const DevicePinInfo*>> done;  // one compile per chip layout
     auto check = [&done](uint32_t id, const char* name) {
         std::unique_ptr<Device> d(Device::Create(id));
         if (!d->processor || !d->processor->IsAVR() || !d->chipMcuName ||
@@ -499,15 +587,12 @@ TEST(DeviceTables, CompileWithTheToolChain)
                                    {"-Wall", "-Werror", "-Wno-cpp"}))
             << name << " (" << d->chipMcuName << ")";
     };
-    for (const TQDeviceInfo* row = TQDeviceTable; row->name; row++)
-        check(row->deviceId, row->name);
-    for (const ChipInfo* row = ChipTable; row->fullName; row++)
-        check(row->deviceId, row->fullName);
+    for (const TQDeviceInfo* row = TQDeviceTable; row->name; row++) check(row->deviceId, row->name);
+    for (const ChipInfo* row = ChipTable; row->fullName; row++) check(row->deviceId, row->fullName);
 }
 
 // A chip without a processor model writes only what needs none, and no table.
-TEST(DeviceConstants, WithoutAProcessorModel)
-{
+TEST(DeviceConstants, WithoutAProcessorModel) {
     auto d = Make("atxmega384d3", 32000000);
     ASSERT_EQ(d->processor, nullptr);
     d->rtcEnabled = true;
@@ -519,7 +604,7 @@ TEST(DeviceConstants, WithoutAProcessorModel)
     std::string text = Constants(*d, {"swUART", "pmWrite", "pwm16"});
     EXPECT_EQ(ValueOf(text, "vd_cpuFreq"), "32000000");
     EXPECT_EQ(ValueOf(text, "vd_msMul"), "2");
-    EXPECT_EQ(ValueOf(text, "vd_rtcTimerTickNS"), "0"); // no timer frequency to divide by
+    EXPECT_EQ(ValueOf(text, "vd_rtcTimerTickNS"), "0");  // no timer frequency to divide by
     EXPECT_EQ(ValueOf(text, "vd_rtcDivisor"), "(none)");
     EXPECT_EQ(ValueOf(text, "vd_swUartMaxSpeed"), "1200");
     EXPECT_EQ(ValueOf(text, "vd_swUartClkSel"), "(none)");

@@ -7,21 +7,18 @@
 #include <string>
 
 namespace {
-std::unique_ptr<Device> Make(const char* deviceName)
-{
+std::unique_ptr<Device> Make(const char* deviceName) {
     return std::unique_ptr<Device>(Device::Create(LookupDeviceName(deviceName)));
 }
 
-std::string Text(char* owned)
-{
+std::string Text(char* owned) {
     OwnedStr holder(owned);
     return owned ? owned : "(null)";
 }
-} // namespace
+}  // namespace
 
 // Every name selects its device, and the device answers the target questions.
-TEST(Device, EveryNameOfBothTablesSelectsItsDevice)
-{
+TEST(Device, EveryNameOfBothTablesSelectsItsDevice) {
     auto check = [](const char* deviceName, uint32_t id, const char* expectName) {
         SCOPED_TRACE(deviceName);
         auto d = Make(deviceName);
@@ -57,8 +54,7 @@ TEST(Device, EveryNameOfBothTablesSelectsItsDevice)
     EXPECT_EQ(Make("atmega165")->processor, nullptr);
 }
 
-TEST(Device, TQModelDefaults)
-{
+TEST(Device, TQModelDefaults) {
     auto n = Make("TQ24n");
     EXPECT_TRUE(n->native);
     EXPECT_FALSE(n->portPinEncoding);
@@ -96,16 +92,14 @@ TEST(Device, TQModelDefaults)
     EXPECT_EQ(tb->rtcFrequency, 500u);
 }
 
-TEST(Device, ChipDefaults)
-{
+TEST(Device, ChipDefaults) {
     auto x = Make("atxmega128a1");
     EXPECT_EQ(x->clockFrequency, 2000000u);
     const struct {
         uint32_t kind;
         const char* name;
     } timers[] = {{1, "TimerF1"}, {2, "TimerC1"}, {3, "TimerD1"}, {4, "unknown"}};
-    for (const auto& t : timers)
-        EXPECT_EQ(Text(x->TimerName(t.kind)), t.name);
+    for (const auto& t : timers) EXPECT_EQ(Text(x->TimerName(t.kind)), t.name);
     auto m = Make("atmega328P");
     EXPECT_EQ(m->clockFrequency, 0u);
     EXPECT_EQ(Text(m->TimerName(1)), "Timer1");
@@ -118,8 +112,7 @@ TEST(Device, ChipDefaults)
     EXPECT_EQ(Text(esp->TimerName(2)), "unknown");
 }
 
-TEST(Device, MemoryLimits)
-{
+TEST(Device, MemoryLimits) {
     EXPECT_EQ(Make("TQ128")->DefaultCodeLimit(), 0xF000u);
     EXPECT_EQ(Make("TQ24")->DefaultCodeLimit(), 0x10000u);
     EXPECT_EQ(Make("TQ40a")->DefaultCodeLimit(), 0x10000u);
@@ -136,14 +129,13 @@ TEST(Device, MemoryLimits)
     EXPECT_EQ(m->DefaultHeapSize(false), 512u);
     EXPECT_EQ(Make("atmega48")->DefaultHeapSize(false), 128u);
     EXPECT_EQ(Make("atmega48")->DefaultHeapSize(true), 128u);
-    EXPECT_EQ(Make("attiny24")->DefaultHeapSize(true), 48u); // 1.5 pages of 32 bytes
+    EXPECT_EQ(Make("attiny24")->DefaultHeapSize(true), 48u);  // 1.5 pages of 32 bytes
     EXPECT_TRUE(m->NeedsBootBlock());
     EXPECT_EQ(m->BootBlockAddress(), 0x8000u - 100);
     EXPECT_FALSE(Make("TQ24n")->NeedsBootBlock());
 }
 
-TEST(Device, RecalculateChoosesTheRtcScale)
-{
+TEST(Device, RecalculateChoosesTheRtcScale) {
     const struct {
         const char* device;
         uint32_t clock, rtc;
@@ -152,8 +144,8 @@ TEST(Device, RecalculateChoosesTheRtcScale)
         uint32_t prescaler;
         int32_t compare;
     } cases[] = {
-        {"atmega328P", 14745600, 512, 0, 2, 64, 224},  // 1024 Hz exactly beats 509.7 Hz
-        {"atmega328P", 16000000, 1000, 0, 1, 64, 249}, // exact at scale 1: a tie keeps 1
+        {"atmega328P", 14745600, 512, 0, 2, 64, 224},   // 1024 Hz exactly beats 509.7 Hz
+        {"atmega328P", 16000000, 1000, 0, 1, 64, 249},  // exact at scale 1: a tie keeps 1
         {"atmega328P", 14745600, 512, 1, 1, 256, 112},
         {"atmega328P", 0, 512, 0, 1, 0, 0},
         {"atmega328P", 1000, 512, 0, 1, 1, 1},
@@ -183,8 +175,7 @@ TEST(Device, RecalculateChoosesTheRtcScale)
     EXPECT_EQ(esp->rtcTimerFrequency, 5000000u);
 }
 
-TEST(Device, ClockChecks)
-{
+TEST(Device, ClockChecks) {
     Compiler compiler("/nonexistent/vandrel");
     auto m = Make("atmega328P");
     m->rtcEnabled = true;
@@ -206,14 +197,13 @@ TEST(Device, ClockChecks)
         << compiler.Diagnostics().TextOf(1);
 }
 
-TEST(Device, Pins)
-{
+TEST(Device, Pins) {
     auto tq = Make("TQ24");  // compact model
     auto n = Make("TQ24n");  // native, not compact
     EXPECT_EQ(tq->PinByName("C.7", false), 5u);
     EXPECT_EQ(tq->PinByName("c.7", true), 0x97u);
-    EXPECT_EQ(tq->PinByName("D.6", false), 0x9eu); // a row without a number
-    EXPECT_EQ(tq->PinByName("B.7", false), 0u);    // not on compact models
+    EXPECT_EQ(tq->PinByName("D.6", false), 0x9eu);  // a row without a number
+    EXPECT_EQ(tq->PinByName("B.7", false), 0u);     // not on compact models
     EXPECT_EQ(n->PinByName("B.7", false), 0x8fu);
     EXPECT_EQ(tq->PinByName("X.9", false), 0u);
     EXPECT_EQ(tq->PinPortBit(0x97, false), 5u);
@@ -250,15 +240,14 @@ TEST(Device, Pins)
 }
 
 // The TQ modules' own pin tables: rows, numbered rows, and pins that exist on the chip.
-TEST(Device, ModulePinTables)
-{
+TEST(Device, ModulePinTables) {
     const struct {
         const char* device;
         int rows, numbered;
     } cases[] = {
-        {"TQ24", 30, 19},   {"TQ24x", 30, 19}, {"TQ24e", 30, 30},    {"TQ24pu", 30, 19},
-        {"TQ328nu", 20, 20}, {"TQ128e", 49, 30}, {"TQ24xu", 32, 19}, {"TB328", 20, 20},
-        {"TB2560", 70, 70},
+        {"TQ24", 30, 19},   {"TQ24x", 30, 19},   {"TQ24e", 30, 30},
+        {"TQ24pu", 30, 19}, {"TQ328nu", 20, 20}, {"TQ128e", 49, 30},
+        {"TQ24xu", 32, 19}, {"TB328", 20, 20},   {"TB2560", 70, 70},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
@@ -281,8 +270,7 @@ TEST(Device, ModulePinTables)
     EXPECT_EQ(Make("atmega328PB")->PinByName("E.0", false), 3u);
 }
 
-TEST(Device, PortConfigRecords)
-{
+TEST(Device, PortConfigRecords) {
     auto d = Make("atmega328P");
     PortConfig record;
     record.direction = 5;
@@ -300,36 +288,34 @@ TEST(Device, PortConfigRecords)
     EXPECT_EQ(back.port, 2);
 }
 
-TEST(Device, InterruptNumbers)
-{
+TEST(Device, InterruptNumbers) {
     auto m = Make("atmega328P");
     const struct {
         uint32_t n, mode;
         bool modeGiven;
         int32_t result;
     } cases[] = {
-        {0, 0, false, 0}, {0, 24, true, 0}, {1, 7, true, 3}, {2, 0, false, 2},
-        {16, 0, false, 0}, {16, 2, true, 0}, {16, 0x42, true, 0}, {16, 1, true, 3},
-        {17, 0, false, 2}, {33, 0, false, 0}, {33, 0, true, 3}, {32, 0, false, 2},
+        {0, 0, false, 0},  {0, 24, true, 0},   {1, 7, true, 3},     {2, 0, false, 2},
+        {16, 0, false, 0}, {16, 2, true, 0},   {16, 0x42, true, 0}, {16, 1, true, 3},
+        {17, 0, false, 2}, {33, 0, false, 0},  {33, 0, true, 3},    {32, 0, false, 2},
         {99, 0, false, 1}, {256, 0, false, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m->CheckInterruptNumber(c.n, c.mode, c.modeGiven), c.result) << c.n;
     auto mega32 = Make("atmega32");
-    EXPECT_EQ(mega32->CheckInterruptNumber(2, 16, true), 3); // INT2 takes edges only
+    EXPECT_EQ(mega32->CheckInterruptNumber(2, 16, true), 3);  // INT2 takes edges only
     EXPECT_EQ(mega32->CheckInterruptNumber(2, 24, true), 0);
     EXPECT_EQ(Make("TQ1281e")->CheckInterruptNumber(36, 0, false), 2);
     EXPECT_EQ(Make("atmega328P")->WaitInterruptIsrId(1), 13u);
     EXPECT_EQ(Make("atxmega128a1")->WaitInterruptIsrId(33), 25u);
     auto a4 = Make("atxmega32a4");
-    EXPECT_EQ(a4->CheckInterruptNumber(32, 1, true), 0);  // port A
-    EXPECT_EQ(a4->CheckInterruptNumber(41, 1, true), 0);  // port E
-    EXPECT_EQ(a4->CheckInterruptNumber(42, 1, true), 2);  // no port F
-    EXPECT_EQ(Make("atxmega128a1")->CheckInterruptNumber(51, 1, true), 0); // port Q
+    EXPECT_EQ(a4->CheckInterruptNumber(32, 1, true), 0);                    // port A
+    EXPECT_EQ(a4->CheckInterruptNumber(41, 1, true), 0);                    // port E
+    EXPECT_EQ(a4->CheckInterruptNumber(42, 1, true), 2);                    // no port F
+    EXPECT_EQ(Make("atxmega128a1")->CheckInterruptNumber(51, 1, true), 0);  // port Q
 }
 
-TEST(Device, ConsoleAndSerial)
-{
+TEST(Device, ConsoleAndSerial) {
     auto tq = Make("TQ24");
     EXPECT_TRUE(tq->SetConsoleSpeed(9600));
     EXPECT_EQ(tq->consoleSpeedCode, 4u);
@@ -350,8 +336,7 @@ TEST(Device, ConsoleAndSerial)
     EXPECT_TRUE(m->ConsoleOnSerialPort());
 }
 
-TEST(Device, FlashWriteParams)
-{
+TEST(Device, FlashWriteParams) {
     Compiler compiler("/nonexistent/vandrel");
     auto n = Make("TQ24n");
     n->writeWordAddress = 0x100;
@@ -363,8 +348,7 @@ TEST(Device, FlashWriteParams)
     EXPECT_EQ(compiler.Diagnostics().Count(), 2);
 }
 
-TEST(Device, MissingDescriptionFileIsANotice)
-{
+TEST(Device, MissingDescriptionFileIsANotice) {
     Compiler compiler("/nonexistent/vandrel");
     auto d = Make("atmega328P");
     d->LoadDeviceFile("/nonexistent/xml", &compiler);

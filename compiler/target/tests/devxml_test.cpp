@@ -11,45 +11,39 @@
 
 namespace {
 // A model that reads one of the reader's fixtures instead of its own file.
-std::unique_ptr<Processor> FixtureModel(const char* file)
-{
+std::unique_ptr<Processor> FixtureModel(const char* file) {
     auto p = CreateProcessor(24, 2);
-    p->SelectFirstPackage(); // PDIP-28
+    p->SelectFirstPackage();  // PDIP-28
     p->includeDir = "";
     p->xmlFileName = file;
     p->targetName = "chipA";
     return p;
 }
 
-uint32_t Address(const Processor& p, const char* name)
-{
-    return uint32_t(p.RegisterAddress(name));
-}
+uint32_t Address(const Processor& p, const char* name) { return uint32_t(p.RegisterAddress(name)); }
 
-const char* AliasOf(const Processor& p, const char* name)
-{
+const char* AliasOf(const Processor& p, const char* name) {
     int32_t address;
     const char* alias = nullptr;
     p.RegisterInfo(name, address, alias);
     return alias;
 }
-} // namespace
+}  // namespace
 
-TEST(DeviceXml, SelectsByTargetAttributesAndPins)
-{
+TEST(DeviceXml, SelectsByTargetAttributesAndPins) {
     auto p = FixtureModel("group");
     ASSERT_TRUE(p->ReadDeviceXml(VANDREL_TEST_DATA)) << p->deviceFileProblem;
     const struct {
         const char* name;
         int32_t address;
     } cases[] = {
-        {"COMMON", 0x20},  {"LISTED", 0x21},      {"OTHERS", -1},       {"WITH_X", 0x23},
-        {"WITH_Y", -1},    {"UNKNOWN_ATTR", 0x25}, {"PINS28", 0x26},     {"PINS32", -1},
-        {"WIDE", 40},      {"OUTSIDE", -1},        {"SKIPPED_BLOCK", -1},
-        {"A_VERY_LONG_REGISTER_NAME_THA", 0x2E},     {"common", 0x20},
+        {"COMMON", 0x20}, {"LISTED", 0x21},      {"OTHERS", -1},
+        {"WITH_X", 0x23}, {"WITH_Y", -1},        {"UNKNOWN_ATTR", 0x25},
+        {"PINS28", 0x26}, {"PINS32", -1},        {"WIDE", 40},
+        {"OUTSIDE", -1},  {"SKIPPED_BLOCK", -1}, {"A_VERY_LONG_REGISTER_NAME_THA", 0x2E},
+        {"common", 0x20},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(p->RegisterAddress(c.name), c.address) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(p->RegisterAddress(c.name), c.address) << c.name;
     int32_t address;
     const char* alias;
     EXPECT_EQ(p->RegisterInfo("WIDE", address, alias), RegLong);
@@ -58,11 +52,10 @@ TEST(DeviceXml, SelectsByTargetAttributesAndPins)
     // The second Target of the same name does not select: HAS_Y stays off.
     ASSERT_NE(p->attributes, nullptr);
     EXPECT_EQ(p->attributes->Find("HAS_Y")->bit, 2u);
-    EXPECT_FALSE(p->features & 3); // the file's attributes do not change the model
+    EXPECT_FALSE(p->features & 3);  // the file's attributes do not change the model
 }
 
-TEST(DeviceXml, AliasesResolveAndCyclesEnd)
-{
+TEST(DeviceXml, AliasesResolveAndCyclesEnd) {
     auto p = FixtureModel("group");
     ASSERT_TRUE(p->ReadDeviceXml(VANDREL_TEST_DATA));
     EXPECT_STREQ(AliasOf(*p, "ALIAS1"), "COMMON");
@@ -73,8 +66,7 @@ TEST(DeviceXml, AliasesResolveAndCyclesEnd)
     EXPECT_EQ(AliasOf(*p, "COMMON"), nullptr);
 }
 
-TEST(DeviceXml, Vectors)
-{
+TEST(DeviceXml, Vectors) {
     auto p = FixtureModel("group");
     ASSERT_TRUE(p->ReadDeviceXml(VANDREL_TEST_DATA));
     uint32_t value = 99;
@@ -87,8 +79,7 @@ TEST(DeviceXml, Vectors)
     EXPECT_EQ(p->LastVector(), 0x20u);
 }
 
-TEST(DeviceXml, OtherTargetSkipsListedElements)
-{
+TEST(DeviceXml, OtherTargetSkipsListedElements) {
     auto p = FixtureModel("group");
     p->targetName = "unknownChip";
     ASSERT_TRUE(p->ReadDeviceXml(VANDREL_TEST_DATA));
@@ -97,8 +88,7 @@ TEST(DeviceXml, OtherTargetSkipsListedElements)
     EXPECT_EQ(p->RegisterAddress("WITH_X"), -1);
 }
 
-TEST(DeviceXml, MissingAndMalformedFilesAreReported)
-{
+TEST(DeviceXml, MissingAndMalformedFilesAreReported) {
     auto missing = FixtureModel("no-such-file");
     EXPECT_FALSE(missing->ReadDeviceXml(VANDREL_TEST_DATA));
     EXPECT_NE(missing->deviceFileProblem.find("no-such-file.xml"), std::string::npos);
@@ -122,30 +112,28 @@ TEST(DeviceXml, MissingAndMalformedFilesAreReported)
 
 namespace {
 // The output of a tool run with an argument vector; false when it fails.
-bool RunTool(const std::vector<std::string>& args, std::string& out)
-{
+bool RunTool(const std::vector<std::string>& args, std::string& out) {
     vdtest::RunResult run = vdtest::RunProgram(args);
     out = run.out;
     return run.status == 0;
 }
 
 struct ToolChainChip {
-    std::map<std::string, uint32_t> registers; // data-space addresses
+    std::map<std::string, uint32_t> registers;  // data-space addresses
     std::map<std::string, uint32_t> vectors;
 };
 
 // The registers and vectors of a tool-chain chip; null when the tool chain fails.
-const ToolChainChip* ReadToolChain(const std::string& mcu)
-{
+const ToolChainChip* ReadToolChain(const std::string& mcu) {
     // Several rows share a chip: run the tool chain once per chip.
     static std::map<std::string, ToolChainChip> cache;
-    if (auto found = cache.find(mcu); found != cache.end())
-        return &found->second;
+    if (auto found = cache.find(mcu); found != cache.end()) return &found->second;
     std::string out;
     if (!RunTool({"avr-gcc", "-mmcu=at" + mcu, "-E", "-dM", "-include", "avr/io.h", "-"}, out))
         return nullptr;
     ToolChainChip& chip = cache[mcu];
-    static const std::regex sfr(R"(#define (\w+) _SFR_(IO|MEM)(8|16|32)\((0[xX][0-9A-Fa-f]+|\d+)\))");
+    static const std::regex sfr(
+        R"(#define (\w+) _SFR_(IO|MEM)(8|16|32)\((0[xX][0-9A-Fa-f]+|\d+)\))");
     static const std::regex vect(R"(#define (\w+)_vect _VECTOR\((\d+)\))");
     std::istringstream lines(out);
     std::string line;
@@ -164,13 +152,11 @@ const ToolChainChip* ReadToolChain(const std::string& mcu)
 }
 
 // The tool-chain chips of the rows that share each target name of a description file.
-std::map<std::string, std::vector<std::string>> ChipsOfTargets()
-{
+std::map<std::string, std::vector<std::string>> ChipsOfTargets() {
     std::map<std::string, std::vector<std::string>> chips;
     for (const ChipInfo* row = ChipTable; row->fullName; row++) {
         auto p = CreateProcessor(row->chipIndex, row->variant);
-        if (p && p->IsAVR() && p->targetName)
-            chips[p->targetName].push_back(row->mcuName);
+        if (p && p->IsAVR() && p->targetName) chips[p->targetName].push_back(row->mcuName);
     }
     return chips;
 }
@@ -179,32 +165,26 @@ std::map<std::string, std::vector<std::string>> ChipsOfTargets()
 // right when one of its chips has the register at that address (the vector at that index).
 using ToolChainTable = std::map<std::string, uint32_t> ToolChainChip::*;
 bool SomeChipHas(const std::vector<std::string>& mcus, ToolChainTable table,
-                 const std::string& name, uint32_t value)
-{
+                 const std::string& name, uint32_t value) {
     for (const std::string& mcu : mcus) {
         const ToolChainChip* chip = ReadToolChain(mcu);
-        if (!chip)
-            continue;
+        if (!chip) continue;
         auto found = (chip->*table).find(name);
-        if (found != (chip->*table).end() && found->second == value)
-            return true;
+        if (found != (chip->*table).end() && found->second == value) return true;
     }
     return false;
 }
-} // namespace
+}  // namespace
 
 // Every chip whose group has a description file loads it, and what it reads agrees with
 // the AVR tool chain's device header of that chip, in both directions.
-TEST(DeviceXml, AgreesWithTheToolChainHeaders)
-{
+TEST(DeviceXml, AgreesWithTheToolChainHeaders) {
     std::string probe;
-    if (!RunTool({"avr-gcc", "--version"}, probe))
-        GTEST_SKIP() << "avr-gcc is not installed";
+    if (!RunTool({"avr-gcc", "--version"}, probe)) GTEST_SKIP() << "avr-gcc is not installed";
     auto targetChips = ChipsOfTargets();
     for (const ChipInfo* row = ChipTable; row->fullName; row++) {
         auto p = CreateProcessor(row->chipIndex, row->variant);
-        if (!p || !p->IsAVR())
-            continue;
+        if (!p || !p->IsAVR()) continue;
         SCOPED_TRACE(row->fullName);
         p->SelectFirstPackage();
         ASSERT_TRUE(p->ReadDeviceXml(VANDREL_BIN_DIR "/xml")) << p->deviceFileProblem;
@@ -214,11 +194,9 @@ TEST(DeviceXml, AgreesWithTheToolChainHeaders)
         ASSERT_NE(found, nullptr);
         const ToolChainChip& chip = *found;
         // A stub header (the ATmega328PB's) has nothing to compare with.
-        if (chip.registers.size() < 10)
-            continue;
+        if (chip.registers.size() < 10) continue;
         for (const auto& reg : p->registers->Items()) {
-            if (!reg->alias.empty())
-                continue;
+            if (!reg->alias.empty()) continue;
             EXPECT_TRUE(SomeChipHas(targetChips[p->targetName], &ToolChainChip::registers,
                                     reg->name, reg->address))
                 << reg->name;
@@ -239,8 +217,7 @@ TEST(DeviceXml, AgreesWithTheToolChainHeaders)
         // The external interrupt rows of the chip tables name the vectors of INTn.
         for (uint32_t i = 0; i < p->peripheralPinCount; i++) {
             const PeripheralPinInfo& pin = p->peripheralPins[i];
-            if (pin.key < 12 || pin.key > 19 || pin.key - 12 > p->maxExtInterrupt)
-                continue;
+            if (pin.key < 12 || pin.key > 19 || pin.key - 12 > p->maxExtInterrupt) continue;
             std::string name = "INT" + std::to_string(pin.key - 12);
             uint32_t index;
             if (p->FindVector(name.c_str(), index)) {
@@ -250,8 +227,7 @@ TEST(DeviceXml, AgreesWithTheToolChainHeaders)
     }
 }
 
-TEST(DeviceXml, Esp8266FileLoads)
-{
+TEST(DeviceXml, Esp8266FileLoads) {
     auto p = CreateProcessor(104, 0);
     ASSERT_TRUE(p->ReadDeviceXml(VANDREL_BIN_DIR "/xml")) << p->deviceFileProblem;
     EXPECT_EQ(Address(*p, "GPIO_OUT"), 0x60000300u);

@@ -9,17 +9,15 @@
 #include <string>
 
 namespace {
-std::unique_ptr<Processor> Model(const char* deviceName)
-{
+std::unique_ptr<Processor> Model(const char* deviceName) {
     const ChipInfo* row = FindChipRow(LookupDeviceName(deviceName));
     return row ? CreateProcessor(row->chipIndex, row->variant) : nullptr;
 }
-} // namespace
+}  // namespace
 
-TEST(CreateProcessor, ChipIndexesWithAndWithoutModel)
-{
+TEST(CreateProcessor, ChipIndexesWithAndWithoutModel) {
     EXPECT_EQ(CreateProcessor(47, 0), nullptr);
-    EXPECT_EQ(CreateProcessor(92, 0), nullptr); // xmega384D3
+    EXPECT_EQ(CreateProcessor(92, 0), nullptr);  // xmega384D3
     EXPECT_EQ(CreateProcessor(0, 0), nullptr);
     auto esp = CreateProcessor(104, 0);
     ASSERT_NE(esp, nullptr);
@@ -29,12 +27,10 @@ TEST(CreateProcessor, ChipIndexesWithAndWithoutModel)
 
 // The facts every model of the chip table gives: names, memories and a package whose
 // pins exist on the chip.
-TEST(CreateProcessor, EveryChipOfTheTableHasConsistentFacts)
-{
+TEST(CreateProcessor, EveryChipOfTheTableHasConsistentFacts) {
     for (const ChipInfo* row = ChipTable; row->fullName; row++) {
         auto p = CreateProcessor(row->chipIndex, row->variant);
-        if (!p)
-            continue;
+        if (!p) continue;
         SCOPED_TRACE(row->fullName);
         EXPECT_STRNE(p->Name(false), "unknown");
         EXPECT_NE(p->xmlFileName, nullptr);
@@ -62,8 +58,7 @@ TEST(CreateProcessor, EveryChipOfTheTableHasConsistentFacts)
     }
 }
 
-TEST(Packages, NamesAndIds)
-{
+TEST(Packages, NamesAndIds) {
     for (const char* name : {"pdip-28", "PDIP28", "Pdip28"})
         EXPECT_EQ(PackageIdByName(name), 5u) << name;
     EXPECT_EQ(PackageIdByName("PDIP"), 0u);
@@ -74,8 +69,7 @@ TEST(Packages, NamesAndIds)
     EXPECT_STREQ(PackageNameById(99, true), "<unknown>");
 }
 
-TEST(Packages, SelectionKeepsThePreviousOneWhenRefused)
-{
+TEST(Packages, SelectionKeepsThePreviousOneWhenRefused) {
     auto p = Model("atmega328P");
     ASSERT_NE(p->SelectFirstPackage(), nullptr);
     EXPECT_EQ(p->packageId, 5u);
@@ -97,8 +91,7 @@ TEST(Packages, SelectionKeepsThePreviousOneWhenRefused)
 
 // The MLF-28 of the ATmega48 line and the ATtiny48/88 starts its pin ring at PD3; the
 // ATmega8 has no such package.
-TEST(Packages, Mlf28PinNumbers)
-{
+TEST(Packages, Mlf28PinNumbers) {
     for (const char* chip : {"atmega328P", "atmega48", "attiny88"}) {
         SCOPED_TRACE(chip);
         auto p = Model(chip);
@@ -119,18 +112,25 @@ TEST(Packages, Mlf28PinNumbers)
     EXPECT_EQ(Model("atmega8")->SelectPackage(22), nullptr);
 }
 
-TEST(PinCodes, ParseAndDecode)
-{
+TEST(PinCodes, ParseAndDecode) {
     auto avr = Model("atmega328P");
     auto esp = Model("esp8266");
     const struct {
         const char* text;
         uint32_t avrCode, espCode;
     } cases[] = {
-        {"c.7", 151, 128 + 2 * 16 + 7}, {"C.8", 0, 128 + 2 * 16 + 8}, {"Q.3", 128 + 120 + 3, 128 + 0x70 + 3},
-        {"C.12", 0, 128 + 2 * 16 + 12}, {"A.15", 0, 0x8F},           {"B.0", 0x88, 0x90},
-        {"C.", 0, 0},                   {"C7", 0, 0},                 {"C.7x", 0, 0},
-        {"", 0, 0},                     {nullptr, 0, 0},              {"C.123", 0, 0},
+        {"c.7", 151, 128 + 2 * 16 + 7},
+        {"C.8", 0, 128 + 2 * 16 + 8},
+        {"Q.3", 128 + 120 + 3, 128 + 0x70 + 3},
+        {"C.12", 0, 128 + 2 * 16 + 12},
+        {"A.15", 0, 0x8F},
+        {"B.0", 0x88, 0x90},
+        {"C.", 0, 0},
+        {"C7", 0, 0},
+        {"C.7x", 0, 0},
+        {"", 0, 0},
+        {nullptr, 0, 0},
+        {"C.123", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
@@ -142,8 +142,7 @@ TEST(PinCodes, ParseAndDecode)
     EXPECT_EQ(port, 2);
 }
 
-TEST(Timers, ChooseDividerPicksTheSmallestError)
-{
+TEST(Timers, ChooseDividerPicksTheSmallestError) {
     auto p = Model("atmega328P");
     int32_t top = -1;
     // Divisor 256 with 113 counts (0.00442) beats 1024 with 28 (0.00446).
@@ -161,14 +160,13 @@ TEST(Timers, ChooseDividerPicksTheSmallestError)
     EXPECT_EQ(top, 0);
     // A frequency no divisor reaches.
     EXPECT_EQ(p->ChooseDivider(0, 14745600, 1, top), 0u);
-    EXPECT_EQ(p->DivisorCode(2, 32), 3u); // the asynchronous timer
+    EXPECT_EQ(p->DivisorCode(2, 32), 3u);  // the asynchronous timer
     EXPECT_EQ(p->DivisorCode(0, 32), 0u);
 }
 
-TEST(Timers, ReserveTakesFromTheFreeCounts)
-{
+TEST(Timers, ReserveTakesFromTheFreeCounts) {
     auto p = Model("atmega328P");
-    EXPECT_EQ(p->free8BitTimers, 4u); // timers 0 and 2, two compare units each
+    EXPECT_EQ(p->free8BitTimers, 4u);  // timers 0 and 2, two compare units each
     EXPECT_EQ(p->free16BitTimers, 2u);
     p->ReserveTimer(0);
     EXPECT_EQ(p->free8BitTimers, 2u);
@@ -180,8 +178,7 @@ TEST(Timers, ReserveTakesFromTheFreeCounts)
     EXPECT_EQ(p->free16BitTimers, 2u);
 }
 
-TEST(BaudDivisor, AvrAndXmega)
-{
+TEST(BaudDivisor, AvrAndXmega) {
     auto mega = Model("atmega328P");
     auto xmega = Model("atxmega128a1");
     const struct {
@@ -190,10 +187,14 @@ TEST(BaudDivisor, AvrAndXmega)
         bool doubleSpeed;
         uint32_t divisor;
     } cases[] = {
-        {mega.get(), 9600, 14745600, false, 95},   {mega.get(), 9600, 14745600, true, 191},
-        {mega.get(), 115200, 16000000, false, 8},  {mega.get(), 0, 16000000, false, 0},
-        {mega.get(), 2000000, 1000000, false, 0},  {xmega.get(), 115200, 29491200, false, 15},
-        {xmega.get(), 9600, 2000000, false, 0xA301}, {xmega.get(), 0, 2000000, false, 0},
+        {mega.get(), 9600, 14745600, false, 95},
+        {mega.get(), 9600, 14745600, true, 191},
+        {mega.get(), 115200, 16000000, false, 8},
+        {mega.get(), 0, 16000000, false, 0},
+        {mega.get(), 2000000, 1000000, false, 0},
+        {xmega.get(), 115200, 29491200, false, 15},
+        {xmega.get(), 9600, 2000000, false, 0xA301},
+        {xmega.get(), 0, 2000000, false, 0},
         {xmega.get(), 9600, 0, false, 0},
     };
     for (const auto& c : cases)
@@ -201,8 +202,7 @@ TEST(BaudDivisor, AvrAndXmega)
             << c.baud << " at " << c.clock;
 }
 
-TEST(Prescalers, CodesOfAvrAndXmega)
-{
+TEST(Prescalers, CodesOfAvrAndXmega) {
     auto mega = Model("atmega328P");
     auto xmega = Model("atxmega128a1");
     uint32_t code;
@@ -214,8 +214,7 @@ TEST(Prescalers, CodesOfAvrAndXmega)
     EXPECT_FALSE(xmega->PrescalerCode(1024, code));
 }
 
-TEST(FlashAndBoot, FamilyRules)
-{
+TEST(FlashAndBoot, FamilyRules) {
     auto m2560 = Model("atmega2560");
     EXPECT_EQ(m2560->flashPageSize, 256u);
     EXPECT_EQ(m2560->pcBytes, 3u);
@@ -239,8 +238,7 @@ TEST(FlashAndBoot, FamilyRules)
     EXPECT_EQ(xmega->ramSize, 8192u);
 }
 
-TEST(ChipGroups, VariantsSelectSignatureAndTarget)
-{
+TEST(ChipGroups, VariantsSelectSignatureAndTarget) {
     auto p644 = CreateProcessor(38, 2);
     EXPECT_STREQ(p644->targetName, "mega644P");
     EXPECT_STREQ(p644->signature, "1e960a");
@@ -255,8 +253,7 @@ TEST(ChipGroups, VariantsSelectSignatureAndTarget)
     EXPECT_FALSE(CreateProcessor(76, 0)->IsValidPort(15));
 }
 
-TEST(SignatureBytes, ReadsTheHexText)
-{
+TEST(SignatureBytes, ReadsTheHexText) {
     uint8_t bytes[3];
     auto p = Model("atmega328P");
     ASSERT_EQ(p->SignatureBytes(bytes, 3), 3u);
@@ -266,15 +263,13 @@ TEST(SignatureBytes, ReadsTheHexText)
     EXPECT_EQ(p->SignatureBytes(bytes, 2), 0u);
 }
 
-TEST(OcMapping, ParsedAndKeptPerModel)
-{
+TEST(OcMapping, ParsedAndKeptPerModel) {
     const struct {
         const char* text;
         int32_t result;
     } cases[] = {
-        {"OC2B:A.6", 0}, {"oc 2 b : a . 6", 0}, {"OC2A:A.6", 4}, {"OC3A:A.1", 2},
-        {"OC0C:A.2", 3}, {"OC1A:B.2", 4},       {"OC1A:C.1", 4}, {"OC1A", 5},
-        {"OC1A:A.3x", 5}, {nullptr, 5},
+        {"OC2B:A.6", 0}, {"oc 2 b : a . 6", 0}, {"OC2A:A.6", 4}, {"OC3A:A.1", 2},  {"OC0C:A.2", 3},
+        {"OC1A:B.2", 4}, {"OC1A:C.1", 4},       {"OC1A", 5},     {"OC1A:A.3x", 5}, {nullptr, 5},
     };
     for (const auto& c : cases) {
         auto p = Model("attiny841");
@@ -292,8 +287,7 @@ TEST(OcMapping, ParsedAndKeptPerModel)
     EXPECT_EQ(t828->ParseOcMapping("OC1B:D.7"), 4);
 }
 
-TEST(PortRegisters, NamesFollowTheFamily)
-{
+TEST(PortRegisters, NamesFollowTheFamily) {
     auto mega = Model("atmega328P");
     mega->ReadDeviceXml(VANDREL_BIN_DIR "/xml");
     int32_t address;
@@ -302,7 +296,7 @@ TEST(PortRegisters, NamesFollowTheFamily)
     EXPECT_EQ(address, 0x24);
     EXPECT_EQ(mega->PortRegisterName(1, 255, address), nullptr);
     EXPECT_EQ(address, 0x23);
-    EXPECT_EQ(mega->PortRegisterName(0, 0, address), nullptr); // no port A
+    EXPECT_EQ(mega->PortRegisterName(0, 0, address), nullptr);  // no port A
     EXPECT_EQ(address, -1);
     EXPECT_EQ(mega->PortRegisterName(1, 7, address), nullptr);
 
@@ -314,8 +308,7 @@ TEST(PortRegisters, NamesFollowTheFamily)
     EXPECT_EQ(address, 0x600);
 }
 
-TEST(Esp8266, ClockAndFlashSettings)
-{
+TEST(Esp8266, ClockAndFlashSettings) {
     ESP8266 esp(104);
     EXPECT_EQ(esp.AdjustClock(160000000), 80000000u);
     EXPECT_EQ(esp.cpuMHz, 160u);

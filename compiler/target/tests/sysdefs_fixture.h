@@ -19,8 +19,7 @@
 
 // A device of the tables by name with its description file read; a clock, when given,
 // replaces the device's own.
-inline std::unique_ptr<Device> Make(const char* deviceName, uint32_t clock = 0)
-{
+inline std::unique_ptr<Device> Make(const char* deviceName, uint32_t clock = 0) {
     std::unique_ptr<Device> device(Device::Create(LookupDeviceName(deviceName)));
     device->LoadDeviceFile(VANDREL_BIN_DIR "/xml");
     if (clock) {
@@ -30,8 +29,7 @@ inline std::unique_ptr<Device> Make(const char* deviceName, uint32_t clock = 0)
     return device;
 }
 
-inline std::string Lines(const std::function<void(Code*)>& emit)
-{
+inline std::string Lines(const std::function<void(Code*)>& emit) {
     Code code(CodeTypeC);
     emit(&code);
     return code.Terminate(0);
@@ -39,10 +37,8 @@ inline std::string Lines(const std::function<void(Code*)>& emit)
 
 // The features a program uses, as the compiler collects them.
 struct Features {
-    Features(std::initializer_list<const char*> names)
-    {
-        for (const char* name : names)
-            list.Add(name);
+    Features(std::initializer_list<const char*> names) {
+        for (const char* name : names) list.Add(name);
     }
     StringList list;
 };
@@ -53,16 +49,12 @@ constexpr const char* ValueMacroStandIns =
     "#define VD_PORT(port, bit) ((unsigned)&PORT##port + (bit))\n"
     "#define VD_SET_VALUE(name, value) unsigned long name = (value); (void)name;\n";
 
-inline bool HaveAvrGcc()
-{
-    return vdtest::RunProgram({"avr-gcc", "--version"}).status == 0;
-}
+inline bool HaveAvrGcc() { return vdtest::RunProgram({"avr-gcc", "--version"}).status == 0; }
 
 // Compiles source for the chip of the tool chain's mcu name (without "at"); the options
 // follow the chip selection.
 inline bool AvrGccCompiles(const std::string& mcu, const std::string& source,
-                           const std::vector<std::string>& options)
-{
+                           const std::vector<std::string>& options) {
     std::vector<std::string> command = {"avr-gcc", "-mmcu=at" + mcu};
     command.insert(command.end(), options.begin(), options.end());
     command.push_back("-c");

@@ -19,9 +19,10 @@ protected:
         main->AddSymbol(p, false);
         p->AddParameter("a", DtypeInt, PassByVal, false, nullptr);
         p->AddParameter("b", DtypeByte, PassByVal, false, nullptr);
-        p->AddStatement(new StmtAssign(p->Body(), ExprTerm::NewName(p->Body(), "g", nullptr, false, true),
-                                       ExprTerm::NewName(p->Body(), "a", nullptr, false, true)),
-                        3);
+        p->AddStatement(
+            new StmtAssign(p->Body(), ExprTerm::NewName(p->Body(), "g", nullptr, false, true),
+                           ExprTerm::NewName(p->Body(), "a", nullptr, false, true)),
+            3);
         p->AddEndStatement(4);
         return p;
     }
@@ -101,7 +102,8 @@ TEST_F(CallTest, ByRefParameterIsReachedThroughItsAddress) {
     const std::string text = C();
     EXPECT_EQ(text, "\t(*vp_t)++;\n\tvv_g = *vp_t;\n");
     const std::string body = "#define vp_t (&argument)\n" + text + "#undef vp_t\n";
-    EXPECT_EQ(RunC("int16_t vv_g, argument = 41;", body, "\twork();\n\tprintf(\"%d %d\", argument, vv_g);"),
+    EXPECT_EQ(RunC("int16_t vv_g, argument = 41;", body,
+                   "\twork();\n\tprintf(\"%d %d\", argument, vv_g);"),
               "42 42");
 }
 

@@ -196,9 +196,7 @@ TEST_F(ExpressionTest, PassesReachTheOperandsOfEveryKindOfNode) {
              return sum;
          }},
         {"range",
-         [&](Expression* leaf) {
-             return new ExprRange(ExprTerm::NewByte(main, 1), leaf, main);
-         }},
+         [&](Expression* leaf) { return new ExprRange(ExprTerm::NewByte(main, 1), leaf, main); }},
         {"call arguments",
          [&](Expression* leaf) {
              return ExprTerm::NewName(main, "f", new ExprList(leaf), true, true);
@@ -206,9 +204,8 @@ TEST_F(ExpressionTest, PassesReachTheOperandsOfEveryKindOfNode) {
         {"nested",
          [&](Expression* leaf) {
              auto* call = ExprTerm::NewName(main, "f", new ExprList(leaf), true, true);
-             return new ExprUnary(OpNot, new ExprBinary(OpAnd, ExprTerm::NewByte(main, 1), call,
-                                                        main, 0),
-                                  main, 0);
+             return new ExprUnary(
+                 OpNot, new ExprBinary(OpAnd, ExprTerm::NewByte(main, 1), call, main, 0), main, 0);
          }},
     };
     for (const Case& c : cases) {
@@ -352,7 +349,8 @@ TEST(ValueStackTest, GrowsByTenAndOwnsItsTerms) {
     ValueStack stack;
     EXPECT_EQ(stack.Pop(), nullptr);
     stack.Init(10);
-    for (uint32_t i = 0; i < 10; i++) EXPECT_EQ(stack.Push(ExprTerm::NewByte(nullptr, i)), int32_t(i + 1));
+    for (uint32_t i = 0; i < 10; i++)
+        EXPECT_EQ(stack.Push(ExprTerm::NewByte(nullptr, i)), int32_t(i + 1));
     EXPECT_EQ(stack.Capacity(), 10);
     stack.PushUnsignedLong(70000);
     EXPECT_EQ(stack.Capacity(), 20);

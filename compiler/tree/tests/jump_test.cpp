@@ -60,8 +60,7 @@ TEST_F(JumpTest, BackwardGoto) {
               "0003 210001      POPA_W         0x0100 (256)\n"
               "0006 01f7ff      BRA            0000\n"
               "0009 06          RET\n");
-    EXPECT_EQ(C(),
-              "vl_again:\n\t;\n\tvv_g = 1;\n\tgoto vl_again; \n");
+    EXPECT_EQ(C(), "vl_again:\n\t;\n\tvv_g = 1;\n\tgoto vl_again; \n");
 }
 
 // A Goto into a For loop warns, and runs the loop's entry code (control = start).
@@ -95,8 +94,10 @@ TEST_F(JumpTest, ExitFromAtomicBlockEnablesInterrupts) {
               "0004 010200      BRA            0009\n"
               "0007 fe7d        SCALL          ENBL_INT\n"
               "0009 06          RET\n");
-    EXPECT_EQ(C(),
-              "\twhile (1)\n\t{\n\t\tvdBeginAtomic\n\t\t\tvdEndAtomic\n\t\t\tbreak;\n\t\tvdEndAtomic\n\t}\n");
+    EXPECT_EQ(
+        C(),
+        "\twhile "
+        "(1)\n\t{\n\t\tvdBeginAtomic\n\t\t\tvdEndAtomic\n\t\t\tbreak;\n\t\tvdEndAtomic\n\t}\n");
 }
 
 // Exit For from a Do inside the For cannot be a break: it goes to the For's end label.

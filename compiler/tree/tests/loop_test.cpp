@@ -97,12 +97,13 @@ TEST_F(LoopTest, BasicXForLoops) {
     For("j", Num(1), Num(9), Ref("x"), 12);
     Next(13, "j");
     Compile();
-    EXPECT_EQ(Errors(),
-              "/src/main.bas:9: Error: loop control \"i\" must be a local variable with Option Strict\n"
-              "/src/main.bas:10: Error: the step expression must evaluate to 1 or -1\n"
-              "/src/main.bas:12: Error: the step expression must be a constant value of 1 or -1\n"
-              "/src/main.bas:13: Error: BasicX does not allow the specification of the control "
-              "variable on 'Next'\n");
+    EXPECT_EQ(
+        Errors(),
+        "/src/main.bas:9: Error: loop control \"i\" must be a local variable with Option Strict\n"
+        "/src/main.bas:10: Error: the step expression must evaluate to 1 or -1\n"
+        "/src/main.bas:12: Error: the step expression must be a constant value of 1 or -1\n"
+        "/src/main.bas:13: Error: BasicX does not allow the specification of the control "
+        "variable on 'Next'\n");
 }
 
 // A step known only at run time keeps the end, the step and its direction in

@@ -106,14 +106,17 @@ TEST_F(OperatorTest, UnaryTypeMessages) {
         int32_t type;
         const char* messages;
     } cases[] = {
-        {OpNot, DtypeSng, "/src/main.bas:7: Error: operator NOT requires an integral or Boolean operand\n"},
+        {OpNot, DtypeSng,
+         "/src/main.bas:7: Error: operator NOT requires an integral or Boolean operand\n"},
         {OpNot, DtypeBool, ""},
         {OpNot, DtypeLong, ""},
         {OpSub, DtypeStr, "/src/main.bas:7: Error: operator - requires a numeric operand\n"},
         {OpAdd, DtypeBool, "/src/main.bas:7: Error: operator + requires a numeric operand\n"},
         {OpSub, DtypeSng, ""},
-        {24, DtypeSng, "/src/main.bas:7: Error: operator UnknownOp requires a numeric or boolean operand\n"},
-        {OpTo, DtypeInt, "/src/main.bas:7: Internal Error: typecheck failed, unary operator \"To\"\n"},
+        {24, DtypeSng,
+         "/src/main.bas:7: Error: operator UnknownOp requires a numeric or boolean operand\n"},
+        {OpTo, DtypeInt,
+         "/src/main.bas:7: Internal Error: typecheck failed, unary operator \"To\"\n"},
     };
     for (const Case& c : cases) {
         ExprUnary* node = Unary(c.op, Var("v", c.type));
@@ -146,8 +149,9 @@ TEST_F(OperatorTest, CompilerBuiltNodesHaveTheirResultTypes) {
         int32_t operandType;
         int32_t type;
     } cases[] = {
-        {20, DtypeSng, DtypeLong}, {21, DtypeSng, DtypeUInt}, {22, DtypeSng, DtypeByte},
-        {23, DtypeByte, DtypeUInt}, {24, DtypeBool, DtypeULong}, {25, DtypeULong, DtypeUInt},
+        {20, DtypeSng, DtypeLong},         {21, DtypeSng, DtypeUInt},
+        {22, DtypeSng, DtypeByte},         {23, DtypeByte, DtypeUInt},
+        {24, DtypeBool, DtypeULong},       {25, DtypeULong, DtypeUInt},
         {OpIncrement, DtypeInt, DtypeInt}, {OpNonZero, DtypeLong, DtypeBool},
     };
     for (const Case& c : cases) {
@@ -349,7 +353,8 @@ TEST_F(OperatorTest, BinaryTypeMessages) {
          "/src/main.bas:7: Error: operator = type mismatch; left: Integer, right: String\n", 0},
         {OpLt, DtypeBool, DtypeBool,
          "/src/main.bas:7: Error: operator < requires non-Boolean operands of the same type; "
-         "left: Boolean, right: Boolean\n", 0},
+         "left: Boolean, right: Boolean\n",
+         0},
         {OpAnd, DtypeSng, DtypeSng,
          "/src/main.bas:7: Error: operator And requires integral or boolean operands\n", 0},
         {OpConcat, DtypeStr, DtypeInt,
@@ -359,10 +364,14 @@ TEST_F(OperatorTest, BinaryTypeMessages) {
         {OpIntDiv, DtypeInt, DtypeLong,
          "/src/main.bas:7: Error: operator \\ type conflict;  left: Integer, right: Long\n", 0},
         {OpIntDiv, DtypeSng, DtypeSng,
-         "/src/main.bas:7: Error: operator \\ requires two integral operands of the same type\n", 0},
-        {OpDiv, DtypeInt, DtypeInt, "/src/main.bas:7: Error: operator / requires two Single operands\n", 0},
+         "/src/main.bas:7: Error: operator \\ requires two integral operands of the same type\n",
+         0},
+        {OpDiv, DtypeInt, DtypeInt,
+         "/src/main.bas:7: Error: operator / requires two Single operands\n", 0},
         {OpPow, DtypeStr, DtypeInt,
-         "/src/main.bas:7: Error: operator ^ requires the left operand to be either integral or Single\n", 0},
+         "/src/main.bas:7: Error: operator ^ requires the left operand to be either integral or "
+         "Single\n",
+         0},
         {OpSub, DtypeStr, DtypeStr,
          "/src/main.bas:7: Error: operator - type conflict;  left: String, right: String\n", 0},
         {OpMod, DtypeStr, DtypeStr,
@@ -396,7 +405,8 @@ TEST_F(OperatorTest, LanguageModesChangeTheBinaryRules) {
     EXPECT_EQ(CheckMessages(power),
               "/src/main.bas:7: Error: operator ^ requires the left operand to be Single\n");
     ExprBinary* exponent = Binary(OpPow, Var("a", DtypeSng), Var("b", DtypeStr));
-    EXPECT_EQ(CheckMessages(exponent), "/src/main.bas:7: Error: ^ requires the right operand to be numeric\n");
+    EXPECT_EQ(CheckMessages(exponent),
+              "/src/main.bas:7: Error: ^ requires the right operand to be numeric\n");
     ExprBinary* logic = Binary(OpOr, Var("a", DtypeInt), Var("b", DtypeInt));
     EXPECT_EQ(CheckMessages(logic),
               "/src/main.bas:7: Error: operator Or requires unsigned or boolean operands\n");
@@ -650,8 +660,8 @@ TEST_F(OperatorTest, ReorderPutsConstantsTogether) {
     EXPECT_EQ(node->Left()->GetConstValue()->Word(), 5u);
     delete tree;
     // x - (y * z) keeps its operands in their places.
-    Expression* difference = Binary(OpSub, Var("x", DtypeInt),
-                                    Binary(OpMul, Var("y", DtypeInt), Var("z", DtypeInt)));
+    Expression* difference =
+        Binary(OpSub, Var("x", DtypeInt), Binary(OpMul, Var("y", DtypeInt), Var("z", DtypeInt)));
     EXPECT_EQ(Simplified(difference), "[x] - [[y] * [z]]");
     delete difference;
 }
@@ -674,25 +684,41 @@ TEST_F(OperatorTest, BinaryVmCode) {
         {Binary(OpAdd, X(DtypeByte), B(3)), DtypeByte, {PSHR_B, 4, 0, PSHI_B, 3, ADD_B}},
         {Binary(OpAdd, X(DtypeLong), L(3)), DtypeLong, {PSHR_D, 4, 0, INC_D, INC_D, INC_D}},
         {Binary(OpAdd, L(-2), X(DtypeLong)), DtypeLong, {PSHR_D, 4, 0, DEC_D, DEC_D}},
-        {Binary(OpMul, X(DtypeUInt), ExprTerm::NewUnsignedInteger(main, 8)), DtypeUInt,
+        {Binary(OpMul, X(DtypeUInt), ExprTerm::NewUnsignedInteger(main, 8)),
+         DtypeUInt,
          {PSHR_W, 4, 0, PSHI_B, 3, SHL_W}},
-        {Binary(OpMul, X(DtypeInt), ExprTerm::NewInteger(main, 2)), DtypeInt, {PSHR_W, 4, 0, DUP_W, ADD_W}},
+        {Binary(OpMul, X(DtypeInt), ExprTerm::NewInteger(main, 2)),
+         DtypeInt,
+         {PSHR_W, 4, 0, DUP_W, ADD_W}},
         // Only unsigned values are divided by shifting: a shift rounds a negative one down.
-        {Binary(OpIntDiv, X(DtypeULong), ExprTerm::NewUnsignedLong(main, 4)), DtypeULong,
+        {Binary(OpIntDiv, X(DtypeULong), ExprTerm::NewUnsignedLong(main, 4)),
+         DtypeULong,
          {PSHR_D, 4, 0, PSHI_B, 2, SHR_D}},
         {Binary(OpIntDiv, X(DtypeLong), L(4)), DtypeLong, {PSHR_D, 4, 0, PSHI_B, 4, CVTD_B, DIV_L}},
         {Binary(OpEq, X(DtypeInt), X(DtypeInt)), DtypeBool, {PSHR_W, 4, 0, DUP_W, CMPEQ_I}},
-        {Binary(OpLt, X(DtypeULong), Y(DtypeULong)), DtypeBool, {PSHR_D, 4, 0, PSHR_D, 8, 0, CMPLT_D}},
-        {Binary(OpGe, X(DtypeEnum), Y(DtypeEnum)), DtypeBool, {PSHR_W, 4, 0, PSHR_W, 8, 0, CMPGE_W}},
-        {Binary(OpLt, X(DtypeStr), Y(DtypeStr)), DtypeBool,
+        {Binary(OpLt, X(DtypeULong), Y(DtypeULong)),
+         DtypeBool,
+         {PSHR_D, 4, 0, PSHR_D, 8, 0, CMPLT_D}},
+        {Binary(OpGe, X(DtypeEnum), Y(DtypeEnum)),
+         DtypeBool,
+         {PSHR_W, 4, 0, PSHR_W, 8, 0, CMPGE_W}},
+        {Binary(OpLt, X(DtypeStr), Y(DtypeStr)),
+         DtypeBool,
          {PSHR_W, 4, 0, PSHR_W, 8, 0, SCALL, 23, PSHI_W, 0, 0, CMPLT_I}},
-        {Binary(OpConcat, X(DtypeStr), Y(DtypeStr)), DtypeStr, {PSHR_W, 4, 0, PSHR_W, 8, 0, SCALL, 22}},
+        {Binary(OpConcat, X(DtypeStr), Y(DtypeStr)),
+         DtypeStr,
+         {PSHR_W, 4, 0, PSHR_W, 8, 0, SCALL, 22}},
         {Binary(OpAnd, X(DtypeByte), B(15)), DtypeByte, {PSHR_B, 4, 0, MASK_N}},
         {Binary(OpSub, X(DtypeSng), Y(DtypeSng)), DtypeSng, {PSHR_D, 4, 0, PSHR_D, 8, 0, SUB_F}},
-        {Binary(OpAdd, X(DtypeByte), Y(DtypeByte)), DtypeInt, {PSHR_B, 4, 0, PSHR_B, 8, 0, ADD_B, CVTI_B}},
+        {Binary(OpAdd, X(DtypeByte), Y(DtypeByte)),
+         DtypeInt,
+         {PSHR_B, 4, 0, PSHR_B, 8, 0, ADD_B, CVTI_B}},
         {Binary(OpIntDiv, B(7), B(0)), DtypeByte, {PSHI_B, 7, PSHI_B, 0, DIV_B}},
-        {Binary(OpPow, X(DtypeInt), ExprTerm::NewInteger(main, 2)), DtypeInt, {PSHR_W, 4, 0, DUP_W, MUL_W}},
-        {Binary(OpPow, X(DtypeSng), Y(DtypeInt)), DtypeSng,
+        {Binary(OpPow, X(DtypeInt), ExprTerm::NewInteger(main, 2)),
+         DtypeInt,
+         {PSHR_W, 4, 0, DUP_W, MUL_W}},
+        {Binary(OpPow, X(DtypeSng), Y(DtypeInt)),
+         DtypeSng,
          {PSHR_D, 4, 0, PSHR_W, 8, 0, CVTF_I, SCALL, 19}},
     };
     for (Case& c : cases) {
@@ -713,7 +739,8 @@ TEST_F(OperatorTest, CodeOfNodesThatCannotBeGenerated) {
     ExprBinary* half = new ExprBinary(OpAdd, Var("x", DtypeInt), nullptr, main, 0);
     EXPECT_EQ(half->Operator(), 0);
     EXPECT_EQ(half->Left(), nullptr);
-    EXPECT_EQ(InternalErrorOf([&] { VmCode(half, DtypeInt); }), "missing operand, \"/src/main.bas\" line 0");
+    EXPECT_EQ(InternalErrorOf([&] { VmCode(half, DtypeInt); }),
+              "missing operand, \"/src/main.bas\" line 0");
     ExprBinary* text = Binary(OpMul, Var("a", DtypeStr), Var("b", DtypeStr));
     EXPECT_EQ(InternalErrorOf([&] { VmCode(text, DtypeAny); }),
               "unexpected binary operator, \"/src/main.bas\" line 7");
@@ -729,7 +756,8 @@ TEST_F(OperatorTest, BinaryCText) {
     ExprBinary* flagged = Binary(OpEq, Var("a", DtypeInt), Var("b", DtypeInt));
     flagged->SetBoolValue(true);
     TextCase cases[] = {
-        {Binary(OpLt, Var("s1", DtypeStr), Var("s2", DtypeStr)), DtypeBool, "vdStrCmp(s1, s2, VD_FALSE) < 0"},
+        {Binary(OpLt, Var("s1", DtypeStr), Var("s2", DtypeStr)), DtypeBool,
+         "vdStrCmp(s1, s2, VD_FALSE) < 0"},
         {Binary(OpMul, inner, Var("c", DtypeInt)), DtypeInt, "(a + b) * c"},
         {Binary(OpMod, Var("r", DtypeSng), Var("q", DtypeSng)), DtypeSng, "fmod(r, q)"},
         {Binary(OpPow, Var("a", DtypeInt), Var("b", DtypeInt)), DtypeInt, "vdPowI(a, b)"},
@@ -763,7 +791,6 @@ TEST_F(OperatorTest, ConcatenationSentToTheConsoleSendsEachPart) {
 
 // ---- C text through the host C compiler ----
 
-
 // The C text of a node over two Integer variables must compute what folding the same
 // operator over the same two constants gives.
 TEST_F(OperatorTest, CTextComputesWhatFoldingGives) {
@@ -773,18 +800,19 @@ TEST_F(OperatorTest, CTextComputesWhatFoldingGives) {
         int32_t a;
         int32_t b;
     } cases[] = {
-        {OpIntDiv, -7, 2}, {OpMod, 7, -2}, {OpMod, -7, 2}, {OpIntDiv, -32768, -1},
+        {OpIntDiv, -7, 2},  {OpMod, 7, -2},    {OpMod, -7, 2},      {OpIntDiv, -32768, -1},
         {OpSub, -32768, 1}, {OpMul, 300, 300}, {OpAnd, -1, 0x5A5A}, {OpXor, 0x0F0F, -1},
-        {OpAdd, 32767, 1}, {OpLt, -1, 1}, {OpGe, 5, 5},
+        {OpAdd, 32767, 1},  {OpLt, -1, 1},     {OpGe, 5, 5},
     };
     std::ostringstream file;
     file << "#include <stdint.h>\n#include <stdio.h>\nint main(void) {\n";
     std::string expected;
     for (const Case& c : cases) {
         ExprBinary* node = Binary(c.op, Var("a", DtypeInt), Var("b", DtypeInt));
-        ExprBinary* constant = Binary(c.op, ExprTerm::NewInteger(main, c.a), ExprTerm::NewInteger(main, c.b));
-        file << "    { int16_t a = " << c.a << ", b = " << c.b << "; printf(\"%d\\n\", (int)(int16_t)("
-             << CText(node, node->DataType()) << ")); }\n";
+        ExprBinary* constant =
+            Binary(c.op, ExprTerm::NewInteger(main, c.a), ExprTerm::NewInteger(main, c.b));
+        file << "    { int16_t a = " << c.a << ", b = " << c.b
+             << "; printf(\"%d\\n\", (int)(int16_t)(" << CText(node, node->DataType()) << ")); }\n";
         ExprTerm* value = constant->GetConstValue();
         ASSERT_NE(value, nullptr) << Dump(constant);
         int32_t number = value->TermClass() == TermBoolean ? (value->Word() ? 1 : 0)

@@ -108,16 +108,18 @@ protected:
                 for (size_t from = 0; from <= inside.size();) {
                     size_t comma = inside.find(',', from);
                     std::string arg = inside.substr(from, comma - from);
-                    Expression* e = std::isdigit(static_cast<unsigned char>(arg[0]))
-                                        ? ExprTerm::NewConstant(main, DtypeIntegral, std::stoi(arg))
-                                        : ExprTerm::NewName(main, arg.c_str(), nullptr, false, true);
+                    Expression* e =
+                        std::isdigit(static_cast<unsigned char>(arg[0]))
+                            ? ExprTerm::NewConstant(main, DtypeIntegral, std::stoi(arg))
+                            : ExprTerm::NewName(main, arg.c_str(), nullptr, false, true);
                     args = args ? (args->Append(e, false), args) : new ExprList(e);
                     if (comma == std::string::npos) break;
                     from = comma + 1;
                 }
                 part = part.substr(0, open);
             }
-            auto* link = new ExprQualTerm(part.c_str(), args, open != std::string::npos, true, main);
+            auto* link =
+                new ExprQualTerm(part.c_str(), args, open != std::string::npos, true, main);
             link->SetLine(7);
             if (head)
                 head->AppendQualifier(link);
@@ -139,7 +141,8 @@ protected:
         Code code(CodeTypeVm);
         emit(&code);
         std::string text;
-        for (uint32_t n = 0; n < code.length; n++) text += "  DB " + std::to_string(code.data[n]) + "\n";
+        for (uint32_t n = 0; n < code.length; n++)
+            text += "  DB " + std::to_string(code.data[n]) + "\n";
         const tqvm::RunResult result = tqvmtest::RunCode(tqvmtest::Boot(text + "  RET\n"));
         return result.status == tqvm::RunStatus::Ended ? result.console : "[" + result.fault + "]";
     }
@@ -205,7 +208,8 @@ TEST_F(QualTermTest, WithBlockMembers) {
         EXPECT_STREQ(member->GetSymbol()->Name(), "y") << target;
         EXPECT_EQ(member->DataType(), DtypeInt) << target;
         char* text = member->ToString(nullptr, 0);
-        EXPECT_EQ(std::string(text), std::string(target) + (std::string(target) == "s.corner" ? ".y" : ".corner.y"));
+        EXPECT_EQ(std::string(text),
+                  std::string(target) + (std::string(target) == "s.corner" ? ".y" : ".corner.y"));
         std::free(text);
     }
     EXPECT_EQ(Messages(), "");

@@ -71,7 +71,9 @@ protected:
 
     // ---- Expressions ----
 
-    ExprTerm* Ref(const char* name) { return ExprTerm::NewName(current, name, nullptr, false, true); }
+    ExprTerm* Ref(const char* name) {
+        return ExprTerm::NewName(current, name, nullptr, false, true);
+    }
     ExprTerm* Num(int32_t value) { return ExprTerm::NewConstant(current, DtypeIntegral, value); }
     ExprTerm* Bool(bool value) { return ExprTerm::NewBoolean(current, value ? 1 : 0); }
     Expression* Op(int32_t op, Expression* left, Expression* right) {
@@ -195,11 +197,12 @@ protected:
                             const std::string& mainBody) {
         const std::string program =
             "#include <stdint.h>\n#include <stdio.h>\n"
-            "#define VD_TRUE 0xFF\n#define VD_FALSE 0\n#define VD_BOOL(x) ((x) ? VD_TRUE : VD_FALSE)\n" +
-            declarations + "\nstatic void work(void)\n{\n" + body + "}\n" +
-            "int main(void)\n{\n" + mainBody + "\n\treturn 0;\n}\n";
-        vdtest::RunResult result =
-            vdtest::BuildAndRun(program, {"cc", "-std=c99", "-Wall", "-Werror", "-Wno-unused-label"});
+            "#define VD_TRUE 0xFF\n#define VD_FALSE 0\n#define VD_BOOL(x) ((x) ? VD_TRUE : "
+            "VD_FALSE)\n" +
+            declarations + "\nstatic void work(void)\n{\n" + body + "}\n" + "int main(void)\n{\n" +
+            mainBody + "\n\treturn 0;\n}\n";
+        vdtest::RunResult result = vdtest::BuildAndRun(
+            program, {"cc", "-std=c99", "-Wall", "-Werror", "-Wno-unused-label"});
         EXPECT_EQ(result.status, 0) << result.err << program;
         return result.out;
     }

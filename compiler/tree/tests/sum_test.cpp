@@ -89,10 +89,10 @@ TEST_F(SumTest, NestedOperatorsFlattenIntoOneOperandList) {
     // A nested sum, a negated operand and an addition: (a + -b) - (-c + d).
     ExprSum* inner = Sum(DtypeInt, {Ref("a")});
     inner->AppendOperand(new ExprUnary(OpSub, Ref("b"), main, DtypeInt), false);
-    std::unique_ptr<ExprSum> mixed(Sum(
-        DtypeInt,
-        {Binary(OpSub, inner,
-                Binary(OpAdd, new ExprUnary(OpSub, Ref("c"), main, DtypeInt), Ref("d")))}));
+    std::unique_ptr<ExprSum> mixed(
+        Sum(DtypeInt,
+            {Binary(OpSub, inner,
+                    Binary(OpAdd, new ExprUnary(OpSub, Ref("c"), main, DtypeInt), Ref("d")))}));
     EXPECT_EQ(Dump(mixed.get()), "a + -b + c + -d");
     EXPECT_EQ(Dump(mixed.get(), DumpBrackets), "[a] + [ - [b]] + [c] + [ - [d]]");
 
@@ -173,8 +173,8 @@ TEST_F(SumTest, ConstantsFoldAndNeighbouringStringsMerge) {
     EXPECT_EQ(varying->GetConstValue(), nullptr);
 
     // "ab" & "cd" & s: the first two operands become "abcd" before code generation.
-    Expression* chain = SimplifyExpr(
-        Binary(OpConcat, Binary(OpConcat, Str("ab"), Str("cd")), Ref("s")), DtypeStr);
+    Expression* chain =
+        SimplifyExpr(Binary(OpConcat, Binary(OpConcat, Str("ab"), Str("cd")), Ref("s")), DtypeStr);
     ASSERT_EQ(chain->Kind(), ExprKindSum);
     EXPECT_EQ(Dump(chain), "\"abcd\" + s");
     const Bytes literal = VmCode(std::unique_ptr<Expression>(Str("abcd")).get(), DtypeStr);
@@ -537,7 +537,7 @@ TEST_F(SumTest, CConcatenationsJoinInSourceOrder) {
     for (const char* name : names) Declare(name, DtypeStr, 0);
     // Each case lists its operands: a variable name, or a literal in quotes.
     const std::vector<std::vector<std::string>> cases = {
-        {"a", "b", "c"}, {"'x", "a"}, {"a", "'x", "'y"}, {"'x", "a", "'y", "b", "'z"},
+        {"a", "b", "c"},  {"'x", "a"},  {"a", "'x", "'y"}, {"'x", "a", "'y", "b", "'z"},
         {"a", "'x", "b"}, {"'x", "'y"},
     };
     std::ostringstream file;

@@ -175,12 +175,8 @@ TEST_F(TermCheckTest, NamesBindByTheKindOfTheirSymbol) {
         int32_t termClass;
         int32_t errors;
     } cases[] = {
-        {"Colour", TermEnumType, 1},
-        {"Point", TermStructType, 1},
-        {"Shape", TermClassType, 1},
-        {"Go", TermProcRef, 1},
-        {"nothing", TermUndefined, 1},
-        {".x", TermUndefined, 1},
+        {"Colour", TermEnumType, 1}, {"Point", TermStructType, 1},  {"Shape", TermClassType, 1},
+        {"Go", TermProcRef, 1},      {"nothing", TermUndefined, 1}, {".x", TermUndefined, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckName(c.name, 5), c.errors) << c.name;
@@ -313,7 +309,8 @@ TEST_F(TermTest, VmCodeOfConstants) {
         {ExprTerm::NewUnsignedLong(main, 0x12345678), DtypeULong, {PSHI_D, 0x78, 0x56, 0x34, 0x12}},
         {ExprTerm::NewConstant(main, DtypeIntegral, 5), DtypeLong, {PSHI_B, 5, CVTD_B}},
         {ExprTerm::NewConstant(main, DtypeIntegral, 300), DtypeIntegral, {PSHI_W, 0x2C, 0x01}},
-        {ExprTerm::NewConstant(main, DtypeIntegral, 70000), DtypeIntegral,
+        {ExprTerm::NewConstant(main, DtypeIntegral, 70000),
+         DtypeIntegral,
          {PSHI_D, 0x70, 0x11, 0x01, 0x00}},
         {ExprTerm::NewConstant(main, DtypeSng, 1.5), DtypeSng, {PSHI_D, 0, 0, 0xC0, 0x3F}},
         {ExprTerm::NewString(main, "abc", true), DtypeStr, {PSHI_S, 3, 'a', 'b', 'c'}},
@@ -393,8 +390,9 @@ TEST_F(TermTest, StringLiteralSentToTheConsole) {
     EXPECT_TRUE(empty->GenerateOutputCode(&cgen, &code, 0));
     EXPECT_FALSE(number->GenerateOutputCode(&cgen, &code, 0));
     EXPECT_TRUE(escaped->GenerateOutputCode(&cgen, &code, 0));
-    EXPECT_EQ(TextOf(code), "vdSendPStrN(VD_PSTR(\"say \\\"hi\\\"\"), 8);\n"
-                            "vdSendPStrN(VD_PSTR(\"C:\\\\t\\x0d\"), 5);\n");
+    EXPECT_EQ(TextOf(code),
+              "vdSendPStrN(VD_PSTR(\"say \\\"hi\\\"\"), 8);\n"
+              "vdSendPStrN(VD_PSTR(\"C:\\\\t\\x0d\"), 5);\n");
     delete escaped;
     Code vm(CodeTypeVm);
     EXPECT_FALSE(text->GenerateOutputCode(&vmgen, &vm, 0));
@@ -424,9 +422,9 @@ protected:
 };
 
 TEST_F(NamedTermTest, ConstantReferenceFoldsAndGeneratesItsValue) {
-    main->AddSymbol(new Constant("Limit", DtypeByte, ExprTerm::NewConstant(main, DtypeIntegral, 300),
-                                 main),
-                    false);
+    main->AddSymbol(
+        new Constant("Limit", DtypeByte, ExprTerm::NewConstant(main, DtypeIntegral, 300), main),
+        false);
     main->AddSymbol(new Constant("Greeting", "hi", main), false);
     ExprTerm* limit = Bound("Limit");
     EXPECT_EQ(limit->TermClass(), TermConstRef);

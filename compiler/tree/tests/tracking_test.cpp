@@ -36,8 +36,9 @@ protected:
     Procedure* Changer(const char* name) {
         auto* sub = new Procedure(name, DtypeSub, main, 0);
         main->AddSymbol(sub, false);
-        auto* assign = new StmtAssign(sub->Body(), ExprTerm::NewName(sub->Body(), "g", nullptr, false, true),
-                                      ExprTerm::NewConstant(sub->Body(), DtypeIntegral, 9));
+        auto* assign =
+            new StmtAssign(sub->Body(), ExprTerm::NewName(sub->Body(), "g", nullptr, false, true),
+                           ExprTerm::NewConstant(sub->Body(), DtypeIntegral, 9));
         sub->AddStatement(assign, 3);
         sub->AddEndStatement(4);
         return sub;
@@ -97,7 +98,8 @@ TEST_F(TrackingTest, JoinsOfIfClauses) {
     EXPECT_EQ(Phis(both, "x"), "SSAssign x{v3?1} = phi(x{v1#1}, x{v2#1})\n");
     EXPECT_EQ(Phis(one, "y"), "SSAssign y{v2~1} = phi(y{v1#1}, y{v0~1})\n");
     Vm();
-    EXPECT_EQ(Errors(), "/src/main.bas:19: Warning(2): possible use of uninitialized variable \"y\"\n");
+    EXPECT_EQ(Errors(),
+              "/src/main.bas:19: Warning(2): possible use of uninitialized variable \"y\"\n");
 }
 
 // A clause that leaves the If by Goto adds nothing to the join; with the Else it covers
@@ -218,9 +220,10 @@ TEST_F(TrackingTest, UnreadFunctionResultIsDropped) {
     f->SetReturnDataType(DtypeInt);
     main->AddSymbol(f, false);
     for (uint32_t line = 3; line <= 5; line++)
-        f->AddStatement(new StmtAssign(f->Body(), ExprTerm::NewName(f->Body(), "g", nullptr, false, true),
-                                       ExprTerm::NewConstant(f->Body(), DtypeIntegral, line)),
-                        line);
+        f->AddStatement(
+            new StmtAssign(f->Body(), ExprTerm::NewName(f->Body(), "g", nullptr, false, true),
+                           ExprTerm::NewConstant(f->Body(), DtypeIntegral, line)),
+            line);
     f->AddEndStatement(6);
     StmtAssign* call = Assign("x", ExprTerm::NewName(current, "f", nullptr, false, true), 10);
     ASSERT_EQ(Compile(), 0) << Errors();
@@ -283,7 +286,8 @@ TEST_F(TrackingTest, ResultSetOnSomePathsOnly) {
         f->LayoutLocals(nullptr, &vmgen);
         f->EmitCode(&vmgen, f->CodeBuffer());
     }
-    EXPECT_EQ(Errors(), "/src/main.bas:26: Warning(2): \"Part\", not all paths set the return value\n");
+    EXPECT_EQ(Errors(),
+              "/src/main.bas:26: Warning(2): \"Part\", not all paths set the return value\n");
 }
 
 }  // namespace

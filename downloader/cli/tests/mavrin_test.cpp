@@ -15,12 +15,12 @@
 
 using harness::Pattern;
 using harness::TempDir;
+using tqsim::Fault;
+using tqsim::Space;
 using vdtest::Pty;
 using vdtest::ReadText;
 using vdtest::RunOptions;
 using vdtest::RunResult;
-using tqsim::Fault;
-using tqsim::Space;
 
 namespace {
 
@@ -28,7 +28,8 @@ namespace {
 std::string CodeImage(int records, uint8_t seed = 1) {
     std::string text;
     for (int i = 0; i + 1 < records; ++i)
-        text += harness::HexLine(0, static_cast<uint32_t>(i * 16), Pattern(16, static_cast<uint8_t>(seed + i)));
+        text += harness::HexLine(0, static_cast<uint32_t>(i * 16),
+                                 Pattern(16, static_cast<uint8_t>(seed + i)));
     return text + ":00000001ff\n";
 }
 
@@ -41,9 +42,7 @@ std::vector<uint8_t> CodeBytes(int records, uint8_t seed = 1) {
     return bytes;
 }
 
-std::string Port(const tqsim::Device& device) {
-    return "-c" + device.Path();
-}
+std::string Port(const tqsim::Device& device) { return "-c" + device.Path(); }
 
 // Runs build/bin/mavrin with MAVRIN_PORT set to the port, or unset.
 RunResult RunMavrin(const std::vector<std::string>& args, RunOptions options = {},
@@ -79,7 +78,8 @@ tqsim::Options ShortMemoryAnswers() {
     return options;
 }
 
-const std::vector<std::vector<uint8_t>> kUpdateRecords = {Pattern(20, 1), Pattern(7, 2), Pattern(33, 3)};
+const std::vector<std::vector<uint8_t>> kUpdateRecords = {Pattern(20, 1), Pattern(7, 2),
+                                                          Pattern(33, 3)};
 
 const char kUsage[] =
     "Invocation:            (V1.4)\n"
@@ -219,8 +219,9 @@ TEST(Mavrin, FilesShareOneLoaderSession) {
     tqsim::Device device;
     std::vector<uint8_t> tqcCode = Pattern(40, 3);
     std::string first = dir.Write("a.tqb", CodeImage(3, 7));
-    std::string second = dir.Write("b.tqc", harness::TqcHeader() + harness::TqcRecord('F', 0x100, tqcCode) +
-                                               harness::TqcRecord('X', 0, {}));
+    std::string second =
+        dir.Write("b.tqc", harness::TqcHeader() + harness::TqcRecord('F', 0x100, tqcCode) +
+                               harness::TqcRecord('X', 0, {}));
     RunResult run = RunMavrin({Port(device), "-A4", "-q", first, second});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(device.Read(Space::Flash, 0, 32), CodeBytes(3, 7));
@@ -264,7 +265,8 @@ TEST(Mavrin, PortFromEnvironmentOrOption) {
 
 TEST(Mavrin, FirmwareUpdates) {
     TempDir dir;
-    std::string file = dir.Write("fw.upd", harness::UpdateFile(harness::UpdateDigits(kUpdateRecords), 16));
+    std::string file =
+        dir.Write("fw.upd", harness::UpdateFile(harness::UpdateDigits(kUpdateRecords), 16));
     const std::string finished = ". 100%\nFirmware update completed successfully.\n";
     struct Case {
         std::vector<std::string> options;
@@ -288,8 +290,9 @@ TEST(Mavrin, FirmwareUpdates) {
         EXPECT_EQ(run.err, finished) << c.options.back();
         EXPECT_EQ(device.UpdateRecords(), kUpdateRecords) << c.options.back();
         std::vector<std::string> commands = device.Commands();
-        EXPECT_EQ(c.command.empty() ? commands.empty()
-                                    : std::find(commands.begin(), commands.end(), c.command) != commands.end(),
+        EXPECT_EQ(c.command.empty()
+                      ? commands.empty()
+                      : std::find(commands.begin(), commands.end(), c.command) != commands.end(),
                   true)
             << c.options.back();
     }
@@ -299,7 +302,8 @@ TEST(Mavrin, FirmwareUpdates) {
 // the '%' loader hears them as baud divisors.
 TEST(Mavrin, DeviceSettingsApplyToEveryOperation) {
     TempDir dir;
-    std::string file = dir.Write("fw.upd", harness::UpdateFile(harness::UpdateDigits(kUpdateRecords), 16));
+    std::string file =
+        dir.Write("fw.upd", harness::UpdateFile(harness::UpdateDigits(kUpdateRecords), 16));
     std::string image = dir.Write("prog.tqb", CodeImage(2));
     struct Case {
         std::vector<std::string> options;
@@ -318,8 +322,7 @@ TEST(Mavrin, DeviceSettingsApplyToEveryOperation) {
             std::vector<std::string> args = {Port(device), "-a4", "-q"};
             args.insert(args.end(), c.options.begin(), c.options.end());
             args.push_back(work);
-            if (work == "-u")
-                args.push_back(file);
+            if (work == "-u") args.push_back(file);
             RunResult run = RunMavrin(args);
             EXPECT_EQ(run.status, 0) << work << " " << c.divisor << run.err;
             std::vector<std::string> commands = device.Commands();
@@ -340,7 +343,7 @@ TEST(Mavrin, IdentificationConfigurationAndPersistentRead) {
     {
         tqsim::Device device;
         RunResult run = RunMavrin({Port(device), "-A4", "-z0:0x1234", "-z2:0x030201", "-z3:4",
-                                "-zw:0x123:0x5678", "-zd:0x200:0x01020304", "-zb:0x300:0x1ff"});
+                                   "-zw:0x123:0x5678", "-zd:0x200:0x01020304", "-zb:0x300:0x1ff"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(device.Read(Space::Persistent, 6, 2), std::vector<uint8_t>({0x34, 0x12}));
         EXPECT_EQ(device.Read(Space::Persistent, 16, 4), std::vector<uint8_t>({1, 2, 3, 4}));
@@ -375,30 +378,55 @@ TEST(Mavrin, FailedOperationsEndWithStatusOne) {
         std::string err;
         std::vector<Fault> faults = {};
     } cases[] = {
-        {"missing image", {}, {"-A4", dir.Path() + "/none.tqb"},
+        {"missing image",
+         {},
+         {"-A4", dir.Path() + "/none.tqb"},
          "Can't open file \"" + dir.Path() + "/none.tqb\" for reading.\n"},
-        {"not an image", {}, {"-A4", junk}, "File \"" + junk + "\" does not contain a proper download image.\n"},
+        {"not an image",
+         {},
+         {"-A4", junk},
+         "File \"" + junk + "\" does not contain a proper download image.\n"},
         {"unanswered download", Silent(), {"-A4", image}, noAttention},
         // The ATN line of a pseudo-terminal reaches no device.
         {"no ATN line", {}, {image}, noAttention},
-        {"unanswered verification", {}, {"-A4", "-v", image},
-         "Download completed successfully.\nNo response from device, record 1.\n", {Fault{Fault::StopAnswering, 6}}},
+        {"unanswered verification",
+         {},
+         {"-A4", "-v", image},
+         "Download completed successfully.\nNo response from device, record 1.\n",
+         {Fault{Fault::StopAnswering, 6}}},
         {"unanswered identification", Silent(), {"-A4", "-i"}, noAttention},
-        {"no identification", Unidentified(), {"-A4", "-i"}, "No response to identification request.\n"},
-        {"refused configuration item", {}, {"-A4", "-z5:1"}, "unexpected configuration data type - 5\n\n"},
+        {"no identification",
+         Unidentified(),
+         {"-A4", "-i"},
+         "No response to identification request.\n"},
+        {"refused configuration item",
+         {},
+         {"-A4", "-z5:1"},
+         "unexpected configuration data type - 5\n\n"},
         {"unanswered configuration", Silent(), {"-A4", "-z3:1"}, noAttention},
-        {"unanswered Persistent read", Silent(), {"-A4", "-p0"}, "attempt to read device EEPROM failed.\n"},
-        {"short Persistent answer", ShortMemoryAnswers(), {"-A4", "-p0"}, "attempt to read device EEPROM failed.\n"},
-        {"bad update file", {}, {"-A4", "-u", badUpdate}, "Update file \"" + badUpdate + "\" failed integrity check.\n"},
+        {"unanswered Persistent read",
+         Silent(),
+         {"-A4", "-p0"},
+         "attempt to read device EEPROM failed.\n"},
+        {"short Persistent answer",
+         ShortMemoryAnswers(),
+         {"-A4", "-p0"},
+         "attempt to read device EEPROM failed.\n"},
+        {"bad update file",
+         {},
+         {"-A4", "-u", badUpdate},
+         "Update file \"" + badUpdate + "\" failed integrity check.\n"},
         {"unanswered link test", Silent(), {"-A4", "-t1"}, noAttention},
-        {"port closes in the link test", {}, {"-A4", "-t1"}, "Serial port closed or failed.\n",
+        {"port closes in the link test",
+         {},
+         {"-A4", "-t1"},
+         "Serial port closed or failed.\n",
          {Fault{Fault::ClosePort, 2}}},
         {"unanswered Persistent test", Silent(), {"-A4", "-t2"}, noAttention},
     };
     for (const Case& c : cases) {
         tqsim::Device device(c.options);
-        for (const Fault& f : c.faults)
-            device.Inject(f);
+        for (const Fault& f : c.faults) device.Inject(f);
         std::vector<std::string> args = {Port(device)};
         args.insert(args.end(), c.args.begin(), c.args.end());
         RunResult run = RunMavrin(args);
@@ -427,17 +455,25 @@ TEST(Mavrin, LinkTestCountsAnswersUntilInterrupted) {
         std::string out;
         std::string err;
     } cases[] = {
-        {"acknowledged", {}, "#ack=3",
-         "ACK 0x0f, #ack=1, #nak=0\nACK 0x1f, #ack=2, #nak=0\nACK 0x2f, #ack=3, #nak=0\n", ""},
-        {"refused", {Fault{Fault::Answer, 2, 1, 'N'}}, "#ack=2",
-         "ACK 0x0f, #ack=1, #nak=0\nNAK 0x1f, #ack=1, #nak=1\nACK 0x2f, #ack=2, #nak=1\n", ""},
-        {"unexpected", {Fault{Fault::Answer, 1, 1, 'x'}}, "#ack=1",
-         "ACK 0x1f, #ack=1, #nak=0\n", "unexpected device response - 0x78\n"},
+        {"acknowledged",
+         {},
+         "#ack=3",
+         "ACK 0x0f, #ack=1, #nak=0\nACK 0x1f, #ack=2, #nak=0\nACK 0x2f, #ack=3, #nak=0\n",
+         ""},
+        {"refused",
+         {Fault{Fault::Answer, 2, 1, 'N'}},
+         "#ack=2",
+         "ACK 0x0f, #ack=1, #nak=0\nNAK 0x1f, #ack=1, #nak=1\nACK 0x2f, #ack=2, #nak=1\n",
+         ""},
+        {"unexpected",
+         {Fault{Fault::Answer, 1, 1, 'x'}},
+         "#ack=1",
+         "ACK 0x1f, #ack=1, #nak=0\n",
+         "unexpected device response - 0x78\n"},
     };
     for (const Case& c : cases) {
         tqsim::Device device;
-        for (const Fault& f : c.faults)
-            device.Inject(f);
+        for (const Fault& f : c.faults) device.Inject(f);
         RunResult run = RunMavrin({Port(device), "-a4", "-t1"}, InterruptWhen(c.stopAt));
         EXPECT_EQ(run.signal, SIGINT) << c.name;
         EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.name;
@@ -510,10 +546,18 @@ TEST(Mavrin, MonitorEndsAtLineLimitOrStopCharacter) {
         {{"-m", "-l2"}, "one\r\ntwo\r\nthree\r\n", "one\ntwo\n"},
         {{"-m" + log, "-l1"}, "logged\r\nnot\r\n", "logged\n"},
         // Without -s the stop character is just another byte.
-        {{"-m", "-l1"}, "a\x04" "b\r\n", "a\x04" "b\n"},
+        {{"-m", "-l1"},
+         "a\x04"
+         "b\r\n",
+         "a\x04"
+         "b\n"},
         {{"-m", "-s0x23"}, "ab#cd\n", "ab"},
         // Speed and settings text of the monitor's port.
-        {{"-s", "-m19200,N,8,2"}, "ab\x04" "cd\n", "ab", true},
+        {{"-s", "-m19200,N,8,2"},
+         "ab\x04"
+         "cd\n",
+         "ab",
+         true},
     };
     for (const Case& c : cases) {
         Pty line;
@@ -537,7 +581,9 @@ TEST(Mavrin, MonitorSendsKeys) {
         Pty line;
         RunOptions keys;
         keys.input = "hi\r";
-        auto pending = std::async(std::launch::async, [&] { return RunMavrin({"-c" + line.Path(), "-m"}, keys); });
+        auto pending = std::async(std::launch::async, [&] {
+            return RunMavrin({"-c" + line.Path(), "-m"}, keys);
+        });
         EXPECT_EQ(line.ReadFor(10000, "hi\n"), "hi\n");
         line.Hangup();
         RunResult run = pending.get();
@@ -557,8 +603,7 @@ TEST(Mavrin, MonitorSendsKeys) {
         termios tio;
         for (int i = 0; i < 3000; ++i) {
             tcgetattr(console.Slave(), &tio);
-            if (!(tio.c_lflag & ECHO))
-                break;
+            if (!(tio.c_lflag & ECHO)) break;
             usleep(10000);
         }
         ASSERT_FALSE(tio.c_lflag & (ECHO | ICANON));

@@ -24,8 +24,8 @@ struct RecordingWindow {
 
     static intptr_t Send(MavrinWindow* window, uint32_t number, uintptr_t wParam, intptr_t lParam) {
         RecordingWindow* self = reinterpret_cast<RecordingWindow*>(window);
-        self->messages.push_back(
-            {number, wParam, lParam, self->textMessages ? reinterpret_cast<const char*>(lParam) : ""});
+        self->messages.push_back({number, wParam, lParam,
+                                  self->textMessages ? reinterpret_cast<const char*>(lParam) : ""});
         return self->answer;
     }
 };
@@ -38,10 +38,9 @@ TEST(SetParameter, AcceptsAndRefuses) {
         uintptr_t value;
         int32_t accepted;
     } cases[] = {
-        {0, 4, 0}, {0, 26, 0}, {0, 5, 1}, {0, 25, 1}, {0, 10, 1},
-        {1, 0, 0}, {1, 100, 0}, {1, 1, 1}, {1, 99, 1},
-        {2, 0x104, 1}, {4, 1, 1}, {5, 14745600, 1}, {6, 19200, 1}, {7, 115200, 1}, {4, 0, 1},
-        {8, 0, 0}, {8, 1, 0}, {0xFFFFFFFF, 0, 0},
+        {0, 4, 0},     {0, 26, 0},     {0, 5, 1},  {0, 25, 1},    {0, 10, 1}, {1, 0, 0},
+        {1, 100, 0},   {1, 1, 1},      {1, 99, 1}, {2, 0x104, 1}, {4, 1, 1},  {5, 14745600, 1},
+        {6, 19200, 1}, {7, 115200, 1}, {4, 0, 1},  {8, 0, 0},     {8, 1, 0},  {0xFFFFFFFF, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TQSetParameter(c.type, c.value), c.accepted) << c.type << " " << c.value;
@@ -92,7 +91,9 @@ TEST(WindowProgress, DownloadReportsToTheWindow) {
     tqsim::Device device;
     Port port(device);
     RecordingWindow host;
-    EXPECT_EQ(TQDownloadWnd(path.c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, &host.window, 0x400, 5), 0);
+    EXPECT_EQ(
+        TQDownloadWnd(path.c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, &host.window, 0x400, 5),
+        0);
     // Six of the seven records are sent (never the device name), then the completion.
     ASSERT_EQ(host.messages.size(), 7u);
     EXPECT_EQ(host.messages.front().wParam, 21u);
@@ -101,18 +102,19 @@ TEST(WindowProgress, DownloadReportsToTheWindow) {
 
     // A window that answers 0 cancels the download.
     host.answer = 0;
-    EXPECT_EQ(TQDownloadWnd(path.c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, &host.window, 0x400, 5), 14);
+    EXPECT_EQ(
+        TQDownloadWnd(path.c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, &host.window, 0x400, 5),
+        14);
 }
 
 TEST(SharedLibrary, ExportsTheElevenFunctionsOnly) {
     std::string library = std::string(VANDREL_BIN_DIR) + "/libMavrinDLL.so";
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
-    const char* exports[] = {"TQDownload",    "TQUpdate",      "TQIdentify",       "TQConfigure",
-                             "TQDownloadEx",  "TQUpdateEx",    "TQDownloadWnd",    "TQUpdateWnd",
+    const char* exports[] = {"TQDownload",       "TQUpdate",       "TQIdentify",     "TQConfigure",
+                             "TQDownloadEx",     "TQUpdateEx",     "TQDownloadWnd",  "TQUpdateWnd",
                              "TQHWndProgressCB", "TQSetParameter", "TQGetPersistent"};
-    for (const char* name : exports)
-        EXPECT_NE(dlsym(handle, name), nullptr) << name;
+    for (const char* name : exports) EXPECT_NE(dlsym(handle, name), nullptr) << name;
     // Internal operations stay inside.
     for (const char* name : {"_Z17DownloadImageFileP15DownloadContextPKcmj", "_Z12SetDiagFlagsj",
                              "Crc16Update", "_Z11Crc16UpdateRth"})

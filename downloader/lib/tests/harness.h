@@ -43,12 +43,11 @@ inline std::string Hex(const std::vector<uint8_t>& bytes) {
 // One text record line (with its line end).
 inline std::string HexLine(int type, uint32_t address, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> bytes = {static_cast<uint8_t>(data.size()),
-                                  static_cast<uint8_t>(address >> 8),
-                                  static_cast<uint8_t>(address), static_cast<uint8_t>(type)};
+                                  static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+                                  static_cast<uint8_t>(type)};
     bytes.insert(bytes.end(), data.begin(), data.end());
     uint8_t sum = 0;
-    for (uint8_t b : bytes)
-        sum = static_cast<uint8_t>(sum + b);
+    for (uint8_t b : bytes) sum = static_cast<uint8_t>(sum + b);
     bytes.push_back(static_cast<uint8_t>(-sum));
     return ":" + Hex(bytes) + "\n";
 }
@@ -62,27 +61,28 @@ inline std::string TextImage(const std::vector<uint8_t>& code, uint32_t persiste
     name.push_back(0);
     std::string text = HexLine(0x59, 0, name) + HexLine(0x58, 0, version);
     for (size_t i = 0; i < code.size(); i += 16)
-        text += HexLine(0, static_cast<uint32_t>(i),
-                        std::vector<uint8_t>(code.begin() + static_cast<long>(i),
-                                             code.begin() + static_cast<long>(std::min(i + 16, code.size()))));
+        text += HexLine(
+            0, static_cast<uint32_t>(i),
+            std::vector<uint8_t>(code.begin() + static_cast<long>(i),
+                                 code.begin() + static_cast<long>(std::min(i + 16, code.size()))));
     for (size_t i = 0; i < persistent.size(); i += 16)
         text += HexLine(0x56, persistentAt + static_cast<uint32_t>(i),
                         std::vector<uint8_t>(persistent.begin() + static_cast<long>(i),
-                                             persistent.begin() + static_cast<long>(std::min(i + 16, persistent.size()))));
+                                             persistent.begin() + static_cast<long>(std::min(
+                                                                      i + 16, persistent.size()))));
     return text + ":00000001ff\n";
 }
 
 // One "// TQC" record: head and data on one line, or the data in lines of 32 bytes.
 inline std::string TqcRecord(char letter, uint32_t address, const std::vector<uint8_t>& data,
                              bool multiLine = false) {
-    std::vector<uint8_t> head = {static_cast<uint8_t>(letter), static_cast<uint8_t>(address >> 16),
-                                 static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
-                                 static_cast<uint8_t>(data.size() >> 8),
-                                 static_cast<uint8_t>(data.size())};
+    std::vector<uint8_t> head = {
+        static_cast<uint8_t>(letter),           static_cast<uint8_t>(address >> 16),
+        static_cast<uint8_t>(address >> 8),     static_cast<uint8_t>(address),
+        static_cast<uint8_t>(data.size() >> 8), static_cast<uint8_t>(data.size())};
     uint16_t crc = 0;
     Crc16UpdateBlock(crc, head.data(), 6);
-    if (!data.empty())
-        Crc16UpdateBlock(crc, data.data(), static_cast<int>(data.size()));
+    if (!data.empty()) Crc16UpdateBlock(crc, data.data(), static_cast<int>(data.size()));
     Crc16Update(crc, 0);
     Crc16Update(crc, 0);
     std::string text(1, letter);
@@ -90,10 +90,10 @@ inline std::string TqcRecord(char letter, uint32_t address, const std::vector<ui
     if (multiLine && !data.empty()) {
         text += "\n";
         for (size_t i = 0; i < data.size(); i += 32) {
-            if (i > 0)
-                text += "\n";
-            text += Hex(std::vector<uint8_t>(data.begin() + static_cast<long>(i),
-                                             data.begin() + static_cast<long>(std::min(i + 32, data.size()))));
+            if (i > 0) text += "\n";
+            text += Hex(std::vector<uint8_t>(
+                data.begin() + static_cast<long>(i),
+                data.begin() + static_cast<long>(std::min(i + 32, data.size()))));
         }
     } else {
         text += Hex(data);
@@ -109,8 +109,7 @@ inline std::string TqcHeader() {
 
 inline std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
     std::vector<uint8_t> bytes(count);
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 3));
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 3));
     return bytes;
 }
 
@@ -124,8 +123,7 @@ inline std::string UpdateDigits(const std::vector<std::vector<uint8_t>>& records
         digits += length + Hex(r);
     }
     uint16_t crc = 0;
-    for (char c : digits)
-        Crc16Update(crc, static_cast<uint8_t>(c));
+    for (char c : digits) Crc16Update(crc, static_cast<uint8_t>(c));
     char final[16];
     snprintf(final, sizeof final, "0000%04x", crc);
     return digits + final;
@@ -134,8 +132,7 @@ inline std::string UpdateDigits(const std::vector<std::vector<uint8_t>>& records
 // The digits in lines of the given widths (the last width repeats), with comments.
 inline std::string UpdateFile(const std::string& digits, size_t width) {
     std::string text = "# firmware 2.2.0\n";
-    for (size_t i = 0; i < digits.size(); i += width)
-        text += digits.substr(i, width) + "\n";
+    for (size_t i = 0; i < digits.size(); i += width) text += digits.substr(i, width) + "\n";
     return text + "; end\n";
 }
 
@@ -148,14 +145,12 @@ struct Messages {
     }
     bool Has(const std::string& line) const {
         for (const std::string& l : lines)
-            if (l == line)
-                return true;
+            if (l == line) return true;
         return false;
     }
     std::string All() const {
         std::string text;
-        for (const std::string& l : lines)
-            text += l + "|";
+        for (const std::string& l : lines) text += l + "|";
         return text;
     }
 };
@@ -199,7 +194,8 @@ struct Outcome {
 
 // Runs TQDownloadEx or TQUpdateEx with a file on a port opened on the device.
 template <typename Export>
-Outcome RunExport(Export run, const tqsim::Device& device, const std::string& path, uint32_t flags) {
+Outcome RunExport(Export run, const tqsim::Device& device, const std::string& path,
+                  uint32_t flags) {
     Port port(device);
     Outcome out;
     out.result = run(path.c_str(), port.Handle(), flags, Progress::Callback, &out.progress,

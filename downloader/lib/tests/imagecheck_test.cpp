@@ -33,8 +33,7 @@ Checked Check(int32_t kind, std::string text) {
 
 TEST(Crc16, StepIsTheUmtsCrcWithClosingZeros) {
     uint16_t reg = 0;
-    for (char c : std::string("123456789"))
-        reg = Crc16Step(static_cast<uint8_t>(c), reg);
+    for (char c : std::string("123456789")) reg = Crc16Step(static_cast<uint8_t>(c), reg);
     EXPECT_EQ(reg, 0xD52E);
     reg = Crc16Step(0, Crc16Step(0, reg));
     EXPECT_EQ(reg, 0xFEE8);
@@ -55,7 +54,8 @@ TEST(TextImage, ValidationCases) {
         int32_t records;
     } cases[] = {
         {"two records", good + end, 1, 2},
-        {"comment lines are skipped", "; made by hand\n# note\n'x\n" + good + end + "; after\n", 1, 2},
+        {"comment lines are skipped", "; made by hand\n# note\n'x\n" + good + end + "; after\n", 1,
+         2},
         {"trailing white space and CR", good + ":00000001ff \r\n", 1, 2},
         {"Persistent data only", ":010013560492\n" + end, 1, 2},
         {"wrong checksum", ":0400100001020304e3\n", 0, 0},
@@ -66,7 +66,8 @@ TEST(TextImage, ValidationCases) {
         // Nothing to load, or no end: the device would be left half-written.
         {"empty image", "", 0, 0},
         {"end record only", end, 0, 0},
-        {"device name and version only", HexLine(0x59, 0, {'T', 'Q', 0}) + HexLine(0x58, 0, {1, 0, 0}) + end, 0, 0},
+        {"device name and version only",
+         HexLine(0x59, 0, {'T', 'Q', 0}) + HexLine(0x58, 0, {1, 0, 0}) + end, 0, 0},
         {"no end record", good, 0, 0},
         {"record after the end record", good + end + good, 0, 0},
     };
@@ -134,11 +135,13 @@ TEST(DownloadImage, RefusedImagesNeverReachThePort) {
         std::string message;
     } cases[] = {
         {"bad.tqb", ":0400100001020304e3\n", "does not contain a proper download image."},
-        {"cut.tqc", TqcHeader() + TqcRecord('S', 0, {'T', 'Q'}) + "f000000", "does not contain a proper download image."},
+        {"cut.tqc", TqcHeader() + TqcRecord('S', 0, {'T', 'Q'}) + "f000000",
+         "does not contain a proper download image."},
         {"empty.tqb", "", "does not contain a proper download image."},
         {"end.tqb", ":00000001ff\n", "does not contain a proper download image."},
         {"open.tqb", ":0400100001020304e2\n", "does not contain a proper download image."},
-        {"open.tqc", TqcHeader() + TqcRecord('f', 0, {1, 2}), "does not contain a proper download image."},
+        {"open.tqc", TqcHeader() + TqcRecord('f', 0, {1, 2}),
+         "does not contain a proper download image."},
         {"big.tqc", TqcHeader() + TqcRecord('f', 0, Pattern(555, 3), true) + TqcRecord('X', 0, {}),
          "contains records that are too large to be handled."},
     };
@@ -157,8 +160,8 @@ TEST(DownloadImage, RefusedImagesNeverReachThePort) {
               2);
     EXPECT_EQ(messages.All(), "Can't open file \"/nonexistent/x.tqb\" for reading.|");
     messages.lines.clear();
-    EXPECT_EQ(TQDownloadEx(dir.Path().c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, nullptr, nullptr,
-                           Messages::Callback, &messages),
+    EXPECT_EQ(TQDownloadEx(dir.Path().c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, nullptr,
+                           nullptr, Messages::Callback, &messages),
               2);
     EXPECT_EQ(messages.All(), "File \"" + dir.Path() + "\" is not a regular file.|");
     // A FIFO would block the open until a writer came; nothing but a regular file is read.
@@ -170,7 +173,9 @@ TEST(DownloadImage, RefusedImagesNeverReachThePort) {
               2);
     EXPECT_EQ(messages.All(), "File \"" + fifo + "\" is not a regular file.|");
     messages.lines.clear();
-    EXPECT_EQ(TQUpdateEx(fifo.c_str(), port.Handle(), kQuick, nullptr, nullptr, Messages::Callback, &messages), 2);
+    EXPECT_EQ(TQUpdateEx(fifo.c_str(), port.Handle(), kQuick, nullptr, nullptr, Messages::Callback,
+                         &messages),
+              2);
     EXPECT_EQ(messages.All(), "File \"" + fifo + "\" is not a regular file.|");
     unlink(fifo.c_str());
     EXPECT_EQ(TQDownloadEx("", port.Handle(), kQuick, nullptr, nullptr, nullptr, nullptr), 1);
@@ -183,8 +188,11 @@ TEST(DownloadImage, KindComesFromTheFirstLine) {
     struct Case {
         std::string first;
         int32_t kind;
-    } cases[] = {{"// TQC\n", ImageTqc}, {"// TQC  \t\r\n", ImageTqc}, {"//TQC\n", ImageText},
-                 {"", ImageText}, {" // TQC\n", ImageText}};
+    } cases[] = {{"// TQC\n", ImageTqc},
+                 {"// TQC  \t\r\n", ImageTqc},
+                 {"//TQC\n", ImageText},
+                 {"", ImageText},
+                 {" // TQC\n", ImageText}};
     for (const Case& c : cases) {
         std::string path = dir.Write("k", c.first);
         DownloadContext ctx;

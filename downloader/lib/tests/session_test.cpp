@@ -38,8 +38,8 @@ TEST(AtnLine, PulseTimingFollowsPeriodAndDuty) {
         uint64_t asserted, released;  // microseconds
     } cases[] = {
         {10, 1, 100, 9900},
-        {25, 99, 24000, 250},   // the long assertion is waited in whole milliseconds
-        {4, 100, 100, 9900},    // out of range: the defaults
+        {25, 99, 24000, 250},  // the long assertion is waited in whole milliseconds
+        {4, 100, 100, 9900},   // out of range: the defaults
     };
     // Every wait lasts at least its time; the shortest of twenty shows it is not many
     // times longer, as a wrong unit would make it (a busy machine may stretch any
@@ -97,15 +97,15 @@ TEST(AtnLine, AttentionAndSessionEndByPulses) {
     // RTS, inverted: the device sees a pulse whenever RTS is cleared.
     LineRecorder lines(&device, ModemLine::Rts, false);
     Messages messages;
-    EXPECT_EQ(TQIdentify(port.Handle(), TQF_HANDLE | TQF_ATN_RTS | TQF_ATN_INVERTED, Messages::Callback, &messages),
+    EXPECT_EQ(TQIdentify(port.Handle(), TQF_HANDLE | TQF_ATN_RTS | TQF_ATN_INVERTED,
+                         Messages::Callback, &messages),
               0);
     EXPECT_EQ(messages.All(), "TQ24 v2.1.0|");
     // One round of 6 pulses found the prompt; the session end is 2 more. Each pulse is
     // an assertion and a release, after the release before the attention.
     std::vector<LineRecorder::Change> changes = lines.Changes();
     EXPECT_EQ(changes.size(), 2u * (6 + 2) + 1);
-    for (const LineRecorder::Change& change : changes)
-        EXPECT_EQ(change.line, ModemLine::Rts);
+    for (const LineRecorder::Change& change : changes) EXPECT_EQ(change.line, ModemLine::Rts);
     // The ATN line form switches to the download speed before the attention and
     // returns the caller's port to its own speed at the end.
     EXPECT_EQ(GetComBaud(port.Fd()), 19200u);
@@ -134,12 +134,8 @@ TEST(Port, OpeningFailuresAndSettings) {
         int32_t result;
         tcflag_t stopBits;  // a pseudo-terminal keeps 8 data bits and no parity
     } cases[] = {
-        {nullptr, 19200, 0, 0},
-        {"E,7,2", 115200, 0, CSTOPB},
-        {"O,8,1", 9600, 0, 0},
-        {"Q,8,1", 19200, 5, 0},
-        {"N,9,1", 19200, 5, 0},
-        {"N,8,1", 12345, 5, 0},
+        {nullptr, 19200, 0, 0}, {"E,7,2", 115200, 0, CSTOPB}, {"O,8,1", 9600, 0, 0},
+        {"Q,8,1", 19200, 5, 0}, {"N,9,1", 19200, 5, 0},       {"N,8,1", 12345, 5, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(OpenComDevice(device.Path().c_str(), c.settings, &ctx, c.baud, 0), c.result)
@@ -163,7 +159,8 @@ TEST(Port, ModemLinesStartCleared) {
     LineRecorder lines(nullptr, ModemLine::Rts, false);
     DownloadContext ctx;
     InitDownloadContext(&ctx, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_EQ(OpenComDevice(device.Path().c_str(), nullptr, &ctx, 19200, CtxAtnRts | CtxAtnInverted), 0);
+    ASSERT_EQ(
+        OpenComDevice(device.Path().c_str(), nullptr, &ctx, 19200, CtxAtnRts | CtxAtnInverted), 0);
     Serial().Close(ctx.handle);
     std::vector<LineRecorder::Change> changes = lines.Changes();
     ASSERT_EQ(changes.size(), 3u);
@@ -181,11 +178,12 @@ TEST(Session, CallerPortGetsItsSpeedBack) {
     Messages messages;
     // With a speed change the port runs at 115200 during the session; afterwards the
     // caller's port is back at its own speed, unless the device stays in its loader.
-    EXPECT_EQ(TQIdentify(port.Handle(), TQF_HANDLE | TQF_ATN_CHAR, Messages::Callback, &messages), 0);
+    EXPECT_EQ(TQIdentify(port.Handle(), TQF_HANDLE | TQF_ATN_CHAR, Messages::Callback, &messages),
+              0);
     EXPECT_EQ(GetComBaud(port.Fd()), 9600u);
     EXPECT_FALSE(device.InLoader());
-    EXPECT_EQ(TQIdentify(port.Handle(), TQF_HANDLE | TQF_ATN_CHAR | TQF_STAY_IN_LOADER, Messages::Callback,
-                         &messages),
+    EXPECT_EQ(TQIdentify(port.Handle(), TQF_HANDLE | TQF_ATN_CHAR | TQF_STAY_IN_LOADER,
+                         Messages::Callback, &messages),
               0);
     EXPECT_EQ(GetComBaud(port.Fd()), 115200u);
     EXPECT_TRUE(device.InLoader());

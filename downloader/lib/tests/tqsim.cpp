@@ -31,20 +31,19 @@ const uint64_t kBurstGapUs = 1000000;
 const auto kSettleLimit = std::chrono::seconds(20);
 
 int Digit(int c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
+    if (c >= '0' && c <= '9') return c - '0';
     c |= 0x20;
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 bool IsHex(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return Digit(c) >= 0; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return Digit(c) >= 0; });
 }
 
 uint32_t HexValue(const std::string& text) {
     uint32_t value = 0;
-    for (char c : text)
-        value = value * 16 + static_cast<uint32_t>(Digit(c) < 0 ? 0 : Digit(c));
+    for (char c : text) value = value * 16 + static_cast<uint32_t>(Digit(c) < 0 ? 0 : Digit(c));
     return value;
 }
 
@@ -70,8 +69,7 @@ std::vector<uint8_t> RecordBytes(const std::string& line) {
 
 Device::Device(const Options& options)
     : options_(options), flash_(kFlashSize, 0xFF), persistent_(kPersistentSize, 0xFF) {
-    if (options_.waitingForUpdate)
-        state_ = State::Update;
+    if (options_.waitingForUpdate) state_ = State::Update;
     thread_ = std::thread(&Device::Run, this);
 }
 
@@ -81,9 +79,7 @@ Device::~Device() {
 }
 
 // The device's end of the line closes: the port hangs up under the host.
-void Device::ClosePort() {
-    pty_.Hangup();
-}
+void Device::ClosePort() { pty_.Hangup(); }
 
 void Device::Inject(const Fault& fault) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -96,15 +92,13 @@ void Device::PulseAtn() {
     // known once the device has taken them in.
     uint64_t now = MonotonicUs();
     uint64_t gap = now - lastPulseUs_;
-    if (gap >= kBurstUs)
-        Settle();
+    if (gap >= kBurstUs) Settle();
     std::lock_guard<std::mutex> lock(mutex_);
     bool newBurst = lastPulseUs_ == 0 || gap >= kBurstGapUs ||
                     (gap >= kBurstUs && received_.size() > receivedAtPulse_);
     lastPulseUs_ = now;
     receivedAtPulse_ = received_.size();
-    if (!newBurst)
-        return;
+    if (!newBurst) return;
     if (state_ == State::Running) {
         state_ = State::Command;
         line_.clear();
@@ -177,10 +171,10 @@ void Device::Run() {
         pollfd pfd = {pty_.Master(), POLLIN, 0};
         int ready = poll(&pfd, 1, 5);
         uint8_t buffer[256];
-        ssize_t n = ready > 0 && (pfd.revents & POLLIN) ? read(pty_.Master(), buffer, sizeof buffer) : 0;
+        ssize_t n =
+            ready > 0 && (pfd.revents & POLLIN) ? read(pty_.Master(), buffer, sizeof buffer) : 0;
         std::lock_guard<std::mutex> lock(mutex_);
-        for (ssize_t i = 0; i < n && pty_.Master() >= 0; ++i)
-            Feed(buffer[i]);
+        for (ssize_t i = 0; i < n && pty_.Master() >= 0; ++i) Feed(buffer[i]);
         if (n <= 0) {
             Idle();
             settledUpTo_ = requests;
@@ -197,8 +191,7 @@ void Device::Settle() const {
 
 // Abandons a record whose remaining bytes never came.
 void Device::Idle() {
-    if (MonotonicUs() - lastByteUs_ < kInterByteUs)
-        return;
+    if (MonotonicUs() - lastByteUs_ < kInterByteUs) return;
     switch (state_) {
     case State::TextRecord: state_ = State::TextLoad; break;
     case State::BinRecord: state_ = State::BinLoad; break;
@@ -237,23 +230,16 @@ void Device::Feed(uint8_t byte) {
         return;
     }
     case State::Update:
-        if (record_.empty())
-            BeginArrival();
+        if (record_.empty()) BeginArrival();
         FeedRecordByte(byte);
         return;
     case State::TextRecord:
     case State::BinRecord:
-    case State::PctData:
-        FeedRecordByte(byte);
-        return;
-    case State::Command:
-        Command(byte);
-        return;
+    case State::PctData: FeedRecordByte(byte); return;
+    case State::Command: Command(byte); return;
     case State::LinkTest:
-        if (linkBytes_++ % 16 == 0)
-            BeginArrival();
-        if (linkBytes_ % 16 == 0)
-            Answer("A");
+        if (linkBytes_++ % 16 == 0) BeginArrival();
+        if (linkBytes_ % 16 == 0) Answer("A");
         return;
     }
 }
@@ -265,32 +251,26 @@ void Device::FeedRecordByte(uint8_t byte) {
         return;
     if (const Fault* bad = ActiveFault(Fault::CorruptByte); bad && bad->position == position)
         byte = state_ == State::TextRecord || state_ == State::PctData ? (byte == '0' ? '1' : '0')
-                                                                        : byte ^ 0x01;
+                                                                       : byte ^ 0x01;
     switch (state_) {
     case State::TextRecord: {
         line_ += static_cast<char>(byte);
         size_t need = line_.size() >= 3 ? 11 + 2 * HexValue(line_.substr(1, 2)) : 11;
-        if (line_.size() >= need)
-            TextRecordDone();
+        if (line_.size() >= need) TextRecordDone();
         return;
     }
     case State::BinRecord: {
         record_.push_back(byte);
         size_t need = record_.size() >= 6 ? 8u + record_[4] * 256u + record_[5] : 8;
-        if (record_.size() >= need)
-            BinRecordDone();
+        if (record_.size() >= need) BinRecordDone();
         return;
     }
     case State::PctData:
         line_ += static_cast<char>(byte);
-        if (line_.size() >= 2 * pctCount_)
-            PctDataDone();
+        if (line_.size() >= 2 * pctCount_) PctDataDone();
         return;
-    case State::Update:
-        UpdateByte(byte);
-        return;
-    default:
-        return;
+    case State::Update: UpdateByte(byte); return;
+    default: return;
     }
 }
 
@@ -298,28 +278,23 @@ void Device::BeginArrival() {
     ++arrivals_;
     position_ = 0;
     for (const Fault& f : faults_) {
-        if (f.kind == Fault::StopAnswering && arrivals_ >= f.arrival)
-            stopped_ = true;
-        if (f.kind == Fault::ClosePort && arrivals_ == f.arrival)
-            ClosePort();
+        if (f.kind == Fault::StopAnswering && arrivals_ >= f.arrival) stopped_ = true;
+        if (f.kind == Fault::ClosePort && arrivals_ == f.arrival) ClosePort();
     }
 }
 
 const Fault* Device::ActiveFault(Fault::Kind kind) const {
     for (const Fault& f : faults_)
-        if (f.kind == kind && arrivals_ >= f.arrival && arrivals_ < f.arrival + f.times)
-            return &f;
+        if (f.kind == kind && arrivals_ >= f.arrival && arrivals_ < f.arrival + f.times) return &f;
     return nullptr;
 }
 
 void Device::Send(const std::string& text) {
-    if (options_.silent || stopped_ || pty_.Master() < 0 || text.empty())
-        return;
+    if (options_.silent || stopped_ || pty_.Master() < 0 || text.empty()) return;
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = write(pty_.Master(), text.data() + done, text.size() - done);
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         done += static_cast<size_t>(n);
     }
 }
@@ -338,15 +313,13 @@ void Device::Command(uint8_t byte) {
         return;
     }
     if (byte != '\r' && byte != '\n') {
-        if (line_.size() < 64)
-            line_ += static_cast<char>(byte);
+        if (line_.size() < 64) line_ += static_cast<char>(byte);
         return;
     }
     std::string line = line_;
     line_.clear();
     if (line.empty()) {
-        if (byte == '\r')
-            Send(std::string(1, prompt));
+        if (byte == '\r') Send(std::string(1, prompt));
         return;
     }
     commands_.push_back(line);
@@ -371,8 +344,7 @@ void Device::ExecuteGt(const std::string& line, uint8_t end) {
         state_ = State::LinkTest;
         linkBytes_ = 0;
     } else if (line == "I") {
-        if (options_.identifies)
-            Send("I\r\n" + options_.identity + "\r\n>");
+        if (options_.identifies) Send("I\r\n" + options_.identity + "\r\n>");
     } else if (line == "?") {
         Send(std::string("?\r\n") + (options_.tqcRecords ? "Y" : "N") + "\r\n>");
     } else if (c == '&' && options_.memoryCommand && IsHex(line.substr(1))) {
@@ -406,8 +378,7 @@ void Device::ExecutePct(const std::string& line, uint8_t end) {
     } else if (line == "V") {
         Send(Hex(options_.version, 2) + "%");
     } else if ((c == 'A' || c == 'B') && IsHex(argument)) {
-        if (c == 'A')
-            address_ = HexValue(argument);
+        if (c == 'A') address_ = HexValue(argument);
         Send("A%");
     } else if ((c == 'E' || c == 'F') && IsHex(argument)) {
         BeginArrival();
@@ -415,11 +386,11 @@ void Device::ExecutePct(const std::string& line, uint8_t end) {
         pctCount_ = HexValue(argument);
         line_.clear();
         state_ = State::PctData;
-        if (pctCount_ == 0)
-            PctDataDone();
+        if (pctCount_ == 0) PctDataDone();
     } else if ((c == 'e' || c == 'f') && IsHex(argument)) {
         BeginArrival();
-        Answer(HexOf(c == 'e' ? Space::Persistent : Space::Flash, address_, HexValue(argument)) + "%");
+        Answer(HexOf(c == 'e' ? Space::Persistent : Space::Flash, address_, HexValue(argument)) +
+               "%");
     } else {
         Send("N%");
     }
@@ -427,18 +398,15 @@ void Device::ExecutePct(const std::string& line, uint8_t end) {
 
 bool Device::Store(Space space, uint32_t address, const uint8_t* data, size_t count, bool verify) {
     std::vector<uint8_t>& memory = space == Space::Flash ? flash_ : persistent_;
-    if (address + count > memory.size())
-        return false;
-    if (verify)
-        return std::equal(data, data + count, memory.begin() + address);
+    if (address + count > memory.size()) return false;
+    if (verify) return std::equal(data, data + count, memory.begin() + address);
     std::copy(data, data + count, memory.begin() + address);
     return true;
 }
 
 std::string Device::HexOf(Space space, uint32_t address, size_t count) const {
     const std::vector<uint8_t>& memory = space == Space::Flash ? flash_ : persistent_;
-    if (address >= memory.size())
-        return std::string();
+    if (address >= memory.size()) return std::string();
     count = std::min(count, memory.size() - address);
     return Hex(memory.data() + address, count);
 }
@@ -449,8 +417,7 @@ void Device::TextRecordDone() {
     line.swap(line_);
     std::vector<uint8_t> bytes = RecordBytes(line);
     uint8_t sum = 0;
-    for (uint8_t b : bytes)
-        sum = static_cast<uint8_t>(sum + b);
+    for (uint8_t b : bytes) sum = static_cast<uint8_t>(sum + b);
     if (!IsHex(line.substr(1)) || bytes.size() < 5 || sum != 0) {
         Answer("N");
         return;
@@ -460,28 +427,19 @@ void Device::TextRecordDone() {
     const uint8_t* data = bytes.data() + 4;
     bool ok = true;
     switch (bytes[3]) {
-    case 0x00:
-        ok = Store(Space::Flash, address, data, n, verify_);
-        break;
-    case 0x01:
-        state_ = State::Command;
-        break;
-    case 0x02:
-        segment_ = n >= 2 ? (data[0] * 256u + data[1]) * 16u : 0;
-        break;
-    case 0x56:
-        ok = Store(Space::Persistent, segment_ + address, data, n, verify_);
-        break;
+    case 0x00: ok = Store(Space::Flash, address, data, n, verify_); break;
+    case 0x01: state_ = State::Command; break;
+    case 0x02: segment_ = n >= 2 ? (data[0] * 256u + data[1]) * 16u : 0; break;
+    case 0x56: ok = Store(Space::Persistent, segment_ + address, data, n, verify_); break;
     case 0x58:
-        ok = verify_ || n < 3 || !std::lexicographical_compare(options_.version, options_.version + 3,
-                                                               data, data + 3);
+        ok = verify_ || n < 3 ||
+             !std::lexicographical_compare(options_.version, options_.version + 3, data, data + 3);
         break;
     case 0x5A:
         // 32 digits of 16 bytes and a closing digit, then the acknowledgement.
         Answer(HexOf(Space::Persistent, address, 16) + "0A");
         return;
-    default:
-        break;
+    default: break;
     }
     Answer(ok ? "A" : verify_ || bytes[3] == 0x58 ? "V" : "N");
 }
@@ -489,8 +447,7 @@ void Device::TextRecordDone() {
 void Device::BinRecordDone() {
     state_ = State::BinLoad;
     uint16_t crc = 0;
-    for (uint8_t b : record_)
-        Crc16Update(crc, b);
+    for (uint8_t b : record_) Crc16Update(crc, b);
     if (crc != 0) {
         Answer("N");
         return;
@@ -509,16 +466,10 @@ void Device::BinRecordDone() {
         }
         break;
     }
-    case 'E':
-        ok = Store(Space::Persistent, address, data, n, verify_);
-        break;
+    case 'E': ok = Store(Space::Persistent, address, data, n, verify_); break;
     case 'f':
-    case 'F':
-        ok = Store(Space::Flash, address, data, n, verify_);
-        break;
-    case 'X':
-        state_ = State::Command;
-        break;
+    case 'F': ok = Store(Space::Flash, address, data, n, verify_); break;
+    case 'X': state_ = State::Command; break;
     }
     Answer(ok ? "A" : verify_ ? "V" : "N");
 }
@@ -539,37 +490,34 @@ void Device::PctDataDone() {
 // length of 0 or above 300 is no record: the update loader has been left.
 void Device::UpdateByte(uint8_t byte) {
     record_.push_back(byte);
-    if (record_.size() < 2)
-        return;
+    if (record_.size() < 2) return;
     size_t length = record_[0] * 256u + record_[1];
     if (length == 0 || length > 300) {
         record_.clear();
         state_ = State::Running;
         return;
     }
-    if (record_.size() < length + 2)
-        return;
+    if (record_.size() < length + 2) return;
     // A record refused by an injected answer is not kept: it comes again.
-    if (!ActiveFault(Fault::Answer))
-        updates_.emplace_back(record_.begin() + 2, record_.end());
+    if (!ActiveFault(Fault::Answer)) updates_.emplace_back(record_.begin() + 2, record_.end());
     record_.clear();
     Answer("A");
 }
 
 LineRecorder::LineRecorder(Device* device, ModemLine atnLine, bool assertedLevel)
-    : device_(device), atnLine_(atnLine), assertedLevel_(assertedLevel), previous_(SetSerialIo(this)) {}
+    : device_(device),
+      atnLine_(atnLine),
+      assertedLevel_(assertedLevel),
+      previous_(SetSerialIo(this)) {}
 
-LineRecorder::~LineRecorder() {
-    SetSerialIo(previous_);
-}
+LineRecorder::~LineRecorder() { SetSerialIo(previous_); }
 
 bool LineRecorder::SetLine(PortHandle, ModemLine line, bool on) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         changes_.push_back({line, on, MonotonicUs()});
     }
-    if (device_ && line == atnLine_ && on == assertedLevel_)
-        device_->PulseAtn();
+    if (device_ && line == atnLine_ && on == assertedLevel_) device_->PulseAtn();
     return true;
 }
 

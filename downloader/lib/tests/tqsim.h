@@ -37,16 +37,16 @@ enum class Space { Flash, Persistent };
 
 struct Options {
     Dialect dialect = Dialect::Gt;
-    std::string identity = "TQ24 v2.1.0";                 // '>': the answer to I
-    bool tqcRecords = true;                                // '>': takes "// TQC" records
-    bool memoryCommand = true;                             // '>': answers & reads
-    std::string memoryReply;         // '>': the data line of every & answer, when not empty
-    bool identifies = true;          // answers I ('>'), S and V ('%')
-    std::vector<uint8_t> signature = {0x1e, 0x95, 0x0f};   // '%': the answer to S
-    uint8_t version[3] = {2, 1, 0};                        // firmware version
+    std::string identity = "TQ24 v2.1.0";  // '>': the answer to I
+    bool tqcRecords = true;                // '>': takes "// TQC" records
+    bool memoryCommand = true;             // '>': answers & reads
+    std::string memoryReply;               // '>': the data line of every & answer, when not empty
+    bool identifies = true;                // answers I ('>'), S and V ('%')
+    std::vector<uint8_t> signature = {0x1e, 0x95, 0x0f};  // '%': the answer to S
+    uint8_t version[3] = {2, 1, 0};                       // firmware version
     uint8_t atnChar = 0x04;
-    bool silent = false;             // enters its loader but never answers
-    bool waitingForUpdate = false;   // starts in the update loader
+    bool silent = false;            // enters its loader but never answers
+    bool waitingForUpdate = false;  // starts in the update loader
 };
 
 struct Fault {
@@ -58,8 +58,8 @@ struct Fault {
         ClosePort,      // the line goes dead at this arrival's first byte
     };
     Kind kind = Answer;
-    int arrival = 1;     // first arrival hit
-    int times = 1;       // consecutive arrivals hit
+    int arrival = 1;  // first arrival hit
+    int times = 1;    // consecutive arrivals hit
     char answer = 'N';
     int position = 5;
 };
@@ -91,7 +91,15 @@ public:
 
 private:
     enum class State {
-        Running, Command, TextLoad, TextRecord, BinLoad, BinRecord, PctData, Update, LinkTest
+        Running,
+        Command,
+        TextLoad,
+        TextRecord,
+        BinLoad,
+        BinRecord,
+        PctData,
+        Update,
+        LinkTest
     };
 
     void Run();

@@ -67,8 +67,10 @@ TEST(TextDownload, RoundTripWithVerifyInBothDialects) {
         Outcome run = Download(device, path, kQuick | TQF_DOWNLOAD | TQF_VERIFY);
         ASSERT_EQ(run.result, 0) << run.messages.All();
         EXPECT_EQ(device.Read(Space::Flash, 0, code.size()), code);
-        EXPECT_EQ(device.Read(Space::Persistent, 8, 4), std::vector<uint8_t>({0x10, 0x00, 0xab, 0xcd}));
-        EXPECT_EQ(run.messages.All(), "Download completed successfully.|Verification completed successfully.|");
+        EXPECT_EQ(device.Read(Space::Persistent, 8, 4),
+                  std::vector<uint8_t>({0x10, 0x00, 0xab, 0xcd}));
+        EXPECT_EQ(run.messages.All(),
+                  "Download completed successfully.|Verification completed successfully.|");
         // 11 records counted, the device name record never sent: 10 per pass plus completion.
         ASSERT_EQ(run.progress.calls.size(), 22u);
         EXPECT_EQ(run.progress.calls[0], (std::array<uint32_t, 3>{1, 11, 0}));
@@ -90,8 +92,10 @@ TEST(TqcDownload, RoundTripWithVerifyInBothDialects) {
         // Binary records after "L" and "V"; speed changes with '>' and '<'.
         {tqsim::Dialect::Gt, TQF_HANDLE | TQF_ATN_CHAR, {">", "L", "V", "<", "!"}},
         // Text commands; the speed change sends baud divisors 15 and 95.
-        {tqsim::Dialect::Percent, TQF_HANDLE | TQF_ATN_CHAR,
-         {"B 1000f", "A 0000", "F 0080", "A 0080", "F 00ac", "A 0001", "E 0005", "f 00ac", "e 0005", "B 1005f", "X"}},
+        {tqsim::Dialect::Percent,
+         TQF_HANDLE | TQF_ATN_CHAR,
+         {"B 1000f", "A 0000", "F 0080", "A 0080", "F 00ac", "A 0001", "E 0005", "f 00ac", "e 0005",
+          "B 1005f", "X"}},
     };
     std::string path = dir.Write("prog.tqc", TqcImage(code, persistent));
     for (const Case& c : cases) {
@@ -102,11 +106,13 @@ TEST(TqcDownload, RoundTripWithVerifyInBothDialects) {
         ASSERT_EQ(run.result, 0) << run.messages.All();
         EXPECT_EQ(device.Read(Space::Flash, 0, code.size()), code);
         EXPECT_EQ(device.Read(Space::Persistent, 1, persistent.size()), persistent);
-        EXPECT_EQ(run.messages.All(), "Download completed successfully.|Verification completed successfully.|");
+        EXPECT_EQ(run.messages.All(),
+                  "Download completed successfully.|Verification completed successfully.|");
         EXPECT_EQ(run.progress.calls.back(), (std::array<uint32_t, 3>{5, 5, 0}));
         std::vector<std::string> commands = device.Commands();
         for (const std::string& command : c.commands)
-            EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
+            EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end())
+                << command;
         EXPECT_FALSE(device.InLoader());
     }
 }
@@ -115,35 +121,100 @@ TEST(TextDownload, InjectedFaults) {
     TempDir dir;
     std::string path = dir.Write("prog.tqb", CodeImage(Pattern(64, 1)));
     std::string oldFirmware = dir.Write("new.tqb", CodeImage(Pattern(16, 1), {3, 0, 4}));
-    std::string shortVersion = dir.Write("short.tqb", HexLine(0x58, 0, {3}) + HexLine(0, 0, {1}) + ":00000001ff\n");
+    std::string shortVersion =
+        dir.Write("short.tqb", HexLine(0x58, 0, {3}) + HexLine(0, 0, {1}) + ":00000001ff\n");
     const uint32_t verify = TQF_DOWNLOAD | TQF_VERIFY;
     const std::string downloaded = "Download completed successfully.|";
     // Records sent: 1 version, 2 to 5 code, 6 Persistent, 7 end; verification 8 to 14.
     const FaultCase cases[] = {
-        {"three N answers", path, {Fault::Answer, 3, 3, 'N'}, 12, 5,
+        {"three N answers",
+         path,
+         {Fault::Answer, 3, 3, 'N'},
+         12,
+         5,
          "Negative acknowledgement from device, record 3.|"},
-        {"N, N, A goes on", path, {Fault::Answer, 3, 2, 'N'}, 0, 9, "Download completed successfully.|"},
-        {"three V answers to code", path, {Fault::Answer, 2, 3, 'V'}, 12, 4, "Verification error, record 2.|"},
-        {"firmware too old", oldFirmware, {Fault::Answer, 99, 1, 'A'}, 11, 1,
-         "Device failed firmware version check, v3.0.4 or later is required.|"},
-        {"version record with one byte", shortVersion, {Fault::Answer, 1, 1, 'V'}, 11, 1,
-         "Device failed firmware version check, v3.0.0 or later is required.|"},
-        {"V to the version record while verifying is retried", path, {Fault::Answer, 8, 2, 'V'}, 0, 16,
-         downloaded + "Verification completed successfully.|", tqsim::Dialect::Gt, verify},
-        {"three V to the version record while verifying", path, {Fault::Answer, 8, 3, 'V'}, 12, 10,
-         downloaded + "Verification error, record 1.|", tqsim::Dialect::Gt, verify},
-        {"silent on the version check", path, {Fault::StopAnswering, 1}, 10, 1,
-         "No response to firmware version check.  Please update your firmware.|"},
-        {"device stops mid-transfer", path, {Fault::StopAnswering, 4}, 9, 4, "No response from device, record 4.|"},
-        {"dropped byte", path, {Fault::DropByte, 3, 1, 'N', 12}, 9, 3, "No response from device, record 3.|"},
-        {"corrupted byte is retried", path, {Fault::CorruptByte, 3, 1, 'N', 12}, 0, 8,
+        {"N, N, A goes on",
+         path,
+         {Fault::Answer, 3, 2, 'N'},
+         0,
+         9,
          "Download completed successfully.|"},
-        {"unexpected answer", path, {Fault::Answer, 5, 1, 'Q'}, 9, 5,
+        {"three V answers to code",
+         path,
+         {Fault::Answer, 2, 3, 'V'},
+         12,
+         4,
+         "Verification error, record 2.|"},
+        {"firmware too old",
+         oldFirmware,
+         {Fault::Answer, 99, 1, 'A'},
+         11,
+         1,
+         "Device failed firmware version check, v3.0.4 or later is required.|"},
+        {"version record with one byte",
+         shortVersion,
+         {Fault::Answer, 1, 1, 'V'},
+         11,
+         1,
+         "Device failed firmware version check, v3.0.0 or later is required.|"},
+        {"V to the version record while verifying is retried",
+         path,
+         {Fault::Answer, 8, 2, 'V'},
+         0,
+         16,
+         downloaded + "Verification completed successfully.|",
+         tqsim::Dialect::Gt,
+         verify},
+        {"three V to the version record while verifying",
+         path,
+         {Fault::Answer, 8, 3, 'V'},
+         12,
+         10,
+         downloaded + "Verification error, record 1.|",
+         tqsim::Dialect::Gt,
+         verify},
+        {"silent on the version check",
+         path,
+         {Fault::StopAnswering, 1},
+         10,
+         1,
+         "No response to firmware version check.  Please update your firmware.|"},
+        {"device stops mid-transfer",
+         path,
+         {Fault::StopAnswering, 4},
+         9,
+         4,
+         "No response from device, record 4.|"},
+        {"dropped byte",
+         path,
+         {Fault::DropByte, 3, 1, 'N', 12},
+         9,
+         3,
+         "No response from device, record 3.|"},
+        {"corrupted byte is retried",
+         path,
+         {Fault::CorruptByte, 3, 1, 'N', 12},
+         0,
+         8,
+         "Download completed successfully.|"},
+        {"unexpected answer",
+         path,
+         {Fault::Answer, 5, 1, 'Q'},
+         9,
+         5,
          "Unexpected device response (0x51), record 5.\r\n|No response from device, record 5.|"},
         // A line that goes dead is the port's failure, whatever record it meets.
-        {"port closes at the version check", path, {Fault::ClosePort, 1}, 5, 1,
+        {"port closes at the version check",
+         path,
+         {Fault::ClosePort, 1},
+         5,
+         1,
          "Serial port closed or failed, record 1.|"},
-        {"port closes mid-transfer", path, {Fault::ClosePort, 3}, 5, 3,
+        {"port closes mid-transfer",
+         path,
+         {Fault::ClosePort, 3},
+         5,
+         3,
          "Serial port closed or failed, record 3.|"},
     };
     CheckFaults(std::begin(cases), std::end(cases), Pattern(64, 1));
@@ -156,30 +227,91 @@ TEST(TqcDownload, InjectedFaults) {
     std::string scrambled = dir.Write("scrambled.tqc", TqcImage(code, {1, 2}, 'F'));
     // Records: 1 S, 2 and 3 code, 4 E, 5 X.
     const FaultCase cases[] = {
-        {"three N answers", path, {Fault::Answer, 2, 3, 'N'}, 12, 4,
+        {"three N answers",
+         path,
+         {Fault::Answer, 2, 3, 'N'},
+         12,
+         4,
          "Negative acknowledgement from device, record 2.|"},
-        {"three V answers", path, {Fault::Answer, 3, 3, 'V'}, 12, 5, "Verification error, record 3.|"},
-        {"signature mismatch", path, {Fault::Answer, 1, 1, 'S'}, 12, 1, "Device signature mismatch.|"},
-        {"unexpected answer", path, {Fault::Answer, 2, 1, '?'}, 13, 2,
+        {"three V answers",
+         path,
+         {Fault::Answer, 3, 3, 'V'},
+         12,
+         5,
+         "Verification error, record 3.|"},
+        {"signature mismatch",
+         path,
+         {Fault::Answer, 1, 1, 'S'},
+         12,
+         1,
+         "Device signature mismatch.|"},
+        {"unexpected answer",
+         path,
+         {Fault::Answer, 2, 1, '?'},
+         13,
+         2,
          "Unexpected device response (0x3f), record 2.\r\n|"},
-        {"dropped byte", path, {Fault::DropByte, 3, 1, 'N', 40}, 9, 3, "No response from device, record 3.|"},
-        {"corrupted byte is retried", path, {Fault::CorruptByte, 2, 1, 'N', 40}, 0, 6,
+        {"dropped byte",
+         path,
+         {Fault::DropByte, 3, 1, 'N', 40},
+         9,
+         3,
+         "No response from device, record 3.|"},
+        {"corrupted byte is retried",
+         path,
+         {Fault::CorruptByte, 2, 1, 'N', 40},
+         0,
+         6,
          "Download completed successfully.|"},
-        {"device stops mid-transfer", path, {Fault::StopAnswering, 2}, 9, 2,
-         "No response from device, record 3.|", tqsim::Dialect::Percent},
-        {"'%' data refused three times", path, {Fault::Answer, 1, 3, 'N'}, 12, 3,
-         "Negative acknowledgement from device, record 2.|", tqsim::Dialect::Percent},
-        {"'%' unexpected answer", path, {Fault::Answer, 1, 1, 'Z'}, 13, 1,
-         "Unexpected device response (0x5a), record 2\r\n.\r\n|", tqsim::Dialect::Percent},
-        {"port closes mid-transfer", path, {Fault::ClosePort, 2}, 5, 2,
+        {"device stops mid-transfer",
+         path,
+         {Fault::StopAnswering, 2},
+         9,
+         2,
+         "No response from device, record 3.|",
+         tqsim::Dialect::Percent},
+        {"'%' data refused three times",
+         path,
+         {Fault::Answer, 1, 3, 'N'},
+         12,
+         3,
+         "Negative acknowledgement from device, record 2.|",
+         tqsim::Dialect::Percent},
+        {"'%' unexpected answer",
+         path,
+         {Fault::Answer, 1, 1, 'Z'},
+         13,
+         1,
+         "Unexpected device response (0x5a), record 2\r\n.\r\n|",
+         tqsim::Dialect::Percent},
+        {"port closes mid-transfer",
+         path,
+         {Fault::ClosePort, 2},
+         5,
+         2,
          "Serial port closed or failed, record 2.|"},
-        {"'%' port closes mid-transfer", path, {Fault::ClosePort, 2}, 5, 2,
-         "Serial port closed or failed, record 3.|", tqsim::Dialect::Percent},
-        {"scrambled code on a '%' loader", scrambled, {Fault::Answer, 99}, 9, 0,
-         "Unexpected record type, record 2.|", tqsim::Dialect::Percent},
+        {"'%' port closes mid-transfer",
+         path,
+         {Fault::ClosePort, 2},
+         5,
+         2,
+         "Serial port closed or failed, record 3.|",
+         tqsim::Dialect::Percent},
+        {"scrambled code on a '%' loader",
+         scrambled,
+         {Fault::Answer, 99},
+         9,
+         0,
+         "Unexpected record type, record 2.|",
+         tqsim::Dialect::Percent},
         // Data altered on its way in is acknowledged, then caught by reading it back.
-        {"'%' verify catches altered data", path, {Fault::CorruptByte, 1, 1, 'N', 40}, 12, 6,
-         "Download completed successfully.|Verification error, record 2.|", tqsim::Dialect::Percent,
+        {"'%' verify catches altered data",
+         path,
+         {Fault::CorruptByte, 1, 1, 'N', 40},
+         12,
+         6,
+         "Download completed successfully.|Verification error, record 2.|",
+         tqsim::Dialect::Percent,
          TQF_DOWNLOAD | TQF_VERIFY},
     };
     CheckFaults(std::begin(cases), std::end(cases), code);
@@ -194,7 +326,8 @@ TEST(Download, SessionEdgeCases) {
         tqsim::Device device;
         Outcome run = Download(device, empty, kQuick | TQF_DOWNLOAD);
         EXPECT_EQ(run.result, 3);
-        EXPECT_EQ(run.messages.All(), "File \"" + empty + "\" does not contain a proper download image.|");
+        EXPECT_EQ(run.messages.All(),
+                  "File \"" + empty + "\" does not contain a proper download image.|");
         EXPECT_EQ(device.Received(), "");
     }
     {
@@ -210,7 +343,8 @@ TEST(Download, SessionEdgeCases) {
         Port port(device);
         Progress progress;
         progress.cancelAt = 2;
-        EXPECT_EQ(TQDownload(image.c_str(), port.Handle(), kQuick | TQF_DOWNLOAD, Progress::Callback, &progress),
+        EXPECT_EQ(TQDownload(image.c_str(), port.Handle(), kQuick | TQF_DOWNLOAD,
+                             Progress::Callback, &progress),
                   14);
         EXPECT_EQ(device.Arrivals(), 1);
     }
@@ -221,13 +355,16 @@ TEST(Download, SessionEdgeCases) {
         tqsim::Device device(options);
         Outcome run = Download(device, image, kQuick | TQF_DOWNLOAD | TQF_CHECK_ID);
         EXPECT_EQ(run.result, 17);
-        EXPECT_EQ(run.messages.All(), "Download image is for \"TQ24\", device identified as \"TQ40\".|");
+        EXPECT_EQ(run.messages.All(),
+                  "Download image is for \"TQ24\", device identified as \"TQ40\".|");
         EXPECT_EQ(device.Arrivals(), 0);
     }
     {
         // Identification reported, then the download; the session stays open with 0x2000.
         tqsim::Device device;
-        Outcome run = Download(device, image, kQuick | TQF_DOWNLOAD | TQF_REPORT_ID | TQF_CHECK_ID | TQF_STAY_IN_LOADER);
+        Outcome run =
+            Download(device, image,
+                     kQuick | TQF_DOWNLOAD | TQF_REPORT_ID | TQF_CHECK_ID | TQF_STAY_IN_LOADER);
         EXPECT_EQ(run.result, 0);
         EXPECT_EQ(run.messages.All(), "TQ24 v2.1.0|Download completed successfully.|");
         EXPECT_TRUE(device.InLoader());
@@ -277,21 +414,27 @@ TEST(TqcDownload, SignatureRecordAgainstTheIdentifiedDevice) {
         std::string messages;
     } cases[] = {
         {"'>' name matches", tqsim::Options(), "tq24", 0, "Download completed successfully.|"},
-        {"'>' name differs", tqsim::Options(), "TQ40", 17, "Download image is for \"TQ40\", device identified as \"TQ24\".|"},
-        {"'%' signature bytes match", tqsim::Options(), "\x1e\x95\x0f", 0, "Download completed successfully.|"},
+        {"'>' name differs", tqsim::Options(), "TQ40", 17,
+         "Download image is for \"TQ40\", device identified as \"TQ24\".|"},
+        {"'%' signature bytes match", tqsim::Options(), "\x1e\x95\x0f", 0,
+         "Download completed successfully.|"},
         {"'%' signature bytes differ", tqsim::Options(), "\x1e\x95\x02", 17,
-         "Download image is for a device with signature \"1e9502\", the actual device signature is \"1e950f\".|"},
+         "Download image is for a device with signature \"1e9502\", the actual device signature is "
+         "\"1e950f\".|"},
     };
     cases[2].options.dialect = cases[3].options.dialect = tqsim::Dialect::Percent;
     for (const Case& c : cases) {
-        std::string path = dir.Write("s.tqc", TqcHeader() +
-                                                  TqcRecord('S', 0, std::vector<uint8_t>(c.signature.begin(), c.signature.end())) +
-                                                  TqcRecord('E', 4, {9}) + x);
+        std::string path = dir.Write(
+            "s.tqc",
+            TqcHeader() +
+                TqcRecord('S', 0, std::vector<uint8_t>(c.signature.begin(), c.signature.end())) +
+                TqcRecord('E', 4, {9}) + x);
         tqsim::Device device(c.options);
         Outcome run = Download(device, path, kQuick | TQF_DOWNLOAD | TQF_CHECK_ID);
         EXPECT_EQ(run.result, c.result) << c.name;
         EXPECT_EQ(run.messages.All(), c.messages) << c.name;
-        EXPECT_EQ(device.Read(Space::Persistent, 4, 1), std::vector<uint8_t>{c.result == 0 ? uint8_t{9} : uint8_t{0xFF}})
+        EXPECT_EQ(device.Read(Space::Persistent, 4, 1),
+                  std::vector<uint8_t>{c.result == 0 ? uint8_t{9} : uint8_t{0xFF}})
             << c.name;
     }
 }

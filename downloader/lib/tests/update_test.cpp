@@ -14,8 +14,7 @@ int Validate(const std::string& path, int32_t* records = nullptr) {
     ctx.imageKind = ImageUpdate;
     ctx.file = fopen(path.c_str(), "r");
     int valid = ValidateUpdateFile(&ctx);
-    if (records)
-        *records = ctx.recordCount;
+    if (records) *records = ctx.recordCount;
     FreeDownloadContext(&ctx);
     return valid;
 }
@@ -90,7 +89,8 @@ TEST(UpdateTransfer, RoundTripAndStartCommands) {
         EXPECT_EQ(out.result, 0) << out.messages.All();
         EXPECT_EQ(device.UpdateRecords(), records);
         EXPECT_EQ(out.messages.All(), "Firmware update completed successfully.|");
-        EXPECT_EQ(out.progress.calls, (std::vector<std::array<uint32_t, 3>>{{1, 3, 0}, {2, 3, 0}, {3, 3, 0}, {3, 3, 0}}));
+        EXPECT_EQ(out.progress.calls, (std::vector<std::array<uint32_t, 3>>{
+                                          {1, 3, 0}, {2, 3, 0}, {3, 3, 0}, {3, 3, 0}}));
         std::vector<std::string> commands = device.Commands();
         if (c.start) {
             EXPECT_EQ(commands.at(0), c.start);
@@ -111,33 +111,46 @@ TEST(UpdateTransfer, RetriesAndTheirLimit) {
         std::string messages;
         uint32_t retriedAtEnd;  // the retried count of the last record's progress call
     } cases[] = {
-        {"five failures, then accepted", {{Fault::Answer, 2, 5, 'C'}}, 0,
-         crc + crc + crc + crc + crc + "Firmware update completed successfully (with 1 retry).|", 1},
-        {"sixth failure aborts", {{Fault::Answer, 2, 6, 'C'}}, 8,
-         crc + crc + crc + crc + crc + crc + "Retry limit exceeded, aborting update.|", 0},
+        {"five failures, then accepted",
+         {{Fault::Answer, 2, 5, 'C'}},
+         0,
+         crc + crc + crc + crc + crc + "Firmware update completed successfully (with 1 retry).|",
+         1},
+        {"sixth failure aborts",
+         {{Fault::Answer, 2, 6, 'C'}},
+         8,
+         crc + crc + crc + crc + crc + crc + "Retry limit exceeded, aborting update.|",
+         0},
         {"T retries silently",
-         {{Fault::Answer, 1, 1, 'T'}, {Fault::Answer, 3, 1, 'T'}, {Fault::Answer, 5, 1, 'T'}}, 0,
-         "Firmware update completed successfully (with 3 retries).|", 3},
+         {{Fault::Answer, 1, 1, 'T'}, {Fault::Answer, 3, 1, 'T'}, {Fault::Answer, 5, 1, 'T'}},
+         0,
+         "Firmware update completed successfully (with 3 retries).|",
+         3},
         {"bad signature, unexpected answer",
-         {{Fault::Answer, 1, 1, 'S'}, {Fault::Answer, 3, 1, '?'}}, 0,
+         {{Fault::Answer, 1, 1, 'S'}, {Fault::Answer, 3, 1, '?'}},
+         0,
          "Device reports bad signature, record 0.|Unexpected device response - 0x3f, record 1.|"
-         "Firmware update completed successfully (with 2 retries).|", 2},
-        {"dropped byte times out", {{Fault::DropByte, 3, 1, 'N', 6}}, 0,
+         "Firmware update completed successfully (with 2 retries).|",
+         2},
+        {"dropped byte times out",
+         {{Fault::DropByte, 3, 1, 'N', 6}},
+         0,
          "Device failed to timely acknowledge record 2.\n|"
-         "Firmware update completed successfully (with 1 retry).|", 1},
+         "Firmware update completed successfully (with 1 retry).|",
+         1},
         {"port closes", {{Fault::ClosePort, 2}}, 5, "Serial port closed or failed, record 1.|", 0},
     };
     for (const Case& c : cases) {
         tqsim::Device device;
-        for (const Fault& f : c.faults)
-            device.Inject(f);
+        for (const Fault& f : c.faults) device.Inject(f);
         Outcome out = Update(device, path, kQuick);
         EXPECT_EQ(out.result, c.result) << c.name;
         EXPECT_EQ(out.messages.All(), c.messages) << c.name;
         if (c.result == 0) {
             EXPECT_EQ(device.UpdateRecords(), kRecords) << c.name;
             ASSERT_GE(out.progress.calls.size(), 2u);
-            EXPECT_EQ(out.progress.calls[out.progress.calls.size() - 2][2], c.retriedAtEnd) << c.name;
+            EXPECT_EQ(out.progress.calls[out.progress.calls.size() - 2][2], c.retriedAtEnd)
+                << c.name;
         }
     }
 }
@@ -186,7 +199,8 @@ TEST(UpdateTransfer, FileChangedAfterItsCheckIsNoSuccess) {
         ctx.handle = port.Fd();
         uint32_t retried = 0;
         EXPECT_EQ(SendUpdateFile(&ctx, TQF_DEVICE_WAITING, &retried), 4) << c.name;
-        EXPECT_EQ(messages.All(), "Update file \"" + path + "\" failed integrity check.|") << c.name;
+        EXPECT_EQ(messages.All(), "Update file \"" + path + "\" failed integrity check.|")
+            << c.name;
         EXPECT_EQ(device.UpdateRecords().size(), c.recordsSent) << c.name;
         FreeDownloadContext(&ctx);
     }

@@ -6,14 +6,9 @@ const char greeting[] = "hello from the flash image";
 __attribute__((section(".lit4"), used)) const int lit_word = 0x2468ACE0;
 __attribute__((section(".dport0.rodata"), used)) const int dport_word = 0x13579BDF;
 
-__attribute__((section(".irom0.text"))) int flash_routine(int x)
-{
-    return x * 3 + greeting[x & 7];
-}
+__attribute__((section(".irom0.text"))) int flash_routine(int x) { return x * 3 + greeting[x & 7]; }
 
-void app_main(void)
-{
-    for (int i = 0; i < 64; i++)
-        scratch[i] = flash_routine(i) + counter;
+void app_main(void) {
+    for (int i = 0; i < 64; i++) scratch[i] = flash_routine(i) + counter;
     counter++;
 }

@@ -2,56 +2,49 @@
 // as the interpreter computes them.
 #include "vandrel.h"
 
-uint8_t vdRevByte(uint8_t value)
-{
+uint8_t vdRevByte(uint8_t value) {
     uint8_t reversed = 0;
     for (uint8_t bit = 0; bit < 8; bit++, value >>= 1)
         reversed = (uint8_t)(reversed << 1 | (value & 1));
     return reversed;
 }
 
-uint8_t vdParityCheck(uint8_t value, uint8_t parity)
-{
+uint8_t vdParityCheck(uint8_t value, uint8_t parity) {
     uint8_t odd = parity & 1;
-    for (; value; value >>= 1)
-        odd ^= value & 1;
+    for (; value; value >>= 1) odd ^= value & 1;
     return VD_INV_BOOL(odd);
 }
 
 // Most significant bit first from the initial value, without a final inversion; flag
 // bit 0 (VD_CRC_REFLECTED) takes each byte from its least significant bit, with the
 // polynomial reversed, and gives the register as it ends.
-static uint32_t vdCrc(const uint8_t *data, uint16_t count, uint32_t polynomial, uint32_t crc,
-                      uint8_t flags, uint8_t width)
-{
+static uint32_t vdCrc(const uint8_t* data, uint16_t count, uint32_t polynomial, uint32_t crc,
+                      uint8_t flags, uint8_t width) {
     const uint32_t top = (uint32_t)1 << (width - 1);
     const uint32_t mask = width == 32 ? 0xFFFFFFFFUL : ((uint32_t)1 << width) - 1;
     uint32_t reversed = 0;
     for (uint8_t i = 0; i < width; i++)
-        if (polynomial >> i & 1)
-            reversed |= (uint32_t)1 << (width - 1 - i);
+        if (polynomial >> i & 1) reversed |= (uint32_t)1 << (width - 1 - i);
     while (count--) {
         const uint8_t byte = *data++;
         if (flags & VD_CRC_REFLECTED) {
             crc ^= byte;
-            for (uint8_t i = 0; i < 8; i++)
-                crc = (crc & 1) ? (crc >> 1) ^ reversed : crc >> 1;
+            for (uint8_t i = 0; i < 8; i++) crc = (crc & 1) ? (crc >> 1) ^ reversed : crc >> 1;
         } else {
             crc ^= (uint32_t)byte << (width - 8);
-            for (uint8_t i = 0; i < 8; i++)
-                crc = (crc & top) ? (crc << 1) ^ polynomial : crc << 1;
+            for (uint8_t i = 0; i < 8; i++) crc = (crc & top) ? (crc << 1) ^ polynomial : crc << 1;
         }
         crc &= mask;
     }
     return crc;
 }
 
-uint16_t vdCRC16(const void *data, uint16_t count, uint16_t polynomial, uint16_t initial, uint8_t flags)
-{
-    return (uint16_t)vdCrc((const uint8_t *)data, count, polynomial, initial, flags, 16);
+uint16_t vdCRC16(const void* data, uint16_t count, uint16_t polynomial, uint16_t initial,
+                 uint8_t flags) {
+    return (uint16_t)vdCrc((const uint8_t*)data, count, polynomial, initial, flags, 16);
 }
 
-uint32_t vdCRC32(const void *data, uint16_t count, uint32_t polynomial, uint32_t initial, uint8_t flags)
-{
-    return vdCrc((const uint8_t *)data, count, polynomial, initial, flags, 32);
+uint32_t vdCRC32(const void* data, uint16_t count, uint32_t polynomial, uint32_t initial,
+                 uint8_t flags) {
+    return vdCrc((const uint8_t*)data, count, polynomial, initial, flags, 32);
 }

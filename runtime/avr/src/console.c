@@ -3,39 +3,37 @@
 #include "vandrel.h"
 
 #if defined(UDR0)
-#define VD_UDR   UDR0
+#define VD_UDR UDR0
 #define VD_UCSRA UCSR0A
 #define VD_UCSRB UCSR0B
 #define VD_UBRRL UBRR0L
 #define VD_UBRRH UBRR0H
-#define VD_UDRE  UDRE0
-#define VD_TXC   TXC0
-#define VD_U2X   U2X0
-#define VD_TXEN  TXEN0
-#define VD_RXEN  RXEN0
+#define VD_UDRE UDRE0
+#define VD_TXC TXC0
+#define VD_U2X U2X0
+#define VD_TXEN TXEN0
+#define VD_RXEN RXEN0
 #elif defined(UDR)
-#define VD_UDR   UDR
+#define VD_UDR UDR
 #define VD_UCSRA UCSRA
 #define VD_UCSRB UCSRB
 #define VD_UBRRL UBRRL
 #define VD_UBRRH UBRRH
-#define VD_UDRE  UDRE
-#define VD_TXC   TXC
-#define VD_U2X   U2X
-#define VD_TXEN  TXEN
-#define VD_RXEN  RXEN
+#define VD_UDRE UDRE
+#define VD_TXC TXC
+#define VD_U2X U2X
+#define VD_TXEN TXEN
+#define VD_RXEN RXEN
 #endif
 
 static uint8_t sent;
 
 // The divisor assumes the double-speed mode: the compiler computes it that way.
-void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t *rxQueue, vdQueue_t *txQueue)
-{
+void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     (void)rxQueue;
     (void)txQueue;
 #if defined(VD_UDR)
-    if (channel != 1)
-        return;
+    if (channel != 1) return;
     VD_UBRRH = (uint8_t)(divisor >> 8);
     VD_UBRRL = (uint8_t)divisor;
     VD_UCSRA = _BV(VD_U2X);
@@ -46,8 +44,7 @@ void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t *rxQueue, vdQueue_t
 #endif
 }
 
-void vdSendByteHW(uint8_t c)
-{
+void vdSendByteHW(uint8_t c) {
 #if defined(VD_UDR)
     while (!(VD_UCSRA & _BV(VD_UDRE)))
         ;
@@ -60,8 +57,7 @@ void vdSendByteHW(uint8_t c)
 }
 
 // Waits until the last byte has left the port.
-void vdConsoleDrain(void)
-{
+void vdConsoleDrain(void) {
 #if defined(VD_UDR)
     if (sent)
         while (!(VD_UCSRA & _BV(VD_TXC)))
@@ -71,8 +67,6 @@ void vdConsoleDrain(void)
 
 static const char signOnText[] PROGMEM = "Vandrel\r\n";
 
-void vdSignOn(void)
-{
-    for (const char *p = signOnText; pgm_read_byte(p); p++)
-        vdSendByte(pgm_read_byte(p));
+void vdSignOn(void) {
+    for (const char* p = signOnText; pgm_read_byte(p); p++) vdSendByte(pgm_read_byte(p));
 }

@@ -7,11 +7,9 @@
 void vdConsoleDrain(void) __attribute__((weak));
 void vdConsoleDrain(void) {}
 
-void vdHalt(void)
-{
+void vdHalt(void) {
     vdConsoleDrain();
     cli();
     sleep_enable();
-    for (;;)
-        sleep_cpu();
+    for (;;) sleep_cpu();
 }

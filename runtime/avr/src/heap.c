@@ -5,62 +5,50 @@
 #include "vandrel.h"
 #include <stdlib.h>
 
-uint8_t *vdMainStackTop;
+uint8_t* vdMainStackTop;
 
-void vdInitHeapArea(uint8_t *limit, uint16_t size)
-{
+void vdInitHeapArea(uint8_t* limit, uint16_t size) {
     if (limit) {
-        __malloc_heap_start = (char *)limit;
-        __malloc_heap_end = (char *)RAMEND + 1;
+        __malloc_heap_start = (char*)limit;
+        __malloc_heap_end = (char*)RAMEND + 1;
         vdMainStackTop = limit - 1;
     } else {
-        __malloc_heap_start = (char *)&_end;
-        __malloc_heap_end = (char *)&_end + size;
+        __malloc_heap_start = (char*)&_end;
+        __malloc_heap_end = (char*)&_end + size;
     }
 }
 
-void vdInitHeap(void)
-{
-    for (uint8_t *p = (uint8_t *)__malloc_heap_start; p < (uint8_t *)__malloc_heap_end; p++)
-        *p = 0;
+void vdInitHeap(void) {
+    for (uint8_t* p = (uint8_t*)__malloc_heap_start; p < (uint8_t*)__malloc_heap_end; p++) *p = 0;
 }
 
 // Atomic: the clock's tick may give the processor to another task at any time.
-void *vdMemAlloc(uint16_t size)
-{
-    void *p;
-    vdBeginAtomic
-    p = malloc(size);
-    vdEndAtomic
-    return p;
+void* vdMemAlloc(uint16_t size) {
+    void* p;
+    vdBeginAtomic p = malloc(size);
+    vdEndAtomic return p;
 }
 
-void vdMemFree(void *p)
-{
-    vdBeginAtomic
-    free(p);
+void vdMemFree(void* p) {
+    vdBeginAtomic free(p);
     vdEndAtomic
 }
 
-uint16_t vdHeapSize(void)
-{
-    return (uint16_t)(__malloc_heap_end - __malloc_heap_start);
-}
+uint16_t vdHeapSize(void) { return (uint16_t)(__malloc_heap_end - __malloc_heap_start); }
 
 // The allocator's own records: the top of the heap in use and its list of free chunks,
 // each led by its size.
-extern char *__brkval;
+extern char* __brkval;
 struct vdFreeChunk {
     size_t size;
-    struct vdFreeChunk *next;
+    struct vdFreeChunk* next;
 };
-extern struct vdFreeChunk *__flp;
+extern struct vdFreeChunk* __flp;
 
-uint16_t vdHeapFree(void)
-{
-    const char *top = __brkval ? __brkval : __malloc_heap_start;
+uint16_t vdHeapFree(void) {
+    const char* top = __brkval ? __brkval : __malloc_heap_start;
     uint16_t free = (uint16_t)(__malloc_heap_end - top);
-    for (const struct vdFreeChunk *chunk = __flp; chunk; chunk = chunk->next)
+    for (const struct vdFreeChunk* chunk = __flp; chunk; chunk = chunk->next)
         free += (uint16_t)(chunk->size + sizeof(size_t));
     return free;
 }

@@ -5,59 +5,41 @@
 #include <math.h>
 #include <string.h>
 
-int32_t vdPowI(int32_t base, int32_t exponent)
-{
-    if (exponent < 0)
-        return base == 1 ? 1 : base == -1 ? ((exponent & 1) ? -1 : 1) : 0;
+int32_t vdPowI(int32_t base, int32_t exponent) {
+    if (exponent < 0) return base == 1 ? 1 : base == -1 ? ((exponent & 1) ? -1 : 1) : 0;
     int32_t result = 1;
-    while (exponent--)
-        result *= base;
+    while (exponent--) result *= base;
     return result;
 }
 
-uint32_t vdPowUI(uint32_t base, uint32_t exponent)
-{
+uint32_t vdPowUI(uint32_t base, uint32_t exponent) {
     uint32_t result = 1;
-    while (exponent--)
-        result *= base;
+    while (exponent--) result *= base;
     return result;
 }
 
-void vdMemSet(void *p, uint8_t value, uint16_t n)
-{
-    memset(p, value, n);
-}
+void vdMemSet(void* p, uint8_t value, uint16_t n) { memset(p, value, n); }
 
-void vdMemCopy(void *to, const void *from, uint16_t n)
-{
-    memmove(to, from, n);
-}
+void vdMemCopy(void* to, const void* from, uint16_t n) { memmove(to, from, n); }
 
 // Rounds half to even and saturates.
-static float Nearest(float f, float lowest, float highest)
-{
-    if (isnan(f))
-        return 0;
+static float Nearest(float f, float lowest, float highest) {
+    if (isnan(f)) return 0;
     float r = floorf(f);
     const float rest = f - r;
-    if (rest > 0.5f || (rest == 0.5f && fmodf(r, 2.0f) != 0))
-        r += 1.0f;
+    if (rest > 0.5f || (rest == 0.5f && fmodf(r, 2.0f) != 0)) r += 1.0f;
     return r < lowest ? lowest : r > highest ? highest : r;
 }
 
-uint8_t vdFloatToByte(float f)
-{
-    return (uint8_t)Nearest(f, 0, 255);
-}
+uint8_t vdFloatToByte(float f) { return (uint8_t)Nearest(f, 0, 255); }
 
-int32_t vdFloatToLong(float f)
-{
+int32_t vdFloatToLong(float f) {
     const float r = Nearest(f, -2147483648.0f, 2147483647.0f);
     return r >= 2147483647.0f ? INT32_MAX : (int32_t)r;
 }
 
 // The larger and smaller of two values, by type.
-#define VD_MAX_MIN(suffix, type) \
+#define VD_MAX_MIN(suffix, type)                                 \
     type vdMax##suffix(type a, type b) { return a > b ? a : b; } \
     type vdMin##suffix(type a, type b) { return a < b ? a : b; }
 VD_MAX_MIN(B, uint8_t)
@@ -67,20 +49,11 @@ VD_MAX_MIN(U, uint16_t)
 VD_MAX_MIN(D, uint32_t)
 VD_MAX_MIN(F, float)
 
-int32_t vdSigL(int32_t value)
-{
-    return value > 0 ? 1 : value < 0 ? -1 : 0;
-}
+int32_t vdSigL(int32_t value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
 
-uint32_t vdSigD(uint32_t value)
-{
-    return value != 0;
-}
+uint32_t vdSigD(uint32_t value) { return value != 0; }
 
-float vdSigF(float value)
-{
-    return value > 0.0f ? 1.0f : value < 0.0f ? -1.0f : 0.0f;
-}
+float vdSigF(float value) { return value > 0.0f ? 1.0f : value < 0.0f ? -1.0f : 0.0f; }
 
 float vdfsqrt(float x) { return sqrt(x); }
 float vdfexp(float x) { return exp(x); }
@@ -91,29 +64,18 @@ float vdIntf(float x) { return trunc(x); }
 float vdFracf(float x) { return x - trunc(x); }
 
 // CByte of a wider integer: what a byte cannot hold, a negative value included, is 255.
-uint8_t vdIntToByte(int16_t value)
-{
-    return (uint16_t)value > 255 ? 255 : (uint8_t)value;
-}
+uint8_t vdIntToByte(int16_t value) { return (uint16_t)value > 255 ? 255 : (uint8_t)value; }
 
-uint8_t vdLongToByte(int32_t value)
-{
-    return (uint32_t)value > 255 ? 255 : (uint8_t)value;
-}
+uint8_t vdLongToByte(int32_t value) { return (uint32_t)value > 255 ? 255 : (uint8_t)value; }
 
 // MemCopy: the blocks may overlap.
-void vdMemMove(void *to, const void *from, uint16_t n)
-{
-    memmove(to, from, n);
-}
+void vdMemMove(void* to, const void* from, uint16_t n) { memmove(to, from, n); }
 
 // Blocks of n bytes between Persistent memory and RAM.
-void vdPersistRead(void *persistent, void *ram, uint16_t n)
-{
+void vdPersistRead(void* persistent, void* ram, uint16_t n) {
     eeprom_read_block(ram, persistent, n);
 }
 
-void vdPersistWrite(void *persistent, const void *ram, uint16_t n)
-{
+void vdPersistWrite(void* persistent, const void* ram, uint16_t n) {
     eeprom_update_block(ram, persistent, n);
 }

@@ -12,20 +12,16 @@ __asm__(".weak vd_firstPin\n\t.weak vd_pinCnt");
 void getPortBit(void) __attribute__((naked, used, section(".init8")));
 void getPortBit(void) {}
 
-uint8_t vdGetPortBit(uint8_t pin)
-{
-    if (pin & 0x80)
-        return pin;
+uint8_t vdGetPortBit(uint8_t pin) {
+    if (pin & 0x80) return pin;
     const uint8_t first = VD_BYTE_VAL(vd_firstPin);
     const uint16_t count = VD_WORD_VAL(vd_pinCnt);
-    if (!vd_pinTable || pin < first || (uint16_t)(pin - first) >= count)
-        return 0;
+    if (!vd_pinTable || pin < first || (uint16_t)(pin - first) >= count) return 0;
     return vd_pinTable[pin - first];
 }
 
 // The input register of port n (A is 0); null for a port the device does not have.
-static volatile uint8_t *InputRegister(uint8_t port)
-{
+static volatile uint8_t* InputRegister(uint8_t port) {
     switch (port) {
 #ifdef PINA
     case 0: return &PINA;
@@ -64,39 +60,54 @@ static volatile uint8_t *InputRegister(uint8_t port)
     }
 }
 
-uint8_t vdGetPortMask(uint8_t pin)
-{
+uint8_t vdGetPortMask(uint8_t pin) {
     const uint8_t code = vdGetPortBit(pin);
     return code ? (uint8_t)(1 << (code & 7)) : 0;
 }
 
 // Modes: 0 output low, 1 output high, 2 input, 3 input with pull-up, 4 the output toggled,
 // 5 the output pulsed (toggled twice).
-void vdPutPin(uint8_t pin, uint8_t mode)
-{
+void vdPutPin(uint8_t pin, uint8_t mode) {
     const uint8_t code = vdGetPortBit(pin);
-    volatile uint8_t *input = code ? InputRegister((code >> 3) & 0x0F) : 0;
-    if (!input)
-        return;
+    volatile uint8_t* input = code ? InputRegister((code >> 3) & 0x0F) : 0;
+    if (!input) return;
     volatile uint8_t *direction = input + 1, *output = input + 2;
     const uint8_t mask = (uint8_t)(1 << (code & 7));
     const uint8_t saved = SREG;
     cli();
     switch (mode) {
-    case 0: *output &= (uint8_t)~mask; *direction |= mask; break;
-    case 1: *output |= mask; *direction |= mask; break;
-    case 2: *direction &= (uint8_t)~mask; *output &= (uint8_t)~mask; break;
-    case 3: *direction &= (uint8_t)~mask; *output |= mask; break;
-    case 4: *direction |= mask; *output ^= mask; break;
-    case 5: *direction |= mask; *output ^= mask; *output ^= mask; break;
+    case 0:
+        *output &= (uint8_t)~mask;
+        *direction |= mask;
+        break;
+    case 1:
+        *output |= mask;
+        *direction |= mask;
+        break;
+    case 2:
+        *direction &= (uint8_t)~mask;
+        *output &= (uint8_t)~mask;
+        break;
+    case 3:
+        *direction &= (uint8_t)~mask;
+        *output |= mask;
+        break;
+    case 4:
+        *direction |= mask;
+        *output ^= mask;
+        break;
+    case 5:
+        *direction |= mask;
+        *output ^= mask;
+        *output ^= mask;
+        break;
     default: break;
     }
     SREG = saved;
 }
 
-uint8_t vdGetPin(uint8_t pin)
-{
+uint8_t vdGetPin(uint8_t pin) {
     const uint8_t code = vdGetPortBit(pin);
-    volatile uint8_t *input = code ? InputRegister((code >> 3) & 0x0F) : 0;
+    volatile uint8_t* input = code ? InputRegister((code >> 3) & 0x0F) : 0;
     return input && (*input & (uint8_t)(1 << (code & 7))) ? 1 : 0;
 }

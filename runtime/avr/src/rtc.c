@@ -9,16 +9,16 @@ vdRtc_t vd_rtc;
 #if VD_RTC_TIMER == 0
 #define VD_TCCRA TCCR0A
 #define VD_TCCRB TCCR0B
-#define VD_OCRA  OCR0A
+#define VD_OCRA OCR0A
 #define VD_TIMSK TIMSK0
-#define VD_WGM1  WGM01
+#define VD_WGM1 WGM01
 #define VD_OCIEA OCIE0A
 #elif VD_RTC_TIMER == 2
 #define VD_TCCRA TCCR2A
 #define VD_TCCRB TCCR2B
-#define VD_OCRA  OCR2A
+#define VD_OCRA OCR2A
 #define VD_TIMSK TIMSK2
-#define VD_WGM1  WGM21
+#define VD_WGM1 WGM21
 #define VD_OCIEA OCIE2A
 #else
 #error "no clock timer for this device"
@@ -30,35 +30,26 @@ extern uint8_t vd_rtcInterrupt;
 // Requested by a program that uses the clock; runs before main(). Interrupts are
 // enabled when the program's tasks start.
 void rtc(void) __attribute__((naked, used, section(".init7")));
-void rtc(void)
-{
+void rtc(void) {
     VD_TCCRA = _BV(VD_WGM1);
     VD_OCRA = VD_BYTE_VAL(vd_rtcOCR);
     VD_TCCRB = VD_BYTE_VAL(vd_rtcClkSel);
     VD_TIMSK = _BV(VD_OCIEA);
-    __asm__ __volatile__("" :: "r"(&vd_rtcInterrupt));
+    __asm__ __volatile__("" ::"r"(&vd_rtcInterrupt));
 }
 
-uint32_t vdGetTick(void)
-{
+uint32_t vdGetTick(void) {
     uint32_t tick;
-    vdBeginAtomic
-    tick = vd_rtc.tick;
-    vdEndAtomic
-    return tick;
+    vdBeginAtomic tick = vd_rtc.tick;
+    vdEndAtomic return tick;
 }
 
 // Wakes a sleeping task whose tick has come; the task library defines it.
 void vdTaskWakeSleepers(uint16_t tick) __attribute__((weak));
-void vdTaskWakeSleepers(uint16_t tick)
-{
-    (void)tick;
-}
+void vdTaskWakeSleepers(uint16_t tick) { (void)tick; }
 
-uint8_t vdRtcTick(void)
-{
-    if (++vd_rtc.fastTick < VD_BYTE_VAL(vd_rtcScale))
-        return 0;
+uint8_t vdRtcTick(void) {
+    if (++vd_rtc.fastTick < VD_BYTE_VAL(vd_rtcScale)) return 0;
     vd_rtc.fastTick = 0;
     vd_rtc.stopWatch++;
     if (++vd_rtc.tick == VD_DWORD_VAL(vd_ticksPerDay)) {
@@ -69,15 +60,10 @@ uint8_t vdRtcTick(void)
     return 1;
 }
 
-static uint16_t SecondsToTicks(float seconds)
-{
-    if (!(seconds > 0))
-        return 0;
+static uint16_t SecondsToTicks(float seconds) {
+    if (!(seconds > 0)) return 0;
     const float ticks = seconds * VD_FLOAT_VAL(vd_rtcFreqFloat);
     return ticks >= 65535.0f ? 0xffff : ticks < 1.0f ? 1 : (uint16_t)(ticks + 0.5f);
 }
 
-void vdTaskDelay(float seconds)
-{
-    vdTaskSleep(SecondsToTicks(seconds));
-}
+void vdTaskDelay(float seconds) { vdTaskSleep(SecondsToTicks(seconds)); }

@@ -3,7 +3,4 @@
 
 uint8_t vd_rtcInterrupt;
 
-ISR(VD_RTC_VECT)
-{
-    vdRtcTick();
-}
+ISR(VD_RTC_VECT) { vdRtcTick(); }

@@ -4,7 +4,4 @@
 #include "vandrel.h"
 
 void vdSendByte(uint8_t c) __attribute__((weak));
-void vdSendByte(uint8_t c)
-{
-    (void)c;
-}
+void vdSendByte(uint8_t c) { (void)c; }

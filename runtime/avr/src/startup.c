@@ -9,8 +9,7 @@ static uint8_t resetFlags __attribute__((section(".noinit")));
 
 // Requested by every program; runs in .init3, before the data and .bss set-up.
 void vdSysInit(void) __attribute__((naked, used, section(".init3")));
-void vdSysInit(void)
-{
+void vdSysInit(void) {
 #if defined(MCUSR)
     resetFlags = MCUSR;
     MCUSR = 0;
@@ -25,7 +24,4 @@ void vdSysInit(void)
     vd_noinitKeep = 0;
 }
 
-uint8_t vdGetResetFlags(void)
-{
-    return resetFlags;
-}
+uint8_t vdGetResetFlags(void) { return resetFlags; }

@@ -7,33 +7,23 @@
 
 static const vdString_t emptyValue = {0, VD_RAM_STR, NULL};
 
-static uint8_t IsInPlace(uint8_t type)
-{
+static uint8_t IsInPlace(uint8_t type) {
     return type == VD_FX_STR || type == VD_BX_FULL || type == VD_BX_PART;
 }
 
-static uint8_t IsHeapOwned(uint8_t type)
-{
-    return type == VD_AN_STR || type == VD_TMP_STR;
-}
+static uint8_t IsHeapOwned(uint8_t type) { return type == VD_AN_STR || type == VD_TMP_STR; }
 
-static char *InPlaceChars(vdString_t *d)
-{
-    return (char *)d + 2;
-}
+static char* InPlaceChars(vdString_t* d) { return (char*)d + 2; }
 
-static uint8_t CharAt(vdString_t s, uint8_t i)
-{
+static uint8_t CharAt(vdString_t s, uint8_t i) {
 #if defined(__AVR__)
-    if (s.type == VD_PGM_STR)
-        return pgm_read_byte(s.data + i);
+    if (s.type == VD_PGM_STR) return pgm_read_byte(s.data + i);
 #endif
     return (uint8_t)s.data[i];
 }
 
 // Copies a value's characters into RAM.
-static void CopyChars(char *to, vdString_t s, uint8_t n)
-{
+static void CopyChars(char* to, vdString_t s, uint8_t n) {
 #if defined(__AVR__)
     if (s.type == VD_PGM_STR) {
         memcpy_P(to, s.data, n);
@@ -44,28 +34,20 @@ static void CopyChars(char *to, vdString_t s, uint8_t n)
 }
 
 // The characters of a value given to a routine are the routine's to free.
-static void Release(vdString_t s)
-{
-    if (s.type == VD_TMP_STR)
-        vdMemFree((void *)s.data);
+static void Release(vdString_t s) {
+    if (s.type == VD_TMP_STR) vdMemFree((void*)s.data);
 }
 
-void vdStrDelete(vdString_t value)
-{
-    Release(value);
-}
+void vdStrDelete(vdString_t value) { Release(value); }
 
 // A new value of n characters owned by its receiver; its characters are filled by the
 // caller. Empty when n is 0 or the heap is full.
-static vdString_t NewValue(uint16_t n, char **chars)
-{
+static vdString_t NewValue(uint16_t n, char** chars) {
     vdString_t s = {0, VD_TMP_STR, NULL};
     *chars = NULL;
-    if (n > VD_STR_MAX_LEN)
-        n = VD_STR_MAX_LEN;
-    if (n == 0)
-        return s;
-    *chars = (char *)vdMemAlloc(n);
+    if (n > VD_STR_MAX_LEN) n = VD_STR_MAX_LEN;
+    if (n == 0) return s;
+    *chars = (char*)vdMemAlloc(n);
     if (*chars) {
         s.len = (uint8_t)n;
         s.data = *chars;
@@ -74,9 +56,8 @@ static vdString_t NewValue(uint16_t n, char **chars)
 }
 
 // A value made of the first n characters of s from position `from`.
-static vdString_t Piece(vdString_t s, uint8_t from, uint8_t n)
-{
-    char *chars;
+static vdString_t Piece(vdString_t s, uint8_t from, uint8_t n) {
+    char* chars;
     vdString_t piece = NewValue(n, &chars);
     s.data += from;
     CopyChars(chars, s, piece.len);
@@ -84,20 +65,18 @@ static vdString_t Piece(vdString_t s, uint8_t from, uint8_t n)
 }
 
 // A value with a copy of `length` characters in RAM.
-vdString_t vdMakeString(const char *text, uint16_t length, uint8_t type)
-{
+vdString_t vdMakeString(const char* text, uint16_t length, uint8_t type) {
     (void)type;
-    return Piece(vdStrConst(text, 0, VD_RAM_STR), 0, (uint8_t)(length < VD_STR_MAX_LEN ? length : VD_STR_MAX_LEN));
+    return Piece(vdStrConst(text, 0, VD_RAM_STR), 0,
+                 (uint8_t)(length < VD_STR_MAX_LEN ? length : VD_STR_MAX_LEN));
 }
 
-vdString_t vdStrConst(const char *text, uint8_t length, uint8_t type)
-{
+vdString_t vdStrConst(const char* text, uint8_t length, uint8_t type) {
     vdString_t s = {length, type, text};
     return s;
 }
 
-vdString_t vdStrProgMem(const char *lengthByte)
-{
+vdString_t vdStrProgMem(const char* lengthByte) {
 #if defined(__AVR__)
     return vdStrConst(lengthByte + 1, pgm_read_byte(lengthByte), VD_PGM_STR);
 #else
@@ -107,13 +86,11 @@ vdString_t vdStrProgMem(const char *lengthByte)
 
 // ---- Variables ----
 
-static uint8_t BoundedCapacity(vdString_t *d)
-{
+static uint8_t BoundedCapacity(vdString_t* d) {
     return d->type == VD_BX_FULL ? d->len : (uint8_t)InPlaceChars(d)[d->len];
 }
 
-static void SetBoundedLength(vdString_t *d, uint8_t length, uint8_t capacity)
-{
+static void SetBoundedLength(vdString_t* d, uint8_t length, uint8_t capacity) {
     d->len = length;
     if (length == capacity) {
         d->type = VD_BX_FULL;
@@ -124,8 +101,7 @@ static void SetBoundedLength(vdString_t *d, uint8_t length, uint8_t capacity)
 }
 
 // Set-up of one variable; a bounded string's capacity comes with its type.
-static void InitOne(vdString_t *d, uint16_t type, uint8_t capacity)
-{
+static void InitOne(vdString_t* d, uint16_t type, uint8_t capacity) {
     if (type & VD_BX_STR) {
         if (capacity == 0) {
             // No capacity known: the string takes nothing rather than overrun.
@@ -141,61 +117,48 @@ static void InitOne(vdString_t *d, uint16_t type, uint8_t capacity)
     d->data = NULL;
 }
 
-void vdStrInit(vdString_t *d, uint16_t type)
-{
-    InitOne(d, type, (uint8_t)type);
-}
+void vdStrInit(vdString_t* d, uint16_t type) { InitOne(d, type, (uint8_t)type); }
 
-void vdStrInitStr(vdString_t *d, uint16_t type, vdString_t value)
-{
+void vdStrInitStr(vdString_t* d, uint16_t type, vdString_t value) {
     vdStrInit(d, type);
     vdStrCopy(d, value);
 }
 
-void vdStrInitN(void *first, uint16_t type, uint16_t elementSize, uint16_t count)
-{
+void vdStrInitN(void* first, uint16_t type, uint16_t elementSize, uint16_t count) {
     const uint8_t capacity = elementSize >= 3 ? (uint8_t)(elementSize - 2) : 0;
-    for (uint8_t *p = (uint8_t *)first; count--; p += elementSize)
-        InitOne((vdString_t *)p, type, capacity);
+    for (uint8_t* p = (uint8_t*)first; count--; p += elementSize)
+        InitOne((vdString_t*)p, type, capacity);
 }
 
-void vdStrInitFixed(vdString_t *d, uint8_t length)
-{
+void vdStrInitFixed(vdString_t* d, uint8_t length) {
     d->len = length;
     d->type = VD_FX_STR;
     memset(InPlaceChars(d), ' ', length);
 }
 
-void vdStrInitFixedN(void *first, uint16_t elementSize, uint16_t count)
-{
-    for (uint8_t *p = (uint8_t *)first; count--; p += elementSize)
-        vdStrInitFixed((vdString_t *)p, (uint8_t)(elementSize - 2));
+void vdStrInitFixedN(void* first, uint16_t elementSize, uint16_t count) {
+    for (uint8_t* p = (uint8_t*)first; count--; p += elementSize)
+        vdStrInitFixed((vdString_t*)p, (uint8_t)(elementSize - 2));
 }
 
 // An allocated variable gives its characters back and is empty; a function's result
 // keeps them for its caller; the in-place kinds own nothing.
-void vdStrFree(vdString_t *d)
-{
-    if (d->type == VD_AN_STR)
-        vdMemFree((void *)d->data);
-    if (d->type == VD_TMP_STR || IsInPlace(d->type))
-        return;
+void vdStrFree(vdString_t* d) {
+    if (d->type == VD_AN_STR) vdMemFree((void*)d->data);
+    if (d->type == VD_TMP_STR || IsInPlace(d->type)) return;
     d->len = 0;
     d->type = VD_AN_STR;
     d->data = NULL;
 }
 
-void vdStrFreeN(vdString_t *first, uint16_t count)
-{
-    while (count--)
-        vdStrFree(first++);
+void vdStrFreeN(vdString_t* first, uint16_t count) {
+    while (count--) vdStrFree(first++);
 }
 
 // The procedure gets characters of its own: a value it was given to keep is kept, lent
 // characters in RAM are copied (the lender may change them while the procedure runs),
 // characters in program memory never change and are read where they are.
-uint8_t vdStrFixParm(vdString_t *p)
-{
+uint8_t vdStrFixParm(vdString_t* p) {
     const uint8_t type = p->type;
     if (type == VD_TMP_STR) {
         p->type = VD_AN_STR;
@@ -209,8 +172,7 @@ uint8_t vdStrFixParm(vdString_t *p)
     return type;
 }
 
-vdString_t vdStrTemp(vdString_t *d)
-{
+vdString_t vdStrTemp(vdString_t* d) {
     vdString_t result = vdStrDesc(d);
     if (IsHeapOwned(d->type)) {
         result.type = VD_TMP_STR;
@@ -221,11 +183,10 @@ vdString_t vdStrTemp(vdString_t *d)
 }
 
 // The value of a variable: its characters lent.
-vdString_t vdStrDesc(const vdString_t *d)
-{
+vdString_t vdStrDesc(const vdString_t* d) {
     vdString_t s = *d;
     if (IsInPlace(d->type)) {
-        s.data = (const char *)d + 2;
+        s.data = (const char*)d + 2;
         s.type = VD_RAM_STR;
     } else if (IsHeapOwned(d->type)) {
         s.type = VD_RAM_STR;
@@ -238,8 +199,7 @@ vdString_t vdStrDesc(const vdString_t *d)
 // Assignment: a fixed string keeps its length (cut or filled with blanks), a bounded
 // one takes what fits, an allocated one gets the value's characters (taking over those
 // it is given to keep).
-void vdStrCopy(vdString_t *d, vdString_t value)
-{
+void vdStrCopy(vdString_t* d, vdString_t value) {
     if (value.type != VD_TMP_STR && value.type != VD_AN_STR && value.type != VD_RAM_STR &&
         value.type != VD_PGM_STR)
         value = emptyValue;
@@ -262,13 +222,13 @@ void vdStrCopy(vdString_t *d, vdString_t value)
     case VD_TMP_STR:
     case VD_RAM_STR:
     case VD_PGM_STR: {
-        const char *old = IsHeapOwned(d->type) ? d->data : NULL;
+        const char* old = IsHeapOwned(d->type) ? d->data : NULL;
         const uint8_t type = d->type == VD_TMP_STR ? VD_TMP_STR : VD_AN_STR;
         if (value.type == VD_TMP_STR) {
             d->data = value.data;
             d->len = value.len;
         } else {
-            char *chars;
+            char* chars;
             vdString_t copy = NewValue(value.len, &chars);
             CopyChars(chars, value, copy.len);
             d->data = chars;
@@ -276,20 +236,18 @@ void vdStrCopy(vdString_t *d, vdString_t value)
         }
         d->type = type;
         // Freed after the copy: the value may be the variable's own characters.
-        vdMemFree((void *)old);
+        vdMemFree((void*)old);
         return;
     }
-    default:
-        break;
+    default: break;
     }
     Release(value);
 }
 
 // ---- Operations ----
 
-vdString_t vdStrCat(vdString_t a, vdString_t b)
-{
-    char *chars;
+vdString_t vdStrCat(vdString_t a, vdString_t b) {
+    char* chars;
     vdString_t s = NewValue((uint16_t)a.len + b.len, &chars);
     const uint8_t first = a.len < s.len ? a.len : s.len;
     CopyChars(chars, a, first);
@@ -299,20 +257,13 @@ vdString_t vdStrCat(vdString_t a, vdString_t b)
     return s;
 }
 
-static uint8_t Upper(uint8_t c)
-{
-    return c >= 'a' && c <= 'z' ? (uint8_t)(c - 'a' + 'A') : c;
-}
+static uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? (uint8_t)(c - 'a' + 'A') : c; }
 
-static uint8_t Fold(uint8_t c, uint8_t ignoreCase)
-{
-    return ignoreCase ? Upper(c) : c;
-}
+static uint8_t Fold(uint8_t c, uint8_t ignoreCase) { return ignoreCase ? Upper(c) : c; }
 
 // StrCompare's value, whose sign orders the two: with b empty the length of a, with a
 // empty -1, else the difference of the first characters that differ, else of the lengths.
-int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase)
-{
+int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase) {
     int16_t result = 0;
     if (b.len == 0) {
         result = a.len;
@@ -321,24 +272,22 @@ int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase)
     } else {
         const uint8_t n = a.len < b.len ? a.len : b.len;
         for (uint8_t i = 0; i < n && !result; i++)
-            result = (int16_t)Fold(CharAt(a, i), ignoreCase) - (int16_t)Fold(CharAt(b, i), ignoreCase);
-        if (!result)
-            result = (int16_t)a.len - (int16_t)b.len;
+            result =
+                (int16_t)Fold(CharAt(a, i), ignoreCase) - (int16_t)Fold(CharAt(b, i), ignoreCase);
+        if (!result) result = (int16_t)a.len - (int16_t)b.len;
     }
     Release(a);
     Release(b);
     return result;
 }
 
-uint16_t vdStrLen(vdString_t s)
-{
+uint16_t vdStrLen(vdString_t s) {
     Release(s);
     return s.len;
 }
 
 // From a 1-based start (below 1 counts as 1), at most `count` characters.
-vdString_t vdStrMid(vdString_t s, uint16_t start, uint16_t count)
-{
+vdString_t vdStrMid(vdString_t s, uint16_t start, uint16_t count) {
     const uint16_t from = start > 1 ? start - 1 : 0;
     const uint16_t rest = from < s.len ? s.len - from : 0;
     vdString_t piece = Piece(s, (uint8_t)from, (uint8_t)(count < rest ? count : rest));
@@ -346,20 +295,15 @@ vdString_t vdStrMid(vdString_t s, uint16_t start, uint16_t count)
     return piece;
 }
 
-vdString_t vdStrLeft(vdString_t s, uint16_t count)
-{
-    return vdStrMid(s, 1, count);
-}
+vdString_t vdStrLeft(vdString_t s, uint16_t count) { return vdStrMid(s, 1, count); }
 
-vdString_t vdStrRight(vdString_t s, uint16_t count)
-{
+vdString_t vdStrRight(vdString_t s, uint16_t count) {
     return vdStrMid(s, count < s.len ? (uint16_t)(s.len - count + 1) : 1, count);
 }
 
-vdString_t vdStrCase(vdString_t s, uint8_t upper)
-{
+vdString_t vdStrCase(vdString_t s, uint8_t upper) {
     vdString_t result = Piece(s, 0, s.len);
-    char *chars = (char *)result.data;
+    char* chars = (char*)result.data;
     for (uint8_t i = 0; i < result.len; i++) {
         const uint8_t c = (uint8_t)chars[i];
         if (upper)
@@ -372,69 +316,60 @@ vdString_t vdStrCase(vdString_t s, uint8_t upper)
 }
 
 // Without the blanks at either end.
-vdString_t vdStrTrim(vdString_t s)
-{
+vdString_t vdStrTrim(vdString_t s) {
     uint8_t first = 0, end = s.len;
-    while (first < end && CharAt(s, first) == ' ')
-        first++;
-    while (end > first && CharAt(s, (uint8_t)(end - 1)) == ' ')
-        end--;
+    while (first < end && CharAt(s, first) == ' ') first++;
+    while (end > first && CharAt(s, (uint8_t)(end - 1)) == ' ') end--;
     vdString_t result = Piece(s, first, (uint8_t)(end - first));
     Release(s);
     return result;
 }
 
-vdString_t vdStrFromChar(uint8_t c)
-{
-    char *chars;
+vdString_t vdStrFromChar(uint8_t c) {
+    char* chars;
     vdString_t s = NewValue(1, &chars);
-    if (chars)
-        chars[0] = (char)c;
+    if (chars) chars[0] = (char)c;
     return s;
 }
 
 // The character at a 1-based position; 0 outside the text.
-uint8_t vdStrChar(vdString_t s, uint16_t position)
-{
+uint8_t vdStrChar(vdString_t s, uint16_t position) {
     const uint8_t c = position >= 1 && position <= s.len ? CharAt(s, (uint8_t)(position - 1)) : 0;
     Release(s);
     return c;
 }
 
 // The 1-based place of the pattern at or after `start`, or 0.
-uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase)
-{
+uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase) {
     uint8_t found = 0;
     const uint8_t from = start > 1 ? (uint8_t)(start - 1) : 0;
     for (uint16_t at = from; !found && at + pattern.len <= s.len; at++) {
         uint8_t i = 0;
-        while (i < pattern.len &&
-               Fold(CharAt(s, (uint8_t)(at + i)), ignoreCase) == Fold(CharAt(pattern, i), ignoreCase))
+        while (i < pattern.len && Fold(CharAt(s, (uint8_t)(at + i)), ignoreCase) ==
+                                      Fold(CharAt(pattern, i), ignoreCase))
             i++;
-        if (i == pattern.len && at < 255)
-            found = (uint8_t)(at + 1);
+        if (i == pattern.len && at < 255) found = (uint8_t)(at + 1);
     }
     Release(s);
     Release(pattern);
     return found;
 }
 
-vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b)
-{
+vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b) {
     Release(condition ? b : a);
     return condition ? a : b;
 }
 
 // Mid on the left of an assignment: characters of the variable are replaced from a
 // 1-based start, at most `count`, and its length stays.
-void vdStrSet(vdString_t *d, int16_t start, int16_t count, vdString_t value)
-{
+void vdStrSet(vdString_t* d, int16_t start, int16_t count, vdString_t value) {
     vdString_t text = vdStrDesc(d);
-    char *chars;
+    char* chars;
     vdString_t changed = NewValue(text.len, &chars);
     CopyChars(chars, text, changed.len);
     const uint8_t from = start > 1 ? (uint8_t)(start - 1) : 0;
-    for (uint8_t i = 0; count > 0 && i < (uint16_t)count && i < value.len && from + i < changed.len; i++)
+    for (uint8_t i = 0; count > 0 && i < (uint16_t)count && i < value.len && from + i < changed.len;
+         i++)
         chars[from + i] = (char)CharAt(value, i);
     Release(value);
     vdStrCopy(d, changed);
@@ -442,77 +377,63 @@ void vdStrSet(vdString_t *d, int16_t start, int16_t count, vdString_t value)
 
 // ---- Console ----
 
-void vdSendString(vdString_t s)
-{
-    for (uint8_t i = 0; i < s.len; i++)
-        vdSendByte(CharAt(s, i));
+void vdSendString(vdString_t s) {
+    for (uint8_t i = 0; i < s.len; i++) vdSendByte(CharAt(s, i));
     Release(s);
 }
 
 // ---- Conversions and replacement ----
 
 // A value lent to a routine that frees what it owns: the routine leaves its characters.
-static vdString_t Lend(vdString_t s)
-{
-    if (s.type == VD_TMP_STR)
-        s.type = VD_RAM_STR;
+static vdString_t Lend(vdString_t s) {
+    if (s.type == VD_TMP_STR) s.type = VD_RAM_STR;
     return s;
 }
 
 // The number a text starts with, as the interpreter reads it: blanks, a sign, a base
 // prefix (&H, &O, &B or &X, 0x), digits of that base; ok, when not NULL, tells whether a
 // digit was read.
-static uint32_t ParseInteger(vdString_t text, uint8_t *ok)
-{
+static uint32_t ParseInteger(vdString_t text, uint8_t* ok) {
     uint8_t i = 0, negative = 0, base = 10, any = 0;
     uint32_t value = 0;
-    while (i < text.len && (CharAt(text, i) == ' ' || CharAt(text, i) == '\t'))
-        i++;
+    while (i < text.len && (CharAt(text, i) == ' ' || CharAt(text, i) == '\t')) i++;
     if (i < text.len && (CharAt(text, i) == '-' || CharAt(text, i) == '+'))
         negative = CharAt(text, i++) == '-';
     if (i + 1 < text.len && CharAt(text, i) == '&') {
         const uint8_t radix = Upper(CharAt(text, (uint8_t)(i + 1)));
         base = radix == 'H' ? 16 : radix == 'O' ? 8 : radix == 'B' || radix == 'X' ? 2 : 0;
-        if (base)
-            i += 2;
-    } else if (i + 1 < text.len && CharAt(text, i) == '0' && Upper(CharAt(text, (uint8_t)(i + 1))) == 'X') {
+        if (base) i += 2;
+    } else if (i + 1 < text.len && CharAt(text, i) == '0' &&
+               Upper(CharAt(text, (uint8_t)(i + 1))) == 'X') {
         base = 16;
         i += 2;
     }
     for (; base && i < text.len; i++) {
         const uint8_t c = Upper(CharAt(text, i));
-        const uint8_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
-        if (digit >= base)
-            break;
+        const uint8_t digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                                                     : 99;
+        if (digit >= base) break;
         value = value * base + digit;
         any = 1;
     }
     Release(text);
-    if (ok)
-        *ok = VD_BOOL(any);
+    if (ok) *ok = VD_BOOL(any);
     return negative ? 0 - value : value;
 }
 
-uint16_t vdStrToWord(vdString_t text, uint8_t *ok)
-{
-    return (uint16_t)ParseInteger(text, ok);
-}
+uint16_t vdStrToWord(vdString_t text, uint8_t* ok) { return (uint16_t)ParseInteger(text, ok); }
 
-uint32_t vdStrToDword(vdString_t text, uint8_t *ok)
-{
-    return ParseInteger(text, ok);
-}
+uint32_t vdStrToDword(vdString_t text, uint8_t* ok) { return ParseInteger(text, ok); }
 
 // The decimal number a text starts with as a Single: blanks, a sign, digits with a point,
 // an exponent. Read here rather than by the C library's strtod, whose indirect jumps
 // leave a task's stack figure open.
-float vdStrToFloat(vdString_t text, uint8_t *ok)
-{
+float vdStrToFloat(vdString_t text, uint8_t* ok) {
     uint8_t i = 0, negative = 0, any = 0;
     int16_t exponent = 0;
     float value = 0.0f;
-    while (i < text.len && (CharAt(text, i) == ' ' || CharAt(text, i) == '\t'))
-        i++;
+    while (i < text.len && (CharAt(text, i) == ' ' || CharAt(text, i) == '\t')) i++;
     if (i < text.len && (CharAt(text, i) == '-' || CharAt(text, i) == '+'))
         negative = CharAt(text, i++) == '-';
     for (uint8_t point = 0; i < text.len; i++) {
@@ -530,8 +451,7 @@ float vdStrToFloat(vdString_t text, uint8_t *ok)
     if (any && i + 1 < text.len && Upper(CharAt(text, i)) == 'E') {
         uint8_t j = (uint8_t)(i + 1), minus = 0;
         int16_t power = 0;
-        if (CharAt(text, j) == '-' || CharAt(text, j) == '+')
-            minus = CharAt(text, j++) == '-';
+        if (CharAt(text, j) == '-' || CharAt(text, j) == '+') minus = CharAt(text, j++) == '-';
         if (j < text.len && CharAt(text, j) >= '0' && CharAt(text, j) <= '9') {
             for (; j < text.len && CharAt(text, j) >= '0' && CharAt(text, j) <= '9'; j++)
                 power = (int16_t)(power * 10 + (CharAt(text, j) - '0'));
@@ -539,37 +459,30 @@ float vdStrToFloat(vdString_t text, uint8_t *ok)
         }
     }
     Release(text);
-    for (; exponent > 0; exponent--)
-        value *= 10.0f;
-    for (; exponent < 0; exponent++)
-        value /= 10.0f;
-    if (ok)
-        *ok = VD_BOOL(any);
+    for (; exponent > 0; exponent--) value *= 10.0f;
+    for (; exponent < 0; exponent++) value /= 10.0f;
+    if (ok) *ok = VD_BOOL(any);
     return negative ? -value : value;
 }
 
 // Two upper-case hexadecimal digits per byte of the value's size, the most significant
 // first.
-vdString_t vdCstrHex(uint32_t value, uint8_t size)
-{
+vdString_t vdCstrHex(uint32_t value, uint8_t size) {
     static const char digits[] = "0123456789ABCDEF";
-    char *chars;
+    char* chars;
     vdString_t text = NewValue((uint16_t)(2 * size), &chars);
-    for (uint8_t i = text.len; i-- > 0; value >>= 4)
-        chars[i] = digits[value & 15];
+    for (uint8_t i = text.len; i-- > 0; value >>= 4) chars[i] = digits[value & 15];
     return text;
 }
 
 // The text with up to `count` occurrences of find, from the 1-based position start on,
 // replaced: the search goes on behind each replacement.
 vdString_t vdStrReplace(vdString_t text, vdString_t find, vdString_t replacement, uint16_t start,
-                        uint16_t count, uint8_t ignoreCase)
-{
+                        uint16_t count, uint8_t ignoreCase) {
     vdString_t result = Piece(text, 0, text.len);
     for (uint16_t at = start; find.len && count && at <= 255; count--) {
         const uint8_t found = vdStrFind(Lend(result), Lend(find), (uint8_t)at, ignoreCase);
-        if (!found)
-            break;
+        if (!found) break;
         vdString_t head = vdStrLeft(Lend(result), (uint16_t)(found - 1));
         vdString_t tail = vdStrMid(Lend(result), (uint16_t)(found + find.len), VD_STR_MAX);
         vdString_t joined = vdStrCat(vdStrCat(head, Lend(replacement)), tail);

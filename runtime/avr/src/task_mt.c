@@ -14,14 +14,14 @@
 #include <stdarg.h>
 #include <string.h>
 
-extern uint8_t *vdMainStackTop;
+extern uint8_t* vdMainStackTop;
 extern void vd_mainTaskAddr(void);
 
 static vdTask_t mainTask;
 vdTaskRef_t vd_curTask = {&mainTask, &mainTask};
 vdTaskRef_t vd_mainTask = {&mainTask, &mainTask};
 // The running task's record, where the switcher finds it.
-vdTask_t *vd_curTCB = &mainTask;
+vdTask_t* vd_curTCB = &mainTask;
 static uint8_t lockCount;
 // Set while the next task is chosen, on the switcher's stack.
 uint8_t vd_inScheduler;
@@ -32,22 +32,82 @@ uint8_t vd_switchStack[VD_SWITCH_STACK_SIZE];
 // ---- The switcher ----
 
 // vdTaskSwitch: called by a task that gives up the processor. The clock's interrupt
-// (vd_rtcSwitchEntry, the vector of a program whose clock runs) saves the same context and, unless the tick came while the next task was being chosen,
-// gives the processor to the next ready task unless the running one holds the lock.
-#define VD_SAVE_CONTEXT \
-    "push r0\n\t" "in r0, __SREG__\n\t" "cli\n\t" "push r0\n\t" "push r1\n\t" "clr r1\n\t" \
-    "push r2\n\t" "push r3\n\t" "push r4\n\t" "push r5\n\t" "push r6\n\t" "push r7\n\t" \
-    "push r8\n\t" "push r9\n\t" "push r10\n\t" "push r11\n\t" "push r12\n\t" "push r13\n\t" \
-    "push r14\n\t" "push r15\n\t" "push r16\n\t" "push r17\n\t" "push r18\n\t" "push r19\n\t" \
-    "push r20\n\t" "push r21\n\t" "push r22\n\t" "push r23\n\t" "push r24\n\t" "push r25\n\t" \
-    "push r26\n\t" "push r27\n\t" "push r28\n\t" "push r29\n\t" "push r30\n\t" "push r31\n\t"
+// (vd_rtcSwitchEntry, the vector of a program whose clock runs) saves the same context and, unless
+// the tick came while the next task was being chosen, gives the processor to the next ready task
+// unless the running one holds the lock.
+#define VD_SAVE_CONTEXT   \
+    "push r0\n\t"         \
+    "in r0, __SREG__\n\t" \
+    "cli\n\t"             \
+    "push r0\n\t"         \
+    "push r1\n\t"         \
+    "clr r1\n\t"          \
+    "push r2\n\t"         \
+    "push r3\n\t"         \
+    "push r4\n\t"         \
+    "push r5\n\t"         \
+    "push r6\n\t"         \
+    "push r7\n\t"         \
+    "push r8\n\t"         \
+    "push r9\n\t"         \
+    "push r10\n\t"        \
+    "push r11\n\t"        \
+    "push r12\n\t"        \
+    "push r13\n\t"        \
+    "push r14\n\t"        \
+    "push r15\n\t"        \
+    "push r16\n\t"        \
+    "push r17\n\t"        \
+    "push r18\n\t"        \
+    "push r19\n\t"        \
+    "push r20\n\t"        \
+    "push r21\n\t"        \
+    "push r22\n\t"        \
+    "push r23\n\t"        \
+    "push r24\n\t"        \
+    "push r25\n\t"        \
+    "push r26\n\t"        \
+    "push r27\n\t"        \
+    "push r28\n\t"        \
+    "push r29\n\t"        \
+    "push r30\n\t"        \
+    "push r31\n\t"
 #define VD_RESTORE_CONTEXT \
-    "pop r31\n\t" "pop r30\n\t" "pop r29\n\t" "pop r28\n\t" "pop r27\n\t" "pop r26\n\t" \
-    "pop r25\n\t" "pop r24\n\t" "pop r23\n\t" "pop r22\n\t" "pop r21\n\t" "pop r20\n\t" \
-    "pop r19\n\t" "pop r18\n\t" "pop r17\n\t" "pop r16\n\t" "pop r15\n\t" "pop r14\n\t" \
-    "pop r13\n\t" "pop r12\n\t" "pop r11\n\t" "pop r10\n\t" "pop r9\n\t" "pop r8\n\t" \
-    "pop r7\n\t" "pop r6\n\t" "pop r5\n\t" "pop r4\n\t" "pop r3\n\t" "pop r2\n\t" \
-    "pop r1\n\t" "pop r0\n\t" "out __SREG__, r0\n\t" "pop r0\n\t" "ret\n\t"
+    "pop r31\n\t"          \
+    "pop r30\n\t"          \
+    "pop r29\n\t"          \
+    "pop r28\n\t"          \
+    "pop r27\n\t"          \
+    "pop r26\n\t"          \
+    "pop r25\n\t"          \
+    "pop r24\n\t"          \
+    "pop r23\n\t"          \
+    "pop r22\n\t"          \
+    "pop r21\n\t"          \
+    "pop r20\n\t"          \
+    "pop r19\n\t"          \
+    "pop r18\n\t"          \
+    "pop r17\n\t"          \
+    "pop r16\n\t"          \
+    "pop r15\n\t"          \
+    "pop r14\n\t"          \
+    "pop r13\n\t"          \
+    "pop r12\n\t"          \
+    "pop r11\n\t"          \
+    "pop r10\n\t"          \
+    "pop r9\n\t"           \
+    "pop r8\n\t"           \
+    "pop r7\n\t"           \
+    "pop r6\n\t"           \
+    "pop r5\n\t"           \
+    "pop r4\n\t"           \
+    "pop r3\n\t"           \
+    "pop r2\n\t"           \
+    "pop r1\n\t"           \
+    "pop r0\n\t"           \
+    "out __SREG__, r0\n\t" \
+    "pop r0\n\t"           \
+    "ret\n\t"
 // The stack pointer into the running task's record, then the switcher's stack.
 #define VD_LEAVE_TASK \
     "lds r30, vd_curTCB\n\t" "lds r31, vd_curTCB+1\n\t" "in r24, __SP_L__\n\t" \
@@ -55,9 +115,13 @@ uint8_t vd_switchStack[VD_SWITCH_STACK_SIZE];
     "ldi r24, lo8(vd_switchStack+" VD_STR(VD_SWITCH_STACK_SIZE) "-1)\n\t" \
     "ldi r25, hi8(vd_switchStack+" VD_STR(VD_SWITCH_STACK_SIZE) "-1)\n\t" \
     "out __SP_H__, r25\n\t" "out __SP_L__, r24\n\t"
-#define VD_ENTER_TASK \
-    "lds r30, vd_curTCB\n\t" "lds r31, vd_curTCB+1\n\t" "ldd r24, Z+2\n\t" "ldd r25, Z+3\n\t" \
-    "out __SP_H__, r25\n\t" "out __SP_L__, r24\n\t"
+#define VD_ENTER_TASK          \
+    "lds r30, vd_curTCB\n\t"   \
+    "lds r31, vd_curTCB+1\n\t" \
+    "ldd r24, Z+2\n\t"         \
+    "ldd r25, Z+3\n\t"         \
+    "out __SP_H__, r25\n\t"    \
+    "out __SP_L__, r24\n\t"
 #if defined(__AVR_3_BYTE_PC__)
 #define VD_CALL "call "
 #elif defined(__AVR_HAVE_JMP_CALL__)
@@ -75,44 +139,33 @@ __asm__(
     ".global __vd_task_switcher_begin__\n"
     "__vd_task_switcher_begin__:\n\t"
     ".global vdTaskSwitch\n"
-    "vdTaskSwitch:\n\t"
-    VD_SAVE_CONTEXT
-    VD_LEAVE_TASK
-    VD_CALL "vdTaskSchedule\n\t"
-    VD_ENTER_TASK
-    VD_RESTORE_CONTEXT
+    "vdTaskSwitch:\n\t" VD_SAVE_CONTEXT VD_LEAVE_TASK VD_CALL
+    "vdTaskSchedule\n\t" VD_ENTER_TASK VD_RESTORE_CONTEXT
     ".global vd_rtcSwitchEntry\n"
-    "vd_rtcSwitchEntry:\n\t"
-    VD_SAVE_CONTEXT
+    "vd_rtcSwitchEntry:\n\t" VD_SAVE_CONTEXT
     // The interrupted code ran with interrupts on: so it goes on.
-    "in r28, __SP_L__\n\t" "in r29, __SP_H__\n\t" "ldd r16, Y+32\n\t" "ori r16, 0x80\n\t"
+    "in r28, __SP_L__\n\t"
+    "in r29, __SP_H__\n\t"
+    "ldd r16, Y+32\n\t"
+    "ori r16, 0x80\n\t"
     "std Y+32, r16\n\t"
-    "lds r24, vd_inScheduler\n\t" "tst r24\n\t" "brne 1f\n\t"
-    VD_LEAVE_TASK
-    VD_CALL "vdTaskPreempt\n\t"
-    VD_ENTER_TASK
-    VD_RESTORE_CONTEXT
-    "1:\n\t"
-    VD_CALL "vdRtcTick\n\t"
-    VD_RESTORE_CONTEXT
+    "lds r24, vd_inScheduler\n\t"
+    "tst r24\n\t"
+    "brne 1f\n\t" VD_LEAVE_TASK VD_CALL "vdTaskPreempt\n\t" VD_ENTER_TASK VD_RESTORE_CONTEXT
+    "1:\n\t" VD_CALL "vdRtcTick\n\t" VD_RESTORE_CONTEXT
     ".global __vd_task_switcher_end__\n"
     "__vd_task_switcher_end__:\n\t"
     ".text\n");
 
 // ---- Choosing the next task ----
 
-static uint8_t IsReady(const vdTask_t *t)
-{
-    return t->status == VD_TASK_READY;
-}
+static uint8_t IsReady(const vdTask_t* t) { return t->status == VD_TASK_READY; }
 
 // The clock's tick, on the switcher's stack: the next ready task in turn takes the
 // processor unless the running one holds the lock.
-void vdTaskPreempt(void)
-{
-    if (!vdRtcTick() || lockCount)
-        return;
-    for (vdTask_t *t = vd_curTCB->next; t != vd_curTCB; t = t->next)
+void vdTaskPreempt(void) {
+    if (!vdRtcTick() || lockCount) return;
+    for (vdTask_t* t = vd_curTCB->next; t != vd_curTCB; t = t->next)
         if (IsReady(t)) {
             vd_curTCB = t;
             break;
@@ -124,14 +177,13 @@ void vdTaskPreempt(void)
 // The next ready task after the running one (the running one last); while none is
 // ready the processor waits for the clock's tick, interrupts on. Called with
 // interrupts off; returns with them off.
-static void Remove(vdTask_t *task);
+static void Remove(vdTask_t* task);
 
-void vdTaskSchedule(void)
-{
+void vdTaskSchedule(void) {
     vd_inScheduler = 1;
-    vdTask_t *const left = vd_curTCB;
+    vdTask_t* const left = vd_curTCB;
     for (;;) {
-        vdTask_t *t = left;
+        vdTask_t* t = left;
         do {
             t = t->next;
         } while (!IsReady(t) && t != left);
@@ -146,17 +198,15 @@ void vdTaskSchedule(void)
         sleep_disable();
     }
     // A task that has ended leaves the ring once nothing runs on its stack.
-    if (left->status == VD_TASK_HALTED && left != vd_curTCB)
-        Remove(left);
+    if (left->status == VD_TASK_HALTED && left != vd_curTCB) Remove(left);
     vd_curTask.task = vd_curTCB;
     vd_curTask.stack = vd_curTCB;
     vd_inScheduler = 0;
 }
 
 // A task whose sleep has ended is ready again.
-void vdTaskWakeSleepers(uint16_t tick)
-{
-    vdTask_t *t = vd_curTCB;
+void vdTaskWakeSleepers(uint16_t tick) {
+    vdTask_t* t = vd_curTCB;
     do {
         if (t->status == VD_TASK_SLEEPING && (int16_t)(tick - t->wake) >= 0)
             t->status = VD_TASK_READY;
@@ -166,21 +216,17 @@ void vdTaskWakeSleepers(uint16_t tick)
 
 // ---- The tasks ----
 
-static void Remove(vdTask_t *task)
-{
-    vdTask_t *before = task;
-    while (before->next != task)
-        before = before->next;
+static void Remove(vdTask_t* task) {
+    vdTask_t* before = task;
+    while (before->next != task) before = before->next;
     before->next = task->next;
 }
 
 // The end of a task: when it was the last, the program's end.
-static void TaskEnd(vdTask_t *task)
-{
+static void TaskEnd(vdTask_t* task) {
     cli();
     task->status = VD_TASK_HALTED;
-    if (task->next == task)
-        vdHalt();
+    if (task->next == task) vdHalt();
     if (task != vd_curTCB) {
         Remove(task);
         sei();
@@ -190,19 +236,14 @@ static void TaskEnd(vdTask_t *task)
 }
 
 // A task routine's return lands here.
-static void TaskReturn(void)
-{
-    TaskEnd(vd_curTCB);
-}
+static void TaskReturn(void) { TaskEnd(vd_curTCB); }
 
-void vdStartMainTask(void)
-{
+void vdStartMainTask(void) {
     cli();
-    if (vdMainStackTop)
-        SP = (uint16_t)vdMainStackTop;
+    if (vdMainStackTop) SP = (uint16_t)vdMainStackTop;
     mainTask.next = &mainTask;
     mainTask.status = VD_TASK_READY;
-    mainTask.stackEnd = (uint8_t *)SP;
+    mainTask.stackEnd = (uint8_t*)SP;
     sei();
     vd_mainTaskAddr();
     TaskEnd(&mainTask);
@@ -210,8 +251,7 @@ void vdStartMainTask(void)
         ;
 }
 
-static uint8_t *PushWord(uint8_t *sp, uint16_t word)
-{
+static uint8_t* PushWord(uint8_t* sp, uint16_t word) {
     *sp-- = (uint8_t)word;
     *sp-- = (uint8_t)(word >> 8);
 #if defined(__AVR_3_BYTE_PC__)
@@ -220,9 +260,8 @@ static uint8_t *PushWord(uint8_t *sp, uint16_t word)
     return sp;
 }
 
-void vdTaskStart(void (*routine)(void), void *stack, uint16_t size, uint8_t words, ...)
-{
-    vdTask_t *task = (vdTask_t *)stack;
+void vdTaskStart(void (*routine)(void), void* stack, uint16_t size, uint8_t words, ...) {
+    vdTask_t* task = (vdTask_t*)stack;
     uint8_t registers[32];
     memset(registers, 0, sizeof registers);
     va_list arguments;
@@ -234,25 +273,22 @@ void vdTaskStart(void (*routine)(void), void *stack, uint16_t size, uint8_t word
         registers[24 - 2 * i] = (uint8_t)(word >> 8);
     }
     va_end(arguments);
-    uint8_t *sp = (uint8_t *)stack + size - 1;
+    uint8_t* sp = (uint8_t*)stack + size - 1;
     task->stackEnd = sp;
     sp = PushWord(sp, (uint16_t)TaskReturn);
     sp = PushWord(sp, (uint16_t)routine);
-    *sp-- = 0;          // r0
-    *sp-- = 0x80;       // SREG: interrupts on
-    for (uint8_t r = 1; r < 32; r++)
-        *sp-- = registers[r];
+    *sp-- = 0;     // r0
+    *sp-- = 0x80;  // SREG: interrupts on
+    for (uint8_t r = 1; r < 32; r++) *sp-- = registers[r];
     task->sp = sp;
     task->status = VD_TASK_READY;
     task->wake = 0;
-    vdBeginAtomic
-    task->next = vd_curTCB->next;
+    vdBeginAtomic task->next = vd_curTCB->next;
     vd_curTCB->next = task;
     vdEndAtomic
 }
 
-uint32_t vdTaskParmString(vdString_t s)
-{
+uint32_t vdTaskParmString(vdString_t s) {
     vdString_t own;
     vdStrInit(&own, VD_AN_STR);
     vdStrCopy(&own, s);
@@ -262,69 +298,48 @@ uint32_t vdTaskParmString(vdString_t s)
     return __builtin_bswap32(word);
 }
 
-void vdYield(void)
-{
-    vdTaskSwitch();
-}
+void vdYield(void) { vdTaskSwitch(); }
 
-void vdTaskSleep(uint16_t ticks)
-{
+void vdTaskSleep(uint16_t ticks) {
     if (ticks) {
-        vdBeginAtomic
-        vd_curTCB->wake = (uint16_t)vd_rtc.stopWatch + ticks;
+        vdBeginAtomic vd_curTCB->wake = (uint16_t)vd_rtc.stopWatch + ticks;
         vd_curTCB->status = VD_TASK_SLEEPING;
         vdEndAtomic
     }
     vdTaskSwitch();
 }
 
-void vdTaskDelayUntilTick(void)
-{
-    vdTaskSleep(1);
+void vdTaskDelayUntilTick(void) { vdTaskSleep(1); }
+
+static vdTask_t* TaskOf(void* task) { return task ? (vdTask_t*)task : vd_curTCB; }
+
+void vdTaskExit(void* task) {
+    vdTask_t* t = TaskOf(task);
+    if (t->status != VD_TASK_HALTED) TaskEnd(t);
 }
 
-static vdTask_t *TaskOf(void *task)
-{
-    return task ? (vdTask_t *)task : vd_curTCB;
-}
-
-void vdTaskExit(void *task)
-{
-    vdTask_t *t = TaskOf(task);
-    if (t->status != VD_TASK_HALTED)
-        TaskEnd(t);
-}
-
-uint8_t vdTaskStatus(void *task)
-{
-    return TaskOf(task)->status;
-}
+uint8_t vdTaskStatus(void* task) { return TaskOf(task)->status; }
 
 // The lock is the running task's: the task argument (NULL for the running task) names it.
-void vdTaskLock(void *task)
-{
+void vdTaskLock(void* task) {
     (void)task;
     lockCount = 1;
 }
 
-void vdTaskUnlock(void *task)
-{
+void vdTaskUnlock(void* task) {
     (void)task;
     lockCount = 0;
 }
 
-uint8_t vdTaskIsLocked(void *task)
-{
+uint8_t vdTaskIsLocked(void* task) {
     (void)task;
     return VD_BOOL(lockCount);
 }
 
 // The bytes of the task's stack area never written, counted from its record's end.
-uint16_t vdTaskHeadRoom(void *task)
-{
-    const uint8_t *p = (const uint8_t *)TaskOf(task) + sizeof(vdTask_t);
+uint16_t vdTaskHeadRoom(void* task) {
+    const uint8_t* p = (const uint8_t*)TaskOf(task) + sizeof(vdTask_t);
     uint16_t n = 0;
-    while (p + n < TaskOf(task)->stackEnd && p[n] == 0)
-        n++;
+    while (p + n < TaskOf(task)->stackEnd && p[n] == 0) n++;
     return n;
 }

@@ -5,7 +5,7 @@
 #include "tasking.h"
 #include <avr/sleep.h>
 
-extern uint8_t *vdMainStackTop;
+extern uint8_t* vdMainStackTop;
 // The entry routine, named by the program's value list.
 extern void vd_mainTaskAddr(void);
 
@@ -13,22 +13,17 @@ static vdTask_t mainTask;
 vdTaskRef_t vd_curTask = {&mainTask, &mainTask};
 vdTaskRef_t vd_mainTask = {&mainTask, &mainTask};
 
-void vdStartOnlyTask(void)
-{
+void vdStartOnlyTask(void) {
     cli();
-    if (vdMainStackTop)
-        SP = (uint16_t)vdMainStackTop;
+    if (vdMainStackTop) SP = (uint16_t)vdMainStackTop;
     sei();
     vd_mainTaskAddr();
     vdHalt();
 }
 
-void vdYield(void)
-{
-}
+void vdYield(void) {}
 
-void vdTaskSleep(uint16_t ticks)
-{
+void vdTaskSleep(uint16_t ticks) {
     const uint16_t start = vdSleepClock();
     while ((uint16_t)(vdSleepClock() - start) < ticks) {
         sleep_enable();
@@ -37,37 +32,27 @@ void vdTaskSleep(uint16_t ticks)
     }
 }
 
-void vdTaskDelayUntilTick(void)
-{
+void vdTaskDelayUntilTick(void) {
     const uint16_t start = vdSleepClock();
     while (vdSleepClock() == start)
         ;
 }
 
-void vdTaskLock(void *task)
-{
-    (void)task;
-}
+void vdTaskLock(void* task) { (void)task; }
 
-void vdTaskUnlock(void *task)
-{
-    (void)task;
-}
+void vdTaskUnlock(void* task) { (void)task; }
 
-uint8_t vdTaskIsLocked(void *task)
-{
+uint8_t vdTaskIsLocked(void* task) {
     (void)task;
     return VD_FALSE;
 }
 
-uint8_t vdTaskStatus(void *task)
-{
+uint8_t vdTaskStatus(void* task) {
     (void)task;
     return VD_TASK_READY;
 }
 
-void vdTaskExit(void *task)
-{
+void vdTaskExit(void* task) {
     (void)task;
     vdHalt();
 }

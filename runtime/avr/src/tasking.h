@@ -20,13 +20,10 @@ uint8_t vdRtcTick(void) __attribute__((weak));
 void vdTaskWakeSleepers(uint16_t tick);
 
 // The free-running tick count a sleep is measured in.
-static inline uint16_t vdSleepClock(void)
-{
+static inline uint16_t vdSleepClock(void) {
     uint16_t now;
-    vdBeginAtomic
-    now = (uint16_t)vd_rtc.stopWatch;
-    vdEndAtomic
-    return now;
+    vdBeginAtomic now = (uint16_t)vd_rtc.stopWatch;
+    vdEndAtomic return now;
 }
 
 #endif

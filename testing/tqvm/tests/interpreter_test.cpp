@@ -3,19 +3,21 @@
 #include "testing/tqvm/format.h"
 #include "testing/tqvm/tests/tqvmtest.h"
 
+using tqvm::RunStatus;
 using tqvmtest::Console;
 using tqvmtest::RunCode;
-using tqvm::RunStatus;
 
 // Prints the value on top of the stack with a conversion call and OUTSTR.
-static std::string Print(const char* code, const char* convert)
-{
+static std::string Print(const char* code, const char* convert) {
     return Console(std::string(code) + "\n  SCALL " + convert + "\n  SCALL OUTSTR\n  RET\n");
 }
 
-TEST(TqvmInterpreter, ArithmeticOfEveryType)
-{
-    struct { const char* code; const char* convert; const char* out; } cases[] = {
+TEST(TqvmInterpreter, ArithmeticOfEveryType) {
+    struct {
+        const char* code;
+        const char* convert;
+        const char* out;
+    } cases[] = {
         {"PSHI_B 200\n PSHI_B 100\n ADD_B", "CVTS_B", "44"},
         {"PSHI_B 7\n PSHI_B 2\n DIV_B", "CVTS_B", "3"},
         {"PSHI_W 65535\n PSHI_W 2\n ADD_W", "CVTS_W", "1"},
@@ -59,19 +61,21 @@ TEST(TqvmInterpreter, ArithmeticOfEveryType)
         {"PSHI_D 0xC0700000\n FIX_F\n PSHI_B 255", "CVTS_F", "-3"},
         {"PSHI_D 0xC0700000\n FLR_F\n PSHI_B 255", "CVTS_F", "-4"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Print(c.code, c.convert), c.out) << c.code;
+    for (const auto& c : cases) EXPECT_EQ(Print(c.code, c.convert), c.out) << c.code;
 }
 
-TEST(TqvmInterpreter, NumberFormats)
-{
-    struct { float value; unsigned digits; const char* text; } cases[] = {
-        {3.0f, 255, "3"},     {0.5f, 255, "0.5"},       {-1.25f, 255, "-1.25"},
-        {123456789.0f, 255, "1.234568E+08"},            {1e-5f, 255, "1E-05"},
-        {2.0f / 3, 3, "0.667"}, {1.0f / 0.0f, 255, "Inf"}, {-1.0f / 0.0f, 255, "-Inf"},
+TEST(TqvmInterpreter, NumberFormats) {
+    struct {
+        float value;
+        unsigned digits;
+        const char* text;
+    } cases[] = {
+        {3.0f, 255, "3"},          {0.5f, 255, "0.5"},
+        {-1.25f, 255, "-1.25"},    {123456789.0f, 255, "1.234568E+08"},
+        {1e-5f, 255, "1E-05"},     {2.0f / 3, 3, "0.667"},
+        {1.0f / 0.0f, 255, "Inf"}, {-1.0f / 0.0f, 255, "-Inf"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(tqvm::FormatSingle(c.value, c.digits), c.text);
+    for (const auto& c : cases) EXPECT_EQ(tqvm::FormatSingle(c.value, c.digits), c.text);
     EXPECT_EQ(tqvm::FormatSigned(-32768), "-32768");
     EXPECT_EQ(tqvm::FormatUnsigned(4294967295u), "4294967295");
     bool ok;
@@ -83,8 +87,7 @@ TEST(TqvmInterpreter, NumberFormats)
     EXPECT_FALSE(ok);
 }
 
-TEST(TqvmInterpreter, BranchesAndLoops)
-{
+TEST(TqvmInterpreter, BranchesAndLoops) {
     // Counts 3 down to 1 in a frame local, printing each, then "!" once.
     EXPECT_EQ(Console(R"(
         ADDSP_B 2
@@ -103,14 +106,14 @@ TEST(TqvmInterpreter, BranchesAndLoops)
         SCALL OUTC
         SCALL OUTEOL
         RET
-    )"), "321!\r\n");
+    )"),
+              "321!\r\n");
     // SEL picks by its Boolean.
     EXPECT_EQ(Print("PSHI_B 0\n PSHI_W 10\n PSHI_W 20\n SEL 2", "CVTS_W"), "20");
     EXPECT_EQ(Print("PSHI_B 255\n PSHI_D 10\n PSHI_D 20\n SEL 4", "CVTS_D"), "10");
 }
 
-TEST(TqvmInterpreter, CallsWithFramesAndParameters)
-{
+TEST(TqvmInterpreter, CallsWithFramesAndParameters) {
     // diff(a, b) = a - b with a result slot below the arguments; fact(n) recursive.
     EXPECT_EQ(Console(R"(
         ADDSP_B 2          ; result space
@@ -150,13 +153,13 @@ TEST(TqvmInterpreter, CallsWithFramesAndParameters)
         MUL_D
         POPR_D -10
         RET_B 2
-    )"), "42\r\n3628800");
+    )"),
+              "42\r\n3628800");
     // An indirect call through an address on the stack.
     EXPECT_EQ(Console("PSHI_W f\n CALLS\n RET\nf: PSHI_S \"in f\"\n SCALL OUTSTR\n RET\n"), "in f");
 }
 
-TEST(TqvmInterpreter, Strings)
-{
+TEST(TqvmInterpreter, Strings) {
     // A static String variable at 0x100: assigned a concatenation, printed, its length,
     // then a function result (0xE000 result space, STK_STR), a fixed string and Mid.
     EXPECT_EQ(Console(R"(
@@ -195,7 +198,8 @@ TEST(TqvmInterpreter, Strings)
         PSHI_S "[hi]"
         POPR_S -8
         RET
-    )"), "Hello, world12[hi]abcd|world");
+    )"),
+              "Hello, world12[hi]abcd|world");
     // An array of two allocated strings: set up, one assigned, both freed (empty again).
     EXPECT_EQ(Console("PSHI_W 2\n INIT_AN_STRN 0x140\n PSHI_S \"x\"\n POPA_S 0x144\n PSHI_W 0x144\n"
                       "SCALL OUTSTR\n PSHI_W 2\n FREE_STRN 0x140\n PSHI_W 0x144\n SCALL STRLEN\n"
@@ -203,14 +207,15 @@ TEST(TqvmInterpreter, Strings)
               "x0");
     // An empty value, a character, comparison and case.
     EXPECT_EQ(Print("PSHI_W 0xE000\n SCALL STRLEN", "CVTS_W"), "0");
-    EXPECT_EQ(Print("PSHI_B 65\n SCALL STRCHR\n SCALL STRLWR\n PSHI_S \"A\"\n SCALL STRCMP",
-                    "CVTS_I"), "1");
+    EXPECT_EQ(
+        Print("PSHI_B 65\n SCALL STRCHR\n SCALL STRLWR\n PSHI_S \"A\"\n SCALL STRCMP", "CVTS_I"),
+        "1");
     EXPECT_EQ(Print("PSHI_S \" x \"\n SCALL STRTRIM\n SCALL STRUPR\n PSHI_S \"X\"\n SCALL STRCMP",
-                    "CVTS_I"), "0");
+                    "CVTS_I"),
+              "0");
 }
 
-TEST(TqvmInterpreter, StringTemporariesOfCalls)
-{
+TEST(TqvmInterpreter, StringTemporariesOfCalls) {
     // A String argument made by the VM moves into the caller's temporary (TMP_STR at
     // frame offset 0), the callee prints it, the caller frees the temporary; afterwards
     // the heap holds nothing: a second round would fault on a double free otherwise.
@@ -231,11 +236,11 @@ TEST(TqvmInterpreter, StringTemporariesOfCalls)
         PSHR_W -6
         SCALL OUTSTR
         RET_B 2
-    )"), "abcdef");
+    )"),
+              "abcdef");
 }
 
-TEST(TqvmInterpreter, ConsoleInputAndMemory)
-{
+TEST(TqvmInterpreter, ConsoleInputAndMemory) {
     tqvm::RunOptions options;
     options.input = "typed line\r\nx";
     tqvm::RunResult r = RunCode(tqvmtest::Boot(R"(
@@ -252,13 +257,13 @@ TEST(TqvmInterpreter, ConsoleInputAndMemory)
         SCALL CVTS_B
         SCALL OUTSTR
         RET
-    )"), options);
+    )"),
+                                options);
     EXPECT_EQ(r.status, RunStatus::Ended);
     EXPECT_EQ(r.console, "typed linex42");
 }
 
-TEST(TqvmInterpreter, PinsAndDelays)
-{
+TEST(TqvmInterpreter, PinsAndDelays) {
     tqvm::RunResult r = RunCode(tqvmtest::Boot(R"(
         PSHI_B 133
         PSHI_B 1
@@ -279,8 +284,7 @@ TEST(TqvmInterpreter, PinsAndDelays)
 // Stamp pin 3 is module pin 8 (an image that names no device keeps module pins as they
 // are); the devices echo the program's own pulse and shifted bits, and a sleeping device
 // ends the run.
-TEST(TqvmInterpreter, StampPinsAndEchoDevices)
-{
+TEST(TqvmInterpreter, StampPinsAndEchoDevices) {
     tqvm::RunResult r = RunCode(tqvmtest::Boot(R"(
         PSHI_B 3
         SCALL PIN_HIGH
@@ -317,16 +321,19 @@ TEST(TqvmInterpreter, StampPinsAndEchoDevices)
     EXPECT_EQ(r.status, RunStatus::Ended);
     // 3600 pulse units are two ticks of the clock.
     EXPECT_EQ(r.console, "36005");
-    EXPECT_EQ(tqvm::PinTrace(r.pins), "0 8 1\n0 8 0\n2 8 1\n2 7 1\n2 6 1\n"
-                                      "2 6 0\n2 7 0\n2 6 1\n2 6 0\n"
-                                      "2 7 1\n2 6 1\n2 6 0\n2 6 1\n"
-                                      "2 6 0\n2 6 1\n2 6 0\n2 6 1\n"
-                                      "2 6 0\n");
+    EXPECT_EQ(tqvm::PinTrace(r.pins),
+              "0 8 1\n0 8 0\n2 8 1\n2 7 1\n2 6 1\n"
+              "2 6 0\n2 7 0\n2 6 1\n2 6 0\n"
+              "2 7 1\n2 6 1\n2 6 0\n2 6 1\n"
+              "2 6 0\n2 6 1\n2 6 0\n2 6 1\n"
+              "2 6 0\n");
 }
 
-TEST(TqvmInterpreter, Faults)
-{
-    struct { const char* main; const char* fault; } cases[] = {
+TEST(TqvmInterpreter, Faults) {
+    struct {
+        const char* main;
+        const char* fault;
+    } cases[] = {
         {"PSHI_W 1\n PSHI_W 0\n DIV_W\n RET\n", "division by zero"},
         {"again: CALL again\n", "stack overflow"},
         {"DROP_D\n DROP_D\n DROP_D\n DROP_D\n", "stack underflow"},
@@ -334,7 +341,8 @@ TEST(TqvmInterpreter, Faults)
         {"SCALL PLAYSND\n", "system call PLAYSND is not supported by the test interpreter"},
         {"JMP 0x7000\n", "execution outside the code"},
         {"PSHI_W 0x300\n SCALL Q_CNT\n RET\n", "queue at 0300 is not open"},
-        {"PSHI_W 0x300\n PSHI_W 9\n SCALL Q_OPEN\n RET\n", "a queue of 9 bytes has no room for data"},
+        {"PSHI_W 0x300\n PSHI_W 9\n SCALL Q_OPEN\n RET\n",
+         "a queue of 9 bytes has no room for data"},
         // A lone task waits for bytes that nothing will put into its queue.
         {"PSHI_W 0x300\n PSHI_W 20\n SCALL Q_OPEN\n PSHI_W 0x300\n PSHI_W 0x320\n PSHI_W 1\n"
          " PSHI_W 0\n PSHI_W 0\n SCALL Q_GET\n RET\n",
@@ -348,8 +356,7 @@ TEST(TqvmInterpreter, Faults)
     }
 }
 
-TEST(TqvmInterpreter, StepLimitAndHalt)
-{
+TEST(TqvmInterpreter, StepLimitAndHalt) {
     tqvm::RunOptions options;
     options.maxSteps = 1000;
     tqvm::RunResult r = RunCode("spin: BRA spin\n", options);
@@ -360,8 +367,7 @@ TEST(TqvmInterpreter, StepLimitAndHalt)
     EXPECT_EQ(r.console, "x");
 }
 
-TEST(TqvmInterpreter, Tasks)
-{
+TEST(TqvmInterpreter, Tasks) {
     // The main task starts a second one; each prints and yields to the other.
     EXPECT_EQ(Console(R"(
         PSHI_W other
@@ -381,13 +387,13 @@ TEST(TqvmInterpreter, Tasks)
         PSHI_S "d"
         SCALL OUTSTR
         RET
-    )"), "abcd");
+    )"),
+              "abcd");
 }
 
 // Com1 is the console: its receive queue gets the console's input, what its transmit
 // queue holds is printed.
-TEST(TqvmInterpreter, ConsoleChannelOverQueues)
-{
+TEST(TqvmInterpreter, ConsoleChannelOverQueues) {
     tqvm::RunOptions options;
     options.input = "hello";
     tqvm::RunResult r = RunCode(tqvmtest::Boot(R"(
@@ -412,23 +418,27 @@ TEST(TqvmInterpreter, ConsoleChannelOverQueues)
         SCALL CVTS_W
         SCALL OUTSTR
         RET
-    )"), options);
+    )"),
+                                options);
     EXPECT_EQ(r.status, RunStatus::Ended) << r.fault;
     EXPECT_EQ(r.console, "hel2");
 }
 
-TEST(TqvmImage, Records)
-{
+TEST(TqvmImage, Records) {
     tqvm::Image image;
     std::string error;
     // A segment record moves Persistent records beyond 64 KB: the interpreter refuses them.
     EXPECT_FALSE(tqvm::ParseImage(":020000021000ec\n:0200085602009e\n:00000001ff\n", image, error));
-    std::string text = ":0600005954513430320066\n:03000058010102a1\n:03000000060708e8\n:00000001ff\n";
+    std::string text =
+        ":0600005954513430320066\n:03000058010102a1\n:03000000060708e8\n:00000001ff\n";
     ASSERT_TRUE(tqvm::ParseImage(text, image, error)) << error;
     EXPECT_EQ(image.device, "TQ402");
     EXPECT_EQ(image.code, (std::vector<uint8_t>{6, 7, 8}));
     EXPECT_EQ(image.version[2], 2);
-    struct { const char* text; const char* error; } bad[] = {
+    struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
         {":03000000060708e8\n", "no end record"},
         {":00000001ff\n:03000000060708e8\n", "record after the end record"},
         {":03000100060708e7\n:00000001ff\n", "code record out of order"},

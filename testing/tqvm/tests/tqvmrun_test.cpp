@@ -18,35 +18,33 @@ protected:
     vdtest::ScratchDir scratch_{"tqvmrun"};
     const std::string dir_ = scratch_.Path();
 
-    std::string Image(const std::string& text)
-    {
+    std::string Image(const std::string& text) {
         std::string path = dir_ + "/prog.tqb";
         vdtest::WriteText(path, text);
         return path;
     }
     // Runs tqvmrun with an argument vector.
-    Ran Run(const std::vector<std::string>& args)
-    {
+    Ran Run(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {TQVMRUN};
         argv.insert(argv.end(), args.begin(), args.end());
         return vdtest::RunProgram(argv);
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(TqvmRun, ExitStatusAndOutput)
-{
-    std::string ended = Image(vmasm::ImageText(vmasm::Assemble(tqvmtest::Boot(
-        "PSHI_B 128\n PSHI_B 1\n PUTPIN\n PSHI_D 7\n SCALL DELAY\n"
-        "PSHI_S \"hi\"\n SCALL OUTSTR\n SCALL OUTEOL\n RET\n"))));
+TEST_F(TqvmRun, ExitStatusAndOutput) {
+    std::string ended = Image(vmasm::ImageText(
+        vmasm::Assemble(tqvmtest::Boot("PSHI_B 128\n PSHI_B 1\n PUTPIN\n PSHI_D 7\n SCALL DELAY\n"
+                                       "PSHI_S \"hi\"\n SCALL OUTSTR\n SCALL OUTEOL\n RET\n"))));
     Ran r = Run({"--pins", dir_ + "/pins.txt", ended});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "hi\r\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadText(dir_ + "/pins.txt"), "0 128 1\n");
 
-    r = Run({Image(vmasm::ImageText(vmasm::Assemble("PSHI_S \"part\"\n SCALL OUTSTR\n DROP_W\n")))});
+    r = Run(
+        {Image(vmasm::ImageText(vmasm::Assemble("PSHI_S \"part\"\n SCALL OUTSTR\n DROP_W\n")))});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "part");
     EXPECT_EQ(r.err, "tqvmrun: fault at 0008: stack underflow\n");

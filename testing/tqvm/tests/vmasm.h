@@ -18,19 +18,15 @@
 
 namespace vmasm {
 
-inline const VmOp* OpNamed(const std::string& name)
-{
+inline const VmOp* OpNamed(const std::string& name) {
     for (const VmOp* row = VmOpTable; row->mnemonic[0] != '\0'; ++row)
-        if (name == row->mnemonic)
-            return row;
+        if (name == row->mnemonic) return row;
     return nullptr;
 }
 
-inline const VmSysCallRow* CallNamed(const std::string& name)
-{
+inline const VmSysCallRow* CallNamed(const std::string& name) {
     for (const VmSysCallRow* row = VmSysCallTable; row->name[0] != '\0'; ++row)
-        if (name == row->name)
-            return row;
+        if (name == row->name) return row;
     return nullptr;
 }
 
@@ -39,8 +35,7 @@ struct Line {
     std::vector<std::string> operands;
 };
 
-inline std::vector<Line> Parse(const std::string& text)
-{
+inline std::vector<Line> Parse(const std::string& text) {
     std::vector<Line> lines;
     std::istringstream in(text);
     std::string raw;
@@ -50,20 +45,16 @@ inline std::vector<Line> Parse(const std::string& text)
         std::string word;
         std::vector<std::string> words;
         for (char c : raw + " ") {
-            if (c == '"')
-                quoted = !quoted;
-            if (!quoted && c == ';')
-                break;
+            if (c == '"') quoted = !quoted;
+            if (!quoted && c == ';') break;
             if (!quoted && (c == ' ' || c == '\t' || c == ',')) {
-                if (!word.empty())
-                    words.push_back(word);
+                if (!word.empty()) words.push_back(word);
                 word.clear();
             } else {
                 word += c;
             }
         }
-        if (!word.empty() && word != " ")
-            words.push_back(word);
+        if (!word.empty() && word != " ") words.push_back(word);
         if (!words.empty() && words[0].back() == ':') {
             line.label = words[0].substr(0, words[0].size() - 1);
             words.erase(words.begin());
@@ -72,17 +63,14 @@ inline std::vector<Line> Parse(const std::string& text)
             line.mnemonic = words[0];
             line.operands.assign(words.begin() + 1, words.end());
         }
-        if (!line.label.empty() || !line.mnemonic.empty())
-            lines.push_back(line);
+        if (!line.label.empty() || !line.mnemonic.empty()) lines.push_back(line);
     }
     return lines;
 }
 
-inline int64_t Number(const std::string& text, const std::map<std::string, uint32_t>& labels)
-{
+inline int64_t Number(const std::string& text, const std::map<std::string, uint32_t>& labels) {
     auto found = labels.find(text);
-    if (found != labels.end())
-        return found->second;
+    if (found != labels.end()) return found->second;
     size_t used = 0;
     int64_t value = 0;
     try {
@@ -90,38 +78,31 @@ inline int64_t Number(const std::string& text, const std::map<std::string, uint3
     } catch (...) {
         used = 0;
     }
-    if (used != text.size())
-        throw std::runtime_error("not a number or label: " + text);
+    if (used != text.size()) throw std::runtime_error("not a number or label: " + text);
     return value;
 }
 
-inline void Put(std::vector<uint8_t>& out, int64_t value, size_t size)
-{
-    for (size_t i = 0; i < size; ++i, value >>= 8)
-        out.push_back(uint8_t(value));
+inline void Put(std::vector<uint8_t>& out, int64_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i, value >>= 8) out.push_back(uint8_t(value));
 }
 
 // Code placed at `origin`.
-inline std::vector<uint8_t> Assemble(const std::string& text, uint32_t origin = 0)
-{
+inline std::vector<uint8_t> Assemble(const std::string& text, uint32_t origin = 0) {
     std::vector<Line> lines = Parse(text);
     std::map<std::string, uint32_t> labels;
     std::vector<uint8_t> out;
     for (int pass = 0; pass < 2; ++pass) {
         out.clear();
         for (const Line& line : lines) {
-            if (!line.label.empty())
-                labels[line.label] = origin + uint32_t(out.size());
-            if (line.mnemonic.empty())
-                continue;
+            if (!line.label.empty()) labels[line.label] = origin + uint32_t(out.size());
+            if (line.mnemonic.empty()) continue;
             if (line.mnemonic == "DB") {
                 for (const std::string& o : line.operands)
                     Put(out, pass == 0 ? 0 : Number(o, labels), 1);
                 continue;
             }
             const VmOp* op = OpNamed(line.mnemonic);
-            if (op == nullptr)
-                throw std::runtime_error("unknown mnemonic " + line.mnemonic);
+            if (op == nullptr) throw std::runtime_error("unknown mnemonic " + line.mnemonic);
             uint32_t at = origin + uint32_t(out.size());
             out.push_back(uint8_t(op->opcode));
             auto operand = [&](size_t i) -> int64_t {
@@ -139,11 +120,9 @@ inline std::vector<uint8_t> Assemble(const std::string& text, uint32_t origin = 
                 if (call == nullptr)
                     throw std::runtime_error("unknown system call in " + line.mnemonic);
                 out.push_back(uint8_t(call->number));
-                if (call->operandBytes != 0)
-                    Put(out, operand(1), call->operandBytes);
+                if (call->operandBytes != 0) Put(out, operand(1), call->operandBytes);
             } else if (op->operandFlags & VMF_PORTCFG) {
-                for (size_t i = 0; i < 3; ++i)
-                    Put(out, operand(i), 1);
+                for (size_t i = 0; i < 3; ++i) Put(out, operand(i), 1);
             } else if (op->operandFlags & VMF_RELATIVE) {
                 Put(out, operand(0) - (at + 1 + op->operandBytes), op->operandBytes);
             } else if (op->operandBytes != 0) {
@@ -155,8 +134,7 @@ inline std::vector<uint8_t> Assemble(const std::string& text, uint32_t origin = 
 }
 
 // The text of a download image holding `code` and nothing else.
-inline std::string ImageText(const std::vector<uint8_t>& code)
-{
+inline std::string ImageText(const std::vector<uint8_t>& code) {
     std::string text;
     char head[16];
     for (size_t at = 0; at < code.size(); at += 16) {
@@ -175,4 +153,4 @@ inline std::string ImageText(const std::vector<uint8_t>& code)
     return text + ":00000001ff\n";
 }
 
-} // namespace vmasm
+}  // namespace vmasm

@@ -1,48 +1,57 @@
 // Console output of values, as the generated code writes it.
 #include "vandrel.h"
 #define VD_SYM_REQUEST_LIST VD_REQUEST_ENTRY(vdSysInit);
-#define VD_SET_VALUE_LIST VD_SET_VALUE(vd_mainTaskAddr, vf_Main); VD_SET_VALUE(vd_defBaudDiv, 103);
-vdPersistData_t vdSysData VD_SYS_EEMEM = { 0, VD_TRUE };
-void VD_NAKED VD_USED VD_INIT8
-vdOpenCom1(void)
-{
-	vdInitComN(1, VD_WORD_VAL(vd_defBaudDiv), NULL, NULL);
-	sei();
+#define VD_SET_VALUE_LIST                   \
+    VD_SET_VALUE(vd_mainTaskAddr, vf_Main); \
+    VD_SET_VALUE(vd_defBaudDiv, 103);
+vdPersistData_t vdSysData VD_SYS_EEMEM = {0, VD_TRUE};
+void VD_NAKED VD_USED VD_INIT8 vdOpenCom1(void) {
+    vdInitComN(1, VD_WORD_VAL(vd_defBaudDiv), NULL, NULL);
+    sei();
 }
-VD_INIT_MAIN(vd_init_print, (uint8_t *)0, 256)
-{
-}
+VD_INIT_MAIN(vd_init_print, (uint8_t*)0, 256) {}
 void vf_Main(void);
-int
-main(void)
-{
-	VD_SYM_REQUEST_LIST
-	VD_SET_VALUE_LIST
-	vd_init_print();
-	vdStartOnlyTask();
-	for(;;);
+int main(void) {
+    VD_SYM_REQUEST_LIST
+    VD_SET_VALUE_LIST
+    vd_init_print();
+    vdStartOnlyTask();
+    for (;;)
+        ;
 }
-static volatile float f[] = {3.0f, 0.5f, 123456789.0f, 0.00001f, -2.5f, 1.0f / 3.0f,
-                             1234567.0f, 0.0001234f, 100.0f, -0.0f};
-void
-vf_Main(void)
-{
-	vdSendBoolVal(VD_TRUE); vdSendByte(' ');
-	vdSendBoolVal(VD_FALSE); vdSendCRLF();
-	vdSendByteVal(255); vdSendByte(' ');
-	vdSendWordVal((uint16_t)-32768, 1); vdSendByte(' ');
-	vdSendWordVal(65535u, 0); vdSendByte(' ');
-	vdSendDwordVal((uint32_t)-2147483647L - 1, 1); vdSendByte(' ');
-	vdSendDwordVal(4294967295UL, 0); vdSendByte(' ');
-	vdSendDwordVal(0, 1); vdSendCRLF();
-	for (uint8_t i = 0; i < sizeof f / sizeof f[0]; i++) {
-		vdSendFloatValDef(f[i]);
-		vdSendByte(' ');
-	}
-	vdSendFloatVal(f[5], 3); vdSendCRLF();
-	vdSendDwordVal((uint32_t)vdPowI(-2, 5), 1); vdSendByte(' ');
-	vdSendByteVal(vdFloatToByte(2.5f)); vdSendByte(' ');
-	vdSendByteVal(vdFloatToByte(3.5f)); vdSendByte(' ');
-	vdSendDwordVal((uint32_t)vdFloatToLong(-1.5f), 1); vdSendCRLF();
-	vdSendStr("end"); vdSendCRLF();
+static volatile float f[] = {3.0f,        0.5f,       123456789.0f, 0.00001f, -2.5f,
+                             1.0f / 3.0f, 1234567.0f, 0.0001234f,   100.0f,   -0.0f};
+void vf_Main(void) {
+    vdSendBoolVal(VD_TRUE);
+    vdSendByte(' ');
+    vdSendBoolVal(VD_FALSE);
+    vdSendCRLF();
+    vdSendByteVal(255);
+    vdSendByte(' ');
+    vdSendWordVal((uint16_t)-32768, 1);
+    vdSendByte(' ');
+    vdSendWordVal(65535u, 0);
+    vdSendByte(' ');
+    vdSendDwordVal((uint32_t)-2147483647L - 1, 1);
+    vdSendByte(' ');
+    vdSendDwordVal(4294967295UL, 0);
+    vdSendByte(' ');
+    vdSendDwordVal(0, 1);
+    vdSendCRLF();
+    for (uint8_t i = 0; i < sizeof f / sizeof f[0]; i++) {
+        vdSendFloatValDef(f[i]);
+        vdSendByte(' ');
+    }
+    vdSendFloatVal(f[5], 3);
+    vdSendCRLF();
+    vdSendDwordVal((uint32_t)vdPowI(-2, 5), 1);
+    vdSendByte(' ');
+    vdSendByteVal(vdFloatToByte(2.5f));
+    vdSendByte(' ');
+    vdSendByteVal(vdFloatToByte(3.5f));
+    vdSendByte(' ');
+    vdSendDwordVal((uint32_t)vdFloatToLong(-1.5f), 1);
+    vdSendCRLF();
+    vdSendStr("end");
+    vdSendCRLF();
 }

@@ -259,6 +259,15 @@ Symbol* ParserBase::DeclareDim(char* name, DimTable* dims, int32_t token, char* 
     return declared;
 }
 
+// The dimensions a variable declaration works on, an empty table when it has none; null
+// when nothing can be declared (no module or no name), its dimensions then dropped.
+DimTable* ParserBase::DeclarationDims(DimTable* dims, DimTable& empty, const char* name) {
+    if (!dims) dims = &empty;
+    if (module && name) return dims;
+    dims->Clear();
+    return nullptr;
+}
+
 Symbol* ParserBase::DeclareTypedVariable(char* name, DimTable* dims, int32_t token, uint32_t word,
                                          Expression* base) {
     return DeclareVariable(name, dims, TypeOfToken(token), word, base);
@@ -269,11 +278,8 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
     OwnedStr ownedName(name);
     std::unique_ptr<Expression> ownedBase(base);
     DimTable empty;
-    if (!dims) dims = &empty;
-    if (!module || !name) {
-        dims->Clear();
-        return nullptr;
-    }
+    dims = DeclarationDims(dims, empty, name);
+    if (!dims) return nullptr;
     const uint32_t given = word;
     uint32_t access = 0;
     CheckAttributes(word, access, SymPrivate, AbstractBit | DeclFinal, " for variables");
@@ -545,11 +551,8 @@ Symbol* ParserBase::DeclareStringVariable(char* name, DimTable* dims, int32_t to
     OwnedStr ownedName(name);
     std::unique_ptr<Expression> ownedLength(length);
     DimTable empty;
-    if (!dims) dims = &empty;
-    if (!module || !name) {
-        dims->Clear();
-        return nullptr;
-    }
+    dims = DeclarationDims(dims, empty, name);
+    if (!dims) return nullptr;
     const uint32_t given = word;
     uint32_t access = 0;
     CheckAttributes(word, access, SymPrivate, AbstractBit | DeclFinal, " for variables");
@@ -608,11 +611,8 @@ Symbol* ParserBase::DeclareUserTypeVariable(char* name, DimTable* dims, char* ty
     OwnedStr ownedType(typeName);
     std::unique_ptr<Expression> ownedBase(base);
     DimTable empty;
-    if (!dims) dims = &empty;
-    if (!module || !name) {
-        dims->Clear();
-        return nullptr;
-    }
+    dims = DeclarationDims(dims, empty, name);
+    if (!dims) return nullptr;
     const uint32_t given = word;
     uint32_t access = 0;
     CheckAttributes(word, access, SymPrivate, AbstractBit | DeclFinal, " for variables");
@@ -720,11 +720,8 @@ Symbol* ParserBase::DeclareAlias(char* name, DimTable* dims, int32_t token, Expr
     OwnedStr ownedName(name);
     std::unique_ptr<Expression> ownedTarget(target);
     DimTable empty;
-    if (!dims) dims = &empty;
-    if (!module || !name) {
-        dims->Clear();
-        return nullptr;
-    }
+    dims = DeclarationDims(dims, empty, name);
+    if (!dims) return nullptr;
     uint32_t access = 0;
     CheckAttributes(word, access, SymPrivate, AbstractBit | DeclFinal, " for an Alias");
     if (word & DeclVolatile)

@@ -214,6 +214,7 @@ public:
                                  Expression* base);
     Symbol* DeclareVariable(char* name, DimTable* dims, int32_t type, uint32_t word,
                             Expression* base);
+    DimTable* DeclarationDims(DimTable* dims, DimTable& empty, const char* name);
     Symbol* DeclareStringVariable(char* name, DimTable* dims, int32_t token, Expression* length,
                                   uint32_t word);
     Symbol* DeclareUserTypeVariable(char* name, DimTable* dims, char* typeName, uint32_t word,

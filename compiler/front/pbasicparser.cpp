@@ -228,13 +228,22 @@ void ParserPBasic::PBasicDeclareAlias(char* name, char* target) {
     TraceEvent(EventAliasDecl, alias, 0);
 }
 
-// NOT-BUILT: a pin name stands for its pin number; the pin's input and output bits
-// through the name are not read or written yet.
+// A pin name is a constant of its pin number, wherever a number goes; the pin's bits are
+// the registers IN, OUT and DIR of that number.
 void ParserPBasic::PBasicDeclarePin(char* name, Expression* value) {
     OwnedStr ownedName(name);
     std::unique_ptr<Expression> ownedValue(value);
     if (!module || !name || !value) return;
+    // The pin alias takes its number as written, so the names in it are resolved here.
+    value->SetContext(module, nullptr);
+    if (value->InferType(1) + value->Check(0, 1)) return;
+    ExprTerm* number = value->GetConstValue(DtypeAny, 1);
+    if (!number) {
+        Error(MsgError, "constant value must be a constant expression");
+        return;
+    }
     auto* pin = new PinAlias(name, ownedValue.release(), module);
+    pin->SetValue(number, true);
     pin->SetLine(CurrentLine());
     try {
         if (!module->AddSymbol(pin, false)) return;

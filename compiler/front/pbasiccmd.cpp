@@ -96,7 +96,17 @@ StmtLabel* StmtPBasicFunc::LabelOf(Expression* arg) {
     return place && place->Kind() == StmtKindLabel ? static_cast<StmtLabel*>(place) : nullptr;
 }
 
-int32_t StmtPBasicFunc::CheckCommand() { return 0; }
+// Serial output reaches the programming port alone: a program that sends to another pin
+// is told so rather than sending nothing.
+// NOT-BUILT: SEROUT to the other pins (on TQVM through the software channel 3, natively
+// through a runtime routine of serial output on a pin).
+int32_t StmtPBasicFunc::CheckCommand() {
+    if (command != PbSerOut) return 0;
+    ExprTerm* pin = Arg(0) ? Arg(0)->GetConstValue() : nullptr;
+    if (pin && pin->Word() == ConsolePin) return 0;
+    return Error(MsgError, "SEROUT is available only on pin %u, the programming port",
+                 ConsolePin);
+}
 
 // ---- Code ----
 
@@ -256,11 +266,9 @@ void StmtPBasicFunc::EmitButton(CodeGen* gen, Code* out) {
 }
 
 // SEROUT to pin 16, the programming port, sends its items to the console as DEBUG
-// does; the items follow the serial parameters and the null that ends them.
-// NOT-BUILT: serial output on the other pins writes no code.
+// does; the items follow the serial parameters and the null that ends them. The check
+// refuses the other pins.
 void StmtPBasicFunc::EmitSerOut(CodeGen* gen, Code* out) {
-    ExprTerm* pin = Arg(0)->GetConstValue();
-    if (!pin || pin->Word() != ConsolePin) return;
     int32_t i = 2;
     while (i < args->Count() && Arg(i)) i++;
     for (i++; i < args->Count(); i++) {

@@ -90,6 +90,9 @@ Symbol* ModulePBasic::LookupInScope(const char* text, ExprList* args, uint32_t f
 
 // NOT-BUILT: the C code of PBasic commands; a PBasic module builds for TQVM devices.
 int32_t ModulePBasic::Check() {
+    Compiler* compiler = GetCompiler();
+    if (compiler && compiler->TargetIsNative())
+        return PBasicError(this, 1, "PBasic modules can be compiled only for TQVM devices");
     const int32_t errors = Module::Check();
     for (const auto& block : blocks)
         GetCompiler()->Trace(EventDataBlock, block.get(), block->start);

@@ -4,6 +4,7 @@
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
 #include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/front/pbasic.h"
@@ -25,9 +26,6 @@ constexpr uint32_t DefaultShiftBits = 8;
 // The level of a pin that a stamp delay measures: 0.5425 of the VM's pulse unit is the
 // stamp's unit of 2 microseconds.
 constexpr double StampTimeUnit = 0.5425;
-
-// The pin of SERIN and SEROUT that is the programming port, the console.
-constexpr uint32_t ConsolePin = 16;
 
 // The register that selects the sleep mode of END, and the mode: power down.
 constexpr const char* SleepRegister = "Register.MCUCR";
@@ -96,16 +94,17 @@ StmtLabel* StmtPBasicFunc::LabelOf(Expression* arg) {
     return place && place->Kind() == StmtKindLabel ? static_cast<StmtLabel*>(place) : nullptr;
 }
 
-// Serial output reaches the programming port alone: a program that sends to another pin
-// is told so rather than sending nothing.
-// NOT-BUILT: SEROUT to the other pins (on TQVM through the software channel 3, natively
-// through a runtime routine of serial output on a pin).
+// On a VM device serial output reaches the programming port alone: a program that sends
+// to another pin is told so rather than sending nothing. Native code sends through the
+// runtime's serial output on a pin.
+// NOT-BUILT: SEROUT to the other pins on TQVM (through the software channel 3).
 int32_t StmtPBasicFunc::CheckCommand() {
     if (command != PbSerOut) return 0;
     ExprTerm* pin = Arg(0) ? Arg(0)->GetConstValue() : nullptr;
-    if (pin && pin->Word() == ConsolePin) return 0;
+    Compiler* compiler = GetCompiler();
+    if ((pin && pin->Word() == PBasicConsolePin) || (compiler && compiler->TargetIsNative())) return 0;
     return Error(MsgError, "SEROUT is available only on pin %u, the programming port",
-                 ConsolePin);
+                 PBasicConsolePin);
 }
 
 // ---- Code ----

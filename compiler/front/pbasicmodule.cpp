@@ -1,5 +1,6 @@
 // ModulePBasic: a PBasic module with its stack variable and its DATA area, and the
 // DATA statement that lays items out in that area.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "compiler/core/symtab.h"
 #include "compiler/front/pbasic.h"
 #include "compiler/front/pbasicmodel.h"
+#include "compiler/model/alias.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/variable.h"
 #include "compiler/tree/exprlist.h"
@@ -43,6 +45,8 @@ void PBasicDataVar::SetImage(Code* bytes) {
 void PBasicDataVar::TakeImage() {
     CodeBuffer()->Reset();
     if (image.Size() == 0) image.EmitByte(0);
+    // An array of its bytes, as C declares it.
+    SetSingleDimension(0, static_cast<int32_t>(image.Size()) - 1, true);
     AppendData(&image);
 }
 
@@ -88,11 +92,7 @@ Symbol* ModulePBasic::LookupInScope(const char* text, ExprList* args, uint32_t f
     return FindPBasicBuiltIn(this, text, GetSymTab(true));
 }
 
-// NOT-BUILT: the C code of PBasic commands; a PBasic module builds for TQVM devices.
 int32_t ModulePBasic::Check() {
-    Compiler* compiler = GetCompiler();
-    if (compiler && compiler->TargetIsNative())
-        return PBasicError(this, 1, "PBasic modules can be compiled only for TQVM devices");
     const int32_t errors = Module::Check();
     for (const auto& block : blocks)
         GetCompiler()->Trace(EventDataBlock, block.get(), block->start);
@@ -109,6 +109,45 @@ void ModulePBasic::FinishData() {
         image.AppendCode(&block->bytes, 0);
     }
     dataVar->SetImage(&image);
+}
+
+Symbol* ModulePBasic::ModifierAlias(const char* text, int32_t type, Variable* base,
+                                    uint32_t bitOffset, uint32_t line) {
+    std::string key(text);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto found = modifierAliases.find(key);
+    if (found != modifierAliases.end()) return found->second;
+    // Named as the compiler names what it makes.
+    char name[24];
+    std::snprintf(name, sizeof name, "~bits%zu", modifierAliases.size());
+    auto* made = new Alias(name, type, base, bitOffset, this);
+    made->SetLine(line);
+    if (!GetSymTab(true)->Add(made)) {
+        delete made;
+        return nullptr;
+    }
+    made->Check();
+    modifierAliases.emplace(key, made);
+    return made;
+}
+
+// The stack keeps the return addresses of 16 GOSUBs: a deeper nesting wraps around, as
+// the stamp's four places do.
+void ModulePBasic::WriteReturnSlot(CodeGen* gen, Code* out, bool push, uint32_t line) {
+    if (!returnStack) {
+        try {
+            returnStack = dynamic_cast<Variable*>(DeclareVariable("$gosub", DtypeUInt, nullptr, 0));
+            returnTop = dynamic_cast<Variable*>(DeclareVariable("$gosubTop", DtypeByte, nullptr, 0));
+        } catch (SymException) {}
+        if (!returnStack || !returnTop) ThrowInternal("missing PBasic return stack", line, this);
+        returnStack->SetSingleDimension(0, ReturnStackDepth - 1, true);
+        returnStack->MarkUsed();
+        returnTop->MarkUsed();
+    }
+    returnStack->Emit(gen, out, false);
+    out->Append(push ? "[" : "[--");
+    returnTop->Emit(gen, out, false);
+    out->Printf("%s & %u]", push ? "++" : "", ReturnStackDepth - 1);
 }
 
 ModulePBasic::DataBlock* ModulePBasic::BlockAtPointer(size_t& index) {

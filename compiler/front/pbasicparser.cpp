@@ -219,7 +219,7 @@ void ParserPBasic::PBasicDeclareAlias(char* name, char* target) {
     auto* alias = new Alias(name, type, host, offset, module);
     alias->SetLine(CurrentLine());
     try {
-        if (!module->AddSymbol(alias, false)) return;
+        if (!module->AddSymbol(alias, true)) return;
     } catch (SymException code) {
         ReportSymbolException(name, nullptr, code, module->FindSymbol(name, nullptr, 0, 4));
         delete alias;

@@ -536,7 +536,7 @@ void Variable::EmitStepElement(CodeGen* gen, Code* out, ExprList* indexes, uint3
     if (WritesC(gen)) {
         // A variable reached through a pointer (an alias's too) is written "*p": the step
         // applies to the object, not to the pointer.
-        const bool pointer = CNameIsAddress();
+        const bool pointer = IsIndirect() || (CNameIsAddress() && !dimensionCount);
         if (pointer) out->Append("(");
         EmitStrDesc(gen, out, indexes, nullptr, false);
         if (pointer) out->Append(")");

@@ -20,6 +20,7 @@
 #include "compiler/target/device.h"
 #include "compiler/target/processor.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 
 namespace {
@@ -41,23 +42,6 @@ std::string CText(CodeGen* gen, Expression* value, int32_t type) {
     value->GenerateCode(gen, type, &text, 0);
     return std::string(text.Terminate(0));
 }
-
-// A value given as C text, stored as an expression is: the results of the runtime's
-// routines that commands keep in variables.
-class CTextValue : public Expression {
-public:
-    CTextValue(Block* block, std::string text) : Expression(block, DtypeUInt), text(std::move(text)) {}
-    Expression* Clone(bool) const override { return new CTextValue(*this); }
-    bool SameAs(Expression*) override { return false; }
-    int32_t InferType(int32_t) override { return 0; }
-    char* ToString(char* out, uint32_t) override { return StrAppendN(out, text.c_str()); }
-    void GenerateCode(CodeGen*, int32_t, Code* code, uint32_t) override {
-        code->Append(text.c_str());
-    }
-
-private:
-    std::string text;
-};
 
 bool IsSignedFormat(int32_t format) {
     return format == FmtSDec || format == FmtSHex || format == FmtISHex || format == FmtSBin ||
@@ -257,6 +241,25 @@ void StmtGosub::GenerateCode(CodeGen* gen, Code* out) {
     out->Printf("vd_return%u: ;\n", number);
 }
 
+StmtOnGosub::StmtOnGosub(Block* block, Expression* index, ExprList* destinations)
+    : StmtBranch(block, true, index, destinations) {}
+
+// C: the place after the statement is pushed before the branch, and dropped again when
+// the index selects no destination.
+void StmtOnGosub::GenerateCode(CodeGen* gen, Code* out) {
+    auto* module = dynamic_cast<ModulePBasic*>(GetModule());
+    if (!out || !out->IsC() || !module) return StmtBranch::GenerateCode(gen, out);
+    const uint32_t number = module->NextReturnPoint();
+    const auto depth = static_cast<uint32_t>(Depth());
+    gen->EmitIndent(depth, out);
+    module->WriteReturnSlot(gen, out, true, line);
+    out->Printf(" = (uint16_t)&&vd_return%u;\n", number);
+    StmtBranch::GenerateCode(gen, out);
+    gen->EmitIndent(depth, out);
+    module->WriteReturnSlot(gen, out, false, line);
+    out->Printf(";\nvd_return%u: ;\n", number);
+}
+
 void StmtReturn::GenerateC(CodeGen* gen, Code* out) {
     auto* module = dynamic_cast<ModulePBasic*>(GetModule());
     if (!module) ThrowInternal("missing PBasic module", line, GetModule());
@@ -280,7 +283,7 @@ void StmtPBasicFunc::EmitPinC(CodeGen* gen, Code* out, Expression* pin) {
 
 // A value given as C text stored into the variable that an argument names.
 void StmtPBasicFunc::StoreC(CodeGen* gen, Code* out, Expression* target, const std::string& value) {
-    CTextValue stored(block, value);
+    ExprCText stored(block, value);
     gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
     static_cast<ExprTerm*>(target)->AssignCode(gen, out, &stored);
     out->Append("\n");

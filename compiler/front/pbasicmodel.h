@@ -14,6 +14,7 @@
 #include "compiler/core/module.h"
 #include "compiler/model/progvar.h"
 #include "compiler/tree/jumps.h"
+#include "compiler/tree/miscstmt.h"
 #include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
 
@@ -302,6 +303,13 @@ public:
     bool PushesReturn() const override { return true; }
     void GenerateCode(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
+};
+
+// ON ... GOSUB: the branch of an index that returns after itself.
+class StmtOnGosub : public StmtBranch {
+public:
+    StmtOnGosub(Block* block, Expression* index, ExprList* destinations);
+    void GenerateCode(CodeGen* gen, Code* out) override;
 };
 
 // RETURN: a jump to the address on the stack.

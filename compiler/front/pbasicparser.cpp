@@ -288,7 +288,8 @@ void ParserPBasic::PBasicBranch(Expression* index, ExprList* labels, bool gosub)
     std::unique_ptr<ExprList> ownedLabels(labels);
     if (!procedure || !index) return;
     auto* branch =
-        new StmtBranch(CurrentBlock(), gosub, ownedIndex.release(), ownedLabels.release());
+        gosub ? new StmtOnGosub(CurrentBlock(), ownedIndex.release(), ownedLabels.release())
+              : new StmtBranch(CurrentBlock(), false, ownedIndex.release(), ownedLabels.release());
     Append(branch, true);
     index->SetStatement(branch);
     if (labels) labels->SetStatement(branch, true);

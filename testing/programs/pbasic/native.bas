@@ -25,6 +25,10 @@ DEBUG DEC w, CR                            ' expect-console: 1
 GOSUB Twice
 GOSUB Twice
 DEBUG DEC x, CR                            ' expect-console: 12
+FOR i = 0 TO 2
+  ON i GOSUB Twice, Once
+NEXT
+DEBUG DEC x, CR                            ' expect-console: 25
 LOOKUP 2, [10, 20, "ab"], w
 DEBUG DEC w, CR                            ' expect-console: 97
 LOOKUP 9, [10, 20], w
@@ -47,4 +51,8 @@ END
 
 Twice:
   x = x * 2
+RETURN
+
+Once:
+  x = x + 1
 RETURN

@@ -315,13 +315,6 @@ void StmtPBasicFunc::SendItemsC(CodeGen* gen, Code* out, int32_t from, const cha
     items.CopyReindented(static_cast<uint32_t>(Depth()), out, true);
 }
 
-// The index of the item that follows the serial parameters and the null that ends them.
-int32_t StmtPBasicFunc::SerialItemsStart() const {
-    int32_t i = 2;
-    while (i < args->Count() && Arg(i)) i++;
-    return i + 1;
-}
-
 void StmtPBasicFunc::EmitLookupC(CodeGen* gen, Code* out) {
     std::vector<std::unique_ptr<Expression>> made;
     const std::vector<Expression*> values = PBasicValueEntries(args->GetRest(1), made, block);
@@ -505,7 +498,7 @@ void StmtPBasicFunc::GenerateC(CodeGen* gen, Code* out) {
             return;
         }
         const std::string sink = "vdSerOut(%s, " + PinText(gen, Arg(0)) + ", " +
-                                 "(uint16_t)(1000000UL / ((" + WordText(gen, 1) +
+                                 "(uint16_t)(1000000UL / ((" + WordText(gen, 2) +
                                  " & 0x1FFF) + 20)));\n";
         SendItemsC(gen, out, SerialItemsStart(), sink.c_str());
         return;

@@ -87,6 +87,8 @@ public:
     // takes; the stack is made on first use. The numbers of the places GOSUBs return to.
     void WriteReturnSlot(CodeGen* gen, Code* out, bool push, uint32_t line);
     uint32_t NextReturnPoint() { return returnPoints++; }
+    // The transmit queue of SEROUT to a pin, made on first use.
+    Variable* SerialQueue();
 
 private:
     struct DataBlock {
@@ -105,8 +107,10 @@ private:
     std::map<std::string, Symbol*> modifierAliases;
     Variable* returnStack = nullptr;
     Variable* returnTop = nullptr;
+    Variable* serialQueue = nullptr;
     uint32_t returnPoints = 0;
     static constexpr uint32_t ReturnStackDepth = 16;
+    static constexpr int32_t SerialQueueBytes = 9 + 255;
     uint32_t dataPointer = 0;
 };
 
@@ -379,6 +383,7 @@ private:
     void EmitXout(CodeGen* gen, Code* out);
     void EmitButton(CodeGen* gen, Code* out);
     void EmitSerOut(CodeGen* gen, Code* out);
+    void EmitSerOutChannel(CodeGen* gen, Code* out);
     void EmitDtmf(CodeGen* gen, Code* out);
     void EmitEnd(CodeGen* gen, Code* out);
     void EmitRandom(CodeGen* gen, Code* out);

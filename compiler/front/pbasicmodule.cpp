@@ -131,6 +131,18 @@ Symbol* ModulePBasic::ModifierAlias(const char* text, int32_t type, Variable* ba
     return made;
 }
 
+// A queue's record and room for the longest text an item makes, 255 characters.
+Variable* ModulePBasic::SerialQueue() {
+    if (serialQueue) return serialQueue;
+    try {
+        serialQueue = dynamic_cast<Variable*>(DeclareVariable("$serOut", DtypeByte, nullptr, 0));
+    } catch (SymException) {}
+    if (!serialQueue) return nullptr;
+    serialQueue->SetSingleDimension(0, SerialQueueBytes - 1, true);
+    serialQueue->MarkUsed();
+    return serialQueue;
+}
+
 // The stack keeps the return addresses of 16 GOSUBs: a deeper nesting wraps around, as
 // the stamp's four places do.
 void ModulePBasic::WriteReturnSlot(CodeGen* gen, Code* out, bool push, uint32_t line) {

@@ -294,6 +294,14 @@ int32_t StmtPBasicFunc::Check() {
     return errors;
 }
 
+// The index of the first item of SERIN or SEROUT: after the pin, the flow, the baud
+// mode, the further parameters and the null that ends them.
+int32_t StmtPBasicFunc::SerialItemsStart() const {
+    int32_t i = 2;
+    while (i < args->Count() && Arg(i)) i++;
+    return i + 1;
+}
+
 void StmtPBasicFunc::MarkUsage() { routines.MarkUsed(); }
 
 void StmtPBasicFunc::Dump(FILE* file, int32_t indent) {

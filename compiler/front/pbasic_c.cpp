@@ -169,10 +169,8 @@ void FmtExpr::WriteC(CodeGen* gen, Code* code, const char* sink) {
         return;
     case FmtQuery: {
         auto* inner = dynamic_cast<FmtExpr*>(operand);
-        Expression* shown = inner && inner->operand ? inner->operand : operand;
-        OwnedStr name(shown->ToString(StrDupN(""), 0));
-        OwnedStr label(StrCat3(name.get(), " = ", ""));
-        sendText(label.get(), static_cast<int32_t>(std::strlen(label.get())));
+        const std::string label = QueryLabel();
+        sendText(label.c_str(), static_cast<int32_t>(label.size()));
         if (inner)
             inner->WriteC(gen, code, sink);
         else
@@ -232,11 +230,8 @@ void StmtGosub::GenerateCode(CodeGen* gen, Code* out) {
     }
     auto* module = dynamic_cast<ModulePBasic*>(GetModule());
     if (!module) ThrowInternal("missing PBasic module", line, GetModule());
-    const uint32_t number = module->NextReturnPoint();
     const auto depth = static_cast<uint32_t>(Depth());
-    gen->EmitIndent(depth, out);
-    module->WriteReturnSlot(gen, out, true, line);
-    out->Printf(" = (uint16_t)&&vd_return%u;\n", number);
+    const uint32_t number = module->WriteReturnPush(gen, out, depth, line);
     StmtGoto::GenerateCode(gen, out);
     out->Printf("vd_return%u: ;\n", number);
 }
@@ -249,15 +244,12 @@ StmtOnGosub::StmtOnGosub(Block* block, Expression* index, ExprList* destinations
 void StmtOnGosub::GenerateCode(CodeGen* gen, Code* out) {
     auto* module = dynamic_cast<ModulePBasic*>(GetModule());
     if (!out || !out->IsC() || !module) return StmtBranch::GenerateCode(gen, out);
-    const uint32_t number = module->NextReturnPoint();
     const auto depth = static_cast<uint32_t>(Depth());
-    gen->EmitIndent(depth, out);
-    module->WriteReturnSlot(gen, out, true, line);
-    out->Printf(" = (uint16_t)&&vd_return%u;\n", number);
+    const uint32_t number = module->WriteReturnPush(gen, out, depth, line);
     StmtBranch::GenerateCode(gen, out);
     gen->EmitIndent(depth, out);
-    module->WriteReturnSlot(gen, out, false, line);
-    out->Printf(";\nvd_return%u: ;\n", number);
+    module->WriteReturnDrop(gen, out, line);
+    out->Printf("vd_return%u: ;\n", number);
 }
 
 void StmtReturn::GenerateC(CodeGen* gen, Code* out) {

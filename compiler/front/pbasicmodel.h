@@ -84,9 +84,13 @@ public:
     Symbol* ModifierAlias(const char* text, int32_t type, Variable* base, uint32_t bitOffset,
                           uint32_t line);
     // C text: the slot of the GOSUB return stack that a GOSUB fills (push) or a RETURN
-    // takes; the stack is made on first use. The numbers of the places GOSUBs return to.
+    // takes; the stack is made on first use.
     void WriteReturnSlot(CodeGen* gen, Code* out, bool push, uint32_t line);
-    uint32_t NextReturnPoint() { return returnPoints++; }
+    // C text: the line that keeps the place after a GOSUB on the return stack; answers
+    // the number of that place, whose label (vd_return and the number) the caller writes.
+    uint32_t WriteReturnPush(CodeGen* gen, Code* out, uint32_t depth, uint32_t line);
+    // C text: the slot an ON GOSUB filled is given back (no destination was taken).
+    void WriteReturnDrop(CodeGen* gen, Code* out, uint32_t line);
     // The transmit queue of SEROUT to a pin, made on first use.
     Variable* SerialQueue();
 
@@ -99,6 +103,8 @@ private:
     // The block that takes bytes at the data pointer, made when none does.
     DataBlock* BlockAtPointer(size_t& index);
     int32_t AddDataItem(class DataExpr* item, uint32_t line, int32_t* firstAddress);
+    Variable* OwnVariable(const char* name, int32_t type, int32_t count);
+    void MakeReturnStack(uint32_t line);
 
     PBasicDataVar* dataVar = nullptr;
     Symbol* stackVar = nullptr;
@@ -254,6 +260,7 @@ private:
     void EmitNumberText(CodeGen* gen, Code* code, int32_t format, Expression* value);
     void EmitBytesText(CodeGen* gen, Code* code);
     void WriteNumberC(Code* code, const char* sink, const std::string& value);
+    std::string QueryLabel() const;
 
     int32_t format;
     Expression* operand;

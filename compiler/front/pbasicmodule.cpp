@@ -14,6 +14,7 @@
 #include "compiler/model/alias.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/variable.h"
+#include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
 
 namespace {
@@ -73,16 +74,23 @@ ModulePBasic::ModulePBasic(Compiler* compiler, const char* name, const char* pat
 
 ModulePBasic::~ModulePBasic() = default;
 
+// A variable the module makes for itself (an array when count is above 0), in use from
+// the start; null when the name is taken.
+Variable* ModulePBasic::OwnVariable(const char* name, int32_t type, int32_t count) {
+    Variable* made = nullptr;
+    try {
+        made = dynamic_cast<Variable*>(DeclareVariable(name, type, nullptr, 0));
+    } catch (SymException) {}
+    if (!made) return nullptr;
+    if (count > 0) made->SetSingleDimension(0, count - 1, true);
+    made->MarkUsed();
+    return made;
+}
+
 // The registers lie in the module's RAM like its variables: the device's own addresses 0
 // to 31 are not the program's.
 Variable* ModulePBasic::RegisterFile() {
-    if (registerFile) return registerFile;
-    try {
-        registerFile = dynamic_cast<Variable*>(DeclareVariable("$regFile", DtypeByte, nullptr, 0));
-    } catch (SymException) {}
-    if (!registerFile) return nullptr;
-    registerFile->SetSingleDimension(0, RegisterFileBytes - 1, true);
-    registerFile->MarkUsed();
+    if (!registerFile) registerFile = OwnVariable("$regFile", DtypeByte, RegisterFileBytes);
     return registerFile;
 }
 
@@ -133,33 +141,38 @@ Symbol* ModulePBasic::ModifierAlias(const char* text, int32_t type, Variable* ba
 
 // A queue's record and room for the longest text an item makes, 255 characters.
 Variable* ModulePBasic::SerialQueue() {
-    if (serialQueue) return serialQueue;
-    try {
-        serialQueue = dynamic_cast<Variable*>(DeclareVariable("$serOut", DtypeByte, nullptr, 0));
-    } catch (SymException) {}
-    if (!serialQueue) return nullptr;
-    serialQueue->SetSingleDimension(0, SerialQueueBytes - 1, true);
-    serialQueue->MarkUsed();
+    if (!serialQueue) serialQueue = OwnVariable("$serOut", DtypeByte, SerialQueueBytes);
     return serialQueue;
 }
 
 // The stack keeps the return addresses of 16 GOSUBs: a deeper nesting wraps around, as
 // the stamp's four places do.
 void ModulePBasic::WriteReturnSlot(CodeGen* gen, Code* out, bool push, uint32_t line) {
-    if (!returnStack) {
-        try {
-            returnStack = dynamic_cast<Variable*>(DeclareVariable("$gosub", DtypeUInt, nullptr, 0));
-            returnTop = dynamic_cast<Variable*>(DeclareVariable("$gosubTop", DtypeByte, nullptr, 0));
-        } catch (SymException) {}
-        if (!returnStack || !returnTop) ThrowInternal("missing PBasic return stack", line, this);
-        returnStack->SetSingleDimension(0, ReturnStackDepth - 1, true);
-        returnStack->MarkUsed();
-        returnTop->MarkUsed();
-    }
+    MakeReturnStack(line);
     returnStack->Emit(gen, out, false);
     out->Append(push ? "[" : "[--");
     returnTop->Emit(gen, out, false);
     out->Printf("%s & %u]", push ? "++" : "", ReturnStackDepth - 1);
+}
+
+uint32_t ModulePBasic::WriteReturnPush(CodeGen* gen, Code* out, uint32_t depth, uint32_t line) {
+    const uint32_t number = returnPoints++;
+    gen->EmitIndent(depth, out);
+    WriteReturnSlot(gen, out, true, line);
+    out->Printf(" = (uint16_t)&&vd_return%u;\n", number);
+    return number;
+}
+
+void ModulePBasic::WriteReturnDrop(CodeGen* gen, Code* out, uint32_t line) {
+    MakeReturnStack(line);
+    returnTop->Emit(gen, out, false);
+    out->Append("--;\n");
+}
+
+void ModulePBasic::MakeReturnStack(uint32_t line) {
+    if (!returnStack) returnStack = OwnVariable("$gosub", DtypeUInt, ReturnStackDepth);
+    if (!returnTop) returnTop = OwnVariable("$gosubTop", DtypeByte, 0);
+    if (!returnStack || !returnTop) ThrowInternal("missing PBasic return stack", line, this);
 }
 
 ModulePBasic::DataBlock* ModulePBasic::BlockAtPointer(size_t& index) {

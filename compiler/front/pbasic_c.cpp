@@ -107,20 +107,23 @@ void ExprPBasicOp::GenerateC(CodeGen* gen, Code* code) {
                      token == PbSin ? "sinf" : "cosf", at, 6.283185307179586 / 256.0);
         return;
     case PbDig:
-        code->Printf("({ uint16_t v%u_ = %s; uint8_t c%u_ = (uint8_t)%s; c%u_ >= 5 ? 0 : "
-                     "({ while (c%u_--) v%u_ /= 10; (uint16_t)(v%u_ %% 10); }); })",
-                     n, at, n, bt, n, n, n, n);
+        code->Printf(
+            "({ uint16_t v%u_ = %s; uint8_t c%u_ = (uint8_t)%s; c%u_ >= 5 ? 0 : "
+            "({ while (c%u_--) v%u_ /= 10; (uint16_t)(v%u_ %% 10); }); })",
+            n, at, n, bt, n, n, n, n);
         return;
     case PbRev:
-        code->Printf("({ uint16_t v%u_ = %s, r%u_ = 0; uint8_t c%u_ = (uint8_t)%s; "
-                     "for (; c%u_; c%u_--, v%u_ >>= 1) r%u_ = (uint16_t)((r%u_ << 1) | (v%u_ & 1)); "
-                     "r%u_; })",
-                     n, at, n, n, bt, n, n, n, n, n, n, n);
+        code->Printf(
+            "({ uint16_t v%u_ = %s, r%u_ = 0; uint8_t c%u_ = (uint8_t)%s; "
+            "for (; c%u_; c%u_--, v%u_ >>= 1) r%u_ = (uint16_t)((r%u_ << 1) | (v%u_ & 1)); "
+            "r%u_; })",
+            n, at, n, n, bt, n, n, n, n, n, n, n);
         return;
     case PbNcd:
-        code->Printf("({ uint16_t v%u_ = %s; uint16_t c%u_ = 0; for (; v%u_; v%u_ >>= 1) c%u_++; "
-                     "c%u_; })",
-                     n, at, n, n, n, n, n);
+        code->Printf(
+            "({ uint16_t v%u_ = %s; uint16_t c%u_ = 0; for (; v%u_; v%u_ >>= 1) c%u_++; "
+            "c%u_; })",
+            n, at, n, n, n, n, n);
         return;
     default: ThrowInternal("unexpected PBasic operator", line, GetModule());
     }
@@ -140,8 +143,7 @@ void FmtExpr::WriteC(CodeGen* gen, Code* code, const char* sink) {
     if (!operand) return;
     auto send = [&](const std::string& character) { code->Printf(sink, character.c_str()); };
     auto sendText = [&](const char* text, int32_t length) {
-        for (int32_t i = 0; i < length; i++)
-            send(std::to_string(static_cast<uint8_t>(text[i])));
+        for (int32_t i = 0; i < length; i++) send(std::to_string(static_cast<uint8_t>(text[i])));
     };
     switch (format) {
     case FmtStr: {
@@ -208,9 +210,10 @@ void FmtExpr::WriteNumberC(Code* code, const char* sink, const std::string& valu
         send(character);
     }
     const uint32_t radix = RadixOf(format);
-    code->Printf("do { uint8_t d_ = (uint8_t)(v_ %% %u); t_[n_++] = (char)(d_ < 10 ? '0' + d_ : "
-                 "'A' - 10 + d_); v_ /= %u; } while (",
-                 radix, radix);
+    code->Printf(
+        "do { uint8_t d_ = (uint8_t)(v_ %% %u); t_[n_++] = (char)(d_ < 10 ? '0' + d_ : "
+        "'A' - 10 + d_); v_ /= %u; } while (",
+        radix, radix);
     if (digits)
         code->Printf("n_ < %u", digits > 16 ? 16u : static_cast<uint32_t>(digits));
     else
@@ -327,8 +330,9 @@ void StmtPBasicFunc::EmitLookdownC(CodeGen* gen, Code* out) {
     const std::vector<Expression*> values = PBasicValueEntries(args->GetRest(1), made, block);
     const std::string target = WordText(gen, 0);
     for (size_t i = 0; i < values.size(); i++) {
-        LineC(gen, out, std::string(i ? "else if (" : "if (") + target + " " + compare +
-                            " (uint16_t)(" + CText(gen, values[i], DtypeUInt) + "))");
+        LineC(gen, out,
+              std::string(i ? "else if (" : "if (") + target + " " + compare + " (uint16_t)(" +
+                  CText(gen, values[i], DtypeUInt) + "))");
         StoreC(gen, out, Arg(1), std::to_string(i));
     }
 }
@@ -347,9 +351,10 @@ void StmtPBasicFunc::EmitDataTransferC(CodeGen* gen, Code* out, bool write) {
         const bool word = item->Size() == DtypeUInt;
         const char* size = word ? "Word" : "Byte";
         if (write)
-            LineC(gen, out, std::string("vdProgMemWrite") + size + "(" + at + ", (" +
-                                (word ? "uint16_t" : "uint8_t") + ")(" +
-                                CText(gen, item->Value(), DtypeUInt) + "));");
+            LineC(gen, out,
+                  std::string("vdProgMemWrite") + size + "(" + at + ", (" +
+                      (word ? "uint16_t" : "uint8_t") + ")(" +
+                      CText(gen, item->Value(), DtypeUInt) + "));");
         else
             StoreC(gen, out, item->Value(), std::string("vdProgMemRead") + size + "(" + at + ")");
         at += word ? " + 2" : " + 1";
@@ -390,11 +395,11 @@ std::string StmtPBasicFunc::StampUnitsPerPulse(bool milliseconds) {
     Device* device = compiler ? compiler->GetDevice() : nullptr;
     const double clock = device && device->clockFrequency ? device->clockFrequency : 16000000.0;
     const double perUnit =
-        milliseconds ? 0.001 * (device && device->processor
-                                    ? double(device->processor->CyclesToUnits(
-                                          static_cast<uint32_t>(clock)))
-                                    : clock)
-                     : 0.000002 * clock / (device && device->tickDiv16 ? 16.0 : 8.0);
+        milliseconds
+            ? 0.001 * (device && device->processor
+                           ? double(device->processor->CyclesToUnits(static_cast<uint32_t>(clock)))
+                           : clock)
+            : 0.000002 * clock / (device && device->tickDiv16 ? 16.0 : 8.0);
     char text[32];
     std::snprintf(text, sizeof text, "%luUL", static_cast<unsigned long>(perUnit + 0.5));
     return text;
@@ -415,7 +420,10 @@ void StmtPBasicFunc::GenerateC(CodeGen* gen, Code* out) {
     case PbLow:
     case PbToggle:
     case PbInput: {
-        const char* mode = command == PbHigh ? "1" : command == PbLow ? "0" : command == PbToggle ? "4" : "2";
+        const char* mode = command == PbHigh     ? "1"
+                           : command == PbLow    ? "0"
+                           : command == PbToggle ? "4"
+                                                 : "2";
         CallC(gen, out, "vdPutPin", {PinText(gen, Arg(0)), mode});
         return;
     }
@@ -430,17 +438,18 @@ void StmtPBasicFunc::GenerateC(CodeGen* gen, Code* out) {
               {"(uint16_t)(18U << (" + CText(gen, Arg(0), DtypeUInt) + " & 7))"});
         return;
     case PbSleep:
-        LineC(gen, out, "{ uint16_t s_ = " + WordText(gen, 0) + "; while (s_--) vdDelayLoop2(1000); }");
+        LineC(gen, out,
+              "{ uint16_t s_ = " + WordText(gen, 0) + "; while (s_--) vdDelayLoop2(1000); }");
         return;
     case PbEndWord:
     case PbStop: LineC(gen, out, "vdHalt();"); return;
     case PbPulsOut: {
         // The pulse inverts the pin for the width, counted in 2 microseconds.
         const std::string pin = PinText(gen, Arg(0));
-        CallC(gen, out, "vdPulseOut",
-              {pin, "(uint8_t)!vdGetPin(" + pin + ")",
-               "(uint16_t)((uint32_t)" + WordText(gen, 1) + " * " + StampUnitsPerPulse(false) +
-                   ")"});
+        CallC(
+            gen, out, "vdPulseOut",
+            {pin, "(uint8_t)!vdGetPin(" + pin + ")",
+             "(uint16_t)((uint32_t)" + WordText(gen, 1) + " * " + StampUnitsPerPulse(false) + ")"});
         return;
     }
     case PbPulsIn:
@@ -448,8 +457,8 @@ void StmtPBasicFunc::GenerateC(CodeGen* gen, Code* out) {
         StoreC(gen, out, Arg(2),
                "(uint16_t)((uint32_t)" +
                    std::string(command == PbPulsIn ? "vdPulseIn(" : "vdRCTime(") +
-                   PinText(gen, Arg(0)) + ", (uint8_t)(" + CText(gen, Arg(1), DtypeUInt) +
-                   ")) / " + StampUnitsPerPulse(false) + ")");
+                   PinText(gen, Arg(0)) + ", (uint8_t)(" + CText(gen, Arg(1), DtypeUInt) + ")) / " +
+                   StampUnitsPerPulse(false) + ")");
         return;
     case PbFreqOut:
         CallC(gen, out, "vdFreqOut",
@@ -471,13 +480,13 @@ void StmtPBasicFunc::GenerateC(CodeGen* gen, Code* out) {
         for (int32_t i = 1; i < args->Count(); i++)
             values.push_back(Arg(i) ? WordText(gen, i) : "0");
         CallC(gen, out,
-              command == PbDtmfOut ? "vdDtmfOut" : command == PbXout ? "vdX10Out" : "vdPwmOut",
+              command == PbDtmfOut ? "vdDtmfOut"
+              : command == PbXout  ? "vdX10Out"
+                                   : "vdPwmOut",
               values);
         return;
     }
-    case PbRandom:
-        StoreC(gen, out, Arg(0), "(uint16_t)(vdRnd() * 65535.0f)");
-        return;
+    case PbRandom: StoreC(gen, out, Arg(0), "(uint16_t)(vdRnd() * 65535.0f)"); return;
     case PbRead:
     case PbWrite: EmitDataTransferC(gen, out, command == PbWrite); return;
     case PbLookUp: EmitLookupC(gen, out); return;

@@ -489,8 +489,8 @@ void EmitStackAccess(Code* out, int32_t offset, uint8_t opcode) {
 }
 
 std::vector<Expression*> PBasicValueEntries(ExprList* list,
-                                      std::vector<std::unique_ptr<Expression>>& made,
-                                      Block* block) {
+                                            std::vector<std::unique_ptr<Expression>>& made,
+                                            Block* block) {
     std::vector<Expression*> entries;
     for (ExprList* node = list; node; node = node->Next()) {
         Expression* value = node->GetExpression();

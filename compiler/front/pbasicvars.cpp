@@ -335,9 +335,9 @@ int32_t ExprTermPBasic::BindModifiers(const char* name) {
     }
     // The alias of a dotted name is the module's, shared by every term that names it.
     auto* module = dynamic_cast<ModulePBasic*>(GetModule());
-    Symbol* alias = module ? module->ModifierAlias(name, type, static_cast<Variable*>(base),
-                                                   offset, line)
-                           : nullptr;
+    Symbol* alias =
+        module ? module->ModifierAlias(name, type, static_cast<Variable*>(base), offset, line)
+               : nullptr;
     if (!alias) return fail("invalid use of identifier \"%s\"");
     Bind(alias, 0);
     return 0;

@@ -12,7 +12,8 @@
 
 class ExprCText : public Expression {
 public:
-    ExprCText(Block* block, std::string text) : Expression(block, DtypeUInt), text(std::move(text)) {}
+    ExprCText(Block* block, std::string text)
+        : Expression(block, DtypeUInt), text(std::move(text)) {}
     Expression* Clone(bool) const override { return new ExprCText(*this); }
     bool SameAs(Expression*) override { return false; }
     int32_t InferType(int32_t) override { return 0; }

@@ -149,8 +149,7 @@ TEST_F(AliasTest, CPointerMacroAtTheHost) {
               "*mmain_vv_low");
     EXPECT_EQ(C([&](Code* out) { low->EmitStrDesc(&c, out, nullptr, nullptr, true); }),
               "mmain_vv_low");
-    EXPECT_EQ(C([&](Code* out) { flag->Emit(&c, out); }),
-              "vdGetBit((uint8_t *)&mmain_vv_l, 0)");
+    EXPECT_EQ(C([&](Code* out) { flag->Emit(&c, out); }), "vdGetBit((uint8_t *)&mmain_vv_l, 0)");
     // Its address is the pointer macro itself, and a step applies to what it points at.
     EXPECT_EQ(C([&](Code* out) { low->Emit(&c, out, true); }), "mmain_vv_low");
     EXPECT_EQ(C([&](Code* out) { low->EmitIncrementElement(&c, out, nullptr, 0); }),

@@ -473,19 +473,29 @@ void StmtPBasicFunc::GenerateC(CodeGen* gen, Code* out) {
         return;
     case PbShiftOut:
     case PbShiftIn: EmitShiftC(gen, out); return;
-    case PbDtmfOut:
-    case PbXout:
-    case PbPwm: {
-        std::vector<std::string> values = {PinText(gen, Arg(0))};
-        for (int32_t i = 1; i < args->Count(); i++)
-            values.push_back(Arg(i) ? WordText(gen, i) : "0");
-        CallC(gen, out,
-              command == PbDtmfOut ? "vdDtmfOut"
-              : command == PbXout  ? "vdX10Out"
-                                   : "vdPwmOut",
-              values);
+    case PbDtmfOut: {
+        // Each tone for its time on and then off, in milliseconds (200 and 50 by default).
+        const std::string on = Arg(1) ? WordText(gen, 1) : "200";
+        const std::string off = Arg(2) ? WordText(gen, 2) : "50";
+        for (int32_t i = 3; i < args->Count(); i++)
+            CallC(gen, out, "vdDtmfOut",
+                  {PinText(gen, Arg(0)), on, off, "(uint8_t)" + WordText(gen, i)});
         return;
     }
+    case PbXout:
+        // Each command of house code, key code and cycles (2 by default).
+        for (int32_t i = 2; i + 3 <= args->Count(); i += 3)
+            CallC(gen, out, "vdX10Out",
+                  {PinText(gen, Arg(0)), PinText(gen, Arg(1)), "(uint8_t)" + WordText(gen, i),
+                   "(uint8_t)" + WordText(gen, i + 1),
+                   Arg(i + 2) ? "(uint8_t)" + WordText(gen, i + 2) : "2"});
+        return;
+    case PbPwm:
+        // The duty out of 255 for the cycles, each a millisecond.
+        CallC(
+            gen, out, "vdPwmOut",
+            {PinText(gen, Arg(0)), "(uint8_t)" + WordText(gen, 1), "(uint8_t)" + WordText(gen, 2)});
+        return;
     case PbRandom: StoreC(gen, out, Arg(0), "(uint16_t)(vdRnd() * 65535.0f)"); return;
     case PbRead:
     case PbWrite: EmitDataTransferC(gen, out, command == PbWrite); return;

@@ -20,6 +20,10 @@ DEBUG DEC5 42, " ", DEC2 1234, " ", SDEC -42, " ", ISBIN -5, CR ' expect-console
 DEBUG REP "*"\3, " ", 65, CR               ' expect-console: *** A
 x = 3
 DEBUG ? x                                  ' expect-console: x = 3
+text VAR Byte(4)
+text(0) = "o"
+text(1) = "k"
+DEBUG STR text\1, " ", STR text, CR        ' expect-console: o ok
 w = x > 2
 DEBUG DEC w, CR                            ' expect-console: 1
 GOSUB Twice

@@ -353,30 +353,7 @@ void ClassHelperProc::EmitMemberDelete(CodeGen* gen, Code* out, ClassMember* mem
 // The helper called on the member: with its address, or for each element.
 void ClassHelperProc::EmitHelperCallOnMember(CodeGen* gen, Code* out, ClassMember* member,
                                              uint32_t offset, Procedure* helper) {
-    const uint32_t n = member->ElementCount();
-    helper->MarkUsed();
-    AddCall(helper);
-    if (WritesC(gen)) {
-        out->Indent(1);
-        if (n > 1) {
-            out->Append("vdObjIterator(");
-            WriteMemberText(gen, out, member);
-            out->Append(", (vdObjIteratorFunc_t)");
-            helper->EmitCName(gen, out, 0);
-            out->Printf(", %u, %u);\n", n, ElementSizeOf(member));
-            return;
-        }
-        helper->EmitCName(gen, out, 0);
-        out->Append("(&");
-        WriteMemberText(gen, out, member);
-        out->Append(");\n");
-        return;
-    }
-    EmitMemberAddress(out, offset);
-    if (n < 2)
-        helper->EmitRef(out, CALL, 2);
-    else
-        Class::EmitIteratorCall(out, this, helper, n, ElementSizeOf(member));
+    member->EmitCallOnMember(gen, this, out, offset, object, helper);
 }
 
 // Plain members are copied in runs of bytes; strings, structures and objects that need

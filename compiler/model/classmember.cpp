@@ -148,6 +148,8 @@ void MixinMember::WriteTable(CodeGen* gen, UniquePtrList* output) {
     included->WriteVirtualTable(gen, output, TableList(), this);
 }
 
+void MixinMember::ListVirtualTable(FILE* file) { Class::ListTable(file, tableList, tableVariable); }
+
 void MixinMember::EmitTableData(Code* code) {
     if (tableVariable && code) code->AppendCode(tableVariable->CodeBuffer(), 0);
 }

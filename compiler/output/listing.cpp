@@ -314,7 +314,7 @@ void ListingWriter::ClassSummary(Class* c) {
     }
     for (int32_t kind : {SpecialCreate, SpecialDestroy, SpecialAssign}) {
         Method* special = c->OwnSpecialMethod(kind);
-        if (!special || !special->CodeBuffer()->Size()) continue;
+        if (!special || !special->AddressKnown() || !special->CodeBuffer()->Size()) continue;
         Module* owner = c->GetModule();
         std::fprintf(file, "\n@%s_%s%s: (auto-generated)\n",
                      owner && owner->Name() ? owner->Name() : "", c->Name(), special->Name());

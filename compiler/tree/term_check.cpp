@@ -207,7 +207,8 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
         break;
     case TermVarRef:
     case TermParmRef: {
-        Variable* variable = VariableOf();
+        // The term's own variable: a link of a dotted name is not the member it leads to.
+        Variable* variable = ExprTerm::VariableOf();
         if (!wordMode && variable && variable->DimensionCount() > 0)
             errors +=
                 ReportExprError(this, MsgInternal, "improperly identified array \"%s\"", name);

@@ -1,8 +1,9 @@
 ' vandrel: --objects --no-code --error-limit=1000
 ' Rules on calls and constructors: an object passed by value is read-only, special and
 ' Static methods cannot be Const, a constructor invokes another one only as its first
-' statement and only one the base class has, and a class calls another class's method
-' only through an object of it.
+' statement and only one the base class has, a class calls another class's method only
+' through an object of it, "_parent." steps up to a base class the class has, and a Sub
+' gives no value.
 Class Shape
     Public n As Integer
     Public Sub Grow()
@@ -10,6 +11,12 @@ Class Shape
     End Sub
     Public Function Size() Const As Integer
         Size = n
+    End Function
+    Public Function Outer() As Integer
+        Outer = _parent.Size() ' expect-error: "_parent.Size" is invalid in the context of class "Shape"
+    End Function
+    Public Function Twice() As Integer
+        Twice = Grow() ' expect-error: illegal use of method "Grow"
     End Function
     Public Sub _Destroy() Const ' expect-error: the "_Destroy" method cannot be Const
     End Sub

@@ -60,8 +60,9 @@ constexpr uint32_t AssignNeeds = NeedsAssign | NeedsUserAssign;
 
 // Both sides are ordinary objects (a member, element or parameter of one counts), or the
 // value is a function's result: a class whose objects need their assignment method calls
-// it; anything else is copied byte for byte. Objects in Persistent or Program Memory have
-// no means of assignment here (as structures there have none).
+// it; anything else is copied byte for byte.
+// NOT-BUILT: Persistent and Program Memory operands, an internal fault here as they are
+// for structures.
 void StmtAssign::GenerateObjectAssignment(CodeGen* gen, Code* out) {
     Variable* from = nullptr;
     Variable* variable = AggregateSides(&from);

@@ -335,21 +335,25 @@ void AggregateMbr::EmitCallOnMember(CodeGen* gen, Procedure* caller, Code* body,
         Class::EmitIteratorCall(body, caller, procedure, n, size);
 }
 
+void AggregateMbr::EmitNullReference(CodeGen* gen, Code* body, uint32_t offset,
+                                     Parameter* pointer) {
+    if (WritesC(gen)) {
+        body->Indent(1);
+        AccessText(gen, body, false, pointer);
+        body->Append(" = 0;\n");
+        return;
+    }
+    body->EmitOpWord(PSHI_W, 0);
+    EmitHelperAddress(body, offset);
+    body->EmitByte(POPIS_W);
+}
+
 void AggregateMbr::EmitObjectOp(CodeGen* gen, Procedure* helper, Code* body, uint32_t offset,
                                 Parameter* pointer, bool release) {
     Class* cls = ObjectClassOf(this);
     if (!cls) return;
     if (flags & VarByRef) {
-        if (release) return;
-        if (WritesC(gen)) {
-            body->Indent(1);
-            AccessText(gen, body, false, pointer);
-            body->Append(" = 0;\n");
-        } else {
-            body->EmitOpWord(PSHI_W, 0);
-            EmitHelperAddress(body, offset);
-            body->EmitByte(POPIS_W);
-        }
+        if (!release) EmitNullReference(gen, body, offset, pointer);
         return;
     }
     auto call = [&](Procedure* procedure) {

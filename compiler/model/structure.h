@@ -74,6 +74,8 @@ public:
     // to: with the member's address, or for each element through the object iterator.
     void EmitCallOnMember(CodeGen* gen, Procedure* caller, Code* body, uint32_t offset,
                           Parameter* pointer, Procedure* procedure);
+    // A reference member set to null.
+    void EmitNullReference(CodeGen* gen, Code* body, uint32_t offset, Parameter* pointer);
     using Variable::EmitInit;
 
     UserType* OwnerType() const { return ownerType; }
@@ -84,9 +86,11 @@ public:
         bitOffset = bits;
     }
 
-protected:
-    // The address of the member in a helper: the pointer parameter plus the offset.
+    // The address of the member in a helper's TQVM code: the pointer parameter plus the
+    // offset.
     void EmitHelperAddress(Code* body, uint32_t offset);
+
+protected:
     void EmitCStrInit(CodeGen* gen, Code* body, const char* address);
     void EmitVmStrInit(CodeGen* gen, Procedure* helper, Code* body);
     void CallTypeHelper(CodeGen* gen, Procedure* helper, Code* body, int32_t key);

@@ -58,8 +58,7 @@ Class* ObjectClassOf(AggregateMbr* member) {
 // copied as bytes.
 Method* ObjectAssignMethod(AggregateMbr* member) {
     Class* cls = ObjectClassOf(member);
-    if (!cls || (member->Flags() & VarByRef) || !(cls->ObjectNeeds() & NeedsAssign))
-        return nullptr;
+    if (!cls || (member->Flags() & VarByRef) || !(cls->ObjectNeeds() & NeedsAssign)) return nullptr;
     Method* method = cls->AssignMethod(false);
     return method && method->HasCode() ? method : nullptr;
 }

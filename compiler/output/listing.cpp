@@ -272,9 +272,9 @@ void ListingWriter::Event(int code, void* object, unsigned long value) {
     case EvClassMember:
         if (object) {
             auto* member = static_cast<AggregateMbr*>(object);
-            MemberLine(member->Flags() & VarByRef ? DataTypeSize(TargetAddrType)
-                                                  : member->StorageSize(),
-                       member->Offset());
+            MemberLine(
+                member->Flags() & VarByRef ? DataTypeSize(TargetAddrType) : member->StorageSize(),
+                member->Offset());
         }
         break;
     case EvTypeEnd:

@@ -592,8 +592,8 @@ uint32_t CodeNode::ComputeStackUse(NativeImage& image) {
             } else if (at && (at->Kind() == 2 || at->Kind() == 3)) {
                 d += at->StackDelta(regs);
             }
-        } else if (IsRjmp(w) && TailCallsBack(image.nodes.Find(RelativeTarget(w, a) & AddressMask),
-                                              regs)) {
+        } else if (IsRjmp(w) &&
+                   TailCallsBack(image.nodes.Find(RelativeTarget(w, a) & AddressMask), regs)) {
             c = static_cast<int32_t>(DirectCallCost(image, RelativeTarget(w, a), regs, stop));
             stop = true;
         } else if (IsCall(w) || IsRcall(w)) {

@@ -153,20 +153,20 @@ TEST(ListingOfClasses, ClassesTablesAndProgramMemoryData) {
         {VANDREL_BIN_DIR "/vandrel", "--objects", "--list=shapes.lst", "shapes.bas"}, options);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string listing = vdtest::ReadText(dir / "shapes.lst");
-    for (const char* part : {"            Class Named\n"
-                             "> @vtbl-ptr\n"
-                             "> size = 2 bytes, offset = 0\n"
-                             "                Public tag As Integer\n"
-                             "> size = 2 bytes, offset = 2\n",
-                             "            End Class\n"
-                             "> _mixin_Named As Named (auto-generated)\n"
-                             "> size = 4 bytes, offset = 2\n"
-                             "\n@shapes_Square_Create: (auto-generated)\n",
-                             "--- total size = 6 bytes\n",
-                             "prg:sides (4 bytes, 2 entries)\n",
-                             "\nVirtual Table: $shapes.Square._mixin_Named.vtbl\n",
-                             " - Square::Kind()\n"})
-        EXPECT_NE(listing.find(part), std::string::npos) << "lacks:\n" << part << "\nin:\n"
+    for (const char* part :
+         {"            Class Named\n"
+          "> @vtbl-ptr\n"
+          "> size = 2 bytes, offset = 0\n"
+          "                Public tag As Integer\n"
+          "> size = 2 bytes, offset = 2\n",
+          "            End Class\n"
+          "> _mixin_Named As Named (auto-generated)\n"
+          "> size = 4 bytes, offset = 2\n"
+          "\n@shapes_Square_Create: (auto-generated)\n",
+          "--- total size = 6 bytes\n", "prg:sides (4 bytes, 2 entries)\n",
+          "\nVirtual Table: $shapes.Square._mixin_Named.vtbl\n", " - Square::Kind()\n"})
+        EXPECT_NE(listing.find(part), std::string::npos) << "lacks:\n"
+                                                         << part << "\nin:\n"
                                                          << listing;
     // A special procedure written by the user is listed with its class, not again; one
     // that is not in the program is not listed.

@@ -279,9 +279,8 @@ mixed:
     auto* iterator = new CodeNode(p.At("iterator"));
     iterator->callbackFlags = 1;  // calls the routine whose word address is in r22:r23
     ASSERT_TRUE(image.AddNode(iterator));
-    for (const char* name :
-         {"known", "unknown", "listed", "boot", "iterate", "tail_iterate", "near_tail_iterate",
-          "mixed"})
+    for (const char* name : {"known", "unknown", "listed", "boot", "iterate", "tail_iterate",
+                             "near_tail_iterate", "mixed"})
         image.AnalyzeAt(p.At(name), false);
     bool uncertain = false;
     EXPECT_EQ(p.Use("known", &uncertain), 304u);

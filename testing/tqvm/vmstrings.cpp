@@ -13,10 +13,9 @@ namespace tqvm {
 namespace {
 
 constexpr size_t MaxLength = 255;
-// The capacity of a bounded string in memory nothing set up.
-// NOT-BUILT: the bounded strings of structures and of Persistent memory are set up by
-// filling them with zeros (the structure helpers; nothing for Persistent memory), so they
-// tell no capacity and take a text whole.
+// The capacity of memory that reads as a bounded string but that nothing set up as one (the
+// compiler sets up every bounded string; Persistent memory is never set up, and the
+// compiler cuts what it writes there): it tells none, and a text is stored whole.
 constexpr size_t UnknownCapacity = MaxLength + 1;
 
 bool OwnsCharacters(uint8_t type) { return type == StrAllocated || type == StrTemporary; }

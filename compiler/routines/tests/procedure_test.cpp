@@ -237,6 +237,14 @@ TEST_F(ProcTest, ValueArgumentsAreSimplifiedTowardTheirParameterTypes) {
     EXPECT_EQ(args->GetExpr(1), ref);
 }
 
+// Each String argument may leave the call a string value to hold until it returns.
+TEST_F(ProcTest, StringArgumentsCountTheTemporariesOfACall) {
+    Procedure* p = Proc("Show");
+    std::unique_ptr<ExprList> args(Args({Str("a"), Int(1), Str("b")}));
+    EXPECT_EQ(p->StrTempsOfCall(args.get()), 2);
+    EXPECT_EQ(p->StrTempsOfCall(nullptr), 0);
+}
+
 TEST_F(ProcTest, ArgumentTypeConflicts) {
     main->DeclareVariable("b", DtypeByte, nullptr, 0);
     main->DeclareVariable("s", DtypeSng, nullptr, 0);

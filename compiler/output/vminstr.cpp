@@ -277,7 +277,7 @@ const VmOp VmOpTable[] = {
     {0xEE, "FREE_STRN", 2, 0x0008, -2},
     {0xEF, "FREER_STRN", 2, 0x0010, -2},
     {0xF0, "INIT_AN_STR", 2, 0x0008, 0},
-    {0xF1, "INIT_BX_STR", 2, 0x0008, -1},  // the capacity
+    {0xF1, "INIT_BX_STR", 2, 0x0008, -1},   // the capacity
     {0xF2, "INIT_BX_FSTR", 2, 0x0008, -1},  // the length
     {0xF3, "INITR_AN_STR", 2, 0x0010, 0},
     {0xF4, "INITR_BX_STR", 2, 0x0010, -1},

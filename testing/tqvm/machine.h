@@ -58,11 +58,11 @@ constexpr uint64_t FinePerCount = FinePerSecond / 409600;
 // String descriptors: a length byte, a type byte, then a data word (the address of the
 // characters, or for a run the character) or, for the in-place kinds, the characters.
 enum StringType : uint8_t {
-    StrAllocated = 0xE0,  // characters in the heap, owned by the descriptor
-    StrTemporary = 0xE1,  // the same, owned by a String temporary or the VM
-    StrProgram = 0xE2,    // characters in program memory
-    StrRam = StrRamType,  // characters in RAM at the data word, lent (MakeString)
-    StrRun = StrRunType,  // the low byte of the data word, length times
+    StrAllocated = 0xE0,    // characters in the heap, owned by the descriptor
+    StrTemporary = 0xE1,    // the same, owned by a String temporary or the VM
+    StrProgram = 0xE2,      // characters in program memory
+    StrRam = StrRamType,    // characters in RAM at the data word, lent (MakeString)
+    StrRun = StrRunType,    // the low byte of the data word, length times
     StrBoundedPart = 0xFD,  // bounded, in place, with room left: the byte after the
                             // characters holds the capacity
     StrBoundedFull = 0xFE,  // bounded, in place, full: the capacity is the length

@@ -2,8 +2,16 @@
 ' A bounded string keeps at most its capacity, however a text reaches it; the variable
 ' beside it is left alone.
 Option Explicit
+
+Structure Rec
+    Dim s As BoundedString(5)
+    Dim n As Integer
+End Structure
+
 Dim s As BoundedString(4)
 Dim t As BoundedString(3)
+Dim list(1 To 3) As BoundedString(2)
+Dim after As Integer
 
 Sub Fill(ByRef target As String, ByVal text As String)
     target = text
@@ -12,6 +20,7 @@ End Sub
 Public Sub Main()
     Dim f As BoundedString(5)
     Dim g As BoundedString(2)
+    Dim r As Rec
     t = "xyz"
     s = "abcdefgh"
     Debug.Print s; "|"; t ' expect-console: abcd|xyz
@@ -23,4 +32,11 @@ Public Sub Main()
     Debug.Print f; "|"; g ' expect-console: 12345|12
     Call Fill(s, "0123456789")
     Debug.Print s; "|"; t ' expect-console: 0123|xyz
+    after = 5
+    list(1) = "abc"
+    list(3) = "defg"
+    Debug.Print list(1); list(2); list(3); "|"; CStr(after) ' expect-console: abde|5
+    r.n = 7
+    r.s = "abcdefgh"
+    Debug.Print r.s; "|"; CStr(r.n) ' expect-console: abcde|7
 End Sub

@@ -8,6 +8,12 @@ Structure Rec
     Dim n As Integer
 End Structure
 
+Structure Pair
+    Dim b As BoundedString(3)
+    Dim f As String * 2
+    Dim n As Integer
+End Structure
+
 Dim s As BoundedString(4)
 Dim t As BoundedString(3)
 Dim list(1 To 3) As BoundedString(2)
@@ -21,6 +27,7 @@ Public Sub Main()
     Dim f As BoundedString(5)
     Dim g As BoundedString(2)
     Dim r As Rec
+    Dim ps(1 To 2) As Pair
     t = "xyz"
     s = "abcdefgh"
     Debug.Print s; "|"; t ' expect-console: abcd|xyz
@@ -39,4 +46,9 @@ Public Sub Main()
     r.n = 7
     r.s = "abcdefgh"
     Debug.Print r.s; "|"; CStr(r.n) ' expect-console: abcde|7
+    ps(1).n = 1
+    ps(2).n = 2
+    ps(2).b = "uvwxyz"
+    ps(2).f = "pqr"
+    Debug.Print ps(2).b; "|"; ps(2).f; "|"; ps(1).f; "|"; CStr(ps(1).n); CStr(ps(2).n) ' expect-console: uvw|pq|  |12
 End Sub

@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "compiler/core/compiler.h"
@@ -124,6 +127,110 @@ TEST(NativeBuildTest, TaskStackFigureCoversWhatTheTaskUses) {
     EXPECT_GE(need, used) << run.out;
     // ... and it is no more than the 160 bytes the program gives the task.
     EXPECT_LE(need, 160);
+}
+
+// The figures of a map file: each procedure's stack use and each task's stack size.
+struct StackFigures {
+    std::map<std::string, int> use;
+    std::map<std::string, int> taskSize;
+};
+
+StackFigures ReadStackFigures(const std::string& map) {
+    static const std::regex procedure(
+        R"(^ (Priv|Pub) +\w+ +[0-9a-f]+ +\d+ +(\d+) +\d+ +\w+\.(\w+))");
+    static const std::regex task(R"(^ +(\d+)  +-?\d+ +\d+ +\S+ +\w+\.(\w+) )");
+    StackFigures figures;
+    std::istringstream lines(map);
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, m, procedure))
+            figures.use[m[3]] = std::stoi(m[2]);
+        else if (std::regex_search(line, m, task))
+            figures.taskSize[m[2]] = std::stoi(m[1]);
+    }
+    return figures;
+}
+
+// The data address of a symbol in a symbol list of the linked image ("nm -n").
+long DataAddress(const std::string& symbols, const std::string& name) {
+    const std::regex line("(^|\n)([0-9a-f]+) [bBdD] " + name + "\n");
+    std::smatch m;
+    return std::regex_search(symbols, m, line) ? std::stol(m[2], nullptr, 16) & 0xFFFF : -1;
+}
+
+// The stack figures of a program with the main task and two tasks of different depth,
+// against the stack each really used in the simulator (the lowest stack pointer inside
+// each task's stack array, and inside the RAM above the static data for the main task).
+// A figure is the deepest path the analysis finds, plus the reserve for a context saved
+// by an interrupt or the switcher at any point, plus the task's record (12 bytes). So:
+// - the figure covers the bytes used and, for a task, its 10-byte record in the array;
+// - the deepest path alone (the procedure's stack use) is no more than the run used:
+//   the program runs every path, so the analysis may add nothing beyond its reserves;
+// - the two tasks sleep at their deepest point, where the switcher saves all 35 bytes
+//   of context: there the run also fills the reserve, and the figure may exceed the use
+//   only by what the reserve and the record round up (a few bytes, 8 at most).
+TEST(NativeBuildTest, StackFiguresCoverWhatTheTasksReallyUse) {
+    vdtest::ScratchDir dir("vdtaskstacks");
+    const std::string source = vdtest::ReadText(std::string(VANDREL_SOURCE_DIR) +
+                                                "/testing/programs/native/stack/tasks.bas");
+    ASSERT_TRUE(vdtest::WriteText(dir / "tasks.bas", source));
+    vdtest::RunOptions options;
+    options.directory = dir.Path();
+    const vdtest::RunResult built = vdtest::RunProgram(
+        {Program, "--target-device=ATmega328P", "--device-parameter=clockFreq,16000000",
+         "--device-parameter=rtcFreq,1000", "--temp-dir=@" + (dir / "work"), "--map=tasks.map",
+         "tasks.bas"},
+        options);
+    ASSERT_EQ(built.status, 0) << built.err << built.out
+                               << vdtest::ReadText(dir / "work/build.log");
+    const StackFigures figures = ReadStackFigures(vdtest::ReadText(dir / "tasks.map"));
+    const std::string symbols = vdtest::ReadText(dir / "work/tasks.sym");
+
+    struct Stack {
+        const char* task;
+        const char* array;  // its stack array, none for the main task
+        long size;
+    };
+    const long ramEnd = 0x8FF;  // the ATmega328P's last RAM byte
+    const long staticEnd = DataAddress(symbols, "_end");
+    ASSERT_GT(staticEnd, 0) << symbols;
+    const Stack stacks[] = {{"Main", nullptr, ramEnd + 1 - staticEnd},
+                            {"Shallow", "mtasks_vv_shallowStack", 150},
+                            {"Deep", "mtasks_vv_deepStack", 300}};
+    std::vector<std::string> argv = {std::string(VANDREL_BIN_DIR) + "/../tests/avrsim",
+                                     "-m",
+                                     "atmega328p",
+                                     "-f",
+                                     "16000000",
+                                     "-e",
+                                     dir / "tasks.eep"};
+    for (const Stack& s : stacks) {
+        const long address = s.array ? DataAddress(symbols, s.array) : staticEnd;
+        ASSERT_GT(address, 0) << s.task;
+        argv.insert(argv.end(), {"-r", std::string(s.task) + "=" + std::to_string(address) + "," +
+                                           std::to_string(s.size)});
+    }
+    argv.push_back(dir / "tasks.hex");
+    const vdtest::RunResult run = vdtest::RunProgram(argv);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "total 82\r\n");
+
+    for (const Stack& s : stacks) {
+        SCOPED_TRACE(s.task);
+        const std::string mark = std::string("stack ") + s.task + ": ";
+        const size_t at = run.err.find(mark);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        const int used = std::atoi(run.err.c_str() + at + mark.size());
+        const int record = s.array ? 10 : 0;
+        ASSERT_TRUE(figures.taskSize.count(s.task) && figures.use.count(s.task));
+        const int size = figures.taskSize.at(s.task);
+        EXPECT_GT(used, 0);
+        EXPECT_GE(size, used + record) << "used " << used;
+        EXPECT_LE(figures.use.at(s.task), used);
+        if (s.array) {
+            EXPECT_LE(size, used + record + 8) << "used " << used;
+        }
+    }
 }
 
 // A program of two modules: each module's set-up runs from its own file, the second

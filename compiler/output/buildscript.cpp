@@ -426,6 +426,17 @@ void WriteCompileCommand(FILE* file, const char* sourcePath, bool debug, const c
     std::fprintf(file, "echo %%CMD%%\n%%CMD%%\n%s\n", errorLine);
 }
 
+// The objects the build makes beside the external sources that are not there yet.
+std::vector<std::string> ObjectsToMake(std::initializer_list<const ExtFileList*> lists) {
+    std::vector<std::string> objects;
+    for (const ExtFileList* list : lists)
+        for (int32_t i = 0; i < list->Count(); i++) {
+            OwnedStr object(ReplaceExtension(nullptr, list->Entry(i)->Path(), ".o"));
+            if (object && !IsPlainFile(object.get())) objects.emplace_back(object.get());
+        }
+    return objects;
+}
+
 }  // namespace
 
 void Compiler::WriteBuildSteps(FILE* file, const char* workDir, const char* baseName,
@@ -831,7 +842,12 @@ int32_t Compiler::CreateBuildFile(const char* workDir, const char* baseName, Mod
               scriptPath.get());
         return 1;
     }
-    return RunBuild(workDir, FileNameOf(scriptPath.get()), targetPath);
+    const std::vector<std::string> made = ObjectsToMake({&cppSources, &cSources, &assemblySources});
+    const int32_t result = RunBuild(workDir, FileNameOf(scriptPath.get()), targetPath);
+    // A build that stops early leaves the objects of the external sources beside them;
+    // a build that ends removes them itself.
+    for (const std::string& object : made) RemoveFile(object.c_str());
+    return result;
 }
 
 int32_t Compiler::RunBuild(const char* workDir, const char* command, const char* targetPath) {

@@ -261,6 +261,24 @@ TEST(NativeBuildTest, EveryModuleIsSetUpOnce) {
     EXPECT_EQ(run.out, "[   ]\r\n[hey]\r\n");
 }
 
+// A build that fails after compiling an external C file (here the link: the file
+// defines main() a second time) leaves no object beside that file.
+TEST(NativeBuildTest, AFailedBuildLeavesNoObjectBesideAnExternalSource) {
+    vdtest::ScratchDir dir("vdextobj");
+    ASSERT_TRUE(vdtest::WriteText(dir / "prog.bas", "Public Sub Main()\nEnd Sub\n"));
+    ASSERT_TRUE(vdtest::WriteText(dir / "second.c", "int main(void) { return 0; }\n"));
+    vdtest::RunOptions options;
+    options.directory = dir.Path();
+    const vdtest::RunResult built =
+        vdtest::RunProgram({Program, "--target-device=ATmega328P",
+                            "--device-parameter=clockFreq,16000000", "prog.bas", "second.c"},
+                           options);
+    EXPECT_EQ(built.status, 1) << built.err << built.out;
+    EXPECT_NE((built.out + built.err).find("multiple definition of `main'"), std::string::npos)
+        << built.out << built.err;
+    EXPECT_EQ(vdtest::ReadBytes(dir / "second.o").size(), 0u);
+}
+
 // While the real-time clock runs, its timer's compare vector is the runtime's: an
 // application ISR there is refused; without the clock the vector is the program's.
 TEST(NativeBuildTest, TheClockTickIsNotTheApplications) {

@@ -279,6 +279,31 @@ TEST(NativeBuildTest, AFailedBuildLeavesNoObjectBesideAnExternalSource) {
     EXPECT_EQ(vdtest::ReadBytes(dir / "second.o").size(), 0u);
 }
 
+// A main module named like a header of the C library ("math.bas" has the master header
+// "math.h"): the library's header is still the one that the runtime's includes find,
+// so its routines are declared.
+TEST(NativeBuildTest, AModuleNamedLikeALibraryHeaderHidesNoHeader) {
+    vdtest::ScratchDir dir("vdheadername");
+    ASSERT_TRUE(vdtest::WriteText(dir / "math.bas",
+                                  "Public Sub Main()\n"
+                                  "    Dim s As Single\n"
+                                  "    s = 0.5\n"
+                                  "    Debug.Print CStr(Sin(s)); \" \"; CStr(Exp(s))\n"
+                                  "End Sub\n"));
+    vdtest::RunOptions options;
+    options.directory = dir.Path();
+    const vdtest::RunResult built = vdtest::RunProgram(
+        {Program, "--target-device=ATmega328P", "--device-parameter=clockFreq,16000000",
+         "--build-log=build.log", "math.bas"},
+        options);
+    ASSERT_EQ(built.status, 0) << built.err << built.out;
+    const std::string log = vdtest::ReadText(dir / "build.log");
+    EXPECT_EQ(log.find("implicit declaration"), std::string::npos) << log;
+    const vdtest::RunResult run =
+        vdtest::RunInSimulator(dir / "math.hex", "atmega328p", 16000000, dir / "math.eep");
+    EXPECT_EQ(run.out, "0.4794255 1.648721\r\n");
+}
+
 // While the real-time clock runs, its timer's compare vector is the runtime's: an
 // application ISR there is refused; without the clock the vector is the program's.
 TEST(NativeBuildTest, TheClockTickIsNotTheApplications) {

@@ -23,6 +23,7 @@ class CType;
 class Device;
 struct PortConfig;
 class ExprTerm;
+class ISR;
 class Module;
 class Procedure;
 class SymTab;
@@ -598,6 +599,12 @@ private:
     int32_t CompileNative(Procedure* entry, const char* projectName, const char* outputName,
                           const char* entryName, bool library);
     bool RtcVector(uint32_t& index) const;
+    bool IsrInUse(int32_t id) const;
+    bool VectorOf(const ISR& isr, uint32_t& index) const;
+    void CheckIsrTriple(int32_t id, const char* name, Procedure** table);
+    void CheckIsrPair(int32_t id, const char* name, Procedure** table);
+    void CheckSoftwareUart();
+    void CheckSystemIsrGroups(Procedure** table);
     void AddInterruptRange(const char* low, const char* high, ObjPtrList* targets);
     Procedure* StackPragmaTarget(const Symbol* pragma);
     void PlaceCodeOrderLines(FILE* file, uint32_t& address);

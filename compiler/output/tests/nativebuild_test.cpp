@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
@@ -25,6 +26,15 @@
 namespace {
 
 const std::string Program = std::string(VANDREL_BIN_DIR) + "/vandrel";
+
+// Compiles for the ATmega328P at 16 MHz in a directory, with more arguments.
+vdtest::RunResult CompileIn(const vdtest::ScratchDir& dir, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {Program, "--target-device=ATmega328P",
+                                         "--device-parameter=clockFreq,16000000"});
+    vdtest::RunOptions options;
+    options.directory = dir.Path();
+    return vdtest::RunProgram(arguments, options);
+}
 
 // A compiler for the ATmega328P at 16 MHz with one module whose Sub Main has the given
 // C body; the build runs in dir, which keeps its files.
@@ -174,13 +184,9 @@ TEST(NativeBuildTest, StackFiguresCoverWhatTheTasksReallyUse) {
     const std::string source = vdtest::ReadText(std::string(VANDREL_SOURCE_DIR) +
                                                 "/testing/programs/native/stack/tasks.bas");
     ASSERT_TRUE(vdtest::WriteText(dir / "tasks.bas", source));
-    vdtest::RunOptions options;
-    options.directory = dir.Path();
-    const vdtest::RunResult built = vdtest::RunProgram(
-        {Program, "--target-device=ATmega328P", "--device-parameter=clockFreq,16000000",
-         "--device-parameter=rtcFreq,1000", "--temp-dir=@" + (dir / "work"), "--map=tasks.map",
-         "tasks.bas"},
-        options);
+    const vdtest::RunResult built =
+        CompileIn(dir, {"--device-parameter=rtcFreq,1000", "--temp-dir=@" + (dir / "work"),
+                        "--map=tasks.map", "tasks.bas"});
     ASSERT_EQ(built.status, 0) << built.err << built.out
                                << vdtest::ReadText(dir / "work/build.log");
     const StackFigures figures = ReadStackFigures(vdtest::ReadText(dir / "tasks.map"));
@@ -245,12 +251,8 @@ TEST(NativeBuildTest, EveryModuleIsSetUpOnce) {
                                   "    Debug.Print \"[\"; greeting; \"]\"\n"
                                   "    greeting = \"hey\"\n"
                                   "End Sub\n"));
-    vdtest::RunOptions options;
-    options.directory = dir.Path();
-    const vdtest::RunResult built = vdtest::RunProgram(
-        {Program, "--target-device=ATmega328P", "--device-parameter=clockFreq,16000000",
-         "--build-log=build.log", "first.bas", "second.bas"},
-        options);
+    const vdtest::RunResult built =
+        CompileIn(dir, {"--build-log=build.log", "first.bas", "second.bas"});
     ASSERT_EQ(built.status, 0) << built.err << built.out;
     const std::string log = vdtest::ReadText(dir / "build.log");
     EXPECT_NE(log, "");
@@ -267,12 +269,7 @@ TEST(NativeBuildTest, AFailedBuildLeavesNoObjectBesideAnExternalSource) {
     vdtest::ScratchDir dir("vdextobj");
     ASSERT_TRUE(vdtest::WriteText(dir / "prog.bas", "Public Sub Main()\nEnd Sub\n"));
     ASSERT_TRUE(vdtest::WriteText(dir / "second.c", "int main(void) { return 0; }\n"));
-    vdtest::RunOptions options;
-    options.directory = dir.Path();
-    const vdtest::RunResult built =
-        vdtest::RunProgram({Program, "--target-device=ATmega328P",
-                            "--device-parameter=clockFreq,16000000", "prog.bas", "second.c"},
-                           options);
+    const vdtest::RunResult built = CompileIn(dir, {"prog.bas", "second.c"});
     EXPECT_EQ(built.status, 1) << built.err << built.out;
     EXPECT_NE((built.out + built.err).find("multiple definition of `main'"), std::string::npos)
         << built.out << built.err;
@@ -290,12 +287,7 @@ TEST(NativeBuildTest, AModuleNamedLikeALibraryHeaderHidesNoHeader) {
                                   "    s = 0.5\n"
                                   "    Debug.Print CStr(Sin(s)); \" \"; CStr(Exp(s))\n"
                                   "End Sub\n"));
-    vdtest::RunOptions options;
-    options.directory = dir.Path();
-    const vdtest::RunResult built = vdtest::RunProgram(
-        {Program, "--target-device=ATmega328P", "--device-parameter=clockFreq,16000000",
-         "--build-log=build.log", "math.bas"},
-        options);
+    const vdtest::RunResult built = CompileIn(dir, {"--build-log=build.log", "math.bas"});
     ASSERT_EQ(built.status, 0) << built.err << built.out;
     const std::string log = vdtest::ReadText(dir / "build.log");
     EXPECT_EQ(log.find("implicit declaration"), std::string::npos) << log;

@@ -498,8 +498,9 @@ void Compiler::AddInterruptRange(const char* low, const char* high, ObjPtrList* 
     if (site < 0) return;
     for (int32_t i = 0; i < targets->Count(); i++) {
         auto* target = static_cast<Symbol*>(targets->GetAt(i));
-        // NOT-BUILT: a Program Memory table of procedure addresses adds each stored
-        // address once Program Memory data is generated for native code.
+        // NOT-BUILT: a Program Memory table of procedure addresses adds each address the
+        // linked image stores in it; no native program that reads Program Memory links
+        // yet (the runtime has no routines for it), so no such image can be read.
         if ((target->Kind() == SymProcedure || target->Kind() == SymMethod) &&
             target->AddressKnown())
             programImage.AddIndirectTarget(static_cast<uint32_t>(site), target->Address());

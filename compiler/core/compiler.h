@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
@@ -26,6 +27,7 @@ class ExprTerm;
 class ISR;
 class Module;
 class Procedure;
+class ProgVar;
 class SymTab;
 class SourceReader;
 class Symbol;
@@ -308,6 +310,7 @@ public:
     // indirect call (undetermined when a target's use is unknown); each answers the
     // stack effect.
     int32_t ProcedureStackUseAt(uint32_t address, int32_t& stackUse) const;
+    bool TableTargets(ProgVar& table, std::vector<Procedure*>& procedures) const;
     int32_t CallTargetsStackUse(ObjPtrList* targets, int32_t& stackUse, bool& undetermined) const;
 
     // The symbol that owns the image header and the program code.

@@ -86,8 +86,9 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     GenerateTableCode(symbols, 0);
     for (Module* m = firstModule; m; m = m->NextModule()) GenerateTableCode(m->Symbols(), 0);
     Class::WriteVirtualTables(classes, codeGen, &codeProcedures);
-    // NOT-BUILT: the routines of the built-in library's table join the code here once the
-    // library layer exists.
+    // The library's routines have no code of their own (their calls are written in
+    // line): their table adds nothing, as its rows say.
+    GenerateTableCode(GetBuiltInSymTab(false), 0);
     GenerateTableCode(SysFunc::Table(), 0);
     GenerateTableCode(helperTable, GenListed);
     // Program Memory data is placed with the code.

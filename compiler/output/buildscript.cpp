@@ -698,10 +698,11 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
         break;
     case 'o': {
         const char* extra = gccOptions ? gccOptions.get() : "";
+        // A leading "~" puts the user's options in place of the processor's own.
         const bool replace = *extra == '~';
         if (replace) extra++;
-        // NOT-BUILT: the processor's own default compiler options; no model has any yet.
-        (void)replace;
+        const char* own = processor->defaultCompilerOptions;
+        if (!replace && own && *own) std::fprintf(file, "%s%s\n", text, own);
         if (*extra) std::fprintf(file, "%s%s\n", text, extra);
         break;
     }

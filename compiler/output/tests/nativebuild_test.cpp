@@ -325,4 +325,49 @@ TEST(NativeBuildTest, TheClockTickIsNotTheApplications) {
     }
 }
 
+// The software UART's timer shared with the clock or with 8-bit PWM, and a divisor its
+// timer cannot take.
+TEST(NativeBuildTest, TheSoftwareUartsTimerIsItsOwn) {
+    const struct {
+        bool clockTimer;
+        bool pwm8;
+        int32_t divisor;
+        const char* said;
+    } cases[] = {
+        {false, false, 64, ""},
+        {true, false, 64,
+         "an application cannot use both the software UART and RTC on the atmega328P\n"},
+        {false, true, 64,
+         "an application cannot use both the software UART and 8-bit PWM on the atmega328P\n"},
+        {true, true, 64,
+         "an application cannot use both the software UART and RTC on the atmega328P\n"
+         "an application cannot use both the software UART and 8-bit PWM on the atmega328P\n"
+         "an application cannot use both the RTC and 8-bit PWM on the atmega328P\n"},
+        {false, false, 3,
+         "the divisor specified for the SW UART is not valid for the \"atmega328P\"\n"},
+    };
+    for (const auto& c : cases) {
+        Compiler compiler(Program.c_str());
+        compiler.SetCodeType(2);
+        compiler.SetTargetDevice(LookupDeviceName("ATmega328P"), nullptr, nullptr);
+        for (const char* parameter :
+             {"clockFreq,16000000", "rtcFreq,1000", "swUartMinSpeed,1200", "swUartMaxSpeed,9600"})
+            ASSERT_EQ(OwnedStr(compiler.SetDeviceParameter(parameter)), nullptr) << parameter;
+        Device* device = compiler.GetDevice();
+        device->swUartDivisor = c.divisor;
+        if (c.clockTimer) device->swUartTimer = device->rtcTimer;
+        if (c.pwm8) compiler.LinkSymbols().Add("pwm8");
+        Module* module = compiler.NewModule("serial", "/src/serial.bas");
+        auto* main = new Procedure("Main", 12, module, 0);
+        compiler.GlobalTable()->Add(main);
+        main->AddSystemIsrs(10);
+        compiler.CodeProcedureList().Add(main);
+        EXPECT_EQ(compiler.CheckIsrs() == 0, *c.said == 0);
+        std::string said;
+        for (int32_t i = 0; i < compiler.Diagnostics().Count(); i++)
+            said += compiler.Diagnostics().TextOf(i) + std::string("\n");
+        EXPECT_EQ(said, c.said);
+    }
+}
+
 }  // namespace

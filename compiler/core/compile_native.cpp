@@ -29,8 +29,8 @@ namespace {
 constexpr int32_t RtcIsrId = 79;
 constexpr uint32_t RtcTickIndex = 1000;
 constexpr uint32_t VectorCount = 126;
-// The system ISR ids of the first serial channel, the software UART, the X-10 interface
-// and the ADC/DAC transfer.
+// The system ISR ids of the first serial channel, the software UART and the ADC/DAC
+// transfer.
 constexpr int32_t Com1IsrId = 2;
 constexpr int32_t SwUartIsrId = 10;
 constexpr int32_t AdcDacIsrId = 78;
@@ -87,7 +87,8 @@ uint32_t SerialGroup(const Processor& p, int32_t id, uint32_t* vectors) {
     for (const char* port : SerialPorts) {
         uint32_t probe[MaxGroupVectors];
         uint32_t found = 0;
-        if (!AddFirstVector(p, port, {"_RX", "_RXC"}, probe, found)) continue;
+        const auto& receive = SerialVectors[0];
+        if (!AddFirstVector(p, port, {receive[0], receive[1]}, probe, found)) continue;
         if (position-- != 0) continue;
         for (const auto& names : SerialVectors)
             AddFirstVector(p, port, {names[0], names[1]}, vectors, count);
@@ -97,8 +98,8 @@ uint32_t SerialGroup(const Processor& p, int32_t id, uint32_t* vectors) {
 }
 
 // The vectors whose routines the runtime supplies for a system ISR id, from the
-// processor's own vector names (its external interrupts from its peripheral rows):
-// 0 when the processor has none for it.
+// processor's own vector names (its external interrupts from its peripheral rows, its
+// pin-change groups from its interrupt sources): 0 when the processor has none for it.
 uint32_t IsrGroup(const Processor& p, int32_t id, uint32_t* vectors) {
     uint32_t count = 0;
     char name[24];
@@ -106,9 +107,15 @@ uint32_t IsrGroup(const Processor& p, int32_t id, uint32_t* vectors) {
     if (id >= 12 && id <= 19) {
         const PeripheralPinInfo* row = p.FindPeripheralPins(static_cast<uint32_t>(id));
         if (row) vectors[count++] = row->vector;
-    } else if (id >= 20 && id <= 23) {
-        std::snprintf(name, sizeof name, "PCINT%d", id - 20);
-        AddVector(p, name, vectors, count);
+    } else if (id >= 20 && id <= 43) {
+        // A pin-change group's vector is named by its mask register.
+        for (const IntSourceInfo* row = p.intSources; row && row->isrId; row++)
+            if (row->isrId == static_cast<uint32_t>(id) && row->pcRegIndex >= 0 &&
+                p.Applies(row->attrMask)) {
+                std::snprintf(name, sizeof name, "PCINT%d", row->pcRegIndex);
+                AddVector(p, name, vectors, count);
+                break;
+            }
     } else if (id == 44) {
         AddFirstVector(p, "", {"ANALOG_COMP", "ANA_COMP"}, vectors, count);
     } else if (id >= 65 && id <= 69) {
@@ -286,9 +293,10 @@ void Compiler::CheckIsrPair(int32_t id, const char* name, Procedure** table) {
                            "the application must provide all or none of the two ISRs for %s", name);
 }
 
-// The software UART's settings, and the timer it shares with the clock or 8-bit PWM.
+// The software UART's settings, and the timer it shares with the clock or 8-bit PWM: a
+// program's, which its device's settings go with (a library takes the program's).
 void Compiler::CheckSoftwareUart() {
-    if (device->swUartTimer < 0) return;
+    if (device->swUartTimer < 0 || !entryProcedure) return;
     const bool sharedWithClock = device->rtcEnabled && device->rtcTimer == device->swUartTimer;
     const bool pwm8 = linkSymbols.Find("pwm8") >= 0;
     if (systemIsrs.Contains(SwUartIsrId)) {

@@ -325,6 +325,31 @@ TEST(NativeBuildTest, TheClockTickIsNotTheApplications) {
     }
 }
 
+// The ADC's vector while the program sends conversions to the serial port, as the
+// library's ADCToCom1 does: the system's alone.
+TEST(NativeBuildTest, TheAdcTransfersVectorIsTheSystems) {
+    Compiler compiler(Program.c_str());
+    compiler.SetCodeType(2);
+    compiler.SetTargetDevice(LookupDeviceName("ATmega328P"), nullptr, nullptr);
+    ASSERT_EQ(OwnedStr(compiler.SetDeviceParameter("clockFreq,16000000")), nullptr);
+    Module* module = compiler.NewModule("adc", "/src/adc.bas");
+    auto* main = new Procedure("Main", 12, module, 0);
+    compiler.GlobalTable()->Add(main);
+    main->AddSystemIsrs(78);
+    compiler.CodeProcedureList().Add(main);
+    auto* isr = new ISR("~ADC", "ADC_vect", nullptr, module, 0);
+    compiler.AddIsr(isr);
+    EXPECT_EQ(compiler.CheckIsrs(), 2);
+    std::string said;
+    for (int32_t i = 0; i < compiler.Diagnostics().Count(); i++)
+        said += compiler.Diagnostics().TextOf(i) + std::string("\n");
+    EXPECT_EQ(said,
+              "the ISR for Com1ToDAC() and ADCToCom1() (\"~ADC\") cannot be replaced by the "
+              "application\n"
+              "the application-provided ISR \"~ADC\" replaces the one provided by the system\n");
+    delete isr;
+}
+
 // The software UART's timer shared with the clock or with 8-bit PWM, and a divisor its
 // timer cannot take.
 TEST(NativeBuildTest, TheSoftwareUartsTimerIsItsOwn) {
@@ -362,6 +387,7 @@ TEST(NativeBuildTest, TheSoftwareUartsTimerIsItsOwn) {
         compiler.GlobalTable()->Add(main);
         main->AddSystemIsrs(10);
         compiler.CodeProcedureList().Add(main);
+        compiler.SetEntryProcedure(main);
         EXPECT_EQ(compiler.CheckIsrs() == 0, *c.said == 0);
         std::string said;
         for (int32_t i = 0; i < compiler.Diagnostics().Count(); i++)

@@ -23,6 +23,10 @@ End ISR
 ISR TIMER1_CAPT() ' expect-error: the application must provide all or none of the two ISRs for Capture 1 ' expect-error: the application-provided ISR "~TIMER1_CAPT" replaces the one provided by the system
 End ISR
 
+' A pin-change group: the vector of its mask register (port C's is PCINT1).
+ISR PCINT1() ' expect-error: the application-provided ISR "~PCINT1" replaces the one provided by the system
+End ISR
+
 ' Vectors whose system routines the program does not use are the application's.
 ISR PCINT0()
 End ISR
@@ -31,5 +35,6 @@ Public Sub Main()
     Call OpenCom(1, 9600, iq, oq)
     Call WaitForInterrupt(0, 0)
     Call WaitForInterrupt(0, 1)
+    Call WaitForInterrupt(0, 34)
     Call InputCapture(words, 2, 0)
 End Sub

@@ -36,6 +36,14 @@ vdtest::RunResult CompileIn(const vdtest::ScratchDir& dir, std::vector<std::stri
     return vdtest::RunProgram(arguments, options);
 }
 
+// The compiler's messages, a line each.
+std::string Said(Compiler& compiler) {
+    std::string said;
+    for (int32_t i = 0; i < compiler.Diagnostics().Count(); i++)
+        said += compiler.Diagnostics().TextOf(i) + std::string("\n");
+    return said;
+}
+
 // A compiler for the ATmega328P at 16 MHz with one module whose Sub Main has the given
 // C body; the build runs in dir, which keeps its files.
 struct NativeProgram {
@@ -314,12 +322,9 @@ TEST(NativeBuildTest, TheClockTickIsNotTheApplications) {
         auto* isr = new ISR("~TIMER0_COMPA", "TIMER0_COMPA_vect", vector, module, 0);
         compiler.AddIsr(isr);
         EXPECT_EQ(compiler.CheckIsrs(), clock ? 1 : 0);
-        std::string said;
-        for (int32_t i = 0; i < compiler.Diagnostics().Count(); i++)
-            said += compiler.Diagnostics().TextOf(i);
         EXPECT_EQ(
-            said,
-            clock ? "the RTC ISR (\"~TIMER0_COMPA\") cannot be replaced by the application" : "");
+            Said(compiler),
+            clock ? "the RTC ISR (\"~TIMER0_COMPA\") cannot be replaced by the application\n" : "");
         delete isr;
         delete vector;
     }
@@ -340,10 +345,7 @@ TEST(NativeBuildTest, TheAdcTransfersVectorIsTheSystems) {
     auto* isr = new ISR("~ADC", "ADC_vect", nullptr, module, 0);
     compiler.AddIsr(isr);
     EXPECT_EQ(compiler.CheckIsrs(), 2);
-    std::string said;
-    for (int32_t i = 0; i < compiler.Diagnostics().Count(); i++)
-        said += compiler.Diagnostics().TextOf(i) + std::string("\n");
-    EXPECT_EQ(said,
+    EXPECT_EQ(Said(compiler),
               "the ISR for Com1ToDAC() and ADCToCom1() (\"~ADC\") cannot be replaced by the "
               "application\n"
               "the application-provided ISR \"~ADC\" replaces the one provided by the system\n");
@@ -389,10 +391,7 @@ TEST(NativeBuildTest, TheSoftwareUartsTimerIsItsOwn) {
         compiler.CodeProcedureList().Add(main);
         compiler.SetEntryProcedure(main);
         EXPECT_EQ(compiler.CheckIsrs() == 0, *c.said == 0);
-        std::string said;
-        for (int32_t i = 0; i < compiler.Diagnostics().Count(); i++)
-            said += compiler.Diagnostics().TextOf(i) + std::string("\n");
-        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(Said(compiler), c.said);
     }
 }
 

@@ -105,9 +105,9 @@ int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
                             found->IsSystemDefined() ? "built-in " : "", name);
         return errors + 1;
     }
-    if (found->Kind() == SymEnumMember && block) {
-        candidates = new SymList(false);
-        if (block->CountEnumMatches(name, candidates) > 1) {
+    if (found->Kind() == SymEnumMember) {
+        candidates = CollectEnumMembers(name, block);
+        if (candidates && candidates->Count() > 1) {
             termClass = TermAmbiguous;
             return errors;
         }

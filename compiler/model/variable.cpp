@@ -458,6 +458,14 @@ void Variable::SetTypeName(const char* text) {
     userType = nullptr;
 }
 
+// The mark goes to the members too, which stand for parts of this variable.
+void Variable::SetMemberMark(uint8_t value) {
+    memberMark = value;
+    if (!memberTable) return;
+    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+        if (auto* member = dynamic_cast<Variable*>(s)) member->SetMemberMark(value);
+}
+
 void Variable::SetUserType(UserType* type) {
     SetTypeName(nullptr);
     structType = nullptr;

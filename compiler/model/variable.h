@@ -358,6 +358,9 @@ public:
     void SetExportedPrivate(bool value) { exportedPrivate = value; }
     void SetModulePrivate(bool value) { modulePrivate = value; }
     void SetHoistedStatic(bool value) { hoistedStatic = value; }
+    // A mark of an imported variable, kept on the variable and each of its members.
+    void SetMemberMark(uint8_t value);
+    uint8_t MemberMark() const { return memberMark; }
     uint32_t StringMemberCount() const { return stringMemberCount; }
     const char* TypeName() const { return typeName; }
     Struct* StructType() const { return structType; }
@@ -449,6 +452,7 @@ protected:
     bool exportedPrivate = false;
     bool modulePrivate = false;
     bool hoistedStatic = false;
+    uint8_t memberMark = 0;
     uint32_t aliasUseCount = 0;
     ObjPtrList* aliasList = nullptr;
     bool valueTracked = true;

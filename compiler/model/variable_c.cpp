@@ -62,7 +62,10 @@ bool Variable::CStorageWord(uint32_t mode, bool own, const char*& word) const {
     return true;
 }
 
+// A string temporary holds a string argument of a call in TQVM code; C passes strings
+// as values and never names it.
 bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
+    if (stringTemp) return false;
     const bool own = !HasExternalCName();
     if (!(mode & DefExtern) && ((dataType == DtypeStruct && hoistedStatic) || !own)) return false;
     const char* word = nullptr;

@@ -393,6 +393,8 @@ protected:
     // Takes over the dimensions of a declaration (at most eight).
     void CopyDimRecord(const DimRecord* dims);
     int32_t CheckInitialization(int32_t type);
+    void HoistStaticStructure(int32_t type);
+    void RenameMembers(const char* hostText);
     // The listing line up to the address: kind, type, scope, name and dimensions.
     void WriteListingHead(FILE* file);
     const char* MissingInitText() const;

@@ -92,7 +92,17 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
     return true;
 }
 
-bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return false; }
+// A hoisted Static structure local is defined at module level.
+bool Variable::EmitStaticDefinition(int32_t, CodeGen* gen, Code* out, uint32_t) {
+    if (!structType || !hoistedStatic || !out) return false;
+    out->Append("static ");
+    structType->EmitCType(gen, out);
+    out->Append(" ");
+    EmitCName(gen, out, 0);
+    DimText(gen, out, true);
+    out->Append(";\n");
+    return true;
+}
 
 // A structure variable is declared with its structure's C type.
 void Variable::EmitCType(CodeGen* gen, Code* out) {

@@ -9,6 +9,7 @@
 
 #include "compiler/tree/statement.h"
 
+class Class;
 class ExprTerm;
 class ObjPtrList;
 class Variable;
@@ -60,6 +61,7 @@ private:
                           const char* other, const char* ram, uint32_t size);
     // A whole object assigned (assign_object.cpp).
     void GenerateObjectAssignment(CodeGen* gen, Code* out);
+    void GenerateObjectFromResult(CodeGen* gen, Code* out, Class* cls, bool special);
     void FlowObjectAssignment(int32_t state);
 
     uint8_t trackable = 1;

@@ -445,12 +445,7 @@ void StmtAssign::GenerateCAggregate(CodeGen* gen, Code* out) {
         // The result is taken first (its arguments may read the target), then the target
         // releases what its members own and takes the result's.
         const auto depth = static_cast<uint32_t>(Depth());
-        out->Append("{\n");
-        gen->EmitIndent(depth + 1, out);
-        to->EmitCType(gen, out);
-        out->Append(" vd_result = ");
-        value->GenerateCode(gen, DtypeStruct, out, 0);
-        out->Append(";\n");
+        OpenResultBlock(gen, out, to, DtypeStruct);
         gen->EmitIndent(depth + 1, out);
         to->EmitStructDeleteCall(gen, out, toAddress.Terminate(0), true);
         out->Append(";\n");
@@ -480,15 +475,11 @@ void StmtAssign::GenerateCMemoryAggregate(CodeGen* gen, Code* out, Variable* to,
     const auto inner = static_cast<uint32_t>(Depth()) + 1;
     const int32_t fromMemory = from ? MemoryOf(from) : SymVariable;
     Code fromAddress(out->codeType);
-    out->Append("{\n");
     if (from) {
+        out->Append("{\n");
         value->GenerateCode(gen, DtypeRef, &fromAddress, 0);
     } else {
-        gen->EmitIndent(inner, out);
-        to->EmitCType(gen, out);
-        out->Append(" vd_result = ");
-        value->GenerateCode(gen, DtypeStruct, out, 0);
-        out->Append(";\n");
+        OpenResultBlock(gen, out, to, DtypeStruct);
         fromAddress.Append("&vd_result");
     }
     const char* source = fromAddress.Terminate(0);
@@ -504,6 +495,16 @@ void StmtAssign::GenerateCMemoryAggregate(CodeGen* gen, Code* out, Variable* to,
         WriteCMemoryCopy(gen, out, inner, MemoryOf(to), true, toAddress, source, size);
     gen->EmitIndent(inner - 1, out);
     out->Append("}\n");
+}
+
+// "{" and, inside it, the function's result held in vd_result.
+void StmtAssign::OpenResultBlock(CodeGen* gen, Code* out, Symbol* typed, int32_t type) {
+    out->Append("{\n");
+    gen->EmitIndent(static_cast<uint32_t>(Depth()) + 1, out);
+    typed->EmitCType(gen, out);
+    out->Append(" vd_result = ");
+    value->GenerateCode(gen, type, out, 0);
+    out->Append(";\n");
 }
 
 // One block read out of (or write into) Persistent or program memory; a program-memory

@@ -403,8 +403,7 @@ void StmtAssign::GenerateVmAggregate(CodeGen* gen, Code* out) {
 // A side in Persistent or program memory: its block read or write moves the bytes to or
 // from RAM; between two such memories, and from a function's result, the bytes pass
 // through the stack.
-void StmtAssign::GenerateVmMemoryAggregate(CodeGen* gen, Code* out, Variable* to,
-                                           Variable* from) {
+void StmtAssign::GenerateVmMemoryAggregate(CodeGen* gen, Code* out, Variable* to, Variable* from) {
     const uint32_t size = AggregateSize(to);
     const auto onStack = -static_cast<int32_t>(size);
     const bool targetInRam = MemoryOf(to) == SymVariable;
@@ -510,15 +509,15 @@ void StmtAssign::OpenResultBlock(CodeGen* gen, Code* out, Symbol* typed, int32_t
 // One block read out of (or write into) Persistent or program memory; a program-memory
 // write needs the flash writer linked in.
 void StmtAssign::WriteCMemoryCopy(CodeGen* gen, Code* out, uint32_t indent, int32_t memory,
-                                  bool write, const char* other, const char* ram,
-                                  uint32_t size) {
+                                  bool write, const char* other, const char* ram, uint32_t size) {
     gen->EmitIndent(indent, out);
     const bool program = memory == SymProgMem;
     out->Printf("%s%s(%s%s%s, %s, %u);\n", program ? "vdProgMem" : "vdPersist",
-                write ? "Write" : "Read", program ? "VD_PROG_MEM(" : "", other,
-                program ? ")" : "", ram, size);
+                write ? "Write" : "Read", program ? "VD_PROG_MEM(" : "", other, program ? ")" : "",
+                ram, size);
     if (program && write) {
-        Procedure* procedure = value->GetProcedure() ? value->GetProcedure() : gen->currentProcedure;
+        Procedure* procedure =
+            value->GetProcedure() ? value->GetProcedure() : gen->currentProcedure;
         if (procedure) procedure->AddLinkSyms("pmWrite");
     }
 }

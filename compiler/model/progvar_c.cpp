@@ -168,9 +168,14 @@ void ProgVar::Emit(CodeGen* gen, Code* out, bool addressOf) {
     }
 }
 
-// The byte offset of an element in the address type: each index less its low bound,
-// times the bytes between its neighbours (the first dimension varies fastest).
+// The byte offset of an element in the address type: a constant, else each index less
+// its low bound, times the bytes between its neighbours (the first dimension varies fastest).
 void ProgVar::WriteCElementOffset(CodeGen* gen, Code* out, ExprList* indexes) {
+    uint32_t constant = 0;
+    if (ConstIndexes(indexes, constant)) {
+        out->Printf("%u", constant);
+        return;
+    }
     const char* addressType = DataTypeCName(TargetAddrType);
     uint32_t stride = ElementSize();
     ExprList* node = indexes;

@@ -202,6 +202,11 @@ ExprTerm* ExprTerm::LastLink() { return this; }
 int32_t ExprTerm::FinalTermClass() { return LastLink()->TermClass(); }
 int32_t ExprTerm::SymbolDataType() const { return symbol ? symbol->DataType() : DtypeNull; }
 int32_t ExprTerm::LinkCount() const { return 1; }
+
+bool ExprTerm::IsIncrementTarget() {
+    const int32_t type = LastLink()->SymbolDataType();
+    return LinkCount() == 1 || (type != DtypeBit && type != DtypeNibble);
+}
 ExprTerm* ExprTerm::Link(int32_t position) { return position == 0 ? this : nullptr; }
 void ExprTerm::DetachLinks() {}
 const char* ExprTerm::Text() const { return HoldsText(termClass) ? value.text : nullptr; }

@@ -489,9 +489,10 @@ Symbol* ParserBase::CreateVariable(char* name, DimTable* dims, int32_t type, uin
     const DimRecord* record = dims->given ? &plain : nullptr;
     Variable* variable = nullptr;
     const uint32_t line = CurrentLine();
-    // A structure member declared ByRef holds the address of its data; a Bit, Nibble or
-    // String member has no address of its own to hold.
-    if (InStructureBody() && (word & DeclReference)) {
+    // A member declared ByRef holds the address of its data; a Bit, Nibble or String
+    // member has no address of its own to hold.
+    const bool member = InStructureBody() || (classBodyOpen && !procedure && !(word & DeclStatic));
+    if (member && (word & DeclReference)) {
         word &= ~DeclReference;
         if (type == DtypeBit || type == DtypeNibble ||
             TypeHasAttr(type, AttrString | AttrStrFixed | AttrStrBounded))

@@ -466,7 +466,11 @@ const char* Variable::AssignHead(CodeGen* gen, Code* out, int32_t type, ExprList
         return "";
     }
     if (!(flags & VarByRef)) ThrowInternal("unexpected assignment");
-    EmitCName(gen, out, 0);
+    // A member's cell is named through its host.
+    if (auto* member = dynamic_cast<AggregateRef*>(this))
+        member->EmitCAccess(gen, out, 0, indexes, qualifier, true);
+    else
+        EmitCName(gen, out, 0);
     out->Append(" = ");
     gen->EmitSymbolType(this, out, "(", " *)");
     return "";

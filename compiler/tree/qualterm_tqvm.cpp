@@ -14,30 +14,6 @@
 #include "compiler/tree/qualterm.h"
 #include "compiler/tree/sum.h"
 
-namespace {
-
-// The ops that read, write, increment or decrement a value of the type at the address on
-// the stack (with the bits' index above it for Bit and Nibble); a read of a String,
-// structure or object leaves its address.
-struct IndirectOps {
-    uint8_t load, store, up, down;
-};
-
-IndirectOps IndirectOpsOf(int32_t type) {
-    if (type == DtypeBit) return {GETBIT, PUTBIT, 0, 0};
-    if (type == DtypeNibble) return {GETNIB, PUTNIB, 0, 0};
-    if (type == DtypeStr) return {0, POPIS_S, 0, 0};
-    if (Variable::IsAggregateType(type) || type == DtypeRef) return {0, 0, 0, 0};
-    switch (DataTypeSize(type)) {
-    case 1: return {PSHIS_B, POPIS_B, INCI_B, DECI_B};
-    case 2: return {PSHIS_W, POPIS_W, INCI_W, DECI_W};
-    case 4: return {PSHIS_D, POPIS_D, INCI_D, DECI_D};
-    default: return {0, 0, 0, 0};
-    }
-}
-
-}  // namespace
-
 // A chain of more than one link selects a member of its head: a structure's, or an
 // object's data member.
 bool ExprQualTerm::SelectsMember() const {
@@ -182,7 +158,7 @@ void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32
     if (ReferenceAfter(this, false)) {
         PushReferencedAddress(gen, code, false, memberType);
         if (type != DtypeRef)
-            if (const uint8_t load = IndirectOpsOf(type).load) code->EmitByte(load);
+            if (const uint8_t load = AggregateRef::IndirectOpsOf(type).load) code->EmitByte(load);
         const int32_t produced = type == DtypeRef ? TargetAddrType : type;
         if (wanted != DtypeRef && wanted != produced)
             Head()->ConvertValue(gen, code, produced, wanted);
@@ -212,7 +188,7 @@ void ExprQualTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
     if (ReferenceAfter(this, true)) {
         Head()->ConvertValue(gen, code, valueType, storeType);
         PushReferencedAddress(gen, code, true, memberType);
-        const uint8_t store = IndirectOpsOf(storeType).store;
+        const uint8_t store = AggregateRef::IndirectOpsOf(storeType).store;
         if (!store)
             ThrowInternal("unsupported data type for assignment operation", line, GetModule());
         code->EmitByte(store);
@@ -245,7 +221,7 @@ void ExprQualTerm::StepCode(CodeGen* gen, Code* code, bool up) {
     int32_t memberType = 0;
     if (ReferenceAfter(this, false)) {
         PushReferencedAddress(gen, code, false, memberType);
-        const IndirectOps ops = IndirectOpsOf(memberType);
+        const AggregateRef::IndirectOps ops = AggregateRef::IndirectOpsOf(memberType);
         if (!(up ? ops.up : ops.down))
             ThrowInternal(up ? "invalid type for increment" : "invalid type for decrement", line,
                           GetModule());

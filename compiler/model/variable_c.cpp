@@ -287,12 +287,8 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
     if (addressExpr) {
         addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
     } else {
-<<<<<<< HEAD
         // A member has storage of its own in C: its address, and its element below.
-        if (!dimensionCount || member) out->Append("&");
-=======
-        if (!CNameIsAddress()) out->Append("&");
->>>>>>> main
+        if (member || !CNameIsAddress()) out->Append("&");
         EmitCName(gen, out, 0);
         WriteCElementRef(gen, out, indexes, qualifier, MembersThroughPointer(indexes));
     }

@@ -360,7 +360,12 @@ int32_t Struct::LayoutMember(AggregateMbr* member, uint32_t& bitPosition) {
         size += (bitPosition + 7) / 8;
         bitPosition = 0;
     }
-    if (member->Flags() & VarByRef) n = DataTypeSize(TargetAddrType);
+    // A ByRef member holds an address, an array of them one per element; an implicit
+    // one-dimensional array is the address of its first element.
+    if (member->Flags() & VarByRef) {
+        const bool single = !member->DimensionCount() || (member->Flags() & VarImplicit1D);
+        n = DataTypeSize(TargetAddrType) * (single ? 1 : member->ElementCount());
+    }
     if (type == DtypeBit || type == DtypeNibble) {
         if (type == DtypeNibble) {
             bitPosition = (bitPosition + 3) & ~3u;

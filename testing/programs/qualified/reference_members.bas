@@ -21,12 +21,18 @@ Structure Holder
     Dim big As Long ByRef
 End Structure
 
+Structure Table
+    Dim cells(1 To 3) As Integer ByRef
+End Structure
+
 Structure Node
     Dim value As Integer
     Dim nextNode As Node ByRef
 End Structure
 
 Public Total As Integer
+Public A As Integer
+Public B As Integer
 Public Holders(1 To 2) As Holder
 
 Public Sub Main()
@@ -35,6 +41,8 @@ Public Sub Main()
     Dim n As Long
     Dim flags As Bits
     Dim first As Node, second As Node
+    Dim t As Table
+    Dim i As Integer
     Total = 5
     n = 0
     h.count.DataAddress = Total.DataAddress
@@ -63,4 +71,11 @@ Public Sub Main()
     second.nextNode.DataAddress = first.DataAddress
     first.nextNode.nextNode.value = 10
     Debug.Print CStr(first.value); " "; CStr(first.nextNode.value) ' expect-console: 10 2
+    t.cells(1).DataAddress = A.DataAddress
+    t.cells(3).DataAddress = B.DataAddress
+    t.cells(1) = 4
+    i = 3
+    t.cells(i) = 7
+    t.cells(i) = t.cells(i) + t.cells(1)
+    Debug.Print CStr(A); " "; CStr(B) ' expect-console: 4 11
 End Sub

@@ -44,7 +44,6 @@ Public Sub Main()
     Dim t As Table
     Dim i As Integer
     Total = 5
-    n = 0
     h.count.DataAddress = Total.DataAddress
     h.pair.DataAddress = p.DataAddress
     h.big.DataAddress = n.DataAddress

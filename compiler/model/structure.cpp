@@ -156,7 +156,7 @@ bool StructMember::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint3
 
 // The element count of a Bit or Nibble dimension is in bytes.
 bool AggregateMbr::PointsAtOwner() const {
-    return (flags & VarByRef) && dataType == DtypeStruct && ownerType &&
+    return (flags & VarByRef) && (dataType == DtypeStruct || dataType == DtypeClass) && ownerType &&
            const_cast<AggregateMbr*>(this)->GetUserType(false) == ownerType;
 }
 

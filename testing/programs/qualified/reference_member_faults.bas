@@ -1,3 +1,4 @@
+' vandrel: --objects
 ' A member declared ByRef holds an address; a Bit, Nibble or String member has none.
 Option Explicit
 
@@ -7,6 +8,10 @@ Structure Flags
     Dim text As String ByRef ' expect-error: "text", a member of type String cannot be ByRef
     Dim count As Integer ByRef
 End Structure
+
+Class Holder
+    Public name As String ByRef ' expect-error: "name", a member of type String cannot be ByRef
+End Class
 
 Public Sub Main()
     Dim f As Flags

@@ -321,8 +321,8 @@ public:
     Procedure* EmitStructAssignCall(CodeGen* gen, Code* out, const char* cAddresses, bool single);
     // The indexes of an element, last declared dimension first, each less its low bound;
     // then the members of a qualifier chain, the first behind "->" when dereference is set.
-    void WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes,
-                          ExprTerm* qualifier = nullptr, bool dereference = false);
+    void WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier = nullptr,
+                          bool dereference = false);
     static Variable* MemberOfLink(ExprTerm* link);
     // The element number of a packed Bit or Nibble array, from 0.
     void WriteCElementNumber(CodeGen* gen, Code* out, ExprList* indexes);

@@ -403,8 +403,7 @@ void StmtAssign::GenerateVmAggregate(CodeGen* gen, Code* out) {
 // A side in Persistent or program memory: its block read or write moves the bytes to or
 // from RAM; between two such memories, and from a function's result, the bytes pass
 // through the stack.
-void StmtAssign::GenerateVmMemoryAggregate(CodeGen* gen, Code* out, Variable* to,
-                                           Variable* from) {
+void StmtAssign::GenerateVmMemoryAggregate(CodeGen* gen, Code* out, Variable* to, Variable* from) {
     const uint32_t size = AggregateSize(to);
     const auto onStack = -static_cast<int32_t>(size);
     const bool targetInRam = MemoryOf(to) == SymVariable;
@@ -445,12 +444,7 @@ void StmtAssign::GenerateCAggregate(CodeGen* gen, Code* out) {
         // The result is taken first (its arguments may read the target), then the target
         // releases what its members own and takes the result's.
         const auto depth = static_cast<uint32_t>(Depth());
-        out->Append("{\n");
-        gen->EmitIndent(depth + 1, out);
-        to->EmitCType(gen, out);
-        out->Append(" vd_result = ");
-        value->GenerateCode(gen, DtypeStruct, out, 0);
-        out->Append(";\n");
+        OpenResultBlock(gen, out, to, DtypeStruct);
         gen->EmitIndent(depth + 1, out);
         to->EmitStructDeleteCall(gen, out, toAddress.Terminate(0), true);
         out->Append(";\n");
@@ -480,15 +474,11 @@ void StmtAssign::GenerateCMemoryAggregate(CodeGen* gen, Code* out, Variable* to,
     const auto inner = static_cast<uint32_t>(Depth()) + 1;
     const int32_t fromMemory = from ? MemoryOf(from) : SymVariable;
     Code fromAddress(out->codeType);
-    out->Append("{\n");
     if (from) {
+        out->Append("{\n");
         value->GenerateCode(gen, DtypeRef, &fromAddress, 0);
     } else {
-        gen->EmitIndent(inner, out);
-        to->EmitCType(gen, out);
-        out->Append(" vd_result = ");
-        value->GenerateCode(gen, DtypeStruct, out, 0);
-        out->Append(";\n");
+        OpenResultBlock(gen, out, to, DtypeStruct);
         fromAddress.Append("&vd_result");
     }
     const char* source = fromAddress.Terminate(0);
@@ -506,18 +496,28 @@ void StmtAssign::GenerateCMemoryAggregate(CodeGen* gen, Code* out, Variable* to,
     out->Append("}\n");
 }
 
+// "{" and, inside it, the function's result held in vd_result.
+void StmtAssign::OpenResultBlock(CodeGen* gen, Code* out, Symbol* typed, int32_t type) {
+    out->Append("{\n");
+    gen->EmitIndent(static_cast<uint32_t>(Depth()) + 1, out);
+    typed->EmitCType(gen, out);
+    out->Append(" vd_result = ");
+    value->GenerateCode(gen, type, out, 0);
+    out->Append(";\n");
+}
+
 // One block read out of (or write into) Persistent or program memory; a program-memory
 // write needs the flash writer linked in.
 void StmtAssign::WriteCMemoryCopy(CodeGen* gen, Code* out, uint32_t indent, int32_t memory,
-                                  bool write, const char* other, const char* ram,
-                                  uint32_t size) {
+                                  bool write, const char* other, const char* ram, uint32_t size) {
     gen->EmitIndent(indent, out);
     const bool program = memory == SymProgMem;
     out->Printf("%s%s(%s%s%s, %s, %u);\n", program ? "vdProgMem" : "vdPersist",
-                write ? "Write" : "Read", program ? "VD_PROG_MEM(" : "", other,
-                program ? ")" : "", ram, size);
+                write ? "Write" : "Read", program ? "VD_PROG_MEM(" : "", other, program ? ")" : "",
+                ram, size);
     if (program && write) {
-        Procedure* procedure = value->GetProcedure() ? value->GetProcedure() : gen->currentProcedure;
+        Procedure* procedure =
+            value->GetProcedure() ? value->GetProcedure() : gen->currentProcedure;
         if (procedure) procedure->AddLinkSyms("pmWrite");
     }
 }

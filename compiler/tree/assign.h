@@ -57,6 +57,7 @@ private:
     void GenerateCAggregate(CodeGen* gen, Code* out);
     void GenerateCMemoryAggregate(CodeGen* gen, Code* out, Variable* to, Variable* from,
                                   const char* toAddress);
+    void OpenResultBlock(CodeGen* gen, Code* out, Symbol* typed, int32_t type);
     void WriteCMemoryCopy(CodeGen* gen, Code* out, uint32_t indent, int32_t memory, bool write,
                           const char* other, const char* ram, uint32_t size);
     // A whole object assigned (assign_object.cpp).

@@ -408,14 +408,13 @@ void ValueStack::Release() {
 }
 
 Symbol* ResolveOverloadSet(AmbiguousRef* set, ExprList* args, Module* module, const char* noun,
-                           const char* name, uint32_t line, int32_t* reported,
-                           Symbol** fallback) {
+                           const char* name, uint32_t line, int32_t* reported, Symbol** fallback) {
     Symbol* single = nullptr;
     const bool quiet = args && (args->CheckAll(0) || args->HasUndefinedType());
     *reported = quiet ? -1 : 0;
     if (fallback) {
-        SymList* listed = set->Matching() && set->Matching()->Count() ? set->Matching()
-                                                                        : set->NonMatching();
+        SymList* listed =
+            set->Matching() && set->Matching()->Count() ? set->Matching() : set->NonMatching();
         *fallback = listed && listed->Count() ? listed->At(0) : nullptr;
     }
     if (!quiet && module) *reported = module->ReportAmbiguous(set, noun, name, line, &single);

@@ -145,5 +145,4 @@ private:
 // when none does. The set is deleted; its first candidate is left in fallback, for a
 // term that keeps it as its refused symbol.
 Symbol* ResolveOverloadSet(AmbiguousRef* set, ExprList* args, Module* module, const char* noun,
-                           const char* name, uint32_t line, int32_t* reported,
-                           Symbol** fallback);
+                           const char* name, uint32_t line, int32_t* reported, Symbol** fallback);

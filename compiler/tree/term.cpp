@@ -727,8 +727,9 @@ bool ExprTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* fr
         if (!body || !body->HasLabelRefs(false)) versionRecord = versionRecord->Resolve();
     }
     if (termClass == TermArrayRef && arguments) {
-        // The indexes of an assignment target are read.
-        arguments->FlowPass(pass, type, flag == 1 ? 0 : flag, from, false);
+        // The indexes of an assignment target are read, as UnsignedInteger whatever the
+        // element's type: an untyped constant index takes the type it is given.
+        arguments->FlowPass(pass, DtypeUInt, flag == 1 ? 0 : flag, from, false);
         if (pass == 0) arguments->SimplifyAll(DtypeUInt, false);
     }
     if (termClass == TermProcRef || termClass == TermStrRoutine) FlowCall(pass, from);

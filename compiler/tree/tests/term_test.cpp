@@ -242,18 +242,18 @@ TEST_F(TermCheckTest, OverloadSetsResolveByTheirArguments) {
     };
     int32_t reported = -1;
     Symbol* fallback = nullptr;
-    EXPECT_EQ(ResolveOverloadSet(set({}, {f}), nullptr, main, "function", "f", 5, &reported,
-                                 &fallback),
-              f);
+    EXPECT_EQ(
+        ResolveOverloadSet(set({}, {f}), nullptr, main, "function", "f", 5, &reported, &fallback),
+        f);
     EXPECT_EQ(reported, 0);
     EXPECT_EQ(ResolveOverloadSet(set({f, g}, {}), nullptr, main, "function", "f", 6, &reported,
                                  &fallback),
               nullptr);
     EXPECT_EQ(reported, 1);
     EXPECT_EQ(fallback, f);
-    EXPECT_EQ(ResolveOverloadSet(set({}, {}), nullptr, main, "function", "f", 7, &reported,
-                                 &fallback),
-              nullptr);
+    EXPECT_EQ(
+        ResolveOverloadSet(set({}, {}), nullptr, main, "function", "f", 7, &reported, &fallback),
+        nullptr);
     EXPECT_EQ(reported, 0);
     EXPECT_EQ(fallback, nullptr);
     EXPECT_EQ(MessageLines(),
@@ -273,7 +273,8 @@ TEST_F(TermCheckTest, LibraryRoutineTheTargetLacksIsUndefined) {
     main->AddSymbol(new MissingRoutine(main), false);
     EXPECT_EQ(CheckName("Gone", 8), 1);
     EXPECT_EQ(lastClass, TermUndefined);
-    EXPECT_EQ(MessageLines(), "/src/main.bas:8: Error: reference to undefined library function \"Gone\"\n");
+    EXPECT_EQ(MessageLines(),
+              "/src/main.bas:8: Error: reference to undefined library function \"Gone\"\n");
 }
 
 TEST_F(TermCheckTest, BindingRefusals) {

@@ -273,13 +273,16 @@ extern vdPersistData_t vdSysData;
 
 // ---- Console ----
 
-// A byte queue: the capacity, the read and write positions, then the data.
+// A byte queue: a record of nine bytes (the capacity, the place of the oldest byte, the
+// count held, the serial channel that sends or receives through it), then the data. A
+// program's queue is a byte array of the size it is opened with.
 typedef struct {
-    uint8_t vd_cap;
-    uint8_t vd_head;
-    uint8_t vd_tail;
-    uint8_t vd_count;
-} vdQueue_t;
+    uint16_t vd_cap;
+    uint16_t vd_head;
+    uint16_t vd_count;
+    uint8_t vd_chan;
+    uint8_t vd_reserved[2];
+} __attribute__((packed)) vdQueue_t;
 
 typedef uint16_t vdAddress_t;
 // The program's table of the console routines it chose (vd_mapSymFix) names each one, so
@@ -594,6 +597,8 @@ float vdflog(float x);
 float vdflog10(float x);
 float vdIntf(float x);
 float vdFracf(float x);
+// Random numbers from 0 up to 1: the generator's state is the SeedPRNG register.
+extern int32_t vdSeedPRNG;
 float vdRnd(void);
 void vdRandomize(void);
 
@@ -628,7 +633,10 @@ void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width);
 int16_t vdRCTime(uint8_t pin, uint8_t level);
 void vdFreqOut(uint8_t pin, uint16_t frequency1, uint16_t frequency2, uint16_t milliseconds);
 int32_t vdCountTrans(uint8_t pin, uint32_t count);
-uint16_t vdGetADC(uint8_t channel, uint8_t wait);
+// The analog input at a pin, 0 to 1023 of the supply voltage; VD_ADC_RES scales it to a
+// fraction of it.
+uint16_t vdGetADC(uint8_t pin, uint8_t wait);
+#define VD_ADC_RES (1.0f / 1024.0f)
 void vdPutDAC(uint8_t pin, uint8_t value, uint8_t* accumulator, uint8_t count);
 
 // Queues: a queue is the program's byte array of the size it was opened with.
@@ -651,8 +659,18 @@ uint16_t vdFindPatternInQueue(vdQueue_t* queue, const uint8_t* pattern, uint16_t
 
 // Serial channels over queues: the hardware channels take a baud divisor (or a speed),
 // the software ones a speed; closing hands the queues back.
-#define VD_BAUD_DIV_DIRECT 0x8000
-void vdOpenComHW(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue, vdQueue_t* txQueue);
+// The baud divisor routines; the build maps vdBaudDivisor to the one its channels need.
+uint16_t vdBaudDivDirect(uint32_t speed);
+uint16_t vdBaudDivSimple(uint32_t speed);
+uint16_t vdBaudDivComplex(uint32_t speed);
+uint16_t vdBaudDivNull(uint32_t speed);
+// The records of the software serial channels, by their count; the build maps vdUartData
+// to the one of the device's count.
+extern uint8_t vdUartData1[], vdUartData2[], vdUartData3[], vdUartData4[], vdUartData5[],
+    vdUartData6[], vdUartData7[], vdUartData8[];
+// A speed with VD_BAUD_DIV_DIRECT set is the port's divisor for the double-speed mode.
+#define VD_BAUD_DIV_DIRECT 0x80000000UL
+void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t* txQueue);
 void vdOpenComSW(uint8_t channel, uint32_t baud, vdQueue_t* rxQueue, vdQueue_t* txQueue);
 void vdOpenCom(uint8_t channel, uint32_t baud, vdQueue_t* rxQueue, vdQueue_t* txQueue);
 void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue);
@@ -688,6 +706,10 @@ void vdSetTime(uint8_t hour, uint8_t minute, float second);
 void vdSetTimestamp(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
                     float second);
 uint8_t vdGetDayOfWeek(uint16_t dayNumber);
+// Day numbers count the days from 1 January 1999; a day of the year counts from 1.
+uint16_t vdDateEncode(uint16_t year, uint8_t month, uint8_t day);
+uint16_t vdGetDayNumber(uint16_t year, uint16_t dayOfYear);
+uint16_t vdGetDayOfYear(uint16_t dayNumber, uint16_t* year);
 uint8_t vdSemaphore(uint8_t* flag);
 
 // Memories: block moves, Persistent memory (addresses in it) and searches.

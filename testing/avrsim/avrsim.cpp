@@ -1,12 +1,15 @@
 // avrsim: runs an AVR image in the simulator for tests. The console (USART 0) goes to
 // standard output byte for byte; the run ends when the program stops the processor
-// (interrupts off and asleep), which is how a native program ends.
+// (interrupts off and asleep), which is how a native program ends. Every other serial port
+// is wired back to itself: what it sends, it receives. The supply and reference voltages
+// are 5 V; analog input n reads 300 * (n + 1) mV, so that each channel tells itself apart.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] IMAGE.hex
 //
 // -s prints "stack: N" to standard error: the most bytes the stack pointer went below
 // the top of RAM, the figure the stack analysis of a build is checked against.
 // Exit status: 0 the program stopped, 2 it ran out of cycles, 1 anything else.
+#include <simavr/avr_adc.h>
 #include <simavr/avr_eeprom.h>
 #include <simavr/avr_uart.h>
 #include <simavr/sim_avr.h>
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <unistd.h>
 
 // The simulator library keeps parts of a processor it has finished with; those are not
@@ -90,6 +94,32 @@ void TakeConsole(avr_t* avr) {
     if (out) avr_irq_register_notify(out, ConsoleByte, nullptr);
 }
 
+// A byte a port other than the console's sends comes back into it.
+void Loopback(struct avr_irq_t*, uint32_t value, void* param) {
+    avr_raise_irq(static_cast<avr_irq_t*>(param), value & 0xFF);
+}
+
+void WireBack(avr_t* avr) {
+    for (char port : {'1', '2', '3'}) {
+        avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_OUTPUT);
+        avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_INPUT);
+        if (!out || !in) continue;
+        uint32_t flags = 0;
+        avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS(port), &flags);
+        flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
+        avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS(port), &flags);
+        avr_irq_register_notify(out, Loopback, in);
+    }
+}
+
+void SetAnalog(avr_t* avr) {
+    avr->vcc = avr->avcc = avr->aref = 5000;
+    for (uint32_t channel = 0; channel < 16; channel++) {
+        avr_irq_t* input = avr_io_getirq(avr, AVR_IOCTL_ADC_GETIRQ, ADC_IRQ_ADC0 + channel);
+        if (input) avr_raise_irq(input, 300 * (channel + 1));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +141,8 @@ int main(int argc, char** argv) {
     if (!LoadHex(avr, o.image, false) || (o.eeprom && !LoadHex(avr, o.eeprom, true))) return 1;
     avr->pc = 0;
     TakeConsole(avr);
+    WireBack(avr);
+    SetAnalog(avr);
 
     const uint16_t ramEnd = static_cast<uint16_t>(avr->ramend);
     uint16_t lowest = ramEnd;

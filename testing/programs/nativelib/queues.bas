@@ -1,0 +1,54 @@
+' vandrel: --target-device=TQ24
+' Queues on both back ends: bytes put, peeked and taken in order, their count and room, the
+' data running on past the end of the room, strings through a queue, a wait that
+' runs out of time; the console's channel over queues.
+Option Explicit
+
+Private q(1 To 20) As Byte
+Private iq(1 To 30) As Byte
+Private oq(1 To 30) As Byte
+
+Public Sub Main()
+    Dim b As Byte, w As Integer, got(1 To 4) As Byte, ok As Boolean, s As String, i As Integer
+    Call OpenQueue(q, 20)
+    Debug.Print CStr(GetQueueBufferSize(q)); " "; CStr(GetQueueCount(q)); " "; CStr(StatusQueue(q)) ' expect-console: 11 0 False
+    b = 65
+    Call PutQueue(q, b, 1)
+    w = &H4443
+    Call PutQueue(q, w, 2)
+    Debug.Print CStr(GetQueueCount(q)); " "; CStr(StatusQueue(q)); " "; CStr(GetQueueSpace(q)) ' expect-console: 3 True 8
+    Call PeekQueue(q, got, 2)
+    Debug.Print CStr(got(1)); " "; CStr(got(2)); " "; CStr(GetQueueCount(q)) ' expect-console: 65 67 3
+    Call GetQueue(q, got, 3)
+    Debug.Print CStr(got(3)); " "; CStr(GetQueueCount(q)) ' expect-console: 68 0
+
+    ' Nothing comes: the wait ends with the flag cleared and nothing taken.
+    ok = True
+    Call GetQueue(q, b, 1, 0.05, ok)
+    Debug.Print CStr(ok); " "; CStr(GetQueueCount(q)) ' expect-console: False 0
+    Call PutQueueStr(q, "z")
+    Call GetQueue(q, b, 1, 0.05, ok)
+    Debug.Print CStr(ok); " "; Chr(b) ' expect-console: True z
+
+    ' The data runs on past the end of the queue's room and is taken back in order.
+    i = 0
+    Do While i < 4
+        Call PutQueueStr(q, "abcd")
+        s = GetQueueStr(q, 3)
+        i = i + 1
+    Loop
+    Debug.Print s; " "; CStr(GetQueueCount(q)); " "; GetQueueStr(q) ' expect-console: bcd 4 abcd
+
+    Call PutQueueStr(q, "xyz")
+    Call ClearQueue(q)
+    Debug.Print CStr(GetQueueCount(q)); " "; CStr(GetQueueSpace(q)) ' expect-console: 0 11
+
+    ' The console's channel: what goes into its transmit queue is printed.
+    Call OpenQueue(iq, 30)
+    Call OpenQueue(oq, 30)
+    Call OpenCom(1, 19200, iq, oq)
+    Call PutQueueStr(oq, "through the queue")
+    Call PutQueueStr(oq, Chr(13) & Chr(10)) ' expect-console: through the queue
+    Call CloseCom(1, 0, 0)
+    Debug.Print "closed" ' expect-console: closed
+End Sub

@@ -231,9 +231,11 @@ void vdRevObjIterator(void* first, vdObjIteratorFunc_t f, uint16_t count, uint16
 
 // ---- Persistent memory ----
 
+// The user area is declared as well as defined with its attribute, so it carries no
+// "used": the linker script keeps its section whole.
 #if defined(__AVR__)
 #define VD_SYS_EEMEM __attribute__((section(".vd_sys_eeprom"), used))
-#define VD_USR_EEMEM __attribute__((section(".vd_usr_eeprom"), used))
+#define VD_USR_EEMEM __attribute__((section(".vd_usr_eeprom")))
 #else
 #define VD_SYS_EEMEM
 #define VD_USR_EEMEM

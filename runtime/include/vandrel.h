@@ -624,6 +624,8 @@ uint8_t vdGetPin(uint8_t pin);
 void vdPutPin(uint8_t pin, uint8_t mode);
 uint8_t vdGetPortBit(uint8_t pin);
 uint8_t vdGetPortMask(uint8_t pin);
+// The input register of a pin and its bit's mask; null for no pin.
+volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask);
 #define VD_PORT_BIT(port, bit) ((uint8_t)((((port) + 16) << 3) + ((bit)&7)))
 
 // Pin timing: shifts of bits through a data and a clock pin, pulses measured and sent,
@@ -635,6 +637,10 @@ void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width);
 int16_t vdRCTime(uint8_t pin, uint8_t level);
 void vdFreqOut(uint8_t pin, uint16_t frequency1, uint16_t frequency2, uint16_t milliseconds);
 int32_t vdCountTrans(uint8_t pin, uint32_t count);
+// Trains of pulses captured from a pin and sent on one (0: timer 1's capture pins).
+void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising,
+                    uint16_t timeout);
+void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t level);
 // The analog input at a pin, 0 to 1023 of the supply voltage; VD_ADC_RES scales it to a
 // fraction of it.
 uint16_t vdGetADC(uint8_t pin, uint8_t wait);

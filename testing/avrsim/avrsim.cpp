@@ -3,6 +3,8 @@
 // (interrupts off and asleep), which is how a native program ends. Every other serial port
 // is wired back to itself: what it sends, it receives. The supply and reference voltages
 // are 5 V; analog input n reads 300 * (n + 1) mV, so that each channel tells itself apart.
+// Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
+// start: 100 us high, then 300 us low.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] IMAGE.hex
 //
@@ -11,10 +13,13 @@
 // Exit status: 0 the program stopped, 2 it ran out of cycles, 1 anything else.
 #include <simavr/avr_adc.h>
 #include <simavr/avr_eeprom.h>
+#include <simavr/avr_ioport.h>
 #include <simavr/avr_uart.h>
 #include <simavr/sim_avr.h>
+#include <simavr/sim_cycle_timers.h>
 #include <simavr/sim_hex.h>
 #include <simavr/sim_irq.h>
+#include <simavr/sim_time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -120,6 +125,24 @@ void SetAnalog(avr_t* avr) {
     }
 }
 
+// The square wave's pin and its half periods in microseconds.
+constexpr uint32_t WaveHighUs = 100;
+constexpr uint32_t WaveLowUs = 300;
+
+avr_cycle_count_t WaveEdge(avr_t* avr, avr_cycle_count_t when, void* param) {
+    auto* pin = static_cast<avr_irq_t*>(param);
+    const bool high = !pin->value;
+    avr_raise_irq(pin, high ? 1 : 0);
+    return when + avr_usec_to_cycles(avr, high ? WaveHighUs : WaveLowUs);
+}
+
+void StartWave(avr_t* avr) {
+    avr_irq_t* pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('B'), 0);
+    if (!pin) return;
+    avr_raise_irq(pin, 0);
+    avr_cycle_timer_register_usec(avr, WaveLowUs, WaveEdge, pin);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +166,7 @@ int main(int argc, char** argv) {
     TakeConsole(avr);
     WireBack(avr);
     SetAnalog(avr);
+    StartWave(avr);
 
     const uint16_t ramEnd = static_cast<uint16_t>(avr->ramend);
     uint16_t lowest = ramEnd;

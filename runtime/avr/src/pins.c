@@ -60,6 +60,12 @@ static volatile uint8_t* InputRegister(uint8_t port) {
     }
 }
 
+volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask) {
+    const uint8_t code = vdGetPortBit(pin);
+    *mask = (uint8_t)(1 << (code & 7));
+    return code ? InputRegister((code >> 3) & 0x0F) : 0;
+}
+
 uint8_t vdGetPortMask(uint8_t pin) {
     const uint8_t code = vdGetPortBit(pin);
     return code ? (uint8_t)(1 << (code & 7)) : 0;

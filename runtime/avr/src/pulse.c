@@ -1,0 +1,172 @@
+// Pin timing: pulses sent and measured, a pin's time to change (RCTime), transitions
+// counted, bits shifted through a data and a clock pin, and captured trains of pulses. The
+// times are counted by timer 1 running free at the clock divided by eight (the program's
+// second timer speed), so a pulse unit is eight processor cycles; the timer keeps
+// counting through interrupts.
+//
+// Capture uses the pins of timer 1's input capture and first compare output; a channel
+// other than 0 is a pin of the program's choice.
+#include "vandrel.h"
+
+#define VD_NO_PULSE 0
+
+static uint16_t Now(void) {
+    if (!(TCCR1B & 7)) {
+        TCCR1A = 0;
+        TCCR1B = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & 7;
+    }
+    return VD_RD_WORD_ATOMIC(&TCNT1);
+}
+
+// A pin made an input, its register and bit found once: the loops that watch it stay
+// short, so an edge is seen within a unit or two.
+typedef struct {
+    volatile uint8_t* in;
+    uint8_t mask;
+} Input;
+
+static Input Watch(uint8_t pin) {
+    Input p;
+    vdPutPin(pin, 2);
+    p.in = vdPinInput(pin, &p.mask);
+    return p;
+}
+
+static uint8_t Level(Input p) { return p.in && (*p.in & p.mask) ? 1 : 0; }
+
+// Waits while the pin reads `level`, at most until `limit` units after start (0: as long
+// as it takes); false when the time ran out.
+static uint8_t WaitWhile(Input p, uint8_t level, uint16_t start, uint16_t limit) {
+    while (Level(p) == level)
+        if (limit && (uint16_t)(Now() - start) >= limit) return 0;
+    return 1;
+}
+
+void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width) {
+    level = level ? 1 : 0;
+    vdPutPin(pin, level);
+    const uint16_t start = Now();
+    while ((uint16_t)(Now() - start) < width)
+        ;
+    vdPutPin(pin, (uint8_t)!level);
+}
+
+// The width of the next whole pulse of the level on the pin (one under way is let pass);
+// 0 when none comes within 65535 units.
+int16_t vdPulseIn(uint8_t pin, uint8_t level) {
+    level = level ? 1 : 0;
+    const Input p = Watch(pin);
+    const uint16_t start = Now();
+    if (!WaitWhile(p, level, start, 0xffff) || !WaitWhile(p, (uint8_t)!level, start, 0xffff))
+        return VD_NO_PULSE;
+    const uint16_t begin = Now();
+    if (!WaitWhile(p, level, begin, 0xffff)) return VD_NO_PULSE;
+    return (int16_t)(Now() - begin);
+}
+
+// The time until the pin leaves the level it is at; 0 when it is not at that level or
+// does not leave it within 65535 units.
+int16_t vdRCTime(uint8_t pin, uint8_t level) {
+    level = level ? 1 : 0;
+    const Input p = Watch(pin);
+    if (Level(p) != level) return 0;
+    const uint16_t start = Now();
+    if (!WaitWhile(p, level, start, 0xffff)) return 0;
+    return (int16_t)(Now() - start);
+}
+
+// The changes of the pin's level within a time of `units` count units (36 processor
+// cycles, 4.5 timer counts each).
+int32_t vdCountTrans(uint8_t pin, uint32_t units) {
+    const Input p = Watch(pin);
+    const uint32_t span = units * 9 / 2;
+    uint32_t elapsed = 0;
+    uint16_t last = Now();
+    uint8_t level = Level(p);
+    int32_t count = 0;
+    while (elapsed < span) {
+        const uint8_t now = Level(p);
+        if (now != level) {
+            level = now;
+            count++;
+        }
+        const uint16_t t = Now();
+        elapsed += (uint16_t)(t - last);
+        last = t;
+    }
+    return count;
+}
+
+// The clock pin is pulsed high after each data bit is set, or before each is read.
+static void Clock(uint8_t clockPin) {
+    vdPutPin(clockPin, 1);
+    vdPutPin(clockPin, 0);
+}
+
+// The bits from the most significant of the count down.
+void vdShiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t value) {
+    vdPutPin(clockPin, 0);
+    while (bits--) {
+        vdPutPin(dataPin, (uint8_t)((value >> bits) & 1));
+        Clock(clockPin);
+    }
+}
+
+// Each bit read enters at bit 0: the first read ends as the most significant.
+uint8_t vdShiftIn(uint8_t dataPin, uint8_t clockPin, uint8_t bits) {
+    uint8_t value = 0;
+    vdPutPin(dataPin, 2);
+    vdPutPin(clockPin, 0);
+    while (bits--) {
+        value = (uint8_t)((value << 1) | vdGetPin(dataPin));
+        Clock(clockPin);
+    }
+    return value;
+}
+
+#if defined(MUX5)
+#define VD_CAPTURE_IN VD_PORT(D, 4)
+#define VD_CAPTURE_OUT VD_PORT(B, 5)
+#else
+#define VD_CAPTURE_IN VD_PORT(B, 0)
+#define VD_CAPTURE_OUT VD_PORT(B, 1)
+#endif
+
+// InputCapture: waits for an edge of the kind asked (rising when `rising` is not 0) for at
+// most `timeout` units (0: as long as it takes), then stores the widths of `count` pulses
+// between the edges that follow, levels alternating. A width that would pass 65535 units
+// ends the capture; it and the rest are 0.
+void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising,
+                    uint16_t timeout) {
+    if (!pin) pin = VD_CAPTURE_IN;
+    for (int16_t i = 0; i < count; i++) widths[i] = 0;
+    const Input p = Watch(pin);
+    uint8_t level = rising ? 0 : 1;
+    const uint16_t start = Now();
+    if (!WaitWhile(p, (uint8_t)!level, start, timeout) || !WaitWhile(p, level, start, timeout))
+        return;
+    uint16_t edge = Now();
+    for (int16_t i = 0; i < count; i++) {
+        level = (uint8_t)!level;
+        if (!WaitWhile(p, level, edge, 0xffff)) return;
+        const uint16_t now = Now();
+        widths[i] = (uint16_t)(now - edge);
+        edge = now;
+    }
+}
+
+// OutputCapture: drives the pin to `level`, then holds each level for its width in units
+// and changes to the other, `count` times.
+void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t level) {
+    if (!pin) pin = VD_CAPTURE_OUT;
+    level = level ? 1 : 0;
+    vdPutPin(pin, level);
+    uint16_t edge = Now();
+    for (int16_t i = 0; i < count; i++) {
+        while ((uint16_t)(Now() - edge) < widths[i])
+            ;
+        edge = (uint16_t)(edge + widths[i]);
+        level = (uint8_t)!level;
+        vdPutPin(pin, level);
+    }
+}

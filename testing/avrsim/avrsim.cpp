@@ -4,7 +4,8 @@
 // is wired back to itself: what it sends, it receives. The supply and reference voltages
 // are 5 V; analog input n reads 300 * (n + 1) mV, so that each channel tells itself apart.
 // Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
-// start: 100 us high, then 300 us low.
+// start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
+// ATmega328P's pins 12 and 11): what the first drives, the second reads.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] IMAGE.hex
 //
@@ -143,6 +144,16 @@ void StartWave(avr_t* avr) {
     avr_cycle_timer_register_usec(avr, WaveLowUs, WaveEdge, pin);
 }
 
+void Follow(struct avr_irq_t*, uint32_t value, void* param) {
+    avr_raise_irq(static_cast<avr_irq_t*>(param), value ? 1 : 0);
+}
+
+void Wire(avr_t* avr) {
+    avr_irq_t* from = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 6);
+    avr_irq_t* to = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 5);
+    if (from && to) avr_irq_register_notify(from, Follow, to);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +178,7 @@ int main(int argc, char** argv) {
     WireBack(avr);
     SetAnalog(avr);
     StartWave(avr);
+    Wire(avr);
 
     const uint16_t ramEnd = static_cast<uint16_t>(avr->ramend);
     uint16_t lowest = ramEnd;

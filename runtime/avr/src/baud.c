@@ -1,4 +1,5 @@
-// The baud divisor routines, one of which the build maps to vdBaudDivisor: a divisor
+// The baud divisor routines, one of which the build maps to vdBaudDivisor (the software
+// channels hold the one for a program with no hardware channel opened): a divisor
 // written by the compiler (VD_BAUD_DIV_DIRECT set) is taken as it is; a speed becomes the
 // nearest divisor for the double-speed mode at the processor's clock.
 #include "vandrel.h"
@@ -13,4 +14,3 @@ static uint16_t Divisor(uint32_t speed) {
 uint16_t vdBaudDivDirect(uint32_t speed) { return Divisor(speed); }
 uint16_t vdBaudDivSimple(uint32_t speed) { return Divisor(speed); }
 uint16_t vdBaudDivComplex(uint32_t speed) { return Divisor(speed); }
-uint16_t vdBaudDivNull(uint32_t speed) { return Divisor(speed); }

@@ -1,7 +1,7 @@
 ' vandrel: --target-device=TQ24
 ' Queues on both back ends: bytes put, peeked and taken in order, their count and room, the
 ' data running on past the end of the room, strings through a queue, a wait that
-' runs out of time; the console's channel over queues.
+' runs out of time; the console's channel and a software channel over queues.
 Option Explicit
 
 Private q(1 To 20) As Byte
@@ -51,4 +51,12 @@ Public Sub Main()
     Call PutQueueStr(oq, Chr(13) & Chr(10)) ' expect-console: through the queue
     Call CloseCom(1, 0, 0)
     Debug.Print "closed" ' expect-console: closed
+
+    ' A software channel wired back (pin 12 to pin 11 on the simulated ATmega328P): what it
+    ' sends, it receives.
+    Call DefineCom3(11, 12, &H08)
+    Call OpenCom(3, 9600, iq, oq)
+    Call PutQueueStr(oq, "ping")
+    Call GetQueue(iq, got, 4)
+    Debug.Print Chr(got(1)); Chr(got(4)); " "; CStr(GetQueueCount(iq)); " "; CStr(GetQueueCount(oq)) ' expect-console: pg 0 0
 End Sub

@@ -689,6 +689,18 @@ uint8_t vdStatusComHW(uint8_t channel);
 uint8_t vdStatusComSW(uint8_t channel);
 uint8_t vdStatusCom(uint8_t channel);
 
+// The SPI port as master, by channel (1 to 4): settings and chip-select pin, single bytes,
+// blocks and commands.
+void vdOpenSPI(uint8_t channel, uint8_t setting, uint8_t selectPin);
+void vdCloseSPI(uint8_t channel);
+void vdStartSPI(uint8_t channel, uint8_t unused);
+void vdStopSPI(uint8_t channel, uint8_t unused);
+uint8_t vdSendByteSPI(uint8_t channel, uint8_t value);
+uint16_t vdPutDataSPI(uint8_t channel, uint16_t count, const void* data);
+uint16_t vdGetDataSPI(uint8_t channel, uint16_t count, void* data, uint8_t fill);
+void vdCmdSPI(uint8_t channel, uint16_t putCount, const void* putData, uint16_t getCount,
+              void* getData);
+
 // Timing and tasks: pauses and the interval in clock ticks.
 float vdGetTimer(void);
 void vdTaskPause(uint16_t ticks);

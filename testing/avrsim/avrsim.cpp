@@ -5,7 +5,8 @@
 // are 5 V; analog input n reads 300 * (n + 1) mV, so that each channel tells itself apart.
 // Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
 // start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
-// ATmega328P's pins 12 and 11): what the first drives, the second reads.
+// ATmega328P's pins 12 and 11): what the first drives, the second reads. A device on the
+// SPI port answers each byte with its complement.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] IMAGE.hex
 //
@@ -15,6 +16,7 @@
 #include <simavr/avr_adc.h>
 #include <simavr/avr_eeprom.h>
 #include <simavr/avr_ioport.h>
+#include <simavr/avr_spi.h>
 #include <simavr/avr_uart.h>
 #include <simavr/sim_avr.h>
 #include <simavr/sim_cycle_timers.h>
@@ -154,6 +156,16 @@ void Wire(avr_t* avr) {
     if (from && to) avr_irq_register_notify(from, Follow, to);
 }
 
+void SpiAnswer(struct avr_irq_t*, uint32_t value, void* param) {
+    avr_raise_irq(static_cast<avr_irq_t*>(param), ~value & 0xFF);
+}
+
+void AttachSpiDevice(avr_t* avr) {
+    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_SPI_GETIRQ(0), SPI_IRQ_OUTPUT);
+    avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_SPI_GETIRQ(0), SPI_IRQ_INPUT);
+    if (out && in) avr_irq_register_notify(out, SpiAnswer, in);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +191,7 @@ int main(int argc, char** argv) {
     SetAnalog(avr);
     StartWave(avr);
     Wire(avr);
+    AttachSpiDevice(avr);
 
     const uint16_t ramEnd = static_cast<uint16_t>(avr->ramend);
     uint16_t lowest = ramEnd;

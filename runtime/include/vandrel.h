@@ -701,6 +701,16 @@ uint16_t vdGetDataSPI(uint8_t channel, uint16_t count, void* data, uint8_t fill)
 void vdCmdSPI(uint8_t channel, uint16_t putCount, const void* putData, uint16_t getCount,
               void* getData);
 
+// The hardware I2C port (channel 0) as bus master: 8-bit addresses, the speed in kHz.
+void vdOpenI2C(uint8_t channel, uint8_t clockPin, uint8_t dataPin, uint16_t speed);
+void vdCloseI2C(uint8_t channel);
+void vdStartI2C(uint8_t channel);
+void vdStopI2C(uint8_t channel);
+uint8_t vdSendI2C(uint8_t channel, uint8_t value);
+uint8_t vdRecvI2C(uint8_t channel, uint8_t acknowledge);
+int16_t vdCmdI2C(uint8_t channel, uint8_t address, uint16_t putCount, const void* putData,
+                 uint16_t getCount, void* getData);
+
 // Timing and tasks: pauses and the interval in clock ticks.
 float vdGetTimer(void);
 void vdTaskPause(uint16_t ticks);

@@ -6,7 +6,9 @@
 // Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
 // start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
 // ATmega328P's pins 12 and 11): what the first drives, the second reads. A device on the
-// SPI port answers each byte with its complement.
+// SPI port answers each byte with its complement. A memory of 256 bytes answers at I2C
+// address 0x50 (0xA0 in the 8-bit form): a write's first byte sets its pointer, the rest
+// are stored from there on; a read gives the bytes from the pointer on.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] IMAGE.hex
 //
@@ -17,6 +19,7 @@
 #include <simavr/avr_eeprom.h>
 #include <simavr/avr_ioport.h>
 #include <simavr/avr_spi.h>
+#include <simavr/avr_twi.h>
 #include <simavr/avr_uart.h>
 #include <simavr/sim_avr.h>
 #include <simavr/sim_cycle_timers.h>
@@ -166,6 +169,46 @@ void AttachSpiDevice(avr_t* avr) {
     if (out && in) avr_irq_register_notify(out, SpiAnswer, in);
 }
 
+struct I2cMemory {
+    avr_irq_t* answer = nullptr;
+    uint8_t bytes[256] = {};
+    uint8_t pointer = 0;
+    bool selected = false;
+    bool first = false;
+};
+constexpr uint8_t I2cMemoryAddress = 0x50;
+
+void I2cMessage(struct avr_irq_t*, uint32_t value, void* param) {
+    auto* m = static_cast<I2cMemory*>(param);
+    avr_twi_msg_irq_t v;
+    v.u.v = value;
+    const uint8_t msg = v.u.twi.msg, addr = v.u.twi.addr, data = v.u.twi.data;
+    if (msg & TWI_COND_STOP) m->selected = false;
+    // The simulator's port sends the address with its start condition.
+    if (msg & (TWI_COND_START | TWI_COND_ADDR)) {
+        m->selected = (addr >> 1) == I2cMemoryAddress;
+        m->first = !(addr & 1);
+        if (m->selected) avr_raise_irq(m->answer, avr_twi_irq_msg(TWI_COND_ACK, addr, 1));
+    }
+    if (!m->selected) return;
+    if (msg & TWI_COND_WRITE) {
+        if (m->first)
+            m->pointer = data;
+        else
+            m->bytes[m->pointer++] = data;
+        m->first = false;
+        avr_raise_irq(m->answer, avr_twi_irq_msg(TWI_COND_ACK, addr, 1));
+    }
+    if (msg & TWI_COND_READ)
+        avr_raise_irq(m->answer, avr_twi_irq_msg(TWI_COND_READ, addr, m->bytes[m->pointer++]));
+}
+
+void AttachI2cMemory(avr_t* avr, I2cMemory& memory) {
+    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_OUTPUT);
+    memory.answer = avr_io_getirq(avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_INPUT);
+    if (out && memory.answer) avr_irq_register_notify(out, I2cMessage, &memory);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +235,8 @@ int main(int argc, char** argv) {
     StartWave(avr);
     Wire(avr);
     AttachSpiDevice(avr);
+    I2cMemory memory;
+    AttachI2cMemory(avr, memory);
 
     const uint16_t ramEnd = static_cast<uint16_t>(avr->ramend);
     uint16_t lowest = ramEnd;

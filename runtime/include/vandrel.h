@@ -711,11 +711,21 @@ uint8_t vdRecvI2C(uint8_t channel, uint8_t acknowledge);
 int16_t vdCmdI2C(uint8_t channel, uint8_t address, uint16_t putCount, const void* putData,
                  uint16_t getCount, void* getData);
 
-// Timing and tasks: pauses and the interval in clock ticks.
+// Timing and tasks: the seconds since midnight, a pause in counts of the clock's timer,
+// the periodic interval in clock ticks, and micro-time stamps (the timer's count and the
+// timer's interrupts so far) with the microseconds between them.
 float vdGetTimer(void);
-void vdTaskPause(uint16_t ticks);
+void vdTaskPause(uint16_t counts);
 void vdSetInterval(uint16_t ticks);
-void vdWaitInterval(uint8_t count);
+void vdWaitInterval(uint8_t unused);
+typedef struct {
+    uint8_t timerTicks;
+    uint32_t fastTicks;
+} __attribute__((packed)) vdMicroTime_t;
+void vdGetMicroTime(void* stamp);
+#define VD_GET_MICRO_TIME(stamp) vdGetMicroTime(stamp)
+uint32_t vdGetElapsedMicroTime(void* from);
+uint32_t vdGetElapsedMicroTimeEx(void* from, void* to);
 
 // The calendar: values of the real-time clock read whole at an offset in its record, the
 // date of a day number, the time of a tick count.

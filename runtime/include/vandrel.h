@@ -637,6 +637,17 @@ void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width);
 int16_t vdRCTime(uint8_t pin, uint8_t level);
 void vdFreqOut(uint8_t pin, uint16_t frequency1, uint16_t frequency2, uint16_t milliseconds);
 int32_t vdCountTrans(uint8_t pin, uint32_t count);
+// Serial bytes on any pin, timed by timer 1 (the clock divided by eight): the bit time is
+// in sixteenths of its counts; the inline forms name a port's registers by letter.
+void vdSerOutByte(uint8_t value, volatile uint8_t* out, uint8_t mask, uint32_t bitTime);
+uint8_t vdSerInByte(volatile uint8_t* in, uint8_t mask, uint32_t bitTime);
+void vdSerOut(uint8_t value, uint8_t pin, uint16_t speed);
+void vdSerOutStr(vdString_t text, uint8_t pin, uint16_t speed);
+uint8_t vdSerIn(uint8_t pin, uint16_t speed);
+#define VD_SER_OUT_LOOP_CNT(clock, speed) ((uint32_t)((clock)*2 / (speed)))
+#define VD_SER_IN_LOOP_CNT(clock, speed) ((uint32_t)((clock)*2 / (speed)))
+#define VD_PORT_IN_REG(port) PIN##port
+#define VD_PORT_OUT_REG(port) PORT##port
 // Trains of pulses captured from a pin and sent on one (0: timer 1's capture pins).
 void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising,
                     uint16_t timeout);

@@ -5,7 +5,7 @@
 // are 5 V; analog input n reads 300 * (n + 1) mV, so that each channel tells itself apart.
 // Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
 // start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
-// ATmega328P's pins 12 and 11): what the first drives, the second reads. A device on the
+// ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high. A device on the
 // SPI port answers each byte with its complement. A memory of 256 bytes answers at I2C
 // address 0x50 (0xA0 in the 8-bit form): a write's first byte sets its pointer, the rest
 // are stored from there on; a read gives the bytes from the pointer on.
@@ -156,7 +156,9 @@ void Follow(struct avr_irq_t*, uint32_t value, void* param) {
 void Wire(avr_t* avr) {
     avr_irq_t* from = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 6);
     avr_irq_t* to = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 5);
-    if (from && to) avr_irq_register_notify(from, Follow, to);
+    if (!from || !to) return;
+    avr_irq_register_notify(from, Follow, to);
+    avr_raise_irq(to, 1);  // the line idles high, as with a pull-up
 }
 
 void SpiAnswer(struct avr_irq_t*, uint32_t value, void* param) {

@@ -1,5 +1,7 @@
 // Pin timing: pulses sent and measured, a pin's time to change (RCTime), transitions
-// counted, bits shifted through a data and a clock pin, and captured trains of pulses. The
+// counted, bits shifted through a data and a clock pin, captured trains of pulses, and
+// serial bytes sent and received on any pin (a start bit, eight data bits from bit 0, a
+// stop bit; the line idles high). The
 // times are counted by timer 1 running free at the clock divided by eight (the program's
 // second timer speed), so a pulse unit is eight processor cycles; the timer keeps
 // counting through interrupts.
@@ -169,4 +171,101 @@ void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t
         level = (uint8_t)!level;
         vdPutPin(pin, level);
     }
+}
+
+// Time kept in sixteenths of a timer count past a start, over any span: the serial bits
+// are placed by it, so interrupts between them shift one edge but never the rest.
+typedef struct {
+    uint16_t last;
+    uint32_t elapsed;
+} Span;
+
+static void Begin(Span* t) {
+    t->last = Now();
+    t->elapsed = 0;
+}
+
+static void WaitUntil(Span* t, uint32_t sixteenths) {
+    while ((t->elapsed << 4) < sixteenths) {
+        const uint16_t now = Now();
+        t->elapsed += (uint16_t)(now - t->last);
+        t->last = now;
+    }
+}
+
+// The task keeps the processor for a byte: a task switch in between would break it.
+static uint8_t Hold(void) {
+    const uint8_t held = vdTaskIsLocked(0);
+    if (!held) vdTaskLock(0);
+    return held;
+}
+
+static void Release(uint8_t held) {
+    if (!held) vdTaskUnlock(0);
+}
+
+// A pin that was no output yet idles for a bit first, so that the start bit is seen.
+void vdSerOutByte(uint8_t value, volatile uint8_t* out, uint8_t mask, uint32_t bitTime) {
+    const uint8_t held = Hold();
+    Span t;
+    if (!(*(out - 1) & mask)) {
+        *out |= mask;
+        *(out - 1) |= mask;
+        Begin(&t);
+        WaitUntil(&t, bitTime);
+    }
+    Begin(&t);
+    uint16_t bits = (uint16_t)(((uint16_t)value << 1) | 0x200);
+    for (uint8_t i = 1; i <= 10; i++, bits >>= 1) {
+        if (bits & 1)
+            *out |= mask;
+        else
+            *out &= (uint8_t)~mask;
+        WaitUntil(&t, bitTime * i);
+    }
+    Release(held);
+}
+
+// Waits for a start bit as long as it takes, then samples the data bits at their middles
+// and lets the stop bit begin.
+uint8_t vdSerInByte(volatile uint8_t* in, uint8_t mask, uint32_t bitTime) {
+    *(in + 1) &= (uint8_t)~mask;
+    while (*in & mask)
+        ;
+    const uint8_t held = Hold();
+    Span t;
+    Begin(&t);
+    uint8_t value = 0;
+    for (uint8_t i = 0; i < 8; i++) {
+        WaitUntil(&t, bitTime * i + bitTime + bitTime / 2);
+        value = (uint8_t)((value >> 1) | ((*in & mask) ? 0x80 : 0));
+    }
+    WaitUntil(&t, bitTime * 9 + bitTime / 2);
+    Release(held);
+    return value;
+}
+
+static uint32_t BitTime(uint16_t speed) {
+    return speed ? VD_DWORD_VAL(vd_cpuFreq) * 2 / speed : 0xffff;
+}
+
+void vdSerOut(uint8_t value, uint8_t pin, uint16_t speed) {
+    uint8_t mask;
+    volatile uint8_t* in = vdPinInput(pin, &mask);
+    if (in) vdSerOutByte(value, in + 2, mask, BitTime(speed));
+}
+
+void vdSerOutStr(vdString_t text, uint8_t pin, uint16_t speed) {
+    uint8_t mask;
+    volatile uint8_t* in = vdPinInput(pin, &mask);
+    for (uint8_t i = 0; in && i < text.len; i++)
+        vdSerOutByte(text.type == VD_PGM_STR ? pgm_read_byte(text.data + i) : (uint8_t)text.data[i],
+                     in + 2, mask, BitTime(speed));
+    vdStrDelete(text);
+}
+
+uint8_t vdSerIn(uint8_t pin, uint16_t speed) {
+    uint8_t mask;
+    volatile uint8_t* in = vdPinInput(pin, &mask);
+    return in ? vdSerInByte(in, mask, BitTime(speed)) : 0;
 }

@@ -5,25 +5,6 @@
 #include "tasking.h"
 #include "queue.h"
 
-static uint8_t* Data(vdQueue_t* q) { return (uint8_t*)q + sizeof(vdQueue_t); }
-
-uint8_t vdQueueAdd(vdQueue_t* q, uint8_t value) {
-    if (q->vd_count >= q->vd_cap) return 0;
-    uint16_t at = q->vd_head + q->vd_count;
-    if (at >= q->vd_cap) at -= q->vd_cap;
-    Data(q)[at] = value;
-    q->vd_count++;
-    return 1;
-}
-
-int16_t vdQueueRemove(vdQueue_t* q) {
-    if (!q->vd_count) return -1;
-    const uint8_t value = Data(q)[q->vd_head];
-    if (++q->vd_head >= q->vd_cap) q->vd_head = 0;
-    q->vd_count--;
-    return value;
-}
-
 void vdInitQueue(vdQueue_t* queue, uint16_t size) {
     uint8_t* p = (uint8_t*)queue;
     for (uint8_t i = 0; i < sizeof(vdQueue_t); i++) p[i] = 0;
@@ -80,7 +61,7 @@ void vdPutQueueStr(vdQueue_t* queue, vdString_t text) {
 static void Copy(vdQueue_t* q, uint8_t* to, uint16_t count, uint8_t take) {
     vdBeginAtomic uint16_t at = q->vd_head;
     for (uint16_t i = 0; i < count; i++) {
-        to[i] = Data(q)[at];
+        to[i] = vdQueueData(q)[at];
         if (++at >= q->vd_cap) at = 0;
     }
     if (take) {
@@ -145,7 +126,7 @@ uint16_t vdFindPatternInQueue(vdQueue_t* queue, const uint8_t* pattern, uint16_t
     for (uint16_t from = 0; !found && count && from + count <= held; from++) {
         uint16_t i = 0, at = queue->vd_head + from;
         if (at >= queue->vd_cap) at -= queue->vd_cap;
-        while (i < count && Data(queue)[at] == pattern[i]) {
+        while (i < count && vdQueueData(queue)[at] == pattern[i]) {
             i++;
             if (++at >= queue->vd_cap) at = 0;
         }

@@ -65,15 +65,15 @@ static vdSwUart_t* Channel(uint8_t channel) {
                                                                      : 0;
 }
 
-static uint8_t DataBits(const vdSwUart_t* c) {
+static inline VD_INLINE uint8_t DataBits(const vdSwUart_t* c) {
     const uint8_t bits = c->mode & 0x0f;
     return bits >= 5 && bits <= 8 ? bits : 8;
 }
 
 // The level a pin idles at: high, or low when inverted.
-static uint8_t Idle(const vdSwUart_t* c) { return c->mode & 0x80 ? 0 : 1; }
+static inline VD_INLINE uint8_t Idle(const vdSwUart_t* c) { return c->mode & 0x80 ? 0 : 1; }
 
-static void PutLevel(vdSwUart_t* c, uint8_t level) {
+static inline VD_INLINE void PutLevel(vdSwUart_t* c, uint8_t level) {
     volatile uint8_t* out = c->txIn + 2;
     if (level)
         *out |= c->txMask;
@@ -141,7 +141,7 @@ void vdCloseComSW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
 }
 
 // Each bit, the stop bit too, holds for three interrupts.
-static void Send(vdSwUart_t* c) {
+static inline VD_INLINE void Send(vdSwUart_t* c) {
     if (c->txTick) {
         c->txTick--;
         return;
@@ -162,7 +162,7 @@ static void Send(vdSwUart_t* c) {
 
 // A start bit is seen within the first third of it; the bits are sampled from a bit and a
 // third later on, every three interrupts, near their middles.
-static void Receive(vdSwUart_t* c) {
+static inline VD_INLINE void Receive(vdSwUart_t* c) {
     const uint8_t level = (uint8_t)(((*c->rxIn & c->rxMask) ? 1 : 0) ^ !Idle(c));
     if (!c->rxBits) {
         if (!level) {
@@ -182,8 +182,8 @@ static void Receive(vdSwUart_t* c) {
 }
 
 ISR(VD_SW_VECT) {
-    for (uint8_t i = 0; i < vdUartData.count; i++) {
-        vdSwUart_t* c = &vdUartData.channel[i];
+    vdSwUart_t* c = vdUartData.channel;
+    for (uint8_t n = vdUartData.count; n; n--, c++) {
         if (c->txq) Send(c);
         if (c->rxq) Receive(c);
     }

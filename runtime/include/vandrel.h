@@ -722,6 +722,15 @@ uint8_t vdRecvI2C(uint8_t channel, uint8_t acknowledge);
 int16_t vdCmdI2C(uint8_t channel, uint8_t address, uint16_t putCount, const void* putData,
                  uint16_t getCount, void* getData);
 
+// The 1-Wire bus on a pin: a reset (1 when a device answers), bits, bytes and blocks.
+uint8_t vdReset1Wire(uint8_t pin);
+uint8_t vdGet1WireBit(uint8_t pin);
+void vdPut1WireBit(uint8_t pin, uint8_t bit);
+uint8_t vdGet1WireByte(uint8_t pin);
+void vdPut1WireByte(uint8_t pin, uint8_t value);
+void vdGet1WireData(uint8_t pin, void* data, uint16_t count);
+void vdPut1WireData(uint8_t pin, const void* data, uint16_t count);
+
 // Timing and tasks: the seconds since midnight, a pause in counts of the clock's timer,
 // the periodic interval in clock ticks, and micro-time stamps (the timer's count and the
 // timer's interrupts so far) with the microseconds between them.

@@ -8,7 +8,9 @@
 // ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high. A device on the
 // SPI port answers each byte with its complement. A memory of 256 bytes answers at I2C
 // address 0x50 (0xA0 in the 8-bit form): a write's first byte sets its pointer, the rest
-// are stored from there on; a read gives the bytes from the pointer on.
+// are stored from there on; a read gives the bytes from the pointer on. A 1-Wire device on
+// port C bit 3 (the ATmega328P's pin 26, with the bus's pull-up) answers a reset with its
+// presence and the command 0x33 with its eight ROM bytes 0x28, 0x11, 0x22 ... 0x77.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] IMAGE.hex
 //
@@ -211,6 +213,104 @@ void AttachI2cMemory(avr_t* avr, I2cMemory& memory) {
     if (out && memory.answer) avr_irq_register_notify(out, I2cMessage, &memory);
 }
 
+// The 1-Wire device: the bus is low while the processor drives the pin low or the device
+// holds it. It watches the processor's falling edges (slots) and rising edges (the end of
+// a reset).
+struct OneWireDevice {
+    avr_t* avr = nullptr;
+    avr_irq_t* pin = nullptr;
+    uint8_t ddr = 0, port = 0;
+    bool masterLow = false, deviceLow = false;
+    avr_cycle_count_t fell = 0;
+    enum { Idle, Command, Rom } mode = Idle;
+    uint8_t bit = 0, byte = 0;
+};
+constexpr uint8_t OneWireBit = 3;
+constexpr uint8_t OneWireRom[8] = {0x28, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+
+avr_cycle_count_t OneWireLevel(avr_t*, avr_cycle_count_t, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    avr_raise_irq(d.pin, d.masterLow || d.deviceLow ? 0 : 1);
+    return 0;
+}
+
+// The bus takes its level a cycle later, after the simulator has set the pin from the
+// processor's own write.
+void OneWireBus(OneWireDevice& d) { avr_cycle_timer_register(d.avr, 1, OneWireLevel, &d); }
+
+avr_cycle_count_t OneWireRelease(avr_t*, avr_cycle_count_t, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    d.deviceLow = false;
+    OneWireBus(d);
+    return 0;
+}
+
+avr_cycle_count_t OneWirePresence(avr_t* avr, avr_cycle_count_t, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    d.deviceLow = true;
+    OneWireBus(d);
+    avr_cycle_timer_register_usec(avr, 120, OneWireRelease, param);
+    return 0;
+}
+
+// A bit the processor writes is read 30 us into its slot.
+avr_cycle_count_t OneWireSample(avr_t*, avr_cycle_count_t, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    d.byte = uint8_t((d.byte >> 1) | (d.masterLow ? 0 : 0x80));
+    if (++d.bit < 8) return 0;
+    d.bit = 0;
+    if (d.byte == 0x33) d.mode = OneWireDevice::Rom;
+    return 0;
+}
+
+// Any write of the port's registers sets the pin anew, so the bus's level follows each.
+void OneWireEdge(OneWireDevice& d, bool low) {
+    OneWireBus(d);
+    if (low == d.masterLow) return;
+    d.masterLow = low;
+    const avr_cycle_count_t now = d.avr->cycle;
+    if (low) {
+        d.fell = now;
+        if (d.mode == OneWireDevice::Command) {
+            avr_cycle_timer_register_usec(d.avr, 30, OneWireSample, &d);
+        } else if (d.mode == OneWireDevice::Rom) {
+            const bool one = (OneWireRom[d.bit / 8] >> (d.bit % 8)) & 1;
+            if (!one) {
+                d.deviceLow = true;
+                avr_cycle_timer_register_usec(d.avr, 45, OneWireRelease, &d);
+            }
+            if (++d.bit == 64) d.mode = OneWireDevice::Idle;
+        }
+    } else if (now - d.fell >= avr_usec_to_cycles(d.avr, 400)) {
+        d.mode = OneWireDevice::Command;
+        d.bit = 0;
+        avr_cycle_timer_register_usec(d.avr, 30, OneWirePresence, &d);
+    }
+}
+
+void OneWireDirection(struct avr_irq_t*, uint32_t value, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    d.ddr = uint8_t(value);
+    OneWireEdge(d, (d.ddr >> OneWireBit & 1) && !(d.port >> OneWireBit & 1));
+}
+
+void OneWirePort(struct avr_irq_t*, uint32_t value, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    d.port = uint8_t(value);
+    OneWireEdge(d, (d.ddr >> OneWireBit & 1) && !(d.port >> OneWireBit & 1));
+}
+
+void AttachOneWire(avr_t* avr, OneWireDevice& d) {
+    d.avr = avr;
+    d.pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('C'), OneWireBit);
+    avr_irq_t* direction = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('C'), IOPORT_IRQ_DIRECTION_ALL);
+    avr_irq_t* port = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('C'), IOPORT_IRQ_REG_PORT);
+    if (!d.pin || !direction || !port) return;
+    avr_irq_register_notify(direction, OneWireDirection, &d);
+    avr_irq_register_notify(port, OneWirePort, &d);
+    OneWireBus(d);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,6 +339,8 @@ int main(int argc, char** argv) {
     AttachSpiDevice(avr);
     I2cMemory memory;
     AttachI2cMemory(avr, memory);
+    OneWireDevice oneWire;
+    AttachOneWire(avr, oneWire);
 
     const uint16_t ramEnd = static_cast<uint16_t>(avr->ramend);
     uint16_t lowest = ramEnd;

@@ -8,17 +8,10 @@
 //
 // Capture uses the pins of timer 1's input capture and first compare output; a channel
 // other than 0 is a pin of the program's choice.
-#include "vandrel.h"
+#include "timing.h"
 
 #define VD_NO_PULSE 0
 
-static uint16_t Now(void) {
-    if (!(TCCR1B & 7)) {
-        TCCR1A = 0;
-        TCCR1B = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & 7;
-    }
-    return VD_RD_WORD_ATOMIC(&TCNT1);
-}
 
 // A pin made an input, its register and bit found once: the loops that watch it stay
 // short, so an edge is seen within a unit or two.
@@ -40,15 +33,15 @@ static uint8_t Level(Input p) { return p.in && (*p.in & p.mask) ? 1 : 0; }
 // as it takes); false when the time ran out.
 static uint8_t WaitWhile(Input p, uint8_t level, uint16_t start, uint16_t limit) {
     while (Level(p) == level)
-        if (limit && (uint16_t)(Now() - start) >= limit) return 0;
+        if (limit && (uint16_t)(vdPinTimeNow() - start) >= limit) return 0;
     return 1;
 }
 
 void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width) {
     level = level ? 1 : 0;
     vdPutPin(pin, level);
-    const uint16_t start = Now();
-    while ((uint16_t)(Now() - start) < width)
+    const uint16_t start = vdPinTimeNow();
+    while ((uint16_t)(vdPinTimeNow() - start) < width)
         ;
     vdPutPin(pin, (uint8_t)!level);
 }
@@ -58,12 +51,12 @@ void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width) {
 int16_t vdPulseIn(uint8_t pin, uint8_t level) {
     level = level ? 1 : 0;
     const Input p = Watch(pin);
-    const uint16_t start = Now();
+    const uint16_t start = vdPinTimeNow();
     if (!WaitWhile(p, level, start, 0xffff) || !WaitWhile(p, (uint8_t)!level, start, 0xffff))
         return VD_NO_PULSE;
-    const uint16_t begin = Now();
+    const uint16_t begin = vdPinTimeNow();
     if (!WaitWhile(p, level, begin, 0xffff)) return VD_NO_PULSE;
-    return (int16_t)(Now() - begin);
+    return (int16_t)(vdPinTimeNow() - begin);
 }
 
 // The time until the pin leaves the level it is at; 0 when it is not at that level or
@@ -72,9 +65,9 @@ int16_t vdRCTime(uint8_t pin, uint8_t level) {
     level = level ? 1 : 0;
     const Input p = Watch(pin);
     if (Level(p) != level) return 0;
-    const uint16_t start = Now();
+    const uint16_t start = vdPinTimeNow();
     if (!WaitWhile(p, level, start, 0xffff)) return 0;
-    return (int16_t)(Now() - start);
+    return (int16_t)(vdPinTimeNow() - start);
 }
 
 // The changes of the pin's level within a time of `units` count units (36 processor
@@ -83,7 +76,7 @@ int32_t vdCountTrans(uint8_t pin, uint32_t units) {
     const Input p = Watch(pin);
     const uint32_t span = units * 9 / 2;
     uint32_t elapsed = 0;
-    uint16_t last = Now();
+    uint16_t last = vdPinTimeNow();
     uint8_t level = Level(p);
     int32_t count = 0;
     while (elapsed < span) {
@@ -92,7 +85,7 @@ int32_t vdCountTrans(uint8_t pin, uint32_t units) {
             level = now;
             count++;
         }
-        const uint16_t t = Now();
+        const uint16_t t = vdPinTimeNow();
         elapsed += (uint16_t)(t - last);
         last = t;
     }
@@ -144,14 +137,14 @@ void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising
     for (int16_t i = 0; i < count; i++) widths[i] = 0;
     const Input p = Watch(pin);
     uint8_t level = rising ? 0 : 1;
-    const uint16_t start = Now();
+    const uint16_t start = vdPinTimeNow();
     if (!WaitWhile(p, (uint8_t)!level, start, timeout) || !WaitWhile(p, level, start, timeout))
         return;
-    uint16_t edge = Now();
+    uint16_t edge = vdPinTimeNow();
     for (int16_t i = 0; i < count; i++) {
         level = (uint8_t)!level;
         if (!WaitWhile(p, level, edge, 0xffff)) return;
-        const uint16_t now = Now();
+        const uint16_t now = vdPinTimeNow();
         widths[i] = (uint16_t)(now - edge);
         edge = now;
     }
@@ -163,33 +156,13 @@ void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t
     if (!pin) pin = VD_CAPTURE_OUT;
     level = level ? 1 : 0;
     vdPutPin(pin, level);
-    uint16_t edge = Now();
+    uint16_t edge = vdPinTimeNow();
     for (int16_t i = 0; i < count; i++) {
-        while ((uint16_t)(Now() - edge) < widths[i])
+        while ((uint16_t)(vdPinTimeNow() - edge) < widths[i])
             ;
         edge = (uint16_t)(edge + widths[i]);
         level = (uint8_t)!level;
         vdPutPin(pin, level);
-    }
-}
-
-// Time kept in sixteenths of a timer count past a start, over any span: the serial bits
-// are placed by it, so interrupts between them shift one edge but never the rest.
-typedef struct {
-    uint16_t last;
-    uint32_t elapsed;
-} Span;
-
-static void Begin(Span* t) {
-    t->last = Now();
-    t->elapsed = 0;
-}
-
-static void WaitUntil(Span* t, uint32_t sixteenths) {
-    while ((t->elapsed << 4) < sixteenths) {
-        const uint16_t now = Now();
-        t->elapsed += (uint16_t)(now - t->last);
-        t->last = now;
     }
 }
 
@@ -207,21 +180,21 @@ static void Release(uint8_t held) {
 // A pin that was no output yet idles for a bit first, so that the start bit is seen.
 void vdSerOutByte(uint8_t value, volatile uint8_t* out, uint8_t mask, uint32_t bitTime) {
     const uint8_t held = Hold();
-    Span t;
+    vdSpan_t t;
     if (!(*(out - 1) & mask)) {
         *out |= mask;
         *(out - 1) |= mask;
-        Begin(&t);
-        WaitUntil(&t, bitTime);
+        vdSpanBegin(&t);
+        vdSpanWait(&t, bitTime);
     }
-    Begin(&t);
+    vdSpanBegin(&t);
     uint16_t bits = (uint16_t)(((uint16_t)value << 1) | 0x200);
     for (uint8_t i = 1; i <= 10; i++, bits >>= 1) {
         if (bits & 1)
             *out |= mask;
         else
             *out &= (uint8_t)~mask;
-        WaitUntil(&t, bitTime * i);
+        vdSpanWait(&t, bitTime * i);
     }
     Release(held);
 }
@@ -233,14 +206,14 @@ uint8_t vdSerInByte(volatile uint8_t* in, uint8_t mask, uint32_t bitTime) {
     while (*in & mask)
         ;
     const uint8_t held = Hold();
-    Span t;
-    Begin(&t);
+    vdSpan_t t;
+    vdSpanBegin(&t);
     uint8_t value = 0;
     for (uint8_t i = 0; i < 8; i++) {
-        WaitUntil(&t, bitTime * i + bitTime + bitTime / 2);
+        vdSpanWait(&t, bitTime * i + bitTime + bitTime / 2);
         value = (uint8_t)((value >> 1) | ((*in & mask) ? 0x80 : 0));
     }
-    WaitUntil(&t, bitTime * 9 + bitTime / 2);
+    vdSpanWait(&t, bitTime * 9 + bitTime / 2);
     Release(held);
     return value;
 }

@@ -649,8 +649,7 @@ uint8_t vdSerIn(uint8_t pin, uint16_t speed);
 #define VD_PORT_IN_REG(port) PIN##port
 #define VD_PORT_OUT_REG(port) PORT##port
 // Trains of pulses captured from a pin and sent on one (0: timer 1's capture pins).
-void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising,
-                    uint16_t timeout);
+void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising, uint16_t timeout);
 void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t level);
 // The analog input at a pin, 0 to 1023 of the supply voltage; VD_ADC_RES scales it to a
 // fraction of it.

@@ -5,12 +5,12 @@
 // are 5 V; analog input n reads 300 * (n + 1) mV, so that each channel tells itself apart.
 // Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
 // start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
-// ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high. A device on the
-// SPI port answers each byte with its complement. A memory of 256 bytes answers at I2C
-// address 0x50 (0xA0 in the 8-bit form): a write's first byte sets its pointer, the rest
-// are stored from there on; a read gives the bytes from the pointer on. A 1-Wire device on
-// port C bit 3 (the ATmega328P's pin 26, with the bus's pull-up) answers a reset with its
-// presence and the command 0x33 with its eight ROM bytes 0x28, 0x11, 0x22 ... 0x77.
+// ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high. A device on
+// the SPI port answers each byte with its complement. A memory of 256 bytes answers at I2C address
+// 0x50 (0xA0 in the 8-bit form): a write's first byte sets its pointer, the rest are stored from
+// there on; a read gives the bytes from the pointer on. A 1-Wire device on port C bit 3 (the
+// ATmega328P's pin 26, with the bus's pull-up) answers a reset with its presence and the command
+// 0x33 with its eight ROM bytes 0x28, 0x11, 0x22 ... 0x77.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] IMAGE.hex
 //
@@ -303,7 +303,8 @@ void OneWirePort(struct avr_irq_t*, uint32_t value, void* param) {
 void AttachOneWire(avr_t* avr, OneWireDevice& d) {
     d.avr = avr;
     d.pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('C'), OneWireBit);
-    avr_irq_t* direction = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('C'), IOPORT_IRQ_DIRECTION_ALL);
+    avr_irq_t* direction =
+        avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('C'), IOPORT_IRQ_DIRECTION_ALL);
     avr_irq_t* port = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('C'), IOPORT_IRQ_REG_PORT);
     if (!d.pin || !direction || !port) return;
     avr_irq_register_notify(direction, OneWireDirection, &d);

@@ -37,8 +37,8 @@ void vdGetMicroTime(void* stamp) {
 uint32_t vdGetElapsedMicroTimeEx(void* from, void* to) {
     const vdMicroTime_t* a = (const vdMicroTime_t*)from;
     const vdMicroTime_t* b = (const vdMicroTime_t*)to;
-    const uint32_t counts = (b->fastTicks - a->fastTicks) * VD_WORD_VAL(vd_rtcModulus) +
-                            b->timerTicks - a->timerTicks;
+    const uint32_t counts =
+        (b->fastTicks - a->fastTicks) * VD_WORD_VAL(vd_rtcModulus) + b->timerTicks - a->timerTicks;
     const uint16_t ns = VD_WORD_VAL(vd_rtcTimerTickNS);
     return counts / 1000 * ns + counts % 1000 * ns / 1000;
 }

@@ -78,7 +78,8 @@ void vdPut1WireBit(uint8_t pin, uint8_t bit) {
 
 static uint8_t Byte(Bus b, uint8_t value) {
     uint8_t in = 0;
-    for (uint8_t i = 0; i < 8; i++, value >>= 1) in = (uint8_t)((in >> 1) | (Slot(b, value & 1) ? 0x80 : 0));
+    for (uint8_t i = 0; i < 8; i++, value >>= 1)
+        in = (uint8_t)((in >> 1) | (Slot(b, value & 1) ? 0x80 : 0));
     return in;
 }
 

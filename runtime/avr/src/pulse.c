@@ -12,7 +12,6 @@
 
 #define VD_NO_PULSE 0
 
-
 // A pin made an input, its register and bit found once: the loops that watch it stay
 // short, so an edge is seen within a unit or two.
 typedef struct {

@@ -7,7 +7,9 @@
 
 #include "vandrel.h"
 
-static inline VD_INLINE uint8_t* vdQueueData(vdQueue_t* q) { return (uint8_t*)q + sizeof(vdQueue_t); }
+static inline VD_INLINE uint8_t* vdQueueData(vdQueue_t* q) {
+    return (uint8_t*)q + sizeof(vdQueue_t);
+}
 
 static inline VD_INLINE uint8_t vdQueueAdd(vdQueue_t* q, uint8_t value) {
     if (q->vd_count >= q->vd_cap) return 0;

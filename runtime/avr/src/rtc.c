@@ -96,11 +96,11 @@ uint32_t vdGetDwordRTC(uint8_t offset) {
 void vdPutByteRTC(uint8_t value, uint8_t offset) { ((volatile uint8_t*)&vd_rtc)[offset] = value; }
 
 void vdPutWordRTC(uint16_t value, uint8_t offset) {
-    vdBeginAtomic* (volatile uint16_t*)((uint8_t*)&vd_rtc + offset) = value;
+    vdBeginAtomic*(volatile uint16_t*)((uint8_t*)&vd_rtc + offset) = value;
     vdEndAtomic
 }
 
 void vdPutDwordRTC(uint32_t value, uint8_t offset) {
-    vdBeginAtomic* (volatile uint32_t*)((uint8_t*)&vd_rtc + offset) = value;
+    vdBeginAtomic*(volatile uint32_t*)((uint8_t*)&vd_rtc + offset) = value;
     vdEndAtomic
 }

@@ -62,7 +62,7 @@ uint16_t vdBaudDivNull(uint32_t speed) { return (uint16_t)speed; }
 static vdSwUart_t* Channel(uint8_t channel) {
     const uint8_t index = (uint8_t)(channel - VD_FIRST_SW_CHANNEL);
     return channel >= VD_FIRST_SW_CHANNEL && index < vdUartData.count ? &vdUartData.channel[index]
-                                                                     : 0;
+                                                                      : 0;
 }
 
 static inline VD_INLINE uint8_t DataBits(const vdSwUart_t* c) {

@@ -3,10 +3,13 @@
 //
 // What it gives: the attribute and link macros the generated C uses, the Persistent
 // system area, the console, strings, the expression helpers, tasks, the real-time clock
-// and the busy delays. A routine that is declared here but not built (serial ports other
-// than the console, buses, analog, timers, date, Persistent and program memory access,
-// ATxmega variants) has no definition in the libraries: a program that calls one fails
-// to link, with the linker's own message naming it.
+// and the busy delays; random numbers and Timer; the analog inputs; queues, the hardware
+// and software serial channels over them and serial bytes on any pin; the calendar, fine
+// times and the periodic interval; pulses, transitions, shifts and captures; the SPI
+// port, the I2C port (channel 0) and the 1-Wire bus. A routine that is declared here but
+// not built (program memory access, PWM and DAC, ATxmega variants among others) has no
+// definition in the libraries: a program that calls one fails to link, with the linker's
+// own message naming it.
 #ifndef VANDREL_H
 #define VANDREL_H
 

@@ -25,14 +25,19 @@ static uint8_t IndexOf(uint8_t channel) {
 
 uint16_t vdBaudDivisor(uint32_t speed);
 
+// The console's last byte leaves before its port is set up anew.
+void vdConsoleDrain(void);
+
 void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     const uint8_t index = IndexOf(channel);
     if (index >= VD_HW_CHANNELS) return;
     volatile uint8_t* port = vdComPort(index);
     const uint16_t divisor = vdBaudDivisor(speed);
+    if (channel == 1) vdConsoleDrain();
     port[VD_UCSRB] = 0;
     vd_comHW[index].rx = rxQueue;
     vd_comHW[index].tx = txQueue;
+    vd_comHW[index].sent = 0;
     if (txQueue) txQueue->vd_chan = channel;
     port[VD_UBRRH] = (uint8_t)(divisor >> 8);
     port[VD_UBRRL] = (uint8_t)divisor;
@@ -42,8 +47,8 @@ void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t*
                                (txQueue && txQueue->vd_count ? _BV(UDRIE0) : 0));
 }
 
-// Closing sends what the transmit queue still holds first. The console's port stays on
-// for the console.
+// Closing sends what the transmit queue still holds first, to its last bit. The console's
+// port stays on for the console.
 void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     (void)rxQueue;
     (void)txQueue;
@@ -52,6 +57,7 @@ void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     volatile uint8_t* port = vdComPort(index);
     vdQueue_t* tx = vd_comHW[index].tx;
     while (tx && tx->vd_count && (port[VD_UCSRB] & _BV(UDRIE0))) vdYield();
+    while (vd_comHW[index].sent && !(port[VD_UCSRA] & _BV(TXC0))) vdYield();
     port[VD_UCSRB] = channel == 1 ? (_BV(TXEN0) | _BV(RXEN0)) : 0;
     if (tx) tx->vd_chan = 0;
     vd_comHW[index].rx = 0;
@@ -73,8 +79,12 @@ void vdComReceived(uint8_t index) {
 void vdComReady(uint8_t index) {
     volatile uint8_t* port = vdComPort(index);
     const int16_t value = vd_comHW[index].tx ? vdQueueRemove(vd_comHW[index].tx) : -1;
-    if (value < 0)
+    if (value < 0) {
         port[VD_UCSRB] &= (uint8_t)~_BV(UDRIE0);
-    else
-        port[VD_UDR] = (uint8_t)value;
+        return;
+    }
+    // The completion flag is cleared with each byte: it tells when the last has gone.
+    port[VD_UCSRA] = (uint8_t)((port[VD_UCSRA] & _BV(U2X0)) | _BV(TXC0));
+    port[VD_UDR] = (uint8_t)value;
+    vd_comHW[index].sent = 1;
 }

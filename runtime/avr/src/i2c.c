@@ -1,6 +1,7 @@
 // The hardware I2C (TWI) port as bus master: channel 0. Addresses are the 8-bit form (the
 // device address in bits 7 to 1; bit 0, read or write, is set here). The speed is in kHz,
-// 0 for the standard 100 kHz.
+// 0 for the standard 100 kHz. Software channels (1 and up) are not built: on them no
+// device ever answers, so every transfer reports its failure.
 #include "vandrel.h"
 
 #if defined(TWCR)
@@ -37,13 +38,13 @@ void vdCloseI2C(uint8_t channel) {
 }
 
 void vdStartI2C(uint8_t channel) {
-    (void)channel;
+    if (channel) return;
     TWCR = _BV(TWINT) | _BV(TWSTA) | _BV(TWEN);
     Wait();
 }
 
 void vdStopI2C(uint8_t channel) {
-    (void)channel;
+    if (channel) return;
     TWCR = _BV(TWINT) | _BV(TWSTO) | _BV(TWEN);
     while (TWCR & _BV(TWSTO))
         ;
@@ -51,7 +52,7 @@ void vdStopI2C(uint8_t channel) {
 
 // True when the byte (an address or data) was acknowledged.
 uint8_t vdSendI2C(uint8_t channel, uint8_t value) {
-    (void)channel;
+    if (channel) return VD_FALSE;
     TWDR = value;
     TWCR = _BV(TWINT) | _BV(TWEN);
     const uint8_t status = Wait();
@@ -61,7 +62,7 @@ uint8_t vdSendI2C(uint8_t channel, uint8_t value) {
 
 // A byte read, acknowledged when more are to come.
 uint8_t vdRecvI2C(uint8_t channel, uint8_t acknowledge) {
-    (void)channel;
+    if (channel) return 0xff;
     TWCR = (uint8_t)(_BV(TWINT) | _BV(TWEN) | (acknowledge ? _BV(TWEA) : 0));
     Wait();
     return TWDR;

@@ -17,6 +17,7 @@
 typedef struct {
     vdQueue_t* rx;
     vdQueue_t* tx;
+    uint8_t sent;  // a byte went out since the channel opened
 } vdComHW_t;
 extern vdComHW_t vd_comHW[];
 

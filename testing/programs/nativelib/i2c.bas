@@ -1,7 +1,7 @@
 ' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000
 ' The I2C port as bus master: the simulated device holds a memory at address &HA0 whose
 ' first written byte sets its pointer. Commands write and read it back, byte by byte too;
-' an address nothing answers fails.
+' an address nothing answers fails, and so does a software channel.
 Option Explicit
 
 Public Sub Main()
@@ -13,6 +13,9 @@ Public Sub Main()
     Debug.Print CStr(I2CCmd(0, &HA0, 3, tx, 0, 0)) ' expect-console: 0
     Debug.Print CStr(I2CCmd(0, &HA0, 1, tx, 2, rx)); " "; CStr(rx(1)); " "; CStr(rx(2)) ' expect-console: 0 11 22
     Debug.Print CStr(I2CCmd(0, &H42, 1, tx, 0, 0)) ' expect-console: -1
+    ' Software channels are not built: nothing answers on them.
+    Call OpenI2C(1, 5, 6)
+    Debug.Print CStr(I2CCmd(1, &HA0, 1, tx, 0, 0)); " "; CStr(I2CPutByte(1, &HA0)) ' expect-console: -1 False
 
     Call I2CStart(0)
     ok = I2CPutByte(0, &HA0)

@@ -18,7 +18,7 @@ Public Sub Main()
     Debug.Print Chr(got(1)); Chr(got(4)); " "; CStr(GetQueueCount(iq)); " "; CStr(GetQueueCount(oq)) ' expect-console: pg 0 0
     Call PutQueueStr(oq, "pong")
     Call CloseCom(2, 0, 0)
-    Debug.Print CStr(GetQueueCount(oq)) ' expect-console: 0
+    Debug.Print CStr(GetQueueCount(oq)); " "; GetQueueStr(iq) ' expect-console: 0 pong
 
     Call OpenQueue(q, 14)
     Call PutQueueStr(q, "abc")

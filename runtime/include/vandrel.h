@@ -635,6 +635,9 @@ volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask);
 // tones, transitions counted, the ADC and the pin DAC (an accumulator per pin).
 uint8_t vdShiftIn(uint8_t dataPin, uint8_t clockPin, uint8_t bits);
 void vdShiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t value);
+void vdShiftOutEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t flags, uint16_t delay,
+                  uint16_t value);
+uint16_t vdShiftInEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t mode, uint16_t delay);
 int16_t vdPulseIn(uint8_t pin, uint8_t level);
 void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width);
 int16_t vdRCTime(uint8_t pin, uint8_t level);

@@ -91,31 +91,62 @@ int32_t vdCountTrans(uint8_t pin, uint32_t units) {
     return count;
 }
 
-// The clock pin is pulsed high after each data bit is set, or before each is read.
-static void Clock(uint8_t clockPin) {
-    vdPutPin(clockPin, 1);
-    vdPutPin(clockPin, 0);
+// The shifts take up to sixteen bits and a delay: the microseconds the clock pin stays at
+// each level (0: as short as the pin operations allow). The clock is pulsed high after
+// each data bit is set, or after each is read.
+static uint32_t ClockDelay(uint16_t delay) {
+    return delay ? (uint32_t)delay * (VD_DWORD_VAL(vd_cpuFreq) / 500000UL) : 0;
 }
 
-// The bits from the most significant of the count down.
-void vdShiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t value) {
+static void Clock(uint8_t clockPin, uint32_t sixteenths) {
+    vdSpan_t t;
+    vdPutPin(clockPin, 1);
+    vdSpanBegin(&t);
+    vdSpanWait(&t, sixteenths);
     vdPutPin(clockPin, 0);
-    while (bits--) {
-        vdPutPin(dataPin, (uint8_t)((value >> bits) & 1));
-        Clock(clockPin);
+    vdSpanWait(&t, 2 * sixteenths);
+}
+
+// ShiftOutEx: bit 0 of the flags sends the value from bit 0 up, else from bit 15 down.
+void vdShiftOutEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t flags, uint16_t delay,
+                  uint16_t value) {
+    const uint32_t wait = ClockDelay(delay);
+    if (bits > 16) bits = 16;
+    vdPutPin(clockPin, 0);
+    for (uint8_t i = 0; i < bits; i++) {
+        vdPutPin(dataPin, (uint8_t)(flags & 1 ? (value >> i) & 1 : (value << i) >> 15 & 1));
+        Clock(clockPin, wait);
     }
 }
 
-// Each bit read enters at bit 0: the first read ends as the most significant.
-uint8_t vdShiftIn(uint8_t dataPin, uint8_t clockPin, uint8_t bits) {
-    uint8_t value = 0;
+// ShiftInEx: bit 0 of the mode shifts each bit in at bit 0 (the first read ends the most
+// significant), else each enters at bit 15.
+uint16_t vdShiftInEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t mode,
+                     uint16_t delay) {
+    const uint32_t wait = ClockDelay(delay);
+    uint16_t value = 0;
+    if (bits > 16) bits = 16;
     vdPutPin(dataPin, 2);
     vdPutPin(clockPin, 0);
-    while (bits--) {
-        value = (uint8_t)((value << 1) | vdGetPin(dataPin));
-        Clock(clockPin);
+    for (uint8_t i = 0; i < bits; i++) {
+        const uint8_t bit = vdGetPin(dataPin);
+        value =
+            mode & 1 ? (uint16_t)(value << 1 | bit) : (uint16_t)(value >> 1 | (bit ? 0x8000 : 0));
+        Clock(clockPin, wait);
     }
     return value;
+}
+
+// ShiftOut: the bits from the most significant of the count down.
+void vdShiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t value) {
+    if (!bits) return;
+    if (bits > 8) bits = 8;
+    vdShiftOutEx(dataPin, clockPin, bits, 0, 0, (uint16_t)((uint16_t)value << (16 - bits)));
+}
+
+// ShiftIn: each bit read enters at bit 0, so the first read ends as the most significant.
+uint8_t vdShiftIn(uint8_t dataPin, uint8_t clockPin, uint8_t bits) {
+    return (uint8_t)vdShiftInEx(dataPin, clockPin, bits, 1, 0);
 }
 
 #if defined(MUX5)

@@ -30,9 +30,13 @@ Public Sub Main()
     Debug.Print CStr(PulseIn(15, 1)); " "; CStr(RCTime(15, 1)) ' expect-console: 0 0
 
     ' A pulse sent leaves the pin at the other level; bits shifted out leave the data pin
-    ' at the last one.
+    ' at the last one, which pin 11 reads through the simulated device's wire from pin 12.
     Call PulseOut(16, 100, 1)
     Debug.Print CStr(GetPin(16)) ' expect-console: 0
     Call ShiftOut(17, 18, 8, &H81)
     Debug.Print CStr(GetPin(17)); CStr(GetPin(18)) ' expect-console: 10
+    Call ShiftOutEx(12, 18, 1, &H0001, 1, 5)
+    Debug.Print CStr(ShiftInEx(11, 18, 3, 1)); " "; CStr(ShiftInEx(11, 18, 2, 0, 5)) ' expect-console: 7 49152
+    Call ShiftOut(12, 18, 8, &H80)
+    Debug.Print CStr(ShiftIn(11, 18, 8)) ' expect-console: 0
 End Sub

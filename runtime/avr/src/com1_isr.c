@@ -2,7 +2,7 @@
 #include "serial.h"
 
 #if VD_HW_CHANNELS >= 1
-const uint8_t vd_com1_ISR = 1;
+const uint8_t vd_com1_ISR PROGMEM = 1;
 
 #if defined(USART_RX_vect)
 ISR(USART_RX_vect) { vdComReceived(0); }

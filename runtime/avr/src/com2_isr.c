@@ -2,7 +2,7 @@
 #include "serial.h"
 
 #if VD_HW_CHANNELS >= 2
-const uint8_t vd_com2_ISR = 2;
+const uint8_t vd_com2_ISR PROGMEM = 2;
 
 ISR(USART1_RX_vect) { vdComReceived(1); }
 ISR(USART1_UDRE_vect) { vdComReady(1); }

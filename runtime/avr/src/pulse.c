@@ -272,3 +272,33 @@ uint8_t vdSerIn(uint8_t pin, uint16_t speed) {
     volatile uint8_t* in = vdPinInput(pin, &mask);
     return in ? vdSerInByte(in, mask, BitTime(speed)) : 0;
 }
+
+// FreqOut: the pin sounds the two frequencies (in Hz; 0 for none) for the milliseconds,
+// each a square wave, mixed as the exclusive or of the two; the pin is left low.
+void vdFreqOut(uint8_t pin, uint16_t frequency1, uint16_t frequency2, uint16_t milliseconds) {
+    const uint32_t perSecond = VD_DWORD_VAL(vd_cpuFreq) / 8;
+    const uint32_t half1 = frequency1 ? perSecond / 2 / frequency1 : 0;
+    const uint32_t half2 = frequency2 ? perSecond / 2 / frequency2 : 0;
+    const uint32_t end = (uint32_t)milliseconds * (perSecond / 1000);
+    uint32_t next1 = half1 ? half1 : end, next2 = half2 ? half2 : end;
+    uint8_t level = 0;
+    vdSpan_t t;
+    vdPutPin(pin, 0);
+    vdSpanBegin(&t);
+    for (;;) {
+        const uint32_t next = next1 < next2 ? next1 : next2;
+        if (next >= end) break;
+        vdSpanWait(&t, next << 4);
+        if (next == next1) {
+            level ^= 1;
+            next1 += half1;
+        }
+        if (next == next2) {
+            level ^= 1;
+            next2 += half2;
+        }
+        vdPutPin(pin, level);
+    }
+    vdSpanWait(&t, end << 4);
+    vdPutPin(pin, 0);
+}

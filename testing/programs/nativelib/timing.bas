@@ -1,6 +1,6 @@
 ' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000
 ' Fine times of the clock: micro-time stamps measure a pause (in counts of the clock's
-' timer, 4 us each) and a sleep to within a few microseconds; a periodic interval of
+' timer, 4 us each), a sleep and a tone to within a few microseconds; a periodic interval of
 ' 10 ms paces a loop, a period that is already over is not waited for again.
 Option Explicit
 
@@ -18,6 +18,13 @@ Public Sub Main()
     Call GetMicroTime(t2)
     us = CLng(GetElapsedMicroTime(t1, t2))
     Debug.Print CStr(us >= 19000 And us < 21000) ' expect-console: True
+
+    ' A tone lasts its time and leaves the pin low (pin 11 reads pin 12 through the
+    ' simulated device's wire).
+    Call GetMicroTime(t1)
+    Call FreqOut(12, 1000, 1500, 0.02)
+    us = CLng(GetElapsedMicroTime(t1))
+    Debug.Print CStr(us >= 20000 And us < 20300); " "; CStr(GetPin(11)) ' expect-console: True 0
 
     Call SetInterval(0.01)
     t = Timer()

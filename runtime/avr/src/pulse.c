@@ -36,7 +36,22 @@ static uint8_t WaitWhile(Input p, uint8_t level, uint16_t start, uint16_t limit)
     return 1;
 }
 
+// A timed routine keeps the processor: a task switch on the clock's tick in the middle of
+// it would break its times. The hold ends wherever the routine returns.
+static uint8_t Hold(void) {
+    const uint8_t held = vdTaskIsLocked(0);
+    if (!held) vdTaskLock(0);
+    return held;
+}
+
+static void Release(const uint8_t* held) {
+    if (!*held) vdTaskUnlock(0);
+}
+
+#define VD_HOLD_PROCESSOR const uint8_t vd_held_ __attribute__((cleanup(Release))) = Hold()
+
 void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width) {
+    VD_HOLD_PROCESSOR;
     level = level ? 1 : 0;
     vdPutPin(pin, level);
     const uint16_t start = vdPinTimeNow();
@@ -48,6 +63,7 @@ void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width) {
 // The width of the next whole pulse of the level on the pin (one under way is let pass);
 // 0 when none comes within 65535 units.
 int16_t vdPulseIn(uint8_t pin, uint8_t level) {
+    VD_HOLD_PROCESSOR;
     level = level ? 1 : 0;
     const Input p = Watch(pin);
     const uint16_t start = vdPinTimeNow();
@@ -61,6 +77,7 @@ int16_t vdPulseIn(uint8_t pin, uint8_t level) {
 // The time until the pin leaves the level it is at; 0 when it is not at that level or
 // does not leave it within 65535 units.
 int16_t vdRCTime(uint8_t pin, uint8_t level) {
+    VD_HOLD_PROCESSOR;
     level = level ? 1 : 0;
     const Input p = Watch(pin);
     if (Level(p) != level) return 0;
@@ -72,6 +89,7 @@ int16_t vdRCTime(uint8_t pin, uint8_t level) {
 // The changes of the pin's level within a time of `units` count units (36 processor
 // cycles, 4.5 timer counts each).
 int32_t vdCountTrans(uint8_t pin, uint32_t units) {
+    VD_HOLD_PROCESSOR;
     const Input p = Watch(pin);
     const uint32_t span = units * 9 / 2;
     uint32_t elapsed = 0;
@@ -110,6 +128,7 @@ static void Clock(uint8_t clockPin, uint32_t sixteenths) {
 // ShiftOutEx: bit 0 of the flags sends the value from bit 0 up, else from bit 15 down.
 void vdShiftOutEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t flags, uint16_t delay,
                   uint16_t value) {
+    VD_HOLD_PROCESSOR;
     const uint32_t wait = ClockDelay(delay);
     if (bits > 16) bits = 16;
     vdPutPin(clockPin, 0);
@@ -123,6 +142,7 @@ void vdShiftOutEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t flags
 // significant), else each enters at bit 15.
 uint16_t vdShiftInEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t mode,
                      uint16_t delay) {
+    VD_HOLD_PROCESSOR;
     const uint32_t wait = ClockDelay(delay);
     uint16_t value = 0;
     if (bits > 16) bits = 16;
@@ -163,6 +183,7 @@ uint8_t vdShiftIn(uint8_t dataPin, uint8_t clockPin, uint8_t bits) {
 // ends the capture; it and the rest are 0.
 void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising,
                     uint16_t timeout) {
+    VD_HOLD_PROCESSOR;
     if (!pin) pin = VD_CAPTURE_IN;
     for (int16_t i = 0; i < count; i++) widths[i] = 0;
     const Input p = Watch(pin);
@@ -183,6 +204,7 @@ void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising
 // OutputCapture: drives the pin to `level`, then holds each level for its width in units
 // and changes to the other, `count` times.
 void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t level) {
+    VD_HOLD_PROCESSOR;
     if (!pin) pin = VD_CAPTURE_OUT;
     level = level ? 1 : 0;
     vdPutPin(pin, level);
@@ -196,20 +218,9 @@ void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t
     }
 }
 
-// The task keeps the processor for a byte: a task switch in between would break it.
-static uint8_t Hold(void) {
-    const uint8_t held = vdTaskIsLocked(0);
-    if (!held) vdTaskLock(0);
-    return held;
-}
-
-static void Release(uint8_t held) {
-    if (!held) vdTaskUnlock(0);
-}
-
 // A pin that was no output yet idles for a bit first, so that the start bit is seen.
 void vdSerOutByte(uint8_t value, volatile uint8_t* out, uint8_t mask, uint32_t bitTime) {
-    const uint8_t held = Hold();
+    VD_HOLD_PROCESSOR;
     vdSpan_t t;
     if (!(*(out - 1) & mask)) {
         *out |= mask;
@@ -226,7 +237,6 @@ void vdSerOutByte(uint8_t value, volatile uint8_t* out, uint8_t mask, uint32_t b
             *out &= (uint8_t)~mask;
         vdSpanWait(&t, bitTime * i);
     }
-    Release(held);
 }
 
 // Waits for a start bit as long as it takes, then samples the data bits at their middles
@@ -235,7 +245,7 @@ uint8_t vdSerInByte(volatile uint8_t* in, uint8_t mask, uint32_t bitTime) {
     *(in + 1) &= (uint8_t)~mask;
     while (*in & mask)
         ;
-    const uint8_t held = Hold();
+    VD_HOLD_PROCESSOR;
     vdSpan_t t;
     vdSpanBegin(&t);
     uint8_t value = 0;
@@ -244,7 +254,6 @@ uint8_t vdSerInByte(volatile uint8_t* in, uint8_t mask, uint32_t bitTime) {
         value = (uint8_t)((value >> 1) | ((*in & mask) ? 0x80 : 0));
     }
     vdSpanWait(&t, bitTime * 9 + bitTime / 2);
-    Release(held);
     return value;
 }
 
@@ -276,6 +285,7 @@ uint8_t vdSerIn(uint8_t pin, uint16_t speed) {
 // FreqOut: the pin sounds the two frequencies (in Hz; 0 for none) for the milliseconds,
 // each a square wave, mixed as the exclusive or of the two; the pin is left low.
 void vdFreqOut(uint8_t pin, uint16_t frequency1, uint16_t frequency2, uint16_t milliseconds) {
+    VD_HOLD_PROCESSOR;
     const uint32_t perSecond = VD_DWORD_VAL(vd_cpuFreq) / 8;
     const uint32_t half1 = frequency1 ? perSecond / 2 / frequency1 : 0;
     const uint32_t half2 = frequency2 ? perSecond / 2 / frequency2 : 0;

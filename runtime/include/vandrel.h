@@ -6,8 +6,9 @@
 // and the busy delays; random numbers and Timer; the analog inputs; queues, the hardware
 // and software serial channels over them and serial bytes on any pin; the calendar, fine
 // times and the periodic interval; pulses, transitions, shifts and captures; the SPI
-// port, the I2C port (channel 0) and the 1-Wire bus. A routine that is declared here but
-// not built (program memory access, PWM and DAC, ATxmega variants among others) has no
+// port, the I2C port (channel 0) and the 1-Wire bus; reads and searches of the memories
+// and the program's extent. A routine that is declared here but not built (program memory
+// writes, Persistent strings, PWM and DAC, ATxmega variants among others) has no
 // definition in the libraries: a program that calls one fails to link, with the linker's
 // own message naming it.
 #ifndef VANDREL_H

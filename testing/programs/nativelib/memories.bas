@@ -16,12 +16,11 @@ Public Sub Main()
     ' The offset of the first match from the start, &HFFFF for none; with the last flag the
     ' first that differs.
     Debug.Print CStr(ProgMemFind(a, 5, 40)); " "; CStr(ProgMemFind(a, 5, 41)); " "; CStr(ProgMemFind(a, 5, 10, True)) ' expect-console: 3 65535 1
-    i = 1
-    Do While i <= 6
-        ram(i) = CByte(i * 3)
-        i = i + 1
-    Loop
-    Debug.Print CStr(MemFind(MemAddress(ram), 6, 12)); " "; CStr(MemFind(MemAddress(ram), 6, 13)) ' expect-console: 3 65535
+    For i = 1 To 6
+        ram(i) = 7
+    Next
+    ram(5) = 8
+    Debug.Print CStr(MemFind(MemAddress(ram), 6, 8)); " "; CStr(MemFind(MemAddress(ram), 6, 7, True)); " "; CStr(MemFind(MemAddress(ram), 4, 8)) ' expect-console: 4 4 65535
     kept(1) = 1
     Debug.Print CStr(Register.CodeSize > 1000 And Register.CodeSize < 32768); " "; CStr(Register.RamUsed >= 6 And Register.RamUsed < 300); " "; CStr(Register.PersistentUsed) ' expect-console: True True 35
 End Sub

@@ -144,8 +144,9 @@ const char* Symbol::ExternPrefix() const {
 
 const char* Symbol::BlockPrefix() const {
     if (!IsModulePrivate() || HasExternalCName()) return "";
+    // A symbol kept outside any table (a member's string) carries its block's module.
     Block* owner = table ? table->OwnerBlock() : nullptr;
-    Module* module = owner ? owner->GetModule() : nullptr;
+    Module* module = owner ? owner->GetModule() : GetModule();
     return module ? module->CNamePrefix() : "";
 }
 

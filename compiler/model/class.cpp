@@ -604,6 +604,30 @@ bool Class::NeedsAttr(uint32_t mask) const {
     return found || (base && base->NeedsAttr(mask));
 }
 
+uint32_t Class::ObjectNeeds() const {
+    if (IsCpp()) return 0;
+    uint32_t bits = 0;
+    if ((needs & (NeedsInit | NeedsUserConstructor)) || hasVirtual || needsVtablePointer)
+        bits |= NeedsInit;
+    if (needs & (NeedsCleanup | NeedsUserDestructor)) bits |= NeedsCleanup;
+    if (needs & (NeedsAssign | NeedsUserAssign)) bits |= NeedsAssign;
+    return bits | (base ? base->ObjectNeeds() : 0);
+}
+
+void Class::MarkObjectMethods(bool used) {
+    const uint32_t bits = ObjectNeeds();
+    Method* methods[] = {bits & NeedsInit ? DefaultConstructor(false) : nullptr,
+                         bits & NeedsCleanup ? Destructor(false) : nullptr,
+                         bits & NeedsAssign ? AssignMethod(false) : nullptr};
+    for (Method* method : methods) {
+        if (method && used)
+            method->MarkUsed();
+        else if (method)
+            method->MarkUnused();
+    }
+    if (used && (bits & NeedsAssign)) MarkAssignmentUsed(true);
+}
+
 void Class::EmitClear(CodeGen*, Code*) {}
 void Class::EmitDestroy(CodeGen*, Code*) {}
 

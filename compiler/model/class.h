@@ -100,6 +100,12 @@ public:
 
     // Struct operations.
     bool NeedsAttr(uint32_t mask) const override;
+    // What an object of the class needs where a structure holds it: set-up for a table
+    // pointer or a constructor, release for a destructor, assignment for an assignment
+    // method; nothing for a C++ class, whose objects its own compiler builds.
+    uint32_t ObjectNeeds() const;
+    // The methods that build, release and assign an object a structure holds, marked.
+    void MarkObjectMethods(bool used);
 
     // ---- Declaration (the front end) ----
     using Namespace::AddMember;
@@ -185,6 +191,10 @@ public:
     void WriteTables(CodeGen* gen, UniquePtrList* output);
     void WriteVirtualTable(CodeGen* gen, UniquePtrList* output, ObjPtrList& table,
                            MixinMember* member);
+    // The listing of the class's table, and of a table and its data in general: each
+    // entry's bytes and the method it reaches.
+    void ListVirtualTable(FILE* file);
+    static void ListTable(FILE* file, ObjPtrList& table, ProgVar* variable);
     // The methods a call through a slot can reach; null when no class covers it.
     SymList* SlotOverrides(int32_t slot) const;
     void PushTableAddress(Code* code);

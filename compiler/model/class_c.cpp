@@ -254,10 +254,13 @@ void Class::WriteDispatchMacro(CodeGen* gen, Code* out, Method* method) {
     out->Append(")\n");
 }
 
+// The arguments of the constructor an object's initial value chose.
 void Class::WriteStaticInit(CodeGen* gen, Code* out, Variable* variable, uint32_t) {
-    if (!variable || !variable->InitValueExpr()) return;
+    Procedure* constructor = variable ? variable->Constructor() : nullptr;
+    if (!constructor) return;
+    ValList strTemps;
     out->Append("(");
-    variable->InitValueExpr()->GenerateCode(gen, DtypeAny, out, 0);
+    constructor->EmitCallArgs(gen, DtypeSub, variable->ConstructorArgs(), out, &strTemps, true);
     out->Append(")");
 }
 

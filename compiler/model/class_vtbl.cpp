@@ -325,6 +325,28 @@ void Class::WriteVirtualTable(CodeGen* gen, UniquePtrList* output, ObjPtrList& t
     }
 }
 
+void Class::ListVirtualTable(FILE* file) { ListTable(file, virtualTable, vtableVariable); }
+
+void Class::ListTable(FILE* file, ObjPtrList& table, ProgVar* variable) {
+    Code* data = variable ? variable->CodeBuffer() : nullptr;
+    if (!file || !data || data->Size() < EntrySize || table.Count() == 0) return;
+    std::fprintf(file, "\nVirtual Table: %s\n", variable->Name());
+    uint32_t entries = 0;
+    for (int32_t i = 0; i < table.Count(); i++) {
+        auto* m = static_cast<Method*>(table.GetAt(i));
+        if (!m || !m->InFinalTable()) continue;
+        const uint32_t at = entries * EntrySize;
+        if (at + EntrySize > data->Size()) break;
+        entries++;
+        data->DumpHexInline(file, at, EntrySize);
+        Class* owner = m->OwnerClass();
+        std::fprintf(file, " - %s::%s\n", owner ? owner->Name() : "", m->GetSignature());
+    }
+    if (entries) return;
+    data->DumpHexInline(file, 0, EntrySize);
+    std::fputc('\n', file);
+}
+
 // The address of the table, pushed; 0 for a class whose table is empty.
 void Class::PushTableAddress(Code* code) {
     if (!vtableVariable) ThrowInternal("missing virtual table", line, GetModule());

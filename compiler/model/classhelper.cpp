@@ -221,17 +221,6 @@ void ClassHelperProc::EmitMemberWalk(CodeGen* gen, Code* out) {
     if (kind == HelperAssign && !WritesC(gen) && run) EmitCopyStep(gen, out, false, run, 1, false);
 }
 
-void ClassHelperProc::EmitMemberAddress(Code* out, uint32_t offset) {
-    out->EmitOpWord(PSHR_W, Frame(SingleObject));
-    out->EmitIncDec(static_cast<int32_t>(offset), TargetAddrType);
-}
-
-void ClassHelperProc::WriteMemberText(CodeGen* gen, Code* out, ClassMember* member) {
-    object->EmitCName(gen, out, 0);
-    out->Append("->");
-    member->EmitCName(gen, out, 0);
-}
-
 // An embedded object of a class with a table gets its table pointer: its class's own, or
 // the member's table of an included class whose methods are overridden here.
 void ClassHelperProc::EmitMemberVtblInit(CodeGen* gen, Code* out, ClassMember* member,
@@ -247,12 +236,12 @@ void ClassHelperProc::EmitMemberVtblInit(CodeGen* gen, Code* out, ClassMember* m
         out->Indent(1);
         if (n >= 2) {
             out->Append("vdObjIterator(");
-            WriteMemberText(gen, out, member);
+            member->AccessText(gen, out, false, object);
             out->Append(", (vdObjIteratorFunc_t)");
             init->EmitCName(gen, out, 0);
             out->Printf(", %u, %u);\n", n, ElementSizeOf(member));
         } else if (mixin) {
-            WriteMemberText(gen, out, member);
+            member->AccessText(gen, out, false, object);
             out->Append(".");
             memberClass->WritePointerPath(gen, out);
             out->Append(" = ");
@@ -264,7 +253,7 @@ void ClassHelperProc::EmitMemberVtblInit(CodeGen* gen, Code* out, ClassMember* m
         } else {
             init->EmitCName(gen, out, 0);
             out->Append("(&");
-            WriteMemberText(gen, out, member);
+            member->AccessText(gen, out, false, object);
             out->Append(");\n");
         }
         if (init && !mixin) AddCall(init);
@@ -272,11 +261,11 @@ void ClassHelperProc::EmitMemberVtblInit(CodeGen* gen, Code* out, ClassMember* m
     }
     if (n < 2 && mixin) {
         mixin->PushTableAddress(out);
-        EmitMemberAddress(out, offset);
+        member->EmitHelperAddress(out, offset);
         out->EmitByte(POPIS_W);
         return;
     }
-    EmitMemberAddress(out, offset);
+    member->EmitHelperAddress(out, offset);
     if (n < 2)
         init->EmitRef(out, CALL, 2);
     else
@@ -290,15 +279,7 @@ void ClassHelperProc::EmitMemberInit(CodeGen* gen, Code* out, ClassMember* membe
                                      uint32_t offset) {
     const bool c = WritesC(gen);
     if (member->Flags() & VarByRef) {
-        if (c) {
-            out->Indent(1);
-            WriteMemberText(gen, out, member);
-            out->Append(" = 0;\n");
-        } else {
-            out->EmitOpWord(PSHI_W, 0);
-            EmitMemberAddress(out, offset);
-            out->EmitByte(POPIS_W);
-        }
+        member->EmitNullReference(gen, out, offset, object);
         return;
     }
     if (Class* memberClass = MemberClassOf(member)) {
@@ -310,12 +291,12 @@ void ClassHelperProc::EmitMemberInit(CodeGen* gen, Code* out, ClassMember* membe
     if (Expression* value = member->InitValueExpr()) {
         if (c) {
             out->Indent(1);
-            WriteMemberText(gen, out, member);
+            member->AccessText(gen, out, false, object);
             member->InitValue(gen, out, value, 0, false);
             out->Append(";\n");
         } else {
             value->GenerateCode(gen, member->DataType(), out, 0);
-            EmitMemberAddress(out, offset);
+            member->EmitHelperAddress(out, offset);
             switch (member->DataType()) {
             case DtypeBool:
             case DtypeByte: out->EmitByte(POPIS_B); break;
@@ -353,30 +334,7 @@ void ClassHelperProc::EmitMemberDelete(CodeGen* gen, Code* out, ClassMember* mem
 // The helper called on the member: with its address, or for each element.
 void ClassHelperProc::EmitHelperCallOnMember(CodeGen* gen, Code* out, ClassMember* member,
                                              uint32_t offset, Procedure* helper) {
-    const uint32_t n = member->ElementCount();
-    helper->MarkUsed();
-    AddCall(helper);
-    if (WritesC(gen)) {
-        out->Indent(1);
-        if (n > 1) {
-            out->Append("vdObjIterator(");
-            WriteMemberText(gen, out, member);
-            out->Append(", (vdObjIteratorFunc_t)");
-            helper->EmitCName(gen, out, 0);
-            out->Printf(", %u, %u);\n", n, ElementSizeOf(member));
-            return;
-        }
-        helper->EmitCName(gen, out, 0);
-        out->Append("(&");
-        WriteMemberText(gen, out, member);
-        out->Append(");\n");
-        return;
-    }
-    EmitMemberAddress(out, offset);
-    if (n < 2)
-        helper->EmitRef(out, CALL, 2);
-    else
-        Class::EmitIteratorCall(out, this, helper, n, ElementSizeOf(member));
+    member->EmitCallOnMember(gen, this, out, offset, object, helper);
 }
 
 // Plain members are copied in runs of bytes; strings, structures and objects that need

@@ -45,10 +45,6 @@ private:
                           uint32_t& offset, bool last);
     void EmitCopyStep(CodeGen* gen, Code* out, bool stringMode, uint32_t size, uint32_t count,
                       bool advance);
-    // The member's address in TQVM code: the object pointer plus the offset.
-    void EmitMemberAddress(Code* out, uint32_t offset);
-    // "vt__this_X->member" of the helper's object in C.
-    void WriteMemberText(CodeGen* gen, Code* out, ClassMember* member);
 
     int32_t kind;
     bool tableInitOnly;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
@@ -147,6 +148,8 @@ void MixinMember::WriteTable(CodeGen* gen, UniquePtrList* output) {
     CreateTable();
     included->WriteVirtualTable(gen, output, TableList(), this);
 }
+
+void MixinMember::ListVirtualTable(FILE* file) { Class::ListTable(file, tableList, tableVariable); }
 
 void MixinMember::EmitTableData(Code* code) {
     if (tableVariable && code) code->AppendCode(tableVariable->CodeBuffer(), 0);
@@ -353,7 +356,11 @@ void ClassRef::EmitCName(CodeGen* gen, Code* out, uint32_t) {
     }
     if (member && ownerClass && !ownerClass->IsCpp())
         member->WritePathPrefix(gen, out, ownerClass, this);
-    Symbol::EmitCName(gen, out, 0);
+    // A hidden member named with its class is the member itself in C.
+    if (qualifierLength && member)
+        member->EmitCName(gen, out, 0);
+    else
+        Symbol::EmitCName(gen, out, 0);
 }
 
 void ClassRef::EmitCName(CodeGen* gen, Code* out, int32_t, bool address) {
@@ -412,17 +419,26 @@ SymTab* Class::BuildMemberRefs(Variable* object) {
     return table;
 }
 
-void Class::AddMemberRefs(const Class*, SymTab* source, SymTab* target, Variable* object,
+void Class::AddMemberRefs(const Class* from, SymTab* source, SymTab* target, Variable* object,
                           bool mixin) {
     if (!source) return;
     // The members taken over are indexed by name only; a class's own are in order.
     int32_t index = 0;
     for (Symbol* s = mixin ? source->Get(0) : source->Head(); s;
          s = mixin ? source->Get(++index) : s->NextInTable()) {
-        if (s->Kind() != SymClassMember || target->Lookup(s->Name(), 0)) continue;
+        if (s->Kind() != SymClassMember) continue;
+        // A member a derived class hides is named with its class: "Base::x".
+        std::string name = s->Name();
+        if (target->Lookup(name.c_str(), 0)) {
+            if (mixin || !from) continue;
+            name = std::string(from->Name()) + "::" + name;
+            if (target->Lookup(name.c_str(), 0)) continue;
+        }
         auto* member = static_cast<ClassMember*>(s);
-        auto* reference = new ClassRef(this, member, object, member->Name(), member->DataType(),
+        auto* reference = new ClassRef(this, member, object, name.c_str(), member->DataType(),
                                        object->GetBlock());
+        // The member's own name was checked where it is declared.
+        reference->SetIdentifierCheck(false);
         if (mixin) reference->SetViaMixin(MixinMemberFor(member->OwnerClass()));
         reference->SetStorageClass(object->StorageClass());
         bool entered = false;

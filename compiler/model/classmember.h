@@ -48,6 +48,7 @@ public:
     void SetOverride(Method* method);
     Method* OverrideAt(Method* method);
     void WriteTable(CodeGen* gen, UniquePtrList* output);
+    void ListVirtualTable(FILE* file);
     void EmitTableData(Code* code);
     void PushTableAddress(Code* code);
     Class* MemberClass() const;

@@ -532,6 +532,8 @@ void Method::SetCallObject(Expression* object, Class* explicitClass) {
     callClass = explicitClass;
 }
 
+// A call named with its class ("Base::Get", "_parent.Get") runs that class's method itself.
 void Method::NoteCallName(const char* text) {
-    callClass = text && std::strstr(text, "::") ? ownerClass : nullptr;
+    const bool named = text && (std::strstr(text, "::") || HasQualifierPrefix(text, "_parent"));
+    callClass = named ? ownerClass : nullptr;
 }

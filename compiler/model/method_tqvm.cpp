@@ -206,11 +206,16 @@ Class* Method::CallObjectClass(Procedure* caller) const {
 // known, or when no class derived from the method's has a method in use.
 Method* Method::DirectTarget(Procedure*) const {
     if (!IsVirtual()) return const_cast<Method*>(this);
-    if (mixinClass) return nullptr;
     Class* known = callClass;
     if (!known)
         if (Variable* own = OwnObjectVariable(callObject))
             known = dynamic_cast<Class*>(own->GetUserType(true));
+    // An override of an included class's method, called on an object of its own class or
+    // while no derived class is in use, is the method itself.
+    if (mixinClass)
+        return known == ownerClass || (!known && ownerClass->DerivedUseCount() <= 0)
+                   ? const_cast<Method*>(this)
+                   : nullptr;
     if (known && Class::IsDerivedFrom(known, ownerClass) && declaredSlot >= 0 &&
         declaredSlot < known->VirtualTable().Count())
         return static_cast<Method*>(known->VirtualTable().GetAt(declaredSlot));

@@ -266,7 +266,10 @@ int32_t ReferenceVar::CheckStructContent() {
 
 bool ReferenceVar::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
     if (!IsIndirect()) return Variable::EmitCDefinition(level, gen, out, mode);
-    if (ScopeClass() != VisPublic && !(mode & DefExtern)) return false;
+    // A public one is defined with the declarations other modules read; any other where
+    // it is declared, once.
+    const bool external = (mode & DefExtern) != 0;
+    if (ScopeClass() == VisPublic ? !external : ExternWritten()) return false;
     if (baseExpression) baseExpression->WriteExternDecls(static_cast<int32_t>(mode), gen, out);
     Code address(CodeTypeC);
     address.Append("(");

@@ -11,6 +11,9 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/model/class.h"
+#include "compiler/model/classhelper.h"
+#include "compiler/model/method.h"
 #include "compiler/model/structure.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/parameter.h"
@@ -41,6 +44,23 @@ bool IsAllocated(const AggregateMbr* member) { return member->StringKind() == Dt
 // The structure type of a member of structure type.
 Struct* StructOf(AggregateMbr* member) {
     return member->DataType() == DtypeStruct ? member->StructType() : nullptr;
+}
+
+// The class of an object member; none for a C++ class, whose objects the target's own
+// compiler builds, destroys and assigns.
+Class* ObjectClassOf(AggregateMbr* member) {
+    if (member->DataType() != DtypeClass) return nullptr;
+    auto* cls = dynamic_cast<Class*>(member->GetUserType(true));
+    return cls && !cls->IsCpp() ? cls : nullptr;
+}
+
+// The method that assigns the objects of a class that needs one; other objects are
+// copied as bytes.
+Method* ObjectAssignMethod(AggregateMbr* member) {
+    Class* cls = ObjectClassOf(member);
+    if (!cls || (member->Flags() & VarByRef) || !(cls->ObjectNeeds() & NeedsAssign)) return nullptr;
+    Method* method = cls->AssignMethod(false);
+    return method && method->HasCode() ? method : nullptr;
 }
 
 }  // namespace
@@ -285,11 +305,78 @@ StructHelperProc* AggregateMbr::EmitDelete(CodeGen* gen, Procedure* helper, Code
     return EmitMemberOp(gen, helper, body, offset, pointer, wantHelper, true);
 }
 
+void AggregateMbr::EmitCallOnMember(CodeGen* gen, Procedure* caller, Code* body, uint32_t offset,
+                                    Parameter* pointer, Procedure* procedure) {
+    const uint32_t n = ElementCount();
+    const uint32_t size = n ? TotalSize() / n : TotalSize();
+    procedure->MarkUsed();
+    caller->AddCall(procedure);
+    if (WritesC(gen)) {
+        body->Indent(1);
+        if (n > 1) {
+            body->Append("vdObjIterator(");
+            AccessText(gen, body, false, pointer);
+            body->Append(", (vdObjIteratorFunc_t)");
+            procedure->EmitCName(gen, body, 0);
+            body->Printf(", %u, %u);\n", n, size);
+            return;
+        }
+        procedure->EmitCName(gen, body, 0);
+        body->Append("(");
+        AccessText(gen, body, true, pointer);
+        body->Append(");\n");
+        return;
+    }
+    EmitHelperAddress(body, offset);
+    if (n < 2)
+        procedure->EmitRef(body, CALL, 2);
+    else
+        Class::EmitIteratorCall(body, caller, procedure, n, size);
+}
+
+void AggregateMbr::EmitNullReference(CodeGen* gen, Code* body, uint32_t offset,
+                                     Parameter* pointer) {
+    if (WritesC(gen)) {
+        body->Indent(1);
+        AccessText(gen, body, false, pointer);
+        body->Append(" = 0;\n");
+        return;
+    }
+    body->EmitOpWord(PSHI_W, 0);
+    EmitHelperAddress(body, offset);
+    body->EmitByte(POPIS_W);
+}
+
+void AggregateMbr::EmitObjectOp(CodeGen* gen, Procedure* helper, Code* body, uint32_t offset,
+                                Parameter* pointer, bool release) {
+    Class* cls = ObjectClassOf(this);
+    if (!cls) return;
+    if (flags & VarByRef) {
+        if (!release) EmitNullReference(gen, body, offset, pointer);
+        return;
+    }
+    auto call = [&](Procedure* procedure) {
+        if (procedure && procedure->HasCode())
+            EmitCallOnMember(gen, helper, body, offset, pointer, procedure);
+    };
+    const uint32_t needs = cls->ObjectNeeds();
+    if (release) {
+        if (needs & NeedsCleanup) call(cls->Destructor(false));
+        return;
+    }
+    call(cls->GetHelper(gen, HelperVtblInit));
+    if (needs & NeedsInit) call(cls->DefaultConstructor(false));
+}
+
 // The member's address, then the inner structure's helper, or the string's set-up or
-// release.
+// release; an object member is built or destroyed by its class.
 StructHelperProc* AggregateMbr::EmitMemberOp(CodeGen* gen, Procedure* helper, Code* body,
                                              uint32_t offset, Parameter* pointer, bool wantHelper,
                                              bool release) {
+    if (ObjectClassOf(this)) {
+        EmitObjectOp(gen, helper, body, offset, pointer, release);
+        return nullptr;
+    }
     Struct* inner = StructOf(this);
     const uint32_t n = ElementCount();
     if (inner && wantHelper)
@@ -330,9 +417,8 @@ uint32_t StructInitProc::EmitCode(CodeGen* gen, Code*) { return EmitMemberWalk(g
 
 uint32_t StructDeleteProc::EmitCode(CodeGen* gen, Code*) { return EmitMemberWalk(gen, true); }
 
-// The members that need set-up (strings, structures that need it), or release (allocated
-// strings, structures that need it), in table order.
-// NOT-BUILT: members of class type (their set-up and release come with the classes).
+// The members that need set-up (strings, structures that need it, objects), or release
+// (allocated strings, structures that need it, objects), in table order.
 uint32_t StructHelperProc::EmitMemberWalk(CodeGen* gen, bool release) {
     if (generated || !gen) return code.Size();
     Code body(static_cast<CodeType>(gen->mode));
@@ -343,7 +429,7 @@ uint32_t StructHelperProc::EmitMemberWalk(CodeGen* gen, bool release) {
         Struct* inner = StructOf(member);
         const uint32_t need = release ? NeedsCleanup : NeedsInit;
         const bool string = release ? IsAllocated(member) : member->StringKind() != 0;
-        if (string || (inner && (inner->Needs() & need)))
+        if (string || (inner && (inner->Needs() & need)) || ObjectClassOf(member))
             member->EmitMemberOp(gen, this, &body, member->Offset(), first, false, release);
     }
     if (c)
@@ -474,7 +560,10 @@ void StructAssignProc::AssignMember(CodeGen* gen, Code* body, AggregateMbr* memb
         }
         return;
     }
-    // NOT-BUILT: members of class type (their assignment comes with the classes).
+    if (Method* method = ObjectAssignMethod(member)) {
+        AssignObjectMember(gen, body, member, method, last);
+        return;
+    }
     if (c) {
         EmitCStrAssign(gen, body, member);
         return;
@@ -493,17 +582,57 @@ void StructAssignProc::AssignMember(CodeGen* gen, Code* body, AggregateMbr* memb
     if (!last) AdvancePointers(gen, body, n * (DataTypeSize(TargetAddrType) + 2));
 }
 
+// An object member is assigned by its class's method: in C element by element, in TQVM
+// code through the class's array form for more than one element.
+void StructAssignProc::AssignObjectMember(CodeGen* gen, Code* body, AggregateMbr* member,
+                                          Method* method, bool last) {
+    Class* cls = method->OwnerClass();
+    const uint32_t n = member->ElementCount();
+    AddCall(method);
+    if (gen->mode == CodeTypeVm) {
+        Code pair(CodeTypeVm);
+        Code none(CodeTypeVm);
+        pair.EmitOpWord(PSHR_D, Frame(AssignDst));
+        cls->EmitAssign(gen, body, &pair, &none, 0, n);
+        if (n > 1) AddCall(cls->AssignHelper(gen, true));
+        if (!last) AdvancePointers(gen, body, member->TotalSize());
+        return;
+    }
+    // The source structure is read-only here; the method takes a plain pointer.
+    Code dstText(CodeTypeC);
+    Code srcText(CodeTypeC);
+    MemberText(gen, &dstText, first, member, false);
+    srcText.Append("*(");
+    cls->EmitCName(gen, &srcText, 0);
+    srcText.Append(" *)&");
+    MemberText(gen, &srcText, second, member, false);
+    uint32_t depth = 1;
+    if (n > 1) {
+        loopIndex = true;
+        gen->EmitIndent(1, body);
+        body->Printf("for (i = 0; i < %u; i++)\n", n);
+        dstText.Append("[i]");
+        srcText.Append("[i]");
+        depth = 2;
+    }
+    gen->EmitIndent(depth, body);
+    cls->EmitAssign(gen, body, &dstText, &srcText, 0, 1);
+}
+
 uint32_t StructAssignProc::EmitCode(CodeGen* gen, Code*) {
     if (generated || !gen) return code.Size();
     Code body(static_cast<CodeType>(gen->mode));
     const bool c = gen->mode != CodeTypeVm;
     if (c) BeginCBody(gen, &body, first, "missing assign function parameter");
+    const uint32_t bodyStart = body.Size();
     // Plain members gather into runs that end at the next member that needs its own
     // assignment, or at the end of the structure.
     Run run;
     for (Symbol* s = structure->MemberSymTab()->Head(); s; s = s->NextInTable()) {
         auto* member = static_cast<AggregateMbr*>(s);
-        if (!IsAllocated(member) && !member->HasTypeAttr(AttrStrKind42 | AttrClass)) {
+        const bool special = IsAllocated(member) || ObjectAssignMethod(member) ||
+                             (StructOf(member) && member->HasTypeAttr(AttrStrKind42 | AttrClass));
+        if (!special) {
             run.only = run.members == 0 && member->ElementCount() == 1 ? member : nullptr;
             run.members++;
             continue;
@@ -516,6 +645,7 @@ uint32_t StructAssignProc::EmitCode(CodeGen* gen, Code*) {
     }
     run.bytes = StructSize() - run.start;
     CopyRun(gen, &body, run, true);
+    if (c && loopIndex) body.InsertText("unsigned i;\n\n", bodyStart, 1);
     if (c)
         body.Append("}\n");
     else

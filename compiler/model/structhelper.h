@@ -10,6 +10,7 @@
 #include "compiler/routines/helperproc.h"
 
 class AggregateMbr;
+class Method;
 class Parameter;
 class Struct;
 
@@ -85,6 +86,11 @@ private:
     void EmitVmCopy(Code* body, uint32_t length);
     void EmitCStrAssign(CodeGen* gen, Code* body, AggregateMbr* member);
     void AssignMember(CodeGen* gen, Code* body, AggregateMbr* member, bool last);
+    void AssignObjectMember(CodeGen* gen, Code* body, AggregateMbr* member, Method* method,
+                            bool last);
     // Moves both pointers of a TQVM body on by the bytes just assigned.
     void AdvancePointers(CodeGen* gen, Code* body, uint32_t length);
+
+    // An array of objects is assigned in a loop over "i", declared at the body's start.
+    bool loopIndex = false;
 };

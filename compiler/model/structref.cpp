@@ -311,16 +311,6 @@ void AggregateRef::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Ex
     delete index;
 }
 
-void AggregateRef::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                                        uint32_t offset) {
-    hostVariable->EmitIncrementElement(gen, out, indexes, offset + MemberByteOffset());
-}
-
-void AggregateRef::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                                        uint32_t offset) {
-    hostVariable->EmitDecrementElement(gen, out, indexes, offset + MemberByteOffset());
-}
-
 void AggregateRef::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
                                Expression* index, uint32_t offset) {
     hostVariable->EmitVmStore(gen, valueType, targetType, out, index, offset + MemberByteOffset());

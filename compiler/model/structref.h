@@ -48,8 +48,6 @@ public:
                     uint32_t offset) override;
     void EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
                        uint32_t offset) override;
-    void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset) override;
-    void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset) override;
     void EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
                      Expression* index, uint32_t offset) override;
     void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,

@@ -11,6 +11,7 @@
 #include "compiler/core/exceptions.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/class.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 
@@ -131,6 +132,9 @@ int32_t StructMember::Check() {
     if (CheckDone()) return 0;
     int32_t errors = 0;
     Struct* type = Prepare(errors);
+    // An object member is built, released and assigned by its class.
+    if (auto* cls = dynamic_cast<Class*>(type))
+        needs |= (flags & VarByRef) ? NeedsInit : cls->ObjectNeeds();
     if (type && type->RecursionSeen()) {
         Error(MsgError, "structure member \"%s\" creates a recursive definition", Name());
         errors++;
@@ -248,6 +252,9 @@ void Struct::MarkMemberTypes(bool used) {
             type->MarkUsed();
         else if (type)
             type->MarkUnused();
+        // A structure builds, releases and assigns its objects with their class's methods.
+        auto* cls = s->Kind() == SymStructMember ? dynamic_cast<Class*>(type) : nullptr;
+        if (cls && !(member->Flags() & VarByRef)) cls->MarkObjectMethods(used);
     }
     walking = false;
 }

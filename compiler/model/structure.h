@@ -70,6 +70,12 @@ public:
     // The set-up (or with release the release) of the member, as the two above.
     StructHelperProc* EmitMemberOp(CodeGen* gen, Procedure* helper, Code* body, uint32_t offset,
                                    Parameter* pointer, bool wantHelper, bool release);
+    // The procedure called on this member of the aggregate the pointer parameter points
+    // to: with the member's address, or for each element through the object iterator.
+    void EmitCallOnMember(CodeGen* gen, Procedure* caller, Code* body, uint32_t offset,
+                          Parameter* pointer, Procedure* procedure);
+    // A reference member set to null.
+    void EmitNullReference(CodeGen* gen, Code* body, uint32_t offset, Parameter* pointer);
     using Variable::EmitInit;
 
     UserType* OwnerType() const { return ownerType; }
@@ -80,12 +86,18 @@ public:
         bitOffset = bits;
     }
 
-protected:
-    // The address of the member in a helper: the pointer parameter plus the offset.
+    // The address of the member in a helper's TQVM code: the pointer parameter plus the
+    // offset.
     void EmitHelperAddress(Code* body, uint32_t offset);
+
+protected:
     void EmitCStrInit(CodeGen* gen, Code* body, const char* address);
     void EmitVmStrInit(CodeGen* gen, Procedure* helper, Code* body);
     void CallTypeHelper(CodeGen* gen, Procedure* helper, Code* body, int32_t key);
+    // An object member: its table pointer and construction, or its destruction; a
+    // reference member starts as null.
+    void EmitObjectOp(CodeGen* gen, Procedure* helper, Code* body, uint32_t offset,
+                      Parameter* pointer, bool release);
 
     UserType* ownerType = nullptr;
     char* shortName = nullptr;

@@ -353,6 +353,7 @@ public:
     SymTab* MemberTable() const { return memberTable; }
     void SetMemberTable(SymTab* table) { memberTable = table; }
     Procedure* Constructor() const { return constructor; }
+    ExprList* ConstructorArgs() const { return constructorArgs; }
     StmtVarInit* InitStatement() const { return initStatement; }
     void SetInitStatement(StmtVarInit* statement) { initStatement = statement; }
     uint32_t AliasUseCount() const { return aliasUseCount; }

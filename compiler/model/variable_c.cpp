@@ -74,7 +74,7 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
         }
         out->Append(" USED");
     }
-    if ((mode & DefDefinition) && own && storageClass == StorageStatic)
+    if ((mode & DefDefinition) && own && (storageClass == StorageStatic || classType))
         Initializer(gen, out, initList);
     if (zeroInit && !(mode & DefExtern) && !initValue && !(initList && initList->Count()) &&
         IsIntegral())

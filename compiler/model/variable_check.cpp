@@ -24,19 +24,6 @@ namespace {
 // Longest string a variable may declare.
 const uint32_t MaxStringLength = 255;
 
-// A structure with a member that is an object, or a structure holding one.
-bool HoldsObjects(Struct* structure) {
-    SymTab* members = structure ? structure->MemberSymTab() : nullptr;
-    for (Symbol* s = members ? members->Head() : nullptr; s; s = s->NextInTable()) {
-        if (s->DataType() == DtypeClass) return true;
-        auto* member = dynamic_cast<Variable*>(s);
-        if (member && s->DataType() == DtypeStruct &&
-            HoldsObjects(dynamic_cast<Struct*>(member->GetUserType(true))))
-            return true;
-    }
-    return false;
-}
-
 // The replacement high bound of a failed dimension: one above the low bound.
 int32_t BoundAbove(int32_t low) { return low < INT32_MAX ? low + 1 : low; }
 
@@ -267,12 +254,7 @@ int32_t Variable::ResolveStructType() {
         return Fail("'Structure' type is only available in Vandrel language mode");
     }
     valueTracked = false;
-    // NOT-BUILT: the structure helpers that construct, destroy and assign the objects in
-    // each element of a structure array; such an array is refused.
-    int32_t errors = 0;
-    if (dimensionCount && Kind() != SymStructMember && HoldsObjects(structType))
-        errors += Fail("an array of structure \"%s\" cannot hold objects", structType->Name());
-    return errors + BuildMemberTable();
+    return BuildMemberTable();
 }
 
 // A structure variable reaches its members through a table of references built over

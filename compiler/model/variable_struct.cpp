@@ -31,13 +31,17 @@ Symbol* Variable::FindMember(const QualName& path, int32_t& position) {
 }
 
 // A nested structure counts its members once per element; a member kept as a string
-// object counts one, and the string object lives where the root variable does.
-// NOT-BUILT: members of class type (two each) come with the classes.
+// object counts one, and the string object lives where the root variable does; an object
+// counts two, so that the structure's helpers build, release and assign it.
 uint32_t Variable::CountInitMembers(Variable* root) {
     uint32_t count = 0;
     for (Symbol* s = memberTable ? memberTable->Head() : nullptr; s; s = s->NextInTable()) {
         auto* member = dynamic_cast<Variable*>(s);
         if (!member) continue;
+        if (member->DataType() == DtypeClass) {
+            count += 2 * member->ElementCount();
+            continue;
+        }
         if (member->StructType() && member->MemberTable()) {
             count += member->ElementCount() * member->CountInitMembers(root);
             continue;
@@ -54,9 +58,10 @@ uint32_t Variable::CountInitMembers(Variable* root) {
 }
 
 // One member needing work is set up in place; more are left to the structure's helper,
-// called for the whole variable.
+// called for the whole variable. A variable reached through its address (a parameter
+// passed by reference) belongs to the caller, who set it up.
 void Variable::EmitMemberOps(CodeGen* gen, Code* out, int32_t mode) {
-    if (!memberTable || !gen || !out) return;
+    if (!memberTable || !gen || !out || IsIndirect()) return;
     if (stringMemberCount <= 1 && !classType) {
         for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
             if (s->Kind() == SymProcedure) continue;

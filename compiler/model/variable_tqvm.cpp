@@ -7,6 +7,7 @@
 #include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/model/class.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
@@ -120,6 +121,11 @@ void Variable::InitValue(CodeGen* gen, Code* out, Expression* value, uint32_t el
 
 void Variable::Initializer(CodeGen* gen, Code* out, ObjPtrList* values) {
     const bool cOutput = gen->IsC();
+    if (cOutput && classType && dataType == DtypeClass) {
+        // A C++ object is constructed by its definition; other objects by constructor calls.
+        if (classType->IsCpp() && !dimensionCount) classType->WriteStaticInit(gen, out, this, 0);
+        return;
+    }
     if (values && values->Count() && cOutput) {
         if (dimensionCount > 2) ThrowInternal("unexpected array size");
         ArrayInitRows(0, gen, out, values);

@@ -10,7 +10,10 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
+#include "compiler/model/class.h"
+#include "compiler/model/classmember.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/method.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
@@ -47,8 +50,13 @@ enum ListingEvent : int {
     EvData = 21,
     EvMember = 23,
     EvTypeEnd = 24,
+    EvClass = 28,
+    EvClassMember = 30,
     EvProgMem = 31,
     EvMethod = 32,
+    EvClassEnd = 33,
+    EvClassTable = 34,
+    EvMixinTable = 35,
 };
 
 // Names the procedures that calls in the listed code reach.
@@ -112,6 +120,8 @@ private:
     void LocalLine(Variable* v, const char* kind);
     void VariableLine(Variable* v);
     void ConstantLine(Constant* c);
+    void MemberLine(uint32_t size, uint32_t offset);
+    void ClassSummary(Class* c);
 
     Compiler* compiler;
     ErrList& messages;
@@ -122,6 +132,8 @@ private:
     uint32_t lineNumber = 0;
     int32_t messageIndex = -1;
     Procedure* procedure = nullptr;
+    // The class whose table pointer is listed before its first member.
+    Class* currentClass = nullptr;
     uint32_t printed = 0;
     int filesStarted = 0;
 };
@@ -192,6 +204,14 @@ void ListingWriter::Event(int code, void* object, unsigned long value) {
         }
         break;
     case EvSourceOffset: std::fseek(source, static_cast<long>(value), SEEK_SET); return;
+    case EvClassMember:
+        if (currentClass && currentClass->VtableVariable()) {
+            if (line > 1) CopySource(line - 1);
+            std::fputs("> @vtbl-ptr\n", file);
+            MemberLine(DataTypeSize(TargetAddrType), currentClass->VtblPtrOffset());
+            currentClass = nullptr;
+        }
+        break;
     default: break;
     }
     CopySource(line);
@@ -249,10 +269,12 @@ void ListingWriter::Event(int code, void* object, unsigned long value) {
         }
         break;
     case EvMember:
+    case EvClassMember:
         if (object) {
             auto* member = static_cast<AggregateMbr*>(object);
-            std::fprintf(file, "> size = %u bytes, offset = %u\n", member->StorageSize(),
-                         member->Offset());
+            MemberLine(
+                member->Flags() & VarByRef ? DataTypeSize(TargetAddrType) : member->StorageSize(),
+                member->Offset());
         }
         break;
     case EvTypeEnd:
@@ -260,10 +282,45 @@ void ListingWriter::Event(int code, void* object, unsigned long value) {
             std::fprintf(file, "--- total size = %u bytes\n",
                          static_cast<Symbol*>(object)->DataSize());
         break;
-    // NOT-BUILT: the class events (their virtual tables, auto-generated members and
-    // special procedures) are listed once the classes layer exists.
+    case EvClass: currentClass = static_cast<Class*>(object); break;
+    case EvClassEnd:
+        currentClass = nullptr;
+        if (object) ClassSummary(static_cast<Class*>(object));
+        break;
+    case EvClassTable:
+        if (object) static_cast<Class*>(object)->ListVirtualTable(file);
+        break;
+    case EvMixinTable:
+        if (object) static_cast<MixinMember*>(object)->ListVirtualTable(file);
+        break;
     default: break;
     }
+}
+
+void ListingWriter::MemberLine(uint32_t size, uint32_t offset) {
+    std::fprintf(file, "> size = %u bytes, offset = %u\n", size, offset);
+}
+
+// The members the class was given for its included classes, the special procedures it
+// was given, and its size.
+void ListingWriter::ClassSummary(Class* c) {
+    const SymList& mixins = c->MixinMembers();
+    for (int32_t i = 0; i < mixins.Count(); i++) {
+        auto* member = static_cast<MixinMember*>(mixins.At(i));
+        Class* included = member->MemberClass();
+        std::fprintf(file, "> %s As %s (auto-generated)\n", member->Name(),
+                     included ? included->Name() : "");
+        MemberLine(member->StorageSize(), member->Offset());
+    }
+    for (int32_t kind : {SpecialCreate, SpecialDestroy, SpecialAssign}) {
+        Method* special = c->OwnSpecialMethod(kind);
+        if (!special || !special->AddressKnown() || !special->CodeBuffer()->Size()) continue;
+        Module* owner = c->GetModule();
+        std::fprintf(file, "\n@%s_%s%s: (auto-generated)\n",
+                     owner && owner->Name() ? owner->Name() : "", c->Name(), special->Name());
+        ListWhole(special);
+    }
+    std::fprintf(file, "--- total size = %u bytes\n", c->DataSize());
 }
 
 void ListingWriter::StartFile(Module* newModule, unsigned long firstLine) {
@@ -372,10 +429,21 @@ void ListingWriter::VariableLine(Variable* v) {
                        : v->DataType() == DtypeNibble ? "nibble"
                                                       : "byte";
     const uint32_t size = v->StorageSize();
-    // NOT-BUILT: Program Memory items add their entry counts and data dump once they
-    // exist.
-    std::fprintf(file, "%-10.10s %s:%s (%u %s%s)%s\n", address, kind, v->Name(), size, unit,
-                 size == 1 ? "" : "s", NotUsed(v));
+    std::fprintf(file, "%-10.10s %s:%s (%u %s%s", address, kind, v->Name(), size, unit,
+                 size == 1 ? "" : "s");
+    // A Program Memory item with data tells its entries and shows its bytes.
+    Code* data = v->Kind() == SymProgMem ? v->CodeBuffer() : nullptr;
+    if (data && !data->Size()) data = nullptr;
+    if (data && v->DimensionCount() == 1) {
+        const uint32_t entries = v->ElementCount();
+        std::fprintf(file, ", %u entr%s", entries, entries == 1 ? "y" : "ies");
+    } else if (data && v->DimensionCount() == 2) {
+        const auto columns = static_cast<uint32_t>(v->HighBound(0) - v->LowBound(0) + 1);
+        const auto rows = static_cast<uint32_t>(v->HighBound(1) - v->LowBound(1) + 1);
+        std::fprintf(file, ", %u row%s, %u cols", rows, rows == 1 ? "" : "s", columns);
+    }
+    std::fprintf(file, ")%s\n", NotUsed(v));
+    if (data) data->DumpHexElided(file, 0, data->Size(), true);
 }
 
 void ListingWriter::ConstantLine(Constant* c) {

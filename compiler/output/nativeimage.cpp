@@ -33,6 +33,11 @@ bool IsBranch(uint16_t w) { return w >= 0xF000 && w <= 0xF7FF; }
 bool IsPush(uint16_t w) { return (w & 0xFE0F) == 0x920F; }
 bool IsPop(uint16_t w) { return (w & 0xFE0F) == 0x900F; }
 
+// A jump to a routine that calls back the routine whose word address is in r22:r23.
+bool TailCallsBack(const CodeNode* at, const RegState& regs) {
+    return at && (at->callbackFlags & 1) && regs.PairKnown(22);
+}
+
 // The 5-bit destination and source register fields, the upper register of the
 // immediate forms and the 8-bit immediate.
 uint32_t RegD(uint16_t w) { return (w >> 4) & 0x1F; }
@@ -397,8 +402,14 @@ void CodeNode::Analyze(NativeImage& image) {
             target = AbsoluteTarget(image, a);
             CodeNode* at = image.nodes.Find(target & AddressMask);
             int32_t kind = at ? at->Kind() : 0;
-            if (kind != 2 && kind != 3) branch = image.Successor(target);
-            ended = kind != 2;
+            if (TailCallsBack(at, regs)) {
+                // A tail call of an iterator: it and its callback run as though called here.
+                image.Successor(2u * regs.GetPair(22));
+                ended = true;
+            } else {
+                if (kind != 2 && kind != 3) branch = image.Successor(target);
+                ended = kind != 2;
+            }
         } else if (IsIjmp(w)) {
             if (IndirectTarget(w, regs, image, target))
                 next = image.Successor(target);
@@ -412,7 +423,11 @@ void CodeNode::Analyze(NativeImage& image) {
                 break;
             regs.Clear();
         } else if (IsRjmp(w)) {
-            branch = image.Successor(RelativeTarget(w, a));
+            target = RelativeTarget(w, a);
+            if (TailCallsBack(image.nodes.Find(target & AddressMask), regs))
+                image.Successor(2u * regs.GetPair(22));
+            else
+                branch = image.Successor(target);
             ended = true;
         } else if (IsBranch(w)) {
             next = image.Successor(after);
@@ -571,7 +586,16 @@ uint32_t CodeNode::ComputeStackUse(NativeImage& image) {
             d++;
         } else if (IsJmp(w)) {
             CodeNode* at = image.nodes.Find(AbsoluteTarget(image, a) & AddressMask);
-            if (at && (at->Kind() == 2 || at->Kind() == 3)) d += at->StackDelta(regs);
+            if (TailCallsBack(at, regs)) {
+                c = static_cast<int32_t>(DirectCallCost(image, at->start, regs, stop));
+                stop = true;
+            } else if (at && (at->Kind() == 2 || at->Kind() == 3)) {
+                d += at->StackDelta(regs);
+            }
+        } else if (IsRjmp(w) &&
+                   TailCallsBack(image.nodes.Find(RelativeTarget(w, a) & AddressMask), regs)) {
+            c = static_cast<int32_t>(DirectCallCost(image, RelativeTarget(w, a), regs, stop));
+            stop = true;
         } else if (IsCall(w) || IsRcall(w)) {
             uint32_t target = IsCall(w) ? AbsoluteTarget(image, a) : RelativeTarget(w, a);
             c = static_cast<int32_t>(DirectCallCost(image, target, regs, stop));

@@ -97,15 +97,22 @@ Symbol* ProcBlock::LookupMember(const char* name, uint32_t flags) {
     return memberTable->LookupQualified(name, flags);
 }
 
-// "Base::x": the object's member x, when Base is the object's class or an ancestor of it
-// that has x.
+// "Base::x": the object's member x as Base sees it, when Base is the object's class or an
+// ancestor of it: the member a derived class hides goes by the name of its own class.
 Symbol* ProcBlock::LookupClassMember(const std::string& className, const char* name) {
     auto* reference = dynamic_cast<ClassRef*>(memberTable->Lookup(name, 0));
     Class* declaring =
         reference && reference->Member() ? reference->Member()->OwnerClass() : nullptr;
-    for (Class* c = reference ? reference->OwnerClass() : nullptr; c; c = c->Base())
-        if (CompareNoCase(c->Name(), className.c_str()) == 0)
-            return Class::IsDerivedFrom(c, declaring) ? reference : nullptr;
+    for (Class* c = reference ? reference->OwnerClass() : nullptr; c; c = c->Base()) {
+        if (CompareNoCase(c->Name(), className.c_str()) != 0) continue;
+        if (Class::IsDerivedFrom(c, declaring)) return reference;
+        for (Class* up = c; up; up = up->Base()) {
+            Symbol* own = up->MemberSymTab() ? up->MemberSymTab()->Lookup(name, 0) : nullptr;
+            if (own && own->Kind() == SymClassMember)
+                return memberTable->Lookup((std::string(up->Name()) + "::" + name).c_str(), 0);
+        }
+        return nullptr;
+    }
     return nullptr;
 }
 

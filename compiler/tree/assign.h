@@ -9,6 +9,7 @@
 
 #include "compiler/tree/statement.h"
 
+class Class;
 class ExprTerm;
 class ObjPtrList;
 class Variable;
@@ -52,6 +53,7 @@ private:
     void GenerateCAggregate(CodeGen* gen, Code* out);
     // A whole object assigned (assign_object.cpp).
     void GenerateObjectAssignment(CodeGen* gen, Code* out);
+    void GenerateObjectFromResult(CodeGen* gen, Code* out, Class* cls, bool special);
     void FlowObjectAssignment(int32_t state);
 
     uint8_t trackable = 1;

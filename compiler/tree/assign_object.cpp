@@ -58,16 +58,22 @@ constexpr uint32_t AssignNeeds = NeedsAssign | NeedsUserAssign;
 
 }  // namespace
 
-// Both sides are ordinary objects (a member, element or parameter of one counts): a class
-// whose objects need their assignment method calls it; anything else is copied byte for
-// byte.
-// NOT-BUILT: Persistent and Program Memory operands, and function results.
+// Both sides are ordinary objects (a member, element or parameter of one counts), or the
+// value is a function's result: a class whose objects need their assignment method calls
+// it; anything else is copied byte for byte.
+// NOT-BUILT: Persistent and Program Memory operands, an internal fault here as they are
+// for structures.
 void StmtAssign::GenerateObjectAssignment(CodeGen* gen, Code* out) {
-    Variable* variable = target->VariableOf();
-    Class* cls = variable ? variable->ClassType() : nullptr;
+    Variable* from = nullptr;
+    Variable* variable = AggregateSides(&from);
+    Class* cls = variable->ClassType();
     if (!cls) ThrowInternal("no means to generate assignment code");
-    const bool c = out->IsC();
     const bool special = variable->AggregateFlag(AssignNeeds);
+    if (!from) {
+        GenerateObjectFromResult(gen, out, cls, special);
+        return;
+    }
+    const bool c = out->IsC();
     const uint32_t count =
         variable->DimensionCount() && !target->Arguments() ? variable->ElementCount() : 1;
     Code destination(out->codeType);
@@ -93,4 +99,62 @@ void StmtAssign::GenerateObjectAssignment(CodeGen* gen, Code* out) {
     out->AppendCode(&source, 0);
     out->AppendCode(&destination, 0);
     out->EmitByte(BLKCOPY);
+}
+
+// A function's result is taken first (its arguments may read the target), assigned to the
+// target and then destroyed as the temporary object it is. In TQVM code it lies on the
+// stack, from where it is assigned and then dropped.
+void StmtAssign::GenerateObjectFromResult(CodeGen* gen, Code* out, Class* cls, bool special) {
+    const uint32_t size = cls->DataSize();
+    Method* destroy = (cls->ObjectNeeds() & NeedsCleanup) ? cls->Destructor(false) : nullptr;
+    if (destroy && !destroy->HasCode()) destroy = nullptr;
+    if (out->IsC()) {
+        const auto depth = static_cast<uint32_t>(Depth());
+        out->Append("{\n");
+        gen->EmitIndent(depth + 1, out);
+        cls->EmitCType(gen, out);
+        out->Append(" vd_result = ");
+        value->GenerateCode(gen, DtypeClass, out, 0);
+        out->Append(";\n");
+        Code destination(out->codeType);
+        Code result(out->codeType);
+        result.Append("vd_result");
+        gen->EmitIndent(depth + 1, out);
+        if (special) {
+            target->GenerateCode(gen, DtypeAny, &destination, 0);
+            cls->EmitAssign(gen, out, &destination, &result, 0, 1);
+        } else {
+            target->GenerateCode(gen, DtypeRef, &destination, 0);
+            out->Printf("*(%s) = vd_result;\n", destination.Terminate(0));
+        }
+        if (destroy) {
+            Code address(out->codeType);
+            address.Append("&vd_result");
+            cls->EmitDestroy(gen, out, &address, depth + 1, 1);
+        }
+        gen->EmitIndent(depth, out);
+        out->Append("}\n");
+        return;
+    }
+    value->GenerateCode(gen, DtypeClass, out, 0);
+    // The result's start, seen from the stack top above it and one pushed word.
+    const uint32_t resultAt = static_cast<uint32_t>(-static_cast<int32_t>(size + 2)) & 0xFFFF;
+    if (special) {
+        Code destination(CodeTypeVm);
+        Code source(CodeTypeVm);
+        target->GenerateCode(gen, DtypeRef, &destination, 0);
+        source.EmitOpWord(PSHS_A, resultAt);
+        cls->EmitAssign(gen, out, &destination, &source, 0, 1);
+    } else {
+        out->EmitOpWord(PSHI_W, size);
+        out->EmitOpWord(PSHS_A, resultAt);
+        target->GenerateCode(gen, DtypeRef, out, 0);
+        out->EmitByte(BLKCOPY);
+    }
+    if (destroy) {
+        Code address(CodeTypeVm);
+        address.EmitOpWord(PSHS_A, static_cast<uint32_t>(-static_cast<int32_t>(size)) & 0xFFFF);
+        cls->EmitDestroy(gen, out, &address, 0, 1);
+    }
+    out->EmitAddConst(-static_cast<int32_t>(size));
 }

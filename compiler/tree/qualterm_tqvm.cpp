@@ -100,7 +100,10 @@ void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32
     }
     if (wanted == DtypeAny) wanted = dataType;
     if (code->IsC()) {
-        WriteCMemberRef(gen, code, wanted == DtypeRef);
+        // A member's DataAddress is its address as a value of the address type.
+        const bool address = LastLink()->TermClass() == TermDataAddress;
+        if (address && wanted != DtypeRef) code->Printf("(%s)", DataTypeCName(TargetAddrType));
+        WriteCMemberRef(gen, code, address || wanted == DtypeRef);
         return;
     }
     const int32_t type = AccessType(wanted);

@@ -722,7 +722,8 @@ bool ExprTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* fr
         if (!body || !body->HasLabelRefs(false)) versionRecord = versionRecord->Resolve();
     }
     if (termClass == TermArrayRef && arguments) {
-        arguments->FlowPass(pass, type, flag, from, false);
+        // The indexes of an assignment target are read.
+        arguments->FlowPass(pass, type, flag == 1 ? 0 : flag, from, false);
         if (pass == 0) arguments->SimplifyAll(DtypeUInt, false);
     }
     if (termClass == TermProcRef || termClass == TermStrRoutine) FlowCall(pass, from);

@@ -8,6 +8,7 @@
 
 #include "compiler/tree/expression.h"
 
+class Class;
 class ExprList;
 class SymList;
 class Variable;
@@ -207,6 +208,7 @@ protected:
     void Bind(Symbol* found, int32_t mode);
     // Looks the name up (with further lookup flags) and binds it; answers the errors.
     int32_t BindName(int32_t mode, uint32_t lookupFlags);
+    Class* ParentClass(Class*& own, const char*& rest) const;
     void BindAddressProperty();
     // The class and type of an address property (37, 38, or 40 for ".@") of the symbol.
     void SetPropertyClass(int32_t property);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/util/numbers.h"
 #include "common/util/strings.h"
@@ -13,6 +14,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/model/class.h"
 #include "compiler/model/classmember.h"
 #include "compiler/model/method.h"
 #include "compiler/model/usertype.h"
@@ -74,13 +76,42 @@ int32_t ExprTerm::InferType(int32_t mode) {
     return BindName(mode, 0);
 }
 
+// Inside a method, each "_parent." in front of a name steps up one base class of the
+// method's class; the rest is named as a member of the class reached. Null when there is
+// no such prefix here (own null) or it reaches past the root class.
+Class* ExprTerm::ParentClass(Class*& own, const char*& rest) const {
+    own = nullptr;
+    rest = value.text;
+    if (!(GetOptionFlags() & OptObjects) || !HasQualifierPrefix(rest, "_parent")) return nullptr;
+    if (procedure && procedure->Kind() == SymMethod)
+        own = static_cast<Method*>(procedure)->OwnerClass();
+    Class* reached = own;
+    while (reached && HasQualifierPrefix(rest, "_parent")) {
+        rest += std::strlen("_parent.");
+        reached = reached->Base();
+    }
+    return reached;
+}
+
 int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
     int32_t errors = arguments ? arguments->InferTypes(mode) : 0;
     ExprList noArguments(nullptr);
     ExprList* lookupArgs = arguments;
     if (!lookupArgs && (GetOptionFlags() & OptOverloadingMask)) lookupArgs = &noArguments;
+    Class* own = nullptr;
+    const char* rest = nullptr;
+    Class* parent = ParentClass(own, rest);
+    if (own && !parent) {
+        termClass = TermUndefined;
+        dataType = DtypeUndefined;
+        return errors + ReportExprError(this, MsgError,
+                                        "\"%s\" is invalid in the context of class \"%s\"",
+                                        value.text, own->Name());
+    }
+    const std::string qualified = parent ? std::string(parent->Name()) + "::" + rest : "";
+    const char* lookupName = parent ? qualified.c_str() : value.text;
     Symbol* found = mode == 2 ? FindAssignedRoutine() : nullptr;
-    if (!found) found = FindSymbol(value.text, lookupArgs, (parenthesised ? 4 : 2) | lookupFlags);
+    if (!found) found = FindSymbol(lookupName, lookupArgs, (parenthesised ? 4 : 2) | lookupFlags);
     termClass = TermUndefined;
     dataType = DtypeUndefined;
     if (!found) {
@@ -207,7 +238,8 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
         break;
     case TermVarRef:
     case TermParmRef: {
-        Variable* variable = VariableOf();
+        // The term's own variable: a link of a dotted name is not the member it leads to.
+        Variable* variable = ExprTerm::VariableOf();
         if (!wordMode && variable && variable->DimensionCount() > 0)
             errors +=
                 ReportExprError(this, MsgInternal, "improperly identified array \"%s\"", name);
@@ -312,6 +344,10 @@ int32_t ExprTerm::CheckUndefined(uint32_t flags) {
     const char* name = value.text ? value.text : "";
     int32_t errors = arguments ? arguments->CheckAll(flags) : 0;
     if (symbol) return errors;
+    // A "_parent." prefix that reaches past the root class was reported by the binding.
+    Class* own = nullptr;
+    const char* rest = nullptr;
+    if (!ParentClass(own, rest) && own) return errors;
     if (name[0] == '.')
         return errors +
                ReportExprError(this, MsgError, "badly formed identifier reference \"%s\"", name);

@@ -70,13 +70,14 @@ TEST_F(BasedTest, CNamesAMacroOfAPointerToTheBase) {
     ReferenceVar* b = Based("b", DtypeByte, ExprTerm::NewUnsignedInteger(main, 0x0100));
     ReferenceVar* m = Based("m", DtypeInt, ExprTerm::NewUnsignedInteger(main, 0x0200), &grid);
     for (ReferenceVar* v : {b, m}) ASSERT_EQ(v->Check(), 0);
-    // Not public: written only by the declaration pass.
+    // Not public: defined where it is declared (or declared ahead), once.
+    EXPECT_EQ(C([&](Code* out) { EXPECT_TRUE(b->EmitCDefinition(0, &c, out, 1)); }),
+              "#define mmain_vv_b ((uint8_t *)(256))\n");
     EXPECT_EQ(C([&](Code* out) { EXPECT_FALSE(b->EmitCDefinition(0, &c, out, 1)); }), "");
     EXPECT_EQ(C([&](Code* out) {
-                  b->EmitCDefinition(0, &c, out, 2);
                   m->EmitCDefinition(0, &c, out, 2);
+                  m->EmitCDefinition(0, &c, out, 1);
               }),
-              "#define mmain_vv_b ((uint8_t *)(256))\n"
               "typedef int16_t vt_1[2][4];\n"
               "#define mmain_vv_m (*(vt_1 *)(512))\n");
 }

@@ -8,6 +8,8 @@
 
 #include "compiler/core/tests/program_fixture.h"
 #include "compiler/output/vmopcodes.h"
+#include "testing/support/files.h"
+#include "testing/support/process.h"
 
 namespace {
 
@@ -116,6 +118,60 @@ TEST_F(ListingTest, AMissingSourceFileIsReportedInTheListing) {
     unlink(source.c_str());
     const std::string error = "Error: can't open source file \"" + source + "\"\n\nCode: ";
     EXPECT_EQ(Listing().substr(0, error.size()), error);
+}
+
+// A whole program compiled by the compiler: the class events (the table pointer before
+// the first member, the members taken over from an included class, the special procedures
+// the class was given, its size and its tables) and a Program Memory item's entries and
+// bytes.
+TEST(ListingOfClasses, ClassesTablesAndProgramMemoryData) {
+    vdtest::ScratchDir dir("vdlisting");
+    ASSERT_TRUE(vdtest::WriteText(dir / "shapes.bas",
+                                  "Class Named\n"
+                                  "    Public tag As Integer\n"
+                                  "    Public Function Kind() As Integer\n"
+                                  "        Kind = 1\n"
+                                  "    End Function\n"
+                                  "End Class\n"
+                                  "Class Square Includes Named\n"
+                                  "    Public side As Integer\n"
+                                  "    Public Function Kind() As Integer\n"
+                                  "        Kind = 4\n"
+                                  "    End Function\n"
+                                  "    Public Sub _Destroy()\n"
+                                  "        side = 0\n"
+                                  "    End Sub\n"
+                                  "End Class\n"
+                                  "Dim sides As IntegerVectorData({ 3, 4 })\n"
+                                  "Public Sub Main()\n"
+                                  "    Dim s As Square\n"
+                                  "    Debug.Print s.Kind(); sides(1)\n"
+                                  "End Sub\n"));
+    vdtest::RunOptions options;
+    options.directory = dir.Path();
+    vdtest::RunResult run = vdtest::RunProgram(
+        {VANDREL_BIN_DIR "/vandrel", "--objects", "--list=shapes.lst", "shapes.bas"}, options);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string listing = vdtest::ReadText(dir / "shapes.lst");
+    for (const char* part :
+         {"            Class Named\n"
+          "> @vtbl-ptr\n"
+          "> size = 2 bytes, offset = 0\n"
+          "                Public tag As Integer\n"
+          "> size = 2 bytes, offset = 2\n",
+          "            End Class\n"
+          "> _mixin_Named As Named (auto-generated)\n"
+          "> size = 4 bytes, offset = 2\n"
+          "\n@shapes_Square_Create: (auto-generated)\n",
+          "--- total size = 6 bytes\n", "prg:sides (4 bytes, 2 entries)\n",
+          "\nVirtual Table: $shapes.Square._mixin_Named.vtbl\n", " - Square::Kind()\n"})
+        EXPECT_NE(listing.find(part), std::string::npos) << "lacks:\n"
+                                                         << part << "\nin:\n"
+                                                         << listing;
+    // A special procedure written by the user is listed with its class, not again; one
+    // that is not in the program is not listed.
+    EXPECT_EQ(listing.find("@shapes_Square_Destroy"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("@shapes_Named_Destroy"), std::string::npos) << listing;
 }
 
 }  // namespace

@@ -241,6 +241,16 @@ iterate:
     ldi r23, pm_hi8(big)
     call iterator
     ret
+tail_iterate:
+    push r28
+    ldi r22, pm_lo8(big)
+    ldi r23, pm_hi8(big)
+    pop r28
+    jmp iterator
+near_tail_iterate:
+    ldi r22, pm_lo8(big)
+    ldi r23, pm_hi8(big)
+    rjmp iterator
 iterator:
     push r16
     movw r30, r22
@@ -269,7 +279,8 @@ mixed:
     auto* iterator = new CodeNode(p.At("iterator"));
     iterator->callbackFlags = 1;  // calls the routine whose word address is in r22:r23
     ASSERT_TRUE(image.AddNode(iterator));
-    for (const char* name : {"known", "unknown", "listed", "boot", "iterate", "mixed"})
+    for (const char* name : {"known", "unknown", "listed", "boot", "iterate", "tail_iterate",
+                             "near_tail_iterate", "mixed"})
         image.AnalyzeAt(p.At(name), false);
     bool uncertain = false;
     EXPECT_EQ(p.Use("known", &uncertain), 304u);
@@ -286,6 +297,11 @@ mixed:
     EXPECT_EQ(p.Use("iterator", &uncertain), 3u);
     EXPECT_TRUE(uncertain);
     EXPECT_EQ(p.Use("iterate", &uncertain), 2u + 3u + 2u + 302u);
+    EXPECT_FALSE(uncertain);
+    // A jump to the iterator as the last act calls back as a call would (counted as one).
+    EXPECT_EQ(p.Use("tail_iterate", &uncertain), 2u + 3u + 2u + 302u);
+    EXPECT_FALSE(uncertain);
+    EXPECT_EQ(p.Use("near_tail_iterate", &uncertain), 2u + 3u + 2u + 302u);
     EXPECT_FALSE(uncertain);
     // A later certain call does not hide an earlier uncertain one.
     EXPECT_EQ(p.Use("mixed", &uncertain), 4u);

@@ -9,6 +9,9 @@ Class Shape Attribute(Cpp)
     Public Sub _Create()
         id = 1
     End Sub
+    Public Sub _Create(ByVal n As Integer)
+        id = n
+    End Sub
     Public Sub _Destroy()
         Debug.Print "shape "; id; " gone"
     End Sub
@@ -31,6 +34,8 @@ Class Square Extends Shape
     End Function
 End Class
 
+Dim kept As Shape = _(5)
+
 Public Sub Report(ByRef s As Shape)
     Call s.Show()
 End Sub
@@ -39,11 +44,15 @@ Public Sub Main() ' expect-warning(13): task stack computation for "Main" is ind
     Dim plain As Shape
     Dim sq As Square
     Dim copy As Square
+    Dim numbered As Shape = _(6)
     Call plain.Show() ' expect-console: shape 1 area 0
     Call sq.Show() ' expect-console: shape 2 area 9
     Call Report(sq) ' expect-console: shape 2 area 9
     copy = sq
     Debug.Print copy.Area() ' expect-console: 9
+    Call numbered.Show() ' expect-console: shape 6 area 0
+    Call kept.Show() ' expect-console: shape 5 area 0
+' expect-console@+4: shape 6 gone
 ' expect-console@+3: shape 2 gone
 ' expect-console@+2: shape 2 gone
 ' expect-console@+1: shape 1 gone

@@ -32,6 +32,7 @@ Public Sub Main()
     Call Takes(faults.table) ' expect-error: Program Memory item "faults.table" cannot be passed by reference
     a = Main.DataAddress ' expect-error: the DataAddress property can only be used with a data item
     a = total.CodeAddress ' expect-error: the CodeAddress property can only be used with a subroutine or function
+    entry = Asc.CodeAddress ' expect-error: the CodeAddress property cannot be used with built-in routines
     a = total.DataAddress(1) ' expect-error: illegal indexing of non-array "total"
     With p
         a = .w ' expect-error: reference to undefined identifier or structure member "p.w"

@@ -19,6 +19,11 @@ End Structure
 Structure Path
     Dim points(1 To 3) As Point
     Dim count As Byte
+    Dim marks(1 To 4) As Integer
+End Structure
+
+Structure Wide
+    Dim bytes(1 To 4) As Byte
 End Structure
 
 Enum Color
@@ -39,6 +44,7 @@ Dim seg As Segment
 Dim paths(1 To 2) As Path
 Dim hue As Color
 Dim own As Integer
+Dim w As Wide
 Dim secondY As Integer Based seg.b.y.DataAddress
 
 ' These stores are made in a procedure of their own, so that Main reads the values back.
@@ -73,6 +79,13 @@ Public Sub Main()
         .points(1).x = 11
     End With
     If paths(2).count = 2 And paths(2).points(1).x = 11 Then Debug.Print "with arrays ok" ' expect-console: with arrays ok
+    i = 3
+    paths(1).marks(1) = 5
+    paths(1).marks(i) = 6
+    w.bytes(1) = 7
+    w.bytes(i + 1) = 8
+    If paths(1).marks(1) = 5 And paths(1).marks(3) = 6 And paths(1).marks(i) = 6 Then Debug.Print "array members ok" ' expect-console: array members ok
+    If w.bytes(1) + w.bytes(4) = 15 And w.bytes(i) = 0 Then Debug.Print "byte array members ok" ' expect-console: byte array members ok
     If secondY = 4 Then Debug.Print "member address ok" ' expect-console: member address ok
     Call SetUp()
     If hue = Color.Blue And hue <> Color.Green Then Debug.Print "enumeration ok" ' expect-console: enumeration ok

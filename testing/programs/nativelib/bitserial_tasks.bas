@@ -1,7 +1,7 @@
 ' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000
 ' Serial bytes on a pin keep the processor while another task spins: the clock's tick
 ' does not hand it over in the middle of a byte. The software channel receives them at
-' the other end of the simulated device's wire from pin 12 to pin 11.
+' the other end of the simulated device's wire from port D bit 6 to port D bit 5.
 Option Explicit
 
 Private spinStack(1 To 80) As Byte
@@ -20,10 +20,10 @@ Public Sub Main()
     Dim s As String
     Call OpenQueue(iq, 20)
     Call OpenQueue(oq, 20)
-    Call DefineCom3(11, 0, &H08)
+    Call DefineCom3(D.5, 0, &H08)
     Call OpenCom(3, 2400, iq, oq)
     CallTask "Spin", spinStack
-    Call SerialOut("tasks", 12, 2400)
+    Call SerialOut("tasks", D.6, 2400)
     Call Sleep(0.01)
     s = GetQueueStr(iq)
     Debug.Print s; " "; CStr(spins > 0) ' expect-console: tasks True

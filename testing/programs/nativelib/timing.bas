@@ -19,12 +19,12 @@ Public Sub Main()
     us = CLng(GetElapsedMicroTime(t1, t2))
     Debug.Print CStr(us >= 19000 And us < 21000) ' expect-console: True
 
-    ' A tone lasts its time and leaves the pin low (pin 11 reads pin 12 through the
+    ' A tone lasts its time and leaves the pin low (D.5 reads D.6 through the
     ' simulated device's wire).
     Call GetMicroTime(t1)
-    Call FreqOut(12, 1000, 1500, 0.02)
+    Call FreqOut(D.6, 1000, 1500, 0.02)
     us = CLng(GetElapsedMicroTime(t1))
-    Debug.Print CStr(us >= 20000 And us < 20300); " "; CStr(GetPin(11)) ' expect-console: True 0
+    Debug.Print CStr(us >= 20000 And us < 20300); " "; CStr(GetPin(D.5)) ' expect-console: True 0
 
     Call SetInterval(0.01)
     t = Timer()

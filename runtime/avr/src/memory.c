@@ -4,15 +4,17 @@
 #include "vandrel.h"
 
 // The offset of the first of count bytes that equals value (with bit 0 of flags: that
-// differs from it), 0xffff when none.
-static uint16_t Find(uint8_t (*read)(vdProgAddr_t), vdProgAddr_t address, uint16_t count,
-                     uint8_t value, uint8_t flags) {
-    for (uint16_t i = 0; i < count; i++)
-        if ((read(address + i) == value) != (flags & 1)) return i;
+// differs from it), 0xffff when none; in program memory or in RAM. No call through a
+// pointer: the stack analysis follows every call.
+static uint16_t Find(uint8_t inProgram, vdProgAddr_t address, uint16_t count, uint8_t value,
+                     uint8_t flags) {
+    for (uint16_t i = 0; i < count; i++) {
+        const uint8_t b =
+            inProgram ? vdProgMemReadByte(address + i) : *(const uint8_t*)(uint16_t)(address + i);
+        if ((b == value) != (flags & 1)) return i;
+    }
     return 0xffff;
 }
-
-static uint8_t RamByte(vdProgAddr_t address) { return *(const uint8_t*)(uint16_t)address; }
 
 uint8_t vdProgMemReadByte(vdProgAddr_t address) {
 #if defined(RAMPZ)
@@ -23,11 +25,11 @@ uint8_t vdProgMemReadByte(vdProgAddr_t address) {
 }
 
 uint16_t vdMemFind(vdAddress_t address, uint16_t count, uint8_t value, uint8_t flags) {
-    return Find(RamByte, address, count, value, flags);
+    return Find(0, address, count, value, flags);
 }
 
 uint16_t vdProgMemFind(vdProgAddr_t address, uint16_t count, uint8_t value, uint8_t flags) {
-    return Find(vdProgMemReadByte, address, count, value, flags);
+    return Find(1, address, count, value, flags);
 }
 
 void vdProgMemRead(vdProgAddr_t address, void* ram, uint16_t n) {

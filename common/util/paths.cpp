@@ -197,6 +197,10 @@ char* ConvertSlashes(char* path, int mode) {
     return path;
 }
 
+char* StrCat3ShortPath(const char* a, const char* b, const char* c, bool) {
+    return StrCat3(a, b, c);
+}
+
 bool ChangeDirectory(const char* path) {
     std::string host = HostPath(path);
     if (host.empty()) return false;

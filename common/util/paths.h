@@ -37,6 +37,10 @@ char* CopyNormalizedPath(const char* path);
 char* ReplaceExtension(const char* directory, const char* path, const char* extension);
 // In place: mode 0 turns '/' into '\', mode 1 '\' into '/'.
 char* ConvertSlashes(char* path, int mode);
+// A new path of up to three parts, missing ones skipped. Its short form is asked for where
+// a path is written into a makefile; this file system has no second, shorter name of a
+// path (a path with blanks is quoted where it is written), so each form is the path itself.
+char* StrCat3ShortPath(const char* a, const char* b, const char* c, bool shortForm);
 // Changes the current directory; true on success.
 bool ChangeDirectory(const char* path);
 char* GetCurrentDir();

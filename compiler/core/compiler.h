@@ -160,6 +160,8 @@ public:
     uint32_t RamSize() const;
     uint32_t RamEnd() const { return RamStart() + RamSize() - 1; }
     uint32_t MaxRamSize() const { return 0x10000 - RamStart(); }
+    // Where the processor's internal SRAM begins, whatever the code type; 0 without a device.
+    uint32_t InternalRamBase() const;
     void SetHeapSize(uint32_t value);
     uint32_t HeapSize() const;
     void SetDerivedHeapSize(uint32_t value) { derivedHeapSize = value; }

@@ -127,10 +127,11 @@ void Compiler::SetExecDir(const char* value) {
     programDirectory = directory;
 }
 
-char* Compiler::LibraryDir(bool, int32_t slashMode) const {
-    char* directory = libraryDir         ? StrDupN(libraryDir.get())
-                      : programDirectory ? StrCat3(programDirectory, "/vdlib", nullptr)
-                                         : nullptr;
+char* Compiler::LibraryDir(bool shortForm, int32_t slashMode) const {
+    char* directory = libraryDir ? StrDupN(libraryDir.get())
+                      : programDirectory
+                          ? StrCat3ShortPath(programDirectory, "/vdlib", nullptr, shortForm)
+                          : nullptr;
     return directory ? ConvertSlashes(directory, slashMode) : nullptr;
 }
 
@@ -193,6 +194,10 @@ uint32_t Compiler::RamStart() const {
 uint32_t Compiler::RamSize() const {
     if (ramSizeGiven || !device || !device->processor) return ramSize;
     return CodeGenKind() == CodeTypeVm ? device->processor->vmRamSize : device->processor->ramSize;
+}
+
+uint32_t Compiler::InternalRamBase() const {
+    return device && device->processor ? device->processor->ramStart : 0;
 }
 
 void Compiler::SetHeapSize(uint32_t value) {

@@ -30,8 +30,8 @@ const uint32_t BasicXCleared = OptAllocStr | OptBlockScopedLocals | OptUnreferen
 
 }  // namespace
 
-// NOT-BUILT: the symbol classes a refused declaration would need (methods, local
-// structures, unions and labels).
+// A declaration that no source form makes (the front end refuses it first) is a fault of the
+// compiler.
 void UnsupportedDeclaration(const char* what) {
     OwnedStr text(StrCat3("attempted to create an unsupported ", what, ""));
     ThrowInternal(text.get());

@@ -260,6 +260,7 @@ void AggregateMbr::CallTypeHelper(CodeGen* gen, Procedure* helper, Code* body, i
     routine->EmitRef(body, CALL, 2);
 }
 
+// An in-place string's element size holds its length and type bytes besides its characters.
 void AggregateMbr::EmitCStrInit(CodeGen* gen, Code* body, const char* address) {
     const uint32_t n = ElementCount();
     const uint32_t s = n ? TotalSize() / n : TotalSize();
@@ -273,11 +274,11 @@ void AggregateMbr::EmitCStrInit(CodeGen* gen, Code* body, const char* address) {
         return;
     case DtypeStrFixed:
         if (n != 1) ThrowInternal("unexpected structure element type");
-        body->Printf("vdStrInitFixed((vdString_t *)%s, %u);\n", address, s);
+        body->Printf("vdStrInitFixed((vdString_t *)%s, %u);\n", address, s - 2);
         return;
     default:
         if (n == 1)
-            body->Printf("vdStrInit((vdString_t *)%s, VD_BX_STR);\n", address);
+            body->Printf("vdStrInit((vdString_t *)%s, VD_BX_STR_N(%u));\n", address, s - 2);
         else
             body->Printf("vdStrInitN((vdString_t *)%s, VD_BX_STR, %i, %u);\n", address,
                          static_cast<int32_t>(s), n);

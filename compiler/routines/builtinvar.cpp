@@ -152,9 +152,7 @@ BuiltInVar::BuiltInVar(const char* name, const BuiltInRow* row, Block* block)
     if (!(row->flags & BuiltInRamOffset)) {
         SetAddress(uint32_t(row->value), true);
     } else if (compiler) {
-        Device* device = compiler->GetDevice();
-        const uint32_t base = device && device->processor ? device->processor->ramStart : 0;
-        SetAddress(base + uint32_t(row->value), true);
+        SetAddress(compiler->InternalRamBase() + uint32_t(row->value), true);
     }
 }
 

@@ -736,9 +736,7 @@ bool LibFunc::EmitVmSystem(VmCall& call, int32_t id, int32_t&) {
                             ? DtypeUInt
                             : DtypeRef);
         } else if (id == LibSystemTaskHeadRoom) {
-            Device* device = GetDevice();
-            const uint32_t base = device && device->processor ? device->processor->ramStart : 0;
-            out->EmitOpWord(PSHA_W, base + 18);
+            out->EmitOpWord(PSHA_W, (compiler ? compiler->InternalRamBase() : 0) + 18);
         } else {
             call.PushWord(compiler ? compiler->MainTaskAddress() : 0);
         }

@@ -108,6 +108,7 @@ public:
     int32_t CheckAfterParse() override;
     void WriteListing(FILE* file) override;
     bool RaiseLevel(int16_t value) override;
+    void TypeArguments(ExprList* args) override { InferArgTypes(args); }
     void EmitInit(CodeGen* gen, Code* out) override;
     bool AddressKnown() const override;
     uint32_t Address() const override;
@@ -257,6 +258,7 @@ public:
     bool AcceptsArgs(ExprList* args);
     uint32_t AllocArgTemps(Statement* statement, ExprList* args, uint32_t offset = 0);
     void SetArgModes(Expression* call, ExprList* args, Block* block);
+    void InferArgTypes(ExprList* args);
 
     // Flow and value tracking.
     bool RunFlow(int16_t pass) { return RaiseLevel(pass); }

@@ -60,6 +60,12 @@ Parameter* NextCallParam(Parameter* p) {
     return p;
 }
 
+// A parameter that receives a plain value: its type is what the argument must become.
+bool TakesValueOfItsType(Parameter* p) {
+    return p->DeclaredPassing() == PassByVal && !p->IsArrayParam() &&
+           TypeHasAttr(p->DataType(), AttrValue);
+}
+
 }  // namespace
 
 bool StringsEqual(const char* a, const char* b, bool ignoreCase) {
@@ -506,17 +512,31 @@ uint32_t Procedure::AllocArgTemps(Statement* statement, ExprList* args, uint32_t
     return total;
 }
 
-// A ByVal scalar argument outside an expression takes its parameter's type.
-// NOT-BUILT: the expected types and access modes of the other arguments.
+// A ByVal scalar argument of a call statement takes its parameter's type. The access mode
+// of every argument is the one its check gives it (CheckArgument: by value, by reference,
+// an array, an external routine's reference); the arguments of a call inside an expression
+// are typed by InferArgTypes when the call is simplified, and by their parameters when the
+// arguments are written.
 void Procedure::SetArgModes(Expression* call, ExprList* args, Block*) {
     if (call) return;
     int32_t n = 0;
     for (Parameter* p = NextCallParam(params); p; p = NextCallParam(p->Next())) {
         Expression* argument = args ? args->GetExpr(n++) : nullptr;
         if (!argument) return;
-        if (p->DeclaredPassing() == PassByVal && !p->IsArrayParam() &&
-            TypeHasAttr(p->DataType(), AttrValue))
-            argument->SetType(p->DataType());
+        if (TakesValueOfItsType(p)) argument->SetType(p->DataType());
+    }
+}
+
+// Each value argument is simplified toward its parameter's type, so that a constant
+// argument folds to the value the routine receives.
+void Procedure::InferArgTypes(ExprList* args) {
+    int32_t n = 0;
+    for (Parameter* p = NextCallParam(params); p; p = NextCallParam(p->Next()), n++) {
+        Expression* argument = args ? args->GetExpr(n) : nullptr;
+        if (!argument) return;
+        if (!TakesValueOfItsType(p)) continue;
+        Expression* simpler = SimplifyExpr(argument, p->DataType());
+        if (simpler != argument) args->Replace(simpler, false, n);
     }
 }
 

@@ -2,6 +2,8 @@
 #include "compiler/target/codegen.h"
 
 #include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/util/numbers.h"
@@ -32,6 +34,21 @@ enum : int32_t {
 bool IsSpecialReal(double value) {
     int kind = ClassifyReal(value) & 7;
     return kind == 3 || kind == 4 || kind == 5;
+}
+
+// Whether C reads the text back as the same single-precision value.
+bool ReadsBackAs(const char* text, float value) {
+    return static_cast<float>(std::strtod(text, nullptr)) == value;
+}
+
+// The fewest significant digits (nine always suffice) that give the single-precision value
+// back, as a floating literal.
+void ShortestSingleText(float value, char* text, size_t size) {
+    for (int digits = 7; digits <= 9; digits++) {
+        std::snprintf(text, size, "%.*g", digits, static_cast<double>(value));
+        if (ReadsBackAs(text, value)) break;
+    }
+    if (!std::strpbrk(text, ".e")) std::strncat(text, ".0", size - std::strlen(text) - 1);
 }
 
 bool IsHexDigit(uint8_t byte) {
@@ -86,10 +103,15 @@ void Native_CodeGen::EmitSymbolName(Symbol* symbol, Code* code, const char* pref
     code->Append(suffix);
 }
 
+// The program computes in single precision: the usual seven digits where they give the
+// value back, more where they would change it (a folded factor such as pi / 180).
 void Native_CodeGen::EmitReal(double value, Code* code) {
     if (!code) return;
+    if (IsSpecialReal(value)) value = 0.0;
     char text[RealTextSize];
-    FormatReal(IsSpecialReal(value) ? 0.0 : value, RealGeneralForm, text);
+    FormatReal(value, RealGeneralForm, text);
+    const float single = static_cast<float>(value);
+    if (!ReadsBackAs(text, single)) ShortestSingleText(single, text, sizeof text);
     code->Append(text);
 }
 

@@ -255,6 +255,11 @@ TEST(Paths, NormalizeRemovesDotParts) {
     char slashes[] = "a/b\\c";
     EXPECT_STREQ(ConvertSlashes(slashes, 0), "a\\b\\c");
     EXPECT_STREQ(ConvertSlashes(slashes, 1), "a/b/c");
+    for (bool shortForm : {false, true}) {
+        EXPECT_EQ(Take(StrCat3ShortPath("/opt/my tools", nullptr, "/vdlib", shortForm)),
+                  "/opt/my tools/vdlib");
+        EXPECT_EQ(Take(StrCat3ShortPath(nullptr, nullptr, nullptr, shortForm)), "");
+    }
 }
 
 // ---- Comparisons and strings ----

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "compiler/core/tests/model_fixture.h"
+#include "compiler/model/persistvar.h"
+#include "compiler/model/progvar.h"
+#include "compiler/model/variable.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/devtables.h"
 
@@ -68,6 +71,64 @@ TEST_F(CompilerProcsTest, RegistersOfTheProcessor) {
     EXPECT_EQ(address, 0x5D);
     EXPECT_EQ(compiler.RegisterInfo("NOSUCH", address, alias), 0);
     EXPECT_EQ(address, 0);
+}
+
+// The internal RAM starts where the chip's SRAM does, whatever the code type's RAM start.
+TEST_F(CompilerProcsTest, InternalRamBaseIsTheChipsSram) {
+    EXPECT_EQ(compiler.InternalRamBase(), 0u);  // no device
+    const struct {
+        const char* device;
+        uint32_t base;
+    } cases[] = {{"ATmega328P", 0x100}, {"ATmega2560", 0x200}, {"ATmega32", 0x60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        ASSERT_NE(LookupDeviceName(c.device), 0u);
+        compiler.SetTargetDevice(LookupDeviceName(c.device), nullptr, nullptr);
+        for (int32_t codeType : {CodeTypeVm, CodeTypeC}) {
+            compiler.SetCodeType(codeType);
+            EXPECT_EQ(compiler.InternalRamBase(), c.base);
+        }
+    }
+    compiler.SetRamStart(0x400);  // a given RAM start moves the variables, not the chip's RAM
+    EXPECT_EQ(compiler.InternalRamBase(), 0x60u);
+}
+
+// Each data item goes to the list of its kind, once; frame variables and other kinds stay out.
+TEST_F(CompilerProcsTest, DataItemsClassesAndTasksAreFiledOnce) {
+    Module* main = compiler.NewModule("Main", "/src/Main.bas");
+    Variable word("w", DtypeInt, main), local("l", DtypeInt, main);
+    BitVariable bit("b", DtypeBit, main), ownBit("o", DtypeBit, main);
+    PersistVar persistent("p", DtypeInt, main);
+    ProgVar table("t", DtypeByte, 0, main);
+    Procedure task("Worker", 12, main, SymPublic);
+    word.SetStorageClass(StorageStatic);
+    bit.SetStorageClass(StorageStatic);
+    bit.SetOwnStorage(false);  // packed with the module's other bits
+    ownBit.SetStorageClass(StorageStatic);
+    for (Symbol* item : {static_cast<Symbol*>(&word), static_cast<Symbol*>(&local),
+                         static_cast<Symbol*>(&bit), static_cast<Symbol*>(&ownBit),
+                         static_cast<Symbol*>(&persistent), static_cast<Symbol*>(&table),
+                         static_cast<Symbol*>(&task), static_cast<Symbol*>(nullptr)}) {
+        compiler.AddDataItem(item);
+        compiler.AddDataItem(item);
+    }
+    ASSERT_EQ(compiler.RamVariables().Count(), 2);
+    EXPECT_EQ(compiler.RamVariables().GetAt(0), &word);
+    EXPECT_EQ(compiler.RamVariables().GetAt(1), &ownBit);
+    ASSERT_EQ(compiler.BitNibVariables().Count(), 1);
+    EXPECT_EQ(compiler.BitNibVariables().GetAt(0), &bit);
+    ASSERT_EQ(compiler.PersistentVariables().Count(), 1);
+    EXPECT_EQ(compiler.PersistentVariables().GetAt(0), &persistent);
+    ASSERT_EQ(compiler.ProgMemItems().Count(), 1);
+    EXPECT_EQ(compiler.ProgMemItems().GetAt(0), &table);
+
+    compiler.AddClass(nullptr);
+    EXPECT_EQ(compiler.ClassList().Count(), 0);
+    // Each start of a task is kept; the task procedure once.
+    compiler.AddTask(nullptr, &task);
+    compiler.AddTask(nullptr, &task);
+    EXPECT_EQ(compiler.TaskProcedureList().Count(), 1);
+    EXPECT_EQ(compiler.TaskStarts().Count(), 0);
 }
 
 }  // namespace

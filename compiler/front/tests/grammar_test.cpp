@@ -45,6 +45,10 @@ const ParseCase Cases[] = {
      "25: \"TWI\" is not recognized for the device \"TQ24\"\n"
      "30: the stack use pragma with no name specified must be used within a procedure\n"
      "33: the Import directive can only be used with native code devices\n"},
+    {"an access word and a colon in a class body opens a section",
+     "Option Objects\nClass K\nPrivate:\n  Dim a As Integer\nPublic :\n  Dim b As Integer\n"
+     "Protected: x\nEnd Class\n",
+     "7: expected end-of-line following section specifier\n"},
     {"directives are words without regard to case", "option LANGUAGE vandrel\nOPTION strict\n", ""},
     {"#error and #notice report their text", "#notice  look here\n#error stop\n",
      "1: look here\n2: stop\n"},

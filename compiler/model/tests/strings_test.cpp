@@ -137,7 +137,7 @@ TEST_F(StringTest, InPlaceStringsInC) {
 }
 
 // Frame-based strings are set up at procedure entry and allocated ones freed at exit;
-// static memory starts as empty bounded strings.
+// a bounded string, static too, is set up with its capacity.
 TEST_F(StringTest, InitialisationAndFreeingInTqvmCode) {
     DimRecord four = Dims({{1, 4}});
     auto* frameBounded = InPlace<BoundedStr>("fb", DtypeStrBounded, 10);
@@ -167,11 +167,16 @@ TEST_F(StringTest, InitialisationAndFreeingInTqvmCode) {
                              one->EmitInit(&vm, out);
                              one->EmitDestroy(&vm, out);  // static: nothing to free
                          }),
-                         Bytes({INITR_BX_STR, 6,    0,           PSHI_B, 5,   INIT_BX_FSTR,
-                                0x40,         0x01, PSHI_W,      4,      0,   INIT_AN_STRN,
-                                0x60,         0x01, PSHI_W,      4,      0,   INITR_AN_STRN,
-                                10,           0,    PSHI_W,      4,      0,   FREER_STRN,
-                                10,           0,    INIT_AN_STR, 0x80,   0x01}),
+                         // One instruction a line.
+                         // clang-format off
+                         Bytes({PSHI_B, 10, INITR_BX_STR, 6, 0,
+                                PSHI_B, 10, INIT_BX_STR, 0x20, 0x01,
+                                PSHI_B, 5, INIT_BX_FSTR, 0x40, 0x01,
+                                PSHI_W, 4, 0, INIT_AN_STRN, 0x60, 0x01,
+                                PSHI_W, 4, 0, INITR_AN_STRN, 10, 0,
+                                PSHI_W, 4, 0, FREER_STRN, 10, 0,
+                                INIT_AN_STR, 0x80, 0x01}),
+                         // clang-format on
                          VmFragment()));
     EXPECT_EQ(Messages(), "");
 }

@@ -217,7 +217,7 @@ TEST_F(StructHelperTest, CText) {
               "void\ninitStruct_main_Outer(vs_Outer *vp_st)\n{\n"
               "\tinitStruct_main_Rec(&vp_st->vm_r);\n"
               "\tinitStructN_main_Rec(vp_st->vm_rs, 2);\n"
-              "\tvdStrInit((vdString_t *)&vp_st->vm_t, VD_BX_STR);\n"
+              "\tvdStrInit((vdString_t *)&vp_st->vm_t, VD_BX_STR_N(6));\n"
               "}\n");
     EXPECT_EQ(Text(outer->DeleteProc(&c, true)),
               "void\ndeleteStructN_main_Outer(vs_Outer *vp_st, uint16_t vp_cnt)\n{\n"
@@ -229,6 +229,7 @@ TEST_F(StructHelperTest, CText) {
         "typedef struct { uint8_t len, type; uint8_t *data; } vdString_t;\n"
         "typedef struct { uint8_t len, type; uint8_t chars[6]; } vdString6_t;\n"
         "enum { VD_BX_STR = 0, VD_AN_STR = 0xE0 };\n"
+        "#define VD_BX_STR_N(n) (VD_BX_STR | (n))\n"
         "void vdStrInit(vdString_t *s, uint8_t type);\n"
         "void vdStrInitN(vdString_t *s, uint8_t type, uint16_t size, uint16_t n);\n"
         "void vdStrFree(vdString_t *s);\nvoid vdStrFreeN(vdString_t *s, uint16_t n);\n"

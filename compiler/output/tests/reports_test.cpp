@@ -7,6 +7,7 @@
 #include "compiler/core/tests/program_fixture.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/parameter.h"
+#include "testing/support/files.h"
 
 namespace {
 
@@ -171,6 +172,25 @@ TEST_F(ReportTest, ApiFileListsEveryProcedureButTheEntry) {
     EXPECT_EQ(Capture([&](FILE* f) { compiler.WriteApiFile(f, "main", 80); }),
               "Alpha(ByVal x As Byte)\n"
               "beta(ByRef s As String, ByVal n As Long)\n");
+}
+
+// The include file of a library names the library and declares its public procedures; one
+// that cannot be created is a fault of the build.
+TEST_F(ReportTest, LibraryIncludeDeclaresThePublicProcedures) {
+    BuildProgram();
+    ASSERT_EQ(Build(), 0) << Messages();
+    vdtest::ScratchDir dir;
+    Messages();  // what the build said
+    ASSERT_EQ(compiler.WriteLibraryInclude((dir / "prog.a").c_str(), (dir / "prog.inc").c_str()),
+              0);
+    EXPECT_EQ(vdtest::ReadText(dir / "prog.inc"),
+              "Option Library \"prog.a\"\n"
+              "Declare Function Alpha(ByVal x As Byte) As Integer Attribute(\"Alias:vf_Alpha\")\n"
+              "Declare Sub beta(ByRef s As String, ByVal n As Long) Attribute(\"Alias:vf_beta\")\n"
+              "Declare Sub Main() Attribute(\"Alias:vf_Main\")\n");
+    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(compiler.WriteLibraryInclude("prog.a", (dir / "none/prog.inc").c_str()), 1);
+    EXPECT_NE(Messages().find("cannot create include file"), std::string::npos) << Messages();
 }
 
 TEST_F(ReportTest, SummaryCountsCodeRamAndPersistentBytes) {

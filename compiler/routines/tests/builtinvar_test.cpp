@@ -85,7 +85,7 @@ TEST_F(BuiltInVarTest, TqvmAccess) {
     EXPECT_EQ(code.symbolReferences->offset, 1u);
     EXPECT_STREQ(code.symbolReferences->symbol->Name(), "Register.CodeSize");
     // A variable of the RTC data at its offset in the internal RAM.
-    const uint32_t tick = compiler.GetDevice()->processor->ramStart + 4;
+    const uint32_t tick = compiler.InternalRamBase() + 4;
     EXPECT_EQ(Vm(Read("Register.RTCTick"), DtypeLong),
               Bytes({PSHA_D, uint8_t(tick), uint8_t(tick >> 8)}));
 }

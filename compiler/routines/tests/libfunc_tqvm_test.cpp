@@ -146,6 +146,21 @@ TEST_F(LibVmTest, DevicesWithoutTheFullRoutinesCallSystemRoutines) {
     EXPECT_STREQ(Routine("CRC16")->SystemRoutine()->Name(), "$CRC16");
 }
 
+// A String converted to a number at run time: the VM's VALUE_I call where the VM has it,
+// else the system routine beside the program.
+TEST_F(LibVmTest, StringsBecomeNumbersThroughTheVmOrTheSystemRoutine) {
+    ASSERT_TRUE(compiler.GetDevice()->HasFullVmRoutines());
+    Var("s", DtypeStr, 0x100);
+    // Room for a Long result, the String, where the result goes, the flags, VALUE_I; an
+    // Integer then drops two of the four bytes.
+    EXPECT_EQ(VmValue(Call("CInt", {Name("s")}), DtypeInt),
+              HexBytes("18 1B 00 01 0B FA FF 1B 00 00 FE B5 13"));
+    DeleteBuiltInSymTab();
+    UseDevice(CodeTypeVm, "TQ24");
+    EXPECT_EQ(VmValue(Call("CInt", {Name("s")}), DtypeInt),
+              HexBytes("18 1B 00 01 1B 00 00 05 00 00 13"));
+}
+
 // ---- Runs in the interpreter ----
 
 #define CALL(...) [this] { return __VA_ARGS__; }

@@ -218,6 +218,33 @@ TEST_F(ProcTest, ByRefArgumentsMustBeAddressable) {
     EXPECT_EQ(CheckCall(p, {Name("v")}), "");
 }
 
+// A value argument is simplified toward its parameter's type when the call is (a constant
+// one folds); an argument passed by reference stays the variable it names.
+TEST_F(ProcTest, ValueArgumentsAreSimplifiedTowardTheirParameterTypes) {
+    main->DeclareVariable("v", DtypeInt, nullptr, 0);
+    Procedure* p = Proc("Take");
+    Param(p, "n", DtypeLong);
+    Param(p, "r", DtypeInt, PassByRef);
+    ExprTerm* ref = Name("v");
+    std::unique_ptr<ExprList> args(Args({new ExprBinary(OpAdd, Int(2), Int(3), main, 0), ref}));
+    int32_t type = -1;
+    ASSERT_EQ(p->CheckCall(main, 7, args.get(), &type, nullptr), 0);
+    EXPECT_EQ(args->GetExpr(0)->CachedConstant(), nullptr);
+    p->TypeArguments(args.get());
+    ExprTerm* folded = args->GetExpr(0)->CachedConstant();
+    ASSERT_NE(folded, nullptr);
+    EXPECT_EQ(folded->Word(), 5u);
+    EXPECT_EQ(args->GetExpr(1), ref);
+}
+
+// Each String argument may leave the call a string value to hold until it returns.
+TEST_F(ProcTest, StringArgumentsCountTheTemporariesOfACall) {
+    Procedure* p = Proc("Show");
+    std::unique_ptr<ExprList> args(Args({Str("a"), Int(1), Str("b")}));
+    EXPECT_EQ(p->StrTempsOfCall(args.get()), 2);
+    EXPECT_EQ(p->StrTempsOfCall(nullptr), 0);
+}
+
 TEST_F(ProcTest, ArgumentTypeConflicts) {
     main->DeclareVariable("b", DtypeByte, nullptr, 0);
     main->DeclareVariable("s", DtypeSng, nullptr, 0);

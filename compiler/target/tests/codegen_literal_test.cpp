@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -103,6 +104,37 @@ TEST(CodeGenLiteral, RealsThatCCannotSpellBecomeZero) {
     EXPECT_EQ(real(std::nan("")), zero);
     EXPECT_EQ(real(std::numeric_limits<double>::denorm_min()), zero);
     EXPECT_EQ(real(1.5), half);
+}
+
+// A literal gives the single-precision value back: seven digits where they do, up to nine
+// where they would not (pi / 180 in seven decimals makes 180 degrees 3.141594 radians).
+TEST(CodeGenLiteral, RealsReadBackAsTheSameSingle) {
+    Native_CodeGen gen;
+    auto real = [&](double value) {
+        return Written(gen, [value](CodeGen& g, Code* c) { g.EmitReal(value, c); });
+    };
+    const double pi = 3.14159265358979323846;
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {3.141593, "3.141593"},
+        {0.1, "0.1"},
+        {1.0, "1.0"},
+        {-2.5, "-2.5"},
+        {1.0e7, "1.0E+7"},
+        {pi / 180.0, "0.017453292"},
+        {180.0 / pi, "57.29578"},
+        {16777217.0, "16777216.0"},
+        {1.0e-5 / 3.0, "3.3333333e-06"},
+    };
+    for (const auto& c : cases) {
+        std::string text = real(c.value);
+        EXPECT_EQ(text, c.text) << c.value;
+        EXPECT_EQ(static_cast<float>(std::strtod(text.c_str(), nullptr)),
+                  static_cast<float>(c.value))
+            << text;
+    }
 }
 
 TEST(CodeGenLiteral, SymbolsWithPrefixAndSuffix) {

@@ -1,0 +1,54 @@
+' vandrel: --target-device=TQ24
+' A bounded string keeps at most its capacity, however a text reaches it; the variable
+' beside it is left alone.
+Option Explicit
+
+Structure Rec
+    Dim s As BoundedString(5)
+    Dim n As Integer
+End Structure
+
+Structure Pair
+    Dim b As BoundedString(3)
+    Dim f As String * 2
+    Dim n As Integer
+End Structure
+
+Dim s As BoundedString(4)
+Dim t As BoundedString(3)
+Dim list(1 To 3) As BoundedString(2)
+Dim after As Integer
+
+Sub Fill(ByRef target As String, ByVal text As String)
+    target = text
+End Sub
+
+Public Sub Main()
+    Dim f As BoundedString(5)
+    Dim g As BoundedString(2)
+    Dim r As Rec
+    Dim ps(1 To 2) As Pair
+    t = "xyz"
+    s = "abcdefgh"
+    Debug.Print s; "|"; t ' expect-console: abcd|xyz
+    s = "ab"
+    s = s & "cdef"
+    Debug.Print s; "|"; t ' expect-console: abcd|xyz
+    g = "12"
+    f = "123456789"
+    Debug.Print f; "|"; g ' expect-console: 12345|12
+    Call Fill(s, "0123456789")
+    Debug.Print s; "|"; t ' expect-console: 0123|xyz
+    after = 5
+    list(1) = "abc"
+    list(3) = "defg"
+    Debug.Print list(1); list(2); list(3); "|"; CStr(after) ' expect-console: abde|5
+    r.n = 7
+    r.s = "abcdefgh"
+    Debug.Print r.s; "|"; CStr(r.n) ' expect-console: abcde|7
+    ps(1).n = 1
+    ps(2).n = 2
+    ps(2).b = "uvwxyz"
+    ps(2).f = "pqr"
+    Debug.Print ps(2).b; "|"; ps(2).f; "|"; ps(1).f; "|"; CStr(ps(1).n); CStr(ps(2).n) ' expect-console: uvw|pq|  |12
+End Sub

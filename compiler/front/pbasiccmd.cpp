@@ -4,6 +4,7 @@
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
 #include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/front/pbasic.h"
@@ -25,9 +26,6 @@ constexpr uint32_t DefaultShiftBits = 8;
 // The level of a pin that a stamp delay measures: 0.5425 of the VM's pulse unit is the
 // stamp's unit of 2 microseconds.
 constexpr double StampTimeUnit = 0.5425;
-
-// The pin of SERIN and SEROUT that is the programming port, the console.
-constexpr uint32_t ConsolePin = 16;
 
 // The register that selects the sleep mode of END, and the mode: power down.
 constexpr const char* SleepRegister = "Register.MCUCR";
@@ -96,7 +94,26 @@ StmtLabel* StmtPBasicFunc::LabelOf(Expression* arg) {
     return place && place->Kind() == StmtKindLabel ? static_cast<StmtLabel*>(place) : nullptr;
 }
 
-int32_t StmtPBasicFunc::CheckCommand() { return 0; }
+// On a VM device SEROUT to a pin other than the programming port goes through the
+// software serial channel 3, set up for each statement from the baud mode, which must
+// then be known; the channel sends its bytes without a pace between them.
+int32_t StmtPBasicFunc::CheckCommand() {
+    if (command != PbSerOut) return 0;
+    ExprTerm* pin = Arg(0) ? Arg(0)->GetConstValue() : nullptr;
+    Compiler* compiler = GetCompiler();
+    if ((pin && pin->Word() == PBasicConsolePin) || (compiler && compiler->TargetIsNative()))
+        return 0;
+    if (!Arg(2) || !Arg(2)->GetConstValue())
+        return Error(MsgError, "the baud mode of SEROUT to pin other than %u must be constant",
+                     PBasicConsolePin);
+    if (SerialItemsStart() > 4)
+        return Error(MsgError, "SEROUT paces its bytes only on pin %u", PBasicConsolePin);
+    // The queue takes its place in RAM with the module's variables.
+    auto* module = dynamic_cast<ModulePBasic*>(GetModule());
+    if (!module || !module->SerialQueue())
+        ThrowInternal("missing PBasic serial channel", line, GetModule());
+    return 0;
+}
 
 // ---- Code ----
 
@@ -257,16 +274,73 @@ void StmtPBasicFunc::EmitButton(CodeGen* gen, Code* out) {
 
 // SEROUT to pin 16, the programming port, sends its items to the console as DEBUG
 // does; the items follow the serial parameters and the null that ends them.
-// NOT-BUILT: serial output on the other pins writes no code.
 void StmtPBasicFunc::EmitSerOut(CodeGen* gen, Code* out) {
     ExprTerm* pin = Arg(0)->GetConstValue();
-    if (!pin || pin->Word() != ConsolePin) return;
-    int32_t i = 2;
-    while (i < args->Count() && Arg(i)) i++;
-    for (i++; i < args->Count(); i++) {
+    if (!pin || pin->Word() != PBasicConsolePin) return EmitSerOutChannel(gen, out);
+    for (int32_t i = SerialItemsStart(); i < args->Count(); i++) {
         Arg(i)->GenerateCode(gen, DtypeStr, out, 0);
         out->EmitOpByte(SCALL, SC_OUTSTR);
     }
+}
+
+namespace {
+
+// The stamp's baud mode: the bit time in microseconds less 20 in bits 0 to 12, 7 data
+// bits with even parity in bit 13, inverted in bit 14.
+constexpr uint32_t BaudBits = 0x1FFF, EvenParity = 0x2000, Inverted = 0x4000;
+// The mode of a software channel: inverted in bit 7, even parity in bits 4 and 5 (2),
+// the data bits in bits 0 to 3.
+uint8_t ChannelMode(uint32_t baudMode) {
+    return static_cast<uint8_t>((baudMode & Inverted ? 0x80 : 0) |
+                                (baudMode & EvenParity ? 0x20 | 7 : 8));
+}
+uint32_t BaudOf(uint32_t baudMode) { return 1000000 / ((baudMode & BaudBits) + 20); }
+
+constexpr uint8_t SoftwareChannel = 3;
+
+}  // namespace
+
+// Any other pin: the software channel 3 sends on it, from the module's transmit queue;
+// the statement ends when the queue is empty and the last character has left the line,
+// and closes the channel.
+void StmtPBasicFunc::EmitSerOutChannel(CodeGen* gen, Code* out) {
+    auto* module = dynamic_cast<ModulePBasic*>(GetModule());
+    Variable* queue = module ? module->SerialQueue() : nullptr;
+    ExprTerm* mode = Arg(2)->GetConstValue();
+    if (!queue || !mode) ThrowInternal("missing PBasic serial channel", line, GetModule());
+    const uint32_t baudMode = mode->Word() & 0xFFFF;
+    auto pushQueue = [&] { queue->EmitVmAddressOp(out, PSHI_W, 0, 2); };
+    out->EmitOpByte(PSHI_B, SoftwareChannel);
+    out->EmitOpByte(PSHI_B, 0);
+    EmitPin(gen, out, Arg(0), true);
+    out->EmitOpByte(PSHI_B, ChannelMode(baudMode));
+    out->EmitOpByte(SCALL, SC_COM_DEF);
+    pushQueue();
+    out->EmitOpWord(PSHI_W, queue->TotalSize());
+    out->EmitOpByte(SCALL, SC_Q_OPEN);
+    out->EmitOpByte(PSHI_B, SoftwareChannel);
+    out->EmitPushLong(BaudOf(baudMode));
+    out->EmitOpWord(PSHI_W, 0);
+    pushQueue();
+    out->EmitOpByte(SCALL, SC_COM_OPEN);
+    for (int32_t i = SerialItemsStart(); i < args->Count(); i++) {
+        pushQueue();
+        Arg(i)->GenerateCode(gen, DtypeStr, out, 0);
+        out->EmitOpByte(SCALL, SC_Q_PUTSTR);
+    }
+    const uint32_t waiting = out->Size();
+    pushQueue();
+    out->EmitOpByte(SCALL, SC_Q_CNT);
+    out->EmitOpWord(PSHI_W, 0);
+    out->EmitByte(CMPNE_W);
+    EmitBackwardBranch(out, BRA_T, waiting);
+    // Ten bits of the last character, in clock ticks (512 a second), and one more.
+    out->EmitPushLong(10 * 512 / BaudOf(baudMode) + 1);
+    out->EmitOpByte(SCALL, SC_DELAY);
+    out->EmitOpByte(PSHI_B, SoftwareChannel);
+    out->EmitOpWord(PSHI_W, 0);
+    out->EmitOpWord(PSHI_W, 0);
+    out->EmitOpByte(SCALL, SC_COM_CLOSE);
 }
 
 // DTMFOUT: the tones become the characters of a String in a descriptor on the stack,

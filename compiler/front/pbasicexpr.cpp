@@ -303,6 +303,14 @@ void FmtExpr::EmitBytesText(CodeGen* gen, Code* code) {
     EmitStackAccess(code, -4, POPIS_W);
 }
 
+// The "?" item's text before the value: the value's name as written and " = ".
+std::string FmtExpr::QueryLabel() const {
+    auto* inner = dynamic_cast<FmtExpr*>(operand);
+    Expression* shown = inner && inner->operand ? inner->operand : operand;
+    OwnedStr name(shown->ToString(StrDupN(""), 0));
+    return std::string(name.get()) + " = ";
+}
+
 void FmtExpr::GenerateCode(CodeGen* gen, int32_t, Code* code, uint32_t) {
     if (!code || !operand) return;
     switch (format) {
@@ -319,11 +327,8 @@ void FmtExpr::GenerateCode(CodeGen* gen, int32_t, Code* code, uint32_t) {
         break;
     case FmtQuery: {
         // "name = value" and a carriage return.
-        auto* inner = dynamic_cast<FmtExpr*>(operand);
-        Expression* shown = inner && inner->operand ? inner->operand : operand;
-        OwnedStr name(shown->ToString(StrDupN(""), 0));
-        OwnedStr label(StrCat3(name.get(), " = ", ""));
-        EmitStringLiteral(gen, code, label.get(), static_cast<uint32_t>(std::strlen(label.get())));
+        const std::string label = QueryLabel();
+        EmitStringLiteral(gen, code, label.c_str(), static_cast<uint32_t>(label.size()));
         operand->GenerateCode(gen, DtypeStr, code, 0);
         code->EmitOpByte(SCALL, SC_STRCAT);
         code->EmitOpByte(PSHI_B, 13);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "compiler/core/code.h"
@@ -12,6 +14,7 @@
 #include "compiler/core/module.h"
 #include "compiler/model/progvar.h"
 #include "compiler/tree/jumps.h"
+#include "compiler/tree/miscstmt.h"
 #include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
 
@@ -32,6 +35,9 @@ private:
     Code image{CodeTypeVm};
 };
 
+// The pin of SERIN and SEROUT that is the programming port, the console.
+constexpr uint32_t PBasicConsolePin = 16;
+
 // Every PBasic expression is a word: a byte argument is its low byte.
 void EmitPBasicByte(CodeGen* gen, Code* out, Expression* value);
 // A branch whose offset is set once its target is placed: its position, then the place.
@@ -42,6 +48,14 @@ void EmitBackwardBranch(Code* out, uint8_t opcode, uint32_t target);
 // An instruction on the address at the offset from the top of the stack: a copy of the
 // value there (PSHIS_B, PSHIS_W) or a store into it (POPIS_B, POPIS_W).
 void EmitStackAccess(Code* out, int32_t offset, uint8_t opcode);
+
+// The values of a LOOKUP or LOOKDOWN list, a constant string standing for its
+// characters (made holds the terms made for them).
+std::vector<Expression*> PBasicValueEntries(ExprList* list,
+                                            std::vector<std::unique_ptr<Expression>>& made,
+                                            Block* block);
+// Commands that do nothing on the devices (PBasic's own I/O modes, the BS2e's banks).
+bool PBasicWritesNoCode(int32_t token);
 
 // An error at a line of the module; answers 1.
 int32_t PBasicError(Module* module, uint32_t line, const char* format, ...)
@@ -65,6 +79,20 @@ public:
     Symbol* StackVar() const { return stackVar; }
     // The data blocks become the DATA area's bytes (at the end of the parse).
     void FinishData();
+    // The alias of a name with modifiers (its text, in any case), made once; its own name
+    // is numbered, so that C can name it.
+    Symbol* ModifierAlias(const char* text, int32_t type, Variable* base, uint32_t bitOffset,
+                          uint32_t line);
+    // C text: the slot of the GOSUB return stack that a GOSUB fills (push) or a RETURN
+    // takes; the stack is made on first use.
+    void WriteReturnSlot(CodeGen* gen, Code* out, bool push, uint32_t line);
+    // C text: the line that keeps the place after a GOSUB on the return stack; answers
+    // the number of that place, whose label (vd_return and the number) the caller writes.
+    uint32_t WriteReturnPush(CodeGen* gen, Code* out, uint32_t depth, uint32_t line);
+    // C text: the slot an ON GOSUB filled is given back (no destination was taken).
+    void WriteReturnDrop(CodeGen* gen, Code* out, uint32_t line);
+    // The transmit queue of SEROUT to a pin, made on first use.
+    Variable* SerialQueue();
 
 private:
     struct DataBlock {
@@ -75,11 +103,20 @@ private:
     // The block that takes bytes at the data pointer, made when none does.
     DataBlock* BlockAtPointer(size_t& index);
     int32_t AddDataItem(class DataExpr* item, uint32_t line, int32_t* firstAddress);
+    Variable* OwnVariable(const char* name, int32_t type, int32_t count);
+    void MakeReturnStack(uint32_t line);
 
     PBasicDataVar* dataVar = nullptr;
     Symbol* stackVar = nullptr;
     Variable* registerFile = nullptr;
     std::vector<std::unique_ptr<DataBlock>> blocks;
+    std::map<std::string, Symbol*> modifierAliases;
+    Variable* returnStack = nullptr;
+    Variable* returnTop = nullptr;
+    Variable* serialQueue = nullptr;
+    uint32_t returnPoints = 0;
+    static constexpr uint32_t ReturnStackDepth = 16;
+    static constexpr int32_t SerialQueueBytes = 9 + 255;
     uint32_t dataPointer = 0;
 };
 
@@ -104,6 +141,7 @@ public:
     int32_t Check(int32_t mode, uint32_t flags) override;
     void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
     void GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) override;
+    void AssignCode(CodeGen* gen, Code* code, Expression* assigned) override;
     char* ToString(char* text, uint32_t flags) override;
 
     // A name used as a variable reads element 0 when it is written without an index.
@@ -113,6 +151,7 @@ private:
     int32_t BindModifiers(const char* name);
     bool IndexesScalar() const;
     void EmitElementAddress(CodeGen* gen, Code* code);
+    void EmitScalarElementC(CodeGen* gen, Code* code);
     bool modifiersFailed = false;
     bool implicitIndex = false;
     bool indexAdded = false;
@@ -203,6 +242,10 @@ public:
     char* ToString(char* text, uint32_t flags) override;
     // The item's text as a String value on the stack (TQVM code).
     void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
+    // C: the item's characters sent to the console.
+    bool GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) override;
+    // C: the item's characters, each through sink (a statement format of the character).
+    void WriteC(CodeGen* gen, Code* code, const char* sink);
 
     int32_t Format() const { return format; }
     Expression* Operand() const { return operand; }
@@ -216,6 +259,8 @@ private:
     void EmitRoutineCall(Code* code, const char* name);
     void EmitNumberText(CodeGen* gen, Code* code, int32_t format, Expression* value);
     void EmitBytesText(CodeGen* gen, Code* code);
+    void WriteNumberC(Code* code, const char* sink, const std::string& value);
+    std::string QueryLabel() const;
 
     int32_t format;
     Expression* operand;
@@ -249,6 +294,8 @@ protected:
 
 private:
     void GenerateVm(CodeGen* gen, Code* code);
+    void GenerateC(CodeGen* gen, Code* code);
+    bool IsFunctionToken() const;
     void EmitDigit(CodeGen* gen, Code* code);
     void EmitReverse(CodeGen* gen, Code* code);
     void EmitHighestBit(Code* code);
@@ -265,7 +312,15 @@ public:
     StmtGosub(Block* block, char* labelName);
     bool ContinuesAfter() const override { return true; }
     bool PushesReturn() const override { return true; }
+    void GenerateCode(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
+};
+
+// ON ... GOSUB: the branch of an index that returns after itself.
+class StmtOnGosub : public StmtBranch {
+public:
+    StmtOnGosub(Block* block, Expression* index, ExprList* destinations);
+    void GenerateCode(CodeGen* gen, Code* out) override;
 };
 
 // RETURN: a jump to the address on the stack.
@@ -276,6 +331,9 @@ public:
     bool SetFlow(int32_t state) override;
     void GenerateCode(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
+
+private:
+    void GenerateC(CodeGen* gen, Code* out);
 };
 
 // DATA: items laid out in the module's DATA area; the label constant holds the address.
@@ -332,9 +390,27 @@ private:
     void EmitXout(CodeGen* gen, Code* out);
     void EmitButton(CodeGen* gen, Code* out);
     void EmitSerOut(CodeGen* gen, Code* out);
+    void EmitSerOutChannel(CodeGen* gen, Code* out);
     void EmitDtmf(CodeGen* gen, Code* out);
     void EmitEnd(CodeGen* gen, Code* out);
     void EmitRandom(CodeGen* gen, Code* out);
+    // C text (pbasic_c.cpp).
+    void GenerateC(CodeGen* gen, Code* out);
+    void EmitPinC(CodeGen* gen, Code* out, Expression* pin);
+    std::string PinText(CodeGen* gen, Expression* pin);
+    std::string WordText(CodeGen* gen, int32_t position);
+    void StoreC(CodeGen* gen, Code* out, Expression* target, const std::string& value);
+    void LineC(CodeGen* gen, Code* out, const std::string& text);
+    void CallC(CodeGen* gen, Code* out, const char* routine,
+               const std::vector<std::string>& arguments);
+    void SendItemsC(CodeGen* gen, Code* out, int32_t from, const char* sink);
+    int32_t SerialItemsStart() const;
+    void EmitLookupC(CodeGen* gen, Code* out);
+    void EmitLookdownC(CodeGen* gen, Code* out);
+    void EmitDataTransferC(CodeGen* gen, Code* out, bool write);
+    void EmitButtonC(CodeGen* gen, Code* out);
+    void EmitShiftC(CodeGen* gen, Code* out);
+    std::string StampUnitsPerPulse(bool milliseconds);
 
     int32_t command;
     ExprList* args;

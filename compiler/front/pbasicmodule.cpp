@@ -1,5 +1,6 @@
 // ModulePBasic: a PBasic module with its stack variable and its DATA area, and the
 // DATA statement that lays items out in that area.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -10,8 +11,10 @@
 #include "compiler/core/symtab.h"
 #include "compiler/front/pbasic.h"
 #include "compiler/front/pbasicmodel.h"
+#include "compiler/model/alias.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/variable.h"
+#include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
 
 namespace {
@@ -43,6 +46,8 @@ void PBasicDataVar::SetImage(Code* bytes) {
 void PBasicDataVar::TakeImage() {
     CodeBuffer()->Reset();
     if (image.Size() == 0) image.EmitByte(0);
+    // An array of its bytes, as C declares it.
+    SetSingleDimension(0, static_cast<int32_t>(image.Size()) - 1, true);
     AppendData(&image);
 }
 
@@ -69,16 +74,23 @@ ModulePBasic::ModulePBasic(Compiler* compiler, const char* name, const char* pat
 
 ModulePBasic::~ModulePBasic() = default;
 
+// A variable the module makes for itself (an array when count is above 0), in use from
+// the start; null when the name is taken.
+Variable* ModulePBasic::OwnVariable(const char* name, int32_t type, int32_t count) {
+    Variable* made = nullptr;
+    try {
+        made = dynamic_cast<Variable*>(DeclareVariable(name, type, nullptr, 0));
+    } catch (SymException) {}
+    if (!made) return nullptr;
+    if (count > 0) made->SetSingleDimension(0, count - 1, true);
+    made->MarkUsed();
+    return made;
+}
+
 // The registers lie in the module's RAM like its variables: the device's own addresses 0
 // to 31 are not the program's.
 Variable* ModulePBasic::RegisterFile() {
-    if (registerFile) return registerFile;
-    try {
-        registerFile = dynamic_cast<Variable*>(DeclareVariable("$regFile", DtypeByte, nullptr, 0));
-    } catch (SymException) {}
-    if (!registerFile) return nullptr;
-    registerFile->SetSingleDimension(0, RegisterFileBytes - 1, true);
-    registerFile->MarkUsed();
+    if (!registerFile) registerFile = OwnVariable("$regFile", DtypeByte, RegisterFileBytes);
     return registerFile;
 }
 
@@ -88,11 +100,7 @@ Symbol* ModulePBasic::LookupInScope(const char* text, ExprList* args, uint32_t f
     return FindPBasicBuiltIn(this, text, GetSymTab(true));
 }
 
-// NOT-BUILT: the C code of PBasic commands; a PBasic module builds for TQVM devices.
 int32_t ModulePBasic::Check() {
-    Compiler* compiler = GetCompiler();
-    if (compiler && compiler->TargetIsNative())
-        return PBasicError(this, 1, "PBasic modules can be compiled only for TQVM devices");
     const int32_t errors = Module::Check();
     for (const auto& block : blocks)
         GetCompiler()->Trace(EventDataBlock, block.get(), block->start);
@@ -109,6 +117,62 @@ void ModulePBasic::FinishData() {
         image.AppendCode(&block->bytes, 0);
     }
     dataVar->SetImage(&image);
+}
+
+Symbol* ModulePBasic::ModifierAlias(const char* text, int32_t type, Variable* base,
+                                    uint32_t bitOffset, uint32_t line) {
+    std::string key(text);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto found = modifierAliases.find(key);
+    if (found != modifierAliases.end()) return found->second;
+    // Named as the compiler names what it makes.
+    char name[24];
+    std::snprintf(name, sizeof name, "~bits%zu", modifierAliases.size());
+    auto* made = new Alias(name, type, base, bitOffset, this);
+    made->SetLine(line);
+    if (!GetSymTab(true)->Add(made)) {
+        delete made;
+        return nullptr;
+    }
+    made->Check();
+    modifierAliases.emplace(key, made);
+    return made;
+}
+
+// A queue's record and room for the longest text an item makes, 255 characters.
+Variable* ModulePBasic::SerialQueue() {
+    if (!serialQueue) serialQueue = OwnVariable("$serOut", DtypeByte, SerialQueueBytes);
+    return serialQueue;
+}
+
+// The stack keeps the return addresses of 16 GOSUBs: a deeper nesting wraps around, as
+// the stamp's four places do.
+void ModulePBasic::WriteReturnSlot(CodeGen* gen, Code* out, bool push, uint32_t line) {
+    MakeReturnStack(line);
+    returnStack->Emit(gen, out, false);
+    out->Append(push ? "[" : "[--");
+    returnTop->Emit(gen, out, false);
+    out->Printf("%s & %u]", push ? "++" : "", ReturnStackDepth - 1);
+}
+
+uint32_t ModulePBasic::WriteReturnPush(CodeGen* gen, Code* out, uint32_t depth, uint32_t line) {
+    const uint32_t number = returnPoints++;
+    gen->EmitIndent(depth, out);
+    WriteReturnSlot(gen, out, true, line);
+    out->Printf(" = (uint16_t)&&vd_return%u;\n", number);
+    return number;
+}
+
+void ModulePBasic::WriteReturnDrop(CodeGen* gen, Code* out, uint32_t line) {
+    MakeReturnStack(line);
+    returnTop->Emit(gen, out, false);
+    out->Append("--;\n");
+}
+
+void ModulePBasic::MakeReturnStack(uint32_t line) {
+    if (!returnStack) returnStack = OwnVariable("$gosub", DtypeUInt, ReturnStackDepth);
+    if (!returnTop) returnTop = OwnVariable("$gosubTop", DtypeByte, 0);
+    if (!returnStack || !returnTop) ThrowInternal("missing PBasic return stack", line, this);
 }
 
 ModulePBasic::DataBlock* ModulePBasic::BlockAtPointer(size_t& index) {

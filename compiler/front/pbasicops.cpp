@@ -142,12 +142,11 @@ bool ExprPBasicOp::Evaluate(ValueStack* stack, int32_t mode, int32_t) {
     return true;
 }
 
+bool ExprPBasicOp::IsFunctionToken() const { return IsFunction(token); }
+
 void ExprPBasicOp::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {
-    if (code->IsC()) {
-        ReportExprError(this, MsgInternal, "no means to generate code for expression");
-        return;
-    }
     if (GenerateConstantCode(this, gen, wanted, code)) return;
+    if (code->IsC()) return GenerateC(gen, code);
     GenerateVm(gen, code);
     if (wanted != DtypeAny) ConvertCode(this, gen, code, DtypeUInt, wanted, nullptr);
 }

@@ -219,7 +219,7 @@ void ParserPBasic::PBasicDeclareAlias(char* name, char* target) {
     auto* alias = new Alias(name, type, host, offset, module);
     alias->SetLine(CurrentLine());
     try {
-        if (!module->AddSymbol(alias, false)) return;
+        if (!module->AddSymbol(alias, true)) return;
     } catch (SymException code) {
         ReportSymbolException(name, nullptr, code, module->FindSymbol(name, nullptr, 0, 4));
         delete alias;
@@ -228,13 +228,22 @@ void ParserPBasic::PBasicDeclareAlias(char* name, char* target) {
     TraceEvent(EventAliasDecl, alias, 0);
 }
 
-// NOT-BUILT: a pin name stands for its pin number; the pin's input and output bits
-// through the name are not read or written yet.
+// A pin name is a constant of its pin number, wherever a number goes; the pin's bits are
+// the registers IN, OUT and DIR of that number.
 void ParserPBasic::PBasicDeclarePin(char* name, Expression* value) {
     OwnedStr ownedName(name);
     std::unique_ptr<Expression> ownedValue(value);
     if (!module || !name || !value) return;
+    // The pin alias takes its number as written, so the names in it are resolved here.
+    value->SetContext(module, nullptr);
+    if (value->InferType(1) + value->Check(0, 1)) return;
+    ExprTerm* number = value->GetConstValue(DtypeAny, 1);
+    if (!number) {
+        Error(MsgError, "constant value must be a constant expression");
+        return;
+    }
     auto* pin = new PinAlias(name, ownedValue.release(), module);
+    pin->SetValue(number, true);
     pin->SetLine(CurrentLine());
     try {
         if (!module->AddSymbol(pin, false)) return;
@@ -279,7 +288,8 @@ void ParserPBasic::PBasicBranch(Expression* index, ExprList* labels, bool gosub)
     std::unique_ptr<ExprList> ownedLabels(labels);
     if (!procedure || !index) return;
     auto* branch =
-        new StmtBranch(CurrentBlock(), gosub, ownedIndex.release(), ownedLabels.release());
+        gosub ? new StmtOnGosub(CurrentBlock(), ownedIndex.release(), ownedLabels.release())
+              : new StmtBranch(CurrentBlock(), false, ownedIndex.release(), ownedLabels.release());
     Append(branch, true);
     index->SetStatement(branch);
     if (labels) labels->SetStatement(branch, true);

@@ -37,7 +37,10 @@ bool StmtReturn::SetFlow(int32_t state) {
 void StmtReturn::GenerateCode(CodeGen* gen, Code* out) {
     if (!out) return;
     Statement::GenerateCode(gen, out);
-    out->EmitByte(JMPS);
+    if (out->IsC())
+        GenerateC(gen, out);
+    else
+        out->EmitByte(JMPS);
     MarkCodeEnd(out);
 }
 
@@ -93,8 +96,9 @@ const char* RoutineOf(int32_t token) {
     return nullptr;
 }
 
-// Commands that do nothing on a VM device.
-bool WritesNoCode(int32_t token) {
+}  // namespace
+
+bool PBasicWritesNoCode(int32_t token) {
     switch (token) {
     case 302:
     case PbGet:
@@ -119,6 +123,8 @@ bool WritesNoCode(int32_t token) {
     default: return false;
     }
 }
+
+namespace {
 
 bool IsTerm(const Expression* e) { return e && e->Kind() == ExprKindTerm; }
 
@@ -288,6 +294,14 @@ int32_t StmtPBasicFunc::Check() {
     return errors;
 }
 
+// The index of the first item of SERIN or SEROUT: after the pin, the flow, the baud
+// mode, the further parameters and the null that ends them.
+int32_t StmtPBasicFunc::SerialItemsStart() const {
+    int32_t i = 2;
+    while (i < args->Count() && Arg(i)) i++;
+    return i + 1;
+}
+
 void StmtPBasicFunc::MarkUsage() { routines.MarkUsed(); }
 
 void StmtPBasicFunc::Dump(FILE* file, int32_t indent) {
@@ -366,8 +380,12 @@ void StmtPBasicFunc::EmitDataTransfer(CodeGen* gen, Code* out, bool write) {
 void StmtPBasicFunc::GenerateCode(CodeGen* gen, Code* out) {
     if (!gen || !out) return;
     Statement::GenerateCode(gen, out);
-    if (out->IsC()) ThrowInternal("missing PBasic code generation", line, GetModule());
-    if (WritesNoCode(command)) {
+    if (out->IsC()) {
+        GenerateC(gen, out);
+        MarkCodeEnd(out);
+        return;
+    }
+    if (PBasicWritesNoCode(command)) {
         MarkCodeEnd(out);
         return;
     }
@@ -470,12 +488,9 @@ void EmitStackAccess(Code* out, int32_t offset, uint8_t opcode) {
     out->EmitByte(opcode);
 }
 
-namespace {
-
-// The values of a list, a constant string standing for its characters.
-std::vector<Expression*> ValueEntries(ExprList* list,
-                                      std::vector<std::unique_ptr<Expression>>& made,
-                                      Block* block) {
+std::vector<Expression*> PBasicValueEntries(ExprList* list,
+                                            std::vector<std::unique_ptr<Expression>>& made,
+                                            Block* block) {
     std::vector<Expression*> entries;
     for (ExprList* node = list; node; node = node->Next()) {
         Expression* value = node->GetExpression();
@@ -493,6 +508,8 @@ std::vector<Expression*> ValueEntries(ExprList* list,
     }
     return entries;
 }
+
+namespace {
 
 uint8_t ComparisonOpcode(int32_t token) {
     switch (token) {
@@ -512,7 +529,7 @@ uint8_t ComparisonOpcode(int32_t token) {
 // it was. The entries are tested one after the other.
 void StmtPBasicFunc::EmitLookUp(CodeGen* gen, Code* out) {
     std::vector<std::unique_ptr<Expression>> made;
-    const std::vector<Expression*> values = ValueEntries(args->GetRest(1), made, block);
+    const std::vector<Expression*> values = PBasicValueEntries(args->GetRest(1), made, block);
     EmitPBasicByte(gen, out, Arg(0));
     out->EmitByte(CVTW_B);
     std::vector<uint32_t> toStore;
@@ -537,7 +554,7 @@ void StmtPBasicFunc::EmitLookUp(CodeGen* gen, Code* out) {
 // one the variable is left as it was.
 void StmtPBasicFunc::EmitLookDown(CodeGen* gen, Code* out) {
     std::vector<std::unique_ptr<Expression>> made;
-    const std::vector<Expression*> values = ValueEntries(args->GetRest(1), made, block);
+    const std::vector<Expression*> values = PBasicValueEntries(args->GetRest(1), made, block);
     const uint8_t compare = ComparisonOpcode(comparison);
     Arg(0)->GenerateCode(gen, DtypeUInt, out, 0);
     std::vector<uint32_t> toStore;

@@ -11,6 +11,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/core/compiler.h"
 #include "compiler/front/pbasic.h"
 #include "compiler/front/pbasicmodel.h"
 #include "compiler/model/alias.h"
@@ -252,6 +253,15 @@ ExprTermPBasic::~ExprTermPBasic() = default;
 Expression* ExprTermPBasic::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 // An unindexed variable name stands for its element 0; a dotted name names bits of its base.
+namespace {
+
+bool BuildsNative(Block* block) {
+    Compiler* compiler = block ? block->GetCompiler() : nullptr;
+    return compiler && compiler->TargetIsNative();
+}
+
+}  // namespace
+
 int32_t ExprTermPBasic::InferType(int32_t mode) {
     int32_t errors = 0;
     const char* name = Text();
@@ -266,7 +276,36 @@ int32_t ExprTermPBasic::InferType(int32_t mode) {
         errors = BindModifiers(name);
     else
         errors = ExprTerm::InferType(mode);
+    // C names a variable that is no array alone: the index serves the VM's access.
+    Variable* variable = VariableOf();
+    if (!errors && indexAdded && variable && !variable->IsArray() && BuildsNative(block)) {
+        delete arguments;
+        arguments = nullptr;
+        indexAdded = false;
+        if (termClass == TermArrayRef) termClass = TermVarRef;
+    }
     return errors;
+}
+
+// A truth value stored as a number is 1 or 0, as C's comparisons give it; an index on a
+// Byte or Word that is no array counts elements of its size from its address.
+void ExprTermPBasic::AssignCode(CodeGen* gen, Code* code, Expression* assigned) {
+    if (assigned && assigned->DataType() == DtypeBool && dataType != DtypeBool)
+        assigned->SetBoolValue(false);
+    if (!IndexesScalar()) return ExprTerm::AssignCode(gen, code, assigned);
+    EmitScalarElementC(gen, code);
+    code->Append(" = ");
+    assigned->GenerateCode(gen, VariableOf()->DataType(), code, 0);
+    code->Append(";");
+}
+
+void ExprTermPBasic::EmitScalarElementC(CodeGen* gen, Code* code) {
+    Variable* variable = VariableOf();
+    code->Append(variable->DataType() == DtypeUInt ? "((uint16_t *)" : "((uint8_t *)");
+    variable->Emit(gen, code, true);
+    code->Append(")[");
+    arguments->GetExpr(0)->GenerateCode(gen, DtypeUInt, code, 0);
+    code->Append("]");
 }
 
 // A dotted name: its base variable with modifiers, through an alias made for the name.
@@ -295,22 +334,11 @@ int32_t ExprTermPBasic::BindModifiers(const char* name) {
         return errors;
     }
     // The alias of a dotted name is the module's, shared by every term that names it.
-    Module* module = GetModule();
-    SymTab* table = module ? module->GetSymTab(true) : nullptr;
-    if (!table) return fail("invalid use of identifier \"%s\"");
-    // Named as the compiler names what it makes, so that the dots pass the name rules.
-    OwnedStr aliasName(StrCat3("~", name, ""));
-    Symbol* alias = table->Lookup(aliasName.get());
-    if (!alias) {
-        auto* made = new Alias(aliasName.get(), type, static_cast<Variable*>(base), offset, module);
-        made->SetLine(line);
-        if (!table->Add(made)) {
-            delete made;
-            return fail("invalid use of identifier \"%s\"");
-        }
-        made->Check();
-        alias = made;
-    }
+    auto* module = dynamic_cast<ModulePBasic*>(GetModule());
+    Symbol* alias =
+        module ? module->ModifierAlias(name, type, static_cast<Variable*>(base), offset, line)
+               : nullptr;
+    if (!alias) return fail("invalid use of identifier \"%s\"");
     Bind(alias, 0);
     return 0;
 }
@@ -347,7 +375,8 @@ void ExprTermPBasic::EmitElementAddress(CodeGen* gen, Code* code) {
 }
 
 void ExprTermPBasic::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
-    if (code->IsC() || !IndexesScalar()) return ExprTerm::GenerateCode(gen, wanted, code, flags);
+    if (!IndexesScalar()) return ExprTerm::GenerateCode(gen, wanted, code, flags);
+    if (code->IsC()) return EmitScalarElementC(gen, code);
     EmitElementAddress(gen, code);
     if (wanted == DtypeRef) return;
     const int32_t own = VariableOf()->DataType();

@@ -37,8 +37,11 @@ bool IsRamVariable(const Symbol* symbol) {
 
 }  // namespace
 
+// A whole-byte alias reaches its bytes from the host's address; a Bit or Nibble its bits.
 Alias::Alias(const char* name, int32_t dataType, Variable* host, uint32_t bits, Block* block)
-    : BitVariable(name, dataType, block), aliasHost(host), bitOffset(bits) {}
+    : BitVariable(name, dataType, block), aliasHost(host), bitOffset(bits) {
+    if (dataType != DtypeBit && dataType != DtypeNibble) aliasByteOffset = bits / 8;
+}
 
 Alias::Alias(const char* name, int32_t dataType, ExprTerm* term, Module* module)
     : BitVariable(name, dataType, module), hostTerm(term) {}
@@ -57,6 +60,10 @@ bool Alias::IsAlias() const { return true; }
 bool Alias::HasAliases() const { return true; }
 Variable* Alias::Host() const { return aliasHost; }
 bool Alias::IsIndirect() const { return aliasHost && aliasHost->IsIndirect(); }
+// A whole-byte alias with a host is a pointer macro (EmitCDefinition).
+bool Alias::CNameIsAddress() const {
+    return (aliasHost && !IsSubByteType()) || BitVariable::CNameIsAddress();
+}
 bool Alias::IsIndirectSubByte() const { return IsIndirect() && IsSubByteType(); }
 bool Alias::IsIntegral() const {
     return aliasHost ? aliasHost->IsIntegral() : BitVariable::IsIntegral();
@@ -418,8 +425,11 @@ void Alias::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t ty
 // alias is a pointer macro at the host's address plus its offset.
 bool Alias::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
     if (IsSubByteType() || !aliasHost || !gen || !out) return false;
-    if (ScopeClass() != VisPublic && !(mode & DefExtern)) return false;
-    aliasHost->WriteExternDeclOnce(level, gen, out);
+    // A Public alias is declared in the header, a module's own one in its file.
+    const bool inHeader = (mode & DefExtern) != 0;
+    if (ScopeClass() == VisPublic ? !inHeader : (ScopeClass() != VisModule || inHeader))
+        return false;
+    if (inHeader) aliasHost->WriteExternDeclOnce(level, gen, out);
     Code address(CodeTypeC);
     const uint32_t c = aliasByteOffset;
     const uint32_t size = aliasHost->ElementSize();

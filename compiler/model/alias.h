@@ -43,6 +43,7 @@ public:
     void ResetVersion() override;
     bool IsAlias() const override;
     bool IsIndirect() const override;
+    bool CNameIsAddress() const override;
     int32_t StorageClass() const override;
     bool HasAliases() const override;
     void CheckAddressUse() override;

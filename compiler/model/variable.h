@@ -133,6 +133,9 @@ public:
     virtual Expression* BaseExpression() const;
     virtual void SetBaseValue(Expression* value);
     virtual bool IsIndirect() const;
+    // Whether the C name already stands for the variable's address (an array, an
+    // indirect variable, an alias's pointer macro).
+    virtual bool CNameIsAddress() const;
     virtual void SetStorageClass(int32_t value);
     virtual int32_t StorageClass() const;
     virtual void SetAddress(uint32_t address, bool tentative);

@@ -24,8 +24,10 @@ void Variable::Emit(CodeGen* gen, Code* out) { Emit(gen, out, false); }
 
 // The address of a plain scalar is taken with "&"; an array or an indirect variable
 // already names an address.
+bool Variable::CNameIsAddress() const { return IsIndirect() || dimensionCount; }
+
 void Variable::Emit(CodeGen* gen, Code* out, bool addressOf) {
-    if (addressOf && WritesC(gen) && !IsIndirect() && !dimensionCount) out->Append("&");
+    if (addressOf && WritesC(gen) && !CNameIsAddress()) out->Append("&");
     Symbol::Emit(gen, out);
 }
 
@@ -250,7 +252,7 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
     if (addressExpr) {
         addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
     } else {
-        if (!dimensionCount) out->Append("&");
+        if (!CNameIsAddress()) out->Append("&");
         EmitCName(gen, out, 0);
         WriteCElementRef(gen, out, indexes);
     }

@@ -540,9 +540,9 @@ void Variable::EmitDecrement(CodeGen* gen, Code* out, int32_t type, Expression* 
 void Variable::EmitStepElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset,
                                bool up) {
     if (WritesC(gen)) {
-        // A variable reached through a pointer is written "*p": the step applies to the
-        // object, not to the pointer.
-        const bool pointer = IsIndirect();
+        // A variable reached through a pointer (an alias's too) is written "*p": the step
+        // applies to the object, not to the pointer.
+        const bool pointer = IsIndirect() || (CNameIsAddress() && !dimensionCount);
         if (pointer) out->Append("(");
         EmitStrDesc(gen, out, indexes, nullptr, false);
         if (pointer) out->Append(")");

@@ -354,6 +354,8 @@ private:
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
     void EmitCHead(CodeGen* gen, Code* out);
+    void EmitPBasicLoopC(CodeGen* gen, Code* out);
+    void EmitLoopC(CodeGen* gen, Code* out);
 
     ExprTerm* control;
     // The control read as code reads it: the value in memory, never a version's constant.

@@ -1,11 +1,14 @@
 // C text of For: the temporaries of the end and step, then one for statement whose
 // condition and increment follow the step's direction.
+#include <string>
+
 #include "compiler/core/code.h"
 #include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/blkstmt.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/term.h"
 
 namespace {
@@ -42,6 +45,111 @@ void StmtFor::EmitCHead(CodeGen* gen, Code* out) {
     }
 }
 
+// The head, the body and the step of a loop of C's for statement.
+void StmtFor::EmitLoopC(CodeGen* gen, Code* text) {
+    const auto depth = static_cast<uint32_t>(Depth());
+    auto limit = [&](Code* code) {
+        if (endTemp)
+            endTemp->EmitCName(gen, code, 0);
+        else
+            end->GenerateCode(gen, controlType, code, 0);
+    };
+    auto controlText = [&](Code* code) { controlRead->GenerateCode(gen, controlType, code, 0); };
+    gen->EmitIndent(depth, text);
+    text->Append("for (");
+    controlText(text);
+    text->Append(" = ");
+    start->GenerateCode(gen, controlType, text, 0);
+    text->Append("; ");
+    if (stepDownTemp) {
+        stepDownTemp->EmitCName(gen, text, 0);
+        text->Append(" ? (");
+        controlText(text);
+        text->Append(" >= ");
+        limit(text);
+        text->Append(") : (");
+        controlText(text);
+        text->Append(" <= ");
+        limit(text);
+        text->Append(")");
+    } else {
+        controlText(text);
+        text->Printf(" %s= ", Downward() ? ">" : "<");
+        limit(text);
+    }
+    text->Append("; ");
+    controlText(text);
+    if (unitStep) {
+        text->Append(Downward() ? "--" : "++");
+    } else {
+        text->Append(" += ");
+        if (constantStep)
+            constantStep->GenerateCode(gen, controlType, text, 0);
+        else if (stepTemp)
+            stepTemp->EmitCName(gen, text, 0);
+        else
+            step->GenerateCode(gen, controlType, text, 0);
+    }
+    text->Append(")\n");
+    gen->EmitIndent(depth, text);
+    text->Append("{\n");
+    GenerateBody(gen, text);
+    gen->EmitIndent(depth, text);
+    text->Append("}\n");
+}
+
+// PBasic: the loop goes down when its end lies below its start (decided at run time when
+// either is not constant) and steps by the step's magnitude; it leaves when what is left
+// to the end is less than the step, before stepping, so that a loop down to 0 or up to
+// its type's top ends. Values are words.
+void StmtFor::EmitPBasicLoopC(CodeGen* gen, Code* text) {
+    const auto depth = static_cast<uint32_t>(Depth());
+    Block::EmitSymbolClears(gen, text);
+    auto word = [&](Expression* value) {
+        Code code(CodeTypeC);
+        value->GenerateCode(gen, DtypeUInt, &code, 0);
+        return "(uint16_t)(" + std::string(code.Terminate(0)) + ")";
+    };
+    auto name = [&](Variable* variable) {
+        Code code(CodeTypeC);
+        variable->EmitCName(gen, &code, 0);
+        return "(uint16_t)" + std::string(code.Terminate(0));
+    };
+    auto assign = [&](Variable* variable, const std::string& value) {
+        gen->EmitIndent(depth, text);
+        variable->EmitStrAssignText(gen, text, variable->DataType(), nullptr, nullptr,
+                                    value.c_str());
+        text->Append(";\n");
+    };
+    auto setControl = [&](const std::string& value) {
+        ExprCText stored(block, value);
+        control->AssignCode(gen, text, &stored);
+        text->Append("\n");
+    };
+    if (endTemp) assign(endTemp, word(end));
+    if (stepTemp) assign(stepTemp, word(step));
+    const std::string limit = endTemp ? name(endTemp) : word(end);
+    const std::string by = stepTemp ? name(stepTemp) : step ? word(step) : "1";
+    if (stepDownTemp) assign(stepDownTemp, limit + " < " + word(start));
+    const std::string down = stepDownTemp ? name(stepDownTemp) : Downward() ? "1" : "0";
+    const std::string now = word(controlRead);
+    gen->EmitIndent(depth, text);
+    setControl(word(start));
+    gen->EmitIndent(depth, text);
+    text->Append("for (;;)\n");
+    gen->EmitIndent(depth, text);
+    text->Append("{\n");
+    GenerateBody(gen, text);
+    gen->EmitIndent(depth + 1, text);
+    text->Printf("if (%s ? (uint16_t)(%s - %s) < %s : (uint16_t)(%s - %s) < %s) break;\n",
+                 down.c_str(), now.c_str(), limit.c_str(), by.c_str(), limit.c_str(), now.c_str(),
+                 by.c_str());
+    gen->EmitIndent(depth + 1, text);
+    setControl("(" + down + " ? " + now + " - " + by + " : " + now + " + " + by + ")");
+    gen->EmitIndent(depth, text);
+    text->Append("}\n");
+}
+
 void StmtFor::GenerateC(CodeGen* gen, Code* out) {
     Statement::GenerateCode(gen, out);
     if (!start) ThrowInternal("missing start expression", line, GetModule());
@@ -58,56 +166,14 @@ void StmtFor::GenerateC(CodeGen* gen, Code* out) {
     const auto depth = static_cast<uint32_t>(Depth());
     Code text(out->codeType);
     EmitCDefinitions(gen, &text, BlockDefinitionFlags);
-    EmitCHead(gen, &text);
-    cHeadWritten = text.length;
-    auto limit = [&](Code* code) {
-        if (endTemp)
-            endTemp->EmitCName(gen, code, 0);
-        else
-            end->GenerateCode(gen, controlType, code, 0);
-    };
-    auto controlText = [&](Code* code) { controlRead->GenerateCode(gen, controlType, code, 0); };
-    gen->EmitIndent(depth, &text);
-    text.Append("for (");
-    controlText(&text);
-    text.Append(" = ");
-    start->GenerateCode(gen, controlType, &text, 0);
-    text.Append("; ");
-    if (stepDownTemp) {
-        stepDownTemp->EmitCName(gen, &text, 0);
-        text.Append(" ? (");
-        controlText(&text);
-        text.Append(" >= ");
-        limit(&text);
-        text.Append(") : (");
-        controlText(&text);
-        text.Append(" <= ");
-        limit(&text);
-        text.Append(")");
+    if (LanguageMode() == 2) {
+        EmitPBasicLoopC(gen, &text);
+        cHeadWritten = text.length;
     } else {
-        controlText(&text);
-        text.Printf(" %s= ", Downward() ? ">" : "<");
-        limit(&text);
+        EmitCHead(gen, &text);
+        cHeadWritten = text.length;
+        EmitLoopC(gen, &text);
     }
-    text.Append("; ");
-    controlText(&text);
-    if (unitStep) {
-        text.Append(Downward() ? "--" : "++");
-    } else {
-        text.Append(" += ");
-        if (constantStep)
-            constantStep->GenerateCode(gen, controlType, &text, 0);
-        else if (stepTemp)
-            stepTemp->EmitCName(gen, &text, 0);
-        else
-            step->GenerateCode(gen, controlType, &text, 0);
-    }
-    text.Append(")\n");
-    gen->EmitIndent(depth, &text);
-    text.Append("{\n");
-    GenerateBody(gen, &text);
-    gen->EmitIndent(depth, &text);
-    text.Append("}\n");
     const bool labels = EmitExitLabels(gen, &text, false);
     const uint32_t beforeCleanup = text.length;
     Block::EmitSymbolCleanup(gen, &text);

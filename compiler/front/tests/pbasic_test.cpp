@@ -170,4 +170,19 @@ TEST(PBasicTokens, Tables) {
     EXPECT_EQ(PBasicTypeOf(PbNib), DtypeNibble);
 }
 
+// The compiler makes the PBasic module, with its DATA area, in language mode 2, and a
+// plain module in the other modes.
+TEST(PBasicModule, MadeInLanguageMode2) {
+    vdtest::CompilerMessages<Compiler> run(VANDREL_BIN_DIR "/vandrel");
+    run.compiler.SetLanguageMode(LangPBasic);
+    auto* stamp = dynamic_cast<ModulePBasic*>(run.compiler.NewModule("stamp", "stamp.bas"));
+    ASSERT_NE(stamp, nullptr);
+    EXPECT_EQ(stamp->LanguageMode(), LangPBasic);
+    EXPECT_NE(stamp->DataVar(), nullptr);
+    run.compiler.SetLanguageMode(LangBasicX);
+    Module* other = run.compiler.NewModule("other", "other.bas");
+    EXPECT_EQ(dynamic_cast<ModulePBasic*>(other), nullptr);
+    EXPECT_EQ(other->LanguageMode(), LangBasicX);
+}
+
 }  // namespace

@@ -139,17 +139,21 @@ TEST_F(AliasTest, CPointerMacroAtTheHost) {
     ASSERT_EQ(flag->Check(), 0);
     l->MarkUsed();
     EXPECT_TRUE(compiler.StrictAliasing());
-    EXPECT_EQ(C([&](Code* out) { low->EmitCDefinition(0, &c, out, 2); }),
-              "extern int32_t main_mmain_vv_l;\n"
-              "#define mmain_vv_low ((int16_t *)&main_mmain_vv_l)\n");
+    // The module's own alias is defined in its file, at its host, not in the header.
+    EXPECT_EQ(C([&](Code* out) { EXPECT_FALSE(low->EmitCDefinition(0, &c, out, 2)); }), "");
+    EXPECT_EQ(C([&](Code* out) { low->EmitCDefinition(0, &c, out, 1); }),
+              "#define mmain_vv_low ((int16_t *)&mmain_vv_l)\n");
     EXPECT_FALSE(compiler.StrictAliasing());
     EXPECT_EQ(C([&](Code* out) { EXPECT_FALSE(flag->EmitCDefinition(0, &c, out, 2)); }), "");
     EXPECT_EQ(C([&](Code* out) { low->EmitStrDesc(&c, out, nullptr, nullptr, false); }),
               "*mmain_vv_low");
     EXPECT_EQ(C([&](Code* out) { low->EmitStrDesc(&c, out, nullptr, nullptr, true); }),
               "mmain_vv_low");
-    EXPECT_EQ(C([&](Code* out) { flag->Emit(&c, out); }),
-              "vdGetBit((uint8_t *)&main_mmain_vv_l, 0)");
+    EXPECT_EQ(C([&](Code* out) { flag->Emit(&c, out); }), "vdGetBit((uint8_t *)&mmain_vv_l, 0)");
+    // Its address is the pointer macro itself, and a step applies to what it points at.
+    EXPECT_EQ(C([&](Code* out) { low->Emit(&c, out, true); }), "mmain_vv_low");
+    EXPECT_EQ(C([&](Code* out) { low->EmitIncrementElement(&c, out, nullptr, 0); }),
+              "(*mmain_vv_low)++;");
 }
 
 }  // namespace

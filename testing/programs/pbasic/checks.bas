@@ -11,6 +11,8 @@ RANDOM k                  ' expect-error: parameter 1, expected variable referen
 READ 0, k                 ' expect-error: parameter 2, expected variable reference
 SERIN 16, 84, 100, Late, [DEC x] ' expect-error: parameter 5, reference to undefined label "Late"
 SEROUT 16, 84, 1, 2, ["x"]  ' expect-error: unexpected extra parameters for PBasic statement
+SEROUT 3, x, ["x"]        ' expect-error: the baud mode of SEROUT to pin other than 16 must be constant
+SEROUT 3, 84, 10, ["x"]   ' expect-error: SEROUT paces its bytes only on pin 16
 ws VAR Byte
 BUTTON 9, 0, 255, 10, ws, 1, x ' expect-error: parameter 7, expected label
 Led PIN 3

@@ -1,13 +1,12 @@
 ' vandrel: --language=pbasic
 ' SEROUT to pin 16, the programming port, prints as DEBUG does; input reads nothing on
-' a VM device, and the other pins send nothing.
+' a VM device.
 x VAR Byte
 x = 42
 SEROUT 16, 84, ["hi ", DEC x, CR]          ' expect-console: hi 42
 SEROUT 16, 84, 10, [SDEC -x, " ", HEX2 x, CR] ' expect-console: -42 2A
 SERIN 16, 84, [DEC x]
 SERIN 16, 84, 100, Late, [DEC x]
-SEROUT 3, 84, ["x"]
 DEBUG DEC x, CR                            ' expect-console: 42
 Late:
 END

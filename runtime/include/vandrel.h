@@ -655,6 +655,14 @@ uint8_t vdSerIn(uint8_t pin, uint16_t speed);
 #define VD_SER_IN_LOOP_CNT(clock, speed) ((uint32_t)((clock)*2 / (speed)))
 #define VD_PORT_IN_REG(port) PIN##port
 #define VD_PORT_OUT_REG(port) PORT##port
+// The stamp language's pin routines: OUTPUT, REVERSE, SHIFTOUT and SHIFTIN in its modes,
+// DTMFOUT (milliseconds on and off, a tone 0 to 15) and PWM (a duty out of 255).
+void vdPinOutput(uint8_t pin);
+void vdPinReverse(uint8_t pin);
+void vdShiftOutMode(uint8_t dataPin, uint8_t clockPin, uint8_t mode, uint8_t bits, uint16_t value);
+uint16_t vdShiftInMode(uint8_t dataPin, uint8_t clockPin, uint8_t mode, uint8_t bits);
+void vdDtmfOut(uint8_t pin, uint16_t onMs, uint16_t offMs, uint8_t tone);
+void vdPwmOut(uint8_t pin, uint8_t duty, uint8_t milliseconds);
 // Trains of pulses captured from a pin and sent on one (0: timer 1's capture pins).
 void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising, uint16_t timeout);
 void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t level);

@@ -138,10 +138,10 @@ void vdShiftOutEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t flags
     }
 }
 
-// ShiftInEx: bit 0 of the mode shifts each bit in at bit 0 (the first read ends the most
-// significant), else each enters at bit 15.
-uint16_t vdShiftInEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t mode,
-                     uint16_t delay) {
+// The bits read, most significant first (each enters at bit 0) or least significant first
+// (each enters at bit 15); read before each clock pulse or after it.
+static uint16_t ShiftIn(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t msbFirst,
+                        uint8_t afterClock, uint16_t delay) {
     VD_HOLD_PROCESSOR;
     const uint32_t wait = ClockDelay(delay);
     uint16_t value = 0;
@@ -149,12 +149,20 @@ uint16_t vdShiftInEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t mo
     vdPutPin(dataPin, 2);
     vdPutPin(clockPin, 0);
     for (uint8_t i = 0; i < bits; i++) {
+        if (afterClock) Clock(clockPin, wait);
         const uint8_t bit = vdGetPin(dataPin);
         value =
-            mode & 1 ? (uint16_t)(value << 1 | bit) : (uint16_t)(value >> 1 | (bit ? 0x8000 : 0));
-        Clock(clockPin, wait);
+            msbFirst ? (uint16_t)(value << 1 | bit) : (uint16_t)(value >> 1 | (bit ? 0x8000 : 0));
+        if (!afterClock) Clock(clockPin, wait);
     }
     return value;
+}
+
+// ShiftInEx: bit 0 of the mode shifts each bit in at bit 0 (the first read ends the most
+// significant), else each enters at bit 15.
+uint16_t vdShiftInEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t mode,
+                     uint16_t delay) {
+    return ShiftIn(dataPin, clockPin, bits, mode & 1, 0, delay);
 }
 
 // ShiftOut: the bits from the most significant of the count down.
@@ -166,7 +174,27 @@ void vdShiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t value) 
 
 // ShiftIn: each bit read enters at bit 0, so the first read ends as the most significant.
 uint8_t vdShiftIn(uint8_t dataPin, uint8_t clockPin, uint8_t bits) {
-    return (uint8_t)vdShiftInEx(dataPin, clockPin, bits, 1, 0);
+    return (uint8_t)ShiftIn(dataPin, clockPin, bits, 1, 0, 0);
+}
+
+// The stamp language's shifts: SHIFTOUT mode 0 sends the least significant of the bits
+// first, 1 the most significant; SHIFTIN mode 0 and 2 read the most significant first, 1
+// and 3 the least, 0 and 1 before each clock pulse, 2 and 3 after it. The value read is
+// right-aligned in either order.
+void vdShiftOutMode(uint8_t dataPin, uint8_t clockPin, uint8_t mode, uint8_t bits, uint16_t value) {
+    if (!bits) return;
+    if (bits > 16) bits = 16;
+    if (mode & 1)
+        vdShiftOutEx(dataPin, clockPin, bits, 0, 0, (uint16_t)(value << (16 - bits)));
+    else
+        vdShiftOutEx(dataPin, clockPin, bits, 1, 0, value);
+}
+
+uint16_t vdShiftInMode(uint8_t dataPin, uint8_t clockPin, uint8_t mode, uint8_t bits) {
+    if (!bits) return 0;
+    if (bits > 16) bits = 16;
+    const uint16_t value = ShiftIn(dataPin, clockPin, bits, !(mode & 1), mode & 2, 0);
+    return mode & 1 ? (uint16_t)(value >> (16 - bits)) : value;
 }
 
 #if defined(MUX5)
@@ -311,4 +339,33 @@ void vdFreqOut(uint8_t pin, uint16_t frequency1, uint16_t frequency2, uint16_t m
     }
     vdSpanWait(&t, end << 4);
     vdPutPin(pin, 0);
+}
+
+// DTMFOUT: the tone's two frequencies (digits 0 to 9, then *, #, A to D) for the time on,
+// then silence for the time off, in milliseconds.
+void vdDtmfOut(uint8_t pin, uint16_t onMs, uint16_t offMs, uint8_t tone) {
+    static const uint16_t rows[4] PROGMEM = {697, 770, 852, 941};
+    static const uint16_t columns[4] PROGMEM = {1209, 1336, 1477, 1633};
+    // The key of each tone: its row (high nibble) and column.
+    static const uint8_t keys[16] PROGMEM = {0x31, 0x00, 0x01, 0x02, 0x10, 0x11, 0x12, 0x20,
+                                             0x21, 0x22, 0x30, 0x32, 0x03, 0x13, 0x23, 0x33};
+    const uint8_t key = pgm_read_byte(&keys[tone & 15]);
+    vdFreqOut(pin, pgm_read_word(&rows[key >> 4]), pgm_read_word(&columns[key & 3]), onMs);
+    vdFreqOut(pin, 0, 0, offMs);
+}
+
+// PWM: the pin driven high for duty/255 of the time, spread evenly, for the milliseconds;
+// then an input, so that a capacitor on it keeps the level.
+void vdPwmOut(uint8_t pin, uint8_t duty, uint8_t milliseconds) {
+    VD_HOLD_PROCESSOR;
+    const uint32_t end = (uint32_t)milliseconds * (VD_DWORD_VAL(vd_cpuFreq) / 8000) << 4;
+    uint16_t level = 0;
+    vdSpan_t t;
+    vdSpanBegin(&t);
+    while (!vdSpanPassed(&t, end)) {
+        level += duty;
+        vdPutPin(pin, level >= 255);
+        if (level >= 255) level -= 255;
+    }
+    vdPutPin(pin, 2);
 }

@@ -26,12 +26,17 @@ static inline void vdSpanBegin(vdSpan_t* t) {
     t->elapsed = 0;
 }
 
+// Whether the time has come, the span brought up to date.
+static inline uint8_t vdSpanPassed(vdSpan_t* t, uint32_t sixteenths) {
+    const uint16_t now = vdPinTimeNow();
+    t->elapsed += (uint16_t)(now - t->last);
+    t->last = now;
+    return (t->elapsed << 4) >= sixteenths;
+}
+
 static inline void vdSpanWait(vdSpan_t* t, uint32_t sixteenths) {
-    while ((t->elapsed << 4) < sixteenths) {
-        const uint16_t now = vdPinTimeNow();
-        t->elapsed += (uint16_t)(now - t->last);
-        t->last = now;
-    }
+    while ((t->elapsed << 4) < sixteenths && !vdSpanPassed(t, sixteenths))
+        ;
 }
 
 #endif

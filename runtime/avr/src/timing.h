@@ -35,8 +35,7 @@ static inline uint8_t vdSpanPassed(vdSpan_t* t, uint32_t sixteenths) {
 }
 
 static inline void vdSpanWait(vdSpan_t* t, uint32_t sixteenths) {
-    while ((t->elapsed << 4) < sixteenths && !vdSpanPassed(t, sixteenths))
-        ;
+    while ((t->elapsed << 4) < sixteenths) vdSpanPassed(t, sixteenths);
 }
 
 #endif

@@ -29,6 +29,129 @@ namespace {
 constexpr int32_t RtcIsrId = 79;
 constexpr uint32_t RtcTickIndex = 1000;
 constexpr uint32_t VectorCount = 126;
+// The system ISR ids of the first serial channel, the software UART and the ADC/DAC
+// transfer.
+constexpr int32_t Com1IsrId = 2;
+constexpr int32_t SwUartIsrId = 10;
+constexpr int32_t AdcDacIsrId = 78;
+// The most vectors a system ISR serves.
+constexpr uint32_t MaxGroupVectors = 6;
+
+// The hardware serial ports by their vector names, in the order of the processor's
+// channel list: its first port is the first channel of the list.
+const char* const SerialPorts[] = {"USART",   "USART0",  "UART",    "UART0",   "USART1",  "UART1",
+                                   "USART2",  "USART3",  "USARTC0", "USARTC1", "USARTD0", "USARTD1",
+                                   "USARTE0", "USARTE1", "USARTF0", "USARTF1"};
+// A serial port's receive, data-register-empty and transmit vectors, as each family
+// names them.
+const char* const SerialVectors[][2] = {{"_RX", "_RXC"}, {"_UDRE", "_DRE"}, {"_TX", "_TXC"}};
+
+// The serial channel of a system ISR id 2 to 9.
+uint32_t SerialChannelOf(int32_t id) {
+    return id == Com1IsrId ? 1 : id == Com1IsrId + 1 ? 2 : static_cast<uint32_t>(id + 3);
+}
+
+// The vector of a name, added to the group when the processor has it.
+bool AddVector(const Processor& p, const std::string& name, uint32_t* vectors, uint32_t& count) {
+    uint32_t index = 0;
+    if (count >= MaxGroupVectors || !p.FindVector(name.c_str(), index)) return false;
+    vectors[count++] = index;
+    return true;
+}
+
+// The first of the names the processor has.
+bool AddFirstVector(const Processor& p, const std::string& stem,
+                    std::initializer_list<const char*> suffixes, uint32_t* vectors,
+                    uint32_t& count) {
+    for (const char* suffix : suffixes)
+        if (AddVector(p, stem + suffix, vectors, count)) return true;
+    return false;
+}
+
+// The position of a channel in the processor's comma list of hardware channels, or -1.
+int32_t ChannelPosition(const Processor& p, uint32_t channel) {
+    int32_t position = 0;
+    for (const char* c = p.serialChannels; *c; position++) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(c, &end, 10);
+        if (end == c) break;
+        if (n == channel) return position;
+        c = *end == ',' ? end + 1 : end;
+    }
+    return -1;
+}
+
+uint32_t SerialGroup(const Processor& p, int32_t id, uint32_t* vectors) {
+    int32_t position = ChannelPosition(p, SerialChannelOf(id));
+    uint32_t count = 0;
+    for (const char* port : SerialPorts) {
+        uint32_t probe[MaxGroupVectors];
+        uint32_t found = 0;
+        const auto& receive = SerialVectors[0];
+        if (!AddFirstVector(p, port, {receive[0], receive[1]}, probe, found)) continue;
+        if (position-- != 0) continue;
+        for (const auto& names : SerialVectors)
+            AddFirstVector(p, port, {names[0], names[1]}, vectors, count);
+        break;
+    }
+    return count;
+}
+
+// The vectors whose routines the runtime supplies for a system ISR id, from the
+// processor's own vector names (its external interrupts from its peripheral rows, its
+// pin-change groups from its interrupt sources): 0 when the processor has none for it.
+uint32_t IsrGroup(const Processor& p, int32_t id, uint32_t* vectors) {
+    uint32_t count = 0;
+    char name[24];
+    if (id >= Com1IsrId && id < SwUartIsrId) return SerialGroup(p, id, vectors);
+    if (id >= 12 && id <= 19) {
+        const PeripheralPinInfo* row = p.FindPeripheralPins(static_cast<uint32_t>(id));
+        if (row) vectors[count++] = row->vector;
+    } else if (id >= 20 && id <= 43) {
+        // A pin-change group's vector is named by its mask register.
+        for (const IntSourceInfo* row = p.intSources; row && row->isrId; row++)
+            if (row->isrId == static_cast<uint32_t>(id) && row->pcRegIndex >= 0 &&
+                p.Applies(row->attrMask)) {
+                std::snprintf(name, sizeof name, "PCINT%d", row->pcRegIndex);
+                AddVector(p, name, vectors, count);
+                break;
+            }
+    } else if (id == 44) {
+        AddFirstVector(p, "", {"ANALOG_COMP", "ANA_COMP"}, vectors, count);
+    } else if (id >= 65 && id <= 69) {
+        // An input capture counts the timer's overflows beside its captures.
+        std::snprintf(name, sizeof name, "TIMER%d", id - 64);
+        AddVector(p, std::string(name) + "_CAPT", vectors, count);
+        if (count) AddVector(p, std::string(name) + "_OVF", vectors, count);
+    } else if (id >= 70 && id <= 77) {
+        std::snprintf(name, sizeof name, "TC%c%d", 'C' + (id - 70) / 2, (id - 70) % 2);
+        AddVector(p, std::string(name) + "_CCA", vectors, count);
+        if (count) AddVector(p, std::string(name) + "_OVF", vectors, count);
+    } else if (id == AdcDacIsrId) {
+        AddVector(p, "ADC", vectors, count);
+    }
+    return count;
+}
+
+// The application's ISRs at a system ISR's vectors: how many, the first of them, and
+// how many vectors the system's has.
+struct GivenIsrs {
+    uint32_t count = 0;
+    uint32_t vectors = 0;
+    Procedure* first = nullptr;
+};
+
+GivenIsrs ApplicationIsrs(const Processor& p, int32_t id, Procedure* const* table) {
+    uint32_t vectors[MaxGroupVectors];
+    GivenIsrs given;
+    given.vectors = IsrGroup(p, id, vectors);
+    for (uint32_t i = 0; i < given.vectors; i++)
+        if (Procedure* isr = vectors[i] < VectorCount ? table[vectors[i]] : nullptr) {
+            if (!given.first) given.first = isr;
+            given.count++;
+        }
+    return given;
+}
 
 }  // namespace
 
@@ -80,12 +203,13 @@ void Compiler::GenerateNativeCode(Procedure* entry, bool library) {
 // ---- Interrupt routines ----
 
 int32_t Compiler::CheckIsrs() {
+    const int32_t before = MessageCount(true);
     Procedure* table[VectorCount] = {};
     bool tickReplaced = false;
     for (int32_t i = 0; i < isrProcedures.Count(); i++) {
         auto* isr = dynamic_cast<ISR*>(static_cast<Procedure*>(isrProcedures.GetAt(i)));
-        if (!isr || !isr->Vector()) continue;
-        const uint32_t index = isr->Vector()->Address();
+        uint32_t index = 0;
+        if (!isr || !VectorOf(*isr, index)) continue;
         if (index == RtcTickIndex)
             tickReplaced = true;
         else if (index < VectorCount)
@@ -97,17 +221,132 @@ int32_t Compiler::CheckIsrs() {
             systemIsrs.AddAll(static_cast<Procedure*>(s)->SystemIsrs());
     }
     if (!tickReplaced) systemIsrs.Add(RtcIsrId);
-    int32_t errors = 0;
     uint32_t rtcVector = 0;
-    if (device->rtcEnabled && RtcVector(rtcVector) && table[rtcVector]) {
-        Error(MsgError, "the RTC ISR (\"%s\") cannot be replaced by the application",
-              table[rtcVector]->Name());
-        errors++;
+    if (device->rtcEnabled && RtcVector(rtcVector) && table[rtcVector])
+        table[rtcVector]->Error(MsgError,
+                                "the RTC ISR (\"%s\") cannot be replaced by the application",
+                                table[rtcVector]->Name());
+    if (!device->processor) return MessageCount(true) - before;
+    if (systemIsrs.Contains(AdcDacIsrId)) {
+        const GivenIsrs given = ApplicationIsrs(*device->processor, AdcDacIsrId, table);
+        if (given.count)
+            given.first->Error(MsgError,
+                               "the ISR for Com1ToDAC() and ADCToCom1() (\"%s\") cannot be "
+                               "replaced by the application",
+                               given.first->Name());
     }
-    // NOT-BUILT: the checks of the serial channels, the software UART, the captures, the
-    // ADC/DAC transfer and X-10 against the processor's ISR groups come with the runtime's
-    // interrupt-driven routines; a program that calls one fails to link until then.
-    return errors;
+    static const char* const Channels[] = {"Com1", "Com2",  "Com7",  "Com8",
+                                           "Com9", "Com10", "Com11", "Com12"};
+    for (int32_t id = Com1IsrId; id < SwUartIsrId; id++)
+        CheckIsrTriple(id, Channels[id - Com1IsrId], table);
+    static const struct {
+        int32_t id;
+        const char* name;
+    } Captures[] = {{65, "Capture 1"},  {67, "Capture 3"},  {68, "Capture 4"},  {69, "Capture 5"},
+                    {70, "Capture C0"}, {72, "Capture D0"}, {74, "Capture E0"}, {76, "Capture F0"}};
+    for (const auto& capture : Captures) CheckIsrPair(capture.id, capture.name, table);
+    CheckSoftwareUart();
+    // NOT-BUILT: the X-10 interface's pair of ISRs: no processor model names the vector of
+    // its timer beside the zero-cross input's.
+    CheckSystemIsrGroups(table);
+    return MessageCount(true) - before;
+}
+
+// An ISR's vector: its vector symbol's, else the one its name ("~" and the vector's
+// name) gives on the processor.
+bool Compiler::VectorOf(const ISR& isr, uint32_t& index) const {
+    if (isr.Vector()) {
+        index = isr.Vector()->Address();
+        return true;
+    }
+    return device->processor && isr.Name()[0] == '~' &&
+           device->processor->FindVector(isr.Name() + 1, index);
+}
+
+// Whether a system ISR id counts as used: listed, or the first serial channel carrying
+// the console.
+bool Compiler::IsrInUse(int32_t id) const {
+    return systemIsrs.Contains(id) || (id == Com1IsrId && device->ConsoleOnSerialPort());
+}
+
+// A serial channel's three ISRs: the console's may not be replaced at all, another's
+// only all together.
+void Compiler::CheckIsrTriple(int32_t id, const char* name, Procedure** table) {
+    if (!IsrInUse(id)) return;
+    const GivenIsrs given = ApplicationIsrs(*device->processor, id, table);
+    if (!given.count) return;
+    if (id == Com1IsrId)
+        given.first->Error(MsgError, "the application cannot replace ISRs for %s", name);
+    else if (given.count < given.vectors)
+        given.first->Error(
+            MsgError, "the application must provide all or none of the three ISRs for %s", name);
+}
+
+// A capture's two ISRs: both given take the capture over from the system.
+void Compiler::CheckIsrPair(int32_t id, const char* name, Procedure** table) {
+    if (!IsrInUse(id)) return;
+    const GivenIsrs given = ApplicationIsrs(*device->processor, id, table);
+    if (given.count && given.count == given.vectors)
+        systemIsrs.Remove(id);
+    else if (given.count)
+        given.first->Error(MsgError,
+                           "the application must provide all or none of the two ISRs for %s", name);
+}
+
+// The software UART's settings, and the timer it shares with the clock or 8-bit PWM: a
+// program's, which its device's settings go with (a library takes the program's).
+void Compiler::CheckSoftwareUart() {
+    if (device->swUartTimer < 0 || !entryProcedure) return;
+    const bool sharedWithClock = device->rtcEnabled && device->rtcTimer == device->swUartTimer;
+    const bool pwm8 = linkSymbols.Find("pwm8") >= 0;
+    if (systemIsrs.Contains(SwUartIsrId)) {
+        const auto divisor = static_cast<uint32_t>(device->swUartDivisor);
+        if (!divisor)
+            Error(MsgError, "no divisor has been specified for the SW UART");
+        else if (!device->processor->DivisorCode(static_cast<uint32_t>(device->swUartTimer),
+                                                 divisor))
+            Error(MsgError, "the divisor specified for the SW UART is not valid for the \"%s\"",
+                  device->name);
+        if (!device->swUartMinSpeed)
+            Error(MsgError, "no minimum baud rate has been specified for the SW UART");
+        if (!device->swUartMaxSpeed)
+            Error(MsgError, "no maximum baud rate has been specified for the SW UART");
+        else if (device->swUartMaxSpeed < static_cast<uint32_t>(device->swUartMinSpeed))
+            Error(MsgError,
+                  "the specified maximum baud rate for the SW UART is less than the "
+                  "specified minimum baud rate");
+        if (sharedWithClock)
+            Error(MsgError, "an application cannot use both the software UART and RTC on the %s",
+                  device->name);
+        if (pwm8)
+            Error(MsgError,
+                  "an application cannot use both the software UART and 8-bit PWM on the %s",
+                  device->name);
+    }
+    if (sharedWithClock && pwm8)
+        Error(MsgError, "an application cannot use both the RTC and 8-bit PWM on the %s",
+              device->name);
+}
+
+// Every system ISR in use gives its vectors up to the application only where the
+// application's ISR says it replaces the system's; the system's then is not linked.
+void Compiler::CheckSystemIsrGroups(Procedure** table) {
+    for (int32_t id = 1; id < RtcIsrId; id++) {
+        if (!IsrInUse(id)) continue;
+        uint32_t vectors[MaxGroupVectors];
+        bool replaced = false;
+        for (uint32_t i = 0, n = IsrGroup(*device->processor, id, vectors); i < n; i++) {
+            auto* isr = dynamic_cast<ISR*>(vectors[i] < VectorCount ? table[vectors[i]] : nullptr);
+            if (!isr) continue;
+            replaced = true;
+            if (!isr->HasOverride())
+                isr->Error(
+                    MsgError,
+                    "the application-provided ISR \"%s\" replaces the one provided by the system",
+                    isr->Name());
+        }
+        if (replaced) systemIsrs.Remove(id);
+    }
 }
 
 // The vector of the real-time clock's timer: its compare match A.
@@ -267,8 +506,9 @@ void Compiler::AddInterruptRange(const char* low, const char* high, ObjPtrList* 
     if (site < 0) return;
     for (int32_t i = 0; i < targets->Count(); i++) {
         auto* target = static_cast<Symbol*>(targets->GetAt(i));
-        // NOT-BUILT: a Program Memory table of procedure addresses adds each stored
-        // address once Program Memory data is generated for native code.
+        // NOT-BUILT: a Program Memory table of procedure addresses adds each address the
+        // linked image stores in it; no native program that reads Program Memory links
+        // yet (the runtime has no routines for it), so no such image can be read.
         if ((target->Kind() == SymProcedure || target->Kind() == SymMethod) &&
             target->AddressKnown())
             programImage.AddIndirectTarget(static_cast<uint32_t>(site), target->Address());

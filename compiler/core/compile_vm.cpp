@@ -15,6 +15,7 @@
 #include "compiler/core/symtab.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/class.h"
+#include "compiler/model/progvar.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/builtin.h"
@@ -85,8 +86,9 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
     GenerateTableCode(symbols, 0);
     for (Module* m = firstModule; m; m = m->NextModule()) GenerateTableCode(m->Symbols(), 0);
     Class::WriteVirtualTables(classes, codeGen, &codeProcedures);
-    // NOT-BUILT: the routines of the built-in library's table join the code here once the
-    // library layer exists.
+    // The library's routines have no code of their own (their calls are written in
+    // line): their table adds nothing, as its rows say.
+    GenerateTableCode(GetBuiltInSymTab(false), 0);
     GenerateTableCode(SysFunc::Table(), 0);
     GenerateTableCode(helperTable, GenListed);
     // Program Memory data is placed with the code.
@@ -326,21 +328,45 @@ int32_t Compiler::ProcedureStackUseAt(uint32_t address, int32_t& stackUse) const
     return ProcedureStackUse(ProcedureAt(address), stackUse);
 }
 
-// NOT-BUILT: a Program Memory table of code addresses among the targets is read entry
-// by entry once Program Memory data exists; until then it leaves the use undetermined.
+// The procedures a call through a Program Memory table may reach: one per entry, the
+// procedure placed at the code address it holds; false when an entry names none or the
+// table holds no code addresses.
+bool Compiler::TableTargets(ProgVar& table, std::vector<Procedure*>& procedures) const {
+    const int32_t type = table.DataType();
+    Code* data = table.CodeBuffer();
+    if (!data || (type != DtypeInt && type != DtypeUInt && type != DtypeLong && type != DtypeULong))
+        return false;
+    const uint32_t size = ProgVar::AccessSize(type);
+    bool all = data->Size() > 0;
+    for (uint32_t offset = 0; offset + size <= data->Size(); offset += size) {
+        uint32_t address = 0;
+        Procedure* procedure =
+            data->TypedValueAt(type, offset, address) ? ProcedureAt(address) : nullptr;
+        if (procedure)
+            procedures.push_back(procedure);
+        else
+            all = false;
+    }
+    return all;
+}
+
 int32_t Compiler::CallTargetsStackUse(ObjPtrList* targets, int32_t& stackUse,
                                       bool& undetermined) const {
     stackUse = 0;
     undetermined = !targets || targets->Count() == 0;
-    int32_t effect = 0;
+    std::vector<Procedure*> procedures;
     for (int32_t i = 0; targets && i < targets->Count(); i++) {
         auto* target = static_cast<Symbol*>(targets->GetAt(i));
-        if (!IsProcedureKind(target)) {
+        auto* table = dynamic_cast<ProgVar*>(target);
+        if (IsProcedureKind(target))
+            procedures.push_back(static_cast<Procedure*>(target));
+        else if (!table || !TableTargets(*table, procedures))
             undetermined = true;
-            continue;
-        }
+    }
+    int32_t effect = 0;
+    for (size_t i = 0; i < procedures.size(); i++) {
         int32_t use = 0;
-        const int32_t own = ProcedureStackUse(static_cast<Procedure*>(target), use);
+        const int32_t own = ProcedureStackUse(procedures[i], use);
         stackUse = std::max(stackUse, use);
         if (i == 0)
             effect = own;

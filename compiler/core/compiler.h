@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
@@ -23,8 +24,10 @@ class CType;
 class Device;
 struct PortConfig;
 class ExprTerm;
+class ISR;
 class Module;
 class Procedure;
+class ProgVar;
 class SymTab;
 class SourceReader;
 class Symbol;
@@ -309,6 +312,7 @@ public:
     // indirect call (undetermined when a target's use is unknown); each answers the
     // stack effect.
     int32_t ProcedureStackUseAt(uint32_t address, int32_t& stackUse) const;
+    bool TableTargets(ProgVar& table, std::vector<Procedure*>& procedures) const;
     int32_t CallTargetsStackUse(ObjPtrList* targets, int32_t& stackUse, bool& undetermined) const;
 
     // The symbol that owns the image header and the program code.
@@ -600,6 +604,12 @@ private:
     int32_t CompileNative(Procedure* entry, const char* projectName, const char* outputName,
                           const char* entryName, bool library);
     bool RtcVector(uint32_t& index) const;
+    bool IsrInUse(int32_t id) const;
+    bool VectorOf(const ISR& isr, uint32_t& index) const;
+    void CheckIsrTriple(int32_t id, const char* name, Procedure** table);
+    void CheckIsrPair(int32_t id, const char* name, Procedure** table);
+    void CheckSoftwareUart();
+    void CheckSystemIsrGroups(Procedure** table);
     void AddInterruptRange(const char* low, const char* high, ObjPtrList* targets);
     Procedure* StackPragmaTarget(const Symbol* pragma);
     void PlaceCodeOrderLines(FILE* file, uint32_t& address);

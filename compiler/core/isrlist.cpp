@@ -39,3 +39,11 @@ bool ISR_List::Replace(int32_t id, int32_t value) {
     }
     return false;
 }
+
+void ISR_List::Remove(int32_t id) {
+    for (int i = 0; i < Count(); ++i)
+        if (GetAt(i) == id) {
+            RemoveAt(i);
+            return;
+        }
+}

@@ -18,4 +18,6 @@ public:
     bool Contains(int32_t id) const { return id != 0 && ValList::Contains(id); }
     // Replaces an id by another value; false when the id is not in the list.
     bool Replace(int32_t id, int32_t value);
+    // Takes an id out of the list.
+    void Remove(int32_t id);
 };

@@ -45,7 +45,7 @@ const char* const AvrMakefile[] = {
     "z*BFLAGS += -D$(DEVICE)",
     "-*BFLAGS += -DVD_MOD_NAME=$(basename $(notdir $<))",
     "-zBFLAGS +=",
-    "-*BFLAGS += -I\"$(VDLIBDIR)\" -I.",
+    "-*BFLAGS += -I\"$(VDLIBDIR)\" -iquote .",
     "-*FLAGS = -DF_CPU=$(F_CPU)UL $(BFLAGS)",
     "-iFLAGS +=",
     "-*FLAGS += -gdwarf-2 -Os",
@@ -132,7 +132,7 @@ const char* const AvrBatch[] = {
     "-aset BFLAGS=-mmcu=%MCU% -DVANDREL_APP",
     "z*set BFLAGS=%BFLAGS% -D%DEVICE%",
     "-zset BFLAGS=%BFLAGS%",
-    "-*set BFLAGS=%BFLAGS% -I\"%VDLIBDIR%\" -I.",
+    "-*set BFLAGS=%BFLAGS% -I\"%VDLIBDIR%\" -iquote .",
     "-*set FLAGS=-DF_CPU=%F_CPU%UL %BFLAGS%",
     "-iset FLAGS=%FLAGS%",
     "-*set FLAGS=%FLAGS% -gdwarf-2 -Os",
@@ -198,7 +198,7 @@ const char* const EspMakefile[] = {
     "-*BFLAGS = -DVANDREL_APP",
     "-*BFLAGS += -DVD_MOD_NAME=$(basename $(notdir $<))",
     "-zBFLAGS +=",
-    "-*BFLAGS += -I\"$(VDLIBDIR)\" -I. -I$(GCC_BASE)/include $(addprefix "
+    "-*BFLAGS += -I\"$(VDLIBDIR)\" -iquote . -I$(GCC_BASE)/include $(addprefix "
     "-I$(SDK_BASE)/,$(SDK_INC))",
     "-*FLAGS = $(BFLAGS)",
     "-iFLAGS +=",
@@ -284,7 +284,7 @@ const char* const EspBatch[] = {
     "-*set BFLAGS=-DVANDREL_APP",
     "z*set BFLAGS=%BFLAGS% -D%DEVICE%",
     "-zset BFLAGS=%BFLAGS%",
-    "-*set BFLAGS=%BFLAGS% -I\"%VDLIBDIR%\" -I. -I%GCC_BASE%/include -I%SDK_BASE%/include",
+    "-*set BFLAGS=%BFLAGS% -I\"%VDLIBDIR%\" -iquote . -I%GCC_BASE%/include -I%SDK_BASE%/include",
     "-*set FLAGS=%BFLAGS%",
     "-iset FLAGS=%FLAGS%",
     "-*set FLAGS=%FLAGS% -D__ets__ -DICACHE_FLASH",
@@ -424,6 +424,17 @@ void WriteCompileCommand(FILE* file, const char* sourcePath, bool debug, const c
     WritePath(file, " ", sourcePath, "", 1);
     WritePathWithExt(file, " -o ", sourcePath, ".o", "\n", 1);
     std::fprintf(file, "echo %%CMD%%\n%%CMD%%\n%s\n", errorLine);
+}
+
+// The objects the build makes beside the external sources that are not there yet.
+std::vector<std::string> ObjectsToMake(std::initializer_list<const ExtFileList*> lists) {
+    std::vector<std::string> objects;
+    for (const ExtFileList* list : lists)
+        for (int32_t i = 0; i < list->Count(); i++) {
+            OwnedStr object(ReplaceExtension(nullptr, list->Entry(i)->Path(), ".o"));
+            if (object && !IsPlainFile(object.get())) objects.emplace_back(object.get());
+        }
+    return objects;
 }
 
 }  // namespace
@@ -687,10 +698,11 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
         break;
     case 'o': {
         const char* extra = gccOptions ? gccOptions.get() : "";
+        // A leading "~" puts the user's options in place of the processor's own.
         const bool replace = *extra == '~';
         if (replace) extra++;
-        // NOT-BUILT: the processor's own default compiler options; no model has any yet.
-        (void)replace;
+        const char* own = processor->defaultCompilerOptions;
+        if (!replace && own && *own) std::fprintf(file, "%s%s\n", text, own);
         if (*extra) std::fprintf(file, "%s%s\n", text, extra);
         break;
     }
@@ -831,7 +843,12 @@ int32_t Compiler::CreateBuildFile(const char* workDir, const char* baseName, Mod
               scriptPath.get());
         return 1;
     }
-    return RunBuild(workDir, FileNameOf(scriptPath.get()), targetPath);
+    const std::vector<std::string> made = ObjectsToMake({&cppSources, &cSources, &assemblySources});
+    const int32_t result = RunBuild(workDir, FileNameOf(scriptPath.get()), targetPath);
+    // A build that stops early leaves the objects of the external sources beside them;
+    // a build that ends removes them itself.
+    for (const std::string& object : made) RemoveFile(object.c_str());
+    return result;
 }
 
 int32_t Compiler::RunBuild(const char* workDir, const char* command, const char* targetPath) {

@@ -303,6 +303,9 @@ public:
     uint32_t extRamDefault = 0;
     const char* toolName = nullptr;
     const char* toolPrefix = nullptr;
+    // Compiler options every build for the chip takes ahead of the user's; no model
+    // needs any.
+    const char* defaultCompilerOptions = "";
     int32_t bootSizeIndex = 0;
     uint32_t bootSizeCount = 0;
     uint32_t x10IntIndex = 0;

@@ -9,6 +9,7 @@
 
 #include "compiler/core/tests/program_fixture.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/routines/builtin.h"
 #include "compiler/routines/sysfunc.h"
 #include "compiler/target/device.h"
 #include "compiler/target/devtables.h"
@@ -109,6 +110,18 @@ TEST_F(CompileRunTest, WithoutCodeOrderFileTheStartUpCodeComesFirst) {
     ASSERT_EQ(Build(), 0) << Messages();
     EXPECT_EQ(Placement(), "$init Main Helper");
     EXPECT_EQ(compiler.InitProcedure()->Address(), 0u);
+}
+
+// A library routine the program calls is written in line: the built-in table joins the
+// code without placing an item of its own.
+TEST_F(CompileRunTest, TheLibrarysRoutinesPlaceNoCodeOfTheirOwn) {
+    Symbol* len = FindBuiltInSymbol(&compiler, "Len", 0, nullptr);
+    ASSERT_NE(len, nullptr);
+    len->MarkUsed();
+    MainOf({NOP});
+    ASSERT_EQ(Build(), 0) << Messages();
+    EXPECT_EQ(Placement(), "$init Main");
+    DeleteBuiltInSymTab();
 }
 
 TEST_F(CompileRunTest, ACodeOrderFilePlacesItsItemsFirstBehindTheBootJump) {

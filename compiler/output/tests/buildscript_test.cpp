@@ -60,6 +60,28 @@ TEST_F(ScriptTest, MakefileNamesTheRuntimeOfTheDevice) {
     EXPECT_THAT(text, Not(HasSubstr("-Map=")));
 }
 
+// The compiler options row: the processor's own options, then the user's; a leading "~"
+// puts the user's in their place.
+TEST_F(ScriptTest, TheUsersCompilerOptionsFollowOrReplaceTheProcessors) {
+    compiler.GetDevice()->processor->defaultCompilerOptions = "-mcall-prologues";
+    const struct {
+        const char* user;
+        const char* rows;
+    } cases[] = {
+        {nullptr, "fdata-sections\nFLAGS +=-mcall-prologues\nAFLAGS"},
+        {"-Os", "fdata-sections\nFLAGS +=-mcall-prologues\nFLAGS +=-Os\nAFLAGS"},
+        {"~-Os", "fdata-sections\nFLAGS +=-Os\nAFLAGS"},
+    };
+    for (const auto& c : cases) {
+        compiler.SetGccOptions(c.user);
+        const std::string text = Script(0);
+        EXPECT_THAT(text, HasSubstr(c.rows)) << (c.user ? c.user : "none");
+        if (c.user && *c.user == '~') {
+            EXPECT_THAT(text, Not(HasSubstr("-mcall-prologues")));
+        }
+    }
+}
+
 TEST_F(ScriptTest, BatchFileIsWrittenButNotRun) {
     compiler.SetUseBatchFile(1);
     compiler.LinkOptions().Add("--defsym,a=b");

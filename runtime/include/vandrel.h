@@ -697,6 +697,12 @@ uint16_t vdBaudDivDirect(uint32_t speed);
 uint16_t vdBaudDivSimple(uint32_t speed);
 uint16_t vdBaudDivComplex(uint32_t speed);
 uint16_t vdBaudDivNull(uint32_t speed);
+// The build's table of the software channels' speeds and their timer counts; the
+// channels here work their timing out from the speed itself.
+typedef struct {
+    uint32_t speed;
+    uint16_t count;
+} vdSW_UART_BaudTable_t;
 // The records of the software serial channels, by their count; the build maps vdUartData
 // to the one of the device's count.
 extern uint8_t vdUartData1[], vdUartData2[], vdUartData3[], vdUartData4[], vdUartData5[],

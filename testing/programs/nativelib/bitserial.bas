@@ -1,4 +1,4 @@
-' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000
+' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000 --device-parameter=swUartDivisor,8 --device-parameter=swUartMinSpeed,300 --device-parameter=swUartMaxSpeed,19200
 ' Serial bytes on any pin, with the software channel at the other end of the simulated
 ' device's wire from port D bit 6 to port D bit 5: what SerialOut sends on D.6 the channel
 ' receives on D.5, and what the channel sends on D.6 SerialIn reads on D.5; the pin and

@@ -1,4 +1,4 @@
-' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000
+' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000 --device-parameter=swUartDivisor,8 --device-parameter=swUartMinSpeed,300 --device-parameter=swUartMaxSpeed,19200
 ' Serial bytes on a pin keep the processor while another task spins: the clock's tick
 ' does not hand it over in the middle of a byte. The software channel receives them at
 ' the other end of the simulated device's wire from port D bit 6 to port D bit 5.

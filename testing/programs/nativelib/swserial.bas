@@ -1,4 +1,4 @@
-' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000
+' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000 --device-parameter=swUartDivisor,8 --device-parameter=swUartMinSpeed,300 --device-parameter=swUartMaxSpeed,19200
 ' A software serial channel over queues: the simulated device wires port D bit 6 (its
 ' transmit pin) to port D bit 5 (its receive pin), so what it sends it receives, at two
 ' speeds and with inverted levels; closing it sends what is left first. It also runs on

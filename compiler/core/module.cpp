@@ -126,6 +126,11 @@ void Module::EmitInitializations(CodeGen* gen, Code* out) {
     Code heap(initText.codeType);
     if (mainModule && GetCompiler()) GetCompiler()->WriteInitCalls(&heap);
     initText.Reset();
+    // The static locals come first: the initialisation function may set them up.
+    if (statics.Size()) {
+        initText.AppendCode(&statics, 0);
+        initText.Append("\n");
+    }
     if (statements.Size() || heap.Size() || mainModule) {
         OwnedStr function(InitFunctionName(true));
         if (mainModule && TargetIsAvr())
@@ -138,10 +143,6 @@ void Module::EmitInitializations(CodeGen* gen, Code* out) {
         initText.Append("}\n");
         if ((statements.Size() || heap.Size()) && GetCompiler())
             GetCompiler()->AddModuleInit(function.get());
-    }
-    if (statics.Size()) {
-        initText.AppendCode(&statics, 0);
-        initText.Append("\n");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
 #include "compiler/model/variable.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/term.h"
@@ -421,4 +422,12 @@ void EnumMember::WriteListingAt(FILE* file, int32_t indent) {
         std::fprintf(file, " = %s", text.get());
     }
     std::fputc('\n', file);
+}
+
+SymList* CollectEnumMembers(const char* name, const Block* scope) {
+    if (!name || !scope || std::strchr(name, '.')) return nullptr;
+    auto* members = new SymList(false);
+    if (scope->CountEnumMatches(name, members)) return members;
+    delete members;
+    return nullptr;
 }

@@ -156,3 +156,7 @@ private:
     char* shortName = nullptr;
     char* fullName = nullptr;
 };
+
+// The enumeration members of an undotted name visible from a scope, as a new list; null
+// when no enumeration in reach has such a member.
+SymList* CollectEnumMembers(const char* name, const Block* scope);

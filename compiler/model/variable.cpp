@@ -13,6 +13,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/model/class.h"
 #include "compiler/model/structure.h"
+#include "compiler/model/structref.h"
 #include "compiler/model/usertype.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
@@ -456,6 +457,28 @@ Expression* Variable::BuildIndexExpr(ExprList* indexes, int32_t baseOffset) {
 void Variable::SetTypeName(const char* text) {
     ReplaceOwned(typeName, text);
     userType = nullptr;
+}
+
+// The string members of a hoisted Static structure are named through the variable's
+// module-level name: each gets the whole path as its C name.
+void Variable::RenameMembers(const char* hostText) {
+    if (!memberTable) return;
+    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
+        auto* member = dynamic_cast<AggregateRef*>(s);
+        if (!member) continue;
+        OwnedStr path(StrCat3(hostText, ".", member->CPrefix()));
+        path.reset(StrCat3(path.get(), member->Name(), ""));
+        if (Variable* proxy = member->StringProxy()) proxy->SetCNameOverride(path.get(), true);
+        member->RenameMembers(path.get());
+    }
+}
+
+// The mark goes to the members too, which stand for parts of this variable.
+void Variable::SetMemberMark(uint8_t value) {
+    memberMark = value;
+    if (!memberTable) return;
+    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+        if (auto* member = dynamic_cast<Variable*>(s)) member->SetMemberMark(value);
 }
 
 void Variable::SetUserType(UserType* type) {

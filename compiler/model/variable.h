@@ -105,6 +105,8 @@ public:
 
     // The C text of the variable as a value, or with addressOf its address.
     virtual void Emit(CodeGen* gen, Code* out, bool addressOf);
+    // "sizeof(" and the variable's name.
+    void WriteSizeof(CodeGen* gen, Code* out);
 
     // Variable operations, in slot order.
     virtual int32_t TakeAddress(Block* block, uint32_t line, ExprList* indexes);
@@ -317,8 +319,18 @@ public:
     Procedure* EmitStructInitCall(CodeGen* gen, Code* out, const char* cAddress, bool single);
     Procedure* EmitStructDeleteCall(CodeGen* gen, Code* out, const char* cAddress, bool single);
     Procedure* EmitStructAssignCall(CodeGen* gen, Code* out, const char* cAddresses, bool single);
-    // The indexes of an element, last declared dimension first, each less its low bound.
-    void WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes);
+    // The indexes of an element, last declared dimension first, each less its low bound;
+    // then the members of a qualifier chain, the first behind "->" when dereference is set.
+    void WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier = nullptr,
+                          bool dereference = false);
+    static Variable* MemberOfLink(ExprTerm* link);
+    // The element number of a packed Bit or Nibble array, from 0.
+    void WriteCElementNumber(CodeGen* gen, Code* out, ExprList* indexes);
+    bool MembersThroughPointer(ExprList* indexes) const;
+    // A Bit or Nibble item, whatever the storage it lies in.
+    bool IsSubByteData() const;
+    // The call that reads or writes a bit or a nibble, up to its address argument.
+    static void BitNibCallHead(Code* out, int32_t access, int32_t type);
 
     // Names and attributes.
     void SetCNameOverride(const char* text, bool copy);
@@ -349,6 +361,9 @@ public:
     void SetExportedPrivate(bool value) { exportedPrivate = value; }
     void SetModulePrivate(bool value) { modulePrivate = value; }
     void SetHoistedStatic(bool value) { hoistedStatic = value; }
+    // A mark of an imported variable, kept on the variable and each of its members.
+    void SetMemberMark(uint8_t value);
+    uint8_t MemberMark() const { return memberMark; }
     uint32_t StringMemberCount() const { return stringMemberCount; }
     const char* TypeName() const { return typeName; }
     Struct* StructType() const { return structType; }
@@ -382,6 +397,8 @@ protected:
     // Takes over the dimensions of a declaration (at most eight).
     void CopyDimRecord(const DimRecord* dims);
     int32_t CheckInitialization(int32_t type);
+    void HoistStaticStructure(int32_t type);
+    void RenameMembers(const char* hostText);
     // The listing line up to the address: kind, type, scope, name and dimensions.
     void WriteListingHead(FILE* file);
     const char* MissingInitText() const;
@@ -408,6 +425,7 @@ protected:
     void EmitStep(CodeGen* gen, Code* out, int32_t type, Expression* index, uint32_t offset,
                   bool up);
     void EmitStepElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset, bool up);
+    void EmitStepRef(CodeGen* gen, Code* out, ExprTerm* qualifier, ExprList* indexes, bool up);
     void EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* links,
                         bool asAddress);
     Procedure* EmitStructCall(CodeGen* gen, Code* out, int32_t kind, const char* cArguments,
@@ -440,6 +458,7 @@ protected:
     bool exportedPrivate = false;
     bool modulePrivate = false;
     bool hoistedStatic = false;
+    uint8_t memberMark = 0;
     uint32_t aliasUseCount = 0;
     ObjPtrList* aliasList = nullptr;
     bool valueTracked = true;

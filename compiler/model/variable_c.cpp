@@ -31,6 +31,12 @@ void Variable::Emit(CodeGen* gen, Code* out, bool addressOf) {
     Symbol::Emit(gen, out);
 }
 
+void Variable::WriteSizeof(CodeGen* gen, Code* out) {
+    out->Append("sizeof(");
+    Emit(gen, out, false);
+    out->Append(")");
+}
+
 void Variable::SetCPrefix(const char* text, bool keep) {
     Symbol::SetCPrefix(text, keep);
     if (memberTable)
@@ -58,7 +64,10 @@ bool Variable::CStorageWord(uint32_t mode, bool own, const char*& word) const {
     return true;
 }
 
+// A string temporary holds a string argument of a call in TQVM code; C passes strings
+// as values and never names it.
 bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
+    if (stringTemp) return false;
     const bool own = !HasExternalCName();
     if (!(mode & DefExtern) && ((dataType == DtypeStruct && hoistedStatic) || !own)) return false;
     const char* word = nullptr;
@@ -85,7 +94,17 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
     return true;
 }
 
-bool Variable::EmitStaticDefinition(int32_t, CodeGen*, Code*, uint32_t) { return false; }
+// A hoisted Static structure local is defined at module level.
+bool Variable::EmitStaticDefinition(int32_t, CodeGen* gen, Code* out, uint32_t) {
+    if (!structType || !hoistedStatic || !out) return false;
+    out->Append("static ");
+    structType->EmitCType(gen, out);
+    out->Append(" ");
+    EmitCName(gen, out, 0);
+    DimText(gen, out, true);
+    out->Append(";\n");
+    return true;
+}
 
 // A structure variable is declared with its structure's C type.
 void Variable::EmitCType(CodeGen* gen, Code* out) {
@@ -141,9 +160,9 @@ void Variable::WriteClearText(CodeGen* gen, Code* out) {
     }
     out->Append("vdMemSet(");
     EmitCName(gen, out, 0);
-    out->Append(", 0, sizeof(");
-    EmitCName(gen, out, 0);
-    out->Append("));\n");
+    out->Append(", 0, ");
+    WriteSizeof(gen, out);
+    out->Append(");\n");
 }
 
 // ---- Hooks of the other variable classes ----
@@ -159,13 +178,23 @@ void Variable::StrCast(CodeGen*, Code*) {}
 
 // ---- Declarators, initializers and sub-byte access ----
 
-// NOT-BUILT: increments and decrements through a qualifier; asked for, an internal fault.
-void Variable::EmitIncrementRef(CodeGen*, Code*, ExprTerm*, ExprList*) {
-    ThrowInternal("the increment code of a variable is not available");
+// An element or member stepped in place; a designator that dereferences a pointer is
+// put in parentheses, so that the step applies to the object and not to the pointer.
+void Variable::EmitStepRef(CodeGen* gen, Code* out, ExprTerm* qualifier, ExprList* indexes,
+                           bool up) {
+    if (!WritesC(gen)) ThrowInternal("the step of a member in place is C text only");
+    Code designator(CodeTypeC);
+    EmitStrDesc(gen, &designator, indexes, qualifier, false);
+    const char* text = designator.Terminate(0);
+    out->Printf(*text == '*' ? "(%s)%s" : "%s%s", text, up ? "++;" : "--;");
 }
 
-void Variable::EmitDecrementRef(CodeGen*, Code*, ExprTerm*, ExprList*) {
-    ThrowInternal("the decrement code of a variable is not available");
+void Variable::EmitIncrementRef(CodeGen* gen, Code* out, ExprTerm* qualifier, ExprList* indexes) {
+    EmitStepRef(gen, out, qualifier, indexes, true);
+}
+
+void Variable::EmitDecrementRef(CodeGen* gen, Code* out, ExprTerm* qualifier, ExprList* indexes) {
+    EmitStepRef(gen, out, qualifier, indexes, false);
 }
 
 void Variable::EmitStrAssignValue(CodeGen* gen, Code* out, int32_t type, Expression* value) {
@@ -241,20 +270,27 @@ void Variable::DimText(CodeGen*, Code* out, bool reverse) {
 
 uint32_t Variable::TypeTraits() const { return 0; }
 
+// "vdGetBit((uint8_t *)" and its kin: the call that reads or writes a bit or a nibble,
+// up to its address argument.
+void Variable::BitNibCallHead(Code* out, int32_t access, int32_t type) {
+    out->Printf("%s%s((%s *)", access == AccessSet ? "vdSet" : "vdGet",
+                type == DtypeBit ? "Bit" : "Nib", "uint8_t");
+}
+
 // The arguments of vdGetBit, vdSetBit, vdGetNib and vdSetNib: the byte's address and
 // the bit (or nibble) inside it.
 void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
-                                ExprList* indexes, ExprTerm*, Expression* index,
+                                ExprList* indexes, ExprTerm* qualifier, Expression* index,
                                 Expression* addressExpr, uint32_t bytes, uint32_t bit) {
-    if (access != AccessAddress)
-        out->Printf("%s%s((%s *)", access == AccessSet ? "vdSet" : "vdGet",
-                    type == DtypeBit ? "Bit" : "Nib", "uint8_t");
+    if (access != AccessAddress) BitNibCallHead(out, access, type);
+    ExprTerm* member = qualifier ? qualifier->Link(qualifier->LinkCount() - 1) : nullptr;
     if (addressExpr) {
         addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
     } else {
-        if (!CNameIsAddress()) out->Append("&");
+        // A member has storage of its own in C: its address, and its element below.
+        if (member || !CNameIsAddress()) out->Append("&");
         EmitCName(gen, out, 0);
-        WriteCElementRef(gen, out, indexes);
+        WriteCElementRef(gen, out, indexes, qualifier, MembersThroughPointer(indexes));
     }
     if (bytes + bit / 8) out->Printf(" + %u", bytes + bit / 8);
     if (access == AccessAddress) return;
@@ -263,16 +299,43 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
     if (index) {
         index->GenerateCode(gen, DtypeUInt, out, 0);
         if (position) out->Printf(" + %u", position);
+    } else if (member && member->Arguments()) {
+        MemberOfLink(member)->WriteCElementNumber(gen, out, member->Arguments());
+        if (position) out->Printf(" + %u", position);
     } else {
         out->Printf("%u", position);
     }
     out->Append(access == AccessSet ? ", " : ")");
 }
 
+// The number of an element counted from 0, the first declared dimension varying fastest.
+void Variable::WriteCElementNumber(CodeGen* gen, Code* out, ExprList* indexes) {
+    const int32_t n = std::min<int32_t>(indexes->Count(), dimensionCount);
+    uint32_t stride = 1;
+    for (int32_t i = 0; i < n; i++) {
+        Expression* index = indexes->GetExpr(i);
+        const int32_t low = LowBound(static_cast<uint32_t>(i));
+        if (i) out->Append(" + ");
+        out->Append("(");
+        if (index)
+            index->GenerateCode(gen, DtypeUInt, out, 0);
+        else
+            out->Append("0");
+        if (low) out->Printf(" - %d", low);
+        out->Append(")");
+        if (stride > 1) out->Printf(" * %u", stride);
+        stride *= DimensionLength(static_cast<uint32_t>(i));
+    }
+    if (!n) out->Append("0");
+}
+
 // ---- C access text ----
 
-// C indexes the dimensions in reverse, so the last declared index is written first.
-void Variable::WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes) {
+// C indexes the dimensions in reverse, so the last declared index is written first. A
+// qualifier chain follows with each member behind "." (or "->" after a reference) and
+// its own indexes.
+void Variable::WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                                bool dereference) {
     const int32_t n = indexes ? std::min<int32_t>(indexes->Count(), dimensionCount) : 0;
     for (int32_t i = n - 1; i >= 0; i--) {
         Expression* index = indexes->GetExpr(i);
@@ -285,6 +348,31 @@ void Variable::WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes) {
         if (int32_t low = LowBound(static_cast<uint32_t>(i))) out->Printf(" - %d", low);
         out->Append("]");
     }
+    bool pointer = dereference;
+    for (int32_t i = 0; qualifier && i < qualifier->LinkCount(); i++) {
+        ExprTerm* link = qualifier->Link(i);
+        Variable* member = MemberOfLink(link);
+        out->Append(pointer ? "->" : ".");
+        member->EmitCName(gen, out, 0);
+        // The elements of a Bit or Nibble member are packed: the access call numbers them.
+        if (!member->IsSubByteData()) member->WriteCElementRef(gen, out, link->Arguments());
+        pointer = (member->Flags() & VarByRef) && !link->Arguments();
+    }
+}
+
+// A variable reached through a pointer (by reference, or passed by address) names its
+// members through it.
+bool Variable::MembersThroughPointer(ExprList* indexes) const {
+    return ((flags & VarByRef) || IsIndirect()) && !indexes;
+}
+
+bool Variable::IsSubByteData() const { return dataType == DtypeBit || dataType == DtypeNibble; }
+
+// The member variable a link of a qualifier chain names.
+Variable* Variable::MemberOfLink(ExprTerm* link) {
+    auto* member = dynamic_cast<Variable*>(link->LinkSymbol());
+    if (!member) ThrowInternal("unexpected qualifier type");
+    return member;
 }
 
 bool Variable::IsFixedString() const {
@@ -322,24 +410,17 @@ void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm*
 // variable of its own.
 void Variable::EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* links,
                               bool asAddress) {
+    ExprTerm* last = links->Link(links->LinkCount() - 1);
+    Variable* member = MemberOfLink(last);
+    if (member->IsSubByteData() && !asAddress) {
+        BitNibAccessArgs(gen, out, AccessGet, member->DataType(), indexes, links, nullptr, nullptr,
+                         0, 0);
+        return;
+    }
     Code path(CodeTypeC);
     EmitCName(gen, &path, 0);
-    WriteCElementRef(gen, &path, indexes);
-    // A variable reached through a pointer (by reference, or passed by address) names
-    // its members through it.
-    bool pointer = ((flags & VarByRef) || IsIndirect()) && !indexes;
-    Variable* member = this;
-    ExprList* memberIndexes = indexes;
-    for (int32_t i = 0; i < links->LinkCount(); i++) {
-        ExprTerm* link = links->Link(i);
-        member = dynamic_cast<Variable*>(link->LinkSymbol());
-        if (!member) ThrowInternal("unexpected qualifier type");
-        path.Append(pointer ? "->" : ".");
-        member->EmitCName(gen, &path, 0);
-        memberIndexes = link->Arguments();
-        member->WriteCElementRef(gen, &path, memberIndexes);
-        pointer = (member->Flags() & VarByRef) && !memberIndexes;
-    }
+    WriteCElementRef(gen, &path, indexes, links, MembersThroughPointer(indexes));
+    ExprList* memberIndexes = last->Arguments();
     const char* text = path.Terminate(0);
     auto* reference = dynamic_cast<StructRef*>(member);
     const int32_t kind =

@@ -8,6 +8,7 @@
 
 #include "common/util/dtype.h"
 #include "compiler/core/block.h"
+#include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
@@ -144,8 +145,23 @@ int32_t Variable::Check() {
     }
     RegisterStringType();
     errors += CheckInitialization(type);
+    HoistStaticStructure(type);
     if (dimensionCount) stringMemberCount *= elementCount;
     return errors;
+}
+
+// A Static structure local whose strings need setting up lives at module level, set up
+// once with the module's variables.
+void Variable::HoistStaticStructure(int32_t type) {
+    if (type != DtypeStruct || Kind() == SymStructRef || !block->GetProcedure() ||
+        storageClass != StorageStatic || !AggregateFlag(AttrStrKind42 | AttrStrFixed))
+        return;
+    hoistedStatic = true;
+    Code name(CodeTypeC);
+    EmitCName(nullptr, &name, 0);
+    RenameMembers(name.Terminate(0));
+    if (Module* module = block->GetModule()) module->AddInitVariable(this);
+    stringMemberCount = CountInitMembers(this);
 }
 
 // The initial values: a list for an array, one value for a scalar.

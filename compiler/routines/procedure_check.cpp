@@ -370,8 +370,15 @@ int32_t Procedure::CheckByRefArgument(Block* where, uint32_t atLine, Parameter* 
     if (argument->DataType() == DtypeUndefined || NeedsArgTemp(p, argument) ||
         (term && term->TermClass() == TermDataAddress))
         return 0;
-    if (!argument->QueryCapability(mode, 0)) return ReportNotByRef(where, atLine, argument, n);
     Symbol* symbol = term ? term->GetSymbol() : nullptr;
+    // An array parameter counts its elements from 1: only a one-dimensional array that
+    // does so can be passed whole.
+    auto* array = dynamic_cast<Variable*>(symbol);
+    const bool misfit = p->IsArrayParam() && array && term->TermClass() == TermArrayRef &&
+                        !term->ArgCount() &&
+                        (array->DimensionCount() > 1 || array->LowBound(0) != 1);
+    if (misfit || !argument->QueryCapability(mode, 0))
+        return ReportNotByRef(where, atLine, argument, n);
     const int32_t symbolType = symbol ? symbol->DataType() : argument->DataType();
     const bool wholeArray = term && term->TermClass() == TermArrayRef && term->ArgCount() == 0;
     *argType = wholeArray ? DtypeArrayRef : symbolType;

@@ -7,6 +7,7 @@
 #include "compiler/core/containers.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/model/structref.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
@@ -168,7 +169,7 @@ void StmtAssign::BindVersions(int32_t type) {
     }
     value = SimplifyExpr(value, type);
     if (version && plainTarget && trackable) version->SetFromExpression(value, type, this);
-    if (plainTarget && termClass == TermVarRef && variable) {
+    if (plainTarget && termClass == TermVarRef && variable && target->IsIncrementTarget()) {
         incrementForm = value->IsIncrementOf(variable);
         decrementForm = value->IsDecrementOf(variable);
     }
@@ -331,22 +332,30 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
     out->Append("\n");
 }
 
-// The target of a whole-structure assignment, in ordinary memory; from is the value's
-// variable, null for the result of a function (which the call leaves on the stack in
-// TQVM code). The structure copies with its assignment routine when members need more
-// than their bytes copied; a function's result hands over what its members own, after
-// the target has released its own.
-// NOT-BUILT: structures in Persistent or program memory on either side.
+// The variable that holds a variable's data: a member lies in its host.
+Variable* StmtAssign::StorageOf(Variable* variable) {
+    while (auto* member = dynamic_cast<AggregateRef*>(variable)) variable = member->HostVariable();
+    return variable;
+}
+
+// The memory a variable's data lies in: RAM (SymVariable), Persistent or program memory.
+int32_t StmtAssign::MemoryOf(Variable* variable) {
+    Variable* holder = StorageOf(variable);
+    const int32_t kind = holder ? holder->Kind() : SymVariable;
+    return kind == SymPersistent || kind == SymProgMem ? kind : SymVariable;
+}
+
+// The two sides of a whole-structure assignment; from is the value's variable, null for
+// the result of a function (which the call leaves on the stack in TQVM code). The
+// structure copies with its assignment routine when members need more than their bytes
+// copied; a function's result hands over what its members own, after the target has
+// released its own. Persistent and program-memory structures hold no such members.
 Variable* StmtAssign::AggregateSides(Variable** from) const {
     auto* source = value->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(value) : nullptr;
     const bool call = source && source->TermClass() == TermProcRef;
     Variable* to = target->VariableOf();
     *from = source && !call ? source->VariableOf() : nullptr;
-    auto ordinary = [](Variable* v) {
-        return v && v->Kind() != SymPersistent && v->Kind() != SymProgMem;
-    };
-    if (!ordinary(to) || (!call && !ordinary(*from)))
-        ThrowInternal("no means to generate assignment code");
+    if (!to || (!call && !*from)) ThrowInternal("no means to generate assignment code");
     return to;
 }
 
@@ -354,10 +363,17 @@ bool StmtAssign::AssignsMembers(Variable* to) {
     return to->AggregateFlag(AttrStrKind42 | AttrClass);
 }
 
+// The bytes of one element of the target.
+uint32_t StmtAssign::AggregateSize(Variable* to) {
+    return to->TotalSize() / (to->ElementCount() ? to->ElementCount() : 1);
+}
+
 void StmtAssign::GenerateVmAggregate(CodeGen* gen, Code* out) {
     Variable* from = nullptr;
     Variable* to = AggregateSides(&from);
-    const uint32_t size = to->TotalSize() / (to->ElementCount() ? to->ElementCount() : 1);
+    if (MemoryOf(to) != SymVariable || (from && MemoryOf(from) != SymVariable))
+        return GenerateVmMemoryAggregate(gen, out, to, from);
+    const uint32_t size = AggregateSize(to);
     if (!from) {
         // The result lies on the stack: copied from there, then dropped.
         value->GenerateCode(gen, DtypeStruct, out, 0);
@@ -384,12 +400,39 @@ void StmtAssign::GenerateVmAggregate(CodeGen* gen, Code* out) {
     out->EmitByte(BLKCOPY);
 }
 
+// A side in Persistent or program memory: its block read or write moves the bytes to or
+// from RAM; between two such memories, and from a function's result, the bytes pass
+// through the stack.
+void StmtAssign::GenerateVmMemoryAggregate(CodeGen* gen, Code* out, Variable* to, Variable* from) {
+    const uint32_t size = AggregateSize(to);
+    const auto onStack = -static_cast<int32_t>(size);
+    const bool targetInRam = MemoryOf(to) == SymVariable;
+    if (from && MemoryOf(from) != SymVariable && targetInRam) {
+        StorageOf(from)->EmitVmBlockRead(gen, out, value, target, size);
+        return;
+    }
+    if (from && MemoryOf(from) == SymVariable) {
+        StorageOf(to)->EmitVmBlockWrite(gen, out, target, value, size);
+        return;
+    }
+    if (from) {
+        out->EmitAddConst(static_cast<int32_t>(size));
+        StorageOf(from)->EmitVmBlockReadStack(gen, out, value, onStack, size);
+    } else {
+        value->GenerateCode(gen, DtypeStruct, out, 0);
+    }
+    StorageOf(to)->EmitVmBlockWriteStack(gen, out, target, onStack, size);
+    out->EmitAddConst(onStack);
+}
+
 void StmtAssign::GenerateCAggregate(CodeGen* gen, Code* out) {
     Variable* from = nullptr;
     Variable* to = AggregateSides(&from);
     Code toAddress(out->codeType);
     Code fromAddress(out->codeType);
     target->GenerateCode(gen, DtypeRef, &toAddress, 0);
+    if (MemoryOf(to) != SymVariable || (from && MemoryOf(from) != SymVariable))
+        return GenerateCMemoryAggregate(gen, out, to, from, toAddress.Terminate(0));
     if (!from && !AssignsMembers(to)) {
         // A function's result is a value.
         out->Printf("*(%s) = ", toAddress.Terminate(0));
@@ -401,12 +444,7 @@ void StmtAssign::GenerateCAggregate(CodeGen* gen, Code* out) {
         // The result is taken first (its arguments may read the target), then the target
         // releases what its members own and takes the result's.
         const auto depth = static_cast<uint32_t>(Depth());
-        out->Append("{\n");
-        gen->EmitIndent(depth + 1, out);
-        to->EmitCType(gen, out);
-        out->Append(" vd_result = ");
-        value->GenerateCode(gen, DtypeStruct, out, 0);
-        out->Append(";\n");
+        OpenResultBlock(gen, out, to, DtypeStruct);
         gen->EmitIndent(depth + 1, out);
         to->EmitStructDeleteCall(gen, out, toAddress.Terminate(0), true);
         out->Append(";\n");
@@ -425,6 +463,63 @@ void StmtAssign::GenerateCAggregate(CodeGen* gen, Code* out) {
         return;
     }
     out->Printf("*(%s) = *(%s);\n", toAddress.Terminate(0), fromAddress.Terminate(0));
+}
+
+// The C of a side in Persistent or program memory: the runtime's block read or write; a
+// function's result is held in a local first, and between two such memories the bytes
+// pass through a local buffer.
+void StmtAssign::GenerateCMemoryAggregate(CodeGen* gen, Code* out, Variable* to, Variable* from,
+                                          const char* toAddress) {
+    const uint32_t size = AggregateSize(to);
+    const auto inner = static_cast<uint32_t>(Depth()) + 1;
+    const int32_t fromMemory = from ? MemoryOf(from) : SymVariable;
+    Code fromAddress(out->codeType);
+    if (from) {
+        out->Append("{\n");
+        value->GenerateCode(gen, DtypeRef, &fromAddress, 0);
+    } else {
+        OpenResultBlock(gen, out, to, DtypeStruct);
+        fromAddress.Append("&vd_result");
+    }
+    const char* source = fromAddress.Terminate(0);
+    if (fromMemory != SymVariable && MemoryOf(to) != SymVariable) {
+        gen->EmitIndent(inner, out);
+        out->Printf("uint8_t vd_block[%u];\n", size);
+        WriteCMemoryCopy(gen, out, inner, fromMemory, false, source, "vd_block", size);
+        source = "vd_block";
+    } else if (fromMemory != SymVariable) {
+        WriteCMemoryCopy(gen, out, inner, fromMemory, false, source, toAddress, size);
+    }
+    if (MemoryOf(to) != SymVariable)
+        WriteCMemoryCopy(gen, out, inner, MemoryOf(to), true, toAddress, source, size);
+    gen->EmitIndent(inner - 1, out);
+    out->Append("}\n");
+}
+
+// "{" and, inside it, the function's result held in vd_result.
+void StmtAssign::OpenResultBlock(CodeGen* gen, Code* out, Symbol* typed, int32_t type) {
+    out->Append("{\n");
+    gen->EmitIndent(static_cast<uint32_t>(Depth()) + 1, out);
+    typed->EmitCType(gen, out);
+    out->Append(" vd_result = ");
+    value->GenerateCode(gen, type, out, 0);
+    out->Append(";\n");
+}
+
+// One block read out of (or write into) Persistent or program memory; a program-memory
+// write needs the flash writer linked in.
+void StmtAssign::WriteCMemoryCopy(CodeGen* gen, Code* out, uint32_t indent, int32_t memory,
+                                  bool write, const char* other, const char* ram, uint32_t size) {
+    gen->EmitIndent(indent, out);
+    const bool program = memory == SymProgMem;
+    out->Printf("%s%s(%s%s%s, %s, %u);\n", program ? "vdProgMem" : "vdPersist",
+                write ? "Write" : "Read", program ? "VD_PROG_MEM(" : "", other, program ? ")" : "",
+                ram, size);
+    if (program && write) {
+        Procedure* procedure =
+            value->GetProcedure() ? value->GetProcedure() : gen->currentProcedure;
+        if (procedure) procedure->AddLinkSyms("pmWrite");
+    }
 }
 
 void StmtAssign::Dump(FILE* file, int32_t indent) {

@@ -47,10 +47,19 @@ private:
     int32_t TargetType() const;
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
+    static Variable* StorageOf(Variable* variable);
+    static int32_t MemoryOf(Variable* variable);
     Variable* AggregateSides(Variable** from) const;
     static bool AssignsMembers(Variable* to);
+    static uint32_t AggregateSize(Variable* to);
     void GenerateVmAggregate(CodeGen* gen, Code* out);
+    void GenerateVmMemoryAggregate(CodeGen* gen, Code* out, Variable* to, Variable* from);
     void GenerateCAggregate(CodeGen* gen, Code* out);
+    void GenerateCMemoryAggregate(CodeGen* gen, Code* out, Variable* to, Variable* from,
+                                  const char* toAddress);
+    void OpenResultBlock(CodeGen* gen, Code* out, Symbol* typed, int32_t type);
+    void WriteCMemoryCopy(CodeGen* gen, Code* out, uint32_t indent, int32_t memory, bool write,
+                          const char* other, const char* ram, uint32_t size);
     // A whole object assigned (assign_object.cpp).
     void GenerateObjectAssignment(CodeGen* gen, Code* out);
     void GenerateObjectFromResult(CodeGen* gen, Code* out, Class* cls, bool special);

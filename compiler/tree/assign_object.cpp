@@ -110,12 +110,7 @@ void StmtAssign::GenerateObjectFromResult(CodeGen* gen, Code* out, Class* cls, b
     if (destroy && !destroy->HasCode()) destroy = nullptr;
     if (out->IsC()) {
         const auto depth = static_cast<uint32_t>(Depth());
-        out->Append("{\n");
-        gen->EmitIndent(depth + 1, out);
-        cls->EmitCType(gen, out);
-        out->Append(" vd_result = ");
-        value->GenerateCode(gen, DtypeClass, out, 0);
-        out->Append(";\n");
+        OpenResultBlock(gen, out, cls, DtypeClass);
         Code destination(out->codeType);
         Code result(out->codeType);
         result.Append("vd_result");

@@ -104,15 +104,13 @@ int32_t StmtCall::CheckByName() {
     Symbol* found = FindHelperProc(name, lookup);
     const char* noun = subroutineWording ? "subroutine" : "identifier";
     if (found && found->Kind() == SymAmbiguousRef) {
-        auto* ambiguous = static_cast<AmbiguousRef*>(found);
-        Symbol* single = nullptr;
-        const bool quiet = (args && args->CheckAll(0)) || (args && args->HasUndefinedType());
-        if (!quiet) GetModule()->ReportAmbiguous(ambiguous, "subroutine", name, line, &single);
-        delete ambiguous;
-        found = single;
+        int32_t reported = 0;
+        found = ResolveOverloadSet(static_cast<AmbiguousRef*>(found), args, GetModule(),
+                                   "subroutine", name, line, &reported, nullptr);
         if (!found)
-            return errors +
-                   (quiet ? 1 : Error(MsgError, "reference to undefined %s \"%s\"", noun, name));
+            return errors + (reported < 0
+                                 ? 1
+                                 : Error(MsgError, "reference to undefined %s \"%s\"", noun, name));
     }
     if (!found) {
         errors += Error(MsgError, "reference to undefined %s \"%s\"", noun, name);

@@ -7,6 +7,8 @@
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
+#include "compiler/core/symtab.h"
 #include "compiler/tree/term.h"
 
 ExprList::ExprList(Expression* expression) : expression(expression) {
@@ -403,4 +405,19 @@ void ValueStack::Release() {
     delete[] entries;
     entries = nullptr;
     capacity = 0;
+}
+
+Symbol* ResolveOverloadSet(AmbiguousRef* set, ExprList* args, Module* module, const char* noun,
+                           const char* name, uint32_t line, int32_t* reported, Symbol** fallback) {
+    Symbol* single = nullptr;
+    const bool quiet = args && (args->CheckAll(0) || args->HasUndefinedType());
+    *reported = quiet ? -1 : 0;
+    if (fallback) {
+        SymList* listed =
+            set->Matching() && set->Matching()->Count() ? set->Matching() : set->NonMatching();
+        *fallback = listed && listed->Count() ? listed->At(0) : nullptr;
+    }
+    if (!quiet && module) *reported = module->ReportAmbiguous(set, noun, name, line, &single);
+    delete set;
+    return single;
 }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 
+class AmbiguousRef;
 class Block;
 class Class;
+class Module;
 class Code;
 class CodeGen;
 class Expression;
@@ -136,3 +138,11 @@ private:
     int32_t capacity = 0;
     ExprTerm** entries = nullptr;
 };
+
+// The routine a lookup that found several of one name stands for: unless the arguments
+// fail their own check (reported is then -1), the module reports the candidates (reported
+// counts its messages) and the one routine that fits the arguments is answered; null
+// when none does. The set is deleted; its first candidate is left in fallback, for a
+// term that keeps it as its refused symbol.
+Symbol* ResolveOverloadSet(AmbiguousRef* set, ExprList* args, Module* module, const char* noun,
+                           const char* name, uint32_t line, int32_t* reported, Symbol** fallback);

@@ -145,8 +145,10 @@ void ExprQualTerm::StepCode(CodeGen* gen, Code* code, bool up) {
         return;
     }
     if (code->IsC()) {
-        WriteCMemberRef(gen, code, false);
-        code->Append(up ? "++;" : "--;");
+        if (up)
+            Head()->EmitIncrementRef(gen, code, next, arguments);
+        else
+            Head()->EmitDecrementRef(gen, code, next, arguments);
         return;
     }
     int32_t memberType = 0;

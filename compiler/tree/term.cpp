@@ -202,6 +202,11 @@ ExprTerm* ExprTerm::LastLink() { return this; }
 int32_t ExprTerm::FinalTermClass() { return LastLink()->TermClass(); }
 int32_t ExprTerm::SymbolDataType() const { return symbol ? symbol->DataType() : DtypeNull; }
 int32_t ExprTerm::LinkCount() const { return 1; }
+
+bool ExprTerm::IsIncrementTarget() {
+    const int32_t type = LastLink()->SymbolDataType();
+    return LinkCount() == 1 || (type != DtypeBit && type != DtypeNibble);
+}
 ExprTerm* ExprTerm::Link(int32_t position) { return position == 0 ? this : nullptr; }
 void ExprTerm::DetachLinks() {}
 const char* ExprTerm::Text() const { return HoldsText(termClass) ? value.text : nullptr; }
@@ -722,8 +727,9 @@ bool ExprTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* fr
         if (!body || !body->HasLabelRefs(false)) versionRecord = versionRecord->Resolve();
     }
     if (termClass == TermArrayRef && arguments) {
-        // The indexes of an assignment target are read.
-        arguments->FlowPass(pass, type, flag == 1 ? 0 : flag, from, false);
+        // The indexes of an assignment target are read, as UnsignedInteger whatever the
+        // element's type: an untyped constant index takes the type it is given.
+        arguments->FlowPass(pass, DtypeUInt, flag == 1 ? 0 : flag, from, false);
         if (pass == 0) arguments->SimplifyAll(DtypeUInt, false);
     }
     if (termClass == TermProcRef || termClass == TermStrRoutine) FlowCall(pass, from);

@@ -152,6 +152,9 @@ public:
     virtual int32_t ArgCount() const;
     virtual Variable* VariableOf() const;
     virtual int32_t ResolveName(int32_t mode);
+    // Whether the target can be stepped in place; a Bit or Nibble member is read and
+    // written through calls.
+    virtual bool IsIncrementTarget();
     virtual void GenerateWriteCode(CodeGen* gen, int32_t type, Code* code);
     virtual void IncrementCode(CodeGen* gen, Code* code);
     virtual void DecrementCode(CodeGen* gen, Code* code);

@@ -19,12 +19,22 @@
 #include "compiler/model/method.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/qualterm.h"
 #include "compiler/tree/versions.h"
 
 // ---- Binding ----
+
+namespace {
+
+bool IsMissingLibraryRoutine(Symbol* symbol) {
+    auto* routine = dynamic_cast<Procedure*>(symbol);
+    return routine && routine->IsBuiltIn() && routine->DataType() == DtypeUndefined;
+}
+
+}  // namespace
 
 // The class and type of a term that names the symbol.
 void ExprTerm::Bind(Symbol* found, int32_t) {
@@ -47,7 +57,10 @@ void ExprTerm::Bind(Symbol* found, int32_t) {
     case SymConstant:
     case SymPinAlias: termClass = TermConstRef; return;
     case SymProcedure:
-    case SymMethod: termClass = TermProcRef; return;
+    case SymMethod:
+        // A library routine that the target lacks has no type: it stays unbound.
+        termClass = IsMissingLibraryRoutine(found) ? TermUndefined : TermProcRef;
+        return;
     case SymReturnValue: termClass = TermRetValRef; return;
     case SymEnumConversion:
         termClass = TermProcRef;
@@ -118,10 +131,23 @@ int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
         BindAddressProperty();
         return errors;
     }
+    const char* name = value.text;
+    // Several routines of the name: the arguments choose one.
+    if (found->Kind() == SymAmbiguousRef) {
+        int32_t reported = 0;
+        Symbol* candidate = nullptr;
+        found = ResolveOverloadSet(static_cast<AmbiguousRef*>(found), arguments, GetModule(),
+                                   "function", name, line, &reported, &candidate);
+        if (!found) {
+            symbol = candidate;
+            if (!reported)
+                ReportExprError(this, MsgError, "reference to undefined function \"%s\"", name);
+            return errors + 1;
+        }
+    }
     // A refused symbol stays with the term, so that the check does not report the name
     // undefined as well.
     symbol = found;
-    const char* name = value.text;
     if (IsDeclaredData(found->Kind()) && found->ScopeClass() == VisLocal && !cls &&
         found->Line() > line) {
         ReportExprError(this, MsgError, "reference to identifier \"%s\" precedes its definition",
@@ -136,9 +162,9 @@ int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
                             found->IsSystemDefined() ? "built-in " : "", name);
         return errors + 1;
     }
-    if (found->Kind() == SymEnumMember && block) {
-        candidates = new SymList(false);
-        if (block->CountEnumMatches(name, candidates) > 1) {
+    if (found->Kind() == SymEnumMember) {
+        candidates = CollectEnumMembers(name, block);
+        if (candidates && candidates->Count() > 1) {
             termClass = TermAmbiguous;
             return errors;
         }
@@ -343,6 +369,9 @@ int32_t ExprTerm::CheckOwnMemberAccess(int32_t mode) {
 int32_t ExprTerm::CheckUndefined(uint32_t flags) {
     const char* name = value.text ? value.text : "";
     int32_t errors = arguments ? arguments->CheckAll(flags) : 0;
+    if (symbol && IsMissingLibraryRoutine(symbol))
+        return errors + ReportExprError(this, MsgError,
+                                        "reference to undefined library function \"%s\"", name);
     if (symbol) return errors;
     // A "_parent." prefix that reaches past the root class was reported by the binding.
     Class* own = nullptr;

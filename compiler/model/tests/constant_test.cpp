@@ -89,6 +89,27 @@ TEST_F(ConstantTest, FoldedValueTakesTheDeclaredType) {
     EXPECT_EQ(Messages(), "");
 }
 
+// A copy (as each table that takes a constant of a declaration file gets one) owns a
+// clone of the value expression and folds to the same value; the original keeps its own.
+TEST_F(ConstantTest, CopyHasItsOwnValue) {
+    Constant* k = Declare("K", DtypeInt, Integer(300));
+    ASSERT_EQ(0, k->Check());
+    auto* copy = new Constant(*k);
+    EXPECT_STREQ(copy->Name(), "K");
+    EXPECT_EQ(copy->DataType(), DtypeInt);
+    ASSERT_NE(copy->ValueExpression(), nullptr);
+    EXPECT_NE(copy->ValueExpression(), k->ValueExpression());
+    ASSERT_TRUE(copy->HasValue());
+    EXPECT_NE(copy->GetValue(), k->GetValue());
+    EXPECT_EQ(copy->GetValue()->Word(), 300u);
+    delete copy;
+    EXPECT_EQ(k->GetValue()->Word(), 300u);
+    Constant text("T", "abc", module);
+    Constant textCopy(text);
+    EXPECT_EQ(textCopy.DataType(), DtypeStr);
+    EXPECT_EQ(Messages(), "");
+}
+
 TEST_F(ConstantTest, MutuallyRecursiveConstantsAreReportedOnce) {
     Constant* a = Declare("A", DtypeInt, Name("B"), 1);
     Constant* b = Declare("B", DtypeInt, Name("A"), 2);

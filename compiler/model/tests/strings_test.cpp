@@ -202,6 +202,22 @@ TEST_F(StringTest, StaticLocalsAreKeptAtModuleLevel) {
     EXPECT_EQ(C([&](Code* out) { EXPECT_FALSE(frame.EmitStaticDefinition(0, &c, out, 1)); }), "");
 }
 
+// A string temporary holds an argument of a call in TQVM code only: the C of the
+// procedure declares it not, an ordinary String local it does.
+TEST_F(StringTest, StringTemporariesAreNotDeclaredInC) {
+    Target("ATmega328P", CodeTypeC);
+    Procedure proc("Tick", DtypeVoid, main, 0);
+    AllocStr temp("~strTemp00", proc.Body());
+    AllocStr local("t", proc.Body());
+    temp.SetStringTemp(true);
+    for (AllocStr* s : {&temp, &local}) {
+        ASSERT_EQ(s->Check(), 0);
+        s->MarkUsed();
+    }
+    EXPECT_EQ(C([&](Code* out) { EXPECT_FALSE(temp.EmitCDefinition(1, &c, out, 1)); }), "");
+    EXPECT_EQ(C([&](Code* out) { local.EmitCDefinition(1, &c, out, 1); }), "\tvdString_t vv_t;\n");
+}
+
 // Every bounded string is set up with its capacity, static ones too: the run-time
 // library cuts what is copied into it there.
 TEST_F(StringTest, InitialisationAndFreeingInC) {

@@ -205,6 +205,23 @@ TEST_F(StructRefTest, NestedStructures) {
     EXPECT_TRUE(VmCodeIs(CodeBytes(member), CodeBytes(host), VmFragment()));
 }
 
+// The mark of an imported variable reaches every member, nested ones too.
+TEST_F(StructRefTest, MemberMarkReachesEveryMember) {
+    auto* outer = static_cast<Struct*>(main->DeclareStruct("Outer", false));
+    outer->AddMember("tag", nullptr, DtypeByte, SymPublic, main, 40);
+    outer->AddMember("at", nullptr, DtypeStruct, SymPublic, main, 41)->SetTypeName("Point");
+    Variable* o = Declare("o", "Outer");
+    ASSERT_EQ(o->Check(), 0);
+    StructRef* at = Ref(o, "at");
+    auto* y = static_cast<StructRef*>(at->MemberTable()->Lookup("y", 0));
+    o->SetMemberMark(1);
+    for (Variable* v : {o, static_cast<Variable*>(Ref(o, "tag")), static_cast<Variable*>(at),
+                        static_cast<Variable*>(y)})
+        EXPECT_EQ(v->MemberMark(), 1) << v->Name();
+    o->SetMemberMark(0);
+    EXPECT_EQ(y->MemberMark(), 0);
+}
+
 TEST_F(StructRefTest, VariableChecks) {
     // A variable of a structure that contains itself is checked once, without looping.
     auto* node = static_cast<Struct*>(main->DeclareStruct("Node", false));

@@ -25,6 +25,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/versions.h"
 
 namespace {
 
@@ -623,6 +624,36 @@ TEST_F(VariableTest, AssignmentChecks) {
               "/src/main.bas:5: Error: cannot assign to a void type\n"
               "/src/main.bas:6: Error: cannot assign through a void pointer\n"
               "3 errors.\n");
+}
+
+// Version 0 is the value before any assignment; new versions go in front, numbered by
+// the counter, except behind pinned versions at the front, which keep the highest numbers.
+TEST_F(VariableTest, ValueVersionsChainNewestFirstBehindPinnedOnes) {
+    Variable v("v", DtypeInt, main);
+    Variable other("o", DtypeInt, main);
+    VarVersion* initial = v.CurrentVersion();
+    ASSERT_NE(initial, nullptr);
+    EXPECT_EQ(initial->Number(), 0u);
+    EXPECT_EQ(v.FirstVersion(), initial);
+    VarVersion* first = v.NewVersion(false);
+    EXPECT_EQ(first->Number(), 1u);
+    EXPECT_EQ(first->Next(), initial);
+    EXPECT_EQ(first->State(), VersionUnknown);
+    VarVersion* pinned = v.NewVersion(true);
+    EXPECT_EQ(pinned->Number(), 2u);
+    VarVersion* behind = v.NewVersion(false);
+    EXPECT_EQ(v.FirstVersion(), pinned);
+    EXPECT_EQ(pinned->Number(), 3u);
+    EXPECT_EQ(pinned->Next(), behind);
+    EXPECT_EQ(behind->Number(), 2u);
+    EXPECT_EQ(behind->Next(), first);
+    EXPECT_EQ(v.CurrentVersion(), behind);
+    v.SetCurrentVersion(initial);
+    EXPECT_EQ(v.CurrentVersion(), initial);
+    v.SetCurrentVersion(other.CurrentVersion());
+    EXPECT_EQ(v.CurrentVersion(), initial);
+    v.ResetVersion();
+    EXPECT_EQ(v.CurrentVersion(), pinned);
 }
 
 }  // namespace

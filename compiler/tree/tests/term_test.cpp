@@ -4,9 +4,11 @@
 #include <limits>
 
 #include "common/util/strings.h"
+#include "compiler/core/symtab.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/tree/tests/expr_fixture.h"
 
 namespace {
@@ -223,6 +225,56 @@ TEST_F(TermCheckTest, MemberOfTwoEnumerationsIsAmbiguous) {
               "matches are:\n"
               "  Colour.Red defined at line 0 in module \"main\"\n"
               "  Light.Red defined at line 4 in module \"main\"\n");
+}
+
+// Several routines of one name: one that fits, or a lone one that does not (its call
+// check says why), is taken; two that fit are reported; none leaves the caller to say
+// that the routine is undefined.
+TEST_F(TermCheckTest, OverloadSetsResolveByTheirArguments) {
+    Symbol* f = Declare("f", SymProcedure, DtypeInt, 3);
+    Symbol* g = Declare("g", SymProcedure, DtypeInt, 4);
+    auto set = [](std::initializer_list<Symbol*> fit, std::initializer_list<Symbol*> misfit) {
+        auto* matching = new SymList(false);
+        auto* other = new SymList(false);
+        for (Symbol* s : fit) matching->Add(s, false);
+        for (Symbol* s : misfit) other->Add(s, false);
+        return new AmbiguousRef("f", DtypeAmbiguousRef, matching, other);
+    };
+    int32_t reported = -1;
+    Symbol* fallback = nullptr;
+    EXPECT_EQ(
+        ResolveOverloadSet(set({}, {f}), nullptr, main, "function", "f", 5, &reported, &fallback),
+        f);
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(ResolveOverloadSet(set({f, g}, {}), nullptr, main, "function", "f", 6, &reported,
+                                 &fallback),
+              nullptr);
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(fallback, f);
+    EXPECT_EQ(
+        ResolveOverloadSet(set({}, {}), nullptr, main, "function", "f", 7, &reported, &fallback),
+        nullptr);
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(fallback, nullptr);
+    EXPECT_EQ(MessageLines(),
+              "/src/main.bas:6: Error: ambiguous reference to function \"f\", candidates include:\n"
+              "  module \"main\", line 3: f\n"
+              "  module \"main\", line 4: g\n");
+}
+
+// A library routine that the target lacks answers no type.
+class MissingRoutine : public Procedure {
+public:
+    MissingRoutine(Module* module) : Procedure("Gone", DtypeUndefined, module, 0) {}
+    bool IsBuiltIn() const override { return true; }
+};
+
+TEST_F(TermCheckTest, LibraryRoutineTheTargetLacksIsUndefined) {
+    main->AddSymbol(new MissingRoutine(main), false);
+    EXPECT_EQ(CheckName("Gone", 8), 1);
+    EXPECT_EQ(lastClass, TermUndefined);
+    EXPECT_EQ(MessageLines(),
+              "/src/main.bas:8: Error: reference to undefined library function \"Gone\"\n");
 }
 
 TEST_F(TermCheckTest, BindingRefusals) {

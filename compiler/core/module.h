@@ -99,8 +99,6 @@ public:
     int16_t GetArrayBase() const { return arrayBase; }
     void SetStringSize(int32_t value) { stringSize = value; }
     int32_t StringSize() const;
-    // The length a bounded string declared without one holds, whatever the string mode.
-    int32_t DefaultStringLength() const { return stringSize; }
     // Bytes added to (or, negative, taken from) each task's computed stack size.
     void SetTaskStackMargin(int32_t value) { taskStackMargin = value; }
     int32_t TaskStackMargin() const { return taskStackMargin; }

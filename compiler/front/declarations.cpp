@@ -601,7 +601,7 @@ Symbol* ParserBase::DeclareStringVariable(char* name, DimTable* dims, int32_t to
     if (ownedLength)
         variable->SetStringLengthExpr(ownedLength.release());
     else
-        variable->SetElementSize(static_cast<uint32_t>(module->DefaultStringLength() + 2));
+        variable->SetElementSize(static_cast<uint32_t>(module->StringSize() + 2));
     return variable;
 }
 

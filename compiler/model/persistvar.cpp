@@ -192,21 +192,10 @@ void PersistVar::EmitWriteCall(CodeGen*, Code* out, int32_t type) {
     }
 }
 
-// Nothing sets up the Persistent memory (it keeps what it held), so its strings carry no
-// capacity the VM could read: a String value is cut to the string's length before it is
-// written.
-void PersistVar::EmitCutToCapacity(Code* out, int32_t type) {
-    if (type != DtypeStr || ElementSize() < 3) return;
-    out->EmitOpWord(PSHI_W, 1);
-    out->EmitOpWord(PSHI_W, ElementSize() - 2);
-    out->EmitOpByte(SCALL, SC_STRMID);
-}
-
 void PersistVar::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                                     uint32_t offset) {
     AccessSize(dataType);
     ConvertValue(gen, out, valueType, dataType);
-    EmitCutToCapacity(out, dataType);
     EmitBasedAddress(gen, out, indexes, nullptr, offset);
     EmitWriteCall(gen, out, dataType);
 }
@@ -215,7 +204,6 @@ void PersistVar::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t storeType,
                              Expression* index, uint32_t offset) {
     AccessSize(storeType);
     ConvertValue(gen, out, valueType, storeType);
-    EmitCutToCapacity(out, storeType);
     EmitBasedAddress(gen, out, nullptr, index, offset);
     EmitWriteCall(gen, out, storeType);
 }

@@ -71,7 +71,6 @@ private:
     void EmitBlockCopy(CodeGen* gen, Code* out, Expression* first, Expression* second,
                        int32_t stackOffset, uint32_t count, uint8_t call);
     void EmitWriteCall(CodeGen* gen, Code* out, int32_t type);
-    void EmitCutToCapacity(Code* out, int32_t type);
 
     bool avrAddressing = false;
 };

@@ -112,8 +112,9 @@ void BoundedStr::EmitDeclaration(CodeGen* gen, FILE* file) {
     WriteDeclaration(gen, file, "BoundedString(%u)");
 }
 
-// Every bounded string is set up with its capacity, static ones too, so that no copy into
-// it can run past its end: in C by the run-time library, in TQVM code by INIT_BX_STR.
+// In the TQVM static memory starts empty, which is an empty bounded string: only a
+// frame-based string, or a value, needs code. In C every bounded string is set up with
+// its capacity, static ones too, so that no copy into it can run past its end.
 void BoundedStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
     if (dataType != DtypeStr || HasExternalCName() || !gen || !out) return;
     if (WritesC(gen)) {
@@ -135,14 +136,17 @@ void BoundedStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
         out->Append(");\n");
         return;
     }
+    if (!frame && (dimensionCount || !initValue)) return;
     if (!AddressKnown()) return;
-    // Each element of an array is a string of its own.
-    const uint32_t count = dimensionCount ? elementCount : 1;
-    for (uint32_t i = 0; i < count; i++) {
-        out->EmitOpByte(PSHI_B, Length());
-        out->EmitOpWord(frame ? INITR_BX_STR : INIT_BX_STR, Address() + i * elementSize);
+    if (dimensionCount) {
+        out->EmitOpWord(PSHR_A, Address());
+        out->EmitOpWord(PSHI_W, totalSize);
+        out->EmitOpByte(PSHI_B, 0);
+        out->EmitOpByte(SCALL, SC_MEMSET);
+        return;
     }
-    if (initValue && !dimensionCount) {
+    if (frame) out->EmitOpWord(INITR_BX_STR, Address());
+    if (initValue) {
         initValue->GenerateCode(gen, DtypeStr, out, 0);
         EmitVmStoreElement(gen, DtypeStr, out, nullptr, 0);
     }

@@ -10,10 +10,7 @@
 //   characters in program memory, 0xE4 characters in RAM at the data word, lent, 0xE5 the
 //   low byte of the data word repeated), then the
 //   data word; fixed (type 0xFF) and bounded strings keep their characters in place
-//   after length and type. A bounded string that is full has the type 0xFE (its capacity
-//   is its length); one with room left 0xFD, and the byte after its characters holds its
-//   capacity, so that no store runs past its end (the native run-time library keeps the
-//   same form). A descriptor stands on the stack only where a sequence
+//   after length and type. A descriptor stands on the stack only where a sequence
 //   reserves it (a String function's result: the long 0xE000) or reads it (PROG_READ of
 //   4 bytes, PSHIS_S, a PSHI_D constant written length, 0xE2, address); STK_STR makes it
 //   a String value. So a program-memory String constant is PSHI_D and STK_STR, and
@@ -23,8 +20,7 @@
 // - Stores take the address (and an index) from the top and the value below it: POPIS_*,
 //   POPIS_T, POPIS_S, PUTBIT, PUTNIB, PERS_WRITE, PROG_WRITE, as every sequence pushes them.
 // - The counts pushed before INIT_AN_STRN, INITR_AN_STRN, FREE_STRN, FREER_STRN (a word)
-//   and INIT_BX_FSTR, INITR_BX_FSTR (the length byte), INIT_BX_STR, INITR_BX_STR (the
-//   capacity byte) are taken off by them.
+//   and INIT_BX_FSTR, INITR_BX_FSTR (the length byte) are taken off by them.
 // - SEL n takes the Boolean and two values of n bytes (a String value for n = 0) and
 //   leaves one: the walk counts -(n + 1), -3 for Strings (vmstack.cpp).
 // - GETPROG and PUTPROG take a 4-byte program-memory address (as the block copies push
@@ -277,10 +273,10 @@ const VmOp VmOpTable[] = {
     {0xEE, "FREE_STRN", 2, 0x0008, -2},
     {0xEF, "FREER_STRN", 2, 0x0010, -2},
     {0xF0, "INIT_AN_STR", 2, 0x0008, 0},
-    {0xF1, "INIT_BX_STR", 2, 0x0008, -1},   // the capacity
+    {0xF1, "INIT_BX_STR", 2, 0x0008, 0},
     {0xF2, "INIT_BX_FSTR", 2, 0x0008, -1},  // the length
     {0xF3, "INITR_AN_STR", 2, 0x0010, 0},
-    {0xF4, "INITR_BX_STR", 2, 0x0010, -1},
+    {0xF4, "INITR_BX_STR", 2, 0x0010, 0},
     {0xF5, "INITR_BX_FSTR", 2, 0x0010, -1},
     {0xF6, "FREE_STR", 2, 0x0008, 0},
     {0xF7, "FREER_STR", 2, 0x0010, 0},

@@ -70,23 +70,13 @@ constexpr Step Kind4[] = {
     {Op, DECI_W, 0},       {OpWord, PSHR_W, -6}, {Op, CVTX_W, 0},        {BranchExit, BRA_F, 0},
     {OpWord, PSHR_D, -10}, {OpWord, PSHI_W, 4},  {Op, DUP_W, 0},         {Op, ADD_D, 0},
     {OpWord, POPR_D, -10}, {BranchLoop, BRA, 0}, {Exit, 0, 0},           {Return, 0, 0}};
-// A bounded string is set up empty with room left (type 0xFD): its capacity, the size less
-// the length and type bytes, stands in the byte after its (no) characters.
-constexpr Step Kind5[] = {{OpWord, PSHR_W, -6}, {Op, DEC_W, 0},       {Op, DEC_W, 0},
-                          {Op, CVTB_W, 0},      {OpWord, PSHR_W, -8}, {Op, INC_W, 0},
-                          {Op, INC_W, 0},       {Op, POPIS_B, 0},     {OpWord, PSHI_W, 0xFD00},
-                          {OpWord, PSHR_W, -8}, {Op, POPIS_W, 0},     {Return, 0, 0}};
-constexpr Step Kind6[] = {{Loop, 0, 0},           {OpWord, PSHR_W, -8},
-                          {Op, DEC_W, 0},         {Op, DEC_W, 0},
-                          {Op, CVTB_W, 0},        {OpWord, PSHR_W, -10},
-                          {Op, INC_W, 0},         {Op, INC_W, 0},
-                          {Op, POPIS_B, 0},       {OpWord, PSHI_W, 0xFD00},
-                          {OpWord, PSHR_W, -10},  {Op, DUP_W, 0},
-                          {OpWord, PSHR_W, -8},   {Op, ADD_W, 0},
-                          {OpWord, POPR_W, -10},  {Op, POPIS_W, 0},
-                          {OpWord, PSHR_A, -6},   {Op, DECI_W, 0},
-                          {OpWord, PSHR_W, -6},   {Op, CVTX_W, 0},
-                          {BranchLoop, BRA_T, 0}, {Return, 0, 0}};
+constexpr Step Kind5[] = {{OpWord, PSHR_W, -8},
+                          {OpWord, PSHR_W, -6},
+                          {OpByte, PSHI_B, 0},
+                          {OpByte, SCALL, 115},
+                          {Return, 0, 0}};
+constexpr Step Kind6[] = {{OpWord, PSHR_W, -10}, {OpWord, PSHR_D, -8}, {Op, MUL_W, 0},
+                          {OpByte, PSHI_B, 0},   {OpByte, SCALL, 115}, {Return, 0, 0}};
 constexpr Step Kind7[] = {{OpWord, PSHR_W, -8}, {OpWord, PSHR_W, -6},     {OpByte, PSHI_B, 32},
                           {OpByte, SCALL, 115}, {OpWord, PSHR_W, -6},     {Op, DEC_W, 0},
                           {Op, DEC_W, 0},       {OpWord, PSHI_W, 0xFF00}, {Op, OR_W, 0},

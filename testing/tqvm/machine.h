@@ -58,16 +58,13 @@ constexpr uint64_t FinePerCount = FinePerSecond / 409600;
 // String descriptors: a length byte, a type byte, then a data word (the address of the
 // characters, or for a run the character) or, for the in-place kinds, the characters.
 enum StringType : uint8_t {
-    StrAllocated = 0xE0,    // characters in the heap, owned by the descriptor
-    StrTemporary = 0xE1,    // the same, owned by a String temporary or the VM
-    StrProgram = 0xE2,      // characters in program memory
-    StrRam = StrRamType,    // characters in RAM at the data word, lent (MakeString)
-    StrRun = StrRunType,    // the low byte of the data word, length times
-    StrBoundedPart = 0xFD,  // bounded, in place, with room left: the byte after the
-                            // characters holds the capacity
-    StrBoundedFull = 0xFE,  // bounded, in place, full: the capacity is the length
-    StrFixed = 0xFF,        // in place, always exactly its length
-    // any type below 0xE0: a bounded string in memory nothing set up (its capacity unknown)
+    StrAllocated = 0xE0,  // characters in the heap, owned by the descriptor
+    StrTemporary = 0xE1,  // the same, owned by a String temporary or the VM
+    StrProgram = 0xE2,    // characters in program memory
+    StrRam = StrRamType,  // characters in RAM at the data word, lent (MakeString)
+    StrRun = StrRunType,  // the low byte of the data word, length times
+    StrFixed = 0xFF,      // in place, always exactly its length
+    // any type below 0xE0: a bounded string, in place
 };
 // A String value on the stack is one word: the address of a descriptor, or, at 0xE000
 // and above, the empty string.
@@ -122,8 +119,6 @@ public:
     void FreeString(uint16_t descriptor);
     void InitAllocated(uint16_t descriptor);
     void InitFixed(uint16_t descriptor, uint8_t length);
-    size_t BoundedCapacity(uint16_t descriptor) const;
-    void SetBounded(uint16_t descriptor, const std::string& text, size_t capacity);
     void StackToValue();
     void ToTemporary(uint16_t frameDescriptor);
     uint16_t Alloc(uint32_t size);

@@ -4,7 +4,6 @@
 // word: a descriptor's address or the empty string. Values that the VM makes (from a
 // literal, a concatenation, a conversion...) get a descriptor of the VM's own in the
 // heap; whoever takes such a value off the stack gives it back.
-#include <algorithm>
 #include <cstring>
 
 #include "testing/tqvm/machine.h"
@@ -13,18 +12,8 @@ namespace tqvm {
 namespace {
 
 constexpr size_t MaxLength = 255;
-// The capacity of memory that reads as a bounded string but that nothing set up as one (the
-// compiler sets up every bounded string; Persistent memory is never set up, and the
-// compiler cuts what it writes there): it tells none, and a text is stored whole.
-constexpr size_t UnknownCapacity = MaxLength + 1;
 
 bool OwnsCharacters(uint8_t type) { return type == StrAllocated || type == StrTemporary; }
-
-bool IsBounded(uint8_t type) {
-    return type < 0xE0 || type == StrBoundedPart || type == StrBoundedFull;
-}
-
-bool IsInPlace(uint8_t type) { return IsBounded(type) || type == StrFixed; }
 
 }  // namespace
 
@@ -61,7 +50,7 @@ std::string Machine::DescriptorText(uint16_t d) const {
         case StrProgram: text[i] = char(CodeByte(data + i)); break;
         case StrRun: text[i] = char(data & 0xFF); break;
         default:
-            if (!IsInPlace(type))
+            if (type >= 0xE0 && type != StrFixed)
                 Throw("string at %04x has the unknown type %02x", unsigned(d), unsigned(type));
             text[i] = char(Load(uint16_t(d + 2 + i), 1));
         }
@@ -114,8 +103,11 @@ void Machine::Assign(uint16_t d, const std::string& text) {
             Store(uint16_t(d + 2 + i), 1, i < length ? uint8_t(text[i]) : ' ');
         return;
     }
-    if (IsBounded(type)) {
-        SetBounded(d, text, BoundedCapacity(d));
+    if (type < 0xE0) {
+        // A bounded string's descriptor tells no capacity (INIT_BX_STR and INITR_BX_STR
+        // set up only an empty one), so the text is stored as the code gives it.
+        Store(d, 1, uint32_t(length));
+        for (size_t i = 0; i < length; ++i) Store(uint16_t(d + 2 + i), 1, uint8_t(text[i]));
         return;
     }
     FreeString(d);
@@ -134,29 +126,6 @@ void Machine::FreeString(uint16_t d) {
 
 void Machine::InitAllocated(uint16_t d) { Store(d, 4, EmptyString); }
 
-// A bounded string keeps at most its capacity: a text that is longer is cut. Memory that
-// nothing set up as a bounded string tells no capacity and takes the text whole.
-size_t Machine::BoundedCapacity(uint16_t d) const {
-    uint8_t length = uint8_t(Load(d, 1)), type = uint8_t(Load(uint16_t(d + 1), 1));
-    if (type == StrBoundedFull) return length;
-    if (type == StrBoundedPart) return Load(uint16_t(d + 2 + length), 1);
-    return UnknownCapacity;
-}
-
-void Machine::SetBounded(uint16_t d, const std::string& text, size_t capacity) {
-    size_t length = std::min({text.size(), capacity, MaxLength});
-    for (size_t i = 0; i < length; ++i) Store(uint16_t(d + 2 + i), 1, uint8_t(text[i]));
-    Store(d, 1, uint32_t(length));
-    if (capacity == UnknownCapacity) {
-        Store(uint16_t(d + 1), 1, 0);
-    } else if (length == capacity) {
-        Store(uint16_t(d + 1), 1, StrBoundedFull);
-    } else {
-        Store(uint16_t(d + 1), 1, StrBoundedPart);
-        Store(uint16_t(d + 2 + length), 1, uint32_t(capacity));
-    }
-}
-
 void Machine::InitFixed(uint16_t d, uint8_t length) {
     Store(d, 1, length);
     Store(uint16_t(d + 1), 1, StrFixed);
@@ -171,7 +140,9 @@ void Machine::StackToValue() {
     uint16_t data = uint16_t(Load(uint16_t(d + 2), 2));
     DescriptorText(d);  // a descriptor that cannot be read is a fault here already
     Pop(4);
-    if (IsInPlace(type)) Throw("in-place string on the stack");
+    if (type < 0xE0 || type == StrFixed) {
+        Throw("in-place string on the stack");
+    }
     PushDescriptorValue(length, type == StrAllocated ? uint8_t(StrTemporary) : type, data);
 }
 
@@ -233,8 +204,8 @@ void Machine::StringOp(const VmInstrView& v) {
     }
     case FREE_STR: FreeString(uint16_t(v.operand)); break;
     case FREER_STR: FreeString(frame); break;
-    case INIT_BX_STR: SetBounded(uint16_t(v.operand), std::string(), Pop(1)); break;
-    case INITR_BX_STR: SetBounded(frame, std::string(), Pop(1)); break;
+    case INIT_BX_STR: Store(uint16_t(v.operand), 2, 0); break;
+    case INITR_BX_STR: Store(frame, 2, 0); break;
     case INIT_BX_FSTR: InitFixed(uint16_t(v.operand), uint8_t(Pop(1))); break;
     case INITR_BX_FSTR: InitFixed(frame, uint8_t(Pop(1))); break;
     case POPA_S: Assign(uint16_t(v.operand), TakeValue(uint16_t(Pop(2)))); break;

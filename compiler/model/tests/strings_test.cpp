@@ -137,29 +137,37 @@ TEST_F(StringTest, InPlaceStringsInC) {
 }
 
 // Frame-based strings are set up at procedure entry and allocated ones freed at exit;
-// a bounded string, static too, is set up with its capacity.
+// static memory starts as empty bounded strings, scalars and arrays.
 TEST_F(StringTest, InitialisationAndFreeingInTqvmCode) {
     DimRecord four = Dims({{1, 4}});
     auto* frameBounded = InPlace<BoundedStr>("fb", DtypeStrBounded, 10);
     auto* staticBounded = InPlace<BoundedStr>("sb", DtypeStrBounded, 10);
+    auto* frameArray = InPlace<BoundedStr>("fa", DtypeStrBounded, 3, &four);
+    auto* staticArray = InPlace<BoundedStr>("sa", DtypeStrBounded, 3, &four);
     auto* fixed = InPlace<FixedStr>("fx", DtypeStrFixed, 5);
     auto* names = Declare<AllocStr>("names", DtypeStr, &four);
     auto* frameNames = Declare<AllocStr>("fn", DtypeStr, &four);
     auto* one = Declare<AllocStr>("one", DtypeStr);
-    for (Variable* v : std::initializer_list<Variable*>{frameBounded, staticBounded, fixed, names,
-                                                        frameNames, one})
+    for (Variable* v : std::initializer_list<Variable*>{frameBounded, staticBounded, frameArray,
+                                                        staticArray, fixed, names, frameNames,
+                                                        one})
         ASSERT_EQ(v->Check(), 0) << v->Name();
     frameBounded->SetStorageClass(StorageFrame);
+    frameArray->SetStorageClass(StorageFrame);
     frameNames->SetStorageClass(StorageFrame);
     frameBounded->SetAddress(6, false);
     staticBounded->SetAddress(0x0120, false);
+    frameArray->SetAddress(20, false);
+    staticArray->SetAddress(0x0200, false);
     fixed->SetAddress(0x0140, false);
     names->SetAddress(0x0160, false);
     frameNames->SetAddress(10, false);
     one->SetAddress(0x0180, false);
     EXPECT_TRUE(VmCodeIs(Vm([&](Code* out) {
                              frameBounded->EmitClear(&vm, out);
-                             staticBounded->EmitInit(&vm, out);
+                             staticBounded->EmitInit(&vm, out);  // no code
+                             frameArray->EmitClear(&vm, out);
+                             staticArray->EmitInit(&vm, out);  // no code
                              fixed->EmitInit(&vm, out);
                              names->EmitInit(&vm, out);
                              frameNames->EmitClear(&vm, out);
@@ -169,8 +177,11 @@ TEST_F(StringTest, InitialisationAndFreeingInTqvmCode) {
                          }),
                          // One instruction a line.
                          // clang-format off
-                         Bytes({PSHI_B, 10, INITR_BX_STR, 6, 0,
-                                PSHI_B, 10, INIT_BX_STR, 0x20, 0x01,
+                         Bytes({INITR_BX_STR, 6, 0,
+                                PSHR_A, 20, 0,
+                                PSHI_W, 20, 0,
+                                PSHI_B, 0,
+                                SCALL, SC_MEMSET,
                                 PSHI_B, 5, INIT_BX_FSTR, 0x40, 0x01,
                                 PSHI_W, 4, 0, INIT_AN_STRN, 0x60, 0x01,
                                 PSHI_W, 4, 0, INITR_AN_STRN, 10, 0,

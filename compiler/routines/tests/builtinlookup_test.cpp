@@ -46,12 +46,11 @@ TEST_F(LookupTest, ConstantsFollowTheModeAndTargetOfTheirRows) {
     EXPECT_EQ(ValueOf("tqOutputHigh"), 1);
     EXPECT_EQ(Find("TQOUTPUTHIGH"), Find("tqOutputHigh"));
     EXPECT_EQ(Find("true")->DataType(), DtypeBool);
-    // Both Boolean constants are there in BasicX mode too.
-    DeleteBuiltInSymTab();
-    EXPECT_GT(ValueOf("True", LangBasicX), 0);
-    EXPECT_EQ(ValueOf("False", LangBasicX), 0);
     // Flagged rows are not made in the other mode; the lookup goes on to the routines.
+    // "true" is such a row (BasicX mode has no True of its own); "false" is not flagged.
     DeleteBuiltInSymTab();
+    EXPECT_EQ(Find("true", LangBasicX), nullptr);
+    EXPECT_EQ(ValueOf("False", LangBasicX), 0);
     EXPECT_EQ(Find("taskReady", LangBasicX), nullptr);
     EXPECT_EQ(Find("bxComparatorToggle", LangVandrel), nullptr);
     EXPECT_EQ(ValueOf("bxComparatorToggle", LangBasicX), 0);

@@ -108,6 +108,22 @@ TEST_F(HelperProcTest, EachHelperIsSoundCode) {
     }
 }
 
+// A bounded string, or an array of them, is set up by filling it with zeros: an empty
+// string with no capacity recorded, the form TQ devices take.
+TEST_F(HelperProcTest, BoundedStringsAreFilledWithZeros) {
+    const struct {
+        int32_t key;
+        Bytes code;
+    } helpers[] = {
+        {HelperInitBoundedStr,
+         {PSHR_W, 0xF8, 0xFF, PSHR_W, 0xFA, 0xFF, PSHI_B, 0, SCALL, SC_MEMSET, RET_B, 4}},
+        {HelperInitBoundedStrN,
+         {PSHR_W, 0xF6, 0xFF, PSHR_D, 0xF8, 0xFF, MUL_W, PSHI_B, 0, SCALL, SC_MEMSET, RET_B, 6}},
+    };
+    for (const auto& h : helpers)
+        EXPECT_EQ(CodeBytes(*compiler.FindHelperProc(&vm, h.key)->CodeBuffer()), h.code) << h.key;
+}
+
 // "$freeAllocStrN" calls "$freeAllocStr" for each string: the callee is recorded, and
 // the call's operand is patched when the callee is placed.
 TEST_F(HelperProcTest, ArrayReleaseCallsSingleRelease) {

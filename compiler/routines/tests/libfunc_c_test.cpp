@@ -94,6 +94,20 @@ TEST_F(LibCTest, PointersAndNullArguments) {
     EXPECT_EQ(SkipLeadingCast("&x", 0), 0u);
 }
 
+// A bit or nibble of a processor register is reached through a pointer of the register's
+// type; a variable's through its address alone.
+TEST_F(LibCTest, BitsOfARegisterAreCastToItsType) {
+    UseDevice(CodeTypeC, "ATmega328P");
+    Var("b", DtypeByte, 0x100);
+    EXPECT_EQ(Text(Call("GetBit", {Name("Register.PORTB"), Int(3)})),
+              "vdGetBit((uint8_t *)&PORTB, 3)");
+    EXPECT_EQ(Statement(Call("PutNibble", {Name("Register.PORTB"), Int(1), Int(5)})),
+              "vdSetNib((uint8_t *)&PORTB, 1, 5)");
+    EXPECT_EQ(Text(Call("GetBit", {Name("Register.TCNT1"), Int(9)})),
+              "vdGetBit((uint16_t *)&TCNT1, 9)");
+    EXPECT_EQ(Text(Call("GetBit", {Name("b"), Int(3)})), "vdGetBit(&vv_b, 3)");
+}
+
 TEST_F(LibCTest, SideRecordsOfTheCaller) {
     Var("iq", DtypeByte, 0x100, 1, 40);
     Var("oq", DtypeByte, 0x130, 1, 40);

@@ -1,16 +1,15 @@
-' vandrel: --target-device=TQ24 --language=basicx
-' BasicX has both Boolean constants.
+' vandrel: --target-device=TQ24 --language=basicx --no-code
+' BasicX mode makes no built-in True: the name goes on to the system names and routines
+' and, with nothing of that name there, is undefined. False is made in both modes.
 Option Explicit
 
 Public Sub Main()
-    Call Show(True) ' expect-console: on
-    Call Show(False) ' expect-console: off
+    Call Show(True) ' expect-error: reference to undefined identifier "True"
+    Call Show(False)
 End Sub
 
 Private Sub Show(ByVal b As Boolean)
     If b Then
         Debug.Print "on"
-    Else
-        Debug.Print "off"
     End If
 End Sub

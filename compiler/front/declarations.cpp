@@ -489,6 +489,18 @@ Symbol* ParserBase::CreateVariable(char* name, DimTable* dims, int32_t type, uin
     const DimRecord* record = dims->given ? &plain : nullptr;
     Variable* variable = nullptr;
     const uint32_t line = CurrentLine();
+    // A member declared ByRef holds the address of its data; a Bit, Nibble or String
+    // member has no address of its own to hold.
+    const bool member = InStructureBody() || (classBodyOpen && !procedure && !(word & DeclStatic));
+    if (member && (word & DeclReference)) {
+        word &= ~DeclReference;
+        if (type == DtypeBit || type == DtypeNibble ||
+            TypeHasAttr(type, AttrString | AttrStrFixed | AttrStrBounded))
+            Error(MsgError, "\"%s\", a member of type %s cannot be ByRef", name,
+                  DataTypeName(type));
+        else
+            word |= VarByRef;
+    }
     if (InStructureBody()) {
         static const struct {
             uint32_t bit;

@@ -95,8 +95,17 @@ void Class::WriteCStruct(int32_t level, CodeGen* gen, Code* out, uint32_t flagBi
     }
     if (declaration) {
         out->AppendCode(&types, 0);
+        // A class whose objects point at objects of their own kind names itself by its tag.
+        bool tagged = false;
+        for (Symbol* s = memberTable->Head(); s && !tagged; s = s->NextInTable())
+            tagged = s->Kind() == SymClassMember && static_cast<ClassMember*>(s)->PointsAtOwner();
         gen->EmitIndent(indent, out);
-        out->Append("typedef struct\n");
+        out->Append("typedef struct");
+        if (tagged) {
+            out->Append(" ");
+            EmitCName(gen, out, 0);
+        }
+        out->Append("\n");
         gen->EmitIndent(indent, out);
         out->Append("{\n");
         if (base) {

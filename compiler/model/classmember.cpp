@@ -59,7 +59,7 @@ const char* ClassMember::CPrefix() const {
 }
 
 bool ClassMember::HasTypeAttr(uint32_t mask) const {
-    if (dataType == DtypeStruct || dataType == DtypeClass)
+    if ((dataType == DtypeStruct || dataType == DtypeClass) && !(flags & VarByRef))
         if (auto* type = dynamic_cast<Struct*>(userType)) return type->NeedsAttr(mask);
     return AggregateMbr::HasTypeAttr(mask);
 }
@@ -68,7 +68,10 @@ int32_t ClassMember::Check() {
     if (CheckDone()) return 0;
     int32_t errors = 0;
     Struct* type = Prepare(errors);
-    if (type && type->RecursionSeen()) {
+    // A member that holds the address of an object or structure needs only to start as
+    // null, and may point at its own kind.
+    if (type && (flags & VarByRef)) needs = dynamic_cast<Class*>(type) ? NeedsInit : 0;
+    if (type && type->RecursionSeen() && !(flags & VarByRef)) {
         Error(MsgError, "class member \"%s\" creates a recursive definition", Name());
         errors++;
         dataType = DtypeUndefined;

@@ -41,8 +41,9 @@ uint32_t Displacement(uint32_t target, uint32_t branchAt) {
 
 bool IsAllocated(const AggregateMbr* member) { return member->StringKind() == DtypeStrKind42; }
 
-// The structure type of a member of structure type.
+// The structure type of a member that holds a structure (not its address).
 Struct* StructOf(AggregateMbr* member) {
+    if (member->Flags() & VarByRef) return nullptr;
     return member->DataType() == DtypeStruct ? member->StructType() : nullptr;
 }
 
@@ -100,9 +101,12 @@ StructHelperProc* Struct::Helper(CodeGen* gen, int32_t kind, bool arrayForm) {
     if (!forms[0] && gen) {
         Module* module = GetModule();
         Compiler* compiler = GetCompiler();
+        // A private structure's helpers are the module's; the others, a class's nested
+        // structures among them, are the program's: their names carry the class's, and
+        // they are free procedures over a pointer to the structure, emitted, declared and
+        // listed with the compiler's helpers as a class's own helpers are in TQVM code.
         auto file = [&](StructHelperProc* helper) {
             helper->SetLine(line);
-            // NOT-BUILT: a structure of a class registers its helpers with the class.
             const bool filed = IsPrivate() && module ? module->AddSymbol(helper, true)
                                                      : compiler && compiler->AddHelperProc(helper);
             if (!filed) ThrowInternal("failed to file a structure helper procedure");

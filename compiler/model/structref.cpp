@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
@@ -12,6 +13,7 @@
 #include "compiler/core/symtab.h"
 #include "compiler/model/strings.h"
 #include "compiler/model/structure.h"
+#include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/exprlist.h"
@@ -174,13 +176,17 @@ void AggregateRef::EmitCName(CodeGen* gen, Code* out, int32_t, bool address) {
 void AggregateRef::EmitCAccess(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                                ExprTerm* qualifiers, bool address) {
     if (!gen || !out || !gen->IsC()) return;
-    if (address) {
+    // A member that holds the address of its data is that address, and read through it.
+    const bool through = (flags & VarByRef) && !qualifiers && !(indexes && (flags & VarImplicit1D));
+    if (address && !through) {
         Symbol* first = qualifiers ? qualifiers->GetSymbol() : this;
         auto* tested = dynamic_cast<Variable*>(first);
         if (!tested || !tested->DimensionCount() || indexes) out->Append("&");
     }
+    if (through && !address) out->Append("(*");
     EmitCName(gen, out, type, false);
     WriteCElementRef(gen, out, indexes);
+    if (through && !address) out->Append(")");
     bool byRef = (flags & VarByRef) && !indexes;
     for (ExprTerm* q = qualifiers; q; q = dynamic_cast<ExprTerm*>(q->Qualifier())) {
         out->Append(byRef ? "->" : ".");
@@ -295,28 +301,108 @@ int32_t StructRef::CheckPublicType() {
 
 // ---- AggregateRef: TQVM access at the member's offset in the host ----
 
+AggregateRef::IndirectOps AggregateRef::IndirectOpsOf(int32_t type) {
+    if (type == DtypeBit) return {GETBIT, PUTBIT, 0, 0};
+    if (type == DtypeNibble) return {GETNIB, PUTNIB, 0, 0};
+    if (type == DtypeStr) return {0, POPIS_S, 0, 0};
+    if (IsAggregateType(type) || type == DtypeRef) return {0, 0, 0, 0};
+    switch (DataTypeSize(type)) {
+    case 1: return {PSHIS_B, POPIS_B, INCI_B, DECI_B};
+    case 2: return {PSHIS_W, POPIS_W, INCI_W, DECI_W};
+    case 4: return {PSHIS_D, POPIS_D, INCI_D, DECI_D};
+    default: return {0, 0, 0, 0};
+    }
+}
+
+void AggregateRef::PushReferencedData(CodeGen* gen, Code* out, Expression* index, uint32_t offset) {
+    const bool implicit = flags & VarImplicit1D;
+    hostVariable->EmitVmLoad(gen, TargetAddrType, out, implicit ? nullptr : index,
+                             MemberByteOffset());
+    if (implicit && index) {
+        index->GenerateCode(gen, TargetAddrType, out, 0);
+        out->EmitByte(ADD_W);
+    }
+    out->EmitIncDec(static_cast<int32_t>(offset), TargetAddrType);
+}
+
 void AggregateRef::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                               uint32_t offset) {
-    hostVariable->EmitVmLoad(gen, wantedType, out, index, offset + MemberByteOffset());
+    if (!(flags & VarByRef)) {
+        hostVariable->EmitVmLoad(gen, wantedType, out, index, offset + MemberByteOffset());
+        return;
+    }
+    PushReferencedData(gen, out, index, offset);
+    if (wantedType != DtypeRef)
+        if (const uint8_t load = IndirectOpsOf(wantedType).load) out->EmitByte(load);
 }
 
 void AggregateRef::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
                                  uint32_t offset) {
-    if (!indexes) {
+    if (!indexes && !(flags & VarByRef)) {
         hostVariable->EmitVmAddress(gen, wantedType, out, nullptr, offset + MemberByteOffset());
         return;
     }
-    Expression* index = BuildIndexExpr(indexes, 0);
-    hostVariable->EmitVmLoad(gen, wantedType, out, index, offset + MemberByteOffset());
-    delete index;
+    std::unique_ptr<Expression> index(indexes ? BuildIndexExpr(indexes, 0) : nullptr);
+    EmitVmLoad(gen, wantedType, out, index.get(), offset);
 }
 
+// A value of the address type stored with type DtypeAddressStore sets the address the
+// member holds; any other goes where that address points.
 void AggregateRef::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
                                Expression* index, uint32_t offset) {
-    hostVariable->EmitVmStore(gen, valueType, targetType, out, index, offset + MemberByteOffset());
+    if (!(flags & VarByRef)) {
+        hostVariable->EmitVmStore(gen, valueType, targetType, out, index,
+                                  offset + MemberByteOffset());
+        return;
+    }
+    if (targetType == DtypeAddressStore) {
+        ConvertValue(gen, out, valueType == DtypeAddressStore ? TargetAddrType : valueType,
+                     TargetAddrType);
+        hostVariable->EmitVmStore(gen, TargetAddrType, TargetAddrType, out,
+                                  (flags & VarImplicit1D) ? nullptr : index, MemberByteOffset());
+        return;
+    }
+    ConvertValue(gen, out, valueType, targetType);
+    PushReferencedData(gen, out, index, offset);
+    const uint8_t store = IndirectOpsOf(targetType).store;
+    if (!store) ThrowInternal("unsupported data type for assignment operation");
+    out->EmitByte(store);
 }
 
 void AggregateRef::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                                       uint32_t offset) {
-    hostVariable->EmitVmStoreElement(gen, valueType, out, indexes, offset + MemberByteOffset());
+    if (!(flags & VarByRef)) {
+        hostVariable->EmitVmStoreElement(gen, valueType, out, indexes, offset + MemberByteOffset());
+        return;
+    }
+    std::unique_ptr<Expression> index(indexes ? BuildIndexExpr(indexes, 0) : nullptr);
+    const int32_t target = valueType == DtypeAddressStore ? DtypeAddressStore
+                           : IsAggregateType(dataType)    ? valueType
+                                                          : dataType;
+    EmitVmStore(gen, valueType, target, out, index.get(), offset);
+}
+
+void AggregateRef::EmitReferencedStep(CodeGen* gen, Code* out, Expression* index, uint32_t offset,
+                                      bool up) {
+    const IndirectOps ops = IndirectOpsOf(dataType);
+    if (!(up ? ops.up : ops.down))
+        ThrowInternal(up ? "invalid type for increment" : "invalid type for decrement");
+    PushReferencedData(gen, out, index, offset);
+    out->EmitByte(up ? ops.up : ops.down);
+}
+
+void AggregateRef::EmitIncrement(CodeGen* gen, Code* out, int32_t type, Expression* index,
+                                 uint32_t offset) {
+    if (flags & VarByRef)
+        EmitReferencedStep(gen, out, index, offset, true);
+    else
+        Alias::EmitIncrement(gen, out, type, index, offset);
+}
+
+void AggregateRef::EmitDecrement(CodeGen* gen, Code* out, int32_t type, Expression* index,
+                                 uint32_t offset) {
+    if (flags & VarByRef)
+        EmitReferencedStep(gen, out, index, offset, false);
+    else
+        Alias::EmitDecrement(gen, out, type, index, offset);
 }

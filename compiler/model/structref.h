@@ -52,8 +52,27 @@ public:
                      Expression* index, uint32_t offset) override;
     void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                             uint32_t offset) override;
+    // A member that holds the address of its data is stepped through it.
+    void EmitIncrement(CodeGen* gen, Code* out, int32_t type, Expression* index,
+                       uint32_t offset) override;
+    void EmitDecrement(CodeGen* gen, Code* out, int32_t type, Expression* index,
+                       uint32_t offset) override;
     // The member's constant byte offset in the host.
     uint32_t HostQuery() const override { return MemberByteOffset(); }
+
+    // The TQVM ops that read, write, increment or decrement a value of a type at the
+    // address on the stack (with the index of its bits above it for Bit and Nibble); 0
+    // where there is none: a read of a String, structure or object leaves its address.
+    struct IndirectOps {
+        uint8_t load, store, up, down;
+    };
+    static IndirectOps IndirectOpsOf(int32_t type);
+
+    // A member that holds the address of its data: that address, read from the member's
+    // cell (the element's cell of an array of addresses), with the element's offset of
+    // an implicit one-dimensional array and the offset added.
+    void PushReferencedData(CodeGen* gen, Code* out, Expression* index, uint32_t offset);
+    void EmitReferencedStep(CodeGen* gen, Code* out, Expression* index, uint32_t offset, bool up);
 
     // AggregateRef operations, in slot order.
     // The member's byte offset in its host, and its bit offset through the argument.

@@ -118,7 +118,7 @@ const char* StructMember::CPrefix() const {
 }
 
 bool StructMember::HasTypeAttr(uint32_t mask) const {
-    if (dataType == DtypeStruct)
+    if (dataType == DtypeStruct && !(flags & VarByRef))
         if (auto* type = dynamic_cast<Struct*>(userType)) return type->NeedsAttr(mask);
     return AggregateMbr::HasTypeAttr(mask);
 }
@@ -132,10 +132,13 @@ int32_t StructMember::Check() {
     if (CheckDone()) return 0;
     int32_t errors = 0;
     Struct* type = Prepare(errors);
-    // An object member is built, released and assigned by its class.
+    // An object member is built, released and assigned by its class; a member that holds
+    // the address of a structure needs nothing of it, and may point at its own kind.
     if (auto* cls = dynamic_cast<Class*>(type))
         needs |= (flags & VarByRef) ? NeedsInit : cls->ObjectNeeds();
-    if (type && type->RecursionSeen()) {
+    else if (type && (flags & VarByRef))
+        needs = 0;
+    if (type && type->RecursionSeen() && !(flags & VarByRef)) {
         Error(MsgError, "structure member \"%s\" creates a recursive definition", Name());
         errors++;
         dataType = DtypeUndefined;
@@ -152,9 +155,15 @@ bool StructMember::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint3
 }
 
 // The element count of a Bit or Nibble dimension is in bytes.
+bool AggregateMbr::PointsAtOwner() const {
+    return (flags & VarByRef) && (dataType == DtypeStruct || dataType == DtypeClass) && ownerType &&
+           const_cast<AggregateMbr*>(this)->GetUserType(false) == ownerType;
+}
+
 void AggregateMbr::WriteMemberDeclarator(int32_t level, CodeGen* gen, Code* out) {
     gen->EmitIndent(static_cast<uint32_t>(level), out);
     if (IsVolatile()) out->Append("volatile ");
+    if (PointsAtOwner()) out->Printf("%s ", ownerType->CKeyword());
     gen->EmitSymbolType(this, out, "", " ");
     if (flags & VarByRef) out->Append("*");
     EmitCName(gen, out, 0);
@@ -351,7 +360,12 @@ int32_t Struct::LayoutMember(AggregateMbr* member, uint32_t& bitPosition) {
         size += (bitPosition + 7) / 8;
         bitPosition = 0;
     }
-    if (member->Flags() & VarByRef) n = DataTypeSize(TargetAddrType);
+    // A ByRef member holds an address, an array of them one per element; an implicit
+    // one-dimensional array is the address of its first element.
+    if (member->Flags() & VarByRef) {
+        const bool single = !member->DimensionCount() || (member->Flags() & VarImplicit1D);
+        n = DataTypeSize(TargetAddrType) * (single ? 1 : member->ElementCount());
+    }
     if (type == DtypeBit || type == DtypeNibble) {
         if (type == DtypeNibble) {
             bitPosition = (bitPosition + 3) & ~3u;
@@ -374,8 +388,17 @@ bool Struct::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t se
     if (!gen || !out || !(select & (DefExtern | DefExternMember))) return false;
     if (!GetClass() && ((select & DefExtern) != 0) != (ScopeClass() == VisPublic)) return false;
     const uint32_t indent = static_cast<uint32_t>(level);
+    // A structure that points at its own kind names itself by its tag too.
+    bool tagged = false;
+    for (Symbol* s = memberTable->Head(); s && !tagged; s = s->NextInTable())
+        tagged = s->Kind() == SymStructMember && static_cast<StructMember*>(s)->PointsAtOwner();
     gen->EmitIndent(indent, out);
-    out->Printf("typedef %s\n", CKeyword());
+    out->Printf("typedef %s", CKeyword());
+    if (tagged) {
+        out->Append(" ");
+        EmitCName(gen, out, 0);
+    }
+    out->Append("\n");
     gen->EmitIndent(indent, out);
     out->Append("{\n");
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())

@@ -63,6 +63,8 @@ public:
                                Parameter* pointer, bool wantHelper);
     StructHelperProc* EmitDelete(CodeGen* gen, Procedure* helper, Code* body, uint32_t offset,
                                  Parameter* pointer, bool wantHelper);
+    // A member that holds the address of a structure of its own kind.
+    bool PointsAtOwner() const;
     // The C declarator at an indent: type, name and dimensions, without ";".
     void WriteMemberDeclarator(int32_t level, CodeGen* gen, Code* out);
     // "&pointer->member" in C ("&" only for an address of a member without dimensions).

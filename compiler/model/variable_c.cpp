@@ -421,6 +421,16 @@ void Variable::EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTe
     EmitCName(gen, &path, 0);
     WriteCElementRef(gen, &path, indexes, links, MembersThroughPointer(indexes));
     ExprList* memberIndexes = last->Arguments();
+    // A member that holds the address of its data is reached through it, unless it is an
+    // implicit one-dimensional array, which is indexed as the pointer it is.
+    if ((member->Flags() & VarByRef) && !(memberIndexes && (member->Flags() & VarImplicit1D))) {
+        Code through(CodeTypeC);
+        through.Append("(*");
+        through.AppendCode(&path, 0);
+        through.Append(")");
+        path.Reset();
+        path.AppendCode(&through, 0);
+    }
     const char* text = path.Terminate(0);
     auto* reference = dynamic_cast<StructRef*>(member);
     const int32_t kind =
@@ -458,7 +468,11 @@ const char* Variable::AssignHead(CodeGen* gen, Code* out, int32_t type, ExprList
         return "";
     }
     if (!(flags & VarByRef)) ThrowInternal("unexpected assignment");
-    EmitCName(gen, out, 0);
+    // A member's cell is named through its host.
+    if (auto* member = dynamic_cast<AggregateRef*>(this))
+        member->EmitCAccess(gen, out, 0, indexes, qualifier, true);
+    else
+        EmitCName(gen, out, 0);
     out->Append(" = ");
     gen->EmitSymbolType(this, out, "(", " *)");
     return "";

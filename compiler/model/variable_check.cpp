@@ -279,6 +279,9 @@ int32_t Variable::BuildMemberTable() {
     const int32_t kind = Kind();
     if (memberTable || !structType || kind == SymStructMember || kind == SymClassMember) return 0;
     memberTable = structType->MakeRefTable(this);
+    // The members behind a reference are checked as they are named: the structure it
+    // points at may hold a reference to its own kind.
+    if (flags & VarByRef) return 0;
     int32_t errors = 0;
     for (Symbol* s = memberTable ? memberTable->Head() : nullptr; s; s = s->NextInTable())
         errors += s->Check();

@@ -37,7 +37,10 @@ int32_t Variable::ResolveClassType() {
     const int32_t kind = Kind();
     if (classType && !memberTable && kind != SymClassMember && kind != SymStructMember) {
         memberTable = classType->BuildMemberRefs(this);
-        for (Symbol* s = memberTable ? memberTable->Head() : nullptr; s; s = s->NextInTable())
+        // The members behind a reference are checked as they are named: the object it
+        // points at may hold a reference to its own class.
+        for (Symbol* s = memberTable && !(flags & VarByRef) ? memberTable->Head() : nullptr; s;
+             s = s->NextInTable())
             errors += s->Check();
     }
     if (!classType || !(classType->Flags() & ClassAbstract) || IsBased()) return errors;

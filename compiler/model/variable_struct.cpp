@@ -42,6 +42,8 @@ uint32_t Variable::CountInitMembers(Variable* root) {
             count += 2 * member->ElementCount();
             continue;
         }
+        // What a structure reference member points at is set up where it lies.
+        if (member->Flags() & VarByRef) continue;
         if (member->StructType() && member->MemberTable()) {
             count += member->ElementCount() * member->CountInitMembers(root);
             continue;
@@ -59,12 +61,14 @@ uint32_t Variable::CountInitMembers(Variable* root) {
 
 // One member needing work is set up in place; more are left to the structure's helper,
 // called for the whole variable. A variable reached through its address (a parameter
-// passed by reference) belongs to the caller, who set it up.
+// passed by reference) belongs to the caller, who set it up; an object's members are its
+// constructor's and destructor's work.
 void Variable::EmitMemberOps(CodeGen* gen, Code* out, int32_t mode) {
     if (!memberTable || !gen || !out || IsIndirect()) return;
     if (stringMemberCount <= 1 && !classType) {
         for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
-            if (s->Kind() == SymProcedure) continue;
+            // A reference member is set where the program points it, as a plain one is.
+            if (s->Kind() == SymProcedure || (s->Flags() & VarByRef)) continue;
             if (mode == 0)
                 s->EmitInit(gen, out);
             else if (mode == 1)
@@ -111,8 +115,10 @@ Procedure* Variable::EmitStructAssignCall(CodeGen* gen, Code* out, const char* c
 }
 
 // C: the helper's name and its arguments, with the element count above one; TQVM (the
-// addresses are pushed): the count above one and the call.
-// NOT-BUILT: variables of class type call their class's helpers.
+// addresses are pushed): the count above one and the call. Only structures come here: an
+// object is built by its constructor (which runs its class's "_init"), destroyed by its
+// destructor (which runs "_delete") and assigned by its class's assignment, so a
+// structure's helpers reach an object member through those and never through this call.
 Procedure* Variable::EmitStructCall(CodeGen* gen, Code* out, int32_t kind, const char* cArguments,
                                     bool single) {
     const bool array = !single && ElementCount() > 1;

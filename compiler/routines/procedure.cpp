@@ -240,9 +240,9 @@ Symbol* Procedure::DeclareLocal(const char* name, int32_t type, void* dimensions
     const bool frame = !(declFlags & DeclStatic);
     variable->SetStorageClass(frame ? StorageFrame : StorageStatic);
     variable->SetVolatile((declFlags & DeclVolatile) != 0);
-    // A frame-based local holds no value until it is assigned; a String is cleared and a
-    // reference points at its object.
-    const bool undefined = frame && type != DtypeStr && !(declFlags & VarByRef);
+    // A frame-based local holds no value until it is assigned; a String is cleared, a
+    // reference points at its object and a Based local lies on data of another.
+    const bool undefined = frame && type != DtypeStr && !(declFlags & (VarByRef | DeclReference));
     variable->SetInitialValueState(undefined ? VersionUndefined : VersionUnknown);
     return EnterLocal(this, variable, true);
 }

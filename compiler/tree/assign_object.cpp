@@ -60,14 +60,20 @@ constexpr uint32_t AssignNeeds = NeedsAssign | NeedsUserAssign;
 
 // Both sides are ordinary objects (a member, element or parameter of one counts), or the
 // value is a function's result: a class whose objects need their assignment method calls
-// it; anything else is copied byte for byte.
-// NOT-BUILT: Persistent and Program Memory operands, an internal fault here as they are
-// for structures.
+// it; anything else is copied byte for byte. An object in Persistent or program memory
+// holds nothing its class must assign: its bytes move as a structure's do.
 void StmtAssign::GenerateObjectAssignment(CodeGen* gen, Code* out) {
     Variable* from = nullptr;
     Variable* variable = AggregateSides(&from);
     Class* cls = variable->ClassType();
     if (!cls) ThrowInternal("no means to generate assignment code");
+    if (MemoryOf(variable) != SymVariable || (from && MemoryOf(from) != SymVariable)) {
+        if (out->IsC())
+            GenerateCAggregate(gen, out);
+        else
+            GenerateVmAggregate(gen, out);
+        return;
+    }
     const bool special = variable->AggregateFlag(AssignNeeds);
     if (!from) {
         GenerateObjectFromResult(gen, out, cls, special);

@@ -94,7 +94,8 @@ int32_t StmtDebugPrint::CheckItem(ExprList* node, int32_t number, int32_t count)
     if (language != 2 && term) {
         const int32_t type = term->DataType();
         Variable* variable = term->VariableOf();
-        if (term->TermClass() == TermArrayRef &&
+        // A whole array of characters; an element is a number like any other.
+        if (term->TermClass() == TermArrayRef && !term->Arguments() &&
             (type == DtypeByte || type == DtypeChar || type == DtypeSChar)) {
             if (language == 1) {
                 errors +=

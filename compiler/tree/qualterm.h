@@ -58,6 +58,9 @@ public:
     // or nibbles for a Bit or Nibble member), typed as the data address type; the type
     // of the member goes to memberType. Null when a link selects no member.
     Expression* MemberOffset(int32_t& memberType, bool checkBounds);
+    // The first link after `from` whose member is reached through the address it holds
+    // (for a write, not the member whose DataAddress is set); null when none.
+    ExprQualTerm* ReferenceAfter(ExprQualTerm* from, bool write) const;
     // The C text of the member: the head variable with its indexes and the links.
     void WriteCMemberRef(CodeGen* gen, Code* code, bool address);
     // A single link without arguments.
@@ -93,6 +96,15 @@ private:
     bool GenerateMethodCall(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags);
     // The increment (up) or decrement of the member.
     void StepCode(CodeGen* gen, Code* code, bool up);
+    // The offset of the links after `from` up to `to` (the end when null).
+    Expression* SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, int32_t& memberType,
+                              bool checkBounds);
+    // The C text of a member a variable of another memory reaches through reference
+    // members: the parts of its RAM address, and its read or assignment.
+    void WriteCReferencedParts(CodeGen* gen, Code* base, Code* offset, bool write);
+    void WriteCReferenced(CodeGen* gen, Code* code, int32_t type, bool write, Expression* value);
+    // The address of the data of a chain that passes through reference members.
+    void PushReferencedAddress(CodeGen* gen, Code* code, bool write, int32_t& memberType);
     // The type a member selection reads: an address for DataAddress or wanted Ref.
     int32_t AccessType(int32_t wanted) const;
 

@@ -8,6 +8,7 @@
 #include "compiler/model/method.h"
 #include "compiler/model/structref.h"
 #include "compiler/model/variable.h"
+#include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/qualterm.h"
@@ -40,40 +41,86 @@ bool ExprQualTerm::GenerateMethodCall(CodeGen* gen, int32_t wanted, Code* code, 
 // The offset sum: the head's element, then each member's offset and element; a Bit or
 // Nibble member counts in its own unit, its bit offset added last.
 Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds) {
+    return SegmentOffset(this, nullptr, memberType, checkBounds);
+}
+
+// The link after `from` whose member holds the address of its data: a read goes through
+// that address, and so does a write unless it sets the address (the member's
+// DataAddress). Null when the chain reaches its member in place.
+ExprQualTerm* ExprQualTerm::ReferenceAfter(ExprQualTerm* from, bool write) const {
+    for (ExprQualTerm* link = from->next; link && link->symbol; link = link->next) {
+        if (!(link->symbol->Flags() & VarByRef)) continue;
+        if (!(write && !link->next && link->TermClass() == TermDataAddress)) return link;
+    }
+    return nullptr;
+}
+
+// The offset of the links after `from` up to `to` (its element included), or to the end
+// of the chain when `to` is null; counted from the head (its element first) when `from`
+// is the head, else from the data a reference member points at.
+Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, int32_t& memberType,
+                                        bool checkBounds) {
     Variable* head = Head();
     if (!head) return nullptr;
     const int32_t lastType = LastLink()->DataType();
-    const uint32_t unit = lastType == DtypeBit ? 8 : lastType == DtypeNibble ? 2 : 1;
+    uint32_t unit = 1;
+    if (!to) unit = lastType == DtypeBit ? 8 : lastType == DtypeNibble ? 2 : 1;
     auto* sum = new ExprSum(ExprTerm::NewConstant(block, TargetAddrType, 0), block, TargetAddrType);
-    if (arguments && head->DimensionCount()) {
+    if (from == this && arguments && head->DimensionCount()) {
         if (checkBounds) ArrayCountCheck();
         sum->AddOperand(head->BuildIndexExpr(arguments, 0), false);
     }
     uint32_t bits = 0;
-    memberType = boundType;
-    for (ExprQualTerm* link = next; link && link->symbol; link = link->next) {
+    memberType = from == this ? boundType : from->symbol->DataType();
+    for (ExprQualTerm* link = from->next; link && link->symbol; link = link->next) {
         auto* member = dynamic_cast<AggregateRef*>(link->symbol);
         if (!member) ThrowInternal("unexpected qualifier type", line, GetModule());
-        // NOT-BUILT: the dereference of a reference member (a pointer of an imported
-        // structure) inside the offset; asked for, it is an internal fault.
-        if ((member->Flags() & VarByRef) && LastLink()->TermClass() != TermDataAddress)
-            ThrowInternal("the dereference of a reference member is not available", line,
-                          GetModule());
         sum->AddConstant(TargetAddrType, member->MemberOffset(&bits) * unit);
         if (link->arguments && member->DimensionCount()) {
             if (checkBounds) link->ArrayCountCheck();
             sum->AddOperand(member->BuildIndexExpr(link->arguments, 0), false);
         }
         memberType = member->DataType();
+        if (link == to) break;
     }
-    if (bits) sum->AddConstant(TargetAddrType, unit == 2 ? bits / 4 : bits);
+    if (bits && !to) sum->AddConstant(TargetAddrType, unit == 2 ? bits / 4 : bits);
     sum->SetContext(block, procedure);
     return SimplifyExpr(sum, TargetAddrType);
 }
 
+// Pushes the address of the data of a chain that passes through reference members: each
+// reference is read where the chain reached it (in the head's own memory for the first),
+// and the offsets behind it are added. A Bit or Nibble member leaves its byte's address
+// and the index of its bits inside that byte's run.
+void ExprQualTerm::PushReferencedAddress(CodeGen* gen, Code* code, bool write,
+                                         int32_t& memberType) {
+    ExprQualTerm* reference = ReferenceAfter(this, write);
+    std::unique_ptr<Expression> cell(SegmentOffset(this, reference, memberType, true));
+    if (!cell) ThrowInternal("failed to generate structure offset expression", line, GetModule());
+    Head()->EmitVmLoad(gen, TargetAddrType, code, cell.get(), 0);
+    for (;;) {
+        ExprQualTerm* following = ReferenceAfter(reference, write);
+        std::unique_ptr<Expression> rest(SegmentOffset(reference, following, memberType, true));
+        const int32_t subByte = following ? 0 : LastLink()->DataType();
+        if (subByte == DtypeBit || subByte == DtypeNibble) {
+            rest->GenerateCode(gen, TargetAddrType, code, 0);
+            return;
+        }
+        if (ExprTerm* constant = rest->GetConstValue(DtypeAny)) {
+            code->EmitIncDec(static_cast<int32_t>(constant->Word()), TargetAddrType);
+        } else {
+            rest->GenerateCode(gen, TargetAddrType, code, 0);
+            code->EmitByte(ADD_W);
+        }
+        if (!following) return;
+        code->EmitByte(PSHIS_W);
+        reference = following;
+    }
+}
+
 // The constant offset of a member of the head.
 Variable* ExprQualTerm::HeadVariable(uint32_t& offset) {
-    if (!SelectsMember()) return nullptr;
+    if (!SelectsMember() || ReferenceAfter(this, false)) return nullptr;
     int32_t type = 0;
     std::unique_ptr<Expression> sum(MemberOffset(type, false));
     ExprTerm* constant = sum ? sum->GetConstValue(DtypeAny) : nullptr;
@@ -108,6 +155,15 @@ void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32
     }
     const int32_t type = AccessType(wanted);
     int32_t memberType = 0;
+    if (ReferenceAfter(this, false)) {
+        PushReferencedAddress(gen, code, false, memberType);
+        if (type != DtypeRef)
+            if (const uint8_t load = AggregateRef::IndirectOpsOf(type).load) code->EmitByte(load);
+        const int32_t produced = type == DtypeRef ? TargetAddrType : type;
+        if (wanted != DtypeRef && wanted != produced)
+            Head()->ConvertValue(gen, code, produced, wanted);
+        return;
+    }
     std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     Variable* head = Head();
@@ -124,12 +180,23 @@ void ExprQualTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
         return;
     }
     int32_t memberType = 0;
+    // A member's DataAddress is the address its cell holds, stored there as a value of the
+    // address type wherever the head lies.
+    const bool address = LastLink()->TermClass() == TermDataAddress;
+    const int32_t storeType = address ? TargetAddrType : LastLink()->DataType();
+    const int32_t valueType = type == DtypeAddressStore ? TargetAddrType : type;
+    if (ReferenceAfter(this, true)) {
+        Head()->ConvertValue(gen, code, valueType, storeType);
+        PushReferencedAddress(gen, code, true, memberType);
+        const uint8_t store = AggregateRef::IndirectOpsOf(storeType).store;
+        if (!store)
+            ThrowInternal("unsupported data type for assignment operation", line, GetModule());
+        code->EmitByte(store);
+        return;
+    }
     std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
-    ExprTerm* last = LastLink();
-    const int32_t storeType =
-        last->TermClass() == TermDataAddress ? DtypeAddressStore : last->DataType();
-    Head()->EmitVmStore(gen, type, storeType, code, offset.get(), 0);
+    Head()->EmitVmStore(gen, valueType, storeType, code, offset.get(), 0);
 }
 
 void ExprQualTerm::IncrementCode(CodeGen* gen, Code* code) { StepCode(gen, code, true); }
@@ -152,6 +219,15 @@ void ExprQualTerm::StepCode(CodeGen* gen, Code* code, bool up) {
         return;
     }
     int32_t memberType = 0;
+    if (ReferenceAfter(this, false)) {
+        PushReferencedAddress(gen, code, false, memberType);
+        const AggregateRef::IndirectOps ops = AggregateRef::IndirectOpsOf(memberType);
+        if (!(up ? ops.up : ops.down))
+            ThrowInternal(up ? "invalid type for increment" : "invalid type for decrement", line,
+                          GetModule());
+        code->EmitByte(up ? ops.up : ops.down);
+        return;
+    }
     std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     if (up)

@@ -469,6 +469,8 @@ void ExprTerm::CheckInitialized(int32_t mode) {
     if (!versionRecord || !(SavedWarningFlags() & WarnUndefinedVar)) return;
     if (versionRecord->State() != VersionUndefined) return;
     Variable* variable = VariableOf();
+    // What was written through the variable's address is behind the versions' back.
+    if (variable && variable->AddressTaken()) return;
     ReportExprError(this, MsgWarning, "%u|possible use of uninitialized %svariable \"%s\"",
                     WarningNumber(WarnUndefinedVar),
                     variable && (variable->Flags() & VarByRef) ? "reference " : "",

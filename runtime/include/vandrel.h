@@ -3,10 +3,14 @@
 //
 // What it gives: the attribute and link macros the generated C uses, the Persistent
 // system area, the console, strings, the expression helpers, tasks, the real-time clock
-// and the busy delays. A routine that is declared here but not built (serial ports other
-// than the console, buses, analog, timers, date, Persistent and program memory access,
-// ATxmega variants) has no definition in the libraries: a program that calls one fails
-// to link, with the linker's own message naming it.
+// and the busy delays; random numbers and Timer; the analog inputs; queues, the hardware
+// and software serial channels over them and serial bytes on any pin; the calendar, fine
+// times and the periodic interval; pulses, transitions, shifts and captures; the SPI
+// port, the I2C port (channel 0) and the 1-Wire bus; reads and searches of the memories
+// and the program's extent. A routine that is declared here but not built (program memory
+// writes, Persistent strings, PWM and DAC, ATxmega variants among others) has no
+// definition in the libraries: a program that calls one fails to link, with the linker's
+// own message naming it.
 #ifndef VANDREL_H
 #define VANDREL_H
 
@@ -231,9 +235,11 @@ void vdRevObjIterator(void* first, vdObjIteratorFunc_t f, uint16_t count, uint16
 
 // ---- Persistent memory ----
 
+// The user area is declared as well as defined with its attribute, so it carries no
+// "used": the linker script keeps its section whole.
 #if defined(__AVR__)
 #define VD_SYS_EEMEM __attribute__((section(".vd_sys_eeprom"), used))
-#define VD_USR_EEMEM __attribute__((section(".vd_usr_eeprom"), used))
+#define VD_USR_EEMEM __attribute__((section(".vd_usr_eeprom")))
 #else
 #define VD_SYS_EEMEM
 #define VD_USR_EEMEM
@@ -273,13 +279,16 @@ extern vdPersistData_t vdSysData;
 
 // ---- Console ----
 
-// A byte queue: the capacity, the read and write positions, then the data.
+// A byte queue: a record of nine bytes (the capacity, the place of the oldest byte, the
+// count held, the serial channel that sends or receives through it), then the data. A
+// program's queue is a byte array of the size it is opened with.
 typedef struct {
-    uint8_t vd_cap;
-    uint8_t vd_head;
-    uint8_t vd_tail;
-    uint8_t vd_count;
-} vdQueue_t;
+    uint16_t vd_cap;
+    uint16_t vd_head;
+    uint16_t vd_count;
+    uint8_t vd_chan;
+    uint8_t vd_reserved[2];
+} __attribute__((packed)) vdQueue_t;
 
 typedef uint16_t vdAddress_t;
 // The program's table of the console routines it chose (vd_mapSymFix) names each one, so
@@ -594,6 +603,8 @@ float vdflog(float x);
 float vdflog10(float x);
 float vdIntf(float x);
 float vdFracf(float x);
+// Random numbers from 0 up to 1: the generator's state is the SeedPRNG register.
+extern int32_t vdSeedPRNG;
 float vdRnd(void);
 void vdRandomize(void);
 
@@ -617,18 +628,48 @@ uint8_t vdGetPin(uint8_t pin);
 void vdPutPin(uint8_t pin, uint8_t mode);
 uint8_t vdGetPortBit(uint8_t pin);
 uint8_t vdGetPortMask(uint8_t pin);
+// The input register of a pin and its bit's mask; null for no pin.
+volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask);
 #define VD_PORT_BIT(port, bit) ((uint8_t)((((port) + 16) << 3) + ((bit)&7)))
 
 // Pin timing: shifts of bits through a data and a clock pin, pulses measured and sent,
 // tones, transitions counted, the ADC and the pin DAC (an accumulator per pin).
 uint8_t vdShiftIn(uint8_t dataPin, uint8_t clockPin, uint8_t bits);
 void vdShiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t value);
+void vdShiftOutEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t flags, uint16_t delay,
+                  uint16_t value);
+uint16_t vdShiftInEx(uint8_t dataPin, uint8_t clockPin, uint8_t bits, uint8_t mode, uint16_t delay);
 int16_t vdPulseIn(uint8_t pin, uint8_t level);
 void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width);
 int16_t vdRCTime(uint8_t pin, uint8_t level);
 void vdFreqOut(uint8_t pin, uint16_t frequency1, uint16_t frequency2, uint16_t milliseconds);
 int32_t vdCountTrans(uint8_t pin, uint32_t count);
-uint16_t vdGetADC(uint8_t channel, uint8_t wait);
+// Serial bytes on any pin, timed by timer 1 (the clock divided by eight): the bit time is
+// in sixteenths of its counts; the inline forms name a port's registers by letter.
+void vdSerOutByte(uint8_t value, volatile uint8_t* out, uint8_t mask, uint32_t bitTime);
+uint8_t vdSerInByte(volatile uint8_t* in, uint8_t mask, uint32_t bitTime);
+void vdSerOut(uint8_t value, uint8_t pin, uint16_t speed);
+void vdSerOutStr(vdString_t text, uint8_t pin, uint16_t speed);
+uint8_t vdSerIn(uint8_t pin, uint16_t speed);
+#define VD_SER_OUT_LOOP_CNT(clock, speed) ((uint32_t)((clock)*2 / (speed)))
+#define VD_SER_IN_LOOP_CNT(clock, speed) ((uint32_t)((clock)*2 / (speed)))
+#define VD_PORT_IN_REG(port) PIN##port
+#define VD_PORT_OUT_REG(port) PORT##port
+// The stamp language's pin routines: OUTPUT, REVERSE, SHIFTOUT and SHIFTIN in its modes,
+// DTMFOUT (milliseconds on and off, a tone 0 to 15) and PWM (a duty out of 255).
+void vdPinOutput(uint8_t pin);
+void vdPinReverse(uint8_t pin);
+void vdShiftOutMode(uint8_t dataPin, uint8_t clockPin, uint8_t mode, uint8_t bits, uint16_t value);
+uint16_t vdShiftInMode(uint8_t dataPin, uint8_t clockPin, uint8_t mode, uint8_t bits);
+void vdDtmfOut(uint8_t pin, uint16_t onMs, uint16_t offMs, uint8_t tone);
+void vdPwmOut(uint8_t pin, uint8_t duty, uint8_t milliseconds);
+// Trains of pulses captured from a pin and sent on one (0: timer 1's capture pins).
+void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising, uint16_t timeout);
+void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t level);
+// The analog input at a pin, 0 to 1023 of the supply voltage; VD_ADC_RES scales it to a
+// fraction of it.
+uint16_t vdGetADC(uint8_t pin, uint8_t wait);
+#define VD_ADC_RES (1.0f / 1024.0f)
 void vdPutDAC(uint8_t pin, uint8_t value, uint8_t* accumulator, uint8_t count);
 
 // Queues: a queue is the program's byte array of the size it was opened with.
@@ -651,8 +692,24 @@ uint16_t vdFindPatternInQueue(vdQueue_t* queue, const uint8_t* pattern, uint16_t
 
 // Serial channels over queues: the hardware channels take a baud divisor (or a speed),
 // the software ones a speed; closing hands the queues back.
-#define VD_BAUD_DIV_DIRECT 0x8000
-void vdOpenComHW(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue, vdQueue_t* txQueue);
+// The baud divisor routines; the build maps vdBaudDivisor to the one its channels need.
+uint16_t vdBaudDivDirect(uint32_t speed);
+uint16_t vdBaudDivSimple(uint32_t speed);
+uint16_t vdBaudDivComplex(uint32_t speed);
+uint16_t vdBaudDivNull(uint32_t speed);
+// The build's table of the software channels' speeds and their timer counts; the
+// channels here work their timing out from the speed itself.
+typedef struct {
+    uint32_t speed;
+    uint16_t count;
+} vdSW_UART_BaudTable_t;
+// The records of the software serial channels, by their count; the build maps vdUartData
+// to the one of the device's count.
+extern uint8_t vdUartData1[], vdUartData2[], vdUartData3[], vdUartData4[], vdUartData5[],
+    vdUartData6[], vdUartData7[], vdUartData8[];
+// A speed with VD_BAUD_DIV_DIRECT set is the port's divisor for the double-speed mode.
+#define VD_BAUD_DIV_DIRECT 0x80000000UL
+void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t* txQueue);
 void vdOpenComSW(uint8_t channel, uint32_t baud, vdQueue_t* rxQueue, vdQueue_t* txQueue);
 void vdOpenCom(uint8_t channel, uint32_t baud, vdQueue_t* rxQueue, vdQueue_t* txQueue);
 void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue);
@@ -663,11 +720,52 @@ uint8_t vdStatusComHW(uint8_t channel);
 uint8_t vdStatusComSW(uint8_t channel);
 uint8_t vdStatusCom(uint8_t channel);
 
-// Timing and tasks: pauses and the interval in clock ticks.
+// The SPI port as master, by channel (1 to 4): settings and chip-select pin, single bytes,
+// blocks and commands.
+void vdOpenSPI(uint8_t channel, uint8_t setting, uint8_t selectPin);
+void vdCloseSPI(uint8_t channel);
+void vdStartSPI(uint8_t channel, uint8_t unused);
+void vdStopSPI(uint8_t channel, uint8_t unused);
+uint8_t vdSendByteSPI(uint8_t channel, uint8_t value);
+uint16_t vdPutDataSPI(uint8_t channel, uint16_t count, const void* data);
+uint16_t vdGetDataSPI(uint8_t channel, uint16_t count, void* data, uint8_t fill);
+void vdCmdSPI(uint8_t channel, uint16_t putCount, const void* putData, uint16_t getCount,
+              void* getData);
+
+// The hardware I2C port (channel 0) as bus master: 8-bit addresses, the speed in kHz.
+void vdOpenI2C(uint8_t channel, uint8_t clockPin, uint8_t dataPin, uint16_t speed);
+void vdCloseI2C(uint8_t channel);
+void vdStartI2C(uint8_t channel);
+void vdStopI2C(uint8_t channel);
+uint8_t vdSendI2C(uint8_t channel, uint8_t value);
+uint8_t vdRecvI2C(uint8_t channel, uint8_t acknowledge);
+int16_t vdCmdI2C(uint8_t channel, uint8_t address, uint16_t putCount, const void* putData,
+                 uint16_t getCount, void* getData);
+
+// The 1-Wire bus on a pin: a reset (1 when a device answers), bits, bytes and blocks.
+uint8_t vdReset1Wire(uint8_t pin);
+uint8_t vdGet1WireBit(uint8_t pin);
+void vdPut1WireBit(uint8_t pin, uint8_t bit);
+uint8_t vdGet1WireByte(uint8_t pin);
+void vdPut1WireByte(uint8_t pin, uint8_t value);
+void vdGet1WireData(uint8_t pin, void* data, uint16_t count);
+void vdPut1WireData(uint8_t pin, const void* data, uint16_t count);
+
+// Timing and tasks: the seconds since midnight, a pause in counts of the clock's timer,
+// the periodic interval in clock ticks, and micro-time stamps (the timer's count and the
+// timer's interrupts so far) with the microseconds between them.
 float vdGetTimer(void);
-void vdTaskPause(uint16_t ticks);
+void vdTaskPause(uint16_t counts);
 void vdSetInterval(uint16_t ticks);
-void vdWaitInterval(uint8_t count);
+void vdWaitInterval(uint8_t unused);
+typedef struct {
+    uint8_t timerTicks;
+    uint32_t fastTicks;
+} __attribute__((packed)) vdMicroTime_t;
+void vdGetMicroTime(void* stamp);
+#define VD_GET_MICRO_TIME(stamp) vdGetMicroTime(stamp)
+uint32_t vdGetElapsedMicroTime(void* from);
+uint32_t vdGetElapsedMicroTimeEx(void* from, void* to);
 
 // The calendar: values of the real-time clock read whole at an offset in its record, the
 // date of a day number, the time of a tick count.
@@ -688,6 +786,10 @@ void vdSetTime(uint8_t hour, uint8_t minute, float second);
 void vdSetTimestamp(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
                     float second);
 uint8_t vdGetDayOfWeek(uint16_t dayNumber);
+// Day numbers count the days from 1 January 1999; a day of the year counts from 1.
+uint16_t vdDateEncode(uint16_t year, uint8_t month, uint8_t day);
+uint16_t vdGetDayNumber(uint16_t year, uint16_t dayOfYear);
+uint16_t vdGetDayOfYear(uint16_t dayNumber, uint16_t* year);
 uint8_t vdSemaphore(uint8_t* flag);
 
 // Memories: block moves, Persistent memory (addresses in it) and searches.

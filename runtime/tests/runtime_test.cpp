@@ -23,11 +23,14 @@ vdtest::NativeRun RunFixture(const vdtest::ScratchDir& dir, const std::string& n
 }
 
 // An empty Sub Main: start-up, console opening, the main task, and the program's end.
-// The simulated EEPROM is erased, so the sign-on byte asks for the sign-on line.
+// The simulated EEPROM is erased, so the sign-on byte asks for the sign-on line. The
+// Persistent user area, declared in the header and defined in the program, builds without
+// a warning.
 TEST(RuntimeTest, EmptyMainStartsSignsOnAndStops) {
     vdtest::ScratchDir dir("vdrt");
     vdtest::NativeRun result = RunFixture(dir, "empty", {"empty.h", "empty.c"});
     ASSERT_TRUE(result.built) << result.buildLog;
+    EXPECT_EQ(result.buildLog.find("attribute ignored"), std::string::npos) << result.buildLog;
     EXPECT_EQ(result.run.status, 0) << result.run.err;
     EXPECT_EQ(result.run.out, "Vandrel\r\n");
     EXPECT_GT(vdtest::SimulatedStackUse(result.run), 0);

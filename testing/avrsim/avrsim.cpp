@@ -1,6 +1,17 @@
 // avrsim: runs an AVR image in the simulator for tests. The console (USART 0) goes to
 // standard output byte for byte; the run ends when the program stops the processor
-// (interrupts off and asleep), which is how a native program ends.
+// (interrupts off and asleep), which is how a native program ends. Every other serial port
+// is wired back to itself: what it sends, it receives. The supply and reference voltages
+// are 5 V; analog input n reads 300 * (n + 1) mV, so that each channel tells itself apart.
+// Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
+// start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
+// ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high. A
+// device on the SPI port answers each byte with its complement. A memory of 256 bytes
+// answers at I2C address 0x50 (0xA0 in the 8-bit form): a write's first byte sets its
+// pointer, the rest are stored from there on; a read gives the bytes from the pointer on. A
+// 1-Wire device on port C bit 3 (the ATmega328P's pin 26, with the bus's pull-up) answers a
+// reset with its presence and the command 0x33 with its eight ROM bytes 0x28, 0x11, 0x22
+// ... 0x77.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
 //          IMAGE.hex
@@ -12,16 +23,23 @@
 // "stack NAME: N": the most bytes the stack pointer went below the region's last byte
 // while it lay inside the region, 0 when it never did.
 // Exit status: 0 the program stopped, 2 it ran out of cycles, 1 anything else.
+#include <simavr/avr_adc.h>
 #include <simavr/avr_eeprom.h>
+#include <simavr/avr_ioport.h>
+#include <simavr/avr_spi.h>
+#include <simavr/avr_twi.h>
 #include <simavr/avr_uart.h>
 #include <simavr/sim_avr.h>
+#include <simavr/sim_cycle_timers.h>
 #include <simavr/sim_hex.h>
 #include <simavr/sim_irq.h>
+#include <simavr/sim_time.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -126,6 +144,211 @@ void TakeConsole(avr_t* avr) {
     if (out) avr_irq_register_notify(out, ConsoleByte, nullptr);
 }
 
+// A byte a port other than the console's sends comes back into it.
+void Loopback(struct avr_irq_t*, uint32_t value, void* param) {
+    avr_raise_irq(static_cast<avr_irq_t*>(param), value & 0xFF);
+}
+
+void WireBack(avr_t* avr) {
+    for (char port : {'1', '2', '3'}) {
+        avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_OUTPUT);
+        avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_INPUT);
+        if (!out || !in) continue;
+        uint32_t flags = 0;
+        avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS(port), &flags);
+        flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
+        avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS(port), &flags);
+        avr_irq_register_notify(out, Loopback, in);
+    }
+}
+
+void SetAnalog(avr_t* avr) {
+    avr->vcc = avr->avcc = avr->aref = 5000;
+    for (uint32_t channel = 0; channel < 16; channel++) {
+        avr_irq_t* input = avr_io_getirq(avr, AVR_IOCTL_ADC_GETIRQ, ADC_IRQ_ADC0 + channel);
+        if (input) avr_raise_irq(input, 300 * (channel + 1));
+    }
+}
+
+// The square wave's pin and its half periods in microseconds.
+constexpr uint32_t WaveHighUs = 100;
+constexpr uint32_t WaveLowUs = 300;
+
+avr_cycle_count_t WaveEdge(avr_t* avr, avr_cycle_count_t when, void* param) {
+    auto* pin = static_cast<avr_irq_t*>(param);
+    const bool high = !pin->value;
+    avr_raise_irq(pin, high ? 1 : 0);
+    return when + avr_usec_to_cycles(avr, high ? WaveHighUs : WaveLowUs);
+}
+
+void StartWave(avr_t* avr) {
+    avr_irq_t* pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('B'), 0);
+    if (!pin) return;
+    avr_raise_irq(pin, 0);
+    avr_cycle_timer_register_usec(avr, WaveLowUs, WaveEdge, pin);
+}
+
+void Follow(struct avr_irq_t*, uint32_t value, void* param) {
+    avr_raise_irq(static_cast<avr_irq_t*>(param), value ? 1 : 0);
+}
+
+void Wire(avr_t* avr) {
+    avr_irq_t* from = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 6);
+    avr_irq_t* to = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 5);
+    if (!from || !to) return;
+    avr_irq_register_notify(from, Follow, to);
+    avr_raise_irq(to, 1);  // the line idles high, as with a pull-up
+}
+
+void SpiAnswer(struct avr_irq_t*, uint32_t value, void* param) {
+    avr_raise_irq(static_cast<avr_irq_t*>(param), ~value & 0xFF);
+}
+
+void AttachSpiDevice(avr_t* avr) {
+    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_SPI_GETIRQ(0), SPI_IRQ_OUTPUT);
+    avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_SPI_GETIRQ(0), SPI_IRQ_INPUT);
+    if (out && in) avr_irq_register_notify(out, SpiAnswer, in);
+}
+
+struct I2cMemory {
+    avr_irq_t* answer = nullptr;
+    uint8_t bytes[256] = {};
+    uint8_t pointer = 0;
+    bool selected = false;
+    bool first = false;
+};
+constexpr uint8_t I2cMemoryAddress = 0x50;
+
+void I2cMessage(struct avr_irq_t*, uint32_t value, void* param) {
+    auto* m = static_cast<I2cMemory*>(param);
+    avr_twi_msg_irq_t v;
+    v.u.v = value;
+    const uint8_t msg = v.u.twi.msg, addr = v.u.twi.addr, data = v.u.twi.data;
+    if (msg & TWI_COND_STOP) m->selected = false;
+    // The simulator's port sends the address with its start condition.
+    if (msg & (TWI_COND_START | TWI_COND_ADDR)) {
+        m->selected = (addr >> 1) == I2cMemoryAddress;
+        m->first = !(addr & 1);
+        if (m->selected) avr_raise_irq(m->answer, avr_twi_irq_msg(TWI_COND_ACK, addr, 1));
+    }
+    if (!m->selected) return;
+    if (msg & TWI_COND_WRITE) {
+        if (m->first)
+            m->pointer = data;
+        else
+            m->bytes[m->pointer++] = data;
+        m->first = false;
+        avr_raise_irq(m->answer, avr_twi_irq_msg(TWI_COND_ACK, addr, 1));
+    }
+    if (msg & TWI_COND_READ)
+        avr_raise_irq(m->answer, avr_twi_irq_msg(TWI_COND_READ, addr, m->bytes[m->pointer++]));
+}
+
+void AttachI2cMemory(avr_t* avr, I2cMemory& memory) {
+    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_OUTPUT);
+    memory.answer = avr_io_getirq(avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_INPUT);
+    if (out && memory.answer) avr_irq_register_notify(out, I2cMessage, &memory);
+}
+
+// The 1-Wire device: the bus is low while the processor drives the pin low or the device
+// holds it. It watches the processor's falling edges (slots) and rising edges (the end of
+// a reset).
+struct OneWireDevice {
+    avr_t* avr = nullptr;
+    avr_irq_t* pin = nullptr;
+    uint8_t ddr = 0, port = 0;
+    bool masterLow = false, deviceLow = false;
+    avr_cycle_count_t fell = 0;
+    enum { Idle, Command, Rom } mode = Idle;
+    uint8_t bit = 0, byte = 0;
+};
+constexpr uint8_t OneWireBit = 3;
+constexpr uint8_t OneWireRom[8] = {0x28, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+
+avr_cycle_count_t OneWireLevel(avr_t*, avr_cycle_count_t, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    avr_raise_irq(d.pin, d.masterLow || d.deviceLow ? 0 : 1);
+    return 0;
+}
+
+// The bus takes its level a cycle later, after the simulator has set the pin from the
+// processor's own write.
+void OneWireBus(OneWireDevice& d) { avr_cycle_timer_register(d.avr, 1, OneWireLevel, &d); }
+
+avr_cycle_count_t OneWireRelease(avr_t*, avr_cycle_count_t, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    d.deviceLow = false;
+    OneWireBus(d);
+    return 0;
+}
+
+avr_cycle_count_t OneWirePresence(avr_t* avr, avr_cycle_count_t, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    d.deviceLow = true;
+    OneWireBus(d);
+    avr_cycle_timer_register_usec(avr, 120, OneWireRelease, param);
+    return 0;
+}
+
+// A bit the processor writes is read 30 us into its slot.
+avr_cycle_count_t OneWireSample(avr_t*, avr_cycle_count_t, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    d.byte = uint8_t((d.byte >> 1) | (d.masterLow ? 0 : 0x80));
+    if (++d.bit < 8) return 0;
+    d.bit = 0;
+    if (d.byte == 0x33) d.mode = OneWireDevice::Rom;
+    return 0;
+}
+
+// Any write of the port's registers sets the pin anew, so the bus's level follows each.
+void OneWireEdge(OneWireDevice& d, bool low) {
+    OneWireBus(d);
+    if (low == d.masterLow) return;
+    d.masterLow = low;
+    const avr_cycle_count_t now = d.avr->cycle;
+    if (low) {
+        d.fell = now;
+        if (d.mode == OneWireDevice::Command) {
+            avr_cycle_timer_register_usec(d.avr, 30, OneWireSample, &d);
+        } else if (d.mode == OneWireDevice::Rom) {
+            const bool one = (OneWireRom[d.bit / 8] >> (d.bit % 8)) & 1;
+            if (!one) {
+                d.deviceLow = true;
+                avr_cycle_timer_register_usec(d.avr, 45, OneWireRelease, &d);
+            }
+            if (++d.bit == 64) d.mode = OneWireDevice::Idle;
+        }
+    } else if (now - d.fell >= avr_usec_to_cycles(d.avr, 400)) {
+        d.mode = OneWireDevice::Command;
+        d.bit = 0;
+        avr_cycle_timer_register_usec(d.avr, 30, OneWirePresence, &d);
+    }
+}
+
+void OneWireDirection(struct avr_irq_t*, uint32_t value, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    d.ddr = uint8_t(value);
+    OneWireEdge(d, (d.ddr >> OneWireBit & 1) && !(d.port >> OneWireBit & 1));
+}
+
+void OneWirePort(struct avr_irq_t*, uint32_t value, void* param) {
+    auto& d = *static_cast<OneWireDevice*>(param);
+    d.port = uint8_t(value);
+    OneWireEdge(d, (d.ddr >> OneWireBit & 1) && !(d.port >> OneWireBit & 1));
+}
+
+void AttachOneWire(avr_t* avr, OneWireDevice& d) {
+    d.avr = avr;
+    d.pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('C'), OneWireBit);
+    avr_irq_t* direction =
+        avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('C'), IOPORT_IRQ_DIRECTION_ALL);
+    avr_irq_t* port = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('C'), IOPORT_IRQ_REG_PORT);
+    if (!d.pin || !direction || !port) return;
+    avr_irq_register_notify(direction, OneWireDirection, &d);
+    avr_irq_register_notify(port, OneWirePort, &d);
+    OneWireBus(d);
+}
+
 // The stack pointer is written a byte at a time, the high byte first: between the two
 // writes it points nowhere the program uses, and is not sampled.
 class StackWatch {
@@ -182,6 +405,15 @@ int main(int argc, char** argv) {
     if (!LoadHex(avr, o.image, false) || (o.eeprom && !LoadHex(avr, o.eeprom, true))) return 1;
     avr->pc = 0;
     TakeConsole(avr);
+    WireBack(avr);
+    SetAnalog(avr);
+    StartWave(avr);
+    Wire(avr);
+    AttachSpiDevice(avr);
+    I2cMemory memory;
+    AttachI2cMemory(avr, memory);
+    OneWireDevice oneWire;
+    AttachOneWire(avr, oneWire);
 
     const uint16_t ramEnd = static_cast<uint16_t>(avr->ramend);
     uint16_t lowest = ramEnd;

@@ -60,6 +60,12 @@ static volatile uint8_t* InputRegister(uint8_t port) {
     }
 }
 
+volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask) {
+    const uint8_t code = vdGetPortBit(pin);
+    *mask = (uint8_t)(1 << (code & 7));
+    return code ? InputRegister((code >> 3) & 0x0F) : 0;
+}
+
 uint8_t vdGetPortMask(uint8_t pin) {
     const uint8_t code = vdGetPortBit(pin);
     return code ? (uint8_t)(1 << (code & 7)) : 0;
@@ -110,4 +116,18 @@ uint8_t vdGetPin(uint8_t pin) {
     const uint8_t code = vdGetPortBit(pin);
     volatile uint8_t* input = code ? InputRegister((code >> 3) & 0x0F) : 0;
     return input && (*input & (uint8_t)(1 << (code & 7))) ? 1 : 0;
+}
+
+// The stamp language's OUTPUT (the pin drives the level its output register holds) and
+// REVERSE (an input becomes an output and an output an input).
+void vdPinOutput(uint8_t pin) {
+    uint8_t mask;
+    volatile uint8_t* input = vdPinInput(pin, &mask);
+    if (input) *(input + 1) |= mask;
+}
+
+void vdPinReverse(uint8_t pin) {
+    uint8_t mask;
+    volatile uint8_t* input = vdPinInput(pin, &mask);
+    if (input) *(input + 1) ^= mask;
 }

@@ -67,3 +67,40 @@ static uint16_t SecondsToTicks(float seconds) {
 }
 
 void vdTaskDelay(float seconds) { vdTaskSleep(SecondsToTicks(seconds)); }
+
+// Timer: the seconds since midnight, to the clock's interrupt.
+float vdGetTimer(void) {
+    uint32_t tick;
+    uint8_t fast;
+    vdBeginAtomic tick = vd_rtc.tick;
+    fast = vd_rtc.fastTick;
+    vdEndAtomic return ((float)tick + (float)fast / (float)VD_BYTE_VAL(vd_rtcScale)) /
+        VD_FLOAT_VAL(vd_rtcFreqFloat);
+}
+
+// A field of the clock's record, read or written whole: the interrupt never sees half of it.
+uint8_t vdGetByteRTC(uint8_t offset) { return ((volatile uint8_t*)&vd_rtc)[offset]; }
+
+uint16_t vdGetWordRTC(uint8_t offset) {
+    uint16_t value;
+    vdBeginAtomic value = *(volatile uint16_t*)((uint8_t*)&vd_rtc + offset);
+    vdEndAtomic return value;
+}
+
+uint32_t vdGetDwordRTC(uint8_t offset) {
+    uint32_t value;
+    vdBeginAtomic value = *(volatile uint32_t*)((uint8_t*)&vd_rtc + offset);
+    vdEndAtomic return value;
+}
+
+void vdPutByteRTC(uint8_t value, uint8_t offset) { ((volatile uint8_t*)&vd_rtc)[offset] = value; }
+
+void vdPutWordRTC(uint16_t value, uint8_t offset) {
+    vdBeginAtomic*(volatile uint16_t*)((uint8_t*)&vd_rtc + offset) = value;
+    vdEndAtomic
+}
+
+void vdPutDwordRTC(uint32_t value, uint8_t offset) {
+    vdBeginAtomic*(volatile uint32_t*)((uint8_t*)&vd_rtc + offset) = value;
+    vdEndAtomic
+}

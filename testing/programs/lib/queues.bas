@@ -22,10 +22,11 @@ Public Sub Main()
     Call GetQueue(q, got, 3)
     Debug.Print CStr(got(3)); " "; CStr(GetQueueCount(q)) ' expect-console: 68 0
 
-    ' Nothing comes: the wait ends after its half second with the flag cleared.
+    ' Nothing comes: the wait ends after its half second (the clock's ticks on a native
+    ' build) with the flag cleared.
     ok = True
     Call GetQueue(q, b, 1, 0.5, ok)
-    Debug.Print CStr(ok); " "; CStr(Timer()) ' expect-console: False 0.5
+    Debug.Print CStr(ok); " "; CStr(Timer() >= 0.5 And Timer() < 0.51) ' expect-console: False True
 
     ' The data runs on past the end of the queue's room and is taken back in order.
     i = 0

@@ -7,6 +7,6 @@ Public Sub Main()
     Debug.Print s
     Debug.Print i ' expect-error: expression has type Integer, Debug.Print requires a String expression
     Debug.Print s; i ' expect-error: expression 2 has type Integer, Debug.Print requires a String expression
-    Debug.Print a(1) ' expect-error: parameter 1, use of character array is not supported in BasicX mode
-    ' expect-error@-1: expression has type Byte, Debug.Print requires a String expression
+    Debug.Print a ' expect-error: parameter 1, use of character array is not supported in BasicX mode ' expect-error: array "a" requires 1 index expression
+    Debug.Print a(1) ' expect-error: expression has type Byte, Debug.Print requires a String expression
 End Sub

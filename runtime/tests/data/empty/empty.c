@@ -9,6 +9,7 @@
 #define VD_OPEN_CONSOLE
 #define VD_DO_SIGN_ON
 vdPersistData_t vdSysData VD_SYS_EEMEM = {0, VD_TRUE};
+uint8_t vdPersistVars[2] VD_USR_EEMEM;
 #if defined(VD_OPEN_CONSOLE)
 #define VD_INIT_RX_QUEUE
 #define VD_INIT_TX_QUEUE

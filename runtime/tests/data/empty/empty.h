@@ -2,6 +2,7 @@
 #if !defined(__vd_master_include__)
 #define __vd_master_include__
 #include "vandrel.h"
+extern uint8_t vdPersistVars[] VD_USR_EEMEM;
 int main(void);
 void vf_Main(void);
 #endif

@@ -1,0 +1,108 @@
+// The calendar of the real-time clock: its day count numbers the days from 1 January 1999
+// (day 0), its tick count the clock ticks since midnight. Years run from 1999 to 2177.
+#include "vandrel.h"
+
+#define VD_FIRST_YEAR 1999
+
+static uint8_t IsLeap(uint16_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+static uint16_t DaysInYear(uint16_t year) { return IsLeap(year) ? 366 : 365; }
+
+static const uint8_t monthDays[12] PROGMEM = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+static uint8_t DaysInMonth(uint16_t year, uint8_t month) {
+    return (uint8_t)(pgm_read_byte(&monthDays[month - 1]) + (month == 2 && IsLeap(year)));
+}
+
+// The year of a day number; the day within it (0 the first) is left in *rest.
+static uint16_t YearOf(uint16_t dayNumber, uint16_t* rest) {
+    uint16_t year = VD_FIRST_YEAR;
+    while (dayNumber >= DaysInYear(year)) dayNumber -= DaysInYear(year++);
+    *rest = dayNumber;
+    return year;
+}
+
+// GetDayNumber(year, day of year): the day of the year counts from 1.
+uint16_t vdGetDayNumber(uint16_t year, uint16_t dayOfYear) {
+    uint16_t number = 0;
+    for (uint16_t y = VD_FIRST_YEAR; y < year; y++) number += DaysInYear(y);
+    return (uint16_t)(number + dayOfYear - 1);
+}
+
+uint16_t vdDateEncode(uint16_t year, uint8_t month, uint8_t day) {
+    uint16_t dayOfYear = day;
+    for (uint8_t m = 1; m < month && m <= 12; m++) dayOfYear += DaysInMonth(year, m);
+    return vdGetDayNumber(year, dayOfYear);
+}
+
+// The day of the year (from 1) of a day number; its year goes to *year when given.
+uint16_t vdGetDayOfYear(uint16_t dayNumber, uint16_t* year) {
+    uint16_t rest;
+    const uint16_t y = YearOf(dayNumber, &rest);
+    if (year) *year = y;
+    return (uint16_t)(rest + 1);
+}
+
+void vdGetDate(uint16_t* year, uint8_t* month, uint8_t* day, uint16_t dayNumber) {
+    uint16_t rest;
+    const uint16_t y = YearOf(dayNumber, &rest);
+    uint8_t m = 1;
+    while (rest >= DaysInMonth(y, m)) rest -= DaysInMonth(y, m++);
+    *year = y;
+    *month = m;
+    *day = (uint8_t)(rest + 1);
+}
+
+// Sunday is 1, Saturday 7; day 0 was a Friday.
+uint8_t vdGetDayOfWeek(uint16_t dayNumber) { return (uint8_t)((dayNumber + 5) % 7 + 1); }
+
+void vdGetTime(uint8_t* hour, uint8_t* minute, float* second, uint32_t tick) {
+    const uint32_t perMinute = VD_DWORD_VAL(vd_ticksPerMin);
+    *hour = (uint8_t)(tick / VD_DWORD_VAL(vd_ticksPerHour));
+    tick %= VD_DWORD_VAL(vd_ticksPerHour);
+    *minute = (uint8_t)(tick / perMinute);
+    *second = (float)(tick % perMinute) / VD_FLOAT_VAL(vd_rtcFreqFloat);
+}
+
+// The day and the time, read in one piece: midnight cannot come between them.
+void vdGetTimestamp(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* hour, uint8_t* minute,
+                    float* second) {
+    uint16_t dayNumber;
+    uint32_t tick;
+    vdBeginAtomic dayNumber = vd_rtc.day;
+    tick = vd_rtc.tick;
+    vdEndAtomic vdGetDate(year, month, day, dayNumber);
+    vdGetTime(hour, minute, second, tick);
+}
+
+static uint32_t TickOf(uint8_t hour, uint8_t minute, float second) {
+    const float ticks = second * VD_FLOAT_VAL(vd_rtcFreqFloat);
+    return hour * VD_DWORD_VAL(vd_ticksPerHour) + minute * VD_DWORD_VAL(vd_ticksPerMin) +
+           (ticks > 0 ? (uint32_t)(ticks + 0.5f) : 0);
+}
+
+void vdSetDate(uint16_t year, uint8_t month, uint8_t day) {
+    const uint16_t dayNumber = vdDateEncode(year, month, day);
+    vdBeginAtomic vd_rtc.day = dayNumber;
+    vdEndAtomic
+}
+
+// Setting the time starts a new tick.
+void vdSetTime(uint8_t hour, uint8_t minute, float second) {
+    const uint32_t tick = TickOf(hour, minute, second);
+    vdBeginAtomic vd_rtc.tick = tick;
+    vd_rtc.fastTick = 0;
+    vdEndAtomic
+}
+
+void vdSetTimestamp(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                    float second) {
+    const uint16_t dayNumber = vdDateEncode(year, month, day);
+    const uint32_t tick = TickOf(hour, minute, second);
+    vdBeginAtomic vd_rtc.day = dayNumber;
+    vd_rtc.tick = tick;
+    vd_rtc.fastTick = 0;
+    vdEndAtomic
+}

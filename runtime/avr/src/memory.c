@@ -1,0 +1,65 @@
+// Memories: searches in RAM and program memory, reads of program memory (by a byte
+// address that may pass 64 KB on the chips that have more), and the program's extent as
+// the build placed it.
+#include "vandrel.h"
+
+// The offset of the first of count bytes that equals value (with bit 0 of flags: that
+// differs from it), 0xffff when none; in program memory or in RAM. No call through a
+// pointer: the stack analysis follows every call.
+static uint16_t Find(uint8_t inProgram, vdProgAddr_t address, uint16_t count, uint8_t value,
+                     uint8_t flags) {
+    for (uint16_t i = 0; i < count; i++) {
+        const uint8_t b =
+            inProgram ? vdProgMemReadByte(address + i) : *(const uint8_t*)(uint16_t)(address + i);
+        if ((b == value) != (flags & 1)) return i;
+    }
+    return 0xffff;
+}
+
+uint8_t vdProgMemReadByte(vdProgAddr_t address) {
+#if defined(RAMPZ)
+    return pgm_read_byte_far(address);
+#else
+    return pgm_read_byte((uint16_t)address);
+#endif
+}
+
+uint16_t vdMemFind(vdAddress_t address, uint16_t count, uint8_t value, uint8_t flags) {
+    return Find(0, address, count, value, flags);
+}
+
+uint16_t vdProgMemFind(vdProgAddr_t address, uint16_t count, uint8_t value, uint8_t flags) {
+    return Find(1, address, count, value, flags);
+}
+
+void vdProgMemRead(vdProgAddr_t address, void* ram, uint16_t n) {
+    uint8_t* p = (uint8_t*)ram;
+    for (uint16_t i = 0; i < n; i++) p[i] = vdProgMemReadByte(address + i);
+}
+
+uint16_t vdProgMemReadWord(vdProgAddr_t address) {
+    uint16_t value;
+    vdProgMemRead(address, &value, sizeof value);
+    return value;
+}
+
+uint32_t vdProgMemReadDword(vdProgAddr_t address) {
+    uint32_t value;
+    vdProgMemRead(address, &value, sizeof value);
+    return value;
+}
+
+float vdProgMemReadFloat(vdProgAddr_t address) {
+    float value;
+    vdProgMemRead(address, &value, sizeof value);
+    return value;
+}
+
+// The image's end in program memory (its code and the initial values of its data), the
+// end of its static RAM (the heap starts there), and the end of its Persistent data (the
+// system area included).
+uint32_t vdEndCode(void) { return VD_DWORD_VAL(__data_load_end); }
+
+uint16_t vdEndRAM(void) { return (uint16_t)&_end; }
+
+uint16_t vdEndEEPROM(void) { return VD_WORD_VAL(__eeprom_end); }

@@ -1,0 +1,41 @@
+// Timer 1 as the clock of the pin timing routines: it runs free at the clock divided by
+// eight (the program's second timer speed) once the first of them asks for the time, and
+// keeps counting through interrupts.
+#ifndef VD_TIMING_H
+#define VD_TIMING_H
+
+#include "vandrel.h"
+
+static inline uint16_t vdPinTimeNow(void) {
+    if (!(TCCR1B & 7)) {
+        TCCR1A = 0;
+        TCCR1B = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & 7;
+    }
+    return VD_RD_WORD_ATOMIC(&TCNT1);
+}
+
+// Time kept in sixteenths of a timer count past a start, over any span: the serial bits
+// are placed by it, so interrupts between them shift one edge but never the rest.
+typedef struct {
+    uint16_t last;
+    uint32_t elapsed;
+} vdSpan_t;
+
+static inline void vdSpanBegin(vdSpan_t* t) {
+    t->last = vdPinTimeNow();
+    t->elapsed = 0;
+}
+
+// Whether the time has come, the span brought up to date.
+static inline uint8_t vdSpanPassed(vdSpan_t* t, uint32_t sixteenths) {
+    const uint16_t now = vdPinTimeNow();
+    t->elapsed += (uint16_t)(now - t->last);
+    t->last = now;
+    return (t->elapsed << 4) >= sixteenths;
+}
+
+static inline void vdSpanWait(vdSpan_t* t, uint32_t sixteenths) {
+    while ((t->elapsed << 4) < sixteenths) vdSpanPassed(t, sixteenths);
+}
+
+#endif

@@ -237,23 +237,30 @@ void Class::WriteCppDeclaration(int32_t level, CodeGen* gen, Code* out, uint32_t
         gen->EmitIndent(indent + 1, &section);
         section.Printf("void assign(const %s&);\n", n.c_str());
     }
-    WriteStructHelperDecls(gen, &section, level + 1);
+    current = SymPrivate;
+    WriteStructHelperDecls(gen, &section, level, current);
     out->AppendCode(&types, 0);
     out->AppendCode(&section, 0);
     gen->EmitIndent(indent, out);
     out->Append("};\n\n");
 }
 
-// The helpers made for the nested structures, static members of a class of the C++ kind.
-void Class::WriteStructHelperDecls(CodeGen* gen, Code* out, int32_t indent) {
+// The helpers made for the nested structures, static members of a class of the C++ kind,
+// under the structures' own access: a derived class's methods call those it can reach.
+void Class::WriteStructHelperDecls(CodeGen* gen, Code* out, int32_t level, uint32_t& current) {
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
         if (s->Kind() != SymStruct) continue;
         auto* structure = static_cast<Struct*>(s);
+        Code decls(out->codeType);
         for (StructHelperProc* helper :
              {structure->InitProc(nullptr, false), structure->InitProc(nullptr, true),
               structure->DeleteProc(nullptr, false), structure->DeleteProc(nullptr, true),
               structure->AssignProc(nullptr, false), structure->AssignProc(nullptr, true)})
-            if (helper) helper->WriteMemberDecl(gen, out, indent);
+            if (helper) helper->WriteMemberDecl(gen, &decls, level + 1);
+        if (!decls.Size()) continue;
+        WriteAccessLabel(gen, out, static_cast<uint32_t>(level), s->Flags() & SymAccessMask,
+                         current);
+        out->AppendCode(&decls, 0);
     }
 }
 

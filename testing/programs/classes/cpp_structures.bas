@@ -5,7 +5,7 @@ Option Explicit
 Option AllocStr On
 
 Class Box Attribute(Cpp)
-    Public Structure Label
+    Protected Structure Label
         Public text As String
         Public n As Integer
     End Structure
@@ -13,7 +13,7 @@ Class Box Attribute(Cpp)
         Public a As Byte
         Public b As Integer
     End Structure
-    Public tag As Label
+    Protected tag As Label
     Private marks(1) As Label
     Private spot As Pair
     Public Sub _Create()
@@ -40,8 +40,22 @@ Class Box Attribute(Cpp)
     End Sub
 End Class
 
+' A derived class copies its base's structure with the base's helpers.
+Class Crate Extends Box
+    Public Sub Relabel()
+        Dim copy As Label
+        copy = tag
+        copy.text = "crate"
+        tag = copy
+    End Sub
+End Class
+
 Public Sub Main()
     Dim b As Box
+    Dim c As Crate
     Call b.Show() ' expect-console: box 3 4 5
+' expect-console@-1: box lid 7
+    Call c.Relabel()
+    Call c.Show() ' expect-console: crate 3 4 5
 ' expect-console@-1: box lid 7
 End Sub

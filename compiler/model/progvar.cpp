@@ -245,6 +245,14 @@ bool ProgVar::RaiseLevel(int16_t value) {
     return true;
 }
 
+// A procedure whose address the data holds may be called through it: it lays out what
+// its own statements use, as a called one does.
+void ProgVar::Finish() {
+    if (finished) return;
+    Variable::Finish();
+    for (Symbol* s : references) s->Finish();
+}
+
 // ---- Data buffer ----
 
 void ProgVar::PushBytes(uint32_t value, uint32_t n) { data.EmitValue(value, n); }

@@ -65,6 +65,7 @@ public:
     int32_t Check() override;
     int32_t CheckAfterParse() override;
     bool RaiseLevel(int16_t level) override;
+    void Finish() override;
     void EmitValue(CodeGen* gen, Code* out, int32_t wantedType) override;
     void PlaceAt(uint32_t address) override;
     Code* CodeBuffer() const override;

@@ -1,6 +1,7 @@
 // The instruction loop of the test interpreter.
 #include "testing/tqvm/machine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -123,7 +124,12 @@ void Machine::SetPin(uint8_t pin, char state) {
     if (old != state) result_.pins.push_back(PinChange{result_.delay, pin, state});
 }
 
-void Machine::Delay(uint64_t count) { DelayFine(count * FinePerTick); }
+// A task that sleeps gives up the task lock.
+void Machine::Delay(uint64_t count) {
+    Current().wakeAt = fineTime_ + count * FinePerTick;
+    if (lockedBy_ == Current().id) lockedBy_ = -1;
+    Yield();
+}
 
 void Machine::PassTime(uint64_t units) {
     fineTime_ += units;
@@ -182,16 +188,45 @@ void Machine::Yield() {
 }
 
 bool Machine::Wait(uint64_t limit, bool timed) {
+    Task& t = Current();
+    if (timed && !t.timedWait) {
+        t.timedWait = true;
+        t.waitEnd = fineTime_ + limit * FinePerTick;
+    }
     if (++waits_ > tasks_.size()) {
-        if (!timed) Throw("every task waits: nothing can change what this one waits for");
+        const uint64_t next = NextEvent();
+        if (next == NoEvent) Throw("every task waits: nothing can change what this one waits for");
         waits_ = 0;
-        PassTime(limit * FinePerTick);
+        if (next > fineTime_) PassTime(next - fineTime_);
+    }
+    if (t.timedWait && fineTime_ >= t.waitEnd) {
+        t.timedWait = false;
         return false;
     }
-    Current().pc = faultAt_;
+    t.pc = faultAt_;
     waited_ = true;
     Yield();
     return true;
+}
+
+size_t Machine::AwakeFrom(size_t first) {
+    for (size_t k = 0; k < tasks_.size(); ++k) {
+        const size_t i = (first + k) % tasks_.size();
+        if (tasks_[i].wakeAt <= fineTime_) return i;
+    }
+    uint64_t wake = tasks_[first].wakeAt;
+    for (const Task& t : tasks_) wake = std::min(wake, t.wakeAt);
+    PassTime(wake - fineTime_);
+    return AwakeFrom(first);
+}
+
+uint64_t Machine::NextEvent() const {
+    uint64_t next = NoEvent;
+    for (const Task& t : tasks_) {
+        if (t.wakeAt > fineTime_) next = std::min(next, t.wakeAt);
+        if (t.timedWait) next = std::min(next, std::max(t.waitEnd, fineTime_));
+    }
+    return next;
 }
 
 void Machine::Call(uint16_t target) {
@@ -232,6 +267,7 @@ RunResult Machine::Run() {
 }
 
 void Machine::Step() {
+    current_ = AwakeFrom(current_);
     Task& t = Current();
     uint16_t at = t.pc;
     // A fault names the instruction that caused it.
@@ -249,6 +285,7 @@ void Machine::Step() {
     waited_ = false;
     Execute(v);
     if (waited_) return;
+    if (task < tasks_.size() && tasks_[task].serial == serial) tasks_[task].timedWait = false;
     waits_ = 0;
     CheckStackEffect(v, task, serial, before);
 }

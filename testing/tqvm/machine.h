@@ -88,6 +88,9 @@ struct Task {
     uint16_t limit;              // first address beyond its stack
     uint32_t lastImmediate = 0;  // for the stack-use walk's view of the next instruction
     uint32_t serial = 0;         // tells tasks apart that share a stack area in turn
+    uint64_t wakeAt = 0;         // the clock time (fine units) before which it sleeps
+    bool timedWait = false;      // it waits with a time limit, which ends at waitEnd
+    uint64_t waitEnd = 0;
 };
 
 class Machine {
@@ -138,9 +141,11 @@ public:
     uint16_t PulseIn(uint8_t pin, bool high);
     void ShiftOut(const VmInstrView& v);
     void ShiftIn(const VmInstrView& v);
-    // A delay in ticks of the real-time clock (512 a second); the fine form takes the
-    // common unit of ticks, milliseconds and pulse units.
+    // A delay in ticks of the real-time clock (512 a second): the task sleeps while the
+    // other tasks run, on the one clock of all tasks.
     void Delay(uint64_t count);
+    // Time that an instruction itself takes (a pulse, a tone), in the common unit of
+    // ticks, milliseconds and pulse units: the clock moves on at once.
     void DelayFine(uint64_t units);
     // The time moves on, without a task switch.
     void PassTime(uint64_t units);
@@ -150,13 +155,20 @@ public:
     void StartTask(uint16_t procedure, uint16_t stack, uint16_t size);
     void EndTask(uint16_t id);
     void Yield();
-    // The running task waits: its instruction runs again on its next turn. When every
-    // task has waited in a row nothing can change: a wait with a time limit ends (false,
-    // the time counted), any other is a fault.
+    // The running task waits: its instruction runs again on its next turn; a wait with a
+    // time limit (in ticks) ends (false) once the clock reaches it. When every task that
+    // is awake has waited in a row, the clock moves on to the first wake or time limit;
+    // with neither, nothing can change and the wait is a fault.
     bool Wait(uint64_t limit, bool timed);
 
 private:
     void Step();
+    // The first task in turn from the one given that is awake; when all sleep, the clock
+    // moves on to the first wake.
+    size_t AwakeFrom(size_t first);
+    // The clock time of the next wake or time limit of a waiting task; NoEvent for none.
+    static constexpr uint64_t NoEvent = UINT64_MAX;
+    uint64_t NextEvent() const;
     void CheckStackEffect(const VmInstrView& v, size_t task, uint32_t serial, uint16_t before);
     void Execute(const VmInstrView& v);
     void Arithmetic(uint8_t opcode);

@@ -1,4 +1,4 @@
-' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000
+' vandrel: --target-device=TQ24
 ' A task that waits for bytes in a queue gives the processor to the others: the worker
 ' puts its bytes in one by one, sleeping in between, while the main task waits for all
 ' of them; a wait that runs out of time lets the worker run too. A semaphore is taken

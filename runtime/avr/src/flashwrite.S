@@ -18,6 +18,14 @@
 #define VD_SPM_ENABLE SELFPRGEN
 #endif
 
+#if defined(RWWSRE)
+; On a chip with a boot section the routine works only from there: the linker script
+; refuses a program that places it lower than the last 256 bytes of Flash, which lie in
+; the smallest boot section.
+    .global vdFlashWriteFloor
+    .set vdFlashWriteFloor, FLASHEND + 1 - 256
+#endif
+
     .section .boot_block,"ax",@progbits
     .global flashWrite
     .global vd_writeFlashPage

@@ -14,6 +14,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/class.h"
+#include "compiler/model/progvar.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/isr.h"
 #include "compiler/routines/procedure.h"
@@ -246,8 +247,10 @@ int32_t Compiler::CheckIsrs() {
                     {70, "Capture C0"}, {72, "Capture D0"}, {74, "Capture E0"}, {76, "Capture F0"}};
     for (const auto& capture : Captures) CheckIsrPair(capture.id, capture.name, table);
     CheckSoftwareUart();
-    // NOT-BUILT: the X-10 interface's pair of ISRs: no processor model names the vector of
-    // its timer beside the zero-cross input's.
+    // NOT-BUILT: the X-10 interface's pair of ISRs (both or neither given by the program).
+    // The zero-cross input's vector is known (the external interrupt row of X10IsrId), but
+    // no processor table, chip file or runtime source here names the vector of the X-10
+    // timer (system ISR id 11), so the pair cannot be formed.
     CheckSystemIsrGroups(table);
     return MessageCount(true) - before;
 }
@@ -506,13 +509,23 @@ void Compiler::AddInterruptRange(const char* low, const char* high, ObjPtrList* 
     if (site < 0) return;
     for (int32_t i = 0; i < targets->Count(); i++) {
         auto* target = static_cast<Symbol*>(targets->GetAt(i));
-        // NOT-BUILT: a Program Memory table of procedure addresses adds each address the
-        // linked image stores in it; no native program that reads Program Memory links
-        // yet (the runtime has no routines for it), so no such image can be read.
-        if ((target->Kind() == SymProcedure || target->Kind() == SymMethod) &&
-            target->AddressKnown())
+        if (!target->AddressKnown()) continue;
+        if (target->Kind() == SymProcedure || target->Kind() == SymMethod)
             programImage.AddIndirectTarget(static_cast<uint32_t>(site), target->Address());
+        else if (const auto* table = dynamic_cast<const ProgVar*>(target))
+            AddStoredTargets(static_cast<uint32_t>(site), *table);
     }
+}
+
+// Each entry of a Program Memory table of code addresses, as the linked image holds it:
+// its low word, the word address of a procedure.
+void Compiler::AddStoredTargets(uint32_t site, const ProgVar& table) {
+    const uint32_t size = CodeAddressEntrySize(table);
+    Code* data = table.CodeBuffer();
+    if (!size || !data) return;
+    for (uint32_t offset = 0; offset + size <= data->Size(); offset += size)
+        if (const uint32_t word = programImage.WordAt(table.Address() + offset))
+            programImage.AddIndirectTarget(site, 2 * word);
 }
 
 // The procedure a stack-use pragma names: "module.procedure", or a procedure of the

@@ -334,9 +334,8 @@ int32_t Compiler::ProcedureStackUseAt(uint32_t address, int32_t& stackUse) const
 bool Compiler::TableTargets(ProgVar& table, std::vector<Procedure*>& procedures) const {
     const int32_t type = table.DataType();
     Code* data = table.CodeBuffer();
-    if (!data || (type != DtypeInt && type != DtypeUInt && type != DtypeLong && type != DtypeULong))
-        return false;
-    const uint32_t size = ProgVar::AccessSize(type);
+    const uint32_t size = CodeAddressEntrySize(table);
+    if (!data || !size) return false;
     bool all = data->Size() > 0;
     for (uint32_t offset = 0; offset + size <= data->Size(); offset += size) {
         uint32_t address = 0;
@@ -348,6 +347,12 @@ bool Compiler::TableTargets(ProgVar& table, std::vector<Procedure*>& procedures)
             all = false;
     }
     return all;
+}
+
+uint32_t Compiler::CodeAddressEntrySize(const ProgVar& table) {
+    const int32_t type = table.DataType();
+    if (type != DtypeInt && type != DtypeUInt && type != DtypeLong && type != DtypeULong) return 0;
+    return ProgVar::AccessSize(type);
 }
 
 int32_t Compiler::CallTargetsStackUse(ObjPtrList* targets, int32_t& stackUse,

@@ -313,6 +313,8 @@ public:
     // stack effect.
     int32_t ProcedureStackUseAt(uint32_t address, int32_t& stackUse) const;
     bool TableTargets(ProgVar& table, std::vector<Procedure*>& procedures) const;
+    // Bytes of one entry of a Program Memory table of code addresses; 0 for another item.
+    static uint32_t CodeAddressEntrySize(const ProgVar& table);
     int32_t CallTargetsStackUse(ObjPtrList* targets, int32_t& stackUse, bool& undetermined) const;
 
     // The symbol that owns the image header and the program code.
@@ -611,6 +613,7 @@ private:
     void CheckSoftwareUart();
     void CheckSystemIsrGroups(Procedure** table);
     void AddInterruptRange(const char* low, const char* high, ObjPtrList* targets);
+    void AddStoredTargets(uint32_t site, const ProgVar& table);
     Procedure* StackPragmaTarget(const Symbol* pragma);
     void PlaceCodeOrderLines(FILE* file, uint32_t& address);
     void SetRegisterConstants();

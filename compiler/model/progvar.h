@@ -180,6 +180,7 @@ private:
     void WriteCData(CodeGen* gen, Code* out, int32_t level);
     void WriteCStringTable(CodeGen* gen, Code* out, int32_t level);
     void WriteCWords(CodeGen* gen, Code* out, int32_t level);
+    void WriteCElementOffset(CodeGen* gen, Code* out, ExprList* indexes);
     void WriteStringEntry(CodeGen* gen, Code* out, int32_t level, const ProgString& entry,
                           uint32_t cOffset);
 

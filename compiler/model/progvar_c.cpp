@@ -14,6 +14,7 @@
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 
 namespace {
@@ -128,11 +129,10 @@ void ProgVar::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* 
         EmitCName(gen, &address, 0);
     } else if (initialized && !IsStringTable() && indexes) {
         // The data is written as words: an element is reached by its byte offset.
-        std::unique_ptr<Expression> element(BuildIndexExpr(indexes, 0));
         address.Printf("(%s *)&", "uint8_t");
         EmitCName(gen, &address, 0);
         address.Append(" + ");
-        if (element) element->GenerateCode(gen, TargetAddrType, &address, 0);
+        WriteCElementOffset(gen, &address, indexes);
     } else {
         WriteAddressText(gen, &address, indexes);
     }
@@ -166,6 +166,28 @@ void ProgVar::Emit(CodeGen* gen, Code* out, bool addressOf) {
     } else {
         EmitStrDesc(gen, out, nullptr, nullptr, false);
     }
+}
+
+// The byte offset of an element in the address type: a constant, else each index less
+// its low bound, times the bytes between its neighbours (the first dimension varies fastest).
+void ProgVar::WriteCElementOffset(CodeGen* gen, Code* out, ExprList* indexes) {
+    uint32_t constant = 0;
+    if (ConstIndexes(indexes, constant)) {
+        out->Printf("%u", constant);
+        return;
+    }
+    const char* addressType = DataTypeCName(TargetAddrType);
+    uint32_t stride = ElementSize();
+    ExprList* node = indexes;
+    out->Append("(");
+    for (uint32_t i = 0; i < dimensionCount && node; i++, node = node->Next()) {
+        if (i) out->Append(" + ");
+        out->Printf("((%s)(", addressType);
+        if (Expression* index = node->GetExpression()) index->GenerateCode(gen, DtypeAny, out, 0);
+        out->Printf(") - (%s)%d) * %u", addressType, LowBound(i), stride);
+        stride *= static_cast<uint32_t>(HighBound(i) - LowBound(i) + 1);
+    }
+    out->Append(")");
 }
 
 // ---- Writes ----

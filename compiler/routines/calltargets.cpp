@@ -9,13 +9,11 @@
 #include "compiler/model/usertype.h"
 #include "compiler/routines/procedure.h"
 
-namespace {
-
-// A Program Memory item with initial data that is not a table: a vector of code
-// addresses (attribute bit 30 set, bit 31 clear).
 bool IsInitializedProgMem(const Symbol* symbol) {
     return symbol->Kind() == SymProgMem && (symbol->Flags() & 0xC0000000u) == 0x40000000u;
 }
+
+namespace {
 
 bool IsProcedure(const Symbol* symbol) {
     return symbol->Kind() == SymProcedure || symbol->Kind() == SymMethod;

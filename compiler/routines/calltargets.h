@@ -50,6 +50,9 @@ private:
     bool offsetSet = false;
 };
 
+// A Program Memory item with initial data that is not a table: a vector of code
+// addresses (attribute bit 30 set, bit 31 clear).
+bool IsInitializedProgMem(const Symbol* symbol);
 // Resolves every list of a list of call-target lists; answers the errors.
 int32_t ResolveCallTargets(ObjPtrList* lists, bool publicRequired);
 // Files a list among lists kept one per procedure name: a list for the same name is

@@ -725,6 +725,7 @@ int32_t Procedure::CheckDeclaredBody() {
     flags &= ~ProcInline;
     if (flags & ProcBased) {
         if (baseExpr) errors += CheckBaseExpression();
+        if (!errors && baseExpr) FileTableTargets();
         flags &= ~ProcDeclared;
     }
     return errors;

@@ -388,6 +388,7 @@ protected:
     int32_t CheckBasicXResult();
     int32_t CheckDeclaredBody();
     int32_t CheckBaseExpression();
+    void FileTableTargets();
     int32_t CheckSpecialSignature(const char* noun);
     // A duplicate signature among the procedures of the same name in a table.
     bool ReportDuplicateIn(SymTab* holder, const char* word);

@@ -15,6 +15,7 @@
 #include "compiler/model/class.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/routines/calltargets.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/tree/expression.h"
@@ -558,4 +559,17 @@ int32_t Procedure::ArgUsageCount(ExprList* args, ExprList*) {
         if (vmCode && !NeedsArgTemp(p, argument) && argument->TempDepth(0) > 0) total++;
     }
     return total;
+}
+
+// A Based procedure placed on an initialised Program Memory table of code addresses may
+// reach each address the table holds: the table becomes the procedure's call targets.
+// A method's list is kept by its module too, where the calls look for it.
+void Procedure::FileTableTargets() {
+    ExprTerm* term = AsTerm(baseExpr);
+    Symbol* table = term ? term->GetSymbol() : nullptr;
+    Module* module = GetModule();
+    if (!table || !module || !IsInitializedProgMem(table)) return;
+    auto* targets = new ObjPtrList();
+    targets->Add(table);
+    module->AddCallTargets(new CallTargets(this, targets, Line(), module));
 }

@@ -2,7 +2,6 @@
 ' whose address the table holds: the task that makes the call needs the deepest one's
 ' stack, and the run reaches both.
 Option Explicit
-#pragma CallTargets(Handler: routines)
 
 Private workerStack(1 To 40) As Byte
 Private hits As Integer

@@ -17,5 +17,5 @@ SECTIONS
 }
 INSERT BEFORE .eeprom;
 
-ASSERT(!DEFINED(vdFlashWriteFloor) || flashWrite >= vdFlashWriteFloor,
+ASSERT(DEFINED(vdFlashWriteFloor) ? flashWrite >= vdFlashWriteFloor : 1,
        "program memory writes need the Flash-writing code in the boot section: place the .boot_block section at the end of Flash or name a boot loader")

@@ -144,7 +144,9 @@ const char* Class::CPrefix() const {
     return IsExternal() ? "" : "vc_";
 }
 
+// A member function of a class of the C++ kind reaches its object as "this".
 const char* Class::ObjectName() {
+    if (IsCpp()) return "this";
     if (!thisName) thisName = StrCat3(ObjectNamePrefix, Name(), "");
     return thisName;
 }

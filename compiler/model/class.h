@@ -310,6 +310,7 @@ private:
                        bool mixin);
     void WriteTableData(CodeGen* gen, Code* out);
     void WriteHelperPrototypes(CodeGen* gen, Code* out, bool privateOnes);
+    void WriteStructHelperDecls(CodeGen* gen, Code* out, int32_t level, uint32_t& current);
 
     bool busy = false;
     bool methodsChecked = false;

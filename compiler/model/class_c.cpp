@@ -35,6 +35,17 @@ const char* AccessLabel(uint32_t access) {
     }
 }
 
+// A label is written only where the access changes.
+void WriteAccessLabel(CodeGen* gen, Code* out, uint32_t indent, uint32_t access,
+                      uint32_t& current) {
+    if (access == current) return;
+    if (const char* label = AccessLabel(access)) {
+        gen->EmitIndent(indent, out);
+        out->Printf("%s:\n", label);
+    }
+    current = access;
+}
+
 uint32_t ElementCountOf(const Variable* v) { return v->DimensionCount() ? v->ElementCount() : 1; }
 
 }  // namespace
@@ -176,10 +187,20 @@ void Class::WriteCppDeclaration(int32_t level, CodeGen* gen, Code* out, uint32_t
         gen->EmitIndent(indent + 1, &section);
         section.Printf("%s& operator=(const %s&);\n", n.c_str(), n.c_str());
     }
+    Code types(out->codeType);
+    uint32_t typeAccess = 0;
     uint32_t current = SymPublic;
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
         Code scratch(out->codeType);
         switch (s->Kind()) {
+        case SymStruct:
+        case SymEnum:
+            // Nested types come first, each under its own access label.
+            if (s->EmitCDefinition(level + 1, gen, &scratch, DefExternMember)) {
+                WriteAccessLabel(gen, &types, indent, s->Flags() & SymAccessMask, typeAccess);
+                types.AppendCode(&scratch, 0);
+            }
+            continue;
         case SymClassMember:
             static_cast<ClassMember*>(s)->WriteCDeclarator(level + 1, gen, &scratch, 0, nullptr);
             scratch.Append(";\n");
@@ -195,14 +216,7 @@ void Class::WriteCppDeclaration(int32_t level, CodeGen* gen, Code* out, uint32_t
         default: break;
         }
         if (!scratch.Size()) continue;
-        const uint32_t access = s->Flags() & SymAccessMask;
-        if (access != current) {
-            if (const char* label = AccessLabel(access)) {
-                gen->EmitIndent(indent, &section);
-                section.Printf("%s:\n", label);
-            }
-            current = access;
-        }
+        WriteAccessLabel(gen, &section, indent, s->Flags() & SymAccessMask, current);
         section.AppendCode(&scratch, 0);
     }
     if (current != SymPrivate) {
@@ -223,9 +237,31 @@ void Class::WriteCppDeclaration(int32_t level, CodeGen* gen, Code* out, uint32_t
         gen->EmitIndent(indent + 1, &section);
         section.Printf("void assign(const %s&);\n", n.c_str());
     }
+    current = SymPrivate;
+    WriteStructHelperDecls(gen, &section, level, current);
+    out->AppendCode(&types, 0);
     out->AppendCode(&section, 0);
     gen->EmitIndent(indent, out);
     out->Append("};\n\n");
+}
+
+// The helpers made for the nested structures, static members of a class of the C++ kind,
+// under the structures' own access: a derived class's methods call those it can reach.
+void Class::WriteStructHelperDecls(CodeGen* gen, Code* out, int32_t level, uint32_t& current) {
+    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
+        if (s->Kind() != SymStruct) continue;
+        auto* structure = static_cast<Struct*>(s);
+        Code decls(out->codeType);
+        for (StructHelperProc* helper :
+             {structure->InitProc(nullptr, false), structure->InitProc(nullptr, true),
+              structure->DeleteProc(nullptr, false), structure->DeleteProc(nullptr, true),
+              structure->AssignProc(nullptr, false), structure->AssignProc(nullptr, true)})
+            if (helper) helper->WriteMemberDecl(gen, &decls, level + 1);
+        if (!decls.Size()) continue;
+        WriteAccessLabel(gen, out, static_cast<uint32_t>(level), s->Flags() & SymAccessMask,
+                         current);
+        out->AppendCode(&decls, 0);
+    }
 }
 
 // "#define v_name(N, o, p1...) ({ vdMarkLo(N); ... (*(type)VD_VTBL((o)->path + slot))(o,

@@ -428,8 +428,10 @@ uint32_t Class::GenerateCode(CodeGen* gen, UniquePtrList* output) {
             add(m, declared);
         }
     }
+    // A destructor of the C++ kind holds the releasing itself: no helper is emitted for it.
     for (int32_t i = 0; i < extraHelpers.Count(); i++)
-        add(static_cast<Procedure*>(extraHelpers.GetAt(i)));
+        if (!IsCpp() || extraHelpers.GetAt(i) != helperProcs[HelperDelete])
+            add(static_cast<Procedure*>(extraHelpers.GetAt(i)));
     return total;
 }
 

@@ -103,11 +103,13 @@ StructHelperProc* Struct::Helper(CodeGen* gen, int32_t kind, bool arrayForm) {
         Compiler* compiler = GetCompiler();
         // A private structure's helpers are the module's; the others, a class's nested
         // structures among them, are the program's: their names carry the class's, and
-        // they are free procedures over a pointer to the structure, emitted, declared and
-        // listed with the compiler's helpers as a class's own helpers are in TQVM code.
+        // they are free procedures over a pointer to the structure (static members of a
+        // class of the C++ kind), emitted and listed with the compiler's helpers as a
+        // class's own helpers are in TQVM code.
         auto file = [&](StructHelperProc* helper) {
             helper->SetLine(line);
-            const bool filed = IsPrivate() && module ? module->AddSymbol(helper, true)
+            const bool filed = IsPrivate() && module && !helper->CppOwner()
+                                   ? module->AddSymbol(helper, true)
                                                      : compiler && compiler->AddHelperProc(helper);
             if (!filed) ThrowInternal("failed to file a structure helper procedure");
         };
@@ -141,6 +143,34 @@ StructHelperProc::StructHelperProc(const char* name, Module* module, Struct* str
 
 StructHelperProc::StructHelperProc(const char* name, Module* module, StructHelperProc* single)
     : HelperProc(name, DtypeSub, module, 0), structure(single->Structure()), single(single) {}
+
+Class* StructHelperProc::CppOwner() const {
+    auto* owner = structure ? dynamic_cast<Class*>(structure->GetClass()) : nullptr;
+    return owner && owner->IsCpp() ? owner : nullptr;
+}
+
+void StructHelperProc::EmitCName(CodeGen* gen, Code* out, uint32_t flagBits) {
+    if (Class* owner = CppOwner(); owner && out) {
+        owner->EmitCName(gen, out, 0);
+        out->Append("::");
+    }
+    Procedure::EmitCName(gen, out, flagBits);
+}
+
+bool StructHelperProc::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flagBits) {
+    return !CppOwner() && Procedure::EmitCDefinition(level, gen, out, flagBits);
+}
+
+void StructHelperProc::WriteMemberDecl(CodeGen* gen, Code* out, int32_t indent) {
+    if (DroppedAsUnreferenced()) return;
+    out->Indent(static_cast<uint32_t>(indent));
+    out->Append("static ");
+    EmitCType(gen, out);
+    out->Append(" ");
+    Procedure::EmitCName(gen, out, 0);
+    EmitParamList(gen, out, FirstParam(), 0);
+    out->Append(";\n");
+}
 
 void StructHelperProc::AddParameters(StructHelperKind kind, Struct* type) {
     first = AddObjectParameter(kind == StructHelperAssign ? "dst" : "st", type, false, false);

@@ -10,6 +10,7 @@
 #include "compiler/routines/helperproc.h"
 
 class AggregateMbr;
+class Class;
 class Method;
 class Parameter;
 class Struct;
@@ -27,6 +28,13 @@ public:
     void MarkUsed() override;
     void MarkUnused() override;
     uint32_t EmitCode(CodeGen* gen, Code* out) override;
+    // A helper of a structure in a class of the C++ kind is a static member of the class:
+    // named through the class and declared inside it, not among the program's procedures.
+    void EmitCName(CodeGen* gen, Code* out, uint32_t flags) override;
+    bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
+    // The declaration inside the class, unless the helper is left out of the program.
+    void WriteMemberDecl(CodeGen* gen, Code* out, int32_t indent);
+    Class* CppOwner() const;
 
     // The object parameters (and "cnt" for an array form) of the kind.
     void AddParameters(StructHelperKind kind, Struct* type);

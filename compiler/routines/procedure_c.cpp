@@ -108,13 +108,14 @@ void Procedure::WriteDefinitionHead(CodeGen* gen, Code* out, const char* nameTex
     const bool typeOnly = (mode & CHeadTypeOnly) != 0;
     const bool prototype = (mode & CHeadPrototype) != 0;
     Symbol* ownerClass = GetClass();
-    const bool method = Kind() == SymMethod;
+    // Methods and helpers of a class of the C++ kind are its member functions.
+    const bool cppMember = IsCppClass(ownerClass);
     if (!typeOnly) {
         bool isStatic;
         if (!ownerClass)
             isStatic = (flags & SymPrivate) != 0;
-        else if (method && IsCppClass(ownerClass) && prototype)
-            isStatic = (flags & ClassStatic) != 0;
+        else if (cppMember)
+            isStatic = prototype && (flags & ClassStatic) != 0;
         else
             isStatic = (flags & SymPrivate) || (ownerClass->Flags() & SymPrivate);
         if (flags & ProcInline)
@@ -134,7 +135,7 @@ void Procedure::WriteDefinitionHead(CodeGen* gen, Code* out, const char* nameTex
                                                     : " VD_FUNC_ATTR_NORMAL");
         separator = "\n";
     }
-    if (method && IsCppClass(ownerClass) && !prototype) {
+    if (cppMember && !prototype) {
         out->Append(separator);
         ownerClass->EmitCName(gen, out, 0);
         out->Append("::");

@@ -81,6 +81,13 @@ void WriteOffsetAddress(CodeGen* gen, Code* out, const char* address, Expression
     offset->GenerateCode(gen, DtypeAny, out, 0);
 }
 
+// The room for characters of a Persistent String that starts `start` bytes into `bytes`
+// bytes of Persistent data: the runtime never writes a String past it.
+uint32_t StringCapacity(uint32_t bytes, uint32_t start) {
+    const uint32_t room = bytes > start + 2 ? bytes - start - 2 : 0;
+    return room < 255 ? room : 255;
+}
+
 }  // namespace
 
 PersistVar::PersistVar(const char* name, int32_t typeCode, Block* block)
@@ -302,7 +309,15 @@ void PersistVar::EmitStrAssign(CodeGen* gen, Code* out, int32_t valueType, ExprL
         EmitStrDesc(gen, &target, indexes, offset, true);
     else
         EmitCName(gen, &target, 0);
-    WriteMemoryCall(gen, out, function, &target, valueType, value);
+    if (valueType != DtypeStr) {
+        WriteMemoryCall(gen, out, function, &target, valueType, value);
+        return;
+    }
+    ExprTerm* start = offset ? offset->GetConstValue(DtypeAny) : nullptr;
+    const uint32_t capacity = dataType == DtypeStr
+                                  ? StringCapacity(ElementSize(), 0)
+                                  : StringCapacity(TotalSize(), start ? start->Word() : 0);
+    WriteStringCall(gen, out, &target, value, capacity);
 }
 
 void PersistVar::EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expression* value,
@@ -311,7 +326,30 @@ void PersistVar::EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expres
     if (!function || !WritesC(gen)) return;
     Code target(CodeTypeC);
     EmitReadText(gen, &target, DtypeRef, offset);
-    WriteMemoryCall(gen, out, function, &target, valueType, value);
+    if (valueType != DtypeStr) {
+        WriteMemoryCall(gen, out, function, &target, valueType, value);
+        return;
+    }
+    if (ExprTerm* start = offset->GetConstValue(DtypeAny)) {
+        WriteStringCall(gen, out, &target, value, StringCapacity(TotalSize(), start->Word()));
+        return;
+    }
+    // An offset known only at run time: the room is what is left up to the variable's end.
+    Code end(CodeTypeC);
+    WriteAddressText(gen, &end, nullptr);
+    out->Printf("{ %s* vd_p = (%s*)(%s); %s(vd_p, ", "uint8_t", "uint8_t", target.Terminate(0),
+                WriteFunction(DtypeStr));
+    value->GenerateCode(gen, DtypeStr, out, 0);
+    out->Printf(", VD_PERSIST_ROOM(vd_p, (%s*)(%s) + %u)); }", "uint8_t", end.Terminate(0),
+                TotalSize());
+}
+
+// A Persistent String write names the capacity it is cut to.
+void PersistVar::WriteStringCall(CodeGen* gen, Code* out, Code* target, Expression* value,
+                                 uint32_t capacity) {
+    out->Printf("%s(%s, ", WriteFunction(DtypeStr), target->Terminate(0));
+    value->GenerateCode(gen, DtypeStr, out, 0);
+    out->Printf(", %u);", capacity);
 }
 
 // The name becomes a macro of the data in the Persistent memory image.

@@ -65,6 +65,9 @@ public:
     bool AvrAddressing() const { return avrAddressing; }
 
 private:
+    // vdPersistWriteString with the capacity the runtime cuts the text to.
+    void WriteStringCall(CodeGen* gen, Code* out, Code* target, Expression* value,
+                         uint32_t capacity);
     // The C address text of the data: the based macro name or an element of it.
     void WriteAddressText(CodeGen* gen, Code* out, ExprList* indexes);
     void EmitReadCall(CodeGen* gen, Code* out, int32_t type);

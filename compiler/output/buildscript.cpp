@@ -99,8 +99,8 @@ const char* const AvrMakefile[] = {
     "!x%.bin : %$(EXT)",
     "!x\t$(OBJCOPY) -R .vd_sys_eeprom -R .vd_usr_eeprom -R .eeprom -R .boot_block -O binary "
     "$< $@",
-    "-w\t$(OBJCOPY) -R .vd_sys_eeprom -R .vd_usr_eeprom -R .eeprom -R .text -O binary $< "
-    "boot_block.bin",
+    // The boot block alone: the initial values of .data lie in program memory too.
+    "-w\t$(OBJCOPY) -j .boot_block -O binary $< boot_block.bin",
     "!x%.eeb : %$(EXT)",
     "!x\t$(OBJCOPY) -j .eeprom --no-change-warnings --set-section-flags=.eeprom=alloc,load "
     "--change-section-lma .eeprom=0 -O binary $< $@",
@@ -782,8 +782,7 @@ void Compiler::WriteBatchCommands(FILE* file, const BuildSetup& s, const char* e
             file);
         if (bootBlock)
             std::fputs(
-                "%OBJCOPY% -R .vd_sys_eeprom -R .vd_usr_eeprom -R .eeprom -R .text -O "
-                "binary %IFILE% boot_block.bin\n",
+                "%OBJCOPY% -j .boot_block -O binary %IFILE% boot_block.bin\n",
                 file);
         std::fprintf(file, "%s\n", errorLine);
         std::fputs(

@@ -126,4 +126,16 @@ TEST(RuntimeTest, BusyDelaysAreCycleExactAndSleepsCountClockTicks) {
     EXPECT_EQ(result.run.out, "1 2 3 9 765 765 40001 60002 32\r\n100 256\r\n");
 }
 
+// The Flash-writing routine works only from the boot section: a program that leaves it
+// anywhere else is refused at link time with the reason, never built to fail on the chip.
+TEST(RuntimeTest, FlashWritesOutsideTheBootSectionFailToLink) {
+    vdtest::ScratchDir dir("vdrt");
+    vdtest::NativeRun result = RunFixture(dir, "flashwrite", {"flashwrite.c"});
+    EXPECT_FALSE(result.built);
+    EXPECT_NE(result.buildLog.find("program memory writes need the Flash-writing code in the "
+                                   "boot section"),
+              std::string::npos)
+        << result.buildLog;
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 /* Added to the linker's own script of the device: the Persistent system area and the
    user's Persistent variables come first in the EEPROM, the program's EEMEM data after
    them. The system area is padded to its fixed size so the user area starts where the
-   compiler placed it. */
+   compiler placed it. The Flash-writing routine of the runtime must lie in the boot
+   section where the chip has one: elsewhere the chip ignores its writes. */
 SECTIONS
 {
   .vd_sys_eeprom :
@@ -15,3 +16,6 @@ SECTIONS
   } > eeprom
 }
 INSERT BEFORE .eeprom;
+
+ASSERT(DEFINED(vdFlashWriteFloor) ? flashWrite >= vdFlashWriteFloor : 1,
+       "program memory writes need the Flash-writing code in the boot section: place the .boot_block section at the end of Flash or name a boot loader")

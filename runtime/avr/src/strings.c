@@ -375,6 +375,35 @@ void vdStrSet(vdString_t* d, int16_t start, int16_t count, vdString_t value) {
     vdStrCopy(d, changed);
 }
 
+// ---- Persistent memory ----
+
+// A Persistent String is kept as a bounded string in place: its length, its type, its
+// characters, and its capacity after them while it has room left. A type of neither kind
+// (Persistent memory never written) reads as an empty string.
+vdString_t vdPersistReadString(void* persistent) {
+    uint8_t head[2];
+    vdPersistRead(persistent, head, sizeof head);
+    if (head[1] != VD_BX_FULL && head[1] != VD_BX_PART) return emptyValue;
+    char* chars;
+    vdString_t s = NewValue(head[0], &chars);
+    if (chars) vdPersistRead((uint8_t*)persistent + 2, chars, s.len);
+    return s;
+}
+
+// What does not fit the capacity is cut off: the write never passes the variable's bytes.
+void vdPersistWriteString(void* persistent, vdString_t value, uint8_t capacity) {
+    uint8_t* p = (uint8_t*)persistent;
+    const uint8_t n = value.len < capacity ? value.len : capacity;
+    const uint8_t head[2] = {n, n == capacity ? VD_BX_FULL : VD_BX_PART};
+    vdPersistWrite(p, head, sizeof head);
+    for (uint8_t i = 0; i < n; i++) {
+        const uint8_t c = CharAt(value, i);
+        vdPersistWrite(p + 2 + i, &c, 1);
+    }
+    if (n < capacity) vdPersistWrite(p + 2 + n, &capacity, 1);
+    Release(value);
+}
+
 // ---- Console ----
 
 void vdSendString(vdString_t s) {

@@ -17,6 +17,7 @@
 #include "compiler/front/pbasicmodel.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/label.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
 #include "compiler/target/processor.h"
 #include "compiler/target/codegen.h"
@@ -359,6 +360,8 @@ void StmtPBasicFunc::EmitDataTransferC(CodeGen* gen, Code* out, bool write) {
             StoreC(gen, out, item->Value(), std::string("vdProgMemRead") + size + "(" + at + ")");
         at += word ? " + 2" : " + 1";
     }
+    // Flash writes need the runtime's writer linked in, at its place in the boot section.
+    if (write && gen->currentProcedure) gen->currentProcedure->AddLinkSyms("pmWrite");
 }
 
 // BUTTON: as the VM code does it (pbasiccmd.cpp), with the workspace counting down.

@@ -110,7 +110,7 @@ StructHelperProc* Struct::Helper(CodeGen* gen, int32_t kind, bool arrayForm) {
             helper->SetLine(line);
             const bool filed = IsPrivate() && module && !helper->CppOwner()
                                    ? module->AddSymbol(helper, true)
-                                                     : compiler && compiler->AddHelperProc(helper);
+                                   : compiler && compiler->AddHelperProc(helper);
             if (!filed) ThrowInternal("failed to file a structure helper procedure");
         };
         OwnedStr singleName(HelperName(module, gen, BaseNames[kind], false));

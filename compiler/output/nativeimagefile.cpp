@@ -38,8 +38,7 @@ void WriteHexRange(FILE* file, const uint8_t* data, uint32_t n, uint32_t address
             segment = at >> 16;
             // The record holds the address divided by 16: 0x1000 for each 64 KB.
             const uint32_t value = (at / 16) & 0xF000;
-            const uint8_t base[2] = {static_cast<uint8_t>(value >> 8),
-                                     static_cast<uint8_t>(value)};
+            const uint8_t base[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
             WriteHexRecord(file, 0x02, 0, base, 2);
         }
         uint32_t count = n - i < HexRecordBytes ? n - i : HexRecordBytes;

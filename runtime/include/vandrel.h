@@ -801,7 +801,7 @@ vdString_t vdPersistReadString(void* persistent);
 void vdPersistWriteString(void* persistent, vdString_t value, uint8_t capacity);
 // The capacity of a String at p in Persistent data that ends before `end`.
 #define VD_PERSIST_ROOM(p, end) \
-    ((end) - (p) > 257 ? 255 : (end) - (p) > 2 ? (uint8_t)((end) - (p) - 2) : 0)
+    ((end) - (p) > 257 ? 255 : (end) - (p) > 2 ? (uint8_t)((end) - (p)-2) : 0)
 uint16_t vdMemFind(vdAddress_t address, uint16_t count, uint8_t value, uint8_t flags);
 
 // Program memory: an address in it, its reads and writes (a block, or one value of a

@@ -499,7 +499,11 @@ void StmtPBasicFunc::GenerateC(CodeGen* gen, Code* out) {
             gen, out, "vdPwmOut",
             {PinText(gen, Arg(0)), "(uint8_t)" + WordText(gen, 1), "(uint8_t)" + WordText(gen, 2)});
         return;
-    case PbRandom: StoreC(gen, out, Arg(0), "(uint16_t)(vdRnd() * 65535.0f)"); return;
+    case PbRandom:
+        // The variable seeds the generator, as on the VM, and takes its next value.
+        LineC(gen, out, "vdSeedPRNG = (int32_t)" + CText(gen, Arg(0), DtypeULong) + ";");
+        StoreC(gen, out, Arg(0), "(uint16_t)(vdRnd() * 65535.0f)");
+        return;
     case PbRead:
     case PbWrite: EmitDataTransferC(gen, out, command == PbWrite); return;
     case PbLookUp: EmitLookupC(gen, out); return;

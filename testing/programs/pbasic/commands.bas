@@ -92,6 +92,12 @@ Branched:
   ' expect-console: one
   ' expect-console: none
   ' expect-console: none
+  w = 7
+  RANDOM w
+  DEBUG DEC w, CR                          ' expect-console: 52331
+  b = 7
+  RANDOM b
+  DEBUG DEC b, CR                          ' expect-console: 107
   ON 1 GOSUB Show, Twice                   ' expect-console: twice
   DEBUG "after", CR                        ' expect-console: after
   HIGH Led

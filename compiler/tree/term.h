@@ -239,6 +239,7 @@ protected:
     Symbol* FindAssignedRoutine();
     void GenerateStrRoutineWrite(CodeGen* gen, Code* code);
     void AssignStrRoutine(CodeGen* gen, Code* code, Expression* assigned);
+    void GenerateCodeAddress(CodeGen* gen, int32_t wanted, Code* code);
     void GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code);
     // The C forms of the code above.
     void WriteIntegralText(CodeGen* gen, int32_t type, Code* code);

@@ -8,6 +8,7 @@
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/unary.h"
 
 // ---- Code ----
 
@@ -64,6 +65,7 @@ void ExprTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) 
     case TermArrayRef:
     case TermParmRef: GenerateVariable(gen, wanted, code); return;
     case TermDataAddress: GenerateDataAddress(gen, wanted, code); return;
+    case TermCodeAddress: GenerateCodeAddress(gen, wanted, code); return;
     case TermProcRef: GenerateCall(gen, wanted, code); return;
     default: ThrowInternal("unsupported data type", line, GetModule());
     }
@@ -200,6 +202,15 @@ void ExprTerm::GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code) {
         variable->EmitVmAddress(gen, DtypeRef, code, arguments, 0);
         dataType = DtypeUInt;
     }
+}
+
+// A procedure's address is a word whose value the code fixup gives once the procedure is
+// placed.
+void ExprTerm::GenerateCodeAddress(CodeGen* gen, int32_t wanted, Code* code) {
+    if (!symbol || code->IsC()) ThrowInternal("unsupported data type", line, GetModule());
+    code->AddSymbolRef(symbol, code->Size() + 1, true);
+    code->EmitOpWord(PSHI_W, 0);
+    ConvertCode(this, gen, code, DtypeUInt, wanted, nullptr);
 }
 
 bool ExprTerm::PrepareCode(CodeGen* gen, Code* code, int32_t) {

@@ -829,6 +829,22 @@ uint16_t vdEndEEPROM(void);
 extern uint8_t vdTimerSpeed1;
 extern uint8_t vdTimerSpeed2;
 
+// ---- ATxmega ----
+
+// The build's table of the hardware serial speeds and their baud control words (the scale
+// in the high nibble), for a clock that is no multiple of 115200; vdBaudDivTable looks a
+// speed up in it.
+typedef struct {
+    uint32_t speed;
+    uint16_t divisor;
+} vdBaudRateSelect_t;
+uint16_t vdBaudDivTable(uint32_t speed);
+// The hardware DAC by channel (0 and 1 the first converter's outputs, 2 and 3 the
+// second's), 12-bit values; each answers whether it could act.
+uint8_t vdOpenDAC(uint8_t channel, uint16_t value);
+uint8_t vdSetDAC(uint8_t channel, uint16_t value);
+uint8_t vdCloseDAC(uint8_t channel);
+
 #ifdef __cplusplus
 }
 #endif

@@ -11,6 +11,10 @@
 #define VD_RTC_COUNT TCNT2
 #define VD_RTC_FLAGS TIFR2
 #define VD_RTC_MATCH OCF2A
+#elif VD_RTC_TIMER == 1 && defined(__AVR_XMEGA__)
+#define VD_RTC_COUNT TCC1_CNT
+#define VD_RTC_FLAGS TCC1_INTFLAGS
+#define VD_RTC_MATCH TC1_CCAIF_bp
 #endif
 
 // The timer interrupts since the start: whole ticks and the interrupts within the tick.

@@ -758,8 +758,14 @@ float vdGetTimer(void);
 void vdTaskPause(uint16_t counts);
 void vdSetInterval(uint16_t ticks);
 void vdWaitInterval(uint8_t unused);
+// The clock timer's count: the ATxmega's clock timer counts in 16 bits.
+#if defined(__AVR_XMEGA__)
+typedef uint16_t vdRtcCount_t;
+#else
+typedef uint8_t vdRtcCount_t;
+#endif
 typedef struct {
-    uint8_t timerTicks;
+    vdRtcCount_t timerTicks;
     uint32_t fastTicks;
 } __attribute__((packed)) vdMicroTime_t;
 void vdGetMicroTime(void* stamp);

@@ -1,0 +1,304 @@
+// Native programs built for ATxmega chips. The simulator runs no ATxmega core, so these
+// tests build real programs with the compiler and look at what can be seen without
+// running them: the link succeeds, and the image holds the runtime's start-up, clock,
+// console, clock timer and Flash-writing code where the chip and the build expect them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "testing/support/files.h"
+#include "testing/support/process.h"
+
+namespace {
+
+const std::string Data = VANDREL_TEST_DATA;
+const std::string Source = VANDREL_SOURCE_DIR;
+const std::string Compiler = std::string(VANDREL_BIN_DIR) + "/vandrel";
+
+// One instruction of a disassembly: its address and its text ("sts 0x08A6, r24").
+struct Instruction {
+    uint32_t address;
+    std::string text;
+};
+
+// A store to data memory: its address and the value stored, -1 when the tracker does not
+// know it.
+using Write = std::pair<uint32_t, int>;
+
+// The stores of a run of straight-line code, read the way the chip does them: through an
+// absolute address (sts), an I/O address (out, the same as the data address on these
+// chips) or a pointer register pair loaded with constants (st, std). Register values are
+// followed through ldi, mov and movw; any other instruction that names a register first
+// makes it unknown, and a call makes every register unknown.
+std::vector<Write> RegisterWrites(const std::string& code) {
+    std::vector<Write> writes;
+    int reg[32];
+    std::fill(std::begin(reg), std::end(reg), -1);
+    auto number = [](const std::string& text) {
+        return static_cast<int>(std::stoul(text, nullptr, 0));
+    };
+    auto regOf = [](const std::string& text) {
+        return text.size() > 1 && text[0] == 'r' ? std::stoi(text.substr(1)) : -1;
+    };
+    auto pointer = [&](char name) {
+        const int low = name == 'X' ? 26 : name == 'Y' ? 28 : 30;
+        return reg[low] < 0 || reg[low + 1] < 0 ? -1 : reg[low] | reg[low + 1] << 8;
+    };
+    std::istringstream lines(code);
+    for (std::string line; std::getline(lines, line);) {
+        line = line.substr(0, line.find(';'));
+        std::istringstream fields(line);
+        std::string op, a, b;
+        fields >> op >> a >> b;
+        if (!a.empty() && a.back() == ',') a.pop_back();
+        const int d = regOf(a), r = regOf(b);
+        if (op == "ldi") {
+            reg[d] = number(b);
+        } else if (op == "mov") {
+            reg[d] = reg[r];
+        } else if (op == "movw") {
+            reg[d] = reg[r];
+            reg[d + 1] = reg[r + 1];
+        } else if (op == "sts" || op == "out") {
+            writes.push_back({static_cast<uint32_t>(number(a)), reg[r]});
+        } else if (op == "st" || op == "std") {
+            const int base = pointer(a[0]);
+            const int offset = a.size() > 2 && a[1] == '+' ? number(a.substr(2)) : 0;
+            writes.push_back({base < 0 ? UINT32_MAX : static_cast<uint32_t>(base + offset), reg[r]});
+            if (a.size() == 2 && a[1] == '+') {
+                const int low = a[0] == 'X' ? 26 : a[0] == 'Y' ? 28 : 30;
+                reg[low] = reg[low + 1] = -1;
+            }
+        } else if (op == "call" || op == "rcall" || op == "icall" || op == "eicall") {
+            std::fill(std::begin(reg), std::end(reg), -1);
+        } else if (d >= 0 && op != "cp" && op != "cpc" && op != "cpi" && op != "tst" &&
+                   op != "sbrc" && op != "sbrs" && op != "push") {
+            reg[d] = -1;
+            if (op == "adiw" || op == "sbiw" || op == "ld" || op == "ldd") reg[d + 1] = -1;
+            if (op == "ld" || op == "ldd") reg[26] = reg[27] = reg[28] = reg[29] = reg[30] = reg[31] = -1;
+        }
+    }
+    return writes;
+}
+
+// Whether the stores hold one to the address, of the value when it is not -1.
+bool Stores(const std::vector<Write>& writes, uint32_t address, int value = -1) {
+    for (const Write& w : writes)
+        if (w.first == address && (value < 0 || w.second == value)) return true;
+    return false;
+}
+
+struct XmegaBuild {
+    vdtest::RunResult compile;
+    std::map<std::string, uint32_t> symbols;
+    std::vector<Instruction> code;
+
+    // The instructions from a symbol to the next symbol of the image.
+    std::string Routine(const std::string& name) const {
+        auto found = symbols.find(name);
+        if (found == symbols.end()) return "";
+        uint32_t end = UINT32_MAX;
+        for (const auto& [other, address] : symbols)
+            if (address > found->second && address < end) end = address;
+        std::string text;
+        for (const Instruction& i : code)
+            if (i.address >= found->second && i.address < end) text += i.text + "\n";
+        return text;
+    }
+
+    // The target of the jump at an address, or 0.
+    uint32_t JumpTarget(uint32_t address) const {
+        for (const Instruction& i : code) {
+            if (i.address != address) continue;
+            const size_t at = i.text.rfind("0x");
+            if (i.text.find("jmp") == std::string::npos || at == std::string::npos) return 0;
+            return static_cast<uint32_t>(std::stoul(i.text.substr(at), nullptr, 16));
+        }
+        return 0;
+    }
+};
+
+// The words of a program's first line ("' vandrel: OPTIONS"), {dir} its folder.
+std::vector<std::string> FirstLineOptions(const std::string& program) {
+    std::istringstream text(vdtest::ReadText(program));
+    std::string line, word;
+    std::getline(text, line);
+    const std::string mark = "' vandrel:";
+    std::vector<std::string> options;
+    if (line.rfind(mark, 0) != 0) return options;
+    std::istringstream words(line.substr(mark.size()));
+    const std::string folder = program.substr(0, program.rfind('/'));
+    while (words >> word) {
+        for (size_t at; (at = word.find("{dir}")) != std::string::npos;)
+            word.replace(at, 5, folder);
+        options.push_back(word);
+    }
+    return options;
+}
+
+// "nm -n" lines: address, type letter, name.
+std::map<std::string, uint32_t> ReadSymbols(const std::string& path) {
+    std::map<std::string, uint32_t> symbols;
+    std::istringstream lines(vdtest::ReadText(path));
+    std::string address, type, name;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        if (fields >> address >> type >> name && address.size() == 8)
+            symbols[name] = static_cast<uint32_t>(std::stoul(address, nullptr, 16));
+    }
+    return symbols;
+}
+
+// The image's instructions, as the tool chain's disassembler reads the Intel HEX file.
+std::vector<Instruction> Disassemble(const std::string& hex) {
+    vdtest::RunResult r = vdtest::RunProgram({"avr-objdump", "-D", "-b", "ihex", "-m", "avr:107", hex});
+    std::vector<Instruction> code;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(":\t");
+        const size_t tab = line.find('\t', colon + 2);
+        if (colon == std::string::npos || tab == std::string::npos) continue;
+        std::string text = line.substr(tab + 1);
+        for (char& c : text)
+            if (c == '\t') c = ' ';
+        code.push_back({static_cast<uint32_t>(std::stoul(line.substr(0, colon), nullptr, 16)),
+                        text});
+    }
+    return code;
+}
+
+// Compiles a program for the device at 32 MHz with a 1 kHz clock tick, after the options of
+// its first line, and reads its symbols and its image.
+XmegaBuild Build(const vdtest::ScratchDir& dir, const std::string& program,
+                 const std::string& device, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = {Compiler};
+    for (const std::string& option : FirstLineOptions(program)) argv.push_back(option);
+    for (const std::string& option :
+         {"--target-device=" + device, std::string("--device-parameter=clockFreq,32000000"),
+          std::string("--device-parameter=rtcFreq,1000"), "--temp-dir=@" + dir.Path() + "/work",
+          "--out=" + dir.Path() + "/"})
+        argv.push_back(option);
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back(program);
+    XmegaBuild build;
+    build.compile = vdtest::RunProgram(argv);
+    const std::string base = program.substr(program.rfind('/') + 1, program.rfind('.') - program.rfind('/') - 1);
+    build.symbols = ReadSymbols(dir / ("work/" + base + ".sym"));
+    build.code = Disassemble(dir / (base + ".hex"));
+    return build;
+}
+
+// Programs of the test suites and the samples that use no routine the ATxmega runtime
+// leaves out (serial channels over queues, software serial, pulses, SPI, I2C, 1-Wire).
+TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
+    const char* const programs[] = {
+        "testing/programs/native/persistent.bas",     "testing/programs/native/pins.bas",
+        "testing/programs/native/progmem_reads.bas",  "testing/programs/native/strings.bas",
+        "testing/programs/native/table_loops.bas",    "testing/programs/native/tasks.bas",
+        "testing/programs/native/stored_targets.bas", "testing/programs/nativelib/analog.bas",
+        "testing/programs/nativelib/dates.bas",       "testing/programs/nativelib/memories.bas",
+        "testing/programs/nativelib/persistent_strings.bas",
+        "testing/programs/nativelib/progmem_writes.bas",
+        "testing/programs/nativelib/queue_tasks.bas", "testing/programs/nativelib/random.bas",
+        "examples/blink.bas",                         "examples/count.bas",
+        "examples/pbasic_blink.bas",
+    };
+    for (const char* device : {"atxmega128a1", "atxmega128a3"}) {
+        for (const char* program : programs) {
+            SCOPED_TRACE(std::string(device) + " " + program);
+            vdtest::ScratchDir dir("vdxm");
+            XmegaBuild build = Build(dir, Source + "/" + program, device);
+            EXPECT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+            EXPECT_TRUE(build.symbols.count("vd_xmegaInit")) << build.compile.out;
+            EXPECT_FALSE(build.code.empty());
+        }
+    }
+}
+
+// One chip of each group, its clock system set from the device parameters: the start-up
+// code writes the oscillator, PLL, prescaler and clock registers (the protected ones after
+// the change-protection key) and enables the interrupt levels before the clock timer and
+// the console are set up; the clock timer's compare interrupt (TCC1, vector 22) reaches
+// the runtime's routine; the console's port is USARTC0; the Flash-writing code lies at the
+// start of the boot section, and the image holds it there.
+TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
+    const struct {
+        const char* device;
+        uint32_t bootSection;
+    } chips[] = {{"atxmega128a1", 0x20000}, {"atxmega128a3", 0x20000},
+                 {"atxmega256a3b", 0x40000}, {"atxmega32a4", 0x8000},
+                 {"atxmega128d3", 0x20000},  {"atxmega64d4", 0x10000}};
+    for (const auto& chip : chips) {
+        SCOPED_TRACE(chip.device);
+        vdtest::ScratchDir dir("vdxm");
+        XmegaBuild build = Build(dir, Data + "/xmega/device.bas", chip.device,
+                                 {"--device-parameter=xoscCtrl,203",
+                                  "--device-parameter=oscCtrl,8", "--device-parameter=pllCtrl,200",
+                                  "--device-parameter=psCtrl,3", "--device-parameter=clkCtrl,4"});
+        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        std::map<std::string, uint32_t>& s = build.symbols;
+        for (const char* name : {"vdSysInit", "vd_xmegaInit", "rtc", "vdOpenCom1", "main",
+                                 "vdInitComN", "vdSendByteHW", "__vector_22", "vdRtcTick", "vd_rtc",
+                                 "flashWrite"})
+            ASSERT_TRUE(s.count(name)) << name;
+        EXPECT_LT(s["vdSysInit"], s["vd_xmegaInit"]);
+        EXPECT_LT(s["vd_xmegaInit"], s["rtc"]);
+        EXPECT_LT(s["rtc"], s["vdOpenCom1"]);
+        EXPECT_LT(s["vdOpenCom1"], s["main"]);
+
+        // {routine, register address, value (-1: any)}: OSC.XOSCCTRL, OSC.CTRL,
+        // OSC.PLLCTRL, the change-protection key, CLK.PSCTRL, CLK.CTRL, PMIC.CTRL; the
+        // USARTC0 baud control bytes, CTRLC (8 bits) and CTRLB (both directions, double
+        // speed); TCC1's period and compare A (31999 counts of the 32 MHz clock a tick),
+        // its compare A interrupt level (low) and its prescaler (the clock undivided).
+        const struct {
+            const char* routine;
+            uint32_t address;
+            int value;
+        } stores[] = {
+            {"vd_xmegaInit", 0x0052, 0xCB}, {"vd_xmegaInit", 0x0050, -1},
+            {"vd_xmegaInit", 0x0055, 0xC8}, {"vd_xmegaInit", 0x0034, 0xD8},
+            {"vd_xmegaInit", 0x0041, 0x03}, {"vd_xmegaInit", 0x0040, 0x04},
+            {"vd_xmegaInit", 0x00A2, 0x07}, {"vdInitComN", 0x08A6, -1},
+            {"vdInitComN", 0x08A7, -1},     {"vdInitComN", 0x08A5, 0x03},
+            {"vdInitComN", 0x08A4, 0x1C},   {"rtc", 0x0866, 0xFF},
+            {"rtc", 0x0867, 0x7C},          {"rtc", 0x0868, 0xFF},
+            {"rtc", 0x0869, 0x7C},          {"rtc", 0x0847, 0x01},
+            {"rtc", 0x0840, 0x01},
+        };
+        for (const auto& store : stores) {
+            const std::string code = build.Routine(store.routine);
+            EXPECT_TRUE(Stores(RegisterWrites(code), store.address, store.value))
+                << store.routine << " 0x" << std::hex << store.address << "\n" << code;
+        }
+
+        EXPECT_EQ(build.JumpTarget(22 * 4), s["__vector_22"]);
+        EXPECT_EQ(s["flashWrite"], chip.bootSection);
+        bool bootCode = false;
+        for (const Instruction& i : build.code) bootCode |= i.address == chip.bootSection;
+        EXPECT_TRUE(bootCode);
+    }
+}
+
+// The hardware DAC's routines link on the chips with a converter; the D groups have none,
+// and the compiler refuses the calls.
+TEST(XmegaTest, DacRoutinesLinkWhereTheChipHasAConverter) {
+    for (const char* device : {"atxmega128a1", "atxmega128a3", "atxmega32a4"}) {
+        SCOPED_TRACE(device);
+        vdtest::ScratchDir dir("vdxm");
+        XmegaBuild build = Build(dir, Data + "/xmega/dac.bas", device);
+        EXPECT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        for (const char* name : {"vdOpenDAC", "vdSetDAC", "vdCloseDAC"})
+            EXPECT_TRUE(build.symbols.count(name)) << name;
+    }
+    vdtest::ScratchDir dir("vdxm");
+    XmegaBuild build = Build(dir, Data + "/xmega/dac.bas", "atxmega64d4");
+    const std::string messages = build.compile.out + build.compile.err;
+    EXPECT_NE(messages.find("\"OpenDAC\" is not available for the atxmega64d4"), std::string::npos)
+        << messages;
+}
+
+}  // namespace

@@ -77,8 +77,10 @@ std::vector<Write> RegisterWrites(const std::string& code) {
         } else if (d >= 0 && op != "cp" && op != "cpc" && op != "cpi" && op != "tst" &&
                    op != "sbrc" && op != "sbrs" && op != "push") {
             reg[d] = -1;
-            if (op == "adiw" || op == "sbiw" || op == "ld" || op == "ldd") reg[d + 1] = -1;
-            if (op == "ld" || op == "ldd") reg[26] = reg[27] = reg[28] = reg[29] = reg[30] = reg[31] = -1;
+            if ((op == "adiw" || op == "sbiw") && d < 31) reg[d + 1] = -1;
+            // A load through a pointer that steps changes the pointer.
+            if (b.find('+') != std::string::npos || b.find('-') != std::string::npos)
+                std::fill(std::begin(reg) + 26, std::end(reg), -1);
         }
     }
     return writes;
@@ -192,7 +194,7 @@ XmegaBuild Build(const vdtest::ScratchDir& dir, const std::string& program,
 }
 
 // Programs of the test suites and the samples that use no routine the ATxmega runtime
-// leaves out (serial channels over queues, software serial, pulses, SPI, I2C, 1-Wire).
+// leaves out (software serial, pulses, shifts, SPI, I2C, 1-Wire).
 TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
     const char* const programs[] = {
         "testing/programs/native/persistent.bas",     "testing/programs/native/pins.bas",
@@ -203,6 +205,7 @@ TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
         "testing/programs/nativelib/persistent_strings.bas",
         "testing/programs/nativelib/progmem_writes.bas",
         "testing/programs/nativelib/queue_tasks.bas", "testing/programs/nativelib/random.bas",
+        "testing/programs/nativelib/serial.bas",
         "examples/blink.bas",                         "examples/count.bas",
         "examples/pbasic_blink.bas",
     };
@@ -280,6 +283,26 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
         bool bootCode = false;
         for (const Instruction& i : build.code) bootCode |= i.address == chip.bootSection;
         EXPECT_TRUE(bootCode);
+    }
+}
+
+// Serial channel 2 over queues takes the USART the compiler's channel list names for it:
+// USARTC1 on an A1, USARTD0 on a D4, whose receive and send interrupts reach the runtime.
+TEST(XmegaTest, SerialChannelTwoTakesTheSecondUsart) {
+    const struct {
+        const char* device;
+        uint32_t received, empty;
+    } chips[] = {{"atxmega128a1", 28, 29}, {"atxmega64d4", 88, 89}};
+    for (const auto& chip : chips) {
+        SCOPED_TRACE(chip.device);
+        vdtest::ScratchDir dir("vdxm");
+        XmegaBuild build = Build(dir, Source + "/testing/programs/nativelib/serial.bas", chip.device);
+        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        for (uint32_t vector : {chip.received, chip.empty}) {
+            const std::string name = "__vector_" + std::to_string(vector);
+            ASSERT_TRUE(build.symbols.count(name)) << name;
+            EXPECT_EQ(build.JumpTarget(vector * 4), build.symbols[name]) << name;
+        }
     }
 }
 

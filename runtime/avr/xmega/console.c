@@ -10,14 +10,7 @@ static uint8_t sent;
 void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     (void)rxQueue;
     (void)txQueue;
-    if (channel != 1) return;
-    PORTC.OUTSET = PIN3_bm;
-    PORTC.DIRSET = PIN3_bm;
-    PORTC.DIRCLR = PIN2_bm;
-    USARTC0.BAUDCTRLA = (uint8_t)divisor;
-    USARTC0.BAUDCTRLB = (uint8_t)(divisor >> 8);
-    USARTC0.CTRLC = USART_CHSIZE_8BIT_gc;
-    USARTC0.CTRLB = USART_TXEN_bm | USART_RXEN_bm | USART_CLK2X_bm;
+    if (channel == 1) vdUsartSetUp(vdUsartOf(1), divisor);
 }
 
 // A byte for a port whose transmitter is off goes nowhere, and the drain does not wait for it.

@@ -18,4 +18,47 @@
 // task switch in the clock's interrupt never leaves a half-served interrupt behind.
 #define VD_INT_LEVEL 1
 
+// A USART's pins: on port x, USARTx0 receives on pin 2 and sends on pin 3, USARTx1 on pins
+// 6 and 7.
+typedef struct {
+    USART_t* usart;
+    PORT_t* port;
+    uint8_t txMask;
+} vdUsartPins_t;
+
+// The USART of serial channel 1 (the console's) or 2, as the compiler's channel lists
+// order them: the chip's USARTs in the order C0, C1, D0, D1, E0 ... (Com2 is USARTC1 on the
+// A groups, USARTD0 on the D groups); a null USART for a channel the runtime does not serve.
+static inline vdUsartPins_t vdUsartOf(uint8_t channel) {
+    vdUsartPins_t u = {0, 0, 0};
+    if (channel == 1) {
+        u.usart = &USARTC0;
+        u.port = &PORTC;
+        u.txMask = PIN3_bm;
+    } else if (channel == 2) {
+#if defined(USARTC1)
+        u.usart = &USARTC1;
+        u.port = &PORTC;
+        u.txMask = PIN7_bm;
+#else
+        u.usart = &USARTD0;
+        u.port = &PORTD;
+        u.txMask = PIN3_bm;
+#endif
+    }
+    return u;
+}
+
+// A USART set up for 8-bit frames in both directions at the double-speed baud control word
+// (the scale in its high nibble, as the compiler computes it), its send pin driven high.
+static inline void vdUsartSetUp(vdUsartPins_t u, uint16_t divisor) {
+    u.port->OUTSET = u.txMask;
+    u.port->DIRSET = u.txMask;
+    u.port->DIRCLR = (uint8_t)(u.txMask >> 1);
+    u.usart->BAUDCTRLA = (uint8_t)divisor;
+    u.usart->BAUDCTRLB = (uint8_t)(divisor >> 8);
+    u.usart->CTRLC = USART_CHSIZE_8BIT_gc;
+    u.usart->CTRLB = USART_TXEN_bm | USART_RXEN_bm | USART_CLK2X_bm;
+}
+
 #endif

@@ -845,8 +845,8 @@ typedef struct {
     uint16_t divisor;
 } vdBaudRateSelect_t;
 uint16_t vdBaudDivTable(uint32_t speed);
-// The hardware DAC by channel (0 and 1 the first converter's outputs, 2 and 3 the
-// second's), 12-bit values; each answers whether it could act.
+// The hardware DAC of an ATxmega by channel (0 and 1 DACA's outputs, 2 and 3 DACB's; on
+// the A4, 0 and 1 DACB's), 12-bit values; each answers whether it could act.
 uint8_t vdOpenDAC(uint8_t channel, uint16_t value);
 uint8_t vdSetDAC(uint8_t channel, uint16_t value);
 uint8_t vdCloseDAC(uint8_t channel);

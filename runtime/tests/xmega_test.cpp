@@ -97,6 +97,7 @@ struct XmegaBuild {
     vdtest::RunResult compile;
     std::map<std::string, uint32_t> symbols;
     std::vector<Instruction> code;
+    std::string map, eeprom;  // the map file and the ".eep" beside the image
 
     // The instructions from a symbol to the next symbol of the image.
     std::string Routine(const std::string& name) const {
@@ -190,6 +191,8 @@ XmegaBuild Build(const vdtest::ScratchDir& dir, const std::string& program,
     const std::string base = program.substr(program.rfind('/') + 1, program.rfind('.') - program.rfind('/') - 1);
     build.symbols = ReadSymbols(dir / ("work/" + base + ".sym"));
     build.code = Disassemble(dir / (base + ".hex"));
+    build.map = vdtest::ReadText(dir / (base + ".map"));
+    build.eeprom = vdtest::ReadText(dir / (base + ".eep"));
     return build;
 }
 
@@ -217,6 +220,7 @@ TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
             EXPECT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
             EXPECT_TRUE(build.symbols.count("vd_xmegaInit")) << build.compile.out;
             EXPECT_FALSE(build.code.empty());
+            EXPECT_NE(build.map.find("Target Device: " + std::string(device)), std::string::npos);
         }
     }
 }
@@ -280,6 +284,8 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
 
         EXPECT_EQ(build.JumpTarget(22 * 4), s["__vector_22"]);
         EXPECT_EQ(s["flashWrite"], chip.bootSection);
+        // The Persistent system area and the program's Persistent Integer, in the ".eep".
+        EXPECT_EQ(build.eeprom.rfind(":10000000", 0), 0u) << build.eeprom;
         bool bootCode = false;
         for (const Instruction& i : build.code) bootCode |= i.address == chip.bootSection;
         EXPECT_TRUE(bootCode);

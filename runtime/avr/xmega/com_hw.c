@@ -5,6 +5,8 @@
 #include "../src/serial.h"
 #include "xmega.h"
 
+// NOT-BUILT: serial channels 7 to 12 (the chips' third to eighth USARTs): opening one does
+// nothing, as a channel the chip lacks.
 vdComHW_t vd_comHW[2];
 
 uint16_t vdBaudDivisor(uint32_t speed);

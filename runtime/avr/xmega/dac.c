@@ -1,24 +1,27 @@
-// The hardware digital-to-analog converters of an ATxmega, by channel: channels 0 and 1 are
-// the two outputs of DACA, 2 and 3 those of DACB, on a chip that has both; on a chip with
-// DACB alone (A3, A3B, A4) channels 0 and 1 are DACB's. OpenDAC switches a channel on
-// with its first value, DAC gives it another, CloseDAC switches it off (the converter
-// too when its other output is off). Values are 12 bits (0 to 4095, larger ones 4095),
-// against the converter's internal 1 V reference. Each routine answers whether the
+// The hardware digital-to-analog converters of an ATxmega, by channel as the compiler's
+// chip tables number them: on the 64- and 100-pin groups (A1, A3, A3B) channels 0 and 1
+// are the two outputs of DACA and 2 and 3 those of DACB; on the 44-pin A4, 0 and 1 are
+// DACB's. The A3 and A3B chips have no DACA (their device headers define DACB alone), so
+// there channels 0 and 1 answer False. OpenDAC switches a channel on with its first
+// value, DAC gives it another, CloseDAC switches it off (the converter too when its other
+// output is off). Values are 12 bits (0 to 4095, larger ones 4095) of the analog supply
+// (AVCC), as the analog inputs read against the supply. Each routine answers whether the
 // channel exists (and, for DAC, is open).
 #include "xmega.h"
 
 #if defined(DACA) || defined(DACB)
 
-// The converter of a channel and the mask of its output's enable bit; null for none.
+// The converter of a channel and the mask of its output's enable bit; null for none. Port F
+// tells the 64- and 100-pin chips from the 44-pin ones.
 static DAC_t* ConverterOf(uint8_t channel, uint8_t* enable) {
     *enable = channel & 1 ? DAC_CH1EN_bm : DAC_CH0EN_bm;
-#if defined(DACA) && defined(DACB)
+#if defined(PORTF)
+#if defined(DACA)
     if (channel < 2) return &DACA;
-    if (channel < 4) return &DACB;
-#elif defined(DACB)
-    if (channel < 2) return &DACB;
+#endif
+    if (channel >= 2 && channel < 4) return &DACB;
 #else
-    if (channel < 2) return &DACA;
+    if (channel < 2) return &DACB;
 #endif
     return 0;
 }
@@ -27,7 +30,7 @@ static DAC_t* ConverterOf(uint8_t channel, uint8_t* enable) {
 static void Run(DAC_t* dac, uint8_t on) {
     dac->CTRLA = 0;
     dac->CTRLB = on & DAC_CH1EN_bm ? DAC_CHSEL_DUAL_gc : DAC_CHSEL_SINGLE_gc;
-    dac->CTRLC = DAC_REFSEL_INT1V_gc;
+    dac->CTRLC = DAC_REFSEL_AVCC_gc;
     dac->CTRLA = on ? (uint8_t)(on | DAC_ENABLE_bm) : 0;
 }
 

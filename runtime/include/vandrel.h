@@ -845,6 +845,19 @@ typedef struct {
     uint16_t divisor;
 } vdBaudRateSelect_t;
 uint16_t vdBaudDivTable(uint32_t speed);
+// A port's configuration in program memory, as the program's port options give it: the
+// masks of its outputs, their high levels, its pull-ups and pull-downs and its inverted
+// pins.
+#if defined(__AVR_XMEGA__)
+typedef struct {
+    uint8_t direction;
+    uint8_t output;
+    uint8_t pullUp;
+    uint8_t pullDown;
+    uint8_t inversion;
+} vdPortConfigData_t;
+void vdPortConfigEx_P(uint8_t port, const vdPortConfigData_t* data);
+#endif
 // The hardware DAC of an ATxmega by channel (0 and 1 DACA's outputs, 2 and 3 DACB's; on
 // the A4, 0 and 1 DACB's), 12-bit values; each answers whether it could act.
 uint8_t vdOpenDAC(uint8_t channel, uint16_t value);

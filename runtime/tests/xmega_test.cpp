@@ -249,7 +249,7 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
         std::map<std::string, uint32_t>& s = build.symbols;
         for (const char* name : {"vdSysInit", "vd_xmegaInit", "rtc", "vdOpenCom1", "main",
                                  "vdInitComN", "vdSendByteHW", "__vector_22", "vdRtcTick", "vd_rtc",
-                                 "flashWrite"})
+                                 "flashWrite", "vdPortConfigEx_P"})
             ASSERT_TRUE(s.count(name)) << name;
         EXPECT_LT(s["vdSysInit"], s["vd_xmegaInit"]);
         EXPECT_LT(s["vd_xmegaInit"], s["rtc"]);

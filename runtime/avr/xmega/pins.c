@@ -106,3 +106,22 @@ void vdPinReverse(uint8_t pin) {
     PORT_t* port = PinPort(pin, &mask, &bit);
     if (port) port->DIRTGL = mask;
 }
+
+// A port's configuration as the program's port options give it, read from program memory:
+// the directions and output levels of all eight pins, then for each pin its pull-up or
+// pull-down (an input with neither floats) and whether its levels are inverted.
+void vdPortConfigEx_P(uint8_t portNumber, const vdPortConfigData_t* data) {
+    PORT_t* port = PortOf(portNumber);
+    if (!port) return;
+    const uint8_t pullUp = pgm_read_byte(&data->pullUp), pullDown = pgm_read_byte(&data->pullDown);
+    const uint8_t inverted = pgm_read_byte(&data->inversion);
+    for (uint8_t bit = 0; bit < 8; bit++) {
+        const uint8_t mask = (uint8_t)(1 << bit);
+        (&port->PIN0CTRL)[bit] = (uint8_t)((pullUp & mask     ? PORT_OPC_PULLUP_gc
+                                             : pullDown & mask ? PORT_OPC_PULLDOWN_gc
+                                                               : PORT_OPC_TOTEM_gc) |
+                                            (inverted & mask ? PORT_INVEN_bm : 0));
+    }
+    port->OUT = pgm_read_byte(&data->output);
+    port->DIR = pgm_read_byte(&data->direction);
+}

@@ -1,8 +1,10 @@
 ' A program that reaches every part of the ATxmega runtime a chip of each group has: the
-' console on Com1, a task woken by the real-time clock, pins, the analog input, Persistent
-' data and program memory written through the NVM controller.
+' console on Com1, a task woken by the real-time clock, a port configured by its option,
+' pins, the analog input, Persistent data and program memory written through the NVM
+' controller.
 Option Explicit
 Option ConsoleSpeed 19200
+Option PortD "UD10TTTI"
 
 Private workerStack(1 To 120) As Byte
 Private Volatile done As Byte

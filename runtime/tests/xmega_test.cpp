@@ -312,6 +312,25 @@ TEST(XmegaTest, SerialChannelTwoTakesTheSecondUsart) {
     }
 }
 
+// A speed known at run time only takes the divisor routine the build maps: the table of
+// baud control words for a clock that is no multiple of 115200 (32 MHz), the plain
+// arithmetic for one that is (29.4912 MHz).
+TEST(XmegaTest, BaudDivisorsFollowTheClock) {
+    const struct {
+        const char* clock;
+        const char* routine;
+    } cases[] = {{"32000000", "vdBaudDivTable"}, {"29491200", "vdBaudDivSimple"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock);
+        vdtest::ScratchDir dir("vdxm");
+        XmegaBuild build = Build(dir, Data + "/xmega/baud.bas", "atxmega128a3",
+                                 {std::string("--device-parameter=clockFreq,") + c.clock});
+        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(build.symbols.count(c.routine)) << c.routine;
+        EXPECT_EQ(build.symbols["vdBaudDivisor"], build.symbols[c.routine]);
+    }
+}
+
 // The hardware DAC's routines link on the chips with a converter; the D groups have none,
 // and the compiler refuses the calls.
 TEST(XmegaTest, DacRoutinesLinkWhereTheChipHasAConverter) {

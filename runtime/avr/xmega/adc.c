@@ -8,11 +8,15 @@
 #include "xmega.h"
 #include <stddef.h>
 
-// The production signature row's byte at an offset, read through the NVM controller.
+// The production signature row's byte at an offset, read through the NVM controller; no
+// interrupt reads program memory while the command stands.
 static uint8_t SignatureByte(uint8_t offset) {
+    const uint8_t state = SREG;
+    cli();
     NVM.CMD = NVM_CMD_READ_CALIB_ROW_gc;
     const uint8_t value = pgm_read_byte(offset);
     NVM.CMD = NVM_CMD_NO_OPERATION_gc;
+    SREG = state;
     return value;
 }
 

@@ -43,12 +43,21 @@ struct vdFreeChunk {
     size_t size;
     struct vdFreeChunk* next;
 };
-extern struct vdFreeChunk* __flp;
+
+// The heap's top in use.
+static const char* HeapTop(void) { return __brkval ? __brkval : __malloc_heap_start; }
 
 uint16_t vdHeapFree(void) {
-    const char* top = __brkval ? __brkval : __malloc_heap_start;
-    uint16_t free = (uint16_t)(__malloc_heap_end - top);
-    for (const struct vdFreeChunk* chunk = __flp; chunk; chunk = chunk->next)
+    uint16_t free = (uint16_t)(__malloc_heap_end - HeapTop());
+    for (const struct vdFreeChunk* chunk = (const struct vdFreeChunk*)__flp; chunk; chunk = chunk->next)
         free += (uint16_t)(chunk->size + sizeof(size_t));
     return free;
+}
+
+// The room above the heap's top in use: the largest block an allocation can still take
+// there, beside the free list.
+uint16_t vdHeapHeadRoom(void) {
+    uint16_t room;
+    vdBeginAtomic room = (uint16_t)(__malloc_heap_end - HeapTop());
+    vdEndAtomic return room;
 }

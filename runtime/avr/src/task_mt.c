@@ -9,6 +9,7 @@
 // __vd_task_switcher_end__: the stack analysis counts the context as the task's base
 // need, not as a use of that code. The choice of the next task runs on a stack of its
 // own, as does the clock's work when its tick takes the processor.
+#include "interrupts.h"
 #include "tasking.h"
 #include <avr/sleep.h>
 #include <stdarg.h>
@@ -23,6 +24,8 @@ vdTaskRef_t vd_mainTask = {&mainTask, &mainTask};
 // The running task's record, where the switcher finds it.
 vdTask_t* vd_curTCB = &mainTask;
 static uint8_t lockCount;
+// The task RunTask named: it takes the processor at the next switch.
+static vdTask_t* runNext;
 // Set while the next task is chosen, on the switcher's stack.
 uint8_t vd_inScheduler;
 
@@ -182,7 +185,10 @@ static void Remove(vdTask_t* task);
 void vdTaskSchedule(void) {
     vd_inScheduler = 1;
     vdTask_t* const left = vd_curTCB;
-    for (;;) {
+    vdTask_t* const named = runNext;
+    runNext = NULL;
+    if (named && named != left && IsReady(named)) vd_curTCB = named;
+    while (vd_curTCB == left) {
         vdTask_t* t = left;
         do {
             t = t->next;
@@ -342,4 +348,52 @@ uint16_t vdTaskHeadRoom(void* task) {
     uint16_t n = 0;
     while (p + n < TaskOf(task)->stackEnd && p[n] == 0) n++;
     return n;
+}
+
+// ---- Waits for interrupts, and tasks named by other tasks ----
+
+void vdTaskWaitFor(uint8_t status) {
+    vd_curTCB->status = status;
+    vdTaskSwitch();
+}
+
+void vdTaskWakeWaiting(uint8_t status) {
+    vdTask_t* t = vd_curTCB;
+    do {
+        if (t->status == status) t->status = VD_TASK_READY;
+        t = t->next;
+    } while (t != vd_curTCB);
+}
+
+// A task named by its record, NULL the main task; NULL for a record that is no task's.
+static vdTask_t* RunningTask(void* task) {
+    vdTask_t* const wanted = task ? (vdTask_t*)task : &mainTask;
+    vdTask_t* t = vd_curTCB;
+    do {
+        if (t == wanted) return t->status == VD_TASK_HALTED ? NULL : t;
+        t = t->next;
+    } while (t != vd_curTCB);
+    return NULL;
+}
+
+uint8_t vdTaskIsValid(void* task) {
+    uint8_t valid;
+    vdBeginAtomic valid = RunningTask(task) != NULL;
+    vdEndAtomic return VD_BOOL(valid);
+}
+
+void vdTaskResume(void* task) {
+    vdBeginAtomic vdTask_t* t = RunningTask(task);
+    if (t) t->status = VD_TASK_READY;
+    vdEndAtomic
+}
+
+void vdTaskRun(void* task) {
+    vdTask_t* t;
+    vdBeginAtomic t = RunningTask(task);
+    if (t) {
+        t->status = VD_TASK_READY;
+        runNext = t;
+    }
+    vdEndAtomic if (t && t != vd_curTCB) vdTaskSwitch();
 }

@@ -853,7 +853,7 @@ void vdCPUSleep(uint8_t mode);
 // 20 any change, 24 falling edge, 28 rising edge); 16 the analog comparator (modes 0 any
 // change, 2 falling, 3 rising output); 32 + port the pin-change group of a port (the mode
 // is the mask of its pins). A source the chip lacks, or one whose handler the program did
-// not link, returns at once.
+// not link, returns at once; a source known only at run time links every handler.
 #define VD_EXT_INT_1 1
 void vdWaitForInterrupt(uint8_t mode, uint8_t source);
 
@@ -929,7 +929,7 @@ uint8_t vdTaskIsValid(void* task);
 uint8_t vdStrType(vdString_t s);
 uint16_t vdStrAddr(vdString_t s);
 uint16_t vdStrPtr(vdString_t* d);
-void vdStrCopyN(vdString_t* to, vdString_t* from, uint16_t count);
+void vdStrCopyN(vdString_t* to, const vdString_t* from, uint16_t count);
 static inline vdString_t vdStrNull(void) {
     vdString_t s = {0, VD_RAM_STR, NULL};
     return s;

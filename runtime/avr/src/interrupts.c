@@ -1,10 +1,10 @@
 // Sleep and interrupt waits: CPUsleep, and WaitForInterrupt, which arms one interrupt
 // source and lets the task wait until its handler has run. A handler lies in a member of
 // its own (int<n>_isr.c, pcint<n>_isr.c, anacomp_isr.c), linked only when the program
-// requests it, so that a program's own interrupt routines keep every other vector: a
-// source whose handler is not linked (a source number known only when the program runs)
-// is not armed, and the wait returns at once rather than leave an interrupt without a
-// routine.
+// requests it, so that a program's own interrupt routines keep every other vector (a
+// source number known only when the program runs requests them all): a source whose
+// handler is not linked is not armed, and the wait returns at once rather than leave an
+// interrupt without a routine.
 #include "interrupts.h"
 #include <avr/sleep.h>
 
@@ -21,31 +21,47 @@ void vdCPUSleep(uint8_t mode) {
     sleep_disable();
 }
 
-// The handlers, where the program linked them.
+// The handlers, where the program linked them. Only the chip's own are named here: a
+// program may request the names of every source, and a name the chip lacks must stay
+// without any reference.
 #define VD_WEAK_HANDLER(name) extern void name(void) __attribute__((weak))
-VD_WEAK_HANDLER(vd_int0_ISR);
-VD_WEAK_HANDLER(vd_int1_ISR);
-VD_WEAK_HANDLER(vd_int2_ISR);
-VD_WEAK_HANDLER(vd_int3_ISR);
-VD_WEAK_HANDLER(vd_int4_ISR);
-VD_WEAK_HANDLER(vd_int5_ISR);
-VD_WEAK_HANDLER(vd_int6_ISR);
-VD_WEAK_HANDLER(vd_int7_ISR);
 VD_WEAK_HANDLER(VD_PCINT0_NAME);
 VD_WEAK_HANDLER(VD_PCINT1_NAME);
 VD_WEAK_HANDLER(VD_PCINT2_NAME);
 VD_WEAK_HANDLER(vd_anaComp_ISR);
 
+#define VD_EXTERNAL_CASE(n)                  \
+    case n: {                                \
+        VD_WEAK_HANDLER(vd_int##n##_ISR);    \
+        return vd_int##n##_ISR != 0;         \
+    }
+
 static uint8_t ExternalLinked(uint8_t n) {
     switch (n) {
-    case 0: return vd_int0_ISR != 0;
-    case 1: return vd_int1_ISR != 0;
-    case 2: return vd_int2_ISR != 0;
-    case 3: return vd_int3_ISR != 0;
-    case 4: return vd_int4_ISR != 0;
-    case 5: return vd_int5_ISR != 0;
-    case 6: return vd_int6_ISR != 0;
-    case 7: return vd_int7_ISR != 0;
+#if defined(INT0_vect)
+        VD_EXTERNAL_CASE(0)
+#endif
+#if defined(INT1_vect)
+        VD_EXTERNAL_CASE(1)
+#endif
+#if defined(INT2_vect)
+        VD_EXTERNAL_CASE(2)
+#endif
+#if defined(INT3_vect)
+        VD_EXTERNAL_CASE(3)
+#endif
+#if defined(INT4_vect)
+        VD_EXTERNAL_CASE(4)
+#endif
+#if defined(INT5_vect)
+        VD_EXTERNAL_CASE(5)
+#endif
+#if defined(INT6_vect)
+        VD_EXTERNAL_CASE(6)
+#endif
+#if defined(INT7_vect)
+        VD_EXTERNAL_CASE(7)
+#endif
     default: return 0;
     }
 }

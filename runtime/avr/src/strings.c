@@ -555,22 +555,22 @@ uint16_t vdStrPtr(vdString_t* d) {
 
 // The size of a String element, from its own header: a descriptor, or an in-place string
 // whose capacity it holds; 0 for memory never set up.
-static uint16_t ElementSize(vdString_t* d) {
-    if (d->type == VD_FX_STR || d->type == VD_BX_FULL || d->type == VD_BX_PART)
-        return (uint16_t)(2 + (d->type == VD_FX_STR ? d->len : BoundedCapacity(d)));
+static uint16_t ElementSize(const vdString_t* d) {
+    if (d->type == VD_FX_STR || d->type == VD_BX_FULL) return (uint16_t)(2 + d->len);
+    if (d->type == VD_BX_PART) return (uint16_t)(2 + BoundedCapacity((vdString_t*)d));
     return IsHeapOwned(d->type) ? sizeof(vdString_t) : 0;
 }
 
 // An array member of a structure assigned: element by element, each array stepped by its
 // own element size. The copy stops at an element never set up.
-void vdStrCopyN(vdString_t* to, vdString_t* from, uint16_t count) {
+void vdStrCopyN(vdString_t* to, const vdString_t* from, uint16_t count) {
     uint8_t* p = (uint8_t*)to;
-    uint8_t* q = (uint8_t*)from;
+    const uint8_t* q = (const uint8_t*)from;
     for (; count--;) {
-        const uint16_t toSize = ElementSize((vdString_t*)p);
-        const uint16_t fromSize = ElementSize((vdString_t*)q);
+        const uint16_t toSize = ElementSize((const vdString_t*)p);
+        const uint16_t fromSize = ElementSize((const vdString_t*)q);
         if (!toSize || !fromSize) return;
-        vdStrCopy((vdString_t*)p, vdStrDesc((vdString_t*)q));
+        vdStrCopy((vdString_t*)p, vdStrDesc((const vdString_t*)q));
         p += toSize;
         q += fromSize;
     }

@@ -34,6 +34,11 @@ void vdMemFree(void* p) {
     vdEndAtomic
 }
 
+uint16_t vdMainStackRoom(const uint8_t* sp) {
+    const uint8_t* const floor = vdMainStackTop ? &_end : (const uint8_t*)__malloc_heap_end;
+    return sp > floor ? (uint16_t)(sp - floor) : 0;
+}
+
 uint16_t vdHeapSize(void) { return (uint16_t)(__malloc_heap_end - __malloc_heap_start); }
 
 // The allocator's own records: the top of the heap in use and its list of free chunks,

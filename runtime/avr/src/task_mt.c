@@ -342,11 +342,14 @@ uint8_t vdTaskIsLocked(void* task) {
     return VD_BOOL(lockCount);
 }
 
-// The bytes of the task's stack area never written, counted from its record's end.
+// The bytes of a started task's stack area never written, counted from its record's end;
+// for the main task, whose stack has no area of its own, the room below its stack pointer.
 uint16_t vdTaskHeadRoom(void* task) {
-    const uint8_t* p = (const uint8_t*)TaskOf(task) + sizeof(vdTask_t);
+    const vdTask_t* const t = TaskOf(task);
+    if (t == &mainTask) return vdMainStackRoom(t == vd_curTCB ? (const uint8_t*)SP : t->sp);
+    const uint8_t* p = (const uint8_t*)t + sizeof(vdTask_t);
     uint16_t n = 0;
-    while (p + n < TaskOf(task)->stackEnd && p[n] == 0) n++;
+    while (p + n < t->stackEnd && p[n] == 0) n++;
     return n;
 }
 

@@ -86,11 +86,7 @@ void vdTaskResume(void* task) {
 
 void vdTaskRun(void* task) { vdTaskResume(task); }
 
-// The room left on the main task's stack: from the stack pointer down to the static data
-// (with a heap limit) or to the heap's end.
 uint16_t vdTaskHeadRoom(void* task) {
     (void)task;
-    const uint8_t* const floor =
-        vdMainStackTop ? &_end : (const uint8_t*)__malloc_heap_end;
-    return (uint16_t)((const uint8_t*)SP - floor);
+    return vdMainStackRoom((const uint8_t*)SP);
 }

@@ -16,6 +16,10 @@
 extern vdRtc_t vd_rtc __attribute__((weak));
 uint8_t vdRtcTick(void) __attribute__((weak));
 
+// The room left on the main task's stack below the given stack pointer: down to the
+// static data (with a heap limit) or to the heap's end.
+uint16_t vdMainStackRoom(const uint8_t* sp);
+
 // Set when the clock's tick ends a task's sleep.
 void vdTaskWakeSleepers(uint16_t tick);
 

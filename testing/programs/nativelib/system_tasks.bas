@@ -1,7 +1,8 @@
 ' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000
 ' Tasks and interrupts: the main task waits for a falling edge of INT1 while a worker
 ' drives that pin (an output still raises its interrupt); ResumeTask ends the worker's long
-' sleep, RunTask the next one, and a task that has ended is no longer valid. INT1 is port D
+' sleep, RunTask the next one, and a task that has ended is no longer valid; the main
+' task's head room is the room its stack still has. INT1 is port D
 ' bit 3 on the ATmega328P and bit 1 on the ATmega2560 (its signature's second byte &H98).
 Option Explicit
 
@@ -27,7 +28,7 @@ Public Sub Main()
     Call WaitForInterrupt(tqPinFallingEdge, waitInt1)
     ' expect-console: worker drives INT1 low
     Debug.Print "main woken" ' expect-console: main woken
-    Debug.Print CStr(TaskIsValid(workerStack)) ' expect-console: True
+    Debug.Print CStr(TaskIsValid(workerStack)); " "; CStr(System.TaskHeadRoom() > 200); " "; CStr(System.TaskHeadRoom(workerStack) > 20) ' expect-console: True True True
     Call ResumeTask(workerStack)
     Call Sleep(0.05)
     Call RunTask(workerStack)

@@ -11,7 +11,6 @@
 // own, as does the clock's work when its tick takes the processor.
 #include "interrupts.h"
 #include "tasking.h"
-#include <avr/sleep.h>
 #include <stdarg.h>
 #include <string.h>
 
@@ -197,11 +196,7 @@ void vdTaskSchedule(void) {
             vd_curTCB = t;
             break;
         }
-        sleep_enable();
-        sei();
-        sleep_cpu();
-        cli();
-        sleep_disable();
+        vdIdleForInterrupt();
     }
     // A task that has ended leaves the ring once nothing runs on its stack.
     if (left->status == VD_TASK_HALTED && left != vd_curTCB) Remove(left);

@@ -63,13 +63,7 @@ void vdTaskExit(void* task) {
 static volatile uint8_t waiting;
 
 void vdTaskWaitFor(uint8_t status) {
-    for (waiting = status; waiting;) {
-        sleep_enable();
-        sei();
-        sleep_cpu();
-        cli();
-        sleep_disable();
-    }
+    for (waiting = status; waiting;) vdIdleForInterrupt();
 }
 
 void vdTaskWakeWaiting(uint8_t status) {

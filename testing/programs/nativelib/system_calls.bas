@@ -13,7 +13,7 @@ End Structure
 
 Public Saved As Persistent Double
 Private never As Byte, source As Byte
-Private x As Single
+Private x As Single, w As UnsignedInteger
 Private a As Names, b As Names
 
 Private Sub SetUp()
@@ -36,6 +36,13 @@ Public Sub Main()
     Call WaitForInterrupt(tqPinFallingEdge, source + 100)
     Debug.Print "woken" ' expect-console: woken
     Debug.Print CStrHex(LoWord(x)); " "; CStrHex(HiByte(x)) ' expect-console: 0000 3F
+    ' Bits copied within one word, to a place below where they come from; no count, no copy.
+    w = &H0F00
+    Call BitCopy(MemAddress(w), 2, MemAddress(w), 6, 8)
+    Debug.Print CStrHex(w) ' expect-console: 0CF0
+    Call BitCopy(MemAddress(w), 0, MemAddress(w), 8, 0)
+    Call BitCopy(MemAddress(w), 0, MemAddress(w), 8, -3)
+    Debug.Print CStrHex(w) ' expect-console: 0CF0
     Debug.Print CStr(System.HeapLimit <= Register.HeapEnd); " "; CStr(Register.RamSize >= 2048) ' expect-console: True True
     Saved = 2.5
     Debug.Print CStr(Saved) ' expect-console: 2.5

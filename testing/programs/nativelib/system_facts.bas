@@ -9,7 +9,7 @@ Option PortD "00P1TTTT"
 Private a(1 To 4) As Byte, b(1 To 4) As Byte
 Private src As UnsignedInteger, dst As UnsignedLong
 Private id(1 To 10) As Byte, sn(1 To 6) As Byte
-Private s As String
+Private s As String, fx As String * 3
 Private one As Single, zero As Single, tiny As Single
 
 ' The values are set here, so that Main computes what it prints.
@@ -27,6 +27,7 @@ Private Sub SetUp()
     zero = 0.0
     tiny = -2.0E-39
     s = "abc"
+    fx = "xyz"
 End Sub
 
 Public Sub Main()
@@ -42,7 +43,7 @@ Public Sub Main()
     Debug.Print CStr(SngClass(one)); " "; CStr(SngClass(zero)); " "; CStr(SngClass(n)); " "; CStr(SngClass(zero / zero) And 127); " "; CStr(SngClass(tiny)) ' expect-console: 1 2 131 5 132
 
     Debug.Print CStr(StrType(s)); " "; CStr(StrType(s & "d")); " "; CStr(StrType("lit")) ' expect-console: 224 225 226
-    Debug.Print CStr(RAMpeek(StrAddress(s) + 1)); " "; CStr(StrAddress(s & "d")) ' expect-console: 98 0
+    Debug.Print CStr(RAMpeek(StrAddress(s) + 1)); " "; CStr(RAMpeek(StrAddress(fx) + 2)); " "; CStr(StrAddress(s & "d")) ' expect-console: 98 122 0
 
     Call System.DeviceID(id)
     Debug.Print CStrHex(id(1)); " "; CStr(id(4)) ' expect-console: 1E 0
@@ -55,7 +56,7 @@ Public Sub Main()
     Call WaitForInterrupt(&H01, waitPinChangeB)
     Debug.Print "woken" ' expect-console: woken
 
-    Debug.Print CStr(FirstTime()); " "; CStr(FirstTime()) ' expect-console: True False
+    Debug.Print CStr(FirstTime()); " "; CStr(FirstTime()); " "; CStr(Register.FirstTime) ' expect-console: True False False
 
     Call ResumeTask()
     Call RunTask()

@@ -61,12 +61,17 @@ void vdToggleBits(uint8_t* p, uint8_t mask) {
     vdEndAtomic
 }
 
-// Bit by bit, so that the two ranges may overlap when the copy goes down; a count of 0 or
-// less, or a negative bit number, copies nothing.
+// Bit by bit, away from the overlap when the two ranges share bits (as MemCopy copies
+// bytes); a count of 0 or less, or a negative bit number, copies nothing.
 void vdBitCopy(void* to, int16_t toBit, const void* from, int16_t fromBit, int16_t count) {
     if (count <= 0 || toBit < 0 || fromBit < 0) return;
-    for (uint16_t i = 0; i < (uint16_t)count; i++)
+    const uint32_t toAt = (uint32_t)(uintptr_t)to * 8 + (uint16_t)toBit;
+    const uint32_t fromAt = (uint32_t)(uintptr_t)from * 8 + (uint16_t)fromBit;
+    const uint8_t upward = toAt > fromAt;
+    for (uint16_t n = 0; n < (uint16_t)count; n++) {
+        const uint16_t i = upward ? (uint16_t)(count - 1 - n) : n;
         vdSetBit(to, (uint16_t)(toBit + i), vdGetBit(from, (uint16_t)(fromBit + i)));
+    }
 }
 
 int16_t vdMemCmp(const void* a, const void* b, int16_t count) {

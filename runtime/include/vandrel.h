@@ -898,9 +898,7 @@ void vdVersionInfo(void* buffer, uint8_t size);
 // FirstTime: True only at its first call after the program was loaded (the system area's
 // flag, which it then clears).
 uint8_t vdFirstTime(void);
-// A system data item as a word: 3 the size of the RAM, 5 the heap's free list, 6 the
-// heap's end, 8 the running task's head room, 9 the heap's size, 10 its lower limit, 11
-// its head room; 0 for any other.
+// A system data item as a word: 3 the size of the RAM; 0 for any other.
 uint16_t vdSysDataWord(uint8_t item);
 // The heap: the bytes above the highest point it has reached, its lower limit, its free
 // list and its end.

@@ -42,18 +42,9 @@ static uint16_t RamSize(void) {
     return (uint16_t)(RAMEND + 1 - RAMSTART);
 }
 
-uint16_t vdSysDataWord(uint8_t item) {
-    switch (item) {
-    case 3: return RamSize();
-    case 5: return vdFreeList;
-    case 6: return (uint16_t)vdHeapEnd;
-    case 8: return vdTaskHeadRoom(NULL);
-    case 9: return vdHeapSize();
-    case 10: return vdHeapLimit;
-    case 11: return vdHeapHeadRoom();
-    default: return 0;
-    }
-}
+// The items other system variables read have C forms of their own (vdHeapEnd ...): only
+// the RAM's size comes through here, on a chip that may have external memory.
+uint16_t vdSysDataWord(uint8_t item) { return item == 3 ? RamSize() : 0; }
 
 // The boot loader's monitor, where the build names its entry.
 extern void vd_execMonitor(uint16_t timeout, uint8_t enter) __attribute__((weak));

@@ -1,7 +1,7 @@
 ' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000
 ' The system routines of native builds: blocks compared, bits copied, Singles classified,
-' String types and addresses, the chip's identity, the ports Option Port sets up, a sleep
-' the clock's tick ends, a wait for the square wave on port B bit 0, FirstTime only once,
+' String types and addresses, the chip's identity, the ports Option Port sets up, idle
+' sleeps the clock's tick ends, a wait for the square wave on port B bit 0, FirstTime only once,
 ' and the task routines of a program whose main task runs alone.
 Option Explicit
 Option PortD "00P1TTTT"
@@ -53,6 +53,7 @@ Public Sub Main()
     Debug.Print CStrHex(Register.DDRD); " "; CStrHex(Register.PortD) ' expect-console: D0 30
 
     Call CPUsleep()
+    Call CPUsleep(0)
     Call WaitForInterrupt(&H01, waitPinChangeB)
     Debug.Print "woken" ' expect-console: woken
 

@@ -333,9 +333,10 @@ void PersistVar::EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expres
     // An offset known only at run time: the room left up to the variable's end may be less.
     Code end(CodeTypeC);
     WriteAddressText(gen, &end, nullptr);
-    out->Printf("{ %s* vd_p = (%s*)(%s); %s vd_n = VD_PERSIST_ROOM(vd_p, (%s*)(%s) + %u); %s(vd_p, ",
-                "uint8_t", "uint8_t", target.Terminate(0), "uint8_t", "uint8_t",
-                end.Terminate(0), TotalSize(), function);
+    out->Printf("{ %s* vd_p = (%s*)(%s); ", "uint8_t", "uint8_t", target.Terminate(0));
+    out->Printf("%s vd_n = VD_PERSIST_ROOM(vd_p, (%s*)(%s) + %u); ", "uint8_t", "uint8_t",
+                end.Terminate(0), TotalSize());
+    out->Printf("%s(vd_p, ", function);
     value->GenerateCode(gen, DtypeStr, out, 0);
     out->Printf(", vd_n < %uu ? vd_n : %uu); }", capacity, capacity);
 }

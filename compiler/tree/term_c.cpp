@@ -91,14 +91,15 @@ void ExprTerm::WriteDataAddressText(CodeGen* gen, Variable* variable, int32_t wa
     variable->EmitStrDesc(gen, code, arguments, QualifierTerm(), true);
 }
 
-// The procedure's address as the word its code starts at in program memory, the form
-// the tables of procedure addresses hold too.
+// The procedure's address as a number of the code address type: on AVR the word its code
+// starts at in program memory, the form the tables of procedure addresses hold too.
 void ExprTerm::WriteCodeAddressText(CodeGen* gen, int32_t wanted, Code* code) {
     auto* procedure = dynamic_cast<Procedure*>(symbol);
     if (!procedure) ThrowInternal("unsupported data type", line, GetModule());
     Code address(code->codeType);
-    procedure->EmitAddress(gen, &address, DtypeUInt);
-    ConvertCode(this, gen, code, DtypeUInt, wanted, &address);
+    address.Printf("(%s)", DataTypeCName(dataType));
+    procedure->EmitAddress(gen, &address, dataType);
+    ConvertCode(this, gen, code, dataType, wanted, &address);
 }
 
 // ---- Assignments ----

@@ -16,6 +16,7 @@ Public one As Persistent Entry
 Public pk As Persistent Integer
 Public entries(1 To 2) As Persistent Entry
 Public pl As Persistent Integer
+Private known As Persistent BoundedString(2)
 
 Private Sub SetTag(ByVal k As Integer, ByVal s As String)
     entries(k).tag = s
@@ -35,4 +36,7 @@ Public Sub Main()
     Call SetTag(2, "uvwxyz")
     Debug.Print one.tag; "|"; CStr(one.n); "|"; CStr(pk) ' expect-console: abc|5|8
     Debug.Print entries(2).tag; "|"; CStr(entries(2).n); "|"; CStr(pl) ' expect-console: uvw|6|7
+    ' The compiler knows what a constant leaves in the String.
+    known = "xyz"
+    Debug.Print known ' expect-console: xy
 End Sub

@@ -142,14 +142,15 @@ std::vector<std::string> FirstLineOptions(const std::string& program) {
     return options;
 }
 
-// "nm -n" lines: address, type letter, name.
+// "nm -n" lines: address, type letter, name; the absolute values are left out, for they
+// are no places in the image.
 std::map<std::string, uint32_t> ReadSymbols(const std::string& path) {
     std::map<std::string, uint32_t> symbols;
     std::istringstream lines(vdtest::ReadText(path));
     std::string address, type, name;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
-        if (fields >> address >> type >> name && address.size() == 8)
+        if (fields >> address >> type >> name && address.size() == 8 && type != "A")
             symbols[name] = static_cast<uint32_t>(std::stoul(address, nullptr, 16));
     }
     return symbols;
@@ -208,7 +209,7 @@ TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
         "testing/programs/nativelib/persistent_strings.bas",
         "testing/programs/nativelib/progmem_writes.bas",
         "testing/programs/nativelib/queue_tasks.bas", "testing/programs/nativelib/random.bas",
-        "testing/programs/nativelib/serial.bas",
+        "testing/programs/nativelib/serial.bas",      "testing/programs/nativelib/system_watchdog.bas",
         "examples/blink.bas",                         "examples/count.bas",
         "examples/pbasic_blink.bas",
     };
@@ -328,6 +329,27 @@ TEST(XmegaTest, BaudDivisorsFollowTheClock) {
         ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
         ASSERT_TRUE(build.symbols.count(c.routine)) << c.routine;
         EXPECT_EQ(build.symbols["vdBaudDivisor"], build.symbols[c.routine]);
+    }
+}
+
+// The watchdog, sleep and reset take the ATxmega's own registers, the protected ones after
+// the change-protection key: WDT.CTRL, SLEEP.CTRL (power-down and the enable bit) and
+// RST.CTRL (the software reset).
+TEST(XmegaTest, WatchdogSleepAndResetTakeTheChipsRegisters) {
+    vdtest::ScratchDir dir("vdxm");
+    XmegaBuild build = Build(dir, Data + "/xmega/system.bas", "atxmega128a1");
+    ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+    const struct {
+        const char* routine;
+        uint32_t address;
+        int value;
+    } stores[] = {{"vdOpenWatchDog", 0x0034, 0xD8}, {"vdOpenWatchDog", 0x0080, -1},
+                  {"vdCPUSleep", 0x0048, -1},       {"vdResetProc", 0x0034, 0xD8},
+                  {"vdResetProc", 0x0079, 0x01}};
+    for (const auto& store : stores) {
+        const std::string code = build.Routine(store.routine);
+        EXPECT_TRUE(Stores(RegisterWrites(code), store.address, store.value))
+            << store.routine << " 0x" << std::hex << store.address << "\n" << code;
     }
 }
 

@@ -334,11 +334,22 @@ TEST(XmegaTest, BaudDivisorsFollowTheClock) {
 
 // The watchdog, sleep and reset take the ATxmega's own registers, the protected ones after
 // the change-protection key: WDT.CTRL, SLEEP.CTRL (power-down and the enable bit) and
-// RST.CTRL (the software reset).
-TEST(XmegaTest, WatchdogSleepAndResetTakeTheChipsRegisters) {
+// RST.CTRL (the software reset). The waits for port C's interrupt 0 (vector 2) and for
+// comparator ACA 1 (vector 69) link the handlers the program requests, which the vectors
+// reach, and no other.
+TEST(XmegaTest, WatchdogSleepResetAndWaitsTakeTheChipsRegisters) {
     vdtest::ScratchDir dir("vdxm");
     XmegaBuild build = Build(dir, Data + "/xmega/system.bas", "atxmega128a1");
     ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+    const struct {
+        const char* handler;
+        uint32_t vector;
+    } waits[] = {{"vd_pcintC0_ISR", 2}, {"vd_anaCompA1_ISR", 69}};
+    for (const auto& wait : waits) {
+        ASSERT_TRUE(build.symbols.count(wait.handler)) << wait.handler;
+        EXPECT_EQ(build.JumpTarget(wait.vector * 4), build.symbols[wait.handler]) << wait.handler;
+    }
+    EXPECT_FALSE(build.symbols.count("vd_pcintC1_ISR"));
     const struct {
         const char* routine;
         uint32_t address;

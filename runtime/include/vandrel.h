@@ -8,9 +8,9 @@
 // times and the periodic interval; pulses, transitions, shifts and captures; the SPI
 // port, the I2C port (channel 0) and the 1-Wire bus; reads and searches of the memories
 // and the program's extent. A routine that is declared here but not built (program memory
-// writes, Persistent strings, PWM and DAC, ATxmega variants among others) has no
-// definition in the libraries: a program that calls one fails to link, with the linker's
-// own message naming it.
+// writes, Persistent strings, PWM and DAC, the ATxmega's pin timing and buses among
+// others) has no definition in the libraries: a program that calls one fails to link,
+// with the linker's own message naming it.
 #ifndef VANDREL_H
 #define VANDREL_H
 

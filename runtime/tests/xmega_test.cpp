@@ -112,6 +112,14 @@ struct XmegaBuild {
         return text;
     }
 
+    // Whether the interrupt vector jumps to the routine, which is not the start-up code's
+    // catch-all (the weak vectors of a chip are all aliases of that).
+    bool Serves(uint32_t vector, const std::string& routine) const {
+        auto found = symbols.find(routine), other = symbols.find("__bad_interrupt");
+        return found != symbols.end() && JumpTarget(vector * 4) == found->second &&
+               (other == symbols.end() || other->second != found->second);
+    }
+
     // The target of the jump at an address, or 0.
     uint32_t JumpTarget(uint32_t address) const {
         for (const Instruction& i : code) {
@@ -283,7 +291,7 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
                 << store.routine << " 0x" << std::hex << store.address << "\n" << code;
         }
 
-        EXPECT_EQ(build.JumpTarget(22 * 4), s["__vector_22"]);
+        EXPECT_TRUE(build.Serves(22, "__vector_22"));
         EXPECT_EQ(s["flashWrite"], chip.bootSection);
         // The Persistent system area and the program's Persistent Integer, in the ".eep".
         EXPECT_EQ(build.eeprom.rfind(":10000000", 0), 0u) << build.eeprom;
@@ -293,23 +301,27 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
     }
 }
 
-// Serial channel 2 over queues takes the USART the compiler's channel list names for it:
-// USARTC1 on an A1, USARTD0 on a D4, whose receive and send interrupts reach the runtime.
-TEST(XmegaTest, SerialChannelTwoTakesTheSecondUsart) {
+// A serial channel over queues takes the USART the compiler's channel list names for it,
+// whose receive and send interrupts reach the runtime: Com2 is USARTC1 on an A1 and USARTD0
+// on a D4; Com7, the third USART, is USARTD0 on an A1 and USARTE0 on a D3.
+TEST(XmegaTest, SerialChannelsTakeTheUsartsOfTheChannelLists) {
     const struct {
         const char* device;
+        std::string program;
         uint32_t received, empty;
-    } chips[] = {{"atxmega128a1", 28, 29}, {"atxmega64d4", 88, 89}};
-    for (const auto& chip : chips) {
-        SCOPED_TRACE(chip.device);
+    } cases[] = {
+        {"atxmega128a1", Source + "/testing/programs/nativelib/serial.bas", 28, 29},
+        {"atxmega64d4", Source + "/testing/programs/nativelib/serial.bas", 88, 89},
+        {"atxmega128a1", Data + "/xmega/channel7.bas", 88, 89},
+        {"atxmega128d3", Data + "/xmega/channel7.bas", 58, 59},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.program);
         vdtest::ScratchDir dir("vdxm");
-        XmegaBuild build = Build(dir, Source + "/testing/programs/nativelib/serial.bas", chip.device);
+        XmegaBuild build = Build(dir, c.program, c.device);
         ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
-        for (uint32_t vector : {chip.received, chip.empty}) {
-            const std::string name = "__vector_" + std::to_string(vector);
-            ASSERT_TRUE(build.symbols.count(name)) << name;
-            EXPECT_EQ(build.JumpTarget(vector * 4), build.symbols[name]) << name;
-        }
+        for (uint32_t vector : {c.received, c.empty})
+            EXPECT_TRUE(build.Serves(vector, "__vector_" + std::to_string(vector))) << vector;
     }
 }
 
@@ -345,10 +357,7 @@ TEST(XmegaTest, WatchdogSleepResetAndWaitsTakeTheChipsRegisters) {
         const char* handler;
         uint32_t vector;
     } waits[] = {{"vd_pcintC0_ISR", 2}, {"vd_anaCompA1_ISR", 69}};
-    for (const auto& wait : waits) {
-        ASSERT_TRUE(build.symbols.count(wait.handler)) << wait.handler;
-        EXPECT_EQ(build.JumpTarget(wait.vector * 4), build.symbols[wait.handler]) << wait.handler;
-    }
+    for (const auto& wait : waits) EXPECT_TRUE(build.Serves(wait.vector, wait.handler)) << wait.handler;
     EXPECT_FALSE(build.symbols.count("vd_pcintC1_ISR"));
     const struct {
         const char* routine;

@@ -26,27 +26,27 @@ typedef struct {
     uint8_t txMask;
 } vdUsartPins_t;
 
-// The USART of serial channel 1 (the console's) or 2, as the compiler's channel lists
-// order them: the chip's USARTs in the order C0, C1, D0, D1, E0 ... (Com2 is USARTC1 on the
-// A groups, USARTD0 on the D groups); a null USART for a channel the runtime does not serve.
+// The position of a serial channel in the compiler's channel lists (1, 2, 7, 8 ... 12 are
+// positions 0 to 7), which is its USART's among the chip's USARTs in the order C0, C1, D0,
+// D1, E0, E1, F0, F1 (those it has: Com2 is USARTC1 on the A groups, USARTD0 on the D
+// groups); 0xff for another channel.
+static inline uint8_t vdUsartPosition(uint8_t channel) {
+    return channel == 1 || channel == 2         ? (uint8_t)(channel - 1)
+           : channel >= 7 && channel <= 12 ? (uint8_t)(channel - 5)
+                                             : 0xff;
+}
+
+// The USART at a position, with its port and send pin; a null USART past the chip's last.
+vdUsartPins_t vdUsartAt(uint8_t position);
+
+// The USART of a serial channel; the console's (channel 1, USARTC0 on every chip) known
+// where the channel is.
 static inline vdUsartPins_t vdUsartOf(uint8_t channel) {
-    vdUsartPins_t u = {0, 0, 0};
     if (channel == 1) {
-        u.usart = &USARTC0;
-        u.port = &PORTC;
-        u.txMask = PIN3_bm;
-    } else if (channel == 2) {
-#if defined(USARTC1)
-        u.usart = &USARTC1;
-        u.port = &PORTC;
-        u.txMask = PIN7_bm;
-#else
-        u.usart = &USARTD0;
-        u.port = &PORTD;
-        u.txMask = PIN3_bm;
-#endif
+        const vdUsartPins_t console = {&USARTC0, &PORTC, PIN3_bm};
+        return console;
     }
-    return u;
+    return vdUsartAt(vdUsartPosition(channel));
 }
 
 // A USART set up for 8-bit frames in both directions at the double-speed baud control word

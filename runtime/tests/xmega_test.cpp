@@ -182,16 +182,20 @@ std::vector<Instruction> Disassemble(const std::string& hex) {
     return code;
 }
 
-// Compiles a program for the device at 32 MHz with a 1 kHz clock tick, after the options of
-// its first line, and reads its symbols and its image.
+// Compiles a program for the device after the options of its first line, a chip at 32 MHz
+// with a 1 kHz clock tick (a TQ model keeps its own clock), and reads its symbols and its
+// image.
 XmegaBuild Build(const vdtest::ScratchDir& dir, const std::string& program,
                  const std::string& device, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> argv = {Compiler};
     for (const std::string& option : FirstLineOptions(program)) argv.push_back(option);
+    argv.push_back("--target-device=" + device);
+    if (device.rfind("TQ", 0) != 0) {
+        argv.push_back("--device-parameter=clockFreq,32000000");
+        argv.push_back("--device-parameter=rtcFreq,1000");
+    }
     for (const std::string& option :
-         {"--target-device=" + device, std::string("--device-parameter=clockFreq,32000000"),
-          std::string("--device-parameter=rtcFreq,1000"), "--temp-dir=@" + dir.Path() + "/work",
-          "--out=" + dir.Path() + "/"})
+         {"--temp-dir=@" + dir.Path() + "/work", "--out=" + dir.Path() + "/"})
         argv.push_back(option);
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back(program);
@@ -231,6 +235,18 @@ TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
             EXPECT_FALSE(build.code.empty());
             EXPECT_NE(build.map.find("Target Device: " + std::string(device)), std::string::npos);
         }
+    }
+}
+
+// The TQ models built on an ATxmega link natively with the runtime of their chip, started by
+// the ATxmega's start-up code with the clock settings of the model.
+TEST(XmegaTest, TqModelsOnAnAtxmegaLink) {
+    for (const char* device : {"TQ24x", "TQ24u", "TQ32a4", "TQ128a4u", "TQ128a1"}) {
+        SCOPED_TRACE(device);
+        vdtest::ScratchDir dir("vdxm");
+        XmegaBuild build = Build(dir, Data + "/xmega/dac.bas", device);
+        EXPECT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        EXPECT_TRUE(build.symbols.count("vd_xmegaInit"));
     }
 }
 

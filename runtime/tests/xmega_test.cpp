@@ -67,7 +67,8 @@ std::vector<Write> RegisterWrites(const std::string& code) {
         } else if (op == "st" || op == "std") {
             const int base = pointer(a[0]);
             const int offset = a.size() > 2 && a[1] == '+' ? number(a.substr(2)) : 0;
-            writes.push_back({base < 0 ? UINT32_MAX : static_cast<uint32_t>(base + offset), reg[r]});
+            writes.push_back(
+                {base < 0 ? UINT32_MAX : static_cast<uint32_t>(base + offset), reg[r]});
             if (a.size() == 2 && a[1] == '+') {
                 const int low = a[0] == 'X' ? 26 : a[0] == 'Y' ? 28 : 30;
                 reg[low] = reg[low + 1] = -1;
@@ -166,7 +167,8 @@ std::map<std::string, uint32_t> ReadSymbols(const std::string& path) {
 
 // The image's instructions, as the tool chain's disassembler reads the Intel HEX file.
 std::vector<Instruction> Disassemble(const std::string& hex) {
-    vdtest::RunResult r = vdtest::RunProgram({"avr-objdump", "-D", "-b", "ihex", "-m", "avr:107", hex});
+    vdtest::RunResult r =
+        vdtest::RunProgram({"avr-objdump", "-D", "-b", "ihex", "-m", "avr:107", hex});
     std::vector<Instruction> code;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
@@ -176,8 +178,8 @@ std::vector<Instruction> Disassemble(const std::string& hex) {
         std::string text = line.substr(tab + 1);
         for (char& c : text)
             if (c == '\t') c = ' ';
-        code.push_back({static_cast<uint32_t>(std::stoul(line.substr(0, colon), nullptr, 16)),
-                        text});
+        code.push_back(
+            {static_cast<uint32_t>(std::stoul(line.substr(0, colon), nullptr, 16)), text});
     }
     return code;
 }
@@ -201,7 +203,8 @@ XmegaBuild Build(const vdtest::ScratchDir& dir, const std::string& program,
     argv.push_back(program);
     XmegaBuild build;
     build.compile = vdtest::RunProgram(argv);
-    const std::string base = program.substr(program.rfind('/') + 1, program.rfind('.') - program.rfind('/') - 1);
+    const std::string base =
+        program.substr(program.rfind('/') + 1, program.rfind('.') - program.rfind('/') - 1);
     build.symbols = ReadSymbols(dir / ("work/" + base + ".sym"));
     build.code = Disassemble(dir / (base + ".hex"));
     build.map = vdtest::ReadText(dir / (base + ".map"));
@@ -213,16 +216,24 @@ XmegaBuild Build(const vdtest::ScratchDir& dir, const std::string& program,
 // leaves out (software serial, pulses, shifts, SPI, I2C, 1-Wire).
 TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
     const char* const programs[] = {
-        "testing/programs/native/persistent.bas",     "testing/programs/native/pins.bas",
-        "testing/programs/native/progmem_reads.bas",  "testing/programs/native/strings.bas",
-        "testing/programs/native/table_loops.bas",    "testing/programs/native/tasks.bas",
-        "testing/programs/native/stored_targets.bas", "testing/programs/nativelib/analog.bas",
-        "testing/programs/nativelib/dates.bas",       "testing/programs/nativelib/memories.bas",
+        "testing/programs/native/persistent.bas",
+        "testing/programs/native/pins.bas",
+        "testing/programs/native/progmem_reads.bas",
+        "testing/programs/native/strings.bas",
+        "testing/programs/native/table_loops.bas",
+        "testing/programs/native/tasks.bas",
+        "testing/programs/native/stored_targets.bas",
+        "testing/programs/nativelib/analog.bas",
+        "testing/programs/nativelib/dates.bas",
+        "testing/programs/nativelib/memories.bas",
         "testing/programs/nativelib/persistent_strings.bas",
         "testing/programs/nativelib/progmem_writes.bas",
-        "testing/programs/nativelib/queue_tasks.bas", "testing/programs/nativelib/random.bas",
-        "testing/programs/nativelib/serial.bas",      "testing/programs/nativelib/system_watchdog.bas",
-        "examples/blink.bas",                         "examples/count.bas",
+        "testing/programs/nativelib/queue_tasks.bas",
+        "testing/programs/nativelib/random.bas",
+        "testing/programs/nativelib/serial.bas",
+        "testing/programs/nativelib/system_watchdog.bas",
+        "examples/blink.bas",
+        "examples/count.bas",
         "examples/pbasic_blink.bas",
     };
     for (const char* device : {"atxmega128a1", "atxmega128a3"}) {
@@ -260,16 +271,15 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
     const struct {
         const char* device;
         uint32_t bootSection;
-    } chips[] = {{"atxmega128a1", 0x20000}, {"atxmega128a3", 0x20000},
-                 {"atxmega256a3b", 0x40000}, {"atxmega32a4", 0x8000},
-                 {"atxmega128d3", 0x20000},  {"atxmega64d4", 0x10000}};
+    } chips[] = {{"atxmega128a1", 0x20000}, {"atxmega128a3", 0x20000}, {"atxmega256a3b", 0x40000},
+                 {"atxmega32a4", 0x8000},   {"atxmega128d3", 0x20000}, {"atxmega64d4", 0x10000}};
     for (const auto& chip : chips) {
         SCOPED_TRACE(chip.device);
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, Data + "/xmega/device.bas", chip.device,
-                                 {"--device-parameter=xoscCtrl,203",
-                                  "--device-parameter=oscCtrl,8", "--device-parameter=pllCtrl,200",
-                                  "--device-parameter=psCtrl,3", "--device-parameter=clkCtrl,4"});
+                                 {"--device-parameter=xoscCtrl,203", "--device-parameter=oscCtrl,8",
+                                  "--device-parameter=pllCtrl,200", "--device-parameter=psCtrl,3",
+                                  "--device-parameter=clkCtrl,4"});
         ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
         std::map<std::string, uint32_t>& s = build.symbols;
         for (const char* name : {"vdSysInit", "vd_xmegaInit", "rtc", "vdOpenCom1", "main",
@@ -304,7 +314,8 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
         for (const auto& store : stores) {
             const std::string code = build.Routine(store.routine);
             EXPECT_TRUE(Stores(RegisterWrites(code), store.address, store.value))
-                << store.routine << " 0x" << std::hex << store.address << "\n" << code;
+                << store.routine << " 0x" << std::hex << store.address << "\n"
+                << code;
         }
 
         EXPECT_TRUE(build.Serves(22, "__vector_22"));
@@ -373,19 +384,23 @@ TEST(XmegaTest, WatchdogSleepResetAndWaitsTakeTheChipsRegisters) {
         const char* handler;
         uint32_t vector;
     } waits[] = {{"vd_pcintC0_ISR", 2}, {"vd_anaCompA1_ISR", 69}};
-    for (const auto& wait : waits) EXPECT_TRUE(build.Serves(wait.vector, wait.handler)) << wait.handler;
+    for (const auto& wait : waits)
+        EXPECT_TRUE(build.Serves(wait.vector, wait.handler)) << wait.handler;
     EXPECT_FALSE(build.symbols.count("vd_pcintC1_ISR"));
     const struct {
         const char* routine;
         uint32_t address;
         int value;
-    } stores[] = {{"vdOpenWatchDog", 0x0034, 0xD8}, {"vdOpenWatchDog", 0x0080, -1},
-                  {"vdCPUSleep", 0x0048, -1},       {"vdResetProc", 0x0034, 0xD8},
+    } stores[] = {{"vdOpenWatchDog", 0x0034, 0xD8},
+                  {"vdOpenWatchDog", 0x0080, -1},
+                  {"vdCPUSleep", 0x0048, -1},
+                  {"vdResetProc", 0x0034, 0xD8},
                   {"vdResetProc", 0x0079, 0x01}};
     for (const auto& store : stores) {
         const std::string code = build.Routine(store.routine);
         EXPECT_TRUE(Stores(RegisterWrites(code), store.address, store.value))
-            << store.routine << " 0x" << std::hex << store.address << "\n" << code;
+            << store.routine << " 0x" << std::hex << store.address << "\n"
+            << code;
     }
 }
 

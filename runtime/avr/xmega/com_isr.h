@@ -5,7 +5,7 @@
 #include "../src/serial.h"
 #include "xmega.h"
 
-#define VD_COM_ISRS(usart)                                        \
+#define VD_COM_ISRS(usart)                                    \
     ISR(usart##_RXC_vect) { vdComReceived(VD_COM_POSITION); } \
     ISR(usart##_DRE_vect) { vdComReady(VD_COM_POSITION); }
 

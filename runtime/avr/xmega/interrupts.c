@@ -18,13 +18,12 @@
 
 // The port at a position whose handler for interrupt `unit` the program linked; null for
 // none. Comparisons, not a jump table, which the stack analysis cannot follow.
-#define VD_LINKED_PORT(letter, position)                                       \
-    if (p == position) {                                                       \
-        extern void vd_pcint##letter##0_ISR(void) __attribute__((weak));      \
-        extern void vd_pcint##letter##1_ISR(void) __attribute__((weak));      \
-        const uint8_t linked = unit ? vd_pcint##letter##1_ISR != 0            \
-                                    : vd_pcint##letter##0_ISR != 0;           \
-        return linked ? &PORT##letter : 0;                                     \
+#define VD_LINKED_PORT(letter, position)                                                           \
+    if (p == position) {                                                                           \
+        extern void vd_pcint##letter##0_ISR(void)__attribute__((weak));                            \
+        extern void vd_pcint##letter##1_ISR(void)__attribute__((weak));                            \
+        const uint8_t linked = unit ? vd_pcint##letter##1_ISR != 0 : vd_pcint##letter##0_ISR != 0; \
+        return linked ? &PORT##letter : 0;                                                         \
     }
 
 static PORT_t* LinkedPort(uint8_t p, uint8_t unit) {
@@ -80,13 +79,13 @@ static uint8_t ArmPort(uint8_t mask, uint8_t k) {
 
 // The comparator of source 16 + c (c 0 ACA 0, 1 ACA 1, 3 ACB 0, 4 ACB 1) whose handler the
 // program linked; null for none.
-#define VD_LINKED_COMPARATOR(letter, first)                                    \
-    if (c == first || c == first + 1) {                                        \
-        extern void vd_anaComp##letter##0_ISR(void) __attribute__((weak));    \
-        extern void vd_anaComp##letter##1_ISR(void) __attribute__((weak));    \
-        const uint8_t linked = c == first ? vd_anaComp##letter##0_ISR != 0    \
-                                          : vd_anaComp##letter##1_ISR != 0;   \
-        return linked ? &AC##letter : 0;                                       \
+#define VD_LINKED_COMPARATOR(letter, first)                                               \
+    if (c == first || c == first + 1) {                                                   \
+        extern void vd_anaComp##letter##0_ISR(void)__attribute__((weak));                 \
+        extern void vd_anaComp##letter##1_ISR(void)__attribute__((weak));                 \
+        const uint8_t linked =                                                            \
+            c == first ? vd_anaComp##letter##0_ISR != 0 : vd_anaComp##letter##1_ISR != 0; \
+        return linked ? &AC##letter : 0;                                                  \
     }
 
 static AC_t* LinkedComparator(uint8_t c) {
@@ -105,8 +104,8 @@ static uint8_t ArmComparator(uint8_t mode, uint8_t c) {
     if (!ac) return 0;
     const uint8_t second = c == 1 || c == 4;
     volatile uint8_t* control = second ? &ac->AC1CTRL : &ac->AC0CTRL;
-    *control = (uint8_t)((*control & ~(AC_INTMODE_gm | AC_INTLVL_gm)) |
-                         ((mode & 3) << AC_INTMODE_gp));
+    *control =
+        (uint8_t)((*control & ~(AC_INTMODE_gm | AC_INTLVL_gm)) | ((mode & 3) << AC_INTMODE_gp));
     ac->STATUS = second ? AC_AC1IF_bm : AC_AC0IF_bm;
     *control |= (uint8_t)(VD_INT_LEVEL << AC_INTLVL_gp);
     return VD_WAIT_COMPARATOR_STATUS(c);
@@ -115,7 +114,8 @@ static uint8_t ArmComparator(uint8_t mode, uint8_t c) {
 void vdWaitForInterrupt(uint8_t mode, uint8_t source) {
     const uint8_t state = SREG;
     cli();
-    const uint8_t status = source >= 16 && source <= 21   ? ArmComparator(mode, (uint8_t)(source - 16))
+    const uint8_t status = source >= 16 && source <= 21
+                               ? ArmComparator(mode, (uint8_t)(source - 16))
                            : source >= 32 && source <= 51 ? ArmPort(mode, (uint8_t)(source - 32))
                                                           : 0;
     if (status) vdTaskWaitFor(status);

@@ -65,15 +65,14 @@ void vdPutPin(uint8_t pin, uint8_t mode) {
     if (!port || mode > 8) return;
     volatile uint8_t* control = &port->PIN0CTRL + bit;
     if (mode == 7 || mode == 8) {
-        *control = mode == 7 ? (uint8_t)(*control | PORT_INVEN_bm)
-                             : (uint8_t)(*control & ~PORT_INVEN_bm);
+        *control =
+            mode == 7 ? (uint8_t)(*control | PORT_INVEN_bm) : (uint8_t)(*control & ~PORT_INVEN_bm);
     } else if (mode == 2 || mode == 3 || mode == 6) {
         port->DIRCLR = mask;
         port->OUTCLR = mask;
-        *control = (uint8_t)((*control & ~PORT_OPC_gm) |
-                             (mode == 3   ? PORT_OPC_PULLUP_gc
-                              : mode == 6 ? PORT_OPC_PULLDOWN_gc
-                                          : PORT_OPC_TOTEM_gc));
+        *control = (uint8_t)((*control & ~PORT_OPC_gm) | (mode == 3   ? PORT_OPC_PULLUP_gc
+                                                          : mode == 6 ? PORT_OPC_PULLDOWN_gc
+                                                                      : PORT_OPC_TOTEM_gc));
     } else if (mode <= 1) {
         if (mode)
             port->OUTSET = mask;
@@ -118,9 +117,9 @@ void vdPortConfigEx_P(uint8_t portNumber, const vdPortConfigData_t* data) {
     for (uint8_t bit = 0; bit < 8; bit++) {
         const uint8_t mask = (uint8_t)(1 << bit);
         (&port->PIN0CTRL)[bit] = (uint8_t)((pullUp & mask     ? PORT_OPC_PULLUP_gc
-                                             : pullDown & mask ? PORT_OPC_PULLDOWN_gc
-                                                               : PORT_OPC_TOTEM_gc) |
-                                            (inverted & mask ? PORT_INVEN_bm : 0));
+                                            : pullDown & mask ? PORT_OPC_PULLDOWN_gc
+                                                              : PORT_OPC_TOTEM_gc) |
+                                           (inverted & mask ? PORT_INVEN_bm : 0));
     }
     port->OUT = pgm_read_byte(&data->output);
     port->DIR = pgm_read_byte(&data->direction);

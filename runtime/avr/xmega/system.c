@@ -20,8 +20,8 @@ static uint8_t OscillatorsReady(uint8_t mask) {
 static void ClockSetUp(void) {
     const uint8_t xosc = VD_BYTE_VAL(vd_xoscCtrl), osc = VD_BYTE_VAL(vd_oscCtrl);
     const uint8_t pll = VD_BYTE_VAL(vd_pllCtrl);
-    const uint8_t sources = (uint8_t)(osc & (OSC_RC2MEN_bm | OSC_RC32MEN_bm | OSC_RC32KEN_bm |
-                                             OSC_XOSCEN_bm));
+    const uint8_t sources =
+        (uint8_t)(osc & (OSC_RC2MEN_bm | OSC_RC32MEN_bm | OSC_RC32KEN_bm | OSC_XOSCEN_bm));
     OSC.XOSCCTRL = xosc;
     OSC.CTRL = (uint8_t)(OSC.CTRL | sources);
     if (!OscillatorsReady(sources)) return;

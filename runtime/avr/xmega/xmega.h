@@ -31,9 +31,9 @@ typedef struct {
 // D1, E0, E1, F0, F1 (those it has: Com2 is USARTC1 on the A groups, USARTD0 on the D
 // groups); 0xff for another channel.
 static inline uint8_t vdUsartPosition(uint8_t channel) {
-    return channel == 1 || channel == 2         ? (uint8_t)(channel - 1)
+    return channel == 1 || channel == 2    ? (uint8_t)(channel - 1)
            : channel >= 7 && channel <= 12 ? (uint8_t)(channel - 5)
-                                             : 0xff;
+                                           : 0xff;
 }
 
 // The USART at a position, with its port and send pin; a null USART past the chip's last.

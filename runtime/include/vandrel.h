@@ -968,6 +968,9 @@ typedef struct {
     uint8_t inversion;
 } vdPortConfigData_t;
 void vdPortConfigEx_P(uint8_t port, const vdPortConfigData_t* data);
+// The busy flags of the timers C0, C1, D0 ... F1 (Register.TimerC0Busy ...): true while the
+// runtime uses the timer.
+extern uint8_t vdTimerBusyFlags[8];
 #endif
 // The hardware DAC of an ATxmega by channel (0 and 1 DACA's outputs, 2 and 3 DACB's; on
 // the A4, 0 and 1 DACB's), 12-bit values; each answers whether it could act.

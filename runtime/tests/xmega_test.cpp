@@ -319,6 +319,10 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
         }
 
         EXPECT_TRUE(build.Serves(22, "__vector_22"));
+        // The clock's timer (1, TCC1) marked busy, in RAM (data addresses from 0x800000).
+        ASSERT_TRUE(s.count("vdTimerBusyFlags"));
+        EXPECT_TRUE(Stores(RegisterWrites(build.Routine("rtc")),
+                           s["vdTimerBusyFlags"] - 0x800000 + 1, 0xFF));
         EXPECT_EQ(s["flashWrite"], chip.bootSection);
         // The Persistent system area and the program's Persistent Integer, in the ".eep".
         EXPECT_EQ(build.eeprom.rfind(":10000000", 0), 0u) << build.eeprom;

@@ -18,6 +18,7 @@ void rtc(void) {
     VD_RTC_TC.CCA = VD_WORD_VAL(vd_rtcOCR);
     VD_RTC_TC.INTCTRLB = VD_INT_LEVEL;
     VD_RTC_TC.CTRLA = VD_BYTE_VAL(vd_rtcClkSel);
+    vdTimerBusyFlags[VD_RTC_TIMER] = VD_TRUE;
     // The interrupt routine and the clock's record (with the tick it counts) come along.
     __asm__ __volatile__("" ::"r"(&vd_rtcInterrupt), "r"(&vd_rtc));
 }

@@ -1,7 +1,7 @@
 ' A program that reaches every part of the ATxmega runtime a chip of each group has: the
-' console on Com1, a task woken by the real-time clock, a port configured by its option,
-' pins, the analog input, Persistent data and program memory written through the NVM
-' controller.
+' console on Com1, a task woken by the real-time clock (whose timer is busy), a port
+' configured by its option, pins, the analog input, Persistent data and program memory
+' written through the NVM controller.
 Option Explicit
 Option ConsoleSpeed 19200
 Option PortD "UD10TTTI"
@@ -22,7 +22,7 @@ Public Sub Main()
     CallTask "Worker", workerStack
     Call PutPin(C.0, 1)
     Call PutPin(C.1, 3)
-    Debug.Print CStr(GetPin(C.1)); " "; CStr(GetADC(A.1))
+    Debug.Print CStr(GetPin(C.1)); " "; CStr(GetADC(A.1)); " "; CStr(Register.TimerC1Busy)
     kept = kept + 1
     data(1) = 7
     Call PutProgMem(CLng(table.DataAddress), data, 4)

@@ -11,7 +11,9 @@
 // pointer, the rest are stored from there on; a read gives the bytes from the pointer on. A
 // 1-Wire device on port C bit 3 (the ATmega328P's pin 26, with the bus's pull-up) answers a
 // reset with its presence and the command 0x33 with its eight ROM bytes 0x28, 0x11, 0x22
-// ... 0x77.
+// ... 0x77. On the ATmega328P and the ATmega2560 analog input 4 is instead a low-pass
+// filter's capacitor, which a few output pins charge (filter.cpp): it shows a PWM
+// output's duty or the pin DAC's value as a voltage.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
 //          IMAGE.hex
@@ -43,6 +45,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "filter.h"
 
 // The simulator library keeps parts of a processor it has finished with; those are not
 // this program's leaks.
@@ -407,6 +411,7 @@ int main(int argc, char** argv) {
     TakeConsole(avr);
     WireBack(avr);
     SetAnalog(avr);
+    AttachFilter(avr, o.mcu);
     StartWave(avr);
     Wire(avr);
     AttachSpiDevice(avr);

@@ -106,3 +106,20 @@ void vdSetTimestamp(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uin
     vd_rtc.fastTick = 0;
     vdEndAtomic
 }
+
+// The date and the time of day packed as the FAT file system stores them; a date the
+// packing cannot hold (a year past 2107) is 0, which no date packs to.
+uint16_t vdGetDateVal(uint16_t dayNumber) {
+    uint16_t year;
+    uint8_t month, day;
+    vdGetDate(&year, &month, &day, dayNumber);
+    if (year > 2107) return 0;
+    return (uint16_t)((year - 1980) << 9 | month << 5 | day);
+}
+
+uint32_t vdGetTimeVal(uint32_t tick) {
+    uint8_t hour, minute;
+    float second;
+    vdGetTime(&hour, &minute, &second, tick);
+    return (uint32_t)hour << 11 | minute << 5 | (uint8_t)second >> 1;
+}

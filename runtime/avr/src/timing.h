@@ -1,6 +1,6 @@
 // Timer 1 as the clock of the pin timing routines: it runs free at the clock divided by
 // eight (the program's second timer speed) once the first of them asks for the time, and
-// keeps counting through interrupts.
+// keeps counting through interrupts. The timer is busy from then on.
 #ifndef VD_TIMING_H
 #define VD_TIMING_H
 
@@ -10,9 +10,24 @@ static inline uint16_t vdPinTimeNow(void) {
     if (!(TCCR1B & 7)) {
         TCCR1A = 0;
         TCCR1B = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & 7;
+        vdTimer1BusyFlag = VD_TRUE;
     }
     return VD_RD_WORD_ATOMIC(&TCNT1);
 }
+
+// A timed routine keeps the processor: a task switch on the clock's tick in the middle of
+// it would break its times. The hold ends wherever the routine returns.
+static inline uint8_t vdHold(void) {
+    const uint8_t held = vdTaskIsLocked(0);
+    if (!held) vdTaskLock(0);
+    return held;
+}
+
+static inline void vdRelease(const uint8_t* held) {
+    if (!*held) vdTaskUnlock(0);
+}
+
+#define VD_HOLD_PROCESSOR const uint8_t vd_held_ __attribute__((cleanup(vdRelease))) = vdHold()
 
 // Time kept in sixteenths of a timer count past a start, over any span: the serial bits
 // are placed by it, so interrupts between them shift one edge but never the rest.

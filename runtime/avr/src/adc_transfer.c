@@ -97,7 +97,8 @@ void vdCom1ToDAC(uint8_t pin) {
     if (toDac) vdDacRelease(dacPort, dacMask);
     toDac = 0;
     if (pin) {
-        dacPort = vdDacOpen(pin, &dacMask);
+        dacPort = vdDacPort(pin, &dacMask);
+        if (dacPort) vdDacDrive(dacPort, dacMask);
         dacValue = 0;
         dacAccumulator = 0;
         toDac = dacPort != 0;

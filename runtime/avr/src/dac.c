@@ -6,11 +6,15 @@
 #include "timing.h"
 
 void vdPutDAC(uint8_t pin, uint8_t value, uint8_t* accumulator, uint8_t count) {
-    uint8_t mask;
-    volatile uint8_t* port = vdDacOpen(pin, &mask);
-    if (!port) return;
     VD_HOLD_PROCESSOR;
-    while (count--) vdDacStep(port, mask, value, accumulator);
+    uint8_t mask;
+    volatile uint8_t* port = vdDacPort(pin, &mask);
+    if (!port) return;
+    if (count) {
+        vdDacStep(port, mask, value, accumulator);
+        vdDacDrive(port, mask);
+        while (--count) vdDacStep(port, mask, value, accumulator);
+    }
     vdDacRelease(port, mask);
 }
 
@@ -18,10 +22,10 @@ void vdPutDAC(uint8_t pin, uint8_t value, uint8_t* accumulator, uint8_t count) {
 // 1/rate seconds; the whole sound plays `plays` times, the accumulator running on.
 void vdPlaySound(uint8_t pin, const void* samples, uint16_t length, uint16_t rate,
                  uint16_t plays) {
-    uint8_t mask;
-    volatile uint8_t* port = vdDacOpen(pin, &mask);
-    if (!port) return;
     VD_HOLD_PROCESSOR;
+    uint8_t mask;
+    volatile uint8_t* port = vdDacPort(pin, &mask);
+    if (!port) return;
     if (rate) {
         // A sample's time in sixteenths of a timer count (the clock divided by eight).
         const uint32_t perSample = VD_DWORD_VAL(vd_cpuFreq) * 2 / rate;
@@ -30,6 +34,7 @@ void vdPlaySound(uint8_t pin, const void* samples, uint16_t length, uint16_t rat
         uint32_t end = 0;
         vdSpan_t t;
         vdSpanBegin(&t);
+        vdDacDrive(port, mask);
         for (uint16_t play = 0; play < plays; play++)
             for (uint16_t i = 0; i < length; i++) {
                 const uint8_t value = pgm_read_byte(p + i);

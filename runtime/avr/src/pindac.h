@@ -6,21 +6,24 @@
 
 #include "vandrel.h"
 
+// The step takes as long with a carry as without (no branch), so that the pin's high
+// steps last as long as its low ones.
 static inline void vdDacStep(volatile uint8_t* port, uint8_t mask, uint8_t value,
                              uint8_t* accumulator) {
     const uint16_t sum = (uint16_t)(*accumulator + value);
     *accumulator = (uint8_t)sum;
-    const uint8_t rest = (uint8_t)(*port & ~mask);
-    *port = (uint8_t)(rest | (sum >> 8 ? mask : 0));
+    const uint8_t carry = (uint8_t)-(uint8_t)(sum >> 8);
+    *port = (uint8_t)((*port & ~mask) | (carry & mask));
 }
 
-// The pin's output register, the pin made an output; null for no pin.
-static inline volatile uint8_t* vdDacOpen(uint8_t pin, uint8_t* mask) {
+// The pin's output register; null for no pin.
+static inline volatile uint8_t* vdDacPort(uint8_t pin, uint8_t* mask) {
     volatile uint8_t* in = vdPinInput(pin, mask);
-    if (!in) return 0;
-    in[1] |= *mask;
-    return in + 2;
+    return in ? in + 2 : 0;
 }
+
+// The pin driven: after a first step has set its level, so that it drives no other.
+static inline void vdDacDrive(volatile uint8_t* port, uint8_t mask) { *(port - 1) |= mask; }
 
 // The pin made an input without pull-up: a capacitor on it keeps its level.
 static inline void vdDacRelease(volatile uint8_t* port, uint8_t mask) {

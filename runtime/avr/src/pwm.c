@@ -123,10 +123,9 @@ static void Apply(uint8_t index) {
         if (port) *port &= (uint8_t)~mask;
     } else {
         const uint16_t compare = (uint16_t)(correct ? high : high - 1);
-        if (IsWide(index)) {
+        if (IsWide(index))
             VD_WR_WORD_ATOMIC((volatile uint16_t*)(base + 8 + 2 * letter), compare);
-            base[1] = base[1];
-        } else
+        else
             base[3 + letter] = (uint8_t)compare;
         base[0] |= output;
     }

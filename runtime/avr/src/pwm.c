@@ -9,15 +9,16 @@
 // vd_pwm16_maxFreqPFC. An 8-bit channel's timer counts to 255 (fast) or up and down
 // (phase correct): its frequency is the build's base frequency of the mode divided by the
 // prescaler nearest the quotient of the base and the frequency asked. The channels of a
-// timer share its frequency and mode: opening one sets them anew, and each open channel
-// keeps its duty. The duty is in hundredths of a percent (0 to 10000); a duty of 0 leaves
-// the pin low. Opening sets the duty to 0 and makes the pin an output; closing leaves it
-// an output, low, and stops the timer when no channel of it is left open.
+// timer share its frequency and mode: opening one sets them anew. The duty is in
+// hundredths of a percent (0 to 10000; 0 leaves the pin low); a channel keeps the duty it
+// was last given (0 at first), also while it is closed, so that a duty given before the
+// channel opens is its first. Opening makes the pin an output; closing leaves it an
+// output, low, and stops the timer when no channel of it is left open.
 //
 // A timer is taken only when the build leaves it to the program (vd_timerAvail) and its
 // busy flag is clear; PWM sets the flag while a channel of the timer is open. A routine
 // answers False for a channel the chip does not have, a mode other than 0 and 1, a
-// frequency out of reach, a busy timer, a duty over 10000 or a channel that is not open.
+// frequency out of reach, a busy timer or a duty over 10000.
 #include "vandrel.h"
 
 #define VD_CH_A 0
@@ -105,16 +106,17 @@ static volatile uint8_t* PinPort(uint8_t index, uint8_t* mask) {
     return in ? in + 2 : 0;
 }
 
-// The channel's compare register and output from its duty: the high part of the period
-// as a count (fast PWM counts top + 1 a period, phase correct twice top).
-static void Apply(uint8_t index) {
+// The channel's compare register and output from its duty (from none when it closes): the
+// high part of the period as a count (fast PWM counts top + 1 a period, phase correct
+// twice top).
+static void Apply(uint8_t index, uint8_t on) {
     const uint8_t code = pgm_read_byte(&codes[index]), timer = code >> 2, letter = code & 3;
     volatile uint8_t* base = TimerBase(timer);
     const uint8_t output = (uint8_t)_BV(7 - 2 * letter);
     const uint8_t correct = (correctTimers >> timer) & 1;
     uint16_t top = 255;
     if (IsWide(index)) top = VD_RD_WORD_ATOMIC((volatile uint16_t*)(base + 6));
-    uint32_t high = (uint32_t)duties[index] * (correct ? top : top + 1UL);
+    uint32_t high = on ? (uint32_t)duties[index] * (correct ? top : top + 1UL) : 0;
     high = (high + 5000) / 10000;
     uint8_t mask;
     volatile uint8_t* port = PinPort(index, &mask);
@@ -132,8 +134,8 @@ static void Apply(uint8_t index) {
     if (port) *(port - 1) |= mask;
 }
 
-// The timer (re)started in a mode with the channel open at duty 0; the other open
-// channels of the timer keep their duties.
+// The timer (re)started in a mode with the channel open; the open channels of the timer
+// take their duties anew.
 static void Start(uint8_t index, uint8_t correct, uint8_t controlA, uint8_t controlB) {
     const uint8_t timer = TimerOf(index);
     volatile uint8_t* base = TimerBase(timer);
@@ -144,10 +146,9 @@ static void Start(uint8_t index, uint8_t correct, uint8_t controlA, uint8_t cont
     else
         correctTimers &= (uint8_t)~_BV(timer);
     openChannels |= (uint16_t)(1U << index);
-    duties[index] = 0;
     vdTimerBusyFlags[timer] = VD_TRUE;
     for (uint8_t i = 0; i < VD_PWM_COUNT; i++)
-        if (IsOpen(i) && TimerOf(i) == timer) Apply(i);
+        if (IsOpen(i) && TimerOf(i) == timer) Apply(i, 1);
     if (IsWide(index))
         VD_WR_WORD_ATOMIC((volatile uint16_t*)(base + 4), 0);
     else
@@ -218,9 +219,9 @@ uint8_t vdOpenPWM8(uint8_t channel, float frequency, uint8_t mode) {
 }
 
 static uint8_t SetDuty(int8_t index, uint16_t duty) {
-    if (index < 0 || !IsOpen((uint8_t)index) || duty > 10000) return VD_FALSE;
+    if (index < 0 || duty > 10000) return VD_FALSE;
     duties[index] = duty;
-    Apply((uint8_t)index);
+    if (IsOpen((uint8_t)index)) Apply((uint8_t)index, 1);
     return VD_TRUE;
 }
 
@@ -231,8 +232,7 @@ uint8_t vdStartPWM8(uint8_t channel, uint16_t duty) { return SetDuty(IndexOf(cha
 static uint8_t Close(int8_t index) {
     if (index < 0) return VD_FALSE;
     if (!IsOpen((uint8_t)index)) return VD_TRUE;
-    duties[index] = 0;
-    Apply((uint8_t)index);
+    Apply((uint8_t)index, 0);
     openChannels &= (uint16_t)~(1U << index);
     const uint8_t timer = TimerOf((uint8_t)index);
     if (!TimerInUse(timer)) {

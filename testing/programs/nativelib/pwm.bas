@@ -68,22 +68,23 @@ Public Sub Main()
     Call PWM(2, 100.5, ok)
     Debug.Print " "; CStr(ok); " "; CStr(Level())
 
-    ' Closing leaves the pin low and frees the timer once both channels are closed; a
-    ' closed channel takes no duty.
+    ' Closing leaves the pin low and frees the timer once both channels are closed.
     Call ClosePWM(1, ok)
     Debug.Print CStr(ok); " "; CStr(Register.Timer1Busy); " "; CStr(Level()) ' expect-console: True True 10
     Call ClosePWM(2, ok)
-    Call PWM(2, 50, ok)
-    Debug.Print CStr(ok); " "; CStr(Register.Timer1Busy); " "; CStr(Level()) ' expect-console: False False 0
+    Debug.Print CStr(ok); " "; CStr(Register.Timer1Busy); " "; CStr(Level()) ' expect-console: True False 0
     Call Release(1, 2)
 
-    ' A timer the program keeps busy is not taken.
+    ' A timer the program keeps busy is not taken. A duty given while the channel is
+    ' closed is its first when it opens.
     Register.Timer1Busy = True
     Call OpenPWM(1, 8000.0, 0, ok)
-    Debug.Print CStr(ok); ' expect-console: False True
+    Debug.Print CStr(ok); ' expect-console: False True True 60
     Register.Timer1Busy = False
+    Call PWM(1, 60, ok)
+    Debug.Print " "; CStr(ok);
     Call OpenPWM(1, 8000.0, 0, ok)
-    Debug.Print " "; CStr(ok)
+    Debug.Print " "; CStr(ok); " "; CStr(Level())
     Call ClosePWM(1, ok)
     Call Release(1, 2)
 

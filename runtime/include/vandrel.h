@@ -850,9 +850,8 @@ extern uint8_t vdTimerSpeed2;
 
 // ---- Timers and PWM ----
 
-// A timer's busy flag: set while the library holds the timer (the clock, PWM, the pin
-// timing routines), and by a program that keeps a timer to itself; PWM takes no busy
-// timer.
+// A timer's busy flag: set while the library holds the timer (the clock, PWM) and by a
+// program that keeps a timer to itself; PWM takes no busy timer, nor one that runs.
 extern uint8_t vdTimerBusyFlags[];
 #define vdTimer0BusyFlag vdTimerBusyFlags[0]
 #define vdTimer1BusyFlag vdTimerBusyFlags[1]

@@ -15,8 +15,8 @@
 // channel opens is its first. Opening makes the pin an output; closing leaves it an
 // output, low, and stops the timer when no channel of it is left open.
 //
-// A timer is taken only when the build leaves it to the program (vd_timerAvail) and its
-// busy flag is clear; PWM sets the flag while a channel of the timer is open. A routine
+// A timer is taken only when the build leaves it to the program (vd_timerAvail), its busy
+// flag is clear and it is stopped; PWM sets the flag while a channel of the timer is open. A routine
 // answers False for a channel the chip does not have, a mode other than 0 and 1, a
 // frequency out of reach, a busy timer or a duty over 10000.
 #include "vandrel.h"
@@ -95,10 +95,12 @@ static uint8_t TimerInUse(uint8_t timer) {
     return 0;
 }
 
-// A timer PWM may take: one it runs already, or one free and left to the program.
+// A timer PWM may take: one it runs already, or one left to the program, not busy and
+// stopped (a running timer has another user, such as the pin timing routines).
 static uint8_t MayTake(uint8_t timer) {
     if (TimerInUse(timer)) return 1;
-    return (VD_WORD_VAL(vd_timerAvail) >> timer & 1) && !vdTimerBusyFlags[timer];
+    return (VD_WORD_VAL(vd_timerAvail) >> timer & 1) && !vdTimerBusyFlags[timer] &&
+           !(TimerBase(timer)[1] & 7);
 }
 
 static volatile uint8_t* PinPort(uint8_t index, uint8_t* mask) {

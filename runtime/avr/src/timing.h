@@ -1,6 +1,6 @@
 // Timer 1 as the clock of the pin timing routines: it runs free at the clock divided by
 // eight (the program's second timer speed) once the first of them asks for the time, and
-// keeps counting through interrupts. The timer is busy from then on.
+// keeps counting through interrupts.
 #ifndef VD_TIMING_H
 #define VD_TIMING_H
 
@@ -10,7 +10,6 @@ static inline uint16_t vdPinTimeNow(void) {
     if (!(TCCR1B & 7)) {
         TCCR1A = 0;
         TCCR1B = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & 7;
-        vdTimer1BusyFlag = VD_TRUE;
     }
     return VD_RD_WORD_ATOMIC(&TCNT1);
 }

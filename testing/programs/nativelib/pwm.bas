@@ -100,4 +100,9 @@ Public Sub Main()
     Debug.Print CStr(ok); " "; CStr(Level()) ' expect-console: True 100
     Call ClosePWM8(Free8, ok)
     Debug.Print CStr(ok); " "; CStr(Level()) ' expect-console: True 0
+
+    ' Nor is a timer that runs for another: here the pin timing routines' timer 1.
+    Call PulseOut(PortBit(port.d, 4), 10, 1)
+    Call OpenPWM(1, 8000.0, 0, ok)
+    Debug.Print CStr(ok) ' expect-console: False
 End Sub

@@ -674,6 +674,8 @@ uint16_t vdGetADC(uint8_t pin, uint8_t wait);
 // carry, low otherwise; the pin is then left an input, so that a capacitor on it keeps
 // the level.
 void vdPutDAC(uint8_t pin, uint8_t value, uint8_t* accumulator, uint8_t count);
+// DACpin: the same steps; the accumulator's new value answered.
+uint8_t vdPinDACEx(uint8_t* accumulator, uint8_t value, uint8_t pin, uint8_t count);
 // Samples (bytes in program memory) played through the pin DAC at a rate per second, the
 // whole sound a number of times.
 void vdPlaySound(uint8_t pin, const void* samples, uint16_t length, uint16_t rate,

@@ -18,6 +18,12 @@ void vdPutDAC(uint8_t pin, uint8_t value, uint8_t* accumulator, uint8_t count) {
     vdDacRelease(port, mask);
 }
 
+// DACpin: steps of the pin DAC as PutDAC takes them; the accumulator's new value answered.
+uint8_t vdPinDACEx(uint8_t* accumulator, uint8_t value, uint8_t pin, uint8_t count) {
+    vdPutDAC(pin, value, accumulator, count);
+    return *accumulator;
+}
+
 // Each sample (a byte of program memory from `samples` on) drives the pin DAC for
 // 1/rate seconds; the whole sound plays `plays` times, the accumulator running on.
 void vdPlaySound(uint8_t pin, const void* samples, uint16_t length, uint16_t rate,

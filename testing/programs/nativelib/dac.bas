@@ -21,7 +21,7 @@ Private Function Level() As Integer
 End Function
 
 Public Sub Main()
-    Dim acc As Byte, i As Integer, pin As Byte
+    Dim acc As Byte, i As Integer, pin As Byte, n As UnsignedInteger
     acc = 0
     pin = PortBit(port.b, DacBit)
 
@@ -43,6 +43,13 @@ Public Sub Main()
         Call PutDAC(pin, 300, acc, 100)
     Next
     Debug.Print " "; CStr(Level())
+
+    ' DACpin takes one step a call.
+    acc = 0
+    For n = 1 To 60000
+        Call DACpin(pin, 128, acc)
+    Next
+    Debug.Print CStr(Level()); " "; CStr(acc) ' expect-console: 50 0
 
     ' A sound held at 192 for 0.2 s; a wave whose mean is half the supply, played fast.
     Call PlaySound(pin, CuInt(quarters.DataAddress), 4, 100, 5)

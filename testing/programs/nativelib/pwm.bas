@@ -88,10 +88,10 @@ Public Sub Main()
     Call ClosePWM(1, ok)
     Call Release(1, 2)
 
-    ' 8-bit PWM: the clock's timer is refused; fast PWM at 8 kHz takes the prescaler 8
-    ' (7812.5 Hz), phase correct counts up and down.
+    ' 8-bit PWM: the clock's timer is busy and refused; fast PWM at 8 kHz takes the
+    ' prescaler 8 (7812.5 Hz), phase correct counts up and down.
     Call OpenPWM8(Busy8, 8000.0, tqFastPWM, ok)
-    Debug.Print CStr(ok); ' expect-console: False True 40
+    Debug.Print CStr(Register.TimerRTCBusy); " "; CStr(ok); ' expect-console: True False True 40
     Call OpenPWM8(Free8, 8000.0, tqFastPWM, ok)
     Call PWM8(Free8, 40, ok)
     Debug.Print " "; CStr(ok); " "; CStr(Level())

@@ -874,6 +874,8 @@ typedef struct {
     float minFreq;
     uint16_t divisor;
 } vd_PWM16_timerData_t;
+// Declared here so that the build's table links from C++ too.
+extern const vd_PWM16_timerData_t vd_pwm16_timerTable[];
 // PWM on the output-compare pins, channels numbered from 1 over the 16-bit timers' pins
 // (vdOpenPWM) or the 8-bit timers' (vdOpenPWM8) in timer order: a mode of 0 is fast PWM,
 // 1 phase (and frequency) correct; the duty is in hundredths of a percent. Each answers

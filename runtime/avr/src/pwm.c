@@ -53,8 +53,6 @@ __asm__(".section .progmem.data.vd_pwmPins,\"a\",@progbits\n"
 static const uint16_t stdDivisors[] PROGMEM = {1, 8, 64, 256, 1024};
 static const uint16_t asyncDivisors[] PROGMEM = {1, 8, 32, 64, 128, 256, 1024};
 
-extern const vd_PWM16_timerData_t vd_pwm16_timerTable[];
-
 static uint16_t duties[VD_PWM_COUNT];
 static uint16_t openChannels;
 static uint8_t correctTimers;

@@ -1,7 +1,15 @@
 // The converter's transfers to and from channel 1, called as the generated code calls
 // them. Analog input 2 reads 900 mV of 5 V (184 of 1024), whose 8 high bits are 46, the
-// character "."; pin B2 reaches the simulated filter on analog input 4.
+// character "."; pin B2 (B6 on the ATmega2560) reaches the simulated filter on analog
+// input 4.
 #include "vandrel.h"
+#if defined(MUX5)
+#define ANALOG(n) VD_PORT(F, n)
+#define DAC_PIN VD_PORT(B, 6)
+#else
+#define ANALOG(n) VD_PORT(C, n)
+#define DAC_PIN VD_PORT(B, 2)
+#endif
 #define F_CPU 16000000UL
 #include <util/delay.h>
 #define VD_SYM_REQUEST_LIST VD_REQUEST_ENTRY(vdSysInit);
@@ -29,20 +37,21 @@ int main(void) {
 void vf_Main(void) {
     // The byte channel 1 received (the simulator's console input, when it gives one)
     // drives the pin DAC: 192 of 256 is 75 % of the supply. Stopped, the pin is an input.
-    vdCom1ToDAC(VD_PORT(B, 2));
+    vdCom1ToDAC(DAC_PIN);
     _delay_ms(100);
     vdCom1ToDAC(0);
-    const uint16_t level = (uint16_t)((vdGetADC(VD_PORT(C, 4), VD_TRUE) * 100UL + 511) / 1023);
-    const uint8_t driven = DDRB & _BV(2) ? 1 : 0;
+    const uint16_t level = (uint16_t)((vdGetADC(ANALOG(4), VD_TRUE) * 100UL + 511) / 1023);
+    uint8_t mask;
+    const uint8_t driven = vdPinInput(DAC_PIN, &mask)[1] & mask ? 1 : 0;
 
     // 1000 samples a second for 20 ms, then none; a pin that is no analog input starts
     // nothing. The simulator takes 25 converter clocks for each conversion of a free run
     // (the chip 13), so 20 ms bring 11 samples there.
-    vdADCtoCom1(VD_PORT(C, 2), 1000);
+    vdADCtoCom1(ANALOG(2), 1000);
     _delay_ms(20);
     vdADCtoCom1(0, 1000);
     _delay_ms(5);
-    vdADCtoCom1(VD_PORT(B, 2), 1000);
+    vdADCtoCom1(DAC_PIN, 1000);
     _delay_ms(5);
     vdSendCRLF();
     vdSendWordVal(level, 0);

@@ -624,6 +624,8 @@ void vdSendDwordHex(uint32_t value);
 void vdSendFloatHex(float value);
 
 // Pins: a package pin number or a pin code; PortBit of a port and a bit.
+// The build's table of package pins, declared here so that it links from C++ too.
+extern const uint8_t vd_pinTable[];
 uint8_t vdGetPin(uint8_t pin);
 void vdPutPin(uint8_t pin, uint8_t mode);
 uint8_t vdGetPortBit(uint8_t pin);

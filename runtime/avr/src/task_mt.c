@@ -312,7 +312,8 @@ void vdTaskSleep(uint16_t ticks) {
 
 void vdTaskDelayUntilTick(void) { vdTaskSleep(1); }
 
-static vdTask_t* TaskOf(void* task) { return task ? (vdTask_t*)task : vd_curTCB; }
+// A task named by its record; without one, the main task (as the VM code takes it).
+static vdTask_t* TaskOf(void* task) { return task ? (vdTask_t*)task : &mainTask; }
 
 void vdTaskExit(void* task) {
     vdTask_t* t = TaskOf(task);

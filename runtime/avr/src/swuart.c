@@ -21,6 +21,7 @@ typedef struct {
     uint8_t txTick;  // interrupts left of the bit on the pin
     uint16_t txShift;
     uint8_t rxBits;  // bits still to receive, 0 waiting for a start bit
+    uint8_t rxIdle;  // the line was seen idle since the last frame: a start bit may come
     uint8_t rxTick;
     uint16_t rxShift;
     vdComCtl_t ctl;
@@ -147,6 +148,8 @@ void vdOpenComSW(uint8_t channel, uint32_t baud, vdQueue_t* rxQueue, vdQueue_t* 
         else
             *(c->rxIn + 2) &= (uint8_t)~c->rxMask;
     }
+    // A line that is idle as the channel opens may bring a start bit at once.
+    c->rxIdle = c->rxIn && (((*c->rxIn & c->rxMask) ? 1 : 0) == Idle(c));
     c->rxq = c->rxIn ? rxQueue : 0;
     c->txq = c->txIn ? txQueue : 0;
     c->ctl.status = 0;
@@ -197,12 +200,17 @@ static inline VD_INLINE void Send(vdSwUart_t* c) {
     c->txTick = 2;
 }
 
-// A start bit is seen within the first third of it; the bits are sampled from a bit and a
-// third later on, every three interrupts, near their middles.
+// A start bit is seen within the first third of it, once the line has been idle since the
+// last frame (a frame without its stop bit leaves the line low: no start bit is taken from
+// it); the bits are sampled from a bit and a third later on, every three interrupts, near
+// their middles.
 static inline VD_INLINE void Receive(vdSwUart_t* c) {
     const uint8_t level = (uint8_t)(((*c->rxIn & c->rxMask) ? 1 : 0) ^ !Idle(c));
     if (!c->rxBits) {
-        if (!level) {
+        if (level) {
+            c->rxIdle = 1;
+        } else if (c->rxIdle) {
+            c->rxIdle = 0;
             c->rxBits = (uint8_t)(FrameBits(c) + 1);
             c->rxTick = 4;
             c->rxShift = 0;

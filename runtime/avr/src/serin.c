@@ -15,7 +15,8 @@ uint8_t vdSerInRead(volatile uint8_t* in, uint8_t mask, uint16_t speed, uint8_t 
     *(in + 1) &= (uint8_t)~mask;
     vdSpan_t t;
     vdSpanBegin(&t);
-    const uint32_t limit = milliseconds * (VD_DWORD_VAL(vd_cpuFreq) / 500);
+    // Sixteenths of a timer count (the clock divided by eight) in the time limit.
+    const uint32_t limit = milliseconds ? milliseconds * (VD_DWORD_VAL(vd_cpuFreq) / 500) : 0;
     while ((*in & mask) == idle)
         if (milliseconds && vdSpanPassed(&t, limit)) return 0;
     VD_HOLD_PROCESSOR;

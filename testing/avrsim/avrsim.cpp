@@ -15,8 +15,9 @@
 // ... 0x77.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
-//          IMAGE.hex
+//          [-i INPUT] IMAGE.hex
 //
+// -i gives the bytes of a file to the console, one each millisecond.
 // -s prints "stack: N" to standard error: the most bytes the stack pointer went below
 // the top of RAM, the figure the stack analysis of a build is checked against.
 // -r (repeatable) names a stack region, a task's stack array or the main task's part of
@@ -45,6 +46,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console_input.h"
 #include "control_lines.h"
 
 // The simulator library keeps parts of a processor it has finished with; those are not
@@ -68,6 +70,7 @@ struct Options {
     uint64_t maxCycles = 2000000000ull;
     bool stack = false;
     std::vector<Region> regions;
+    const char* input = nullptr;
     const char* image = nullptr;
 };
 
@@ -90,13 +93,14 @@ bool ParseRegion(const char* text, std::vector<Region>& regions) {
 
 bool ParseOptions(int argc, char** argv, Options& o) {
     int c;
-    while ((c = getopt(argc, argv, "m:f:e:c:sr:")) != -1) {
+    while ((c = getopt(argc, argv, "m:f:e:c:sr:i:")) != -1) {
         switch (c) {
         case 'm': o.mcu = optarg; break;
         case 'f': o.frequency = static_cast<uint32_t>(std::strtoul(optarg, nullptr, 0)); break;
         case 'e': o.eeprom = optarg; break;
         case 'c': o.maxCycles = std::strtoull(optarg, nullptr, 0); break;
         case 's': o.stack = true; break;
+        case 'i': o.input = optarg; break;
         case 'r':
             if (!ParseRegion(optarg, o.regions)) return false;
             break;
@@ -129,6 +133,17 @@ bool LoadHex(avr_t* avr, const char* path, bool eeprom) {
         std::free(chunks[i].data);
     }
     std::free(chunks);
+    return true;
+}
+
+bool ReadInput(const char* path, std::string& text) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        std::fprintf(stderr, "avrsim: cannot read \"%s\"\n", path);
+        return false;
+    }
+    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+    std::fclose(f);
     return true;
 }
 
@@ -388,7 +403,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] "
-                     "[-r NAME=ADDRESS,SIZE]... IMAGE.hex\n");
+                     "[-r NAME=ADDRESS,SIZE]... [-i INPUT] IMAGE.hex\n");
         return 1;
     }
     avr_t* avr = avr_make_mcu_by_name(o.mcu);
@@ -407,6 +422,9 @@ int main(int argc, char** argv) {
     StartWave(avr);
     Wire(avr);
     WireControlLines(avr);
+    std::string typed;
+    if (o.input && !ReadInput(o.input, typed)) return 1;
+    TypeAtConsole(avr, typed);
     AttachSpiDevice(avr);
     I2cMemory memory;
     AttachI2cMemory(avr, memory);

@@ -1,12 +1,13 @@
 // Console input: Console.Read takes the next byte the console receives, waiting (and
 // letting the other tasks run) until one comes; Console.ReadLine takes a line. A line ends
-// at the end-of-line character (Console.EOL, a carriage return unless the program sets
-// another) or at a line feed; neither is part of the line, and a line feed right after a
-// carriage return that ended a line is skipped, so that lines ended by CR, LF or CR LF
-// read alike. With Console.Echo on, each byte read is sent back to the console.
+// at the end-of-line character (Console.EOL: a line feed unless the program sets another)
+// or at a line feed; carriage returns and line feeds are never part of a line, and with a
+// carriage return as the end-of-line character a line feed right after the carriage
+// return that ended a line is skipped: lines ended by CR, LF or CR LF read alike. With
+// Console.Echo on, each byte read is sent back to the console.
 #include "serial.h"
 
-uint8_t vdEolChar = '\r';
+uint8_t vdEolChar = '\n';
 uint8_t vdIOFlags1;
 uint8_t vdIOFlags2;
 

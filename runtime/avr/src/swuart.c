@@ -141,12 +141,11 @@ void vdOpenComSW(uint8_t channel, uint32_t baud, vdQueue_t* rxQueue, vdQueue_t* 
         PutLevel(c, Idle(c));
         *(c->txIn + 1) |= c->txMask;
     }
+    // The receive pin's pull-up goes on when the options ask for it, and is left as it is
+    // otherwise.
     if (c->rxIn) {
         *(c->rxIn + 1) &= (uint8_t)~c->rxMask;
-        if (c->options & VD_OPT_PULL_UP)
-            *(c->rxIn + 2) |= c->rxMask;
-        else
-            *(c->rxIn + 2) &= (uint8_t)~c->rxMask;
+        if (c->options & VD_OPT_PULL_UP) *(c->rxIn + 2) |= c->rxMask;
     }
     // A line that is idle as the channel opens may bring a start bit at once.
     c->rxIdle = c->rxIn && (((*c->rxIn & c->rxMask) ? 1 : 0) == Idle(c));
@@ -174,30 +173,48 @@ void vdCloseComSW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     vdEndAtomic
 }
 
+// The next byte of the transmit queue made a frame: the start bit, the data, the parity
+// bit, the stop bits, from bit 0 on. False when there is none to send, or the transmit flow
+// line holds it back. Once a byte, so kept out of the interrupt's common path: the
+// interrupt then saves fewer registers, and the pins it samples wait less for it.
+static VD_NO_INLINE uint8_t NextFrame(vdSwUart_t* c) {
+    if (vdFlowHeld(&c->ctl)) return 0;
+    const int16_t value = vdQueueRemove(c->txq);
+    if (value < 0) return 0;
+    const uint8_t bits = DataBits(c);
+    const uint8_t data = (uint8_t)(value & ((1 << bits) - 1));
+    uint16_t frame = (uint16_t)data << 1;
+    uint8_t length = (uint8_t)(bits + 1);
+    if (c->mode & VD_MODE_PARITY) frame |= (uint16_t)ParityBit(data, c->mode) << length++;
+    frame |= (uint16_t)3 << length;
+    c->txShift = frame;
+    c->txBits = (uint8_t)(length + ((c->mode & VD_MODE_TWO_STOP) ? 2 : 1));
+    return 1;
+}
+
 // Each bit, the stop bit too, holds for three interrupts.
 static inline VD_INLINE void Send(vdSwUart_t* c) {
     if (c->txTick) {
         c->txTick--;
         return;
     }
-    if (!c->txBits) {
-        if (vdFlowHeld(&c->ctl)) return;
-        const int16_t value = vdQueueRemove(c->txq);
-        if (value < 0) return;
-        // The start bit, the data, the parity bit, the stop bits, from bit 0 on.
-        const uint8_t bits = DataBits(c);
-        const uint8_t data = (uint8_t)(value & ((1 << bits) - 1));
-        uint16_t frame = (uint16_t)data << 1;
-        uint8_t length = (uint8_t)(bits + 1);
-        if (c->mode & VD_MODE_PARITY) frame |= (uint16_t)ParityBit(data, c->mode) << length++;
-        frame |= (uint16_t)3 << length;
-        c->txShift = frame;
-        c->txBits = (uint8_t)(length + ((c->mode & VD_MODE_TWO_STOP) ? 2 : 1));
-    }
+    if (!c->txBits && !NextFrame(c)) return;
     PutLevel(c, (uint8_t)((c->txShift & 1) ^ !Idle(c)));
     c->txShift >>= 1;
     c->txBits--;
     c->txTick = 2;
+}
+
+// A received frame whole at its stop bit: its byte taken, or its error counted. Once a
+// byte, so kept out of the interrupt's common path.
+static VD_NO_INLINE void FrameDone(vdSwUart_t* c, uint8_t stopLevel) {
+    const uint8_t bits = DataBits(c);
+    const uint16_t frame = c->rxShift >> (16 - FrameBits(c));
+    const uint8_t value = (uint8_t)(frame & ((1 << bits) - 1));
+    uint8_t error = stopLevel ? 0 : VD_STAT_FRAMING;
+    if ((c->mode & VD_MODE_PARITY) && ((frame >> bits) & 1) != ParityBit(value, c->mode))
+        error = VD_STAT_PARITY;
+    vdComTake(&c->ctl, c->rxq, value, error);
 }
 
 // A start bit is seen within the first third of it, once the line has been idle since the
@@ -223,14 +240,7 @@ static inline VD_INLINE void Receive(vdSwUart_t* c) {
         c->rxShift = (uint16_t)((c->rxShift >> 1) | (level ? 0x8000 : 0));
         return;
     }
-    // The stop bit: the frame is whole.
-    const uint8_t bits = DataBits(c);
-    const uint16_t frame = c->rxShift >> (16 - FrameBits(c));
-    const uint8_t value = (uint8_t)(frame & ((1 << bits) - 1));
-    uint8_t error = level ? 0 : VD_STAT_FRAMING;
-    if ((c->mode & VD_MODE_PARITY) && ((frame >> bits) & 1) != ParityBit(value, c->mode))
-        error = VD_STAT_PARITY;
-    vdComTake(&c->ctl, c->rxq, value, error);
+    FrameDone(c, level);
 }
 
 // The number of channels ComChannels keeps in service (all of them at first).

@@ -2,9 +2,10 @@
 // generated program includes it; the device and task libraries are built against it.
 //
 // What it gives: the attribute and link macros the generated C uses, the Persistent
-// system area, the console, strings, the expression helpers, tasks, the real-time clock
-// and the busy delays; random numbers and Timer; the analog inputs; queues, the hardware
-// and software serial channels over them and serial bytes on any pin; the calendar, fine
+// system area, the console (output and input), strings, the expression helpers, tasks,
+// the real-time clock and the busy delays; random numbers and Timer; the analog inputs;
+// queues, the hardware and software serial channels over them (with their frames, status
+// and flow control) and serial bytes on any pin; the calendar, fine
 // times and the periodic interval; pulses, transitions, shifts and captures; the SPI
 // port, the I2C port (channel 0) and the 1-Wire bus; reads and searches of the memories
 // and the program's extent. A routine that is declared here but not built (program memory

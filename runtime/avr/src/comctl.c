@@ -7,7 +7,7 @@
 
 // Requested when a program both controls and asks the status of a channel: the status
 // gives the flow bits, which this member holds.
-const uint8_t flowCtrlStatus PROGMEM = 1;
+__asm__(".global flowCtrlStatus\n.set flowCtrlStatus, 1");
 
 void vdFlowDefine(vdComCtl_t* c, uint8_t rxPin, uint8_t txPin, uint8_t flags, vdQueue_t* rxQueue) {
     vdBeginAtomic c->flags = flags;

@@ -56,7 +56,9 @@ void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t*
     vdComHW_t* c = &vd_comHW[index];
     const uint16_t divisor = vdBaudDivisor(speed);
     if (channel == 1) vdConsoleDrain();
-    port[VD_UCSRB] = 0;
+    // The port's interrupts stop while it is set up anew; its transmitter stays on, so
+    // that the line does not drop (the other side would take that for a start bit).
+    port[VD_UCSRB] &= (uint8_t) ~(_BV(RXCIE0) | _BV(UDRIE0) | _BV(TXCIE0));
     c->rx = rxQueue;
     c->tx = txQueue;
     c->sent = 0;

@@ -59,6 +59,13 @@ Public Sub Main()
     Call DrainQueue(iq, 5)
     Debug.Print CStr(GetQueueCount(iq)); " "; CStr(StatusCom(2)) ' expect-console: 0 130
 
+    ' DefineCom's frame in the port's frame register: 7 data bits with odd parity, then
+    ' 8 data bits with two stop bits.
+    Call DefineCom(2, 0, 0, &H37)
+    Debug.Print CStr(Register.UCSR1C);
+    Call DefineCom(2, 0, 0, &H48)
+    Debug.Print " "; CStr(Register.UCSR1C) ' expect-console: 52 14
+
     Call CloseCom(2, 0, 0)
     Debug.Print CStr(StatusCom(2)) ' expect-console: 2
 End Sub

@@ -79,6 +79,13 @@ Public Sub Main()
     Call CloseCom(3, 0, 0)
     Call CloseCom(4, 0, 0)
 
+    ' The receive line says "go" with an empty queue: low, or high with flag 1.
+    Call ControlCom(3, 0, 0)
+    Debug.Print CStr(Register.PinC And 2);
+    Call ControlCom(4, C.0, 0, 1)
+    Debug.Print " "; CStr(Register.PinC And 2) ' expect-console: 0 2
+    Call ControlCom(4, 0, 0)
+
     ' Out of service the channels send nothing; ComChannels puts the first back.
     Call DefineCom3(D.5, D.6, &H08)
     Call OpenCom(3, 9600, iq, oq)

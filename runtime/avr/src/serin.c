@@ -3,12 +3,14 @@
 // other value 8) and its bit 7 inverts the levels (serial.h); a time limit in
 // milliseconds ends the wait for the start bit (0 waits as long as it takes), and a byte
 // that does not come in time reads as 0. The bits are sampled at their middles against
-// timer 1, as SerialIn does; the stop bit is let begin before the routine returns.
+// timer 1, as SerialIn does; the stop bit is let begin before the routine returns. No
+// register (address 0) or no bit reads as 0 at once.
 #include "serial.h"
 #include "timing.h"
 
 uint8_t vdSerInRead(volatile uint8_t* in, uint8_t mask, uint16_t speed, uint8_t mode,
                     uint16_t milliseconds) {
+    if (!in || !mask) return 0;
     const uint8_t idle = (mode & VD_MODE_INVERT) ? 0 : mask;
     const uint8_t bits = vdModeDataBits(mode);
     const uint32_t bitTime = vdBitTime(speed);

@@ -11,6 +11,10 @@ vdComHW_t vd_comHW[VD_HW_CHANNELS > 0 ? VD_HW_CHANNELS : 1];
 
 volatile uint8_t* vdComPort(uint8_t index) {
     (void)index;
+#if defined(UCSR3A)
+    if (index == 3) return &UCSR3A;
+    if (index == 2) return &UCSR2A;
+#endif
 #if defined(UCSR1A)
     if (index == 1) return &UCSR1A;
 #endif
@@ -21,9 +25,11 @@ volatile uint8_t* vdComPort(uint8_t index) {
 #endif
 }
 
-// The index of a hardware channel; VD_HW_CHANNELS for one the chip does not have.
-static uint8_t IndexOf(uint8_t channel) {
-    return channel >= 1 && channel <= VD_HW_CHANNELS ? (uint8_t)(channel - 1) : VD_HW_CHANNELS;
+uint8_t vdComIndex(uint8_t channel) {
+    const uint8_t index = channel >= 7 ? (uint8_t)(channel - 5) : (uint8_t)(channel - 1);
+    return channel >= 1 && (channel <= 2 || channel >= 7) && index < VD_HW_CHANNELS
+               ? index
+               : VD_HW_CHANNELS;
 }
 
 uint16_t vdBaudDivisor(uint32_t speed);
@@ -42,7 +48,7 @@ static uint8_t Frame(uint8_t mode) {
 // The mode holds for the channel's next opening, and at once when it is open.
 void vdDefineComHW(uint8_t channel, uint8_t mode, uint8_t options) {
     (void)options;
-    const uint8_t index = IndexOf(channel);
+    const uint8_t index = vdComIndex(channel);
     if (index >= VD_HW_CHANNELS) return;
     vd_comHW[index].mode = mode;
     volatile uint8_t* port = vdComPort(index);
@@ -50,7 +56,7 @@ void vdDefineComHW(uint8_t channel, uint8_t mode, uint8_t options) {
 }
 
 void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
-    const uint8_t index = IndexOf(channel);
+    const uint8_t index = vdComIndex(channel);
     if (index >= VD_HW_CHANNELS) return;
     volatile uint8_t* port = vdComPort(index);
     vdComHW_t* c = &vd_comHW[index];
@@ -78,7 +84,7 @@ void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t*
 void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     (void)rxQueue;
     (void)txQueue;
-    const uint8_t index = IndexOf(channel);
+    const uint8_t index = vdComIndex(channel);
     if (index >= VD_HW_CHANNELS) return;
     volatile uint8_t* port = vdComPort(index);
     vdComHW_t* c = &vd_comHW[index];
@@ -95,7 +101,7 @@ void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
 
 // New bytes in a channel's transmit queue: its interrupt sends them.
 void vdComSend(uint8_t channel) {
-    const uint8_t index = IndexOf(channel);
+    const uint8_t index = vdComIndex(channel);
     if (index < VD_HW_CHANNELS) vdComPort(index)[VD_UCSRB] |= _BV(UDRIE0);
 }
 
@@ -137,7 +143,7 @@ void vdComFlowTick(void) {
 }
 
 uint8_t vdStatusComHW(uint8_t channel) {
-    const uint8_t index = IndexOf(channel);
+    const uint8_t index = vdComIndex(channel);
     if (index >= VD_HW_CHANNELS) return 0;
     volatile uint8_t* port = vdComPort(index);
     vdComHW_t* c = &vd_comHW[index];
@@ -151,7 +157,7 @@ uint8_t vdStatusComHW(uint8_t channel) {
 }
 
 void vdCtrlComHW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t flags) {
-    const uint8_t index = IndexOf(channel);
+    const uint8_t index = vdComIndex(channel);
     if (index >= VD_HW_CHANNELS) return;
     vdComHW_t* c = &vd_comHW[index];
     vdFlowDefine(&c->ctl, rxPin, txPin, flags, c->rx);

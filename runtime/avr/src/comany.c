@@ -1,5 +1,5 @@
-// The serial routines of a channel known only as the program runs: channels 1 and 2 are
-// the hardware ports, 3 and up the software channels. The software ones are reached when
+// The serial routines of a channel known only as the program runs: channels 1, 2 and 7
+// to 12 are the hardware ports, 3 to 6 the software channels. The software ones are reached when
 // the program uses the software channels elsewhere too (the build then links their
 // member); otherwise such a channel does nothing and its status is 0.
 #include "serial.h"
@@ -13,7 +13,7 @@ uint8_t vdStatusComSW(uint8_t channel) __attribute__((weak));
 void vdCtrlComSW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t flags)
     __attribute__((weak));
 
-static uint8_t IsHardware(uint8_t channel) { return channel >= 1 && channel <= 2; }
+static uint8_t IsHardware(uint8_t channel) { return channel < 3 || channel > 6; }
 
 void vdOpenCom(uint8_t channel, uint32_t baud, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     if (IsHardware(channel))

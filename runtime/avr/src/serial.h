@@ -1,13 +1,15 @@
 // What the serial channels share with their interrupt routines: a channel's queues, its
 // port's registers, its mode, its status and its flow-control lines. Channel 1 is the
-// first hardware port (the console's), channel 2 the second where the chip has one;
-// channels 3 and up are the software channels.
+// first hardware port (the console's), channel 2 the second where the chip has one,
+// channels 7 and 8 the third and fourth; channels 3 to 6 are the software channels.
 #ifndef VD_SERIAL_H
 #define VD_SERIAL_H
 
 #include "queue.h"
 
-#if defined(UCSR1A)
+#if defined(UCSR3A)
+#define VD_HW_CHANNELS 4
+#elif defined(UCSR1A)
 #define VD_HW_CHANNELS 2
 #elif defined(UCSR0A)
 #define VD_HW_CHANNELS 1
@@ -115,6 +117,8 @@ extern vdComHW_t vd_comHW[];
 #define VD_UBRRH 5
 #define VD_UDR 6
 volatile uint8_t* vdComPort(uint8_t index);
+// The port of a hardware channel (from 0); VD_HW_CHANNELS for a channel the chip lacks.
+uint8_t vdComIndex(uint8_t channel);
 // A port's divisor for the double-speed mode: the nearest at the processor's clock, or the
 // divisor itself with VD_BAUD_DIV_DIRECT set.
 uint16_t vdSpeedDivisor(uint32_t speed);
@@ -123,6 +127,10 @@ uint16_t vdSpeedDivisor(uint32_t speed);
 // transmit queue sent (the interrupt off when it is empty or the flow line holds it).
 void vdComReceived(uint8_t index);
 void vdComReady(uint8_t index);
+// A port's two interrupt routines, each in the member of its channel's request.
+#define VD_COM_ISRS(rxVector, readyVector, index)    \
+    ISR(rxVector) { vdComReceived(index); }        \
+    ISR(readyVector) { vdComReady(index); }
 
 // A byte the console read, sent back to it when Console.Echo is on.
 uint8_t vdConsoleEcho(uint8_t c);

@@ -418,8 +418,8 @@ int main(int argc, char** argv) {
         std::string skipped;
         const fs::path trace = fs::path(scratch.Path()) / "pins.txt";
         const std::optional<vdtest::RunResult> ran =
-            RunImage(scratch.Path(), program.stem().string(), tqvmrun, avrsim, expected,
-                     options, trace, skipped);
+            RunImage(scratch.Path(), program.stem().string(), tqvmrun, avrsim, expected, options,
+                     trace, skipped);
         if (!ran) {
             std::cout << "console output not checked: " << skipped << "\n";
             result = ExitSkipped;

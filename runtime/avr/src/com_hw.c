@@ -40,7 +40,8 @@ void vdConsoleDrain(void);
 // The frame register's value for a mode: data bits, parity, stop bits.
 static uint8_t Frame(uint8_t mode) {
     uint8_t frame = (uint8_t)((vdModeDataBits(mode) - 5) << UCSZ00);
-    if (mode & VD_MODE_PARITY) frame |= (uint8_t)(_BV(UPM01) | ((mode & VD_MODE_ODD) ? _BV(UPM00) : 0));
+    if (mode & VD_MODE_PARITY)
+        frame |= (uint8_t)(_BV(UPM01) | ((mode & VD_MODE_ODD) ? _BV(UPM00) : 0));
     if (mode & VD_MODE_TWO_STOP) frame |= _BV(USBS0);
     return frame;
 }

@@ -52,7 +52,8 @@ vdString_t vdGetLine(void) {
         if (skip || (c == '\r' && vdEolChar != '\r')) continue;
         if (c == vdEolChar || c == '\n') break;
         if (line.len == room && room < VD_STR_MAX) {
-            const uint8_t larger = room ? (room > VD_STR_MAX / 2 ? VD_STR_MAX : (uint8_t)(2 * room)) : 16;
+            const uint8_t larger =
+                room ? (room > VD_STR_MAX / 2 ? VD_STR_MAX : (uint8_t)(2 * room)) : 16;
             char* chars = (char*)vdMemAlloc(larger);
             if (chars) {
                 for (uint8_t i = 0; i < line.len; i++) chars[i] = line.data[i];

@@ -29,7 +29,8 @@ void vdClearQueue(vdQueue_t* queue) {
 void vdDrainQueue(vdQueue_t* queue, uint16_t count) {
     vdBeginAtomic if (count > queue->vd_count) count = queue->vd_count;
     queue->vd_head = (uint16_t)(queue->vd_head + count);
-    if (queue->vd_head >= queue->vd_cap) queue->vd_head = (uint16_t)(queue->vd_head - queue->vd_cap);
+    if (queue->vd_head >= queue->vd_cap)
+        queue->vd_head = (uint16_t)(queue->vd_head - queue->vd_cap);
     queue->vd_count = (uint16_t)(queue->vd_count - count);
     vdEndAtomic Taken(queue);
 }

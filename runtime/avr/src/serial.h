@@ -33,14 +33,14 @@ static inline VD_INLINE uint8_t vdModeDataBits(uint8_t mode) {
 }
 
 // The status StatusCom gives. The three error bits gather until StatusCom reads them.
-#define VD_STAT_RX_READY 0x01    // the receive queue holds a byte
-#define VD_STAT_TX_IDLE 0x02     // nothing left to send, the last bit gone
-#define VD_STAT_OVERRUN 0x04     // a received byte was lost: no room for it
-#define VD_STAT_FRAMING 0x08     // a byte came without its stop bit, and was dropped
-#define VD_STAT_PARITY 0x10      // a byte came with a wrong parity bit, and was dropped
-#define VD_STAT_RX_STOP 0x20     // the receive flow line asks the other side to stop
-#define VD_STAT_TX_HELD 0x40     // the transmit flow line holds the sending back
-#define VD_STAT_OPEN 0x80        // the channel is open
+#define VD_STAT_RX_READY 0x01  // the receive queue holds a byte
+#define VD_STAT_TX_IDLE 0x02   // nothing left to send, the last bit gone
+#define VD_STAT_OVERRUN 0x04   // a received byte was lost: no room for it
+#define VD_STAT_FRAMING 0x08   // a byte came without its stop bit, and was dropped
+#define VD_STAT_PARITY 0x10    // a byte came with a wrong parity bit, and was dropped
+#define VD_STAT_RX_STOP 0x20   // the receive flow line asks the other side to stop
+#define VD_STAT_TX_HELD 0x40   // the transmit flow line holds the sending back
+#define VD_STAT_OPEN 0x80      // the channel is open
 #define VD_STAT_ERRORS (VD_STAT_OVERRUN | VD_STAT_FRAMING | VD_STAT_PARITY)
 
 // The flags of ControlCom: the level of each flow line that means "go" is high (else low).
@@ -85,8 +85,7 @@ static inline VD_INLINE uint8_t vdFlowHeld(const vdComCtl_t* c) {
 }
 
 // A received byte that arrived with an error, or found no room, is counted in the status.
-static inline VD_INLINE void vdComTake(vdComCtl_t* c, vdQueue_t* q, uint8_t value,
-                                       uint8_t error) {
+static inline VD_INLINE void vdComTake(vdComCtl_t* c, vdQueue_t* q, uint8_t value, uint8_t error) {
     if (!error && !vdQueueAdd(q, value)) error = VD_STAT_OVERRUN;
     c->status |= error;
     vdFlowReceive(c, q);
@@ -103,7 +102,7 @@ uint8_t vdFlowStatus(vdComCtl_t* c);
 typedef struct {
     vdQueue_t* rx;
     vdQueue_t* tx;
-    uint8_t sent;    // a byte went out since the channel opened
+    uint8_t sent;  // a byte went out since the channel opened
     uint8_t mode;  // DefineCom's mode
     vdComCtl_t ctl;
 } vdComHW_t;
@@ -128,8 +127,8 @@ uint16_t vdSpeedDivisor(uint32_t speed);
 void vdComReceived(uint8_t index);
 void vdComReady(uint8_t index);
 // A port's two interrupt routines, each in the member of its channel's request.
-#define VD_COM_ISRS(rxVector, readyVector, index)    \
-    ISR(rxVector) { vdComReceived(index); }        \
+#define VD_COM_ISRS(rxVector, readyVector, index) \
+    ISR(rxVector) { vdComReceived(index); }       \
     ISR(readyVector) { vdComReady(index); }
 
 // A byte the console read, sent back to it when Console.Echo is on.

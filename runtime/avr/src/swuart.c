@@ -72,9 +72,10 @@ static vdSwUart_t* Channel(uint8_t channel) {
 
 // The names a program's build requests of the software channels (and their interrupt,
 // id 10): they name this member.
-__asm__(".global statusComSW\n.set statusComSW, 1\n.global ctrlComSW\n.set ctrlComSW, 1\n"
-        ".global defineComSW\n.set defineComSW, 1\n.global openComSW\n.set openComSW, 1\n"
-        ".global closeComSW\n.set closeComSW, 1\n.global vd_uart_ISR\n.set vd_uart_ISR, 10");
+__asm__(
+    ".global statusComSW\n.set statusComSW, 1\n.global ctrlComSW\n.set ctrlComSW, 1\n"
+    ".global defineComSW\n.set defineComSW, 1\n.global openComSW\n.set openComSW, 1\n"
+    ".global closeComSW\n.set closeComSW, 1\n.global vd_uart_ISR\n.set vd_uart_ISR, 10");
 
 static inline VD_INLINE uint8_t DataBits(const vdSwUart_t* c) { return vdModeDataBits(c->mode); }
 
@@ -91,7 +92,9 @@ static uint8_t ParityBit(uint8_t value, uint8_t mode) {
 }
 
 // The level a pin idles at: high, or low when inverted.
-static inline VD_INLINE uint8_t Idle(const vdSwUart_t* c) { return c->mode & 0x80 ? 0 : 1; }
+static inline VD_INLINE uint8_t Idle(const vdSwUart_t* c) {
+    return c->mode & VD_MODE_INVERT ? 0 : 1;
+}
 
 static inline VD_INLINE void PutLevel(vdSwUart_t* c, uint8_t level) {
     volatile uint8_t* out = c->txIn + 2;

@@ -12,12 +12,15 @@
 // pointer, the rest are stored from there on; a read gives the bytes from the pointer on. A
 // 1-Wire device on port C bit 3 (the ATmega328P's pin 26, with the bus's pull-up) answers a
 // reset with its presence and the command 0x33 with its eight ROM bytes 0x28, 0x11, 0x22
-// ... 0x77.
+// ... 0x77. On the ATmega328P and the ATmega2560 analog input 4 is instead a low-pass
+// filter's capacitor, which a few output pins charge (filter.cpp): it shows a PWM
+// output's duty or the pin DAC's value as a voltage.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
-//          [-i INPUT] IMAGE.hex
+//          [-i TEXT] IMAGE.hex
 //
-// -i gives the bytes of a file to the console, one each millisecond.
+// -i: the console port receives TEXT, its first byte 1 ms after the start (once the
+// program has opened the port).
 // -s prints "stack: N" to standard error: the most bytes the stack pointer went below
 // the top of RAM, the figure the stack analysis of a build is checked against.
 // -r (repeatable) names a stack region, a task's stack array or the main task's part of
@@ -46,8 +49,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console_input.h"
 #include "control_lines.h"
+#include "filter.h"
 
 // The simulator library keeps parts of a processor it has finished with; those are not
 // this program's leaks.
@@ -136,17 +139,6 @@ bool LoadHex(avr_t* avr, const char* path, bool eeprom) {
     return true;
 }
 
-bool ReadInput(const char* path, std::string& text) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        std::fprintf(stderr, "avrsim: cannot read \"%s\"\n", path);
-        return false;
-    }
-    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-    std::fclose(f);
-    return true;
-}
-
 void ConsoleByte(struct avr_irq_t*, uint32_t value, void*) {
     std::fputc(static_cast<int>(value & 0xFF), stdout);
 }
@@ -160,6 +152,14 @@ void TakeConsole(avr_t* avr) {
     avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
     avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT);
     if (out) avr_irq_register_notify(out, ConsoleByte, nullptr);
+}
+
+// The console's input, given to the port at once: the port takes it in at its speed.
+avr_cycle_count_t ConsoleInput(avr_t* avr, avr_cycle_count_t, void* param) {
+    avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT);
+    for (const char* p = static_cast<const char*>(param); in && *p; p++)
+        avr_raise_irq(in, static_cast<uint8_t>(*p));
+    return 0;
 }
 
 // A byte a port other than the console's sends comes back into it.
@@ -403,7 +403,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] "
-                     "[-r NAME=ADDRESS,SIZE]... [-i INPUT] IMAGE.hex\n");
+                     "[-r NAME=ADDRESS,SIZE]... [-i TEXT] IMAGE.hex\n");
         return 1;
     }
     avr_t* avr = avr_make_mcu_by_name(o.mcu);
@@ -417,14 +417,13 @@ int main(int argc, char** argv) {
     if (!LoadHex(avr, o.image, false) || (o.eeprom && !LoadHex(avr, o.eeprom, true))) return 1;
     avr->pc = 0;
     TakeConsole(avr);
+    if (o.input) avr_cycle_timer_register_usec(avr, 1000, ConsoleInput, const_cast<char*>(o.input));
     WireBack(avr);
     SetAnalog(avr);
+    AttachFilter(avr, o.mcu);
     StartWave(avr);
     Wire(avr);
     WireControlLines(avr);
-    std::string typed;
-    if (o.input && !ReadInput(o.input, typed)) return 1;
-    TypeAtConsole(avr, typed);
     AttachSpiDevice(avr);
     I2cMemory memory;
     AttachI2cMemory(avr, memory);

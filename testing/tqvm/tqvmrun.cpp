@@ -1,5 +1,5 @@
 // tqvmrun: runs a TQVM download image in the test interpreter.
-//   tqvmrun [--pins FILE] [--steps N] [--input FILE] IMAGE.tqb
+//   tqvmrun [--pins FILE] [--steps N] [--input TEXT] IMAGE.tqb
 // Standard output receives exactly what the program sent to its console; --input gives
 // what the console receives (nothing without it). Exit status:
 // 0 the program ended, 1 a bad image or command line, 2 a run-time fault (reported on
@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "testing/tqvm/tqvm.h"
@@ -16,7 +15,7 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: tqvmrun [--pins FILE] [--steps N] [--input FILE] IMAGE.tqb\n", stderr);
+    std::fputs("usage: tqvmrun [--pins FILE] [--steps N] [--input TEXT] IMAGE.tqb\n", stderr);
     return 1;
 }
 
@@ -33,12 +32,7 @@ int main(int argc, char** argv) {
             options.maxSteps = std::strtoull(argv[++i], &end, 10);
             if (*argv[i] == '\0' || *end != '\0') return Usage();
         } else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc) {
-            std::ifstream input(argv[++i], std::ios::binary);
-            if (!input) {
-                std::fprintf(stderr, "tqvmrun: cannot read %s\n", argv[i]);
-                return 1;
-            }
-            options.input.assign(std::istreambuf_iterator<char>(input), {});
+            options.input = argv[++i];
         } else if (argv[i][0] == '-' || !image.empty()) {
             return Usage();
         } else {

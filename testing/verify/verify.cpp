@@ -305,9 +305,8 @@ std::vector<std::string> SimulatorArguments(const std::vector<std::string>& opti
 }
 
 // Runs the compiled image: a ".tqb" in the test interpreter, a ".hex" (with its ".eep")
-// in the simulator, either with the console's input from a file when there is any. The
-// interpreter writes its pin changes to trace. Empty with the reason in skipped when
-// neither can run.
+// in the simulator, either with the console's input when there is any. The interpreter
+// writes its pin changes to trace. Empty with the reason in skipped when neither can run.
 std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::string& stem,
                                           const fs::path& tqvmrun, const fs::path& avrsim,
                                           const Expectations& expected,
@@ -315,11 +314,6 @@ std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::st
                                           const fs::path& trace, std::string& skipped) {
     std::error_code error;
     const std::vector<std::string>& options = expected.options;
-    const fs::path input = scratch / "input.txt";
-    if (!expected.input.empty() && !vdtest::WriteText(input.string(), expected.input)) {
-        skipped = "cannot write the console input";
-        return std::nullopt;
-    }
     const fs::path tqb = scratch / (stem + ".tqb");
     const fs::path hex = scratch / (stem + ".hex");
     const fs::path eep = scratch / (stem + ".eep");
@@ -331,7 +325,7 @@ std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::st
         std::vector<std::string> args = {avrsim.string()};
         for (const std::string& arg : SimulatorArguments(options)) args.push_back(arg);
         if (fs::exists(eep, error)) args.insert(args.end(), {"-e", eep.string()});
-        if (!expected.input.empty()) args.insert(args.end(), {"-i", input.string()});
+        if (!expected.input.empty()) args.insert(args.end(), {"-i", expected.input});
         args.push_back(hex.string());
         return vdtest::RunProgram(args, runOptions);
     }
@@ -344,7 +338,7 @@ std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::st
         return std::nullopt;
     }
     std::vector<std::string> args = {tqvmrun.string(), "--pins", trace.string()};
-    if (!expected.input.empty()) args.insert(args.end(), {"--input", input.string()});
+    if (!expected.input.empty()) args.insert(args.end(), {"--input", expected.input});
     args.push_back(tqb.string());
     return vdtest::RunProgram(args, runOptions);
 }

@@ -52,21 +52,6 @@ static inline void vdSpanWait(vdSpan_t* t, uint32_t sixteenths) {
     while ((t->elapsed << 4) < sixteenths) vdSpanPassed(t, sixteenths);
 }
 
-// A timed routine keeps the processor: a task switch on the clock's tick in the middle of
-// it would break its times. The hold ends wherever the routine returns.
-static inline uint8_t vdHoldProcessor(void) {
-    const uint8_t held = vdTaskIsLocked(0);
-    if (!held) vdTaskLock(0);
-    return held;
-}
-
-static inline void vdReleaseProcessor(const uint8_t* held) {
-    if (!*held) vdTaskUnlock(0);
-}
-
-#define VD_HOLD_PROCESSOR \
-    const uint8_t vd_held_ __attribute__((cleanup(vdReleaseProcessor))) = vdHoldProcessor()
-
 // The length of a serial bit at a speed, in sixteenths of a timer count.
 static inline uint32_t vdBitTime(uint16_t speed) {
     return speed ? VD_DWORD_VAL(vd_cpuFreq) * 2 / speed : 0xffff;

@@ -5,7 +5,8 @@
 // are 5 V; analog input n reads 300 * (n + 1) mV, so that each channel tells itself apart.
 // Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
 // start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
-// ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high. A
+// ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high.
+// Another runs from port C bit 0 to port C bit 1, for flow-control lines. A
 // device on the SPI port answers each byte with its complement. A memory of 256 bytes
 // answers at I2C address 0x50 (0xA0 in the 8-bit form): a write's first byte sets its
 // pointer, the rest are stored from there on; a read gives the bytes from the pointer on. A
@@ -48,6 +49,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "control_lines.h"
 #include "filter.h"
 
 // The simulator library keeps parts of a processor it has finished with; those are not
@@ -204,16 +206,10 @@ void StartWave(avr_t* avr) {
     avr_cycle_timer_register_usec(avr, WaveLowUs, WaveEdge, pin);
 }
 
-void Follow(struct avr_irq_t*, uint32_t value, void* param) {
-    avr_raise_irq(static_cast<avr_irq_t*>(param), value ? 1 : 0);
-}
-
 void Wire(avr_t* avr) {
-    avr_irq_t* from = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 6);
-    avr_irq_t* to = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 5);
-    if (!from || !to) return;
-    avr_irq_register_notify(from, Follow, to);
-    avr_raise_irq(to, 1);  // the line idles high, as with a pull-up
+    if (!WirePins(avr, 'D', 6, 'D', 5)) return;
+    // the line idles high, as with a pull-up
+    avr_raise_irq(avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 5), 1);
 }
 
 void SpiAnswer(struct avr_irq_t*, uint32_t value, void* param) {
@@ -427,6 +423,7 @@ int main(int argc, char** argv) {
     AttachFilter(avr, o.mcu);
     StartWave(avr);
     Wire(avr);
+    WireControlLines(avr);
     AttachSpiDevice(avr);
     I2cMemory memory;
     AttachI2cMemory(avr, memory);

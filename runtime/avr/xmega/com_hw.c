@@ -6,45 +6,31 @@
 // by the build (com_isr.h), linked by the name the program requests.
 #include "../src/serial.h"
 #include "xmega.h"
-#include <string.h>
 
-// The chip's USARTs in the order the channel lists take them (those with interrupts: the
-// A3's device header names a USARTF1 that has none).
-static const vdUsartPins_t usarts[] PROGMEM = {
-    {&USARTC0, &PORTC, PIN3_bm},
-#if defined(USARTC1_RXC_vect)
-    {&USARTC1, &PORTC, PIN7_bm},
-#endif
-#if defined(USARTD0_RXC_vect)
-    {&USARTD0, &PORTD, PIN3_bm},
-#endif
-#if defined(USARTD1_RXC_vect)
-    {&USARTD1, &PORTD, PIN7_bm},
-#endif
-#if defined(USARTE0_RXC_vect)
-    {&USARTE0, &PORTE, PIN3_bm},
-#endif
-#if defined(USARTE1_RXC_vect)
-    {&USARTE1, &PORTE, PIN7_bm},
-#endif
-#if defined(USARTF0_RXC_vect)
-    {&USARTF0, &PORTF, PIN3_bm},
-#endif
-#if defined(USARTF1_RXC_vect)
-    {&USARTF1, &PORTF, PIN7_bm},
-#endif
-};
-#define VD_USARTS (sizeof usarts / sizeof usarts[0])
-
-vdComHW_t vd_comHW[VD_USARTS];
-
-vdUsartPins_t vdUsartAt(uint8_t position) {
-    vdUsartPins_t u = {0, 0, 0};
-    if (position < VD_USARTS) memcpy_P(&u, &usarts[position], sizeof u);
-    return u;
-}
+vdComHW_t vd_comHW[VD_USART_COUNT];
 
 uint16_t vdBaudDivisor(uint32_t speed);
+
+// NOT-BUILT: ControlCom's flow-control lines on an ATxmega (vdCtrlComHW): the shared line
+// code drives the classic chips' port registers.
+
+// The frame control register's value for a mode: data bits, parity, stop bits.
+static uint8_t Frame(uint8_t mode) {
+    uint8_t frame = (uint8_t)((vdModeDataBits(mode) - 5) << USART_CHSIZE_gp);
+    if (mode & VD_MODE_PARITY)
+        frame |= (mode & VD_MODE_ODD) ? USART_PMODE_ODD_gc : USART_PMODE_EVEN_gc;
+    if (mode & VD_MODE_TWO_STOP) frame |= USART_SBMODE_bm;
+    return frame;
+}
+
+// The mode holds for the channel's next opening, and at once when it is open.
+void vdDefineComHW(uint8_t channel, uint8_t mode, uint8_t options) {
+    (void)options;
+    const vdUsartPins_t u = vdUsartOf(channel);
+    if (!u.usart) return;
+    vd_comHW[vdUsartPosition(channel)].mode = mode;
+    if (u.usart->CTRLB & USART_RXEN_bm) u.usart->CTRLC = Frame(mode);
+}
 
 // The console's last byte leaves before its port is set up anew.
 void vdConsoleDrain(void);
@@ -59,8 +45,10 @@ void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t*
     com->rx = rxQueue;
     com->tx = txQueue;
     com->sent = 0;
+    com->ctl.status = 0;
+    vdFlowAttach(&com->ctl, rxQueue);
     if (txQueue) txQueue->vd_chan = channel;
-    vdUsartSetUp(u, divisor);
+    vdUsartSetUp(u, divisor, Frame(com->mode));
     u.usart->CTRLA = (uint8_t)((rxQueue ? USART_RXCINTLVL0_bm : 0) |
                                (txQueue && txQueue->vd_count ? USART_DREINTLVL0_bm : 0));
 }
@@ -89,14 +77,24 @@ void vdComSend(uint8_t channel) {
     if (u.usart) u.usart->CTRLA |= USART_DREINTLVL0_bm;
 }
 
+// A byte received, with the errors its frame came with.
 void vdComReceived(uint8_t index) {
-    const uint8_t value = vdUsartAt(index).usart->DATA;
-    if (vd_comHW[index].rx) vdQueueAdd(vd_comHW[index].rx, value);
+    USART_t* usart = vdUsartAt(index).usart;
+    const uint8_t flags = usart->STATUS;
+    const uint8_t value = usart->DATA;
+    vdComHW_t* c = &vd_comHW[index];
+    if (!c->rx) return;
+    uint8_t error = 0;
+    if (flags & USART_FERR_bm) error = VD_STAT_FRAMING;
+    if (flags & USART_PERR_bm) error = VD_STAT_PARITY;
+    if (flags & USART_BUFOVF_bm) c->ctl.status |= VD_STAT_OVERRUN;
+    vdComTake(&c->ctl, c->rx, value, error);
 }
 
 void vdComReady(uint8_t index) {
     USART_t* usart = vdUsartAt(index).usart;
-    const int16_t value = vd_comHW[index].tx ? vdQueueRemove(vd_comHW[index].tx) : -1;
+    vdComHW_t* c = &vd_comHW[index];
+    const int16_t value = c->tx && !vdFlowHeld(&c->ctl) ? vdQueueRemove(c->tx) : -1;
     if (value < 0) {
         usart->CTRLA &= (uint8_t)~USART_DREINTLVL_gm;
         return;
@@ -104,5 +102,23 @@ void vdComReady(uint8_t index) {
     // The completion flag is cleared with each byte: it tells when the last has gone.
     usart->STATUS = USART_TXCIF_bm;
     usart->DATA = (uint8_t)value;
-    vd_comHW[index].sent = 1;
+    c->sent = 1;
 }
+
+uint8_t vdStatusComHW(uint8_t channel) {
+    const vdUsartPins_t u = vdUsartOf(channel);
+    if (!u.usart) return 0;
+    vdComHW_t* c = &vd_comHW[vdUsartPosition(channel)];
+    uint8_t status;
+    vdBeginAtomic status = vdFlowStatus(&c->ctl);
+    if (c->rx && c->rx->vd_count) status |= VD_STAT_RX_READY;
+    if ((!c->tx || !c->tx->vd_count) && (!c->sent || (u.usart->STATUS & USART_TXCIF_bm)))
+        status |= VD_STAT_TX_IDLE;
+    if (c->rx || c->tx) status |= VD_STAT_OPEN;
+    vdEndAtomic return status;
+}
+
+// The queues of serial channel 1 (Register.RxQueue and Register.TxQueue): those it was
+// opened with, null while it is not open over queues.
+vdQueue_t* vdRxQPtr(void) { return vd_comHW[0].rx; }
+vdQueue_t* vdTxQPtr(void) { return vd_comHW[0].tx; }

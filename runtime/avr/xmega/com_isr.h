@@ -5,47 +5,8 @@
 #include "../src/serial.h"
 #include "xmega.h"
 
-#define VD_COM_ISRS(usart)                                    \
-    ISR(usart##_RXC_vect) { vdComReceived(VD_COM_POSITION); } \
-    ISR(usart##_DRE_vect) { vdComReady(VD_COM_POSITION); }
+#define VD_USART_ISRS(usart) VD_COM_ISRS(usart##_RXC_vect, usart##_DRE_vect, VD_COM_POSITION)
 
-// Each USART's position: the count of those before it that the chip has (with their
-// interrupts: the A3's device header names a USARTF1 that has none).
-#if defined(USARTC1_RXC_vect)
-#define VD_HAS_C1 1
-#else
-#define VD_HAS_C1 0
-#endif
-#if defined(USARTD0_RXC_vect)
-#define VD_HAS_D0 1
-#else
-#define VD_HAS_D0 0
-#endif
-#if defined(USARTD1_RXC_vect)
-#define VD_HAS_D1 1
-#else
-#define VD_HAS_D1 0
-#endif
-#if defined(USARTE0_RXC_vect)
-#define VD_HAS_E0 1
-#else
-#define VD_HAS_E0 0
-#endif
-#if defined(USARTE1_RXC_vect)
-#define VD_HAS_E1 1
-#else
-#define VD_HAS_E1 0
-#endif
-#if defined(USARTF0_RXC_vect)
-#define VD_HAS_F0 1
-#else
-#define VD_HAS_F0 0
-#endif
-#if defined(USARTF1_RXC_vect)
-#define VD_HAS_F1 1
-#else
-#define VD_HAS_F1 0
-#endif
 #define VD_AT_D0 (1 + VD_HAS_C1)
 #define VD_AT_D1 (VD_AT_D0 + VD_HAS_D0)
 #define VD_AT_E0 (VD_AT_D1 + VD_HAS_D1)
@@ -54,19 +15,19 @@
 #define VD_AT_F1 (VD_AT_F0 + VD_HAS_F0)
 
 #if VD_COM_POSITION == 0
-VD_COM_ISRS(USARTC0)
+VD_USART_ISRS(USARTC0)
 #elif VD_HAS_C1 && VD_COM_POSITION == 1
-VD_COM_ISRS(USARTC1)
+VD_USART_ISRS(USARTC1)
 #elif VD_HAS_D0 && VD_COM_POSITION == VD_AT_D0
-VD_COM_ISRS(USARTD0)
+VD_USART_ISRS(USARTD0)
 #elif VD_HAS_D1 && VD_COM_POSITION == VD_AT_D1
-VD_COM_ISRS(USARTD1)
+VD_USART_ISRS(USARTD1)
 #elif VD_HAS_E0 && VD_COM_POSITION == VD_AT_E0
-VD_COM_ISRS(USARTE0)
+VD_USART_ISRS(USARTE0)
 #elif VD_HAS_E1 && VD_COM_POSITION == VD_AT_E1
-VD_COM_ISRS(USARTE1)
+VD_USART_ISRS(USARTE1)
 #elif VD_HAS_F0 && VD_COM_POSITION == VD_AT_F0
-VD_COM_ISRS(USARTF0)
+VD_USART_ISRS(USARTF0)
 #elif VD_HAS_F1 && VD_COM_POSITION == VD_AT_F1
-VD_COM_ISRS(USARTF1)
+VD_USART_ISRS(USARTF1)
 #endif

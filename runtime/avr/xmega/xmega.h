@@ -32,6 +32,46 @@ typedef struct {
     uint8_t txMask;
 } vdUsartPins_t;
 
+// The USARTs the chip has besides USARTC0 (those with interrupts: the A3's device header
+// names a USARTF1 that has none), and their count.
+#if defined(USARTC1_RXC_vect)
+#define VD_HAS_C1 1
+#else
+#define VD_HAS_C1 0
+#endif
+#if defined(USARTD0_RXC_vect)
+#define VD_HAS_D0 1
+#else
+#define VD_HAS_D0 0
+#endif
+#if defined(USARTD1_RXC_vect)
+#define VD_HAS_D1 1
+#else
+#define VD_HAS_D1 0
+#endif
+#if defined(USARTE0_RXC_vect)
+#define VD_HAS_E0 1
+#else
+#define VD_HAS_E0 0
+#endif
+#if defined(USARTE1_RXC_vect)
+#define VD_HAS_E1 1
+#else
+#define VD_HAS_E1 0
+#endif
+#if defined(USARTF0_RXC_vect)
+#define VD_HAS_F0 1
+#else
+#define VD_HAS_F0 0
+#endif
+#if defined(USARTF1_RXC_vect)
+#define VD_HAS_F1 1
+#else
+#define VD_HAS_F1 0
+#endif
+#define VD_USART_COUNT \
+    (1 + VD_HAS_C1 + VD_HAS_D0 + VD_HAS_D1 + VD_HAS_E0 + VD_HAS_E1 + VD_HAS_F0 + VD_HAS_F1)
+
 // The position of a serial channel in the compiler's channel lists (1, 2, 7, 8 ... 12 are
 // positions 0 to 7), which is its USART's among the chip's USARTs in the order C0, C1, D0,
 // D1, E0, E1, F0, F1 (those it has: Com2 is USARTC1 on the A groups, USARTD0 on the D
@@ -55,15 +95,16 @@ static inline vdUsartPins_t vdUsartOf(uint8_t channel) {
     return vdUsartAt(vdUsartPosition(channel));
 }
 
-// A USART set up for 8-bit frames in both directions at the double-speed baud control word
-// (the scale in its high nibble, as the compiler computes it), its send pin driven high.
-static inline void vdUsartSetUp(vdUsartPins_t u, uint16_t divisor) {
+// A USART set up for the frame (its frame control register's value) in both directions at
+// the double-speed baud control word (the scale in its high nibble, as the compiler
+// computes it), its send pin driven high.
+static inline void vdUsartSetUp(vdUsartPins_t u, uint16_t divisor, uint8_t frame) {
     u.port->OUTSET = u.txMask;
     u.port->DIRSET = u.txMask;
     u.port->DIRCLR = (uint8_t)(u.txMask >> 1);
     u.usart->BAUDCTRLA = (uint8_t)divisor;
     u.usart->BAUDCTRLB = (uint8_t)(divisor >> 8);
-    u.usart->CTRLC = USART_CHSIZE_8BIT_gc;
+    u.usart->CTRLC = frame;
     u.usart->CTRLB = USART_TXEN_bm | USART_RXEN_bm | USART_CLK2X_bm;
 }
 

@@ -64,11 +64,13 @@ void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     vdQueue_t* tx = com->tx;
     while (tx && tx->vd_count && (u.usart->CTRLA & USART_DREINTLVL_gm)) vdYield();
     while (com->sent && !(u.usart->STATUS & USART_TXCIF_bm)) vdYield();
-    u.usart->CTRLA = 0;
+    vdBeginAtomic u.usart->CTRLA = 0;
     if (channel != 1) u.usart->CTRLB = 0;
     if (tx) tx->vd_chan = 0;
+    if (com->rx) com->rx->vd_ctl = 0;
     com->rx = 0;
     com->tx = 0;
+    vdEndAtomic
 }
 
 // New bytes in a channel's transmit queue: its interrupt sends them.

@@ -131,6 +131,7 @@ public:
     // A Debug.Print item that is a call of CStr, CStrHex, Chr, Fmt or MakeString, written as
     // one console call of the runtime; false when the caller converts the item itself.
     bool EmitDebugPrintItem(CodeGen* gen, Code* out, int32_t indent, ExprList* args);
+    bool EmitOutputCode(CodeGen* gen, Code* out, int32_t flag, ExprList* args) override;
 
     // Constant evaluation helpers (libfunc_eval.cpp).
     static uint32_t SizeOfArgument(ExprTerm* term);

@@ -955,3 +955,8 @@ bool LibFunc::EmitDebugPrintItem(CodeGen* gen, Code* out, int32_t indent, ExprLi
     out->Append(");\n");
     return true;
 }
+
+// A call printed by Debug.Print: written at no indentation, which the statement gives.
+bool LibFunc::EmitOutputCode(CodeGen* gen, Code* out, int32_t, ExprList* args) {
+    return EmitDebugPrintItem(gen, out, 0, args);
+}

@@ -305,7 +305,8 @@ public:
     int32_t WriteParamDecls(Code* out, int32_t width, bool withDefaults);
     int32_t CallStackUse(int32_t* stackUse, uint32_t datum);
     virtual Expression* Simplify(Expression* call, ExprList* args);
-    bool EmitOutputCode(CodeGen* gen, Code* out, int32_t flag, ExprList* args);
+    // Prints the call's String result to the console in C; false where the caller must.
+    virtual bool EmitOutputCode(CodeGen* gen, Code* out, int32_t flag, ExprList* args);
     int32_t StrTempsOfCall(ExprList* args);
     void LayoutLocals(StorageAllocator* allocator, CodeGen* gen);
     void PlaceInlineFrame(Procedure* caller);

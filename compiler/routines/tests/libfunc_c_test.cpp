@@ -197,13 +197,15 @@ TEST_F(LibCTest, ChipFactsAndConsoleItems) {
         {Call("CStr", {Name("i")}), "vdSendWordVal(vv_i, 1);\n"},
         {Call("CStr", {Name("x")}), "vdSendFloatValDef(vv_x);\n"},
         {Call("CStr", {Name("ok")}), "vdSendBoolVal(vv_ok);\n"},
+        {Call("CStrHex", {Name("i")}), "vdSendWordHex(vv_i);\n"},
+        {Call("Chr", {Int(65)}), "vdSendByte(65);\n"},
     };
     for (const auto& item : items) {
         ASSERT_EQ(Check(item.item), 0) << MessageLines();
         Code line(CodeTypeC);
         cgen.SetMode(CodeTypeC);
-        auto* routine = static_cast<LibFunc*>(item.item->GetSymbol());
-        EXPECT_TRUE(routine->EmitDebugPrintItem(&cgen, &line, 0, item.item->Arguments()));
+        // As Debug.Print asks a String item for its own console call.
+        EXPECT_TRUE(item.item->GenerateOutputCode(&cgen, &line, 0));
         EXPECT_EQ(TextOf(line), item.line);
     }
     Variable* accumulator = Var("acc", DtypeByte, 0x106);

@@ -1,7 +1,7 @@
 ' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000
 ' The calendar of the real-time clock: days are numbered from 1 January 1999; a time set
 ' just before midnight runs over into the next day (a leap day's end). Sunday is day 1 of
-' the week.
+' the week. The seconds read back may have gained a tick of the clock.
 Option Explicit
 
 Public Sub Main()
@@ -12,7 +12,7 @@ Public Sub Main()
     Call PutTimestamp(2024, 2, 29, 23, 59, 59.5)
     Call GetDate(yr, mo, dy)
     Call GetTime(hr, mi, sec)
-    Debug.Print CStr(yr); "-"; CStr(mo); "-"; CStr(dy); " "; CStr(hr); ":"; CStr(mi); ":"; CStr(sec); " "; CStr(GetDayOfWeek()) ' expect-console: 2024-2-29 23:59:59.5 5
+    Debug.Print CStr(yr); "-"; CStr(mo); "-"; CStr(dy); " "; CStr(hr); ":"; CStr(mi); ":"; CStr(sec >= 59.5 And sec < 59.51); " "; CStr(GetDayOfWeek()) ' expect-console: 2024-2-29 23:59:True 5
     Call Sleep(0.75)
     Call GetTimestamp(yr, mo, dy, hr, mi, sec)
     Debug.Print CStr(yr); "-"; CStr(mo); "-"; CStr(dy); " "; CStr(hr); ":"; CStr(mi); " "; CStr(GetDayOfWeek()) ' expect-console: 2024-3-1 0:0 6

@@ -1,4 +1,4 @@
-// What the ATxmega part of the runtime shares: the timer of the real-time clock and the
+// What the ATxmega runtime shares: the timer of the real-time clock and the
 // interrupt level every runtime interrupt takes.
 #ifndef VD_XMEGA_H
 #define VD_XMEGA_H

@@ -1,4 +1,4 @@
-' A program that reaches every part of the ATxmega runtime a chip of each group has: the
+' A program that reaches everything of the ATxmega runtime a chip of each group has: the
 ' console on Com1, a task woken by the real-time clock (whose timer is busy), a port
 ' configured by its option, pins, the analog input, Persistent data and program memory
 ' written through the NVM controller.

@@ -6,7 +6,7 @@
 // and the busy delays; random numbers and Timer; the analog inputs; queues, the hardware
 // and software serial channels over them and serial bytes on any pin; the calendar, fine
 // times and the periodic interval; pulses, transitions, shifts and captures; the SPI
-// port, the I2C port (channel 0) and the 1-Wire bus; reads and searches of the memories
+// port, the I2C buses and the 1-Wire bus; reads and searches of the memories
 // and the program's extent. A routine that is declared here but not built (program memory
 // writes, Persistent strings, PWM and DAC, ATxmega variants among others) has no
 // definition in the libraries: a program that calls one fails to link, with the linker's
@@ -720,8 +720,11 @@ uint8_t vdStatusComHW(uint8_t channel);
 uint8_t vdStatusComSW(uint8_t channel);
 uint8_t vdStatusCom(uint8_t channel);
 
-// The SPI port as master, by channel (1 to 4): settings and chip-select pin, single bytes,
-// blocks and commands.
+// SPI masters, by channel (1 to 4): settings and chip-select pin, single bytes, blocks and
+// commands, on the hardware port or a software one on the pins DefineSPI names. The
+// hardware port as a slave.
+void vdDefineSPI(uint8_t clockPin, uint8_t outPin, uint8_t inPin);
+void vdOpenSPISlave(uint8_t setting);
 void vdOpenSPI(uint8_t channel, uint8_t setting, uint8_t selectPin);
 void vdCloseSPI(uint8_t channel);
 void vdStartSPI(uint8_t channel, uint8_t unused);
@@ -732,7 +735,11 @@ uint16_t vdGetDataSPI(uint8_t channel, uint16_t count, void* data, uint8_t fill)
 void vdCmdSPI(uint8_t channel, uint16_t putCount, const void* putData, uint16_t getCount,
               void* getData);
 
-// The hardware I2C port (channel 0) as bus master: 8-bit addresses, the speed in kHz.
+// I2C bus masters, channel 0 the hardware port and 1 to 4 worked in software on the
+// clock and data pins: 8-bit addresses, the speed in kHz. The hardware port as a slave
+// at an address (and those a mask's bits let differ).
+void vdOpenI2CSlave(uint8_t address);
+void vdOpenI2CSlaveEx(uint8_t address, uint8_t mask);
 void vdOpenI2C(uint8_t channel, uint8_t clockPin, uint8_t dataPin, uint16_t speed);
 void vdCloseI2C(uint8_t channel);
 void vdStartI2C(uint8_t channel);
@@ -741,6 +748,12 @@ uint8_t vdSendI2C(uint8_t channel, uint8_t value);
 uint8_t vdRecvI2C(uint8_t channel, uint8_t acknowledge);
 int16_t vdCmdI2C(uint8_t channel, uint8_t address, uint16_t putCount, const void* putData,
                  uint16_t getCount, void* getData);
+
+// The parallel bus: a port for addresses and data, latch, read and write strobes;
+// transfers of bytes, each after 0, 1 or 2 address bytes.
+void vdDefineBus(uint8_t port, uint8_t latchPin, uint8_t readPin, uint8_t writePin);
+void vdReadBus(uint16_t address, void* data, uint16_t count, uint8_t addressBytes);
+void vdWriteBus(uint16_t address, const void* data, uint16_t count, uint8_t addressBytes);
 
 // The 1-Wire bus on a pin: a reset (1 when a device answers), bits, bytes and blocks.
 uint8_t vdReset1Wire(uint8_t pin);

@@ -755,6 +755,13 @@ void vdDefineBus(uint8_t port, uint8_t latchPin, uint8_t readPin, uint8_t writeP
 void vdReadBus(uint16_t address, void* data, uint16_t count, uint8_t addressBytes);
 void vdWriteBus(uint16_t address, const void* data, uint16_t count, uint8_t addressBytes);
 
+// X-10 commands through a power-line interface: its mode and zero-crossing pins, the
+// house code (0 to 15: A to P), the key code (0 to 15 the units 1 to 16, 16 to 31 the
+// functions) and the times the frame is sent.
+void vdX10Cmd(uint8_t modePin, uint8_t zcPin, uint8_t house, uint8_t key, uint8_t cycles,
+              uint8_t flags);
+void vdX10Out(uint8_t modePin, uint8_t zcPin, uint8_t house, uint8_t key, uint8_t cycles);
+
 // The 1-Wire bus on a pin: a reset (1 when a device answers), bits, bytes and blocks.
 uint8_t vdReset1Wire(uint8_t pin);
 uint8_t vdGet1WireBit(uint8_t pin);

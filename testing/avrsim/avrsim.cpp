@@ -11,7 +11,7 @@
 // port C bits 0 and 1 (i2c.cpp). A 1-Wire device on port C bit 3 (the ATmega328P's pin 26,
 // with the bus's pull-up) answers a reset with its presence and the command 0x33 with its
 // eight ROM bytes 0x28, 0x11, 0x22 ... 0x77. A memory sits on a parallel bus on port A
-// (bus.cpp).
+// (bus.cpp). An X-10 interface with a lamp module sits on port B bits 2 to 4 (x10.cpp).
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
 //          IMAGE.hex
@@ -45,6 +45,7 @@
 #include "bus.h"
 #include "i2c.h"
 #include "spi.h"
+#include "x10.h"
 
 // The simulator library keeps parts of a processor it has finished with; those are not
 // this program's leaks.
@@ -364,6 +365,7 @@ int main(int argc, char** argv) {
     avrsim::AttachSpi(avr);
     avrsim::AttachI2c(avr);
     avrsim::AttachBus(avr);
+    avrsim::AttachX10(avr);
     OneWireDevice oneWire;
     AttachOneWire(avr, oneWire);
 

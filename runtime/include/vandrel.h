@@ -761,6 +761,18 @@ void vdWriteBus(uint16_t address, const void* data, uint16_t count, uint8_t addr
 void vdX10Cmd(uint8_t modePin, uint8_t zcPin, uint8_t house, uint8_t key, uint8_t cycles,
               uint8_t flags);
 void vdX10Out(uint8_t modePin, uint8_t zcPin, uint8_t house, uint8_t key, uint8_t cycles);
+// X-10 channels over queues of commands (house code, key code): the interface's mode and
+// receive pins and flags, the queues, resets, the status. The records of the channels, by
+// their count; the build maps vd_x10_Data to the one of the device's count.
+extern uint8_t vd_x10_Data1[], vd_x10_Data2[];
+void vdDefineX10(uint8_t channel, uint8_t modePin, uint8_t rxPin, uint8_t flags);
+void vdDefineX10Ex(uint8_t channel, uint8_t modePin, uint8_t rxPin, uint8_t flags, uint8_t pin5,
+                   uint8_t pin6);
+void vdOpenX10(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue);
+void vdCloseX10(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue);
+void vdResetX10(uint8_t channel, uint8_t what);
+void vdSetQueueX10(uint8_t channel, uint8_t transmitAndCount, vdQueue_t* queue);
+uint8_t vdStatusX10(uint8_t channel);
 
 // The 1-Wire bus on a pin: a reset (1 when a device answers), bits, bytes and blocks.
 uint8_t vdReset1Wire(uint8_t pin);

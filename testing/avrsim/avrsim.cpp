@@ -11,7 +11,7 @@
 // port C bits 0 and 1 (i2c.cpp). A 1-Wire device on port C bit 3 (the ATmega328P's pin 26,
 // with the bus's pull-up) answers a reset with its presence and the command 0x33 with its
 // eight ROM bytes 0x28, 0x11, 0x22 ... 0x77. A memory sits on a parallel bus on port A
-// (bus.cpp). An X-10 interface with a lamp module sits on port B bits 2 to 4 (x10.cpp).
+// (bus.cpp). An X-10 interface with a lamp module sits on port B bits 2 to 5 (x10.cpp).
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
 //          IMAGE.hex

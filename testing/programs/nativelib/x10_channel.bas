@@ -12,6 +12,8 @@ Public Sub Main()
     Dim cmd(1 To 4) As Byte, got(1 To 4) As Byte
     Call OpenQueue(rxq, 30)
     Call OpenQueue(txq, 30)
+    ' Defined with two further pins, which are not used, and again without them.
+    Call DefineX10(1, B.3, B.5, 0, B.6, B.7)
     Call DefineX10(1, B.3, B.5, 0)
     Call OpenX10(1, rxq, txq)
     Debug.Print CStr(StatusX10(1)) ' expect-console: 128

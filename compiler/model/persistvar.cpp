@@ -3,6 +3,7 @@
 // variable's address in the Persistent address space.
 #include "compiler/model/persistvar.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "common/util/dtype.h"
@@ -79,13 +80,6 @@ void WriteOffsetAddress(CodeGen* gen, Code* out, const char* address, Expression
     }
     out->Printf("(%s *)(%s) + ", "uint8_t", address);
     offset->GenerateCode(gen, DtypeAny, out, 0);
-}
-
-// The room for characters of a Persistent String that starts `start` bytes into `bytes`
-// bytes of Persistent data: the runtime never writes a String past it.
-uint32_t StringCapacity(uint32_t bytes, uint32_t start) {
-    const uint32_t room = bytes > start + 2 ? bytes - start - 2 : 0;
-    return room < 255 ? room : 255;
 }
 
 }  // namespace
@@ -315,13 +309,14 @@ void PersistVar::EmitStrAssign(CodeGen* gen, Code* out, int32_t valueType, ExprL
     }
     ExprTerm* start = offset ? offset->GetConstValue(DtypeAny) : nullptr;
     const uint32_t capacity = dataType == DtypeStr
-                                  ? StringCapacity(ElementSize(), 0)
-                                  : StringCapacity(TotalSize(), start ? start->Word() : 0);
-    WriteStringCall(gen, out, &target, value, capacity);
+                                  ? StringRoom(ElementSize(), 0)
+                                  : StringRoom(TotalSize(), start ? start->Word() : 0);
+    WriteStringCall(gen, out, function, &target, value, capacity);
 }
 
+// A String member is cut to its own capacity, and never past the variable's end.
 void PersistVar::EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expression* value,
-                              Expression* offset) {
+                              Expression* offset, uint32_t capacity) {
     const char* function = WriteFunction(valueType);
     if (!function || !WritesC(gen)) return;
     Code target(CodeTypeC);
@@ -331,25 +326,19 @@ void PersistVar::EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expres
         return;
     }
     if (ExprTerm* start = offset->GetConstValue(DtypeAny)) {
-        WriteStringCall(gen, out, &target, value, StringCapacity(TotalSize(), start->Word()));
+        const uint32_t room = StringRoom(TotalSize(), start->Word());
+        WriteStringCall(gen, out, function, &target, value, std::min(room, capacity));
         return;
     }
-    // An offset known only at run time: the room is what is left up to the variable's end.
+    // An offset known only at run time: the room left up to the variable's end may be less.
     Code end(CodeTypeC);
     WriteAddressText(gen, &end, nullptr);
-    out->Printf("{ %s* vd_p = (%s*)(%s); %s(vd_p, ", "uint8_t", "uint8_t", target.Terminate(0),
-                WriteFunction(DtypeStr));
+    out->Printf("{ %s* vd_p = (%s*)(%s); ", "uint8_t", "uint8_t", target.Terminate(0));
+    out->Printf("%s vd_n = VD_PERSIST_ROOM(vd_p, (%s*)(%s) + %u); ", "uint8_t", "uint8_t",
+                end.Terminate(0), TotalSize());
+    out->Printf("%s(vd_p, ", function);
     value->GenerateCode(gen, DtypeStr, out, 0);
-    out->Printf(", VD_PERSIST_ROOM(vd_p, (%s*)(%s) + %u)); }", "uint8_t", end.Terminate(0),
-                TotalSize());
-}
-
-// A Persistent String write names the capacity it is cut to.
-void PersistVar::WriteStringCall(CodeGen* gen, Code* out, Code* target, Expression* value,
-                                 uint32_t capacity) {
-    out->Printf("%s(%s, ", WriteFunction(DtypeStr), target->Terminate(0));
-    value->GenerateCode(gen, DtypeStr, out, 0);
-    out->Printf(", %u);", capacity);
+    out->Printf(", vd_n < %uu ? vd_n : %uu); }", capacity, capacity);
 }
 
 // The name becomes a macro of the data in the Persistent memory image.

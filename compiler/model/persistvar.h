@@ -46,7 +46,7 @@ public:
     void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                             uint32_t offset) override;
     void EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expression* value,
-                      Expression* offset) override;
+                      Expression* offset, uint32_t capacity) override;
     void EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                        ExprTerm* qualifier, Expression* value) override;
     bool IsIntegral() const override;
@@ -65,9 +65,6 @@ public:
     bool AvrAddressing() const { return avrAddressing; }
 
 private:
-    // vdPersistWriteString with the capacity the runtime cuts the text to.
-    void WriteStringCall(CodeGen* gen, Code* out, Code* target, Expression* value,
-                         uint32_t capacity);
     // The C address text of the data: the based macro name or an element of it.
     void WriteAddressText(CodeGen* gen, Code* out, ExprList* indexes);
     void EmitReadCall(CodeGen* gen, Code* out, int32_t type);

@@ -94,7 +94,7 @@ public:
     void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                             uint32_t offset) override;
     void EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expression* value,
-                      Expression* offset) override;
+                      Expression* offset, uint32_t capacity) override;
     void EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                        ExprTerm* qualifier, Expression* value) override;
     bool IsIntegral() const override;
@@ -177,11 +177,14 @@ private:
     // The C address text of the data or of an element.
     void WriteAddressText(CodeGen* gen, Code* out, ExprList* indexes);
     void WriteCall(CodeGen* gen, Code* out, const char* function, Code* target, int32_t valueType,
-                   Expression* value);
+                   Expression* value, uint32_t capacity);
+    // The C type of a plain item: a String is a bounded string in place.
+    void WriteCType(CodeGen* gen, Code* out);
     void WriteCData(CodeGen* gen, Code* out, int32_t level);
     void WriteCStringTable(CodeGen* gen, Code* out, int32_t level);
     void WriteCWords(CodeGen* gen, Code* out, int32_t level);
-    void WriteCElementOffset(CodeGen* gen, Code* out, ExprList* indexes);
+    // The offset of an element in units of `unit` bytes per element.
+    void WriteCElementOffset(CodeGen* gen, Code* out, ExprList* indexes, uint32_t unit);
     void WriteStringEntry(CodeGen* gen, Code* out, int32_t level, const ProgString& entry,
                           uint32_t cOffset);
 

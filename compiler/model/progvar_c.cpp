@@ -109,7 +109,7 @@ void ProgVar::EmitMemberSuffix(CodeGen*, Code* out) {
 }
 
 // The address of the data or of an element: a based item's base, the item itself, or an
-// element of its C array.
+// element of its C array. A String table's entries are one array whatever its dimensions.
 void ProgVar::WriteAddressText(CodeGen* gen, Code* out, ExprList* indexes) {
     if (IsBased()) {
         WriteBaseText(gen, out);
@@ -118,7 +118,14 @@ void ProgVar::WriteAddressText(CodeGen* gen, Code* out, ExprList* indexes) {
     if (!dimensionCount || indexes) out->Append("&");
     EmitCName(gen, out, 0);
     EmitMemberSuffix(gen, out);
-    if (dimensionCount && indexes) WriteCElementRef(gen, out, indexes);
+    if (!dimensionCount || !indexes) return;
+    if (IsStringTable()) {
+        out->Append("[");
+        WriteCElementOffset(gen, out, indexes, 1);
+        out->Append("]");
+    } else {
+        WriteCElementRef(gen, out, indexes);
+    }
 }
 
 void ProgVar::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* offset, bool raw) {
@@ -132,21 +139,16 @@ void ProgVar::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* 
         address.Printf("(%s *)&", "uint8_t");
         EmitCName(gen, &address, 0);
         address.Append(" + ");
-        WriteCElementOffset(gen, &address, indexes);
+        WriteCElementOffset(gen, &address, indexes, ElementSize());
     } else {
         WriteAddressText(gen, &address, indexes);
     }
+    // A String table's entry is read as the String it points at.
     const char* text = address.Terminate(0);
-    if (raw) {
+    if (raw)
         out->Append(text);
-    } else if (IsStringTable()) {
-        if (TargetIsAvr())
-            out->Printf("vdProgMemReadWord(VD_PROG_MEM(%s))", text);
-        else
-            out->Printf("*(%s)", text);
-    } else {
+    else
         ReadCallText(gen, out, text, dataType, offset);
-    }
 }
 
 void ProgVar::EmitReadText(CodeGen* gen, Code* out, int32_t type, Expression* offset) {
@@ -168,16 +170,16 @@ void ProgVar::Emit(CodeGen* gen, Code* out, bool addressOf) {
     }
 }
 
-// The byte offset of an element in the address type: a constant, else each index less
-// its low bound, times the bytes between its neighbours (the first dimension varies fastest).
-void ProgVar::WriteCElementOffset(CodeGen* gen, Code* out, ExprList* indexes) {
+// The offset of an element in the address type: a constant, else each index less its low
+// bound, times the units between its neighbours (the first dimension varies fastest).
+void ProgVar::WriteCElementOffset(CodeGen* gen, Code* out, ExprList* indexes, uint32_t unit) {
     uint32_t constant = 0;
     if (ConstIndexes(indexes, constant)) {
-        out->Printf("%u", constant);
+        out->Printf("%u", constant / ElementSize() * unit);
         return;
     }
     const char* addressType = DataTypeCName(TargetAddrType);
-    uint32_t stride = ElementSize();
+    uint32_t stride = unit;
     ExprList* node = indexes;
     out->Append("(");
     for (uint32_t i = 0; i < dimensionCount && node; i++, node = node->Next()) {
@@ -192,10 +194,14 @@ void ProgVar::WriteCElementOffset(CodeGen* gen, Code* out, ExprList* indexes) {
 
 // ---- Writes ----
 
-// Flash writes need the runtime's writer linked in.
+// Flash writes need the runtime's writer linked in. A String is kept in place, cut to the
+// capacity.
 void ProgVar::WriteCall(CodeGen* gen, Code* out, const char* function, Code* target,
-                        int32_t valueType, Expression* value) {
-    WriteMemoryCall(gen, out, function, target, valueType, value);
+                        int32_t valueType, Expression* value, uint32_t capacity) {
+    if (valueType == DtypeStr)
+        WriteStringCall(gen, out, function, target, value, capacity);
+    else
+        WriteMemoryCall(gen, out, function, target, valueType, value);
     Procedure* procedure = value->GetProcedure() ? value->GetProcedure() : gen->currentProcedure;
     if (procedure) procedure->AddLinkSyms("pmWrite");
 }
@@ -208,16 +214,19 @@ void ProgVar::EmitStrAssign(CodeGen* gen, Code* out, int32_t valueType, ExprList
     target.Append("VD_PROG_MEM(");
     EmitStrDesc(gen, &target, indexes, offset, true);
     target.Append(")");
-    WriteCall(gen, out, function, &target, valueType, value);
+    WriteCall(gen, out, function, &target, valueType, value, StringRoom(ElementSize(), 0));
 }
 
+// A String member is cut to its own capacity, and never past the item's end.
 void ProgVar::EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expression* value,
-                           Expression* offset) {
+                           Expression* offset, uint32_t capacity) {
     const char* function = WriteFunction(valueType);
     if (!function || !WritesC(gen)) return;
     Code target(CodeTypeC);
     EmitReadText(gen, &target, DtypeRef, offset);
-    WriteCall(gen, out, function, &target, valueType, value);
+    if (ExprTerm* start = offset->GetConstValue(DtypeAny))
+        capacity = std::min(capacity, StringRoom(TotalSize(), start->Word()));
+    WriteCall(gen, out, function, &target, valueType, value, capacity);
 }
 
 // ---- Definition ----
@@ -263,7 +272,7 @@ bool ProgVar::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t f
         if (initialized)
             out->Append("uint16_t");
         else
-            gen->EmitSymbolType(this, out, "", "");
+            WriteCType(gen, out);
         out->Append(" ");
         EmitCName(gen, out, 0);
         if (initialized)
@@ -284,6 +293,15 @@ bool ProgVar::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t f
     if (initialized && scope == VisModule && TargetIsAvr())
         EmitPublicName(gen, out, "__vv", 0, nullptr);
     return true;
+}
+
+void ProgVar::WriteCType(CodeGen* gen, Code* out) {
+    char name[32];
+    FixedStrTypeName(name, sizeof name, StringKind(), ElementSize());
+    if (*name)
+        out->Append(name);
+    else
+        gen->EmitSymbolType(this, out, "", "");
 }
 
 void ProgVar::WriteCData(CodeGen* gen, Code* out, int32_t level) {

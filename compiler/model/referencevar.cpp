@@ -15,6 +15,7 @@
 #include "compiler/tree/expression.h"
 #include "compiler/tree/range.h"
 #include "compiler/tree/term.h"
+#include "compiler/model/strings.h"
 #include "compiler/model/variable.h"
 
 namespace {
@@ -200,6 +201,23 @@ void ReferenceVar::WriteMemoryCall(CodeGen* gen, Code* out, const char* function
     out->Printf("%s(%s, ", function, target->Terminate(0));
     value->GenerateCode(gen, valueType, out, 0);
     out->Append(");");
+}
+
+Expression* ReferenceVar::TypedLiteral(Expression* term) {
+    if (StringKind() != DtypeStrBounded) return Variable::TypedLiteral(term);
+    return InPlaceLiteral(this, term, StringRoom(ElementSize(), 0), false);
+}
+
+void ReferenceVar::WriteStringCall(CodeGen* gen, Code* out, const char* function, Code* target,
+                                   Expression* value, uint32_t capacity) {
+    out->Printf("%s(%s, ", function, target->Terminate(0));
+    value->GenerateCode(gen, DtypeStr, out, 0);
+    out->Printf(", %u);", capacity);
+}
+
+uint32_t ReferenceVar::StringRoom(uint32_t bytes, uint32_t start) {
+    const uint32_t room = bytes > start + 2 ? bytes - start - 2 : 0;
+    return room < MaxStringLength ? room : MaxStringLength;
 }
 
 // ---- Uses ----

@@ -210,9 +210,7 @@ void FixedStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {
     }
 }
 
-// A string constant stored in an in-place string: cut to N characters, and with pad
-// blank-padded to exactly N.
-static Expression* InPlaceLiteral(Variable* variable, Expression* term, uint32_t n, bool pad) {
+Expression* InPlaceLiteral(Variable* variable, Expression* term, uint32_t n, bool pad) {
     if (!term || term->Kind() != ExprKindTerm) return variable->Variable::TypedLiteral(term);
     auto* constant = static_cast<ExprTerm*>(term);
     const char* text = constant->Text();

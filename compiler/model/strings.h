@@ -17,6 +17,10 @@ constexpr int32_t StrKindBounded = 44;
 constexpr uint32_t StrTypeVariable = 0xE0;
 constexpr uint32_t StrTypeReturn = 0xE1;
 
+// A string constant stored in an in-place string of n characters: cut to n, and with pad
+// blank-padded to exactly n.
+Expression* InPlaceLiteral(Variable* variable, Expression* term, uint32_t n, bool pad);
+
 class BXString : public Variable {
 public:
     BXString(const char* name, int32_t stringKind, Block* block);

@@ -25,6 +25,8 @@ class VarVersion;
 
 // The most dimensions a variable has.
 constexpr int32_t MaxDimensions = 8;
+// The longest string a variable may declare or hold.
+constexpr uint32_t MaxStringLength = 255;
 // The bounds of an array declared without any (an alias with an empty dimension list, an
 // array based without bounds).
 constexpr int32_t UnboundedLow = 1;
@@ -201,10 +203,11 @@ public:
                               Expression* value);
     virtual void EmitStrAssignValue(CodeGen* gen, Code* out, int32_t type, Expression* value);
     // The C read and write of a variable of another memory at a byte offset given by an
-    // expression; nothing for RAM variables, whose access is plain C.
+    // expression; nothing for RAM variables, whose access is plain C. A String written
+    // there holds at most `capacity` characters (those of the member it is written to).
     virtual void EmitReadText(CodeGen* gen, Code* out, int32_t type, Expression* offset);
     virtual void EmitAssignAt(CodeGen* gen, Code* out, int32_t valueType, Expression* value,
-                              Expression* offset);
+                              Expression* offset, uint32_t capacity);
     virtual bool IsIntegral() const;
     // A new constant term of the element at constant indexes, for data whose values the
     // compiler knows (read-only program-memory data); null for every other variable.
@@ -502,6 +505,8 @@ public:
     bool IsBased() const override;
     Expression* BaseExpression() const override;
     void SetBaseValue(Expression* value) override;
+    // A constant stored in a String of another memory keeps what its capacity holds.
+    Expression* TypedLiteral(Expression* term) override;
     bool IsIndirect() const override;
     bool CanAccess(CodeGen* gen, Code* out, VarVersion* version, bool ask) override;
     void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
@@ -528,6 +533,13 @@ public:
     // "function(target, value);": a write of another memory through the runtime.
     static void WriteMemoryCall(CodeGen* gen, Code* out, const char* function, Code* target,
                                 int32_t valueType, Expression* value);
+    // "function(target, value, capacity);": a String kept in place in another memory, which
+    // the runtime cuts to the capacity.
+    static void WriteStringCall(CodeGen* gen, Code* out, const char* function, Code* target,
+                                Expression* value, uint32_t capacity);
+    // The characters a String in place holds when it starts `start` bytes into `bytes`
+    // bytes of data (its length and type bytes first): at most 255.
+    static uint32_t StringRoom(uint32_t bytes, uint32_t start);
     // Pushes the address of the data: the base, the offset and the element offset of an
     // index list or of a byte-offset expression.
     void EmitBasedAddress(CodeGen* gen, Code* out, ExprList* indexes, Expression* index,

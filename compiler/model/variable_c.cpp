@@ -168,7 +168,7 @@ void Variable::WriteClearText(CodeGen* gen, Code* out) {
 // ---- Hooks of the other variable classes ----
 
 void Variable::EmitReadText(CodeGen*, Code*, int32_t, Expression*) {}
-void Variable::EmitAssignAt(CodeGen*, Code*, int32_t, Expression*, Expression*) {}
+void Variable::EmitAssignAt(CodeGen*, Code*, int32_t, Expression*, Expression*, uint32_t) {}
 const char* Variable::StorageAttribute() const { return nullptr; }
 void Variable::EmitMemberSuffix(CodeGen*, Code*) {}
 void Variable::DescHook1(CodeGen*, Code*) {}

@@ -22,9 +22,6 @@
 
 namespace {
 
-// Longest string a variable may declare.
-const uint32_t MaxStringLength = 255;
-
 // The replacement high bound of a failed dimension: one above the low bound.
 int32_t BoundAbove(int32_t low) { return low < INT32_MAX ? low + 1 : low; }
 

@@ -128,7 +128,10 @@ void ExprQualTerm::AssignCode(CodeGen* gen, Code* code, Expression* value) {
     int32_t memberType = 0;
     std::unique_ptr<Expression> offset(MemberOffset(memberType, false));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
-    head->EmitAssignAt(gen, code, type, value, offset.get());
+    // A String member holds what its own length allows, whatever follows it.
+    auto* member = dynamic_cast<Variable*>(LastLink()->GetSymbol());
+    const uint32_t capacity = member ? ReferenceVar::StringRoom(member->ElementSize(), 0) : 0;
+    head->EmitAssignAt(gen, code, type, value, offset.get(), capacity);
 }
 
 void ExprQualTerm::AssignStringCode(CodeGen* gen, Code* code, Expression* value) {

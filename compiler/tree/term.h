@@ -246,6 +246,7 @@ protected:
     void WriteVariableText(CodeGen* gen, Variable* variable, int32_t wanted, Code* preliminary,
                            Code* code);
     void WriteDataAddressText(CodeGen* gen, Variable* variable, int32_t wanted, Code* code);
+    void WriteCodeAddressText(CodeGen* gen, int32_t wanted, Code* code);
     bool IsVariableClass() const;
     char* AppendQualifier(char* text, uint32_t flags);
 

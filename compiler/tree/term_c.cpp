@@ -8,7 +8,9 @@
 #include "compiler/core/module.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/variable.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/unary.h"
 
 // ---- Values, designators and console output ----
 
@@ -87,6 +89,17 @@ void ExprTerm::WriteVariableText(CodeGen* gen, Variable* variable, int32_t wante
 void ExprTerm::WriteDataAddressText(CodeGen* gen, Variable* variable, int32_t wanted, Code* code) {
     if (wanted != DtypeRef) code->Printf("(%s)", DataTypeCName(TargetAddrType));
     variable->EmitStrDesc(gen, code, arguments, QualifierTerm(), true);
+}
+
+// The procedure's address as a number of the code address type: on AVR the word its code
+// starts at in program memory, the form the tables of procedure addresses hold too.
+void ExprTerm::WriteCodeAddressText(CodeGen* gen, int32_t wanted, Code* code) {
+    auto* procedure = dynamic_cast<Procedure*>(symbol);
+    if (!procedure) ThrowInternal("unsupported data type", line, GetModule());
+    Code address(code->codeType);
+    address.Printf("(%s)", DataTypeCName(dataType));
+    procedure->EmitAddress(gen, &address, dataType);
+    ConvertCode(this, gen, code, dataType, wanted, &address);
 }
 
 // ---- Assignments ----

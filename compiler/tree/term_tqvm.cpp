@@ -207,7 +207,8 @@ void ExprTerm::GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code) {
 // A procedure's address is a word whose value the code fixup gives once the procedure is
 // placed.
 void ExprTerm::GenerateCodeAddress(CodeGen* gen, int32_t wanted, Code* code) {
-    if (!symbol || code->IsC()) ThrowInternal("unsupported data type", line, GetModule());
+    if (!symbol) ThrowInternal("unsupported data type", line, GetModule());
+    if (code->IsC()) return WriteCodeAddressText(gen, wanted, code);
     code->AddSymbolRef(symbol, code->Size() + 1, true);
     code->EmitOpWord(PSHI_W, 0);
     ConvertCode(this, gen, code, DtypeUInt, wanted, nullptr);

@@ -846,13 +846,20 @@ uint8_t vdProgMemReadByte(vdProgAddr_t address);
 uint16_t vdProgMemReadWord(vdProgAddr_t address);
 uint32_t vdProgMemReadDword(vdProgAddr_t address);
 float vdProgMemReadFloat(vdProgAddr_t address);
+// A program-memory String is kept as a bounded string in place, as a Persistent one is:
+// a write takes what fits its capacity. A String table's entry holds the address of its
+// string: a length byte, a 0 byte, the characters.
 vdString_t vdProgMemReadString(vdProgAddr_t address);
+vdString_t vdProgMemReadStringTbl(vdProgAddr_t entry);
 void vdProgMemWriteByte(vdProgAddr_t address, uint8_t value);
 void vdProgMemWriteWord(vdProgAddr_t address, uint16_t value);
 void vdProgMemWriteDword(vdProgAddr_t address, uint32_t value);
 void vdProgMemWriteFloat(vdProgAddr_t address, float value);
-void vdProgMemWriteString(vdProgAddr_t address, vdString_t value);
+void vdProgMemWriteString(vdProgAddr_t address, vdString_t value, uint8_t capacity);
 uint16_t vdProgMemFind(vdProgAddr_t address, uint16_t count, uint8_t value, uint8_t flags);
+// A routine's address as the word its code starts at (on the largest chips the word of
+// its jump stub): the form tables of routines hold.
+#define vdFlashAddr(f) ((uint16_t)(f))
 
 // The program's extent, as the build placed it; device variables of the runtime.
 uint32_t vdEndCode(void);

@@ -259,21 +259,33 @@ void Machine::SystemCall(const VmInstrView& v) {
         }
         break;
     }
-    case SC_PERS_RDSTR: {
-        // A Persistent String is kept in place: length, type, characters.
+    case SC_PERS_RDSTR:
+    case SC_PROG_RDSTR: {
+        // A Persistent or program-memory String is kept in place: length, type, characters.
+        bool program = v.call->number == SC_PROG_RDSTR;
+        auto cell = [&](uint16_t a) { return program ? CodeByte(a) : persistent_[a]; };
         uint16_t address = uint16_t(Pop(2));
-        std::string text(persistent_[address], ' ');
-        for (size_t i = 0; i < text.size(); ++i)
-            text[i] = char(persistent_[uint16_t(address + 2 + i)]);
+        std::string text(cell(address), ' ');
+        for (size_t i = 0; i < text.size(); ++i) text[i] = char(cell(uint16_t(address + 2 + i)));
         PushString(text);
         break;
     }
-    case SC_PERS_WRSTR: {
+    case SC_PERS_WRSTR:
+    case SC_PROG_WRSTR: {
+        // The whole text, as a TQ device stores it: set up empty, the String has no capacity.
+        bool program = v.call->number == SC_PROG_WRSTR;
+        auto put = [&](uint16_t a, uint8_t b) {
+            if (program) {
+                CodeByte(a);
+                code_[a] = b;
+            } else {
+                persistent_[a] = b;
+            }
+        };
         uint16_t address = uint16_t(Pop(2));
         std::string text = TakeValue(uint16_t(Pop(2)));
-        persistent_[address] = uint8_t(text.size());
-        for (size_t i = 0; i < text.size(); ++i)
-            persistent_[uint16_t(address + 2 + i)] = uint8_t(text[i]);
+        put(address, uint8_t(text.size()));
+        for (size_t i = 0; i < text.size(); ++i) put(uint16_t(address + 2 + i), uint8_t(text[i]));
         break;
     }
     case SC_PSHIS_S: {

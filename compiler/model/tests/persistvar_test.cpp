@@ -94,7 +94,7 @@ TEST_F(PersistTest, AvrCReadsAndWritesThroughTheRuntime) {
     EXPECT_EQ(
         C([&](Code* out) { i->EmitStrAssign(&c, out, DtypeInt, nullptr, nullptr, five.get()); }),
         "vdPersistWriteWord(&mmain_vv_i, 5);");
-    EXPECT_EQ(C([&](Code* out) { d->EmitAssignAt(&c, out, DtypeByte, five.get(), five.get()); }),
+    EXPECT_EQ(C([&](Code* out) { d->EmitAssignAt(&c, out, DtypeByte, five.get(), five.get(), 0); }),
               "vdPersistWriteByte((uint8_t *)(&mmain_vv_d) + 5, 5);");
     // A module's own variable is written in every pass.
     EXPECT_EQ(C([&](Code* out) { EXPECT_TRUE(i->EmitCDefinition(0, &c, out, 1)); }),

@@ -559,7 +559,7 @@ TEST_F(ProgVarTest, CDefinitionsAndReads) {
     EXPECT_EQ(read(bytes, two.get()),
               "vdProgMemReadByte(VD_PROG_MEM((uint8_t *)&mmain_vv_bytes + 1))");
     EXPECT_EQ(read(texts, two.get()),
-              "vdProgMemReadWord(VD_PROG_MEM(&mmain_vv_texts.vd_ptr[2 - 1]))");
+              "vdProgMemReadStringTbl(VD_PROG_MEM(&mmain_vv_texts.vd_ptr[1]))");
     EXPECT_EQ(read(plain, nullptr), "(int32_t)vdProgMemReadDword(VD_PROG_MEM(&mmain_vv_plain))");
     // A write goes through the runtime's writer, which the procedure then links.
     std::unique_ptr<Expression> five(ExprTerm::NewByte(main, 5));
@@ -579,7 +579,7 @@ TEST_F(ProgVarTest, CDefinitionsAndReads) {
         "#define VD_PUB_NAME(id, cname) __asm__(\".global \" #id \"\\n\\t.set \" #id \", \" "
         "#cname)\n"
         "#define VD_PROG_MEM(a) ((uint16_t)(a))\n"
-        "uint8_t vdProgMemReadByte(uint16_t);\nuint16_t vdProgMemReadWord(uint16_t);\n"
+        "uint8_t vdProgMemReadByte(uint16_t);\nuint16_t vdProgMemReadStringTbl(uint16_t);\n"
         "uint32_t vdProgMemReadDword(uint16_t);\nvoid vf_Run(void) {}\n";
     for (ProgVar* v : {bytes, texts, jumps, plain}) source += definition(v);
     source += "uint32_t Use(void) { return " + read(bytes, two.get()) + " + " +

@@ -55,6 +55,25 @@ float vdProgMemReadFloat(vdProgAddr_t address) {
     return value;
 }
 
+// A String in place: its length and type, then its characters. A type of neither bounded
+// kind (program memory never written) reads as an empty string. The characters are copied:
+// a later write of the same Flash leaves the value alone.
+vdString_t vdProgMemReadString(vdProgAddr_t address) {
+    uint8_t head[2];
+    vdProgMemRead(address, head, sizeof head);
+    const uint8_t n = head[1] == VD_BX_FULL || head[1] == VD_BX_PART ? head[0] : 0;
+    char* chars = n ? (char*)vdMemAlloc(n) : NULL;
+    if (!chars) return vdStrConst(NULL, 0, VD_RAM_STR);
+    vdProgMemRead(address + 2, chars, n);
+    return vdStrConst(chars, n, VD_TMP_STR);
+}
+
+// A String table's strings are never written: the value lends their characters.
+vdString_t vdProgMemReadStringTbl(vdProgAddr_t entry) {
+    const char* string = (const char*)vdProgMemReadWord(entry);
+    return vdStrConst(string + 2, vdProgMemReadByte(VD_PROG_MEM(string)), VD_PGM_STR);
+}
+
 // The image's end in program memory (its code and the initial values of its data), the
 // end of its static RAM (the heap starts there), and the end of its Persistent data (the
 // system area included).

@@ -868,6 +868,110 @@ uint16_t vdEndEEPROM(void);
 extern uint8_t vdTimerSpeed1;
 extern uint8_t vdTimerSpeed2;
 
+// ---- System: interrupts, sleep, the watchdog, pins and bits, facts of the chip ----
+
+// DisableInt gives the interrupt state it found (the status register), EnableInt takes
+// it back: after it interrupts are on exactly when they were on before DisableInt.
+static inline uint8_t vdDsblInt(void) {
+    const uint8_t state = SREG;
+    cli();
+    return state;
+}
+static inline void vdRestInt(uint8_t state) {
+    if (state & 0x80)
+        sei();
+    else
+        cli();
+}
+// CPUsleep: the processor sleeps until the next interrupt, interrupts on. Without a mode
+// (0) it idles; with bit 0x80 set, bits 0 to 2 are the sleep mode (0 idle, 1 ADC noise
+// reduction, 2 power-down, 3 power-save, 6 standby, 7 extended standby).
+void vdCPUSleep(uint8_t mode);
+// WaitForInterrupt: the task waits until the interrupt source comes, while the other
+// tasks run. Sources: 0 to 7 the external interrupts INT0 to INT7 (modes: 16 low level,
+// 20 any change, 24 falling edge, 28 rising edge); 16 the analog comparator (modes 0 any
+// change, 2 falling, 3 rising output); 32 + port the pin-change group of a port (the mode
+// is the mask of its pins). A source the chip lacks, or one whose handler the program did
+// not link, returns at once; a source known only at run time links every handler.
+#define VD_EXT_INT_1 1
+void vdWaitForInterrupt(uint8_t mode, uint8_t source);
+
+// The watchdog: OpenWatchdog takes the time-out code (0 15 ms, 1 30 ms ... 7 2 s; 8 4 s
+// and 9 8 s where the chip has them), Watchdog restarts its count, CloseWatchdog stops
+// it. ResetProcessor restarts the program through it.
+void vdOpenWatchDog(uint8_t timeout);
+void vdCloseWatchDog(void);
+void vdWatchDog(void);
+void vdResetProc(void) VD_NORETURN;
+
+// Option Port: the direction and output (pull-up) registers of port n (A is 0).
+void vdPortConfig(uint8_t port, uint8_t direction, uint8_t output);
+// Bits of a byte: SetBits writes the bits of the mask from the value, ToggleBits inverts
+// them; BitCopy copies `count` bits from bit `fromBit` of one memory to bit `toBit` of
+// another (bits counted as GetBit counts them).
+void vdSetBits(uint8_t* p, uint8_t mask, uint8_t value);
+void vdToggleBits(uint8_t* p, uint8_t mask);
+void vdBitCopy(void* to, int16_t toBit, const void* from, int16_t fromBit, int16_t count);
+// MemCmp: 0 when the blocks are equal, else the difference of the first bytes that differ
+// (negative when the first block's is the smaller).
+int16_t vdMemCmp(const void* a, const void* b, int16_t count);
+// The bits of a Single, as LoByte, LoWord and HiByte read them.
+uint32_t vdFloatBytes(float value);
+// SngClass: 1 normal, 2 zero, 3 infinity, 4 denormal, 5 not a number, with 128 added for
+// a negative sign.
+uint8_t vdSngClass(float value);
+// A Double is a Single here.
+#if defined(__AVR__)
+#define vdPersistReadDouble(a) eeprom_read_float((const float*)(a))
+#define vdPersistWriteDouble(a, v) eeprom_update_float((float*)(a), (float)(v))
+#endif
+
+// System.DeviceID: the chip's three signature bytes (a TQ device's name is not in its
+// native image), the rest of the buffer zeros. SerialNumber: the runtime's version (three bytes) and
+// the chip's signature (three bytes).
+#define VD_DEV_ID_MAX_LEN 10
+#define VD_SER_NUM_SIZE 6
+void vdDeviceId(void* buffer, uint8_t size);
+void vdDeviceSig(void* buffer, uint8_t size);
+void vdVersionInfo(void* buffer, uint8_t size);
+// FirstTime: True only at its first call after the program was loaded (the system area's
+// flag, which it then clears).
+uint8_t vdFirstTime(void);
+// A system data item as a word: 3 the size of the RAM; 0 for any other.
+uint16_t vdSysDataWord(uint8_t item);
+// The heap: the bytes above the highest point it has reached, its lower limit, its free
+// list and its end.
+uint16_t vdHeapHeadRoom(void);
+#if defined(__AVR__)
+extern void* __flp;
+#define vdHeapLimit ((uint16_t)__malloc_heap_start)
+#define vdFreeList ((uint16_t)__flp)
+#define vdHeapEnd __malloc_heap_end
+#endif
+// TQCmdMode/VMCmdMode: the boot loader's command mode, through the entry the build names;
+// without one they return at once.
+void vdRunMonitor(uint8_t enter);
+void vdRunMonitorEx(uint16_t timeout, uint8_t enter);
+
+// Tasks named by their record (NULL: the main task): ResumeTask ends a task's sleep or
+// wait, RunTask also gives it the processor at once; TaskIsValid is True for a task that
+// has started and not ended.
+void vdTaskRun(void* task);
+void vdTaskResume(void* task);
+uint8_t vdTaskIsValid(void* task);
+
+// Strings: the type byte of a value (VD_AN_STR ...), the address of a variable's or a
+// value's characters (0 for a value whose characters were the receiver's), count String
+// elements copied, and the empty value.
+uint8_t vdStrType(vdString_t s);
+uint16_t vdStrAddr(vdString_t s);
+uint16_t vdStrPtr(vdString_t* d);
+void vdStrCopyN(vdString_t* to, const vdString_t* from, uint16_t count);
+static inline vdString_t vdStrNull(void) {
+    vdString_t s = {0, VD_RAM_STR, NULL};
+    return s;
+}
+
 #ifdef __cplusplus
 }
 #endif

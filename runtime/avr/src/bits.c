@@ -1,5 +1,5 @@
-// Bits and CRCs: a byte's bits reversed, a parity check, and the CRCs of a block of RAM
-// as the interpreter computes them.
+// Bits and CRCs: a byte's bits reversed, a parity check, the CRCs of a block of RAM as
+// the interpreter computes them; bits set, toggled and copied, and blocks compared.
 #include "vandrel.h"
 
 uint8_t vdRevByte(uint8_t value) {
@@ -47,4 +47,37 @@ uint16_t vdCRC16(const void* data, uint16_t count, uint16_t polynomial, uint16_t
 uint32_t vdCRC32(const void* data, uint16_t count, uint32_t polynomial, uint32_t initial,
                  uint8_t flags) {
     return vdCrc((const uint8_t*)data, count, polynomial, initial, flags, 32);
+}
+
+// SetBits and ToggleBits change a byte in one step that no interrupt comes between: the
+// byte may be an I/O register an interrupt routine also writes.
+void vdSetBits(uint8_t* p, uint8_t mask, uint8_t value) {
+    vdBeginAtomic *p = (uint8_t)((*p & ~mask) | (value & mask));
+    vdEndAtomic
+}
+
+void vdToggleBits(uint8_t* p, uint8_t mask) {
+    vdBeginAtomic *p ^= mask;
+    vdEndAtomic
+}
+
+// Bit by bit, away from the overlap when the two ranges share bits (as MemCopy copies
+// bytes); a count of 0 or less, or a negative bit number, copies nothing.
+void vdBitCopy(void* to, int16_t toBit, const void* from, int16_t fromBit, int16_t count) {
+    if (count <= 0 || toBit < 0 || fromBit < 0) return;
+    const uint32_t toAt = (uint32_t)(uintptr_t)to * 8 + (uint16_t)toBit;
+    const uint32_t fromAt = (uint32_t)(uintptr_t)from * 8 + (uint16_t)fromBit;
+    const uint8_t upward = toAt > fromAt;
+    for (uint16_t n = 0; n < (uint16_t)count; n++) {
+        const uint16_t i = upward ? (uint16_t)(count - 1 - n) : n;
+        vdSetBit(to, (uint16_t)(toBit + i), vdGetBit(from, (uint16_t)(fromBit + i)));
+    }
+}
+
+int16_t vdMemCmp(const void* a, const void* b, int16_t count) {
+    const uint8_t* p = (const uint8_t*)a;
+    const uint8_t* q = (const uint8_t*)b;
+    for (; count > 0; count--, p++, q++)
+        if (*p != *q) return (int16_t)*p - (int16_t)*q;
+    return 0;
 }

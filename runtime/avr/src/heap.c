@@ -34,6 +34,11 @@ void vdMemFree(void* p) {
     vdEndAtomic
 }
 
+uint16_t vdMainStackRoom(const uint8_t* sp) {
+    const uint8_t* const floor = vdMainStackTop ? &_end : (const uint8_t*)__malloc_heap_end;
+    return sp > floor ? (uint16_t)(sp - floor) : 0;
+}
+
 uint16_t vdHeapSize(void) { return (uint16_t)(__malloc_heap_end - __malloc_heap_start); }
 
 // The allocator's own records: the top of the heap in use and its list of free chunks,
@@ -43,12 +48,21 @@ struct vdFreeChunk {
     size_t size;
     struct vdFreeChunk* next;
 };
-extern struct vdFreeChunk* __flp;
+
+// The heap's top in use.
+static const char* HeapTop(void) { return __brkval ? __brkval : __malloc_heap_start; }
 
 uint16_t vdHeapFree(void) {
-    const char* top = __brkval ? __brkval : __malloc_heap_start;
-    uint16_t free = (uint16_t)(__malloc_heap_end - top);
-    for (const struct vdFreeChunk* chunk = __flp; chunk; chunk = chunk->next)
+    uint16_t free = (uint16_t)(__malloc_heap_end - HeapTop());
+    for (const struct vdFreeChunk* chunk = (const struct vdFreeChunk*)__flp; chunk; chunk = chunk->next)
         free += (uint16_t)(chunk->size + sizeof(size_t));
     return free;
+}
+
+// The room above the heap's top in use: the largest block an allocation can still take
+// there, beside the free list.
+uint16_t vdHeapHeadRoom(void) {
+    uint16_t room;
+    vdBeginAtomic room = (uint16_t)(__malloc_heap_end - HeapTop());
+    vdEndAtomic return room;
 }

@@ -63,6 +63,24 @@ float vdflog10(float x) { return log10(x); }
 float vdIntf(float x) { return trunc(x); }
 float vdFracf(float x) { return x - trunc(x); }
 
+uint32_t vdFloatBytes(float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The class from the bits: the exponent's extremes tell zero and denormals from infinity
+// and NaN.
+uint8_t vdSngClass(float value) {
+    const uint32_t bits = vdFloatBytes(value);
+    const uint8_t exponent = (uint8_t)(bits >> 23);
+    const uint32_t mantissa = bits & 0x7FFFFFUL;
+    const uint8_t sign = (bits >> 31) ? 0x80 : 0;
+    if (exponent == 0) return sign | (mantissa ? 4 : 2);
+    if (exponent == 0xFF) return sign | (mantissa ? 5 : 3);
+    return sign | 1;
+}
+
 // CByte of a wider integer: what a byte cannot hold, a negative value included, is 255.
 uint8_t vdIntToByte(int16_t value) { return (uint16_t)value > 255 ? 255 : (uint8_t)value; }
 

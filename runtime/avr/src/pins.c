@@ -131,3 +131,12 @@ void vdPinReverse(uint8_t pin) {
     volatile uint8_t* input = vdPinInput(pin, &mask);
     if (input) *(input + 1) ^= mask;
 }
+
+// Option Port: the output register (levels and pull-ups) first, so that a pin made an
+// output starts at its level.
+void vdPortConfig(uint8_t port, uint8_t direction, uint8_t output) {
+    volatile uint8_t* const in = InputRegister(port);
+    if (!in) return;
+    in[2] = output;
+    in[1] = direction;
+}

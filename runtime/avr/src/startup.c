@@ -25,3 +25,7 @@ void vdSysInit(void) {
 }
 
 uint8_t vdGetResetFlags(void) { return resetFlags; }
+
+// A program that uses the watchdog requests this name: the start-up code above already
+// turns a watchdog that a reset left running off.
+__asm__(".global vdWatchDogOff\n\t.set vdWatchDogOff, vdSysInit");

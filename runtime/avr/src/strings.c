@@ -524,3 +524,54 @@ vdString_t vdStrReplace(vdString_t text, vdString_t find, vdString_t replacement
     Release(replacement);
     return result;
 }
+
+// ---- Types, addresses and arrays of variables ----
+
+// The type byte of the value as the routine receives it: an allocated variable's own
+// (VD_AN_STR), VD_TMP_STR for a function's result, VD_PGM_STR for a literal.
+uint8_t vdStrType(vdString_t s) {
+    Release(s);
+    return s.type;
+}
+
+// The address of a value's characters: in RAM, or in program memory for a literal; a
+// value whose characters were the receiver's gives them back and 0.
+uint16_t vdStrAddr(vdString_t s) {
+    if (s.type == VD_TMP_STR) {
+        Release(s);
+        return 0;
+    }
+    return (uint16_t)s.data;
+}
+
+// The address of a variable's characters: in place behind its two header bytes, or where
+// its descriptor points; 0 for memory never set up.
+uint16_t vdStrPtr(vdString_t* d) {
+    if (IsInPlace(d->type)) return (uint16_t)InPlaceChars(d);
+    if (IsHeapOwned(d->type) || d->type == VD_RAM_STR || d->type == VD_PGM_STR)
+        return (uint16_t)d->data;
+    return 0;
+}
+
+// The size of a String element, from its own header: a descriptor, or an in-place string
+// whose capacity it holds; 0 for memory never set up.
+static uint16_t ElementSize(const vdString_t* d) {
+    if (d->type == VD_FX_STR || d->type == VD_BX_FULL) return (uint16_t)(2 + d->len);
+    if (d->type == VD_BX_PART) return (uint16_t)(2 + BoundedCapacity((vdString_t*)d));
+    return IsHeapOwned(d->type) ? sizeof(vdString_t) : 0;
+}
+
+// An array member of a structure assigned: element by element, each array stepped by its
+// own element size. The copy stops at an element never set up.
+void vdStrCopyN(vdString_t* to, const vdString_t* from, uint16_t count) {
+    uint8_t* p = (uint8_t*)to;
+    const uint8_t* q = (const uint8_t*)from;
+    for (; count--;) {
+        const uint16_t toSize = ElementSize((const vdString_t*)p);
+        const uint16_t fromSize = ElementSize((const vdString_t*)q);
+        if (!toSize || !fromSize) return;
+        vdStrCopy((vdString_t*)p, vdStrDesc((const vdString_t*)q));
+        p += toSize;
+        q += fromSize;
+    }
+}

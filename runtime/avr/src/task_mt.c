@@ -9,8 +9,8 @@
 // __vd_task_switcher_end__: the stack analysis counts the context as the task's base
 // need, not as a use of that code. The choice of the next task runs on a stack of its
 // own, as does the clock's work when its tick takes the processor.
+#include "interrupts.h"
 #include "tasking.h"
-#include <avr/sleep.h>
 #include <stdarg.h>
 #include <string.h>
 
@@ -23,6 +23,8 @@ vdTaskRef_t vd_mainTask = {&mainTask, &mainTask};
 // The running task's record, where the switcher finds it.
 vdTask_t* vd_curTCB = &mainTask;
 static uint8_t lockCount;
+// The task RunTask named: it takes the processor at the next switch.
+static vdTask_t* runNext;
 // Set while the next task is chosen, on the switcher's stack.
 uint8_t vd_inScheduler;
 
@@ -182,7 +184,10 @@ static void Remove(vdTask_t* task);
 void vdTaskSchedule(void) {
     vd_inScheduler = 1;
     vdTask_t* const left = vd_curTCB;
-    for (;;) {
+    vdTask_t* const named = runNext;
+    runNext = NULL;
+    if (named && named != left && IsReady(named)) vd_curTCB = named;
+    while (vd_curTCB == left) {
         vdTask_t* t = left;
         do {
             t = t->next;
@@ -191,11 +196,7 @@ void vdTaskSchedule(void) {
             vd_curTCB = t;
             break;
         }
-        sleep_enable();
-        sei();
-        sleep_cpu();
-        cli();
-        sleep_disable();
+        vdIdleForInterrupt();
     }
     // A task that has ended leaves the ring once nothing runs on its stack.
     if (left->status == VD_TASK_HALTED && left != vd_curTCB) Remove(left);
@@ -311,7 +312,8 @@ void vdTaskSleep(uint16_t ticks) {
 
 void vdTaskDelayUntilTick(void) { vdTaskSleep(1); }
 
-static vdTask_t* TaskOf(void* task) { return task ? (vdTask_t*)task : vd_curTCB; }
+// A task named by its record; without one, the main task (as the VM code takes it).
+static vdTask_t* TaskOf(void* task) { return task ? (vdTask_t*)task : &mainTask; }
 
 void vdTaskExit(void* task) {
     vdTask_t* t = TaskOf(task);
@@ -336,10 +338,61 @@ uint8_t vdTaskIsLocked(void* task) {
     return VD_BOOL(lockCount);
 }
 
-// The bytes of the task's stack area never written, counted from its record's end.
+// The bytes of a started task's stack area never written, counted from its record's end;
+// for the main task, whose stack has no area of its own, the room below its stack pointer.
 uint16_t vdTaskHeadRoom(void* task) {
-    const uint8_t* p = (const uint8_t*)TaskOf(task) + sizeof(vdTask_t);
+    const vdTask_t* const t = TaskOf(task);
+    if (t == &mainTask) return vdMainStackRoom(t == vd_curTCB ? (const uint8_t*)SP : t->sp);
+    const uint8_t* p = (const uint8_t*)t + sizeof(vdTask_t);
     uint16_t n = 0;
-    while (p + n < TaskOf(task)->stackEnd && p[n] == 0) n++;
+    while (p + n < t->stackEnd && p[n] == 0) n++;
     return n;
+}
+
+// ---- Waits for interrupts, and tasks named by other tasks ----
+
+void vdTaskWaitFor(uint8_t status) {
+    vd_curTCB->status = status;
+    vdTaskSwitch();
+}
+
+void vdTaskWakeWaiting(uint8_t status) {
+    vdTask_t* t = vd_curTCB;
+    do {
+        if (t->status == status) t->status = VD_TASK_READY;
+        t = t->next;
+    } while (t != vd_curTCB);
+}
+
+// A task named by its record, NULL the main task; NULL for a record that is no task's.
+static vdTask_t* RunningTask(void* task) {
+    vdTask_t* const wanted = task ? (vdTask_t*)task : &mainTask;
+    vdTask_t* t = vd_curTCB;
+    do {
+        if (t == wanted) return t->status == VD_TASK_HALTED ? NULL : t;
+        t = t->next;
+    } while (t != vd_curTCB);
+    return NULL;
+}
+
+uint8_t vdTaskIsValid(void* task) {
+    uint8_t valid;
+    vdBeginAtomic valid = RunningTask(task) != NULL;
+    vdEndAtomic return VD_BOOL(valid);
+}
+
+void vdTaskResume(void* task) {
+    vdBeginAtomic vdTask_t* t = RunningTask(task);
+    if (t) t->status = VD_TASK_READY;
+    vdEndAtomic
+}
+
+void vdTaskRun(void* task) {
+    vdTask_t* t;
+    vdBeginAtomic t = RunningTask(task);
+    if (t) {
+        t->status = VD_TASK_READY;
+        runNext = t;
+    }
+    vdEndAtomic if (t && t != vd_curTCB) vdTaskSwitch();
 }

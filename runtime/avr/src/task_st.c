@@ -1,7 +1,9 @@
 // The main task of a program without multitasking: the entry routine runs on the
 // processor's stack (moved below the heap limit when one is set) and the program ends
-// when it returns. Yield does nothing; a sleep waits, the processor idle between the
-// clock's interrupts.
+// when it returns. Yield does nothing; a sleep or a wait for an interrupt waits, the
+// processor idle between interrupts. The only task is the main task: it is always valid,
+// and ResumeTask and RunTask (from an interrupt routine) end its wait for an interrupt.
+#include "interrupts.h"
 #include "tasking.h"
 #include <avr/sleep.h>
 
@@ -55,4 +57,30 @@ uint8_t vdTaskStatus(void* task) {
 void vdTaskExit(void* task) {
     (void)task;
     vdHalt();
+}
+
+// The interrupt wait in progress (its task state), 0 for none.
+static volatile uint8_t waiting;
+
+void vdTaskWaitFor(uint8_t status) {
+    for (waiting = status; waiting;) vdIdleForInterrupt();
+}
+
+void vdTaskWakeWaiting(uint8_t status) {
+    if (waiting == status) waiting = 0;
+}
+
+static uint8_t IsMainTask(void* task) { return !task || task == &mainTask; }
+
+uint8_t vdTaskIsValid(void* task) { return VD_BOOL(IsMainTask(task)); }
+
+void vdTaskResume(void* task) {
+    if (IsMainTask(task)) waiting = 0;
+}
+
+void vdTaskRun(void* task) { vdTaskResume(task); }
+
+uint16_t vdTaskHeadRoom(void* task) {
+    (void)task;
+    return vdMainStackRoom((const uint8_t*)SP);
 }

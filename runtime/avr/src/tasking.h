@@ -4,6 +4,7 @@
 #define VD_TASKING_H
 
 #include "vandrel.h"
+#include <avr/sleep.h>
 
 #if VD_RTC_TIMER == 0
 #define VD_RTC_VECT TIMER0_COMPA_vect
@@ -16,8 +17,22 @@
 extern vdRtc_t vd_rtc __attribute__((weak));
 uint8_t vdRtcTick(void) __attribute__((weak));
 
+// The room left on the main task's stack below the given stack pointer: down to the
+// static data (with a heap limit) or to the heap's end.
+uint16_t vdMainStackRoom(const uint8_t* sp);
+
 // Set when the clock's tick ends a task's sleep.
 void vdTaskWakeSleepers(uint16_t tick);
+
+// The processor idles until an interrupt has run, interrupts on while it waits; it
+// returns with them off.
+static inline void vdIdleForInterrupt(void) {
+    sleep_enable();
+    sei();
+    sleep_cpu();
+    cli();
+    sleep_disable();
+}
 
 // The free-running tick count a sleep is measured in.
 static inline uint16_t vdSleepClock(void) {

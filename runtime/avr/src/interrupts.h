@@ -18,11 +18,10 @@ void vdTaskWaitFor(uint8_t status);
 void vdTaskWakeWaiting(uint8_t status);
 
 // The program requests a handler by the name the compiler gives its interrupt id: the
-// name is the handler's own. The vector is weak: a build that gives it to another routine
-// (the X-10 interface's zero crossings) has that one take its place.
+// name is the handler's own.
 #define VD_WAIT_HANDLER(name, vector, disarm, status)              \
     void name(void) __attribute__((alias(VD_STR(vector))));        \
-    ISR(vector, __attribute__((weak))) {                           \
+    ISR(vector) {                                                  \
         disarm;                                                    \
         vdTaskWakeWaiting(status);                                 \
     }

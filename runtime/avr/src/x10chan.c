@@ -9,7 +9,8 @@
 //
 // DefineX10(channel, mode pin, receive pin, flags [, two further pins]): flags bit 0 the
 // mains run at 50 Hz (else 60 Hz), bit 1 three-phase bursts; both are one for all
-// channels, the last definition's. The further two pins are taken and not used.
+// channels, the last definition's. The further two pins are taken and not used. An open
+// channel keeps its definition.
 // OpenX10(channel, receive queue, transmit queue): a command in a queue is two bytes, the
 // house code (0 to 15) and the key code (0 to 31), as X10cmd takes them. The channel sends
 // the commands put into its transmit queue, each frame twice back to back and then three

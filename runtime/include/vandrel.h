@@ -3,14 +3,14 @@
 //
 // What it gives: the attribute and link macros the generated C uses, the Persistent
 // system area, the console, strings, the expression helpers, tasks, the real-time clock
-// and the busy delays; random numbers and Timer; the analog inputs; queues, the hardware
-// and software serial channels over them and serial bytes on any pin; the calendar, fine
-// times and the periodic interval; pulses, transitions, shifts and captures; the SPI
-// port, the I2C buses and the 1-Wire bus; reads and searches of the memories
-// and the program's extent. A routine that is declared here but not built (program memory
-// writes, Persistent strings, PWM and DAC, ATxmega variants among others) has no
-// definition in the libraries: a program that calls one fails to link, with the linker's
-// own message naming it.
+// and the busy delays; random numbers and Timer; the analog inputs and their transfers,
+// PWM, the pin DAC and sounds; queues, the hardware and software serial channels over
+// them and serial bytes on any pin; the calendar, fine times and the periodic interval;
+// pulses, transitions, shifts and captures; the SPI and I2C buses, the parallel bus, X-10
+// and the 1-Wire bus; reads and searches of the memories and the program's extent. A
+// routine that is declared here but not built (program memory writes, Persistent strings,
+// the hardware DAC, ATxmega variants among others) has no definition in the libraries: a
+// program that calls one fails to link, with the linker's own message naming it.
 #ifndef VANDREL_H
 #define VANDREL_H
 
@@ -624,6 +624,8 @@ void vdSendDwordHex(uint32_t value);
 void vdSendFloatHex(float value);
 
 // Pins: a package pin number or a pin code; PortBit of a port and a bit.
+// The build's table of package pins, declared here so that it links from C++ too.
+extern const uint8_t vd_pinTable[];
 uint8_t vdGetPin(uint8_t pin);
 void vdPutPin(uint8_t pin, uint8_t mode);
 uint8_t vdGetPortBit(uint8_t pin);
@@ -670,7 +672,21 @@ void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t
 // fraction of it.
 uint16_t vdGetADC(uint8_t pin, uint8_t wait);
 #define VD_ADC_RES (1.0f / 1024.0f)
+// The pin DAC: each step adds the value to the accumulator and drives the pin high on a
+// carry, low otherwise; the pin is then left an input, so that a capacitor on it keeps
+// the level.
 void vdPutDAC(uint8_t pin, uint8_t value, uint8_t* accumulator, uint8_t count);
+// DACpin: the same steps; the accumulator's new value answered.
+uint8_t vdPinDACEx(uint8_t* accumulator, uint8_t value, uint8_t pin, uint8_t count);
+// Samples (bytes in program memory) played through the pin DAC at a rate per second, the
+// whole sound a number of times.
+void vdPlaySound(uint8_t pin, const void* samples, uint16_t length, uint16_t rate,
+                 uint16_t plays);
+// Transfers in the background, paced by the converter's interrupt: an analog input's
+// samples (their 8 high bits) sent to channel 1 at a rate per second, and the bytes
+// channel 1 receives played through the pin DAC. A pin of 0 (or a rate of 0) stops one.
+void vdADCtoCom1(uint8_t pin, int16_t rate);
+void vdCom1ToDAC(uint8_t pin);
 
 // Queues: a queue is the program's byte array of the size it was opened with.
 void vdInitQueue(vdQueue_t* queue, uint16_t size);
@@ -822,6 +838,13 @@ uint8_t vdGetDayOfWeek(uint16_t dayNumber);
 uint16_t vdDateEncode(uint16_t year, uint8_t month, uint8_t day);
 uint16_t vdGetDayNumber(uint16_t year, uint16_t dayOfYear);
 uint16_t vdGetDayOfYear(uint16_t dayNumber, uint16_t* year);
+// The date and the time of day packed as the FAT file system stores them: the date as
+// (year - 1980) << 9 | month << 5 | day (0 for a year past 2107), the time as hour << 11 |
+// minute << 5 | second / 2.
+uint16_t vdGetDateVal(uint16_t dayNumber);
+uint32_t vdGetTimeVal(uint32_t tick);
+// Time the clock did not count (ticks), added to it as if it had run.
+void vdUpdateRTC(uint16_t ticks);
 uint8_t vdSemaphore(uint8_t* flag);
 
 // Memories: block moves, Persistent memory (addresses in it) and searches.
@@ -971,6 +994,36 @@ static inline vdString_t vdStrNull(void) {
     vdString_t s = {0, VD_RAM_STR, NULL};
     return s;
 }
+
+// ---- Timers and PWM ----
+
+// A timer's busy flag: set while the library holds the timer (the clock, PWM) and by a
+// program that keeps a timer to itself; PWM takes no busy timer, nor one that runs.
+extern uint8_t vdTimerBusyFlags[];
+#define vdTimer0BusyFlag vdTimerBusyFlags[0]
+#define vdTimer1BusyFlag vdTimerBusyFlags[1]
+#define vdTimer2BusyFlag vdTimerBusyFlags[2]
+#define vdTimer3BusyFlag vdTimerBusyFlags[3]
+#define vdTimer4BusyFlag vdTimerBusyFlags[4]
+#define vdTimer5BusyFlag vdTimerBusyFlags[5]
+// A row of the build's 16-bit PWM table: the lowest frequency a prescaler reaches and the
+// prescaler's divisor.
+typedef struct {
+    float minFreq;
+    uint16_t divisor;
+} vd_PWM16_timerData_t;
+// Declared here so that the build's table links from C++ too.
+extern const vd_PWM16_timerData_t vd_pwm16_timerTable[];
+// PWM on the output-compare pins, channels numbered from 1 over the 16-bit timers' pins
+// (vdOpenPWM) or the 8-bit timers' (vdOpenPWM8) in timer order: a mode of 0 is fast PWM,
+// 1 phase (and frequency) correct; the duty is in hundredths of a percent. Each answers
+// whether it did what was asked.
+uint8_t vdOpenPWM(uint8_t channel, float frequency, uint8_t mode);
+uint8_t vdOpenPWM8(uint8_t channel, float frequency, uint8_t mode);
+uint8_t vdStartPWM(uint8_t channel, uint16_t duty);
+uint8_t vdStartPWM8(uint8_t channel, uint16_t duty);
+uint8_t vdClosePWM(uint8_t channel);
+uint8_t vdClosePWM8(uint8_t channel);
 
 #ifdef __cplusplus
 }

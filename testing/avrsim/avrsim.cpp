@@ -11,11 +11,16 @@
 // port C bits 0 and 1 (i2c.cpp). A 1-Wire device on port C bit 3 (the ATmega328P's pin 26,
 // with the bus's pull-up) answers a reset with its presence and the command 0x33 with its
 // eight ROM bytes 0x28, 0x11, 0x22 ... 0x77. A memory sits on a parallel bus on port A
-// (bus.cpp). An X-10 interface with a lamp module sits on port B bits 2 to 5 (x10.cpp).
+// (bus.cpp). An X-10 interface with a lamp module sits on port B bits 2 to 5 (x10.cpp). On
+// the ATmega328P and the ATmega2560 analog input 4 is instead a low-pass filter's
+// capacitor, which a few output pins charge (filter.cpp): it shows a PWM output's duty or
+// the pin DAC's value as a voltage.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
-//          IMAGE.hex
+//          [-i TEXT] IMAGE.hex
 //
+// -i: the console port receives TEXT, its first byte 1 ms after the start (once the
+// program has opened the port).
 // -s prints "stack: N" to standard error: the most bytes the stack pointer went below
 // the top of RAM, the figure the stack analysis of a build is checked against.
 // -r (repeatable) names a stack region, a task's stack array or the main task's part of
@@ -43,6 +48,7 @@
 #include <vector>
 
 #include "bus.h"
+#include "filter.h"
 #include "i2c.h"
 #include "spi.h"
 #include "x10.h"
@@ -68,6 +74,7 @@ struct Options {
     uint64_t maxCycles = 2000000000ull;
     bool stack = false;
     std::vector<Region> regions;
+    const char* input = nullptr;
     const char* image = nullptr;
 };
 
@@ -90,13 +97,14 @@ bool ParseRegion(const char* text, std::vector<Region>& regions) {
 
 bool ParseOptions(int argc, char** argv, Options& o) {
     int c;
-    while ((c = getopt(argc, argv, "m:f:e:c:sr:")) != -1) {
+    while ((c = getopt(argc, argv, "m:f:e:c:sr:i:")) != -1) {
         switch (c) {
         case 'm': o.mcu = optarg; break;
         case 'f': o.frequency = static_cast<uint32_t>(std::strtoul(optarg, nullptr, 0)); break;
         case 'e': o.eeprom = optarg; break;
         case 'c': o.maxCycles = std::strtoull(optarg, nullptr, 0); break;
         case 's': o.stack = true; break;
+        case 'i': o.input = optarg; break;
         case 'r':
             if (!ParseRegion(optarg, o.regions)) return false;
             break;
@@ -145,6 +153,14 @@ void TakeConsole(avr_t* avr) {
     avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
     avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT);
     if (out) avr_irq_register_notify(out, ConsoleByte, nullptr);
+}
+
+// The console's input, given to the port at once: the port takes it in at its speed.
+avr_cycle_count_t ConsoleInput(avr_t* avr, avr_cycle_count_t, void* param) {
+    avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT);
+    for (const char* p = static_cast<const char*>(param); in && *p; p++)
+        avr_raise_irq(in, static_cast<uint8_t>(*p));
+    return 0;
 }
 
 // A byte a port other than the console's sends comes back into it.
@@ -344,7 +360,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] "
-                     "[-r NAME=ADDRESS,SIZE]... IMAGE.hex\n");
+                     "[-r NAME=ADDRESS,SIZE]... [-i TEXT] IMAGE.hex\n");
         return 1;
     }
     avr_t* avr = avr_make_mcu_by_name(o.mcu);
@@ -358,8 +374,10 @@ int main(int argc, char** argv) {
     if (!LoadHex(avr, o.image, false) || (o.eeprom && !LoadHex(avr, o.eeprom, true))) return 1;
     avr->pc = 0;
     TakeConsole(avr);
+    if (o.input) avr_cycle_timer_register_usec(avr, 1000, ConsoleInput, const_cast<char*>(o.input));
     WireBack(avr);
     SetAnalog(avr);
+    AttachFilter(avr, o.mcu);
     StartWave(avr);
     Wire(avr);
     avrsim::AttachSpi(avr);

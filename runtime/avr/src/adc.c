@@ -24,8 +24,7 @@ static uint8_t ChannelOf(uint8_t pin) {
     return 0xff;
 }
 
-// Without waiting, the conversion is started and the result of the previous one answered.
-uint16_t vdGetADC(uint8_t pin, uint8_t wait) {
+uint8_t vdAdcSelect(uint8_t pin) {
     const uint8_t channel = ChannelOf(pin);
     if (channel == 0xff) return 0;
     ADMUX = (uint8_t)(_BV(REFS0) | (channel & 7));
@@ -35,6 +34,12 @@ uint16_t vdGetADC(uint8_t pin, uint8_t wait) {
     else
         ADCSRB &= (uint8_t)~_BV(MUX5);
 #endif
+    return 1;
+}
+
+// Without waiting, the conversion is started and the result of the previous one answered.
+uint16_t vdGetADC(uint8_t pin, uint8_t wait) {
+    if (!vdAdcSelect(pin)) return 0;
     const uint16_t previous = ADC;
     ADCSRA = (uint8_t)(_BV(ADEN) | _BV(ADSC) | (VD_BYTE_VAL(vd_adcClkSel) & 7));
     if (!wait) return previous;

@@ -1,5 +1,7 @@
 // The calendar of the real-time clock: its day count numbers the days from 1 January 1999
-// (day 0), its tick count the clock ticks since midnight. Years run from 1999 to 2177.
+// (day 0). Years run from 1999 to 2177. The time of day and the clock's own date are in
+// clock_date.c: they need the clock's link-time values, which a build without the clock
+// does not give.
 #include "vandrel.h"
 
 #define VD_FIRST_YEAR 1999
@@ -58,51 +60,12 @@ void vdGetDate(uint16_t* year, uint8_t* month, uint8_t* day, uint16_t dayNumber)
 // Sunday is 1, Saturday 7; day 0 was a Friday.
 uint8_t vdGetDayOfWeek(uint16_t dayNumber) { return (uint8_t)((dayNumber + 5) % 7 + 1); }
 
-void vdGetTime(uint8_t* hour, uint8_t* minute, float* second, uint32_t tick) {
-    const uint32_t perMinute = VD_DWORD_VAL(vd_ticksPerMin);
-    *hour = (uint8_t)(tick / VD_DWORD_VAL(vd_ticksPerHour));
-    tick %= VD_DWORD_VAL(vd_ticksPerHour);
-    *minute = (uint8_t)(tick / perMinute);
-    *second = (float)(tick % perMinute) / VD_FLOAT_VAL(vd_rtcFreqFloat);
-}
-
-// The day and the time, read in one piece: midnight cannot come between them.
-void vdGetTimestamp(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* hour, uint8_t* minute,
-                    float* second) {
-    uint16_t dayNumber;
-    uint32_t tick;
-    vdBeginAtomic dayNumber = vd_rtc.day;
-    tick = vd_rtc.tick;
-    vdEndAtomic vdGetDate(year, month, day, dayNumber);
-    vdGetTime(hour, minute, second, tick);
-}
-
-static uint32_t TickOf(uint8_t hour, uint8_t minute, float second) {
-    const float ticks = second * VD_FLOAT_VAL(vd_rtcFreqFloat);
-    return hour * VD_DWORD_VAL(vd_ticksPerHour) + minute * VD_DWORD_VAL(vd_ticksPerMin) +
-           (ticks > 0 ? (uint32_t)(ticks + 0.5f) : 0);
-}
-
-void vdSetDate(uint16_t year, uint8_t month, uint8_t day) {
-    const uint16_t dayNumber = vdDateEncode(year, month, day);
-    vdBeginAtomic vd_rtc.day = dayNumber;
-    vdEndAtomic
-}
-
-// Setting the time starts a new tick.
-void vdSetTime(uint8_t hour, uint8_t minute, float second) {
-    const uint32_t tick = TickOf(hour, minute, second);
-    vdBeginAtomic vd_rtc.tick = tick;
-    vd_rtc.fastTick = 0;
-    vdEndAtomic
-}
-
-void vdSetTimestamp(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
-                    float second) {
-    const uint16_t dayNumber = vdDateEncode(year, month, day);
-    const uint32_t tick = TickOf(hour, minute, second);
-    vdBeginAtomic vd_rtc.day = dayNumber;
-    vd_rtc.tick = tick;
-    vd_rtc.fastTick = 0;
-    vdEndAtomic
+// The date packed as the FAT file system stores it; a year the packing cannot hold
+// (one past 2107) gives 0, which no date packs to.
+uint16_t vdGetDateVal(uint16_t dayNumber) {
+    uint16_t year;
+    uint8_t month, day;
+    vdGetDate(&year, &month, &day, dayNumber);
+    if (year > 2107) return 0;
+    return (uint16_t)((year - 1980) << 9 | month << 5 | day);
 }

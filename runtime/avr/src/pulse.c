@@ -36,20 +36,6 @@ static uint8_t WaitWhile(Input p, uint8_t level, uint16_t start, uint16_t limit)
     return 1;
 }
 
-// A timed routine keeps the processor: a task switch on the clock's tick in the middle of
-// it would break its times. The hold ends wherever the routine returns.
-static uint8_t Hold(void) {
-    const uint8_t held = vdTaskIsLocked(0);
-    if (!held) vdTaskLock(0);
-    return held;
-}
-
-static void Release(const uint8_t* held) {
-    if (!*held) vdTaskUnlock(0);
-}
-
-#define VD_HOLD_PROCESSOR const uint8_t vd_held_ __attribute__((cleanup(Release))) = Hold()
-
 void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width) {
     VD_HOLD_PROCESSOR;
     level = level ? 1 : 0;

@@ -1,7 +1,8 @@
 // The real-time clock: a timer of the device (VD_RTC_TIMER, the one the compiler's
 // device table gives the clock) counts in clear-on-compare mode with the prescaler code
 // and compare value the program's link-time values give, and interrupts vd_rtcScale
-// times a tick. The interrupt routine is the task library's: it calls vdRtcTick.
+// times a tick; its timer is busy. The interrupt routine is the task library's: it calls
+// vdRtcTick.
 #include "tasking.h"
 
 vdRtc_t vd_rtc;
@@ -35,6 +36,7 @@ void rtc(void) {
     VD_OCRA = VD_BYTE_VAL(vd_rtcOCR);
     VD_TCCRB = VD_BYTE_VAL(vd_rtcClkSel);
     VD_TIMSK = _BV(VD_OCIEA);
+    vdTimerBusyFlags[VD_RTC_TIMER] = VD_TRUE;
     __asm__ __volatile__("" ::"r"(&vd_rtcInterrupt));
 }
 

@@ -14,6 +14,20 @@ static inline uint16_t vdPinTimeNow(void) {
     return VD_RD_WORD_ATOMIC(&TCNT1);
 }
 
+// A timed routine keeps the processor: a task switch on the clock's tick in the middle of
+// it would break its times. The hold ends wherever the routine returns.
+static inline uint8_t vdHold(void) {
+    const uint8_t held = vdTaskIsLocked(0);
+    if (!held) vdTaskLock(0);
+    return held;
+}
+
+static inline void vdRelease(const uint8_t* held) {
+    if (!*held) vdTaskUnlock(0);
+}
+
+#define VD_HOLD_PROCESSOR const uint8_t vd_held_ __attribute__((cleanup(vdRelease))) = vdHold()
+
 // Time kept in sixteenths of a timer count past a start, over any span: the serial bits
 // are placed by it, so interrupts between them shift one edge but never the rest.
 typedef struct {

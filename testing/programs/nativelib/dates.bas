@@ -26,4 +26,14 @@ Public Sub Main()
     Call PutTime(1, 2, 3.0)
     Call GetTime(hr, mi, sec, 3723000)
     Debug.Print CStr(GetDayOfYear(GetDayNumber(2000, 12, 31))); " "; CStr(hr); ":"; CStr(mi); ":"; CStr(sec) ' expect-console: 366 1:2:3
+
+    ' Packed as the FAT file system packs them: the date from 1980 on (0 past 2107), the
+    ' time in two-second steps.
+    Call PutTimestamp(2024, 2, 29, 23, 59, 58.0)
+    Debug.Print CStr(GetDateValue()); " "; CStr(GetTimeValue()); " "; CStr(GetTimeValue(3723000)); " "; CStr(GetDateValue(GetDayNumber(2108, 1))) ' expect-console: 22621 49021 2113 0
+
+    ' Time the clock did not count, added: three seconds take it past midnight.
+    Call UpdateRTC(3000)
+    Call GetTimestamp(yr, mo, dy, hr, mi, sec)
+    Debug.Print CStr(yr); "-"; CStr(mo); "-"; CStr(dy); " "; CStr(hr); ":"; CStr(mi); ":"; CStr(Fix(sec)) ' expect-console: 2024-3-1 0:0:1
 End Sub

@@ -2,15 +2,16 @@
 // generated program includes it; the device and task libraries are built against it.
 //
 // What it gives: the attribute and link macros the generated C uses, the Persistent
-// system area, the console, strings, the expression helpers, tasks, the real-time clock
-// and the busy delays; random numbers and Timer; the analog inputs and their transfers,
-// PWM, the pin DAC and sounds; queues, the hardware and software serial channels over
-// them and serial bytes on any pin; the calendar, fine times and the periodic interval;
-// pulses, transitions, shifts and captures; the SPI and I2C buses, the parallel bus, X-10
-// and the 1-Wire bus; reads and searches of the memories and the program's extent. A
-// routine that is declared here but not built (program memory writes, Persistent strings,
-// the hardware DAC, ATxmega variants among others) has no definition in the libraries: a
-// program that calls one fails to link, with the linker's own message naming it.
+// system area, the console (output and input), strings, the expression helpers, tasks,
+// the real-time clock and the busy delays; random numbers and Timer; the analog inputs and
+// their transfers, PWM, the pin DAC and sounds; queues, the hardware and software serial
+// channels over them (with their frames, status and flow control) and serial bytes on any
+// pin; the calendar, fine times and the periodic interval; pulses, transitions, shifts and
+// captures; the SPI and I2C buses, the parallel bus, X-10 and the 1-Wire bus; reads and
+// searches of the memories and the program's extent. A routine that is declared here but
+// not built (program memory writes, Persistent strings, the hardware DAC, ATxmega variants
+// among others) has no definition in the libraries: a program that calls one fails to
+// link, with the linker's own message naming it.
 #ifndef VANDREL_H
 #define VANDREL_H
 
@@ -280,14 +281,15 @@ extern vdPersistData_t vdSysData;
 // ---- Console ----
 
 // A byte queue: a record of nine bytes (the capacity, the place of the oldest byte, the
-// count held, the serial channel that sends or receives through it), then the data. A
-// program's queue is a byte array of the size it is opened with.
+// count held, the serial channel that sends through it, the control record of the channel
+// whose receive flow line follows its fill), then the data. A program's queue is a byte
+// array of the size it is opened with.
 typedef struct {
     uint16_t vd_cap;
     uint16_t vd_head;
     uint16_t vd_count;
     uint8_t vd_chan;
-    uint8_t vd_reserved[2];
+    void* vd_ctl;
 } __attribute__((packed)) vdQueue_t;
 
 typedef uint16_t vdAddress_t;
@@ -735,6 +737,41 @@ void vdDefineComSW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t mode, 
 uint8_t vdStatusComHW(uint8_t channel);
 uint8_t vdStatusComSW(uint8_t channel);
 uint8_t vdStatusCom(uint8_t channel);
+// A channel's frame (DefineCom's mode: data bits 5 to 8 in bits 0-3, 0x10 a parity bit,
+// 0x20 odd parity, 0x40 two stop bits, 0x80 inverted levels on a software channel) and
+// its options (0x01 the software receive pin's pull-up).
+void vdDefineComHW(uint8_t channel, uint8_t mode, uint8_t options);
+void vdDefineCom(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t mode, uint8_t options);
+// Flow control: the receive line (an output), the transmit line (an input), flags (0x01
+// the receive line's "go" level is high, 0x02 the transmit line's); pin 0 is no line.
+void vdCtrlComHW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t flags);
+void vdCtrlComSW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t flags);
+void vdCtrlCom(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t flags);
+// ComChannels: the software channels in service and their speed.
+void vdSetComParm(uint8_t count, uint16_t speed);
+// The queues of channel 1 (Register.RxQueue, Register.TxQueue).
+vdQueue_t* vdRxQPtr(void);
+vdQueue_t* vdTxQPtr(void);
+// The oldest bytes of a queue dropped.
+void vdDrainQueue(vdQueue_t* queue, uint16_t count);
+// A byte on a pin given by its input register and mask: speed, mode, time limit in ms.
+uint8_t vdSerInRead(volatile uint8_t* in, uint8_t mask, uint16_t speed, uint8_t mode,
+                    uint16_t milliseconds);
+
+// Console input (Console.Read, Console.ReadLine), the end-of-line character, the echo and
+// the I/O flags; the debug output (System.DebugInit).
+uint8_t vdGetChar(void);
+uint8_t vdGetCharHW(void);
+uint8_t vdGetCharSW(void);
+void vdSendByteSW(uint8_t c);
+vdString_t vdGetLine(void);
+extern uint8_t vdEolChar;
+extern uint8_t vdIOFlags1;
+extern uint8_t vdIOFlags2;
+#define VD_IOF_CONSOLE_ECHO 0x10
+#define VD_IOF_IO_SCALING 0x01
+void vdDbgInit(uint8_t channel, uint32_t speed);
+void vdDbgChar(uint8_t c);
 
 // SPI masters, by channel (1 to 4): settings and chip-select pin, single bytes, blocks and
 // commands, on the hardware port or a software one on the pins DefineSPI names. The

@@ -5,16 +5,17 @@
 // are 5 V; analog input n reads 300 * (n + 1) mV, so that each channel tells itself apart.
 // Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
 // start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
-// ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high. SPI
-// devices answer the SPI port, as master or slave, and a software port (spi.cpp). A memory
-// of 256 bytes answers at I2C address 0x50 (0xA0 in the 8-bit form) on the I2C port and on
-// port C bits 0 and 1 (i2c.cpp). A 1-Wire device on port C bit 3 (the ATmega328P's pin 26,
-// with the bus's pull-up) answers a reset with its presence and the command 0x33 with its
-// eight ROM bytes 0x28, 0x11, 0x22 ... 0x77. A memory sits on a parallel bus on port A
-// (bus.cpp). An X-10 interface with a lamp module sits on port B bits 2 to 5 (x10.cpp). On
-// the ATmega328P and the ATmega2560 analog input 4 is instead a low-pass filter's
-// capacitor, which a few output pins charge (filter.cpp): it shows a PWM output's duty or
-// the pin DAC's value as a voltage.
+// ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high.
+// Another runs from port C bit 0 to port C bit 1, for flow-control lines. SPI devices answer
+// the SPI port, as master or slave, and a software port (spi.cpp). A memory of 256 bytes
+// answers at I2C address 0x50 (0xA0 in the 8-bit form) on the I2C port and on port C bits 2
+// and 4 (i2c.cpp). A 1-Wire device on port C bit 3 (the ATmega328P's pin 26, with the bus's
+// pull-up) answers a reset with its presence and the command 0x33 with its eight ROM bytes
+// 0x28, 0x11, 0x22 ... 0x77. A memory sits on a parallel bus on port A (bus.cpp). An X-10
+// interface with a lamp module sits on port B bits 2 to 5 (x10.cpp). On the ATmega328P and
+// the ATmega2560 analog input 4 is instead a low-pass filter's capacitor, which a few
+// output pins charge (filter.cpp): it shows a PWM output's duty or the pin DAC's value as a
+// voltage.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
 //          [-i TEXT] IMAGE.hex
@@ -48,6 +49,7 @@
 #include <vector>
 
 #include "bus.h"
+#include "control_lines.h"
 #include "filter.h"
 #include "i2c.h"
 #include "spi.h"
@@ -207,16 +209,10 @@ void StartWave(avr_t* avr) {
     avr_cycle_timer_register_usec(avr, WaveLowUs, WaveEdge, pin);
 }
 
-void Follow(struct avr_irq_t*, uint32_t value, void* param) {
-    avr_raise_irq(static_cast<avr_irq_t*>(param), value ? 1 : 0);
-}
-
 void Wire(avr_t* avr) {
-    avr_irq_t* from = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 6);
-    avr_irq_t* to = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 5);
-    if (!from || !to) return;
-    avr_irq_register_notify(from, Follow, to);
-    avr_raise_irq(to, 1);  // the line idles high, as with a pull-up
+    if (!WirePins(avr, 'D', 6, 'D', 5)) return;
+    // the line idles high, as with a pull-up
+    avr_raise_irq(avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 5), 1);
 }
 
 // The 1-Wire device: the bus is low while the processor drives the pin low or the device
@@ -380,6 +376,7 @@ int main(int argc, char** argv) {
     AttachFilter(avr, o.mcu);
     StartWave(avr);
     Wire(avr);
+    WireControlLines(avr);
     avrsim::AttachSpi(avr);
     avrsim::AttachI2c(avr);
     avrsim::AttachBus(avr);

@@ -1,8 +1,8 @@
 // The I2C memory answers at address 0x50: a write's first byte sets its pointer, the rest
 // are stored from there on; a read gives the bytes from the pointer on. It sits on the
 // chip's I2C port and, at the same time, on a bus of two pins that a program works in
-// software: port C bit 0 the clock and port C bit 1 the data (the ATmega328P's pins 23 and
-// 24). The bus's lines are open-drain with pull-ups: a line is low while the processor
+// software: port C bit 2 the clock and port C bit 4 the data (the ATmega328P's pins 25 and
+// 27). The bus's lines are open-drain with pull-ups: a line is low while the processor
 // drives its pin low or the memory holds it.
 #include "i2c.h"
 
@@ -129,7 +129,7 @@ void AttachTwi(avr_t* avr) {
 // memory puts its own bits (and acknowledgements) on the data line while the clock is low.
 class PinBus {
 public:
-    static constexpr uint8_t ClockBit = 0, DataBit = 1;
+    static constexpr uint8_t ClockBit = 2, DataBit = 4;
 
     void Attach(avr_t* avr) {
         avr_ = avr;

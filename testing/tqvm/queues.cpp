@@ -177,6 +177,20 @@ void Machine::QueueCall(uint8_t number) {
     }
     case SC_COM_DEF: Pop(4); break;     // the pins and mode of a software channel
     case SC_COM_DEF_EX: Pop(5); break;  // the same with its options
+    case SC_COM_CTRL: Pop(4); break;    // flow-control lines: the test device has none
+    case SC_COM_PARM: Pop(3); break;    // software channels in service and their speed
+    case SC_COM_STATUS: {
+        // 128 open, 2 nothing left to send (the device's lines take bytes at once), 1 a
+        // byte to read; no byte is ever lost or damaged, and no flow line holds one back.
+        const auto channel = channels_.find(uint8_t(Pop(1)));
+        uint32_t status = 2;
+        if (channel != channels_.end()) {
+            status |= 0x80;
+            if (channel->second.in != 0 && QueueCount(channel->second.in) != 0) status |= 1;
+        }
+        Push(status, 1);
+        break;
+    }
     default: Throw("system call %u is no queue or channel call", unsigned(number));
     }
     if (!waited_) Transfer();

@@ -360,7 +360,10 @@ void Machine::SystemCall(const VmInstrView& v) {
     case SC_COM_OPEN:
     case SC_COM_CLOSE:
     case SC_COM_DEF:
-    case SC_COM_DEF_EX: QueueCall(uint8_t(v.call->number)); break;
+    case SC_COM_DEF_EX:
+    case SC_COM_CTRL:
+    case SC_COM_PARM:
+    case SC_COM_STATUS: QueueCall(uint8_t(v.call->number)); break;
     case SC_SET_BITS: {
         uint8_t value = uint8_t(Pop(1)), mask = uint8_t(Pop(1));
         uint16_t address = uint16_t(Pop(2));

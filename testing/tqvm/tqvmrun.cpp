@@ -1,6 +1,7 @@
 // tqvmrun: runs a TQVM download image in the test interpreter.
-//   tqvmrun [--pins FILE] [--steps N] IMAGE.tqb
-// Standard output receives exactly what the program sent to its console. Exit status:
+//   tqvmrun [--pins FILE] [--steps N] [--input TEXT] IMAGE.tqb
+// Standard output receives exactly what the program sent to its console; --input gives
+// what the console receives (nothing without it). Exit status:
 // 0 the program ended, 1 a bad image or command line, 2 a run-time fault (reported on
 // standard error), 3 the step limit was reached. --pins writes the pin trace.
 #include <cstdio>
@@ -14,7 +15,7 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: tqvmrun [--pins FILE] [--steps N] IMAGE.tqb\n", stderr);
+    std::fputs("usage: tqvmrun [--pins FILE] [--steps N] [--input TEXT] IMAGE.tqb\n", stderr);
     return 1;
 }
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             options.maxSteps = std::strtoull(argv[++i], &end, 10);
             if (*argv[i] == '\0' || *end != '\0') return Usage();
+        } else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc) {
+            options.input = argv[++i];
         } else if (argv[i][0] == '-' || !image.empty()) {
             return Usage();
         } else {

@@ -54,6 +54,7 @@ struct Expectations {
     std::optional<int> exitStatus;
     std::vector<std::string> console;
     std::vector<std::string> pins;    // lines of the interpreter's pin trace
+    std::string input;                // what the program's console receives
     std::vector<std::string> faults;  // malformed expectation comments
 };
 
@@ -110,6 +111,13 @@ bool ParseExpectation(const std::string& item, unsigned line, Expectations& out)
     }
     if (head == "expect-pins") {
         out.pins.push_back(text);
+        return true;
+    }
+    if (head == "expect-input") {
+        // A line typed at the console, ended as a terminal ends it.
+        std::string typed = colon == std::string::npos ? "" : item.substr(colon + 1);
+        if (!typed.empty() && typed[0] == ' ') typed.erase(0, 1);
+        out.input += typed + "\r\n";
         return true;
     }
     if (head == "expect-console") {
@@ -297,14 +305,15 @@ std::vector<std::string> SimulatorArguments(const std::vector<std::string>& opti
 }
 
 // Runs the compiled image: a ".tqb" in the test interpreter, a ".hex" (with its ".eep")
-// in the simulator. The interpreter writes its pin changes to trace. Empty with the
-// reason in skipped when neither can run.
+// in the simulator, either with the console's input when there is any. The interpreter
+// writes its pin changes to trace. Empty with the reason in skipped when neither can run.
 std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::string& stem,
                                           const fs::path& tqvmrun, const fs::path& avrsim,
-                                          const std::vector<std::string>& options,
+                                          const Expectations& expected,
                                           const vdtest::RunOptions& runOptions,
                                           const fs::path& trace, std::string& skipped) {
     std::error_code error;
+    const std::vector<std::string>& options = expected.options;
     const fs::path tqb = scratch / (stem + ".tqb");
     const fs::path hex = scratch / (stem + ".hex");
     const fs::path eep = scratch / (stem + ".eep");
@@ -316,6 +325,7 @@ std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::st
         std::vector<std::string> args = {avrsim.string()};
         for (const std::string& arg : SimulatorArguments(options)) args.push_back(arg);
         if (fs::exists(eep, error)) args.insert(args.end(), {"-e", eep.string()});
+        if (!expected.input.empty()) args.insert(args.end(), {"-i", expected.input});
         args.push_back(hex.string());
         return vdtest::RunProgram(args, runOptions);
     }
@@ -327,8 +337,10 @@ std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::st
         skipped = "no test interpreter";
         return std::nullopt;
     }
-    return vdtest::RunProgram({tqvmrun.string(), "--pins", trace.string(), tqb.string()},
-                              runOptions);
+    std::vector<std::string> args = {tqvmrun.string(), "--pins", trace.string()};
+    if (!expected.input.empty()) args.insert(args.end(), {"--input", expected.input});
+    args.push_back(tqb.string());
+    return vdtest::RunProgram(args, runOptions);
 }
 
 }  // namespace
@@ -400,8 +412,8 @@ int main(int argc, char** argv) {
         std::string skipped;
         const fs::path trace = fs::path(scratch.Path()) / "pins.txt";
         const std::optional<vdtest::RunResult> ran =
-            RunImage(scratch.Path(), program.stem().string(), tqvmrun, avrsim, expected.options,
-                     options, trace, skipped);
+            RunImage(scratch.Path(), program.stem().string(), tqvmrun, avrsim, expected, options,
+                     trace, skipped);
         if (!ran) {
             std::cout << "console output not checked: " << skipped << "\n";
             result = ExitSkipped;

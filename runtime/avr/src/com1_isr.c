@@ -5,10 +5,8 @@
 const uint8_t vd_com1_ISR PROGMEM = 1;
 
 #if defined(USART_RX_vect)
-ISR(USART_RX_vect) { vdComReceived(0); }
-ISR(USART_UDRE_vect) { vdComReady(0); }
+VD_COM_ISRS(USART_RX_vect, USART_UDRE_vect, 0)
 #else
-ISR(USART0_RX_vect) { vdComReceived(0); }
-ISR(USART0_UDRE_vect) { vdComReady(0); }
+VD_COM_ISRS(USART0_RX_vect, USART0_UDRE_vect, 0)
 #endif
 #endif

@@ -4,6 +4,5 @@
 #if VD_HW_CHANNELS >= 2
 const uint8_t vd_com2_ISR PROGMEM = 2;
 
-ISR(USART1_RX_vect) { vdComReceived(1); }
-ISR(USART1_UDRE_vect) { vdComReady(1); }
+VD_COM_ISRS(USART1_RX_vect, USART1_UDRE_vect, 1)
 #endif

@@ -1,13 +1,20 @@
 // Hardware serial channels over queues: their interrupts receive into the receive queue
 // and send what the transmit queue holds. Setting a channel up takes a baud divisor for
 // the double-speed mode (the direct form) or a speed, which the divisor routine the build
-// chose (vdBaudDivisor) turns into one.
+// chose (vdBaudDivisor) turns into one. DefineCom's mode (serial.h) gives the frame; a
+// byte received with a framing or parity error is dropped and counted in the status.
+// With a transmit flow line (ControlCom) the interrupt sends no byte while the line
+// holds it back, and the clock's tick looks at the line again.
 #include "serial.h"
 
 vdComHW_t vd_comHW[VD_HW_CHANNELS > 0 ? VD_HW_CHANNELS : 1];
 
 volatile uint8_t* vdComPort(uint8_t index) {
     (void)index;
+#if defined(UCSR3A)
+    if (index == 3) return &UCSR3A;
+    if (index == 2) return &UCSR2A;
+#endif
 #if defined(UCSR1A)
     if (index == 1) return &UCSR1A;
 #endif
@@ -18,9 +25,11 @@ volatile uint8_t* vdComPort(uint8_t index) {
 #endif
 }
 
-// The index of a hardware channel; VD_HW_CHANNELS for one the chip does not have.
-static uint8_t IndexOf(uint8_t channel) {
-    return channel >= 1 && channel <= VD_HW_CHANNELS ? (uint8_t)(channel - 1) : VD_HW_CHANNELS;
+uint8_t vdComIndex(uint8_t channel) {
+    const uint8_t index = channel >= 7 ? (uint8_t)(channel - 5) : (uint8_t)(channel - 1);
+    return channel >= 1 && (channel <= 2 || channel >= 7) && index < VD_HW_CHANNELS
+               ? index
+               : VD_HW_CHANNELS;
 }
 
 uint16_t vdBaudDivisor(uint32_t speed);
@@ -28,21 +37,45 @@ uint16_t vdBaudDivisor(uint32_t speed);
 // The console's last byte leaves before its port is set up anew.
 void vdConsoleDrain(void);
 
+// The frame register's value for a mode: data bits, parity, stop bits.
+static uint8_t Frame(uint8_t mode) {
+    uint8_t frame = (uint8_t)((vdModeDataBits(mode) - 5) << UCSZ00);
+    if (mode & VD_MODE_PARITY)
+        frame |= (uint8_t)(_BV(UPM01) | ((mode & VD_MODE_ODD) ? _BV(UPM00) : 0));
+    if (mode & VD_MODE_TWO_STOP) frame |= _BV(USBS0);
+    return frame;
+}
+
+// The mode holds for the channel's next opening, and at once when it is open.
+void vdDefineComHW(uint8_t channel, uint8_t mode, uint8_t options) {
+    (void)options;
+    const uint8_t index = vdComIndex(channel);
+    if (index >= VD_HW_CHANNELS) return;
+    vd_comHW[index].mode = mode;
+    volatile uint8_t* port = vdComPort(index);
+    if (port[VD_UCSRB] & _BV(RXEN0)) port[VD_UCSRC] = Frame(mode);
+}
+
 void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
-    const uint8_t index = IndexOf(channel);
+    const uint8_t index = vdComIndex(channel);
     if (index >= VD_HW_CHANNELS) return;
     volatile uint8_t* port = vdComPort(index);
+    vdComHW_t* c = &vd_comHW[index];
     const uint16_t divisor = vdBaudDivisor(speed);
     if (channel == 1) vdConsoleDrain();
-    port[VD_UCSRB] = 0;
-    vd_comHW[index].rx = rxQueue;
-    vd_comHW[index].tx = txQueue;
-    vd_comHW[index].sent = 0;
+    // The port's interrupts stop while it is set up anew; its transmitter stays on, so
+    // that the line does not drop (the other side would take that for a start bit).
+    port[VD_UCSRB] &= (uint8_t) ~(_BV(RXCIE0) | _BV(UDRIE0) | _BV(TXCIE0));
+    c->rx = rxQueue;
+    c->tx = txQueue;
+    c->sent = 0;
+    c->ctl.status = 0;
+    vdFlowAttach(&c->ctl, rxQueue);
     if (txQueue) txQueue->vd_chan = channel;
     port[VD_UBRRH] = (uint8_t)(divisor >> 8);
     port[VD_UBRRL] = (uint8_t)divisor;
     port[VD_UCSRA] = _BV(U2X0);
-    port[VD_UCSRC] = _BV(UCSZ01) | _BV(UCSZ00);
+    port[VD_UCSRC] = Frame(c->mode);
     port[VD_UCSRB] = (uint8_t)(_BV(TXEN0) | _BV(RXEN0) | (rxQueue ? _BV(RXCIE0) : 0) |
                                (txQueue && txQueue->vd_count ? _BV(UDRIE0) : 0));
 }
@@ -52,33 +85,44 @@ void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t*
 void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     (void)rxQueue;
     (void)txQueue;
-    const uint8_t index = IndexOf(channel);
+    const uint8_t index = vdComIndex(channel);
     if (index >= VD_HW_CHANNELS) return;
     volatile uint8_t* port = vdComPort(index);
-    vdQueue_t* tx = vd_comHW[index].tx;
-    while (tx && tx->vd_count && (port[VD_UCSRB] & _BV(UDRIE0))) vdYield();
-    while (vd_comHW[index].sent && !(port[VD_UCSRA] & _BV(TXC0))) vdYield();
-    port[VD_UCSRB] = channel == 1 ? (_BV(TXEN0) | _BV(RXEN0)) : 0;
+    vdComHW_t* c = &vd_comHW[index];
+    vdQueue_t* tx = c->tx;
+    while (tx && tx->vd_count && ((port[VD_UCSRB] & _BV(UDRIE0)) || c->ctl.txIn)) vdYield();
+    while (c->sent && !(port[VD_UCSRA] & _BV(TXC0))) vdYield();
+    vdBeginAtomic port[VD_UCSRB] = channel == 1 ? (_BV(TXEN0) | _BV(RXEN0)) : 0;
     if (tx) tx->vd_chan = 0;
-    vd_comHW[index].rx = 0;
-    vd_comHW[index].tx = 0;
+    if (c->rx) c->rx->vd_ctl = 0;
+    c->rx = 0;
+    c->tx = 0;
+    vdEndAtomic
 }
 
 // New bytes in a channel's transmit queue: its interrupt sends them.
 void vdComSend(uint8_t channel) {
-    const uint8_t index = IndexOf(channel);
+    const uint8_t index = vdComIndex(channel);
     if (index < VD_HW_CHANNELS) vdComPort(index)[VD_UCSRB] |= _BV(UDRIE0);
 }
 
 void vdComReceived(uint8_t index) {
     volatile uint8_t* port = vdComPort(index);
+    const uint8_t flags = port[VD_UCSRA];
     const uint8_t value = port[VD_UDR];
-    if (vd_comHW[index].rx) vdQueueAdd(vd_comHW[index].rx, value);
+    vdComHW_t* c = &vd_comHW[index];
+    if (!c->rx) return;
+    uint8_t error = 0;
+    if (flags & _BV(FE0)) error = VD_STAT_FRAMING;
+    if (flags & _BV(UPE0)) error = VD_STAT_PARITY;
+    if (flags & _BV(DOR0)) c->ctl.status |= VD_STAT_OVERRUN;
+    vdComTake(&c->ctl, c->rx, value, error);
 }
 
 void vdComReady(uint8_t index) {
     volatile uint8_t* port = vdComPort(index);
-    const int16_t value = vd_comHW[index].tx ? vdQueueRemove(vd_comHW[index].tx) : -1;
+    vdComHW_t* c = &vd_comHW[index];
+    const int16_t value = c->tx && !vdFlowHeld(&c->ctl) ? vdQueueRemove(c->tx) : -1;
     if (value < 0) {
         port[VD_UCSRB] &= (uint8_t)~_BV(UDRIE0);
         return;
@@ -86,5 +130,42 @@ void vdComReady(uint8_t index) {
     // The completion flag is cleared with each byte: it tells when the last has gone.
     port[VD_UCSRA] = (uint8_t)((port[VD_UCSRA] & _BV(U2X0)) | _BV(TXC0));
     port[VD_UDR] = (uint8_t)value;
-    vd_comHW[index].sent = 1;
+    c->sent = 1;
 }
+
+// On each tick of the clock: a channel held back by its transmit flow line sends again
+// once the line lets it.
+void vdComFlowTick(void) {
+    for (uint8_t index = 0; index < VD_HW_CHANNELS; index++) {
+        vdComHW_t* c = &vd_comHW[index];
+        if (c->tx && c->tx->vd_count && c->ctl.txIn && !vdFlowHeld(&c->ctl))
+            vdComPort(index)[VD_UCSRB] |= _BV(UDRIE0);
+    }
+}
+
+uint8_t vdStatusComHW(uint8_t channel) {
+    const uint8_t index = vdComIndex(channel);
+    if (index >= VD_HW_CHANNELS) return 0;
+    volatile uint8_t* port = vdComPort(index);
+    vdComHW_t* c = &vd_comHW[index];
+    uint8_t status;
+    vdBeginAtomic status = vdFlowStatus(&c->ctl);
+    if (c->rx && c->rx->vd_count) status |= VD_STAT_RX_READY;
+    if ((!c->tx || !c->tx->vd_count) && (!c->sent || (port[VD_UCSRA] & _BV(TXC0))))
+        status |= VD_STAT_TX_IDLE;
+    if (c->rx || c->tx) status |= VD_STAT_OPEN;
+    vdEndAtomic return status;
+}
+
+void vdCtrlComHW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t flags) {
+    const uint8_t index = vdComIndex(channel);
+    if (index >= VD_HW_CHANNELS) return;
+    vdComHW_t* c = &vd_comHW[index];
+    vdFlowDefine(&c->ctl, rxPin, txPin, flags, c->rx);
+    if (c->tx && c->tx->vd_count) vdComSend(channel);
+}
+
+// The queues of serial channel 1 (Register.RxQueue and Register.TxQueue): those it was
+// opened with, null while it is not open over queues.
+vdQueue_t* vdRxQPtr(void) { return vd_comHW[0].rx; }
+vdQueue_t* vdTxQPtr(void) { return vd_comHW[0].tx; }

@@ -28,6 +28,9 @@
 
 static uint8_t sent;
 
+// The name the program's console opening requests: it names this member.
+__asm__(".global com1\n.set com1, 1");
+
 // The divisor assumes the double-speed mode: the compiler computes it that way.
 void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     (void)rxQueue;

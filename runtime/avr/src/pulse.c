@@ -271,14 +271,10 @@ uint8_t vdSerInByte(volatile uint8_t* in, uint8_t mask, uint32_t bitTime) {
     return value;
 }
 
-static uint32_t BitTime(uint16_t speed) {
-    return speed ? VD_DWORD_VAL(vd_cpuFreq) * 2 / speed : 0xffff;
-}
-
 void vdSerOut(uint8_t value, uint8_t pin, uint16_t speed) {
     uint8_t mask;
     volatile uint8_t* in = vdPinInput(pin, &mask);
-    if (in) vdSerOutByte(value, in + 2, mask, BitTime(speed));
+    if (in) vdSerOutByte(value, in + 2, mask, vdBitTime(speed));
 }
 
 void vdSerOutStr(vdString_t text, uint8_t pin, uint16_t speed) {
@@ -286,14 +282,14 @@ void vdSerOutStr(vdString_t text, uint8_t pin, uint16_t speed) {
     volatile uint8_t* in = vdPinInput(pin, &mask);
     for (uint8_t i = 0; in && i < text.len; i++)
         vdSerOutByte(text.type == VD_PGM_STR ? pgm_read_byte(text.data + i) : (uint8_t)text.data[i],
-                     in + 2, mask, BitTime(speed));
+                     in + 2, mask, vdBitTime(speed));
     vdStrDelete(text);
 }
 
 uint8_t vdSerIn(uint8_t pin, uint16_t speed) {
     uint8_t mask;
     volatile uint8_t* in = vdPinInput(pin, &mask);
-    return in ? vdSerInByte(in, mask, BitTime(speed)) : 0;
+    return in ? vdSerInByte(in, mask, vdBitTime(speed)) : 0;
 }
 
 // FreqOut: the pin sounds the two frequencies (in Hz; 0 for none) for the milliseconds,

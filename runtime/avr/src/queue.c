@@ -11,10 +11,28 @@ void vdInitQueue(vdQueue_t* queue, uint16_t size) {
     queue->vd_cap = size > sizeof(vdQueue_t) ? (uint16_t)(size - sizeof(vdQueue_t)) : 0;
 }
 
+// Bytes taken from the receive queue of a channel with a receive flow line may let the
+// other side go on; the serial library defines it.
+void vdFlowRoom(vdQueue_t* queue) __attribute__((weak));
+
+static void Taken(vdQueue_t* q) {
+    if (q->vd_ctl && vdFlowRoom) vdFlowRoom(q);
+}
+
 void vdClearQueue(vdQueue_t* queue) {
     vdBeginAtomic queue->vd_head = 0;
     queue->vd_count = 0;
-    vdEndAtomic
+    vdEndAtomic Taken(queue);
+}
+
+// The oldest `count` bytes are dropped (all it holds when there are fewer); nothing waits.
+void vdDrainQueue(vdQueue_t* queue, uint16_t count) {
+    vdBeginAtomic if (count > queue->vd_count) count = queue->vd_count;
+    queue->vd_head = (uint16_t)(queue->vd_head + count);
+    if (queue->vd_head >= queue->vd_cap)
+        queue->vd_head = (uint16_t)(queue->vd_head - queue->vd_cap);
+    queue->vd_count = (uint16_t)(queue->vd_count - count);
+    vdEndAtomic Taken(queue);
 }
 
 int16_t vdGetQueueCount(vdQueue_t* queue) {
@@ -68,7 +86,7 @@ static void Copy(vdQueue_t* q, uint8_t* to, uint16_t count, uint8_t take) {
         q->vd_head = at;
         q->vd_count -= count;
     }
-    vdEndAtomic
+    vdEndAtomic if (take) Taken(q);
 }
 
 // Waits until the queue holds count bytes: for at most `ticks` clock ticks when limited

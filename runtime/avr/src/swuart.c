@@ -1,9 +1,11 @@
 // Software serial channels (3 and up) over queues: a timer of the device interrupts three
-// times a bit; on each interrupt every open channel samples its receive pin and moves its
-// transmit pin on. A byte is a start bit, the data bits (least significant first) and a
-// stop bit; the mode's low four bits give the data bits (5 to 8, else 8), its bit 7 inverts
-// the levels. All software channels run at the speed the last one was opened with.
-#include "queue.h"
+// times a bit; on each interrupt every channel in service samples its receive pin and
+// moves its transmit pin on. A byte is a start bit, the data bits (least significant
+// first), the parity bit when the mode asks for one, and one or two stop bits; DefineCom's
+// mode (serial.h) gives the frame, and its bit 7 inverts the levels. A byte received with
+// a missing stop bit or a wrong parity bit is dropped and counted in the status. All
+// software channels run at the speed the last one was opened with (or ComChannels set).
+#include "serial.h"
 
 // The channels' records, as many as the device has software channels: the build maps
 // vdUartData to the one of its count.
@@ -12,14 +14,17 @@ typedef struct {
     volatile uint8_t* txIn;
     uint8_t rxMask, txMask;
     uint8_t mode;
+    uint8_t options;
     vdQueue_t* rxq;
     vdQueue_t* txq;
     uint8_t txBits;  // bits still to send of txShift, 0 idle
     uint8_t txTick;  // interrupts left of the bit on the pin
     uint16_t txShift;
     uint8_t rxBits;  // bits still to receive, 0 waiting for a start bit
+    uint8_t rxIdle;  // the line was seen idle since the last frame: a start bit may come
     uint8_t rxTick;
-    uint8_t rxShift;
+    uint16_t rxShift;
+    vdComCtl_t ctl;
 } vdSwUart_t;
 
 typedef struct {
@@ -65,13 +70,31 @@ static vdSwUart_t* Channel(uint8_t channel) {
                                                                       : 0;
 }
 
-static inline VD_INLINE uint8_t DataBits(const vdSwUart_t* c) {
-    const uint8_t bits = c->mode & 0x0f;
-    return bits >= 5 && bits <= 8 ? bits : 8;
+// The names a program's build requests of the software channels (and their interrupt,
+// id 10): they name this member.
+__asm__(
+    ".global statusComSW\n.set statusComSW, 1\n.global ctrlComSW\n.set ctrlComSW, 1\n"
+    ".global defineComSW\n.set defineComSW, 1\n.global openComSW\n.set openComSW, 1\n"
+    ".global closeComSW\n.set closeComSW, 1\n.global vd_uart_ISR\n.set vd_uart_ISR, 10");
+
+static inline VD_INLINE uint8_t DataBits(const vdSwUart_t* c) { return vdModeDataBits(c->mode); }
+
+// The number of data and parity bits of a frame.
+static inline VD_INLINE uint8_t FrameBits(const vdSwUart_t* c) {
+    return (uint8_t)(DataBits(c) + ((c->mode & VD_MODE_PARITY) ? 1 : 0));
+}
+
+// The parity bit of a value: even parity makes the count of ones even.
+static uint8_t ParityBit(uint8_t value, uint8_t mode) {
+    uint8_t ones = (mode & VD_MODE_ODD) ? 1 : 0;
+    for (; value; value >>= 1) ones ^= value & 1;
+    return ones;
 }
 
 // The level a pin idles at: high, or low when inverted.
-static inline VD_INLINE uint8_t Idle(const vdSwUart_t* c) { return c->mode & 0x80 ? 0 : 1; }
+static inline VD_INLINE uint8_t Idle(const vdSwUart_t* c) {
+    return c->mode & VD_MODE_INVERT ? 0 : 1;
+}
 
 static inline VD_INLINE void PutLevel(vdSwUart_t* c, uint8_t level) {
     volatile uint8_t* out = c->txIn + 2;
@@ -81,14 +104,17 @@ static inline VD_INLINE void PutLevel(vdSwUart_t* c, uint8_t level) {
         *out &= (uint8_t)~c->txMask;
 }
 
+// Defining a channel closes it: its pins and frame change.
 void vdDefineComSW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t mode, uint8_t options) {
-    (void)options;
     vdSwUart_t* c = Channel(channel);
     if (!c) return;
-    vdBeginAtomic c->rxq = c->txq = 0;
+    vdBeginAtomic if (c->txq) c->txq->vd_chan = 0;
+    if (c->rxq) c->rxq->vd_ctl = 0;
+    c->rxq = c->txq = 0;
     c->rxIn = rxPin ? vdPinInput(rxPin, &c->rxMask) : 0;
     c->txIn = txPin ? vdPinInput(txPin, &c->txMask) : 0;
     c->mode = mode;
+    c->options = options;
     vdEndAtomic
 }
 
@@ -118,9 +144,18 @@ void vdOpenComSW(uint8_t channel, uint32_t baud, vdQueue_t* rxQueue, vdQueue_t* 
         PutLevel(c, Idle(c));
         *(c->txIn + 1) |= c->txMask;
     }
-    if (c->rxIn) *(c->rxIn + 1) &= (uint8_t)~c->rxMask;
+    // The receive pin's pull-up goes on when the options ask for it, and is left as it is
+    // otherwise.
+    if (c->rxIn) {
+        *(c->rxIn + 1) &= (uint8_t)~c->rxMask;
+        if (c->options & VD_OPT_PULL_UP) *(c->rxIn + 2) |= c->rxMask;
+    }
+    // A line that is idle as the channel opens may bring a start bit at once.
+    c->rxIdle = c->rxIn && (((*c->rxIn & c->rxMask) ? 1 : 0) == Idle(c));
     c->rxq = c->rxIn ? rxQueue : 0;
     c->txq = c->txIn ? txQueue : 0;
+    c->ctl.status = 0;
+    vdFlowAttach(&c->ctl, c->rxq);
     if (c->txq) c->txq->vd_chan = channel;
     StartTimer(baud);
     vdEndAtomic
@@ -136,8 +171,28 @@ void vdCloseComSW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     while ((c->txq && (c->txq->vd_count || c->txBits || c->txTick)) || (c->rxq && c->rxBits))
         vdYield();
     vdBeginAtomic if (c->txq) c->txq->vd_chan = 0;
+    if (c->rxq) c->rxq->vd_ctl = 0;
     c->rxq = c->txq = 0;
     vdEndAtomic
+}
+
+// The next byte of the transmit queue made a frame: the start bit, the data, the parity
+// bit, the stop bits, from bit 0 on. False when there is none to send, or the transmit flow
+// line holds it back. Once a byte, so kept out of the interrupt's common path: the
+// interrupt then saves fewer registers, and the pins it samples wait less for it.
+static VD_NO_INLINE uint8_t NextFrame(vdSwUart_t* c) {
+    if (vdFlowHeld(&c->ctl)) return 0;
+    const int16_t value = vdQueueRemove(c->txq);
+    if (value < 0) return 0;
+    const uint8_t bits = DataBits(c);
+    const uint8_t data = (uint8_t)(value & ((1 << bits) - 1));
+    uint16_t frame = (uint16_t)data << 1;
+    uint8_t length = (uint8_t)(bits + 1);
+    if (c->mode & VD_MODE_PARITY) frame |= (uint16_t)ParityBit(data, c->mode) << length++;
+    frame |= (uint16_t)3 << length;
+    c->txShift = frame;
+    c->txBits = (uint8_t)(length + ((c->mode & VD_MODE_TWO_STOP) ? 2 : 1));
+    return 1;
 }
 
 // Each bit, the stop bit too, holds for three interrupts.
@@ -146,27 +201,37 @@ static inline VD_INLINE void Send(vdSwUart_t* c) {
         c->txTick--;
         return;
     }
-    if (!c->txBits) {
-        const int16_t value = vdQueueRemove(c->txq);
-        if (value < 0) return;
-        // The start bit, the data, the stop bit, from bit 0 on.
-        const uint8_t bits = DataBits(c);
-        c->txShift = (uint16_t)(((uint16_t)(value & ((1 << bits) - 1)) << 1) | (1u << (bits + 1)));
-        c->txBits = (uint8_t)(bits + 2);
-    }
+    if (!c->txBits && !NextFrame(c)) return;
     PutLevel(c, (uint8_t)((c->txShift & 1) ^ !Idle(c)));
     c->txShift >>= 1;
     c->txBits--;
     c->txTick = 2;
 }
 
-// A start bit is seen within the first third of it; the bits are sampled from a bit and a
-// third later on, every three interrupts, near their middles.
+// A received frame whole at its stop bit: its byte taken, or its error counted. Once a
+// byte, so kept out of the interrupt's common path.
+static VD_NO_INLINE void FrameDone(vdSwUart_t* c, uint8_t stopLevel) {
+    const uint8_t bits = DataBits(c);
+    const uint16_t frame = c->rxShift >> (16 - FrameBits(c));
+    const uint8_t value = (uint8_t)(frame & ((1 << bits) - 1));
+    uint8_t error = stopLevel ? 0 : VD_STAT_FRAMING;
+    if ((c->mode & VD_MODE_PARITY) && ((frame >> bits) & 1) != ParityBit(value, c->mode))
+        error = VD_STAT_PARITY;
+    vdComTake(&c->ctl, c->rxq, value, error);
+}
+
+// A start bit is seen within the first third of it, once the line has been idle since the
+// last frame (a frame without its stop bit leaves the line low: no start bit is taken from
+// it); the bits are sampled from a bit and a third later on, every three interrupts, near
+// their middles.
 static inline VD_INLINE void Receive(vdSwUart_t* c) {
     const uint8_t level = (uint8_t)(((*c->rxIn & c->rxMask) ? 1 : 0) ^ !Idle(c));
     if (!c->rxBits) {
-        if (!level) {
-            c->rxBits = (uint8_t)(DataBits(c) + 1);
+        if (level) {
+            c->rxIdle = 1;
+        } else if (c->rxIdle) {
+            c->rxIdle = 0;
+            c->rxBits = (uint8_t)(FrameBits(c) + 1);
             c->rxTick = 4;
             c->rxShift = 0;
         }
@@ -175,18 +240,63 @@ static inline VD_INLINE void Receive(vdSwUart_t* c) {
     if (--c->rxTick) return;
     c->rxTick = 3;
     if (--c->rxBits) {
-        c->rxShift = (uint8_t)((c->rxShift >> 1) | (level ? 0x80 : 0));
+        c->rxShift = (uint16_t)((c->rxShift >> 1) | (level ? 0x8000 : 0));
         return;
     }
-    if (level) vdQueueAdd(c->rxq, (uint8_t)(c->rxShift >> (8 - DataBits(c))));
+    FrameDone(c, level);
 }
+
+// The number of channels ComChannels keeps in service (all of them at first).
+static uint8_t inService = 0xff;
 
 ISR(VD_SW_VECT) {
     vdSwUart_t* c = vdUartData.channel;
-    for (uint8_t n = vdUartData.count; n; n--, c++) {
+    const uint8_t count = inService < vdUartData.count ? inService : vdUartData.count;
+    for (uint8_t n = count; n; n--, c++) {
         if (c->txq) Send(c);
         if (c->rxq) Receive(c);
     }
+}
+
+// ComChannels: the first `count` software channels stay in service (0: none, and the
+// timer stops), all of them at `speed` bits a second from now on (0 keeps the speed).
+void vdSetComParm(uint8_t count, uint16_t speed) {
+    vdBeginAtomic inService = count;
+    if (!count) {
+        VD_SW_TIMSK &= (uint8_t)~_BV(VD_SW_OCIEA);
+        VD_SW_TCCRB = 0;
+    } else if (speed) {
+        StartTimer(speed);
+    }
+    vdEndAtomic
+}
+
+uint8_t vdStatusComSW(uint8_t channel) {
+    vdSwUart_t* c = Channel(channel);
+    if (!c) return 0;
+    uint8_t status;
+    vdBeginAtomic status = vdFlowStatus(&c->ctl);
+    if (c->rxq && c->rxq->vd_count) status |= VD_STAT_RX_READY;
+    if ((!c->txq || !c->txq->vd_count) && !c->txBits && !c->txTick) status |= VD_STAT_TX_IDLE;
+    if (c->rxq || c->txq) status |= VD_STAT_OPEN;
+    vdEndAtomic return status;
+}
+
+void vdCtrlComSW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t flags) {
+    vdSwUart_t* c = Channel(channel);
+    if (c) vdFlowDefine(&c->ctl, rxPin, txPin, flags, c->rxq);
+}
+
+// The console on a software channel: the queues the program opened that channel with.
+// Bytes sent before it is open, or read while it has no receive queue, are none.
+uint8_t vdGetCharSW(void) {
+    vdSwUart_t* c = Channel(VD_BYTE_VAL(vd_consoleChan));
+    return c && c->rxq ? vdConsoleEcho(vdGetQueueByte(c->rxq)) : 0;
+}
+
+void vdSendByteSW(uint8_t value) {
+    vdSwUart_t* c = Channel(VD_BYTE_VAL(vd_consoleChan));
+    if (c && c->txq) vdPutQueueByte(c->txq, value);
 }
 
 // The records of each count of channels, behind their count.

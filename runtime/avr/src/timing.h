@@ -52,4 +52,9 @@ static inline void vdSpanWait(vdSpan_t* t, uint32_t sixteenths) {
     while ((t->elapsed << 4) < sixteenths) vdSpanPassed(t, sixteenths);
 }
 
+// The length of a serial bit at a speed, in sixteenths of a timer count.
+static inline uint32_t vdBitTime(uint16_t speed) {
+    return speed ? VD_DWORD_VAL(vd_cpuFreq) * 2 / speed : 0xffff;
+}
+
 #endif

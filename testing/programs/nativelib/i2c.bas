@@ -1,6 +1,6 @@
 ' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000
 ' I2C bus masters: the simulated memory at address &HA0, whose first written byte sets its
-' pointer, sits on the I2C port (channel 0) and on the pins C.0 (clock) and C.1 (data),
+' pointer, sits on the I2C port (channel 0) and on the pins C.2 (clock) and C.4 (data),
 ' which channel 1 works in software. Commands write and read it back, byte by byte too;
 ' an address nothing answers fails, and so does a bus with no device or a channel not open.
 Option Explicit
@@ -16,7 +16,7 @@ Public Sub Main()
     Debug.Print CStr(I2CCmd(0, &H42, 1, tx, 0, 0)) ' expect-console: -1
 
     ' The software channel reads what the port wrote, and writes what the port reads.
-    Call OpenI2C(1, C.0, C.1, 400)
+    Call OpenI2C(1, C.2, C.4, 400)
     rx(1) = 0
     rx(2) = 0
     Debug.Print CStr(I2CCmd(1, &HA0, 1, tx, 2, rx)); " "; CStr(rx(1)); " "; CStr(rx(2)) ' expect-console: 0 11 22

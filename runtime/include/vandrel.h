@@ -336,7 +336,8 @@ void vdSendFloatVal(float value, uint8_t digits);
 // Types of variables:
 //   VD_AN_STR   characters in the heap, owned by the variable (freed when it changes)
 //   VD_TMP_STR  the same, for the result of a String function: not freed at its end,
-//               handed to the caller by VD_STR_TEMP
+//               handed to the caller by VD_STR_TEMP; the variable holds the type
+//               VD_RES_STR, so that reading it inside the function lends its characters
 //   VD_FX_STR   a fixed string in place: always exactly len characters
 //   VD_BX_FULL  a bounded string in place, full: its capacity is its length
 //   VD_BX_PART  a bounded string in place with room left: the byte after its
@@ -358,6 +359,7 @@ typedef struct {
 #define VD_TMP_STR 0xE1
 #define VD_PGM_STR 0xE2
 #define VD_RAM_STR 0xE3
+#define VD_RES_STR 0xE4
 #define VD_BX_PART 0xFD
 #define VD_BX_FULL 0xFE
 #define VD_FX_STR 0xFF

@@ -11,7 +11,9 @@ static uint8_t IsInPlace(uint8_t type) {
     return type == VD_FX_STR || type == VD_BX_FULL || type == VD_BX_PART;
 }
 
-static uint8_t IsHeapOwned(uint8_t type) { return type == VD_AN_STR || type == VD_TMP_STR; }
+static uint8_t IsHeapOwned(uint8_t type) {
+    return type == VD_AN_STR || type == VD_RES_STR || type == VD_TMP_STR;
+}
 
 static char* InPlaceChars(vdString_t* d) { return (char*)d + 2; }
 
@@ -113,7 +115,8 @@ static void InitOne(vdString_t* d, uint16_t type, uint8_t capacity) {
         return;
     }
     d->len = 0;
-    d->type = type == VD_TMP_STR ? VD_TMP_STR : VD_AN_STR;
+    // A function's result is read as a lent value until VD_STR_TEMP hands it over.
+    d->type = type == VD_TMP_STR ? VD_RES_STR : VD_AN_STR;
     d->data = NULL;
 }
 
@@ -145,7 +148,7 @@ void vdStrInitFixedN(void* first, uint16_t elementSize, uint16_t count) {
 // keeps them for its caller; the in-place kinds own nothing.
 void vdStrFree(vdString_t* d) {
     if (d->type == VD_AN_STR) vdMemFree((void*)d->data);
-    if (d->type == VD_TMP_STR || IsInPlace(d->type)) return;
+    if (d->type == VD_RES_STR || d->type == VD_TMP_STR || IsInPlace(d->type)) return;
     d->len = 0;
     d->type = VD_AN_STR;
     d->data = NULL;
@@ -201,7 +204,7 @@ vdString_t vdStrDesc(const vdString_t* d) {
 // it is given to keep).
 void vdStrCopy(vdString_t* d, vdString_t value) {
     if (value.type != VD_TMP_STR && value.type != VD_AN_STR && value.type != VD_RAM_STR &&
-        value.type != VD_PGM_STR)
+        value.type != VD_PGM_STR && value.type != VD_RES_STR)
         value = emptyValue;
     switch (d->type) {
     case VD_FX_STR: {
@@ -219,11 +222,13 @@ void vdStrCopy(vdString_t* d, vdString_t value) {
         break;
     }
     case VD_AN_STR:
+    case VD_RES_STR:
     case VD_TMP_STR:
     case VD_RAM_STR:
     case VD_PGM_STR: {
         const char* old = IsHeapOwned(d->type) ? d->data : NULL;
-        const uint8_t type = d->type == VD_TMP_STR ? VD_TMP_STR : VD_AN_STR;
+        const uint8_t type =
+            d->type == VD_RES_STR || d->type == VD_TMP_STR ? VD_RES_STR : VD_AN_STR;
         if (value.type == VD_TMP_STR) {
             d->data = value.data;
             d->len = value.len;
@@ -531,7 +536,7 @@ vdString_t vdStrReplace(vdString_t text, vdString_t find, vdString_t replacement
 // (VD_AN_STR), VD_TMP_STR for a function's result, VD_PGM_STR for a literal.
 uint8_t vdStrType(vdString_t s) {
     Release(s);
-    return s.type;
+    return s.type == VD_RES_STR ? VD_TMP_STR : s.type;
 }
 
 // The address of a value's characters: in RAM, or in program memory for a literal; a

@@ -50,6 +50,7 @@ const IsrHandler IsrHandlers[] = {
 };
 constexpr uint32_t DefaultIsrId = 79;
 constexpr uint32_t SwUartIsrId = 10;
+constexpr uint32_t X10IsrId = 11;
 constexpr uint32_t Com1IsrId = 2;
 // Queues shorter than this are no queues: the console works without them.
 constexpr uint32_t MinQueueSize = 10;
@@ -293,8 +294,11 @@ void Compiler::WriteSystemDefs(CodeGen* gen, Code* code, uint32_t userPersistSiz
     }
     if (Uses(linkSymbols, "pmWrite") && device->NeedsBootBlock())
         BootBlockImage().image.SetBase(device->FlashWriteCodeAddress());
+    // An X-10 channel's zero crossings take their interrupt's vector by a link-time alias
+    // (vdHandleX10): the handler a request for that interrupt brings could only clash.
+    const uint32_t x10Crossing = systemIsrs.Contains(X10IsrId) ? processor->X10IsrId() : 0;
     for (const IsrHandler* row = IsrHandlers; row->id; row++) {
-        if (!row->name || !systemIsrs.Contains(row->id)) continue;
+        if (!row->name || !systemIsrs.Contains(row->id) || row->id == x10Crossing) continue;
         if (row->id == Com1IsrId) t.com1Used = true;
         if (row->id == DefaultIsrId) {
             if (defaultIsr) EmitRequestMacro(code, row->name, false, "vd_");

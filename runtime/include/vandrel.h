@@ -7,10 +7,10 @@
 // their transfers, PWM, the pin DAC and sounds; queues, the hardware and software serial
 // channels over them (with their frames, status and flow control) and serial bytes on any
 // pin; the calendar, fine times and the periodic interval; pulses, transitions, shifts and
-// captures; the SPI port, the I2C port (channel 0) and the 1-Wire bus; reads and searches
-// of the memories and the program's extent. A routine that is declared here but not built
-// (program memory writes, Persistent strings, the classic chips' hardware DAC, the
-// ATxmega's pin timing and buses among others) has no definition in the libraries: a
+// captures; the SPI and I2C buses, the parallel bus, X-10 and the 1-Wire bus; reads and
+// searches of the memories and the program's extent. A routine that is declared here but
+// not built (program memory writes, Persistent strings, the classic chips' hardware DAC,
+// the ATxmega's pin timing and buses among others) has no definition in the libraries: a
 // program that calls one fails to link, with the linker's own message naming it.
 #ifndef VANDREL_H
 #define VANDREL_H
@@ -775,8 +775,11 @@ extern uint8_t vdIOFlags2;
 void vdDbgInit(uint8_t channel, uint32_t speed);
 void vdDbgChar(uint8_t c);
 
-// The SPI port as master, by channel (1 to 4): settings and chip-select pin, single bytes,
-// blocks and commands.
+// SPI masters, by channel (1 to 4): settings and chip-select pin, single bytes, blocks and
+// commands, on the hardware port or a software one on the pins DefineSPI names. The
+// hardware port as a slave.
+void vdDefineSPI(uint8_t clockPin, uint8_t outPin, uint8_t inPin);
+void vdOpenSPISlave(uint8_t setting);
 void vdOpenSPI(uint8_t channel, uint8_t setting, uint8_t selectPin);
 void vdCloseSPI(uint8_t channel);
 void vdStartSPI(uint8_t channel, uint8_t unused);
@@ -787,7 +790,11 @@ uint16_t vdGetDataSPI(uint8_t channel, uint16_t count, void* data, uint8_t fill)
 void vdCmdSPI(uint8_t channel, uint16_t putCount, const void* putData, uint16_t getCount,
               void* getData);
 
-// The hardware I2C port (channel 0) as bus master: 8-bit addresses, the speed in kHz.
+// I2C bus masters, channel 0 the hardware port and 1 to 4 worked in software on the
+// clock and data pins: 8-bit addresses, the speed in kHz. The hardware port as a slave
+// at an address (and those a mask's bits let differ).
+void vdOpenI2CSlave(uint8_t address);
+void vdOpenI2CSlaveEx(uint8_t address, uint8_t mask);
 void vdOpenI2C(uint8_t channel, uint8_t clockPin, uint8_t dataPin, uint16_t speed);
 void vdCloseI2C(uint8_t channel);
 void vdStartI2C(uint8_t channel);
@@ -796,6 +803,31 @@ uint8_t vdSendI2C(uint8_t channel, uint8_t value);
 uint8_t vdRecvI2C(uint8_t channel, uint8_t acknowledge);
 int16_t vdCmdI2C(uint8_t channel, uint8_t address, uint16_t putCount, const void* putData,
                  uint16_t getCount, void* getData);
+
+// The parallel bus: a port for addresses and data, latch, read and write strobes;
+// transfers of bytes, each after 0, 1 or 2 address bytes.
+void vdDefineBus(uint8_t port, uint8_t latchPin, uint8_t readPin, uint8_t writePin);
+void vdReadBus(uint16_t address, void* data, uint16_t count, uint8_t addressBytes);
+void vdWriteBus(uint16_t address, const void* data, uint16_t count, uint8_t addressBytes);
+
+// X-10 commands through a power-line interface: its mode and zero-crossing pins, the
+// house code (0 to 15: A to P), the key code (0 to 15 the units 1 to 16, 16 to 31 the
+// functions) and the times the frame is sent.
+void vdX10Cmd(uint8_t modePin, uint8_t zcPin, uint8_t house, uint8_t key, uint8_t cycles,
+              uint8_t flags);
+void vdX10Out(uint8_t modePin, uint8_t zcPin, uint8_t house, uint8_t key, uint8_t cycles);
+// X-10 channels over queues of commands (house code, key code): the interface's mode and
+// receive pins and flags, the queues, resets, the status. The records of the channels, by
+// their count; the build maps vd_x10_Data to the one of the device's count.
+extern uint8_t vd_x10_Data1[], vd_x10_Data2[];
+void vdDefineX10(uint8_t channel, uint8_t modePin, uint8_t rxPin, uint8_t flags);
+void vdDefineX10Ex(uint8_t channel, uint8_t modePin, uint8_t rxPin, uint8_t flags, uint8_t pin5,
+                   uint8_t pin6);
+void vdOpenX10(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue);
+void vdCloseX10(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue);
+void vdResetX10(uint8_t channel, uint8_t what);
+void vdSetQueueX10(uint8_t channel, uint8_t transmitAndCount, vdQueue_t* queue);
+uint8_t vdStatusX10(uint8_t channel);
 
 // The 1-Wire bus on a pin: a reset (1 when a device answers), bits, bytes and blocks.
 uint8_t vdReset1Wire(uint8_t pin);

@@ -6,15 +6,16 @@
 // Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
 // start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
 // ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high.
-// Another runs from port C bit 0 to port C bit 1, for flow-control lines. A
-// device on the SPI port answers each byte with its complement. A memory of 256 bytes
-// answers at I2C address 0x50 (0xA0 in the 8-bit form): a write's first byte sets its
-// pointer, the rest are stored from there on; a read gives the bytes from the pointer on. A
-// 1-Wire device on port C bit 3 (the ATmega328P's pin 26, with the bus's pull-up) answers a
-// reset with its presence and the command 0x33 with its eight ROM bytes 0x28, 0x11, 0x22
-// ... 0x77. On the ATmega328P and the ATmega2560 analog input 4 is instead a low-pass
-// filter's capacitor, which a few output pins charge (filter.cpp): it shows a PWM
-// output's duty or the pin DAC's value as a voltage.
+// Another runs from port C bit 0 to port C bit 1, for flow-control lines. SPI devices answer
+// the SPI port, as master or slave, and a software port (spi.cpp). A memory of 256 bytes
+// answers at I2C address 0x50 (0xA0 in the 8-bit form) on the I2C port and on port C bits 2
+// and 4 (i2c.cpp). A 1-Wire device on port C bit 3 (the ATmega328P's pin 26, with the bus's
+// pull-up) answers a reset with its presence and the command 0x33 with its eight ROM bytes
+// 0x28, 0x11, 0x22 ... 0x77. A memory sits on a parallel bus on port A (bus.cpp). An X-10
+// interface with a lamp module sits on port B bits 2 to 5 (x10.cpp). On the ATmega328P and
+// the ATmega2560 analog input 4 is instead a low-pass filter's capacitor, which a few
+// output pins charge (filter.cpp): it shows a PWM output's duty or the pin DAC's value as a
+// voltage.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
 //          [-i TEXT] IMAGE.hex
@@ -31,8 +32,6 @@
 #include <simavr/avr_adc.h>
 #include <simavr/avr_eeprom.h>
 #include <simavr/avr_ioport.h>
-#include <simavr/avr_spi.h>
-#include <simavr/avr_twi.h>
 #include <simavr/avr_uart.h>
 #include <simavr/sim_avr.h>
 #include <simavr/sim_cycle_timers.h>
@@ -49,8 +48,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bus.h"
 #include "control_lines.h"
 #include "filter.h"
+#include "i2c.h"
+#include "spi.h"
+#include "x10.h"
 
 // The simulator library keeps parts of a processor it has finished with; those are not
 // this program's leaks.
@@ -210,56 +213,6 @@ void Wire(avr_t* avr) {
     if (!WirePins(avr, 'D', 6, 'D', 5)) return;
     // the line idles high, as with a pull-up
     avr_raise_irq(avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 5), 1);
-}
-
-void SpiAnswer(struct avr_irq_t*, uint32_t value, void* param) {
-    avr_raise_irq(static_cast<avr_irq_t*>(param), ~value & 0xFF);
-}
-
-void AttachSpiDevice(avr_t* avr) {
-    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_SPI_GETIRQ(0), SPI_IRQ_OUTPUT);
-    avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_SPI_GETIRQ(0), SPI_IRQ_INPUT);
-    if (out && in) avr_irq_register_notify(out, SpiAnswer, in);
-}
-
-struct I2cMemory {
-    avr_irq_t* answer = nullptr;
-    uint8_t bytes[256] = {};
-    uint8_t pointer = 0;
-    bool selected = false;
-    bool first = false;
-};
-constexpr uint8_t I2cMemoryAddress = 0x50;
-
-void I2cMessage(struct avr_irq_t*, uint32_t value, void* param) {
-    auto* m = static_cast<I2cMemory*>(param);
-    avr_twi_msg_irq_t v;
-    v.u.v = value;
-    const uint8_t msg = v.u.twi.msg, addr = v.u.twi.addr, data = v.u.twi.data;
-    if (msg & TWI_COND_STOP) m->selected = false;
-    // The simulator's port sends the address with its start condition.
-    if (msg & (TWI_COND_START | TWI_COND_ADDR)) {
-        m->selected = (addr >> 1) == I2cMemoryAddress;
-        m->first = !(addr & 1);
-        if (m->selected) avr_raise_irq(m->answer, avr_twi_irq_msg(TWI_COND_ACK, addr, 1));
-    }
-    if (!m->selected) return;
-    if (msg & TWI_COND_WRITE) {
-        if (m->first)
-            m->pointer = data;
-        else
-            m->bytes[m->pointer++] = data;
-        m->first = false;
-        avr_raise_irq(m->answer, avr_twi_irq_msg(TWI_COND_ACK, addr, 1));
-    }
-    if (msg & TWI_COND_READ)
-        avr_raise_irq(m->answer, avr_twi_irq_msg(TWI_COND_READ, addr, m->bytes[m->pointer++]));
-}
-
-void AttachI2cMemory(avr_t* avr, I2cMemory& memory) {
-    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_OUTPUT);
-    memory.answer = avr_io_getirq(avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_INPUT);
-    if (out && memory.answer) avr_irq_register_notify(out, I2cMessage, &memory);
 }
 
 // The 1-Wire device: the bus is low while the processor drives the pin low or the device
@@ -424,9 +377,10 @@ int main(int argc, char** argv) {
     StartWave(avr);
     Wire(avr);
     WireControlLines(avr);
-    AttachSpiDevice(avr);
-    I2cMemory memory;
-    AttachI2cMemory(avr, memory);
+    avrsim::AttachSpi(avr);
+    avrsim::AttachI2c(avr);
+    avrsim::AttachBus(avr);
+    avrsim::AttachX10(avr);
     OneWireDevice oneWire;
     AttachOneWire(avr, oneWire);
 

@@ -1,26 +1,17 @@
-// The 1-Wire bus on any pin: the pin pulls the bus low as an output driving low and lets
-// it go as an input with its pull-up on (which helps the bus's own). Each time slot runs
-// with interrupts off; a reset's long pulse lets them run. Bytes go least significant bit
-// first.
+// The 1-Wire bus on any pin, an open-drain line. Each time slot runs with interrupts off; a
+// reset's long pulse lets them run. Bytes go least significant bit first.
+#include "line.h"
 #include "timing.h"
 
 // A bus's pin and its slot times, worked out before any slot: in the sixteenths of timer
 // counts that vdSpanWait takes.
 typedef struct {
-    volatile uint8_t* in;
-    uint8_t mask;
+    vdLine_t line;
     uint16_t us6, us15, us60, us70;
 } Bus;
 
-static void Pull(Bus b) {
-    *(b.in + 2) &= (uint8_t)~b.mask;
-    *(b.in + 1) |= b.mask;
-}
-
-static void Let(Bus b) {
-    *(b.in + 1) &= (uint8_t)~b.mask;
-    *(b.in + 2) |= b.mask;
-}
+static void Pull(Bus b) { vdLinePull(b.line); }
+static void Let(Bus b) { vdLineLet(b.line); }
 
 static Bus Open(uint8_t pin) {
     Bus b;
@@ -29,16 +20,15 @@ static Bus Open(uint8_t pin) {
     b.us15 = 15 * perUs;
     b.us60 = 60 * perUs;
     b.us70 = 70 * perUs;
-    b.in = vdPinInput(pin, &b.mask);
-    if (b.in) Let(b);
+    b.line = vdLineOpen(pin);
     return b;
 }
-static uint8_t Level(Bus b) { return (*b.in & b.mask) ? 1 : 0; }
+static uint8_t Level(Bus b) { return vdLineLevel(b.line); }
 
 // Reset: 1 when a device answers with its presence pulse.
 uint8_t vdReset1Wire(uint8_t pin) {
     const Bus b = Open(pin);
-    if (!b.in) return 0;
+    if (!b.line.in) return 0;
     const uint32_t us480 = (uint32_t)b.us60 * 8;
     vdSpan_t t;
     vdSpanBegin(&t);
@@ -68,12 +58,12 @@ static uint8_t Slot(Bus b, uint8_t bit) {
 
 uint8_t vdGet1WireBit(uint8_t pin) {
     const Bus b = Open(pin);
-    return b.in ? Slot(b, 1) : 0;
+    return b.line.in ? Slot(b, 1) : 0;
 }
 
 void vdPut1WireBit(uint8_t pin, uint8_t bit) {
     const Bus b = Open(pin);
-    if (b.in) Slot(b, bit & 1);
+    if (b.line.in) Slot(b, bit & 1);
 }
 
 static uint8_t Byte(Bus b, uint8_t value) {
@@ -85,22 +75,22 @@ static uint8_t Byte(Bus b, uint8_t value) {
 
 uint8_t vdGet1WireByte(uint8_t pin) {
     const Bus b = Open(pin);
-    return b.in ? Byte(b, 0xff) : 0;
+    return b.line.in ? Byte(b, 0xff) : 0;
 }
 
 void vdPut1WireByte(uint8_t pin, uint8_t value) {
     const Bus b = Open(pin);
-    if (b.in) Byte(b, value);
+    if (b.line.in) Byte(b, value);
 }
 
 void vdGet1WireData(uint8_t pin, void* data, uint16_t count) {
     const Bus b = Open(pin);
     uint8_t* p = (uint8_t*)data;
-    for (uint16_t i = 0; b.in && i < count; i++) p[i] = Byte(b, 0xff);
+    for (uint16_t i = 0; b.line.in && i < count; i++) p[i] = Byte(b, 0xff);
 }
 
 void vdPut1WireData(uint8_t pin, const void* data, uint16_t count) {
     const Bus b = Open(pin);
     const uint8_t* p = (const uint8_t*)data;
-    for (uint16_t i = 0; b.in && i < count; i++) Byte(b, p[i]);
+    for (uint16_t i = 0; b.line.in && i < count; i++) Byte(b, p[i]);
 }

@@ -1,0 +1,317 @@
+// X-10 channels over queues, through power-line interfaces (the frames are x10.c's). The
+// interface's zero crossings come as the edges of a square wave on the device's X-10
+// interrupt pin, whose routine (vdHandleX10) the build puts at that interrupt's vector. At
+// each crossing an open channel sending a 1 raises its mode pin; the clock's timer, through
+// its second compare unit, then times the rest of the half cycle: 500 us after the
+// crossing every open channel reads its receive pin (high while the line carries a burst),
+// at 1 ms the bursts end. With three-phase bursts each 1 is sent again a third and two
+// thirds of the half cycle later.
+//
+// DefineX10(channel, mode pin, receive pin, flags [, two further pins]): flags bit 0 the
+// mains run at 50 Hz (else 60 Hz), bit 1 three-phase bursts; both are one for all
+// channels, the last definition's. The further two pins are taken and not used. An open
+// channel keeps its definition.
+// OpenX10(channel, receive queue, transmit queue): a command in a queue is two bytes, the
+// house code (0 to 15) and the key code (0 to 31), as X10cmd takes them. The channel sends
+// the commands put into its transmit queue, each frame twice back to back and then three
+// cycles of the mains apart; it puts each frame it receives into its receive queue once
+// (a repetition right behind it is the same command), also the frames it sends itself when
+// the interface hears them. A frame that finds no room for its two bytes is lost.
+// SetQueueX10(channel, transmit, count, queue): with transmit true the queue becomes the
+// transmit queue and count the times each frame is sent (0 leaves it at two); with false
+// it becomes the receive queue. ResetX10(channel, what): bit 0 ends the sending (the
+// transmit queue is cleared), bit 1 drops a frame partly received and clears the receive
+// queue. StatusX10(channel): bit 0 a command is being sent or waits, bit 1 a frame was lost
+// since the last status, bit 7 the channel is open. CloseX10 closes the channel (its mode
+// pin low) and hands its queues back.
+#include "line.h"
+#include "queue.h"
+#include "x10.h"
+
+#if VD_RTC_TIMER == 0
+#define VD_X10_OCRA OCR0A
+#define VD_X10_OCRB OCR0B
+#define VD_X10_TCNT TCNT0
+#define VD_X10_TIMSK TIMSK0
+#define VD_X10_TIFR TIFR0
+#define VD_X10_OCIEB OCIE0B
+#define VD_X10_OCFB OCF0B
+#define VD_X10_VECT TIMER0_COMPB_vect
+#elif VD_RTC_TIMER == 2
+#define VD_X10_OCRA OCR2A
+#define VD_X10_OCRB OCR2B
+#define VD_X10_TCNT TCNT2
+#define VD_X10_TIMSK TIMSK2
+#define VD_X10_TIFR TIFR2
+#define VD_X10_OCIEB OCIE2B
+#define VD_X10_OCFB OCF2B
+#define VD_X10_VECT TIMER2_COMPB_vect
+#else
+#error "no clock timer for this device"
+#endif
+
+#define VD_X10_50HZ 0x01
+#define VD_X10_THREE_PHASE 0x02
+#define VD_X10_SENDING 0x01
+#define VD_X10_LOST 0x02
+#define VD_X10_OPEN 0x80
+#define VD_X10_FRAME 22
+#define VD_X10_GAP 6
+
+typedef struct {
+    vdDriven_t mode;
+    volatile uint8_t* rxIn;  // null while the channel is not defined
+    uint8_t rxMask;
+    uint8_t flags;
+    uint8_t status;
+    uint8_t repeats;  // frames a command is sent as
+    vdQueue_t* rxq;
+    vdQueue_t* txq;
+    uint32_t txFrame;
+    uint8_t txLeft;    // half cycles left of the frame being sent
+    uint8_t txFrames;  // frames left to send after it
+    uint8_t txGap;     // quiet half cycles left after a command
+    uint8_t burst;     // this half cycle carries a 1
+    uint32_t rxBits;   // the half cycles received, the latest in bit 0
+    int16_t rxLast;    // the command received last and the half cycles since
+    uint8_t rxSince;
+} vdX10Chan_t;
+
+// The records of each count of channels, behind their count: the build maps vd_x10_Data
+// to the one of the device's count.
+typedef struct {
+    uint8_t count;
+    vdX10Chan_t channel[];
+} vdX10Chans_t;
+extern vdX10Chans_t vd_x10_Data;
+#define VD_X10_DATA(n) uint8_t vd_x10_Data##n[1 + n * sizeof(vdX10Chan_t)] = {n};
+VD_X10_DATA(1)
+VD_X10_DATA(2)
+
+// Requested by a program that opens a channel.
+const uint8_t vd_X10_ISR PROGMEM = 11;
+
+// The steps of a half cycle the timer times, and the passes of the timer still to wait.
+static uint8_t step, passes, mains;
+
+static vdX10Chan_t* Channel(uint8_t channel) {
+    return channel >= 1 && channel <= vd_x10_Data.count ? &vd_x10_Data.channel[channel - 1] : 0;
+}
+
+// The timer's next event, `count` passes and `delta` counts after `from`.
+static void Schedule(uint8_t from, uint8_t count, uint16_t delta) {
+    const uint16_t period = (uint16_t)VD_X10_OCRA + 1;
+    count = (uint8_t)(count + delta / period);
+    delta %= period;
+    if (delta == 0) {
+        delta = period;
+        count = count ? (uint8_t)(count - 1) : 0;
+    }
+    VD_X10_OCRB = (uint8_t)((from + delta) % period);
+    passes = count;
+    VD_X10_TIFR = _BV(VD_X10_OCFB);
+    VD_X10_TIMSK |= _BV(VD_X10_OCIEB);
+}
+
+// Half a millisecond, or a whole one, after `from`.
+static void AfterHalfMs(uint8_t from, uint8_t halves) {
+    Schedule(from, (uint8_t)(VD_BYTE_VAL(vd_x10_passCnt500uS) * halves),
+             (uint16_t)(VD_WORD_VAL(vd_x10_delta500uS) * halves));
+}
+
+// The next half cycle's bit of a channel's sending.
+static uint8_t NextBit(vdX10Chan_t* c) {
+    if (c->txGap) {
+        c->txGap--;
+        return 0;
+    }
+    if (!c->txLeft) {
+        if (!c->txFrames) {
+            if (!c->txq || c->txq->vd_count < 2) return 0;
+            const uint8_t house = (uint8_t)vdQueueRemove(c->txq);
+            c->txFrame = vdX10Frame(house, (uint8_t)vdQueueRemove(c->txq));
+            c->txFrames = c->repeats;
+        }
+        c->txFrames--;
+        c->txLeft = VD_X10_FRAME;
+    }
+    const uint8_t bit = (c->txFrame >> --c->txLeft) & 1;
+    if (!c->txLeft && !c->txFrames) c->txGap = VD_X10_GAP;
+    return bit;
+}
+
+static void Receive(vdX10Chan_t* c) {
+    c->rxBits = c->rxBits << 1 | ((*c->rxIn & c->rxMask) ? 1 : 0);
+    if (c->rxSince < 255) c->rxSince++;
+    const int16_t command = vdX10Command(c->rxBits);
+    if (command < 0) return;
+    c->rxBits = 0;
+    const uint8_t repeated = command == c->rxLast && c->rxSince == VD_X10_FRAME;
+    c->rxLast = command;
+    c->rxSince = 0;
+    if (repeated || !c->rxq) return;
+    if (c->rxq->vd_cap - c->rxq->vd_count < 2) {
+        c->status |= VD_X10_LOST;
+        return;
+    }
+    vdQueueAdd(c->rxq, (uint8_t)(command >> 5));
+    vdQueueAdd(c->rxq, (uint8_t)(command & 0x1f));
+}
+
+// The bursts of the open channels that carry a 1, on or off.
+static void Bursts(uint8_t on) {
+    vdX10Chan_t* c = vd_x10_Data.channel;
+    for (uint8_t n = vd_x10_Data.count; n; n--, c++)
+        if ((c->status & VD_X10_OPEN) && c->burst) vdDrive(c->mode, on);
+}
+
+// The zero crossing: each open channel's bit, and the timer started on the half cycle.
+#pragma GCC diagnostic ignored "-Wmisspelled-isr"
+void vdHandleX10(void) __attribute__((signal, used, externally_visible));
+void vdHandleX10(void) {
+    vdX10Chan_t* c = vd_x10_Data.channel;
+    for (uint8_t n = vd_x10_Data.count; n; n--, c++)
+        if (c->status & VD_X10_OPEN) c->burst = NextBit(c);
+    Bursts(1);
+    step = 0;
+    AfterHalfMs(VD_X10_TCNT, 1);
+}
+
+// The steps after a crossing: 500 us the receive pins read, 1 ms the bursts end; with
+// three-phase bursts the gap to the next burst, and its end, twice more.
+ISR(VD_X10_VECT) {
+    if (passes) {
+        passes--;
+        return;
+    }
+    const uint8_t now = VD_X10_OCRB;
+    const uint8_t next = ++step;
+    if (next == 1) {
+        vdX10Chan_t* c = vd_x10_Data.channel;
+        for (uint8_t n = vd_x10_Data.count; n; n--, c++)
+            if (c->status & VD_X10_OPEN) Receive(c);
+        AfterHalfMs(now, 1);
+    } else if (next & 1) {
+        Bursts(1);
+        AfterHalfMs(now, 2);
+    } else {
+        Bursts(0);
+        if (next < 6 && (mains & VD_X10_THREE_PHASE)) {
+            if (mains & VD_X10_50HZ)
+                Schedule(now, VD_BYTE_VAL(vd_x10_passCnt50Hz), VD_WORD_VAL(vd_x10_delta50Hz));
+            else
+                Schedule(now, VD_BYTE_VAL(vd_x10_passCnt60Hz), VD_WORD_VAL(vd_x10_delta60Hz));
+        } else {
+            VD_X10_TIMSK &= (uint8_t)~_BV(VD_X10_OCIEB);
+        }
+    }
+}
+
+void vdDefineX10Ex(uint8_t channel, uint8_t modePin, uint8_t rxPin, uint8_t flags, uint8_t pin5,
+                   uint8_t pin6) {
+    (void)pin5;
+    (void)pin6;
+    vdX10Chan_t* c = Channel(channel);
+    if (!c || (c->status & VD_X10_OPEN)) return;
+    c->mode = vdDrivenOpen(modePin, 0);
+    c->rxIn = vdPinInput(rxPin, &c->rxMask);
+    if (!c->mode.out || !c->rxIn) {
+        c->rxIn = 0;
+        return;
+    }
+    *(c->rxIn + 1) &= (uint8_t)~c->rxMask;
+    c->flags = flags;
+    mains = flags;
+}
+
+void vdDefineX10(uint8_t channel, uint8_t modePin, uint8_t rxPin, uint8_t flags) {
+    vdDefineX10Ex(channel, modePin, rxPin, flags, 0, 0);
+}
+
+// The device's X-10 interrupt: on any change of its pin.
+static void CrossingInterrupt(uint8_t on) {
+    const uint8_t mask = VD_BYTE_VAL(vd_x10_zcIntMask);
+    if (!on) {
+        EIMSK &= mask ^ 0xff;
+        VD_X10_TIMSK &= (uint8_t)~_BV(VD_X10_OCIEB);
+        return;
+    }
+    vdPutPin(VD_BYTE_VAL(vd_x10_zcPin), 2);
+#if defined(EICRB)
+    if (VD_BYTE_VAL(vd_x10_zcIntNum) >= 4)
+        EICRB = (uint8_t)((EICRB & VD_BYTE_VAL(vd_x10_zcIntCfgClr)) | VD_BYTE_VAL(vd_x10_zcIntCfg));
+    else
+#endif
+        EICRA = (uint8_t)((EICRA & VD_BYTE_VAL(vd_x10_zcIntCfgClr)) | VD_BYTE_VAL(vd_x10_zcIntCfg));
+    EIFR = mask;
+    EIMSK |= mask;
+}
+
+static uint8_t AnyOpen(void) {
+    for (uint8_t i = 0; i < vd_x10_Data.count; i++)
+        if (vd_x10_Data.channel[i].status & VD_X10_OPEN) return 1;
+    return 0;
+}
+
+void vdOpenX10(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
+    vdX10Chan_t* c = Channel(channel);
+    if (!c || !c->rxIn) return;
+    vdBeginAtomic c->rxq = rxQueue;
+    c->txq = txQueue;
+    c->repeats = 2;
+    c->txLeft = c->txFrames = c->txGap = c->burst = 0;
+    c->rxBits = 0;
+    c->rxLast = -1;
+    c->status = VD_X10_OPEN;
+    vdEndAtomic CrossingInterrupt(1);
+}
+
+void vdCloseX10(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
+    (void)rxQueue;
+    (void)txQueue;
+    vdX10Chan_t* c = Channel(channel);
+    if (!c || !(c->status & VD_X10_OPEN)) return;
+    vdBeginAtomic c->status = 0;
+    c->rxq = c->txq = 0;
+    vdDrive(c->mode, 0);
+    if (!AnyOpen()) CrossingInterrupt(0);
+    vdEndAtomic;
+}
+
+void vdResetX10(uint8_t channel, uint8_t what) {
+    vdX10Chan_t* c = Channel(channel);
+    if (!c) return;
+    vdBeginAtomic if (what & 1) {
+        c->txLeft = c->txFrames = c->txGap = 0;
+        if (c->txq) vdClearQueue(c->txq);
+    }
+    if (what & 2) {
+        c->rxBits = 0;
+        c->rxLast = -1;
+        if (c->rxq) vdClearQueue(c->rxq);
+    }
+    vdEndAtomic;
+}
+
+void vdSetQueueX10(uint8_t channel, uint8_t transmitAndCount, vdQueue_t* queue) {
+    vdX10Chan_t* c = Channel(channel);
+    if (!c) return;
+    vdBeginAtomic if (transmitAndCount & 0x80) {
+        c->txq = queue;
+        c->repeats = transmitAndCount & 0x7f ? transmitAndCount & 0x7f : 2;
+    } else {
+        c->rxq = queue;
+    }
+    vdEndAtomic;
+}
+
+uint8_t vdStatusX10(uint8_t channel) {
+    vdX10Chan_t* c = Channel(channel);
+    if (!c) return 0;
+    uint8_t status;
+    vdBeginAtomic status = c->status;
+    c->status &= (uint8_t)~VD_X10_LOST;
+    if (c->txLeft || c->txFrames || c->txGap || (c->txq && c->txq->vd_count >= 2))
+        status |= VD_X10_SENDING;
+    vdEndAtomic return status;
+}

@@ -252,6 +252,17 @@ TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
     }
 }
 
+// A program built as C++ links with the same runtime.
+TEST(XmegaTest, CppBuildsLink) {
+    for (const char* device : {"atxmega128a1", "atxmega32a4"}) {
+        SCOPED_TRACE(device);
+        vdtest::ScratchDir dir("vdxm");
+        XmegaBuild build = Build(dir, Data + "/xmega/device.bas", device, {"--code-type=cpp"});
+        EXPECT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        EXPECT_TRUE(build.symbols.count("vd_xmegaInit"));
+    }
+}
+
 // The TQ models built on an ATxmega link natively with the runtime of their chip, started by
 // the ATxmega's start-up code with the clock settings of the model.
 TEST(XmegaTest, TqModelsOnAnAtxmegaLink) {

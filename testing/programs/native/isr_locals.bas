@@ -2,12 +2,24 @@
 ' An interrupt routine's own variables: INT0 (port D bit 2) reacts to each change of the
 ' pin, which the program drives itself as an output. The routine reads the port into a
 ' Byte, keeps a comparison in a Boolean and counts down an Integer, and tests each of
-' them with If, ElseIf and While.
+' them with If, ElseIf and While; a function that only the routine calls has variables
+' of its own too.
 Option Explicit
 
 Private Volatile edges As Byte
 Private rises As Byte, falls As Byte, highs As Byte, steps As Byte, shifts As Byte
 Private ends(1 To 4) As Integer
+
+' Called from the interrupt routine only.
+Private Function Halvings(ByVal value As Byte) As Byte
+    Dim count As Byte
+    count = 0
+    While value <> 0
+        count = count + 1
+        value = value \ 2
+    Wend
+    Halvings = count
+End Function
 
 ISR INT0()
     Dim s As Byte, high As Boolean, n As Integer
@@ -29,10 +41,7 @@ ISR INT0()
         n = n - 7
     Wend
     If edges <= 4 Then ends(edges) = n
-    While s <> 0
-        shifts = shifts + 1
-        s = s \ 2
-    Wend
+    shifts = shifts + Halvings(s)
 End ISR
 
 Public Sub Main()

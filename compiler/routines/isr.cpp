@@ -96,8 +96,10 @@ int32_t ISR::Check() {
         errors++;
     }
     errors += CheckAttributes();
-    // Interrupt routines are never called from the program.
+    // Interrupt routines are never called from the program: no call lays out what the
+    // body uses, so the routine is kept and finished as an entry point is.
     MarkUsed();
+    SetKept(true);
     return errors ? errors : Procedure::Check();
 }
 

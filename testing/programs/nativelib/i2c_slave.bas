@@ -12,16 +12,17 @@ Private Volatile count As Byte
 Private answer As Byte
 
 ISR TWI()
+    Dim s As Byte
+    s = Register.TWSR And &HF8
     count = count + 1
-    steps(count) = Register.TWSR And &HF8
-    Select Case steps(count)
-    Case &H80
+    steps(count) = s
+    If s = &H80 Then
         count = count + 1
         steps(count) = Register.TWDR
-    Case &HA8, &HB8
+    ElseIf s = &HA8 Or s = &HB8 Then
         Register.TWDR = answer
         answer = answer + 1
-    End Select
+    End If
     Register.TWCR = &HC5
 End ISR
 

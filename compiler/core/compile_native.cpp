@@ -25,17 +25,9 @@
 
 namespace {
 
-// The system ISR id of the real-time clock's tick, and the vector index of an
-// application ISR that replaces that tick.
-constexpr int32_t RtcIsrId = 79;
+// The vector index of an application ISR that replaces the real-time clock's tick.
 constexpr uint32_t RtcTickIndex = 1000;
 constexpr uint32_t VectorCount = 126;
-// The system ISR ids of the first serial channel, the software UART, the X-10 interface
-// and the ADC/DAC transfer.
-constexpr int32_t Com1IsrId = 2;
-constexpr int32_t SwUartIsrId = 10;
-constexpr int32_t X10IsrId = 11;
-constexpr int32_t AdcDacIsrId = 78;
 // The most vectors a system ISR serves.
 constexpr uint32_t MaxGroupVectors = 6;
 

@@ -25,16 +25,9 @@
 
 namespace {
 
-// The system ISR id of the real-time clock's tick, and the vector index of an
-// application ISR that replaces that tick.
-constexpr int32_t RtcIsrId = 79;
+// The vector index of an application ISR that replaces the real-time clock's tick.
 constexpr uint32_t RtcTickIndex = 1000;
 constexpr uint32_t VectorCount = 126;
-// The system ISR ids of the first serial channel, the software UART and the ADC/DAC
-// transfer.
-constexpr int32_t Com1IsrId = 2;
-constexpr int32_t SwUartIsrId = 10;
-constexpr int32_t AdcDacIsrId = 78;
 // The most vectors a system ISR serves.
 constexpr uint32_t MaxGroupVectors = 6;
 
@@ -223,7 +216,7 @@ int32_t Compiler::CheckIsrs() {
     }
     if (!tickReplaced) systemIsrs.Add(RtcIsrId);
     uint32_t rtcVector = 0;
-    if (device->rtcEnabled && RtcVector(rtcVector) && table[rtcVector])
+    if (device->rtcEnabled && ClockTimerVector('A', rtcVector) && table[rtcVector])
         table[rtcVector]->Error(MsgError,
                                 "the RTC ISR (\"%s\") cannot be replaced by the application",
                                 table[rtcVector]->Name());
@@ -247,10 +240,7 @@ int32_t Compiler::CheckIsrs() {
                     {70, "Capture C0"}, {72, "Capture D0"}, {74, "Capture E0"}, {76, "Capture F0"}};
     for (const auto& capture : Captures) CheckIsrPair(capture.id, capture.name, table);
     CheckSoftwareUart();
-    // NOT-BUILT: the X-10 interface's pair of ISRs (both or neither given by the program).
-    // The zero-cross input's vector is known (the external interrupt row of X10IsrId), but
-    // no processor table, chip file or runtime source here names the vector of the X-10
-    // timer (system ISR id 11), so the pair cannot be formed.
+    CheckX10Isrs(table);
     CheckSystemIsrGroups(table);
     return MessageCount(true) - before;
 }
@@ -331,6 +321,30 @@ void Compiler::CheckSoftwareUart() {
               device->name);
 }
 
+// The X-10 interface's two ISRs, the timer's that times each half cycle of the mains and
+// the zero-cross input's: the application gives both or neither. The input's interrupt
+// then counts as the interface's, not as a system ISR of its own; both given take the
+// interface's vectors over (the crossings are no longer routed to the system's handler).
+void Compiler::CheckX10Isrs(Procedure** table) {
+    if (!systemIsrs.Contains(X10IsrId)) return;
+    const Processor& p = *device->processor;
+    const PeripheralPinInfo* crossing = p.FindPeripheralPins(p.X10IsrId());
+    uint32_t timer = 0;
+    if (!crossing || crossing->vector >= VectorCount || !ClockTimerVector('B', timer)) return;
+    Procedure* given[] = {table[timer], table[crossing->vector]};
+    if (!given[0] != !given[1])
+        (given[0] ? given[0] : given[1])
+            ->Error(MsgError,
+                    "when OpenX10() is used, the application must provide both or neither ISRs "
+                    "%s and %s",
+                    p.VectorNameOf(timer), p.VectorNameOf(crossing->vector));
+    systemIsrs.Remove(static_cast<int32_t>(p.X10IsrId()));
+    if (!given[0] || !given[1]) return;
+    systemIsrs.Remove(X10IsrId);
+    const int found = linkSymbols.Find("X10 ISR");
+    if (found >= 0) linkSymbols.RemoveAt(found);
+}
+
 // Every system ISR in use gives its vectors up to the application only where the
 // application's ISR says it replaces the system's; the system's then is not linked.
 void Compiler::CheckSystemIsrGroups(Procedure** table) {
@@ -352,16 +366,19 @@ void Compiler::CheckSystemIsrGroups(Procedure** table) {
     }
 }
 
-// The vector of the real-time clock's timer: its compare match A.
-bool Compiler::RtcVector(uint32_t& index) const {
+// The vector of a compare unit of the real-time clock's timer: the clock ticks on unit A
+// (a timer with one unit names it without its letter), the X-10 interface on unit B.
+bool Compiler::ClockTimerVector(char unit, uint32_t& index) const {
     index = 0;
     if (!device->processor || device->rtcTimer < 0) return false;
-    for (const char* format : {"TIMER%d_COMPA", "TIMER%d_COMP"}) {
-        char name[32];
-        std::snprintf(name, sizeof name, format, device->rtcTimer);
-        if (device->processor->FindVector(name, index)) return index < VectorCount;
+    char name[32];
+    std::snprintf(name, sizeof name, "TIMER%d_COMP%c", device->rtcTimer, unit);
+    bool found = device->processor->FindVector(name, index);
+    if (!found && unit == 'A') {
+        std::snprintf(name, sizeof name, "TIMER%d_COMP", device->rtcTimer);
+        found = device->processor->FindVector(name, index);
     }
-    return false;
+    return found && index < VectorCount;
 }
 
 void Compiler::WriteMain(Code* code, Procedure* entry, bool library) {

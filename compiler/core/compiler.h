@@ -605,12 +605,13 @@ private:
     int32_t CheckSymbolMappings();
     int32_t CompileNative(Procedure* entry, const char* projectName, const char* outputName,
                           const char* entryName, bool library);
-    bool RtcVector(uint32_t& index) const;
+    bool ClockTimerVector(char unit, uint32_t& index) const;
     bool IsrInUse(int32_t id) const;
     bool VectorOf(const ISR& isr, uint32_t& index) const;
     void CheckIsrTriple(int32_t id, const char* name, Procedure** table);
     void CheckIsrPair(int32_t id, const char* name, Procedure** table);
     void CheckSoftwareUart();
+    void CheckX10Isrs(Procedure** table);
     void CheckSystemIsrGroups(Procedure** table);
     void AddInterruptRange(const char* low, const char* high, ObjPtrList* targets);
     void AddStoredTargets(uint32_t site, const ProgVar& table);

@@ -6,6 +6,14 @@
 
 #include "compiler/core/containers.h"
 
+// The system ISR ids that the native build names: the first serial channel, the software
+// UART, the X-10 interface, the ADC/DAC transfer and the real-time clock's tick.
+constexpr int32_t Com1IsrId = 2;
+constexpr int32_t SwUartIsrId = 10;
+constexpr int32_t X10IsrId = 11;
+constexpr int32_t AdcDacIsrId = 78;
+constexpr int32_t RtcIsrId = 79;
+
 class ISR_List : public ValList {
 public:
     ISR_List() : ValList(0, 20) {}

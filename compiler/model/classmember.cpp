@@ -70,7 +70,7 @@ int32_t ClassMember::Check() {
     Struct* type = Prepare(errors);
     // A member that holds the address of an object or structure needs only to start as
     // null, and may point at its own kind.
-    if (type && (flags & VarByRef)) needs = dynamic_cast<Class*>(type) ? NeedsInit : 0;
+    if (type && (flags & VarByRef)) needs = dynamic_cast<Class*>(type) ? uint32_t{NeedsInit} : 0U;
     if (type && type->RecursionSeen() && !(flags & VarByRef)) {
         Error(MsgError, "class member \"%s\" creates a recursive definition", Name());
         errors++;

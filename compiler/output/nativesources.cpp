@@ -23,7 +23,7 @@ constexpr uint32_t VersionParts[3] = {4, 3, 14};
 
 // Interrupt ids and the runtime handlers that serve them; id 0 ends the table.
 struct IsrHandler {
-    uint32_t id;
+    int32_t id;
     const char* name;
 };
 const IsrHandler IsrHandlers[] = {
@@ -48,10 +48,6 @@ const IsrHandler IsrHandlers[] = {
     {72, "inCaptD0_ISR"},  {73, "inCaptD1_ISR"},  {74, "inCaptE0_ISR"},  {75, "inCaptE1_ISR"},
     {76, "inCaptF0_ISR"},  {77, "inCaptF1_ISR"},  {79, "default_ISR"},   {0, nullptr},
 };
-constexpr uint32_t DefaultIsrId = 79;
-constexpr uint32_t SwUartIsrId = 10;
-constexpr uint32_t X10IsrId = 11;
-constexpr uint32_t Com1IsrId = 2;
 // Queues shorter than this are no queues: the console works without them.
 constexpr uint32_t MinQueueSize = 10;
 
@@ -296,11 +292,12 @@ void Compiler::WriteSystemDefs(CodeGen* gen, Code* code, uint32_t userPersistSiz
         BootBlockImage().image.SetBase(device->FlashWriteCodeAddress());
     // An X-10 channel's zero crossings take their interrupt's vector by a link-time alias
     // (vdHandleX10): the handler a request for that interrupt brings could only clash.
-    const uint32_t x10Crossing = systemIsrs.Contains(X10IsrId) ? processor->X10IsrId() : 0;
+    const int32_t x10Crossing =
+        systemIsrs.Contains(X10IsrId) ? static_cast<int32_t>(processor->X10IsrId()) : 0;
     for (const IsrHandler* row = IsrHandlers; row->id; row++) {
         if (!row->name || !systemIsrs.Contains(row->id) || row->id == x10Crossing) continue;
         if (row->id == Com1IsrId) t.com1Used = true;
-        if (row->id == DefaultIsrId) {
+        if (row->id == RtcIsrId) {
             if (defaultIsr) EmitRequestMacro(code, row->name, false, "vd_");
         } else if ((row->id != SwUartIsrId || t.swUart) && processor->CommonCapability(row->id)) {
             EmitRequestMacro(code, row->name, false, "vd_");

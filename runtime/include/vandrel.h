@@ -781,6 +781,8 @@ void vdDbgChar(uint8_t c);
 void vdDefineSPI(uint8_t clockPin, uint8_t outPin, uint8_t inPin);
 void vdOpenSPISlave(uint8_t setting);
 void vdOpenSPI(uint8_t channel, uint8_t setting, uint8_t selectPin);
+// With the byte that commands send while they read (vdOpenSPI's is 0).
+void vdOpenSPIEx(uint8_t channel, uint8_t setting, uint8_t selectPin, uint8_t fill);
 void vdCloseSPI(uint8_t channel);
 void vdStartSPI(uint8_t channel, uint8_t unused);
 void vdStopSPI(uint8_t channel, uint8_t unused);

@@ -144,7 +144,7 @@ TEST_F(ReportTest, UncertainTaskStackShowsQuestionMarksAndTheRemark) {
     std::string map = Map();
     EXPECT_NE(map.find("\n   ???*      0  "), std::string::npos) << map;
     EXPECT_NE(map.find("prog.Main                   [startup]\n* When the stack size is shown as "
-                       "'???', the stack size could not be determined.\n"),
+                       "'??\?', the stack size could not be determined.\n"),
               std::string::npos)
         << map;
 }

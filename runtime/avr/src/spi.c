@@ -7,6 +7,10 @@
 // chip for its transfer; the single bytes and blocks go to the chip SPIStart selected,
 // until SPIStop. A channel that is not open moves nothing: reads give 0.
 //
+// OpenSPI's optional fourth argument is the channel's fill byte: what SPICmd sends while it
+// reads its answer bytes. Many chips want 0xFF there (a memory card's data line idles
+// high); without the argument the channel sends zeros.
+//
 // The hardware port also serves as a slave (OpenSPISlave), clocked by another master.
 #include "line.h"
 
@@ -20,6 +24,7 @@ typedef struct {
     uint8_t setting;
     uint8_t open;
     uint8_t select;  // the chip-select pin, 0 for none
+    uint8_t fill;    // sent while a command reads
 } vdSpi_t;
 
 static vdSpi_t channels[VD_SPI_CHANNELS];
@@ -64,16 +69,21 @@ static void HwPins(void) {
 }
 #endif
 
-void vdOpenSPI(uint8_t channel, uint8_t setting, uint8_t selectPin) {
+void vdOpenSPIEx(uint8_t channel, uint8_t setting, uint8_t selectPin, uint8_t fill) {
     vdSpi_t* c = Channel(channel);
     if (!c) return;
     c->setting = setting;
     c->open = 1;
     c->select = selectPin;
+    c->fill = fill;
     if (selectPin) vdPutPin(selectPin, 1);
 #if defined(SPCR)
     if (!sw.clock.out) HwPins();
 #endif
+}
+
+void vdOpenSPI(uint8_t channel, uint8_t setting, uint8_t selectPin) {
+    vdOpenSPIEx(channel, setting, selectPin, 0);
 }
 
 void vdCloseSPI(uint8_t channel) {
@@ -184,7 +194,8 @@ uint16_t vdGetDataSPI(uint8_t channel, uint16_t count, void* data, uint8_t fill)
     return count;
 }
 
-// SPICmd: with the chip selected, the bytes to put, then the bytes to get (zeros sent).
+// SPICmd: with the chip selected, the bytes to put, then the bytes to get (the channel's
+// fill byte sent for each).
 void vdCmdSPI(uint8_t channel, uint16_t putCount, const void* putData, uint16_t getCount,
               void* getData) {
     const vdSpi_t* c = Begin(channel, 1);
@@ -192,7 +203,7 @@ void vdCmdSPI(uint8_t channel, uint16_t putCount, const void* putData, uint16_t 
     const uint8_t* out = (const uint8_t*)putData;
     for (uint16_t i = 0; i < putCount; i++) Transfer(c, out[i]);
     uint8_t* in = (uint8_t*)getData;
-    for (uint16_t i = 0; i < getCount; i++) in[i] = Transfer(c, 0);
+    for (uint16_t i = 0; i < getCount; i++) in[i] = Transfer(c, c->fill);
     End(channel);
 }
 

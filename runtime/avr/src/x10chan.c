@@ -36,7 +36,6 @@
 #define VD_X10_TIFR TIFR0
 #define VD_X10_OCIEB OCIE0B
 #define VD_X10_OCFB OCF0B
-#define VD_X10_VECT TIMER0_COMPB_vect
 #elif VD_RTC_TIMER == 2
 #define VD_X10_OCRA OCR2A
 #define VD_X10_OCRB OCR2B
@@ -45,7 +44,6 @@
 #define VD_X10_TIFR TIFR2
 #define VD_X10_OCIEB OCIE2B
 #define VD_X10_OCFB OCF2B
-#define VD_X10_VECT TIMER2_COMPB_vect
 #else
 #error "no clock timer for this device"
 #endif
@@ -87,9 +85,6 @@ extern vdX10Chans_t vd_x10_Data;
 #define VD_X10_DATA(n) uint8_t vd_x10_Data##n[1 + n * sizeof(vdX10Chan_t)] = {n};
 VD_X10_DATA(1)
 VD_X10_DATA(2)
-
-// Requested by a program that opens a channel.
-const uint8_t vd_X10_ISR PROGMEM = 11;
 
 // The steps of a half cycle the timer times, and the passes of the timer still to wait.
 static uint8_t step, passes, mains;
@@ -178,8 +173,11 @@ void vdHandleX10(void) {
 }
 
 // The steps after a crossing: 500 us the receive pins read, 1 ms the bursts end; with
-// three-phase bursts the gap to the next burst, and its end, twice more.
-ISR(VD_X10_VECT) {
+// three-phase bursts the gap to the next burst, and its end, twice more. The timer's
+// vector passes here from a member of its own (x10_isr.c), which a program that serves the
+// interface's two interrupts itself does without.
+void vdStepX10(void) __attribute__((signal, used, externally_visible));
+void vdStepX10(void) {
     if (passes) {
         passes--;
         return;

@@ -1,7 +1,8 @@
 ' vandrel: --target-device=ATmega328P --device-parameter=clockFreq,16000000
 ' SPI masters. On the SPI port the simulated device answers each byte with its complement.
 ' Single bytes, blocks, a command with its chip selected, and the chip-select pin's level
-' around them. Then a software port on the pins D.2 (clock), D.3 (data out) and D.4 (data
+' around them; a command reads by sending zeros, or the channel's fill byte when OpenSPI
+' gives one. Then a software port on the pins D.2 (clock), D.3 (data out) and D.4 (data
 ' in) for every channel, in the channel's bit order and clock polarity and phase, until
 ' the hardware port comes back. Its device, selected by D.7, answers each byte with the
 ' complement of the byte before it (255 for the first); not selected, its line is high.
@@ -21,6 +22,11 @@ Public Sub Main()
     Debug.Print CStr(GetPin(D.7)); " "; CStr(rx(1)); " "; CStr(rx(2)); " "; CStr(rx(3)) ' expect-console: 1 255 255 255
     ' A channel not open moves nothing.
     Debug.Print CStr(SPIPutByte(4, &H5A)); " "; CStr(SPIPutData(4, 3, tx)) ' expect-console: 0 0
+    ' A fill byte given: a command sends it while it reads, and the device answers 255 with 0.
+    Call OpenSPI(4, &H01, D.7, &HFF)
+    Call SPICmd(4, 1, tx, 3, rx)
+    Debug.Print CStr(rx(1)); " "; CStr(rx(2)); " "; CStr(rx(3)) ' expect-console: 0 0 0
+    Call CloseSPI(4)
 
     ' The software port: polarity 0, phase 0, most significant bit first.
     Call DefineSPI(D.2, D.3, D.4)

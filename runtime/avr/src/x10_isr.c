@@ -1,0 +1,19 @@
+// The X-10 channels' timer vector, the clock's timer through its second compare unit: a
+// member of its own, which a program that opens a channel requests, so that a program
+// serving the interface's two interrupts itself links its own routine there instead. It
+// passes to the channels' step routine (x10chan.c).
+#include "vandrel.h"
+
+#if VD_RTC_TIMER == 0
+#define VD_X10_VECT TIMER0_COMPB_vect
+#elif VD_RTC_TIMER == 2
+#define VD_X10_VECT TIMER2_COMPB_vect
+#else
+#error "no clock timer for this device"
+#endif
+
+ISR(VD_X10_VECT, ISR_NAKED) {
+    __asm__ __volatile__("%~jmp vdStepX10" ::);
+}
+
+const uint8_t vd_X10_ISR PROGMEM = 11;

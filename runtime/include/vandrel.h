@@ -9,9 +9,9 @@
 // pin; the calendar, fine times and the periodic interval; pulses, transitions, shifts and
 // captures; the SPI and I2C buses, the parallel bus, X-10 and the 1-Wire bus; reads and
 // searches of the memories and the program's extent. A routine that is declared here but
-// not built (program memory writes, Persistent strings, the hardware DAC, ATxmega variants
-// among others) has no definition in the libraries: a program that calls one fails to
-// link, with the linker's own message naming it.
+// not built (program memory writes, Persistent strings, the classic chips' hardware DAC,
+// the ATxmega's pin timing and buses among others) has no definition in the libraries: a
+// program that calls one fails to link, with the linker's own message naming it.
 #ifndef VANDREL_H
 #define VANDREL_H
 
@@ -847,8 +847,14 @@ float vdGetTimer(void);
 void vdTaskPause(uint16_t counts);
 void vdSetInterval(uint16_t ticks);
 void vdWaitInterval(uint8_t unused);
+// The clock timer's count: the ATxmega's clock timer counts in 16 bits.
+#if defined(__AVR_XMEGA__)
+typedef uint16_t vdRtcCount_t;
+#else
+typedef uint8_t vdRtcCount_t;
+#endif
 typedef struct {
-    uint8_t timerTicks;
+    vdRtcCount_t timerTicks;
     uint32_t fastTicks;
 } __attribute__((packed)) vdMicroTime_t;
 void vdGetMicroTime(void* stamp);
@@ -1065,6 +1071,35 @@ uint8_t vdStartPWM(uint8_t channel, uint16_t duty);
 uint8_t vdStartPWM8(uint8_t channel, uint16_t duty);
 uint8_t vdClosePWM(uint8_t channel);
 uint8_t vdClosePWM8(uint8_t channel);
+
+// ---- ATxmega ----
+
+// The build's table of the hardware serial speeds and their baud control words (the scale
+// in the high nibble), for a clock that is no multiple of 115200; vdBaudDivTable looks a
+// speed up in it.
+typedef struct {
+    uint32_t speed;
+    uint16_t divisor;
+} vdBaudRateSelect_t;
+uint16_t vdBaudDivTable(uint32_t speed);
+// A port's configuration in program memory, as the program's port options give it: the
+// masks of its outputs, their high levels, its pull-ups and pull-downs and its inverted
+// pins.
+#if defined(__AVR_XMEGA__)
+typedef struct {
+    uint8_t direction;
+    uint8_t output;
+    uint8_t pullUp;
+    uint8_t pullDown;
+    uint8_t inversion;
+} vdPortConfigData_t;
+void vdPortConfigEx_P(uint8_t port, const vdPortConfigData_t* data);
+#endif
+// The hardware DAC of an ATxmega by channel (0 and 1 DACA's outputs, 2 and 3 DACB's; on
+// the A4, 0 and 1 DACB's), 12-bit values; each answers whether it could act.
+uint8_t vdOpenDAC(uint8_t channel, uint16_t value);
+uint8_t vdSetDAC(uint8_t channel, uint16_t value);
+uint8_t vdCloseDAC(uint8_t channel);
 
 #ifdef __cplusplus
 }

@@ -11,6 +11,10 @@
 #define VD_RTC_COUNT TCNT2
 #define VD_RTC_FLAGS TIFR2
 #define VD_RTC_MATCH OCF2A
+#elif VD_RTC_TIMER == 1 && defined(__AVR_XMEGA__)
+#define VD_RTC_COUNT TCC1_CNT
+#define VD_RTC_FLAGS TCC1_INTFLAGS
+#define VD_RTC_MATCH TC1_CCAIF_bp
 #endif
 
 // The timer interrupts since the start: whole ticks and the interrupts within the tick.
@@ -22,7 +26,7 @@ static uint32_t Interrupts(void) {
 // interrupt that is due but not yet served counts already.
 void vdGetMicroTime(void* stamp) {
     vdMicroTime_t* s = (vdMicroTime_t*)stamp;
-    vdBeginAtomic uint8_t count = VD_RTC_COUNT;
+    vdBeginAtomic vdRtcCount_t count = VD_RTC_COUNT;
     uint32_t interrupts = Interrupts();
     if (VD_RTC_FLAGS & _BV(VD_RTC_MATCH)) {
         count = VD_RTC_COUNT;
@@ -54,10 +58,10 @@ uint32_t vdGetElapsedMicroTime(void* from) {
 // the wait ends within a count or two.
 void vdTaskPause(uint16_t counts) {
     const uint16_t modulus = VD_WORD_VAL(vd_rtcModulus);
-    uint8_t last = VD_RTC_COUNT;
+    vdRtcCount_t last = VD_RTC_COUNT;
     uint32_t elapsed = 0;
     while (elapsed < counts) {
-        const uint8_t now = VD_RTC_COUNT;
+        const vdRtcCount_t now = VD_RTC_COUNT;
         elapsed += now >= last ? (uint16_t)(now - last) : (uint16_t)(now + modulus - last);
         last = now;
     }

@@ -26,6 +26,8 @@
 #define VD_RXEN RXEN
 #endif
 
+// The ATxmega's port routines are in avr/xmega/console.c.
+#if !defined(__AVR_XMEGA__)
 static uint8_t sent;
 
 // The name the program's console opening requests: it names this member.
@@ -67,6 +69,7 @@ void vdConsoleDrain(void) {
             ;
 #endif
 }
+#endif
 
 static const char signOnText[] PROGMEM = "Vandrel\r\n";
 

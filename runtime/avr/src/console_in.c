@@ -22,7 +22,8 @@ uint8_t vdConsoleEcho(uint8_t c) {
 extern vdComHW_t vd_comHW[] __attribute__((weak));
 
 // The console's hardware port: the receive queue of channel 1 when it is open over one,
-// else the port itself.
+// else the port itself. The ATxmega's is in avr/xmega/console.c.
+#if !defined(__AVR_XMEGA__)
 uint8_t vdGetCharHW(void) {
     uint8_t c;
 #if VD_HW_CHANNELS > 0
@@ -38,6 +39,7 @@ uint8_t vdGetCharHW(void) {
 #endif
     return vdConsoleEcho(c);
 }
+#endif
 
 // The line's characters as a String, in the heap as they come (as many as a String holds;
 // the rest, or what finds no room in the heap, is read and dropped).

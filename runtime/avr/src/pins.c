@@ -20,6 +20,8 @@ uint8_t vdGetPortBit(uint8_t pin) {
     return vd_pinTable[pin - first];
 }
 
+// The ATxmega's port registers are reached in avr/xmega/pins.c.
+#if !defined(__AVR_XMEGA__)
 // The input register of port n (A is 0); null for a port the device does not have.
 static volatile uint8_t* InputRegister(uint8_t port) {
     switch (port) {
@@ -65,12 +67,14 @@ volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask) {
     *mask = (uint8_t)(1 << (code & 7));
     return code ? InputRegister((code >> 3) & 0x0F) : 0;
 }
+#endif
 
 uint8_t vdGetPortMask(uint8_t pin) {
     const uint8_t code = vdGetPortBit(pin);
     return code ? (uint8_t)(1 << (code & 7)) : 0;
 }
 
+#if !defined(__AVR_XMEGA__)
 // Modes: 0 output low, 1 output high, 2 input, 3 input with pull-up, 4 the output toggled,
 // 5 the output pulsed (toggled twice).
 void vdPutPin(uint8_t pin, uint8_t mode) {
@@ -140,3 +144,4 @@ void vdPortConfig(uint8_t port, uint8_t direction, uint8_t output) {
     in[2] = output;
     in[1] = direction;
 }
+#endif

@@ -7,6 +7,8 @@
 
 vdRtc_t vd_rtc;
 
+// The ATxmega's timer is set up in avr/xmega/rtc_timer.c.
+#if !defined(__AVR_XMEGA__)
 #if VD_RTC_TIMER == 0
 #define VD_TCCRA TCCR0A
 #define VD_TCCRB TCCR0B
@@ -39,6 +41,7 @@ void rtc(void) {
     vdTimerBusyFlags[VD_RTC_TIMER] = VD_TRUE;
     __asm__ __volatile__("" ::"r"(&vd_rtcInterrupt));
 }
+#endif
 
 uint32_t vdGetTick(void) {
     uint32_t tick;

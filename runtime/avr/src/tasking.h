@@ -10,6 +10,8 @@
 #define VD_RTC_VECT TIMER0_COMPA_vect
 #elif VD_RTC_TIMER == 2
 #define VD_RTC_VECT TIMER2_COMPA_vect
+#elif VD_RTC_TIMER == 1 && defined(__AVR_XMEGA__)
+#define VD_RTC_VECT TCC1_CCA_vect
 #endif
 
 // The clock is linked only into a program that uses it: the task libraries reach it

@@ -1,7 +1,10 @@
 // The timers' busy flags, one for each timer the chip has.
 #include "vandrel.h"
 
-#if defined(TCCR5A)
+#if defined(__AVR_XMEGA__)
+// TCC0, TCC1, TCD0 ... TCF1.
+#define VD_TIMER_COUNT 8
+#elif defined(TCCR5A)
 #define VD_TIMER_COUNT 6
 #elif defined(TCCR4A)
 #define VD_TIMER_COUNT 5

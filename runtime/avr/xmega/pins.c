@@ -1,0 +1,126 @@
+// Pins of an ATxmega named by a pin code (the package pin number goes through the
+// program's pin table first): the port's registers (PORT_t) by its number in the pin code,
+// A = 0 to K = 10 and Q = 15, as the compiler's pin tables number them.
+#include "xmega.h"
+
+// The registers of port n; null for a port the device does not have.
+static PORT_t* PortOf(uint8_t port) {
+    switch (port) {
+#ifdef PORTA
+    case 0: return &PORTA;
+#endif
+#ifdef PORTB
+    case 1: return &PORTB;
+#endif
+#ifdef PORTC
+    case 2: return &PORTC;
+#endif
+#ifdef PORTD
+    case 3: return &PORTD;
+#endif
+#ifdef PORTE
+    case 4: return &PORTE;
+#endif
+#ifdef PORTF
+    case 5: return &PORTF;
+#endif
+#ifdef PORTH
+    case 7: return &PORTH;
+#endif
+#ifdef PORTJ
+    case 9: return &PORTJ;
+#endif
+#ifdef PORTK
+    case 10: return &PORTK;
+#endif
+#ifdef PORTQ
+    case 15: return &PORTQ;
+#endif
+    default: return 0;
+    }
+}
+
+// The port of a pin, its mask and its control register's index.
+static PORT_t* PinPort(uint8_t pin, uint8_t* mask, uint8_t* bit) {
+    const uint8_t code = vdGetPortBit(pin);
+    *bit = code & 7;
+    *mask = (uint8_t)(1 << *bit);
+    return code ? PortOf((code >> 3) & 0x0F) : 0;
+}
+
+volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask) {
+    uint8_t bit;
+    PORT_t* port = PinPort(pin, mask, &bit);
+    return port ? &port->IN : 0;
+}
+
+// Modes: 0 output low, 1 output high, 2 input, 3 input with pull-up, 4 the output toggled,
+// 5 the output pulsed (toggled twice), 6 input with pull-down, 7 the pin's levels
+// inverted, 8 the pin's levels as they are. The set, clear and toggle registers change
+// the pin alone, so no interrupt can undo another pin's change. The modes are told apart
+// by comparisons, not a jump table, which the stack analysis of the build cannot follow.
+void vdPutPin(uint8_t pin, uint8_t mode) {
+    uint8_t mask, bit;
+    PORT_t* port = PinPort(pin, &mask, &bit);
+    if (!port || mode > 8) return;
+    volatile uint8_t* control = &port->PIN0CTRL + bit;
+    if (mode == 7 || mode == 8) {
+        *control =
+            mode == 7 ? (uint8_t)(*control | PORT_INVEN_bm) : (uint8_t)(*control & ~PORT_INVEN_bm);
+    } else if (mode == 2 || mode == 3 || mode == 6) {
+        port->DIRCLR = mask;
+        port->OUTCLR = mask;
+        *control = (uint8_t)((*control & ~PORT_OPC_gm) | (mode == 3   ? PORT_OPC_PULLUP_gc
+                                                          : mode == 6 ? PORT_OPC_PULLDOWN_gc
+                                                                      : PORT_OPC_TOTEM_gc));
+    } else if (mode <= 1) {
+        if (mode)
+            port->OUTSET = mask;
+        else
+            port->OUTCLR = mask;
+        port->DIRSET = mask;
+    } else {
+        port->DIRSET = mask;
+        port->OUTTGL = mask;
+        if (mode == 5) port->OUTTGL = mask;
+    }
+}
+
+uint8_t vdGetPin(uint8_t pin) {
+    uint8_t mask, bit;
+    PORT_t* port = PinPort(pin, &mask, &bit);
+    return port && (port->IN & mask) ? 1 : 0;
+}
+
+// The stamp language's OUTPUT (the pin drives the level its output register holds) and
+// REVERSE (an input becomes an output and an output an input).
+void vdPinOutput(uint8_t pin) {
+    uint8_t mask, bit;
+    PORT_t* port = PinPort(pin, &mask, &bit);
+    if (port) port->DIRSET = mask;
+}
+
+void vdPinReverse(uint8_t pin) {
+    uint8_t mask, bit;
+    PORT_t* port = PinPort(pin, &mask, &bit);
+    if (port) port->DIRTGL = mask;
+}
+
+// A port's configuration as the program's port options give it, read from program memory:
+// the directions and output levels of all eight pins, then for each pin its pull-up or
+// pull-down (an input with neither floats) and whether its levels are inverted.
+void vdPortConfigEx_P(uint8_t portNumber, const vdPortConfigData_t* data) {
+    PORT_t* port = PortOf(portNumber);
+    if (!port) return;
+    const uint8_t pullUp = pgm_read_byte(&data->pullUp), pullDown = pgm_read_byte(&data->pullDown);
+    const uint8_t inverted = pgm_read_byte(&data->inversion);
+    for (uint8_t bit = 0; bit < 8; bit++) {
+        const uint8_t mask = (uint8_t)(1 << bit);
+        (&port->PIN0CTRL)[bit] = (uint8_t)((pullUp & mask     ? PORT_OPC_PULLUP_gc
+                                            : pullDown & mask ? PORT_OPC_PULLDOWN_gc
+                                                              : PORT_OPC_TOTEM_gc) |
+                                           (inverted & mask ? PORT_INVEN_bm : 0));
+    }
+    port->OUT = pgm_read_byte(&data->output);
+    port->DIR = pgm_read_byte(&data->direction);
+}

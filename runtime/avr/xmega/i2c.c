@@ -7,9 +7,9 @@
 //
 // The port starts a transfer when it is given the address, so a start only marks that the
 // next byte sent is an address (a repeated start when the port holds the bus). An address
-// for reading that is acknowledged brings the first byte in at once; each later read
-// acknowledges the byte before it, and the stop or repeated start that follows a byte
-// read without acknowledgement says so.
+// for reading that is acknowledged brings the first byte in at once. The port answers a
+// byte read when it is given its next command (a read, a stop or a repeated start), so
+// each read keeps the answer its caller asked for until then.
 #include "xmega.h"
 
 #define VD_TWI TWIC.MASTER
@@ -82,7 +82,7 @@ static uint8_t HwSend(uint8_t value) {
 static uint8_t HwRecv(uint8_t acknowledge) {
     if (!Open() || mode != VD_I2C_READING) return 0xff;
     if (!byteWaiting) {
-        VD_TWI.CTRLC = TWI_MASTER_CMD_RECVTRANS_gc;
+        VD_TWI.CTRLC = (uint8_t)(AckAction() | TWI_MASTER_CMD_RECVTRANS_gc);
         if (!(Wait() & TWI_MASTER_RIF_bm)) {
             mode = VD_I2C_IDLE;
             return 0xff;

@@ -63,7 +63,8 @@ std::vector<Write> RegisterWrites(const std::string& code) {
             reg[d] = reg[r];
             reg[d + 1] = reg[r + 1];
         } else if (op == "sts" || op == "out") {
-            writes.push_back({static_cast<uint32_t>(number(a)), reg[r]});
+            // r1 is the compiler's zero register.
+            writes.push_back({static_cast<uint32_t>(number(a)), r == 1 ? 0 : reg[r]});
         } else if (op == "st" || op == "std") {
             const int base = pointer(a[0]);
             const int offset = a.size() > 2 && a[1] == '+' ? number(a.substr(2)) : 0;
@@ -214,7 +215,8 @@ XmegaBuild Build(const vdtest::ScratchDir& dir, const std::string& program,
 }
 
 // Programs of the test suites and the samples that use no routine the ATxmega runtime
-// leaves out (software serial, pulses, shifts, SPI, I2C, 1-Wire).
+// leaves out (software serial, pulses, shifts, the software SPI port and I2C channels,
+// 1-Wire).
 TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
     const char* const programs[] = {
         "testing/programs/native/persistent.bas",
@@ -485,6 +487,44 @@ TEST(XmegaTest, WaitsOnTheComparatorsWindows) {
         const std::vector<Write> writes = RegisterWrites(wait);
         EXPECT_TRUE(Stores(writes, 0x0386)) << wait;
         EXPECT_TRUE(Stores(writes, 0x0387, 0x04)) << wait;
+    }
+}
+
+// The SPI master on SPIC and the I2C master on TWIC link on an A1 and an A3 and set the ports
+// up: SPIC's pins (select C.4 driven high, data out C.5 and clock C.7 outputs, data in
+// C.6 an input) and its control register, enabled as master with the channel's settings
+// and cleared when the last channel closes; TWIC's master enabled, its bus made idle and
+// its baud register set, the commands given through its third control register, the
+// address and data registers written, and the master cleared on CloseI2C.
+TEST(XmegaTest, SpiAndI2cMastersDriveTheFirstPorts) {
+    for (const char* device : {"atxmega128a1", "atxmega128a3"}) {
+        SCOPED_TRACE(device);
+        vdtest::ScratchDir dir("vdxm");
+        XmegaBuild build = Build(dir, Data + "/xmega/spi_i2c.bas", device);
+        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        // {routine, register address, value (-1: any)}.
+        const struct {
+            const char* routine;
+            uint32_t address;
+            int value;
+        } stores[] = {
+            {"vdSpiPortOpen", 0x0645, 0x10},   {"vdSpiPortOpen", 0x0641, 0xB0},
+            {"vdSpiPortOpen", 0x0642, 0x40},   {"vdSpiPortSetUp", 0x08C0, -1},
+            {"vdSpiPortTransfer", 0x08C3, -1}, {"vdSpiPortClose", 0x08C0, 0x00},
+            {"vdOpenI2C", 0x0485, -1},         {"vdOpenI2C", 0x0481, 0x08},
+            {"vdOpenI2C", 0x0484, 0x01},       {"vdSendI2C", 0x0486, -1},
+            {"vdSendI2C", 0x0487, -1},         {"vdRecvI2C", 0x0483, -1},
+            {"vdStopI2C", 0x0483, -1},         {"vdCloseI2C", 0x0481, 0x00},
+        };
+        for (const auto& store : stores) {
+            const std::string code = build.Routine(store.routine);
+            EXPECT_TRUE(Stores(RegisterWrites(code), store.address, store.value))
+                << store.routine << " 0x" << std::hex << store.address << "\n"
+                << code;
+        }
+        for (const char* name :
+             {"vdCmdSPI", "vdSendByteSPI", "vdGetDataSPI", "vdCmdI2C", "vdSendI2C", "vdRecvI2C"})
+            EXPECT_TRUE(build.symbols.count(name)) << name;
     }
 }
 

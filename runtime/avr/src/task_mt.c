@@ -4,7 +4,8 @@
 // one. The program ends when its last task has ended.
 //
 // A task not running keeps its registers on its own stack: its return address, r0,
-// SREG and r1 to r31, 35 bytes (36 with a three-byte program counter). The code that
+// SREG, r1 to r31, and RAMPZ and EIND where the chip has them: 35 bytes, 38 with a
+// three-byte program counter and both of those (the ATmega2560). The code that
 // saves and restores them lies between the labels __vd_task_switcher_begin__ and
 // __vd_task_switcher_end__: the stack analysis counts the context as the task's base
 // need, not as a use of that code. The choice of the next task runs on a stack of its
@@ -32,6 +33,39 @@ uint8_t vd_inScheduler;
 uint8_t vd_switchStack[VD_SWITCH_STACK_SIZE];
 
 // ---- The switcher ----
+
+// RAMPZ and EIND (I/O 0x3B and 0x3C on every chip that has them) belong to the task: a
+// switch between setting RAMPZ and a program-memory read above 64 KB must not change it.
+#if defined(RAMPZ)
+#define VD_RAMPZ_SIZE 1
+#define VD_SAVE_RAMPZ \
+    "in r0, 0x3B\n\t" \
+    "push r0\n\t"
+#define VD_RESTORE_RAMPZ \
+    "pop r0\n\t"         \
+    "out 0x3B, r0\n\t"
+#else
+#define VD_RAMPZ_SIZE 0
+#define VD_SAVE_RAMPZ
+#define VD_RESTORE_RAMPZ
+#endif
+#if defined(EIND)
+#define VD_EIND_SIZE 1
+#define VD_SAVE_EIND  \
+    "in r0, 0x3C\n\t" \
+    "push r0\n\t"
+#define VD_RESTORE_EIND \
+    "pop r0\n\t"        \
+    "out 0x3C, r0\n\t"
+#else
+#define VD_EIND_SIZE 0
+#define VD_SAVE_EIND
+#define VD_RESTORE_EIND
+#endif
+
+// Where the saved SREG lies above the stack pointer: behind r1 to r31 and the registers
+// saved after them.
+#define VD_SREG_OFFSET (32 + VD_RAMPZ_SIZE + VD_EIND_SIZE)
 
 // vdTaskSwitch: called by a task that gives up the processor. The clock's interrupt
 // (vd_rtcSwitchEntry, the vector of a program whose clock runs) saves the same context and, unless
@@ -73,43 +107,44 @@ uint8_t vd_switchStack[VD_SWITCH_STACK_SIZE];
     "push r28\n\t"        \
     "push r29\n\t"        \
     "push r30\n\t"        \
-    "push r31\n\t"
-#define VD_RESTORE_CONTEXT \
-    "pop r31\n\t"          \
-    "pop r30\n\t"          \
-    "pop r29\n\t"          \
-    "pop r28\n\t"          \
-    "pop r27\n\t"          \
-    "pop r26\n\t"          \
-    "pop r25\n\t"          \
-    "pop r24\n\t"          \
-    "pop r23\n\t"          \
-    "pop r22\n\t"          \
-    "pop r21\n\t"          \
-    "pop r20\n\t"          \
-    "pop r19\n\t"          \
-    "pop r18\n\t"          \
-    "pop r17\n\t"          \
-    "pop r16\n\t"          \
-    "pop r15\n\t"          \
-    "pop r14\n\t"          \
-    "pop r13\n\t"          \
-    "pop r12\n\t"          \
-    "pop r11\n\t"          \
-    "pop r10\n\t"          \
-    "pop r9\n\t"           \
-    "pop r8\n\t"           \
-    "pop r7\n\t"           \
-    "pop r6\n\t"           \
-    "pop r5\n\t"           \
-    "pop r4\n\t"           \
-    "pop r3\n\t"           \
-    "pop r2\n\t"           \
-    "pop r1\n\t"           \
-    "pop r0\n\t"           \
-    "out __SREG__, r0\n\t" \
-    "pop r0\n\t"           \
-    "ret\n\t"
+    "push r31\n\t" VD_SAVE_RAMPZ VD_SAVE_EIND
+#define VD_RESTORE_CONTEXT           \
+    VD_RESTORE_EIND VD_RESTORE_RAMPZ \
+        "pop r31\n\t"                \
+        "pop r30\n\t"                \
+        "pop r29\n\t"                \
+        "pop r28\n\t"                \
+        "pop r27\n\t"                \
+        "pop r26\n\t"                \
+        "pop r25\n\t"                \
+        "pop r24\n\t"                \
+        "pop r23\n\t"                \
+        "pop r22\n\t"                \
+        "pop r21\n\t"                \
+        "pop r20\n\t"                \
+        "pop r19\n\t"                \
+        "pop r18\n\t"                \
+        "pop r17\n\t"                \
+        "pop r16\n\t"                \
+        "pop r15\n\t"                \
+        "pop r14\n\t"                \
+        "pop r13\n\t"                \
+        "pop r12\n\t"                \
+        "pop r11\n\t"                \
+        "pop r10\n\t"                \
+        "pop r9\n\t"                 \
+        "pop r8\n\t"                 \
+        "pop r7\n\t"                 \
+        "pop r6\n\t"                 \
+        "pop r5\n\t"                 \
+        "pop r4\n\t"                 \
+        "pop r3\n\t"                 \
+        "pop r2\n\t"                 \
+        "pop r1\n\t"                 \
+        "pop r0\n\t"                 \
+        "out __SREG__, r0\n\t"       \
+        "pop r0\n\t"                 \
+        "ret\n\t"
 // The stack pointer into the running task's record, then the switcher's stack.
 #define VD_LEAVE_TASK \
     "lds r30, vd_curTCB\n\t" "lds r31, vd_curTCB+1\n\t" "in r24, __SP_L__\n\t" \
@@ -148,9 +183,9 @@ __asm__(
     // The interrupted code ran with interrupts on: so it goes on.
     "in r28, __SP_L__\n\t"
     "in r29, __SP_H__\n\t"
-    "ldd r16, Y+32\n\t"
+    "ldd r16, Y+" VD_STR(VD_SREG_OFFSET) "\n\t"
     "ori r16, 0x80\n\t"
-    "std Y+32, r16\n\t"
+    "std Y+" VD_STR(VD_SREG_OFFSET) ", r16\n\t"
     "lds r24, vd_inScheduler\n\t"
     "tst r24\n\t"
     "brne 1f\n\t" VD_LEAVE_TASK VD_CALL "vdTaskPreempt\n\t" VD_ENTER_TASK VD_RESTORE_CONTEXT
@@ -281,6 +316,12 @@ void vdTaskStart(void (*routine)(void), void* stack, uint16_t size, uint8_t word
     *sp-- = 0;     // r0
     *sp-- = 0x80;  // SREG: interrupts on
     for (uint8_t r = 1; r < 32; r++) *sp-- = registers[r];
+#if defined(RAMPZ)
+    *sp-- = 0;  // RAMPZ
+#endif
+#if defined(EIND)
+    *sp-- = 0;  // EIND
+#endif
     task->sp = sp;
     task->status = VD_TASK_READY;
     task->wake = 0;

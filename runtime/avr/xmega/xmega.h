@@ -8,9 +8,11 @@
 
 // NOT-BUILT: the ATxmega forms of the pin timing (pulses, shifts, tones, captures, serial
 // bytes on pins and the software serial channels), PWM, the pin DAC and sounds, the
-// converter's transfers, SPI, I2C, the parallel bus, X-10 and 1-Wire: their sources name
-// the classic chips' timers and port registers (runtime/CMakeLists.txt leaves them out),
-// so a program for an ATxmega that calls one fails to link.
+// converter's transfers, the software SPI port (DefineSPI), the SPI and I2C slaves
+// (OpenSPISlave, OpenI2CSlave), the parallel bus, X-10 and 1-Wire: their sources name the
+// classic chips' timers and port registers (runtime/CMakeLists.txt leaves them out), so a
+// program for an ATxmega that calls one fails to link. The software I2C channels 1 to 4
+// (line.h's pins take the classic port layout) link, but no device answers them.
 
 // Timer n of the compiler's device tables is the unit n % 2 of port C + n / 2; the clock
 // runs on timer 1, TCC1.

@@ -480,8 +480,9 @@ TEST(XmegaTest, WaitsOnTheComparatorsWindows) {
         EXPECT_TRUE(build.Serves(70, "vd_anaCompAW_ISR"));
         EXPECT_TRUE(Stores(RegisterWrites(build.Routine("vd_anaCompAW_ISR")), 0x0386));
         EXPECT_EQ(build.Serves(38, "vd_anaCompBW_ISR"), chip.hasB);
-        if (chip.hasB)
+        if (chip.hasB) {
             EXPECT_TRUE(Stores(RegisterWrites(build.Routine("vd_anaCompBW_ISR")), 0x0396));
+        }
         EXPECT_FALSE(build.symbols.count("vd_anaCompA0_ISR"));
         const std::string wait = build.Routine("vdWaitForInterrupt");
         const std::vector<Write> writes = RegisterWrites(wait);

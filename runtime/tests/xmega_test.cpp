@@ -80,8 +80,9 @@ std::vector<Write> RegisterWrites(const std::string& code) {
                    op != "sbrc" && op != "sbrs" && op != "push") {
             reg[d] = -1;
             if ((op == "adiw" || op == "sbiw") && d < 31) reg[d + 1] = -1;
-            // A load through a pointer that steps changes the pointer.
-            if (b.find('+') != std::string::npos || b.find('-') != std::string::npos)
+            // A load through a pointer that steps (X+, -X) changes the pointer; one at a
+            // displacement (Z+6) does not.
+            if (!b.empty() && (b.back() == '+' || b.front() == '-'))
                 std::fill(std::begin(reg) + 26, std::end(reg), -1);
         }
     }
@@ -440,6 +441,54 @@ TEST(XmegaTest, DacRoutinesLinkWhereTheChipHasAConverter) {
     const std::string messages = build.compile.out + build.compile.err;
     EXPECT_NE(messages.find("\"OpenDAC\" is not available for the atxmega64d4"), std::string::npos)
         << messages;
+}
+
+// ControlCom on a USART channel: the flow lines are port pins, reached from the port's
+// input register (PORT_t.IN) as DIR 8 bytes below it; the clock's tick looks at the
+// transmit line again.
+TEST(XmegaTest, ControlComDrivesFlowLinesThroughThePortRegisters) {
+    for (const char* device : {"atxmega128a1", "atxmega64d4"}) {
+        SCOPED_TRACE(device);
+        vdtest::ScratchDir dir("vdxm");
+        XmegaBuild build = Build(dir, Data + "/xmega/ctl_flow.bas", device);
+        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        for (const char* name : {"vdCtrlComHW", "vdFlowDefine", "vdComFlowTick"})
+            ASSERT_TRUE(build.symbols.count(name)) << name;
+        const std::string define = build.Routine("vdFlowDefine");
+        EXPECT_NE(define.find("sbiw r30, 0x08"), std::string::npos) << define;
+        // The tick calls the channels' look at their transmit lines.
+        std::ostringstream target;
+        target << std::hex << build.symbols["vdComFlowTick"];
+        const std::string tick = build.Routine("vdRtcTick");
+        EXPECT_NE(tick.find("0x" + target.str()), std::string::npos) << tick;
+    }
+}
+
+// WaitForInterrupt on the comparators' windows: the handlers the program requests serve the
+// window vectors (ACA 70, and ACB 38 on an A1; a D4 has no ACB) and disarm the window's
+// interrupt level (WINCTRL); the wait arms it and clears the window's flag (STATUS).
+TEST(XmegaTest, WaitsOnTheComparatorsWindows) {
+    const struct {
+        const char* device;
+        bool hasB;
+    } chips[] = {{"atxmega128a1", true}, {"atxmega64d4", false}};
+    for (const auto& chip : chips) {
+        SCOPED_TRACE(chip.device);
+        vdtest::ScratchDir dir("vdxm");
+        XmegaBuild build = Build(dir, Data + "/xmega/wait_window.bas", chip.device);
+        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        EXPECT_TRUE(build.Serves(70, "vd_anaCompAW_ISR"));
+        EXPECT_TRUE(Stores(RegisterWrites(build.Routine("vd_anaCompAW_ISR")), 0x0386));
+        EXPECT_EQ(build.Serves(38, "vd_anaCompBW_ISR"), chip.hasB);
+        if (chip.hasB) {
+            EXPECT_TRUE(Stores(RegisterWrites(build.Routine("vd_anaCompBW_ISR")), 0x0396));
+        }
+        EXPECT_FALSE(build.symbols.count("vd_anaCompA0_ISR"));
+        const std::string wait = build.Routine("vdWaitForInterrupt");
+        const std::vector<Write> writes = RegisterWrites(wait);
+        EXPECT_TRUE(Stores(writes, 0x0386)) << wait;
+        EXPECT_TRUE(Stores(writes, 0x0387, 0x04)) << wait;
+    }
 }
 
 // The SPI master on SPIC and the I2C master on TWIC link on an A1 and an A3 and set the ports

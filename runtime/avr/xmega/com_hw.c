@@ -3,16 +3,15 @@
 // the transmit queue holds. Setting a channel up takes a speed, which the divisor routine
 // the build chose (vdBaudDivisor) turns into a baud control word, or that word itself
 // (VD_BAUD_DIV_DIRECT set). Each channel's interrupts are a member of their own, written
-// by the build (com_isr.h), linked by the name the program requests.
+// by the build (com_isr.h), linked by the name the program requests. With a transmit flow
+// line (ControlCom) the interrupt sends no byte while the line holds it back, and the
+// clock's tick looks at the line again; the lines are pins of the chip's ports.
 #include "../src/serial.h"
 #include "xmega.h"
 
 vdComHW_t vd_comHW[VD_USART_COUNT];
 
 uint16_t vdBaudDivisor(uint32_t speed);
-
-// NOT-BUILT: ControlCom's flow-control lines on an ATxmega (vdCtrlComHW): the shared line
-// code drives the classic chips' port registers.
 
 // The frame control register's value for a mode: data bits, parity, stop bits.
 static uint8_t Frame(uint8_t mode) {
@@ -62,7 +61,8 @@ void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     if (!u.usart) return;
     vdComHW_t* com = &vd_comHW[vdUsartPosition(channel)];
     vdQueue_t* tx = com->tx;
-    while (tx && tx->vd_count && (u.usart->CTRLA & USART_DREINTLVL_gm)) vdYield();
+    while (tx && tx->vd_count && ((u.usart->CTRLA & USART_DREINTLVL_gm) || com->ctl.txIn))
+        vdYield();
     while (com->sent && !(u.usart->STATUS & USART_TXCIF_bm)) vdYield();
     vdBeginAtomic u.usart->CTRLA = 0;
     if (channel != 1) u.usart->CTRLB = 0;
@@ -107,6 +107,16 @@ void vdComReady(uint8_t index) {
     c->sent = 1;
 }
 
+// On each tick of the clock: a channel held back by its transmit flow line sends again
+// once the line lets it.
+void vdComFlowTick(void) {
+    for (uint8_t index = 0; index < VD_USART_COUNT; index++) {
+        vdComHW_t* c = &vd_comHW[index];
+        if (c->tx && c->tx->vd_count && c->ctl.txIn && !vdFlowHeld(&c->ctl))
+            vdUsartAt(index).usart->CTRLA |= USART_DREINTLVL0_bm;
+    }
+}
+
 uint8_t vdStatusComHW(uint8_t channel) {
     const vdUsartPins_t u = vdUsartOf(channel);
     if (!u.usart) return 0;
@@ -118,6 +128,14 @@ uint8_t vdStatusComHW(uint8_t channel) {
         status |= VD_STAT_TX_IDLE;
     if (c->rx || c->tx) status |= VD_STAT_OPEN;
     vdEndAtomic return status;
+}
+
+void vdCtrlComHW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t flags) {
+    const vdUsartPins_t u = vdUsartOf(channel);
+    if (!u.usart) return;
+    vdComHW_t* c = &vd_comHW[vdUsartPosition(channel)];
+    vdFlowDefine(&c->ctl, rxPin, txPin, flags, c->rx);
+    if (c->tx && c->tx->vd_count) vdComSend(channel);
 }
 
 // The queues of serial channel 1 (Register.RxQueue and Register.TxQueue): those it was

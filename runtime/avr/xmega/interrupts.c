@@ -3,14 +3,15 @@
 // interrupt i of the port at position p in A, B, C, D, E, F, H, J, K, Q (the mode is the
 // mask of the pins that raise it, each on the edges its pin control register senses,
 // both at reset); sources 16, 17, 19 and 20 are the analog comparators ACA 0, ACA 1, ACB
-// 0 and ACB 1 (modes 0 any change, 2 falling, 3 rising output), set up by the program. A
-// source the chip lacks, or one whose handler the program did not link, returns at once.
+// 0 and ACB 1 (modes 0 any change, 2 falling, 3 rising output), set up by the program;
+// sources 18 and 21 the window of ACA's and of ACB's two comparators (modes 0 the input
+// above the window, 1 inside, 2 below, 3 outside), whose comparators the program sets up
+// and whose window mode the wait turns on. A source the chip lacks, or one whose handler
+// the program did not link, returns at once.
 // The handlers are members of their own, one for each interrupt (the build writes them,
 // see runtime/CMakeLists.txt), linked by the names the program requests.
 #include "../src/interrupts.h"
 #include "xmega.h"
-
-// NOT-BUILT: the comparators' window interrupts (sources 18 and 21) return at once.
 
 // The task states of the waits: taskWaitPinChangeA0 on, taskWaitAnalogCompA0 on.
 #define VD_WAIT_PORT_STATUS(k) (18 + (k))
@@ -77,15 +78,17 @@ static uint8_t ArmPort(uint8_t mask, uint8_t k) {
     return VD_WAIT_PORT_STATUS(k);
 }
 
-// The comparator of source 16 + c (c 0 ACA 0, 1 ACA 1, 3 ACB 0, 4 ACB 1) whose handler the
-// program linked; null for none.
-#define VD_LINKED_COMPARATOR(letter, first)                                               \
-    if (c == first || c == first + 1) {                                                   \
-        extern void vd_anaComp##letter##0_ISR(void)__attribute__((weak));                 \
-        extern void vd_anaComp##letter##1_ISR(void)__attribute__((weak));                 \
-        const uint8_t linked =                                                            \
-            c == first ? vd_anaComp##letter##0_ISR != 0 : vd_anaComp##letter##1_ISR != 0; \
-        return linked ? &AC##letter : 0;                                                  \
+// The comparators of source 16 + c (c 0 ACA 0, 1 ACA 1, 2 ACA's window, 3 ACB 0, 4 ACB 1,
+// 5 ACB's window) whose handler the program linked; null for none.
+#define VD_LINKED_COMPARATOR(letter, first)                                                 \
+    if ((uint8_t)(c - first) <= 2) {                                                       \
+        extern void vd_anaComp##letter##0_ISR(void)__attribute__((weak));                   \
+        extern void vd_anaComp##letter##1_ISR(void)__attribute__((weak));                   \
+        extern void vd_anaComp##letter##W_ISR(void)__attribute__((weak));                   \
+        const uint8_t linked = c == first       ? vd_anaComp##letter##0_ISR != 0            \
+                               : c == first + 1 ? vd_anaComp##letter##1_ISR != 0            \
+                                                : vd_anaComp##letter##W_ISR != 0;           \
+        return linked ? &AC##letter : 0;                                                    \
     }
 
 static AC_t* LinkedComparator(uint8_t c) {
@@ -98,10 +101,24 @@ static AC_t* LinkedComparator(uint8_t c) {
     return 0;
 }
 
-// The comparator's output interrupt, armed at the low level with the edges of the mode.
+// The window interrupt of a pair of comparators, armed at the low level for the mode's
+// place of the input.
+static void ArmWindow(AC_t* ac, uint8_t mode) {
+    ac->WINCTRL = (uint8_t)((ac->WINCTRL & ~(AC_WINTMODE_gm | AC_WINTLVL_gm)) | AC_WEN_bm |
+                            ((mode & 3) << AC_WINTMODE_gp));
+    ac->STATUS = AC_WIF_bm;
+    ac->WINCTRL |= (uint8_t)(VD_INT_LEVEL << AC_WINTLVL_gp);
+}
+
+// The comparator's output interrupt, armed at the low level with the edges of the mode,
+// or the window's.
 static uint8_t ArmComparator(uint8_t mode, uint8_t c) {
     AC_t* ac = LinkedComparator(c);
     if (!ac) return 0;
+    if (c == 2 || c == 5) {
+        ArmWindow(ac, mode);
+        return VD_WAIT_COMPARATOR_STATUS(c);
+    }
     const uint8_t second = c == 1 || c == 4;
     volatile uint8_t* control = second ? &ac->AC1CTRL : &ac->AC0CTRL;
     *control =

@@ -233,6 +233,7 @@ protected:
     int32_t CheckCall();
     bool FoldCall(int32_t wanted, int32_t mode);
     bool EvaluateCall(ValueStack* stack, int32_t mode, int32_t wanted);
+    bool CallOutputCode(CodeGen* gen, Code* code);
     void GenerateCall(CodeGen* gen, int32_t wanted, Code* code);
     Expression* SimplifyCall(int32_t wanted);
     // A string routine on the left of an assignment ("Mid(s, 2) = x").

@@ -29,10 +29,7 @@ bool ExprTerm::GenerateOutputCode(CodeGen* gen, Code* code, uint32_t) {
     case TermString:
         SendString(gen, code, value.text, static_cast<uint32_t>(textLength));
         return true;
-    case TermProcRef: {
-        auto* routine = dynamic_cast<Procedure*>(symbol);
-        return routine && routine->EmitOutputCode(gen, code, 0, arguments);
-    }
+    case TermProcRef: return CallOutputCode(gen, code);
     case TermConstRef: {
         ExprTerm* constant = static_cast<Constant*>(symbol)->GetValue();
         if (!constant || constant->termClass != TermString) return false;

@@ -46,6 +46,12 @@ bool ExprTerm::EvaluateCall(ValueStack* stack, int32_t mode, int32_t wanted) {
     return true;
 }
 
+// The routine prints its own result where it can (one console call of the runtime).
+bool ExprTerm::CallOutputCode(CodeGen* gen, Code* code) {
+    Procedure* routine = RoutineOf(symbol);
+    return routine && routine->EmitOutputCode(gen, code, 0, arguments);
+}
+
 // Under constant propagation a call whose value is known becomes that constant; the
 // routine may also rewrite its call (a conversion to the argument's own type).
 Expression* ExprTerm::SimplifyCall(int32_t wanted) {

@@ -13,8 +13,8 @@ void vdFlowDefine(vdComCtl_t* c, uint8_t rxPin, uint8_t txPin, uint8_t flags, vd
     vdBeginAtomic c->flags = flags;
     c->rxIn = rxPin ? vdPinInput(rxPin, &c->rxMask) : 0;
     c->txIn = txPin ? vdPinInput(txPin, &c->txMask) : 0;
-    if (c->txIn) *(c->txIn + VD_FLOW_DIR) &= (uint8_t)~c->txMask;
-    if (c->rxIn) *(c->rxIn + VD_FLOW_DIR) |= c->rxMask;
+    if (c->txIn) *(c->txIn + VD_PORT_DIR) &= (uint8_t)~c->txMask;
+    if (c->rxIn) *(c->rxIn + VD_PORT_DIR) |= c->rxMask;
     vdFlowAttach(c, rxQueue);
     vdEndAtomic
 }
@@ -27,9 +27,9 @@ void vdFlowAttach(vdComCtl_t* c, vdQueue_t* rxQueue) {
     if (rxQueue) {
         vdFlowReceive(c, rxQueue);
     } else if (c->flags & VD_FLOW_RX_HIGH) {
-        *(c->rxIn + VD_FLOW_OUT) |= c->rxMask;
+        *(c->rxIn + VD_PORT_OUT) |= c->rxMask;
     } else {
-        *(c->rxIn + VD_FLOW_OUT) &= (uint8_t)~c->rxMask;
+        *(c->rxIn + VD_PORT_OUT) &= (uint8_t)~c->rxMask;
     }
 }
 

@@ -7,6 +7,18 @@
 
 #include "vandrel.h"
 
+// A pin's direction and output registers, counted from its port's input register (the one
+// vdPinInput gives): just above it on the classic chips, below it in an ATxmega's port
+// (PORT_t), whose pull-ups are the pins' own control registers instead of the output.
+#if defined(__AVR_XMEGA__)
+#include <stddef.h>
+#define VD_PORT_DIR ((int)offsetof(PORT_t, DIR) - (int)offsetof(PORT_t, IN))
+#define VD_PORT_OUT ((int)offsetof(PORT_t, OUT) - (int)offsetof(PORT_t, IN))
+#else
+#define VD_PORT_DIR 1
+#define VD_PORT_OUT 2
+#endif
+
 typedef struct {
     volatile uint8_t* in;  // the port's input register; null for no pin
     uint8_t mask;
@@ -14,13 +26,13 @@ typedef struct {
 
 // The port's direction and output registers follow its input register.
 static inline void vdLinePull(vdLine_t l) {
-    *(l.in + 2) &= (uint8_t)~l.mask;
-    *(l.in + 1) |= l.mask;
+    *(l.in + VD_PORT_OUT) &= (uint8_t)~l.mask;
+    *(l.in + VD_PORT_DIR) |= l.mask;
 }
 
 static inline void vdLineLet(vdLine_t l) {
-    *(l.in + 1) &= (uint8_t)~l.mask;
-    *(l.in + 2) |= l.mask;
+    *(l.in + VD_PORT_DIR) &= (uint8_t)~l.mask;
+    *(l.in + VD_PORT_OUT) |= l.mask;
 }
 
 static inline uint8_t vdLineLevel(vdLine_t l) { return (*l.in & l.mask) ? 1 : 0; }
@@ -29,7 +41,11 @@ static inline uint8_t vdLineLevel(vdLine_t l) { return (*l.in & l.mask) ? 1 : 0;
 static inline vdLine_t vdLineOpen(uint8_t pin) {
     vdLine_t l;
     l.in = vdPinInput(pin, &l.mask);
-    if (l.in) vdLineLet(l);
+    if (!l.in) return l;
+#if defined(__AVR_XMEGA__)
+    vdPutPin(pin, 3);  // an input with its pull-up, kept while the pin drives low
+#endif
+    vdLineLet(l);
     return l;
 }
 
@@ -49,10 +65,10 @@ static inline void vdDrive(vdDriven_t d, uint8_t high) {
 static inline vdDriven_t vdDrivenOpen(uint8_t pin, uint8_t high) {
     vdDriven_t d;
     volatile uint8_t* in = vdPinInput(pin, &d.mask);
-    d.out = in ? in + 2 : 0;
+    d.out = in ? in + VD_PORT_OUT : 0;
     if (!in) return d;
     vdDrive(d, high);
-    *(in + 1) |= d.mask;
+    *(in + VD_PORT_DIR) |= d.mask;
     return d;
 }
 

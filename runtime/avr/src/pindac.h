@@ -4,7 +4,7 @@
 #ifndef VD_PINDAC_H
 #define VD_PINDAC_H
 
-#include "vandrel.h"
+#include "line.h"
 
 // The step takes as long with a carry as without (no branch), so that the pin's high
 // steps last as long as its low ones.
@@ -19,7 +19,7 @@ static inline void vdDacStep(volatile uint8_t* port, uint8_t mask, uint8_t value
 // The pin's output register; null for no pin.
 static inline volatile uint8_t* vdDacPort(uint8_t pin, uint8_t* mask) {
     volatile uint8_t* in = vdPinInput(pin, mask);
-    return in ? in + 2 : 0;
+    return in ? in + VD_PORT_OUT : 0;
 }
 
 // The pin driven: after a first step has set its level, so that it drives no other.

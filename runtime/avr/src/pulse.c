@@ -8,6 +8,7 @@
 //
 // Capture uses the pins of timer 1's input capture and first compare output; a channel
 // other than 0 is a pin of the program's choice.
+#include "line.h"
 #include "timing.h"
 
 #define VD_NO_PULSE 0
@@ -256,7 +257,7 @@ void vdSerOutByte(uint8_t value, volatile uint8_t* out, uint8_t mask, uint32_t b
 // Waits for a start bit as long as it takes, then samples the data bits at their middles
 // and lets the stop bit begin.
 uint8_t vdSerInByte(volatile uint8_t* in, uint8_t mask, uint32_t bitTime) {
-    *(in + 1) &= (uint8_t)~mask;
+    *(in + VD_PORT_DIR) &= (uint8_t)~mask;
     while (*in & mask)
         ;
     VD_HOLD_PROCESSOR;
@@ -274,7 +275,7 @@ uint8_t vdSerInByte(volatile uint8_t* in, uint8_t mask, uint32_t bitTime) {
 void vdSerOut(uint8_t value, uint8_t pin, uint16_t speed) {
     uint8_t mask;
     volatile uint8_t* in = vdPinInput(pin, &mask);
-    if (in) vdSerOutByte(value, in + 2, mask, vdBitTime(speed));
+    if (in) vdSerOutByte(value, in + VD_PORT_OUT, mask, vdBitTime(speed));
 }
 
 void vdSerOutStr(vdString_t text, uint8_t pin, uint16_t speed) {
@@ -282,7 +283,7 @@ void vdSerOutStr(vdString_t text, uint8_t pin, uint16_t speed) {
     volatile uint8_t* in = vdPinInput(pin, &mask);
     for (uint8_t i = 0; in && i < text.len; i++)
         vdSerOutByte(text.type == VD_PGM_STR ? pgm_read_byte(text.data + i) : (uint8_t)text.data[i],
-                     in + 2, mask, vdBitTime(speed));
+                     in + VD_PORT_OUT, mask, vdBitTime(speed));
     vdStrDelete(text);
 }
 

@@ -19,7 +19,7 @@
 // flag is clear and it is stopped; PWM sets the flag while a channel of the timer is open. A routine
 // answers False for a channel the chip does not have, a mode other than 0 and 1, a
 // frequency out of reach, a busy timer or a duty over 10000.
-#include "vandrel.h"
+#include "line.h"
 
 #define VD_CH_A 0
 #define VD_CH_B 1
@@ -103,7 +103,7 @@ static uint8_t MayTake(uint8_t timer) {
 
 static volatile uint8_t* PinPort(uint8_t index, uint8_t* mask) {
     volatile uint8_t* in = vdPinInput(pgm_read_byte(&vd_pwmPins[index]), mask);
-    return in ? in + 2 : 0;
+    return in ? in + VD_PORT_OUT : 0;
 }
 
 // The channel's compare register and output from its duty (from none when it closes): the

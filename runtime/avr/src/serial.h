@@ -5,6 +5,7 @@
 #ifndef VD_SERIAL_H
 #define VD_SERIAL_H
 
+#include "line.h"
 #include "queue.h"
 
 #if defined(UCSR3A)
@@ -47,18 +48,6 @@ static inline VD_INLINE uint8_t vdModeDataBits(uint8_t mode) {
 #define VD_FLOW_RX_HIGH 0x01
 #define VD_FLOW_TX_HIGH 0x02
 
-// A flow line's direction and output registers, counted from its port's input register
-// (the one vdPinInput gives): just above it on the classic chips, below it in an ATxmega's
-// port (PORT_t).
-#if defined(__AVR_XMEGA__)
-#include <stddef.h>
-#define VD_FLOW_DIR ((int)offsetof(PORT_t, DIR) - (int)offsetof(PORT_t, IN))
-#define VD_FLOW_OUT ((int)offsetof(PORT_t, OUT) - (int)offsetof(PORT_t, IN))
-#else
-#define VD_FLOW_DIR 1
-#define VD_FLOW_OUT 2
-#endif
-
 // A channel's control and status: its flow-control lines and the status bits they share
 // with its errors. The receive line, an output, tells the other side whether the receive
 // queue has room; the transmit line, an input, tells whether the other side takes bytes.
@@ -81,7 +70,7 @@ static inline VD_INLINE void vdFlowReceive(vdComCtl_t* c, const vdQueue_t* q) {
         stop = 1;
     else if (stop && q->vd_count <= quarter)
         stop = 0;
-    volatile uint8_t* out = c->rxIn + VD_FLOW_OUT;
+    volatile uint8_t* out = c->rxIn + VD_PORT_OUT;
     if (stop ^ ((c->flags & VD_FLOW_RX_HIGH) ? 1 : 0))
         *out |= c->rxMask;
     else

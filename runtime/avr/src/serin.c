@@ -14,7 +14,7 @@ uint8_t vdSerInRead(volatile uint8_t* in, uint8_t mask, uint16_t speed, uint8_t 
     const uint8_t idle = (mode & VD_MODE_INVERT) ? 0 : mask;
     const uint8_t bits = vdModeDataBits(mode);
     const uint32_t bitTime = vdBitTime(speed);
-    *(in + 1) &= (uint8_t)~mask;
+    *(in + VD_PORT_DIR) &= (uint8_t)~mask;
     vdSpan_t t;
     vdSpanBegin(&t);
     // Sixteenths of a timer count (the clock divided by eight) in the time limit.

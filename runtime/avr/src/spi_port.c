@@ -30,7 +30,7 @@ void vdDefineSPI(uint8_t clockPin, uint8_t outPin, uint8_t inPin) {
     s.out = vdDrivenOpen(outPin, 0);
     s.in = vdPinInput(inPin, &s.inMask);
     if (s.clock.out && s.out.out && s.in) {
-        *(s.in + 1) &= (uint8_t)~s.inMask;
+        *(s.in + VD_PORT_DIR) &= (uint8_t)~s.inMask;
         sw = s;
     } else {
         sw.clock.out = 0;

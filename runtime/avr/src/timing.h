@@ -1,17 +1,30 @@
-// Timer 1 as the clock of the pin timing routines: it runs free at the clock divided by
-// eight (the program's second timer speed) once the first of them asks for the time, and
-// keeps counting through interrupts.
+// The timer of the pin timing routines (timer 1 on the classic chips, the device table's
+// I/O timer on an ATxmega) as their clock: it runs free at the clock divided by eight (the
+// program's second timer speed) once the first of them asks for the time, and keeps
+// counting through interrupts.
 #ifndef VD_TIMING_H
 #define VD_TIMING_H
 
 #include "vandrel.h"
+#if defined(__AVR_XMEGA__)
+#include "../xmega/xmega.h"
+#endif
 
 static inline uint16_t vdPinTimeNow(void) {
+#if defined(__AVR_XMEGA__)
+    if (!(VD_IO_TC.CTRLA & TC0_CLKSEL_gm)) {
+        VD_IO_TC.CTRLB = 0;
+        VD_IO_TC.PER = 0xffff;
+        VD_IO_TC.CTRLA = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & TC0_CLKSEL_gm;
+    }
+    return VD_RD_WORD_ATOMIC(&VD_IO_TC.CNT);
+#else
     if (!(TCCR1B & 7)) {
         TCCR1A = 0;
         TCCR1B = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & 7;
     }
     return VD_RD_WORD_ATOMIC(&TCNT1);
+#endif
 }
 
 // A timed routine keeps the processor: a task switch on the clock's tick in the middle of

@@ -14,13 +14,21 @@
 // program for an ATxmega that calls one fails to link. The software I2C channels 1 to 4
 // (line.h's pins take the classic port layout) link, but no device answers them.
 
-// Timer n of the compiler's device tables is the unit n % 2 of port C + n / 2; the clock
-// runs on timer 1, TCC1.
+// Timer n of the compiler's device tables is the unit n % 2 of port C + n / 2 (TC0_t and
+// TC1_t share their registers up to CCB); the clock runs on timer 1, TCC1.
+#define VD_XMEGA_TC(n) (*(TC0_t*)(0x0800 + ((n) >> 1) * 0x100 + ((n) & 1) * 0x40))
 #if VD_RTC_TIMER == 1
 #define VD_RTC_TC TCC1
 #else
 #error "no clock timer for this device"
 #endif
+// The timer of the pin timing routines and the one of the software serial channels, as the
+// device table gives them for the chip's group.
+#if !defined(VD_IO_TIMER) || !defined(VD_SWUART_TIMER)
+#error "no pin timing or software serial timer for this device"
+#endif
+#define VD_IO_TC VD_XMEGA_TC(VD_IO_TIMER)
+#define VD_SWUART_TC VD_XMEGA_TC(VD_SWUART_TIMER)
 
 // The runtime's interrupts all take the low level: none of them interrupts another, so the
 // task switch in the clock's interrupt never leaves a half-served interrupt behind.

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <sstream>
 
-
 namespace vdxmega {
 namespace {
 
@@ -131,7 +130,6 @@ bool Stores(const std::vector<Write>& writes, uint32_t address, int value) {
         if (w.first == address && (value < 0 || w.second == value)) return true;
     return false;
 }
-
 
 // Compiles a program for the device after the options of its first line, a chip at 32 MHz
 // with a 1 kHz clock tick (a TQ model keeps its own clock), and reads its symbols and its

@@ -7,6 +7,7 @@
 // (ADCtoCom1) or a rate of 0 stops a transfer. Channel 1 is reached through its queues
 // when the program opened it, else through the port itself. While a transfer runs, the
 // converter is its own: GetADC stops the free run until a transfer starts anew.
+//
 // On an ATxmega the converter is ADCA, its channel 0 running free and its interrupt at the
 // runtime's level, and channel 1 is USARTC0; a pin of port B on a chip with ADCB (an input
 // of that converter) is no input of the transfers.

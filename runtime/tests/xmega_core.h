@@ -23,9 +23,10 @@ public:
     XmegaCore(const XmegaBuild& build, const std::string& hexFile);
 
     // Runs the routine at the symbol with byte, word or float arguments placed as avr-gcc
-    // passes them; answers r24 (or r25:r24 when the routine answers a word). Stores made
+    // passes them; answers r25:r24 (r24 alone when the routine answers a byte). Stores made
     // while it runs are appended to writes(). An unknown instruction, a run of more than
-    // `limit` steps or an unknown symbol ends it with `error` set.
+    // `limit` steps or an unknown symbol ends it with `error` set, and the core runs nothing
+    // more.
     struct Arg {
         uint32_t value;
         int size;  // bytes: 1, 2 or 4

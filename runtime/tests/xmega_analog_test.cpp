@@ -94,7 +94,7 @@ TEST(XmegaAnalogTest, EveryRoutineLinksInEachGroup) {
 // updated at the bottom), period and prescaler, restarts it and makes the pin an output;
 // the duty sets the compare register and enables the output; the 8-bit form counts to 255
 // on the same output and the duty carries over; closing stops the timer and leaves the pin
-// low.
+// low. The 16-bit form's prescaler comes from the build's table.
 TEST(XmegaAnalogTest, PwmChannelsDriveTheirTimersComparePins) {
     const struct {
         const char* device;
@@ -148,6 +148,16 @@ TEST(XmegaAnalogTest, PwmChannelsDriveTheirTimersComparePins) {
         EXPECT_EQ(core.LastStore(c.timer + CtrlB), 0);
         EXPECT_EQ(core.LastStore(c.port + OutClr), static_cast<int>(c.mask));
         EXPECT_EQ(core.LastStore(busy + timerNumber), 0);
+
+        // 50 Hz phase and frequency correct: the build's table gives the first prescaler
+        // that reaches it, 8, and 40000 counts up and down.
+        core.ClearWrites();
+        EXPECT_EQ(core.Call("vdOpenPWM", {Byte(c.channel), Float(50.0f), Byte(1)}) & 0xff, 0xFFu)
+            << core.error();
+        EXPECT_EQ(core.LastStore(c.timer + CtrlB) & 7, 7);
+        EXPECT_EQ(core.LastStore(c.timer + Per), 0x40);
+        EXPECT_EQ(core.LastStore(c.timer + Per + 1), 0x9C);
+        EXPECT_EQ(core.LastStore(c.timer + CtrlA), 4);
     }
 }
 

@@ -18,7 +18,7 @@
 // output, low, and stops the timer when no channel of it is left open.
 //
 // A timer is taken only when the build leaves it to the program (vd_timerAvail), its busy
-// flag is clear and it is stopped and kept by no other part of the runtime (on an ATxmega
+// flag is clear and it is stopped and kept by no other routine of the runtime (on an ATxmega
 // the clock's, the pin timing routines' and the software serial channels' timers never
 // are); PWM sets the flag while a channel of the timer is open. A routine answers False
 // for a channel the chip does not have, a mode other than 0 and 1, a frequency out of
@@ -54,7 +54,7 @@ static uint8_t MayTake(uint8_t timer) {
            vdPwmTimerFree(timer);
 }
 
-// The channel's output from its duty (none when it closes): the high part of the period as
+// The channel's output from its duty (none when it closes): the high time of a period as
 // a count (fast PWM counts top + 1 a period, phase correct twice top).
 static void Apply(uint8_t index, uint8_t on) {
     const uint8_t timer = TimerOf(index);

@@ -54,7 +54,7 @@
 // An output's timer and letter (A = 0), as timer << 2 | letter.
 uint8_t vdPwmCode(uint8_t index);
 
-// Whether the timer is stopped and kept by no other part of the runtime.
+// Whether the timer is stopped and kept by no other routine of the runtime.
 uint8_t vdPwmTimerFree(uint8_t timer);
 
 // The prescaler divisors by clock select code from 1, and their count.

@@ -58,7 +58,8 @@ void vdPwmOutput(uint8_t index, uint32_t high, uint8_t correct) {
     (void)correct;
     const uint8_t code = vdPwmCode(index), timer = code >> 2, letter = code & 3;
     TC0_t* tc = TimerOf(timer);
-    PORT_t* port = (PORT_t*)(0x0640 + (timer >> 1) * 0x20);
+    // The ports' registers lie 0x20 bytes apart.
+    PORT_t* port = (PORT_t*)((uint16_t)&PORTC + (timer >> 1) * 0x20);
     const uint8_t mask = (uint8_t)(1 << ((timer & 1) * 4 + letter));
     const uint8_t enable = (uint8_t)(TC0_CCAEN_bm << letter);
     if (!high) {

@@ -53,10 +53,9 @@ TEST(XmegaSerialTest, SoftwareChannelsRunOnTheGroupsTimer) {
     const struct {
         const char* device;
         uint32_t timer, vector;
-    } chips[] = {{"atxmega128a1", 0x940, 85},
-                 {"atxmega128a3", 0x940, 85},
-                 {"atxmega32a4", 0x940, 85},
-                 {"atxmega128d3", 0x900, 79},
+    } chips[] = {{"atxmega128a1", 0x940, 85},  {"atxmega128a3", 0x940, 85},
+                 {"atxmega256a3b", 0x940, 85}, {"atxmega32a4", 0x940, 85},
+                 {"atxmega128a4u", 0x940, 85}, {"atxmega128d3", 0x900, 79},
                  {"atxmega64d4", 0x900, 79}};
     for (const auto& chip : chips) {
         SCOPED_TRACE(chip.device);
@@ -96,8 +95,8 @@ TEST(XmegaSerialTest, SoftwareChannelsRunOnTheGroupsTimer) {
 // its interrupt level) from the count the crossing reads; the last channel closed stops
 // both. The pins go through the port registers counted from the input register.
 TEST(XmegaSerialTest, X10TakesTheClockTimersCompareBAndTheFirstComparator) {
-    for (const char* device :
-         {"atxmega128a1", "atxmega128a3", "atxmega32a4", "atxmega128d3", "atxmega64d4"}) {
+    for (const char* device : {"atxmega128a1", "atxmega128a3", "atxmega256a3b", "atxmega32a4",
+                               "atxmega128a4u", "atxmega128d3", "atxmega64d4"}) {
         SCOPED_TRACE(device);
         vdtest::ScratchDir dir("vdxs");
         XmegaBuild build = Build(dir, Data + "/xmega/x10.bas", device);

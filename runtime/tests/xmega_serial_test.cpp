@@ -41,6 +41,14 @@ std::string Sts(uint32_t address) {
     return text;
 }
 
+// How many times the part stands in the text.
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        count++;
+    return count;
+}
+
 // The software channels run on the group's software serial timer (TCD1 at 0x940 on the A
 // groups, TCD0 at 0x900 on the D groups) and its compare A vector (85, 79): the timer
 // stopped and set to normal counting, its count cleared, its period and compare A set to a
@@ -62,8 +70,8 @@ TEST(XmegaSerialTest, SoftwareChannelsRunOnTheGroupsTimer) {
         vdtest::ScratchDir dir("vdxs");
         XmegaBuild build = Build(dir, Data + "/xmega/swuart.bas", chip.device, SwUartSettings);
         ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
-        for (const char* name : {"vdDefineComSW", "vdOpenComSW", "vdCloseComSW",
-                                 "vdStatusComSW", "vdCtrlComSW", "vdSetComParm"})
+        for (const char* name : {"vdDefineComSW", "vdOpenComSW", "vdCloseComSW", "vdStatusComSW",
+                                 "vdCtrlComSW", "vdSetComParm"})
             EXPECT_TRUE(build.symbols.count(name)) << name;
         const std::string vector = "__vector_" + std::to_string(chip.vector);
         EXPECT_TRUE(build.Serves(chip.vector, vector));
@@ -122,9 +130,11 @@ TEST(XmegaSerialTest, X10TakesTheClockTimersCompareBAndTheFirstComparator) {
         const std::string open = build.Routine("vdOpenX10");
         EXPECT_LT(open.find(Sts(0x0387)), open.rfind(Sts(0x0380))) << open;
         EXPECT_NE(build.Routine("vdHandleX10").find(", 0x0860"), std::string::npos);
+        // Both pins of each (the mode pin an output, the other an input) reach their
+        // direction registers.
         for (const char* routine : {"vdX10Cmd", "vdDefineX10Ex"}) {
             const std::string code = build.Routine(routine);
-            EXPECT_NE(code.find("sbiw r30, 0x08"), std::string::npos) << routine << "\n" << code;
+            EXPECT_GE(Occurrences(code, "sbiw r30, 0x08"), 2u) << routine << "\n" << code;
         }
     }
 }

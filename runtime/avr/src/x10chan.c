@@ -41,8 +41,8 @@ static inline uint16_t CompareAt(void) { return VD_RTC_TC.CCB; }
 static inline void CompareOn(uint16_t at) {
     VD_RTC_TC.CCB = at;
     VD_RTC_TC.INTFLAGS = TC1_CCBIF_bm;
-    VD_RTC_TC.INTCTRLB = (uint8_t)((VD_RTC_TC.INTCTRLB & ~TC1_CCBINTLVL_gm) |
-                                   (VD_INT_LEVEL << TC1_CCBINTLVL_gp));
+    VD_RTC_TC.INTCTRLB =
+        (uint8_t)((VD_RTC_TC.INTCTRLB & ~TC1_CCBINTLVL_gm) | (VD_INT_LEVEL << TC1_CCBINTLVL_gp));
 }
 
 static inline void CompareOff(void) { VD_RTC_TC.INTCTRLB &= (uint8_t)~TC1_CCBINTLVL_gm; }

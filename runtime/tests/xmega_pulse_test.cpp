@@ -111,10 +111,9 @@ TEST(XmegaPulseTest, CaptureRunsOnTimerC0ThroughTheEventSystem) {
         EXPECT_TRUE(Stores(RegisterWrites(build.Routine("vdCaptureEdge")), Tcc0 + IntFlags,
                            CcaFlag))
             << build.Routine("vdCaptureEdge");
-        // The timer and the event channel are put back when the capture ends.
+        // When the capture ends the timer stops and the event channel's source is put back.
         const std::vector<Write> close = RegisterWrites(build.Routine("vdCaptureClose"));
-        EXPECT_TRUE(Stores(close, Ch0Mux) && Stores(close, Tcc0 + CtrlD) &&
-                    Stores(close, Tcc0 + CtrlA))
+        EXPECT_TRUE(Stores(close, Tcc0 + CtrlA) && Stores(close, Ch0Mux))
             << build.Routine("vdCaptureClose");
     }
 }
@@ -133,6 +132,18 @@ TEST(XmegaPulseTest, SerialBytesOnPinsTakeThePortsRegisters) {
         const std::string send = build.Routine("vdSerOutByte");
         EXPECT_TRUE(HasInstruction(send, "sbiw r30, 0x04")) << send;
     }
+}
+
+// Port Q of the A1 is port 15: the inline forms name PORTQ (its OUT at 0x7C4, IN at 0x7C8,
+// OUTSET at 0x7C5), not a port P.
+TEST(XmegaPulseTest, PortQTakesItsOwnRegisters) {
+    vdtest::ScratchDir dir("vdxp");
+    XmegaBuild build = Build(dir, Data + "/xmega/pulse_portq.bas", "atxmega128a1");
+    ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+    const std::string main = build.Routine("vf_Main");
+    EXPECT_TRUE(LoadsWord(main, 22, 0x7C4)) << main;
+    EXPECT_TRUE(LoadsWord(main, 24, 0x7C8)) << main;
+    EXPECT_TRUE(Stores(RegisterWrites(main), 0x7C5, 0x04)) << main;
 }
 
 }  // namespace

@@ -99,17 +99,21 @@ TEST(XmegaPulseTest, CaptureRunsOnTimerC0ThroughTheEventSystem) {
             uint32_t address;
             int value;
         } stores[] = {
-            {Tcc0 + CtrlA, 0},          {Tcc0 + CtrlB, CcaEnable},
-            {Tcc0 + CtrlD, CaptureOnChannel0}, {Tcc0 + Per, 0xFF},
-            {Tcc0 + Per + 1, 0xFF},     {Tcc0 + CtrlGClr, CcaBufferValid},
-            {Tcc0 + IntFlags, CcaFlag}, {Ch0Mux, -1},
+            {Tcc0 + CtrlA, 0},
+            {Tcc0 + CtrlB, CcaEnable},
+            {Tcc0 + CtrlD, CaptureOnChannel0},
+            {Tcc0 + Per, 0xFF},
+            {Tcc0 + Per + 1, 0xFF},
+            {Tcc0 + CtrlGClr, CcaBufferValid},
+            {Tcc0 + IntFlags, CcaFlag},
+            {Ch0Mux, -1},
             {Tcc0 + CtrlA, -1},
         };
         for (const auto& store : stores)
             EXPECT_TRUE(Stores(writes, store.address, store.value))
                 << Dump("vdCaptureOpen", store.address, open);
-        EXPECT_TRUE(Stores(RegisterWrites(build.Routine("vdCaptureEdge")), Tcc0 + IntFlags,
-                           CcaFlag))
+        EXPECT_TRUE(
+            Stores(RegisterWrites(build.Routine("vdCaptureEdge")), Tcc0 + IntFlags, CcaFlag))
             << build.Routine("vdCaptureEdge");
         // When the capture ends the timer stops and the event channel's source is put back.
         const std::vector<Write> close = RegisterWrites(build.Routine("vdCaptureClose"));

@@ -5,11 +5,11 @@
 #include "xmega.h"
 #include <stddef.h>
 
-// The event sources of the port pins: port A pin 0 and on, eight a port up to port F.
+// The ports whose pins are event sources: A to F, eight sources a port from port A's pin 0.
 #define VD_EVENT_PORTS 6
 
-// What the capture changes, to be put back: the timer's control, period and channel A, the event
-// channel's source, and the pin's control register with its address.
+// What the capture changes, to be put back: the timer's control, period and channel A, the
+// event channel's source, and the pin's control register with its address.
 static struct {
     uint8_t ctrlA, ctrlB, ctrlD, mux, pinCtrl;
     uint16_t per, cca;

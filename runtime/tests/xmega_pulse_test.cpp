@@ -86,7 +86,7 @@ TEST(XmegaPulseTest, EveryGroupLinksThePinTimingOnItsIoTimer) {
 
 // A capture routes the pin through event channel 0 to TCC0's channel A: the timer stopped,
 // channel A enabled for capture on channel 0's events, the full period, its buffer and flag
-// cleared, the channel's source set, the timer started; each capture clears the flag.
+// cleared, the channel's source set, the timer started.
 TEST(XmegaPulseTest, CaptureRunsOnTimerC0ThroughTheEventSystem) {
     for (const char* device : {"atxmega128a1", "atxmega32a4", "atxmega64d4"}) {
         SCOPED_TRACE(device);
@@ -112,9 +112,6 @@ TEST(XmegaPulseTest, CaptureRunsOnTimerC0ThroughTheEventSystem) {
         for (const auto& store : stores)
             EXPECT_TRUE(Stores(writes, store.address, store.value))
                 << Dump("vdCaptureOpen", store.address, open);
-        EXPECT_TRUE(
-            Stores(RegisterWrites(build.Routine("vdCaptureEdge")), Tcc0 + IntFlags, CcaFlag))
-            << build.Routine("vdCaptureEdge");
         // When the capture ends the timer stops and the event channel's source is put back.
         const std::vector<Write> close = RegisterWrites(build.Routine("vdCaptureClose"));
         EXPECT_TRUE(Stores(close, Tcc0 + CtrlA) && Stores(close, Ch0Mux))

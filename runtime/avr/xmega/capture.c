@@ -34,24 +34,26 @@ uint8_t vdCaptureOpen(uint8_t pin, uint8_t rising) {
     TCC0.CTRLB = TC0_CCAEN_bm;
     TCC0.CTRLD = TC_EVACT_CAPT_gc | TC_EVSEL_CH0_gc;
     TCC0.PER = 0xffff;
-    TCC0.CTRLGCLR = TC0_CCABV_bm;
-    TCC0.INTFLAGS = TC0_CCAIF_bm;
     *saved.control = (uint8_t)((saved.pinCtrl & ~PORT_ISC_gm) |
                                (rising ? PORT_ISC_RISING_gc : PORT_ISC_FALLING_gc));
     EVSYS.CH0MUX = (uint8_t)(EVSYS_CHMUX_PORTA_PIN0_gc + (port << 3) + bit);
+    // What the switch of the pin's source may have captured is dropped.
+    TCC0.CTRLGCLR = TC0_CCABV_bm;
+    TCC0.INTFLAGS = TC0_CCAIF_bm;
     TCC0.CTRLA = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & TC0_CLKSEL_gm;
     return 1;
 }
 
 uint16_t vdCaptureNow(void) { return VD_RD_WORD_ATOMIC(&TCC0.CNT); }
 
-// The pin is turned to the other edge as soon as a capture is seen.
+// The pin is turned to the other edge as soon as a capture is seen. The channel's flag
+// stands while a capture waits in its buffer, and reading the capture takes it from there:
+// one of the other edge taken before the read stays flagged.
 uint8_t vdCaptureEdge(uint16_t start, uint16_t limit, uint16_t* at) {
     while (!(TCC0.INTFLAGS & TC0_CCAIF_bm))
         if (limit && (uint16_t)(vdCaptureNow() - start) >= limit) return 0;
     *saved.control ^= PORT_ISC_RISING_gc ^ PORT_ISC_FALLING_gc;
     *at = VD_RD_WORD_ATOMIC(&TCC0.CCA);
-    TCC0.INTFLAGS = TC0_CCAIF_bm;
     return 1;
 }
 

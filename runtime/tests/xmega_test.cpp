@@ -14,7 +14,7 @@ namespace {
 using namespace vdxmega;
 
 // Programs of the test suites and the samples that use no routine the ATxmega runtime
-// leaves out (software serial, the software SPI port and I2C channels).
+// leaves out (the software SPI port and I2C channels).
 TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
     const char* const programs[] = {
         "testing/programs/native/persistent.bas",
@@ -39,6 +39,9 @@ TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
         "testing/programs/nativelib/serial.bas",
         "testing/programs/nativelib/stamp_pins.bas",
         "testing/programs/nativelib/system_watchdog.bas",
+        "testing/programs/nativelib/x10.bas",
+        "testing/programs/nativelib/x10_channel.bas",
+        "testing/programs/nativelib/x10_stamp.bas",
         "examples/blink.bas",
         "examples/count.bas",
         "examples/pbasic_blink.bas",

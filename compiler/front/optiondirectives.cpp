@@ -21,6 +21,7 @@
 #include "compiler/front/sourcereader.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
+#include "compiler/target/pinlayout.h"
 #include "compiler/tree/term.h"
 
 namespace {
@@ -48,9 +49,6 @@ enum PinState : int32_t {
     StateNotInverted = 8,
     StateOpenDrain = 9,
 };
-
-// The letter of a port word by its port number (PortQ is port 15).
-char PortLetter(uint32_t port) { return port == 15 ? 'Q' : static_cast<char>('A' + port); }
 
 const char* LedWord(uint32_t role) {
     static const char* const words[] = {"LED", "RedLED", "GreenLED", "YellowLED"};

@@ -10,6 +10,7 @@
 #include "compiler/routines/libfunc.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
+#include "compiler/target/pinlayout.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 
@@ -337,12 +338,12 @@ bool LibFunc::EmitCSerial(CCall& call, int32_t id) {
         const uint32_t mask = inline_ ? device->PinInfo(pin, port) : 0;
         if (inline_ && in) {
             call.Printf("vdSerInByte(&VD_PORT_IN_REG(%c), 0x%02x, VD_SER_IN_LOOP_CNT(%uUL, %uUL))",
-                        char('A' + port), mask, ClockHz(), speed);
+                        PortLetter(uint32_t(port)), mask, ClockHz(), speed);
         } else if (inline_) {
             call.Put("vdSerOutByte(");
             call.Own(0, DtypeByte);
             call.Printf(", &VD_PORT_OUT_REG(%c), 0x%02x, VD_SER_OUT_LOOP_CNT(%uUL, %uUL))",
-                        char('A' + port), mask, ClockHz(), speed);
+                        PortLetter(uint32_t(port)), mask, ClockHz(), speed);
         } else if (in) {
             call.Put("vdSerIn(");
             call.Gen(0, DtypeByte);

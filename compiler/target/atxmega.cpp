@@ -312,8 +312,8 @@ char* ATxmega::PortRegisterName(int32_t port, uint32_t kind, int32_t& address) c
     address = -1;
     if (kind > 2 && kind != 255) return nullptr;
     char name[24];
-    char letter = port == 15 ? 'Q' : char('A' + port);
-    snprintf(name, sizeof name, "PORT%c_%s", letter, suffixes[kind == 255 ? 0 : kind]);
+    snprintf(name, sizeof name, "PORT%c_%s", PortLetter(uint32_t(port)),
+             suffixes[kind == 255 ? 0 : kind]);
     // The port block starts four registers below OUT.
     return PortRegisterOf(name, kind, 4, address);
 }
@@ -343,7 +343,7 @@ bool ATxmega::EmitPinOp(CodeGen*, Code* code, uint32_t kind, uint32_t port, uint
                         uint32_t pinIndex, const HookValue* value) const {
     if (!mask || !code) return false;
     Code text(CodeTypeC);
-    char letter = char('A' + port);
+    char letter = PortLetter(port);
     uint32_t pin = pinIndex & bitMask;
     bool level = value && value->constant && (uint32_t(value->value) & 1);
     bool expression = value && !value->constant && value->emit;

@@ -6,6 +6,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/output/setvalue.h"
 #include "compiler/target/device.h"
+#include "compiler/target/pinlayout.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -195,7 +196,7 @@ void EmitReadStrobe(const Device& device, Code* code) {
     case FamilyAT90CAN:
     case FamilyAT90USB: snprintf(name, sizeof name, "PIN%c", char('A' + port)); break;
     case FamilyATxmega:
-        snprintf(name, sizeof name, "PORT%c_OUTTGL", port == 15 ? 'Q' : char('A' + port));
+        snprintf(name, sizeof name, "PORT%c_OUTTGL", PortLetter(uint32_t(port)));
         break;
     default: return;
     }

@@ -107,6 +107,9 @@ constexpr std::array<DevicePinInfo, N + 1> Build(const char* layout, int pinShif
 #define VD_PIN_LAYOUT16(NAME, TEXT) \
     constexpr auto NAME = pinlayout::Build<pinlayout::CountPins(TEXT)>(TEXT, 4)
 
+// The letter of a port by its number (port 15 is 'Q').
+constexpr char PortLetter(uint32_t port) { return port == 15 ? 'Q' : char('A' + port); }
+
 // The AVR pin code of a port letter and bit ('Q' is port 15).
 constexpr uint8_t PinOf(char port, int bit) {
     return uint8_t(128 + (port == 'Q' ? 15 : port - 'A') * 8 + bit);

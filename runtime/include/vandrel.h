@@ -650,8 +650,9 @@ void vdPulseOut(uint8_t pin, uint8_t level, uint16_t width);
 int16_t vdRCTime(uint8_t pin, uint8_t level);
 void vdFreqOut(uint8_t pin, uint16_t frequency1, uint16_t frequency2, uint16_t milliseconds);
 int32_t vdCountTrans(uint8_t pin, uint32_t count);
-// Serial bytes on any pin, timed by timer 1 (the clock divided by eight): the bit time is
-// in sixteenths of its counts; the inline forms name a port's registers by letter.
+// Serial bytes on any pin, timed by the pin timing's timer (the clock divided by eight):
+// the bit time is in sixteenths of its counts; the inline forms name a port's registers
+// by letter.
 void vdSerOutByte(uint8_t value, volatile uint8_t* out, uint8_t mask, uint32_t bitTime);
 uint8_t vdSerInByte(volatile uint8_t* in, uint8_t mask, uint32_t bitTime);
 void vdSerOut(uint8_t value, uint8_t pin, uint16_t speed);
@@ -659,8 +660,13 @@ void vdSerOutStr(vdString_t text, uint8_t pin, uint16_t speed);
 uint8_t vdSerIn(uint8_t pin, uint16_t speed);
 #define VD_SER_OUT_LOOP_CNT(clock, speed) ((uint32_t)((clock)*2 / (speed)))
 #define VD_SER_IN_LOOP_CNT(clock, speed) ((uint32_t)((clock)*2 / (speed)))
+#if defined(__AVR_XMEGA__)
+#define VD_PORT_IN_REG(port) PORT##port.IN
+#define VD_PORT_OUT_REG(port) PORT##port.OUT
+#else
 #define VD_PORT_IN_REG(port) PIN##port
 #define VD_PORT_OUT_REG(port) PORT##port
+#endif
 // The stamp language's pin routines: OUTPUT, REVERSE, SHIFTOUT and SHIFTIN in its modes,
 // DTMFOUT (milliseconds on and off, a tone 0 to 15) and PWM (a duty out of 255).
 void vdPinOutput(uint8_t pin);
@@ -669,9 +675,11 @@ void vdShiftOutMode(uint8_t dataPin, uint8_t clockPin, uint8_t mode, uint8_t bit
 uint16_t vdShiftInMode(uint8_t dataPin, uint8_t clockPin, uint8_t mode, uint8_t bits);
 void vdDtmfOut(uint8_t pin, uint16_t onMs, uint16_t offMs, uint8_t tone);
 void vdPwmOut(uint8_t pin, uint8_t duty, uint8_t milliseconds);
-// Trains of pulses captured from a pin and sent on one (0: timer 1's capture pins).
+// Trains of pulses captured from a pin and sent on one, the train sent a number of times
+// (0: timer 1's capture pins; on an ATxmega port C bit 0, timer C0's channel A).
 void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising, uint16_t timeout);
-void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t level);
+void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t level,
+                     int16_t times);
 // The analog input at a pin, 0 to 1023 of the supply voltage; VD_ADC_RES scales it to a
 // fraction of it.
 uint16_t vdGetADC(uint8_t pin, uint8_t wait);

@@ -14,8 +14,7 @@ namespace {
 using namespace vdxmega;
 
 // Programs of the test suites and the samples that use no routine the ATxmega runtime
-// leaves out (software serial, pulses, shifts, the software SPI port and I2C channels,
-// 1-Wire).
+// leaves out (the software SPI port and I2C channels).
 TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
     const char* const programs[] = {
         "testing/programs/native/persistent.bas",
@@ -29,8 +28,10 @@ TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
         "testing/programs/nativelib/dac.bas",
         "testing/programs/nativelib/dates.bas",
         "testing/programs/nativelib/memories.bas",
+        "testing/programs/nativelib/onewire.bas",
         "testing/programs/nativelib/persistent_strings.bas",
         "testing/programs/nativelib/progmem_writes.bas",
+        "testing/programs/nativelib/pulses.bas",
         "testing/programs/nativelib/pwm_status.bas",
         "testing/programs/nativelib/queue_tasks.bas",
         "testing/programs/nativelib/random.bas",
@@ -38,6 +39,7 @@ TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
         "testing/programs/nativelib/serial_console_input.bas",
         "testing/programs/nativelib/serial_ports.bas",
         "testing/programs/nativelib/serial.bas",
+        "testing/programs/nativelib/stamp_pins.bas",
         "testing/programs/nativelib/system_watchdog.bas",
         "testing/programs/nativelib/x10.bas",
         "testing/programs/nativelib/x10_channel.bas",

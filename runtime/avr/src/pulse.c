@@ -1,15 +1,20 @@
 // Pin timing: pulses sent and measured, a pin's time to change (RCTime), transitions
 // counted, bits shifted through a data and a clock pin, captured trains of pulses, and
 // serial bytes sent and received on any pin (a start bit, eight data bits from bit 0, a
-// stop bit; the line idles high). The
-// times are counted by timer 1 running free at the clock divided by eight (the program's
-// second timer speed), so a pulse unit is eight processor cycles; the timer keeps
-// counting through interrupts.
+// stop bit; the line idles high). The times are counted by the pin timing's timer
+// (timing.h) running free at the clock divided by eight (the program's second timer
+// speed), so a pulse unit is eight processor cycles; the timer keeps counting through
+// interrupts.
 //
-// Capture uses the pins of timer 1's input capture and first compare output; a channel
-// other than 0 is a pin of the program's choice.
+// Capture uses the pins of timer 1's input capture and first compare output on the classic
+// chips, the pin of timer C0's channel A (port C bit 0) on an ATxmega; a channel other than
+// 0 is a pin of the program's choice. An ATxmega times the edges of a captured pin by
+// timer C0's capture hardware (xmega/capture.c) where the event system reaches the pin.
 #include "line.h"
 #include "timing.h"
+#if defined(__AVR_XMEGA__)
+#include "../xmega/capture.h"
+#endif
 
 #define VD_NO_PULSE 0
 
@@ -184,13 +189,72 @@ uint16_t vdShiftInMode(uint8_t dataPin, uint8_t clockPin, uint8_t mode, uint8_t 
     return mode & 1 ? (uint16_t)(value >> (16 - bits)) : value;
 }
 
-#if defined(MUX5)
+#if defined(__AVR_XMEGA__)
+#define VD_CAPTURE_IN VD_PORT(C, 0)
+#define VD_CAPTURE_OUT VD_PORT(C, 0)
+#elif defined(MUX5)
 #define VD_CAPTURE_IN VD_PORT(D, 4)
 #define VD_CAPTURE_OUT VD_PORT(B, 5)
 #else
 #define VD_CAPTURE_IN VD_PORT(B, 0)
 #define VD_CAPTURE_OUT VD_PORT(B, 1)
 #endif
+
+// The edges of a captured pin, one after the other: timed by the capture hardware where it
+// reaches the pin, else polled against the pin timing's timer.
+typedef struct {
+    Input p;
+    uint8_t level;  // a polled pin's level before its next edge
+    uint8_t timed;  // the capture hardware times the edges
+} Edges;
+
+// The edges from the first of the kind asked (rising when `rising` is not 0).
+static Edges OpenEdges(uint8_t pin, uint8_t rising) {
+    Edges e;
+    e.p = Watch(pin);
+    e.level = rising ? 1 : 0;
+#if defined(__AVR_XMEGA__)
+    e.timed = vdCaptureOpen(pin, rising);
+#else
+    e.timed = 0;
+#endif
+    return e;
+}
+
+// The time now on the clock of the edges.
+static uint16_t EdgeClock(const Edges* e) {
+#if defined(__AVR_XMEGA__)
+    if (e->timed) return vdCaptureNow();
+#endif
+    (void)e;
+    return vdPinTimeNow();
+}
+
+// Waits for the next edge, at most until `limit` units after start (0: as long as it
+// takes), its time in *at; false when the time ran out.
+static uint8_t NextEdge(Edges* e, uint16_t start, uint16_t limit, uint16_t* at) {
+#if defined(__AVR_XMEGA__)
+    if (e->timed) return vdCaptureEdge(start, limit, at);
+#endif
+    if (!WaitWhile(e->p, e->level, start, limit)) return 0;
+    *at = vdPinTimeNow();
+    e->level = (uint8_t)!e->level;
+    return 1;
+}
+
+// The first edge: a polled pin is first waited for at the level before it, so that the
+// edge is a change seen whole.
+static uint8_t FirstEdge(Edges* e, uint16_t limit, uint16_t* at) {
+    const uint16_t start = EdgeClock(e);
+    return (e->timed || NextEdge(e, start, limit, at)) && NextEdge(e, start, limit, at);
+}
+
+static void CloseEdges(const Edges* e) {
+#if defined(__AVR_XMEGA__)
+    if (e->timed) vdCaptureClose();
+#endif
+    (void)e;
+}
 
 // InputCapture: waits for an edge of the kind asked (rising when `rising` is not 0) for at
 // most `timeout` units (0: as long as it takes), then stores the widths of `count` pulses
@@ -201,45 +265,44 @@ void vdInputCapture(uint8_t pin, uint16_t* widths, int16_t count, uint8_t rising
     VD_HOLD_PROCESSOR;
     if (!pin) pin = VD_CAPTURE_IN;
     for (int16_t i = 0; i < count; i++) widths[i] = 0;
-    const Input p = Watch(pin);
-    uint8_t level = rising ? 0 : 1;
-    const uint16_t start = vdPinTimeNow();
-    if (!WaitWhile(p, (uint8_t)!level, start, timeout) || !WaitWhile(p, level, start, timeout))
-        return;
-    uint16_t edge = vdPinTimeNow();
-    for (int16_t i = 0; i < count; i++) {
-        level = (uint8_t)!level;
-        if (!WaitWhile(p, level, edge, 0xffff)) return;
-        const uint16_t now = vdPinTimeNow();
-        widths[i] = (uint16_t)(now - edge);
-        edge = now;
-    }
+    Edges e = OpenEdges(pin, rising);
+    uint16_t edge, now;
+    if (FirstEdge(&e, timeout, &edge))
+        for (int16_t i = 0; i < count && NextEdge(&e, edge, 0xffff, &now); i++) {
+            widths[i] = (uint16_t)(now - edge);
+            edge = now;
+        }
+    CloseEdges(&e);
 }
 
 // OutputCapture: drives the pin to `level`, then holds each level for its width in units
-// and changes to the other, `count` times.
-void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t level) {
+// and changes to the other; the train is sent `times` times over (not at all for 0 or
+// less), the levels alternating throughout.
+void vdOutputCapture(uint8_t pin, const uint16_t* widths, int16_t count, uint8_t level,
+                     int16_t times) {
     VD_HOLD_PROCESSOR;
     if (!pin) pin = VD_CAPTURE_OUT;
     level = level ? 1 : 0;
     vdPutPin(pin, level);
     uint16_t edge = vdPinTimeNow();
-    for (int16_t i = 0; i < count; i++) {
-        while ((uint16_t)(vdPinTimeNow() - edge) < widths[i])
-            ;
-        edge = (uint16_t)(edge + widths[i]);
-        level = (uint8_t)!level;
-        vdPutPin(pin, level);
-    }
+    for (; times > 0; times--)
+        for (int16_t i = 0; i < count; i++) {
+            while ((uint16_t)(vdPinTimeNow() - edge) < widths[i])
+                ;
+            edge = (uint16_t)(edge + widths[i]);
+            level = (uint8_t)!level;
+            vdPutPin(pin, level);
+        }
 }
 
 // A pin that was no output yet idles for a bit first, so that the start bit is seen.
 void vdSerOutByte(uint8_t value, volatile uint8_t* out, uint8_t mask, uint32_t bitTime) {
     VD_HOLD_PROCESSOR;
     vdSpan_t t;
-    if (!(*(out - 1) & mask)) {
+    volatile uint8_t* dir = out + (VD_PORT_DIR - VD_PORT_OUT);
+    if (!(*dir & mask)) {
         *out |= mask;
-        *(out - 1) |= mask;
+        *dir |= mask;
         vdSpanBegin(&t);
         vdSpanWait(&t, bitTime);
     }

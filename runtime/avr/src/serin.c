@@ -3,8 +3,8 @@
 // other value 8) and its bit 7 inverts the levels (serial.h); a time limit in
 // milliseconds ends the wait for the start bit (0 waits as long as it takes), and a byte
 // that does not come in time reads as 0. The bits are sampled at their middles against
-// timer 1, as SerialIn does; the stop bit is let begin before the routine returns. No
-// register (address 0) or no bit reads as 0 at once.
+// the pin timing's timer, as SerialIn does; the stop bit is let begin before the routine
+// returns. No register (address 0) or no bit reads as 0 at once.
 #include "serial.h"
 #include "timing.h"
 

@@ -29,6 +29,16 @@ Public Sub Main()
     ' A pin nothing drives: no pulse comes, and it is not at the level asked.
     Debug.Print CStr(PulseIn(15, 1)); " "; CStr(RCTime(15, 1)) ' expect-console: 0 0
 
+    ' A train sent on timer 1's compare pin (15) ends at the level its last edge leaves:
+    ' three widths from high end low, the train sent twice ends high, and a train sent no
+    ' times leaves the pin at its first level.
+    Call OutputCapture(widths, 3, 1)
+    Debug.Print CStr(GetPin(15)); " ";
+    Call OutputCaptureEx(15, widths, 3, 1, 2)
+    Debug.Print CStr(GetPin(15)); " ";
+    Call OutputCaptureEx(15, widths, 3, 0, 0)
+    Debug.Print CStr(GetPin(15)) ' expect-console: 0 1 0
+
     ' A pulse sent leaves the pin at the other level; bits shifted out leave the data pin
     ' at the last one, which pin 11 reads through the simulated device's wire from pin 12.
     Call PulseOut(16, 100, 1)

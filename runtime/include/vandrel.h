@@ -1070,9 +1070,10 @@ typedef struct {
 // Declared here so that the build's table links from C++ too.
 extern const vd_PWM16_timerData_t vd_pwm16_timerTable[];
 // PWM on the output-compare pins, channels numbered from 1 over the 16-bit timers' pins
-// (vdOpenPWM) or the 8-bit timers' (vdOpenPWM8) in timer order: a mode of 0 is fast PWM,
-// 1 phase (and frequency) correct; the duty is in hundredths of a percent. Each answers
-// whether it did what was asked.
+// (vdOpenPWM) or the 8-bit timers' (vdOpenPWM8) in timer order (on an ATxmega both over
+// the compare outputs of all its timers, the 8-bit form counting to 255): a mode of 0 is
+// fast PWM, 1 phase (and frequency) correct; the duty is in hundredths of a percent. Each
+// answers whether it did what was asked.
 uint8_t vdOpenPWM(uint8_t channel, float frequency, uint8_t mode);
 uint8_t vdOpenPWM8(uint8_t channel, float frequency, uint8_t mode);
 uint8_t vdStartPWM(uint8_t channel, uint16_t duty);

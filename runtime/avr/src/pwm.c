@@ -1,11 +1,13 @@
 // PWM on the timers' output-compare pins. The channels are numbered from 1 over the pins
 // of the 8-bit timers (OpenPWM8 ...) and, apart, of the 16-bit timers (OpenPWM ...), in
 // timer order and A, B, C within a timer, as the compiler's device table numbers them;
-// the pins are the build's link-time values vd_pinOC<timer><letter>.
+// on an ATxmega, whose timers all count 16 bits, both forms number the same pins (timer
+// C0's CCA to CCD on C.0 to C.3 first, then C1's CCA and CCB on C.4 and C.5, D0's ...: see
+// pwm_timer.h) and the 8-bit form counts to 255.
 //
-// A 16-bit channel runs at the frequency asked: its timer counts to a top (ICR) with the
-// smallest prescaler of the build's table that reaches the frequency; fast PWM (mode 0)
-// reaches up to vd_pwm16_maxFreqFast, phase and frequency correct PWM (mode 1) up to
+// A 16-bit channel runs at the frequency asked: its timer counts to a top with the smallest
+// prescaler of the build's table that reaches the frequency; fast PWM (mode 0) reaches up
+// to vd_pwm16_maxFreqFast, phase and frequency correct PWM (mode 1) up to
 // vd_pwm16_maxFreqPFC. An 8-bit channel's timer counts to 255 (fast) or up and down
 // (phase correct): its frequency is the build's base frequency of the mode divided by the
 // prescaler nearest the quotient of the base and the frequency asked. The channels of a
@@ -16,148 +18,72 @@
 // output, low, and stops the timer when no channel of it is left open.
 //
 // A timer is taken only when the build leaves it to the program (vd_timerAvail), its busy
-// flag is clear and it is stopped; PWM sets the flag while a channel of the timer is open. A routine
-// answers False for a channel the chip does not have, a mode other than 0 and 1, a
-// frequency out of reach, a busy timer or a duty over 10000.
-#include "line.h"
+// flag is clear and it is stopped and kept by no other routine of the runtime (on an ATxmega
+// the clock's, the pin timing routines' and the software serial channels' timers never
+// are); PWM sets the flag while a channel of the timer is open. A routine answers False
+// for a channel the chip does not have, a mode other than 0 and 1, a frequency out of
+// reach, a busy timer or a duty over 10000.
+#include "pwm_timer.h"
+#include <math.h>
 
-#define VD_CH_A 0
-#define VD_CH_B 1
-#define VD_CH_C 2
-
-#define VD_PWM8_CHANNELS(X) X(0, A) X(0, B) X(2, A) X(2, B)
-#if defined(OCR5C)
-#define VD_PWM16_CHANNELS(X) \
-    X(1, A) X(1, B) X(1, C) X(3, A) X(3, B) X(3, C) X(4, A) X(4, B) X(4, C) X(5, A) X(5, B) X(5, C)
-#else
-#define VD_PWM16_CHANNELS(X) X(1, A) X(1, B)
-#endif
-
-// Each channel's timer and letter, as timer << 2 | letter; and its pin.
-#define VD_CODE(timer, letter) (uint8_t)((timer) << 2 | VD_CH_##letter),
-#define VD_PIN(timer, letter) "\n\t.byte vd_pinOC" #timer #letter
-#define VD_COUNT(timer, letter) +1
-
-#define VD_PWM8_COUNT (0 VD_PWM8_CHANNELS(VD_COUNT))
-#define VD_PWM_COUNT (VD_PWM8_COUNT VD_PWM16_CHANNELS(VD_COUNT))
-
-static const uint8_t codes[VD_PWM_COUNT] PROGMEM = {
-    VD_PWM8_CHANNELS(VD_CODE) VD_PWM16_CHANNELS(VD_CODE)};
-
-extern const uint8_t vd_pwmPins[VD_PWM_COUNT] PROGMEM;
-__asm__(".section .progmem.data.vd_pwmPins,\"a\",@progbits\n"
-        "vd_pwmPins:" VD_PWM8_CHANNELS(VD_PIN) VD_PWM16_CHANNELS(VD_PIN) "\n\t.text");
-
-// The prescaler divisors by clock select code from 1: of the timers, and of the
-// asynchronous timer 2.
-static const uint16_t stdDivisors[] PROGMEM = {1, 8, 64, 256, 1024};
-static const uint16_t asyncDivisors[] PROGMEM = {1, 8, 32, 64, 128, 256, 1024};
-
-static uint16_t duties[VD_PWM_COUNT];
-static uint16_t openChannels;
+static uint16_t duties[VD_PWM_OUTPUTS];
+static uint32_t openChannels;
 static uint8_t correctTimers;
 
-// A timer's registers lie from its control register A on: for an 8-bit timer control B
-// at 1, the count at 2 and the compare registers at 3; for a 16-bit one control B at 1,
-// the count at 4, ICR at 6 and the compare registers at 8.
-static volatile uint8_t* TimerBase(uint8_t timer) {
-    switch (timer) {
-    case 0: return &TCCR0A;
-    case 1: return &TCCR1A;
-    case 2: return &TCCR2A;
-#if defined(TCCR5A)
-    case 3: return &TCCR3A;
-    case 4: return &TCCR4A;
-    case 5: return &TCCR5A;
-#endif
-    }
-    return 0;
-}
-
-// The index of a channel, 8-bit ones first; -1 for one the chip does not have.
+// The index of a channel; -1 for one the chip does not have.
 static int8_t IndexOf(uint8_t channel, uint8_t wide) {
-    const uint8_t count = wide ? VD_PWM_COUNT - VD_PWM8_COUNT : VD_PWM8_COUNT;
+    const uint8_t count = wide ? VD_PWM16_COUNT : VD_PWM8_COUNT;
     if (channel < 1 || channel > count) return -1;
-    return (int8_t)(channel - 1 + (wide ? VD_PWM8_COUNT : 0));
+    return (int8_t)(channel - 1 + (wide ? VD_PWM16_FIRST : VD_PWM8_FIRST));
 }
 
-static uint8_t TimerOf(uint8_t index) { return pgm_read_byte(&codes[index]) >> 2; }
-
-static uint8_t IsWide(uint8_t index) { return index >= VD_PWM8_COUNT; }
+static uint8_t TimerOf(uint8_t index) { return vdPwmCode(index) >> 2; }
 
 static uint8_t IsOpen(uint8_t index) { return (openChannels >> index) & 1; }
 
 static uint8_t TimerInUse(uint8_t timer) {
-    for (uint8_t i = 0; i < VD_PWM_COUNT; i++)
+    for (uint8_t i = 0; i < VD_PWM_OUTPUTS; i++)
         if (IsOpen(i) && TimerOf(i) == timer) return 1;
     return 0;
 }
 
-// A timer PWM may take: one it runs already, or one left to the program, not busy and
-// stopped (a running timer has another user, such as the pin timing routines).
+// A timer PWM may take: one it runs already, or one left to the program, not busy and free.
 static uint8_t MayTake(uint8_t timer) {
     if (TimerInUse(timer)) return 1;
     return (VD_WORD_VAL(vd_timerAvail) >> timer & 1) && !vdTimerBusyFlags[timer] &&
-           !(TimerBase(timer)[1] & 7);
+           vdPwmTimerFree(timer);
 }
 
-static volatile uint8_t* PinPort(uint8_t index, uint8_t* mask) {
-    volatile uint8_t* in = vdPinInput(pgm_read_byte(&vd_pwmPins[index]), mask);
-    return in ? in + VD_PORT_OUT : 0;
-}
-
-// The channel's compare register and output from its duty (from none when it closes): the
-// high part of the period as a count (fast PWM counts top + 1 a period, phase correct
-// twice top).
+// The channel's output from its duty (none when it closes): the high time of a period as
+// a count (fast PWM counts top + 1 a period, phase correct twice top).
 static void Apply(uint8_t index, uint8_t on) {
-    const uint8_t code = pgm_read_byte(&codes[index]), timer = code >> 2, letter = code & 3;
-    volatile uint8_t* base = TimerBase(timer);
-    const uint8_t output = (uint8_t)_BV(7 - 2 * letter);
+    const uint8_t timer = TimerOf(index);
     const uint8_t correct = (correctTimers >> timer) & 1;
-    uint16_t top = 255;
-    if (IsWide(index)) top = VD_RD_WORD_ATOMIC((volatile uint16_t*)(base + 6));
-    uint32_t high = on ? (uint32_t)duties[index] * (correct ? top : top + 1UL) : 0;
-    high = (high + 5000) / 10000;
-    uint8_t mask;
-    volatile uint8_t* port = PinPort(index, &mask);
-    if (!high) {
-        base[0] &= (uint8_t)~output;
-        if (port) *port &= (uint8_t)~mask;
-    } else {
-        const uint16_t compare = (uint16_t)(correct ? high : high - 1);
-        if (IsWide(index))
-            VD_WR_WORD_ATOMIC((volatile uint16_t*)(base + 8 + 2 * letter), compare);
-        else
-            base[3 + letter] = (uint8_t)compare;
-        base[0] |= output;
-    }
-    if (port) *(port - 1) |= mask;
+    const uint16_t top = vdPwmTop(timer);
+    const uint32_t high = on ? (uint32_t)duties[index] * (correct ? top : top + 1UL) : 0;
+    vdPwmOutput(index, (high + 5000) / 10000, correct);
 }
 
 // The timer (re)started in a mode with the channel open; the open channels of the timer
 // take their duties anew.
-static void Start(uint8_t index, uint8_t correct, uint8_t controlA, uint8_t controlB) {
+static void Start(uint8_t index, uint8_t wide, uint8_t correct, uint16_t top, uint8_t select) {
     const uint8_t timer = TimerOf(index);
-    volatile uint8_t* base = TimerBase(timer);
-    base[1] = 0;
-    base[0] = (uint8_t)((base[0] & 0xfc) | controlA);
+    vdPwmSetUp(timer, wide, correct, top);
     if (correct)
         correctTimers |= (uint8_t)_BV(timer);
     else
         correctTimers &= (uint8_t)~_BV(timer);
-    openChannels |= (uint16_t)(1U << index);
+    openChannels |= 1UL << index;
     vdTimerBusyFlags[timer] = VD_TRUE;
-    for (uint8_t i = 0; i < VD_PWM_COUNT; i++)
+    for (uint8_t i = 0; i < VD_PWM_OUTPUTS; i++)
         if (IsOpen(i) && TimerOf(i) == timer) Apply(i, 1);
-    if (IsWide(index))
-        VD_WR_WORD_ATOMIC((volatile uint16_t*)(base + 4), 0);
-    else
-        base[2] = 0;
-    base[1] = controlB;
+    vdPwmClock(timer, wide, correct, select);
 }
 
-// The clock select code of a divisor in a prescaler list.
-static uint8_t SelectOf(const uint16_t* list, uint8_t count, uint16_t divisor) {
+// The clock select code of a divisor in the timer's prescaler list.
+static uint8_t SelectOf(uint8_t timer, uint16_t divisor) {
+    uint8_t count;
+    const uint16_t* list = vdPwmDivisors(timer, &count);
     for (uint8_t code = 1; code <= count; code++)
         if (pgm_read_word(&list[code - 1]) == divisor) return code;
     return 0;
@@ -187,14 +113,7 @@ uint8_t vdOpenPWM(uint8_t channel, float frequency, uint8_t mode) {
     if (index < 0 || mode > 1 || !MayTake(TimerOf((uint8_t)index)) ||
         !Fit16(frequency, mode, &divisor, &top))
         return VD_FALSE;
-    volatile uint8_t* base = TimerBase(TimerOf((uint8_t)index));
-    base[1] = 0;
-    VD_WR_WORD_ATOMIC((volatile uint16_t*)(base + 6), top);
-    // Fast PWM counts to ICR (mode 14), phase and frequency correct PWM up and down to it
-    // (mode 8).
-    Start((uint8_t)index, mode, mode ? 0 : _BV(WGM11),
-          (uint8_t)((mode ? _BV(WGM13) : _BV(WGM13) | _BV(WGM12)) |
-                    SelectOf(stdDivisors, sizeof stdDivisors / 2, divisor)));
+    Start((uint8_t)index, 1, mode, top, SelectOf(TimerOf((uint8_t)index), divisor));
     return VD_TRUE;
 }
 
@@ -202,9 +121,8 @@ uint8_t vdOpenPWM8(uint8_t channel, float frequency, uint8_t mode) {
     const int8_t index = IndexOf(channel, 0);
     if (index < 0 || mode > 1 || !(frequency > 0) || !MayTake(TimerOf((uint8_t)index)))
         return VD_FALSE;
-    const uint8_t async = TimerOf((uint8_t)index) == 2;
-    const uint16_t* list = async ? asyncDivisors : stdDivisors;
-    const uint8_t count = async ? sizeof asyncDivisors / 2 : sizeof stdDivisors / 2;
+    uint8_t count;
+    const uint16_t* list = vdPwmDivisors(TimerOf((uint8_t)index), &count);
     const float ratio =
         (mode ? VD_FLOAT_VAL(vd_pwm8_baseFreqPFC) : VD_FLOAT_VAL(vd_pwm8_baseFreqFast)) /
         frequency;
@@ -213,8 +131,7 @@ uint8_t vdOpenPWM8(uint8_t channel, float frequency, uint8_t mode) {
         if (fabsf(pgm_read_word(&list[code - 1]) - ratio) <
             fabsf(pgm_read_word(&list[best - 1]) - ratio))
             best = code;
-    // Fast PWM (mode 3) or phase correct PWM (mode 1), both to 255.
-    Start((uint8_t)index, mode, mode ? _BV(WGM00) : _BV(WGM01) | _BV(WGM00), best);
+    Start((uint8_t)index, 0, mode, 255, best);
     return VD_TRUE;
 }
 
@@ -233,12 +150,10 @@ static uint8_t Close(int8_t index) {
     if (index < 0) return VD_FALSE;
     if (!IsOpen((uint8_t)index)) return VD_TRUE;
     Apply((uint8_t)index, 0);
-    openChannels &= (uint16_t)~(1U << index);
+    openChannels &= ~(1UL << index);
     const uint8_t timer = TimerOf((uint8_t)index);
     if (!TimerInUse(timer)) {
-        volatile uint8_t* base = TimerBase(timer);
-        base[1] = 0;
-        base[0] = 0;
+        vdPwmRelease(timer);
         vdTimerBusyFlags[timer] = VD_FALSE;
     }
     return VD_TRUE;

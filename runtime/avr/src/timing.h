@@ -15,7 +15,10 @@ static inline uint16_t vdPinTimeNow(void) {
     if (!(VD_IO_TC.CTRLA & TC0_CLKSEL_gm)) {
         VD_IO_TC.CTRLB = 0;
         VD_IO_TC.PER = 0xffff;
-        VD_IO_TC.CTRLA = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & TC0_CLKSEL_gm;
+        // The D groups' device tables give their I/O timer no prescaler code (0): the clock
+        // divided by eight then.
+        const uint8_t select = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & TC0_CLKSEL_gm;
+        VD_IO_TC.CTRLA = select ? select : TC_CLKSEL_DIV8_gc;
     }
     return VD_RD_WORD_ATOMIC(&VD_IO_TC.CNT);
 #else

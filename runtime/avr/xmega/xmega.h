@@ -118,4 +118,11 @@ static inline void vdUsartSetUp(vdUsartPins_t u, uint16_t divisor, uint8_t frame
     u.usart->CTRLB = USART_TXEN_bm | USART_RXEN_bm | USART_CLK2X_bm;
 }
 
+// The converters (adc.c), as the converter's transfers share them: a converter switched on
+// and calibrated, once; the converter of an analog input, switched on, its channel 0 set to
+// read the input single-ended and its free run stopped (null for a pin that is no analog
+// input).
+void vdAdcEnable(ADC_t* adc);
+ADC_t* vdAdcInput(uint8_t pin);
+
 #endif

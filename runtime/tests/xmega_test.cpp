@@ -36,6 +36,7 @@ TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
         "testing/programs/nativelib/serial_console_input.bas",
         "testing/programs/nativelib/serial_ports.bas",
         "testing/programs/nativelib/serial.bas",
+        "testing/programs/nativelib/spi.bas",
         "testing/programs/nativelib/system_watchdog.bas",
         "examples/blink.bas",
         "examples/count.bas",

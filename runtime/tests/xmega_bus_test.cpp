@@ -1,7 +1,7 @@
 // The ATxmega's SPI and I2C slaves and its software SPI port and I2C channels, in programs
-// built with the compiler for one chip of each group. The simulator runs no ATxmega core,
-// so the tests read the images: the slaves' registers on SPIC and TWIC, the program's
-// interrupt routines on their vectors, and the software buses' pins worked through their
+// built with the compiler for a chip of each of the groups A1, A3, A4, D3 and D4. The simulator
+// runs no ATxmega core, so the tests read the images: the slaves' registers on SPIC and TWIC, the
+// program's interrupt routines on their vectors, and the software buses' pins worked through their
 // ports' registers (PORT_t, counted from the input register the pin gives).
 #include <gtest/gtest.h>
 

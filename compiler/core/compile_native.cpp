@@ -367,15 +367,20 @@ void Compiler::CheckSystemIsrGroups(Procedure** table) {
 }
 
 // The vector of a compare unit of the real-time clock's timer: the clock ticks on unit A
-// (a timer with one unit names it without its letter), the X-10 interface on unit B.
+// (a timer with one unit names it without its letter), the X-10 interface on unit B. An
+// ATxmega's timers are named by their port and unit (TCC1_CCB).
 bool Compiler::ClockTimerVector(char unit, uint32_t& index) const {
     index = 0;
     if (!device->processor || device->rtcTimer < 0) return false;
+    const int32_t timer = device->rtcTimer;
     char name[32];
-    std::snprintf(name, sizeof name, "TIMER%d_COMP%c", device->rtcTimer, unit);
+    if (device->processor->family == FamilyATxmega)
+        std::snprintf(name, sizeof name, "TC%c%d_CC%c", 'C' + timer / 2, timer % 2, unit);
+    else
+        std::snprintf(name, sizeof name, "TIMER%d_COMP%c", timer, unit);
     bool found = device->processor->FindVector(name, index);
     if (!found && unit == 'A') {
-        std::snprintf(name, sizeof name, "TIMER%d_COMP", device->rtcTimer);
+        std::snprintf(name, sizeof name, "TIMER%d_COMP", timer);
         found = device->processor->FindVector(name, index);
     }
     return found && index < VectorCount;

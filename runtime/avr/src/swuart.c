@@ -35,6 +35,19 @@ extern vdSwUarts_t vdUartData;
 
 #define VD_FIRST_SW_CHANNEL 3
 
+#if defined(__AVR_XMEGA__)
+// The device table's software serial timer (TCD1 on the A groups, TCD0 on the D groups),
+// its count from 0 to its period, and its compare A interrupt once a period at the
+// runtime's level.
+#include "../xmega/xmega.h"
+#if VD_SWUART_TIMER == 3
+#define VD_SW_VECT TCD1_CCA_vect
+#elif VD_SWUART_TIMER == 2
+#define VD_SW_VECT TCD0_CCA_vect
+#else
+#error "no software serial timer for this device"
+#endif
+#else
 // The timer the clock leaves free: timer 2 beside a clock on timer 0, else timer 0.
 #if VD_RTC_TIMER == 0
 #define VD_SW_TCCRA TCCR2A
@@ -59,6 +72,7 @@ extern vdSwUarts_t vdUartData;
 #define VD_SW_CLK8 2
 #define VD_SW_CLK64 3
 #define VD_SW_CLK256 4
+#endif
 #endif
 
 // The build's choice of divisor routine when no hardware channel needs one.
@@ -97,7 +111,7 @@ static inline VD_INLINE uint8_t Idle(const vdSwUart_t* c) {
 }
 
 static inline VD_INLINE void PutLevel(vdSwUart_t* c, uint8_t level) {
-    volatile uint8_t* out = c->txIn + 2;
+    volatile uint8_t* out = c->txIn + VD_PORT_OUT;
     if (level)
         *out |= c->txMask;
     else
@@ -118,6 +132,36 @@ void vdDefineComSW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t mode, 
     vdEndAtomic
 }
 
+#if defined(__AVR_XMEGA__)
+// Three interrupts a bit at the speed: the timer counts at the clock divided by the
+// program's software serial divisor (its prescaler code beside it), its period the counts
+// of a third of a bit.
+static void StartTimer(uint32_t speed) {
+    const uint32_t rate = speed * 3;
+    uint32_t count = (VD_DWORD_VAL(vd_cpuFreq) / VD_WORD_VAL(vd_swUartDivisor) + rate / 2) / rate;
+    count = count < 1 ? 1 : count > 0x10000UL ? 0x10000UL : count;
+    VD_SWUART_TC.CTRLA = 0;
+    VD_SWUART_TC.CTRLB = TC_WGMODE_NORMAL_gc;
+    VD_SWUART_TC.CNT = 0;
+    VD_SWUART_TC.PER = (uint16_t)(count - 1);
+    VD_SWUART_TC.CCA = (uint16_t)(count - 1);
+    VD_SWUART_TC.INTFLAGS = TC0_CCAIF_bm;
+    VD_SWUART_TC.INTCTRLB = (uint8_t)((VD_SWUART_TC.INTCTRLB & ~TC0_CCAINTLVL_gm) | VD_INT_LEVEL);
+    VD_SWUART_TC.CTRLA = VD_BYTE_VAL(vd_swUartClkSel) & TC0_CLKSEL_gm;
+}
+
+static void StopTimer(void) {
+    VD_SWUART_TC.INTCTRLB &= (uint8_t)~TC0_CCAINTLVL_gm;
+    VD_SWUART_TC.CTRLA = 0;
+}
+
+// The receive pin's pull-up on: the pin's own control register in its port.
+static void PullUp(volatile uint8_t* in, uint8_t mask) {
+    volatile uint8_t* control = in - offsetof(PORT_t, IN) + offsetof(PORT_t, PIN0CTRL);
+    for (; !(mask & 1); mask >>= 1) control++;
+    *control = (uint8_t)((*control & ~PORT_OPC_gm) | PORT_OPC_PULLUP_gc);
+}
+#else
 // Three interrupts a bit at the speed: the smallest prescaler whose count fits.
 static void StartTimer(uint32_t speed) {
     const uint32_t rate = speed * 3;
@@ -136,19 +180,28 @@ static void StartTimer(uint32_t speed) {
     }
 }
 
+static void StopTimer(void) {
+    VD_SW_TIMSK &= (uint8_t)~_BV(VD_SW_OCIEA);
+    VD_SW_TCCRB = 0;
+}
+
+// The receive pin's pull-up on: its output bit while it is an input.
+static void PullUp(volatile uint8_t* in, uint8_t mask) { *(in + VD_PORT_OUT) |= mask; }
+#endif
+
 void vdOpenComSW(uint8_t channel, uint32_t baud, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     vdSwUart_t* c = Channel(channel);
     if (!c || !baud) return;
     vdBeginAtomic c->txBits = c->rxBits = 0;
     if (c->txIn) {
         PutLevel(c, Idle(c));
-        *(c->txIn + 1) |= c->txMask;
+        *(c->txIn + VD_PORT_DIR) |= c->txMask;
     }
     // The receive pin's pull-up goes on when the options ask for it, and is left as it is
     // otherwise.
     if (c->rxIn) {
-        *(c->rxIn + 1) &= (uint8_t)~c->rxMask;
-        if (c->options & VD_OPT_PULL_UP) *(c->rxIn + 2) |= c->rxMask;
+        *(c->rxIn + VD_PORT_DIR) &= (uint8_t)~c->rxMask;
+        if (c->options & VD_OPT_PULL_UP) PullUp(c->rxIn, c->rxMask);
     }
     // A line that is idle as the channel opens may bring a start bit at once.
     c->rxIdle = c->rxIn && (((*c->rxIn & c->rxMask) ? 1 : 0) == Idle(c));
@@ -263,8 +316,7 @@ ISR(VD_SW_VECT) {
 void vdSetComParm(uint8_t count, uint16_t speed) {
     vdBeginAtomic inService = count;
     if (!count) {
-        VD_SW_TIMSK &= (uint8_t)~_BV(VD_SW_OCIEA);
-        VD_SW_TCCRB = 0;
+        StopTimer();
     } else if (speed) {
         StartTimer(speed);
     }

@@ -94,7 +94,7 @@ void vdX10Cmd(uint8_t modePin, uint8_t zcPin, uint8_t house, uint8_t key, uint8_
     x.mode = vdDrivenOpen(modePin, 0);
     x.zc = vdPinInput(zcPin, &x.zcMask);
     if (!x.mode.out || !x.zc) return;
-    *(x.zc + 1) &= (uint8_t)~x.zcMask;
+    *(x.zc + VD_PORT_DIR) &= (uint8_t)~x.zcMask;
     x.level = (*x.zc & x.zcMask) ? 1 : 0;
     x.loops10 = (uint16_t)(VD_DWORD_VAL(vd_cpuFreq) / 400000UL);
     x.lost = 0;

@@ -1,10 +1,13 @@
-// The X-10 channels' timer vector, the clock's timer through its second compare unit: a
-// member of its own, which a program that opens a channel requests, so that a program
-// serving the interface's two interrupts itself links its own routine there instead. It
-// passes to the channels' step routine (x10chan.c).
+// The X-10 channels' timer vector, the clock's timer through its second compare unit (the
+// clock's TCC1 through compare B on an ATxmega): a member of its own, which a program that
+// opens a channel requests, so that a program serving the interface's two interrupts
+// itself links its own routine there instead. It passes to the channels' step routine
+// (x10chan.c).
 #include "vandrel.h"
 
-#if VD_RTC_TIMER == 0
+#if defined(__AVR_XMEGA__) && VD_RTC_TIMER == 1
+#define VD_X10_VECT TCC1_CCB_vect
+#elif VD_RTC_TIMER == 0
 #define VD_X10_VECT TIMER0_COMPB_vect
 #elif VD_RTC_TIMER == 2
 #define VD_X10_VECT TIMER2_COMPB_vect

@@ -1,11 +1,11 @@
 // X-10 channels over queues, through power-line interfaces (the frames are x10.c's). The
 // interface's zero crossings come as the edges of a square wave on the device's X-10
-// interrupt pin, whose routine (vdHandleX10) the build puts at that interrupt's vector. At
-// each crossing an open channel sending a 1 raises its mode pin; the clock's timer, through
-// its second compare unit, then times the rest of the half cycle: 500 us after the
-// crossing every open channel reads its receive pin (high while the line carries a burst),
-// at 1 ms the bursts end. With three-phase bursts each 1 is sent again a third and two
-// thirds of the half cycle later.
+// interrupt pin (on an ATxmega pin A.1, through comparator 0 of ACA), whose routine
+// (vdHandleX10) the build puts at that interrupt's vector. At each crossing an open channel
+// sending a 1 raises its mode pin; the clock's timer, through its second compare unit, then
+// times the rest of the half cycle: 500 us after the crossing every open channel reads its
+// receive pin (high while the line carries a burst), at 1 ms the bursts end. With
+// three-phase bursts each 1 is sent again a third and two thirds of the half cycle later.
 //
 // DefineX10(channel, mode pin, receive pin, flags [, two further pins]): flags bit 0 the
 // mains run at 50 Hz (else 60 Hz), bit 1 three-phase bursts; both are one for all
@@ -28,6 +28,39 @@
 #include "queue.h"
 #include "x10.h"
 
+#if defined(__AVR_XMEGA__)
+#include "../xmega/xmega.h"
+
+// The clock's timer (TCC1) counts from 0 to its period, up to 65536 counts; its compare B
+// times the steps at the runtime's interrupt level.
+typedef uint32_t vdX10Count_t;
+static inline vdX10Count_t Period(void) { return (vdX10Count_t)VD_RTC_TC.PER + 1; }
+static inline uint16_t Now(void) { return VD_RTC_TC.CNT; }
+static inline uint16_t CompareAt(void) { return VD_RTC_TC.CCB; }
+
+static inline void CompareOn(uint16_t at) {
+    VD_RTC_TC.CCB = at;
+    VD_RTC_TC.INTFLAGS = TC1_CCBIF_bm;
+    VD_RTC_TC.INTCTRLB =
+        (uint8_t)((VD_RTC_TC.INTCTRLB & ~TC1_CCBINTLVL_gm) | (VD_INT_LEVEL << TC1_CCBINTLVL_gp));
+}
+
+static inline void CompareOff(void) { VD_RTC_TC.INTCTRLB &= (uint8_t)~TC1_CCBINTLVL_gm; }
+
+// The zero crossings come to comparator 0 of ACA, the device's X-10 interrupt: port A's
+// pin 1 against half the supply (the comparators' scaler at 32/64), an interrupt on either
+// edge, with a little hysteresis against a slow edge's chatter.
+static void CrossingsOn(void) {
+    PORTA.DIRCLR = PIN1_bm;
+    ACA.CTRLB = 31;
+    ACA.AC0MUXCTRL = AC_MUXPOS_PIN1_gc | AC_MUXNEG_SCALER_gc;
+    ACA.AC0CTRL = AC_INTMODE_BOTHEDGES_gc | AC_HYSMODE_SMALL_gc | AC_ENABLE_bm;
+    ACA.STATUS = AC_AC0IF_bm;
+    ACA.AC0CTRL |= (uint8_t)(VD_INT_LEVEL << AC_INTLVL_gp);
+}
+
+static void CrossingsOff(void) { ACA.AC0CTRL = 0; }
+#else
 #if VD_RTC_TIMER == 0
 #define VD_X10_OCRA OCR0A
 #define VD_X10_OCRB OCR0B
@@ -46,6 +79,37 @@
 #define VD_X10_OCFB OCF2B
 #else
 #error "no clock timer for this device"
+#endif
+
+// The clock's timer counts from 0 to its compare A value; its compare B times the steps.
+typedef uint16_t vdX10Count_t;
+static inline vdX10Count_t Period(void) { return (vdX10Count_t)VD_X10_OCRA + 1; }
+static inline uint16_t Now(void) { return VD_X10_TCNT; }
+static inline uint16_t CompareAt(void) { return VD_X10_OCRB; }
+
+static inline void CompareOn(uint16_t at) {
+    VD_X10_OCRB = (uint8_t)at;
+    VD_X10_TIFR = _BV(VD_X10_OCFB);
+    VD_X10_TIMSK |= _BV(VD_X10_OCIEB);
+}
+
+static inline void CompareOff(void) { VD_X10_TIMSK &= (uint8_t)~_BV(VD_X10_OCIEB); }
+
+// The device's X-10 interrupt: on any change of its pin.
+static void CrossingsOn(void) {
+    const uint8_t mask = VD_BYTE_VAL(vd_x10_zcIntMask);
+    vdPutPin(VD_BYTE_VAL(vd_x10_zcPin), 2);
+#if defined(EICRB)
+    if (VD_BYTE_VAL(vd_x10_zcIntNum) >= 4)
+        EICRB = (uint8_t)((EICRB & VD_BYTE_VAL(vd_x10_zcIntCfgClr)) | VD_BYTE_VAL(vd_x10_zcIntCfg));
+    else
+#endif
+        EICRA = (uint8_t)((EICRA & VD_BYTE_VAL(vd_x10_zcIntCfgClr)) | VD_BYTE_VAL(vd_x10_zcIntCfg));
+    EIFR = mask;
+    EIMSK |= mask;
+}
+
+static void CrossingsOff(void) { EIMSK &= VD_BYTE_VAL(vd_x10_zcIntMask) ^ 0xff; }
 #endif
 
 #define VD_X10_50HZ 0x01
@@ -94,24 +158,22 @@ static vdX10Chan_t* Channel(uint8_t channel) {
 }
 
 // The timer's next event, `count` passes and `delta` counts after `from`.
-static void Schedule(uint8_t from, uint8_t count, uint16_t delta) {
-    const uint16_t period = (uint16_t)VD_X10_OCRA + 1;
+static void Schedule(uint16_t from, uint8_t count, vdX10Count_t delta) {
+    const vdX10Count_t period = Period();
     count = (uint8_t)(count + delta / period);
     delta %= period;
     if (delta == 0) {
         delta = period;
         count = count ? (uint8_t)(count - 1) : 0;
     }
-    VD_X10_OCRB = (uint8_t)((from + delta) % period);
     passes = count;
-    VD_X10_TIFR = _BV(VD_X10_OCFB);
-    VD_X10_TIMSK |= _BV(VD_X10_OCIEB);
+    CompareOn((uint16_t)((from + delta) % period));
 }
 
 // Half a millisecond, or a whole one, after `from`.
-static void AfterHalfMs(uint8_t from, uint8_t halves) {
+static void AfterHalfMs(uint16_t from, uint8_t halves) {
     Schedule(from, (uint8_t)(VD_BYTE_VAL(vd_x10_passCnt500uS) * halves),
-             (uint16_t)(VD_WORD_VAL(vd_x10_delta500uS) * halves));
+             (vdX10Count_t)(VD_WORD_VAL(vd_x10_delta500uS) * halves));
 }
 
 // The next half cycle's bit of a channel's sending.
@@ -169,7 +231,7 @@ void vdHandleX10(void) {
         if (c->status & VD_X10_OPEN) c->burst = NextBit(c);
     Bursts(1);
     step = 0;
-    AfterHalfMs(VD_X10_TCNT, 1);
+    AfterHalfMs(Now(), 1);
 }
 
 // The steps after a crossing: 500 us the receive pins read, 1 ms the bursts end; with
@@ -182,7 +244,7 @@ void vdStepX10(void) {
         passes--;
         return;
     }
-    const uint8_t now = VD_X10_OCRB;
+    const uint16_t now = CompareAt();
     const uint8_t next = ++step;
     if (next == 1) {
         vdX10Chan_t* c = vd_x10_Data.channel;
@@ -200,7 +262,7 @@ void vdStepX10(void) {
             else
                 Schedule(now, VD_BYTE_VAL(vd_x10_passCnt60Hz), VD_WORD_VAL(vd_x10_delta60Hz));
         } else {
-            VD_X10_TIMSK &= (uint8_t)~_BV(VD_X10_OCIEB);
+            CompareOff();
         }
     }
 }
@@ -217,32 +279,13 @@ void vdDefineX10Ex(uint8_t channel, uint8_t modePin, uint8_t rxPin, uint8_t flag
         c->rxIn = 0;
         return;
     }
-    *(c->rxIn + 1) &= (uint8_t)~c->rxMask;
+    *(c->rxIn + VD_PORT_DIR) &= (uint8_t)~c->rxMask;
     c->flags = flags;
     mains = flags;
 }
 
 void vdDefineX10(uint8_t channel, uint8_t modePin, uint8_t rxPin, uint8_t flags) {
     vdDefineX10Ex(channel, modePin, rxPin, flags, 0, 0);
-}
-
-// The device's X-10 interrupt: on any change of its pin.
-static void CrossingInterrupt(uint8_t on) {
-    const uint8_t mask = VD_BYTE_VAL(vd_x10_zcIntMask);
-    if (!on) {
-        EIMSK &= mask ^ 0xff;
-        VD_X10_TIMSK &= (uint8_t)~_BV(VD_X10_OCIEB);
-        return;
-    }
-    vdPutPin(VD_BYTE_VAL(vd_x10_zcPin), 2);
-#if defined(EICRB)
-    if (VD_BYTE_VAL(vd_x10_zcIntNum) >= 4)
-        EICRB = (uint8_t)((EICRB & VD_BYTE_VAL(vd_x10_zcIntCfgClr)) | VD_BYTE_VAL(vd_x10_zcIntCfg));
-    else
-#endif
-        EICRA = (uint8_t)((EICRA & VD_BYTE_VAL(vd_x10_zcIntCfgClr)) | VD_BYTE_VAL(vd_x10_zcIntCfg));
-    EIFR = mask;
-    EIMSK |= mask;
 }
 
 static uint8_t AnyOpen(void) {
@@ -261,7 +304,7 @@ void vdOpenX10(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     c->rxBits = 0;
     c->rxLast = -1;
     c->status = VD_X10_OPEN;
-    vdEndAtomic CrossingInterrupt(1);
+    vdEndAtomic CrossingsOn();
 }
 
 void vdCloseX10(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
@@ -272,7 +315,10 @@ void vdCloseX10(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     vdBeginAtomic c->status = 0;
     c->rxq = c->txq = 0;
     vdDrive(c->mode, 0);
-    if (!AnyOpen()) CrossingInterrupt(0);
+    if (!AnyOpen()) {
+        CrossingsOff();
+        CompareOff();
+    }
     vdEndAtomic;
 }
 

@@ -785,9 +785,13 @@ void vdDbgChar(uint8_t c);
 
 // SPI masters, by channel (1 to 4): settings and chip-select pin, single bytes, blocks and
 // commands, on the hardware port or a software one on the pins DefineSPI names. The
-// hardware port as a slave.
+// hardware port as a slave (an ATxmega's setting is a word).
 void vdDefineSPI(uint8_t clockPin, uint8_t outPin, uint8_t inPin);
+#if defined(__AVR_XMEGA__)
+void vdOpenSPISlave(uint16_t setting);
+#else
 void vdOpenSPISlave(uint8_t setting);
+#endif
 void vdOpenSPI(uint8_t channel, uint8_t setting, uint8_t selectPin);
 // With the byte that commands send while they read (vdOpenSPI's is 0).
 void vdOpenSPIEx(uint8_t channel, uint8_t setting, uint8_t selectPin, uint8_t fill);

@@ -39,6 +39,7 @@ TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
         "testing/programs/nativelib/serial_console_input.bas",
         "testing/programs/nativelib/serial_ports.bas",
         "testing/programs/nativelib/serial.bas",
+        "testing/programs/nativelib/spi.bas",
         "testing/programs/nativelib/stamp_pins.bas",
         "testing/programs/nativelib/system_watchdog.bas",
         "testing/programs/nativelib/x10.bas",

@@ -29,8 +29,8 @@ void vdDefineBus(uint8_t port, uint8_t latchPin, uint8_t readPin, uint8_t writeP
     b.write = vdDrivenOpen(writePin, 1);
     bus.port = 0;
     if (!b.port || !b.latch.out || !b.read.out || !b.write.out) return;
-    *(b.port + 1) = 0;
-    *(b.port + 2) = 0;
+    // Inputs without pull-ups (an ATxmega keeps them in each pin's own control register).
+    for (uint8_t bit = 0; bit < 8; bit++) vdPutPin((uint8_t)(0x80 | (port << 3) | bit), 2);
     bus = b;
 }
 
@@ -38,13 +38,13 @@ void vdDefineBus(uint8_t port, uint8_t latchPin, uint8_t readPin, uint8_t writeP
 static void Settle(void) { vdDelayCycles1(3); }
 
 static void Drive(uint8_t value) {
-    *(bus.port + 2) = value;
-    *(bus.port + 1) = 0xff;
+    *(bus.port + VD_PORT_OUT) = value;
+    *(bus.port + VD_PORT_DIR) = 0xff;
 }
 
 static void Release(void) {
-    *(bus.port + 1) = 0;
-    *(bus.port + 2) = 0;
+    *(bus.port + VD_PORT_DIR) = 0;
+    *(bus.port + VD_PORT_OUT) = 0;
 }
 
 static void Latch(uint8_t value) {

@@ -1,14 +1,11 @@
-// I2C bus masters: channel 0 is the hardware (TWI) port; channels 1 to 4 are worked in
-// software on the clock and data pins their OpenI2C names, as open-drain lines. Addresses
-// are the 8-bit form (the device address in bits 7 to 1; bit 0, read or write, is set
-// here). The speed is in kHz, 0 for the standard 100 kHz. A software master waits for a
-// device that holds the clock low (stretches it), but not for ever. On a channel that is
-// not open, or beyond 4, or whose pins name nothing, no device answers: every transfer
-// reports its failure and reads give 0xFF.
+// The classic chips' I2C bus masters: channel 0 is the hardware (TWI) port; channels 1 to 4
+// are worked in software (swi2c.h). Addresses are the 8-bit form (the device address in
+// bits 7 to 1; bit 0, read or write, is set here). The speed is in kHz, 0 for the standard
+// 100 kHz.
 //
 // The hardware port also serves as a slave (OpenI2CSlave): it answers its own address,
 // and the program's TWI interrupt routine does the rest.
-#include "line.h"
+#include "swi2c.h"
 
 #if defined(TWCR)
 
@@ -51,8 +48,8 @@ static uint8_t HwSend(uint8_t value) {
     TWDR = value;
     TWCR = _BV(TWINT) | _BV(TWEN);
     const uint8_t status = HwWait();
-    return !(status == VD_TW_ADDR_WRITE_NACK || status == VD_TW_DATA_NACK ||
-             status == VD_TW_LOST || status == VD_TW_ADDR_READ_NACK);
+    return !(status == VD_TW_ADDR_WRITE_NACK || status == VD_TW_DATA_NACK || status == VD_TW_LOST ||
+             status == VD_TW_ADDR_READ_NACK);
 }
 
 static uint8_t HwRecv(uint8_t acknowledge) {
@@ -80,103 +77,11 @@ void vdOpenI2CSlave(uint8_t address) { vdOpenI2CSlaveEx(address, 0); }
 
 #endif
 
-#define VD_I2C_SW_CHANNELS 4
-// How long a software master waits for a device to let the clock go: loops of a few
-// cycles, some tens of milliseconds.
-#define VD_I2C_STRETCH_LIMIT 0xffff
-
-typedef struct {
-    vdLine_t clock, data;
-    uint16_t quarter;  // a quarter bit in loops of four cycles
-} vdSwI2C_t;
-
-static vdSwI2C_t swChannels[VD_I2C_SW_CHANNELS];
-
-// The software channel, when it is open.
-static vdSwI2C_t* SwChannel(uint8_t channel) {
-    if (channel < 1 || channel > VD_I2C_SW_CHANNELS) return 0;
-    vdSwI2C_t* c = &swChannels[channel - 1];
-    return c->clock.in && c->data.in ? c : 0;
-}
-
-static void Quarter(const vdSwI2C_t* c) { vdDelayCycles2(c->quarter); }
-
-static void SwOpen(uint8_t channel, uint8_t clockPin, uint8_t dataPin, uint16_t speed) {
-    if (channel < 1 || channel > VD_I2C_SW_CHANNELS) return;
-    vdSwI2C_t* c = &swChannels[channel - 1];
-    c->clock = vdLineOpen(clockPin);
-    c->data = vdLineOpen(dataPin);
-    const uint32_t bit = speed ? VD_DWORD_VAL(vd_cpuFreq) / ((uint32_t)speed * 1000UL)
-                               : (uint32_t)VD_WORD_VAL(vd_i2cStdRateSW);
-    const uint32_t loops = bit / 16;
-    c->quarter = loops == 0 ? 1 : loops > 0xffff ? 0xffff : (uint16_t)loops;
-}
-
-// The clock let go, and waited for while a device holds it.
-static void ClockUp(const vdSwI2C_t* c) {
-    vdLineLet(c->clock);
-    for (uint16_t n = VD_I2C_STRETCH_LIMIT; n && !vdLineLevel(c->clock); n--)
-        ;
-    Quarter(c);
-}
-
-static void ClockDown(const vdSwI2C_t* c) {
-    vdLinePull(c->clock);
-    Quarter(c);
-}
-
-// A start, or a repeated start inside a transfer: the data falls while the clock is high.
-static void SwStart(const vdSwI2C_t* c) {
-    vdLineLet(c->data);
-    Quarter(c);
-    ClockUp(c);
-    vdLinePull(c->data);
-    Quarter(c);
-    ClockDown(c);
-}
-
-// A stop: the data rises while the clock is high.
-static void SwStop(const vdSwI2C_t* c) {
-    vdLinePull(c->data);
-    Quarter(c);
-    ClockUp(c);
-    vdLineLet(c->data);
-    Quarter(c);
-}
-
-// One bit: put on the data line while the clock is low, read while it is high.
-static uint8_t SwBit(const vdSwI2C_t* c, uint8_t bit) {
-    if (bit)
-        vdLineLet(c->data);
-    else
-        vdLinePull(c->data);
-    Quarter(c);
-    ClockUp(c);
-    const uint8_t level = vdLineLevel(c->data);
-    Quarter(c);
-    ClockDown(c);
-    return level;
-}
-
-// A byte out, most significant bit first; true when the device acknowledged it.
-static uint8_t SwSend(const vdSwI2C_t* c, uint8_t value) {
-    for (uint8_t i = 0; i < 8; i++, value <<= 1) SwBit(c, value & 0x80);
-    return !SwBit(c, 1);
-}
-
-static uint8_t SwRecv(const vdSwI2C_t* c, uint8_t acknowledge) {
-    uint8_t value = 0;
-    for (uint8_t i = 0; i < 8; i++) value = (uint8_t)((value << 1) | SwBit(c, 1));
-    SwBit(c, !acknowledge);
-    vdLineLet(c->data);
-    return value;
-}
-
 void vdOpenI2C(uint8_t channel, uint8_t clockPin, uint8_t dataPin, uint16_t speed) {
 #if defined(TWCR)
     if (channel == 0) HwOpen(speed);
 #endif
-    SwOpen(channel, clockPin, dataPin, speed);
+    vdSwI2COpen(channel, clockPin, dataPin, speed);
 }
 
 // A software channel lets its lines go and is closed.
@@ -184,27 +89,21 @@ void vdCloseI2C(uint8_t channel) {
 #if defined(TWCR)
     if (channel == 0) TWCR = 0;
 #endif
-    vdSwI2C_t* c = SwChannel(channel);
-    if (!c) return;
-    vdLineLet(c->clock);
-    vdLineLet(c->data);
-    c->clock.in = 0;
+    vdSwI2CClose(channel);
 }
 
 void vdStartI2C(uint8_t channel) {
 #if defined(TWCR)
     if (channel == 0) HwStart();
 #endif
-    const vdSwI2C_t* c = SwChannel(channel);
-    if (c) SwStart(c);
+    vdSwI2CStart(channel);
 }
 
 void vdStopI2C(uint8_t channel) {
 #if defined(TWCR)
     if (channel == 0) HwStop();
 #endif
-    const vdSwI2C_t* c = SwChannel(channel);
-    if (c) SwStop(c);
+    vdSwI2CStop(channel);
 }
 
 // True when the byte (an address or data) was acknowledged.
@@ -212,8 +111,7 @@ uint8_t vdSendI2C(uint8_t channel, uint8_t value) {
 #if defined(TWCR)
     if (channel == 0) return VD_BOOL(HwSend(value));
 #endif
-    const vdSwI2C_t* c = SwChannel(channel);
-    return VD_BOOL(c && SwSend(c, value));
+    return VD_BOOL(vdSwI2CSend(channel, value));
 }
 
 // A byte read, acknowledged when more are to come.
@@ -221,6 +119,5 @@ uint8_t vdRecvI2C(uint8_t channel, uint8_t acknowledge) {
 #if defined(TWCR)
     if (channel == 0) return HwRecv(acknowledge);
 #endif
-    const vdSwI2C_t* c = SwChannel(channel);
-    return c ? SwRecv(c, acknowledge) : 0xff;
+    return vdSwI2CRecv(channel, acknowledge);
 }

@@ -1,10 +1,10 @@
 // SPI masters for up to four channels, each with its own settings and chip-select pin, on
-// the port the chip family gives (spi_port.h). A channel's setting byte gives the bit
-// order (bit 5: least significant bit first), clock polarity and phase (bits 3 and 2) and
-// clock rate (bits 1 and 0: the processor's clock divided by 4, 16, 64 or 128; bit 7
-// halves the divisor). SPICmd selects the chip for its transfer; the single bytes and
-// blocks go to the chip SPIStart selected, until SPIStop. A channel that is not open moves
-// nothing: reads give 0.
+// the hardware port the chip family gives or the software port DefineSPI defines
+// (spi_port.h). A channel's setting byte gives the bit order (bit 5: least significant bit
+// first), clock polarity and phase (bits 3 and 2) and clock rate (bits 1 and 0: the processor's
+// clock divided by 4, 16, 64 or 128; bit 7 halves the divisor). SPICmd selects the chip for its
+// transfer; the single bytes and blocks go to the chip SPIStart selected, until SPIStop. A channel
+// that is not open moves nothing: reads give 0.
 //
 // OpenSPI's optional fourth argument is the channel's fill byte: what SPICmd sends while it
 // reads its answer bytes. Many chips want 0xFF there (a memory card's data line idles
@@ -34,7 +34,7 @@ void vdOpenSPIEx(uint8_t channel, uint8_t setting, uint8_t selectPin, uint8_t fi
     c->select = selectPin;
     c->fill = fill;
     if (selectPin) vdPutPin(selectPin, 1);
-    vdSpiPortOpen();
+    if (!vdSwSpiOn()) vdSpiPortOpen();
 }
 
 void vdOpenSPI(uint8_t channel, uint8_t setting, uint8_t selectPin) {
@@ -49,10 +49,17 @@ void vdCloseSPI(uint8_t channel) {
     vdSpiPortClose();
 }
 
+// The port that serves takes the setting; 0 when there is none.
+static uint8_t SetUp(uint8_t setting) {
+    if (!vdSwSpiOn()) return vdSpiPortSetUp(setting);
+    vdSwSpiSetUp(setting);
+    return 1;
+}
+
 // The port takes the channel's settings; its chip is selected when asked.
 static vdSpi_t* Begin(uint8_t channel, uint8_t select) {
     vdSpi_t* c = Channel(channel);
-    if (!c || !c->open || !vdSpiPortSetUp(c->setting)) return 0;
+    if (!c || !c->open || !SetUp(c->setting)) return 0;
     if (select && c->select) vdPutPin(c->select, 0);
     return c;
 }
@@ -63,7 +70,7 @@ static void End(uint8_t channel) {
 }
 
 static uint8_t Transfer(const vdSpi_t* c, uint8_t value) {
-    return vdSpiPortTransfer(c->setting, value);
+    return vdSwSpiOn() ? vdSwSpiTransfer(c->setting, value) : vdSpiPortTransfer(c->setting, value);
 }
 
 void vdStartSPI(uint8_t channel, uint8_t unused) {

@@ -1,15 +1,16 @@
-// The I2C bus master of an ATxmega: channel 0 is the chip's first TWI port (TWIC, its clock
-// on C.1 and its data on C.0). Addresses are the 8-bit form (the device address in bits 7
-// to 1; bit 0, read or write, is set here). The speed is in kHz, 0 for the standard
-// 100 kHz. On another channel, or before OpenI2C, no device answers: every transfer
-// reports its failure and reads give 0xFF; so do data sent with no address for writing
-// acknowledged, and reads with none for reading.
+// The I2C bus masters of an ATxmega: channel 0 is the chip's first TWI port (TWIC, its
+// clock on C.1 and its data on C.0); channels 1 to 4 are worked in software (swi2c.h).
+// Addresses are the 8-bit form (the device address in bits 7 to 1; bit 0, read or write, is
+// set here). The speed is in kHz, 0 for the standard 100 kHz. Before OpenI2C the port
+// answers as no device does: every transfer reports its failure and reads give 0xFF; so do
+// data sent with no address for writing acknowledged, and reads with none for reading.
 //
 // The port starts a transfer when it is given the address, so a start only marks that the
 // next byte sent is an address (a repeated start when the port holds the bus). An address
 // for reading that is acknowledged brings the first byte in at once. The port answers a
 // byte read when it is given its next command (a read, a stop or a repeated start), so
 // each read keeps the answer its caller asked for until then.
+#include "../src/swi2c.h"
 #include "xmega.h"
 
 #define VD_TWI TWIC.MASTER
@@ -100,27 +101,32 @@ static void HwStop(void) {
 }
 
 void vdOpenI2C(uint8_t channel, uint8_t clockPin, uint8_t dataPin, uint16_t speed) {
-    (void)clockPin;
-    (void)dataPin;
     if (channel == 0) HwOpen(speed);
+    vdSwI2COpen(channel, clockPin, dataPin, speed);
 }
 
+// A software channel lets its lines go and is closed.
 void vdCloseI2C(uint8_t channel) {
     if (channel == 0) VD_TWI.CTRLA = 0;
+    vdSwI2CClose(channel);
 }
 
 void vdStartI2C(uint8_t channel) {
     if (channel == 0) addressNext = 1;
+    vdSwI2CStart(channel);
 }
 
 void vdStopI2C(uint8_t channel) {
     if (channel == 0) HwStop();
+    vdSwI2CStop(channel);
 }
 
 // True when the byte (an address or data) was acknowledged.
-uint8_t vdSendI2C(uint8_t channel, uint8_t value) { return VD_BOOL(channel == 0 && HwSend(value)); }
+uint8_t vdSendI2C(uint8_t channel, uint8_t value) {
+    return VD_BOOL(channel == 0 ? HwSend(value) : vdSwI2CSend(channel, value));
+}
 
 // A byte read, acknowledged when more are to come.
 uint8_t vdRecvI2C(uint8_t channel, uint8_t acknowledge) {
-    return channel == 0 ? HwRecv(acknowledge) : 0xff;
+    return channel == 0 ? HwRecv(acknowledge) : vdSwI2CRecv(channel, acknowledge);
 }

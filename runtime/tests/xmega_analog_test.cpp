@@ -1,7 +1,7 @@
-// PWM, the pin DAC, sounds and the converter's transfers on the ATxmega. The program
-// pwm_sound.bas calls every one of these routines; it links for a chip of each group, and
-// the routines run in the image tests' AVR core (xmega_core.h) from its image, so that the
-// stores they make to the timers, ports, converter and USART can be checked.
+// PWM, the pin DAC and sounds on the ATxmega. The program pwm_sound.bas calls every one of
+// these routines; it links for a chip of each group, and the routines run in the image
+// tests' AVR core (xmega_core.h) from its image, so that the stores they make to the timers
+// and ports can be checked.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -51,16 +51,15 @@ bool StoresBetween(const XmegaCore& core, uint32_t first, uint32_t last) {
 }
 
 // Pin codes as the compiler writes them: 0x80 | port << 3 | bit (A = 0).
-constexpr uint32_t PinA1 = 0x81, PinB0 = 0x88, PinD1 = 0x99, PinD2 = 0x9A;
+constexpr uint32_t PinD1 = 0x99;
 // The accumulator of the pin DAC, somewhere no routine keeps anything.
 constexpr uint32_t Accumulator = 0xE000;
 // Data addresses: a timer's registers from its CTRLA on, a port's from DIR on.
 constexpr uint32_t CtrlA = 0x00, CtrlB = 0x01, CtrlFSet = 0x09, Per = 0x26, CcA = 0x28;
 constexpr uint32_t DirSet = 0x01, Out = 0x04, OutClr = 0x06;
-constexpr uint32_t PortD = 0x660, Adca = 0x200, UsartC0Data = 0x8A0, UsartC0Status = 0x8A1;
+constexpr uint32_t PortD = 0x660;
 
-// The program links for every group; the converter's channel 0 interrupt (vector 71)
-// reaches the transfers' routine, and a sound starts the I/O timer of the chip's group
+// The program links for every group, and a sound starts the I/O timer of the chip's group
 // (TCF1 on the A1, TCE1 on the A3 and A3B, TCE0 on the A4 and D4, TCF0 on the D3), its
 // period the whole count, the clock divided by eight. The sound then waits on the timer's
 // count, which stands still in the core: its first steps are enough.
@@ -77,9 +76,8 @@ TEST(XmegaAnalogTest, EveryRoutineLinksInEachGroup) {
         ASSERT_TRUE(image.core) << image.build.compile.out << image.build.compile.err;
         for (const char* name :
              {"vdOpenPWM", "vdStartPWM", "vdClosePWM", "vdOpenPWM8", "vdStartPWM8", "vdClosePWM8",
-              "vdPutDAC", "vdPinDACEx", "vdPlaySound", "vdADCtoCom1", "vdCom1ToDAC"})
+              "vdPutDAC", "vdPinDACEx", "vdPlaySound"})
             EXPECT_TRUE(image.build.symbols.count(name)) << name;
-        EXPECT_TRUE(image.build.Serves(71, "__vector_71"));
         XmegaCore& core = *image.core;
         core.Call("vdPlaySound", {Byte(PinD1), Word(0), Word(4), Word(8000), Word(1)}, 20000);
         EXPECT_EQ(core.LastStore(chip.ioTimer + Per), 0xFF);
@@ -211,70 +209,6 @@ TEST(XmegaAnalogTest, PinDacStepsThroughThePortRegisters) {
         EXPECT_EQ(dir, (std::vector<int>{2, 0}));
         EXPECT_EQ(core.LastStore(PortD + 0x11), 0);  // PIN1CTRL: totem pole, no pull-up
         EXPECT_EQ(core.Data(Accumulator), 0);
-    }
-}
-
-// ADCtoCom1 runs ADCA's channel 0 free on the pin's input with its interrupt at the low
-// level, and the interrupt sends the 8 high bits of a conversion on USARTC0 at the rate
-// asked (32 MHz / 64 / 7 conversions a second, one of 71.4 at 1000 a second); a pin that
-// is no input of ADCA stops it. Com1ToDAC steps its pin with each byte USARTC0 received and
-// lets the pin go when stopped.
-TEST(XmegaAnalogTest, TransfersRunOnAdcaAndUsartC0) {
-    const struct {
-        const char* device;
-        uint32_t pin;
-        int mux;  // channel 0's input selection; -1 for a pin ADCA does not read
-    } cases[] = {{"atxmega128a1", PinA1, 0x08},
-                 {"atxmega128a1", PinB0, -1},
-                 {"atxmega32a4", PinB0, 0x40},
-                 {"atxmega64d4", PinA1, 0x08}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.device) + " pin " + std::to_string(c.pin));
-        Image image(c.device);
-        ASSERT_TRUE(image.core) << image.build.compile.out << image.build.compile.err;
-        XmegaCore& core = *image.core;
-        core.Call("vdADCtoCom1", {Byte(c.pin), Word(1000)});
-        ASSERT_EQ(core.error(), "");
-        if (c.mux < 0) {
-            EXPECT_EQ(core.LastStore(Adca + 0x22), 0);
-            EXPECT_EQ(core.LastStore(Adca + 0x01) & 0x08, 0);
-            continue;
-        }
-        EXPECT_EQ(core.LastStore(Adca + 0x00), 0x01);  // CTRLA: enabled
-        EXPECT_EQ(core.LastStore(Adca + 0x21), c.mux);
-        EXPECT_EQ(core.LastStore(Adca + 0x20), 0x81);  // single-ended, started
-        EXPECT_EQ(core.LastStore(Adca + 0x22), 0x01);  // low level
-        EXPECT_EQ(core.LastStore(Adca + 0x01) & 0x08, 0x08);
-
-        core.Data(Adca + 0x24) = 0xBC;  // CH0.RES 0xABC
-        core.Data(Adca + 0x25) = 0x0A;
-        core.Data(UsartC0Status) = 0x20;  // DREIF
-        core.ClearWrites();
-        for (int i = 0; i < 80; i++) core.Call("__vector_71", {});
-        ASSERT_EQ(core.error(), "");
-        EXPECT_EQ(StoresTo(core, UsartC0Data), std::vector<int>{0xAB});
-
-        core.ClearWrites();
-        core.Call("vdADCtoCom1", {Byte(PinD1), Word(1000)});
-        ASSERT_EQ(core.error(), "");
-        EXPECT_EQ(core.LastStore(Adca + 0x22), 0);
-        EXPECT_EQ(core.LastStore(Adca + 0x01) & 0x08, 0);
-
-        // 0xC0 received: low, then three of four steps high.
-        core.Call("vdCom1ToDAC", {Byte(PinD2)});
-        ASSERT_EQ(core.error(), "");
-        EXPECT_EQ(core.LastStore(PortD) & 0x04, 0x04);
-        core.Data(UsartC0Status) = 0x80;  // RXCIF
-        core.Data(UsartC0Data) = 0xC0;
-        core.ClearWrites();
-        for (int i = 0; i < 4; i++) core.Call("__vector_71", {});
-        std::vector<int> levels;
-        for (int v : StoresTo(core, PortD + Out)) levels.push_back(v & 0x04);
-        EXPECT_EQ(levels, (std::vector<int>{0, 4, 4, 4}));
-        core.Call("vdCom1ToDAC", {Byte(0)});
-        EXPECT_EQ(core.LastStore(PortD) & 0x04, 0);
-        EXPECT_EQ(core.LastStore(PortD + Out) & 0x04, 0);
-        EXPECT_EQ(core.LastStore(Adca + 0x22), 0);
     }
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 using namespace vdxmega;
 
-// Programs of the test suites and the samples that use no routine the ATxmega runtime
-// leaves out (the software SPI port and I2C channels).
+// Programs of the test suites and the samples that the compiler takes for an ATxmega (no
+// classic registers, ISRs or device parameters of their own) link for the A1 and A3.
 TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
     const char* const programs[] = {
         "testing/programs/native/persistent.bas",

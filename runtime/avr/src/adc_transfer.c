@@ -7,37 +7,21 @@
 // (ADCtoCom1) or a rate of 0 stops a transfer. Channel 1 is reached through its queues
 // when the program opened it, else through the port itself. While a transfer runs, the
 // converter is its own: GetADC stops the free run until a transfer starts anew.
-//
-// On an ATxmega the converter is ADCA, its channel 0 running free and its interrupt at the
-// runtime's level, and channel 1 is USARTC0; a pin of port B on a chip with ADCB (an input
-// of that converter) is no input of the transfers.
 #include "pindac.h"
 #include "serial.h"
-#if defined(__AVR_XMEGA__)
-#include "../xmega/xmega.h"
-#endif
+
+// The converter set to a pin's channel; false for a pin that is no analog input.
+uint8_t vdAdcSelect(uint8_t pin);
 
 // Channel 1's queues, when the program opened it.
 extern vdComHW_t vd_comHW[] __attribute__((weak));
 void vdComSend(uint8_t channel) __attribute__((weak));
 
-#if defined(__AVR_XMEGA__)
-#define VD_TRANSFER_vect ADCA_CH0_vect
-#define VD_COM1_UDR USARTC0.DATA
-#define VD_COM1_STATUS USARTC0.STATUS
-#define VD_COM1_READY USART_DREIF_bp
-#define VD_COM1_RECEIVED USART_RXCIF_bp
-#else
-// The converter set to a pin's channel; false for a pin that is no analog input.
-uint8_t vdAdcSelect(uint8_t pin);
-
-#define VD_TRANSFER_vect ADC_vect
 #if defined(UDR0)
 #define VD_COM1_UDR UDR0
 #define VD_COM1_STATUS UCSR0A
 #define VD_COM1_READY UDRE0
 #define VD_COM1_RECEIVED RXC0
-#endif
 #endif
 
 static volatile uint8_t toCom, toDac;
@@ -46,62 +30,24 @@ static uint32_t conversions, phase;
 static volatile uint8_t* dacPort;
 static uint8_t dacMask, dacValue, dacAccumulator;
 
-// The conversions a second: the converter's clock divided by the clocks of one (13 on the
-// classic chips; 7 for the 12 bits of an ATxmega's, whose prescaler divides by 4 << code).
+// The conversions a second: the converter's clock divided by the 13 clocks of one.
 static uint32_t ConversionRate(void) {
     const uint8_t code = VD_BYTE_VAL(vd_adcClkSel) & 7;
-#if defined(__AVR_XMEGA__)
-    return VD_DWORD_VAL(vd_cpuFreq) / ((4UL << code) * 7UL);
-#else
     return VD_DWORD_VAL(vd_cpuFreq) / ((code ? 1UL << code : 2UL) * 13UL);
-#endif
 }
 
-// The converter set to the pin's input for ADCtoCom1.
-static uint8_t Select(uint8_t pin) {
-#if defined(__AVR_XMEGA__)
-    return vdAdcInput(pin) == &ADCA;
-#else
-    return vdAdcSelect(pin);
-#endif
-}
-
-static void Stop(void) {
-#if defined(__AVR_XMEGA__)
-    ADCA.CTRLB &= (uint8_t)~ADC_FREERUN_bm;
-    ADCA.CH0.INTCTRL = 0;
-#else
-    ADCSRA = 0;
-#endif
-}
-
-// The converter running free with its interrupt while a transfer runs.
 static void Run(void) {
-    if (!toCom && !toDac) return;
-#if defined(__AVR_XMEGA__)
-    vdAdcEnable(&ADCA);
-    ADCA.CH0.INTFLAGS = ADC_CH_CHIF_bm;
-    ADCA.CH0.INTCTRL = VD_INT_LEVEL;
-    ADCA.CTRLB |= ADC_FREERUN_bm;
-    ADCA.CH0.CTRL |= ADC_CH_START_bm;
-#else
+    if (toCom || toDac) {
 #if defined(MUX5)
-    ADCSRB &= _BV(MUX5);
+        ADCSRB &= _BV(MUX5);
 #else
-    ADCSRB = 0;
+        ADCSRB = 0;
 #endif
-    ADCSRA =
-        (uint8_t)(_BV(ADEN) | _BV(ADSC) | _BV(ADATE) | _BV(ADIE) | (VD_BYTE_VAL(vd_adcClkSel) & 7));
-#endif
-}
-
-// The 8 high bits of the last conversion.
-static uint8_t Sample(void) {
-#if defined(__AVR_XMEGA__)
-    return (uint8_t)(ADCA.CH0.RES >> 4);
-#else
-    return (uint8_t)(ADC >> 2);
-#endif
+        ADCSRA = (uint8_t)(_BV(ADEN) | _BV(ADSC) | _BV(ADATE) | _BV(ADIE) |
+                           (VD_BYTE_VAL(vd_adcClkSel) & 7));
+    } else {
+        ADCSRA = 0;
+    }
 }
 
 static void Send(uint8_t value) {
@@ -119,12 +65,12 @@ static int16_t Received(void) {
     return VD_COM1_STATUS & _BV(VD_COM1_RECEIVED) ? VD_COM1_UDR : -1;
 }
 
-ISR(VD_TRANSFER_vect) {
+ISR(ADC_vect) {
     if (toCom) {
         phase += rate;
         if (phase >= conversions) {
             phase -= conversions;
-            Send(Sample());
+            Send((uint8_t)(ADC >> 2));
         }
     }
     if (toDac) {
@@ -135,9 +81,9 @@ ISR(VD_TRANSFER_vect) {
 }
 
 void vdADCtoCom1(uint8_t pin, int16_t samplesPerSecond) {
-    Stop();
+    ADCSRA = 0;
     toCom = 0;
-    if (samplesPerSecond > 0 && Select(pin)) {
+    if (samplesPerSecond > 0 && vdAdcSelect(pin)) {
         conversions = ConversionRate();
         rate = (uint16_t)samplesPerSecond;
         phase = 0;
@@ -147,7 +93,7 @@ void vdADCtoCom1(uint8_t pin, int16_t samplesPerSecond) {
 }
 
 void vdCom1ToDAC(uint8_t pin) {
-    Stop();
+    ADCSRA = 0;
     if (toDac) vdDacRelease(dacPort, dacMask);
     toDac = 0;
     if (pin) {

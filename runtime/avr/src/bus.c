@@ -29,8 +29,8 @@ void vdDefineBus(uint8_t port, uint8_t latchPin, uint8_t readPin, uint8_t writeP
     b.write = vdDrivenOpen(writePin, 1);
     bus.port = 0;
     if (!b.port || !b.latch.out || !b.read.out || !b.write.out) return;
-    // Inputs without pull-ups (an ATxmega keeps them in each pin's own control register).
-    for (uint8_t bit = 0; bit < 8; bit++) vdPutPin((uint8_t)(0x80 | (port << 3) | bit), 2);
+    *(b.port + VD_PORT_DIR) = 0;
+    *(b.port + VD_PORT_OUT) = 0;
     bus = b;
 }
 

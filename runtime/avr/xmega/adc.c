@@ -21,12 +21,8 @@ static uint8_t SignatureByte(uint8_t offset) {
 }
 
 // A converter switched on and calibrated, once.
-void vdAdcEnable(ADC_t* adc) {
+static void Enable(ADC_t* adc, uint8_t calibration) {
     if (adc->CTRLA & ADC_ENABLE_bm) return;
-    uint8_t calibration = offsetof(NVM_PROD_SIGNATURES_t, ADCACAL0);
-#if defined(ADCB)
-    if (adc == &ADCB) calibration = offsetof(NVM_PROD_SIGNATURES_t, ADCBCAL0);
-#endif
     adc->CALL = SignatureByte(calibration);
     adc->CALH = SignatureByte((uint8_t)(calibration + 1));
     adc->CTRLB = ADC_RESOLUTION_12BIT_gc;
@@ -36,33 +32,26 @@ void vdAdcEnable(ADC_t* adc) {
     adc->CTRLA = ADC_ENABLE_bm;
 }
 
-// The converter's free run (the converter's transfers') stops until a transfer starts anew.
-ADC_t* vdAdcInput(uint8_t pin) {
+// Without waiting, the conversion is started and the result of the previous one answered.
+uint16_t vdGetADC(uint8_t pin, uint8_t wait) {
     const uint8_t code = vdGetPortBit(pin);
     const uint8_t port = (code >> 3) & 0x0f;
     uint8_t input = code & 7;
     ADC_t* adc = &ADCA;
+    uint8_t calibration = offsetof(NVM_PROD_SIGNATURES_t, ADCACAL0);
     if (!code || port > VD_PORTNUM_B) return 0;
     if (port == VD_PORTNUM_B) {
 #if defined(ADCB)
         adc = &ADCB;
+        calibration = offsetof(NVM_PROD_SIGNATURES_t, ADCBCAL0);
 #else
         input += 8;
 #endif
     }
-    vdAdcEnable(adc);
-    adc->CTRLB &= (uint8_t)~ADC_FREERUN_bm;
-    adc->CH0.INTCTRL = 0;
+    Enable(adc, calibration);
+    const uint16_t previous = adc->CH0.RES;
     adc->CH0.CTRL = ADC_CH_INPUTMODE_SINGLEENDED_gc;
     adc->CH0.MUXCTRL = (uint8_t)(input << 3);
-    return adc;
-}
-
-// Without waiting, the conversion is started and the result of the previous one answered.
-uint16_t vdGetADC(uint8_t pin, uint8_t wait) {
-    ADC_t* adc = vdAdcInput(pin);
-    if (!adc) return 0;
-    const uint16_t previous = adc->CH0.RES;
     adc->CH0.INTFLAGS = ADC_CH_CHIF_bm;
     adc->CH0.CTRL |= ADC_CH_START_bm;
     if (!wait) return previous >> 2;

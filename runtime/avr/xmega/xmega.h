@@ -6,14 +6,6 @@
 #include "vandrel.h"
 #include <avr/xmega.h>
 
-// NOT-BUILT: the ATxmega forms of the pin timing (pulses, shifts, tones, captures, serial
-// bytes on pins and the software serial channels), PWM, the pin DAC and sounds, the
-// converter's transfers, the software SPI port (DefineSPI), the SPI and I2C slaves
-// (OpenSPISlave, OpenI2CSlave), the parallel bus, X-10 and 1-Wire: their sources name the
-// classic chips' timers and port registers (runtime/CMakeLists.txt leaves them out), so a
-// program for an ATxmega that calls one fails to link. The software I2C channels 1 to 4
-// (line.h's pins take the classic port layout) link, but no device answers them.
-
 // Timer n of the compiler's device tables is the unit n % 2 of port C + n / 2 (TC0_t and
 // TC1_t share their registers up to CCB); the clock runs on timer 1, TCC1.
 #define VD_XMEGA_TC(n) (*(TC0_t*)(0x0800 + ((n) >> 1) * 0x100 + ((n) & 1) * 0x40))
@@ -117,12 +109,5 @@ static inline void vdUsartSetUp(vdUsartPins_t u, uint16_t divisor, uint8_t frame
     u.usart->CTRLC = frame;
     u.usart->CTRLB = USART_TXEN_bm | USART_RXEN_bm | USART_CLK2X_bm;
 }
-
-// The converters (adc.c), as the converter's transfers share them: a converter switched on
-// and calibrated, once; the converter of an analog input, switched on, its channel 0 set to
-// read the input single-ended and its free run stopped (null for a pin that is no analog
-// input).
-void vdAdcEnable(ADC_t* adc);
-ADC_t* vdAdcInput(uint8_t pin);
 
 #endif

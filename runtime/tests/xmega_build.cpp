@@ -1,6 +1,8 @@
 // Building ATxmega programs for the image tests, and reading what the build leaves.
 #include "runtime/tests/xmega_build.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <iterator>
 #include <sstream>
@@ -129,6 +131,15 @@ bool Stores(const std::vector<Write>& writes, uint32_t address, int value) {
     for (const Write& w : writes)
         if (w.first == address && (value < 0 || w.second == value)) return true;
     return false;
+}
+
+void ExpectStores(const XmegaBuild& build, const std::vector<Store>& stores) {
+    for (const Store& store : stores) {
+        const std::string code = build.Routine(store.routine);
+        EXPECT_TRUE(Stores(RegisterWrites(code), store.address, store.value))
+            << store.routine << " 0x" << std::hex << store.address << "\n"
+            << code;
+    }
 }
 
 // Compiles a program for the device after the options of its first line, a chip at 32 MHz

@@ -74,6 +74,17 @@ std::vector<Write> RegisterWrites(const std::string& code);
 // Whether the stores hold one to the address, of the value when it is not -1.
 bool Stores(const std::vector<Write>& writes, uint32_t address, int value = -1);
 
+// {routine, register address, value (-1: any)}: a store a routine must hold.
+struct Store {
+    const char* routine;
+    uint32_t address;
+    int value;
+};
+
+// Expects each store among its routine's straight-line stores, showing the routine's code
+// when one is missing.
+void ExpectStores(const XmegaBuild& build, const std::vector<Store>& stores);
+
 // Compiles a program for the device after the options of its first line, a chip at 32 MHz
 // with a 1 kHz clock tick (a TQ model keeps its own clock), and reads its symbols and its
 // image.

@@ -80,23 +80,14 @@ TEST(XmegaBusTest, SlavesTakeSpicAndTwicAtTheRuntimesLevel) {
         XmegaBuild build = Build(dir, Data + "/xmega/spi_i2c_slaves.bas", device);
         ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
         // {routine, register address, value (-1: any)}.
-        const struct {
-            const char* routine;
-            uint32_t address;
-            int value;
-        } stores[] = {
+        const std::vector<Store> stores = {
             {"vdOpenSPISlave", 0x0642, 0xB0}, {"vdOpenSPISlave", 0x0646, 0x40},
             {"vdOpenSPISlave", 0x0641, 0x40}, {"vdOpenSPISlave", 0x08C1, -1},
             {"vdOpenSPISlave", 0x08C0, -1},   {"vdOpenI2CSlaveEx", 0x048B, -1},
             {"vdOpenI2CSlaveEx", 0x048D, -1}, {"vdOpenI2CSlaveEx", 0x0488, 0x7C},
             {"vdOpenI2CSlave", 0x048B, -1},
         };
-        for (const auto& store : stores) {
-            const std::string code = build.Routine(store.routine);
-            EXPECT_TRUE(Stores(RegisterWrites(code), store.address, store.value))
-                << store.routine << " 0x" << std::hex << store.address << "\n"
-                << code;
-        }
+        ExpectStores(build, stores);
         // The control register: the order and mode bits kept, the enable bit set and the
         // master bit not.
         const std::string spi = build.Routine("vdOpenSPISlave");

@@ -18,22 +18,6 @@ const std::vector<std::string> SwUartSettings = {"--device-parameter=swUartDivis
                                                  "--device-parameter=swUartMinSpeed,300",
                                                  "--device-parameter=swUartMaxSpeed,19200"};
 
-// {routine, register address, value (-1: any)}: the stores a routine must hold.
-struct Store {
-    const char* routine;
-    uint32_t address;
-    int value;
-};
-
-void ExpectStores(const XmegaBuild& build, const std::vector<Store>& stores) {
-    for (const Store& store : stores) {
-        const std::string code = build.Routine(store.routine);
-        EXPECT_TRUE(Stores(RegisterWrites(code), store.address, store.value))
-            << store.routine << " 0x" << std::hex << store.address << "\n"
-            << code;
-    }
-}
-
 // The text of a store to an absolute address, as the disassembly writes it.
 std::string Sts(uint32_t address) {
     char text[16];

@@ -120,11 +120,7 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
         // USARTC0 baud control bytes, CTRLC (8 bits) and CTRLB (both directions, double
         // speed); TCC1's period and compare A (31999 counts of the 32 MHz clock a tick),
         // its compare A interrupt level (low) and its prescaler (the clock undivided).
-        const struct {
-            const char* routine;
-            uint32_t address;
-            int value;
-        } stores[] = {
+        const std::vector<Store> stores = {
             {"vd_xmegaInit", 0x0052, 0xCB}, {"vd_xmegaInit", 0x0050, -1},
             {"vd_xmegaInit", 0x0055, 0xC8}, {"vd_xmegaInit", 0x0034, 0xD8},
             {"vd_xmegaInit", 0x0041, 0x03}, {"vd_xmegaInit", 0x0040, 0x04},
@@ -135,12 +131,7 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
             {"rtc", 0x0869, 0x7C},          {"rtc", 0x0847, 0x01},
             {"rtc", 0x0840, 0x01},
         };
-        for (const auto& store : stores) {
-            const std::string code = build.Routine(store.routine);
-            EXPECT_TRUE(Stores(RegisterWrites(code), store.address, store.value))
-                << store.routine << " 0x" << std::hex << store.address << "\n"
-                << code;
-        }
+        ExpectStores(build, stores);
 
         EXPECT_TRUE(build.Serves(22, "__vector_22"));
         // The clock's timer (1, TCC1) marked busy, in RAM (data addresses from 0x800000).
@@ -215,21 +206,12 @@ TEST(XmegaTest, WatchdogSleepResetAndWaitsTakeTheChipsRegisters) {
     for (const auto& wait : waits)
         EXPECT_TRUE(build.Serves(wait.vector, wait.handler)) << wait.handler;
     EXPECT_FALSE(build.symbols.count("vd_pcintC1_ISR"));
-    const struct {
-        const char* routine;
-        uint32_t address;
-        int value;
-    } stores[] = {{"vdOpenWatchDog", 0x0034, 0xD8},
-                  {"vdOpenWatchDog", 0x0080, -1},
-                  {"vdCPUSleep", 0x0048, -1},
-                  {"vdResetProc", 0x0034, 0xD8},
-                  {"vdResetProc", 0x0079, 0x01}};
-    for (const auto& store : stores) {
-        const std::string code = build.Routine(store.routine);
-        EXPECT_TRUE(Stores(RegisterWrites(code), store.address, store.value))
-            << store.routine << " 0x" << std::hex << store.address << "\n"
-            << code;
-    }
+    const std::vector<Store> stores = {{"vdOpenWatchDog", 0x0034, 0xD8},
+                                       {"vdOpenWatchDog", 0x0080, -1},
+                                       {"vdCPUSleep", 0x0048, -1},
+                                       {"vdResetProc", 0x0034, 0xD8},
+                                       {"vdResetProc", 0x0079, 0x01}};
+    ExpectStores(build, stores);
 }
 
 // The hardware DAC's routines link on the chips with a converter; the D groups have none,
@@ -311,11 +293,7 @@ TEST(XmegaTest, SpiAndI2cMastersDriveTheFirstPorts) {
         XmegaBuild build = Build(dir, Data + "/xmega/spi_i2c.bas", device);
         ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
         // {routine, register address, value (-1: any)}.
-        const struct {
-            const char* routine;
-            uint32_t address;
-            int value;
-        } stores[] = {
+        const std::vector<Store> stores = {
             {"vdSpiPortOpen", 0x0645, 0x10},   {"vdSpiPortOpen", 0x0641, 0xB0},
             {"vdSpiPortOpen", 0x0642, 0x40},   {"vdSpiPortSetUp", 0x08C0, -1},
             {"vdSpiPortTransfer", 0x08C3, -1}, {"vdSpiPortClose", 0x08C0, 0x00},
@@ -324,12 +302,7 @@ TEST(XmegaTest, SpiAndI2cMastersDriveTheFirstPorts) {
             {"vdSendI2C", 0x0487, -1},         {"vdRecvI2C", 0x0483, -1},
             {"vdStopI2C", 0x0483, -1},         {"vdCloseI2C", 0x0481, 0x00},
         };
-        for (const auto& store : stores) {
-            const std::string code = build.Routine(store.routine);
-            EXPECT_TRUE(Stores(RegisterWrites(code), store.address, store.value))
-                << store.routine << " 0x" << std::hex << store.address << "\n"
-                << code;
-        }
+        ExpectStores(build, stores);
         for (const char* name :
              {"vdCmdSPI", "vdSendByteSPI", "vdGetDataSPI", "vdCmdI2C", "vdSendI2C", "vdRecvI2C"})
             EXPECT_TRUE(build.symbols.count(name)) << name;

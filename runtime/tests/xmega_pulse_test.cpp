@@ -59,12 +59,6 @@ bool LoadsWord(const std::string& code, int low, uint32_t value) {
     return HasInstruction(code, lo.str()) && HasInstruction(code, hi.str());
 }
 
-std::string Dump(const std::string& routine, uint32_t address, const std::string& code) {
-    std::ostringstream text;
-    text << routine << " 0x" << std::hex << address << "\n" << code;
-    return text.str();
-}
-
 // Every routine of the group, in both languages, links for every group; the pin timing's
 // clock starts the group's I/O timer running free (CTRLB normal, PER 0xFFFF, the clock
 // select of the second timer speed).
@@ -75,13 +69,11 @@ TEST(XmegaPulseTest, EveryGroupLinksThePinTimingOnItsIoTimer) {
             vdtest::ScratchDir dir("vdxp");
             XmegaBuild build = Build(dir, Data + "/xmega/" + program, chip.device);
             ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
-            const std::string code = build.Routine("vdPinTimeNow");
-            const std::vector<Write> writes = RegisterWrites(code);
             const uint32_t io = chip.ioTimer;
-            for (const Write& w : std::vector<Write>{
-                     {io + CtrlB, 0}, {io + Per, 0xFF}, {io + Per + 1, 0xFF}, {io + CtrlA, -1}})
-                EXPECT_TRUE(Stores(writes, w.first, w.second))
-                    << Dump("vdPinTimeNow", w.first, code);
+            ExpectStores(build, {{"vdPinTimeNow", io + CtrlB, 0},
+                                 {"vdPinTimeNow", io + Per, 0xFF},
+                                 {"vdPinTimeNow", io + Per + 1, 0xFF},
+                                 {"vdPinTimeNow", io + CtrlA, -1}});
         }
     }
 }

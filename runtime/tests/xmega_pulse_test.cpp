@@ -1,7 +1,8 @@
 // The ATxmega's pin timing routines: pulses, shifts, tones, captures, serial bytes on pins
 // and 1-Wire, built into programs for one chip of each group. The simulator runs no
-// ATxmega core, so the tests read the images: the link succeeds, and the routines write
-// the group's I/O timer, timer C0's capture channel, the event channel and the ports.
+// ATxmega core, so the tests read the images and run the capture's routines in the tests'
+// AVR core: the link succeeds, and the routines write the group's I/O timer, timer C0's
+// capture channel, the event channel and the ports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "runtime/tests/xmega_build.h"
+#include "runtime/tests/xmega_core.h"
 #include "testing/support/files.h"
 
 namespace {
@@ -57,12 +59,6 @@ bool LoadsWord(const std::string& code, int low, uint32_t value) {
     return HasInstruction(code, lo.str()) && HasInstruction(code, hi.str());
 }
 
-std::string Dump(const std::string& routine, uint32_t address, const std::string& code) {
-    std::ostringstream text;
-    text << routine << " 0x" << std::hex << address << "\n" << code;
-    return text.str();
-}
-
 // Every routine of the group, in both languages, links for every group; the pin timing's
 // clock starts the group's I/O timer running free (CTRLB normal, PER 0xFFFF, the clock
 // select of the second timer speed).
@@ -73,49 +69,60 @@ TEST(XmegaPulseTest, EveryGroupLinksThePinTimingOnItsIoTimer) {
             vdtest::ScratchDir dir("vdxp");
             XmegaBuild build = Build(dir, Data + "/xmega/" + program, chip.device);
             ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
-            const std::string code = build.Routine("vdPinTimeNow");
-            const std::vector<Write> writes = RegisterWrites(code);
             const uint32_t io = chip.ioTimer;
-            for (const Write& w : std::vector<Write>{
-                     {io + CtrlB, 0}, {io + Per, 0xFF}, {io + Per + 1, 0xFF}, {io + CtrlA, -1}})
-                EXPECT_TRUE(Stores(writes, w.first, w.second))
-                    << Dump("vdPinTimeNow", w.first, code);
+            ExpectStores(build, {{"vdPinTimeNow", io + CtrlB, 0},
+                                 {"vdPinTimeNow", io + Per, 0xFF},
+                                 {"vdPinTimeNow", io + Per + 1, 0xFF},
+                                 {"vdPinTimeNow", io + CtrlA, -1}});
         }
     }
 }
 
-// A capture routes the pin through event channel 0 to TCC0's channel A: the timer stopped,
-// channel A enabled for capture on channel 0's events, the full period, its buffer and flag
-// cleared, the channel's source set, the timer started.
-TEST(XmegaPulseTest, CaptureRunsOnTimerC0ThroughTheEventSystem) {
-    for (const char* device : {"atxmega128a1", "atxmega32a4", "atxmega64d4"}) {
-        SCOPED_TRACE(device);
+// A capture, run from the image in the tests' AVR core (xmega_core.h), routes the pin
+// through event channel 0 to TCC0's channel A: port D bit 4 is event source 0x6C and its
+// control register PORTD.PIN4CTRL (0x674) senses the first edge asked; channel A captures
+// on channel 0's events over the full period, its buffer and flag cleared, and the timer
+// counts at the pin timing's speed (the clock divided by eight, the D groups' too, whose
+// tables give no prescaler code). A capture reads channel A and turns the pin to the other
+// edge; the end puts back what was there. A pin of port H, which no event reaches, is left
+// to polling: nothing changes.
+TEST(XmegaPulseTest, CaptureRunsInEachGroup) {
+    constexpr uint32_t PinD4 = 0x9C, PinH0 = 0xB8, Pin4Ctrl = 0x674, Cca = 0x28, At = 0xE000;
+    for (const auto& chip : Chips) {
+        SCOPED_TRACE(chip.device);
         vdtest::ScratchDir dir("vdxp");
-        XmegaBuild build = Build(dir, Data + "/xmega/pulse.bas", device);
+        XmegaBuild build = Build(dir, Data + "/xmega/pulse.bas", chip.device);
         ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
-        const std::string open = build.Routine("vdCaptureOpen");
-        const std::vector<Write> writes = RegisterWrites(open);
-        const struct {
-            uint32_t address;
-            int value;
-        } stores[] = {
-            {Tcc0 + CtrlA, 0},
-            {Tcc0 + CtrlB, CcaEnable},
-            {Tcc0 + CtrlD, CaptureOnChannel0},
-            {Tcc0 + Per, 0xFF},
-            {Tcc0 + Per + 1, 0xFF},
-            {Tcc0 + CtrlGClr, CcaBufferValid},
-            {Tcc0 + IntFlags, CcaFlag},
-            {Ch0Mux, -1},
-            {Tcc0 + CtrlA, -1},
-        };
-        for (const auto& store : stores)
-            EXPECT_TRUE(Stores(writes, store.address, store.value))
-                << Dump("vdCaptureOpen", store.address, open);
-        // When the capture ends the timer stops and the event channel's source is put back.
-        const std::vector<Write> close = RegisterWrites(build.Routine("vdCaptureClose"));
-        EXPECT_TRUE(Stores(close, Tcc0 + CtrlA) && Stores(close, Ch0Mux))
-            << build.Routine("vdCaptureClose");
+        XmegaCore core(build, dir / "pulse.hex");
+        core.Data(Pin4Ctrl) = 0x18;  // a pull-up, which the capture keeps
+        EXPECT_EQ(core.Call("vdCaptureOpen", {{PinD4, 1}, {0, 1}}) & 0xff, 1u) << core.error();
+        EXPECT_EQ(core.LastStore(Ch0Mux), 0x6C);
+        EXPECT_EQ(core.LastStore(Pin4Ctrl), 0x1A);  // falling first
+        EXPECT_EQ(core.LastStore(Tcc0 + CtrlB), CcaEnable);
+        EXPECT_EQ(core.LastStore(Tcc0 + CtrlD), CaptureOnChannel0);
+        EXPECT_EQ(core.LastStore(Tcc0 + Per), 0xFF);
+        EXPECT_EQ(core.LastStore(Tcc0 + Per + 1), 0xFF);
+        EXPECT_EQ(core.LastStore(Tcc0 + CtrlGClr), CcaBufferValid);
+        EXPECT_EQ(core.LastStore(Tcc0 + IntFlags), CcaFlag);
+        EXPECT_EQ(core.LastStore(Tcc0 + CtrlA), 0x04);
+
+        core.Data(Tcc0 + IntFlags) = CcaFlag;
+        core.Data(Tcc0 + Cca) = 0x34;
+        core.Data(Tcc0 + Cca + 1) = 0x12;
+        EXPECT_EQ(core.Call("vdCaptureEdge", {{0, 2}, {0, 2}, {At, 2}}) & 0xff, 1u) << core.error();
+        EXPECT_EQ(core.Data(At) | core.Data(At + 1) << 8, 0x1234);
+        EXPECT_EQ(core.LastStore(Pin4Ctrl), 0x19);  // rising next
+
+        core.ClearWrites();
+        core.Call("vdCaptureClose", {});
+        EXPECT_EQ(core.LastStore(Pin4Ctrl), 0x18);
+        EXPECT_EQ(core.LastStore(Ch0Mux), 0);
+        EXPECT_EQ(core.LastStore(Tcc0 + CtrlA), 0);
+
+        core.ClearWrites();
+        EXPECT_EQ(core.Call("vdCaptureOpen", {{PinH0, 1}, {1, 1}}) & 0xff, 0u) << core.error();
+        for (const Write& w : core.writes())
+            EXPECT_TRUE(w.first >= 0x2000) << std::hex << w.first;  // RAM only
     }
 }
 

@@ -10,15 +10,22 @@
 #include "../xmega/xmega.h"
 #endif
 
+#if defined(__AVR_XMEGA__)
+// The clock select of the pin timing's speed, for the I/O timer and the timers that count
+// beside it. The D groups' device tables give their I/O timer no prescaler code (0): the
+// clock divided by eight then.
+static inline uint8_t vdPinTimerSelect(void) {
+    const uint8_t select = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & TC0_CLKSEL_gm;
+    return select ? select : TC_CLKSEL_DIV8_gc;
+}
+#endif
+
 static inline uint16_t vdPinTimeNow(void) {
 #if defined(__AVR_XMEGA__)
     if (!(VD_IO_TC.CTRLA & TC0_CLKSEL_gm)) {
         VD_IO_TC.CTRLB = 0;
         VD_IO_TC.PER = 0xffff;
-        // The D groups' device tables give their I/O timer no prescaler code (0): the clock
-        // divided by eight then.
-        const uint8_t select = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & TC0_CLKSEL_gm;
-        VD_IO_TC.CTRLA = select ? select : TC_CLKSEL_DIV8_gc;
+        VD_IO_TC.CTRLA = vdPinTimerSelect();
     }
     return VD_RD_WORD_ATOMIC(&VD_IO_TC.CNT);
 #else

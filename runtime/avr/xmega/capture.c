@@ -2,6 +2,7 @@
 // event channel 0 (capture.h). The timer, the channel and the pin's sensing are put back
 // as they were when the capture ends, so a PWM on timer C0 goes on afterwards.
 #include "capture.h"
+#include "../src/timing.h"
 #include "xmega.h"
 #include <stddef.h>
 
@@ -40,7 +41,7 @@ uint8_t vdCaptureOpen(uint8_t pin, uint8_t rising) {
     // What the switch of the pin's source may have captured is dropped.
     TCC0.CTRLGCLR = TC0_CCABV_bm;
     TCC0.INTFLAGS = TC0_CCAIF_bm;
-    TCC0.CTRLA = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & TC0_CLKSEL_gm;
+    TCC0.CTRLA = vdPinTimerSelect();
     return 1;
 }
 

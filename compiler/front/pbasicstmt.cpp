@@ -302,7 +302,12 @@ int32_t StmtPBasicFunc::SerialItemsStart() const {
     return i + 1;
 }
 
-void StmtPBasicFunc::MarkUsage() { routines.MarkUsed(); }
+// The command's routines and what its arguments read: a variable only a command reads is
+// still laid out, as it is for any other statement.
+void StmtPBasicFunc::MarkUsage() {
+    routines.MarkUsed();
+    if (args) args->MarkUsage(0);
+}
 
 void StmtPBasicFunc::Dump(FILE* file, int32_t indent) {
     std::fprintf(file, "%*s%s", indent, "", PBasicTokenName(command));

@@ -25,7 +25,8 @@ volatile uint8_t* vdComPort(uint8_t index) {
 #endif
 }
 
-uint8_t vdComIndex(uint8_t channel) {
+// The port of a hardware channel (from 0); VD_HW_CHANNELS for a channel the chip lacks.
+static uint8_t IndexOf(uint8_t channel) {
     const uint8_t index = channel >= 7 ? (uint8_t)(channel - 5) : (uint8_t)(channel - 1);
     return channel >= 1 && (channel <= 2 || channel >= 7) && index < VD_HW_CHANNELS
                ? index
@@ -49,7 +50,7 @@ static uint8_t Frame(uint8_t mode) {
 // The mode holds for the channel's next opening, and at once when it is open.
 void vdDefineComHW(uint8_t channel, uint8_t mode, uint8_t options) {
     (void)options;
-    const uint8_t index = vdComIndex(channel);
+    const uint8_t index = IndexOf(channel);
     if (index >= VD_HW_CHANNELS) return;
     vd_comHW[index].mode = mode;
     volatile uint8_t* port = vdComPort(index);
@@ -57,7 +58,7 @@ void vdDefineComHW(uint8_t channel, uint8_t mode, uint8_t options) {
 }
 
 void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
-    const uint8_t index = vdComIndex(channel);
+    const uint8_t index = IndexOf(channel);
     if (index >= VD_HW_CHANNELS) return;
     volatile uint8_t* port = vdComPort(index);
     vdComHW_t* c = &vd_comHW[index];
@@ -66,12 +67,7 @@ void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t*
     // The port's interrupts stop while it is set up anew; its transmitter stays on, so
     // that the line does not drop (the other side would take that for a start bit).
     port[VD_UCSRB] &= (uint8_t) ~(_BV(RXCIE0) | _BV(UDRIE0) | _BV(TXCIE0));
-    c->rx = rxQueue;
-    c->tx = txQueue;
-    c->sent = 0;
-    c->ctl.status = 0;
-    vdFlowAttach(&c->ctl, rxQueue);
-    if (txQueue) txQueue->vd_chan = channel;
+    vdComAttach(c, channel, rxQueue, txQueue);
     port[VD_UBRRH] = (uint8_t)(divisor >> 8);
     port[VD_UBRRL] = (uint8_t)divisor;
     port[VD_UCSRA] = _BV(U2X0);
@@ -85,7 +81,7 @@ void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t*
 void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     (void)rxQueue;
     (void)txQueue;
-    const uint8_t index = vdComIndex(channel);
+    const uint8_t index = IndexOf(channel);
     if (index >= VD_HW_CHANNELS) return;
     volatile uint8_t* port = vdComPort(index);
     vdComHW_t* c = &vd_comHW[index];
@@ -102,7 +98,7 @@ void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
 
 // New bytes in a channel's transmit queue: its interrupt sends them.
 void vdComSend(uint8_t channel) {
-    const uint8_t index = vdComIndex(channel);
+    const uint8_t index = IndexOf(channel);
     if (index < VD_HW_CHANNELS) vdComPort(index)[VD_UCSRB] |= _BV(UDRIE0);
 }
 
@@ -144,21 +140,17 @@ void vdComFlowTick(void) {
 }
 
 uint8_t vdStatusComHW(uint8_t channel) {
-    const uint8_t index = vdComIndex(channel);
+    const uint8_t index = IndexOf(channel);
     if (index >= VD_HW_CHANNELS) return 0;
     volatile uint8_t* port = vdComPort(index);
     vdComHW_t* c = &vd_comHW[index];
     uint8_t status;
-    vdBeginAtomic status = vdFlowStatus(&c->ctl);
-    if (c->rx && c->rx->vd_count) status |= VD_STAT_RX_READY;
-    if ((!c->tx || !c->tx->vd_count) && (!c->sent || (port[VD_UCSRA] & _BV(TXC0))))
-        status |= VD_STAT_TX_IDLE;
-    if (c->rx || c->tx) status |= VD_STAT_OPEN;
+    vdBeginAtomic status = vdComStatus(c, &port[VD_UCSRA], _BV(TXC0));
     vdEndAtomic return status;
 }
 
 void vdCtrlComHW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t flags) {
-    const uint8_t index = vdComIndex(channel);
+    const uint8_t index = IndexOf(channel);
     if (index >= VD_HW_CHANNELS) return;
     vdComHW_t* c = &vd_comHW[index];
     vdFlowDefine(&c->ctl, rxPin, txPin, flags, c->rx);

@@ -109,6 +109,29 @@ typedef struct {
 } vdComHW_t;
 extern vdComHW_t vd_comHW[];
 
+// What both families' ports do with a channel's records, their registers aside.
+// Opening: the queues in service, nothing sent yet, no errors.
+static inline VD_INLINE void vdComAttach(vdComHW_t* c, uint8_t channel, vdQueue_t* rxQueue,
+                                         vdQueue_t* txQueue) {
+    c->rx = rxQueue;
+    c->tx = txQueue;
+    c->sent = 0;
+    c->ctl.status = 0;
+    vdFlowAttach(&c->ctl, rxQueue);
+    if (txQueue) txQueue->vd_chan = channel;
+}
+
+// StatusCom (interrupts off): the port's flag at `done` tells that its last byte has left.
+static inline VD_INLINE uint8_t vdComStatus(vdComHW_t* c, volatile uint8_t* done,
+                                            uint8_t doneMask) {
+    uint8_t status = vdFlowStatus(&c->ctl);
+    if (c->rx && c->rx->vd_count) status |= VD_STAT_RX_READY;
+    if ((!c->tx || !c->tx->vd_count) && (!c->sent || (*done & doneMask)))
+        status |= VD_STAT_TX_IDLE;
+    if (c->rx || c->tx) status |= VD_STAT_OPEN;
+    return status;
+}
+
 // A port's registers lie at consecutive addresses from its status register A.
 #define VD_UCSRA 0
 #define VD_UCSRB 1
@@ -117,8 +140,6 @@ extern vdComHW_t vd_comHW[];
 #define VD_UBRRH 5
 #define VD_UDR 6
 volatile uint8_t* vdComPort(uint8_t index);
-// The port of a hardware channel (from 0); VD_HW_CHANNELS for a channel the chip lacks.
-uint8_t vdComIndex(uint8_t channel);
 // A port's divisor for the double-speed mode: the nearest at the processor's clock, or the
 // divisor itself with VD_BAUD_DIV_DIRECT set.
 uint16_t vdSpeedDivisor(uint32_t speed);

@@ -15,6 +15,11 @@ static uint8_t IsHeapOwned(uint8_t type) {
     return type == VD_AN_STR || type == VD_RES_STR || type == VD_TMP_STR;
 }
 
+// A descriptor's kinds (VD_AN_STR to VD_RES_STR): the characters lie where it points.
+static uint8_t IsDescriptor(uint8_t type) {
+    return (uint8_t)(type - VD_AN_STR) <= VD_RES_STR - VD_AN_STR;
+}
+
 static char* InPlaceChars(vdString_t* d) { return (char*)d + 2; }
 
 static uint8_t CharAt(vdString_t s, uint8_t i) {
@@ -203,9 +208,7 @@ vdString_t vdStrDesc(const vdString_t* d) {
 // one takes what fits, an allocated one gets the value's characters (taking over those
 // it is given to keep).
 void vdStrCopy(vdString_t* d, vdString_t value) {
-    if (value.type != VD_TMP_STR && value.type != VD_AN_STR && value.type != VD_RAM_STR &&
-        value.type != VD_PGM_STR && value.type != VD_RES_STR)
-        value = emptyValue;
+    if (!IsDescriptor(value.type)) value = emptyValue;
     switch (d->type) {
     case VD_FX_STR: {
         const uint8_t n = value.len < d->len ? value.len : d->len;
@@ -553,8 +556,7 @@ uint16_t vdStrAddr(vdString_t s) {
 // its descriptor points; 0 for memory never set up.
 uint16_t vdStrPtr(vdString_t* d) {
     if (IsInPlace(d->type)) return (uint16_t)InPlaceChars(d);
-    if (IsHeapOwned(d->type) || d->type == VD_RAM_STR || d->type == VD_PGM_STR)
-        return (uint16_t)d->data;
+    if (IsDescriptor(d->type)) return (uint16_t)d->data;
     return 0;
 }
 

@@ -407,7 +407,7 @@ void vdTaskWakeWaiting(uint8_t status) {
 
 // A task named by its record, NULL the main task; NULL for a record that is no task's.
 static vdTask_t* RunningTask(void* task) {
-    vdTask_t* const wanted = task ? (vdTask_t*)task : &mainTask;
+    vdTask_t* const wanted = TaskOf(task);
     vdTask_t* t = vd_curTCB;
     do {
         if (t == wanted) return t->status == VD_TASK_HALTED ? NULL : t;

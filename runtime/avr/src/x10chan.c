@@ -124,7 +124,6 @@ typedef struct {
     vdDriven_t mode;
     volatile uint8_t* rxIn;  // null while the channel is not defined
     uint8_t rxMask;
-    uint8_t flags;
     uint8_t status;
     uint8_t repeats;  // frames a command is sent as
     vdQueue_t* rxq;
@@ -280,7 +279,6 @@ void vdDefineX10Ex(uint8_t channel, uint8_t modePin, uint8_t rxPin, uint8_t flag
         return;
     }
     *(c->rxIn + VD_PORT_DIR) &= (uint8_t)~c->rxMask;
-    c->flags = flags;
     mains = flags;
 }
 

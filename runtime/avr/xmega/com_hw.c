@@ -41,12 +41,7 @@ void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t*
     const uint16_t divisor = vdBaudDivisor(speed);
     if (channel == 1) vdConsoleDrain();
     u.usart->CTRLA = 0;
-    com->rx = rxQueue;
-    com->tx = txQueue;
-    com->sent = 0;
-    com->ctl.status = 0;
-    vdFlowAttach(&com->ctl, rxQueue);
-    if (txQueue) txQueue->vd_chan = channel;
+    vdComAttach(com, channel, rxQueue, txQueue);
     vdUsartSetUp(u, divisor, Frame(com->mode));
     u.usart->CTRLA = (uint8_t)((rxQueue ? USART_RXCINTLVL0_bm : 0) |
                                (txQueue && txQueue->vd_count ? USART_DREINTLVL0_bm : 0));
@@ -122,11 +117,7 @@ uint8_t vdStatusComHW(uint8_t channel) {
     if (!u.usart) return 0;
     vdComHW_t* c = &vd_comHW[vdUsartPosition(channel)];
     uint8_t status;
-    vdBeginAtomic status = vdFlowStatus(&c->ctl);
-    if (c->rx && c->rx->vd_count) status |= VD_STAT_RX_READY;
-    if ((!c->tx || !c->tx->vd_count) && (!c->sent || (u.usart->STATUS & USART_TXCIF_bm)))
-        status |= VD_STAT_TX_IDLE;
-    if (c->rx || c->tx) status |= VD_STAT_OPEN;
+    vdBeginAtomic status = vdComStatus(c, &u.usart->STATUS, USART_TXCIF_bm);
     vdEndAtomic return status;
 }
 

@@ -19,6 +19,12 @@ typedef struct {
 
 static vdBus_t bus;
 
+// The port let go: an input without pull-ups.
+static void Release(void) {
+    *(bus.port + VD_PORT_DIR) = 0;
+    *(bus.port + VD_PORT_OUT) = 0;
+}
+
 // DefineBus: the port by its number (A is 0) and the latch, read and write pins.
 void vdDefineBus(uint8_t port, uint8_t latchPin, uint8_t readPin, uint8_t writePin) {
     vdBus_t b;
@@ -29,9 +35,8 @@ void vdDefineBus(uint8_t port, uint8_t latchPin, uint8_t readPin, uint8_t writeP
     b.write = vdDrivenOpen(writePin, 1);
     bus.port = 0;
     if (!b.port || !b.latch.out || !b.read.out || !b.write.out) return;
-    *(b.port + VD_PORT_DIR) = 0;
-    *(b.port + VD_PORT_OUT) = 0;
     bus = b;
+    Release();
 }
 
 // The time a strobe lasts and the port settles: a few cycles.
@@ -40,11 +45,6 @@ static void Settle(void) { vdDelayCycles1(3); }
 static void Drive(uint8_t value) {
     *(bus.port + VD_PORT_OUT) = value;
     *(bus.port + VD_PORT_DIR) = 0xff;
-}
-
-static void Release(void) {
-    *(bus.port + VD_PORT_DIR) = 0;
-    *(bus.port + VD_PORT_OUT) = 0;
 }
 
 static void Latch(uint8_t value) {

@@ -10,9 +10,6 @@ typedef struct {
     uint16_t us6, us15, us60, us70;
 } Bus;
 
-static void Pull(Bus b) { vdLinePull(b.line); }
-static void Let(Bus b) { vdLineLet(b.line); }
-
 static Bus Open(uint8_t pin) {
     Bus b;
     const uint16_t perUs = (uint16_t)(VD_DWORD_VAL(vd_cpuFreq) / 500000UL);
@@ -23,7 +20,6 @@ static Bus Open(uint8_t pin) {
     b.line = vdLineOpen(pin);
     return b;
 }
-static uint8_t Level(Bus b) { return vdLineLevel(b.line); }
 
 // Reset: 1 when a device answers with its presence pulse.
 uint8_t vdReset1Wire(uint8_t pin) {
@@ -32,12 +28,12 @@ uint8_t vdReset1Wire(uint8_t pin) {
     const uint32_t us480 = (uint32_t)b.us60 * 8;
     vdSpan_t t;
     vdSpanBegin(&t);
-    Pull(b);
+    vdLinePull(b.line);
     vdSpanWait(&t, us480);
     uint8_t present;
-    vdBeginAtomic Let(b);
+    vdBeginAtomic vdLineLet(b.line);
     vdSpanWait(&t, us480 + b.us70);
-    present = !Level(b);
+    present = !vdLineLevel(b.line);
     vdEndAtomic vdSpanWait(&t, 2 * us480);
     return present;
 }
@@ -47,11 +43,11 @@ static uint8_t Slot(Bus b, uint8_t bit) {
     uint8_t level;
     vdSpan_t t;
     vdBeginAtomic vdSpanBegin(&t);
-    Pull(b);
+    vdLinePull(b.line);
     vdSpanWait(&t, bit ? b.us6 : b.us60);
-    Let(b);
+    vdLineLet(b.line);
     vdSpanWait(&t, b.us15);
-    level = Level(b);
+    level = vdLineLevel(b.line);
     vdSpanWait(&t, b.us70);
     vdEndAtomic return level;
 }

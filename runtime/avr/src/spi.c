@@ -70,7 +70,7 @@ static void End(uint8_t channel) {
 }
 
 static uint8_t Transfer(const vdSpi_t* c, uint8_t value) {
-    return vdSwSpiOn() ? vdSwSpiTransfer(c->setting, value) : vdSpiPortTransfer(c->setting, value);
+    return vdSwSpiOn() ? vdSwSpiTransfer(c->setting, value) : vdSpiPortTransfer(value);
 }
 
 void vdStartSPI(uint8_t channel, uint8_t unused) {

@@ -19,8 +19,7 @@ uint8_t vdSpiPortSetUp(uint8_t setting) {
     return 1;
 }
 
-uint8_t vdSpiPortTransfer(uint8_t setting, uint8_t value) {
-    (void)setting;
+uint8_t vdSpiPortTransfer(uint8_t value) {
     SPDR = value;
     while (!(SPSR & _BV(SPIF)))
         ;
@@ -50,8 +49,7 @@ uint8_t vdSpiPortSetUp(uint8_t setting) {
     return 0;
 }
 
-uint8_t vdSpiPortTransfer(uint8_t setting, uint8_t value) {
-    (void)setting;
+uint8_t vdSpiPortTransfer(uint8_t value) {
     (void)value;
     return 0;
 }

@@ -17,8 +17,8 @@
 void vdSpiPortOpen(void);
 // The hardware port takes a channel's setting byte; 0 when there is no port to take it.
 uint8_t vdSpiPortSetUp(uint8_t setting);
-// One byte out at the setting; the byte that came in at the same time.
-uint8_t vdSpiPortTransfer(uint8_t setting, uint8_t value);
+// One byte out at the setting it was set up with; the byte that came in at the same time.
+uint8_t vdSpiPortTransfer(uint8_t value);
 // The last channel was closed.
 void vdSpiPortClose(void);
 

@@ -21,8 +21,7 @@ uint8_t vdSpiPortSetUp(uint8_t setting) {
     return 1;
 }
 
-uint8_t vdSpiPortTransfer(uint8_t setting, uint8_t value) {
-    (void)setting;
+uint8_t vdSpiPortTransfer(uint8_t value) {
     SPIC.DATA = value;
     while (!(SPIC.STATUS & SPI_IF_bm))
         ;

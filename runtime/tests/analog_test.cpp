@@ -23,9 +23,8 @@ TEST(AnalogRuntimeTest, ConverterTransfersSendSamplesAndPlayReceivedBytes) {
         const std::string samples(11, '.');
         EXPECT_EQ(result.run.out, samples + "\r\n0 0\r\n") << device;
 
-        const vdtest::RunResult received = vdtest::RunProgram(
-            {std::string(VANDREL_BIN_DIR) + "/../tests/avrsim", "-m", device, "-f", "16000000",
-             "-i", "\xc0", dir / "program.hex"});
+        const vdtest::RunResult received =
+            vdtest::RunInSimulator(dir / "program.hex", device, 16000000, "", "\xc0");
         ASSERT_EQ(received.status, 0) << device << received.err;
         EXPECT_EQ(received.out, samples + "\r\n75 0\r\n") << device;
     }

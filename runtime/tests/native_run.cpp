@@ -80,7 +80,7 @@ NativeRun BuildAndRunNative(const std::string& directory, const std::vector<std:
 }
 
 RunResult RunInSimulator(const std::string& image, const std::string& device, unsigned clock,
-                         const std::string& eeprom) {
+                         const std::string& eeprom, const std::string& input) {
     std::vector<std::string> argv = {std::string(VANDREL_BIN_DIR) + "/../tests/avrsim",
                                      "-s",
                                      "-m",
@@ -88,6 +88,7 @@ RunResult RunInSimulator(const std::string& image, const std::string& device, un
                                      "-f",
                                      std::to_string(clock)};
     if (!eeprom.empty()) argv.insert(argv.end(), {"-e", eeprom});
+    if (!input.empty()) argv.insert(argv.end(), {"-i", input});
     argv.push_back(image);
     RunOptions options;
     options.timeoutMs = 60000;

@@ -21,9 +21,10 @@ struct NativeRun {
 NativeRun BuildAndRunNative(const std::string& directory, const std::vector<std::string>& sources,
                             const std::string& device, unsigned clock, bool multiTask = false);
 
-// Runs an Intel HEX image (and its EEPROM file, when given) in the simulator.
+// Runs an Intel HEX image (and its EEPROM file, when given) in the simulator, its console
+// receiving the input when there is any.
 RunResult RunInSimulator(const std::string& image, const std::string& device, unsigned clock,
-                         const std::string& eeprom = "");
+                         const std::string& eeprom = "", const std::string& input = "");
 
 // The stack figure the simulator printed, or -1.
 int SimulatedStackUse(const RunResult& run);

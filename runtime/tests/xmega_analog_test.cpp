@@ -23,8 +23,7 @@ struct Image {
 
     explicit Image(const std::string& device) {
         build = Build(dir, Data + "/xmega/pwm_sound.bas", device);
-        if (build.compile.status == 0)
-            core = std::make_unique<XmegaCore>(build, dir / "pwm_sound.hex");
+        if (Compiled(build)) core = std::make_unique<XmegaCore>(build, dir / "pwm_sound.hex");
     }
 };
 
@@ -64,16 +63,10 @@ constexpr uint32_t PortD = 0x660;
 // period the whole count, the clock divided by eight. The sound then waits on the timer's
 // count, which stands still in the core: its first steps are enough.
 TEST(XmegaAnalogTest, EveryRoutineLinksInEachGroup) {
-    const struct {
-        const char* device;
-        uint32_t ioTimer;
-    } chips[] = {{"atxmega128a1", 0xB40}, {"atxmega128a3", 0xA40},  {"atxmega256a3b", 0xA40},
-                 {"atxmega32a4", 0xA00},  {"atxmega128a4u", 0xA00}, {"atxmega128d3", 0xB00},
-                 {"atxmega64d4", 0xA00}};
-    for (const auto& chip : chips) {
+    for (const IoTimerChip& chip : IoTimerChips) {
         SCOPED_TRACE(chip.device);
         Image image(chip.device);
-        ASSERT_TRUE(image.core) << image.build.compile.out << image.build.compile.err;
+        ASSERT_TRUE(Compiled(image.build));
         for (const char* name :
              {"vdOpenPWM", "vdStartPWM", "vdClosePWM", "vdOpenPWM8", "vdStartPWM8", "vdClosePWM8",
               "vdPutDAC", "vdPinDACEx", "vdPlaySound"})
@@ -106,7 +99,7 @@ TEST(XmegaAnalogTest, PwmChannelsDriveTheirTimersComparePins) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " channel " + std::to_string(c.channel));
         Image image(c.device);
-        ASSERT_TRUE(image.core) << image.build.compile.out << image.build.compile.err;
+        ASSERT_TRUE(Compiled(image.build));
         XmegaCore& core = *image.core;
         const uint32_t busy = image.build.symbols["vdTimerBusyFlags"] - 0x800000;
         const uint32_t timerNumber = (c.timer - 0x800) / 0x100 * 2 + (c.timer & 0x40 ? 1 : 0);
@@ -174,7 +167,7 @@ TEST(XmegaAnalogTest, PwmRefusesTheTimersTheRuntimeKeeps) {
     };
     for (const auto& c : cases) {
         Image image(c.device);
-        ASSERT_TRUE(image.core) << image.build.compile.out << image.build.compile.err;
+        ASSERT_TRUE(Compiled(image.build));
         XmegaCore& core = *image.core;
         for (uint32_t channel : c.channels) {
             SCOPED_TRACE(std::string(c.device) + " channel " + std::to_string(channel));
@@ -194,7 +187,7 @@ TEST(XmegaAnalogTest, PinDacStepsThroughThePortRegisters) {
     for (const char* device : {"atxmega128a1", "atxmega64d4"}) {
         SCOPED_TRACE(device);
         Image image(device);
-        ASSERT_TRUE(image.core) << image.build.compile.out << image.build.compile.err;
+        ASSERT_TRUE(Compiled(image.build));
         XmegaCore& core = *image.core;
         core.Call("vdPutDAC", {Byte(PinD1), Byte(64), Word(Accumulator), Byte(8)});
         ASSERT_EQ(core.error(), "");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <regex>
 #include <sstream>
 
 namespace vdxmega {
@@ -124,6 +125,20 @@ std::vector<Write> RegisterWrites(const std::string& code) {
         }
     }
     return writes;
+}
+
+bool XmegaBuild::Calls(const std::string& routine, const std::string& symbol) const {
+    auto found = symbols.find(symbol);
+    if (found == symbols.end()) return false;
+    std::ostringstream address;
+    address << "0x" << std::hex << found->second << "\\b";
+    return std::regex_search(Routine(routine), std::regex(address.str()));
+}
+
+testing::AssertionResult Compiled(const XmegaBuild& build) {
+    if (build.compile.status == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "status " << build.compile.status << "\n"
+                                       << build.compile.out << build.compile.err;
 }
 
 // Whether the stores hold one to the address, of the value when it is not -1.

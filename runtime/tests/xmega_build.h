@@ -4,6 +4,8 @@
 #ifndef VANDREL_RUNTIME_TESTS_XMEGA_BUILD_H
 #define VANDREL_RUNTIME_TESTS_XMEGA_BUILD_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -47,6 +49,10 @@ struct XmegaBuild {
         return text;
     }
 
+    // Whether the routine's code names the symbol's address (a call or jump to it); false
+    // when the image has no such symbol.
+    bool Calls(const std::string& routine, const std::string& symbol) const;
+
     // Whether the interrupt vector jumps to the routine, which is not the start-up code's
     // catch-all (the weak vectors of a chip are all aliases of that).
     bool Serves(uint32_t vector, const std::string& routine) const {
@@ -66,6 +72,20 @@ struct XmegaBuild {
         return 0;
     }
 };
+
+// Whether the compiler took the program, with its messages when it did not.
+testing::AssertionResult Compiled(const XmegaBuild& build);
+
+// One chip of each group and the data address of its I/O timer, the pin timing's and a
+// sound's (the device table's: A1 TCF1, A3 and A3B TCE1, A4 and A4U TCE0, D3 TCF0, D4 TCE0).
+struct IoTimerChip {
+    const char* device;
+    uint32_t ioTimer;
+};
+inline constexpr IoTimerChip IoTimerChips[] = {{"atxmega128a1", 0xB40},  {"atxmega128a3", 0xA40},
+                                               {"atxmega256a3b", 0xA40}, {"atxmega32a4", 0xA00},
+                                               {"atxmega128a4u", 0xA00}, {"atxmega128d3", 0xB00},
+                                               {"atxmega64d4", 0xA00}};
 
 // The stores of a run of straight-line code, with the addresses and values the tracker can
 // follow (see xmega_build.cpp).

@@ -78,7 +78,7 @@ TEST(XmegaBusTest, SlavesTakeSpicAndTwicAtTheRuntimesLevel) {
         SCOPED_TRACE(device);
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, Data + "/xmega/spi_i2c_slaves.bas", device);
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(Compiled(build));
         // {routine, register address, value (-1: any)}.
         const std::vector<Store> stores = {
             {"vdOpenSPISlave", 0x0642, 0xB0}, {"vdOpenSPISlave", 0x0646, 0x40},
@@ -107,12 +107,7 @@ TEST(XmegaBusTest, SoftwareChannelsDriveTheirPinsThroughThePortRegisters) {
         SCOPED_TRACE(device);
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, Data + "/xmega/spi_i2c_slaves.bas", device);
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
-        auto address = [&](const std::string& name) {
-            std::ostringstream text;
-            text << "0x" << std::hex << build.symbols[name] << "\\b";
-            return std::regex(text.str());
-        };
+        ASSERT_TRUE(Compiled(build));
         const std::pair<const char*, const char*> calls[] = {
             {"vdOpenI2C", "vdSwI2COpen"},   {"vdCloseI2C", "vdSwI2CClose"},
             {"vdStartI2C", "vdSwI2CStart"}, {"vdStopI2C", "vdSwI2CStop"},
@@ -121,8 +116,7 @@ TEST(XmegaBusTest, SoftwareChannelsDriveTheirPinsThroughThePortRegisters) {
         };
         for (const auto& [routine, callee] : calls) {
             ASSERT_TRUE(build.symbols.count(callee)) << callee;
-            const std::string code = build.Routine(routine);
-            EXPECT_TRUE(std::regex_search(code, address(callee))) << routine << "\n" << code;
+            EXPECT_TRUE(build.Calls(routine, callee)) << routine << "\n" << build.Routine(routine);
         }
         EXPECT_TRUE(std::regex_search(build.Routine("vdLineOpen"), std::regex("ldi r22, 0x03")));
         EXPECT_EQ(PortStores(build.Routine("vdLineLet"), 22), (std::vector<int>{-8, -4}));

@@ -17,15 +17,6 @@ namespace {
 
 using namespace vdxmega;
 
-// One chip of each group and the data address of its I/O timer (the device table's: A1
-// TCF1, A3 and A3B TCE1, A4 and A4U TCE0, D3 TCF0, D4 TCE0).
-const struct {
-    const char* device;
-    uint32_t ioTimer;
-} Chips[] = {{"atxmega128a1", 0xB40}, {"atxmega128a3", 0xA40},  {"atxmega256a3b", 0xA40},
-             {"atxmega32a4", 0xA00},  {"atxmega128a4u", 0xA00}, {"atxmega128d3", 0xB00},
-             {"atxmega64d4", 0xA00}};
-
 // TCC0's registers, EVSYS.CH0MUX and the values the capture writes.
 constexpr uint32_t Tcc0 = 0x800, Ch0Mux = 0x180;
 constexpr uint32_t CtrlA = 0x00, CtrlB = 0x01, CtrlD = 0x03, CtrlGClr = 0x0A, IntFlags = 0x0C,
@@ -63,12 +54,12 @@ bool LoadsWord(const std::string& code, int low, uint32_t value) {
 // clock starts the group's I/O timer running free (CTRLB normal, PER 0xFFFF, the clock
 // select of the second timer speed).
 TEST(XmegaPulseTest, EveryGroupLinksThePinTimingOnItsIoTimer) {
-    for (const auto& chip : Chips) {
+    for (const IoTimerChip& chip : IoTimerChips) {
         for (const char* program : {"pulse.bas", "pulse_stamp.bas"}) {
             SCOPED_TRACE(std::string(chip.device) + " " + program);
             vdtest::ScratchDir dir("vdxp");
             XmegaBuild build = Build(dir, Data + "/xmega/" + program, chip.device);
-            ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+            ASSERT_TRUE(Compiled(build));
             const uint32_t io = chip.ioTimer;
             ExpectStores(build, {{"vdPinTimeNow", io + CtrlB, 0},
                                  {"vdPinTimeNow", io + Per, 0xFF},
@@ -88,11 +79,11 @@ TEST(XmegaPulseTest, EveryGroupLinksThePinTimingOnItsIoTimer) {
 // to polling: nothing changes.
 TEST(XmegaPulseTest, CaptureRunsInEachGroup) {
     constexpr uint32_t PinD4 = 0x9C, PinH0 = 0xB8, Pin4Ctrl = 0x674, Cca = 0x28, At = 0xE000;
-    for (const auto& chip : Chips) {
+    for (const IoTimerChip& chip : IoTimerChips) {
         SCOPED_TRACE(chip.device);
         vdtest::ScratchDir dir("vdxp");
         XmegaBuild build = Build(dir, Data + "/xmega/pulse.bas", chip.device);
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(Compiled(build));
         XmegaCore core(build, dir / "pulse.hex");
         core.Data(Pin4Ctrl) = 0x18;  // a pull-up, which the capture keeps
         EXPECT_EQ(core.Call("vdCaptureOpen", {{PinD4, 1}, {0, 1}}) & 0xff, 1u) << core.error();
@@ -133,7 +124,7 @@ TEST(XmegaPulseTest, SerialBytesOnPinsTakeThePortsRegisters) {
         SCOPED_TRACE(device);
         vdtest::ScratchDir dir("vdxp");
         XmegaBuild build = Build(dir, Data + "/xmega/pulse.bas", device);
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(Compiled(build));
         const std::string main = build.Routine("vf_Main");
         EXPECT_TRUE(LoadsWord(main, 22, 0x664)) << main;
         EXPECT_TRUE(LoadsWord(main, 24, 0x668)) << main;
@@ -147,7 +138,7 @@ TEST(XmegaPulseTest, SerialBytesOnPinsTakeThePortsRegisters) {
 TEST(XmegaPulseTest, PortQTakesItsOwnRegisters) {
     vdtest::ScratchDir dir("vdxp");
     XmegaBuild build = Build(dir, Data + "/xmega/pulse_portq.bas", "atxmega128a1");
-    ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+    ASSERT_TRUE(Compiled(build));
     const std::string main = build.Routine("vf_Main");
     EXPECT_TRUE(LoadsWord(main, 22, 0x7C4)) << main;
     EXPECT_TRUE(LoadsWord(main, 24, 0x7C8)) << main;

@@ -53,7 +53,7 @@ TEST(XmegaSerialTest, SoftwareChannelsRunOnTheGroupsTimer) {
         SCOPED_TRACE(chip.device);
         vdtest::ScratchDir dir("vdxs");
         XmegaBuild build = Build(dir, Data + "/xmega/swuart.bas", chip.device, SwUartSettings);
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(Compiled(build));
         for (const char* name : {"vdDefineComSW", "vdOpenComSW", "vdCloseComSW", "vdStatusComSW",
                                  "vdCtrlComSW", "vdSetComParm"})
             EXPECT_TRUE(build.symbols.count(name)) << name;
@@ -92,7 +92,7 @@ TEST(XmegaSerialTest, X10TakesTheClockTimersCompareBAndTheFirstComparator) {
         SCOPED_TRACE(device);
         vdtest::ScratchDir dir("vdxs");
         XmegaBuild build = Build(dir, Data + "/xmega/x10.bas", device);
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(Compiled(build));
         for (const char* name : {"vdX10Cmd", "vdDefineX10", "vdDefineX10Ex", "vdOpenX10",
                                  "vdCloseX10", "vdResetX10", "vdSetQueueX10", "vdStatusX10"})
             EXPECT_TRUE(build.symbols.count(name)) << name;
@@ -128,7 +128,7 @@ TEST(XmegaSerialTest, X10TakesTheClockTimersCompareBAndTheFirstComparator) {
 TEST(XmegaSerialTest, X10RoutinesOfTheProgramTakeBothVectors) {
     vdtest::ScratchDir dir("vdxs");
     XmegaBuild build = Build(dir, Data + "/xmega/x10_isrs.bas", "atxmega128a1");
-    ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+    ASSERT_TRUE(Compiled(build));
     EXPECT_TRUE(build.Serves(23, "__vector_23"));
     EXPECT_TRUE(build.Serves(68, "__vector_68"));
     for (const char* name : {"vdHandleX10", "vdStepX10"})

@@ -4,8 +4,6 @@
 // console, clock timer and Flash-writing code where the chip and the build expect them.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "runtime/tests/xmega_build.h"
 #include "testing/support/files.h"
 
@@ -54,7 +52,7 @@ TEST(XmegaTest, RepresentativeProgramsLinkForTheA1AndA3) {
             SCOPED_TRACE(std::string(device) + " " + program);
             vdtest::ScratchDir dir("vdxm");
             XmegaBuild build = Build(dir, Source + "/" + program, device);
-            EXPECT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+            EXPECT_TRUE(Compiled(build));
             EXPECT_TRUE(build.symbols.count("vd_xmegaInit")) << build.compile.out;
             EXPECT_FALSE(build.code.empty());
             EXPECT_NE(build.map.find("Target Device: " + std::string(device)), std::string::npos);
@@ -68,7 +66,7 @@ TEST(XmegaTest, CppBuildsLink) {
         SCOPED_TRACE(device);
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, Data + "/xmega/device.bas", device, {"--code-type=cpp"});
-        EXPECT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        EXPECT_TRUE(Compiled(build));
         EXPECT_TRUE(build.symbols.count("vd_xmegaInit"));
     }
 }
@@ -80,7 +78,7 @@ TEST(XmegaTest, TqModelsOnAnAtxmegaLink) {
         SCOPED_TRACE(device);
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, Data + "/xmega/dac.bas", device);
-        EXPECT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        EXPECT_TRUE(Compiled(build));
         EXPECT_TRUE(build.symbols.count("vd_xmegaInit"));
     }
 }
@@ -104,7 +102,7 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
                                  {"--device-parameter=xoscCtrl,203", "--device-parameter=oscCtrl,8",
                                   "--device-parameter=pllCtrl,200", "--device-parameter=psCtrl,3",
                                   "--device-parameter=clkCtrl,4"});
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(Compiled(build));
         std::map<std::string, uint32_t>& s = build.symbols;
         for (const char* name : {"vdSysInit", "vd_xmegaInit", "rtc", "vdOpenCom1", "main",
                                  "vdInitComN", "vdSendByteHW", "__vector_22", "vdRtcTick", "vd_rtc",
@@ -165,7 +163,7 @@ TEST(XmegaTest, SerialChannelsTakeTheUsartsOfTheChannelLists) {
         SCOPED_TRACE(std::string(c.device) + " " + c.program);
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, c.program, c.device);
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(Compiled(build));
         for (uint32_t vector : {c.received, c.empty})
             EXPECT_TRUE(build.Serves(vector, "__vector_" + std::to_string(vector))) << vector;
     }
@@ -184,7 +182,7 @@ TEST(XmegaTest, BaudDivisorsFollowTheClock) {
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, Data + "/xmega/baud.bas", "atxmega128a3",
                                  {std::string("--device-parameter=clockFreq,") + c.clock});
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(Compiled(build));
         ASSERT_TRUE(build.symbols.count(c.routine)) << c.routine;
         EXPECT_EQ(build.symbols["vdBaudDivisor"], build.symbols[c.routine]);
     }
@@ -198,7 +196,7 @@ TEST(XmegaTest, BaudDivisorsFollowTheClock) {
 TEST(XmegaTest, WatchdogSleepResetAndWaitsTakeTheChipsRegisters) {
     vdtest::ScratchDir dir("vdxm");
     XmegaBuild build = Build(dir, Data + "/xmega/system.bas", "atxmega128a1");
-    ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+    ASSERT_TRUE(Compiled(build));
     const struct {
         const char* handler;
         uint32_t vector;
@@ -221,7 +219,7 @@ TEST(XmegaTest, DacRoutinesLinkWhereTheChipHasAConverter) {
         SCOPED_TRACE(device);
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, Data + "/xmega/dac.bas", device);
-        EXPECT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        EXPECT_TRUE(Compiled(build));
         for (const char* name : {"vdOpenDAC", "vdSetDAC", "vdCloseDAC"})
             EXPECT_TRUE(build.symbols.count(name)) << name;
     }
@@ -240,16 +238,13 @@ TEST(XmegaTest, ControlComDrivesFlowLinesThroughThePortRegisters) {
         SCOPED_TRACE(device);
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, Data + "/xmega/ctl_flow.bas", device);
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(Compiled(build));
         for (const char* name : {"vdCtrlComHW", "vdFlowDefine", "vdComFlowTick"})
             ASSERT_TRUE(build.symbols.count(name)) << name;
         const std::string define = build.Routine("vdFlowDefine");
         EXPECT_NE(define.find("sbiw r30, 0x08"), std::string::npos) << define;
         // The tick calls the channels' look at their transmit lines.
-        std::ostringstream target;
-        target << std::hex << build.symbols["vdComFlowTick"];
-        const std::string tick = build.Routine("vdRtcTick");
-        EXPECT_NE(tick.find("0x" + target.str()), std::string::npos) << tick;
+        EXPECT_TRUE(build.Calls("vdRtcTick", "vdComFlowTick")) << build.Routine("vdRtcTick");
     }
 }
 
@@ -265,7 +260,7 @@ TEST(XmegaTest, WaitsOnTheComparatorsWindows) {
         SCOPED_TRACE(chip.device);
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, Data + "/xmega/wait_window.bas", chip.device);
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(Compiled(build));
         EXPECT_TRUE(build.Serves(70, "vd_anaCompAW_ISR"));
         EXPECT_TRUE(Stores(RegisterWrites(build.Routine("vd_anaCompAW_ISR")), 0x0386));
         EXPECT_EQ(build.Serves(38, "vd_anaCompBW_ISR"), chip.hasB);
@@ -291,7 +286,7 @@ TEST(XmegaTest, SpiAndI2cMastersDriveTheFirstPorts) {
         SCOPED_TRACE(device);
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, Data + "/xmega/spi_i2c.bas", device);
-        ASSERT_EQ(build.compile.status, 0) << build.compile.out << build.compile.err;
+        ASSERT_TRUE(Compiled(build));
         // {routine, register address, value (-1: any)}.
         const std::vector<Store> stores = {
             {"vdSpiPortOpen", 0x0645, 0x10},   {"vdSpiPortOpen", 0x0641, 0xB0},

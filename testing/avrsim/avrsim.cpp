@@ -373,7 +373,7 @@ int main(int argc, char** argv) {
     if (o.input) avr_cycle_timer_register_usec(avr, 1000, ConsoleInput, const_cast<char*>(o.input));
     WireBack(avr);
     SetAnalog(avr);
-    AttachFilter(avr, o.mcu);
+    avrsim::AttachFilter(avr, o.mcu);
     StartWave(avr);
     Wire(avr);
     WireControlLines(avr);

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 
+namespace avrsim {
 namespace {
 
 constexpr double SupplyMv = 5000.0;
@@ -121,32 +122,26 @@ void Settle(Filter& f) {
     f.millivolts = target + (f.millivolts - target) * std::exp(-seconds * count / TimeConstantS);
 }
 
-struct PinWatch {
-    Filter* filter;
-    int index;
-    uint8_t bit;
-};
-
-PinWatch watches[MaxPins];
 Filter filter;
+// The filter's pins by their index, which their notifications carry.
+int pinIndex[MaxPins];
 
 void PinLevel(avr_irq_t*, uint32_t value, void* param) {
-    auto* w = static_cast<PinWatch*>(param);
-    Settle(*w->filter);
-    w->filter->high[w->index] = value & 1;
+    const int i = *static_cast<int*>(param);
+    Settle(filter);
+    filter.high[i] = value & 1;
 }
 
 void PinDirection(avr_irq_t*, uint32_t value, void* param) {
-    auto* w = static_cast<PinWatch*>(param);
-    Settle(*w->filter);
-    w->filter->driven[w->index] = (value >> w->bit) & 1;
+    const int i = *static_cast<int*>(param);
+    Settle(filter);
+    filter.driven[i] = (value >> filter.chip->pins[i].bit) & 1;
 }
 
 // A conversion starts: the input takes the capacitor's voltage.
-void Conversion(avr_irq_t*, uint32_t, void* param) {
-    auto* f = static_cast<Filter*>(param);
-    Settle(*f);
-    avr_raise_irq(f->adcInput, uint32_t(std::lround(f->millivolts)));
+void Conversion(avr_irq_t*, uint32_t, void*) {
+    Settle(filter);
+    avr_raise_irq(filter.adcInput, uint32_t(std::lround(filter.millivolts)));
 }
 
 }  // namespace
@@ -161,16 +156,18 @@ void AttachFilter(avr_t* avr, const char* mcu) {
         avr_irq_t* trigger = avr_io_getirq(avr, AVR_IOCTL_ADC_GETIRQ, ADC_IRQ_OUT_TRIGGER);
         if (!filter.adcInput || !trigger) return;
         avr_raise_irq(filter.adcInput, 0);
-        avr_irq_register_notify(trigger, Conversion, &filter);
+        avr_irq_register_notify(trigger, Conversion, nullptr);
         for (int i = 0; i < MaxPins; i++) {
             const FilterPin& pin = chip.pins[i];
-            watches[i] = {&filter, i, pin.bit};
+            pinIndex[i] = i;
             avr_irq_t* level = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ(pin.port), pin.bit);
             avr_irq_t* direction =
                 avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ(pin.port), IOPORT_IRQ_DIRECTION_ALL);
-            if (level) avr_irq_register_notify(level, PinLevel, &watches[i]);
-            if (direction) avr_irq_register_notify(direction, PinDirection, &watches[i]);
+            if (level) avr_irq_register_notify(level, PinLevel, &pinIndex[i]);
+            if (direction) avr_irq_register_notify(direction, PinDirection, &pinIndex[i]);
         }
         return;
     }
 }
+
+}  // namespace avrsim

@@ -1,12 +1,11 @@
 // A low-pass filter from output pins to an analog input, for tests of PWM and the pin DAC.
-#ifndef VANDREL_AVRSIM_FILTER_H
-#define VANDREL_AVRSIM_FILTER_H
+#pragma once
 
 #include <simavr/sim_avr.h>
 
-#include <cstdint>
+namespace avrsim {
 
 // Attaches the chip's filter (none for a chip without one).
 void AttachFilter(avr_t* avr, const char* mcu);
 
-#endif
+}  // namespace avrsim

@@ -552,16 +552,28 @@ Symbol* Block::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
         while (scope && scope->BlockType() != BlockClass) scope = scope->parent;
         if (scope && scope->parent) return scope->parent->LookupInScope(text + 2, args, flags);
     }
-    // "Class::member" is sought in the class only.
+    // "Class::member" is sought in the class only, "Space::member" in the namespace only.
     if (const char* colons = std::strstr(text, "::"); colons && colons != text) {
         const std::string scopeName(text, static_cast<size_t>(colons - text));
         Symbol* scope = ResolveLookup(LookupInScope(scopeName.c_str(), nullptr, flags));
-        if (scope && scope->Kind() == SymClass)
-            return static_cast<Class*>(scope)->LookupScoped(colons + 2, args);
+        if (scope && (scope->Kind() == SymClass || scope->Kind() == SymNamespace))
+            return ScopedMember(scope, colons + 2, args, flags);
     }
     if (symbols)
         if (Symbol* found = symbols->LookupQualified(text, flags)) return found;
     return parent ? parent->LookupInScope(text, args, flags) : nullptr;
+}
+
+Symbol* Block::ScopedMember(Symbol* scope, const char* rest, ExprList* args, uint32_t flags) {
+    if (scope->Kind() == SymClass) return static_cast<Class*>(scope)->LookupScoped(rest, args);
+    Block* inner = static_cast<Namespace*>(scope)->GetNamespaceBlock();
+    if (!inner || !inner->symbols) return nullptr;
+    const char* colons = std::strstr(rest, "::");
+    if (!colons) return inner->ResolveLookup(inner->symbols->LookupQualified(rest, flags));
+    const std::string head(rest, static_cast<size_t>(colons - rest));
+    Symbol* next = inner->ResolveLookup(inner->symbols->LookupQualified(head.c_str(), flags));
+    if (!next || (next->Kind() != SymClass && next->Kind() != SymNamespace)) return nullptr;
+    return ScopedMember(next, colons + 2, args, flags);
 }
 
 // An ExactMatch is unwrapped, and a symbol that was replaced answers its replacement.

@@ -149,6 +149,9 @@ public:
 
 protected:
     Symbol* ResolveLookup(Symbol* found);
+    // The member a "::" path names inside a class or a namespace (a::b::inner goes down
+    // through each namespace), not looked for outside it.
+    Symbol* ScopedMember(Symbol* scope, const char* rest, ExprList* args, uint32_t flags);
     Symbol* FindBuiltIn(const char* text, ExprList* args, int32_t mode);
     Symbol* MakeEnumConversion(const char* text, uint32_t flags);
     // Lays out one variable of the table, or puts it on the packing list.

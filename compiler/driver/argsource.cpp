@@ -289,10 +289,7 @@ int ArgSource::AddSourceFile(const char* name, bool relative) {
         flags |= WalkRecurse;
     } else if (!strchr(copy.get(), '*')) {
         const char* extension = ExtensionAfterLastSlash(copy.get(), true);
-        if (!IsNativeFileExtension(extension)) {
-            AddModule(name);
-            return 0;
-        }
+        if (!IsNativeFileExtension(extension)) return AddModule(name) < 0 ? -1 : 0;
         OwnedStr absolute(MakeAbsolutePath(name));
         compiler->AddExtFile(absolute.get(), extension);
         return 0;
@@ -304,10 +301,13 @@ int ArgSource::AddSourceFile(const char* name, bool relative) {
     return -1;
 }
 
+// A module that is not there fails the run: -1 after the message.
 int ArgSource::AddModule(const char* name) {
     ModuleWalk walk{compiler, 0};
-    if (WalkDir(name, WalkFiles, ModuleMatched, &walk) == 0)
+    if (WalkDir(name, WalkFiles, ModuleMatched, &walk) == 0) {
         fprintf(settings->Messages(), "Error: \"%s\" not found\n", name);
+        return -1;
+    }
     return walk.failures;
 }
 

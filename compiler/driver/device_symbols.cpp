@@ -3,6 +3,7 @@
 #include "common/util/dtype.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
+#include "compiler/driver/predefined.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/model/constant.h"
 #include "compiler/target/device.h"
@@ -16,8 +17,8 @@ const char* const JumpBufSizeName = "System.JumpBufSize";
 void Compiler::DefineDeviceSymbols(Module* module, SourceReader* reader) {
     if (!reader || !module) return;
     if (device) device->DefinePinSymbols(reader, module);
-    auto* size =
-        new Constant(JumpBufSizeName, DtypeUInt, device ? device->JumpBufSize() : 0u, module);
+    auto* size = SystemNamed(
+        new Constant(JumpBufSizeName, DtypeUInt, device ? device->JumpBufSize() : 0u, module));
     size->SetPredefined(true);
     reader->DefineSymbol(size);
 }

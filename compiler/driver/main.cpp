@@ -18,12 +18,12 @@
 namespace {
 
 // The first device of the TQ table, or the one VANDREL_DEFAULT_TARGET_DEVICE names;
-// other names are ignored.
+// other names, and devices it cannot build for, are ignored.
 void SelectDefaultDevice(Compiler* compiler) {
     compiler->SetTargetDevice(1, nullptr, nullptr);
     const char* name = getenv("VANDREL_DEFAULT_TARGET_DEVICE");
     uint32_t id = name && *name ? LookupDeviceName(name) : 0;
-    if (id) compiler->SetTargetDevice(id, nullptr, nullptr);
+    if (id && HasProcessorModel(id)) compiler->SetTargetDevice(id, nullptr, nullptr);
 }
 
 // Steps of the run that may end in the error limit, an internal fault or an exception.

@@ -655,6 +655,10 @@ int ArgSource::ParseTargetDevice(const char* argument, const char* value, bool c
         return Fail(cpuOnly ? "Error: unrecognized target CPU - \"%s\"\n"
                             : "Error: unrecognized target device - \"%s\"\n",
                     argument);
+    if (!HasProcessorModel(id))
+        return Fail(cpuOnly ? "Error: unsupported target CPU - \"%s\"\n"
+                            : "Error: unsupported target device - \"%s\"\n",
+                    argument);
     compiler->SetTargetDevice(id, nullptr, nullptr);
     if (!cpuOnly && settings->deviceParamFile.IsOpen())
         compiler->GetDevice()->reportParamErrors = false;

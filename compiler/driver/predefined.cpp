@@ -250,6 +250,11 @@ ExprTerm* PinConstant::GetValue() {
 
 // ---- The compiler's constants ----
 
+Constant* SystemNamed(Constant* constant) {
+    constant->SetIdentifierCheck(false);
+    return constant;
+}
+
 void Compiler::DefineModuleConstants(Module* module, SourceReader* reader) {
     if (!module || !reader) return;
     if (constantsTable)
@@ -264,7 +269,7 @@ void Compiler::DefineModuleConstants(Module* module, SourceReader* reader) {
         std::snprintf(name, sizeof name, "Option.%s", row.name);
         reader->DefineSymbol(new OptionConstant(name, row.id, row.dataType, module));
     }
-    reader->DefineSymbol(new Constant("__vandrel", DtypeIntegral, 1u, module));
+    reader->DefineSymbol(SystemNamed(new Constant("__vandrel", DtypeIntegral, 1u, module)));
 }
 
 Symbol* Compiler::DefineConstant(const char* name, ExprTerm* value) {
@@ -272,7 +277,7 @@ Symbol* Compiler::DefineConstant(const char* name, ExprTerm* value) {
         delete value;
         return nullptr;
     }
-    auto* constant = new Constant(name, value, systemModule);
+    auto* constant = SystemNamed(new Constant(name, value, systemModule));
     constant->Resolve();
     constant->SetValue(value, false);
     constant->SetPredefined(true);

@@ -10,8 +10,13 @@
 
 class Block;
 class Compiler;
+class Constant;
 class Expression;
 class Module;
+
+// A constant the compiler defines under its own name ("Version.Value", "Module.Name"):
+// a dotted name is the system's, so it is not held to the rules of names.
+Constant* SystemNamed(Constant* constant);
 
 // The name of a language mode: "Vandrel", "BasicX", "PBasic", else "??????".
 const char* LanguageName(int32_t mode);

@@ -21,6 +21,7 @@
 #include "compiler/front/sourcereader.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
+#include "compiler/target/devtables.h"
 #include "compiler/target/pinlayout.h"
 #include "compiler/tree/term.h"
 
@@ -154,6 +155,10 @@ void ParserBase::SetTargetDevice(uint32_t deviceId) {
     if (!CheckFirstModule(true)) return;
     const Device* device = compiler->GetDevice();
     if (device && device->deviceId == deviceId) return;
+    if (!HasProcessorModel(deviceId)) {
+        Error(MsgError, "unsupported target device");
+        return;
+    }
     if (pinConfigGiven)
         Error(MsgError, "this Option directive must occur before pin configuration options");
     else if (optionIncludeGiven)

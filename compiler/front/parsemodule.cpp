@@ -7,6 +7,7 @@
 #include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/driver/predefined.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/pbasic.h"
 #include "compiler/front/sourcereader.h"
@@ -21,10 +22,10 @@ constexpr uint32_t MinQueueSize = 10;
 
 // The module's own names: its name, its number and the smallest queue size.
 void DefineModuleNames(Module* module, SourceReader& reader) {
-    reader.DefineSymbol(new Constant("Module.Name", module->Name(), module));
-    reader.DefineSymbol(
-        new Constant("Module.Number", DtypeUInt, static_cast<uint32_t>(module->Number()), module));
-    auto* queue = new Constant("System.MinQueueSize", DtypeUInt, MinQueueSize, module);
+    reader.DefineSymbol(SystemNamed(new Constant("Module.Name", module->Name(), module)));
+    reader.DefineSymbol(SystemNamed(new Constant(
+        "Module.Number", DtypeUInt, static_cast<uint32_t>(module->Number()), module)));
+    auto* queue = SystemNamed(new Constant("System.MinQueueSize", DtypeUInt, MinQueueSize, module));
     queue->SetPredefined(true);
     reader.DefineSymbol(queue);
 }
@@ -45,6 +46,9 @@ int32_t Compiler::ParseModule(Module* module, FILE* stream, int32_t flag) {
         return 0;
     }
     reader.SetLanguage(module->LanguageMode());
+    // --diag= asks for the line echo, the token trace and the predefined macros.
+    reader.SetTraceFlags(static_cast<uint8_t>(DiagnosticWord() & 0xFF));
+    reader.SetEchoStream(MessageStream());
     parser.AttachSource(&reader, mode);
     DefineModuleConstants(module, &reader);
     DefineModuleNames(module, reader);

@@ -69,6 +69,7 @@ enum PBasicToken : int32_t {
     PbButton = 306,
     PbByte = 307,
     PbCount = 310,
+    PbDebugIn = 313,
     PbDtmfOut = 316,
     PbElse = 317,
     PbElseIf = 318,
@@ -164,6 +165,9 @@ public:
     void PBasicExit();
     void PBasicCommand(int32_t command, ExprList* args, int32_t comparison);
     void PBasicData(char* label, ExprList* items);
+    // DEBUGIN and the commands that read (SERIN, LCDIN, OWIN, I2CIN) make no code: the
+    // user is warned that the program will not see the input.
+    void WarnInputIgnored(int32_t command);
     void PBasicDebugIn(ExprList* items);
     Expression* PBasicTerm(char* name, ExprList* args);
     Expression* PBasicVariable(char* name, ExprList* args);
@@ -208,6 +212,7 @@ private:
     ModulePBasic* PBasicModule() const;
 
     int32_t previousToken = PbEol;
+    bool anyStatement = false;  // a token other than line and input ends was read
     int32_t deferredToken = PbNone;
     bool oneLine = false;
     int32_t insertedEols = 0;

@@ -410,16 +410,12 @@ command
           args = AppendExpr(AppendExpr(args, Take($8.expr)), Take($10.expr));
           PBasicCommand(306, args, PbEq);
       }
-    | item_command args2 ',' '[' items ']' EOL {
-          PBasicCommand($1.integer, JoinLists(Take($2.exprs), Take($5.exprs)), PbEq);
+    | reading_head '[' in_items ']' EOL {
+          WarnInputIgnored($1.integer);
+          PBasicCommand($1.integer, JoinLists(Take($1.exprs), Take($3.exprs)), PbEq);
       }
-    | I2C_command args2 ',' expr ',' '[' items ']' EOL {
-          ExprList* args = AppendNullExpr(AppendExpr(Take($2.exprs), Take($4.expr)));
-          PBasicCommand($1.integer, JoinLists(args, Take($7.exprs)), PbEq);
-      }
-    | serial_command expr ',' expr_list ',' '[' items ']' EOL {
-          ExprList* args = JoinLists(AppendNullExpr(NewExprList(Take($2.expr))), Take($4.exprs));
-          PBasicCommand($1.integer, JoinLists(AppendNullExpr(args), Take($7.exprs)), PbEq);
+    | writing_head '[' out_items ']' EOL {
+          PBasicCommand($1.integer, JoinLists(Take($1.exprs), Take($3.exprs)), PbEq);
       }
     ;
 
@@ -473,21 +469,37 @@ shift_command
     | SHIFTOUT { $$.integer = PbShiftOut; }
     ;
 
-item_command
-    : LCDIN { $$.integer = 340; }
-    | LCDOUT { $$.integer = 341; }
-    | OWIN { $$.integer = 353; }
-    | OWOUT { $$.integer = 354; }
+/* The commands with a bracketed item list, up to the list: the ones that read take input
+   items, the ones that write output items. $$ is the command and its arguments. */
+reading_head
+    : LCDIN item_args { $$.integer = 340; $$.exprs = Take($2.exprs); }
+    | OWIN item_args { $$.integer = 353; $$.exprs = Take($2.exprs); }
+    | I2CIN i2c_args { $$.integer = 330; $$.exprs = Take($2.exprs); }
+    | SERIN serial_args { $$.integer = 376; $$.exprs = Take($2.exprs); }
     ;
 
-I2C_command
-    : I2CIN { $$.integer = 330; }
-    | I2COUT { $$.integer = 331; }
+writing_head
+    : LCDOUT item_args { $$.integer = 341; $$.exprs = Take($2.exprs); }
+    | OWOUT item_args { $$.integer = 354; $$.exprs = Take($2.exprs); }
+    | I2COUT i2c_args { $$.integer = 331; $$.exprs = Take($2.exprs); }
+    | SEROUT serial_args { $$.integer = 377; $$.exprs = Take($2.exprs); }
     ;
 
-serial_command
-    : SERIN { $$.integer = 376; }
-    | SEROUT { $$.integer = 377; }
+item_args
+    : args2 ',' { $$.exprs = Take($1.exprs); }
+    ;
+
+/* Pin, address and register, then the flow argument (always null). */
+i2c_args
+    : args2 ',' expr ',' { $$.exprs = AppendNullExpr(AppendExpr(Take($1.exprs), Take($3.expr))); }
+    ;
+
+/* Pin, flow (null), the parameters, then a null. */
+serial_args
+    : expr ',' expr_list ',' {
+          ExprList* args = JoinLists(AppendNullExpr(NewExprList(Take($1.expr))), Take($3.exprs));
+          $$.exprs = AppendNullExpr(args);
+      }
     ;
 
 args2
@@ -571,11 +583,6 @@ in_item
     | WAIT '(' expr_list ')' { $$.expr = PBasicWait(Take($3.exprs)); }
     | WAITSTR variable count { $$.expr = PBasicFormat(17, Take($2.expr), Take($3.expr)); }
     | SKIP expr { $$.expr = PBasicFormat(18, Take($2.expr), nullptr); }
-    ;
-
-/* Items of LCDIN, LCDOUT, OWIN, OWOUT, I2CIN, I2COUT, SERIN and SEROUT. */
-items
-    : out_items
     ;
 
 number_format

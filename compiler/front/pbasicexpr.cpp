@@ -32,8 +32,7 @@ Expression* CloneOf(const Expression* expression, bool keepRefs) {
 }  // namespace
 
 void EmitPBasicByte(CodeGen* gen, Code* out, Expression* value) {
-    value->GenerateCode(gen, DtypeUInt, out, 0);
-    out->EmitByte(CVTB_W);
+    value->GenerateCode(gen, DtypeByte, out, 0);
 }
 
 // ---- DataExpr ----

@@ -9,6 +9,8 @@
 #include "common/util/strings.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/flagwords.h"
+#include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/front/parseengine.h"
 #include "compiler/front/pbasic.h"
@@ -116,6 +118,8 @@ void ParserPBasic::ExpectedFollowing(const char* what, const char* after) {
 }
 
 void ParserPBasic::StatementExpected() {
+    // The grammar wants one line at least; a module of comments and blank lines is told so.
+    if (!anyStatement) return GrammarError("the module holds no statements");
     const auto* open = dynamic_cast<const Statement*>(CurrentBlock());
     switch (open ? open->Kind() : StmtKindOther) {
     case StmtKindConditional:
@@ -379,9 +383,16 @@ void ParserPBasic::PBasicData(char* label, ExprList* items) {
     if (items) items->SetStatement(data, true);
 }
 
+void ParserPBasic::WarnInputIgnored(int32_t command) {
+    if (module && (module->WarningWord() & WarnUselessCode))
+        Error(MsgWarning, "%u|%s has no effect on this target", WarningNumber(WarnUselessCode),
+              PBasicTokenName(command));
+}
+
 void ParserPBasic::PBasicDebugIn(ExprList* items) {
     std::unique_ptr<ExprList> owned(items);
     if (!procedure) return;
+    WarnInputIgnored(PbDebugIn);
     auto* input = new StmtDebugInput(CurrentBlock(), owned.release());
     Append(input, true);
     if (items) items->SetStatement(input, true);

@@ -180,9 +180,11 @@ int32_t StmtPBasicFunc::CheckArgument(char kind, Expression* arg, uint32_t numbe
     case 'o': {
         auto* item = dynamic_cast<FmtExpr*>(arg);
         if (!item) ThrowInternal("expected FmtExpr", line, GetModule());
-        if (kind == 'i' && !item->Operand())
+        // WAIT and SKIP read input without keeping it: they name no variable.
+        if (kind == 'o' || item->Format() == FmtWait || item->Format() == FmtSkip) return 0;
+        if (!item->Operand())
             return Error(MsgError, "parameter %u, expected variable reference", number);
-        return kind == 'i' ? CheckArgument('v', item->Operand(), number) : 0;
+        return CheckArgument('v', item->Operand(), number);
     }
     case 'r':
     case 'w': {

@@ -164,14 +164,16 @@ bool IsWordStart(int ch) { return ch > 0 && (std::isalpha(ch) || ch == '_'); }
 bool IsWordChar(int ch) { return ch > 0 && (std::isalnum(ch) || ch == '_'); }
 bool IsBlank(int ch) { return ch == ' ' || ch == '\t'; }
 
-// Two-character operators first, so that the longest form is taken.
+// Two-character operators first, so that the longest form is taken. "=<" and "=>" are
+// the stamp's other spellings of "<=" and ">=".
 struct OperatorText {
     const char* text;
     int32_t token;
 };
 constexpr OperatorText Operators[] = {
-    {"**", PbStarStar}, {"*/", PbStarSlash}, {"//", PbRemainder}, {"<=", PbLe}, {"<>", PbNe},
-    {"<<", PbShl},      {">=", PbGe},        {">>", PbShr},       {"&", PbAnd}, {"*", PbStar},
+    {"**", PbStarStar}, {"*/", PbStarSlash}, {"//", PbRemainder}, {"<=", PbLe}, {"=<", PbLe},
+    {"<>", PbNe},       {"<<", PbShl},       {">=", PbGe},        {"=>", PbGe}, {">>", PbShr},
+    {"&", PbAnd},       {"*", PbStar},
     {"+", PbPlus},      {"-", PbMinus},      {"/", PbSlash},      {"<", PbLt},  {"=", PbEq},
     {">", PbGt},        {"^", PbXor},        {"|", PbOr},         {"~", PbNot},
 };
@@ -453,6 +455,7 @@ int32_t ParserPBasic::PBasicNextToken(TokenValue* value) {
         if (!lineEnd) labelCandidate = false;
     }
     if (scanned == PbEol) oneLine = false;
+    if (scanned != PbEol && scanned != PbEnd) anyStatement = true;
     if (token != scanned && Reader() && (Reader()->TraceFlags() & TraceTokens))
         TraceChange(" --> %s (%d)\n", token);
     else if (Reader() && (Reader()->TraceFlags() & TraceTokens))

@@ -1,8 +1,11 @@
 #include "compiler/front/preprocessor.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/util/dtype.h"
@@ -10,11 +13,16 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"
+#include "compiler/front/constlist.h"
 #include "compiler/front/parser.h"
 #include "compiler/front/sourcereader.h"
 #include "compiler/front/tokenizer.h"
 #include "compiler/model/constant.h"
+#include "compiler/model/sysvariable.h"
+#include "compiler/routines/builtin.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/tree/binary.h"
+#include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 
@@ -448,6 +456,75 @@ void DefineOrUndefine(Parser* parser, SourceReader* reader, int32_t operation) {
     std::free(name);
 }
 
+// A term built of a built-in name and what follows it, validated and folded: its
+// constant value, or null.
+ExprTerm* FoldedTerm(Block* block, const char* name, ExprList* args) {
+    std::unique_ptr<ExprTerm> term(ExprTerm::NewName(block, name, args, args != nullptr, true));
+    if (term->InferType(1) || term->Check(0, 1)) return nullptr;
+    ExprTerm* value = term->GetConstValue(DtypeAny);
+    return value ? new ExprTerm(*value) : nullptr;
+}
+
+// A library function's call: its parenthesized arguments are constant expressions.
+ExprTerm* BuiltInCall(Symbol* function, const char* name, Parser* parser,
+                      SourceReader* reader) {
+    reader->SkipBlanks(0);
+    if (reader->PeekAt(0) != '(') {
+        parser->Error(MsgError,
+                      "syntax error, missing left parenthesis in expression following \"%s\"",
+                      name);
+        return nullptr;
+    }
+    bool ok = false;
+    ExprList* args = ParseConstExprList(function, parser, reader, ok, true);
+    if (!ok) {
+        delete args;
+        return nullptr;
+    }
+    const int32_t errors = parser->GetCompiler()->MessageCount(false);
+    ExprTerm* value = FoldedTerm(parser->CurrentBlock(), name, args);
+    if (!value && parser->GetCompiler()->MessageCount(false) == errors)
+        parser->Error(MsgError, "function \"%s\" does not have a constant value", name);
+    return value;
+}
+
+// A register: an optional index list and an optional member; its value must fold.
+ExprTerm* RegisterTerm(Symbol* reg, const char* name, Parser* parser, SourceReader* reader) {
+    reader->SkipBlanks(0);
+    ExprList* args = nullptr;
+    if (reader->PeekAt(0) == '(') {
+        bool ok = false;
+        args = ParseConstExprList(reg, parser, reader, ok, true);
+        if (!ok) {
+            delete args;
+            return nullptr;
+        }
+    }
+    std::string text(name);
+    if (reader->PeekAt(0) == '.') {
+        int32_t end = 1;
+        while (std::isalnum(reader->PeekAt(end)) || reader->PeekAt(end) == '_') end++;
+        for (int32_t i = 0; i < end; i++) text += static_cast<char>(reader->PeekAt(i));
+        reader->Advance(end);
+    }
+    ExprTerm* value = FoldedTerm(parser->CurrentBlock(), text.c_str(), args);
+    if (!value) parser->Error(MsgError, "reference to register \"%s\" is not constant", name);
+    return value;
+}
+
+// A built-in name in a constant expression: a function's value, a register's constant
+// value; anything else has no place there.
+ExprTerm* BuiltInTerm(Symbol* builtIn, const char* name, Parser* parser, SourceReader* reader) {
+    if (auto* routine = dynamic_cast<Procedure*>(builtIn)) {
+        if (routine->DataType() != DtypeSub) return BuiltInCall(routine, name, parser, reader);
+        parser->Error(MsgError, "invalid use of subroutine \"%s\" in expression", name);
+        return nullptr;
+    }
+    if (dynamic_cast<SysVariable*>(builtIn)) return RegisterTerm(builtIn, name, parser, reader);
+    parser->Error(MsgError, "invalid use of identifier \"%s\" in expression", name);
+    return nullptr;
+}
+
 }  // namespace
 
 int32_t DirectiveOperation(int32_t token) {
@@ -530,6 +607,8 @@ ExprTerm* MakeConstTerm(const char* name, Parser* parser, SourceReader* reader) 
     if (CompareUpper(name, "False") == 0) return ExprTerm::NewBoolean(block, 0);
     if (Constant* symbol = reader->FindDefine(name))
         return ExprTerm::NewSymbolRef(block, symbol, name, true);
+    if (Symbol* builtIn = FindBuiltInSymbol(block, name, parser->GetLanguage(), nullptr))
+        return BuiltInTerm(builtIn, name, parser, reader);
     Compiler* compiler = parser->GetCompiler();
     if (const uint32_t pin = compiler ? compiler->PinFromName(name) : 0)
         return ExprTerm::NewConstant(block, DtypeIntegral, pin);

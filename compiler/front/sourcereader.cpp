@@ -8,6 +8,7 @@
 #include "common/util/strings.h"
 #include "compiler/core/symtab.h"
 #include "compiler/driver/argsource.h"
+#include "compiler/front/parserbase.h"
 #include "compiler/model/constant.h"
 
 namespace {
@@ -42,7 +43,8 @@ void SourceReader::Reset(int32_t newMode) {
     mode = newMode;
     isOpen = rawMode = ownsFile = false;
     echoStream = stdout;
-    std::memset(line, 0, sizeof line);
+    storage.assign(LineCapacity + 1, 0);
+    line = storage.data();
     lineNumber = 0;
     lineOffset = 0;
     pathLength = length = cursor = 0;
@@ -111,6 +113,13 @@ uint32_t SourceReader::Seek(uint32_t offset) {
 
 // ---- Reading lines ----
 
+void SourceReader::ReserveLine() {
+    const size_t needed = static_cast<size_t>(length) + LineCapacity + 2;
+    if (storage.size() >= needed) return;
+    storage.resize(needed);
+    line = storage.data();
+}
+
 // Appends one physical line of at most room characters (a CR LF pair may take one more
 // place, which the buffer keeps free). A CR LF ends as a blank and a LF; a lone CR ends
 // the line as a LF and the rest is read as the next line. False when nothing was read.
@@ -152,8 +161,8 @@ void SourceReader::DropRestOfPhysical() {
 }
 
 // An over-long line may still be a comment, whose tail is of no interest.
-bool SourceReader::IsOverlongComment() const {
-    int32_t i = 0;
+bool SourceReader::IsOverlongComment(int32_t start) const {
+    int32_t i = start;
     while (i < length && IsBlankOrTab(line[i])) i++;
     if (mode == ReaderBasic) return line[i] == '\'';
     if (mode == ReaderSlash) return line[i] == '/' && line[i + 1] == '/';
@@ -174,7 +183,7 @@ void SourceReader::RejectOverlong() {
 // character operations count as a line.
 bool SourceReader::JoinContinuation() {
     if (rawMode || mode != ReaderBasic || length <= 2 || line[length - 1] != '\n') return false;
-    if (length >= LineCapacity) return false;
+    if (length >= MaxJoinedLength) return false;
     int32_t i = length - 2;
     while (i >= 0 && IsBlankOrTab(line[i])) i--;
     if (language == 2) {
@@ -188,6 +197,18 @@ bool SourceReader::JoinContinuation() {
     line[i] = '\r';
     for (int32_t k = i + 1; k < length; k++) line[k] = ' ';
     return true;
+}
+
+// The parser may rewrite the new physical line (it blanks a comment that follows a
+// continuation mark, so that the mark is seen).
+void SourceReader::OfferToClient(int32_t start) {
+    line[length] = 0;
+    int32_t size = length - start;
+    client->OnSourceLine(line + start, size);
+    if (size < 0) size = 0;
+    if (size > length - start) size = length - start;
+    length = static_cast<uint16_t>(start + size);
+    line[length] = 0;
 }
 
 void SourceReader::EchoLine() const {
@@ -233,8 +254,9 @@ void SourceReader::ReadLine() {
         const uint32_t position = Tell();
         if (length == 0) lineOffset = position;
         const int32_t filled = length;
+        ReserveLine();
         // Nothing more to read: a joined line still pending at the end of input is delivered.
-        const bool read = ReadPhysical(MaxLineLength - filled);
+        const bool read = ReadPhysical(MaxLineLength);
         if (!read && length == 0) {
             endCounted = true;
             return;
@@ -242,12 +264,13 @@ void SourceReader::ReadLine() {
         if (read) {
             physical++;
             if (!rawMode && (traceFlags & TraceMacros)) ExpandPredefinedMacros(filled);
-            if (length >= MaxLineLength && line[length - 1] != '\n') {
-                if (!IsOverlongComment()) RejectOverlong();
+            if (length - filled >= MaxLineLength && line[length - 1] != '\n') {
+                if (!IsOverlongComment(filled)) RejectOverlong();
                 DropRestOfPhysical();
             }
+            if (!rawMode && client && length > filled) OfferToClient(filled);
         }
-        if (line[length - 1] != '\n') line[length++] = '\n';
+        if (length == 0 || line[length - 1] != '\n') line[length++] = '\n';
         line[length] = 0;
         if (read && JoinContinuation()) continue;
         if (traceFlags & TraceEchoLines) EchoLine();
@@ -291,7 +314,7 @@ void MacroText(int i, int32_t lineNumber, const char* path, char* out, size_t si
 void SourceReader::ExpandPredefinedMacros(int32_t start) {
     const bool newline = length > start && line[length - 1] == '\n';
     if (newline) length--;
-    const int32_t limit = newline ? MaxLineLength - 1 : MaxLineLength;
+    const int32_t limit = start + (newline ? MaxLineLength - 1 : MaxLineLength);
     for (int32_t i = start; i + 1 < length; i++) {
         if (line[i] != '_' || line[i + 1] != '_') continue;
         for (int m = 0; m < 4; m++) {
@@ -484,9 +507,11 @@ Constant* SourceReader::FindDefine(const char* name) const {
     return static_cast<Constant*>(defines->Lookup(name, 0));
 }
 
-// A new definition of a name replaces the one before it.
+// A new definition of a name replaces the one before it. A value given with the
+// definition is folded at once: conditions test the folded value.
 bool SourceReader::DefineSymbol(Constant* symbol) {
     if (!symbol) return false;
+    if (symbol->ValueExpression() && !symbol->HasValue()) symbol->FoldedValue();
     if (!defines) defines = new SymTab(nullptr, SymTabLocal);
     defines->Remove(symbol->Name());
     if (defines->Add(symbol)) return true;

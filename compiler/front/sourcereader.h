@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class Constant;
 class ParserBase;
@@ -60,10 +61,13 @@ struct ConditionalFrame {
 
 class SourceReader {
 public:
-    // Characters of a logical line, not counting its terminator.
+    // Characters of a physical line, not counting its terminator.
     static constexpr int32_t LineCapacity = 1024;
     // The longest physical line accepted.
     static constexpr int32_t MaxLineLength = LineCapacity - 1;
+    // Continued lines join into one logical line of at most this many characters, so
+    // that every position on it fits the 16-bit cursor.
+    static constexpr int32_t MaxJoinedLength = 0xFFFF - LineCapacity;
 
     SourceReader() = default;
     ~SourceReader();
@@ -150,9 +154,12 @@ public:
     SymTab* Defines() const { return defines; }
 
 private:
+    // Room for another physical line behind the buffered text.
+    void ReserveLine();
     bool ReadPhysical(int32_t room);
     void DropRestOfPhysical();
-    bool IsOverlongComment() const;
+    bool IsOverlongComment(int32_t start) const;
+    void OfferToClient(int32_t start);
     [[noreturn]] void RejectOverlong();
     bool JoinContinuation();
     void EchoLine() const;
@@ -166,7 +173,8 @@ private:
     bool rawMode = false;
     bool ownsFile = false;
     FILE* echoStream = stdout;
-    char line[LineCapacity + 1] = {};
+    std::vector<char> storage = std::vector<char>(LineCapacity + 1);
+    char* line = storage.data();  // the logical line, in storage
     int32_t lineNumber = 0;
     uint32_t lineOffset = 0;
     char* path = nullptr;

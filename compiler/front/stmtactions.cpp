@@ -147,9 +147,9 @@ void ParserBase::ReportEndMismatch() {
             }
             if (block == procedure->Body()) break;
         }
-        if (!named)
-            Error(MsgError, "expected 'End %s'",
-                  procedure->DataType() == DtypeSub ? "Sub" : "Function");
+        // An open block the End meant to close is the one message.
+        if (named) return;
+        Error(MsgError, "expected 'End %s'", procedure->DataType() == DtypeSub ? "Sub" : "Function");
     }
     Error(MsgError, "unexpected 'End' statement");
 }

@@ -98,6 +98,7 @@ private:
     int32_t ScanAttributes();
     int32_t ScanPortPin();
     int32_t ResolveWord(const std::string& word, int32_t start);
+    bool IsBasicXModuleName(const std::string& word, int32_t after) const;
     bool IsLabel(int32_t end) const;
     int32_t Label(const std::string& word);
     int32_t ResolveOptionWord(const std::string& word);
@@ -722,6 +723,7 @@ int32_t Scanner::ResolveWord(const std::string& word, int32_t start) {
     }
     const Keyword* row = LookupKeyword(parser, word.c_str(), KwKeyword, MainKeywords,
                                        language == LangBasicX, parser->CodeType());
+    if (!row && IsBasicXModuleName(word, after)) return TokAttribute;
     if (!row || row->context == KwReserved) {
         for (const auto& [name, token] :
              {std::pair<const char*, int32_t>{"BoundedString_", TokBoundedString},
@@ -751,6 +753,19 @@ int32_t Scanner::ResolveWord(const std::string& word, int32_t start) {
     case TokEndWord: return EndWord(after);
     default: return row->token;
     }
+}
+
+// A BasicX module may start with its name, "Attribute VB_Name = ...", as the chip maker's
+// modules do; elsewhere "Attribute" stays a name in BasicX.
+bool Scanner::IsBasicXModuleName(const std::string& word, int32_t after) const {
+    if (language != LangBasicX || parser->lastToken != TokEol ||
+        CompareUpper(word.c_str(), "ATTRIBUTE") != 0)
+        return false;
+    int32_t i = after;
+    while (IsBlank(reader->PeekAt(i))) i++;
+    const int next = reader->PeekAt(i + 7);
+    return i > after && reader->MatchesAt("VB_Name", i, true) && !std::isalnum(next & 0xFF) &&
+           next != '_';
 }
 
 // Inside an Option directive: an Option word, a device name, or "Pin" followed by digits.

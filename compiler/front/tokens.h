@@ -39,6 +39,7 @@ enum Token : int32_t {
     TokEndWord = 384,
     TokSection = 399,
     TokAttributes = 406,
+    TokAttribute = 576,
     TokSingle = 416,
     TokDouble = 417,
     TokString = 418,

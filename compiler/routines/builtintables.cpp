@@ -125,7 +125,7 @@ const BuiltInRow BuiltInConstTable[BuiltInConstCount + 1] = {
     {"tqThursday", DtypeByte, 5, 0x2, 0, nullptr, nullptr},
     {"tqTuesday", DtypeByte, 3, 0x2, 0, nullptr, nullptr},
     {"tqWednesday", DtypeByte, 4, 0x2, 0, nullptr, nullptr},
-    {"true", DtypeBool, 1, 0x2, 0, nullptr, nullptr},
+    {"true", DtypeBool, 1, 0x0, 0, nullptr, nullptr},  // BasicX has True too
     {"waitAnalogComp", DtypeByte, 16, 0x80002, 0, nullptr, nullptr},
     {"waitAnalogCompA0", DtypeByte, 16, 0x80002, 0, nullptr, nullptr},
     {"waitAnalogCompA1", DtypeByte, 17, 0x80002, 0, nullptr, nullptr},

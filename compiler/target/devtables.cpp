@@ -2,6 +2,7 @@
 #include "common/util/strings.h"
 #include "compiler/target/devtables.h"
 #include "compiler/target/pinlayout.h"
+#include "compiler/target/processor.h"
 
 namespace {
 constexpr uint32_t N = TQNative, C = TQCompact, P = TQPortPin;
@@ -333,6 +334,13 @@ uint32_t LookupDeviceName(const char* name) {
     for (const ChipInfo* row = ChipTable; row->fullName; row++)
         if (CompareNoCase(row->fullName, name) == 0) return row->deviceId;
     return 0;
+}
+
+bool HasProcessorModel(uint32_t deviceId) {
+    if (const TQDeviceInfo* row = FindTQDeviceRow(deviceId))
+        return CreateProcessor(row->chipIndex, row->variant) != nullptr;
+    const ChipInfo* chip = FindChipRow(deviceId);
+    return chip && CreateProcessor(chip->chipIndex, chip->variant) != nullptr;
 }
 
 const TQDeviceInfo* FindTQDeviceRow(uint32_t deviceId) {

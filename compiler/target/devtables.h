@@ -86,6 +86,9 @@ extern const ConsoleBaudInfo ConsoleBaudTable[];
 // The device id of a name (TQ table first, then chip full names); 0 when unknown.
 uint32_t LookupDeviceName(const char* name);
 
+// A device the compiler can build for: a TQ device, or a chip with a processor model.
+bool HasProcessorModel(uint32_t deviceId);
+
 const TQDeviceInfo* FindTQDeviceRow(uint32_t deviceId);
 const ChipInfo* FindChipRow(uint32_t deviceId);
 // The chip row a TQ module is built on (variant 4 matches 0).

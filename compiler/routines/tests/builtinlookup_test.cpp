@@ -47,9 +47,9 @@ TEST_F(LookupTest, ConstantsFollowTheModeAndTargetOfTheirRows) {
     EXPECT_EQ(Find("TQOUTPUTHIGH"), Find("tqOutputHigh"));
     EXPECT_EQ(Find("true")->DataType(), DtypeBool);
     // Flagged rows are not made in the other mode; the lookup goes on to the routines.
-    // "true" is such a row (BasicX mode has no True of its own); "false" is not flagged.
+    // True and False are constants in every mode.
     DeleteBuiltInSymTab();
-    EXPECT_EQ(Find("true", LangBasicX), nullptr);
+    EXPECT_EQ(Find("true", LangBasicX)->DataType(), DtypeBool);
     EXPECT_EQ(ValueOf("False", LangBasicX), 0);
     EXPECT_EQ(Find("taskReady", LangBasicX), nullptr);
     EXPECT_EQ(Find("bxComparatorToggle", LangVandrel), nullptr);

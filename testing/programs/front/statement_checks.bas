@@ -1,17 +1,17 @@
 ' vandrel: --no-code --error-limit=1000
-' Statements that parse but do not fit where they stand.
+' Statements that parse but do not fit where they stand (an open block names its end).
 Dim spot As Integer
 Public Sub Main()
     Dim i As Integer
     If i = 1 Then
-        End ' expect-error: expected 'End If' ' expect-error: unexpected 'End' statement
+        End ' expect-error: expected 'End If'
     End If
     While i < 3
-        End ' expect-error: expected 'Wend' ' expect-error: unexpected 'End' statement
+        End ' expect-error: expected 'Wend'
     Wend
     Select Case i
     Case 1
-        End ' expect-error: expected 'End Select' ' expect-error: unexpected 'End' statement
+        End ' expect-error: expected 'End Select'
     End Select
     End ' expect-error: expected 'End Sub' ' expect-error: unexpected 'End' statement
     End 5 ' expect-error: expected 'End Sub' ' expect-error: unexpected 'End' statement

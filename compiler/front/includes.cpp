@@ -59,12 +59,8 @@ void ParserBase::ImportDeclarations(char* file, StringList* names, int32_t acces
         Error(MsgError, "no filename specified with the Import directive");
     else if (GetLanguage() == LangBasicX)
         Error(MsgError, "the Import directive cannot be used in BasicX mode");
-    else if (procedure)
-        Error(MsgError, "the Import directive cannot be used in a procedure");
     else if (classBodyOpen)
         Error(MsgError, "the Import directive cannot be used in a class definition");
-    else if (InStructureBody())
-        Error(MsgError, "the Import directive cannot be used in a structure definition");
     else if (CodeType() != 2 && CodeType() != 3)
         Error(MsgError, "the Import directive can only be used with native code devices");
     else if (compiler) {

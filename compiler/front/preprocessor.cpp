@@ -458,8 +458,9 @@ void DefineOrUndefine(Parser* parser, SourceReader* reader, int32_t operation) {
 
 // A term built of a built-in name and what follows it, validated and folded: its
 // constant value, or null.
-ExprTerm* FoldedTerm(Block* block, const char* name, ExprList* args) {
+ExprTerm* FoldedTerm(Block* block, const char* name, ExprList* args, uint32_t line) {
     std::unique_ptr<ExprTerm> term(ExprTerm::NewName(block, name, args, args != nullptr, true));
+    term->SetLine(line);
     if (term->InferType(1) || term->Check(0, 1)) return nullptr;
     ExprTerm* value = term->GetConstValue(DtypeAny);
     return value ? new ExprTerm(*value) : nullptr;
@@ -482,7 +483,7 @@ ExprTerm* BuiltInCall(Symbol* function, const char* name, Parser* parser,
         return nullptr;
     }
     const int32_t errors = parser->GetCompiler()->MessageCount(false);
-    ExprTerm* value = FoldedTerm(parser->CurrentBlock(), name, args);
+    ExprTerm* value = FoldedTerm(parser->CurrentBlock(), name, args, parser->CurrentLine());
     if (!value && parser->GetCompiler()->MessageCount(false) == errors)
         parser->Error(MsgError, "function \"%s\" does not have a constant value", name);
     return value;
@@ -507,7 +508,7 @@ ExprTerm* RegisterTerm(Symbol* reg, const char* name, Parser* parser, SourceRead
         for (int32_t i = 0; i < end; i++) text += static_cast<char>(reader->PeekAt(i));
         reader->Advance(end);
     }
-    ExprTerm* value = FoldedTerm(parser->CurrentBlock(), text.c_str(), args);
+    ExprTerm* value = FoldedTerm(parser->CurrentBlock(), text.c_str(), args, parser->CurrentLine());
     if (!value) parser->Error(MsgError, "reference to register \"%s\" is not constant", name);
     return value;
 }

@@ -30,3 +30,9 @@
 #import Public "h.h" f, "g" ' expect-error: the Import directive can only be used with native code devices
 #import C Private "h.h" ' expect-error: the Import directive can only be used with native code devices
 #import "" ' expect-error: no filename specified with the Import directive
+#if Sleep ' expect-error: invalid use of subroutine "Sleep" in expression
+#endif
+#if Asc ' expect-error: syntax error, missing left parenthesis in expression following "Asc"
+#endif
+#if Len("ab", 3) = 2 ' expect-error: function "Len" requires 1 parameter, 2 provided
+#endif

@@ -68,6 +68,7 @@ Option DeviceParameter Clock 16 x ' expect-error: expected end-of-line following
 Option DeviceParameter Clock "16" x ' expect-error: expected end-of-line following parameter value
 Option TargetDevice NoSuchChip ' expect-error: unrecognized target device name
 Option TargetDevice TQ24 x ' expect-error: expected end-of-line following target name
+Option TargetDevice atmega165P ' expect-error: unsupported target device
 Option TaskStackMargin x ' expect-error: expected numeric value following TaskStackMargin
 Option TaskStackMargin 5 x ' expect-error: expected end-of-line following value
 Option TaskStackMargin - x ' expect-error: expected numeric value following '-'

@@ -1,10 +1,9 @@
-' vandrel: --target-device=TQ24 --language=basicx --no-code
-' BasicX mode makes no built-in True: the name goes on to the system names and routines
-' and, with nothing of that name there, is undefined. False is made in both modes.
+' vandrel: --target-device=TQ24 --language=basicx
+' True and False are the Boolean constants in BasicX mode as in Vandrel mode.
 Option Explicit
 
 Public Sub Main()
-    Call Show(True) ' expect-error: reference to undefined identifier "True"
+    Call Show(True) ' expect-console: on
     Call Show(False)
 End Sub
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "testing/support/files.h"
 #include "testing/support/process.h"
 
@@ -754,6 +756,67 @@ const CliCase Cases[] = {
 
 void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }
 
+// Names the wildcard walk cannot see: a source starting with points compiles, one whose
+// backslash the compiler would read as a separator is refused with the reason, and a
+// directory is no source. None of them is "not found".
+const CliCase OddNames[] = {
+    {"a name of points", {"...bas"}, {}, {{"...bas", GoodProgram}}, 0, "~No errors.", ""},
+    {"a backslash inside a name",
+     {"./a\\b.bas"},
+     {},
+     {{"a\\b.bas", GoodProgram}},
+     1,
+     "",
+     "Error: \"./a\\b.bas\": a backslash in a file name is read as a directory separator\n"
+     "No modules processed.\n"},
+    {"a backslash that names a folder", {"a\\b.bas"}, {}, {{"a/b.bas", GoodProgram}}, 0,
+     "~No errors.", ""},
+    {"a directory",
+     {"d.bas"},
+     {},
+     {{"d.bas/x.bas", GoodProgram}},
+     1,
+     "",
+     "Error: \"d.bas\" is not a regular file.\nNo modules processed.\n"},
+};
+
+// A FIFO in every place that reads a file: refused at once, never waited on.
+TEST(CliInputs, FifosAreRefusedAtOnce) {
+    struct Place {
+        const char* name;
+        std::vector<std::string> args;
+        const char* source;  // written as main.bas when given
+        std::string err;
+    };
+    const std::string includer = "#include \"in.bas\"\n" + std::string(GoodProgram);
+    const std::string importer = "#import C \"in.h\"\n" + std::string(GoodProgram);
+    const Place places[] = {
+        {"source",
+         {"in.bas"},
+         nullptr,
+         "Error: \"in.bas\" is not a regular file.\nNo modules processed.\n"},
+        {"response file", {"-fain.rsp"}, nullptr, "~\"in.rsp\" is not a regular file."},
+        {"included module",
+         {"main.bas"},
+         includer.c_str(),
+         "~Error: \"in.bas\" is not a regular file."},
+        {"imported header",
+         {"--target-device=ATmega328P", "--no-code", "main.bas"},
+         importer.c_str(),
+         "~main.bas:1: Error: import file \"in.h\" is not a regular file."},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        Sandbox box;
+        for (const char* fifo : {"in.bas", "in.rsp", "in.h"})
+            ASSERT_EQ(mkfifo((box.dir / fifo).c_str(), 0600), 0);
+        if (place.source) vdtest::WriteText(box.dir / "main.bas", place.source);
+        RunResult result = box.Run(place.args, {});
+        EXPECT_EQ(1, result.status);
+        ExpectText(place.err, result.err, "stderr");
+    }
+}
+
 class CliTest : public testing::TestWithParam<CliCase> {};
 
 TEST_P(CliTest, Runs) {
@@ -778,12 +841,17 @@ TEST_P(CliTest, Runs) {
         EXPECT_NE(entry.path().filename().string().rfind(".vdout-", 0), 0u) << entry.path();
 }
 
+// A test name made of the case's name.
+std::string CaseName(const testing::TestParamInfo<CliCase>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Vandrel, CliTest, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<CliCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(OddNames, CliTest, testing::ValuesIn(OddNames),
+                         CaseName);
 
 }  // namespace

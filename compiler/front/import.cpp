@@ -450,8 +450,12 @@ int32_t ImportHeader(Compiler* compiler, Module* module, uint32_t line, const ch
         }
         std::fclose(file);
     }
+    // An interrupt of the extractor ends the process only after the temporary file went.
+    InterruptGuard guard;
     bool temporary = false;
     OwnedStr xmlFile(DeclarationFileName(compiler, temporary));
+    std::unique_ptr<char, int (*)(const char*)> remover(temporary ? xmlFile.get() : nullptr,
+                                                        RemoveFile);
     if (!xmlFile) {
         const char* directory = TemporaryFileDirectory(compiler);
         ReportImportError(compiler, module, line, "can't create a temporary file in \"%s\"",
@@ -470,7 +474,6 @@ int32_t ImportHeader(Compiler* compiler, Module* module, uint32_t line, const ch
         errors = reader.AddDeclarations(names, (language & ImportQuiet) != 0);
         if (errors == 0) list.Append(record.release());
     }
-    if (temporary) RemoveFile(xmlFile.get());
     return errors;
 }
 

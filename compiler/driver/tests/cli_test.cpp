@@ -4,12 +4,18 @@
 // configuration file beside it belongs to the case alone.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "testing/support/files.h"
 #include "testing/support/process.h"
@@ -839,6 +845,71 @@ TEST_P(CliTest, Runs) {
     // Nothing half-written is left behind.
     for (const auto& entry : fs::directory_iterator(box.dir))
         EXPECT_NE(entry.path().filename().string().rfind(".vdout-", 0), 0u) << entry.path();
+}
+
+// A process that still runs: not gone, and not a zombie waiting to be reaped.
+bool Running(const std::string& pidText) {
+    std::ifstream stat("/proc/" + pidText + "/stat");
+    std::string pid, name, state;
+    return stat >> pid >> name >> state && state != "Z";
+}
+
+// Reads a process id a file holds, waiting up to a minute for the file.
+std::string AwaitPidFile(const fs::path& path) {
+    for (int i = 0; i < 600; i++) {
+        std::string text = ReadText(path);
+        if (!text.empty() && text.back() == '\n') return text.substr(0, text.size() - 1);
+        usleep(100000);
+    }
+    return {};
+}
+
+// An interrupted native build stops the tool chain it started and removes its folder;
+// the compiler then ends by the signal.
+TEST(CliInterrupt, NativeBuildStopsItsToolsAndLeavesNoFolder) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        Sandbox box;
+        // The make beside the compiler stands in for the tool chain: it notes itself and
+        // a tool it starts, then waits.
+        const fs::path make = box.dir / "utils" / "bin" / "make";
+        fs::create_directories(make.parent_path());
+        vdtest::WriteText(make,
+                          "#!/bin/sh\necho $$ > build.pid\nsleep 60 &\necho $! > tool.pid\nwait\n");
+        fs::permissions(make, fs::perms::owner_all);
+        vdtest::WriteText(box.dir / "p.bas", GoodProgram);
+        const std::string program = (box.dir / "vandrel").string();
+        const pid_t compiler = fork();
+        ASSERT_GE(compiler, 0);
+        if (compiler == 0) {
+            if (chdir(box.dir.c_str()) != 0) _exit(127);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(program.c_str(), program.c_str(), "--target-device=ATmega328P",
+                  "--device-parameter=clockFreq,16000000", "p.bas", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string build = AwaitPidFile(box.dir / "build.pid");
+        const std::string tool = AwaitPidFile(box.dir / "tool.pid");
+        auto folders = [&] {
+            int count = 0;
+            for (const auto& entry : fs::directory_iterator(box.dir))
+                count += entry.path().filename().string().rfind("vd_", 0) == 0;
+            return count;
+        };
+        EXPECT_EQ(1, folders());
+        kill(compiler, signal);
+        int status = 0;
+        ASSERT_EQ(compiler, waitpid(compiler, &status, 0));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(0, folders());
+        ASSERT_FALSE(build.empty());
+        ASSERT_FALSE(tool.empty());
+        EXPECT_FALSE(Running(build));
+        EXPECT_FALSE(Running(tool));
+        if (Running(tool)) kill(std::stoi(tool), SIGKILL);
+    }
 }
 
 // A test name made of the case's name.

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr uint32_t MaxFlash = 1u << 20;
+
 // The names of the sections the chip loads, joined by commas: an image of them all.
 std::string LoadedSectionNames(const ElfFile& elf) {
     std::string names;
@@ -27,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::ScratchFile(data, size, "fuzz.elf");
     fuzz::QuietLoader quiet;
     EspLoader& loader = quiet.loader;
+    // A flash of 1 MiB bounds the padded images: addresses beyond it are refused, so that
+    // one input never builds images of many megabytes.
+    loader.flashSize = MaxFlash;
     if (loader.elf.Open(path.c_str()) != 0 || !loader.elf.IsOpen()) return 0;
     loader.elf.PrintSections(fuzz::NullStream());
     const std::string names = LoadedSectionNames(loader.elf);

@@ -190,6 +190,13 @@ bool IsPlainFile(const char* path) {
     return StatPath(HostPath(path), info) && !S_ISDIR(info.st_mode);
 }
 
+bool ExistsAsWritten(const char* path, bool* directory) {
+    struct stat info;
+    if (!path || !*path || stat(path, &info) != 0) return false;
+    if (directory) *directory = S_ISDIR(info.st_mode);
+    return true;
+}
+
 int64_t FileCreationTime(const char* path) {
     struct stat info;
     return StatPath(HostPath(path), info) ? static_cast<int64_t>(info.st_ctime) : 0;

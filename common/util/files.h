@@ -32,6 +32,9 @@ int RemoveFilesIn(const char* directory, const char* pattern);
 bool IsDirectory(const char* path);
 bool IsDirectoryStat(const char* path);
 bool IsPlainFile(const char* path);
+// Whether the path names an entry exactly as written (a backslash is a character of
+// the name here, not a separator); *directory tells whether it is a directory.
+bool ExistsAsWritten(const char* path, bool* directory);
 // The status change time; 0 for an empty path or on failure.
 int64_t FileCreationTime(const char* path);
 

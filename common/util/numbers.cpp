@@ -252,3 +252,9 @@ int HexDigitValue(int c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return 0;
 }
+
+uint32_t SizeSum(uint32_t a, uint32_t b) { return b > UINT32_MAX - a ? UINT32_MAX : a + b; }
+
+uint32_t SizeProduct(uint32_t a, uint32_t b) {
+    return static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(a) * b, UINT32_MAX));
+}

@@ -42,3 +42,8 @@ int FormatReal(double value, int digits, char* buffer);
 char* OrdinalWord(unsigned n);
 // 1-based position of the lowest set bit, 0 when none is set.
 int LowestSetBit(uint32_t mask);
+
+// Sizes of data: a sum or product beyond 32 bits stays at the largest size, so that the
+// memory checks report it instead of seeing a wrapped small size.
+uint32_t SizeSum(uint32_t a, uint32_t b);
+uint32_t SizeProduct(uint32_t a, uint32_t b);

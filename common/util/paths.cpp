@@ -27,7 +27,8 @@ const char* LastSeparator(const char* path) {
 
 // A path that names a file that can be opened for reading.
 bool IsReadableFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info;
     bool file = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);

@@ -2,6 +2,7 @@
 #include "common/util/process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <cstring>
 #include <spawn.h>
@@ -37,6 +38,19 @@ std::string FindProgram(const char* name, char* const* env) {
     }
 }
 
+// The signals a guard holds back, the one that came, and the group of the running child.
+const int HeldSignals[] = {SIGINT, SIGTERM};
+struct sigaction previousActions[2];
+volatile sig_atomic_t caughtSignal = 0;
+volatile sig_atomic_t childGroup = 0;
+int guardDepth = 0;
+
+void OnInterrupt(int signal) {
+    caughtSignal = signal;
+    const pid_t group = childGroup;
+    if (group > 0) kill(-group, SIGTERM);
+}
+
 // Waits for the child and turns its end into an exit code.
 bool WaitForChild(pid_t pid, uint32_t& exitCode) {
     int status = 0;
@@ -51,6 +65,30 @@ bool WaitForChild(pid_t pid, uint32_t& exitCode) {
 
 }  // namespace
 
+InterruptGuard::InterruptGuard() {
+    if (guardDepth++ > 0) return;
+    caughtSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < 2; i++) {
+        sigaction(HeldSignals[i], nullptr, &previousActions[i]);
+        if (previousActions[i].sa_handler != SIG_IGN) sigaction(HeldSignals[i], &action, nullptr);
+    }
+}
+
+InterruptGuard::~InterruptGuard() {
+    if (--guardDepth > 0) return;
+    for (size_t i = 0; i < 2; i++) sigaction(HeldSignals[i], &previousActions[i], nullptr);
+    const int signal = caughtSignal;
+    if (!signal) return;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+bool InterruptGuard::Interrupted() { return caughtSignal != 0; }
+
 bool RunProcess(const char* const* argv, uint32_t& exitCode, char* const* environment) {
     return RunProcessLogged(argv, exitCode, environment, nullptr);
 }
@@ -59,6 +97,8 @@ bool RunProcessLogged(const char* const* argv, uint32_t& exitCode, char* const* 
                       const char* outputPath) {
     exitCode = 256;
     if (!argv || !argv[0] || !*argv[0]) return false;
+    InterruptGuard guard;
+    if (InterruptGuard::Interrupted()) return false;
     char* const* env = environment ? environment : environ;
     std::string program = FindProgram(argv[0], env);
     if (program.empty()) return false;
@@ -69,10 +109,20 @@ bool RunProcessLogged(const char* const* argv, uint32_t& exitCode, char* const* 
                                          0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
+    // A group of its own, so that an interrupt stops the tools the child started too.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid;
-    const int failed =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char* const*>(argv), env);
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes,
+                                   const_cast<char* const*>(argv), env);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) return false;
-    return WaitForChild(pid, exitCode);
+    childGroup = pid;
+    if (caughtSignal) kill(-pid, SIGTERM);
+    const bool waited = WaitForChild(pid, exitCode);
+    childGroup = 0;
+    return waited;
 }

@@ -15,3 +15,17 @@ bool RunProcess(const char* const* argv, uint32_t& exitCode, char* const* enviro
 // (created, or emptied), when outputPath is given.
 bool RunProcessLogged(const char* const* argv, uint32_t& exitCode, char* const* environment,
                       const char* outputPath);
+
+// While a guard lives, SIGINT and SIGTERM do not end the process at once: they stop the
+// running child with its whole process group (each child runs in a group of its own), no
+// new child starts, and the caller cleans up. When the outermost guard ends, a signal
+// that came ends the process as it would have. Signals the process ignores stay ignored.
+class InterruptGuard {
+public:
+    InterruptGuard();
+    ~InterruptGuard();
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+    // Whether SIGINT or SIGTERM came while a guard lived.
+    static bool Interrupted();
+};

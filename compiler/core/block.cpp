@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/util/dtype.h"
+#include "common/util/numbers.h"
 #include "common/util/strings.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
@@ -23,12 +24,6 @@
 #include "compiler/tree/expression.h"
 
 namespace {
-
-// The frame offset after an item of a size; a frame beyond 32 bits stays at the
-// largest offset, so that the memory checks report it.
-uint32_t FrameEnd(uint32_t offset, uint32_t size) {
-    return size > UINT32_MAX - offset ? UINT32_MAX : offset + size;
-}
 
 // Lookup mode that stands for the language mode of the block's module.
 const int32_t LookupModeOfModule = 4;
@@ -107,7 +102,7 @@ void Block::AllocateStorage(StorageAllocator* allocator, CodeGen* gen) {
         AddSymbol(host, true);
         if (vmCode) {
             host->SetAddress(frameOffset, false);
-            frameOffset = FrameEnd(frameOffset, host->TotalSize());
+            frameOffset = SizeSum(frameOffset, host->TotalSize());
         }
     }
     for (Statement* s = first; s; s = s->Next())
@@ -132,7 +127,7 @@ void Block::AllocateVariable(Variable* v, StorageAllocator* allocator, bool vmCo
         packingList.Add(v);
     } else if (v->StorageClass() == StorageFrame) {
         v->SetAddress(frameOffset, false);
-        frameOffset = FrameEnd(frameOffset, v->StorageSize());
+        frameOffset = SizeSum(frameOffset, v->StorageSize());
     } else if (allocator) {
         allocator->Allocate(v);
     }

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/util/files.h"
 #include "common/util/paths.h"
+#include "common/util/process.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
@@ -460,6 +462,8 @@ int32_t Compiler::BuildNative(const char* projectName, const char* outputName, b
                           : naming                    ? naming->GetFilePath()
                                                       : "program";
     OwnedStr baseName(ModuleNameFromPath(project));
+    // An interrupt stops the build's tools; the folder goes before the process ends.
+    InterruptGuard guard;
     OwnedStr workDir;
     bool removeAfter = false;
     const char* option = tempDir ? tempDir.get() : keepFiles ? "vdTempDir" : nullptr;
@@ -484,16 +488,18 @@ int32_t Compiler::BuildNative(const char* projectName, const char* outputName, b
             workDir.reset(StrDupN("."));
         }
     }
+    // The made folder goes on every way out, an exception's too.
+    std::unique_ptr<char, void (*)(char*)> remover(removeAfter ? workDir.get() : nullptr,
+                                                   [](char* dir) {
+                                                       RemoveFilesIn(dir, "*.*");
+                                                       RemoveDir(dir);
+                                                   });
     int32_t failures = WriteMasterInclude(workDir.get(), baseName.get(), naming, library);
     if (!failures)
         failures = CreateBuildFile(workDir.get(), baseName.get(), naming, outputName, library);
     if (!failures && device)
         failures = ReadBuildResults(naming, workDir.get(), baseName.get(), outputName, library);
     for (Module* m = firstModule; m; m = m->NextModule()) m->CloseOutputFile();
-    if (removeAfter) {
-        RemoveFilesIn(workDir.get(), "*.*");
-        RemoveDir(workDir.get());
-    }
     return failures;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/util/dtype.h"
+#include "common/util/numbers.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
@@ -330,7 +331,7 @@ void Compiler::AllocateList(const ObjPtrList& list, uint32_t& cursor) {
             (owner->BlockOptionBits() & OptUnreferencedVars))
             continue;
         variable->SetAddress(cursor, false);
-        cursor += variable->StorageSize();
+        cursor = SizeSum(cursor, variable->StorageSize());
     }
 }
 

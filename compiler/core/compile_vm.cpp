@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/util/dtype.h"
+#include "common/util/files.h"
 #include "common/util/strings.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/flagwords.h"
@@ -206,7 +207,7 @@ void Compiler::WriteVmInitCode(Code* init, Procedure* entry) {
 
 uint32_t Compiler::ReadCodeOrderFile(uint32_t address) {
     const char* name = CodeOrderFile();
-    FILE* file = name ? std::fopen(name, "r") : nullptr;
+    FILE* file = name ? OpenRegularFile(name, "r") : nullptr;
     if (!name) {
         address = PlaceCodeItem(initProcedure, address);
     } else if (!file) {

@@ -402,13 +402,19 @@ int32_t Compiler::AddModule(const char* path, Block* block, int32_t flag) {
             Error(MsgError, "duplicate module \"%s\", file \"%s\"", name.get(), path);
         return 1;
     }
-    FILE* stream = fopen(path, "rb");
+    // A FIFO or a device would block the read, a directory read as empty.
+    bool notRegular = false;
+    FILE* stream = OpenRegularFile(path, "rb", &notRegular);
     if (!stream) {
-        if (block)
-            ReportAtBlock(block, block->Line(), MsgError, "can't open file \"%s\" for reading",
-                          path);
-        else
-            fprintf(messages, "Error: can't open file \"%s\" for reading\n", path);
+        const char* format =
+            notRegular ? "\"%s\" is not a regular file." : "can't open file \"%s\" for reading";
+        if (block) {
+            ReportAtBlock(block, block->Line(), MsgError, format, path);
+        } else {
+            fputs("Error: ", messages);
+            fprintf(messages, format, path);
+            fputc('\n', messages);
+        }
         return 1;
     }
     Module* module = NewModule(name.get(), path);

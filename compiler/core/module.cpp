@@ -295,8 +295,11 @@ void Module::FileVariable(Symbol* variable) {
 
 Symbol* Module::DeclareAlias(const char* text, void* dimensions, int32_t dataType, Expression* host,
                              bool makePrivate) {
-    if (!text || !*text) return nullptr;
-    CheckDuplicate(text, SymAlias, makePrivate);
+    if (!text || !*text) {
+        delete host;
+        return nullptr;
+    }
+    // The alias owns the host from here on; Enter's duplicate check deletes both.
     return Enter(NewAliasObject(text, dimensions, dataType, host), SymAlias, makePrivate);
 }
 

@@ -262,9 +262,13 @@ int ArgSource::ReadNested(const char* path, bool report, bool project) {
         Error(messages, "Error: option files nested too deeply - \"%s\"\n", path);
         return -1;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path, "r"), fclose);
+    bool notRegular = false;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenRegularFile(path, "r", &notRegular), fclose);
     if (!file) {
-        if (report) Error(messages, "Error: can't open file \"%s\" for reading\n", path);
+        if (notRegular)
+            Error(messages, "Error: \"%s\" is not a regular file.\n", path);
+        else if (report)
+            Error(messages, "Error: can't open file \"%s\" for reading\n", path);
         return -1;
     }
     ArgSource nested(path, file.get(), this);
@@ -303,6 +307,26 @@ int ArgSource::AddSourceFile(const char* name, bool relative) {
 
 // A module that is not there fails the run: -1 after the message.
 int ArgSource::AddModule(const char* name) {
+    // A name that is there as written is that entry: the walk would skip a name starting
+    // with '.'. A backslash is a directory separator to the compiler, so a name that holds
+    // one only as a character is refused rather than read under a path it cannot write.
+    bool directory = false;
+    if (!strpbrk(name, "*?") && ExistsAsWritten(name, &directory)) {
+        OwnedStr converted(ConvertSlashes(StrDupN(name), 1));
+        FILE* messages = settings->Messages();
+        if (directory) {
+            fprintf(messages, "Error: \"%s\" is not a regular file.\n", name);
+            return 1;
+        }
+        if (strcmp(converted.get(), name) == 0) return compiler->AddModule(name, nullptr, 1);
+        if (!ExistsAsWritten(converted.get(), nullptr)) {
+            fprintf(messages,
+                    "Error: \"%s\": a backslash in a file name is read as a directory "
+                    "separator\n",
+                    name);
+            return 1;
+        }
+    }
     ModuleWalk walk{compiler, 0};
     if (WalkDir(name, WalkFiles, ModuleMatched, &walk) == 0) {
         fprintf(settings->Messages(), "Error: \"%s\" not found\n", name);

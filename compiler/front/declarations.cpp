@@ -70,12 +70,6 @@ bool AliasTypeAllowed(int32_t type) {
            type == DtypeUndefined || type == DtypeUserType;
 }
 
-char* TakeName(char*& name) {
-    char* taken = name;
-    name = nullptr;
-    return taken;
-}
-
 }  // namespace
 
 void SetBoundValue(BoundCell& bound, int32_t defaultValue, Expression* value) {
@@ -436,9 +430,9 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
         }
     }
     if (base && type != DtypeUndefined) word |= DeclReference;
-    auto* variable =
-        static_cast<Variable*>(CreateVariable(TakeName(name), dims, type, word, access, given));
-    ownedName.release();
+    // The factory owns the name from here on, also when it throws at the error limit.
+    auto* variable = static_cast<Variable*>(
+        CreateVariable(ownedName.release(), dims, type, word, access, given));
     if (!variable) return nullptr;
     if (base && type != DtypeUndefined) MakeBased(variable, ownedBase.release(), dims->given);
     if (type == DtypeStr && !(word & (DeclPersistent | DeclProgMem)))
@@ -606,9 +600,9 @@ Symbol* ParserBase::DeclareStringVariable(char* name, DimTable* dims, int32_t to
         type = DtypeUndefined;
     }
     if (type == DtypeUndefined) word &= ~(DeclPersistent | DeclProgMem);
-    auto* variable =
-        static_cast<Variable*>(CreateVariable(TakeName(name), dims, type, word, access, given));
-    ownedName.release();
+    // The factory owns the name from here on, also when it throws at the error limit.
+    auto* variable = static_cast<Variable*>(
+        CreateVariable(ownedName.release(), dims, type, word, access, given));
     if (!variable) return nullptr;
     if (ownedLength)
         variable->SetStringLengthExpr(ownedLength.release());
@@ -654,9 +648,9 @@ Symbol* ParserBase::DeclareUserTypeVariable(char* name, DimTable* dims, char* ty
         }
     }
     if (ownedBase) word |= DeclReference;
-    auto* variable =
-        static_cast<Variable*>(CreateVariable(TakeName(name), dims, type, word, access, given));
-    ownedName.release();
+    // The factory owns the name from here on, also when it throws at the error limit.
+    auto* variable = static_cast<Variable*>(
+        CreateVariable(ownedName.release(), dims, type, word, access, given));
     if (!variable) return nullptr;
     if (ownedBase) MakeBased(variable, ownedBase.release(), dims->given);
     if (type == DtypeUserType) variable->SetTypeName(ownedType.get());

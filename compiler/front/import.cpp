@@ -302,7 +302,7 @@ void XMLCALL OnXmlEndElement(void* data, const char*) {
 
 // Reads as much of the file as is well formed; a missing file reads nothing.
 int32_t ReadDeclarationFile(DeclReader& reader, const char* fileName) {
-    FILE* file = fileName ? std::fopen(fileName, "r") : nullptr;
+    FILE* file = fileName ? OpenRegularFile(fileName, "r") : nullptr;
     if (!file) return 0;
     XML_Parser parser = XML_ParserCreate(nullptr);
     XmlElementState state;
@@ -392,15 +392,6 @@ int32_t RunHeaderTool(Compiler* compiler, Module* module, uint32_t line, const c
 
 namespace {
 
-// A file that can be read (a directory cannot).
-bool IsReadableFile(const char* path) {
-    if (IsDirectory(path)) return false;
-    FILE* file = std::fopen(path, "r");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
-
 // The first import of a list marks the runtime's header and the compiler's built-in
 // declarations as known, so that they are never imported.
 void MarkKnownFiles(Compiler* compiler, ExtFileList& list) {
@@ -447,12 +438,24 @@ int32_t ImportHeader(Compiler* compiler, Module* module, uint32_t line, const ch
         ReportImportError(compiler, module, line, "file \"%s\" has already been imported", header);
         return 1;
     }
-    if (module != compiler->GetSystemModule() && !IsReadableFile(path.get())) {
-        ReportImportError(compiler, module, line, "can't open import file \"%s\"", header);
-        return 1;
+    if (module != compiler->GetSystemModule()) {
+        bool notRegular = false;
+        FILE* file = OpenRegularFile(path.get(), "r", &notRegular);
+        if (!file) {
+            ReportImportError(compiler, module, line,
+                              notRegular ? "import file \"%s\" is not a regular file."
+                                         : "can't open import file \"%s\"",
+                              header);
+            return 1;
+        }
+        std::fclose(file);
     }
+    // An interrupt of the extractor ends the process only after the temporary file went.
+    InterruptGuard guard;
     bool temporary = false;
     OwnedStr xmlFile(DeclarationFileName(compiler, temporary));
+    std::unique_ptr<char, int (*)(const char*)> remover(temporary ? xmlFile.get() : nullptr,
+                                                        RemoveFile);
     if (!xmlFile) {
         const char* directory = TemporaryFileDirectory(compiler);
         ReportImportError(compiler, module, line, "can't create a temporary file in \"%s\"",
@@ -471,7 +474,6 @@ int32_t ImportHeader(Compiler* compiler, Module* module, uint32_t line, const ch
         errors = reader.AddDeclarations(names, (language & ImportQuiet) != 0);
         if (errors == 0) list.Append(record.release());
     }
-    if (temporary) RemoveFile(xmlFile.get());
     return errors;
 }
 

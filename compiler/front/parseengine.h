@@ -202,6 +202,7 @@ public:
     // 0 accepted, 1 abandoned, 2 stack overflow.
     int32_t Run() {
         for (;;) {
+            if (parser.abandoned) return 1;
             if (stacks.Full() && !stacks.Grow()) {
                 parser.NoteParseError("parser stack overflow");
                 return 2;

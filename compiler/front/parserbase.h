@@ -404,6 +404,9 @@ protected:
     // A statement appended to the current block at the current line, and traced.
     void Append(Statement* statement, bool traced);
     void AppendAndEnter(Block* statement);
+    // Enters a block statement of the procedure; one nested deeper than blocks may nest
+    // is refused with the module.
+    void EnterNested(Block* statement);
     // An If arm for the condition (none for Else), entered.
     Block* OpenArm(Expression* condition);
     bool NextArm(Expression* condition, const char* refusal);
@@ -440,6 +443,8 @@ protected:
     int32_t messagesAtStart = 0;
     int32_t forDepth = 0;
     int32_t doDepth = 0;
+    // The module was refused while it was parsed: the parse ends.
+    bool abandoned = false;
     uint16_t renameCounter = 0;
     uint16_t procedureCount = 0;
     // Gotos whose label was not yet defined when they were parsed.

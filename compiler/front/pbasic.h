@@ -196,6 +196,9 @@ private:
     }
 
     void RunRuleAction(int32_t rule, TokenValue* top, TokenValue& result);
+    // Files a made symbol in the module; false, after the message of a refusal, when the
+    // module did not take it (the caller still owns it then).
+    bool EnterModuleSymbol(Symbol* symbol, bool makePrivate, const char* name);
     bool SkipToStatementEnd(int32_t& lookahead, TokenValue& value, bool keepEol);
     // An error production's message at the current line, one per line.
     void GrammarError(const char* format, ...) __attribute__((format(printf, 2, 3)));

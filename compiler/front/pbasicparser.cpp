@@ -145,15 +145,15 @@ void ParserPBasic::PBasicBeginProgram() {
     savedProcedure = nullptr;
     if (!module) return;
     OwnedStr name(StrCat3("$", module->Name(), ""));
-    auto* program = new Procedure(name.get(), DtypeSub, module, SymPublic);
     Procedure* filed = nullptr;
     for (int32_t attempt = 0; attempt < 2 && !filed; attempt++) {
-        if (attempt) program->SetName("procDefault", true);
+        const char* text = attempt ? "procDefault" : name.get();
+        // A refused procedure is deleted by the module: each attempt makes its own.
+        auto* program = new Procedure(text, DtypeSub, module, SymPublic);
         try {
             filed = module->DeclareProcedure(program, false) ? program : nullptr;
         } catch (SymException code) {
-            ReportSymbolException(program->Name(), nullptr, code,
-                                  module->FindSymbol(program->Name(), nullptr, 0, 4));
+            ReportSymbolException(text, nullptr, code, module->FindSymbol(text, nullptr, 0, 4));
         }
     }
     if (!filed) return;
@@ -181,6 +181,15 @@ void ParserPBasic::PBasicDirectiveToken(int32_t token) {
 }
 
 // ---- Declarations ----
+
+bool ParserPBasic::EnterModuleSymbol(Symbol* symbol, bool makePrivate, const char* name) {
+    try {
+        return module->AddSymbol(symbol, makePrivate);
+    } catch (SymException code) {
+        ReportSymbolException(name, nullptr, code, module->FindSymbol(name, nullptr, 0, 4));
+    }
+    return false;
+}
 
 void ParserPBasic::PBasicDeclareVar(char* name, int32_t sizeToken, Expression* count) {
     DimTable dims;
@@ -220,16 +229,10 @@ void ParserPBasic::PBasicDeclareAlias(char* name, char* target) {
     } else {
         type = base->DataType();
     }
-    auto* alias = new Alias(name, type, host, offset, module);
+    std::unique_ptr<Alias> alias(new Alias(name, type, host, offset, module));
     alias->SetLine(CurrentLine());
-    try {
-        if (!module->AddSymbol(alias, true)) return;
-    } catch (SymException code) {
-        ReportSymbolException(name, nullptr, code, module->FindSymbol(name, nullptr, 0, 4));
-        delete alias;
-        return;
-    }
-    TraceEvent(EventAliasDecl, alias, 0);
+    if (!EnterModuleSymbol(alias.get(), true, name)) return;
+    TraceEvent(EventAliasDecl, alias.release(), 0);
 }
 
 // A pin name is a constant of its pin number, wherever a number goes; the pin's bits are
@@ -246,17 +249,11 @@ void ParserPBasic::PBasicDeclarePin(char* name, Expression* value) {
         Error(MsgError, "constant value must be a constant expression");
         return;
     }
-    auto* pin = new PinAlias(name, ownedValue.release(), module);
+    std::unique_ptr<PinAlias> pin(new PinAlias(name, ownedValue.release(), module));
     pin->SetValue(number, true);
     pin->SetLine(CurrentLine());
-    try {
-        if (!module->AddSymbol(pin, false)) return;
-    } catch (SymException code) {
-        ReportSymbolException(name, nullptr, code, module->FindSymbol(name, nullptr, 0, 4));
-        delete pin;
-        return;
-    }
-    TraceEvent(EventConstantDecl, pin, 0);
+    if (!EnterModuleSymbol(pin.get(), false, name)) return;
+    TraceEvent(EventConstantDecl, pin.release(), 0);
 }
 
 void ParserPBasic::PBasicDeclareCon(char* name, Expression* value) {
@@ -365,19 +362,10 @@ void ParserPBasic::PBasicData(char* label, ExprList* items) {
         pbasic->AddData(items, CurrentLine(), &first);
     }
     const uint32_t address = first >= 0 ? static_cast<uint32_t>(first) : start;
-    Constant* constant = nullptr;
-    try {
-        auto* made = new Constant(name.get(), DtypeUInt,
-                                  Placed(ExprTerm::NewUnsignedInteger(module, address)), module);
-        made->SetLine(CurrentLine());
-        if (module->AddSymbol(made, false))
-            constant = made;
-        else
-            delete made;
-    } catch (SymException code) {
-        ReportSymbolException(name.get(), nullptr, code,
-                              module->FindSymbol(name.get(), nullptr, 0, 4));
-    }
+    std::unique_ptr<Constant> made(new Constant(
+        name.get(), DtypeUInt, Placed(ExprTerm::NewUnsignedInteger(module, address)), module));
+    made->SetLine(CurrentLine());
+    Constant* constant = EnterModuleSymbol(made.get(), false, name.get()) ? made.release() : nullptr;
     auto* data = new StmtData(CurrentBlock(), constant, owned.release());
     Append(data, true);
     if (items) items->SetStatement(data, true);

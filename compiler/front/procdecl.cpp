@@ -326,7 +326,7 @@ bool ParserBase::BeginProcedure(char* name, uint32_t word) {
         } catch (SymException code) {
             Block* scope = procedure ? static_cast<Block*>(procedure->Body()) : module;
             Symbol* existing =
-                scope ? scope->FindSymbol(isIsr ? made->Name() : name, nullptr, 0, 4) : nullptr;
+                scope ? scope->FindSymbol(isIsr ? text.get() : name, nullptr, 0, 4) : nullptr;
             ReportSymbolException(name, isIsr ? "an ISR for" : nullptr, code, existing);
         }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/util/files.h"
 #include "common/util/strings.h"
 #include "compiler/core/symtab.h"
 #include "compiler/driver/argsource.h"
@@ -61,7 +62,8 @@ void SourceReader::Open(const char* text, FILE* stream, int32_t newMode) {
     if (stream) {
         file = stream;
     } else {
-        file = std::fopen(text, "rb");
+        // A FIFO or a device would block the read, a directory read as empty.
+        file = OpenRegularFile(text, "rb");
         ownsFile = file != nullptr;
     }
     const size_t size = std::strlen(text);

@@ -32,6 +32,8 @@ namespace {
 
 // The most nested loops of one kind a BasicX procedure may hold.
 constexpr int32_t BasicXLoopNesting = 10;
+// The deepest nesting of blocks in a procedure (an If counts two: the If and its arm).
+constexpr int32_t MaxBlockNesting = 256;
 // Listing event of a procedure's end statement.
 constexpr int32_t EventProcedureEnd = 13;
 // UnwindTo's kind for the procedure body.
@@ -70,7 +72,20 @@ void ParserBase::Append(Statement* statement, bool traced) {
 // The statement becomes the current block of the procedure.
 void ParserBase::AppendAndEnter(Block* statement) {
     Append(statement, true);
+    EnterNested(statement);
+}
+
+// The flow analysis of a block costs more the deeper it lies, so nesting has a limit.
+void ParserBase::EnterNested(Block* statement) {
     procedure->EnterBlock(statement);
+    int32_t depth = 0;
+    const Block* body = procedure->Body();
+    for (Block* b = procedure->CurrentBlock(); b && b != body && depth <= MaxBlockNesting;
+         b = b->Parent())
+        depth++;
+    if (depth <= MaxBlockNesting || abandoned) return;
+    Error(MsgError, "statements are nested more than %d blocks deep", MaxBlockNesting);
+    abandoned = true;
 }
 
 // ---- Block bookkeeping ----
@@ -164,7 +179,7 @@ void ParserBase::AddProcedureEnd(Procedure* ended) {
 Block* ParserBase::OpenArm(Expression* condition) {
     auto* arm = new StmtConditional(CurrentBlock(), condition);
     Append(arm, false);
-    procedure->EnterBlock(arm);
+    EnterNested(arm);
     if (condition) condition->SetStatement(arm);
     return arm;
 }
@@ -233,7 +248,7 @@ void ParserBase::BeginFor(char* name, Expression* start, Expression* end, Expres
     Append(loop, true);
     for (Expression* part : {start, end, step})
         if (part) part->SetStatement(loop);
-    procedure->EnterBlock(loop);
+    EnterNested(loop);
     procedure->AddStatement(new StmtForTest(loop), CurrentLine());
     if (GetLanguage() == LangBasicX && forDepth > BasicXLoopNesting)
         Error(MsgError, "maximum For loop nesting exceeded");

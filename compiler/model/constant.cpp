@@ -25,6 +25,31 @@ constexpr int32_t MaxVmLiteral = 255;
 
 char* CopyOrNull(const char* text) { return text ? StrDupN(text) : nullptr; }
 
+// A constant's value is followed through the constants it names by recursion, so the
+// length of such a chain is limited to what the stack surely holds.
+constexpr uint32_t MaxConstantChain = 1000;
+uint32_t chainDepth = 0;
+// Set when the chain being followed was cut: the constants on it have had their message.
+bool chainCut = false;
+
+// One more constant of the chain being followed, while it is alive; not entered when the
+// chain is already at its limit.
+class ChainStep {
+public:
+    ChainStep() : entered(chainDepth < MaxConstantChain) {
+        if (entered) chainDepth++;
+    }
+    ~ChainStep() {
+        if (entered && --chainDepth == 0) chainCut = false;
+    }
+    ChainStep(const ChainStep&) = delete;
+    ChainStep& operator=(const ChainStep&) = delete;
+    bool Entered() const { return entered; }
+
+private:
+    bool entered;
+};
+
 // The two 32-bit halves of a double, as the real term takes them.
 ExprTerm* NewRealTerm(Block* block, double value) {
     uint64_t bits;
@@ -124,14 +149,32 @@ bool Constant::EmitCDefinition(int32_t, CodeGen* gen, Code* out, uint32_t) {
     return true;
 }
 
+// The constants a value names are used while the constant is: their uses follow its
+// first use and its last release, so a chain is walked once, not once per use.
 void Constant::MarkUsed() {
     Symbol::MarkUsed();
-    if (valueExpression) valueExpression->AddRefs(false, block);
+    if (!valueExpression || UseCount() != 1) return;
+    ChainStep step;
+    if (!step.Entered()) {
+        RefuseChain();
+        return;
+    }
+    valueExpression->AddRefs(false, block);
+}
+
+int32_t Constant::RefuseChain() {
+    Error(MsgError, "\"%s\", constants defined by constants may form chains of at most %u",
+          Name(), MaxConstantChain);
+    chainCut = true;
+    SetValueExpression(nullptr);
+    dataType = DtypeUndefined;
+    return 1;
 }
 
 void Constant::MarkUnused() {
+    if (!IsReferenced()) return;
     Symbol::MarkUnused();
-    if (valueExpression) valueExpression->ReleaseRefs();
+    if (valueExpression && !IsReferenced()) valueExpression->ReleaseRefs();
 }
 
 int32_t Constant::Check() {
@@ -156,12 +199,20 @@ int32_t Constant::Check() {
     }
     if (dataType == DtypeUndefined || dataType == DtypeAmbiguous) return errors;
     int32_t valueType = 0;
+    ChainStep step;
+    if (valueExpression && !step.Entered()) return errors + RefuseChain();
     if (valueExpression) {
         checking = true;
         errors += valueExpression->InferType(1);
         errors += valueExpression->Check(0, 1);
         valueType = errors || !GetValue() ? 0 : valueExpression->RawType();
         checking = false;
+        // A constant on a cut chain has no value, and no message of its own.
+        if (chainCut) {
+            SetValueExpression(nullptr);
+            dataType = DtypeUndefined;
+            return errors;
+        }
     }
     errors = JudgeValueType(valueType, errors);
     if (!errors && dataType && valueExpression) {

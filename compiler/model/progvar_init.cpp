@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/util/dtype.h"
+#include "common/util/files.h"
 #include "common/util/numbers.h"
 #include "common/util/strings.h"
 #include "compiler/core/compiler.h"
@@ -74,7 +75,7 @@ double RealOf(const ExprTerm* term) {
 
 // The bytes of a file; false when it does not open.
 bool ReadWholeFile(const char* path, std::string& content) {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = OpenRegularFile(path, "rb");
     if (!file) return false;
     char buffer[4096];
     size_t n;
@@ -225,7 +226,7 @@ int32_t ProgInitReader::Read() {
 // ---- Raw data ----
 
 int32_t ProgInitReader::ReadRaw() {
-    FILE* file = std::fopen(item.sourcePath, "rb");
+    FILE* file = OpenRegularFile(item.sourcePath, "rb");
     if (!file) {
         if (check)
             item.Error(MsgError, "can't open Program Memory initialization file \"%s\" for reading",

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/util/dtype.h"
+#include "common/util/numbers.h"
 #include "common/util/strings.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
@@ -364,12 +365,12 @@ int32_t Struct::LayoutMember(AggregateMbr* member, uint32_t& bitPosition) {
     // one-dimensional array is the address of its first element.
     if (member->Flags() & VarByRef) {
         const bool single = !member->DimensionCount() || (member->Flags() & VarImplicit1D);
-        n = DataTypeSize(TargetAddrType) * (single ? 1 : member->ElementCount());
+        n = SizeProduct(DataTypeSize(TargetAddrType), single ? 1 : member->ElementCount());
     }
     if (type == DtypeBit || type == DtypeNibble) {
         if (type == DtypeNibble) {
             bitPosition = (bitPosition + 3) & ~3u;
-            n *= 4;
+            n = SizeProduct(n, 4);
         }
         member->Place(size + bitPosition / 8, bitPosition % 8);
         if (IsUnion())
@@ -379,7 +380,7 @@ int32_t Struct::LayoutMember(AggregateMbr* member, uint32_t& bitPosition) {
         return 0;
     }
     member->Place(size, 0);
-    size += n;
+    size = SizeSum(size, n);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/util/dtype.h"
+#include "common/util/numbers.h"
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
@@ -30,12 +31,6 @@ void ClearCell(BoundCell& cell) {
     cell.isExpression = 0;
     cell.countForm = 0;
     cell.number = 0;
-}
-
-// A product of sizes; a size beyond 32 bits stays at the largest one, so that the
-// memory checks report it instead of seeing a wrapped small size.
-uint32_t SizeProduct(uint32_t a, uint32_t b) {
-    return static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(a) * b, UINT32_MAX));
 }
 
 // A plain number cut to 16 bits, as the dimension cells keep it.

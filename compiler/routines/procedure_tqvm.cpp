@@ -36,6 +36,9 @@ Variable* NewStrTemp(Module* module, uint32_t index, int32_t offset) {
     return temp;
 }
 
+// The largest frame of locals and temporaries a procedure's stack adjustment reaches.
+constexpr uint32_t MaxFrameSpace = 0x7FFF;
+
 }  // namespace
 
 bool Procedure::DroppedAsUnreferenced() const {
@@ -49,7 +52,16 @@ void Procedure::LayoutLocals(StorageAllocator* allocator, CodeGen* gen) {
     for (Procedure* p = this; p; p = p->NextOverload()) {
         if (!p->body) continue;
         p->body->AllocateStorage(allocator, gen);
-        p->localSpace = static_cast<int32_t>(p->body->LocalStorageSize());
+        uint32_t space = p->body->LocalStorageSize();
+        // The frame is made and dropped by a signed 16-bit stack adjustment.
+        if (space > MaxFrameSpace) {
+            p->Error(MsgError,
+                     "\"%s\", the local variables need %u bytes, more than the %u bytes a "
+                     "frame can hold",
+                     p->Name(), space, MaxFrameSpace);
+            space = 0;
+        }
+        p->localSpace = static_cast<int32_t>(space);
         p->strTempBase = p->localSpace;
         for (int32_t i = 0; i < p->strTempsNeeded; i++) {
             Variable* temp = NewStrTemp(p->GetModule(), static_cast<uint32_t>(i), p->localSpace);

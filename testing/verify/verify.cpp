@@ -407,6 +407,13 @@ int main(int argc, char** argv) {
         passed = false;
     }
 
+    // A leak or a memory fault of the compiler fails the program, whatever it printed.
+    if (output.find("ERROR: LeakSanitizer") != std::string::npos ||
+        output.find("ERROR: AddressSanitizer") != std::string::npos) {
+        std::cout << "the compiler's sanitizer report:\n" << compiled.err;
+        passed = false;
+    }
+
     int result = passed ? ExitPassed : ExitFailed;
     if (passed && console) {
         std::string skipped;

@@ -4,10 +4,18 @@
 // configuration file beside it belongs to the case alone.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "testing/support/files.h"
 #include "testing/support/process.h"
@@ -783,6 +791,67 @@ const CliCase Cases[] = {
 
 void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }
 
+// Names the wildcard walk cannot see: a source starting with points compiles, one whose
+// backslash the compiler would read as a separator is refused with the reason, and a
+// directory is no source. None of them is "not found".
+const CliCase OddNames[] = {
+    {"a name of points", {"...bas"}, {}, {{"...bas", GoodProgram}}, 0, "~No errors.", ""},
+    {"a backslash inside a name",
+     {"./a\\b.bas"},
+     {},
+     {{"a\\b.bas", GoodProgram}},
+     1,
+     "",
+     "Error: \"./a\\b.bas\": a backslash in a file name is read as a directory separator\n"
+     "No modules processed.\n"},
+    {"a backslash that names a folder", {"a\\b.bas"}, {}, {{"a/b.bas", GoodProgram}}, 0,
+     "~No errors.", ""},
+    {"a directory",
+     {"d.bas"},
+     {},
+     {{"d.bas/x.bas", GoodProgram}},
+     1,
+     "",
+     "Error: \"d.bas\" is not a regular file.\nNo modules processed.\n"},
+};
+
+// A FIFO in every place that reads a file: refused at once, never waited on.
+TEST(CliInputs, FifosAreRefusedAtOnce) {
+    struct Place {
+        const char* name;
+        std::vector<std::string> args;
+        const char* source;  // written as main.bas when given
+        std::string err;
+    };
+    const std::string includer = "#include \"in.bas\"\n" + std::string(GoodProgram);
+    const std::string importer = "#import C \"in.h\"\n" + std::string(GoodProgram);
+    const Place places[] = {
+        {"source",
+         {"in.bas"},
+         nullptr,
+         "Error: \"in.bas\" is not a regular file.\nNo modules processed.\n"},
+        {"response file", {"-fain.rsp"}, nullptr, "~\"in.rsp\" is not a regular file."},
+        {"included module",
+         {"main.bas"},
+         includer.c_str(),
+         "~Error: \"in.bas\" is not a regular file."},
+        {"imported header",
+         {"--target-device=ATmega328P", "--no-code", "main.bas"},
+         importer.c_str(),
+         "~main.bas:1: Error: import file \"in.h\" is not a regular file."},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        Sandbox box;
+        for (const char* fifo : {"in.bas", "in.rsp", "in.h"})
+            ASSERT_EQ(mkfifo((box.dir / fifo).c_str(), 0600), 0);
+        if (place.source) vdtest::WriteText(box.dir / "main.bas", place.source);
+        RunResult result = box.Run(place.args, {});
+        EXPECT_EQ(1, result.status);
+        ExpectText(place.err, result.err, "stderr");
+    }
+}
+
 class CliTest : public testing::TestWithParam<CliCase> {};
 
 TEST_P(CliTest, Runs) {
@@ -807,12 +876,82 @@ TEST_P(CliTest, Runs) {
         EXPECT_NE(entry.path().filename().string().rfind(".vdout-", 0), 0u) << entry.path();
 }
 
+// A process that still runs: not gone, and not a zombie waiting to be reaped.
+bool Running(const std::string& pidText) {
+    std::ifstream stat("/proc/" + pidText + "/stat");
+    std::string pid, name, state;
+    return stat >> pid >> name >> state && state != "Z";
+}
+
+// Reads a process id a file holds, waiting up to a minute for the file.
+std::string AwaitPidFile(const fs::path& path) {
+    for (int i = 0; i < 600; i++) {
+        std::string text = ReadText(path);
+        if (!text.empty() && text.back() == '\n') return text.substr(0, text.size() - 1);
+        usleep(100000);
+    }
+    return {};
+}
+
+// An interrupted native build stops the tool chain it started and removes its folder;
+// the compiler then ends by the signal.
+TEST(CliInterrupt, NativeBuildStopsItsToolsAndLeavesNoFolder) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        Sandbox box;
+        // The make beside the compiler stands in for the tool chain: it notes itself and
+        // a tool it starts, then waits.
+        const fs::path make = box.dir / "utils" / "bin" / "make";
+        fs::create_directories(make.parent_path());
+        vdtest::WriteText(make,
+                          "#!/bin/sh\necho $$ > build.pid\nsleep 60 &\necho $! > tool.pid\nwait\n");
+        fs::permissions(make, fs::perms::owner_all);
+        vdtest::WriteText(box.dir / "p.bas", GoodProgram);
+        const std::string program = (box.dir / "vandrel").string();
+        const pid_t compiler = fork();
+        ASSERT_GE(compiler, 0);
+        if (compiler == 0) {
+            if (chdir(box.dir.c_str()) != 0) _exit(127);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(program.c_str(), program.c_str(), "--target-device=ATmega328P",
+                  "--device-parameter=clockFreq,16000000", "p.bas", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string build = AwaitPidFile(box.dir / "build.pid");
+        const std::string tool = AwaitPidFile(box.dir / "tool.pid");
+        auto folders = [&] {
+            int count = 0;
+            for (const auto& entry : fs::directory_iterator(box.dir))
+                count += entry.path().filename().string().rfind("vd_", 0) == 0;
+            return count;
+        };
+        EXPECT_EQ(1, folders());
+        kill(compiler, signal);
+        int status = 0;
+        ASSERT_EQ(compiler, waitpid(compiler, &status, 0));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(0, folders());
+        ASSERT_FALSE(build.empty());
+        ASSERT_FALSE(tool.empty());
+        EXPECT_FALSE(Running(build));
+        EXPECT_FALSE(Running(tool));
+        if (Running(tool)) kill(std::stoi(tool), SIGKILL);
+    }
+}
+
+// A test name made of the case's name.
+std::string CaseName(const testing::TestParamInfo<CliCase>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Vandrel, CliTest, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<CliCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(OddNames, CliTest, testing::ValuesIn(OddNames),
+                         CaseName);
 
 }  // namespace

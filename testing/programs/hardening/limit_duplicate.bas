@@ -1,0 +1,7 @@
+' vandrel: --error-limit=1
+' A duplicate that reaches the error limit stops the run cleanly.
+Dim x As Byte
+Dim x As Byte ' expect-error: identifier "x" is already defined in module "limit_duplicate" at line 3
+
+Sub Main()
+End Sub

@@ -1,6 +1,6 @@
 # make demo  - build optimised programs into build/, then show them at work
 # make test  - build a separate AddressSanitizer + UBSan build in build-test/ and run every test
-# make build - what demo uses: install missing packages, configure, build (release, no sanitizers)
+# make build - what demo uses: install missing packages, configure, build the programs (release)
 
 BUILD ?= build
 TEST_BUILD ?= build-test
@@ -11,9 +11,13 @@ JOBS ?= $(shell nproc)
 deps:
 	sh scripts/install-deps.sh
 
+# What users run: the programs, the runtime, the device data and the two runners that the
+# demo and the README use; the test executables are built by `make test` only.
+PROGRAMS = vandrel mavrin ravlet vandrel-xml MavrinDLL vdruntime vandrel_device_xml tqvmrun avrsim
+
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_SANITIZE=OFF
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 
 test: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_SANITIZE=ON

@@ -1,4 +1,5 @@
 ' vandrel: --language=pbasic
+' Compile with: vandrel --language=pbasic pbasic_blink.bas
 ' PBasic: blink the LED on pin 3 a number of times read from the DATA area, counting on
 ' the debug console.
 ' {$STAMP BS2}

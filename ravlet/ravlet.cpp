@@ -3,6 +3,7 @@
 // The command line is processed strictly from left to right: options set values
 // that later operations and file names use.
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <glob.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "common/console/console.h"
+#include "common/util/files.h"
 #include "ravlet/esp_loader.h"
 #include "ravlet/report.h"
 
@@ -648,7 +650,7 @@ uint32_t Ravlet::TakeAddress(std::string& name) {
 
 void Ravlet::HandleFile(std::string name) {
     int operation = settings.fileOperation;
-    if (operation <= kDump && ConnectIfNeeded(false) != 0) {
+    if ((operation == kRead || operation == kDump) && ConnectIfNeeded(false) != 0) {
         failed = true;
         return;
     }
@@ -688,6 +690,11 @@ void Ravlet::HandleFile(std::string name) {
     }
     settings.address = kNoAddress;
     if (operation == kWrite) {
+        // The file to send is opened before the port: a misspelt name is said at once.
+        if (ConnectIfNeeded(false) != 0) {
+            failed = true;
+            return;
+        }
         int error = loader.WriteDownloadFile(stream, address == kNoAddress ? 0 : address,
                                              settings.parmValue, settings.parmMask);
         if (error != 0) FatalError("Download of file \"%s\" failed (%d).\n", name.c_str(), error);
@@ -712,14 +719,22 @@ int Ravlet::ConnectIfNeeded(bool monitor) {
     uint32_t baud = monitor && settings.runSpeed != 0 ? settings.runSpeed : settings.baud;
     if (!channel.IsOpen()) {
         static const uint16_t lineWords[] = {0, 0x2200, 0x2200, 0x0200, 0x2200, 0x0200};
-        if (channel.Open(settings.portName.c_str(), baud, lineWords[settings.resetMode]) != 0)
-            FatalError("Can't open port %s.\n",
-                       SerialChannel::DevicePath(settings.portName.c_str()).c_str());
+        if (channel.Open(settings.portName.c_str(), baud, lineWords[settings.resetMode]) != 0) {
+            int error = errno;
+            std::string path = SerialChannel::DevicePath(settings.portName.c_str());
+            FatalError("Can't open port %s.\n%s\n", path.c_str(),
+                       PortOpenReason(path, error).c_str());
+        }
     } else if (channel.SetBaud(baud) != 0) {
         FatalError("Can't set port %s to %u baud.\n",
                    SerialChannel::DevicePath(settings.portName.c_str()).c_str(), baud);
     }
-    return monitor ? 0 : loader.Connect(settings.resetMode);
+    if (monitor) return 0;
+    int result = loader.Connect(settings.resetMode);
+    if (result != 0)
+        ReportError("No answer from the ROM boot loader on port %s.\n",
+                    SerialChannel::DevicePath(settings.portName.c_str()).c_str());
+    return result;
 }
 
 // Shows what the device sends and sends what the user types, until the exit key.

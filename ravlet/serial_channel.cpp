@@ -108,7 +108,10 @@ int SerialChannel::Open(const char* portName, uint32_t baud, uint16_t lineWord) 
              SetModemLines(lineWord) == 0;
     }
     if (!ok) {
+        // The caller says why: keep the failed call's reason past the close.
+        int error = errno;
         Close();
+        errno = error;
         return -1;
     }
     rx.Attach(port);

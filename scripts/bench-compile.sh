@@ -1,32 +1,55 @@
 #!/bin/sh
-# Measures how a whole compile grows with the program: generates programs of several
-# sizes (bench_program of bench-lib.sh), compiles each to a .tqb with its map (best of
-# three runs), and prints the lines compiled per second and the peak memory. A compile
-# that grows linearly keeps both the rate and the memory per line about level from the
-# smallest program to the largest.
+# Measures how a whole compile grows with the program, beside a C front end reading the
+# same program: generates programs of several sizes (bench_program of bench-lib.sh) and
+# the same programs in C (and in Lua), compiles each to a .tqb with its map (best of three
+# runs), runs `avr-gcc -O0 -fsyntax-only` on the C (and `luac -p` on the Lua, where luac
+# is installed), and prints the lines per second and the peak memory of each, with the
+# ratio of the times (above 1: vandrel is faster). A compile that grows linearly keeps
+# the rate and the memory per line about level from the smallest program to the largest.
 # A program of 100,000 lines needs far more code and RAM than any device holds, so the
 # device's code and RAM limits are lifted: the figures are the compiler's, not a device's.
 # Usage: scripts/bench-compile.sh [build-dir] [lines...]
-#        (default: build, 1000 3000 10000 30000 100000)
+#        (default: build, 1000 4000 16000 64000)
 . "$(dirname "$0")/bench-lib.sh"
-bench_start bench-compile "1000 3000 10000 30000 100000" "$@"
+bench_start bench-compile "1000 4000 16000 64000" "$@"
+if ! command -v avr-gcc >/dev/null; then
+    echo "bench-compile: avr-gcc not found (install the package gcc-avr)" >&2
+    exit 1
+fi
+LUAC=$(command -v luac || command -v luac5.4 || command -v luac5.3 || true)
 
-# A compile that went right ends with status 0 and an image.
+# A compile that went right ends with status 0 and an image; a peer with status 0.
 compiled() {
     [ "$1" -eq 0 ] && [ -s "$WORK/out.tqb" ]
 }
+succeeded() {
+    [ "$1" -eq 0 ]
+}
 
-printf "%10s %10s %14s %12s %14s\n" lines ms "lines/second" "peak KB" "bytes/line"
+printf "%8s | %8s %9s %9s %7s | %8s %9s %9s %6s" lines "ms" "lines/s" "peak KB" "B/line" \
+    "gcc ms" "lines/s" "peak KB" ratio
+[ -n "$LUAC" ] && printf " | %8s %9s %6s" "luac ms" "peak KB" ratio
+printf "\n"
 for lines in $SIZES; do
     blocks=$(( (lines + BENCH_BLOCK_LINES - 1) / BENCH_BLOCK_LINES ))
     src="$WORK/bench$lines.bas"
     bench_program "$blocks" >"$src"
+    bench_program_c "$blocks" >"$WORK/bench$lines.c"
     n=$(wc -l <"$src")
-    figures=$(bench_best compiled --code-limit=64M --ram-size=0x4000000 --out="$WORK/out.tqb" \
+    mine=$(bench_best compiled --code-limit=64M --ram-size=0x4000000 --out="$WORK/out.tqb" \
         --map="$WORK/out.map" "$src") || exit 1
-    set -- $figures
-    awk -v n="$n" -v ms="$1" -v kb="$2" 'BEGIN {
-        printf "%10d %10d %14.0f %12d %14.0f\n", n, ms, n * 1000 / (ms > 0 ? ms : 1), kb,
-               kb * 1024 / n
+    gcc=$(bench_run succeeded avr-gcc -mmcu=atmega328p -O0 -fsyntax-only \
+        "$WORK/bench$lines.c") || exit 1
+    lua=""
+    if [ -n "$LUAC" ]; then
+        bench_program_lua "$blocks" >"$WORK/bench$lines.lua"
+        lua=$(bench_run succeeded "$LUAC" -p "$WORK/bench$lines.lua") || exit 1
+    fi
+    echo "$n $mine $gcc $lua" | awk '{
+        n = $1; ms = ($2 > 0 ? $2 : 1); gms = ($4 > 0 ? $4 : 1)
+        printf "%8d | %8d %9.0f %9d %7.0f | %8d %9.0f %9d %6.2f", n, $2, n * 1000 / ms, $3,
+               $3 * 1024 / n, $4, n * 1000 / gms, $5, gms / ms
+        if (NF > 5) printf " | %8d %9d %6.2f", $6, $7, ($6 > 0 ? $6 : 1) / ms
+        printf "\n"
     }'
 done

@@ -10,21 +10,21 @@ status=0
 # image disassembled (-u) and of its map file. A program's first line may name its options
 # ("' vandrel: --language=pbasic").
 if [ -x "$BIN/vandrel" ]; then
-    echo "== vandrel"
+    echo "== $BIN/vandrel"
     "$BIN/vandrel"
-    echo "== vandrel -fd (parameters of the default device)"
+    echo "== $BIN/vandrel -fd (parameters of the default device)"
     "$BIN/vandrel" -fd || status=1
     out=$(mktemp -d)
     for src in examples/*.bas; do
         name=$(basename "$src" .bas)
         options=$(sed -n "1s/^' vandrel: //p" "$src")
-        echo "== vandrel $options $src"
+        echo "== $BIN/vandrel $options --out=$out $src"
         # shellcheck disable=SC2086 # the options are words
         if ! "$BIN/vandrel" $options --out="$out" "$src"; then
             status=1
             continue
         fi
-        echo "== vandrel -u $name.tqb (first lines)"
+        echo "== $BIN/vandrel -u$out/$name.tqb (first lines)"
         "$BIN/vandrel" -u"$out/$name.tqb" | head -n 12
         echo "== $name.map (first lines)"
         head -n 12 "$out/$name.map"
@@ -32,9 +32,9 @@ if [ -x "$BIN/vandrel" ]; then
     # Native builds for the ATmega328P: the C, the AVR tool chain and the runtime make
     # the HEX and EEPROM images; the sizes of the image, then a run in the simulator of
     # count.bas (blink.bas blinks for ever).
-    for src in examples/blink.bas examples/count.bas; do
+    for src in examples/blink.bas examples/count.bas examples/greet.bas; do
         name=$(basename "$src" .bas)
-        echo "== vandrel --target-device=ATmega328P $src"
+        echo "== $BIN/vandrel --target-device=ATmega328P --device-parameter=clockFreq,16000000 --out=$out/ $src"
         if ! "$BIN/vandrel" --target-device=ATmega328P --device-parameter=clockFreq,16000000 \
                 --out="$out/" "$src"; then
             status=1
@@ -42,9 +42,12 @@ if [ -x "$BIN/vandrel" ]; then
         fi
         echo "== sizes of $name.hex and $name.eep"
         avr-size "$out/$name.hex" "$out/$name.eep"
-        if [ "$name" = count ] && [ -x "$BUILD/tests/avrsim" ]; then
-            echo "== $name.hex run in the simulator"
-            "$BUILD/tests/avrsim" -m atmega328p -f 16000000 -e "$out/$name.eep" "$out/$name.hex" ||
+        if [ "$name" != blink ] && [ -x "$BUILD/tests/avrsim" ]; then
+            # greet.bas reads a line from the console: the simulator types one.
+            input=$(printf 'Ada\n.')
+            input=${input%.}
+            echo "== $BUILD/tests/avrsim -m atmega328p -f 16000000 -i 'Ada<LF>' -e $out/$name.eep $out/$name.hex"
+            "$BUILD/tests/avrsim" -m atmega328p -f 16000000 -i "$input" -e "$out/$name.eep" "$out/$name.hex" ||
                 status=1
         fi
     done

@@ -77,7 +77,7 @@ Args DeclarationCommand(const Settings& settings, const std::string& output) {
 
 // Runs one tool; its exit code, or 1 when it could not be started.
 int RunTool(const Args& args, unsigned verbosity) {
-    if (verbosity >= 2) printf("%s\n", CommandText(args).c_str());
+    if (verbosity >= 2) fprintf(stderr, "%s\n", CommandText(args).c_str());
     fflush(stdout);
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());

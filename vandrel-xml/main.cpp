@@ -9,10 +9,26 @@ namespace {
 
 const char kVersion[] = "1.2";
 
-// An option that the command line does not know, or a stray argument.
-void ReportBadArgument(const char* format, const char* arg, const Settings& settings) {
-    if (settings.verbosity >= 1) fprintf(stderr, format, arg);
-}
+const char kUsage[] =
+    "Usage: vandrel-xml -i<header> -o<xml> -m<device> [options]\n"
+    "Writes the declarations and literal macros of a C or C++ header as a GCC-XML file\n"
+    "for the compiler's Import directive.\n"
+    "  -i<header>    the header to read\n"
+    "  -o<xml>       the declaration file to write\n"
+    "  -mavr:<mcu>   an AVR chip, by its avr-gcc name (-mavr:atmega328p)\n"
+    "  -mesp         the ESP8266\n"
+    "  -l<lang>      the header's language, given to the preprocessor as -x <lang>\n"
+    "  -t<symbols>   only these declarations and what they use (repeatable)\n"
+    "  -I<dir>       an include directory (repeatable)\n"
+    "  -k            keep the temporary files\n"
+    "  -v            echo the command line on standard error (-v -v: each tool's too)\n"
+    "  --version     the version\n"
+    "  -h, --help    this text\n"
+    "A value follows its option without a blank: -isensor.h, not -i sensor.h.\n";
+
+// An option that the command line does not know, or a stray argument: always said, as
+// a value written apart from its option would otherwise vanish without a word.
+void ReportBadArgument(const char* format, const char* arg) { fprintf(stderr, format, arg); }
 
 // "-m<device>[:<mcu>]".
 void SetDevice(Settings& settings, const char* value) {
@@ -46,10 +62,10 @@ bool ReadOptions(int argc, char** argv, Settings& settings) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-') {
-            ReportBadArgument("unexpected command line element: [%s]\n", arg, settings);
+            ReportBadArgument("unexpected command line element: [%s]\n", arg);
             ok = false;
         } else if (!ApplyOption(settings, arg)) {
-            ReportBadArgument("unrecognized option: [%s]\n", arg, settings);
+            ReportBadArgument("unrecognized option: [%s]\n", arg);
             ok = false;
         }
     }
@@ -87,24 +103,28 @@ bool CheckSettings(const Settings& settings) {
     return ok;
 }
 
-bool IsVersionRequest(int argc, char** argv) {
+// Whether any argument is the given one.
+bool HasArgument(int argc, char** argv, const char* wanted) {
     for (int i = 1; i < argc; ++i)
-        if (strcmp(argv[i], "--version") == 0) return true;
+        if (strcmp(argv[i], wanted) == 0) return true;
     return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (IsVersionRequest(argc, argv)) {
+    if (HasArgument(argc, argv, "--version")) {
         fprintf(stderr, "vandrel-xml v%s\n", kVersion);
+        return 0;
+    }
+    if (HasArgument(argc, argv, "-h") || HasArgument(argc, argv, "--help")) {
+        fputs(kUsage, stdout);
         return 0;
     }
     Settings settings;
     bool ok = ReadOptions(argc, argv, settings);
     if (settings.verbosity >= 1)
-        printf("%s\n", CommandText(std::vector<std::string>(argv, argv + argc)).c_str());
+        fprintf(stderr, "%s\n", CommandText(std::vector<std::string>(argv, argv + argc)).c_str());
     ok = CheckSettings(settings) && ok;
-    fflush(stdout);
     return ok ? ExtractDeclarations(settings) : 1;
 }

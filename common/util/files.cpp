@@ -218,3 +218,9 @@ FILE* OpenRegularFile(const char* path, const char* mode, bool* notRegular) {
     if (!file) close(fd);
     return file;
 }
+
+std::string PortOpenReason(const std::string& path, int error) {
+    std::string reason = path + ": " + (error ? strerror(error) : "not a serial port");
+    if (error == EACCES) reason += " (the user may need to be in the dialout group)";
+    return reason;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 enum WalkFlags { WalkRecurse = 1, WalkFiles = 2, WalkDirs = 4, WalkCountOnly = 8 };
 // Called for each matching entry with its path and WalkFiles or WalkDirs; true counts
@@ -42,3 +43,7 @@ int64_t FileCreationTime(const char* path);
 // waited on, a directory never read as an empty file. Null when it cannot be opened;
 // then *notRegular (when given) tells whether the path names something else.
 FILE* OpenRegularFile(const char* path, const char* mode, bool* notRegular = nullptr);
+
+// The line that follows a failed open of a serial port: its device path and the system's
+// reason (errno), with the usual cure when the user may not open it.
+std::string PortOpenReason(const std::string& path, int error);

@@ -453,6 +453,8 @@ public:
                          const char* targetPath, uint32_t mode);
     void WriteModuleSourceList(FILE* file, Module* mainModule, const char* text);
     int32_t RunBuild(const char* workDir, const char* command, const char* targetPath);
+    char* ToolChainBase(const char* separator) const;
+    bool CheckEspSdk();
     bool RunTool(const char* program, const char* const* arguments, uint32_t& exitCode,
                  uint32_t flags, const char* workDir);
     // Products (buildresults.cpp).

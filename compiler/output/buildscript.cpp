@@ -519,18 +519,14 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
     case '$':
     case '^': {
         std::fputs(text, file);
-        if (!s.avr) {
-            if (command == '#') std::fprintf(file, "0x%06x", processor->flashSize - 0x4000);
-            if (command == '$') std::fprintf(file, "0x%05x.bin", 0x11000);
-        }
+        // The model writes its own values: the init data's address below the end of its
+        // Flash, the second image's name, the Flash parameters.
+        processor->WriteImageFile(file, command == '#' ? 0 : command == '$' ? 1 : 2);
         if (command == '$') std::fputc('\n', file);
         break;
     }
     case '@': {
-        OwnedStr base(gccDir ? StrDupN(gccDir.get())
-                      : programDirectory && processor->toolName
-                          ? StrCat3(programDirectory, s.batch ? "\\" : "/", processor->toolName)
-                          : nullptr);
+        OwnedStr base(ToolChainBase(s.batch ? "\\" : "/"));
         if (base) std::fprintf(file, "%s %s\n", text, Slashed(base.get(), s.batch ? 0 : 1).c_str());
         break;
     }
@@ -842,12 +838,36 @@ int32_t Compiler::CreateBuildFile(const char* workDir, const char* baseName, Mod
               scriptPath.get());
         return 1;
     }
+    if (!TargetIsAVR() && !CheckEspSdk()) return 1;
     const std::vector<std::string> made = ObjectsToMake({&cppSources, &cSources, &assemblySources});
     const int32_t result = RunBuild(workDir, FileNameOf(scriptPath.get()), targetPath);
     // A build that stops early leaves the objects of the external sources beside them;
     // a build that ends removes them itself.
     for (const std::string& object : made) RemoveFile(object.c_str());
     return result;
+}
+
+// The build script's GCC_BASE: the --gcc-dir= folder, else the processor's tool folder
+// beside the program, joined by the separator; null when neither is known.
+char* Compiler::ToolChainBase(const char* separator) const {
+    if (gccDir) return StrDupN(gccDir.get());
+    const Processor* processor = device ? device->processor.get() : nullptr;
+    if (!programDirectory || !processor || !processor->toolName) return nullptr;
+    return StrCat3(programDirectory, separator, processor->toolName);
+}
+
+// An ESP8266 build needs the vendor's SDK headers where the makefile looks for them;
+// without them the C compiler would bury this one fact under its errors.
+bool Compiler::CheckEspSdk() {
+    OwnedStr base(ToolChainBase("/"));
+    const std::string header =
+        std::string(base ? base.get() : ".") + "/ESP8266_SDK/include/user_interface.h";
+    if (IsPlainFile(header.c_str())) return true;
+    Error(MsgError,
+          "ESP8266 native builds need the ESP8266 SDK, which is not installed (no \"%s\"; "
+          "Debian packages only its C library, picolibc-xtensa-lx106-elf)",
+          header.c_str());
+    return false;
 }
 
 int32_t Compiler::RunBuild(const char* workDir, const char* command, const char* targetPath) {

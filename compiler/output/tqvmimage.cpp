@@ -42,10 +42,15 @@ void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& 
     if (!data || count == 0) return;
     uint32_t sum = count + ((address >> 8) & 0xFF) + (address & 0xFF) + static_cast<uint32_t>(type);
     std::fprintf(file, "%c%02x%04x%02x", ':', count, address & 0xFFFF, type);
+    // The data bytes go out as one piece: a formatted write per byte dominated large images.
+    static const char digits[] = "0123456789abcdef";
+    std::string text(2 * count, '0');
     for (uint32_t i = 0; i < count; i++) {
-        std::fprintf(file, "%02x", data[i]);
+        text[2 * i] = digits[data[i] >> 4];
+        text[2 * i + 1] = digits[data[i] & 0xF];
         sum += data[i];
     }
+    std::fwrite(text.data(), 1, text.size(), file);
     std::fprintf(file, "%02x\n", (0x100 - (sum & 0xFF)) & 0xFF);
     address += count;
     count = 0;

@@ -101,7 +101,7 @@ int32_t ESP8266::SetFlashMode(const char* text) {
 int32_t ESP8266::SetFlashSize(uint32_t bytes) {
     static const uint32_t sizes[][2] = {
         {0x40000, 1},  {0x80000, 0},  {0x100000, 2},  {0x200000, 3},
-        {0x400000, 4}, {0x800000, 5}, {0x1000000, 6}, {0x2000000, 7},
+        {0x400000, 4}, {0x800000, 8}, {0x1000000, 9}, {0x2000000, 7},
     };
     for (const auto& size : sizes)
         if (size[0] == bytes) {

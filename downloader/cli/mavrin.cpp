@@ -1,11 +1,14 @@
 #include "downloader/cli/mavrin.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
 #include "downloader/lib/mavrindll.h"
+#include "common/util/files.h"
 #include "downloader/lib/operations.h"
+#include "downloader/lib/platform.h"
 #include "downloader/lib/session.h"
 
 namespace {
@@ -63,9 +66,18 @@ int Mavrin::Run(int argc, char** argv) {
     return 0;
 }
 
+// A file is opened once before the port is: a misspelt name is said at once, not after
+// the attention sequence (or in place of a port that is missing too).
+void Mavrin::CheckFile(const char* path) {
+    bool notRegular = false;
+    FILE* file = *path ? OpenRegularFile(path, "r", &notRegular) : nullptr;
+    if (!file && notRegular) Fail("File \"%s\" is not a regular file.\n", path);
+    if (!file) Fail("Can't open file \"%s\" for reading.\n", path);
+    fclose(file);
+}
+
 void Mavrin::HandleFile(const char* path) {
-    // An empty argument names no file; the library would refuse it without a word.
-    if (!*path) Fail("Can't open file \"\" for reading.\n");
+    CheckFile(path);
     if (updateLetter_)
         Update(path);
     else
@@ -154,10 +166,12 @@ bool Mavrin::TryOpenPort(uint32_t baud) {
     if (ctx_.handle != InvalidPort) return true;
     if (!IsSupportedSpeed(baud)) return false;
     const char* settings = serialSettings_.empty() ? nullptr : serialSettings_.c_str();
+    errno = 0;
     int32_t result =
         portPath_.empty()
             ? OpenComPort(portNumber_, settings, &ctx_, baud, AtnContextFlags())
             : OpenComDevice(portPath_.c_str(), settings, &ctx_, baud, AtnContextFlags());
+    openErrno_ = errno;
     return result == ResOk;
 }
 
@@ -171,7 +185,12 @@ void Mavrin::OpenPort(uint32_t baud) {
 std::string Mavrin::OpenFailure(uint32_t baud) const {
     if (!IsSupportedSpeed(baud))
         return "Can't set " + PortName() + " to " + std::to_string(baud) + " baud.";
-    return "Can't open " + PortName() + ".";
+    return "Can't open " + PortName() + ".\n" + OpenReason();
+}
+
+// The line after "Can't open ...": the port's device path and the system's reason.
+std::string Mavrin::OpenReason() const {
+    return PortOpenReason(portPath_.empty() ? ComPortPath(portNumber_) : portPath_, openErrno_);
 }
 
 // Opens the port at the baud, or sets an open port to it.

@@ -40,6 +40,7 @@ private:
     void SetPort(const std::string& text);
 
     // mavrin.cpp
+    void CheckFile(const char* path);
     void HandleFile(const char* path);
     void Update(const char* path);
     void Download(const char* path);
@@ -52,6 +53,7 @@ private:
     void ClosePort();
     std::string PortName() const;
     std::string OpenFailure(uint32_t baud) const;
+    std::string OpenReason() const;
     uint32_t AtnContextFlags() const;
 
     // monitor.cpp
@@ -64,6 +66,7 @@ private:
     DownloadContext ctx_;
     PrintState print_;
     uint32_t portNumber_ = 1;
+    int openErrno_ = 0;           // the system's reason of the last failed port open
     std::string portPath_;        // a device path given instead of a number
     std::string serialSettings_;  // "parity,data,stop"; empty for the port layer's default
     uint32_t callerFlags_ = 0;

@@ -205,7 +205,8 @@ TEST(Images, AFailedRunLeavesTheFilesAsTheyWere) {
                                "app_0x10000.bin", "-p/nonexistent/tty", "-s4", "-or", "x.bin"},
                               dir.Path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Can't open port /nonexistent/tty.\n");
+    EXPECT_EQ(run.err,
+              "Can't open port /nonexistent/tty.\n/nonexistent/tty: No such file or directory\n");
     EXPECT_EQ(Files(dir), (std::vector<std::string>{"app.elf", "app_0x10000.bin"}));
     EXPECT_EQ(ReadBytes(dir / "app_0x10000.bin"), std::vector<uint8_t>({'o', 'l', 'd'}));
 

@@ -82,11 +82,18 @@ TEST(CommandLine, UsageAndOptionErrors) {
         {{"-ox"}, "No ELF file was specified.\n"},
         {{"-e/nonexistent.elf"},
          "An error occurred attempting to open the ELF file \"/nonexistent.elf\".\n"},
-        {{"-p/nonexistent/tty", "-of"}, "Can't open port /nonexistent/tty.\n"},
+        {{"-p/nonexistent/tty", "-of"},
+         "Can't open port /nonexistent/tty.\n/nonexistent/tty: No such file or directory\n"},
+        // The file to write is opened before the port is.
+        {{"-p/nonexistent/tty", "app.bni"}, "Can't open file \"app.bni\" for reading.\n"},
         {{"-csout.bin", "@img_0xg.bin"},
          "Unable to extract an address from filename - \"@img_0xg.bin\".\n"},
-        {{"-p99", "-om"}, "Can't open port /dev/ttyS98.\n"},
-        {{"--port=/dev/ttyS97", "-of"}, "Can't open port /dev/ttyS97.\n"},
+        {{"-p99", "-om"},
+         "Can't open port /dev/ttyS98.\n/dev/ttyS98: No such file or directory\n"},
+        {{"--port=/dev/ttyS97", "-of"},
+         "Can't open port /dev/ttyS97.\n/dev/ttyS97: No such file or directory\n"},
+        {{"-p/dev/null", "-of"},
+         "Can't open port /dev/null.\n/dev/null: Inappropriate ioctl for device\n"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -372,6 +379,7 @@ TEST(DeviceFaults, SilenceEndsWithAFailedConnection) {
     RunResult run = RunRavlet({"-p" + sim.Port(), "app.bin"}, dir.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Connecting ................ connection attempt failed\n");
+    EXPECT_EQ(run.err, "No answer from the ROM boot loader on port " + sim.Port() + ".\n");
     std::vector<uint8_t> commands = sim.Commands();
     EXPECT_EQ(commands, std::vector<uint8_t>(16, kSync));
 }

@@ -313,14 +313,20 @@ TEST(ProgramOptions, ErrorsVersionAndStatus) {
          1,
          "",
          "Error: can't open file \"" + kData + "/missing.h\" for reading\n"},
-        // Bad arguments are reported only when verbose, but always fail the run.
-        {{header, out, "-mesp", "-x"}, 1, "", ""},
-        {{header, out, "-mesp", "stray"}, 1, "", ""},
+        // Every bad argument is said and fails the run; a value written apart from its
+        // option is one.
+        {{header, out, "-mesp", "-x"}, 1, "", "unrecognized option: [-x]\n"},
+        {{"-i", "device.h", out, "-mesp"},
+         1,
+         "",
+         "unexpected command line element: [device.h]\n"
+         "Error: no input header file specified\n"},
         {{"-v", header, out, "-mesp", "-x", "-kk", "stray"},
          1,
-         kProgram + " -v " + header + " " + out + " -mesp -x -kk stray\n",
+         "",
          "unrecognized option: [-x]\nunrecognized option: [-kk]\n"
-         "unexpected command line element: [stray]\n"},
+         "unexpected command line element: [stray]\n" +
+             kProgram + " -v " + header + " " + out + " -mesp -x -kk stray\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {kProgram};
@@ -331,6 +337,14 @@ TEST(ProgramOptions, ErrorsVersionAndStatus) {
         EXPECT_EQ(r.out, c.out) << what;
         EXPECT_EQ(r.err, c.err) << what;
         EXPECT_FALSE(std::filesystem::exists(dir / "decl.xml")) << what;
+    }
+    for (const char* help : {"-h", "--help"}) {
+        vdtest::RunResult r = vdtest::RunProgram({kProgram, help, "-x"});
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_EQ(r.out.rfind("Usage: vandrel-xml -i<header> -o<xml> -m<device> [options]\n", 0), 0u)
+            << help;
+        EXPECT_NE(r.out.find("  -mavr:<mcu>"), std::string::npos) << help;
+        EXPECT_EQ(r.err, "") << help;
     }
 }
 

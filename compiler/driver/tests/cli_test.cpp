@@ -787,6 +787,20 @@ const CliCase Cases[] = {
      1,
      "",
      "Error: file \"bad.tqb\" line 2 overlaps an earlier record\n"},
+    // The SDK is missing: one line says so before any tool runs; the makefile still
+    // carries the model's init-data address and Flash parameters.
+    {"an ESP8266 build without the SDK says so in one line",
+     {"--target-device=ESP8266", "--device-parameter=flashSize,8M",
+      "--device-parameter=flashMode,dio", "--keep-files", "prog.bas"},
+     {},
+     {{"prog.bas", GoodProgram}},
+     1,
+     "",
+     "~ESP8266 native builds need the ESP8266 SDK, which is not installed (no \"",
+     {{"vdTempDir/prog/prog.mak",
+       "~\t$(FWTOOL) -e$(TARGET) -fp0x8002 --sections=.text,.data,.rodata $(BIN1) "
+       "--section=.irom0.text $(BIN2)\n\t$(FWTOOL) --sparse=$(APPBIN) @$(BIN1) @$(BIN2) "
+       "-a0x7fc000 $(VDLIBDIR)/esp8266/"}}},
 };
 
 void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }

@@ -316,6 +316,12 @@ TEST(Esp8266, ClockAndFlashSettings) {
     EXPECT_EQ(esp.cpuMHz, 80u);
     EXPECT_EQ(esp.SetFlashSize(4 * 1024 * 1024), 0);
     EXPECT_EQ(esp.flashParams >> 12 & 0xF, 4u);
+    // 8 and 16 MB take the chip's own size codes, the ones ravlet writes into a header.
+    EXPECT_EQ(esp.SetFlashSize(8 * 1024 * 1024), 0);
+    EXPECT_EQ(esp.flashParams >> 12 & 0xF, 8u);
+    EXPECT_EQ(esp.SetFlashSize(16 * 1024 * 1024), 0);
+    EXPECT_EQ(esp.flashParams >> 12 & 0xF, 9u);
+    EXPECT_EQ(esp.SetFlashSize(4 * 1024 * 1024), 0);
     EXPECT_EQ(esp.SetFlashSize(3 * 1024 * 1024), 2);
     EXPECT_EQ(esp.flashSize, 4u * 1024 * 1024);
     EXPECT_EQ(esp.SetFlashFrequency(41943040), 0);

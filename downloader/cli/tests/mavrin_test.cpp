@@ -242,18 +242,25 @@ TEST(Mavrin, PortFromEnvironmentOrOption) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "Download completed successfully.\n");
 
-    // A port that cannot be opened: a Persistent read says only that it failed, an
-    // update's message keeps quiet with -q.
+    // A port that cannot be opened: the port's device path and the system's reason follow;
+    // a Persistent read says only that it failed, an update's message keeps quiet with -q.
+    // A missing file is said before the port is tried.
+    const std::string missing = dir.Path() + "/prgo.tqb";
     struct Case {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"-A4", image}, "Can't open COM250.\n"},
-        {{"-c251:0x4b00", "-A4", image}, "Can't open COM251.\n"},
-        {{"-c/dev/no-such-port:9600", "-i"}, "Can't open /dev/no-such-port.\n"},
+        {{"-A4", image}, "Can't open COM250.\n/dev/ttyS249: No such file or directory\n"},
+        {{"-c251:0x4b00", "-A4", image},
+         "Can't open COM251.\n/dev/ttyS250: No such file or directory\n"},
+        {{"-c/dev/no-such-port:9600", "-i"},
+         "Can't open /dev/no-such-port.\n/dev/no-such-port: No such file or directory\n"},
+        {{"-c/dev/null", "-i"}, "Can't open /dev/null.\n/dev/null: Inappropriate ioctl for device\n"},
         {{"-p0"}, "attempt to read device EEPROM failed.\n"},
-        {{"-u", image}, "Can't open COM250.\n"},
+        {{"-u", image}, "Can't open COM250.\n/dev/ttyS249: No such file or directory\n"},
         {{"-q", "-u", image}, ""},
+        {{"-A4", missing, image}, "Can't open file \"" + missing + "\" for reading.\n"},
+        {{"-A4", dir.Path()}, "File \"" + dir.Path() + "\" is not a regular file.\n"},
     };
     for (const Case& c : cases) {
         run = RunMavrin(c.args, {}, "250");
@@ -490,7 +497,8 @@ TEST(Mavrin, TestModesOfTheAtnLineAndPersistentHeader) {
         RunResult run = RunMavrin({"-c" + line.Path(), "-t0"}, InterruptWhen("", 500));
         EXPECT_EQ(run.signal, SIGINT);
         EXPECT_EQ(run.out + run.err, "");
-        EXPECT_EQ(RunMavrin({"-t0"}, {}, "250").err, "Can't open COM250.\n");
+        EXPECT_EQ(RunMavrin({"-t0"}, {}, "250").err,
+                  "Can't open COM250.\n/dev/ttyS249: No such file or directory\n");
     }
     {
         // Test 2 prints the Persistent header from address 6.

@@ -787,6 +787,13 @@ const CliCase Cases[] = {
      1,
      "",
      "Error: file \"bad.tqb\" line 2 overlaps an earlier record\n"},
+    {"-fd with a source that is missing fails",
+     {"-fd", "x.txt"},
+     {},
+     {},
+     1,
+     "",
+     "Error: \"x.txt\" not found\n"},
     // The SDK is missing: one line says so before any tool runs; the makefile still
     // carries the model's init-data address and Flash parameters.
     {"an ESP8266 build without the SDK says so in one line",

@@ -349,6 +349,48 @@ private:
     bool joined_ = false;
 };
 
+// simavr sizes an ADIW or SBIW whose constant ends in the bits 11xx as two words (under
+// the mask it tests, the opcode reads as JMP or CALL), so a skip instruction before one
+// skips a word too many: `SBRC r25,7` / `ADIW r24,15`, which avr-gcc writes for every signed
+// division by 16, loses the next instruction. Such a word is a NOP while the skip runs, and
+// is put back at once, skipped or not; the chip's result and cycles are the same.
+class SkipFix {
+public:
+    // Before an instruction runs: a skip followed by a word the simulator mis-sizes.
+    void Before(avr_t* avr) {
+        const uint32_t pc = avr->pc;
+        if (avr->state != cpu_Running || pc + 3 > avr->flashend) return;
+        if (!IsSkip(Word(avr, pc)) || !IsMisSized(Word(avr, pc + 2))) return;
+        at_ = pc + 2;
+        saved_ = Word(avr, at_);
+        avr->flash[at_] = avr->flash[at_ + 1] = 0;
+        patched_ = true;
+    }
+
+    // After it ran: the word is the program's again.
+    void After(avr_t* avr) {
+        if (!patched_) return;
+        avr->flash[at_] = static_cast<uint8_t>(saved_);
+        avr->flash[at_ + 1] = static_cast<uint8_t>(saved_ >> 8);
+        patched_ = false;
+    }
+
+private:
+    static uint16_t Word(const avr_t* avr, uint32_t at) {
+        return static_cast<uint16_t>(avr->flash[at] | (avr->flash[at + 1] << 8));
+    }
+    // CPSE, SBRC, SBRS, SBIC, SBIS.
+    static bool IsSkip(uint16_t w) {
+        return (w & 0xFC00) == 0x1000 || (w & 0xFC08) == 0xFC00 || (w & 0xFD00) == 0x9900;
+    }
+    // ADIW or SBIW with the constant's low bits 12 to 15.
+    static bool IsMisSized(uint16_t w) { return (w & 0xFE00) == 0x9600 && (w & 0x000C) == 0x000C; }
+
+    uint32_t at_ = 0;
+    uint16_t saved_ = 0;
+    bool patched_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -387,10 +429,13 @@ int main(int argc, char** argv) {
     const uint16_t ramEnd = static_cast<uint16_t>(avr->ramend);
     uint16_t lowest = ramEnd;
     StackWatch watch(o.regions);
+    SkipFix skipFix;
     int state = cpu_Running;
     while (state != cpu_Done && state != cpu_Crashed && avr->cycle < o.maxCycles) {
         watch.Before(avr);
+        skipFix.Before(avr);
         state = avr_run(avr);
+        skipFix.After(avr);
         watch.After(avr);
         const uint16_t sp = static_cast<uint16_t>(avr->data[R_SPL] | (avr->data[R_SPH] << 8));
         if (sp < lowest && sp > 0x20) lowest = sp;

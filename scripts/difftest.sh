@@ -1,0 +1,36 @@
+#!/bin/sh
+# A campaign of the differential tester: COUNT generated programs from SEED on (1 by
+# default), each built for a TQ device and for the ATmega328P and run in the test
+# interpreter and in the simulator; every value is compared folded against computed and
+# back end against back end. Prints one summary line; each disagreement, reduced to a
+# small program with its expected lines, lands in the folder the line names (the full
+# report in its log.txt).
+#   sh scripts/difftest.sh COUNT [SEED]
+# Environment: BUILD (the build tree, build-test by default: its sanitizers catch faults
+# of the tools too), JOBS (programs at a time, 4), DIFFTEST_GROUPS (the feature groups, "all";
+# for example "all,-single,-select" to narrow the search), OUT (the folder).
+set -e
+cd "$(dirname "$0")/.."
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: sh scripts/difftest.sh COUNT [SEED]" >&2
+    exit 2
+fi
+COUNT=$1
+SEED=${2:-1}
+BUILD=${BUILD:-build-test}
+JOBS=${JOBS:-4}
+FEATURES=${DIFFTEST_GROUPS:-all}
+OUT=${OUT:-$BUILD/difftest/seed$SEED}
+
+if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_SANITIZE=ON >/dev/null
+fi
+cmake --build "$BUILD" -j "$JOBS" --target vandrel tqvmrun avrsim vdruntime vandrel_device_xml \
+    difftest >/dev/null
+mkdir -p "$OUT"
+status=0
+"$BUILD/tests/difftest" --vandrel "$BUILD/bin/vandrel" --tqvmrun "$BUILD/tests/tqvmrun" \
+    --avrsim "$BUILD/tests/avrsim" --seed "$SEED" --count "$COUNT" --jobs "$JOBS" \
+    --groups "$FEATURES" --out "$OUT" --stats >"$OUT/log.txt" || status=$?
+tail -n 1 "$OUT/log.txt"
+exit $status

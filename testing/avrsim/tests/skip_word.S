@@ -1,0 +1,55 @@
+; Skip instructions over one-word ADIW and SBIW whose constants end in the bits 11xx:
+; each case prints one character, the program "1@111" when every skip covers one word.
+#define UCSR0A 0xC0
+#define UCSR0B 0xC1
+#define UDR0 0xC6
+#define GPIOR0 0x1E
+
+.macro putc reg
+1:  lds r16, UCSR0A
+    sbrs r16, 5
+    rjmp 1b
+    sts UDR0, \reg
+.endm
+
+.global main
+main:
+    ldi r16, 0x08           ; the transmitter on
+    sts UCSR0B, r16
+    ldi r25, 0x80
+
+    ldi r24, '0'            ; bit set: SBRS skips the ADIW
+    sbrs r25, 7
+    adiw r24, 15
+    subi r24, -1
+    putc r24
+
+    ldi r24, '0'            ; bit set: SBRC runs the ADIW
+    sbrc r25, 7
+    adiw r24, 15
+    subi r24, -1
+    putc r24
+
+    ldi r24, '0'            ; bit clear: SBRC skips the SBIW
+    sbrc r25, 6
+    sbiw r24, 12
+    subi r24, -1
+    putc r24
+
+    ldi r24, '0'            ; equal: CPSE skips
+    cpse r24, r24
+    adiw r24, 13
+    subi r24, -1
+    putc r24
+
+    ldi r24, '0'            ; I/O bit set: SBIS skips
+    sbi GPIOR0, 0
+    sbis GPIOR0, 0
+    adiw r24, 14
+    subi r24, -1
+    putc r24
+
+    ldi r24, 10
+    putc r24
+    cli
+    sleep

@@ -1,0 +1,986 @@
+#include "testing/difftest/program.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace difftest {
+namespace {
+
+constexpr Type AllTypes[] = {Type::Boolean, Type::Byte,  Type::Integer, Type::UInteger,
+                             Type::Long,    Type::ULong, Type::Single,  Type::String};
+
+const char* const GroupNames[] = {"byte",  "integer", "uinteger", "long",     "ulong",  "single",
+                                  "boolean", "string", "arith",   "division", "logic",  "compare",
+                                  "negate", "conv",    "lib",      "flow",    "select",  "calls",   "arrays", "edges"};
+static_assert(sizeof(GroupNames) / sizeof(GroupNames[0]) == static_cast<int>(Group::Count));
+
+bool IsIntegral(Type t) { return t >= Type::Byte && t <= Type::ULong; }
+bool IsNumeric(Type t) { return IsIntegral(t) || t == Type::Single; }
+bool IsSigned(Type t) { return t == Type::Integer || t == Type::Long; }
+int Width(Type t) {
+    switch (t) {
+    case Type::Byte: return 8;
+    case Type::Integer:
+    case Type::UInteger: return 16;
+    default: return 32;
+    }
+}
+
+// An integer reduced to the type's width, as every operation of the type leaves it.
+int64_t Normalize(Type t, uint64_t bits) {
+    switch (t) {
+    case Type::Boolean: return bits != 0;
+    case Type::Byte: return static_cast<uint8_t>(bits);
+    case Type::Integer: return static_cast<int16_t>(bits);
+    case Type::UInteger: return static_cast<uint16_t>(bits);
+    case Type::Long: return static_cast<int32_t>(bits);
+    default: return static_cast<uint32_t>(bits);
+    }
+}
+
+int64_t MinOf(Type t) { return t == Type::Integer ? -32768 : t == Type::Long ? INT32_MIN : 0; }
+int64_t MaxOf(Type t) {
+    switch (t) {
+    case Type::Byte: return 255;
+    case Type::Integer: return 32767;
+    case Type::UInteger: return 65535;
+    case Type::Long: return INT32_MAX;
+    default: return UINT32_MAX;
+    }
+}
+
+Value Integral(Type t, uint64_t bits) {
+    Value v;
+    v.type = t;
+    v.i = Normalize(t, bits);
+    return v;
+}
+
+Value Real(float f) {
+    Value v;
+    v.type = Type::Single;
+    v.f = f;
+    return v;
+}
+
+Value Text(std::string s) {
+    Value v;
+    v.type = Type::String;
+    v.s = std::move(s);
+    return v;
+}
+
+// A Single the tests can rely on: finite, and far from the ranges where the last bit
+// of a library's rounding shows.
+bool TameReal(float f) { return std::isfinite(f) && std::fabs(f) < 1e7f && (f == 0 || std::fabs(f) > 1e-3f); }
+
+
+std::string RealText(float f) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.4f", static_cast<double>(f));
+    std::string text = buffer;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text += '0';
+    return text;
+}
+
+// --- evaluation -----------------------------------------------------------------------
+
+bool Compare(const std::string& op, const Value& a, const Value& b, bool& result) {
+    int c;
+    if (a.type == Type::String)
+        c = a.s.compare(b.s) < 0 ? -1 : a.s == b.s ? 0 : 1;
+    else if (a.type == Type::Single)
+        c = a.f < b.f ? -1 : a.f == b.f ? 0 : 1;
+    else
+        c = a.i < b.i ? -1 : a.i == b.i ? 0 : 1;
+    if (op == "=") result = c == 0;
+    else if (op == "<>") result = c != 0;
+    else if (op == "<") result = c < 0;
+    else if (op == ">") result = c > 0;
+    else if (op == "<=") result = c <= 0;
+    else if (op == ">=") result = c >= 0;
+    else return false;
+    return true;
+}
+
+bool IsComparison(const std::string& op) {
+    return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
+}
+
+bool EvalBinary(const std::string& op, const Value& a, const Value& b, Type t, Value& out) {
+    if (IsComparison(op)) {
+        bool r;
+        if (!Compare(op, a, b, r)) return false;
+        out = Integral(Type::Boolean, r);
+        return true;
+    }
+    if (t == Type::Boolean) {
+        const bool x = a.i != 0, y = b.i != 0;
+        if (op == "And") out = Integral(t, x && y);
+        else if (op == "Or") out = Integral(t, x || y);
+        else if (op == "Xor") out = Integral(t, x != y);
+        else return false;
+        return true;
+    }
+    if (t == Type::String) {
+        if (op != "&" || a.s.size() + b.s.size() > 40) return false;
+        out = Text(a.s + b.s);
+        return true;
+    }
+    if (t == Type::Single) {
+        float r;
+        if (op == "+") r = a.f + b.f;
+        else if (op == "-") r = a.f - b.f;
+        else if (op == "*") r = a.f * b.f;
+        else if (op == "/" && b.f != 0) r = a.f / b.f;
+        else if (op == "Mod" && b.f != 0) r = std::fmod(a.f, b.f);
+        else return false;
+        out = Real(r);
+        return TameReal(r);
+    }
+    const uint64_t x = static_cast<uint64_t>(a.i), y = static_cast<uint64_t>(b.i);
+    if (op == "+") out = Integral(t, x + y);
+    else if (op == "-") out = Integral(t, x - y);
+    else if (op == "*") out = Integral(t, x * y);
+    else if (op == "And") out = Integral(t, x & y);
+    else if (op == "Or") out = Integral(t, x | y);
+    else if (op == "Xor") out = Integral(t, x ^ y);
+    else if (op == "\\" || op == "Mod") {
+        // a zero divisor and the smallest signed value over -1 are left open
+        if (b.i == 0 || (IsSigned(t) && a.i == MinOf(t) && b.i == -1)) return false;
+        out = Integral(t, static_cast<uint64_t>(op == "\\" ? a.i / b.i : a.i % b.i));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool EvalUnary(const std::string& op, const Value& a, Type t, Value& out) {
+    if (op == "Not") {
+        out = t == Type::Boolean ? Integral(t, a.i == 0) : Integral(t, ~static_cast<uint64_t>(a.i));
+        return true;
+    }
+    if (op != "-") return false;
+    if (t == Type::Single) {
+        out = Real(-a.f);
+        return true;
+    }
+    out = Integral(t, 0 - static_cast<uint64_t>(a.i));
+    return true;
+}
+
+// A Single converted to an integer type: rounded half to even; outside the type's range
+// the result is left open.
+bool RealToIntegral(float f, Type t, Value& out) {
+    const double r = std::nearbyint(f);  // the default rounding: to nearest, ties to even
+    if (r < static_cast<double>(MinOf(t)) || r > static_cast<double>(MaxOf(t))) return false;
+    out = Integral(t, static_cast<uint64_t>(static_cast<int64_t>(r)));
+    return true;
+}
+
+bool Convert(const std::string& name, const Value& a, Value& out) {
+    static const std::map<std::string, Type> targets = {
+        {"CByte", Type::Byte}, {"CInt", Type::Integer}, {"CuInt", Type::UInteger},
+        {"CLng", Type::Long},  {"CuLng", Type::ULong}};
+    if (name == "CSng") {
+        if (a.type == Type::Single) out = a;
+        else out = Real(static_cast<float>(a.i));
+        return TameReal(out.f) || out.f == 0;
+    }
+    const Type t = targets.at(name);
+    if (a.type == Type::Single) return RealToIntegral(a.f, t, out);
+    if (t == Type::Byte) {
+        // the conversion saturates: anything outside 0 to 255 gives 255
+        out = Integral(t, a.i < 0 || a.i > 255 ? 255 : a.i);
+        return true;
+    }
+    // CuLng of a 16-bit value takes its 16 bits
+    if (t == Type::ULong && Width(a.type) == 16) {
+        out = Integral(t, static_cast<uint16_t>(a.i));
+        return true;
+    }
+    out = Integral(t, static_cast<uint64_t>(a.i));
+    return true;
+}
+
+std::string UpperOrLower(std::string s, bool upper) {
+    for (char& c : s) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return s;
+}
+
+std::string Format(const Value& v);
+
+bool EvalCall(const Expr& e, Value& out) {
+    const std::string& n = e.op;
+    const Value& a = e.args[0]->value;
+    if (n == "CByte" || n == "CInt" || n == "CuInt" || n == "CLng" || n == "CuLng" || n == "CSng")
+        return Convert(n, a, out);
+    if (n == "CStr") {
+        out = Text(Format(a));
+        return true;
+    }
+    if (n == "Abs") {
+        if (a.type == Type::Single) out = Real(std::fabs(a.f));
+        else if (IsSigned(a.type) && a.i == MinOf(a.type)) return false;
+        else out = Integral(a.type, static_cast<uint64_t>(a.i < 0 ? -a.i : a.i));
+        return true;
+    }
+    if (n == "Min" || n == "Max") {
+        const Value& b = e.args[1]->value;
+        bool less;
+        Compare("<", a, b, less);
+        const bool takeA = n == "Min" ? less : !less && !(a.type == Type::Single ? a.f == b.f : a.i == b.i);
+        out = takeA ? a : b;
+        return true;
+    }
+    if (n == "Shl" || n == "Shr") {
+        const int count = static_cast<int>(e.args[1]->value.i);
+        const uint64_t bits = static_cast<uint64_t>(a.i) & 0xFFFFFFFFu;
+        if (n == "Shl") out = Integral(a.type, bits << count);
+        else if (IsSigned(a.type)) out = Integral(a.type, static_cast<uint64_t>(a.i >> count));
+        else out = Integral(a.type, bits >> count);
+        return true;
+    }
+    if (n == "LoByte") {
+        out = Integral(Type::Byte, static_cast<uint64_t>(a.i));
+        return true;
+    }
+    if (n == "HiByte") {
+        const uint64_t bits = static_cast<uint64_t>(a.i);
+        out = Integral(Type::Byte, Width(a.type) == 8 ? 0 : bits >> (Width(a.type) - 8));
+        return true;
+    }
+    if (n == "Len") {
+        out = Integral(Type::Integer, a.s.size());
+        return true;
+    }
+    if (n == "UCase" || n == "LCase") {
+        out = Text(UpperOrLower(a.s, n == "UCase"));
+        return true;
+    }
+    if (n == "Left" || n == "Right") {
+        const size_t count = std::min<size_t>(static_cast<size_t>(e.args[1]->value.i), a.s.size());
+        out = Text(n == "Left" ? a.s.substr(0, count) : a.s.substr(a.s.size() - count));
+        return true;
+    }
+    if (n == "Mid") {
+        const size_t start = static_cast<size_t>(e.args[1]->value.i);
+        const size_t count = static_cast<size_t>(e.args[2]->value.i);
+        out = Text(start >= 1 && start <= a.s.size() ? a.s.substr(start - 1, count) : "");
+        return true;
+    }
+    return false;
+}
+
+// The node's value from its children's; false where the language leaves it open.
+bool Evaluate(Expr& e, const std::vector<Operand>& operands) {
+    for (auto& arg : e.args)
+        if (!Evaluate(*arg, operands)) return false;
+    switch (e.kind) {
+    case Expr::Leaf: e.value = operands[e.operand].value; return true;
+    case Expr::Literal: e.value = e.literal; return true;
+    case Expr::Unary: return EvalUnary(e.op, e.args[0]->value, e.type, e.value);
+    case Expr::Binary: return EvalBinary(e.op, e.args[0]->value, e.args[1]->value, e.args[0]->type, e.value);
+    case Expr::Call: return EvalCall(e, e.value);
+    }
+    return false;
+}
+
+std::string Format(const Value& v) {
+    switch (v.type) {
+    case Type::Boolean: return v.i ? "True" : "False";
+    case Type::Single: {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v.f));
+        return buffer;
+    }
+    case Type::String: return v.s;
+    default: return std::to_string(v.i);
+    }
+}
+
+// --- generation -----------------------------------------------------------------------
+
+class Generator {
+public:
+    Generator(uint64_t seed, const Groups& groups, Program& program)
+        : rng_(seed), groups_(groups), program_(program) {
+        for (Type t : AllTypes)
+            if (groups.HasType(t)) types_.push_back(t);
+    }
+
+    Item MakeItem(int id);
+
+private:
+    uint64_t Pick(uint64_t n) { return n ? rng_() % n : 0; }
+    bool Chance(int percent) { return static_cast<int>(Pick(100)) < percent; }
+    template <typename T>
+    const T& OneOf(const std::vector<T>& list) { return list[Pick(list.size())]; }
+
+    Value RandomValue(Type t, bool small);
+    int OperandOf(Type t);
+    std::unique_ptr<Expr> Leaf(Type t, bool literal);
+    std::unique_ptr<Expr> Make(Type t, int depth, bool literal);
+    std::unique_ptr<Expr> TryMake(Type t, int depth);
+    std::unique_ptr<Expr> Node(Expr::Kind kind, Type t, const std::string& op);
+    std::vector<Type> NumericTypes() const;
+    void SelectLabels(Item& item);
+
+    std::mt19937_64 rng_;
+    const Groups& groups_;
+    Program& program_;
+    std::vector<Type> types_;
+};
+
+Value Generator::RandomValue(Type t, bool small) {
+    static const std::map<Type, std::vector<int64_t>> edges = {
+        {Type::Byte, {0, 1, 2, 3, 7, 100, 127, 128, 200, 254, 255}},
+        {Type::Integer, {0, 1, -1, 2, -2, 100, -300, 255, 256, 32767, -32768, -32767, 1000, -4473}},
+        {Type::UInteger, {0, 1, 2, 255, 256, 1000, 32767, 32768, 60000, 65535}},
+        {Type::Long, {0, 1, -1, 100000, -100000, INT32_MAX, INT32_MIN, 65536, -65536, 544720976}},
+        {Type::ULong, {0, 1, 255, 65535, 65536, 2147483648ll, 4000000000ll, 4294967295ll}}};
+    if (t == Type::Boolean) return Integral(t, Pick(2));
+    if (t == Type::String) {
+        static const char letters[] = "abcqzABQZ 09";
+        std::string s;
+        for (uint64_t n = Pick(small ? 3 : 7); n > 0; n--) s += letters[Pick(sizeof letters - 1)];
+        return Text(s);
+    }
+    if (t == Type::Single) {
+        if (small) return Real(static_cast<float>(static_cast<int64_t>(Pick(33)) - 16) / 4.0f);
+        const int64_t eighths = static_cast<int64_t>(Pick(800001)) - 400000;
+        return Real(static_cast<float>(eighths) / (Chance(50) ? 8.0f : 1.0f));
+    }
+    if (small) {
+        const int64_t low = std::max<int64_t>(MinOf(t), -20), high = std::min<int64_t>(MaxOf(t), 20);
+        return Integral(t, static_cast<uint64_t>(low + static_cast<int64_t>(Pick(static_cast<uint64_t>(high - low + 1)))));
+    }
+    std::vector<int64_t> list = edges.at(t);
+    if (!groups_.Has(Group::Edges))
+        std::erase_if(list, [&](int64_t x) { return x == MaxOf(t) || (IsSigned(t) && x == MinOf(t)); });
+    if (Chance(40)) return Integral(t, static_cast<uint64_t>(OneOf(list)));
+    return Integral(t, rng_());
+}
+
+// An operand of the type: mostly one already declared, so that items share them.
+int Generator::OperandOf(Type t) {
+    std::vector<int> same;
+    for (const Operand& o : program_.operands)
+        if (o.type == t) same.push_back(static_cast<int>(&o - program_.operands.data()));
+    if (same.size() >= 4 || (!same.empty() && Chance(70))) return OneOf(same);
+    Operand o{t, RandomValue(t, false), static_cast<int>(same.size())};
+    program_.operands.push_back(o);
+    return static_cast<int>(program_.operands.size() - 1);
+}
+
+std::unique_ptr<Expr> Generator::Node(Expr::Kind kind, Type t, const std::string& op) {
+    auto e = std::make_unique<Expr>();
+    e->kind = kind;
+    e->type = t;
+    e->op = op;
+    return e;
+}
+
+std::unique_ptr<Expr> Generator::Leaf(Type t, bool literal) {
+    if (literal && t != Type::Boolean && t != Type::String && Chance(30)) {
+        auto e = Node(Expr::Literal, t, "");
+        e->literal = RandomValue(t, Chance(70));
+        // the literal takes the value the other operand's type gives it
+        if (e->literal.type == Type::Long && e->literal.i == INT32_MIN) e->literal.i++;
+        return e;
+    }
+    auto e = Node(Expr::Leaf, t, "");
+    e->operand = OperandOf(t);
+    return e;
+}
+
+std::vector<Type> Generator::NumericTypes() const {
+    std::vector<Type> list;
+    for (Type t : types_)
+        if (IsNumeric(t)) list.push_back(t);
+    return list;
+}
+
+// One node of type t; its subtrees at most `depth` deep. A literal is allowed only where
+// a sibling holds an operand, so no part of an expression is an untyped constant alone.
+std::unique_ptr<Expr> Generator::Make(Type t, int depth, bool literal) {
+    if (depth == 0 || Chance(15)) return Leaf(t, literal);
+    std::vector<std::function<std::unique_ptr<Expr>()>> choices;
+    auto binary = [&](const std::string& op, Type operands, Type result) {
+        auto e = Node(Expr::Binary, result, op);
+        e->args.push_back(Make(operands, depth - 1, true));
+        e->args.push_back(Make(operands, depth - 1, e->args[0]->kind != Expr::Literal));
+        if (Chance(50)) std::swap(e->args[0], e->args[1]);
+        return e;
+    };
+    auto call = [&](const std::string& name, Type arg, Type result) {
+        auto e = Node(Expr::Call, result, name);
+        e->args.push_back(Make(arg, depth - 1, false));
+        return e;
+    };
+    auto literalArg = [&](Expr& e, int64_t value) {
+        auto l = Node(Expr::Literal, Type::Integer, "");
+        l->literal = Integral(Type::Integer, static_cast<uint64_t>(value));
+        e.args.push_back(std::move(l));
+    };
+    const std::vector<Type> numeric = NumericTypes();
+    if (IsNumeric(t)) {
+        if (groups_.Has(Group::Arith)) {
+            for (const char* op : {"+", "-", "*"})
+                choices.push_back([=, this] { return binary(op, t, t); });
+            if (t == Type::Single) choices.push_back([=, this] { return binary("/", t, t); });
+        }
+        if (groups_.Has(Group::Division)) {
+            if (t != Type::Single) choices.push_back([=, this] { return binary("\\", t, t); });
+            choices.push_back([=, this] { return binary("Mod", t, t); });
+        }
+        if (groups_.Has(Group::Logic) && t != Type::Single) {
+            for (const char* op : {"And", "Or", "Xor"})
+                choices.push_back([=, this] { return binary(op, t, t); });
+            choices.push_back([=, this] {
+                auto e = Node(Expr::Unary, t, "Not");
+                e->args.push_back(Make(t, depth - 1, false));
+                return e;
+            });
+        }
+        if (groups_.Has(Group::Negate))
+            choices.push_back([=, this] {
+                auto e = Node(Expr::Unary, t, "-");
+                e->args.push_back(Make(t, depth - 1, false));
+                return e;
+            });
+        if (groups_.Has(Group::Conv)) {
+            static const std::map<Type, const char*> names = {
+                {Type::Byte, "CByte"}, {Type::Integer, "CInt"}, {Type::UInteger, "CuInt"},
+                {Type::Long, "CLng"},  {Type::ULong, "CuLng"},  {Type::Single, "CSng"}};
+            for (Type from : numeric)
+                choices.push_back([=, this] { return call(names.at(t), from, t); });
+        }
+        if (groups_.Has(Group::Lib)) {
+            choices.push_back([=, this] { return call("Abs", t, t); });
+            for (const char* name : {"Min", "Max"})
+                choices.push_back([=, this] {
+                    auto e = call(name, t, t);
+                    e->args.push_back(Make(t, depth - 1, true));
+                    return e;
+                });
+            if (IsIntegral(t))
+                for (const char* name : {"Shl", "Shr"})
+                    choices.push_back([=, this] {
+                        auto e = call(name, t, t);
+                        literalArg(*e, static_cast<int64_t>(Pick(static_cast<uint64_t>(Width(t)))));
+                        return e;
+                    });
+            if (t == Type::Byte)
+                for (Type from : numeric)
+                    if (IsIntegral(from))
+                        for (const char* name : {"LoByte", "HiByte"})
+                            choices.push_back([=, this] { return call(name, from, t); });
+            if (t == Type::Integer && groups_.HasType(Type::String))
+                choices.push_back([=, this] { return call("Len", Type::String, t); });
+        }
+    } else if (t == Type::Boolean) {
+        if (groups_.Has(Group::Compare)) {
+            std::vector<Type> compared = numeric;
+            if (groups_.HasType(Type::String)) compared.push_back(Type::String);
+            for (Type from : compared)
+                for (const char* op : {"=", "<>", "<", ">", "<=", ">="})
+                    choices.push_back([=, this] { return binary(op, from, t); });
+            for (const char* op : {"=", "<>"})
+                choices.push_back([=, this] { return binary(op, t, t); });
+        }
+        if (groups_.Has(Group::Logic)) {
+            for (const char* op : {"And", "Or", "Xor"})
+                choices.push_back([=, this] { return binary(op, t, t); });
+            choices.push_back([=, this] {
+                auto e = Node(Expr::Unary, t, "Not");
+                e->args.push_back(Make(t, depth - 1, false));
+                return e;
+            });
+        }
+    } else if (t == Type::String) {
+        choices.push_back([=, this] { return binary("&", t, t); });
+        if (groups_.Has(Group::Lib)) {
+            for (const char* name : {"UCase", "LCase"})
+                choices.push_back([=, this] { return call(name, t, t); });
+            for (const char* name : {"Left", "Right"})
+                choices.push_back([=, this] {
+                    auto e = call(name, t, t);
+                    literalArg(*e, static_cast<int64_t>(Pick(6)));
+                    return e;
+                });
+            choices.push_back([=, this] {
+                auto e = call("Mid", t, t);
+                literalArg(*e, static_cast<int64_t>(1 + Pick(5)));
+                literalArg(*e, static_cast<int64_t>(Pick(5)));
+                return e;
+            });
+        }
+        if (groups_.Has(Group::Conv))
+            for (Type from : types_)
+                if (IsIntegral(from) || from == Type::Boolean)
+                    choices.push_back([=, this] { return call("CStr", from, t); });
+    }
+    if (choices.empty()) return Leaf(t, literal);
+    return OneOf(choices)();
+}
+
+// An expression whose value the language defines: a few tries, then an operand alone.
+std::unique_ptr<Expr> Generator::TryMake(Type t, int depth) {
+    for (int attempt = 0; attempt < 20; attempt++) {
+        std::unique_ptr<Expr> e = Make(t, depth, false);
+        if (Evaluate(*e, program_.operands)) return e;
+    }
+    std::unique_ptr<Expr> e = Leaf(t, false);
+    Evaluate(*e, program_.operands);
+    return e;
+}
+
+// Three cases around the selector's value: Is <, a range, a list.
+void Generator::SelectLabels(Item& item) {
+    const Type t = item.expr->type;
+    const int64_t v = item.expr->value.i;
+    auto near = [&] {
+        const int64_t x = Chance(60) ? v + static_cast<int64_t>(Pick(7)) - 3 : RandomValue(t, false).i;
+        return std::clamp(x, IsSigned(t) ? MinOf(t) + 1 : MinOf(t), MaxOf(t));
+    };
+    int64_t a = near(), b = near();
+    if (a > b) std::swap(a, b);
+    item.labels = {near(), a, b, near(), near()};
+}
+
+Item Generator::MakeItem(int id) {
+    Item item;
+    item.id = id;
+    const Type t = OneOf(types_);
+    item.expr = TryMake(t, 1 + static_cast<int>(Pick(3)));
+    std::vector<Form> forms = {Form::Print};
+    if (groups_.Has(Group::Flow)) {
+        if (t == Type::Boolean) forms.push_back(Form::If);
+        if (IsIntegral(t) && (groups_.Has(Group::Arith) || groups_.Has(Group::Logic)))
+            forms.push_back(Form::Loop);
+    }
+    if (groups_.Has(Group::Select) && IsIntegral(t)) forms.push_back(Form::Select);
+    if (groups_.Has(Group::Calls)) {
+        forms.push_back(Form::Function);
+        forms.push_back(Form::SubByRef);
+    }
+    if (groups_.Has(Group::Arrays)) forms.push_back(Form::Array);
+    item.form = OneOf(forms);
+    item.viaCStr = t != Type::String && t != Type::Single && Chance(50);
+    if (item.form == Form::Select) SelectLabels(item);
+    if (item.form == Form::Loop) {
+        item.loopCount = 1 + static_cast<int>(Pick(4));
+        item.loopXor = !groups_.Has(Group::Arith) || (groups_.Has(Group::Logic) && Chance(50));
+        item.doLoop = Chance(50);
+    }
+    for (int i = 0; i < 6; i++) item.byRef.push_back(Chance(50));
+    return item;
+}
+
+// --- rendering ------------------------------------------------------------------------
+
+const char* TypeLetter(Type t) {
+    static const char* letters[] = {"O", "B", "I", "U", "L", "W", "F", "S"};
+    return letters[static_cast<int>(t)];
+}
+
+std::string ValueText(const Value& v) {
+    switch (v.type) {
+    case Type::Boolean: return v.i ? "True" : "False";
+    case Type::Single: return v.f < 0 ? "(" + RealText(v.f) + ")" : RealText(v.f);
+    case Type::String: return "\"" + v.s + "\"";
+    default: return v.i < 0 ? "(" + std::to_string(v.i) + ")" : std::to_string(v.i);
+    }
+}
+
+using LeafText = std::function<std::string(const Expr&)>;
+
+std::string ExprText(const Expr& e, const LeafText& leaf) {
+    switch (e.kind) {
+    case Expr::Leaf: return leaf(e);
+    case Expr::Literal: return ValueText(e.literal);
+    case Expr::Unary: return "(" + e.op + (e.op == "Not" ? " " : "") + ExprText(*e.args[0], leaf) + ")";
+    case Expr::Binary:
+        return "(" + ExprText(*e.args[0], leaf) + " " + e.op + " " + ExprText(*e.args[1], leaf) + ")";
+    case Expr::Call: {
+        std::string text = e.op + "(";
+        for (size_t i = 0; i < e.args.size(); i++)
+            text += (i ? ", " : "") + ExprText(*e.args[i], leaf);
+        return text + ")";
+    }
+    }
+    return "";
+}
+
+std::string ConstName(const Program& p, int operand) {
+    const Operand& o = p.operands[operand];
+    return std::string("k") + TypeLetter(o.type) + std::to_string(o.index);
+}
+
+std::string VarName(const Program& p, int operand) {
+    const Operand& o = p.operands[operand];
+    return std::string("v") + TypeLetter(o.type) + std::to_string(o.index);
+}
+
+// The operands an expression names, each once, in the order they appear.
+void UsedOperands(const Expr& e, std::vector<int>& used) {
+    if (e.kind == Expr::Leaf && std::find(used.begin(), used.end(), e.operand) == used.end())
+        used.push_back(e.operand);
+    for (const auto& arg : e.args) UsedOperands(*arg, used);
+}
+
+// The text of an item's print: "K3 " and the value.
+std::string PrintLine(const Item& item, char side, const std::string& value) {
+    const std::string shown = item.viaCStr ? "CStr(" + value + ")" : value;
+    return "Debug.Print \"" + std::string(1, side) + std::to_string(item.id) + " \"; " + shown;
+}
+
+std::string Label(const Item& item, char side, const std::string& what) {
+    return "Debug.Print \"" + std::string(1, side) + std::to_string(item.id) + " " + what + "\"";
+}
+
+class Writer {
+public:
+    explicit Writer(const Program& p) : p_(p) {}
+    std::string Text(const std::vector<std::string>& expected);
+
+private:
+    void Statements(const Item& item, char side, const LeafText& leaf);
+    void Procedures(const Item& item);
+    std::string Local(const Item& item, const std::string& role, char side) const {
+        return role + std::to_string(item.id) + static_cast<char>(side + 32);
+    }
+    void Line(int indent, const std::string& text) { main_ << std::string(indent * 4, ' ') << text << "\n"; }
+
+    const Program& p_;
+    std::ostringstream main_, procs_, locals_;
+};
+
+void Writer::Statements(const Item& item, char side, const LeafText& leaf) {
+    const std::string e = ExprText(*item.expr, leaf);
+    switch (item.form) {
+    case Form::If:
+        Line(1, "If " + e + " Then");
+        Line(2, Label(item, side, "then"));
+        Line(1, "Else");
+        Line(2, Label(item, side, "else"));
+        Line(1, "End If");
+        return;
+    case Form::Select:
+        Line(1, "Select Case " + e);
+        Line(1, "Case Is < " + ValueText(Integral(item.expr->type, static_cast<uint64_t>(item.labels[0]))));
+        Line(2, Label(item, side, "case0"));
+        Line(1, "Case " + ValueText(Integral(item.expr->type, static_cast<uint64_t>(item.labels[1]))) + " To " +
+                    ValueText(Integral(item.expr->type, static_cast<uint64_t>(item.labels[2]))));
+        Line(2, Label(item, side, "case1"));
+        Line(1, "Case " + ValueText(Integral(item.expr->type, static_cast<uint64_t>(item.labels[3]))) + ", " +
+                    ValueText(Integral(item.expr->type, static_cast<uint64_t>(item.labels[4]))));
+        Line(2, Label(item, side, "case2"));
+        Line(1, "Case Else");
+        Line(2, Label(item, side, "else"));
+        Line(1, "End Select");
+        return;
+    case Form::Loop: {
+        const std::string acc = Local(item, "t", side), n = Local(item, "n", side);
+        locals_ << "    Dim " << acc << " As " << TypeName(item.expr->type) << ", " << n << " As Integer\n";
+        const std::string step = acc + " = " + acc + (item.loopXor ? " Xor " : " + ") + e;
+        Line(1, acc + " = 0");
+        if (item.doLoop) {
+            Line(1, n + " = 0");
+            Line(1, "Do While " + n + " < " + std::to_string(item.loopCount));
+            Line(2, step);
+            Line(2, n + " = " + n + " + 1");
+            Line(1, "Loop");
+        } else {
+            Line(1, "For " + n + " = 1 To " + std::to_string(item.loopCount));
+            Line(2, step);
+            Line(1, "Next");
+        }
+        Line(1, PrintLine(item, side, acc));
+        return;
+    }
+    default: break;
+    }
+    if (side == 'K' || item.form == Form::Print || item.form == Form::Array) {
+        Line(1, PrintLine(item, side, e));
+        return;
+    }
+    std::vector<int> used;
+    UsedOperands(*item.expr, used);
+    std::string args;
+    for (int operand : used) args += (args.empty() ? "" : ", ") + VarName(p_, operand);
+    if (item.form == Form::Function) {
+        Line(1, PrintLine(item, side, "F" + std::to_string(item.id) + "(" + args + ")"));
+        return;
+    }
+    const std::string r = Local(item, "r", side);
+    locals_ << "    Dim " << r << " As " << TypeName(item.expr->type) << "\n";
+    Line(1, "Call S" + std::to_string(item.id) + "(" + args + (args.empty() ? "" : ", ") + r + ")");
+    Line(1, PrintLine(item, side, r));
+}
+
+// The Function or Sub of a call item: one parameter for each operand, by value or by
+// reference as the item says.
+void Writer::Procedures(const Item& item) {
+    if (item.form != Form::Function && item.form != Form::SubByRef) return;
+    std::vector<int> used;
+    UsedOperands(*item.expr, used);
+    std::string params;
+    for (size_t i = 0; i < used.size(); i++)
+        params += std::string(i ? ", " : "") + (item.byRef[i % item.byRef.size()] ? "ByRef" : "ByVal") + " p" +
+                  std::to_string(i) + " As " + TypeName(p_.operands[used[i]].type);
+    const std::string body = ExprText(*item.expr, [&](const Expr& leaf) {
+        return "p" + std::to_string(std::find(used.begin(), used.end(), leaf.operand) - used.begin());
+    });
+    const std::string id = std::to_string(item.id);
+    if (item.form == Form::Function) {
+        procs_ << "Private Function F" << id << "(" << params << ") As " << TypeName(item.expr->type) << "\n"
+               << "    F" << id << " = " << body << "\nEnd Function\n\n";
+    } else {
+        procs_ << "Private Sub S" << id << "(" << params << (params.empty() ? "" : ", ") << "ByRef r As "
+               << TypeName(item.expr->type) << ")\n    r = " << body << "\nEnd Sub\n\n";
+    }
+}
+
+std::string Writer::Text(const std::vector<std::string>& expected) {
+    std::vector<int> used, arrayUsed;
+    for (const Item& item : p_.items) {
+        UsedOperands(*item.expr, used);
+        if (item.form == Form::Array) UsedOperands(*item.expr, arrayUsed);
+    }
+    std::sort(used.begin(), used.end());
+    std::ostringstream out;
+    out << "' A generated program (seed " << p_.seed << "): each item prints its value on\n"
+        << "' constants (K, folded) and on values computed at run time (V).\n"
+        << "Option Explicit\n\n";
+    for (int operand : used)
+        out << "Private Const " << ConstName(p_, operand) << " As " << TypeName(p_.operands[operand].type)
+            << " = " << ValueText(p_.operands[operand].value) << "\n";
+    for (int operand : used)
+        out << "Private " << VarName(p_, operand) << " As " << TypeName(p_.operands[operand].type) << "\n";
+    // arrays ("arI") hold the operands that array items read, at their operand numbers
+    std::map<Type, int> arrays;
+    for (int operand : arrayUsed)
+        arrays[p_.operands[operand].type] = std::max(arrays[p_.operands[operand].type], p_.operands[operand].index);
+    for (const auto& [t, top] : arrays)
+        out << "Private ar" << TypeLetter(t) << "(0 To " << top << ") As " << TypeName(t) << "\n";
+    if (!arrays.empty()) out << "Private nIndex As Integer\n";
+    out << "\n' The variables get their values here, out of the compiler's sight.\nPrivate Sub SetUp()\n";
+    for (int operand : used) out << "    " << VarName(p_, operand) << " = " << ValueText(p_.operands[operand].value) << "\n";
+    for (int operand : arrayUsed)
+        out << "    ar" << TypeLetter(p_.operands[operand].type) << "(" << p_.operands[operand].index
+            << ") = " << ValueText(p_.operands[operand].value) << "\n";
+    if (!arrays.empty()) out << "    nIndex = 0\n";
+    out << "End Sub\n\n";
+
+    const LeafText constant = [&](const Expr& e) { return ConstName(p_, e.operand); };
+    const LeafText variable = [&](const Expr& e) { return VarName(p_, e.operand); };
+    const LeafText element = [&](const Expr& e) {
+        const Operand& o = p_.operands[e.operand];
+        return std::string("ar") + TypeLetter(o.type) + "(nIndex + " + std::to_string(o.index) + ")";
+    };
+    for (const Item& item : p_.items) {
+        Procedures(item);
+        Statements(item, 'K', constant);
+        Statements(item, 'V', item.form == Form::Array ? element : variable);
+    }
+    out << procs_.str() << "Public Sub Main()\n" << locals_.str() << "    Call SetUp()\n" << main_.str();
+    for (const std::string& line : expected) out << "    ' expect-console: " << line << "\n";
+    out << "End Sub\n";
+    return out.str();
+}
+
+// Every node of the tree, parents first, as the place that holds it.
+void Places(std::unique_ptr<Expr>& e, std::vector<std::unique_ptr<Expr>*>& places) {
+    places.push_back(&e);
+    for (auto& arg : e->args) Places(arg, places);
+}
+
+void AddFeatures(const Expr& e, std::set<std::string>& features) {
+    features.insert(TypeName(e.type));
+    if (e.kind == Expr::Unary || e.kind == Expr::Binary) features.insert("op " + e.op);
+    if (e.kind == Expr::Call) features.insert(e.op);
+    for (const auto& arg : e.args) AddFeatures(*arg, features);
+}
+
+}  // namespace
+
+std::set<std::string> Features(const Item& item) {
+    static const char* forms[] = {"Print", "If", "Select", "Loop", "Function", "SubByRef", "Array"};
+    std::set<std::string> features = {std::string("form ") + forms[static_cast<int>(item.form)]};
+    AddFeatures(*item.expr, features);
+    return features;
+}
+
+bool Groups::HasType(Type t) const {
+    static const Group groups[] = {Group::Boolean, Group::Byte, Group::Integer, Group::UInteger,
+                                   Group::Long,    Group::ULong, Group::Single,  Group::String};
+    return Has(groups[static_cast<int>(t)]);
+}
+
+Groups Groups::All() {
+    Groups g;
+    for (bool& on : g.on) on = true;
+    return g;
+}
+
+bool Groups::Parse(const std::string& text, Groups& groups, std::string& bad) {
+    groups = Groups();
+    std::stringstream in(text);
+    std::string name;
+    while (std::getline(in, name, ',')) {
+        const bool off = !name.empty() && name[0] == '-';
+        if (off) name.erase(0, 1);
+        if (name == "all") {
+            for (bool& on : groups.on) on = !off;
+            continue;
+        }
+        const auto* found = std::find(std::begin(GroupNames), std::end(GroupNames), name);
+        if (found == std::end(GroupNames)) {
+            bad = name;
+            return false;
+        }
+        groups.on[found - std::begin(GroupNames)] = !off;
+    }
+    bool anyType = false;
+    for (Type t : AllTypes) anyType = anyType || groups.HasType(t);
+    if (!anyType) bad = "(no value type)";
+    return anyType;
+}
+
+std::string Groups::Names() const {
+    std::string text;
+    for (int g = 0; g < static_cast<int>(Group::Count); g++)
+        if (on[g]) text += (text.empty() ? "" : ",") + std::string(GroupNames[g]);
+    return text;
+}
+
+const char* TypeName(Type t) {
+    static const char* names[] = {"Boolean", "Byte", "Integer", "UnsignedInteger",
+                                  "Long",    "UnsignedLong", "Single", "String"};
+    return names[static_cast<int>(t)];
+}
+
+std::unique_ptr<Expr> Expr::Clone() const {
+    auto e = std::make_unique<Expr>();
+    e->kind = kind;
+    e->type = type;
+    e->op = op;
+    e->operand = operand;
+    e->literal = literal;
+    e->value = value;
+    for (const auto& arg : args) e->args.push_back(arg->Clone());
+    return e;
+}
+
+Item Item::Clone() const {
+    Item item;
+    item.id = id;
+    item.form = form;
+    item.expr = expr->Clone();
+    item.labels = labels;
+    item.loopCount = loopCount;
+    item.loopXor = loopXor;
+    item.doLoop = doLoop;
+    item.byRef = byRef;
+    item.viaCStr = viaCStr;
+    return item;
+}
+
+Program Program::Clone() const {
+    Program p;
+    p.seed = seed;
+    p.operands = operands;
+    for (const Item& item : items) p.items.push_back(item.Clone());
+    return p;
+}
+
+Program Generate(uint64_t seed, const Groups& groups, int items) {
+    Program program;
+    program.seed = seed;
+    Generator generator(seed, groups, program);
+    for (int id = 1; id <= items; id++) program.items.push_back(generator.MakeItem(id));
+    return program;
+}
+
+std::string Render(const Program& program, const std::vector<std::string>& expected) {
+    return Writer(program).Text(expected);
+}
+
+std::vector<std::string> ModelLines(const Program& program) {
+    std::vector<std::string> lines;
+    for (const Item& item : program.items) {
+        const Value& v = item.expr->value;
+        std::string text;
+        switch (item.form) {
+        case Form::If: text = v.i ? "then" : "else"; break;
+        case Form::Select: {
+            const std::vector<int64_t>& l = item.labels;
+            text = v.i < l[0] ? "case0" : (v.i >= l[1] && v.i <= l[2]) ? "case1"
+                 : (v.i == l[3] || v.i == l[4]) ? "case2" : "else";
+            break;
+        }
+        case Form::Loop: {
+            Value acc = Integral(v.type, 0);
+            for (int n = 0; n < item.loopCount; n++)
+                EvalBinary(item.loopXor ? "Xor" : "+", acc, v, v.type, acc);
+            text = Format(acc);
+            break;
+        }
+        default: text = Format(v);
+        }
+        for (const char side : {'K', 'V'}) lines.push_back(side + std::to_string(item.id) + " " + text);
+    }
+    return lines;
+}
+
+std::vector<Item> Shrink(const Item& item, Program& program) {
+    std::vector<Item> smaller;
+    if (item.form != Form::Print) {
+        Item plain = item.Clone();
+        plain.form = Form::Print;
+        smaller.push_back(std::move(plain));
+    }
+    Item probe = item.Clone();
+    std::vector<std::unique_ptr<Expr>*> places;
+    Places(probe.expr, places);
+    for (size_t at = 0; at < places.size(); at++) {
+        const Expr& node = **places[at];
+        if (node.kind == Expr::Leaf || node.kind == Expr::Literal) continue;
+        // each child of the node's type in its place
+        for (size_t c = 0; c < node.args.size(); c++) {
+            if (node.args[c]->type != node.type || node.args[c]->kind == Expr::Literal) continue;
+            Item candidate = item.Clone();
+            std::vector<std::unique_ptr<Expr>*> spots;
+            Places(candidate.expr, spots);
+            *spots[at] = std::move((*spots[at])->args[c]);
+            if (Evaluate(*candidate.expr, program.operands)) smaller.push_back(std::move(candidate));
+        }
+        // a new operand of the node's value in its place
+        Item candidate = item.Clone();
+        std::vector<std::unique_ptr<Expr>*> spots;
+        Places(candidate.expr, spots);
+        int index = 0;
+        for (const Operand& o : program.operands) index += o.type == node.type;
+        program.operands.push_back(Operand{node.type, node.value, index});
+        auto leaf = std::make_unique<Expr>();
+        leaf->kind = Expr::Leaf;
+        leaf->type = node.type;
+        leaf->operand = static_cast<int>(program.operands.size() - 1);
+        *spots[at] = std::move(leaf);
+        if (Evaluate(*candidate.expr, program.operands)) smaller.push_back(std::move(candidate));
+    }
+    return smaller;
+}
+
+}  // namespace difftest

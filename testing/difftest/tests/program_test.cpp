@@ -1,0 +1,55 @@
+// The generator: a seed gives one program whatever runs before it, and a group left out
+// leaves no trace in the text, so that a campaign narrowed to groups tests only those.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "testing/difftest/program.h"
+
+namespace {
+
+difftest::Groups Parsed(const std::string& text) {
+    difftest::Groups groups;
+    std::string bad;
+    EXPECT_TRUE(difftest::Groups::Parse(text, groups, bad)) << bad;
+    return groups;
+}
+
+TEST(DifftestProgram, OneSeedOneProgram) {
+    const difftest::Groups all = difftest::Groups::All();
+    const std::string first = difftest::Render(difftest::Generate(7, all, 12));
+    difftest::Render(difftest::Generate(8, all, 12));
+    EXPECT_EQ(first, difftest::Render(difftest::Generate(7, all, 12)));
+    EXPECT_NE(first, difftest::Render(difftest::Generate(8, all, 12)));
+}
+
+// Each row: the groups, and what none of the programs may hold.
+TEST(DifftestProgram, GroupsLeftOutAreNotUsed) {
+    const struct {
+        const char* groups;
+        const char* never;
+    } cases[] = {
+        {"all,-single", R"(\bSingle\b|CSng)"},
+        {"all,-string", R"(\bString\b| & )"},
+        {"all,-calls,-arrays", R"(Function F\d|Sub S\d|\bar[A-Z]\()"},
+        {"all,-select,-flow", R"(Select Case|For n|Do While|If )"},
+        {"integer,arith", R"(\bLong\b|\bByte\b|\bMod\b|\bAnd\b|\bC(Byte|Int|uInt|Lng|uLng|Sng)\()"},
+    };
+    for (const auto& c : cases) {
+        const difftest::Groups groups = Parsed(c.groups);
+        for (uint64_t seed = 1; seed <= 20; seed++) {
+            const std::string text = difftest::Render(difftest::Generate(seed, groups, 12));
+            EXPECT_FALSE(std::regex_search(text, std::regex(c.never))) << c.groups << ", seed " << seed << ":\n" << text;
+        }
+    }
+}
+
+TEST(DifftestProgram, UnknownGroupIsRefused) {
+    difftest::Groups groups;
+    std::string bad;
+    EXPECT_FALSE(difftest::Groups::Parse("all,-sngle", groups, bad));
+    EXPECT_EQ("sngle", bad);
+    EXPECT_FALSE(difftest::Groups::Parse("arith,logic", groups, bad));  // no value type
+}
+
+}  // namespace

@@ -186,6 +186,15 @@ int32_t LibFunc::ResultType(ExprList* args) const {
     switch (row->routineId) {
     case LibCByteArray: return DtypeByte;
     case LibCType: return DtypeEnum;
+    case LibMax:
+    case LibMin: {
+        // The merged type of the two values, as the code computes them; two untyped
+        // numbers stay untyped.
+        int32_t first = ArgType(args, 0), second = ArgType(args, 1);
+        if (first == DtypeIntegral && second == DtypeIntegral) return first;
+        MinMaxTypes(args, first, second);
+        return first;
+    }
     default: break;
     }
     switch (dataType) {

@@ -18,6 +18,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/binary.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/miscstmt.h"
 #include "compiler/tree/term.h"
@@ -212,9 +213,14 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         const int32_t untyped = IsNegativeLiteral(call.Arg(0)) ? DtypeLong : DtypeULong;
         const int32_t t = type == DtypeIntegral ? untyped : type;
         const int32_t u = call.TypeOf(1) == DtypeIntegral ? t : call.TypeOf(1);
+        // A shift to the left wraps around in the value's type.
+        const bool left = id == LibShl && IsCArithType(t);
+        const bool closing = left && OpenCArith(call.out, t, CArithShl, 0, false);
+        if (left && CWraps(t, CArithShl)) call.Printf("(%s)", CWrapTypeName(t));
         call.Paren(0, t);
         call.Printf(" %s ", id == LibShl ? "<<" : ">>");
         call.Paren(1, u);
+        if (closing) call.Put(")");
         result = t;
         return true;
     }
@@ -647,7 +653,8 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
     case DtypeUInt:
     case DtypeULong: {
         const char* name = DataTypeCName(target);
-        if (t == target || (target == DtypeUInt && IsWordSizedType(t))) {
+        // An Integer is no UnsignedInteger in C: only the unsigned words pass unchanged.
+        if (t == target || (target == DtypeUInt && IsWordSizedType(t) && t != DtypeInt)) {
             call.Gen(0, t);
         } else if (IsByteSizedType(t) && target == DtypeUInt) {
             call.Printf(cast, name);
@@ -836,6 +843,12 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
     case LibFixUL:
     case LibFixL:
         if (!call.Arg(0)) return true;
+        if (id == LibFixI) {
+            call.Put("vdFixI(");
+            call.Gen(0, DtypeSng);
+            call.Put(")");
+            return true;
+        }
         if (id != LibFixL)
             call.Printf("(%s)", id == LibFixB    ? "uint8_t"
                                 : id == LibFixI  ? "int16_t"

@@ -145,14 +145,26 @@ void Native_CodeGen::EmitTypedConstant(uint32_t value, int32_t dataType, Code* c
     case kNibble:
     case kChar:
     case kSignedChar: code->Printf("%" PRIu32, value & 0xFF); break;
+    // The least value of a signed type has no magnitude of its type: it is named.
     case kInteger:
-        code->Printf("%" PRId32,
-                     static_cast<int32_t>(value & 0x8000 ? value | 0xFFFF8000u : value));
+        if ((value & 0xFFFF) == 0x8000)
+            code->Append("INT16_MIN");
+        else
+            code->Printf("%" PRId32,
+                         static_cast<int32_t>(value & 0x8000 ? value | 0xFFFF8000u : value & 0xFFFF));
         break;
-    case kLong: code->Printf("%" PRId32 "L", static_cast<int32_t>(value)); break;
+    case kLong:
+        if (value == 0x80000000u)
+            code->Append("INT32_MIN");
+        else
+            code->Printf("%" PRId32 "L", static_cast<int32_t>(value));
+        break;
     case kUnsignedInteger:
     case kEnumMember:
-    case kEnum: code->Printf("%" PRIu32, value & 0xFFFF); break;
+    case kEnum:
+        // A word above C's 16-bit int stays unsigned.
+        code->Printf("%" PRIu32 "%s", value & 0xFFFF, (value & 0xFFFF) > 0x7FFF ? "U" : "");
+        break;
     default: code->Printf("%" PRIu32 "UL", value);
     }
 }

@@ -16,6 +16,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/qualterm.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
 #include "compiler/tree/versions.h"
 
 namespace {
@@ -302,10 +303,11 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
 void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
     gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
     // A variable of another memory (or a member of one) is read and written through
-    // calls: it is no operand of ++ or --, and takes its new value by assignment.
+    // calls: it is no operand of ++ or --, and takes its new value by assignment. So does
+    // an Integer or Long, whose ++ would overflow where the sum wraps around.
     auto* chain = dynamic_cast<ExprQualTerm*>(target);
     Variable* variable = chain ? chain->Head() : AssignedVariable();
-    if (StepForm() && (!variable || variable->IsDirectlyNamed())) {
+    if (StepForm() && !IsSignedType(TargetType()) && (!variable || variable->IsDirectlyNamed())) {
         if (incrementForm)
             target->IncrementCode(gen, out);
         else

@@ -190,12 +190,10 @@ bool ExprBinary::IsDecrementOf(Symbol* variable) {
                            (NamesVariable(right, variable) && left->IsUnitConst(true)));
 }
 
-// Logical operators and comparisons of Booleans hand the use on to their operands; other
-// comparisons produce the Boolean value themselves.
+// Logical operators hand the use on to their operands; a comparison (of Booleans too)
+// produces the Boolean value itself.
 void ExprBinary::SetBoolValue(bool flag) {
-    bool passes =
-        IsLogicOp(op) || ((op == OpEq || op == OpNe) && left && left->DataType() == DtypeBool);
-    if (passes) {
+    if (IsLogicOp(op)) {
         left->SetBoolValue(flag);
         right->SetBoolValue(flag);
     } else if (IsComparisonOp(op)) {

@@ -60,7 +60,8 @@ private:
     bool GenerateShortForm(CodeGen* gen, int32_t type, Code* code);
     void GenerateRealOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code);
     void EmitOperator(int32_t type, Code* code);
-    void GenerateC(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* code);
+    void GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text);
     void GenerateCOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code);
 
     int32_t op;

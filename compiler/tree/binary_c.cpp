@@ -5,6 +5,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/sum.h"
 #include "compiler/tree/unary.h"
 
@@ -45,10 +46,42 @@ void ExprBinary::GenerateCOperand(CodeGen* gen, Expression* operand, int32_t typ
     operand->GenerateCode(gen, type, code, 0);
 }
 
-void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
+namespace {
+
+// A truth value whose C text is an integer before its zero test (or an Or of such):
+// bitwise And and Xor need it as a Boolean.
+bool IsRawTruth(Expression* e) {
+    while (e->Kind() == ExprKindUnary && e->Operator() == OpParen)
+        e = static_cast<ExprUnary*>(e)->Operand();
+    if (e->Kind() == ExprKindUnary) return e->Operator() == OpNonZero && !e->IsBoolValue();
+    if (e->Kind() != ExprKindBinary || e->Operator() != OpOr) return false;
+    auto* node = static_cast<ExprBinary*>(e);
+    return IsRawTruth(node->Left()) || IsRawTruth(node->Right());
+}
+
+}  // namespace
+
+// A sum, difference or product of an integral type, computed in the type's width.
+void ExprBinary::GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text) {
+    const CArith kind = op == OpMul ? CArithMul : CArithAdd;
+    const bool wrap = CWraps(type, kind) || (flags & CodeWrapped);
+    const bool closing = OpenCArith(text, type, kind, flags, parenthesise);
+    GenerateCArithOperand(gen, left, type, wrap ? CodeWrapped : CodeModular, text);
+    text->Append(CText(op));
+    GenerateCArithOperand(gen, right, type, CodeModular, text);
+    if (closing) text->Append(")");
+}
+
+// Operands and results take the types that TQVM code computes in: the node's type for
+// the wanted one, comparisons their operands' own types.
+void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* code) {
     int32_t leftType, rightType;
-    OperandTypes(DtypeAny, leftType, rightType);
-    if (IsComparisonOp(op) && IsUserValueType(left->DataType()))
+    OperandTypes(wanted, leftType, rightType);
+    leftType = VmType(leftType);
+    rightType = VmType(rightType);
+    const bool comparison = IsComparisonOp(op);
+    const int32_t type = VmType(GetType(wanted, false));
+    if (comparison && IsUserValueType(left->DataType()))
         ThrowInternal("no means to generate comparison code", line, GetModule());
     Code text(code->codeType);
     // Concatenations are joined by sums of strings.
@@ -61,7 +94,9 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
         ConvertCode(this, gen, code, DtypeStr, wanted == DtypeAny ? DtypeStr : wanted, &text);
         return;
     }
-    int32_t result = IsComparisonOp(op) ? int32_t{DtypeBool} : leftType;
+    int32_t result = comparison ? int32_t{DtypeBool} : type;
+    if (!comparison && op != OpPow && wanted != DtypeAny) leftType = rightType = type;
+    const bool comparisonValue = comparison && booleanValueFlag;
     if (op == OpPow) {
         const char* name = IsRealType(leftType)       ? "pow"
                            : IsUnsignedType(leftType) ? "vdPowUI"
@@ -73,26 +108,34 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
         text.Append(", ");
         GenerateCOperand(gen, right, negativeExponent ? int32_t{DtypeInt} : rightType, &text);
         text.Append(")");
-    } else if (IsComparisonOp(op) && leftType == DtypeStr) {
+        result = leftType;
+    } else if (comparison && leftType == DtypeStr) {
+        text.Append(comparisonValue ? "VD_BOOL(" : parenthesise ? "(" : "");
         text.Append("vdStrCmp(");
         GenerateCOperand(gen, left, leftType, &text);
         text.Append(", ");
         GenerateCOperand(gen, right, rightType, &text);
         text.Printf(", VD_FALSE)%s0", CText(op));
+        text.Append(comparisonValue || parenthesise ? ")" : "");
     } else if (op == OpMod && IsRealType(leftType)) {
         text.Append("fmod(");
         GenerateCOperand(gen, left, leftType, &text);
         text.Append(", ");
         GenerateCOperand(gen, right, rightType, &text);
         text.Append(")");
+    } else if ((op == OpAdd || op == OpSub || op == OpMul) && IsCArithType(type)) {
+        GenerateCArith(gen, type, flags, &text);
     } else {
         // Booleans compared or combined bit by bit must hold the same true value: a
-        // comparison among them is made a Boolean value (VD_TRUE, not C's 1).
-        if (leftType == DtypeBool && (IsComparisonOp(op) || op == OpXor)) {
+        // comparison among them is made a Boolean value (VD_TRUE, not C's 1). An And
+        // takes an integer before its zero test as a Boolean too.
+        if (leftType == DtypeBool && (comparison || op == OpXor)) {
             left->SetBoolValue(true);
             right->SetBoolValue(true);
+        } else if (op == OpAnd && type == DtypeBool) {
+            if (IsRawTruth(left)) left->SetBoolValue(true);
+            if (IsRawTruth(right)) right->SetBoolValue(true);
         }
-        bool comparisonValue = IsComparisonOp(op) && booleanValueFlag;
         bool enclose = parenthesise && !booleanValueFlag;
         text.Append(comparisonValue ? "VD_BOOL(" : enclose ? "(" : "");
         GenerateCOperand(gen, left, leftType, &text);

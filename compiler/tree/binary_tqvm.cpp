@@ -113,12 +113,6 @@ bool IsConstTwo(Expression* e) {
     return IsIntegralValue(value->TermClass()) && value->Word() == 2;
 }
 
-// The type in which TQVM code computes a value of the type.
-int32_t VmType(int32_t type) {
-    if (type == DtypeIntegral) return DtypeULong;
-    return type == DtypeReal ? int32_t{DtypeSng} : type;
-}
-
 // The number of INC or DEC steps that add a constant of the type: positive to
 // increment, negative to decrement, 0 when the general form is used.
 int32_t StepCount(ExprTerm* value, int32_t type) {
@@ -141,7 +135,7 @@ bool ExprBinary::PrepareCode(CodeGen* gen, Code* code, int32_t wanted) {
     return leftAgrees && rightAgrees;
 }
 
-void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {
+void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
     if (!left || !right) ThrowInternal("missing operand", line, GetModule());
     CodeType type = code->codeType;
     Code constant(type), reduced(type), computed(type), probe(type);
@@ -156,7 +150,7 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
         if (vm)
             GenerateVm(gen, wanted, &computed);
         else
-            GenerateC(gen, wanted, &computed);
+            GenerateC(gen, wanted, flags, &computed);
     }
     ChooseCode(this, wanted, code, &computed, &constant, &reduced);
 }

@@ -61,16 +61,25 @@ void ExprTerm::SendString(CodeGen* gen, Code* code, const char* text, uint32_t l
     code->Printf(", %u);\n", length);
 }
 
-// A negative constant is written as "-" and its magnitude; an Integer's magnitude is
-// written unsigned, so that -32768 stays in range.
+// A constant carries the C type of its Vandrel type: a real context takes it in its own
+// class, C converting it; an unsigned type writes its value. A negative constant of a
+// signed type is "-" and its magnitude; the least value, whose magnitude the type cannot
+// hold, is named.
 void ExprTerm::WriteIntegralText(CodeGen* gen, int32_t type, Code* code) {
-    if (!negativeMark) {
+    if (IsRealType(type)) type = termClass;
+    if (type == DtypeIntegral && negativeMark) type = DtypeLong;
+    if (!negativeMark || (type != DtypeInt && type != DtypeLong)) {
         gen->EmitTypedConstant(value.word, type, code);
         return;
     }
-    int32_t magnitudeType = type == DtypeInt ? DtypeUInt : type;
+    const uint32_t magnitude = DataTypeTruncate(type == DtypeInt ? DtypeUInt : DtypeULong,
+                                                0u - value.word);
+    if (magnitude == (type == DtypeInt ? 0x8000u : 0x80000000u)) {
+        gen->EmitTypedConstant(value.word, type, code);
+        return;
+    }
     code->Append("-");
-    gen->EmitTypedConstant(DataTypeTruncate(magnitudeType, 0u - value.word), magnitudeType, code);
+    gen->EmitTypedConstant(magnitude, type, code);
 }
 
 // Preliminary code of the variable's access makes the text a statement expression.

@@ -42,6 +42,14 @@ bool ExprTerm::EvaluateCall(ValueStack* stack, int32_t mode, int32_t wanted) {
     ExprTerm* value =
         routine ? routine->Evaluate(wanted, arguments, mode, LanguageMode()) : nullptr;
     if (!value) return false;
+    // An untyped result takes the integral type its consumer computes in, as an untyped
+    // operand of an operator does.
+    if (value->TermClass() == TermIntegral && IsIntegralType(wanted) && wanted != DtypeIntegral &&
+        IsIntegralValue(wanted)) {
+        ExprTerm* typed = NewIntegralTerm(block, wanted, value->Word());
+        delete value;
+        value = typed;
+    }
     stack->Push(value);
     return true;
 }
@@ -63,25 +71,32 @@ Expression* ExprTerm::SimplifyCall(int32_t wanted) {
     return routine->Simplify(this, arguments);
 }
 
-// A function leaves its value in the type it answers; TQVM code converts it to the type
-// the context wants.
+// A function leaves its value in the type it answers; the code converts it to the type
+// the context wants (in C too, so that no other operation takes it in C's own type).
 void ExprTerm::GenerateCall(CodeGen* gen, int32_t wanted, Code* code) {
     Procedure* routine = RoutineOf(symbol);
     if (!routine || routine->DataType() == DtypeSub) return;
     if (routine->Flags() & ProcInline) routine->PlaceInlineFrame(procedure);
+    Code call(code->codeType);
+    Code* out = code->IsC() ? &call : code;
     const bool enclose = code->IsC() && parenthesise;
-    if (enclose) code->Append("(");
+    if (enclose) out->Append("(");
     if (code->IsC() && IsBoolValue()) routine->SetCallSiteFlag(1);
     routine->NoteCallName(value.text);
-    const int32_t type = routine->EmitCall(gen, wanted, procedure, line, arguments, code);
+    const int32_t type = routine->EmitCall(gen, wanted, procedure, line, arguments, out);
     routine->NoteCallName(nullptr);
     routine->SetCallSiteFlag(0);
-    if (enclose) code->Append(")");
+    if (enclose) out->Append(")");
     code->AddUsedSymbol(routine);
     routine->LinkCall(procedure);
-    if (code->IsC()) return;
-    if (type == DtypeStr) code->resultMark = 0;
-    if (type && type != DtypeSub && TypeHasAttr(wanted, AttrValue) && wanted != type)
+    if (type == DtypeStr && !code->IsC()) code->resultMark = 0;
+    const bool converts =
+        type && type != DtypeSub && TypeHasAttr(wanted, AttrValue) && wanted != type;
+    if (code->IsC() && converts && IsNumericType(type) && IsNumericType(wanted))
+        EmitTypeConversion(gen, code, type, wanted, &call);
+    else if (code->IsC())
+        code->AppendCode(&call, 0);
+    else if (converts)
         EmitTypeConversion(gen, code, type, wanted, nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "compiler/core/module.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 
@@ -252,6 +253,11 @@ Expression* ReplaceNode(Expression* node, Expression* replacement, int32_t wante
     node->ReleaseRefs();
     delete node;
     return SimplifyExpr(replacement, wanted);
+}
+
+int32_t VmType(int32_t type) {
+    if (type == DtypeIntegral) return DtypeULong;
+    return type == DtypeReal ? int32_t{DtypeSng} : type;
 }
 
 uint32_t VmWidth(int32_t type) {
@@ -623,9 +629,19 @@ uint8_t BySize(uint32_t width, uint8_t byteForm, uint8_t wordForm, uint8_t longF
 }
 
 bool IsSubByte(int32_t type) { return type == DtypeBit || type == DtypeNibble; }
+
+// A prefix operator and its operand's C text; a negative constant is enclosed, so that
+// no "--" is written.
+void AppendPrefixed(Code* text, const char* prefix, Code* value) {
+    const bool negative = value->Size() && value->data[0] == '-';
+    text->Append(prefix);
+    if (negative) text->Append("(");
+    text->AppendCode(value, 0);
+    if (negative) text->Append(")");
+}
 }  // namespace
 
-void ExprUnary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {
+void ExprUnary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
     Code constant(code->codeType);
     Code computed(code->codeType);
     GenerateConstantCode(this, gen, wanted, &constant);
@@ -634,7 +650,7 @@ void ExprUnary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t)
         if (!code->IsC())
             GenerateVm(gen, &computed, wanted);
         else
-            GenerateC(gen, wanted, &computed);
+            GenerateC(gen, wanted, flags, &computed);
     }
     ChooseCode(this, wanted, code, &computed, &constant, nullptr);
 }
@@ -718,16 +734,52 @@ void ExprUnary::GenerateVm(CodeGen* gen, Code* code, int32_t wanted) {
     if (wanted != DtypeAny) ConvertCode(this, gen, code, type, wanted, nullptr);
 }
 
-void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
+// Not, negation, one more and one less of an integral type, computed in the type's
+// width; a Bit or Nibble computes as a Byte and keeps its bits.
+void ExprUnary::GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text) {
+    const bool subByte = IsSubByte(type);
+    if (subByte) {
+        text->Append(type == DtypeBit ? "VD_BIT_VAL(" : "VD_NIB_VAL(");
+        type = DtypeByte;
+        flags = CodeModular;
+    }
+    const CArith kind = op == OpNot ? CArithCom : op == OpSub ? CArithNeg : CArithAdd;
+    const bool wrap = CWraps(type, kind) || (flags & CodeWrapped);
+    // The operand of a complement keeps its type's range unless the result is cut.
+    const bool modular = kind != CArithCom || CLeavesRange(type, kind) || (flags & CodeModular);
+    const uint32_t operandFlags = wrap ? CodeWrapped : modular ? CodeModular : 0;
+    const bool closing = OpenCArith(text, type, kind, flags, parenthesise && !subByte);
+    Code value(text->codeType);
+    GenerateCArithOperand(gen, operand, type, operandFlags, &value);
+    if (op == OpNot || op == OpSub) {
+        AppendPrefixed(text, op == OpNot ? "~" : "-", &value);
+    } else {
+        text->AppendCode(&value, 0);
+        text->Append(op == OpIncrement ? " + 1" : " - 1");
+    }
+    if (closing) text->Append(")");
+    if (subByte) text->Append(")");
+}
+
+void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* code) {
     if (!operand) ThrowInternal("unexpected unary operator", line, GetModule());
     operand->SetParenthesise(true);
     Code text(code->codeType);
     int32_t from = wanted;
-    // The type the value is produced in: its own when any is wanted.
-    int32_t as = wanted == DtypeAny ? dataType : wanted;
-    switch (op) {
-    case OpNot:
-        if (as == DtypeBool || as == DtypeByte) {
+    // The type the value is computed in: the node's own, as TQVM code computes it.
+    int32_t type = GetType(wanted, false);
+    if (type == DtypeIntegral) type = DtypeLong;
+    if (type == DtypeReal) type = DtypeSng;
+    const bool arith = op == OpNot || op == OpSub || op == OpIncrement || op == OpDecrement;
+    if (arith && IsCArithType(type) && !(op == OpNot && type == DtypeByte)) {
+        if (op == OpSub && type == DtypeBit)
+            operand->GenerateCode(gen, type, &text, 0);
+        else
+            GenerateCArith(gen, type, flags, &text);
+        from = type;
+    } else {
+        switch (op) {
+        case OpNot:
             if (IsUnaryOf(operand, OpNonZero)) {
                 Expression* tested = static_cast<ExprUnary*>(operand)->operand;
                 text.Append("VD_INV_BOOL(");
@@ -736,58 +788,55 @@ void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, Code* code) {
                 // The complement of a Boolean is only the other Boolean for VD_TRUE.
                 if (operand->DataType() == DtypeBool) operand->SetBoolValue(true);
                 text.Append("vdNot8(");
-                operand->GenerateCode(gen, wanted, &text, 0);
+                operand->GenerateCode(gen, type, &text, 0);
             }
             text.Append(")");
-        } else {
-            text.Append("~");
-            operand->GenerateCode(gen, wanted, &text, 0);
+            from = type;
+            break;
+        case OpSub: {
+            Code value(code->codeType);
+            operand->GenerateCode(gen, type, &value, 0);
+            AppendPrefixed(&text, "-", &value);
+            from = type;
+            break;
         }
-        break;
-    case OpSub: {
-        Code value(code->codeType);
-        operand->GenerateCode(gen, wanted, &value, 0);
-        bool negative = value.Size() && value.data[0] == '-';
-        text.Append(negative ? "-(" : "-");
-        text.AppendCode(&value, 0);
-        if (negative) text.Append(")");
-        break;
-    }
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 25:
-        from = ConversionType(op);
-        text.Printf("(%s)", DataTypeCName(from));
-        operand->GenerateCode(gen,
-                              op == 23   ? DtypeByte
-                              : op == 25 ? DtypeULong
-                                         : DtypeSng,
-                              &text, 0);
-        break;
-    case OpIncrement:
-    case OpDecrement:
-        if (parenthesise) text.Append("(");
-        operand->GenerateCode(gen, wanted, &text, 0);
-        text.Append(op == OpIncrement ? " + 1" : " - 1");
-        if (parenthesise) text.Append(")");
-        break;
-    case OpNonZero: {
-        int32_t type = operand->DataType();
-        if (booleanValueFlag)
-            text.Append("VD_BOOL(");
-        else
-            operand->SetParenthesise(true);
-        operand->GenerateCode(gen, IsIntegralType(type) ? type : DtypeBool, &text, 0);
-        if (booleanValueFlag) text.Append(")");
-        from = DtypeBool;
-        break;
-    }
-    default:
-        if (!PassesValue(op) && op != OpAdd)
-            ThrowInternal("unexpected unary operator", line, GetModule());
-        operand->GenerateCode(gen, wanted, &text, 0);
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+        case 25:
+            from = ConversionType(op);
+            text.Printf("(%s)", DataTypeCName(from));
+            operand->GenerateCode(gen,
+                                  op == 23   ? DtypeByte
+                                  : op == 25 ? DtypeULong
+                                             : DtypeSng,
+                                  &text, 0);
+            break;
+        case OpIncrement:
+        case OpDecrement:
+            if (parenthesise) text.Append("(");
+            operand->GenerateCode(gen, type, &text, 0);
+            text.Append(op == OpIncrement ? " + 1" : " - 1");
+            if (parenthesise) text.Append(")");
+            from = type;
+            break;
+        case OpNonZero: {
+            int32_t tested = operand->DataType();
+            if (booleanValueFlag)
+                text.Append("VD_BOOL(");
+            else
+                operand->SetParenthesise(true);
+            operand->GenerateCode(gen, IsIntegralType(tested) ? tested : DtypeBool, &text, 0);
+            if (booleanValueFlag) text.Append(")");
+            from = DtypeBool;
+            break;
+        }
+        default:
+            if (!PassesValue(op) && op != OpAdd)
+                ThrowInternal("unexpected unary operator", line, GetModule());
+            operand->GenerateCode(gen, wanted, &text, flags);
+        }
     }
     if (wanted == DtypeAny || from == wanted)
         code->AppendCode(&text, 0);

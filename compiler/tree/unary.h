@@ -48,7 +48,8 @@ private:
     // number of errors.
     int32_t CheckOperand(bool report);
     void GenerateVm(CodeGen* gen, Code* code, int32_t type);
-    void GenerateC(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* code);
+    void GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text);
 
     int32_t op;
     Expression* operand;
@@ -89,6 +90,9 @@ void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* comput
 // (holding none of the replacement's parts) is deleted, and the replacement is
 // simplified again.
 Expression* ReplaceNode(Expression* node, Expression* replacement, int32_t wanted);
+// The type in which code computes a value of the type: an untyped integer as an
+// UnsignedLong, an untyped real as a Single.
+int32_t VmType(int32_t type);
 // Bytes a value of the type occupies on the TQVM stack (untyped integers as Long,
 // untyped reals as Single); 0 for a type without a stack form.
 uint32_t VmWidth(int32_t type);

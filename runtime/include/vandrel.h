@@ -131,7 +131,7 @@ void vdInitHeap(void);
 void* vdMemAlloc(uint16_t size);
 void vdMemFree(void* p);
 uint16_t vdHeapSize(void);
-uint16_t vdHeapFree(void);
+uint32_t vdHeapFree(void);
 
 void vdStartOnlyTask(void) VD_NORETURN;
 void vdStartMainTask(void) VD_NORETURN;
@@ -211,9 +211,11 @@ int32_t vdPowI(int32_t base, int32_t exponent);
 uint32_t vdPowUI(uint32_t base, uint32_t exponent);
 void vdMemSet(void* p, uint8_t value, uint16_t n);
 void vdMemCopy(void* to, const void* from, uint16_t n);
-// A Single to an integer: the nearest, a half to the even one, saturated to the type.
+// A Single to an integer: the nearest, a half to the even one, saturated to the type (a
+// negative value to a Byte is 255); FixI: the integer part, limited to -32767 ... 32767.
 uint8_t vdFloatToByte(float f);
 int32_t vdFloatToLong(float f);
+int16_t vdFixI(float f);
 #define vdDoubToByte(d) vdFloatToByte((float)(d))
 #define vdDoubToLong(d) vdFloatToLong((float)(d))
 
@@ -416,7 +418,7 @@ void vdStrDelete(vdString_t value);
 void vdStrCopy(vdString_t* d, vdString_t value);
 vdString_t vdStrCat(vdString_t a, vdString_t b);
 int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase);
-uint16_t vdStrLen(vdString_t s);
+int16_t vdStrLen(vdString_t s);
 vdString_t vdStrMid(vdString_t s, uint16_t start, uint16_t count);
 vdString_t vdStrLeft(vdString_t s, uint16_t count);
 vdString_t vdStrRight(vdString_t s, uint16_t count);

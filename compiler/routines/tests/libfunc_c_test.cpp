@@ -45,7 +45,7 @@ TEST_F(LibCTest, NumbersAndBytes) {
     EXPECT_EQ(Text(Call("HiWord", {Name("i")})), "0");
     EXPECT_EQ(Text(Call("HiByte", {Name("l")})), "(uint8_t)((vv_l) >> 24)");
     EXPECT_EQ(Text(Call("Max", {Name("i"), Int(3)})), "vdMaxI(vv_i, 3)");
-    EXPECT_EQ(Text(Call("Shl", {Name("i"), Int(2)})), "(vv_i) << (2)");
+    EXPECT_EQ(Text(Call("Shl", {Name("i"), Int(2)})), "(int16_t)((unsigned)(vv_i) << (2))");
     EXPECT_EQ(Text(Call("DegToRad", {Name("x")}), DtypeSng), "vv_x * 0.017453292");
 }
 

@@ -148,7 +148,12 @@ TEST_F(AssignTest, TheTargetPlusOrMinusOneStepsInPlace) {
     StmtAssign* up = Ready(Assign(Ref("x"), new ExprBinary(OpAdd, Ref("x"), Num(1), Body(), 0)));
     EXPECT_TRUE(up->IsIncrementForm());
     EXPECT_TRUE(VmCodeIs(Vm(up), Bytes{INCA_W, 0x20, 0x01}, VmFragment(0, 0)));
-    EXPECT_EQ(C(up), "\tvv_x++;\n");
+    // An Integer steps by its wrapping sum; C's ++ would overflow.
+    EXPECT_EQ(C(up), "\tvv_x = (int16_t)((unsigned)vv_x + 1);\n");
+    Global("u", DtypeUInt, 0x122);
+    StmtAssign* unsignedUp =
+        Ready(Assign(Ref("u"), new ExprBinary(OpAdd, Ref("u"), Num(1), Body(), 0)));
+    EXPECT_EQ(C(unsignedUp), "\tvv_u++;\n");
     StmtAssign* down = Ready(Assign(Ref("n"), new ExprBinary(OpSub, Ref("n"), Num(1), Body(), 0)));
     EXPECT_TRUE(down->IsDecrementForm());
     EXPECT_TRUE(VmCodeIs(Vm(down), Bytes{PSHR_A, 4, 0, DECI_D}, VmFragment(0, 0)));

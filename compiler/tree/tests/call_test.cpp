@@ -100,7 +100,7 @@ TEST_F(CallTest, ByRefParameterIsReachedThroughItsAddress) {
               "0007 210001      POPA_W         0x0100 (256)\n"
               "000a 0702        RET_B          0x02 (2)\n");
     const std::string text = C();
-    EXPECT_EQ(text, "\t(*vp_t)++;\n\tvv_g = *vp_t;\n");
+    EXPECT_EQ(text, "\t*vp_t = (int16_t)((unsigned)*vp_t + 1);\n\tvv_g = *vp_t;\n");
     const std::string body = "#define vp_t (&argument)\n" + text + "#undef vp_t\n";
     EXPECT_EQ(RunC("int16_t vv_g, argument = 41;", body,
                    "\twork();\n\tprintf(\"%d %d\", argument, vv_g);"),

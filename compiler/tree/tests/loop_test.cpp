@@ -41,7 +41,7 @@ TEST_F(LoopTest, ForWithUnitStep) {
     const std::string text = C();
     EXPECT_EQ(text,
               "\tvv_x = 0;\n"
-              "\tfor (vv_i = 1; vv_i <= 10; vv_i++)\n\t{\n\t\tvv_x = vv_x + vv_i;\n\t}\n");
+              "\tfor (vv_i = 1; vv_i <= 10; vv_i++)\n\t{\n\t\tvv_x = (int16_t)((unsigned)vv_x + vv_i);\n\t}\n");
     EXPECT_EQ(RunC("int16_t vv_x, vv_i;", text, "\twork();\n\tprintf(\"%d %d\", vv_x, vv_i);"),
               "55 11");
 }

@@ -3,6 +3,7 @@
 // forms through the real code generators; C text compiled and run by the host compiler.
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "common/util/strings.h"
@@ -310,12 +311,15 @@ TEST_F(OperatorTest, UnaryCText) {
         {Unary(OpNot, Var("b", DtypeBool)), DtypeAny, "vdNot8(b)"},
         {Unary(OpNot, test), DtypeBool, "VD_INV_BOOL(x)"},
         {Unary(OpNot, Var("x", DtypeInt)), DtypeInt, "~x"},
-        {Unary(OpSub, minus5), DtypeInt, "-(-5)"},
-        {Unary(OpSub, Var("x", DtypeLong)), DtypeLong, "-x"},
+        {Unary(OpSub, minus5), DtypeInt, "(int16_t)(-(unsigned)-5)"},
+        {Unary(OpSub, Var("x", DtypeLong)), DtypeLong, "(int32_t)(-(uint32_t)x)"},
+        {Unary(OpSub, Var("x", DtypeULong)), DtypeULong, "-x"},
+        {Unary(OpSub, Var("x", DtypeByte)), DtypeInt, "(int16_t)((uint8_t)(-x))"},
+        {Unary(OpNot, Var("x", DtypeUInt)), DtypeUInt, "(uint16_t)(~x)"},
         {Unary(22, Var("s", DtypeSng)), DtypeByte, "(uint8_t)s"},
         {Unary(23, Var("b", DtypeByte)), DtypeLong, "(int32_t)((uint16_t)b)"},
-        {increment, DtypeInt, "(x + 1)"},
-        {Unary(OpDecrement, Var("x", DtypeInt)), DtypeInt, "x - 1"},
+        {increment, DtypeInt, "(int16_t)((unsigned)x + 1)"},
+        {Unary(OpDecrement, Var("x", DtypeInt)), DtypeInt, "(int16_t)((unsigned)x - 1)"},
         {flagged, DtypeBool, "VD_BOOL(x)"},
         {Unary(OpNonZero, Var("x", DtypeByte)), DtypeBool, "x"},
     };
@@ -755,10 +759,24 @@ TEST_F(OperatorTest, BinaryCText) {
     ExprBinary* inner = Binary(OpAdd, Var("a", DtypeInt), Var("b", DtypeInt));
     ExprBinary* flagged = Binary(OpEq, Var("a", DtypeInt), Var("b", DtypeInt));
     flagged->SetBoolValue(true);
+    ExprBinary* strings = Binary(OpGt, Var("s1", DtypeStr), Var("s2", DtypeStr));
+    strings->SetBoolValue(true);
+    ExprBinary* truths = Binary(OpNe, Var("p", DtypeBool), Var("q", DtypeBool));
+    truths->SetBoolValue(true);
+    ExprBinary* tests = Binary(OpAnd, Unary(OpNonZero, Var("a", DtypeInt)),
+                               Binary(OpOr, Unary(OpNonZero, Var("b", DtypeInt)),
+                                      Binary(OpLt, Var("a", DtypeInt), Var("b", DtypeInt))));
     TextCase cases[] = {
+        {strings, DtypeBool, "VD_BOOL(vdStrCmp(s1, s2, VD_FALSE) > 0)"},
+        {truths, DtypeBool, "VD_BOOL(p != q)"},
+        {tests, DtypeBool, "VD_BOOL(a) & (VD_BOOL(b) | VD_BOOL(a < b))"},
         {Binary(OpLt, Var("s1", DtypeStr), Var("s2", DtypeStr)), DtypeBool,
          "vdStrCmp(s1, s2, VD_FALSE) < 0"},
-        {Binary(OpMul, inner, Var("c", DtypeInt)), DtypeInt, "(a + b) * c"},
+        {Binary(OpMul, inner, Var("c", DtypeInt)), DtypeInt, "(int16_t)(((unsigned)a + b) * c)"},
+        {Binary(OpAdd, Var("a", DtypeByte), Var("b", DtypeByte)), DtypeByte, "(uint8_t)(a + b)"},
+        {Binary(OpMul, Var("a", DtypeUInt), Var("b", DtypeUInt)), DtypeUInt,
+         "(uint16_t)((unsigned)a * b)"},
+        {Binary(OpAdd, Var("a", DtypeULong), Var("b", DtypeULong)), DtypeULong, "a + b"},
         {Binary(OpMod, Var("r", DtypeSng), Var("q", DtypeSng)), DtypeSng, "fmod(r, q)"},
         {Binary(OpPow, Var("a", DtypeInt), Var("b", DtypeInt)), DtypeInt, "vdPowI(a, b)"},
         {Binary(OpPow, Var("a", DtypeUInt), Var("b", DtypeInt)), DtypeUInt, "vdPowUI(a, b)"},
@@ -825,6 +843,84 @@ TEST_F(OperatorTest, CTextComputesWhatFoldingGives) {
     vdtest::RunResult run = vdtest::BuildAndRun(file.str(), {"cc", "-std=c99", "-Wall", "-Werror"});
     ASSERT_EQ(run.status, 0) << run.err << file.str();
     EXPECT_EQ(run.out, expected);
+}
+
+// Sums, differences, products, negations and complements of each integral type, used by
+// a division, a remainder or a comparison: the C text, built with the host C compiler
+// that traps every signed overflow, computes what folding the same tree gives.
+TEST_F(OperatorTest, CTextComputesInTheTypesWidth) {
+    main->SetOptimizeBits(OptConstantFolding, 1);
+    struct Type {
+        int32_t type;
+        int64_t a, b, c;
+    } types[] = {
+        {DtypeByte, 200, 100, 7},           {DtypeInt, 200, -32767, -7},
+        {DtypeUInt, 65535, 40000, 7},       {DtypeLong, 2147483647, -2147483647 - 1, -7},
+        {DtypeULong, 4294967295, 3000000000, 7},
+    };
+    // Each shape over three operands: one of variables, one of constants.
+    using Shape = std::function<Expression*(Expression*, Expression*, Expression*)>;
+    const Shape shapes[] = {
+        [&](Expression* a, Expression* b, Expression* c) {
+            return Binary(OpIntDiv, Binary(OpAdd, a, b), c);
+        },
+        [&](Expression* a, Expression* b, Expression* c) {
+            return Binary(OpMod, Binary(OpMul, a, b), c);
+        },
+        [&](Expression* a, Expression* b, Expression* c) {
+            return Binary(OpLt, Binary(OpSub, b, a), c);
+        },
+        [&](Expression* a, Expression* b, Expression* c) {
+            return Binary(OpIntDiv, Unary(OpSub, Binary(OpMul, a, b)), c);
+        },
+        [&](Expression* a, Expression* b, Expression* c) {
+            Expression* a2 = a->Clone(true);
+            return Binary(OpGt, Binary(OpAdd, Binary(OpMul, Binary(OpMul, a, b), a2), c),
+                          b->Clone(true));
+        },
+        [&](Expression* a, Expression* b, Expression* c) {
+            return Binary(OpMod, Unary(OpNot, Binary(OpAdd, a, b)), c);
+        },
+        [&](Expression* a, Expression* b, Expression* c) {
+            return Binary(OpIntDiv, Unary(OpIncrement, Binary(OpMul, a, b)), c);
+        },
+    };
+    std::ostringstream file;
+    file << "#include <stdint.h>\n#include <stdio.h>\n"
+            "static uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }\nint main(void) {\n";
+    std::string expected;
+    for (const Type& t : types) {
+        const char* ctype = DataTypeCName(t.type);
+        auto constant = [&](int64_t v) {
+            ExprTerm* term = ExprTerm::NewConstant(main, t.type, double(v < 0 ? -v : v));
+            if (v < 0) term->NegateConst();
+            return term;
+        };
+        for (const Shape& shape : shapes) {
+            Expression* node = shape(Var("a", t.type), Var("b", t.type), Var("c", t.type));
+            Expression* folded = shape(constant(t.a), constant(t.b), constant(t.c));
+            int32_t wanted = node->DataType();
+            file << "    { " << ctype << " a = " << t.a << (t.a > 0 ? "U" : "") << ", b = " << t.b
+                 << (t.b > 0 ? "U" : "") << ", c = " << t.c << "; printf(\"%lld\\n\", (long long)("
+                 << CText(node, wanted) << ")); }\n";
+            ExprTerm* value = folded->GetConstValue(wanted);
+            ASSERT_NE(value, nullptr) << Dump(folded);
+            int64_t number = value->TermClass() == TermBoolean ? (value->Word() ? 1 : 0)
+                             : value->TermClass() == TermInteger
+                                 ? int64_t(int16_t(value->Word()))
+                             : value->TermClass() == TermLong ? int64_t(int32_t(value->Word()))
+                                                              : int64_t(value->Word());
+            expected += std::to_string(number) + "\n";
+            delete node;
+            delete folded;
+        }
+    }
+    file << "    return 0;\n}\n";
+    vdtest::RunResult run = vdtest::BuildAndRun(
+        file.str(), {"cc", "-std=c99", "-Wall", "-Werror", "-fsanitize=undefined",
+                     "-fno-sanitize-recover=undefined"});
+    ASSERT_EQ(run.status, 0) << run.err << file.str();
+    EXPECT_EQ(run.out, expected) << file.str();
 }
 
 }  // namespace

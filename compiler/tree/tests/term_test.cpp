@@ -402,7 +402,7 @@ TEST_F(TermTest, CTextOfConstants) {
         {ExprTerm::NewBoolean(main, 0), DtypeBool, CodeTypeCpp, "false"},
         {ExprTerm::NewByte(main, 200), DtypeByte, CodeTypeC, "200"},
         {ExprTerm::NewLong(main, 5), DtypeLong, CodeTypeC, "5L"},
-        {ExprTerm::NewConstant(main, DtypeIntegral, 40000), DtypeIntegral, CodeTypeC, "40000"},
+        {ExprTerm::NewConstant(main, DtypeIntegral, 40000), DtypeIntegral, CodeTypeC, "40000U"},
         {ExprTerm::NewConstant(main, DtypeIntegral, 70000), DtypeIntegral, CodeTypeC, "70000UL"},
         {ExprTerm::NewConstant(main, DtypeIntegral, 70000), DtypeSng, CodeTypeC, "70000UL"},
         {minus5, DtypeInt, CodeTypeC, "-5"},

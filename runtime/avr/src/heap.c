@@ -52,7 +52,7 @@ struct vdFreeChunk {
 // The heap's top in use.
 static const char* HeapTop(void) { return __brkval ? __brkval : __malloc_heap_start; }
 
-uint16_t vdHeapFree(void) {
+uint32_t vdHeapFree(void) {
     uint16_t free = (uint16_t)(__malloc_heap_end - HeapTop());
     for (const struct vdFreeChunk* chunk = (const struct vdFreeChunk*)__flp; chunk; chunk = chunk->next)
         free += (uint16_t)(chunk->size + sizeof(size_t));

@@ -1,6 +1,6 @@
 // Expression helpers: integer powers, memory fill and copy, and Single to integer
 // conversions rounding as the interpreter does (to the nearest, a half to the even one,
-// saturated to the type).
+// saturated to the type), and FixI's limited integer part.
 #include "vandrel.h"
 #include <math.h>
 #include <string.h>
@@ -31,7 +31,14 @@ static float Nearest(float f, float lowest, float highest) {
     return r < lowest ? lowest : r > highest ? highest : r;
 }
 
-uint8_t vdFloatToByte(float f) { return (uint8_t)Nearest(f, 0, 255); }
+// A negative value, as any other a byte cannot hold, is 255.
+uint8_t vdFloatToByte(float f) { return f < 0.0f ? 255 : (uint8_t)Nearest(f, 0, 255); }
+
+// FixI: toward zero, limited to -32767 ... 32767.
+int16_t vdFixI(float f) {
+    if (isnan(f)) return 0;
+    return f <= -32767.0f ? -32767 : f >= 32767.0f ? 32767 : (int16_t)f;
+}
 
 int32_t vdFloatToLong(float f) {
     const float r = Nearest(f, -2147483648.0f, 2147483647.0f);

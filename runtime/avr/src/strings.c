@@ -289,9 +289,10 @@ int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase) {
     return result;
 }
 
-uint16_t vdStrLen(vdString_t s) {
+// Len is an Integer.
+int16_t vdStrLen(vdString_t s) {
     Release(s);
-    return s.len;
+    return (int16_t)s.len;
 }
 
 // From a 1-based start (below 1 counts as 1), at most `count` characters.

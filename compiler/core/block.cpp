@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/util/dtype.h"
@@ -538,6 +539,54 @@ void Block::GenerateEpilogue(CodeGen* gen, Code* out) {
     }
 }
 
+namespace {
+
+// The procedures of one name that a scope lookup collects, split by the arguments.
+struct OverloadSet {
+    std::unique_ptr<SymList> matching = std::make_unique<SymList>(false);
+    std::unique_ptr<SymList> other = std::make_unique<SymList>(false);
+    Symbol* JoinOuter(Symbol* outer, Block* scope, ExprList* args);
+    Symbol* Answer(const char* text);
+};
+
+// The outer scope's answer joins the overloads found here. Without a match here, an
+// outer single answer wins and is returned as it is (null when it joined the lists).
+Symbol* OverloadSet::JoinOuter(Symbol* outer, Block* scope, ExprList* args) {
+    if (!outer) return nullptr;
+    const bool matchHere = matching->Count() > 0;
+    if (outer->Kind() == SymAmbiguousRef) {
+        auto* set = static_cast<AmbiguousRef*>(outer);
+        matching->Merge(set->Matching(), true);
+        other->Merge(set->NonMatching(), true);
+        delete set;
+        return nullptr;
+    }
+    if (outer->Kind() == SymExactMatch) {
+        auto* exact = static_cast<ExactMatch*>(outer);
+        if (!matchHere) return exact;
+        (exact->Matched() ? matching : other)->Add(exact->Match(), true);
+        delete exact;
+        return nullptr;
+    }
+    if (!Block::OverloadsApply(outer)) return matchHere ? nullptr : outer;
+    scope->SplitOverloads(matching.get(), other.get(), outer, args);
+    return nullptr;
+}
+
+// One match, or no match and one candidate, is that candidate; several are ambiguous.
+Symbol* OverloadSet::Answer(const char* text) {
+    if (matching->Count() == 0 && other->Count() == 0) return nullptr;
+    if (matching->Count() == 0 && other->Count() == 1) {
+        auto* exact = new ExactMatch(other->At(0), DtypeUndefined);
+        exact->SetMatched(false);
+        return exact;
+    }
+    if (matching->Count() == 1) return new ExactMatch(matching->At(0), DtypeUndefined);
+    return new AmbiguousRef(text, DtypeAmbiguousRef, matching.release(), other.release());
+}
+
+}  // namespace
+
 // Lookup from inside out: this block's table, then the enclosing blocks.
 Symbol* Block::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
     if (!text || !*text) return nullptr;
@@ -554,9 +603,23 @@ Symbol* Block::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
         if (scope && (scope->Kind() == SymClass || scope->Kind() == SymNamespace))
             return ScopedMember(scope, colons + 2, args, flags);
     }
-    if (symbols)
-        if (Symbol* found = symbols->LookupQualified(text, flags)) return found;
-    return parent ? parent->LookupInScope(text, args, flags) : nullptr;
+    Symbol* found = symbols ? symbols->LookupQualified(text, flags) : nullptr;
+    if (found && !(args && OverloadsApply(found))) return found;
+    Symbol* outer = parent ? parent->LookupInScope(text, args, flags) : nullptr;
+    if (!found) return outer;
+    OverloadSet set;
+    SplitOverloads(set.matching.get(), set.other.get(), found, args);
+    if (Symbol* answer = set.JoinOuter(outer, this, args)) return answer;
+    return set.Answer(text);
+}
+
+// Overloads are told apart by the arguments only where they are allowed: by the option
+// word of a declared procedure's block, or, for a built-in routine, by its having
+// overloads at all.
+bool Block::OverloadsApply(Symbol* symbol) {
+    if (!symbol || (symbol->Kind() != SymProcedure && symbol->Kind() != SymMethod)) return false;
+    return symbol->IsSystemDefined() ? symbol->OverloadOrdinal() != 0
+                                     : (symbol->BlockOptionBits() & OptOverloadingMask) != 0;
 }
 
 Symbol* Block::ScopedMember(Symbol* scope, const char* rest, ExprList* args, uint32_t flags) {
@@ -627,17 +690,11 @@ Symbol* Block::MakeEnumConversion(const char* text, uint32_t flags) {
     return nullptr;
 }
 
-// Overloads are told apart only where they are allowed: by the option word of a declared
-// procedure's block, or, for a built-in routine, by its having overloads at all.
 void Block::SplitOverloads(SymList* matching, SymList* nonMatching, Symbol* symbol,
                            ExprList* args) {
-    if (!symbol || !args) return;
-    if (symbol->Kind() != SymProcedure && symbol->Kind() != SymMethod) return;
-    const bool applies = symbol->IsSystemDefined()
-                             ? symbol->OverloadOrdinal() != 0
-                             : (symbol->BlockOptionBits() & OptOverloadingMask) != 0;
-    auto* procedure = dynamic_cast<Procedure*>(symbol);
-    if (applies && procedure) procedure->SplitOverloads(matching, nonMatching, args);
+    if (!args || !OverloadsApply(symbol)) return;
+    if (auto* procedure = dynamic_cast<Procedure*>(symbol))
+        procedure->SplitOverloads(matching, nonMatching, args);
 }
 
 void Block::AddStatement(Statement* statement, uint32_t lineNumber) {

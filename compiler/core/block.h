@@ -133,6 +133,7 @@ public:
     // Extends the recorded exit code up to the buffer's end.
     void MarkCleanupEnd(Code* out);
     void SplitOverloads(SymList* matching, SymList* nonMatching, Symbol* symbol, ExprList* args);
+    static bool OverloadsApply(Symbol* symbol);
 
     Block* Parent() const { return parent; }
     Statement* FirstStatement() const { return first; }

@@ -197,6 +197,8 @@ public:
     ObjPtrList* callSites = nullptr;
     CodeRef* dataReferences = nullptr;
     Statement* heldBackJumpTarget = nullptr;
+    // The statement whose code began last in this buffer.
+    Statement* openStatement = nullptr;
     uint8_t heldBackJumpKind = 0;
     int32_t resultMark = 3;
 

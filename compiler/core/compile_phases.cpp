@@ -10,6 +10,7 @@
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/class.h"
+#include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/calltargets.h"
 #include "compiler/routines/procedure.h"
@@ -351,6 +352,8 @@ void Compiler::StoragePass(SymTab* table, CodeGen* gen) {
             break;
         case SymProcedure: static_cast<Procedure*>(s)->LayoutLocals(&allocator, gen); break;
         case SymClass: static_cast<Class*>(s)->FileMembers(&allocator, gen); break;
+        // The procedures of a namespace lay out their frames as the module's do.
+        case SymNamespace: StoragePass(static_cast<Namespace*>(s)->MemberSymTab(), gen); break;
         default: break;
         }
     }

@@ -236,8 +236,9 @@ int32_t Method::Resolve() {
         auto* parameter = static_cast<Parameter*>(object);
         // The object is reached through the pointer its frame slot holds.
         if (!IsCCodeType(CodeGenKind()) && !parameter->BaseExpression()) {
-            parameter->SetBase(new ExprRefAddr(static_cast<int32_t>(parameter->Address()), body),
-                               false);
+            // The frame form adds an Inline method's shift itself.
+            const auto slot = static_cast<int32_t>(parameter->Address() - InlineParamShift());
+            parameter->SetBase(new ExprRefAddr(slot, body), false);
             parameter->SetOutputFlag(true);
         }
         Class* objectClass = mixinClass ? mixinClass : ownerClass;

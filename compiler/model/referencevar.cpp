@@ -87,7 +87,7 @@ bool FramePointerBase(Expression* base, uint32_t& offset) {
     auto* reference = static_cast<ExprRefAddr*>(base);
     if (reference->GetVariable() || reference->AddressSum() || reference->IsDereference())
         return false;
-    offset = static_cast<uint32_t>(reference->FrameOffset());
+    offset = static_cast<uint32_t>(reference->SlotOffset());
     return true;
 }
 

@@ -127,9 +127,17 @@ void AggregateRef::SetAddress(uint32_t value, bool tentative) {
     if (stringProxy) stringProxy->SetAddress(value, tentative);
 }
 
+// A member of a read-only host (a structure passed ByVal) is read-only too, at any depth.
 bool AggregateRef::QueryCapability(int32_t code) const {
-    if (StateBound(code) && !StateFlag()) return false;
+    if (StateBound(code) && !(StateFlag() && HostWritable())) return false;
     return Variable::QueryCapability(code);
+}
+
+bool AggregateRef::HostWritable() const {
+    if (!hostVariable) return true;
+    if (!hostVariable->StateFlag()) return false;
+    auto* outer = dynamic_cast<const AggregateRef*>(hostVariable);
+    return !outer || outer->HostWritable();
 }
 
 char* AggregateRef::MemberPath(char* hostText, bool withIndex) const {

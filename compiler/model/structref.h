@@ -38,6 +38,8 @@ public:
     void MarkMembersUnused() override;
     bool HasAliases() const override { return false; }
     bool QueryCapability(int32_t code) const override;
+    // Whether the host, and its own host for a member of a member, may be written.
+    bool HostWritable() const;
     char* PrefixedName(const char* prefix) const override;
     char* NameCopy() const override;
     void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,

@@ -310,15 +310,9 @@ bool Enum::MatchesExpr(Expression* expression) const {
     if (!expression || expression->Kind() != ExprKindTerm) return false;
     Symbol* symbol = expression->GetSymbol();
     if (!symbol) return false;
-    Symbol* found = nullptr;
-    switch (symbol->Kind()) {
-    case SymEnum: found = symbol; break;
-    case SymEnumMember: found = static_cast<EnumMember*>(symbol)->OwnerEnum(); break;
-    case SymConstant: found = static_cast<Constant*>(symbol)->GetEnumType(); break;
-    case SymVariable: found = static_cast<Variable*>(symbol)->GetUserType(true); break;
-    case SymProcedure: found = expression->UserType(); break;  // a function result
-    default: break;
-    }
+    // Members, constants, variables of every kind and calls (of functions, methods and
+    // conversions) tell their enumeration alike.
+    Symbol* found = symbol->Kind() == SymEnum ? symbol : expression->UserType();
     return found && (found == this || found->SameSortName(this));
 }
 

@@ -12,10 +12,12 @@
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/symtab.h"
 #include "compiler/model/class.h"
 #include "compiler/model/structure.h"
 #include "compiler/model/structref.h"
 #include "compiler/model/usertype.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/sum.h"
@@ -237,7 +239,14 @@ void Variable::TypeArguments(ExprList* args) {
 // ---- Storage and address ----
 
 bool Variable::AddressKnown() const { return addressKnown; }
-uint32_t Variable::Address() const { return address; }
+// A frame variable of an Inline procedure lies in the frame its current caller placed.
+uint32_t Variable::Address() const {
+    Block* scope = table ? table->OwnerBlock() : nullptr;
+    if (storageClass != StorageFrame || !scope) return address;
+    const int32_t kind = scope->BlockType();
+    Procedure* owner = kind == BlockPlain || kind == BlockProc ? scope->GetProcedure() : nullptr;
+    return owner ? address + static_cast<uint32_t>(owner->InlineFrameOffset()) : address;
+}
 bool Variable::OutputFlag() const { return allocated; }
 void Variable::SetOutputFlag(bool value) { allocated = value; }
 

@@ -20,11 +20,6 @@
 
 namespace {
 
-// Frame data of an Inline procedure lies 4 bytes higher: its frame has no call overhead.
-uint32_t InlineShift(const Procedure* procedure) {
-    return procedure && (procedure->Flags() & ProcInline) ? 4 : 0;
-}
-
 // Largest array a parameter may stand for.
 constexpr int32_t ParamArrayHigh = 0x7FFF;
 
@@ -108,7 +103,9 @@ uint32_t Parameter::StorageSize() const {
     return totalSize;
 }
 
-uint32_t Parameter::Address() const { return Variable::Address() + InlineShift(procedure); }
+uint32_t Parameter::Address() const {
+    return Variable::Address() + (procedure ? procedure->InlineParamShift() : 0);
+}
 bool Parameter::IsIndirect() const { return byAddress; }
 bool Parameter::IsReferenced() const { return Variable::IsReferenced(); }
 uint32_t Parameter::UseCount() const { return Variable::UseCount() + (byAddress ? 1 : 0); }
@@ -141,6 +138,7 @@ int32_t Parameter::Resolve() {
     Symbol::Resolve();
     int32_t type = dataType;
     int32_t errors = type == DtypeUserType ? ResolveUserTypeKind(type) : 0;
+    if (type == DtypeEnum) TakeEnumSize();
     if (declaredPassing != PassByVal) return errors;
     if (arrayParam) {
         SetPassing(PassByRef);
@@ -156,6 +154,15 @@ int32_t Parameter::Resolve() {
         SetStateFlag(false);
     }
     return errors;
+}
+
+// An Enum passed by value takes its enumeration's size in the frame before the frame
+// is laid out, which happens before the parameter's own check.
+void Parameter::TakeEnumSize() {
+    UserType* type = GetUserType(true);
+    if (!type) return;
+    type->Resolve();
+    SetElementSize(type->DataSize());
 }
 
 int32_t Parameter::Check() {
@@ -338,7 +345,9 @@ uint32_t ReturnValue::StorageSize() const {
     return (flags & VarByRef) ? DataTypeSize(DtypeRef) : Variable::StorageSize();
 }
 
-uint32_t ReturnValue::Address() const { return Variable::Address() + InlineShift(procedure); }
+uint32_t ReturnValue::Address() const {
+    return Variable::Address() + (procedure ? procedure->InlineParamShift() : 0);
+}
 
 bool ReturnValue::QueryCapability(int32_t code) const {
     if (dataType != DtypeStr || LanguageMode() == LangVandrel)

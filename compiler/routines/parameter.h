@@ -73,6 +73,7 @@ public:
 protected:
     int32_t CheckPassing();
     int32_t CheckDefault();
+    void TakeEnumSize();
 
     int32_t declaredPassing;
     int32_t passing;

@@ -116,19 +116,21 @@ Symbol* ProcBlock::LookupClassMember(const std::string& className, const char* n
     return nullptr;
 }
 
+// The warnings about locals that hide the object's members; the result counts errors
+// only, which the warnings are not.
 int32_t ProcBlock::CheckHiding() {
-    int32_t warnings = 0;
     const bool wanted = procedure && (procedure->WarningBits() & WarnHiddenData);
     if (wanted && memberTable && symbols) {
         for (Symbol* member = memberTable->Head(); member; member = member->NextInTable()) {
             Symbol* local = symbols->LookupQualified(member->Name(), 3);
             if (!local) continue;
-            const bool apart = local->GetClass() != member->GetClass();
+            // A local belongs to the class of its method.
+            Symbol* localClass = local->GetClass() ? local->GetClass() : procedure->GetClass();
+            const bool apart = localClass != member->GetClass();
             if (apart && (local->IsPrivate() || member->IsPrivate())) continue;
             local->Error(MsgWarning, "%u|%s \"%s\" hides class %s", WarningNumber(WarnHiddenData),
                          LocalNoun(local->Kind()), local->Name(), MemberNoun(member->Kind()));
-            warnings++;
         }
     }
-    return warnings + Block::CheckHiding();
+    return Block::CheckHiding();
 }

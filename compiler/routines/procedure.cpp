@@ -20,6 +20,7 @@
 #include "compiler/routines/procblock.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/miscstmt.h"
 #include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/exprlist.h"
@@ -640,8 +641,12 @@ int32_t Procedure::CheckBasicXResult() {
     if (dataType == DtypeStr) returnValue->SetResultMark(false);
     if (dataType != DtypeUInt && dataType != DtypeULong) return 0;
     Statement* first = body ? body->FirstStatement() : nullptr;
-    if (first && first->Kind() == StmtKindSetType) return 0;
-    Error(MsgError, "functions of type %s must have a Set statement", ::DataTypeName(dataType));
+    if (!first || first->Kind() != StmtKindSetType) {
+        Error(MsgError, "functions of type %s must have a Set statement", ::DataTypeName(dataType));
+        return 1;
+    }
+    if (static_cast<StmtSetType*>(first)->DataType() == dataType) return 0;
+    first->Error(MsgError, "the type given in the Set statement must match the function type");
     return 1;
 }
 

@@ -309,7 +309,7 @@ public:
     virtual bool EmitOutputCode(CodeGen* gen, Code* out, int32_t flag, ExprList* args);
     int32_t StrTempsOfCall(ExprList* args);
     void LayoutLocals(StorageAllocator* allocator, CodeGen* gen);
-    void PlaceInlineFrame(Procedure* caller);
+    void PlaceInlineFrame(Procedure* caller, Statement* statement, Code* out);
     int32_t ReturnValueSpace(Code* out);
     uint32_t AcquireStrTemp(Expression* expression);
     void ReleaseStrTemps(int32_t n, Code* out);
@@ -320,6 +320,9 @@ public:
 
     // Frame and tasks.
     int32_t InlineFrameOffset() const;
+    // Parameters and the result of an Inline procedure lie 4 bytes higher than a call
+    // would put them: its frame has no call overhead.
+    uint32_t InlineParamShift() const { return (flags & ProcInline) ? 4 : 0; }
     void SetInlineFrameOffset(int32_t value) { inlineFrameOffset = value; }
     void SetNativeStackSize(int32_t value) { nativeStackSize = value; }
     int32_t NativeStackSize() const { return nativeStackSize; }

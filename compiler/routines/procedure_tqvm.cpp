@@ -18,6 +18,7 @@
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
+#include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/versions.h"
 
@@ -74,14 +75,24 @@ void Procedure::LayoutLocals(StorageAllocator* allocator, CodeGen* gen) {
     }
 }
 
-// An Inline procedure's frame lies above the caller's locals, with its parameters and
-// result below it as a call would have pushed them.
-void Procedure::PlaceInlineFrame(Procedure* caller) {
+// An Inline procedure's frame lies above the caller's locals and what the calling
+// statement has pushed so far (since its start, or since the start of the buffer that
+// collects part of its code), with its parameters and result below it as a call would
+// have pushed them; a caller that is Inline itself has its own frame inside its caller's.
+void Procedure::PlaceInlineFrame(Procedure* caller, Statement* statement, Code* out) {
     if (!(flags & ProcInline) || !caller) {
         inlineFrameOffset = 0;
         return;
     }
-    inlineFrameOffset = caller->localSpace + paramBytes + ReturnValueSpace(nullptr);
+    int32_t pending = 0;
+    if (statement && out && !out->IsC()) {
+        const uint32_t start = out->openStatement == statement ? statement->CodeStart() : 0;
+        int32_t peak = 0;
+        if (out->Size() > start)
+            pending = statement->RangeStackUse(out, start, out->Size() - start, peak, nullptr);
+    }
+    inlineFrameOffset = caller->InlineFrameOffset() + caller->localSpace + pending + paramBytes +
+                        ReturnValueSpace(nullptr);
 }
 
 int32_t Procedure::ReturnValueSpace(Code* out) {
@@ -193,6 +204,11 @@ void Procedure::WarnAtBodyEnd() {
 
 // Local space, statements, then either the inline clean-up or the return.
 void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address) {
+    // An expansion resolves its own jumps at its end; the caller's may still wait for
+    // statements after the call.
+    CodeFixup* callerFixups = expandInline ? out->statementFixups : nullptr;
+    Statement* callingStatement = out->openStatement;
+    if (expandInline) out->statementFixups = nullptr;
     if (body) body->MarkInitStart(out);
     if (localSpace > 0) out->EmitAddConst(localSpace);
     if (body) {
@@ -218,9 +234,13 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
     }
     if (body) body->MarkCleanupEnd(out);
     out->ResolveStatementFixups();
+    if (expandInline) {
+        out->statementFixups = callerFixups;
+        out->openStatement = callingStatement;
+    }
     ApplyLabelFixups();
     Module* module = GetModule();
-    if (module && (module->OptionWord() & OptJumpReduction)) out->ThreadJumps();
+    if (module && (module->OptionWord() & OptJumpReduction) && !expandInline) out->ThreadJumps();
     if (address && !expandInline) PlaceAt(address);
 }
 

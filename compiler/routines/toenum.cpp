@@ -48,3 +48,6 @@ bool ToEnum::CheckArgType(Parameter*, Expression* argument, int32_t, int32_t*) {
 }
 
 bool ToEnum::AcceptsArgType(Parameter*, int32_t argType) const { return argType == EnumMemberType; }
+
+Symbol* ToEnum::ReturnUserType() { return target; }
+Symbol* ToEnum::ResultUserType(ExprTerm*) const { return target; }

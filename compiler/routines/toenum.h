@@ -26,6 +26,9 @@ public:
     bool CheckArgType(Parameter* parameter, Expression* argument, int32_t n,
                       int32_t* errors) override;
     bool AcceptsArgType(Parameter* parameter, int32_t argType) const override;
+    // A call's value is of the target enumeration.
+    Symbol* ReturnUserType() override;
+    Symbol* ResultUserType(ExprTerm* call) const override;
 
     UserType* Target() const { return target; }
     // The type text of a conversion: its enumeration's name.

@@ -12,6 +12,7 @@
 #include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
 #include "compiler/model/method.h"
+#include "compiler/model/usertype.h"
 #include "compiler/core/symtab.h"
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
@@ -87,6 +88,7 @@ int32_t StmtCall::CheckTerm() {
     ownsArgs = 0;
     if (term->LinkCount() > 1) {
         if (CallsThroughObject(term)) return CheckMethodCall(term);
+        if (TakeNamespaceRoutine(term)) return 0;
         object = term;
     }
     return 0;
@@ -101,7 +103,8 @@ int32_t StmtCall::CheckByName() {
     }
     ExprList empty(nullptr);
     ExprList* lookup = args ? args : (OptimizeFlags() & OptOverloadingMask) ? &empty : nullptr;
-    Symbol* found = FindHelperProc(name, lookup);
+    Symbol* found =
+        nameScope ? nameScope->FindSymbol(name, lookup, 4) : FindHelperProc(name, lookup);
     const char* noun = subroutineWording ? "subroutine" : "identifier";
     if (found && found->Kind() == SymAmbiguousRef) {
         int32_t reported = 0;

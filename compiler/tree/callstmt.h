@@ -12,6 +12,7 @@
 
 class ExprList;
 class ExprTerm;
+class Namespace;
 class ProgVar;
 class Variable;
 
@@ -48,6 +49,7 @@ private:
     int32_t CheckSourceCall(ProgVar* item, const char* callName, ExprList* given);
     // A method called through an object (callstmt_object.cpp).
     bool CallsThroughObject(ExprTerm* term);
+    bool TakeNamespaceRoutine(ExprTerm* term);
     int32_t CheckMethodCall(ExprTerm* term);
     void GenerateC(CodeGen* gen, Code* out);
 
@@ -56,6 +58,8 @@ private:
     Expression* callTerm = nullptr;
     Procedure* target = nullptr;
     Expression* object = nullptr;
+    // The namespace a routine named with it is looked up in.
+    Namespace* nameScope = nullptr;
     ExprList* args = nullptr;
     uint8_t ownsArgs = 1;
     SymTab* callVersions = nullptr;

@@ -19,7 +19,7 @@ void StmtCall::GenerateCode(CodeGen* gen, Code* out) {
     if (!target) ThrowInternal("missing Call target", line, GetModule());
     Procedure* caller = GetProcedure();
     target->LinkCall(caller);
-    if (target->Flags() & ProcInline) target->PlaceInlineFrame(caller);
+    if (target->Flags() & ProcInline) target->PlaceInlineFrame(caller, this, out);
     target->SetCallSiteBase(addressExpr);
     target->SetCallObject(object);
     target->NoteCallName(object ? nullptr : name);

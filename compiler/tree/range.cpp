@@ -4,7 +4,9 @@
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/model/variable.h"
+#include "compiler/core/block.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/sum.h"
@@ -98,9 +100,17 @@ void ExprRefAddr::GenerateCode(CodeGen* gen, int32_t, Code* code, uint32_t offse
     } else if (variable) {
         GenerateVariable(code, offset);
     } else {
-        code->EmitOpWord(PSHR_W, static_cast<uint32_t>(frameOffset));
+        code->EmitOpWord(PSHR_W, static_cast<uint32_t>(SlotOffset()));
         code->EmitIncDec(static_cast<int32_t>(offset), DtypeUInt);
     }
+}
+
+// The slot of an Inline procedure's parameter lies in the frame its caller placed.
+int32_t ExprRefAddr::SlotOffset() const {
+    Procedure* owner = block ? block->GetProcedure() : nullptr;
+    if (!owner) return frameOffset;
+    return frameOffset + owner->InlineFrameOffset() +
+           static_cast<int32_t>(owner->InlineParamShift());
 }
 
 char* ExprRefAddr::ToString(char* text, uint32_t flags) {

@@ -39,6 +39,8 @@ public:
     ExprSum* AddressSum() const { return addressSum; }
     bool IsDereference() const { return dereference != 0; }
     int32_t FrameOffset() const { return frameOffset; }
+    // The frame form's slot as the code addresses it now.
+    int32_t SlotOffset() const;
 
 private:
     void GenerateVariable(Code* code, uint32_t offset);

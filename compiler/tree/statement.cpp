@@ -205,6 +205,7 @@ void Statement::GenerateCode(CodeGen*, Code* out) {
     if (!out) return;
     out->FlushPendingJump(this);
     codeStart = out->Size();
+    out->openStatement = this;
     codeGenerated = true;
 }
 

@@ -153,13 +153,12 @@ public:
     Class* GetProcedureClass() const;
     void AddLinkSym(const char* name);
     void SetUsedFlag(bool flag) { used = flag; }
-
-protected:
     // Stack change of a range of VM code; `peak` receives its deepest point, and a
     // message goes to `message` when a call's figure is not known.
     int32_t RangeStackUse(Code* code, uint32_t start, uint32_t length, int32_t& peak,
                           const char** message) const;
 
+protected:
     int32_t stackDelta = 0;
     int32_t stackPeak = 0;
     int32_t stackPeakRelative = 0;

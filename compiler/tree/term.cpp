@@ -303,8 +303,9 @@ Symbol* ExprTerm::UserType() const {
     if (!symbol) return nullptr;
     if (termClass == TermConstRef) return static_cast<Constant*>(symbol)->GetEnumType();
     if (termClass == TermEnumMember) return static_cast<EnumMember*>(symbol)->OwnerEnum();
-    if (termClass == TermProcRef && symbol->Kind() == SymProcedure)
-        return static_cast<Procedure*>(symbol)->ResultUserType(const_cast<ExprTerm*>(this));
+    if (termClass == TermProcRef)
+        if (auto* routine = dynamic_cast<Procedure*>(symbol))
+            return routine->ResultUserType(const_cast<ExprTerm*>(this));
     if (Variable* variable = VariableOf()) return variable->GetUserType(true);
     return nullptr;
 }

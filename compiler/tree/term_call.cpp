@@ -76,7 +76,9 @@ Expression* ExprTerm::SimplifyCall(int32_t wanted) {
 void ExprTerm::GenerateCall(CodeGen* gen, int32_t wanted, Code* code) {
     Procedure* routine = RoutineOf(symbol);
     if (!routine || routine->DataType() == DtypeSub) return;
-    if (routine->Flags() & ProcInline) routine->PlaceInlineFrame(procedure);
+    // A term copied into an argument list may have lost its procedure; its block knows it.
+    Procedure* caller = procedure ? procedure : block ? block->GetProcedure() : nullptr;
+    if (routine->Flags() & ProcInline) routine->PlaceInlineFrame(caller, statement, code);
     Code call(code->codeType);
     Code* out = code->IsC() ? &call : code;
     const bool enclose = code->IsC() && parenthesise;

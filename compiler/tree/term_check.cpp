@@ -148,6 +148,8 @@ int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
     // A refused symbol stays with the term, so that the check does not report the name
     // undefined as well.
     symbol = found;
+    // A public Inline procedure is copied into other modules, which can't see private data.
+    if (procedure) procedure->NotePrivateReference(found);
     if (IsDeclaredData(found->Kind()) && found->ScopeClass() == VisLocal && !cls &&
         found->Line() > line) {
         ReportExprError(this, MsgError, "reference to identifier \"%s\" precedes its definition",

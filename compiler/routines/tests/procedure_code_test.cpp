@@ -209,7 +209,7 @@ TEST_F(ProcCodeTest, InlineBodiesDropTheirFrameInsteadOfReturning) {
     // Expanded into a caller, above the caller's locals with its arguments below it.
     Procedure* caller = Proc("Caller");
     caller->SetLocalSpace(10);
-    framed->PlaceInlineFrame(caller);
+    framed->PlaceInlineFrame(caller, nullptr, nullptr);
     EXPECT_EQ(framed->InlineFrameOffset(), 12);
     Code into(CodeTypeVm);
     into.EmitByte(HALT);
@@ -718,7 +718,7 @@ TEST_F(CallTest, InlineCalleesAreExpandedInPlace) {
     Param(twice, "a", DtypeByte);
     Stmt(twice, {NOP});
     twice->Resolve();
-    twice->PlaceInlineFrame(caller);
+    twice->PlaceInlineFrame(caller, nullptr, nullptr);
     std::unique_ptr<Expression> seven(Int(7));
     EXPECT_TRUE(VmCodeIs(VmCall(twice, Args({Int(7)})),
                          Cat({VmCode(seven.get(), DtypeByte), {NOP}, AddConst(-1)}), VmFragment()));

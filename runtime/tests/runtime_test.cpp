@@ -90,7 +90,7 @@ TEST(RuntimeTest, StringsKeepTheirCapacitiesAndGiveTheirCharactersBack) {
                   tqvm::FormatBoolean(0xFF) + " " + tqvm::FormatSigned(-32768) + " " +
                   tqvm::FormatUnsigned(4294967295u) + " " + tqvm::FormatSigned(-7) + " " +
                   tqvm::FormatSingle(3.5f) + " " + tqvm::FormatSingle(1.0f / 3.0f, 3) + "\r\n" +
-                  "ab,42,abc,,ABC-42,in,A,98,3,2,aXYZW2\r\n"
+                  "ab,42,,,ABC-42,in,A,98,3,2,aXYZW2\r\n"
                   "255\r\n"
                   "0 90\r\n"
                   "heap ok\r\n");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/util/text_internal.h"
 
@@ -42,40 +43,93 @@ char SpecialRealChar(int realClass) {
     }
 }
 
+// 10^-0.0005 and 10^0.0005 / 10, as digits after the point: log10 of a value rounded to
+// three decimals reaches the whole number n at 10^n x 0.L..., and exceeds n - 1 from
+// 10^(n-1) x U... on.
+constexpr const char* LowerBound = "99884936993650514951";
+constexpr const char* UpperBound = "10011519555381688769";
+
+// The exact decimal digits of a positive real: value = 0.d1 d2 d3 ... x 10^point. The
+// decimal steps of FormatReal (scaling by powers of ten, rounding at a decimal) work on
+// these digits, so that their result is exact and the native run-time, which works the
+// same way on the digits of a Single, writes the same text.
+struct RealDigits {
+    std::string digits;
+    int point = 0;
+
+    explicit RealDigits(double value) {
+        // Every double has a finite decimal expansion; 800 digits hold all of it.
+        std::vector<char> text(900);
+        std::snprintf(text.data(), text.size(), "%.800e", value);
+        const char* exponent = std::strchr(text.data(), 'e');
+        for (const char* p = text.data(); p != exponent; ++p)
+            if (std::isdigit(static_cast<unsigned char>(*p))) digits += *p;
+        digits.erase(digits.find_last_not_of('0') + 1);
+        point = std::atoi(exponent + 1) + 1;
+    }
+
+    // The digit that counts 10^place.
+    int At(int place) const {
+        const int index = point - 1 - place;
+        return index >= 0 && index < static_cast<int>(digits.size()) ? digits[size_t(index)] - '0'
+                                                                        : 0;
+    }
+
+    // Whether log10 of the value, rounded to three decimals, is at least n.
+    bool Reaches(int n) const { return point > n || (point == n && AtLeast(LowerBound)); }
+
+    // Whether 0.d1 d2 ... is at least 0.pattern (the digits of an irrational bound).
+    bool AtLeast(const char* pattern) const {
+        for (size_t i = 0; pattern[i]; ++i) {
+            const int d = i < digits.size() ? digits[i] : '0';
+            if (d != pattern[i]) return d > pattern[i];
+        }
+        return true;
+    }
+};
+
+
+// The digits of the places from `high` down to `low`, rounded half up at `low`: the
+// integer they form, as text without leading zeros ("0" for none).
+std::string RoundedPlaces(const RealDigits& value, int high, int low) {
+    std::string text;
+    for (int place = std::max(high, low); place >= low; --place)
+        text += static_cast<char>('0' + value.At(place));
+    if (value.At(low - 1) >= 5) {
+        size_t i = text.size();
+        while (i > 0 && text[i - 1] == '9') text[--i] = '0';
+        if (i == 0)
+            text.insert(0, 1, '1');
+        else
+            ++text[i - 1];
+    }
+    const size_t first = text.find_first_not_of('0');
+    return first == std::string::npos ? "0" : text.substr(first);
+}
+
+// The integer part and `places` decimals of a text of units (places decimals implied).
+std::string WithDecimals(std::string units, int places) {
+    if (units.size() <= size_t(places)) units.insert(0, size_t(places) + 1 - units.size(), '0');
+    const size_t split = units.size() - size_t(places);
+    return units.substr(0, split) + "." + units.substr(split);
+}
+
 // Fixed decimals: rounded at the last decimal, the fraction padded to exactly digits.
-std::string FormatFixed(double value, int digits) {
-    uint64_t scale = PowerOfTen(digits);
-    // Rounded in one step on the scaled value, so that no binary fraction is truncated.
-    uint64_t units = static_cast<uint64_t>(std::floor(value * static_cast<double>(scale) + 0.5));
-    std::string text = std::to_string(units / scale);
-    if (digits == 0) return text;
-    char decimals[16];
-    std::snprintf(decimals, sizeof decimals, ".%0*llu", digits,
-                  static_cast<unsigned long long>(units % scale));
-    return text + decimals;
+std::string FormatFixed(const RealDigits& value, int digits) {
+    std::string units = RoundedPlaces(value, value.point - 1, -digits);
+    return digits == 0 ? units : WithDecimals(units, digits);
 }
 
 // General form: seven significant digits, trailing zeros dropped, at least one decimal.
-std::string FormatGeneral(double value) {
-    uint64_t whole = static_cast<uint64_t>(value);
-    int places = 7 - DecimalDigits(whole);
-    if (places <= 0) return std::to_string(whole) + ".0";
-    uint64_t scale = PowerOfTen(places);
-    uint64_t fraction = static_cast<uint64_t>(
-        std::llround((value - static_cast<double>(whole)) * static_cast<double>(scale)));
-    // Rounding the last decimal up may carry into the integer part.
-    if (fraction >= scale) {
-        ++whole;
-        fraction -= scale;
-    }
-    char decimals[16];
-    std::snprintf(decimals, sizeof decimals, "%0*llu", places,
-                  static_cast<unsigned long long>(fraction));
-    std::string tail = decimals;
-    tail.erase(std::max<size_t>(tail.find_last_not_of('0') + 1, 1));
-    return std::to_string(whole) + "." + tail;
+std::string FormatGeneral(const RealDigits& value) {
+    const int whole = std::max(value.point, 0);
+    const int places = 7 - whole;
+    if (places <= 0) return RoundedPlaces(value, value.point - 1, 0) + ".0";
+    std::string text = WithDecimals(RoundedPlaces(value, value.point - 1, -places), places);
+    // Rounding may carry into the integer part; the decimals stay as many.
+    text.erase(std::max(text.find_last_not_of('0') + 1, text.find('.') + 2));
+    return text;
 }
-
 }  // namespace
 
 bool ParseDigits(const char*& cursor, uint32_t& value, int radix, const char* separators,
@@ -219,18 +273,23 @@ int FormatReal(double value, int digits, char* buffer) {
             text = "-";
             value = -value;
         }
-        double estimate = std::round(std::log10(value) * 1000.0) / 1000.0;
+        // The decimal exponent is log10 of the value rounded to three decimals; it reaches
+        // a whole number n at 10^n x L, which the digits are compared with exactly.
+        RealDigits exact(value);
         std::string suffix;
-        if (estimate < -2) {
-            int k = static_cast<int>(std::floor(1 - estimate));
-            value *= std::pow(10.0, k);
+        if (!exact.Reaches(-2)) {
+            // Scaled up by 10^k, k = floor(1 - estimate): 1 - m for the m with
+            // 10^(m-1) x U <= value < 10^m x U.
+            int k = 1 - (exact.AtLeast(UpperBound) ? exact.point : exact.point - 1);
+            exact.point += k;
             suffix = "E-" + std::to_string(k);
-        } else if (estimate >= 7) {
-            int k = static_cast<int>(std::floor(estimate));
-            value /= std::pow(10.0, k);
+        } else if (exact.Reaches(7)) {
+            // Scaled down by 10^k, k = floor(estimate).
+            int k = exact.Reaches(exact.point) ? exact.point : exact.point - 1;
+            exact.point -= k;
             suffix = "E+" + std::to_string(k);
         }
-        text += general ? FormatGeneral(value) : FormatFixed(value, digits);
+        text += general ? FormatGeneral(exact) : FormatFixed(exact, digits);
         text += suffix;
     }
     std::snprintf(buffer, RealTextSize, "%s", text.c_str());

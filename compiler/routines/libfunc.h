@@ -171,8 +171,7 @@ private:
 
     // TQVM code of the routines with code of their own, by group; false for a routine the
     // group does not write (the default path writes it).
-    bool EmitVmConversion(VmCall& call, int32_t id, int32_t wanted, int32_t& result,
-                          ValList* strTemps);
+    bool EmitVmConversion(VmCall& call, int32_t id, int32_t& result, ValList* strTemps);
     void EmitVmMask(VmCall& call, bool bit, int32_t& result, ValList* strTemps);
     bool EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t& result);
     bool EmitVmStrings(VmCall& call, int32_t id, int32_t& result, ValList* strTemps);

@@ -618,7 +618,8 @@ ExprTerm* LibFunc::EvaluateStrings(int32_t id, ExprList* args) {
     const std::string text = TextOf(v1);
     const int32_t length = int32_t(text.size());
     switch (id) {
-    case LibLen: return ExprTerm::NewUnsignedLong(block, uint32_t(length));
+    // The length in the call's own type, as the code computes it.
+    case LibLen: return ExprTerm::NewConstant(block, ResolveTypeCode(row->result), double(length));
     case LibAsc: {
         int32_t at = 0;
         if (args->GetExpr(1)) {

@@ -233,7 +233,7 @@ int32_t LibFunc::EmitVmCall(CodeGen* gen, int32_t wanted, Procedure*, ExprList* 
     int32_t result = ResolveTypeCode(row->result);
     ValList strTemps;
     VmCall call(this, gen, args, out);
-    bool handled = EmitVmConversion(call, id, wanted, result, &strTemps);
+    bool handled = EmitVmConversion(call, id, result, &strTemps);
     if (!handled) handled = EmitVmArithmetic(call, id, wanted, result);
     if (!handled) handled = EmitVmStrings(call, id, result, &strTemps);
     if (!handled) handled = EmitVmMemory(call, id, result);
@@ -254,28 +254,22 @@ int32_t LibFunc::EmitVmCall(CodeGen* gen, int32_t wanted, Procedure*, ExprList* 
     return result;
 }
 
-// The numeric conversions and CBit, CNibble: to the wanted type when it is a number type,
-// else to the routine's own type; Bit and Nibble otherwise by masking.
-bool LibFunc::EmitVmConversion(VmCall& call, int32_t id, int32_t wanted, int32_t& result,
-                               ValList* strTemps) {
+// The numeric conversions and CBit, CNibble: to the routine's own type, so that a context
+// that wants another type converts the converted value (LoByte(CLng(x)) takes the Long's
+// low byte, not CByte of x); Bit and Nibble by masking.
+bool LibFunc::EmitVmConversion(VmCall& call, int32_t id, int32_t& result, ValList* strTemps) {
     const bool bits = TypeIsOneOf(id, {LibCBit, LibCBitStr, LibCNibble, LibCNibbleStr});
     const bool numeric =
         TypeIsOneOf(id, {LibCByte, LibCByteStr, LibCInt, LibCIntStr, LibCLng, LibCLngStr, LibCSng,
                          LibCSngStr, LibCuInt, LibCuIntStr, LibCuLng, LibCuLngStr});
     if (!bits && !numeric) return false;
     if (!call.Arg(0)) return true;
-    const bool toNumber = wanted >= DtypeByte && wanted <= DtypeDoub;
-    int32_t target = toNumber ? wanted : ResolveTypeCode(row->result);
-    if (target == DtypeDoub) target = DtypeSng;
-    // A Bit or Nibble is masked first, also where another number type is wanted.
     if (bits) {
         EmitVmMask(call, id == LibCBit || id == LibCBitStr, result, strTemps);
-        if (result && toNumber && target != DtypeByte) {
-            EmitStep(call.out, ConversionStep(DtypeByte, target));
-            result = target;
-        }
         return true;
     }
+    int32_t target = ResolveTypeCode(row->result);
+    if (target == DtypeDoub) target = DtypeSng;
     const int32_t from = call.TypeOf(0);
     result = target;
     if (from == DtypeStr) {

@@ -18,6 +18,15 @@ bool Commutes(int32_t op) {
     return op == OpEq || op == OpNe || IsLogicOp(op) || op == OpAdd || op == OpMul;
 }
 
+// Whether an outer node and an inner one of the same operator may be regrouped: logic,
+// and integral sums and products, of one type (a comparison of comparisons may not, nor
+// may reals, whose rounding depends on the grouping).
+bool Associates(int32_t op, const Expression* outer, const Expression* inner) {
+    const int32_t type = outer->DataType();
+    return type == inner->DataType() &&
+           (IsLogicOp(op) || ((op == OpAdd || op == OpMul) && IsIntegralType(type)));
+}
+
 // The opposite comparison: = and <>, >= and <, <= and >.
 int32_t Opposite(int32_t op) {
     static const int32_t opposite[] = {0, OpNe, OpEq, OpLt, OpGt, OpGe, OpLe};
@@ -755,16 +764,17 @@ void ExprBinary::Reorder(int32_t wanted) {
         if (inner->op != op && !IsConstant(left) && Commutes(op)) {
             std::swap(left, right);
             changed = true;
-        } else if (inner->op == op && Commutes(op) && inner->right &&
+        } else if (inner->op == op && Associates(op, this, inner) && inner->right &&
                    inner->right->Kind() == ExprKindBinary) {
             std::swap(inner->right, right);
             inner->DropConstCache();
             changed = true;
         }
     }
-    if (IsConstant(left) && !IsConstant(right) && right->Kind() == ExprKindBinary && Commutes(op)) {
+    if (IsConstant(left) && !IsConstant(right) && right->Kind() == ExprKindBinary) {
         auto* inner = static_cast<ExprBinary*>(right);
-        if (inner->op == op && inner->left && IsConstant(inner->left)) {
+        if (inner->op == op && Associates(op, this, inner) && inner->left &&
+            IsConstant(inner->left)) {
             // k1 op (k2 op x) becomes (k1 op k2) op x.
             Expression* x = inner->right;
             inner->right = inner->left;

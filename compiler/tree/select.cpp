@@ -50,7 +50,14 @@ StmtSelect::~StmtSelect() { delete selection; }
 
 int32_t StmtSelect::Kind() const { return StmtKindSelect; }
 
-int32_t StmtSelect::SelectionType() const { return selection ? selection->ConcreteType(4) : 0; }
+// An untyped selection takes a type: Long for an integer, Single for a real.
+int32_t StmtSelect::SelectionType() const {
+    if (!selection) return 0;
+    const int32_t raw = selection->RawType();
+    if (raw == DtypeIntegral) return DtypeLong;
+    if (raw == DtypeReal) return DtypeSng;
+    return selection->ConcreteType(4);
+}
 
 int32_t StmtSelect::Check() {
     Statement::Check();

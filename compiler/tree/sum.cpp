@@ -376,6 +376,9 @@ bool ExprSum::IsConstantOperand(Expression* operand) {
 
 void ExprSum::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) {
     const bool concatenation = dataType == DtypeStr;
+    // A routine that reads a String through its reference (Asc) takes a concatenation's
+    // value: the new String is where it reads.
+    if (concatenation && wanted == DtypeRef) wanted = DtypeStr;
     const int32_t type = wanted == DtypeAny ? dataType : wanted;
     if (type != DtypeStr && !TypeHasAttr(type, AttrIntegral | AttrReal))
         ThrowInternal("unexpected type for sum operation", line, GetModule());

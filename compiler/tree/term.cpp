@@ -1,5 +1,7 @@
 #include "compiler/tree/term.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,15 @@ bool HoldsText(int32_t termClass) { return !IsLiteralClass(termClass) || termCla
 uint32_t RealToWord(double value) {
     if (!(value > -9.2e18 && value < 9.2e18)) return 0;
     return static_cast<uint32_t>(static_cast<int64_t>(value));
+}
+
+// A real in the precision of its type: a four-byte real holds a Single, so that folded
+// values are the ones the code computes.
+double InTypePrecision(int32_t type, double value) {
+    if (!TypeHasAttr(type, AttrReal) || DataTypeSize(type) != 4 || !std::isfinite(value))
+        return value;
+    if (std::fabs(value) > double(FLT_MAX)) return value > 0 ? HUGE_VAL : -HUGE_VAL;
+    return double(static_cast<float>(value));
 }
 
 int16_t TextLengthOf(size_t length) {
@@ -127,6 +138,7 @@ ExprTerm* ExprTerm::NewUnsignedLong(Block* block, uint32_t value) {
 ExprTerm* ExprTerm::NewReal(Block* block, uint32_t low, uint32_t high) {
     ExprTerm* term = NewLiteral(block, TargetDoubleType, 0);
     term->value.bits = (static_cast<uint64_t>(high) << 32) | low;
+    term->value.real = InTypePrecision(TargetDoubleType, term->value.real);
     return term;
 }
 
@@ -135,7 +147,7 @@ ExprTerm* ExprTerm::NewConstant(Block* block, int32_t type, double number) {
     term->termClass = type;
     if (TypeHasAttr(type, AttrReal)) {
         term->dataType = type;
-        term->value.real = number;
+        term->value.real = InTypePrecision(type, number);
     } else if (type == DtypeBool) {
         term->dataType = type;
         term->value.word = number != 0;
@@ -225,6 +237,8 @@ bool ExprTerm::NormalizeConst() {
         value.word = DataTypeTruncate(termClass, value.word);
     } else if (termClass == TermString) {
         if (textLength > 255) textLength = 255;
+    } else if (IsRealValue(termClass)) {
+        value.real = InTypePrecision(termClass, value.real);
     } else {
         return false;
     }
@@ -286,6 +300,7 @@ void ExprTerm::SetType(int32_t type) {
         value.real = negativeMark ? static_cast<int32_t>(value.word) : value.word;
     else if (termClass == TermReal && !toReal)
         value.word = RealToWord(value.real);
+    if (toReal) value.real = InTypePrecision(type, value.real);
     termClass = type;
 }
 
@@ -476,6 +491,9 @@ bool ExprTerm::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
             copy->SetType(wanted);
             copy->NormalizeConst();
         }
+        // An untyped real wanted as a Single is computed as one.
+        if (termClass == TermReal && TypeHasAttr(wanted, AttrReal) && wanted != TermReal)
+            copy->SetType(wanted);
         stack->Push(copy);
         return true;
     }

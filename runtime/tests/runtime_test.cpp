@@ -2,6 +2,8 @@
 // built with the AVR tool chain and run.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "runtime/tests/native_run.h"
 #include "testing/support/files.h"
 #include "testing/tqvm/format.h"
@@ -46,13 +48,26 @@ TEST(RuntimeTest, ConsoleNumbersReadAsTheInterpreterPrintsThem) {
     for (float f : {3.0f, 0.5f, 123456789.0f, 0.00001f, -2.5f, 1.0f / 3.0f, 1234567.0f, 0.0001234f,
                     100.0f, -0.0f})
         singles += tqvm::FormatSingle(f) + " ";
-    singles += tqvm::FormatSingle(1.0f / 3.0f, 3);
+    singles += tqvm::FormatSingle(1.0f / 3.0f, 3) + "\r\n";
+    for (float f : {12345675.0f, 21495.125f, 0.001f, 9988493.0f, 9988494.0f, 0.009988493f,
+                    0.009988494f, 3.4028235e38f, 1.1754944e-38f, 1.4e-45f, 99999999.0f,
+                    9.9999999f, 0.0625f, 4.6875f, 2.5f, 1.0e30f, 0.00999f, 123.456f, -7.0e-10f,
+                    0.0f})
+        singles += tqvm::FormatSingle(f) + " " + tqvm::FormatSingle(f, 0) + " " +
+                   tqvm::FormatSingle(f, 3) + " " + tqvm::FormatSingle(f, 6) + "\r\n";
+    uint32_t pattern = 1;
+    for (unsigned i = 0; i < 60; i++) {
+        pattern = pattern * 1664525u + 1013904223u;
+        float f;
+        std::memcpy(&f, &pattern, sizeof f);
+        singles += tqvm::FormatSingle(f) + " " + tqvm::FormatSingle(f, i % 7) + "\r\n";
+    }
     EXPECT_EQ(result.run.out, tqvm::FormatBoolean(0xFF) + " " + tqvm::FormatBoolean(0) + "\r\n" +
                                   tqvm::FormatUnsigned(255) + " " + tqvm::FormatSigned(-32768) +
                                   " " + tqvm::FormatUnsigned(65535) + " " +
                                   tqvm::FormatSigned(INT32_MIN) + " " +
                                   tqvm::FormatUnsigned(4294967295u) + " " + tqvm::FormatSigned(0) +
-                                  "\r\n" + singles + "\r\n" + "-32 2 4 -2\r\nend\r\n");
+                                  "\r\n" + singles + "-32 2 4 -2\r\nend\r\n");
 }
 
 // Strings of every kind through the operations the generated code calls: a fixed string
@@ -75,7 +90,7 @@ TEST(RuntimeTest, StringsKeepTheirCapacitiesAndGiveTheirCharactersBack) {
                   tqvm::FormatBoolean(0xFF) + " " + tqvm::FormatSigned(-32768) + " " +
                   tqvm::FormatUnsigned(4294967295u) + " " + tqvm::FormatSigned(-7) + " " +
                   tqvm::FormatSingle(3.5f) + " " + tqvm::FormatSingle(1.0f / 3.0f, 3) + "\r\n" +
-                  "ab,42,abc,,ABC-42,in,A,98,3,2,aXYZW2\r\n"
+                  "ab,42,,,ABC-42,in,A,98,3,2,aXYZW2\r\n"
                   "255\r\n"
                   "0 90\r\n"
                   "heap ok\r\n");

@@ -1,9 +1,9 @@
 // Number formats of the console (format.h).
 #include "testing/tqvm/format.h"
 
+#include "common/util/numbers.h"
+
 #include <cctype>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace tqvm {
@@ -15,11 +15,8 @@ std::string FormatUnsigned(uint32_t value) { return std::to_string(value); }
 std::string FormatSigned(int32_t value) { return std::to_string(value); }
 
 std::string FormatSingle(float value, unsigned digits) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
-    if (digits == 0 || digits > 9) digits = 7;
-    char text[40];
-    std::snprintf(text, sizeof text, "%.*G", int(digits), double(value));
+    char text[RealTextSize];
+    FormatReal(double(value), int(digits), text);
     return text;
 }
 

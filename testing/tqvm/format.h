@@ -4,11 +4,9 @@
 //   Byte, UInteger,
 //   UnsignedLong     decimal digits, no sign, no leading zeros ("0" for zero)
 //   Integer, Long    the same with "-" in front of a negative value
-//   Single           at most `digits` significant digits (255 asks for the default, 7),
-//                    in the shorter of plain and exponent notation as C's "%.*G" picks
-//                    it: no trailing zeros and no trailing point ("3", "0.5",
-//                    "1.234568E+08", "1E-05"); "NaN", "Inf" and "-Inf" for the
-//                    non-numbers
+//   Single           as FormatReal writes it (common/util/numbers.h): `digits` fixed
+//                    decimals (0 to 6), or 255 for the general form of seven
+//                    significant digits ("5.0", "21495.13", "2.499998E+7", "1.23E-3")
 #pragma once
 
 #include <cstdint>

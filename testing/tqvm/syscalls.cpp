@@ -14,11 +14,12 @@ namespace tqvm {
 namespace {
 
 // Rounding of CByte, CInt, CLng, CuInt and CuLng of a Single: to the nearest integer,
-// a half to the even one, saturated to the type.
-int64_t Round(float value, double lowest, double highest) {
+// a half to the even one; the caller keeps the bits its type holds (CByte saturates).
+int64_t Round(float value) {
     if (std::isnan(value)) return 0;
-    double r = std::nearbyint(double(value));
-    return int64_t(r < lowest ? lowest : r > highest ? highest : r);
+    const double r = std::nearbyint(double(value));
+    constexpr double limit = 9.2e18;
+    return int64_t(r < -limit ? -limit : r > limit ? limit : r);
 }
 
 std::string Folded(std::string text, bool upper) {
@@ -77,15 +78,15 @@ void Machine::SystemCall(const VmInstrView& v) {
     case SC_CBYTE_D: Push(std::min(Pop(4), 255u), 1); break;
     case SC_CBYTE_F: {
         float value = PopFloat();
-        Push(value < 0 ? 255u : uint32_t(Round(value, 0, 255)), 1);
+        Push(value < 0 ? 255u : uint32_t(std::min<int64_t>(Round(value), 255)), 1);
         break;
     }
     case SC_CINT_B: Push(Pop(1), 2); break;
     case SC_CINT_D: Push(Pop(4), 2); break;
-    case SC_CINT_F: Push(uint32_t(Round(PopFloat(), -32768, 32767)), 2); break;
-    case SC_CUINT_F: Push(uint32_t(Round(PopFloat(), 0, 65535)), 2); break;
-    case SC_CLNG_F: Push(uint32_t(Round(PopFloat(), -2147483648.0, 2147483647.0)), 4); break;
-    case SC_CULNG_F: Push(uint32_t(Round(PopFloat(), 0, 4294967295.0)), 4); break;
+    case SC_CINT_F:
+    case SC_CUINT_F: Push(uint32_t(Round(PopFloat())), 2); break;
+    case SC_CLNG_F:
+    case SC_CULNG_F: Push(uint32_t(Round(PopFloat())), 4); break;
     // Floating-point functions; the two-argument ones take the second from the top.
     case SC_SIN: PushFloat(std::sin(PopFloat())); break;
     case SC_COS: PushFloat(std::cos(PopFloat())); break;
@@ -140,11 +141,11 @@ void Machine::SystemCall(const VmInstrView& v) {
         break;
     }
     case SC_STRMID: {
-        // Mid: from a 1-based start (below 1 counts as 1), at most the count.
+        // Mid: from a 1-based start, at most the count; the start 0 gives no text.
         uint16_t count = uint16_t(Pop(2)), start = uint16_t(Pop(2));
         std::string text = TakeValue(uint16_t(Pop(2)));
-        size_t from = start > 1 ? start - 1u : 0u;
-        PushString(from < text.size() ? text.substr(from, count) : std::string());
+        PushString(start >= 1 && start <= text.size() ? text.substr(start - 1u, count)
+                                                      : std::string());
         break;
     }
     case SC_STRSET: {

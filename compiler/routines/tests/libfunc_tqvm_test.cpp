@@ -80,9 +80,10 @@ protected:
 
 // ---- Bytes of the routines with code of their own ----
 
-TEST_F(LibVmTest, ConversionsGoStraightToTheWantedType) {
+// A conversion gives its own type; a context that wants another converts that value.
+TEST_F(LibVmTest, ConversionsGiveTheirOwnType) {
     Var("x", DtypeInt, 0x100);
-    EXPECT_EQ(VmValue(Call("CByte", {Name("x")}), DtypeInt), HexBytes("1E 00 01"));
+    EXPECT_EQ(VmValue(Call("CByte", {Name("x")}), DtypeInt), HexBytes("1E 00 01 FE 01 88"));
     EXPECT_EQ(VmValue(Call("CByte", {Name("x")}), DtypeByte), HexBytes("1E 00 01 FE 01"));
     EXPECT_EQ(VmValue(Call("CLng", {Name("x")}), DtypeAny), HexBytes("1E 00 01 8C"));
     // An untyped constant wanted as Byte goes through ULong.
@@ -173,13 +174,13 @@ TEST_F(LibVmTest, ConstantCallsRunAsTheyFold) {
         const char* printed;
     } cases[] = {
         // mathematics
-        {CALL(Call("Sqr", {Real(16.0)})), DtypeSng, "4\n"},
+        {CALL(Call("Sqr", {Real(16.0)})), DtypeSng, "4.0\n"},
         {CALL(Call("Abs", {Typed(DtypeInt, -7)})), DtypeInt, "7\n"},
         {CALL(Call("Max", {Typed(DtypeInt, -7), Int(3)})), DtypeInt, "3\n"},
         {CALL(Call("Min", {Typed(DtypeLong, -7), Int(3)})), DtypeLong, "-7\n"},
         {CALL(Call("Signum", {Typed(DtypeLong, -70000)})), DtypeLong, "-1\n"},
-        {CALL(Call("Fix", {Real(-2.75)})), DtypeSng, "-2\n"},
-        {CALL(Call("Floor", {Real(-2.25)})), DtypeSng, "-3\n"},
+        {CALL(Call("Fix", {Real(-2.75)})), DtypeSng, "-2.0\n"},
+        {CALL(Call("Floor", {Real(-2.25)})), DtypeSng, "-3.0\n"},
         {CALL(Call("DegToRad", {Real(180.0)})), DtypeSng, "3.141593\n"},
         // conversions
         {CALL(Call("CByte", {Real(2.5)})), DtypeByte, "2\n"},
@@ -188,7 +189,7 @@ TEST_F(LibVmTest, ConstantCallsRunAsTheyFold) {
         {CALL(Call("CInt", {Real(-2.5)})), DtypeInt, "-2\n"},
         {CALL(Call("CInt", {Real(-3.5)})), DtypeInt, "-4\n"},
         {CALL(Call("CLng", {Real(123456.5)})), DtypeLong, "123456\n"},
-        {CALL(Call("CSng", {Typed(DtypeInt, -12)})), DtypeSng, "-12\n"},
+        {CALL(Call("CSng", {Typed(DtypeInt, -12)})), DtypeSng, "-12.0\n"},
         {CALL(Call("CInt", {Str("&H10")})), DtypeInt, "16\n"},
         {CALL(Call("CBit", {Typed(DtypeByte, 6)})), DtypeByte, "0\n"},
         {CALL(Call("CNibble", {Typed(DtypeByte, 0x3C)})), DtypeByte, "12\n"},

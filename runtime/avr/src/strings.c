@@ -295,9 +295,9 @@ int16_t vdStrLen(vdString_t s) {
     return (int16_t)s.len;
 }
 
-// From a 1-based start (below 1 counts as 1), at most `count` characters.
+// From a 1-based start, at most `count` characters; the start 0 gives no text.
 vdString_t vdStrMid(vdString_t s, uint16_t start, uint16_t count) {
-    const uint16_t from = start > 1 ? start - 1 : 0;
+    const uint16_t from = start >= 1 ? start - 1 : s.len;
     const uint16_t rest = from < s.len ? s.len - from : 0;
     vdString_t piece = Piece(s, (uint8_t)from, (uint8_t)(count < rest ? count : rest));
     Release(s);

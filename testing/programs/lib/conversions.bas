@@ -29,9 +29,9 @@ Public Sub Main()
     Call SetUp()
     Debug.Print CStr(CByte(f)); " "; CStr(CByte(g)); " "; CStr(CByte(i)); " "; CStr(CByte(l)) ' expect-console: 2 4 255 255
     Debug.Print CStr(CInt(f)); " "; CStr(CInt(n)); " "; CStr(CLng(g)); " "; CStr(CLng(i)) ' expect-console: 2 -2 4 -300
-    Debug.Print CStr(CuInt(i)); " "; CStr(CuLng(i)); " "; CStr(CSng(i)); " "; CStr(CSng(l)) ' expect-console: 65236 65236 -300 70000
+    Debug.Print CStr(CuInt(i)); " "; CStr(CuLng(i)); " "; CStr(CSng(i)); " "; CStr(CSng(l)) ' expect-console: 65236 65236 -300.0 70000.0
     Debug.Print CStr(CBit(b)); " "; CStr(CNibble(w)); " "; CStr(CBool(b)); " "; CStr(CBool(b - 6)) ' expect-console: 0 4 True False
-    Debug.Print CStr(CInt(s)); " "; CStr(CLng(s) * 1000); " "; CStr(CSng(t) * 2.0) ' expect-console: 42 42000 5
+    Debug.Print CStr(CInt(s)); " "; CStr(CLng(s) * 1000); " "; CStr(CSng(t) * 2.0) ' expect-console: 42 42000 5.0
     c = CType(b - 5, Color)
     If c = Green Then Debug.Print "green" ' expect-console: green
     Debug.Print CStr(HiByte(w)); " "; CStr(LoByte(w)); " "; CStr(MakeWord(LoByte(w), HiByte(w))) ' expect-console: 18 52 4660

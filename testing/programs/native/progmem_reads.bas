@@ -35,5 +35,5 @@ Public Sub Main()
     For i = 1 To 3
         total = total + reals(i)
     Next
-    Debug.Print CStr(total) ' expect-console: -18
+    Debug.Print CStr(total) ' expect-console: -18.0
 End Sub

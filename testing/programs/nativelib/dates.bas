@@ -25,7 +25,7 @@ Public Sub Main()
     Call PutDate(2000, 12, 31)
     Call PutTime(1, 2, 3.0)
     Call GetTime(hr, mi, sec, 3723000)
-    Debug.Print CStr(GetDayOfYear(GetDayNumber(2000, 12, 31))); " "; CStr(hr); ":"; CStr(mi); ":"; CStr(sec) ' expect-console: 366 1:2:3
+    Debug.Print CStr(GetDayOfYear(GetDayNumber(2000, 12, 31))); " "; CStr(hr); ":"; CStr(mi); ":"; CStr(sec) ' expect-console: 366 1:2:3.0
 
     ' Packed as the FAT file system packs them: the date from 1980 on (0 past 2107), the
     ' time in two-second steps.
@@ -35,5 +35,5 @@ Public Sub Main()
     ' Time the clock did not count, added: three seconds take it past midnight.
     Call UpdateRTC(3000)
     Call GetTimestamp(yr, mo, dy, hr, mi, sec)
-    Debug.Print CStr(yr); "-"; CStr(mo); "-"; CStr(dy); " "; CStr(hr); ":"; CStr(mi); ":"; CStr(Fix(sec)) ' expect-console: 2024-3-1 0:0:1
+    Debug.Print CStr(yr); "-"; CStr(mo); "-"; CStr(dy); " "; CStr(hr); ":"; CStr(mi); ":"; CStr(Fix(sec)) ' expect-console: 2024-3-1 0:0:1.0
 End Sub

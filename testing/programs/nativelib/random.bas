@@ -9,14 +9,14 @@ Public Sub Main()
     For i = 1 To 3
         Debug.Print Rnd()
     Next
-    ' expect-console: 2.861023E-06
+    ' expect-console: 2.861023E-6
     ' expect-console: 0.827577
     ' expect-console: 0.6524071
     Call Randomize()
     Debug.Print Rnd() ' expect-console: 0.256935
     Debug.Print Rnd() ' expect-console: 0.5878706
     Register.SeedPRNG = 0
-    Debug.Print Rnd() ' expect-console: 2.861023E-06
+    Debug.Print Rnd() ' expect-console: 2.861023E-6
 
     t = Timer()
     Call Sleep(0.25)

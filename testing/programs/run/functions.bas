@@ -51,7 +51,7 @@ Public Sub Main()
     Debug.Print CStr(l) ' expect-console: 32
     s = 3.0
     s = Half(s) * Half(s + 1.0)
-    Debug.Print CStr(s) ' expect-console: 3
+    Debug.Print CStr(s) ' expect-console: 3.0
     b = 4
     b = NextByte(b) + NextByte(NextByte(b))
     Debug.Print CStr(b) ' expect-console: 11

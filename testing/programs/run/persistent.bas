@@ -30,7 +30,7 @@ Public Sub Main()
     Total = Total * 2 + CLng(Counter)
     Level = Level * 2.0
     Flag = Flag - 1
-    Debug.Print CStr(Counter); " "; CStr(Total); " "; CStr(Level); " "; CStr(Flag) ' expect-console: 42 -246870 5 6
+    Debug.Print CStr(Counter); " "; CStr(Total); " "; CStr(Level); " "; CStr(Flag) ' expect-console: 42 -246870 5.0 6
     Saved.a = Saved.a + 1
     Saved.b = Saved.b - 1
     Counts(2) = Counts(2) + 1

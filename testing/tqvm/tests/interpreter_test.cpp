@@ -49,17 +49,20 @@ TEST(TqvmInterpreter, ArithmeticOfEveryType) {
         {"PSHI_W -1\n PSHI_W 1\n CMPLT_I", "CVTS_X", "True"},
         {"PSHI_W -1\n PSHI_W 1\n CMPLT_W", "CVTS_X", "False"},
         {"PSHI_D -1\n PSHI_D 1\n CMPGT_L", "CVTS_X", "False"},
-        {"PSHI_D 0x40200000\n PSHI_D 0x3F000000\n ADD_F\n PSHI_B 255", "CVTS_F", "3"},
+        {"PSHI_D 0x40200000\n PSHI_D 0x3F000000\n ADD_F\n PSHI_B 255", "CVTS_F", "3.0"},
         {"PSHI_D 0x3F800000\n PSHI_D 0x40400000\n DIV_F\n PSHI_B 255", "CVTS_F", "0.3333333"},
-        {"PSHI_W -7\n CVTF_I\n PSHI_B 255", "CVTS_F", "-7"},
+        {"PSHI_W -7\n CVTF_I\n PSHI_B 255", "CVTS_F", "-7.0"},
         {"PSHI_D 0xC0700000\n CVTI_F", "CVTS_I", "-3"},
         {"PSHI_D 0x40700000\n SCALL CINT_F", "CVTS_I", "4"},
         {"PSHI_D 0x40200000\n SCALL CINT_F", "CVTS_I", "2"},
         {"PSHI_D 0x4B189680\n SCALL CLNG_F", "CVTS_L", "10000000"},
-        {"PSHI_D 0x40800000\n SCALL SQRT\n PSHI_B 255", "CVTS_F", "2"},
-        {"PSHI_D 0x40000000\n PSHI_D 0x41200000\n SCALL POW\n PSHI_B 255", "CVTS_F", "1024"},
-        {"PSHI_D 0xC0700000\n FIX_F\n PSHI_B 255", "CVTS_F", "-3"},
-        {"PSHI_D 0xC0700000\n FLR_F\n PSHI_B 255", "CVTS_F", "-4"},
+        {"PSHI_D 0xC3960000\n SCALL CUINT_F", "CVTS_W", "65236"},
+        {"PSHI_D 0xC3960000\n SCALL CULNG_F", "CVTS_D", "4294966996"},
+        {"PSHI_D 0xC3960000\n SCALL CBYTE_F", "CVTS_B", "255"},
+        {"PSHI_D 0x40800000\n SCALL SQRT\n PSHI_B 255", "CVTS_F", "2.0"},
+        {"PSHI_D 0x40000000\n PSHI_D 0x41200000\n SCALL POW\n PSHI_B 255", "CVTS_F", "1024.0"},
+        {"PSHI_D 0xC0700000\n FIX_F\n PSHI_B 255", "CVTS_F", "-3.0"},
+        {"PSHI_D 0xC0700000\n FLR_F\n PSHI_B 255", "CVTS_F", "-4.0"},
     };
     for (const auto& c : cases) EXPECT_EQ(Print(c.code, c.convert), c.out) << c.code;
 }
@@ -70,10 +73,11 @@ TEST(TqvmInterpreter, NumberFormats) {
         unsigned digits;
         const char* text;
     } cases[] = {
-        {3.0f, 255, "3"},          {0.5f, 255, "0.5"},
-        {-1.25f, 255, "-1.25"},    {123456789.0f, 255, "1.234568E+08"},
-        {1e-5f, 255, "1E-05"},     {2.0f / 3, 3, "0.667"},
-        {1.0f / 0.0f, 255, "Inf"}, {-1.0f / 0.0f, 255, "-Inf"},
+        {3.0f, 255, "3.0"},           {0.5f, 255, "0.5"},
+        {-1.25f, 255, "-1.25"},       {123456789.0f, 255, "1.234568E+8"},
+        {0.00123f, 255, "1.23E-3"},   {2.0f / 3, 3, "0.667"},
+        {21495.125f, 255, "21495.13"}, {4.6875f, 2, "4.69"},
+        {1.0f / 0.0f, 255, "&.&"},    {0.0f, 2, "0.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(tqvm::FormatSingle(c.value, c.digits), c.text);
     EXPECT_EQ(tqvm::FormatSigned(-32768), "-32768");

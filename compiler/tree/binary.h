@@ -62,6 +62,7 @@ private:
     void EmitOperator(int32_t type, Code* code);
     void GenerateC(CodeGen* gen, int32_t wanted, Code* code);
     void GenerateCOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code);
+    void WrapBasicXRemainder(int32_t type, Code* text);
 
     int32_t op;
     Expression* left;

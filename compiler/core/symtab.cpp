@@ -625,11 +625,14 @@ int32_t SymTab::CheckAfterParse() {
     return errors;
 }
 
+// Every procedure that will generate code is finished, also one whose only calls lie in
+// code that never runs: its locals need their storage all the same.
 void SymTab::FinishAll() {
     for (Symbol* s = head; s; s = s->NextInTable()) {
         if (s->Kind() != SymProcedure || s->IsFinished() || s->IsSystemDefined() || !s->GetBlock())
             continue;
-        if (s->IsKept() || !(s->BlockOptionBits() & OptUnreferencedCode)) s->Finish();
+        if (s->IsKept() || s->IsReferenced() || !(s->BlockOptionBits() & OptUnreferencedCode))
+            s->Finish();
     }
     for (Symbol* s = head; s; s = s->NextInTable()) {
         if (s->Kind() == SymProcedure || s->IsFinished() || s->IsSystemDefined()) continue;

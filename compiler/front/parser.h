@@ -10,6 +10,8 @@
 #include "compiler/front/parserbase.h"
 #include "compiler/front/tokens.h"
 
+class StmtAssign;
+
 namespace parse_engine {
 template <class P>
 class ParseRun;
@@ -196,7 +198,7 @@ private:
     void OperandError(TokenValue& first, const char* text);
     void ClearDeclarationState();
     bool BeginAggregate(char* name, uint32_t word, bool userWritten, bool isUnion);
-    void AddAssignTo(Expression* target, Expression* value);
+    StmtAssign* AddAssignTo(Expression* target, Expression* value);
     // The procedure head whose context the attribute actions fill.
     ElementLevel& HeadLevel();
 

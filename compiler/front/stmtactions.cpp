@@ -443,15 +443,16 @@ Expression* Parser::MakeTerm(char* name, int32_t flags, ExprList* args, Expressi
 }
 
 // The target and the value get the statement; without one both are deleted.
-void Parser::AddAssignTo(Expression* target, Expression* value) {
+StmtAssign* Parser::AddAssignTo(Expression* target, Expression* value) {
     std::unique_ptr<Expression> ownedTarget(target);
     std::unique_ptr<Expression> ownedValue(value);
-    if (!procedure || !target || !value || target->Kind() != ExprKindTerm) return;
+    if (!procedure || !target || !value || target->Kind() != ExprKindTerm) return nullptr;
     auto* statement = new StmtAssign(CurrentBlock(), static_cast<ExprTerm*>(ownedTarget.release()),
                                      ownedValue.release());
     target->SetStatement(statement);
     value->SetStatement(statement);
     Append(statement, true);
+    return statement;
 }
 
 void Parser::AddAssignment(char* name, ExprList* args, int32_t flags, Expression* value,
@@ -476,7 +477,8 @@ void Parser::AddElementAssignment(const char* name, int32_t index, Expression* v
         delete value;
         return;
     }
-    AddAssignTo(MakeIndexedTerm(name, indexed, index), value);
+    if (StmtAssign* statement = AddAssignTo(MakeIndexedTerm(name, indexed, index), value))
+        statement->MarkInitialization();
 }
 
 void Parser::FunctionSetNew(char* name, int32_t typeToken) {

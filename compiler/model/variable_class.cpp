@@ -20,6 +20,11 @@ namespace {
 
 bool IsPublicMethod(const Method* method) { return method && (method->Flags() & SymPublic); }
 
+// A number, a String or a Boolean is never the value of a whole structure or object.
+bool IsScalarValue(int32_t type) {
+    return (type >= DtypeBool && type <= DtypeNibble) || type == DtypeIntegral || type == DtypeReal;
+}
+
 }  // namespace
 
 // ---- Check ----
@@ -137,7 +142,7 @@ int32_t Variable::CheckAggregateAssignment(int32_t leftType, Expression* value, 
         return FailAt(scope, atLine, "assignment type conflict; left:%s, right:%s", leftName,
                       value->TypeName(0));
     };
-    if (value->Kind() != ExprKindTerm) return conflict();
+    if (value->Kind() != ExprKindTerm || IsScalarValue(value->DataType())) return conflict();
     auto* right = dynamic_cast<Variable*>(value->GetSymbol());
     UserType* leftUser = GetUserType(true);
     UserType* rightUser = right ? right->GetUserType(true) : nullptr;

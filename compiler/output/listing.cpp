@@ -139,11 +139,13 @@ private:
 };
 
 // Copies up to count source lines (all for AllLines) after twelve blanks; a continued
-// line (ending in " _", not a comment) is printed with the next one as one line.
+// line (ending in " _", not a comment) brings the lines of its statement along. Every
+// line counts, as the statements' line numbers count them.
 uint32_t CopySourceLines(FILE* source, FILE* file, uint32_t lineNumber, uint32_t count) {
     char line[SourceLineMax];
     uint32_t copied = 0;
-    while (copied < count && std::fgets(line, sizeof line, source)) {
+    bool continued = false;
+    while ((copied < count || continued) && std::fgets(line, sizeof line, source)) {
         size_t n = std::strlen(line);
         const bool whole = n && line[n - 1] == '\n';
         while (n && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
@@ -154,8 +156,7 @@ uint32_t CopySourceLines(FILE* source, FILE* file, uint32_t lineNumber, uint32_t
         std::fprintf(file, "            %s\n", line);
         const char* text = line;
         while (*text == ' ' || *text == '\t') text++;
-        const bool continued = n >= 2 && line[n - 1] == '_' && line[n - 2] == ' ' && *text != '\'';
-        if (continued) continue;
+        continued = n >= 2 && line[n - 1] == '_' && line[n - 2] == ' ' && *text != '\'';
         copied++;
         lineNumber++;
     }

@@ -252,8 +252,8 @@ void Procedure::EmitExitLabel(CodeGen* gen, Code* out) {
     exitJumpUsed = false;
 }
 
-// Locals, the saved type of each ByVal String parameter, statements, exit label and
-// the return statement.
+// Locals, the saved type of each ByVal String parameter, statements, exit label, the
+// release of the locals and the return statement.
 void Procedure::EmitCBody(CodeGen* gen, Code* out) {
     if (body) body->EmitCDefinitions(gen, out, BodyDefinitionFlags);
     Code fixes(out->codeType);
@@ -271,9 +271,15 @@ void Procedure::EmitCBody(CodeGen* gen, Code* out) {
         out->AppendCode(&fixes, 0);
         out->Append("\n");
     }
-    if (body) body->GenerateCode(gen, out);
+    // Exit Sub and Exit Function land in front of the release of the locals, which
+    // every way out of the procedure runs.
     const int32_t labelsBefore = exitLabelCount;
+    if (body) {
+        body->GeneratePrologue(gen, out);
+        body->GenerateBody(gen, out);
+    }
     EmitExitLabel(gen, out);
+    if (body) body->GenerateEpilogue(gen, out);
     codeSize = out->Size() - codeStart;
     if (returnValue) {
         const bool isString = dataType == DtypeStr;

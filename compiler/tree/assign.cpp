@@ -46,6 +46,13 @@ const char* ByValNoun(int32_t type) {
     default: return nullptr;
     }
 }
+// A structure takes no initialization value, in a declaration of any form.
+int32_t RefuseStructInit(Statement* statement, Variable* variable) {
+    Symbol* structure = variable->GetUserType(true);
+    return statement->Error(MsgError, "%s \"%s\" cannot have initialization values",
+                            structure ? structure->KindName() : "structure", variable->Name());
+}
+
 }  // namespace
 
 // ---- StmtAssign ----
@@ -113,7 +120,10 @@ int32_t StmtAssign::Check() {
     found += value->Check(0, 0);
     errors += found;
     if (found || (OptimizeFlags() & OptWordMode)) return errors;
-    if (Variable* variable = target->VariableOf()) {
+    Variable* variable = target->VariableOf();
+    if (initialization && variable && variable->DataType() == DtypeStruct)
+        return errors + RefuseStructInit(this, variable);
+    if (variable) {
         const int32_t type = TargetType();
         const int32_t conflicts =
             variable->CheckAssignment(type, target, value, block, line, target->TypeName(0));
@@ -565,11 +575,8 @@ int32_t StmtVarInit::Check() {
     isArray = variable->DimensionCount() > 0;
     const int32_t type = variable->DataType();
     if (type == DtypeClass) return errors + CheckObject();
-    if (type == DtypeStruct && values && values->Count()) {
-        Symbol* structure = variable->GetUserType(true);
-        return errors + Error(MsgError, "%s \"%s\" cannot have initialization values",
-                              structure ? structure->KindName() : "structure", variable->Name());
-    }
+    if (type == DtypeStruct && values && values->Count())
+        return errors + RefuseStructInit(this, variable);
     for (int i = 0; values && i < values->Count(); i++) {
         auto* initial = static_cast<Expression*>(values->GetAt(i));
         if (!initial) continue;

@@ -37,6 +37,8 @@ public:
     bool IsTrackable() const { return trackable != 0; }
     bool DiscardsValue() const { return discardValue != 0; }
     Variable* AssignedVariable() const;
+    // The assignment stands for the initialization value of a declaration.
+    void MarkInitialization() { initialization = 1; }
 
 private:
     void BindVersions(int32_t type);
@@ -67,6 +69,7 @@ private:
 
     uint8_t trackable = 1;
     uint8_t plainTarget = 1;
+    uint8_t initialization = 0;
     uint8_t discardValue = 0;
     uint8_t targetHasCall = 0;
     uint8_t leavingReach = 0;

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "common/util/strings.h"
+#include "compiler/core/block.h"
+#include "compiler/core/module.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"
@@ -316,6 +318,9 @@ double PowerOperand(const ExprTerm* v, bool exponent) {
     return v->Word();
 }
 
+// BasicX takes the absolute value of a signed remainder, at run time and so in folding.
+bool AbsoluteRemainder(Block* block) { return block && block->LanguageMode() == LangBasicX; }
+
 // An integral division or remainder; null for a zero divisor.
 ExprTerm* Divide(int32_t op, const ExprTerm* l, const ExprTerm* r, Block* block) {
     uint32_t divisor = r->Word();
@@ -323,7 +328,9 @@ ExprTerm* Divide(int32_t op, const ExprTerm* l, const ExprTerm* r, Block* block)
     uint32_t word;
     if (IsSignedType(l->TermClass())) {
         int64_t a = static_cast<int32_t>(l->Word()), b = static_cast<int32_t>(divisor);
-        word = static_cast<uint32_t>(op == OpMod ? a % b : a / b);
+        int64_t result = op == OpMod ? a % b : a / b;
+        if (op == OpMod && result < 0 && AbsoluteRemainder(block)) result = -result;
+        word = static_cast<uint32_t>(result);
     } else {
         word = op == OpMod ? l->Word() % divisor : l->Word() / divisor;
     }
@@ -350,7 +357,10 @@ ExprTerm* Arithmetic(int32_t op, const ExprTerm* l, const ExprTerm* r, Block* bl
     case OpDiv: return real ? ExprTerm::NewConstant(block, p, x / y) : nullptr;
     case OpMod:
         if (integral) return Divide(op, l, r, block);
-        return real ? ExprTerm::NewConstant(block, p, std::fmod(x, y)) : nullptr;
+        if (!real) return nullptr;
+        return ExprTerm::NewConstant(block, p,
+                                     AbsoluteRemainder(block) ? std::fabs(std::fmod(x, y))
+                                                              : std::fmod(x, y));
     default: return nullptr;
     }
 }
@@ -509,8 +519,7 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
         case OpDiv: folds = zeroLeft || same; break;
         case OpMod:
             folds = zeroLeft || same ||
-                    (IsIntegralType(leftType) && right->IsIdentityConst(IdOne, rightType)) ||
-                    left->IsIdentityConst(IdOne, leftType);
+                    (IsIntegralType(leftType) && right->IsIdentityConst(IdOne, rightType));
             break;
         case OpPow: folds = zeroLeft || left->IsIdentityConst(IdOne, leftType) || zeroRight; break;
         default: break;
@@ -697,7 +706,6 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
         return {};
     case OpMod:
         if (zeroLeft || (IsIntegralType(leftType) && oneRight) || same) return value(0);
-        if (oneLeft) return value(1);
         return {};
     case OpPow:
         if (zeroLeft) return value(0);

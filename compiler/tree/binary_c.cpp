@@ -4,6 +4,7 @@
 
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
+#include "compiler/core/module.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/ctext.h"
 #include "compiler/tree/sum.h"
@@ -143,10 +144,27 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
         GenerateCOperand(gen, right, rightType, &text);
         text.Append(comparisonValue ? ")" : enclose ? ")" : "");
     }
+    WrapBasicXRemainder(leftType, &text);
     if (wanted == DtypeAny || wanted == result)
         code->AppendCode(&text, 0);
     else
         ConvertCode(this, gen, code, result, wanted, &text);
+}
+
+// BasicX takes the absolute value of a signed remainder, as the VM code does.
+void ExprBinary::WrapBasicXRemainder(int32_t type, Code* text) {
+    if (op != OpMod || LanguageMode() != LangBasicX) return;
+    const char* absolute = type == DtypeInt    ? "abs("
+                           : type == DtypeLong ? "labs("
+                           : IsRealType(type)  ? "fabs("
+                                               : nullptr;
+    if (!absolute) return;
+    Code wrapped(text->codeType);
+    wrapped.Append(absolute);
+    wrapped.AppendCode(text, 0);
+    wrapped.Append(")");
+    text->Reset();
+    text->AppendCode(&wrapped, 0);
 }
 
 // In C a concatenation sent to the console sends each of its operands.

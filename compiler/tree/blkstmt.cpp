@@ -23,6 +23,15 @@ VarRefSym* AsRecord(Symbol* symbol) {
     return symbol && symbol->Kind() == SymVarRef ? static_cast<VarRefSym*>(symbol) : nullptr;
 }
 
+// A phi that defines a version and keeps it alive; the block's record remembers it.
+StmtPhi* NewPhi(VarVersion* version, Block* owner, VarRefSym* record) {
+    auto* phi = new StmtPhi(version, owner);
+    version->SetDefiningStatement(phi);
+    version->SetJoinStatement(phi);
+    if (record) record->SetPhi(phi);
+    return phi;
+}
+
 // Calls f with every version record of a table.
 template <typename F>
 void ForEachRecord(SymTab* table, F f) {
@@ -175,10 +184,7 @@ void StmtMultiPath::BuildJoin(VarRefSym* record, const char* key) {
     if (!Block::CurrentVersion(variable)) return;
     VarVersion* join = NewVersion(variable, false);
     if (!join) return;
-    auto* phi = new StmtPhi(join, this);
-    join->SetDefiningStatement(phi);
-    join->SetJoinStatement(phi);
-    record->SetPhi(phi);
+    StmtPhi* phi = NewPhi(join, this, record);
     int32_t state = VersionUnknown;
     const bool covered = AddClauseSources(phi, key, false);
     if (!covered || !HasUnconditionalPath()) {
@@ -190,6 +196,9 @@ void StmtMultiPath::BuildJoin(VarRefSym* record, const char* key) {
     AddStatement(phi, line);
     join->SetState(state, GetProcedure());
     phi->Evaluate(false);
+    // A loop around may have counted the version already as a back edge of its head,
+    // before the phi defined it: the phi then holds its sources now.
+    phi->OnReachable();
 }
 
 void StmtMultiPath::RebuildJoin(VarRefSym* record, const char* key) {
@@ -255,10 +264,7 @@ VarVersion* StmtMultiPass::CurrentVersion(Symbol* variable) {
     if (!head) return outer;
     VarRefSym* record = AddVersionSym(head);
     head->SetState(VersionUnknown, GetProcedure());
-    auto* phi = new StmtPhi(head, this);
-    head->SetDefiningStatement(phi);
-    head->SetJoinStatement(phi);
-    if (record) record->SetPhi(phi);
+    StmtPhi* phi = NewPhi(head, this, record);
     InsertStatementBefore(first, phi, line);
     phi->AddSource(outer);
     return head;
@@ -278,6 +284,12 @@ VarVersion* StmtMultiPass::NewVersion(Symbol* variable, bool pinned) {
 
 bool StmtMultiPass::CanLeave() const { return true; }
 
+void StmtMultiPass::KeepAfterLoopJoins() {
+    Statement* end = EndStatement();
+    for (Statement* s = end ? end->Next() : nullptr; s; s = s->Next())
+        if (s->Kind() == StmtKindPhi) s->SetReachable(true);
+}
+
 void StmtMultiPass::JoinVersions(int32_t pass) {
     if (pass != 0) return;
     ForEachRecord(versionSymbols, [this](VarRefSym* record) {
@@ -295,16 +307,15 @@ void StmtMultiPass::JoinVersions(int32_t pass) {
         const int32_t recorded = record->VersionState();
         VarVersion* after = Block::NewVersion(record->GetVariable(), false);
         if (!after) return;
-        auto* phi = new StmtPhi(after, this);
-        after->SetDefiningStatement(phi);
-        after->SetJoinStatement(phi);
+        StmtPhi* phi = NewPhi(after, this, record);
         after->SetState(recorded != VersionUndefined ? VersionUnknown : VersionUndefined,
                         GetProcedure());
-        record->SetPhi(phi);
         phi->AddSource(before);
         phi->AddSource(newest);
         phi->Select(-1);
         phi->Evaluate(false);
         AddStatement(phi, line);
+        // An enclosing loop may have counted the version already (see BuildJoin).
+        phi->OnReachable();
     });
 }

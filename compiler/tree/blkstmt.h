@@ -133,6 +133,10 @@ public:
     bool PhisSuspended() const { return phiSuspended != 0; }
 
 protected:
+    // The phis behind the loop's end join the versions from before the loop: they stay
+    // reachable when the body is cut off.
+    void KeepAfterLoopJoins();
+
     uint8_t phiSuspended = 0;
 };
 

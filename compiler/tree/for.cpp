@@ -327,7 +327,10 @@ bool StmtFor::SetFlow(int32_t state) {
     bool result = body;
     if (state == 1 && (OptimizeFlags() & OptUnreachableCode) && constantStep) {
         DecideRuns();
-        if (neverExecuted == 1) SetReachableAll(false, true);
+        if (neverExecuted == 1) {
+            SetReachableAll(false, true);
+            KeepAfterLoopJoins();
+        }
     }
     if (state == 1 || state == 2) {
         result = neverExecuted == 1 || (body && endExit != 1);

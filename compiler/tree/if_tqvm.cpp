@@ -8,11 +8,14 @@
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/expression.h"
 
+// The If has an address of its own: a loop's top or a Case may jump to it.
 void StmtIf::GenerateCode(CodeGen* gen, Code* out) {
-    if (out && out->IsC())
+    if (out && out->IsC()) {
         GenerateC(gen, out);
-    else
-        Block::GenerateCode(gen, out);
+        return;
+    }
+    Statement::GenerateCode(gen, out);
+    Block::GenerateCode(gen, out);
 }
 
 void StmtConditional::GenerateCode(CodeGen* gen, Code* out) {

@@ -17,11 +17,14 @@ enum LoopJump : int32_t { JumpAlways = 0, JumpWhenTrue = 1, JumpWhenFalse = 2, J
 
 }  // namespace
 
+// The loop has an address of its own: an enclosing loop's top may jump to it.
 void StmtDo::GenerateCode(CodeGen* gen, Code* out) {
-    if (out && out->IsC())
+    if (out && out->IsC()) {
         GenerateC(gen, out);
-    else
+    } else {
+        Statement::GenerateCode(gen, out);
         Block::GenerateCode(gen, out);
+    }
     WarnUnreachable(nullptr);
 }
 

@@ -174,4 +174,35 @@ TEST(ListingOfClasses, ClassesTablesAndProgramMemoryData) {
     EXPECT_EQ(listing.find("@shapes_Named_Destroy"), std::string::npos) << listing;
 }
 
+// A statement continued over two lines is listed whole, and the code of every later
+// statement follows its own line.
+TEST(ListingOfContinuedLines, LaterStatementsKeepTheirCode) {
+    vdtest::ScratchDir dir("vdlisting");
+    ASSERT_TRUE(vdtest::WriteText(dir / "sums.bas",
+                                  "Public a As Integer\n"
+                                  "Public b As Integer\n"
+                                  "Public Sub Main()\n"
+                                  "    a = 1 + _\n"
+                                  "        2\n"
+                                  "    b = 7\n"
+                                  "    a = 9\n"
+                                  "End Sub\n"));
+    vdtest::RunOptions options;
+    options.directory = dir.Path();
+    vdtest::RunResult run = vdtest::RunProgram(
+        {VANDREL_BIN_DIR "/vandrel", "--list=sums.lst", "sums.bas"}, options);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string listing = vdtest::ReadText(dir / "sums.lst");
+    for (const char* part : {"                a = 1 + _\n"
+                             "                    2\n"
+                             "0019 1b0300      PSHI_W         0x0003 (3)\n",
+                             "                b = 7\n"
+                             "001f 1b0700      PSHI_W         0x0007 (7)\n",
+                             "                a = 9\n"
+                             "0025 1b0900      PSHI_W         0x0009 (9)\n"})
+        EXPECT_NE(listing.find(part), std::string::npos) << "lacks:\n"
+                                                         << part << "\nin:\n"
+                                                         << listing;
+}
+
 }  // namespace

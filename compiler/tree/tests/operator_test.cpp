@@ -605,7 +605,7 @@ TEST_F(OperatorTest, IdentitiesGiveConstants) {
         {Binary(OpEq, X(DtypeInt), X(DtypeInt)), "True"},
         {Binary(OpSub, X(DtypeInt), X(DtypeInt)), "0"},
         {Binary(OpMul, X(DtypeLong), ExprTerm::NewLong(main, 0)), "0"},
-        {Binary(OpMod, ExprTerm::NewInteger(main, 1), X(DtypeInt)), "1"},
+        {Binary(OpMod, X(DtypeInt), ExprTerm::NewInteger(main, 1)), "0"},
         {Binary(OpAnd, X(DtypeByte), Unary(OpNot, X(DtypeByte))), "0"},
         {Binary(OpXor, X(DtypeByte), X(DtypeByte)), "0"},
         {Binary(OpPow, X(DtypeInt), ExprTerm::NewInteger(main, 0)), "1"},
@@ -617,6 +617,22 @@ TEST_F(OperatorTest, IdentitiesGiveConstants) {
         ASSERT_NE(c.tree->GetConstValue(), nullptr) << before;
         EXPECT_EQ(Dump(c.tree->GetConstValue()), c.value) << before;
         delete c.tree;
+    }
+}
+
+// 1 Mod x is 0 for x = 1 or -1: it is no identity, only a constant x folds it.
+TEST_F(OperatorTest, OneModXFoldsOnlyWithAConstant) {
+    Expression* open = SimplifyExpr(Binary(OpMod, ExprTerm::NewInteger(main, 1), Var("x", DtypeInt)),
+                                    DtypeAny);
+    EXPECT_FALSE(open->Fold(DtypeAny, 0));
+    delete open;
+    for (int32_t divisor : {1, -1}) {
+        Expression* known = SimplifyExpr(
+            Binary(OpMod, ExprTerm::NewInteger(main, 1), ExprTerm::NewInteger(main, divisor)),
+            DtypeAny);
+        ASSERT_NE(known->GetConstValue(), nullptr);
+        EXPECT_EQ(Dump(known->GetConstValue()), "0") << divisor;
+        delete known;
     }
 }
 

@@ -425,10 +425,10 @@ void Alias::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t ty
 // alias is a pointer macro at the host's address plus its offset.
 bool Alias::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
     if (IsSubByteType() || !aliasHost || !gen || !out) return false;
-    // A Public alias is declared in the header, a module's own one in its file.
+    // A Public alias is declared in the header, a module's own one in its file, a local
+    // one in its procedure's body.
     const bool inHeader = (mode & DefExtern) != 0;
-    if (ScopeClass() == VisPublic ? !inHeader : (ScopeClass() != VisModule || inHeader))
-        return false;
+    if (ScopeClass() == VisPublic ? !inHeader : inHeader) return false;
     if (inHeader) aliasHost->WriteExternDeclOnce(level, gen, out);
     Code address(CodeTypeC);
     const uint32_t c = aliasByteOffset;

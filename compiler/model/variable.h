@@ -424,7 +424,7 @@ protected:
     void WriteDeclarationLine(CodeGen* gen, FILE* file, const char* typeText);
     // Bit or Nibble element access; false for other types.
     bool VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out, uint32_t address,
-                         Expression* index);
+                         Expression* index, bool frame);
     void EmitStep(CodeGen* gen, Code* out, int32_t type, Expression* index, uint32_t offset,
                   bool up);
     void EmitStepElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset, bool up);
@@ -613,6 +613,8 @@ public:
     void WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type, ExprList* indexes,
                          ExprTerm* qualifier);
     void WriteElementCall(CodeGen* gen, Code* out, int32_t access, int32_t type, uint32_t element);
+    // Loads or stores an element of a Bit or Nibble array.
+    void EmitVmElement(CodeGen* gen, Code* out, bool load, ExprList* indexes, uint32_t offset);
 
     uint32_t Mask() const { return mask; }
     bool IsPackedBit() const { return packedBit; }

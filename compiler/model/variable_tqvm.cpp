@@ -252,7 +252,7 @@ void Variable::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expressio
         base += offset;
         offset = 0;
     }
-    if (VmSubByteAccess(gen, true, wantedType, out, base + offset, index)) return;
+    if (VmSubByteAccess(gen, true, wantedType, out, base + offset, index, frame)) return;
     uint32_t k = 0;
     if (!ConstantIndex(index, k)) {
         PushVaryingElement(gen, out, index, byRef ? base + offset : base);
@@ -343,7 +343,7 @@ void Variable::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, 
     CheckAddressUse();
     const bool frame = IsFrameBased(), byRef = flags & VarByRef;
     const uint32_t a = Address() + offset;
-    if (VmSubByteAccess(gen, false, targetType, out, a, index)) return;
+    if (VmSubByteAccess(gen, false, targetType, out, a, index, frame)) return;
     uint32_t k = 0;
     if (!ConstantIndex(index, k)) {
         PushVaryingElement(gen, out, index, a);
@@ -463,9 +463,9 @@ void Variable::EmitVmAddressOf(CodeGen* gen, Code* out, ExprList* indexes, uint3
 // The machine finds a varying bit or nibble from the index; a constant one becomes the
 // byte that holds it and the mask inside that byte.
 bool Variable::VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out, uint32_t at,
-                               Expression* index) {
+                               Expression* index, bool frame) {
     if (type != DtypeBit && type != DtypeNibble) return false;
-    const bool bit = type == DtypeBit, frame = IsFrameBased();
+    const bool bit = type == DtypeBit;
     uint32_t k = 0;
     if (!ConstantIndex(index, k)) {
         out->EmitOpWord(frame ? PSHR_A : PSHI_W, at);

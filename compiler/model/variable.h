@@ -222,6 +222,9 @@ public:
     virtual Variable* Host() const;
     virtual uint32_t HostQuery() const;
     virtual Expression* TypedLiteral(Expression* term);
+    // The TQVM code of a String value to be stored here: a bounded string's store knows
+    // no capacity, so a longer value is cut to its N characters first.
+    void EmitVmStringValue(CodeGen* gen, Code* out, Expression* value);
     virtual void TypeHook();
     virtual bool IsSubByteType() const;
     virtual bool IsSubByteMember() const;

@@ -8,6 +8,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/model/class.h"
+#include "compiler/model/strings.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
@@ -559,4 +560,21 @@ void Variable::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes, 
 
 void Variable::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset) {
     EmitStepElement(gen, out, indexes, offset, false);
+}
+
+// A longer constant is cut here; any other value by Mid from its first character.
+void Variable::EmitVmStringValue(CodeGen* gen, Code* out, Expression* value) {
+    const uint32_t n =
+        StringKind() == DtypeStrBounded ? ReferenceVar::StringRoom(ElementSize(), 0) : 0;
+    ExprTerm* constant = n ? value->GetConstValue(DtypeStr) : nullptr;
+    if (constant && static_cast<uint32_t>(constant->TextLength()) > n) {
+        std::unique_ptr<Expression> cut(InPlaceLiteral(this, constant, n, false));
+        cut->GenerateCode(gen, DtypeStr, out, 0);
+        return;
+    }
+    value->GenerateCode(gen, DtypeStr, out, 0);
+    if (!n || constant) return;
+    out->EmitOpWord(PSHI_W, 1);
+    out->EmitOpWord(PSHI_W, n);
+    out->EmitOpByte(SCALL, SC_STRMID);
 }

@@ -360,14 +360,22 @@ void Alias::WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t typ
                             ExprList* indexes, ExprTerm* qualifier) {
     std::unique_ptr<Expression> index(indexes && dimensionCount ? BuildIndexExpr(indexes, 0)
                                                                 : nullptr);
-    const uint32_t bit = index ? 0 : BitShiftChain(false);
-    const uint32_t bytes = IsIndirect() ? aliasByteOffset : 0;
+    uint32_t bit = index ? 0 : BitShiftChain(false);
+    uint32_t bytes = IsIndirect() ? aliasByteOffset : 0;
     if (!aliasHost) {
         BitVariable::WriteAccessCall(gen, out, access, type, indexes, qualifier);
         return;
     }
-    aliasHost->BitNibAccessArgs(gen, out, access, type, nullptr, qualifier, index.get(), nullptr,
-                                bytes, bit);
+    // A host packed into the module's byte array has no C name: the array holds it.
+    Variable* target = aliasHost;
+    while (!target->IsAlias() && target->IsSubByteType() && !target->IsIndirect() &&
+           target->Host()) {
+        if (!index) bit += target->BitShift();
+        bytes += target->ByteOffset();
+        target = target->Host();
+    }
+    target->BitNibAccessArgs(gen, out, access, type, nullptr, qualifier, index.get(), nullptr,
+                             bytes, bit);
 }
 
 void Alias::Emit(CodeGen* gen, Code* out, bool addressOf) {

@@ -280,6 +280,29 @@ void BitVariable::EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t e
     out->Append(");");
 }
 
+// A Bit or Nibble has no C lvalue to step: its set call takes the value one up or down.
+void BitVariable::EmitCStep(CodeGen* gen, Code* out, ExprList* indexes, bool up) {
+    WriteAccessCall(gen, out, AccessSet, dataType, indexes, nullptr);
+    WriteAccessCall(gen, out, AccessGet, dataType, indexes, nullptr);
+    out->Append(up ? " + 1);" : " - 1);");
+}
+
+void BitVariable::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                       uint32_t offset) {
+    if (subByte && WritesC(gen))
+        EmitCStep(gen, out, indexes, true);
+    else
+        ReferenceVar::EmitIncrementElement(gen, out, indexes, offset);
+}
+
+void BitVariable::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                       uint32_t offset) {
+    if (subByte && WritesC(gen))
+        EmitCStep(gen, out, indexes, false);
+    else
+        ReferenceVar::EmitDecrementElement(gen, out, indexes, offset);
+}
+
 // The host chain is walked to the outermost host, which names the byte array.
 void BitVariable::WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
                                   ExprList* indexes, ExprTerm* qualifier) {

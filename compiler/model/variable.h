@@ -594,6 +594,10 @@ public:
     void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                             uint32_t offset) override;
     Expression* BuildIndexExpr(ExprList* indexes, int32_t baseOffset) override;
+    void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                              uint32_t offset) override;
+    void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                              uint32_t offset) override;
     void InitValue(CodeGen* gen, Code* out, Expression* value, uint32_t element,
                    bool inList) override;
     void EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t offset,
@@ -613,9 +617,10 @@ public:
 
     // Places the variable at a bit offset inside a host.
     void PlaceAt(Variable* host, uint32_t bitOffset);
-    void WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type, ExprList* indexes,
-                         ExprTerm* qualifier);
+    virtual void WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                 ExprList* indexes, ExprTerm* qualifier);
     void WriteElementCall(CodeGen* gen, Code* out, int32_t access, int32_t type, uint32_t element);
+    void EmitCStep(CodeGen* gen, Code* out, ExprList* indexes, bool up);
     // Loads or stores an element of a Bit or Nibble array.
     void EmitVmElement(CodeGen* gen, Code* out, bool load, ExprList* indexes, uint32_t offset);
 

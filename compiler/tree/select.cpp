@@ -50,7 +50,11 @@ StmtSelect::~StmtSelect() { delete selection; }
 
 int32_t StmtSelect::Kind() const { return StmtKindSelect; }
 
-int32_t StmtSelect::SelectionType() const { return selection ? selection->ConcreteType(4) : 0; }
+// A Bit or Nibble is selected as the Byte that holds its value.
+int32_t StmtSelect::SelectionType() const {
+    const int32_t type = selection ? selection->ConcreteType(4) : 0;
+    return type == DtypeBit || type == DtypeNibble ? int32_t{DtypeByte} : type;
+}
 
 int32_t StmtSelect::Check() {
     Statement::Check();

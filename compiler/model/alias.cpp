@@ -360,14 +360,22 @@ void Alias::WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t typ
                             ExprList* indexes, ExprTerm* qualifier) {
     std::unique_ptr<Expression> index(indexes && dimensionCount ? BuildIndexExpr(indexes, 0)
                                                                 : nullptr);
-    const uint32_t bit = index ? 0 : BitShiftChain(false);
-    const uint32_t bytes = IsIndirect() ? aliasByteOffset : 0;
+    uint32_t bit = index ? 0 : BitShiftChain(false);
+    uint32_t bytes = IsIndirect() ? aliasByteOffset : 0;
     if (!aliasHost) {
         BitVariable::WriteAccessCall(gen, out, access, type, indexes, qualifier);
         return;
     }
-    aliasHost->BitNibAccessArgs(gen, out, access, type, nullptr, qualifier, index.get(), nullptr,
-                                bytes, bit);
+    // A host packed into the module's byte array has no C name: the array holds it.
+    Variable* target = aliasHost;
+    while (!target->IsAlias() && target->IsSubByteType() && !target->IsIndirect() &&
+           target->Host()) {
+        if (!index) bit += target->BitShift();
+        bytes += target->ByteOffset();
+        target = target->Host();
+    }
+    target->BitNibAccessArgs(gen, out, access, type, nullptr, qualifier, index.get(), nullptr,
+                             bytes, bit);
 }
 
 void Alias::Emit(CodeGen* gen, Code* out, bool addressOf) {
@@ -425,10 +433,10 @@ void Alias::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t ty
 // alias is a pointer macro at the host's address plus its offset.
 bool Alias::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
     if (IsSubByteType() || !aliasHost || !gen || !out) return false;
-    // A Public alias is declared in the header, a module's own one in its file.
+    // A Public alias is declared in the header, a module's own one in its file, a local
+    // one in its procedure's body.
     const bool inHeader = (mode & DefExtern) != 0;
-    if (ScopeClass() == VisPublic ? !inHeader : (ScopeClass() != VisModule || inHeader))
-        return false;
+    if (ScopeClass() == VisPublic ? !inHeader : inHeader) return false;
     if (inHeader) aliasHost->WriteExternDeclOnce(level, gen, out);
     Code address(CodeTypeC);
     const uint32_t c = aliasByteOffset;

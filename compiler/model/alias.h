@@ -80,7 +80,7 @@ public:
     // Computes the address and the place in the host, once.
     void Place();
     void WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type, ExprList* indexes,
-                         ExprTerm* qualifier);
+                         ExprTerm* qualifier) override;
     ExprTerm* HostTerm() const { return hostTerm; }
 
 private:

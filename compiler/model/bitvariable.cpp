@@ -1,6 +1,7 @@
 // Bit and Nibble variables: their placement in a host, their sizes and checks, their
 // TQVM access through a byte and a mask, and their C definitions.
 #include <cstring>
+#include <memory>
 
 #include "common/util/dtype.h"
 #include "compiler/core/block.h"
@@ -12,6 +13,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/term.h"
 
 namespace {
 
@@ -144,6 +146,11 @@ void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
         ReferenceVar::EmitVmAddress(gen, wantedType, out, nullptr, position / 8);
         return;
     }
+    if (subByte && wantedType != DtypeRef && indexes && dimensionCount) {
+        EmitVmElement(gen, out, true, indexes, offset);
+        ConvertValue(gen, out, dataType, wantedType);
+        return;
+    }
     if (!subByte || wantedType == DtypeRef || (indexes && dimensionCount) || IsBased()) {
         ReferenceVar::EmitVmAddress(gen, wantedType, out, indexes, offset);
         return;
@@ -163,7 +170,12 @@ void BitVariable::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expres
 
 void BitVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                                      uint32_t offset) {
-    if (!subByte || (indexes && dimensionCount) || IsBased()) {
+    if (subByte && indexes && dimensionCount) {
+        ConvertValue(gen, out, valueType, dataType);
+        EmitVmElement(gen, out, false, indexes, offset);
+        return;
+    }
+    if (!subByte || IsBased()) {
         ReferenceVar::EmitVmStoreElement(gen, valueType, out, indexes, offset);
         return;
     }
@@ -171,6 +183,37 @@ void BitVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
     ConvertValue(gen, out, valueType, dataType);
     PushScalarAddress(this, out, offset);
     out->EmitOpByte(POPIS_T, mask);
+}
+
+// An element lies several to a byte: a constant one is reached through the byte that
+// holds it and a mask, a varying one through the machine's bit and nibble instructions,
+// from the address of the array's first byte.
+void BitVariable::EmitVmElement(CodeGen* gen, Code* out, bool load, ExprList* indexes,
+                                uint32_t offset) {
+    std::unique_ptr<Expression> index(BuildIndexExpr(indexes, 0));
+    if (!index) ThrowInternal("failed to generate array index expression");
+    if (IsBased()) {
+        std::unique_ptr<Expression> base(BaseAddressExpr(gen, offset));
+        if (!base) ThrowInternal("failed to generate base address expression");
+        ExprTerm* constant = base->GetConstValue(DtypeAny);
+        if (constant && index->GetConstValue(DtypeAny)) {
+            VmSubByteAccess(gen, load, dataType, out, constant->Word(), index.get(), false);
+            return;
+        }
+        base->GenerateCode(gen, TargetAddrType, out, 0);
+    } else {
+        CheckAddressUse();
+        const uint32_t a = Address() + offset;
+        if (!IsIndirect()) {
+            VmSubByteAccess(gen, load, dataType, out, a, index.get(), IsFrameBased());
+            return;
+        }
+        out->EmitOpWord(IsFrameBased() ? PSHR_W : PSHA_W, a);
+        out->EmitIncDec(static_cast<int32_t>(byteOffset), DtypeUInt);
+    }
+    index->GenerateCode(gen, TargetAddrType, out, 0);
+    const bool bit = dataType == DtypeBit;
+    out->EmitByte(bit ? (load ? GETBIT : PUTBIT) : (load ? GETNIB : PUTNIB));
 }
 
 // An initial value of an array element lies several to a byte: it is stored at the
@@ -235,6 +278,29 @@ void BitVariable::EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t e
     WriteElementCall(gen, out, AccessSet, type, element);
     value->GenerateCode(gen, DtypeByte, out, 0);
     out->Append(");");
+}
+
+// A Bit or Nibble has no C lvalue to step: its set call takes the value one up or down.
+void BitVariable::EmitCStep(CodeGen* gen, Code* out, ExprList* indexes, bool up) {
+    WriteAccessCall(gen, out, AccessSet, dataType, indexes, nullptr);
+    WriteAccessCall(gen, out, AccessGet, dataType, indexes, nullptr);
+    out->Append(up ? " + 1);" : " - 1);");
+}
+
+void BitVariable::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                       uint32_t offset) {
+    if (subByte && WritesC(gen))
+        EmitCStep(gen, out, indexes, true);
+    else
+        ReferenceVar::EmitIncrementElement(gen, out, indexes, offset);
+}
+
+void BitVariable::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                                       uint32_t offset) {
+    if (subByte && WritesC(gen))
+        EmitCStep(gen, out, indexes, false);
+    else
+        ReferenceVar::EmitDecrementElement(gen, out, indexes, offset);
 }
 
 // The host chain is walked to the outermost host, which names the byte array.

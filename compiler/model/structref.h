@@ -37,6 +37,8 @@ public:
     void MarkMembersUsed() override;
     void MarkMembersUnused() override;
     bool HasAliases() const override { return false; }
+    // A string member is of its member's kind: fixed, bounded or allocated.
+    int32_t StringKind() const override { return stringProxy ? stringProxy->StringKind() : 0; }
     bool QueryCapability(int32_t code) const override;
     // Whether the host, and its own host for a member of a member, may be written.
     bool HostWritable() const;

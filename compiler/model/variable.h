@@ -222,6 +222,9 @@ public:
     virtual Variable* Host() const;
     virtual uint32_t HostQuery() const;
     virtual Expression* TypedLiteral(Expression* term);
+    // The TQVM code of a String value to be stored here: a bounded string's store knows
+    // no capacity, so a longer value is cut to its N characters first.
+    void EmitVmStringValue(CodeGen* gen, Code* out, Expression* value);
     virtual void TypeHook();
     virtual bool IsSubByteType() const;
     virtual bool IsSubByteMember() const;
@@ -424,7 +427,7 @@ protected:
     void WriteDeclarationLine(CodeGen* gen, FILE* file, const char* typeText);
     // Bit or Nibble element access; false for other types.
     bool VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out, uint32_t address,
-                         Expression* index);
+                         Expression* index, bool frame);
     void EmitStep(CodeGen* gen, Code* out, int32_t type, Expression* index, uint32_t offset,
                   bool up);
     void EmitStepElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset, bool up);
@@ -591,6 +594,10 @@ public:
     void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                             uint32_t offset) override;
     Expression* BuildIndexExpr(ExprList* indexes, int32_t baseOffset) override;
+    void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                              uint32_t offset) override;
+    void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
+                              uint32_t offset) override;
     void InitValue(CodeGen* gen, Code* out, Expression* value, uint32_t element,
                    bool inList) override;
     void EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t offset,
@@ -610,9 +617,12 @@ public:
 
     // Places the variable at a bit offset inside a host.
     void PlaceAt(Variable* host, uint32_t bitOffset);
-    void WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type, ExprList* indexes,
-                         ExprTerm* qualifier);
+    virtual void WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                 ExprList* indexes, ExprTerm* qualifier);
     void WriteElementCall(CodeGen* gen, Code* out, int32_t access, int32_t type, uint32_t element);
+    void EmitCStep(CodeGen* gen, Code* out, ExprList* indexes, bool up);
+    // Loads or stores an element of a Bit or Nibble array.
+    void EmitVmElement(CodeGen* gen, Code* out, bool load, ExprList* indexes, uint32_t offset);
 
     uint32_t Mask() const { return mask; }
     bool IsPackedBit() const { return packedBit; }

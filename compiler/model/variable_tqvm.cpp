@@ -8,6 +8,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/model/class.h"
+#include "compiler/model/strings.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
@@ -252,7 +253,7 @@ void Variable::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expressio
         base += offset;
         offset = 0;
     }
-    if (VmSubByteAccess(gen, true, wantedType, out, base + offset, index)) return;
+    if (VmSubByteAccess(gen, true, wantedType, out, base + offset, index, frame)) return;
     uint32_t k = 0;
     if (!ConstantIndex(index, k)) {
         PushVaryingElement(gen, out, index, byRef ? base + offset : base);
@@ -343,7 +344,7 @@ void Variable::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, 
     CheckAddressUse();
     const bool frame = IsFrameBased(), byRef = flags & VarByRef;
     const uint32_t a = Address() + offset;
-    if (VmSubByteAccess(gen, false, targetType, out, a, index)) return;
+    if (VmSubByteAccess(gen, false, targetType, out, a, index, frame)) return;
     uint32_t k = 0;
     if (!ConstantIndex(index, k)) {
         PushVaryingElement(gen, out, index, a);
@@ -463,9 +464,9 @@ void Variable::EmitVmAddressOf(CodeGen* gen, Code* out, ExprList* indexes, uint3
 // The machine finds a varying bit or nibble from the index; a constant one becomes the
 // byte that holds it and the mask inside that byte.
 bool Variable::VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out, uint32_t at,
-                               Expression* index) {
+                               Expression* index, bool frame) {
     if (type != DtypeBit && type != DtypeNibble) return false;
-    const bool bit = type == DtypeBit, frame = IsFrameBased();
+    const bool bit = type == DtypeBit;
     uint32_t k = 0;
     if (!ConstantIndex(index, k)) {
         out->EmitOpWord(frame ? PSHR_A : PSHI_W, at);
@@ -559,4 +560,21 @@ void Variable::EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes, 
 
 void Variable::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset) {
     EmitStepElement(gen, out, indexes, offset, false);
+}
+
+// A longer constant is cut here; any other value by Mid from its first character.
+void Variable::EmitVmStringValue(CodeGen* gen, Code* out, Expression* value) {
+    const uint32_t n =
+        StringKind() == DtypeStrBounded ? ReferenceVar::StringRoom(ElementSize(), 0) : 0;
+    ExprTerm* constant = n ? value->GetConstValue(DtypeStr) : nullptr;
+    if (constant && static_cast<uint32_t>(constant->TextLength()) > n) {
+        std::unique_ptr<Expression> cut(InPlaceLiteral(this, constant, n, false));
+        cut->GenerateCode(gen, DtypeStr, out, 0);
+        return;
+    }
+    value->GenerateCode(gen, DtypeStr, out, 0);
+    if (!n || constant) return;
+    out->EmitOpWord(PSHI_W, 1);
+    out->EmitOpWord(PSHI_W, n);
+    out->EmitOpByte(SCALL, SC_STRMID);
 }

@@ -303,7 +303,11 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
             GenerateVmAggregate(gen, out);
         return;
     }
-    value->GenerateCode(gen, type, out, 0);
+    Variable* variable = target->VariableOf();
+    if (type == DtypeStr && variable && !discardValue)
+        variable->EmitVmStringValue(gen, out, value);
+    else
+        value->GenerateCode(gen, type, out, 0);
     if (discardValue)
         out->EmitByte(DropOpcode(type));
     else

@@ -25,6 +25,7 @@ struct ForOps {
 
 bool OpsOf(int32_t type, ForOps& ops) {
     switch (type) {
+    case DtypeBit:
     case DtypeByte:
     case DtypeNibble: ops = {DUP_B, CMPGT_B, CMPLT_B, CMPGE_B, ADD_B, INC_B, DEC_B}; return true;
     case DtypeInt: ops = {DUP_W, CMPGT_I, CMPLT_I, CMPLT_I, ADD_W, INC_W, DEC_W}; return true;

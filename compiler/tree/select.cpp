@@ -50,13 +50,15 @@ StmtSelect::~StmtSelect() { delete selection; }
 
 int32_t StmtSelect::Kind() const { return StmtKindSelect; }
 
-// An untyped selection takes a type: Long for an integer, Single for a real.
+// An untyped selection takes a type: Long for an integer, Single for a real; a Bit or
+// Nibble is selected as the Byte that holds its value.
 int32_t StmtSelect::SelectionType() const {
     if (!selection) return 0;
     const int32_t raw = selection->RawType();
     if (raw == DtypeIntegral) return DtypeLong;
     if (raw == DtypeReal) return DtypeSng;
-    return selection->ConcreteType(4);
+    const int32_t type = selection->ConcreteType(4);
+    return type == DtypeBit || type == DtypeNibble ? int32_t{DtypeByte} : type;
 }
 
 int32_t StmtSelect::Check() {

@@ -1072,6 +1072,49 @@ TEST_F(VariableTest, SubByteAccessThroughTheGenericLoad) {
         VmCodeIs(CodeBytes(out), vdtest::Concat({head, CodeBytes(index), {GETBIT}}), VmFragment()));
 }
 
+// An indexed Bit or Nibble array element is reached in its own bits: a constant index
+// through the byte that holds it and a mask, a varying one through the bit and nibble
+// instructions from the array's first byte (never as a Byte array).
+TEST_F(VariableTest, SubByteArrayElementsUseTheirBits) {
+    DimRecord sixteen = Dims({{0, 15}});
+    Variable* bits = Used("gb", DtypeBit, &sixteen, DeclOwnStorage);
+    Variable* i = Used("i", DtypeUInt);
+    for (Variable* v : {bits, i}) {
+        ASSERT_EQ(v->Check(), 0);
+        v->SetStorageClass(StorageStatic);
+    }
+    bits->SetAddress(0x0300, false);
+    i->SetAddress(0x0180, false);
+    std::unique_ptr<ExprList> eleven(new ExprList(ExprTerm::NewInteger(main, 11)));
+    std::unique_ptr<ExprList> varying(new ExprList(IndexTerm(main, i)));
+    std::unique_ptr<Expression> term(IndexTerm(main, i));
+    Code index(CodeTypeVm);
+    term->GenerateCode(&vm, TargetAddrType, &index, 0);
+    Code out(CodeTypeVm);
+    bits->EmitVmAddress(&vm, DtypeBit, &out, eleven.get(), 0);
+    bits->EmitVmStoreElement(&vm, DtypeBit, &out, eleven.get(), 0);
+    bits->EmitVmStoreElement(&vm, DtypeBit, &out, varying.get(), 0);
+    const Bytes constant = {PSHI_W, 0x01, 0x03, PSHIS_T, 0x08, PSHI_W, 0x01, 0x03, POPIS_T, 0x08};
+    const Bytes address = {PSHI_W, 0x00, 0x03};
+    EXPECT_TRUE(VmCodeIs(CodeBytes(out), vdtest::Concat({constant, address, CodeBytes(index), {PUTBIT}}),
+                         VmFragment(1)));
+
+    // A Nibble array in a frame: its byte from the frame base, the nibble by the index.
+    auto* inner = new Block(main, "block", "inner");
+    main->AddStatement(inner, 10);
+    DimRecord four = Dims({{0, 3}});
+    auto* nibs = static_cast<Variable*>(inner->NewVariable("nb", DtypeNibble, &four, DeclOwnStorage));
+    ASSERT_EQ(nibs->Check(), 0);
+    nibs->SetAddress(6, false);
+    std::unique_ptr<ExprList> three(new ExprList(ExprTerm::NewInteger(main, 3)));
+    Code frame(CodeTypeVm);
+    nibs->EmitVmAddress(&vm, DtypeNibble, &frame, three.get(), 0);
+    nibs->EmitVmAddress(&vm, DtypeNibble, &frame, varying.get(), 0);
+    const Bytes frameConstant = {PSHR_A, 6, 0, INC_W, PSHIS_T, 0xF0, PSHR_A, 6, 0};
+    EXPECT_TRUE(VmCodeIs(CodeBytes(frame), vdtest::Concat({frameConstant, CodeBytes(index), {GETNIB}}),
+                         VmFragment()));
+}
+
 TEST_F(VariableTest, AccessErrorsAreInternal) {
     Variable* v = Used("v", DtypeInt);
     ASSERT_EQ(v->Check(), 0);

@@ -116,7 +116,8 @@ void Machine::Arithmetic(uint8_t opcode) {
     else if (name == "SUB")
         r = a - b;
     else if (name == "MUL")
-        r = a * b;
+        // Two UnsignedLongs can overflow 64 signed bits; only the low bits are kept anyway.
+        r = static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
     else if (name == "DIV")
         r = a / b;
     else if (name == "MOD")

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -262,13 +263,40 @@ TEST(NativeBuildTest, EveryModuleIsSetUpOnce) {
     const vdtest::RunResult built =
         CompileIn(dir, {"--build-log=build.log", "first.bas", "second.bas"});
     ASSERT_EQ(built.status, 0) << built.err << built.out;
+    // The log is written, though a clean build leaves it empty.
+    EXPECT_TRUE(std::ifstream(dir / "build.log").good());
     const std::string log = vdtest::ReadText(dir / "build.log");
-    EXPECT_NE(log, "");
     EXPECT_EQ(log.find("implicit declaration"), std::string::npos) << log;
     const vdtest::RunResult run =
         vdtest::RunInSimulator(dir / "first.hex", "atmega328p", 16000000, dir / "first.eep");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "[   ]\r\n[hey]\r\n");
+}
+
+// The tool chain has nothing to warn about in the link of a program with Persistent
+// variables, on chips of three architectures.
+TEST(NativeBuildTest, TheLinkLogHoldsNoWarning) {
+    for (const char* chip : {"ATmega328P", "ATmega2560", "ATxmega128A1"}) {
+        SCOPED_TRACE(chip);
+        vdtest::ScratchDir dir("vdlinklog");
+        ASSERT_TRUE(vdtest::WriteText(dir / "kept.bas",
+                                      "Option EmitUserPersistent 1\n"
+                                      "Public Count As Persistent Integer\n"
+                                      "Public Sub Main()\n"
+                                      "    Count = Count + 1\n"
+                                      "    Debug.Print Count\n"
+                                      "End Sub\n"));
+        vdtest::RunOptions options;
+        options.directory = dir.Path();
+        const vdtest::RunResult built = vdtest::RunProgram(
+            {Program, std::string("--target-device=") + chip,
+             "--device-parameter=clockFreq,16000000", "--build-log=build.log", "kept.bas"},
+            options);
+        ASSERT_EQ(built.status, 0) << built.err << built.out;
+        const std::string log = vdtest::ReadText(dir / "build.log");
+        EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+        EXPECT_NE(vdtest::ReadText(dir / "kept.eep"), "");
+    }
 }
 
 // A build that fails after compiling an external C file (here the link: the file

@@ -582,9 +582,10 @@ TEST_F(ImportTest, TheExtractorsCommandLine) {
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     const std::string expected = VANDREL_BIN_DIR "/vandrel-xml -mavr:atmega328p -lc -v -v \"-I" +
                                  dir.Path() + "/with blank\"";
-    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" \"-i" + dir.Path() + "/with blank/h.h\" -tfoo\n"), std::string::npos)
-        << run.out;
+    // The extractor echoes its command line on standard error.
+    EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" \"-i" + dir.Path() + "/with blank/h.h\" -tfoo\n"), std::string::npos)
+        << run.err;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ public sub main()
     l = clng(neg(9)) mod 4
     debug.print cstr(l) ' expect-console: 1
     r = csng(neg(15)) mod 2.0
-    debug.print cstr(r) ' expect-console: 1
+    debug.print cstr(r) ' expect-console: 1.0
     x = neg(-1)
     i = 1 mod x
     debug.print cstr(i) ' expect-console: 0

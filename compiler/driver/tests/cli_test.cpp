@@ -787,6 +787,15 @@ const CliCase Cases[] = {
      1,
      "",
      "Error: file \"bad.tqb\" line 2 overlaps an earlier record\n"},
+    // A PBasic command's byte argument is pushed as a byte, with no word and conversion.
+    {"PBasic byte arguments are pushed as bytes",
+     {"--language=pbasic", "--list", "pb.bas"},
+     {},
+     {{"pb.bas", "HIGH 3\n"}},
+     0,
+     "~            HIGH 3\n0019 1a03        PSHI_B         0x03 (3)\n"
+     "001b fe8d        SCALL          PIN_HIGH\n",
+     ""},
     {"-fd with a source that is missing fails",
      {"-fd", "x.txt"},
      {},

@@ -1,0 +1,45 @@
+' Open: TQVM code runs no Case Else when a Select Case on a typed constant matches no Case;
+' the native build and the computed twin print 'else'. Move to testing/programs/arith once mended.
+' Disagreement: back ends, fold tq.
+' tq V5: else
+' native K5: else
+' native V5: else
+' by the arithmetic: K5 else
+' by the arithmetic: V5 else
+' A generated program (seed 7023): each item prints its value on
+' constants (K, folded) and on values computed at run time (V).
+Option Explicit
+
+Private Const kL2 As Long = 0
+Private vL2 As Long
+
+' The variables get their values here, out of the compiler's sight.
+Private Sub SetUp()
+    vL2 = 0
+End Sub
+
+Public Sub Main()
+    Call SetUp()
+    Select Case kL2
+    Case Is < (-1)
+        Debug.Print "K5 case0"
+    Case 2 To 2
+        Debug.Print "K5 case1"
+    Case 2, 1
+        Debug.Print "K5 case2"
+    Case Else
+        Debug.Print "K5 else"
+    End Select
+    Select Case vL2
+    Case Is < (-1)
+        Debug.Print "V5 case0"
+    Case 2 To 2
+        Debug.Print "V5 case1"
+    Case 2, 1
+        Debug.Print "V5 case2"
+    Case Else
+        Debug.Print "V5 else"
+    End Select
+    ' expect-console: K5 else
+    ' expect-console: V5 else
+End Sub

@@ -1,0 +1,45 @@
+' Open: TQVM code runs no Case Else when a Select Case on a typed constant matches no Case;
+' the native build and the computed twin print 'else'. Move to testing/programs/arith once mended.
+' Disagreement: back ends, fold tq.
+' tq V3: else
+' native K3: else
+' native V3: else
+' by the arithmetic: K3 else
+' by the arithmetic: V3 else
+' A generated program (seed 7026): each item prints its value on
+' constants (K, folded) and on values computed at run time (V).
+Option Explicit
+
+Private Const kW0 As UnsignedLong = 2147483648
+Private vW0 As UnsignedLong
+
+' The variables get their values here, out of the compiler's sight.
+Private Sub SetUp()
+    vW0 = 2147483648
+End Sub
+
+Public Sub Main()
+    Call SetUp()
+    Select Case kW0
+    Case Is < 2147483648
+        Debug.Print "K3 case0"
+    Case 1 To 2147483646
+        Debug.Print "K3 case1"
+    Case 2147483649, 536763683
+        Debug.Print "K3 case2"
+    Case Else
+        Debug.Print "K3 else"
+    End Select
+    Select Case vW0
+    Case Is < 2147483648
+        Debug.Print "V3 case0"
+    Case 1 To 2147483646
+        Debug.Print "V3 case1"
+    Case 2147483649, 536763683
+        Debug.Print "V3 case2"
+    Case Else
+        Debug.Print "V3 else"
+    End Select
+    ' expect-console: K3 else
+    ' expect-console: V3 else
+End Sub

@@ -430,17 +430,20 @@ Symbol* ParserBase::DeclareVariable(char* name, DimTable* dims, int32_t type, ui
         }
     }
     if (base && type != DtypeUndefined) word |= DeclReference;
+    // The factory hands the bounds to the variable and clears the table: a based array
+    // without bounds is known before.
+    const bool unbounded = dims->EmptyParens();
     // The factory owns the name from here on, also when it throws at the error limit.
     auto* variable = static_cast<Variable*>(
         CreateVariable(ownedName.release(), dims, type, word, access, given));
     if (!variable) return nullptr;
-    if (base && type != DtypeUndefined) MakeBased(variable, ownedBase.release(), dims->given);
+    if (base && type != DtypeUndefined) MakeBased(variable, ownedBase.release(), unbounded);
     if (type == DtypeStr && !(word & (DeclPersistent | DeclProgMem)))
         variable->SetElementSize(static_cast<uint32_t>(module->StringSize() + 2));
     return variable;
 }
 
-void ParserBase::MakeBased(Variable* variable, Expression* base, bool hasDims) {
+void ParserBase::MakeBased(Variable* variable, Expression* base, bool unbounded) {
     auto* reference = dynamic_cast<ReferenceVar*>(variable);
     if (!reference) {
         Error(MsgError, "\"%s\": %s types cannot be Based", variable->Name(),
@@ -450,7 +453,7 @@ void ParserBase::MakeBased(Variable* variable, Expression* base, bool hasDims) {
         return;
     }
     base->SetContext(CurrentBlock(), procedure);
-    reference->SetBase(base, hasDims);
+    reference->SetBase(base, unbounded);
 }
 
 // A member of the class whose body is open: a Static one is a class-level variable;
@@ -648,11 +651,14 @@ Symbol* ParserBase::DeclareUserTypeVariable(char* name, DimTable* dims, char* ty
         }
     }
     if (ownedBase) word |= DeclReference;
+    // The factory hands the bounds to the variable and clears the table: a based array
+    // without bounds is known before.
+    const bool unbounded = dims->EmptyParens();
     // The factory owns the name from here on, also when it throws at the error limit.
     auto* variable = static_cast<Variable*>(
         CreateVariable(ownedName.release(), dims, type, word, access, given));
     if (!variable) return nullptr;
-    if (ownedBase) MakeBased(variable, ownedBase.release(), dims->given);
+    if (ownedBase) MakeBased(variable, ownedBase.release(), unbounded);
     if (type == DtypeUserType) variable->SetTypeName(ownedType.get());
     if (word & DeclPersistent) variable->SetDataType(DtypeUserType);
     return variable;

@@ -387,7 +387,7 @@ protected:
     // The class, line and source position of a new node.
     Expression* Placed(Expression* node) const;
     // The Based part of a declaration: a reference based on the expression.
-    void MakeBased(Variable* variable, Expression* base, bool hasDims);
+    void MakeBased(Variable* variable, Expression* base, bool unbounded);
     // A replacement name for a duplicate: the format with the rename counter.
     char* ReplacementName(const char* format);
     bool FileProcedure(Procedure* made, uint32_t word);

@@ -414,3 +414,18 @@ void AggregateRef::EmitDecrement(CodeGen* gen, Code* out, int32_t type, Expressi
     else
         Alias::EmitDecrement(gen, out, type, index, offset);
 }
+
+Variable* DataHolder(Variable* variable) {
+    while (auto* member = dynamic_cast<AggregateRef*>(variable)) variable = member->HostVariable();
+    return variable;
+}
+
+int32_t DataMemory(Variable* variable) {
+    Variable* holder = DataHolder(variable);
+    const int32_t kind = holder ? holder->Kind() : SymVariable;
+    return kind == SymPersistent || kind == SymProgMem ? kind : SymVariable;
+}
+
+uint32_t AggregateElementSize(Variable* variable) {
+    return variable->TotalSize() / (variable->ElementCount() ? variable->ElementCount() : 1);
+}

@@ -133,3 +133,10 @@ private:
     Struct* structure;
     StructMember* member;
 };
+
+// The variable that holds a variable's data: a member lies in its host.
+Variable* DataHolder(Variable* variable);
+// The memory a variable's data lies in: RAM (SymVariable), Persistent or program memory.
+int32_t DataMemory(Variable* variable);
+// The bytes of one element of a structure or object variable.
+uint32_t AggregateElementSize(Variable* variable);

@@ -348,19 +348,6 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
     out->Append("\n");
 }
 
-// The variable that holds a variable's data: a member lies in its host.
-Variable* StmtAssign::StorageOf(Variable* variable) {
-    while (auto* member = dynamic_cast<AggregateRef*>(variable)) variable = member->HostVariable();
-    return variable;
-}
-
-// The memory a variable's data lies in: RAM (SymVariable), Persistent or program memory.
-int32_t StmtAssign::MemoryOf(Variable* variable) {
-    Variable* holder = StorageOf(variable);
-    const int32_t kind = holder ? holder->Kind() : SymVariable;
-    return kind == SymPersistent || kind == SymProgMem ? kind : SymVariable;
-}
-
 // The two sides of a whole-structure assignment; from is the value's variable, null for
 // the result of a function (which the call leaves on the stack in TQVM code). The
 // structure copies with its assignment routine when members need more than their bytes
@@ -379,17 +366,12 @@ bool StmtAssign::AssignsMembers(Variable* to) {
     return to->AggregateFlag(AttrStrKind42 | AttrClass);
 }
 
-// The bytes of one element of the target.
-uint32_t StmtAssign::AggregateSize(Variable* to) {
-    return to->TotalSize() / (to->ElementCount() ? to->ElementCount() : 1);
-}
-
 void StmtAssign::GenerateVmAggregate(CodeGen* gen, Code* out) {
     Variable* from = nullptr;
     Variable* to = AggregateSides(&from);
-    if (MemoryOf(to) != SymVariable || (from && MemoryOf(from) != SymVariable))
+    if (DataMemory(to) != SymVariable || (from && DataMemory(from) != SymVariable))
         return GenerateVmMemoryAggregate(gen, out, to, from);
-    const uint32_t size = AggregateSize(to);
+    const uint32_t size = AggregateElementSize(to);
     if (!from) {
         // The result lies on the stack: copied from there, then dropped.
         value->GenerateCode(gen, DtypeStruct, out, 0);
@@ -420,24 +402,24 @@ void StmtAssign::GenerateVmAggregate(CodeGen* gen, Code* out) {
 // from RAM; between two such memories, and from a function's result, the bytes pass
 // through the stack.
 void StmtAssign::GenerateVmMemoryAggregate(CodeGen* gen, Code* out, Variable* to, Variable* from) {
-    const uint32_t size = AggregateSize(to);
+    const uint32_t size = AggregateElementSize(to);
     const auto onStack = -static_cast<int32_t>(size);
-    const bool targetInRam = MemoryOf(to) == SymVariable;
-    if (from && MemoryOf(from) != SymVariable && targetInRam) {
-        StorageOf(from)->EmitVmBlockRead(gen, out, value, target, size);
+    const bool targetInRam = DataMemory(to) == SymVariable;
+    if (from && DataMemory(from) != SymVariable && targetInRam) {
+        DataHolder(from)->EmitVmBlockRead(gen, out, value, target, size);
         return;
     }
-    if (from && MemoryOf(from) == SymVariable) {
-        StorageOf(to)->EmitVmBlockWrite(gen, out, target, value, size);
+    if (from && DataMemory(from) == SymVariable) {
+        DataHolder(to)->EmitVmBlockWrite(gen, out, target, value, size);
         return;
     }
     if (from) {
         out->EmitAddConst(static_cast<int32_t>(size));
-        StorageOf(from)->EmitVmBlockReadStack(gen, out, value, onStack, size);
+        DataHolder(from)->EmitVmBlockReadStack(gen, out, value, onStack, size);
     } else {
         value->GenerateCode(gen, DtypeStruct, out, 0);
     }
-    StorageOf(to)->EmitVmBlockWriteStack(gen, out, target, onStack, size);
+    DataHolder(to)->EmitVmBlockWriteStack(gen, out, target, onStack, size);
     out->EmitAddConst(onStack);
 }
 
@@ -447,7 +429,7 @@ void StmtAssign::GenerateCAggregate(CodeGen* gen, Code* out) {
     Code toAddress(out->codeType);
     Code fromAddress(out->codeType);
     target->GenerateCode(gen, DtypeRef, &toAddress, 0);
-    if (MemoryOf(to) != SymVariable || (from && MemoryOf(from) != SymVariable))
+    if (DataMemory(to) != SymVariable || (from && DataMemory(from) != SymVariable))
         return GenerateCMemoryAggregate(gen, out, to, from, toAddress.Terminate(0));
     if (!from && !AssignsMembers(to)) {
         // A function's result is a value.
@@ -486,9 +468,9 @@ void StmtAssign::GenerateCAggregate(CodeGen* gen, Code* out) {
 // pass through a local buffer.
 void StmtAssign::GenerateCMemoryAggregate(CodeGen* gen, Code* out, Variable* to, Variable* from,
                                           const char* toAddress) {
-    const uint32_t size = AggregateSize(to);
+    const uint32_t size = AggregateElementSize(to);
     const auto inner = static_cast<uint32_t>(Depth()) + 1;
-    const int32_t fromMemory = from ? MemoryOf(from) : SymVariable;
+    const int32_t fromMemory = from ? DataMemory(from) : SymVariable;
     Code fromAddress(out->codeType);
     if (from) {
         out->Append("{\n");
@@ -498,7 +480,7 @@ void StmtAssign::GenerateCMemoryAggregate(CodeGen* gen, Code* out, Variable* to,
         fromAddress.Append("&vd_result");
     }
     const char* source = fromAddress.Terminate(0);
-    if (fromMemory != SymVariable && MemoryOf(to) != SymVariable) {
+    if (fromMemory != SymVariable && DataMemory(to) != SymVariable) {
         gen->EmitIndent(inner, out);
         out->Printf("uint8_t vd_block[%u];\n", size);
         WriteCMemoryCopy(gen, out, inner, fromMemory, false, source, "vd_block", size);
@@ -506,8 +488,8 @@ void StmtAssign::GenerateCMemoryAggregate(CodeGen* gen, Code* out, Variable* to,
     } else if (fromMemory != SymVariable) {
         WriteCMemoryCopy(gen, out, inner, fromMemory, false, source, toAddress, size);
     }
-    if (MemoryOf(to) != SymVariable)
-        WriteCMemoryCopy(gen, out, inner, MemoryOf(to), true, toAddress, source, size);
+    if (DataMemory(to) != SymVariable)
+        WriteCMemoryCopy(gen, out, inner, DataMemory(to), true, toAddress, source, size);
     gen->EmitIndent(inner - 1, out);
     out->Append("}\n");
 }

@@ -49,11 +49,8 @@ private:
     int32_t TargetType() const;
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
-    static Variable* StorageOf(Variable* variable);
-    static int32_t MemoryOf(Variable* variable);
     Variable* AggregateSides(Variable** from) const;
     static bool AssignsMembers(Variable* to);
-    static uint32_t AggregateSize(Variable* to);
     void GenerateVmAggregate(CodeGen* gen, Code* out);
     void GenerateVmMemoryAggregate(CodeGen* gen, Code* out, Variable* to, Variable* from);
     void GenerateCAggregate(CodeGen* gen, Code* out);

@@ -7,6 +7,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/model/class.h"
 #include "compiler/model/method.h"
+#include "compiler/model/structref.h"
 #include "compiler/model/structure.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
@@ -67,7 +68,7 @@ void StmtAssign::GenerateObjectAssignment(CodeGen* gen, Code* out) {
     Variable* variable = AggregateSides(&from);
     Class* cls = variable->ClassType();
     if (!cls) ThrowInternal("no means to generate assignment code");
-    if (MemoryOf(variable) != SymVariable || (from && MemoryOf(from) != SymVariable)) {
+    if (DataMemory(variable) != SymVariable || (from && DataMemory(from) != SymVariable)) {
         if (out->IsC())
             GenerateCAggregate(gen, out);
         else

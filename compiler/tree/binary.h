@@ -7,6 +7,8 @@
 
 #include "compiler/tree/expression.h"
 
+class Variable;
+
 class ExprBinary : public Expression {
 public:
     // Without both operands the operator is 0 and the node holds none. Typed operands
@@ -59,10 +61,13 @@ private:
     void GenerateReduced(CodeGen* gen, int32_t wanted, Code* code);
     bool GenerateShortForm(CodeGen* gen, int32_t type, Code* code);
     void GenerateRealOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code);
+    Variable* ComparedVariable(Expression* operand) const;
+    void GenerateVmBlockCompare(CodeGen* gen, Code* code);
     void EmitOperator(int32_t type, Code* code);
     void GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* code);
     void GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text);
     void GenerateCOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code);
+    void GenerateCBlockCompare(CodeGen* gen, Code* text);
     void WrapBasicXRemainder(int32_t type, Code* text);
 
     int32_t op;

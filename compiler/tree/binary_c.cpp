@@ -5,6 +5,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/model/structref.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/ctext.h"
 #include "compiler/tree/sum.h"
@@ -82,8 +83,6 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
     rightType = VmType(rightType);
     const bool comparison = IsComparisonOp(op);
     const int32_t type = VmType(GetType(wanted, false));
-    if (comparison && IsUserValueType(left->DataType()))
-        ThrowInternal("no means to generate comparison code", line, GetModule());
     Code text(code->codeType);
     // Concatenations are joined by sums of strings.
     if (op == OpConcat) {
@@ -110,6 +109,8 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
         GenerateCOperand(gen, right, negativeExponent ? int32_t{DtypeInt} : rightType, &text);
         text.Append(")");
         result = leftType;
+    } else if (comparison && IsUserValueType(left->DataType())) {
+        GenerateCBlockCompare(gen, &text);
     } else if (comparison && leftType == DtypeStr) {
         text.Append(comparisonValue ? "VD_BOOL(" : parenthesise ? "(" : "");
         text.Append("vdStrCmp(");
@@ -149,6 +150,33 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
         code->AppendCode(&text, 0);
     else
         ConvertCode(this, gen, code, result, wanted, &text);
+}
+
+namespace {
+
+// The runtime's name of the memory a compared variable lies in.
+const char* MemoryKindText(Variable* variable) {
+    switch (DataMemory(variable)) {
+    case SymProgMem: return "VD_MEM_PROGRAM";
+    case SymPersistent: return "VD_MEM_PERSIST";
+    default: return "VD_MEM_RAM";
+    }
+}
+
+}  // namespace
+
+// Two structures or objects compared byte by byte, each read in its own memory.
+void ExprBinary::GenerateCBlockCompare(CodeGen* gen, Code* text) {
+    Variable* mine = ComparedVariable(left);
+    Variable* theirs = ComparedVariable(right);
+    const bool comparisonValue = booleanValueFlag;
+    text->Append(comparisonValue ? "VD_BOOL(" : parenthesise ? "(" : "");
+    text->Append("vdBlockCompare(");
+    GenerateCOperand(gen, left, DtypeRef, text);
+    text->Printf(", %s, ", MemoryKindText(mine));
+    GenerateCOperand(gen, right, DtypeRef, text);
+    text->Printf(", %s, %u)%s0", MemoryKindText(theirs), AggregateElementSize(mine), CText(op));
+    text->Append(comparisonValue || parenthesise ? ")" : "");
 }
 
 // BasicX takes the absolute value of a signed remainder, as the VM code does.

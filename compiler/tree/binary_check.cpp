@@ -5,6 +5,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"
+#include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/unary.h"
 
@@ -46,12 +47,19 @@ static int32_t CheckUserComparison(ExprBinary* node, int32_t type, bool report) 
                             rightType ? rightType->Name() : NameOf(right));
         return 1;
     }
+    const char* noun = type == DtypeStruct ? "structure" : "object";
     if (!ComparableKind(mine) || !ComparableKind(theirs)) {
-        if (report)
-            ReportExprError(node, MsgError, "this %s comparison is not supported",
-                            type == DtypeStruct ? "structure" : "object");
+        if (report) ReportExprError(node, MsgError, "this %s comparison is not supported", noun);
         return 1;
     }
+    // Bytes past a string's length, and the address of an allocated one, take part.
+    auto* variable = dynamic_cast<Variable*>(mine);
+    if (report && (node->SavedWarningFlags() & WarnStructCompare) && variable &&
+        variable->AggregateFlag(AttrStrKind42 | AttrStrBounded))
+        ReportExprError(node, MsgWarning,
+                        "%u|comparison of %ss containing allocated or bounded strings is not "
+                        "recommended",
+                        WarningNumber(WarnStructCompare), noun);
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/model/structref.h"
+#include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
@@ -292,10 +294,11 @@ void ExprBinary::GenerateVm(CodeGen* gen, int32_t wanted, Code* code) {
     OperandTypes(wanted, leftType, rightType);
     leftType = VmType(leftType);
     rightType = VmType(rightType);
-    if (IsComparisonOp(op) && IsUserValueType(left->DataType()))
-        ThrowInternal("no means to generate comparison code", line, GetModule());
     int32_t result = type;
-    if (GenerateShortForm(gen, type, code)) {
+    if (IsComparisonOp(op) && IsUserValueType(left->DataType())) {
+        GenerateVmBlockCompare(gen, code);
+        result = DtypeBool;
+    } else if (GenerateShortForm(gen, type, code)) {
         // The value is complete.
     } else if (op == OpPow) {
         GenerateRealOperand(gen, left, leftType, code);
@@ -315,6 +318,50 @@ void ExprBinary::GenerateVm(CodeGen* gen, int32_t wanted, Code* code) {
         if (op == OpConcat) code->resultMark = 0;
     }
     if (wanted != DtypeAny) ConvertCode(this, gen, code, result, wanted, nullptr);
+}
+
+// The variables of a structure or object comparison; none is an internal error.
+Variable* ExprBinary::ComparedVariable(Expression* operand) const {
+    Variable* variable =
+        operand->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(operand)->VariableOf() : nullptr;
+    if (!variable) ThrowInternal("no means to generate comparison code", line, GetModule());
+    return variable;
+}
+
+// Two structures or objects compared byte by byte (the block comparison leaves a Word,
+// not 0 when they differ). A side outside RAM is first copied onto the stack: the
+// comparison reads RAM alone; the Boolean then takes the bottom of the copies' area.
+void ExprBinary::GenerateVmBlockCompare(CodeGen* gen, Code* code) {
+    Variable* mine = ComparedVariable(left);
+    Variable* theirs = ComparedVariable(right);
+    const bool leftInRam = DataMemory(mine) == SymVariable;
+    const bool rightInRam = DataMemory(theirs) == SymVariable;
+    const auto size = static_cast<int32_t>(AggregateElementSize(mine));
+    const int32_t reserved = (leftInRam ? 0 : size) + (rightInRam ? 0 : size);
+    auto stackAddress = [&](int32_t offset) {
+        code->EmitOpWord(PSHS_A, static_cast<uint32_t>(offset) & 0xFFFF);
+    };
+    if (reserved) code->EmitAddConst(reserved);
+    if (!leftInRam) DataHolder(mine)->EmitVmBlockReadStack(gen, code, left, -size, size);
+    if (!rightInRam)
+        DataHolder(theirs)->EmitVmBlockReadStack(gen, code, right, -reserved, size);
+    if (leftInRam)
+        left->GenerateCode(gen, DtypeRef, code, 0);
+    else
+        stackAddress(-size);
+    if (rightInRam)
+        right->GenerateCode(gen, DtypeRef, code, 0);
+    else
+        stackAddress(-reserved - 2);
+    code->EmitOpWord(PSHI_W, static_cast<uint32_t>(size));
+    code->EmitOpByte(SCALL, SC_MEMCMP);
+    RequireVersion(1, 5, 4);
+    code->EmitByte(CVTX_W);
+    if (op == OpEq) code->EmitByte(COM_B);
+    if (!reserved) return;
+    stackAddress(-reserved - 1);
+    code->EmitByte(POPIS_B);
+    code->EmitAddConst(-(reserved - 1));
 }
 
 // The opcode of the operator after both operands.

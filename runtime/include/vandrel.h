@@ -919,6 +919,14 @@ void vdPersistWriteString(void* persistent, vdString_t value, uint8_t capacity);
 #define VD_PERSIST_ROOM(p, end) \
     ((end) - (p) > 257 ? 255 : (end) - (p) > 2 ? (uint8_t)((end) - (p)-2) : 0)
 uint16_t vdMemFind(vdAddress_t address, uint16_t count, uint8_t value, uint8_t flags);
+// The memories a block compared with another lies in.
+#define VD_MEM_RAM 0
+#define VD_MEM_PROGRAM 1
+#define VD_MEM_PERSIST 2
+// 0 when n bytes at a and at b are the same, else the difference of the first two unlike
+// ones (as memcmp); each address is one of its memory's.
+int16_t vdBlockCompare(const void* a, uint8_t aMemory, const void* b, uint8_t bMemory,
+                       uint16_t n);
 
 // Program memory: an address in it, its reads and writes (a block, or one value of a
 // type), and the search.

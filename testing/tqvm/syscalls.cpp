@@ -221,6 +221,15 @@ void Machine::SystemCall(const VmInstrView& v) {
         for (uint16_t i = 0; i < count; ++i) Store(uint16_t(address + i), 1, value);
         break;
     }
+    case SC_MEMCMP: {
+        // Two RAM blocks and the count; a Word not 0 when they differ.
+        uint16_t count = uint16_t(Pop(2)), second = uint16_t(Pop(2)), first = uint16_t(Pop(2));
+        uint32_t differ = 0;
+        for (uint16_t i = 0; i < count && !differ; ++i)
+            differ = Load(uint16_t(first + i), 1) != Load(uint16_t(second + i), 1);
+        Push(differ, 2);
+        break;
+    }
     case SC_PERS_READ:
     case SC_PROG_READ: {
         int size = int(Pop(1));

@@ -1,6 +1,6 @@
 // Memories: searches in RAM and program memory, reads of program memory (by a byte
-// address that may pass 64 KB on the chips that have more), and the program's extent as
-// the build placed it.
+// address that may pass 64 KB on the chips that have more), comparisons of blocks in any
+// memory, and the program's extent as the build placed it.
 #include "vandrel.h"
 
 // The offset of the first of count bytes that equals value (with bit 0 of flags: that
@@ -22,6 +22,24 @@ uint8_t vdProgMemReadByte(vdProgAddr_t address) {
 #else
     return pgm_read_byte((uint16_t)address);
 #endif
+}
+
+// One byte of a block in its memory.
+static uint8_t BlockByte(const uint8_t* p, uint8_t memory) {
+    if (memory == VD_MEM_PROGRAM) return vdProgMemReadByte(VD_PROG_MEM(p));
+    if (memory == VD_MEM_PERSIST) return vdPersistReadByte(p);
+    return *p;
+}
+
+int16_t vdBlockCompare(const void* a, uint8_t aMemory, const void* b, uint8_t bMemory,
+                       uint16_t n) {
+    const uint8_t* p = (const uint8_t*)a;
+    const uint8_t* q = (const uint8_t*)b;
+    for (uint16_t i = 0; i < n; i++) {
+        const int16_t difference = (int16_t)BlockByte(p + i, aMemory) - BlockByte(q + i, bMemory);
+        if (difference) return difference;
+    }
+    return 0;
 }
 
 uint16_t vdMemFind(vdAddress_t address, uint16_t count, uint8_t value, uint8_t flags) {

@@ -224,7 +224,7 @@ uint32_t ReferenceVar::StringRoom(uint32_t bytes, uint32_t start) {
 
 void ReferenceVar::MarkUsed() {
     Variable::MarkUsed();
-    if (baseExpression && !IsRecursive()) baseExpression->AddRefs(true, block);
+    if (baseExpression && !IsRecursive()) baseExpression->AddRefs(false, block);
 }
 
 void ReferenceVar::MarkUnused() {

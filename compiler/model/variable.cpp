@@ -239,6 +239,9 @@ void Variable::TypeArguments(ExprList* args) {
 // ---- Storage and address ----
 
 bool Variable::AddressKnown() const { return addressKnown; }
+bool Variable::HasConstantAddress() const {
+    return StorageClass() == StorageStatic && AddressKnown();
+}
 // A frame variable of an Inline procedure lies in the frame its current caller placed.
 uint32_t Variable::Address() const {
     Block* scope = table ? table->OwnerBlock() : nullptr;

@@ -100,6 +100,9 @@ public:
     void EmitClear(CodeGen* gen, Code* out) override;
     void EmitDestroy(CodeGen* gen, Code* out) override;
     bool AddressKnown() const override;
+    // A placed static variable: its address is a constant (a frame variable's depends on
+    // the frame base).
+    bool HasConstantAddress() const;
     uint32_t Address() const override;
     bool OutputFlag() const override;
     void SetOutputFlag(bool value) override;

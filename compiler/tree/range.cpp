@@ -45,21 +45,13 @@ void ExprRefAddr::SetAddressSum(ExprSum* sum) {
 // the sums around them order their constants by.
 bool ExprRefAddr::ProducesValue() const { return !variable && !addressSum && !dereference; }
 
-namespace {
-// A static variable whose address is placed has that address as a constant; a frame
-// variable's address depends on the frame base and never folds.
-bool HasConstantAddress(const Variable* variable) {
-    return variable && variable->StorageClass() == StorageStatic && variable->AddressKnown();
-}
-}  // namespace
-
 bool ExprRefAddr::Evaluate(ValueStack* stack, int32_t, int32_t) {
-    if (!HasConstantAddress(variable)) return false;
+    if (!variable || !variable->HasConstantAddress()) return false;
     stack->Push(NewIntegralTerm(block, TargetAddrType, variable->Address()));
     return true;
 }
 
-bool ExprRefAddr::Fold(int32_t, int32_t) { return HasConstantAddress(variable); }
+bool ExprRefAddr::Fold(int32_t, int32_t) { return variable && variable->HasConstantAddress(); }
 
 bool ExprRefAddr::SameAs(Expression* other) {
     auto* theirs =

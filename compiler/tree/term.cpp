@@ -439,10 +439,12 @@ bool AsksForAddress(int32_t mode) { return mode >= 3 && mode <= 5; }
 
 }  // namespace
 
-// Whether the address of the variable (or of the element) is a constant.
+// Whether the address of the variable (or of the element) is a constant. The value of a
+// DataAddress is the whole address, which a frame variable's placement does not give.
 bool ExprTerm::AddressFolds() {
     Variable* variable = VariableOf();
     if (!variable || !variable->AddressKnown()) return false;
+    if (termClass == TermDataAddress && !variable->HasConstantAddress()) return false;
     return !arguments || arguments->AllFold(DtypeUInt, 0);
 }
 

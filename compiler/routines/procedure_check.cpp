@@ -375,13 +375,13 @@ int32_t Procedure::CheckByRefArgument(Block* where, uint32_t atLine, Parameter* 
     // An array parameter counts its elements from 1: only a one-dimensional array that
     // does so can be passed whole.
     auto* array = dynamic_cast<Variable*>(symbol);
-    const bool misfit = p->IsArrayParam() && array && term->TermClass() == TermArrayRef &&
+    const bool misfit = p->IsArrayParam() && array && term->FinalTermClass() == TermArrayRef &&
                         !term->ArgCount() &&
                         (array->DimensionCount() > 1 || array->LowBound(0) != 1);
     if (misfit || !argument->QueryCapability(mode, 0))
         return ReportNotByRef(where, atLine, argument, n);
     const int32_t symbolType = symbol ? symbol->DataType() : argument->DataType();
-    const bool wholeArray = term && term->TermClass() == TermArrayRef && term->ArgCount() == 0;
+    const bool wholeArray = term && term->FinalTermClass() == TermArrayRef && term->ArgCount() == 0;
     *argType = wholeArray ? DtypeArrayRef : symbolType;
     if (*argType == DtypeNull || *argType == DtypeUndefined) return 0;
     return CompareArgType(where, atLine, p, argument, *argType, symbolType, n);

@@ -1,11 +1,5 @@
-' Open: TQVM code runs no Case Else when a Select Case on a typed constant matches no Case;
-' the native build and the computed twin print 'else'. Move to testing/programs/arith once mended.
-' Disagreement: back ends, fold tq.
-' tq V3: else
-' native K3: else
-' native V3: else
-' by the arithmetic: K3 else
-' by the arithmetic: V3 else
+' A Select Case on a typed constant that no Case matches runs its Case Else, as its
+' twin on a variable does (a differential tester's program, reduced).
 ' A generated program (seed 7026): each item prints its value on
 ' constants (K, folded) and on values computed at run time (V).
 Option Explicit

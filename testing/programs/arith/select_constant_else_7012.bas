@@ -1,11 +1,5 @@
-' Open: TQVM code runs no Case Else when a Select Case on a typed constant matches no Case;
-' the native build and the computed twin print 'else'. Move to testing/programs/arith once mended.
-' Disagreement: back ends, fold tq.
-' tq V8: else
-' native K8: else
-' native V8: else
-' by the arithmetic: K8 else
-' by the arithmetic: V8 else
+' A Select Case on a typed constant that no Case matches runs its Case Else, as its
+' twin on a variable does (a differential tester's program, reduced).
 ' A generated program (seed 7012): each item prints its value on
 ' constants (K, folded) and on values computed at run time (V).
 Option Explicit

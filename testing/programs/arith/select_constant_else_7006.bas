@@ -15,13 +15,13 @@ End Sub
 Public Sub Main()
     Call SetUp()
     Select Case kI5
-    Case Is < (-1)
+    Case Is < (-1) ' expect-warning(7): this Case will never be selected
         Debug.Print "K1 case0"
-    Case 1 To 2
+    Case 1 To 2 ' expect-warning(7): this Case will never be selected
         Debug.Print "K1 case1"
-    Case (-3), 3
+    Case (-3), 3 ' expect-warning(7): this Case will never be selected
         Debug.Print "K1 case2"
-    Case Else
+    Case Else ' expect-warning(7): this Case will always be selected
         Debug.Print "K1 else"
     End Select
     Select Case vI5

@@ -15,13 +15,13 @@ End Sub
 Public Sub Main()
     Call SetUp()
     Select Case kU7
-    Case Is < 17007
+    Case Is < 17007 ' expect-warning(7): this Case will never be selected
         Debug.Print "K8 case0"
-    Case 57070 To 57071
+    Case 57070 To 57071 ' expect-warning(7): this Case will never be selected
         Debug.Print "K8 case1"
-    Case 57067, 255
+    Case 57067, 255 ' expect-warning(7): this Case will never be selected
         Debug.Print "K8 case2"
-    Case Else
+    Case Else ' expect-warning(7): this Case will always be selected
         Debug.Print "K8 else"
     End Select
     Select Case vU7

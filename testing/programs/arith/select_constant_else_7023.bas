@@ -15,13 +15,13 @@ End Sub
 Public Sub Main()
     Call SetUp()
     Select Case kL2
-    Case Is < (-1)
+    Case Is < (-1) ' expect-warning(7): this Case will never be selected
         Debug.Print "K5 case0"
-    Case 2 To 2
+    Case 2 To 2 ' expect-warning(7): this Case will never be selected
         Debug.Print "K5 case1"
-    Case 2, 1
+    Case 2, 1 ' expect-warning(7): this Case will never be selected
         Debug.Print "K5 case2"
-    Case Else
+    Case Else ' expect-warning(7): this Case will always be selected
         Debug.Print "K5 else"
     End Select
     Select Case vL2
@@ -29,7 +29,7 @@ Public Sub Main()
         Debug.Print "V5 case0"
     Case 2 To 2
         Debug.Print "V5 case1"
-    Case 2, 1
+    Case 2, 1 ' expect-warning(10): Case expression value lies within a Case range expression on line 30
         Debug.Print "V5 case2"
     Case Else
         Debug.Print "V5 else"

@@ -15,13 +15,13 @@ End Sub
 Public Sub Main()
     Call SetUp()
     Select Case kW0
-    Case Is < 2147483648
+    Case Is < 2147483648 ' expect-warning(7): this Case will never be selected
         Debug.Print "K3 case0"
-    Case 1 To 2147483646
+    Case 1 To 2147483646 ' expect-warning(7): this Case will never be selected
         Debug.Print "K3 case1"
-    Case 2147483649, 536763683
+    Case 2147483649, 536763683 ' expect-warning(7): this Case will never be selected
         Debug.Print "K3 case2"
-    Case Else
+    Case Else ' expect-warning(7): this Case will always be selected
         Debug.Print "K3 else"
     End Select
     Select Case vW0
@@ -29,7 +29,7 @@ Public Sub Main()
         Debug.Print "V3 case0"
     Case 1 To 2147483646
         Debug.Print "V3 case1"
-    Case 2147483649, 536763683
+    Case 2147483649, 536763683 ' expect-warning(10): Case expression value lies within a Case range expression on line 30
         Debug.Print "V3 case2"
     Case Else
         Debug.Print "V3 else"

@@ -636,6 +636,29 @@ TEST_F(OperatorTest, OneModXFoldsOnlyWithAConstant) {
     }
 }
 
+// A real may be infinite or NaN: x / x, x - x, x = x, 0 * x and x Mod x are no constants
+// on reals. 0 ^ x is 1 for x = 0, and 1 \ (a \ b) is not b \ a on integers.
+TEST_F(OperatorTest, IdentitiesThatDoNotHoldStayOpen) {
+    auto F = [&](const char* name = "f") { return Var(name, DtypeSng); };
+    Expression* trees[] = {
+        Binary(OpDiv, F(), F()),
+        Binary(OpSub, F(), F()),
+        Binary(OpEq, F(), F()),
+        Binary(OpMul, ExprTerm::NewConstant(main, DtypeSng, 0.0), F()),
+        Binary(OpMod, F(), F()),
+        Binary(OpPow, ExprTerm::NewInteger(main, 0), Var("x", DtypeInt)),
+        Binary(OpIntDiv, ExprTerm::NewInteger(main, 1),
+               Binary(OpIntDiv, Var("a", DtypeInt), Var("b", DtypeInt))),
+    };
+    for (Expression*& tree : trees) {
+        const std::string before = Dump(tree);
+        tree = SimplifyExpr(tree, DtypeAny);
+        EXPECT_FALSE(tree->Fold(DtypeAny, 0)) << before;
+        EXPECT_EQ(Dump(tree), before);
+        delete tree;
+    }
+}
+
 TEST_F(OperatorTest, IdentitiesRewriteTheTree) {
     auto X = [&](const char* name = "x", int32_t type = DtypeInt) { return Var(name, type); };
     auto I = [&](int32_t v) { return ExprTerm::NewInteger(main, v); };

@@ -216,10 +216,23 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         // A shift to the left wraps around in the value's type.
         const bool left = id == LibShl && IsCArithType(t);
         const bool closing = left && OpenCArith(call.out, t, CArithShl, 0, false);
-        if (left && CWraps(t, CArithShl)) call.Printf("(%s)", CWrapTypeName(t));
-        call.Paren(0, t);
-        call.Printf(" %s ", id == LibShl ? "<<" : ">>");
-        call.Paren(1, u);
+        // A count that is no constant below the width may shift every bit out, which C
+        // leaves undefined: the runtime's shift takes it as the TQVM code does.
+        ExprTerm* count = call.Const(1);
+        const bool plain =
+            count && IsIntegralValue(count->TermClass()) && count->Word() < 8 * DataTypeSize(t);
+        if (!plain) {
+            call.Printf("%s(", CShiftName(id == LibShl, t));
+            call.Gen(0, t);
+            call.Put(", ");
+            call.Gen(1, DtypeByte);
+            call.Put(")");
+        } else {
+            if (left && CWraps(t, CArithShl)) call.Printf("(%s)", CWrapTypeName(t));
+            call.Paren(0, t);
+            call.Printf(" %s ", id == LibShl ? "<<" : ">>");
+            call.Paren(1, u);
+        }
         if (closing) call.Put(")");
         result = t;
         return true;

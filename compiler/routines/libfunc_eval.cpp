@@ -472,16 +472,18 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
         ExprTerm* v = ConstArg(args, 0, wanted);
         const int32_t t = wanted == DtypeAny ? type : v->TermClass();
         if (!IsIntegral(v) || !IsIntegral(v2)) return nullptr;
-        const uint32_t count = v2->Word() & 31;
+        // The count is a Byte; one of 32 or more shifts every bit out, as the code does.
+        const uint32_t count = v2->Word() & 0xFF;
         // An untyped integer shifts as Long when written negative, else as UnsignedLong.
         const bool signedShift = t == DtypeIntegral ? v->NegativeMark() : IsSignedType(t);
+        const auto sign = int32_t(DataTypeTruncate(t, v->Word()));
         uint32_t shifted;
         if (id == LibShl)
-            shifted = v->Word() << count;
+            shifted = count >= 32 ? 0 : v->Word() << count;
         else if (signedShift)
-            shifted = uint32_t(int32_t(DataTypeTruncate(t, v->Word())) >> count);
+            shifted = uint32_t(count >= 32 ? (sign < 0 ? -1 : 0) : sign >> count);
         else
-            shifted = DataTypeTruncate(t, v->Word()) >> count;
+            shifted = count >= 32 ? 0 : DataTypeTruncate(t, v->Word()) >> count;
         const uint32_t result = DataTypeTruncate(t, shifted);
         if (t == DtypeIntegral && signedShift && int32_t(result) < 0) {
             ExprTerm* negative = ExprTerm::NewConstant(block, t, -double(int32_t(result)));

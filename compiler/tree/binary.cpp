@@ -479,6 +479,12 @@ bool IsNotOf(Expression* e, Expression* x) {
 // x with Not x, in either order.
 bool Complementary(Expression* a, Expression* b) { return IsNotOf(a, b) || IsNotOf(b, a); }
 
+// Whether the identities that answer a constant for x op x, 0 op x or x op 0 hold: not
+// on reals, where x may be infinite or NaN (x / x, x - x and 0 * x are then NaN).
+bool ExactOperands(int32_t leftType, int32_t rightType) {
+    return !IsRealType(leftType) && !IsRealType(rightType);
+}
+
 }  // namespace
 
 bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
@@ -490,7 +496,8 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
     if (!folds && (options & OptUseIdentities) && !mode) {
         int32_t leftType, rightType;
         OperandTypes(wanted, leftType, rightType);
-        bool same = left->SameAs(right);
+        const bool exact = ExactOperands(leftType, rightType);
+        bool same = exact && left->SameAs(right);
         bool zeroLeft = left->IsIdentityConst(IdZero, leftType);
         bool zeroRight = right->IsIdentityConst(IdZero, rightType);
         switch (op) {
@@ -514,14 +521,15 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
                     right->IsIdentityConst(IdAllOnes, wanted) || Complementary(left, right);
             break;
         case OpXor: folds = same || Complementary(left, right); break;
-        case OpMul: folds = zeroLeft || zeroRight; break;
+        case OpMul: folds = exact && (zeroLeft || zeroRight); break;
         case OpIntDiv:
-        case OpDiv: folds = zeroLeft || same; break;
+        case OpDiv: folds = (exact && zeroLeft) || same; break;
         case OpMod:
-            folds = zeroLeft || same ||
+            folds = (exact && zeroLeft) || same ||
                     (IsIntegralType(leftType) && right->IsIdentityConst(IdOne, rightType));
             break;
-        case OpPow: folds = zeroLeft || left->IsIdentityConst(IdOne, leftType) || zeroRight; break;
+        // 0 ^ x is 1 for x = 0 and no number for a negative x.
+        case OpPow: folds = left->IsIdentityConst(IdOne, leftType) || zeroRight; break;
         default: break;
         }
     }
@@ -561,7 +569,8 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
     int32_t leftType, rightType;
     node->OperandTypes(wanted, leftType, rightType);
     int32_t type = node->DataType();
-    bool same = left->SameAs(right);
+    const bool exact = ExactOperands(leftType, rightType);
+    bool same = exact && left->SameAs(right);
     auto is = [](Expression* e, int32_t kind, int32_t t) { return e->IsIdentityConst(kind, t); };
     bool zeroLeft = is(left, IdZero, leftType), zeroRight = is(right, IdZero, rightType);
     bool oneLeft = is(left, IdOne, leftType), oneRight = is(right, IdOne, rightType);
@@ -687,7 +696,7 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
         return Replace(new ExprBinary(result, take(left), inner(right), block, 0));
     }
     case OpMul:
-        if (zeroLeft || zeroRight) return value(0);
+        if (exact && (zeroLeft || zeroRight)) return value(0);
         if (oneLeft) return Replace(take(right));
         if (is(left, IdMinusOne, leftType)) return Replace(unary(OpSub, take(right)));
         if (is(right, IdMinusOne, rightType)) return Replace(unary(OpSub, take(left)));
@@ -696,19 +705,14 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
     case OpIntDiv:
     case OpDiv:
         if (oneRight) return Replace(take(left));
-        if (zeroLeft) return value(0);
-        if (oneLeft && right->Kind() == ExprKindBinary && right->Operator() == op) {
-            right->Invert();
-            return Replace(take(right));
-        }
+        if (zeroLeft && exact) return value(0);
         if (same) return value(1);
         if (is(right, IdMinusOne, rightType)) return Replace(unary(OpSub, take(left)));
         return {};
     case OpMod:
-        if (zeroLeft || (IsIntegralType(leftType) && oneRight) || same) return value(0);
+        if ((zeroLeft && exact) || (IsIntegralType(leftType) && oneRight) || same) return value(0);
         return {};
     case OpPow:
-        if (zeroLeft) return value(0);
         if (oneLeft || zeroRight) return value(1);
         if (oneRight) return Replace(take(left));
         return {};

@@ -9,6 +9,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/ctext.h"
 #include "compiler/tree/sum.h"
+#include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 
 // ---- C text ----
@@ -59,6 +60,14 @@ bool IsRawTruth(Expression* e) {
     if (e->Kind() != ExprKindBinary || e->Operator() != OpOr) return false;
     auto* node = static_cast<ExprBinary*>(e);
     return IsRawTruth(node->Left()) || IsRawTruth(node->Right());
+}
+
+// A divisor of a signed type that may be -1 (no constant, or -1 itself): C leaves the
+// lowest value divided by it undefined.
+bool MayBeMinusOne(Expression* divisor, int32_t type) {
+    ExprTerm* k = divisor->GetConstValue(DtypeAny);
+    const uint32_t ones = type == DtypeInt ? 0xFFFFu : 0xFFFFFFFFu;
+    return !k || (k->Word() & ones) == ones;
 }
 
 }  // namespace
@@ -127,6 +136,13 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
         text.Append(")");
     } else if ((op == OpAdd || op == OpSub || op == OpMul) && IsCArithType(type)) {
         GenerateCArith(gen, type, flags, &text);
+    } else if (const char* division = CSignedDivisionName(op, leftType);
+               division && (op == OpIntDiv || op == OpMod) && MayBeMinusOne(right, leftType)) {
+        text.Printf("%s(", division);
+        GenerateCOperand(gen, left, leftType, &text);
+        text.Append(", ");
+        GenerateCOperand(gen, right, rightType, &text);
+        text.Append(")");
     } else {
         // Booleans compared or combined bit by bit must hold the same true value: a
         // comparison among them is made a Boolean value (VD_TRUE, not C's 1). An And

@@ -61,6 +61,13 @@ bool CLeavesRange(int32_t type, CArith kind);
 // takes the value modulo the type's width, else "(" when the node is to be enclosed.
 // True when ")" is to close it.
 bool OpenCArith(Code* text, int32_t type, CArith kind, uint32_t flags, bool enclose);
+// The runtime's shift of a value of the type by any count, as TQVM code shifts: the count
+// taken as a Byte, a count of the width or more shifting every bit out.
+const char* CShiftName(bool left, int32_t type);
+// The runtime's quotient or remainder of a signed type that defines the lowest value
+// divided by -1 as TQVM code computes it (the value itself, remainder 0); null for a type
+// whose C division is defined for every divisor but 0.
+const char* CSignedDivisionName(int32_t op, int32_t type);
 // Appends an operand of a modular operation of the type: an operation of the same type
 // takes the flags on; any other operand is cast to the wrapping type when CodeWrapped
 // asks for it.

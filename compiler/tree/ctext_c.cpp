@@ -70,6 +70,20 @@ bool OpenCArith(Code* text, int32_t type, CArith kind, uint32_t flags, bool encl
     return cut || enclose;
 }
 
+const char* CShiftName(bool left, int32_t type) {
+    const bool narrow = IsNarrow(type);
+    if (left) return narrow ? "vdShlW" : "vdShlD";
+    if (type == DtypeInt) return "vdShrI";
+    if (type == DtypeLong) return "vdShrL";
+    return narrow ? "vdShrW" : "vdShrD";
+}
+
+const char* CSignedDivisionName(int32_t op, int32_t type) {
+    if (type == DtypeInt) return op == OpMod ? "vdModI" : "vdDivI";
+    if (type == DtypeLong) return op == OpMod ? "vdModL" : "vdDivL";
+    return nullptr;
+}
+
 void GenerateCArithOperand(CodeGen* gen, Expression* operand, int32_t type, uint32_t flags,
                            Code* text) {
     operand->SetParenthesise(true);

@@ -14,6 +14,7 @@
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
 #include "compiler/routines/label.h"
+#include "compiler/routines/libids.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
 #include "compiler/tree/jumps.h"
@@ -182,8 +183,20 @@ void StmtDebugPrint::MarkUsage() {
 
 bool StmtDebugPrint::SetFlow(int32_t state) {
     const bool result = Statement::SetFlow(state);
+    if (state == 0) FoldMidItems();
     if (reachable && items) items->FlowPass(state, DtypeStr, 0, block, false);
     return result;
+}
+
+// A Mid of constants printed as an item is the text it folds to; the other items print
+// what their code computes.
+void StmtDebugPrint::FoldMidItems() {
+    for (ExprList* node = items; node; node = node->Next()) {
+        Expression* item = node->GetExpression();
+        if (item && item->Kind() == ExprKindTerm &&
+            static_cast<ExprTerm*>(item)->CallsLibRoutine(LibMid))
+            node->SimplifyAll(DtypeStr, true);
+    }
 }
 
 // ---- StmtDebugInput ----

@@ -30,6 +30,7 @@ public:
     const char* Name() const { return name; }
 
 private:
+    void FoldMidItems();
     int32_t CheckConsole();
     // The item of a list node; number counts the items from 1.
     int32_t CheckItem(ExprList* node, int32_t number, int32_t count);

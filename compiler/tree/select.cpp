@@ -195,7 +195,8 @@ bool StmtSelect::DecideCase(StmtCase* clause, int32_t pass, bool& open, bool& un
                 undecided = true;
             } else {
                 clause->SetReachableAll(false, false);
-                if (nonDefaultCases > 0) nonDefaultCases--;
+                // Counted once: the second pass decides the same cases again.
+                if (pass == 1 && nonDefaultCases > 0) nonDefaultCases--;
                 walk = clause->HasLabelRefs(false);
                 if (!walk) return true;
             }
@@ -426,10 +427,11 @@ int32_t StmtCase::Outcome(Expression* selection) const {
                 continue;
             }
             if (FoldedComparison(OpGt, range->Lower(), range->Upper()) == 1) continue;
-            if (FoldedComparison(OpGe, selection, range->Lower()) == 1 &&
-                FoldedComparison(OpLe, selection, range->Upper()) == 1)
-                return 0;
-            open = true;
+            // A selection known to lie below or above the range never matches it.
+            const int32_t above = FoldedComparison(OpGe, selection, range->Lower());
+            const int32_t below = FoldedComparison(OpLe, selection, range->Upper());
+            if (above == 1 && below == 1) return 0;
+            if (above != 0 && below != 0) open = true;
             continue;
         }
         ExprUnary* test = AsIsValue(value);

@@ -118,6 +118,8 @@ public:
     bool IsSimpleOperand() override;
     bool IsNegativeConst() const override;
     Symbol* GetSymbol() const override;
+    // Whether the term calls the library routine of the id.
+    bool CallsLibRoutine(int32_t id) const;
     bool UsesSymbol(Symbol* value) override;
     bool HasTermClass(int32_t value) override;
     void AttachNote(Symbol* dependent, uint32_t offset) override;

@@ -32,6 +32,11 @@ int32_t ExprTerm::CheckCall() {
     return 0;
 }
 
+bool ExprTerm::CallsLibRoutine(int32_t id) const {
+    auto* routine = dynamic_cast<LibFunc*>(symbol);
+    return routine && routine->Id() == id;
+}
+
 bool ExprTerm::FoldCall(int32_t wanted, int32_t mode) {
     Procedure* routine = RoutineOf(symbol);
     return routine && routine->CanEvaluate(wanted, arguments, mode, LanguageMode());

@@ -207,6 +207,26 @@ uint32_t vdCRC32(const void* data, uint16_t count, uint32_t polynomial, uint32_t
         SREG = vd_s_;                         \
     } while (0)
 
+// Shifts by any count, the count a Byte: a count of the width or more shifts every bit
+// out (a negative value shifted to the right leaves -1), where C leaves it undefined.
+static inline uint16_t vdShlW(uint16_t v, uint8_t n) { return n >= 16 ? 0 : (uint16_t)(v << n); }
+static inline uint32_t vdShlD(uint32_t v, uint8_t n) { return n >= 32 ? 0 : v << n; }
+static inline uint16_t vdShrW(uint16_t v, uint8_t n) { return n >= 16 ? 0 : (uint16_t)(v >> n); }
+static inline uint32_t vdShrD(uint32_t v, uint8_t n) { return n >= 32 ? 0 : v >> n; }
+static inline int16_t vdShrI(int16_t v, uint8_t n) {
+    return n >= 16 ? (int16_t)(v < 0 ? -1 : 0) : (int16_t)(v >> n);
+}
+static inline int32_t vdShrL(int32_t v, uint8_t n) { return n >= 32 ? (v < 0 ? -1 : 0) : v >> n; }
+// Signed quotients and remainders: the lowest value divided by -1 is itself (wrapped
+// around), its remainder 0, where C leaves both undefined.
+static inline int16_t vdDivI(int16_t a, int16_t b) {
+    return b == -1 ? (int16_t)(0u - (uint16_t)a) : (int16_t)(a / b);
+}
+static inline int16_t vdModI(int16_t a, int16_t b) { return b == -1 ? 0 : (int16_t)(a % b); }
+static inline int32_t vdDivL(int32_t a, int32_t b) {
+    return b == -1 ? (int32_t)(0ul - (uint32_t)a) : a / b;
+}
+static inline int32_t vdModL(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
 int32_t vdPowI(int32_t base, int32_t exponent);
 uint32_t vdPowUI(uint32_t base, uint32_t exponent);
 void vdMemSet(void* p, uint8_t value, uint16_t n);

@@ -206,3 +206,25 @@ TEST(ListingOfContinuedLines, LaterStatementsKeepTheirCode) {
 }
 
 }  // namespace
+
+// A Mid of constants printed as an item is listed as the text it folds to; CStr of an
+// untyped constant keeps the code that converts it at run time.
+TEST(ListingOfFoldedCalls, PrintedMidOfConstantsIsItsText) {
+    vdtest::ScratchDir dir("vdlisting");
+    ASSERT_TRUE(vdtest::WriteText(dir / "mid.bas",
+                                  "Private Const kS As String = \"abcdef\"\n"
+                                  "Public Sub Main()\n"
+                                  "    Debug.Print Mid(kS, 2, 3); Mid(\"xyz\", 0)\n"
+                                  "    Debug.Print CStr(&HFFFFFFFF)\n"
+                                  "End Sub\n"));
+    vdtest::RunOptions options;
+    options.directory = dir.Path();
+    vdtest::RunResult run = vdtest::RunProgram(
+        {VANDREL_BIN_DIR "/vandrel", "--list=mid.lst", "mid.bas"}, options);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string listing = vdtest::ReadText(dir / "mid.lst");
+    EXPECT_NE(listing.find("PSHI_S         \"bcd\""), std::string::npos) << listing;
+    EXPECT_NE(listing.find("PSHI_S         \"\""), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("STRMID"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("CStr(&HFFFFFFFF)\n0"), std::string::npos) << listing;
+}

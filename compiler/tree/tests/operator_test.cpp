@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/util/strings.h"
+#include "testing/support/files.h"
 #include "testing/support/process.h"
 #include "compiler/model/variable.h"
 #include "compiler/tree/binary.h"
@@ -14,6 +15,15 @@
 #include "compiler/tree/unary.h"
 
 namespace {
+
+// The runtime's inline shifts and signed divisions, as its header defines them, for the C
+// text built on the host.
+std::string RuntimeArithmetic() {
+    const std::string header = vdtest::ReadText(VANDREL_SOURCE_DIR "/runtime/include/vandrel.h");
+    const size_t from = header.find("// Shifts by any count");
+    const size_t to = header.find("int32_t vdPowI(", from);
+    return from == std::string::npos ? std::string() : header.substr(from, to - from);
+}
 
 // A value known only at run time: a frame variable of a type. TQVM code loads it from
 // its frame offset, C text names it; both convert it to the wanted type.
@@ -636,6 +646,29 @@ TEST_F(OperatorTest, OneModXFoldsOnlyWithAConstant) {
     }
 }
 
+// A real may be infinite or NaN: x / x, x - x, x = x, 0 * x and x Mod x are no constants
+// on reals. 0 ^ x is 1 for x = 0, and 1 \ (a \ b) is not b \ a on integers.
+TEST_F(OperatorTest, IdentitiesThatDoNotHoldStayOpen) {
+    auto F = [&](const char* name = "f") { return Var(name, DtypeSng); };
+    Expression* trees[] = {
+        Binary(OpDiv, F(), F()),
+        Binary(OpSub, F(), F()),
+        Binary(OpEq, F(), F()),
+        Binary(OpMul, ExprTerm::NewConstant(main, DtypeSng, 0.0), F()),
+        Binary(OpMod, F(), F()),
+        Binary(OpPow, ExprTerm::NewInteger(main, 0), Var("x", DtypeInt)),
+        Binary(OpIntDiv, ExprTerm::NewInteger(main, 1),
+               Binary(OpIntDiv, Var("a", DtypeInt), Var("b", DtypeInt))),
+    };
+    for (Expression*& tree : trees) {
+        const std::string before = Dump(tree);
+        tree = SimplifyExpr(tree, DtypeAny);
+        EXPECT_FALSE(tree->Fold(DtypeAny, 0)) << before;
+        EXPECT_EQ(Dump(tree), before);
+        delete tree;
+    }
+}
+
 TEST_F(OperatorTest, IdentitiesRewriteTheTree) {
     auto X = [&](const char* name = "x", int32_t type = DtypeInt) { return Var(name, type); };
     auto I = [&](int32_t v) { return ExprTerm::NewInteger(main, v); };
@@ -798,7 +831,8 @@ TEST_F(OperatorTest, BinaryCText) {
         {Binary(OpPow, Var("a", DtypeUInt), Var("b", DtypeInt)), DtypeUInt, "vdPowUI(a, b)"},
         {Binary(OpPow, Var("a", DtypeSng), Var("b", DtypeSng)), DtypeSng, "pow(a, b)"},
         {flagged, DtypeBool, "VD_BOOL(a == b)"},
-        {Binary(OpIntDiv, Var("a", DtypeLong), Var("b", DtypeLong)), DtypeLong, "a / b"},
+        {Binary(OpIntDiv, Var("a", DtypeLong), Var("b", DtypeLong)), DtypeLong, "vdDivL(a, b)"},
+        {Binary(OpMod, Var("a", DtypeInt), ExprTerm::NewInteger(main, 7)), DtypeInt, "a % 7"},
         {Binary(OpXor, Var("a", DtypeByte), Var("b", DtypeByte)), DtypeInt, "(int16_t)(a ^ b)"},
         {Binary(OpNe, Var("a", DtypeByte), Var("b", DtypeByte)), DtypeBool, "a != b"},
     };
@@ -839,7 +873,7 @@ TEST_F(OperatorTest, CTextComputesWhatFoldingGives) {
         {OpAdd, 32767, 1},  {OpLt, -1, 1},     {OpGe, 5, 5},
     };
     std::ostringstream file;
-    file << "#include <stdint.h>\n#include <stdio.h>\nint main(void) {\n";
+    file << "#include <stdint.h>\n#include <stdio.h>\n" << RuntimeArithmetic() << "int main(void) {\n";
     std::string expected;
     for (const Case& c : cases) {
         ExprBinary* node = Binary(c.op, Var("a", DtypeInt), Var("b", DtypeInt));
@@ -902,8 +936,8 @@ TEST_F(OperatorTest, CTextComputesInTheTypesWidth) {
         },
     };
     std::ostringstream file;
-    file << "#include <stdint.h>\n#include <stdio.h>\n"
-            "static uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }\nint main(void) {\n";
+    file << "#include <stdint.h>\n#include <stdio.h>\n" << RuntimeArithmetic()
+         << "static uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }\nint main(void) {\n";
     std::string expected;
     for (const Type& t : types) {
         const char* ctype = DataTypeCName(t.type);

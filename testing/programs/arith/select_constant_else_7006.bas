@@ -1,11 +1,5 @@
-' Open: TQVM code runs no Case Else when a Select Case on a typed constant matches no Case;
-' the native build and the computed twin print 'else'. Move to testing/programs/arith once mended.
-' Disagreement: back ends, fold tq.
-' tq V1: else
-' native K1: else
-' native V1: else
-' by the arithmetic: K1 else
-' by the arithmetic: V1 else
+' A Select Case on a typed constant that no Case matches runs its Case Else, as its
+' twin on a variable does (a differential tester's program, reduced).
 ' A generated program (seed 7006): each item prints its value on
 ' constants (K, folded) and on values computed at run time (V).
 Option Explicit
@@ -21,13 +15,13 @@ End Sub
 Public Sub Main()
     Call SetUp()
     Select Case kI5
-    Case Is < (-1)
+    Case Is < (-1) ' expect-warning(7): this Case will never be selected
         Debug.Print "K1 case0"
-    Case 1 To 2
+    Case 1 To 2 ' expect-warning(7): this Case will never be selected
         Debug.Print "K1 case1"
-    Case (-3), 3
+    Case (-3), 3 ' expect-warning(7): this Case will never be selected
         Debug.Print "K1 case2"
-    Case Else
+    Case Else ' expect-warning(7): this Case will always be selected
         Debug.Print "K1 else"
     End Select
     Select Case vI5

@@ -1,11 +1,5 @@
-' Open: TQVM code runs no Case Else when a Select Case on a typed constant matches no Case;
-' the native build and the computed twin print 'else'. Move to testing/programs/arith once mended.
-' Disagreement: back ends, fold tq.
-' tq V8: else
-' native K8: else
-' native V8: else
-' by the arithmetic: K8 else
-' by the arithmetic: V8 else
+' A Select Case on a typed constant that no Case matches runs its Case Else, as its
+' twin on a variable does (a differential tester's program, reduced).
 ' A generated program (seed 7012): each item prints its value on
 ' constants (K, folded) and on values computed at run time (V).
 Option Explicit
@@ -21,13 +15,13 @@ End Sub
 Public Sub Main()
     Call SetUp()
     Select Case kU7
-    Case Is < 17007
+    Case Is < 17007 ' expect-warning(7): this Case will never be selected
         Debug.Print "K8 case0"
-    Case 57070 To 57071
+    Case 57070 To 57071 ' expect-warning(7): this Case will never be selected
         Debug.Print "K8 case1"
-    Case 57067, 255
+    Case 57067, 255 ' expect-warning(7): this Case will never be selected
         Debug.Print "K8 case2"
-    Case Else
+    Case Else ' expect-warning(7): this Case will always be selected
         Debug.Print "K8 else"
     End Select
     Select Case vU7

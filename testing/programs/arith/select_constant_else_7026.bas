@@ -1,11 +1,5 @@
-' Open: TQVM code runs no Case Else when a Select Case on a typed constant matches no Case;
-' the native build and the computed twin print 'else'. Move to testing/programs/arith once mended.
-' Disagreement: back ends, fold tq.
-' tq V3: else
-' native K3: else
-' native V3: else
-' by the arithmetic: K3 else
-' by the arithmetic: V3 else
+' A Select Case on a typed constant that no Case matches runs its Case Else, as its
+' twin on a variable does (a differential tester's program, reduced).
 ' A generated program (seed 7026): each item prints its value on
 ' constants (K, folded) and on values computed at run time (V).
 Option Explicit
@@ -21,13 +15,13 @@ End Sub
 Public Sub Main()
     Call SetUp()
     Select Case kW0
-    Case Is < 2147483648
+    Case Is < 2147483648 ' expect-warning(7): this Case will never be selected
         Debug.Print "K3 case0"
-    Case 1 To 2147483646
+    Case 1 To 2147483646 ' expect-warning(7): this Case will never be selected
         Debug.Print "K3 case1"
-    Case 2147483649, 536763683
+    Case 2147483649, 536763683 ' expect-warning(7): this Case will never be selected
         Debug.Print "K3 case2"
-    Case Else
+    Case Else ' expect-warning(7): this Case will always be selected
         Debug.Print "K3 else"
     End Select
     Select Case vW0
@@ -35,7 +29,7 @@ Public Sub Main()
         Debug.Print "V3 case0"
     Case 1 To 2147483646
         Debug.Print "V3 case1"
-    Case 2147483649, 536763683
+    Case 2147483649, 536763683 ' expect-warning(10): Case expression value lies within a Case range expression on line 30
         Debug.Print "V3 case2"
     Case Else
         Debug.Print "V3 else"

@@ -1,11 +1,5 @@
-' Open: TQVM code runs no Case Else when a Select Case on a typed constant matches no Case;
-' the native build and the computed twin print 'else'. Move to testing/programs/arith once mended.
-' Disagreement: back ends, fold tq.
-' tq V5: else
-' native K5: else
-' native V5: else
-' by the arithmetic: K5 else
-' by the arithmetic: V5 else
+' A Select Case on a typed constant that no Case matches runs its Case Else, as its
+' twin on a variable does (a differential tester's program, reduced).
 ' A generated program (seed 7023): each item prints its value on
 ' constants (K, folded) and on values computed at run time (V).
 Option Explicit
@@ -21,13 +15,13 @@ End Sub
 Public Sub Main()
     Call SetUp()
     Select Case kL2
-    Case Is < (-1)
+    Case Is < (-1) ' expect-warning(7): this Case will never be selected
         Debug.Print "K5 case0"
-    Case 2 To 2
+    Case 2 To 2 ' expect-warning(7): this Case will never be selected
         Debug.Print "K5 case1"
-    Case 2, 1
+    Case 2, 1 ' expect-warning(7): this Case will never be selected
         Debug.Print "K5 case2"
-    Case Else
+    Case Else ' expect-warning(7): this Case will always be selected
         Debug.Print "K5 else"
     End Select
     Select Case vL2
@@ -35,7 +29,7 @@ Public Sub Main()
         Debug.Print "V5 case0"
     Case 2 To 2
         Debug.Print "V5 case1"
-    Case 2, 1
+    Case 2, 1 ' expect-warning(10): Case expression value lies within a Case range expression on line 30
         Debug.Print "V5 case2"
     Case Else
         Debug.Print "V5 else"

@@ -166,7 +166,8 @@ void SerialChannel::PortFlush() {
 int SerialChannel::PortPoll(unsigned milliseconds) {
     if (port < 0) return -1;
     pollfd wait = {port, POLLIN, 0};
-    if (poll(&wait, 1, int(milliseconds)) < 0) return -1;
+    // A signal that cuts the wait short is no failure of the port.
+    if (poll(&wait, 1, int(milliseconds)) < 0) return errno == EINTR ? 0 : -1;
     if (wait.revents & POLLIN) return 1;
     return (wait.revents & (POLLERR | POLLNVAL | POLLHUP)) ? -1 : 0;
 }

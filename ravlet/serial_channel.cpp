@@ -168,6 +168,7 @@ int SerialChannel::PortPoll(unsigned milliseconds) {
     pollfd wait = {port, POLLIN, 0};
     // A signal that cuts the wait short is no failure of the port.
     if (poll(&wait, 1, int(milliseconds)) < 0) return errno == EINTR ? 0 : -1;
-    if (wait.revents & POLLIN) return 1;
-    return (wait.revents & (POLLERR | POLLNVAL | POLLHUP)) ? -1 : 0;
+    // A port that hung up may still report input: the end of it, nothing to read.
+    if (wait.revents & (POLLERR | POLLNVAL | POLLHUP)) return -1;
+    return (wait.revents & POLLIN) ? 1 : 0;
 }

@@ -160,10 +160,12 @@ bool EspLoader::WaitBytes(int wanted, uint64_t deadline) {
         int available = channel.Rx().Available();
         if (available >= wanted) return true;
         if (!(diagCode & 1) && NowMs() >= deadline) return false;
-        if (available == 0)
-            channel.WaitInput(10);
-        else
+        // A port that failed or hung up brings nothing more: no use waiting out the time.
+        if (available == 0) {
+            if (channel.PortPoll(10) < 0) return false;
+        } else {
             DelayMicros(200);
+        }
     }
 }
 

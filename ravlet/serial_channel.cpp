@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
@@ -10,27 +9,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/util/clock.h"
 #include "ravlet/serial_speed.h"
 
-uint64_t NowMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
-}
+uint64_t NowMs() { return TheClock().NowUs() / 1000; }
 
-void DelayMicros(uint64_t micros) {
-    timespec wait = {time_t(micros / 1000000), long(micros % 1000000) * 1000};
-    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {}
-}
-
-int RxQueue::Pending() const {
-    int pending = 0;
-    if (port < 0 || ioctl(port, FIONREAD, &pending) != 0) return 0;
-    return pending;
-}
+void DelayMicros(uint64_t micros) { TheClock().Wait(micros, false); }
 
 int RxQueue::Fill() {
-    int pending = Pending();
+    int pending = channel.PortPending();
     if (pending > 0) {
         if (capacity < count + size_t(pending)) {
             capacity = count + size_t(pending);
@@ -38,7 +25,7 @@ int RxQueue::Fill() {
         }
         if (first != 0 && count != 0) memmove(buffer.data(), buffer.data() + first, count);
         first = 0;
-        ssize_t got = read(port, buffer.data() + count, size_t(pending));
+        int got = channel.PortRead(buffer.data() + count, size_t(pending));
         if (got > 0) count += size_t(got);
     }
     return int(count);
@@ -46,7 +33,7 @@ int RxQueue::Fill() {
 
 int RxQueue::Available() {
     Fill();
-    return int(count) + Pending();
+    return int(count) + channel.PortPending();
 }
 
 int RxQueue::Read(uint8_t* out, size_t n) {
@@ -56,9 +43,7 @@ int RxQueue::Read(uint8_t* out, size_t n) {
             Fill();
             if (count == 0) {
                 // Callers make sure that the bytes are there; a vanished port ends the wait.
-                pollfd wait = {port, POLLIN, 0};
-                if (port < 0 || poll(&wait, 1, 100) < 0 || (wait.revents & (POLLERR | POLLNVAL)))
-                    return int(delivered);
+                if (channel.PortPoll(100) < 0) return int(delivered);
                 continue;
             }
         }
@@ -73,7 +58,7 @@ int RxQueue::Read(uint8_t* out, size_t n) {
 
 void RxQueue::Purge() {
     count = first = 0;
-    if (port >= 0) tcflush(port, TCIFLUSH);
+    channel.PortFlush();
 }
 
 std::string SerialChannel::DevicePath(const char* portName) {
@@ -114,7 +99,7 @@ int SerialChannel::Open(const char* portName, uint32_t baud, uint16_t lineWord) 
         errno = error;
         return -1;
     }
-    rx.Attach(port);
+    rx.Reset();
     return 0;
 }
 
@@ -124,7 +109,7 @@ void SerialChannel::Close() {
         close(port);
     }
     port = -1;
-    rx.Attach(-1);
+    rx.Reset();
 }
 
 int SerialChannel::Write(const uint8_t* bytes, size_t count) {
@@ -163,8 +148,27 @@ int SerialChannel::SendBreak(unsigned milliseconds) {
     return ioctl(port, TIOCCBRK);
 }
 
-bool SerialChannel::WaitInput(unsigned milliseconds) {
-    if (rx.Available() > 0) return true;
+int SerialChannel::PortPending() {
+    int pending = 0;
+    if (port < 0 || ioctl(port, FIONREAD, &pending) != 0) return 0;
+    return pending;
+}
+
+int SerialChannel::PortRead(uint8_t* bytes, size_t count) {
+    ssize_t got = port < 0 ? -1 : read(port, bytes, count);
+    return got < 0 ? -1 : int(got);
+}
+
+void SerialChannel::PortFlush() {
+    if (port >= 0) tcflush(port, TCIFLUSH);
+}
+
+int SerialChannel::PortPoll(unsigned milliseconds) {
+    if (port < 0) return -1;
     pollfd wait = {port, POLLIN, 0};
-    return poll(&wait, 1, int(milliseconds)) > 0 && (wait.revents & POLLIN);
+    // A signal that cuts the wait short is no failure of the port.
+    if (poll(&wait, 1, int(milliseconds)) < 0) return errno == EINTR ? 0 : -1;
+    // A port that hung up may still report input: the end of it, nothing to read.
+    if (wait.revents & (POLLERR | POLLNVAL | POLLHUP)) return -1;
+    return (wait.revents & POLLIN) ? 1 : 0;
 }

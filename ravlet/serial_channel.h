@@ -12,22 +12,21 @@ constexpr uint16_t kDtrSet = 0x0300;
 constexpr uint16_t kRtsClear = 0x2000;
 constexpr uint16_t kRtsSet = 0x3000;
 
+class SerialChannel;
+
 // Bytes received from the port, kept until the protocol asks for them.
 class RxQueue {
 public:
-    void Attach(int handle) {
-        port = handle;
-        count = first = 0;
-    }
+    explicit RxQueue(SerialChannel& channel) : channel(channel) {}
+    // Forgets what was kept, as a port newly opened or closed has nothing.
+    void Reset() { count = first = 0; }
     int Fill();
     int Available();
     int Read(uint8_t* buffer, size_t n);
     void Purge();
 
 private:
-    int Pending() const;
-
-    int port = -1;
+    SerialChannel& channel;
     size_t capacity = 0;
     size_t count = 0;
     size_t first = 0;
@@ -49,9 +48,15 @@ public:
     int SetBaud(uint32_t baud);
     virtual int SetModemLines(uint16_t lineWord);
     virtual int SendBreak(unsigned milliseconds);
-    // Waits up to the given time for input; false when none came.
-    bool WaitInput(unsigned milliseconds);
     RxQueue& Rx() { return rx; }
+
+    // The port's receive side, which a simulated port replaces: the bytes waiting, a
+    // read of them, a flush of them, and a wait of up to the given time for more (1
+    // when input came, 0 when none, -1 when the port failed or hung up).
+    virtual int PortPending();
+    virtual int PortRead(uint8_t* bytes, size_t count);
+    virtual void PortFlush();
+    virtual int PortPoll(unsigned milliseconds);
     int Handle() const { return port; }
 
     // The device path that a port name stands for.
@@ -59,10 +64,10 @@ public:
 
 private:
     int port = -1;
-    RxQueue rx;
+    RxQueue rx{*this};
 };
 
-// Monotonic milliseconds, for time-outs.
+// Milliseconds of the clock in use (common/util/clock.h), for time-outs.
 uint64_t NowMs();
-// Waits the given number of microseconds.
+// Waits the given number of microseconds on the clock in use.
 void DelayMicros(uint64_t micros);

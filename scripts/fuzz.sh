@@ -4,8 +4,9 @@
 # that the normal and the test builds stay as they are.
 #   sh scripts/fuzz.sh [seconds per target] [target...]
 # Targets: option_conditionals source_tokens front_end pbasic_source native_code
-# option_values device_xml tqb_lister hex_reader download_image xml_macros
-# declaration_file ravlet_elf ravlet_image (all when none is named). New inputs that cover more are kept in build-fuzz/corpus/<target>; a fault
+# option_values device_xml tqb_lister hex_reader download_image downloader_replies
+# xml_macros declaration_file ravlet_elf ravlet_image ravlet_replies (all when none is
+# named). New inputs that cover more are kept in build-fuzz/corpus/<target>; a fault
 # stops the run and leaves its input (crash-*, leak-*, timeout-*) in
 # build-fuzz/findings/<target>. Copy an input that showed a fault
 # into fuzz/corpus/<target> together with its fix, so that `make test` keeps running it.
@@ -13,7 +14,7 @@ set -e
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 [ $# -gt 0 ] && shift
-TARGETS=${*:-"option_conditionals source_tokens front_end pbasic_source native_code option_values device_xml tqb_lister hex_reader download_image xml_macros declaration_file ravlet_elf ravlet_image"}
+TARGETS=${*:-"option_conditionals source_tokens front_end pbasic_source native_code option_values device_xml tqb_lister hex_reader download_image downloader_replies xml_macros declaration_file ravlet_elf ravlet_image ravlet_replies"}
 JOBS=${JOBS:-3}
 
 sh scripts/install-deps.sh

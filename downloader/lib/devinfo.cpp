@@ -149,6 +149,9 @@ int QueryDeviceInfo(DownloadContext* ctx, char* text, int room) {
         BytesToHex(&signature[i], 1, pair);
         info += pair;
     }
+    // The signature is the device's identity: without it the device did not identify
+    // itself, and its version alone must not pass for a name.
+    if (info.empty()) return 0;
     uint8_t version[2];
     char part[32];
     if (DeviceCommand(ctx, "V", 1, nullptr, 0, version, sizeof version, 0) == 2) {

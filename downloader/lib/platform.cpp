@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/util/clock.h"
 #include "downloader/lib/context.h"
 
 namespace {
@@ -190,34 +190,15 @@ std::string ComPortPath(uint32_t number) {
     return "/dev/ttyS" + std::to_string(number - 1);
 }
 
-uint64_t MonotonicUs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
-}
+uint64_t MonotonicUs() { return TheClock().NowUs(); }
 
 uint32_t TickCountMs() { return static_cast<uint32_t>(MonotonicUs() / 1000u); }
 
-void DelayUs(uint16_t microseconds) {
-    uint64_t end = MonotonicUs() + microseconds;
-    while (MonotonicUs() < end) {}
-}
+void DelayUs(uint16_t microseconds) { TheClock().Wait(microseconds, true); }
 
 void DelayMs(uint16_t milliseconds) {
-    if (milliseconds < 66) {
-        DelayUs(static_cast<uint16_t>(milliseconds * 1000u));
-        return;
-    }
-    // Long waits need no precision: sleep to the deadline instead of spinning.
-    timespec end;
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    end.tv_sec += milliseconds / 1000;
-    end.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (end.tv_nsec >= 1000000000L) {
-        end.tv_sec += 1;
-        end.tv_nsec -= 1000000000L;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {}
+    // Long waits need no precision: sleep instead of spinning.
+    TheClock().Wait(uint64_t(milliseconds) * 1000u, milliseconds < 66);
 }
 
 Deadline::Deadline(uint32_t milliseconds) : start_(TickCountMs()), limit_(milliseconds) {}

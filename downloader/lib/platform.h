@@ -1,5 +1,6 @@
 // The small platform layer of the downloader: serial ports through termios, clocks
-// and delays on CLOCK_MONOTONIC, and the window messages handed to a host window.
+// and delays on the monotonic clock in use (common/util/clock.h), and the window
+// messages handed to a host window.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +47,7 @@ bool IsSupportedSpeed(uint32_t baud);
 // The device path of port number n: /dev/ttyS<n-1>; empty for 0.
 std::string ComPortPath(uint32_t number);
 
-// Monotonic clocks.
+// The clock in use, in microseconds and in milliseconds.
 uint64_t MonotonicUs();
 uint32_t TickCountMs();
 

@@ -142,6 +142,15 @@ TEST_F(PtyTest, CommandsFailWithoutAValidAnswer) {
     EXPECT_LT(waited, 5000u);
 }
 
+// A line that hangs up brings no answer: the wait ends at once, even where answers are
+// awaited without a time-out.
+TEST_F(PtyTest, HungUpLineEndsTheWait) {
+    loader.diagCode = 1;
+    line.Hangup();
+    uint32_t value = 0;
+    EXPECT_EQ(loader.ReadResponse(kReadReg, &value, 200), kErrTimeout);
+}
+
 TEST(Reset, SequencesOnTheModemLines) {
     const int brk = 0x10000;
     struct Case {

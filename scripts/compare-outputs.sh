@@ -33,6 +33,18 @@ compile_one() {
         "$program" >messages 2>&1; echo $? >status)
 }
 
+# without_dates FILE: the file without the time it was written, which alone may differ: a
+# map's and a C file's date line, and an archive's member dates (its names and contents
+# are kept).
+without_dates() {
+    [ -f "$1" ] || return 0
+    if [ "$(head -c 7 "$1")" = '!<arch>' ]; then
+        { ar t "$1" && ar p "$1"; } >"$1.members" && mv "$1.members" "$1"
+    elif grep -Iq . "$1"; then
+        sed -i '/^Compiled: /d; /^\/\/ Generated: /d' "$1"
+    fi
+}
+
 # compare_one PROGRAM: prints "same" or the differences of one program.
 compare_one() {
     program=$(realpath "$1")
@@ -42,9 +54,14 @@ compare_one() {
     mv "$WORK/$name/out" "$WORK/$name/ref"
     compile_one "$NEW" "$WORK/$name/out" "$program"
     mv "$WORK/$name/out" "$WORK/$name/new"
-    # A map names the time it was written; that line alone may differ.
-    for map in "$WORK/$name"/*/*.map; do
-        [ -f "$map" ] && sed -i '/^Compiled: /d' "$map"
+    for side in ref new; do
+        # A library's CRC covers its archive, dates and all: its members are compared.
+        if [ "$(head -c 7 "$WORK/$name/$side/out.tqb" 2>/dev/null)" = '!<arch>' ]; then
+            sed -i 's/CRC:&H[0-9a-f]*/CRC:-/' "$WORK/$name/$side/out.map"
+        fi
+        for output in "$WORK/$name/$side"/*; do
+            without_dates "$output"
+        done
     done
     if diff -r "$WORK/$name/ref" "$WORK/$name/new" >"$WORK/$name.diff" 2>&1; then
         echo "same: $program"

@@ -55,7 +55,7 @@ void Compiler::AddDataItem(Symbol* symbol) {
     if (!symbol) return;
     switch (symbol->Kind()) {
     case SymVariable: {
-        auto* variable = dynamic_cast<Variable*>(symbol);
+        auto* variable = AsVariable(symbol);
         if (!variable || variable->StorageClass() != StorageStatic) return;
         if (variable->IsSubByteType() && !variable->HasOwnStorage())
             bitNibVariables.Add(symbol);
@@ -241,14 +241,17 @@ int32_t Compiler::Compile(const char* projectName, const char* outputName, const
     MarkReachable(entry, library);
     for (Procedure* init : inits)
         if (init) init->Finish();
+    PhaseDone("resolve");
     AllocateStorage();
     BuildImageHeader();
+    PhaseDone("layout");
 
     int32_t result = 0;
     if (IsCCodeType(codeGen->mode))
         result = CompileNative(entry, projectName, outputName, entryName, library);
     else
         CheckCodeSize(entry, mode == 1);
+    PhaseDone("code");
     if (!result && entry) {
         if (library) return 0;
         if (TargetIsAVR()) CheckRam(entry);

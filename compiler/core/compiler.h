@@ -16,6 +16,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/isrlist.h"
+#include "compiler/core/phaseclock.h"
 #include "compiler/output/extfile.h"
 #include "compiler/output/nativeimage.h"
 
@@ -234,6 +235,10 @@ public:
     uint8_t SystemLibraryBuild() const { return systemLibraryBuild; }
     void SetDiagnosticWord(uint32_t value) { diagnosticWord = value; }
     uint32_t DiagnosticWord() const { return diagnosticWord; }
+    // Ends a phase of the run; with the phase-timing diagnostic its time goes to stderr.
+    void PhaseDone(const char* phase) {
+        phaseClock.Lap(diagnosticWord & DiagPhaseTimes ? stderr : nullptr, phase);
+    }
     void SetListingEventFile(FILE* stream) { listingEventFile = stream; }
     void SetListingWithoutFile(uint8_t on) { listingWithoutFile = on; }
     void SetAnalyzeStackUse(uint8_t on) { analyzeStackUse = on; }
@@ -504,6 +509,7 @@ private:
     Module* lastModule = nullptr;
     Module* systemModule = nullptr;
     ErrList diagnostics;
+    PhaseClock phaseClock;
     ErrList listedMessages;
     char* programDirectory = nullptr;
     int32_t defaultStringSize = 20;

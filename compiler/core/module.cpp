@@ -114,7 +114,7 @@ void Module::EmitInitializations(CodeGen* gen, Code* out) {
         for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(gen, &statements);
     Code statics(initText.codeType);
     for (int32_t i = 0; initVariables && i < initVariables->Count(); i++) {
-        auto* variable = dynamic_cast<Variable*>(initVariables->At(i));
+        auto* variable = AsVariable(initVariables->At(i));
         if (!variable) continue;
         const bool owned = variable->GetBlock() && variable->GetBlock()->GetProcedure();
         if (!owned || variable->StorageClass() != StorageStatic || variable->IsSubByteType()) {

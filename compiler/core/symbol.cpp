@@ -96,6 +96,7 @@ Symbol::~Symbol() {
 }
 
 int32_t Symbol::Kind() const { return SymOther; }
+Variable* Symbol::VariableSelf() { return nullptr; }
 const char* Symbol::KindName() const { return "symbol"; }
 bool Symbol::IsSystemDefined() const { return false; }
 int32_t Symbol::StringKind() const { return 0; }

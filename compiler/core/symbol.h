@@ -90,6 +90,8 @@ enum CDefMode : uint32_t {
 // Visibility given by the holding table.
 enum SymVisibility : int32_t { VisPublic = 0, VisModule = 1, VisLocal = 2 };
 
+class Variable;
+
 class Symbol {
 public:
     Symbol(const char* name, int32_t dataType, Block* block, uint32_t flags);
@@ -101,6 +103,8 @@ public:
     virtual ~Symbol();
 
     virtual int32_t Kind() const;
+    // The symbol as a Variable, or null: a kind test that costs one call, not a type search.
+    virtual Variable* VariableSelf();
     virtual const char* KindName() const;
     virtual bool IsSystemDefined() const;
     virtual int32_t StringKind() const;
@@ -313,3 +317,6 @@ protected:
     char* linkName = nullptr;
     const char* externalFile = nullptr;
 };
+
+// A symbol (or null) as a Variable, or null when it is none.
+inline Variable* AsVariable(Symbol* symbol) { return symbol ? symbol->VariableSelf() : nullptr; }

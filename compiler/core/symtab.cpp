@@ -277,7 +277,7 @@ Symbol* SymTab::FindByPath(const QualName& q) const {
                 found = members ? members->LookupQualified(rest.c_str(), LookupDotted) : nullptr;
                 position = count;
             } else if (position < count) {
-                auto* variable = dynamic_cast<Variable*>(found);
+                auto* variable = AsVariable(found);
                 found = variable ? variable->FindMember(q, position) : nullptr;
             }
             if (found && position == count) return found;

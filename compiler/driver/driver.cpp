@@ -152,6 +152,7 @@ int RunCompile(FILE* stream, RunSettings* settings) {
     try {
         errors += compiler->CheckOptions(entry.get(), s.createLibrary != 0);
         errors += compiler->MessageCount(true);
+        compiler->PhaseDone("check");
         if (!errors && s.mode != RunNoCode) {
             compiler->Compile(project, s.outputName, entry.get(), s.mode, s.createLibrary != 0);
             errors += compiler->MessageCount(true);
@@ -167,6 +168,7 @@ int RunCompile(FILE* stream, RunSettings* settings) {
     compiler->PrintMessages(s.Messages(), s.errorFormat);
     if (s.mode != RunNoCode) {
         if (!errors) errors += WriteOutputs(stream, s, project, entry.get(), codeType);
+        compiler->PhaseDone("outputs");
         errors += compiler->MessageCount(true);
         total += compiler->MessageCount(false);
         compiler->PrintMessages(s.Messages(), s.errorFormat);
@@ -175,6 +177,7 @@ int RunCompile(FILE* stream, RunSettings* settings) {
         FILE* listing = s.listingFile.IsOpen() ? s.listingFile.Stream() : stdout;
         if (compiler->DiagnosticWord() & DiagVersionLines) PrintVersion(listing, compiler);
         compiler->WriteListing(listing);
+        compiler->PhaseDone("listing");
         if (s.listingFile.IsOpen())
             errors +=
                 CommitOutput(stream, s.listingFile, "Error: can't create listing file \"%s\"\n");

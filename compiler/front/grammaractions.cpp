@@ -237,7 +237,7 @@ void Parser::DeclareVarDecl(char* name, uint32_t storage, TokenValue& type, Toke
         if (!initAllowed) refusal = InStructureBody() ? "a structure member" : "this data type";
     }
     dims.Clear();
-    auto* variable = dynamic_cast<Variable*>(declared);
+    auto* variable = AsVariable(declared);
     OwnedStr file(Take(type.text2));
     if (variable && file)
         SetProgMemInitFile(variable, file.release(), static_cast<int32_t>(type.sourceOffset),
@@ -272,7 +272,7 @@ void Parser::DeclareExternal(char* name, uint32_t memory, TokenValue& type, Toke
     Symbol* declared = DeclareDim(name, dims.given ? &dims : nullptr, token, typeName,
                                   Take(type.expr), word, initAllowed);
     dims.Clear();
-    auto* variable = dynamic_cast<Variable*>(declared);
+    auto* variable = AsVariable(declared);
     OwnedStr alias(Take(extra.text));
     if (variable && alias) variable->SetCNameOverride(alias.get(), true);
     if (variable) variable->ParseAttributes(varAttrTexts);

@@ -23,8 +23,8 @@ constexpr uint32_t MinQueueSize = 10;
 // The module's own names: its name, its number and the smallest queue size.
 void DefineModuleNames(Module* module, SourceReader& reader) {
     reader.DefineSymbol(SystemNamed(new Constant("Module.Name", module->Name(), module)));
-    reader.DefineSymbol(SystemNamed(new Constant(
-        "Module.Number", DtypeUInt, static_cast<uint32_t>(module->Number()), module)));
+    reader.DefineSymbol(SystemNamed(
+        new Constant("Module.Number", DtypeUInt, static_cast<uint32_t>(module->Number()), module)));
     auto* queue = SystemNamed(new Constant("System.MinQueueSize", DtypeUInt, MinQueueSize, module));
     queue->SetPredefined(true);
     reader.DefineSymbol(queue);
@@ -38,6 +38,7 @@ int32_t Compiler::ParseModule(Module* module, FILE* stream, int32_t flag) {
     std::unique_ptr<Parser> vandrel(pbasic ? nullptr : new Parser(this, module, false));
     std::unique_ptr<ParserPBasic> pbasicParser(pbasic ? new ParserPBasic(this, module) : nullptr);
     ParserBase& parser = pbasic ? static_cast<ParserBase&>(*pbasicParser) : *vandrel;
+    PhaseDone("setup");
     SourceReader reader;
     reader.Open(module->GetFilePath(), stream, mode);
     if (!reader.IsOpen()) {
@@ -68,5 +69,6 @@ int32_t Compiler::ParseModule(Module* module, FILE* stream, int32_t flag) {
     module->SetExternTable(reader.TakeDefines());
     parser.DetachSource();
     reader.Close();
+    PhaseDone("parse");
     return result;
 }

@@ -72,7 +72,7 @@ int32_t OwnType(Expression* target) {
 // A register of the device that the commands use: the system's own name, which PBasic
 // programs cannot spell, found as Vandrel finds it.
 Variable* BuiltInRegister(Block* block, const char* name) {
-    return dynamic_cast<Variable*>(FindBuiltInSymbol(block, name, LangVandrel, nullptr));
+    return AsVariable(FindBuiltInSymbol(block, name, LangVandrel, nullptr));
 }
 
 }  // namespace

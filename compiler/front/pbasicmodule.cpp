@@ -79,7 +79,7 @@ ModulePBasic::~ModulePBasic() = default;
 Variable* ModulePBasic::OwnVariable(const char* name, int32_t type, int32_t count) {
     Variable* made = nullptr;
     try {
-        made = dynamic_cast<Variable*>(DeclareVariable(name, type, nullptr, 0));
+        made = AsVariable(DeclareVariable(name, type, nullptr, 0));
     } catch (SymException) {}
     if (!made) return nullptr;
     if (count > 0) made->SetSingleDimension(0, count - 1, true);

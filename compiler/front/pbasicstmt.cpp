@@ -356,7 +356,7 @@ void StmtPBasicFunc::EmitDelay(CodeGen* gen, Code* out, float ticksPerUnit) {
 // variable, whose address PUTPROG copies from.
 void StmtPBasicFunc::EmitDataTransfer(CodeGen* gen, Code* out, bool write) {
     auto* module = dynamic_cast<ModulePBasic*>(GetModule());
-    auto* slot = module ? dynamic_cast<Variable*>(module->StackVar()) : nullptr;
+    auto* slot = module ? AsVariable(module->StackVar()) : nullptr;
     if (!module || !module->DataVar() || (write && !slot))
         ThrowInternal("missing PBasic data area", line, GetModule());
     Arg(0)->GenerateCode(gen, DtypeUInt, out, 0);

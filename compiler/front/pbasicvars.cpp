@@ -139,7 +139,7 @@ Variable* PortWord(Block* block, uint32_t address, SymTab* table) {
     const char* name = words[(address / 2) % 3];
     Symbol* found = table->Lookup(name);
     if (!found) found = FindPBasicBuiltIn(block, name, table);
-    return dynamic_cast<Variable*>(found);
+    return AsVariable(found);
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ void SourceReader::Open(const char* text, FILE* stream, int32_t newMode) {
     path = StrDupN(text);
     pathLength = static_cast<uint16_t>(size + 1 > 0xFFFF ? 0xFFFF : size + 1);
     isOpen = file != nullptr;
+    // A stream handed over may be read from part way; the count starts where it stands.
+    const long start = file ? std::ftell(file) : 0;
+    filePosition = start < 0 ? 0 : static_cast<uint32_t>(start);
 }
 
 void SourceReader::OpenString(const char* text, int32_t size, int32_t newMode) {
@@ -100,17 +103,24 @@ void SourceReader::PopAllConditionals() {
     while (conditionals) ConditionalOp(CondPop, false);
 }
 
-uint32_t SourceReader::Tell() const {
-    if (!file) return 0;
-    long position = std::ftell(file);
-    return position < 0 ? 0 : static_cast<uint32_t>(position);
-}
+uint32_t SourceReader::Tell() const { return file ? filePosition : 0; }
 
 uint32_t SourceReader::Seek(uint32_t offset) {
     uint32_t previous = Tell();
-    if (file) std::fseek(file, static_cast<long>(offset), SEEK_SET);
+    if (file && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) filePosition = offset;
     endCounted = false;
     return previous;
+}
+
+// The reader counts the bytes it takes, so that a position costs no call into the system.
+int SourceReader::ReadChar() {
+    const int c = getc_unlocked(file);
+    if (c != EOF) filePosition++;
+    return c;
+}
+
+void SourceReader::UnreadChar(int c) {
+    if (std::ungetc(c, file) != EOF) filePosition--;
 }
 
 // ---- Reading lines ----
@@ -128,14 +138,14 @@ void SourceReader::ReserveLine() {
 bool SourceReader::ReadPhysical(int32_t room) {
     int32_t n = 0;
     while (n < room) {
-        int c = std::fgetc(file);
+        int c = ReadChar();
         if (c == EOF) break;
         if (c == '\r') {
-            int next = std::fgetc(file);
+            int next = ReadChar();
             if (next == '\n') {
                 line[length++] = ' ';
             } else if (next != EOF) {
-                std::ungetc(next, file);
+                UnreadChar(next);
             }
             line[length++] = '\n';
             n++;
@@ -152,11 +162,11 @@ bool SourceReader::ReadPhysical(int32_t room) {
 // Reads past the end of the current physical line without keeping it.
 void SourceReader::DropRestOfPhysical() {
     for (;;) {
-        int c = std::fgetc(file);
+        int c = ReadChar();
         if (c == EOF || c == '\n') return;
         if (c == '\r') {
-            int next = std::fgetc(file);
-            if (next != '\n' && next != EOF) std::ungetc(next, file);
+            int next = ReadChar();
+            if (next != '\n' && next != EOF) UnreadChar(next);
             return;
         }
     }

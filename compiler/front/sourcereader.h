@@ -158,6 +158,8 @@ private:
     void ReserveLine();
     bool ReadPhysical(int32_t room);
     void DropRestOfPhysical();
+    int ReadChar();
+    void UnreadChar(int c);
     bool IsOverlongComment(int32_t start) const;
     void OfferToClient(int32_t start);
     [[noreturn]] void RejectOverlong();
@@ -177,6 +179,7 @@ private:
     char* line = storage.data();  // the logical line, in storage
     int32_t lineNumber = 0;
     uint32_t lineOffset = 0;
+    uint32_t filePosition = 0;  // the bytes read from the file so far
     char* path = nullptr;
     uint16_t pathLength = 0;
     uint16_t length = 0;

@@ -150,7 +150,7 @@ bool Alias::IsRecursive() {
 
 Variable* Alias::HostChain(uint32_t& offset) {
     Symbol* symbol = hostTerm ? hostTerm->GetSymbol() : aliasHost;
-    Variable* final = dynamic_cast<Variable*>(symbol);
+    Variable* final = AsVariable(symbol);
     for (int guard = 0; final && final->IsAlias() && guard < 64; guard++) {
         offset += final->ByteOffset();
         Variable* next = final->Host();

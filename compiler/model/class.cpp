@@ -377,7 +377,7 @@ bool Class::IsClassOf(const Class* other, bool derivedAllowed) const {
 Class* Class::ClassOfExpr(Expression* expression) {
     if (!expression || expression->DataType() != DtypeClass) return nullptr;
     Symbol* symbol = expression->GetSymbol();
-    auto* variable = dynamic_cast<Variable*>(symbol);
+    auto* variable = AsVariable(symbol);
     if (variable) return dynamic_cast<Class*>(variable->GetUserType(true));
     if (auto* procedure = dynamic_cast<Procedure*>(symbol))
         return dynamic_cast<Class*>(procedure->ReturnUserType());

@@ -373,7 +373,7 @@ void Class::InitTablePointer(CodeGen* gen, Code* code, Symbol* object, uint32_t 
         code->Append(";\n");
         return;
     }
-    auto* variable = dynamic_cast<Variable*>(object);
+    auto* variable = AsVariable(object);
     if (!variable) return;
     PushTableAddress(code);
     variable->EmitVmStoreElement(gen, TargetAddrType, code, nullptr, 0);

@@ -220,7 +220,7 @@ int32_t Method::Resolve() {
     // for one, so that their use is reported.
     Variable* standIn = nullptr;
     if (IsStatic() && ownerClass && body) {
-        standIn = dynamic_cast<Variable*>(DeclareLocal("$object", DtypeUserType, nullptr, 0));
+        standIn = AsVariable(DeclareLocal("$object", DtypeUserType, nullptr, 0));
         if (standIn) {
             standIn->SetLine(line);
             standIn->SetTypeName(ownerClass->Name());

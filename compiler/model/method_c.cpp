@@ -35,7 +35,7 @@ Method* MethodOf(Procedure* procedure) {
 
 // A variable an object expression names.
 Variable* VariableOf(Expression* object) {
-    return object ? dynamic_cast<Variable*>(object->GetSymbol()) : nullptr;
+    return object ? AsVariable(object->GetSymbol()) : nullptr;
 }
 
 }  // namespace

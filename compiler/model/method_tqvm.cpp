@@ -41,7 +41,7 @@ Method* MethodOf(Procedure* procedure) {
 
 // A variable an object expression names, when it is its own object (not a reference).
 Variable* OwnObjectVariable(Expression* object) {
-    Variable* variable = object ? dynamic_cast<Variable*>(object->GetSymbol()) : nullptr;
+    Variable* variable = object ? AsVariable(object->GetSymbol()) : nullptr;
     if (!variable || variable->IsBased() || (variable->Flags() & VarByRef)) return nullptr;
     if (variable->Kind() == SymParameter) return nullptr;
     return variable;

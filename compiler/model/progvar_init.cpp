@@ -457,7 +457,7 @@ bool ProgInitReader::ReadName(Value& value, bool& stored) {
             dynamic_cast<Procedure*>(base))
             symbol = base;
         else if (base && Module::IsAddressSuffix(suffix, '%', language) &&
-                 dynamic_cast<Variable*>(base))
+                 AsVariable(base))
             symbol = base;
         suffixAddress = symbol != nullptr;
     }
@@ -493,7 +493,7 @@ bool ProgInitReader::ReadName(Value& value, bool& stored) {
             value.integer = IntegerOf(term);
         return true;
     }
-    const bool codeOrData = dynamic_cast<Procedure*>(symbol) || dynamic_cast<Variable*>(symbol);
+    const bool codeOrData = dynamic_cast<Procedure*>(symbol) || AsVariable(symbol);
     if (!codeOrData || !(address || suffixAddress)) {
         Fail("file \"%s\", line %lu, column %u: identifier \"%s\" is not a constant", File(),
              LineNumber(), Column(at), name.c_str());
@@ -535,7 +535,7 @@ bool ProgInitReader::ReadIndexList(Symbol* symbol, bool& indexed, uint32_t& elem
         element = item.indexOffsets[entries];
         return true;
     }
-    auto* variable = dynamic_cast<Variable*>(symbol);
+    auto* variable = AsVariable(symbol);
     if (!variable) {
         Fail("index list can only be used with array type, file \"%s\", line %lu, column %u",
              File(), LineNumber(), Column(at));

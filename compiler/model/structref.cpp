@@ -188,7 +188,7 @@ void AggregateRef::EmitCAccess(CodeGen* gen, Code* out, int32_t type, ExprList* 
     const bool through = (flags & VarByRef) && !qualifiers && !(indexes && (flags & VarImplicit1D));
     if (address && !through) {
         Symbol* first = qualifiers ? qualifiers->GetSymbol() : this;
-        auto* tested = dynamic_cast<Variable*>(first);
+        auto* tested = AsVariable(first);
         if (!tested || !tested->DimensionCount() || indexes) out->Append("&");
     }
     if (through && !address) out->Append("(*");
@@ -200,7 +200,7 @@ void AggregateRef::EmitCAccess(CodeGen* gen, Code* out, int32_t type, ExprList* 
         out->Append(byRef ? "->" : ".");
         Symbol* symbol = q->GetSymbol();
         if (symbol) symbol->EmitCName(gen, out, 0);
-        auto* variable = dynamic_cast<Variable*>(symbol);
+        auto* variable = AsVariable(symbol);
         if (variable) variable->WriteCElementRef(gen, out, q->Arguments());
         byRef = symbol && (symbol->Flags() & VarByRef);
     }

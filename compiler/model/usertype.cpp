@@ -213,7 +213,7 @@ void UserType::AddDependency(Symbol* symbol) {
     switch (symbol->Kind()) {
     case SymStructMember:
     case SymClassMember:
-        if (auto* member = dynamic_cast<Variable*>(symbol)) type = member->GetUserType(true);
+        if (auto* member = AsVariable(symbol)) type = member->GetUserType(true);
         break;
     case SymClass: type = dynamic_cast<UserType*>(symbol); break;
     default: break;

@@ -485,7 +485,7 @@ void Variable::SetMemberMark(uint8_t value) {
     memberMark = value;
     if (!memberTable) return;
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
-        if (auto* member = dynamic_cast<Variable*>(s)) member->SetMemberMark(value);
+        if (auto* member = AsVariable(s)) member->SetMemberMark(value);
 }
 
 void Variable::SetUserType(UserType* type) {

@@ -71,6 +71,7 @@ public:
 
     // Symbol operations, in slot order.
     int32_t Kind() const override;
+    Variable* VariableSelf() override { return this; }
     const char* KindName() const override;
     const char* DataTypeName() const override;
     // The value form of the C text: Emit without the address.
@@ -597,10 +598,8 @@ public:
     void EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                             uint32_t offset) override;
     Expression* BuildIndexExpr(ExprList* indexes, int32_t baseOffset) override;
-    void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                              uint32_t offset) override;
-    void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes,
-                              uint32_t offset) override;
+    void EmitIncrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset) override;
+    void EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset) override;
     void InitValue(CodeGen* gen, Code* out, Expression* value, uint32_t element,
                    bool inList) override;
     void EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t offset,

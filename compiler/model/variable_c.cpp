@@ -370,7 +370,7 @@ bool Variable::IsSubByteData() const { return dataType == DtypeBit || dataType =
 
 // The member variable a link of a qualifier chain names.
 Variable* Variable::MemberOfLink(ExprTerm* link) {
-    auto* member = dynamic_cast<Variable*>(link->LinkSymbol());
+    auto* member = AsVariable(link->LinkSymbol());
     if (!member) ThrowInternal("unexpected qualifier type");
     return member;
 }

@@ -143,7 +143,7 @@ int32_t Variable::CheckAggregateAssignment(int32_t leftType, Expression* value, 
                       value->TypeName(0));
     };
     if (value->Kind() != ExprKindTerm || IsScalarValue(value->DataType())) return conflict();
-    auto* right = dynamic_cast<Variable*>(value->GetSymbol());
+    auto* right = AsVariable(value->GetSymbol());
     UserType* leftUser = GetUserType(true);
     UserType* rightUser = right ? right->GetUserType(true) : nullptr;
     if (leftUser && rightUser && leftUser != rightUser)

@@ -25,7 +25,7 @@ Symbol* Variable::FindMember(const QualName& path, int32_t& position) {
         if (!found && v->classType) found = v->classType->Find(path.Part(position));
         if (found && found->Kind() == SymClassMember) found = nullptr;
         if (!found) return nullptr;
-        v = dynamic_cast<Variable*>(found);
+        v = AsVariable(found);
     }
     return found;
 }
@@ -36,7 +36,7 @@ Symbol* Variable::FindMember(const QualName& path, int32_t& position) {
 uint32_t Variable::CountInitMembers(Variable* root) {
     uint32_t count = 0;
     for (Symbol* s = memberTable ? memberTable->Head() : nullptr; s; s = s->NextInTable()) {
-        auto* member = dynamic_cast<Variable*>(s);
+        auto* member = AsVariable(s);
         if (!member) continue;
         if (member->DataType() == DtypeClass) {
             count += 2 * member->ElementCount();

@@ -211,7 +211,7 @@ Symbol* LibFunc::ResultUserType(ExprTerm* call) const {
     Symbol* symbol = target ? target->GetSymbol() : nullptr;
     if (!symbol) return nullptr;
     if (symbol->Kind() == SymEnum) return symbol;
-    auto* variable = dynamic_cast<Variable*>(symbol);
+    auto* variable = AsVariable(symbol);
     if (variable && variable->DataType() == DtypeEnum) return variable->GetUserType(true);
     return nullptr;
 }

@@ -111,7 +111,7 @@ char* DeviceText(const Device* device) {
 // A variable named by a plain term, with the indexes it is used with.
 Variable* NamedVariable(Expression* argument, int32_t* indexes = nullptr) {
     ExprTerm* term = AsTerm(argument);
-    Variable* variable = term ? dynamic_cast<Variable*>(term->GetSymbol()) : nullptr;
+    Variable* variable = term ? AsVariable(term->GetSymbol()) : nullptr;
     if (variable && indexes) *indexes = term->ArgCount();
     return variable;
 }
@@ -515,7 +515,7 @@ int32_t LibFunc::CheckSizeOfCall(Block* where, uint32_t atLine, ExprList* args) 
                              symbol->Name());
     if (kind == SymEnum || kind == SymStruct || kind == SymClass) return errors;
     errors += Validate(term, 6);
-    auto* variable = dynamic_cast<Variable*>(symbol);
+    auto* variable = AsVariable(symbol);
     if (variable && (term->ArgCount() == 0 ||
                      term->ArgCount() == static_cast<int32_t>(variable->DimensionCount())))
         return errors;

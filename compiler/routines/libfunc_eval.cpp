@@ -778,7 +778,7 @@ uint32_t LibFunc::SizeOfArgument(ExprTerm* term) {
     case SymClass: return symbol->DataSize();
     default: break;
     }
-    auto* variable = dynamic_cast<Variable*>(symbol);
+    auto* variable = AsVariable(symbol);
     if (!variable) return 0;
     if (variable->DimensionCount() == 0) return variable->StorageSize();
     if (term->ArgCount() == 0) return variable->ArraySize();
@@ -789,7 +789,7 @@ uint32_t LibFunc::SizeOfArgument(ExprTerm* term) {
 }
 
 ExprTerm* LibFunc::BoundTerm(int32_t id, ExprTerm* array, Expression* dimension) {
-    auto* variable = array ? dynamic_cast<Variable*>(array->GetSymbol()) : nullptr;
+    auto* variable = array ? AsVariable(array->GetSymbol()) : nullptr;
     Block* where = array ? array->GetBlock() : nullptr;
     if (!variable || variable->DimensionCount() == 0) return ExprTerm::NewInteger(where, 0);
     ExprTerm* n = dimension ? dimension->GetConstValue(DtypeAny) : nullptr;

@@ -892,7 +892,7 @@ void Procedure::FlowReturnValue(int16_t n) {
 namespace {
 
 Variable* TrackedVariable(Symbol* symbol) {
-    auto* variable = dynamic_cast<Variable*>(symbol);
+    auto* variable = AsVariable(symbol);
     return variable && variable->IsValueTracked() ? variable : nullptr;
 }
 

@@ -374,7 +374,7 @@ int32_t Procedure::CheckByRefArgument(Block* where, uint32_t atLine, Parameter* 
     Symbol* symbol = term ? term->GetSymbol() : nullptr;
     // An array parameter counts its elements from 1: only a one-dimensional array that
     // does so can be passed whole.
-    auto* array = dynamic_cast<Variable*>(symbol);
+    auto* array = AsVariable(symbol);
     const bool misfit = p->IsArrayParam() && array && term->FinalTermClass() == TermArrayRef &&
                         !term->ArgCount() &&
                         (array->DimensionCount() > 1 || array->LowBound(0) != 1);
@@ -400,7 +400,7 @@ int32_t Procedure::ReportNotByRef(Block* where, uint32_t atLine, Expression* arg
         return CallError(where, atLine,
                          "%s \"%s\" parameter %u, expressions cannot be passed by reference", noun,
                          ShortName(), n);
-    auto* variable = dynamic_cast<Variable*>(symbol);
+    auto* variable = AsVariable(symbol);
     const int32_t kind = symbol->Kind();
     if (variable && (kind == SymVariable || kind == SymAlias) && variable->DimensionCount() > 1)
         return CallError(where, atLine,

@@ -139,7 +139,7 @@ Variable* StmtAssign::AssignedVariable() const {
     if (!target) return nullptr;
     Symbol* symbol =
         target->TermClass() == TermStrRoutine ? target->ArgSymbol(0) : target->GetSymbol();
-    return dynamic_cast<Variable*>(symbol);
+    return AsVariable(symbol);
 }
 
 bool StmtAssign::SetFlow(int32_t state) {
@@ -552,7 +552,7 @@ int32_t StmtVarInit::Check() {
         if (!values) ThrowInternal("missing initalization value");
         errors += term->InferType(2);
         errors += term->Check(4, 0);
-        variable = dynamic_cast<Variable*>(term->GetSymbol());
+        variable = AsVariable(term->GetSymbol());
     }
     if (!variable || !block) {
         if (!errors) Error(MsgInternal, "unexpected type for initialization value");

@@ -327,7 +327,7 @@ int32_t StmtCallTask::CheckTask() {
 int32_t StmtCallTask::CheckStackByName() {
     Symbol* found = FindHelperProc(stackName, nullptr);
     if (!found) return Error(MsgError, "task stack \"%s\" is undefined", stackName);
-    auto* variable = dynamic_cast<Variable*>(found);
+    auto* variable = AsVariable(found);
     const bool fits = variable && (found->Kind() == SymVariable || found->Kind() == SymAlias) &&
                       variable->DimensionCount() == 1 &&
                       variable->StorageClass() == StorageStatic &&
@@ -352,7 +352,7 @@ int32_t StmtCallTask::CheckStackExpression() {
     if (errors) return errors;
     const bool basicX = LanguageMode() == 1;
     Symbol* symbol = stack->GetSymbol();
-    auto* variable = dynamic_cast<Variable*>(symbol);
+    auto* variable = AsVariable(symbol);
     auto* term = stack->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(stack) : nullptr;
     const bool unindexed = term && term->ArgCount() == 0;
     const bool byteArray = variable && unindexed && variable->DataType() == DtypeByte &&

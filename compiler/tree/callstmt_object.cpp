@@ -16,7 +16,7 @@
 bool StmtCall::CallsThroughObject(ExprTerm* term) {
     if (!dynamic_cast<ExprQualTerm*>(term) || !block) return false;
     const char* head = term->ExprTerm::Text();
-    auto* variable = dynamic_cast<Variable*>(head ? FindHelperProc(head, nullptr) : nullptr);
+    auto* variable = AsVariable(head ? FindHelperProc(head, nullptr) : nullptr);
     if (!variable) return false;
     if (!variable->CheckDone()) variable->Check();
     return variable->DataType() == DtypeClass;

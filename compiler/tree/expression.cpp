@@ -344,7 +344,7 @@ namespace {
 // The user type of the variable a term names, or null.
 ::UserType* VariableUserType(const Expression* e) {
     Variable* variable =
-        e->Kind() == ExprKindTerm ? dynamic_cast<Variable*>(e->GetSymbol()) : nullptr;
+        e->Kind() == ExprKindTerm ? AsVariable(e->GetSymbol()) : nullptr;
     return variable ? variable->GetUserType(true) : nullptr;
 }
 }  // namespace
@@ -449,7 +449,7 @@ const char* EnumValueTypeName(Symbol* symbol) {
     case SymAlias:
     case SymParameter:
     case SymReturnValue: {
-        Variable* variable = dynamic_cast<Variable*>(symbol);
+        Variable* variable = AsVariable(symbol);
         ::UserType* type = variable ? variable->GetUserType(true) : nullptr;
         return type ? type->Name() : nullptr;
     }

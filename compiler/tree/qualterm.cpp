@@ -180,7 +180,7 @@ bool ExprQualTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block
 }
 
 Variable* ExprQualTerm::Head() const {
-    return boundSymbol ? dynamic_cast<Variable*>(boundSymbol) : nullptr;
+    return boundSymbol ? AsVariable(boundSymbol) : nullptr;
 }
 
 // ---- Binding ----

@@ -129,7 +129,7 @@ void ExprQualTerm::AssignCode(CodeGen* gen, Code* code, Expression* value) {
     std::unique_ptr<Expression> offset(MemberOffset(memberType, false));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     // A String member holds what its own length allows, whatever follows it.
-    auto* member = dynamic_cast<Variable*>(LastLink()->GetSymbol());
+    auto* member = AsVariable(LastLink()->GetSymbol());
     const uint32_t capacity = member ? ReferenceVar::StringRoom(member->ElementSize(), 0) : 0;
     head->EmitAssignAt(gen, code, type, value, offset.get(), capacity);
 }

@@ -86,7 +86,7 @@ int32_t ExprQualTerm::CheckElementAddress(int32_t mode, uint32_t flags) {
 int32_t ExprQualTerm::CheckProperty() {
     const char* name = ExprTerm::Text();
     if (termClass == TermDataAddress) {
-        auto* variable = dynamic_cast<Variable*>(symbol);
+        auto* variable = AsVariable(symbol);
         if (!variable)
             return ReportExprError(this, MsgError,
                                    "the DataAddress property can only be used with a data item");

@@ -584,7 +584,7 @@ bool ExprTerm::IsVariableClass() const {
 }
 
 Variable* ExprTerm::VariableOf() const {
-    return IsVariableClass() ? dynamic_cast<Variable*>(symbol) : nullptr;
+    return IsVariableClass() ? AsVariable(symbol) : nullptr;
 }
 
 ExprTerm* ExprTerm::QualifierTerm() const {

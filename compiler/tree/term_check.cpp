@@ -48,7 +48,7 @@ void ExprTerm::Bind(Symbol* found, int32_t) {
     case SymPersistent:
     case SymStructRef:
     case SymClassRef: {
-        Variable* variable = dynamic_cast<Variable*>(found);
+        Variable* variable = AsVariable(found);
         termClass = variable && variable->DimensionCount() > 0 ? TermArrayRef : TermVarRef;
         return;
     }
@@ -225,7 +225,7 @@ int32_t ExprTerm::ResolveName(int32_t mode) {
         }
     }
     if (elementSelected) return 0;
-    Variable* variable = dynamic_cast<Variable*>(symbol);
+    Variable* variable = AsVariable(symbol);
     return variable ? variable->CheckIndexing(block, line, arguments, mode) : 0;
 }
 

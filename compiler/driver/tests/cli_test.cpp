@@ -629,6 +629,13 @@ const CliCase Cases[] = {
      0,
      "~No errors.",
      "~    2:End Sub\ntoken = \"End Sub\" (489)      \"End Sub\"\n"},
+    {"--diag times each phase of the run on standard error",
+     {"--diag+=0x20000", "ok.bas"},
+     {},
+     {{"ok.bas", GoodProgram}},
+     0,
+     "~No errors.",
+     "~Phase code: "},
     {"default device: a native name",
      {"-cc"},
      {{"VANDREL_DEFAULT_TARGET_DEVICE", "TQ24n"}},
@@ -834,8 +841,13 @@ const CliCase OddNames[] = {
      "",
      "Error: \"./a\\b.bas\": a backslash in a file name is read as a directory separator\n"
      "No modules processed.\n"},
-    {"a backslash that names a folder", {"a\\b.bas"}, {}, {{"a/b.bas", GoodProgram}}, 0,
-     "~No errors.", ""},
+    {"a backslash that names a folder",
+     {"a\\b.bas"},
+     {},
+     {{"a/b.bas", GoodProgram}},
+     0,
+     "~No errors.",
+     ""},
     {"a directory",
      {"d.bas"},
      {},
@@ -979,9 +991,7 @@ std::string CaseName(const testing::TestParamInfo<CliCase>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Vandrel, CliTest, testing::ValuesIn(Cases),
-                         CaseName);
-INSTANTIATE_TEST_SUITE_P(OddNames, CliTest, testing::ValuesIn(OddNames),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Vandrel, CliTest, testing::ValuesIn(Cases), CaseName);
+INSTANTIATE_TEST_SUITE_P(OddNames, CliTest, testing::ValuesIn(OddNames), CaseName);
 
 }  // namespace

@@ -139,6 +139,30 @@ TEST(SourceReaderLines, LeadingBlanksAreSkippedAndOffsetsKept) {
     EXPECT_EQ(reader.CurrentChar(), 'f');
 }
 
+// The reader counts the bytes it takes instead of asking the stream: the count must
+// agree with the stream's own position at each line start, over CR LF and lone CR line
+// ends (which read one byte ahead) and on a stream that was read part way already.
+TEST(SourceReaderLines, PositionsAgreeWithTheStream) {
+    const char* const texts[] = {"a\r\nbb\r\n\r\nc", "a\rbb\r\rc\n", "x _\n  y\n\nz\n",
+                                 "skip\nx\r\ny\r"};
+    for (const char* text : texts) {
+        SourceFile file(text);
+        FILE* stream = std::fopen(file.Path(), "rb");
+        ASSERT_NE(stream, nullptr);
+        const bool partWay = text[0] == 's';
+        if (partWay) EXPECT_EQ(std::fseek(stream, 5, SEEK_SET), 0);
+        SourceReader reader;
+        reader.Open(file.Path(), stream, ReaderBasic);
+        while (reader.CurrentChar() >= 0) {
+            EXPECT_EQ(reader.Tell(), static_cast<uint32_t>(std::ftell(stream))) << text;
+            reader.SkipRestOfLine(true);
+        }
+        EXPECT_EQ(reader.Tell(), static_cast<uint32_t>(std::ftell(stream))) << text;
+        reader.Close();
+        std::fclose(stream);
+    }
+}
+
 TEST(SourceReaderLines, StreamOfTheCallerIsNotClosed) {
     SourceFile file("x\n");
     FILE* stream = std::fopen(file.Path(), "rb");

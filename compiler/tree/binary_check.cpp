@@ -53,7 +53,7 @@ static int32_t CheckUserComparison(ExprBinary* node, int32_t type, bool report) 
         return 1;
     }
     // Bytes past a string's length, and the address of an allocated one, take part.
-    auto* variable = dynamic_cast<Variable*>(mine);
+    auto* variable = AsVariable(mine);
     if (report && (node->SavedWarningFlags() & WarnStructCompare) && variable &&
         variable->AggregateFlag(AttrStrKind42 | AttrStrBounded))
         ReportExprError(node, MsgWarning,

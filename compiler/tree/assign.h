@@ -49,6 +49,7 @@ private:
     int32_t TargetType() const;
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
+    bool GenerateCAppend(CodeGen* gen, Code* out);
     static Variable* StorageOf(Variable* variable);
     static int32_t MemoryOf(Variable* variable);
     Variable* AggregateSides(Variable** from) const;

@@ -15,10 +15,13 @@ static void ConsoleOpen(void) {
     UCSR0B = _BV(TXEN0);
 }
 
+static uint8_t sent;
+
 static void PutChar(char c) {
     while (!(UCSR0A & _BV(UDRE0))) {
     }
     UDR0 = (uint8_t)c;
+    sent = 1;
 }
 
 static void PutText(const char* text) {
@@ -37,9 +40,9 @@ static void PutNumber(int32_t value) {
     while (n) PutChar(digits[--n]);
 }
 
-// The last byte leaves the port before the processor stops.
+// The last byte sent leaves the port before the processor stops.
 static void Stop(void) {
-    while (!(UCSR0A & _BV(TXC0))) {
+    while (sent && !(UCSR0A & _BV(TXC0))) {
     }
     cli();
     set_sleep_mode(SLEEP_MODE_PWR_DOWN);

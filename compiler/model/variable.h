@@ -201,6 +201,8 @@ public:
     virtual void EmitVmAddressOf(CodeGen* gen, Code* out, ExprList* indexes, uint32_t offset);
     virtual void EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                                ExprTerm* qualifier, Expression* value);
+    // s = s & rest for a String variable in RAM: the rest joins its characters in place.
+    void EmitStrAppend(CodeGen* gen, Code* out, Expression* rest);
     virtual void EmitStrAssignText(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                                    ExprTerm* qualifier, const char* valueText);
     virtual void EmitCStoreAt(CodeGen* gen, Code* out, int32_t type, uint32_t offset,

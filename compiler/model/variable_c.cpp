@@ -485,6 +485,14 @@ void Variable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* in
     out->Printf("%s;", tail);
 }
 
+void Variable::EmitStrAppend(CodeGen* gen, Code* out, Expression* rest) {
+    out->Append("vdStrAppend(");
+    EmitStrDesc(gen, out, nullptr, nullptr, true);
+    out->Append(", ");
+    rest->GenerateCode(gen, DtypeStr, out, 0);
+    out->Append(");");
+}
+
 void Variable::EmitStrAssignText(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                                  ExprTerm* qualifier, const char* valueText) {
     const char* tail = AssignHead(gen, out, type, indexes, qualifier);

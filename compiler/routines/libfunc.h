@@ -126,6 +126,9 @@ public:
     void WriteTarget(CodeGen* gen, Expression* argument, Code* out);
     // The C statement of "Mid(...) = value"; nothing for any other routine or TQVM code.
     void EmitStrSet(CodeGen* gen, Code* out, ExprList* args, Expression* value);
+    // Mid(s, i, 1) as the character it takes, "vdStrChar(s, i)" (0 where i lies outside
+    // s); false, with nothing written, for any other call or TQVM code.
+    bool EmitCCharOfMid(CodeGen* gen, Code* out, ExprList* args);
     void EmitCStrToNum(CodeGen* gen, Code* out, Expression* argument, int32_t wantedType);
     const char* FoldedStringText(Expression* argument) const;
     // A Debug.Print item that is a call of CStr, CStrHex, Chr, Fmt or MakeString, written as

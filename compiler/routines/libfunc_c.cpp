@@ -355,6 +355,19 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
     }
 }
 
+bool LibFunc::EmitCCharOfMid(CodeGen* gen, Code* out, ExprList* args) {
+    if (!WritesC(gen) || ResolveRoutineId(row->routineId) != LibMid) return false;
+    CCall call(this, gen, args, out, args ? args->GetProcedure() : nullptr);
+    const ExprTerm* count = call.Count() == 3 ? call.Const(2) : nullptr;
+    if (!count || !IsIntegralType(count->DataType()) || count->Word() != 1) return false;
+    call.Put("vdStrChar(");
+    call.Gen(0, DtypeStr);
+    call.Put(", ");
+    call.Gen(1, DtypeUInt);
+    call.Put(")");
+    return true;
+}
+
 bool LibFunc::EmitCStringsAndMemory(CCall& call, int32_t id, int32_t& result) {
     const bool missing = !call.Arg(0);
     switch (id) {

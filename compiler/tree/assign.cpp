@@ -14,7 +14,9 @@
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/exprlist.h"
 #include "compiler/tree/qualterm.h"
+#include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 #include "compiler/tree/versions.h"
@@ -344,8 +346,33 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
         return;
     }
     if (value->DataType() == DtypeBool) value->SetBoolValue(true);
-    target->AssignCode(gen, out, value);
+    if (!GenerateCAppend(gen, out)) target->AssignCode(gen, out, value);
     out->Append("\n");
+}
+
+// s = s & ...: the rest joins the variable's characters in place, with no new string. The
+// target is a String variable in RAM named alone (no index, no member, no alias), the
+// join's left operand is that variable, and the rest calls nothing that may change it.
+bool StmtAssign::GenerateCAppend(CodeGen* gen, Code* out) {
+    if (TargetType() != DtypeStr || target->Kind() != ExprKindTerm) return false;
+    auto* term = static_cast<ExprTerm*>(target);
+    Variable* variable = term->VariableOf();
+    if (!variable || term->TermClass() != TermVarRef || term->Arguments() ||
+        term->Qualifier() || term->ElementSelected() || !variable->IsDirectlyNamed() ||
+        dynamic_cast<Alias*>(variable))
+        return false;
+    ExprSum joined(nullptr, value->GetBlock(), DtypeStr);
+    joined.AddOperand(value, true);
+    ExprList* operands = joined.Operands();
+    if (!operands || !operands->Next() || !target->SameAs(operands->GetExpression()))
+        return false;
+    ExprSum rest(nullptr, value->GetBlock(), DtypeStr);
+    rest.CopyAttributes(value);
+    for (ExprList* node = operands->Next(); node; node = node->Next())
+        rest.AppendOperand(node->GetExpression(), true);
+    if (rest.HasCall()) return false;
+    variable->EmitStrAppend(gen, out, &rest);
+    return true;
 }
 
 // The two sides of a whole-structure assignment; from is the value's variable, null for

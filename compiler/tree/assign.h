@@ -49,6 +49,7 @@ private:
     int32_t TargetType() const;
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
+    bool GenerateCAppend(CodeGen* gen, Code* out);
     Variable* AggregateSides(Variable** from) const;
     static bool AssignsMembers(Variable* to);
     void GenerateVmAggregate(CodeGen* gen, Code* out);

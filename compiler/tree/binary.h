@@ -68,6 +68,8 @@ private:
     void GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text);
     void GenerateCOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code);
     void GenerateCBlockCompare(CodeGen* gen, Code* text);
+    void GenerateCStringComparison(CodeGen* gen, Code* code, bool asValue);
+    bool GenerateCCharComparison(CodeGen* gen, Code* code);
     void WrapBasicXRemainder(int32_t type, Code* text);
 
     int32_t op;

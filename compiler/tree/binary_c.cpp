@@ -6,6 +6,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/model/structref.h"
+#include "compiler/routines/libfunc.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/ctext.h"
 #include "compiler/tree/sum.h"
@@ -47,6 +48,47 @@ void ExprBinary::GenerateCOperand(CodeGen* gen, Expression* operand, int32_t typ
     if (IsComparisonOp(op) && operand->RawType() == DtypeIntegral && IsIntegralType(type))
         code->Printf("(%s)", DataTypeCName(type == DtypeIntegral ? DtypeULong : type));
     operand->GenerateCode(gen, type, code, 0);
+}
+
+// Strings compared by vdStrCmp; Mid(s, i, 1) and a one-character constant by their
+// characters.
+void ExprBinary::GenerateCStringComparison(CodeGen* gen, Code* code, bool asValue) {
+    code->Append(asValue ? "VD_BOOL(" : parenthesise ? "(" : "");
+    if (!GenerateCCharComparison(gen, code)) {
+        code->Append("vdStrCmp(");
+        GenerateCOperand(gen, left, DtypeStr, code);
+        code->Append(", ");
+        GenerateCOperand(gen, right, DtypeStr, code);
+        code->Printf(", VD_FALSE)%s0", CText(op));
+    }
+    code->Append(asValue || parenthesise ? ")" : "");
+}
+
+// The character at i (0 outside s, which orders below every constant but Chr(0)) compared
+// with the constant's: no string is made.
+bool ExprBinary::GenerateCCharComparison(CodeGen* gen, Code* code) {
+    for (Expression* call : {left, right}) {
+        Expression* other = call == left ? right : left;
+        ExprTerm* constant = other->GetConstValue(DtypeStr);
+        if (!constant || constant->TermClass() != TermString || constant->TextLength() != 1 ||
+            constant->Text()[0] == 0 || call->Kind() != ExprKindTerm)
+            continue;
+        auto* term = static_cast<ExprTerm*>(call);
+        auto* routine = dynamic_cast<LibFunc*>(term->GetSymbol());
+        Code character(code->codeType);
+        if (!routine || !routine->EmitCCharOfMid(gen, &character, term->Arguments())) continue;
+        const unsigned value = static_cast<uint8_t>(constant->Text()[0]);
+        if (call == left) {
+            code->AppendCode(&character, 0);
+            code->Printf("%s%u", CText(op), value);
+        } else {
+            code->Printf("%u%s", value, CText(op));
+            code->AppendCode(&character, 0);
+        }
+        code->AddUsedSymbol(routine);
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -121,13 +163,7 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
     } else if (comparison && IsUserValueType(left->DataType())) {
         GenerateCBlockCompare(gen, &text);
     } else if (comparison && leftType == DtypeStr) {
-        text.Append(comparisonValue ? "VD_BOOL(" : parenthesise ? "(" : "");
-        text.Append("vdStrCmp(");
-        GenerateCOperand(gen, left, leftType, &text);
-        text.Append(", ");
-        GenerateCOperand(gen, right, rightType, &text);
-        text.Printf(", VD_FALSE)%s0", CText(op));
-        text.Append(comparisonValue || parenthesise ? ")" : "");
+        GenerateCStringComparison(gen, &text, comparisonValue);
     } else if (op == OpMod && IsRealType(leftType)) {
         text.Append("fmod(");
         GenerateCOperand(gen, left, leftType, &text);

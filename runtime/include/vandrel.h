@@ -129,6 +129,7 @@ void vdInitHeapArea(uint8_t* limit, uint16_t size);
 void vdInitHeap(void);
 
 void* vdMemAlloc(uint16_t size);
+uint8_t vdMemGrow(void* p, uint16_t size);
 void vdMemFree(void* p);
 uint16_t vdHeapSize(void);
 uint32_t vdHeapFree(void);
@@ -436,6 +437,8 @@ void vdStrDelete(vdString_t value);
 
 // Operations: each frees the characters of the String values it is given that it owns.
 void vdStrCopy(vdString_t* d, vdString_t value);
+// s = s & value, the variable's characters growing where they lie.
+void vdStrAppend(vdString_t* d, vdString_t value);
 vdString_t vdStrCat(vdString_t a, vdString_t b);
 int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase);
 int16_t vdStrLen(vdString_t s);
@@ -445,7 +448,14 @@ vdString_t vdStrRight(vdString_t s, uint16_t count);
 vdString_t vdStrCase(vdString_t s, uint8_t upper);
 vdString_t vdStrTrim(vdString_t s);
 vdString_t vdStrFromChar(uint8_t c);
-uint8_t vdStrChar(vdString_t s, uint16_t position);
+uint8_t vdStrCharOf(vdString_t s, uint16_t position);
+// The character at a 1-based position, 0 outside the text: read in line from characters in
+// RAM that the value does not own, so that a scan costs no call per character.
+static inline uint8_t vdStrChar(vdString_t s, uint16_t position) {
+    if (s.type == VD_AN_STR || s.type == VD_RAM_STR || s.type == VD_RES_STR)
+        return (uint16_t)(position - 1) < s.len ? (uint8_t)s.data[position - 1] : 0;
+    return vdStrCharOf(s, position);
+}
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase);
 vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b);
 void vdStrSet(vdString_t* d, int16_t start, int16_t count, vdString_t value);

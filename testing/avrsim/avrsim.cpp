@@ -18,7 +18,7 @@
 // voltage.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
-//          [-i TEXT] IMAGE.hex
+//          [-i TEXT] [-t ADDRESS] IMAGE.hex
 //
 // -i: the console port receives TEXT, its first byte 1 ms after the start (once the
 // program has opened the port).
@@ -28,6 +28,9 @@
 // RAM (data addresses; the ELF's 0x800000 offset is ignored), and prints
 // "stack NAME: N": the most bytes the stack pointer went below the region's last byte
 // while it lay inside the region, 0 when it never did.
+// -t prints "cycles: N" to standard error: the processor cycles from the first write of the
+// data address ADDRESS (an I/O register such as GPIOR0, 0x3E on the ATmega328P) to the
+// second, the figure benchmarks compare; "cycles: none" when there were not two writes.
 // Exit status: 0 the program stopped, 2 it ran out of cycles, 1 anything else.
 #include <simavr/avr_adc.h>
 #include <simavr/avr_eeprom.h>
@@ -77,6 +80,7 @@ struct Options {
     bool stack = false;
     std::vector<Region> regions;
     const char* input = nullptr;
+    long timer = -1;
     const char* image = nullptr;
 };
 
@@ -99,7 +103,7 @@ bool ParseRegion(const char* text, std::vector<Region>& regions) {
 
 bool ParseOptions(int argc, char** argv, Options& o) {
     int c;
-    while ((c = getopt(argc, argv, "m:f:e:c:sr:i:")) != -1) {
+    while ((c = getopt(argc, argv, "m:f:e:c:sr:i:t:")) != -1) {
         switch (c) {
         case 'm': o.mcu = optarg; break;
         case 'f': o.frequency = static_cast<uint32_t>(std::strtoul(optarg, nullptr, 0)); break;
@@ -107,6 +111,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         case 'c': o.maxCycles = std::strtoull(optarg, nullptr, 0); break;
         case 's': o.stack = true; break;
         case 'i': o.input = optarg; break;
+        case 't': o.timer = std::strtol(optarg, nullptr, 0); break;
         case 'r':
             if (!ParseRegion(optarg, o.regions)) return false;
             break;
@@ -115,6 +120,31 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     }
     if (optind + 1 != argc || !o.mcu || !o.frequency) return false;
     o.image = argv[optind];
+    return true;
+}
+
+// The cycle counts of the first two writes of the timing register.
+struct Stopwatch {
+    avr_t* avr = nullptr;
+    avr_cycle_count_t marks[2] = {0, 0};
+    unsigned count = 0;
+};
+
+void StopwatchWrite(struct avr_irq_t*, uint32_t, void* param) {
+    auto* w = static_cast<Stopwatch*>(param);
+    if (w->count < 2) w->marks[w->count++] = w->avr->cycle;
+}
+
+bool AttachStopwatch(avr_t* avr, long address, Stopwatch& w) {
+    if (address < 0x20 || address > static_cast<long>(avr->ioend)) {
+        std::fprintf(stderr, "avrsim: %ld is no I/O register address\n", address);
+        return false;
+    }
+    w.avr = avr;
+    avr_irq_t* irq = avr_iomem_getirq(avr, static_cast<avr_io_addr_t>(address), nullptr,
+                                      AVR_IOMEM_IRQ_ALL);
+    if (!irq) return false;
+    avr_irq_register_notify(irq, StopwatchWrite, &w);
     return true;
 }
 
@@ -398,7 +428,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] "
-                     "[-r NAME=ADDRESS,SIZE]... [-i TEXT] IMAGE.hex\n");
+                     "[-r NAME=ADDRESS,SIZE]... [-i TEXT] [-t ADDRESS] IMAGE.hex\n");
         return 1;
     }
     avr_t* avr = avr_make_mcu_by_name(o.mcu);
@@ -425,6 +455,8 @@ int main(int argc, char** argv) {
     avrsim::AttachX10(avr);
     OneWireDevice oneWire;
     AttachOneWire(avr, oneWire);
+    Stopwatch stopwatch;
+    if (o.timer >= 0 && !AttachStopwatch(avr, o.timer, stopwatch)) return 1;
 
     const uint16_t ramEnd = static_cast<uint16_t>(avr->ramend);
     uint16_t lowest = ramEnd;
@@ -447,6 +479,11 @@ int main(int argc, char** argv) {
     for (const Region& r : o.regions)
         std::fprintf(stderr, "stack %s: %u\n", r.name.c_str(),
                      r.lowest > r.high ? 0u : static_cast<unsigned>(r.high - r.lowest));
+    if (o.timer >= 0 && stopwatch.count == 2)
+        std::fprintf(stderr, "cycles: %llu\n",
+                     static_cast<unsigned long long>(stopwatch.marks[1] - stopwatch.marks[0]));
+    else if (o.timer >= 0)
+        std::fprintf(stderr, "cycles: none\n");
     if (state == cpu_Done) return 0;
     if (state == cpu_Crashed) {
         std::fprintf(stderr, "avrsim: the program crashed at 0x%04x\n", static_cast<unsigned>(pc));

@@ -566,7 +566,8 @@ Item Generator::MakeItem(int id) {
     std::vector<Form> forms = {Form::Print};
     if (groups_.Has(Group::Flow)) {
         if (t == Type::Boolean) forms.push_back(Form::If);
-        if (IsIntegral(t) && (groups_.Has(Group::Arith) || groups_.Has(Group::Logic)))
+        if (t == Type::String ||
+            (IsIntegral(t) && (groups_.Has(Group::Arith) || groups_.Has(Group::Logic))))
             forms.push_back(Form::Loop);
     }
     if (groups_.Has(Group::Select) && IsIntegral(t)) forms.push_back(Form::Select);
@@ -693,8 +694,11 @@ void Writer::Statements(const Item& item, char side, const LeafText& leaf) {
     case Form::Loop: {
         const std::string acc = Local(item, "t", side), n = Local(item, "n", side);
         locals_ << "    Dim " << acc << " As " << TypeName(item.expr->type) << ", " << n << " As Integer\n";
-        const std::string step = acc + " = " + acc + (item.loopXor ? " Xor " : " + ") + e;
-        Line(1, acc + " = 0");
+        // A String joins the value to its own end.
+        const bool text = item.expr->type == Type::String;
+        const std::string step =
+            acc + " = " + acc + (text ? " & " : item.loopXor ? " Xor " : " + ") + e;
+        Line(1, acc + (text ? " = \"\"" : " = 0"));
         if (item.doLoop) {
             Line(1, n + " = 0");
             Line(1, "Do While " + n + " < " + std::to_string(item.loopCount));
@@ -931,6 +935,12 @@ std::vector<std::string> ModelLines(const Program& program) {
             break;
         }
         case Form::Loop: {
+            if (v.type == Type::String) {
+                std::string joined;
+                for (int n = 0; n < item.loopCount; n++) joined += v.s;
+                text = Format(Text(joined.substr(0, 255)));
+                break;
+            }
             Value acc = Integral(v.type, 0);
             for (int n = 0; n < item.loopCount; n++)
                 EvalBinary(item.loopXor ? "Xor" : "+", acc, v, v.type, acc);

@@ -52,6 +52,22 @@ struct vdFreeChunk {
 // The heap's top in use.
 static const char* HeapTop(void) { return __brkval ? __brkval : __malloc_heap_start; }
 
+// A block grows where it lies when it is the last in use and the heap has room above it:
+// its size record and the heap's top move. Otherwise nothing changes and the answer is 0.
+uint8_t vdMemGrow(void* p, uint16_t size) {
+    uint8_t grown = 0;
+    size_t* record = (size_t*)p - 1;
+    vdBeginAtomic if ((char*)p + *record == __brkval && __malloc_heap_end &&
+                      (char*)p + size <= __malloc_heap_end) {
+        if (size > *record) {
+            *record = size;
+            __brkval = (char*)p + size;
+        }
+        grown = 1;
+    }
+    vdEndAtomic return grown;
+}
+
 uint32_t vdHeapFree(void) {
     uint16_t free = (uint16_t)(__malloc_heap_end - HeapTop());
     for (const struct vdFreeChunk* chunk = (const struct vdFreeChunk*)__flp; chunk; chunk = chunk->next)

@@ -265,6 +265,55 @@ vdString_t vdStrCat(vdString_t a, vdString_t b) {
     return s;
 }
 
+// The joined value's characters grow where the variable's lie when the heap has room
+// there; else they go to a new block, read before the old one is freed (a lent value may
+// be the variable's own characters). A full heap leaves the variable empty, as the joined
+// value would be.
+static void AppendInHeap(vdString_t* d, vdString_t value) {
+    const uint8_t old = d->len;
+    const uint8_t n = value.len < VD_STR_MAX_LEN - old ? value.len : (uint8_t)(VD_STR_MAX_LEN - old);
+    if (n == 0) return;
+    char* chars = (char*)d->data;
+    if (!chars || !vdMemGrow(chars, (uint16_t)(old + n))) {
+        chars = (char*)vdMemAlloc((uint16_t)(old + n));
+        if (chars) {
+            memcpy(chars, d->data, old);
+            CopyChars(chars + old, value, n);
+        }
+        vdMemFree((void*)d->data);
+        d->data = chars;
+        d->len = chars ? (uint8_t)(old + n) : 0;
+        return;
+    }
+    CopyChars(chars + old, value, n);
+    d->len = (uint8_t)(old + n);
+}
+
+// s = s & value, with no new string: an allocated variable grows in the heap, a bounded
+// one takes what fits its capacity, a fixed one keeps its length and so its characters.
+// A variable of another kind (a parameter that reads a literal where it lies) is
+// assigned the joined value.
+void vdStrAppend(vdString_t* d, vdString_t value) {
+    if (!IsDescriptor(value.type)) value = emptyValue;
+    switch (d->type) {
+    case VD_FX_STR: break;
+    case VD_BX_FULL:
+    case VD_BX_PART: {
+        const uint8_t capacity = BoundedCapacity(d);
+        const uint8_t room = (uint8_t)(capacity - d->len);
+        const uint8_t n = value.len < room ? value.len : room;
+        CopyChars(InPlaceChars(d) + d->len, value, n);
+        SetBoundedLength(d, (uint8_t)(d->len + n), capacity);
+        break;
+    }
+    case VD_AN_STR:
+    case VD_RES_STR:
+    case VD_TMP_STR: AppendInHeap(d, value); break;
+    default: vdStrCopy(d, vdStrCat(vdStrDesc(d), value)); return;
+    }
+    Release(value);
+}
+
 static uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? (uint8_t)(c - 'a' + 'A') : c; }
 
 static uint8_t Fold(uint8_t c, uint8_t ignoreCase) { return ignoreCase ? Upper(c) : c; }
@@ -342,7 +391,7 @@ vdString_t vdStrFromChar(uint8_t c) {
 }
 
 // The character at a 1-based position; 0 outside the text.
-uint8_t vdStrChar(vdString_t s, uint16_t position) {
+uint8_t vdStrCharOf(vdString_t s, uint16_t position) {
     const uint8_t c = position >= 1 && position <= s.len ? CharAt(s, (uint8_t)(position - 1)) : 0;
     Release(s);
     return c;

@@ -74,6 +74,13 @@ uint32_t BitVariable::StorageSize() const {
 }
 
 bool BitVariable::IsAddressable() const { return ownStorage || !IsSubByteType(); }
+
+// A sub-byte variable passed by reference hands on the address of the byte that holds
+// it; CheckIndexing has made sure that it starts that byte.
+bool BitVariable::QueryCapability(int32_t code) const {
+    if (code == 3 && subByte) return true;
+    return ReferenceVar::QueryCapability(code);
+}
 bool BitVariable::IsSubByteType() const { return TypeHasAttr(dataType, AttrSubByte); }
 uint32_t BitVariable::ByteOffset() const { return byteOffset; }
 uint32_t BitVariable::BitShift() const { return bitShift; }
@@ -105,6 +112,7 @@ int32_t BitVariable::TakeAddress(Block* scope, uint32_t atLine, ExprList* indexe
 int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode) {
     int32_t errors = Variable::CheckIndexing(scope, atLine, indexes, mode);
     if (errors || !subByte || (mode != 3 && mode != 4)) return errors;
+    TakeOwnBytes();
     if (!indexes) {
         if (bitShift & 7)
             return FailAt(scope, atLine,
@@ -119,12 +127,22 @@ int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* inde
                       "\"%s\": an element of a sub-byte type array passed by reference must "
                       "have constant indices",
                       Name());
-    if ((offset + bitShift) % 8)
+    // The element's offset counts from the array's first bit in its byte.
+    if (offset % 8)
         return FailAt(scope, atLine,
                       "\"%s\": an element of a sub-byte type array may be passed by reference "
                       "only if it is byte-aligned",
                       Name());
     return 0;
+}
+
+// A packed variable passed by reference (or the packed variable an alias lies on) gets
+// bytes of its own, which it starts: where the packing would put it is not known yet.
+void BitVariable::TakeOwnBytes() {
+    Variable* root = this;
+    while (root->Host()) root = root->Host();
+    if (!root->HasOwnStorage() && TypeHasAttr(root->DataType(), AttrSubByte))
+        root->SetOwnStorage(true);
 }
 
 // ---- TQVM access ----
@@ -134,11 +152,30 @@ static void PushScalarAddress(const BitVariable* v, Code* out, uint32_t offset) 
     out->EmitOpWord(v->StorageClass() == StorageFrame ? PSHR_A : PSHI_W, v->Address() + offset);
 }
 
+// The address of a scalar's byte: for a based one (a Bit passed by reference) the
+// address it is based on, else its own place.
+void BitVariable::PushScalarByte(CodeGen* gen, Code* out, uint32_t offset) {
+    if (!IsBased()) {
+        CheckAddressUse();
+        PushScalarAddress(this, out, offset);
+        return;
+    }
+    std::unique_ptr<Expression> base(BaseAddressExpr(gen, offset));
+    if (!base) ThrowInternal("failed to generate base address expression");
+    base->GenerateCode(gen, TargetAddrType, out, 0);
+}
+
 void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
                                 uint32_t offset) {
-    if (subByte && wantedType == DtypeRef && !(indexes && dimensionCount)) {
-        // The address of a sub-byte variable is the address of its byte.
-        const uint32_t position = bitShift + offset;
+    if (subByte && wantedType == DtypeRef) {
+        // The address of a sub-byte variable, or of a constant element, is the address
+        // of its byte.
+        uint32_t bits = bitShift;
+        if (indexes && dimensionCount && !ConstantElement(indexes, &bits))
+            ThrowInternal(
+                "attempt to generate a reference to a sub-byte type array with a non-constant "
+                "index");
+        const uint32_t position = bits + offset;
         if (position % 8)
             ThrowInternal(
                 "attempt to generate a reference to a non-byte-aligned sub-byte type "
@@ -151,12 +188,11 @@ void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Exp
         ConvertValue(gen, out, dataType, wantedType);
         return;
     }
-    if (!subByte || wantedType == DtypeRef || (indexes && dimensionCount) || IsBased()) {
+    if (!subByte || wantedType == DtypeRef || (indexes && dimensionCount)) {
         ReferenceVar::EmitVmAddress(gen, wantedType, out, indexes, offset);
         return;
     }
-    CheckAddressUse();
-    PushScalarAddress(this, out, offset);
+    PushScalarByte(gen, out, offset);
     out->EmitOpByte(PSHIS_T, mask);
     ConvertValue(gen, out, dataType, wantedType);
 }
@@ -175,13 +211,12 @@ void BitVariable::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out,
         EmitVmElement(gen, out, false, indexes, offset);
         return;
     }
-    if (!subByte || IsBased()) {
+    if (!subByte) {
         ReferenceVar::EmitVmStoreElement(gen, valueType, out, indexes, offset);
         return;
     }
-    CheckAddressUse();
     ConvertValue(gen, out, valueType, dataType);
-    PushScalarAddress(this, out, offset);
+    PushScalarByte(gen, out, offset);
     out->EmitOpByte(POPIS_T, mask);
 }
 

@@ -28,6 +28,10 @@ bool KeepsUnreferenced(const Symbol* s) { return !(s->BlockOptionBits() & OptUnr
 // Whether a method of a class takes part in the final table.
 bool InUse(const Method* m) { return m->IsReferenced() || m->IsKept() || KeepsUnreferenced(m); }
 
+// An abstract method's entry stays empty unless its body is kept: only an object of a
+// derived class, whose table holds the override, is ever called through it.
+bool EntryIsEmpty(const Method* m) { return m->IsAbstract() && !m->IsKept(); }
+
 }  // namespace
 
 // ---- Slots ----
@@ -47,6 +51,9 @@ int32_t Class::AssignVirtualSlots() {
     for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
         if (s->Kind() != SymMethod) continue;
         for (auto* m = static_cast<Method*>(s); m; m = static_cast<Method*>(m->NextOverload())) {
+            // An abstract method makes its class abstract whether or not an override
+            // has been seen yet.
+            if (m->IsAbstract()) ownAbstracts = true;
             if (!m->IsVirtual()) continue;
             Method* overriddenMethod = m->Overridden();
             Class* introducer = this;
@@ -64,7 +71,6 @@ int32_t Class::AssignVirtualSlots() {
                 virtualTable.SetAt(m->DeclaredSlot(), m, true);
             }
             introducer->AddSlotOverride(m);
-            if (m->IsAbstract()) ownAbstracts = true;
         }
     }
     if (ownAbstracts) {
@@ -290,7 +296,7 @@ void Class::WriteVirtualTable(CodeGen* gen, UniquePtrList* output, ObjPtrList& t
                 data->Append(",\n");
             }
             data->Append("\t(vdVirtPtr_t)");
-            if (m->IsAbstract() && !m->IsKept())
+            if (EntryIsEmpty(m))
                 data->Append("NULL");
             else
                 m->EmitCName(gen, data, 0);
@@ -307,7 +313,7 @@ void Class::WriteVirtualTable(CodeGen* gen, UniquePtrList* output, ObjPtrList& t
             const uint32_t at = m->FinalSlot() * EntrySize;
             entries++;
             if (at + EntrySize > data->Size()) continue;
-            if (m->IsAbstract() && !m->Called()) continue;
+            if (EntryIsEmpty(m)) continue;
             if (m->AddressKnown())
                 data->PutWord(at, m->Address());
             else

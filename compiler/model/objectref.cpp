@@ -139,16 +139,6 @@ void Constructor::AppendCandidates(std::string& text, SymList& list) {
     }
 }
 
-namespace {
-
-bool HasExplicit(SymList& constructors) {
-    for (int32_t i = 0; i < constructors.Count(); i++)
-        if (!static_cast<Method*>(constructors.At(i))->IsGenerated()) return true;
-    return false;
-}
-
-}  // namespace
-
 // The base class's constructor whose parameters take the arguments.
 int32_t Constructor::ChooseConstructor() {
     Class* base = ownerClass->Base();
@@ -173,9 +163,6 @@ int32_t Constructor::ChooseConstructor() {
         AppendCandidates(text, matching);
     } else if (other.Count() == 0) {
         return Error(MsgInternal, "failed to find constructor for class \"%s\"", base->Name());
-    } else if (!HasExplicit(other)) {
-        // Only the constructor the compiler gave the base class, which takes no arguments.
-        return Error(MsgError, "base class \"%s\" has no explicit constructors", base->Name());
     } else {
         text = "no base class constructor matches the parameter list, available candidates:";
         AppendCandidates(text, other);

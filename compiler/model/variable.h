@@ -593,6 +593,7 @@ public:
     bool IsIndirect() const override;
     uint32_t StorageSize() const override;
     bool IsAddressable() const override;
+    bool QueryCapability(int32_t code) const override;
     void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                     uint32_t offset) override;
     void EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
@@ -627,6 +628,8 @@ public:
     void EmitCStep(CodeGen* gen, Code* out, ExprList* indexes, bool up);
     // Loads or stores an element of a Bit or Nibble array.
     void EmitVmElement(CodeGen* gen, Code* out, bool load, ExprList* indexes, uint32_t offset);
+    void PushScalarByte(CodeGen* gen, Code* out, uint32_t offset);
+    void TakeOwnBytes();
 
     uint32_t Mask() const { return mask; }
     bool IsPackedBit() const { return packedBit; }

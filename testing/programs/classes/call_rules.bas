@@ -38,7 +38,7 @@ Class Square Extends Shape
     End Sub
 End Class
 Class Dot Extends Plain
-    Public Sub _Create() : Plain::_Create(1) ' expect-error: base class "Plain" has no explicit constructors
+    Public Sub _Create() : Plain::_Create(1) ' expect-error: no base class constructor matches the parameter list, available candidates:
     End Sub
 End Class
 Class Stranger

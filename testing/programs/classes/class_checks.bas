@@ -1,6 +1,6 @@
 ' vandrel: --objects --no-code --error-limit=1000
-' The checks of a class: its base, its included classes, its attributes and its
-' constructors; each fault is reported at the class's line and the rest goes on.
+' The checks of a class: its base, its included classes, its attributes, its abstract
+' methods and its constructors; each fault is reported at the class's line and the rest goes on.
 Class Empty ' expect-error: Class "Empty" contains no members
 End Class
 Class Orphan Extends Missing ' expect-error: undefined base class "Missing"
@@ -70,5 +70,22 @@ End Class
 Class Plain Attribute(Cpp) ' expect-error: Class "Plain" cannot have the 'CPP' attribute unless C++ code type is specified
     Dim a As Integer
 End Class
+Class Outline
+    Public Abstract Function Area() As Integer
+    End Function
+End Class
+Class Filled Extends Outline
+    Public Function Area() As Integer
+        Area = 1
+    End Function
+End Class
+Class Sketch
+    Public Abstract Sub Draw()
+    End Sub
+End Class
 Public Sub Main()
+    Dim o As Outline ' expect-error: "o", cannot instantiate object of abstract class "Outline"
+    Dim s As Sketch ' expect-error: "s", cannot instantiate object of abstract class "Sketch"
+    Dim f As Filled
+    Debug.Print CStr(o.Area()); CStr(f.Area())
 End Sub

@@ -35,7 +35,7 @@ Class Plain
 End Class
 Class Derived Extends Plain
     Dim d As Integer
-    Public Sub _Create(ByVal a As Integer) : _Create(a) ' expect-error: base class "Plain" has no explicit constructors
+    Public Sub _Create(ByVal a As Integer) : _Create(a) ' expect-error: no base class constructor matches the parameter list, available candidates:
     End Sub
 End Class
 Class Looping

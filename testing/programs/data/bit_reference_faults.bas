@@ -1,0 +1,28 @@
+' vandrel: --no-code
+' Only what starts a byte can be passed by reference as a Bit or Nibble: an element that
+' is not byte-aligned, or one whose index varies, is refused; a packed Bit gets a byte of
+' its own.
+Option Explicit
+
+Public first As Bit
+Public second As Bit
+
+Sub Take(ByRef b As Bit)
+    b = 1
+End Sub
+
+Sub TakeNibble(ByRef n As Nibble)
+    n = 1
+End Sub
+
+Public Sub Main()
+    Dim lb(1 To 16) As Bit, nb(0 To 3) As Nibble, k As Integer
+    k = 9
+    Call Take(first)
+    Call Take(second)
+    Call Take(lb(9))
+    Call Take(lb(10)) ' expect-error: "lb": an element of a sub-byte type array may be passed by reference only if it is byte-aligned
+    Call Take(lb(k)) ' expect-error: "lb": an element of a sub-byte type array passed by reference must have constant indices
+    Call TakeNibble(nb(2))
+    Call TakeNibble(nb(1)) ' expect-error: "nb": an element of a sub-byte type array may be passed by reference only if it is byte-aligned
+End Sub

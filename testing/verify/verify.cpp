@@ -292,6 +292,14 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The lines of a build log that warn; none when there is no log (no native build).
+std::vector<std::string> LogWarnings(const fs::path& log) {
+    std::vector<std::string> warned;
+    for (const std::string& line : ReadLines(log))
+        if (Lower(line).find("warning") != std::string::npos) warned.push_back(line);
+    return warned;
+}
+
 // How a native image runs in the simulator: the chip and the clock the options name
 // ("--target-device=ATmega328P --device-parameter=clockFreq,16000000").
 std::vector<std::string> SimulatorArguments(const std::vector<std::string>& options) {
@@ -388,8 +396,11 @@ int main(int argc, char** argv) {
     vdtest::RunOptions options;
     options.directory = scratch.Path();
     options.environment = {"VANDREL_DEFAULT_ARGS", "VANDREL_DEFAULT_TARGET_DEVICE"};
+    // A native build works in a folder of the scratch directory, which keeps its build log.
+    const fs::path buildDir = fs::path(scratch.Path()) / "build";
     std::vector<std::string> args = {vandrel.string(), PlaceFormat,
-                                     "--out=" + scratch.Path() + "/"};
+                                     "--out=" + scratch.Path() + "/",
+                                     "--temp-dir=@" + buildDir.string()};
     args.insert(args.end(), expected.options.begin(), expected.options.end());
     args.push_back(program.string());
     const vdtest::RunResult compiled = vdtest::RunProgram(args, options);
@@ -405,6 +416,15 @@ int main(int argc, char** argv) {
     if (compiled.status != wantedStatus) {
         std::cout << "exit status " << compiled.status << ", expected " << wantedStatus << "\n";
         passed = false;
+    }
+
+    // A clean native build logs no warning: one that always warns would hide new ones.
+    if (compiled.status == 0) {
+        const std::vector<std::string> warned = LogWarnings(buildDir / "build.log");
+        if (!warned.empty()) {
+            ShowLines("the native build logged warnings:", warned);
+            passed = false;
+        }
     }
 
     // A leak or a memory fault of the compiler fails the program, whatever it printed.

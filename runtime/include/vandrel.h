@@ -156,12 +156,13 @@ uint8_t vdGetResetFlags(void);
 static inline uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }
 // Bits and nibbles of memory, counted from the given byte: bit n is bit n % 8 of byte
 // n / 8, nibble n the low (even n) or high half of byte n / 2.
-// The memory is a variable of any type: its address comes as it is.
+// The memory is a variable of any type: its address comes as it is. A value to store
+// comes in any integral width and gives its low bits.
 static inline uint8_t vdGetBit(const void* memory, uint16_t n) {
     const uint8_t* p = (const uint8_t*)memory;
     return (uint8_t)((p[n >> 3] >> (n & 7)) & 1);
 }
-static inline void vdSetBit(void* memory, uint16_t n, uint8_t value) {
+static inline void vdSetBit(void* memory, uint16_t n, uint32_t value) {
     uint8_t* p = (uint8_t*)memory;
     if (value & 1)
         p[n >> 3] |= (uint8_t)(1 << (n & 7));
@@ -172,7 +173,7 @@ static inline uint8_t vdGetNib(const void* memory, uint16_t n) {
     const uint8_t* p = (const uint8_t*)memory;
     return (uint8_t)((p[n >> 1] >> ((n & 1) << 2)) & 0x0f);
 }
-static inline void vdSetNib(void* memory, uint16_t n, uint8_t value) {
+static inline void vdSetNib(void* memory, uint16_t n, uint32_t value) {
     uint8_t* p = (uint8_t*)memory;
     const uint8_t shift = (uint8_t)((n & 1) << 2);
     p[n >> 1] = (uint8_t)((p[n >> 1] & ~(0x0f << shift)) | ((value & 0x0f) << shift));

@@ -55,6 +55,7 @@ struct Expectations {
     std::vector<std::string> console;
     std::vector<std::string> pins;    // lines of the interpreter's pin trace
     std::string input;                // what the program's console receives
+    std::vector<std::string> buildWarnings;  // texts of warnings the native build may log
     std::vector<std::string> faults;  // malformed expectation comments
 };
 
@@ -107,6 +108,10 @@ bool ParseExpectation(const std::string& item, unsigned line, Expectations& out)
     }
     if (head == "expect-exit") {
         out.exitStatus = std::atoi(text.c_str());
+        return true;
+    }
+    if (head == "expect-build-warning") {
+        out.buildWarnings.push_back(text);
         return true;
     }
     if (head == "expect-pins") {
@@ -292,12 +297,21 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The lines of a build log that warn; none when there is no log (no native build).
-std::vector<std::string> LogWarnings(const fs::path& log) {
-    std::vector<std::string> warned;
-    for (const std::string& line : ReadLines(log))
-        if (Lower(line).find("warning") != std::string::npos) warned.push_back(line);
-    return warned;
+// The lines of a build log that warn without an expectation, and the expected warnings
+// it does not hold; none when there is no log (no native build).
+std::vector<std::string> LogWarnings(const fs::path& log, const std::vector<std::string>& expected) {
+    std::vector<std::string> wrong;
+    std::vector<bool> seen(expected.size(), false);
+    for (const std::string& line : ReadLines(log.string())) {
+        if (Lower(line).find("warning") == std::string::npos) continue;
+        bool known = false;
+        for (size_t i = 0; i < expected.size(); i++)
+            if (line.find(expected[i]) != std::string::npos) known = seen[i] = true;
+        if (!known) wrong.push_back(line);
+    }
+    for (size_t i = 0; i < expected.size(); i++)
+        if (!seen[i] && fs::exists(log)) wrong.push_back("(expected, not logged) " + expected[i]);
+    return wrong;
 }
 
 // How a native image runs in the simulator: the chip and the clock the options name
@@ -420,7 +434,8 @@ int main(int argc, char** argv) {
 
     // A clean native build logs no warning: one that always warns would hide new ones.
     if (compiled.status == 0) {
-        const std::vector<std::string> warned = LogWarnings(buildDir / "build.log");
+        const std::vector<std::string> warned =
+            LogWarnings(buildDir / "build.log", expected.buildWarnings);
         if (!warned.empty()) {
             ShowLines("the native build logged warnings:", warned);
             passed = false;

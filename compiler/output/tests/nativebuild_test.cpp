@@ -352,7 +352,7 @@ TEST(NativeBuildTest, RegisterReadsInExpressionsTakeTheirAccessForms) {
                                   "End Sub\n"));
     const vdtest::RunResult built = CompileIn(dir, {"--temp-dir=@work", "regs.bas"});
     ASSERT_EQ(built.status, 0) << built.err << built.out;
-    const std::string c = vdtest::ReadText(dir / "work" / "regs.c");
+    const std::string c = vdtest::ReadText(dir / "work/regs.c");
     const auto has = [&](const char* text) { return c.find(text) != std::string::npos; };
     EXPECT_TRUE(has("VD_RD_WORD_ATOMIC(&TCNT1)")) << c;
     EXPECT_TRUE(has("VD_RD_WORD(&ICR1)")) << c;

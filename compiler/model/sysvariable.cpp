@@ -149,6 +149,16 @@ void SysVariable::Emit(CodeGen* gen, Code* out, bool addressOf) {
     out->Append(")");
 }
 
+// An expression reads a register through here: a word register's value is read whole.
+void SysVariable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                              bool asAddress) {
+    if (IsWordRegister() && !asAddress && !indexes && !qualifier) {
+        Emit(gen, out, false);
+        return;
+    }
+    Variable::EmitStrDesc(gen, out, indexes, qualifier, asAddress);
+}
+
 void SysVariable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                                 ExprTerm* qualifier, Expression* value) {
     if (!IsWordRegister()) {

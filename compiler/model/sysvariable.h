@@ -33,6 +33,9 @@ public:
                             uint32_t offset) override;
     void EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                        ExprTerm* qualifier, Expression* value) override;
+    using Variable::EmitStrDesc;
+    void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
+                     bool asAddress) override;
     bool IsDeviceRegister() const override;
     void SetDeviceRegister(bool value) override;
 

@@ -156,7 +156,8 @@ void Compiler::ReadSymbolFile(const char* path) {
 void Compiler::AddLinkedSymbol(const char* name, uint32_t address, char type) {
     if (!name) return;
     NativeImage& image = programImage;
-    if (type == 'B') {
+    // The linker makes "_end" a local symbol in an image whose code never names it.
+    if (type == 'B' || type == 'b') {
         if (std::strcmp(name, "_end") == 0 && device && device->processor)
             device->processor->nativeRamUsed =
                 static_cast<int32_t>((address & 0xFFFF) - RamStart());

@@ -439,7 +439,9 @@ const char* WriteConsoleQueue(Code* code, const char* name, const char* macro, u
 // The console's queues and, on AVR, the routine that opens it before main() runs.
 void Compiler::WriteConsoleOpening(Code* code) {
     code->Append("#if defined(VD_OPEN_CONSOLE)\n");
-    const char* rx = WriteConsoleQueue(code, "Rx", "RX", device->rxQueueSize);
+    // A program that never reads the console has no use for its receive queue.
+    const uint32_t rxSize = Uses(linkSymbols, "getChar") ? device->rxQueueSize : 0;
+    const char* rx = WriteConsoleQueue(code, "Rx", "RX", rxSize);
     const char* tx = WriteConsoleQueue(code, "Tx", "TX", device->txQueueSize);
     const uint32_t channel = device->consoleChannel;
     code->Printf("#define VD_INIT_CONSOLE vdInitComN(%u, VD_WORD_VAL(vd_defBaudDiv), %s, %s)\n",

@@ -38,10 +38,12 @@ void StmtLabel::GenerateCode(CodeGen* gen, Code* out) {
     if (!out) return;
     Statement::GenerateCode(gen, out);
     if (out->IsC() && LabelUsed()) {
+        // A label that only a statement without C code names (SERIN's on a target where
+        // it does nothing) is never jumped to: the attribute keeps the C compiler quiet.
         label->EmitCName(gen, out, 0);
         out->Append(":\n");
         gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
-        out->Append(";\n");
+        out->Append("__attribute__((unused));\n");
     }
     MarkCodeEnd(out);
 }

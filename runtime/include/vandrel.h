@@ -116,14 +116,14 @@ extern uint8_t _end;
 extern uint8_t vd_noinitKeep;
 
 // The main module's initialiser carries the heap settings: the heap is ready before any
-// initialiser allocates.
-void vdInitHeapArea(uint8_t* limit, uint16_t size);
-#define VD_INIT_MAIN(fn, limit, size)              \
-    static void fn##_vdBody(void);                 \
-    void fn(void) {                                \
-        vdInitHeapArea((uint8_t*)(limit), (size)); \
-        fn##_vdBody();                             \
-    }                                              \
+// initialiser allocates. Weak: a program that allocates nothing links no heap.
+void vdInitHeapArea(uint8_t* limit, uint16_t size) __attribute__((weak));
+#define VD_INIT_MAIN(fn, limit, size)                                  \
+    static void fn##_vdBody(void);                                     \
+    void fn(void) {                                                    \
+        if (vdInitHeapArea) vdInitHeapArea((uint8_t*)(limit), (size)); \
+        fn##_vdBody();                                                 \
+    }                                                                  \
     static void fn##_vdBody(void)
 #define VD_INIT_FUNC(fn) void fn(void)
 void vdInitHeap(void);
@@ -157,12 +157,13 @@ uint8_t vdGetResetFlags(void);
 static inline uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }
 // Bits and nibbles of memory, counted from the given byte: bit n is bit n % 8 of byte
 // n / 8, nibble n the low (even n) or high half of byte n / 2.
-// The memory is a variable of any type: its address comes as it is.
+// The memory is a variable of any type: its address comes as it is. A value to store
+// comes in any integral width and gives its low bits.
 static inline uint8_t vdGetBit(const void* memory, uint16_t n) {
     const uint8_t* p = (const uint8_t*)memory;
     return (uint8_t)((p[n >> 3] >> (n & 7)) & 1);
 }
-static inline void vdSetBit(void* memory, uint16_t n, uint8_t value) {
+static inline void vdSetBit(void* memory, uint16_t n, uint32_t value) {
     uint8_t* p = (uint8_t*)memory;
     if (value & 1)
         p[n >> 3] |= (uint8_t)(1 << (n & 7));
@@ -173,7 +174,7 @@ static inline uint8_t vdGetNib(const void* memory, uint16_t n) {
     const uint8_t* p = (const uint8_t*)memory;
     return (uint8_t)((p[n >> 1] >> ((n & 1) << 2)) & 0x0f);
 }
-static inline void vdSetNib(void* memory, uint16_t n, uint8_t value) {
+static inline void vdSetNib(void* memory, uint16_t n, uint32_t value) {
     uint8_t* p = (uint8_t*)memory;
     const uint8_t shift = (uint8_t)((n & 1) << 2);
     p[n >> 1] = (uint8_t)((p[n >> 1] & ~(0x0f << shift)) | ((value & 0x0f) << shift));
@@ -668,6 +669,10 @@ uint8_t vdGetPortBit(uint8_t pin);
 uint8_t vdGetPortMask(uint8_t pin);
 // The input register of a pin and its bit's mask; null for no pin.
 volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask);
+// The register of a kind (0 output, 1 direction, 2 input, 3 pull-up) of a pin's port;
+// vdNoPortRegister for a pin of no port or a kind the port lacks.
+volatile uint8_t* vdGetPortAddress(uint8_t pin, uint8_t kind);
+extern volatile uint8_t vdNoPortRegister;
 #define VD_PORT_BIT(port, bit) ((uint8_t)((((port) + 16) << 3) + ((bit)&7)))
 
 // Pin timing: shifts of bits through a data and a clock pin, pulses measured and sent,
@@ -1064,12 +1069,14 @@ uint16_t vdSysDataWord(uint8_t item);
 // The heap: the bytes above the highest point it has reached, its lower limit, its free
 // list and its end.
 uint16_t vdHeapHeadRoom(void);
-#if defined(__AVR__)
-extern void* __flp;
-#define vdHeapLimit ((uint16_t)__malloc_heap_start)
-#define vdFreeList ((uint16_t)__flp)
-#define vdHeapEnd __malloc_heap_end
-#endif
+// They are read through the heap's routines, so that a program that reads them links the
+// heap's set-up.
+uint16_t vdHeapStartAddr(void);
+uint16_t vdHeapEndAddr(void);
+uint16_t vdFreeListAddr(void);
+#define vdHeapLimit vdHeapStartAddr()
+#define vdFreeList vdFreeListAddr()
+#define vdHeapEnd vdHeapEndAddr()
 // TQCmdMode/VMCmdMode: the boot loader's command mode, through the entry the build names;
 // without one they return at once.
 void vdRunMonitor(uint8_t enter);

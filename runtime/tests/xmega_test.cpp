@@ -243,8 +243,9 @@ TEST(XmegaTest, ControlComDrivesFlowLinesThroughThePortRegisters) {
             ASSERT_TRUE(build.symbols.count(name)) << name;
         const std::string define = build.Routine("vdFlowDefine");
         EXPECT_NE(define.find("sbiw r30, 0x08"), std::string::npos) << define;
-        // The tick calls the channels' look at their transmit lines.
-        EXPECT_TRUE(build.Calls("vdRtcTick", "vdComFlowTick")) << build.Routine("vdRtcTick");
+        // The clock's interrupt (TCC1_CCA, vector 22) calls the channels' look at their
+        // transmit lines.
+        EXPECT_TRUE(build.Calls("__vector_22", "vdComFlowTick")) << build.Routine("__vector_22");
     }
 }
 

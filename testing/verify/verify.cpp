@@ -55,6 +55,7 @@ struct Expectations {
     std::vector<std::string> console;
     std::vector<std::string> pins;    // lines of the interpreter's pin trace
     std::string input;                // what the program's console receives
+    std::vector<std::string> buildWarnings;  // texts of warnings the native build may log
     std::vector<std::string> faults;  // malformed expectation comments
 };
 
@@ -107,6 +108,10 @@ bool ParseExpectation(const std::string& item, unsigned line, Expectations& out)
     }
     if (head == "expect-exit") {
         out.exitStatus = std::atoi(text.c_str());
+        return true;
+    }
+    if (head == "expect-build-warning") {
+        out.buildWarnings.push_back(text);
         return true;
     }
     if (head == "expect-pins") {
@@ -292,6 +297,23 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The lines of a build log that warn without an expectation, and the expected warnings
+// it does not hold; none when there is no log (no native build).
+std::vector<std::string> LogWarnings(const fs::path& log, const std::vector<std::string>& expected) {
+    std::vector<std::string> wrong;
+    std::vector<bool> seen(expected.size(), false);
+    for (const std::string& line : ReadLines(log.string())) {
+        if (Lower(line).find("warning") == std::string::npos) continue;
+        bool known = false;
+        for (size_t i = 0; i < expected.size(); i++)
+            if (line.find(expected[i]) != std::string::npos) known = seen[i] = true;
+        if (!known) wrong.push_back(line);
+    }
+    for (size_t i = 0; i < expected.size(); i++)
+        if (!seen[i] && fs::exists(log)) wrong.push_back("(expected, not logged) " + expected[i]);
+    return wrong;
+}
+
 // How a native image runs in the simulator: the chip and the clock the options name
 // ("--target-device=ATmega328P --device-parameter=clockFreq,16000000").
 std::vector<std::string> SimulatorArguments(const std::vector<std::string>& options) {
@@ -388,8 +410,11 @@ int main(int argc, char** argv) {
     vdtest::RunOptions options;
     options.directory = scratch.Path();
     options.environment = {"VANDREL_DEFAULT_ARGS", "VANDREL_DEFAULT_TARGET_DEVICE"};
+    // A native build works in a folder of the scratch directory, which keeps its build log.
+    const fs::path buildDir = fs::path(scratch.Path()) / "build";
     std::vector<std::string> args = {vandrel.string(), PlaceFormat,
-                                     "--out=" + scratch.Path() + "/"};
+                                     "--out=" + scratch.Path() + "/",
+                                     "--temp-dir=@" + buildDir.string()};
     args.insert(args.end(), expected.options.begin(), expected.options.end());
     args.push_back(program.string());
     const vdtest::RunResult compiled = vdtest::RunProgram(args, options);
@@ -405,6 +430,16 @@ int main(int argc, char** argv) {
     if (compiled.status != wantedStatus) {
         std::cout << "exit status " << compiled.status << ", expected " << wantedStatus << "\n";
         passed = false;
+    }
+
+    // A clean native build logs no warning: one that always warns would hide new ones.
+    if (compiled.status == 0) {
+        const std::vector<std::string> warned =
+            LogWarnings(buildDir / "build.log", expected.buildWarnings);
+        if (!warned.empty()) {
+            ShowLines("the native build logged warnings:", warned);
+            passed = false;
+        }
     }
 
     // A leak or a memory fault of the compiler fails the program, whatever it printed.

@@ -332,6 +332,36 @@ TEST(NativeBuildTest, AModuleNamedLikeALibraryHeaderHidesNoHeader) {
     EXPECT_EQ(run.out, "0.4794255 1.648721\r\n");
 }
 
+// The C text of register reads in expressions: a 16-bit register is read whole, by the
+// atomic macro in ordinary code and the plain one in an Atomic block and an interrupt
+// routine; a port register of a pin known only at run time goes through the runtime.
+TEST(NativeBuildTest, RegisterReadsInExpressionsTakeTheirAccessForms) {
+    vdtest::ScratchDir dir("vdregread");
+    ASSERT_TRUE(vdtest::WriteText(dir / "regs.bas",
+                                  "Private p As Byte, u As UnsignedInteger, b As Byte\n"
+                                  "ISR Timer1_Ovf()\n"
+                                  "    u = Register.TCNT1 + 1\n"
+                                  "End ISR\n"
+                                  "Public Sub Main()\n"
+                                  "    u = Register.TCNT1 \\ 2\n"
+                                  "    Atomic\n"
+                                  "        u = u + Register.ICR1\n"
+                                  "    End Atomic\n"
+                                  "    b = Register.Pin(p) + Register.PORTB\n"
+                                  "    Register.Port(p) = b\n"
+                                  "End Sub\n"));
+    const vdtest::RunResult built = CompileIn(dir, {"--temp-dir=@work", "regs.bas"});
+    ASSERT_EQ(built.status, 0) << built.err << built.out;
+    const std::string c = vdtest::ReadText(dir / "work/regs.c");
+    const auto has = [&](const char* text) { return c.find(text) != std::string::npos; };
+    EXPECT_TRUE(has("VD_RD_WORD_ATOMIC(&TCNT1)")) << c;
+    EXPECT_TRUE(has("VD_RD_WORD(&ICR1)")) << c;
+    EXPECT_TRUE(has("VD_RD_WORD(&TCNT1)")) << c;
+    EXPECT_TRUE(has("*vdGetPortAddress(")) << c;
+    EXPECT_TRUE(has("PORTB")) << c;
+    EXPECT_FALSE(std::regex_search(c, std::regex("[^&]TCNT1[^)]|[^&]ICR1[^)]"))) << c;
+}
+
 // While the real-time clock runs, its timer's compare vector is the runtime's: an
 // application ISR there is refused; without the clock the vector is the program's.
 TEST(NativeBuildTest, TheClockTickIsNotTheApplications) {

@@ -60,7 +60,7 @@ TEST_F(JumpTest, BackwardGoto) {
               "0003 210001      POPA_W         0x0100 (256)\n"
               "0006 01f7ff      BRA            0000\n"
               "0009 06          RET\n");
-    EXPECT_EQ(C(), "vl_again:\n\t;\n\tvv_g = 1;\n\tgoto vl_again; \n");
+    EXPECT_EQ(C(), "vl_again:\n\t__attribute__((unused));\n\tvv_g = 1;\n\tgoto vl_again; \n");
 }
 
 // A Goto into a For loop warns, and runs the loop's entry code (control = start).

@@ -5,7 +5,8 @@
 #include "vandrel.h"
 #include <stdlib.h>
 
-uint8_t* vdMainStackTop;
+// The main task's stack top below a heap limit (the start-up code keeps it).
+extern uint8_t* vdMainStackTop;
 
 void vdInitHeapArea(uint8_t* limit, uint16_t size) {
     if (limit) {
@@ -41,9 +42,14 @@ uint16_t vdMainStackRoom(const uint8_t* sp) {
 
 uint16_t vdHeapSize(void) { return (uint16_t)(__malloc_heap_end - __malloc_heap_start); }
 
+uint16_t vdHeapStartAddr(void) { return (uint16_t)__malloc_heap_start; }
+
+uint16_t vdHeapEndAddr(void) { return (uint16_t)__malloc_heap_end; }
+
 // The allocator's own records: the top of the heap in use and its list of free chunks,
 // each led by its size.
 extern char* __brkval;
+extern void* __flp;
 struct vdFreeChunk {
     size_t size;
     struct vdFreeChunk* next;
@@ -67,6 +73,8 @@ uint8_t vdMemGrow(void* p, uint16_t size) {
     }
     vdEndAtomic return grown;
 }
+
+uint16_t vdFreeListAddr(void) { return (uint16_t)__flp; }
 
 uint32_t vdHeapFree(void) {
     uint16_t free = (uint16_t)(__malloc_heap_end - HeapTop());

@@ -67,12 +67,26 @@ volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask) {
     *mask = (uint8_t)(1 << (code & 7));
     return code ? InputRegister((code >> 3) & 0x0F) : 0;
 }
+
+// Register.Port, DDR and Pin of a pin the program computes: the output (0), direction (1)
+// or input (2) register of the pin's port. The chips this library serves have no pull-up
+// registers of their own (3).
+volatile uint8_t* vdGetPortAddress(uint8_t pin, uint8_t kind) {
+    static const uint8_t aboveInput[] = {2, 1, 0};
+    uint8_t mask;
+    volatile uint8_t* input = vdPinInput(pin, &mask);
+    return input && kind < sizeof aboveInput ? input + aboveInput[kind] : &vdNoPortRegister;
+}
 #endif
 
 uint8_t vdGetPortMask(uint8_t pin) {
     const uint8_t code = vdGetPortBit(pin);
     return code ? (uint8_t)(1 << (code & 7)) : 0;
 }
+
+// Where a register access through a pin of no port lands: a byte of its own, so that such
+// a pin reads what was last written to it and a write reaches no other register.
+volatile uint8_t vdNoPortRegister;
 
 #if !defined(__AVR_XMEGA__)
 // Modes: 0 output low, 1 output high, 2 input, 3 input with pull-up, 4 the output toggled,

@@ -53,18 +53,8 @@ uint32_t vdGetTick(void) {
 void vdTaskWakeSleepers(uint16_t tick) __attribute__((weak));
 void vdTaskWakeSleepers(uint16_t tick) { (void)tick; }
 
-// Looks at the transmit flow lines of the hardware serial channels; the serial library
-// defines it when a program opens one.
-void vdComFlowTick(void) __attribute__((weak));
-
 uint8_t vdRtcTick(void) {
-    if (++vd_rtc.fastTick < VD_BYTE_VAL(vd_rtcScale)) return 0;
-    vd_rtc.fastTick = 0;
-    vd_rtc.stopWatch++;
-    if (++vd_rtc.tick == VD_DWORD_VAL(vd_ticksPerDay)) {
-        vd_rtc.tick = 0;
-        vd_rtc.day++;
-    }
+    if (!vdRtcCount()) return 0;
     vdTaskWakeSleepers((uint16_t)vd_rtc.stopWatch);
     if (vdComFlowTick) vdComFlowTick();
     return 1;

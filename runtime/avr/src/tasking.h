@@ -19,6 +19,22 @@
 extern vdRtc_t vd_rtc __attribute__((weak));
 uint8_t vdRtcTick(void) __attribute__((weak));
 
+// Looks at the transmit flow lines of the hardware serial channels; the serial library
+// defines it when a program opens one.
+void vdComFlowTick(void) __attribute__((weak));
+
+// The clock's count at each of its interrupts: true when the interrupt ends a tick.
+static inline VD_INLINE uint8_t vdRtcCount(void) {
+    if (++vd_rtc.fastTick < VD_BYTE_VAL(vd_rtcScale)) return 0;
+    vd_rtc.fastTick = 0;
+    vd_rtc.stopWatch++;
+    if (++vd_rtc.tick == VD_DWORD_VAL(vd_ticksPerDay)) {
+        vd_rtc.tick = 0;
+        vd_rtc.day++;
+    }
+    return 1;
+}
+
 // The room left on the main task's stack below the given stack pointer: down to the
 // static data (with a heap limit) or to the heap's end.
 uint16_t vdMainStackRoom(const uint8_t* sp);

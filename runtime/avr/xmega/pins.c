@@ -54,6 +54,21 @@ volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask) {
     return port ? &port->IN : 0;
 }
 
+// Register.Port, DDR and Pin of a pin the program computes: the OUT (0), DIR (1) or IN (2)
+// register of the pin's port. The pull-ups (3) are set through each pin's control register,
+// which names no single register of the port: such a pin reaches no port register.
+volatile uint8_t* vdGetPortAddress(uint8_t pin, uint8_t kind) {
+    uint8_t mask, bit;
+    PORT_t* port = PinPort(pin, &mask, &bit);
+    if (!port) return &vdNoPortRegister;
+    switch (kind) {
+    case 0: return &port->OUT;
+    case 1: return &port->DIR;
+    case 2: return &port->IN;
+    default: return &vdNoPortRegister;
+    }
+}
+
 // Modes: 0 output low, 1 output high, 2 input, 3 input with pull-up, 4 the output toggled,
 // 5 the output pulsed (toggled twice), 6 input with pull-down, 7 the pin's levels
 // inverted, 8 the pin's levels as they are. The set, clear and toggle registers change

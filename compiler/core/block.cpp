@@ -613,6 +613,16 @@ Symbol* Block::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
     return set.Answer(text);
 }
 
+// A routine found where no outer scope joins in (a member, or a name with a path): the one
+// overload the arguments fit, the one candidate, or the set for the caller to report.
+Symbol* Block::ChooseOverload(Symbol* found, ExprList* args, const char* text) {
+    if (!args || !OverloadsApply(found)) return found;
+    OverloadSet set;
+    SplitOverloads(set.matching.get(), set.other.get(), found, args);
+    Symbol* answer = set.Answer(text);
+    return answer ? answer : found;
+}
+
 // Overloads are told apart by the arguments only where they are allowed: by the option
 // word of a declared procedure's block, or, for a built-in routine, by its having
 // overloads at all.
@@ -627,7 +637,7 @@ Symbol* Block::ScopedMember(Symbol* scope, const char* rest, ExprList* args, uin
     Block* inner = static_cast<Namespace*>(scope)->GetNamespaceBlock();
     if (!inner || !inner->symbols) return nullptr;
     const char* colons = std::strstr(rest, "::");
-    if (!colons) return inner->ResolveLookup(inner->symbols->LookupQualified(rest, flags));
+    if (!colons) return ChooseOverload(inner->symbols->LookupQualified(rest, flags), args, rest);
     const std::string head(rest, static_cast<size_t>(colons - rest));
     Symbol* next = inner->ResolveLookup(inner->symbols->LookupQualified(head.c_str(), flags));
     if (!next || (next->Kind() != SymClass && next->Kind() != SymNamespace)) return nullptr;

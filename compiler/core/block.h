@@ -132,8 +132,10 @@ public:
     uint32_t MarkInitEnd(Code* out);
     // Extends the recorded exit code up to the buffer's end.
     void MarkCleanupEnd(Code* out);
-    void SplitOverloads(SymList* matching, SymList* nonMatching, Symbol* symbol, ExprList* args);
+    static void SplitOverloads(SymList* matching, SymList* nonMatching, Symbol* symbol,
+                               ExprList* args);
     static bool OverloadsApply(Symbol* symbol);
+    static Symbol* ChooseOverload(Symbol* found, ExprList* args, const char* text);
 
     Block* Parent() const { return parent; }
     Statement* FirstStatement() const { return first; }

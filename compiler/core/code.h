@@ -199,6 +199,9 @@ public:
     Statement* heldBackJumpTarget = nullptr;
     // The statement whose code began last in this buffer.
     Statement* openStatement = nullptr;
+    // Where the Inline body being written began: a statement placed before it was placed
+    // by an earlier copy of that body, so a jump to it waits for this copy's place.
+    uint32_t expansionStart = 0;
     uint8_t heldBackJumpKind = 0;
     int32_t resultMark = 3;
 

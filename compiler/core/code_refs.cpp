@@ -268,7 +268,7 @@ void Code::EmitJump(uint8_t kind, Statement* statement) {
     uint32_t address = statement->CodeStart();
     if (address == length + kJumpSize) return;
     NoteBranch();
-    if (address != 0) {
+    if (address != 0 && address >= expansionStart) {
         EmitJumpAt(address, kind, true);
         return;
     }

@@ -76,21 +76,8 @@ Class* ClassBlock::OwnerClass() const { return static_cast<Class*>(OwnerSymbol()
 Symbol* ClassBlock::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
     if (!text || !*text) return nullptr;
     if (text[0] != ':' && !std::strstr(text, "::"))
-        if (Symbol* found = LookupMembers(text, flags)) return ChooseOverload(found, args);
+        if (Symbol* found = LookupMembers(text, flags)) return ChooseOverload(found, args, text);
     return Block::LookupInScope(text, args, flags);
-}
-
-// A method of several overloads named with arguments: the one overload they fit, else the
-// first, whose call check reports the misfit.
-Symbol* ClassBlock::ChooseOverload(Symbol* found, ExprList* args) {
-    auto* method = found->Kind() == SymMethod ? static_cast<Method*>(found) : nullptr;
-    Module* module = GetModule();
-    if (!method || !args || !method->NextOverload() || !module || !module->OverloadingAllowed())
-        return found;
-    SymList matching(false);
-    SymList other(false);
-    method->SplitOverloads(&matching, &other, args);
-    return matching.Count() == 1 ? matching.At(0) : found;
 }
 
 Symbol* ClassBlock::LookupMembers(const char* text, uint32_t flags) {
@@ -344,16 +331,18 @@ Symbol* Class::FindMember(const char* text, bool withMixins) {
     return static_cast<SymTab*>(mixinImports)->Lookup(AfterScope(text), 0);
 }
 
+// "Class::Method(a)" names the overload the arguments fit; without arguments, the one
+// that takes none, else the first.
 Symbol* Class::LookupScoped(const char* text, ExprList* args) {
     Symbol* found = Find(text);
+    if (args) return Block::ChooseOverload(found, args, text);
     auto* method = found && found->Kind() == SymMethod ? static_cast<Method*>(found) : nullptr;
     if (!method) return found;
     ExprList none(nullptr);
     SymList matching(false);
     SymList other(false);
-    method->SplitOverloads(&matching, &other, args ? args : &none);
-    if (matching.Count() == 1) return matching.At(0);
-    return found;
+    method->SplitOverloads(&matching, &other, &none);
+    return matching.Count() == 1 ? matching.At(0) : found;
 }
 
 bool Class::IsDerivedFrom(const Class* a, const Class* b) {

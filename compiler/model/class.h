@@ -64,7 +64,6 @@ public:
     Class* OwnerClass() const;
     // The class's own table, its ancestors' and the members taken over from included
     // classes; nothing outside the class.
-    Symbol* ChooseOverload(Symbol* found, ExprList* args);
     Symbol* LookupMembers(const char* name, uint32_t flags);
 };
 

@@ -75,13 +75,7 @@ Symbol* ProcBlock::LookupOwn(const char* name, ExprList* args, uint32_t flags, b
         passOn = true;
         return parent ? parent->LookupInScope(name, args, flags) : nullptr;
     }
-    Module* module = GetModule();
-    auto* shared = found->Kind() == SymProcedure ? dynamic_cast<Procedure*>(found) : nullptr;
-    if (!shared || !module || !module->OverloadingAllowed()) return found;
-    SymList matching(false);
-    SymList other(false);
-    shared->SplitOverloads(&matching, &other, args);
-    return matching.Count() == 1 ? matching.At(0) : nullptr;
+    return ChooseOverload(found, args, name);
 }
 
 // "_this.x" names the member x, except in a static method, where it is an ordinary name;

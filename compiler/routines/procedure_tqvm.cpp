@@ -208,7 +208,11 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
     // statements after the call.
     CodeFixup* callerFixups = expandInline ? out->statementFixups : nullptr;
     Statement* callingStatement = out->openStatement;
-    if (expandInline) out->statementFixups = nullptr;
+    const uint32_t callerExpansion = out->expansionStart;
+    if (expandInline) {
+        out->statementFixups = nullptr;
+        out->expansionStart = out->Size();
+    }
     if (body) body->MarkInitStart(out);
     if (localSpace > 0) out->EmitAddConst(localSpace);
     if (body) {
@@ -237,6 +241,7 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
     if (expandInline) {
         out->statementFixups = callerFixups;
         out->openStatement = callingStatement;
+        out->expansionStart = callerExpansion;
     }
     ApplyLabelFixups();
     Module* module = GetModule();

@@ -111,7 +111,7 @@ int32_t StmtCall::CheckByName() {
         found = ResolveOverloadSet(static_cast<AmbiguousRef*>(found), args, GetModule(),
                                    "subroutine", name, line, &reported, nullptr);
         if (!found)
-            return errors + (reported < 0
+            return errors + (reported != 0
                                  ? 1
                                  : Error(MsgError, "reference to undefined %s \"%s\"", noun, name));
     }

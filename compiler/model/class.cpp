@@ -332,16 +332,18 @@ Symbol* Class::FindMember(const char* text, bool withMixins) {
 }
 
 // "Class::Method(a)" names the overload the arguments fit; without arguments, the one
-// that takes none, else the first.
+// that takes none, else the first. A constructor that no overload fits is left to the
+// constructor check, which names the count of arguments.
 Symbol* Class::LookupScoped(const char* text, ExprList* args) {
     Symbol* found = Find(text);
-    if (args) return Block::ChooseOverload(found, args, text);
     auto* method = found && found->Kind() == SymMethod ? static_cast<Method*>(found) : nullptr;
+    if (args && !(method && method->SpecialKind() == SpecialCreate))
+        return Block::ChooseOverload(found, args, text);
     if (!method) return found;
     ExprList none(nullptr);
     SymList matching(false);
     SymList other(false);
-    method->SplitOverloads(&matching, &other, &none);
+    method->SplitOverloads(&matching, &other, args ? args : &none);
     return matching.Count() == 1 ? matching.At(0) : found;
 }
 

@@ -515,9 +515,11 @@ void Block::GeneratePrologue(CodeGen* gen, Code* out) {
 void Block::GenerateBody(CodeGen* gen, Code* out) {
     for (Statement* s = first; s; s = s->Next()) {
         s->WarnFollowing();
-        if (s->IsReachable() && s->IsUsed())
+        if (s->IsReachable() && s->IsUsed()) {
             s->GenerateCode(gen, out);
-        else if (!s->IsReachable())
+            // Literals that this statement placed serve the uses generated after it.
+            if (!out->IsC()) out->BindStringConstants(procedure);
+        } else if (!s->IsReachable())
             s->PlaceUnreachable(out);
         else
             s->GenerateLeftOut(gen, out);

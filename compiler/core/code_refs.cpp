@@ -13,6 +13,7 @@
 #include "compiler/model/constant.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/tree/statement.h"
 #include "compiler/tree/term.h"
 
@@ -377,8 +378,11 @@ void Code::AddSymbolRef(Symbol* symbol, uint32_t offset, bool fixup) {
 }
 
 // A constant keeps its first binding, so the references bound before need no visit.
+// Only a procedure's own buffer binds: offsets in a buffer that collects part of a
+// statement, or in a caller's buffer that an Inline body is written into, are no
+// places in the procedure's code.
 void Code::BindStringConstants(Procedure* procedure) {
-    if (!procedure) return;
+    if (!procedure || procedure->CodeBuffer() != this) return;
     for (CodeRef* ref = symbolReferences; ref && ref != stringsBound; ref = ref->next)
         if (ref->symbol && ref->symbol->Kind() == SymStringConstant)
             static_cast<StringConstant*>(ref->symbol)

@@ -12,6 +12,7 @@
 #include "compiler/core/symtab.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
@@ -455,9 +456,29 @@ void StringConstant::EmitValue(CodeGen* gen, Code* out, int32_t wanted) {
             out->Printf("VD_STRTBL(%u)", tableOffset);
         return;
     }
+    if (owner && length > 2) {
+        EmitSharedVmLiteral(out);
+        return;
+    }
     // The reference lets the procedure's code bind this literal to its place there.
     out->AddSymbolRef(this, out->Size() + 1, false);
     EmitVmStringLiteral(text ? text : Name(), out, text ? length : -1);
+}
+
+// The one copy in the owner's code serves every later use: PSHA_S names its length
+// byte. Until the owner is placed its address is added when the references are applied.
+void StringConstant::EmitSharedVmLiteral(Code* out) {
+    uint32_t address = static_cast<uint32_t>(ownerOffset);
+    if (owner->AddressKnown())
+        address += owner->Address();
+    else
+        out->AddSymbolRef(owner, out->Size() + 1, false);
+    out->EmitOpWord(PSHA_S, address);
+    // A use from elsewhere keeps the owner in the image even when its own callers go.
+    if (!ownerHeld && out != owner->CodeBuffer()) {
+        owner->MarkUsed();
+        ownerHeld = true;
+    }
 }
 
 void StringConstant::SetText(const char* bytes, int32_t n) {

@@ -127,8 +127,12 @@ public:
     int32_t OwnerOffset() const { return ownerOffset; }
 
 private:
+    void EmitSharedVmLiteral(Code* out);
+
     Procedure* owner = nullptr;
     int32_t ownerOffset = 0;
+    // The owner was marked used for the uses that reach its copy.
+    bool ownerHeld = false;
     char* text = nullptr;
     int32_t length = 0;
     uint32_t tableOffset = 0;

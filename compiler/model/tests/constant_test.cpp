@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
@@ -17,8 +18,12 @@
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/term.h"
+#include "testing/support/files.h"
+#include "testing/support/process.h"
+#include "testing/tqvm/tqvm.h"
 
 namespace {
 
@@ -346,17 +351,84 @@ TEST_F(ConstantTest, StringLiteralsInTqvmCode) {
     EXPECT_EQ(SymStringConstant, out.symbolReferences->symbol->Kind());
 }
 
-TEST_F(ConstantTest, BindingKeepsTheFirstProcedure) {
-    Code out(CodeTypeVm);
-    out.EmitByte(0);
+// The first procedure whose own code holds a literal keeps it: a use generated later
+// reaches that copy by address, and a two-letter text stays in place.
+TEST_F(ConstantTest, LaterUsesReachTheOwnersCopy) {
+    Procedure first("First", DtypeSub, module, 0), second("Second", DtypeSub, module, 0);
+    Code* own = first.CodeBuffer();
+    own->codeType = CodeTypeVm;
+    own->EmitByte(NOP);
     StringConstant* s = module->PoolString("abc", 3);
-    s->EmitValue(&vmgen, &out, DtypeStr);
-    // Only the procedures' identities matter here.
-    auto* first = reinterpret_cast<Procedure*>(uintptr_t{0x1000});
-    out.BindStringConstants(first);
-    out.BindStringConstants(reinterpret_cast<Procedure*>(uintptr_t{0x2000}));
-    EXPECT_EQ(first, s->Owner());
+    StringConstant* two = module->PoolString("ab", 2);
+    s->EmitValue(&vmgen, own, DtypeStr);
+    two->EmitValue(&vmgen, own, DtypeStr);
+    // A buffer that is not the procedure's own gives no place in its code.
+    Code collected(CodeTypeVm);
+    s->EmitValue(&vmgen, &collected, DtypeStr);
+    collected.BindStringConstants(&second);
+    EXPECT_EQ(nullptr, s->Owner());
+    own->BindStringConstants(&first);
+    own->BindStringConstants(&second);
+    EXPECT_EQ(&first, s->Owner());
     EXPECT_EQ(2, s->OwnerOffset());
+
+    Code* later = second.CodeBuffer();
+    later->codeType = CodeTypeVm;
+    s->EmitValue(&vmgen, later, DtypeStr);
+    two->EmitValue(&vmgen, later, DtypeStr);
+    EXPECT_EQ(&first, two->Owner());
+    first.PlaceAt(0x120);
+    later->ApplySymbolRefs();
+    EXPECT_TRUE(VmCodeIs(CodeBytes(*later), Bytes{PSHA_S, 0x22, 0x01, PSHI_S, 2, 'a', 'b'},
+                         VmFragment()));
+    // Once the owner is placed its address goes straight into the operand.
+    Code placed(CodeTypeVm);
+    s->EmitValue(&vmgen, &placed, DtypeStr);
+    EXPECT_EQ(nullptr, placed.symbolReferences);
+    EXPECT_TRUE(VmCodeIs(CodeBytes(placed), Bytes{PSHA_S, 0x22, 0x01}, VmFragment()));
+}
+
+// A whole program: the literal of three procedures lies once in the image, and each
+// use prints it; without string pooling each procedure keeps a copy of its own.
+TEST(SharedLiterals, OneCopyInTheImageServesEveryProcedure) {
+    vdtest::ScratchDir dir("vdliterals");
+    ASSERT_TRUE(vdtest::WriteText(dir / "three.bas",
+                                  "Private Sub Said()\n"
+                                  "    Debug.Print \"one literal\"\n"
+                                  "End Sub\n"
+                                  "Private Function Given() As String\n"
+                                  "    Given = \"one literal\"\n"
+                                  "End Function\n"
+                                  "Private Sub Joined(ByVal s As String)\n"
+                                  "    Debug.Print s; \"one literal\"\n"
+                                  "End Sub\n"
+                                  "Public Sub Main()\n"
+                                  "    Said\n"
+                                  "    Debug.Print Given()\n"
+                                  "    Joined \"<\"\n"
+                                  "End Sub\n"));
+    const std::string literal = "one literal";
+    for (const auto& [option, copies] :
+         {std::pair<std::string, size_t>{"--optimize=string-pooling", 1},
+          {"--optimize=no-string-pooling", 3}}) {
+        vdtest::RunOptions options;
+        options.directory = dir.Path();
+        vdtest::RunResult built =
+            vdtest::RunProgram({VANDREL_BIN_DIR "/vandrel", option, "three.bas"}, options);
+        ASSERT_EQ(built.status, 0) << built.out << built.err;
+        tqvm::Image image;
+        std::string error;
+        ASSERT_TRUE(tqvm::LoadImage(dir / "three.tqb", image, error)) << error;
+        const std::string code(image.code.begin(), image.code.end());
+        size_t found = 0;
+        for (size_t at = code.find(literal); at != std::string::npos;
+             at = code.find(literal, at + 1))
+            found++;
+        EXPECT_EQ(copies, found) << option;
+        tqvm::RunResult ran = tqvm::Run(image);
+        EXPECT_EQ(tqvm::RunStatus::Ended, ran.status) << ran.fault;
+        EXPECT_EQ("one literal\r\none literal\r\n<one literal\r\n", ran.console) << option;
+    }
 }
 
 TEST_F(ConstantTest, LongLiteralsAreCutTo255Bytes) {

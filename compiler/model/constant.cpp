@@ -476,7 +476,7 @@ void StringConstant::EmitSharedVmLiteral(Code* out) {
     out->EmitOpWord(PSHA_S, address);
     // A use from elsewhere keeps the owner in the image even when its own callers go.
     if (!ownerHeld && out != owner->CodeBuffer()) {
-        owner->MarkUsed();
+        owner->SetKept(true);
         ownerHeld = true;
     }
 }

@@ -131,7 +131,7 @@ private:
 
     Procedure* owner = nullptr;
     int32_t ownerOffset = 0;
-    // The owner was marked used for the uses that reach its copy.
+    // The owner was kept in the image for the uses that reach its copy.
     bool ownerHeld = false;
     char* text = nullptr;
     int32_t length = 0;

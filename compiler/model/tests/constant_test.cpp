@@ -377,6 +377,7 @@ TEST_F(ConstantTest, LaterUsesReachTheOwnersCopy) {
     s->EmitValue(&vmgen, later, DtypeStr);
     two->EmitValue(&vmgen, later, DtypeStr);
     EXPECT_EQ(&first, two->Owner());
+    EXPECT_TRUE(first.IsKept());
     first.PlaceAt(0x120);
     later->ApplySymbolRefs();
     EXPECT_TRUE(VmCodeIs(CodeBytes(*later), Bytes{PSHA_S, 0x22, 0x01, PSHI_S, 2, 'a', 'b'},

@@ -475,10 +475,8 @@ void StringConstant::EmitSharedVmLiteral(Code* out) {
         out->AddSymbolRef(owner, out->Size() + 1, false);
     out->EmitOpWord(PSHA_S, address);
     // A use from elsewhere keeps the owner in the image even when its own callers go.
-    if (!ownerHeld && out != owner->CodeBuffer()) {
+    if (out != owner->CodeBuffer())
         owner->SetKept(true);
-        ownerHeld = true;
-    }
 }
 
 void StringConstant::SetText(const char* bytes, int32_t n) {

@@ -131,8 +131,6 @@ private:
 
     Procedure* owner = nullptr;
     int32_t ownerOffset = 0;
-    // The owner was kept in the image for the uses that reach its copy.
-    bool ownerHeld = false;
     char* text = nullptr;
     int32_t length = 0;
     uint32_t tableOffset = 0;

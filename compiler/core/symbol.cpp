@@ -39,11 +39,11 @@ bool IsCompilerMadeName(const char* name) { return std::strchr("!@$#*~", name[0]
 
 Symbol::Symbol(const char* name, int32_t dataType, Block* block, uint32_t flags)
     : name(StrDupN(name)),
-      flags(flags),
       block(block),
+      flags(flags),
       dataType(dataType),
-      ownsName(true),
-      warningWord(block ? block->WarningFlags() : 0) {}
+      warningWord(block ? block->WarningFlags() : 0),
+      ownsName(true) {}
 
 Symbol::Symbol(const char* name, int32_t dataType, uint32_t flags)
     : Symbol(name, dataType, nullptr, flags) {}
@@ -53,38 +53,38 @@ Symbol::Symbol(const char* name, bool copy) : name(copy ? StrDupN(name) : name),
 Symbol::Symbol() : name(StrDupN("")), ownsName(true) {}
 
 Symbol::Symbol(const Symbol& other)
-    : checkDone(other.checkDone),
-      resolved(other.resolved),
-      category(other.category),
-      name(StrDupN(other.name)),
-      flags(other.flags),
+    : name(StrDupN(other.name)),
       block(other.block),
       nameSpace(other.nameSpace),
       cls(other.cls),
       qualifierStop(other.qualifierStop),
       owner(other.owner),
-      dataType(other.dataType),
-      finished(other.finished),
-      identifierCheck(other.identifierCheck),
-      ownsName(true),
       table(other.table),
+      sortName(CopyOrNull(other.sortName)),
+      cPrefix(CopyOrNull(other.cPrefix)),
+      explicitCName(CopyOrNull(other.explicitCName)),
+      linkName(CopyOrNull(other.linkName)),
+      externalFile(other.externalFile),
+      category(other.category),
+      flags(other.flags),
+      dataType(other.dataType),
       line(other.line),
       useCount(other.useCount),
       value(other.value),
+      visibility(other.visibility),
+      warningWord(other.warningWord),
+      overloadOrdinal(other.overloadOrdinal),
+      level(other.level),
+      checkDone(other.checkDone),
+      resolved(other.resolved),
+      finished(other.finished),
+      identifierCheck(other.identifierCheck),
+      ownsName(true),
       stateFlag(other.stateFlag),
       loopFlag(other.loopFlag),
       kept(other.kept),
       undefineAtBlockEnd(other.undefineAtBlockEnd),
-      visibility(other.visibility),
-      level(other.level),
-      warningWord(other.warningWord),
-      sortName(CopyOrNull(other.sortName)),
-      overloadOrdinal(other.overloadOrdinal),
-      skipInOrdinalLookup(other.skipInOrdinalLookup),
-      cPrefix(CopyOrNull(other.cPrefix)),
-      explicitCName(CopyOrNull(other.explicitCName)),
-      linkName(CopyOrNull(other.linkName)),
-      externalFile(other.externalFile) {}
+      skipInOrdinalLookup(other.skipInOrdinalLookup) {}
 
 Symbol::~Symbol() {
     if (ownsName) std::free(const_cast<char*>(name));

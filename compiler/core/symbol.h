@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "compiler/core/flagwords.h"
+#include "compiler/core/nodepool.h"
 
 class Block;
 class Code;
@@ -92,7 +93,7 @@ enum SymVisibility : int32_t { VisPublic = 0, VisModule = 1, VisLocal = 2 };
 
 class Variable;
 
-class Symbol {
+class Symbol : public PooledNode {
 public:
     Symbol(const char* name, int32_t dataType, Block* block, uint32_t flags);
     Symbol(const char* name, int32_t dataType, uint32_t flags);
@@ -280,42 +281,42 @@ protected:
     int32_t VReport(uint32_t atLine, int32_t severity, bool viaExternalFile, const char* format,
                     va_list args);
 
-    bool checkDone = false;
-    bool resolved = false;
-    int32_t category = 6;
     const char* name = nullptr;
-    uint32_t flags = 0;
     Block* block = nullptr;
     Symbol* nameSpace = nullptr;
     Symbol* cls = nullptr;
     Symbol* qualifierStop = nullptr;
     Symbol* owner = nullptr;
-    int32_t dataType = 0;
-    bool finished = false;
-    bool identifierCheck = true;
-    bool ownsName = false;
     SymTab* table = nullptr;
-    uint32_t line = 0;
-    uint32_t useCount = 0;
-    uint32_t value = 0;
-    bool stateFlag = true;
-    bool loopFlag = true;
-    bool kept = false;
-    bool undefineAtBlockEnd = false;
-    int32_t visibility = VisLocal;
-    int16_t level = -1;
-    uint32_t warningWord = 0;
     CodeRef* notes = nullptr;
     Symbol* next = nullptr;
     Symbol* previous = nullptr;
     Symbol* replacement = nullptr;
     char* sortName = nullptr;
-    int32_t overloadOrdinal = 0;
-    bool skipInOrdinalLookup = false;
     char* cPrefix = nullptr;
     char* explicitCName = nullptr;
     char* linkName = nullptr;
     const char* externalFile = nullptr;
+    int32_t category = 6;
+    uint32_t flags = 0;
+    int32_t dataType = 0;
+    uint32_t line = 0;
+    uint32_t useCount = 0;
+    uint32_t value = 0;
+    int32_t visibility = VisLocal;
+    uint32_t warningWord = 0;
+    int32_t overloadOrdinal = 0;
+    int16_t level = -1;
+    bool checkDone = false;
+    bool resolved = false;
+    bool finished = false;
+    bool identifierCheck = true;
+    bool ownsName = false;
+    bool stateFlag = true;
+    bool loopFlag = true;
+    bool kept = false;
+    bool undefineAtBlockEnd = false;
+    bool skipInOrdinalLookup = false;
 };
 
 // A symbol (or null) as a Variable, or null when it is none.

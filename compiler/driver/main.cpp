@@ -103,7 +103,11 @@ int main(int argc, char** argv) {
         return Run(args, s, programPath.get());
     });
     int cleanUp = Guarded(s, true, [&] { return CleanUp(s); });
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's leak check needs the whole tree handed back; otherwise the end of the
+    // process returns the memory at once, without a walk over every node.
     delete s.compiler;
     s.compiler = nullptr;
+#endif
     return cleanUp ? 1 : status;
 }

@@ -63,8 +63,8 @@ void Variable::CopyDimRecord(const DimRecord* dims) {
     if (dims->count <= 0) return;
     dimensionCount = dims->count > MaxDimensions ? MaxDimensions : dims->count;
     for (uint32_t i = 0; i < dimensionCount; i++) {
-        lowBounds[i] = dims->lowBounds[i];
-        highBounds[i] = dims->highBounds[i];
+        LowCell(i) = dims->lowBounds[i];
+        HighCell(i) = dims->highBounds[i];
     }
 }
 
@@ -80,8 +80,8 @@ Variable::~Variable() {
     delete elementConstructors;
     delete elementArgs;
     for (uint32_t i = 0; i < dimensionCount; i++) {
-        ClearCell(lowBounds[i]);
-        ClearCell(highBounds[i]);
+        ClearCell(LowCell(i));
+        ClearCell(HighCell(i));
     }
     // The variable owns the chain of its value versions.
     for (VarVersion* v = firstVersion; v;) {
@@ -285,9 +285,9 @@ uint32_t Variable::SetElementSize(uint32_t size) {
 void Variable::ComputeSizes() {
     uint32_t count = 1;
     for (uint32_t i = 0; i < dimensionCount; i++) {
-        if (lowBounds[i].isExpression || highBounds[i].isExpression)
+        if (LowCell(i).isExpression || HighCell(i).isExpression)
             ThrowInternal("unresolved array dimension expression");
-        if (highBounds[i].number < lowBounds[i].number) ThrowInternal("invalid array dimensions");
+        if (HighCell(i).number < LowCell(i).number) ThrowInternal("invalid array dimensions");
         count = SizeProduct(count, DimensionLength(i));
     }
     elementCount = count;
@@ -319,26 +319,26 @@ uint32_t Variable::DimensionLength(uint32_t n) const {
 }
 
 int32_t Variable::LowBound(uint32_t n) const {
-    return n < dimensionCount && !lowBounds[n].isExpression ? lowBounds[n].number : 0;
+    return n < dimensionCount && !LowCell(n).isExpression ? LowCell(n).number : 0;
 }
 
 int32_t Variable::HighBound(uint32_t n) const {
-    return n < dimensionCount && !highBounds[n].isExpression ? highBounds[n].number : 0;
+    return n < dimensionCount && !HighCell(n).isExpression ? HighCell(n).number : 0;
 }
 
 int32_t Variable::GetLowBound(uint32_t n) {
-    return n < dimensionCount ? ConstBoundValue(&lowBounds[n], 0) : 0;
+    return n < dimensionCount ? ConstBoundValue(&LowCell(n), 0) : 0;
 }
 
 int32_t Variable::GetHighBound(uint32_t n) {
-    return n < dimensionCount ? ConstBoundValue(&highBounds[n], 0) : 0;
+    return n < dimensionCount ? ConstBoundValue(&HighCell(n), 0) : 0;
 }
 
 void Variable::SetBounds(uint32_t n, int32_t low, int32_t high) {
-    ClearCell(lowBounds[n]);
-    ClearCell(highBounds[n]);
-    lowBounds[n].number = low;
-    highBounds[n].number = high;
+    ClearCell(LowCell(n));
+    ClearCell(HighCell(n));
+    LowCell(n).number = low;
+    HighCell(n).number = high;
 }
 
 void Variable::SetSingleDimension(int32_t low, int32_t high, bool recompute) {
@@ -350,22 +350,22 @@ void Variable::SetSingleDimension(int32_t low, int32_t high, bool recompute) {
 
 void Variable::SetAllLowBounds(int32_t value) {
     for (uint32_t i = 0; i < dimensionCount; i++)
-        if (!lowBounds[i].isExpression) lowBounds[i].number = Cut16(value);
+        if (!LowCell(i).isExpression) LowCell(i).number = Cut16(value);
 }
 
 // The cells are copied as numbers: an expression stays with the variable that owns it.
 void Variable::CopyDimensions(const Variable* other) {
     if (!other) return;
     for (uint32_t i = 0; i < dimensionCount; i++) {
-        ClearCell(lowBounds[i]);
-        ClearCell(highBounds[i]);
+        ClearCell(LowCell(i));
+        ClearCell(HighCell(i));
     }
     dimensionCount = other->dimensionCount;
     for (uint32_t i = 0; i < dimensionCount; i++) {
-        lowBounds[i].number = other->LowBound(i);
-        lowBounds[i].countForm = other->lowBounds[i].countForm;
-        highBounds[i].number = other->HighBound(i);
-        highBounds[i].countForm = other->highBounds[i].countForm;
+        LowCell(i).number = other->LowBound(i);
+        LowCell(i).countForm = other->LowCell(i).countForm;
+        HighCell(i).number = other->HighBound(i);
+        HighCell(i).countForm = other->HighCell(i).countForm;
     }
     elementCount = other->elementCount;
     elementSize = other->elementSize;
@@ -375,8 +375,8 @@ void Variable::CopyDimensions(const Variable* other) {
 
 int32_t Variable::IndexRangeTest(uint32_t n, int32_t index) const {
     if (dimensionCount == 0 || n >= dimensionCount) return 0;
-    if (!lowBounds[n].isExpression && index < lowBounds[n].number) return -1;
-    const BoundCell& high = highBounds[n];
+    if (!LowCell(n).isExpression && index < LowCell(n).number) return -1;
+    const BoundCell& high = HighCell(n);
     if (!high.isExpression && !high.countForm && index > high.number) return 1;
     return 0;
 }
@@ -426,7 +426,7 @@ Expression* Variable::BuildIndexExpr(ExprList* indexes, int32_t baseOffset) {
     if (dimensionCount == 1) {
         Expression* index = indexes->GetExpression();
         if (!index) ThrowInternal("missing index expression");
-        const int64_t low = NumericBound(lowBounds[0], "non-constant low bound");
+        const int64_t low = NumericBound(LowCell(0), "non-constant low bound");
         result = AddressIndex(index, block);
         if (size > 1) result = AddressOp(OpMul, result, size, block);
         if (low && size > 1 && !baseOffset) return AddressOp(OpAdd, result, -(size * low), block);
@@ -440,8 +440,8 @@ Expression* Variable::BuildIndexExpr(ExprList* indexes, int32_t baseOffset) {
             if (!node) ThrowInternal("faulty index expression list");
             Expression* index = node->GetExpression();
             if (!index) ThrowInternal("missing index expression");
-            const int64_t low = NumericBound(lowBounds[i], "non-constant low bound");
-            const int64_t high = NumericBound(highBounds[i], "non-constant high bound");
+            const int64_t low = NumericBound(LowCell(i), "non-constant low bound");
+            const int64_t high = NumericBound(HighCell(i), "non-constant high bound");
             Expression* term = AddressIndex(index, block);
             if (low) term = AddressOp(OpSub, term, low, block);
             if (stride > 1) term = AddressOp(OpMul, term, stride, block);

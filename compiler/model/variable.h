@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "compiler/core/containers.h"
 #include "compiler/core/symbol.h"
@@ -282,8 +283,10 @@ public:
     int32_t HighBound(uint32_t n) const;
     int32_t GetLowBound(uint32_t n);
     int32_t GetHighBound(uint32_t n);
-    BoundCell& LowCell(uint32_t n) { return lowBounds[n]; }
-    BoundCell& HighCell(uint32_t n) { return highBounds[n]; }
+    BoundCell& LowCell(uint32_t n) { return OwnBounds().low[n]; }
+    BoundCell& HighCell(uint32_t n) { return OwnBounds().high[n]; }
+    const BoundCell& LowCell(uint32_t n) const { return bounds ? bounds->low[n] : NoBound(); }
+    const BoundCell& HighCell(uint32_t n) const { return bounds ? bounds->high[n] : NoBound(); }
     void SetSingleDimension(int32_t low, int32_t high, bool recompute);
     void SetAllLowBounds(int32_t value);
     void CopyDimensions(const Variable* other);
@@ -446,8 +449,21 @@ protected:
     Expression* initValue = nullptr;
     ObjPtrList* initList = nullptr;
     uint32_t dimensionCount = 0;
-    BoundCell lowBounds[MaxDimensions];
-    BoundCell highBounds[MaxDimensions];
+    // An array's bounds, kept apart: most variables are scalars and never need them.
+    struct Bounds {
+        BoundCell low[MaxDimensions];
+        BoundCell high[MaxDimensions];
+    };
+    std::unique_ptr<Bounds> bounds;
+    Bounds& OwnBounds() {
+        if (!bounds) bounds = std::make_unique<Bounds>();
+        return *bounds;
+    }
+    // The cell a variable without bounds reads: a number bound of 0.
+    static const BoundCell& NoBound() {
+        static const BoundCell none;
+        return none;
+    }
     bool isArray = false;
     int32_t storageClass = StorageFrame;
     bool isVolatile = false;

@@ -321,16 +321,16 @@ int32_t Variable::EvalDimensions() {
     for (uint32_t i = 0; i < dimensionCount; i++) {
         int32_t low = 0;
         int32_t high = 0;
-        failed = !EvalBound(lowBounds[i], low, errors) || failed;
+        failed = !EvalBound(LowCell(i), low, errors) || failed;
         if (failed) low = 0;
-        failed = !EvalBound(highBounds[i], high, errors) || failed;
+        failed = !EvalBound(HighCell(i), high, errors) || failed;
         if (failed) high = BoundAbove(low);
         SetBounds(i, low, high);
         if (failed) continue;
         if (high < low || (high == low && LanguageMode() == LangBasicX)) {
             errors += Fail("invalid dimension range - %s(%d to %d)", Name(), low, high);
             // The sizes must still be computable: the dimension takes its replacement.
-            highBounds[i].number = high < low ? BoundAbove(low) : high;
+            HighCell(i).number = high < low ? BoundAbove(low) : high;
         }
     }
     ComputeSizes();

@@ -63,23 +63,23 @@ Expression::Expression(Block* block, int32_t dataType) : dataType(dataType) {
 
 // A copy owns a copy of the cached constant.
 Expression::Expression(const Expression& other)
-    : dataType(other.dataType),
-      foldedFlag(other.foldedFlag),
-      cachedConstant(other.cachedConstant ? new ExprTerm(*other.cachedConstant) : nullptr),
-      referencesReleased(other.referencesReleased),
-      checked(other.checked),
-      parenthesise(other.parenthesise),
-      associatedSymbol(other.associatedSymbol),
-      block(other.block),
+    : block(other.block),
       cls(other.cls),
       procedure(other.procedure),
       statement(other.statement),
+      cachedConstant(other.cachedConstant ? new ExprTerm(*other.cachedConstant) : nullptr),
+      associatedSymbol(other.associatedSymbol),
+      temporary(other.temporary),
+      objectContext(other.objectContext),
+      dataType(other.dataType),
       line(other.line),
       column(other.column),
-      temporary(other.temporary),
-      booleanValueFlag(other.booleanValueFlag),
       warningFlags(other.warningFlags),
-      objectContext(other.objectContext) {}
+      foldedFlag(other.foldedFlag),
+      referencesReleased(other.referencesReleased),
+      checked(other.checked),
+      parenthesise(other.parenthesise),
+      booleanValueFlag(other.booleanValueFlag) {}
 
 Expression::~Expression() { delete cachedConstant; }
 

@@ -9,6 +9,7 @@
 
 #include "common/util/dtype.h"
 #include "compiler/core/flagwords.h"
+#include "compiler/core/nodepool.h"
 
 class Block;
 class Class;
@@ -74,7 +75,7 @@ struct ExprOperands {
     ExprList* list = nullptr;
 };
 
-class Expression {
+class Expression : public PooledNode {
 public:
     Expression(Block* block, int32_t dataType);
     Expression(const Expression& other);
@@ -203,23 +204,23 @@ protected:
     }
     bool WordMode() const { return (GetOptionFlags() & OptWordMode) != 0; }
 
-    int32_t dataType;
-    bool foldedFlag = false;
-    ExprTerm* cachedConstant = nullptr;
-    bool referencesReleased = false;
-    bool checked = false;
-    bool parenthesise = false;
-    Symbol* associatedSymbol = nullptr;
     Block* block = nullptr;
     Class* cls = nullptr;
     Procedure* procedure = nullptr;
     Statement* statement = nullptr;
+    ExprTerm* cachedConstant = nullptr;
+    Symbol* associatedSymbol = nullptr;
+    Symbol* temporary = nullptr;
+    Expression* objectContext = nullptr;
+    int32_t dataType;
     uint32_t line = 0;
     int32_t column = 0;
-    Symbol* temporary = nullptr;
-    bool booleanValueFlag = false;
     uint32_t warningFlags = 0;
-    Expression* objectContext = nullptr;
+    bool foldedFlag = false;
+    bool referencesReleased = false;
+    bool checked = false;
+    bool parenthesise = false;
+    bool booleanValueFlag = false;
 
 private:
     // Calls f with each operand node and with the operand list.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "compiler/core/flagwords.h"
+#include "compiler/core/nodepool.h"
 #include "compiler/core/stmtlist.h"
 
 class Block;
@@ -47,7 +48,7 @@ enum StmtKind : int32_t {
     StmtKindOther = 20,
 };
 
-class Statement {
+class Statement : public PooledNode {
 public:
     explicit Statement(Block* block);
     virtual ~Statement();

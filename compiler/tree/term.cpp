@@ -52,18 +52,18 @@ ExprTerm::ExprTerm(Block* block) : Expression(block, DtypeNull) {}
 // copied faithfully become empty terms.
 ExprTerm::ExprTerm(const ExprTerm& other)
     : Expression(other),
-      termClass(other.termClass),
       symbol(other.symbol),
-      parenthesised(other.parenthesised),
       arguments(other.arguments ? new ExprList(*other.arguments) : nullptr),
+      versionRecord(other.versionRecord),
+      qualifier(other.qualifier ? other.qualifier->Clone(true) : nullptr),
+      termClass(other.termClass),
+      parenthesised(other.parenthesised),
       elementIndex(other.elementIndex),
       elementSelected(other.elementSelected),
+      radix(other.radix),
       textLength(other.textLength),
       negativeMark(other.negativeMark),
-      radix(other.radix),
-      versionRecord(other.versionRecord),
-      valueTaken(other.valueTaken),
-      qualifier(other.qualifier ? other.qualifier->Clone(true) : nullptr) {
+      valueTaken(other.valueTaken) {
     switch (termClass) {
     case TermString:
     case TermAlias:

@@ -253,21 +253,21 @@ protected:
     bool IsVariableClass() const;
     char* AppendQualifier(char* text, uint32_t flags);
 
-    int32_t termClass = TermNone;
     Symbol* symbol = nullptr;
-    int32_t parenthesised = 0;
     ExprList* arguments = nullptr;
+    TermValue value{};
+    VarVersion* versionRecord = nullptr;
+    Expression* qualifier = nullptr;
+    SymList* candidates = nullptr;
+    int32_t termClass = TermNone;
+    int32_t parenthesised = 0;
     int32_t elementIndex = 0;
     int32_t elementSelected = 0;
-    TermValue value{};
+    int32_t radix = 0;
     int16_t textLength = 0;
     uint8_t ownsText = 0;
     uint8_t negativeMark = 0;
-    int32_t radix = 0;
-    VarVersion* versionRecord = nullptr;
     // The term counts a use on its version; the value was taken as a constant instead.
     uint8_t versionUseHeld = 0;
     uint8_t valueTaken = 0;
-    Expression* qualifier = nullptr;
-    SymList* candidates = nullptr;
 };

@@ -1,8 +1,7 @@
 #include "common/util/dtype.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstddef>
 
 int TargetAddrType = DtypeUInt;
 int TargetDoubleType = DtypeSng;
@@ -301,9 +300,14 @@ int CompareUpperN(const char* a, const char* b, int n) {
     return 0;
 }
 
+// One pass that stops at the first difference or at the common end: names are compared
+// on every keyword and symbol lookup.
 int CompareUpper(const char* a, const char* b) {
     a = a ? a : "";
     b = b ? b : "";
-    size_t shorter = std::min(std::strlen(a), std::strlen(b));
-    return CompareUpperN(a, b, static_cast<int>(shorter + 1));
+    for (;; ++a, ++b) {
+        unsigned char x = FoldUpper(static_cast<unsigned char>(*a));
+        unsigned char y = FoldUpper(static_cast<unsigned char>(*b));
+        if (x != y || x == 0) return x - y;
+    }
 }

@@ -312,6 +312,12 @@ int HexDigitValue(int c) {
     return 0;
 }
 
+char* PutHex(char* out, uint32_t value, int digits, bool upper) {
+    const char* hex = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *out++ = hex[(value >> shift) & 0xF];
+    return out;
+}
+
 uint32_t SizeSum(uint32_t a, uint32_t b) { return b > UINT32_MAX - a ? UINT32_MAX : a + b; }
 
 uint32_t SizeProduct(uint32_t a, uint32_t b) {

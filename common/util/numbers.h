@@ -11,6 +11,8 @@ bool ParseDigits(const char*& cursor, uint32_t& value, int radix, const char* se
                  bool* overflow = nullptr);
 // The value of a hexadecimal digit (either case); 0 for any other character.
 int HexDigitValue(int c);
+// Writes value as the given number of hexadecimal digits (no terminator); the end is returned.
+char* PutHex(char* out, uint32_t value, int digits, bool upper = false);
 // An optional sign, an optional radix prefix ("&H", "&B"/"&X", "&O", "0x"), digits.
 // A '-' negates the value modulo 2^32. The cursor is left unchanged on failure, and on
 // digits past 32 bits when overflow is given (*overflow set then).

@@ -28,11 +28,17 @@ int SymCompare(const char* a, const char* b, bool fold, int32_t length) {
     if (IsEmpty(b) || length == 0) return IsEmpty(a) ? 0 : 1;
     if (IsEmpty(a)) return -1;
     if (fold) {
+        // Equal bytes need no folding: names that share a long prefix are the common case.
         for (int32_t i = 0; length < 0 || i < length; i++) {
-            int ca = FoldChar(static_cast<unsigned char>(a[i]));
-            int cb = FoldChar(static_cast<unsigned char>(b[i]));
+            const auto ra = static_cast<unsigned char>(a[i]);
+            const auto rb = static_cast<unsigned char>(b[i]);
+            if (ra == rb) {
+                if (rb == 0) break;
+                continue;
+            }
+            int ca = FoldChar(ra);
+            int cb = FoldChar(rb);
             if (ca != cb) return ca - cb;
-            if (cb == 0) break;
         }
         return 0;
     }
@@ -223,14 +229,17 @@ Symbol* SymTab::LookupQualified(const char* text, uint32_t flags) const {
         if (type == SymTabClass) return nullptr;
         text += 2;
     }
-    const bool split = (flags & LookupDotted) && std::strchr(text, '.');
-    QualName q(split ? text : "");
-    const int32_t qualifiers = split ? q.Count() - 1 : 0;
+    if (!(flags & LookupDotted) || !std::strchr(text, '.')) {
+        // A single name: no qualifiers to check, and no copy to split (the common case).
+        static const QualName none("");
+        if (flags & LookupEnumMembers)
+            if (Symbol* member = FindEnumMember(text, none, 0)) return member;
+        return Lookup(text, 0);
+    }
+    QualName q(text);
+    const int32_t qualifiers = q.Count() - 1;
     if (flags & LookupEnumMembers)
-        if (Symbol* member = FindEnumMember(split ? q.Part(qualifiers) : text, q, qualifiers))
-            return member;
-    // A single name: no qualifiers to check.
-    if (!split) return Lookup(text, 0);
+        if (Symbol* member = FindEnumMember(q.Part(qualifiers), q, qualifiers)) return member;
     if (Symbol* found = FindByPath(q)) return found;
     if (Symbol* found = FindQualified(q, qualifiers)) return found;
     // A shortened name only counts when it is the placeholder of a reported name.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/util/crc16.h"
+#include "common/util/numbers.h"
 #include "common/util/paths.h"
 #include "compiler/core/compiler.h"
 #include "compiler/target/device.h"
@@ -20,12 +21,20 @@ constexpr uint32_t TqcLineBytes = 32;
 // One Intel HEX record: count, address, type, data, checksum.
 void WriteHexRecord(FILE* file, uint8_t type, uint32_t address, const uint8_t* data, uint32_t n) {
     uint8_t sum = static_cast<uint8_t>(n + (address >> 8) + address + type);
-    std::fprintf(file, ":%02X%04X%02X", n, address & 0xFFFF, type);
+    // Encoded into one line and written at once, as the TQVM image writer does.
+    std::string line(1 + 2 * (4 + n + 1) + 1, '\0');
+    char* end = line.data();
+    *end++ = ':';
+    end = PutHex(end, n, 2, true);
+    end = PutHex(end, address & 0xFFFF, 4, true);
+    end = PutHex(end, type, 2, true);
     for (uint32_t i = 0; i < n; i++) {
-        std::fprintf(file, "%02X", data[i]);
+        end = PutHex(end, data[i], 2, true);
         sum = static_cast<uint8_t>(sum + data[i]);
     }
-    std::fprintf(file, "%02X\n", static_cast<uint8_t>(-sum));
+    end = PutHex(end, static_cast<uint8_t>(-sum), 2, true);
+    *end++ = '\n';
+    std::fwrite(line.data(), 1, static_cast<size_t>(end - line.data()), file);
 }
 
 // Data records of a byte range at an address, with an extended segment address record

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/util/crc16.h"
+#include "common/util/numbers.h"
 #include "common/util/dtype.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
@@ -41,17 +42,21 @@ void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& 
     }
     if (!data || count == 0) return;
     uint32_t sum = count + ((address >> 8) & 0xFF) + (address & 0xFF) + static_cast<uint32_t>(type);
-    std::fprintf(file, "%c%02x%04x%02x", ':', count, address & 0xFFFF, type);
-    // The data bytes go out as one piece: a formatted write per byte dominated large images.
-    static const char digits[] = "0123456789abcdef";
-    std::string text(2 * count, '0');
+    // The record is encoded into one line and written at once: formatted writes per field
+    // dominated the output of large images.
+    std::string line(1 + 2 * (4 + count + 1) + 1, '\0');
+    char* end = line.data();
+    *end++ = ':';
+    end = PutHex(end, count, 2);
+    end = PutHex(end, address & 0xFFFF, 4);
+    end = PutHex(end, static_cast<uint32_t>(type), 2);
     for (uint32_t i = 0; i < count; i++) {
-        text[2 * i] = digits[data[i] >> 4];
-        text[2 * i + 1] = digits[data[i] & 0xF];
+        end = PutHex(end, data[i], 2);
         sum += data[i];
     }
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fprintf(file, "%02x\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    end = PutHex(end, (0x100 - (sum & 0xFF)) & 0xFF, 2);
+    *end++ = '\n';
+    std::fwrite(line.data(), 1, static_cast<size_t>(end - line.data()), file);
     address += count;
     count = 0;
 }

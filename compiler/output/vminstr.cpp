@@ -1,6 +1,8 @@
 // Instruction and system-call tables of the TQVM, and instruction decoding.
 #include "compiler/output/vminstr.h"
 
+#include <array>
+
 // How the stack effects below read the VM's values, decided once for the code
 // generators, the stack-use walk, the code checker and the test interpreter:
 // - A String value on the stack is one word: the address of a String descriptor (a
@@ -494,10 +496,16 @@ const VmSysCallRow VmSysCallTable[] = {
     {0, "", 0, 0, 0},
 };
 
+// The rows by opcode, made once: every instruction of every procedure is decoded when
+// its stack use is measured.
 const VmOp* FindVmOp(uint32_t opcode) {
-    for (const VmOp* row = VmOpTable; row->mnemonic[0] != '\0'; ++row)
-        if (row->opcode == opcode) return row;
-    return nullptr;
+    static const std::array<const VmOp*, 256> byOpcode = [] {
+        std::array<const VmOp*, 256> rows{};
+        for (const VmOp* row = VmOpTable; row->mnemonic[0] != '\0'; ++row)
+            if (row->opcode < rows.size() && !rows[row->opcode]) rows[row->opcode] = row;
+        return rows;
+    }();
+    return opcode < byOpcode.size() ? byOpcode[opcode] : nullptr;
 }
 
 const VmSysCallRow* FindSysCall(uint32_t number) {

@@ -243,6 +243,9 @@ ExprTerm* LibFunc::Evaluate(int32_t wanted, ExprList* args, int32_t, int32_t sup
     if ((row->flags & LibAvrOnly) && !avr) return nullptr;
     if ((row->flags & LibEsp8266Only) && avr) return nullptr;
     const int32_t id = row->routineId;
+    // All evaluators but the target's need a constant first argument: a call whose first
+    // argument is not constant is tested once, not by each evaluator in turn.
+    if (!ConstArg(args, 0)) return EvaluateTarget(id, wanted, args);
     if (ExprTerm* value = EvaluateMath(id, args)) return value;
     if (ExprTerm* value = EvaluateConversion(id, wanted, args)) return value;
     if (ExprTerm* value = EvaluateBytes(id, wanted, args)) return value;

@@ -343,19 +343,19 @@ void ValueStack::Init(int32_t n) {
     top = 0;
     if (n <= 0) return;
     capacity = n;
-    entries = new ExprTerm*[n];
+    entries = n <= OwnEntries ? own : new ExprTerm*[n];
 }
 
 // The stack grows by ten entries at a time.
 int32_t ValueStack::Push(ExprTerm* term) {
     if (!entries) {
         top = 0;
-        capacity = 10;
-        entries = new ExprTerm*[capacity];
+        capacity = OwnEntries;
+        entries = own;
     } else if (top == capacity) {
         ExprTerm** grown = new ExprTerm*[capacity + 10];
         std::copy(entries, entries + top, grown);
-        delete[] entries;
+        if (entries != own) delete[] entries;
         entries = grown;
         capacity += 10;
     }
@@ -402,7 +402,7 @@ void ValueStack::PushString(const char* text, bool copy) {
 void ValueStack::Release() {
     if (!entries) return;
     DropTop(top);
-    delete[] entries;
+    if (entries != own) delete[] entries;
     entries = nullptr;
     capacity = 0;
 }

@@ -134,9 +134,13 @@ public:
     int32_t Capacity() const { return capacity; }
 
 private:
+    // The first ten entries live in the stack object itself: every constant test of an
+    // expression makes a stack, and almost none grows past a few entries.
+    static constexpr int32_t OwnEntries = 10;
     int32_t top = 0;
     int32_t capacity = 0;
     ExprTerm** entries = nullptr;
+    ExprTerm* own[OwnEntries];
 };
 
 // The routine a lookup that found several of one name stands for: unless the arguments

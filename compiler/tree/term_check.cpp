@@ -359,10 +359,13 @@ int32_t ExprTerm::CheckArray(int32_t mode) {
 // A member or method of the calling method's own object, named without an object: its
 // access from that method (private, protected, static and Const rules).
 int32_t ExprTerm::CheckOwnMemberAccess(int32_t mode) {
-    if (auto* reference = dynamic_cast<ClassRef*>(symbol))
-        return reference->CheckAccess(GetProcedure(), mode, block, line);
-    if (auto* method = dynamic_cast<Method*>(symbol); method && !qualifier)
-        return method->CheckAccess(nullptr, GetProcedure(), block, line, GetStatement());
+    // Kind tests, not casts: every term of every statement comes here.
+    const int32_t kind = symbol ? symbol->Kind() : SymOther;
+    if (kind == SymClassRef)
+        return static_cast<ClassRef*>(symbol)->CheckAccess(GetProcedure(), mode, block, line);
+    if (kind == SymMethod && !qualifier)
+        return static_cast<Method*>(symbol)->CheckAccess(nullptr, GetProcedure(), block, line,
+                                                         GetStatement());
     return 0;
 }
 

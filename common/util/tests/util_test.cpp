@@ -181,6 +181,28 @@ TEST(Numbers, ClassifyOrdinalAndLowestBit) {
     EXPECT_EQ(LowestSetBit(0x80000000u), 32);
 }
 
+// The digits match the formatted output of the C library, in both cases, and only the
+// low digits of a wider value are written; nothing is written past them.
+TEST(Numbers, PutHexWritesFixedDigitCounts) {
+    const struct {
+        uint32_t value;
+        int digits;
+    } cases[] = {{0, 2}, {0xAB, 2}, {0x1F, 4}, {0xFFFF, 4}, {0x12345, 4}, {0xDEADBEEF, 8}};
+    for (const auto& c : cases) {
+        for (bool upper : {false, true}) {
+            char expected[16];
+            std::snprintf(expected, sizeof expected, upper ? "%0*X" : "%0*x", c.digits,
+                          c.value & (c.digits < 8 ? (1u << (4 * c.digits)) - 1 : ~0u));
+            char text[16];
+            std::memset(text, '#', sizeof text);
+            char* end = PutHex(text, c.value, c.digits, upper);
+            EXPECT_EQ(end - text, c.digits);
+            EXPECT_EQ(std::string(text, end), expected) << c.value;
+            EXPECT_EQ(*end, '#');
+        }
+    }
+}
+
 // ---- Paths ----
 
 TEST(Paths, SplitOnBothSeparators) {

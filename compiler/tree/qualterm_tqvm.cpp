@@ -40,8 +40,8 @@ bool ExprQualTerm::GenerateMethodCall(CodeGen* gen, int32_t wanted, Code* code, 
 
 // The offset sum: the head's element, then each member's offset and element; a Bit or
 // Nibble member counts in its own unit, its bit offset added last.
-Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds) {
-    return SegmentOffset(this, nullptr, memberType, checkBounds);
+Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds, bool inBytes) {
+    return SegmentOffset(this, nullptr, memberType, checkBounds, inBytes);
 }
 
 // The link after `from` whose member holds the address of its data: a read goes through
@@ -59,12 +59,12 @@ ExprQualTerm* ExprQualTerm::ReferenceAfter(ExprQualTerm* from, bool write) const
 // of the chain when `to` is null; counted from the head (its element first) when `from`
 // is the head, else from the data a reference member points at.
 Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, int32_t& memberType,
-                                        bool checkBounds) {
+                                        bool checkBounds, bool inBytes) {
     Variable* head = Head();
     if (!head) return nullptr;
     const int32_t lastType = LastLink()->DataType();
     uint32_t unit = 1;
-    if (!to) unit = lastType == DtypeBit ? 8 : lastType == DtypeNibble ? 2 : 1;
+    if (!to && !inBytes) unit = lastType == DtypeBit ? 8 : lastType == DtypeNibble ? 2 : 1;
     auto* sum = new ExprSum(ExprTerm::NewConstant(block, TargetAddrType, 0), block, TargetAddrType);
     if (from == this && arguments && head->DimensionCount()) {
         if (checkBounds) ArrayCountCheck();
@@ -83,7 +83,8 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
         memberType = member->DataType();
         if (link == to) break;
     }
-    if (bits && !to) sum->AddConstant(TargetAddrType, unit == 2 ? bits / 4 : bits);
+    if (bits && !to)
+        sum->AddConstant(TargetAddrType, inBytes ? bits / 8 : unit == 2 ? bits / 4 : bits);
     sum->SetContext(block, procedure);
     return SimplifyExpr(sum, TargetAddrType);
 }
@@ -164,7 +165,8 @@ void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32
             Head()->ConvertValue(gen, code, produced, wanted);
         return;
     }
-    std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
+    // A reference to a Bit or Nibble member is the address of the byte that holds it.
+    std::unique_ptr<Expression> offset(MemberOffset(memberType, true, type == DtypeRef));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     Variable* head = Head();
     head->EmitVmLoad(gen, type, code, offset.get(), 0);

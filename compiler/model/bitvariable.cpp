@@ -134,7 +134,8 @@ int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* inde
 int32_t BitVariable::CheckPassedWhole(Block* scope, uint32_t atLine) {
     if (!subByte) return 0;
     TakeOwnBytes();
-    if (bitShift & 7)
+    // An alias knows its bit in the host from its check, before any placement.
+    if (BitShift() & 7)
         return FailAt(scope, atLine,
                       "\"%s\": a sub-byte type may be passed by reference only if it is "
                       "byte-aligned",

@@ -1,7 +1,8 @@
 ' vandrel: --objects
 ' Bits and Nibbles of every kind passed by reference reach the caller's own: module-level
 ' ones beside others that stay packed, locals, structure members, an element of a local
-' array, and arguments of methods, also passed on by a method to another.
+' array, an alias on a byte-aligned element, and arguments of methods, also passed on by a
+' method to another.
 Option Explicit
 
 Public Structure Flags
@@ -29,6 +30,8 @@ Public packed As Bit
 Public second As Bit
 Public mn As Nibble
 Public fl As Flags
+Public arr(0 To 15) As Bit
+Public at8 As Bit Alias arr(8)
 
 Sub SetBit(ByRef b As Bit)
     b = 1
@@ -58,4 +61,6 @@ Public Sub Main()
     Call h.SetIt(bits(8))
     Call h.Own()
     Debug.Print CStr(ln); " "; CStr(h.hb); " "; CStr(bitsWord) ' expect-console: 8 1 256
+    Call SetBit(at8)
+    Debug.Print CStr(arr(7)); CStr(arr(8)); CStr(arr(9)) ' expect-console: 010
 End Sub

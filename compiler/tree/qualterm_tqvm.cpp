@@ -10,9 +10,11 @@
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/qualterm.h"
 #include "compiler/tree/sum.h"
+#include "compiler/tree/unary.h"
 
 // A chain of more than one link selects a member of its head: a structure's, or an
 // object's data member.
@@ -55,6 +57,16 @@ ExprQualTerm* ExprQualTerm::ReferenceAfter(ExprQualTerm* from, bool write) const
     return nullptr;
 }
 
+// A byte offset counted in the bits or nibbles of a Bit or Nibble member.
+static Expression* InUnits(Expression* bytes, uint32_t unit, Block* block) {
+    if (unit == 1 || !bytes) return bytes;
+    // A sum of its own takes the offset's terms apart, as the member's sum would.
+    auto* terms = new ExprSum(nullptr, block, TargetAddrType);
+    terms->AddOperand(bytes, false);
+    return new ExprBinary(OpMul, terms, NewIntegralTerm(block, TargetAddrType, unit), block,
+                          TargetAddrType);
+}
+
 // The offset of the links after `from` up to `to` (its element included), or to the end
 // of the chain when `to` is null; counted from the head (its element first) when `from`
 // is the head, else from the data a reference member points at.
@@ -68,7 +80,7 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
     auto* sum = new ExprSum(ExprTerm::NewConstant(block, TargetAddrType, 0), block, TargetAddrType);
     if (from == this && arguments && head->DimensionCount()) {
         if (checkBounds) ArrayCountCheck();
-        sum->AddOperand(head->BuildIndexExpr(arguments, 0), false);
+        sum->AddOperand(InUnits(head->BuildIndexExpr(arguments, 0), unit, block), false);
     }
     uint32_t bits = 0;
     memberType = from == this ? boundType : from->symbol->DataType();
@@ -78,7 +90,10 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
         sum->AddConstant(TargetAddrType, member->MemberOffset(&bits) * unit);
         if (link->arguments && member->DimensionCount()) {
             if (checkBounds) link->ArrayCountCheck();
-            sum->AddOperand(member->BuildIndexExpr(link->arguments, 0), false);
+            // A Bit or Nibble array member numbers its elements in its own unit already.
+            Expression* element = member->BuildIndexExpr(link->arguments, 0);
+            sum->AddOperand(member->IsSubByteData() ? element : InUnits(element, unit, block),
+                            false);
         }
         memberType = member->DataType();
         if (link == to) break;

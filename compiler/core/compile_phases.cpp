@@ -302,6 +302,7 @@ void Compiler::AllocateStorage() {
     ramCursor = RamStart();
     StoragePass(symbols, codeGen);
     for (Module* m = firstModule; m; m = m->NextModule()) m->FileSymbols();
+    RefileOwnBytes();
     if (Variable* host = PackBitNibVariables(&bitNibVariables, systemModule, codeGen)) {
         host->SetStorageClass(StorageStatic);
         if (IsCCodeType(codeGen->mode)) {
@@ -323,6 +324,17 @@ void Compiler::AllocateStorage() {
         Error(MsgError,
               "the aggregate size of Persistent variables exceeds the available space (%u bytes)",
               userSize);
+}
+
+// A Bit or Nibble filed for packing that its checks gave bytes of its own (one passed by
+// reference) is laid out as any other variable.
+void Compiler::RefileOwnBytes() {
+    for (int32_t i = bitNibVariables.Count() - 1; i >= 0; i--) {
+        auto* variable = static_cast<Variable*>(bitNibVariables.GetAt(i));
+        if (!variable->HasOwnStorage()) continue;
+        bitNibVariables.RemoveAt(i);
+        AddDataItem(variable);
+    }
 }
 
 void Compiler::AllocateList(const ObjPtrList& list, uint32_t& cursor) {

@@ -376,6 +376,7 @@ public:
     void AllocateStorage();
     void StoragePass(SymTab* table, CodeGen* gen);
     void AllocateList(const ObjPtrList& list, uint32_t& cursor);
+    void RefileOwnBytes();
     int32_t CheckSourceNames(const ExtFileList& list, const char* kind);
     // The VM header at the start of the Persistent image.
     void BuildImageHeader();

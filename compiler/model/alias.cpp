@@ -325,12 +325,15 @@ void Alias::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* 
     BitVariable::EmitVmLoad(gen, wantedType, out, index, offset);
 }
 
-// The address of a sub-byte alias is that of the host's byte.
+// The address of a sub-byte alias is that of the host's byte that holds it (a sub-byte
+// host counts its offset in bits).
 void Alias::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
                           uint32_t offset) {
     if (IsIndirectSubByte()) offset += aliasByteOffset;
     if (wantedType == DtypeRef && IsSubByteType() && !indexes && !offset && aliasHost) {
-        aliasHost->EmitVmAddress(gen, DtypeRef, out, nullptr, 0);
+        const uint32_t byte = bitOffset / 8;
+        aliasHost->EmitVmAddress(gen, DtypeRef, out, nullptr,
+                                 aliasHost->IsSubByteType() ? 8 * byte : byte);
         return;
     }
     BitVariable::EmitVmAddress(gen, wantedType, out, indexes, offset);

@@ -112,15 +112,8 @@ int32_t BitVariable::TakeAddress(Block* scope, uint32_t atLine, ExprList* indexe
 int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode) {
     int32_t errors = Variable::CheckIndexing(scope, atLine, indexes, mode);
     if (errors || !subByte || (mode != 3 && mode != 4)) return errors;
+    if (!indexes) return CheckPassedWhole(scope, atLine);
     TakeOwnBytes();
-    if (!indexes) {
-        if (bitShift & 7)
-            return FailAt(scope, atLine,
-                          "\"%s\": a sub-byte type may be passed by reference only if it is "
-                          "byte-aligned",
-                          Name());
-        return 0;
-    }
     uint32_t offset = 0;
     if (!ConstantElement(indexes, &offset))
         return FailAt(scope, atLine,
@@ -132,6 +125,20 @@ int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* inde
         return FailAt(scope, atLine,
                       "\"%s\": an element of a sub-byte type array may be passed by reference "
                       "only if it is byte-aligned",
+                      Name());
+    return 0;
+}
+
+// A sub-byte variable passed whole by reference hands on the address of its first byte,
+// which it must start.
+int32_t BitVariable::CheckPassedWhole(Block* scope, uint32_t atLine) {
+    if (!subByte) return 0;
+    TakeOwnBytes();
+    // An alias knows its bit in the host from its check, before any placement.
+    if (BitShift() & 7)
+        return FailAt(scope, atLine,
+                      "\"%s\": a sub-byte type may be passed by reference only if it is "
+                      "byte-aligned",
                       Name());
     return 0;
 }
@@ -165,22 +172,27 @@ void BitVariable::PushScalarByte(CodeGen* gen, Code* out, uint32_t offset) {
     base->GenerateCode(gen, TargetAddrType, out, 0);
 }
 
+// The bit that a reference to the variable, or to a constant element of it, starts at,
+// counted from the variable's first byte and an offset further on: it must start a byte.
+uint32_t BitVariable::ReferencedBit(ExprList* indexes, uint32_t offset) {
+    uint32_t bits = bitShift;
+    if (indexes && dimensionCount && !ConstantElement(indexes, &bits))
+        ThrowInternal(
+            "attempt to generate a reference to a sub-byte type array with a non-constant index");
+    const uint32_t position = bits + offset;
+    if (position % 8)
+        ThrowInternal(
+            "attempt to generate a reference to a non-byte-aligned sub-byte type variable");
+    return position;
+}
+
 void BitVariable::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
                                 uint32_t offset) {
     if (subByte && wantedType == DtypeRef) {
         // The address of a sub-byte variable, or of a constant element, is the address
         // of its byte.
-        uint32_t bits = bitShift;
-        if (indexes && dimensionCount && !ConstantElement(indexes, &bits))
-            ThrowInternal(
-                "attempt to generate a reference to a sub-byte type array with a non-constant "
-                "index");
-        const uint32_t position = bits + offset;
-        if (position % 8)
-            ThrowInternal(
-                "attempt to generate a reference to a non-byte-aligned sub-byte type "
-                "variable");
-        ReferenceVar::EmitVmAddress(gen, wantedType, out, nullptr, position / 8);
+        ReferenceVar::EmitVmAddress(gen, wantedType, out, nullptr,
+                                    ReferencedBit(indexes, offset) / 8);
         return;
     }
     if (subByte && wantedType != DtypeRef && indexes && dimensionCount) {
@@ -286,11 +298,15 @@ void BitVariable::Emit(CodeGen* gen, Code* out, bool addressOf) {
 
 void BitVariable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                               bool asAddress) {
-    if (!subByte || asAddress) {
+    // The address of a variable with bytes of its own (or of a parameter, the address it
+    // holds) is named as any variable's; an element's or a placed variable's is the
+    // address of the byte that holds it.
+    const bool named = asAddress && !host && !(indexes && dimensionCount);
+    if (!subByte || named) {
         Variable::EmitStrDesc(gen, out, indexes, qualifier, asAddress);
         return;
     }
-    WriteAccessCall(gen, out, AccessGet, dataType, indexes, qualifier);
+    WriteAccessCall(gen, out, asAddress ? AccessAddress : AccessGet, dataType, indexes, qualifier);
 }
 
 void BitVariable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
@@ -338,27 +354,25 @@ void BitVariable::EmitDecrementElement(CodeGen* gen, Code* out, ExprList* indexe
         ReferenceVar::EmitDecrementElement(gen, out, indexes, offset);
 }
 
-// The host chain is walked to the outermost host, which names the byte array.
+// The host chain is walked to the outermost host, which names the byte array. An element's
+// number goes into the bit position; the address of a constant element is the address of
+// its byte.
 void BitVariable::WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
                                   ExprList* indexes, ExprTerm* qualifier) {
-    Expression* index = indexes && dimensionCount ? BuildIndexExpr(indexes, 0) : nullptr;
-    uint32_t bit = index ? 0 : bitShift;
+    const bool indexed = indexes && dimensionCount;
+    std::unique_ptr<Expression> index(
+        indexed && access != AccessAddress ? BuildIndexExpr(indexes, 0) : nullptr);
+    uint32_t bit = !indexed ? bitShift : access == AccessAddress ? ReferencedBit(indexes, 0) : 0;
     uint32_t bytes = IsIndirect() && host ? host->ByteOffset() : byteOffset;
-    if (IsBased()) {
-        BitNibAccessArgs(gen, out, access, type, indexes, qualifier, index, nullptr, bytes, bit);
-        delete index;
-        return;
-    }
     Variable* last = this;
-    for (Variable* h = host; h; h = h->Host()) {
+    for (Variable* h = IsBased() ? nullptr : host; h; h = h->Host()) {
         last = h;
         if (!h->IsSubByteType()) break;
-        if (!index) bit += h->BitShift();
+        if (!indexed) bit += h->BitShift();
         bytes += h->ByteOffset();
     }
-    last->BitNibAccessArgs(gen, out, access, type, last == this ? indexes : nullptr, qualifier,
-                           index, nullptr, bytes, bit);
-    delete index;
+    last->BitNibAccessArgs(gen, out, access, type, nullptr, qualifier, index.get(), nullptr, bytes,
+                           bit);
 }
 
 void BitVariable::WriteElementCall(CodeGen* gen, Code* out, int32_t access, int32_t type,

@@ -646,6 +646,8 @@ public:
     void EmitVmElement(CodeGen* gen, Code* out, bool load, ExprList* indexes, uint32_t offset);
     void PushScalarByte(CodeGen* gen, Code* out, uint32_t offset);
     void TakeOwnBytes();
+    int32_t CheckPassedWhole(Block* scope, uint32_t atLine);
+    uint32_t ReferencedBit(ExprList* indexes, uint32_t offset);
 
     uint32_t Mask() const { return mask; }
     bool IsPackedBit() const { return packedBit; }

@@ -10,9 +10,11 @@
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/qualterm.h"
 #include "compiler/tree/sum.h"
+#include "compiler/tree/unary.h"
 
 // A chain of more than one link selects a member of its head: a structure's, or an
 // object's data member.
@@ -40,8 +42,8 @@ bool ExprQualTerm::GenerateMethodCall(CodeGen* gen, int32_t wanted, Code* code, 
 
 // The offset sum: the head's element, then each member's offset and element; a Bit or
 // Nibble member counts in its own unit, its bit offset added last.
-Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds) {
-    return SegmentOffset(this, nullptr, memberType, checkBounds);
+Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds, bool inBytes) {
+    return SegmentOffset(this, nullptr, memberType, checkBounds, inBytes);
 }
 
 // The link after `from` whose member holds the address of its data: a read goes through
@@ -55,20 +57,30 @@ ExprQualTerm* ExprQualTerm::ReferenceAfter(ExprQualTerm* from, bool write) const
     return nullptr;
 }
 
+// A byte offset counted in the bits or nibbles of a Bit or Nibble member.
+static Expression* InUnits(Expression* bytes, uint32_t unit, Block* block) {
+    if (unit == 1 || !bytes) return bytes;
+    // A sum of its own takes the offset's terms apart, as the member's sum would.
+    auto* terms = new ExprSum(nullptr, block, TargetAddrType);
+    terms->AddOperand(bytes, false);
+    return new ExprBinary(OpMul, terms, NewIntegralTerm(block, TargetAddrType, unit), block,
+                          TargetAddrType);
+}
+
 // The offset of the links after `from` up to `to` (its element included), or to the end
 // of the chain when `to` is null; counted from the head (its element first) when `from`
 // is the head, else from the data a reference member points at.
 Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, int32_t& memberType,
-                                        bool checkBounds) {
+                                        bool checkBounds, bool inBytes) {
     Variable* head = Head();
     if (!head) return nullptr;
     const int32_t lastType = LastLink()->DataType();
     uint32_t unit = 1;
-    if (!to) unit = lastType == DtypeBit ? 8 : lastType == DtypeNibble ? 2 : 1;
+    if (!to && !inBytes) unit = lastType == DtypeBit ? 8 : lastType == DtypeNibble ? 2 : 1;
     auto* sum = new ExprSum(ExprTerm::NewConstant(block, TargetAddrType, 0), block, TargetAddrType);
     if (from == this && arguments && head->DimensionCount()) {
         if (checkBounds) ArrayCountCheck();
-        sum->AddOperand(head->BuildIndexExpr(arguments, 0), false);
+        sum->AddOperand(InUnits(head->BuildIndexExpr(arguments, 0), unit, block), false);
     }
     uint32_t bits = 0;
     memberType = from == this ? boundType : from->symbol->DataType();
@@ -78,12 +90,16 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
         sum->AddConstant(TargetAddrType, member->MemberOffset(&bits) * unit);
         if (link->arguments && member->DimensionCount()) {
             if (checkBounds) link->ArrayCountCheck();
-            sum->AddOperand(member->BuildIndexExpr(link->arguments, 0), false);
+            // A Bit or Nibble array member numbers its elements in its own unit already.
+            Expression* element = member->BuildIndexExpr(link->arguments, 0);
+            sum->AddOperand(member->IsSubByteData() ? element : InUnits(element, unit, block),
+                            false);
         }
         memberType = member->DataType();
         if (link == to) break;
     }
-    if (bits && !to) sum->AddConstant(TargetAddrType, unit == 2 ? bits / 4 : bits);
+    if (bits && !to)
+        sum->AddConstant(TargetAddrType, inBytes ? bits / 8 : unit == 2 ? bits / 4 : bits);
     sum->SetContext(block, procedure);
     return SimplifyExpr(sum, TargetAddrType);
 }
@@ -164,7 +180,8 @@ void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32
             Head()->ConvertValue(gen, code, produced, wanted);
         return;
     }
-    std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
+    // A reference to a Bit or Nibble member is the address of the byte that holds it.
+    std::unique_ptr<Expression> offset(MemberOffset(memberType, true, type == DtypeRef));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     Variable* head = Head();
     head->EmitVmLoad(gen, type, code, offset.get(), 0);

@@ -279,6 +279,10 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
                       "Option Strict"
                     : "the variable \"%s\" is not readable",
                 name);
+        // A Bit or Nibble passed by reference hands on the byte that holds it.
+        if (mode == ArgByRef || mode == ArgArrayByRef)
+            if (auto* bits = dynamic_cast<BitVariable*>(variable))
+                errors += bits->CheckPassedWhole(block, line);
         break;
     }
     case TermEnumType:

@@ -1,11 +1,14 @@
 ' vandrel: --no-code
 ' Only what starts a byte can be passed by reference as a Bit or Nibble: an element that
-' is not byte-aligned, or one whose index varies, is refused; a packed Bit gets a byte of
-' its own.
+' is not byte-aligned, an alias on one, or an element whose index varies, is refused; a
+' packed Bit gets a byte of its own.
 Option Explicit
 
 Public first As Bit
 Public second As Bit
+Public arr(0 To 15) As Bit
+Public at8 As Bit Alias arr(8)
+Public at9 As Bit Alias arr(9)
 
 Sub Take(ByRef b As Bit)
     b = 1
@@ -24,5 +27,7 @@ Public Sub Main()
     Call Take(lb(10)) ' expect-error: "lb": an element of a sub-byte type array may be passed by reference only if it is byte-aligned
     Call Take(lb(k)) ' expect-error: "lb": an element of a sub-byte type array passed by reference must have constant indices
     Call TakeNibble(nb(2))
+    Call Take(at8)
+    Call Take(at9) ' expect-error: "at9": a sub-byte type may be passed by reference only if it is byte-aligned
     Call TakeNibble(nb(1)) ' expect-error: "nb": an element of a sub-byte type array may be passed by reference only if it is byte-aligned
 End Sub

@@ -1,7 +1,7 @@
-' A Bit or Nibble passed by reference (TQVM code) is the byte that holds it, its value in the low
-' bits: a packed module-level Bit, a byte-aligned element of a Bit or Nibble array, and a
-' parameter passed on again. What the callee writes is read back through a word laid
-' over the array.
+' A Bit or Nibble passed by reference is the byte that holds it, its value in the low bits:
+' a module-level Bit (which leaves the packing for a byte of its own), a byte-aligned
+' element of a Bit or Nibble array, and a parameter passed on again. What the callee
+' writes is read back through a word laid over the array.
 Option Explicit
 
 Public one As Bit

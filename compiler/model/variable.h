@@ -359,6 +359,8 @@ public:
     bool IsLoopIndex() const { return loopIndex; }
     // In C, an integral variable with the mark and no initial value is declared " = 0".
     void SetZeroInit() { zeroInit = true; }
+    // A frame-based array, structure or object whose C definition clears it.
+    bool StartsClearedInC() const;
     void AddAliasUse();
     void DropAliasUse();
 

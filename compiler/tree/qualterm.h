@@ -57,7 +57,8 @@ public:
     // The byte offset of the selected member from the head variable's address (in bits
     // or nibbles for a Bit or Nibble member), typed as the data address type; the type
     // of the member goes to memberType. Null when a link selects no member.
-    Expression* MemberOffset(int32_t& memberType, bool checkBounds);
+    Expression* MemberOffset(int32_t& memberType);
+    int32_t CheckBounds() override;
     // The first link after `from` whose member is reached through the address it holds
     // (for a write, not the member whose DataAddress is set); null when none.
     ExprQualTerm* ReferenceAfter(ExprQualTerm* from, bool write) const;
@@ -97,8 +98,7 @@ private:
     // The increment (up) or decrement of the member.
     void StepCode(CodeGen* gen, Code* code, bool up);
     // The offset of the links after `from` up to `to` (the end when null).
-    Expression* SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, int32_t& memberType,
-                              bool checkBounds);
+    Expression* SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, int32_t& memberType);
     // The C text of a member a variable of another memory reaches through reference
     // members: the parts of its RAM address, and its read or assignment.
     void WriteCReferencedParts(CodeGen* gen, Code* base, Code* offset, bool write);

@@ -40,8 +40,8 @@ bool ExprQualTerm::GenerateMethodCall(CodeGen* gen, int32_t wanted, Code* code, 
 
 // The offset sum: the head's element, then each member's offset and element; a Bit or
 // Nibble member counts in its own unit, its bit offset added last.
-Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds) {
-    return SegmentOffset(this, nullptr, memberType, checkBounds);
+Expression* ExprQualTerm::MemberOffset(int32_t& memberType) {
+    return SegmentOffset(this, nullptr, memberType);
 }
 
 // The link after `from` whose member holds the address of its data: a read goes through
@@ -58,8 +58,8 @@ ExprQualTerm* ExprQualTerm::ReferenceAfter(ExprQualTerm* from, bool write) const
 // The offset of the links after `from` up to `to` (its element included), or to the end
 // of the chain when `to` is null; counted from the head (its element first) when `from`
 // is the head, else from the data a reference member points at.
-Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, int32_t& memberType,
-                                        bool checkBounds) {
+Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to,
+                                        int32_t& memberType) {
     Variable* head = Head();
     if (!head) return nullptr;
     const int32_t lastType = LastLink()->DataType();
@@ -67,7 +67,6 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
     if (!to) unit = lastType == DtypeBit ? 8 : lastType == DtypeNibble ? 2 : 1;
     auto* sum = new ExprSum(ExprTerm::NewConstant(block, TargetAddrType, 0), block, TargetAddrType);
     if (from == this && arguments && head->DimensionCount()) {
-        if (checkBounds) ArrayCountCheck();
         sum->AddOperand(head->BuildIndexExpr(arguments, 0), false);
     }
     uint32_t bits = 0;
@@ -77,7 +76,6 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
         if (!member) ThrowInternal("unexpected qualifier type", line, GetModule());
         sum->AddConstant(TargetAddrType, member->MemberOffset(&bits) * unit);
         if (link->arguments && member->DimensionCount()) {
-            if (checkBounds) link->ArrayCountCheck();
             sum->AddOperand(member->BuildIndexExpr(link->arguments, 0), false);
         }
         memberType = member->DataType();
@@ -95,12 +93,12 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
 void ExprQualTerm::PushReferencedAddress(CodeGen* gen, Code* code, bool write,
                                          int32_t& memberType) {
     ExprQualTerm* reference = ReferenceAfter(this, write);
-    std::unique_ptr<Expression> cell(SegmentOffset(this, reference, memberType, true));
+    std::unique_ptr<Expression> cell(SegmentOffset(this, reference, memberType));
     if (!cell) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     Head()->EmitVmLoad(gen, TargetAddrType, code, cell.get(), 0);
     for (;;) {
         ExprQualTerm* following = ReferenceAfter(reference, write);
-        std::unique_ptr<Expression> rest(SegmentOffset(reference, following, memberType, true));
+        std::unique_ptr<Expression> rest(SegmentOffset(reference, following, memberType));
         const int32_t subByte = following ? 0 : LastLink()->DataType();
         if (subByte == DtypeBit || subByte == DtypeNibble) {
             rest->GenerateCode(gen, TargetAddrType, code, 0);
@@ -122,7 +120,7 @@ void ExprQualTerm::PushReferencedAddress(CodeGen* gen, Code* code, bool write,
 Variable* ExprQualTerm::HeadVariable(uint32_t& offset) {
     if (!SelectsMember() || ReferenceAfter(this, false)) return nullptr;
     int32_t type = 0;
-    std::unique_ptr<Expression> sum(MemberOffset(type, false));
+    std::unique_ptr<Expression> sum(MemberOffset(type));
     ExprTerm* constant = sum ? sum->GetConstValue(DtypeAny) : nullptr;
     if (!constant) return nullptr;
     offset = constant->Word();
@@ -136,6 +134,7 @@ int32_t ExprQualTerm::AccessType(int32_t wanted) const {
 }
 
 void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
+    CheckBounds();
     if (GenerateMethodCall(gen, wanted, code, flags)) return;
     if (!SelectsMember()) {
         if (next) {
@@ -164,7 +163,7 @@ void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32
             Head()->ConvertValue(gen, code, produced, wanted);
         return;
     }
-    std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
+    std::unique_ptr<Expression> offset(MemberOffset(memberType));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     Variable* head = Head();
     head->EmitVmLoad(gen, type, code, offset.get(), 0);
@@ -174,6 +173,7 @@ void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32
 }
 
 void ExprQualTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
+    CheckBounds();
     if (!SelectsMember()) {
         if (!symbol) ThrowInternal("missing sym node", line, GetModule());
         LastLink()->ExprTerm::GenerateWriteCode(gen, type, code);
@@ -194,7 +194,7 @@ void ExprQualTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
         code->EmitByte(store);
         return;
     }
-    std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
+    std::unique_ptr<Expression> offset(MemberOffset(memberType));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     Head()->EmitVmStore(gen, valueType, storeType, code, offset.get(), 0);
 }
@@ -204,6 +204,7 @@ void ExprQualTerm::IncrementCode(CodeGen* gen, Code* code) { StepCode(gen, code,
 void ExprQualTerm::DecrementCode(CodeGen* gen, Code* code) { StepCode(gen, code, false); }
 
 void ExprQualTerm::StepCode(CodeGen* gen, Code* code, bool up) {
+    CheckBounds();
     if (!SelectsMember()) {
         if (up)
             LastLink()->ExprTerm::IncrementCode(gen, code);
@@ -228,7 +229,7 @@ void ExprQualTerm::StepCode(CodeGen* gen, Code* code, bool up) {
         code->EmitByte(up ? ops.up : ops.down);
         return;
     }
-    std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
+    std::unique_ptr<Expression> offset(MemberOffset(memberType));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     if (up)
         Head()->EmitIncrement(gen, code, memberType, offset.get(), 0);

@@ -165,7 +165,7 @@ public:
     virtual bool QueryCapability(int32_t code) const;
     virtual bool IsAddressable() const;
     virtual void CheckAddressUse();
-    virtual void CheckHostAlignment();
+    virtual int32_t CheckHostAlignment();
     virtual void ParseAttributes(StringList* attributes);
     virtual bool CanAccess(CodeGen* gen, Code* out, VarVersion* version, bool ask);
     // Block copies of a whole structure out of another memory (Persistent data): two

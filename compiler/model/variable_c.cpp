@@ -99,7 +99,9 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
 // not of an element or a member: arrays, structures and objects are cleared by their
 // definition, so that they read the same on both back ends. Strings set themselves up.
 bool Variable::StartsClearedInC() const {
-    if (storageClass != StorageFrame || (flags & VarByRef) || dataType == DtypeStr) return false;
+    if (ScopeClass() != VisLocal || storageClass != StorageFrame || (flags & VarByRef) ||
+        dataType == DtypeStr)
+        return false;
     if (initValue || (initList && initList->Count())) return false;
     if (classType && dataType == DtypeClass) return !classType->IsCpp();
     return dimensionCount != 0 || dataType == DtypeStruct;

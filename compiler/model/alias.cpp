@@ -227,6 +227,8 @@ int32_t Alias::CheckHostTerm() {
         errors += Fail("\"%s\" must be aliased to a nibble boundary", Name());
     else if (dataType != DtypeBit && dataType != DtypeNibble && bitOffset % 8)
         errors += Fail("\"%s\" must be aliased to a byte boundary", Name());
+    else
+        errors += CheckHostAlignment();
     if (auto* based = dynamic_cast<ReferenceVar*>(aliasHost)) CopyBase(based, unbounded);
     return errors;
 }
@@ -260,17 +262,19 @@ void Alias::MakeDummyHost() {
     aliasHost = dummyHost.get();
 }
 
-void Alias::CheckHostAlignment() {
-    if (alignmentChecked) return;
+// A host that is itself a Bit or Nibble alias may lie inside its byte: the position along
+// the chain must suit this alias's type.
+int32_t Alias::CheckHostAlignment() {
+    if (alignmentChecked || !aliasHost) return 0;
     alignmentChecked = true;
-    if (!aliasHost) return;
     const uint32_t position = BitShiftChain(true);
     if (dataType == DtypeNibble && position % 4)
-        FailAt(block, line, "host variable \"%s\" for alias \"%s\" must be nibble-aligned",
-               aliasHost->Name(), Name());
-    else if (dataType != DtypeBit && dataType != DtypeNibble && position % 8)
-        FailAt(block, line, "host variable \"%s\" for alias \"%s\" must be byte-aligned",
-               aliasHost->Name(), Name());
+        return FailAt(block, line, "host variable \"%s\" for alias \"%s\" must be nibble-aligned",
+                      aliasHost->Name(), Name());
+    if (dataType != DtypeBit && dataType != DtypeNibble && position % 8)
+        return FailAt(block, line, "host variable \"%s\" for alias \"%s\" must be byte-aligned",
+                      aliasHost->Name(), Name());
+    return 0;
 }
 
 // ---- Placement ----

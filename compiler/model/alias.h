@@ -47,7 +47,7 @@ public:
     int32_t StorageClass() const override;
     bool HasAliases() const override;
     void CheckAddressUse() override;
-    void CheckHostAlignment() override;
+    int32_t CheckHostAlignment() override;
     void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                     uint32_t offset) override;
     void EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,

@@ -614,7 +614,7 @@ void Variable::SetBaseValue(Expression*) {}
 bool Variable::IsIndirect() const { return false; }
 bool Variable::IsHoistedStatic() const { return false; }
 bool Variable::IsAddressable() const { return true; }
-void Variable::CheckHostAlignment() {}
+int32_t Variable::CheckHostAlignment() { return 0; }
 
 bool Variable::AggregateFlag(uint32_t mask) const {
     if (classType) return classType->NeedsAttr(mask);

@@ -166,7 +166,7 @@ public:
     virtual bool QueryCapability(int32_t code) const;
     virtual bool IsAddressable() const;
     virtual void CheckAddressUse();
-    virtual void CheckHostAlignment();
+    virtual int32_t CheckHostAlignment();
     virtual void ParseAttributes(StringList* attributes);
     virtual bool CanAccess(CodeGen* gen, Code* out, VarVersion* version, bool ask);
     // Block copies of a whole structure out of another memory (Persistent data): two
@@ -362,6 +362,8 @@ public:
     bool IsLoopIndex() const { return loopIndex; }
     // In C, an integral variable with the mark and no initial value is declared " = 0".
     void SetZeroInit() { zeroInit = true; }
+    // A frame-based array, structure or object whose C definition clears it.
+    bool StartsClearedInC() const;
     void AddAliasUse();
     void DropAliasUse();
 

@@ -90,8 +90,21 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
     if (zeroInit && !(mode & DefExtern) && !initValue && !(initList && initList->Count()) &&
         IsIntegral())
         out->Append(" = 0");
+    if ((mode & DefDefinition) && own && StartsClearedInC()) out->Append(" = {0}");
     out->Append(";\n");
     return true;
+}
+
+// A TQVM frame starts cleared. Value tracking warns of a scalar read before it is set,
+// not of an element or a member: arrays, structures and objects are cleared by their
+// definition, so that they read the same on both back ends. Strings set themselves up.
+bool Variable::StartsClearedInC() const {
+    if (ScopeClass() != VisLocal || storageClass != StorageFrame || (flags & VarByRef) ||
+        dataType == DtypeStr)
+        return false;
+    if (initValue || (initList && initList->Count())) return false;
+    if (classType && dataType == DtypeClass) return !classType->IsCpp();
+    return dimensionCount != 0 || dataType == DtypeStruct;
 }
 
 // A hoisted Static structure local is defined at module level.

@@ -490,6 +490,14 @@ bool Variable::VmSubByteAccess(CodeGen* gen, bool load, int32_t type, Code* out,
 // indirect instruction of each width.
 void Variable::EmitStep(CodeGen* gen, Code* out, int32_t type, Expression* index, uint32_t offset,
                         bool up) {
+    // A Bit or Nibble (a parameter passed by reference too) wraps inside its own bits:
+    // its byte is read, stepped and written back through its mask.
+    if (IsSubByteType() && !index) {
+        EmitVmAddress(gen, dataType, out, nullptr, offset);
+        out->EmitByte(up ? INC_B : DEC_B);
+        EmitVmStoreElement(gen, dataType, out, nullptr, offset);
+        return;
+    }
     if (flags & VarByRef) type = TargetAddrType;
     uint8_t onStack, atStatic, indirect;
     switch (type) {

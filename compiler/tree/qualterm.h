@@ -58,7 +58,8 @@ public:
     // or nibbles for a Bit or Nibble member, unless inBytes asks for the address of its
     // byte), typed as the data address type; the type of the member goes to memberType.
     // Null when a link selects no member.
-    Expression* MemberOffset(int32_t& memberType, bool checkBounds, bool inBytes = false);
+    Expression* MemberOffset(int32_t& memberType, bool inBytes = false);
+    int32_t CheckBounds() override;
     // The first link after `from` whose member is reached through the address it holds
     // (for a write, not the member whose DataAddress is set); null when none.
     ExprQualTerm* ReferenceAfter(ExprQualTerm* from, bool write) const;
@@ -99,7 +100,7 @@ private:
     void StepCode(CodeGen* gen, Code* code, bool up);
     // The offset of the links after `from` up to `to` (the end when null).
     Expression* SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, int32_t& memberType,
-                              bool checkBounds, bool inBytes = false);
+                              bool inBytes = false);
     // The C text of a member a variable of another memory reaches through reference
     // members: the parts of its RAM address, and its read or assignment.
     void WriteCReferencedParts(CodeGen* gen, Code* base, Code* offset, bool write);

@@ -23,7 +23,7 @@ void ExprQualTerm::WriteCMemberRef(CodeGen* gen, Code* code, bool address) {
         return;
     }
     int32_t memberType = 0;
-    std::unique_ptr<Expression> offset(MemberOffset(memberType, false));
+    std::unique_ptr<Expression> offset(MemberOffset(memberType));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     head->EmitReadText(gen, code, address ? DtypeRef : memberType, offset.get());
 }
@@ -35,11 +35,11 @@ void ExprQualTerm::WriteCMemberRef(CodeGen* gen, Code* code, bool address) {
 void ExprQualTerm::WriteCReferencedParts(CodeGen* gen, Code* base, Code* offset, bool write) {
     int32_t memberType = 0;
     ExprQualTerm* reference = ReferenceAfter(this, write);
-    std::unique_ptr<Expression> cell(SegmentOffset(this, reference, memberType, false));
+    std::unique_ptr<Expression> cell(SegmentOffset(this, reference, memberType));
     Head()->EmitReadText(gen, base, TargetAddrType, cell.get());
     for (;;) {
         ExprQualTerm* following = ReferenceAfter(reference, write);
-        std::unique_ptr<Expression> rest(SegmentOffset(reference, following, memberType, false));
+        std::unique_ptr<Expression> rest(SegmentOffset(reference, following, memberType));
         if (!following) {
             rest->GenerateCode(gen, TargetAddrType, offset, 0);
             return;
@@ -100,6 +100,7 @@ void ExprQualTerm::WriteCReferenced(CodeGen* gen, Code* code, int32_t type, bool
 }
 
 void ExprQualTerm::AssignCode(CodeGen* gen, Code* code, Expression* value) {
+    CheckBounds();
     if (!SelectsMember()) {
         LastLink()->ExprTerm::AssignCode(gen, code, value);
         return;
@@ -126,7 +127,7 @@ void ExprQualTerm::AssignCode(CodeGen* gen, Code* code, Expression* value) {
         return;
     }
     int32_t memberType = 0;
-    std::unique_ptr<Expression> offset(MemberOffset(memberType, false));
+    std::unique_ptr<Expression> offset(MemberOffset(memberType));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     // A String member holds what its own length allows, whatever follows it.
     auto* member = AsVariable(LastLink()->GetSymbol());

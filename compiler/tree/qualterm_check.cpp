@@ -13,6 +13,14 @@
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/qualterm.h"
 
+// The head's indexes against the head variable, each link's against its member.
+int32_t ExprQualTerm::CheckBounds() {
+    int32_t warnings = IndexBoundsCheck(Head());
+    for (ExprQualTerm* link = next; link; link = link->next)
+        warnings += link->IndexBoundsCheck(AsVariable(link->symbol));
+    return warnings;
+}
+
 int32_t ExprQualTerm::Check(int32_t mode, uint32_t flags) {
     if (checked) return 0;
     bool head = true;

@@ -42,8 +42,8 @@ bool ExprQualTerm::GenerateMethodCall(CodeGen* gen, int32_t wanted, Code* code, 
 
 // The offset sum: the head's element, then each member's offset and element; a Bit or
 // Nibble member counts in its own unit, its bit offset added last.
-Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool checkBounds, bool inBytes) {
-    return SegmentOffset(this, nullptr, memberType, checkBounds, inBytes);
+Expression* ExprQualTerm::MemberOffset(int32_t& memberType, bool inBytes) {
+    return SegmentOffset(this, nullptr, memberType, inBytes);
 }
 
 // The link after `from` whose member holds the address of its data: a read goes through
@@ -71,7 +71,7 @@ static Expression* InUnits(Expression* bytes, uint32_t unit, Block* block) {
 // of the chain when `to` is null; counted from the head (its element first) when `from`
 // is the head, else from the data a reference member points at.
 Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, int32_t& memberType,
-                                        bool checkBounds, bool inBytes) {
+                                        bool inBytes) {
     Variable* head = Head();
     if (!head) return nullptr;
     const int32_t lastType = LastLink()->DataType();
@@ -79,7 +79,6 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
     if (!to && !inBytes) unit = lastType == DtypeBit ? 8 : lastType == DtypeNibble ? 2 : 1;
     auto* sum = new ExprSum(ExprTerm::NewConstant(block, TargetAddrType, 0), block, TargetAddrType);
     if (from == this && arguments && head->DimensionCount()) {
-        if (checkBounds) ArrayCountCheck();
         sum->AddOperand(InUnits(head->BuildIndexExpr(arguments, 0), unit, block), false);
     }
     uint32_t bits = 0;
@@ -89,7 +88,6 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
         if (!member) ThrowInternal("unexpected qualifier type", line, GetModule());
         sum->AddConstant(TargetAddrType, member->MemberOffset(&bits) * unit);
         if (link->arguments && member->DimensionCount()) {
-            if (checkBounds) link->ArrayCountCheck();
             // A Bit or Nibble array member numbers its elements in its own unit already.
             Expression* element = member->BuildIndexExpr(link->arguments, 0);
             sum->AddOperand(member->IsSubByteData() ? element : InUnits(element, unit, block),
@@ -111,12 +109,12 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
 void ExprQualTerm::PushReferencedAddress(CodeGen* gen, Code* code, bool write,
                                          int32_t& memberType) {
     ExprQualTerm* reference = ReferenceAfter(this, write);
-    std::unique_ptr<Expression> cell(SegmentOffset(this, reference, memberType, true));
+    std::unique_ptr<Expression> cell(SegmentOffset(this, reference, memberType));
     if (!cell) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     Head()->EmitVmLoad(gen, TargetAddrType, code, cell.get(), 0);
     for (;;) {
         ExprQualTerm* following = ReferenceAfter(reference, write);
-        std::unique_ptr<Expression> rest(SegmentOffset(reference, following, memberType, true));
+        std::unique_ptr<Expression> rest(SegmentOffset(reference, following, memberType));
         const int32_t subByte = following ? 0 : LastLink()->DataType();
         if (subByte == DtypeBit || subByte == DtypeNibble) {
             rest->GenerateCode(gen, TargetAddrType, code, 0);
@@ -138,7 +136,7 @@ void ExprQualTerm::PushReferencedAddress(CodeGen* gen, Code* code, bool write,
 Variable* ExprQualTerm::HeadVariable(uint32_t& offset) {
     if (!SelectsMember() || ReferenceAfter(this, false)) return nullptr;
     int32_t type = 0;
-    std::unique_ptr<Expression> sum(MemberOffset(type, false));
+    std::unique_ptr<Expression> sum(MemberOffset(type));
     ExprTerm* constant = sum ? sum->GetConstValue(DtypeAny) : nullptr;
     if (!constant) return nullptr;
     offset = constant->Word();
@@ -152,6 +150,7 @@ int32_t ExprQualTerm::AccessType(int32_t wanted) const {
 }
 
 void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
+    CheckBounds();
     if (GenerateMethodCall(gen, wanted, code, flags)) return;
     if (!SelectsMember()) {
         if (next) {
@@ -181,7 +180,7 @@ void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32
         return;
     }
     // A reference to a Bit or Nibble member is the address of the byte that holds it.
-    std::unique_ptr<Expression> offset(MemberOffset(memberType, true, type == DtypeRef));
+    std::unique_ptr<Expression> offset(MemberOffset(memberType, type == DtypeRef));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     Variable* head = Head();
     head->EmitVmLoad(gen, type, code, offset.get(), 0);
@@ -191,6 +190,7 @@ void ExprQualTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32
 }
 
 void ExprQualTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
+    CheckBounds();
     if (!SelectsMember()) {
         if (!symbol) ThrowInternal("missing sym node", line, GetModule());
         LastLink()->ExprTerm::GenerateWriteCode(gen, type, code);
@@ -211,7 +211,7 @@ void ExprQualTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
         code->EmitByte(store);
         return;
     }
-    std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
+    std::unique_ptr<Expression> offset(MemberOffset(memberType));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     Head()->EmitVmStore(gen, valueType, storeType, code, offset.get(), 0);
 }
@@ -221,6 +221,7 @@ void ExprQualTerm::IncrementCode(CodeGen* gen, Code* code) { StepCode(gen, code,
 void ExprQualTerm::DecrementCode(CodeGen* gen, Code* code) { StepCode(gen, code, false); }
 
 void ExprQualTerm::StepCode(CodeGen* gen, Code* code, bool up) {
+    CheckBounds();
     if (!SelectsMember()) {
         if (up)
             LastLink()->ExprTerm::IncrementCode(gen, code);
@@ -245,7 +246,7 @@ void ExprQualTerm::StepCode(CodeGen* gen, Code* code, bool up) {
         code->EmitByte(up ? ops.up : ops.down);
         return;
     }
-    std::unique_ptr<Expression> offset(MemberOffset(memberType, true));
+    std::unique_ptr<Expression> offset(MemberOffset(memberType));
     if (!offset) ThrowInternal("failed to generate structure offset expression", line, GetModule());
     if (up)
         Head()->EmitIncrement(gen, code, memberType, offset.get(), 0);

@@ -163,9 +163,14 @@ public:
     virtual void AssignStringCode(CodeGen* gen, Code* code, Expression* value);
     virtual void AssignCode(CodeGen* gen, Code* code, Expression* value);
     virtual int32_t ArrayCountCheck();
+    // The index bounds of every array the term names; each back end asks before it reads,
+    // writes or steps the term, and the term warns once.
+    virtual int32_t CheckBounds();
 
     // Value helpers.
     uint32_t MaskedValue() const;
+    // The constant indexes of the term against the dimensions of `variable`, once.
+    int32_t IndexBoundsCheck(Variable* variable);
     void SetText(const char* text, bool copy, int32_t length);
     void PrefixName(const char* qualifier, const char* separator);
     Expression* GetArg(int32_t position) const;
@@ -270,4 +275,5 @@ protected:
     // The term counts a use on its version; the value was taken as a constant instead.
     uint8_t versionUseHeld = 0;
     uint8_t valueTaken = 0;
+    uint8_t boundsChecked = 0;
 };

@@ -124,6 +124,7 @@ void ExprTerm::AssignCode(CodeGen* gen, Code* code, Expression* assigned) {
         variable->EmitCStoreAt(gen, code, type, variable->ElementSize() * elementIndex, assigned);
     else
         variable->EmitStrAssign(gen, code, type, arguments, QualifierTerm(), assigned);
+    CheckBounds();
 }
 
 void ExprTerm::AssignStringCode(CodeGen* gen, Code* code, Expression* assigned) {

@@ -447,9 +447,15 @@ int32_t ExprTerm::CheckStringLength(int32_t) {
 }
 
 // Constant indices outside the bounds of their dimension.
-int32_t ExprTerm::ArrayCountCheck() {
-    Variable* variable = VariableOf();
-    if (!variable || !arguments || !(warningFlags & WarnArrayBounds)) return 0;
+int32_t ExprTerm::ArrayCountCheck() { return IndexBoundsCheck(VariableOf()); }
+
+int32_t ExprTerm::CheckBounds() {
+    return termClass == TermArrayRef || termClass == TermParmRef ? ArrayCountCheck() : 0;
+}
+
+int32_t ExprTerm::IndexBoundsCheck(Variable* variable) {
+    if (!variable || !arguments || !(warningFlags & WarnArrayBounds) || boundsChecked) return 0;
+    boundsChecked = 1;
     uint32_t dims = variable->DimensionCount();
     int32_t warnings = 0;
     for (uint32_t n = 0; n < dims; n++) {

@@ -63,7 +63,10 @@ void ExprTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) 
     case TermVarRef:
     case TermRetValRef:
     case TermArrayRef:
-    case TermParmRef: GenerateVariable(gen, wanted, code); return;
+    case TermParmRef:
+        GenerateVariable(gen, wanted, code);
+        CheckBounds();
+        return;
     case TermDataAddress: GenerateDataAddress(gen, wanted, code); return;
     case TermCodeAddress: GenerateCodeAddress(gen, wanted, code); return;
     case TermProcRef: GenerateCall(gen, wanted, code); return;
@@ -190,7 +193,6 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
         code->AppendCode(&read, 0);
         code->resultMark = read.resultMark;
     }
-    if (termClass == TermArrayRef || termClass == TermParmRef) ArrayCountCheck();
 }
 
 void ExprTerm::GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code) {
@@ -231,7 +233,7 @@ void ExprTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
     case TermParmRef:
         variable->EmitVmStoreElement(gen, type, code, arguments,
                                      elementSelected ? variable->ElementSize() * elementIndex : 0);
-        ArrayCountCheck();
+        CheckBounds();
         return;
     case TermDataAddress:
         variable->ConvertValue(gen, code, type, TargetAddrType);
@@ -246,6 +248,7 @@ void ExprTerm::IncrementCode(CodeGen* gen, Code* code) {
     if (!variable)
         ThrowInternal("unsupported data type for increment operation", line, GetModule());
     variable->EmitIncrementElement(gen, code, arguments, 0);
+    CheckBounds();
 }
 
 void ExprTerm::DecrementCode(CodeGen* gen, Code* code) {
@@ -253,4 +256,5 @@ void ExprTerm::DecrementCode(CodeGen* gen, Code* code) {
     if (!variable)
         ThrowInternal("unsupported data type for decrement operation", line, GetModule());
     variable->EmitDecrementElement(gen, code, arguments, 0);
+    CheckBounds();
 }

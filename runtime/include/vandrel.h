@@ -115,15 +115,17 @@ extern "C" {
 extern uint8_t _end;
 extern uint8_t vd_noinitKeep;
 
-// The main module's initialiser carries the heap settings: the heap is ready before any
-// initialiser allocates. Weak: a program that allocates nothing links no heap.
-void vdInitHeapArea(uint8_t* limit, uint16_t size) __attribute__((weak));
-#define VD_INIT_MAIN(fn, limit, size)                                  \
-    static void fn##_vdBody(void);                                     \
-    void fn(void) {                                                    \
-        if (vdInitHeapArea) vdInitHeapArea((uint8_t*)(limit), (size)); \
-        fn##_vdBody();                                                 \
-    }                                                                  \
+// The main module's initialiser carries the heap settings as link-time values
+// (vd_heapLimit, vd_heapSize): the heap, when a program links one, sets itself up from them
+// before main(), so that a program that allocates nothing spends no code on it.
+#define VD_INIT_MAIN(fn, limit, size)                                                  \
+    static void fn##_vdBody(void);                                                     \
+    void fn(void) {                                                                    \
+        __asm__ __volatile__(".global vd_heapLimit\n\t.set vd_heapLimit, %0\n\t"      \
+                             ".global vd_heapSize\n\t.set vd_heapSize, %1" ::"i"(limit), \
+                             "i"(size));                                               \
+        fn##_vdBody();                                                                 \
+    }                                                                                  \
     static void fn##_vdBody(void)
 #define VD_INIT_FUNC(fn) void fn(void)
 void vdInitHeap(void);
@@ -319,14 +321,17 @@ typedef struct {
 typedef uint16_t vdAddress_t;
 // The program's table of the console routines it chose (vd_mapSymFix) names each one, so
 // that the linker takes it from the library for the "--defsym" aliases; the statement
-// after the table only declares it again. In C++ the table is local to its file, so a
+// after the table declares it again. In C++ the table is local to its file, so a
 // pointer the compiler must keep holds on to it.
 #ifdef __cplusplus
 #define VD_MAP_SYM_FIX                       \
     extern const vdAddress_t vd_mapSymFix[]; \
     static const vdAddress_t* const vd_mapSymFixKept __attribute__((used)) = vd_mapSymFix
 #else
-#define VD_MAP_SYM_FIX extern const vdAddress_t vd_mapSymFix[]
+// In C the declaration moves the table to flash: nothing reads it, and a table in RAM
+// would bring in the start-up's copy of initialised data for it alone.
+#define VD_MAP_SYM_FIX \
+    extern const vdAddress_t vd_mapSymFix[] __attribute__((section(".progmem.vd_mapSymFix")))
 #endif
 
 void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue, vdQueue_t* txQueue);

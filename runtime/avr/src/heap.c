@@ -5,10 +5,10 @@
 #include "vandrel.h"
 #include <stdlib.h>
 
-// The main task's stack top below a heap limit (the start-up code keeps it).
-extern uint8_t* vdMainStackTop;
+// The main task's stack top below a heap limit, null without one.
+uint8_t* vdMainStackTop;
 
-void vdInitHeapArea(uint8_t* limit, uint16_t size) {
+static void InitHeapArea(uint8_t* limit, uint16_t size) {
     if (limit) {
         __malloc_heap_start = (char*)limit;
         __malloc_heap_end = (char*)RAMEND + 1;
@@ -17,6 +17,14 @@ void vdInitHeapArea(uint8_t* limit, uint16_t size) {
         __malloc_heap_start = (char*)&_end;
         __malloc_heap_end = (char*)&_end + size;
     }
+}
+
+// Runs before main(), after the static data are set up, with the main module's heap
+// settings. Nothing lies on the stack yet, so the stack moves below a heap limit here.
+void vdHeapStart(void) __attribute__((naked, used, section(".init6")));
+void vdHeapStart(void) {
+    InitHeapArea((uint8_t*)VD_WORD_VAL(vd_heapLimit), VD_WORD_VAL(vd_heapSize));
+    if (vdMainStackTop) SP = (uint16_t)vdMainStackTop;
 }
 
 void vdInitHeap(void) {

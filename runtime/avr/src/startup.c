@@ -26,10 +26,6 @@ void vdSysInit(void) {
 
 uint8_t vdGetResetFlags(void) { return resetFlags; }
 
-// The main task's stack top below a heap limit (the heap's set-up places it), null for the
-// top of RAM. Here, so that a program without a heap links none.
-uint8_t* vdMainStackTop;
-
 // The room left on the main task's stack of a program that links no heap: down to the
 // static data. The heap's own routine replaces it.
 uint16_t vdMainStackRoom(const uint8_t* sp) __attribute__((weak));

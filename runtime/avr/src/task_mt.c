@@ -15,7 +15,6 @@
 #include <stdarg.h>
 #include <string.h>
 
-extern uint8_t* vdMainStackTop;
 extern void vd_mainTaskAddr(void);
 
 static vdTask_t mainTask;
@@ -276,7 +275,6 @@ static void TaskReturn(void) { TaskEnd(vd_curTCB); }
 
 void vdStartMainTask(void) {
     cli();
-    if (vdMainStackTop) SP = (uint16_t)vdMainStackTop;
     mainTask.next = &mainTask;
     mainTask.status = VD_TASK_READY;
     mainTask.stackEnd = (uint8_t*)SP;

@@ -7,17 +7,14 @@
 #include "tasking.h"
 #include <avr/sleep.h>
 
-extern uint8_t* vdMainStackTop;
 // The entry routine, named by the program's value list.
 extern void vd_mainTaskAddr(void);
 
-static vdTask_t mainTask;
-vdTaskRef_t vd_curTask = {&mainTask, &mainTask};
-vdTaskRef_t vd_mainTask = {&mainTask, &mainTask};
+// The main task's record: its address names the task (task_st_refs.c holds the
+// references a program reads, so that one that reads none starts with no data to copy).
+vdTask_t vd_onlyTask;
 
 void vdStartOnlyTask(void) {
-    cli();
-    if (vdMainStackTop) SP = (uint16_t)vdMainStackTop;
     sei();
     vd_mainTaskAddr();
     vdHalt();
@@ -70,7 +67,7 @@ void vdTaskWakeWaiting(uint8_t status) {
     if (waiting == status) waiting = 0;
 }
 
-static uint8_t IsMainTask(void* task) { return !task || task == &mainTask; }
+static uint8_t IsMainTask(void* task) { return !task || task == &vd_onlyTask; }
 
 uint8_t vdTaskIsValid(void* task) { return VD_BOOL(IsMainTask(task)); }
 

@@ -62,9 +62,12 @@ uint32_t Variable::CountInitMembers(Variable* root) {
 // One member needing work is set up in place; more are left to the structure's helper,
 // called for the whole variable. A variable reached through its address (a parameter
 // passed by reference) belongs to the caller, who set it up; an object's members are its
-// constructor's and destructor's work.
+// constructor's and destructor's work. Persistent data keeps what it held before the
+// reset and program-memory data is what the image gives it: start-up writes neither
+// (the helpers and in-place set-ups reach RAM only), and their String stores carry the
+// capacity themselves.
 void Variable::EmitMemberOps(CodeGen* gen, Code* out, int32_t mode) {
-    if (!memberTable || !gen || !out || IsIndirect()) return;
+    if (!memberTable || !gen || !out || IsIndirect() || DataMemory(this) != SymVariable) return;
     if (stringMemberCount <= 1 && !classType) {
         for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
             // A reference member is set where the program points it, as a plain one is.

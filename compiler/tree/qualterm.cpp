@@ -160,12 +160,13 @@ char* ExprQualTerm::ToString(char* text, uint32_t flags) {
     return text;
 }
 
-// A String read of a member leaves one value.
+// A String read of a member leaves one value; a routine a link calls lays out its body.
 int32_t ExprQualTerm::MarkUsage(int32_t mode) {
     int32_t count = 0;
     for (ExprQualTerm* link = this; link; link = link->next) {
         if (link->symbol) link->symbol->MarkUsed();
         if (link->arguments) count += link->arguments->MarkUsage(mode);
+        count += link->MarkCalledRoutine();
     }
     if (DataType() == DtypeStr && VariableOf()) count++;
     return count;

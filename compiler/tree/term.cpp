@@ -726,16 +726,18 @@ void ExprTerm::DropRefRecord() {
 // Marks the symbol used; answers how many string values the term leaves on the stack.
 int32_t ExprTerm::MarkUsage(int32_t mode) {
     if (symbol) symbol->MarkUsed();
-    int32_t count = Expression::MarkUsage(mode);
-    // A routine called here lays out what its own statements use, as a called Sub does,
-    // and its String arguments may each be held in a string temporary of the caller.
-    if (symbol && (termClass == TermProcRef || termClass == TermStrRoutine)) {
-        symbol->Finish();
-        if (auto* routine = dynamic_cast<Procedure*>(symbol))
-            count += routine->StrTempsOfCall(arguments);
-    }
+    int32_t count = Expression::MarkUsage(mode) + MarkCalledRoutine();
     if (dataType == DtypeStr && VariableOf()) count++;
     return count;
+}
+
+// A routine called here lays out what its own statements use, as a called Sub does,
+// and its String arguments may each be held in a string temporary of the caller.
+int32_t ExprTerm::MarkCalledRoutine() {
+    if (!symbol || (termClass != TermProcRef && termClass != TermStrRoutine)) return 0;
+    symbol->Finish();
+    auto* routine = dynamic_cast<Procedure*>(symbol);
+    return routine ? routine->StrTempsOfCall(arguments) : 0;
 }
 
 // An assignment target (flag 1) reads nothing: its version is the one the assignment

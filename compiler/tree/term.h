@@ -213,6 +213,9 @@ public:
 protected:
     Variable* TrackedVariable() const;
     void FlowCall(int32_t pass, Block* from);
+    // A routine this term calls lays out its body; answers the string temporaries its
+    // arguments may take in the caller.
+    int32_t MarkCalledRoutine();
     ExprOperands GetOperands() const override;
     // Binds the term to a found symbol by the symbol's kind.
     void Bind(Symbol* found, int32_t mode);

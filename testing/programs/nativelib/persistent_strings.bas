@@ -4,8 +4,6 @@
 ' member of a Persistent structure, reached by a constant offset or by an index: it is cut
 ' to its own capacity, and the member after it is left alone. (Built for a TQ device, the
 ' String is set up without a capacity and a longer text is stored whole.)
-' The structure array's start-up passes its non-RAM storage to the RAM structure helper:
-' expect-build-warning: passing argument 1 of ‘initStructN_persistent_strings_Entry’
 Option Explicit
 Structure Entry
     Dim tag As BoundedString(3)

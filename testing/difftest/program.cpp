@@ -334,11 +334,14 @@ private:
     std::unique_ptr<Expr> Node(Expr::Kind kind, Type t, const std::string& op);
     std::vector<Type> NumericTypes() const;
     void SelectLabels(Item& item);
+    void FitTextLoop(Item& item);
 
     std::mt19937_64 rng_;
     const Groups& groups_;
     Program& program_;
     std::vector<Type> types_;
+    // The characters that the joined texts of String loops keep until the program ends.
+    size_t loopText_ = 0;
 };
 
 Value Generator::RandomValue(Type t, bool small) {
@@ -583,9 +586,26 @@ Item Generator::MakeItem(int id) {
         item.loopCount = 1 + static_cast<int>(Pick(4));
         item.loopXor = !groups_.Has(Group::Arith) || (groups_.Has(Group::Logic) && Chance(50));
         item.doLoop = Chance(50);
+        FitTextLoop(item);
     }
     for (int i = 0; i < 6; i++) item.byRef.push_back(Chance(50));
     return item;
+}
+
+// A joined text lives in the heap until the program ends, on both sides: all of them must
+// fit a native heap of 512 bytes with room to spare, or the native side would print an
+// empty text for a shortage the other side does not have. A loop that does not fit runs
+// fewer times, or becomes a plain print.
+void Generator::FitTextLoop(Item& item) {
+    constexpr size_t Budget = 160;
+    const size_t length = item.expr->value.s.size();
+    if (item.expr->type != Type::String || !length) return;
+    while (item.loopCount > 0 && loopText_ + 2 * length * item.loopCount > Budget) item.loopCount--;
+    if (!item.loopCount) {
+        item.form = Form::Print;
+        return;
+    }
+    loopText_ += 2 * length * item.loopCount;
 }
 
 // --- rendering ------------------------------------------------------------------------

@@ -425,7 +425,8 @@ uint32_t Class::GenerateCode(CodeGen* gen, UniquePtrList* output) {
                 m->IsReferenced() || m->IsKept() || declared || (!m->IsGenerated() && keepAll);
             if (!wanted) continue;
             m->EmitCode(gen, nullptr);
-            add(m, declared);
+            // A method the program wrote is called wherever it is named, an empty one too.
+            add(m, declared || (!m->IsGenerated() && !m->IsAbstract()));
         }
     }
     // A destructor of the C++ kind holds the releasing itself: no helper is emitted for it.

@@ -95,9 +95,10 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
     return true;
 }
 
-// A TQVM frame starts cleared. Value tracking warns of a scalar read before it is set,
-// not of an element or a member: arrays, structures and objects are cleared by their
-// definition, so that they read the same on both back ends. Strings set themselves up.
+// TQVM code clears local arrays and structures as their frame is made. Value tracking
+// warns of a scalar read before it is set, not of an element or a member: arrays,
+// structures and objects are cleared by their definition, so that they read the same
+// on both back ends. Strings set themselves up.
 bool Variable::StartsClearedInC() const {
     if (ScopeClass() != VisLocal || storageClass != StorageFrame || (flags & VarByRef) ||
         dataType == DtypeStr)

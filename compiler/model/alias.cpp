@@ -35,6 +35,23 @@ bool IsRamVariable(const Symbol* symbol) {
     }
 }
 
+// The bit that a placed sub-byte variable starts at in the byte its address names (an
+// alias counts its host's bit in it).
+uint32_t PlacedBit(const Variable* v) {
+    const auto* bits = dynamic_cast<const BitVariable*>(v);
+    return bits && bits->IsSubByteType() ? bits->BitVariable::BitShift() : 0;
+}
+
+// The bits up to a constant element of a Bit or Nibble array (its number, owned).
+uint32_t ConstantBits(Expression* number, uint32_t width) {
+    std::unique_ptr<Expression> owned(number);
+    ExprTerm* value = number ? number->GetConstValue(DtypeAny) : nullptr;
+    if (!value)
+        ThrowInternal(
+            "attempt to generate a reference to a sub-byte type array with a non-constant index");
+    return value->Word() * width;
+}
+
 }  // namespace
 
 // A whole-byte alias reaches its bytes from the host's address; a Bit or Nibble its bits.
@@ -168,8 +185,12 @@ uint32_t Alias::ByteOffset() const {
 
 uint32_t Alias::BitShift() const { return BitShiftChain(false); }
 
+// Along the chain, each host alias adds its own offset in its host in turn.
 uint32_t Alias::BitShiftChain(bool chain) const {
-    return bitOffset + (chain && aliasHost ? aliasHost->BitShift() : 0);
+    if (!chain || !aliasHost) return bitOffset;
+    if (aliasHost->IsAlias() && !recursive)
+        return bitOffset + static_cast<const Alias*>(aliasHost)->BitShiftChain(true);
+    return bitOffset + aliasHost->BitShift();
 }
 
 int32_t Alias::ConstIndexOffset(ExprList* indexes) {
@@ -229,6 +250,9 @@ int32_t Alias::CheckHostTerm() {
         errors += Fail("\"%s\" must be aliased to a byte boundary", Name());
     else
         errors += CheckHostAlignment();
+    // A Nibble or wider alias must find its boundary where the check counted it: the
+    // packed variable at the end of the chain starts a byte of its own.
+    if (dataType != DtypeBit) TakeOwnBytes();
     if (auto* based = dynamic_cast<ReferenceVar*>(aliasHost)) CopyBase(based, unbounded);
     return errors;
 }
@@ -293,7 +317,12 @@ void Alias::Place() {
     const uint32_t bytes = aliasByteOffset;
     uint32_t position = 8 * bytes;
     if (IsSubByteType()) {
-        if (IsIndirect() || aliasHost->IsSubByteType()) position = bitOffset;
+        if (IsIndirect()) {
+            position = bitOffset;
+        } else if (aliasHost->IsSubByteType()) {
+            // The host's address names the byte it starts in, not its first bit.
+            position = bitOffset + PlacedBit(aliasHost);
+        }
     } else if (!IsIndirect()) {
         if (!aliasHost->IsIndirect()) {
             address += bytes;
@@ -325,6 +354,8 @@ uint32_t Alias::Address() const {
 
 void Alias::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                        uint32_t offset) {
+    // An element's number counts from the placed bit: place before any index is built.
+    Place();
     if (IsIndirectSubByte()) offset += aliasByteOffset;
     BitVariable::EmitVmLoad(gen, wantedType, out, index, offset);
 }
@@ -333,6 +364,7 @@ void Alias::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* 
 // host counts its offset in bits).
 void Alias::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
                           uint32_t offset) {
+    Place();
     if (IsIndirectSubByte()) offset += aliasByteOffset;
     if (wantedType == DtypeRef && IsSubByteType() && !indexes && !offset && aliasHost) {
         const uint32_t byte = bitOffset / 8;
@@ -345,12 +377,14 @@ void Alias::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList*
 
 void Alias::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetType, Code* out,
                         Expression* index, uint32_t offset) {
+    Place();
     if (IsIndirectSubByte()) offset += aliasByteOffset;
     BitVariable::EmitVmStore(gen, valueType, targetType, out, index, offset);
 }
 
 void Alias::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                                uint32_t offset) {
+    Place();
     if (IsIndirectSubByte()) offset += aliasByteOffset;
     BitVariable::EmitVmStoreElement(gen, valueType, out, indexes, offset);
 }
@@ -362,23 +396,31 @@ void Alias::NoteCAccess() {
     if (Compiler* compiler = GetCompiler()) compiler->ClearStrictAliasing();
 }
 
-// A sub-byte alias reaches its bits through the host's byte.
+// A sub-byte alias reaches its bits through the byte array at the end of its host chain:
+// the position adds up the bits of each alias on the way (an alias counts its whole offset
+// in bits) and the byte and bit of the packed variable there. An element's number counts
+// from that position; a constant element's address is that of its byte.
 void Alias::WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
                             ExprList* indexes, ExprTerm* qualifier) {
-    std::unique_ptr<Expression> index(indexes && dimensionCount ? BuildIndexExpr(indexes, 0)
-                                                                : nullptr);
-    uint32_t bit = index ? 0 : BitShiftChain(false);
-    uint32_t bytes = IsIndirect() ? aliasByteOffset : 0;
     if (!aliasHost) {
         BitVariable::WriteAccessCall(gen, out, access, type, indexes, qualifier);
         return;
     }
-    // A host packed into the module's byte array has no C name: the array holds it.
+    const bool direct = !IsIndirect();
+    std::unique_ptr<Expression> index;
+    uint32_t bit = bitOffset;
+    if (indexes && dimensionCount && direct) {
+        index.reset(Variable::BuildIndexExpr(indexes, 0));
+        if (access == AccessAddress) bit += ConstantBits(index.release(), BitWidth());
+    } else if (indexes && dimensionCount) {
+        index.reset(BuildIndexExpr(indexes, 0));
+        bit = 0;
+    }
+    uint32_t bytes = direct ? 0 : aliasByteOffset;
     Variable* target = aliasHost;
-    while (!target->IsAlias() && target->IsSubByteType() && !target->IsIndirect() &&
-           target->Host()) {
-        if (!index) bit += target->BitShift();
-        bytes += target->ByteOffset();
+    while (direct && target->IsSubByteType() && !target->IsIndirect() && target->Host()) {
+        bit += target->BitShift();
+        if (!target->IsAlias()) bytes += target->ByteOffset();
         target = target->Host();
     }
     target->BitNibAccessArgs(gen, out, access, type, nullptr, qualifier, index.get(), nullptr,

@@ -36,15 +36,14 @@ bool IsRamVariable(const Symbol* symbol) {
 }
 
 // The bit that a placed sub-byte variable starts at in the byte its address names (an
-// alias counts its host's bit in it).
+// alias counts its host's bit in it); 0 for any other variable.
 uint32_t PlacedBit(const Variable* v) {
     const auto* bits = dynamic_cast<const BitVariable*>(v);
     return bits && bits->IsSubByteType() ? bits->BitVariable::BitShift() : 0;
 }
 
-// The bits up to a constant element of a Bit or Nibble array (its number, owned).
+// The bits up to a constant element of a Bit or Nibble array, from its number.
 uint32_t ConstantBits(Expression* number, uint32_t width) {
-    std::unique_ptr<Expression> owned(number);
     ExprTerm* value = number ? number->GetConstValue(DtypeAny) : nullptr;
     if (!value)
         ThrowInternal(
@@ -306,23 +305,20 @@ int32_t Alias::CheckHostAlignment() {
 void Alias::Place() {
     if (placed || recursive || !aliasHost) return;
     uint32_t address = aliasHost->Address();
+    // A sub-byte host's address names the byte it starts in, not its first bit.
+    const uint32_t hostBit = IsSubByteType() && !IsIndirect() ? PlacedBit(aliasHost) : 0;
     if (!hostTerm) {
         // A host given directly: the alias lies at its bit offset in the host.
         const bool subByte = IsSubByteType();
         SetAddress(address + (subByte ? 0 : bitOffset / 8), !aliasHost->AddressKnown());
-        PlaceAt(aliasHost, subByte ? bitOffset : 0);
+        PlaceAt(aliasHost, subByte ? bitOffset + hostBit : 0);
         placed = true;
         return;
     }
     const uint32_t bytes = aliasByteOffset;
     uint32_t position = 8 * bytes;
     if (IsSubByteType()) {
-        if (IsIndirect()) {
-            position = bitOffset;
-        } else if (aliasHost->IsSubByteType()) {
-            // The host's address names the byte it starts in, not its first bit.
-            position = bitOffset + PlacedBit(aliasHost);
-        }
+        if (IsIndirect() || aliasHost->IsSubByteType()) position = bitOffset + hostBit;
     } else if (!IsIndirect()) {
         if (!aliasHost->IsIndirect()) {
             address += bytes;
@@ -411,7 +407,10 @@ void Alias::WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t typ
     uint32_t bit = bitOffset;
     if (indexes && dimensionCount && direct) {
         index.reset(Variable::BuildIndexExpr(indexes, 0));
-        if (access == AccessAddress) bit += ConstantBits(index.release(), BitWidth());
+        if (access == AccessAddress) {
+            bit += ConstantBits(index.get(), BitWidth());
+            index.reset();
+        }
     } else if (indexes && dimensionCount) {
         index.reset(BuildIndexExpr(indexes, 0));
         bit = 0;

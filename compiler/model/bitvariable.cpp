@@ -8,6 +8,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/model/alias.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
@@ -22,6 +23,13 @@ uint32_t MaskAt(int32_t type, uint32_t bit) {
     if (type == DtypeBit) return 1u << (bit & 7);
     if (type == DtypeNibble) return bit & 4 ? 0xF0 : 0x0F;
     return 0;
+}
+
+// The bit a variable starts at in the first byte of the variable at the end of its host
+// chain: an alias knows it from its check, before any placement.
+uint32_t StartBit(const BitVariable* v) {
+    if (const auto* alias = dynamic_cast<const Alias*>(v)) return alias->BitShiftChain(true);
+    return v->BitShift();
 }
 
 }  // namespace
@@ -121,7 +129,7 @@ int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* inde
                       "have constant indices",
                       Name());
     // The element's offset counts from the array's first bit in its byte.
-    if (offset % 8)
+    if ((offset - bitShift + StartBit(this)) % 8)
         return FailAt(scope, atLine,
                       "\"%s\": an element of a sub-byte type array may be passed by reference "
                       "only if it is byte-aligned",
@@ -134,8 +142,7 @@ int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* inde
 int32_t BitVariable::CheckPassedWhole(Block* scope, uint32_t atLine) {
     if (!subByte) return 0;
     TakeOwnBytes();
-    // An alias knows its bit in the host from its check, before any placement.
-    if (BitShift() & 7)
+    if (StartBit(this) & 7)
         return FailAt(scope, atLine,
                       "\"%s\": a sub-byte type may be passed by reference only if it is "
                       "byte-aligned",

@@ -402,8 +402,9 @@ void ClassRef::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm*
         return;
     }
     out->Append(asAddress ? "(vdString_t *)" : "vdStrDesc((vdString_t *)");
+    const uint32_t start = out->Size();
     WriteAccessPath(gen, out, nullptr, true);
-    WriteCElementRef(gen, out, indexes);
+    WriteCElementRef(gen, out, start, indexes);
     if (!asAddress) out->Append(")");
 }
 

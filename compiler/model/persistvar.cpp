@@ -249,8 +249,9 @@ void PersistVar::EmitVmBlockWriteStack(CodeGen* gen, Code* out, Expression* addr
 void PersistVar::WriteAddressText(CodeGen* gen, Code* out, ExprList* indexes) {
     const bool dereferenced = avrAddressing && !dimensionCount && !IsBased();
     if (dereferenced || (dimensionCount && indexes)) out->Append("&");
+    const uint32_t start = out->Size();
     EmitCName(gen, out, 0);
-    if (dimensionCount && indexes) WriteCElementRef(gen, out, indexes);
+    if (dimensionCount && indexes) WriteCElementRef(gen, out, start, indexes);
 }
 
 void PersistVar::ReadCallText(CodeGen* gen, Code* out, const char* address, int32_t type,

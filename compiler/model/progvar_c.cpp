@@ -116,6 +116,7 @@ void ProgVar::WriteAddressText(CodeGen* gen, Code* out, ExprList* indexes) {
         return;
     }
     if (!dimensionCount || indexes) out->Append("&");
+    const uint32_t start = out->Size();
     EmitCName(gen, out, 0);
     EmitMemberSuffix(gen, out);
     if (!dimensionCount || !indexes) return;
@@ -124,7 +125,7 @@ void ProgVar::WriteAddressText(CodeGen* gen, Code* out, ExprList* indexes) {
         WriteCElementOffset(gen, out, indexes, 1);
         out->Append("]");
     } else {
-        WriteCElementRef(gen, out, indexes);
+        WriteCElementRef(gen, out, start, indexes);
     }
 }
 

@@ -69,8 +69,9 @@ void BXString::Emit(CodeGen* gen, Code* out, bool addressOf) {
 
 void BXString::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm*, bool asAddress) {
     out->Append(asAddress ? "(vdString_t *)&" : "vdStrDesc((vdString_t *)&");
+    const uint32_t start = out->Size();
     EmitCName(gen, out, 0);
-    if (indexes) WriteCElementRef(gen, out, indexes);
+    if (indexes) WriteCElementRef(gen, out, start, indexes);
     if (!asAddress) out->Append(")");
 }
 

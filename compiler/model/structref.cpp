@@ -191,9 +191,10 @@ void AggregateRef::EmitCAccess(CodeGen* gen, Code* out, int32_t type, ExprList* 
         auto* tested = AsVariable(first);
         if (!tested || !tested->DimensionCount() || indexes) out->Append("&");
     }
+    const uint32_t start = out->Size();
     if (through && !address) out->Append("(*");
     EmitCName(gen, out, type, false);
-    WriteCElementRef(gen, out, indexes);
+    WriteCElementRef(gen, out, start, indexes);
     if (through && !address) out->Append(")");
     bool byRef = (flags & VarByRef) && !indexes;
     for (ExprTerm* q = qualifiers; q; q = dynamic_cast<ExprTerm*>(q->Qualifier())) {
@@ -201,7 +202,7 @@ void AggregateRef::EmitCAccess(CodeGen* gen, Code* out, int32_t type, ExprList* 
         Symbol* symbol = q->GetSymbol();
         if (symbol) symbol->EmitCName(gen, out, 0);
         auto* variable = AsVariable(symbol);
-        if (variable) variable->WriteCElementRef(gen, out, q->Arguments());
+        if (variable) variable->WriteCElementRef(gen, out, start, q->Arguments());
         byRef = symbol && (symbol->Flags() & VarByRef);
     }
 }

@@ -373,12 +373,26 @@ void Variable::CopyDimensions(const Variable* other) {
     arraySize = other->arraySize;
 }
 
-int32_t Variable::IndexRangeTest(uint32_t n, int32_t index) const {
+int32_t Variable::IndexRangeTest(uint32_t n, int64_t index) const {
     if (dimensionCount == 0 || n >= dimensionCount) return 0;
     if (!LowCell(n).isExpression && index < LowCell(n).number) return -1;
     const BoundCell& high = HighCell(n);
     if (!high.isExpression && !high.countForm && index > high.number) return 1;
     return 0;
+}
+
+// Value tracking may make an index constant that the program writes as a variable.
+int32_t Variable::ConstIndexSide(uint32_t n, Expression* index) const {
+    ExprTerm* value = index ? index->GetConstValue(DtypeAny) : nullptr;
+    if (!value || !IsIntegralValue(value->TermClass())) return 0;
+    return IndexRangeTest(n, value->IntegralNumber());
+}
+
+bool Variable::HasConstIndexOutside(ExprList* indexes) const {
+    ExprList* node = indexes;
+    for (uint32_t n = 0; node && n < dimensionCount; n++, node = node->Next())
+        if (ConstIndexSide(n, node->GetExpression())) return true;
+    return false;
 }
 
 bool Variable::IsArray() const { return isArray; }

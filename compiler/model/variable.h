@@ -221,7 +221,11 @@ public:
     virtual ExprTerm* ConstElementValue(ExprList* indexes);
     // What the C text puts after the variable's name before an element's indexes.
     virtual void EmitMemberSuffix(CodeGen* gen, Code* out);
-    virtual int32_t IndexRangeTest(uint32_t n, int32_t index) const;
+    // The side of dimension n's bounds a constant index lies on: -1 below, 1 above, 0 within
+    // them or where the index or the bound is not known.
+    virtual int32_t IndexRangeTest(uint32_t n, int64_t index) const;
+    int32_t ConstIndexSide(uint32_t n, Expression* index) const;
+    bool HasConstIndexOutside(ExprList* indexes) const;
     virtual int32_t ConstIndexOffset(ExprList* indexes);
     virtual uint32_t BitWidth() const;
     virtual uint32_t ByteOffset() const;
@@ -336,10 +340,16 @@ public:
     Procedure* EmitStructAssignCall(CodeGen* gen, Code* out, const char* cAddresses, bool single);
     // The indexes of an element, last declared dimension first, each less its low bound;
     // then the members of a qualifier chain, the first behind "->" when dereference is set.
-    void WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier = nullptr,
-                          bool dereference = false);
+    // start is where the text of what is indexed begins in out.
+    void WriteCElementRef(CodeGen* gen, Code* out, uint32_t start, ExprList* indexes,
+                          ExprTerm* qualifier = nullptr, bool dereference = false);
+    // An element by its byte address from the array's first byte (text put in from start).
+    void WriteCElementAtAddress(CodeGen* gen, Code* out, uint32_t start, ExprList* indexes);
+    // The C subscripts of the first n indexes.
+    void WriteCIndexes(CodeGen* gen, Code* out, ExprList* indexes, int32_t n);
     static Variable* MemberOfLink(ExprTerm* link);
-    // The element number of a packed Bit or Nibble array, from 0.
+    // The number of an element from 0: of a packed Bit or Nibble array, or one reached by
+    // its address.
     void WriteCElementNumber(CodeGen* gen, Code* out, ExprList* indexes);
     bool MembersThroughPointer(ExprList* indexes) const;
     // A Bit or Nibble item, whatever the storage it lies in.

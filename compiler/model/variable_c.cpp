@@ -3,6 +3,7 @@
 #include "compiler/model/variable.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/util/dtype.h"
@@ -303,8 +304,9 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
     } else {
         // A member has storage of its own in C: its address, and its element below.
         if (member || !CNameIsAddress()) out->Append("&");
+        const uint32_t start = out->Size();
         EmitCName(gen, out, 0);
-        WriteCElementRef(gen, out, indexes, qualifier, MembersThroughPointer(indexes));
+        WriteCElementRef(gen, out, start, indexes, qualifier, MembersThroughPointer(indexes));
     }
     if (bytes + bit / 8) out->Printf(" + %u", bytes + bit / 8);
     if (access == AccessAddress) return;
@@ -348,9 +350,27 @@ void Variable::WriteCElementNumber(CodeGen* gen, Code* out, ExprList* indexes) {
 // C indexes the dimensions in reverse, so the last declared index is written first. A
 // qualifier chain follows with each member behind "." (or "->" after a reference) and
 // its own indexes.
-void Variable::WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
-                                bool dereference) {
+void Variable::WriteCElementRef(CodeGen* gen, Code* out, uint32_t start, ExprList* indexes,
+                                ExprTerm* qualifier, bool dereference) {
     const int32_t n = indexes ? std::min<int32_t>(indexes->Count(), dimensionCount) : 0;
+    if (n && HasConstIndexOutside(indexes)) {
+        WriteCElementAtAddress(gen, out, start, indexes);
+    } else {
+        WriteCIndexes(gen, out, indexes, n);
+    }
+    bool pointer = dereference;
+    for (int32_t i = 0; qualifier && i < qualifier->LinkCount(); i++) {
+        ExprTerm* link = qualifier->Link(i);
+        Variable* member = MemberOfLink(link);
+        out->Append(pointer ? "->" : ".");
+        member->EmitCName(gen, out, 0);
+        // The elements of a Bit or Nibble member are packed: the access call numbers them.
+        if (!member->IsSubByteData()) member->WriteCElementRef(gen, out, start, link->Arguments());
+        pointer = (member->Flags() & VarByRef) && !link->Arguments();
+    }
+}
+
+void Variable::WriteCIndexes(CodeGen* gen, Code* out, ExprList* indexes, int32_t n) {
     for (int32_t i = n - 1; i >= 0; i--) {
         Expression* index = indexes->GetExpr(i);
         if (!index) {
@@ -362,16 +382,29 @@ void Variable::WriteCElementRef(CodeGen* gen, Code* out, ExprList* indexes, Expr
         if (int32_t low = LowBound(static_cast<uint32_t>(i))) out->Printf(" - %d", low);
         out->Append("]");
     }
-    bool pointer = dereference;
-    for (int32_t i = 0; qualifier && i < qualifier->LinkCount(); i++) {
-        ExprTerm* link = qualifier->Link(i);
-        Variable* member = MemberOfLink(link);
-        out->Append(pointer ? "->" : ".");
-        member->EmitCName(gen, out, 0);
-        // The elements of a Bit or Nibble member are packed: the access call numbers them.
-        if (!member->IsSubByteData()) member->WriteCElementRef(gen, out, link->Arguments());
-        pointer = (member->Flags() & VarByRef) && !link->Arguments();
+}
+
+// An element at a constant index outside the bounds is undefined in C, and the C compiler
+// warns of it. The TQVM code reaches the bytes at the element's offset from the array's
+// first byte, so the C text reaches them there too: through the address as a number, which
+// the C compiler neither checks against the bounds nor assumes anything of.
+void Variable::WriteCElementAtAddress(CodeGen* gen, Code* out, uint32_t start, ExprList* indexes) {
+    Code head(out->codeType);
+    head.Append("(*(");
+    EmitCType(gen, &head);
+    head.Append(" *)((uintptr_t)");
+    out->InsertText(head.Terminate(0), start, 0);
+    uint32_t offset = 0;
+    if (ConstantElement(indexes, &offset)) {
+        // The offset wraps as an address of the target does.
+        const int64_t bytes = DataTypeSize(TargetAddrType) == 2 ? static_cast<int16_t>(offset)
+                                                                : static_cast<int32_t>(offset);
+        out->Printf(" %c %lld))", bytes < 0 ? '-' : '+', static_cast<long long>(std::llabs(bytes)));
+        return;
     }
+    out->Append(" + (");
+    WriteCElementNumber(gen, out, indexes);
+    out->Printf(") * %u))", ElementSize());
 }
 
 // A variable reached through a pointer (by reference, or passed by address) names its
@@ -414,8 +447,9 @@ void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm*
         const bool scalar = !dimensionCount && !indirect;
         if (scalar || (dimensionCount && indexes)) out->Append("&");
     }
+    const uint32_t start = out->Size();
     EmitCName(gen, out, 0);
-    WriteCElementRef(gen, out, indexes);
+    WriteCElementRef(gen, out, start, indexes);
     if (descriptor && !asAddress) out->Append(")");
 }
 
@@ -433,7 +467,7 @@ void Variable::EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTe
     }
     Code path(CodeTypeC);
     EmitCName(gen, &path, 0);
-    WriteCElementRef(gen, &path, indexes, links, MembersThroughPointer(indexes));
+    WriteCElementRef(gen, &path, 0, indexes, links, MembersThroughPointer(indexes));
     ExprList* memberIndexes = last->Arguments();
     // A member that holds the address of its data is reached through it, unless it is an
     // implicit one-dimensional array, which is indexed as the pointer it is.

@@ -109,8 +109,10 @@ void ExprQualTerm::AssignCode(CodeGen* gen, Code* code, Expression* value) {
     const int32_t type = LastLink()->DataType();
     // A reference member takes the address it is to hold.
     if (LastLink()->TermClass() == TermDataAddress && head->IsDirectlyNamed()) {
+        const uint32_t start = code->Size();
         head->EmitCName(gen, code, 0);
-        head->WriteCElementRef(gen, code, arguments, next, head->MembersThroughPointer(arguments));
+        head->WriteCElementRef(gen, code, start, arguments, next,
+                               head->MembersThroughPointer(arguments));
         code->Append(" = ");
         gen->EmitSymbolType(LastLink()->GetSymbol(), code, "(", " *)");
         value->GenerateCode(gen, DtypeAny, code, 0);

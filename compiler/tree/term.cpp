@@ -228,6 +228,20 @@ uint32_t ExprTerm::MaskedValue() const {
     return DataTypeMask(dataType, mask) ? value.word & mask : value.word;
 }
 
+int64_t ExprTerm::IntegralNumber() const {
+    const uint32_t word = value.word;
+    switch (termClass) {
+    case TermInteger: return static_cast<int16_t>(word);
+    case TermLong: return static_cast<int32_t>(word);
+    case TermUInteger:
+    case TermEnumMember:
+        return negativeMark ? static_cast<int16_t>(word) : static_cast<int64_t>(word & 0xFFFF);
+    case TermULong:
+    case TermIntegral: return negativeMark ? static_cast<int64_t>(static_cast<int32_t>(word)) : word;
+    default: return MaskedValue();
+    }
+}
+
 // Fits the value to the class: Booleans to 0 or 1, integers to their width, strings to
 // the 255 characters a string can hold.
 bool ExprTerm::NormalizeConst() {

@@ -169,6 +169,8 @@ public:
 
     // Value helpers.
     uint32_t MaskedValue() const;
+    // An integral constant as a number: negative for a signed type or a sign mark.
+    int64_t IntegralNumber() const;
     // The constant indexes of the term against the dimensions of `variable`, once.
     int32_t IndexBoundsCheck(Variable* variable);
     void SetText(const char* text, bool copy, int32_t length);

@@ -459,14 +459,9 @@ int32_t ExprTerm::IndexBoundsCheck(Variable* variable) {
     uint32_t dims = variable->DimensionCount();
     int32_t warnings = 0;
     for (uint32_t n = 0; n < dims; n++) {
-        Expression* index = GetArg(static_cast<int32_t>(n));
-        ExprTerm* c = index ? index->GetConstValue(DtypeAny) : nullptr;
-        if (!c || !IsIntegralValue(c->termClass)) continue;
-        int32_t at = static_cast<int32_t>(c->value.word);
-        const char* side = nullptr;
-        if (at < variable->LowBound(n)) side = "less than the lower";
-        if (at > variable->HighBound(n)) side = "greater than the upper";
-        if (!side) continue;
+        const int32_t outside = variable->ConstIndexSide(n, GetArg(static_cast<int32_t>(n)));
+        if (!outside) continue;
+        const char* side = outside < 0 ? "less than the lower" : "greater than the upper";
         OwnedStr word(OrdinalWord(n + 1));
         OwnedStr ordinal(dims > 1 ? StrCat3(word.get(), " ", "") : StrDupN(""));
         warnings +=

@@ -1,8 +1,8 @@
 ' Constant indexes outside an array's bounds are reported the same whatever the back end:
 ' in reads, writes, steps, arguments passed by reference, the head and the members of
 ' structure chains, and indexes that only value tracking makes constant. The faulty
-' statements are never run; the native build's C compiler sees the same indexes.
-' expect-build-warning: array subscript is
+' statements are never run; the native build reaches such elements by their address, so
+' that its C compiler has no subscript to warn about.
 Option Explicit
 
 Structure Inner

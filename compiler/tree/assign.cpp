@@ -169,19 +169,21 @@ void StmtAssign::BindVersions(int32_t type) {
     stateBefore = before ? before->State() : VersionUnknown;
     VarVersion* version = variable ? NewVersion(variable, false) : nullptr;
     const int32_t termClass = target->TermClass();
+    // A plain target takes its state from the simplified value alone.
+    const bool fromSimplified = plainTarget && trackable;
     if (version) {
         target->SetVersionRecord(version);
         if (termClass == TermStrRoutine || !trackable)
             version->SetState(VersionVolatile, GetProcedure());
         else if ((variable->Flags() & VarByRef) && termClass != TermDataAddress)
             version->SetState(stateBefore, GetProcedure());
-        else
+        else if (!fromSimplified)
             version->SetFromExpression(value, type, this);
         version->SetDefiningStatement(this);
         version->SetJoinStatement(this);
     }
     value = SimplifyExpr(value, type);
-    if (version && plainTarget && trackable) version->SetFromExpression(value, type, this);
+    if (version && fromSimplified) version->SetFromExpression(value, type, this);
     if (plainTarget && termClass == TermVarRef && variable && target->IsIncrementTarget()) {
         incrementForm = value->IsIncrementOf(variable);
         decrementForm = value->IsDecrementOf(variable);

@@ -32,6 +32,29 @@ StmtPhi* NewPhi(VarVersion* version, Block* owner, VarRefSym* record) {
     return phi;
 }
 
+// The record of a variable. A table holds the variables its block assigns: while it is
+// short, a walk of its chain is cheaper than building the variable's qualified name.
+VarRefSym* RecordOf(SymTab* table, const Symbol* variable) {
+    constexpr int32_t ShortTable = 24;
+    if (!table || !variable) return nullptr;
+    if (table->Count() > ShortTable) {
+        OwnedStr key(QualifiedVarName(variable));
+        return AsRecord(table->Lookup(key.get(), 0));
+    }
+    for (Symbol* s = table->Head(); s; s = s->NextInTable()) {
+        VarRefSym* record = AsRecord(s);
+        if (record && record->GetVariable() == variable) return record;
+    }
+    return nullptr;
+}
+
+// Whether a path is always taken, asked once for all the joins of a pass: a Select
+// compares every case value with the selection to answer, and the joins change neither.
+bool HasAlwaysTakenPath(const StmtMultiPath* path, int8_t& known) {
+    if (known < 0) known = path->HasUnconditionalPath() ? 1 : 0;
+    return known != 0;
+}
+
 // Calls f with every version record of a table.
 template <typename F>
 void ForEachRecord(SymTab* table, F f) {
@@ -66,9 +89,7 @@ Symbol* StmtBlock::LookupLocalOf(const char* name, Symbol* owner) {
 }
 
 VarRefSym* StmtBlock::VersionSymOf(const Symbol* variable) const {
-    if (!versionSymbols || !variable) return nullptr;
-    OwnedStr key(QualifiedVarName(variable));
-    return AsRecord(versionSymbols->Lookup(key.get(), 0));
+    return RecordOf(versionSymbols, variable);
 }
 
 void StmtBlock::SetReachableAll(bool flag, bool skipSelf) {
@@ -164,13 +185,13 @@ VarVersion* StmtMultiPath::NewVersion(Symbol* variable, bool pinned) {
     return Block::NewVersion(variable, pinned);
 }
 
-bool StmtMultiPath::AddClauseSources(StmtPhi* phi, const char* key, bool reachableOnly) {
+bool StmtMultiPath::AddClauseSources(StmtPhi* phi, const VarRefSym* record, bool reachableOnly) {
     bool covered = true;
     for (Statement* s = first; s; s = s->Next()) {
         if (!IsClause(s)) continue;
         auto* clause = static_cast<StmtBlock*>(s);
         if (reachableOnly && (!clause->IsReachable() || !clause->HasReachableChild())) continue;
-        VarRefSym* own = AsRecord(clause->LookupLocal(key, 0));
+        VarRefSym* own = RecordOf(clause->VersionSymbols(), record->GetVariable());
         if (own && own->Version())
             phi->AddSource(own->Version());
         else if (!clause->HasJumpOut(false))
@@ -179,15 +200,15 @@ bool StmtMultiPath::AddClauseSources(StmtPhi* phi, const char* key, bool reachab
     return covered;
 }
 
-void StmtMultiPath::BuildJoin(VarRefSym* record, const char* key) {
+void StmtMultiPath::BuildJoin(VarRefSym* record, int8_t& unconditional) {
     Variable* variable = record->GetVariable();
     if (!Block::CurrentVersion(variable)) return;
     VarVersion* join = NewVersion(variable, false);
     if (!join) return;
     StmtPhi* phi = NewPhi(join, this, record);
     int32_t state = VersionUnknown;
-    const bool covered = AddClauseSources(phi, key, false);
-    if (!covered || !HasUnconditionalPath()) {
+    const bool covered = AddClauseSources(phi, record, false);
+    if (!covered || !HasAlwaysTakenPath(this, unconditional)) {
         VarVersion* entry = record->Version();
         phi->AddSource(entry);
         if (covered) phi->Select(-1);
@@ -201,11 +222,11 @@ void StmtMultiPath::BuildJoin(VarRefSym* record, const char* key) {
     phi->OnReachable();
 }
 
-void StmtMultiPath::RebuildJoin(VarRefSym* record, const char* key) {
+void StmtMultiPath::RebuildJoin(VarRefSym* record, int8_t& unconditional) {
     auto* phi = static_cast<StmtPhi*>(record->Phi());
     phi->RemoveAllSources();
-    const bool covered = AddClauseSources(phi, key, true);
-    if (!covered || !HasUnconditionalPath()) {
+    const bool covered = AddClauseSources(phi, record, true);
+    if (!covered || !HasAlwaysTakenPath(this, unconditional)) {
         phi->AddSource(record->Version());
         if (covered) phi->Select(-1);
     }
@@ -213,11 +234,12 @@ void StmtMultiPath::RebuildJoin(VarRefSym* record, const char* key) {
 }
 
 void StmtMultiPath::JoinVersions(int32_t pass) {
+    int8_t unconditional = -1;
     ForEachRecord(versionSymbols, [&](VarRefSym* record) {
         if (pass == 0)
-            BuildJoin(record, record->Name());
+            BuildJoin(record, unconditional);
         else if (pass == 3 && record->Phi())
-            RebuildJoin(record, record->Name());
+            RebuildJoin(record, unconditional);
         else
             record->ResetVersion();
     });

@@ -87,10 +87,11 @@ public:
 
 private:
     // Whether the clauses cover all paths without the entry version; adds the clauses'
-    // versions of the variable to the phi.
-    bool AddClauseSources(StmtPhi* phi, const char* key, bool reachableOnly);
-    void BuildJoin(VarRefSym* record, const char* key);
-    void RebuildJoin(VarRefSym* record, const char* key);
+    // versions of the record's variable to the phi.
+    bool AddClauseSources(StmtPhi* phi, const VarRefSym* record, bool reachableOnly);
+    // unconditional: HasUnconditionalPath for all the joins of a pass, -1 until asked.
+    void BuildJoin(VarRefSym* record, int8_t& unconditional);
+    void RebuildJoin(VarRefSym* record, int8_t& unconditional);
 };
 
 class StmtOnePath : public StmtBlock {

@@ -1,6 +1,7 @@
 #include "compiler/tree/versions.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
@@ -250,17 +251,21 @@ VarRefList::~VarRefList() = default;
 
 bool VarRefList::RemoveAt(int index) { return ObjPtrList::RemoveAt(index); }
 
+// Built by hand: the flow passes ask for these keys on every assignment and read.
 char* QualifiedVarName(const Symbol* variable) {
     if (!variable) return nullptr;
     Block* owner = variable->GetBlock();
     Procedure* procedure = owner ? owner->GetProcedure() : nullptr;
-    char scope[280];
-    if (procedure)
-        std::snprintf(scope, sizeof scope, "@%s.%u.", procedure->Name() ? procedure->Name() : "",
-                      owner->BlockNumber());
-    else
-        std::snprintf(scope, sizeof scope, "@%s.", owner && owner->Name() ? owner->Name() : "");
-    return StrCat3(scope, variable->Name(), nullptr);
+    const char* scopeName = procedure ? procedure->Name() : owner ? owner->Name() : nullptr;
+    std::string key("@");
+    key += scopeName ? scopeName : "";
+    key += '.';
+    if (procedure) {
+        key += std::to_string(owner->BlockNumber());
+        key += '.';
+    }
+    key += variable->Name() ? variable->Name() : "";
+    return StrDupN(key.c_str(), static_cast<int>(key.size()));
 }
 
 // ---- StmtPhi ----

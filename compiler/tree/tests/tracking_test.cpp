@@ -1,6 +1,9 @@
 // Value tracking: versions of locals and globals, constants carried through straight
 // code, joins after If and at loop heads, useless assignments removed, and the code that
 // results.
+#include <string>
+#include <vector>
+
 #include "compiler/tree/callstmt.h"
 #include "compiler/tree/tests/stmt_fixture.h"
 #include "compiler/tree/versions.h"
@@ -146,6 +149,35 @@ TEST_F(TrackingTest, LoopHeadAndAfterLoop) {
         << listing;
     EXPECT_NE(listing.find("0007 1b0100      PSHI_W         0x0001 (1)\n"), std::string::npos)
         << listing;
+}
+
+// Blocks that assign many variables keep a record for each and find it again by the
+// variable: every variable joins its two clause versions after the If, and the reads of
+// it in the loop share one loop-head phi.
+TEST_F(TrackingTest, ManyVariablesJoinOnceEach) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; i++) {
+        names.push_back("m" + std::to_string(i));
+        Local(names.back().c_str(), DtypeInt);
+    }
+    auto* test = Open(new StmtIf(current), 10);
+    Clause(Ref("c"), 10);
+    for (const std::string& name : names) Assign(name.c_str(), Num(1), 11);
+    Clause(nullptr, 12);
+    for (const std::string& name : names) Assign(name.c_str(), Num(2), 13);
+    EndIf(14);
+    auto* loop = Do(15, LoopWhenFalse, Ref("c"));
+    for (const std::string& name : names) {
+        Assign("g", Ref(name.c_str()), 16);
+        Assign("g", Ref(name.c_str()), 17);
+    }
+    Loop(18);
+    ASSERT_EQ(Compile(), 0) << Errors();
+    for (const std::string& n : names) {
+        EXPECT_EQ(Phis(test, n.c_str()),
+                  "SSAssign " + n + "{v3?1} = phi(" + n + "{v1#1}, " + n + "{v2#1})\n");
+        EXPECT_EQ(Phis(loop, n.c_str()), "SSAssign " + n + "{v4?2} = phi(" + n + "{v3?1})\n");
+    }
 }
 
 // Do ... Loop that never ends: no phi after it.

@@ -2,6 +2,7 @@
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
+#include "compiler/core/nodepool.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,15 +19,32 @@ int CompareInts(const void* a, const void* b) {
 
 // ---- ObjList ----
 
+namespace {
+
+// A cleared slot array of the capacity; small ones come from the node pool, which
+// holds most of the compiler's lists beside the nodes that own them.
+ObjSlot* NewSlots(int64_t capacity) {
+    const size_t bytes = static_cast<size_t>(capacity) * sizeof(ObjSlot);
+    auto* slots = static_cast<ObjSlot*>(PoolAllocate(bytes));
+    std::memset(slots, 0, bytes);
+    return slots;
+}
+
+void FreeSlots(ObjSlot* slots, int capacity) {
+    PoolRelease(slots, static_cast<size_t>(capacity) * sizeof(ObjSlot));
+}
+
+}  // namespace
+
 ObjList::ObjList(int initialCapacity, int increment) : increment(increment) {
     if (initialCapacity > 0) {
-        items = new ObjSlot[static_cast<size_t>(initialCapacity)]();
+        items = NewSlots(initialCapacity);
         capacity = initialCapacity;
     }
 }
 
 ObjList::~ObjList() {
-    delete[] items;
+    FreeSlots(items, capacity);
     items = nullptr;
 }
 
@@ -39,9 +57,9 @@ void ObjList::Reserve(int n) {
     int64_t grown = capacity;
     while (grown < wanted) grown += std::max(step, grown / 8);
     if (grown > INT32_MAX) throw std::length_error("list too long");
-    ObjSlot* larger = new ObjSlot[static_cast<size_t>(grown)]();
+    ObjSlot* larger = NewSlots(grown);
     if (items) std::memcpy(larger, items, static_cast<size_t>(capacity) * sizeof(ObjSlot));
-    delete[] items;
+    FreeSlots(items, capacity);
     items = larger;
     capacity = static_cast<int>(grown);
 }

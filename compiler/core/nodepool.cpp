@@ -1,10 +1,47 @@
 #include "compiler/core/nodepool.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+#if defined(__linux__)
+// A chunk of `size` bytes aligned to its size, mapped so that the system may back it with
+// huge pages; null when the system refuses. The mapping takes twice the size and gives
+// back the unaligned ends.
+void* MapHugeChunk(std::size_t size) {
+    const std::size_t span = 2 * size;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    char* base = static_cast<char*>(mapped);
+    const std::size_t lead = (size - reinterpret_cast<std::uintptr_t>(base) % size) % size;
+    if (lead) munmap(base, lead);
+    if (size - lead) munmap(base + lead + size, size - lead);
+    madvise(base + lead, size, MADV_HUGEPAGE);  // a hint: without it the chunk still serves
+    return base + lead;
+}
+
+void UnmapHugeChunk(void* chunk, std::size_t size) { munmap(chunk, size); }
+#else
+// Elsewhere a huge chunk is a plain one of the same size.
+void* MapHugeChunk(std::size_t size) { return std::malloc(size); }
+void UnmapHugeChunk(void* chunk, std::size_t) { std::free(chunk); }
+#endif
+
+}  // namespace
+
 NodePool::~NodePool() {
-    for (void* chunk : chunks) std::free(chunk);
+    for (const Chunk& chunk : chunks) {
+        if (chunk.huge)
+            UnmapHugeChunk(chunk.start, HugeChunkSize);
+        else
+            std::free(chunk.start);
+    }
 }
 
 void* NodePool::Allocate(std::size_t size) {
@@ -36,16 +73,18 @@ void NodePool::Release(void* object, std::size_t size) {
 // The rest of the current chunk (less than one object) is left unused.
 void NodePool::NewChunk() {
     chunks.reserve(chunks.size() + 1);
-    void* chunk = std::malloc(ChunkSize);
+    const bool huge = chunks.size() >= SmallChunks;
+    const std::size_t size = huge ? HugeChunkSize : SmallChunkSize;
+    void* chunk = huge ? MapHugeChunk(size) : std::malloc(size);
     if (!chunk) throw std::bad_alloc();
-    chunks.push_back(chunk);
+    chunks.push_back({chunk, huge});
     cursor = static_cast<char*>(chunk);
-    end = cursor + ChunkSize;
+    end = cursor + size;
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-void* PooledNode::operator new(std::size_t size) { return ::operator new(size); }
-void PooledNode::operator delete(void* object, std::size_t) noexcept { ::operator delete(object); }
+void* PoolAllocate(std::size_t size) { return ::operator new(size); }
+void PoolRelease(void* object, std::size_t) { ::operator delete(object); }
 #else
 namespace {
 // The program's pool lives as long as the process: nodes may outlive every other static
@@ -56,8 +95,11 @@ NodePool& ProgramPool() {
 }
 }  // namespace
 
-void* PooledNode::operator new(std::size_t size) { return ProgramPool().Allocate(size); }
-void PooledNode::operator delete(void* object, std::size_t size) noexcept {
-    ProgramPool().Release(object, size);
-}
+void* PoolAllocate(std::size_t size) { return ProgramPool().Allocate(size); }
+void PoolRelease(void* object, std::size_t size) { ProgramPool().Release(object, size); }
 #endif
+
+void* PooledNode::operator new(std::size_t size) { return PoolAllocate(size); }
+void PooledNode::operator delete(void* object, std::size_t size) noexcept {
+    PoolRelease(object, size);
+}

@@ -2,6 +2,9 @@
 // thousands of these small objects in a handful of sizes and frees most of them only at
 // its end; a free list per size, carved from large chunks, saves the general heap's
 // header and rounding on every object and keeps the nodes of a tree close together.
+// Once the pool holds a few small chunks, it grows by chunks of one huge page, aligned to
+// it, that the system may back with one page each: a large compile then takes a few
+// dozen page faults for its tree instead of tens of thousands.
 #pragma once
 
 #include <cstddef>
@@ -27,15 +30,29 @@ private:
     };
     // The nodes hold pointers and numbers: pointer alignment is all they need.
     static constexpr std::size_t Grain = alignof(void*);
-    static constexpr std::size_t ChunkSize = 256 * 1024;
+    static constexpr std::size_t SmallChunkSize = 256 * 1024;
+    // The chunks a small compile takes before the pool turns to huge pages, whose first
+    // touch costs the whole page.
+    static constexpr std::size_t SmallChunks = 4;
+    static constexpr std::size_t HugeChunkSize = 2 * 1024 * 1024;
     static std::size_t SizeClass(std::size_t size) { return (size + Grain - 1) / Grain; }
     void NewChunk();
 
+    struct Chunk {
+        void* start;
+        bool huge;
+    };
     FreeCell* freeLists[MaxSize / Grain + 1] = {};
-    std::vector<void*> chunks;
+    std::vector<Chunk> chunks;
     char* cursor = nullptr;
     char* end = nullptr;
 };
+
+// Storage from the program's node pool for what is not a node (the slot arrays of the
+// lists), given back with the size it was taken with. In a build with the address
+// sanitizer it comes from the general heap, as the nodes do.
+void* PoolAllocate(std::size_t size);
+void PoolRelease(void* object, std::size_t size);
 
 // The base of the classes whose objects come from the program's node pool. In a build
 // with the address sanitizer every object comes from the general heap instead, so that

@@ -76,7 +76,7 @@ private:
     int32_t count = 0;
 };
 
-class SymTab {
+class SymTab : public PooledNode {
 public:
     SymTab(Block* ownerBlock, int32_t type);
     virtual ~SymTab();

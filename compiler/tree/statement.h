@@ -183,6 +183,6 @@ protected:
     uint32_t codeLength = 0;
     uint32_t temporaryArea = 0;
     uint32_t temporaryCounter = 0;
-    StmtList children;
     uint32_t warningWord = 0;
+    StmtList children;
 };

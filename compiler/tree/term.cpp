@@ -52,16 +52,16 @@ ExprTerm::ExprTerm(Block* block) : Expression(block, DtypeNull) {}
 // copied faithfully become empty terms.
 ExprTerm::ExprTerm(const ExprTerm& other)
     : Expression(other),
+      termClass(other.termClass),
+      parenthesised(other.parenthesised),
+      elementSelected(other.elementSelected),
       symbol(other.symbol),
       arguments(other.arguments ? new ExprList(*other.arguments) : nullptr),
       versionRecord(other.versionRecord),
       qualifier(other.qualifier ? other.qualifier->Clone(true) : nullptr),
-      termClass(other.termClass),
-      parenthesised(other.parenthesised),
       elementIndex(other.elementIndex),
-      elementSelected(other.elementSelected),
-      radix(other.radix),
       textLength(other.textLength),
+      radix(other.radix),
       negativeMark(other.negativeMark),
       valueTaken(other.valueTaken) {
     switch (termClass) {

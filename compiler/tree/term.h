@@ -263,18 +263,19 @@ protected:
     bool IsVariableClass() const;
     char* AppendQualifier(char* text, uint32_t flags);
 
+    // The narrow fields first, where they fill the end of the base's fields.
+    int8_t termClass = TermNone;
+    uint8_t parenthesised = 0;
+    uint8_t elementSelected = 0;
     Symbol* symbol = nullptr;
     ExprList* arguments = nullptr;
     TermValue value{};
     VarVersion* versionRecord = nullptr;
     Expression* qualifier = nullptr;
     SymList* candidates = nullptr;
-    int32_t termClass = TermNone;
-    int32_t parenthesised = 0;
     int32_t elementIndex = 0;
-    int32_t elementSelected = 0;
-    int32_t radix = 0;
     int16_t textLength = 0;
+    uint8_t radix = 0;
     uint8_t ownsText = 0;
     uint8_t negativeMark = 0;
     // The term counts a use on its version; the value was taken as a constant instead.

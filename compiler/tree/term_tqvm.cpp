@@ -226,7 +226,7 @@ bool ExprTerm::PrepareCode(CodeGen* gen, Code* code, int32_t) {
 void ExprTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
     if (termClass == TermStrRoutine) return GenerateStrRoutineWrite(gen, code);
     Variable* variable = VariableOf();
-    switch (variable ? termClass : TermNone) {
+    switch (variable ? int32_t{termClass} : TermNone) {
     case TermVarRef:
     case TermRetValRef: variable->EmitVmStoreElement(gen, type, code, nullptr, 0); return;
     case TermArrayRef:

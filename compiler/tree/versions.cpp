@@ -43,8 +43,8 @@ VarVersion::VarVersion(Variable* variable, uint32_t number, VarVersion* next, bo
       holder(variable),
       number(number),
       state(variable ? variable->InitialValueState() : VersionUnknown),
-      next(next),
-      pinned(pinned) {}
+      pinned(pinned),
+      next(next) {}
 
 VarVersion::~VarVersion() { DropValue(); }
 

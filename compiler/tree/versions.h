@@ -24,7 +24,7 @@ enum VersionState : int32_t {
     VersionVolatile = 3,
 };
 
-class VarVersion {
+class VarVersion : public PooledNode {
 public:
     VarVersion(Variable* variable, uint32_t number, VarVersion* next, bool pinned);
     ~VarVersion();
@@ -83,13 +83,13 @@ private:
     uint32_t number;
     int32_t uses = 0;
     int32_t state;
-    ExprTerm* value = nullptr;
+    uint8_t pinned;
     uint8_t ownsValue = 0;
+    uint8_t released = 0;
+    ExprTerm* value = nullptr;
     Statement* defining = nullptr;
     Statement* join = nullptr;
-    uint8_t released = 0;
     VarVersion* next;
-    uint8_t pinned;
 };
 
 // A block's or a procedure's record of one variable: the version it keeps for it and

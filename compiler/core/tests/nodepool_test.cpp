@@ -41,6 +41,24 @@ TEST(NodePoolTest, LiveObjectsNeverOverlap) {
         for (std::size_t k = 1; k < object.size; ++k) ASSERT_EQ(object.bytes[k], object.bytes[0]);
 }
 
+// A pool that outgrows its first chunks goes on to large ones: many megabytes of objects
+// stay apart and keep their contents, and the pool gives all of it back when it goes.
+TEST(NodePoolTest, GrowsPastItsFirstChunks) {
+    NodePool pool;
+    constexpr std::size_t size = NodePool::MaxSize;
+    std::vector<unsigned char*> objects;
+    for (std::size_t i = 0; i < 12 * 1024; ++i) {  // 12 MB
+        auto* bytes = static_cast<unsigned char*>(pool.Allocate(size));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % alignof(void*), 0u);
+        std::memset(bytes, static_cast<int>(i % 251), size);
+        objects.push_back(bytes);
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        ASSERT_EQ(objects[i][0], i % 251);
+        ASSERT_EQ(objects[i][size - 1], i % 251);
+    }
+}
+
 // A released cell serves the next object of its size; other sizes and objects larger
 // than the pool's limit (from the general heap) do not take it.
 TEST(NodePoolTest, ReleasedCellsServeTheirOwnSize) {

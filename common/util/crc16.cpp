@@ -1,13 +1,31 @@
 #include "common/util/crc16.h"
 
-uint16_t Crc16Update(uint16_t& crc, uint8_t byte) {
-    uint32_t r = (static_cast<uint32_t>(crc) << 8) | byte;
-    for (int bit = 0; bit < 8; ++bit) {
-        bool top = r & 0x800000;
-        r = (r << 1) & 0xFFFFFF;
-        if (top) r ^= 0x800500;
+#include <array>
+
+namespace {
+
+// The register after shifting one byte through it bit by bit, for every byte that
+// leaves its top: one lookup then does the work of eight shifts.
+constexpr std::array<uint16_t, 256> MakeCrc16Table() {
+    std::array<uint16_t, 256> table{};
+    for (uint32_t top = 0; top < 256; ++top) {
+        uint32_t r = top << 16;
+        for (int bit = 0; bit < 8; ++bit) {
+            bool high = r & 0x800000;
+            r = (r << 1) & 0xFFFFFF;
+            if (high) r ^= 0x800500;
+        }
+        table[top] = static_cast<uint16_t>(r >> 8);
     }
-    crc = static_cast<uint16_t>(r >> 8);
+    return table;
+}
+
+constexpr std::array<uint16_t, 256> kCrc16Table = MakeCrc16Table();
+
+}  // namespace
+
+uint16_t Crc16Update(uint16_t& crc, uint8_t byte) {
+    crc = static_cast<uint16_t>(kCrc16Table[crc >> 8] ^ (crc << 8) ^ byte);
     return crc;
 }
 

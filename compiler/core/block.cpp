@@ -18,6 +18,7 @@
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/output/textline.h"
 #include "compiler/routines/builtin.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/routines/toenum.h"
@@ -373,24 +374,26 @@ static const char* LocalKindWord(int32_t kind) {
 void Block::ListLocals(FILE* file, const char* prefix) {
     Module* module = GetModule();
     const char* moduleName = module && module->Name() ? module->Name() : "";
+    TextLine row;
     for (Symbol* s = symbols ? symbols->Head() : nullptr; s; s = s->NextInTable()) {
         const char* word = LocalKindWord(s->Kind());
         if (!word) continue;
         auto* v = static_cast<Variable*>(s);
         const bool based = v->IsBased() && s->Kind() != SymParameter;
-        char address[16] = "";
+        TextLine address;
         if (!based && (v->AddressKnown() || s->Kind() == SymParameter))
-            std::snprintf(address, sizeof address,
-                          v->StorageClass() != StorageStatic ? "%+4d" : "%4d",
-                          static_cast<int32_t>(v->Address()));
+            address.Right(static_cast<int32_t>(v->Address()), 4,
+                          v->StorageClass() != StorageStatic);
         const char* mark = s->DataType() == DtypeBit      ? "B"
                            : s->DataType() == DtypeNibble ? "N"
                                                           : " ";
         uint32_t uses = v->UseCount();
         if (s->Kind() == SymReturnValue && uses) uses--;
-        std::fprintf(file, " %-4.4s %-4.4s  %-4.4s   %3u%s  %4u  %s.%s.%s", word,
-                     DataTypeShortName(s->DataType()), address, v->TotalSize(), mark, uses,
-                     moduleName, prefix ? prefix : "", s->Name());
+        row.Add(' ').Left(word, 4, 4).Add(' ').Left(DataTypeShortName(s->DataType()), 4, 4);
+        row.Add("  ").Left(address.Text().c_str(), 4, 4).Add("   ").Right(v->TotalSize(), 3);
+        row.Add(mark).Add("  ").Right(uses, 4).Add("  ").Add(moduleName).Add('.');
+        row.Add(prefix ? prefix : "").Add('.').Add(s->Name());
+        row.Write(file);
         if (based && v->BaseExpression()) {
             std::fputs(" Based ", file);
             v->BaseExpression()->Print(file, 0);

@@ -41,9 +41,9 @@ uint32_t Advance(uint32_t column, uint8_t byte) {
 Code::Code(CodeType type) : codeType(type) {}
 
 void Code::Reserve(uint32_t n) {
+    if (data && capacity - length >= n) return;
     // A buffer cannot grow past 32-bit sizes; a wrapped size would be too small.
     if (n > UINT32_MAX - kGrowthSlack - length) throw std::bad_alloc();
-    if (data && capacity >= length + n) return;
     // A long buffer keeps an eighth of its length spare, so that code or text written a
     // little at a time is copied only a few times however long it grows.
     const uint64_t slack = std::max<uint64_t>(kGrowthSlack, length / 8);
@@ -64,13 +64,13 @@ uint8_t* Code::Grow(uint32_t n) {
 
 // What every emitter does first: flush the held jump, make room, clear the mark.
 void Code::Begin(uint32_t n) {
-    FlushPendingJump(nullptr);
+    if (heldBackJumpTarget) FlushPendingJump(nullptr);
     Reserve(n);
     resultMark = 3;
 }
 
 uint32_t Code::Size() {
-    FlushPendingJump(nullptr);
+    if (heldBackJumpTarget) FlushPendingJump(nullptr);
     return length;
 }
 

@@ -17,6 +17,7 @@
 #include "compiler/core/symtab.h"
 #include "compiler/driver/predefined.h"
 #include "compiler/model/variable.h"
+#include "compiler/output/textline.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
@@ -33,9 +34,9 @@ const char* ModuleName(const Symbol* s) {
 // "%04x %5u": an address twice, or the empty text when it is not known.
 std::string AddressText(const Symbol* s) {
     if (!s->AddressKnown()) return "";
-    char text[16];
-    std::snprintf(text, sizeof text, "%04x %5u", s->Address(), s->Address());
-    return text;
+    TextLine text;
+    text.Hex(s->Address(), 4).Add(' ').Right(s->Address(), 5);
+    return text.Text();
 }
 
 // "Pub" for a procedure of the global table, "Priv" for any other.
@@ -57,14 +58,16 @@ void WriteRamVariables(FILE* file, const ObjPtrList& list) {
                  "   Address         Size\n"
                  "  Hex   Dec  Type  Bytes  Ref.  Module.[Procedure.]Name\n"
                  " ----  ----  ----  -----  ----  ------------------------\n");
+    TextLine row;
     for (int32_t i = 0; i < list.Count(); i++) {
         auto* v = static_cast<Variable*>(list.GetAt(i));
-        std::fprintf(file, " %-10.10s  %-4.4s  %5u  %4u  %s.", AddressText(v).c_str(),
-                     DataTypeShortName(v->DataType()), v->StorageSize(), v->UseCount(),
-                     ModuleName(v));
+        row.Add(' ').Left(AddressText(v).c_str(), 10, 10).Add("  ");
+        row.Left(DataTypeShortName(v->DataType()), 4, 4).Add("  ");
+        row.Right(v->StorageSize(), 5).Add("  ").Right(v->UseCount(), 4).Add("  ");
+        row.Add(ModuleName(v)).Add('.');
         Procedure* owner = v->GetBlock() ? v->GetBlock()->GetProcedure() : nullptr;
-        if (owner) std::fprintf(file, "%s.", owner->Name());
-        std::fprintf(file, "%s", v->Name());
+        if (owner) row.Add(owner->Name()).Add('.');
+        row.Add(v->Name()).Write(file);
         if (v->IsBased() && v->BaseExpression()) {
             OwnedStr base(v->BaseExpression()->ToString(nullptr, 0));
             std::fprintf(file, " Based %s", base ? base.get() : "");
@@ -184,17 +187,20 @@ void Compiler::WriteProcedureSection(FILE* file) {
                  "             Code Addr   Size  Stack\n"
                  " Type        Hex   Dec  Bytes    Use  Ref.  Module.Procedure\n"
                  " ---------  ----------  -----  -----  ----  ------------------------\n");
+    TextLine row;
     for (int32_t i = 0; i < placedItems.Count(); i++) {
         auto* s = static_cast<Symbol*>(placedItems.GetAt(i));
         if (s->Kind() != SymProcedure && s->Kind() != SymMethod) continue;
         auto* p = static_cast<Procedure*>(s);
-        char figures[48] = "";
+        TextLine figures;
         const uint32_t size = p->CodeBuffer()->Size();
-        if (size)
-            std::snprintf(figures, sizeof figures, "%04x %5u  %5u  %5u", p->Address(), p->Address(),
-                          size, static_cast<uint32_t>(p->StackUse(true)));
-        std::fprintf(file, " %-4.4s %-4.4s  %-24.24s  %4u  %s.", Publicity(p),
-                     DataTypeShortName(p->DataType()), figures, p->UseCount(), ModuleName(p));
+        if (size) {
+            figures.Hex(p->Address(), 4).Add(' ').Right(p->Address(), 5).Add("  ");
+            figures.Right(size, 5).Add("  ").Right(static_cast<uint32_t>(p->StackUse(true)), 5);
+        }
+        row.Add(' ').Left(Publicity(p), 4, 4).Add(' ').Left(DataTypeShortName(p->DataType()), 4, 4);
+        row.Add("  ").Left(figures.Text().c_str(), 24, 24).Add("  ").Right(p->UseCount(), 4);
+        row.Add("  ").Add(ModuleName(p)).Add('.').Write(file);
         WriteProcedureName(file, p);
     }
 }
@@ -204,10 +210,11 @@ void Compiler::WriteProcedureName(FILE* file, Procedure* p) {
     const Module* module = p->GetModule();
     if (module && (module->OptionWord() & OptOverloadingMask)) {
         OwnedStr qualified(p->QualifiedName(nullptr));
-        std::fprintf(file, "%s\n", qualified ? qualified.get() : p->Name());
+        std::fputs(qualified ? qualified.get() : p->Name(), file);
     } else {
-        std::fprintf(file, "%s\n", p->Name());
+        std::fputs(p->Name(), file);
     }
+    std::fputc('\n', file);
 }
 
 // Every procedure the linked image placed, in address order, with its stack use.

@@ -27,6 +27,10 @@ struct ImageCode {
     std::vector<uint32_t> fixups;
 };
 
+// The digits of a record's data bytes, written without a call per byte: an image of
+// 100 KB has 200,000 of them.
+constexpr char kHexDigits[] = "0123456789abcdef";
+
 }  // namespace
 
 void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& address, int type) {
@@ -51,7 +55,8 @@ void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& 
     end = PutHex(end, address & 0xFFFF, 4);
     end = PutHex(end, static_cast<uint32_t>(type), 2);
     for (uint32_t i = 0; i < count; i++) {
-        end = PutHex(end, data[i], 2);
+        *end++ = kHexDigits[data[i] >> 4];
+        *end++ = kHexDigits[data[i] & 0xF];
         sum += data[i];
     }
     end = PutHex(end, (0x100 - (sum & 0xFF)) & 0xFF, 2);

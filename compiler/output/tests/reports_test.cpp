@@ -2,9 +2,12 @@
 // the API file and the size summary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "compiler/core/tests/program_fixture.h"
+#include "compiler/output/textline.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/parameter.h"
 #include "testing/support/files.h"
@@ -206,3 +209,55 @@ TEST_F(ReportTest, SummaryCountsCodeRamAndPersistentBytes) {
 }
 
 }  // namespace
+
+// The report columns are written without printf; every case is checked against what the
+// printf format the column stands for writes.
+TEST(TextLineTest, ColumnsMatchTheirPrintfFormats) {
+    char expected[64];
+    struct Number {
+        int64_t value;
+        int width;
+        bool plus;
+    };
+    for (const Number& n : std::initializer_list<Number>{{0, 4, false},
+                                                         {7, 3, false},
+                                                         {12345, 3, false},
+                                                         {4294967295LL, 4, false},
+                                                         {-5, 4, false},
+                                                         {-2147483647LL - 1, 4, true},
+                                                         {0, 4, true},
+                                                         {100, 4, true},
+                                                         {-100, 4, true},
+                                                         {1000, 4, true}}) {
+        std::snprintf(expected, sizeof expected, n.plus ? "%+*lld" : "%*lld", n.width,
+                      static_cast<long long>(n.value));
+        TextLine line;
+        EXPECT_EQ(line.Right(n.value, n.width, n.plus).Text(), expected) << n.value;
+    }
+    for (uint32_t value : {0u, 0xAu, 0x1a2bu, 0x1a2b3u, 0xFFFFFFFFu}) {
+        std::snprintf(expected, sizeof expected, "%04x", value);
+        TextLine line;
+        EXPECT_EQ(line.Hex(value, 4).Text(), expected) << value;
+    }
+    struct Cut {
+        const char* text;
+        int width;
+        int precision;
+    };
+    for (const Cut& c : std::initializer_list<Cut>{
+             {"", 4, 4}, {"ab", 4, 4}, {"abcd", 4, 4}, {"abcdef", 4, 4}, {"abcdef", 10, -1}}) {
+        if (c.precision < 0)
+            std::snprintf(expected, sizeof expected, "%-*s|", c.width, c.text);
+        else
+            std::snprintf(expected, sizeof expected, "%-*.*s|", c.width, c.precision, c.text);
+        TextLine line;
+        EXPECT_EQ(line.Left(c.text, c.width, c.precision).Add('|').Text(), expected) << c.text;
+    }
+    // Writing hands the whole line over and starts the next one empty.
+    std::string written = vdtest::Capture([](FILE* f) {
+        TextLine line;
+        line.Add("one").Add(nullptr).Write(f);
+        line.Add("two").Write(f);
+    });
+    EXPECT_EQ(written, "onetwo");
+}

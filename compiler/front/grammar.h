@@ -14,6 +14,7 @@ struct ParseTables {
     int32_t translateCount;
     const int16_t* ruleLeft;       // nonterminal of each rule
     const int16_t* ruleLength;     // right-hand symbols of each rule
+    const uint8_t* ruleActs;       // 1 for a rule with an action
     const int16_t* defaultAction;  // rule to reduce per state, 0 = error
     const int16_t* defaultGoto;    // target state per nonterminal
     const int16_t* actionBase;     // per state, NoParseEntry = only the default action
@@ -34,5 +35,13 @@ template <size_t N>
 constexpr std::array<int16_t, N> MarkNoEntries(const int16_t (&raw)[N], int32_t none) {
     std::array<int16_t, N> marked{};
     for (size_t i = 0; i < N; i++) marked[i] = raw[i] == none ? NoParseEntry : raw[i];
+    return marked;
+}
+
+// Per rule, 1 when the list names it.
+template <size_t Rules, size_t N>
+constexpr std::array<uint8_t, Rules> MarkRules(const int16_t (&listed)[N]) {
+    std::array<uint8_t, Rules> marked{};
+    for (int16_t rule : listed) marked[static_cast<size_t>(rule)] = 1;
     return marked;
 }

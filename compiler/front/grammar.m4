@@ -32,18 +32,23 @@ namespace {
 ]b4_table16([gotoBaseRaw], [b4_pgoto])[
 ]b4_table16([tableRaw], [b4_table])[
 ]b4_table16([checkRaw], [b4_check])[
+// The rules that have an action.
+constexpr int16_t actionRulesRaw[] = {
+  ]m4_pushdef([b4_case], [$1, ])b4_user_actions[]m4_popdef([b4_case])[
+};
 // Terminals, then nonterminals; a quoted name is the token's text.
 constexpr const char* symbolNames[] = {
   ]b4_tname[
 };
 constexpr auto actionBase = MarkNoEntries(actionBaseRaw, ]b4_pact_ninf[);
 constexpr auto table = MarkNoEntries(tableRaw, ]b4_table_ninf[);
+constexpr auto ruleActs = MarkRules<]b4_rules_number[ + 1>(actionRulesRaw);
 
 }  // namespace
 
 const ParseTables ]b4_percent_define_get([[vd.tables]])[ = {
     translateRaw, static_cast<int32_t>(std::size(translateRaw)),
-    ruleLeftRaw, ruleLengthRaw, defaultActionRaw, defaultGotoRaw,
+    ruleLeftRaw, ruleLengthRaw, ruleActs.data(), defaultActionRaw, defaultGotoRaw,
     actionBase.data(), gotoBaseRaw, table.data(), checkRaw,
     ]b4_final_state_number[, ]b4_last[, ]b4_tokens_number[, ]b4_rules_number[ + 1,
     symbolNames,

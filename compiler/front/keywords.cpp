@@ -1,5 +1,9 @@
 #include "compiler/front/keywords.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
+
 #include "common/util/dtype.h"
 #include "compiler/core/code.h"
 #include "compiler/front/parserbase.h"
@@ -10,7 +14,7 @@ namespace {
 #define END_ROW \
     { "\x7f", 0, 0, 0 }
 
-const Keyword MainRows[] = {
+constexpr Keyword MainRows[] = {
     {"abstract", KwKeyword, 390, KwNotBasicX | KwClasses},
     {"alias", KwKeyword, 470, KwNotBasicX},
     {"and", KwKeyword, 509, 0},
@@ -178,7 +182,7 @@ const Keyword MainRows[] = {
     END_ROW,
 };
 
-const Keyword PreprocessorRows[] = {
+constexpr Keyword PreprocessorRows[] = {
     {"asm", 0, TokAsm, 0},
     {"c", 0, TokC, 0},
     {"define", KwDirective, TokDefine, 0},
@@ -200,7 +204,7 @@ const Keyword PreprocessorRows[] = {
     END_ROW,
 };
 
-const Keyword EndRows[] = {
+constexpr Keyword EndRows[] = {
     {"atomic", KwKeyword, 495, KwNotBasicX},
     {"class", KwKeyword, 496, KwNotBasicX | KwClasses},
     {"enum", KwKeyword, 484, 0},
@@ -218,7 +222,7 @@ const Keyword EndRows[] = {
     END_ROW,
 };
 
-const Keyword PragmaRows[] = {
+constexpr Keyword PragmaRows[] = {
     {"Default", 0, TokPragmaDefault, 0},
     {"Off", 0, TokPragmaOff, 0},
     {"On", 0, TokPragmaOn, 0},
@@ -229,7 +233,7 @@ const Keyword PragmaRows[] = {
 };
 
 // The words of Option directives; synonyms share a token.
-const Keyword OptionRows[] = {
+constexpr Keyword OptionRows[] = {
     {"AllocStr", KwKeyword, 259, 0},
     {"Arduino", KwKeyword, 260, 0},
     {"AtnChar", KwKeyword, 261, 0},
@@ -350,7 +354,7 @@ const Keyword OptionRows[] = {
     END_ROW,
 };
 
-const Keyword AttributeRows[] = {
+constexpr Keyword AttributeRows[] = {
     {"abstract", KwKeyword, 32, KwClasses},
     {"final", KwKeyword, 64, KwClasses},
     {"private", 0, 4, 0},
@@ -360,7 +364,7 @@ const Keyword AttributeRows[] = {
     END_ROW,
 };
 
-const Keyword AccessRows[] = {
+constexpr Keyword AccessRows[] = {
     {"default", 0, 0, 0},
     {"private", 0, 4, 0},
     {"protected", 0, 2, 0},
@@ -370,10 +374,55 @@ const Keyword AccessRows[] = {
 
 #undef END_ROW
 
-template <int N>
-constexpr KeywordTable TableOf(const Keyword (&rows)[N]) {
-    return KeywordTable{rows, N - 1};
+// Names are found without regard to case: each table has an open-addressed index by the
+// hash of its folded names, built by the compiler, that holds a row number + 1 or 0.
+constexpr unsigned char FoldAscii(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
+
+constexpr uint32_t FoldedHash(const char* text) {
+    uint32_t hash = 2166136261u;
+    for (; *text; ++text) hash = (hash ^ FoldAscii(static_cast<unsigned char>(*text))) * 16777619u;
+    return hash;
+}
+
+constexpr bool SameFolded(const char* a, const char* b) {
+    for (; FoldAscii(static_cast<unsigned char>(*a)) == FoldAscii(static_cast<unsigned char>(*b));
+         ++a, ++b)
+        if (!*a) return true;
+    return false;
+}
+
+// At most half the slots are taken, so that a probe ends soon.
+constexpr size_t SlotCount(size_t rows) { return std::bit_ceil(rows * 2); }
+
+template <size_t N>
+constexpr std::array<uint16_t, SlotCount(N)> IndexOf(const Keyword (&rows)[N]) {
+    std::array<uint16_t, SlotCount(N)> slots{};
+    const size_t mask = slots.size() - 1;
+    for (size_t i = 0; i + 1 < N; i++) {
+        size_t slot = FoldedHash(rows[i].name) & mask;
+        for (; slots[slot]; slot = (slot + 1) & mask)
+            if (SameFolded(rows[slots[slot] - 1].name, rows[i].name))
+                throw "a keyword table names a word twice";
+        slots[slot] = static_cast<uint16_t>(i + 1);
+    }
+    return slots;
+}
+
+template <size_t N, size_t S>
+constexpr KeywordTable TableOf(const Keyword (&rows)[N], const std::array<uint16_t, S>& index) {
+    return KeywordTable{rows, static_cast<int32_t>(N - 1), index.data(),
+                        static_cast<uint32_t>(S - 1)};
+}
+
+constexpr auto MainIndex = IndexOf(MainRows);
+constexpr auto PreprocessorIndex = IndexOf(PreprocessorRows);
+constexpr auto EndIndex = IndexOf(EndRows);
+constexpr auto PragmaIndex = IndexOf(PragmaRows);
+constexpr auto OptionIndex = IndexOf(OptionRows);
+constexpr auto AttributeIndex = IndexOf(AttributeRows);
+constexpr auto AccessIndex = IndexOf(AccessRows);
 
 // The conditions of a row's flags against the language, code type and options.
 bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMode,
@@ -389,25 +438,20 @@ bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMod
 
 }  // namespace
 
-const KeywordTable MainKeywords = TableOf(MainRows);
-const KeywordTable PreprocessorWords = TableOf(PreprocessorRows);
-const KeywordTable EndWords = TableOf(EndRows);
-const KeywordTable PragmaWords = TableOf(PragmaRows);
-const KeywordTable OptionWords = TableOf(OptionRows);
-const KeywordTable MemberAttributes = TableOf(AttributeRows);
-const KeywordTable AccessWords = TableOf(AccessRows);
+const KeywordTable MainKeywords = TableOf(MainRows, MainIndex);
+const KeywordTable PreprocessorWords = TableOf(PreprocessorRows, PreprocessorIndex);
+const KeywordTable EndWords = TableOf(EndRows, EndIndex);
+const KeywordTable PragmaWords = TableOf(PragmaRows, PragmaIndex);
+const KeywordTable OptionWords = TableOf(OptionRows, OptionIndex);
+const KeywordTable MemberAttributes = TableOf(AttributeRows, AttributeIndex);
+const KeywordTable AccessWords = TableOf(AccessRows, AccessIndex);
 
 const Keyword* FindKeywordRow(const char* word, const KeywordTable& table) {
     if (!word || !*word) return nullptr;
-    int32_t low = 0, high = table.count - 1;
-    while (low <= high) {
-        const int32_t middle = (low + high) / 2;
-        const int order = CompareUpper(word, table.rows[middle].name);
-        if (order == 0) return &table.rows[middle];
-        if (order < 0)
-            high = middle - 1;
-        else
-            low = middle + 1;
+    for (uint32_t slot = FoldedHash(word) & table.slotMask; table.slots[slot];
+         slot = (slot + 1) & table.slotMask) {
+        const Keyword& row = table.rows[table.slots[slot] - 1];
+        if (SameFolded(word, row.name)) return &row;
     }
     return nullptr;
 }

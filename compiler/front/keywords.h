@@ -1,5 +1,5 @@
-// Keyword tables of the tokenizer: sorted arrays searched without regard to case, each
-// ended by a row named "\x7f".
+// Keyword tables of the tokenizer: arrays, each ended by a row named "\x7f", whose words
+// are found without regard to case through an index by hash.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,9 @@ struct Keyword {
 
 struct KeywordTable {
     const Keyword* rows;
-    int32_t count;  // without the end row
+    int32_t count;          // without the end row
+    const uint16_t* slots;  // the index: a row number + 1, or 0 for an empty slot
+    uint32_t slotMask;      // the slot count - 1
 };
 
 extern const KeywordTable MainKeywords;

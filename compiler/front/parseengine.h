@@ -64,9 +64,17 @@ public:
         values[depth++] = value;
     }
     void Pop(int32_t n) { depth -= n; }
+    // Replaces the top n entries (n > 0) by state with the value of the first of them,
+    // which stays where it is.
+    void Fold(int32_t n, int32_t state) {
+        depth -= n - 1;
+        states[depth - 1] = static_cast<int16_t>(state);
+    }
     // Drops the top entry and what its value owns.
     void Discard() { ReleaseTokenValue(values[--depth]); }
     int32_t State() const { return states[depth - 1]; }
+    // The state under the top n entries.
+    int32_t StateBelow(int32_t n) const { return states[depth - 1 - n]; }
     const int16_t* States() const { return states; }
     TokenValue* Top() { return &values[depth - 1]; }
     int32_t Depth() const { return depth; }
@@ -156,6 +164,12 @@ inline bool ErrorTakenWithin(const ParseTables& t, const int16_t* states, int32_
     return false;
 }
 
+// Frees what a value popped from the stack owns; most own nothing.
+inline void ReleasePopped(TokenValue& value) {
+    if (value.text || value.text2 || value.list || value.expr || value.exprs)
+        ReleaseTokenValue(value);
+}
+
 // Frees what a right-hand value owns unless the rule's value kept it.
 inline void ReleaseUnlessKept(TokenValue& value, const TokenValue& kept) {
     if (value.text == kept.text || value.text == kept.text2) value.text = nullptr;
@@ -163,7 +177,7 @@ inline void ReleaseUnlessKept(TokenValue& value, const TokenValue& kept) {
     if (value.list == kept.list) value.list = nullptr;
     if (value.expr == kept.expr) value.expr = nullptr;
     if (value.exprs == kept.exprs) value.exprs = nullptr;
-    ReleaseTokenValue(value);
+    ReleasePopped(value);
 }
 
 // The rule's value starts as its first symbol's, without what that value owns: an owned
@@ -248,30 +262,36 @@ private:
         if (atLineStart) lineDepth = stacks.Depth();
         atLineStart = lookahead == P::EolToken;
         eolRetried = holdEol = false;
-        TokenValue shifted;
-        if (lookahead != TokEnd) {
-            shifted = LookaheadValue();
-            LookaheadValue() = TokenValue();
-            lookahead = NoLookahead;
+        if (lookahead == TokEnd) {
+            stacks.Push(state, TokenValue());
+            return;
         }
-        stacks.Push(state, shifted);
+        stacks.Push(state, LookaheadValue());
+        LookaheadValue() = TokenValue();
+        lookahead = NoLookahead;
     }
 
     // The rule's value starts as its first symbol's (see KeepDefaults), and what the
-    // rule's value does not keep is freed. The first reduction after an error token is
-    // its error production's.
+    // rule's value does not keep is freed; a rule without an action keeps its first
+    // symbol's value whole, in place. The first reduction after an error token is its
+    // error production's.
     void Reduce(int32_t rule) {
         const int32_t length = t.ruleLength[rule];
         // An error production ends in the error token; others may go on after it.
         const bool endsInError = recovering && length > 0 && stacks.Depth() == errorDepth;
         TokenValue* top = stacks.Top();
-        const TokenValue first = length > 0 ? top[1 - length] : TokenValue();
-        TokenValue result = WithoutOwnedParts(first);
-        parser.RunRuleAction(rule, top, result);
-        if (length > 0) KeepDefaults(result, first, top[1 - length]);
-        for (int32_t i = 0; i < length; i++) ReleaseUnlessKept(top[-i], result);
-        stacks.Pop(length);
-        stacks.Push(GotoState(t, t.ruleLeft[rule], stacks.State()), result);
+        if (!t.ruleActs[rule] && length > 0) {
+            for (int32_t i = 0; i < length - 1; i++) ReleasePopped(top[-i]);
+            stacks.Fold(length, GotoState(t, t.ruleLeft[rule], stacks.StateBelow(length)));
+        } else {
+            const TokenValue first = length > 0 ? top[1 - length] : TokenValue();
+            TokenValue result = WithoutOwnedParts(first);
+            parser.RunRuleAction(rule, top, result);
+            if (length > 0) KeepDefaults(result, first, top[1 - length]);
+            for (int32_t i = 0; i < length; i++) ReleaseUnlessKept(top[-i], result);
+            stacks.Pop(length);
+            stacks.Push(GotoState(t, t.ruleLeft[rule], stacks.State()), result);
+        }
         if (!recovering || stacks.Depth() > errorDepth) return;
         recovering = false;
         if (!endsInError) return;

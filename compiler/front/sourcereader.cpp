@@ -328,7 +328,10 @@ void SourceReader::ExpandPredefinedMacros(int32_t start) {
     if (newline) length--;
     const int32_t limit = start + (newline ? MaxLineLength - 1 : MaxLineLength);
     for (int32_t i = start; i + 1 < length; i++) {
-        if (line[i] != '_' || line[i + 1] != '_') continue;
+        const void* mark = std::memchr(line + i, '_', static_cast<size_t>(length - 1 - i));
+        if (!mark) break;
+        i = static_cast<int32_t>(static_cast<const char*>(mark) - line);
+        if (line[i + 1] != '_') continue;
         for (int m = 0; m < 4; m++) {
             const int32_t nameLength = static_cast<int32_t>(std::strlen(MacroNames[m]));
             if (i + nameLength > length || std::strncmp(line + i, MacroNames[m], nameLength) != 0)
@@ -359,9 +362,10 @@ int SourceReader::CurrentChar() {
     return static_cast<unsigned char>(line[cursor]);
 }
 
-int SourceReader::CharAt(int32_t pos) const {
-    if (!isOpen || pos < 0 || pos >= length) return -1;
-    return static_cast<unsigned char>(line[pos]);
+std::string_view SourceReader::TextAt(int32_t n, int32_t count) const {
+    const int32_t start = cursor + n;
+    if (!isOpen || start < 0 || start >= length || count <= 0) return {};
+    return {line + start, static_cast<size_t>(count < length - start ? count : length - start)};
 }
 
 void SourceReader::Advance(int32_t n) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 class Constant;
@@ -116,7 +117,12 @@ public:
     // Character access; -1 (or 0) when the reader is not open.
     int CurrentChar();
     int PeekAt(int32_t n) const { return CharAt(cursor + n); }
-    int CharAt(int32_t pos) const;
+    int CharAt(int32_t pos) const {
+        if (!isOpen || pos < 0 || pos >= length) return -1;
+        return static_cast<unsigned char>(line[pos]);
+    }
+    // The text from cursor + n, at most count characters, cut at the end of the line.
+    std::string_view TextAt(int32_t n, int32_t count) const;
     uint16_t GetCursor() const { return cursor; }
     uint16_t Remaining() const { return cursor < length ? length - cursor : 0; }
     void Advance(int32_t n);

@@ -137,13 +137,7 @@ void Scanner::Report(const char* format, const char* text) {
 }
 
 std::string Scanner::TextAt(int32_t at, int32_t length) const {
-    std::string text;
-    for (int32_t i = 0; i < length; i++) {
-        const int c = reader->PeekAt(at + i);
-        if (c < 0) break;
-        text.push_back(static_cast<char>(c));
-    }
-    return text;
+    return std::string(reader->TextAt(at, length));
 }
 
 // The length of a name at cursor + at by the compiler's naming rules.
@@ -184,7 +178,10 @@ int32_t Scanner::Next() {
         consumed = 0;
         const int32_t token = Dispatch(c);
         if (token == TokNone) continue;
-        if (!textStored) parser->SetTokenText(TextAt(0, consumed).c_str(), consumed);
+        if (!textStored) {
+            const std::string_view text = reader->TextAt(0, consumed);
+            parser->SetTokenText(text.data(), static_cast<int32_t>(text.size()));
+        }
         reader->Advance(consumed);
         return token;
     }

@@ -268,13 +268,15 @@ TEST(SourceReaderLines, OverlongLines) {
 
 TEST(SourceReaderLines, PredefinedMacros) {
     SourceFile file(
-        "a\n\n\n\n\n\nn = __LINE__ : x__LINE__y\nf = \"__FILE__\"\nd = __DATE__ t = __TIME__\n");
+        "a_b\n\n\n\n\n\nn = __LINE__ : x__LINE__y ___LINE__ _ __\nf = \"__FILE__\"\n"
+        "d = __DATE__ t = __TIME__\n");
     SourceReader reader;
     reader.Open(file.Path(), nullptr, ReaderBasic);
     reader.SetTraceFlags(TraceMacros);
     std::vector<LogicalLine> lines = ReadAll(reader);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], (LogicalLine{7, "n = 7 : x7y", 7}));
+    EXPECT_EQ(lines[0].text, "a_b");
+    EXPECT_EQ(lines[1], (LogicalLine{7, "n = 7 : x7y _7 _ __", 7}));
     EXPECT_EQ(lines[2].text, std::string("f = \"") + file.Path() + "\"");
     EXPECT_THAT(
         lines[3].text,

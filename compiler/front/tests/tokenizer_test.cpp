@@ -2,6 +2,9 @@
 // the words that join with what follows them.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "common/util/dtype.h"
 #include "compiler/front/keywords.h"
 #include "compiler/front/tests/front_fixture.h"
@@ -226,13 +229,24 @@ TEST_P(TokenizerTest, Tokens) {
 
 INSTANTIATE_TEST_SUITE_P(Front, TokenizerTest, testing::ValuesIn(Cases));
 
-TEST(KeywordTables, SortedForTheBinarySearch) {
+// Every row is found by its name in any case through the table's index, and a word that
+// only begins or ends like a row's name is not.
+TEST(KeywordTables, EveryRowFoundInAnyCase) {
     for (const KeywordTable* table : {&MainKeywords, &PreprocessorWords, &EndWords, &PragmaWords,
                                       &OptionWords, &MemberAttributes, &AccessWords}) {
-        for (int32_t i = 1; i < table->count; i++)
-            EXPECT_LT(CompareUpper(table->rows[i - 1].name, table->rows[i].name), 0)
-                << table->rows[i].name;
+        for (int32_t i = 0; i < table->count; i++) {
+            const Keyword& row = table->rows[i];
+            std::string upper = row.name, lower = row.name;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_EQ(FindKeywordRow(upper.c_str(), *table), &row) << row.name;
+            EXPECT_EQ(FindKeywordRow(lower.c_str(), *table), &row) << row.name;
+            EXPECT_NE(FindKeywordRow((upper + "X").c_str(), *table), &row) << row.name;
+            EXPECT_NE(FindKeywordRow(upper.substr(1).c_str(), *table), &row) << row.name;
+        }
         EXPECT_STREQ(table->rows[table->count].name, "\x7f");
+        EXPECT_EQ(FindKeywordRow("", *table), nullptr);
+        EXPECT_EQ(FindKeywordRow(nullptr, *table), nullptr);
     }
     EXPECT_EQ(MainKeywords.count, 164);
     EXPECT_EQ(OptionWords.count, 117);

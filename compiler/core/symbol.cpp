@@ -37,44 +37,56 @@ bool IsCompilerMadeName(const char* name) { return std::strchr("!@$#*~", name[0]
 
 }  // namespace
 
+uint32_t FoldedNameKey(const char* text) {
+    uint32_t key = 2166136261u;
+    for (const char* p = text ? text : ""; *p; p++) {
+        const auto c = static_cast<unsigned char>(*p);
+        key = (key ^ (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) * 16777619u;
+    }
+    return key;
+}
+
 Symbol::Symbol(const char* name, int32_t dataType, Block* block, uint32_t flags)
     : name(StrDupN(name)),
       block(block),
       flags(flags),
       dataType(dataType),
       warningWord(block ? block->WarningFlags() : 0),
+      nameKey(FoldedNameKey(this->name)),
       ownsName(true) {}
 
 Symbol::Symbol(const char* name, int32_t dataType, uint32_t flags)
     : Symbol(name, dataType, nullptr, flags) {}
 
-Symbol::Symbol(const char* name, bool copy) : name(copy ? StrDupN(name) : name), ownsName(copy) {}
+Symbol::Symbol(const char* name, bool copy)
+    : name(copy ? StrDupN(name) : name), nameKey(FoldedNameKey(this->name)), ownsName(copy) {}
 
-Symbol::Symbol() : name(StrDupN("")), ownsName(true) {}
+Symbol::Symbol() : name(StrDupN("")), nameKey(FoldedNameKey("")), ownsName(true) {}
 
 Symbol::Symbol(const Symbol& other)
     : name(StrDupN(other.name)),
       block(other.block),
       nameSpace(other.nameSpace),
       cls(other.cls),
-      qualifierStop(other.qualifierStop),
       owner(other.owner),
       table(other.table),
-      sortName(CopyOrNull(other.sortName)),
-      cPrefix(CopyOrNull(other.cPrefix)),
-      explicitCName(CopyOrNull(other.explicitCName)),
-      linkName(CopyOrNull(other.linkName)),
-      externalFile(other.externalFile),
-      category(other.category),
+      rare(other.rare ? new RareFields{other.rare->qualifierStop, nullptr,
+                                       CopyOrNull(other.rare->sortName),
+                                       CopyOrNull(other.rare->cPrefix),
+                                       CopyOrNull(other.rare->explicitCName),
+                                       CopyOrNull(other.rare->linkName), other.rare->externalFile}
+                      : nullptr),
       flags(other.flags),
       dataType(other.dataType),
       line(other.line),
       useCount(other.useCount),
       value(other.value),
-      visibility(other.visibility),
       warningWord(other.warningWord),
       overloadOrdinal(other.overloadOrdinal),
+      nameKey(other.nameKey),
       level(other.level),
+      category(other.category),
+      visibility(other.visibility),
       checkDone(other.checkDone),
       resolved(other.resolved),
       finished(other.finished),
@@ -89,10 +101,17 @@ Symbol::Symbol(const Symbol& other)
 Symbol::~Symbol() {
     if (ownsName) std::free(const_cast<char*>(name));
     CodeRef::DeleteChain(notes);
-    std::free(cPrefix);
-    std::free(explicitCName);
-    std::free(linkName);
-    std::free(sortName);
+    if (!rare) return;
+    std::free(rare->cPrefix);
+    std::free(rare->explicitCName);
+    std::free(rare->linkName);
+    std::free(rare->sortName);
+    delete rare;
+}
+
+Symbol::RareFields& Symbol::Rare() {
+    if (!rare) rare = new RareFields;
+    return *rare;
 }
 
 int32_t Symbol::Kind() const { return SymOther; }
@@ -126,15 +145,18 @@ void Symbol::Emit(CodeGen* gen, Code* out) {
 }
 
 void Symbol::SetCPrefix(const char* text, bool keep) {
-    if (keep) return;
-    std::free(cPrefix);
-    cPrefix = CopyOrNull(text);
+    if (keep || (!text && !rare)) return;
+    std::free(Rare().cPrefix);
+    rare->cPrefix = CopyOrNull(text);
 }
 
-const char* Symbol::CPrefix() const { return cPrefix ? cPrefix : "vd_"; }
+const char* Symbol::CPrefix() const {
+    const char* own = OwnCPrefix();
+    return own ? own : "vd_";
+}
 
 const char* Symbol::NamespacePrefix(uint32_t flags) const {
-    if (this->flags & SymExternalCName) return explicitCName ? explicitCName : "";
+    if (this->flags & SymExternalCName) return ExplicitCName() ? ExplicitCName() : "";
     return nameSpace ? nameSpace->NamespacePrefix(flags) : "";
 }
 
@@ -303,24 +325,30 @@ void Symbol::SetName(const char* text, bool copy) {
     if (!text || !*text) return;
     if (ownsName) std::free(const_cast<char*>(name));
     name = copy ? StrDupN(text) : text;
+    nameKey = FoldedNameKey(name);
     ownsName = true;
 }
 
 void Symbol::SetSortName(const char* text, bool copy) {
     if (!text || !*text) return;
-    std::free(sortName);
-    sortName = copy ? StrDupN(text) : const_cast<char*>(text);
+    std::free(Rare().sortName);
+    rare->sortName = copy ? StrDupN(text) : const_cast<char*>(text);
 }
 
 bool Symbol::SameSortName(const Symbol* other) const {
     if (!other) return false;
-    const char* a = sortName ? sortName : name;
-    const char* b = other->sortName ? other->sortName : other->name;
+    const char* a = SortName() ? SortName() : name;
+    const char* b = other->SortName() ? other->SortName() : other->name;
     return a && b && std::strcmp(a, b) == 0;
 }
 
-void Symbol::SetLinkName(const char* text) { ReplaceText(linkName, text); }
-void Symbol::SetExplicitCName(const char* text) { ReplaceText(explicitCName, text); }
+void Symbol::SetLinkName(const char* text) {
+    if (text || rare) ReplaceText(Rare().linkName, text);
+}
+
+void Symbol::SetExplicitCName(const char* text) {
+    if (text || rare) ReplaceText(Rare().explicitCName, text);
+}
 
 void Symbol::SetFlagBits(uint32_t bits, uint32_t mask) { flags = (flags & ~mask) | (bits & mask); }
 
@@ -383,7 +411,7 @@ void Symbol::ReleaseNotes() {
 // Outermost namespace first; the chain ends at this symbol's qualifier stop, which is
 // where the C++ scope of the reference already stands.
 void Symbol::EmitNamespaceChain(CodeGen*, Code* out) {
-    if (out) EmitNamespacesUpTo(nameSpace, qualifierStop, out);
+    if (out) EmitNamespacesUpTo(nameSpace, QualifierStop(), out);
 }
 
 void Symbol::EmitPublicName(CodeGen* gen, Code* out, const char* macroArgument, uint32_t flags,
@@ -412,6 +440,7 @@ bool Symbol::NameIs(const char* text) const { return text && NameEquals(Name(), 
 int32_t Symbol::VReport(uint32_t atLine, int32_t severity, bool viaExternalFile, const char* format,
                         va_list args) {
     if (!block) return 0;
+    const char* externalFile = ExternalFile();
     if (viaExternalFile && (flags & SymExternalFile) && externalFile) {
         Compiler* compiler = GetCompiler();
         return compiler ? compiler->VMessageAtFile(externalFile, atLine, severity, format, args)

@@ -93,6 +93,10 @@ enum SymVisibility : int32_t { VisPublic = 0, VisModule = 1, VisLocal = 2 };
 
 class Variable;
 
+// A key of a name folded as the tables compare names (a-z as A-Z): names that fold alike
+// share it, so a table probes by it instead of comparing the texts along a tree.
+uint32_t FoldedNameKey(const char* text);
+
 class Symbol : public PooledNode {
 public:
     Symbol(const char* name, int32_t dataType, Block* block, uint32_t flags);
@@ -194,12 +198,12 @@ public:
 
     void SetName(const char* text, bool copy);
     void SetSortName(const char* text, bool copy);
-    const char* SortName() const { return sortName; }
+    const char* SortName() const { return rare ? rare->sortName : nullptr; }
     bool SameSortName(const Symbol* other) const;
     void SetLinkName(const char* text);
-    const char* LinkName() const { return linkName; }
+    const char* LinkName() const { return rare ? rare->linkName : nullptr; }
     void SetExplicitCName(const char* text);
-    const char* ExplicitCName() const { return explicitCName; }
+    const char* ExplicitCName() const { return rare ? rare->explicitCName : nullptr; }
     void SetFlagBits(uint32_t bits, uint32_t mask);
     uint32_t Flags() const { return flags; }
     bool HasExternalCName() const { return (flags & SymExternalCName) != 0; }
@@ -226,6 +230,8 @@ public:
     void EmitPublicName(CodeGen* gen, Code* out, const char* macroArgument, uint32_t flags,
                         Symbol* cls);
     bool NameIs(const char* text) const;
+    // The folded key of the name, made when the name is set.
+    uint32_t NameKey() const { return nameKey; }
     // An opcode and the symbol's address in n bytes; an address not yet known is left
     // zero and recorded for the image writer.
     void EmitRef(Code* out, uint8_t opcode, uint32_t n);
@@ -238,14 +244,14 @@ public:
     bool IsResolved() const { return resolved; }
     bool IsFinished() const { return finished; }
     int32_t Category() const { return category; }
-    void SetCategory(int32_t value) { category = value; }
+    void SetCategory(int32_t value) { category = static_cast<int8_t>(value); }
     // The enclosing namespace, the owning class and the qualifier stop are held as
     // symbols: their classes derive from Symbol.
     Symbol* GetNamespace() const { return nameSpace; }
     void SetNamespace(Symbol* value) { nameSpace = value; }
     Symbol* ClassField() const { return cls; }
-    Symbol* QualifierStop() const { return qualifierStop; }
-    void SetQualifierStop(Symbol* value) { qualifierStop = value; }
+    Symbol* QualifierStop() const { return rare ? rare->qualifierStop : nullptr; }
+    void SetQualifierStop(Symbol* value) { Rare().qualifierStop = value; }
     Symbol* Owner() const { return owner; }
     void SetIdentifierCheck(bool value) { identifierCheck = value; }
     bool IdentifierCheck() const { return identifierCheck; }
@@ -261,62 +267,72 @@ public:
     bool UndefineAtBlockEnd() const { return undefineAtBlockEnd; }
     void SetUndefineAtBlockEnd(bool v) { undefineAtBlockEnd = v; }
     int32_t Visibility() const { return visibility; }
-    void SetVisibility(int32_t v) { visibility = v; }
+    void SetVisibility(int32_t v) { visibility = static_cast<int8_t>(v); }
     int16_t Level() const { return level; }
     void SetWarningWord(uint32_t v) { warningWord = v; }
     Symbol* NextInTable() const { return next; }
     void SetNextInTable(Symbol* s) { next = s; }
     Symbol* PreviousInTable() const { return previous; }
     void SetPreviousInTable(Symbol* s) { previous = s; }
-    Symbol* Replacement() const { return replacement; }
-    void SetReplacement(Symbol* s) { replacement = s; }
+    Symbol* Replacement() const { return rare ? rare->replacement : nullptr; }
+    void SetReplacement(Symbol* s) { Rare().replacement = s; }
     int32_t OverloadOrdinal() const { return overloadOrdinal; }
     void SetOverloadOrdinal(int32_t v) { overloadOrdinal = v; }
     bool SkipInOrdinalLookup() const { return skipInOrdinalLookup; }
     void SetSkipInOrdinalLookup(bool v) { skipInOrdinalLookup = v; }
-    const char* ExternalFile() const { return externalFile; }
-    void SetExternalFile(const char* file) { externalFile = file; }
+    const char* ExternalFile() const { return rare ? rare->externalFile : nullptr; }
+    void SetExternalFile(const char* file) { Rare().externalFile = file; }
 
 protected:
     int32_t VReport(uint32_t atLine, int32_t severity, bool viaExternalFile, const char* format,
                     va_list args);
+    // The C prefix set for this symbol, or null.
+    const char* OwnCPrefix() const { return rare ? rare->cPrefix : nullptr; }
+
+    // Texts and links that few symbols have, kept apart so that the others do not carry
+    // them; the record is made when the first of them is set.
+    struct RareFields {
+        Symbol* qualifierStop = nullptr;
+        Symbol* replacement = nullptr;
+        char* sortName = nullptr;
+        char* cPrefix = nullptr;
+        char* explicitCName = nullptr;
+        char* linkName = nullptr;
+        const char* externalFile = nullptr;
+    };
+    RareFields& Rare();
 
     const char* name = nullptr;
     Block* block = nullptr;
     Symbol* nameSpace = nullptr;
     Symbol* cls = nullptr;
-    Symbol* qualifierStop = nullptr;
     Symbol* owner = nullptr;
     SymTab* table = nullptr;
     CodeRef* notes = nullptr;
     Symbol* next = nullptr;
     Symbol* previous = nullptr;
-    Symbol* replacement = nullptr;
-    char* sortName = nullptr;
-    char* cPrefix = nullptr;
-    char* explicitCName = nullptr;
-    char* linkName = nullptr;
-    const char* externalFile = nullptr;
-    int32_t category = 6;
+    RareFields* rare = nullptr;
     uint32_t flags = 0;
     int32_t dataType = 0;
     uint32_t line = 0;
     uint32_t useCount = 0;
     uint32_t value = 0;
-    int32_t visibility = VisLocal;
     uint32_t warningWord = 0;
     int32_t overloadOrdinal = 0;
+    uint32_t nameKey = 0;
     int16_t level = -1;
-    bool checkDone = false;
-    bool resolved = false;
-    bool finished = false;
-    bool identifierCheck = true;
-    bool ownsName = false;
-    bool stateFlag = true;
-    bool loopFlag = true;
-    bool kept = false;
-    bool undefineAtBlockEnd = false;
-    bool skipInOrdinalLookup = false;
+    int8_t category = 6;
+    int8_t visibility = VisLocal;
+    bool checkDone : 1 = false;
+    bool resolved : 1 = false;
+    bool finished : 1 = false;
+    bool identifierCheck : 1 = true;
+    bool ownsName : 1 = false;
+    bool stateFlag : 1 = true;
+    bool loopFlag : 1 = true;
+    bool kept : 1 = false;
+    bool undefineAtBlockEnd : 1 = false;
+    bool skipInOrdinalLookup : 1 = false;
 };
 
 // A symbol (or null) as a Variable, or null when it is none.

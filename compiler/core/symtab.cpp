@@ -140,10 +140,92 @@ int SymTab::Compare(const char* text, const Symbol* symbol, int32_t length) cons
 // The entry whose name equals the text: of the entries whose names fold alike, the
 // first that compares equal by its own rule.
 Symbol* SymTab::Find(const char* text) const {
-    auto [first, last] = byName.equal_range(text ? text : "");
-    for (auto it = first; it != last; ++it)
+    if (!text) text = "";
+    return Find(text, FoldedNameKey(text));
+}
+
+Symbol* SymTab::Find(const char* text, uint32_t key) const {
+    Symbol* first = RunHead(text, key);
+    // The probe compared by the table's rule: only an entry that keeps its case in a
+    // case-insensitive table is compared again, by its exact bytes.
+    const bool ownRule = caseInsensitive && first && (first->Flags() & SymCaseSensitive);
+    if (!ownRule || Compare(text, first) == 0) return first;
+    // The run's first entry keeps its case and the text differs from it in case alone.
+    auto [from, last] = byName.equal_range(text);
+    for (auto it = from; it != last; ++it)
         if (Compare(text, *it) == 0) return *it;
     return nullptr;
+}
+
+bool SymTab::SameRun(const char* a, const char* b) const {
+    return SymCompare(a, b, caseInsensitive) == 0;
+}
+
+Symbol* SymTab::RunHead(const char* text, uint32_t key) const {
+    if (runHeads.empty()) return nullptr;
+    const size_t mask = runHeads.size() - 1;
+    for (size_t i = key & mask; Symbol* s = runHeads[i]; i = (i + 1) & mask)
+        if (s->NameKey() == key && SameRun(text, s->Name())) return s;
+    return nullptr;
+}
+
+// The symbol heads its run: it takes the run's slot, or a new one.
+void SymTab::IndexRunHead(Symbol* symbol) {
+    if (static_cast<size_t>(runCount + 1) * 2 > runHeads.size()) {
+        std::vector<Symbol*> old(std::max<size_t>(8, runHeads.size() * 2), nullptr);
+        old.swap(runHeads);
+        runCount = 0;
+        for (Symbol* s : old)
+            if (s) IndexRunHead(s);
+    }
+    const size_t mask = runHeads.size() - 1;
+    size_t i = symbol->NameKey() & mask;
+    for (; runHeads[i]; i = (i + 1) & mask) {
+        Symbol* s = runHeads[i];
+        if (s->NameKey() == symbol->NameKey() && SameRun(symbol->Name(), s->Name())) {
+            runHeads[i] = symbol;
+            return;
+        }
+    }
+    runHeads[i] = symbol;
+    runCount++;
+}
+
+// The entry at the position leaves the tree: the next of its run heads the run, or the
+// run's slot is freed and the entries probed past it move back.
+void SymTab::ForgetRunHead(NameSet::iterator at) {
+    if (at == byName.end() || runHeads.empty()) return;
+    Symbol* symbol = *at;
+    const size_t mask = runHeads.size() - 1;
+    size_t i = symbol->NameKey() & mask;
+    while (runHeads[i] && runHeads[i] != symbol) i = (i + 1) & mask;
+    if (!runHeads[i]) return;
+    auto after = std::next(at);
+    if (after != byName.end() && SameRun(symbol->Name(), (*after)->Name())) {
+        runHeads[i] = *after;
+        return;
+    }
+    runHeads[i] = nullptr;
+    runCount--;
+    for (size_t j = (i + 1) & mask; Symbol* s = runHeads[j]; j = (j + 1) & mask) {
+        const size_t home = s->NameKey() & mask;
+        // The entry may fill the hole when its home lies outside (hole, j].
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            runHeads[i] = s;
+            runHeads[j] = nullptr;
+            i = j;
+        }
+    }
+}
+
+void SymTab::RebuildRunHeads() {
+    runHeads.clear();
+    runCount = 0;
+    const Symbol* previous = nullptr;
+    for (Symbol* s : byName) {
+        if (!previous || !SameRun(previous->Name(), s->Name())) IndexRunHead(s);
+        previous = s;
+    }
 }
 
 // Where the symbol stands in the tree; the end when it is not entered.
@@ -174,11 +256,15 @@ Symbol* SymTab::FindOverload(const char* text, int32_t ordinal) const {
 
 Symbol* SymTab::Lookup(const char* text, int32_t ordinal) const {
     if (IsEmpty(text)) return nullptr;
-    if (Symbol* s = Find(text)) {
+    return LookupKeyed(text, FoldedNameKey(text), ordinal);
+}
+
+Symbol* SymTab::LookupKeyed(const char* text, uint32_t key, int32_t ordinal) const {
+    if (Symbol* s = Find(text, key)) {
         if (ordinal == 0 || ordinal == s->OverloadOrdinal()) return s;
         if (Symbol* overload = FindOverload(text, ordinal)) return overload;
     }
-    return next ? next->Lookup(text, ordinal) : nullptr;
+    return next ? next->LookupKeyed(text, key, ordinal) : nullptr;
 }
 
 Symbol* SymTab::LookupSymbol(const Symbol* procedure, int32_t ordinal) const {
@@ -363,7 +449,9 @@ bool SymTab::Insert(Symbol* symbol) { return InsertAt(symbol, true); }
 
 bool SymTab::InsertAt(Symbol* symbol, bool chain) {
     if (!symbol) return false;
-    byName.insert(symbol);
+    auto at = byName.insert(symbol);
+    if (at == byName.begin() || !SameRun((*std::prev(at))->Name(), symbol->Name()))
+        IndexRunHead(symbol);
     indexedStale = true;
     if (symbol->Kind() == SymEnum) enumerations.insert(symbol);
     if (caseInsensitive && (symbol->Flags() & SymCaseSensitive)) {
@@ -453,6 +541,7 @@ bool SymTab::Remove(const char* text) {
     auto at = Position(symbol);
     // The name-order walk goes on after the symbol before it.
     if (cursor == at) cursor = at == byName.begin() ? byName.end() : std::prev(at);
+    ForgetRunHead(at);
     byName.erase(at);
     indexedStale = true;
     if (symbol->Kind() == SymEnum) {
@@ -477,6 +566,8 @@ void SymTab::DeleteEntry(Symbol* symbol) {
 void SymTab::Clear() {
     for (Symbol* s : byName) DeleteEntry(s);
     byName.clear();
+    runHeads.clear();
+    runCount = 0;
     cursor = byName.end();
     enumerations.clear();
     indexed.clear();
@@ -510,6 +601,7 @@ void SymTab::SetCaseSensitive(bool flag) {
     NameSet reordered{NameOrder(caseInsensitive)};
     reordered.insert(byName.begin(), byName.end());
     byName.swap(reordered);
+    RebuildRunHeads();
     NameSet enums{NameOrder(caseInsensitive)};
     enums.insert(enumerations.begin(), enumerations.end());
     enumerations.swap(enums);
@@ -769,6 +861,7 @@ void SymTab::EmitUndefs(CodeGen* gen, Code* out, Module* filter) {
 
 AltSymTab::~AltSymTab() {
     byName.clear();
+    runHeads.clear();
     if (overloads) overloads->Clear();
 }
 

@@ -158,7 +158,15 @@ protected:
     virtual SymTab* NewChained() const;
 
     Symbol* Find(const char* name) const;
+    Symbol* Find(const char* name, uint32_t key) const;
+    Symbol* LookupKeyed(const char* name, uint32_t key, int32_t ordinal) const;
     NameSet::iterator Position(Symbol* symbol);
+    // Whether two names compare equal by the table's rule (folded or exact).
+    bool SameRun(const char* a, const char* b) const;
+    Symbol* RunHead(const char* name, uint32_t key) const;
+    void IndexRunHead(Symbol* symbol);
+    void ForgetRunHead(NameSet::iterator at);
+    void RebuildRunHeads();
     const std::vector<Symbol*>& InNameOrder() const;
     Symbol* FindOverload(const char* name, int32_t ordinal) const;
     Symbol* FindQualified(const QualName& q, int32_t qualifiers) const;
@@ -179,6 +187,11 @@ protected:
     // The entries that are enumerations, in name order: the lookup of an enumeration
     // member walks these, not the whole table.
     NameSet enumerations{NameOrder(true)};
+    // The first entry of each run of equal names in name order, by the folded key of its
+    // name: open addressing with linear probing, at most half full. A lookup probes here
+    // instead of descending the tree.
+    std::vector<Symbol*> runHeads;
+    int32_t runCount = 0;
     // The entries by position in name order, made again on demand after a change.
     mutable std::vector<Symbol*> indexed;
     mutable bool indexedStale = false;

@@ -127,7 +127,7 @@ Class::~Class() {
 }
 
 const char* Class::CPrefix() const {
-    if (cPrefix) return cPrefix;
+    if (const char* own = OwnCPrefix()) return own;
     return IsExternal() ? "" : "vc_";
 }
 

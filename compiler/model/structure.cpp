@@ -220,7 +220,7 @@ Struct::Struct(const char* text, Module* module, int32_t typeCode)
 Struct::~Struct() = default;
 
 const char* Struct::CPrefix() const {
-    if (cPrefix) return cPrefix;
+    if (const char* own = OwnCPrefix()) return own;
     if (HasExternalCName()) return "";
     return MemberCPrefix();
 }

@@ -46,7 +46,7 @@ void Variable::SetCPrefix(const char* text, bool keep) {
 
 const char* Variable::CPrefix() const {
     if (HasExternalCName()) return "";
-    return cPrefix ? cPrefix : "vv_";
+    return OwnCPrefix() ? OwnCPrefix() : "vv_";
 }
 
 // The storage word of a C declaration; false when nothing is written at all (an

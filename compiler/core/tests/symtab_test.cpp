@@ -112,6 +112,46 @@ TEST(SymTab, RemoveForgetsCaseSensitiveEntries) {
     EXPECT_FALSE(table.Remove("missing"));
 }
 
+// Names that differ in case alone share one folded key: a lookup finds the entry its
+// own rule accepts, also after the first of them has left the table.
+TEST(SymTab, NamesDifferingInCaseAlone) {
+    SymTab table(nullptr, SymTabLocal);
+    auto* exact = new Symbol("Count", 2, SymCaseSensitive);
+    ASSERT_TRUE(table.InsertAt(exact, true));
+    auto* folded = new Symbol("count", true);
+    ASSERT_TRUE(table.InsertAt(folded, true));
+    auto* upper = new Symbol("COUNT", 2, SymCaseSensitive);
+    ASSERT_TRUE(table.InsertAt(upper, true));
+    struct Case {
+        const char* text;
+        Symbol* found;
+    } cases[] = {{"COUNT", upper}, {"Count", exact}, {"count", folded}, {"cOUNT", folded}};
+    for (const Case& c : cases) EXPECT_EQ(table.Lookup(c.text), c.found) << c.text;
+    EXPECT_TRUE(table.Remove("COUNT"));
+    EXPECT_EQ(table.Lookup("COUNT"), folded);
+    EXPECT_EQ(table.Lookup("Count"), exact);
+    EXPECT_TRUE(table.Remove("Count"));
+    EXPECT_EQ(table.Lookup("Count"), folded);
+    EXPECT_TRUE(table.Remove("COUNT"));
+    EXPECT_EQ(table.Lookup("count"), nullptr);
+    EXPECT_EQ(table.Count(), 0);
+}
+
+// A table made case-sensitive after its entries were entered finds them by exact names.
+TEST(SymTab, TurningCaseSensitiveKeepsLookups) {
+    SymTab table(nullptr, SymTabLocal);
+    auto* mixed = new Symbol("Mixed", true);
+    ASSERT_TRUE(table.Add(mixed));
+    ASSERT_TRUE(table.Add(new Symbol("other", true)));
+    table.SetCaseSensitive(true);
+    EXPECT_EQ(table.Lookup("Mixed"), mixed);
+    EXPECT_EQ(table.Lookup("MIXED"), nullptr);
+    auto* upper = new Symbol("MIXED", true);
+    EXPECT_TRUE(table.Add(upper));
+    EXPECT_EQ(table.Lookup("MIXED"), upper);
+    EXPECT_EQ(table.Lookup("Mixed"), mixed);
+}
+
 TEST(SymTab, OverloadOrdinals) {
     SymTab table(nullptr, SymTabGlobal);
     auto* first = new Symbol("Run", true);

@@ -166,11 +166,6 @@ uint32_t GenericMask(int expected) {
 
 bool IsEnumValue(int code) { return code == DtypeEnumMbr || code == DtypeEnum; }
 
-// Upper case of a letter of the C locale, whatever the current locale says.
-unsigned char FoldUpper(unsigned char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 void SetTargetTypes(int addrType, int doubleType) {

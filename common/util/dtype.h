@@ -139,6 +139,18 @@ uint32_t TypeMaxValue(int code);
 // The source text of an operator code.
 const char* OperatorName(int op);
 
+// Upper case of a letter of the C locale, whatever the current locale says; usable where
+// tables are built while the compiler itself is compiled.
+constexpr unsigned char FoldUpper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+// A hash of a name with its letters folded: names equal but for case hash alike.
+constexpr uint32_t FoldedHash(const char* text) {
+    uint32_t hash = 2166136261u;
+    for (; text && *text; ++text) hash = (hash ^ FoldUpper(static_cast<unsigned char>(*text))) * 16777619u;
+    return hash;
+}
+
 // Compares exactly n bytes (terminators included), lower-case letters folded to upper
 // case; the difference of the first differing bytes, else 0.
 int CompareUpperN(const char* a, const char* b, int n);

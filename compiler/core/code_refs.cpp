@@ -368,9 +368,6 @@ void Code::ThreadJumps() {
             changed = true;
         }
     }
-    // The records are spent: a large program kept one per jump until the end.
-    CodeFixup::DeleteChain(branchRecords);
-    branchRecords = nullptr;
 }
 
 // ---- References to symbols, address fixups, data references ----

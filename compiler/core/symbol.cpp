@@ -37,31 +37,22 @@ bool IsCompilerMadeName(const char* name) { return std::strchr("!@$#*~", name[0]
 
 }  // namespace
 
-uint32_t FoldedNameKey(const char* text) {
-    uint32_t key = 2166136261u;
-    for (const char* p = text ? text : ""; *p; p++) {
-        const auto c = static_cast<unsigned char>(*p);
-        key = (key ^ (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) * 16777619u;
-    }
-    return key;
-}
-
 Symbol::Symbol(const char* name, int32_t dataType, Block* block, uint32_t flags)
     : name(StrDupN(name)),
       block(block),
       flags(flags),
       dataType(dataType),
       warningWord(block ? block->WarningFlags() : 0),
-      nameKey(FoldedNameKey(this->name)),
+      nameKey(FoldedHash(this->name)),
       ownsName(true) {}
 
 Symbol::Symbol(const char* name, int32_t dataType, uint32_t flags)
     : Symbol(name, dataType, nullptr, flags) {}
 
 Symbol::Symbol(const char* name, bool copy)
-    : name(copy ? StrDupN(name) : name), nameKey(FoldedNameKey(this->name)), ownsName(copy) {}
+    : name(copy ? StrDupN(name) : name), nameKey(FoldedHash(this->name)), ownsName(copy) {}
 
-Symbol::Symbol() : name(StrDupN("")), nameKey(FoldedNameKey("")), ownsName(true) {}
+Symbol::Symbol() : name(StrDupN("")), nameKey(FoldedHash("")), ownsName(true) {}
 
 Symbol::Symbol(const Symbol& other)
     : name(StrDupN(other.name)),
@@ -325,7 +316,7 @@ void Symbol::SetName(const char* text, bool copy) {
     if (!text || !*text) return;
     if (ownsName) std::free(const_cast<char*>(name));
     name = copy ? StrDupN(text) : text;
-    nameKey = FoldedNameKey(name);
+    nameKey = FoldedHash(name);
     ownsName = true;
 }
 

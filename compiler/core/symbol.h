@@ -93,10 +93,6 @@ enum SymVisibility : int32_t { VisPublic = 0, VisModule = 1, VisLocal = 2 };
 
 class Variable;
 
-// A key of a name folded as the tables compare names (a-z as A-Z): names that fold alike
-// share it, so a table probes by it instead of comparing the texts along a tree.
-uint32_t FoldedNameKey(const char* text);
-
 class Symbol : public PooledNode {
 public:
     Symbol(const char* name, int32_t dataType, Block* block, uint32_t flags);

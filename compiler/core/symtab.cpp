@@ -141,7 +141,7 @@ int SymTab::Compare(const char* text, const Symbol* symbol, int32_t length) cons
 // first that compares equal by its own rule.
 Symbol* SymTab::Find(const char* text) const {
     if (!text) text = "";
-    return Find(text, FoldedNameKey(text));
+    return Find(text, FoldedHash(text));
 }
 
 Symbol* SymTab::Find(const char* text, uint32_t key) const {
@@ -256,7 +256,7 @@ Symbol* SymTab::FindOverload(const char* text, int32_t ordinal) const {
 
 Symbol* SymTab::Lookup(const char* text, int32_t ordinal) const {
     if (IsEmpty(text)) return nullptr;
-    return LookupKeyed(text, FoldedNameKey(text), ordinal);
+    return LookupKeyed(text, FoldedHash(text), ordinal);
 }
 
 Symbol* SymTab::LookupKeyed(const char* text, uint32_t key, int32_t ordinal) const {

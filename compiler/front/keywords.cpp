@@ -376,18 +376,8 @@ constexpr Keyword AccessRows[] = {
 
 // Names are found without regard to case: each table has an open-addressed index by the
 // hash of its folded names, built by the compiler, that holds a row number + 1 or 0.
-constexpr unsigned char FoldAscii(unsigned char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-constexpr uint32_t FoldedHash(const char* text) {
-    uint32_t hash = 2166136261u;
-    for (; *text; ++text) hash = (hash ^ FoldAscii(static_cast<unsigned char>(*text))) * 16777619u;
-    return hash;
-}
-
 constexpr bool SameFolded(const char* a, const char* b) {
-    for (; FoldAscii(static_cast<unsigned char>(*a)) == FoldAscii(static_cast<unsigned char>(*b));
+    for (; FoldUpper(static_cast<unsigned char>(*a)) == FoldUpper(static_cast<unsigned char>(*b));
          ++a, ++b)
         if (!*a) return true;
     return false;

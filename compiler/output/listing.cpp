@@ -429,7 +429,8 @@ void ListingWriter::VariableLine(Variable* v) {
     const char* unit = v->DataType() == DtypeBit      ? "bit"
                        : v->DataType() == DtypeNibble ? "nibble"
                                                       : "byte";
-    const uint32_t size = v->StorageSize();
+    // A Bit or Nibble variable counts its bits or nibbles, whether packed or in bytes of its own.
+    const uint32_t size = v->IsSubByteType() ? v->TotalSize() : v->StorageSize();
     std::fprintf(file, "%-10.10s %s:%s (%u %s%s", address, kind, v->Name(), size, unit,
                  size == 1 ? "" : "s");
     // A Program Memory item with data tells its entries and shows its bytes.

@@ -150,7 +150,9 @@ TEST(SourceReaderLines, PositionsAgreeWithTheStream) {
         FILE* stream = std::fopen(file.Path(), "rb");
         ASSERT_NE(stream, nullptr);
         const bool partWay = text[0] == 's';
-        if (partWay) EXPECT_EQ(std::fseek(stream, 5, SEEK_SET), 0);
+        if (partWay) {
+            EXPECT_EQ(std::fseek(stream, 5, SEEK_SET), 0);
+        }
         SourceReader reader;
         reader.Open(file.Path(), stream, ReaderBasic);
         while (reader.CurrentChar() >= 0) {

@@ -91,6 +91,14 @@ bool FramePointerBase(Expression* base, uint32_t& offset) {
     return true;
 }
 
+// The machine's op that reads or writes a Bit or Nibble from the address of its run and
+// the index of its bits there; 0 for other types.
+uint8_t SubByteOp(int32_t type, bool load) {
+    if (type == DtypeBit) return load ? GETBIT : PUTBIT;
+    if (type == DtypeNibble) return load ? GETNIB : PUTNIB;
+    return 0;
+}
+
 // The access of a variable's own storage: in its frame slot, or at its static address.
 uint8_t DirectOp(const Variable* variable, const BasedOps& ops) {
     return variable->StorageClass() == StorageFrame ? ops.frame : ops.constant;
@@ -378,6 +386,21 @@ void ReferenceVar::EmitBasedAccess(CodeGen* gen, Code* out, int32_t type, bool l
     }
 }
 
+// A Bit or Nibble through the base (a member of an object a method works on): the address
+// of the run at the byte offset, then the index of its bits, 0 for the run's first.
+static bool EmitBasedSubByte(ReferenceVar* variable, CodeGen* gen, Code* out, int32_t type,
+                             bool load, Expression* index, uint32_t offset) {
+    const uint8_t op = SubByteOp(type, load);
+    if (!op) return false;
+    variable->EmitBasedAddress(gen, out, nullptr, nullptr, offset);
+    if (index)
+        index->GenerateCode(gen, TargetAddrType, out, 0);
+    else
+        out->EmitOpWord(PSHI_W, 0);
+    out->EmitByte(op);
+    return true;
+}
+
 void ReferenceVar::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
                                  uint32_t offset) {
     if (!IsIndirect()) {
@@ -400,6 +423,7 @@ void ReferenceVar::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expre
         return;
     }
     if (!ActiveBase()) ThrowInternal("missing base expression");
+    if (EmitBasedSubByte(this, gen, out, wantedType, true, index, offset)) return;
     const BasedOps& ops = RequireOps(wantedType, true);
     EmitBasedAddress(gen, out, nullptr, index, offset);
     if (ops.stack && wantedType != DtypeRef) out->EmitByte(ops.stack);
@@ -426,6 +450,7 @@ void ReferenceVar::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetTy
     if (!ActiveBase()) ThrowInternal("missing base expression");
     if (targetType == DtypeAddressStore) targetType = valueType = TargetAddrType;
     ConvertValue(gen, out, valueType, targetType);
+    if (EmitBasedSubByte(this, gen, out, targetType, false, index, offset)) return;
     const BasedOps& ops = RequireOps(targetType, false);
     EmitBasedAddress(gen, out, nullptr, index, offset);
     out->EmitByte(ops.stack);

@@ -378,9 +378,11 @@ void AggregateRef::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetTy
     out->EmitByte(store);
 }
 
+// An element of an array member is the host's data at the member's element offset: the
+// host has no dimensions of its own to place the member's indexes.
 void AggregateRef::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                                       uint32_t offset) {
-    if (!(flags & VarByRef)) {
+    if (!(flags & VarByRef) && !(indexes && dimensionCount)) {
         hostVariable->EmitVmStoreElement(gen, valueType, out, indexes, offset + MemberByteOffset());
         return;
     }

@@ -21,6 +21,12 @@
 
 namespace {
 
+// A Bit or Nibble member kept in place: the host reaches it by the index of its bits.
+bool InHostBits(const Variable* member) {
+    const int32_t type = member->DataType();
+    return (type == DtypeBit || type == DtypeNibble) && !(member->Flags() & VarByRef);
+}
+
 // Capability codes that a reference whose state flag is clear refuses.
 bool StateBound(int32_t code) { return code == 1 || code == 3 || code == 4; }
 
@@ -347,6 +353,13 @@ void AggregateRef::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expre
 
 void AggregateRef::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
                                  uint32_t offset) {
+    if (InHostBits(this) && wantedType != DtypeRef) {
+        // The host reads the member's bits, which then become the wanted type.
+        std::unique_ptr<Expression> index(indexes ? BuildIndexExpr(indexes, 0) : nullptr);
+        hostVariable->EmitVmLoad(gen, dataType, out, index.get(), offset + MemberByteOffset());
+        ConvertValue(gen, out, dataType, wantedType);
+        return;
+    }
     if (!indexes && !(flags & VarByRef)) {
         hostVariable->EmitVmAddress(gen, wantedType, out, nullptr, offset + MemberByteOffset());
         return;
@@ -382,7 +395,7 @@ void AggregateRef::EmitVmStore(CodeGen* gen, int32_t valueType, int32_t targetTy
 // host has no dimensions of its own to place the member's indexes.
 void AggregateRef::EmitVmStoreElement(CodeGen* gen, int32_t valueType, Code* out, ExprList* indexes,
                                       uint32_t offset) {
-    if (!(flags & VarByRef) && !(indexes && dimensionCount)) {
+    if (!(flags & VarByRef) && !(indexes && dimensionCount) && !InHostBits(this)) {
         hostVariable->EmitVmStoreElement(gen, valueType, out, indexes, offset + MemberByteOffset());
         return;
     }

@@ -1,12 +1,15 @@
 ' vandrel: --objects
-' Bit and Nibble array members inside a method: written and read at constant and varying
-' indexes through the object the method works on, read back from Main through the object.
+' Bit and Nibble members inside a method, alone and as arrays: written, stepped and read
+' (at constant and varying indexes) through the object the method works on, and read back
+' from Main through the object.
 Option Explicit
 
 Class Flags
     Public head As Byte
     Public bits(0 To 9) As Bit
     Public nibs(0 To 3) As Nibble
+    Public one As Bit
+    Public half As Nibble
     Public tail As Byte
     Public Sub Fill(ByVal k As Byte)
         Dim i As Byte
@@ -22,9 +25,12 @@ Class Flags
         nibs(3) = 7
         nibs(k - 5) = 9
         nibs(0) = nibs(0) + 1
+        one = 1
+        half = 12
+        half = half + 1
     End Sub
     Public Sub Show(ByVal k As Byte)
-        Debug.Print CStr(bits(3)); CStr(bits(4)); CStr(bits(k)); CStr(bits(9)); " "; CStr(nibs(0)); " "; CStr(nibs(k - 5)); " "; CStr(nibs(3))
+        Debug.Print CStr(bits(3)); CStr(bits(4)); CStr(bits(k)); CStr(bits(9)); " "; CStr(nibs(0)); " "; CStr(nibs(k - 5)); " "; CStr(nibs(3)); " "; CStr(one); " "; CStr(half)
     End Sub
 End Class
 
@@ -34,9 +40,9 @@ Public Sub Main()
     f.head = 1
     f.tail = 2
     Call f.Fill(6)
-    Call f.Show(6) ' expect-console: 1011 1 9 7
+    Call f.Show(6) ' expect-console: 1011 1 9 7 1 13
     For i = 0 To 9
         Debug.Print CStr(f.bits(i));
     Next
-    Debug.Print " "; CStr(f.nibs(0)); CStr(f.nibs(1)); CStr(f.nibs(2)); CStr(f.nibs(3)); " "; CStr(f.head); " "; CStr(f.tail) ' expect-console: 0001001001 1907 1 2
+    Debug.Print " "; CStr(f.nibs(0)); CStr(f.nibs(1)); CStr(f.nibs(2)); CStr(f.nibs(3)); " "; CStr(f.one); " "; CStr(f.half); " "; CStr(f.head); " "; CStr(f.tail) ' expect-console: 0001001001 1907 1 13 1 2
 End Sub

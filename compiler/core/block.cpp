@@ -159,6 +159,9 @@ Variable* PackBitNibVariables(ObjPtrList* list, Block* block, CodeGen* gen) {
                                         inProcedure, false));
     auto* host = new Variable(name.get(), DtypeByte, block);
     if (bytes > 1) host->SetSingleDimension(0, static_cast<int32_t>(bytes - 1), true);
+    // Each store reads the byte it changes bits of: in C a procedure's host byte starts
+    // cleared, as a host array does, or the first store reads a byte never set.
+    else if (inProcedure && cOutput) host->SetZeroInit();
     host->MarkUsed();
     // Nibbles first, so that each stays inside one byte; the bits fill the rest.
     uint32_t offset = 0;

@@ -114,8 +114,10 @@ bool Alias::IsReferenced() const {
     return referenced;
 }
 
+// The uses of the aliases laid over this one are uses of the host's storage too: through a
+// chain of aliases they reach no host's own count.
 uint32_t Alias::UseCount() const {
-    return aliasHost && !recursive ? aliasHost->UseCount() : BitVariable::UseCount();
+    return aliasHost && !recursive ? aliasHost->UseCount() + AliasUseCount() : BitVariable::UseCount();
 }
 
 VarVersion* Alias::VersionInBlock(Block* scope) {
@@ -489,10 +491,13 @@ bool Alias::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mod
     Code address(CodeTypeC);
     const uint32_t c = aliasByteOffset;
     const uint32_t size = aliasHost->ElementSize();
-    if (c) address.Append("(");
-    if (c && c < size) address.Printf("(%s *)", "uint8_t");
+    // A Bit or Nibble host's address names the byte that holds it: the offset counts bytes.
+    const bool byteHost = aliasHost->IsSubByteType();
+    if (c || byteHost) address.Append("(");
+    if ((c && c < size) || byteHost) address.Printf("(%s *)", "uint8_t");
     aliasHost->Emit(gen, &address, true);
-    if (c) address.Printf(" + %u)", c < size || !size ? c : c / size);
+    if (c) address.Printf(" + %u", c < size || !size || byteHost ? c : c / size);
+    if (c || byteHost) address.Append(")");
     WriteBasedDefine(level, gen, out, address.Terminate(0), false);
     NoteCAccess();
     SetExternWritten(true);

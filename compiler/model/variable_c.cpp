@@ -297,7 +297,13 @@ void Variable::BitNibCallHead(Code* out, int32_t access, int32_t type) {
 void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
                                 ExprList* indexes, ExprTerm* qualifier, Expression* index,
                                 Expression* addressExpr, uint32_t bytes, uint32_t bit) {
-    if (access != AccessAddress) BitNibCallHead(out, access, type);
+    const uint32_t offset = bytes + bit / 8;
+    // An address a byte further on counts in bytes whatever the variable's type, and
+    // stands whole in the text around it (a cast to another type, a further offset).
+    if (access != AccessAddress)
+        BitNibCallHead(out, access, type);
+    else if (offset)
+        out->Printf("((%s *)", "uint8_t");
     ExprTerm* member = qualifier ? qualifier->Link(qualifier->LinkCount() - 1) : nullptr;
     if (addressExpr) {
         addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
@@ -308,8 +314,11 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
         EmitCName(gen, out, 0);
         WriteCElementRef(gen, out, start, indexes, qualifier, MembersThroughPointer(indexes));
     }
-    if (bytes + bit / 8) out->Printf(" + %u", bytes + bit / 8);
-    if (access == AccessAddress) return;
+    if (offset) out->Printf(" + %u", offset);
+    if (access == AccessAddress) {
+        if (offset) out->Append(")");
+        return;
+    }
     out->Append(", ");
     const uint32_t position = type == DtypeNibble ? (bit >> 2) & 1 : bit & 7;
     if (index) {

@@ -29,7 +29,9 @@ bool IsAggregate(int32_t type) { return type == DtypeStruct || type == DtypeClas
 uint8_t DropOpcode(int32_t type) {
     switch (type) {
     case DtypeBool:
-    case DtypeByte: return DROP_B;
+    case DtypeByte:
+    case DtypeBit:  // a Bit or a Nibble is pushed in a byte of its own
+    case DtypeNibble: return DROP_B;
     case DtypeInt:
     case DtypeUInt:
     case DtypeEnum:

@@ -270,7 +270,7 @@ std::string Finding(const Program& program, const Outcome& outcome, const Verdic
         if (!run->fault.empty()) {
             std::string fault = run->fault;
             for (char& c : fault)
-                if (c == '\n') c = ' ';
+                if (c == '\n' || c == '\r') c = ' ';  // a line end would end the comment
             head << "' " << name << ": " << fault << "\n";
         }
         for (const auto& [tag, text] : run->lines) head << "' " << name << " " << tag << ": " << text << "\n";

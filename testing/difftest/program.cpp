@@ -16,7 +16,8 @@ constexpr Type AllTypes[] = {Type::Boolean, Type::Byte,  Type::Integer, Type::UI
 
 const char* const GroupNames[] = {"byte",  "integer", "uinteger", "long",     "ulong",  "single",
                                   "boolean", "string", "arith",   "division", "logic",  "compare",
-                                  "negate", "conv",    "lib",      "flow",    "select",  "calls",   "arrays", "edges"};
+                                  "negate", "conv",    "lib",      "flow",    "select",  "calls",   "arrays", "edges",
+                                  "subbyte"};
 static_assert(sizeof(GroupNames) / sizeof(GroupNames[0]) == static_cast<int>(Group::Count));
 
 bool IsIntegral(Type t) { return t >= Type::Byte && t <= Type::ULong; }
@@ -678,6 +679,7 @@ public:
 private:
     void Statements(const Item& item, char side, const LeafText& leaf);
     void Procedures(const Item& item);
+    void SubByteStatements(const Item& item);
     std::string Local(const Item& item, const std::string& role, char side) const {
         return role + std::to_string(item.id) + static_cast<char>(side + 32);
     }
@@ -753,6 +755,19 @@ void Writer::Statements(const Item& item, char side, const LeafText& leaf) {
     Line(1, PrintLine(item, side, r));
 }
 
+// A sub-byte item runs in a Sub of its own; the line the generator's model expects stands
+// in for the folded one.
+void Writer::SubByteStatements(const Item& item) {
+    const SubByteCase& c = *item.sub;
+    const std::string id = std::to_string(item.id);
+    procs_ << c.procedures << "Private Sub SB" << id << "()\n";
+    for (const std::string& line : c.localLines) procs_ << "    " << line << "\n";
+    for (const std::string& line : c.body) procs_ << "    " << line << "\n";
+    procs_ << "    Debug.Print \"V" << id << " \"; " << c.printed << "\nEnd Sub\n\n";
+    Line(1, "Debug.Print \"K" + id + " " + c.expected + "\"");
+    Line(1, "Call SB" + id + "()");
+}
+
 // The Function or Sub of a call item: one parameter for each operand, by value or by
 // reference as the item says.
 void Writer::Procedures(const Item& item) {
@@ -799,12 +814,21 @@ std::string Writer::Text(const std::vector<std::string>& expected) {
     for (const auto& [t, top] : arrays)
         out << "Private ar" << TypeLetter(t) << "(0 To " << top << ") As " << TypeName(t) << "\n";
     if (!arrays.empty()) out << "Private nIndex As Integer\n";
+    const bool subs = std::any_of(p_.items.begin(), p_.items.end(), [](const Item& item) { return item.sub; });
+    if (subs) out << "Private sbIndex As Integer\n";
+    for (const Item& item : p_.items)
+        if (item.sub)
+            for (const std::string& line : item.sub->moduleLines) out << line << "\n";
     out << "\n' The variables get their values here, out of the compiler's sight.\nPrivate Sub SetUp()\n";
     for (int operand : used) out << "    " << VarName(p_, operand) << " = " << ValueText(p_.operands[operand].value) << "\n";
     for (int operand : arrayUsed)
         out << "    ar" << TypeLetter(p_.operands[operand].type) << "(" << p_.operands[operand].index
             << ") = " << ValueText(p_.operands[operand].value) << "\n";
     if (!arrays.empty()) out << "    nIndex = 0\n";
+    if (subs) out << "    sbIndex = 0\n";
+    for (const Item& item : p_.items)
+        if (item.sub)
+            for (const std::string& line : item.sub->setUpLines) out << "    " << line << "\n";
     out << "End Sub\n\n";
 
     const LeafText constant = [&](const Expr& e) { return ConstName(p_, e.operand); };
@@ -814,6 +838,10 @@ std::string Writer::Text(const std::vector<std::string>& expected) {
         return std::string("ar") + TypeLetter(o.type) + "(nIndex + " + std::to_string(o.index) + ")";
     };
     for (const Item& item : p_.items) {
+        if (item.sub) {
+            SubByteStatements(item);
+            continue;
+        }
         Procedures(item);
         Statements(item, 'K', constant);
         Statements(item, 'V', item.form == Form::Array ? element : variable);
@@ -840,8 +868,12 @@ void AddFeatures(const Expr& e, std::set<std::string>& features) {
 }  // namespace
 
 std::set<std::string> Features(const Item& item) {
-    static const char* forms[] = {"Print", "If", "Select", "Loop", "Function", "SubByRef", "Array"};
+    static const char* forms[] = {"Print", "If", "Select", "Loop", "Function", "SubByRef", "Array", "SubByte"};
     std::set<std::string> features = {std::string("form ") + forms[static_cast<int>(item.form)]};
+    if (item.sub) {
+        features.insert(item.sub->features.begin(), item.sub->features.end());
+        return features;
+    }
     AddFeatures(*item.expr, features);
     return features;
 }
@@ -876,7 +908,7 @@ bool Groups::Parse(const std::string& text, Groups& groups, std::string& bad) {
         }
         groups.on[found - std::begin(GroupNames)] = !off;
     }
-    bool anyType = false;
+    bool anyType = groups.Has(Group::SubByte);
     for (Type t : AllTypes) anyType = anyType || groups.HasType(t);
     if (!anyType) bad = "(no value type)";
     return anyType;
@@ -918,6 +950,7 @@ Item Item::Clone() const {
     item.doLoop = doLoop;
     item.byRef = byRef;
     item.viaCStr = viaCStr;
+    item.sub = sub;
     return item;
 }
 
@@ -933,7 +966,26 @@ Program Generate(uint64_t seed, const Groups& groups, int items) {
     Program program;
     program.seed = seed;
     Generator generator(seed, groups, program);
-    for (int id = 1; id <= items; id++) program.items.push_back(generator.MakeItem(id));
+    bool values = false;
+    for (Type t : AllTypes) values = values || groups.HasType(t);
+    int id = 1;
+    if (values)
+        for (; id <= items; id++) program.items.push_back(generator.MakeItem(id));
+    if (!groups.Has(Group::SubByte)) return program;
+    // a stream of its own, so that the items before keep their seed's values
+    std::mt19937_64 rng(seed ^ 0x5B5B5B5B5B5B5B5Bull);
+    for (int n = values ? std::max(1, items / 4) : items; n > 0; n--, id++) {
+        Item item;
+        item.id = id;
+        item.form = Form::SubByte;
+        item.sub = std::make_shared<const SubByteCase>(MakeSubByteCase(rng, id));
+        item.expr = std::make_unique<Expr>();
+        item.expr->kind = Expr::Literal;
+        item.expr->type = Type::String;
+        item.expr->value = Text(item.sub->expected);
+        item.expr->literal = item.expr->value;
+        program.items.push_back(std::move(item));
+    }
     return program;
 }
 
@@ -948,6 +1000,7 @@ std::vector<std::string> ModelLines(const Program& program) {
         std::string text;
         switch (item.form) {
         case Form::If: text = v.i ? "then" : "else"; break;
+        case Form::SubByte: text = item.sub->expected; break;
         case Form::Select: {
             const std::vector<int64_t>& l = item.labels;
             text = v.i < l[0] ? "case0" : (v.i >= l[1] && v.i <= l[2]) ? "case1"
@@ -976,6 +1029,7 @@ std::vector<std::string> ModelLines(const Program& program) {
 
 std::vector<Item> Shrink(const Item& item, Program& program) {
     std::vector<Item> smaller;
+    if (item.form == Form::SubByte) return smaller;  // its statements depend on each other
     if (item.form != Form::Print) {
         Item plain = item.Clone();
         plain.form = Form::Print;

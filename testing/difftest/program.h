@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/difftest/subbyte.h"
+
 namespace difftest {
 
 enum class Type { Boolean, Byte, Integer, UInteger, Long, ULong, Single, String };
@@ -21,7 +23,8 @@ enum class Group {
     Arith, Division, Logic, Compare, Negate,                        // operator groups
     Conv, Lib,                                                      // library routines
     Flow, Select, Calls, Arrays,                                    // statement forms
-    Edges,  // operands at their type's smallest and largest values
+    Edges,    // operands at their type's smallest and largest values
+    SubByte,  // Bit and Nibble variables, arrays and aliases (items of their own)
     Count
 };
 
@@ -63,7 +66,7 @@ struct Expr {
 };
 
 // How an item's computed twin reaches its value.
-enum class Form { Print, If, Select, Loop, Function, SubByRef, Array };
+enum class Form { Print, If, Select, Loop, Function, SubByRef, Array, SubByte };
 
 struct Item {
     int id = 0;
@@ -77,6 +80,8 @@ struct Item {
     // Function and SubByRef: by reference for each parameter.
     std::vector<bool> byRef;
     bool viaCStr = false;
+    // SubByte: the statements, shared by the item's copies.
+    std::shared_ptr<const SubByteCase> sub;
     Item Clone() const;
 };
 
@@ -87,7 +92,9 @@ struct Program {
     Program Clone() const;
 };
 
-// The program for a seed with the groups given, `items` items long.
+// The program for a seed with the groups given: `items` items of the value types, then,
+// with the sub-byte group, a quarter as many sub-byte items drawn apart (so the others
+// stay what they were), or `items` of them when no value type is chosen.
 Program Generate(uint64_t seed, const Groups& groups, int items);
 
 // The program's source text; `expected` (the lines it must print) become its

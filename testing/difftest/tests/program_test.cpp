@@ -2,6 +2,7 @@
 // leaves no trace in the text, so that a campaign narrowed to groups tests only those.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "testing/difftest/program.h"
@@ -34,6 +35,8 @@ TEST(DifftestProgram, GroupsLeftOutAreNotUsed) {
         {"all,-calls,-arrays", R"(Function F\d|Sub S\d|\bar[A-Z]\()"},
         {"all,-select,-flow", R"(Select Case|For n|Do While|If )"},
         {"integer,arith", R"(\bLong\b|\bByte\b|\bMod\b|\bAnd\b|\bC(Byte|Int|uInt|Lng|uLng|Sng)\()"},
+        {"all,-subbyte", R"(\bBit\b|\bNibble\b|\bAlias\b)"},
+        {"subbyte", R"(\bSingle\b|\bString\b|Function F\d|Select Case)"},
     };
     for (const auto& c : cases) {
         const difftest::Groups groups = Parsed(c.groups);
@@ -44,12 +47,29 @@ TEST(DifftestProgram, GroupsLeftOutAreNotUsed) {
     }
 }
 
+// Sub-byte items come after the others, drawn apart: a seed's other items stay what they
+// were without the group, so the seeds a test suite pins keep their programs.
+TEST(DifftestProgram, SubByteItemsLeaveTheOthersAlone) {
+    const difftest::Groups all = difftest::Groups::All(), without = Parsed("all,-subbyte");
+    bool seen = false;
+    for (uint64_t seed = 1; seed <= 20; seed++) {
+        const std::vector<std::string> with = difftest::ModelLines(difftest::Generate(seed, all, 12));
+        const std::vector<std::string> before = difftest::ModelLines(difftest::Generate(seed, without, 12));
+        ASSERT_EQ(before.size() + 2 * 3, with.size()) << seed;
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), with.begin())) << seed;
+        const std::string text = difftest::Render(difftest::Generate(seed, all, 12));
+        seen = seen || std::regex_search(text, std::regex(R"(As (Bit|Nibble) Alias)"));
+    }
+    EXPECT_TRUE(seen);
+}
+
 TEST(DifftestProgram, UnknownGroupIsRefused) {
     difftest::Groups groups;
     std::string bad;
     EXPECT_FALSE(difftest::Groups::Parse("all,-sngle", groups, bad));
     EXPECT_EQ("sngle", bad);
     EXPECT_FALSE(difftest::Groups::Parse("arith,logic", groups, bad));  // no value type
+    EXPECT_TRUE(difftest::Groups::Parse("subbyte", groups, bad));  // items of their own
 }
 
 }  // namespace

@@ -66,7 +66,10 @@ int32_t Block::CodeGenKind() const {
     return compiler ? compiler->CodeGenKind() : 5;
 }
 
-Module* Block::GetModule() const { return parent ? parent->GetModule() : nullptr; }
+Module* Block::GetModule() const {
+    if (!moduleCache && parent) moduleCache = parent->GetModule();
+    return moduleCache;
+}
 Procedure* Block::GetProcedure() const { return procedure; }
 int32_t Block::Depth() const { return parent ? parent->Depth() + indent : indent; }
 

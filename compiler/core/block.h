@@ -162,6 +162,9 @@ protected:
 
     int32_t indent = 0;
     SymTab* stringPool = nullptr;
+    // The enclosing module, found once: the parent chain never changes, and lookups ask
+    // for it on every name.
+    mutable Module* moduleCache = nullptr;
     uint32_t poolSize = 0;
     Block* parent;
     Procedure* procedure = nullptr;

@@ -268,11 +268,12 @@ void AllocStr::EmitClear(CodeGen* gen, Code* out) {
 
 // The name under which the initialisation and freeing code reach the descriptor.
 void AllocStr::WriteCodeName(CodeGen* gen, Code* out) {
-    if (!altName) {
+    const char* alt = VarRare().altName;
+    if (!alt) {
         EmitCName(gen, out, 0);
         return;
     }
-    out->Printf("%s%s%s", ExternPrefix(), CPrefix(), altName);
+    out->Printf("%s%s%s", ExternPrefix(), CPrefix(), alt);
 }
 
 void AllocStr::EmitInitCode(CodeGen* gen, Code* out, bool frame) {

@@ -70,15 +70,17 @@ void Variable::CopyDimRecord(const DimRecord* dims) {
 
 Variable::~Variable() {
     std::free(typeName);
-    delete stringLengthExpr;
-    delete aliasList;
     delete memberTable;
-    std::free(cNameOverride);
     delete initValue;
     SetInitList(nullptr);
-    std::free(altName);
-    delete elementConstructors;
-    delete elementArgs;
+    if (rareVar) {
+        delete rareVar->stringLengthExpr;
+        delete rareVar->aliasList;
+        std::free(rareVar->cNameOverride);
+        std::free(rareVar->altName);
+        delete rareVar->elementConstructors;
+        delete rareVar->elementArgs;
+    }
     for (uint32_t i = 0; i < dimensionCount; i++) {
         ClearCell(LowCell(i));
         ClearCell(HighCell(i));
@@ -148,8 +150,9 @@ void Variable::MarkUnused() {
 
 bool Variable::IsReferenced() const {
     if (Symbol::IsReferenced()) return true;
-    for (int i = 0; aliasList && i < aliasList->Count(); i++)
-        if (static_cast<Symbol*>(aliasList->GetAt(i))->IsReferenced()) return true;
+    const ObjPtrList* aliases = VarRare().aliasList;
+    for (int i = 0; aliases && i < aliases->Count(); i++)
+        if (static_cast<Symbol*>(aliases->GetAt(i))->IsReferenced()) return true;
     if (memberTable)
         for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
             if (s->Kind() == SymProcedure && s->IsReferenced()) return true;
@@ -157,7 +160,7 @@ bool Variable::IsReferenced() const {
 }
 
 uint32_t Variable::UseCount() const {
-    uint32_t count = Symbol::UseCount() + aliasUseCount;
+    uint32_t count = Symbol::UseCount() + VarRare().aliasUseCount;
     if (memberTable)
         for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
             if (s->Kind() == SymProcedure) count += s->UseCount();
@@ -179,24 +182,38 @@ void Variable::MarkMembersUnused() {
 }
 
 void Variable::AddAliasUse() {
-    aliasUseCount++;
+    OwnVarRare().aliasUseCount++;
     if (structType) structType->AddInstanceRef();
 }
 
 void Variable::DropAliasUse() {
-    if (aliasUseCount) aliasUseCount--;
+    if (rareVar && rareVar->aliasUseCount) rareVar->aliasUseCount--;
     if (structType) structType->ReleaseInstanceRef();
 }
 
-bool Variable::HasAliases() const { return aliasList && aliasList->Count() > 0; }
+bool Variable::HasAliases() const {
+    const ObjPtrList* aliases = VarRare().aliasList;
+    return aliases && aliases->Count() > 0;
+}
 
 void Variable::AddAlias(Symbol* alias) {
-    if (!aliasList) aliasList = new ObjPtrList(0, 20);
-    aliasList->Add(alias, true);
+    ObjPtrList*& aliases = OwnVarRare().aliasList;
+    if (!aliases) aliases = new ObjPtrList(0, 20);
+    aliases->Add(alias, true);
 }
 
 void Variable::RemoveAlias(Symbol* alias) {
-    if (aliasList) aliasList->Remove(alias);
+    if (ObjPtrList* aliases = VarRare().aliasList) aliases->Remove(alias);
+}
+
+Variable::VarRareFields& Variable::OwnVarRare() {
+    if (!rareVar) rareVar = std::make_unique<VarRareFields>();
+    return *rareVar;
+}
+
+const Variable::VarRareFields& Variable::VarRare() const {
+    static const VarRareFields none;
+    return rareVar ? *rareVar : none;
 }
 
 bool Variable::IsReferencedVar() const { return IsReferenced(); }
@@ -548,28 +565,36 @@ void Variable::ParseAttributes(StringList* attributes) {
 }
 
 void Variable::SetCNameOverride(const char* text, bool copy) {
-    std::free(cNameOverride);
-    cNameOverride = nullptr;
+    if (rareVar) {
+        std::free(rareVar->cNameOverride);
+        rareVar->cNameOverride = nullptr;
+    }
     if (!text || !*text) {
         if (text && !copy) std::free(const_cast<char*>(text));
         return;
     }
-    cNameOverride = copy ? StrDupN(text) : const_cast<char*>(text);
+    OwnVarRare().cNameOverride = copy ? StrDupN(text) : const_cast<char*>(text);
 }
 
 void Variable::SetAltName(const char* text, bool copy) {
-    std::free(altName);
-    altName = nullptr;
-    if (text && *text) altName = copy ? StrDupN(text) : const_cast<char*>(text);
+    if (rareVar) {
+        std::free(rareVar->altName);
+        rareVar->altName = nullptr;
+    }
+    if (text && *text) OwnVarRare().altName = copy ? StrDupN(text) : const_cast<char*>(text);
 }
 
-const char* Variable::NameForString() const { return altName ? altName : Name(); }
+const char* Variable::NameForString() const {
+    const char* alt = VarRare().altName;
+    return alt ? alt : Name();
+}
 char* Variable::PrefixedName(const char* prefix) const { return StrCat3(prefix, Name(), ""); }
 char* Variable::NameCopy() const { return StrDupN(Name()); }
 
 void Variable::SetStringLengthExpr(Expression* expression) {
-    delete stringLengthExpr;
-    stringLengthExpr = expression;
+    if (!expression && !rareVar) return;
+    delete OwnVarRare().stringLengthExpr;
+    rareVar->stringLengthExpr = expression;
 }
 
 void Variable::SetInitValue(Expression* value) {

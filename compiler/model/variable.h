@@ -359,11 +359,11 @@ public:
 
     // Names and attributes.
     void SetCNameOverride(const char* text, bool copy);
-    const char* CNameOverride() const { return cNameOverride; }
+    const char* CNameOverride() const { return VarRare().cNameOverride; }
     void SetAltName(const char* text, bool copy);
     const char* NameForString() const;
     void SetStringLengthExpr(Expression* expression);
-    Expression* StringLengthExpr() const { return stringLengthExpr; }
+    Expression* StringLengthExpr() const { return VarRare().stringLengthExpr; }
     void SetInitValue(Expression* value);
     Expression* InitValueExpr() const { return initValue; }
     void SetInitList(ObjPtrList* list);
@@ -397,11 +397,11 @@ public:
     Class* ClassType() const { return classType; }
     SymTab* MemberTable() const { return memberTable; }
     void SetMemberTable(SymTab* table) { memberTable = table; }
-    Procedure* Constructor() const { return constructor; }
-    ExprList* ConstructorArgs() const { return constructorArgs; }
+    Procedure* Constructor() const { return VarRare().constructor; }
+    ExprList* ConstructorArgs() const { return VarRare().constructorArgs; }
     StmtVarInit* InitStatement() const { return initStatement; }
     void SetInitStatement(StmtVarInit* statement) { initStatement = statement; }
-    uint32_t AliasUseCount() const { return aliasUseCount; }
+    uint32_t AliasUseCount() const { return VarRare().aliasUseCount; }
 
 protected:
     // Report an error at the variable's line, or at a line of a block; each counts one.
@@ -458,8 +458,27 @@ protected:
     Procedure* EmitStructCall(CodeGen* gen, Code* out, int32_t kind, const char* cArguments,
                               bool single);
 
+    // Fields that few variables use (aliases, C names, string lengths, the constructors of
+    // objects), kept apart: the record is made when the first of them is set.
+    struct VarRareFields {
+        char* cNameOverride = nullptr;
+        char* altName = nullptr;
+        ObjPtrList* aliasList = nullptr;
+        Expression* stringLengthExpr = nullptr;
+        Procedure* constructor = nullptr;
+        ExprList* constructorArgs = nullptr;
+        ObjPtrList* elementConstructors = nullptr;
+        ObjPtrList* elementArgs = nullptr;
+        uint32_t aliasUseCount = 0;
+    };
+    // The record to fill, made on demand.
+    VarRareFields& OwnVarRare();
+    // The record to read: an empty one where none was made.
+    const VarRareFields& VarRare() const;
+
     Expression* initValue = nullptr;
     ObjPtrList* initList = nullptr;
+    std::unique_ptr<VarRareFields> rareVar;
     uint32_t dimensionCount = 0;
     // An array's bounds, kept apart: most variables are scalars and never need them.
     struct Bounds {
@@ -476,49 +495,40 @@ protected:
         static const BoundCell none;
         return none;
     }
-    bool isArray = false;
     int32_t storageClass = StorageFrame;
-    bool isVolatile = false;
-    bool addressTaken = false;
-    bool ownStorage = true;
     uint32_t stringMemberCount = 0;
     uint32_t address = 0;
-    bool addressKnown = false;
-    bool allocated = true;
     uint32_t totalSize = 0;
     uint32_t elementSize = 0;
     uint32_t elementCount = 1;
     uint32_t arraySize = 0;
-    Expression* stringLengthExpr = nullptr;
-    bool stringTemp = false;
-    bool loopIndex = false;
-    bool zeroInit = false;
-    bool isConst = false;
-    bool externWritten = false;
-    bool exportedPrivate = false;
-    bool modulePrivate = false;
-    bool hoistedStatic = false;
-    uint8_t memberMark = 0;
-    uint32_t aliasUseCount = 0;
-    ObjPtrList* aliasList = nullptr;
-    bool valueTracked = true;
     uint32_t versionCounter = 0;
+    int32_t initialValueState = 2;
+    uint8_t memberMark = 0;
+    bool isArray : 1 = false;
+    bool isVolatile : 1 = false;
+    bool addressTaken : 1 = false;
+    bool ownStorage : 1 = true;
+    bool addressKnown : 1 = false;
+    bool allocated : 1 = true;
+    bool stringTemp : 1 = false;
+    bool loopIndex : 1 = false;
+    bool zeroInit : 1 = false;
+    bool isConst : 1 = false;
+    bool externWritten : 1 = false;
+    bool exportedPrivate : 1 = false;
+    bool modulePrivate : 1 = false;
+    bool hoistedStatic : 1 = false;
+    bool valueTracked : 1 = true;
+    bool constructionChecked : 1 = false;
     VarVersion* firstVersion = nullptr;
     VarVersion* currentVersion = nullptr;
-    int32_t initialValueState = 2;
     char* typeName = nullptr;
     UserType* userType = nullptr;
     Struct* structType = nullptr;
     Class* classType = nullptr;
     SymTab* memberTable = nullptr;
-    Procedure* constructor = nullptr;
-    ExprList* constructorArgs = nullptr;
-    bool constructionChecked = false;
-    ObjPtrList* elementConstructors = nullptr;
-    ObjPtrList* elementArgs = nullptr;
     StmtVarInit* initStatement = nullptr;
-    char* cNameOverride = nullptr;
-    char* altName = nullptr;
 };
 
 // A variable whose data may lie at an address given by an expression; without a base
@@ -589,11 +599,11 @@ protected:
     void EmitBasedAccess(CodeGen* gen, Code* out, int32_t type, bool load, ExprList* indexes,
                          uint32_t offset);
 
-    bool unbounded = false;
     Expression* baseExpression = nullptr;
     Expression* baseValue = nullptr;
-    bool reserved = false;
     uint8_t recursionState = 0;
+    bool unbounded : 1 = false;
+    bool reserved : 1 = false;
 };
 
 // A Bit or Nibble variable, alone or as an array: it has storage of its own, packed
@@ -666,11 +676,11 @@ public:
     void SetPackedBit(bool value) { packedBit = value; }
 
 protected:
-    bool subByte = false;
+    Variable* host = nullptr;
     uint32_t byteOffset = 0;
     uint32_t bitShift = 0;
     uint32_t mask = 0;
-    Variable* host = nullptr;
+    bool subByte : 1 = false;
     // Set by the block packing for the Bit variables it placed.
-    bool packedBit = false;
+    bool packedBit : 1 = false;
 };

@@ -142,8 +142,8 @@ void Variable::WriteExternDeclOnce(int32_t level, CodeGen* gen, Code* out) {
 
 void Variable::EmitCName(CodeGen* gen, Code* out, uint32_t flags) {
     if (!out) return;
-    if (cNameOverride) {
-        out->Append(cNameOverride);
+    if (const char* cName = CNameOverride()) {
+        out->Append(cName);
         return;
     }
     if (exportedPrivate && ScopeClass() != VisPublic && block && block->Name())

@@ -133,7 +133,7 @@ int32_t Variable::Check() {
     if (TypeHasAttr(type, AttrUserType)) errors += CheckPublicType();
     if ((flags & VarByRef) && !(flags & VarImplicit1D))
         SetElementSize(DataTypeSize(TargetAddrType));
-    if (stringLengthExpr) errors += CheckStringLength();
+    if (StringLengthExpr()) errors += CheckStringLength();
     if (dimensionCount) {
         errors += CheckDims();
     } else if (flags & VarImplicit1D) {
@@ -338,8 +338,8 @@ int32_t Variable::EvalDimensions() {
 }
 
 int32_t Variable::CheckStringLength() {
-    if (int32_t errors = CheckDeclExpr(stringLengthExpr, block)) return errors;
-    ExprTerm* constant = stringLengthExpr->GetConstValue(DtypeAny);
+    if (int32_t errors = CheckDeclExpr(StringLengthExpr(), block)) return errors;
+    ExprTerm* constant = StringLengthExpr()->GetConstValue(DtypeAny);
     if (!constant || !TypeHasAttr(constant->DataType(), AttrIntegral))
         return Fail("string length must be a constant integral expression");
     uint32_t length = constant->Word();

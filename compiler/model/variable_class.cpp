@@ -72,8 +72,9 @@ int32_t Variable::ChooseConstructors() {
     if (initValue) {
         int32_t errors = classType->FindConstructor(initValue, block, line, chosen, args);
         if (!errors && chosen) {
-            constructor = chosen;
-            constructorArgs = args;
+            VarRareFields& r = OwnVarRare();
+            r.constructor = chosen;
+            r.constructorArgs = args;
             if (!IsPublicMethod(chosen))
                 errors += Fail(
                     "\"%s\" cannot instantiate object of class \"%s\" since the "
@@ -117,10 +118,11 @@ int32_t Variable::CheckElementConstructors() {
             continue;
         }
         if (errors) continue;
-        if (!elementConstructors) elementConstructors = new ObjPtrList();
-        if (!elementArgs) elementArgs = new ObjPtrList();
-        elementConstructors->Add(chosen);
-        elementArgs->Add(args);
+        VarRareFields& r = OwnVarRare();
+        if (!r.elementConstructors) r.elementConstructors = new ObjPtrList();
+        if (!r.elementArgs) r.elementArgs = new ObjPtrList();
+        r.elementConstructors->Add(chosen);
+        r.elementArgs->Add(args);
     }
     if (given >= elements || IsPublicMethod(classType->DefaultConstructor(false))) return errors;
     if (elements - given == 1)
@@ -157,23 +159,24 @@ int32_t Variable::CheckAggregateAssignment(int32_t leftType, Expression* value, 
 
 // An object in use keeps its class, its constructors and its destructor in use.
 void Variable::MarkObjectUse(bool used) {
+    const VarRareFields& r = VarRare();
     auto mark = [used](Symbol* s) {
         if (s) s->MarkUse(used);
     };
     mark(classType);
-    mark(constructor ? static_cast<Symbol*>(constructor) : classType);
-    if (constructorArgs) {
+    mark(r.constructor ? static_cast<Symbol*>(r.constructor) : classType);
+    if (r.constructorArgs) {
         if (used)
-            constructorArgs->ReferenceSymbols(true, block);
+            r.constructorArgs->ReferenceSymbols(true, block);
         else
-            constructorArgs->ReleaseSymbols();
+            r.constructorArgs->ReleaseSymbols();
     }
-    for (int32_t i = 0; elementConstructors && i < elementConstructors->Count(); i++)
-        mark(static_cast<Symbol*>(elementConstructors->GetAt(i)));
-    const int32_t chosen = elementConstructors ? elementConstructors->Count() : 0;
+    for (int32_t i = 0; r.elementConstructors && i < r.elementConstructors->Count(); i++)
+        mark(static_cast<Symbol*>(r.elementConstructors->GetAt(i)));
+    const int32_t chosen = r.elementConstructors ? r.elementConstructors->Count() : 0;
     if (dimensionCount && static_cast<uint32_t>(chosen) < ElementCount())
         mark(classType->DefaultConstructor(false));
-    if (!constructor && !dimensionCount) mark(classType->DefaultConstructor(false));
+    if (!r.constructor && !dimensionCount) mark(classType->DefaultConstructor(false));
     Method* destroy = classType->Destructor(false);
     mark(destroy ? static_cast<Symbol*>(destroy) : classType);
 }
@@ -193,21 +196,23 @@ void Variable::TakeObjectInitializers(ObjPtrList* values) {
 
 // The call flow of each chosen constructor for its arguments.
 void Variable::FlowConstructors(Procedure* caller, Statement* statement) {
-    if (constructor) constructor->CallFlow(nullptr, constructorArgs, caller, statement, true);
-    for (int32_t i = 0; elementConstructors && i < elementConstructors->Count(); i++)
-        static_cast<Procedure*>(elementConstructors->GetAt(i))
+    const VarRareFields& r = VarRare();
+    if (r.constructor) r.constructor->CallFlow(nullptr, r.constructorArgs, caller, statement, true);
+    for (int32_t i = 0; r.elementConstructors && i < r.elementConstructors->Count(); i++)
+        static_cast<Procedure*>(r.elementConstructors->GetAt(i))
             ->CallFlow(nullptr,
-                       elementArgs ? static_cast<ExprList*>(elementArgs->GetAt(i)) : nullptr,
+                       r.elementArgs ? static_cast<ExprList*>(r.elementArgs->GetAt(i)) : nullptr,
                        caller, statement, true);
 }
 
 void Variable::FinishObject() {
-    if (constructor) constructor->Finish();
-    if (constructorArgs) constructorArgs->MarkUsage(0);
-    for (int32_t i = 0; elementConstructors && i < elementConstructors->Count(); i++)
-        static_cast<Symbol*>(elementConstructors->GetAt(i))->Finish();
-    for (int32_t i = 0; elementArgs && i < elementArgs->Count(); i++)
-        if (auto* args = static_cast<ExprList*>(elementArgs->GetAt(i))) args->MarkUsage(0);
+    const VarRareFields& r = VarRare();
+    if (r.constructor) r.constructor->Finish();
+    if (r.constructorArgs) r.constructorArgs->MarkUsage(0);
+    for (int32_t i = 0; r.elementConstructors && i < r.elementConstructors->Count(); i++)
+        static_cast<Symbol*>(r.elementConstructors->GetAt(i))->Finish();
+    for (int32_t i = 0; r.elementArgs && i < r.elementArgs->Count(); i++)
+        if (auto* args = static_cast<ExprList*>(r.elementArgs->GetAt(i))) args->MarkUsage(0);
     if (!classType) return;
     if (Method* construct = classType->DefaultConstructor(false)) construct->Finish();
     if (Method* destroy = classType->Destructor(false)) destroy->Finish();
@@ -224,19 +229,20 @@ void Variable::EmitConstruction(CodeGen* gen, Code* out, int32_t mode) {
         if (classType->Destructor(false)) classType->EmitDestroyVariable(gen, out, this);
         return;
     }
-    if (constructor) {
-        classType->EmitConstructorCall(gen, out, this, static_cast<Method*>(constructor),
-                                       constructorArgs, 0);
+    const VarRareFields& r = VarRare();
+    if (r.constructor) {
+        classType->EmitConstructorCall(gen, out, this, static_cast<Method*>(r.constructor),
+                                       r.constructorArgs, 0);
         return;
     }
-    if (elementConstructors) {
-        if (!elementArgs || elementArgs->Count() != elementConstructors->Count())
+    if (r.elementConstructors) {
+        if (!r.elementArgs || r.elementArgs->Count() != r.elementConstructors->Count())
             ThrowInternal("unexpected constructor data");
-        const int32_t given = elementConstructors->Count();
+        const int32_t given = r.elementConstructors->Count();
         for (int32_t i = 0; i < given; i++)
             classType->EmitConstructorCall(
-                gen, out, this, static_cast<Method*>(elementConstructors->GetAt(i)),
-                static_cast<ExprList*>(elementArgs->GetAt(i)), static_cast<uint32_t>(i));
+                gen, out, this, static_cast<Method*>(r.elementConstructors->GetAt(i)),
+                static_cast<ExprList*>(r.elementArgs->GetAt(i)), static_cast<uint32_t>(i));
         classType->EmitConstruct(gen, out, this, static_cast<uint32_t>(given));
         return;
     }

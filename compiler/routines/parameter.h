@@ -75,18 +75,18 @@ protected:
     int32_t CheckDefault();
     void TakeEnumSize();
 
-    int32_t declaredPassing;
-    int32_t passing;
-    bool byAddress = false;
-    bool arrayParam;
-    bool hasDefault = false;
     DefParmValue* defaultValue = nullptr;
     Parameter* next = nullptr;
-    int32_t position = 0;
     char* cTypeText = nullptr;
-    bool objectParam = false;
     Procedure* procedure = nullptr;
-    bool defaultReported = false;
+    int32_t declaredPassing;
+    int32_t passing;
+    int32_t position = 0;
+    bool byAddress : 1 = false;
+    bool arrayParam : 1;
+    bool hasDefault : 1 = false;
+    bool objectParam : 1 = false;
+    bool defaultReported : 1 = false;
 };
 
 // The default value of an optional parameter: a constant named like its parameter.

@@ -89,13 +89,24 @@ Procedure::~Procedure() {
     delete callees;
     delete varRefTable;
     delete argVersionTable;
-    for (int32_t i = 0; i < labelFixups.Count(); i++)
-        delete static_cast<LabelFixup*>(labelFixups.GetAt(i));
     std::free(aliasName);
     delete baseExpr;
-    for (int32_t i = 0; i < callTargetLists.Count(); i++)
-        delete static_cast<Symbol*>(callTargetLists.GetAt(i));
     std::free(signature);
+    if (!rareLists) return;
+    for (int32_t i = 0; i < rareLists->labelFixups.Count(); i++)
+        delete static_cast<LabelFixup*>(rareLists->labelFixups.GetAt(i));
+    for (int32_t i = 0; i < rareLists->callTargetLists.Count(); i++)
+        delete static_cast<Symbol*>(rareLists->callTargetLists.GetAt(i));
+}
+
+Procedure::RareLists& Procedure::OwnLists() {
+    if (!rareLists) rareLists = std::make_unique<RareLists>();
+    return *rareLists;
+}
+
+const Procedure::RareLists& Procedure::Lists() const {
+    static const RareLists none;
+    return rareLists ? *rareLists : none;
 }
 
 void Procedure::SetReturnType(int32_t type, const char* typeName) {
@@ -323,7 +334,7 @@ int32_t Procedure::CountEnumMatches(const char* name, SymList* list) {
 
 void Procedure::NotePrivateReference(Symbol* symbol) {
     if (!symbol || !(flags & ProcInline) || (flags & SymPrivate)) return;
-    if (symbol->IsPrivate() && symbol->Visibility() != VisLocal) privateRefs.Add(symbol, true);
+    if (symbol->IsPrivate() && symbol->Visibility() != VisLocal) OwnLists().privateRefs.Add(symbol, true);
 }
 
 void Procedure::AddCall(Procedure* callee) {
@@ -384,40 +395,43 @@ void Procedure::LinkCall(Procedure* caller) {
 }
 
 void Procedure::AddSystemIsrs(int32_t a, int32_t b, int32_t c) {
-    systemIsrs.Add(a);
-    systemIsrs.Add(b);
-    systemIsrs.Add(c);
+    ISR_List& isrs = OwnLists().systemIsrs;
+    isrs.Add(a);
+    isrs.Add(b);
+    isrs.Add(c);
 }
 
 void Procedure::AddLinkSyms(const char* a, const char* b, const char* c) {
     for (const char* text : {a, b, c})
-        if (text) linkSyms.AddUnique(text);
+        if (text) OwnLists().linkSyms.AddUnique(text);
 }
 
 void Procedure::AddLinkSymN(const char* text, uint32_t length) {
-    if (text) linkSyms.AddUniqueN(text, static_cast<int>(length));
+    if (text) OwnLists().linkSyms.AddUniqueN(text, static_cast<int>(length));
 }
 
 void Procedure::CollectLinkSyms(StringList* list) {
     if (!list) return;
-    for (int32_t i = 0; i < linkSyms.Count(); i++) list->AddUnique(linkSyms.GetAt(i));
+    const StringList& own = LinkSyms();
+    for (int32_t i = 0; i < own.Count(); i++) list->AddUnique(own.GetAt(i));
 }
 
 void Procedure::AddCallTargets(Symbol* list) {
-    if (list) callTargetLists.Add(list, true);
+    if (list) OwnLists().callTargetLists.Add(list, true);
 }
 
 // The place is taken now: the offset plus the data the item holds so far.
 void Procedure::AddLabelFixup(Statement* label, Symbol* item, uint32_t offset) {
     const uint32_t place = offset + (item ? item->CodeSize() : 0);
-    labelFixups.Add(new LabelFixup{label, item, place});
+    OwnLists().labelFixups.Add(new LabelFixup{label, item, place});
 }
 
 // Once the body's code is complete, each label's code offset goes into the data that
 // needs it; the item adds the procedure's address when the procedure is placed.
 void Procedure::ApplyLabelFixups() {
-    for (int32_t i = 0; i < labelFixups.Count(); i++) {
-        auto* fixup = static_cast<LabelFixup*>(labelFixups.GetAt(i));
+    const ObjPtrList& fixups = Lists().labelFixups;
+    for (int32_t i = 0; i < fixups.Count(); i++) {
+        auto* fixup = static_cast<LabelFixup*>(fixups.GetAt(i));
         Code* data = fixup->item ? fixup->item->CodeBuffer() : nullptr;
         if (data && fixup->label) data->PutWord(fixup->offset, fixup->label->CodeStart());
     }
@@ -779,7 +793,7 @@ int32_t Procedure::CheckSpecial() {
             Error(MsgError, "Inline Sub \"%s\" cannot be recursive", Name());
             errors++;
         }
-        if (!(flags & SymPrivate) && IsCCodeType(CodeGenKind()) && privateRefs.Count()) {
+        if (!(flags & SymPrivate) && IsCCodeType(CodeGenKind()) && PrivateRefs().Count()) {
             Error(MsgError, "Public inline procedure \"%s\" cannot refer to a private identifier",
                   Name());
             errors++;

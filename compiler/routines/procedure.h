@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "compiler/core/code.h"
@@ -346,11 +347,11 @@ public:
     int32_t StrTempsNeeded() const { return strTempsNeeded; }
     void NoteStrTemps(int32_t count);
     const StmtList& Statements() const { return statements; }
-    const ISR_List& SystemIsrs() const { return systemIsrs; }
-    const StringList& LinkSyms() const { return linkSyms; }
+    const ISR_List& SystemIsrs() const { return Lists().systemIsrs; }
+    const StringList& LinkSyms() const { return Lists().linkSyms; }
     const ObjPtrList& Calls() const { return calls; }
-    const ObjPtrList& CallTargetLists() const { return callTargetLists; }
-    const ObjPtrList& PrivateRefs() const { return privateRefs; }
+    const ObjPtrList& CallTargetLists() const { return Lists().callTargetLists; }
+    const ObjPtrList& PrivateRefs() const { return Lists().privateRefs; }
     const ValList& ExitJumps() const { return exitJumps; }
     SymTab* Callers() const { return callers; }
     SymTab* Callees() const { return callees; }
@@ -415,11 +416,22 @@ protected:
     int32_t CallError(Block* block, uint32_t line, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
 
+    // Lists that few procedures fill, kept apart so that the others do not carry them;
+    // the record is made when the first entry comes.
+    struct RareLists {
+        ObjPtrList labelFixups;
+        ISR_List systemIsrs;
+        StringList linkSyms;
+        ObjPtrList callTargetLists;
+        ObjPtrList privateRefs;
+    };
+    // The record to fill, made on demand.
+    RareLists& OwnLists();
+    // The record to read: an empty one where none was made.
+    const RareLists& Lists() const;
+
     Code code;
-    uint32_t codeStart = 0;
-    uint32_t codeSize = 0;
-    bool generated = false;
-    int32_t paramCount = 0;
+    std::unique_ptr<RareLists> rareLists;
     Parameter* params = nullptr;
     char* aliasName = nullptr;
     char* signature = nullptr;
@@ -430,43 +442,42 @@ protected:
     ProcBlock* body = nullptr;
     Block* currentBlock = nullptr;
     Statement* endStatement = nullptr;
-    int32_t paramBytes = 0;
-    int32_t localSpace = 0;
-    bool flowDone = false;
-    bool exitJumpUsed = false;
-    ObjPtrList labelFixups;
-    bool inImage = true;
-    bool stackBusy = false;
-    bool stackKnown = false;
-    bool stackUncertain = false;
-    bool localsLaidOut = false;
-    int32_t bodyStackUse = 0;
-    int32_t nativeStackSize = 50;
-    int32_t inlineFrameOffset = 0;
     SymTab* argVersionTable = nullptr;
-    bool flowResult12 = true;
-    bool inlineRecursion = false;
-    bool flowBusy = false;
-    bool hasEffect = true;
-    int16_t flowLevel = -1;
-    bool noCallOverhead = false;
-    bool containsGoto = false;
-    bool hasResult = false;
-    bool placed = false;
-    bool bodyWarned = false;
-    bool marking = false;
     SymTab* callees = nullptr;
     SymTab* callers = nullptr;
     SymTab* varRefTable = nullptr;
+    uint32_t codeStart = 0;
+    uint32_t codeSize = 0;
+    int32_t paramCount = 0;
+    int32_t paramBytes = 0;
+    int32_t localSpace = 0;
+    int32_t bodyStackUse = 0;
+    int32_t nativeStackSize = 50;
+    int32_t inlineFrameOffset = 0;
     int32_t strTempsNeeded = 0;
     int32_t strTempBase = 0;
     int32_t strTempsInUse = 0;
     int32_t exitLabelCount = 0;
+    int16_t flowLevel = -1;
+    bool generated : 1 = false;
+    bool flowDone : 1 = false;
+    bool exitJumpUsed : 1 = false;
+    bool inImage : 1 = true;
+    bool stackBusy : 1 = false;
+    bool stackKnown : 1 = false;
+    bool stackUncertain : 1 = false;
+    bool localsLaidOut : 1 = false;
+    bool flowResult12 : 1 = true;
+    bool inlineRecursion : 1 = false;
+    bool flowBusy : 1 = false;
+    bool hasEffect : 1 = true;
+    bool noCallOverhead : 1 = false;
+    bool containsGoto : 1 = false;
+    bool hasResult : 1 = false;
+    bool placed : 1 = false;
+    bool bodyWarned : 1 = false;
+    bool marking : 1 = false;
     StmtList statements;
-    ISR_List systemIsrs;
-    StringList linkSyms;
-    ObjPtrList callTargetLists;
-    ObjPtrList privateRefs;
     ObjPtrList calls;
     ValList exitJumps;
 };

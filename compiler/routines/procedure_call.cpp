@@ -201,8 +201,9 @@ void Procedure::EmitCIndirectCall(CodeGen* gen, Code* out, Expression* base, Exp
 // The list attached last before the call's line, else the module's list for the callee.
 ObjPtrList* Procedure::FindCallTargetsAt(Procedure* callee, uint32_t atLine) {
     CallTargets* taken = nullptr;
-    for (int32_t i = 0; i < callTargetLists.Count(); i++) {
-        auto* list = static_cast<CallTargets*>(callTargetLists.GetAt(i));
+    const ObjPtrList& lists = CallTargetLists();
+    for (int32_t i = 0; i < lists.Count(); i++) {
+        auto* list = static_cast<CallTargets*>(lists.GetAt(i));
         if (list->Line() > atLine) break;
         taken = list;
     }
@@ -229,7 +230,8 @@ void Procedure::EmitCallTarget(CodeGen* gen, Code* out, Procedure* caller) {
     }
     EmitCNameShort(gen, out);
     out->Append("(");
-    if ((flags & ProcDeclared) && caller) CollectLinkSyms(&caller->linkSyms);
+    if ((flags & ProcDeclared) && caller && LinkSyms().Count())
+        CollectLinkSyms(&caller->OwnLists().linkSyms);
 }
 
 // ---- Arguments ----

@@ -55,6 +55,8 @@ Block::~Block() {
     }
     std::free(name);
     std::free(kindName);
+    delete exitPoints;
+    delete initialisedObjects;
 }
 
 // ---- Statement operations ----
@@ -97,12 +99,12 @@ void Block::AllocateStorage(StorageAllocator* allocator, CodeGen* gen) {
     if (!reachable) return;
     BeforeAllocate();
     frameOffset = parent ? parent->FrameOffset() : 0;
-    packingList.Clear();
+    ObjPtrList packing;
     const bool vmCode = gen && gen->mode == CodeTypeVm;
     for (Symbol* s = symbols ? symbols->Head() : nullptr; s; s = s->NextInTable())
         if (s->Kind() == SymVariable)
-            AllocateVariable(static_cast<Variable*>(s), allocator, vmCode);
-    if (Variable* host = PackBitNibVariables(&packingList, this, gen)) {
+            AllocateVariable(static_cast<Variable*>(s), allocator, vmCode, packing);
+    if (Variable* host = PackBitNibVariables(&packing, this, gen)) {
         host->SetStorageClass(StorageFrame);
         AddSymbol(host, true);
         if (vmCode) {
@@ -118,9 +120,10 @@ static bool IsPackedType(const Variable* v) {
     return (v->DataType() == DtypeBit || v->DataType() == DtypeNibble) && !v->HasOwnStorage();
 }
 
-void Block::AllocateVariable(Variable* v, StorageAllocator* allocator, bool vmCode) {
+void Block::AllocateVariable(Variable* v, StorageAllocator* allocator, bool vmCode,
+                             ObjPtrList& packing) {
     if (!vmCode) {
-        if (IsPackedType(v)) packingList.Add(v);
+        if (IsPackedType(v)) packing.Add(v);
         return;
     }
     if (v->IsBased()) return;
@@ -129,7 +132,7 @@ void Block::AllocateVariable(Variable* v, StorageAllocator* allocator, bool vmCo
         return;
     }
     if (IsPackedType(v)) {
-        packingList.Add(v);
+        packing.Add(v);
     } else if (v->StorageClass() == StorageFrame) {
         v->SetAddress(frameOffset, false);
         frameOffset = SizeSum(frameOffset, v->StorageSize());
@@ -296,8 +299,9 @@ void Block::EmitSymbolCleanup(CodeGen* gen, Code* out) {
 
 // Objects are destroyed in the reverse order of their initialisation.
 void Block::EmitUnwind(CodeGen* gen, Code* out) {
-    for (int32_t i = initialisedObjects.Count() - 1; i >= 0; i--)
-        initialisedObjects.At(i)->EmitUnwind(gen, out);
+    if (!initialisedObjects) return;
+    for (int32_t i = initialisedObjects->Count() - 1; i >= 0; i--)
+        initialisedObjects->At(i)->EmitUnwind(gen, out);
 }
 
 void Block::EmitLeaveCode(CodeGen* gen, Code* out) { EmitUnwind(gen, out); }
@@ -757,11 +761,15 @@ Statement* Block::FindActiveWith(bool outward) const {
 }
 
 void Block::AddExitEnd(Statement* statement) {
-    if (statement) exitPoints.Add(statement, false);
+    if (!statement) return;
+    if (!exitPoints) exitPoints = new StmtList;
+    exitPoints->Add(statement, false);
 }
 
 void Block::AddVarInit(Statement* statement) {
-    if (statement) initialisedObjects.Add(statement, false);
+    if (!statement) return;
+    if (!initialisedObjects) initialisedObjects = new StmtList;
+    initialisedObjects->Add(statement, false);
 }
 
 void Block::CountLabelRef(bool add, bool own) {

@@ -147,8 +147,6 @@ public:
     Statement* EndStatement() const { return endStatement; }
     void SetEndStatement(Statement* statement) { endStatement = statement; }
     bool UnusedMark() const { return unusedMark; }
-    const StmtList& ExitPoints() const { return exitPoints; }
-    const StmtList& InitialisedObjects() const { return initialisedObjects; }
 
 protected:
     Symbol* ResolveLookup(Symbol* found);
@@ -158,37 +156,41 @@ protected:
     Symbol* FindBuiltIn(const char* text, ExprList* args, int32_t mode);
     Symbol* MakeEnumConversion(const char* text, uint32_t flags);
     // Lays out one variable of the table, or puts it on the packing list.
-    void AllocateVariable(Variable* variable, StorageAllocator* allocator, bool vmCode);
+    void AllocateVariable(Variable* variable, StorageAllocator* allocator, bool vmCode,
+                          ObjPtrList& packing);
 
-    int32_t indent = 0;
+    // The pointers first, then the numbers in pairs, so that no field leaves a gap: a
+    // large program holds tens of thousands of blocks.
     SymTab* stringPool = nullptr;
     // The enclosing module, found once: the parent chain never changes, and lookups ask
     // for it on every name.
     mutable Module* moduleCache = nullptr;
-    uint32_t poolSize = 0;
     Block* parent;
     Procedure* procedure = nullptr;
     Statement* first = nullptr;
     Statement* last = nullptr;
     SymTab* symbols = nullptr;
-    ObjPtrList packingList;
     Statement* endStatement = nullptr;
     Statement* activeWith = nullptr;
-    uint32_t blockNumber = 0;
     char* name = nullptr;
     char* kindName = nullptr;
+    // The statements that leave the block and the objects it initialises, in order;
+    // made on first use.
+    StmtList* exitPoints = nullptr;
+    StmtList* initialisedObjects = nullptr;
+    int32_t indent = 0;
+    uint32_t poolSize = 0;
+    uint32_t blockNumber = 0;
     uint32_t frameOffset = 0;
     uint32_t initStart = 0;
     uint32_t initSize = 0;
     uint32_t cleanupStart = 0;
     uint32_t cleanupSize = 0;
-    bool initRecorded = false;
-    // The stack effect of the jump the entry code ends with (a loop's exit test).
-    int8_t initJumpEffect = 0;
     uint32_t labelRefsOwn = 0;
     uint32_t labelRefsNested = 0;
-    bool unusedMark = false;
     uint32_t nameCounter = 0;
-    StmtList exitPoints;
-    StmtList initialisedObjects;
+    bool initRecorded = false;
+    bool unusedMark = false;
+    // The stack effect of the jump the entry code ends with (a loop's exit test).
+    int8_t initJumpEffect = 0;
 };

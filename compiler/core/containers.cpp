@@ -88,7 +88,7 @@ bool ObjList::RemoveAt(int index) {
 
 void ObjList::Clear() { count = 0; }
 
-void ObjList::Sort() { SortWith(comparator); }
+void ObjList::Sort() {}
 
 void ObjList::SortWith(ObjCompareFunc compare) {
     if (!compare || count < 2) return;
@@ -307,9 +307,9 @@ StringList* SplitString(const char* text, char delimiter, bool trim) {
 
 // ---- ValList ----
 
-ValList::ValList(int initialCapacity, int increment) : ObjList(initialCapacity, increment) {
-    comparator = CompareInts;
-}
+ValList::ValList(int initialCapacity, int increment) : ObjList(initialCapacity, increment) {}
+
+void ValList::Sort() { SortWith(CompareInts); }
 
 int ValList::Add(int32_t value) { return AppendSlot(value); }
 

@@ -31,6 +31,7 @@ public:
     void RemoveRange(int index, int n);
     virtual bool RemoveAt(int index);
     virtual void Clear();
+    // Sorts in the list's own order; a plain list has none and stays as it is.
     virtual void Sort();
     virtual void SortWith(ObjCompareFunc compare);
     // Appends other's items from start on, in order.
@@ -47,7 +48,6 @@ protected:
     void ExtendTo(int index);
 
 public:
-    ObjCompareFunc comparator = nullptr;
     ObjSlot* items = nullptr;
     int count = 0;
     int increment;
@@ -139,6 +139,8 @@ class ValList : public ObjList {
 public:
     ValList(int initialCapacity = 0, int increment = 20);
 
+    // Ascending values.
+    void Sort() override;
     int Add(int32_t value);
     int Push(int32_t value);
     void Append(const ValList& other);

@@ -49,9 +49,9 @@ int SymCompare(const char* a, const char* b, bool fold, int32_t length) {
 // ---- SymList ----
 
 SymList::SymList(bool owning, int32_t capacity, int32_t increment)
-    : ObjPtrList(capacity, increment), owning(owning) {
-    comparator = CompareNames;
-}
+    : ObjPtrList(capacity, increment), owning(owning) {}
+
+void SymList::Sort() { SortWith(CompareNames); }
 
 SymList::~SymList() {
     if (owning)

@@ -45,6 +45,8 @@ public:
     explicit SymList(bool owning = false, int32_t capacity = 0, int32_t increment = 20);
     ~SymList() override;
     Symbol* At(int32_t i) const { return static_cast<Symbol*>(GetAt(i)); }
+    // By name, without regard to case.
+    void Sort() override;
     bool IsOwning() const { return owning; }
     void Merge(const SymList* other, bool skipPresent);
     bool ContainsName(const char* name, bool fold) const;

@@ -34,8 +34,8 @@ void StmtMultiPass::EmitEndLabel(CodeGen* gen, Code* out) {
 bool StmtMultiPass::EmitExitLabels(CodeGen* gen, Code* out, bool emptyStatement) {
     if (!out || !WritesC(gen)) return false;
     bool written = false;
-    for (int32_t i = 0; i < exitPoints.Count(); i++) {
-        Statement* point = exitPoints.At(i);
+    for (int32_t i = 0; exitPoints && i < exitPoints->Count(); i++) {
+        Statement* point = exitPoints->At(i);
         if (!point || point->Kind() != StmtKindEnd) continue;
         static_cast<StmtEnd*>(point)->EmitExitLabel(gen, out);
         out->Append(":\n");

@@ -64,13 +64,9 @@ Expression::Expression(Block* block, int32_t dataType) : dataType(dataType) {
 // A copy owns a copy of the cached constant.
 Expression::Expression(const Expression& other)
     : block(other.block),
-      cls(other.cls),
       procedure(other.procedure),
       statement(other.statement),
       cachedConstant(other.cachedConstant ? new ExprTerm(*other.cachedConstant) : nullptr),
-      associatedSymbol(other.associatedSymbol),
-      temporary(other.temporary),
-      objectContext(other.objectContext),
       dataType(other.dataType),
       line(other.line),
       column(other.column),
@@ -79,9 +75,26 @@ Expression::Expression(const Expression& other)
       referencesReleased(other.referencesReleased),
       checked(other.checked),
       parenthesise(other.parenthesise),
-      booleanValueFlag(other.booleanValueFlag) {}
+      booleanValueFlag(other.booleanValueFlag) {
+    CopyExtras(other);
+}
 
-Expression::~Expression() { delete cachedConstant; }
+Expression::~Expression() {
+    delete cachedConstant;
+    delete extras;
+}
+
+ExprExtras& Expression::Extras() {
+    if (!extras) extras = new ExprExtras;
+    return *extras;
+}
+
+void Expression::CopyExtras(const Expression& other) {
+    if (other.extras)
+        Extras() = *other.extras;
+    else if (extras)
+        *extras = ExprExtras{};
+}
 
 int32_t Expression::Kind() const { return ExprKindBase; }
 int32_t Expression::RawType() const { return dataType; }
@@ -103,15 +116,19 @@ void Expression::CopyAttributes(const Expression* other) {
     statement = other->statement;
     line = other->line;
     column = other->column;
-    cls = other->cls;
     procedure = other->procedure;
     block = other->block;
     checked = other->checked;
-    temporary = other->temporary;
     booleanValueFlag = other->booleanValueFlag;
     parenthesise = other->parenthesise;
     warningFlags = other->warningFlags;
-    objectContext = other->objectContext;
+    // The class, the temporary and the object context come along; the associated symbol
+    // stays this node's own.
+    if (other->extras || extras) {
+        Symbol* associated = AssociatedSymbol();
+        CopyExtras(*other);
+        SetAssociatedSymbol(associated);
+    }
 }
 
 void Expression::DropConstCache() {
@@ -210,12 +227,12 @@ void Expression::SetColumn(int32_t value) {
 }
 
 void Expression::SetClass(Class* value) {
-    cls = value;
+    if (value || extras) Extras().cls = value;
     ForOperands([&](auto* operand) { operand->SetClass(value); });
 }
 
 void Expression::SetObjectContext(Expression* value) {
-    objectContext = value;
+    if (value || extras) Extras().objectContext = value;
     ForOperands([&](auto* operand) { operand->SetObjectContext(value); });
 }
 
@@ -391,16 +408,17 @@ Symbol* Expression::FindSymbol(const char* name, ExprList* args, uint32_t flags)
 
 Symbol* Expression::AllocTemp(int32_t type, uint32_t flags) {
     if (!statement) ThrowInternal("no statement for expression", line, GetModule());
-    temporary = statement->NewTemp(type ? type : dataType, flags);
+    Symbol* temporary = statement->NewTemp(type ? type : dataType, flags);
+    if (temporary || extras) Extras().temporary = temporary;
     return temporary;
 }
 
 void Expression::EmitTempInit(CodeGen* gen, Code* code) {
-    if (temporary) temporary->EmitInit(gen, code);
+    if (Symbol* temporary = Temporary()) temporary->EmitInit(gen, code);
 }
 
 void Expression::EmitTempDestroy(CodeGen* gen, Code* code) {
-    if (temporary) temporary->EmitDestroy(gen, code);
+    if (Symbol* temporary = Temporary()) temporary->EmitDestroy(gen, code);
 }
 
 void Expression::EmitStringLiteral(CodeGen* gen, Code* code, const char* text, uint32_t length) {

@@ -75,6 +75,15 @@ struct ExprOperands {
     ExprList* list = nullptr;
 };
 
+// The links that only some expressions hold (in classes, with temporaries or with an
+// associated symbol), kept apart so that the common node stays small.
+struct ExprExtras : public PooledNode {
+    Class* cls = nullptr;
+    Symbol* associatedSymbol = nullptr;
+    Symbol* temporary = nullptr;
+    Expression* objectContext = nullptr;
+};
+
 class Expression : public PooledNode {
 public:
     Expression(Block* block, int32_t dataType);
@@ -180,16 +189,18 @@ public:
     ExprTerm* CachedConstant() const { return cachedConstant; }
     bool Parenthesise() const { return parenthesise; }
     void SetParenthesise(bool flag) { parenthesise = flag; }
-    Symbol* AssociatedSymbol() const { return associatedSymbol; }
-    void SetAssociatedSymbol(Symbol* value) { associatedSymbol = value; }
+    Symbol* AssociatedSymbol() const { return extras ? extras->associatedSymbol : nullptr; }
+    void SetAssociatedSymbol(Symbol* value) {
+        if (value || extras) Extras().associatedSymbol = value;
+    }
     Block* GetBlock() const { return block; }
-    Class* GetClass() const { return cls; }
+    Class* GetClass() const { return extras ? extras->cls : nullptr; }
     Procedure* GetProcedure() const { return procedure; }
     Statement* GetStatement() const { return statement; }
     uint32_t Line() const { return line; }
     int32_t Column() const { return column; }
-    Symbol* Temporary() const { return temporary; }
-    Expression* ObjectContext() const { return objectContext; }
+    Symbol* Temporary() const { return extras ? extras->temporary : nullptr; }
+    Expression* ObjectContext() const { return extras ? extras->objectContext : nullptr; }
 
 protected:
     // The one operand walk: the passes that only reach the operands (context setters,
@@ -203,24 +214,27 @@ protected:
         return copy;
     }
     bool WordMode() const { return (GetOptionFlags() & OptWordMode) != 0; }
+    // The side record, made on first use.
+    ExprExtras& Extras();
+    // Takes over the side links of other (a copy of them).
+    void CopyExtras(const Expression& other);
 
     Block* block = nullptr;
-    Class* cls = nullptr;
     Procedure* procedure = nullptr;
     Statement* statement = nullptr;
     ExprTerm* cachedConstant = nullptr;
-    Symbol* associatedSymbol = nullptr;
-    Symbol* temporary = nullptr;
-    Expression* objectContext = nullptr;
+    ExprExtras* extras = nullptr;
     int32_t dataType;
     uint32_t line = 0;
     int32_t column = 0;
     uint32_t warningFlags = 0;
-    bool foldedFlag = false;
-    bool referencesReleased = false;
-    bool checked = false;
-    bool parenthesise = false;
-    bool booleanValueFlag = false;
+    // The flags as bit-fields, so that the narrow fields of a subclass fill the rest of
+    // the word: a large program holds hundreds of thousands of expression nodes.
+    bool foldedFlag : 1 = false;
+    bool referencesReleased : 1 = false;
+    bool checked : 1 = false;
+    bool parenthesise : 1 = false;
+    bool booleanValueFlag : 1 = false;
 
 private:
     // Calls f with each operand node and with the operand list.

@@ -281,7 +281,8 @@ Statement* Block::FindLoopStatement(int32_t endKind) const {
 
 Statement* Statement::NewLabel() {
     auto* label = new StmtLabel(nullptr, nullptr);
-    children.Add(label);
+    if (!ownLabels) ownLabels = new StmtList;
+    ownLabels->Add(label);
     return label;
 }
 

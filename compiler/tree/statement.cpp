@@ -21,7 +21,10 @@ Statement::Statement(Block* block) : block(block) {}
 
 Statement::~Statement() {
     delete temporaries;
-    for (int32_t i = 0; i < children.Count(); i++) delete children.At(i);
+    if (ownLabels) {
+        for (int32_t i = 0; i < ownLabels->Count(); i++) delete ownLabels->At(i);
+        delete ownLabels;
+    }
 }
 
 int32_t Statement::Kind() const { return StmtKindOther; }

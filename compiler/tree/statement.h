@@ -168,21 +168,23 @@ protected:
     SymTab* temporaries = nullptr;
     Statement* next = nullptr;
     Statement* prev = nullptr;
-    bool reachable = true;
-    bool used = true;
-    bool reachedMark = false;
-    bool fallsThrough = true;
-    int16_t reachState = -1;
-    bool registered = false;
-    bool jumpTarget = false;
-    bool unreachableWarned = false;
-    bool codeGenerated = false;
+    // The flags as bit-fields: a large program holds hundreds of thousands of statements.
+    bool reachable : 1 = true;
+    bool used : 1 = true;
+    bool reachedMark : 1 = false;
+    bool fallsThrough : 1 = true;
+    bool registered : 1 = false;
+    bool jumpTarget : 1 = false;
+    bool unreachableWarned : 1 = false;
+    bool codeGenerated : 1 = false;
     // The stack effect of the jump the code ends with, held back outside its range.
     int8_t heldJumpEffect = 0;
+    int16_t reachState = -1;
     uint32_t codeStart = 0;
     uint32_t codeLength = 0;
     uint32_t temporaryArea = 0;
     uint32_t temporaryCounter = 0;
     uint32_t warningWord = 0;
-    StmtList children;
+    // The labels NewLabel made for the statement's code, owned; made on first use.
+    StmtList* ownLabels = nullptr;
 };

@@ -674,7 +674,7 @@ void ExprTerm::AddRefs(bool flag, Block* from) {
         symbol->MarkUsed();
     }
     Expression::AddRefs(flag, from);
-    if (associatedSymbol) associatedSymbol->MarkUsed();
+    if (Symbol* associated = AssociatedSymbol()) associated->MarkUsed();
 }
 
 // The flag is set first: a constant's value may name the constant itself.
@@ -687,7 +687,7 @@ void ExprTerm::ReleaseRefs() {
     referencesReleased = true;
     if (symbol && !(TrackedVariable() && versionRecord)) symbol->MarkUnused();
     if (arguments) arguments->ReleaseSymbols();
-    if (associatedSymbol) associatedSymbol->MarkUnused();
+    if (Symbol* associated = AssociatedSymbol()) associated->MarkUnused();
 }
 
 // A call in an expression: the routine reaches this pass, variables passed by reference

@@ -267,6 +267,11 @@ protected:
     int8_t termClass = TermNone;
     uint8_t parenthesised = 0;
     uint8_t elementSelected = 0;
+    uint8_t radix = 0;
+    uint8_t ownsText = 0;
+    uint8_t negativeMark = 0;
+    // The term counts a use on its version; the value was taken as a constant instead.
+    uint8_t versionUseHeld = 0;
     Symbol* symbol = nullptr;
     ExprList* arguments = nullptr;
     TermValue value{};
@@ -275,11 +280,6 @@ protected:
     SymList* candidates = nullptr;
     int32_t elementIndex = 0;
     int16_t textLength = 0;
-    uint8_t radix = 0;
-    uint8_t ownsText = 0;
-    uint8_t negativeMark = 0;
-    // The term counts a use on its version; the value was taken as a constant instead.
-    uint8_t versionUseHeld = 0;
     uint8_t valueTaken = 0;
     uint8_t boundsChecked = 0;
 };

@@ -150,7 +150,7 @@ int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
     symbol = found;
     // A public Inline procedure is copied into other modules, which can't see private data.
     if (procedure) procedure->NotePrivateReference(found);
-    if (IsDeclaredData(found->Kind()) && found->ScopeClass() == VisLocal && !cls &&
+    if (IsDeclaredData(found->Kind()) && found->ScopeClass() == VisLocal && !GetClass() &&
         found->Line() > line) {
         ReportExprError(this, MsgError, "reference to identifier \"%s\" precedes its definition",
                         name);

@@ -127,7 +127,8 @@ private:
 // The sources of a phi; the versions are not owned.
 class VarRefList : public ObjPtrList {
 public:
-    VarRefList() = default;
+    // A phi joins two or three versions as a rule: its list grows a few slots at a time.
+    VarRefList() : ObjPtrList(0, 4) {}
     ~VarRefList() override;
     bool RemoveAt(int index) override;
     VarVersion* At(int index) const { return static_cast<VarVersion*>(GetAt(index)); }

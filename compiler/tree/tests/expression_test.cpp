@@ -233,6 +233,43 @@ TEST_F(ExpressionTest, PassesReachTheOperandsOfEveryKindOfNode) {
     }
 }
 
+// The object context, the temporary and the associated symbol: a copy holds links of its
+// own, so that changing or deleting one node leaves the other as it was, and copying the
+// attributes brings the context but leaves the node's own associated symbol.
+TEST_F(ExpressionTest, SideLinksBelongToEachNode) {
+    auto* first = new Variable("first", DtypeByte, main);
+    auto* second = new Variable("second", DtypeByte, main);
+    main->AddSymbol(first, false);
+    main->AddSymbol(second, false);
+    std::unique_ptr<ExprTerm> context(ExprTerm::NewByte(main, 0));
+    std::unique_ptr<ExprTerm> plain(ExprTerm::NewByte(main, 1));
+    EXPECT_EQ(plain->ObjectContext(), nullptr);
+    EXPECT_EQ(plain->AssociatedSymbol(), nullptr);
+    EXPECT_EQ(plain->Temporary(), nullptr);
+    EXPECT_EQ(plain->GetClass(), nullptr);
+
+    auto* original = ExprTerm::NewByte(main, 2);
+    original->SetObjectContext(context.get());
+    original->SetAssociatedSymbol(first);
+    std::unique_ptr<Expression> copy(original->Clone(true));
+    original->SetObjectContext(nullptr);
+    EXPECT_EQ(copy->ObjectContext(), context.get());
+    delete original;
+    EXPECT_EQ(copy->ObjectContext(), context.get());
+    EXPECT_EQ(copy->AssociatedSymbol(), first);
+
+    std::unique_ptr<ExprTerm> target(ExprTerm::NewByte(main, 3));
+    target->SetAssociatedSymbol(second);
+    target->CopyAttributes(copy.get());
+    EXPECT_EQ(target->ObjectContext(), context.get());
+    EXPECT_EQ(target->AssociatedSymbol(), second);
+    plain->SetAssociatedSymbol(second);
+    target->CopyAttributes(plain.get());
+    EXPECT_EQ(target->ObjectContext(), nullptr);
+    EXPECT_EQ(target->AssociatedSymbol(), second);
+    EXPECT_EQ(copy->ObjectContext(), context.get());
+}
+
 // ---- Expression lists ----
 
 using ExprListTest = ExprTest;

@@ -144,9 +144,11 @@ int32_t ExprBinary::GetType(int32_t wanted, bool fixOperands) {
         if (left->RawType() != leftType) left->SetType(leftType);
         if (right->RawType() != rightType) right->SetType(rightType);
     }
-    if (IsComparisonOp(op) || (WordMode() && BooleanLogic())) return DtypeBool;
+    if (IsComparisonOp(op)) return DtypeBool;
+    const bool wordMode = WordMode();
+    if (wordMode && BooleanLogic()) return DtypeBool;
     if (op == OpPow) return leftType;
-    return WordMode() ? int32_t{DtypeUInt} : rightType;
+    return wordMode ? int32_t{DtypeUInt} : rightType;
 }
 
 // In word mode: a value that computes as a word, or a truth value.
@@ -416,12 +418,21 @@ static ExprTerm* Retyped(ExprTerm* value, int32_t type, Block* block) {
     return result;
 }
 
+// Whether an operand is a variable whose value is not known here, so that its fold
+// fails whatever the other operand gives (an address is asked for in modes 3 to 5).
+static bool UnknownVariable(Expression* e, int32_t mode) {
+    if (e->Kind() != ExprKindTerm || (mode >= 3 && mode <= 5)) return false;
+    auto* term = static_cast<ExprTerm*>(e);
+    const int32_t cls = term->TermClass();
+    return (cls == TermVarRef || cls == TermParmRef || cls == TermRetValRef) && !term->KnownValue();
+}
+
 bool ExprBinary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
     if (cachedConstant && !mode) {
         stack->PushCopy(cachedConstant, false);
         return true;
     }
-    if (!left || !right) return false;
+    if (!left || !right || UnknownVariable(right, mode)) return false;
     int32_t leftType, rightType;
     OperandTypes(wanted, leftType, rightType);
     // Two untyped constants compare with their signs.
@@ -479,6 +490,14 @@ bool IsNotOf(Expression* e, Expression* x) {
 // x with Not x, in either order.
 bool Complementary(Expression* a, Expression* b) { return IsNotOf(a, b) || IsNotOf(b, a); }
 
+// Whether an operand may be an identity constant: a literal always, anything else only
+// when it folds. A fold that fails is not cached, so the rules ask this once per node.
+bool MayBeConstant(Expression* e) {
+    if (e->Kind() == ExprKindTerm && IsLiteralClass(static_cast<ExprTerm*>(e)->TermClass()))
+        return true;
+    return e->GetConstValue(DtypeAny) != nullptr;
+}
+
 // Whether the identities that answer a constant for x op x, 0 op x or x op 0 hold: not
 // on reals, where x may be infinite or NaN (x / x, x - x and 0 * x are then NaN).
 bool ExactOperands(int32_t leftType, int32_t rightType) {
@@ -498,8 +517,9 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
         OperandTypes(wanted, leftType, rightType);
         const bool exact = ExactOperands(leftType, rightType);
         bool same = exact && left->SameAs(right);
-        bool zeroLeft = left->IsIdentityConst(IdZero, leftType);
-        bool zeroRight = right->IsIdentityConst(IdZero, rightType);
+        const bool leftMay = MayBeConstant(left), rightMay = MayBeConstant(right);
+        bool zeroLeft = leftMay && left->IsIdentityConst(IdZero, leftType);
+        bool zeroRight = rightMay && right->IsIdentityConst(IdZero, rightType);
         switch (op) {
         case OpEq:
         case OpNe:
@@ -507,29 +527,32 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
         case OpGe: folds = same || (IsUnsignedType(leftType) && zeroRight); break;
         case OpLe: folds = same || (zeroLeft && IsUnsignedType(rightType)); break;
         case OpLt:
-            folds = same || (IsUnsignedType(leftType) && zeroRight) || AtMinimum(right, leftType) ||
-                    (IsIntegralType(rightType) && AtMaximum(left, rightType));
+            folds = same || (IsUnsignedType(leftType) && zeroRight) ||
+                    (rightMay && AtMinimum(right, leftType)) ||
+                    (leftMay && IsIntegralType(rightType) && AtMaximum(left, rightType));
             break;
         case OpGt:
             folds = same || (zeroLeft && IsUnsignedType(rightType)) ||
-                    (IsIntegralType(leftType) && AtMaximum(right, leftType)) ||
-                    AtMinimum(left, rightType);
+                    (rightMay && IsIntegralType(leftType) && AtMaximum(right, leftType)) ||
+                    (leftMay && AtMinimum(left, rightType));
             break;
         case OpAnd: folds = zeroLeft || zeroRight || Complementary(left, right); break;
         case OpOr:
-            folds = left->IsIdentityConst(IdAllOnes, wanted) ||
-                    right->IsIdentityConst(IdAllOnes, wanted) || Complementary(left, right);
+            folds = (leftMay && left->IsIdentityConst(IdAllOnes, wanted)) ||
+                    (rightMay && right->IsIdentityConst(IdAllOnes, wanted)) ||
+                    Complementary(left, right);
             break;
         case OpXor: folds = same || Complementary(left, right); break;
         case OpMul: folds = exact && (zeroLeft || zeroRight); break;
         case OpIntDiv:
         case OpDiv: folds = (exact && zeroLeft) || same; break;
         case OpMod:
-            folds = (exact && zeroLeft) || same ||
-                    (IsIntegralType(leftType) && right->IsIdentityConst(IdOne, rightType));
+            folds =
+                (exact && zeroLeft) || same ||
+                (rightMay && IsIntegralType(leftType) && right->IsIdentityConst(IdOne, rightType));
             break;
         // 0 ^ x is 1 for x = 0 and no number for a negative x.
-        case OpPow: folds = left->IsIdentityConst(IdOne, leftType) || zeroRight; break;
+        case OpPow: folds = (leftMay && left->IsIdentityConst(IdOne, leftType)) || zeroRight; break;
         default: break;
         }
     }
@@ -571,7 +594,13 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
     int32_t type = node->DataType();
     const bool exact = ExactOperands(leftType, rightType);
     bool same = exact && left->SameAs(right);
-    auto is = [](Expression* e, int32_t kind, int32_t t) { return e->IsIdentityConst(kind, t); };
+    const bool leftMay = MayBeConstant(left), rightMay = MayBeConstant(right);
+    auto may = [&](Expression* e) { return e == left ? leftMay : rightMay; };
+    auto is = [&](Expression* e, int32_t kind, int32_t t) {
+        return may(e) && e->IsIdentityConst(kind, t);
+    };
+    auto atMinimum = [&](Expression* e, int32_t t) { return may(e) && AtMinimum(e, t); };
+    auto atMaximum = [&](Expression* e, int32_t t) { return may(e) && AtMaximum(e, t); };
     bool zeroLeft = is(left, IdZero, leftType), zeroRight = is(right, IdZero, rightType);
     bool oneLeft = is(left, IdOne, leftType), oneRight = is(right, IdOne, rightType);
     auto take = [](Expression*& e) {
@@ -588,7 +617,7 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
     bool unsignedLeft = IsUnsignedType(leftType), unsignedRight = IsUnsignedType(rightType);
     // The lowest value of an integral type: the minimum of a signed one, else zero.
     auto atLowest = [&](Expression* e, int32_t t, bool zero) {
-        return IsSignedType(t) ? AtMinimum(e, t) : IsIntegralType(t) && zero;
+        return IsSignedType(t) ? atMinimum(e, t) : IsIntegralType(t) && zero;
     };
     switch (op) {
     case OpEq:
@@ -597,7 +626,8 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
         for (int side = 0; side < 2; side++) {
             Expression*& c = side ? left : right;
             Expression*& x = side ? right : left;
-            ExprTerm* k = c->DataType() == DtypeBool ? c->GetConstValue(DtypeAny) : nullptr;
+            ExprTerm* k =
+                c->DataType() == DtypeBool && may(c) ? c->GetConstValue(DtypeAny) : nullptr;
             if (k) {
                 bool keeps = (op == OpEq) == (k->Word() != 0);
                 return Replace(keeps ? take(x) : unary(OpNot, take(x)));
@@ -619,23 +649,23 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
         int32_t bigType = ge ? leftType : rightType, smallType = ge ? rightType : leftType;
         bool smallZero = ge ? zeroRight : zeroLeft;
         if (same || (IsUnsignedType(bigType) && smallZero) ||
-            (IsIntegralType(smallType) && MaxOf(smallType) && AtMaximum(big, smallType)) ||
+            (IsIntegralType(smallType) && MaxOf(smallType) && atMaximum(big, smallType)) ||
             atLowest(small, bigType, smallZero))
             return boolean(true);
         return {};
     }
     case OpLt:
         if (same || (unsignedLeft && zeroRight) || atLowest(right, leftType, zeroRight) ||
-            (IsIntegralType(rightType) && AtMaximum(left, rightType)))
+            (IsIntegralType(rightType) && atMaximum(left, rightType)))
             return boolean(false);
         if (zeroLeft && unsignedRight) return Replace(unary(OpNonZero, take(right)));
         return {};
     case OpGt:
         if (same || (zeroLeft && unsignedRight) ||
-            (IsIntegralType(leftType) && AtMaximum(right, leftType)) ||
-            (leftType == DtypeNibble && right->GetConstValue(DtypeAny) &&
+            (IsIntegralType(leftType) && atMaximum(right, leftType)) ||
+            (leftType == DtypeNibble && rightMay && right->GetConstValue(DtypeAny) &&
              right->GetConstValue()->Word() > 14) ||
-            (leftType == DtypeBit && right->GetConstValue(DtypeAny) &&
+            (leftType == DtypeBit && rightMay && right->GetConstValue(DtypeAny) &&
              right->GetConstValue()->Word() != 0) ||
             atLowest(left, rightType, zeroLeft))
             return boolean(false);

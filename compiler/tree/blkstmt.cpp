@@ -128,7 +128,7 @@ bool StmtBlock::ContainsLabelTarget(Block* scope) {
     for (Statement* s = first; s; s = s->Next()) {
         if (s->Kind() == StmtKindLabel && static_cast<StmtLabel*>(s)->TargetedFromOutside(outside))
             return true;
-        auto* nested = dynamic_cast<StmtBlock*>(s);
+        auto* nested = s->IsBlock() ? dynamic_cast<StmtBlock*>(s) : nullptr;
         if (nested && nested->ContainsLabelTarget(outside)) return true;
     }
     return false;
@@ -147,8 +147,9 @@ bool StmtBlock::HasJumpOut(bool deep) const {
             StmtLabel* target = static_cast<StmtGoto*>(s)->Target();
             if (target && !Encloses(target)) return true;
         }
+        if (!deep || !s->IsBlock()) continue;
         auto* nested = dynamic_cast<const StmtBlock*>(s);
-        if (deep && nested && nested->HasJumpOut(true)) return true;
+        if (nested && nested->HasJumpOut(true)) return true;
     }
     return false;
 }

@@ -434,6 +434,7 @@ const char* ForStepDownTest(int32_t controlType, uint32_t* threshold);
 // ---- Select Case ----
 
 class StmtCase;
+struct CaseFolds;
 
 class StmtSelect : public StmtMultiPath {
 public:
@@ -462,6 +463,8 @@ public:
     // stack; true when it ends in a jump that is always taken.
     bool EmitCaseTest(CodeGen* gen, Code* out, StmtCase* target, Expression* selector);
     bool EmitCaseStackTest(CodeGen* gen, Code* out, StmtCase* target);
+    // The selection compared with a case value, folded: 1 true, 0 false, -1 unknown.
+    int32_t FoldedCaseTest(int32_t op, Expression* value);
 
     Expression* Selection() const { return selection; }
     Variable* SelectionTemp() const { return selectTemp; }
@@ -494,6 +497,9 @@ private:
     StmtCase* selectedCase = nullptr;
     uint8_t constantSelection = 0;
     uint8_t stackMode = 0;
+    // The folded case tests, kept from the warnings to the code (null during the flow
+    // passes, whose values may still change).
+    CaseFolds* caseFolds = nullptr;
 };
 
 class StmtCase : public StmtOnePath {

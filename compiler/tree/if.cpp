@@ -45,8 +45,9 @@ int32_t CheckCondition(Statement* statement, Expression*& condition, Block* cont
 
 bool DropLeadingNot(Statement* statement, Expression*& condition) {
     if (!condition || !(statement->OptimizeFlags() & OptUseIdentities)) return false;
-    auto* inversion = dynamic_cast<ExprUnary*>(condition);
-    if (!inversion || inversion->Operator() != OpNot || !inversion->Operand()) return false;
+    if (condition->Kind() != ExprKindUnary) return false;
+    auto* inversion = static_cast<ExprUnary*>(condition);
+    if (inversion->Operator() != OpNot || !inversion->Operand()) return false;
     condition = inversion->TakeOperand();
     delete inversion;
     return true;

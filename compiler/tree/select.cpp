@@ -2,6 +2,7 @@
 // outcome of each case against a constant selection, the flow passes and warnings.
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
@@ -46,7 +47,31 @@ void ForEachValue(ExprList* values, F f) {
 StmtSelect::StmtSelect(Block* parent, Expression* selection)
     : StmtMultiPath(parent), selection(selection) {}
 
-StmtSelect::~StmtSelect() { delete selection; }
+// One folded test of the selection against a case value.
+struct CaseFold {
+    int32_t op;
+    const Expression* value;
+    int32_t truth;
+};
+struct CaseFolds {
+    std::vector<CaseFold> folds;
+};
+
+StmtSelect::~StmtSelect() {
+    delete selection;
+    delete caseFolds;
+}
+
+// The warnings and the code ask the same tests after the last flow pass: each is folded
+// once then.
+int32_t StmtSelect::FoldedCaseTest(int32_t op, Expression* value) {
+    if (!caseFolds) return FoldedComparison(op, selection, value);
+    for (const CaseFold& fold : caseFolds->folds)
+        if (fold.op == op && fold.value == value) return fold.truth;
+    const int32_t truth = FoldedComparison(op, selection, value);
+    caseFolds->folds.push_back(CaseFold{op, value, truth});
+    return truth;
+}
 
 int32_t StmtSelect::Kind() const { return StmtKindSelect; }
 
@@ -132,6 +157,8 @@ void StmtSelect::OnUnreachable() {
 }
 
 bool StmtSelect::SetFlow(int32_t state) {
+    delete caseFolds;
+    caseFolds = nullptr;
     const int32_t type = SelectionType();
     if (selection) {
         selection->MarkVarAccess(state, type, 0, this);
@@ -252,6 +279,7 @@ void StmtSelect::BeforeAllocate() {
 
 void StmtSelect::WarnFollowing() {
     if (!(warningWord & WarnUselessCode)) return;
+    if (!caseFolds) caseFolds = new CaseFolds;
     const uint32_t number = WarningNumber(WarnUselessCode);
     int32_t cases = 0;
     for (Statement* s = first; s; s = s->Next()) cases += IsCase(s) ? 1 : 0;
@@ -413,6 +441,10 @@ int32_t StmtCase::CheckValue(Expression* value, int32_t type) {
 int32_t StmtCase::Outcome(Expression* selection) const {
     if (IsDefault()) return 0;
     if (!selection) return 2;
+    auto compare = [&](int32_t op, Expression* value) {
+        return select && select->Selection() == selection ? select->FoldedCaseTest(op, value)
+                                                          : FoldedComparison(op, selection, value);
+    };
     bool open = false;
     for (ExprList* node = values; node; node = node->Next()) {
         Expression* value = node->GetExpression();
@@ -428,8 +460,8 @@ int32_t StmtCase::Outcome(Expression* selection) const {
             }
             if (FoldedComparison(OpGt, range->Lower(), range->Upper()) == 1) continue;
             // A selection known to lie below or above the range never matches it.
-            const int32_t above = FoldedComparison(OpGe, selection, range->Lower());
-            const int32_t below = FoldedComparison(OpLe, selection, range->Upper());
+            const int32_t above = compare(OpGe, range->Lower());
+            const int32_t below = compare(OpLe, range->Upper());
             if (above == 1 && below == 1) return 0;
             if (above != 0 && below != 0) open = true;
             continue;
@@ -441,7 +473,7 @@ int32_t StmtCase::Outcome(Expression* selection) const {
             open = true;
             continue;
         }
-        const int32_t truth = FoldedComparison(test ? test->Operator() : OpEq, selection, operand);
+        const int32_t truth = compare(test ? test->Operator() : OpEq, operand);
         if (truth == 1) return 0;
         if (truth < 0) open = true;
     }

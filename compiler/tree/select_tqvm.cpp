@@ -125,11 +125,11 @@ bool StmtSelect::EmitValueTest(CodeGen* gen, Code* out, Statement* target, Expre
     Expression* operand = test ? test->Operand() : value;
     int32_t truth;
     if (range) {
-        const int32_t low = FoldedComparison(OpGe, selection, range->Lower());
-        const int32_t high = FoldedComparison(OpLe, selection, range->Upper());
+        const int32_t low = FoldedCaseTest(OpGe, range->Lower());
+        const int32_t high = FoldedCaseTest(OpLe, range->Upper());
         truth = low == 0 || high == 0 ? 0 : low == 1 && high == 1 ? 1 : -1;
     } else {
-        truth = FoldedComparison(test ? test->Operator() : OpEq, selection, operand);
+        truth = FoldedCaseTest(test ? test->Operator() : OpEq, operand);
     }
     if (truth == 1) {
         out->HoldJump(target, JMP);

@@ -326,7 +326,10 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
         }
         errors += ReportExprError(this, MsgInternal, "invalid terminal type \"%s\"", TypeName(0));
     }
-    if (!errors && !dynamic_cast<ExprQualTerm*>(this)) errors += CheckOwnMemberAccess(mode);
+    // A chain checks its members' access itself; the cast is left for member symbols.
+    const int32_t kind = symbol ? symbol->Kind() : SymOther;
+    if (!errors && (kind == SymClassRef || kind == SymMethod) && !dynamic_cast<ExprQualTerm*>(this))
+        errors += CheckOwnMemberAccess(mode);
     if (errors) dataType = DtypeUndefined;
     return errors;
 }

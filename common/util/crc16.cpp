@@ -22,17 +22,24 @@ constexpr std::array<uint16_t, 256> MakeCrc16Table() {
 
 constexpr std::array<uint16_t, 256> kCrc16Table = MakeCrc16Table();
 
+inline uint16_t Step(uint16_t r, uint8_t byte) {
+    return static_cast<uint16_t>(kCrc16Table[r >> 8] ^ (r << 8) ^ byte);
+}
+
 }  // namespace
 
 uint16_t Crc16Update(uint16_t& crc, uint8_t byte) {
-    crc = static_cast<uint16_t>(kCrc16Table[crc >> 8] ^ (crc << 8) ^ byte);
+    crc = Step(crc, byte);
     return crc;
 }
 
 int32_t Crc16UpdateBlock(uint16_t& crc, const void* data, int n) {
     if (n <= 0) return -1;
     if (!data) return 0;
+    // The register stays in a local for the whole block: an image's code runs through here.
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    for (int i = 0; i < n; ++i) Crc16Update(crc, bytes[i]);
+    uint16_t r = crc;
+    for (int i = 0; i < n; ++i) r = Step(r, bytes[i]);
+    crc = r;
     return crc;
 }

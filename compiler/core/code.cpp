@@ -40,8 +40,7 @@ uint32_t Advance(uint32_t column, uint8_t byte) {
 
 Code::Code(CodeType type) : codeType(type) {}
 
-void Code::Reserve(uint32_t n) {
-    if (data && capacity - length >= n) return;
+void Code::Enlarge(uint32_t n) {
     // A buffer cannot grow past 32-bit sizes; a wrapped size would be too small.
     if (n > UINT32_MAX - kGrowthSlack - length) throw std::bad_alloc();
     // A long buffer keeps an eighth of its length spare, so that code or text written a
@@ -60,13 +59,6 @@ void Code::Reserve(uint32_t n) {
 uint8_t* Code::Grow(uint32_t n) {
     Reserve(n);
     return data + length;
-}
-
-// What every emitter does first: flush the held jump, make room, clear the mark.
-void Code::Begin(uint32_t n) {
-    if (heldBackJumpTarget) FlushPendingJump(nullptr);
-    Reserve(n);
-    resultMark = 3;
 }
 
 uint32_t Code::Size() {
@@ -201,10 +193,12 @@ void Code::AppendRange(Code* source, uint32_t start, uint32_t n) {
     uint32_t at = length;
     std::memcpy(data + at, source->data + start, n);
     length += n;
-    int32_t delta = static_cast<int32_t>(at - start);
-    CopyRefsRange(source, start, n, delta);
-    TakeFixups(source, start, n, delta);
-    TakeCallSites(source, start, n, delta);
+    if (!source->HasNoRecords()) {
+        int32_t delta = static_cast<int32_t>(at - start);
+        CopyRefsRange(source, start, n, delta);
+        TakeFixups(source, start, n, delta);
+        TakeCallSites(source, start, n, delta);
+    }
     AddUsedSymbolsOf(source);
     resultMark = source->resultMark;
 }

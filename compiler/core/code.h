@@ -76,7 +76,10 @@ public:
     Code& operator=(const Code&) = delete;
 
     // Storage.
-    void Reserve(uint32_t n);
+    // Room for n more bytes; the common case, room already there, costs one test.
+    void Reserve(uint32_t n) {
+        if (!data || capacity - length < n) Enlarge(n);
+    }
     uint32_t Size();
     void Reset();
     char* Terminate(uint32_t offset);
@@ -210,8 +213,19 @@ private:
     // older one are bound, so that binding after each call only visits what came since.
     CodeRef* stringsBound = nullptr;
 
+    void Enlarge(uint32_t n);
     uint8_t* Grow(uint32_t n);
-    void Begin(uint32_t n);
+    // What every emitter does first: flush the held jump, make room, clear the mark.
+    void Begin(uint32_t n) {
+        if (heldBackJumpTarget) FlushPendingJump(nullptr);
+        Reserve(n);
+        resultMark = 3;
+    }
+    // True when no record tied to an offset exists, as in most short-lived buffers.
+    bool HasNoRecords() const {
+        return !symbolReferences && !addressFixups && !dataReferences && !statementFixups &&
+               !branchRecords && !callSites;
+    }
     void OpenGap(uint32_t position, uint32_t n);
     void ClearRecords();
     void EmitJumpAt(uint32_t address, uint8_t kind, bool offsetTarget);

@@ -181,7 +181,7 @@ void CodeFixup::DeleteChain(CodeFixup* chain) {
 // ---- Lifetime of the records ----
 
 Code::~Code() {
-    ClearRecords();
+    if (!HasNoRecords()) ClearRecords();
     delete usedSymbols;
     delete[] data;
 }

@@ -2,16 +2,6 @@
 
 #include <cstring>
 
-TextLine& TextLine::Add(const char* part) {
-    if (part) text += part;
-    return *this;
-}
-
-TextLine& TextLine::Add(char c) {
-    text += c;
-    return *this;
-}
-
 TextLine& TextLine::Left(const char* part, int width, int precision) {
     if (!part) part = "";
     size_t n = precision < 0 ? std::strlen(part) : strnlen(part, static_cast<size_t>(precision));

@@ -5,13 +5,21 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 class TextLine {
 public:
-    // Text as it is; a null text adds nothing.
-    TextLine& Add(const char* text);
-    TextLine& Add(char c);
+    // Text as it is; a null text adds nothing. Inline, so that the length of a literal
+    // column gap is known where it is written.
+    TextLine& Add(const char* part) {
+        if (part) text.append(part, std::strlen(part));
+        return *this;
+    }
+    TextLine& Add(char c) {
+        text += c;
+        return *this;
+    }
     // Text cut to at most `precision` characters (all of it when negative), padded on the
     // right to `width`: what "%-W.Ps" writes.
     TextLine& Left(const char* text, int width, int precision = -1);

@@ -47,9 +47,17 @@ void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& 
     if (!data || count == 0) return;
     uint32_t sum = count + ((address >> 8) & 0xFF) + (address & 0xFF) + static_cast<uint32_t>(type);
     // The record is encoded into one line and written at once: formatted writes per field
-    // dominated the output of large images.
-    std::string line(1 + 2 * (4 + count + 1) + 1, '\0');
-    char* end = line.data();
+    // dominated the output of large images. A record of up to 255 bytes, all that its
+    // count field can say, is built on the stack.
+    char local[1 + 2 * (4 + 255 + 1) + 1];
+    std::string longer;
+    char* line = local;
+    const size_t need = 1 + 2 * (4 + size_t{count} + 1) + 1;
+    if (need > sizeof local) {
+        longer.resize(need);
+        line = longer.data();
+    }
+    char* end = line;
     *end++ = ':';
     end = PutHex(end, count, 2);
     end = PutHex(end, address & 0xFFFF, 4);
@@ -61,7 +69,7 @@ void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& 
     }
     end = PutHex(end, (0x100 - (sum & 0xFF)) & 0xFF, 2);
     *end++ = '\n';
-    std::fwrite(line.data(), 1, static_cast<size_t>(end - line.data()), file);
+    std::fwrite(line, 1, static_cast<size_t>(end - line), file);
     address += count;
     count = 0;
 }

@@ -508,7 +508,15 @@ const VmOp* FindVmOp(uint32_t opcode) {
     return opcode < byOpcode.size() ? byOpcode[opcode] : nullptr;
 }
 
+// Indexed like the opcodes: the stack-use walk looks up every system call it meets.
 const VmSysCallRow* FindSysCall(uint32_t number) {
+    static const std::array<const VmSysCallRow*, 256> byNumber = [] {
+        std::array<const VmSysCallRow*, 256> rows{};
+        for (const VmSysCallRow* row = VmSysCallTable; row->name[0] != '\0'; ++row)
+            if (row->number < rows.size() && !rows[row->number]) rows[row->number] = row;
+        return rows;
+    }();
+    if (number < byNumber.size()) return byNumber[number];
     for (const VmSysCallRow* row = VmSysCallTable; row->name[0] != '\0'; ++row)
         if (row->number == number) return row;
     return nullptr;

@@ -7,6 +7,7 @@
 
 #include "compiler/core/tests/program_fixture.h"
 #include "compiler/output/hexrecord.h"
+#include "compiler/output/tqvmimage.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/device.h"
 #include "compiler/target/devtables.h"
@@ -205,6 +206,31 @@ TEST_F(ImageTest, ACodeStartThatIsNotWhereTheCodeEndsIsAnInternalError) {
     EXPECT_EQ(InternalErrorOf([&] { compiler.WriteTqvmImage(file, "Main", false); }),
               "address mismatch while outputting code");
     std::fclose(file);
+}
+
+// The longest record its count field can say, and longer ones, which only a long device
+// name could ask for: every data byte reaches the line, and nothing is written past it.
+TEST(HexRecordWriter, RecordsOfEveryLengthAreWrittenWhole) {
+    for (uint32_t n : {1u, 16u, 255u, 256u, 300u}) {
+        Bytes data(n);
+        for (uint32_t i = 0; i < n; i++) data[i] = static_cast<uint8_t>(i * 7 + 3);
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        uint32_t count = n, address = 0x1234;
+        WriteHexRecord(file, data.data(), count, address, HexDevice);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(address, 0x1234 + n);
+        std::string line(2 * n + 64, '\0');
+        std::rewind(file);
+        line.resize(std::fread(line.data(), 1, line.size(), file));
+        std::fclose(file);
+        ASSERT_EQ(line.size(), 1 + 8 + 2 * n + 2 + 1) << n;
+        EXPECT_EQ(line.back(), '\n');
+        const std::string reference = Record(HexDevice, 0x1234, data);
+        EXPECT_EQ(line.substr(9, 2 * n), reference.substr(reference.size() - 2 - 2 * n, 2 * n))
+            << n;
+        if (n <= 255) EXPECT_EQ(line, reference + "\n");
+    }
 }
 
 }  // namespace

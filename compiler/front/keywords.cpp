@@ -1,8 +1,10 @@
 #include "compiler/front/keywords.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <string>
 
 #include "common/util/dtype.h"
 #include "compiler/core/code.h"
@@ -374,13 +376,29 @@ constexpr Keyword AccessRows[] = {
 
 #undef END_ROW
 
-// Names are found without regard to case: each table has an open-addressed index by the
-// hash of its folded names, built by the compiler, that holds a row number + 1 or 0.
-constexpr bool SameFolded(const char* a, const char* b) {
-    for (; FoldUpper(static_cast<unsigned char>(*a)) == FoldUpper(static_cast<unsigned char>(*b));
-         ++a, ++b)
-        if (!*a) return true;
-    return false;
+// Names are found without regard to case: each table has an open-addressed index, built
+// by the compiler, that holds a row number + 1 or 0. A word's slot comes from its length
+// and its first, middle and last letters folded, so that a lookup reads only those before
+// it compares a row.
+constexpr uint32_t KeyOf(std::string_view word) {
+    const size_t n = word.size();
+    const auto letter = [word](size_t i) {
+        return static_cast<uint32_t>(FoldUpper(static_cast<unsigned char>(word[i])));
+    };
+    const uint32_t key =
+        letter(0) | letter(n / 2) << 8 | letter(n - 1) << 16 | static_cast<uint32_t>(n) << 24;
+    return (key * 2654435761u) >> 16;
+}
+
+// The word equals name but for case.
+constexpr bool SameFolded(std::string_view word, const char* name) {
+    for (const char c : word) {
+        if (!*name || FoldUpper(static_cast<unsigned char>(c)) !=
+                          FoldUpper(static_cast<unsigned char>(*name)))
+            return false;
+        ++name;
+    }
+    return !*name;
 }
 
 // At most half the slots are taken, so that a probe ends soon.
@@ -391,7 +409,7 @@ constexpr std::array<uint16_t, SlotCount(N)> IndexOf(const Keyword (&rows)[N]) {
     std::array<uint16_t, SlotCount(N)> slots{};
     const size_t mask = slots.size() - 1;
     for (size_t i = 0; i + 1 < N; i++) {
-        size_t slot = FoldedHash(rows[i].name) & mask;
+        size_t slot = KeyOf(rows[i].name) & mask;
         for (; slots[slot]; slot = (slot + 1) & mask)
             if (SameFolded(rows[slots[slot] - 1].name, rows[i].name))
                 throw "a keyword table names a word twice";
@@ -400,10 +418,18 @@ constexpr std::array<uint16_t, SlotCount(N)> IndexOf(const Keyword (&rows)[N]) {
     return slots;
 }
 
+template <size_t N>
+constexpr int32_t LongestName(const Keyword (&rows)[N]) {
+    size_t longest = 0;
+    for (size_t i = 0; i + 1 < N; i++)
+        longest = std::max(longest, std::char_traits<char>::length(rows[i].name));
+    return static_cast<int32_t>(longest);
+}
+
 template <size_t N, size_t S>
 constexpr KeywordTable TableOf(const Keyword (&rows)[N], const std::array<uint16_t, S>& index) {
     return KeywordTable{rows, static_cast<int32_t>(N - 1), index.data(),
-                        static_cast<uint32_t>(S - 1)};
+                        static_cast<uint32_t>(S - 1), LongestName(rows)};
 }
 
 constexpr auto MainIndex = IndexOf(MainRows);
@@ -436,9 +462,10 @@ const KeywordTable OptionWords = TableOf(OptionRows, OptionIndex);
 const KeywordTable MemberAttributes = TableOf(AttributeRows, AttributeIndex);
 const KeywordTable AccessWords = TableOf(AccessRows, AccessIndex);
 
-const Keyword* FindKeywordRow(const char* word, const KeywordTable& table) {
-    if (!word || !*word) return nullptr;
-    for (uint32_t slot = FoldedHash(word) & table.slotMask; table.slots[slot];
+// A word longer than every name of the table is none of them.
+const Keyword* FindKeywordRow(std::string_view word, const KeywordTable& table) {
+    if (word.empty() || static_cast<int32_t>(word.size()) > table.longest) return nullptr;
+    for (uint32_t slot = KeyOf(word) & table.slotMask; table.slots[slot];
          slot = (slot + 1) & table.slotMask) {
         const Keyword& row = table.rows[table.slots[slot] - 1];
         if (SameFolded(word, row.name)) return &row;
@@ -446,7 +473,7 @@ const Keyword* FindKeywordRow(const char* word, const KeywordTable& table) {
     return nullptr;
 }
 
-const Keyword* LookupKeyword(const ParserBase* parser, const char* word, uint16_t contextMask,
+const Keyword* LookupKeyword(const ParserBase* parser, std::string_view word, uint16_t contextMask,
                              const KeywordTable& table, bool basicxMode, int32_t codeType) {
     const Keyword* row = FindKeywordRow(word, table);
     if (!row || row->flags == 0) return row;
@@ -454,7 +481,7 @@ const Keyword* LookupKeyword(const ParserBase* parser, const char* word, uint16_
     return ConditionsHold(*row, parser, basicxMode, codeType) ? row : nullptr;
 }
 
-int32_t LookupPreprocessorWord(const char* word) {
+int32_t LookupPreprocessorWord(std::string_view word) {
     const Keyword* row = FindKeywordRow(word, PreprocessorWords);
     return row ? row->token : TokNone;
 }

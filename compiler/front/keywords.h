@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "compiler/core/flagwords.h"
 
@@ -36,6 +37,7 @@ struct KeywordTable {
     int32_t count;          // without the end row
     const uint16_t* slots;  // the index: a row number + 1, or 0 for an empty slot
     uint32_t slotMask;      // the slot count - 1
+    int32_t longest;        // the length of the longest name
 };
 
 extern const KeywordTable MainKeywords;
@@ -48,9 +50,19 @@ extern const KeywordTable AccessWords;
 
 // The row of word when its context and conditions allow it, else null. A row without
 // conditions is found whatever the context.
-const Keyword* LookupKeyword(const ParserBase* parser, const char* word, uint16_t contextMask,
+const Keyword* LookupKeyword(const ParserBase* parser, std::string_view word, uint16_t contextMask,
                              const KeywordTable& table, bool basicxMode, int32_t codeType);
+inline const Keyword* LookupKeyword(const ParserBase* parser, const char* word,
+                                    uint16_t contextMask, const KeywordTable& table,
+                                    bool basicxMode, int32_t codeType) {
+    return word ? LookupKeyword(parser, std::string_view(word), contextMask, table, basicxMode,
+                                codeType)
+                : nullptr;
+}
 // The token of a preprocessor word, or TokNone.
-int32_t LookupPreprocessorWord(const char* word);
-// The row of word in table by name alone.
-const Keyword* FindKeywordRow(const char* word, const KeywordTable& table);
+int32_t LookupPreprocessorWord(std::string_view word);
+// The row of word in table by name alone; a null word has none.
+const Keyword* FindKeywordRow(std::string_view word, const KeywordTable& table);
+inline const Keyword* FindKeywordRow(const char* word, const KeywordTable& table) {
+    return word ? FindKeywordRow(std::string_view(word), table) : nullptr;
+}

@@ -85,10 +85,16 @@ int32_t Parser::NextTokenForGrammar(TokenValue* value) {
     return token;
 }
 
+// The token's value is filled in place; without a receiver it is released.
 int32_t Parser::NextToken(TokenValue* value) {
-    for (;;) {
+    if (!value) {
         TokenValue local;
-        const int32_t token = SingleLineIfFilter(&local);
+        const int32_t token = NextToken(&local);
+        ReleaseTokenValue(local);
+        return token;
+    }
+    for (;;) {
+        const int32_t token = SingleLineIfFilter(value);
         if (token == TokEnd) {
             if (reader && reader->ConditionalState() != CondNone)
                 Error(MsgError, "end-of-file reached with one or more open conditionals");
@@ -102,16 +108,12 @@ int32_t Parser::NextToken(TokenValue* value) {
             continue;
         }
         if (!reader->IsActive(false)) {
-            ReleaseTokenValue(local);
+            ReleaseTokenValue(*value);
             if (token != TokEol) reader->SkipRestOfLine(true);
             lastToken = TokEol;
             continue;
         }
         lastToken = token;
-        if (value)
-            *value = local;
-        else
-            ReleaseTokenValue(local);
         return token;
     }
 }

@@ -1,5 +1,6 @@
 #include "compiler/front/sourcereader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,7 @@ void SourceReader::Reset(int32_t newMode) {
     line = storage.data();
     lineNumber = 0;
     lineOffset = 0;
+    inputNext = inputEnd = 0;
     pathLength = length = cursor = 0;
     language = 0;
     traceFlags = 0;
@@ -87,7 +89,12 @@ void SourceReader::OpenString(const char* text, int32_t size, int32_t newMode) {
 }
 
 void SourceReader::Close() {
+    // A stream of the caller is left where the reader stopped, not where it read ahead to.
+    if (file && !ownsFile && inputNext < inputEnd)
+        std::fseek(file, static_cast<long>(filePosition), SEEK_SET);
     if (ownsFile && file) std::fclose(file);
+    input = std::vector<char>();
+    inputNext = inputEnd = 0;
     file = nullptr;
     ownsFile = false;
     isOpen = false;
@@ -107,20 +114,32 @@ uint32_t SourceReader::Tell() const { return file ? filePosition : 0; }
 
 uint32_t SourceReader::Seek(uint32_t offset) {
     uint32_t previous = Tell();
-    if (file && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) filePosition = offset;
+    if (file && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
+        filePosition = offset;
+        inputNext = inputEnd = 0;
+    }
     endCounted = false;
     return previous;
 }
 
-// The reader counts the bytes it takes, so that a position costs no call into the system.
-int SourceReader::ReadChar() {
-    const int c = getc_unlocked(file);
-    if (c != EOF) filePosition++;
-    return c;
+bool SourceReader::Refill() {
+    if (input.empty()) input.resize(InputBlock);
+    inputNext = 0;
+    inputEnd = std::fread(input.data(), 1, input.size(), file);
+    return inputEnd > 0;
 }
 
-void SourceReader::UnreadChar(int c) {
-    if (std::ungetc(c, file) != EOF) filePosition--;
+// The reader counts the bytes it takes, so that a position costs no call into the system.
+int SourceReader::ReadChar() {
+    if (inputNext == inputEnd && !Refill()) return EOF;
+    filePosition++;
+    return static_cast<unsigned char>(input[inputNext++]);
+}
+
+// Only the byte just read is given back, and it is still in the buffer.
+void SourceReader::UnreadChar(int) {
+    inputNext--;
+    filePosition--;
 }
 
 // ---- Reading lines ----
@@ -138,22 +157,34 @@ void SourceReader::ReserveLine() {
 bool SourceReader::ReadPhysical(int32_t room) {
     int32_t n = 0;
     while (n < room) {
-        int c = ReadChar();
-        if (c == EOF) break;
+        if (inputNext == inputEnd && !Refill()) break;
+        // The run up to the line's end or the buffer's end is copied at once.
+        const char* start = input.data() + inputNext;
+        const size_t span = std::min(inputEnd - inputNext, static_cast<size_t>(room - n));
+        const char* end = start + span;
+        const char* p = static_cast<const char*>(std::memchr(start, '\n', span));
+        if (!p) p = end;
+        if (const void* cr = std::memchr(start, '\r', static_cast<size_t>(p - start)))
+            p = static_cast<const char*>(cr);
+        const size_t count = static_cast<size_t>(p - start);
+        std::memcpy(line + length, start, count);
+        length = static_cast<uint16_t>(length + count);
+        n += static_cast<int32_t>(count);
+        inputNext += count;
+        filePosition += static_cast<uint32_t>(count);
+        if (p == end) continue;
+        const int c = ReadChar();
         if (c == '\r') {
-            int next = ReadChar();
+            const int next = ReadChar();
             if (next == '\n') {
                 line[length++] = ' ';
             } else if (next != EOF) {
                 UnreadChar(next);
             }
-            line[length++] = '\n';
-            n++;
-            break;
         }
-        line[length++] = static_cast<char>(c);
+        line[length++] = '\n';
         n++;
-        if (c == '\n') break;
+        break;
     }
     line[length] = 0;
     return n > 0;
@@ -355,20 +386,14 @@ void SourceReader::ExpandPredefinedMacros(int32_t start) {
 
 // ---- Character access ----
 
-int SourceReader::CurrentChar() {
+int SourceReader::CharAfterLine() {
     if (!isOpen) return -1;
     if (cursor >= length) ReadLine();
     if (cursor >= length || line[cursor] == 0) return -1;
     return static_cast<unsigned char>(line[cursor]);
 }
 
-std::string_view SourceReader::TextAt(int32_t n, int32_t count) const {
-    const int32_t start = cursor + n;
-    if (!isOpen || start < 0 || start >= length || count <= 0) return {};
-    return {line + start, static_cast<size_t>(count < length - start ? count : length - start)};
-}
-
-void SourceReader::Advance(int32_t n) {
+void SourceReader::AdvanceByChar(int32_t n) {
     if (!isOpen) return;
     for (; n > 0 && cursor < length; n--) {
         if (line[cursor] == 0) {
@@ -378,17 +403,6 @@ void SourceReader::Advance(int32_t n) {
         if (line[cursor] == '\r') lineNumber++;
         cursor++;
     }
-}
-
-int32_t SourceReader::SkipBlanks(int32_t n) {
-    if (!isOpen) return 0;
-    Advance(n);
-    int32_t skipped = 0;
-    while (cursor < length && IsBlankOrTab(line[cursor])) {
-        cursor++;
-        skipped++;
-    }
-    return skipped;
 }
 
 int32_t SourceReader::NonBlankPos(int32_t n) const {
@@ -508,12 +522,6 @@ bool SourceReader::ConditionalOp(int32_t op, bool value) {
     }
     default: return false;
     }
-}
-
-bool SourceReader::IsActive(bool outerOnly) const {
-    if (!conditionals) return true;
-    if (outerOnly) return conditionals->outerActive;
-    return conditionals->outerActive && conditionals->active;
 }
 
 // ---- Defined symbols ----

@@ -115,18 +115,45 @@ public:
     void ReadLine();
 
     // Character access; -1 (or 0) when the reader is not open.
-    int CurrentChar();
+    int CurrentChar() {
+        if (cursor < length && isOpen)
+            return line[cursor] ? static_cast<unsigned char>(line[cursor]) : -1;
+        return CharAfterLine();
+    }
     int PeekAt(int32_t n) const { return CharAt(cursor + n); }
     int CharAt(int32_t pos) const {
         if (!isOpen || pos < 0 || pos >= length) return -1;
         return static_cast<unsigned char>(line[pos]);
     }
     // The text from cursor + n, at most count characters, cut at the end of the line.
-    std::string_view TextAt(int32_t n, int32_t count) const;
+    std::string_view TextAt(int32_t n, int32_t count) const {
+        const int32_t start = cursor + n;
+        if (!isOpen || start < 0 || start >= length || count <= 0) return {};
+        return {line + start, static_cast<size_t>(count < length - start ? count : length - start)};
+    }
     uint16_t GetCursor() const { return cursor; }
     uint16_t Remaining() const { return cursor < length ? length - cursor : 0; }
-    void Advance(int32_t n);
-    int32_t SkipBlanks(int32_t n);
+    void Advance(int32_t n) {
+        // A token's text rarely holds a mark or a NUL: it is stepped over at once.
+        if (isOpen && n > 0 && n <= length - cursor) {
+            const char* p = line + cursor;
+            const char* end = p + n;
+            while (p < end && *p && *p != '\r') p++;
+            if (p == end) {
+                cursor = static_cast<uint16_t>(cursor + n);
+                return;
+            }
+        }
+        AdvanceByChar(n);
+    }
+    // Skips n characters, then blanks and tabs; the count of blanks skipped.
+    int32_t SkipBlanks(int32_t n) {
+        if (!isOpen) return 0;
+        if (n) Advance(n);
+        const uint16_t start = cursor;
+        while (cursor < length && (line[cursor] == ' ' || line[cursor] == '\t')) cursor++;
+        return cursor - start;
+    }
     int NextNonBlank(int32_t n) const { return CharAt(NonBlankPos(n)); }
     int32_t NonBlankPos(int32_t n) const;
     void SkipRestOfLine(bool includeNewline);
@@ -148,7 +175,11 @@ public:
 
     // Conditional compilation.
     bool ConditionalOp(int32_t op, bool value);
-    bool IsActive(bool outerOnly) const;
+    bool IsActive(bool outerOnly) const {
+        if (!conditionals) return true;
+        if (outerOnly) return conditionals->outerActive;
+        return conditionals->outerActive && conditionals->active;
+    }
     bool BranchTaken() const { return conditionals ? conditionals->taken : true; }
     int32_t ConditionalState() const { return conditionals ? conditionals->state : CondNone; }
 
@@ -160,6 +191,11 @@ public:
     SymTab* Defines() const { return defines; }
 
 private:
+    // The first character of the next line, or -1 at the end of input.
+    int CharAfterLine();
+    void AdvanceByChar(int32_t n);
+    // Reads the next block of the file into the input buffer; false at its end.
+    bool Refill();
     // Room for another physical line behind the buffered text.
     void ReserveLine();
     bool ReadPhysical(int32_t room);
@@ -185,7 +221,12 @@ private:
     char* line = storage.data();  // the logical line, in storage
     int32_t lineNumber = 0;
     uint32_t lineOffset = 0;
-    uint32_t filePosition = 0;  // the bytes read from the file so far
+    uint32_t filePosition = 0;  // the bytes taken from the file so far
+    // The file is read in blocks; the lines are cut from this buffer.
+    static constexpr size_t InputBlock = 64 * 1024;
+    std::vector<char> input;
+    size_t inputNext = 0;  // the next byte to take
+    size_t inputEnd = 0;   // the bytes read into the buffer
     char* path = nullptr;
     uint16_t pathLength = 0;
     uint16_t length = 0;

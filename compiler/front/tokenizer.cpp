@@ -1,11 +1,14 @@
 #include "compiler/front/tokenizer.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/containers.h"
@@ -25,19 +28,46 @@ constexpr int32_t MaxStringLiteral = 256;
 constexpr int32_t MaxDirectiveWord = 256;
 constexpr int32_t MaxNameLength = SourceReader::LineCapacity;
 
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsLetter(int c) { return std::isalpha(c & 0xFF) && c > 0; }
-bool IsHexDigit(int c) { return c > 0 && std::isxdigit(c); }
-bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+// The classes of a character, found by one table; the end of the line (-1) has none.
+enum CharClass : uint8_t {
+    CharDigit = 1,
+    CharLetter = 2,
+    CharHexDigit = 4,
+    CharBlank = 8,
+    CharNameRest = 16,  // a letter, a digit or '_'
+};
+
+constexpr std::array<uint8_t, 256> CharClasses = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = '0'; c <= '9'; c++) table[c] = CharDigit | CharHexDigit | CharNameRest;
+    for (int c = 'A'; c <= 'Z'; c++) {
+        const uint8_t hex = c <= 'F' ? CharHexDigit : 0;
+        table[c] = table[c + 'a' - 'A'] = CharLetter | CharNameRest | hex;
+    }
+    table['_'] = CharNameRest;
+    table[' '] = table['\t'] = CharBlank;
+    return table;
+}();
+
+bool HasClass(int c, uint8_t bits) { return c >= 0 && (CharClasses[c & 0xFF] & bits); }
+bool IsDigit(int c) { return HasClass(c, CharDigit); }
+bool IsLetter(int c) { return HasClass(c, CharLetter); }
+bool IsHexDigit(int c) { return HasClass(c, CharHexDigit); }
+bool IsBlank(int c) { return HasClass(c, CharBlank); }
 
 // Words after which a dot and a member name belong to the same token.
 const char* const SystemWords[] = {"console", "debug",  "file",    "flash",     "module",
                                    "net",     "option", "pin",     "pinchange", "register",
                                    "rtc",     "system", "version", "wifi"};
 
-bool IsSystemWord(const std::string& word) {
+// The word equals name but for case.
+bool SameWord(std::string_view word, const char* name) {
+    return NameEqualsN(word.data(), static_cast<int>(word.size()), name, -1);
+}
+
+bool IsSystemWord(std::string_view word) {
     for (const char* name : SystemWords)
-        if (CompareUpper(word.c_str(), name) == 0) return true;
+        if (SameWord(word, name)) return true;
     return false;
 }
 
@@ -50,7 +80,7 @@ const SizeRow SizeOfTypes[] = {{"Boolean", 1},         {"Byte", 1},  {"Integer",
                                {"UnsignedInteger", 2}, {"Long", 4},  {"UnsignedLong", 4},
                                {"Single", 4},          {"Double", 0}};
 
-char* CopyOf(const std::string& text) { return StrDupN(text.c_str()); }
+char* CopyOf(std::string_view text) { return StrDupN(text.data(), static_cast<int>(text.size())); }
 
 // One call of Tokenize: the reader, the parser's context, and what the token consumed.
 // The digits of an integer literal in 32 bits; past them the literal is out of range.
@@ -78,6 +108,7 @@ public:
 
     int32_t Next();
     bool ValueStored() const { return valueStored; }
+    int32_t Language() const { return language; }
 
 private:
     int32_t Dispatch(int c);
@@ -97,18 +128,18 @@ private:
     int32_t ScanName();
     int32_t ScanAttributes();
     int32_t ScanPortPin();
-    int32_t ResolveWord(const std::string& word, int32_t start);
-    bool IsBasicXModuleName(const std::string& word, int32_t after) const;
+    int32_t ResolveWord(std::string_view word, int32_t start);
+    bool IsBasicXModuleName(std::string_view word, int32_t after) const;
     bool IsLabel(int32_t end) const;
-    int32_t Label(const std::string& word);
-    int32_t ResolveOptionWord(const std::string& word);
+    int32_t Label(std::string_view word);
+    int32_t ResolveOptionWord(std::string_view word);
     int32_t SizeOf(int32_t after);
     int32_t EndWord(int32_t after);
     size_t QualifierPrefix();
     bool SourceSuffix(int32_t at) const;
     bool FollowedByEquals(int32_t from) const;
     int32_t NameAt(int32_t at, const char* extraFirst, const char* extra) const;
-    std::string TextAt(int32_t at, int32_t length) const;
+    std::string_view TextAt(int32_t at, int32_t length) const { return reader->TextAt(at, length); }
     int32_t Operator(int32_t token, int32_t length) {
         consumed = length;
         return token;
@@ -136,16 +167,19 @@ void Scanner::Report(const char* format, const char* text) {
     parser->Error(MsgError, format, text);
 }
 
-std::string Scanner::TextAt(int32_t at, int32_t length) const {
-    return std::string(reader->TextAt(at, length));
-}
-
-// The length of a name at cursor + at by the compiler's naming rules.
+// The length of a name at cursor + at by the compiler's naming rules: its style decides
+// the first character, letters, digits, '_' and the extra characters the rest.
 int32_t Scanner::NameAt(int32_t at, const char* extraFirst, const char* extra) const {
     const int32_t start = reader->GetCursor() + at;
     if (!compiler || start < 0 || start >= reader->Length()) return 0;
-    return static_cast<int32_t>(compiler->NameLength(MaxNameLength, reader->Line() + start,
-                                                     reader->Length() - start, extraFirst, extra));
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(reader->Line()) + start;
+    if (!compiler->IsNameChar(text[0], extraFirst)) return 0;
+    const int32_t limit = std::min(reader->Length() - start, MaxNameLength);
+    int32_t length = 1;
+    while (length < limit && ((CharClasses[text[length]] & CharNameRest) ||
+                              (text[length] && extra && std::strchr(extra, text[length]))))
+        length++;
+    return length;
 }
 
 int32_t Scanner::Next() {
@@ -272,10 +306,11 @@ int32_t Scanner::Directive() {
         if (!IsLetter(c) && c != '_') break;
         length++;
     }
-    const std::string word = TextAt(1, length);
-    const int32_t token = LookupPreprocessorWord(word.c_str());
+    const std::string_view word = TextAt(1, length);
+    const int32_t token = LookupPreprocessorWord(word);
     if (token != TokNone) return Operator(token, 1 + length);
-    if (!reader->IsQuiet()) Report("unrecognized preprocessor control word \"%s\"", word.c_str());
+    if (!reader->IsQuiet())
+        Report("unrecognized preprocessor control word \"%s\"", std::string(word).c_str());
     return Operator('#', 1);
 }
 
@@ -416,7 +451,7 @@ int32_t Scanner::ScanHex() {
     }
     value->integer = static_cast<int32_t>(number);
     valueStored = true;
-    parser->SetTokenText(("&H" + TextAt(2, i - 2)).c_str(), i);
+    parser->SetTokenText(std::string("&H").append(TextAt(2, i - 2)).c_str(), i);
     textStored = true;
     return TokInteger;
 }
@@ -562,8 +597,7 @@ int32_t Scanner::ScanAttributes() {
         return TokNone;
     if (parser->InClassBody()) {
         const int32_t length = NameAt(0, nullptr, nullptr);
-        const Keyword* row =
-            length ? FindKeywordRow(TextAt(0, length).c_str(), AccessWords) : nullptr;
+        const Keyword* row = length ? FindKeywordRow(TextAt(0, length), AccessWords) : nullptr;
         const int32_t colon = reader->NonBlankPos(length);
         if (row && reader->CharAt(colon) == ':' && reader->CharAt(colon + 1) != ':') {
             value->integer = row->token;
@@ -579,8 +613,7 @@ int32_t Scanner::ScanAttributes() {
     for (;;) {
         const int32_t length = NameAt(at, nullptr, nullptr);
         if (length == 0) break;
-        const std::string word = TextAt(at, length);
-        const Keyword* row = LookupKeyword(parser, word.c_str(), KwKeyword, MemberAttributes,
+        const Keyword* row = LookupKeyword(parser, TextAt(at, length), KwKeyword, MemberAttributes,
                                            basicx, parser->CodeType());
         if (!row || (bits & static_cast<uint32_t>(row->token))) break;
         bits |= static_cast<uint32_t>(row->token);
@@ -599,8 +632,12 @@ int32_t Scanner::ScanAttributes() {
 // The qualifier in front of a name: the system module, namespaces ("::") or "_parent.".
 size_t Scanner::QualifierPrefix() {
     Module* system = parser->SystemModule();
-    if (system && system->Name() && *system->Name()) {
-        const int32_t length = reader->MatchLength(system->Name(), 0, true);
+    const char* systemName = system ? system->Name() : nullptr;
+    // Most names differ from the system module's in their first letter.
+    if (systemName && *systemName &&
+        FoldUpper(static_cast<unsigned char>(*systemName)) ==
+            FoldUpper(static_cast<unsigned char>(reader->PeekAt(0)))) {
+        const int32_t length = reader->MatchLength(systemName, 0, true);
         if (length && reader->PeekAt(length) == '.') return static_cast<size_t>(length + 1);
     }
     int32_t prefix = 0;
@@ -655,8 +692,8 @@ int32_t Scanner::ScanName() {
         else if ((parser->lastToken == TokEol || parser->lastToken == 467) && SourceSuffix(end))
             length += 7;
     }
-    const std::string word = TextAt(prefix, length);
-    if ((flags & TokConditional) && CompareUpper(word.c_str(), "defined") == 0) {
+    const std::string_view word = TextAt(prefix, length);
+    if ((flags & TokConditional) && SameWord(word, "defined")) {
         int32_t i = end;
         while (IsBlank(reader->PeekAt(i))) i++;
         const bool paren = reader->PeekAt(i) == '(';
@@ -676,9 +713,8 @@ int32_t Scanner::ScanName() {
     if (!prefix && IsLabel(end)) return Label(word);
     int32_t token = prefix ? TokIdent : ResolveWord(word, prefix);
     if (token != TokIdent) return token;
-    std::string text = TextAt(0, prefix) + word;
     if (word[0] == '.' && parser->WithKeywordPrefix()) {
-        token = ResolveWord(parser->WithKeywordPrefix() + word, prefix);
+        token = ResolveWord(std::string(parser->WithKeywordPrefix()).append(word), prefix);
         consumed = prefix + length;
         if (token != TokIdent) return token;
     }
@@ -686,7 +722,7 @@ int32_t Scanner::ScanName() {
     if (word[0] == '.' &&
         (before == ')' || (compiler && before > 0 && compiler->IsNameCharOrAlnum(before, 1))))
         token = TokMemberName;
-    value->text = CopyOf(text);
+    value->text = CopyOf(TextAt(0, prefix + length));
     valueStored = true;
     return token;
 }
@@ -700,35 +736,35 @@ bool Scanner::IsLabel(int32_t end) const {
 }
 
 // The label's text is ':' and its name; a keyword is reported and still taken.
-int32_t Scanner::Label(const std::string& word) {
-    if (LookupKeyword(parser, word.c_str(), KwKeyword | KwReserved, MainKeywords,
-                      language == LangBasicX, parser->CodeType()))
-        Report("Illegal use of reserved word as a label - \"%s\"", word.c_str());
-    value->text = CopyOf(":" + word);
+int32_t Scanner::Label(std::string_view word) {
+    const std::string text = std::string(":").append(word);
+    if (LookupKeyword(parser, word, KwKeyword | KwReserved, MainKeywords, language == LangBasicX,
+                      parser->CodeType()))
+        Report("Illegal use of reserved word as a label - \"%s\"", text.c_str() + 1);
+    value->text = CopyOf(text);
     valueStored = true;
     return TokLabel;
 }
 
 // A keyword or an identifier; some keywords take the words after them.
-int32_t Scanner::ResolveWord(const std::string& word, int32_t start) {
+int32_t Scanner::ResolveWord(std::string_view word, int32_t start) {
     const int32_t after = start + static_cast<int32_t>(word.size());
     if (parser->optionMode) return ResolveOptionWord(word);
     if (parser->pragmaMode) {
-        const Keyword* row =
-            IsLetter(word[0]) ? FindKeywordRow(word.c_str(), PragmaWords) : nullptr;
+        const Keyword* row = IsLetter(word[0]) ? FindKeywordRow(word, PragmaWords) : nullptr;
         return row ? row->token : TokIdent;
     }
-    const Keyword* row = LookupKeyword(parser, word.c_str(), KwKeyword, MainKeywords,
+    const Keyword* row = LookupKeyword(parser, word, KwKeyword, MainKeywords,
                                        language == LangBasicX, parser->CodeType());
     if (!row && IsBasicXModuleName(word, after)) return TokAttribute;
     if (!row || row->context == KwReserved) {
         for (const auto& [name, token] :
-             {std::pair<const char*, int32_t>{"BoundedString_", TokBoundedString},
+             {std::pair<std::string_view, int32_t>{"BoundedString_", TokBoundedString},
               {"PersistentString_", TokPersistentString}}) {
-            const size_t size = std::strlen(name);
+            const size_t size = name.size();
             if (word.size() > size &&
-                CompareUpperN(word.c_str(), name, static_cast<int>(size)) == 0 &&
-                word.find_first_not_of("0123456789", size) == std::string::npos) {
+                CompareUpperN(word.data(), name.data(), static_cast<int>(size)) == 0 &&
+                word.find_first_not_of("0123456789", size) == std::string_view::npos) {
                 consumed = start + static_cast<int32_t>(size) - 1;
                 return token;
             }
@@ -754,9 +790,8 @@ int32_t Scanner::ResolveWord(const std::string& word, int32_t start) {
 
 // A BasicX module may start with its name, "Attribute VB_Name = ...", as the chip maker's
 // modules do; elsewhere "Attribute" stays a name in BasicX.
-bool Scanner::IsBasicXModuleName(const std::string& word, int32_t after) const {
-    if (language != LangBasicX || parser->lastToken != TokEol ||
-        CompareUpper(word.c_str(), "ATTRIBUTE") != 0)
+bool Scanner::IsBasicXModuleName(std::string_view word, int32_t after) const {
+    if (language != LangBasicX || parser->lastToken != TokEol || !SameWord(word, "ATTRIBUTE"))
         return false;
     int32_t i = after;
     while (IsBlank(reader->PeekAt(i))) i++;
@@ -766,9 +801,9 @@ bool Scanner::IsBasicXModuleName(const std::string& word, int32_t after) const {
 }
 
 // Inside an Option directive: an Option word, a device name, or "Pin" followed by digits.
-int32_t Scanner::ResolveOptionWord(const std::string& word) {
-    if (const Keyword* row = FindKeywordRow(word.c_str(), OptionWords)) return row->token;
-    const uint32_t device = LookupDeviceName(word.c_str());
+int32_t Scanner::ResolveOptionWord(std::string_view word) {
+    if (const Keyword* row = FindKeywordRow(word, OptionWords)) return row->token;
+    const uint32_t device = LookupDeviceName(std::string(word).c_str());
     if (device) {
         value->integer = static_cast<int32_t>(device);
         valueStored = true;
@@ -777,8 +812,8 @@ int32_t Scanner::ResolveOptionWord(const std::string& word) {
     // "Pin5", or "Pin" with the number after blanks.
     const bool numberFollows =
         word.size() > 3 || (word.size() == 3 && IsDigit(reader->NextNonBlank(consumed)));
-    if (numberFollows && CompareUpperN(word.c_str(), "Pin", 3) == 0 &&
-        word.find_first_not_of("0123456789", 3) == std::string::npos) {
+    if (numberFollows && CompareUpperN(word.data(), "Pin", 3) == 0 &&
+        word.find_first_not_of("0123456789", 3) == std::string_view::npos) {
         consumed -= static_cast<int32_t>(word.size()) - 3;
         return TokPinWord;
     }
@@ -793,12 +828,12 @@ int32_t Scanner::SizeOf(int32_t after) {
     i++;
     while (IsBlank(reader->PeekAt(i))) i++;
     const int32_t length = NameAt(i, nullptr, nullptr);
-    const std::string type = TextAt(i, length);
+    const std::string_view type = TextAt(i, length);
     i += length;
     while (IsBlank(reader->PeekAt(i))) i++;
     if (reader->PeekAt(i) != ')') return TokIdent;
     for (const SizeRow& row : SizeOfTypes) {
-        if (CompareUpper(type.c_str(), row.name) != 0) continue;
+        if (!SameWord(type, row.name)) continue;
         value->integer = row.size ? row.size : (TargetDoubleType == DtypeDoub ? 8 : 4);
         valueStored = true;
         consumed = i + 1;
@@ -812,10 +847,9 @@ int32_t Scanner::EndWord(int32_t after) {
     int32_t i = after;
     while (IsBlank(reader->PeekAt(i))) i++;
     const int32_t length = i > after ? NameAt(i, nullptr, nullptr) : 0;
-    const Keyword* row = length
-                             ? LookupKeyword(parser, TextAt(i, length).c_str(), KwKeyword, EndWords,
-                                             language == LangBasicX, parser->CodeType())
-                             : nullptr;
+    const Keyword* row = length ? LookupKeyword(parser, TextAt(i, length), KwKeyword, EndWords,
+                                                language == LangBasicX, parser->CodeType())
+                                : nullptr;
     if (!row) return TokEndWord;
     consumed = i + length;
     return row->token;
@@ -849,7 +883,7 @@ int32_t Tokenize(TokenValue* out, Parser* parser, SourceReader* reader, uint32_t
     if (!parser || !reader) return TokEnd;
     Scanner scanner(value, parser, reader, flags);
     int32_t token = scanner.Next();
-    if (flags & TokRemapOperators) token = Remap(token, parser->GetLanguage());
+    if (flags & TokRemapOperators) token = Remap(token, scanner.Language());
     if (!scanner.ValueStored()) value->integer = token;
     if (reader->TraceFlags() & TraceTokens) TraceToken(parser, reader, token, *value);
     if (!out) ReleaseTokenValue(local);

@@ -139,30 +139,62 @@ TEST(SourceReaderLines, LeadingBlanksAreSkippedAndOffsetsKept) {
     EXPECT_EQ(reader.CurrentChar(), 'f');
 }
 
-// The reader counts the bytes it takes instead of asking the stream: the count must
-// agree with the stream's own position at each line start, over CR LF and lone CR line
-// ends (which read one byte ahead) and on a stream that was read part way already.
-TEST(SourceReaderLines, PositionsAgreeWithTheStream) {
-    const char* const texts[] = {"a\r\nbb\r\n\r\nc", "a\rbb\r\rc\n", "x _\n  y\n\nz\n",
-                                 "skip\nx\r\ny\r"};
-    for (const char* text : texts) {
-        SourceFile file(text);
+// The reader reads its file in blocks and counts the bytes it takes: at each line start
+// the count is the offset behind the line read, over CR LF and lone CR line ends (which
+// read one byte ahead), continuations, skipped blank lines and a stream that was read
+// part way already; a stream of the caller is left where the reader stopped.
+TEST(SourceReaderLines, PositionsCountTheBytesTaken) {
+    struct Case {
+        const char* text;
+        long start;
+        std::vector<uint32_t> lineEnds;
+    };
+    const Case cases[] = {{"a\r\nbb\r\n\r\nc", 0, {3, 7, 10}},
+                          {"a\rbb\r\rc\n", 0, {2, 5, 8}},
+                          {"x _\n  y\n\nz\n", 0, {8, 11}},
+                          {"skip\nx\r\ny\r", 5, {8, 10}}};
+    for (const Case& c : cases) {
+        SourceFile file(c.text);
         FILE* stream = std::fopen(file.Path(), "rb");
         ASSERT_NE(stream, nullptr);
-        const bool partWay = text[0] == 's';
-        if (partWay) {
-            EXPECT_EQ(std::fseek(stream, 5, SEEK_SET), 0);
-        }
+        EXPECT_EQ(std::fseek(stream, c.start, SEEK_SET), 0);
         SourceReader reader;
         reader.Open(file.Path(), stream, ReaderBasic);
+        std::vector<uint32_t> ends;
         while (reader.CurrentChar() >= 0) {
-            EXPECT_EQ(reader.Tell(), static_cast<uint32_t>(std::ftell(stream))) << text;
+            ends.push_back(reader.Tell());
             reader.SkipRestOfLine(true);
         }
-        EXPECT_EQ(reader.Tell(), static_cast<uint32_t>(std::ftell(stream))) << text;
+        EXPECT_EQ(ends, c.lineEnds) << c.text;
+        const uint32_t end = reader.Tell();
+        EXPECT_EQ(end, c.lineEnds.back()) << c.text;
         reader.Close();
+        EXPECT_EQ(std::ftell(stream), static_cast<long>(end)) << c.text;
         std::fclose(stream);
     }
+}
+
+// A file longer than the reader's block: every line arrives whole and in order, with
+// its offset.
+TEST(SourceReaderLines, LinesAcrossBlocks) {
+    std::string text;
+    std::vector<uint32_t> offsets;
+    for (int i = 0; i < 12000; i++) {
+        offsets.push_back(static_cast<uint32_t>(text.size()));
+        text += "line" + std::to_string(i) + (i % 3 ? "\r\n" : "\n");
+    }
+    SourceFile file(text);
+    SourceReader reader;
+    reader.Open(file.Path(), nullptr, ReaderBasic);
+    for (int i = 0; i < 12000; i++) {
+        ASSERT_GE(reader.CurrentChar(), 0) << i;
+        EXPECT_EQ(reader.CursorOffset(), offsets[static_cast<size_t>(i)]) << i;
+        const std::string expected = "line" + std::to_string(i) + (i % 3 ? " \n" : "\n");
+        ASSERT_EQ(std::string(reader.Line(), reader.Length()), expected) << i;
+        EXPECT_EQ(reader.LineNumber(), i + 1);
+        reader.SkipRestOfLine(true);
+    }
+    EXPECT_LT(reader.CurrentChar(), 0);
 }
 
 TEST(SourceReaderLines, StreamOfTheCallerIsNotClosed) {

@@ -29,6 +29,16 @@ const TokenCase Cases[] = {
      "dIm x As INTEGER\n",
      LangVandrel,
      {{469, "469"}, {TokIdent, "x"}, {581, "581"}, {412, "412"}, {TokEol, Eol}}},
+    {"a name ends at the first byte that is not a letter, digit or '_'",
+     "x_1+y2\xc3\xa9\tz\n",
+     LangVandrel,
+     {{TokIdent, "x_1"},
+      {TokPlus, "515"},
+      {TokIdent, "y2"},
+      {0xC3, "195"},
+      {0xA9, "169"},
+      {TokIdent, "z"},
+      {TokEol, Eol}}},
     {"reserved words are names",
      "Print Return\n",
      LangVandrel,
@@ -250,6 +260,12 @@ TEST(KeywordTables, EveryRowFoundInAnyCase) {
     }
     EXPECT_EQ(MainKeywords.count, 164);
     EXPECT_EQ(OptionWords.count, 117);
+    // A word is a piece of the line, not a terminated string.
+    const std::string_view line = "dimension endif";
+    EXPECT_STREQ(FindKeywordRow(line.substr(0, 3), MainKeywords)->name, "dim");
+    EXPECT_EQ(FindKeywordRow(line.substr(0, 4), MainKeywords), nullptr);
+    EXPECT_EQ(LookupPreprocessorWord(line.substr(10, 5)), TokEndIfDirective);
+    EXPECT_EQ(LookupPreprocessorWord(line.substr(10, 3)), TokNone);
     EXPECT_EQ(LookupPreprocessorWord("INCLUDE_PATH"), TokIncludePath);
     EXPECT_EQ(LookupPreprocessorWord("nothing"), TokNone);
 }

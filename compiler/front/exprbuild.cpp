@@ -99,8 +99,8 @@ Expression* ParserBase::MakeTerm(char* name, int32_t flags, ExprList* args, Expr
         delete args;
         return nullptr;
     }
-    OwnedStr owned(name);
-    return Placed(ExprTerm::NewName(CurrentBlock(), name, args, flags != 0, true));
+    // The term keeps the token's text: no copy per name.
+    return Placed(ExprTerm::NewName(CurrentBlock(), name, args, flags != 0, false));
 }
 
 // A minus before a numeric constant negates the constant; parentheses make a node only
@@ -188,13 +188,13 @@ Expression* ParserBase::NewRange(Expression* low, Expression* high) {
 // A link of a dotted name with its arguments; the links that follow it go behind it.
 Expression* ParserBase::NewQualifiedName(char* name, int32_t flags, ExprList* args,
                                          Expression* following) {
-    OwnedStr owned(name);
     if (!name || !*name) {
+        std::free(name);
         delete args;
         delete following;
         return nullptr;
     }
-    Expression* link = Placed(new ExprQualTerm(name, args, flags != 0, true, CurrentBlock()));
+    Expression* link = Placed(new ExprQualTerm(name, args, flags != 0, false, CurrentBlock()));
     return AppendQualifier(link, following);
 }
 

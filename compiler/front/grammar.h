@@ -14,7 +14,7 @@ struct ParseTables {
     int32_t translateCount;
     const int16_t* ruleLeft;       // nonterminal of each rule
     const int16_t* ruleLength;     // right-hand symbols of each rule
-    const uint8_t* ruleActs;       // 1 for a rule with an action
+    const int16_t* ruleAction;     // per rule, its action's number + 1; 0 without one
     const int16_t* defaultAction;  // rule to reduce per state, 0 = error
     const int16_t* defaultGoto;    // target state per nonterminal
     const int16_t* actionBase;     // per state, NoParseEntry = only the default action
@@ -38,10 +38,12 @@ constexpr std::array<int16_t, N> MarkNoEntries(const int16_t (&raw)[N], int32_t 
     return marked;
 }
 
-// Per rule, 1 when the list names it.
+// Per rule, its place in the list + 1, 0 for a rule the list does not name: the actions
+// are numbered densely, so that the switch over them is one jump table.
 template <size_t Rules, size_t N>
-constexpr std::array<uint8_t, Rules> MarkRules(const int16_t (&listed)[N]) {
-    std::array<uint8_t, Rules> marked{};
-    for (int16_t rule : listed) marked[static_cast<size_t>(rule)] = 1;
-    return marked;
+constexpr std::array<int16_t, Rules> NumberRules(const int16_t (&listed)[N]) {
+    std::array<int16_t, Rules> numbered{};
+    for (size_t i = 0; i < N; i++)
+        numbered[static_cast<size_t>(listed[i])] = static_cast<int16_t>(i + 1);
+    return numbered;
 }

@@ -1,11 +1,22 @@
 # The generation step of a grammar: writes its LALR(1) tables, in the layout the parse
-# engine reads, and the rules' actions as RunRuleAction of its parser class. The grammar
-# names both: %define vd.tables {name} and %define vd.parser {class}.
+# engine reads, and the rules' actions, numbered in grammar order, as RunRuleAction of its
+# parser class. The grammar names both: %define vd.tables {name} and %define vd.parser
+# {class}.
 m4_include(b4_skeletonsdir/[c.m4])
 
 # $$ is the rule's value; $n the value of its n-th symbol on the value stack.
 m4_define([b4_lhs_value], [(result)])
 m4_define([b4_rhs_value], [(top@{b4_subtract([$2], [$1])@})])
+
+# Each action's case is its number: the next of a count kept while the cases are written.
+m4_define([vd_action_count], [0])
+m4_define([vd_next_action],
+[vd_action_count[]m4_define([vd_action_count], m4_incr(vd_action_count))])
+m4_define([vd_numbered_case],
+[  case vd_next_action: /* rule $1 */m4_ifval([$3], [ b4_comment([$3])])
+$2
+b4_syncline([@oline@], [@ofile@])dnl
+    break;])
 
 # The list of symbol names ends in a null pointer.
 m4_define([b4_null], [nullptr])
@@ -42,23 +53,23 @@ constexpr const char* symbolNames[] = {
 };
 constexpr auto actionBase = MarkNoEntries(actionBaseRaw, ]b4_pact_ninf[);
 constexpr auto table = MarkNoEntries(tableRaw, ]b4_table_ninf[);
-constexpr auto ruleActs = MarkRules<]b4_rules_number[ + 1>(actionRulesRaw);
+constexpr auto ruleAction = NumberRules<]b4_rules_number[ + 1>(actionRulesRaw);
 
 }  // namespace
 
 const ParseTables ]b4_percent_define_get([[vd.tables]])[ = {
     translateRaw, static_cast<int32_t>(std::size(translateRaw)),
-    ruleLeftRaw, ruleLengthRaw, ruleActs.data(), defaultActionRaw, defaultGotoRaw,
+    ruleLeftRaw, ruleLengthRaw, ruleAction.data(), defaultActionRaw, defaultGotoRaw,
     actionBase.data(), gotoBaseRaw, table.data(), checkRaw,
     ]b4_final_state_number[, ]b4_last[, ]b4_tokens_number[, ]b4_rules_number[ + 1,
     symbolNames,
 };
 
-void ]b4_percent_define_get([[vd.parser]])[::RunRuleAction(int32_t rule, TokenValue* top, TokenValue& result) {
+void ]b4_percent_define_get([[vd.parser]])[::RunRuleAction(int32_t action, TokenValue* top, TokenValue& result) {
     (void)top;
     (void)result;
-    switch (rule) {
-]b4_user_actions[
+    switch (action) {
+]m4_pushdef([b4_case], m4_defn([vd_numbered_case]))b4_user_actions[]m4_popdef([b4_case])[
     default: break;
     }
 }

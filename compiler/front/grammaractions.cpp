@@ -247,10 +247,12 @@ void Parser::DeclareVarDecl(char* name, uint32_t storage, TokenValue& type, Toke
         Error(MsgError, "unrecognized or invalid use of variable attribute \"%s\"",
               varAttrTexts->GetAt(i));
     varAttrTexts->Clear();
-    std::unique_ptr<ExprPtrList> values(
-        init.integer == 2 ? static_cast<ExprPtrList*>(Take(init.list))
-                          : static_cast<ExprPtrList*>(AppendToList(nullptr, Take(init.expr))));
-    if (init.integer == 0) values.reset();
+    // Without an initializer no list is made; what the clause holds is freed with it.
+    std::unique_ptr<ExprPtrList> values;
+    if (init.integer == 2)
+        values.reset(static_cast<ExprPtrList*>(Take(init.list)));
+    else if (init.integer != 0)
+        values.reset(static_cast<ExprPtrList*>(AppendToList(nullptr, Take(init.expr))));
     if (values && refusal) {
         Error(MsgError, "an initial value is not allowed with %s", refusal);
         return;

@@ -1,9 +1,9 @@
 // The table-driven LALR(1) automaton both grammars run: the state and value stacks,
 // yacc-style error recovery, and the resumption of the parse at the next statement after
 // an error production. A parser type P supplies the tokens (NextTokenForGrammar), the
-// rules' actions (RunRuleAction), the skip to the end of a failed statement
-// (SkipToStatementEnd), the parse-error note and count, and its end-of-statement token
-// (P::EolToken).
+// rules' actions (RunRuleAction, by the action's number), the skip to the end of a failed
+// statement (SkipToStatementEnd), the parse-error note and count, and its end-of-statement
+// token (P::EolToken).
 #pragma once
 
 #include <algorithm>
@@ -164,14 +164,21 @@ inline bool ErrorTakenWithin(const ParseTables& t, const int16_t* states, int32_
     return false;
 }
 
-// Frees what a value popped from the stack owns; most own nothing.
+// Whether the value owns a text, list or expression; most own nothing.
+inline bool OwnsParts(const TokenValue& value) {
+    return (reinterpret_cast<uintptr_t>(value.text) | reinterpret_cast<uintptr_t>(value.text2) |
+            reinterpret_cast<uintptr_t>(value.list) | reinterpret_cast<uintptr_t>(value.expr) |
+            reinterpret_cast<uintptr_t>(value.exprs)) != 0;
+}
+
+// Frees what a value popped from the stack owns.
 inline void ReleasePopped(TokenValue& value) {
-    if (value.text || value.text2 || value.list || value.expr || value.exprs)
-        ReleaseTokenValue(value);
+    if (OwnsParts(value)) ReleaseTokenValue(value);
 }
 
 // Frees what a right-hand value owns unless the rule's value kept it.
 inline void ReleaseUnlessKept(TokenValue& value, const TokenValue& kept) {
+    if (!OwnsParts(value)) return;
     if (value.text == kept.text || value.text == kept.text2) value.text = nullptr;
     if (value.text2 == kept.text || value.text2 == kept.text2) value.text2 = nullptr;
     if (value.list == kept.list) value.list = nullptr;
@@ -180,23 +187,41 @@ inline void ReleaseUnlessKept(TokenValue& value, const TokenValue& kept) {
     ReleasePopped(value);
 }
 
-// The rule's value starts as its first symbol's, without what that value owns: an owned
-// part is the rule's when the action stores it, or when the action leaves it in the
-// first symbol's value and stores nothing in its place.
-inline TokenValue WithoutOwnedParts(TokenValue value) {
-    value.text = value.text2 = nullptr;
-    value.list = nullptr;
-    value.expr = nullptr;
-    value.exprs = nullptr;
-    return value;
-}
+// The owned parts of the first symbol's value, which the rule's value starts without.
+struct OwnedParts {
+    char* text;
+    char* text2;
+    ObjList* list;
+    Expression* expr;
+    ExprList* exprs;
+
+    // Moves the parts out of value.
+    explicit OwnedParts(TokenValue& value)
+        : text(value.text),
+          text2(value.text2),
+          list(value.list),
+          expr(value.expr),
+          exprs(value.exprs) {
+        value.text = value.text2 = nullptr;
+        value.list = nullptr;
+        value.expr = nullptr;
+        value.exprs = nullptr;
+    }
+    bool Any() const {
+        return (reinterpret_cast<uintptr_t>(text) | reinterpret_cast<uintptr_t>(text2) |
+                reinterpret_cast<uintptr_t>(list) | reinterpret_cast<uintptr_t>(expr) |
+                reinterpret_cast<uintptr_t>(exprs)) != 0;
+    }
+};
 
 template <typename T>
 inline void KeepDefault(T*& result, T* first, T* now) {
     if (!result && now == first) result = first;
 }
 
-inline void KeepDefaults(TokenValue& result, const TokenValue& first, const TokenValue& now) {
+// An owned part is the rule's when the action stores it, or when the action leaves it in
+// the first symbol's value and stores nothing in its place.
+inline void KeepDefaults(TokenValue& result, const OwnedParts& first, const TokenValue& now) {
     KeepDefault(result.text, first.text, now.text);
     KeepDefault(result.text2, first.text2, now.text2);
     KeepDefault(result.list, first.list, now.list);
@@ -271,28 +296,28 @@ private:
         lookahead = NoLookahead;
     }
 
-    // The rule's value starts as its first symbol's (see KeepDefaults), and what the
-    // rule's value does not keep is freed; a rule without an action keeps its first
-    // symbol's value whole, in place. The first reduction after an error token is its
-    // error production's.
+    // A rule without an action keeps its first symbol's value whole, in place, and an
+    // empty one has an empty value; what the rule's value does not keep is freed. The
+    // first reduction after an error token is its error production's.
     void Reduce(int32_t rule) {
         const int32_t length = t.ruleLength[rule];
         // An error production ends in the error token; others may go on after it.
         const bool endsInError = recovering && length > 0 && stacks.Depth() == errorDepth;
-        TokenValue* top = stacks.Top();
-        if (!t.ruleActs[rule] && length > 0) {
+        if (const int32_t action = t.ruleAction[rule]) {
+            RunAction(rule, action - 1, length);
+        } else if (length > 0) {
+            TokenValue* top = stacks.Top();
             for (int32_t i = 0; i < length - 1; i++) ReleasePopped(top[-i]);
             stacks.Fold(length, GotoState(t, t.ruleLeft[rule], stacks.StateBelow(length)));
         } else {
-            const TokenValue first = length > 0 ? top[1 - length] : TokenValue();
-            TokenValue result = WithoutOwnedParts(first);
-            parser.RunRuleAction(rule, top, result);
-            if (length > 0) KeepDefaults(result, first, top[1 - length]);
-            for (int32_t i = 0; i < length; i++) ReleaseUnlessKept(top[-i], result);
-            stacks.Pop(length);
-            stacks.Push(GotoState(t, t.ruleLeft[rule], stacks.State()), result);
+            stacks.Push(GotoState(t, t.ruleLeft[rule], stacks.State()), TokenValue());
         }
-        if (!recovering || stacks.Depth() > errorDepth) return;
+        if (recovering && stacks.Depth() <= errorDepth) EndRecovery(endsInError);
+    }
+
+    // The reduction took the error token off the stack; after an error production the
+    // rest of its statement is skipped.
+    void EndRecovery(bool endsInError) {
         recovering = false;
         if (!endsInError) return;
         resynced = true;
@@ -305,6 +330,20 @@ private:
         const bool kept = parser.SkipToStatementEnd(lookahead, LookaheadValue(), eolFits || retry);
         if (kept && retry) eolRetried = holdEol = true;
         atLineStart = !kept;
+    }
+
+    // The rule's value starts as its first symbol's, without what that value owns (see
+    // KeepDefaults); right-hand values that own nothing are passed over.
+    void RunAction(int32_t rule, int32_t action, int32_t length) {
+        TokenValue* top = stacks.Top();
+        TokenValue* first = length > 0 ? top + 1 - length : nullptr;
+        TokenValue result = first ? *first : TokenValue();
+        const OwnedParts parts(result);
+        parser.RunRuleAction(action, top, result);
+        if (first && parts.Any()) KeepDefaults(result, parts, *first);
+        for (int32_t i = 0; i < length; i++) ReleaseUnlessKept(top[-i], result);
+        stacks.Pop(length);
+        stacks.Push(GotoState(t, t.ruleLeft[rule], stacks.State()), result);
     }
 
     // A syntax error, which the grammar's error productions report: -1 to go on, else

@@ -202,8 +202,9 @@ private:
     // The procedure head whose context the attribute actions fill.
     ElementLevel& HeadLevel();
 
-    // The semantic action of a rule; top is the value of the rule's last symbol.
-    void RunRuleAction(int32_t rule, TokenValue* top, TokenValue& result);
+    // The semantic action of a rule by its number (the grammar's tables give it per rule);
+    // top is the value of the rule's last symbol.
+    void RunRuleAction(int32_t action, TokenValue* top, TokenValue& result);
     // An error production's message at the current line.
     void GrammarError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void VGrammarError(const char* format, va_list args);

@@ -195,7 +195,8 @@ private:
         return taken;
     }
 
-    void RunRuleAction(int32_t rule, TokenValue* top, TokenValue& result);
+    // The semantic action of a rule by its number; top is the value of its last symbol.
+    void RunRuleAction(int32_t action, TokenValue* top, TokenValue& result);
     // Files a made symbol in the module; false, after the message of a refusal, when the
     // module did not take it (the caller still owns it then).
     bool EnterModuleSymbol(Symbol* symbol, bool makePrivate, const char* name);

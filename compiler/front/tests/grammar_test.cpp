@@ -221,6 +221,18 @@ TEST(Grammar, KeywordTablesAndGrammarAgree) {
         for (int32_t i = 0; i < table->count; i++) check(table->rows[i].token, table->rows[i].name);
 }
 
+// Up to eight lines of up to seven words each, drawn from words.
+template <size_t N>
+std::string RandomLines(const char* const (&words)[N], std::mt19937& random) {
+    std::string source;
+    for (int line = random() % 8; line >= 0; line--) {
+        for (int word = random() % 8; word > 0; word--)
+            source += std::string(words[random() % N]) + " ";
+        source += "\n";
+    }
+    return source;
+}
+
 // Lines of random grammar words: every fault is recovered from, so the parse reaches the
 // end of input, and nothing is lost or freed twice on the way.
 TEST(Grammar, RecoversFromAnyLine) {
@@ -279,14 +291,37 @@ TEST(Grammar, RecoversFromAnyLine) {
                                  "#endif"};
     std::mt19937 random(12345);
     for (int round = 0; round < 2000; round++) {
-        std::string source;
-        for (int line = random() % 8; line >= 0; line--) {
-            for (int word = random() % 8; word > 0; word--)
-                source += std::string(words[random() % std::size(words)]) + " ";
-            source += "\n";
-        }
+        const std::string source = RandomLines(words, random);
         FrontFixture front(source);
         ASSERT_EQ(front.parser.Parse(), 0) << source << front.MessageList();
+    }
+}
+
+// The same inside procedures: statements and expressions whose values hold names, lists
+// and expressions, which each rule keeps or frees, also when the statement fails. A
+// statement left open at the end of input may end the parse there, after saying so.
+TEST(Grammar, RecoversFromAnyStatementLine) {
+    const char* const words[] = {"x",      "y.m",  ".m",         "@",    "(",        ")",
+                                 ",",      "=",    "+",          "-",    "*",        "&",
+                                 "And",    "Not",  "<",          "1",    "2.5",      "\"s\"",
+                                 "\"bad",  ":",    "Dim",        "As",   "Integer",  "String",
+                                 "New",    "To",   "Call",       "If",   "Then",     "Else",
+                                 "End If", "For",  "Next",       "Do",   "Loop",     "While",
+                                 "Select", "Case", "End Select", "With", "End With", "Debug.Print",
+                                 ";",      "Goto", "Exit",       "Sub",  "Static",   "Alias",
+                                 "Based",  "_"};
+    std::mt19937 random(4242);
+    for (int round = 0; round < 2000; round++) {
+        const std::string body = RandomLines(words, random);
+        // A closed Sub, and a Function the input ends in.
+        for (const std::string& source : {"Sub S(ByVal a As Integer)\n" + body + "End Sub\n",
+                                          "Function F() As Integer\n" + body}) {
+            FrontFixture front(source);
+            const int32_t result = front.parser.Parse();
+            ASSERT_TRUE(result == 0 || (result == 1 && !front.MessageList().empty()))
+                << result << "\n"
+                << source << front.MessageList();
+        }
     }
 }
 

@@ -66,6 +66,8 @@ public:
     static constexpr int32_t LineCapacity = 1024;
     // The longest physical line accepted.
     static constexpr int32_t MaxLineLength = LineCapacity - 1;
+    // The file is read in blocks of this many bytes; the lines are cut from them.
+    static constexpr size_t InputBlock = 64 * 1024;
     // Continued lines join into one logical line of at most this many characters, so
     // that every position on it fits the 16-bit cursor.
     static constexpr int32_t MaxJoinedLength = 0xFFFF - LineCapacity;
@@ -222,8 +224,6 @@ private:
     int32_t lineNumber = 0;
     uint32_t lineOffset = 0;
     uint32_t filePosition = 0;  // the bytes taken from the file so far
-    // The file is read in blocks; the lines are cut from this buffer.
-    static constexpr size_t InputBlock = 64 * 1024;
     std::vector<char> input;
     size_t inputNext = 0;  // the next byte to take
     size_t inputEnd = 0;   // the bytes read into the buffer

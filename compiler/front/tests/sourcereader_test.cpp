@@ -174,27 +174,42 @@ TEST(SourceReaderLines, PositionsCountTheBytesTaken) {
     }
 }
 
-// A file longer than the reader's block: every line arrives whole and in order, with
-// its offset.
+// A file longer than the reader's blocks: every line arrives whole, in order and with its
+// offset, also a CR LF pair and a lone CR that end a block.
 TEST(SourceReaderLines, LinesAcrossBlocks) {
-    std::string text;
-    std::vector<uint32_t> offsets;
-    for (int i = 0; i < 12000; i++) {
-        offsets.push_back(static_cast<uint32_t>(text.size()));
-        text += "line" + std::to_string(i) + (i % 3 ? "\r\n" : "\n");
-    }
-    SourceFile file(text);
+    struct Line {
+        std::string text;  // as the reader delivers it
+        uint32_t offset;
+    };
+    std::string file;
+    std::vector<Line> lines;
+    // Lines of about 500 bytes, then one whose end falls on the last byte of a block.
+    auto add = [&](size_t size, const char* end, const char* delivered) {
+        const std::string text = std::to_string(lines.size()) + std::string(size, 'x');
+        lines.push_back({text + delivered, static_cast<uint32_t>(file.size())});
+        file += text + end;
+    };
+    auto fillTo = [&](size_t boundary, const char* end, const char* delivered) {
+        while (boundary - file.size() > 1000) add(490, "\n", "\n");
+        add(boundary - file.size() - std::to_string(lines.size()).size() - 1, end, delivered);
+    };
+    fillTo(SourceReader::InputBlock, "\r\n", " \n");
+    EXPECT_EQ(file[SourceReader::InputBlock - 1], '\r');
+    fillTo(2 * SourceReader::InputBlock, "\r", "\n");
+    EXPECT_EQ(file[2 * SourceReader::InputBlock - 1], '\r');
+    add(5, "\n", "\n");
+    SourceFile source(file);
     SourceReader reader;
-    reader.Open(file.Path(), nullptr, ReaderBasic);
-    for (int i = 0; i < 12000; i++) {
+    reader.Open(source.Path(), nullptr, ReaderBasic);
+    for (size_t i = 0; i < lines.size(); i++) {
         ASSERT_GE(reader.CurrentChar(), 0) << i;
-        EXPECT_EQ(reader.CursorOffset(), offsets[static_cast<size_t>(i)]) << i;
-        const std::string expected = "line" + std::to_string(i) + (i % 3 ? " \n" : "\n");
-        ASSERT_EQ(std::string(reader.Line(), reader.Length()), expected) << i;
-        EXPECT_EQ(reader.LineNumber(), i + 1);
+        EXPECT_EQ(reader.CursorOffset(), lines[i].offset) << i;
+        ASSERT_EQ(std::string(reader.Line(), reader.Length()), lines[i].text) << i;
+        EXPECT_EQ(reader.LineNumber(), static_cast<int32_t>(i + 1));
         reader.SkipRestOfLine(true);
     }
     EXPECT_LT(reader.CurrentChar(), 0);
+    EXPECT_EQ(reader.Tell(), file.size());
 }
 
 TEST(SourceReaderLines, StreamOfTheCallerIsNotClosed) {

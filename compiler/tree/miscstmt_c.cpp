@@ -27,7 +27,7 @@ bool RoutineFor(int32_t type, SendRoutine& send) {
     case DtypeByte: send = {"vdSendByteVal", type, ""}; return true;
     // A Bit or a Nibble is the low bits of a byte: the checks let it through as any number.
     case DtypeBit:
-    case DtypeNibble: send = {"vdSendByteVal", DtypeByte, ""}; return true;
+    case DtypeNibble: send = {"vdSendByteVal", type, ""}; return true;
     case DtypeInt: send = {"vdSendWordVal", type, ", 1"}; return true;
     case DtypeLong: send = {"vdSendDwordVal", type, ", 1"}; return true;
     case DtypeUInt: send = {"vdSendWordVal", type, ", 0"}; return true;

@@ -268,7 +268,7 @@ void AllocStr::EmitClear(CodeGen* gen, Code* out) {
 
 // The name under which the initialisation and freeing code reach the descriptor.
 void AllocStr::WriteCodeName(CodeGen* gen, Code* out) {
-    const char* alt = VarRare().altName;
+    const char* alt = rareVar.Read().altName;
     if (!alt) {
         EmitCName(gen, out, 0);
         return;

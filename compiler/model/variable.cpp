@@ -73,13 +73,13 @@ Variable::~Variable() {
     delete memberTable;
     delete initValue;
     SetInitList(nullptr);
-    if (rareVar) {
-        delete rareVar->stringLengthExpr;
-        delete rareVar->aliasList;
-        std::free(rareVar->cNameOverride);
-        std::free(rareVar->altName);
-        delete rareVar->elementConstructors;
-        delete rareVar->elementArgs;
+    if (VarRareFields* rare = rareVar.Get()) {
+        delete rare->stringLengthExpr;
+        delete rare->aliasList;
+        std::free(rare->cNameOverride);
+        std::free(rare->altName);
+        delete rare->elementConstructors;
+        delete rare->elementArgs;
     }
     for (uint32_t i = 0; i < dimensionCount; i++) {
         ClearCell(LowCell(i));
@@ -150,7 +150,7 @@ void Variable::MarkUnused() {
 
 bool Variable::IsReferenced() const {
     if (Symbol::IsReferenced()) return true;
-    const ObjPtrList* aliases = VarRare().aliasList;
+    const ObjPtrList* aliases = rareVar.Read().aliasList;
     for (int i = 0; aliases && i < aliases->Count(); i++)
         if (static_cast<Symbol*>(aliases->GetAt(i))->IsReferenced()) return true;
     if (memberTable)
@@ -160,7 +160,7 @@ bool Variable::IsReferenced() const {
 }
 
 uint32_t Variable::UseCount() const {
-    uint32_t count = Symbol::UseCount() + VarRare().aliasUseCount;
+    uint32_t count = Symbol::UseCount() + rareVar.Read().aliasUseCount;
     if (memberTable)
         for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
             if (s->Kind() == SymProcedure) count += s->UseCount();
@@ -182,38 +182,29 @@ void Variable::MarkMembersUnused() {
 }
 
 void Variable::AddAliasUse() {
-    OwnVarRare().aliasUseCount++;
+    rareVar.Own().aliasUseCount++;
     if (structType) structType->AddInstanceRef();
 }
 
 void Variable::DropAliasUse() {
-    if (rareVar && rareVar->aliasUseCount) rareVar->aliasUseCount--;
+    VarRareFields* rare = rareVar.Get();
+    if (rare && rare->aliasUseCount) rare->aliasUseCount--;
     if (structType) structType->ReleaseInstanceRef();
 }
 
 bool Variable::HasAliases() const {
-    const ObjPtrList* aliases = VarRare().aliasList;
+    const ObjPtrList* aliases = rareVar.Read().aliasList;
     return aliases && aliases->Count() > 0;
 }
 
 void Variable::AddAlias(Symbol* alias) {
-    ObjPtrList*& aliases = OwnVarRare().aliasList;
+    ObjPtrList*& aliases = rareVar.Own().aliasList;
     if (!aliases) aliases = new ObjPtrList(0, 20);
     aliases->Add(alias, true);
 }
 
 void Variable::RemoveAlias(Symbol* alias) {
-    if (ObjPtrList* aliases = VarRare().aliasList) aliases->Remove(alias);
-}
-
-Variable::VarRareFields& Variable::OwnVarRare() {
-    if (!rareVar) rareVar = std::make_unique<VarRareFields>();
-    return *rareVar;
-}
-
-const Variable::VarRareFields& Variable::VarRare() const {
-    static const VarRareFields none;
-    return rareVar ? *rareVar : none;
+    if (ObjPtrList* aliases = rareVar.Read().aliasList) aliases->Remove(alias);
 }
 
 bool Variable::IsReferencedVar() const { return IsReferenced(); }
@@ -565,36 +556,37 @@ void Variable::ParseAttributes(StringList* attributes) {
 }
 
 void Variable::SetCNameOverride(const char* text, bool copy) {
-    if (rareVar) {
-        std::free(rareVar->cNameOverride);
-        rareVar->cNameOverride = nullptr;
+    if (VarRareFields* rare = rareVar.Get()) {
+        std::free(rare->cNameOverride);
+        rare->cNameOverride = nullptr;
     }
     if (!text || !*text) {
         if (text && !copy) std::free(const_cast<char*>(text));
         return;
     }
-    OwnVarRare().cNameOverride = copy ? StrDupN(text) : const_cast<char*>(text);
+    rareVar.Own().cNameOverride = copy ? StrDupN(text) : const_cast<char*>(text);
 }
 
 void Variable::SetAltName(const char* text, bool copy) {
-    if (rareVar) {
-        std::free(rareVar->altName);
-        rareVar->altName = nullptr;
+    if (VarRareFields* rare = rareVar.Get()) {
+        std::free(rare->altName);
+        rare->altName = nullptr;
     }
-    if (text && *text) OwnVarRare().altName = copy ? StrDupN(text) : const_cast<char*>(text);
+    if (text && *text) rareVar.Own().altName = copy ? StrDupN(text) : const_cast<char*>(text);
 }
 
 const char* Variable::NameForString() const {
-    const char* alt = VarRare().altName;
+    const char* alt = rareVar.Read().altName;
     return alt ? alt : Name();
 }
 char* Variable::PrefixedName(const char* prefix) const { return StrCat3(prefix, Name(), ""); }
 char* Variable::NameCopy() const { return StrDupN(Name()); }
 
 void Variable::SetStringLengthExpr(Expression* expression) {
-    if (!expression && !rareVar) return;
-    delete OwnVarRare().stringLengthExpr;
-    rareVar->stringLengthExpr = expression;
+    if (!expression && !rareVar.Get()) return;
+    VarRareFields& rare = rareVar.Own();
+    delete rare.stringLengthExpr;
+    rare.stringLengthExpr = expression;
 }
 
 void Variable::SetInitValue(Expression* value) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/util/ondemand.h"
 #include "compiler/core/containers.h"
 #include "compiler/core/symbol.h"
 #include "compiler/model/constant.h"
@@ -359,11 +360,11 @@ public:
 
     // Names and attributes.
     void SetCNameOverride(const char* text, bool copy);
-    const char* CNameOverride() const { return VarRare().cNameOverride; }
+    const char* CNameOverride() const { return rareVar.Read().cNameOverride; }
     void SetAltName(const char* text, bool copy);
     const char* NameForString() const;
     void SetStringLengthExpr(Expression* expression);
-    Expression* StringLengthExpr() const { return VarRare().stringLengthExpr; }
+    Expression* StringLengthExpr() const { return rareVar.Read().stringLengthExpr; }
     void SetInitValue(Expression* value);
     Expression* InitValueExpr() const { return initValue; }
     void SetInitList(ObjPtrList* list);
@@ -397,11 +398,11 @@ public:
     Class* ClassType() const { return classType; }
     SymTab* MemberTable() const { return memberTable; }
     void SetMemberTable(SymTab* table) { memberTable = table; }
-    Procedure* Constructor() const { return VarRare().constructor; }
-    ExprList* ConstructorArgs() const { return VarRare().constructorArgs; }
+    Procedure* Constructor() const { return rareVar.Read().constructor; }
+    ExprList* ConstructorArgs() const { return rareVar.Read().constructorArgs; }
     StmtVarInit* InitStatement() const { return initStatement; }
     void SetInitStatement(StmtVarInit* statement) { initStatement = statement; }
-    uint32_t AliasUseCount() const { return VarRare().aliasUseCount; }
+    uint32_t AliasUseCount() const { return rareVar.Read().aliasUseCount; }
 
 protected:
     // Report an error at the variable's line, or at a line of a block; each counts one.
@@ -471,14 +472,10 @@ protected:
         ObjPtrList* elementArgs = nullptr;
         uint32_t aliasUseCount = 0;
     };
-    // The record to fill, made on demand.
-    VarRareFields& OwnVarRare();
-    // The record to read: an empty one where none was made.
-    const VarRareFields& VarRare() const;
 
     Expression* initValue = nullptr;
     ObjPtrList* initList = nullptr;
-    std::unique_ptr<VarRareFields> rareVar;
+    OnDemand<VarRareFields> rareVar;
     uint32_t dimensionCount = 0;
     // An array's bounds, kept apart: most variables are scalars and never need them.
     struct Bounds {

@@ -72,7 +72,7 @@ int32_t Variable::ChooseConstructors() {
     if (initValue) {
         int32_t errors = classType->FindConstructor(initValue, block, line, chosen, args);
         if (!errors && chosen) {
-            VarRareFields& r = OwnVarRare();
+            VarRareFields& r = rareVar.Own();
             r.constructor = chosen;
             r.constructorArgs = args;
             if (!IsPublicMethod(chosen))
@@ -118,7 +118,7 @@ int32_t Variable::CheckElementConstructors() {
             continue;
         }
         if (errors) continue;
-        VarRareFields& r = OwnVarRare();
+        VarRareFields& r = rareVar.Own();
         if (!r.elementConstructors) r.elementConstructors = new ObjPtrList();
         if (!r.elementArgs) r.elementArgs = new ObjPtrList();
         r.elementConstructors->Add(chosen);
@@ -159,7 +159,7 @@ int32_t Variable::CheckAggregateAssignment(int32_t leftType, Expression* value, 
 
 // An object in use keeps its class, its constructors and its destructor in use.
 void Variable::MarkObjectUse(bool used) {
-    const VarRareFields& r = VarRare();
+    const VarRareFields& r = rareVar.Read();
     auto mark = [used](Symbol* s) {
         if (s) s->MarkUse(used);
     };
@@ -196,7 +196,7 @@ void Variable::TakeObjectInitializers(ObjPtrList* values) {
 
 // The call flow of each chosen constructor for its arguments.
 void Variable::FlowConstructors(Procedure* caller, Statement* statement) {
-    const VarRareFields& r = VarRare();
+    const VarRareFields& r = rareVar.Read();
     if (r.constructor) r.constructor->CallFlow(nullptr, r.constructorArgs, caller, statement, true);
     for (int32_t i = 0; r.elementConstructors && i < r.elementConstructors->Count(); i++)
         static_cast<Procedure*>(r.elementConstructors->GetAt(i))
@@ -206,7 +206,7 @@ void Variable::FlowConstructors(Procedure* caller, Statement* statement) {
 }
 
 void Variable::FinishObject() {
-    const VarRareFields& r = VarRare();
+    const VarRareFields& r = rareVar.Read();
     if (r.constructor) r.constructor->Finish();
     if (r.constructorArgs) r.constructorArgs->MarkUsage(0);
     for (int32_t i = 0; r.elementConstructors && i < r.elementConstructors->Count(); i++)
@@ -229,7 +229,7 @@ void Variable::EmitConstruction(CodeGen* gen, Code* out, int32_t mode) {
         if (classType->Destructor(false)) classType->EmitDestroyVariable(gen, out, this);
         return;
     }
-    const VarRareFields& r = VarRare();
+    const VarRareFields& r = rareVar.Read();
     if (r.constructor) {
         classType->EmitConstructorCall(gen, out, this, static_cast<Method*>(r.constructor),
                                        r.constructorArgs, 0);

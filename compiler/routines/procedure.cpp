@@ -92,21 +92,12 @@ Procedure::~Procedure() {
     std::free(aliasName);
     delete baseExpr;
     std::free(signature);
-    if (!rareLists) return;
-    for (int32_t i = 0; i < rareLists->labelFixups.Count(); i++)
-        delete static_cast<LabelFixup*>(rareLists->labelFixups.GetAt(i));
-    for (int32_t i = 0; i < rareLists->callTargetLists.Count(); i++)
-        delete static_cast<Symbol*>(rareLists->callTargetLists.GetAt(i));
-}
-
-Procedure::RareLists& Procedure::OwnLists() {
-    if (!rareLists) rareLists = std::make_unique<RareLists>();
-    return *rareLists;
-}
-
-const Procedure::RareLists& Procedure::Lists() const {
-    static const RareLists none;
-    return rareLists ? *rareLists : none;
+    RareLists* lists = rareLists.Get();
+    if (!lists) return;
+    for (int32_t i = 0; i < lists->labelFixups.Count(); i++)
+        delete static_cast<LabelFixup*>(lists->labelFixups.GetAt(i));
+    for (int32_t i = 0; i < lists->callTargetLists.Count(); i++)
+        delete static_cast<Symbol*>(lists->callTargetLists.GetAt(i));
 }
 
 void Procedure::SetReturnType(int32_t type, const char* typeName) {
@@ -334,7 +325,8 @@ int32_t Procedure::CountEnumMatches(const char* name, SymList* list) {
 
 void Procedure::NotePrivateReference(Symbol* symbol) {
     if (!symbol || !(flags & ProcInline) || (flags & SymPrivate)) return;
-    if (symbol->IsPrivate() && symbol->Visibility() != VisLocal) OwnLists().privateRefs.Add(symbol, true);
+    if (symbol->IsPrivate() && symbol->Visibility() != VisLocal)
+        rareLists.Own().privateRefs.Add(symbol, true);
 }
 
 void Procedure::AddCall(Procedure* callee) {
@@ -395,7 +387,7 @@ void Procedure::LinkCall(Procedure* caller) {
 }
 
 void Procedure::AddSystemIsrs(int32_t a, int32_t b, int32_t c) {
-    ISR_List& isrs = OwnLists().systemIsrs;
+    ISR_List& isrs = rareLists.Own().systemIsrs;
     isrs.Add(a);
     isrs.Add(b);
     isrs.Add(c);
@@ -403,11 +395,11 @@ void Procedure::AddSystemIsrs(int32_t a, int32_t b, int32_t c) {
 
 void Procedure::AddLinkSyms(const char* a, const char* b, const char* c) {
     for (const char* text : {a, b, c})
-        if (text) OwnLists().linkSyms.AddUnique(text);
+        if (text) rareLists.Own().linkSyms.AddUnique(text);
 }
 
 void Procedure::AddLinkSymN(const char* text, uint32_t length) {
-    if (text) OwnLists().linkSyms.AddUniqueN(text, static_cast<int>(length));
+    if (text) rareLists.Own().linkSyms.AddUniqueN(text, static_cast<int>(length));
 }
 
 void Procedure::CollectLinkSyms(StringList* list) {
@@ -417,19 +409,19 @@ void Procedure::CollectLinkSyms(StringList* list) {
 }
 
 void Procedure::AddCallTargets(Symbol* list) {
-    if (list) OwnLists().callTargetLists.Add(list, true);
+    if (list) rareLists.Own().callTargetLists.Add(list, true);
 }
 
 // The place is taken now: the offset plus the data the item holds so far.
 void Procedure::AddLabelFixup(Statement* label, Symbol* item, uint32_t offset) {
     const uint32_t place = offset + (item ? item->CodeSize() : 0);
-    OwnLists().labelFixups.Add(new LabelFixup{label, item, place});
+    rareLists.Own().labelFixups.Add(new LabelFixup{label, item, place});
 }
 
 // Once the body's code is complete, each label's code offset goes into the data that
 // needs it; the item adds the procedure's address when the procedure is placed.
 void Procedure::ApplyLabelFixups() {
-    const ObjPtrList& fixups = Lists().labelFixups;
+    const ObjPtrList& fixups = rareLists.Read().labelFixups;
     for (int32_t i = 0; i < fixups.Count(); i++) {
         auto* fixup = static_cast<LabelFixup*>(fixups.GetAt(i));
         Code* data = fixup->item ? fixup->item->CodeBuffer() : nullptr;

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 
+#include "common/util/ondemand.h"
 #include "compiler/core/code.h"
 #include "compiler/core/containers.h"
 #include "compiler/core/isrlist.h"
@@ -347,11 +347,11 @@ public:
     int32_t StrTempsNeeded() const { return strTempsNeeded; }
     void NoteStrTemps(int32_t count);
     const StmtList& Statements() const { return statements; }
-    const ISR_List& SystemIsrs() const { return Lists().systemIsrs; }
-    const StringList& LinkSyms() const { return Lists().linkSyms; }
+    const ISR_List& SystemIsrs() const { return rareLists.Read().systemIsrs; }
+    const StringList& LinkSyms() const { return rareLists.Read().linkSyms; }
     const ObjPtrList& Calls() const { return calls; }
-    const ObjPtrList& CallTargetLists() const { return Lists().callTargetLists; }
-    const ObjPtrList& PrivateRefs() const { return Lists().privateRefs; }
+    const ObjPtrList& CallTargetLists() const { return rareLists.Read().callTargetLists; }
+    const ObjPtrList& PrivateRefs() const { return rareLists.Read().privateRefs; }
     const ValList& ExitJumps() const { return exitJumps; }
     SymTab* Callers() const { return callers; }
     SymTab* Callees() const { return callees; }
@@ -425,13 +425,9 @@ protected:
         ObjPtrList callTargetLists;
         ObjPtrList privateRefs;
     };
-    // The record to fill, made on demand.
-    RareLists& OwnLists();
-    // The record to read: an empty one where none was made.
-    const RareLists& Lists() const;
 
     Code code;
-    std::unique_ptr<RareLists> rareLists;
+    OnDemand<RareLists> rareLists;
     Parameter* params = nullptr;
     char* aliasName = nullptr;
     char* signature = nullptr;

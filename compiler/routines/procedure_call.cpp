@@ -231,7 +231,7 @@ void Procedure::EmitCallTarget(CodeGen* gen, Code* out, Procedure* caller) {
     EmitCNameShort(gen, out);
     out->Append("(");
     if ((flags & ProcDeclared) && caller && LinkSyms().Count())
-        CollectLinkSyms(&caller->OwnLists().linkSyms);
+        CollectLinkSyms(&caller->rareLists.Own().linkSyms);
 }
 
 // ---- Arguments ----

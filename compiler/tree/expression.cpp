@@ -81,19 +81,13 @@ Expression::Expression(const Expression& other)
 
 Expression::~Expression() {
     delete cachedConstant;
-    delete extras;
-}
-
-ExprExtras& Expression::Extras() {
-    if (!extras) extras = new ExprExtras;
-    return *extras;
 }
 
 void Expression::CopyExtras(const Expression& other) {
-    if (other.extras)
-        Extras() = *other.extras;
-    else if (extras)
-        *extras = ExprExtras{};
+    if (const ExprExtras* links = other.extras.Get())
+        extras.Own() = *links;
+    else if (ExprExtras* own = extras.Get())
+        *own = ExprExtras{};
 }
 
 int32_t Expression::Kind() const { return ExprKindBase; }
@@ -124,7 +118,7 @@ void Expression::CopyAttributes(const Expression* other) {
     warningFlags = other->warningFlags;
     // The class, the temporary and the object context come along; the associated symbol
     // stays this node's own.
-    if (other->extras || extras) {
+    if (other->extras.Get() || extras.Get()) {
         Symbol* associated = AssociatedSymbol();
         CopyExtras(*other);
         SetAssociatedSymbol(associated);
@@ -227,12 +221,12 @@ void Expression::SetColumn(int32_t value) {
 }
 
 void Expression::SetClass(Class* value) {
-    if (value || extras) Extras().cls = value;
+    extras.Set(&ExprExtras::cls, value);
     ForOperands([&](auto* operand) { operand->SetClass(value); });
 }
 
 void Expression::SetObjectContext(Expression* value) {
-    if (value || extras) Extras().objectContext = value;
+    extras.Set(&ExprExtras::objectContext, value);
     ForOperands([&](auto* operand) { operand->SetObjectContext(value); });
 }
 
@@ -409,7 +403,7 @@ Symbol* Expression::FindSymbol(const char* name, ExprList* args, uint32_t flags)
 Symbol* Expression::AllocTemp(int32_t type, uint32_t flags) {
     if (!statement) ThrowInternal("no statement for expression", line, GetModule());
     Symbol* temporary = statement->NewTemp(type ? type : dataType, flags);
-    if (temporary || extras) Extras().temporary = temporary;
+    extras.Set(&ExprExtras::temporary, temporary);
     return temporary;
 }
 

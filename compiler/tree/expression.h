@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "common/util/dtype.h"
+#include "common/util/ondemand.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/nodepool.h"
 
@@ -189,18 +190,16 @@ public:
     ExprTerm* CachedConstant() const { return cachedConstant; }
     bool Parenthesise() const { return parenthesise; }
     void SetParenthesise(bool flag) { parenthesise = flag; }
-    Symbol* AssociatedSymbol() const { return extras ? extras->associatedSymbol : nullptr; }
-    void SetAssociatedSymbol(Symbol* value) {
-        if (value || extras) Extras().associatedSymbol = value;
-    }
+    Symbol* AssociatedSymbol() const { return extras.Read().associatedSymbol; }
+    void SetAssociatedSymbol(Symbol* value) { extras.Set(&ExprExtras::associatedSymbol, value); }
     Block* GetBlock() const { return block; }
-    Class* GetClass() const { return extras ? extras->cls : nullptr; }
+    Class* GetClass() const { return extras.Read().cls; }
     Procedure* GetProcedure() const { return procedure; }
     Statement* GetStatement() const { return statement; }
     uint32_t Line() const { return line; }
     int32_t Column() const { return column; }
-    Symbol* Temporary() const { return extras ? extras->temporary : nullptr; }
-    Expression* ObjectContext() const { return extras ? extras->objectContext : nullptr; }
+    Symbol* Temporary() const { return extras.Read().temporary; }
+    Expression* ObjectContext() const { return extras.Read().objectContext; }
 
 protected:
     // The one operand walk: the passes that only reach the operands (context setters,
@@ -214,8 +213,6 @@ protected:
         return copy;
     }
     bool WordMode() const { return (GetOptionFlags() & OptWordMode) != 0; }
-    // The side record, made on first use.
-    ExprExtras& Extras();
     // Takes over the side links of other (a copy of them).
     void CopyExtras(const Expression& other);
 
@@ -223,7 +220,7 @@ protected:
     Procedure* procedure = nullptr;
     Statement* statement = nullptr;
     ExprTerm* cachedConstant = nullptr;
-    ExprExtras* extras = nullptr;
+    OnDemand<ExprExtras> extras;
     int32_t dataType;
     uint32_t line = 0;
     int32_t column = 0;

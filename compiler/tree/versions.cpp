@@ -108,7 +108,19 @@ void VarVersion::CopyFrom(VarVersion* other, bool withDefinition) {
     state = other->state;
     if (state == VersionConstant)
         SetFromExpression(other->value, variable ? variable->DataType() : DtypeAny, nullptr);
-    if (withDefinition) defining = other->defining;
+    if (!withDefinition) return;
+    defining = other->defining;
+    StandFor(other);
+}
+
+// A version taken over by a dropped self-assignment holds no store of its own: its reads
+// (a call by reference reads the variable in memory even when its value is known) keep
+// the store of the version it stands for.
+void VarVersion::StandFor(VarVersion* other) {
+    if (other == this || other == standsFor) return;
+    if (uses && standsFor) standsFor->RemoveRef();
+    standsFor = other;
+    if (uses) other->AddRef();
 }
 
 void VarVersion::SetConstant(ExprTerm* constant, Statement* statement) {
@@ -166,6 +178,7 @@ VarVersion* VarVersion::Resolve() {
 void VarVersion::AddRef() {
     if (uses++ != 0) return;
     released = 0;
+    if (standsFor) standsFor->AddRef();
     if (defining) defining->OnReachable();
 }
 
@@ -173,6 +186,7 @@ void VarVersion::RemoveRef() {
     if (uses == 0) return;
     if (--uses == 0) {
         released = 1;
+        if (standsFor) standsFor->RemoveRef();
         if (defining) defining->OnUnreachable();
     }
 }

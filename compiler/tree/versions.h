@@ -36,6 +36,7 @@ public:
     int32_t State(Procedure* procedure = nullptr);
     int32_t SetFromExpression(Expression* value, int32_t type, Statement* owner);
     bool SetState(int32_t value, Procedure* procedure);
+    // With the definition, this version stands for the other: it is the same store.
     void CopyFrom(VarVersion* other, bool withDefinition);
     void SetConstant(ExprTerm* value, Statement* statement);
     bool IsVolatile() const;
@@ -77,6 +78,8 @@ private:
     void TakeConstant(ExprTerm* constant);
     // Volatile variables, and every variable of a procedure with Goto targets.
     bool ForcedVolatile(Procedure* procedure) const;
+    // While this version is read, the one it stands for counts one use more.
+    void StandFor(VarVersion* other);
 
     Variable* variable;
     Variable* holder;
@@ -89,6 +92,7 @@ private:
     ExprTerm* value = nullptr;
     Statement* defining = nullptr;
     Statement* join = nullptr;
+    VarVersion* standsFor = nullptr;
     VarVersion* next;
 };
 

@@ -42,7 +42,7 @@ constexpr uint32_t AttrIntegralLiteral = AttrByte | AttrInteger | AttrUInteger |
                                          AttrSubByte | AttrValue;
 
 // Double (8) and Real (32) are finished by the functions, which read TargetDoubleType.
-const TypeRow typeRows[] = {
+constexpr TypeRow typeRows[] = {
     {DtypeNull, "Null", nullptr, nullptr, nullptr, 0, 0, AttrNull},
     {DtypeBool, "Boolean", "bool", "uint8_t", "DtypeBool", 1, 0xFF, AttrBoolean | AttrValue},
     {DtypeByte, "Byte", "byte", "uint8_t", "DtypeByte", 1, 0xFF,
@@ -136,14 +136,23 @@ const std::array<TypeInfo, CodeCount>& TypeTable() {
     return table;
 }
 
+}  // namespace
+
+// Built while compiling, so that no call waits for a table made on first use.
+constinit const std::array<uint32_t, DtypeAny + 1> typeAttrTable = [] {
+    std::array<uint32_t, DtypeAny + 1> attrs{};
+    for (const TypeRow& row : typeRows) attrs[static_cast<size_t>(row.code)] = row.attrs;
+    return attrs;
+}();
+
+namespace {
+
 const TypeInfo& Info(int code) {
     static const TypeInfo unknown;
     return code >= 0 && code < CodeCount ? TypeTable()[static_cast<size_t>(code)] : unknown;
 }
 
 bool DoubleIsDouble() { return TargetDoubleType == DtypeDoub; }
-
-uint32_t Attrs(int code) { return Info(code).attrs; }
 
 // The attribute mask a generic parameter type accepts; 0 for other codes.
 uint32_t GenericMask(int expected) {
@@ -214,8 +223,6 @@ uint32_t DataTypeTruncate(int code, uint32_t value) {
     if (code == DtypeInt) return (value & 0x8000) ? (value | ~mask) : (value & 0x7FFF);
     return value & mask;
 }
-
-bool TypeHasAttr(int code, uint32_t mask) { return (Attrs(code) & mask) != 0; }
 
 int TypeResult(int type1, int type2, bool lenient) {
     if (type1 == 0 || type2 == 0) {

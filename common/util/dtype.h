@@ -2,6 +2,7 @@
 // combining two operand types, and the case-insensitive compares of names.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // Data type codes of symbols and expressions. Besides value types there are kinds of
@@ -128,7 +129,11 @@ unsigned DataTypeStorageSize(int code);
 bool DataTypeMask(int code, uint32_t& mask);
 // Fits a 32-bit value to the type.
 uint32_t DataTypeTruncate(int code, uint32_t value);
-bool TypeHasAttr(int code, uint32_t mask);
+// Each code's attribute word: asked for at nearly every node the compiler checks.
+extern const std::array<uint32_t, DtypeAny + 1> typeAttrTable;
+inline bool TypeHasAttr(int code, uint32_t mask) {
+    return code >= 0 && code <= DtypeAny && (typeAttrTable[static_cast<unsigned>(code)] & mask) != 0;
+}
 // The type of combining two operand types; 0 when they do not combine. With lenient
 // set a 0 operand counts as undefined.
 int TypeResult(int type1, int type2, bool lenient);

@@ -43,6 +43,8 @@ public:
     int32_t Kind() const override;
     int32_t CodeGenKind() const override;
     Module* GetModule() const override;
+    // The module without a virtual call once it is known: expressions ask on every decision.
+    Module* KnownModule() const { return moduleCache ? moduleCache : GetModule(); }
     Procedure* GetProcedure() const override;
     int32_t Depth() const override;
     bool IsBlock() const override { return true; }

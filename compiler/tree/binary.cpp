@@ -418,21 +418,13 @@ static ExprTerm* Retyped(ExprTerm* value, int32_t type, Block* block) {
     return result;
 }
 
-// Whether an operand is a variable whose value is not known here, so that its fold
-// fails whatever the other operand gives (an address is asked for in modes 3 to 5).
-static bool UnknownVariable(Expression* e, int32_t mode) {
-    if (e->Kind() != ExprKindTerm || (mode >= 3 && mode <= 5)) return false;
-    auto* term = static_cast<ExprTerm*>(e);
-    const int32_t cls = term->TermClass();
-    return (cls == TermVarRef || cls == TermParmRef || cls == TermRetValRef) && !term->KnownValue();
-}
-
 bool ExprBinary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
     if (cachedConstant && !mode) {
         stack->PushCopy(cachedConstant, false);
         return true;
     }
-    if (!left || !right || UnknownVariable(right, mode)) return false;
+    if (!left || !right || IsUnknownVariable(left, mode) || IsUnknownVariable(right, mode))
+        return false;
     int32_t leftType, rightType;
     OperandTypes(wanted, leftType, rightType);
     // Two untyped constants compare with their signs.

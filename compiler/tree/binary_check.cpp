@@ -72,8 +72,9 @@ int32_t ExprBinary::CheckOperands(bool report) {
     int32_t leftType = left->DataType(), rightType = right->DataType();
     int32_t type = TypeResult(leftType, rightType, false);
     const char* name = OperatorName(op);
-    const char* leftName = NameOf(left);
-    const char* rightName = NameOf(right);
+    // The operands' type names, asked for only by a message.
+    auto leftName = [this] { return NameOf(left); };
+    auto rightName = [this] { return NameOf(right); };
     auto fail = [&](const char* format, auto... args) {
         dataType = DtypeNull;
         if (report) ReportExprError(this, MsgError, format, args...);
@@ -97,8 +98,8 @@ int32_t ExprBinary::CheckOperands(bool report) {
     case OpNe:
         if (type == DtypeEnum) {
             if (!left->SameVariable(DtypeEnum, right))
-                return fail("operator %s type mismatch; left:%s, right:%s", name, leftName,
-                            rightName);
+                return fail("operator %s type mismatch; left:%s, right:%s", name, leftName(),
+                            rightName());
             left->SetType(DtypeEnum);
             right->SetType(DtypeEnum);
         } else if (IsUserValueType(type)) {
@@ -106,8 +107,8 @@ int32_t ExprBinary::CheckOperands(bool report) {
             if (errors) dataType = DtypeNull;
             if (errors) return errors;
         } else if (type == DtypeNull) {
-            return fail("operator %s type mismatch; left: %s, right: %s", name, leftName,
-                        rightName);
+            return fail("operator %s type mismatch; left: %s, right: %s", name, leftName(),
+                        rightName());
         } else {
             settleConstants();
         }
@@ -120,7 +121,7 @@ int32_t ExprBinary::CheckOperands(bool report) {
         if (type == DtypeNull || type == DtypeBool)
             return fail(
                 "operator %s requires non-Boolean operands of the same type; left: %s, right: %s",
-                name, leftName, rightName);
+                name, leftName(), rightName());
         if (type == DtypeEnum) {
             left->SetType(DtypeEnum);
             right->SetType(DtypeEnum);
@@ -157,16 +158,16 @@ int32_t ExprBinary::CheckOperands(bool report) {
     case OpSub:
         // Strings have no arithmetic: only "+" of them, a concatenation, passes.
         if (!IsNumericType(type) && type != DtypeUndefined && !(type == DtypeStr && op == OpConcat))
-            return fail("operator %s type conflict;  left: %s, right: %s", name, leftName,
-                        rightName);
+            return fail("operator %s type conflict;  left: %s, right: %s", name, leftName(),
+                        rightName());
         dataType = type;
         return 0;
     case OpIntDiv:
         if (basicxLimit) return fail("operator %s is invalid for UnsignedLong operands", name);
         if (!IsIntegralType(type) && type != DtypeUndefined) {
             if (IsIntegralType(leftType) && IsIntegralType(rightType))
-                return fail("operator %s type conflict;  left: %s, right: %s", name, leftName,
-                            rightName);
+                return fail("operator %s type conflict;  left: %s, right: %s", name, leftName(),
+                            rightName());
             return fail("operator %s requires two integral operands of the same type", name);
         }
         dataType = type;

@@ -373,7 +373,7 @@ int32_t Expression::StatementDepth() const { return statement ? statement->Depth
 
 // ---- Non-virtual helpers ----
 
-Module* Expression::GetModule() const { return block ? block->GetModule() : nullptr; }
+Module* Expression::GetModule() const { return block ? block->KnownModule() : nullptr; }
 
 Module* Expression::SystemModule() const {
     Module* module = GetModule();
@@ -441,6 +441,7 @@ ExprTerm* Expression::SetConstTerm(ExprTerm* term) {
 // own type; an untyped one takes the wanted type when one is given.
 ExprTerm* Expression::GetConstValue(int32_t wanted, int32_t noCache) {
     if (cachedConstant && !noCache) return cachedConstant;
+    if (IsUnknownVariable(this, noCache)) return nullptr;
     ValueStack stack;
     stack.Init(10);
     if (!Evaluate(&stack, noCache, wanted)) return nullptr;

@@ -182,7 +182,8 @@ bool StmtSelect::FlowCases(int32_t pass) {
         if (IsCase(s) && (pass == 1 || pass == 2)) {
             auto* clause = static_cast<StmtCase*>(s);
             const bool clauseThrough = DecideCase(clause, pass, open, undecided);
-            if (clause == first && clause->IsAlwaysTaken()) through = clauseThrough;
+            // Only the first pass decides whether the Select falls through.
+            if (pass == 1 && clause == first && clause->IsAlwaysTaken()) through = clauseThrough;
             continue;
         }
         if (s->Kind() == StmtKindPhi && constantSelection && selectedCase)

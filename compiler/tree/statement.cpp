@@ -44,7 +44,7 @@ CodeGen* Statement::GetCodeGen() const {
     return compiler ? compiler->GetCodeGen() : nullptr;
 }
 
-Module* Statement::GetModule() const { return block ? block->GetModule() : nullptr; }
+Module* Statement::GetModule() const { return block ? block->KnownModule() : nullptr; }
 
 Module* Statement::GetSystemModule() const {
     Module* module = GetModule();

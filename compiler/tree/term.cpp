@@ -477,18 +477,28 @@ ExprTerm* ExprTerm::KnownValue() const {
     return value;
 }
 
+// Whether an operand is a variable whose value is not known here, so that every fold
+// of it fails (an address is asked for in modes 3 to 5).
+bool IsUnknownVariable(const Expression* e, int32_t mode) {
+    if (e->Kind() != ExprKindTerm || AsksForAddress(mode)) return false;
+    const auto* term = static_cast<const ExprTerm*>(e);
+    const int32_t cls = term->TermClass();
+    return (cls == TermVarRef || cls == TermParmRef || cls == TermRetValRef) && !term->KnownValue();
+}
+
 bool ExprTerm::Fold(int32_t wanted, int32_t mode) {
     if (IsLiteralClass(termClass)) return true;
-    Variable* variable = VariableOf();
     switch (termClass) {
     case TermVarRef:
     case TermParmRef:
     case TermRetValRef:
         if (!AsksForAddress(mode)) return KnownValue() != nullptr;
         [[fallthrough]];
-    case TermArrayRef:
-        return AsksForAddress(mode) && variable && variable->StorageClass() != StorageStatic &&
-               AddressFolds();
+    case TermArrayRef: {
+        if (!AsksForAddress(mode)) return false;
+        Variable* variable = VariableOf();
+        return variable && variable->StorageClass() != StorageStatic && AddressFolds();
+    }
     case TermConstRef:
     case TermEnumMember: return static_cast<Constant*>(symbol)->HasValue();
     case TermDataAddress: return AddressFolds();

@@ -151,7 +151,9 @@ Symbol* SymTab::Find(const char* text, uint32_t key) const {
     const bool ownRule = caseInsensitive && first && (first->Flags() & SymCaseSensitive);
     if (!ownRule || Compare(text, first) == 0) return first;
     // The run's first entry keeps its case and the text differs from it in case alone.
-    auto [from, last] = byName.equal_range(text);
+    const std::vector<Symbol*>& sorted = InNameOrder();
+    auto [from, last] =
+        std::equal_range(sorted.begin(), sorted.end(), text, NameOrder(caseInsensitive));
     for (auto it = from; it != last; ++it)
         if (Compare(text, *it) == 0) return *it;
     return nullptr;
@@ -169,7 +171,8 @@ Symbol* SymTab::RunHead(const char* text, uint32_t key) const {
     return nullptr;
 }
 
-// The symbol heads its run: it takes the run's slot, or a new one.
+// The symbol heads its run when it comes first of it in name order: it takes the run's
+// slot, or a new one. An equal name entered later stays behind the one entered first.
 void SymTab::IndexRunHead(Symbol* symbol) {
     if (static_cast<size_t>(runCount + 1) * 2 > runHeads.size()) {
         std::vector<Symbol*> old(std::max<size_t>(8, runHeads.size() * 2), nullptr);
@@ -183,7 +186,7 @@ void SymTab::IndexRunHead(Symbol* symbol) {
     for (; runHeads[i]; i = (i + 1) & mask) {
         Symbol* s = runHeads[i];
         if (s->NameKey() == symbol->NameKey() && SameRun(symbol->Name(), s->Name())) {
-            runHeads[i] = symbol;
+            if (NameOrder(caseInsensitive)(symbol, s)) runHeads[i] = symbol;
             return;
         }
     }
@@ -191,18 +194,17 @@ void SymTab::IndexRunHead(Symbol* symbol) {
     runCount++;
 }
 
-// The entry at the position leaves the tree: the next of its run heads the run, or the
-// run's slot is freed and the entries probed past it move back.
-void SymTab::ForgetRunHead(NameSet::iterator at) {
-    if (at == byName.end() || runHeads.empty()) return;
-    Symbol* symbol = *at;
+// The entry at the position in name order leaves: the next of its run heads the run, or
+// the run's slot is freed and the entries probed past it move back.
+void SymTab::ForgetRunHead(size_t at) {
+    if (at >= entries.size() || runHeads.empty()) return;
+    Symbol* symbol = entries[at];
     const size_t mask = runHeads.size() - 1;
     size_t i = symbol->NameKey() & mask;
     while (runHeads[i] && runHeads[i] != symbol) i = (i + 1) & mask;
     if (!runHeads[i]) return;
-    auto after = std::next(at);
-    if (after != byName.end() && SameRun(symbol->Name(), (*after)->Name())) {
-        runHeads[i] = *after;
+    if (at + 1 < entries.size() && SameRun(symbol->Name(), entries[at + 1]->Name())) {
+        runHeads[i] = entries[at + 1];
         return;
     }
     runHeads[i] = nullptr;
@@ -221,27 +223,29 @@ void SymTab::ForgetRunHead(NameSet::iterator at) {
 void SymTab::RebuildRunHeads() {
     runHeads.clear();
     runCount = 0;
-    const Symbol* previous = nullptr;
-    for (Symbol* s : byName) {
-        if (!previous || !SameRun(previous->Name(), s->Name())) IndexRunHead(s);
-        previous = s;
-    }
+    for (Symbol* s : entries) IndexRunHead(s);
 }
 
-// Where the symbol stands in the tree; the end when it is not entered.
-SymTab::NameSet::iterator SymTab::Position(Symbol* symbol) {
-    auto [first, last] = byName.equal_range(symbol);
-    for (auto it = first; it != last; ++it)
-        if (*it == symbol) return it;
-    return byName.end();
+size_t SymTab::Position(const Symbol* symbol) const {
+    const std::vector<Symbol*>& sorted = InNameOrder();
+    const NameOrder order(caseInsensitive);
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), symbol, order);
+    for (; it != sorted.end() && !order(symbol, *it); ++it)
+        if (*it == symbol) return static_cast<size_t>(it - sorted.begin());
+    return sorted.size();
 }
 
+// The newcomers are sorted, equal names in the order they came, and merged in after the
+// equal names entered before them.
 const std::vector<Symbol*>& SymTab::InNameOrder() const {
-    if (indexedStale) {
-        indexed.assign(byName.begin(), byName.end());
-        indexedStale = false;
+    if (sortedCount < entries.size()) {
+        const NameOrder order(caseInsensitive);
+        const auto middle = entries.begin() + static_cast<std::ptrdiff_t>(sortedCount);
+        std::stable_sort(middle, entries.end(), order);
+        std::inplace_merge(entries.begin(), middle, entries.end(), order);
+        sortedCount = entries.size();
     }
-    return indexed;
+    return entries;
 }
 
 Symbol* SymTab::FindOverload(const char* text, int32_t ordinal) const {
@@ -419,7 +423,7 @@ bool SymTab::Add(Symbol* symbol) {
         }
         return next->Add(symbol);
     }
-    if (Find(symbol->Name())) return false;
+    if (Find(symbol->Name(), symbol->NameKey())) return false;
     if (caseSensitiveList && !(symbol->Flags() & SymCaseSensitive) &&
         caseSensitiveList->ContainsName(symbol->Name(), true))
         return false;
@@ -435,7 +439,7 @@ bool SymTab::AddOrThrow(Symbol* symbol) {
 bool SymTab::AddAtListPosition(Symbol* symbol, int32_t n) {
     if (n < 0 || n > Count()) return false;
     if (n == Count()) return Add(symbol);
-    if (!symbol || Find(symbol->Name())) return false;
+    if (!symbol || Find(symbol->Name(), symbol->NameKey())) return false;
     if (!Insert(symbol)) return false;
     // Move the symbol from the tail of the insertion order to position n.
     Unlink(symbol);
@@ -449,10 +453,8 @@ bool SymTab::Insert(Symbol* symbol) { return InsertAt(symbol, true); }
 
 bool SymTab::InsertAt(Symbol* symbol, bool chain) {
     if (!symbol) return false;
-    auto at = byName.insert(symbol);
-    if (at == byName.begin() || !SameRun((*std::prev(at))->Name(), symbol->Name()))
-        IndexRunHead(symbol);
-    indexedStale = true;
+    entries.push_back(symbol);
+    IndexRunHead(symbol);
     if (symbol->Kind() == SymEnum) enumerations.insert(symbol);
     if (caseInsensitive && (symbol->Flags() & SymCaseSensitive)) {
         if (!caseSensitiveList) caseSensitiveList = new SymList(false);
@@ -538,12 +540,12 @@ bool SymTab::Remove(const char* text) {
     Symbol* symbol = Find(text);
     if (!symbol) return false;
     Unlink(symbol);
-    auto at = Position(symbol);
+    const size_t at = Position(symbol);
     // The name-order walk goes on after the symbol before it.
-    if (cursor == at) cursor = at == byName.begin() ? byName.end() : std::prev(at);
+    if (cursor == symbol) cursor = at > 0 ? entries[at - 1] : nullptr;
     ForgetRunHead(at);
-    byName.erase(at);
-    indexedStale = true;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+    sortedCount = entries.size();
     if (symbol->Kind() == SymEnum) {
         auto [first, last] = enumerations.equal_range(symbol);
         for (auto it = first; it != last; ++it)
@@ -564,14 +566,13 @@ void SymTab::DeleteEntry(Symbol* symbol) {
 }
 
 void SymTab::Clear() {
-    for (Symbol* s : byName) DeleteEntry(s);
-    byName.clear();
+    for (Symbol* s : entries) DeleteEntry(s);
+    entries.clear();
+    sortedCount = 0;
     runHeads.clear();
     runCount = 0;
-    cursor = byName.end();
+    cursor = nullptr;
     enumerations.clear();
-    indexed.clear();
-    indexedStale = false;
     byValue.clear();
     sortedByValue = false;
     head = tail = nullptr;
@@ -586,27 +587,28 @@ Symbol* SymTab::Head() const { return head; }
 
 Symbol* SymTab::First(bool fromChain) {
     if (fromChain) return head;
-    cursor = byName.begin();
-    return cursor != byName.end() ? *cursor : nullptr;
+    cursor = entries.empty() ? nullptr : InNameOrder().front();
+    return cursor;
 }
 
+// The walk finds its place again by name: entries added meanwhile are met in order.
 Symbol* SymTab::Next() {
-    if (cursor == byName.end() || ++cursor == byName.end()) return nullptr;
-    return *cursor;
+    if (!cursor) return nullptr;
+    const size_t at = Position(cursor) + 1;
+    cursor = at < entries.size() ? entries[at] : nullptr;
+    return cursor;
 }
 
 // The entries are ordered again by the table's new rule.
 void SymTab::SetCaseSensitive(bool flag) {
+    InNameOrder();
     caseInsensitive = !flag;
-    NameSet reordered{NameOrder(caseInsensitive)};
-    reordered.insert(byName.begin(), byName.end());
-    byName.swap(reordered);
+    std::stable_sort(entries.begin(), entries.end(), NameOrder(caseInsensitive));
     RebuildRunHeads();
     NameSet enums{NameOrder(caseInsensitive)};
     enums.insert(enumerations.begin(), enumerations.end());
     enumerations.swap(enums);
-    cursor = byName.end();
-    indexedStale = true;
+    cursor = nullptr;
 }
 
 void SymTab::SetName(const char* text) {
@@ -615,7 +617,7 @@ void SymTab::SetName(const char* text) {
 }
 
 void SymTab::SortByValue() {
-    byValue.assign(byName.begin(), byName.end());
+    byValue = InNameOrder();
     std::stable_sort(byValue.begin(), byValue.end(),
                      [](const Symbol* a, const Symbol* b) { return a->Value() < b->Value(); });
     sortedByValue = true;
@@ -860,7 +862,7 @@ void SymTab::EmitUndefs(CodeGen* gen, Code* out, Module* filter) {
 // ---- AltSymTab ----
 
 AltSymTab::~AltSymTab() {
-    byName.clear();
+    entries.clear();
     runHeads.clear();
     if (overloads) overloads->Clear();
 }

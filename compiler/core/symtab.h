@@ -130,7 +130,7 @@ public:
     Symbol* FindByValue(uint32_t value);
     int Compare(const char* name, const Symbol* symbol, int32_t length = -1) const;
 
-    int32_t Count() const { return static_cast<int32_t>(byName.size()); }
+    int32_t Count() const { return static_cast<int32_t>(entries.size()); }
     int32_t Type() const { return type; }
     Block* OwnerBlock() const { return ownerBlock; }
     Symbol* OwnerSymbol() const { return ownerSymbol; }
@@ -162,12 +162,13 @@ protected:
     Symbol* Find(const char* name) const;
     Symbol* Find(const char* name, uint32_t key) const;
     Symbol* LookupKeyed(const char* name, uint32_t key, int32_t ordinal) const;
-    NameSet::iterator Position(Symbol* symbol);
+    // The symbol's index in name order; the count when it is not entered.
+    size_t Position(const Symbol* symbol) const;
     // Whether two names compare equal by the table's rule (folded or exact).
     bool SameRun(const char* a, const char* b) const;
     Symbol* RunHead(const char* name, uint32_t key) const;
     void IndexRunHead(Symbol* symbol);
-    void ForgetRunHead(NameSet::iterator at);
+    void ForgetRunHead(size_t at);
     void RebuildRunHeads();
     const std::vector<Symbol*>& InNameOrder() const;
     Symbol* FindOverload(const char* name, int32_t ordinal) const;
@@ -183,23 +184,22 @@ protected:
     int32_t SumOverProcedures(int32_t (Symbol::*procPass)(), int32_t (Symbol::*classPass)(),
                               int32_t (SymTab::*tablePass)());
 
-    // The entries in name order: a balanced search tree, so that adding a name and
-    // finding one both take logarithmic time however large the table grows.
-    NameSet byName{NameOrder(true)};
+    // The entries: the first `sortedCount` in name order, those after them in the order
+    // they came. Adding a name appends it; a reader that needs the order sorts the newcomers
+    // and merges them in, so a table that is only filled and searched never sorts.
+    mutable std::vector<Symbol*> entries;
+    mutable size_t sortedCount = 0;
     // The entries that are enumerations, in name order: the lookup of an enumeration
     // member walks these, not the whole table.
     NameSet enumerations{NameOrder(true)};
     // The first entry of each run of equal names in name order, by the folded key of its
-    // name: open addressing with linear probing, at most half full. A lookup probes here
-    // instead of descending the tree.
+    // name: open addressing with linear probing, at most half full. Every lookup probes here.
     std::vector<Symbol*> runHeads;
     int32_t runCount = 0;
-    // The entries by position in name order, made again on demand after a change.
-    mutable std::vector<Symbol*> indexed;
-    mutable bool indexedStale = false;
     // The entries by value, made on demand for the tables of image symbols.
     std::vector<Symbol*> byValue;
-    NameSet::iterator cursor = byName.end();
+    // Where the walk in name order stands; null before the first entry and after the last.
+    Symbol* cursor = nullptr;
     Symbol* head = nullptr;
     Symbol* tail = nullptr;
     SymList* overloads = nullptr;

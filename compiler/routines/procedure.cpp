@@ -1,5 +1,6 @@
 #include "compiler/routines/procedure.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -357,16 +358,15 @@ char* Procedure::CallListName() {
     Module* module = GetModule();
     if (!module || !*module->Name()) ThrowInternal("missing module name");
     if (!*Name()) ThrowInternal("missing procedure name");
-    char* text = StrCat3(module->Name(), ".", "");
+    std::string text(module->Name());
+    text += '.';
     if (Symbol* ownerClass = GetClass()) {
-        char* withClass = StrCat3(text, ownerClass->Name(), "::");
-        std::free(text);
-        text = withClass;
+        text += ownerClass->Name();
+        text += "::";
     }
     OwnedStr description(module->OverloadingAllowed() ? Describe(true, true) : nullptr);
-    char* result = StrCat3(text, description ? description.get() : Name(), "");
-    std::free(text);
-    return result;
+    text += description ? description.get() : Name();
+    return StrDupN(text.c_str(), static_cast<int>(text.size()));
 }
 
 namespace {
@@ -914,13 +914,22 @@ bool Procedure::IsLocal(const Variable* variable) const {
 Symbol* Procedure::GetVarRef(Symbol* variable) {
     Variable* tracked = TrackedVariable(variable);
     if (!tracked || IsLocal(tracked)) return nullptr;
+    const std::pair<const Variable*, Symbol*> probe(tracked, nullptr);
+    auto at = std::lower_bound(varRefIndex.begin(), varRefIndex.end(), probe,
+                               [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (at != varRefIndex.end() && at->first == tracked) return at->second;
     OwnedStr key(QualifiedVarName(tracked));
     if (!varRefTable) varRefTable = new SymTab(body, SymTabLocal);
-    if (Symbol* found = varRefTable->Lookup(key.get(), 0)) return found;
-    auto* record = new VarRefSym(tracked, key.get(), 0, true);
-    if (varRefTable->Add(record)) return record;
-    delete record;
-    return nullptr;
+    Symbol* record = varRefTable->Lookup(key.get(), 0);
+    if (!record) {
+        record = new VarRefSym(tracked, key.get(), 0, true);
+        if (!varRefTable->Add(record)) {
+            delete record;
+            return nullptr;
+        }
+    }
+    varRefIndex.insert(at, {tracked, record});
+    return record;
 }
 
 // A version of a shadow copy is reported as the variable's own, and is as volatile as

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/util/ondemand.h"
 #include "compiler/core/code.h"
@@ -442,6 +444,9 @@ protected:
     SymTab* callees = nullptr;
     SymTab* callers = nullptr;
     SymTab* varRefTable = nullptr;
+    // The records of varRefTable by the variable each tracks, in address order: found
+    // without making the record's qualified name again.
+    std::vector<std::pair<const Variable*, Symbol*>> varRefIndex;
     uint32_t codeStart = 0;
     uint32_t codeSize = 0;
     int32_t paramCount = 0;

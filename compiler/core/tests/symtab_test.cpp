@@ -83,6 +83,68 @@ TEST(SymTab, ManyNamesKeepBothOrders) {
     delete again;
 }
 
+// Adds, entries of equal names, removals, positional reads and a walk in name order, mixed
+// at random: after every step the table agrees with a plain model, a list in insertion
+// order sorted stably by name (folded, then exact bytes), whose first entry of each run of
+// folded-equal names is the one a lookup finds.
+TEST(SymTab, MixedChangesAndReadsAgreeWithAModel) {
+    const char* stems[] = {"a", "A", "ab", "aB", "b", "x1", "X1", "x10", "x2", ""};
+    auto before = [](const Symbol* a, const Symbol* b) {
+        int c = SymCompare(a->Name(), b->Name(), true);
+        return (c ? c : SymCompare(a->Name(), b->Name(), false)) < 0;
+    };
+    SymTab table(nullptr, SymTabLocal);
+    std::vector<Symbol*> model;  // insertion order
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 3000; step++) {
+        const unsigned action = next(10);
+        const std::string name = std::string(stems[next(9)]) + std::to_string(next(40));
+        if (action < 5) {
+            // InsertAt takes a name already present; Add refuses it.
+            auto* symbol = new Symbol(name.c_str(), true);
+            const bool present = table.Lookup(name.c_str()) != nullptr;
+            const bool entered = action < 2 ? table.InsertAt(symbol, true) : table.Add(symbol);
+            ASSERT_EQ(entered, action < 2 || !present) << name;
+            if (entered)
+                model.push_back(symbol);
+            else
+                delete symbol;
+        } else if (action < 7) {
+            Symbol* found = table.Lookup(name.c_str());
+            auto it = std::find(model.begin(), model.end(), found);
+            ASSERT_EQ(found != nullptr, it != model.end()) << name;
+            if (found) {
+                model.erase(it);
+                ASSERT_TRUE(table.Remove(name.c_str()));
+            }
+        } else {
+            std::vector<Symbol*> sorted = model;
+            std::stable_sort(sorted.begin(), sorted.end(), before);
+            ASSERT_EQ(table.Count(), static_cast<int32_t>(sorted.size()));
+            if (action == 9) {
+                // The walk in name order, from the first entry to the last.
+                std::vector<Symbol*> walked;
+                for (Symbol* s = table.First(false); s; s = table.Next()) walked.push_back(s);
+                ASSERT_EQ(walked, sorted);
+            }
+            for (size_t i = 0; i < sorted.size(); i += 1 + next(5))
+                ASSERT_EQ(table.Get(static_cast<int32_t>(i)), sorted[i]) << i;
+            for (size_t i = 0; i < sorted.size(); i++) {
+                const bool heads = i == 0 || SymCompare(sorted[i - 1]->Name(), sorted[i]->Name(),
+                                                        true) != 0;
+                if (heads) ASSERT_EQ(table.Lookup(sorted[i]->Name()), sorted[i]) << i;
+            }
+        }
+    }
+    std::vector<Symbol*> chain;
+    for (Symbol* s = table.Head(); s; s = s->NextInTable()) chain.push_back(s);
+    EXPECT_EQ(chain, model);
+}
+
 TEST(SymTab, CaseSensitiveNamesGoToTheChainedTable) {
     SymTab table(nullptr, SymTabLocal);
     ASSERT_TRUE(table.Add(new Symbol("COUNT", true)));

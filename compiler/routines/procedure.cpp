@@ -20,6 +20,7 @@
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/blkstmt.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/miscstmt.h"
 #include "compiler/tree/statement.h"
@@ -873,6 +874,7 @@ uint8_t Procedure::FlowPass(int16_t n) {
     if (n == 3) {
         flowDone = true;
         hasEffect = result;
+        CloseBlockVersions(body);
     }
     return result;
 }

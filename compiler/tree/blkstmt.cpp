@@ -4,9 +4,10 @@
 #include "compiler/tree/blkstmt.h"
 
 #include <algorithm>
+#include <new>
 
+#include "compiler/core/nodepool.h"
 #include "compiler/core/symtab.h"
-#include "common/util/strings.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/tree/jumps.h"
@@ -24,27 +25,81 @@ VarRefSym* AsRecord(Symbol* symbol) {
 }
 
 // A phi that defines a version and keeps it alive; the block's record remembers it.
-StmtPhi* NewPhi(VarVersion* version, Block* owner, VarRefSym* record) {
+StmtPhi* NewPhi(VarVersion* version, Block* owner, BlockVersion* record) {
     auto* phi = new StmtPhi(version, owner);
     version->SetDefiningStatement(phi);
     version->SetJoinStatement(phi);
-    if (record) record->SetPhi(phi);
+    if (record) record->phi = phi;
     return phi;
 }
 
-// The record of a variable. A table holds the variables its block assigns: while it is
-// short, a walk of its chain is cheaper than building the variable's qualified name.
-VarRefSym* RecordOf(SymTab* table, const Symbol* variable) {
-    constexpr int32_t ShortTable = 24;
-    if (!table || !variable) return nullptr;
-    if (table->Count() > ShortTable) {
-        OwnedStr key(QualifiedVarName(variable));
-        return AsRecord(table->Lookup(key.get(), 0));
+// The version the record keeps becomes its variable's current one.
+void ActivateVersion(const BlockVersion& record) {
+    if (record.holder && record.version) record.holder->SetCurrentVersion(record.version);
+}
+
+// The record's variable goes back to its newest version.
+void ResetVersion(const BlockVersion& record) {
+    if (record.holder) record.holder->ResetVersion();
+}
+
+VarVersion* NewestVersion(const BlockVersion& record) {
+    return record.holder ? record.holder->FirstVersion() : nullptr;
+}
+
+}  // namespace
+
+// The records of a block in the order they were made. Most blocks record one variable;
+// chunks double in size, and a record stays where it is while more are added.
+struct VersionChunk {
+    VersionChunk* more;
+    uint32_t count;
+    uint32_t capacity;
+
+    static constexpr uint32_t FirstCapacity = 1;
+
+    static std::size_t Bytes(uint32_t capacity) {
+        return sizeof(VersionChunk) + capacity * sizeof(BlockVersion);
     }
-    for (Symbol* s = table->Head(); s; s = s->NextInTable()) {
-        VarRefSym* record = AsRecord(s);
-        if (record && record->GetVariable() == variable) return record;
+    static VersionChunk* Make(uint32_t capacity) {
+        return new (PoolAllocate(Bytes(capacity))) VersionChunk{nullptr, 0, capacity};
     }
+    static void FreeAll(VersionChunk* chunk) {
+        while (chunk) {
+            VersionChunk* more = chunk->more;
+            PoolRelease(chunk, Bytes(chunk->capacity));
+            chunk = more;
+        }
+    }
+    BlockVersion* Items() { return reinterpret_cast<BlockVersion*>(this + 1); }
+};
+
+namespace {
+
+static_assert(sizeof(VersionChunk) % alignof(BlockVersion) == 0);
+
+BlockVersion* Append(VersionChunk*& head, const BlockVersion& record) {
+    if (!head) head = VersionChunk::Make(VersionChunk::FirstCapacity);
+    VersionChunk* last = head;
+    while (last->more) last = last->more;
+    if (last->count == last->capacity) last = last->more = VersionChunk::Make(last->capacity * 2);
+    BlockVersion* slot = last->Items() + last->count++;
+    *slot = record;
+    return slot;
+}
+
+// Calls f with every record, in the order they were made; those f adds come too.
+template <typename F>
+void ForEachRecord(VersionChunk* head, F f) {
+    for (VersionChunk* chunk = head; chunk; chunk = chunk->more)
+        for (uint32_t i = 0; i < chunk->count; i++) f(chunk->Items() + i);
+}
+
+BlockVersion* RecordOf(VersionChunk* head, const Symbol* variable) {
+    if (!variable) return nullptr;
+    for (VersionChunk* chunk = head; chunk; chunk = chunk->more)
+        for (uint32_t i = 0; i < chunk->count; i++)
+            if (chunk->Items()[i].variable == variable) return chunk->Items() + i;
     return nullptr;
 }
 
@@ -55,20 +110,13 @@ bool HasAlwaysTakenPath(const StmtMultiPath* path, int8_t& known) {
     return known != 0;
 }
 
-// Calls f with every version record of a table.
-template <typename F>
-void ForEachRecord(SymTab* table, F f) {
-    for (Symbol* s = table ? table->Head() : nullptr; s; s = s->NextInTable())
-        if (VarRefSym* record = AsRecord(s)) f(record);
-}
-
 }  // namespace
 
 // ---- StmtBlock ----
 
 StmtBlock::StmtBlock(Block* parent) : Block(parent, nullptr, nullptr) {}
 
-StmtBlock::~StmtBlock() { delete versionSymbols; }
+StmtBlock::~StmtBlock() { VersionChunk::FreeAll(versions); }
 
 int32_t StmtBlock::Depth() const { return parent ? parent->Depth() + 1 : 1; }
 
@@ -78,18 +126,8 @@ uint32_t StmtBlock::Line() const {
     return result;
 }
 
-Symbol* StmtBlock::LookupLocal(const char* name, int32_t ordinal) {
-    return versionSymbols ? versionSymbols->Lookup(name, ordinal) : nullptr;
-}
-
-Symbol* StmtBlock::LookupLocalOf(const char* name, Symbol* owner) {
-    if (!owner) return LookupLocal(name, 0);
-    OwnedStr key(QualifiedVarName(owner));
-    return LookupLocal(key.get(), 0);
-}
-
-VarRefSym* StmtBlock::VersionSymOf(const Symbol* variable) const {
-    return RecordOf(versionSymbols, variable);
+BlockVersion* StmtBlock::VersionRecordOf(const Symbol* variable) const {
+    return RecordOf(versions, variable);
 }
 
 void StmtBlock::SetReachableAll(bool flag, bool skipSelf) {
@@ -103,24 +141,33 @@ void StmtBlock::SetReachableAll(bool flag, bool skipSelf) {
 }
 
 void StmtBlock::AddVersionSyms(SymTab* table) {
-    ForEachRecord(table, [this](VarRefSym* record) {
-        if (record->Version()) AddVersionSym(record->Version());
-    });
+    for (Symbol* s = table ? table->Head() : nullptr; s; s = s->NextInTable()) {
+        VarRefSym* record = AsRecord(s);
+        if (record && record->Version()) AddVersionSym(record->Version());
+    }
 }
 
-VarRefSym* StmtBlock::AddVersionSym(VarVersion* version) {
-    if (!version || !version->GetVariable()) return nullptr;
-    VarRefSym* record = VersionSymOf(version->GetVariable());
-    if (!record) {
-        if (!versionSymbols) versionSymbols = new SymTab(this, SymTabLocal);
-        record = new VarRefSym(version, nullptr, 0);
-        if (!versionSymbols->Add(record)) {
-            delete record;
-            return nullptr;
-        }
-    }
-    record->SetVersion(version);
+BlockVersion* StmtBlock::AddVersionSym(VarVersion* version) {
+    if (versionsClosed || !version || !version->GetVariable()) return nullptr;
+    BlockVersion* record = VersionRecordOf(version->GetVariable());
+    if (!record)
+        record = Append(versions, {version->GetVariable(), version->HoldingVariable(), version,
+                                   nullptr});
+    record->version = version;
     return record;
+}
+
+void StmtBlock::CloseVersions() {
+    VersionChunk::FreeAll(versions);
+    versions = nullptr;
+    versionsClosed = 1;
+    CloseBlockVersions(this);
+}
+
+void CloseBlockVersions(Block* block) {
+    for (Statement* s = block ? block->FirstStatement() : nullptr; s; s = s->Next())
+        if (s->IsBlock())
+            if (auto* nested = dynamic_cast<StmtBlock*>(s)) nested->CloseVersions();
 }
 
 bool StmtBlock::ContainsLabelTarget(Block* scope) {
@@ -182,27 +229,28 @@ StmtMultiPath::StmtMultiPath(Block* parent) : StmtBlock(parent) {}
 
 // The first assignment inside any clause records the version from before the statement.
 VarVersion* StmtMultiPath::NewVersion(Symbol* variable, bool pinned) {
-    if (variable && !VersionSymOf(variable)) AddVersionSym(Block::CurrentVersion(variable));
+    if (variable && !VersionRecordOf(variable)) AddVersionSym(Block::CurrentVersion(variable));
     return Block::NewVersion(variable, pinned);
 }
 
-bool StmtMultiPath::AddClauseSources(StmtPhi* phi, const VarRefSym* record, bool reachableOnly) {
+bool StmtMultiPath::AddClauseSources(StmtPhi* phi, const BlockVersion* record,
+                                     bool reachableOnly) {
     bool covered = true;
     for (Statement* s = first; s; s = s->Next()) {
         if (!IsClause(s)) continue;
         auto* clause = static_cast<StmtBlock*>(s);
         if (reachableOnly && (!clause->IsReachable() || !clause->HasReachableChild())) continue;
-        VarRefSym* own = RecordOf(clause->VersionSymbols(), record->GetVariable());
-        if (own && own->Version())
-            phi->AddSource(own->Version());
+        BlockVersion* own = clause->VersionRecordOf(record->variable);
+        if (own && own->version)
+            phi->AddSource(own->version);
         else if (!clause->HasJumpOut(false))
             covered = false;
     }
     return covered;
 }
 
-void StmtMultiPath::BuildJoin(VarRefSym* record, int8_t& unconditional) {
-    Variable* variable = record->GetVariable();
+void StmtMultiPath::BuildJoin(BlockVersion* record, int8_t& unconditional) {
+    Variable* variable = record->variable;
     if (!Block::CurrentVersion(variable)) return;
     VarVersion* join = NewVersion(variable, false);
     if (!join) return;
@@ -210,7 +258,7 @@ void StmtMultiPath::BuildJoin(VarRefSym* record, int8_t& unconditional) {
     int32_t state = VersionUnknown;
     const bool covered = AddClauseSources(phi, record, false);
     if (!covered || !HasAlwaysTakenPath(this, unconditional)) {
-        VarVersion* entry = record->Version();
+        VarVersion* entry = record->version;
         phi->AddSource(entry);
         if (covered) phi->Select(-1);
         if (entry && entry->State() == VersionUndefined) state = VersionUndefined;
@@ -223,12 +271,12 @@ void StmtMultiPath::BuildJoin(VarRefSym* record, int8_t& unconditional) {
     phi->OnReachable();
 }
 
-void StmtMultiPath::RebuildJoin(VarRefSym* record, int8_t& unconditional) {
-    auto* phi = static_cast<StmtPhi*>(record->Phi());
+void StmtMultiPath::RebuildJoin(BlockVersion* record, int8_t& unconditional) {
+    StmtPhi* phi = record->phi;
     phi->RemoveAllSources();
     const bool covered = AddClauseSources(phi, record, true);
     if (!covered || !HasAlwaysTakenPath(this, unconditional)) {
-        phi->AddSource(record->Version());
+        phi->AddSource(record->version);
         if (covered) phi->Select(-1);
     }
     phi->Evaluate(false);
@@ -236,13 +284,13 @@ void StmtMultiPath::RebuildJoin(VarRefSym* record, int8_t& unconditional) {
 
 void StmtMultiPath::JoinVersions(int32_t pass) {
     int8_t unconditional = -1;
-    ForEachRecord(versionSymbols, [&](VarRefSym* record) {
+    ForEachRecord(versions, [&](BlockVersion* record) {
         if (pass == 0)
             BuildJoin(record, unconditional);
-        else if (pass == 3 && record->Phi())
+        else if (pass == 3 && record->phi)
             RebuildJoin(record, unconditional);
         else
-            record->ResetVersion();
+            ResetVersion(*record);
     });
 }
 
@@ -265,13 +313,13 @@ void StmtOnePath::SetReachableAll(bool flag, bool skipSelf) {
 bool StmtOnePath::IsAlwaysTaken() const { return false; }
 
 void StmtOnePath::ActivateVersions(int32_t pass) {
-    SymTab* table =
-        pass == 0 ? (pathStatement ? pathStatement->VersionSymbols() : nullptr) : versionSymbols;
-    ForEachRecord(table, [](VarRefSym* record) { record->ActivateVersion(); });
+    VersionChunk* records =
+        pass == 0 ? (pathStatement ? pathStatement->VersionRecords() : nullptr) : versions;
+    ForEachRecord(records, [](BlockVersion* record) { ActivateVersion(*record); });
 }
 
 void StmtOnePath::ResetVersions() {
-    ForEachRecord(versionSymbols, [](VarRefSym* record) { record->ResetVersion(); });
+    ForEachRecord(versions, [](BlockVersion* record) { ResetVersion(*record); });
 }
 
 // ---- StmtMultiPass ----
@@ -282,10 +330,10 @@ StmtMultiPass::StmtMultiPass(Block* parent) : StmtBlock(parent) {}
 // versions made later in the body join as back edges.
 VarVersion* StmtMultiPass::CurrentVersion(Symbol* variable) {
     VarVersion* outer = Block::CurrentVersion(variable);
-    if (phiSuspended || !outer || VersionSymOf(variable)) return outer;
+    if (phiSuspended || versionsClosed || !outer || VersionRecordOf(variable)) return outer;
     VarVersion* head = Block::NewVersion(variable, false);
     if (!head) return outer;
-    VarRefSym* record = AddVersionSym(head);
+    BlockVersion* record = AddVersionSym(head);
     head->SetState(VersionUnknown, GetProcedure());
     StmtPhi* phi = NewPhi(head, this, record);
     InsertStatementBefore(first, phi, line);
@@ -294,14 +342,14 @@ VarVersion* StmtMultiPass::CurrentVersion(Symbol* variable) {
 }
 
 VarVersion* StmtMultiPass::NewVersion(Symbol* variable, bool pinned) {
-    if (phiSuspended) return Block::NewVersion(variable, pinned);
-    VarRefSym* record = VersionSymOf(variable);
+    if (phiSuspended || versionsClosed) return Block::NewVersion(variable, pinned);
+    BlockVersion* record = VersionRecordOf(variable);
     if (!record) {
         AddVersionSym(Block::CurrentVersion(variable));
         return Block::NewVersion(variable, pinned);
     }
     VarVersion* version = Block::NewVersion(variable, pinned);
-    if (version && record->Phi()) static_cast<StmtPhi*>(record->Phi())->AddSource(version);
+    if (version && record->phi) record->phi->AddSource(version);
     return version;
 }
 
@@ -315,10 +363,10 @@ void StmtMultiPass::KeepAfterLoopJoins() {
 
 void StmtMultiPass::JoinVersions(int32_t pass) {
     if (pass != 0) return;
-    ForEachRecord(versionSymbols, [this](VarRefSym* record) {
-        VarVersion* newest = record->FirstVersion();
-        VarVersion* before = record->Version();
-        if (auto* head = static_cast<StmtPhi*>(record->Phi())) {
+    ForEachRecord(versions, [this](BlockVersion* record) {
+        VarVersion* newest = NewestVersion(*record);
+        VarVersion* before = record->version;
+        if (StmtPhi* head = record->phi) {
             head->AddSource(newest);
             while (head->SourceCount() > 2) head->RemoveSource(1);
             head->Evaluate(false);
@@ -327,8 +375,8 @@ void StmtMultiPass::JoinVersions(int32_t pass) {
             before = head->Source(0);
         }
         if (!CanLeave() || !before || !newest) return;
-        const int32_t recorded = record->VersionState();
-        VarVersion* after = Block::NewVersion(record->GetVariable(), false);
+        const int32_t recorded = record->version ? record->version->State() : VersionUnknown;
+        VarVersion* after = Block::NewVersion(record->variable, false);
         if (!after) return;
         StmtPhi* phi = NewPhi(after, this, record);
         after->SetState(recorded != VersionUndefined ? VersionUnknown : VersionUndefined,

@@ -31,6 +31,19 @@ class StmtPhi;
 class SymTab;
 class VarRefSym;
 class Variable;
+struct VersionChunk;
+
+// A block's record of one variable it assigns: the version it keeps for it (in a path or
+// loop statement the one from before the statement, in a clause its own newest) and the
+// phi it made for it.
+struct BlockVersion {
+    Variable* variable;
+    // The variable whose chain of versions holds this one (a procedure's shadow copy of a
+    // non-local variable).
+    Variable* holder;
+    VarVersion* version;
+    StmtPhi* phi;
+};
 
 class StmtBlock : public Block {
 public:
@@ -40,17 +53,17 @@ public:
     int32_t Depth() const override;
     uint32_t Line() const override;
     bool IsBlock() const override { return true; }
-    Symbol* LookupLocal(const char* name, int32_t ordinal) override;
-    // The version symbol of a variable (owner), or of a qualified name.
-    Symbol* LookupLocalOf(const char* name, Symbol* owner) override;
     void EmitJumpToEnd(CodeGen* gen, Code* out, Statement* from) override;
     void SetReachableAll(bool flag, bool skipSelf) override;
 
     // Records, for each symbol of the table that holds a version, that version.
     void AddVersionSyms(SymTab* table);
-    // The block's version symbol of the version's variable (made on demand) with the
-    // version stored in it.
-    VarRefSym* AddVersionSym(VarVersion* version);
+    // The block's record of the version's variable (made on demand) with the version
+    // stored in it; null once the versions are closed.
+    BlockVersion* AddVersionSym(VarVersion* version);
+    // After the procedure's last flow pass: the records of this block and of the blocks
+    // inside go, and no later question of a version makes new ones.
+    void CloseVersions();
     // A label inside that a Goto from outside the scope (this block when none) targets.
     virtual bool ContainsLabelTarget(Block* scope);
     virtual bool HasReachableChild() const;
@@ -60,20 +73,21 @@ public:
     // C output: "end" + "For"/"Do"/"" + the statement's own line.
     void EndLabelName(CodeGen* gen, Code* out) const;
     void DumpChildren(FILE* file, int32_t indent);
-    SymTab* VersionSymbols() const { return versionSymbols; }
     bool EndLabelUsed() const { return endLabelUsed != 0; }
+    VersionChunk* VersionRecords() const { return versions; }
+    // The record of a variable, or null.
+    BlockVersion* VersionRecordOf(const Symbol* variable) const;
 
 protected:
-    // The recorded version symbol of a variable, or null.
-    VarRefSym* VersionSymOf(const Symbol* variable) const;
     // The block's own part of a pass that it walks itself: pass 2 marks it reached, pass
     // 3 drops it when it was never reached. False when the walk stops here with result.
     bool BeginOwnPass(int32_t pass, bool& result);
     // Pass 3 after the walk: a block without live statements is not in use.
     bool EndPassThree();
 
-    SymTab* versionSymbols = nullptr;
-    uint8_t endLabelUsed = 0;
+    VersionChunk* versions = nullptr;
+    uint8_t endLabelUsed : 1 = 0;
+    uint8_t versionsClosed : 1 = 0;
 };
 
 class StmtMultiPath : public StmtBlock {
@@ -88,10 +102,10 @@ public:
 private:
     // Whether the clauses cover all paths without the entry version; adds the clauses'
     // versions of the record's variable to the phi.
-    bool AddClauseSources(StmtPhi* phi, const VarRefSym* record, bool reachableOnly);
+    bool AddClauseSources(StmtPhi* phi, const BlockVersion* record, bool reachableOnly);
     // unconditional: HasUnconditionalPath for all the joins of a pass, -1 until asked.
-    void BuildJoin(VarRefSym* record, int8_t& unconditional);
-    void RebuildJoin(VarRefSym* record, int8_t& unconditional);
+    void BuildJoin(BlockVersion* record, int8_t& unconditional);
+    void RebuildJoin(BlockVersion* record, int8_t& unconditional);
 };
 
 class StmtOnePath : public StmtBlock {
@@ -148,6 +162,10 @@ int32_t CheckCondition(Statement* statement, Expression*& condition, Block* cont
 // With use-identities, a simplified condition that is a Not gives its operand instead;
 // answers whether the Not went.
 bool DropLeadingNot(Statement* statement, Expression*& condition);
+
+// After a procedure's last flow pass: the version records of the block statements in
+// the block go.
+void CloseBlockVersions(Block* block);
 
 // The constant truth of left op right, built from copies and simplified: 1 true,
 // 0 false, -1 when it does not fold.

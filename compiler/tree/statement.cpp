@@ -175,7 +175,6 @@ void Statement::NoteStrTemps(uint32_t count) {
 }
 
 Symbol* Statement::LookupLocal(const char*, int32_t) { return nullptr; }
-Symbol* Statement::LookupLocalOf(const char*, Symbol*) { return nullptr; }
 void Statement::OnReachable() {}
 void Statement::OnUnreachable() {}
 void Statement::SetReachState(int16_t state) { reachState = state; }

@@ -88,7 +88,6 @@ public:
     virtual VarVersion* CurrentVersion(Symbol* variable);
     virtual VarVersion* NewVersion(Symbol* variable, bool pinned);
     virtual Symbol* LookupLocal(const char* name, int32_t ordinal);
-    virtual Symbol* LookupLocalOf(const char* name, Symbol* owner);
     virtual void NoteExpression(Expression* expression);
     virtual void OnReachable();
     virtual void OnUnreachable();

@@ -203,7 +203,7 @@ void AggregateRef::EmitCAccess(CodeGen* gen, Code* out, int32_t type, ExprList* 
     WriteCElementRef(gen, out, start, indexes);
     if (through && !address) out->Append(")");
     bool byRef = (flags & VarByRef) && !indexes;
-    for (ExprTerm* q = qualifiers; q; q = dynamic_cast<ExprTerm*>(q->Qualifier())) {
+    if (ExprTerm* q = qualifiers) {
         out->Append(byRef ? "->" : ".");
         Symbol* symbol = q->GetSymbol();
         if (symbol) symbol->EmitCName(gen, out, 0);

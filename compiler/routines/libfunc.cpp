@@ -253,8 +253,7 @@ Variable* LibFunc::DesignatedVariable(ExprList* args, uint32_t* offset) const {
     auto* term = dynamic_cast<ExprTerm*>(args ? args->GetExpr(0) : nullptr);
     Variable* variable = term ? term->VariableOf() : nullptr;
     if (!variable) return nullptr;
-    if (offset)
-        *offset = term->ElementSelected() ? variable->ElementSize() * term->ElementIndex() : 0;
+    if (offset) *offset = 0;
     return variable;
 }
 

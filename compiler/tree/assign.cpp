@@ -362,7 +362,7 @@ bool StmtAssign::GenerateCAppend(CodeGen* gen, Code* out) {
     auto* term = static_cast<ExprTerm*>(target);
     Variable* variable = term->VariableOf();
     if (!variable || term->TermClass() != TermVarRef || term->Arguments() ||
-        term->Qualifier() || term->ElementSelected() || !variable->IsDirectlyNamed() ||
+        !variable->IsDirectlyNamed() ||
         dynamic_cast<Alias*>(variable))
         return false;
     ExprSum joined(nullptr, value->GetBlock(), DtypeStr);

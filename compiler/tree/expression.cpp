@@ -57,6 +57,13 @@ bool Expression::AnyOperand(F f) const {
 
 // ---- Construction ----
 
+// The narrow fields of a node hold every data type code and every warning bit; a column
+// is a source reader's cursor, which is 16 bits wide.
+static_assert(DtypeAny <= INT16_MAX);
+#define WARNING(name, bit, flag, longFlag, byDefault, help) static_assert((bit) <= UINT16_MAX);
+#include "compiler/core/warnings.def"
+#undef WARNING
+
 Expression::Expression(Block* block, int32_t dataType) : dataType(dataType) {
     Expression::SetContext(block, nullptr);
 }
@@ -67,8 +74,8 @@ Expression::Expression(const Expression& other)
       procedure(other.procedure),
       statement(other.statement),
       cachedConstant(other.cachedConstant ? new ExprTerm(*other.cachedConstant) : nullptr),
-      dataType(other.dataType),
       line(other.line),
+      dataType(other.dataType),
       column(other.column),
       warningFlags(other.warningFlags),
       foldedFlag(other.foldedFlag),
@@ -97,7 +104,7 @@ int32_t Expression::ConcreteType(uint32_t) const { return dataType; }
 
 // Word mode computes every integral value as an UnsignedInteger.
 int32_t Expression::GetType(int32_t, bool) {
-    return WordMode() && TypeHasAttr(dataType, AttrIntegral) ? DtypeUInt : dataType;
+    return WordMode() && TypeHasAttr(dataType, AttrIntegral) ? DtypeUInt : int32_t{dataType};
 }
 
 void Expression::SetType(int32_t type) {

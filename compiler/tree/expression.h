@@ -221,10 +221,12 @@ protected:
     Statement* statement = nullptr;
     ExprTerm* cachedConstant = nullptr;
     OnDemand<ExprExtras> extras;
-    int32_t dataType;
     uint32_t line = 0;
-    int32_t column = 0;
-    uint32_t warningFlags = 0;
+    // The narrow fields: every data type code, every column of a joined source line and
+    // every warning bit fits in 16 bits (expression.cpp checks the codes and bits).
+    int16_t dataType;
+    uint16_t column = 0;
+    uint16_t warningFlags = 0;
     // The flags as bit-fields, so that the narrow fields of a subclass fill the rest of
     // the word: a large program holds hundreds of thousands of expression nodes.
     bool foldedFlag : 1 = false;

@@ -281,8 +281,9 @@ Statement* Block::FindLoopStatement(int32_t endKind) const {
 
 Statement* Statement::NewLabel() {
     auto* label = new StmtLabel(nullptr, nullptr);
-    if (!ownLabels) ownLabels = new StmtList;
-    ownLabels->Add(label);
+    StmtList*& labels = extras.Own().ownLabels;
+    if (!labels) labels = new StmtList;
+    labels->Add(label);
     return label;
 }
 

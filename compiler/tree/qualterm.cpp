@@ -68,8 +68,6 @@ void ExprQualTerm::Unbind() {
     termClass = TermName;
     dataType = 0;
     symbol = nullptr;
-    delete candidates;
-    candidates = nullptr;
     boundClass = TermNone;
     boundType = 0;
     boundSymbol = nullptr;
@@ -257,9 +255,6 @@ int32_t ExprQualTerm::FoldNext() {
     termClass = folded->termClass;
     dataType = folded->dataType;
     symbol = folded->symbol;
-    delete candidates;
-    candidates = folded->candidates;
-    folded->candidates = nullptr;
     property = folded->property;
     boundClass = folded->boundClass;
     boundType = folded->boundType;

@@ -20,10 +20,12 @@ namespace {}
 Statement::Statement(Block* block) : block(block) {}
 
 Statement::~Statement() {
-    delete temporaries;
-    if (ownLabels) {
-        for (int32_t i = 0; i < ownLabels->Count(); i++) delete ownLabels->At(i);
-        delete ownLabels;
+    Extras* own = extras.Get();
+    if (!own) return;
+    delete own->temporaries;
+    if (StmtList* labels = own->ownLabels) {
+        for (int32_t i = 0; i < labels->Count(); i++) delete labels->At(i);
+        delete labels;
     }
 }
 
@@ -291,7 +293,10 @@ int32_t Statement::StackPeakRelative() const { return stackPeakRelative; }
 int32_t Statement::StackPeak() const { return stackPeak; }
 
 // Temporaries are placed by the data model, which moves them by the base.
-uint32_t Statement::LayoutTemps(uint32_t) { return reachable && temporaries ? temporaryArea : 0; }
+uint32_t Statement::LayoutTemps(uint32_t) {
+    const Extras& own = extras.Read();
+    return reachable && own.temporaries ? own.temporaryArea : 0;
+}
 
 void Statement::Dump(FILE*, int32_t) {}
 void Statement::ListLocals(FILE*, const char*) {}
@@ -331,18 +336,19 @@ Symbol* Statement::NewTemp(int32_t dataType, uint32_t offset) {
     if (!block) ThrowInternal("no block for statement");
     Module* module = block->GetModule();
     if (!module) ThrowInternal("missing module for statement");
-    if (!temporaries) temporaries = new SymTab(block, SymTabLocal);
+    Extras& own = extras.Own();
+    if (!own.temporaries) own.temporaries = new SymTab(block, SymTabLocal);
     char name[64];
     std::snprintf(name, sizeof name, "~auto_%s_tmp%02u", DataTypeShortName(dataType),
-                  temporaryCounter++);
+                  own.temporaryCounter++);
     auto* temp = static_cast<Variable*>(module->NewVariable(name, dataType, nullptr, 0));
     temp->SetStorageClass(StorageFrame);
     temp->MarkUsed();
     temp->SetAddress(offset, true);
-    if (offset + DataTypeStorageSize(dataType) > temporaryArea)
-        temporaryArea = offset + DataTypeStorageSize(dataType);
+    if (offset + DataTypeStorageSize(dataType) > own.temporaryArea)
+        own.temporaryArea = offset + DataTypeStorageSize(dataType);
     try {
-        if (temporaries->AddOrThrow(temp)) return temp;
+        if (own.temporaries->AddOrThrow(temp)) return temp;
     } catch (SymException) {
         delete temp;
         throw;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/util/ondemand.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/nodepool.h"
 #include "compiler/core/stmtlist.h"
@@ -142,8 +143,8 @@ public:
     bool CodeGenerated() const { return codeGenerated; }
     uint32_t CodeStart() const { return codeStart; }
     uint32_t CodeLength() const { return codeLength; }
-    uint32_t TempArea() const { return temporaryArea; }
-    SymTab* Temporaries() const { return temporaries; }
+    uint32_t TempArea() const { return extras.Read().temporaryArea; }
+    SymTab* Temporaries() const { return extras.Read().temporaries; }
 
     int32_t Error(int32_t severity, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
@@ -159,12 +160,22 @@ public:
                           const char** message) const;
 
 protected:
+    // What only statements with temporaries or labels of their own hold, owned by the
+    // statement; kept apart so that the others stay small.
+    struct Extras : public PooledNode {
+        SymTab* temporaries = nullptr;
+        uint32_t temporaryArea = 0;
+        uint32_t temporaryCounter = 0;
+        // The labels NewLabel made for the statement's code.
+        StmtList* ownLabels = nullptr;
+    };
+
     int32_t stackDelta = 0;
     int32_t stackPeak = 0;
     int32_t stackPeakRelative = 0;
     uint32_t line = 0;
     Block* block;
-    SymTab* temporaries = nullptr;
+    OnDemand<Extras> extras;
     Statement* next = nullptr;
     Statement* prev = nullptr;
     // The flags as bit-fields: a large program holds hundreds of thousands of statements.
@@ -181,9 +192,5 @@ protected:
     int16_t reachState = -1;
     uint32_t codeStart = 0;
     uint32_t codeLength = 0;
-    uint32_t temporaryArea = 0;
-    uint32_t temporaryCounter = 0;
     uint32_t warningWord = 0;
-    // The labels NewLabel made for the statement's code, owned; made on first use.
-    StmtList* ownLabels = nullptr;
 };

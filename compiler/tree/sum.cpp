@@ -32,7 +32,7 @@ Expression* BaseOfDataAddress(Expression* e) {
     if (!e || e->Kind() != ExprKindTerm) return nullptr;
     auto* term = static_cast<ExprTerm*>(e);
     Variable* variable = term->VariableOf();
-    if (term->TermClass() != TermDataAddress || term->Arguments() || term->Qualifier() ||
+    if (term->TermClass() != TermDataAddress || term->Arguments() ||
         !variable || !variable->IsBased())
         return nullptr;
     return variable->BaseExpression();
@@ -42,7 +42,7 @@ Expression* BaseOfDataAddress(Expression* e) {
 Variable* PlainDataAddress(Expression* e) {
     if (!e || e->Kind() != ExprKindTerm) return nullptr;
     auto* term = static_cast<ExprTerm*>(e);
-    if (term->TermClass() != TermDataAddress || term->Arguments() || term->Qualifier())
+    if (term->TermClass() != TermDataAddress || term->Arguments())
         return nullptr;
     Variable* variable = term->VariableOf();
     return variable && !variable->IsIndirect() && !(variable->Flags() & VarByRef) ? variable

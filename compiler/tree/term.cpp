@@ -53,17 +53,14 @@ ExprTerm::ExprTerm(Block* block) : Expression(block, DtypeNull) {}
 ExprTerm::ExprTerm(const ExprTerm& other)
     : Expression(other),
       termClass(other.termClass),
+      radix(other.radix),
       parenthesised(other.parenthesised),
-      elementSelected(other.elementSelected),
+      negativeMark(other.negativeMark),
+      valueTaken(other.valueTaken),
+      textLength(other.textLength),
       symbol(other.symbol),
       arguments(other.arguments ? new ExprList(*other.arguments) : nullptr),
-      versionRecord(other.versionRecord),
-      qualifier(other.qualifier ? other.qualifier->Clone(true) : nullptr),
-      elementIndex(other.elementIndex),
-      textLength(other.textLength),
-      radix(other.radix),
-      negativeMark(other.negativeMark),
-      valueTaken(other.valueTaken) {
+      versionRecord(other.versionRecord) {
     switch (termClass) {
     case TermString:
     case TermAlias:
@@ -198,8 +195,6 @@ ExprTerm* ExprTerm::NewSymbolRef(Block* block, Symbol* symbol, const char* text,
 ExprTerm::~ExprTerm() {
     if (ownsText) std::free(value.text);
     delete arguments;
-    delete qualifier;
-    delete candidates;
 }
 
 int32_t ExprTerm::Kind() const { return ExprKindTerm; }
@@ -266,7 +261,7 @@ bool ExprTerm::NegateConst() {
         value.real = -value.real;
     else
         return false;
-    negativeMark ^= 1;
+    negativeMark = !negativeMark;
     return true;
 }
 
@@ -300,7 +295,7 @@ Symbol* ExprTerm::ArgSymbol(int32_t position) const {
 // ---- Types ----
 
 int32_t ExprTerm::RawType() const {
-    if (termClass == TermArrayRef && !arguments && !elementSelected) return DtypeArrayRef;
+    if (termClass == TermArrayRef && !arguments) return DtypeArrayRef;
     return dataType;
 }
 
@@ -611,11 +606,6 @@ Variable* ExprTerm::VariableOf() const {
     return IsVariableClass() ? AsVariable(symbol) : nullptr;
 }
 
-ExprTerm* ExprTerm::QualifierTerm() const {
-    return qualifier && qualifier->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(qualifier)
-                                                          : nullptr;
-}
-
 bool ExprTerm::IsReferenceVar() const {
     Variable* variable = VariableOf();
     if (!variable || arguments) return false;
@@ -659,7 +649,7 @@ bool ExprTerm::QueryCapability(int32_t query, int32_t) {
 
 // ---- Context ----
 
-// The passes reach the arguments; the qualifier only takes part in the data-flow pass.
+// The passes reach the arguments.
 ExprOperands ExprTerm::GetOperands() const { return {nullptr, nullptr, arguments}; }
 
 // The symbols a term names learn who depends on them.
@@ -780,7 +770,6 @@ bool ExprTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* fr
         if (pass == 0) arguments->SimplifyAll(DtypeUInt, false);
     }
     if (termClass == TermProcRef || termClass == TermStrRoutine) FlowCall(pass, from);
-    if (qualifier) qualifier->MarkVarAccess(pass, TargetAddrType, flag, from);
     if (termClass == TermIntegral && TypeHasAttr(type, AttrIntegral) &&
         TypeHasAttr(type, AttrValue)) {
         SetType(type);
@@ -820,7 +809,7 @@ char* AppendFormatted(char* text, const char* format, ...) {
 
 }  // namespace
 
-// The dump text: literals as written, names with their qualifier and arguments.
+// The dump text: literals as written, names with their arguments.
 char* ExprTerm::ToString(char* text, uint32_t flags) {
     uint32_t word = value.word;
     bool pbasic = LanguageMode() == LangPBasic;
@@ -865,12 +854,12 @@ char* ExprTerm::ToString(char* text, uint32_t flags) {
     case TermObjectRef:
     case TermParmRef:
     case TermRetValRef:
-        if (!arguments) return AppendQualifier(StrAppendN(text, value.text), flags);
+        if (!arguments) return StrAppendN(text, value.text);
         [[fallthrough]];
     case TermArrayRef:
     case TermProcRef:
     case TermStrRoutine:
-        text = AppendQualifier(StrAppendN(text, value.text), flags);
+        text = StrAppendN(text, value.text);
         text = StrAppendN(text, "(");
         if (arguments) text = arguments->ToString(text, flags);
         return StrAppendN(text, ")");
@@ -884,9 +873,3 @@ char* ExprTerm::ToString(char* text, uint32_t flags) {
     return AppendFormatted(text, "%ld", static_cast<long>(static_cast<int32_t>(word)));
 }
 
-char* ExprTerm::AppendQualifier(char* text, uint32_t flags) {
-    if (!qualifier) return text;
-    text = StrAppendN(text, "@<");
-    text = qualifier->ToString(text, flags);
-    return StrAppendN(text, ">");
-}

@@ -10,7 +10,6 @@
 
 class Class;
 class ExprList;
-class SymList;
 class Variable;
 class VarVersion;
 
@@ -193,12 +192,6 @@ public:
         arguments = nullptr;
         return list;
     }
-    int32_t ElementIndex() const { return elementIndex; }
-    bool ElementSelected() const { return elementSelected != 0; }
-    void SelectElement(int32_t index) {
-        elementIndex = index;
-        elementSelected = 1;
-    }
     bool NegativeMark() const { return negativeMark != 0; }
     int32_t Radix() const { return radix; }
     void SetRadix(int32_t value) { radix = value; }
@@ -207,10 +200,8 @@ public:
     void SetVersionRecord(VarVersion* version) { versionRecord = version; }
     // The constant value the term's version holds here, or null.
     ExprTerm* KnownValue() const;
-    Expression* Qualifier() const { return qualifier; }
     // The symbol of this term itself (of this link of a qualified chain).
     Symbol* LinkSymbol() const { return symbol; }
-    SymList* Candidates() const { return candidates; }
 
 protected:
     Variable* TrackedVariable() const;
@@ -228,8 +219,6 @@ protected:
     // The class and type of an address property (37, 38, or 40 for ".@") of the symbol.
     void SetPropertyClass(int32_t property);
     bool AddressFolds();
-    // The qualifier as the variable access operations take it.
-    ExprTerm* QualifierTerm() const;
     void CheckLiteral();
     int32_t CheckArray(int32_t mode);
     int32_t CheckOwnMemberAccess(int32_t mode);
@@ -261,25 +250,20 @@ protected:
     void WriteDataAddressText(CodeGen* gen, Variable* variable, int32_t wanted, Code* code);
     void WriteCodeAddressText(CodeGen* gen, int32_t wanted, Code* code);
     bool IsVariableClass() const;
-    char* AppendQualifier(char* text, uint32_t flags);
 
     // The narrow fields first, where they fill the end of the base's fields.
     int8_t termClass = TermNone;
-    uint8_t parenthesised = 0;
-    uint8_t elementSelected = 0;
     uint8_t radix = 0;
-    uint8_t ownsText = 0;
-    uint8_t negativeMark = 0;
+    uint8_t parenthesised : 1 = 0;
+    uint8_t ownsText : 1 = 0;
+    uint8_t negativeMark : 1 = 0;
     // The term counts a use on its version; the value was taken as a constant instead.
-    uint8_t versionUseHeld = 0;
+    uint8_t versionUseHeld : 1 = 0;
+    uint8_t valueTaken : 1 = 0;
+    uint8_t boundsChecked : 1 = 0;
+    int16_t textLength = 0;
     Symbol* symbol = nullptr;
     ExprList* arguments = nullptr;
     TermValue value{};
     VarVersion* versionRecord = nullptr;
-    Expression* qualifier = nullptr;
-    SymList* candidates = nullptr;
-    int32_t elementIndex = 0;
-    int16_t textLength = 0;
-    uint8_t valueTaken = 0;
-    uint8_t boundsChecked = 0;
 };

@@ -91,14 +91,14 @@ void ExprTerm::WriteVariableText(CodeGen* gen, Variable* variable, int32_t wante
         code->AppendCode(preliminary, 0);
         code->Append(" ");
     }
-    variable->EmitStrDesc(gen, code, arguments, QualifierTerm(), wanted == DtypeRef);
+    variable->EmitStrDesc(gen, code, arguments, nullptr, wanted == DtypeRef);
     if (wrap) code->Append(";})");
 }
 
 // The address as a value of the address type, unless a reference is wanted.
 void ExprTerm::WriteDataAddressText(CodeGen* gen, Variable* variable, int32_t wanted, Code* code) {
     if (wanted != DtypeRef) code->Printf("(%s)", DataTypeCName(TargetAddrType));
-    variable->EmitStrDesc(gen, code, arguments, QualifierTerm(), true);
+    variable->EmitStrDesc(gen, code, arguments, nullptr, true);
 }
 
 // The procedure's address as a number of the code address type: on AVR the word its code
@@ -119,11 +119,8 @@ void ExprTerm::AssignCode(CodeGen* gen, Code* code, Expression* assigned) {
     Variable* variable = VariableOf();
     if (!variable)
         ThrowInternal("unsupported data type for assignment operation", line, GetModule());
-    int32_t type = termClass == TermDataAddress ? DtypeRef : dataType;
-    if (elementSelected)
-        variable->EmitCStoreAt(gen, code, type, variable->ElementSize() * elementIndex, assigned);
-    else
-        variable->EmitStrAssign(gen, code, type, arguments, QualifierTerm(), assigned);
+    int32_t type = termClass == TermDataAddress ? DtypeRef : int32_t{dataType};
+    variable->EmitStrAssign(gen, code, type, arguments, nullptr, assigned);
     CheckBounds();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/util/numbers.h"
@@ -165,13 +166,11 @@ int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
         return errors + 1;
     }
     if (found->Kind() == SymEnumMember) {
-        candidates = CollectEnumMembers(name, block);
-        if (candidates && candidates->Count() > 1) {
+        const std::unique_ptr<SymList> members(CollectEnumMembers(name, block));
+        if (members && members->Count() > 1) {
             termClass = TermAmbiguous;
             return errors;
         }
-        delete candidates;
-        candidates = nullptr;
     }
     errors += found->Check();
     Bind(found, mode);
@@ -224,7 +223,6 @@ int32_t ExprTerm::ResolveName(int32_t mode) {
             return 1;
         }
     }
-    if (elementSelected) return 0;
     Variable* variable = AsVariable(symbol);
     return variable ? variable->CheckIndexing(block, line, arguments, mode) : 0;
 }
@@ -370,7 +368,7 @@ int32_t ExprTerm::CheckOwnMemberAccess(int32_t mode) {
     const int32_t kind = symbol ? symbol->Kind() : SymOther;
     if (kind == SymClassRef)
         return static_cast<ClassRef*>(symbol)->CheckAccess(GetProcedure(), mode, block, line);
-    if (kind == SymMethod && !qualifier)
+    if (kind == SymMethod)
         return static_cast<Method*>(symbol)->CheckAccess(nullptr, GetProcedure(), block, line,
                                                          GetStatement());
     return 0;
@@ -401,6 +399,8 @@ int32_t ExprTerm::ReportEnumAmbiguity() {
     char* text = StrDupN("ambiguous reference to enum member \"");
     text = StrAppendN(text, value.text);
     text = StrAppendN(text, "\", possible matches are:");
+    // The members the binding found ambiguous, found again on this error path.
+    const std::unique_ptr<SymList> candidates(CollectEnumMembers(value.text, block));
     for (int32_t i = 0; candidates && i < candidates->Count(); i++) {
         Symbol* member = candidates->At(i);
         Enum* owner = member->Kind() == SymEnumMember

@@ -175,13 +175,11 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
         return;
     }
     Code read(code->codeType);
-    uint32_t offset = elementSelected ? variable->ElementSize() * elementIndex : 0;
     if (code->IsC()) {
         WriteVariableText(gen, variable, wanted, &preliminary, &read);
     } else {
         read.AppendCode(&preliminary, 0);
-        if (qualifier) variable->SetBaseValue(qualifier);
-        variable->EmitVmAddress(gen, wanted, &read, arguments, offset);
+        variable->EmitVmAddress(gen, wanted, &read, arguments, 0);
         if (dataType == DtypeStr && variable->Kind() == SymProgMem) read.resultMark = 1;
         if (dataType == DtypeStr && variable->Kind() == SymPersistent) read.resultMark = 2;
     }
@@ -231,8 +229,7 @@ void ExprTerm::GenerateWriteCode(CodeGen* gen, int32_t type, Code* code) {
     case TermRetValRef: variable->EmitVmStoreElement(gen, type, code, nullptr, 0); return;
     case TermArrayRef:
     case TermParmRef:
-        variable->EmitVmStoreElement(gen, type, code, arguments,
-                                     elementSelected ? variable->ElementSize() * elementIndex : 0);
+        variable->EmitVmStoreElement(gen, type, code, arguments, 0);
         CheckBounds();
         return;
     case TermDataAddress:

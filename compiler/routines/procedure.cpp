@@ -87,8 +87,6 @@ Procedure::~Procedure() {
     }
     if (!returnValueInTable) delete returnValue;
     delete constResult;
-    delete callers;
-    delete callees;
     delete varRefTable;
     delete argVersionTable;
     std::free(aliasName);
@@ -370,21 +368,47 @@ char* Procedure::CallListName() {
     return StrDupN(text.c_str(), static_cast<int>(text.size()));
 }
 
-namespace {
-// Files a name once in a call-list table, made on first use; the entry refers to the
-// procedure it names.
-void AddCallListEntry(SymTab*& table, char* name, Procedure* named) {
-    if (!table) table = new SymTab(nullptr, SymTabLocal);
-    auto* entry = new AltKeySym(name, true, named);
-    if (!table->Add(entry)) delete entry;
-    std::free(name);
+// A procedure calling another from several places links the call once per place: only a
+// repeat of the last entry is dropped here, the rest when the order is made.
+void CallList::Add(Procedure* procedure) {
+    if (!entries.empty() && entries.back() == procedure) return;
+    entries.push_back(procedure);
+    ordered = false;
 }
-}  // namespace
+
+const std::vector<Procedure*>& CallList::InNameOrder() {
+    if (ordered) return entries;
+    std::vector<std::pair<OwnedStr, Procedure*>> named;
+    named.reserve(entries.size());
+    for (Procedure* p : entries) named.emplace_back(OwnedStr(p->CallListName()), p);
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+        return SymCompare(a.first.get(), b.first.get(), true) < 0;
+    });
+    entries.clear();
+    for (size_t i = 0; i < named.size(); i++)
+        if (i == 0 || SymCompare(named[i - 1].first.get(), named[i].first.get(), true) != 0)
+            entries.push_back(named[i].second);
+    entries.shrink_to_fit();
+    ordered = true;
+    return entries;
+}
+
+const std::vector<Procedure*>& Procedure::Callers() {
+    static const std::vector<Procedure*> none;
+    CallLists* lists = callLists.Get();
+    return lists ? lists->callers.InNameOrder() : none;
+}
+
+const std::vector<Procedure*>& Procedure::Callees() {
+    static const std::vector<Procedure*> none;
+    CallLists* lists = callLists.Get();
+    return lists ? lists->callees.InNameOrder() : none;
+}
 
 void Procedure::LinkCall(Procedure* caller) {
     if (!caller) return;
-    AddCallListEntry(callers, caller->CallListName(), caller);
-    AddCallListEntry(caller->callees, CallListName(), this);
+    callLists.Own().callers.Add(caller);
+    caller->callLists.Own().callees.Add(this);
 }
 
 void Procedure::AddSystemIsrs(int32_t a, int32_t b, int32_t c) {

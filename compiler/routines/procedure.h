@@ -72,6 +72,19 @@ struct LabelFixup {
     uint32_t offset;
 };
 
+// One side of a procedure's calls for the map: the procedures as their calls were linked.
+// The map's order (by call-list name, case folded; of names alike the first linked) is
+// made once, when it is first read.
+class CallList {
+public:
+    void Add(Procedure* procedure);
+    const std::vector<Procedure*>& InNameOrder();
+
+private:
+    std::vector<Procedure*> entries;
+    bool ordered = true;
+};
+
 // Case-insensitive (or exact) equality of two texts; false when either is missing.
 bool StringsEqual(const char* a, const char* b, bool ignoreCase);
 // The code after a call: argument temporaries, a String result and the string
@@ -355,13 +368,17 @@ public:
     const ObjPtrList& CallTargetLists() const { return rareLists.Read().callTargetLists; }
     const ObjPtrList& PrivateRefs() const { return rareLists.Read().privateRefs; }
     const ValList& ExitJumps() const { return exitJumps; }
-    SymTab* Callers() const { return callers; }
-    SymTab* Callees() const { return callees; }
+    // The callers and the callees in the map's order.
+    const std::vector<Procedure*>& Callers();
+    const std::vector<Procedure*>& Callees();
     SymTab* VarRefTable() const { return varRefTable; }
     SymTab* ArgVersionTable() const { return argVersionTable; }
     ExprTerm* ConstResult() const { return constResult; }
 
 protected:
+    // A call list names its entries by their call-list names.
+    friend class CallList;
+
     VarVersion* ShadowVersion(Variable* variable, VarVersion* version) const;
     void FlowReturnValue(int16_t n);
     // The warnings given once when the body is generated.
@@ -441,8 +458,12 @@ protected:
     Block* currentBlock = nullptr;
     Statement* endStatement = nullptr;
     SymTab* argVersionTable = nullptr;
-    SymTab* callees = nullptr;
-    SymTab* callers = nullptr;
+    // Made by the first call linked to or from the procedure.
+    struct CallLists {
+        CallList callers;
+        CallList callees;
+    };
+    OnDemand<CallLists> callLists;
     SymTab* varRefTable = nullptr;
     // The records of varRefTable by the variable each tracks, in address order: found
     // without making the record's qualified name again.

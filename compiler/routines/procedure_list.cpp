@@ -38,20 +38,14 @@ void ListParameter(Parameter* p, FILE* file) {
     if (!p->IsReferenced()) std::fputs(" (not referenced)", file);
 }
 
-Procedure* EntryProcedure(Symbol* entry) {
-    return static_cast<Procedure*>(static_cast<AltKeySym*>(entry)->Object());
-}
-
 // The link symbols of a procedure and of everything it calls; the calls of a recursive
 // procedure are not followed.
 void CollectLinkSymsDeep(Procedure* p, StringList* list, ObjPtrList* seen) {
     if (seen->IndexOf(p) >= 0) return;
     seen->Add(p);
     p->CollectLinkSyms(list);
-    SymTab* callees = p->Callees();
-    if (p->InlineRecursion() || !callees) return;
-    for (int32_t i = 0; i < callees->Count(); i++)
-        CollectLinkSymsDeep(EntryProcedure(callees->Get(i)), list, seen);
+    if (p->InlineRecursion()) return;
+    for (Procedure* callee : p->Callees()) CollectLinkSymsDeep(callee, list, seen);
 }
 
 // The default of a parameter as the API line shows it: an enumeration member by its name.
@@ -109,25 +103,25 @@ void Procedure::WriteListingAt(FILE* file, int32_t indent) {
 // ---- Map file ----
 
 void Procedure::WriteCalledByList(FILE* file, const char* indent) {
-    if (!callers) return;
-    for (int32_t i = 0; i < callers->Count(); i++)
-        std::fprintf(file, "%s%s\n", indent ? indent : "", callers->Get(i)->Name());
+    for (Procedure* caller : Callers()) {
+        OwnedStr name(caller->CallListName());
+        std::fprintf(file, "%s%s\n", indent ? indent : "", name.get());
+    }
 }
 
 void Procedure::WriteCallsList(FILE* file, const char* indent, bool withStackUse) {
     if (!indent) indent = "";
-    if (!callees || callees->Count() == 0) {
+    if (Callees().empty()) {
         std::fprintf(file, "%s[none]\n", indent);
         return;
     }
-    for (int32_t i = 0; i < callees->Count(); i++) {
-        Symbol* entry = callees->Get(i);
-        Procedure* callee = EntryProcedure(entry);
+    for (Procedure* callee : Callees()) {
+        OwnedStr name(callee->CallListName());
         char stack[16] = "";
         if (withStackUse)
             std::snprintf(stack, sizeof stack, "%3u ",
                           static_cast<uint32_t>(callee->StackUse(true)));
-        std::fprintf(file, "%s%s%s%s\n", indent, stack, entry->Name(),
+        std::fprintf(file, "%s%s%s%s\n", indent, stack, name.get(),
                      callee->IsTask() ? " (task)" : "");
     }
 }

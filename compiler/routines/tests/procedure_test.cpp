@@ -592,11 +592,12 @@ TEST_F(ProcTest, CallsAndCallLists) {
     top->MarkUnused();
     EXPECT_EQ(leaf->UseCount(), 0u);
 
+    // A call linked from several places is listed once, from either side.
     leaf->LinkCall(mid);
+    leaf->LinkCall(top);
     leaf->LinkCall(mid);
-    EXPECT_EQ(leaf->Callers()->Count(), 1);
-    EXPECT_NE(leaf->Callers()->Lookup("main.Mid", 0), nullptr);
-    EXPECT_NE(mid->Callees()->Lookup("main.Leaf", 0), nullptr);
+    EXPECT_EQ(leaf->Callers(), (std::vector<Procedure*>{mid, top}));
+    EXPECT_EQ(mid->Callees(), std::vector<Procedure*>{leaf});
 
     top->AddLinkSyms("vdSerial", nullptr, "vdSerial");
     top->AddLinkSymN("vdTimerX", 7);

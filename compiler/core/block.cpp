@@ -605,10 +605,10 @@ Symbol* OverloadSet::Answer(const char* text) {
 // Lookup from inside out: this block's table, then the enclosing blocks.
 Symbol* Block::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
     if (!text || !*text) return nullptr;
-    // A statement's block without names of its own answers what its parent answers.
-    if (!symbols && parent && BlockType() != BlockClass)
-        return parent->LookupInScope(text, args, flags);
     if (text[0] == '.' && text[1] != '.') text++;
+    // A block without names of its own answers for a plain name what its parent answers.
+    if (!symbols && parent && !std::strchr(text, ':'))
+        return parent->LookupInScope(text, args, flags);
     if (text[0] == ':' && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[2]))) {
         Block* scope = this;
         while (scope && scope->BlockType() != BlockClass) scope = scope->parent;

@@ -441,11 +441,10 @@ constexpr auto AttributeIndex = IndexOf(AttributeRows);
 constexpr auto AccessIndex = IndexOf(AccessRows);
 
 // The conditions of a row's flags against the language, code type and options.
-bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMode,
-                    int32_t codeType) {
+bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMode) {
     const uint32_t options = parser ? parser->GetOptions() : 0;
     if ((row.flags & KwNotBasicX) && basicxMode) return false;
-    if ((row.flags & KwNativeOnly) && !IsCCodeType(codeType)) return false;
+    if ((row.flags & KwNativeOnly) && (!parser || !IsCCodeType(parser->CodeType()))) return false;
     if ((row.flags & KwClasses) && !(options & OptObjects)) return false;
     if ((row.flags & KwReferences) && !(options & OptReferences)) return false;
     if ((row.flags & KwNamespaces) && !(options & (OptNamespaces | OptObjects))) return false;
@@ -474,11 +473,11 @@ const Keyword* FindKeywordRow(std::string_view word, const KeywordTable& table) 
 }
 
 const Keyword* LookupKeyword(const ParserBase* parser, std::string_view word, uint16_t contextMask,
-                             const KeywordTable& table, bool basicxMode, int32_t codeType) {
+                             const KeywordTable& table, bool basicxMode) {
     const Keyword* row = FindKeywordRow(word, table);
     if (!row || row->flags == 0) return row;
     if (!(row->context & contextMask)) return nullptr;
-    return ConditionsHold(*row, parser, basicxMode, codeType) ? row : nullptr;
+    return ConditionsHold(*row, parser, basicxMode) ? row : nullptr;
 }
 
 int32_t LookupPreprocessorWord(std::string_view word) {

@@ -49,14 +49,14 @@ extern const KeywordTable MemberAttributes;
 extern const KeywordTable AccessWords;
 
 // The row of word when its context and conditions allow it, else null. A row without
-// conditions is found whatever the context.
+// conditions is found whatever the context; the parser's code type and options are read
+// only for a row with conditions.
 const Keyword* LookupKeyword(const ParserBase* parser, std::string_view word, uint16_t contextMask,
-                             const KeywordTable& table, bool basicxMode, int32_t codeType);
+                             const KeywordTable& table, bool basicxMode);
 inline const Keyword* LookupKeyword(const ParserBase* parser, const char* word,
                                     uint16_t contextMask, const KeywordTable& table,
-                                    bool basicxMode, int32_t codeType) {
-    return word ? LookupKeyword(parser, std::string_view(word), contextMask, table, basicxMode,
-                                codeType)
+                                    bool basicxMode) {
+    return word ? LookupKeyword(parser, std::string_view(word), contextMask, table, basicxMode)
                 : nullptr;
 }
 // The token of a preprocessor word, or TokNone.

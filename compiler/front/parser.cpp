@@ -32,8 +32,8 @@ Parser::~Parser() {
 int32_t Parser::Reset() { return TokEol; }
 
 bool Parser::IsKeyword(const char* word) const {
-    return LookupKeyword(this, word, KwReserved, MainKeywords, GetLanguage() == LangBasicX,
-                         CodeType()) != nullptr;
+    return LookupKeyword(this, word, KwReserved, MainKeywords, GetLanguage() == LangBasicX) !=
+           nullptr;
 }
 
 bool Parser::IsValidIdentifier(const char* text) const {

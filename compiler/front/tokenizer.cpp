@@ -95,6 +95,9 @@ struct Digits32 {
     }
 };
 
+// The module's options as the parser reads them, without a call per token.
+uint32_t OptionsOf(const Module* module) { return module ? module->OptionWord() : 0; }
+
 class Scanner {
 public:
     Scanner(TokenValue* value, Parser* parser, SourceReader* reader, uint32_t flags)
@@ -104,7 +107,7 @@ public:
           flags(flags),
           compiler(parser->GetCompiler()),
           language(parser->GetLanguage()),
-          options(parser->GetOptions()) {}
+          options(OptionsOf(parser->GetModule())) {}
 
     int32_t Next();
     bool ValueStored() const { return valueStored; }
@@ -138,6 +141,7 @@ private:
     size_t QualifierPrefix();
     bool SourceSuffix(int32_t at) const;
     bool FollowedByEquals(int32_t from) const;
+    bool StartsName(int c, const char* extraFirst) const;
     int32_t NameAt(int32_t at, const char* extraFirst, const char* extra) const;
     std::string_view TextAt(int32_t at, int32_t length) const { return reader->TextAt(at, length); }
     int32_t Operator(int32_t token, int32_t length) {
@@ -169,11 +173,21 @@ void Scanner::Report(const char* format, const char* text) {
 
 // The length of a name at cursor + at by the compiler's naming rules: its style decides
 // the first character, letters, digits, '_' and the extra characters the rest.
+// Whether c may start a name: a letter does in every name style, the rest as the
+// compiler's style says.
+bool Scanner::StartsName(int c, const char* extraFirst) const {
+    if (CharClasses[c & 0xFF] & CharLetter) {
+        const int32_t style = compiler->GetNameStyle();
+        return style >= NameStyleBasic && style <= NameStyleExtended;
+    }
+    return compiler->IsNameChar(c, extraFirst);
+}
+
 int32_t Scanner::NameAt(int32_t at, const char* extraFirst, const char* extra) const {
     const int32_t start = reader->GetCursor() + at;
     if (!compiler || start < 0 || start >= reader->Length()) return 0;
     const unsigned char* text = reinterpret_cast<const unsigned char*>(reader->Line()) + start;
-    if (!compiler->IsNameChar(text[0], extraFirst)) return 0;
+    if (!StartsName(text[0], extraFirst)) return 0;
     const int32_t limit = std::min(reader->Length() - start, MaxNameLength);
     int32_t length = 1;
     while (length < limit && ((CharClasses[text[length]] & CharNameRest) ||
@@ -613,8 +627,8 @@ int32_t Scanner::ScanAttributes() {
     for (;;) {
         const int32_t length = NameAt(at, nullptr, nullptr);
         if (length == 0) break;
-        const Keyword* row = LookupKeyword(parser, TextAt(at, length), KwKeyword, MemberAttributes,
-                                           basicx, parser->CodeType());
+        const Keyword* row =
+            LookupKeyword(parser, TextAt(at, length), KwKeyword, MemberAttributes, basicx);
         if (!row || (bits & static_cast<uint32_t>(row->token))) break;
         bits |= static_cast<uint32_t>(row->token);
         end = at + length;
@@ -738,8 +752,7 @@ bool Scanner::IsLabel(int32_t end) const {
 // The label's text is ':' and its name; a keyword is reported and still taken.
 int32_t Scanner::Label(std::string_view word) {
     const std::string text = std::string(":").append(word);
-    if (LookupKeyword(parser, word, KwKeyword | KwReserved, MainKeywords, language == LangBasicX,
-                      parser->CodeType()))
+    if (LookupKeyword(parser, word, KwKeyword | KwReserved, MainKeywords, language == LangBasicX))
         Report("Illegal use of reserved word as a label - \"%s\"", text.c_str() + 1);
     value->text = CopyOf(text);
     valueStored = true;
@@ -754,8 +767,8 @@ int32_t Scanner::ResolveWord(std::string_view word, int32_t start) {
         const Keyword* row = IsLetter(word[0]) ? FindKeywordRow(word, PragmaWords) : nullptr;
         return row ? row->token : TokIdent;
     }
-    const Keyword* row = LookupKeyword(parser, word, KwKeyword, MainKeywords,
-                                       language == LangBasicX, parser->CodeType());
+    const Keyword* row =
+        LookupKeyword(parser, word, KwKeyword, MainKeywords, language == LangBasicX);
     if (!row && IsBasicXModuleName(word, after)) return TokAttribute;
     if (!row || row->context == KwReserved) {
         for (const auto& [name, token] :
@@ -848,7 +861,7 @@ int32_t Scanner::EndWord(int32_t after) {
     while (IsBlank(reader->PeekAt(i))) i++;
     const int32_t length = i > after ? NameAt(i, nullptr, nullptr) : 0;
     const Keyword* row = length ? LookupKeyword(parser, TextAt(i, length), KwKeyword, EndWords,
-                                                language == LangBasicX, parser->CodeType())
+                                                language == LangBasicX)
                                 : nullptr;
     if (!row) return TokEndWord;
     consumed = i + length;

@@ -130,14 +130,16 @@ enum TokenizeFlags : uint32_t {
 // ATTRIBUTES a second text. The grammar's rules also carry an owned list, an owned
 // expression, an owned expression list, attribute bits and the extent of embedded data
 // in it.
+// The owned parts come first and the narrow fields last, so that a value is 64 bytes:
+// the parser's stacks hold one per symbol.
 struct TokenValue {
     char* text = nullptr;
-    int32_t integer = 0;
-    double real = 0;
     char* text2 = nullptr;
     ObjList* list = nullptr;
     Expression* expr = nullptr;
     ExprList* exprs = nullptr;
+    double real = 0;
+    int32_t integer = 0;
     uint32_t flags = 0;
     // Embedded Program Memory data: the file offset of the text after "({" and its length.
     uint32_t sourceOffset = 0;

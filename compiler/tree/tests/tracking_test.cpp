@@ -180,6 +180,31 @@ TEST_F(TrackingTest, ManyVariablesJoinOnceEach) {
     }
 }
 
+// After the last flow pass the blocks' version records are gone; a version asked of a
+// loop afterwards is the one outside it, and no loop-head phi is made that late. The
+// joins made before stay in the loop, and its code reads them.
+TEST_F(TrackingTest, VersionRecordsCloseAfterTheLastPass) {
+    Variable* y = static_cast<Variable*>(proc->Body()->LookupLocal("y", 0));
+    Assign("x", Num(1), 10);
+    auto* loop = Do(11, LoopWhenFalse, Ref("c"));
+    Assign("x", Op(OpAdd, Ref("x"), Num(1)), 12);
+    Loop(13);
+    Assign("g", Ref("x"), 14);
+    Assign("y", Num(2), 15);
+    ASSERT_EQ(Compile(), 0) << Errors();
+    EXPECT_EQ(loop->VersionRecordOf(AsVariable(proc->Body()->LookupLocal("x", 0))), nullptr);
+    const std::string phis = Phis(loop, "x");
+    EXPECT_EQ(phis,
+              "SSAssign x{v2?1} = phi(x{v1#2}, x{v3?2})\n"
+              "SSAssign x{v4?1} = phi(x{v1#2}, x{v3?2})\n");
+    const uint32_t statements = loop->CountStatements();
+    EXPECT_EQ(loop->CurrentVersion(y), y->CurrentVersion());
+    EXPECT_EQ(loop->CountStatements(), statements);
+    EXPECT_EQ(Phis(loop, "y"), "");
+    const std::string listing = Listing(Vm());
+    EXPECT_NE(listing.find("POPA_W         0x0100 (256)"), std::string::npos) << listing;
+}
+
 // Do ... Loop that never ends: no phi after it.
 TEST_F(TrackingTest, EndlessLoopHasNoPhiAfter) {
     auto* loop = Do(10);

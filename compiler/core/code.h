@@ -36,10 +36,10 @@ constexpr bool IsCCodeType(int32_t codeType) {
 struct CodeRef {
     CodeRef* next = nullptr;
     Code* buffer = nullptr;
-    uint32_t offset = 0;
     Symbol* symbol = nullptr;
-    uint8_t rebaseFlag = 0;
+    uint32_t offset = 0;
     int32_t datum = 0;  // data references only
+    uint8_t rebaseFlag = 0;
 
     static CodeRef* NewSite(Code* buffer, uint32_t offset, CodeRef* next, bool flag);
     static CodeRef* NewSymbol(Symbol* symbol, uint32_t offset, CodeRef* next);
@@ -212,6 +212,14 @@ private:
     // The newest symbol reference at the last binding of string constants: it and every
     // older one are bound, so that binding after each call only visits what came since.
     CodeRef* stringsBound = nullptr;
+    // The first reference joined at the old end of the chain since that binding (those
+    // behind it came with it or later), null when none was.
+    CodeRef* unboundJoined = nullptr;
+    // The oldest node of each reference chain, where copies from other buffers are
+    // joined: appending a statement's code never walks the procedure's chains.
+    CodeRef* symbolReferencesEnd = nullptr;
+    CodeRef* addressFixupsEnd = nullptr;
+    CodeRef* dataReferencesEnd = nullptr;
 
     void Enlarge(uint32_t n);
     uint8_t* Grow(uint32_t n);
@@ -228,6 +236,10 @@ private:
     }
     void OpenGap(uint32_t position, uint32_t n);
     void ClearRecords();
+    // Puts a new reference in front of a chain; the first one is also its end.
+    static void Push(CodeRef*& chain, CodeRef*& end, CodeRef* ref);
+    // Joins references (from more to moreEnd) behind the end of a chain.
+    static void Join(CodeRef*& chain, CodeRef*& end, CodeRef* more, CodeRef* moreEnd);
     void EmitJumpAt(uint32_t address, uint8_t kind, bool offsetTarget);
     void CopyRefsRange(const Code* source, uint32_t start, uint32_t n, int32_t delta);
     void TakeFixups(Code* source, uint32_t start, uint32_t n, int32_t delta);

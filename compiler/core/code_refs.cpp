@@ -94,17 +94,19 @@ namespace {
 // Copies the nodes of a chain whose offsets lie in [start, start + n), moved by
 // delta; copies of code sites name the given buffer when there is one.
 CodeRef* CopyInRange(const CodeRef* chain, uint32_t start, uint32_t n, int32_t delta,
-                     Code* buffer) {
+                     Code* buffer, CodeRef** last = nullptr) {
     CodeRef* head = nullptr;
+    CodeRef* end = nullptr;
     CodeRef** tail = &head;
     for (; chain; chain = chain->next) {
         if (chain->offset < start || chain->offset - start >= n) continue;
-        *tail = new CodeRef(*chain);
-        (*tail)->next = nullptr;
-        (*tail)->offset += static_cast<uint32_t>(delta);
-        if (chain->buffer && buffer) (*tail)->buffer = buffer;
-        tail = &(*tail)->next;
+        end = *tail = new CodeRef(*chain);
+        end->next = nullptr;
+        end->offset += static_cast<uint32_t>(delta);
+        if (chain->buffer && buffer) end->buffer = buffer;
+        tail = &end->next;
     }
+    if (last) *last = end;
     return head;
 }
 
@@ -193,9 +195,24 @@ void Code::ClearRecords() {
     CodeRef::DeleteChain(dataReferences);
     CodeFixup::DeleteChain(statementFixups);
     CodeFixup::DeleteChain(branchRecords);
-    symbolReferences = addressFixups = dataReferences = stringsBound = nullptr;
+    symbolReferences = addressFixups = dataReferences = stringsBound = unboundJoined = nullptr;
+    symbolReferencesEnd = addressFixupsEnd = dataReferencesEnd = nullptr;
     statementFixups = branchRecords = nullptr;
     DeleteCallSites();
+}
+
+void Code::Push(CodeRef*& chain, CodeRef*& end, CodeRef* ref) {
+    if (!chain) end = ref;
+    chain = ref;
+}
+
+void Code::Join(CodeRef*& chain, CodeRef*& end, CodeRef* more, CodeRef* moreEnd) {
+    if (!more) return;
+    if (chain)
+        end->next = more;
+    else
+        chain = more;
+    end = moreEnd;
 }
 
 // ---- Jumps ----
@@ -373,28 +390,41 @@ void Code::ThreadJumps() {
 // ---- References to symbols, address fixups, data references ----
 
 void Code::AddSymbolRef(Symbol* symbol, uint32_t offset, bool fixup) {
-    symbolReferences = CodeRef::NewSymbol(symbol, offset, symbolReferences);
+    Push(symbolReferences, symbolReferencesEnd,
+         CodeRef::NewSymbol(symbol, offset, symbolReferences));
     if (fixup) AddAddressFixup(offset, true);
 }
 
-// A constant keeps its first binding, so the references bound before need no visit.
+namespace {
+
+// Binds the string constants of the references from `ref` up to `end` (excluded).
+void BindStringsOf(const CodeRef* ref, const CodeRef* end, Procedure* procedure) {
+    for (; ref && ref != end; ref = ref->next)
+        if (ref->symbol && ref->symbol->Kind() == SymStringConstant)
+            static_cast<StringConstant*>(ref->symbol)
+                ->SetTableEntry(procedure, static_cast<int32_t>(ref->offset));
+}
+
+}  // namespace
+
+// A constant keeps its first binding, so the references bound before need no visit:
+// those added in front since, then those joined at the end since, in chain order.
 // Only a procedure's own buffer binds: offsets in a buffer that collects part of a
 // statement, or in a caller's buffer that an Inline body is written into, are no
 // places in the procedure's code.
 void Code::BindStringConstants(Procedure* procedure) {
     if (!procedure || procedure->CodeBuffer() != this) return;
-    for (CodeRef* ref = symbolReferences; ref && ref != stringsBound; ref = ref->next)
-        if (ref->symbol && ref->symbol->Kind() == SymStringConstant)
-            static_cast<StringConstant*>(ref->symbol)
-                ->SetTableEntry(procedure, static_cast<int32_t>(ref->offset));
+    BindStringsOf(symbolReferences, stringsBound, procedure);
+    if (stringsBound) BindStringsOf(unboundJoined, nullptr, procedure);
     stringsBound = symbolReferences;
+    unboundJoined = nullptr;
 }
 
 void Code::ApplySymbolRefs() {
     for (CodeRef* ref = symbolReferences; ref; ref = ref->next)
         ApplyFixup(ref->symbol, ref->offset);
     CodeRef::DeleteChain(symbolReferences);
-    symbolReferences = stringsBound = nullptr;
+    symbolReferences = symbolReferencesEnd = stringsBound = unboundJoined = nullptr;
 }
 
 void Code::ApplyFixup(Symbol* symbol, uint32_t offset) {
@@ -416,7 +446,7 @@ void Code::ApplyFixup(Symbol* symbol, uint32_t offset) {
 }
 
 void Code::AddAddressFixup(uint32_t offset, bool flag) {
-    addressFixups = CodeRef::NewSite(this, offset, addressFixups, !flag);
+    Push(addressFixups, addressFixupsEnd, CodeRef::NewSite(this, offset, addressFixups, !flag));
 }
 
 void Code::SetBase(uint32_t address) {
@@ -426,7 +456,7 @@ void Code::SetBase(uint32_t address) {
 }
 
 CodeRef* Code::AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum) {
-    dataReferences = CodeRef::NewSymbol(symbol, offset, dataReferences);
+    Push(dataReferences, dataReferencesEnd, CodeRef::NewSymbol(symbol, offset, dataReferences));
     dataReferences->datum = datum;
     return dataReferences;
 }
@@ -530,14 +560,15 @@ CodeFixup* CopyBelow(const CodeFixup* chain, uint32_t n, int32_t delta) {
 }  // namespace
 
 void Code::CopyRefsRange(const Code* source, uint32_t start, uint32_t n, int32_t delta) {
-    CodeRef* copied = CopyInRange(source->symbolReferences, start, n, delta, this);
+    CodeRef* last = nullptr;
+    CodeRef* copied = CopyInRange(source->symbolReferences, start, n, delta, this, &last);
     // References joined behind the bound ones are bound at the next call.
-    if (copied) stringsBound = nullptr;
-    symbolReferences = CodeRef::Concat(symbolReferences, copied, nullptr);
-    addressFixups = CodeRef::Concat(
-        addressFixups, CopyInRange(source->addressFixups, start, n, delta, this), nullptr);
-    dataReferences = CodeRef::Concat(
-        dataReferences, CopyInRange(source->dataReferences, start, n, delta, this), nullptr);
+    Join(symbolReferences, symbolReferencesEnd, copied, last);
+    if (copied && !unboundJoined) unboundJoined = copied;
+    copied = CopyInRange(source->addressFixups, start, n, delta, this, &last);
+    Join(addressFixups, addressFixupsEnd, copied, last);
+    copied = CopyInRange(source->dataReferences, start, n, delta, this, &last);
+    Join(dataReferences, dataReferencesEnd, copied, last);
 }
 
 void Code::TakeFixups(Code* source, uint32_t start, uint32_t n, int32_t delta) {

@@ -1,6 +1,7 @@
 // Intel HEX record lines: ":" count, address, type, data, checksum, in hex pairs.
 #include "compiler/output/hexrecord.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -55,4 +56,46 @@ unsigned CountHexImageRecords(FILE* file) {
         ++records;
     rewind(file);
     return records;
+}
+
+namespace {
+
+// The two digits of every byte value, in each case.
+struct HexPairs {
+    char lower[512];
+    char upper[512];
+    constexpr HexPairs() : lower(), upper() {
+        for (int i = 0; i < 256; i++) {
+            lower[2 * i] = "0123456789abcdef"[i >> 4];
+            lower[2 * i + 1] = "0123456789abcdef"[i & 0xF];
+            upper[2 * i] = "0123456789ABCDEF"[i >> 4];
+            upper[2 * i + 1] = "0123456789ABCDEF"[i & 0xF];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
+// Gathered text is written once it passes this size.
+constexpr size_t kFlushSize = 64 * 1024;
+
+}  // namespace
+
+char* PutHexBytes(char* out, const uint8_t* bytes, size_t n, bool upper) {
+    const char* pairs = upper ? kHexPairs.upper : kHexPairs.lower;
+    for (size_t i = 0; i < n; i++) {
+        std::memcpy(out, pairs + 2 * bytes[i], 2);
+        out += 2;
+    }
+    return out;
+}
+
+char* HexLineBuffer::Room(size_t n) {
+    if (used >= kFlushSize) Flush();
+    if (text.size() < used + n) text.resize(std::max(used + n, kFlushSize + 1024));
+    return text.data() + used;
+}
+
+void HexLineBuffer::Flush() {
+    if (used && file) std::fwrite(text.data(), 1, used, file);
+    used = 0;
 }

@@ -1,8 +1,11 @@
-// Reading Intel HEX record lines, as written into TQVM image files.
+// Intel HEX record lines, as written into TQVM image files and native images: reading
+// them, and the pieces the writers share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // Low byte of the result of ParseHexImageRecord for a line that is not a record.
 constexpr int HexRecordFault = 0xFF;
@@ -25,3 +28,27 @@ unsigned CountHexImageRecords(FILE* file);
 // False at the end of the file; a longer line is consumed whole and comes back
 // empty, so that it never parses.
 bool ReadHexRecordLine(FILE* file, char* line);
+
+// Writes each byte as two hex digits (lower case, or upper case when asked) and returns
+// the end: records are encoded a pair at a time, not a digit or a call per byte.
+char* PutHexBytes(char* out, const uint8_t* bytes, size_t n, bool upper = false);
+
+// Record lines gathered in memory and written in large pieces: an image of 400 KB is
+// 25,000 records, and a write per line cost as much as encoding them. Flush writes what
+// is gathered; the destructor flushes too.
+class HexLineBuffer {
+public:
+    explicit HexLineBuffer(FILE* file) : file(file) {}
+    ~HexLineBuffer() { Flush(); }
+    HexLineBuffer(const HexLineBuffer&) = delete;
+    HexLineBuffer& operator=(const HexLineBuffer&) = delete;
+    // Room for n more characters; Commit takes them up to the returned pointer's end.
+    char* Room(size_t n);
+    void Commit(const char* end) { used = static_cast<size_t>(end - text.data()); }
+    void Flush();
+
+private:
+    FILE* file;
+    std::vector<char> text;
+    size_t used = 0;
+};

@@ -10,6 +10,7 @@
 #include "common/util/numbers.h"
 #include "common/util/paths.h"
 #include "compiler/core/compiler.h"
+#include "compiler/output/hexrecord.h"
 #include "compiler/target/device.h"
 #include "compiler/target/processor.h"
 
@@ -19,27 +20,24 @@ constexpr uint32_t HexRecordBytes = 16;
 constexpr uint32_t TqcLineBytes = 32;
 
 // One Intel HEX record: count, address, type, data, checksum.
-void WriteHexRecord(FILE* file, uint8_t type, uint32_t address, const uint8_t* data, uint32_t n) {
+void WriteHexRecord(HexLineBuffer& out, uint8_t type, uint32_t address, const uint8_t* data,
+                    uint32_t n) {
     uint8_t sum = static_cast<uint8_t>(n + (address >> 8) + address + type);
-    // Encoded into one line and written at once, as the TQVM image writer does.
-    std::string line(1 + 2 * (4 + n + 1) + 1, '\0');
-    char* end = line.data();
+    for (uint32_t i = 0; i < n; i++) sum = static_cast<uint8_t>(sum + data[i]);
+    char* end = out.Room(1 + 2 * (4 + size_t{n} + 1) + 1);
     *end++ = ':';
     end = PutHex(end, n, 2, true);
     end = PutHex(end, address & 0xFFFF, 4, true);
     end = PutHex(end, type, 2, true);
-    for (uint32_t i = 0; i < n; i++) {
-        end = PutHex(end, data[i], 2, true);
-        sum = static_cast<uint8_t>(sum + data[i]);
-    }
+    end = PutHexBytes(end, data, n, true);
     end = PutHex(end, static_cast<uint8_t>(-sum), 2, true);
     *end++ = '\n';
-    std::fwrite(line.data(), 1, static_cast<size_t>(end - line.data()), file);
+    out.Commit(end);
 }
 
 // Data records of a byte range at an address, with an extended segment address record
 // wherever the address passes a 64 KB boundary.
-void WriteHexRange(FILE* file, const uint8_t* data, uint32_t n, uint32_t address,
+void WriteHexRange(HexLineBuffer& out, const uint8_t* data, uint32_t n, uint32_t address,
                    uint32_t& segment) {
     for (uint32_t i = 0; i < n;) {
         const uint32_t at = address + i;
@@ -48,17 +46,21 @@ void WriteHexRange(FILE* file, const uint8_t* data, uint32_t n, uint32_t address
             // The record holds the address divided by 16: 0x1000 for each 64 KB.
             const uint32_t value = (at / 16) & 0xF000;
             const uint8_t base[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-            WriteHexRecord(file, 0x02, 0, base, 2);
+            WriteHexRecord(out, 0x02, 0, base, 2);
         }
         uint32_t count = n - i < HexRecordBytes ? n - i : HexRecordBytes;
         const uint32_t toBoundary = 0x10000 - (at & 0xFFFF);
         if (count > toBoundary) count = toBoundary;
-        WriteHexRecord(file, 0x00, at & 0xFFFF, data + i, count);
+        WriteHexRecord(out, 0x00, at & 0xFFFF, data + i, count);
         i += count;
     }
 }
 
-void WriteHexEnd(FILE* file) { std::fputs(":00000001FF\n", file); }
+void WriteHexEnd(HexLineBuffer& out) {
+    char* end = out.Room(12);
+    std::memcpy(end, ":00000001FF\n", 12);
+    out.Commit(end + 12);
+}
 
 // The program's own position-dependent scrambling of F records; the loader of a TQ
 // device undoes it.
@@ -94,13 +96,22 @@ void Compiler::WriteTqcRecord(FILE* file, char type, uint32_t address, const uin
     Crc16UpdateBlock(crc, bytes.data(), static_cast<int>(length));
     const uint8_t zeros[2] = {0, 0};
     Crc16UpdateBlock(crc, zeros, 2);
-    std::fprintf(file, "%c%06x%04x", type, address & 0xFFFFFF, length & 0xFFFF);
-    if (!oneLine && length) std::fputc('\n', file);
-    for (uint32_t i = 0; i < length; i++) {
-        std::fprintf(file, "%02x", static_cast<uint8_t>(bytes[i]));
-        if (!oneLine && (i + 1) % TqcLineBytes == 0 && i + 1 < length) std::fputc('\n', file);
+    // The record is encoded whole and written once.
+    std::string line(12 + 2 * size_t{length} + length / TqcLineBytes + 6, '\0');
+    char* end = line.data();
+    *end++ = type;
+    end = PutHex(end, address & 0xFFFFFF, 6);
+    end = PutHex(end, length & 0xFFFF, 4);
+    if (!oneLine && length) *end++ = '\n';
+    const auto* encoded = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (uint32_t at = 0; at < length; at += TqcLineBytes) {
+        const uint32_t n = length - at < TqcLineBytes ? length - at : TqcLineBytes;
+        end = PutHexBytes(end, encoded + at, n);
+        if (!oneLine && at + n < length) *end++ = '\n';
     }
-    std::fprintf(file, "%04x\n", crc);
+    end = PutHex(end, crc, 4);
+    *end++ = '\n';
+    std::fwrite(line.data(), 1, static_cast<size_t>(end - line.data()), file);
 }
 
 int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath) {
@@ -128,22 +139,26 @@ int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath) {
 
     if (!device->UsesStdBootloader()) {
         uint32_t segment = 0;
-        WriteHexRange(file, program.data, program.length, 0, segment);
+        HexLineBuffer out(file);
+        WriteHexRange(out, program.data, program.length, 0, segment);
         if (bootBlockImage.image.length)
-            WriteHexRange(file, bootBlockImage.image.data, bootBlockImage.image.length,
+            WriteHexRange(out, bootBlockImage.image.data, bootBlockImage.image.length,
                           bootBlockImage.image.base, segment);
-        WriteHexEnd(file);
+        WriteHexEnd(out);
+        out.Flush();
         OwnedStr eepPath(ReplaceExtension(nullptr, outputPath, ".eep"));
         FILE* eep = eepPath ? std::fopen(eepPath.get(), "w") : nullptr;
         if (!eep) return 0;
         segment = 0;
-        WriteHexRange(eep, persistBytes, system, 0, segment);
+        HexLineBuffer eepOut(eep);
+        WriteHexRange(eepOut, persistBytes, system, 0, segment);
         if (userInit && userEnd > system)
-            WriteHexRange(eep, persistBytes + system, userEnd - system, system, segment);
+            WriteHexRange(eepOut, persistBytes + system, userEnd - system, system, segment);
         if (eepromDataSize && eepromData)
-            WriteHexRange(eep, eepromData, eepromDataSize, persistentSize - eepromDataSize,
+            WriteHexRange(eepOut, eepromData, eepromDataSize, persistentSize - eepromDataSize,
                           segment);
-        WriteHexEnd(eep);
+        WriteHexEnd(eepOut);
+        eepOut.Flush();
         std::fclose(eep);
         return 0;
     }

@@ -27,54 +27,44 @@ struct ImageCode {
     std::vector<uint32_t> fixups;
 };
 
-// The digits of a record's data bytes, written without a call per byte: an image of
-// 100 KB has 200,000 of them.
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 }  // namespace
 
-void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& address, int type) {
+void WriteHexRecord(HexLineBuffer& out, const uint8_t* data, uint32_t& count, uint32_t& address,
+                    int type) {
     if (type == HexEnd) {
-        std::fprintf(file, "%c000000%02x%02x\n", ':', 1, 255);
+        char* end = out.Room(12);
+        std::memcpy(end, ":00000001ff\n", 12);
+        out.Commit(end + 12);
         return;
     }
     if (type == HexSegment) {
         const uint32_t segment = (address / 16) & 0xF000;
-        std::fprintf(file, "%c020000%02x%04x%02x\n", ':', 2, segment,
-                     (0x100 - ((4 + (segment >> 8)) & 0xFF)) & 0xFF);
+        char* end = out.Room(16);
+        std::memcpy(end, ":02000002", 9);
+        end = PutHex(end + 9, segment, 4);
+        end = PutHex(end, (0x100 - ((4 + (segment >> 8)) & 0xFF)) & 0xFF, 2);
+        *end++ = '\n';
+        out.Commit(end);
         return;
     }
     if (!data || count == 0) return;
     uint32_t sum = count + ((address >> 8) & 0xFF) + (address & 0xFF) + static_cast<uint32_t>(type);
-    // The record is encoded into one line and written at once: formatted writes per field
-    // dominated the output of large images. A record of up to 255 bytes, all that its
-    // count field can say, is built on the stack.
-    char local[1 + 2 * (4 + 255 + 1) + 1];
-    std::string longer;
-    char* line = local;
-    const size_t need = 1 + 2 * (4 + size_t{count} + 1) + 1;
-    if (need > sizeof local) {
-        longer.resize(need);
-        line = longer.data();
-    }
-    char* end = line;
+    for (uint32_t i = 0; i < count; i++) sum += data[i];
+    char* end = out.Room(1 + 2 * (4 + size_t{count} + 1) + 1 + 8);
     *end++ = ':';
     end = PutHex(end, count, 2);
     end = PutHex(end, address & 0xFFFF, 4);
     end = PutHex(end, static_cast<uint32_t>(type), 2);
-    for (uint32_t i = 0; i < count; i++) {
-        *end++ = kHexDigits[data[i] >> 4];
-        *end++ = kHexDigits[data[i] & 0xF];
-        sum += data[i];
-    }
+    end = PutHexBytes(end, data, count);
     end = PutHex(end, (0x100 - (sum & 0xFF)) & 0xFF, 2);
     *end++ = '\n';
-    std::fwrite(line, 1, static_cast<size_t>(end - line), file);
+    out.Commit(end);
     address += count;
     count = 0;
 }
 
-void WritePersistentRange(FILE* file, Code& buffer, int type, uint32_t start, uint32_t count) {
+void WritePersistentRange(HexLineBuffer& out, Code& buffer, int type, uint32_t start,
+                          uint32_t count) {
     const uint32_t end = std::min(start + count, buffer.Size());
     uint32_t lastSegment = 0;
     for (uint32_t offset = start; offset < end; offset += HexRecordBytes) {
@@ -82,9 +72,9 @@ void WritePersistentRange(FILE* file, Code& buffer, int type, uint32_t start, ui
         uint32_t address = buffer.base + offset;
         if ((address & 0xF0000) != lastSegment) {
             lastSegment = address & 0xF0000;
-            WriteHexRecord(file, nullptr, n, address, HexSegment);
+            WriteHexRecord(out, nullptr, n, address, HexSegment);
         }
-        WriteHexRecord(file, buffer.data + offset, n, address, type);
+        WriteHexRecord(out, buffer.data + offset, n, address, type);
     }
 }
 
@@ -118,17 +108,18 @@ int32_t Compiler::WriteTqvmImage(FILE* stream, const char* routineName, bool isL
         return 0;
     }
     if (device->consoleSpeedSet) RequireMinVersion("3.0.4");
+    HexLineBuffer out(stream);
     uint32_t count = 0;
     uint32_t address = 0;
     if (addTarget) {
         count = static_cast<uint32_t>(std::strlen(device->name)) + 1;
-        WriteHexRecord(stream, reinterpret_cast<const uint8_t*>(device->name), count, address,
+        WriteHexRecord(out, reinterpret_cast<const uint8_t*>(device->name), count, address,
                        HexDevice);
     }
     if (firmwareVersion) {
         address = 0;
         count = 3;
-        WriteHexRecord(stream, minVersion, count, address, HexVersion);
+        WriteHexRecord(out, minVersion, count, address, HexVersion);
     }
     Symbol* entry = routineName ? FindSymbol(routineName, nullptr, 0, LanguageMode()) : nullptr;
     if (entry && entry->Kind() == SymProcedure) {
@@ -145,29 +136,30 @@ int32_t Compiler::WriteTqvmImage(FILE* stream, const char* routineName, bool isL
     for (uint32_t offset = 0; offset < size; offset += HexRecordBytes) {
         count = std::min(HexRecordBytes, size - offset);
         Crc16UpdateBlock(crc, image.bytes.data() + offset, static_cast<int>(count));
-        WriteHexRecord(stream, image.bytes.data() + offset, count, address, HexCode);
+        WriteHexRecord(out, image.bytes.data() + offset, count, address, HexCode);
     }
     StoreCodeFigures(size, crc);
 
     const int persistent = HexPersistent;
     if (systemPersistentEmit) {
-        WritePersistentRange(stream, imageHeader, persistent, 0, SystemPersistentSize());
+        WritePersistentRange(out, imageHeader, persistent, 0, SystemPersistentSize());
     } else {
-        WritePersistentRange(stream, imageHeader, persistent, 1, 1);
+        WritePersistentRange(out, imageHeader, persistent, 1, 1);
         if ((optionBitsOn | optionBitsOff) & OptSignOn)
-            WritePersistentRange(stream, imageHeader, persistent, 5, 1);
-        WritePersistentRange(stream, imageHeader, persistent, 8, 4);
-        if (ExtRamEnabled()) WritePersistentRange(stream, imageHeader, persistent, 14, 2);
-        if (atnCharGiven) WritePersistentRange(stream, imageHeader, persistent, 19, 1);
-        if (device->consoleSpeedSet) WritePersistentRange(stream, imageHeader, persistent, 20, 1);
+            WritePersistentRange(out, imageHeader, persistent, 5, 1);
+        WritePersistentRange(out, imageHeader, persistent, 8, 4);
+        if (ExtRamEnabled()) WritePersistentRange(out, imageHeader, persistent, 14, 2);
+        if (atnCharGiven) WritePersistentRange(out, imageHeader, persistent, 19, 1);
+        if (device->consoleSpeedSet) WritePersistentRange(out, imageHeader, persistent, 20, 1);
     }
     if (userPersistentInitGiven && persistentSize > SystemPersistentSize()) {
         while (imageHeader.Size() < persistentSize)
             imageHeader.EmitByte(static_cast<uint8_t>(userPersistentInit));
-        WritePersistentRange(stream, imageHeader, persistent, SystemPersistentSize(),
+        WritePersistentRange(out, imageHeader, persistent, SystemPersistentSize(),
                              persistentSize - SystemPersistentSize());
     }
-    WriteHexRecord(stream, nullptr, count, address, HexEnd);
+    WriteHexRecord(out, nullptr, count, address, HexEnd);
+    out.Flush();
     return 0;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "compiler/output/hexrecord.h"
+
 class Code;
 
 enum HexRecordType : int {
@@ -22,9 +24,11 @@ constexpr uint32_t HexRecordBytes = 16;
 // Writes one record of count bytes at address (an end or segment record takes no data);
 // after a data record the address advances by the count and the count becomes 0.
 // Nothing is written for a data record without bytes.
-void WriteHexRecord(FILE* file, const uint8_t* data, uint32_t& count, uint32_t& address, int type);
+void WriteHexRecord(HexLineBuffer& out, const uint8_t* data, uint32_t& count, uint32_t& address,
+                    int type);
 
 // Bytes [start, start + count) of the buffer, clipped to its length, as records of up to
 // 16 bytes at the buffer's base address plus their offset, each one whose address bits
 // 16-19 differ from the last one's preceded by a segment record.
-void WritePersistentRange(FILE* file, Code& buffer, int type, uint32_t start, uint32_t count);
+void WritePersistentRange(HexLineBuffer& out, Code& buffer, int type, uint32_t start,
+                          uint32_t count);

@@ -2,6 +2,7 @@
 #include "compiler/output/vmstack.h"
 
 #include <algorithm>
+#include <array>
 
 // Depth change of a system call; some take their byte count from the last pushed
 // immediate value.
@@ -77,15 +78,58 @@ void VmStackStep(const VmInstrView& v, size_t offset, const VmCodeContext* conte
     s.maxDepth = std::max(s.maxDepth, s.depth);
 }
 
+namespace {
+
+// What the walk needs of an opcode without decoding it: its length and stack effect,
+// and whether those say all (no call, return, stack adjustment, counted string, selector,
+// system call or immediate that a later instruction reads).
+struct PlainStep {
+    uint8_t length = 0;  // 0: the opcode needs the full step
+    int8_t effect = 0;
+};
+
+// Built once from the opcode table: every instruction of every procedure passes here.
+const std::array<PlainStep, 256>& PlainSteps() {
+    static const std::array<PlainStep, 256> steps = [] {
+        std::array<PlainStep, 256> rows{};
+        for (uint32_t opcode = 0; opcode < rows.size(); ++opcode) {
+            const VmOp* op = FindVmOp(opcode);
+            if (op == nullptr || op->operandFlags & (VMF_STRING | VMF_SYSCALL)) continue;
+            switch (opcode) {
+            case CALL: case RET: case RET_B: case RET_W: case PSHI_S: case PSHA_S:
+            case ADDSP_B: case ADDSP_W: case PSHI_B: case PSHI_W: case SEL: case CALLS:
+            case CALLT: case SCALL: continue;
+            default: break;
+            }
+            if (op->stackEffect < INT8_MIN || op->stackEffect > INT8_MAX) continue;
+            rows[opcode] = PlainStep{static_cast<uint8_t>(1 + op->operandBytes),
+                                     static_cast<int8_t>(op->stackEffect)};
+        }
+        return rows;
+    }();
+    return steps;
+}
+
+}  // namespace
+
 int32_t VmStackUse(const uint8_t* code, size_t size, const VmCodeContext* context, size_t offset,
                    size_t count, int32_t& maxDepth, bool& uncertain) {
     maxDepth = 0;
     uncertain = false;
     if (code == nullptr || offset >= size || count == 0) return 0;
     size_t end = count < size - offset ? offset + count : size;
+    const std::array<PlainStep, 256>& plain = PlainSteps();
     VmStackState s;
     VmInstrView v;
-    while (offset < end && DecodeVmInstr(code + offset, end - offset, v) && v.Complete()) {
+    while (offset < end) {
+        const PlainStep step = plain[code[offset]];
+        if (step.length != 0 && step.length <= end - offset) {
+            s.depth += step.effect;
+            s.maxDepth = std::max(s.maxDepth, s.depth);
+            offset += step.length;
+            continue;
+        }
+        if (!DecodeVmInstr(code + offset, end - offset, v) || !v.Complete()) break;
         if (v.bytes[0] == ADDSP_W) {
             maxDepth = s.maxDepth;
             uncertain = s.uncertain;

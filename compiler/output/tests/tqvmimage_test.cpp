@@ -217,7 +217,10 @@ TEST(HexRecordWriter, RecordsOfEveryLengthAreWrittenWhole) {
         FILE* file = std::tmpfile();
         ASSERT_NE(file, nullptr);
         uint32_t count = n, address = 0x1234;
-        WriteHexRecord(file, data.data(), count, address, HexDevice);
+        {
+            HexLineBuffer out(file);
+            WriteHexRecord(out, data.data(), count, address, HexDevice);
+        }
         EXPECT_EQ(count, 0u);
         EXPECT_EQ(address, 0x1234 + n);
         std::string line(2 * n + 64, '\0');

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compiler/output/tests/vmcheck.h"
+#include "compiler/output/vmopcodes.h"
 #include "testing/support/bytes.h"
 #include "testing/support/messages.h"
 
@@ -56,6 +57,7 @@ TEST(VmStackUse, Walk) {
         {"indirect call not recorded", "1B 00 00 00 D3", true, 2, 6, true},
         {"indirect call without a compiler", "1B 00 00 D2", false, 4, 6, true},
         {"cut-off instruction ends it", "1A 05 1B 00", false, 1, 1, false},
+        {"cut-off address push ends it", "1A 05 1E 00", false, 1, 1, false},
     };
     VmTestContext calls = Calls();
     for (auto& c : cases) {
@@ -67,6 +69,25 @@ TEST(VmStackUse, Walk) {
         EXPECT_EQ(net, c.net) << c.what;
         EXPECT_EQ(max, c.max) << c.what;
         EXPECT_EQ(uncertain, c.uncertain) << c.what;
+    }
+}
+
+// Every opcode walks as its decoded instruction steps: the walk's shortcut for plain
+// instructions must give what the full step gives.
+TEST(VmStackUse, EveryOpcodeAsItsDecodedStep) {
+    VmTestContext calls = Calls();
+    for (uint32_t opcode = 0; opcode < 256; opcode++) {
+        const uint8_t code[8] = {static_cast<uint8_t>(opcode), 3, 1, 2, 0, 0, 0, 0};
+        VmInstrView v;
+        ASSERT_TRUE(DecodeVmInstr(code, sizeof code, v));
+        if (!v.Complete() || code[0] == ADDSP_W) continue;
+        VmStackState state;
+        VmStackStep(v, 0, &calls, state);
+        int32_t max = -1;
+        bool uncertain = false;
+        EXPECT_EQ(VmStackUse(code, v.length, &calls, 0, v.length, max, uncertain), state.depth)
+            << opcode;
+        EXPECT_EQ(max, state.maxDepth + 2 * static_cast<int32_t>(state.strings)) << opcode;
     }
 }
 

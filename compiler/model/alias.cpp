@@ -358,16 +358,16 @@ void Alias::EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* 
     BitVariable::EmitVmLoad(gen, wantedType, out, index, offset);
 }
 
-// The address of a sub-byte alias is that of the host's byte that holds it (a sub-byte
-// host counts its offset in bits).
+// The address of a sub-byte alias is that of the host's byte that holds it. A sub-byte
+// host counts the offset in bits, all of them: the host's own first bit may carry them
+// into the next byte.
 void Alias::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, ExprList* indexes,
                           uint32_t offset) {
     Place();
     if (IsIndirectSubByte()) offset += aliasByteOffset;
     if (wantedType == DtypeRef && IsSubByteType() && !indexes && !offset && aliasHost) {
-        const uint32_t byte = bitOffset / 8;
         aliasHost->EmitVmAddress(gen, DtypeRef, out, nullptr,
-                                 aliasHost->IsSubByteType() ? 8 * byte : byte);
+                                 aliasHost->IsSubByteType() ? bitOffset : bitOffset / 8);
         return;
     }
     BitVariable::EmitVmAddress(gen, wantedType, out, indexes, offset);

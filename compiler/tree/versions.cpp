@@ -247,18 +247,6 @@ void VarRefSym::MarkUnused() {
     if (version) version->RemoveRef();
 }
 
-VarVersion* VarRefSym::FirstVersion() const { return holder ? holder->FirstVersion() : nullptr; }
-
-void VarRefSym::ActivateVersion() {
-    if (holder && version) holder->SetCurrentVersion(version);
-}
-
-void VarRefSym::ResetVersion() {
-    if (holder) holder->ResetVersion();
-}
-
-int32_t VarRefSym::VersionState() const { return version ? version->State() : VersionUnknown; }
-
 // ---- VarRefList ----
 
 VarRefList::~VarRefList() = default;

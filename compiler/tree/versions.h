@@ -96,8 +96,8 @@ private:
     VarVersion* next;
 };
 
-// A block's or a procedure's record of one variable: the version it keeps for it and
-// the phi it made for it. Keyed by the variable's qualified name.
+// A procedure's record of one variable: the version it keeps for it. Keyed by the
+// variable's qualified name.
 class VarRefSym : public Symbol {
 public:
     VarRefSym(VarVersion* version, const char* name, uint32_t flags);
@@ -111,21 +111,14 @@ public:
 
     void SetVersion(VarVersion* value) { version = value; }
     VarVersion* Version() const { return version; }
-    VarVersion* FirstVersion() const;
-    void ActivateVersion();
-    void ResetVersion();
-    int32_t VersionState() const;
     Variable* GetVariable() const { return variable; }
     Variable* HoldingVariable() const { return holder; }
-    Statement* Phi() const { return phi; }
-    void SetPhi(Statement* statement) { phi = statement; }
 
 private:
     Variable* variable;
     Variable* holder;
     uint8_t ownsHolder = 0;
     VarVersion* version = nullptr;
-    Statement* phi = nullptr;
 };
 
 // The sources of a phi; the versions are not owned.

@@ -616,6 +616,9 @@ Symbol* Block::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
     }
     // "Class::member" is sought in the class only, "Space::member" in the namespace only.
     if (const char* colons = std::strstr(text, "::"); colons && colons != text) {
+        // A statement block declares no such name: the procedure around it knows the
+        // object's members by their class.
+        if (BlockType() == BlockPlain && parent) return parent->LookupInScope(text, args, flags);
         const std::string scopeName(text, static_cast<size_t>(colons - text));
         Symbol* scope = ResolveLookup(LookupInScope(scopeName.c_str(), nullptr, flags));
         if (scope && (scope->Kind() == SymClass || scope->Kind() == SymNamespace))

@@ -73,6 +73,11 @@ void AggregateRef::MakeStringProxy(int32_t stringKind) {
 }
 
 void AggregateRef::Emit(CodeGen* gen, Code* out, bool addressOf) {
+    if (IsSubByteType()) {
+        WriteAccessCall(gen, out, addressOf ? AccessAddress : AccessGet, dataType, nullptr,
+                        nullptr);
+        return;
+    }
     EmitCName(gen, out, dataType, addressOf);
 }
 
@@ -164,7 +169,40 @@ char* AggregateRef::PrefixedName(const char* prefix) const {
 
 void AggregateRef::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                                bool asAddress) {
+    ExprTerm* last = qualifier ? qualifier->Link(qualifier->LinkCount() - 1) : nullptr;
+    Variable* target = last ? MemberOfLink(last) : this;
+    if (target->IsSubByteData() && !(last && asAddress)) {
+        WriteAccessCall(gen, out, asAddress ? AccessAddress : AccessGet, target->DataType(),
+                        indexes, qualifier);
+        return;
+    }
     EmitCAccess(gen, out, 0, indexes, qualifier, asAddress);
+}
+
+// C reaches a Bit or Nibble member's bytes by the member's name (through the host's
+// pointer where the host is one), so the host's offset is not counted here.
+void AggregateRef::WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type,
+                                   ExprList* indexes, ExprTerm* qualifier) {
+    if (qualifier) {
+        Variable::BitNibAccessArgs(gen, out, access, type, indexes, qualifier, nullptr, nullptr, 0,
+                                   0);
+        return;
+    }
+    const bool indexed = indexes && dimensionCount;
+    std::unique_ptr<Expression> index(
+        indexed && access != AccessAddress ? BuildIndexExpr(indexes, 0) : nullptr);
+    const uint32_t bit = indexed && access == AccessAddress ? ReferencedBit(indexes, 0) : 0;
+    Variable::BitNibAccessArgs(gen, out, access, type, nullptr, nullptr, index.get(), nullptr, 0,
+                               bit);
+}
+
+// The member's own bytes, or those of the member its qualifier chain ends at.
+void AggregateRef::EmitCPackedBytes(CodeGen* gen, Code* out, ExprList* indexes,
+                                    ExprTerm* qualifier) {
+    if (qualifier || !dimensionCount) out->Append("&");
+    const uint32_t start = out->Size();
+    EmitCName(gen, out, dataType, false);
+    WriteCElementRef(gen, out, start, indexes, qualifier, (flags & VarByRef) && !indexes);
 }
 
 void AggregateRef::StrCast(CodeGen* gen, Code* out) {

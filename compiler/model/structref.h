@@ -47,6 +47,10 @@ public:
     void EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                      bool asAddress) override;
     void StrCast(CodeGen* gen, Code* out) override;
+    // A Bit or Nibble member is packed in bytes of its own, which its C path names.
+    void WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type, ExprList* indexes,
+                         ExprTerm* qualifier) override;
+    void EmitCPackedBytes(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier) override;
     // The TQVM access of a member is the host's access at the member's offset.
     void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                     uint32_t offset) override;

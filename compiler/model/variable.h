@@ -264,6 +264,8 @@ public:
     virtual void BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t type,
                                   ExprList* indexes, ExprTerm* qualifier, Expression* index,
                                   Expression* address, uint32_t byteOffset, uint32_t bitOffset);
+    // The C address of the bytes a Bit or Nibble is packed in, reached through the qualifier.
+    virtual void EmitCPackedBytes(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier);
     virtual int32_t CheckPublicType();
     virtual int32_t CheckDims();
     // A hardware register of a native target (system variables only).

@@ -305,15 +305,11 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
     else if (offset)
         out->Printf("((%s *)", "uint8_t");
     ExprTerm* member = qualifier ? qualifier->Link(qualifier->LinkCount() - 1) : nullptr;
-    if (addressExpr) {
+    // A member of data at an address is named through that address, as other members are.
+    if (addressExpr && !member)
         addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
-    } else {
-        // A member has storage of its own in C: its address, and its element below.
-        if (member || !CNameIsAddress()) out->Append("&");
-        const uint32_t start = out->Size();
-        EmitCName(gen, out, 0);
-        WriteCElementRef(gen, out, start, indexes, qualifier, MembersThroughPointer(indexes));
-    }
+    else
+        EmitCPackedBytes(gen, out, indexes, qualifier);
     if (offset) out->Printf(" + %u", offset);
     if (access == AccessAddress) {
         if (offset) out->Append(")");
@@ -331,6 +327,14 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
         out->Printf("%u", position);
     }
     out->Append(access == AccessSet ? ", " : ")");
+}
+
+// A member has storage of its own in C: its address, and its element below.
+void Variable::EmitCPackedBytes(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier) {
+    if (qualifier || !CNameIsAddress()) out->Append("&");
+    const uint32_t start = out->Size();
+    EmitCName(gen, out, 0);
+    WriteCElementRef(gen, out, start, indexes, qualifier, MembersThroughPointer(indexes));
 }
 
 // The number of an element counted from 0, the first declared dimension varying fastest.

@@ -122,19 +122,8 @@ int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* inde
     if (errors || !subByte || (mode != 3 && mode != 4)) return errors;
     if (!indexes) return CheckPassedWhole(scope, atLine);
     TakeOwnBytes();
-    uint32_t offset = 0;
-    if (!ConstantElement(indexes, &offset))
-        return FailAt(scope, atLine,
-                      "\"%s\": an element of a sub-byte type array passed by reference must "
-                      "have constant indices",
-                      Name());
     // The element's offset counts from the array's first bit in its byte.
-    if ((offset - bitShift + StartBit(this)) % 8)
-        return FailAt(scope, atLine,
-                      "\"%s\": an element of a sub-byte type array may be passed by reference "
-                      "only if it is byte-aligned",
-                      Name());
-    return 0;
+    return CheckPassedElement(scope, atLine, indexes, StartBit(this) - bitShift);
 }
 
 // A sub-byte variable passed whole by reference hands on the address of its first byte,
@@ -142,10 +131,32 @@ int32_t BitVariable::CheckIndexing(Block* scope, uint32_t atLine, ExprList* inde
 int32_t BitVariable::CheckPassedWhole(Block* scope, uint32_t atLine) {
     if (!subByte) return 0;
     TakeOwnBytes();
-    if (StartBit(this) & 7)
+    return CheckPassedStart(scope, atLine, StartBit(this));
+}
+
+int32_t BitVariable::CheckPassedStart(Block* scope, uint32_t atLine, uint32_t startBit) const {
+    if (startBit & 7)
         return FailAt(scope, atLine,
                       "\"%s\": a sub-byte type may be passed by reference only if it is "
                       "byte-aligned",
+                      Name());
+    return 0;
+}
+
+// An element passed by reference hands on the byte it starts: its indexes are constant,
+// and its offset, counted on from the array's start bit, lands on a byte boundary.
+int32_t BitVariable::CheckPassedElement(Block* scope, uint32_t atLine, ExprList* indexes,
+                                        uint32_t startBit) {
+    uint32_t offset = 0;
+    if (!ConstantElement(indexes, &offset))
+        return FailAt(scope, atLine,
+                      "\"%s\": an element of a sub-byte type array passed by reference must "
+                      "have constant indices",
+                      Name());
+    if ((offset + startBit) % 8)
+        return FailAt(scope, atLine,
+                      "\"%s\": an element of a sub-byte type array may be passed by reference "
+                      "only if it is byte-aligned",
                       Name());
     return 0;
 }

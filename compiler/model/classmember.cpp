@@ -235,8 +235,9 @@ void ClassRef::EmitDestroy(CodeGen* gen, Code* out) {
 }
 
 int32_t ClassRef::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode) {
-    return member ? member->CheckIndexing(scope, atLine, indexes, mode)
-                  : AggregateRef::CheckIndexing(scope, atLine, indexes, mode);
+    const int32_t errors = member ? member->CheckIndexing(scope, atLine, indexes, mode)
+                                  : AggregateRef::CheckIndexing(scope, atLine, indexes, mode);
+    return errors ? errors : CheckPassedBits(scope, atLine, indexes, mode);
 }
 
 uint32_t ClassRef::MemberOffset(uint32_t* bitOffset) const {

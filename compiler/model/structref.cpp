@@ -205,6 +205,19 @@ void AggregateRef::EmitCPackedBytes(CodeGen* gen, Code* out, ExprList* indexes,
     WriteCElementRef(gen, out, start, indexes, qualifier, (flags & VarByRef) && !indexes);
 }
 
+int32_t AggregateRef::CheckPassedWhole(Block* scope, uint32_t atLine) {
+    return CheckPassedBits(scope, atLine, nullptr, 3);
+}
+
+int32_t AggregateRef::CheckPassedBits(Block* scope, uint32_t atLine, ExprList* indexes,
+                                      int32_t mode) {
+    if (!IsSubByteData() || (mode != 3 && mode != 4)) return 0;
+    uint32_t start = 0;
+    MemberOffset(&start);
+    if (!indexes || !dimensionCount) return CheckPassedStart(scope, atLine, start);
+    return CheckPassedElement(scope, atLine, indexes, start - bitShift);
+}
+
 void AggregateRef::StrCast(CodeGen* gen, Code* out) {
     if (stringProxy) stringProxy->StrCast(gen, out);
 }
@@ -335,8 +348,9 @@ int32_t StructRef::CheckAccess(Block* from, uint32_t atLine) {
 }
 
 int32_t StructRef::CheckIndexing(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode) {
-    return member ? member->CheckIndexing(scope, atLine, indexes, mode)
-                  : AggregateRef::CheckIndexing(scope, atLine, indexes, mode);
+    const int32_t errors = member ? member->CheckIndexing(scope, atLine, indexes, mode)
+                                  : AggregateRef::CheckIndexing(scope, atLine, indexes, mode);
+    return errors ? errors : CheckPassedBits(scope, atLine, indexes, mode);
 }
 
 uint32_t StructRef::MemberOffset(uint32_t* bitOffset) const {
@@ -400,6 +414,14 @@ void AggregateRef::EmitVmAddress(CodeGen* gen, int32_t wantedType, Code* out, Ex
     }
     if (!indexes && !(flags & VarByRef)) {
         hostVariable->EmitVmAddress(gen, wantedType, out, nullptr, offset + MemberByteOffset());
+        return;
+    }
+    // An element of a Bit or Nibble member passed on: the address of the byte it starts.
+    if (IsSubByteData() && wantedType == DtypeRef && dimensionCount && !(flags & VarByRef)) {
+        uint32_t bits = 0;
+        const uint32_t bytes = MemberOffset(&bits);
+        hostVariable->EmitVmAddress(gen, wantedType, out, nullptr,
+                                    offset + bytes + ReferencedBit(indexes, bits) / 8);
         return;
     }
     std::unique_ptr<Expression> index(indexes ? BuildIndexExpr(indexes, 0) : nullptr);

@@ -51,6 +51,10 @@ public:
     void WriteAccessCall(CodeGen* gen, Code* out, int32_t access, int32_t type, ExprList* indexes,
                          ExprTerm* qualifier) override;
     void EmitCPackedBytes(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier) override;
+    // A Bit or Nibble member passed by reference hands on the byte it starts, wherever the
+    // packing of its structure put it.
+    int32_t CheckPassedWhole(Block* scope, uint32_t atLine) override;
+    int32_t CheckPassedBits(Block* scope, uint32_t atLine, ExprList* indexes, int32_t mode);
     // The TQVM access of a member is the host's access at the member's offset.
     void EmitVmLoad(CodeGen* gen, int32_t wantedType, Code* out, Expression* index,
                     uint32_t offset) override;

@@ -667,7 +667,7 @@ public:
     void EmitVmElement(CodeGen* gen, Code* out, bool load, ExprList* indexes, uint32_t offset);
     void PushScalarByte(CodeGen* gen, Code* out, uint32_t offset);
     void TakeOwnBytes();
-    int32_t CheckPassedWhole(Block* scope, uint32_t atLine);
+    virtual int32_t CheckPassedWhole(Block* scope, uint32_t atLine);
     uint32_t ReferencedBit(ExprList* indexes, uint32_t offset);
 
     uint32_t Mask() const { return mask; }
@@ -675,6 +675,12 @@ public:
     void SetPackedBit(bool value) { packedBit = value; }
 
 protected:
+    // A sub-byte item passed by reference: it starts a byte (startBit is its first bit
+    // there), and an element has constant indexes and starts a byte too.
+    int32_t CheckPassedStart(Block* scope, uint32_t atLine, uint32_t startBit) const;
+    int32_t CheckPassedElement(Block* scope, uint32_t atLine, ExprList* indexes,
+                               uint32_t startBit);
+
     Variable* host = nullptr;
     uint32_t byteOffset = 0;
     uint32_t bitShift = 0;

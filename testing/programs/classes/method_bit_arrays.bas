@@ -11,6 +11,10 @@ Structure Inner
     Public nib As Nibble
 End Structure
 
+Sub Halve(ByRef n As Nibble)
+    n = n \ 2
+End Sub
+
 Class Flags
     Public head As Byte
     Public bits(0 To 9) As Bit
@@ -31,6 +35,7 @@ Class Flags
         bits(3) = 1
         bits(k) = 1
         nibs(3) = 7
+        nibs(2) = 8
         nibs(k - 5) = 9
         nibs(0) = nibs(0) + 1
         one = 1
@@ -40,6 +45,8 @@ Class Flags
         part.nib = 11
         _this.one = 0
         Flags::one = Flags::one + 1
+        Call Halve(nibs(2))
+        Call Halve(part.nib)
     End Sub
     Public Sub Show(ByVal k As Byte)
         Debug.Print CStr(bits(3)); CStr(bits(4)); CStr(bits(k)); CStr(bits(9)); " "; CStr(nibs(0)); " "; CStr(nibs(k - 5)); " "; CStr(nibs(3)); " "; CStr(one); " "; CStr(half)
@@ -55,10 +62,10 @@ Public Sub Main()
     f.part.pad = 3
     Call f.Fill(6)
     ' expect-console: 1011 1 9 7 1 13
-    Call f.Show(6) ' expect-console: 10 11 11
+    Call f.Show(6) ' expect-console: 10 5 11
     For i = 0 To 9
         Debug.Print CStr(f.bits(i));
     Next
-    Debug.Print " "; CStr(f.nibs(0)); CStr(f.nibs(1)); CStr(f.nibs(2)); CStr(f.nibs(3)); " "; CStr(f.one); " "; CStr(f.half); " "; CStr(f.head); " "; CStr(f.tail) ' expect-console: 0001001001 1907 1 13 1 2
-    Debug.Print CStr(f.part.flags(10)); " "; CStr(f.part.nib); " "; CStr(f.part.pad) ' expect-console: 1 11 3
+    Debug.Print " "; CStr(f.nibs(0)); CStr(f.nibs(1)); CStr(f.nibs(2)); CStr(f.nibs(3)); " "; CStr(f.one); " "; CStr(f.half); " "; CStr(f.head); " "; CStr(f.tail) ' expect-console: 0001001001 1947 1 13 1 2
+    Debug.Print CStr(f.part.flags(10)); " "; CStr(f.part.nib); " "; CStr(f.part.pad) ' expect-console: 1 5 3
 End Sub

@@ -1,6 +1,7 @@
 ' Bit and Nibble members of a structure passed by reference, alone, as arrays and inside
-' a member structure, and of an element of an array passed by reference: written and read
-' through the reference, they land in the caller's structure beside its Byte members.
+' a member structure, and of an element of an array passed by reference: written, read and
+' passed on by reference through the reference, they land in the caller's structure beside
+' its Byte members.
 Option Explicit
 
 Structure Inner
@@ -17,12 +18,17 @@ Structure Rec
     Public inner As Inner
 End Structure
 
+Sub SetNib(ByRef n As Nibble)
+    n = n + 2
+End Sub
+
 Sub Fill(ByRef r As Rec, ByVal k As Byte)
     r.bits(k) = 1
     r.bits(2) = 1
     r.one = 1
     r.half = 12
     r.half = r.half + 1
+    Call SetNib(r.half)
     r.inner.flags(k) = 1
     r.inner.nib = 6
     Debug.Print CStr(r.bits(k)); CStr(r.bits(2)); CStr(r.bits(3)); " "; CStr(r.one); " "; CStr(r.half); " "; CStr(r.inner.flags(k)); " "; CStr(r.inner.nib); " "; CStr(r.head)
@@ -40,8 +46,8 @@ Public Sub Main()
     r.head = 7
     r.inner.pad = 5
     a(2).head = 8
-    Call Fill(r, 9) ' expect-console: 110 1 13 1 6 7
-    Debug.Print CStr(r.bits(9)); CStr(r.bits(2)); " "; CStr(r.one); " "; CStr(r.half); " "; CStr(r.inner.flags(9)); " "; CStr(r.inner.nib); " "; CStr(r.head); " "; CStr(r.inner.pad) ' expect-console: 11 1 13 1 6 7 5
+    Call Fill(r, 9) ' expect-console: 110 1 15 1 6 7
+    Debug.Print CStr(r.bits(9)); CStr(r.bits(2)); " "; CStr(r.one); " "; CStr(r.half); " "; CStr(r.inner.flags(9)); " "; CStr(r.inner.nib); " "; CStr(r.head); " "; CStr(r.inner.pad) ' expect-console: 11 1 15 1 6 7 5
     Call Walk(a, 5) ' expect-console: 1908
     Debug.Print CStr(a(2).bits(5)); CStr(a(2).inner.nib); CStr(a(1).bits(5)); CStr(a(2).head); CStr(a(1).head) ' expect-console: 19080
 End Sub

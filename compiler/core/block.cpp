@@ -684,7 +684,10 @@ Symbol* Block::FindSymbol(const char* text, ExprList* args, uint32_t flags, int3
         Module* module = GetModule();
         mode = module ? module->LanguageMode() : 3;
     }
-    if (systemName && HasQualifierPrefix(text, systemName))
+    // The first letter settles most names without a compare of the whole prefix.
+    if (systemName && FoldUpper(static_cast<unsigned char>(text[0])) ==
+                          FoldUpper(static_cast<unsigned char>(systemName[0])) &&
+        HasQualifierPrefix(text, systemName))
         return FindBuiltIn(text + std::strlen(systemName) + 1, args, mode);
     uint32_t lookupFlags = mode ? flags & ~LookupEnumMembers : flags | LookupEnumMembers;
     if (Symbol* found = ResolveLookup(LookupInScope(text, args, lookupFlags))) return found;

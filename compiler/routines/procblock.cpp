@@ -56,13 +56,16 @@ void ProcBlock::SetMemberTable(SymTab* table) {
 // The locals first, then a method's object members, then the scopes outside.
 Symbol* ProcBlock::LookupInScope(const char* name, ExprList* args, uint32_t flags) {
     if (!name || !*name) return nullptr;
-    if (!std::strchr(name, ':')) {
+    const bool plain = !std::strchr(name, ':');
+    if (plain) {
         bool passOn = false;
         Symbol* found = LookupOwn(name, args, flags, passOn);
         if (found || passOn) return found;
     }
     if (memberTable && name[0] != ':')
         if (Symbol* member = LookupMember(name, flags)) return member;
+    // The own table has answered a plain name already: the enclosing scopes answer it.
+    if (plain && name[0] != '.') return parent ? parent->LookupInScope(name, args, flags) : nullptr;
     return Block::LookupInScope(name, args, flags);
 }
 

@@ -742,7 +742,17 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
     }
 }
 
+namespace {
+
+// The operator node whose subtree its parent's simplification has just reordered: it
+// need not reorder again when its own mark says that nothing would change.
+const Expression* reorderedByParent = nullptr;
+
+}  // namespace
+
 Expression* ExprBinary::Simplify(ExprBinary* node, int32_t wanted) {
+    const bool trusted = reorderedByParent == node && node->reorderedFlag;
+    reorderedByParent = nullptr;
     if (!node->left || !node->right) return node;
     // Concatenations become one sum of strings, with nested ones flattened into it.
     if (node->op == OpConcat || (node->op == OpAdd && wanted == DtypeStr)) {
@@ -752,15 +762,19 @@ Expression* ExprBinary::Simplify(ExprBinary* node, int32_t wanted) {
         return ReplaceNode(node, sum, wanted);
     }
     uint32_t options = node->GetOptionFlags();
-    if (options & OptExpressionOrder) node->Reorder(wanted);
+    const bool ordered = (options & OptExpressionOrder) != 0;
+    if (ordered && !trusted) node->Reorder(wanted);
     if ((options & OptConstantFolding) && node->GetConstValue(wanted)) {
         node->ReleaseRefs();
         return node;
     }
     int32_t leftType, rightType;
     node->OperandTypes(wanted, leftType, rightType);
+    reorderedByParent = ordered ? node->left : nullptr;
     node->left = SimplifyExpr(node->left, leftType);
+    reorderedByParent = ordered ? node->right : nullptr;
     node->right = SimplifyExpr(node->right, rightType);
+    reorderedByParent = nullptr;
     if (!(options & OptUseIdentities)) return node;
     Outcome outcome = ApplyIdentities(node, node->left, node->right, wanted);
     if (outcome.constant) {
@@ -780,32 +794,63 @@ bool IsTermOrUnary(Expression* e) {
     return e->Kind() == ExprKindTerm || e->Kind() == ExprKindUnary;
 }
 
+// One operand's answer to IsConstant, asked once while the operand stays in place.
+class ConstAnswer {
+public:
+    bool Of(Expression* e) {
+        if (known < 0) known = IsConstant(e) ? 1 : 0;
+        return known == 1;
+    }
+    void Forget() { known = -1; }
+    void Swap(ConstAnswer& other) { std::swap(known, other.known); }
+
+private:
+    int8_t known = -1;
+};
+
 }  // namespace
+
+// Whether reordering the operand again would change nothing: an operator node knows it
+// from its last reordering; unary nodes and sums are not tracked; other nodes have
+// nothing to reorder.
+bool ExprBinary::ReorderedStable(const Expression* e) {
+    const int32_t kind = e->Kind();
+    if (kind == ExprKindBinary) return static_cast<const ExprBinary*>(e)->reorderedFlag;
+    return kind != ExprKindUnary && kind != ExprKindSum;
+}
 
 // Constants go to the left and compound operands to the right, so that constant parts
 // meet and fold.
 void ExprBinary::Reorder(int32_t wanted) {
+    reorderedFlag = false;
     if (!left || !right) return;
     left->Reorder(wanted);
     right->Reorder(wanted);
     bool changed = false;
-    if ((IsLogicOp(op) || op == OpAdd || op == OpMul) && IsConstant(right) && !IsConstant(left)) {
+    ConstAnswer leftConst, rightConst;
+    if ((IsLogicOp(op) || op == OpAdd || op == OpMul) && rightConst.Of(right) &&
+        !leftConst.Of(left)) {
         std::swap(left, right);
+        leftConst.Swap(rightConst);
         changed = true;
     }
     if (left->Kind() == ExprKindBinary && IsTermOrUnary(right)) {
         auto* inner = static_cast<ExprBinary*>(left);
-        if (inner->op != op && !IsConstant(left) && Commutes(op)) {
+        if (inner->op != op && !leftConst.Of(left) && Commutes(op)) {
             std::swap(left, right);
+            leftConst.Swap(rightConst);
             changed = true;
         } else if (inner->op == op && Associates(op, this, inner) && inner->right &&
                    inner->right->Kind() == ExprKindBinary) {
             std::swap(inner->right, right);
             inner->DropConstCache();
+            inner->reorderedFlag = false;
+            leftConst.Forget();
+            rightConst.Forget();
             changed = true;
         }
     }
-    if (IsConstant(left) && !IsConstant(right) && right->Kind() == ExprKindBinary) {
+    if (leftConst.Of(left) && !rightConst.Of(right) && right->Kind() == ExprKindBinary) {
         auto* inner = static_cast<ExprBinary*>(right);
         if (inner->op == op && Associates(op, this, inner) && inner->left &&
             IsConstant(inner->left)) {
@@ -816,10 +861,12 @@ void ExprBinary::Reorder(int32_t wanted) {
             left = inner;
             right = x;
             inner->DropConstCache();
+            inner->reorderedFlag = false;
             changed = true;
         }
     }
     if (changed) DropConstCache();
+    reorderedFlag = !changed && ReorderedStable(left) && ReorderedStable(right);
 }
 
 // ---- Dump text ----

@@ -56,6 +56,7 @@ protected:
 private:
     int32_t CheckOperands(bool report);
     static bool WordModeOperand(int32_t type);
+    static bool ReorderedStable(const Expression* e);
     bool BooleanLogic() const;
     void GenerateVm(CodeGen* gen, int32_t wanted, Code* code);
     void GenerateReduced(CodeGen* gen, int32_t wanted, Code* code);

@@ -394,7 +394,7 @@ int32_t Expression::LanguageMode() const {
 
 // Read at every decision: a directive may change the word between two expressions.
 uint32_t Expression::GetOptionFlags() const {
-    Module* module = GetModule();
+    Module* module = block ? block->KnownModule() : nullptr;
     return module ? module->OptionWord() : 0;
 }
 

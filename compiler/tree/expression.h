@@ -234,6 +234,9 @@ protected:
     bool checked : 1 = false;
     bool parenthesise : 1 = false;
     bool booleanValueFlag : 1 = false;
+    // Set by the last reordering of an operator node when reordering again would change
+    // nothing in its subtree; trusted only within the simplification that reordered it.
+    bool reorderedFlag : 1 = false;
 
 private:
     // Calls f with each operand node and with the operand list.

@@ -462,8 +462,10 @@ bool ExprTerm::AddressFolds() {
 ExprTerm* ExprTerm::KnownValue() const {
     if (termClass != TermVarRef && termClass != TermParmRef && termClass != TermRetValRef)
         return nullptr;
+    // Most versions hold no constant: they answer before the variable is sought.
+    if (!versionRecord || arguments || versionRecord->State() != VersionConstant) return nullptr;
     Variable* variable = VariableOf();
-    if (!versionRecord || arguments || !variable) return nullptr;
+    if (!variable) return nullptr;
     Block* owner = variable->GetBlock();
     const bool local = owner && owner->GetProcedure();
     if (!local && !procedure) return nullptr;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/util/numbers.h"
@@ -109,9 +110,11 @@ Class* ExprTerm::ParentClass(Class*& own, const char*& rest) const {
 
 int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
     int32_t errors = arguments ? arguments->InferTypes(mode) : 0;
-    ExprList noArguments(nullptr);
+    // An empty list, made only where overloads are told apart by their arguments.
+    std::optional<ExprList> noArguments;
     ExprList* lookupArgs = arguments;
-    if (!lookupArgs && (GetOptionFlags() & OptOverloadingMask)) lookupArgs = &noArguments;
+    if (!lookupArgs && (GetOptionFlags() & OptOverloadingMask))
+        lookupArgs = &noArguments.emplace(nullptr);
     Class* own = nullptr;
     const char* rest = nullptr;
     Class* parent = ParentClass(own, rest);

@@ -719,6 +719,28 @@ TEST_F(OperatorTest, ReorderPutsConstantsTogether) {
     delete difference;
 }
 
+TEST_F(OperatorTest, ReorderReachesAnOperandItsParentRearranged) {
+    // ((p * q) + (r + s)) + -t: the outer sum moves -t into the inner one, which then
+    // holds a product and a negation. The inner sum must be reordered again, putting the
+    // negation first; left as it was, it would become (p * q) - t.
+    main->SetOptimizeBits(OptUseIdentities, 1);
+    auto V = [&](const char* name) { return Var(name, DtypeInt); };
+    Expression* tree =
+        Binary(OpAdd, Binary(OpAdd, Binary(OpMul, V("p"), V("q")), Binary(OpAdd, V("r"), V("s"))),
+               Unary(OpSub, V("t")));
+    EXPECT_EQ(Simplified(tree), "[[ - [t]] + [[p] * [q]]] + [[r] + [s]]");
+    delete tree;
+    // 1 + (2 + (x + 3)): each level hands its constant down until all three meet.
+    Expression* sum = Binary(OpAdd, ExprTerm::NewInteger(main, 1),
+                             Binary(OpAdd, ExprTerm::NewInteger(main, 2),
+                                    Binary(OpAdd, V("x"), ExprTerm::NewInteger(main, 3))));
+    EXPECT_EQ(Simplified(sum), "[[1] + [[2] + [3]]] + [x]");
+    ExprTerm* constant = static_cast<ExprBinary*>(sum)->Left()->GetConstValue();
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->Word(), 6u);
+    delete sum;
+}
+
 // ---- Binary nodes: TQVM code ----
 
 TEST_F(OperatorTest, BinaryVmCode) {

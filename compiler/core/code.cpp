@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "common/util/crc16.h"
 #include "common/util/dtype.h"
@@ -15,8 +16,34 @@
 
 namespace {
 
-// Slack added to every growth of a short buffer; the buffer never doubles.
+// Slack added to every growth of a buffer: at least this much, and a share of its length.
 constexpr uint32_t kGrowthSlack = 25;
+
+// Most buffers hold the code of one expression or statement and stay short; their storage
+// is a block of one size, kept for the next such buffer when this one lets it go, so that
+// the buffers made per operand cost no heap allocation of their own.
+constexpr uint32_t kSmallBlock = 64;
+
+// Never destroyed: a buffer released during static destruction still finds it.
+std::vector<uint8_t*>& FreeSmallBlocks() {
+    static auto* blocks = new std::vector<uint8_t*>;
+    return *blocks;
+}
+
+uint8_t* NewStorage(uint32_t size) {
+    std::vector<uint8_t*>& blocks = FreeSmallBlocks();
+    if (size != kSmallBlock || blocks.empty()) return new uint8_t[size];
+    uint8_t* block = blocks.back();
+    blocks.pop_back();
+    return block;
+}
+
+void ReleaseStorage(uint8_t* storage, uint32_t capacity) {
+    if (storage && capacity == kSmallBlock)
+        FreeSmallBlocks().push_back(storage);
+    else
+        delete[] storage;
+}
 
 // The IEEE single-precision bits of a value, as the VM stores reals.
 uint32_t SingleBits(double value) {
@@ -43,15 +70,32 @@ Code::Code(CodeType type) : codeType(type) {}
 void Code::Enlarge(uint32_t n) {
     // A buffer cannot grow past 32-bit sizes; a wrapped size would be too small.
     if (n > UINT32_MAX - kGrowthSlack - length) throw std::bad_alloc();
-    // A long buffer keeps an eighth of its length spare, so that code or text written a
-    // little at a time is copied only a few times however long it grows.
-    const uint64_t slack = std::max<uint64_t>(kGrowthSlack, length / 8);
-    const uint32_t size =
-        static_cast<uint32_t>(std::min<uint64_t>(UINT32_MAX, uint64_t{length} + n + slack));
-    uint8_t* grown = new uint8_t[size];
+    // A buffer keeps half its length spare while short and an eighth once long, so that
+    // code or text written a little at a time is copied only a few times however long it
+    // grows, and a long buffer wastes little.
+    const uint64_t slack = std::max<uint64_t>(kGrowthSlack, length < 4096 ? length / 2 : length / 8);
+    const uint32_t size = static_cast<uint32_t>(
+        std::min<uint64_t>(UINT32_MAX, std::max<uint64_t>(kSmallBlock, uint64_t{length} + n + slack)));
+    uint8_t* grown = NewStorage(size);
     if (data) std::memcpy(grown, data, length);
-    delete[] data;
+    ReleaseStorage(data, capacity);
     data = grown;
+    capacity = size;
+}
+
+void Code::ReleaseData() {
+    ReleaseStorage(data, capacity);
+    data = nullptr;
+    capacity = 0;
+}
+
+void Code::ShrinkToFit() {
+    const uint32_t size = std::max(length, kSmallBlock);
+    if (!data || capacity - size < kGrowthSlack) return;
+    uint8_t* fitted = NewStorage(size);
+    std::memcpy(fitted, data, length);
+    ReleaseStorage(data, capacity);
+    data = fitted;
     capacity = size;
 }
 

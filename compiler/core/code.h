@@ -161,6 +161,10 @@ public:
     void AddStatementFixup(uint32_t offset, Statement* statement, bool jumpFlag);
     void ResolveStatementFixups();
     void ThreadJumps();
+    // Frees the branch records once the buffer's jumps are threaded for the last time.
+    void DropBranchRecords();
+    // Gives back the spare room of a buffer that is complete.
+    void ShrinkToFit();
 
     // References and fixups.
     void AddSymbolRef(Symbol* symbol, uint32_t offset, bool fixup);
@@ -222,6 +226,8 @@ private:
     CodeRef* dataReferencesEnd = nullptr;
 
     void Enlarge(uint32_t n);
+    // Gives the storage back; a short buffer's block is kept for the next one.
+    void ReleaseData();
     uint8_t* Grow(uint32_t n);
     // What every emitter does first: flush the held jump, make room, clear the mark.
     void Begin(uint32_t n) {

@@ -185,7 +185,7 @@ void CodeFixup::DeleteChain(CodeFixup* chain) {
 Code::~Code() {
     if (!HasNoRecords()) ClearRecords();
     delete usedSymbols;
-    delete[] data;
+    ReleaseData();
 }
 
 // Drops every record tied to an offset; the used symbols stay.
@@ -385,6 +385,11 @@ void Code::ThreadJumps() {
             changed = true;
         }
     }
+}
+
+void Code::DropBranchRecords() {
+    CodeFixup::DeleteChain(branchRecords);
+    branchRecords = nullptr;
 }
 
 // ---- References to symbols, address fixups, data references ----

@@ -89,6 +89,23 @@ char* PutHexBytes(char* out, const uint8_t* bytes, size_t n, bool upper) {
     return out;
 }
 
+void WriteHexLine(HexLineBuffer& out, uint8_t type, uint32_t address, const uint8_t* data,
+                  uint32_t n, HexCase letters) {
+    const bool upper = letters == HexCase::Upper;
+    const uint8_t head[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(address >> 8),
+                             static_cast<uint8_t>(address), type};
+    uint8_t sum = static_cast<uint8_t>(head[0] + head[1] + head[2] + head[3]);
+    for (uint32_t i = 0; i < n; i++) sum = static_cast<uint8_t>(sum + data[i]);
+    const uint8_t check = static_cast<uint8_t>(-sum);
+    char* end = out.Room(1 + 2 * (sizeof head + size_t{n} + 1) + 1);
+    *end++ = ':';
+    end = PutHexBytes(end, head, sizeof head, upper);
+    end = PutHexBytes(end, data, n, upper);
+    end = PutHexBytes(end, &check, 1, upper);
+    *end++ = '\n';
+    out.Commit(end);
+}
+
 char* HexLineBuffer::Room(size_t n) {
     if (used >= kFlushSize) Flush();
     if (text.size() < used + n) text.resize(std::max(used + n, kFlushSize + 1024));

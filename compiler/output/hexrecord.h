@@ -33,6 +33,10 @@ bool ReadHexRecordLine(FILE* file, char* line);
 // the end: records are encoded a pair at a time, not a digit or a call per byte.
 char* PutHexBytes(char* out, const uint8_t* bytes, size_t n, bool upper = false);
 
+// The case of a record line's hex digits: TQVM images are written in lower case,
+// native HEX and EEPROM files in upper case.
+enum class HexCase : bool { Lower, Upper };
+
 // Record lines gathered in memory and written in large pieces: an image of 400 KB is
 // 25,000 records, and a write per line cost as much as encoding them. Flush writes what
 // is gathered; the destructor flushes too.
@@ -52,3 +56,9 @@ private:
     std::vector<char> text;
     size_t used = 0;
 };
+
+// Writes one record line of n data bytes: the count field holds the low byte of n, the
+// address field the low 16 bits of the address, and the checksum makes the line's
+// bytes sum to zero. Every image writer writes its records through here.
+void WriteHexLine(HexLineBuffer& out, uint8_t type, uint32_t address, const uint8_t* data,
+                  uint32_t n, HexCase letters);

@@ -19,22 +19,6 @@ namespace {
 constexpr uint32_t HexRecordBytes = 16;
 constexpr uint32_t TqcLineBytes = 32;
 
-// One Intel HEX record: count, address, type, data, checksum.
-void WriteHexRecord(HexLineBuffer& out, uint8_t type, uint32_t address, const uint8_t* data,
-                    uint32_t n) {
-    uint8_t sum = static_cast<uint8_t>(n + (address >> 8) + address + type);
-    for (uint32_t i = 0; i < n; i++) sum = static_cast<uint8_t>(sum + data[i]);
-    char* end = out.Room(1 + 2 * (4 + size_t{n} + 1) + 1);
-    *end++ = ':';
-    end = PutHex(end, n, 2, true);
-    end = PutHex(end, address & 0xFFFF, 4, true);
-    end = PutHex(end, type, 2, true);
-    end = PutHexBytes(end, data, n, true);
-    end = PutHex(end, static_cast<uint8_t>(-sum), 2, true);
-    *end++ = '\n';
-    out.Commit(end);
-}
-
 // Data records of a byte range at an address, with an extended segment address record
 // wherever the address passes a 64 KB boundary.
 void WriteHexRange(HexLineBuffer& out, const uint8_t* data, uint32_t n, uint32_t address,
@@ -46,21 +30,17 @@ void WriteHexRange(HexLineBuffer& out, const uint8_t* data, uint32_t n, uint32_t
             // The record holds the address divided by 16: 0x1000 for each 64 KB.
             const uint32_t value = (at / 16) & 0xF000;
             const uint8_t base[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-            WriteHexRecord(out, 0x02, 0, base, 2);
+            WriteHexLine(out, 0x02, 0, base, 2, HexCase::Upper);
         }
         uint32_t count = n - i < HexRecordBytes ? n - i : HexRecordBytes;
         const uint32_t toBoundary = 0x10000 - (at & 0xFFFF);
         if (count > toBoundary) count = toBoundary;
-        WriteHexRecord(out, 0x00, at & 0xFFFF, data + i, count);
+        WriteHexLine(out, 0x00, at, data + i, count, HexCase::Upper);
         i += count;
     }
 }
 
-void WriteHexEnd(HexLineBuffer& out) {
-    char* end = out.Room(12);
-    std::memcpy(end, ":00000001FF\n", 12);
-    out.Commit(end + 12);
-}
+void WriteHexEnd(HexLineBuffer& out) { WriteHexLine(out, 0x01, 0, nullptr, 0, HexCase::Upper); }
 
 // The program's own position-dependent scrambling of F records; the loader of a TQ
 // device undoes it.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/util/crc16.h"
-#include "common/util/numbers.h"
 #include "common/util/dtype.h"
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
@@ -31,34 +30,20 @@ struct ImageCode {
 
 void WriteHexRecord(HexLineBuffer& out, const uint8_t* data, uint32_t& count, uint32_t& address,
                     int type) {
+    const auto kind = static_cast<uint8_t>(type);
     if (type == HexEnd) {
-        char* end = out.Room(12);
-        std::memcpy(end, ":00000001ff\n", 12);
-        out.Commit(end + 12);
+        WriteHexLine(out, kind, 0, nullptr, 0, HexCase::Lower);
         return;
     }
     if (type == HexSegment) {
+        // The record holds the address divided by 16: 0x1000 for each 64 KB.
         const uint32_t segment = (address / 16) & 0xF000;
-        char* end = out.Room(16);
-        std::memcpy(end, ":02000002", 9);
-        end = PutHex(end + 9, segment, 4);
-        end = PutHex(end, (0x100 - ((4 + (segment >> 8)) & 0xFF)) & 0xFF, 2);
-        *end++ = '\n';
-        out.Commit(end);
+        const uint8_t value[2] = {static_cast<uint8_t>(segment >> 8), 0};
+        WriteHexLine(out, kind, 0, value, 2, HexCase::Lower);
         return;
     }
     if (!data || count == 0) return;
-    uint32_t sum = count + ((address >> 8) & 0xFF) + (address & 0xFF) + static_cast<uint32_t>(type);
-    for (uint32_t i = 0; i < count; i++) sum += data[i];
-    char* end = out.Room(1 + 2 * (4 + size_t{count} + 1) + 1 + 8);
-    *end++ = ':';
-    end = PutHex(end, count, 2);
-    end = PutHex(end, address & 0xFFFF, 4);
-    end = PutHex(end, static_cast<uint32_t>(type), 2);
-    end = PutHexBytes(end, data, count);
-    end = PutHex(end, (0x100 - (sum & 0xFF)) & 0xFF, 2);
-    *end++ = '\n';
-    out.Commit(end);
+    WriteHexLine(out, kind, address, data, count, HexCase::Lower);
     address += count;
     count = 0;
 }

@@ -246,6 +246,12 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
     ApplyLabelFixups();
     Module* module = GetModule();
     if (module && (module->OptionWord() & OptJumpReduction) && !expandInline) out->ThreadJumps();
+    // The procedure's own code is complete: what only the threading read goes, and the
+    // room kept for growth with it.
+    if (!expandInline && out == &code) {
+        out->DropBranchRecords();
+        out->ShrinkToFit();
+    }
     if (address && !expandInline) PlaceAt(address);
 }
 

@@ -89,14 +89,16 @@ TEST(CodeEmit, GrowsByNeedPlusSlackAndNeverShrinks) {
     EXPECT_EQ(code.codeType, CodeTypeVm);
     EXPECT_EQ(code.length, 0u);
     EXPECT_EQ(code.data, nullptr);
+    // A short buffer starts in a block of 64 bytes.
     code.EmitOpWord(PSHI_W, 1);
-    EXPECT_EQ(code.capacity, 3u + 25u);
-    code.FillBytes(0, 25);
-    EXPECT_EQ(code.capacity, 28u);
+    EXPECT_EQ(code.capacity, 64u);
+    code.FillBytes(0, 61);
+    EXPECT_EQ(code.capacity, 64u);
+    // Past it, the need plus half the length.
     code.EmitByte(1);
-    EXPECT_EQ(code.capacity, 29u + 25u);
+    EXPECT_EQ(code.capacity, 65u + 32u);
     code.Reset();
-    EXPECT_EQ(code.capacity, 54u);
+    EXPECT_EQ(code.capacity, 97u);
     EXPECT_EQ(code.length, 0u);
 
     // Sizes that would wrap around 32 bits are refused, not cut short.
@@ -118,6 +120,50 @@ TEST(CodeEmit, ALongBufferGrowsByAnEighth) {
     EXPECT_LT(growths, 100);
     EXPECT_LE(code.capacity, 100000u + 100000u / 8 + 25u);
     EXPECT_EQ(code.data[99999], static_cast<uint8_t>(99999));
+}
+
+// Short buffers take their storage from blocks that others gave back: a buffer never
+// sees another's bytes, nor loses its own to a buffer made after it let a block go.
+TEST(CodeEmit, RecycledBlocksNeverMixTwoBuffers) {
+    uint8_t* given = nullptr;
+    {
+        Code first;
+        first.FillBytes(0xAA, 10);
+        given = first.data;
+    }
+    Code second, third;
+    second.EmitByte(1);
+    third.EmitByte(2);
+    EXPECT_EQ(second.data, given);
+    EXPECT_NE(third.data, second.data);
+    // Growing out of the block keeps the bytes; the next buffer takes the block.
+    second.FillBytes(7, 99);
+    Code fourth;
+    fourth.FillBytes(9, 64);
+    EXPECT_EQ(second.length, 100u);
+    EXPECT_EQ(second.ByteAt(0), 1);
+    for (uint32_t i = 1; i < 100; i++) ASSERT_EQ(second.ByteAt(i), 7) << i;
+    EXPECT_EQ(third.length, 1u);
+    EXPECT_EQ(third.ByteAt(0), 2);
+    EXPECT_EQ(fourth.ByteAt(63), 9);
+}
+
+// A complete buffer gives back its spare room and stays usable.
+TEST(CodeEmit, ShrinkToFitKeepsTheBytes) {
+    Code code;
+    for (uint32_t i = 0; i < 1000; i++) code.EmitByte(static_cast<uint8_t>(i));
+    ASSERT_GT(code.capacity, 1000u);
+    code.ShrinkToFit();
+    EXPECT_EQ(code.capacity, 1000u);
+    code.EmitByte(0xEE);
+    EXPECT_EQ(code.length, 1001u);
+    for (uint32_t i = 0; i < 1000; i++) ASSERT_EQ(code.ByteAt(i), static_cast<uint8_t>(i)) << i;
+    EXPECT_EQ(code.ByteAt(1000), 0xEE);
+    Code shortOne;
+    shortOne.EmitByte(5);
+    shortOne.ShrinkToFit();
+    EXPECT_EQ(shortOne.capacity, 64u);
+    EXPECT_EQ(shortOne.ByteAt(0), 5);
 }
 
 TEST(CodeEmit, ResultMarkIsKeptOnlyByEmitByteAndTakenByAppend) {

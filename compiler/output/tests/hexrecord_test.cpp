@@ -5,11 +5,14 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "compiler/output/disasm.h"
+#include "compiler/output/tqvmimage.h"
 #include "compiler/output/tests/vmcheck.h"
 #include "testing/support/bytes.h"
 #include "testing/support/files.h"
@@ -58,6 +61,69 @@ TEST(HexRecord, Lines) {
     EXPECT_EQ(HexDigitValue('c'), 12);
     EXPECT_EQ(HexDigitValue('F'), 15);
     EXPECT_EQ(HexDigitValue('g'), 0);
+}
+
+// What a line buffer writes, read back from its file.
+template <typename Write>
+static std::string Written(Write write) {
+    FILE* file = std::tmpfile();
+    if (file == nullptr) return "<no temporary file>";
+    {
+        HexLineBuffer out(file);
+        write(out);
+    }
+    std::string text(4096, '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+}
+
+// Both image writers' lines: the same bytes in either case, each one read back whole.
+TEST(HexRecord, OneLineWriterForBothCases) {
+    struct {
+        uint8_t type;
+        uint32_t address;
+        std::vector<uint8_t> data;
+        const char* lower;
+    } cases[] = {
+        {0x01, 0, {}, ":00000001ff"},
+        {0x00, 0x0010, {0x01, 0xA0, 0x5F}, ":0300100001a05fed"},
+        {0x02, 0, {0x10, 0x00}, ":020000021000ec"},
+        {0x00, 0x12345, {0xAB}, ":01234500abec"},  // the address field holds 16 bits
+        {0x59, 0, {'T', 'Q', '4', 0}, ":0400005954513400ca"},
+    };
+    for (auto& c : cases) {
+        for (HexCase letters : {HexCase::Lower, HexCase::Upper}) {
+            std::string expected = c.lower;
+            if (letters == HexCase::Upper)
+                for (char& ch : expected) ch = static_cast<char>(std::toupper(ch));
+            const std::string line = Written([&](HexLineBuffer& out) {
+                WriteHexLine(out, c.type, c.address, c.data.data(), uint32_t(c.data.size()),
+                             letters);
+            });
+            EXPECT_EQ(line, expected + "\n");
+            uint8_t data[255];
+            unsigned count = 0, address = 0;
+            EXPECT_EQ(ParseHexImageRecord(expected.c_str(), data, count, &address), c.type)
+                << expected;
+            EXPECT_EQ(address, c.address & 0xFFFF) << expected;
+            EXPECT_EQ(std::vector<uint8_t>(data, data + count), c.data) << expected;
+        }
+    }
+}
+
+// The TQVM records that carry no data of their own: the end, and the segment of an
+// address past 64 KB (the address divided by 16, its low 12 bits dropped).
+TEST(HexRecord, TqvmEndAndSegmentRecords) {
+    uint32_t count = 0, address = 0x12345;
+    EXPECT_EQ(Written([&](HexLineBuffer& out) {
+                  WriteHexRecord(out, nullptr, count, address, HexSegment);
+                  WriteHexRecord(out, nullptr, count, address, HexCode);
+                  WriteHexRecord(out, nullptr, count, address, HexEnd);
+              }),
+              ":020000021000ec\n:00000001ff\n");
+    EXPECT_EQ(address, 0x12345u);
 }
 
 // A scratch directory for image files, removed with what it holds.

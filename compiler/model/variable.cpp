@@ -85,12 +85,6 @@ Variable::~Variable() {
         ClearCell(LowCell(i));
         ClearCell(HighCell(i));
     }
-    // The variable owns the chain of its value versions.
-    for (VarVersion* v = firstVersion; v;) {
-        VarVersion* older = v->Next();
-        delete v;
-        v = older;
-    }
 }
 
 // ---- Category and names ----

@@ -13,6 +13,7 @@
 #include "compiler/core/containers.h"
 #include "compiler/core/symbol.h"
 #include "compiler/model/constant.h"
+#include "compiler/tree/versionchain.h"
 
 class Class;
 class Expression;
@@ -501,7 +502,6 @@ protected:
     uint32_t elementSize = 0;
     uint32_t elementCount = 1;
     uint32_t arraySize = 0;
-    uint32_t versionCounter = 0;
     int32_t initialValueState = 2;
     uint8_t memberMark = 0;
     bool isArray : 1 = false;
@@ -520,8 +520,7 @@ protected:
     bool hoistedStatic : 1 = false;
     bool valueTracked : 1 = true;
     bool constructionChecked : 1 = false;
-    VarVersion* firstVersion = nullptr;
-    VarVersion* currentVersion = nullptr;
+    VersionChain versions;
     char* typeName = nullptr;
     UserType* userType = nullptr;
     Struct* structType = nullptr;

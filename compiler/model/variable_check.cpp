@@ -80,42 +80,20 @@ VarVersion* Variable::VersionInBlock(Block* scope) {
     return scope ? scope->CurrentVersion(this) : nullptr;
 }
 
-// Version 0 stands for the value the variable has before any assignment.
 VarVersion* Variable::CurrentVersion() {
-    if (!IsValueTracked()) return nullptr;
-    if (!firstVersion) firstVersion = currentVersion = new VarVersion(this, 0, nullptr, false);
-    return currentVersion;
+    return IsValueTracked() ? versions.Current(this, InitialValueState()) : nullptr;
 }
 
-// A new version goes in front of the chain, or behind the pinned versions at its front,
-// which keep the highest numbers.
 VarVersion* Variable::NewVersion(bool pinned) {
-    if (!CurrentVersion()) return nullptr;
-    versionCounter++;
-    VarVersion* version;
-    if (firstVersion->IsPinned()) {
-        VarVersion* last = firstVersion;
-        for (VarVersion* v = firstVersion; v && v->IsPinned(); v = v->Next()) {
-            last = v;
-            v->SetNumber(v->Number() + 1);
-        }
-        version = new VarVersion(this, last->Number() - 1, last->Next(), pinned);
-        last->SetNext(version);
-    } else {
-        version = new VarVersion(this, versionCounter, firstVersion, pinned);
-        firstVersion = version;
-    }
-    currentVersion = version;
-    version->SetState(VersionUnknown, nullptr);
-    return version;
+    return IsValueTracked() ? versions.Add(this, InitialValueState(), pinned) : nullptr;
 }
 
 void Variable::SetCurrentVersion(VarVersion* version) {
-    if (IsValueTracked() && version && version->HoldingVariable() == this) currentVersion = version;
+    if (IsValueTracked()) versions.SetCurrent(version);
 }
 
-void Variable::ResetVersion() { currentVersion = firstVersion; }
-VarVersion* Variable::FirstVersion() const { return firstVersion; }
+void Variable::ResetVersion() { versions.Reset(); }
+VarVersion* Variable::FirstVersion() const { return versions.First(); }
 
 // ---- Declaration check ----
 

@@ -935,8 +935,8 @@ bool Procedure::IsLocal(const Variable* variable) const {
     return owner && owner->GetProcedure() == this;
 }
 
-// Each procedure tracks a non-local variable on its own shadow copy, so that its values
-// here say nothing of its values elsewhere.
+// Each procedure tracks a non-local variable on a chain of versions of its own, so that
+// its values here say nothing of its values elsewhere.
 Symbol* Procedure::GetVarRef(Symbol* variable) {
     Variable* tracked = TrackedVariable(variable);
     if (!tracked || IsLocal(tracked)) return nullptr;
@@ -948,7 +948,7 @@ Symbol* Procedure::GetVarRef(Symbol* variable) {
     if (!varRefTable) varRefTable = new SymTab(body, SymTabLocal);
     Symbol* record = varRefTable->Lookup(key.get(), 0);
     if (!record) {
-        record = new VarRefSym(tracked, key.get(), 0, true);
+        record = new VarRefSym(tracked, key.get(), 0);
         if (!varRefTable->Add(record)) {
             delete record;
             return nullptr;
@@ -958,21 +958,12 @@ Symbol* Procedure::GetVarRef(Symbol* variable) {
     return record;
 }
 
-// A version of a shadow copy is reported as the variable's own, and is as volatile as
-// the variable.
-VarVersion* Procedure::ShadowVersion(Variable* variable, VarVersion* version) const {
-    if (!version || version->GetVariable() == variable) return version;
-    version->SetVariable(variable);
-    if (version->State() != VersionUndefined) version->SetState(version->State(), nullptr);
-    return version;
-}
-
 VarVersion* Procedure::CurrentVersion(Symbol* variable) {
     Variable* tracked = TrackedVariable(variable);
     if (!tracked) return nullptr;
     if (IsLocal(tracked)) return tracked->CurrentVersion();
     auto* record = static_cast<VarRefSym*>(GetVarRef(tracked));
-    return record ? ShadowVersion(tracked, record->HoldingVariable()->CurrentVersion()) : nullptr;
+    return record ? record->CurrentVersion(true) : nullptr;
 }
 
 VarVersion* Procedure::VersionOf(Symbol* variable, int32_t pinned) {
@@ -980,8 +971,7 @@ VarVersion* Procedure::VersionOf(Symbol* variable, int32_t pinned) {
     if (!tracked) return nullptr;
     if (IsLocal(tracked)) return tracked->NewVersion(pinned != 0);
     auto* record = static_cast<VarRefSym*>(GetVarRef(tracked));
-    return record ? ShadowVersion(tracked, record->HoldingVariable()->NewVersion(pinned != 0))
-                  : nullptr;
+    return record ? record->NewVersion(pinned != 0) : nullptr;
 }
 
 // A call may read every non-local variable and change it: the version before counts a
@@ -990,7 +980,7 @@ void Procedure::NewVersionsAtCall(Statement* statement, Expression* expression) 
     if (!varRefTable || (expression && !expression->HasCall())) return;
     for (Symbol* s = varRefTable->Head(); s; s = s->NextInTable()) {
         auto* record = static_cast<VarRefSym*>(s);
-        VarVersion* current = record->HoldingVariable()->CurrentVersion();
+        VarVersion* current = record->CurrentVersion(false);
         if (!current) continue;
         current->AddRef();
         Variable* variable = record->GetVariable();

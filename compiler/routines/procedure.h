@@ -379,7 +379,6 @@ protected:
     // A call list names its entries by their call-list names.
     friend class CallList;
 
-    VarVersion* ShadowVersion(Variable* variable, VarVersion* version) const;
     void FlowReturnValue(int16_t n);
     // The warnings given once when the body is generated.
     void WarnAtBodyEnd();

@@ -35,16 +35,16 @@ StmtPhi* NewPhi(VarVersion* version, Block* owner, BlockVersion* record) {
 
 // The version the record keeps becomes its variable's current one.
 void ActivateVersion(const BlockVersion& record) {
-    if (record.holder && record.version) record.holder->SetCurrentVersion(record.version);
+    if (record.chain && record.version) record.chain->SetCurrent(record.version);
 }
 
 // The record's variable goes back to its newest version.
 void ResetVersion(const BlockVersion& record) {
-    if (record.holder) record.holder->ResetVersion();
+    if (record.chain) record.chain->Reset();
 }
 
 VarVersion* NewestVersion(const BlockVersion& record) {
-    return record.holder ? record.holder->FirstVersion() : nullptr;
+    return record.chain ? record.chain->First() : nullptr;
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ BlockVersion* StmtBlock::AddVersionSym(VarVersion* version) {
     if (versionsClosed || !version || !version->GetVariable()) return nullptr;
     BlockVersion* record = VersionRecordOf(version->GetVariable());
     if (!record)
-        record = Append(versions, {version->GetVariable(), version->HoldingVariable(), version,
+        record = Append(versions, {version->GetVariable(), version->Chain(), version,
                                    nullptr});
     record->version = version;
     return record;

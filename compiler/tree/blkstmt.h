@@ -31,6 +31,7 @@ class StmtPhi;
 class SymTab;
 class VarRefSym;
 class Variable;
+class VersionChain;
 struct VersionChunk;
 
 // A block's record of one variable it assigns: the version it keeps for it (in a path or
@@ -38,9 +39,9 @@ struct VersionChunk;
 // phi it made for it.
 struct BlockVersion {
     Variable* variable;
-    // The variable whose chain of versions holds this one (a procedure's shadow copy of a
-    // non-local variable).
-    Variable* holder;
+    // The chain that holds the version: the variable's own, or for a non-local variable
+    // the procedure's.
+    VersionChain* chain;
     VarVersion* version;
     StmtPhi* phi;
 };

@@ -1,11 +1,13 @@
 #include "compiler/tree/versions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
+#include "compiler/core/nodepool.h"
 #include "common/util/strings.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/procblock.h"
@@ -38,13 +40,9 @@ bool IsLocal(const Variable* variable) {
 
 // ---- VarVersion ----
 
-VarVersion::VarVersion(Variable* variable, uint32_t number, VarVersion* next, bool pinned)
-    : variable(variable),
-      holder(variable),
-      number(number),
-      state(variable ? variable->InitialValueState() : VersionUnknown),
-      pinned(pinned),
-      next(next) {}
+VarVersion::VarVersion(Variable* variable, VersionChain* chain, int32_t state, uint32_t number,
+                       VarVersion* next, bool pinned)
+    : variable(variable), chain(chain), number(number), state(state), pinned(pinned), next(next) {}
 
 VarVersion::~VarVersion() { DropValue(); }
 
@@ -156,7 +154,7 @@ ExprTerm* VarVersion::ConstValue(Procedure* procedure) {
     return value;
 }
 
-VarVersion* VarVersion::FirstVersion() const { return holder ? holder->FirstVersion() : nullptr; }
+VarVersion* VarVersion::FirstVersion() const { return chain ? chain->First() : nullptr; }
 
 uint32_t VarVersion::FirstNumber() const {
     VarVersion* first = FirstVersion();
@@ -214,28 +212,67 @@ void VarVersion::Print(FILE* file) const {
     std::fputs(text.get(), file);
 }
 
+// ---- VersionChain ----
+
+VersionChain::~VersionChain() {
+    for (VarVersion* v = first; v;) {
+        VarVersion* older = v->Next();
+        delete v;
+        v = older;
+    }
+}
+
+VarVersion* VersionChain::Current(Variable* variable, int32_t initialState) {
+    if (!first) first = current = new VarVersion(variable, this, initialState, 0, nullptr, false);
+    return current;
+}
+
+VarVersion* VersionChain::Add(Variable* variable, int32_t initialState, bool pinned) {
+    Current(variable, initialState);
+    counter++;
+    VarVersion* version;
+    if (first->IsPinned()) {
+        VarVersion* last = first;
+        for (VarVersion* v = first; v && v->IsPinned(); v = v->Next()) {
+            last = v;
+            v->SetNumber(v->Number() + 1);
+        }
+        version = new VarVersion(variable, this, initialState, last->Number() - 1, last->Next(),
+                                 pinned);
+        last->SetNext(version);
+    } else {
+        version = new VarVersion(variable, this, initialState, counter, first, pinned);
+        first = version;
+    }
+    current = version;
+    version->SetState(VersionUnknown, nullptr);
+    return version;
+}
+
+void VersionChain::SetCurrent(VarVersion* version) {
+    if (version && version->Chain() == this) current = version;
+}
+
 // ---- VarRefSym ----
 
 VarRefSym::VarRefSym(VarVersion* version, const char* name, uint32_t flags)
     : Symbol(OwnedStr(RecordKey(version ? version->GetVariable() : nullptr, name)).get(), DtypeAny,
              flags),
       variable(version ? version->GetVariable() : nullptr),
-      holder(version ? version->HoldingVariable() : nullptr),
       version(version) {}
 
-VarRefSym::VarRefSym(Variable* variable, const char* name, uint32_t flags, bool copy)
-    : Symbol(OwnedStr(RecordKey(variable, name)).get(), DtypeAny, flags),
-      variable(variable),
-      holder(variable) {
-    if (copy && variable) {
-        holder = new Variable(Name(), variable->DataType(), variable->GetBlock());
-        ownsHolder = 1;
-    }
+VarRefSym::VarRefSym(Variable* variable, const char* name, uint32_t flags)
+    : Symbol(OwnedStr(RecordKey(variable, name)).get(), DtypeAny, flags), variable(variable) {}
+
+// The procedure knows nothing of the variable's value when it starts.
+VarVersion* VarRefSym::CurrentVersion(bool read) {
+    const bool fresh = shadow.First() == nullptr;
+    VarVersion* current = shadow.Current(variable, VersionUnknown);
+    if (read && fresh) current->SetState(VersionUnknown, nullptr);
+    return current;
 }
 
-VarRefSym::~VarRefSym() {
-    if (ownsHolder) delete holder;
-}
+VarVersion* VarRefSym::NewVersion(bool pinned) { return shadow.Add(variable, VersionUnknown, pinned); }
 
 int32_t VarRefSym::Kind() const { return SymVarRef; }
 
@@ -247,11 +284,35 @@ void VarRefSym::MarkUnused() {
     if (version) version->RemoveRef();
 }
 
-// ---- VarRefList ----
+// ---- PhiSources ----
 
-VarRefList::~VarRefList() = default;
+PhiSources::~PhiSources() {
+    if (items) PoolRelease(items, capacity * sizeof(VarVersion*));
+}
 
-bool VarRefList::RemoveAt(int index) { return ObjPtrList::RemoveAt(index); }
+bool PhiSources::Contains(const VarVersion* version) const {
+    for (uint32_t i = 0; i < count; i++)
+        if (items[i] == version) return true;
+    return false;
+}
+
+void PhiSources::Add(VarVersion* version) {
+    if (count == capacity) {
+        const uint32_t grown = capacity ? capacity * 2 : FirstCapacity;
+        auto** larger = static_cast<VarVersion**>(PoolAllocate(grown * sizeof(VarVersion*)));
+        std::copy(items, items + count, larger);
+        if (items) PoolRelease(items, capacity * sizeof(VarVersion*));
+        items = larger;
+        capacity = grown;
+    }
+    items[count++] = version;
+}
+
+void PhiSources::RemoveAt(int32_t index) {
+    if (index < 0 || static_cast<uint32_t>(index) >= count) return;
+    std::copy(items + index + 1, items + count, items + index);
+    count--;
+}
 
 // Built by hand: the flow passes ask for these keys on every assignment and read.
 char* QualifiedVarName(const Symbol* variable) {

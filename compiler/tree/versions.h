@@ -1,8 +1,8 @@
 // Value tracking: the versions of a variable's value (VarVersion), the version
 // symbols that blocks and procedures keep per variable (VarRefSym), and the phi
-// statements that join versions where control flow meets (StmtPhi with its sources,
-// VarRefList). Every assignment makes a version; uses count on the version they read;
-// constant versions fold, unused ones let their assignments go.
+// statements that join versions where control flow meets (StmtPhi with its sources).
+// Every assignment makes a version; uses count on the version they read; constant
+// versions fold, unused ones let their assignments go.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "compiler/core/containers.h"
 #include "compiler/core/symbol.h"
 #include "compiler/tree/statement.h"
+#include "compiler/tree/versionchain.h"
 
 class ExprTerm;
 class Expression;
@@ -26,7 +27,8 @@ enum VersionState : int32_t {
 
 class VarVersion : public PooledNode {
 public:
-    VarVersion(Variable* variable, uint32_t number, VarVersion* next, bool pinned);
+    VarVersion(Variable* variable, VersionChain* chain, int32_t state, uint32_t number,
+               VarVersion* next, bool pinned);
     ~VarVersion();
     VarVersion(const VarVersion&) = delete;
     VarVersion& operator=(const VarVersion&) = delete;
@@ -54,9 +56,7 @@ public:
     void Print(FILE* file) const;
 
     Variable* GetVariable() const { return variable; }
-    void SetVariable(Variable* value) { variable = value; }
-    Variable* HoldingVariable() const { return holder; }
-    void SetHoldingVariable(Variable* value) { holder = value; }
+    VersionChain* Chain() const { return chain; }
     uint32_t Number() const { return number; }
     void SetNumber(uint32_t value) { number = value; }
     int32_t Uses() const { return uses; }
@@ -82,7 +82,7 @@ private:
     void StandFor(VarVersion* other);
 
     Variable* variable;
-    Variable* holder;
+    VersionChain* chain;
     uint32_t number;
     int32_t uses = 0;
     int32_t state;
@@ -96,14 +96,13 @@ private:
     VarVersion* next;
 };
 
-// A procedure's record of one variable: the version it keeps for it. Keyed by the
-// variable's qualified name.
+// A procedure's record of one variable, keyed by the variable's qualified name: the
+// version it keeps for it, or for a non-local variable the chain of the procedure's own
+// versions of it.
 class VarRefSym : public Symbol {
 public:
     VarRefSym(VarVersion* version, const char* name, uint32_t flags);
-    // With copy, a fresh variable of the same type under the name holds the versions.
-    VarRefSym(Variable* variable, const char* name, uint32_t flags, bool copy);
-    ~VarRefSym() override;
+    VarRefSym(Variable* variable, const char* name, uint32_t flags);
 
     int32_t Kind() const override;
     void MarkUsed() override;
@@ -112,23 +111,39 @@ public:
     void SetVersion(VarVersion* value) { version = value; }
     VarVersion* Version() const { return version; }
     Variable* GetVariable() const { return variable; }
-    Variable* HoldingVariable() const { return holder; }
+    // The procedure's current version; read, the first one made takes the variable's
+    // volatility, as every later one does.
+    VarVersion* CurrentVersion(bool read);
+    VarVersion* NewVersion(bool pinned);
 
 private:
     Variable* variable;
-    Variable* holder;
-    uint8_t ownsHolder = 0;
     VarVersion* version = nullptr;
+    VersionChain shadow;
 };
 
-// The sources of a phi; the versions are not owned.
-class VarRefList : public ObjPtrList {
+// The sources of a phi, not owned. A phi joins two or three versions as a rule: one
+// pooled array that doubles when full, without the header of a general list.
+class PhiSources {
 public:
-    // A phi joins two or three versions as a rule: its list grows a few slots at a time.
-    VarRefList() : ObjPtrList(0, 4) {}
-    ~VarRefList() override;
-    bool RemoveAt(int index) override;
-    VarVersion* At(int index) const { return static_cast<VarVersion*>(GetAt(index)); }
+    PhiSources() = default;
+    ~PhiSources();
+    PhiSources(const PhiSources&) = delete;
+    PhiSources& operator=(const PhiSources&) = delete;
+
+    int32_t Count() const { return static_cast<int32_t>(count); }
+    VarVersion* At(int32_t index) const { return items[index]; }
+    bool Contains(const VarVersion* version) const;
+    void Add(VarVersion* version);
+    // The sources behind the index move up one place.
+    void RemoveAt(int32_t index);
+
+private:
+    static constexpr uint32_t FirstCapacity = 2;
+
+    VarVersion** items = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
 };
 
 // "@" procedure "." block number "." name for locals, "@" owner "." name for others;
@@ -172,7 +187,7 @@ private:
     bool KeepsStaticValue();
 
     VarVersion* target;
-    VarRefList sources;
+    PhiSources sources;
     int32_t selected = -1;
     uint8_t sourcesHeld = 0;
 };

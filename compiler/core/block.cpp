@@ -13,6 +13,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
+#include "compiler/core/namestore.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/class.h"
 #include "compiler/model/constant.h"
@@ -41,8 +42,8 @@ Block::Block(Block* parent, const char* kindName, const char* name)
     : Statement(parent),
       parent(parent),
       procedure(parent ? parent->GetProcedure() : nullptr),
-      name(name ? StrDupN(name) : nullptr),
-      kindName(StrDupN(kindName ? kindName : "block")),
+      name(name ? StoreName(name) : nullptr),
+      kindName(StoreName(kindName ? kindName : "block")),
       frameOffset(parent ? parent->FrameOffset() : 0) {}
 
 Block::~Block() {
@@ -53,8 +54,6 @@ Block::~Block() {
         delete s;
         s = following;
     }
-    std::free(name);
-    std::free(kindName);
     delete exitPoints;
     delete initialisedObjects;
 }
@@ -823,15 +822,10 @@ char* Block::MakeUniqueName(const char* base, bool withBlockNumber, bool withCou
     return StrCat3(base, digits, "");
 }
 
-void Block::SetName(const char* text) {
-    std::free(name);
-    name = text ? StrDupN(text) : nullptr;
-}
+void Block::SetName(const char* text) { name = text ? StoreName(text) : nullptr; }
 
 void Block::SetKindName(const char* text) {
-    if (!kindName) return;
-    std::free(kindName);
-    kindName = text ? StrDupN(text) : nullptr;
+    if (kindName) kindName = text ? StoreName(text) : nullptr;
 }
 
 void Block::EmitCDefinitions(CodeGen* gen, Code* out, uint32_t flags) {

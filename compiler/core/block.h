@@ -174,8 +174,9 @@ protected:
     SymTab* symbols = nullptr;
     Statement* endStatement = nullptr;
     Statement* activeWith = nullptr;
-    char* name = nullptr;
-    char* kindName = nullptr;
+    // Both in the program's name store.
+    const char* name = nullptr;
+    const char* kindName = nullptr;
     // The statements that leave the block and the objects it initialises, in order;
     // made on first use.
     StmtList* exitPoints = nullptr;

@@ -10,6 +10,7 @@
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
+#include "compiler/core/namestore.h"
 #include "compiler/core/symtab.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
@@ -38,24 +39,23 @@ bool IsCompilerMadeName(const char* name) { return std::strchr("!@$#*~", name[0]
 }  // namespace
 
 Symbol::Symbol(const char* name, int32_t dataType, Block* block, uint32_t flags)
-    : name(StrDupN(name)),
+    : name(StoreName(name)),
       block(block),
       flags(flags),
       dataType(dataType),
       warningWord(block ? block->WarningFlags() : 0),
-      nameKey(FoldedHash(this->name)),
-      ownsName(true) {}
+      nameKey(FoldedHash(this->name)) {}
 
 Symbol::Symbol(const char* name, int32_t dataType, uint32_t flags)
     : Symbol(name, dataType, nullptr, flags) {}
 
 Symbol::Symbol(const char* name, bool copy)
-    : name(copy ? StrDupN(name) : name), nameKey(FoldedHash(this->name)), ownsName(copy) {}
+    : name(copy ? StoreName(name) : name), nameKey(FoldedHash(this->name)) {}
 
-Symbol::Symbol() : name(StrDupN("")), nameKey(FoldedHash("")), ownsName(true) {}
+Symbol::Symbol() : name(StoreName("")), nameKey(FoldedHash("")) {}
 
 Symbol::Symbol(const Symbol& other)
-    : name(StrDupN(other.name)),
+    : name(StoreName(other.name)),
       block(other.block),
       nameSpace(other.nameSpace),
       cls(other.cls),
@@ -82,7 +82,6 @@ Symbol::Symbol(const Symbol& other)
       resolved(other.resolved),
       finished(other.finished),
       identifierCheck(other.identifierCheck),
-      ownsName(true),
       stateFlag(other.stateFlag),
       loopFlag(other.loopFlag),
       kept(other.kept),
@@ -90,7 +89,6 @@ Symbol::Symbol(const Symbol& other)
       skipInOrdinalLookup(other.skipInOrdinalLookup) {}
 
 Symbol::~Symbol() {
-    if (ownsName) std::free(const_cast<char*>(name));
     CodeRef::DeleteChain(notes);
     if (!rare) return;
     std::free(rare->cPrefix);
@@ -314,10 +312,8 @@ void Symbol::AddSize(Symbol*, uint32_t) {}
 
 void Symbol::SetName(const char* text, bool copy) {
     if (!text || !*text) return;
-    if (ownsName) std::free(const_cast<char*>(name));
-    name = copy ? StrDupN(text) : text;
+    name = copy ? StoreName(text) : StoreNameAndFree(const_cast<char*>(text));
     nameKey = FoldedHash(name);
-    ownsName = true;
 }
 
 void Symbol::SetSortName(const char* text, bool copy) {

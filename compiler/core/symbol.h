@@ -95,6 +95,8 @@ class Variable;
 
 class Symbol : public PooledNode {
 public:
+    // A symbol's name is kept in the program's name store; without copy the symbol borrows
+    // the text, which must outlive it.
     Symbol(const char* name, int32_t dataType, Block* block, uint32_t flags);
     Symbol(const char* name, int32_t dataType, uint32_t flags);
     Symbol(const char* name, bool copy);
@@ -192,6 +194,7 @@ public:
     virtual void AttachNote(Symbol* dependent, uint32_t offset);
     virtual void AddSize(Symbol* member, uint32_t offset);
 
+    // Without copy the text (allocated with malloc) is stored and freed.
     void SetName(const char* text, bool copy);
     void SetSortName(const char* text, bool copy);
     const char* SortName() const { return rare ? rare->sortName : nullptr; }
@@ -251,7 +254,6 @@ public:
     Symbol* Owner() const { return owner; }
     void SetIdentifierCheck(bool value) { identifierCheck = value; }
     bool IdentifierCheck() const { return identifierCheck; }
-    bool OwnsName() const { return ownsName; }
     SymTab* Table() const { return table; }
     void SetTable(SymTab* value) { table = value; }
     uint32_t Line() const { return line; }
@@ -323,7 +325,6 @@ protected:
     bool resolved : 1 = false;
     bool finished : 1 = false;
     bool identifierCheck : 1 = true;
-    bool ownsName : 1 = false;
     bool stateFlag : 1 = true;
     bool loopFlag : 1 = true;
     bool kept : 1 = false;

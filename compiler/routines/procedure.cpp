@@ -87,7 +87,7 @@ Procedure::~Procedure() {
     }
     if (!returnValueInTable) delete returnValue;
     delete constResult;
-    delete varRefTable;
+    for (VarRefSym* record : varRefs) delete record;
     delete argVersionTable;
     std::free(aliasName);
     delete baseExpr;
@@ -945,17 +945,23 @@ Symbol* Procedure::GetVarRef(Symbol* variable) {
                                [](const auto& a, const auto& b) { return a.first < b.first; });
     if (at != varRefIndex.end() && at->first == tracked) return at->second;
     OwnedStr key(QualifiedVarName(tracked));
-    if (!varRefTable) varRefTable = new SymTab(body, SymTabLocal);
-    Symbol* record = varRefTable->Lookup(key.get(), 0);
+    Symbol* record = FindVarRef(key.get());
     if (!record) {
-        record = new VarRefSym(tracked, key.get(), 0);
-        if (!varRefTable->Add(record)) {
-            delete record;
-            return nullptr;
-        }
+        auto* made = new VarRefSym(tracked, key.get(), 0);
+        varRefs.push_back(made);
+        record = made;
     }
     varRefIndex.insert(at, {tracked, record});
     return record;
+}
+
+// A record is found by its qualified name, case folded, only when a variable is first met:
+// another variable of the same name shares it.
+Symbol* Procedure::FindVarRef(const char* key) const {
+    const uint32_t hash = FoldedHash(key);
+    for (VarRefSym* record : varRefs)
+        if (record->NameKey() == hash && SymCompare(key, record->Name(), true) == 0) return record;
+    return nullptr;
 }
 
 VarVersion* Procedure::CurrentVersion(Symbol* variable) {
@@ -977,9 +983,10 @@ VarVersion* Procedure::VersionOf(Symbol* variable, int32_t pinned) {
 // A call may read every non-local variable and change it: the version before counts a
 // use, and a new one of unknown value starts at the statement.
 void Procedure::NewVersionsAtCall(Statement* statement, Expression* expression) {
-    if (!varRefTable || (expression && !expression->HasCall())) return;
-    for (Symbol* s = varRefTable->Head(); s; s = s->NextInTable()) {
-        auto* record = static_cast<VarRefSym*>(s);
+    if (varRefs.empty() || (expression && !expression->HasCall())) return;
+    // By index: a version made here may track a new variable and add a record.
+    for (size_t i = 0; i < varRefs.size(); i++) {
+        VarRefSym* record = varRefs[i];
         VarVersion* current = record->CurrentVersion(false);
         if (!current) continue;
         current->AddRef();

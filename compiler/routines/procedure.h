@@ -25,6 +25,7 @@ class ReturnValue;
 class Statement;
 class StorageAllocator;
 class SymList;
+class VarRefSym;
 class VarVersion;
 class Variable;
 
@@ -371,11 +372,12 @@ public:
     // The callers and the callees in the map's order.
     const std::vector<Procedure*>& Callers();
     const std::vector<Procedure*>& Callees();
-    SymTab* VarRefTable() const { return varRefTable; }
     SymTab* ArgVersionTable() const { return argVersionTable; }
     ExprTerm* ConstResult() const { return constResult; }
 
 protected:
+    // The record of a non-local variable by its qualified name, or null.
+    Symbol* FindVarRef(const char* key) const;
     // A call list names its entries by their call-list names.
     friend class CallList;
 
@@ -463,9 +465,11 @@ protected:
         CallList callees;
     };
     OnDemand<CallLists> callLists;
-    SymTab* varRefTable = nullptr;
-    // The records of varRefTable by the variable each tracks, in address order: found
-    // without making the record's qualified name again.
+    // The records of the non-local variables the procedure tracks, owned, in the order they
+    // were made: a call walks them, and nothing looks them up by name once they are indexed.
+    std::vector<VarRefSym*> varRefs;
+    // The same records by the variable each tracks, in address order: found without making
+    // the record's qualified name again.
     std::vector<std::pair<const Variable*, Symbol*>> varRefIndex;
     uint32_t codeStart = 0;
     uint32_t codeSize = 0;

@@ -11,6 +11,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
+#include "compiler/core/namestore.h"
 #include "compiler/model/method.h"
 #include "compiler/model/usertype.h"
 #include "compiler/core/symtab.h"
@@ -46,14 +47,12 @@ const char* CallName(const char* text) { return text && text[0] == '.' ? text + 
 
 StmtCall::StmtCall(Block* block, const char* name, ExprList* args, bool copy)
     : Statement(block),
-      name(copy && name ? StrDupN(name) : const_cast<char*>(name)),
-      ownsName(1),
+      name(!name ? nullptr : copy ? StoreName(name) : StoreNameAndFree(const_cast<char*>(name))),
       args(args) {}
 
 StmtCall::StmtCall(Block* block, Expression* callTerm) : Statement(block), callTerm(callTerm) {}
 
 StmtCall::~StmtCall() {
-    if (ownsName) std::free(name);
     if (ownsArgs) delete args;
     delete callTerm;
     delete callVersions;
@@ -80,9 +79,7 @@ int32_t StmtCall::CheckTerm() {
     ExprTerm* last = term->LastLink();
     if (last->TermClass() != TermName) return Error(MsgError, "invalid subroutine invocation");
     if (!last->Text()) ThrowInternal("missing Call target name", line, GetModule());
-    if (ownsName) std::free(name);
-    name = const_cast<char*>(CallName(last->Text()));
-    ownsName = 0;
+    name = CallName(last->Text());
     if (ownsArgs) delete args;
     args = last->Arguments();
     ownsArgs = 0;

@@ -53,8 +53,8 @@ private:
     int32_t CheckMethodCall(ExprTerm* term);
     void GenerateC(CodeGen* gen, Code* out);
 
-    char* name = nullptr;
-    uint8_t ownsName = 0;
+    // In the program's name store, or the bound routine's name.
+    const char* name = nullptr;
     Expression* callTerm = nullptr;
     Procedure* target = nullptr;
     Expression* object = nullptr;

@@ -51,8 +51,7 @@ int32_t StmtCall::CheckMethodCall(ExprTerm* term) {
     args = last->DetachArguments();
     ownsArgs = 1;
     delete last;
-    name = const_cast<char*>(method->Name());
-    ownsName = 0;
+    name = method->Name();
     object = chain;
     if (args) {
         args->SetContext(block, nullptr);

@@ -10,6 +10,7 @@
 #include "common/util/numbers.h"
 #include "common/util/strings.h"
 #include "compiler/core/module.h"
+#include "compiler/core/namestore.h"
 #include "compiler/model/constant.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
@@ -81,10 +82,12 @@ ExprTerm::ExprTerm(const ExprTerm& other)
             value.text = const_cast<char*>(symbol->Name());
         } else if (other.value.text) {
             // A string constant's bytes may hold zeros: its length is copied whole.
-            value.text = termClass == TermString
-                             ? BytesDup(other.value.text, static_cast<size_t>(other.textLength))
-                             : StrDupN(other.value.text, other.textLength);
-            ownsText = 1;
+            if (termClass == TermString) {
+                value.text = BytesDup(other.value.text, static_cast<size_t>(other.textLength));
+                ownsText = 1;
+            } else {
+                value.text = other.value.text;  // a name, in the program's name store
+            }
         }
         break;
     default:
@@ -269,10 +272,18 @@ void ExprTerm::SetText(const char* text, bool copy, int32_t length) {
     if (ownsText) std::free(value.text);
     if (!text) text = copy ? "" : nullptr;
     size_t n = length < 0 ? (text ? std::strlen(text) : 0) : static_cast<size_t>(length);
+    textLength = TextLengthOf(n);
+    if (text && termClass != TermString) {
+        // A name is kept once in the program's name store; an adopted text is freed.
+        const char* stored = StoreName(text, static_cast<int>(n));
+        if (!copy) std::free(const_cast<char*>(text));
+        value.text = const_cast<char*>(stored);
+        ownsText = 0;
+        return;
+    }
     // A string constant's bytes may hold zeros: a given length is copied whole.
     value.text = !copy ? const_cast<char*>(text) : length < 0 ? StrDupN(text) : BytesDup(text, n);
     ownsText = value.text != nullptr;
-    textLength = TextLengthOf(n);
 }
 
 void ExprTerm::PrefixName(const char* prefix, const char* separator) {

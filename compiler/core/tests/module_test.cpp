@@ -1,11 +1,13 @@
 // Modules, scopes, symbols and the compiler's messages, as the front end drives them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/util/dtype.h"
 #include "common/util/files.h"
 #include "common/util/strings.h"
+#include "compiler/core/namestore.h"
 #include "compiler/core/tests/model_fixture.h"
 #include "compiler/target/codegen.h"
 #include "testing/support/files.h"
@@ -428,12 +430,17 @@ TEST_F(ModelTest, SymbolFieldsAndChecks) {
     const char* borrowed = "borrowed";
     Symbol b(borrowed, false);
     EXPECT_EQ(b.Name(), borrowed);
-    EXPECT_FALSE(b.OwnsName());
-    b.SetName("fresh", true);
-    EXPECT_TRUE(b.OwnsName());
+    // A name set or copied is the stored text, shared with every other holder of it.
+    char fresh[] = "fresh";
+    b.SetName(fresh, true);
+    std::strcpy(fresh, "stale");
+    EXPECT_STREQ(b.Name(), "fresh");
+    EXPECT_EQ(b.Name(), StoreName("fresh"));
     Symbol copy(b);
+    EXPECT_EQ(copy.Name(), b.Name());
+    b.SetName(StrDupN("adopted"), false);
+    EXPECT_EQ(b.Name(), StoreName("adopted"));
     EXPECT_STREQ(copy.Name(), "fresh");
-    EXPECT_NE(copy.Name(), b.Name());
     EXPECT_STREQ(Symbol("++x1", true).NameBody(), "x1");
 
     Symbol ok1("$init", 2, main, 0), ok2("@sys", 2, main, 0), good("Abc_1", 2, main, 0);

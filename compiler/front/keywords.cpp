@@ -381,6 +381,7 @@ constexpr Keyword AccessRows[] = {
 // is its length and its first, middle and last letters folded, so that a lookup reads only
 // those; a probe compares keys, and the names only where the keys agree, so that a word
 // that is no keyword (most are names) costs the key and a probe or two.
+
 // Each byte folded to upper case, by one load instead of a test per byte.
 constexpr std::array<uint8_t, 256> Folded = [] {
     std::array<uint8_t, 256> table{};
@@ -443,8 +444,8 @@ constexpr int32_t LongestName(const Keyword (&rows)[N]) {
 template <size_t N, size_t S>
 constexpr KeywordTable TableOf(const Keyword (&rows)[N], const std::array<uint16_t, S>& index,
                                const std::array<uint32_t, N>& keys) {
-    return KeywordTable{rows,          static_cast<int32_t>(N - 1),  index.data(), keys.data(),
-                        static_cast<uint32_t>(S - 1), LongestName(rows)};
+    return KeywordTable{rows,        static_cast<int32_t>(N - 1),  index.data(),
+                        keys.data(), static_cast<uint32_t>(S - 1), LongestName(rows)};
 }
 
 constexpr auto MainIndex = IndexOf(MainRows);
@@ -476,7 +477,8 @@ bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMod
 }  // namespace
 
 const KeywordTable MainKeywords = TableOf(MainRows, MainIndex, MainKeys);
-const KeywordTable PreprocessorWords = TableOf(PreprocessorRows, PreprocessorIndex, PreprocessorKeys);
+const KeywordTable PreprocessorWords =
+    TableOf(PreprocessorRows, PreprocessorIndex, PreprocessorKeys);
 const KeywordTable EndWords = TableOf(EndRows, EndIndex, EndKeys);
 const KeywordTable PragmaWords = TableOf(PragmaRows, PragmaIndex, PragmaKeys);
 const KeywordTable OptionWords = TableOf(OptionRows, OptionIndex, OptionKeys);

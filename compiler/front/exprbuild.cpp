@@ -72,10 +72,7 @@ ObjPtrList* ExprPtrList::TakeItems() {
 }
 
 Expression* ParserBase::Placed(Expression* node) const {
-    if (!node) return nullptr;
-    node->SetClass(currentClass);
-    node->SetLine(CurrentLine());
-    node->SetColumn(sourcePosition);
+    if (node) node->SetPlace(currentClass, CurrentLine(), sourcePosition);
     return node;
 }
 

@@ -377,39 +377,54 @@ constexpr Keyword AccessRows[] = {
 #undef END_ROW
 
 // Names are found without regard to case: each table has an open-addressed index, built
-// by the compiler, that holds a row number + 1 or 0. A word's slot comes from its length
-// and its first, middle and last letters folded, so that a lookup reads only those before
-// it compares a row.
+// by the compiler, that holds a row number + 1 or 0, and the key of each row. A word's key
+// is its length and its first, middle and last letters folded, so that a lookup reads only
+// those; a probe compares keys, and the names only where the keys agree, so that a word
+// that is no keyword (most are names) costs the key and a probe or two.
+
+// Each byte folded to upper case, by one load instead of a test per byte.
+constexpr std::array<uint8_t, 256> Folded = [] {
+    std::array<uint8_t, 256> table{};
+    for (size_t c = 0; c < table.size(); c++) table[c] = FoldUpper(static_cast<unsigned char>(c));
+    return table;
+}();
+
+constexpr uint32_t Fold(char c) { return Folded[static_cast<unsigned char>(c)]; }
+
 constexpr uint32_t KeyOf(std::string_view word) {
     const size_t n = word.size();
-    const auto letter = [word](size_t i) {
-        return static_cast<uint32_t>(FoldUpper(static_cast<unsigned char>(word[i])));
-    };
-    const uint32_t key =
-        letter(0) | letter(n / 2) << 8 | letter(n - 1) << 16 | static_cast<uint32_t>(n) << 24;
-    return (key * 2654435761u) >> 16;
+    return Fold(word[0]) | Fold(word[n / 2]) << 8 | Fold(word[n - 1]) << 16 |
+           static_cast<uint32_t>(n) << 24;
 }
+
+// The first slot to probe for a key.
+constexpr uint32_t SlotOf(uint32_t key) { return (key * 2654435761u) >> 16; }
 
 // The word equals name but for case.
 constexpr bool SameFolded(std::string_view word, const char* name) {
     for (const char c : word) {
-        if (!*name || FoldUpper(static_cast<unsigned char>(c)) !=
-                          FoldUpper(static_cast<unsigned char>(*name)))
-            return false;
+        if (!*name || Fold(c) != Fold(*name)) return false;
         ++name;
     }
     return !*name;
 }
 
-// At most half the slots are taken, so that a probe ends soon.
-constexpr size_t SlotCount(size_t rows) { return std::bit_ceil(rows * 2); }
+// At most a quarter of the slots are taken, so that a probe ends soon.
+constexpr size_t SlotCount(size_t rows) { return std::bit_ceil(rows * 4); }
+
+template <size_t N>
+constexpr std::array<uint32_t, N> KeysOf(const Keyword (&rows)[N]) {
+    std::array<uint32_t, N> keys{};
+    for (size_t i = 0; i + 1 < N; i++) keys[i] = KeyOf(rows[i].name);
+    return keys;
+}
 
 template <size_t N>
 constexpr std::array<uint16_t, SlotCount(N)> IndexOf(const Keyword (&rows)[N]) {
     std::array<uint16_t, SlotCount(N)> slots{};
     const size_t mask = slots.size() - 1;
     for (size_t i = 0; i + 1 < N; i++) {
-        size_t slot = KeyOf(rows[i].name) & mask;
+        size_t slot = SlotOf(KeyOf(rows[i].name)) & mask;
         for (; slots[slot]; slot = (slot + 1) & mask)
             if (SameFolded(rows[slots[slot] - 1].name, rows[i].name))
                 throw "a keyword table names a word twice";
@@ -427,9 +442,10 @@ constexpr int32_t LongestName(const Keyword (&rows)[N]) {
 }
 
 template <size_t N, size_t S>
-constexpr KeywordTable TableOf(const Keyword (&rows)[N], const std::array<uint16_t, S>& index) {
-    return KeywordTable{rows, static_cast<int32_t>(N - 1), index.data(),
-                        static_cast<uint32_t>(S - 1), LongestName(rows)};
+constexpr KeywordTable TableOf(const Keyword (&rows)[N], const std::array<uint16_t, S>& index,
+                               const std::array<uint32_t, N>& keys) {
+    return KeywordTable{rows,        static_cast<int32_t>(N - 1),  index.data(),
+                        keys.data(), static_cast<uint32_t>(S - 1), LongestName(rows)};
 }
 
 constexpr auto MainIndex = IndexOf(MainRows);
@@ -439,6 +455,13 @@ constexpr auto PragmaIndex = IndexOf(PragmaRows);
 constexpr auto OptionIndex = IndexOf(OptionRows);
 constexpr auto AttributeIndex = IndexOf(AttributeRows);
 constexpr auto AccessIndex = IndexOf(AccessRows);
+constexpr auto MainKeys = KeysOf(MainRows);
+constexpr auto PreprocessorKeys = KeysOf(PreprocessorRows);
+constexpr auto EndKeys = KeysOf(EndRows);
+constexpr auto PragmaKeys = KeysOf(PragmaRows);
+constexpr auto OptionKeys = KeysOf(OptionRows);
+constexpr auto AttributeKeys = KeysOf(AttributeRows);
+constexpr auto AccessKeys = KeysOf(AccessRows);
 
 // The conditions of a row's flags against the language, code type and options.
 bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMode) {
@@ -453,20 +476,23 @@ bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMod
 
 }  // namespace
 
-const KeywordTable MainKeywords = TableOf(MainRows, MainIndex);
-const KeywordTable PreprocessorWords = TableOf(PreprocessorRows, PreprocessorIndex);
-const KeywordTable EndWords = TableOf(EndRows, EndIndex);
-const KeywordTable PragmaWords = TableOf(PragmaRows, PragmaIndex);
-const KeywordTable OptionWords = TableOf(OptionRows, OptionIndex);
-const KeywordTable MemberAttributes = TableOf(AttributeRows, AttributeIndex);
-const KeywordTable AccessWords = TableOf(AccessRows, AccessIndex);
+const KeywordTable MainKeywords = TableOf(MainRows, MainIndex, MainKeys);
+const KeywordTable PreprocessorWords =
+    TableOf(PreprocessorRows, PreprocessorIndex, PreprocessorKeys);
+const KeywordTable EndWords = TableOf(EndRows, EndIndex, EndKeys);
+const KeywordTable PragmaWords = TableOf(PragmaRows, PragmaIndex, PragmaKeys);
+const KeywordTable OptionWords = TableOf(OptionRows, OptionIndex, OptionKeys);
+const KeywordTable MemberAttributes = TableOf(AttributeRows, AttributeIndex, AttributeKeys);
+const KeywordTable AccessWords = TableOf(AccessRows, AccessIndex, AccessKeys);
 
 // A word longer than every name of the table is none of them.
 const Keyword* FindKeywordRow(std::string_view word, const KeywordTable& table) {
     if (word.empty() || static_cast<int32_t>(word.size()) > table.longest) return nullptr;
-    for (uint32_t slot = KeyOf(word) & table.slotMask; table.slots[slot];
+    const uint32_t key = KeyOf(word);
+    for (uint32_t slot = SlotOf(key) & table.slotMask; const uint32_t taken = table.slots[slot];
          slot = (slot + 1) & table.slotMask) {
-        const Keyword& row = table.rows[table.slots[slot] - 1];
+        if (table.keys[taken - 1] != key) continue;
+        const Keyword& row = table.rows[taken - 1];
         if (SameFolded(word, row.name)) return &row;
     }
     return nullptr;

@@ -36,6 +36,7 @@ struct KeywordTable {
     const Keyword* rows;
     int32_t count;          // without the end row
     const uint16_t* slots;  // the index: a row number + 1, or 0 for an empty slot
+    const uint32_t* keys;   // per row, the key of its name (keywords.cpp)
     uint32_t slotMask;      // the slot count - 1
     int32_t longest;        // the length of the longest name
 };

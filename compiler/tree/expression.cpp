@@ -232,6 +232,14 @@ void Expression::SetClass(Class* value) {
     ForOperands([&](auto* operand) { operand->SetClass(value); });
 }
 
+void Expression::SetPlace(Class* value, uint32_t lineValue, int32_t columnValue) {
+    extras.Set(&ExprExtras::cls, value);
+    line = lineValue;
+    column = static_cast<uint16_t>(columnValue);
+    ForOperands(Overload{[&](Expression* e) { e->SetPlace(value, lineValue, columnValue); },
+                         [&](ExprList* list) { list->SetPlace(value, lineValue, columnValue); }});
+}
+
 void Expression::SetObjectContext(Expression* value) {
     extras.Set(&ExprExtras::objectContext, value);
     ForOperands([&](auto* operand) { operand->SetObjectContext(value); });

@@ -130,6 +130,9 @@ public:
     virtual void SetColumn(int32_t value);
     virtual void SetClass(Class* value);
     virtual void SetObjectContext(Expression* value);
+    // Class, line and column at once, on the node and all below it: one walk, where the
+    // three setters walk the subtree once each.
+    void SetPlace(Class* value, uint32_t lineValue, int32_t columnValue);
     // Answers the procedure finally used.
     virtual Procedure* SetContext(Block* value, Procedure* proc);
     // The note that address-of references pass to their variables.

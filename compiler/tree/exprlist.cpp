@@ -219,6 +219,12 @@ void ExprList::SetLine(uint32_t value) {
     ForEach([&](Expression* e) { e->SetLine(value); });
 }
 
+void ExprList::SetPlace(Class* value, uint32_t lineValue, int32_t column) {
+    cls = value;
+    line = lineValue;
+    ForEach([&](Expression* e) { e->SetPlace(value, lineValue, column); });
+}
+
 void ExprList::AttachNote(Symbol* dependent, uint32_t offset) {
     ForEach([&](Expression* e) { e->AttachNote(dependent, offset); });
 }

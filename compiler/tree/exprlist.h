@@ -49,6 +49,8 @@ public:
     void SetObjectContext(Expression* context);
     void SetStatement(Statement* value, bool pass);
     void SetLine(uint32_t value);
+    // The list's class and line, and every element's place (Expression::SetPlace).
+    void SetPlace(Class* value, uint32_t lineValue, int32_t column);
     void AttachNote(Symbol* dependent, uint32_t offset);
     int32_t InferTypes(int32_t mode);
     int32_t CheckAll(uint32_t flags);

@@ -300,11 +300,14 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
     const uint32_t offset = bytes + bit / 8;
     // An address a byte further on counts in bytes whatever the variable's type, and
     // stands whole in the text around it (a cast to another type, a further offset).
+    ExprTerm* member = qualifier ? qualifier->Link(qualifier->LinkCount() - 1) : nullptr;
+    // A member's address is taken with "&" whatever its dimensions: the cast makes it a
+    // byte's address.
+    const bool cast = offset || member;
     if (access != AccessAddress)
         BitNibCallHead(out, access, type);
-    else if (offset)
+    else if (cast)
         out->Printf("((%s *)", "uint8_t");
-    ExprTerm* member = qualifier ? qualifier->Link(qualifier->LinkCount() - 1) : nullptr;
     // A member of data at an address is named through that address, as other members are.
     if (addressExpr && !member)
         addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
@@ -312,7 +315,7 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
         EmitCPackedBytes(gen, out, indexes, qualifier);
     if (offset) out->Printf(" + %u", offset);
     if (access == AccessAddress) {
-        if (offset) out->Append(")");
+        if (cast) out->Append(")");
         return;
     }
     out->Append(", ");
@@ -473,9 +476,14 @@ void Variable::EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTe
                               bool asAddress) {
     ExprTerm* last = links->Link(links->LinkCount() - 1);
     Variable* member = MemberOfLink(last);
-    if (member->IsSubByteData() && !asAddress) {
-        BitNibAccessArgs(gen, out, AccessGet, member->DataType(), indexes, links, nullptr, nullptr,
-                         0, 0);
+    // An element passed on by reference is the address of the byte it starts (its index is
+    // constant and on a byte boundary: the check saw to it).
+    const bool element = asAddress && last->Arguments() && member->DimensionCount();
+    if (member->IsSubByteData() && (!asAddress || element)) {
+        uint32_t bits = 0;
+        if (element) member->ConstantElement(last->Arguments(), &bits);
+        BitNibAccessArgs(gen, out, element ? AccessAddress : AccessGet, member->DataType(), indexes,
+                         links, nullptr, nullptr, 0, bits);
         return;
     }
     Code path(CodeTypeC);

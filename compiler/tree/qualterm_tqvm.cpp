@@ -87,7 +87,12 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
         auto* member = dynamic_cast<AggregateRef*>(link->symbol);
         if (!member) ThrowInternal("unexpected qualifier type", line, GetModule());
         sum->AddConstant(TargetAddrType, member->MemberOffset(&bits) * unit);
-        if (link->arguments && member->DimensionCount()) {
+        uint32_t elementBits = 0;
+        if (link->arguments && member->DimensionCount() && member->IsSubByteData() && inBytes &&
+            member->ConstantElement(link->arguments, &elementBits)) {
+            // The byte of a constant element of a Bit or Nibble array member.
+            sum->AddConstant(TargetAddrType, elementBits / 8);
+        } else if (link->arguments && member->DimensionCount()) {
             // A Bit or Nibble array member numbers its elements in its own unit already.
             Expression* element = member->BuildIndexExpr(link->arguments, 0);
             sum->AddOperand(member->IsSubByteData() ? element : InUnits(element, unit, block),

@@ -22,6 +22,10 @@ Sub SetNib(ByRef n As Nibble)
     n = n + 2
 End Sub
 
+Sub SetBit(ByRef b As Bit)
+    b = 1
+End Sub
+
 Sub Fill(ByRef r As Rec, ByVal k As Byte)
     r.bits(k) = 1
     r.bits(2) = 1
@@ -31,7 +35,9 @@ Sub Fill(ByRef r As Rec, ByVal k As Byte)
     Call SetNib(r.half)
     r.inner.flags(k) = 1
     r.inner.nib = 6
-    Debug.Print CStr(r.bits(k)); CStr(r.bits(2)); CStr(r.bits(3)); " "; CStr(r.one); " "; CStr(r.half); " "; CStr(r.inner.flags(k)); " "; CStr(r.inner.nib); " "; CStr(r.head)
+    Call SetBit(r.bits(8))
+    Call SetBit(r.inner.flags(8))
+    Debug.Print CStr(r.bits(k)); CStr(r.bits(2)); CStr(r.bits(3)); CStr(r.bits(8)); CStr(r.inner.flags(8)); " "; CStr(r.one); " "; CStr(r.half); " "; CStr(r.inner.flags(k)); " "; CStr(r.inner.nib); " "; CStr(r.head)
 End Sub
 
 Sub Walk(ByRef a() As Rec, ByVal k As Byte)
@@ -46,8 +52,10 @@ Public Sub Main()
     r.head = 7
     r.inner.pad = 5
     a(2).head = 8
-    Call Fill(r, 9) ' expect-console: 110 1 15 1 6 7
+    Call Fill(r, 9) ' expect-console: 11011 1 15 1 6 7
     Debug.Print CStr(r.bits(9)); CStr(r.bits(2)); " "; CStr(r.one); " "; CStr(r.half); " "; CStr(r.inner.flags(9)); " "; CStr(r.inner.nib); " "; CStr(r.head); " "; CStr(r.inner.pad) ' expect-console: 11 1 15 1 6 7 5
+    Call SetBit(a(1).bits(8))
+    Call SetBit(a(2).inner.flags(0))
     Call Walk(a, 5) ' expect-console: 1908
-    Debug.Print CStr(a(2).bits(5)); CStr(a(2).inner.nib); CStr(a(1).bits(5)); CStr(a(2).head); CStr(a(1).head) ' expect-console: 19080
+    Debug.Print CStr(a(2).bits(5)); CStr(a(2).inner.nib); CStr(a(1).bits(5)); CStr(a(2).head); CStr(a(1).head); " "; CStr(a(1).bits(8)); CStr(a(1).bits(7)); CStr(a(2).inner.flags(0)); CStr(a(2).inner.pad) ' expect-console: 19080 1010
 End Sub

@@ -169,11 +169,15 @@ char* AggregateRef::PrefixedName(const char* prefix) const {
 
 void AggregateRef::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier,
                                bool asAddress) {
-    ExprTerm* last = qualifier ? qualifier->Link(qualifier->LinkCount() - 1) : nullptr;
-    Variable* target = last ? MemberOfLink(last) : this;
-    if (target->IsSubByteData() && !(last && asAddress)) {
-        WriteAccessCall(gen, out, asAddress ? AccessAddress : AccessGet, target->DataType(),
-                        indexes, qualifier);
+    // A chain to a Bit or Nibble member names that member's own bytes, as WriteAccessCall does.
+    if (PackedAccess packed; qualifier && PackedMemberAccess(qualifier, asAddress, packed)) {
+        Variable::BitNibAccessArgs(gen, out, packed.access, packed.type, indexes, qualifier,
+                                   nullptr, nullptr, 0, packed.bit);
+        return;
+    }
+    if (!qualifier && IsSubByteData()) {
+        WriteAccessCall(gen, out, asAddress ? AccessAddress : AccessGet, dataType, indexes,
+                        nullptr);
         return;
     }
     EmitCAccess(gen, out, 0, indexes, qualifier, asAddress);

@@ -352,6 +352,16 @@ public:
     // The C subscripts of the first n indexes.
     void WriteCIndexes(CodeGen* gen, Code* out, ExprList* indexes, int32_t n);
     static Variable* MemberOfLink(ExprTerm* link);
+    // How C reaches the Bit or Nibble member a qualifier chain ends at: a read through its
+    // access call, or for an element passed on by reference the address of the byte it
+    // starts (bit: the element's first bit). False where the chain ends at other data or
+    // the address of a whole member is asked for.
+    struct PackedAccess {
+        int32_t access = 0;
+        int32_t type = 0;
+        uint32_t bit = 0;
+    };
+    static bool PackedMemberAccess(ExprTerm* links, bool asAddress, PackedAccess& packed);
     // The number of an element from 0: of a packed Bit or Nibble array, or one reached by
     // its address.
     void WriteCElementNumber(CodeGen* gen, Code* out, ExprList* indexes);

@@ -438,6 +438,18 @@ Variable* Variable::MemberOfLink(ExprTerm* link) {
     return member;
 }
 
+// An element's index is constant and on a byte boundary: the check saw to it.
+bool Variable::PackedMemberAccess(ExprTerm* links, bool asAddress, PackedAccess& packed) {
+    ExprTerm* last = links->Link(links->LinkCount() - 1);
+    Variable* member = MemberOfLink(last);
+    const bool element = asAddress && last->Arguments() && member->DimensionCount();
+    if (!member->IsSubByteData() || (asAddress && !element)) return false;
+    packed.access = element ? AccessAddress : AccessGet;
+    packed.type = member->DataType();
+    if (element) member->ConstantElement(last->Arguments(), &packed.bit);
+    return true;
+}
+
 bool Variable::IsFixedString() const {
     return TypeHasAttr(dataType, AttrStrFixed | AttrStrBounded);
 }
@@ -474,18 +486,13 @@ void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm*
 // variable of its own.
 void Variable::EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* links,
                               bool asAddress) {
-    ExprTerm* last = links->Link(links->LinkCount() - 1);
-    Variable* member = MemberOfLink(last);
-    // An element passed on by reference is the address of the byte it starts (its index is
-    // constant and on a byte boundary: the check saw to it).
-    const bool element = asAddress && last->Arguments() && member->DimensionCount();
-    if (member->IsSubByteData() && (!asAddress || element)) {
-        uint32_t bits = 0;
-        if (element) member->ConstantElement(last->Arguments(), &bits);
-        BitNibAccessArgs(gen, out, element ? AccessAddress : AccessGet, member->DataType(), indexes,
-                         links, nullptr, nullptr, 0, bits);
+    if (PackedAccess packed; PackedMemberAccess(links, asAddress, packed)) {
+        BitNibAccessArgs(gen, out, packed.access, packed.type, indexes, links, nullptr, nullptr, 0,
+                         packed.bit);
         return;
     }
+    ExprTerm* last = links->Link(links->LinkCount() - 1);
+    Variable* member = MemberOfLink(last);
     Code path(CodeTypeC);
     EmitCName(gen, &path, 0);
     WriteCElementRef(gen, &path, 0, indexes, links, MembersThroughPointer(indexes));

@@ -15,6 +15,10 @@ Sub Halve(ByRef n As Nibble)
     n = n \ 2
 End Sub
 
+Sub Mark(ByRef b As Bit)
+    b = 1
+End Sub
+
 Class Flags
     Public head As Byte
     Public bits(0 To 9) As Bit
@@ -47,6 +51,7 @@ Class Flags
         Flags::one = Flags::one + 1
         Call Halve(nibs(2))
         Call Halve(part.nib)
+        Call Mark(part.flags(8))
     End Sub
     Public Sub Show(ByVal k As Byte)
         Debug.Print CStr(bits(3)); CStr(bits(4)); CStr(bits(k)); CStr(bits(9)); " "; CStr(nibs(0)); " "; CStr(nibs(k - 5)); " "; CStr(nibs(3)); " "; CStr(one); " "; CStr(half)
@@ -67,5 +72,5 @@ Public Sub Main()
         Debug.Print CStr(f.bits(i));
     Next
     Debug.Print " "; CStr(f.nibs(0)); CStr(f.nibs(1)); CStr(f.nibs(2)); CStr(f.nibs(3)); " "; CStr(f.one); " "; CStr(f.half); " "; CStr(f.head); " "; CStr(f.tail) ' expect-console: 0001001001 1947 1 13 1 2
-    Debug.Print CStr(f.part.flags(10)); " "; CStr(f.part.nib); " "; CStr(f.part.pad) ' expect-console: 1 5 3
+    Debug.Print CStr(f.part.flags(10)); CStr(f.part.flags(8)); CStr(f.part.flags(9)); " "; CStr(f.part.nib); " "; CStr(f.part.pad) ' expect-console: 110 5 3
 End Sub

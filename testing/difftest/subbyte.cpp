@@ -155,7 +155,7 @@ void CaseMaker::MakeRoot() {
 }
 
 // An alias over a view already declared, whole or on one of its elements, that lies inside
-// the root and on the boundary its type asks for.
+// the root and on the boundary its type asks for, counted in the root and in its host.
 bool CaseMaker::TryAlias() {
     const View& host = views_[Pick(views_.size())];
     View v;
@@ -176,8 +176,11 @@ bool CaseMaker::TryAlias() {
     v.pos = at;
     const int end = at + WidthOf(v.type) * std::max(v.count, 1);
     if (end > static_cast<int>(bits_.value.size())) return false;
-    if (v.type == SubType::Nibble && at % 4) return false;
-    if (!IsSub(v.type) && at % 8) return false;
+    // The boundary holds both in the whole storage and in the host the alias names.
+    for (const int offset : {at, at - host.pos}) {
+        if (v.type == SubType::Nibble && offset % 4) return false;
+        if (!IsSub(v.type) && offset % 8) return false;
+    }
     c_.features.insert(std::string("alias ") + NameOf(v.type) + (v.count ? " array" : ""));
     if (target != host.name) c_.features.insert("alias on element");
     if (host.alias) c_.features.insert("alias on alias");

@@ -55,15 +55,32 @@ struct Term {
     bool literal = false;
 };
 
-class CaseMaker {
+// What every maker of a case draws from and writes to: the dice, the item's names and the
+// case's text.
+class CaseBase {
 public:
-    CaseMaker(std::mt19937_64& rng, int id) : rng_(rng), id_(id), prefix_("s" + std::to_string(id)) {}
+    CaseBase(std::mt19937_64& rng, int id) : rng_(rng), id_(id), prefix_("s" + std::to_string(id)) {}
+
+protected:
+    uint64_t Pick(uint64_t n) { return n ? rng_() % n : 0; }
+    bool Chance(int percent) { return static_cast<int>(Pick(100)) < percent; }
+    std::string Source(SubType t, int64_t& value);
+    // A name of the item's own for its next Sub or Function.
+    std::string ProcName(const char* kind) { return kind + std::to_string(id_) + "_" + std::to_string(procs_++); }
+
+    std::mt19937_64& rng_;
+    const int id_;
+    const std::string prefix_;
+    int procs_ = 0, sources_ = 0;
+    SubByteCase c_;
+};
+
+class CaseMaker : CaseBase {
+public:
+    using CaseBase::CaseBase;
     SubByteCase Make();
 
 private:
-    uint64_t Pick(uint64_t n) { return n ? rng_() % n : 0; }
-    bool Chance(int percent) { return static_cast<int>(Pick(100)) < percent; }
-
     void Declare(const View& v, const std::string& alias);
     void MakeRoot();
     bool TryAlias();
@@ -82,16 +99,10 @@ private:
     bool PickRead(SubType t, const View*& v, int& element);
     Term Read(SubType t);
     Term SubExpr(SubType t, int depth);
-    std::string Source(SubType t, int64_t& value);
 
-    std::mt19937_64& rng_;
-    const int id_;
-    const std::string prefix_;
     bool module_ = false;
     std::vector<View> views_;
     Bits bits_;
-    int procs_ = 0, sources_ = 0;
-    SubByteCase c_;
 };
 
 bool CaseMaker::Written(const View& v, int element) const {
@@ -234,7 +245,7 @@ Term CaseMaker::Read(SubType t) {
 }
 
 // A Byte the program gets at run time, as a value of the sub-byte type.
-std::string CaseMaker::Source(SubType t, int64_t& value) {
+std::string CaseBase::Source(SubType t, int64_t& value) {
     const std::string name = "sbS" + std::to_string(id_) + "_" + std::to_string(sources_++);
     const uint64_t byte = Pick(256);
     c_.moduleLines.push_back("Private " + name + " As Byte");
@@ -295,7 +306,7 @@ void CaseMaker::Step() {
     const int form = static_cast<int>(Pick(4));
     // by reference: only a whole byte-aligned variable or an element named by constants
     if (form == 0 && BitOf(v, element) % 8 == 0 && Written(v, element)) {
-        const std::string name = "SBR" + std::to_string(id_) + "_" + std::to_string(procs_++);
+        const std::string name = ProcName("SBR");
         const uint64_t c = 1 + Pick(IsSub(v.type) ? MaskOf(v.type) : 200);
         static const char* ops[] = {"p + ", "p - ", "p Xor ", "Not p"};
         const int op = static_cast<int>(Pick(4));
@@ -327,7 +338,7 @@ void CaseMaker::Step() {
     if (form == 2) {
         const Term arg = Read(v.type);
         if (!arg.text.empty()) {
-            const std::string name = "SBF" + std::to_string(id_) + "_" + std::to_string(procs_++);
+            const std::string name = ProcName("SBF");
             const uint64_t c = Pick(MaskOf(v.type) + 1);
             c_.procedures += "Private Function " + name + "(ByVal p As " + NameOf(v.type) + ") As " +
                              NameOf(v.type) + "\n    " + name + " = p + " + std::to_string(c) + "\nEnd Function\n\n";
@@ -386,8 +397,260 @@ SubByteCase CaseMaker::Make() {
     return std::move(c_);
 }
 
+// ---- Structures ----
+
+// A member of the structure case. Each member starts a byte of its own, so an element of a
+// Bit or Nibble array member that starts a byte may be passed by reference; the model keeps
+// each element's value.
+struct Member {
+    Member(std::string p, SubType t, int n = 0)
+        : path(std::move(p)), type(t), count(n), value(std::max(n, 1), 0), written(std::max(n, 1), false) {}
+    std::string path;  // as written after the structure: "b", or "u.f" inside the inner one
+    SubType type;
+    int count;         // elements; 0 for a scalar
+    std::vector<int64_t> value;
+    std::vector<bool> written;
+};
+
+// Bit, Nibble and Byte members of a structure (and of a structure inside it), written
+// directly, through the structure passed by reference, and through their elements passed by
+// reference, also on from inside a Sub that has the structure by reference; read back
+// directly and through a Function that has the structure by reference.
+class StructMaker : CaseBase {
+public:
+    using CaseBase::CaseBase;
+    SubByteCase Make();
+
+private:
+    void DeclareTypes();
+    void DeclareVariable();
+    void Fill(Member& m);
+    std::string Element(const std::string& owner, const Member& m, int element, bool varying) const;
+    bool PickWritten(const Member*& m, int& element);
+    bool PassableElement(const Member& m, int element) const;
+    std::string Change(const std::string& target, Member& m, int element);
+    void Direct();
+    void ByReference();
+    void ElementByReference();
+    std::string ElementSub(Member& m, int element);
+    void Print();
+
+    std::string type_, var_;
+    std::vector<Member> members_;
+};
+
+void StructMaker::DeclareTypes() {
+    type_ = "SBT" + std::to_string(id_);
+    members_ = {{"h", SubType::Byte},
+                {"b", SubType::Bit, 8 + static_cast<int>(Pick(13))},
+                {"o", SubType::Bit},
+                {"n", SubType::Nibble},
+                {"q", SubType::Nibble, 2 + static_cast<int>(Pick(5))},
+                {"t", SubType::Byte}};
+    std::shuffle(members_.begin(), members_.end(), rng_);
+    std::vector<std::string>& lines = c_.moduleLines;
+    const bool inner = Chance(50);
+    if (inner) {
+        const std::string name = "SBU" + std::to_string(id_);
+        const int flags = 9 + static_cast<int>(Pick(8));
+        lines.insert(lines.end(), {"Structure " + name, "    Public pad As Byte",
+                                   "    Public f(0 To " + std::to_string(flags - 1) + ") As Bit",
+                                   "    Public x As Nibble", "End Structure"});
+        members_.push_back({"u.pad", SubType::Byte});
+        members_.push_back({"u.f", SubType::Bit, flags});
+        members_.push_back({"u.x", SubType::Nibble});
+        c_.features.insert("structure in structure");
+    }
+    lines.push_back("Structure " + type_);
+    for (const Member& m : members_) {
+        if (m.path.find('.') != std::string::npos) continue;
+        const std::string bounds = m.count ? "(0 To " + std::to_string(m.count - 1) + ")" : "";
+        lines.push_back("    Public " + m.path + bounds + " As " + NameOf(m.type));
+    }
+    if (inner) lines.push_back("    Public u As SBU" + std::to_string(id_));
+    lines.push_back("End Structure");
+}
+
+// The structure: a variable of its own, local or of the module, or an element of an array.
+void StructMaker::DeclareVariable() {
+    const bool module = Chance(40);
+    const bool array = Chance(40);
+    const std::string name = prefix_ + (array ? "v" : "r");
+    const std::string text = name + (array ? "(1 To 2)" : "") + " As " + type_;
+    if (module)
+        c_.moduleLines.push_back("Private " + text);
+    else
+        c_.localLines.push_back("Dim " + text);
+    var_ = array ? name + (Chance(50) ? "(2)" : "(sbIndex + 2)") : name;
+    c_.features.insert(std::string("structure ") + (module ? "module" : "local") + (array ? " array" : ""));
+}
+
+std::string StructMaker::Element(const std::string& owner, const Member& m, int element, bool varying) const {
+    std::string text = owner + "." + m.path;
+    if (!m.count) return text;
+    return text + (varying ? "(sbIndex + " : "(") + std::to_string(element) + ")";
+}
+
+// Every element of an array member set in a loop, the scalars by literals.
+void StructMaker::Fill(Member& m) {
+    const int64_t mask = static_cast<int64_t>(MaskOf(m.type));
+    if (!m.count) {
+        m.value[0] = static_cast<int64_t>(Pick(mask + 1));
+        m.written[0] = true;
+        c_.body.push_back(Element(var_, m, 0, false) + " = " + std::to_string(m.value[0]));
+        return;
+    }
+    const int64_t a = static_cast<int64_t>(1 + Pick(9)), b = static_cast<int64_t>(Pick(20));
+    const char* convert = m.type == SubType::Bit ? "CBit" : m.type == SubType::Nibble ? "CNibble" : "CByte";
+    if (std::find(c_.localLines.begin(), c_.localLines.end(), "Dim j As Integer") == c_.localLines.end())
+        c_.localLines.push_back("Dim j As Integer");
+    c_.body.push_back("For j = 0 To " + std::to_string(m.count - 1));
+    c_.body.push_back("    " + var_ + "." + m.path + "(j) = " + convert + "(j * " + std::to_string(a) + " + " +
+                      std::to_string(b) + ")");
+    c_.body.push_back("Next");
+    for (int e = 0; e < m.count; e++) {
+        m.value[e] = (e * a + b) & mask;
+        m.written[e] = true;
+    }
+}
+
+bool StructMaker::PickWritten(const Member*& m, int& element) {
+    std::vector<std::pair<const Member*, int>> known;
+    for (const Member& member : members_)
+        for (int e = 0; e < std::max(member.count, 1); e++)
+            if (member.written[e]) known.push_back({&member, e});
+    if (known.empty()) return false;
+    std::tie(m, element) = known[Pick(known.size())];
+    return true;
+}
+
+// A scalar member, or an element that starts a byte of its member.
+bool StructMaker::PassableElement(const Member& m, int element) const {
+    return element * WidthOf(m.type) % 8 == 0;
+}
+
+// A new value for an element: a literal, or one more, or its bits flipped; the text of the
+// store and the model's value.
+std::string StructMaker::Change(const std::string& target, Member& m, int element) {
+    const int64_t mask = static_cast<int64_t>(MaskOf(m.type));
+    const int64_t old = m.value[element];
+    const int form = m.written[element] ? static_cast<int>(Pick(3)) : 0;
+    int64_t now = static_cast<int64_t>(Pick(mask + 1));
+    std::string text = target + " = " + std::to_string(now);
+    if (form == 1 && m.type != SubType::Byte) {
+        now = (old + 1) & mask;  // the wrap at the type's end
+        text = target + " = " + target + " + 1";
+    } else if (form >= 1) {
+        const int64_t c = 1 + static_cast<int64_t>(Pick(mask));
+        now = (old ^ c) & mask;
+        text = target + " = " + target + " Xor " + std::to_string(c);
+    }
+    m.value[element] = now;
+    m.written[element] = true;
+    return text;
+}
+
+void StructMaker::Direct() {
+    Member& m = members_[Pick(members_.size())];
+    const int element = static_cast<int>(Pick(std::max(m.count, 1)));
+    const bool varying = m.count && Chance(50);
+    c_.body.push_back(Change(Element(var_, m, element, varying), m, element));
+}
+
+// A Sub that has the structure by reference changes one or two members, and may pass an
+// element of one on by reference.
+void StructMaker::ByReference() {
+    const std::string name = ProcName("SBP");
+    std::string body;
+    int index = 0;
+    for (int n = 1 + static_cast<int>(Pick(2)); n > 0; n--) {
+        Member& m = members_[Pick(members_.size())];
+        const int element = static_cast<int>(Pick(std::max(m.count, 1)));
+        if (m.count && Chance(50)) {
+            index = element;  // the element named by the Sub's parameter
+            body += "    " + Change("p." + m.path + "(k)", m, element) + "\n";
+            break;
+        }
+        if (PassableElement(m, element) && Chance(40)) {
+            const std::string sub = ElementSub(m, element);
+            body += "    Call " + sub + "(" + Element("p", m, element, false) + ")\n";
+            c_.features.insert("element by reference through a reference");
+        } else {
+            body += "    " + Change(Element("p", m, element, false), m, element) + "\n";
+        }
+    }
+    c_.procedures += "Private Sub " + name + "(ByRef p As " + type_ + ", ByVal k As Integer)\n" + body + "End Sub\n\n";
+    c_.body.push_back("Call " + name + "(" + var_ + ", " + std::to_string(index) + ")");
+    c_.features.insert("structure by reference");
+}
+
+// A Sub that has one element by reference changes it; the model's value is changed with it.
+std::string StructMaker::ElementSub(Member& m, int element) {
+    const std::string name = ProcName("SBE");
+    c_.procedures += "Private Sub " + name + "(ByRef e As " + NameOf(m.type) + ")\n    " +
+                     Change("e", m, element) + "\nEnd Sub\n\n";
+    c_.features.insert(std::string("member ") + NameOf(m.type) + " by reference");
+    return name;
+}
+
+void StructMaker::ElementByReference() {
+    Member& m = members_[Pick(members_.size())];
+    const int element = static_cast<int>(Pick(std::max(m.count, 1)));
+    if (!PassableElement(m, element)) return Direct();
+    c_.body.push_back("Call " + ElementSub(m, element) + "(" + Element(var_, m, element, false) + ")");
+}
+
+// The value line: elements read directly, or two read through the structure by reference.
+void StructMaker::Print() {
+    std::vector<std::string> pieces, shown;
+    for (int n = 1 + static_cast<int>(Pick(3)); n > 0; n--) {
+        const Member *a, *b;
+        int ea, eb;
+        if (!PickWritten(a, ea) || !PickWritten(b, eb)) break;
+        if (Chance(30)) {
+            const std::string name = ProcName("SBG");
+            c_.procedures += "Private Function " + name + "(ByRef p As " + type_ + ") As Long\n    " + name +
+                             " = CLng(" + Element("p", *a, ea, false) + ") * 256 + CLng(" +
+                             Element("p", *b, eb, false) + ")\nEnd Function\n\n";
+            pieces.push_back("CStr(" + name + "(" + var_ + "))");
+            shown.push_back(std::to_string(a->value[ea] * 256 + b->value[eb]));
+            c_.features.insert("structure read by reference");
+        } else {
+            pieces.push_back("CStr(" + Element(var_, *a, ea, a->count && Chance(50)) + ")");
+            shown.push_back(std::to_string(a->value[ea]));
+        }
+    }
+    for (size_t i = 0; i < pieces.size(); i++) {
+        c_.printed += (i ? "; \" \"; " : "") + pieces[i];
+        c_.expected += (i ? " " : "") + shown[i];
+    }
+}
+
+SubByteCase StructMaker::Make() {
+    DeclareTypes();
+    DeclareVariable();
+    for (Member& m : members_)
+        if (Chance(60)) Fill(m);
+    for (int n = 3 + static_cast<int>(Pick(5)); n > 0; n--) {
+        switch (Pick(3)) {
+        case 0: Direct(); break;
+        case 1: ByReference(); break;
+        default: ElementByReference(); break;
+        }
+    }
+    Print();
+    while (c_.printed.empty()) {
+        Direct();
+        Print();
+    }
+    return std::move(c_);
+}
+
 }  // namespace
 
-SubByteCase MakeSubByteCase(std::mt19937_64& rng, int id) { return CaseMaker(rng, id).Make(); }
+SubByteCase MakeSubByteCase(std::mt19937_64& rng, int id) {
+    if (rng() % 4 == 0) return StructMaker(rng, id).Make();
+    return CaseMaker(rng, id).Make();
+}
 
 }  // namespace difftest

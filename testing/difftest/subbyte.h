@@ -1,8 +1,10 @@
 // Items of the sub-byte group: Bit and Nibble variables and arrays, and aliases laid over
 // them and over wider variables (on a whole variable, on an element, as arrays, in chains),
 // written by assignments that wrap, through elements with constant and varying indexes and
-// by reference, and read back through another name. The generator runs every statement on
-// a model of the bits, so each item knows the line it must print.
+// by reference, and read back through another name; and Bit, Nibble and Byte members of a
+// structure, written directly and through the structure or an element passed by reference.
+// The generator runs every statement on a model of the bits, so each item knows the line it
+// must print.
 #pragma once
 
 #include <cstdint>

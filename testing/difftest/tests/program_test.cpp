@@ -51,7 +51,7 @@ TEST(DifftestProgram, GroupsLeftOutAreNotUsed) {
 // were without the group, so the seeds a test suite pins keep their programs.
 TEST(DifftestProgram, SubByteItemsLeaveTheOthersAlone) {
     const difftest::Groups all = difftest::Groups::All(), without = Parsed("all,-subbyte");
-    bool seen = false;
+    bool seen = false, structures = false;
     for (uint64_t seed = 1; seed <= 20; seed++) {
         const std::vector<std::string> with = difftest::ModelLines(difftest::Generate(seed, all, 12));
         const std::vector<std::string> before = difftest::ModelLines(difftest::Generate(seed, without, 12));
@@ -59,8 +59,10 @@ TEST(DifftestProgram, SubByteItemsLeaveTheOthersAlone) {
         EXPECT_TRUE(std::equal(before.begin(), before.end(), with.begin())) << seed;
         const std::string text = difftest::Render(difftest::Generate(seed, all, 12));
         seen = seen || std::regex_search(text, std::regex(R"(As (Bit|Nibble) Alias)"));
+        structures = structures || std::regex_search(text, std::regex(R"(ByRef p As SBT\d+)"));
     }
     EXPECT_TRUE(seen);
+    EXPECT_TRUE(structures);  // sub-byte members of a structure passed by reference
 }
 
 TEST(DifftestProgram, UnknownGroupIsRefused) {

@@ -148,7 +148,10 @@ void Class::EmitIteratorCall(Code* code, Procedure* caller, Procedure* procedure
                              uint32_t size) {
     procedure->EmitRef(code, PSHI_W, 2);
     code->EmitPushLong(size << 16 | count);
-    SysFunc* iterator = SysFunc::Get("$objectIterator", caller ? caller->GetBlock() : nullptr);
+    // A module's objects are built by the start-up code, which has no caller: the method's
+    // block still leads the routine to the system module it is generated in.
+    SysFunc* iterator =
+        SysFunc::Get("$objectIterator", caller ? caller->GetBlock() : procedure->GetBlock());
     if (!iterator) ThrowInternal("missing system routine \"$objectIterator\"");
     iterator->MarkUsed();
     iterator->AddIteratedMethod(procedure);

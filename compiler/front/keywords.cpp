@@ -376,38 +376,7 @@ constexpr Keyword AccessRows[] = {
 
 #undef END_ROW
 
-// Names are found without regard to case: each table has an open-addressed index, built
-// by the compiler, that holds a row number + 1 or 0, and the key of each row. A word's key
-// is its length and its first, middle and last letters folded, so that a lookup reads only
-// those; a probe compares keys, and the names only where the keys agree, so that a word
-// that is no keyword (most are names) costs the key and a probe or two.
-
-// Each byte folded to upper case, by one load instead of a test per byte.
-constexpr std::array<uint8_t, 256> Folded = [] {
-    std::array<uint8_t, 256> table{};
-    for (size_t c = 0; c < table.size(); c++) table[c] = FoldUpper(static_cast<unsigned char>(c));
-    return table;
-}();
-
-constexpr uint32_t Fold(char c) { return Folded[static_cast<unsigned char>(c)]; }
-
-constexpr uint32_t KeyOf(std::string_view word) {
-    const size_t n = word.size();
-    return Fold(word[0]) | Fold(word[n / 2]) << 8 | Fold(word[n - 1]) << 16 |
-           static_cast<uint32_t>(n) << 24;
-}
-
-// The first slot to probe for a key.
-constexpr uint32_t SlotOf(uint32_t key) { return (key * 2654435761u) >> 16; }
-
-// The word equals name but for case.
-constexpr bool SameFolded(std::string_view word, const char* name) {
-    for (const char c : word) {
-        if (!*name || Fold(c) != Fold(*name)) return false;
-        ++name;
-    }
-    return !*name;
-}
+using namespace keyword_index;
 
 // At most a quarter of the slots are taken, so that a probe ends soon.
 constexpr size_t SlotCount(size_t rows) { return std::bit_ceil(rows * 4); }
@@ -463,17 +432,6 @@ constexpr auto OptionKeys = KeysOf(OptionRows);
 constexpr auto AttributeKeys = KeysOf(AttributeRows);
 constexpr auto AccessKeys = KeysOf(AccessRows);
 
-// The conditions of a row's flags against the language, code type and options.
-bool ConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMode) {
-    const uint32_t options = parser ? parser->GetOptions() : 0;
-    if ((row.flags & KwNotBasicX) && basicxMode) return false;
-    if ((row.flags & KwNativeOnly) && (!parser || !IsCCodeType(parser->CodeType()))) return false;
-    if ((row.flags & KwClasses) && !(options & OptObjects)) return false;
-    if ((row.flags & KwReferences) && !(options & OptReferences)) return false;
-    if ((row.flags & KwNamespaces) && !(options & (OptNamespaces | OptObjects))) return false;
-    return true;
-}
-
 }  // namespace
 
 const KeywordTable MainKeywords = TableOf(MainRows, MainIndex, MainKeys);
@@ -485,25 +443,14 @@ const KeywordTable OptionWords = TableOf(OptionRows, OptionIndex, OptionKeys);
 const KeywordTable MemberAttributes = TableOf(AttributeRows, AttributeIndex, AttributeKeys);
 const KeywordTable AccessWords = TableOf(AccessRows, AccessIndex, AccessKeys);
 
-// A word longer than every name of the table is none of them.
-const Keyword* FindKeywordRow(std::string_view word, const KeywordTable& table) {
-    if (word.empty() || static_cast<int32_t>(word.size()) > table.longest) return nullptr;
-    const uint32_t key = KeyOf(word);
-    for (uint32_t slot = SlotOf(key) & table.slotMask; const uint32_t taken = table.slots[slot];
-         slot = (slot + 1) & table.slotMask) {
-        if (table.keys[taken - 1] != key) continue;
-        const Keyword& row = table.rows[taken - 1];
-        if (SameFolded(word, row.name)) return &row;
-    }
-    return nullptr;
-}
-
-const Keyword* LookupKeyword(const ParserBase* parser, std::string_view word, uint16_t contextMask,
-                             const KeywordTable& table, bool basicxMode) {
-    const Keyword* row = FindKeywordRow(word, table);
-    if (!row || row->flags == 0) return row;
-    if (!(row->context & contextMask)) return nullptr;
-    return ConditionsHold(*row, parser, basicxMode) ? row : nullptr;
+bool KeywordConditionsHold(const Keyword& row, const ParserBase* parser, bool basicxMode) {
+    const uint32_t options = parser ? parser->GetOptions() : 0;
+    if ((row.flags & KwNotBasicX) && basicxMode) return false;
+    if ((row.flags & KwNativeOnly) && (!parser || !IsCCodeType(parser->CodeType()))) return false;
+    if ((row.flags & KwClasses) && !(options & OptObjects)) return false;
+    if ((row.flags & KwReferences) && !(options & OptReferences)) return false;
+    if ((row.flags & KwNamespaces) && !(options & (OptNamespaces | OptObjects))) return false;
+    return true;
 }
 
 int32_t LookupPreprocessorWord(std::string_view word) {

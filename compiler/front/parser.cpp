@@ -13,6 +13,7 @@
 
 Parser::Parser(Compiler* compiler, Module* module, bool temporary)
     : ParserBase(compiler, module),
+      systemName(SystemModule() ? SystemModule()->Name() : nullptr),
       temporary(temporary),
       varAttrTexts(new StringList(false, 0, 20)),
       procAttrTexts(new StringList(false, 0, 20)) {
@@ -54,14 +55,15 @@ void Parser::SetWithKeywordPrefix(const char* target) {
 // blanked so that a continuation mark in front of it is seen. The line is tokenized
 // through a string reader to tell a comment from a quote inside a string.
 void Parser::OnSourceLine(char* text, int32_t& length) {
-    if (GetLanguage() != LangVandrel || readerMode != ReaderBasic || !text) return;
+    if (readerMode != ReaderBasic || !text) return;
     const char* underscore = static_cast<const char*>(std::memchr(text, '_', length));
     if (!underscore || !std::memchr(underscore, '\'', length - (underscore - text))) return;
+    if (GetLanguage() != LangVandrel) return;
     SourceReader line;
     line.OpenString(text, length, ReaderBasic);
     const int32_t savedLast = lastToken;
     char savedText[TokenTextSize];
-    std::memcpy(savedText, tokenText, sizeof savedText);
+    std::memcpy(savedText, TokenText(), sizeof savedText);
     lastToken = 0;
     for (;;) {
         const int32_t token = Tokenize(nullptr, this, &line, TokFindComment);
@@ -75,7 +77,7 @@ void Parser::OnSourceLine(char* text, int32_t& length) {
         lastToken = token;
     }
     lastToken = savedLast;
-    std::memcpy(tokenText, savedText, sizeof savedText);
+    SetTokenText(savedText, static_cast<int32_t>(std::strlen(savedText)));
 }
 
 int32_t Parser::NextTokenForGrammar(TokenValue* value) {
@@ -94,14 +96,16 @@ int32_t Parser::NextToken(TokenValue* value) {
         return token;
     }
     for (;;) {
-        const int32_t token = SingleLineIfFilter(value);
+        const int32_t token = ifState ? RewriteOneLineIf(value) : TokenOutsideIfHead(value);
         if (token == TokEnd) {
             if (reader && reader->ConditionalState() != CondNone)
                 Error(MsgError, "end-of-file reached with one or more open conditionals");
             lastToken = token;
             return TokEnd;
         }
-        const int32_t operation = DirectiveOperation(token);
+        // The directive tokens are one range of codes.
+        const int32_t operation =
+            token >= TokDefine && token <= TokEndIfDirective ? DirectiveOperation(token) : -1;
         if (operation >= 0) {
             lastToken = token;
             HandleConditionalDirective(this, operation);
@@ -137,16 +141,19 @@ static int32_t Synthesized(TokenValue* value, int32_t token) {
     return token;
 }
 
+// Outside the one-line If rewrite the tokens pass as they are; an If that starts a
+// Vandrel line opens its head.
+int32_t Parser::TokenOutsideIfHead(TokenValue* value) {
+    const int32_t previous = lastToken;
+    const int32_t token = FilterToken(value);
+    if (token == TokIf && previous == TokEol && GetLanguage() == LangVandrel) ifState = 1;
+    return token;
+}
+
 // Rewrites the Vandrel one-line If into block form:
 // If c Then a Else b  ->  If c Then EOL a EOL Else EOL b EOL End If EOL.
-int32_t Parser::SingleLineIfFilter(TokenValue* value) {
-    const int32_t previous = lastToken;
+int32_t Parser::RewriteOneLineIf(TokenValue* value) {
     switch (ifState) {
-    case 0: {
-        const int32_t token = FilterToken(value);
-        if (token == TokIf && previous == TokEol && GetLanguage() == LangVandrel) ifState = 1;
-        return token;
-    }
     case 1: {
         const int32_t token = FilterToken(value);
         // A block If ends its head with its line.

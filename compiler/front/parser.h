@@ -69,6 +69,8 @@ public:
     void SetWithKeywordPrefix(const char* target);
     const char* WithKeywordPrefix() const { return withPrefix; }
 
+    // The system module's name, which may qualify any name; the tokenizer reads it often.
+    const char* const systemName;
     // Tokenizer context, set by the grammar's actions.
     bool optionMode = false;
     bool pragmaMode = false;
@@ -222,7 +224,8 @@ private:
         return taken;
     }
 
-    int32_t SingleLineIfFilter(TokenValue* value);
+    int32_t TokenOutsideIfHead(TokenValue* value);
+    int32_t RewriteOneLineIf(TokenValue* value);
     int32_t FilterToken(TokenValue* value);
     bool RestOfLineEmpty() const;
 

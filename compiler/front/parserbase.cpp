@@ -73,6 +73,17 @@ void ParserBase::SetTokenText(const char* text, int32_t length) {
     if (length > TokenTextSize - 1) length = TokenTextSize - 1;
     std::memcpy(tokenText, text, static_cast<size_t>(length));
     tokenText[length] = 0;
+    spelling = nullptr;
+}
+
+const char* ParserBase::TokenText() const {
+    if (spelling) {
+        const int32_t length = spellingLength < TokenTextSize - 1 ? spellingLength : TokenTextSize - 1;
+        std::memcpy(tokenText, spelling, static_cast<size_t>(length));
+        tokenText[length] = 0;
+        spelling = nullptr;
+    }
+    return tokenText;
 }
 
 bool ParserBase::IsNameCharOrAlnum(int ch) const {

@@ -131,8 +131,15 @@ public:
     int32_t CodeType() const;
     Module* SystemModule() const;
     Constant* FindDefine(const char* name) const;
+    // The current token's text (at most TokenTextSize - 1 characters). SetTokenText copies
+    // it; SetTokenSpelling only points at it in the reader's line, which holds it until
+    // the next token is read, and TokenText copies it when it is asked for.
     void SetTokenText(const char* text, int32_t length);
-    const char* TokenText() const { return tokenText; }
+    void SetTokenSpelling(const char* text, int32_t length) {
+        spelling = text;
+        spellingLength = length;
+    }
+    const char* TokenText() const;
     bool IsNameCharOrAlnum(int ch) const;
     void SkipRestOfLine();
 
@@ -418,7 +425,9 @@ protected:
     Module* module;
     SourceReader* reader = nullptr;
     int32_t readerMode = 0;
-    char tokenText[TokenTextSize] = {};
+    mutable char tokenText[TokenTextSize] = {};
+    mutable const char* spelling = nullptr;
+    int32_t spellingLength = 0;
     bool moduleStatement = false;
     uint32_t parseErrorLine = 0;
     // Whether a pin configuration and an Option Include were given (they fix the target).

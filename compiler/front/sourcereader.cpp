@@ -41,6 +41,7 @@ SourceReader::~SourceReader() { Close(); }
 
 // A reader that is reset forgets everything it held, so nothing it owned leaks.
 void SourceReader::Reset(int32_t newMode) {
+    KeepClientTokenText();
     Close();
     mode = newMode;
     isOpen = rawMode = ownsFile = false;
@@ -145,9 +146,7 @@ void SourceReader::UnreadChar(int) {
 // ---- Reading lines ----
 
 void SourceReader::ReserveLine() {
-    const size_t needed = static_cast<size_t>(length) + LineCapacity + 2;
-    if (storage.size() >= needed) return;
-    storage.resize(needed);
+    storage.resize(static_cast<size_t>(length) + LineCapacity + 2);
     line = storage.data();
 }
 
@@ -269,11 +268,12 @@ void SourceReader::EchoLine() const {
 // Skips blanks, tabs and marks from the cursor; true when the line holds nothing else,
 // in which case its lines are counted and the buffer emptied.
 bool SourceReader::SkipBlankLine(int32_t& physical) {
-    while (cursor < length && IsLineSpace(line[cursor])) {
-        if (line[cursor] == '\r') {
-            lineNumber++;
-            physical--;
-        }
+    for (;;) {
+        // The line ends in a zero, which stops the run of blanks.
+        while (line[cursor] == ' ' || line[cursor] == '\t') cursor++;
+        if (cursor >= length || line[cursor] != '\r') break;
+        lineNumber++;
+        physical--;
         cursor++;
     }
     if (cursor >= length || line[cursor] != '\n') return false;
@@ -286,6 +286,7 @@ bool SourceReader::SkipBlankLine(int32_t& physical) {
 
 void SourceReader::ReadLine() {
     if (!isOpen || cursor < length) return;
+    KeepClientTokenText();
     // The end of input counts as one line however often it is asked for: a message at
     // the end names the line after the last one.
     if (!endCounted) lineNumber++;
@@ -297,7 +298,7 @@ void SourceReader::ReadLine() {
         const uint32_t position = Tell();
         if (length == 0) lineOffset = position;
         const int32_t filled = length;
-        ReserveLine();
+        if (storage.size() < static_cast<size_t>(length) + LineCapacity + 2) ReserveLine();
         // Nothing more to read: a joined line still pending at the end of input is delivered.
         const bool read = ReadPhysical(MaxLineLength);
         if (!read && length == 0) {
@@ -306,7 +307,10 @@ void SourceReader::ReadLine() {
         }
         if (read) {
             physical++;
-            if (!rawMode && (traceFlags & TraceMacros)) ExpandPredefinedMacros(filled);
+            // Every predefined macro name starts with '_'.
+            if (!rawMode && (traceFlags & TraceMacros) &&
+                std::memchr(line + filled, '_', static_cast<size_t>(length - filled)))
+                ExpandPredefinedMacros(filled);
             if (length - filled >= MaxLineLength && line[length - 1] != '\n') {
                 if (!IsOverlongComment(filled)) RejectOverlong();
                 DropRestOfPhysical();
@@ -386,6 +390,12 @@ void SourceReader::ExpandPredefinedMacros(int32_t start) {
 
 // ---- Character access ----
 
+// The client's token text may still point into the line: it is copied before the line
+// changes.
+void SourceReader::KeepClientTokenText() const {
+    if (client) client->TokenText();
+}
+
 int SourceReader::CharAfterLine() {
     if (!isOpen) return -1;
     if (cursor >= length) ReadLine();
@@ -420,6 +430,7 @@ void SourceReader::SkipRestOfLine(bool includeNewline) {
 
 int SourceReader::DiscardLine(bool stopAtNewline) {
     if (!isOpen) return 0;
+    KeepClientTokenText();
     for (; cursor < length; cursor++) {
         if (line[cursor] == '\r') lineNumber++;
         if (stopAtNewline && line[cursor] == '\n') return '\n';

@@ -148,6 +148,9 @@ public:
         }
         AdvanceByChar(n);
     }
+    // Steps over n characters that the caller has read and found to hold neither a mark
+    // nor a NUL, as a name, a number or an operator.
+    void Skip(int32_t n) { cursor = static_cast<uint16_t>(cursor + n); }
     // Skips n characters, then blanks and tabs; the count of blanks skipped.
     int32_t SkipBlanks(int32_t n) {
         if (!isOpen) return 0;
@@ -195,6 +198,7 @@ public:
 private:
     // The first character of the next line, or -1 at the end of input.
     int CharAfterLine();
+    void KeepClientTokenText() const;
     void AdvanceByChar(int32_t n);
     // Reads the next block of the file into the input buffer; false at its end.
     bool Refill();

@@ -95,8 +95,9 @@ struct Digits32 {
     }
 };
 
-// The module's options as the parser reads them, without a call per token.
+// The module's options and language as the parser reads them, without a call per token.
 uint32_t OptionsOf(const Module* module) { return module ? module->OptionWord() : 0; }
+int32_t LanguageOf(const Module* module) { return module ? module->Module::LanguageMode() : 0; }
 
 class Scanner {
 public:
@@ -106,7 +107,7 @@ public:
           reader(reader),
           flags(flags),
           compiler(parser->GetCompiler()),
-          language(parser->GetLanguage()),
+          language(LanguageOf(parser->GetModule())),
           options(OptionsOf(parser->GetModule())) {}
 
     int32_t Next();
@@ -142,8 +143,30 @@ private:
     bool SourceSuffix(int32_t at) const;
     bool FollowedByEquals(int32_t from) const;
     bool StartsName(int c, const char* extraFirst) const;
+    bool MayStartWord(int c) const;
+    bool MayStartQualifier(int c) const;
+    bool PlainWordAhead(int c) const;
+    int32_t PlainWord();
     int32_t NameAt(int32_t at, const char* extraFirst, const char* extra) const;
-    std::string_view TextAt(int32_t at, int32_t length) const { return reader->TextAt(at, length); }
+    // The reader's line as the scanners read it, taken when a token starts: the scanners
+    // look ahead from the cursor and only Next moves it.
+    void TakeLine() {
+        line = reinterpret_cast<const unsigned char*>(reader->Line());
+        cursor = reader->GetCursor();
+        length = reader->IsOpen() ? reader->Length() : 0;
+    }
+    // The character at cursor + n, or -1 outside the line.
+    int At(int32_t n) const {
+        const uint32_t pos = static_cast<uint32_t>(cursor + n);
+        return pos < static_cast<uint32_t>(length) ? line[pos] : -1;
+    }
+    // The text from cursor + at, at most count characters, cut at the end of the line.
+    std::string_view TextAt(int32_t at, int32_t count) const {
+        const uint32_t start = static_cast<uint32_t>(cursor + at);
+        if (start >= static_cast<uint32_t>(length) || count <= 0) return {};
+        return {reinterpret_cast<const char*>(line) + start,
+                static_cast<size_t>(std::min(count, length - static_cast<int32_t>(start)))};
+    }
     int32_t Operator(int32_t token, int32_t length) {
         consumed = length;
         return token;
@@ -165,6 +188,11 @@ private:
     int32_t consumed = 0;
     bool valueStored = false;
     bool textStored = false;
+    // The token's text may hold a line mark or a NUL (a string, a run of attributes).
+    bool marksPossible = false;
+    const unsigned char* line = nullptr;
+    int32_t cursor = 0;
+    int32_t length = 0;
 };
 
 void Scanner::Report(const char* format, const char* text) {
@@ -184,16 +212,16 @@ bool Scanner::StartsName(int c, const char* extraFirst) const {
 }
 
 int32_t Scanner::NameAt(int32_t at, const char* extraFirst, const char* extra) const {
-    const int32_t start = reader->GetCursor() + at;
-    if (!compiler || start < 0 || start >= reader->Length()) return 0;
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(reader->Line()) + start;
-    if (!StartsName(text[0], extraFirst)) return 0;
-    const int32_t limit = std::min(reader->Length() - start, MaxNameLength);
-    int32_t length = 1;
-    while (length < limit && ((CharClasses[text[length]] & CharNameRest) ||
-                              (text[length] && extra && std::strchr(extra, text[length]))))
-        length++;
-    return length;
+    const int32_t start = cursor + at;
+    if (!compiler || start < 0 || start >= length) return 0;
+    const unsigned char* name = line + start;
+    if (!StartsName(name[0], extraFirst)) return 0;
+    const int32_t limit = std::min(length - start, MaxNameLength);
+    int32_t size = 1;
+    while (size < limit && ((CharClasses[name[size]] & CharNameRest) ||
+                            (name[size] && extra && std::strchr(extra, name[size]))))
+        size++;
+    return size;
 }
 
 int32_t Scanner::Next() {
@@ -207,8 +235,7 @@ int32_t Scanner::Next() {
     if (parser->lastToken == TokBraceOpen) return BraceText();
     if (parser->lastToken == TokErrorDirective || parser->lastToken == TokNoticeDirective)
         return RestAsString();
-    for (;;) {
-        c = reader->CurrentChar();
+    for (;; c = reader->CurrentChar()) {
         if (c < 0) return Next();
         if (IsBlank(c)) {
             reader->SkipBlanks(0);
@@ -220,17 +247,22 @@ int32_t Scanner::Next() {
         }
         if (c == '\n') {
             reader->DiscardLine(false);
-            parser->SetTokenText("", 0);
+            parser->SetTokenSpelling("", 0);
             return TokEol;
         }
         consumed = 0;
+        marksPossible = false;
+        TakeLine();
         const int32_t token = Dispatch(c);
         if (token == TokNone) continue;
         if (!textStored) {
-            const std::string_view text = reader->TextAt(0, consumed);
-            parser->SetTokenText(text.data(), static_cast<int32_t>(text.size()));
+            const std::string_view spelling = TextAt(0, consumed);
+            parser->SetTokenSpelling(spelling.data(), static_cast<int32_t>(spelling.size()));
         }
-        reader->Advance(consumed);
+        if (marksPossible)
+            reader->Advance(consumed);
+        else
+            reader->Skip(consumed);
         return token;
     }
 }
@@ -289,23 +321,23 @@ int32_t Scanner::Dispatch(int c) {
     case '\\': return Operator(TokBackslash, 1);
     case '^': return Operator(TokCaret, 1);
     case '<':
-        if (reader->PeekAt(1) == '=') return Operator(TokLe, 2);
-        if (reader->PeekAt(1) == '>') return Operator(TokNe, 2);
+        if (At(1) == '=') return Operator(TokLe, 2);
+        if (At(1) == '>') return Operator(TokNe, 2);
         return Operator(TokLt, 1);
     case '>':
-        if (reader->PeekAt(1) == '=') return Operator(TokGe, 2);
+        if (At(1) == '=') return Operator(TokGe, 2);
         return Operator(TokGt, 1);
     case '/': return Slash();
     case '_':
         if ((parser->lastToken == TokBoundedString || parser->lastToken == TokPersistentString) &&
-            IsDigit(reader->PeekAt(1)))
+            IsDigit(At(1)))
             return Operator(TokSizeSuffix, 1);
         return Other(c);
     case '!':
         if (parser->ReaderMode() == ReaderSlash) return Operator(TokNot, 1);
         return Operator('!', 1);
     case '|':
-        if (parser->ReaderMode() == ReaderSlash && reader->PeekAt(1) == '|')
+        if (parser->ReaderMode() == ReaderSlash && At(1) == '|')
             return Operator(TokOr, 2);
         return Operator('|', 1);
     default: return Other(c);
@@ -316,7 +348,7 @@ int32_t Scanner::Dispatch(int c) {
 int32_t Scanner::Directive() {
     int32_t length = 0;
     while (length < MaxDirectiveWord) {
-        const int c = reader->PeekAt(1 + length);
+        const int c = At(1 + length);
         if (!IsLetter(c) && c != '_') break;
         length++;
     }
@@ -329,11 +361,11 @@ int32_t Scanner::Directive() {
 }
 
 int32_t Scanner::Ampersand() {
-    const int next = reader->PeekAt(1);
+    const int next = At(1);
     if (parser->ReaderMode() == ReaderSlash && next == '&') return Operator(TokAnd, 2);
-    if ((next == 'H' || next == 'h') && IsHexDigit(reader->PeekAt(2))) return ScanHex();
+    if ((next == 'H' || next == 'h') && IsHexDigit(At(2))) return ScanHex();
     if (language == LangVandrel && (next == 'B' || next == 'b' || next == 'X' || next == 'x')) {
-        const int digit = reader->PeekAt(2);
+        const int digit = At(2);
         if (digit == '0' || digit == '1' || digit == '_') return ScanBinary();
     }
     return Operator(TokAmp, 1);
@@ -358,17 +390,17 @@ bool Scanner::FollowedByEquals(int32_t from) const { return reader->NextNonBlank
 int32_t Scanner::LeftParen() {
     if (parser->lastToken == TokIdent) {
         int32_t depth = 0;
-        for (int32_t i = 0; reader->PeekAt(i) >= 0 && reader->PeekAt(i) != '\n'; i++) {
-            const int c = reader->PeekAt(i);
+        for (int32_t i = 0; At(i) >= 0 && At(i) != '\n'; i++) {
+            const int c = At(i);
             if (c == '(') depth++;
             if (c != ')' || --depth > 0) continue;
-            if (reader->PeekAt(i + 1) == '.' || FollowedByEquals(i + 1))
+            if (At(i + 1) == '.' || FollowedByEquals(i + 1))
                 return Operator(TokIndexLParen, 1);
             break;
         }
         return Operator('(', 1);
     }
-    if (reader->PeekAt(1) == '{') {
+    if (At(1) == '{') {
         reader->SetBraceRange(static_cast<int32_t>(reader->CursorOffset()) + 2, 0);
         return Operator(TokBraceOpen, 2);
     }
@@ -377,7 +409,7 @@ int32_t Scanner::LeftParen() {
 
 int32_t Scanner::Slash() {
     if (parser->ReaderMode() != ReaderSlash) return Operator(TokSlash, 1);
-    if (reader->PeekAt(1) == '/') {
+    if (At(1) == '/') {
         if (flags & TokFindComment) return Operator(TokCommentStart, 0);
         if (parser->lastToken == TokEol && !(flags & TokKeepEol))
             reader->DiscardLine(false);
@@ -385,7 +417,7 @@ int32_t Scanner::Slash() {
             reader->SkipRestOfLine(false);
         return TokNone;
     }
-    if (reader->PeekAt(1) == '*') return BlockComment();
+    if (At(1) == '*') return BlockComment();
     return Operator(TokSlash, 1);
 }
 
@@ -408,7 +440,53 @@ int32_t Scanner::BlockComment() {
     return TokNone;
 }
 
+// Whether c may start a name, a number or a qualifier; the other characters stand for
+// themselves.
+bool Scanner::MayStartWord(int c) const {
+    return (CharClasses[c & 0xFF] & CharNameRest) || c == '.' || c == ':' ||
+           MayStartQualifier(c);
+}
+
+// Whether c is the first letter of the system module's name, which may qualify a name.
+bool Scanner::MayStartQualifier(int c) const {
+    const char* systemName = parser->systemName;
+    return systemName && FoldUpper(static_cast<unsigned char>(*systemName)) ==
+                             FoldUpper(static_cast<unsigned char>(c));
+}
+
+// A letter inside a line of code, where neither a qualifier, an Option or pragma line nor
+// the start of a line (attributes, labels) can change how a word reads.
+bool Scanner::PlainWordAhead(int c) const {
+    return (CharClasses[c & 0xFF] & CharLetter) && parser->lastToken != TokEol &&
+           !parser->optionMode && !parser->pragmaMode && !(flags & TokConditional) &&
+           !(options & (OptNamespaces | OptObjects)) && !MayStartQualifier(c);
+}
+
+// Such a word is a keyword or a name; TokNone sends it the long way (ScanName). A letter
+// starts a name in the name styles that allow letters.
+int32_t Scanner::PlainWord() {
+    const int32_t style = compiler ? compiler->GetNameStyle() : NameStyleBasic - 1;
+    if (style < NameStyleBasic || style > NameStyleExtended) return TokNone;
+    const unsigned char* word = line + cursor;
+    const int32_t limit = std::min(length - cursor, MaxNameLength);
+    int32_t size = 1;
+    while (size < limit && (CharClasses[word[size]] & CharNameRest)) size++;
+    if (At(size) == '.') return TokNone;
+    consumed = size;
+    const std::string_view text(reinterpret_cast<const char*>(word), static_cast<size_t>(size));
+    const int32_t token = ResolveWord(text, 0);
+    if (token != TokIdent) return token;
+    value->text = CopyOf(text);
+    valueStored = true;
+    return TokIdent;
+}
+
 int32_t Scanner::Other(int c) {
+    if (!MayStartWord(c)) return Operator(c, 1);
+    if (PlainWordAhead(c)) {
+        const int32_t token = PlainWord();
+        if (token != TokNone) return token;
+    }
     int32_t token = parser->optionMode ? ScanPortPin() : TokNone;
     if (token == TokNone && !parser->optionMode && !parser->pragmaMode) token = ScanAttributes();
     if (token == TokNone) token = ScanName();
@@ -420,16 +498,17 @@ int32_t Scanner::Other(int c) {
 
 // A string literal; a doubled quote stands for one quote character.
 int32_t Scanner::ScanString() {
+    marksPossible = true;
     std::string text;
     int32_t i = 1;
     for (;;) {
-        const int c = reader->PeekAt(i);
+        const int c = At(i);
         if (c < 0 || c == '\r' || c == '\n') {
             consumed = i;
             return TokBadString;
         }
         if (c == '"') {
-            if (reader->PeekAt(i + 1) != '"') break;
+            if (At(i + 1) != '"') break;
             i++;
         }
         text.push_back(static_cast<char>(c));
@@ -448,9 +527,9 @@ int HexValue(int c) { return IsDigit(c) ? c - '0' : std::toupper(c) - 'A' + 10; 
 int32_t Scanner::ScanHex() {
     int32_t i = 2;
     Digits32 digits;
-    while (IsHexDigit(reader->PeekAt(i))) digits.Add(16, HexValue(reader->PeekAt(i++)));
+    while (IsHexDigit(At(i))) digits.Add(16, HexValue(At(i++)));
     uint32_t number = OutOfRange(digits) ? 0 : digits.value;
-    const bool ampersand = reader->PeekAt(i) == '&';
+    const bool ampersand = At(i) == '&';
     consumed = i + (ampersand ? 1 : 0);
     const bool wide = number >= 0x8000 && number <= 0xFFFF;
     if (language == LangBasicX && (options & OptStrict)) {
@@ -476,13 +555,13 @@ int32_t Scanner::ScanBinary() {
     Digits32 digits;
     bool badUnderscore = false;
     std::string text = "&B";
-    for (int c; (c = reader->PeekAt(i)) == '0' || c == '1' || c == '_'; i++) {
+    for (int c; (c = At(i)) == '0' || c == '1' || c == '_'; i++) {
         text.push_back(static_cast<char>(c));
         if (c != '_') {
             digits.Add(2, c - '0');
             continue;
         }
-        const int after = reader->PeekAt(i + 1);
+        const int after = At(i + 1);
         if (i == 2 || (after != '0' && after != '1')) badUnderscore = true;
     }
     if (badUnderscore)
@@ -539,31 +618,31 @@ int32_t Scanner::ScanNumber() {
     Digits32 whole;
     int32_t digits = 0;
     int32_t i = 0;
-    for (; IsDigit(reader->PeekAt(i)); i++, digits++) {
-        whole.Add(10, reader->PeekAt(i) - '0');
-        real.Add(reader->PeekAt(i) - '0', false);
+    for (; IsDigit(At(i)); i++, digits++) {
+        whole.Add(10, At(i) - '0');
+        real.Add(At(i) - '0', false);
     }
     const uint32_t integer = whole.value;
     bool isReal = false;
-    if (reader->PeekAt(i) == '.' && IsDigit(reader->PeekAt(i + 1))) {
+    if (At(i) == '.' && IsDigit(At(i + 1))) {
         isReal = true;
-        for (i++; IsDigit(reader->PeekAt(i)); i++) real.Add(reader->PeekAt(i) - '0', true);
+        for (i++; IsDigit(At(i)); i++) real.Add(At(i) - '0', true);
     }
-    if (reader->PeekAt(i) == '!' || reader->PeekAt(i) == '#') {
+    if (At(i) == '!' || At(i) == '#') {
         isReal = true;
         i++;
     }
     int32_t exponent = 0;
     bool hasExponent = false;
-    const int e = reader->PeekAt(i);
+    const int e = At(i);
     if (e == 'E' || e == 'e') {
-        const int sign = reader->PeekAt(i + 1);
-        const bool signed_ = (sign == '+' || sign == '-') && IsDigit(reader->PeekAt(i + 2));
+        const int sign = At(i + 1);
+        const bool signed_ = (sign == '+' || sign == '-') && IsDigit(At(i + 2));
         if (IsDigit(sign) || signed_) {
             hasExponent = true;
             i += signed_ ? 2 : 1;
-            for (; IsDigit(reader->PeekAt(i)); i++)
-                if (exponent < 10000) exponent = exponent * 10 + (reader->PeekAt(i) - '0');
+            for (; IsDigit(At(i)); i++)
+                if (exponent < 10000) exponent = exponent * 10 + (At(i) - '0');
             if (sign == '-') exponent = -exponent;
         }
     }
@@ -590,13 +669,13 @@ int32_t Scanner::ScanNumber() {
 
 // A port pin inside an Option directive: a letter, '.', one or two digits.
 int32_t Scanner::ScanPortPin() {
-    const int letter = reader->PeekAt(0);
-    if (!IsLetter(letter) || reader->PeekAt(1) != '.' || !IsDigit(reader->PeekAt(2)))
+    const int letter = At(0);
+    if (!IsLetter(letter) || At(1) != '.' || !IsDigit(At(2)))
         return TokNone;
     int32_t i = 3;
-    int32_t pin = reader->PeekAt(2) - '0';
-    if (IsDigit(reader->PeekAt(3))) pin = pin * 10 + (reader->PeekAt(i++) - '0');
-    const int after = reader->PeekAt(i);
+    int32_t pin = At(2) - '0';
+    if (IsDigit(At(3))) pin = pin * 10 + (At(i++) - '0');
+    const int after = At(i);
     if (IsLetter(after) || IsDigit(after) || after == '_' || after == '.') return TokNone;
     value->integer = std::toupper(letter) * 256 + pin;
     valueStored = true;
@@ -617,6 +696,7 @@ int32_t Scanner::ScanAttributes() {
             value->integer = row->token;
             valueStored = true;
             consumed = colon - reader->GetCursor() + 1;
+            marksPossible = true;
             return TokSection;
         }
     }
@@ -633,11 +713,12 @@ int32_t Scanner::ScanAttributes() {
         bits |= static_cast<uint32_t>(row->token);
         end = at + length;
         at = end;
-        while (IsBlank(reader->PeekAt(at)) || reader->PeekAt(at) == '\r') at++;
+        while (IsBlank(At(at)) || At(at) == '\r') at++;
     }
     if (end == 0) return TokNone;
     value->integer = static_cast<int32_t>(bits);
     value->text2 = CopyOf(TextAt(0, end));
+    marksPossible = true;
     valueStored = true;
     consumed = end;
     return TokAttributes;
@@ -645,26 +726,25 @@ int32_t Scanner::ScanAttributes() {
 
 // The qualifier in front of a name: the system module, namespaces ("::") or "_parent.".
 size_t Scanner::QualifierPrefix() {
-    Module* system = parser->SystemModule();
-    const char* systemName = system ? system->Name() : nullptr;
+    const char* systemName = parser->systemName;
     // Most names differ from the system module's in their first letter.
     if (systemName && *systemName &&
         FoldUpper(static_cast<unsigned char>(*systemName)) ==
-            FoldUpper(static_cast<unsigned char>(reader->PeekAt(0)))) {
+            FoldUpper(static_cast<unsigned char>(At(0)))) {
         const int32_t length = reader->MatchLength(systemName, 0, true);
-        if (length && reader->PeekAt(length) == '.') return static_cast<size_t>(length + 1);
+        if (length && At(length) == '.') return static_cast<size_t>(length + 1);
     }
     int32_t prefix = 0;
     if (options & (OptNamespaces | OptObjects)) {
-        if (reader->PeekAt(0) == ':' && reader->PeekAt(1) == ':' && NameAt(2, nullptr, nullptr))
+        if (At(0) == ':' && At(1) == ':' && NameAt(2, nullptr, nullptr))
             prefix = 2;
         else
             for (int32_t length; (length = NameAt(prefix, nullptr, nullptr)) > 0 &&
-                                 reader->PeekAt(prefix + length) == ':' &&
-                                 reader->PeekAt(prefix + length + 1) == ':' &&
+                                 At(prefix + length) == ':' &&
+                                 At(prefix + length + 1) == ':' &&
                                  NameAt(prefix + length + 2, nullptr, nullptr) > 0;)
                 prefix += length + 2;
-        if (prefix && reader->PeekAt(prefix) == '.') prefix = 0;
+        if (prefix && At(prefix) == '.') prefix = 0;
     }
     if ((options & OptObjects) && !parser->pragmaMode)
         while (reader->MatchLength("_parent.", prefix, true)) prefix += 8;
@@ -676,12 +756,12 @@ bool Scanner::SourceSuffix(int32_t at) const {
     if (!reader->MatchLength(".source", at, true)) return false;
     if (reader->FindChar('=', at) >= 0) return false;
     int32_t i = at + 7;
-    while (IsBlank(reader->PeekAt(i))) i++;
-    if (reader->PeekAt(i) == '(') {
+    while (IsBlank(At(i))) i++;
+    if (At(i) == '(') {
         i++;
-        while (IsBlank(reader->PeekAt(i))) i++;
+        while (IsBlank(At(i))) i++;
     }
-    return reader->PeekAt(i) == '"';
+    return At(i) == '"';
 }
 
 int32_t Scanner::ScanName() {
@@ -692,15 +772,15 @@ int32_t Scanner::ScanName() {
     else
         length = NameAt(prefix, "._", parser->pragmaMode ? "-." : nullptr);
     if (length == 0) return TokNone;
-    if (IsDigit(reader->PeekAt(prefix))) {
+    if (IsDigit(At(prefix))) {
         int32_t number = 0;
-        while (IsDigit(reader->PeekAt(prefix + number))) number++;
+        while (IsDigit(At(prefix + number))) number++;
         if (length <= number) return TokNone;
     }
-    if (length == 1 && reader->PeekAt(prefix) == '.') return TokNone;
+    if (length == 1 && At(prefix) == '.') return TokNone;
     const int32_t end = prefix + length;
-    if (reader->PeekAt(end) == '.' && compiler &&
-        compiler->IsNameCharOrAlnum(reader->PeekAt(end + 1), 0)) {
+    if (At(end) == '.' && compiler &&
+        compiler->IsNameCharOrAlnum(At(end + 1), 0)) {
         if (IsSystemWord(TextAt(prefix, length)))
             length += 1 + NameAt(end + 1, nullptr, nullptr);
         else if ((parser->lastToken == TokEol || parser->lastToken == 467) && SourceSuffix(end))
@@ -709,14 +789,14 @@ int32_t Scanner::ScanName() {
     const std::string_view word = TextAt(prefix, length);
     if ((flags & TokConditional) && SameWord(word, "defined")) {
         int32_t i = end;
-        while (IsBlank(reader->PeekAt(i))) i++;
-        const bool paren = reader->PeekAt(i) == '(';
+        while (IsBlank(At(i))) i++;
+        const bool paren = At(i) == '(';
         if (paren) i++;
-        while (IsBlank(reader->PeekAt(i))) i++;
+        while (IsBlank(At(i))) i++;
         const int32_t nameLength = NameAt(i, nullptr, nullptr);
         int32_t close = i + nameLength;
-        while (paren && IsBlank(reader->PeekAt(close))) close++;
-        if (nameLength && (!paren || reader->PeekAt(close) == ')')) {
+        while (paren && IsBlank(At(close))) close++;
+        if (nameLength && (!paren || At(close) == ')')) {
             value->text = CopyOf(TextAt(i, nameLength));
             valueStored = true;
             consumed = close + (paren ? 1 : 0);
@@ -732,7 +812,7 @@ int32_t Scanner::ScanName() {
         consumed = prefix + length;
         if (token != TokIdent) return token;
     }
-    const int before = reader->PeekAt(-1);
+    const int before = At(-1);
     if (word[0] == '.' &&
         (before == ')' || (compiler && before > 0 && compiler->IsNameCharOrAlnum(before, 1))))
         token = TokMemberName;
@@ -746,7 +826,7 @@ bool Scanner::IsLabel(int32_t end) const {
     if (parser->lastToken != TokEol || !parser->CurrentProcedure() || parser->optionMode ||
         parser->pragmaMode)
         return false;
-    return reader->PeekAt(end) == ':' && reader->PeekAt(end + 1) != ':' && reader->PeekAt(0) != '.';
+    return At(end) == ':' && At(end + 1) != ':' && At(0) != '.';
 }
 
 // The label's text is ':' and its name; a keyword is reported and still taken.
@@ -771,6 +851,7 @@ int32_t Scanner::ResolveWord(std::string_view word, int32_t start) {
         LookupKeyword(parser, word, KwKeyword, MainKeywords, language == LangBasicX);
     if (!row && IsBasicXModuleName(word, after)) return TokAttribute;
     if (!row || row->context == KwReserved) {
+        if (word.size() <= std::strlen("BoundedString_")) return TokIdent;
         for (const auto& [name, token] :
              {std::pair<std::string_view, int32_t>{"BoundedString_", TokBoundedString},
               {"PersistentString_", TokPersistentString}}) {
@@ -788,8 +869,8 @@ int32_t Scanner::ResolveWord(std::string_view word, int32_t start) {
     case TokDouble: return TargetDoubleType == DtypeSng ? TokSingle : TokDouble;
     case TokString: {
         int32_t i = after;
-        while (IsBlank(reader->PeekAt(i))) i++;
-        if (i > after && reader->PeekAt(i) == '*') {
+        while (IsBlank(At(i))) i++;
+        if (i > after && At(i) == '*') {
             consumed = i + 1;
             return TokStringStar;
         }
@@ -807,8 +888,8 @@ bool Scanner::IsBasicXModuleName(std::string_view word, int32_t after) const {
     if (language != LangBasicX || parser->lastToken != TokEol || !SameWord(word, "ATTRIBUTE"))
         return false;
     int32_t i = after;
-    while (IsBlank(reader->PeekAt(i))) i++;
-    const int next = reader->PeekAt(i + 7);
+    while (IsBlank(At(i))) i++;
+    const int next = At(i + 7);
     return i > after && reader->MatchesAt("VB_Name", i, true) && !std::isalnum(next & 0xFF) &&
            next != '_';
 }
@@ -836,15 +917,15 @@ int32_t Scanner::ResolveOptionWord(std::string_view word) {
 // "sizeof" with a type name in parentheses is the size of that type.
 int32_t Scanner::SizeOf(int32_t after) {
     int32_t i = after;
-    while (IsBlank(reader->PeekAt(i))) i++;
-    if (reader->PeekAt(i) != '(') return TokIdent;
+    while (IsBlank(At(i))) i++;
+    if (At(i) != '(') return TokIdent;
     i++;
-    while (IsBlank(reader->PeekAt(i))) i++;
+    while (IsBlank(At(i))) i++;
     const int32_t length = NameAt(i, nullptr, nullptr);
     const std::string_view type = TextAt(i, length);
     i += length;
-    while (IsBlank(reader->PeekAt(i))) i++;
-    if (reader->PeekAt(i) != ')') return TokIdent;
+    while (IsBlank(At(i))) i++;
+    if (At(i) != ')') return TokIdent;
     for (const SizeRow& row : SizeOfTypes) {
         if (!SameWord(type, row.name)) continue;
         value->integer = row.size ? row.size : (TargetDoubleType == DtypeDoub ? 8 : 4);
@@ -858,7 +939,7 @@ int32_t Scanner::SizeOf(int32_t after) {
 // "End" followed by a word of the End-word table is one token.
 int32_t Scanner::EndWord(int32_t after) {
     int32_t i = after;
-    while (IsBlank(reader->PeekAt(i))) i++;
+    while (IsBlank(At(i))) i++;
     const int32_t length = i > after ? NameAt(i, nullptr, nullptr) : 0;
     const Keyword* row = length ? LookupKeyword(parser, TextAt(i, length), KwKeyword, EndWords,
                                                 language == LangBasicX)
@@ -890,16 +971,19 @@ int32_t Remap(int32_t token, int32_t language) {
 }  // namespace
 
 int32_t Tokenize(TokenValue* out, Parser* parser, SourceReader* reader, uint32_t flags) {
-    TokenValue local;
-    TokenValue* value = out ? out : &local;
-    *value = TokenValue();
+    if (!out) {
+        TokenValue local;
+        const int32_t token = Tokenize(&local, parser, reader, flags);
+        ReleaseTokenValue(local);
+        return token;
+    }
+    *out = TokenValue();
     if (!parser || !reader) return TokEnd;
-    Scanner scanner(value, parser, reader, flags);
+    Scanner scanner(out, parser, reader, flags);
     int32_t token = scanner.Next();
     if (flags & TokRemapOperators) token = Remap(token, scanner.Language());
-    if (!scanner.ValueStored()) value->integer = token;
-    if (reader->TraceFlags() & TraceTokens) TraceToken(parser, reader, token, *value);
-    if (!out) ReleaseTokenValue(local);
+    if (!scanner.ValueStored()) out->integer = token;
+    if (reader->TraceFlags() & TraceTokens) TraceToken(parser, reader, token, *out);
     return token;
 }
 

@@ -220,6 +220,29 @@ const TokenCase Cases[] = {
      "Public Static Sub F\n",
      LangVandrel,
      {{TokAttributes, "9"}, {381, "381"}, {TokIdent, "F"}, {TokEol, Eol}}},
+    {"words inside a line join and take their followers as at its start",
+     "a Debug.Print b.c End If String * 4 BoundedString_12 x @sys.y\n",
+     LangVandrel,
+     {{TokIdent, "a"},
+      {479, "479"},
+      {TokIdent, "b"},
+      {TokMemberName, ".c"},
+      {TokEndIf, "486"},
+      {TokStringStar, "422"},
+      {TokInteger, "4"},
+      {TokBoundedString, "421"},
+      {TokSizeSuffix, "588"},
+      {TokInteger, "12"},
+      {TokIdent, "x"},
+      {TokIdent, "@sys.y"},
+      {TokEol, Eol}}},
+    {"a namespace qualifier inside a line",
+     "x a::b\n",
+     LangVandrel,
+     {{TokIdent, "x"}, {TokIdent, "a::b"}, {TokEol, Eol}},
+     "",
+     0,
+     OptNamespaces},
     {"defined in conditional expressions",
      "defined(X) defined Y\n",
      LangVandrel,
@@ -284,6 +307,19 @@ TEST(KeywordTables, IsKeywordRefusesReservedNames) {
     EXPECT_FALSE(front.parser.IsValidIdentifier("1a"));
     EXPECT_FALSE(front.parser.IsValidIdentifier("a.b"));
     EXPECT_FALSE(front.parser.IsValidIdentifier(""));
+}
+
+// The token's text (its first 29 characters) stays when the reader moves on to the next
+// line, though it was read from the line before.
+TEST(Tokenizer, TokenTextOutlivesItsLine) {
+    FrontFixture front("a_long_name_of_more_than_thirty_letters\nx\n");
+    TokenValue value;
+    EXPECT_EQ(Tokenize(&value, &front.parser, &front.reader, 0), TokIdent);
+    ReleaseTokenValue(value);
+    front.reader.DiscardLine(false);
+    front.reader.ReadLine();
+    EXPECT_EQ(front.reader.CurrentChar(), 'x');
+    EXPECT_STREQ(front.parser.TokenText(), "a_long_name_of_more_than_thir");
 }
 
 }  // namespace

@@ -2792,7 +2792,10 @@ expr
 
 /* integer 1: the name was written with parentheses. */
 name_ref
-    : IDENT opt_qualifiers { $$.expr = MakeTerm(Take($1.text), 0, nullptr, Take($2.expr)); }
+    : IDENT { $$.expr = MakeTerm(Take($1.text), 0, nullptr, nullptr); }
+    | IDENT qualifier_chain {
+          $$.expr = MakeTerm(Take($1.text), 0, nullptr, Take($2.expr));
+      }
     | IDENT '(' expr_list ')' opt_qualifiers {
           $$.expr = MakeTerm(Take($1.text), 1, Take($3.exprs), Take($5.expr));
       }

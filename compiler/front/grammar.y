@@ -184,7 +184,7 @@ program
    "End Module" it ends the module. */
 module_end
     : end_module EOF_MARK
-    | empty
+    | %empty
     ;
 
 end_module
@@ -200,7 +200,7 @@ end_module
 
 header_list
     : header_list header_item
-    | empty
+    | %empty
     ;
 
 option_mark
@@ -657,7 +657,7 @@ channel_word
 
 opt_ident
     : IDENT
-    | empty
+    | %empty
     ;
 
 /* The port number of each port word. */
@@ -729,12 +729,12 @@ led_state
 /* A flag option without a value counts as On. */
 opt_on_off
     : on_off
-    | empty { $$.integer = 0; }
+    | %empty { $$.integer = 0; }
     ;
 
 opt_on_off_default
     : on_off_default
-    | empty { $$.integer = 0; }
+    | %empty { $$.integer = 0; }
     ;
 
 on_off_default
@@ -836,7 +836,7 @@ warning_item
 /* Left recursive, so that a module of any number of elements keeps a shallow stack. */
 element_list
     : element_list element
-    | empty
+    | %empty
     ;
 
 /* The attribute words of the line hold for the element that follows. */
@@ -975,7 +975,7 @@ var_decl
 
 storage_words
     : storage_words storage_word { $$.flags = $1.flags | $2.flags; }
-    | empty { $$.flags = 0; }
+    | %empty { $$.flags = 0; }
     ;
 
 storage_word
@@ -1112,7 +1112,7 @@ initializer
           $$.integer = 2;
           $$.list = Take($4.list);
       }
-    | empty { $$.integer = 0; }
+    | %empty { $$.integer = 0; }
     | assign_op error { GrammarError("expected value expression following '='"); }
     ;
 
@@ -1140,7 +1140,7 @@ var_suffix
           $$.integer = SuffixAttributes;
           $$.flags = $1.flags;
       }
-    | empty { $$.integer = SuffixNone; }
+    | %empty { $$.integer = SuffixNone; }
     | ALIAS error { GrammarError("expected variable reference following keyword Alias"); }
     | BASED error { GrammarError("expected base expression following keyword Based"); }
     | CONST error { GrammarError("expected Based following keyword Const"); }
@@ -1174,7 +1174,7 @@ alias_target
 
 opt_dims
     : dims
-    | empty
+    | %empty
     ;
 
 /* The bounds go to the parser's dimension table. */
@@ -1209,7 +1209,7 @@ dim_spec
 
 dim_upper
     : TO expr { SetBoundValue(pendingHigh, 0, Take($2.expr)); }
-    | empty {
+    | %empty {
           pendingHigh = pendingLow;
           pendingLow = BoundCell();
           SetBoundValue(pendingLow, GetArrayBase(), nullptr);
@@ -1244,7 +1244,7 @@ data_table_type
 data_source
     : '(' STRING ')' { $$.text = Take($2.text); }
     | BRACE_OPEN data_source_mark BRACE_CLOSE { SetEmbeddedSource($$); }
-    | empty
+    | %empty
     | '(' error { GrammarError("expected quoted filename following '('"); }
     | '(' STRING error { GrammarError("expected ')' following filename"); }
     | '(' BAD_STRING error { GrammarError("missing closing quote"); }
@@ -1452,7 +1452,7 @@ enum_body
 
 enum_members
     : enum_members enum_member
-    | empty
+    | %empty
     ;
 
 enum_member
@@ -1487,7 +1487,7 @@ structure_body
 
 member_list
     : member_list member_item
-    | empty
+    | %empty
     ;
 
 member_item
@@ -1541,7 +1541,7 @@ type_body
 
 type_member_list
     : type_member_list type_member_item
-    | empty
+    | %empty
     ;
 
 type_member_mark
@@ -1676,7 +1676,7 @@ subroutine_body
 
 opt_param_list
     : param_list
-    | empty
+    | %empty
     | ',' error { ReportParameterListError(true); }
     ;
 
@@ -1718,7 +1718,7 @@ param
 pass_mode
     : BYVAL { lastPassWord = TokByVal; $$.integer = TokByVal; }
     | BYREF { lastPassWord = TokByRef; $$.integer = TokByRef; }
-    | empty { $$.integer = 0; }
+    | %empty { $$.integer = 0; }
     ;
 
 /* As type_clause: integer the type token, text a type name. */
@@ -1740,7 +1740,7 @@ param_type
 
 param_default
     : assign_op expr { $$.expr = Take($2.expr); }
-    | empty
+    | %empty
     | assign_op error { GrammarError("expected constant expression following '='"); }
     ;
 
@@ -1914,7 +1914,7 @@ isr_attributes
     | isr_alias isr_attribute_clause
     | isr_attribute_clause isr_alias
     | isr_attribute_clause
-    | empty
+    | %empty
     ;
 
 isr_alias
@@ -1951,7 +1951,7 @@ isr_body
 
 opt_name_list
     : name_list
-    | empty
+    | %empty
     ;
 
 name_list
@@ -2041,13 +2041,13 @@ declare_statement
 
 opt_memory_word
     : memory_word
-    | empty { $$.flags = 0; }
+    | %empty { $$.flags = 0; }
     ;
 
 /* text: the alias; flags: attribute bits. */
 opt_alias
     : ALIAS STRING { $$.text = Take($2.text); }
-    | empty
+    | %empty
     | ALIAS error { GrammarError("expected string following keyword Alias"); }
     ;
 
@@ -2067,7 +2067,7 @@ statement_mark
 
 statement_list
     : statement_list statement_mark statement
-    | empty
+    | %empty
     ;
 
 statement
@@ -2290,7 +2290,7 @@ for_head
 
 step_clause
     : STEP expr { $$.expr = Take($2.expr); }
-    | empty
+    | %empty
     | STEP error { GrammarError("expected expression following 'Step'"); }
     | STEP expr error { GrammarError("expected end-of-line following step expression"); }
     ;
@@ -2312,7 +2312,7 @@ next_statement
 
 opt_loop_var
     : IDENT
-    | empty
+    | %empty
     ;
 
 select_head
@@ -2650,7 +2650,7 @@ debug_print
 print_list
     : print_list ';' expr { $$.exprs = AppendExpr(Take($1.exprs), Take($3.expr)); }
     | expr { $$.exprs = NewExprList(Take($1.expr)); }
-    | empty
+    | %empty
     ;
 
 console_write
@@ -2694,7 +2694,10 @@ expr_list
    builds nothing of it. */
 expr
     : name_ref
-    | literal
+    | INTEGER { $$.expr = MakeConstant(TokInteger, $1); }
+    | REAL { $$.expr = MakeConstant(TokReal, $1); }
+    | STRING { $$.expr = MakeConstant(TokStringLit, $1); }
+    | BAD_STRING error { GrammarError("missing closing quote"); }
     | expr V_XOR expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr V_OR expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr V_AND expr { $$.expr = Binary($2.integer, $1, $3); }
@@ -2789,7 +2792,10 @@ expr
 
 /* integer 1: the name was written with parentheses. */
 name_ref
-    : IDENT opt_qualifiers { $$.expr = MakeTerm(Take($1.text), 0, nullptr, Take($2.expr)); }
+    : IDENT { $$.expr = MakeTerm(Take($1.text), 0, nullptr, nullptr); }
+    | IDENT qualifier_chain {
+          $$.expr = MakeTerm(Take($1.text), 0, nullptr, Take($2.expr));
+      }
     | IDENT '(' expr_list ')' opt_qualifiers {
           $$.expr = MakeTerm(Take($1.text), 1, Take($3.exprs), Take($5.expr));
       }
@@ -2846,17 +2852,10 @@ name_ref
       }
     ;
 
-literal
-    : INTEGER { $$.expr = MakeConstant(TokInteger, $1); }
-    | REAL { $$.expr = MakeConstant(TokReal, $1); }
-    | STRING { $$.expr = MakeConstant(TokStringLit, $1); }
-    | BAD_STRING error { GrammarError("missing closing quote"); }
-    ;
-
 /* expr: the first qualifier of the chain, or none. */
 opt_qualifiers
     : qualifier_chain
-    | empty
+    | %empty
     ;
 
 member_chain
@@ -2896,8 +2895,4 @@ position_mark
           MarkPosition();
           SetElementAttributes(0);
       }
-    ;
-
-empty
-    : %empty
     ;

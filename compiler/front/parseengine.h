@@ -238,7 +238,8 @@ public:
         stacks.Push(0, TokenValue());
     }
 
-    // 0 accepted, 1 abandoned, 2 stack overflow.
+    // 0 accepted, 1 abandoned, 2 stack overflow. The lookahead's terminal is translated
+    // once per token, and a reduction without an action is made in the loop itself.
     int32_t Run() {
         for (;;) {
             if (parser.abandoned) return 1;
@@ -246,14 +247,23 @@ public:
                 parser.NoteParseError("parser stack overflow");
                 return 2;
             }
-            const int32_t action = Decide();
-            if (action == t.finalState) return 0;
-            if (action > 0) {
-                Shift(action);
-                continue;
+            const int32_t state = stacks.State();
+            const int32_t base = t.actionBase[state];
+            int32_t rule = t.defaultAction[state];
+            if (base != NoParseEntry) {
+                ReadLookahead();
+                const int32_t index = base + terminal;
+                if (index >= 0 && index <= t.lastIndex && t.check[index] == terminal) {
+                    const int32_t action = t.table[index];
+                    if (action == t.finalState) return 0;
+                    if (action > 0) {
+                        Shift(action);
+                        continue;
+                    }
+                    if (action != NoParseEntry) rule = action == 0 ? 0 : -action;
+                }
             }
-            const int32_t rule = action == NoParseEntry ? t.defaultAction[stacks.State()] : -action;
-            if (action != 0 && rule > 0) {
+            if (rule > 0) {
                 Reduce(rule);
                 continue;
             }
@@ -263,19 +273,11 @@ public:
     }
 
 private:
-    // The state's table entry for the lookahead, read when the state needs one;
-    // NoParseEntry sends it to its default action.
-    int32_t Decide() {
-        const int32_t state = stacks.State();
-        if (t.actionBase[state] == NoParseEntry) return NoParseEntry;
-        ReadLookahead();
-        return ActionEntry(t, state, Translate(t, lookahead));
-    }
-
     void ReadLookahead() {
         if (lookahead != NoLookahead) return;
         lookahead = parser.NextTokenForGrammar(&LookaheadValue());
         if (lookahead < 0) lookahead = TokEnd;
+        terminal = Translate(t, lookahead);
     }
 
     TokenValue& LookaheadValue() { return stacks.lookaheadValue; }
@@ -296,23 +298,40 @@ private:
         lookahead = NoLookahead;
     }
 
-    // A rule without an action keeps its first symbol's value whole, in place, and an
-    // empty one has an empty value; what the rule's value does not keep is freed. The
-    // first reduction after an error token is its error production's.
+    // The first reduction after an error token is its error production's.
     void Reduce(int32_t rule) {
+        if (recovering) {
+            ReduceRecovering(rule);
+            return;
+        }
+        Apply(rule);
+    }
+
+    // A rule without an action keeps its first symbol's value whole, in place, and an
+    // empty one has an empty value; what the rule's value does not keep is freed.
+    void Apply(int32_t rule) {
         const int32_t length = t.ruleLength[rule];
-        // An error production ends in the error token; others may go on after it.
-        const bool endsInError = recovering && length > 0 && stacks.Depth() == errorDepth;
-        if (const int32_t action = t.ruleAction[rule]) {
+        if (const int32_t action = t.ruleAction[rule])
             RunAction(rule, action - 1, length);
-        } else if (length > 0) {
+        else
+            Fold(rule, length);
+    }
+
+    // An error production ends in the error token; others may go on after it.
+    void ReduceRecovering(int32_t rule) {
+        const bool endsInError = t.ruleLength[rule] > 0 && stacks.Depth() == errorDepth;
+        Apply(rule);
+        if (stacks.Depth() <= errorDepth) EndRecovery(endsInError);
+    }
+
+    void Fold(int32_t rule, int32_t length) {
+        if (length > 0) {
             TokenValue* top = stacks.Top();
             for (int32_t i = 0; i < length - 1; i++) ReleasePopped(top[-i]);
             stacks.Fold(length, GotoState(t, t.ruleLeft[rule], stacks.StateBelow(length)));
         } else {
             stacks.Push(GotoState(t, t.ruleLeft[rule], stacks.State()), TokenValue());
         }
-        if (recovering && stacks.Depth() <= errorDepth) EndRecovery(endsInError);
     }
 
     // The reduction took the error token off the stack; after an error production the
@@ -328,6 +347,7 @@ private:
         const bool retry = !eolFits && !eolRetried &&
                            ErrorTakenWithin(t, stacks.States(), stacks.Depth(), eol, lineDepth);
         const bool kept = parser.SkipToStatementEnd(lookahead, LookaheadValue(), eolFits || retry);
+        if (lookahead != NoLookahead) terminal = Translate(t, lookahead);
         if (kept && retry) eolRetried = holdEol = true;
         atLineStart = !kept;
     }
@@ -398,6 +418,8 @@ private:
     const ParseTables& t;
     ParseStacks stacks;
     int32_t& lookahead = stacks.lookahead;
+    // The lookahead's terminal, while there is a lookahead.
+    int32_t terminal = UndefinedTerminal;
     int32_t errorStatus = 0;
     // Set while an error token is on the stack.
     bool recovering = false;

@@ -64,8 +64,11 @@ static_assert(DtypeAny <= INT16_MAX);
 #include "compiler/core/warnings.def"
 #undef WARNING
 
-Expression::Expression(Block* block, int32_t dataType) : dataType(dataType) {
-    Expression::SetContext(block, nullptr);
+// A new node has no operands yet: its context is its block's alone.
+Expression::Expression(Block* block, int32_t dataType)
+    : block(block), procedure(block ? block->GetProcedure() : nullptr), dataType(dataType) {
+    Module* module = GetModule();
+    warningFlags = module ? module->WarningWord() : 0;
 }
 
 // A copy owns a copy of the cached constant.

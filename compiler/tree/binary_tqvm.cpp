@@ -140,7 +140,7 @@ bool ExprBinary::PrepareCode(CodeGen* gen, Code* code, int32_t wanted) {
 void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
     if (!left || !right) ThrowInternal("missing operand", line, GetModule());
     CodeType type = code->codeType;
-    Code constant(type), reduced(type), computed(type), probe(type);
+    Code constant(type), reduced(type), probe(type);
     bool folded = GenerateConstantCode(this, gen, wanted, &constant);
     bool vm = !code->IsC();
     if (vm && (GetOptionFlags() & OptStrengthReduction)) GenerateReduced(gen, wanted, &reduced);
@@ -148,7 +148,13 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
     bool constantText = !vm && folded &&
                         (op == OpPow || op == OpConcat || IsStringValue() ||
                          (IsComparisonOp(op) && left->DataType() == DtypeStr));
-    if (!constantText && PrepareCode(gen, &probe, wanted)) {
+    const bool computable = !constantText && PrepareCode(gen, &probe, wanted);
+    if (vm && computable && !constant.length && !reduced.length && WritesInPlace()) {
+        GenerateVmInPlace(gen, wanted, code);
+        return;
+    }
+    Code computed(type);
+    if (computable) {
         if (vm)
             GenerateVm(gen, wanted, &computed);
         else
@@ -157,8 +163,52 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
     ChooseCode(this, wanted, code, &computed, &constant, &reduced);
 }
 
+namespace {
+
+// An operand whose code depends on nothing but itself: a number, a named constant or a
+// variable read without an index, no text. Code that places an Inline call's frame or
+// binds a string measures from the start of the buffer it is written into; an operand
+// like this writes neither.
+bool IsPlainOperand(Expression* e) {
+    if (e->DataType() == DtypeStr || IsUserValueType(e->DataType())) return false;
+    if (e->Kind() == ExprKindBinary) return true;
+    if (e->Kind() != ExprKindTerm) return false;
+    auto* term = static_cast<ExprTerm*>(e);
+    switch (term->TermClass()) {
+    case TermVarRef:
+    case TermParmRef:
+    case TermRetValRef: return !term->Arguments();
+    case TermConstRef:
+    case TermEnumMember: return true;
+    default: return IsLiteralClass(term->TermClass()) && term->TermClass() != TermString;
+    }
+}
+
+}  // namespace
+
+// An operator node on plain operands, or on operator nodes that decide the same for
+// theirs, writes the same bytes wherever it is written.
+bool ExprBinary::WritesInPlace() const {
+    return DataType() != DtypeStr && IsPlainOperand(left) && IsPlainOperand(right);
+}
+
+// The computed form when it is the only one: written straight into the buffer, as it
+// would have been copied there, starting with the result mark of a new buffer.
+void ExprBinary::GenerateVmInPlace(CodeGen* gen, int32_t wanted, Code* code) {
+    const uint32_t start = code->length;
+    const int32_t mark = code->resultMark;
+    code->resultMark = 3;
+    GenerateVm(gen, wanted, code);
+    if (code->length != start) return;
+    code->resultMark = mark;
+    ReportExprError(this, MsgInternal, "no means to generate code for expression");
+}
+
 // The short forms of strength reduction; nothing when none applies.
 void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
+    // Comparisons and the logic operators have no short form: their types are not asked.
+    if (op != OpAdd && op != OpSub && op != OpMul && op != OpIntDiv && op != OpDiv && op != OpPow)
+        return;
     int32_t type = VmType(GetType(wanted, false));
     int32_t leftType, rightType;
     OperandTypes(wanted, leftType, rightType);

@@ -115,6 +115,18 @@ bool IsConstTwo(Expression* e) {
     return IsIntegralValue(value->TermClass()) && value->Word() == 2;
 }
 
+// Whether an operand is 1 and whether it is -1, its constant value asked once.
+struct UnitTests {
+    bool plus;
+    bool minus;
+};
+
+UnitTests UnitsOf(Expression* e) {
+    if (e->Kind() == ExprKindTerm) return {e->IsUnitConst(false), e->IsUnitConst(true)};
+    ExprTerm* value = e->GetConstValue(DtypeAny);
+    return {value && value->IsUnitConst(false), value && value->IsUnitConst(true)};
+}
+
 // The number of INC or DEC steps that add a constant of the type: positive to
 // increment, negative to decrement, 0 when the general form is used.
 int32_t StepCount(ExprTerm* value, int32_t type) {
@@ -218,12 +230,16 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         if (!IsIntegralType(type)) return;
         Expression* other = nullptr;
         bool up = false;
-        if (right->IsUnitConst(false) || right->IsUnitConst(true)) {
+        const UnitTests rightUnit = UnitsOf(right);
+        if (rightUnit.plus || rightUnit.minus) {
             other = left;
-            up = right->IsUnitConst(false) == (op == OpAdd);
-        } else if (op == OpAdd && (left->IsUnitConst(false) || left->IsUnitConst(true))) {
-            other = right;
-            up = left->IsUnitConst(false);
+            up = rightUnit.plus == (op == OpAdd);
+        } else if (op == OpAdd) {
+            const UnitTests leftUnit = UnitsOf(left);
+            if (leftUnit.plus || leftUnit.minus) {
+                other = right;
+                up = leftUnit.plus;
+            }
         }
         if (!other || !StepOpcode(type, up)) return;
         other->GenerateCode(gen, type, code, 0);
@@ -231,9 +247,10 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         break;
     }
     case OpMul: {
-        bool rightConstant = right->Log2() != 0;
+        const int32_t rightLog = right->Log2();
+        bool rightConstant = rightLog != 0;
         Expression* other = rightConstant ? left : right;
-        int32_t k = rightConstant ? right->Log2() : left->Log2();
+        int32_t k = rightConstant ? rightLog : left->Log2();
         if (k == 1 && IsRealType(type)) {
             other->GenerateCode(gen, type, code, 0);
             code->EmitByte(DUP_D);

@@ -389,25 +389,24 @@ void Block::ListLocals(FILE* file, const char* prefix) {
         if (!word) continue;
         auto* v = static_cast<Variable*>(s);
         const bool based = v->IsBased() && s->Kind() != SymParameter;
-        TextLine address;
-        if (!based && (v->AddressKnown() || s->Kind() == SymParameter))
-            address.Right(static_cast<int32_t>(v->Address()), 4,
-                          v->StorageClass() != StorageStatic);
-        const char* mark = s->DataType() == DtypeBit      ? "B"
-                           : s->DataType() == DtypeNibble ? "N"
-                                                          : " ";
+        const char mark = s->DataType() == DtypeBit      ? 'B'
+                          : s->DataType() == DtypeNibble ? 'N'
+                                                         : ' ';
         uint32_t uses = v->UseCount();
         if (s->Kind() == SymReturnValue && uses) uses--;
         row.Add(' ').Left(word, 4, 4).Add(' ').Left(DataTypeShortName(s->DataType()), 4, 4);
-        row.Add("  ").Left(address.Text().c_str(), 4, 4).Add("   ").Right(v->TotalSize(), 3);
+        row.Add("  ");
+        const size_t address = row.Length();
+        if (!based && (v->AddressKnown() || s->Kind() == SymParameter))
+            row.Right(static_cast<int32_t>(v->Address()), 4, v->StorageClass() != StorageStatic);
+        row.Fit(address, 4).Add("   ").Right(v->TotalSize(), 3);
         row.Add(mark).Add("  ").Right(uses, 4).Add("  ").Add(moduleName).Add('.');
-        row.Add(prefix ? prefix : "").Add('.').Add(s->Name());
-        row.Write(file);
+        row.Add(prefix).Add('.').Add(s->Name());
         if (based && v->BaseExpression()) {
-            std::fputs(" Based ", file);
-            v->BaseExpression()->Print(file, 0);
+            OwnedStr base(v->BaseExpression()->ToString(nullptr, 0));
+            row.Add(" Based ").Add(base.get());
         }
-        std::fputc('\n', file);
+        row.Add('\n').Write(file);
     }
     for (Statement* s = first; s; s = s->Next()) s->ListLocals(file, prefix);
 }

@@ -105,11 +105,6 @@ uint8_t* Code::Grow(uint32_t n) {
     return data + length;
 }
 
-uint32_t Code::Size() {
-    if (heldBackJumpTarget) FlushPendingJump(nullptr);
-    return length;
-}
-
 void Code::Reset() {
     length = 0;
     heldBackJumpTarget = nullptr;
@@ -134,26 +129,6 @@ uint32_t Code::Read(void* destination, uint32_t offset, uint32_t n) const {
     if (n > length - offset) n = length - offset;
     std::memcpy(destination, data + offset, n);
     return n;
-}
-
-void Code::EmitByte(uint8_t byte) {
-    int32_t mark = resultMark;
-    Begin(1);
-    data[length++] = byte;
-    resultMark = mark;
-}
-
-void Code::EmitOpByte(uint8_t opcode, uint32_t operand) {
-    Begin(2);
-    data[length++] = opcode;
-    data[length++] = ByteOf(operand, 0);
-}
-
-void Code::EmitOpWord(uint8_t opcode, uint32_t operand) {
-    Begin(3);
-    data[length++] = opcode;
-    data[length++] = ByteOf(operand, 0);
-    data[length++] = ByteOf(operand, 1);
 }
 
 void Code::EmitValue(uint32_t value, uint32_t n) {

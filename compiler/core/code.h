@@ -71,7 +71,10 @@ struct CodeFixup {
 class Code {
 public:
     explicit Code(CodeType type = CodeTypeVm);
-    ~Code();
+    // Most buffers are made for one operand and stay empty: those have nothing to give back.
+    ~Code() {
+        if (data || usedSymbols || !HasNoRecords()) Release();
+    }
     Code(const Code&) = delete;
     Code& operator=(const Code&) = delete;
 
@@ -80,16 +83,34 @@ public:
     void Reserve(uint32_t n) {
         if (!data || capacity - length < n) Enlarge(n);
     }
-    uint32_t Size();
+    uint32_t Size() {
+        if (heldBackJumpTarget) FlushPendingJump(nullptr);
+        return length;
+    }
     void Reset();
     char* Terminate(uint32_t offset);
     char* CopyString(uint32_t offset, uint32_t n) const;
     uint32_t Read(void* destination, uint32_t offset, uint32_t n) const;
 
     // Emitters: each flushes the held-back jump first.
-    void EmitByte(uint8_t byte);
-    void EmitOpByte(uint8_t opcode, uint32_t operand);
-    void EmitOpWord(uint8_t opcode, uint32_t operand);
+    // The one-, two- and three-byte instructions are most of all code: written in place.
+    void EmitByte(uint8_t byte) {
+        const int32_t mark = resultMark;
+        Begin(1);
+        data[length++] = byte;
+        resultMark = mark;
+    }
+    void EmitOpByte(uint8_t opcode, uint32_t operand) {
+        Begin(2);
+        data[length++] = opcode;
+        data[length++] = static_cast<uint8_t>(operand);
+    }
+    void EmitOpWord(uint8_t opcode, uint32_t operand) {
+        Begin(3);
+        data[length++] = opcode;
+        data[length++] = static_cast<uint8_t>(operand);
+        data[length++] = static_cast<uint8_t>(operand >> 8);
+    }
     void EmitValue(uint32_t value, uint32_t n);
     void EmitReal(double value);
     void EmitOpReal(uint8_t opcode, double value);
@@ -226,6 +247,8 @@ private:
     CodeRef* dataReferencesEnd = nullptr;
 
     void Enlarge(uint32_t n);
+    // What the destructor gives back: storage, records and the used symbols.
+    void Release();
     // Gives the storage back; a short buffer's block is kept for the next one.
     void ReleaseData();
     uint8_t* Grow(uint32_t n);

@@ -182,7 +182,7 @@ void CodeFixup::DeleteChain(CodeFixup* chain) {
 
 // ---- Lifetime of the records ----
 
-Code::~Code() {
+void Code::Release() {
     if (!HasNoRecords()) ClearRecords();
     delete usedSymbols;
     ReleaseData();

@@ -30,6 +30,7 @@ class Module;
 class Procedure;
 class ProgVar;
 class SymTab;
+class TextLine;
 class SourceReader;
 class Symbol;
 
@@ -631,7 +632,7 @@ private:
     void WriteLocalsSection(FILE* file);
     void WriteProcedureSection(FILE* file);
     void WriteNativeProcedureSection(FILE* file);
-    void WriteProcedureName(FILE* file, Procedure* procedure);
+    void AddProcedureName(TextLine& row, Procedure* procedure);
     void WriteCallGraphSection(FILE* file);
     void WriteTaskSection(FILE* file);
     void WritePersistentSection(FILE* file);

@@ -31,12 +31,11 @@ const char* ModuleName(const Symbol* s) {
     return module && module->Name() ? module->Name() : "";
 }
 
-// "%04x %5u": an address twice, or the empty text when it is not known.
-std::string AddressText(const Symbol* s) {
-    if (!s->AddressKnown()) return "";
-    TextLine text;
-    text.Hex(s->Address(), 4).Add(' ').Right(s->Address(), 5);
-    return text.Text();
+// "%04x %5u", an address twice, or blanks when it is not known: a column of `width`.
+void AddAddress(TextLine& row, const Symbol* s, int width) {
+    const size_t start = row.Length();
+    if (s->AddressKnown()) row.Hex(s->Address(), 4).Add(' ').Right(s->Address(), 5);
+    row.Fit(start, width);
 }
 
 // "Pub" for a procedure of the global table, "Priv" for any other.
@@ -61,18 +60,19 @@ void WriteRamVariables(FILE* file, const ObjPtrList& list) {
     TextLine row;
     for (int32_t i = 0; i < list.Count(); i++) {
         auto* v = static_cast<Variable*>(list.GetAt(i));
-        row.Add(' ').Left(AddressText(v).c_str(), 10, 10).Add("  ");
-        row.Left(DataTypeShortName(v->DataType()), 4, 4).Add("  ");
+        row.Add(' ');
+        AddAddress(row, v, 10);
+        row.Add("  ").Left(DataTypeShortName(v->DataType()), 4, 4).Add("  ");
         row.Right(v->StorageSize(), 5).Add("  ").Right(v->UseCount(), 4).Add("  ");
         row.Add(ModuleName(v)).Add('.');
         Procedure* owner = v->GetBlock() ? v->GetBlock()->GetProcedure() : nullptr;
         if (owner) row.Add(owner->Name()).Add('.');
-        row.Add(v->Name()).Write(file);
+        row.Add(v->Name());
         if (v->IsBased() && v->BaseExpression()) {
             OwnedStr base(v->BaseExpression()->ToString(nullptr, 0));
-            std::fprintf(file, " Based %s", base ? base.get() : "");
+            row.Add(" Based ").Add(base.get());
         }
-        std::fputc('\n', file);
+        row.Add('\n').Write(file);
     }
 }
 
@@ -84,13 +84,16 @@ void WriteBitNibVariables(FILE* file, const ObjPtrList& list) {
                  "         Address\n"
                  "  Hex   Dec  Ofst  Mask  Type  Ref.  Module.Name\n"
                  " ----  ----  ----  ----  ----  ----  ------------------------\n");
+    TextLine row;
     for (bool bits : {false, true}) {
         for (int32_t i = 0; i < list.Count(); i++) {
             auto* v = static_cast<BitVariable*>(list.GetAt(i));
             if ((v->DataType() == DtypeBit) != bits) continue;
-            std::fprintf(file, " %-10.10s  %4u  &H%02x  %-4.4s  %4u  %s.%s\n",
-                         AddressText(v).c_str(), v->BitShift(), v->Mask(),
-                         DataTypeShortName(v->DataType()), v->UseCount(), ModuleName(v), v->Name());
+            row.Add(' ');
+            AddAddress(row, v, 10);
+            row.Add("  ").Right(v->BitShift(), 4).Add("  &H").Hex(v->Mask(), 2).Add("  ");
+            row.Left(DataTypeShortName(v->DataType()), 4, 4).Add("  ").Right(v->UseCount(), 4);
+            row.Add("  ").Add(ModuleName(v)).Add('.').Add(v->Name()).Add('\n').Write(file);
         }
     }
 }
@@ -192,29 +195,31 @@ void Compiler::WriteProcedureSection(FILE* file) {
         auto* s = static_cast<Symbol*>(placedItems.GetAt(i));
         if (s->Kind() != SymProcedure && s->Kind() != SymMethod) continue;
         auto* p = static_cast<Procedure*>(s);
-        TextLine figures;
+        row.Add(' ').Left(Publicity(p), 4, 4).Add(' ').Left(DataTypeShortName(p->DataType()), 4, 4);
+        row.Add("  ");
+        const size_t figures = row.Length();
         const uint32_t size = p->CodeBuffer()->Size();
         if (size) {
-            figures.Hex(p->Address(), 4).Add(' ').Right(p->Address(), 5).Add("  ");
-            figures.Right(size, 5).Add("  ").Right(static_cast<uint32_t>(p->StackUse(true)), 5);
+            row.Hex(p->Address(), 4).Add(' ').Right(p->Address(), 5).Add("  ");
+            row.Right(size, 5).Add("  ").Right(static_cast<uint32_t>(p->StackUse(true)), 5);
         }
-        row.Add(' ').Left(Publicity(p), 4, 4).Add(' ').Left(DataTypeShortName(p->DataType()), 4, 4);
-        row.Add("  ").Left(figures.Text().c_str(), 24, 24).Add("  ").Right(p->UseCount(), 4);
-        row.Add("  ").Add(ModuleName(p)).Add('.').Write(file);
-        WriteProcedureName(file, p);
+        row.Fit(figures, 24).Add("  ").Right(p->UseCount(), 4);
+        row.Add("  ").Add(ModuleName(p)).Add('.');
+        AddProcedureName(row, p);
+        row.Write(file);
     }
 }
 
 // The name ending a procedure row: qualified in modules that use qualified names.
-void Compiler::WriteProcedureName(FILE* file, Procedure* p) {
+void Compiler::AddProcedureName(TextLine& row, Procedure* p) {
     const Module* module = p->GetModule();
     if (module && (module->OptionWord() & OptOverloadingMask)) {
         OwnedStr qualified(p->QualifiedName(nullptr));
-        std::fputs(qualified ? qualified.get() : p->Name(), file);
+        row.Add(qualified ? qualified.get() : p->Name());
     } else {
-        std::fputs(p->Name(), file);
+        row.Add(p->Name());
     }
-    std::fputc('\n', file);
+    row.Add('\n');
 }
 
 // Every procedure the linked image placed, in address order, with its stack use.
@@ -234,13 +239,16 @@ void Compiler::WriteNativeProcedureSection(FILE* file) {
             if (overload->AddressKnown()) placed.push_back(overload);
     std::stable_sort(placed.begin(), placed.end(),
                      [](Procedure* a, Procedure* b) { return a->Address() < b->Address(); });
+    TextLine row;
     for (Procedure* p : placed) {
-        char figures[40];
-        std::snprintf(figures, sizeof figures, "%04x %5u  %5u", p->Address(), p->Address(),
-                      programImage.StackUseAt(p->Address(), nullptr));
-        std::fprintf(file, " %-4.4s %-4.4s  %-17.17s  %4u  %s.", Publicity(p),
-                     DataTypeShortName(p->DataType()), figures, p->UseCount(), ModuleName(p));
-        WriteProcedureName(file, p);
+        row.Add(' ').Left(Publicity(p), 4, 4).Add(' ').Left(DataTypeShortName(p->DataType()), 4, 4);
+        row.Add("  ");
+        const size_t figures = row.Length();
+        row.Hex(p->Address(), 4).Add(' ').Right(p->Address(), 5).Add("  ");
+        row.Right(programImage.StackUseAt(p->Address(), nullptr), 5).Fit(figures, 17);
+        row.Add("  ").Right(p->UseCount(), 4).Add("  ").Add(ModuleName(p)).Add('.');
+        AddProcedureName(row, p);
+        row.Write(file);
     }
 }
 
@@ -290,10 +298,13 @@ void Compiler::WritePersistentSection(FILE* file) {
                  "   Address    Size\n"
                  "  Hex   Dec  Bytes  Ref.  Module.Name\n"
                  " ----  ----  -----  ----  ------------------------\n");
+    TextLine row;
     for (int32_t i = 0; i < persistentVariables.Count(); i++) {
         auto* v = static_cast<Variable*>(persistentVariables.GetAt(i));
-        std::fprintf(file, " %-10.10s   %4u  %4u  %s.%s\n", AddressText(v).c_str(),
-                     v->StorageSize(), v->UseCount(), ModuleName(v), v->Name());
+        row.Add(' ');
+        AddAddress(row, v, 10);
+        row.Add("   ").Right(v->StorageSize(), 4).Add("  ").Right(v->UseCount(), 4).Add("  ");
+        row.Add(ModuleName(v)).Add('.').Add(v->Name()).Add('\n').Write(file);
     }
     std::fprintf(file,
                  "\n\n --- Program Memory Data Items\n"

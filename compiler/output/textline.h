@@ -3,21 +3,28 @@
 // the outputs together.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <memory>
+#include <string_view>
 
 class TextLine {
 public:
+    TextLine() = default;
+    TextLine(const TextLine&) = delete;
+    TextLine& operator=(const TextLine&) = delete;
+
     // Text as it is; a null text adds nothing. Inline, so that the length of a literal
     // column gap is known where it is written.
     TextLine& Add(const char* part) {
-        if (part) text.append(part, std::strlen(part));
+        if (part) Append(part, std::strlen(part));
         return *this;
     }
     TextLine& Add(char c) {
-        text += c;
+        Room(1);
+        data[length++] = c;
         return *this;
     }
     // Text cut to at most `precision` characters (all of it when negative), padded on the
@@ -28,11 +35,35 @@ public:
     TextLine& Right(int64_t value, int width, bool plus = false);
     // At least `digits` lower-case hex digits, zero-padded: what "%0Dx" writes.
     TextLine& Hex(uint32_t value, int digits);
+    // The text added since `start` cut or padded with blanks to exactly `width`
+    // characters: a column written as "%-W.Ws" of a text built in place.
+    TextLine& Fit(size_t start, int width);
 
     // Writes the line and starts the next one empty.
     void Write(FILE* file);
-    const std::string& Text() const { return text; }
+    size_t Length() const { return length; }
+    std::string_view Text() const { return {data, length}; }
 
 private:
-    std::string text;
+    // Room for n more characters; a line longer than the local store moves to the heap.
+    void Room(size_t n) {
+        if (capacity - length < n) Grow(n);
+    }
+    void Grow(size_t n);
+    void Append(const char* part, size_t n) {
+        Room(n);
+        std::memcpy(data + length, part, n);
+        length += n;
+    }
+    void Pad(size_t n) {
+        Room(n);
+        std::memset(data + length, ' ', n);
+        length += n;
+    }
+
+    char local[256];
+    std::unique_ptr<char[]> heap;
+    char* data = local;
+    size_t length = 0;
+    size_t capacity = sizeof local;
 };

@@ -59,6 +59,8 @@ private:
     static bool ReorderedStable(const Expression* e);
     bool BooleanLogic() const;
     void GenerateVm(CodeGen* gen, int32_t wanted, Code* code);
+    bool WritesInPlace() const;
+    void GenerateVmInPlace(CodeGen* gen, int32_t wanted, Code* code);
     void GenerateReduced(CodeGen* gen, int32_t wanted, Code* code);
     bool GenerateShortForm(CodeGen* gen, int32_t type, Code* code);
     void GenerateRealOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code);

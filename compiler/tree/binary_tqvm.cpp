@@ -115,6 +115,18 @@ bool IsConstTwo(Expression* e) {
     return IsIntegralValue(value->TermClass()) && value->Word() == 2;
 }
 
+// Whether an operand is 1 and whether it is -1, its constant value asked once.
+struct UnitTests {
+    bool plus;
+    bool minus;
+};
+
+UnitTests UnitsOf(Expression* e) {
+    if (e->Kind() == ExprKindTerm) return {e->IsUnitConst(false), e->IsUnitConst(true)};
+    ExprTerm* value = e->GetConstValue(DtypeAny);
+    return {value && value->IsUnitConst(false), value && value->IsUnitConst(true)};
+}
+
 // The number of INC or DEC steps that add a constant of the type: positive to
 // increment, negative to decrement, 0 when the general form is used.
 int32_t StepCount(ExprTerm* value, int32_t type) {
@@ -140,7 +152,7 @@ bool ExprBinary::PrepareCode(CodeGen* gen, Code* code, int32_t wanted) {
 void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
     if (!left || !right) ThrowInternal("missing operand", line, GetModule());
     CodeType type = code->codeType;
-    Code constant(type), reduced(type), computed(type), probe(type);
+    Code constant(type), reduced(type), probe(type);
     bool folded = GenerateConstantCode(this, gen, wanted, &constant);
     bool vm = !code->IsC();
     if (vm && (GetOptionFlags() & OptStrengthReduction)) GenerateReduced(gen, wanted, &reduced);
@@ -148,7 +160,13 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
     bool constantText = !vm && folded &&
                         (op == OpPow || op == OpConcat || IsStringValue() ||
                          (IsComparisonOp(op) && left->DataType() == DtypeStr));
-    if (!constantText && PrepareCode(gen, &probe, wanted)) {
+    const bool computable = !constantText && PrepareCode(gen, &probe, wanted);
+    if (vm && computable && !constant.length && !reduced.length && WritesInPlace()) {
+        GenerateVmInPlace(gen, wanted, code);
+        return;
+    }
+    Code computed(type);
+    if (computable) {
         if (vm)
             GenerateVm(gen, wanted, &computed);
         else
@@ -157,8 +175,52 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
     ChooseCode(this, wanted, code, &computed, &constant, &reduced);
 }
 
+namespace {
+
+// An operand whose code depends on nothing but itself: a number, a named constant or a
+// variable read without an index, no text. Code that places an Inline call's frame or
+// binds a string measures from the start of the buffer it is written into; an operand
+// like this writes neither.
+bool IsPlainOperand(Expression* e) {
+    if (e->DataType() == DtypeStr || IsUserValueType(e->DataType())) return false;
+    if (e->Kind() == ExprKindBinary) return true;
+    if (e->Kind() != ExprKindTerm) return false;
+    auto* term = static_cast<ExprTerm*>(e);
+    switch (term->TermClass()) {
+    case TermVarRef:
+    case TermParmRef:
+    case TermRetValRef: return !term->Arguments();
+    case TermConstRef:
+    case TermEnumMember: return true;
+    default: return IsLiteralClass(term->TermClass()) && term->TermClass() != TermString;
+    }
+}
+
+}  // namespace
+
+// An operator node on plain operands, or on operator nodes that decide the same for
+// theirs, writes the same bytes wherever it is written.
+bool ExprBinary::WritesInPlace() const {
+    return DataType() != DtypeStr && IsPlainOperand(left) && IsPlainOperand(right);
+}
+
+// The computed form when it is the only one: written straight into the buffer, as it
+// would have been copied there, starting with the result mark of a new buffer.
+void ExprBinary::GenerateVmInPlace(CodeGen* gen, int32_t wanted, Code* code) {
+    const uint32_t start = code->length;
+    const int32_t mark = code->resultMark;
+    code->resultMark = 3;
+    GenerateVm(gen, wanted, code);
+    if (code->length != start) return;
+    code->resultMark = mark;
+    ReportExprError(this, MsgInternal, "no means to generate code for expression");
+}
+
 // The short forms of strength reduction; nothing when none applies.
 void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
+    // Comparisons and the logic operators have no short form: their types are not asked.
+    if (op != OpAdd && op != OpSub && op != OpMul && op != OpIntDiv && op != OpDiv && op != OpPow)
+        return;
     int32_t type = VmType(GetType(wanted, false));
     int32_t leftType, rightType;
     OperandTypes(wanted, leftType, rightType);
@@ -168,12 +230,16 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         if (!IsIntegralType(type)) return;
         Expression* other = nullptr;
         bool up = false;
-        if (right->IsUnitConst(false) || right->IsUnitConst(true)) {
+        const UnitTests rightUnit = UnitsOf(right);
+        if (rightUnit.plus || rightUnit.minus) {
             other = left;
-            up = right->IsUnitConst(false) == (op == OpAdd);
-        } else if (op == OpAdd && (left->IsUnitConst(false) || left->IsUnitConst(true))) {
-            other = right;
-            up = left->IsUnitConst(false);
+            up = rightUnit.plus == (op == OpAdd);
+        } else if (op == OpAdd) {
+            const UnitTests leftUnit = UnitsOf(left);
+            if (leftUnit.plus || leftUnit.minus) {
+                other = right;
+                up = leftUnit.plus;
+            }
         }
         if (!other || !StepOpcode(type, up)) return;
         other->GenerateCode(gen, type, code, 0);
@@ -181,9 +247,10 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         break;
     }
     case OpMul: {
-        bool rightConstant = right->Log2() != 0;
+        const int32_t rightLog = right->Log2();
+        bool rightConstant = rightLog != 0;
         Expression* other = rightConstant ? left : right;
-        int32_t k = rightConstant ? right->Log2() : left->Log2();
+        int32_t k = rightConstant ? rightLog : left->Log2();
         if (k == 1 && IsRealType(type)) {
             other->GenerateCode(gen, type, code, 0);
             code->EmitByte(DUP_D);

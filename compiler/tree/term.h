@@ -230,6 +230,8 @@ protected:
     void GenerateReal(CodeGen* gen, int32_t wanted, Code* code);
     void SendString(CodeGen* gen, Code* code, const char* text, uint32_t length);
     void GenerateVariable(CodeGen* gen, int32_t wanted, Code* code);
+    void ReadInPlace(CodeGen* gen, Variable* variable, int32_t wanted, Code* preliminary,
+                     Code* code);
     // Calls of functions: the routine's check, folding and call.
     int32_t CheckCall();
     bool FoldCall(int32_t wanted, int32_t mode);

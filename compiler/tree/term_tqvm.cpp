@@ -174,6 +174,10 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
         known->GenerateCode(gen, wanted, code, 0);
         return;
     }
+    if (!known && !code->IsC() && !arguments) {
+        ReadInPlace(gen, variable, wanted, &preliminary, code);
+        return;
+    }
     Code read(code->codeType);
     if (code->IsC()) {
         WriteVariableText(gen, variable, wanted, &preliminary, &read);
@@ -191,6 +195,17 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
         code->AppendCode(&read, 0);
         code->resultMark = read.resultMark;
     }
+}
+
+// The read of a variable without an index when no known value competes with it: written
+// straight into the buffer, as it would have been copied there from a new one.
+void ExprTerm::ReadInPlace(CodeGen* gen, Variable* variable, int32_t wanted, Code* preliminary,
+                           Code* code) {
+    code->resultMark = 3;
+    code->AppendCode(preliminary, 0);
+    variable->EmitVmAddress(gen, wanted, code, nullptr, 0);
+    if (dataType == DtypeStr && variable->Kind() == SymProgMem) code->resultMark = 1;
+    if (dataType == DtypeStr && variable->Kind() == SymPersistent) code->resultMark = 2;
 }
 
 void ExprTerm::GenerateDataAddress(CodeGen* gen, int32_t wanted, Code* code) {

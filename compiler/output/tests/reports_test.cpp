@@ -252,7 +252,18 @@ TEST(TextLineTest, ColumnsMatchTheirPrintfFormats) {
             std::snprintf(expected, sizeof expected, "%-*.*s|", c.width, c.precision, c.text);
         TextLine line;
         EXPECT_EQ(line.Left(c.text, c.width, c.precision).Add('|').Text(), expected) << c.text;
+        // The same column built in place behind other text and then fitted to its width.
+        if (c.precision != c.width) continue;
+        TextLine fitted;
+        fitted.Add("ab");
+        EXPECT_EQ(fitted.Add(c.text).Fit(2, c.width).Add('|').Text(), "ab" + std::string(expected))
+            << c.text;
     }
+    // A line longer than the local store keeps all of its text.
+    TextLine longLine;
+    const std::string longText(1000, 'x');
+    longLine.Add("<").Add(longText.c_str()).Right(42, 5);
+    EXPECT_EQ(longLine.Text(), "<" + longText + "   42");
     // Writing hands the whole line over and starts the next one empty.
     std::string written = vdtest::Capture([](FILE* f) {
         TextLine line;

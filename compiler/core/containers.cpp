@@ -30,6 +30,9 @@ ObjSlot* NewSlots(int64_t capacity) {
     return slots;
 }
 
+// The capacity an empty list takes first.
+constexpr int64_t FirstSlots = 4;
+
 void FreeSlots(ObjSlot* slots, int capacity) {
     PoolRelease(slots, static_cast<size_t>(capacity) * sizeof(ObjSlot));
 }
@@ -52,10 +55,17 @@ void ObjList::Reserve(int n) {
     if (n <= 0 || static_cast<int64_t>(count) + n <= capacity) return;
     const int64_t step = increment > 0 ? increment : 1;
     const int64_t wanted = static_cast<int64_t>(count) + n;
-    // A short list grows by its increment; a long one by an eighth of its capacity, so
-    // that filling a list of any length copies each slot only a few times.
+    // Most lists hold a few items: an empty list starts at a few slots and doubles up to
+    // its increment. Past that a short list grows by its increment and a long one by an
+    // eighth of its capacity, so that filling a list of any length copies each slot only
+    // a few times. No list ends larger than growth by its increment alone would make it.
     int64_t grown = capacity;
-    while (grown < wanted) grown += std::max(step, grown / 8);
+    while (grown < wanted) {
+        if (grown < step)
+            grown = std::min(step, std::max(FirstSlots, 2 * grown));
+        else
+            grown += std::max(step, grown / 8);
+    }
     if (grown > INT32_MAX) throw std::length_error("list too long");
     ObjSlot* larger = NewSlots(grown);
     if (items) std::memcpy(larger, items, static_cast<size_t>(capacity) * sizeof(ObjSlot));

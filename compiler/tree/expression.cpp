@@ -74,7 +74,6 @@ Expression::Expression(Block* block, int32_t dataType)
 // A copy owns a copy of the cached constant.
 Expression::Expression(const Expression& other)
     : block(other.block),
-      procedure(other.procedure),
       statement(other.statement),
       cachedConstant(other.cachedConstant ? new ExprTerm(*other.cachedConstant) : nullptr),
       line(other.line),
@@ -120,7 +119,6 @@ void Expression::CopyAttributes(const Expression* other) {
     statement = other->statement;
     line = other->line;
     column = other->column;
-    procedure = other->procedure;
     block = other->block;
     checked = other->checked;
     booleanValueFlag = other->booleanValueFlag;
@@ -251,7 +249,6 @@ void Expression::SetObjectContext(Expression* value) {
 Procedure* Expression::SetContext(Block* value, Procedure* proc) {
     block = value;
     if (!proc && value) proc = value->GetProcedure();
-    procedure = proc;
     Module* module = GetModule();
     warningFlags = module ? module->WarningWord() : 0;
     ForOperands([&](auto* operand) { operand->SetContext(value, proc); });
@@ -328,7 +325,7 @@ void Expression::WriteExternDecls(int32_t mode, CodeGen* gen, Code* code) {
 // module, was filed in the wrong place by the compiler itself.
 int32_t Expression::Check(int32_t, uint32_t) {
     if (!GetModule()) ThrowInternal("missing module for expression", line);
-    if (block->BlockType() != BlockModule && !procedure)
+    if (block->BlockType() != BlockModule && !GetProcedure())
         ThrowInternal("missing procedure for expression", line, GetModule());
     checked = true;
     return 0;
@@ -391,6 +388,8 @@ int32_t Expression::StatementDepth() const { return statement ? statement->Depth
 
 // ---- Non-virtual helpers ----
 
+Procedure* Expression::GetProcedure() const { return block ? block->GetProcedure() : nullptr; }
+
 Module* Expression::GetModule() const { return block ? block->KnownModule() : nullptr; }
 
 Module* Expression::SystemModule() const {
@@ -448,7 +447,6 @@ ExprTerm* Expression::SetConstTerm(ExprTerm* term) {
     foldedFlag = true;
     term->NormalizeConst();
     term->SetType(dataType);
-    term->procedure = procedure;
     term->line = line;
     term->block = block;
     cachedConstant = term;

@@ -197,7 +197,9 @@ public:
     void SetAssociatedSymbol(Symbol* value) { extras.Set(&ExprExtras::associatedSymbol, value); }
     Block* GetBlock() const { return block; }
     Class* GetClass() const { return extras.Read().cls; }
-    Procedure* GetProcedure() const { return procedure; }
+    // The procedure of the node's block: a node is always placed in the block of its
+    // procedure, so that the block answers for both.
+    Procedure* GetProcedure() const;
     Statement* GetStatement() const { return statement; }
     uint32_t Line() const { return line; }
     int32_t Column() const { return column; }
@@ -220,7 +222,6 @@ protected:
     void CopyExtras(const Expression& other);
 
     Block* block = nullptr;
-    Procedure* procedure = nullptr;
     Statement* statement = nullptr;
     ExprTerm* cachedConstant = nullptr;
     OnDemand<ExprExtras> extras;

@@ -103,7 +103,7 @@ Expression* ExprQualTerm::SegmentOffset(ExprQualTerm* from, ExprQualTerm* to, in
     }
     if (bits && !to)
         sum->AddConstant(TargetAddrType, inBytes ? bits / 8 : unit == 2 ? bits / 4 : bits);
-    sum->SetContext(block, procedure);
+    sum->SetContext(block, GetProcedure());
     return SimplifyExpr(sum, TargetAddrType);
 }
 

@@ -479,8 +479,9 @@ ExprTerm* ExprTerm::KnownValue() const {
     if (!variable) return nullptr;
     Block* owner = variable->GetBlock();
     const bool local = owner && owner->GetProcedure();
+    Procedure* procedure = local ? nullptr : GetProcedure();
     if (!local && !procedure) return nullptr;
-    ExprTerm* value = versionRecord->ConstValue(local ? nullptr : procedure);
+    ExprTerm* value = versionRecord->ConstValue(procedure);
     if (value && value->DataType() == DtypeStr && value->TextLength() >= 7) return nullptr;
     return value;
 }
@@ -711,7 +712,8 @@ void ExprTerm::FlowCall(int32_t pass, Block* from) {
     if (!routine) return;
     routine->RunFlow(static_cast<int16_t>(pass));
     if (arguments && !referencesReleased) arguments->FlowPass(pass, DtypeAny, 0, from, false);
-    Procedure* caller = procedure ? procedure : from ? from->GetProcedure() : nullptr;
+    Procedure* caller = GetProcedure();
+    if (!caller && from) caller = from->GetProcedure();
     routine->CallFlow(this, arguments, caller, statement, pass == 0);
     if (pass != 0) return;
     // The versions of the variables passed by address belong to the statement's block.
@@ -772,7 +774,8 @@ int32_t ExprTerm::MarkCalledRoutine() {
 bool ExprTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
     if (symbol && flag != 1 && !referencesReleased) AddRefs(false, from);
     if (pass == 3 && versionRecord && versionUseHeld) {
-        Procedure* owner = procedure ? procedure : from ? from->GetProcedure() : nullptr;
+        Procedure* owner = GetProcedure();
+        if (!owner && from) owner = from->GetProcedure();
         Block* body = owner ? owner->Body() : nullptr;
         if (!body || !body->HasLabelRefs(false)) versionRecord = versionRecord->Resolve();
     }

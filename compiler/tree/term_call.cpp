@@ -81,8 +81,7 @@ Expression* ExprTerm::SimplifyCall(int32_t wanted) {
 void ExprTerm::GenerateCall(CodeGen* gen, int32_t wanted, Code* code) {
     Procedure* routine = RoutineOf(symbol);
     if (!routine || routine->DataType() == DtypeSub) return;
-    // A term copied into an argument list may have lost its procedure; its block knows it.
-    Procedure* caller = procedure ? procedure : block ? block->GetProcedure() : nullptr;
+    Procedure* caller = GetProcedure();
     if (routine->Flags() & ProcInline) routine->PlaceInlineFrame(caller, statement, code);
     Code call(code->codeType);
     Code* out = code->IsC() ? &call : code;
@@ -90,12 +89,12 @@ void ExprTerm::GenerateCall(CodeGen* gen, int32_t wanted, Code* code) {
     if (enclose) out->Append("(");
     if (code->IsC() && IsBoolValue()) routine->SetCallSiteFlag(1);
     routine->NoteCallName(value.text);
-    const int32_t type = routine->EmitCall(gen, wanted, procedure, line, arguments, out);
+    const int32_t type = routine->EmitCall(gen, wanted, caller, line, arguments, out);
     routine->NoteCallName(nullptr);
     routine->SetCallSiteFlag(0);
     if (enclose) out->Append(")");
     code->AddUsedSymbol(routine);
-    routine->LinkCall(procedure);
+    routine->LinkCall(caller);
     if (type == DtypeStr && !code->IsC()) code->resultMark = 0;
     const bool converts =
         type && type != DtypeSub && TypeHasAttr(wanted, AttrValue) && wanted != type;
@@ -120,9 +119,9 @@ Symbol* ExprTerm::FindAssignedRoutine() {
 void ExprTerm::GenerateStrRoutineWrite(CodeGen* gen, Code* code) {
     Procedure* routine = RoutineOf(symbol);
     if (!routine) ThrowInternal("unexpected type for generating write code", line, GetModule());
-    routine->EmitCall(gen, DtypeSub, procedure, line, arguments, code);
+    routine->EmitCall(gen, DtypeSub, GetProcedure(), line, arguments, code);
     code->AddUsedSymbol(routine);
-    routine->LinkCall(procedure);
+    routine->LinkCall(GetProcedure());
 }
 
 // C: the routine writes the whole assignment.
@@ -132,5 +131,5 @@ void ExprTerm::AssignStrRoutine(CodeGen* gen, Code* code, Expression* assigned) 
         ThrowInternal("unsupported data type for assignment operation", line, GetModule());
     routine->EmitStrSet(gen, code, arguments, assigned);
     code->AddUsedSymbol(routine);
-    routine->LinkCall(procedure);
+    routine->LinkCall(GetProcedure());
 }

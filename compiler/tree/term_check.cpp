@@ -98,6 +98,7 @@ Class* ExprTerm::ParentClass(Class*& own, const char*& rest) const {
     own = nullptr;
     rest = value.text;
     if (!(GetOptionFlags() & OptObjects) || !HasQualifierPrefix(rest, "_parent")) return nullptr;
+    Procedure* procedure = GetProcedure();
     if (procedure && procedure->Kind() == SymMethod)
         own = static_cast<Method*>(procedure)->OwnerClass();
     Class* reached = own;
@@ -153,7 +154,7 @@ int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
     // undefined as well.
     symbol = found;
     // A public Inline procedure is copied into other modules, which can't see private data.
-    if (procedure) procedure->NotePrivateReference(found);
+    if (Procedure* procedure = GetProcedure()) procedure->NotePrivateReference(found);
     if (IsDeclaredData(found->Kind()) && found->ScopeClass() == VisLocal && !GetClass() &&
         found->Line() > line) {
         ReportExprError(this, MsgError, "reference to identifier \"%s\" precedes its definition",

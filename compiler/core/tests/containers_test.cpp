@@ -30,6 +30,25 @@ std::vector<std::string> Strings(const StringList& list) {
     return strings;
 }
 
+// A list of a few items takes a few slots: the first ones double up to the increment,
+// and the items stay in order through each step.
+TEST(ObjList, AShortListTakesFewSlots) {
+    ObjPtrList list(0, 20);
+    static int items[20];
+    const struct {
+        int count;
+        int capacity;
+    } steps[] = {{1, 4}, {4, 4}, {5, 8}, {9, 16}, {17, 20}, {20, 20}};
+    for (const auto& step : steps) {
+        while (list.Count() < step.count) list.Push(&items[list.Count()]);
+        EXPECT_EQ(list.capacity, step.capacity) << step.count << " items";
+    }
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(list.GetAt(i), &items[i]);
+    ObjPtrList slow(0, 1);
+    slow.Push(&a);
+    EXPECT_EQ(slow.capacity, 1);  // an increment below the first size holds
+}
+
 TEST(ObjList, GrowsByTheIncrementAndNeverShrinks) {
     ObjPtrList list(0, 20);
     EXPECT_EQ(list.capacity, 0);

@@ -226,12 +226,14 @@ bool ExprBinary::QueryCapability(int32_t query, int32_t flag) {
 
 // Each operand takes part in the data-flow pass in the type it is produced in.
 bool ExprBinary::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
-    if (referencesReleased) return true;
+    if (referencesReleased || (pass == 2 && flowSettled)) return true;
     int32_t leftType, rightType;
     OperandTypes(type, leftType, rightType);
     bool result = true;
     if (left) result = left->MarkVarAccess(pass, leftType, flag, from) && result;
     if (right) result = right->MarkVarAccess(pass, rightType, flag, from) && result;
+    if (pass == 1)
+        flowSettled = (!left || left->FlowSettled()) && (!right || right->FlowSettled());
     return result;
 }
 

@@ -166,8 +166,7 @@ void StmtBlock::CloseVersions() {
 
 void CloseBlockVersions(Block* block) {
     for (Statement* s = block ? block->FirstStatement() : nullptr; s; s = s->Next())
-        if (s->IsBlock())
-            if (auto* nested = dynamic_cast<StmtBlock*>(s)) nested->CloseVersions();
+        if (StmtBlock* nested = s->AsStmtBlock()) nested->CloseVersions();
 }
 
 bool StmtBlock::ContainsLabelTarget(Block* scope) {

@@ -54,6 +54,7 @@ public:
     int32_t Depth() const override;
     uint32_t Line() const override;
     bool IsBlock() const override { return true; }
+    StmtBlock* AsStmtBlock() override { return this; }
     void EmitJumpToEnd(CodeGen* gen, Code* out, Statement* from) override;
     void SetReachableAll(bool flag, bool skipSelf) override;
 

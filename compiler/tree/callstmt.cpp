@@ -203,7 +203,8 @@ bool StmtCall::SetFlow(int32_t state) {
     if (state == 0) {
         delete callVersions;
         callVersions = target->TakeCallVersions();
-        if (auto* scope = dynamic_cast<StmtBlock*>(block)) scope->AddVersionSyms(callVersions);
+        if (StmtBlock* scope = block ? block->AsStmtBlock() : nullptr)
+            scope->AddVersionSyms(callVersions);
         if (target->IsBased() && target->BaseExpression()) {
             delete addressExpr;
             addressExpr = target->BaseExpression()->Clone(false);

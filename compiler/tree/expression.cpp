@@ -299,11 +299,18 @@ int32_t Expression::TempDepth(int32_t mode) {
 // A tree whose references went (folded away, or its statement unreachable) reads nothing
 // until they are added again.
 bool Expression::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
-    if (referencesReleased) return true;
+    if (referencesReleased || (pass == 2 && flowSettled)) return true;
     bool agreed = true;
-    ForOperands(Overload{
-        [&](Expression* e) { agreed = e->MarkVarAccess(pass, type, flag, from) && agreed; },
-        [&](ExprList* list) { agreed = list->FlowPass(pass, type, flag, from, false) && agreed; }});
+    bool settled = true;
+    ForOperands(Overload{[&](Expression* e) {
+                             agreed = e->MarkVarAccess(pass, type, flag, from) && agreed;
+                             settled = settled && e->FlowSettled();
+                         },
+                         [&](ExprList* list) {
+                             agreed = list->FlowPass(pass, type, flag, from, false) && agreed;
+                             settled = false;
+                         }});
+    if (pass == 1) flowSettled = settled;
     return agreed;
 }
 

@@ -157,6 +157,8 @@ public:
                             Code* alternative);
     virtual int32_t TempDepth(int32_t mode);
     virtual bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from);
+    // Whether the second data-flow pass has nothing to do in this subtree (see flowSettled).
+    bool FlowSettled() const { return flowSettled; }
     virtual void NoteCallIn(Procedure* proc);
     // The checks the calls in the expression make while their code is written, for an
     // expression whose code is left out (the value of a dropped assignment).
@@ -241,6 +243,9 @@ protected:
     // Set by the last reordering of an operator node when reordering again would change
     // nothing in its subtree; trusted only within the simplification that reordered it.
     bool reorderedFlag : 1 = false;
+    // Set by the first reachability pass when a second walk of the subtree would change
+    // nothing: no call, no index, no constant to type, every read counted on its version.
+    bool flowSettled : 1 = false;
 
 private:
     // Calls f with each operand node and with the operand list.

@@ -171,10 +171,15 @@ int32_t ExprQualTerm::MarkUsage(int32_t mode) {
 }
 
 bool ExprQualTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
+    if (pass == 2 && flowSettled) return true;
     bool agreed = true;
-    for (ExprQualTerm* link = this; link; link = link->next)
+    bool settled = true;
+    for (ExprQualTerm* link = this; link; link = link->next) {
         agreed =
             link->ExprTerm::MarkVarAccess(pass, link->next ? DtypeAny : type, flag, from) && agreed;
+        settled = settled && link->flowSettled;
+    }
+    if (pass == 1) flowSettled = settled;
     return agreed;
 }
 

@@ -18,6 +18,7 @@ class Expression;
 class ExprList;
 class Module;
 class Procedure;
+class StmtBlock;
 class Class;
 class Symbol;
 class SymTab;
@@ -71,6 +72,8 @@ public:
     virtual uint32_t Line() const;
     virtual bool Continues() const;
     virtual bool IsBlock() const;
+    // The statement as a block statement, without a run-time type search.
+    virtual StmtBlock* AsStmtBlock() { return nullptr; }
     virtual Statement* EnclosingFor() const;
     virtual Symbol* FindHelperProc(const char* name, ExprList* args);
     virtual int32_t Check();

@@ -718,7 +718,8 @@ void ExprTerm::FlowCall(int32_t pass, Block* from) {
     if (pass != 0) return;
     // The versions of the variables passed by address belong to the statement's block.
     if (SymTab* versions = caller ? caller->TakeCallVersions() : nullptr) {
-        if (auto* scope = dynamic_cast<StmtBlock*>(statement ? statement->GetBlock() : nullptr))
+        Block* owner = statement ? statement->GetBlock() : nullptr;
+        if (StmtBlock* scope = owner ? owner->AsStmtBlock() : nullptr)
             scope->AddVersionSyms(versions);
         delete versions;
     }
@@ -772,6 +773,7 @@ int32_t ExprTerm::MarkCalledRoutine() {
 // An assignment target (flag 1) reads nothing: its version is the one the assignment
 // defines.
 bool ExprTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
+    if (pass == 2 && flowSettled) return true;
     if (symbol && flag != 1 && !referencesReleased) AddRefs(false, from);
     if (pass == 3 && versionRecord && versionUseHeld) {
         Procedure* owner = GetProcedure();
@@ -791,7 +793,20 @@ bool ExprTerm::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* fr
         SetType(type);
         NormalizeConst();
     }
+    if (pass == 1) flowSettled = SettledForRereads(flag);
     return true;
+}
+
+// A term whose walk only counts again what is counted: a value without symbol, a target,
+// or a read of a tracked variable that holds its use (or released it, or stands for a
+// known value). A release and the adding back keep that so until the last pass.
+bool ExprTerm::SettledForRereads(int32_t flag) const {
+    if (arguments || termClass == TermProcRef || termClass == TermStrRoutine ||
+        termClass == TermIntegral)
+        return false;
+    if (!symbol || flag == 1) return true;
+    if (!(versionUseHeld || valueTaken || referencesReleased) || !versionRecord) return false;
+    return !AssociatedSymbol() && TrackedVariable();
 }
 
 // ---- Dump text ----

@@ -711,7 +711,9 @@ Symbol* Block::FindBuiltIn(const char* text, ExprList* args, int32_t mode) {
 // "To" followed by an enumeration's name is that enumeration's conversion function, made
 // on its first use and kept by the module.
 Symbol* Block::MakeEnumConversion(const char* text, uint32_t flags) {
-    if (std::strlen(text) < 3 || CompareNoCaseN(text, "To", 2) != 0) return nullptr;
+    if (FoldUpper(static_cast<unsigned char>(text[0])) != 'T' || std::strlen(text) < 3 ||
+        CompareNoCaseN(text, "To", 2) != 0)
+        return nullptr;
     Symbol* target = ResolveLookup(LookupInScope(text + 2, nullptr, flags));
     Module* module = GetModule();
     if (!target || target->Kind() != SymEnum || !module) return nullptr;

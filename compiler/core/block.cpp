@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -710,7 +711,9 @@ Symbol* Block::FindBuiltIn(const char* text, ExprList* args, int32_t mode) {
 // "To" followed by an enumeration's name is that enumeration's conversion function, made
 // on its first use and kept by the module.
 Symbol* Block::MakeEnumConversion(const char* text, uint32_t flags) {
-    if (std::strlen(text) < 3 || CompareNoCaseN(text, "To", 2) != 0) return nullptr;
+    if (FoldUpper(static_cast<unsigned char>(text[0])) != 'T' || std::strlen(text) < 3 ||
+        CompareNoCaseN(text, "To", 2) != 0)
+        return nullptr;
     Symbol* target = ResolveLookup(LookupInScope(text + 2, nullptr, flags));
     Module* module = GetModule();
     if (!target || target->Kind() != SymEnum || !module) return nullptr;
@@ -813,11 +816,23 @@ Block* Block::CommonScope(Block* other) {
     return nullptr;
 }
 
+namespace {
+
+// Writes the number with at least two digits ("%02u") at out; answers the end.
+char* PutTwoDigitsAtLeast(char* out, uint32_t value) {
+    if (value < 10) *out++ = '0';
+    return std::to_chars(out, out + 10, value).ptr;
+}
+
+}  // namespace
+
+// The digits are written by hand: formatting them took most of the cost of a temporary.
 char* Block::MakeUniqueName(const char* base, bool withBlockNumber, bool withCounter) {
     char digits[32] = "";
-    size_t n = 0;
-    if (withBlockNumber) n += std::snprintf(digits, sizeof digits, "%02u", blockNumber);
-    if (withCounter) std::snprintf(digits + n, sizeof digits - n, "%02u", nameCounter++);
+    char* end = digits;
+    if (withBlockNumber) end = PutTwoDigitsAtLeast(end, blockNumber);
+    if (withCounter) end = PutTwoDigitsAtLeast(end, nameCounter++);
+    *end = '\0';
     return StrCat3(base, digits, "");
 }
 

@@ -166,8 +166,9 @@ bool SymTab::SameRun(const char* a, const char* b) const {
 Symbol* SymTab::RunHead(const char* text, uint32_t key) const {
     if (runHeads.empty()) return nullptr;
     const size_t mask = runHeads.size() - 1;
+    // Names kept in the name store share one text: the same pointer needs no compare.
     for (size_t i = key & mask; Symbol* s = runHeads[i]; i = (i + 1) & mask)
-        if (s->NameKey() == key && SameRun(text, s->Name())) return s;
+        if (s->NameKey() == key && (s->Name() == text || SameRun(text, s->Name()))) return s;
     return nullptr;
 }
 
@@ -388,7 +389,8 @@ Symbol* SymTab::FindByPath(const QualName& q) const {
 // A member of an enumeration of the table chain; the last qualifier names the
 // enumeration, the ones before it the enumeration's scope.
 Symbol* SymTab::FindEnumMember(const char* member, const QualName& q, int32_t qualifiers) const {
-    if (qualifiers > 3) return nullptr;
+    // Most tables (every procedure's) hold no enumeration: nothing to walk.
+    if (qualifiers > 3 || (enumerations.empty() && !next)) return nullptr;
     for (const SymTab* t = this; t; t = t->next) {
         for (Symbol* e : t->enumerations) {
             if (qualifiers > 0 && (!t->ScopeNameEquals(q.Part(qualifiers - 1), e->Name(), e) ||

@@ -23,7 +23,12 @@ SymTab* builtInTable = nullptr;
 
 constexpr char NullParmName[] = "!!NullParm";
 
+// The first letter settles most names without a compare of the whole prefix: every name
+// that no scope declares passes the prefix tests.
 bool StartsWithNoCase(const char* text, const char* prefix) {
+    if (FoldUpper(static_cast<unsigned char>(text[0])) !=
+        FoldUpper(static_cast<unsigned char>(prefix[0])))
+        return false;
     return CompareNoCaseN(text, prefix, static_cast<int>(std::strlen(prefix))) == 0;
 }
 
@@ -212,7 +217,7 @@ Symbol* LookupSystemName(const char* name, Block* owner, SymTab* table) {
     const char* rest;
     if (StartsWithNoCase(name, "Register."))
         rest = name + 9;
-    else if (CompareNoCase(name, "seedPRNG") == 0)
+    else if (StartsWithNoCase(name, "s") && CompareNoCase(name, "seedPRNG") == 0)
         rest = name;
     else
         return nullptr;

@@ -6,6 +6,7 @@
 #include "compiler/routines/builtintables.h"
 
 #include <algorithm>
+#include <vector>
 
 const BuiltInRow BuiltInConstTable[BuiltInConstCount + 1] = {
     {"bxComparatorFallingEdge", DtypeByte, 2, 0x80004, 0, nullptr, nullptr},
@@ -615,22 +616,62 @@ const Row* SearchTable(const Row (&table)[N], const char* name) {
     return row != end && CompareUpper(row->name, name) == 0 ? row : nullptr;
 }
 
+// A table's rows by the folded hash of their names, built once from what the halving
+// search finds for each row's name: every name of the program that is no built-in asks
+// here, and a hash and one compare answer it where the search compares about ten times.
+template <class Row, uint32_t N>
+class RowIndex {
+public:
+    explicit RowIndex(const Row (&table)[N]) : slots(SlotCount(), nullptr) {
+        const size_t mask = slots.size() - 1;
+        for (uint32_t i = 0; i + 1 < N; i++) {
+            const Row* row = SearchTable(table, table[i].name);
+            if (!row) continue;
+            size_t at = FoldedHash(row->name) & mask;
+            while (slots[at] && slots[at] != row) at = (at + 1) & mask;
+            slots[at] = row;
+        }
+    }
+
+    const Row* Find(const char* name) const {
+        if (name == nullptr || name[0] == '\0') return nullptr;
+        const size_t mask = slots.size() - 1;
+        for (size_t at = FoldedHash(name) & mask; const Row* row = slots[at]; at = (at + 1) & mask)
+            if (CompareUpper(row->name, name) == 0) return row;
+        return nullptr;
+    }
+
+private:
+    // At most a quarter full, so that a miss ends after a probe or two.
+    static size_t SlotCount() {
+        size_t count = 8;
+        while (count < 4 * size_t{N}) count *= 2;
+        return count;
+    }
+
+    std::vector<const Row*> slots;
+};
+
 }  // namespace
 
 const BuiltInRow* FindBuiltInConst(const char* name) {
-    return SearchTable(BuiltInConstTable, name);
+    static const RowIndex index(BuiltInConstTable);
+    return index.Find(name);
 }
 
 const BuiltInRow* FindSysVar(const char* name) {
-    return SearchTable(SysVarTable, name);
+    static const RowIndex index(SysVarTable);
+    return index.Find(name);
 }
 
 const BuiltInRow* FindLedPin(const char* name) {
-    return SearchTable(LedPinTable, name);
+    static const RowIndex index(LedPinTable);
+    return index.Find(name);
 }
 
 const LibRoutineRow* FindLibRoutine(const char* name) {
-    return SearchTable(LibRoutineTable, name);
+    static const RowIndex index(LibRoutineTable);
+    return index.Find(name);
 }
 
 int32_t ResolveTypeCode(int32_t code) {

@@ -228,8 +228,9 @@ bool Procedure::AddStatement(Statement* statement, uint32_t lineNumber, Block* t
     return true;
 }
 
+// Each statement comes once (Statement::AddToProcedure keeps its mark).
 void Procedure::RegisterStatement(Statement* statement) {
-    if (statement) statements.Add(statement, true);
+    if (statement) statements.Add(statement, false);
 }
 
 // ---- Local declarations ----

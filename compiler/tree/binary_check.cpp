@@ -65,7 +65,9 @@ static int32_t CheckUserComparison(ExprBinary* node, int32_t type, bool report) 
 
 int32_t ExprBinary::CheckOperands(bool report) {
     if (!left || !right) return 0;
-    if (WordMode()) {
+    // One read of the option word serves every rule below.
+    const uint32_t options = GetOptionFlags();
+    if (options & OptWordMode) {
         dataType = IsComparisonOp(op) || BooleanLogic() ? int32_t{DtypeBool} : int32_t{DtypeUInt};
         return 0;
     }
@@ -89,10 +91,9 @@ int32_t ExprBinary::CheckOperands(bool report) {
         if (leftType == DtypeIntegral || leftType == DtypeReal) left->SetType(rightType);
         if (rightType == DtypeIntegral || rightType == DtypeReal) right->SetType(leftType);
     };
-    bool basicxLimit = LanguageMode() == LangBasicX &&
-                       !(GetOptionFlags() & OptExtendedArithmetic) && leftType == DtypeULong &&
-                       rightType == DtypeULong;
-    bool unsignedLogic = GetOptionFlags() & OptStrict;
+    bool basicxLimit = leftType == DtypeULong && rightType == DtypeULong &&
+                       !(options & OptExtendedArithmetic) && LanguageMode() == LangBasicX;
+    bool unsignedLogic = options & OptStrict;
     switch (op) {
     case OpEq:
     case OpNe:

@@ -66,7 +66,7 @@ static_assert(DtypeAny <= INT16_MAX);
 
 // A new node has no operands yet: its context is its block's alone.
 Expression::Expression(Block* block, int32_t dataType)
-    : block(block), procedure(block ? block->GetProcedure() : nullptr), dataType(dataType) {
+    : block(block), dataType(dataType) {
     Module* module = GetModule();
     warningFlags = module ? module->WarningWord() : 0;
 }

@@ -325,7 +325,10 @@ void Statement::AddLinkSym(const char* name) {
 // A compiler-made frame variable of the statement, at an offset inside the statement's
 // temporary area.
 // Registered statements are the jump targets of their procedure.
+// A statement is registered once: the mark stands for the search of the procedure's list,
+// which grew with the square of a procedure's length.
 void Statement::AddToProcedure(bool skipEnd) {
+    if (registered) return;
     Procedure* procedure = GetProcedure();
     if (!procedure || (skipEnd && Kind() == StmtKindEnd)) return;
     procedure->RegisterStatement(this);

@@ -97,7 +97,10 @@ int32_t ExprTerm::InferType(int32_t mode) {
 Class* ExprTerm::ParentClass(Class*& own, const char*& rest) const {
     own = nullptr;
     rest = value.text;
-    if (!(GetOptionFlags() & OptObjects) || !HasQualifierPrefix(rest, "_parent")) return nullptr;
+    // The first character settles almost every name before the option word is read.
+    if (!rest || rest[0] != '_' || !(GetOptionFlags() & OptObjects) ||
+        !HasQualifierPrefix(rest, "_parent"))
+        return nullptr;
     Procedure* procedure = GetProcedure();
     if (procedure && procedure->Kind() == SymMethod)
         own = static_cast<Method*>(procedure)->OwnerClass();
@@ -256,8 +259,7 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
     Expression::Check(mode, flags);
     const char* name = value.text;
     int32_t errors = 0;
-    bool wordMode = WordMode();
-    if (parenthesised && !MayHaveArguments(termClass) && !(wordMode && termClass == TermVarRef))
+    if (parenthesised && !MayHaveArguments(termClass) && !(termClass == TermVarRef && WordMode()))
         errors += ReportExprError(this, MsgError, "illegal indexing of non-array \"%s\"", name);
     if (symbol && termClass != TermUndefined)
         errors += symbol->Check() + symbol->CheckAccess(block, line);
@@ -270,7 +272,7 @@ int32_t ExprTerm::Check(int32_t mode, uint32_t flags) {
     case TermParmRef: {
         // The term's own variable: a link of a dotted name is not the member it leads to.
         Variable* variable = ExprTerm::VariableOf();
-        if (!wordMode && variable && variable->DimensionCount() > 0)
+        if (variable && variable->DimensionCount() > 0 && !WordMode())
             errors +=
                 ReportExprError(this, MsgInternal, "improperly identified array \"%s\"", name);
         if (mode == 0 && variable && !variable->QueryCapability(0))

@@ -561,9 +561,9 @@ TEST_F(ProgVarTest, CDefinitionsAndReads) {
     EXPECT_EQ(read(texts, two.get()),
               "vdProgMemReadStringTbl(VD_PROG_MEM(&mmain_vv_texts.vd_ptr[1]))");
     EXPECT_EQ(read(plain, nullptr), "(int32_t)vdProgMemReadDword(VD_PROG_MEM(&mmain_vv_plain))");
-    // A write goes through the runtime's writer, which the procedure then links.
+    // A write goes through the runtime's writer, which the procedure being written links.
     std::unique_ptr<Expression> five(ExprTerm::NewByte(main, 5));
-    five->SetContext(main, proc);
+    c.currentProcedure = proc;
     EXPECT_EQ(C([&](Code* out) {
                   plain->EmitStrAssign(&c, out, DtypeLong, nullptr, nullptr, five.get());
               }),

@@ -184,8 +184,10 @@ void Compiler::WriteLibraryEntry(FILE* stream, const char* routineName) {
     std::fprintf(stream, "\t\"\"\n");
     // Program Memory data items are placed code items: their fixups are among these.
     std::string fixups;
-    for (uint32_t offset : image.fixups)
-        fixups += (fixups.empty() ? "" : ",") + std::to_string(offset);
+    for (uint32_t offset : image.fixups) {
+        if (!fixups.empty()) fixups += ',';
+        fixups += std::to_string(offset);
+    }
     std::fprintf(stream, "\n\t// fixup list: offsets to word values in the code above\n");
     std::fprintf(stream, "\t, \"%s\"\n\n", fixups.c_str());
     uint16_t crc = 0;

@@ -917,7 +917,10 @@ bool Groups::Parse(const std::string& text, Groups& groups, std::string& bad) {
 std::string Groups::Names() const {
     std::string text;
     for (int g = 0; g < static_cast<int>(Group::Count); g++)
-        if (on[g]) text += (text.empty() ? "" : ",") + std::string(GroupNames[g]);
+        if (on[g]) {
+            if (!text.empty()) text += ',';
+            text += GroupNames[g];
+        }
     return text;
 }
 

@@ -107,7 +107,9 @@ Token ScanInteger(const char*& pos, int base, bool negative) {
     if (!ReadDigits(pos, base, value, overflow)) return Other();
     SkipIntegerSuffix(pos);
     if (overflow) return {TokenKind::Unfit, kOutOfRange};
-    return {TokenKind::Integer, (negative ? "-" : "") + std::to_string(value)};
+    std::string text = std::to_string(value);
+    if (negative) text.insert(text.begin(), '-');
+    return {TokenKind::Integer, text};
 }
 
 // The digits, fraction and exponent of a decimal number; false when malformed.

@@ -450,7 +450,7 @@ bool Scanner::MayStartWord(int c) const {
 // Whether c is the first letter of the system module's name, which may qualify a name.
 bool Scanner::MayStartQualifier(int c) const {
     const char* systemName = parser->systemName;
-    return systemName && FoldUpper(static_cast<unsigned char>(*systemName)) ==
+    return systemName && *systemName && FoldUpper(static_cast<unsigned char>(*systemName)) ==
                              FoldUpper(static_cast<unsigned char>(c));
 }
 
@@ -465,15 +465,10 @@ bool Scanner::PlainWordAhead(int c) const {
 // Such a word is a keyword or a name; TokNone sends it the long way (ScanName). A letter
 // starts a name in the name styles that allow letters.
 int32_t Scanner::PlainWord() {
-    const int32_t style = compiler ? compiler->GetNameStyle() : NameStyleBasic - 1;
-    if (style < NameStyleBasic || style > NameStyleExtended) return TokNone;
-    const unsigned char* word = line + cursor;
-    const int32_t limit = std::min(length - cursor, MaxNameLength);
-    int32_t size = 1;
-    while (size < limit && (CharClasses[word[size]] & CharNameRest)) size++;
-    if (At(size) == '.') return TokNone;
+    const int32_t size = NameAt(0, nullptr, nullptr);
+    if (!size || At(size) == '.') return TokNone;
     consumed = size;
-    const std::string_view text(reinterpret_cast<const char*>(word), static_cast<size_t>(size));
+    const std::string_view text = TextAt(0, size);
     const int32_t token = ResolveWord(text, 0);
     if (token != TokIdent) return token;
     value->text = CopyOf(text);
@@ -726,12 +721,9 @@ int32_t Scanner::ScanAttributes() {
 
 // The qualifier in front of a name: the system module, namespaces ("::") or "_parent.".
 size_t Scanner::QualifierPrefix() {
-    const char* systemName = parser->systemName;
     // Most names differ from the system module's in their first letter.
-    if (systemName && *systemName &&
-        FoldUpper(static_cast<unsigned char>(*systemName)) ==
-            FoldUpper(static_cast<unsigned char>(At(0)))) {
-        const int32_t length = reader->MatchLength(systemName, 0, true);
+    if (MayStartQualifier(At(0))) {
+        const int32_t length = reader->MatchLength(parser->systemName, 0, true);
         if (length && At(length) == '.') return static_cast<size_t>(length + 1);
     }
     int32_t prefix = 0;

@@ -192,7 +192,8 @@ uint32_t Block::LocalStorageSize() const {
 bool Block::SetFlow(int32_t state) {
     if (symbols) symbols->RaiseLevel(static_cast<int16_t>(state));
     const bool pruning = (OptimizeFlags() & OptUnreachableCode) != 0;
-    SetReachState(static_cast<int16_t>(state));
+    // The procedure's flow pass marked the whole tree before walking it (Procedure::FlowPass).
+    Statement::SetReachState(static_cast<int16_t>(state));
     switch (state) {
     case 0:
         for (Statement* s = first; s; s = s->Next()) s->SetFlow(0);

@@ -26,6 +26,40 @@ struct ImageCode {
     std::vector<uint32_t> fixups;
 };
 
+// The code bytes cut into records of HexRecordBytes at offsets counted from the first
+// placed item, whichever items they come from; the CRC runs over every byte.
+class CodeRecords {
+public:
+    explicit CodeRecords(HexLineBuffer& out) : out(out) {}
+    void Add(const uint8_t* data, uint32_t size) {
+        while (size) {
+            const uint32_t n = std::min(size, HexRecordBytes - filled);
+            std::memcpy(record + filled, data, n);
+            filled += n;
+            data += n;
+            size -= n;
+            if (filled == HexRecordBytes) Flush();
+        }
+    }
+    // Writes the last, shorter record.
+    void Flush() {
+        if (!filled) return;
+        Crc16UpdateBlock(crc, record, static_cast<int>(filled));
+        total += filled;
+        WriteHexRecord(out, record, filled, address, HexCode);
+    }
+    uint32_t Size() const { return total; }
+    uint16_t Crc() const { return crc; }
+
+private:
+    HexLineBuffer& out;
+    uint8_t record[HexRecordBytes] = {};
+    uint32_t filled = 0;
+    uint32_t address = 0;
+    uint32_t total = 0;
+    uint16_t crc = 0;
+};
+
 }  // namespace
 
 void WriteHexRecord(HexLineBuffer& out, const uint8_t* data, uint32_t& count, uint32_t& address,
@@ -69,20 +103,28 @@ int32_t Compiler::WriteOutput(const char*, FILE* stream, const char* outputName,
     return WriteTqvmImage(stream, entryName, systemLibrary);
 }
 
-// Every placed item with code, in address order; an item's start must be where the
-// code so far ends.
-static ImageCode CollectImageCode(const ObjPtrList& placed) {
-    ImageCode image;
+// Every placed item with code, in address order, handed to `visit` with its start; an
+// item's start must be where the code so far ends.
+template <typename Visit>
+static void ForEachPlacedCode(const ObjPtrList& placed, Visit visit) {
+    uint32_t end = 0;
     for (int32_t i = 0; i < placed.Count(); i++) {
         auto* item = static_cast<Symbol*>(placed.GetAt(i));
         Code* code = item->CodeBuffer();
         if (!code || code->Size() == 0 || (item->Address() == 0 && item->UseCount() == 0)) continue;
-        const auto start = static_cast<uint32_t>(image.bytes.size());
-        if (item->Address() != start) ThrowInternal("address mismatch while outputting code");
-        image.bytes.insert(image.bytes.end(), code->data, code->data + code->Size());
-        for (CodeRef* fixup = code->addressFixups; fixup; fixup = fixup->next)
-            if (fixup->rebaseFlag) image.fixups.push_back(start + fixup->offset);
+        if (item->Address() != end) ThrowInternal("address mismatch while outputting code");
+        visit(*code, end);
+        end += code->Size();
     }
+}
+
+static ImageCode CollectImageCode(const ObjPtrList& placed) {
+    ImageCode image;
+    ForEachPlacedCode(placed, [&](Code& code, uint32_t start) {
+        image.bytes.insert(image.bytes.end(), code.data, code.data + code.Size());
+        for (CodeRef* fixup = code.addressFixups; fixup; fixup = fixup->next)
+            if (fixup->rebaseFlag) image.fixups.push_back(start + fixup->offset);
+    });
     return image;
 }
 
@@ -114,16 +156,13 @@ int32_t Compiler::WriteTqvmImage(FILE* stream, const char* routineName, bool isL
         if (stackSize && staticDataEnd + stackSize < RamEnd())
             derivedHeapSize = RamEnd() - (staticDataEnd + stackSize) + 1;
     }
-    ImageCode image = CollectImageCode(placedItems);
-    const auto size = static_cast<uint32_t>(image.bytes.size());
-    uint16_t crc = 0;
-    address = 0;
-    for (uint32_t offset = 0; offset < size; offset += HexRecordBytes) {
-        count = std::min(HexRecordBytes, size - offset);
-        Crc16UpdateBlock(crc, image.bytes.data() + offset, static_cast<int>(count));
-        WriteHexRecord(out, image.bytes.data() + offset, count, address, HexCode);
-    }
-    StoreCodeFigures(size, crc);
+    // The code goes out item by item: the image is never held whole.
+    CodeRecords records(out);
+    ForEachPlacedCode(placedItems, [&](Code& code, uint32_t) {
+        records.Add(code.data, code.Size());
+    });
+    records.Flush();
+    StoreCodeFigures(records.Size(), records.Crc());
 
     const int persistent = HexPersistent;
     if (systemPersistentEmit) {

@@ -22,6 +22,10 @@ unsigned char FoldChar(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' 
 
 bool IsEmpty(const char* text) { return !text || !*text; }
 
+// A table of at most this many entries is searched by a walk over them: the index of a
+// procedure's few parameters or a block's few locals would cost more than it saves.
+constexpr size_t ScanLimit = 8;
+
 }  // namespace
 
 int SymCompare(const char* a, const char* b, bool fold, int32_t length) {
@@ -127,7 +131,7 @@ SymTab::~SymTab() {
         for (int32_t i = 0; i < overloads->Count(); i++) delete overloads->At(i);
         delete overloads;
     }
-    std::free(name);
+    if (Extras* x = extras.Get()) std::free(x->name);
     delete next;
     delete caseSensitiveList;
 }
@@ -164,12 +168,31 @@ bool SymTab::SameRun(const char* a, const char* b) const {
 }
 
 Symbol* SymTab::RunHead(const char* text, uint32_t key) const {
-    if (runHeads.empty()) return nullptr;
+    if (runHeads.empty()) return ScanRunHead(text, key);
     const size_t mask = runHeads.size() - 1;
     // Names kept in the name store share one text: the same pointer needs no compare.
     for (size_t i = key & mask; Symbol* s = runHeads[i]; i = (i + 1) & mask)
         if (s->NameKey() == key && (s->Name() == text || SameRun(text, s->Name()))) return s;
     return nullptr;
+}
+
+// Of equal names the first in name order heads the run; of names alike to the byte, the
+// one entered first, as in the index.
+Symbol* SymTab::ScanRunHead(const char* text, uint32_t key) const {
+    const NameOrder order(caseInsensitive);
+    Symbol* found = nullptr;
+    for (Symbol* s : entries)
+        if (s->NameKey() == key && (s->Name() == text || SameRun(text, s->Name())) &&
+            (!found || order(s, found)))
+            found = s;
+    return found;
+}
+
+void SymTab::IndexEntry(Symbol* symbol) {
+    if (!runHeads.empty())
+        IndexRunHead(symbol);
+    else if (entries.size() > ScanLimit)
+        RebuildRunHeads();
 }
 
 // The symbol heads its run when it comes first of it in name order: it takes the run's
@@ -224,6 +247,7 @@ void SymTab::ForgetRunHead(size_t at) {
 void SymTab::RebuildRunHeads() {
     runHeads.clear();
     runCount = 0;
+    if (entries.size() <= ScanLimit) return;
     for (Symbol* s : entries) IndexRunHead(s);
 }
 
@@ -390,9 +414,9 @@ Symbol* SymTab::FindByPath(const QualName& q) const {
 // enumeration, the ones before it the enumeration's scope.
 Symbol* SymTab::FindEnumMember(const char* member, const QualName& q, int32_t qualifiers) const {
     // Most tables (every procedure's) hold no enumeration: nothing to walk.
-    if (qualifiers > 3 || (enumerations.empty() && !next)) return nullptr;
+    if (qualifiers > 3 || (extras.Read().enumerations.empty() && !next)) return nullptr;
     for (const SymTab* t = this; t; t = t->next) {
-        for (Symbol* e : t->enumerations) {
+        for (Symbol* e : t->extras.Read().enumerations) {
             if (qualifiers > 0 && (!t->ScopeNameEquals(q.Part(qualifiers - 1), e->Name(), e) ||
                                    !t->NamesScope(e, q, qualifiers - 1)))
                 continue;
@@ -456,8 +480,8 @@ bool SymTab::Insert(Symbol* symbol) { return InsertAt(symbol, true); }
 bool SymTab::InsertAt(Symbol* symbol, bool chain) {
     if (!symbol) return false;
     entries.push_back(symbol);
-    IndexRunHead(symbol);
-    if (symbol->Kind() == SymEnum) enumerations.insert(symbol);
+    IndexEntry(symbol);
+    if (symbol->Kind() == SymEnum) OwnExtras().enumerations.insert(symbol);
     if (caseInsensitive && (symbol->Flags() & SymCaseSensitive)) {
         if (!caseSensitiveList) caseSensitiveList = new SymList(false);
         caseSensitiveList->Add(symbol, false);
@@ -548,15 +572,15 @@ bool SymTab::Remove(const char* text) {
     ForgetRunHead(at);
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
     sortedCount = entries.size();
-    if (symbol->Kind() == SymEnum) {
-        auto [first, last] = enumerations.equal_range(symbol);
+    if (Extras* x = extras.Get()) {
+        auto [first, last] = x->enumerations.equal_range(symbol);
         for (auto it = first; it != last; ++it)
             if (*it == symbol) {
-                enumerations.erase(it);
+                x->enumerations.erase(it);
                 break;
             }
+        x->byValue.clear();
     }
-    byValue.clear();
     sortedByValue = false;
     DeleteEntry(symbol);
     return true;
@@ -574,8 +598,10 @@ void SymTab::Clear() {
     runHeads.clear();
     runCount = 0;
     cursor = nullptr;
-    enumerations.clear();
-    byValue.clear();
+    if (Extras* x = extras.Get()) {
+        x->enumerations.clear();
+        x->byValue.clear();
+    }
     sortedByValue = false;
     head = tail = nullptr;
 }
@@ -607,18 +633,28 @@ void SymTab::SetCaseSensitive(bool flag) {
     caseInsensitive = !flag;
     std::stable_sort(entries.begin(), entries.end(), NameOrder(caseInsensitive));
     RebuildRunHeads();
-    NameSet enums{NameOrder(caseInsensitive)};
-    enums.insert(enumerations.begin(), enumerations.end());
-    enumerations.swap(enums);
+    if (Extras* x = extras.Get()) {
+        NameSet enums{NameOrder(caseInsensitive)};
+        enums.insert(x->enumerations.begin(), x->enumerations.end());
+        x->enumerations.swap(enums);
+    }
     cursor = nullptr;
 }
 
+SymTab::Extras& SymTab::OwnExtras() {
+    if (!extras.Get()) extras.Own().enumerations = NameSet(NameOrder(caseInsensitive));
+    return extras.Own();
+}
+
 void SymTab::SetName(const char* text) {
-    std::free(name);
-    name = IsEmpty(text) ? nullptr : StrDupN(text);
+    if (!text && !extras.Get()) return;
+    Extras& x = OwnExtras();
+    std::free(x.name);
+    x.name = IsEmpty(text) ? nullptr : StrDupN(text);
 }
 
 void SymTab::SortByValue() {
+    std::vector<Symbol*>& byValue = OwnExtras().byValue;
     byValue = InNameOrder();
     std::stable_sort(byValue.begin(), byValue.end(),
                      [](const Symbol* a, const Symbol* b) { return a->Value() < b->Value(); });
@@ -627,6 +663,7 @@ void SymTab::SortByValue() {
 
 Symbol* SymTab::FindByValue(uint32_t value) {
     if (!sortedByValue) SortByValue();
+    const std::vector<Symbol*>& byValue = extras.Read().byValue;
     auto it = std::lower_bound(byValue.begin(), byValue.end(), value,
                                [](const Symbol* s, uint32_t v) { return s->Value() < v; });
     return it != byValue.end() && (*it)->Value() == value ? *it : nullptr;
@@ -634,7 +671,7 @@ Symbol* SymTab::FindByValue(uint32_t value) {
 
 int32_t SymTab::CountEnumMatches(const char* text, SymList* list) const {
     int32_t matches = 0;
-    for (Symbol* e : enumerations) {
+    for (Symbol* e : extras.Read().enumerations) {
         Symbol* member = static_cast<Enum*>(e)->FindMember(text, 0);
         if (!member) continue;
         matches++;

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "common/util/ondemand.h"
 #include "compiler/core/containers.h"
 #include "compiler/core/symbol.h"
 
@@ -123,7 +124,7 @@ public:
     void SetCaseSensitive(bool flag);
     bool IsCaseSensitive() const { return !caseInsensitive; }
     void SetName(const char* text);
-    const char* Name() const { return name; }
+    const char* Name() const { return extras.Read().name; }
     bool IsScopeTable() const { return type >= SymTabClass && type <= SymTabLocal; }
     int32_t CountEnumMatches(const char* name, SymList* list) const;
     void SortByValue();
@@ -167,6 +168,10 @@ protected:
     // Whether two names compare equal by the table's rule (folded or exact).
     bool SameRun(const char* a, const char* b) const;
     Symbol* RunHead(const char* name, uint32_t key) const;
+    // The run head found by a walk over the entries: a small table keeps no index.
+    Symbol* ScanRunHead(const char* name, uint32_t key) const;
+    // A new entry joins the index, or the index is made once the table outgrows a walk.
+    void IndexEntry(Symbol* symbol);
     void IndexRunHead(Symbol* symbol);
     void ForgetRunHead(size_t at);
     void RebuildRunHeads();
@@ -184,34 +189,43 @@ protected:
     int32_t SumOverProcedures(int32_t (Symbol::*procPass)(), int32_t (Symbol::*classPass)(),
                               int32_t (SymTab::*tablePass)());
 
+    // What few tables hold: the enumerations (most tables, every procedure's, have none),
+    // the order by value (the tables of image symbols) and a name (external tables).
+    struct Extras {
+        // The entries that are enumerations, in name order by the table's rule: the lookup
+        // of an enumeration member walks these, not the whole table.
+        NameSet enumerations{NameOrder(true)};
+        // The entries by value, made when first asked for.
+        std::vector<Symbol*> byValue;
+        char* name = nullptr;
+    };
+    // The record to fill, made with the table's order of names.
+    Extras& OwnExtras();
+
     // The entries: the first `sortedCount` in name order, those after them in the order
     // they came. Adding a name appends it; a reader that needs the order sorts the newcomers
     // and merges them in, so a table that is only filled and searched never sorts.
     mutable std::vector<Symbol*> entries;
-    mutable size_t sortedCount = 0;
-    // The entries that are enumerations, in name order: the lookup of an enumeration
-    // member walks these, not the whole table.
-    NameSet enumerations{NameOrder(true)};
     // The first entry of each run of equal names in name order, by the folded key of its
-    // name: open addressing with linear probing, at most half full. Every lookup probes here.
+    // name: open addressing with linear probing, at most half full. Every lookup probes
+    // here once the table holds more entries than a walk would pass cheaply.
     std::vector<Symbol*> runHeads;
-    int32_t runCount = 0;
-    // The entries by value, made on demand for the tables of image symbols.
-    std::vector<Symbol*> byValue;
+    mutable size_t sortedCount = 0;
     // Where the walk in name order stands; null before the first entry and after the last.
     Symbol* cursor = nullptr;
     Symbol* head = nullptr;
     Symbol* tail = nullptr;
     SymList* overloads = nullptr;
-    int16_t level = -1;
     Block* ownerBlock;
     Symbol* ownerSymbol = nullptr;
-    bool sortedByValue = false;
-    char* name = nullptr;
-    bool caseInsensitive = true;
     SymList* caseSensitiveList = nullptr;
     SymTab* next = nullptr;
+    OnDemand<Extras> extras;
+    int32_t runCount = 0;
     int32_t type;
+    int16_t level = -1;
+    bool caseInsensitive = true;
+    bool sortedByValue = false;
 };
 
 // A secondary index over symbols owned elsewhere.

@@ -60,7 +60,7 @@ const char* ClassMember::CPrefix() const {
 
 bool ClassMember::HasTypeAttr(uint32_t mask) const {
     if ((dataType == DtypeStruct || dataType == DtypeClass) && !(flags & VarByRef))
-        if (auto* type = dynamic_cast<Struct*>(userType)) return type->NeedsAttr(mask);
+        if (auto* type = dynamic_cast<Struct*>(ResolvedUserType())) return type->NeedsAttr(mask);
     return AggregateMbr::HasTypeAttr(mask);
 }
 
@@ -124,7 +124,7 @@ void MixinMember::CreateTable() {
         tableVariable = OwnerClass()->NewTableVariable(this);
 }
 
-Class* MixinMember::MemberClass() const { return dynamic_cast<Class*>(userType); }
+Class* MixinMember::MemberClass() const { return dynamic_cast<Class*>(ResolvedUserType()); }
 
 ObjPtrList& MixinMember::TableList() {
     Class* included = MemberClass();
@@ -214,9 +214,9 @@ int32_t ClassRef::Check() {
     checking = true;
     int32_t errors = AggregateRef::Check();
     // A member that is an object has members of its own, reached through it.
-    if (!errors && dataType == DtypeClass && !memberTable)
+    if (!errors && dataType == DtypeClass && !MemberTable())
         if (auto* memberType = dynamic_cast<Class*>(GetUserType(true)))
-            memberTable = memberType->BuildMemberRefs(this);
+            SetMemberTable(memberType->BuildMemberRefs(this));
     checking = false;
     return errors;
 }

@@ -120,7 +120,7 @@ const char* StructMember::CPrefix() const {
 
 bool StructMember::HasTypeAttr(uint32_t mask) const {
     if (dataType == DtypeStruct && !(flags & VarByRef))
-        if (auto* type = dynamic_cast<Struct*>(userType)) return type->NeedsAttr(mask);
+        if (auto* type = dynamic_cast<Struct*>(ResolvedUserType())) return type->NeedsAttr(mask);
     return AggregateMbr::HasTypeAttr(mask);
 }
 
@@ -190,8 +190,8 @@ void StructMember::EmitDeclarationAt(FILE* file, int32_t indent) {
         std::fprintf(file, " As String*%u\n", ElementSize() - 2);
     } else if (stringKind == DtypeStrBounded) {
         std::fprintf(file, " As BoundedString(%u)\n", ElementSize() - 2);
-    } else if (userType && (dataType == DtypeEnum || dataType == DtypeStruct)) {
-        const char* text = userType->TypeName(false);
+    } else if (ResolvedUserType() && (dataType == DtypeEnum || dataType == DtypeStruct)) {
+        const char* text = ResolvedUserType()->TypeName(false);
         const char* blank = std::strchr(text, ' ');
         std::fprintf(file, " As %s\n", blank ? blank + 1 : text);
     } else {

@@ -69,8 +69,10 @@ void Variable::CopyDimRecord(const DimRecord* dims) {
 }
 
 Variable::~Variable() {
-    std::free(typeName);
-    delete memberTable;
+    if (TypeLinks* links = typeLinks.Get()) {
+        std::free(links->typeName);
+        delete links->memberTable;
+    }
     delete initValue;
     SetInitList(nullptr);
     if (VarRareFields* rare = rareVar.Get()) {
@@ -96,16 +98,16 @@ const char* Variable::DataTypeName() const {
     const int32_t kind = Kind();
     const bool named = kind == SymVariable || kind == SymAlias || kind == SymParameter ||
                        kind == SymReturnValue || kind == SymStructRef || kind == SymClassRef;
-    if (userType && named &&
+    if (ResolvedUserType() && named &&
         (dataType == DtypeEnum || dataType == DtypeStruct || dataType == DtypeClass))
-        return userType->TypeName(true);
+        return ResolvedUserType()->TypeName(true);
     return Symbol::DataTypeName();
 }
 
 void Variable::SetStateFlag(bool value) {
     Symbol::SetStateFlag(value);
-    if (memberTable)
-        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+    if (MemberTable())
+        for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable())
             if (s->Kind() == SymProcedure) s->SetStateFlag(value);
 }
 
@@ -128,16 +130,16 @@ bool Variable::IsModulePrivate() const { return modulePrivate || Symbol::IsModul
 // A member variable keeps its class in use.
 void Variable::MarkUsed() {
     Symbol::MarkUsed();
-    if (structType) structType->MarkUsed();
-    if (classType && dataType == DtypeClass) MarkObjectUse(true);
+    if (StructType()) StructType()->MarkUsed();
+    if (ClassType() && dataType == DtypeClass) MarkObjectUse(true);
     if (Symbol* owner = GetClass()) owner->MarkUsed();
     MarkMembersUsed();
 }
 
 void Variable::MarkUnused() {
     Symbol::MarkUnused();
-    if (structType) structType->MarkUnused();
-    if (classType && dataType == DtypeClass) MarkObjectUse(false);
+    if (StructType()) StructType()->MarkUnused();
+    if (ClassType() && dataType == DtypeClass) MarkObjectUse(false);
     if (Symbol* owner = GetClass()) owner->MarkUnused();
     MarkMembersUnused();
 }
@@ -147,16 +149,16 @@ bool Variable::IsReferenced() const {
     const ObjPtrList* aliases = rareVar.Read().aliasList;
     for (int i = 0; aliases && i < aliases->Count(); i++)
         if (static_cast<Symbol*>(aliases->GetAt(i))->IsReferenced()) return true;
-    if (memberTable)
-        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+    if (MemberTable())
+        for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable())
             if (s->Kind() == SymProcedure && s->IsReferenced()) return true;
     return false;
 }
 
 uint32_t Variable::UseCount() const {
     uint32_t count = Symbol::UseCount() + rareVar.Read().aliasUseCount;
-    if (memberTable)
-        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+    if (MemberTable())
+        for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable())
             if (s->Kind() == SymProcedure) count += s->UseCount();
     return count;
 }
@@ -164,26 +166,26 @@ uint32_t Variable::UseCount() const {
 bool Variable::IsDataItem() const { return true; }
 
 void Variable::MarkMembersUsed() {
-    if (memberTable)
-        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+    if (MemberTable())
+        for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable())
             if (s->Kind() == SymProcedure) s->MarkUsed();
 }
 
 void Variable::MarkMembersUnused() {
-    if (memberTable)
-        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+    if (MemberTable())
+        for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable())
             if (s->Kind() == SymProcedure) s->MarkUnused();
 }
 
 void Variable::AddAliasUse() {
     rareVar.Own().aliasUseCount++;
-    if (structType) structType->AddInstanceRef();
+    if (StructType()) StructType()->AddInstanceRef();
 }
 
 void Variable::DropAliasUse() {
     VarRareFields* rare = rareVar.Get();
     if (rare && rare->aliasUseCount) rare->aliasUseCount--;
-    if (structType) structType->ReleaseInstanceRef();
+    if (StructType()) StructType()->ReleaseInstanceRef();
 }
 
 bool Variable::HasAliases() const {
@@ -211,7 +213,7 @@ void Variable::Finish() {
     if (initValue) initValue->MarkUsage(0);
     for (int i = 0; initList && i < initList->Count(); i++)
         if (auto* value = static_cast<Expression*>(initList->GetAt(i))) value->MarkUsage(0);
-    if (classType && dataType == DtypeClass) FinishObject();
+    if (ClassType() && dataType == DtypeClass) FinishObject();
 }
 
 void Variable::WriteListingHead(FILE* file) {
@@ -269,8 +271,8 @@ void Variable::SetAddress(uint32_t value, bool tentative) {
     addressKnown = !tentative;
     if (tentative) return;
     ReleaseNotes();
-    if (memberTable)
-        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+    if (MemberTable())
+        for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable())
             if (s->Kind() != SymProcedure) static_cast<Variable*>(s)->SetAddress(value, false);
 }
 
@@ -478,15 +480,17 @@ Expression* Variable::BuildIndexExpr(ExprList* indexes, int32_t baseOffset) {
 // ---- User types ----
 
 void Variable::SetTypeName(const char* text) {
-    ReplaceOwned(typeName, text);
-    userType = nullptr;
+    if (!text && !typeLinks.Get()) return;
+    TypeLinks& links = typeLinks.Own();
+    ReplaceOwned(links.typeName, text);
+    links.userType = nullptr;
 }
 
 // The string members of a hoisted Static structure are named through the variable's
 // module-level name: each gets the whole path as its C name.
 void Variable::RenameMembers(const char* hostText) {
-    if (!memberTable) return;
-    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
+    if (!MemberTable()) return;
+    for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable()) {
         auto* member = dynamic_cast<AggregateRef*>(s);
         if (!member) continue;
         OwnedStr path(StrCat3(hostText, ".", member->CPrefix()));
@@ -499,35 +503,37 @@ void Variable::RenameMembers(const char* hostText) {
 // The mark goes to the members too, which stand for parts of this variable.
 void Variable::SetMemberMark(uint8_t value) {
     memberMark = value;
-    if (!memberTable) return;
-    for (Symbol* s = memberTable->Head(); s; s = s->NextInTable())
+    if (!MemberTable()) return;
+    for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable())
         if (auto* member = AsVariable(s)) member->SetMemberMark(value);
 }
 
 void Variable::SetUserType(UserType* type) {
     SetTypeName(nullptr);
-    structType = nullptr;
-    classType = nullptr;
+    typeLinks.Set(&TypeLinks::structType, static_cast<Struct*>(nullptr));
+    typeLinks.Set(&TypeLinks::classType, static_cast<Class*>(nullptr));
     if (!type) return;
     const int32_t kind = type->Kind();
     if (kind != SymEnum && kind != SymStruct && kind != SymClass) return;
-    userType = type;
-    if (kind == SymStruct) structType = dynamic_cast<Struct*>(type);
-    if (kind == SymClass) classType = dynamic_cast<Class*>(type);
-    typeName = StrDupN(type->Name());
+    TypeLinks& links = typeLinks.Own();
+    links.userType = type;
+    if (kind == SymStruct) links.structType = dynamic_cast<Struct*>(type);
+    if (kind == SymClass) links.classType = dynamic_cast<Class*>(type);
+    links.typeName = StrDupN(type->Name());
 }
 
 // A type name is looked up from the variable's block; only a user type answers.
 UserType* Variable::GetUserType(bool resolve) {
-    if (userType || !resolve || !typeName || !block) return userType;
+    const TypeLinks& links = typeLinks.Read();
+    if (links.userType || !resolve || !links.typeName || !block) return links.userType;
     auto isType = [](Symbol* s) {
         const int32_t kind = s ? s->Kind() : -1;
         return kind == SymEnum || kind == SymStruct || kind == SymClass;
     };
     // A type of the class comes first; a member of the type's name does not hide the type.
     auto* owner = dynamic_cast<Class*>(GetClass());
-    Symbol* found = owner ? owner->Find(typeName) : nullptr;
-    if (!isType(found)) found = block->FindSymbol(typeName, nullptr, LookupDotted, 4);
+    Symbol* found = owner ? owner->Find(links.typeName) : nullptr;
+    if (!isType(found)) found = block->FindSymbol(links.typeName, nullptr, LookupDotted, 4);
     return isType(found) ? static_cast<UserType*>(found) : nullptr;
 }
 
@@ -642,8 +648,8 @@ bool Variable::IsAddressable() const { return true; }
 int32_t Variable::CheckHostAlignment() { return 0; }
 
 bool Variable::AggregateFlag(uint32_t mask) const {
-    if (classType) return classType->NeedsAttr(mask);
-    return structType && structType->NeedsAttr(mask);
+    if (ClassType()) return ClassType()->NeedsAttr(mask);
+    return StructType() && StructType()->NeedsAttr(mask);
 }
 
 bool Variable::IsDeviceRegister() const { return false; }

@@ -406,18 +406,22 @@ public:
     void SetMemberMark(uint8_t value);
     uint8_t MemberMark() const { return memberMark; }
     uint32_t StringMemberCount() const { return stringMemberCount; }
-    const char* TypeName() const { return typeName; }
-    Struct* StructType() const { return structType; }
-    Class* ClassType() const { return classType; }
-    SymTab* MemberTable() const { return memberTable; }
-    void SetMemberTable(SymTab* table) { memberTable = table; }
+    const char* TypeName() const { return typeLinks.Read().typeName; }
+    Struct* StructType() const { return typeLinks.Read().structType; }
+    Class* ClassType() const { return typeLinks.Read().classType; }
+    SymTab* MemberTable() const { return typeLinks.Read().memberTable; }
+    void SetMemberTable(SymTab* table) { typeLinks.Set(&TypeLinks::memberTable, table); }
     Procedure* Constructor() const { return rareVar.Read().constructor; }
     ExprList* ConstructorArgs() const { return rareVar.Read().constructorArgs; }
-    StmtVarInit* InitStatement() const { return initStatement; }
-    void SetInitStatement(StmtVarInit* statement) { initStatement = statement; }
+    StmtVarInit* InitStatement() const { return rareVar.Read().initStatement; }
+    void SetInitStatement(StmtVarInit* statement) {
+        rareVar.Set(&VarRareFields::initStatement, statement);
+    }
     uint32_t AliasUseCount() const { return rareVar.Read().aliasUseCount; }
 
 protected:
+    // The user type once set or resolved; null before.
+    UserType* ResolvedUserType() const { return typeLinks.Read().userType; }
     // Report an error at the variable's line, or at a line of a block; each counts one.
     int32_t Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     static int32_t FailAt(Block* block, uint32_t line, const char* format, ...)
@@ -483,13 +487,24 @@ protected:
         ExprList* constructorArgs = nullptr;
         ObjPtrList* elementConstructors = nullptr;
         ObjPtrList* elementArgs = nullptr;
+        StmtVarInit* initStatement = nullptr;
         uint32_t aliasUseCount = 0;
+    };
+    // The user type of a variable of an enumeration, structure or class, by name and as
+    // resolved, and the table of member references built over a structure or object:
+    // most variables have a plain type and none of these.
+    struct TypeLinks {
+        char* typeName = nullptr;
+        UserType* userType = nullptr;
+        Struct* structType = nullptr;
+        Class* classType = nullptr;
+        SymTab* memberTable = nullptr;
     };
 
     Expression* initValue = nullptr;
     ObjPtrList* initList = nullptr;
     OnDemand<VarRareFields> rareVar;
-    uint32_t dimensionCount = 0;
+    OnDemand<TypeLinks> typeLinks;
     // An array's bounds, kept apart: most variables are scalars and never need them.
     struct Bounds {
         BoundCell low[MaxDimensions];
@@ -505,6 +520,7 @@ protected:
         static const BoundCell none;
         return none;
     }
+    uint32_t dimensionCount = 0;
     int32_t storageClass = StorageFrame;
     uint32_t stringMemberCount = 0;
     uint32_t address = 0;
@@ -531,12 +547,6 @@ protected:
     bool valueTracked : 1 = true;
     bool constructionChecked : 1 = false;
     VersionChain versions;
-    char* typeName = nullptr;
-    UserType* userType = nullptr;
-    Struct* structType = nullptr;
-    Class* classType = nullptr;
-    SymTab* memberTable = nullptr;
-    StmtVarInit* initStatement = nullptr;
 };
 
 // A variable whose data may lie at an address given by an expression; without a base
@@ -687,8 +697,7 @@ protected:
     // A sub-byte item passed by reference: it starts a byte (startBit is its first bit
     // there), and an element has constant indexes and starts a byte too.
     int32_t CheckPassedStart(Block* scope, uint32_t atLine, uint32_t startBit) const;
-    int32_t CheckPassedElement(Block* scope, uint32_t atLine, ExprList* indexes,
-                               uint32_t startBit);
+    int32_t CheckPassedElement(Block* scope, uint32_t atLine, ExprList* indexes, uint32_t startBit);
 
     Variable* host = nullptr;
     uint32_t byteOffset = 0;

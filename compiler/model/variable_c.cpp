@@ -40,8 +40,8 @@ void Variable::WriteSizeof(CodeGen* gen, Code* out) {
 
 void Variable::SetCPrefix(const char* text, bool keep) {
     Symbol::SetCPrefix(text, keep);
-    if (memberTable)
-        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) s->SetCPrefix(text, keep);
+    if (MemberTable())
+        for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable()) s->SetCPrefix(text, keep);
 }
 
 const char* Variable::CPrefix() const {
@@ -86,7 +86,7 @@ bool Variable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t 
         }
         out->Append(" USED");
     }
-    if ((mode & DefDefinition) && own && (storageClass == StorageStatic || classType))
+    if ((mode & DefDefinition) && own && (storageClass == StorageStatic || ClassType()))
         Initializer(gen, out, initList);
     if (zeroInit && !(mode & DefExtern) && !initValue && !(initList && initList->Count()) &&
         IsIntegral())
@@ -105,15 +105,15 @@ bool Variable::StartsClearedInC() const {
         dataType == DtypeStr)
         return false;
     if (initValue || (initList && initList->Count())) return false;
-    if (classType && dataType == DtypeClass) return !classType->IsCpp();
+    if (ClassType() && dataType == DtypeClass) return !ClassType()->IsCpp();
     return dimensionCount != 0 || dataType == DtypeStruct;
 }
 
 // A hoisted Static structure local is defined at module level.
 bool Variable::EmitStaticDefinition(int32_t, CodeGen* gen, Code* out, uint32_t) {
-    if (!structType || !hoistedStatic || !out) return false;
+    if (!StructType() || !hoistedStatic || !out) return false;
     out->Append("static ");
-    structType->EmitCType(gen, out);
+    StructType()->EmitCType(gen, out);
     out->Append(" ");
     EmitCName(gen, out, 0);
     DimText(gen, out, true);
@@ -123,10 +123,10 @@ bool Variable::EmitStaticDefinition(int32_t, CodeGen* gen, Code* out, uint32_t) 
 
 // A structure variable is declared with its structure's C type.
 void Variable::EmitCType(CodeGen* gen, Code* out) {
-    if (structType)
-        structType->EmitCType(gen, out);
-    else if (classType)
-        classType->EmitCType(gen, out);
+    if (StructType())
+        StructType()->EmitCType(gen, out);
+    else if (ClassType())
+        ClassType()->EmitCType(gen, out);
     else
         Symbol::EmitCType(gen, out);
 }

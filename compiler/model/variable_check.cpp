@@ -156,7 +156,7 @@ int32_t Variable::CheckInitialization(int32_t type) {
         return Fail("\"%s\", a reference cannot have an initialization value", Name());
     if (type == DtypeStruct)
         return Fail("\"%s\", a structure cannot have an initialization value", Name());
-    if (type == DtypeClass && classType) return 0;
+    if (type == DtypeClass && ClassType()) return 0;
     if (dimensionCount) return Fail("\"%s\", improper array initialization", Name());
     int32_t errors = CheckDeclExpr(initValue, block);
     if (errors) return errors;
@@ -225,7 +225,7 @@ int32_t Variable::ResolveType(int32_t& type) {
         return errors;
     }
     Module* module = GetModule();
-    const char* text = typeName ? typeName : "";
+    const char* text = TypeName() ? TypeName() : "";
     if (LanguageMode() != LangVandrel)
         errors += Fail("\"%s\" is not a known type or enumeration", text);
     else if (module && (module->OptionWord() & OptObjects))
@@ -240,7 +240,7 @@ int32_t Variable::ResolveType(int32_t& type) {
 // Structures are a language feature of Vandrel; their variables are not value tracked.
 int32_t Variable::ResolveStructType() {
     if (LanguageMode() != LangVandrel) {
-        structType = nullptr;
+        typeLinks.Set(&TypeLinks::structType, static_cast<Struct*>(nullptr));
         dataType = DtypeUndefined;
         return Fail("'Structure' type is only available in Vandrel language mode");
     }
@@ -252,13 +252,14 @@ int32_t Variable::ResolveStructType() {
 // it; the members of a structure are no instances and have none.
 int32_t Variable::BuildMemberTable() {
     const int32_t kind = Kind();
-    if (memberTable || !structType || kind == SymStructMember || kind == SymClassMember) return 0;
-    memberTable = structType->MakeRefTable(this);
+    if (MemberTable() || !StructType() || kind == SymStructMember || kind == SymClassMember)
+        return 0;
+    SetMemberTable(StructType()->MakeRefTable(this));
     // The members behind a reference are checked as they are named: the structure it
     // points at may hold a reference to its own kind.
     if (flags & VarByRef) return 0;
     int32_t errors = 0;
-    for (Symbol* s = memberTable ? memberTable->Head() : nullptr; s; s = s->NextInTable())
+    for (Symbol* s = MemberTable() ? MemberTable()->Head() : nullptr; s; s = s->NextInTable())
         errors += s->Check();
     return errors;
 }
@@ -370,10 +371,10 @@ bool Variable::IsTypeCompatible(Expression* value) {
     switch (dataType) {
     case DtypeEnumMbr:
     case DtypeEnum:
-        return userType && userType->Kind() == SymEnum &&
-               static_cast<Enum*>(userType)->MatchesExpr(value);
+        return ResolvedUserType() && ResolvedUserType()->Kind() == SymEnum &&
+               static_cast<Enum*>(ResolvedUserType())->MatchesExpr(value);
     case DtypeStruct: return false;
-    case DtypeClass: return classType && classType->IsClassOfExpr(value, true);
+    case DtypeClass: return ClassType() && ClassType()->IsClassOfExpr(value, true);
     default:
         return TypeMatches(dataType, value->DataType()) || IntegralInPBasic(block, dataType, value);
     }

@@ -33,44 +33,44 @@ bool IsScalarValue(int32_t type) {
 // members; an abstract class has no objects of its own.
 int32_t Variable::ResolveClassType() {
     if (LanguageMode() != LangVandrel) {
-        classType = nullptr;
+        typeLinks.Set(&TypeLinks::classType, static_cast<Class*>(nullptr));
         dataType = DtypeUndefined;
         return Fail("'Class' type is only available in Vandrel language mode");
     }
     valueTracked = false;
     int32_t errors = 0;
     const int32_t kind = Kind();
-    if (classType && !memberTable && kind != SymClassMember && kind != SymStructMember) {
-        memberTable = classType->BuildMemberRefs(this);
+    if (ClassType() && !MemberTable() && kind != SymClassMember && kind != SymStructMember) {
+        SetMemberTable(ClassType()->BuildMemberRefs(this));
         // The members behind a reference are checked as they are named: the object it
         // points at may hold a reference to its own class.
-        for (Symbol* s = memberTable && !(flags & VarByRef) ? memberTable->Head() : nullptr; s;
+        for (Symbol* s = MemberTable() && !(flags & VarByRef) ? MemberTable()->Head() : nullptr; s;
              s = s->NextInTable())
             errors += s->Check();
     }
-    if (!classType || !(classType->Flags() & ClassAbstract) || IsBased()) return errors;
+    if (!ClassType() || !(ClassType()->Flags() & ClassAbstract) || IsBased()) return errors;
     const bool reference = (flags & VarByRef) != 0;
     if ((kind == SymVariable && reference) || kind == SymClassRef || kind == SymParameter ||
         (kind == SymClassMember && (reference || dynamic_cast<MixinMember*>(this))))
         return errors;
     return errors + Fail("\"%s\", cannot instantiate object of abstract class \"%s\"", Name(),
-                         classType->Name());
+                         ClassType()->Name());
 }
 
 // The constructors of an object: named by its initializer, per element of an array, or
 // the class's default constructor, which must then be public.
 int32_t Variable::CheckConstruction() {
-    if (constructionChecked || dataType != DtypeClass || initStatement) return 0;
+    if (constructionChecked || dataType != DtypeClass || InitStatement()) return 0;
     return ChooseConstructors();
 }
 
 int32_t Variable::ChooseConstructors() {
     constructionChecked = true;
-    if (!classType || !block) return 0;
+    if (!ClassType() || !block) return 0;
     Method* chosen = nullptr;
     ExprList* args = nullptr;
     if (initValue) {
-        int32_t errors = classType->FindConstructor(initValue, block, line, chosen, args);
+        int32_t errors = ClassType()->FindConstructor(initValue, block, line, chosen, args);
         if (!errors && chosen) {
             VarRareFields& r = rareVar.Own();
             r.constructor = chosen;
@@ -79,17 +79,17 @@ int32_t Variable::ChooseConstructors() {
                 errors += Fail(
                     "\"%s\" cannot instantiate object of class \"%s\" since the "
                     "specified constructor is not public",
-                    Name(), classType->Name());
+                    Name(), ClassType()->Name());
         }
         return errors;
     }
     if (initList) return CheckElementConstructors();
     if (IsBased() || !identifierCheck) return 0;
-    if (!IsPublicMethod(classType->DefaultConstructor(false)))
+    if (!IsPublicMethod(ClassType()->DefaultConstructor(false)))
         return Fail(
             "\"%s\", cannot instantiate object of class \"%s\" this way since it has no "
             "public default constructor",
-            Name(), classType->Name());
+            Name(), ClassType()->Name());
     return 0;
 }
 
@@ -105,7 +105,7 @@ int32_t Variable::CheckElementConstructors() {
     for (uint32_t n = 0; n < given; n++) {
         Method* chosen = nullptr;
         ExprList* args = nullptr;
-        const int32_t found = classType->FindConstructor(
+        const int32_t found = ClassType()->FindConstructor(
             static_cast<Expression*>(initList->GetAt(static_cast<int>(n))), block, line, chosen,
             args);
         errors += found;
@@ -114,7 +114,7 @@ int32_t Variable::CheckElementConstructors() {
             errors += Fail(
                 "\"%s\" element %u, cannot instantiate object of class \"%s\" since "
                 "the specified constructor is not public",
-                Name(), n + 1, classType->Name());
+                Name(), n + 1, ClassType()->Name());
             continue;
         }
         if (errors) continue;
@@ -124,16 +124,16 @@ int32_t Variable::CheckElementConstructors() {
         r.elementConstructors->Add(chosen);
         r.elementArgs->Add(args);
     }
-    if (given >= elements || IsPublicMethod(classType->DefaultConstructor(false))) return errors;
+    if (given >= elements || IsPublicMethod(ClassType()->DefaultConstructor(false))) return errors;
     if (elements - given == 1)
         return errors + Fail(
                             "\"%s\" element %u, cannot instantiate object of class \"%s\" "
                             "since the default constructor is not public",
-                            Name(), given + 1, classType->Name());
+                            Name(), given + 1, ClassType()->Name());
     return errors + Fail(
                         "\"%s\" elements %u to %u, cannot instantiate object of class \"%s\" "
                         "since the default constructor is not public",
-                        Name(), given + 1, elements, classType->Name());
+                        Name(), given + 1, elements, ClassType()->Name());
 }
 
 // An object is assigned an object of its own class; the class's assignment method checks
@@ -151,7 +151,7 @@ int32_t Variable::CheckAggregateAssignment(int32_t leftType, Expression* value, 
     if (leftUser && rightUser && leftUser != rightUser)
         return FailAt(scope, atLine, "assignment type conflict; left:%s, right:%s",
                       leftUser->Name(), rightUser->Name());
-    if (leftType == DtypeClass && classType) return classType->CheckAssignMethod();
+    if (leftType == DtypeClass && ClassType()) return ClassType()->CheckAssignMethod();
     return 0;
 }
 
@@ -163,8 +163,8 @@ void Variable::MarkObjectUse(bool used) {
     auto mark = [used](Symbol* s) {
         if (s) s->MarkUse(used);
     };
-    mark(classType);
-    mark(r.constructor ? static_cast<Symbol*>(r.constructor) : classType);
+    mark(ClassType());
+    mark(r.constructor ? static_cast<Symbol*>(r.constructor) : ClassType());
     if (r.constructorArgs) {
         if (used)
             r.constructorArgs->ReferenceSymbols(true, block);
@@ -175,10 +175,10 @@ void Variable::MarkObjectUse(bool used) {
         mark(static_cast<Symbol*>(r.elementConstructors->GetAt(i)));
     const int32_t chosen = r.elementConstructors ? r.elementConstructors->Count() : 0;
     if (dimensionCount && static_cast<uint32_t>(chosen) < ElementCount())
-        mark(classType->DefaultConstructor(false));
-    if (!r.constructor && !dimensionCount) mark(classType->DefaultConstructor(false));
-    Method* destroy = classType->Destructor(false);
-    mark(destroy ? static_cast<Symbol*>(destroy) : classType);
+        mark(ClassType()->DefaultConstructor(false));
+    if (!r.constructor && !dimensionCount) mark(ClassType()->DefaultConstructor(false));
+    Method* destroy = ClassType()->Destructor(false);
+    mark(destroy ? static_cast<Symbol*>(destroy) : ClassType());
 }
 
 // The initial values a statement gives a frame-based object are its constructors.
@@ -213,26 +213,26 @@ void Variable::FinishObject() {
         static_cast<Symbol*>(r.elementConstructors->GetAt(i))->Finish();
     for (int32_t i = 0; r.elementArgs && i < r.elementArgs->Count(); i++)
         if (auto* args = static_cast<ExprList*>(r.elementArgs->GetAt(i))) args->MarkUsage(0);
-    if (!classType) return;
-    if (Method* construct = classType->DefaultConstructor(false)) construct->Finish();
-    if (Method* destroy = classType->Destructor(false)) destroy->Finish();
+    if (!ClassType()) return;
+    if (Method* construct = ClassType()->DefaultConstructor(false)) construct->Finish();
+    if (Method* destroy = ClassType()->Destructor(false)) destroy->Finish();
 }
 
 // ---- Code ----
 
 // Mode 0 set-up, 1 clearing (frame objects), 2 destruction.
 void Variable::EmitConstruction(CodeGen* gen, Code* out, int32_t mode) {
-    if (!classType || !gen || !out) return;
-    if (classType->IsCpp()) return;
+    if (!ClassType() || !gen || !out) return;
+    if (ClassType()->IsCpp()) return;
     if (!WritesC(gen) && !AddressKnown()) return;
     if (mode == 2) {
-        if (classType->Destructor(false)) classType->EmitDestroyVariable(gen, out, this);
+        if (ClassType()->Destructor(false)) ClassType()->EmitDestroyVariable(gen, out, this);
         return;
     }
     const VarRareFields& r = rareVar.Read();
     if (r.constructor) {
-        classType->EmitConstructorCall(gen, out, this, static_cast<Method*>(r.constructor),
-                                       r.constructorArgs, 0);
+        ClassType()->EmitConstructorCall(gen, out, this, static_cast<Method*>(r.constructor),
+                                         r.constructorArgs, 0);
         return;
     }
     if (r.elementConstructors) {
@@ -240,18 +240,18 @@ void Variable::EmitConstruction(CodeGen* gen, Code* out, int32_t mode) {
             ThrowInternal("unexpected constructor data");
         const int32_t given = r.elementConstructors->Count();
         for (int32_t i = 0; i < given; i++)
-            classType->EmitConstructorCall(
+            ClassType()->EmitConstructorCall(
                 gen, out, this, static_cast<Method*>(r.elementConstructors->GetAt(i)),
                 static_cast<ExprList*>(r.elementArgs->GetAt(i)), static_cast<uint32_t>(i));
-        classType->EmitConstruct(gen, out, this, static_cast<uint32_t>(given));
+        ClassType()->EmitConstruct(gen, out, this, static_cast<uint32_t>(given));
         return;
     }
-    if (!IsBased()) classType->EmitConstruct(gen, out, this, 0);
+    if (!IsBased()) ClassType()->EmitConstruct(gen, out, this, 0);
 }
 
 // The table pointers, then the constructors, unless a statement constructs the object.
 void Variable::EmitObjectSetUp(CodeGen* gen, Code* out, int32_t mode) {
     if (IsBased() || !IsReferenced()) return;
-    classType->EmitVtblInitCall(gen, out, this);
-    if (!initStatement) EmitConstruction(gen, out, mode);
+    ClassType()->EmitVtblInitCall(gen, out, this);
+    if (!InitStatement()) EmitConstruction(gen, out, mode);
 }

@@ -18,11 +18,11 @@ Symbol* Variable::FindMember(const QualName& path, int32_t& position) {
     for (Variable* v = this; position < path.Count(); position++) {
         if (!v) return found;
         // A type given by name is known once the variable is checked.
-        if (!v->memberTable && !v->CheckDone()) v->Check();
+        if (!v->MemberTable() && !v->CheckDone()) v->Check();
         if (v->dataType != DtypeStruct && v->dataType != DtypeClass) return found;
-        found = v->memberTable ? v->memberTable->Lookup(path.Part(position), 0) : nullptr;
+        found = v->MemberTable() ? v->MemberTable()->Lookup(path.Part(position), 0) : nullptr;
         // The special methods too: a call through the object names them.
-        if (!found && v->classType) found = v->classType->Find(path.Part(position));
+        if (!found && v->ClassType()) found = v->ClassType()->Find(path.Part(position));
         if (found && found->Kind() == SymClassMember) found = nullptr;
         if (!found) return nullptr;
         v = AsVariable(found);
@@ -35,7 +35,7 @@ Symbol* Variable::FindMember(const QualName& path, int32_t& position) {
 // counts two, so that the structure's helpers build, release and assign it.
 uint32_t Variable::CountInitMembers(Variable* root) {
     uint32_t count = 0;
-    for (Symbol* s = memberTable ? memberTable->Head() : nullptr; s; s = s->NextInTable()) {
+    for (Symbol* s = MemberTable() ? MemberTable()->Head() : nullptr; s; s = s->NextInTable()) {
         auto* member = AsVariable(s);
         if (!member) continue;
         if (member->DataType() == DtypeClass) {
@@ -67,9 +67,9 @@ uint32_t Variable::CountInitMembers(Variable* root) {
 // (the helpers and in-place set-ups reach RAM only), and their String stores carry the
 // capacity themselves.
 void Variable::EmitMemberOps(CodeGen* gen, Code* out, int32_t mode) {
-    if (!memberTable || !gen || !out || IsIndirect() || DataMemory(this) != SymVariable) return;
-    if (stringMemberCount <= 1 && !classType) {
-        for (Symbol* s = memberTable->Head(); s; s = s->NextInTable()) {
+    if (!MemberTable() || !gen || !out || IsIndirect() || DataMemory(this) != SymVariable) return;
+    if (stringMemberCount <= 1 && !ClassType()) {
+        for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable()) {
             // A reference member is set where the program points it, as a plain one is.
             if (s->Kind() == SymProcedure || (s->Flags() & VarByRef)) continue;
             if (mode == 0)
@@ -81,9 +81,9 @@ void Variable::EmitMemberOps(CodeGen* gen, Code* out, int32_t mode) {
         }
         return;
     }
-    if (!structType || !IsReferenced()) return;
+    if (!StructType() || !IsReferenced()) return;
     const bool release = mode == 2;
-    if (!(structType->Needs() & (release ? NeedsCleanup : NeedsInit))) return;
+    if (!(StructType()->Needs() & (release ? NeedsCleanup : NeedsInit))) return;
     if (WritesC(gen)) {
         Code address(CodeTypeC);
         Emit(gen, &address, true);
@@ -126,9 +126,9 @@ Procedure* Variable::EmitStructCall(CodeGen* gen, Code* out, int32_t kind, const
                                     bool single) {
     const bool array = !single && ElementCount() > 1;
     StructHelperProc* helper = nullptr;
-    if (structType && kind == StructHelperInit) helper = structType->InitProc(gen, array);
-    if (structType && kind == StructHelperDelete) helper = structType->DeleteProc(gen, array);
-    if (structType && kind == StructHelperAssign) helper = structType->AssignProc(gen, array);
+    if (StructType() && kind == StructHelperInit) helper = StructType()->InitProc(gen, array);
+    if (StructType() && kind == StructHelperDelete) helper = StructType()->DeleteProc(gen, array);
+    if (StructType() && kind == StructHelperAssign) helper = StructType()->AssignProc(gen, array);
     if (!helper) ThrowInternal("missing structure information");
     helper->MarkUsed();
     if (WritesC(gen)) {

@@ -27,9 +27,9 @@ void Variable::EmitValue(CodeGen* gen, Code* out, int32_t wantedType) {
 // C they are part of the definition.
 void Variable::EmitInit(CodeGen* gen, Code* out) {
     if (storageClass != StorageStatic || (flags & VarByRef)) return;
-    if (classType && dataType == DtypeClass)
+    if (ClassType() && dataType == DtypeClass)
         EmitObjectSetUp(gen, out, 0);
-    else if (memberTable)
+    else if (MemberTable())
         EmitMemberOps(gen, out, 0);
     else
         EmitInitialValues(gen, out);
@@ -43,11 +43,11 @@ void Variable::EmitInitialValues(CodeGen* gen, Code* out) {
 // values.
 void Variable::EmitClear(CodeGen* gen, Code* out) {
     if (storageClass != StorageFrame || !gen || !out) return;
-    if (!(flags & VarByRef) && classType && dataType == DtypeClass) {
+    if (!(flags & VarByRef) && ClassType() && dataType == DtypeClass) {
         EmitObjectSetUp(gen, out, 1);
         return;
     }
-    if (!(flags & VarByRef) && memberTable) {
+    if (!(flags & VarByRef) && MemberTable()) {
         EmitMemberOps(gen, out, 1);
         return;
     }
@@ -75,11 +75,11 @@ void Variable::EmitClear(CodeGen* gen, Code* out) {
 // object its initialization statement constructed is destroyed by the block's unwinding.
 void Variable::EmitDestroy(CodeGen* gen, Code* out) {
     if (storageClass != StorageFrame || (flags & VarByRef)) return;
-    if (classType && dataType == DtypeClass) {
-        if (!initStatement && !IsBased() && IsReferenced()) EmitConstruction(gen, out, 2);
+    if (ClassType() && dataType == DtypeClass) {
+        if (!InitStatement() && !IsBased() && IsReferenced()) EmitConstruction(gen, out, 2);
         return;
     }
-    if (memberTable) EmitMemberOps(gen, out, 2);
+    if (MemberTable()) EmitMemberOps(gen, out, 2);
 }
 
 // ---- Hooks of the other variable classes ----
@@ -122,9 +122,10 @@ void Variable::InitValue(CodeGen* gen, Code* out, Expression* value, uint32_t el
 
 void Variable::Initializer(CodeGen* gen, Code* out, ObjPtrList* values) {
     const bool cOutput = gen->IsC();
-    if (cOutput && classType && dataType == DtypeClass) {
+    if (cOutput && ClassType() && dataType == DtypeClass) {
         // A C++ object is constructed by its definition; other objects by constructor calls.
-        if (classType->IsCpp() && !dimensionCount) classType->WriteStaticInit(gen, out, this, 0);
+        if (ClassType()->IsCpp() && !dimensionCount)
+            ClassType()->WriteStaticInit(gen, out, this, 0);
         return;
     }
     if (values && values->Count() && cOutput) {

@@ -243,7 +243,7 @@ int32_t Parameter::CheckPassing() {
 int32_t Parameter::CheckDefault() {
     if (!defaultValue || defaultReported) return 0;
     defaultValue->SetDataType(dataType);
-    if (typeName) defaultValue->SetTypeName(typeName);
+    if (TypeName()) defaultValue->SetTypeName(TypeName());
     return defaultValue->Check();
 }
 
@@ -257,10 +257,10 @@ char* Parameter::Describe(bool names, bool defaults) const {
     };
     if (arrayParam) append("()", "");
     if (names) append(" ", "");
-    const bool userType = dataType == DtypeEnum || dataType == DtypeStruct ||
-                          dataType == DtypeClass || dataType == DtypeUserType;
-    const char* typeText =
-        userType ? (typeName ? typeName : UnknownUserTypeText(dataType)) : ::DataTypeName(dataType);
+    const bool named = dataType == DtypeEnum || dataType == DtypeStruct || dataType == DtypeClass ||
+                       dataType == DtypeUserType;
+    const char* typeText = named ? (TypeName() ? TypeName() : UnknownUserTypeText(dataType))
+                                 : ::DataTypeName(dataType);
     append("as ", typeText);
     if (!defaults || !defaultValue) return text;
     ExprTerm* term = defaultValue->GetValue();
@@ -381,7 +381,7 @@ int32_t ReturnValue::MakeCLocal() {
     if (IsPrivate()) localFlags |= SymPrivate;
     cLocal = static_cast<Variable*>(module->NewVariable(Name(), dataType, nullptr, localFlags));
     cLocal->SetBlock(block);
-    if (typeName) cLocal->SetTypeName(typeName);
+    if (TypeName()) cLocal->SetTypeName(TypeName());
     const int32_t errors = cLocal->Check();
     cLocal->MarkUsed();
     cLocal->SetCPrefix("vr_", false);

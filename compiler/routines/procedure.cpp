@@ -86,12 +86,14 @@ Procedure::~Procedure() {
         }
     }
     if (!returnValueInTable) delete returnValue;
-    delete constResult;
     for (VarRefSym* record : varRefs) delete record;
-    delete argVersionTable;
-    std::free(aliasName);
-    delete baseExpr;
-    std::free(signature);
+    if (RareParts* parts = rareParts.Get()) {
+        delete parts->constResult;
+        delete parts->argVersionTable;
+        std::free(parts->aliasName);
+        delete parts->baseExpr;
+        std::free(parts->signature);
+    }
     RareLists* lists = rareLists.Get();
     if (!lists) return;
     for (int32_t i = 0; i < lists->labelFixups.Count(); i++)
@@ -137,18 +139,21 @@ void Procedure::SetTask(bool on) {
 }
 
 void Procedure::SetAlias(const char* text, bool copy) {
-    std::free(aliasName);
-    aliasName = nullptr;
+    if (RareParts* parts = rareParts.Get()) {
+        std::free(parts->aliasName);
+        parts->aliasName = nullptr;
+    }
     if (!text || !*text) {
         if (!copy) std::free(const_cast<char*>(text));
         return;
     }
-    aliasName = copy ? StrDupN(text) : const_cast<char*>(text);
+    rareParts.Own().aliasName = copy ? StrDupN(text) : const_cast<char*>(text);
 }
 
 void Procedure::SetBaseExpression(Expression* expression) {
-    if (baseExpr != expression) delete baseExpr;
-    baseExpr = expression;
+    Expression* before = BaseExpression();
+    if (before != expression) delete before;
+    rareParts.Set(&RareParts::baseExpr, expression);
     if (!expression) {
         flags &= ~ProcBased;
         return;
@@ -463,7 +468,7 @@ void Procedure::NoteStrTemps(int32_t count) {
 void Procedure::MarkUsed() {
     if (marking) return;
     marking = true;
-    if (baseExpr) baseExpr->AddRefs(true, block);
+    if (Expression* base = BaseExpression()) base->AddRefs(true, block);
     for (int32_t i = 0; i < calls.Count(); i++) static_cast<Procedure*>(calls.GetAt(i))->MarkUsed();
     marking = false;
     Symbol::MarkUsed();
@@ -472,7 +477,7 @@ void Procedure::MarkUsed() {
 void Procedure::MarkUnused() {
     if (marking) return;
     marking = true;
-    if (baseExpr) baseExpr->ReleaseRefs();
+    if (Expression* base = BaseExpression()) base->ReleaseRefs();
     for (int32_t i = 0; i < calls.Count(); i++)
         static_cast<Procedure*>(calls.GetAt(i))->MarkUnused();
     marking = false;
@@ -536,7 +541,7 @@ int32_t Procedure::CheckAfterParse() { return body ? body->CheckAfterParse() : 0
 
 // ---- Answers of the procedure operations ----
 
-bool Procedure::IsBased() const { return baseExpr != nullptr; }
+bool Procedure::IsBased() const { return BaseExpression() != nullptr; }
 Procedure* Procedure::Self() { return this; }
 bool Procedure::StrArgsNeedTemps() const { return !IsCCodeType(CodeGenKind()); }
 int32_t Procedure::ReturnDataType() const { return dataType; }
@@ -545,10 +550,13 @@ int32_t Procedure::ReturnTypeFor(ExprList*) {
 }
 
 ExprTerm* Procedure::Evaluate(int32_t, ExprList*, int32_t, int32_t) {
+    ExprTerm* constResult = ConstResult();
     return constResult ? new ExprTerm(*constResult) : nullptr;
 }
 
-bool Procedure::CanEvaluate(int32_t, ExprList*, int32_t, int32_t) { return constResult != nullptr; }
+bool Procedure::CanEvaluate(int32_t, ExprList*, int32_t, int32_t) {
+    return ConstResult() != nullptr;
+}
 
 bool Procedure::ReturnUsableIn(int32_t mode) const {
     if (dataType == DtypeSub) return false;
@@ -589,7 +597,7 @@ Symbol* Procedure::ResultUserType(ExprTerm*) const {
 }
 
 int32_t Procedure::InlineFrameOffset() const {
-    return (flags & ProcInline) ? inlineFrameOffset : 0;
+    return (flags & ProcInline) ? rareParts.Read().inlineFrameOffset : 0;
 }
 
 // ---- Resolve ----
@@ -761,8 +769,8 @@ int32_t Procedure::CheckDeclaredBody() {
     }
     flags &= ~ProcInline;
     if (flags & ProcBased) {
-        if (baseExpr) errors += CheckBaseExpression();
-        if (!errors && baseExpr) FileTableTargets();
+        if (BaseExpression()) errors += CheckBaseExpression();
+        if (!errors && BaseExpression()) FileTableTargets();
         flags &= ~ProcDeclared;
     }
     return errors;
@@ -780,6 +788,7 @@ bool LeadsTo(Expression* expression, Procedure* target, int32_t depth) {
 }  // namespace
 
 int32_t Procedure::CheckBaseExpression() {
+    Expression* baseExpr = BaseExpression();
     int32_t errors = baseExpr->InferType(0) + baseExpr->Check(ArgValue, 0);
     baseExpr->MarkUsage(ArgValue);
     const int32_t type = baseExpr->DataType();
@@ -882,9 +891,9 @@ uint8_t Procedure::FlowPass(int16_t n) {
         inlineRecursion = true;
         return 1;
     }
-    if (baseExpr) {
+    if (Expression* baseExpr = BaseExpression()) {
         baseExpr->InferType(0);
-        if (n == 0) baseExpr = SimplifyExpr(baseExpr, baseExpr->DataType());
+        if (n == 0) rareParts.Own().baseExpr = SimplifyExpr(baseExpr, baseExpr->DataType());
     }
     uint8_t result = 1;
     if (body) {
@@ -913,13 +922,15 @@ void Procedure::FlowReturnValue(int16_t n) {
     if (!version) return;
     if (n == 0) version->AddRef();
     if (n != 0 && n != 3) return;
-    delete constResult;
-    constResult = nullptr;
+    if (RareParts* parts = rareParts.Get()) {
+        delete parts->constResult;
+        parts->constResult = nullptr;
+    }
     if (version->State() == VersionUndefined || (flags & ProcNoInline) || !body ||
         body->CountStatements() != 1 || !returnValue->AssignedOnce())
         return;
     if (ExprTerm* value = version->ConstValue(this))
-        constResult = static_cast<ExprTerm*>(value->Clone(false));
+        rareParts.Own().constResult = static_cast<ExprTerm*>(value->Clone(false));
 }
 
 // ---- Value tracking across calls ----
@@ -1011,6 +1022,7 @@ VarVersion* Procedure::NewVersionForArg(ExprTerm* term, bool unknown) {
     Block* scope = term->GetBlock();
     VarVersion* version = scope ? scope->NewVersion(variable, false) : VersionOf(variable, 0);
     if (!version) return nullptr;
+    SymTab*& argVersionTable = rareParts.Own().argVersionTable;
     if (!argVersionTable) argVersionTable = new SymTab(body, SymTabLocal);
     OwnedStr key(QualifiedVarName(variable));
     if (!argVersionTable->Lookup(key.get(), 0)) {
@@ -1026,8 +1038,10 @@ VarVersion* Procedure::NewVersionForArg(ExprTerm* term, bool unknown) {
 }
 
 SymTab* Procedure::TakeCallVersions() {
-    SymTab* taken = argVersionTable;
-    argVersionTable = nullptr;
+    RareParts* parts = rareParts.Get();
+    if (!parts) return nullptr;
+    SymTab* taken = parts->argVersionTable;
+    parts->argVersionTable = nullptr;
     return taken;
 }
 

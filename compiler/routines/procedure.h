@@ -215,14 +215,16 @@ public:
     void SetTask(bool on);
     bool IsTask() const { return (flags & ProcTask) != 0; }
     void SetAlias(const char* text, bool copy);
-    const char* AliasName() const { return aliasName; }
+    const char* AliasName() const { return rareParts.Read().aliasName; }
     void SetBaseExpression(Expression* expression);
-    Expression* BaseExpression() const { return baseExpr; }
-    void SetCallSiteBase(Expression* expression) { callSiteBaseExpr = expression; }
+    Expression* BaseExpression() const { return rareParts.Read().baseExpr; }
+    void SetCallSiteBase(Expression* expression) {
+        rareParts.Set(&RareParts::callSiteBaseExpr, expression);
+    }
     // The object a call statement calls a method through (nothing for a procedure).
     virtual void SetCallObject(Expression*) {}
     virtual void NoteCallName(const char*) {}
-    Expression* CallSiteBase() const { return callSiteBaseExpr; }
+    Expression* CallSiteBase() const { return rareParts.Read().callSiteBaseExpr; }
     Parameter* AddParameter(const char* name, int32_t dataType, int32_t passing, bool isArray,
                             Expression* defaultValue, bool atFront = false);
     bool AttachParameter(Parameter* parameter, bool atFront);
@@ -340,9 +342,11 @@ public:
     // Parameters and the result of an Inline procedure lie 4 bytes higher than a call
     // would put them: its frame has no call overhead.
     uint32_t InlineParamShift() const { return (flags & ProcInline) ? 4 : 0; }
-    void SetInlineFrameOffset(int32_t value) { inlineFrameOffset = value; }
-    void SetNativeStackSize(int32_t value) { nativeStackSize = value; }
-    int32_t NativeStackSize() const { return nativeStackSize; }
+    void SetInlineFrameOffset(int32_t value) {
+        rareParts.Set(&RareParts::inlineFrameOffset, value);
+    }
+    void SetNativeStackSize(int32_t value) { rareParts.Own().nativeStackSize = value; }
+    int32_t NativeStackSize() const { return rareParts.Read().nativeStackSize; }
 
     // Fields.
     ProcBlock* Body() const { return body; }
@@ -368,12 +372,12 @@ public:
     const ObjPtrList& Calls() const { return calls; }
     const ObjPtrList& CallTargetLists() const { return rareLists.Read().callTargetLists; }
     const ObjPtrList& PrivateRefs() const { return rareLists.Read().privateRefs; }
-    const ValList& ExitJumps() const { return exitJumps; }
+    const ValList& ExitJumps() const { return rareLists.Read().exitJumps; }
     // The callers and the callees in the map's order.
     const std::vector<Procedure*>& Callers();
     const std::vector<Procedure*>& Callees();
-    SymTab* ArgVersionTable() const { return argVersionTable; }
-    ExprTerm* ConstResult() const { return constResult; }
+    SymTab* ArgVersionTable() const { return rareParts.Read().argVersionTable; }
+    ExprTerm* ConstResult() const { return rareParts.Read().constResult; }
 
 protected:
     // The record of a non-local variable by its qualified name, or null.
@@ -444,21 +448,32 @@ protected:
         StringList linkSyms;
         ObjPtrList callTargetLists;
         ObjPtrList privateRefs;
+        // The jumps of Exit statements to the end of the body.
+        ValList exitJumps;
+    };
+    // Parts that few procedures have: an alias (declared and C routines), a base (Based
+    // procedures), the signature (overloads and methods), a constant result, the argument
+    // versions of a call, the frame of an Inline procedure and the stack of a task; the
+    // record is made when the first is set.
+    struct RareParts {
+        char* aliasName = nullptr;
+        char* signature = nullptr;
+        Expression* baseExpr = nullptr;
+        Expression* callSiteBaseExpr = nullptr;
+        ExprTerm* constResult = nullptr;
+        SymTab* argVersionTable = nullptr;
+        int32_t inlineFrameOffset = 0;
+        int32_t nativeStackSize = 50;
     };
 
     Code code;
     OnDemand<RareLists> rareLists;
+    OnDemand<RareParts> rareParts;
     Parameter* params = nullptr;
-    char* aliasName = nullptr;
-    char* signature = nullptr;
-    Expression* baseExpr = nullptr;
-    Expression* callSiteBaseExpr = nullptr;
     ReturnValue* returnValue = nullptr;
-    ExprTerm* constResult = nullptr;
     ProcBlock* body = nullptr;
     Block* currentBlock = nullptr;
     Statement* endStatement = nullptr;
-    SymTab* argVersionTable = nullptr;
     // Made by the first call linked to or from the procedure.
     struct CallLists {
         CallList callers;
@@ -477,8 +492,6 @@ protected:
     int32_t paramBytes = 0;
     int32_t localSpace = 0;
     int32_t bodyStackUse = 0;
-    int32_t nativeStackSize = 50;
-    int32_t inlineFrameOffset = 0;
     int32_t strTempsNeeded = 0;
     int32_t strTempBase = 0;
     int32_t strTempsInUse = 0;
@@ -504,5 +517,4 @@ protected:
     bool marking : 1 = false;
     StmtList statements;
     ObjPtrList calls;
-    ValList exitJumps;
 };

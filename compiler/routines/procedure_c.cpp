@@ -29,6 +29,7 @@ constexpr uint32_t BodyDefinitionFlags = DefDefinition | DefWithTypes;
 void Procedure::EmitCName(CodeGen* gen, Code* out, uint32_t) {
     if (!out) return;
     if (flags & ProcDeclared) {
+        const char* aliasName = AliasName();
         if (aliasName && *aliasName) {
             const char* text = aliasName[0] == '@' ? aliasName + 1 : aliasName;
             out->AppendBytes(text, static_cast<uint32_t>(std::strcspn(text, "(")));
@@ -164,6 +165,7 @@ void Procedure::WriteDefinitionHead(CodeGen* gen, Code* out, const char* nameTex
 // A Declared routine's alias may be a whole C prototype: "name(type, type".
 void Procedure::WritePrototype(CodeGen* gen, Code* out, int32_t mode) {
     const auto headMode = static_cast<uint32_t>(mode);
+    const char* aliasName = AliasName();
     if ((flags & ProcDeclared) && aliasName && *aliasName) {
         if (aliasName[0] == '@') return;
         if (std::strchr(aliasName, '(') && (headMode & CHeadPrototype)) {

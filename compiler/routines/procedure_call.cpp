@@ -141,7 +141,7 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
         EmitCallArgs(gen, type, args, out, &strTemps, argsNeeded);
     }
     Expression* base =
-        (flags & ProcBased) ? (callSiteBaseExpr ? callSiteBaseExpr : baseExpr) : nullptr;
+        (flags & ProcBased) ? (CallSiteBase() ? CallSiteBase() : BaseExpression()) : nullptr;
     if (makeCall && base && cOutput) {
         EmitCIndirectCall(gen, out, base, object, args, caller, atLine);
     } else if (makeCall && base) {

@@ -94,6 +94,7 @@ char* Procedure::Describe(bool names, bool defaults) {
 }
 
 const char* Procedure::GetSignature() {
+    char*& signature = rareParts.Own().signature;
     if (!signature) signature = Describe(false, false);
     return signature;
 }
@@ -568,7 +569,7 @@ int32_t Procedure::ArgUsageCount(ExprList* args, ExprList*) {
 // reach each address the table holds: the table becomes the procedure's call targets.
 // A method's list is kept by its module too, where the calls look for it.
 void Procedure::FileTableTargets() {
-    ExprTerm* term = AsTerm(baseExpr);
+    ExprTerm* term = AsTerm(BaseExpression());
     Symbol* table = term ? term->GetSymbol() : nullptr;
     Module* module = GetModule();
     if (!table || !module || !IsInitializedProgMem(table)) return;

@@ -81,7 +81,7 @@ void Procedure::LayoutLocals(StorageAllocator* allocator, CodeGen* gen) {
 // have pushed them; a caller that is Inline itself has its own frame inside its caller's.
 void Procedure::PlaceInlineFrame(Procedure* caller, Statement* statement, Code* out) {
     if (!(flags & ProcInline) || !caller) {
-        inlineFrameOffset = 0;
+        SetInlineFrameOffset(0);
         return;
     }
     int32_t pending = 0;
@@ -91,8 +91,8 @@ void Procedure::PlaceInlineFrame(Procedure* caller, Statement* statement, Code* 
         if (out->Size() > start)
             pending = statement->RangeStackUse(out, start, out->Size() - start, peak, nullptr);
     }
-    inlineFrameOffset = caller->InlineFrameOffset() + caller->localSpace + pending + paramBytes +
-                        ReturnValueSpace(nullptr);
+    SetInlineFrameOffset(caller->InlineFrameOffset() + caller->localSpace + pending + paramBytes +
+                         ReturnValueSpace(nullptr));
 }
 
 int32_t Procedure::ReturnValueSpace(Code* out) {
@@ -225,6 +225,7 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
         if (paramBytes + localSpace != 0) out->EmitAddConst(-(paramBytes + localSpace));
     } else {
         codeSize = out->Size() - codeStart;
+        const ValList& exitJumps = ExitJumps();
         for (int32_t i = 0; i < exitJumps.Count(); i++) {
             const auto at = static_cast<uint32_t>(exitJumps.GetAt(i));
             code.PutWord(at + 1, codeSize - at - 3);
@@ -258,7 +259,9 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
 void Procedure::EmitPrologue(CodeGen*, Code*) {}
 void Procedure::EmitEpilogue(CodeGen*, Code*) {}
 
-void Procedure::AddExitJump(uint32_t offset) { exitJumps.Add(static_cast<int32_t>(offset)); }
+void Procedure::AddExitJump(uint32_t offset) {
+    rareLists.Own().exitJumps.Add(static_cast<int32_t>(offset));
+}
 
 // ---- Stack use ----
 
@@ -299,7 +302,7 @@ int32_t Procedure::StackFrame(int32_t* frameBase) {
 // with the task's own frame and the task record.
 int32_t Procedure::TaskStackNeed(bool, bool* uncertain) {
     const int32_t kind = CodeGenKind();
-    const int32_t need = IsCCodeType(kind) ? nativeStackSize + 12 : StackUse(true) + 14;
+    const int32_t need = IsCCodeType(kind) ? NativeStackSize() + 12 : StackUse(true) + 14;
     if (uncertain) *uncertain = stackUncertain;
     return need;
 }
@@ -307,7 +310,7 @@ int32_t Procedure::TaskStackNeed(bool, bool* uncertain) {
 int32_t Procedure::TaskStackSize(bool withModule) { return TaskStackNeed(withModule, nullptr); }
 
 void Procedure::SetTaskStackSize(int32_t size, bool uncertain) {
-    nativeStackSize = size;
+    SetNativeStackSize(size);
     stackUncertain = uncertain;
     UpdateStackSizeConst(size);
 }

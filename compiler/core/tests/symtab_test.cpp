@@ -175,28 +175,38 @@ TEST(SymTab, RemoveForgetsCaseSensitiveEntries) {
 }
 
 // Names that differ in case alone share one folded key: a lookup finds the entry its
-// own rule accepts, also after the first of them has left the table.
+// own rule accepts, also after the first of them has left the table. A table of few
+// entries walks them and a larger one keeps an index: both answer alike.
 TEST(SymTab, NamesDifferingInCaseAlone) {
-    SymTab table(nullptr, SymTabLocal);
-    auto* exact = new Symbol("Count", 2, SymCaseSensitive);
-    ASSERT_TRUE(table.InsertAt(exact, true));
-    auto* folded = new Symbol("count", true);
-    ASSERT_TRUE(table.InsertAt(folded, true));
-    auto* upper = new Symbol("COUNT", 2, SymCaseSensitive);
-    ASSERT_TRUE(table.InsertAt(upper, true));
-    struct Case {
-        const char* text;
-        Symbol* found;
-    } cases[] = {{"COUNT", upper}, {"Count", exact}, {"count", folded}, {"cOUNT", folded}};
-    for (const Case& c : cases) EXPECT_EQ(table.Lookup(c.text), c.found) << c.text;
-    EXPECT_TRUE(table.Remove("COUNT"));
-    EXPECT_EQ(table.Lookup("COUNT"), folded);
-    EXPECT_EQ(table.Lookup("Count"), exact);
-    EXPECT_TRUE(table.Remove("Count"));
-    EXPECT_EQ(table.Lookup("Count"), folded);
-    EXPECT_TRUE(table.Remove("COUNT"));
-    EXPECT_EQ(table.Lookup("count"), nullptr);
-    EXPECT_EQ(table.Count(), 0);
+    for (int fillers : {0, 20}) {
+        SymTab table(nullptr, SymTabLocal);
+        for (int i = 0; i < fillers; i++)
+            ASSERT_TRUE(table.Add(new Symbol(("c" + std::to_string(i)).c_str(), true)));
+        auto* exact = new Symbol("Count", 2, SymCaseSensitive);
+        ASSERT_TRUE(table.InsertAt(exact, true));
+        auto* folded = new Symbol("count", true);
+        ASSERT_TRUE(table.InsertAt(folded, true));
+        auto* upper = new Symbol("COUNT", 2, SymCaseSensitive);
+        ASSERT_TRUE(table.InsertAt(upper, true));
+        // Names alike to the byte: the one entered first answers.
+        auto* again = new Symbol("count", true);
+        ASSERT_TRUE(table.InsertAt(again, true));
+        struct Case {
+            const char* text;
+            Symbol* found;
+        } cases[] = {{"COUNT", upper}, {"Count", exact}, {"count", folded}, {"cOUNT", folded}};
+        for (const Case& c : cases) EXPECT_EQ(table.Lookup(c.text), c.found) << c.text;
+        EXPECT_TRUE(table.Remove("COUNT"));
+        EXPECT_EQ(table.Lookup("COUNT"), folded);
+        EXPECT_EQ(table.Lookup("Count"), exact);
+        EXPECT_TRUE(table.Remove("Count"));
+        EXPECT_EQ(table.Lookup("Count"), folded);
+        EXPECT_TRUE(table.Remove("COUNT"));
+        EXPECT_EQ(table.Lookup("count"), again) << fillers;
+        EXPECT_TRUE(table.Remove("count"));
+        EXPECT_EQ(table.Lookup("count"), nullptr);
+        EXPECT_EQ(table.Count(), fillers);
+    }
 }
 
 // A table made case-sensitive after its entries were entered finds them by exact names.

@@ -55,6 +55,9 @@ Block::~Block() {
         delete s;
         s = following;
     }
+}
+
+Block::FlowExtras::~FlowExtras() {
     delete exitPoints;
     delete initialisedObjects;
 }
@@ -300,6 +303,7 @@ void Block::EmitSymbolCleanup(CodeGen* gen, Code* out) {
 
 // Objects are destroyed in the reverse order of their initialisation.
 void Block::EmitUnwind(CodeGen* gen, Code* out) {
+    const StmtList* initialisedObjects = flowExtras.Read().initialisedObjects;
     if (!initialisedObjects) return;
     for (int32_t i = initialisedObjects->Count() - 1; i >= 0; i--)
         initialisedObjects->At(i)->EmitUnwind(gen, out);
@@ -315,7 +319,7 @@ bool Block::IsExecutable() const {
 
 // The entry code, the statements and the exit code run in this order.
 // The first message of any part stays.
-void Block::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
+StackFigures Block::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
     const char* reported = nullptr;
     int32_t depth = startDepth;
     int32_t peak = startDepth;
@@ -336,16 +340,16 @@ void Block::ComputeStackUse(Code* code, const char** message, int32_t startDepth
     depth += initJumpEffect;
     for (Statement* s = first; s; s = s->Next()) {
         const char* note = nullptr;
-        s->ComputeStackUse(code, &note, depth);
+        const StackFigures figures = s->ComputeStackUse(code, &note, depth);
         if (!reported) reported = note;
-        peak = std::max(peak, s->StackPeak());
-        depth += s->StackDelta();
+        peak = std::max(peak, figures.peak);
+        depth += figures.delta;
     }
     addRange(cleanupStart, cleanupSize);
     if (message) *message = reported;
-    stackDelta = depth - startDepth;
-    stackPeak = peak;
-    stackPeakRelative = peak - startDepth;
+    const StackFigures figures{depth - startDepth, peak};
+    KeepStackFigures(figures);
+    return figures;
 }
 
 uint32_t Block::LayoutTemps(uint32_t base) {
@@ -766,35 +770,42 @@ void Block::InsertStatementBefore(Statement* existing, Statement* statement, uin
 
 Statement* Block::FindActiveWith(bool outward) const {
     for (const Block* b = this; b; b = b->parent) {
-        if (b->activeWith || !outward || b->BlockType() == BlockModule) return b->activeWith;
+        Statement* with = b->HasActiveWith();
+        if (with || !outward || b->BlockType() == BlockModule) return with;
     }
     return nullptr;
 }
 
 void Block::AddExitEnd(Statement* statement) {
     if (!statement) return;
+    StmtList*& exitPoints = flowExtras.Own().exitPoints;
     if (!exitPoints) exitPoints = new StmtList;
     exitPoints->Add(statement, false);
 }
 
 void Block::AddVarInit(Statement* statement) {
     if (!statement) return;
+    StmtList*& initialisedObjects = flowExtras.Own().initialisedObjects;
     if (!initialisedObjects) initialisedObjects = new StmtList;
     initialisedObjects->Add(statement, false);
 }
 
 void Block::CountLabelRef(bool add, bool own) {
-    auto step = [add](uint32_t& n) { n = add ? n + 1 : n ? n - 1 : 0; };
+    auto step = [add](Block* b, uint32_t FlowExtras::*count) {
+        const uint32_t n = b->flowExtras.Read().*count;
+        b->flowExtras.Set(count, add ? n + 1 : n ? n - 1 : 0);
+    };
     if (own) {
-        step(labelRefsOwn);
+        step(this, &FlowExtras::labelRefsOwn);
         return;
     }
     for (Block* b = this; b && b->BlockType() != BlockModule; b = b->parent)
-        step(b->labelRefsNested);
+        step(b, &FlowExtras::labelRefsNested);
 }
 
 bool Block::HasLabelRefs(bool own) const {
-    return own ? labelRefsOwn != 0 : labelRefsOwn != 0 || labelRefsNested != 0;
+    const FlowExtras& counts = flowExtras.Read();
+    return own ? counts.labelRefsOwn != 0 : counts.labelRefsOwn != 0 || counts.labelRefsNested != 0;
 }
 
 bool Block::HasStatements() const {

@@ -65,7 +65,7 @@ public:
     void EmitUnwind(CodeGen* gen, Code* out) override;
     void EmitLeaveCode(CodeGen* gen, Code* out) override;
     bool IsExecutable() const override;
-    void ComputeStackUse(Code* code, const char** message, int32_t startDepth) override;
+    StackFigures ComputeStackUse(Code* code, const char** message, int32_t startDepth) override;
     uint32_t LayoutTemps(uint32_t base) override;
     void Dump(FILE* file, int32_t indent) override;
     void ListLocals(FILE* file, const char* prefix) override;
@@ -106,9 +106,11 @@ public:
     void InsertStatementBefore(Statement* existing, Statement* statement, uint32_t line);
     Statement* AddEndStatement(int32_t endKind, uint32_t line);
     Statement* FindLoopStatement(int32_t endKind) const;
-    Statement* HasActiveWith() const { return activeWith; }
+    Statement* HasActiveWith() const { return flowExtras.Read().activeWith; }
     Statement* FindActiveWith(bool outward) const;
-    void SetActiveWith(Statement* statement) { activeWith = statement; }
+    void SetActiveWith(Statement* statement) {
+        flowExtras.Set(&FlowExtras::activeWith, statement);
+    }
     void AddExitEnd(Statement* statement);
     void AddVarInit(Statement* statement);
     void CountLabelRef(bool add, bool own);
@@ -161,8 +163,26 @@ protected:
     void AllocateVariable(Variable* variable, StorageAllocator* allocator, bool vmCode,
                           ObjPtrList& packing);
 
-    // The pointers first, then the numbers in pairs, so that no field leaves a gap: a
-    // large program holds tens of thousands of blocks.
+    // What only blocks with a With, an Exit, objects to destroy or Goto targets hold, owned
+    // by the block; kept apart so that the others stay small.
+    struct FlowExtras : public PooledNode {
+        FlowExtras() = default;
+        ~FlowExtras();
+        FlowExtras(const FlowExtras&) = delete;
+        FlowExtras& operator=(const FlowExtras&) = delete;
+
+        Statement* activeWith = nullptr;
+        // The statements that leave the block and the objects it initialises, in order;
+        // made on first use.
+        StmtList* exitPoints = nullptr;
+        StmtList* initialisedObjects = nullptr;
+        uint32_t labelRefsOwn = 0;
+        uint32_t labelRefsNested = 0;
+    };
+
+    // Ordered by size, so that no field leaves a gap (a large program holds tens of
+    // thousands of blocks); the first takes the free bytes at the end of the statement base.
+    int32_t indent = 0;
     SymTab* stringPool = nullptr;
     // The enclosing module, found once: the parent chain never changes, and lookups ask
     // for it on every name.
@@ -173,15 +193,10 @@ protected:
     Statement* last = nullptr;
     SymTab* symbols = nullptr;
     Statement* endStatement = nullptr;
-    Statement* activeWith = nullptr;
     // Both in the program's name store.
     const char* name = nullptr;
     const char* kindName = nullptr;
-    // The statements that leave the block and the objects it initialises, in order;
-    // made on first use.
-    StmtList* exitPoints = nullptr;
-    StmtList* initialisedObjects = nullptr;
-    int32_t indent = 0;
+    OnDemand<FlowExtras> flowExtras;
     uint32_t poolSize = 0;
     uint32_t blockNumber = 0;
     uint32_t frameOffset = 0;
@@ -189,8 +204,6 @@ protected:
     uint32_t initSize = 0;
     uint32_t cleanupStart = 0;
     uint32_t cleanupSize = 0;
-    uint32_t labelRefsOwn = 0;
-    uint32_t labelRefsNested = 0;
     uint32_t nameCounter = 0;
     bool initRecorded = false;
     bool unusedMark = false;

@@ -130,6 +130,8 @@ public:
     virtual void SetCurrentVersion(VarVersion* version);
     virtual void ResetVersion();
     virtual VarVersion* FirstVersion() const;
+    // The variable's own chain of versions.
+    VersionChain* Versions();
     virtual int32_t InitialValueState() const;
     virtual bool AddressTaken() const;
     virtual void SetAddressTaken(bool value);

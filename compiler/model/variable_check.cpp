@@ -88,12 +88,14 @@ VarVersion* Variable::NewVersion(bool pinned) {
     return IsValueTracked() ? versions.Add(this, InitialValueState(), pinned) : nullptr;
 }
 
+// Only a version of the variable's own chain becomes its current one: those name it.
 void Variable::SetCurrentVersion(VarVersion* version) {
-    if (IsValueTracked()) versions.SetCurrent(version);
+    if (IsValueTracked() && version && version->GetVariable() == this) versions.SetCurrent(version);
 }
 
 void Variable::ResetVersion() { versions.Reset(); }
 VarVersion* Variable::FirstVersion() const { return versions.First(); }
+VersionChain* Variable::Versions() { return &versions; }
 
 // ---- Declaration check ----
 

@@ -994,6 +994,14 @@ VarVersion* Procedure::VersionOf(Symbol* variable, int32_t pinned) {
     return record ? record->NewVersion(pinned != 0) : nullptr;
 }
 
+VersionChain* Procedure::VersionChainOf(Symbol* variable) {
+    Variable* tracked = TrackedVariable(variable);
+    if (!tracked) return nullptr;
+    if (IsLocal(tracked)) return tracked->Versions();
+    auto* record = static_cast<VarRefSym*>(GetVarRef(tracked));
+    return record ? record->Shadow() : nullptr;
+}
+
 // A call may read every non-local variable and change it: the version before counts a
 // use, and a new one of unknown value starts at the statement.
 void Procedure::NewVersionsAtCall(Statement* statement, Expression* expression) {

@@ -28,6 +28,7 @@ class SymList;
 class VarRefSym;
 class VarVersion;
 class Variable;
+class VersionChain;
 
 // Procedure bits of the symbol flag word.
 constexpr uint32_t ProcAbstract = 0x20;
@@ -285,6 +286,9 @@ public:
     Symbol* GetVarRef(Symbol* variable);
     VarVersion* CurrentVersion(Symbol* variable);
     VarVersion* VersionOf(Symbol* variable, int32_t n);
+    // The chain that holds the variable's versions here: its own for a local, else the
+    // procedure's.
+    VersionChain* VersionChainOf(Symbol* variable);
     void NewVersionsAtCall(Statement* statement, Expression* expression);
     VarVersion* NewVersionForArg(ExprTerm* term, bool unknown);
     SymTab* TakeCallVersions();

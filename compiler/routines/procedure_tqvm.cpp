@@ -271,9 +271,8 @@ int32_t Procedure::StackUse(bool withFrame) {
     if (!stackBusy && !stackKnown) {
         stackBusy = true;
         const char* message = nullptr;
-        body->ComputeStackUse(&code, &message, 0);
+        bodyStackUse = body->ComputeStackUse(&code, &message, 0).peak;
         if (message) stackUncertain = true;
-        bodyStackUse = body->StackPeak();
         stackKnown = true;
         stackBusy = false;
         UpdateStackSizeConst(TaskStackSize(true));

@@ -65,14 +65,15 @@ private:
     void GenerateObjectFromResult(CodeGen* gen, Code* out, Class* cls, bool special);
     void FlowObjectAssignment(int32_t state);
 
+    // The state of the variable's version before the assignment; first, in the free bytes at
+    // the end of the statement base.
+    int32_t stateBefore = 2;
     uint8_t trackable = 1;
     uint8_t plainTarget = 1;
     uint8_t initialization = 0;
     uint8_t discardValue = 0;
     uint8_t targetHasCall = 0;
     uint8_t leavingReach = 0;
-    // The state of the variable's version before the assignment.
-    int32_t stateBefore = 2;
     uint8_t incrementForm = 0;
     uint8_t decrementForm = 0;
     ExprTerm* target;

@@ -150,9 +150,12 @@ void StmtBlock::AddVersionSyms(SymTab* table) {
 BlockVersion* StmtBlock::AddVersionSym(VarVersion* version) {
     if (versionsClosed || !version || !version->GetVariable()) return nullptr;
     BlockVersion* record = VersionRecordOf(version->GetVariable());
-    if (!record)
-        record = Append(versions, {version->GetVariable(), version->Chain(), version,
-                                   nullptr});
+    if (!record) {
+        Variable* variable = version->GetVariable();
+        Procedure* owner = GetProcedure();
+        VersionChain* chain = owner ? owner->VersionChainOf(variable) : nullptr;
+        record = Append(versions, {variable, chain, version, nullptr});
+    }
     record->version = version;
     return record;
 }

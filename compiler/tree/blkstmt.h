@@ -87,9 +87,10 @@ protected:
     // Pass 3 after the walk: a block without live statements is not in use.
     bool EndPassThree();
 
-    VersionChunk* versions = nullptr;
+    // The flags first: they take the free bytes at the end of the block.
     uint8_t endLabelUsed : 1 = 0;
     uint8_t versionsClosed : 1 = 0;
+    VersionChunk* versions = nullptr;
 };
 
 class StmtMultiPath : public StmtBlock {
@@ -233,11 +234,12 @@ private:
     void EmitClauseBody(CodeGen* gen, Code* out, bool jumpToEnd);
     Statement* EndOfIf() const;
 
+    // Ordered by size, so that no field leaves a gap.
+    int32_t outcome = 2;
     uint8_t negated = 0;
     uint8_t outcomeKnown = 0;
-    Expression* condition;
-    int32_t outcome = 2;
     uint8_t converse = 0;
+    Expression* condition;
 };
 
 // ---- Do, Loop, While ----
@@ -263,10 +265,12 @@ private:
     void CutPaths();
     void GenerateC(CodeGen* gen, Code* out);
 
-    StmtLoop* testStatement = nullptr;
+    // The small fields first, so that no field leaves a gap. The exits are 0 always taken,
+    // 1 never, 2 decided at run time.
     uint8_t hasConditionalTest = 0;
-    int32_t headExit = 2;
-    int32_t endExit = 2;
+    int8_t headExit = 2;
+    int8_t endExit = 2;
+    StmtLoop* testStatement = nullptr;
 };
 
 class StmtWhile : public StmtDo {
@@ -306,11 +310,13 @@ public:
     int32_t Sense() const { return sense; }
 
 private:
-    Expression* condition;
-    int32_t sense;
-    int32_t target;
-    int32_t outcome = 2;
+    // The small fields first: they take the free bytes at the end of the statement base.
+    // One of LoopSense, one of LoopTarget, and the outcome as Outcome gives it.
+    int8_t sense;
+    int8_t target;
+    int8_t outcome = 2;
     uint8_t outcomeKnown = 0;
+    Expression* condition;
 };
 
 // ---- For, Next ----
@@ -508,18 +514,19 @@ private:
     bool EmitValueTest(CodeGen* gen, Code* out, Statement* target, Expression* selector,
                        Expression* value, bool stack);
 
+    // Ordered by size, so that no field leaves a gap.
+    int32_t nonDefaultCases = 0;
+    int32_t valueCount = 0;
     Expression* selection;
     Variable* selectTemp = nullptr;
     Variable* cValueTemp = nullptr;
-    int32_t nonDefaultCases = 0;
-    int32_t valueCount = 0;
-    uint8_t defaultSeen = 0;
     StmtCase* selectedCase = nullptr;
-    uint8_t constantSelection = 0;
-    uint8_t stackMode = 0;
     // The folded case tests, kept from the warnings to the code (null during the flow
     // passes, whose values may still change).
     CaseFolds* caseFolds = nullptr;
+    uint8_t defaultSeen = 0;
+    uint8_t constantSelection = 0;
+    uint8_t stackMode = 0;
 };
 
 class StmtCase : public StmtOnePath {

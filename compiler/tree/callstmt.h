@@ -53,6 +53,11 @@ private:
     int32_t CheckMethodCall(ExprTerm* term);
     void GenerateC(CodeGen* gen, Code* out);
 
+    // The flags first: they take the free bytes at the end of the statement base.
+    uint8_t ownsArgs = 1;
+    uint8_t handled = 0;
+    uint8_t subroutineWording = 0;
+    uint8_t discardResult = 0;
     // In the program's name store, or the bound routine's name.
     const char* name = nullptr;
     Expression* callTerm = nullptr;
@@ -61,12 +66,8 @@ private:
     // The namespace a routine named with it is looked up in.
     Namespace* nameScope = nullptr;
     ExprList* args = nullptr;
-    uint8_t ownsArgs = 1;
     SymTab* callVersions = nullptr;
-    uint8_t handled = 0;
-    uint8_t subroutineWording = 0;
     Expression* addressExpr = nullptr;
-    uint8_t discardResult = 0;
 };
 
 class StmtCallTask : public Statement {

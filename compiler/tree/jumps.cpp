@@ -159,7 +159,8 @@ bool StmtLabel::TargetedFromOutside(Block* scope) const {
 
 // ---- StmtEnd ----
 
-StmtEnd::StmtEnd(Block* block, uint32_t endKind) : Statement(block), endKind(endKind) {}
+StmtEnd::StmtEnd(Block* block, uint32_t endKind)
+    : Statement(block), endKind(static_cast<uint8_t>(endKind)) {}
 
 int32_t StmtEnd::Kind() const { return StmtKindEnd; }
 bool StmtEnd::Continues() const { return endKind != EndHidden; }

@@ -107,7 +107,8 @@ public:
     bool ExitLabelNeeded() const { return exitLabelNeeded != 0; }
 
 private:
-    uint32_t endKind;
+    // One of EndKind.
+    uint8_t endKind;
     uint8_t exitLabelNeeded = 0;
 };
 

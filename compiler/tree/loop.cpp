@@ -112,7 +112,10 @@ void StmtWhile::Dump(FILE* file, int32_t indent) {
 // ---- StmtLoop ----
 
 StmtLoop::StmtLoop(Block* loop, int32_t target, int32_t sense, Expression* condition)
-    : Statement(loop), condition(condition), sense(sense), target(target) {}
+    : Statement(loop),
+      sense(static_cast<int8_t>(sense)),
+      target(static_cast<int8_t>(target)),
+      condition(condition) {}
 
 StmtLoop::~StmtLoop() { delete condition; }
 
@@ -128,7 +131,7 @@ int32_t StmtLoop::OutcomeNow() const {
 
 int32_t StmtLoop::Outcome() {
     if (!outcomeKnown) {
-        outcome = OutcomeNow();
+        outcome = static_cast<int8_t>(OutcomeNow());
         outcomeKnown = 1;
     }
     return outcome;

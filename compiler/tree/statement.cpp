@@ -267,12 +267,23 @@ private:
     Compiler* compiler;
 };
 
-void Statement::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
+StackFigures Statement::ComputeStackUse(Code* code, const char** message, int32_t startDepth) {
     if (message) *message = nullptr;
-    if (code && codeLength != 0)
-        stackDelta =
-            RangeStackUse(code, codeStart, codeLength, stackPeakRelative, message) + heldJumpEffect;
-    stackPeak = stackPeakRelative + startDepth;
+    StackFigures figures{0, startDepth};
+    if (!code || codeLength == 0) return figures;
+    int32_t relativePeak = 0;
+    figures.delta =
+        RangeStackUse(code, codeStart, codeLength, relativePeak, message) + heldJumpEffect;
+    figures.peak += relativePeak;
+    KeepStackFigures(figures);
+    return figures;
+}
+
+// The listing shows the figures of statements with code only.
+void Statement::KeepStackFigures(StackFigures figures) {
+    if (codeLength == 0) return;
+    Compiler* compiler = GetCompiler();
+    if (compiler && (compiler->DiagnosticWord() & DiagStackDepths)) extras.Own().stack = figures;
 }
 
 // Calls count with the stack use of the procedures they reach.
@@ -287,10 +298,6 @@ int32_t Statement::RangeStackUse(Code* code, uint32_t start, uint32_t length, in
     if (uncertain && message) *message = "the stack use of an indirect call is not known";
     return delta;
 }
-
-int32_t Statement::StackDelta() const { return stackDelta; }
-int32_t Statement::StackPeakRelative() const { return stackPeakRelative; }
-int32_t Statement::StackPeak() const { return stackPeak; }
 
 // Temporaries are placed by the data model, which moves them by the base.
 uint32_t Statement::LayoutTemps(uint32_t) {

@@ -50,6 +50,12 @@ enum StmtKind : int32_t {
     StmtKindOther = 20,
 };
 
+// The stack use of a run of code: its change of depth and its deepest point.
+struct StackFigures {
+    int32_t delta = 0;
+    int32_t peak = 0;
+};
+
 class Statement : public PooledNode {
 public:
     explicit Statement(Block* block);
@@ -119,10 +125,9 @@ public:
     void PlaceUnreachable(Code* out);
     virtual void MarkCodeEnd(Code* out);
     virtual bool IsExecutable() const;
-    virtual void ComputeStackUse(Code* code, const char** message, int32_t startDepth);
-    virtual int32_t StackDelta() const;
-    virtual int32_t StackPeakRelative() const;
-    virtual int32_t StackPeak() const;
+    // The change of depth and the deepest point (from the start of the procedure's code)
+    // of the statement's code; the listing's stack depths keep them (see StackDelta).
+    virtual StackFigures ComputeStackUse(Code* code, const char** message, int32_t startDepth);
     virtual uint32_t LayoutTemps(uint32_t base);
     virtual void Dump(FILE* file, int32_t indent);
     virtual void ListLocals(FILE* file, const char* prefix);
@@ -147,6 +152,10 @@ public:
     uint32_t CodeStart() const { return codeStart; }
     uint32_t CodeLength() const { return codeLength; }
     uint32_t TempArea() const { return extras.Read().temporaryArea; }
+    // The figures of the last ComputeStackUse, kept only where the listing shows stack
+    // depths: each statement needs them only while its block adds them up.
+    int32_t StackDelta() const { return extras.Read().stack.delta; }
+    int32_t StackPeak() const { return extras.Read().stack.peak; }
     SymTab* Temporaries() const { return extras.Read().temporaries; }
 
     int32_t Error(int32_t severity, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -171,16 +180,22 @@ protected:
         uint32_t temporaryCounter = 0;
         // The labels NewLabel made for the statement's code.
         StmtList* ownLabels = nullptr;
+        StackFigures stack;
     };
 
-    int32_t stackDelta = 0;
-    int32_t stackPeak = 0;
-    int32_t stackPeakRelative = 0;
+    // Keeps the figures for the listing when it shows stack depths.
+    void KeepStackFigures(StackFigures figures);
+
+    // Ordered by size; the last bytes before the end stay free for the small fields of the
+    // derived statements, which the compiler places there.
     uint32_t line = 0;
+    uint32_t codeStart = 0;
     Block* block;
     OnDemand<Extras> extras;
     Statement* next = nullptr;
     Statement* prev = nullptr;
+    uint32_t codeLength = 0;
+    uint32_t warningWord = 0;
     // The flags as bit-fields: a large program holds hundreds of thousands of statements.
     bool reachable : 1 = true;
     bool used : 1 = true;
@@ -193,7 +208,4 @@ protected:
     // The stack effect of the jump the code ends with, held back outside its range.
     int8_t heldJumpEffect = 0;
     int16_t reachState = -1;
-    uint32_t codeStart = 0;
-    uint32_t codeLength = 0;
-    uint32_t warningWord = 0;
 };

@@ -21,7 +21,7 @@ public:
     // A new version goes in front of the chain, or behind the pinned versions at its
     // front, which keep the highest numbers.
     VarVersion* Add(Variable* variable, int32_t initialState, bool pinned);
-    // Only a version of this chain becomes its current one.
+    // The caller gives a version of this chain: a version does not know its chain.
     void SetCurrent(VarVersion* version);
     void Reset() { current = first; }
     VarVersion* First() const { return first; }
@@ -29,5 +29,4 @@ public:
 private:
     VarVersion* first = nullptr;
     VarVersion* current = nullptr;
-    uint32_t counter = 0;
 };

@@ -40,9 +40,9 @@ bool IsLocal(const Variable* variable) {
 
 // ---- VarVersion ----
 
-VarVersion::VarVersion(Variable* variable, VersionChain* chain, int32_t state, uint32_t number,
-                       VarVersion* next, bool pinned)
-    : variable(variable), chain(chain), number(number), state(state), pinned(pinned), next(next) {}
+VarVersion::VarVersion(Variable* variable, int32_t state, uint32_t number, VarVersion* next,
+                       bool pinned)
+    : variable(variable), next(next), number(number), state(state), pinned(pinned) {}
 
 VarVersion::~VarVersion() { DropValue(); }
 
@@ -154,13 +154,6 @@ ExprTerm* VarVersion::ConstValue(Procedure* procedure) {
     return value;
 }
 
-VarVersion* VarVersion::FirstVersion() const { return chain ? chain->First() : nullptr; }
-
-uint32_t VarVersion::FirstNumber() const {
-    VarVersion* first = FirstVersion();
-    return first ? first->number : number;
-}
-
 VarVersion* VarVersion::Resolve() {
     VarVersion* found = this;
     while (found->next && (!found->join || !found->join->IsReachable())) found = found->next;
@@ -223,13 +216,14 @@ VersionChain::~VersionChain() {
 }
 
 VarVersion* VersionChain::Current(Variable* variable, int32_t initialState) {
-    if (!first) first = current = new VarVersion(variable, this, initialState, 0, nullptr, false);
+    if (!first) first = current = new VarVersion(variable, initialState, 0, nullptr, false);
     return current;
 }
 
 VarVersion* VersionChain::Add(Variable* variable, int32_t initialState, bool pinned) {
     Current(variable, initialState);
-    counter++;
+    // The front of the chain holds the highest number, whether it is pinned or not.
+    const uint32_t counter = first->Number() + 1;
     VarVersion* version;
     if (first->IsPinned()) {
         VarVersion* last = first;
@@ -237,11 +231,11 @@ VarVersion* VersionChain::Add(Variable* variable, int32_t initialState, bool pin
             last = v;
             v->SetNumber(v->Number() + 1);
         }
-        version = new VarVersion(variable, this, initialState, last->Number() - 1, last->Next(),
-                                 pinned);
+        version =
+            new VarVersion(variable, initialState, last->Number() - 1, last->Next(), pinned);
         last->SetNext(version);
     } else {
-        version = new VarVersion(variable, this, initialState, counter, first, pinned);
+        version = new VarVersion(variable, initialState, counter, first, pinned);
         first = version;
     }
     current = version;
@@ -250,7 +244,7 @@ VarVersion* VersionChain::Add(Variable* variable, int32_t initialState, bool pin
 }
 
 void VersionChain::SetCurrent(VarVersion* version) {
-    if (version && version->Chain() == this) current = version;
+    if (version) current = version;
 }
 
 // ---- VarRefSym ----

@@ -27,8 +27,8 @@ enum VersionState : int32_t {
 
 class VarVersion : public PooledNode {
 public:
-    VarVersion(Variable* variable, VersionChain* chain, int32_t state, uint32_t number,
-               VarVersion* next, bool pinned);
+    VarVersion(Variable* variable, int32_t state, uint32_t number, VarVersion* next,
+               bool pinned);
     ~VarVersion();
     VarVersion(const VarVersion&) = delete;
     VarVersion& operator=(const VarVersion&) = delete;
@@ -43,8 +43,6 @@ public:
     void SetConstant(ExprTerm* value, Statement* statement);
     bool IsVolatile() const;
     ExprTerm* ConstValue(Procedure* procedure = nullptr);
-    VarVersion* FirstVersion() const;
-    uint32_t FirstNumber() const;
     // The live version that owns the value: past versions whose join statement went.
     VarVersion* Resolve();
     void AddRef();
@@ -56,7 +54,6 @@ public:
     void Print(FILE* file) const;
 
     Variable* GetVariable() const { return variable; }
-    VersionChain* Chain() const { return chain; }
     uint32_t Number() const { return number; }
     void SetNumber(uint32_t value) { number = value; }
     int32_t Uses() const { return uses; }
@@ -81,19 +78,21 @@ private:
     // While this version is read, the one it stands for counts one use more.
     void StandFor(VarVersion* other);
 
+    // Ordered by size, so that no field leaves a gap: a large program holds tens of
+    // thousands of versions. The chain that holds a version is its variable's, or the
+    // procedure's for a non-local variable (Procedure::VersionChainOf).
     Variable* variable;
-    VersionChain* chain;
+    ExprTerm* value = nullptr;
+    Statement* defining = nullptr;
+    Statement* join = nullptr;
+    VarVersion* standsFor = nullptr;
+    VarVersion* next;
     uint32_t number;
     int32_t uses = 0;
     int32_t state;
     uint8_t pinned;
     uint8_t ownsValue = 0;
     uint8_t released = 0;
-    ExprTerm* value = nullptr;
-    Statement* defining = nullptr;
-    Statement* join = nullptr;
-    VarVersion* standsFor = nullptr;
-    VarVersion* next;
 };
 
 // A procedure's record of one variable, keyed by the variable's qualified name: the
@@ -115,6 +114,7 @@ public:
     // volatility, as every later one does.
     VarVersion* CurrentVersion(bool read);
     VarVersion* NewVersion(bool pinned);
+    VersionChain* Shadow() { return &shadow; }
 
 private:
     Variable* variable;
@@ -186,8 +186,9 @@ private:
     // The last version of a static variable stays: the value outlives the procedure.
     bool KeepsStaticValue();
 
+    // First, in the free bytes at the end of the statement base.
+    int32_t selected = -1;
     VarVersion* target;
     PhiSources sources;
-    int32_t selected = -1;
     uint8_t sourcesHeld = 0;
 };

@@ -120,14 +120,16 @@ TEST_F(StatementTest, StateThreeWithoutPruningMakesStatementsReachable) {
 TEST_F(StatementTest, StackUseWithoutCode) {
     Probe* p = Add(2);
     const char* message = "stale";
-    p->ComputeStackUse(nullptr, &message, 5);
+    const StackFigures figures = p->ComputeStackUse(nullptr, &message, 5);
     EXPECT_EQ(message, nullptr);
-    EXPECT_EQ(p->StackDelta(), 0);
-    EXPECT_EQ(p->StackPeak(), 5);
+    EXPECT_EQ(figures.delta, 0);
+    EXPECT_EQ(figures.peak, 5);
 }
 
-// A block adds its statements' changes; each statement's peak counts from its start.
+// A block adds its statements' changes; each statement's peak counts from its start. The
+// statements keep their figures for a listing that shows stack depths.
 TEST_F(StatementTest, StackUseOfGeneratedCode) {
+    compiler.SetDiagnosticWord(DiagStackDepths);
     Code code(CodeTypeVm);
     Probe* pushWord = Add(2);
     Probe* pushByte = Add(3);
@@ -138,12 +140,21 @@ TEST_F(StatementTest, StackUseOfGeneratedCode) {
     code.EmitPushInt(7, 1);
     pushByte->MarkCodeEnd(&code);
     EXPECT_EQ(pushByte->CodeStart(), 3u);
-    body->ComputeStackUse(&code, nullptr, 4);
+    const StackFigures figures = body->ComputeStackUse(&code, nullptr, 4);
     EXPECT_EQ(pushWord->StackDelta(), 2);
     EXPECT_EQ(pushWord->StackPeak(), 6);
     EXPECT_EQ(pushByte->StackPeak(), 7);
-    EXPECT_EQ(body->StackDelta(), 3);
-    EXPECT_EQ(body->StackPeak(), 7);
+    EXPECT_EQ(figures.delta, 3);
+    EXPECT_EQ(figures.peak, 7);
+
+    // Without the listing's stack depths no statement keeps a record of its figures.
+    compiler.SetDiagnosticWord(0);
+    Probe* plain = Add(4);
+    plain->GenerateCode(nullptr, &code);
+    code.EmitPushInt(7, 1);
+    plain->MarkCodeEnd(&code);
+    EXPECT_EQ(plain->ComputeStackUse(&code, nullptr, 2).peak, 3);
+    EXPECT_EQ(plain->StackPeak(), 0);
 }
 
 // A symbol whose entry code pushes a word and whose exit code pushes a byte.
@@ -164,10 +175,11 @@ TEST_F(StatementTest, StackUseOfEntryAndExitCode) {
     code.EmitPushInt(7, 1);
     p->MarkCodeEnd(&code);
     body->GenerateEpilogue(nullptr, &code);
-    body->ComputeStackUse(&code, nullptr, 4);
+    compiler.SetDiagnosticWord(DiagStackDepths);
+    const StackFigures figures = body->ComputeStackUse(&code, nullptr, 4);
     EXPECT_EQ(p->StackPeak(), 7);
-    EXPECT_EQ(body->StackDelta(), 4);
-    EXPECT_EQ(body->StackPeak(), 8);
+    EXPECT_EQ(figures.delta, 4);
+    EXPECT_EQ(figures.peak, 8);
 }
 
 TEST_F(StatementTest, IncompleteContextIsAnInternalError) {

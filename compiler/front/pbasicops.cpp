@@ -121,8 +121,8 @@ bool ExprPBasicOp::MarkVarAccess(int32_t pass, int32_t, int32_t flag, Block* fro
 }
 
 bool ExprPBasicOp::Evaluate(ValueStack* stack, int32_t mode, int32_t) {
-    if (cachedConstant && !mode) {
-        stack->PushCopy(cachedConstant, false);
+    if (ExprTerm* cached = mode ? nullptr : CachedConstant()) {
+        stack->PushCopy(cached, false);
         return true;
     }
     if (!first || !Folds(token) || (!IsFunction(token) && !second)) return false;

@@ -349,6 +349,15 @@ void Constant::StoreValue(ExprTerm* term, bool owned) {
     ownsEvaluatedValue = owned;
 }
 
+// The value takes the constant's type: the expression's cached fold is kept as it is, but
+// a literal that is its own value must not change, so the constant keeps a copy of it.
+void Constant::StoreFold(ExprTerm* term) {
+    if (static_cast<Expression*>(term) == valueExpression)
+        StoreValue(new ExprTerm(*term), true);
+    else
+        StoreValue(term, false);
+}
+
 // Frees an owned value; a value of the expression's fold cache is only forgotten.
 void Constant::DropEvaluatedValue() {
     if (ownsEvaluatedValue) delete evaluatedValue;
@@ -360,7 +369,7 @@ ExprTerm* Constant::GetValue() {
     if (evaluatedValue) return evaluatedValue;
     ExprTerm* term = valueExpression ? valueExpression->GetConstValue(DtypeAny) : nullptr;
     if (term)
-        StoreValue(term, false);
+        StoreFold(term);
     else
         StoreValue(new ExprTerm(block), true);
     return evaluatedValue;
@@ -373,8 +382,8 @@ ExprTerm* Constant::FoldedValue() {
     DropEvaluatedValue();
     valueExpression->DropConstCache();
     ExprTerm* term = valueExpression->GetConstValue(DtypeAny);
-    if (term) StoreValue(term, false);
-    return term;
+    if (term) StoreFold(term);
+    return evaluatedValue;
 }
 
 void Constant::SetZeroValue() {

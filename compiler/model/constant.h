@@ -70,6 +70,8 @@ public:
     virtual void ReportValueError(int32_t severity, int32_t code, const char* detail);
 
     void StoreValue(ExprTerm* term, bool owned);
+    // Stores the fold of the value expression.
+    void StoreFold(ExprTerm* term);
     void SetTypeName(const char* text);
     void SetEnumType(UserType* type);
     UserType* GetEnumType() const;

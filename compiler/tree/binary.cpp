@@ -421,8 +421,8 @@ static ExprTerm* Retyped(ExprTerm* value, int32_t type, Block* block) {
 }
 
 bool ExprBinary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
-    if (cachedConstant && !mode) {
-        stack->PushCopy(cachedConstant, false);
+    if (ExprTerm* cached = mode ? nullptr : CachedConstant()) {
+        stack->PushCopy(cached, false);
         return true;
     }
     if (!left || !right || IsUnknownVariable(left, mode) || IsUnknownVariable(right, mode))

@@ -75,7 +75,6 @@ Expression::Expression(Block* block, int32_t dataType)
 Expression::Expression(const Expression& other)
     : block(other.block),
       statement(other.statement),
-      cachedConstant(other.cachedConstant ? new ExprTerm(*other.cachedConstant) : nullptr),
       line(other.line),
       dataType(other.dataType),
       column(other.column),
@@ -86,17 +85,26 @@ Expression::Expression(const Expression& other)
       parenthesise(other.parenthesise),
       booleanValueFlag(other.booleanValueFlag) {
     CopyExtras(other);
+    if (ExprTerm* value = other.CachedConstant()) extras.Own().cachedConstant = new ExprTerm(*value);
 }
 
 Expression::~Expression() {
-    delete cachedConstant;
+    ForgetConstant();
 }
 
 void Expression::CopyExtras(const Expression& other) {
-    if (const ExprExtras* links = other.extras.Get())
-        extras.Own() = *links;
-    else if (ExprExtras* own = extras.Get())
-        *own = ExprExtras{};
+    const ExprExtras& links = other.extras.Read();
+    extras.Set(&ExprExtras::cls, links.cls);
+    extras.Set(&ExprExtras::associatedSymbol, links.associatedSymbol);
+    extras.Set(&ExprExtras::temporary, links.temporary);
+    extras.Set(&ExprExtras::objectContext, links.objectContext);
+}
+
+void Expression::ForgetConstant() {
+    if (ExprExtras* own = extras.Get()) {
+        delete own->cachedConstant;
+        own->cachedConstant = nullptr;
+    }
 }
 
 int32_t Expression::Kind() const { return ExprKindBase; }
@@ -134,8 +142,7 @@ void Expression::CopyAttributes(const Expression* other) {
 }
 
 void Expression::DropConstCache() {
-    delete cachedConstant;
-    cachedConstant = nullptr;
+    ForgetConstant();
     ForEachOperand([](Expression* e) { e->DropConstCache(); });
 }
 
@@ -143,6 +150,7 @@ bool Expression::ProducesValue() const { return true; }
 Symbol* Expression::FindProcedureBySignature(const char*) { return nullptr; }
 bool Expression::Evaluate(ValueStack*, int32_t, int32_t) { return false; }
 bool Expression::Fold(int32_t, int32_t) { return false; }
+ExprTerm* Expression::OwnConstant() { return nullptr; }
 bool Expression::IsFolded() const { return foldedFlag; }
 
 bool Expression::IsIdentityConst(int32_t kind, int32_t type) {
@@ -450,20 +458,26 @@ void Expression::EmitStringLiteral(CodeGen* gen, Code* code, const char* text, u
 }
 
 ExprTerm* Expression::SetConstTerm(ExprTerm* term) {
-    delete cachedConstant;
+    ForgetConstant();
     foldedFlag = true;
     term->NormalizeConst();
     term->SetType(dataType);
     term->line = line;
     term->block = block;
-    cachedConstant = term;
+    extras.Own().cachedConstant = term;
     return term;
 }
 
 // The constant value computed on a value stack. A typed expression gives the value its
 // own type; an untyped one takes the wanted type when one is given.
 ExprTerm* Expression::GetConstValue(int32_t wanted, int32_t noCache) {
-    if (cachedConstant && !noCache) return cachedConstant;
+    if (!noCache) {
+        if (ExprTerm* cached = CachedConstant()) return cached;
+        if (ExprTerm* own = OwnConstant()) {
+            foldedFlag = true;
+            return own;
+        }
+    }
     if (IsUnknownVariable(this, noCache)) return nullptr;
     ValueStack stack;
     stack.Init(10);

@@ -77,12 +77,15 @@ struct ExprOperands {
 };
 
 // The links that only some expressions hold (in classes, with temporaries or with an
-// associated symbol), kept apart so that the common node stays small.
+// associated symbol) and the folded value of a node that folds, kept apart so that the
+// common node stays small.
 struct ExprExtras : public PooledNode {
     Class* cls = nullptr;
     Symbol* associatedSymbol = nullptr;
     Symbol* temporary = nullptr;
     Expression* objectContext = nullptr;
+    // Owned by the node; a literal in its own type caches none (it answers for itself).
+    ExprTerm* cachedConstant = nullptr;
 };
 
 class Expression : public PooledNode {
@@ -108,6 +111,9 @@ public:
     // for a constant address; any other non-zero mode bypasses the caches.
     virtual bool Evaluate(ValueStack* stack, int32_t mode, int32_t wanted);
     virtual bool Fold(int32_t wanted, int32_t mode);
+    // The node itself where it is its own constant value (a literal already in its type
+    // and range), so that no copy of it is cached; else null.
+    virtual ExprTerm* OwnConstant();
     virtual bool IsFolded() const;
     virtual bool IsIdentityConst(int32_t kind, int32_t type);
     virtual bool IsUnitConst(bool negative);
@@ -192,7 +198,7 @@ public:
 
     // Plain accessors of the fields.
     int32_t DataType() const { return dataType; }
-    ExprTerm* CachedConstant() const { return cachedConstant; }
+    ExprTerm* CachedConstant() const { return extras.Read().cachedConstant; }
     bool Parenthesise() const { return parenthesise; }
     void SetParenthesise(bool flag) { parenthesise = flag; }
     Symbol* AssociatedSymbol() const { return extras.Read().associatedSymbol; }
@@ -220,12 +226,13 @@ protected:
         return copy;
     }
     bool WordMode() const { return (GetOptionFlags() & OptWordMode) != 0; }
-    // Takes over the side links of other (a copy of them).
+    // Takes over the side links of other (a copy of them); the cached constant stays.
     void CopyExtras(const Expression& other);
+    // Empties the cache, deleting the cached value.
+    void ForgetConstant();
 
     Block* block = nullptr;
     Statement* statement = nullptr;
-    ExprTerm* cachedConstant = nullptr;
     OnDemand<ExprExtras> extras;
     uint32_t line = 0;
     // The narrow fields: every data type code, every column of a joined source line and

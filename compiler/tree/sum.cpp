@@ -211,8 +211,8 @@ void ExprSum::AddRefAddr(ExprRefAddr* reference) { AppendOperand(reference, fals
 // ---- Constant values ----
 
 bool ExprSum::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
-    if (cachedConstant && !mode) {
-        stack->PushCopy(cachedConstant, false);
+    if (ExprTerm* cached = mode ? nullptr : CachedConstant()) {
+        stack->PushCopy(cached, false);
         return true;
     }
     if (!operands) {

@@ -1,11 +1,13 @@
 #include "compiler/tree/term.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "common/util/numbers.h"
 #include "common/util/strings.h"
@@ -238,6 +240,26 @@ int64_t ExprTerm::IntegralNumber() const {
     case TermIntegral: return negativeMark ? static_cast<int64_t>(static_cast<int32_t>(word)) : word;
     default: return MaskedValue();
     }
+}
+
+// A literal already in its type and range is the value a fold of it gives: it answers
+// for itself. An untyped literal takes the wanted type when folded, and a subclass's fold
+// is a plain term, so those are copied.
+ExprTerm* ExprTerm::OwnConstant() {
+    if (!IsLiteralClass(termClass) || termClass == TermIntegral || termClass == TermReal ||
+        TypeHasAttr(dataType, AttrLiteral) || typeid(*this) != typeid(ExprTerm))
+        return nullptr;
+    return IsNormalConst() ? this : nullptr;
+}
+
+// Whether NormalizeConst would leave the value as it is.
+bool ExprTerm::IsNormalConst() const {
+    if (termClass == TermBoolean) return value.word == ((value.word & 0xFF) != 0);
+    if (IsIntegralValue(termClass)) return value.word == DataTypeTruncate(termClass, value.word);
+    if (termClass == TermString) return textLength <= 255;
+    if (IsRealValue(termClass))
+        return std::bit_cast<uint64_t>(InTypePrecision(termClass, value.real)) == value.bits;
+    return false;
 }
 
 // Fits the value to the class: Booleans to 0 or 1, integers to their width, strings to

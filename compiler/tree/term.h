@@ -109,6 +109,7 @@ public:
     Symbol* FindProcedureBySignature(const char* signature) override;
     bool Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) override;
     bool Fold(int32_t wanted, int32_t mode) override;
+    ExprTerm* OwnConstant() override;
     bool IsIdentityConst(int32_t kind, int32_t type) override;
     bool IsUnitConst(bool negative) override;
     bool SameAs(Expression* other) override;
@@ -168,6 +169,7 @@ public:
     virtual int32_t CheckBounds();
 
     // Value helpers.
+    bool IsNormalConst() const;
     uint32_t MaskedValue() const;
     // An integral constant as a number: negative for a signed type or a sign mark.
     int64_t IntegralNumber() const;

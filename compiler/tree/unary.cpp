@@ -548,8 +548,8 @@ static ExprTerm* ApplyUnary(int32_t op, const ExprTerm* value, Block* block) {
 }
 
 bool ExprUnary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
-    if (cachedConstant && !mode) {
-        stack->PushCopy(cachedConstant, false);
+    if (ExprTerm* cached = mode ? nullptr : CachedConstant()) {
+        stack->PushCopy(cached, false);
         return true;
     }
     bool passesWanted = PassesValue(op) || op == OpNot || op == OpAdd || op == OpSub ||

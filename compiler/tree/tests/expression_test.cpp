@@ -20,21 +20,40 @@ TEST_F(ExpressionTest, ConstantValueIsCachedOnceAndOwnedByTheExpression) {
     EXPECT_FALSE(e->IsFolded());
     ExprTerm* fresh = e->GetConstValue(DtypeAny, 1);
     ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, e);
     EXPECT_EQ(fresh->Word(), 300u);
     EXPECT_FALSE(e->IsFolded());
     EXPECT_EQ(e->CachedConstant(), nullptr);
     delete fresh;  // the caller owns an uncached value
 
-    ExprTerm* cached = e->GetConstValue();
-    ASSERT_NE(cached, nullptr);
+    // A literal in its own type is its value: nothing is cached, and the copy answers
+    // for itself too (the sanitizer build sees any double delete).
+    EXPECT_EQ(e->GetConstValue(), e);
     EXPECT_TRUE(e->IsFolded());
-    EXPECT_EQ(e->GetConstValue(), cached);
+    EXPECT_EQ(e->CachedConstant(), nullptr);
+    ExprTerm* literalCopy = static_cast<ExprTerm*>(e->Clone(true));
+    EXPECT_EQ(literalCopy->GetConstValue(), literalCopy);
+    delete literalCopy;
+    delete e;
+
+    auto* sum = new ExprBinary(OpAdd, ExprTerm::NewUnsignedInteger(main, 200),
+                               ExprTerm::NewUnsignedInteger(main, 100), main, 0);
+    sum->SetType(DtypeUInt);
+    ExprTerm* cached = sum->GetConstValue();
+    ASSERT_NE(cached, nullptr);
+    EXPECT_TRUE(sum->IsFolded());
+    EXPECT_EQ(sum->CachedConstant(), cached);
+    EXPECT_EQ(sum->GetConstValue(), cached);
+    EXPECT_EQ(cached->Word(), 300u);
     EXPECT_EQ(cached->GetBlock(), main);
-    ExprTerm* copy = static_cast<ExprTerm*>(e->Clone(true));
+    Expression* copy = sum->Clone(true);
     EXPECT_NE(copy->CachedConstant(), cached);  // a copy owns a cache of its own
     EXPECT_EQ(copy->CachedConstant()->Word(), 300u);
+    sum->DropConstCache();
+    EXPECT_EQ(sum->CachedConstant(), nullptr);
+    EXPECT_EQ(copy->CachedConstant()->Word(), 300u);
     delete copy;
-    delete e;
+    delete sum;
 }
 
 TEST_F(ExpressionTest, CachedConstantIsNormalisedToItsType) {
@@ -50,13 +69,17 @@ TEST_F(ExpressionTest, CachedConstantIsNormalisedToItsType) {
         {ExprTerm::NewLong(main, -2), 0xFFFFFFFE},
     };
     for (Case& c : cases) {
-        EXPECT_EQ(c.term->GetConstValue()->Word(), c.word) << c.term->TermClass();
+        ExprTerm* value = c.term->GetConstValue();
+        EXPECT_EQ(value->Word(), c.word) << c.term->TermClass();
+        // A literal out of its range caches its fitted copy and stays as written.
+        EXPECT_EQ(value == c.term, c.term->Word() == c.word) << c.term->TermClass();
         delete c.term;
     }
     std::string text(300, 'x');
     ExprTerm* s = ExprTerm::NewString(main, text.c_str(), true);
     EXPECT_EQ(s->TextLength(), 300);
     EXPECT_EQ(s->GetConstValue()->TextLength(), 255);
+    EXPECT_EQ(s->TextLength(), 300);
     delete s;
 }
 

@@ -222,8 +222,6 @@ VarVersion* VersionChain::Current(Variable* variable, int32_t initialState) {
 
 VarVersion* VersionChain::Add(Variable* variable, int32_t initialState, bool pinned) {
     Current(variable, initialState);
-    // The front of the chain holds the highest number, whether it is pinned or not.
-    const uint32_t counter = first->Number() + 1;
     VarVersion* version;
     if (first->IsPinned()) {
         VarVersion* last = first;
@@ -235,7 +233,8 @@ VarVersion* VersionChain::Add(Variable* variable, int32_t initialState, bool pin
             new VarVersion(variable, initialState, last->Number() - 1, last->Next(), pinned);
         last->SetNext(version);
     } else {
-        version = new VarVersion(variable, initialState, counter, first, pinned);
+        // The front of the chain holds the highest number.
+        version = new VarVersion(variable, initialState, first->Number() + 1, first, pinned);
         first = version;
     }
     current = version;

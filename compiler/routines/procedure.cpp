@@ -899,8 +899,9 @@ uint8_t Procedure::FlowPass(int16_t n) {
     if (body) {
         inlineRecursion = false;
         flowBusy = true;
-        // One walk marks every statement with the pass, also those the flow leaves unvisited.
-        body->SetReachState(static_cast<int16_t>(n));
+        // Only whether the flow has begun is read later: one walk at the first pass marks
+        // every statement, also those the flow leaves unvisited.
+        if (flowLevel < 0) body->SetReachState(static_cast<int16_t>(n));
         result = body->SetFlow(n) ? 1 : 0;
         flowBusy = false;
         flowLevel = n;

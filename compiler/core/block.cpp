@@ -287,6 +287,7 @@ void Block::EmitInitializations(CodeGen* gen, Code* out) {
     if (!reachable) return;
     if (symbols)
         for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(gen, out);
+    if (!symbolsBelow) return;
     for (Statement* s = first; s; s = s->Next()) s->EmitInitializations(gen, out);
 }
 
@@ -414,6 +415,7 @@ void Block::ListLocals(FILE* file, const char* prefix) {
         }
         row.Add('\n').Write(file);
     }
+    if (!symbolsBelow) return;
     for (Statement* s = first; s; s = s->Next()) s->ListLocals(file, prefix);
 }
 
@@ -427,7 +429,10 @@ const char* Block::KindName() const { return kindName; }
 bool Block::InUse() const { return !unusedMark; }
 
 SymTab* Block::GetSymTab(bool create, int32_t type) {
-    if (!symbols && create) symbols = new SymTab(this, type);
+    if (symbols || !create) return symbols;
+    symbols = new SymTab(this, type);
+    for (Block* outer = parent; outer && !outer->symbolsBelow; outer = outer->parent)
+        outer->symbolsBelow = true;
     return symbols;
 }
 

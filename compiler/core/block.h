@@ -207,6 +207,9 @@ protected:
     uint32_t nameCounter = 0;
     bool initRecorded = false;
     bool unusedMark = false;
+    // Set once a block inside this one holds a symbol table: the walks that only serve
+    // symbols pass over the statements of the others.
+    bool symbolsBelow = false;
     // The stack effect of the jump the entry code ends with (a loop's exit test).
     int8_t initJumpEffect = 0;
 };

@@ -90,6 +90,15 @@ int32_t FoldedComparison(int32_t op, Expression* left, Expression* right) {
     if (NeverFolds(left, right)) return -1;
     auto* test = new ExprBinary(op, left->Clone(true), right->Clone(true), left->GetBlock(), 0);
     test->InferType(0);
+    // Two literals that fold as they stand: the simplification would fold them first and
+    // change nothing else.
+    if (IsPlainLiteral(left) && IsPlainLiteral(right) &&
+        (test->GetOptionFlags() & OptConstantFolding)) {
+        std::unique_ptr<Expression> owned(test);
+        if (std::unique_ptr<ExprTerm> direct{test->GetConstValue(DtypeAny, 1)})
+            return direct->Word() != 0 ? 1 : 0;
+        owned.release();
+    }
     std::unique_ptr<Expression> simple(SimplifyExpr(test, DtypeBool));
     std::unique_ptr<ExprTerm> value(simple->GetConstValue(DtypeAny, 1));
     return value ? (value->Word() != 0 ? 1 : 0) : -1;

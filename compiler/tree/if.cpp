@@ -1,12 +1,14 @@
 // If and its clauses: the clause order, Boolean conditions, constant outcomes and the
 // converse of earlier conditions, the flow passes and the joins.
 #include <memory>
+#include <typeinfo>
 
 #include "common/util/dtype.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/flagwords.h"
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
+#include "compiler/model/variable.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/expression.h"
@@ -16,6 +18,35 @@
 namespace {
 
 bool IsClause(const Statement* s) { return s->Kind() == StmtKindConditional; }
+
+// A term of the plain kind, without the rules of a derived one.
+ExprTerm* AsPlainTerm(Expression* e) {
+    if (e->Kind() != ExprKindTerm || typeid(*e) != typeid(ExprTerm) || e->AssociatedSymbol())
+        return nullptr;
+    return static_cast<ExprTerm*>(e);
+}
+
+// A read of a tracked variable whose value is not known here, with nothing cached and
+// nothing more to release: its copy in a comparison leaves no mark when it goes.
+bool IsPlainUnknownRead(Expression* e) {
+    ExprTerm* term = AsPlainTerm(e);
+    if (!term || e->CachedConstant()) return false;
+    if (term->Arguments() || !term->VersionRecord() || !IsUnknownVariable(term, 1)) return false;
+    Variable* variable = term->VariableOf();
+    return variable && variable->IsValueTracked();
+}
+
+bool IsPlainLiteral(Expression* e) {
+    ExprTerm* term = AsPlainTerm(e);
+    return term && IsLiteralClass(term->TermClass()) && !term->GetSymbol() && !term->Arguments();
+}
+
+// An unknown variable compared with a literal never folds: every rewrite of the
+// comparison keeps the variable, which the evaluation then cannot read.
+bool NeverFolds(Expression* left, Expression* right) {
+    return (IsPlainUnknownRead(left) && IsPlainLiteral(right)) ||
+           (IsPlainLiteral(left) && IsPlainUnknownRead(right));
+}
 
 }  // namespace
 
@@ -56,8 +87,18 @@ bool DropLeadingNot(Statement* statement, Expression*& condition) {
 // The copies keep their version records, so that a variable whose value is known here
 // compares as that value; they count no use.
 int32_t FoldedComparison(int32_t op, Expression* left, Expression* right) {
+    if (NeverFolds(left, right)) return -1;
     auto* test = new ExprBinary(op, left->Clone(true), right->Clone(true), left->GetBlock(), 0);
     test->InferType(0);
+    // Two literals that fold as they stand: the simplification would fold them first and
+    // change nothing else.
+    if (IsPlainLiteral(left) && IsPlainLiteral(right) &&
+        (test->GetOptionFlags() & OptConstantFolding)) {
+        std::unique_ptr<Expression> owned(test);
+        if (std::unique_ptr<ExprTerm> direct{test->GetConstValue(DtypeAny, 1)})
+            return direct->Word() != 0 ? 1 : 0;
+        owned.release();
+    }
     std::unique_ptr<Expression> simple(SimplifyExpr(test, DtypeBool));
     std::unique_ptr<ExprTerm> value(simple->GetConstValue(DtypeAny, 1));
     return value ? (value->Word() != 0 ? 1 : 0) : -1;

@@ -514,7 +514,10 @@ bool IsUnknownVariable(const Expression* e, int32_t mode) {
     if (e->Kind() != ExprKindTerm || AsksForAddress(mode)) return false;
     const auto* term = static_cast<const ExprTerm*>(e);
     const int32_t cls = term->TermClass();
-    return (cls == TermVarRef || cls == TermParmRef || cls == TermRetValRef) && !term->KnownValue();
+    if (cls != TermVarRef && cls != TermParmRef && cls != TermRetValRef) return false;
+    // A version without a constant answers here, without the full question.
+    const VarVersion* version = term->VersionRecord();
+    return !version || version->State() != VersionConstant || !term->KnownValue();
 }
 
 bool ExprTerm::Fold(int32_t wanted, int32_t mode) {

@@ -70,13 +70,6 @@ bool VarVersion::ForcedVolatile(Procedure* procedure) const {
     return IsVolatile() || HasGotoTargets(procedure);
 }
 
-// A version met in another procedure (or never assigned there) tells nothing of its
-// value at this place.
-int32_t VarVersion::State(Procedure* procedure) {
-    if (procedure && (!defining || defining->GetProcedure() != procedure)) return VersionUnknown;
-    return state;
-}
-
 int32_t VarVersion::SetFromExpression(Expression* expression, int32_t type, Statement* owner) {
     DropValue();
     state = VersionUnknown;

@@ -35,7 +35,11 @@ public:
 
     void FreeTerm();
     // With a procedure, a version defined elsewhere reads as indeterminate.
-    int32_t State(Procedure* procedure = nullptr);
+    int32_t State(Procedure* procedure = nullptr) const {
+        if (procedure && (!defining || defining->GetProcedure() != procedure))
+            return VersionUnknown;
+        return state;
+    }
     int32_t SetFromExpression(Expression* value, int32_t type, Statement* owner);
     bool SetState(int32_t value, Procedure* procedure);
     // With the definition, this version stands for the other: it is the same store.

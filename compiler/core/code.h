@@ -75,7 +75,8 @@ struct CodeFixup : PooledNode {
 
 class Code {
 public:
-    explicit Code(CodeType type = CodeTypeVm);
+    // Made for every operand and most expressions: written where it is made.
+    explicit Code(CodeType type = CodeTypeVm) : codeType(type) {}
     // Most buffers are made for one operand and stay empty: those have nothing to give back.
     ~Code() {
         if (data || usedSymbols || !HasNoRecords()) Release();

@@ -389,7 +389,8 @@ void Code::ThreadJumps() {
             uint32_t target, final;
             if (!JumpTarget(*this, offset, form, opcode, target)) continue;
             if (target == offset || record->retargetCount > kMaxRetargets) continue;
-            if (!JumpTarget(*this, target, form, next, final) || (next != BRA && next != JMP)) continue;
+            if (!JumpTarget(*this, target, form, next, final) || (next != BRA && next != JMP))
+                continue;
             uint32_t end = offset + kJumpSize;
             if (opcode == JMP) {
                 PutWord(offset + 1, final);
@@ -434,6 +435,8 @@ void BindStringsOf(const CodeRef* ref, const CodeRef* end, Procedure* procedure)
 // statement, or in a caller's buffer that an Inline body is written into, are no
 // places in the procedure's code.
 void Code::BindStringConstants(Procedure* procedure) {
+    // Most statements add no reference: nothing waits to be bound.
+    if (symbolReferences == stringsBound && !unboundJoined) return;
     if (!procedure || procedure->CodeBuffer() != this) return;
     BindStringsOf(symbolReferences, stringsBound, procedure);
     if (stringsBound) BindStringsOf(unboundJoined, nullptr, procedure);

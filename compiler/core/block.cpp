@@ -325,6 +325,11 @@ StackFigures Block::ComputeStackUse(Code* code, const char** message, int32_t st
     int32_t depth = startDepth;
     int32_t peak = startDepth;
     auto addRange = [&](uint32_t start, uint32_t length) {
+        // Most blocks have no entry or exit code: an empty range moves nothing.
+        if (!length || !code) {
+            peak = std::max(peak, depth);
+            return;
+        }
         int32_t rangePeak = 0;
         const char* note = nullptr;
         int32_t delta = RangeStackUse(code, start, length, rangePeak, &note);

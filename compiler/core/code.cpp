@@ -65,8 +65,6 @@ uint32_t Advance(uint32_t column, uint8_t byte) {
 
 }  // namespace
 
-Code::Code(CodeType type) : codeType(type) {}
-
 void Code::Enlarge(uint32_t n) {
     // A buffer cannot grow past 32-bit sizes; a wrapped size would be too small.
     if (n > UINT32_MAX - kGrowthSlack - length) throw std::bad_alloc();

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "compiler/core/nodepool.h"
+
 class CallTargets;
 class Code;
 class Compiler;
@@ -32,8 +34,10 @@ constexpr bool IsCCodeType(int32_t codeType) {
 }
 
 // A reference from code to a place: a site in a buffer, a symbol at an offset,
-// or (with its datum) a data reference. Chains are built newest first.
-struct CodeRef {
+// or (with its datum) a data reference. Chains are built newest first. A statement's
+// code makes several and its copy into the procedure's buffer frees them again: they
+// come from the node pool, not the general heap.
+struct CodeRef : PooledNode {
     CodeRef* next = nullptr;
     Code* buffer = nullptr;
     Symbol* symbol = nullptr;
@@ -55,8 +59,9 @@ struct CodeRef {
 // code sites are patched, dependent symbols get the symbol's size added.
 void ResolveRefList(CodeRef* chain, Symbol* symbol);
 
-// A statement fixup (target, jump flag) or a branch record (retarget count).
-struct CodeFixup {
+// A statement fixup (target, jump flag) or a branch record (retarget count); pooled as
+// the references are.
+struct CodeFixup : PooledNode {
     CodeFixup* next = nullptr;
     uint32_t offset = 0;
     Statement* target = nullptr;
@@ -70,7 +75,8 @@ struct CodeFixup {
 
 class Code {
 public:
-    explicit Code(CodeType type = CodeTypeVm);
+    // Made for every operand and most expressions: written where it is made.
+    explicit Code(CodeType type = CodeTypeVm) : codeType(type) {}
     // Most buffers are made for one operand and stay empty: those have nothing to give back.
     ~Code() {
         if (data || usedSymbols || !HasNoRecords()) Release();

@@ -351,29 +351,46 @@ void Code::ResolveStatementFixups() {
 
 namespace {
 
-// The target of the jump at an offset, or false when there is no jump there.
-bool JumpTarget(const Code& code, uint32_t offset, uint8_t& opcode, uint32_t& target) {
-    opcode = code.ByteAt(offset);
-    if (offset >= code.length || opcode < BRA || opcode > BRA_F) return false;
-    uint32_t operand;
-    if (!code.TypedValueAt(TargetAddrType, offset + 1, operand)) return false;
-    target = opcode == JMP ? operand : offset + kJumpSize + operand;
-    target = DataTypeTruncate(TargetAddrType, target);
+// How a jump's operand is read (a code address of 2 or 4 bytes) and the mask of the
+// address: the threading asks every jump again on each of its rounds.
+struct JumpOperand {
+    uint32_t bytes;
+    uint32_t mask;
+};
+
+JumpOperand JumpOperandOf(int32_t addressType) {
+    const bool word = addressType == DtypeUInt;
+    return {word ? 2u : 4u, word ? 0xFFFFu : 0xFFFFFFFFu};
+}
+
+// The target of the jump at an offset, or false when there is no jump there (or its
+// operand runs past the end of the code).
+bool JumpTarget(const Code& code, uint32_t offset, JumpOperand form, uint8_t& opcode,
+                uint32_t& target) {
+    if (offset >= code.length) return false;
+    opcode = code.data[offset];
+    if (opcode < BRA || opcode > BRA_F || form.bytes > code.length - offset - 1) return false;
+    const uint8_t* at = code.data + offset + 1;
+    uint32_t operand = at[0] | at[1] << 8;
+    if (form.bytes == 4) operand |= static_cast<uint32_t>(at[2] | at[3] << 8) << 16;
+    target = (opcode == JMP ? operand : offset + kJumpSize + operand) & form.mask;
     return true;
 }
 
 }  // namespace
 
 void Code::ThreadJumps() {
+    const JumpOperand form = JumpOperandOf(TargetAddrType);
     for (bool changed = true; changed && branchRecords;) {
         changed = false;
         for (CodeFixup* record = branchRecords; record; record = record->next) {
             uint32_t offset = record->offset;
             uint8_t opcode, next;
             uint32_t target, final;
-            if (!JumpTarget(*this, offset, opcode, target)) continue;
+            if (!JumpTarget(*this, offset, form, opcode, target)) continue;
             if (target == offset || record->retargetCount > kMaxRetargets) continue;
-            if (!JumpTarget(*this, target, next, final) || (next != BRA && next != JMP)) continue;
+            if (!JumpTarget(*this, target, form, next, final) || (next != BRA && next != JMP))
+                continue;
             uint32_t end = offset + kJumpSize;
             if (opcode == JMP) {
                 PutWord(offset + 1, final);
@@ -418,6 +435,8 @@ void BindStringsOf(const CodeRef* ref, const CodeRef* end, Procedure* procedure)
 // statement, or in a caller's buffer that an Inline body is written into, are no
 // places in the procedure's code.
 void Code::BindStringConstants(Procedure* procedure) {
+    // Most statements add no reference: nothing waits to be bound.
+    if (symbolReferences == stringsBound && !unboundJoined) return;
     if (!procedure || procedure->CodeBuffer() != this) return;
     BindStringsOf(symbolReferences, stringsBound, procedure);
     if (stringsBound) BindStringsOf(unboundJoined, nullptr, procedure);

@@ -91,17 +91,21 @@ char* PutHexBytes(char* out, const uint8_t* bytes, size_t n, bool upper) {
 
 void WriteHexLine(HexLineBuffer& out, uint8_t type, uint32_t address, const uint8_t* data,
                   uint32_t n, HexCase letters) {
-    const bool upper = letters == HexCase::Upper;
+    const char* pairs = letters == HexCase::Upper ? kHexPairs.upper : kHexPairs.lower;
     const uint8_t head[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(address >> 8),
                              static_cast<uint8_t>(address), type};
-    uint8_t sum = static_cast<uint8_t>(head[0] + head[1] + head[2] + head[3]);
-    for (uint32_t i = 0; i < n; i++) sum = static_cast<uint8_t>(sum + data[i]);
-    const uint8_t check = static_cast<uint8_t>(-sum);
     char* end = out.Room(1 + 2 * (sizeof head + size_t{n} + 1) + 1);
     *end++ = ':';
-    end = PutHexBytes(end, head, sizeof head, upper);
-    end = PutHexBytes(end, data, n, upper);
-    end = PutHexBytes(end, &check, 1, upper);
+    // The checksum is summed as the digits are written: one pass over the data.
+    uint8_t sum = 0;
+    auto put = [&](uint8_t byte) {
+        sum = static_cast<uint8_t>(sum + byte);
+        std::memcpy(end, pairs + 2 * byte, 2);
+        end += 2;
+    };
+    for (uint8_t byte : head) put(byte);
+    for (uint32_t i = 0; i < n; i++) put(data[i]);
+    put(static_cast<uint8_t>(-sum));
     *end++ = '\n';
     out.Commit(end);
 }

@@ -55,10 +55,10 @@ private:
         std::memcpy(data + length, part, n);
         length += n;
     }
+    // Columns are padded by a few blanks: a loop, not a call.
     void Pad(size_t n) {
         Room(n);
-        std::memset(data + length, ' ', n);
-        length += n;
+        for (char* end = data + length + n; data + length < end;) data[length++] = ' ';
     }
 
     char local[256];

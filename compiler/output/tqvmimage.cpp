@@ -31,8 +31,16 @@ struct ImageCode {
 class CodeRecords {
 public:
     explicit CodeRecords(HexLineBuffer& out) : out(out) {}
+    // Whole records are written from the item's own bytes; only the records that an
+    // item boundary cuts are gathered first.
     void Add(const uint8_t* data, uint32_t size) {
         while (size) {
+            if (!filled && size >= HexRecordBytes) {
+                Write(data, HexRecordBytes);
+                data += HexRecordBytes;
+                size -= HexRecordBytes;
+                continue;
+            }
             const uint32_t n = std::min(size, HexRecordBytes - filled);
             std::memcpy(record + filled, data, n);
             filled += n;
@@ -44,14 +52,20 @@ public:
     // Writes the last, shorter record.
     void Flush() {
         if (!filled) return;
-        Crc16UpdateBlock(crc, record, static_cast<int>(filled));
-        total += filled;
-        WriteHexRecord(out, record, filled, address, HexCode);
+        Write(record, filled);
+        filled = 0;
     }
     uint32_t Size() const { return total; }
     uint16_t Crc() const { return crc; }
 
 private:
+    void Write(const uint8_t* data, uint32_t n) {
+        Crc16UpdateBlock(crc, data, static_cast<int>(n));
+        total += n;
+        WriteHexLine(out, HexCode, address, data, n, HexCase::Lower);
+        address += n;
+    }
+
     HexLineBuffer& out;
     uint8_t record[HexRecordBytes] = {};
     uint32_t filled = 0;
@@ -158,9 +172,8 @@ int32_t Compiler::WriteTqvmImage(FILE* stream, const char* routineName, bool isL
     }
     // The code goes out item by item: the image is never held whole.
     CodeRecords records(out);
-    ForEachPlacedCode(placedItems, [&](Code& code, uint32_t) {
-        records.Add(code.data, code.Size());
-    });
+    ForEachPlacedCode(placedItems,
+                      [&](Code& code, uint32_t) { records.Add(code.data, code.Size()); });
     records.Flush();
     StoreCodeFigures(records.Size(), records.Crc());
 

@@ -81,11 +81,14 @@ void VmStackStep(const VmInstrView& v, size_t offset, const VmCodeContext* conte
 namespace {
 
 // What the walk needs of an opcode without decoding it: its length and stack effect,
-// and whether those say all (no call, return, stack adjustment, counted string, selector,
-// system call or immediate that a later instruction reads).
+// and whether those say all (no call, return, counted string, selector or system call).
+// The immediate pushes, whose value a later system call may read, and the short stack
+// adjustment are common enough to be read here too.
+enum class StepKind : uint8_t { Plain, Immediate, Adjust };
 struct PlainStep {
     uint8_t length = 0;  // 0: the opcode needs the full step
     int8_t effect = 0;
+    StepKind kind = StepKind::Plain;
 };
 
 // Built once from the opcode table: every instruction of every procedure passes here.
@@ -95,15 +98,17 @@ const std::array<PlainStep, 256>& PlainSteps() {
         for (uint32_t opcode = 0; opcode < rows.size(); ++opcode) {
             const VmOp* op = FindVmOp(opcode);
             if (op == nullptr || op->operandFlags & (VMF_STRING | VMF_SYSCALL)) continue;
+            StepKind kind = StepKind::Plain;
             switch (opcode) {
             case CALL: case RET: case RET_B: case RET_W: case PSHI_S: case PSHA_S:
-            case ADDSP_B: case ADDSP_W: case PSHI_B: case PSHI_W: case SEL: case CALLS:
-            case CALLT: case SCALL: continue;
+            case ADDSP_W: case SEL: case CALLS: case CALLT: case SCALL: continue;
+            case PSHI_B: case PSHI_W: kind = StepKind::Immediate; break;
+            case ADDSP_B: kind = StepKind::Adjust; break;
             default: break;
             }
             if (op->stackEffect < INT8_MIN || op->stackEffect > INT8_MAX) continue;
             rows[opcode] = PlainStep{static_cast<uint8_t>(1 + op->operandBytes),
-                                     static_cast<int8_t>(op->stackEffect)};
+                                     static_cast<int8_t>(op->stackEffect), kind};
         }
         return rows;
     }();
@@ -124,7 +129,10 @@ int32_t VmStackUse(const uint8_t* code, size_t size, const VmCodeContext* contex
     while (offset < end) {
         const PlainStep step = plain[code[offset]];
         if (step.length != 0 && step.length <= end - offset) {
-            s.depth += step.effect;
+            if (step.kind == StepKind::Immediate)
+                s.lastImmediate = step.length == 2 ? code[offset + 1]
+                                                   : code[offset + 1] | code[offset + 2] << 8;
+            s.depth += step.kind == StepKind::Adjust ? int8_t(code[offset + 1]) : step.effect;
             s.maxDepth = std::max(s.maxDepth, s.depth);
             offset += step.length;
             continue;

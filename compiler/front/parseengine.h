@@ -264,7 +264,12 @@ public:
                 }
             }
             if (rule > 0) {
-                Reduce(rule);
+                // Most reductions without an action fold one symbol: only the top state
+                // changes, and the step stays in the loop.
+                if (!recovering && t.ruleAction[rule] == 0 && t.ruleLength[rule] == 1)
+                    stacks.Fold(1, GotoState(t, t.ruleLeft[rule], stacks.StateBelow(1)));
+                else
+                    Reduce(rule);
                 continue;
             }
             const int32_t ended = Recover();

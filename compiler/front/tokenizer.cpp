@@ -496,7 +496,7 @@ int32_t Scanner::PlainWord() {
     consumed = size;
     const std::string_view text(reinterpret_cast<const char*>(line) + cursor,
                                 static_cast<size_t>(size));
-    if (IsLabel(size)) return Label(text);
+    if (parser->lastToken == TokEol && IsLabel(size)) return Label(text);
     const int32_t token = ResolveCodeWord(text, 0);
     if (token != TokIdent) return token;
     value->text = CopyOf(text);

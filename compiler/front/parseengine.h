@@ -26,7 +26,7 @@ constexpr int32_t NoLookahead = -1;
 constexpr int32_t RecoveryTokens = 3;
 
 // The state stack and the value stack in step, their first entries in place, and the
-// lookahead; whatever they still own is freed when the parse ends, however it ends.
+// lookahead's value; whatever they still own is freed when the parse ends, however it ends.
 class ParseStacks {
 public:
     ParseStacks() : states(stateArea), values(valueArea) {}
@@ -79,7 +79,6 @@ public:
     TokenValue* Top() { return &values[depth - 1]; }
     int32_t Depth() const { return depth; }
 
-    int32_t lookahead = NoLookahead;
     TokenValue lookaheadValue;
 
 private:
@@ -264,7 +263,10 @@ public:
                 }
             }
             if (rule > 0) {
-                Reduce(rule);
+                if (recovering)
+                    ReduceRecovering(rule);
+                else
+                    Apply(rule);
                 continue;
             }
             const int32_t ended = Recover();
@@ -309,10 +311,13 @@ private:
 
     // A rule without an action keeps its first symbol's value whole, in place, and an
     // empty one has an empty value; what the rule's value does not keep is freed.
-    void Apply(int32_t rule) {
+    // Most reductions without an action fold one symbol: only the top state changes.
+    [[gnu::always_inline]] void Apply(int32_t rule) {
         const int32_t length = t.ruleLength[rule];
         if (const int32_t action = t.ruleAction[rule])
             RunAction(rule, action - 1, length);
+        else if (length == 1)
+            stacks.Fold(1, GotoState(t, t.ruleLeft[rule], stacks.StateBelow(1)));
         else
             Fold(rule, length);
     }
@@ -354,7 +359,7 @@ private:
 
     // The rule's value starts as its first symbol's, without what that value owns (see
     // KeepDefaults); right-hand values that own nothing are passed over.
-    void RunAction(int32_t rule, int32_t action, int32_t length) {
+    [[gnu::always_inline]] void RunAction(int32_t rule, int32_t action, int32_t length) {
         TokenValue* top = stacks.Top();
         TokenValue* first = length > 0 ? top + 1 - length : nullptr;
         TokenValue result = first ? *first : TokenValue();
@@ -415,9 +420,10 @@ private:
     }
 
     P& parser;
-    const ParseTables& t;
+    // A copy, so that a table is one load away.
+    const ParseTables t;
     ParseStacks stacks;
-    int32_t& lookahead = stacks.lookahead;
+    int32_t lookahead = NoLookahead;
     // The lookahead's terminal, while there is a lookahead.
     int32_t terminal = UndefinedTerminal;
     int32_t errorStatus = 0;

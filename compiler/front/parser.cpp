@@ -80,6 +80,29 @@ void Parser::OnSourceLine(char* text, int32_t& length) {
     SetTokenText(savedText, static_cast<int32_t>(std::strlen(savedText)));
 }
 
+// The two steps of every token are made in line with NextToken.
+inline int32_t Parser::FilterToken(TokenValue* value) {
+    const int32_t token = Tokenize(value, this, reader, TokRemapOperators);
+    lastToken = token;
+    return token;
+}
+
+// A synthesized token: its code is its value.
+static int32_t Synthesized(TokenValue* value, int32_t token) {
+    *value = TokenValue();
+    value->integer = token;
+    return token;
+}
+
+// Outside the one-line If rewrite the tokens pass as they are; an If that starts a
+// Vandrel line opens its head.
+inline int32_t Parser::TokenOutsideIfHead(TokenValue* value) {
+    const int32_t previous = lastToken;
+    const int32_t token = FilterToken(value);
+    if (token == TokIf && previous == TokEol && GetLanguage() == LangVandrel) ifState = 1;
+    return token;
+}
+
 int32_t Parser::NextTokenForGrammar(TokenValue* value) {
     const int32_t previous = lastToken;
     const int32_t token = NextToken(value);
@@ -126,28 +149,6 @@ int32_t Parser::NextToken(TokenValue* value) {
 bool Parser::RestOfLineEmpty() const {
     const int c = reader->NextNonBlank(0);
     return c < 0 || c == '\n' || c == ':' || (c == '\'' && readerMode == ReaderBasic);
-}
-
-int32_t Parser::FilterToken(TokenValue* value) {
-    const int32_t token = Tokenize(value, this, reader, TokRemapOperators);
-    lastToken = token;
-    return token;
-}
-
-// A synthesized token: its code is its value.
-static int32_t Synthesized(TokenValue* value, int32_t token) {
-    *value = TokenValue();
-    value->integer = token;
-    return token;
-}
-
-// Outside the one-line If rewrite the tokens pass as they are; an If that starts a
-// Vandrel line opens its head.
-int32_t Parser::TokenOutsideIfHead(TokenValue* value) {
-    const int32_t previous = lastToken;
-    const int32_t token = FilterToken(value);
-    if (token == TokIf && previous == TokEol && GetLanguage() == LangVandrel) ifState = 1;
-    return token;
 }
 
 // Rewrites the Vandrel one-line If into block form:

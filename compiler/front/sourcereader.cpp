@@ -111,8 +111,6 @@ void SourceReader::PopAllConditionals() {
     while (conditionals) ConditionalOp(CondPop, false);
 }
 
-uint32_t SourceReader::Tell() const { return file ? filePosition : 0; }
-
 uint32_t SourceReader::Seek(uint32_t offset) {
     uint32_t previous = Tell();
     if (file && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {

@@ -109,7 +109,7 @@ public:
     uint16_t Length() const { return length; }
 
     // File positions.
-    uint32_t Tell() const;
+    uint32_t Tell() const { return file ? filePosition : 0; }
     uint32_t Seek(uint32_t offset);
     uint32_t CursorOffset() const { return file ? lineOffset + cursor : 0; }
 
@@ -156,8 +156,10 @@ public:
         if (!isOpen) return 0;
         if (n) Advance(n);
         const uint16_t start = cursor;
-        while (cursor < length && (line[cursor] == ' ' || line[cursor] == '\t')) cursor++;
-        return cursor - start;
+        uint16_t at = start;
+        while (at < length && (line[at] == ' ' || line[at] == '\t')) at++;
+        cursor = at;
+        return at - start;
     }
     int NextNonBlank(int32_t n) const { return CharAt(NonBlankPos(n)); }
     int32_t NonBlankPos(int32_t n) const;

@@ -133,6 +133,7 @@ private:
     int32_t ScanAttributes();
     int32_t ScanPortPin();
     int32_t ResolveWord(std::string_view word, int32_t start);
+    int32_t ResolveCodeWord(std::string_view word, int32_t start);
     bool IsBasicXModuleName(std::string_view word, int32_t after) const;
     bool IsLabel(int32_t end) const;
     int32_t Label(std::string_view word);
@@ -146,8 +147,10 @@ private:
     bool MayStartWord(int c) const;
     bool MayStartQualifier(int c) const;
     bool PlainWordAhead(int c) const;
+    bool PlainNumberAhead(int c) const;
     int32_t PlainWord();
     int32_t NameAt(int32_t at, const char* extraFirst, const char* extra) const;
+    int32_t NameRun() const;
     // The reader's line as the scanners read it, taken when a token starts: the scanners
     // look ahead from the cursor and only Next moves it.
     void TakeLine() {
@@ -224,6 +227,16 @@ int32_t Scanner::NameAt(int32_t at, const char* extraFirst, const char* extra) c
     return size;
 }
 
+// The length of the name at the cursor, whose first character is a letter: letters,
+// digits and '_', one table load each.
+int32_t Scanner::NameRun() const {
+    const unsigned char* name = line + cursor;
+    const int32_t limit = std::min(length - cursor, MaxNameLength);
+    int32_t size = 1;
+    while (size < limit && (CharClasses[name[size]] & CharNameRest)) size++;
+    return size;
+}
+
 int32_t Scanner::Next() {
     // Past the end nothing more is read, so the line number stays where input ended.
     if (reader->EofDelivered()) return TokEnd;
@@ -246,8 +259,9 @@ int32_t Scanner::Next() {
             continue;
         }
         if (c == '\n') {
-            reader->DiscardLine(false);
+            // The end of line has no text: the previous token's need not be kept.
             parser->SetTokenSpelling("", 0);
+            reader->DiscardLine(false);
             return TokEol;
         }
         consumed = 0;
@@ -454,22 +468,36 @@ bool Scanner::MayStartQualifier(int c) const {
                              FoldUpper(static_cast<unsigned char>(c));
 }
 
-// A letter inside a line of code, where neither a qualifier, an Option or pragma line nor
-// the start of a line (attributes, labels) can change how a word reads.
+// A letter in a line of code, where neither a qualifier, an Option or pragma line nor a
+// run of attributes at the start of a line can change how a word reads: attributes are
+// read only outside procedure and structure bodies.
 bool Scanner::PlainWordAhead(int c) const {
-    return (CharClasses[c & 0xFF] & CharLetter) && parser->lastToken != TokEol &&
+    return (CharClasses[c & 0xFF] & CharLetter) &&
+           (parser->lastToken != TokEol || parser->CurrentProcedure() ||
+            parser->InStructureBody()) &&
            !parser->optionMode && !parser->pragmaMode && !(flags & TokConditional) &&
-           !(options & (OptNamespaces | OptObjects)) && !MayStartQualifier(c);
+           !(options & (OptNamespaces | OptObjects)) && !MayStartQualifier(c) && compiler &&
+           StartsName(c, nullptr);
 }
 
-// Such a word is a keyword or a name; TokNone sends it the long way (ScanName). A letter
-// starts a name in the name styles that allow letters.
+// A digit that starts no name, attributes or qualifier: in the name styles other than the
+// extended one a name never starts with a digit, and an Option line reads port pins
+// (a letter first) and names only.
+bool Scanner::PlainNumberAhead(int c) const {
+    return IsDigit(c) && compiler && compiler->GetNameStyle() != NameStyleExtended &&
+           !parser->optionMode && !MayStartQualifier(c);
+}
+
+// Such a word is a label, a keyword or a name; TokNone sends it the long way (ScanName).
+// A letter starts a name in the name styles that allow letters.
 int32_t Scanner::PlainWord() {
-    const int32_t size = NameAt(0, nullptr, nullptr);
-    if (!size || At(size) == '.') return TokNone;
+    const int32_t size = NameRun();
+    if (At(size) == '.') return TokNone;
     consumed = size;
-    const std::string_view text = TextAt(0, size);
-    const int32_t token = ResolveWord(text, 0);
+    const std::string_view text(reinterpret_cast<const char*>(line) + cursor,
+                                static_cast<size_t>(size));
+    if (parser->lastToken == TokEol && IsLabel(size)) return Label(text);
+    const int32_t token = ResolveCodeWord(text, 0);
     if (token != TokIdent) return token;
     value->text = CopyOf(text);
     valueStored = true;
@@ -482,6 +510,7 @@ int32_t Scanner::Other(int c) {
         const int32_t token = PlainWord();
         if (token != TokNone) return token;
     }
+    if (PlainNumberAhead(c)) return ScanNumber();
     int32_t token = parser->optionMode ? ScanPortPin() : TokNone;
     if (token == TokNone && !parser->optionMode && !parser->pragmaMode) token = ScanAttributes();
     if (token == TokNone) token = ScanName();
@@ -833,12 +862,17 @@ int32_t Scanner::Label(std::string_view word) {
 
 // A keyword or an identifier; some keywords take the words after them.
 int32_t Scanner::ResolveWord(std::string_view word, int32_t start) {
-    const int32_t after = start + static_cast<int32_t>(word.size());
     if (parser->optionMode) return ResolveOptionWord(word);
     if (parser->pragmaMode) {
         const Keyword* row = IsLetter(word[0]) ? FindKeywordRow(word, PragmaWords) : nullptr;
         return row ? row->token : TokIdent;
     }
+    return ResolveCodeWord(word, start);
+}
+
+// A word of code, outside Option and pragma lines.
+int32_t Scanner::ResolveCodeWord(std::string_view word, int32_t start) {
+    const int32_t after = start + static_cast<int32_t>(word.size());
     const Keyword* row =
         LookupKeyword(parser, word, KwKeyword, MainKeywords, language == LangBasicX);
     if (!row && IsBasicXModuleName(word, after)) return TokAttribute;

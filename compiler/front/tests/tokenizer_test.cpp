@@ -326,6 +326,23 @@ TEST(Tokenizer, TokenTextOutlivesItsLine) {
 
 namespace {
 
+// A digit starts a number, except in the extended name style, where a run of letters and
+// digits that is not all digits is a name.
+TEST(Tokenizer, DigitsStartNamesOnlyInTheExtendedStyle) {
+    FrontFixture c("1a 12 x1\n");
+    EXPECT_EQ(c.Tokens(), (std::vector<Lexeme>{{TokInteger, "1"},
+                                               {TokIdent, "a"},
+                                               {TokInteger, "12"},
+                                               {TokIdent, "x1"},
+                                               {TokEol, Eol}}));
+    FrontFixture extended("1a 12 x1\n");
+    extended.compiler.SetNameStyle(NameStyleExtended);
+    EXPECT_EQ(extended.Tokens(), (std::vector<Lexeme>{{TokIdent, "1a"},
+                                                      {TokInteger, "12"},
+                                                      {TokIdent, "x1"},
+                                                      {TokEol, Eol}}));
+}
+
 // Inside With Debug a name starting with '.' is the Debug keyword's member.
 TEST(Tokenizer, WithPrefixAndRawBraceText) {
     FrontFixture with("x .Print\n");

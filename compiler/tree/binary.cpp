@@ -420,6 +420,38 @@ static ExprTerm* Retyped(ExprTerm* value, int32_t type, Block* block) {
     return result;
 }
 
+namespace {
+
+enum class EvalProbe { Quiet, Fails, MayCall };
+
+// What evaluating e comes to, told without evaluating it, in the order Evaluate goes:
+// a failure at an unknown variable before any call runs, no call at all, or maybe one.
+EvalProbe ProbeEvaluation(const Expression* e, int32_t mode) {
+    const int32_t kind = e->Kind();
+    if (kind == ExprKindTerm) {
+        if (IsUnknownVariable(e, mode)) return EvalProbe::Fails;
+        const auto* term = static_cast<const ExprTerm*>(e);
+        return term->TermClass() == TermProcRef || term->Arguments() ? EvalProbe::MayCall
+                                                                     : EvalProbe::Quiet;
+    }
+    if (kind != ExprKindBinary) return EvalProbe::MayCall;
+    const auto* node = static_cast<const ExprBinary*>(e);
+    if (!mode && node->CachedConstant()) return EvalProbe::Quiet;
+    Expression* left = node->Left();
+    Expression* right = node->Right();
+    // The operands are first asked as Evaluate asks them, before either is evaluated.
+    if (!left || !right || IsUnknownVariable(left, mode) || IsUnknownVariable(right, mode))
+        return EvalProbe::Fails;
+    const EvalProbe first = ProbeEvaluation(left, mode);
+    return first == EvalProbe::Quiet ? ProbeEvaluation(right, mode) : first;
+}
+
+}  // namespace
+
+bool EvaluationFailsAtOnce(const Expression* e, int32_t mode) {
+    return ProbeEvaluation(e, mode) == EvalProbe::Fails;
+}
+
 bool ExprBinary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
     if (ExprTerm* cached = mode ? nullptr : CachedConstant()) {
         stack->PushCopy(cached, false);

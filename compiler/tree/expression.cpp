@@ -478,7 +478,7 @@ ExprTerm* Expression::GetConstValue(int32_t wanted, int32_t noCache) {
             return own;
         }
     }
-    if (IsUnknownVariable(this, noCache)) return nullptr;
+    if (EvaluationFailsAtOnce(this, noCache)) return nullptr;
     ValueStack stack;
     stack.Init(10);
     if (!Evaluate(&stack, noCache, wanted)) return nullptr;

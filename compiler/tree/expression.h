@@ -275,3 +275,6 @@ Expression* SimplifyExpr(Expression* expression, int32_t wanted);
 // Whether the expression is a variable whose value is not known here (no fold of it
 // succeeds in the mode).
 bool IsUnknownVariable(const Expression* e, int32_t mode);
+// Whether evaluating the expression surely fails at an unknown variable before it runs
+// any call: the answer without the value stack and the copies it fills.
+bool EvaluationFailsAtOnce(const Expression* e, int32_t mode);

@@ -17,7 +17,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -gt 0 ] || set -- "$ROOT"/testing/programs/*/*.bas
 if [ -z "${COMPARE_ONE:-}" ]; then
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/compare-outputs.XXXXXX") || exit 1
-    trap 'rm -rf "$WORK"' EXIT INT TERM
+    trap 'rm -rf "$WORK"' EXIT
+    trap 'exit 1' INT TERM
 fi
 
 # compile_one COMPILER OUT-DIR PROGRAM: the program's own options (its first line's
@@ -83,6 +84,12 @@ for program in "$@"; do printf '%s\n' "$program"; done |
 if grep -q '^DIFFERENT' "$WORK/results"; then
     grep -v '^same: ' "$WORK/results"
     echo "$(grep -c '^DIFFERENT' "$WORK/results") of $# programs differ" >&2
+    exit 1
+fi
+# A run that was stopped, or a program that was never compared, is no agreement.
+compared=$(grep -c '^same: ' "$WORK/results" 2>/dev/null)
+if [ "${compared:-0}" -ne $# ]; then
+    echo "only ${compared:-0} of $# programs were compared" >&2
     exit 1
 fi
 echo "all $# programs: the same images, maps, listings, messages and exit status"

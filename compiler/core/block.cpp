@@ -195,7 +195,8 @@ uint32_t Block::LocalStorageSize() const {
 bool Block::SetFlow(int32_t state) {
     if (symbols) symbols->RaiseLevel(static_cast<int16_t>(state));
     const bool pruning = (OptimizeFlags() & OptUnreachableCode) != 0;
-    // The procedure's flow pass marked the whole tree before walking it (Procedure::FlowPass).
+    // The block's own state only: the procedure's first flow pass marked the whole tree
+    // (Procedure::FlowPass).
     Statement::SetReachState(static_cast<int16_t>(state));
     switch (state) {
     case 0:

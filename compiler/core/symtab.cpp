@@ -647,7 +647,7 @@ SymTab::Extras& SymTab::OwnExtras() {
 }
 
 void SymTab::SetName(const char* text) {
-    if (!text && !extras.Get()) return;
+    if (IsEmpty(text) && !extras.Get()) return;
     Extras& x = OwnExtras();
     std::free(x.name);
     x.name = IsEmpty(text) ? nullptr : StrDupN(text);

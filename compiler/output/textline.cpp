@@ -34,12 +34,8 @@ TextLine& TextLine::Right(int64_t value, int width, bool plus) {
     else if (plus)
         *--p = '+';
     const auto n = static_cast<size_t>(end - p);
-    const size_t pad = width > 0 && n < static_cast<size_t>(width) ? width - n : 0;
-    Room(pad + n);
-    char* out = data + length;
-    for (size_t i = 0; i < pad; i++) *out++ = ' ';
-    for (; p < end; p++) *out++ = *p;
-    length = static_cast<size_t>(out - data);
+    if (width > 0 && n < static_cast<size_t>(width)) Pad(static_cast<size_t>(width) - n);
+    Append(p, n);
     return *this;
 }
 

@@ -62,8 +62,7 @@ private:
     void Write(const uint8_t* data, uint32_t n) {
         Crc16UpdateBlock(crc, data, static_cast<int>(n));
         total += n;
-        WriteHexLine(out, HexCode, address, data, n, HexCase::Lower);
-        address += n;
+        WriteHexRecord(out, data, n, address, HexCode);
     }
 
     HexLineBuffer& out;

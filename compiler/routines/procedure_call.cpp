@@ -140,8 +140,8 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
         EmitObjectArg(gen, out, caller, object);
         EmitCallArgs(gen, type, args, out, &strTemps, argsNeeded);
     }
-    Expression* base =
-        (flags & ProcBased) ? (CallSiteBase() ? CallSiteBase() : BaseExpression()) : nullptr;
+    Expression* site = CallSiteBase();
+    Expression* base = (flags & ProcBased) ? (site ? site : BaseExpression()) : nullptr;
     if (makeCall && base && cOutput) {
         EmitCIndirectCall(gen, out, base, object, args, caller, atLine);
     } else if (makeCall && base) {

@@ -326,6 +326,7 @@ int32_t Compiler::ProcedureStackUse(Procedure* procedure, int32_t& stackUse) con
 }
 
 int32_t Compiler::ProcedureStackUseAt(uint32_t address, int32_t& stackUse) const {
+    SpoilStackProbe();  // a procedure found by its address is only known once placed
     return ProcedureStackUse(ProcedureAt(address), stackUse);
 }
 
@@ -364,10 +365,12 @@ int32_t Compiler::CallTargetsStackUse(ObjPtrList* targets, int32_t& stackUse,
     for (int32_t i = 0; targets && i < targets->Count(); i++) {
         auto* target = static_cast<Symbol*>(targets->GetAt(i));
         auto* table = dynamic_cast<ProgVar*>(target);
-        if (IsProcedureKind(target))
+        if (IsProcedureKind(target)) {
             procedures.push_back(static_cast<Procedure*>(target));
-        else if (!table || !TableTargets(*table, procedures))
-            undetermined = true;
+            continue;
+        }
+        SpoilStackProbe();  // a table's entries name procedures by their placed addresses
+        if (!table || !TableTargets(*table, procedures)) undetermined = true;
     }
     int32_t effect = 0;
     for (size_t i = 0; i < procedures.size(); i++) {

@@ -322,6 +322,19 @@ public:
     // Bytes of one entry of a Program Memory table of code addresses; 0 for another item.
     static uint32_t CodeAddressEntrySize(const ProgVar& table);
     int32_t CallTargetsStackUse(ObjPtrList* targets, int32_t& stackUse, bool& undetermined) const;
+    // A stack walk made right after a procedure's code, while some figures may still
+    // change: reading such a figure (an unknown callee's, or one that depends on where
+    // code is placed) spoils the walk instead. End answers whether the walk stood.
+    void BeginStackProbe() { stackProbe = StackProbeOn; }
+    bool EndStackProbe() {
+        const bool stood = stackProbe == StackProbeOn;
+        stackProbe = StackProbeOff;
+        return stood;
+    }
+    bool StackProbing() const { return stackProbe != StackProbeOff; }
+    void SpoilStackProbe() const {
+        if (stackProbe == StackProbeOn) stackProbe = StackProbeSpoiled;
+    }
 
     // The symbol that owns the image header and the program code.
     Symbol* OwnerSymbol() const { return ownerSymbol; }
@@ -642,6 +655,8 @@ private:
     UniquePtrList progMemItems;
     UniquePtrList bitNibVariables;
     ObjPtrList placedItems;
+    enum StackProbeState : uint8_t { StackProbeOff, StackProbeOn, StackProbeSpoiled };
+    mutable StackProbeState stackProbe = StackProbeOff;
     ObjPtrList taskStarts;
     UniquePtrList listedProcedures;
     uint32_t ramCursor = 0;

@@ -7,6 +7,10 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,7 +31,16 @@ void* MapHugeChunk(std::size_t size) {
 }
 
 void UnmapHugeChunk(void* chunk, std::size_t size) { munmap(chunk, size); }
-#else
+#endif
+
+#if defined(__GLIBC__)
+// The heap grows by this much at a time: the size of a large compile's heap, reserved as
+// address space and paid for only as it is touched.
+constexpr int HeapReserve = 64 * 1024 * 1024;
+constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+#endif
+
+#if !defined(__linux__)
 // Elsewhere a huge chunk is a plain one of the same size.
 void* MapHugeChunk(std::size_t size) { return std::malloc(size); }
 void UnmapHugeChunk(void* chunk, std::size_t) { std::free(chunk); }
@@ -81,6 +94,22 @@ void NodePool::NewChunk() {
     cursor = static_cast<char*>(chunk);
     end = cursor + size;
 }
+
+#if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+void ReserveHeap() {
+    mallopt(M_TOP_PAD, HeapReserve);
+    // One block larger than the heap's free top makes the heap grow by the whole reserve.
+    const auto oldEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    void* volatile probe = std::malloc(mallinfo2().keepcost + HugePage);
+    std::free(probe);
+    const auto newEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t start = (oldEnd + HugePage - 1) & ~(HugePage - 1);
+    // A hint: without huge pages the heap still serves, with a page fault per 4 KB.
+    if (newEnd > start) madvise(reinterpret_cast<void*>(start), newEnd - start, MADV_HUGEPAGE);
+}
+#else
+void ReserveHeap() {}
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 void* PoolAllocate(std::size_t size) { return ::operator new(size); }

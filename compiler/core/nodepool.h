@@ -48,6 +48,11 @@ private:
     char* end = nullptr;
 };
 
+// Readies the process's heap for a large compile: the heap grows by a large reserve at
+// once, which the system may back with huge pages. Called at the start of the compiler
+// program; elsewhere the heap keeps its defaults.
+void ReserveHeap();
+
 // Storage from the program's node pool for what is not a node (the slot arrays of the
 // lists), given back with the size it was taken with. In a build with the address
 // sanitizer it comes from the general heap, as the nodes do.

@@ -11,6 +11,8 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/exceptions.h"
+#include "compiler/core/nodepool.h"
+#include "compiler/core/nodepool.h"
 #include "compiler/driver/argsource.h"
 #include "compiler/driver/runsettings.h"
 #include "compiler/target/devtables.h"
@@ -85,6 +87,7 @@ int CleanUp(RunSettings& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ReserveHeap();
     TranslateSeException();
     if (argc < 2) {
         PrintUsage(stdout, false);

@@ -6,6 +6,7 @@
 #include "common/util/dtype.h"
 #include "compiler/core/block.h"
 #include "compiler/core/code.h"
+#include "compiler/core/compiler.h"
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
@@ -252,6 +253,7 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
     if (!expandInline && out == &code) {
         out->DropBranchRecords();
         out->ShrinkToFit();
+        SettleStackUse();
     }
     if (address && !expandInline) PlaceAt(address);
 }
@@ -269,19 +271,45 @@ void Procedure::AddExitJump(uint32_t offset) {
 int32_t Procedure::StackUse(bool withFrame) {
     if (!body) return 0;
     if (!stackBusy && !stackKnown) {
-        stackBusy = true;
-        const char* message = nullptr;
-        bodyStackUse = body->ComputeStackUse(&code, &message, 0).peak;
-        if (message) stackUncertain = true;
-        stackKnown = true;
-        stackBusy = false;
-        UpdateStackSizeConst(TaskStackSize(true));
+        Compiler* compiler = GetCompiler();
+        if (compiler && compiler->StackProbing())
+            compiler->SpoilStackProbe();  // not final yet: the probing walk is void
+        else
+            WalkStackUse();
     }
     int32_t use = bodyStackUse;
     if (!withFrame) return use;
     use += paramBytes;
     if (!(flags & ProcInline) && !noCallOverhead) use += 4;
     return use;
+}
+
+void Procedure::WalkStackUse() {
+    stackBusy = true;
+    const char* message = nullptr;
+    bodyStackUse = body->ComputeStackUse(&code, &message, 0).peak;
+    if (message) stackUncertain = true;
+    stackKnown = true;
+    stackBusy = false;
+    UpdateStackSizeConst(TaskStackSize(true));
+}
+
+// The figure is the one a later walk would find: the code no longer changes its stack
+// effects, and every callee it reads is final. A spoiled walk leaves nothing behind that
+// the later walk does not make again.
+void Procedure::SettleStackUse() {
+    Compiler* compiler = GetCompiler();
+    if (!body || stackKnown || stackBusy || (flags & ProcInline) || !compiler) return;
+    compiler->BeginStackProbe();
+    stackBusy = true;
+    const char* message = nullptr;
+    const int32_t peak = body->ComputeStackUse(&code, &message, 0).peak;
+    stackBusy = false;
+    if (!compiler->EndStackProbe()) return;
+    bodyStackUse = peak;
+    if (message) stackUncertain = true;
+    stackKnown = true;
+    UpdateStackSizeConst(TaskStackSize(true));
 }
 
 // A call: the callee's body runs above the call frame, and its return takes the frame

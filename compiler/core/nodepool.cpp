@@ -38,6 +38,8 @@ void UnmapHugeChunk(void* chunk, std::size_t size) { munmap(chunk, size); }
 // address space and paid for only as it is touched.
 constexpr int HeapReserve = 64 * 1024 * 1024;
 constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+// The C library's own limit on blocks that get mappings of their own.
+constexpr int DefaultMappedBlocks = 65536;
 #endif
 
 #if !defined(__linux__)
@@ -98,10 +100,13 @@ void NodePool::NewChunk() {
 #if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 void ReserveHeap() {
     mallopt(M_TOP_PAD, HeapReserve);
-    // One block larger than the heap's free top makes the heap grow by the whole reserve.
+    // One block larger than the heap's free top makes the heap grow by the whole reserve;
+    // mappings are barred meanwhile, so that the block comes from the heap.
     const auto oldEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    mallopt(M_MMAP_MAX, 0);
     void* volatile probe = std::malloc(mallinfo2().keepcost + HugePage);
     std::free(probe);
+    mallopt(M_MMAP_MAX, DefaultMappedBlocks);
     const auto newEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const std::uintptr_t start = (oldEnd + HugePage - 1) & ~(HugePage - 1);
     // A hint: without huge pages the heap still serves, with a page fault per 4 KB.

@@ -73,7 +73,9 @@ int32_t Compiler::CodeGenKind() const { return codeGen ? static_cast<int32_t>(co
 Module* Compiler::GetModule() const { return systemModule; }
 Module* Compiler::GetSystemModule() const { return systemModule; }
 
+// The walk looks for the ".Source" calls of Program Memory items.
 int32_t Compiler::CheckAfterParse() {
+    if (!progMemDeclared) return 0;
     int32_t errors = symbols ? symbols->CheckAfterParse() : 0;
     for (Module* m = firstModule; m; m = m->NextModule()) errors += m->CheckAfterParse();
     return errors;

@@ -376,6 +376,9 @@ public:
     const ObjPtrList& PersistentVariables() const { return persistentVariables; }
     const ObjPtrList& ProgMemItems() const { return progMemItems; }
     const ObjPtrList& BitNibVariables() const { return bitNibVariables; }
+    // A Program Memory item was declared: only then can a statement need the checks
+    // after parsing.
+    void NoteProgMemItem() { progMemDeclared = true; }
     // The code items in address order (TQVM code).
     const ObjPtrList& PlacedItems() const { return placedItems; }
     const ObjPtrList& TaskStarts() const { return taskStarts; }
@@ -547,6 +550,7 @@ private:
     void MakeInitProcedure();
 
     uint8_t systemLibraryBuild = 0;
+    bool progMemDeclared = false;
     OwnedStr includePath;
     OwnedStr xmlImportFile;
     OwnedStr arduinoDir;

@@ -53,6 +53,7 @@ void ProgVar::Init(int32_t type, uint32_t attributes) {
     initialized = (attributes & ProgAttrData) != 0;
     raw = (attributes & ProgAttrRaw) != 0;
     Compiler* compiler = GetCompiler();
+    if (compiler) compiler->NoteProgMemItem();
     portPinEncoding = compiler && compiler->PortPinEncoding();
     twoByte = twoByteStringTables;
     declaredDims = dimensionCount > 0;

@@ -55,6 +55,12 @@ Block::~Block() {
         delete s;
         s = following;
     }
+    if (hasFlowExtras) SideRecords<FlowExtras>::Drop(this);
+}
+
+Block::FlowExtras& Block::OwnFlowExtras() {
+    hasFlowExtras = true;
+    return SideRecords<FlowExtras>::Own(this);
 }
 
 Block::FlowExtras::~FlowExtras() {
@@ -305,7 +311,7 @@ void Block::EmitSymbolCleanup(CodeGen* gen, Code* out) {
 
 // Objects are destroyed in the reverse order of their initialisation.
 void Block::EmitUnwind(CodeGen* gen, Code* out) {
-    const StmtList* initialisedObjects = flowExtras.Read().initialisedObjects;
+    const StmtList* initialisedObjects = ReadFlowExtras().initialisedObjects;
     if (!initialisedObjects) return;
     for (int32_t i = initialisedObjects->Count() - 1; i >= 0; i--)
         initialisedObjects->At(i)->EmitUnwind(gen, out);
@@ -789,22 +795,23 @@ Statement* Block::FindActiveWith(bool outward) const {
 
 void Block::AddExitEnd(Statement* statement) {
     if (!statement) return;
-    StmtList*& exitPoints = flowExtras.Own().exitPoints;
+    StmtList*& exitPoints = OwnFlowExtras().exitPoints;
     if (!exitPoints) exitPoints = new StmtList;
     exitPoints->Add(statement, false);
 }
 
 void Block::AddVarInit(Statement* statement) {
     if (!statement) return;
-    StmtList*& initialisedObjects = flowExtras.Own().initialisedObjects;
+    StmtList*& initialisedObjects = OwnFlowExtras().initialisedObjects;
     if (!initialisedObjects) initialisedObjects = new StmtList;
     initialisedObjects->Add(statement, false);
 }
 
 void Block::CountLabelRef(bool add, bool own) {
     auto step = [add](Block* b, uint32_t FlowExtras::*count) {
-        const uint32_t n = b->flowExtras.Read().*count;
-        b->flowExtras.Set(count, add ? n + 1 : n ? n - 1 : 0);
+        const uint32_t n = b->ReadFlowExtras().*count;
+        const uint32_t value = add ? n + 1 : n ? n - 1 : 0;
+        if (b->hasFlowExtras || value) b->OwnFlowExtras().*count = value;
     };
     if (own) {
         step(this, &FlowExtras::labelRefsOwn);
@@ -815,7 +822,7 @@ void Block::CountLabelRef(bool add, bool own) {
 }
 
 bool Block::HasLabelRefs(bool own) const {
-    const FlowExtras& counts = flowExtras.Read();
+    const FlowExtras& counts = ReadFlowExtras();
     return own ? counts.labelRefsOwn != 0 : counts.labelRefsOwn != 0 || counts.labelRefsNested != 0;
 }
 

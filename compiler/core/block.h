@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "compiler/core/containers.h"
+#include "compiler/core/siderecords.h"
 #include "compiler/tree/statement.h"
 
 class AmbiguousRef;
@@ -106,10 +107,10 @@ public:
     void InsertStatementBefore(Statement* existing, Statement* statement, uint32_t line);
     Statement* AddEndStatement(int32_t endKind, uint32_t line);
     Statement* FindLoopStatement(int32_t endKind) const;
-    Statement* HasActiveWith() const { return flowExtras.Read().activeWith; }
+    Statement* HasActiveWith() const { return ReadFlowExtras().activeWith; }
     Statement* FindActiveWith(bool outward) const;
     void SetActiveWith(Statement* statement) {
-        flowExtras.Set(&FlowExtras::activeWith, statement);
+        if (hasFlowExtras || statement) OwnFlowExtras().activeWith = statement;
     }
     void AddExitEnd(Statement* statement);
     void AddVarInit(Statement* statement);
@@ -164,8 +165,9 @@ protected:
                           ObjPtrList& packing);
 
     // What only blocks with a With, an Exit, objects to destroy or Goto targets hold, owned
-    // by the block; kept apart so that the others stay small.
-    struct FlowExtras : public PooledNode {
+    // by the block; kept apart in a table beside the blocks, so that the others carry not
+    // even a link to it.
+    struct FlowExtras {
         FlowExtras() = default;
         ~FlowExtras();
         FlowExtras(const FlowExtras&) = delete;
@@ -179,6 +181,12 @@ protected:
         uint32_t labelRefsOwn = 0;
         uint32_t labelRefsNested = 0;
     };
+    // The block's record: an empty one where it has none, so that reading never makes one.
+    const FlowExtras& ReadFlowExtras() const {
+        return SideRecords<FlowExtras>::Read(this, hasFlowExtras);
+    }
+    // The record to fill, made now if the block has none.
+    FlowExtras& OwnFlowExtras();
 
     // Ordered by size, so that no field leaves a gap (a large program holds tens of
     // thousands of blocks); the first takes the free bytes at the end of the statement base.
@@ -196,7 +204,6 @@ protected:
     // Both in the program's name store.
     const char* name = nullptr;
     const char* kindName = nullptr;
-    OnDemand<FlowExtras> flowExtras;
     uint32_t poolSize = 0;
     uint32_t blockNumber = 0;
     uint32_t frameOffset = 0;
@@ -212,4 +219,6 @@ protected:
     bool symbolsBelow = false;
     // The stack effect of the jump the entry code ends with (a loop's exit test).
     int8_t initJumpEffect = 0;
+    // The block has a record in the table of rare fields.
+    bool hasFlowExtras = false;
 };

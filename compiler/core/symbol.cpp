@@ -57,16 +57,14 @@ Symbol::Symbol() : name(StoreName("")), nameKey(FoldedHash("")) {}
 Symbol::Symbol(const Symbol& other)
     : name(StoreName(other.name)),
       block(other.block),
-      nameSpace(other.nameSpace),
-      cls(other.cls),
-      owner(other.owner),
       table(other.table),
-      rare(other.rare ? new RareFields{other.rare->qualifierStop, nullptr,
-                                       CopyOrNull(other.rare->sortName),
-                                       CopyOrNull(other.rare->cPrefix),
-                                       CopyOrNull(other.rare->explicitCName),
-                                       CopyOrNull(other.rare->linkName), other.rare->externalFile}
-                      : nullptr),
+      rare(other.rare
+               ? new RareFields{other.rare->nameSpace, other.rare->cls, other.rare->owner,
+                                other.rare->qualifierStop, nullptr,
+                                CopyOrNull(other.rare->sortName), CopyOrNull(other.rare->cPrefix),
+                                CopyOrNull(other.rare->explicitCName),
+                                CopyOrNull(other.rare->linkName), other.rare->externalFile}
+               : nullptr),
       flags(other.flags),
       dataType(other.dataType),
       line(other.line),
@@ -146,6 +144,7 @@ const char* Symbol::CPrefix() const {
 
 const char* Symbol::NamespacePrefix(uint32_t flags) const {
     if (this->flags & SymExternalCName) return ExplicitCName() ? ExplicitCName() : "";
+    Symbol* nameSpace = GetNamespace();
     return nameSpace ? nameSpace->NamespacePrefix(flags) : "";
 }
 
@@ -224,8 +223,8 @@ void Symbol::SetBlock(Block* value) {
 }
 
 bool Symbol::IsModulePrivate() const { return table && table->Type() == SymTabModule; }
-void Symbol::SetOwnerInfo(Symbol* value) { owner = value; }
-void Symbol::SetClass(Symbol* value) { cls = value; }
+void Symbol::SetOwnerInfo(Symbol* value) { SetRareLink(&RareFields::owner, value); }
+void Symbol::SetClass(Symbol* value) { SetRareLink(&RareFields::cls, value); }
 uint32_t Symbol::BlockOptionBits() const { return block ? block->OptimizeFlags() : 0; }
 uint32_t Symbol::WarningBits() const { return warningWord; }
 void Symbol::MarkUsed() { useCount++; }
@@ -273,7 +272,7 @@ int32_t Symbol::CheckAccess(Block*, uint32_t) { return 0; }
 int32_t Symbol::CheckAfterParse() { return 0; }
 
 void Symbol::WriteListing(FILE* file) {
-    const char* scope = owner ? owner->Name() : block ? block->Name() : nullptr;
+    const char* scope = Owner() ? Owner()->Name() : block ? block->Name() : nullptr;
     if (!scope) scope = "";
     std::fprintf(file, "%s %s:%s%s%s", KindName(), DataTypeName(), scope, *scope ? "." : "",
                  Name());
@@ -340,14 +339,16 @@ void Symbol::SetExplicitCName(const char* text) {
 void Symbol::SetFlagBits(uint32_t bits, uint32_t mask) { flags = (flags & ~mask) | (bits & mask); }
 
 Symbol* Symbol::GetClass() const {
-    Symbol* ownerClass = owner ? owner->GetClass() : nullptr;
-    return ownerClass ? ownerClass : cls;
+    if (!rare) return nullptr;
+    Symbol* ownerClass = rare->owner ? rare->owner->GetClass() : nullptr;
+    return ownerClass ? ownerClass : rare->cls;
 }
 
 Block* Symbol::GetOwnerBlock() const {
-    if (owner) return owner->GetBlock();
-    if (cls) return cls->GetBlock();
-    if (nameSpace) return nameSpace->GetBlock();
+    if (!rare) return block;
+    if (rare->owner) return rare->owner->GetBlock();
+    if (rare->cls) return rare->cls->GetBlock();
+    if (rare->nameSpace) return rare->nameSpace->GetBlock();
     return block;
 }
 
@@ -379,8 +380,9 @@ Procedure* Symbol::GetTypeHelperProc(CodeGen* gen, int32_t key) {
 
 Symbol* Symbol::FindHelperProc(const char* name, ExprList* args, uint32_t flags) {
     if (!(flags & 8)) {
-        if (owner) return owner->FindHelperProc(name, args, flags | 8);
-        if (nameSpace) return nameSpace->FindHelperProc(name, args, flags | 8);
+        if (Symbol* owner = Owner()) return owner->FindHelperProc(name, args, flags | 8);
+        if (Symbol* nameSpace = GetNamespace())
+            return nameSpace->FindHelperProc(name, args, flags | 8);
     }
     return block ? block->FindHelperProc(name, args) : nullptr;
 }
@@ -398,7 +400,7 @@ void Symbol::ReleaseNotes() {
 // Outermost namespace first; the chain ends at this symbol's qualifier stop, which is
 // where the C++ scope of the reference already stands.
 void Symbol::EmitNamespaceChain(CodeGen*, Code* out) {
-    if (out) EmitNamespacesUpTo(nameSpace, QualifierStop(), out);
+    if (out) EmitNamespacesUpTo(GetNamespace(), QualifierStop(), out);
 }
 
 void Symbol::EmitPublicName(CodeGen* gen, Code* out, const char* macroArgument, uint32_t flags,

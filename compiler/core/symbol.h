@@ -246,12 +246,12 @@ public:
     void SetCategory(int32_t value) { category = static_cast<int8_t>(value); }
     // The enclosing namespace, the owning class and the qualifier stop are held as
     // symbols: their classes derive from Symbol.
-    Symbol* GetNamespace() const { return nameSpace; }
-    void SetNamespace(Symbol* value) { nameSpace = value; }
-    Symbol* ClassField() const { return cls; }
+    Symbol* GetNamespace() const { return rare ? rare->nameSpace : nullptr; }
+    void SetNamespace(Symbol* value) { SetRareLink(&RareFields::nameSpace, value); }
+    Symbol* ClassField() const { return rare ? rare->cls : nullptr; }
     Symbol* QualifierStop() const { return rare ? rare->qualifierStop : nullptr; }
     void SetQualifierStop(Symbol* value) { Rare().qualifierStop = value; }
-    Symbol* Owner() const { return owner; }
+    Symbol* Owner() const { return rare ? rare->owner : nullptr; }
     void SetIdentifierCheck(bool value) { identifierCheck = value; }
     bool IdentifierCheck() const { return identifierCheck; }
     SymTab* Table() const { return table; }
@@ -288,8 +288,12 @@ protected:
     const char* OwnCPrefix() const { return rare ? rare->cPrefix : nullptr; }
 
     // Texts and links that few symbols have, kept apart so that the others do not carry
-    // them; the record is made when the first of them is set.
+    // them; the record is made when the first of them is set. Only the symbols of
+    // namespaces, classes and structures have an enclosing namespace, class or owner.
     struct RareFields {
+        Symbol* nameSpace = nullptr;
+        Symbol* cls = nullptr;
+        Symbol* owner = nullptr;
         Symbol* qualifierStop = nullptr;
         Symbol* replacement = nullptr;
         char* sortName = nullptr;
@@ -299,12 +303,13 @@ protected:
         const char* externalFile = nullptr;
     };
     RareFields& Rare();
+    // Sets a link of the record; a null link where there is no record makes none.
+    void SetRareLink(Symbol* RareFields::*field, Symbol* value) {
+        if (rare || value) Rare().*field = value;
+    }
 
     const char* name = nullptr;
     Block* block = nullptr;
-    Symbol* nameSpace = nullptr;
-    Symbol* cls = nullptr;
-    Symbol* owner = nullptr;
     SymTab* table = nullptr;
     CodeRef* notes = nullptr;
     Symbol* next = nullptr;

@@ -186,6 +186,7 @@ UserType::~UserType() {
 }
 
 const char* UserType::NamespacePrefix(uint32_t flagBits) const {
+    Symbol* nameSpace = GetNamespace();
     return nameSpace ? nameSpace->NamespacePrefix(flagBits) : "";
 }
 

@@ -174,7 +174,7 @@ int32_t Parameter::Check() {
     if (type == DtypeEnum || type == DtypeStruct || type == DtypeClass || type == DtypeUserType)
         errors += ResolveType(type);
     if (defaultValue) {
-        defaultValue->SetClass(cls);
+        defaultValue->SetClass(ClassField());
         defaultValue->SetBlock(block);
         defaultValue->SetLine(line);
     }

@@ -109,7 +109,7 @@ void Procedure::SetReturnType(int32_t type, const char* typeName) {
         returnValue = new ReturnValue(this, type, GetModule());
         returnValue->SetBlock(body ? static_cast<Block*>(body) : block);
         returnValue->SetLine(line);
-        returnValue->SetClass(cls);
+        returnValue->SetClass(ClassField());
         returnValue->SetFlagsMasked(SymPrivate);
         // The result holds no value until the body sets it (a String result starts empty).
         returnValue->SetInitialValueState(type != DtypeStr ? VersionUndefined : VersionUnknown);

@@ -168,7 +168,7 @@ void StmtAssign::BindVersions(int32_t type) {
     target->MarkVarAccess(0, type, 1, block);
     Variable* variable = AssignedVariable();
     VarVersion* before = variable ? CurrentVersion(variable) : nullptr;
-    stateBefore = before ? before->State() : VersionUnknown;
+    stateBefore = static_cast<int8_t>(before ? before->State() : VersionUnknown);
     VarVersion* version = variable ? NewVersion(variable, false) : nullptr;
     const int32_t termClass = target->TermClass();
     // A plain target takes its state from the simplified value alone.

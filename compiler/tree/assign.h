@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "compiler/tree/statement.h"
+#include "compiler/tree/versions.h"
 
 class Class;
 class ExprTerm;
@@ -65,17 +66,17 @@ private:
     void GenerateObjectFromResult(CodeGen* gen, Code* out, Class* cls, bool special);
     void FlowObjectAssignment(int32_t state);
 
-    // The state of the variable's version before the assignment; first, in the free bytes at
-    // the end of the statement base.
-    int32_t stateBefore = 2;
-    uint8_t trackable = 1;
-    uint8_t plainTarget = 1;
-    uint8_t initialization = 0;
-    uint8_t discardValue = 0;
-    uint8_t targetHasCall = 0;
-    uint8_t leavingReach = 0;
-    uint8_t incrementForm = 0;
-    uint8_t decrementForm = 0;
+    // The state of the variable's version before the assignment (a VersionState) and the
+    // marks, in the free bytes at the end of the statement base.
+    int8_t stateBefore = VersionUnknown;
+    uint8_t trackable : 1 = 1;
+    uint8_t plainTarget : 1 = 1;
+    uint8_t initialization : 1 = 0;
+    uint8_t discardValue : 1 = 0;
+    uint8_t targetHasCall : 1 = 0;
+    uint8_t leavingReach : 1 = 0;
+    uint8_t incrementForm : 1 = 0;
+    uint8_t decrementForm : 1 = 0;
     ExprTerm* target;
     Expression* value;
 };

@@ -34,7 +34,7 @@ void StmtMultiPass::EmitEndLabel(CodeGen* gen, Code* out) {
 bool StmtMultiPass::EmitExitLabels(CodeGen* gen, Code* out, bool emptyStatement) {
     if (!out || !WritesC(gen)) return false;
     bool written = false;
-    const StmtList* exitPoints = flowExtras.Read().exitPoints;
+    const StmtList* exitPoints = ReadFlowExtras().exitPoints;
     for (int32_t i = 0; exitPoints && i < exitPoints->Count(); i++) {
         Statement* point = exitPoints->At(i);
         if (!point || point->Kind() != StmtKindEnd) continue;

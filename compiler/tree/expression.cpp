@@ -85,26 +85,37 @@ Expression::Expression(const Expression& other)
       parenthesise(other.parenthesise),
       booleanValueFlag(other.booleanValueFlag) {
     CopyExtras(other);
-    if (ExprTerm* value = other.CachedConstant()) extras.Own().cachedConstant = new ExprTerm(*value);
+    if (ExprTerm* value = other.CachedConstant()) OwnExtras().cachedConstant = new ExprTerm(*value);
 }
 
 Expression::~Expression() {
+    if (hasExtras) DropExtras();
+}
+
+ExprExtras& Expression::OwnExtras() {
+    hasExtras = true;
+    return SideRecords<ExprExtras>::Own(this);
+}
+
+void Expression::DropExtras() {
     ForgetConstant();
+    SideRecords<ExprExtras>::Drop(this);
+    hasExtras = false;
 }
 
 void Expression::CopyExtras(const Expression& other) {
-    const ExprExtras& links = other.extras.Read();
-    extras.Set(&ExprExtras::cls, links.cls);
-    extras.Set(&ExprExtras::associatedSymbol, links.associatedSymbol);
-    extras.Set(&ExprExtras::temporary, links.temporary);
-    extras.Set(&ExprExtras::objectContext, links.objectContext);
+    const ExprExtras& links = other.Extras();
+    SetExtra(&ExprExtras::cls, links.cls);
+    SetExtra(&ExprExtras::associatedSymbol, links.associatedSymbol);
+    SetExtra(&ExprExtras::temporary, links.temporary);
+    SetExtra(&ExprExtras::objectContext, links.objectContext);
 }
 
 void Expression::ForgetConstant() {
-    if (ExprExtras* own = extras.Get()) {
-        delete own->cachedConstant;
-        own->cachedConstant = nullptr;
-    }
+    if (!hasExtras) return;
+    ExprExtras& own = OwnExtras();
+    delete own.cachedConstant;
+    own.cachedConstant = nullptr;
 }
 
 int32_t Expression::Kind() const { return ExprKindBase; }
@@ -134,7 +145,7 @@ void Expression::CopyAttributes(const Expression* other) {
     warningFlags = other->warningFlags;
     // The class, the temporary and the object context come along; the associated symbol
     // stays this node's own.
-    if (other->extras.Get() || extras.Get()) {
+    if (other->hasExtras || hasExtras) {
         Symbol* associated = AssociatedSymbol();
         CopyExtras(*other);
         SetAssociatedSymbol(associated);
@@ -237,12 +248,12 @@ void Expression::SetColumn(int32_t value) {
 }
 
 void Expression::SetClass(Class* value) {
-    extras.Set(&ExprExtras::cls, value);
+    SetExtra(&ExprExtras::cls, value);
     ForOperands([&](auto* operand) { operand->SetClass(value); });
 }
 
 void Expression::SetPlace(Class* value, uint32_t lineValue, int32_t columnValue) {
-    extras.Set(&ExprExtras::cls, value);
+    SetExtra(&ExprExtras::cls, value);
     line = lineValue;
     column = static_cast<uint16_t>(columnValue);
     ForOperands(Overload{[&](Expression* e) { e->SetPlace(value, lineValue, columnValue); },
@@ -250,7 +261,7 @@ void Expression::SetPlace(Class* value, uint32_t lineValue, int32_t columnValue)
 }
 
 void Expression::SetObjectContext(Expression* value) {
-    extras.Set(&ExprExtras::objectContext, value);
+    SetExtra(&ExprExtras::objectContext, value);
     ForOperands([&](auto* operand) { operand->SetObjectContext(value); });
 }
 
@@ -435,7 +446,7 @@ Symbol* Expression::FindSymbol(const char* name, ExprList* args, uint32_t flags)
 Symbol* Expression::AllocTemp(int32_t type, uint32_t flags) {
     if (!statement) ThrowInternal("no statement for expression", line, GetModule());
     Symbol* temporary = statement->NewTemp(type ? type : dataType, flags);
-    extras.Set(&ExprExtras::temporary, temporary);
+    SetExtra(&ExprExtras::temporary, temporary);
     return temporary;
 }
 
@@ -464,7 +475,7 @@ ExprTerm* Expression::SetConstTerm(ExprTerm* term) {
     term->SetType(dataType);
     term->line = line;
     term->block = block;
-    extras.Own().cachedConstant = term;
+    OwnExtras().cachedConstant = term;
     return term;
 }
 

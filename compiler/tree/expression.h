@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "common/util/dtype.h"
-#include "common/util/ondemand.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/nodepool.h"
+#include "compiler/core/siderecords.h"
 
 class Block;
 class Class;
@@ -77,9 +77,9 @@ struct ExprOperands {
 };
 
 // The links that only some expressions hold (in classes, with temporaries or with an
-// associated symbol) and the folded value of a node that folds, kept apart so that the
-// common node stays small.
-struct ExprExtras : public PooledNode {
+// associated symbol) and the folded value of a node that folds, kept apart in a table
+// keyed by the node, so that the common node carries not even a link to them.
+struct ExprExtras {
     Class* cls = nullptr;
     Symbol* associatedSymbol = nullptr;
     Symbol* temporary = nullptr;
@@ -198,21 +198,21 @@ public:
 
     // Plain accessors of the fields.
     int32_t DataType() const { return dataType; }
-    ExprTerm* CachedConstant() const { return extras.Read().cachedConstant; }
+    ExprTerm* CachedConstant() const { return Extras().cachedConstant; }
     bool Parenthesise() const { return parenthesise; }
     void SetParenthesise(bool flag) { parenthesise = flag; }
-    Symbol* AssociatedSymbol() const { return extras.Read().associatedSymbol; }
-    void SetAssociatedSymbol(Symbol* value) { extras.Set(&ExprExtras::associatedSymbol, value); }
+    Symbol* AssociatedSymbol() const { return Extras().associatedSymbol; }
+    void SetAssociatedSymbol(Symbol* value) { SetExtra(&ExprExtras::associatedSymbol, value); }
     Block* GetBlock() const { return block; }
-    Class* GetClass() const { return extras.Read().cls; }
+    Class* GetClass() const { return Extras().cls; }
     // The procedure of the node's block: a node is always placed in the block of its
     // procedure, so that the block answers for both.
     Procedure* GetProcedure() const;
     Statement* GetStatement() const { return statement; }
     uint32_t Line() const { return line; }
     int32_t Column() const { return column; }
-    Symbol* Temporary() const { return extras.Read().temporary; }
-    Expression* ObjectContext() const { return extras.Read().objectContext; }
+    Symbol* Temporary() const { return Extras().temporary; }
+    Expression* ObjectContext() const { return Extras().objectContext; }
 
 protected:
     // The one operand walk: the passes that only reach the operands (context setters,
@@ -230,10 +230,19 @@ protected:
     void CopyExtras(const Expression& other);
     // Empties the cache, deleting the cached value.
     void ForgetConstant();
+    // The node's record of the rare fields: an empty one where it has none, so that
+    // reading never makes one.
+    const ExprExtras& Extras() const { return SideRecords<ExprExtras>::Read(this, hasExtras); }
+    // The record to fill, made now if the node has none.
+    ExprExtras& OwnExtras();
+    // Sets one field; setting it to its empty value where the node has no record makes none.
+    template <typename Field>
+    void SetExtra(Field ExprExtras::*field, Field value) {
+        if (hasExtras || value != Field{}) OwnExtras().*field = value;
+    }
 
     Block* block = nullptr;
     Statement* statement = nullptr;
-    OnDemand<ExprExtras> extras;
     uint32_t line = 0;
     // The narrow fields: every data type code, every column of a joined source line and
     // every warning bit fits in 16 bits (expression.cpp checks the codes and bits).
@@ -253,8 +262,12 @@ protected:
     // Set by the first reachability pass when a second walk of the subtree would change
     // nothing: no call, no index, no constant to type, every read counted on its version.
     bool flowSettled : 1 = false;
+    // The node has a record in the table of rare fields.
+    bool hasExtras : 1 = false;
 
 private:
+    // Deletes the node's record with the cached value it owns.
+    void DropExtras();
     // Calls f with each operand node and with the operand list.
     template <typename F>
     void ForOperands(F f) const;

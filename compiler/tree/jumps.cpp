@@ -282,7 +282,7 @@ Statement* Block::FindLoopStatement(int32_t endKind) const {
 
 Statement* Statement::NewLabel() {
     auto* label = new StmtLabel(nullptr, nullptr);
-    StmtList*& labels = extras.Own().ownLabels;
+    StmtList*& labels = OwnExtras().ownLabels;
     if (!labels) labels = new StmtList;
     labels->Add(label);
     return label;

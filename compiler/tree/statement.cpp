@@ -20,13 +20,19 @@ namespace {}
 Statement::Statement(Block* block) : block(block) {}
 
 Statement::~Statement() {
-    Extras* own = extras.Get();
-    if (!own) return;
-    delete own->temporaries;
-    if (StmtList* labels = own->ownLabels) {
+    if (!hasExtras) return;
+    Extras& own = OwnExtras();
+    delete own.temporaries;
+    if (StmtList* labels = own.ownLabels) {
         for (int32_t i = 0; i < labels->Count(); i++) delete labels->At(i);
         delete labels;
     }
+    SideRecords<Extras>::Drop(this);
+}
+
+Statement::Extras& Statement::OwnExtras() {
+    hasExtras = true;
+    return SideRecords<Extras>::Own(this);
 }
 
 int32_t Statement::Kind() const { return StmtKindOther; }
@@ -179,7 +185,7 @@ void Statement::NoteStrTemps(uint32_t count) {
 Symbol* Statement::LookupLocal(const char*, int32_t) { return nullptr; }
 void Statement::OnReachable() {}
 void Statement::OnUnreachable() {}
-void Statement::SetReachState(int16_t state) { reachState = state; }
+void Statement::SetReachState(int16_t state) { reachState = static_cast<int8_t>(state); }
 bool Statement::IsReachable() const { return reachable; }
 
 void Statement::SetReachable(bool flag) {
@@ -283,7 +289,7 @@ StackFigures Statement::ComputeStackUse(Code* code, const char** message, int32_
 void Statement::KeepStackFigures(StackFigures figures) {
     if (codeLength == 0) return;
     Compiler* compiler = GetCompiler();
-    if (compiler && (compiler->DiagnosticWord() & DiagStackDepths)) extras.Own().stack = figures;
+    if (compiler && (compiler->DiagnosticWord() & DiagStackDepths)) OwnExtras().stack = figures;
 }
 
 // Calls count with the stack use of the procedures they reach.
@@ -301,7 +307,7 @@ int32_t Statement::RangeStackUse(Code* code, uint32_t start, uint32_t length, in
 
 // Temporaries are placed by the data model, which moves them by the base.
 uint32_t Statement::LayoutTemps(uint32_t) {
-    const Extras& own = extras.Read();
+    const Extras& own = ReadExtras();
     return reachable && own.temporaries ? own.temporaryArea : 0;
 }
 
@@ -346,7 +352,7 @@ Symbol* Statement::NewTemp(int32_t dataType, uint32_t offset) {
     if (!block) ThrowInternal("no block for statement");
     Module* module = block->GetModule();
     if (!module) ThrowInternal("missing module for statement");
-    Extras& own = extras.Own();
+    Extras& own = OwnExtras();
     if (!own.temporaries) own.temporaries = new SymTab(block, SymTabLocal);
     char name[64];
     std::snprintf(name, sizeof name, "~auto_%s_tmp%02u", DataTypeShortName(dataType),

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "common/util/ondemand.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/nodepool.h"
+#include "compiler/core/siderecords.h"
 #include "compiler/core/stmtlist.h"
 
 class Block;
@@ -151,12 +151,12 @@ public:
     bool CodeGenerated() const { return codeGenerated; }
     uint32_t CodeStart() const { return codeStart; }
     uint32_t CodeLength() const { return codeLength; }
-    uint32_t TempArea() const { return extras.Read().temporaryArea; }
+    uint32_t TempArea() const { return ReadExtras().temporaryArea; }
     // The figures of the last ComputeStackUse, kept only where the listing shows stack
     // depths: each statement needs them only while its block adds them up.
-    int32_t StackDelta() const { return extras.Read().stack.delta; }
-    int32_t StackPeak() const { return extras.Read().stack.peak; }
-    SymTab* Temporaries() const { return extras.Read().temporaries; }
+    int32_t StackDelta() const { return ReadExtras().stack.delta; }
+    int32_t StackPeak() const { return ReadExtras().stack.peak; }
+    SymTab* Temporaries() const { return ReadExtras().temporaries; }
 
     int32_t Error(int32_t severity, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void RequireVersionNumbers(uint32_t major, uint32_t minor, uint32_t build);
@@ -173,8 +173,9 @@ public:
 
 protected:
     // What only statements with temporaries or labels of their own hold, owned by the
-    // statement; kept apart so that the others stay small.
-    struct Extras : public PooledNode {
+    // statement; kept apart in a table beside the statements, so that the others carry
+    // not even a link to it.
+    struct Extras {
         SymTab* temporaries = nullptr;
         uint32_t temporaryArea = 0;
         uint32_t temporaryCounter = 0;
@@ -182,6 +183,12 @@ protected:
         StmtList* ownLabels = nullptr;
         StackFigures stack;
     };
+
+    // The statement's record: an empty one where it has none, so that reading never
+    // makes one.
+    const Extras& ReadExtras() const { return SideRecords<Extras>::Read(this, hasExtras); }
+    // The record to fill, made now if the statement has none.
+    Extras& OwnExtras();
 
     // Keeps the figures for the listing when it shows stack depths.
     void KeepStackFigures(StackFigures figures);
@@ -191,7 +198,6 @@ protected:
     uint32_t line = 0;
     uint32_t codeStart = 0;
     Block* block;
-    OnDemand<Extras> extras;
     Statement* next = nullptr;
     Statement* prev = nullptr;
     uint32_t codeLength = 0;
@@ -207,5 +213,8 @@ protected:
     bool codeGenerated : 1 = false;
     // The stack effect of the jump the code ends with, held back outside its range.
     int8_t heldJumpEffect = 0;
-    int16_t reachState = -1;
+    // The last pass that reached the statement, or -1 before the first.
+    int8_t reachState = -1;
+    // The statement has a record in the table of rare fields.
+    bool hasExtras = false;
 };

@@ -7,7 +7,7 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && defined(__linux__)
 #include <malloc.h>
 #include <unistd.h>
 #endif
@@ -31,18 +31,7 @@ void* MapHugeChunk(std::size_t size) {
 }
 
 void UnmapHugeChunk(void* chunk, std::size_t size) { munmap(chunk, size); }
-#endif
-
-#if defined(__GLIBC__)
-// The heap grows by this much at a time: the size of a large compile's heap, reserved as
-// address space and paid for only as it is touched.
-constexpr int HeapReserve = 64 * 1024 * 1024;
-constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
-// The C library's own limit on blocks that get mappings of their own.
-constexpr int DefaultMappedBlocks = 65536;
-#endif
-
-#if !defined(__linux__)
+#else
 // Elsewhere a huge chunk is a plain one of the same size.
 void* MapHugeChunk(std::size_t size) { return std::malloc(size); }
 void UnmapHugeChunk(void* chunk, std::size_t) { std::free(chunk); }
@@ -98,6 +87,15 @@ void NodePool::NewChunk() {
 }
 
 #if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+namespace {
+// The heap grows by this much at a time: the size of a large compile's heap, reserved as
+// address space and paid for only as it is touched.
+constexpr int HeapReserve = 64 * 1024 * 1024;
+constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+// The C library's own limit on blocks that get mappings of their own.
+constexpr int DefaultMappedBlocks = 65536;
+}  // namespace
+
 void ReserveHeap() {
     mallopt(M_TOP_PAD, HeapReserve);
     // One block larger than the heap's free top makes the heap grow by the whole reserve;

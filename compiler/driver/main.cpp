@@ -12,7 +12,6 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/exceptions.h"
 #include "compiler/core/nodepool.h"
-#include "compiler/core/nodepool.h"
 #include "compiler/driver/argsource.h"
 #include "compiler/driver/runsettings.h"
 #include "compiler/target/devtables.h"

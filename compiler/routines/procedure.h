@@ -340,11 +340,6 @@ public:
     int32_t TaskStackSize(bool withModule);
     void SetTaskStackSize(int32_t size, bool uncertain);
     void UpdateStackSizeConst(int32_t value);
-    // The body's stack use, walked over its code; calls count with their callees' figures.
-    void WalkStackUse();
-    // Works out the stack use right after the code is made, while the statements are
-    // fresh, when every figure the walk reads is final; otherwise it waits to be asked.
-    void SettleStackUse();
 
     // Frame and tasks.
     int32_t InlineFrameOffset() const;
@@ -398,6 +393,11 @@ protected:
     // The warnings given once when the body is generated.
     void WarnAtBodyEnd();
     void EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address);
+    // The body's stack use, walked over its code; calls count with their callees' figures.
+    void WalkStackUse();
+    // Works out the stack use right after the code is made, while the statements are
+    // fresh, when every figure the walk reads is final; otherwise it waits to be asked.
+    void SettleStackUse();
     void EmitCBody(CodeGen* gen, Code* out);
     // How an argument of a parameter is actually passed in a call.
     bool PassesByAddress(Parameter* parameter) const;

@@ -394,7 +394,8 @@ protected:
     void WarnAtBodyEnd();
     void EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address);
     // The body's stack use, walked over its code; calls count with their callees' figures.
-    void WalkStackUse();
+    // A walk made as the compiler's stack probe keeps its figure only when the probe stood.
+    void WalkStackUse(Compiler* probing);
     // Works out the stack use right after the code is made, while the statements are
     // fresh, when every figure the walk reads is final; otherwise it waits to be asked.
     void SettleStackUse();

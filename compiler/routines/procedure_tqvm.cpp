@@ -275,7 +275,7 @@ int32_t Procedure::StackUse(bool withFrame) {
         if (compiler && compiler->StackProbing())
             compiler->SpoilStackProbe();  // not final yet: the probing walk is void
         else
-            WalkStackUse();
+            WalkStackUse(nullptr);
     }
     int32_t use = bodyStackUse;
     if (!withFrame) return use;
@@ -284,13 +284,15 @@ int32_t Procedure::StackUse(bool withFrame) {
     return use;
 }
 
-void Procedure::WalkStackUse() {
+void Procedure::WalkStackUse(Compiler* probing) {
     stackBusy = true;
     const char* message = nullptr;
-    bodyStackUse = body->ComputeStackUse(&code, &message, 0).peak;
+    const int32_t peak = body->ComputeStackUse(&code, &message, 0).peak;
+    stackBusy = false;
+    if (probing && !probing->EndStackProbe()) return;
+    bodyStackUse = peak;
     if (message) stackUncertain = true;
     stackKnown = true;
-    stackBusy = false;
     UpdateStackSizeConst(TaskStackSize(true));
 }
 
@@ -301,15 +303,7 @@ void Procedure::SettleStackUse() {
     Compiler* compiler = GetCompiler();
     if (!body || stackKnown || stackBusy || (flags & ProcInline) || !compiler) return;
     compiler->BeginStackProbe();
-    stackBusy = true;
-    const char* message = nullptr;
-    const int32_t peak = body->ComputeStackUse(&code, &message, 0).peak;
-    stackBusy = false;
-    if (!compiler->EndStackProbe()) return;
-    bodyStackUse = peak;
-    if (message) stackUncertain = true;
-    stackKnown = true;
-    UpdateStackSizeConst(TaskStackSize(true));
+    WalkStackUse(compiler);
 }
 
 // A call: the callee's body runs above the call frame, and its return takes the frame

@@ -12,6 +12,7 @@
 
 class CallTargets;
 class Code;
+class CallRefIndex;
 class Compiler;
 class ObjPtrList;
 class Procedure;
@@ -251,8 +252,16 @@ private:
     CodeRef* symbolReferencesEnd = nullptr;
     CodeRef* addressFixupsEnd = nullptr;
     CodeRef* dataReferencesEnd = nullptr;
+    // The call references by offset, made once the calls were looked up a few times with
+    // no change between (the stack walk asks for every call of a final buffer).
+    mutable CallRefIndex* callRefIndex = nullptr;
+    mutable uint8_t callLookups = 0;
 
     void Enlarge(uint32_t n);
+    // The first call reference at the offset, in the chain's order; null when none.
+    const CodeRef* CallRefAt(uint32_t offset) const;
+    // Any change to the call references drops their index.
+    void DropCallIndex();
     // What the destructor gives back: storage, records and the used symbols.
     void Release();
     // Gives the storage back; a short buffer's block is kept for the next one.

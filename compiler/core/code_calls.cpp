@@ -2,6 +2,10 @@
 // (data references) and the target lists of its indirect call sites.
 #include "compiler/core/code.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "compiler/core/compiler.h"
 #include "compiler/core/containers.h"
 #include "compiler/routines/calltargets.h"
@@ -13,14 +17,54 @@ CallTargets* SiteAt(const ObjPtrList* sites, int32_t i) {
     return static_cast<CallTargets*>(sites->GetAt(i));
 }
 
+// Lookups with no change between them before the references are indexed: a buffer that
+// is still being written is searched along its chain.
+constexpr uint8_t LookupsBeforeIndex = 8;
+
 }  // namespace
+
+class CallRefIndex {
+public:
+    // Of the references at one offset, the first in the chain's order is kept.
+    explicit CallRefIndex(const CodeRef* chain) {
+        for (; chain; chain = chain->next) byOffset.emplace_back(chain->offset, chain);
+        std::stable_sort(byOffset.begin(), byOffset.end(), ByOffset);
+        byOffset.erase(std::unique(byOffset.begin(), byOffset.end(),
+                                   [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+                       byOffset.end());
+    }
+    const CodeRef* At(uint32_t offset) const {
+        auto it = std::lower_bound(byOffset.begin(), byOffset.end(), Entry(offset, nullptr),
+                                   ByOffset);
+        return it != byOffset.end() && it->first == offset ? it->second : nullptr;
+    }
+
+private:
+    using Entry = std::pair<uint32_t, const CodeRef*>;
+    static bool ByOffset(const Entry& a, const Entry& b) { return a.first < b.first; }
+    std::vector<Entry> byOffset;
+};
+
+const CodeRef* Code::CallRefAt(uint32_t offset) const {
+    if (!callRefIndex && ++callLookups >= LookupsBeforeIndex)
+        callRefIndex = new CallRefIndex(dataReferences);
+    if (callRefIndex) return callRefIndex->At(offset);
+    for (const CodeRef* ref = dataReferences; ref; ref = ref->next)
+        if (ref->offset == offset) return ref;
+    return nullptr;
+}
+
+void Code::DropCallIndex() {
+    delete callRefIndex;
+    callRefIndex = nullptr;
+    callLookups = 0;
+}
 
 int32_t Code::CallStackUse(Compiler* compiler, uint32_t address, uint32_t offset,
                            int32_t& stackUse) const {
     stackUse = 0;
     if (!compiler) return 0;
-    for (CodeRef* ref = dataReferences; ref; ref = ref->next) {
-        if (ref->offset != offset) continue;
+    if (const CodeRef* ref = CallRefAt(offset)) {
         Symbol* symbol = ref->symbol;
         if (!symbol || (symbol->Kind() != SymProcedure && symbol->Kind() != SymMethod)) return 0;
         return static_cast<Procedure*>(symbol)->CallStackUse(&stackUse,

@@ -199,6 +199,7 @@ void Code::ClearRecords() {
     symbolReferencesEnd = addressFixupsEnd = dataReferencesEnd = nullptr;
     statementFixups = branchRecords = nullptr;
     DeleteCallSites();
+    DropCallIndex();
 }
 
 void Code::Push(CodeRef*& chain, CodeRef*& end, CodeRef* ref) {
@@ -480,6 +481,7 @@ void Code::SetBase(uint32_t address) {
 }
 
 CodeRef* Code::AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum) {
+    DropCallIndex();
     Push(dataReferences, dataReferencesEnd, CodeRef::NewSymbol(symbol, offset, dataReferences));
     dataReferences->datum = datum;
     return dataReferences;
@@ -530,6 +532,7 @@ void Code::ShiftFixups(int32_t delta, uint32_t position) {
     CodeRef::ShiftOffsets(symbolReferences, delta, position);
     CodeRef::ShiftOffsets(addressFixups, delta, position);
     CodeRef::ShiftOffsets(dataReferences, delta, position);
+    DropCallIndex();
     ShiftCallSites(delta, position);
 }
 
@@ -592,6 +595,7 @@ void Code::CopyRefsRange(const Code* source, uint32_t start, uint32_t n, int32_t
     copied = CopyInRange(source->addressFixups, start, n, delta, this, &last);
     Join(addressFixups, addressFixupsEnd, copied, last);
     copied = CopyInRange(source->dataReferences, start, n, delta, this, &last);
+    if (copied) DropCallIndex();
     Join(dataReferences, dataReferencesEnd, copied, last);
 }
 

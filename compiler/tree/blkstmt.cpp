@@ -177,7 +177,7 @@ bool StmtBlock::ContainsLabelTarget(Block* scope) {
     for (Statement* s = first; s; s = s->Next()) {
         if (s->Kind() == StmtKindLabel && static_cast<StmtLabel*>(s)->TargetedFromOutside(outside))
             return true;
-        auto* nested = s->IsBlock() ? dynamic_cast<StmtBlock*>(s) : nullptr;
+        StmtBlock* nested = s->AsStmtBlock();
         if (nested && nested->ContainsLabelTarget(outside)) return true;
     }
     return false;
@@ -196,8 +196,8 @@ bool StmtBlock::HasJumpOut(bool deep) const {
             StmtLabel* target = static_cast<StmtGoto*>(s)->Target();
             if (target && !Encloses(target)) return true;
         }
-        if (!deep || !s->IsBlock()) continue;
-        auto* nested = dynamic_cast<const StmtBlock*>(s);
+        if (!deep) continue;
+        const StmtBlock* nested = s->AsStmtBlock();
         if (nested && nested->HasJumpOut(true)) return true;
     }
     return false;
@@ -299,7 +299,7 @@ void StmtMultiPath::JoinVersions(int32_t pass) {
 // ---- StmtOnePath ----
 
 StmtOnePath::StmtOnePath(Block* parent)
-    : StmtBlock(parent), pathStatement(dynamic_cast<StmtMultiPath*>(parent)) {}
+    : StmtBlock(parent), pathStatement(parent ? parent->AsMultiPath() : nullptr) {}
 
 VarVersion* StmtOnePath::NewVersion(Symbol* variable, bool pinned) {
     VarVersion* version = pathStatement ? pathStatement->NewVersion(variable, pinned)

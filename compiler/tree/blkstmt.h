@@ -97,6 +97,7 @@ class StmtMultiPath : public StmtBlock {
 public:
     explicit StmtMultiPath(Block* parent);
 
+    StmtMultiPath* AsMultiPath() override { return this; }
     VarVersion* NewVersion(Symbol* variable, bool pinned) override;
     // The join phis after the clauses, for a flow pass.
     virtual void JoinVersions(int32_t pass);
@@ -173,6 +174,9 @@ void CloseBlockVersions(Block* block);
 // The constant truth of left op right, built from copies and simplified: 1 true,
 // 0 false, -1 when it does not fold.
 int32_t FoldedComparison(int32_t op, Expression* left, Expression* right);
+
+// Whether the value evaluates to a constant now; nothing is cached.
+bool FoldsToConstant(Expression* e);
 
 // ---- If ----
 

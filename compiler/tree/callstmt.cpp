@@ -119,8 +119,9 @@ int32_t StmtCall::CheckByName() {
     }
     errors += CheckTarget(found);
     // A method named alone is one of the calling method's own object.
-    if (auto* method = dynamic_cast<Method*>(found); method && !errors && !object)
-        errors += method->CheckAccess(nullptr, GetProcedure(), block, line, this);
+    if (found->Kind() == SymMethod && !errors && !object)
+        errors += static_cast<Method*>(found)->CheckAccess(nullptr, GetProcedure(), block, line,
+                                                           this);
     return errors;
 }
 

@@ -104,6 +104,12 @@ int32_t FoldedComparison(int32_t op, Expression* left, Expression* right) {
     return value ? (value->Word() != 0 ? 1 : 0) : -1;
 }
 
+// A plain literal always evaluates: only another value is evaluated, and the copy dropped.
+bool FoldsToConstant(Expression* e) {
+    if (IsPlainLiteral(e)) return true;
+    return std::unique_ptr<ExprTerm>(e->GetConstValue(DtypeAny, 1)) != nullptr;
+}
+
 // ---- StmtIf ----
 
 StmtIf::StmtIf(Block* parent) : StmtMultiPath(parent) {}

@@ -451,11 +451,9 @@ int32_t StmtCase::Outcome(Expression* selection) const {
         Expression* value = node->GetExpression();
         if (!value) continue;
         if (auto* range = IsRange(value) ? static_cast<ExprRange*>(value) : nullptr) {
-            std::unique_ptr<ExprTerm> low(
-                range->Lower() ? range->Lower()->GetConstValue(DtypeAny, 1) : nullptr);
-            std::unique_ptr<ExprTerm> high(
-                range->Upper() ? range->Upper()->GetConstValue(DtypeAny, 1) : nullptr);
-            if (!low || !high) {
+            const bool lowFolds = range->Lower() && FoldsToConstant(range->Lower());
+            const bool highFolds = range->Upper() && FoldsToConstant(range->Upper());
+            if (!lowFolds || !highFolds) {
                 open = true;
                 continue;
             }
@@ -469,8 +467,7 @@ int32_t StmtCase::Outcome(Expression* selection) const {
         }
         ExprUnary* test = AsIsValue(value);
         Expression* operand = test ? test->Operand() : value;
-        std::unique_ptr<ExprTerm> constant(operand ? operand->GetConstValue(DtypeAny, 1) : nullptr);
-        if (!constant) {
+        if (!operand || !FoldsToConstant(operand)) {
             open = true;
             continue;
         }

@@ -19,6 +19,7 @@ class ExprList;
 class Module;
 class Procedure;
 class StmtBlock;
+class StmtMultiPath;
 class Class;
 class Symbol;
 class SymTab;
@@ -80,6 +81,8 @@ public:
     virtual bool IsBlock() const;
     // The statement as a block statement, without a run-time type search.
     virtual StmtBlock* AsStmtBlock() { return nullptr; }
+    // The statement as one of several paths (If, Select), likewise.
+    virtual StmtMultiPath* AsMultiPath() { return nullptr; }
     virtual Statement* EnclosingFor() const;
     virtual Symbol* FindHelperProc(const char* name, ExprList* args);
     virtual int32_t Check();

@@ -425,8 +425,9 @@ void Block::ListLocals(FILE* file, const char* prefix) {
             OwnedStr base(v->BaseExpression()->ToString(nullptr, 0));
             row.Add(" Based ").Add(base.get());
         }
-        row.Add('\n').Write(file);
+        row.EndLine(file);
     }
+    row.Write(file);
     if (!symbolsBelow) return;
     for (Statement* s = first; s; s = s->Next()) s->ListLocals(file, prefix);
 }

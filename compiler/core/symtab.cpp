@@ -171,8 +171,8 @@ Symbol* SymTab::RunHead(const char* text, uint32_t key) const {
     if (runHeads.empty()) return ScanRunHead(text, key);
     const size_t mask = runHeads.size() - 1;
     // Names kept in the name store share one text: the same pointer needs no compare.
-    for (size_t i = key & mask; Symbol* s = runHeads[i]; i = (i + 1) & mask)
-        if (s->NameKey() == key && (s->Name() == text || SameRun(text, s->Name()))) return s;
+    for (size_t i = key & mask; Symbol* s = runHeads[i].symbol; i = (i + 1) & mask)
+        if (runHeads[i].key == key && (s->Name() == text || SameRun(text, s->Name()))) return s;
     return nullptr;
 }
 
@@ -198,23 +198,24 @@ void SymTab::IndexEntry(Symbol* symbol) {
 // The symbol heads its run when it comes first of it in name order: it takes the run's
 // slot, or a new one. An equal name entered later stays behind the one entered first.
 void SymTab::IndexRunHead(Symbol* symbol) {
-    if (static_cast<size_t>(runCount + 1) * 2 > runHeads.size()) {
-        std::vector<Symbol*> old(std::max<size_t>(8, runHeads.size() * 2), nullptr);
+    if (static_cast<size_t>(runCount + 1) * 4 > runHeads.size() * 3) {
+        std::vector<RunSlot> old(std::max<size_t>(8, runHeads.size() * 2), RunSlot{nullptr, 0});
         old.swap(runHeads);
         runCount = 0;
-        for (Symbol* s : old)
-            if (s) IndexRunHead(s);
+        for (const RunSlot& slot : old)
+            if (slot.symbol) IndexRunHead(slot.symbol);
     }
+    const uint32_t key = symbol->NameKey();
     const size_t mask = runHeads.size() - 1;
-    size_t i = symbol->NameKey() & mask;
-    for (; runHeads[i]; i = (i + 1) & mask) {
-        Symbol* s = runHeads[i];
-        if (s->NameKey() == symbol->NameKey() && SameRun(symbol->Name(), s->Name())) {
-            if (NameOrder(caseInsensitive)(symbol, s)) runHeads[i] = symbol;
+    size_t i = key & mask;
+    for (; runHeads[i].symbol; i = (i + 1) & mask) {
+        Symbol* s = runHeads[i].symbol;
+        if (runHeads[i].key == key && SameRun(symbol->Name(), s->Name())) {
+            if (NameOrder(caseInsensitive)(symbol, s)) runHeads[i].symbol = symbol;
             return;
         }
     }
-    runHeads[i] = symbol;
+    runHeads[i] = RunSlot{symbol, key};
     runCount++;
 }
 
@@ -225,20 +226,20 @@ void SymTab::ForgetRunHead(size_t at) {
     Symbol* symbol = entries[at];
     const size_t mask = runHeads.size() - 1;
     size_t i = symbol->NameKey() & mask;
-    while (runHeads[i] && runHeads[i] != symbol) i = (i + 1) & mask;
-    if (!runHeads[i]) return;
+    while (runHeads[i].symbol && runHeads[i].symbol != symbol) i = (i + 1) & mask;
+    if (!runHeads[i].symbol) return;
     if (at + 1 < entries.size() && SameRun(symbol->Name(), entries[at + 1]->Name())) {
-        runHeads[i] = entries[at + 1];
+        runHeads[i].symbol = entries[at + 1];
         return;
     }
-    runHeads[i] = nullptr;
+    runHeads[i].symbol = nullptr;
     runCount--;
-    for (size_t j = (i + 1) & mask; Symbol* s = runHeads[j]; j = (j + 1) & mask) {
-        const size_t home = s->NameKey() & mask;
+    for (size_t j = (i + 1) & mask; runHeads[j].symbol; j = (j + 1) & mask) {
+        const size_t home = runHeads[j].key & mask;
         // The entry may fill the hole when its home lies outside (hole, j].
         if (((j - home) & mask) >= ((j - i) & mask)) {
-            runHeads[i] = s;
-            runHeads[j] = nullptr;
+            runHeads[i] = runHeads[j];
+            runHeads[j].symbol = nullptr;
             i = j;
         }
     }
@@ -529,6 +530,7 @@ void SymTab::AddOverloadEntry(Symbol* symbol) { AddOverload(symbol, true); }
 
 // Puts the symbol into the insertion order before another, or last.
 void SymTab::LinkBefore(Symbol* symbol, Symbol* after) {
+    onlyPlainLevels = false;
     Symbol* before = after ? after->PreviousInTable() : tail;
     symbol->SetPreviousInTable(before);
     symbol->SetNextInTable(after);
@@ -783,11 +785,30 @@ void SymTab::FinishAll() {
     }
 }
 
+// Of these kinds the level is only kept: it neither starts a flow pass nor reaches
+// other symbols, and no pass reads it.
+static bool HasPlainLevel(const Symbol* s) {
+    switch (s->Kind()) {
+    case SymVariable:
+    case SymConstant:
+    case SymAlias:
+    case SymLabel:
+    case SymParameter:
+    case SymReturnValue: return true;
+    default: return false;
+    }
+}
+
 bool SymTab::RaiseLevel(int16_t value) {
     if (level >= value) return false;
     level = value;
-    for (Symbol* s = head; s; s = s->NextInTable())
+    if (onlyPlainLevels) return false;
+    bool plain = true;
+    for (Symbol* s = head; s; s = s->NextInTable()) {
+        plain = plain && HasPlainLevel(s);
         if (s->Level() < value) s->RaiseLevel(value);
+    }
+    onlyPlainLevels = plain;
     return false;
 }
 

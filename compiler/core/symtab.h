@@ -206,10 +206,16 @@ protected:
     // they came. Adding a name appends it; a reader that needs the order sorts the newcomers
     // and merges them in, so a table that is only filled and searched never sorts.
     mutable std::vector<Symbol*> entries;
+    // A run head with the folded key of its name beside it: a probe passes other names
+    // without loading their symbols.
+    struct RunSlot {
+        Symbol* symbol;
+        uint32_t key;
+    };
     // The first entry of each run of equal names in name order, by the folded key of its
-    // name: open addressing with linear probing, at most half full. Every lookup probes
-    // here once the table holds more entries than a walk would pass cheaply.
-    std::vector<Symbol*> runHeads;
+    // name: open addressing with linear probing, at most three quarters full. Every lookup
+    // probes here once the table holds more entries than a walk would pass cheaply.
+    std::vector<RunSlot> runHeads;
     mutable size_t sortedCount = 0;
     // Where the walk in name order stands; null before the first entry and after the last.
     Symbol* cursor = nullptr;
@@ -226,6 +232,9 @@ protected:
     int16_t level = -1;
     bool caseInsensitive = true;
     bool sortedByValue = false;
+    // Set by a level walk that found only entries whose level nothing reads (variables,
+    // parameters, constants): the later walks have nothing to do until an entry joins.
+    bool onlyPlainLevels = false;
 };
 
 // A secondary index over symbols owned elsewhere.

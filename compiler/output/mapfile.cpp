@@ -72,8 +72,9 @@ void WriteRamVariables(FILE* file, const ObjPtrList& list) {
             OwnedStr base(v->BaseExpression()->ToString(nullptr, 0));
             row.Add(" Based ").Add(base.get());
         }
-        row.Add('\n').Write(file);
+        row.EndLine(file);
     }
+    row.Write(file);
 }
 
 // Nibbles first, then Bits.
@@ -93,9 +94,10 @@ void WriteBitNibVariables(FILE* file, const ObjPtrList& list) {
             AddAddress(row, v, 10);
             row.Add("  ").Right(v->BitShift(), 4).Add("  &H").Hex(v->Mask(), 2).Add("  ");
             row.Left(DataTypeShortName(v->DataType()), 4, 4).Add("  ").Right(v->UseCount(), 4);
-            row.Add("  ").Add(ModuleName(v)).Add('.').Add(v->Name()).Add('\n').Write(file);
+            row.Add("  ").Add(ModuleName(v)).Add('.').Add(v->Name()).EndLine(file);
         }
     }
+    row.Write(file);
 }
 
 }  // namespace
@@ -206,8 +208,9 @@ void Compiler::WriteProcedureSection(FILE* file) {
         row.Fit(figures, 24).Add("  ").Right(p->UseCount(), 4);
         row.Add("  ").Add(ModuleName(p)).Add('.');
         AddProcedureName(row, p);
-        row.Write(file);
+        row.EndLine(file);
     }
+    row.Write(file);
 }
 
 // The name ending a procedure row: qualified in modules that use qualified names.
@@ -219,7 +222,6 @@ void Compiler::AddProcedureName(TextLine& row, Procedure* p) {
     } else {
         row.Add(p->Name());
     }
-    row.Add('\n');
 }
 
 // Every procedure the linked image placed, in address order, with its stack use.
@@ -248,8 +250,9 @@ void Compiler::WriteNativeProcedureSection(FILE* file) {
         row.Right(programImage.StackUseAt(p->Address(), nullptr), 5).Fit(figures, 17);
         row.Add("  ").Right(p->UseCount(), 4).Add("  ").Add(ModuleName(p)).Add('.');
         AddProcedureName(row, p);
-        row.Write(file);
+        row.EndLine(file);
     }
+    row.Write(file);
 }
 
 // The node table of the stack analysis, asked for by a diagnostic bit.
@@ -304,8 +307,9 @@ void Compiler::WritePersistentSection(FILE* file) {
         row.Add(' ');
         AddAddress(row, v, 10);
         row.Add("   ").Right(v->StorageSize(), 4).Add("  ").Right(v->UseCount(), 4).Add("  ");
-        row.Add(ModuleName(v)).Add('.').Add(v->Name()).Add('\n').Write(file);
+        row.Add(ModuleName(v)).Add('.').Add(v->Name()).EndLine(file);
     }
+    row.Write(file);
     std::fprintf(file,
                  "\n\n --- Program Memory Data Items\n"
                  "             Code Addr  Size\n"

@@ -19,16 +19,43 @@ TextLine& TextLine::Left(const char* part, int width, int precision) {
     return *this;
 }
 
+namespace {
+
+// The two decimal digits of every number below 100: a figure is written a pair at a time.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; i++) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+// Writes the decimal digits of the value backwards from `end`; answers their start.
+char* PutDecimal(char* end, uint64_t value) {
+    for (; value >= 100; value /= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs.text + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs.text + 2 * value, 2);
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+}  // namespace
+
 TextLine& TextLine::Right(int64_t value, int width, bool plus) {
     char digits[24];
     char* end = digits + sizeof digits;
-    char* p = end;
-    uint64_t magnitude =
+    const uint64_t magnitude =
         value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
+    char* p = PutDecimal(end, magnitude);
     if (value < 0)
         *--p = '-';
     else if (plus)
@@ -59,6 +86,13 @@ TextLine& TextLine::Fit(size_t start, int width) {
 }
 
 void TextLine::Write(FILE* file) {
-    std::fwrite(data, 1, length, file);
+    if (length) std::fwrite(data, 1, length, file);
     length = 0;
+}
+
+void TextLine::EndLine(FILE* file) {
+    // Lines gathered up to this size are written at once.
+    constexpr size_t GatherSize = 4096;
+    Add('\n');
+    if (length >= GatherSize) Write(file);
 }

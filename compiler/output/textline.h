@@ -39,8 +39,12 @@ public:
     // characters: a column written as "%-W.Ws" of a text built in place.
     TextLine& Fit(size_t start, int width);
 
-    // Writes the line and starts the next one empty.
+    // Writes the text gathered and starts the next line empty.
     void Write(FILE* file);
+    // Ends the line and keeps it with those before it: they are written together once they
+    // pass a few kilobytes, so that a section of short rows costs a write per many rows.
+    // The caller writes the rest before anything else reaches the file.
+    void EndLine(FILE* file);
     size_t Length() const { return length; }
     std::string_view Text() const { return {data, length}; }
 

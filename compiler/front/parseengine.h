@@ -238,10 +238,11 @@ public:
     }
 
     // 0 accepted, 1 abandoned, 2 stack overflow. The lookahead's terminal is translated
-    // once per token, and a reduction without an action is made in the loop itself.
+    // once per token, and a reduction without an action is made in the loop itself. Only
+    // a rule's action gives the parse up, so that is looked at after reductions alone.
     int32_t Run() {
+        if (parser.abandoned) return 1;
         for (;;) {
-            if (parser.abandoned) return 1;
             if (stacks.Full() && !stacks.Grow()) {
                 parser.NoteParseError("parser stack overflow");
                 return 2;
@@ -267,10 +268,10 @@ public:
                     ReduceRecovering(rule);
                 else
                     Apply(rule);
-                continue;
+            } else if (const int32_t ended = Recover(); ended >= 0) {
+                return ended;
             }
-            const int32_t ended = Recover();
-            if (ended >= 0) return ended;
+            if (parser.abandoned) return 1;
         }
     }
 

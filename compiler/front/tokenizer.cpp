@@ -81,6 +81,8 @@ const SizeRow SizeOfTypes[] = {{"Boolean", 1},         {"Byte", 1},  {"Integer",
                                {"Single", 4},          {"Double", 0}};
 
 char* CopyOf(std::string_view text) { return StrDupN(text.data(), static_cast<int>(text.size())); }
+// A run of letters, digits and '_' holds no NUL: its length needs no scan.
+char* CopyOfRun(std::string_view run) { return BytesDup(run.data(), run.size()); }
 
 // One call of Tokenize: the reader, the parser's context, and what the token consumed.
 // The digits of an integer literal in 32 bits; past them the literal is out of range.
@@ -499,7 +501,7 @@ int32_t Scanner::PlainWord() {
     if (parser->lastToken == TokEol && IsLabel(size)) return Label(text);
     const int32_t token = ResolveCodeWord(text, 0);
     if (token != TokIdent) return token;
-    value->text = CopyOf(text);
+    value->text = CopyOfRun(text);
     valueStored = true;
     return TokIdent;
 }

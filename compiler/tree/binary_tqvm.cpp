@@ -122,9 +122,16 @@ struct UnitTests {
 };
 
 UnitTests UnitsOf(Expression* e) {
-    if (e->Kind() == ExprKindTerm) return {e->IsUnitConst(false), e->IsUnitConst(true)};
-    ExprTerm* value = e->GetConstValue(DtypeAny);
-    return {value && value->IsUnitConst(false), value && value->IsUnitConst(true)};
+    if (e->Kind() != ExprKindTerm) {
+        ExprTerm* value = e->GetConstValue(DtypeAny);
+        return {value && value->IsUnitConst(false), value && value->IsUnitConst(true)};
+    }
+    // A literal answers for itself, as it does when asked (asking could cache a copy of
+    // it); another term asks its value once, which is a unit only as a literal.
+    auto* term = static_cast<ExprTerm*>(e);
+    ExprTerm* value = IsLiteralClass(term->TermClass()) ? term : term->GetConstValue(DtypeAny);
+    if (!value || !IsLiteralClass(value->TermClass())) return {false, false};
+    return {value->IsUnitConst(false), value->IsUnitConst(true)};
 }
 
 // The number of INC or DEC steps that add a constant of the type: positive to
@@ -183,8 +190,9 @@ namespace {
 // like this writes neither.
 bool IsPlainOperand(Expression* e) {
     if (e->DataType() == DtypeStr || IsUserValueType(e->DataType())) return false;
-    if (e->Kind() == ExprKindBinary) return true;
-    if (e->Kind() != ExprKindTerm) return false;
+    const int32_t kind = e->Kind();
+    if (kind == ExprKindBinary) return true;
+    if (kind != ExprKindTerm) return false;
     auto* term = static_cast<ExprTerm*>(e);
     switch (term->TermClass()) {
     case TermVarRef:
@@ -218,15 +226,14 @@ void ExprBinary::GenerateVmInPlace(CodeGen* gen, int32_t wanted, Code* code) {
 
 // The short forms of strength reduction; nothing when none applies.
 void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
-    // Comparisons and the logic operators have no short form: their types are not asked.
-    if (op != OpAdd && op != OpSub && op != OpMul && op != OpIntDiv && op != OpDiv && op != OpPow)
-        return;
-    int32_t type = VmType(GetType(wanted, false));
-    int32_t leftType, rightType;
-    OperandTypes(wanted, leftType, rightType);
+    // Each form asks for the types it reads, once its constant operand is found: most
+    // operations have no short form, and comparisons and logic none at all.
+    int32_t type = DtypeNull;
+    int32_t leftType = DtypeNull, rightType = DtypeNull;
     switch (op) {
     case OpAdd:
     case OpSub: {
+        type = VmType(GetType(wanted, false));
         if (!IsIntegralType(type)) return;
         Expression* other = nullptr;
         bool up = false;
@@ -251,6 +258,8 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         bool rightConstant = rightLog != 0;
         Expression* other = rightConstant ? left : right;
         int32_t k = rightConstant ? rightLog : left->Log2();
+        if (k < 1) return;
+        type = VmType(GetType(wanted, false));
         if (k == 1 && IsRealType(type)) {
             other->GenerateCode(gen, type, code, 0);
             code->EmitByte(DUP_D);
@@ -272,7 +281,9 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         // A shift rounds a negative value down where the division truncates it: only
         // unsigned values are divided by shifting.
         int32_t k = right->Log2();
-        if (k < 1 || !ShiftRight(leftType) || !IsUnsignedType(leftType)) return;
+        if (k < 1) return;
+        OperandTypes(wanted, leftType, rightType);
+        if (!ShiftRight(leftType) || !IsUnsignedType(leftType)) return;
         left->GenerateCode(gen, leftType, code, 0);
         code->EmitOpByte(PSHI_B, static_cast<uint32_t>(k));
         code->EmitByte(ShiftRight(leftType));
@@ -287,6 +298,8 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         type = DtypeSng;
         break;
     case OpPow:
+        type = VmType(GetType(wanted, false));
+        OperandTypes(wanted, leftType, rightType);
         if (IsIntegralType(type) && IsIntegralType(rightType) && IntegralConst(left) &&
             IsConstTwo(left)) {
             // 2 ^ n is 1 shifted left n times.

@@ -216,6 +216,8 @@ public:
     int32_t AddCallTargets(uint32_t offset, ObjPtrList* targets);
     int32_t IndirectCallStackUse(Compiler* compiler, uint32_t offset, int32_t& stackUse,
                                  bool& undetermined) const;
+    // Drops the index of the calls, made for a walk; any change to the calls drops it too.
+    void DropCallIndex();
 
     // True when the buffer receives C or C++ text rather than TQVM bytecode.
     bool IsC() const { return IsCCodeType(codeType); }
@@ -260,8 +262,6 @@ private:
     void Enlarge(uint32_t n);
     // The first call reference at the offset, in the chain's order; null when none.
     const CodeRef* CallRefAt(uint32_t offset) const;
-    // Any change to the call references drops their index.
-    void DropCallIndex();
     // What the destructor gives back: storage, records and the used symbols.
     void Release();
     // Gives the storage back; a short buffer's block is kept for the next one.

@@ -288,6 +288,7 @@ void Procedure::WalkStackUse(Compiler* probing) {
     stackBusy = true;
     const char* message = nullptr;
     const int32_t peak = body->ComputeStackUse(&code, &message, 0).peak;
+    code.DropCallIndex();  // it served this walk; the code keeps none of its memory
     stackBusy = false;
     if (probing && !probing->EndStackProbe()) return;
     bodyStackUse = peak;

@@ -216,7 +216,9 @@ public:
     int32_t AddCallTargets(uint32_t offset, ObjPtrList* targets);
     int32_t IndirectCallStackUse(Compiler* compiler, uint32_t offset, int32_t& stackUse,
                                  bool& undetermined) const;
-    // Drops the index of the calls, made for a walk; any change to the calls drops it too.
+    // The stack walk of a final buffer finds its calls by offset: it indexes them first and
+    // drops the index after; the buffer does not change meanwhile.
+    void IndexCalls();
     void DropCallIndex();
 
     // True when the buffer receives C or C++ text rather than TQVM bytecode.
@@ -254,10 +256,8 @@ private:
     CodeRef* symbolReferencesEnd = nullptr;
     CodeRef* addressFixupsEnd = nullptr;
     CodeRef* dataReferencesEnd = nullptr;
-    // The call references by offset, made once the calls were looked up a few times with
-    // no change between (the stack walk asks for every call of a final buffer).
-    mutable CallRefIndex* callRefIndex = nullptr;
-    mutable uint8_t callLookups = 0;
+    // The call references by offset, while a stack walk stands (IndexCalls).
+    CallRefIndex* callRefIndex = nullptr;
 
     void Enlarge(uint32_t n);
     // The first call reference at the offset, in the chain's order; null when none.

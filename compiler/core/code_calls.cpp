@@ -17,10 +17,6 @@ CallTargets* SiteAt(const ObjPtrList* sites, int32_t i) {
     return static_cast<CallTargets*>(sites->GetAt(i));
 }
 
-// Lookups with no change between them before the references are indexed: a buffer that
-// is still being written is searched along its chain.
-constexpr uint8_t LookupsBeforeIndex = 8;
-
 }  // namespace
 
 class CallRefIndex {
@@ -45,19 +41,22 @@ private:
     std::vector<Entry> byOffset;
 };
 
+// A buffer still being written is searched along its chain.
 const CodeRef* Code::CallRefAt(uint32_t offset) const {
-    if (!callRefIndex && ++callLookups >= LookupsBeforeIndex)
-        callRefIndex = new CallRefIndex(dataReferences);
     if (callRefIndex) return callRefIndex->At(offset);
     for (const CodeRef* ref = dataReferences; ref; ref = ref->next)
         if (ref->offset == offset) return ref;
     return nullptr;
 }
 
+void Code::IndexCalls() {
+    DropCallIndex();
+    callRefIndex = new CallRefIndex(dataReferences);
+}
+
 void Code::DropCallIndex() {
     delete callRefIndex;
     callRefIndex = nullptr;
-    callLookups = 0;
 }
 
 int32_t Code::CallStackUse(Compiler* compiler, uint32_t address, uint32_t offset,

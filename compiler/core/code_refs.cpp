@@ -199,7 +199,7 @@ void Code::ClearRecords() {
     symbolReferencesEnd = addressFixupsEnd = dataReferencesEnd = nullptr;
     statementFixups = branchRecords = nullptr;
     DeleteCallSites();
-    DropCallIndex();
+    DropCallIndex();  // a walk cut short leaves its index
 }
 
 void Code::Push(CodeRef*& chain, CodeRef*& end, CodeRef* ref) {
@@ -481,7 +481,6 @@ void Code::SetBase(uint32_t address) {
 }
 
 CodeRef* Code::AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum) {
-    DropCallIndex();
     Push(dataReferences, dataReferencesEnd, CodeRef::NewSymbol(symbol, offset, dataReferences));
     dataReferences->datum = datum;
     return dataReferences;
@@ -532,7 +531,6 @@ void Code::ShiftFixups(int32_t delta, uint32_t position) {
     CodeRef::ShiftOffsets(symbolReferences, delta, position);
     CodeRef::ShiftOffsets(addressFixups, delta, position);
     CodeRef::ShiftOffsets(dataReferences, delta, position);
-    DropCallIndex();
     ShiftCallSites(delta, position);
 }
 
@@ -595,7 +593,6 @@ void Code::CopyRefsRange(const Code* source, uint32_t start, uint32_t n, int32_t
     copied = CopyInRange(source->addressFixups, start, n, delta, this, &last);
     Join(addressFixups, addressFixupsEnd, copied, last);
     copied = CopyInRange(source->dataReferences, start, n, delta, this, &last);
-    if (copied) DropCallIndex();
     Join(dataReferences, dataReferencesEnd, copied, last);
 }
 

@@ -287,8 +287,10 @@ int32_t Procedure::StackUse(bool withFrame) {
 void Procedure::WalkStackUse(Compiler* probing) {
     stackBusy = true;
     const char* message = nullptr;
+    // The walk asks for every call of the code: each is found by its offset.
+    code.IndexCalls();
     const int32_t peak = body->ComputeStackUse(&code, &message, 0).peak;
-    code.DropCallIndex();  // it served this walk; the code keeps none of its memory
+    code.DropCallIndex();
     stackBusy = false;
     if (probing && !probing->EndStackProbe()) return;
     bodyStackUse = peak;

@@ -15,8 +15,18 @@ deps:
 # demo and the README use; the test executables are built by `make test` only.
 PROGRAMS = vandrel mavrin ravlet vandrel-xml MavrinDLL vdruntime vandrel_device_xml tqvmrun avrsim
 
+# The compiler is optimised by run counts: first an instrumented compiler, built in
+# $(PROFILE), compiles the test programs and writes the counts (scripts/train-profile.sh).
+PROFILE = $(BUILD)/profile
+COUNTS = $(abspath $(PROFILE))/counts
+
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_SANITIZE=OFF
+	cmake -S . -B $(PROFILE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_SANITIZE=OFF \
+		-DVANDREL_PGO_GENERATE=$(COUNTS)
+	cmake --build $(PROFILE) -j $(JOBS) --target vandrel vandrel_device_xml
+	JOBS=$(JOBS) sh scripts/train-profile.sh $(PROFILE)/bin/vandrel $(COUNTS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_SANITIZE=OFF \
+		-DVANDREL_PGO_USE=$(COUNTS)
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 
 test: deps

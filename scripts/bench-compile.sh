@@ -1,11 +1,12 @@
 #!/bin/sh
 # Measures how a whole compile grows with the program, beside a C front end reading the
 # same program: generates programs of several sizes (bench_program of bench-lib.sh) and
-# the same programs in C (and in Lua), compiles each to a .tqb with its map (best of three
-# runs), runs `avr-gcc -O0 -fsyntax-only` on the C (and `luac -p` on the Lua, where luac
-# is installed), and prints the lines per second and the peak memory of each, with the
-# ratio of the times (above 1: vandrel is faster). A compile that grows linearly keeps
-# the rate and the memory per line about level from the smallest program to the largest.
+# the same programs in C (and in Lua), compiles each to a .tqb with its map, runs
+# `avr-gcc -O0 -fsyntax-only` on the C (and `luac -p` on the Lua, where luac is installed),
+# the fastest of five runs each with the sides taking turns, and prints the lines per
+# second and the peak memory of each, with the ratio of the times (above 1: vandrel is
+# faster). A compile that grows linearly keeps the rate and the memory per line about level
+# from the smallest program to the largest.
 # A program of 100,000 lines needs far more code and RAM than any device holds, so the
 # device's code and RAM limits are lifted: the figures are the compiler's, not a device's.
 # Usage: scripts/bench-compile.sh [build-dir] [lines...]
@@ -35,16 +36,22 @@ for lines in $SIZES; do
     src="$WORK/bench$lines.bas"
     bench_program "$blocks" >"$src"
     bench_program_c "$blocks" >"$WORK/bench$lines.c"
+    [ -n "$LUAC" ] && bench_program_lua "$blocks" >"$WORK/bench$lines.lua"
     n=$(wc -l <"$src")
-    mine=$(bench_best compiled --code-limit=64M --ram-size=0x4000000 --out="$WORK/out.tqb" \
-        --map="$WORK/out.map" "$src") || exit 1
-    gcc=$(bench_run succeeded avr-gcc -mmcu=atmega328p -O0 -fsyntax-only \
-        "$WORK/bench$lines.c") || exit 1
-    lua=""
-    if [ -n "$LUAC" ]; then
-        bench_program_lua "$blocks" >"$WORK/bench$lines.lua"
-        lua=$(bench_run succeeded "$LUAC" -p "$WORK/bench$lines.lua") || exit 1
-    fi
+    # The two sides run by turns, so that a busy spell of the machine falls on both.
+    mine="" gcc="" lua=""
+    for run in 1 2 3 4 5; do
+        figures=$(bench_once compiled "$VANDREL" --code-limit=64M --ram-size=0x4000000 \
+            --out="$WORK/out.tqb" --map="$WORK/out.map" "$src") || exit 1
+        mine=$(bench_faster "$mine" "$figures")
+        figures=$(bench_once succeeded avr-gcc -mmcu=atmega328p -O0 -fsyntax-only \
+            "$WORK/bench$lines.c") || exit 1
+        gcc=$(bench_faster "$gcc" "$figures")
+        if [ -n "$LUAC" ]; then
+            figures=$(bench_once succeeded "$LUAC" -p "$WORK/bench$lines.lua") || exit 1
+            lua=$(bench_faster "$lua" "$figures")
+        fi
+    done
     echo "$n $mine $gcc $lua" | awk '{
         n = $1; ms = ($2 > 0 ? $2 : 1); gms = ($4 > 0 ? $4 : 1)
         printf "%8d | %8d %9.0f %9d %7.0f | %8d %9.0f %9d %6.2f", n, $2, n * 1000 / ms, $3,

@@ -36,26 +36,38 @@ bench_best() {
 
 # bench_run CHECK PROGRAM ARGUMENT...: the same for any program (a peer of the compiler).
 bench_run() {
-    check=$1
-    shift
     best=""
     for run in 1 2 3; do
-        start=$(date +%s%N)
-        /usr/bin/time -f %M -o "$WORK/rss" "$@" >"$WORK/messages" 2>&1
-        status=$?
-        end=$(date +%s%N)
-        if ! "$check" "$status"; then
-            echo "$BENCH: $* did not run as it should:" >&2
-            cat "$WORK/messages" >&2
-            return 1
-        fi
-        ms=$(( (end - start) / 1000000 ))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then
-            best=$ms
-            rss=$(tail -n 1 "$WORK/rss")
-        fi
+        figures=$(bench_once "$@") || return 1
+        best=$(bench_faster "$best" "$figures")
     done
-    echo "$best $rss"
+    echo "$best"
+}
+
+# bench_once CHECK PROGRAM ARGUMENT...: one run, as bench_run makes them; prints its
+# milliseconds and peak kilobytes.
+bench_once() {
+    check=$1
+    shift
+    start=$(date +%s%N)
+    /usr/bin/time -f %M -o "$WORK/rss" "$@" >"$WORK/messages" 2>&1
+    status=$?
+    end=$(date +%s%N)
+    if ! "$check" "$status"; then
+        echo "$BENCH: $* did not run as it should:" >&2
+        cat "$WORK/messages" >&2
+        return 1
+    fi
+    echo "$(( (end - start) / 1000000 )) $(tail -n 1 "$WORK/rss")"
+}
+
+# bench_faster "MS KB" "MS KB": the figures of the faster run; the first may be empty.
+bench_faster() {
+    if [ -z "$1" ] || [ "${2%% *}" -lt "${1%% *}" ]; then
+        echo "$2"
+    else
+        echo "$1"
+    fi
 }
 
 # bench_program N: a program of N blocks of BENCH_BLOCK_LINES lines each (module

@@ -21,18 +21,7 @@ if [ -z "${COMPARE_ONE:-}" ]; then
     trap 'exit 1' INT TERM
 fi
 
-# compile_one COMPILER OUT-DIR PROGRAM: the program's own options (its first line's
-# "' vandrel:" with {dir} its folder), then the outputs, all written in OUT-DIR.
-compile_one() {
-    compiler=$1 out=$2 program=$3
-    dir=$(cd "$(dirname "$program")" && pwd)
-    options=$(sed -n '1s/^'"'"' vandrel: *//p' "$program" | sed "s|{dir}|$dir|g")
-    mkdir -p "$out"
-    # The options are split at blanks as the test runner splits them.
-    # shellcheck disable=SC2086
-    (cd "$out" && "$compiler" --list=out.lst --map=out.map $options --out=out.tqb \
-        "$program" >messages 2>&1; echo $? >status)
-}
+. "$ROOT/scripts/program-lib.sh"
 
 # without_dates FILE: the file without the time it was written, which alone may differ: a
 # map's and a C file's date line, and an archive's member dates (its names and contents

@@ -23,6 +23,12 @@ if [ "${TRAIN_ONE:-}" = 1 ]; then
     compile_one "$VANDREL" "$WORK/$(echo "$1" | tr / _)" "$1"
     exit 0
 fi
+# Counts written by this very compiler are kept (a second make build retrains nothing).
+STAMP="$COUNTS/.trained"
+if [ "$STAMP" -nt "$VANDREL" ]; then
+    echo "$0: the run counts in $COUNTS are those of $VANDREL"
+    exit 0
+fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/train-profile.XXXXXX") || exit 1
 trap 'rm -rf "$WORK"' EXIT
 trap 'exit 1' INT TERM
@@ -36,3 +42,4 @@ if [ -z "$(find "$COUNTS" -name '*.gcda' 2>/dev/null | head -n 1)" ]; then
     echo "$0: $VANDREL wrote no run counts into $COUNTS" >&2
     exit 1
 fi
+touch "$STAMP"

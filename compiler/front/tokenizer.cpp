@@ -172,6 +172,15 @@ private:
         return {reinterpret_cast<const char*>(line) + start,
                 static_cast<size_t>(std::min(count, length - static_cast<int32_t>(start)))};
     }
+    // The token's text is the consumed part of the line at the cursor, pointed at where it
+    // is; a token that consumed nothing has no spelling of its own.
+    void SetSpelling() const {
+        const int32_t size = std::min(consumed, length - cursor);
+        if (size > 0)
+            parser->SetTokenSpelling(reinterpret_cast<const char*>(line) + cursor, size);
+        else
+            parser->SetTokenSpelling(nullptr, 0);
+    }
     int32_t Operator(int32_t token, int32_t length) {
         consumed = length;
         return token;
@@ -271,10 +280,7 @@ int32_t Scanner::Next() {
         TakeLine();
         const int32_t token = Dispatch(c);
         if (token == TokNone) continue;
-        if (!textStored) {
-            const std::string_view spelling = TextAt(0, consumed);
-            parser->SetTokenSpelling(spelling.data(), static_cast<int32_t>(spelling.size()));
-        }
+        if (!textStored) SetSpelling();
         if (marksPossible)
             reader->Advance(consumed);
         else

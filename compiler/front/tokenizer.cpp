@@ -146,6 +146,7 @@ private:
     bool SourceSuffix(int32_t at) const;
     bool FollowedByEquals(int32_t from) const;
     bool StartsName(int c, const char* extraFirst) const;
+    bool LettersStartNames() const;
     bool MayStartWord(int c) const;
     bool MayStartQualifier(int c) const;
     bool PlainWordAhead(int c) const;
@@ -218,11 +219,14 @@ void Scanner::Report(const char* format, const char* text) {
 // Whether c may start a name: a letter does in every name style, the rest as the
 // compiler's style says.
 bool Scanner::StartsName(int c, const char* extraFirst) const {
-    if (CharClasses[c & 0xFF] & CharLetter) {
-        const int32_t style = compiler->GetNameStyle();
-        return style >= NameStyleBasic && style <= NameStyleExtended;
-    }
+    if (CharClasses[c & 0xFF] & CharLetter) return LettersStartNames();
     return compiler->IsNameChar(c, extraFirst);
+}
+
+// Whether the compiler's name style lets a letter start a name.
+bool Scanner::LettersStartNames() const {
+    const int32_t style = compiler->GetNameStyle();
+    return style >= NameStyleBasic && style <= NameStyleExtended;
 }
 
 int32_t Scanner::NameAt(int32_t at, const char* extraFirst, const char* extra) const {
@@ -485,7 +489,7 @@ bool Scanner::PlainWordAhead(int c) const {
             parser->InStructureBody()) &&
            !parser->optionMode && !parser->pragmaMode && !(flags & TokConditional) &&
            !(options & (OptNamespaces | OptObjects)) && !MayStartQualifier(c) && compiler &&
-           StartsName(c, nullptr);
+           LettersStartNames();
 }
 
 // A digit that starts no name, attributes or qualifier: in the name styles other than the

@@ -131,6 +131,7 @@ private:
     int32_t ScanHex();
     int32_t ScanBinary();
     int32_t ScanNumber();
+    int32_t ScanPlainInteger();
     int32_t ScanName();
     int32_t ScanAttributes();
     int32_t ScanPortPin();
@@ -649,7 +650,22 @@ struct RealDigits {
     }
 };
 
+// Digits with no fraction, type mark or exponent after them need only their value in 32
+// bits; TokNone when the literal goes on.
+int32_t Scanner::ScanPlainInteger() {
+    Digits32 whole;
+    int32_t i = 0;
+    for (; IsDigit(At(i)); i++) whole.Add(10, At(i) - '0');
+    const int next = At(i);
+    if (next == '.' || next == '!' || next == '#' || next == 'E' || next == 'e') return TokNone;
+    consumed = i;
+    valueStored = true;
+    value->integer = OutOfRange(whole) ? 0 : static_cast<int32_t>(whole.value);
+    return TokInteger;
+}
+
 int32_t Scanner::ScanNumber() {
+    if (const int32_t token = ScanPlainInteger(); token != TokNone) return token;
     RealDigits real;
     Digits32 whole;
     int32_t digits = 0;

@@ -236,6 +236,12 @@ public:
     ParseRun(P& parser, const ParseTables& tables) : parser(parser), t(tables) {
         stacks.Push(0, TokenValue());
     }
+    // A shifted value stays behind in the lookahead's place, owned by the stack.
+    ~ParseRun() {
+        if (lookahead == NoLookahead) LookaheadValue() = TokenValue();
+    }
+    ParseRun(const ParseRun&) = delete;
+    ParseRun& operator=(const ParseRun&) = delete;
 
     // 0 accepted, 1 abandoned, 2 stack overflow. The lookahead's terminal is translated
     // once per token, and a reduction without an action is made in the loop itself. Only
@@ -296,8 +302,8 @@ private:
             stacks.Push(state, TokenValue());
             return;
         }
+        // The value moves to the stack; the next token's value is written over it whole.
         stacks.Push(state, LookaheadValue());
-        LookaheadValue() = TokenValue();
         lookahead = NoLookahead;
     }
 
@@ -385,7 +391,7 @@ private:
             if (lookahead == TokEnd) return 1;
             if (holdEol && lookahead == P::EolToken) {
                 holdEol = false;
-            } else {
+            } else if (lookahead != NoLookahead) {
                 ReleaseTokenValue(LookaheadValue());
                 lookahead = NoLookahead;
             }

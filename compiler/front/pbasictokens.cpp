@@ -434,6 +434,8 @@ int32_t ParserPBasic::ScanWord(TokenValue* value) {
 // statement comes first.
 int32_t ParserPBasic::PBasicNextToken(TokenValue* value) {
     if (deferredToken != PbNone) {
+        // A kept token carries no value; the one in value went with the token before.
+        *value = TokenValue();
         const int32_t token = deferredToken;
         deferredToken = PbNone;
         if (Reader() && (Reader()->TraceFlags() & TraceTokens))

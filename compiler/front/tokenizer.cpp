@@ -131,6 +131,7 @@ private:
     int32_t ScanHex();
     int32_t ScanBinary();
     int32_t ScanNumber();
+    int32_t ScanPlainInteger();
     int32_t ScanName();
     int32_t ScanAttributes();
     int32_t ScanPortPin();
@@ -146,6 +147,7 @@ private:
     bool SourceSuffix(int32_t at) const;
     bool FollowedByEquals(int32_t from) const;
     bool StartsName(int c, const char* extraFirst) const;
+    bool LettersStartNames() const;
     bool MayStartWord(int c) const;
     bool MayStartQualifier(int c) const;
     bool PlainWordAhead(int c) const;
@@ -171,6 +173,15 @@ private:
         if (start >= static_cast<uint32_t>(length) || count <= 0) return {};
         return {reinterpret_cast<const char*>(line) + start,
                 static_cast<size_t>(std::min(count, length - static_cast<int32_t>(start)))};
+    }
+    // The token's text is the consumed part of the line at the cursor, pointed at where it
+    // is; a token that consumed nothing has no spelling of its own.
+    void SetSpelling() const {
+        const int32_t size = std::min(consumed, length - cursor);
+        if (size > 0)
+            parser->SetTokenSpelling(reinterpret_cast<const char*>(line) + cursor, size);
+        else
+            parser->SetTokenSpelling(nullptr, 0);
     }
     int32_t Operator(int32_t token, int32_t length) {
         consumed = length;
@@ -209,11 +220,14 @@ void Scanner::Report(const char* format, const char* text) {
 // Whether c may start a name: a letter does in every name style, the rest as the
 // compiler's style says.
 bool Scanner::StartsName(int c, const char* extraFirst) const {
-    if (CharClasses[c & 0xFF] & CharLetter) {
-        const int32_t style = compiler->GetNameStyle();
-        return style >= NameStyleBasic && style <= NameStyleExtended;
-    }
+    if (CharClasses[c & 0xFF] & CharLetter) return LettersStartNames();
     return compiler->IsNameChar(c, extraFirst);
+}
+
+// Whether the compiler's name style lets a letter start a name.
+bool Scanner::LettersStartNames() const {
+    const int32_t style = compiler->GetNameStyle();
+    return style >= NameStyleBasic && style <= NameStyleExtended;
 }
 
 int32_t Scanner::NameAt(int32_t at, const char* extraFirst, const char* extra) const {
@@ -271,10 +285,7 @@ int32_t Scanner::Next() {
         TakeLine();
         const int32_t token = Dispatch(c);
         if (token == TokNone) continue;
-        if (!textStored) {
-            const std::string_view spelling = TextAt(0, consumed);
-            parser->SetTokenSpelling(spelling.data(), static_cast<int32_t>(spelling.size()));
-        }
+        if (!textStored) SetSpelling();
         if (marksPossible)
             reader->Advance(consumed);
         else
@@ -479,7 +490,7 @@ bool Scanner::PlainWordAhead(int c) const {
             parser->InStructureBody()) &&
            !parser->optionMode && !parser->pragmaMode && !(flags & TokConditional) &&
            !(options & (OptNamespaces | OptObjects)) && !MayStartQualifier(c) && compiler &&
-           StartsName(c, nullptr);
+           LettersStartNames();
 }
 
 // A digit that starts no name, attributes or qualifier: in the name styles other than the
@@ -639,7 +650,22 @@ struct RealDigits {
     }
 };
 
+// Digits with no fraction, type mark or exponent after them need only their value in 32
+// bits; TokNone when the literal goes on.
+int32_t Scanner::ScanPlainInteger() {
+    Digits32 whole;
+    int32_t i = 0;
+    for (; IsDigit(At(i)); i++) whole.Add(10, At(i) - '0');
+    const int next = At(i);
+    if (next == '.' || next == '!' || next == '#' || next == 'E' || next == 'e') return TokNone;
+    consumed = i;
+    valueStored = true;
+    value->integer = OutOfRange(whole) ? 0 : static_cast<int32_t>(whole.value);
+    return TokInteger;
+}
+
 int32_t Scanner::ScanNumber() {
+    if (const int32_t token = ScanPlainInteger(); token != TokNone) return token;
     RealDigits real;
     Digits32 whole;
     int32_t digits = 0;

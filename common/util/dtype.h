@@ -149,10 +149,15 @@ const char* OperatorName(int op);
 constexpr unsigned char FoldUpper(unsigned char c) {
     return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
-// A hash of a name with its letters folded: names equal but for case hash alike.
+// A hash of a name with its letters folded: names equal but for case hash alike. The seed
+// and the step of one letter serve a reader that looks at the letters for more than this.
+constexpr uint32_t FoldedHashSeed = 2166136261u;
+constexpr uint32_t FoldedHashStep(uint32_t hash, char c) {
+    return (hash ^ FoldUpper(static_cast<unsigned char>(c))) * 16777619u;
+}
 constexpr uint32_t FoldedHash(const char* text) {
-    uint32_t hash = 2166136261u;
-    for (; text && *text; ++text) hash = (hash ^ FoldUpper(static_cast<unsigned char>(*text))) * 16777619u;
+    uint32_t hash = FoldedHashSeed;
+    for (; text && *text; ++text) hash = FoldedHashStep(hash, *text);
     return hash;
 }
 

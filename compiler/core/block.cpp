@@ -624,31 +624,36 @@ Symbol* OverloadSet::Answer(const char* text) {
 
 }  // namespace
 
-// Lookup from inside out: this block's table, then the enclosing blocks.
 Symbol* Block::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
+    return LookupNamed(ScopeName(text), args, flags);
+}
+
+// Lookup from inside out: this block's table, then the enclosing blocks.
+Symbol* Block::LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) {
+    const char* text = name.Text();
     if (!text || !*text) return nullptr;
-    if (text[0] == '.' && text[1] != '.') text++;
+    if (text[0] == '.' && text[1] != '.') return Block::LookupNamed(text + 1, args, flags);
     // A block without names of its own answers for a plain name what its parent answers.
-    if (!symbols && parent && !std::strchr(text, ':'))
-        return parent->LookupInScope(text, args, flags);
+    if (!symbols && parent && !name.HasColon()) return parent->LookupNamed(name, args, flags);
     if (text[0] == ':' && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[2]))) {
         Block* scope = this;
         while (scope && scope->BlockType() != BlockClass) scope = scope->parent;
         if (scope && scope->parent) return scope->parent->LookupInScope(text + 2, args, flags);
     }
     // "Class::member" is sought in the class only, "Space::member" in the namespace only.
-    if (const char* colons = std::strstr(text, "::"); colons && colons != text) {
+    if (const char* colons = name.HasColon() ? std::strstr(text, "::") : nullptr;
+        colons && colons != text) {
         // A statement block declares no such name: the procedure around it knows the
         // object's members by their class.
-        if (BlockType() == BlockPlain && parent) return parent->LookupInScope(text, args, flags);
+        if (BlockType() == BlockPlain && parent) return parent->LookupNamed(name, args, flags);
         const std::string scopeName(text, static_cast<size_t>(colons - text));
         Symbol* scope = ResolveLookup(LookupInScope(scopeName.c_str(), nullptr, flags));
         if (scope && (scope->Kind() == SymClass || scope->Kind() == SymNamespace))
             return ScopedMember(scope, colons + 2, args, flags);
     }
-    Symbol* found = symbols ? symbols->LookupQualified(text, flags) : nullptr;
+    Symbol* found = symbols ? symbols->LookupQualified(name, flags) : nullptr;
     if (found && !(args && OverloadsApply(found))) return found;
-    Symbol* outer = parent ? parent->LookupInScope(text, args, flags) : nullptr;
+    Symbol* outer = parent ? parent->LookupNamed(name, args, flags) : nullptr;
     if (!found) return outer;
     OverloadSet set;
     SplitOverloads(set.matching.get(), set.other.get(), found, args);
@@ -700,29 +705,30 @@ Symbol* Block::ResolveLookup(Symbol* found) {
 
 Symbol* Block::FindSymbol(const char* text, ExprList* args, uint32_t flags, int32_t mode) {
     if (!text || !*text) return nullptr;
-    Module* system = GetSystemModule();
-    const char* systemName = system ? system->Name() : nullptr;
+    const ScopeName name(text);
     if (mode == LookupModeOfModule) {
         Module* module = GetModule();
         mode = module ? module->LanguageMode() : 3;
     }
-    // The first letter settles most names without a compare of the whole prefix.
-    if (systemName && FoldUpper(static_cast<unsigned char>(text[0])) ==
-                          FoldUpper(static_cast<unsigned char>(systemName[0])) &&
-        HasQualifierPrefix(text, systemName))
-        return FindBuiltIn(text + std::strlen(systemName) + 1, args, mode);
+    // Only a dotted name can start with the system module's name.
+    if (name.HasDot()) {
+        Module* system = GetSystemModule();
+        const char* systemName = system ? system->Name() : nullptr;
+        if (systemName && HasQualifierPrefix(text, systemName))
+            return FindBuiltIn(text + std::strlen(systemName) + 1, args, mode);
+    }
     uint32_t lookupFlags = mode ? flags & ~LookupEnumMembers : flags | LookupEnumMembers;
-    if (Symbol* found = ResolveLookup(LookupInScope(text, args, lookupFlags))) return found;
+    if (Symbol* found = ResolveLookup(LookupNamed(name, args, lookupFlags))) return found;
     if (Symbol* conversion = MakeEnumConversion(text, lookupFlags)) return conversion;
-    return FindBuiltIn(text, args, mode);
+    return FindBuiltIn(name, args, mode);
 }
 
 // The built-in names: the last resort of every lookup. An overloaded built-in routine
 // is split by the arguments like a program's routine.
-Symbol* Block::FindBuiltIn(const char* text, ExprList* args, int32_t mode) {
+Symbol* Block::FindBuiltIn(const ScopeName& name, ExprList* args, int32_t mode) {
     Module* module = GetModule();
     const int32_t language = module ? module->LanguageMode() : mode;
-    Symbol* found = FindBuiltInSymbol(this, text, language, args);
+    Symbol* found = FindBuiltInSymbol(this, name, language, args);
     if (!found || !args || found->OverloadOrdinal() == 0) return found;
     SymList matching(false), other(false);
     SplitOverloads(&matching, &other, found, args);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "compiler/core/containers.h"
+#include "compiler/core/scopename.h"
 #include "compiler/core/siderecords.h"
 #include "compiler/tree/statement.h"
 
@@ -98,7 +99,10 @@ public:
     virtual void GenerateEpilogue(CodeGen* gen, Code* out);
     virtual bool InUse() const;
     virtual const char* KindName() const;
+    // The lookup of a name from this block outward.
     virtual Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags);
+    // The same lookup with the name worked out once: each scope hands it to the next.
+    virtual Symbol* LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags);
 
     SymTab* GetSymTab(bool create = true, int32_t type = 6);
     Symbol* FindSymbol(const char* name, ExprList* args, uint32_t flags, int32_t mode);
@@ -158,7 +162,7 @@ protected:
     // The member a "::" path names inside a class or a namespace (a::b::inner goes down
     // through each namespace), not looked for outside it.
     Symbol* ScopedMember(Symbol* scope, const char* rest, ExprList* args, uint32_t flags);
-    Symbol* FindBuiltIn(const char* text, ExprList* args, int32_t mode);
+    Symbol* FindBuiltIn(const ScopeName& name, ExprList* args, int32_t mode);
     Symbol* MakeEnumConversion(const char* text, uint32_t flags);
     // Lays out one variable of the table, or puts it on the packing list.
     void AllocateVariable(Variable* variable, StorageAllocator* allocator, bool vmCode,

@@ -154,7 +154,12 @@ Symbol* SymTab::Find(const char* text, uint32_t key) const {
     // case-insensitive table is compared again, by its exact bytes.
     const bool ownRule = caseInsensitive && first && (first->Flags() & SymCaseSensitive);
     if (!ownRule || Compare(text, first) == 0) return first;
-    // The run's first entry keeps its case and the text differs from it in case alone.
+    return FindInRun(text);
+}
+
+// The run's first entry keeps its case and the text differs from it in case alone: the
+// rare case, kept apart so that every other lookup passes without its frame.
+Symbol* SymTab::FindInRun(const char* text) const {
     const std::vector<Symbol*>& sorted = InNameOrder();
     auto [from, last] =
         std::equal_range(sorted.begin(), sorted.end(), text, NameOrder(caseInsensitive));
@@ -284,9 +289,9 @@ Symbol* SymTab::FindOverload(const char* text, int32_t ordinal) const {
     return nullptr;
 }
 
-Symbol* SymTab::Lookup(const char* text, int32_t ordinal) const {
-    if (IsEmpty(text)) return nullptr;
-    return LookupKeyed(text, FoldedHash(text), ordinal);
+Symbol* SymTab::Lookup(const ScopeName& name, int32_t ordinal) const {
+    if (IsEmpty(name.Text())) return nullptr;
+    return LookupKeyed(name.Text(), name.Key(), ordinal);
 }
 
 Symbol* SymTab::LookupKeyed(const char* text, uint32_t key, int32_t ordinal) const {
@@ -338,19 +343,27 @@ Symbol* SymTab::FindQualified(const QualName& q, int32_t qualifiers) const {
     return nullptr;
 }
 
-Symbol* SymTab::LookupQualified(const char* text, uint32_t flags) const {
+Symbol* SymTab::LookupQualified(const ScopeName& name, uint32_t flags) const {
+    const char* text = name.Text();
     if (type == SymTabClass && HasQualifierPrefix(text, "_this")) text += 6;
     if (IsEmpty(text)) return nullptr;
     if (text[0] == ':' && text[1] == ':') {
         if (type == SymTabClass) return nullptr;
         text += 2;
     }
-    if (!(flags & LookupDotted) || !std::strchr(text, '.')) {
+    // A prefix taken off makes a new name; the name as given keeps its key.
+    return text == name.Text() ? LookupBare(name, flags) : LookupBare(ScopeName(text), flags);
+}
+
+// The name without the prefixes that LookupQualified takes off.
+Symbol* SymTab::LookupBare(const ScopeName& name, uint32_t flags) const {
+    const char* text = name.Text();
+    if (!(flags & LookupDotted) || !name.HasDot()) {
         // A single name: no qualifiers to check, and no copy to split (the common case).
         static const QualName none("");
         if (flags & LookupEnumMembers)
-            if (Symbol* member = FindEnumMember(text, none, 0)) return member;
-        return Lookup(text, 0);
+            if (Symbol* member = FindEnumMember(name, none, 0)) return member;
+        return LookupKeyed(text, name.Key(), 0);
     }
     QualName q(text);
     const int32_t qualifiers = q.Count() - 1;
@@ -413,7 +426,8 @@ Symbol* SymTab::FindByPath(const QualName& q) const {
 
 // A member of an enumeration of the table chain; the last qualifier names the
 // enumeration, the ones before it the enumeration's scope.
-Symbol* SymTab::FindEnumMember(const char* member, const QualName& q, int32_t qualifiers) const {
+Symbol* SymTab::FindEnumMember(const ScopeName& member, const QualName& q,
+                               int32_t qualifiers) const {
     // Most tables (every procedure's) hold no enumeration: nothing to walk.
     if (qualifiers > 3 || (extras.Read().enumerations.empty() && !next)) return nullptr;
     for (const SymTab* t = this; t; t = t->next) {

@@ -11,6 +11,7 @@
 
 #include "common/util/ondemand.h"
 #include "compiler/core/containers.h"
+#include "compiler/core/scopename.h"
 #include "compiler/core/symbol.h"
 
 class Block;
@@ -108,10 +109,10 @@ public:
     virtual void DeleteEntry(Symbol* symbol);
     virtual bool Insert(Symbol* symbol);
 
-    Symbol* Lookup(const char* name, int32_t ordinal = 0) const;
+    Symbol* Lookup(const ScopeName& name, int32_t ordinal = 0) const;
     Symbol* LookupSymbol(const Symbol* procedure, int32_t ordinal) const;
     Symbol* LookupNth(const char* name, int32_t n) const;
-    Symbol* LookupQualified(const char* name, uint32_t flags) const;
+    Symbol* LookupQualified(const ScopeName& name, uint32_t flags) const;
     Symbol* FindPrefix(const char* text, int32_t* index) const;
     bool Add(Symbol* symbol);
     bool AddOrThrow(Symbol* symbol);
@@ -162,6 +163,7 @@ protected:
 
     Symbol* Find(const char* name) const;
     Symbol* Find(const char* name, uint32_t key) const;
+    [[gnu::noinline]] Symbol* FindInRun(const char* name) const;
     Symbol* LookupKeyed(const char* name, uint32_t key, int32_t ordinal) const;
     // The symbol's index in name order; the count when it is not entered.
     size_t Position(const Symbol* symbol) const;
@@ -177,11 +179,12 @@ protected:
     void RebuildRunHeads();
     const std::vector<Symbol*>& InNameOrder() const;
     Symbol* FindOverload(const char* name, int32_t ordinal) const;
+    Symbol* LookupBare(const ScopeName& name, uint32_t flags) const;
     Symbol* FindQualified(const QualName& q, int32_t qualifiers) const;
     // A path of a scope, a symbol and its members ("m.s.a.b").
     Symbol* FindByPath(const QualName& q) const;
     bool NamesPathScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const;
-    Symbol* FindEnumMember(const char* member, const QualName& q, int32_t qualifiers) const;
+    Symbol* FindEnumMember(const ScopeName& member, const QualName& q, int32_t qualifiers) const;
     bool NamesScope(const Symbol* symbol, const QualName& q, int32_t qualifiers) const;
     bool ScopeNameEquals(const char* a, const char* b, const Symbol* symbol) const;
     void LinkBefore(Symbol* symbol, Symbol* after);

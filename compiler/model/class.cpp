@@ -73,21 +73,22 @@ Class* ClassBlock::OwnerClass() const { return static_cast<Class*>(OwnerSymbol()
 
 // The class's own members other than data, then its ancestors' and the members it takes
 // over from its included classes; then the scopes around the class.
-Symbol* ClassBlock::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
+Symbol* ClassBlock::LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) {
+    const char* text = name.Text();
     if (!text || !*text) return nullptr;
-    if (text[0] != ':' && !std::strstr(text, "::"))
-        if (Symbol* found = LookupMembers(text, flags)) return ChooseOverload(found, args, text);
-    return Block::LookupInScope(text, args, flags);
+    if (text[0] != ':' && !(name.HasColon() && std::strstr(text, "::")))
+        if (Symbol* found = LookupMembers(name, flags)) return ChooseOverload(found, args, text);
+    return Block::LookupNamed(name, args, flags);
 }
 
-Symbol* ClassBlock::LookupMembers(const char* text, uint32_t flags) {
+Symbol* ClassBlock::LookupMembers(const ScopeName& name, uint32_t flags) {
     Class* owner = OwnerClass();
     for (Class* c = owner; c; c = c->Base()) {
         SymTab* table = c->MemberSymTab();
-        Symbol* found = table ? table->LookupQualified(text, flags) : nullptr;
+        Symbol* found = table ? table->LookupQualified(name, flags) : nullptr;
         if (found && found->Kind() != SymClassMember) return found;
         SymTab* imports = static_cast<SymTab*>(c->MixinImports());
-        found = imports ? imports->Lookup(text, 0) : nullptr;
+        found = imports ? imports->Lookup(name, 0) : nullptr;
         if (found && found->Kind() != SymClassMember) return found;
     }
     return nullptr;

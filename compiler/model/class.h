@@ -59,12 +59,12 @@ public:
     ~ClassBlock() override;
 
     int32_t BlockType() const override { return BlockClass; }
-    Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags) override;
+    Symbol* LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) override;
 
     Class* OwnerClass() const;
     // The class's own table, its ancestors' and the members taken over from included
     // classes; nothing outside the class.
-    Symbol* LookupMembers(const char* name, uint32_t flags);
+    Symbol* LookupMembers(const ScopeName& name, uint32_t flags);
 };
 
 class Class : public Struct {

@@ -50,12 +50,12 @@ int32_t NamespaceBlock::OwnerKind() const {
 }
 
 // A name not found from here outward is sought in the enclosing namespace's scope.
-Symbol* NamespaceBlock::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
-    if (!text || !*text) return nullptr;
-    if (Symbol* found = Block::LookupInScope(text, args, flags)) return found;
+Symbol* NamespaceBlock::LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) {
+    if (!name.Text() || !*name.Text()) return nullptr;
+    if (Symbol* found = Block::LookupNamed(name, args, flags)) return found;
     Namespace* outer = ownerSymbol ? ownerSymbol->Parent() : nullptr;
     NamespaceBlock* outerBlock = outer ? outer->GetNamespaceBlock() : nullptr;
-    return outerBlock ? outerBlock->LookupInScope(text, args, flags) : nullptr;
+    return outerBlock ? outerBlock->LookupNamed(name, args, flags) : nullptr;
 }
 
 // ---- Namespace ----
@@ -168,10 +168,9 @@ Symbol* Namespace::FindSymbol(const char* text, ExprList* args, uint32_t flagBit
                        : nullptr;
 }
 
-Symbol* Namespace::FindMember(const char* text, int32_t ordinal) const {
+Symbol* Namespace::FindMember(const ScopeName& name, int32_t ordinal) const {
     SymTab* table = MemberSymTab();
-    if (!text || !*text || !table) return nullptr;
-    return table->Lookup(text, ordinal);
+    return table ? table->Lookup(name, ordinal) : nullptr;
 }
 
 // ---- UserType ----

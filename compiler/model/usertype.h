@@ -29,7 +29,7 @@ public:
 
     int32_t BlockType() const override { return BlockNamespace; }
     int32_t OwnerKind() const override;
-    Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags) override;
+    Symbol* LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) override;
 
     Namespace* OwnerSymbol() const { return ownerSymbol; }
 
@@ -62,7 +62,7 @@ public:
     bool AddMember(Symbol* symbol);
     bool AddOwned(Symbol* symbol);
     Symbol* FindSymbol(const char* name, ExprList* args, uint32_t flags);
-    Symbol* FindMember(const char* name, int32_t ordinal) const;
+    Symbol* FindMember(const ScopeName& name, int32_t ordinal) const;
     void FinishProcedures();
 
 protected:

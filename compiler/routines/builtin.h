@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "compiler/core/scopename.h"
 #include "compiler/model/constant.h"
 
 class Block;
@@ -37,10 +38,10 @@ void DeleteBuiltInSymTab();
 // The built-in symbol of a name (constant, system variable, register, LED pin, library
 // routine), made from the tables on first use; null when the name is none of them. With
 // assignmentForm the name is looked up as the assignment form of a routine ("*Mid").
-Symbol* FindBuiltInSymbol(Block* scope, const char* name, int32_t languageMode, ExprList* args,
+Symbol* FindBuiltInSymbol(Block* scope, const ScopeName& name, int32_t languageMode, ExprList* args,
                           bool assignmentForm = false);
 // Makes the symbol of a name that the table does not hold yet and enters it there.
-Symbol* LookupBuiltIn(Block* scope, const char* name, ExprList* args, int32_t languageMode,
+Symbol* LookupBuiltIn(Block* scope, const ScopeName& name, ExprList* args, int32_t languageMode,
                       SymTab* table);
 // "Register." names (processor registers and system variables) and "pin." LED names;
 // what it makes goes into the table given, else into the built-in table.

@@ -66,7 +66,7 @@ Symbol* MakeConstant(const BuiltInRow* row, Block* owner) {
     return new SysConstant(row->name, row->type, value, owner);
 }
 
-const BuiltInRow* FindConstantRow(Block* scope, const char* name, int32_t language) {
+const BuiltInRow* FindConstantRow(Block* scope, const ScopeName& name, int32_t language) {
     const BuiltInRow* row = FindBuiltInConst(name);
     if (!row) return nullptr;
     if ((row->flags & BuiltInBasicXOnly) && language == LangVandrel) return nullptr;
@@ -146,7 +146,7 @@ bool IsStringConstant(Expression* argument) {
     return value && value->TermClass() == TermString;
 }
 
-Symbol* MakeRoutine(const char* name, Block* owner, ExprList* args, int32_t language,
+Symbol* MakeRoutine(const ScopeName& name, Block* owner, ExprList* args, int32_t language,
                     SymTab* table) {
     const LibRoutineRow* row = FindLibRoutine(name);
     if (!row || (row->flags & LibUnsupported)) return nullptr;
@@ -158,6 +158,15 @@ Symbol* MakeRoutine(const char* name, Block* owner, ExprList* args, int32_t lang
     routine->SetStringForm(stringForm);
     if (row->routineId == LibCType && args && IsStringConstant(args->GetExpr(1))) return stringForm;
     return routine;
+}
+
+// A name without the "::" that names the global scope.
+Symbol* FindUnscoped(Block* scope, const ScopeName& name, int32_t language, ExprList* args) {
+    SymTab* table = GetBuiltInSymTab();
+    if (Symbol* made = table->Lookup(name)) return made;
+    // A PBasic module finds its registers and constants in its own scope lookup.
+    if (language == LangPBasic) return nullptr;
+    return LookupBuiltIn(scope, name, args, language, table);
 }
 
 }  // namespace
@@ -172,35 +181,35 @@ void DeleteBuiltInSymTab() {
     builtInTable = nullptr;
 }
 
-Symbol* FindBuiltInSymbol(Block* scope, const char* name, int32_t language, ExprList* args,
+Symbol* FindBuiltInSymbol(Block* scope, const ScopeName& name, int32_t language, ExprList* args,
                           bool assignmentForm) {
-    if (!name || !*name || !scope) return nullptr;
-    if (name[0] == ':' && name[1] == ':') name += 2;
-    SymTab* table = GetBuiltInSymTab();
+    const char* text = name.Text();
+    if (!text || !*text || !scope) return nullptr;
+    const bool global = text[0] == ':' && text[1] == ':';
     if (assignmentForm) {
-        OwnedStr form(StrCat3("*", name, ""));
+        OwnedStr form(StrCat3("*", global ? text + 2 : text, ""));
         return FindBuiltInSymbol(scope, form.get(), language, nullptr, false);
     }
-    if (Symbol* made = table->Lookup(name)) return made;
-    // A PBasic module finds its registers and constants in its own scope lookup.
-    if (language == LangPBasic) return nullptr;
-    return LookupBuiltIn(scope, name, args, language, table);
+    // The name keeps the key it came with unless the prefix comes off.
+    return global ? FindUnscoped(scope, text + 2, language, args)
+                  : FindUnscoped(scope, name, language, args);
 }
 
-Symbol* LookupBuiltIn(Block* scope, const char* name, ExprList* args, int32_t language,
+Symbol* LookupBuiltIn(Block* scope, const ScopeName& name, ExprList* args, int32_t language,
                       SymTab* table) {
-    if (!name || !*name || !scope) return nullptr;
+    const char* text = name.Text();
+    if (!text || !*text || !scope) return nullptr;
     Module* system = scope->GetSystemModule();
     Block* owner = system ? static_cast<Block*>(system) : scope;
-    if (std::isalpha(static_cast<unsigned char>(name[0]))) {
-        const int32_t bits = BitLiteralValue(name, language);
+    if (std::isalpha(static_cast<unsigned char>(text[0]))) {
+        const int32_t bits = BitLiteralValue(text, language);
         if (bits >= 0)
-            return Enter(table, new SysConstant(name, DtypeByte,
+            return Enter(table, new SysConstant(text, DtypeByte,
                                                 ExprTerm::NewByte(owner, uint32_t(bits)), owner));
         if (const BuiltInRow* row = FindConstantRow(scope, name, language))
             return Enter(table, MakeConstant(row, owner));
-        if (Symbol* found = LookupSystemName(name, owner, table)) return found;
-    } else if (CompareNoCase(name, NullParmName) == 0) {
+        if (Symbol* found = LookupSystemName(text, owner, table)) return found;
+    } else if (CompareNoCase(text, NullParmName) == 0) {
         auto* nullParm = new NullParmVar(owner);
         return Enter(table, nullParm);
     }

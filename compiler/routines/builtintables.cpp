@@ -633,11 +633,12 @@ public:
         }
     }
 
-    const Row* Find(const char* name) const {
-        if (name == nullptr || name[0] == '\0') return nullptr;
+    const Row* Find(const ScopeName& name) const {
+        const char* text = name.Text();
+        if (text == nullptr || text[0] == '\0') return nullptr;
         const size_t mask = slots.size() - 1;
-        for (size_t at = FoldedHash(name) & mask; const Row* row = slots[at]; at = (at + 1) & mask)
-            if (CompareUpper(row->name, name) == 0) return row;
+        for (size_t at = name.Key() & mask; const Row* row = slots[at]; at = (at + 1) & mask)
+            if (CompareUpper(row->name, text) == 0) return row;
         return nullptr;
     }
 
@@ -654,7 +655,7 @@ private:
 
 }  // namespace
 
-const BuiltInRow* FindBuiltInConst(const char* name) {
+const BuiltInRow* FindBuiltInConst(const ScopeName& name) {
     static const RowIndex index(BuiltInConstTable);
     return index.Find(name);
 }
@@ -669,7 +670,7 @@ const BuiltInRow* FindLedPin(const char* name) {
     return index.Find(name);
 }
 
-const LibRoutineRow* FindLibRoutine(const char* name) {
+const LibRoutineRow* FindLibRoutine(const ScopeName& name) {
     static const RowIndex index(LibRoutineTable);
     return index.Find(name);
 }

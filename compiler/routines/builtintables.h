@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/util/dtype.h"
+#include "compiler/core/scopename.h"
 
 // Result codes of the routine table that depend on the call.
 enum RoutineResultCode : int32_t {
@@ -90,10 +91,10 @@ extern const BuiltInRow LedPinTable[LedPinCount + 1];
 extern const LibRoutineRow LibRoutineTable[LibRoutineCount + 1];
 
 // The row of a name, compared without regard to case; null when the table has none.
-const BuiltInRow* FindBuiltInConst(const char* name);
+const BuiltInRow* FindBuiltInConst(const ScopeName& name);
 const BuiltInRow* FindSysVar(const char* name);
 const BuiltInRow* FindLedPin(const char* name);
-const LibRoutineRow* FindLibRoutine(const char* name);
+const LibRoutineRow* FindLibRoutine(const ScopeName& name);
 
 // The type a table's type code stands for on the selected target: the floating-point,
 // code address, data address and port mask codes become the target's types.

@@ -54,43 +54,51 @@ void ProcBlock::SetMemberTable(SymTab* table) {
 }
 
 // The locals first, then a method's object members, then the scopes outside.
-Symbol* ProcBlock::LookupInScope(const char* name, ExprList* args, uint32_t flags) {
-    if (!name || !*name) return nullptr;
-    const bool plain = !std::strchr(name, ':');
+Symbol* ProcBlock::LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) {
+    const char* text = name.Text();
+    if (!text || !*text) return nullptr;
+    const bool plain = !name.HasColon();
     if (plain) {
         bool passOn = false;
         Symbol* found = LookupOwn(name, args, flags, passOn);
         if (found || passOn) return found;
     }
-    if (memberTable && name[0] != ':')
+    if (memberTable && text[0] != ':')
         if (Symbol* member = LookupMember(name, flags)) return member;
     // The own table has answered a plain name already: the enclosing scopes answer it.
-    if (plain && name[0] != '.') return parent ? parent->LookupInScope(name, args, flags) : nullptr;
-    return Block::LookupInScope(name, args, flags);
+    if (plain && text[0] != '.') return parent ? parent->LookupNamed(name, args, flags) : nullptr;
+    return Block::LookupNamed(name, args, flags);
 }
 
 // A function's name inside its body calls the function when a procedure is wanted; a
 // name shared by overloads finds the one overload the arguments fit.
-Symbol* ProcBlock::LookupOwn(const char* name, ExprList* args, uint32_t flags, bool& passOn) {
+Symbol* ProcBlock::LookupOwn(const ScopeName& name, ExprList* args, uint32_t flags, bool& passOn) {
     Symbol* found = symbols ? symbols->LookupQualified(name, flags) : nullptr;
     if (!found) return nullptr;
     if (found->Kind() == SymReturnValue && (flags & 4)) {
         passOn = true;
-        return parent ? parent->LookupInScope(name, args, flags) : nullptr;
+        return parent ? parent->LookupNamed(name, args, flags) : nullptr;
     }
-    return ChooseOverload(found, args, name);
+    return ChooseOverload(found, args, name.Text());
 }
 
 // "_this.x" names the member x, except in a static method, where it is an ordinary name;
 // "b.x" names the member x of the object member b.
-Symbol* ProcBlock::LookupMember(const char* name, uint32_t flags) {
+Symbol* ProcBlock::LookupMember(const ScopeName& name, uint32_t flags) {
     const bool hasObject = procedure && !(procedure->Flags() & ClassStatic);
-    if (HasQualifierPrefix(name, "_this")) {
+    if (HasQualifierPrefix(name.Text(), "_this")) {
         if (!hasObject) return nullptr;
-        name += 6;
+        return LookupObjectMember(name.Text() + 6, flags);
     }
-    if (const char* colons = std::strstr(name, "::"); colons && colons != name)
-        return LookupClassMember(std::string(name, static_cast<size_t>(colons - name)), colons + 2);
+    return LookupObjectMember(name, flags);
+}
+
+// A member named without "_this.": "x", or "Base::x" as the class Base sees it.
+Symbol* ProcBlock::LookupObjectMember(const ScopeName& name, uint32_t flags) {
+    const char* text = name.Text();
+    if (const char* colons = name.HasColon() ? std::strstr(text, "::") : nullptr;
+        colons && colons != text)
+        return LookupClassMember(std::string(text, static_cast<size_t>(colons - text)), colons + 2);
     return memberTable->LookupQualified(name, flags);
 }
 

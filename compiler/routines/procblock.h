@@ -15,7 +15,7 @@ public:
 
     int32_t BlockType() const override;
     int32_t CheckHiding() override;
-    Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags) override;
+    Symbol* LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) override;
 
     // Replaces (and deletes) the member table; a null table is ignored.
     void SetMemberTable(SymTab* table);
@@ -26,8 +26,9 @@ public:
 
 private:
     // passOn is set when the answer came from the parent and stands as it is.
-    Symbol* LookupOwn(const char* name, ExprList* args, uint32_t flags, bool& passOn);
-    Symbol* LookupMember(const char* name, uint32_t flags);
+    Symbol* LookupOwn(const ScopeName& name, ExprList* args, uint32_t flags, bool& passOn);
+    Symbol* LookupMember(const ScopeName& name, uint32_t flags);
+    Symbol* LookupObjectMember(const ScopeName& name, uint32_t flags);
     Symbol* LookupClassMember(const std::string& className, const char* name);
 
     SymTab* memberTable = nullptr;

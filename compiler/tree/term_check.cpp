@@ -129,7 +129,8 @@ int32_t ExprTerm::BindName(int32_t mode, uint32_t lookupFlags) {
                                         "\"%s\" is invalid in the context of class \"%s\"",
                                         value.text, own->Name());
     }
-    const std::string qualified = parent ? std::string(parent->Name()) + "::" + rest : "";
+    const std::string qualified =
+        parent ? std::string(parent->Name()) + "::" + rest : std::string();
     const char* lookupName = parent ? qualified.c_str() : value.text;
     Symbol* found = mode == 2 ? FindAssignedRoutine() : nullptr;
     if (!found) found = FindSymbol(lookupName, lookupArgs, (parenthesised ? 4 : 2) | lookupFlags);

@@ -28,7 +28,7 @@ namespace {
 // A String local of the frame that holds one string argument of a call; the calls
 // store and release it themselves.
 Variable* NewStrTemp(Module* module, uint32_t index, int32_t offset) {
-    char name[16];
+    char name[24];  // room for any index: names never clash
     std::snprintf(name, sizeof name, "~strTemp%02u", index);
     auto* temp = static_cast<Variable*>(module->NewStringVar(name, DtypeStr));
     temp->SetStorageClass(StorageFrame);

@@ -624,17 +624,13 @@ Symbol* OverloadSet::Answer(const char* text) {
 
 }  // namespace
 
-Symbol* Block::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
-    return LookupNamed(ScopeName(text), args, flags);
-}
-
 // Lookup from inside out: this block's table, then the enclosing blocks.
-Symbol* Block::LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) {
+Symbol* Block::LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) {
     const char* text = name.Text();
     if (!text || !*text) return nullptr;
-    if (text[0] == '.' && text[1] != '.') return Block::LookupNamed(text + 1, args, flags);
+    if (text[0] == '.' && text[1] != '.') return Block::LookupInScope(text + 1, args, flags);
     // A block without names of its own answers for a plain name what its parent answers.
-    if (!symbols && parent && !name.HasColon()) return parent->LookupNamed(name, args, flags);
+    if (!symbols && parent && !name.HasColon()) return parent->LookupInScope(name, args, flags);
     if (text[0] == ':' && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[2]))) {
         Block* scope = this;
         while (scope && scope->BlockType() != BlockClass) scope = scope->parent;
@@ -645,7 +641,7 @@ Symbol* Block::LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags
         colons && colons != text) {
         // A statement block declares no such name: the procedure around it knows the
         // object's members by their class.
-        if (BlockType() == BlockPlain && parent) return parent->LookupNamed(name, args, flags);
+        if (BlockType() == BlockPlain && parent) return parent->LookupInScope(name, args, flags);
         const std::string scopeName(text, static_cast<size_t>(colons - text));
         Symbol* scope = ResolveLookup(LookupInScope(scopeName.c_str(), nullptr, flags));
         if (scope && (scope->Kind() == SymClass || scope->Kind() == SymNamespace))
@@ -653,7 +649,7 @@ Symbol* Block::LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags
     }
     Symbol* found = symbols ? symbols->LookupQualified(name, flags) : nullptr;
     if (found && !(args && OverloadsApply(found))) return found;
-    Symbol* outer = parent ? parent->LookupNamed(name, args, flags) : nullptr;
+    Symbol* outer = parent ? parent->LookupInScope(name, args, flags) : nullptr;
     if (!found) return outer;
     OverloadSet set;
     SplitOverloads(set.matching.get(), set.other.get(), found, args);
@@ -718,7 +714,7 @@ Symbol* Block::FindSymbol(const char* text, ExprList* args, uint32_t flags, int3
             return FindBuiltIn(text + std::strlen(systemName) + 1, args, mode);
     }
     uint32_t lookupFlags = mode ? flags & ~LookupEnumMembers : flags | LookupEnumMembers;
-    if (Symbol* found = ResolveLookup(LookupNamed(name, args, lookupFlags))) return found;
+    if (Symbol* found = ResolveLookup(LookupInScope(name, args, lookupFlags))) return found;
     if (Symbol* conversion = MakeEnumConversion(text, lookupFlags)) return conversion;
     return FindBuiltIn(name, args, mode);
 }

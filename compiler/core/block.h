@@ -99,10 +99,9 @@ public:
     virtual void GenerateEpilogue(CodeGen* gen, Code* out);
     virtual bool InUse() const;
     virtual const char* KindName() const;
-    // The lookup of a name from this block outward.
-    virtual Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags);
-    // The same lookup with the name worked out once: each scope hands it to the next.
-    virtual Symbol* LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags);
+    // The lookup of a name from this block outward; the name is worked out once (a plain
+    // text converts) and each scope hands it on to the next.
+    virtual Symbol* LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags);
 
     SymTab* GetSymTab(bool create = true, int32_t type = 6);
     Symbol* FindSymbol(const char* name, ExprList* args, uint32_t flags, int32_t mode);

@@ -173,16 +173,9 @@ bool Module::AddSymbol(Symbol* symbol, bool makePrivate) {
     return table && table->AddOrThrow(symbol);
 }
 
-Symbol* Module::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
-    const ScopeName name(text);
-    if (Symbol* found = Block::LookupNamed(name, args, flags)) return found;
+Symbol* Module::LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) {
+    if (Symbol* found = Block::LookupInScope(name, args, flags)) return found;
     return externTable ? externTable->LookupQualified(name, 0) : nullptr;
-}
-
-// A lookup from an inner block enters a module by the name's text, so that a module that
-// knows more names of its own is asked as it would be asked directly.
-Symbol* Module::LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) {
-    return LookupInScope(name.Text(), args, flags);
 }
 
 // The class of a new variable follows its type and its declaration flags; a

@@ -57,8 +57,7 @@ public:
     void Dump(FILE* file, int32_t indent) override;
     int32_t BlockType() const override { return BlockModule; }
     bool AddSymbol(Symbol* symbol, bool makePrivate) override;
-    Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags) override;
-    Symbol* LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) override;
+    Symbol* LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) override;
 
     // Declaration factories, in slot order.
     virtual Symbol* NewVariable(const char* name, int32_t dataType, void* dimensions,

@@ -67,7 +67,7 @@ public:
     ~ModulePBasic() override;
 
     int32_t Check() override;
-    Symbol* LookupInScope(const char* name, ExprList* args, uint32_t flags) override;
+    Symbol* LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) override;
 
     // Lays out DATA items; firstAddress receives the address of the first byte written,
     // -1 when none was. Answers the errors.

@@ -95,9 +95,9 @@ Variable* ModulePBasic::RegisterFile() {
 }
 
 // The BS2 registers and constants are found after the module's own names.
-Symbol* ModulePBasic::LookupInScope(const char* text, ExprList* args, uint32_t flags) {
-    if (Symbol* found = Module::LookupInScope(text, args, flags)) return found;
-    return FindPBasicBuiltIn(this, text, GetSymTab(true));
+Symbol* ModulePBasic::LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) {
+    if (Symbol* found = Module::LookupInScope(name, args, flags)) return found;
+    return FindPBasicBuiltIn(this, name.Text(), GetSymTab(true));
 }
 
 int32_t ModulePBasic::Check() {

@@ -73,12 +73,12 @@ Class* ClassBlock::OwnerClass() const { return static_cast<Class*>(OwnerSymbol()
 
 // The class's own members other than data, then its ancestors' and the members it takes
 // over from its included classes; then the scopes around the class.
-Symbol* ClassBlock::LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) {
+Symbol* ClassBlock::LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) {
     const char* text = name.Text();
     if (!text || !*text) return nullptr;
     if (text[0] != ':' && !(name.HasColon() && std::strstr(text, "::")))
         if (Symbol* found = LookupMembers(name, flags)) return ChooseOverload(found, args, text);
-    return Block::LookupNamed(name, args, flags);
+    return Block::LookupInScope(name, args, flags);
 }
 
 Symbol* ClassBlock::LookupMembers(const ScopeName& name, uint32_t flags) {

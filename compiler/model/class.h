@@ -59,7 +59,7 @@ public:
     ~ClassBlock() override;
 
     int32_t BlockType() const override { return BlockClass; }
-    Symbol* LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) override;
+    Symbol* LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) override;
 
     Class* OwnerClass() const;
     // The class's own table, its ancestors' and the members taken over from included

@@ -50,12 +50,12 @@ int32_t NamespaceBlock::OwnerKind() const {
 }
 
 // A name not found from here outward is sought in the enclosing namespace's scope.
-Symbol* NamespaceBlock::LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) {
+Symbol* NamespaceBlock::LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) {
     if (!name.Text() || !*name.Text()) return nullptr;
-    if (Symbol* found = Block::LookupNamed(name, args, flags)) return found;
+    if (Symbol* found = Block::LookupInScope(name, args, flags)) return found;
     Namespace* outer = ownerSymbol ? ownerSymbol->Parent() : nullptr;
     NamespaceBlock* outerBlock = outer ? outer->GetNamespaceBlock() : nullptr;
-    return outerBlock ? outerBlock->LookupNamed(name, args, flags) : nullptr;
+    return outerBlock ? outerBlock->LookupInScope(name, args, flags) : nullptr;
 }
 
 // ---- Namespace ----

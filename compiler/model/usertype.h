@@ -29,7 +29,7 @@ public:
 
     int32_t BlockType() const override { return BlockNamespace; }
     int32_t OwnerKind() const override;
-    Symbol* LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) override;
+    Symbol* LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) override;
 
     Namespace* OwnerSymbol() const { return ownerSymbol; }
 

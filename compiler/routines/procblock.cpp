@@ -54,7 +54,7 @@ void ProcBlock::SetMemberTable(SymTab* table) {
 }
 
 // The locals first, then a method's object members, then the scopes outside.
-Symbol* ProcBlock::LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) {
+Symbol* ProcBlock::LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) {
     const char* text = name.Text();
     if (!text || !*text) return nullptr;
     const bool plain = !name.HasColon();
@@ -66,8 +66,8 @@ Symbol* ProcBlock::LookupNamed(const ScopeName& name, ExprList* args, uint32_t f
     if (memberTable && text[0] != ':')
         if (Symbol* member = LookupMember(name, flags)) return member;
     // The own table has answered a plain name already: the enclosing scopes answer it.
-    if (plain && text[0] != '.') return parent ? parent->LookupNamed(name, args, flags) : nullptr;
-    return Block::LookupNamed(name, args, flags);
+    if (plain && text[0] != '.') return parent ? parent->LookupInScope(name, args, flags) : nullptr;
+    return Block::LookupInScope(name, args, flags);
 }
 
 // A function's name inside its body calls the function when a procedure is wanted; a
@@ -77,7 +77,7 @@ Symbol* ProcBlock::LookupOwn(const ScopeName& name, ExprList* args, uint32_t fla
     if (!found) return nullptr;
     if (found->Kind() == SymReturnValue && (flags & 4)) {
         passOn = true;
-        return parent ? parent->LookupNamed(name, args, flags) : nullptr;
+        return parent ? parent->LookupInScope(name, args, flags) : nullptr;
     }
     return ChooseOverload(found, args, name.Text());
 }

@@ -15,7 +15,7 @@ public:
 
     int32_t BlockType() const override;
     int32_t CheckHiding() override;
-    Symbol* LookupNamed(const ScopeName& name, ExprList* args, uint32_t flags) override;
+    Symbol* LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) override;
 
     // Replaces (and deletes) the member table; a null table is ignored.
     void SetMemberTable(SymTab* table);

@@ -62,7 +62,8 @@ int Run(ArgSource& args, RunSettings& s, const char* programPath) {
         compiler->PrintMessages(s.Messages(), s.errorFormat);
         status = 1;
     } else {
-        status = processed ? 1 : RunCompile(stderr, &s);
+        // An option or module refused, even one after which reading went on, fails the run.
+        status = processed || s.optionErrors ? 1 : RunCompile(stderr, &s);
     }
     if (s.parseTree) {
         FILE* tree = s.parseTreeFile.IsOpen() ? s.parseTreeFile.Stream() : stderr;

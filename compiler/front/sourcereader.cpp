@@ -218,12 +218,50 @@ void SourceReader::RejectOverlong() {
     throw RunExit{1};
 }
 
+// A NUL byte would end the source unseen: each is reported at its line and column and
+// read as a blank.
+void SourceReader::FlagNulBytes(int32_t start, int32_t physical) {
+    const uint32_t at = static_cast<uint32_t>(lineNumber + physical - 1);
+    for (char* p = line + start;
+         (p = static_cast<char*>(std::memchr(p, 0, static_cast<size_t>(line + length - p))));
+         ++p) {
+        if (client)
+            client->SourceError(at, "the source holds a NUL byte (character code 0) at column %ld",
+                                static_cast<long>(p - (line + start) + 1));
+        *p = ' ';
+    }
+}
+
+// A logical line that would pass its limit is reported at the physical line that reaches
+// it; the physical lines it continues over are read and dropped, so that what follows is
+// read as it stands, and the logical line is dropped whole.
+void SourceReader::DropOverlongLogicalLine(int32_t& physical) {
+    if (client)
+        client->SourceError(static_cast<uint32_t>(lineNumber + physical - 1),
+                            "continued lines: the logical line reaches the limit of %ld "
+                            "characters",
+                            static_cast<long>(MaxJoinedLength));
+    for (;;) {
+        // A blank in front, so that a mark alone on its line still continues it.
+        line[0] = ' ';
+        length = 1;
+        cursor = 0;
+        if (!ReadPhysical(MaxLineLength)) break;
+        physical++;
+        if (length - 1 >= MaxLineLength && line[length - 1] != '\n') DropRestOfPhysical();
+        if (line[length - 1] != '\n') line[length++] = '\n';
+        if (!JoinContinuation()) break;
+    }
+    length = 1;
+    line[0] = '\n';
+    line[1] = 0;
+}
+
 // Joins the next physical line when this one ends with a continuation mark: a comma in
 // PBasic, else an underscore standing alone at the end. The mark becomes a CR, which the
 // character operations count as a line.
 bool SourceReader::JoinContinuation() {
     if (rawMode || mode != ReaderBasic || length <= 2 || line[length - 1] != '\n') return false;
-    if (length >= MaxJoinedLength) return false;
     int32_t i = length - 2;
     while (i >= 0 && IsBlankOrTab(line[i])) i--;
     if (language == 2) {
@@ -305,6 +343,7 @@ void SourceReader::ReadLine() {
         }
         if (read) {
             physical++;
+            if (mode != ReaderPlain) FlagNulBytes(filled, physical);
             // Every predefined macro name starts with '_'.
             if (!rawMode && (traceFlags & TraceMacros) &&
                 std::memchr(line + filled, '_', static_cast<size_t>(length - filled)))
@@ -317,7 +356,10 @@ void SourceReader::ReadLine() {
         }
         if (length == 0 || line[length - 1] != '\n') line[length++] = '\n';
         line[length] = 0;
-        if (read && JoinContinuation()) continue;
+        if (read && JoinContinuation()) {
+            if (length < MaxJoinedLength) continue;
+            DropOverlongLogicalLine(physical);
+        }
         if (traceFlags & TraceEchoLines) EchoLine();
         if (rawMode || !SkipBlankLine(physical)) return;
     }

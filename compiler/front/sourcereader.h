@@ -68,8 +68,8 @@ public:
     static constexpr int32_t MaxLineLength = LineCapacity - 1;
     // The file is read in blocks of this many bytes; the lines are cut from them.
     static constexpr size_t InputBlock = 64 * 1024;
-    // Continued lines join into one logical line of at most this many characters, so
-    // that every position on it fits the 16-bit cursor.
+    // Continued lines join into one logical line of fewer than this many characters, so
+    // that every position on it fits the 16-bit cursor; a longer one is an error.
     static constexpr int32_t MaxJoinedLength = 0xFFFF - LineCapacity;
 
     SourceReader() = default;
@@ -214,6 +214,8 @@ private:
     void OfferToClient(int32_t start);
     [[noreturn]] void RejectOverlong();
     bool JoinContinuation();
+    void FlagNulBytes(int32_t start, int32_t physical);
+    void DropOverlongLogicalLine(int32_t& physical);
     void EchoLine() const;
     bool SkipBlankLine(int32_t& physical);
     void ExpandPredefinedMacros(int32_t start);

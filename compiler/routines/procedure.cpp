@@ -347,13 +347,21 @@ void Procedure::AddCallsOf(Procedure* other) {
         AddCall(static_cast<Procedure*>(other->calls.GetAt(i)));
 }
 
+// Depth first as the calls lead, on a stack of its own: a chain of calls may be longer
+// than the machine stack.
 void Procedure::CollectCallees(ObjPtrList* list) {
     if (!list) return;
-    for (int32_t i = 0; i < calls.Count(); i++) {
-        auto* callee = static_cast<Procedure*>(calls.GetAt(i));
+    std::vector<std::pair<Procedure*, int32_t>> path{{this, 0}};
+    while (!path.empty()) {
+        auto& [caller, next] = path.back();
+        if (next == caller->calls.Count()) {
+            path.pop_back();
+            continue;
+        }
+        auto* callee = static_cast<Procedure*>(caller->calls.GetAt(next++));
         if (list->Contains(callee)) continue;
         list->Add(callee);
-        callee->CollectCallees(list);
+        path.emplace_back(callee, 0);
     }
 }
 
@@ -728,11 +736,51 @@ void Procedure::CountParamBytes(Parameter* p) {
 
 // ---- Check ----
 
+namespace {
+
+// A call is checked after its callee (the callee's parameters and body first), so a chain
+// of calls checks its bodies one inside the other. The machine stack holds so many of
+// them at once; a callee met deeper has its signature checked at once and its body after
+// the outermost body, from this list.
+constexpr int MaxNestedBodyChecks = 100;
+int nestedBodyChecks = 0;
+std::vector<Procedure*> waitingBodies;
+
+// Counts a body check that is under way, also when the error limit ends it.
+struct NestedBodyCheck {
+    NestedBodyCheck() { ++nestedBodyChecks; }
+    ~NestedBodyCheck() { --nestedBodyChecks; }
+};
+
+}  // namespace
+
 int32_t Procedure::Check() {
     if (checkDone) return 0;
     int32_t errors = Resolve();
     Symbol::Check();
     errors += CheckIdentifier() + CheckParameters();
+    if (nestedBodyChecks >= MaxNestedBodyChecks) {
+        waitingBodies.push_back(this);
+        return errors;
+    }
+    if (nestedBodyChecks == 0) waitingBodies.clear();
+    {
+        NestedBodyCheck nested;
+        errors += CheckBody();
+    }
+    if (nestedBodyChecks > 0) return errors;
+    while (!waitingBodies.empty()) {
+        Procedure* waiting = waitingBodies.back();
+        waitingBodies.pop_back();
+        NestedBodyCheck nested;
+        errors += waiting->CheckBody();
+    }
+    return errors;
+}
+
+// The statements of the body (or the form of a declared one), then the overloads.
+int32_t Procedure::CheckBody() {
+    int32_t errors = 0;
     if (!(flags & (ProcDeclared | ProcBased))) {
         if (body) {
             if (Statement* first = body->FirstStatement()) first->AddToProcedure(false);
@@ -876,11 +924,45 @@ void Procedure::Finish() {
 
 bool Procedure::RaiseLevel(int16_t value) { return FlowPass(value) != 0; }
 
-// Each level runs once; a procedure met again while its own pass runs is recursive.
+namespace {
+
+// A call runs its callee's pass first, so a chain of calls runs its passes one inside the
+// other. The machine stack holds so many of them at once; a callee met deeper answers as
+// a recursive one does (it may return, it has effects) and runs its pass after the
+// outermost one, from this list.
+constexpr int MaxNestedFlows = 100;
+int nestedFlows = 0;
+std::vector<std::pair<Procedure*, int16_t>> waitingFlows;
+
+struct NestedFlow {
+    NestedFlow() { ++nestedFlows; }
+    ~NestedFlow() { --nestedFlows; }
+};
+
+}  // namespace
+
 uint8_t Procedure::FlowPass(int16_t n) {
+    if (nestedFlows == 0) waitingFlows.clear();
+    uint8_t result;
+    {
+        NestedFlow nested;
+        result = NestedFlowPass(n);
+    }
+    if (nestedFlows > 0) return result;
+    while (!waitingFlows.empty()) {
+        auto [waiting, pass] = waitingFlows.back();
+        waitingFlows.pop_back();
+        NestedFlow nested;
+        waiting->NestedFlowPass(pass);
+    }
+    return result;
+}
+
+// Each level runs once; a procedure met again while its own pass runs is recursive.
+uint8_t Procedure::NestedFlowPass(int16_t n) {
     // A procedure first reached at a later pass runs the passes before it first: its
     // versions are built in pass 0.
-    if (n > 0 && flowLevel < n - 1 && !flowBusy) FlowPass(static_cast<int16_t>(n - 1));
+    if (n > 0 && flowLevel < n - 1 && !flowBusy) NestedFlowPass(static_cast<int16_t>(n - 1));
     SetLevel(n);
     if (flowLevel >= n) {
         if (n < 1) return 1;
@@ -889,6 +971,10 @@ uint8_t Procedure::FlowPass(int16_t n) {
     }
     if (flowBusy) {
         inlineRecursion = true;
+        return 1;
+    }
+    if (body && nestedFlows > MaxNestedFlows) {
+        waitingFlows.emplace_back(this, n);
         return 1;
     }
     if (Expression* baseExpr = BaseExpression()) {

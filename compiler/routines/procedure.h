@@ -283,6 +283,7 @@ public:
     // Flow and value tracking.
     bool RunFlow(int16_t pass) { return RaiseLevel(pass); }
     uint8_t FlowPass(int16_t pass);
+    uint8_t NestedFlowPass(int16_t pass);
     Symbol* GetVarRef(Symbol* variable);
     VarVersion* CurrentVersion(Symbol* variable);
     VarVersion* VersionOf(Symbol* variable, int32_t n);
@@ -399,6 +400,7 @@ protected:
     // Works out the stack use right after the code is made, while the statements are
     // fresh, when every figure the walk reads is final; otherwise it waits to be asked.
     void SettleStackUse();
+    void SettleCalleesFirst();
     void EmitCBody(CodeGen* gen, Code* out);
     // How an argument of a parameter is actually passed in a call.
     bool PassesByAddress(Parameter* parameter) const;
@@ -426,6 +428,7 @@ protected:
     int32_t ResolveReturnUserType();
     int32_t CheckBasicXResult();
     int32_t CheckDeclaredBody();
+    int32_t CheckBody();
     int32_t CheckBaseExpression();
     void FileTableTargets();
     int32_t CheckSpecialSignature(const char* noun);

@@ -17,6 +17,8 @@
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
+
+#include <vector>
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/statement.h"
@@ -267,15 +269,33 @@ void Procedure::AddExitJump(uint32_t offset) {
 
 // ---- Stack use ----
 
+namespace {
+
+// A walk asks for the figure of each callee it meets, so a chain of calls walks its
+// bodies one inside the other. The machine stack holds so many of them at once; a walk
+// asked for deeper first works out the figures of the chain ahead from its far end.
+constexpr int MaxNestedStackWalks = 100;
+int nestedStackWalks = 0;
+
+struct NestedStackWalk {
+    NestedStackWalk() { ++nestedStackWalks; }
+    ~NestedStackWalk() { --nestedStackWalks; }
+};
+
+}  // namespace
+
 // A procedure met again while its own figure is computed adds what is known so far.
 int32_t Procedure::StackUse(bool withFrame) {
     if (!body) return 0;
     if (!stackBusy && !stackKnown) {
         Compiler* compiler = GetCompiler();
-        if (compiler && compiler->StackProbing())
+        if (compiler && compiler->StackProbing()) {
             compiler->SpoilStackProbe();  // not final yet: the probing walk is void
-        else
+        } else {
+            if (nestedStackWalks >= MaxNestedStackWalks) SettleCalleesFirst();
+            NestedStackWalk nested;
             WalkStackUse(nullptr);
+        }
     }
     int32_t use = bodyStackUse;
     if (!withFrame) return use;
@@ -297,6 +317,30 @@ void Procedure::WalkStackUse(Compiler* probing) {
     if (message) stackUncertain = true;
     stackKnown = true;
     UpdateStackSizeConst(TaskStackSize(true));
+}
+
+// Depth first along the calls, on a stack of its own, each callee's figure after those of
+// its own callees: the walks then find every figure they ask for. A callee on the way
+// there is busy, as it would be in the walks inside each other.
+void Procedure::SettleCalleesFirst() {
+    std::vector<std::pair<Procedure*, size_t>> path{{this, 0}};
+    stackBusy = true;
+    while (!path.empty()) {
+        auto& [caller, next] = path.back();
+        const std::vector<Procedure*>& callees = caller->Callees();
+        if (next < callees.size()) {
+            Procedure* callee = callees[next++];
+            if (callee->body && !callee->stackKnown && !callee->stackBusy) {
+                callee->stackBusy = true;
+                path.emplace_back(callee, 0);
+            }
+            continue;
+        }
+        Procedure* settled = caller;
+        path.pop_back();
+        settled->stackBusy = false;
+        if (settled != this) settled->StackUse(false);
+    }
 }
 
 // The figure is the one a later walk would find: the code no longer changes its stack

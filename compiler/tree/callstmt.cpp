@@ -274,7 +274,8 @@ int32_t StmtCallTask::Check() {
     int32_t errors = CheckTask();
     errors += stackName ? CheckStackByName() : CheckStackExpression();
     errors += CheckSize();
-    if (task && CodeGenKind() != CodeTypeVm && args) errors += CountParamWords();
+    // The words are counted of arguments the call check took.
+    if (!errors && task && CodeGenKind() != CodeTypeVm && args) errors += CountParamWords();
     if (errors || !task) return errors;
     task->SetTask(true);
     if (Module* module = GetModule()) module->RecordTaskStart(this, task);

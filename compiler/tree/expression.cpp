@@ -276,7 +276,11 @@ Procedure* Expression::SetContext(Block* value, Procedure* proc) {
 
 void Expression::AttachNote(Symbol*, uint32_t) {}
 
+// A node folded to its constant reads nothing: the reads it let go when it folded stay
+// let go. Taking them again would wake the assignments they read, and theirs in turn, so
+// that every statement of a chain of folded assignments walked the whole chain.
 void Expression::AddRefs(bool flag, Block* from) {
+    if (referencesReleased && CachedConstant()) return;
     referencesReleased = false;
     ForOperands(Overload{[&](Expression* e) { e->AddRefs(flag, from); },
                          [&](ExprList* list) { list->ReferenceSymbols(flag, from); }});

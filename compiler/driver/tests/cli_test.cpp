@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "compiler/driver/tests/sandbox.h"
 #include "testing/support/files.h"
 #include "testing/support/process.h"
 
@@ -26,48 +27,8 @@ namespace {
 
 using vdtest::ReadText;
 using vdtest::RunResult;
-
-// A scratch directory with a copy of the program (the program finds its configuration
-// file beside its own file, not beside a link) and a link to its description files.
-class Sandbox {
-public:
-    Sandbox() : dir(scratch.Path()) {
-        fs::path bin = VANDREL_BIN_DIR;
-        fs::copy_file(bin / "vandrel", dir / "vandrel");
-        if (fs::exists(bin / "xml")) fs::create_directory_symlink(bin / "xml", dir / "xml");
-    }
-
-    // Runs the copy in the directory, without the variables that preset its options.
-    RunResult Run(const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& env) const {
-        vdtest::RunOptions options;
-        options.directory = dir.string();
-        options.environment = {"VANDREL_DEFAULT_TARGET_DEVICE", "VANDREL_DEFAULT_ARGS"};
-        for (const auto& [name, value] : env) options.environment.push_back(name + "=" + value);
-        std::vector<std::string> argv = {(dir / "vandrel").string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return vdtest::RunProgram(argv, options);
-    }
-
-private:
-    vdtest::ScratchDir scratch{"vdcli"};
-
-public:
-    const fs::path dir;
-};
-
-// Expected text: exact; "~" alone: anything but nothing; "~" and a text: a part that
-// must appear.
-void ExpectText(const std::string& expected, const std::string& actual, const char* stream) {
-    if (expected == "~")
-        EXPECT_FALSE(actual.empty()) << stream << " is empty";
-    else if (!expected.empty() && expected[0] == '~')
-        EXPECT_NE(actual.find(expected.substr(1)), std::string::npos)
-            << stream << " lacks: " << expected.substr(1) << "\nwhole " << stream << ":\n"
-            << actual;
-    else
-        EXPECT_EQ(expected, actual) << stream;
-}
+using vdcli::ExpectText;
+using vdcli::Sandbox;
 
 struct CliCase {
     const char* name;
@@ -164,7 +125,7 @@ const CliCase Cases[] = {
      {},
      1,
      "",
-     std::string("Error: badly formed option \"--apiX\"\n") + NoModules},
+     "Error: badly formed option \"--apiX\"\n"},
     {"unrecognised option",
      {"--frobnicate"},
      {},
@@ -664,7 +625,7 @@ const CliCase Cases[] = {
      {},
      1,
      "",
-     "Error: can't open file \"missing.rsp\" for reading\nNo modules processed.\n"},
+     "Error: can't open file \"missing.rsp\" for reading\n"},
     {"the configuration file beside the program",
      {"-cc"},
      {},
@@ -672,12 +633,12 @@ const CliCase Cases[] = {
      1,
      "",
      NoModules},
-    {"a bad configuration file does not stop the run",
+    {"a bad configuration file fails the run",
      {"-fd"},
      {},
      {{"vandrel.cfg", "--bogus\n"}},
-     0,
-     "~",
+     1,
+     "",
      "Error: unrecognized option - \"--bogus\"\n"
      "  appeared on line 1 of file \""
      "\x01"
@@ -732,7 +693,7 @@ const CliCase Cases[] = {
     {"-u lists the code of an image and ends the run",
      {"-uone.tqb", "--bogus"},
      {},
-     {{"one.tqb", ":0100000006f9\n:00000001ff\n"}},
+     {{"one.tqb", ":0100000006f9\n:040008560100140089\n:00000001ff\n"}},
      0,
      "0000 06          RET\n",
      ""},
@@ -772,7 +733,7 @@ const CliCase Cases[] = {
      {{"bad.tqb", "hello\n"}},
      1,
      "",
-     "Error: file \"bad.tqb\" does not appear to be properly formatted\n"},
+     "Error: file \"bad.tqb\" does not appear to be properly formatted (line 1: not a record)\n"},
     {"-u with a missing file",
      {"-unone.tqb"},
      {},
@@ -783,17 +744,26 @@ const CliCase Cases[] = {
     {"-u with a damaged record",
      {"-ubad.tqb"},
      {},
-     {{"bad.tqb", ":0100000006f9\n:0100010006f9\n"}},
+     {{"bad.tqb", ":0100000006f9\n:040008560100140089\n:0100010006f9\n:00000001ff\n"}},
      1,
      "",
-     "Error: file \"bad.tqb\" line 2 does not appear to be properly formatted\n"},
+     "Error: file \"bad.tqb\" does not appear to be properly formatted (line 3: not a record)\n"},
     {"-u with overlapping records",
      {"-ubad.tqb"},
      {},
-     {{"bad.tqb", ":0100000006f9\n:0100000006f9\n:00000001ff\n"}},
+     {{"bad.tqb", ":0100000006f9\n:0100000006f9\n:040008560100140089\n:00000001ff\n"}},
      1,
      "",
-     "Error: file \"bad.tqb\" line 2 overlaps an earlier record\n"},
+     "Error: file \"bad.tqb\" does not appear to be properly formatted (line 2: code record "
+     "out of order)\n"},
+    {"-u with an AVR chip's image",
+     {"-ublink.hex"},
+     {},
+     {{"blink.hex", ":0100000006f9\n:00000001ff\n"}},
+     1,
+     "",
+     "Error: file \"blink.hex\" does not appear to be properly formatted (an Intel HEX file "
+     "without the records of a TQVM image, such as an AVR chip's \".hex\")\n"},
     // A PBasic command's byte argument is pushed as a byte, with no word and conversion.
     {"PBasic byte arguments are pushed as bytes",
      {"--language=pbasic", "--list", "pb.bas"},
@@ -839,8 +809,7 @@ const CliCase OddNames[] = {
      {{"a\\b.bas", GoodProgram}},
      1,
      "",
-     "Error: \"./a\\b.bas\": a backslash in a file name is read as a directory separator\n"
-     "No modules processed.\n"},
+     "Error: \"./a\\b.bas\": a backslash in a file name is read as a directory separator\n"},
     {"a backslash that names a folder",
      {"a\\b.bas"},
      {},
@@ -854,7 +823,7 @@ const CliCase OddNames[] = {
      {{"d.bas/x.bas", GoodProgram}},
      1,
      "",
-     "Error: \"d.bas\" is not a regular file.\nNo modules processed.\n"},
+     "Error: \"d.bas\" is not a regular file.\n"},
 };
 
 // A FIFO in every place that reads a file: refused at once, never waited on.
@@ -871,7 +840,7 @@ TEST(CliInputs, FifosAreRefusedAtOnce) {
         {"source",
          {"in.bas"},
          nullptr,
-         "Error: \"in.bas\" is not a regular file.\nNo modules processed.\n"},
+         "Error: \"in.bas\" is not a regular file.\n"},
         {"response file", {"-fain.rsp"}, nullptr, "~\"in.rsp\" is not a regular file."},
         {"included module",
          {"main.bas"},

@@ -600,7 +600,17 @@ ExprTerm* EvalConstExpr(Parser* parser, SourceReader* reader, uint32_t flags, in
     return result;
 }
 
-bool IsDefinedName(Parser* parser, const char* name) { return parser->FindDefine(name) != nullptr; }
+// Besides the defines, the device's names count: its registers, with or without the
+// "Register." prefix that code writes, its LED pins ("pin.X") and its port pins ("B.0").
+bool IsDefinedName(Parser* parser, const char* name) {
+    if (parser->FindDefine(name)) return true;
+    Compiler* compiler = parser->GetCompiler();
+    if (!compiler || !name) return false;
+    if (compiler->FindSystemSymbol(name) || compiler->PinFromName(name)) return true;
+    int32_t address = 0;
+    const char* alias = nullptr;
+    return compiler->RegisterInfo(name, address, alias) != 0;
+}
 
 ExprTerm* MakeConstTerm(const char* name, Parser* parser, SourceReader* reader) {
     Block* block = parser->CurrentBlock();

@@ -239,6 +239,21 @@ bool SourceReader::JoinContinuation() {
     return true;
 }
 
+// A PBasic statement continued after a comma goes on past a line that holds only a
+// comment, or nothing: that line becomes blanks and its end a CR, so the next line is
+// joined too and the lines are still counted.
+bool SourceReader::PassContinuedComment(int32_t filled) {
+    if (rawMode || mode != ReaderBasic || language != 2) return false;
+    if (filled <= 0 || line[filled - 1] != '\r' || line[length - 1] != '\n') return false;
+    int32_t i = filled;
+    while (i < length && IsBlankOrTab(line[i])) i++;
+    if (line[i] != '\'' && line[i] != '\n' && line[i] != '\r') return false;
+    if (length >= MaxJoinedLength) return false;
+    for (int32_t k = filled; k < length - 1; k++) line[k] = ' ';
+    line[length - 1] = '\r';
+    return true;
+}
+
 // The parser may rewrite the new physical line (it blanks a comment that follows a
 // continuation mark, so that the mark is seen).
 void SourceReader::OfferToClient(int32_t start) {
@@ -317,7 +332,7 @@ void SourceReader::ReadLine() {
         }
         if (length == 0 || line[length - 1] != '\n') line[length++] = '\n';
         line[length] = 0;
-        if (read && JoinContinuation()) continue;
+        if (read && (PassContinuedComment(filled) || JoinContinuation())) continue;
         if (traceFlags & TraceEchoLines) EchoLine();
         if (rawMode || !SkipBlankLine(physical)) return;
     }

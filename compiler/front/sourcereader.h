@@ -214,6 +214,7 @@ private:
     void OfferToClient(int32_t start);
     [[noreturn]] void RejectOverlong();
     bool JoinContinuation();
+    bool PassContinuedComment(int32_t filled);
     void EchoLine() const;
     bool SkipBlankLine(int32_t& physical);
     void ExpandPredefinedMacros(int32_t start);

@@ -142,7 +142,9 @@ void vdStartMainTask(void) VD_NORETURN;
 void vdHalt(void) VD_NORETURN;
 
 uint8_t vdGetResetFlags(void);
-#define VD_RST_FLAGS vdGetResetFlags()
+// The causes of the last reset as a place: a program may clear them for the next.
+uint8_t* vdResetFlagsAt(void);
+#define VD_RST_FLAGS (*vdResetFlagsAt())
 
 // ---- Booleans and expression helpers ----
 
@@ -641,6 +643,7 @@ uint32_t vdSigD(uint32_t value);
 float vdSigF(float value);
 float vdfsqrt(float x);
 float vdfexp(float x);
+float vdfexp10(float x);
 float vdflog(float x);
 float vdflog10(float x);
 float vdIntf(float x);
@@ -920,6 +923,7 @@ uint32_t vdGetElapsedMicroTimeEx(void* from, void* to);
 // date of a day number, the time of a tick count.
 #define VD_TICK_OFST offsetof(vdRtc_t, tick)
 #define VD_DAY_OFST offsetof(vdRtc_t, day)
+#define VD_STOPWATCH_OFST offsetof(vdRtc_t, stopWatch)
 uint8_t vdGetByteRTC(uint8_t offset);
 uint16_t vdGetWordRTC(uint8_t offset);
 uint32_t vdGetDwordRTC(uint8_t offset);
@@ -997,6 +1001,8 @@ uint16_t vdProgMemFind(vdProgAddr_t address, uint16_t count, uint8_t value, uint
 uint32_t vdEndCode(void);
 uint16_t vdEndRAM(void);
 uint16_t vdEndEEPROM(void);
+// The clock selects of the I/O timer's two speeds, the build's at the start; the pin
+// timing's timer starts at the second.
 extern uint8_t vdTimerSpeed1;
 extern uint8_t vdTimerSpeed2;
 

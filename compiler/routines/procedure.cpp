@@ -910,10 +910,27 @@ uint8_t Procedure::FlowPass(int16_t n) {
     if (n == 1 || n == 2) flowResult12 = result;
     if (n == 3) {
         flowDone = true;
-        hasEffect = result;
+        hasEffect = result && !DoesNothing();
         CloseBlockVersions(body);
     }
     return result;
+}
+
+// A plain Sub whose body keeps no live statement and has no object to build does nothing
+// a caller could see, so that useless-code removal may drop its calls. Methods (which a
+// derived class may override), interrupt, task and external procedures keep theirs.
+bool Procedure::DoesNothing() const {
+    constexpr uint32_t kept = ProcHasResult | ProcDeclared | ProcExternalFile | ProcBased |
+                              ProcInterruptAttr | ProcNaked | ProcTask | ProcEntryPoint |
+                              ProcUserInit | ProcUserTask;
+    if (Kind() != SymProcedure || (flags & kept) || !body || body->HasLiveStatements())
+        return false;
+    SymTab* locals = body->Symbols();
+    for (Symbol* s = locals ? locals->Head() : nullptr; s; s = s->NextInTable()) {
+        Variable* variable = AsVariable(s);
+        if (variable && variable->ClassType()) return false;
+    }
+    return true;
 }
 
 // The caller reads the result: its last version is used. A function of one assignment

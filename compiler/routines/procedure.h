@@ -354,6 +354,8 @@ public:
 
     // Fields.
     ProcBlock* Body() const { return body; }
+    bool DoesNothing() const;
+    void EmitCEffectArgs(CodeGen* gen, Code* out, ExprList* args);
     Block* CurrentBlock() const { return currentBlock; }
     Statement* EndStatement() const { return endStatement; }
     int32_t LocalSpace() const { return localSpace; }

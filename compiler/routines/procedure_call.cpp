@@ -154,9 +154,25 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
         EmitBody(gen, out, true);
     } else if (makeCall) {
         EmitCallTarget(gen, out, caller);
+    } else if (cOutput) {
+        EmitCEffectArgs(gen, out, args);
     }
     EmitAfterCall(gen, type, args, out, &strTemps, argsNeeded);
     return type;
+}
+
+// A call left out keeps what its arguments do: each argument that calls something is
+// evaluated for that alone, as the VM code does (EmitVmArg).
+void Procedure::EmitCEffectArgs(CodeGen* gen, Code* out, ExprList* args) {
+    const char* separator = "";
+    for (int32_t i = 0; args && i < args->Count(); i++) {
+        Expression* argument = args->GetExpr(i);
+        if (!argument || !argument->HasCall()) continue;
+        out->Printf("%s(void)(", separator);
+        argument->GenerateCode(gen, argument->DataType(), out, 0);
+        out->Append(")");
+        separator = ", ";
+    }
 }
 
 // The address is pushed, the call site records where it may lead, and the call takes

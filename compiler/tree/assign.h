@@ -22,6 +22,7 @@ public:
     ~StmtAssign() override;
 
     int32_t Check() override;
+    void WarnConstantRange(int32_t type);
     void MarkUsage() override;
     bool SetFlow(int32_t state) override;
     void OnReachable() override;

@@ -186,6 +186,10 @@ public:
     uint32_t Word() const { return value.word; }
     void SetWord(uint32_t word) { value.word = word; }
     double Real() const { return value.real; }
+    // A real that C cannot spell and the VM cannot compute with (infinite, denormal, not
+    // a number): the program stores 0.0 in its place.
+    bool IsInvalidReal() const;
+    void SetReal(double real) { value.real = real; }
     int32_t TextLength() const { return textLength; }
     bool IsParenthesised() const { return parenthesised != 0; }
     ExprList* Arguments() const { return arguments; }

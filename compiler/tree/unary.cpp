@@ -227,6 +227,8 @@ bool GenerateConstantCode(Expression* expression, CodeGen* gen, int32_t wanted, 
     if (!(expression->GetOptionFlags() & OptConstantFolding)) return false;
     ExprTerm* value = expression->GetConstValue(wanted);
     if (!value) return false;
+    // The folded value reports at the expression's line.
+    if (!value->Line()) value->SetLine(expression->Line());
     value->GenerateCode(gen, wanted, out, 0);
     return true;
 }
@@ -237,7 +239,11 @@ void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* comput
     if (none) {
         ReportExprError(expression, MsgInternal, "no means to generate code for expression");
     } else if (code->IsC()) {
-        Code* chosen = computed->Size() ? computed : constant;
+        // A value that overflows a real is stored as 0.0 on both back ends: C takes the
+        // folded constant rather than computing it.
+        ExprTerm* folded = constant->Size() ? expression->GetConstValue(wanted) : nullptr;
+        const bool invalid = folded && folded->IsInvalidReal();
+        Code* chosen = computed->Size() && !invalid ? computed : constant;
         code->AppendCode(chosen, 0);
         code->resultMark = chosen->resultMark;
     } else {

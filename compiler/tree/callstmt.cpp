@@ -467,10 +467,10 @@ void StmtCallTask::CheckStack() {
 }
 
 // The task's row of the map file's task table: a stack without a known size shows as
-// unknown.
-void StmtCallTask::WriteMapRow(FILE* file) {
-    if (!task || (!stackVariable && !stack)) return;
-    WriteTaskStackRow(file, task, sizeKnown ? sizeValue : 0, this, line);
+// unknown. Answers whether the stack the task needs is uncertain.
+bool StmtCallTask::WriteMapRow(FILE* file) {
+    if (!task || (!stackVariable && !stack)) return false;
+    return WriteTaskStackRow(file, task, sizeKnown ? sizeValue : 0, this, line);
 }
 
 void StmtCallTask::Dump(FILE* file, int32_t indent) {

@@ -38,6 +38,10 @@ public:
         SetType(DtypeStr);
     }
     void GenerateCode(CodeGen*, int32_t, Code* out, uint32_t) override {
+        if (out->IsC()) {
+            out->Printf("vf_Make%u()", static_cast<unsigned>(marker));
+            return;
+        }
         out->EmitOpByte(PSHI_B, marker);
         out->resultMark = 0;
     }
@@ -643,7 +647,10 @@ TEST_F(CallTest, CallsWithoutEffectKeepOnlyArgumentsWithSideEffects) {
     EXPECT_TRUE(VmCodeIs(VmCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})),
                          Bytes{PSHI_B, 9, DROP_S}, VmFragment(3)));
     UseTarget(CodeTypeC);
-    EXPECT_EQ(CCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})), "");
+    // C keeps what the arguments do as well: the call goes, the argument's call stays.
+    EXPECT_EQ(CCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})),
+              "(void)(vf_Make9())");
+    EXPECT_EQ(CCall(idle, Args({new TempString(caller->Body(), 9, false), Int(1)})), "");
 
     // Without the optimisation the call stays.
     UseTarget(CodeTypeVm);

@@ -107,7 +107,9 @@ routine_call() {
         args="$args$sep$arg"
         sep=", "
     done
-    local target=""
+    # A result of the first argument's type goes back into that argument's variable.
+    local target="" first=${args%%,*}
+    case $first in [a-z]*) [ "$result" = ResultArg1 ] && target=$first ;; esac
     case $result in
     DtypeByte) target=by ;;
     DtypeBool) target=bo ;;
@@ -158,7 +160,9 @@ sweep() {
         if [ "$kind" = registers ]; then
             lines=$(register_lines "$name" "$f2" "$f4")
         else
-            case $name in '*'*) continue ;; esac
+            # The assignment forms ("*Mid") and the String forms of the conversions
+            # ("CByte$") are reached through their routines.
+            case $name in '*'* | *'$') continue ;; esac
             local flags
             flags=$(echo "$rest" | awk -F'|' '{print $5}')
             [ $((flags & 0x4)) -ne 0 ] && continue
@@ -203,8 +207,8 @@ sweep() {
 run_program() {
     local target=$1 dir=$2 said
     case $target in
-    TQ24) said=$(timeout 60 "$tqvmrun" "$dir/sweep.tqb" 2>&1 | tail -1) ;;
-    ATmega328P) said=$(timeout 60 "$avrsim" -m atmega328p -f 16000000 "$dir/sweep.hex" 2>&1 | tail -1) ;;
+    TQ24) said=$(timeout 60 "$tqvmrun" "$dir/sweep.tqb" 2>&1 | tr -d "\r" | tail -1) ;;
+    ATmega328P) said=$(timeout 60 "$avrsim" -m atmega328p -f 16000000 "$dir/sweep.hex" 2>&1 | tr -d "\r" | tail -1) ;;
     *) echo "built (not run: no simulator for the chip)"; return ;;
     esac
     if [ "$said" = "sweep done" ]; then

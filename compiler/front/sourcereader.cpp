@@ -221,14 +221,14 @@ void SourceReader::RejectOverlong() {
 // Joins the next physical line when this one ends with a continuation mark: a comma in
 // PBasic, else an underscore standing alone at the end. The mark becomes a CR, which the
 // character operations count as a line.
-bool SourceReader::JoinContinuation() {
+bool SourceReader::JoinContinuation(int32_t filled) {
     if (rawMode || mode != ReaderBasic || length <= 2 || line[length - 1] != '\n') return false;
     if (length >= MaxJoinedLength) return false;
     int32_t i = length - 2;
     while (i >= 0 && IsBlankOrTab(line[i])) i--;
     if (language == 2) {
         // Trailing blanks of a CR LF line end stand between the comma and the LF.
-        if (i < 0 || line[i] != ',') return false;
+        if (i < 0 || line[i] != ',' || CommentBefore(filled, i)) return false;
         line[length - 1] = '\r';
         return true;
     }
@@ -237,6 +237,17 @@ bool SourceReader::JoinContinuation() {
     line[i] = '\r';
     for (int32_t k = i + 1; k < length; k++) line[k] = ' ';
     return true;
+}
+
+// Whether a PBasic comment starts on the physical line from start before the position: a
+// comma at the end of a comment continues nothing.
+bool SourceReader::CommentBefore(int32_t start, int32_t position) const {
+    bool quoted = false;
+    for (int32_t k = start; k < position; k++) {
+        if (line[k] == '"') quoted = !quoted;
+        if (line[k] == '\'' && !quoted) return true;
+    }
+    return false;
 }
 
 // A PBasic statement continued after a comma goes on past a line that holds only a
@@ -332,7 +343,7 @@ void SourceReader::ReadLine() {
         }
         if (length == 0 || line[length - 1] != '\n') line[length++] = '\n';
         line[length] = 0;
-        if (read && (PassContinuedComment(filled) || JoinContinuation())) continue;
+        if (read && (PassContinuedComment(filled) || JoinContinuation(filled))) continue;
         if (traceFlags & TraceEchoLines) EchoLine();
         if (rawMode || !SkipBlankLine(physical)) return;
     }

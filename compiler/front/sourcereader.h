@@ -213,7 +213,8 @@ private:
     bool IsOverlongComment(int32_t start) const;
     void OfferToClient(int32_t start);
     [[noreturn]] void RejectOverlong();
-    bool JoinContinuation();
+    bool JoinContinuation(int32_t filled);
+    bool CommentBefore(int32_t start, int32_t position) const;
     bool PassContinuedComment(int32_t filled);
     void EchoLine() const;
     bool SkipBlankLine(int32_t& physical);

@@ -132,9 +132,16 @@ int32_t ProcBlock::CheckHiding() {
         for (auto* c = dynamic_cast<Class*>(procedure->GetClass()); c; c = c->Base())
             for (Symbol* member = c->MemberSymTab() ? c->MemberSymTab()->Head() : nullptr;
                  member; member = member->NextInTable())
-                if (member->Kind() != SymClassMember && member != procedure) WarnIfHidden(member);
+                if (member->Kind() != SymClassMember && !NamesThisProcedure(member))
+                    WarnIfHidden(member);
     }
     return Block::CheckHiding();
+}
+
+// The procedure and its overloads share the name its return value has: that local hides
+// none of them.
+bool ProcBlock::NamesThisProcedure(const Symbol* member) const {
+    return CompareNoCase(member->Name(), procedure->Name()) == 0;
 }
 
 // Warning 5 at a local of the member's name, unless the two belong to different classes

@@ -2,6 +2,9 @@
 ' A statement continued after a comma goes on past comment lines and empty lines, as
 ' users write long DEBUG and LOOKUP lists; the lines after it keep their numbers.
 x VAR Byte
+' A comma that ends a comment continues nothing,
+x = 7
+DEBUG DEC x, CR                                ' expect-console: 7
 DEBUG "a",
 ' the second part
   "b",

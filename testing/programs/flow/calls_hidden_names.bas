@@ -5,6 +5,7 @@
 Option Explicit
 
 Class Scale
+    Public total As Integer
     Public Const Factor As Integer = 10
     Public Sub Reset()
     End Sub

@@ -1,0 +1,40 @@
+#!/bin/bash
+# avrsim as a user meets it: its help, the end of a run at the cycle limit, and console
+# lines ended by CR alone, byte for byte on a pipe and each on a line of its own on a
+# terminal (through script(1), whose terminal turns LF into CR LF).
+#   console.sh AVRSIM CR-LINES.hex
+set -u
+avrsim=$1 image=$2
+tmp=$(mktemp -d) || exit 1
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() {
+    echo "console: $*" >&2
+    failures=$((failures + 1))
+}
+
+help=$("$avrsim" --help) || fail "--help ended with status $?"
+case "$help" in
+*"-c MAX-CYCLES"*"default 2000000000"*"Exit status: 0 the program ended, 2 the cycle limit"*) ;;
+*) fail "--help does not tell the cycle limit and the exit status: $help" ;;
+esac
+
+"$avrsim" -m atmega328p -f 16000000 > /dev/null 2> "$tmp/usage"
+status=$?
+[ "$status" = 1 ] || fail "a missing image ended with status $status, not 1"
+grep -q '^avrsim --help tells the options$' "$tmp/usage" || fail "no pointer to --help"
+
+"$avrsim" -m atmega328p -f 16000000 -c 160 "$image" > /dev/null 2> "$tmp/limit"
+status=$?
+[ "$status" = 2 ] || fail "the cycle limit ended the run with status $status, not 2"
+expected="avrsim: stopped at the cycle limit, 160 cycles (0.0 s of the chip's time): the program had not ended (it loops, or waits for console input, which -i gives); -c sets the limit"
+[ "$(cat "$tmp/limit")" = "$expected" ] || fail "at the limit it says: $(cat "$tmp/limit")"
+
+piped=$("$avrsim" -m atmega328p -f 16000000 "$image" | od -An -c | tr -s ' ')
+[ "$piped" = " o n e \r t w o \r \n t h r e e \r" ] || fail "on a pipe the bytes changed: $piped"
+
+shown=$(script -qec "$avrsim -m atmega328p -f 16000000 $image" /dev/null | tr -d '\r')
+[ "$shown" = $'one\ntwo\nthree' ] || fail "on a terminal: $(printf '%s' "$shown" | od -An -c)"
+
+[ "$failures" = 0 ] && echo "console: help, cycle limit, pipe and terminal as expected"
+exit $((failures > 0))

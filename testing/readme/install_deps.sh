@@ -7,13 +7,8 @@
 #   install_deps.sh INSTALL-DEPS.SH README.md
 set -u
 script=$1 readme=$2
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "install_deps: $*" >&2
-    failures=$((failures + 1))
-}
+check_name=install_deps
+. "$(dirname "$0")/../support/checks.sh"
 
 # The tools the script uses, and the stand-ins; sudo lies in a folder of its own.
 tools=$work/tools
@@ -136,5 +131,4 @@ table=$(awk '/^\| packages \| what for \|/ {on = 1; next} !/^\|/ {on = 0} on && 
 [ "$table" = "$(echo $packages | tr ' ' '\n' | sort)" ] ||
     fail "the README's Set-up table names"$'\n'"$table"$'\n'"and the script installs $packages"
 
-[ "$failures" = 0 ] && echo "install_deps: every case as the README says"
-exit $((failures > 0))
+finish "every case as the README says"

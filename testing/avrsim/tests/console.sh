@@ -5,13 +5,8 @@
 #   console.sh AVRSIM CR-LINES.hex
 set -u
 avrsim=$1 image=$2
-tmp=$(mktemp -d) || exit 1
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() {
-    echo "console: $*" >&2
-    failures=$((failures + 1))
-}
+check_name=console
+. "$(dirname "$0")/../../support/checks.sh"
 
 help=$("$avrsim" --help) || fail "--help ended with status $?"
 case "$help" in
@@ -19,16 +14,16 @@ case "$help" in
 *) fail "--help does not tell the cycle limit and the exit status: $help" ;;
 esac
 
-"$avrsim" -m atmega328p -f 16000000 > /dev/null 2> "$tmp/usage"
+"$avrsim" -m atmega328p -f 16000000 > /dev/null 2> "$work/usage"
 status=$?
 [ "$status" = 1 ] || fail "a missing image ended with status $status, not 1"
-grep -q '^avrsim --help tells the options$' "$tmp/usage" || fail "no pointer to --help"
+grep -q '^avrsim --help tells the options$' "$work/usage" || fail "no pointer to --help"
 
-"$avrsim" -m atmega328p -f 16000000 -c 160 "$image" > /dev/null 2> "$tmp/limit"
+"$avrsim" -m atmega328p -f 16000000 -c 160 "$image" > /dev/null 2> "$work/limit"
 status=$?
 [ "$status" = 2 ] || fail "the cycle limit ended the run with status $status, not 2"
 expected="avrsim: stopped at the cycle limit, 160 cycles (0.0 s of the chip's time): the program had not ended (it loops, or waits for console input, which -i gives); -c sets the limit"
-[ "$(cat "$tmp/limit")" = "$expected" ] || fail "at the limit it says: $(cat "$tmp/limit")"
+[ "$(cat "$work/limit")" = "$expected" ] || fail "at the limit it says: $(cat "$work/limit")"
 
 piped=$("$avrsim" -m atmega328p -f 16000000 "$image" | od -An -c | tr -s ' ')
 [ "$piped" = " o n e \r t w o \r \n t h r e e \r" ] || fail "on a pipe the bytes changed: $piped"
@@ -36,5 +31,4 @@ piped=$("$avrsim" -m atmega328p -f 16000000 "$image" | od -An -c | tr -s ' ')
 shown=$(script -qec "$avrsim -m atmega328p -f 16000000 $image" /dev/null | tr -d '\r')
 [ "$shown" = $'one\ntwo\nthree' ] || fail "on a terminal: $(printf '%s' "$shown" | od -An -c)"
 
-[ "$failures" = 0 ] && echo "console: help, cycle limit, pipe and terminal as expected"
-exit $((failures > 0))
+finish "help, cycle limit, pipe and terminal as expected"

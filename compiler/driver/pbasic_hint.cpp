@@ -29,6 +29,7 @@ constexpr std::string_view CommandWords[] = {"DEBUG",  "HIGH",   "LOW",   "TOGGL
 // The second word of a PBasic declaration: "Led PIN 3", "times VAR Byte".
 constexpr std::string_view DeclarationWords[] = {"VAR", "CON", "PIN", "DATA"};
 
+// The text from its first character that is no blank or tab.
 std::string_view SkipBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     return text;
@@ -44,11 +45,18 @@ std::string_view TakeWord(std::string_view& text) {
     return word;
 }
 
+// What follows a word ends it as a word of its own: the end of the line or a blank.
+bool AtWordEnd(std::string_view rest) {
+    return rest.empty() || rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\r';
+}
+
+// The text starts with the prefix, ignoring case.
 bool StartsNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            CompareNoCaseN(text.data(), prefix.data(), static_cast<int>(prefix.size())) == 0;
 }
 
+// The word is one of the words, ignoring case.
 bool IsOneOf(std::string_view word, std::span<const std::string_view> words) {
     for (std::string_view w : words)
         if (NameEqualsN(word.data(), static_cast<int>(word.size()), w.data(),
@@ -66,13 +74,11 @@ bool IsStampDirective(std::string_view comment) {
 // A code line only PBasic reads: a declaration or a PBasic command.
 bool IsPBasicCode(std::string_view line) {
     std::string_view first = TakeWord(line);
-    if (first.empty() || (!line.empty() && line.front() != ' ' && line.front() != '\t'))
-        return false;
+    if (first.empty() || !AtWordEnd(line)) return false;
     if (IsOneOf(first, CommandWords)) return true;
     line = SkipBlanks(line);
     std::string_view second = TakeWord(line);
-    return IsOneOf(second, DeclarationWords) &&
-           (line.empty() || line.front() == ' ' || line.front() == '\t' || line.front() == '\r');
+    return IsOneOf(second, DeclarationWords) && AtWordEnd(line);
 }
 
 // The line of the first sign of PBasic in the head of the file, 0 when there is none.

@@ -87,7 +87,8 @@ constexpr const char* HelpText =
     "  -h, --help          this text\n"
     "A run ends when the program stops the processor (interrupts off and asleep), as a\n"
     "program ends, or at the cycle limit: a program that loops for ever, or that waits for\n"
-    "console input that -i does not give, runs until the limit, and standard error says so.\n"
+    "console input that -i does not give, runs until the limit, and standard error says so\n"
+    "(on a terminal also once, after 10 s of the chip's time, that the program runs on).\n"
     "On a terminal a line ended by a carriage return alone (PBasic's DEBUG ... CR) is shown\n"
     "on a line of its own. Exit status: 0 the program ended, 2 the cycle limit ended the\n"
     "run, 1 a bad command line or image, or a crash.\n";
@@ -448,6 +449,26 @@ bool AsksForHelp(int argc, char** argv) {
     return false;
 }
 
+// Someone at a terminal is told once, after 10 s of the chip's time, that a long run may
+// lie ahead; elsewhere (a test, a log) nothing is said until the run ends.
+constexpr uint64_t StillRunningSeconds = 10;
+
+uint64_t StillRunningNoteAt(const Options& o) {
+    const uint64_t at = StillRunningSeconds * o.frequency;
+    return isatty(STDERR_FILENO) == 1 && at < o.maxCycles ? at : UINT64_MAX;
+}
+
+// Says that the program runs on; answers when to say it next: never.
+uint64_t NoteStillRunning(const Options& o) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "avrsim: the program still runs after %llu s of the chip's time; the run stops "
+                 "at the cycle limit, %.1f s (-c sets it), or at Ctrl-C\n",
+                 static_cast<unsigned long long>(StillRunningSeconds),
+                 static_cast<double>(o.maxCycles) / o.frequency);
+    return UINT64_MAX;
+}
+
 // The end of a run at the cycle limit, in the chip's time.
 void ReportCycleLimit(const Options& o) {
     std::fprintf(stderr,
@@ -505,7 +526,9 @@ int main(int argc, char** argv) {
     StackWatch watch(o.regions);
     SkipFix skipFix;
     int state = cpu_Running;
+    uint64_t noteAt = StillRunningNoteAt(o);
     while (state != cpu_Done && state != cpu_Crashed && avr->cycle < o.maxCycles) {
+        if (avr->cycle >= noteAt) noteAt = NoteStillRunning(o);
         watch.Before(avr);
         skipFix.Before(avr);
         state = avr_run(avr);

@@ -135,6 +135,7 @@ int RunCompile(FILE* stream, RunSettings* settings) {
                             "Error: can't create device parameter file \"%s\"\n");
     }
     if (!compiler->FirstModule()) {
+        if (s.versionShown) return 0;
         fprintf(s.Messages(), "No modules processed.\n");
         return 1;
     }

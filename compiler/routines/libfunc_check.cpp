@@ -136,7 +136,9 @@ int32_t LibFunc::CheckCall(Block* where, uint32_t atLine, ExprList* args, int32_
     if (errors) return errors;
     bool done = false;
     errors = CheckBeforeArgs(where, atLine, args, done);
-    if (!done) {
+    // An argument that failed there has said so: checked again, how it is passed would
+    // only repeat the fault.
+    if (!done && !errors) {
         errors += CheckRtcRule(where, atLine, Count(args));
         int32_t ignored = 0;
         errors += Procedure::CheckCall(where, atLine, args, &ignored, statement);

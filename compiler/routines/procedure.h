@@ -364,6 +364,8 @@ public:
     bool InlineRecursion() const { return inlineRecursion; }
     bool NoCallOverhead() const { return noCallOverhead; }
     void SetNoCallOverhead(bool value) { noCallOverhead = value; }
+    // An assignment or phi that defines a version (first flow pass).
+    void NoteDefinition(Statement* definition) { definitions.push_back(definition); }
     bool ContainsGoto() const { return containsGoto; }
     void SetContainsGoto(bool value) { containsGoto = value; }
     bool ExitJumpUsed() const { return exitJumpUsed; }
@@ -496,6 +498,9 @@ protected:
     // The same records by the variable each tracks, in address order: found without making
     // the record's qualified name again.
     std::vector<std::pair<const Variable*, Symbol*>> varRefIndex;
+    // The assignments and phis that define versions, noted in the first pass for the
+    // liveness marking before the last; freed after it.
+    std::vector<Statement*> definitions;
     uint32_t codeStart = 0;
     uint32_t codeSize = 0;
     int32_t paramCount = 0;

@@ -213,9 +213,11 @@ int32_t StmtExit::Check() {
 
 void StmtExit::WarnFollowing() { WarnUnreachable(nullptr); }
 
-// The loop left this way can end.
+// The loop left this way can end; the values here are values after it.
 bool StmtExit::SetFlow(int32_t state) {
     const bool result = Statement::SetFlow(state);
+    if (state == 0 && (exitKind == ExitFor || exitKind == ExitDo))
+        if (auto* loop = dynamic_cast<StmtMultiPass*>(exited)) loop->NoteExitVersions(block);
     if ((state != 1 && state != 2) || !targetEnd) return result;
     if (exited) exited->ClearExitLink();
     fallsThrough = false;

@@ -213,6 +213,10 @@ public:
     void SetReturnDataType(int32_t dataType);
     void SetReturnUserType(const char* typeName);
     ReturnValue* GetReturnValue() const { return returnValue; }
+    // A scalar result that some way out of the body leaves unset; it starts as 0.
+    bool ResultMayBeUnset() const;
+    // Exit Function (first flow pass): the result's version there.
+    void NoteResultAtExit(VarVersion* version);
     void SetTask(bool on);
     bool IsTask() const { return (flags & ProcTask) != 0; }
     void SetAlias(const char* text, bool copy);
@@ -392,6 +396,9 @@ protected:
     friend class CallList;
 
     void FlowReturnValue(int16_t n);
+    // The result's version at the end of the body is unset (undefined), or without the
+    // flow passes the result is never assigned.
+    bool ResultUnsetAtEnd() const;
     // The warnings given once when the body is generated.
     void WarnAtBodyEnd();
     void EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address);
@@ -474,6 +481,8 @@ protected:
         Expression* callSiteBaseExpr = nullptr;
         ExprTerm* constResult = nullptr;
         SymTab* argVersionTable = nullptr;
+        // The result's versions where Exit Function leaves the body.
+        std::vector<VarVersion*> exitResults;
         int32_t inlineFrameOffset = 0;
         int32_t nativeStackSize = 50;
     };

@@ -13,8 +13,11 @@
 #include "compiler/front/pbasicmodel.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/routines/sysfunc.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/jumps.h"
 
 // ---- GOSUB and RETURN ----
 
@@ -34,13 +37,20 @@ bool StmtReturn::SetFlow(int32_t state) {
     return false;
 }
 
+// The blocks around the RETURN are left first: a SELECT's value lies above the return
+// address.
 void StmtReturn::GenerateCode(CodeGen* gen, Code* out) {
     if (!out) return;
     Statement::GenerateCode(gen, out);
-    if (out->IsC())
+    if (out->IsC()) {
         GenerateC(gen, out);
-    else
+    } else {
+        Procedure* procedure = GetProcedure();
+        Code collected(out->codeType);
+        if (procedure) CollectJumpCode(gen, &collected, this, procedure->Body(), false);
+        out->AppendCode(&collected, 0);
         out->EmitByte(JMPS);
+    }
     MarkCodeEnd(out);
 }
 

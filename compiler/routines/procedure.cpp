@@ -902,6 +902,7 @@ uint8_t Procedure::FlowPass(int16_t n) {
         // Only whether the flow has begun is read later: one walk at the first pass marks
         // every statement, also those the flow leaves unvisited.
         if (flowLevel < 0) body->SetReachState(static_cast<int16_t>(n));
+        if (n == 3) MarkLiveVersions(definitions);
         result = body->SetFlow(n) ? 1 : 0;
         flowBusy = false;
         flowLevel = n;
@@ -912,6 +913,7 @@ uint8_t Procedure::FlowPass(int16_t n) {
         flowDone = true;
         hasEffect = result && !DoesNothing();
         CloseBlockVersions(body);
+        std::vector<Statement*>().swap(definitions);
     }
     return result;
 }

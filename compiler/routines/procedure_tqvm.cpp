@@ -1,6 +1,7 @@
 // Procedure code: the frame layout, the body with its warnings, the TQVM byte sequence
 // of a body (local space, statements, exit jumps, return), the pool of string
 // temporaries and the stack-use figures of procedures and tasks.
+#include <algorithm>
 #include <cstdio>
 
 #include "common/util/dtype.h"
@@ -188,9 +189,7 @@ void Procedure::WarnAtBodyEnd() {
     // every path set it; otherwise (or untracked) a result counts as set once assigned. A
     // structure result starts cleared, and its members are set one by one.
     if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar)) return;
-    if (dataType == DtypeStruct || dataType == DtypeClass) return;
-    VarVersion* version = flowDone ? returnValue->CurrentVersion() : nullptr;
-    if (version ? version->State() != VersionUndefined : returnValue->AssignedOnce()) return;
+    if (dataType == DtypeStruct || dataType == DtypeClass || !ResultUnsetAtEnd()) return;
     const char* format = nullptr;
     if (BodyIsExecutable())
         format = "%u|\"%s\", not all paths set the return value";
@@ -201,6 +200,23 @@ void Procedure::WarnAtBodyEnd() {
         endStatement->Error(MsgWarning, format, WarningNumber(WarnUndefinedVar), Name());
     else
         Error(MsgWarning, format, WarningNumber(WarnUndefinedVar), Name());
+}
+
+bool Procedure::ResultUnsetAtEnd() const {
+    VarVersion* version = flowDone ? returnValue->CurrentVersion() : nullptr;
+    return version ? version->State() == VersionUndefined : !returnValue->AssignedOnce();
+}
+
+bool Procedure::ResultMayBeUnset() const {
+    if (!returnValue || dataType == DtypeStruct || dataType == DtypeClass) return false;
+    if (ResultUnsetAtEnd()) return true;
+    const std::vector<VarVersion*>& exits = rareParts.Read().exitResults;
+    return std::any_of(exits.begin(), exits.end(),
+                       [](const VarVersion* v) { return v->State() == VersionUndefined; });
+}
+
+void Procedure::NoteResultAtExit(VarVersion* version) {
+    if (version) rareParts.Own().exitResults.push_back(version);
 }
 
 // Local space, statements, then either the inline clean-up or the return.

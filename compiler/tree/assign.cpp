@@ -216,6 +216,7 @@ void StmtAssign::BindVersions(int32_t type) {
             version->SetFromExpression(value, type, this);
         version->SetDefiningStatement(this);
         version->SetJoinStatement(this);
+        if (Procedure* procedure = GetProcedure()) procedure->NoteDefinition(this);
     }
     value = SimplifyExpr(value, type);
     if (version && fromSimplified) version->SetFromExpression(value, type, this);
@@ -225,22 +226,36 @@ void StmtAssign::BindVersions(int32_t type) {
     }
 }
 
-// Pass 3: an assignment whose value nobody reads goes, unless the variable outlives the
-// procedure (static, Based or in another memory) or a Goto makes values unknowable.
+void StmtAssign::ForEachRead(const std::function<void(VarVersion*)>& visit) const {
+    if (value) value->ForEachVersionRead(visit);
+    if (!target) return;
+    VarVersion* own = target->VersionRecord();
+    target->ForEachVersionRead([&](VarVersion* read) {
+        if (read != own) visit(read);
+    });
+}
+
+// Pass 3: an assignment whose value no path reads (its version is neither used nor live)
+// goes, unless the variable outlives the procedure (static, Based or in another memory)
+// or a Goto makes the paths unknowable. A store kept although its version counts no use
+// counts one now, so that code generation keeps it too.
 void StmtAssign::DropIfUseless() {
     Variable* variable = AssignedVariable();
     VarVersion* version = target->VersionRecord();
     Procedure* procedure = GetProcedure();
-    if (!(OptimizeFlags() & OptUselessCode) || !variable || !version || variable->IsReferenced() ||
-        (procedure && procedure->ContainsGoto()))
+    if (!(OptimizeFlags() & OptUselessCode) || !variable || !version || variable->IsReferenced())
         return;
+    if (procedure && procedure->ContainsGoto()) {
+        if (!version->IsUsed()) version->AddRef();
+        return;
+    }
     const int32_t kind = variable->Kind();
     const bool droppable = variable->StorageClass() != StorageStatic && !variable->IsBased() &&
                            kind != SymPersistent && kind != SymProgMem;
     if (!version->IsUsed()) {
         discardValue = value->HasCall();
         targetHasCall = target->TermClass() == TermStrRoutine && target->HasCall();
-        if (!droppable) version->AddRef();
+        if (!droppable || version->IsLive()) version->AddRef();
     }
     auto* source = value->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(value) : nullptr;
     const bool self =

@@ -197,6 +197,8 @@ bool StmtCall::SetFlow(int32_t state) {
     if (!reachable || handled || !target) return result;
     Procedure* caller = GetProcedure();
     target->RunFlow(static_cast<int16_t>(state));
+    // The object a method is called through is found first: its indexes are read.
+    if (object) object->MarkVarAccess(state, DtypeAny, 0, block);
     // The callee may read every argument, those passed by reference included, before
     // the call gives them new versions.
     if (args) args->FlowPass(state, DtypeAny, 0, block, false);

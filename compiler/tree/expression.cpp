@@ -333,6 +333,10 @@ bool Expression::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* 
     return agreed;
 }
 
+void Expression::ForEachVersionRead(const std::function<void(VarVersion*)>& visit) const {
+    ForEachOperand([&](const Expression* e) { e->ForEachVersionRead(visit); });
+}
+
 void Expression::NoteCallIn(Procedure* proc) {
     ForOperands([&](auto* operand) { operand->NoteCallIn(proc); });
 }

@@ -108,8 +108,18 @@ void StmtBranch::GenerateC(CodeGen* gen, Code* out) {
         auto* term = static_cast<ExprTerm*>(node->GetExpression());
         StmtLabel* label = Destination(FindLabel(term->Text()));
         if (!label) continue;
+        Code collected(out->codeType);
+        CollectJumpCode(gen, &collected, this, label->GetBlock(), gosub);
         gen->EmitIndent(depth, out);
-        out->Printf("case %u: goto ", n++);
+        out->Printf("case %u:", n++);
+        if (collected.Size() != 0) {
+            out->Append("\n");
+            collected.CopyReindented(depth + 1, out, true);
+            gen->EmitIndent(depth + 1, out);
+        } else {
+            out->Append(" ");
+        }
+        out->Append("goto ");
         label->GetLabel()->EmitCName(gen, out, 0);
         out->Append(";\n");
     }

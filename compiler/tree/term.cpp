@@ -751,6 +751,11 @@ void ExprTerm::FlowCall(int32_t pass, Block* from) {
     if (statement && routine->HasSideEffects(arguments)) statement->NoteExpression(this);
 }
 
+void ExprTerm::ForEachVersionRead(const std::function<void(VarVersion*)>& visit) const {
+    if (versionRecord && !valueTaken && TrackedVariable()) visit(versionRecord);
+    Expression::ForEachVersionRead(visit);
+}
+
 // A call of a routine that may have side effects counts, as do calls among the arguments.
 bool ExprTerm::HasCall() const {
     if (Expression::HasCall()) return true;

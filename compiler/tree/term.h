@@ -137,6 +137,7 @@ public:
     bool GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) override;
     bool PrepareCode(CodeGen* gen, Code* code, int32_t wanted) override;
     bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) override;
+    void ForEachVersionRead(const std::function<void(VarVersion*)>& visit) const override;
     bool SettledForRereads(int32_t flag) const;
     char* ToString(char* text, uint32_t flags) override;
 

@@ -505,7 +505,8 @@ TEST_F(ProcCodeTest, ListingBlock) {
     EXPECT_EQ(text.substr(0, text.find('\n') + 1),
               "  +Function main.Sum(ByVal parameter Integer:procedure.a[-8], "
               "ByVal parameter Integer:procedure.b[-6] (not referenced)):Integer[-10]\n");
-    EXPECT_NE(text.find("  End Function\nCode size: 3, local space: 0\n--- TQVM Code\n"),
+    // The result, set by no statement, starts as 0: six bytes before the body's three.
+    EXPECT_NE(text.find("  End Function\nCode size: 9, local space: 0\n--- TQVM Code\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("--- End TQVM Code\n"), std::string::npos);

@@ -24,8 +24,10 @@ std::vector<Backend> Backends(const Tools& tools) {
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;
-    for (char c : text) {
-        if (c == '\n') {
+    for (size_t k = 0; k < text.size(); k++) {
+        const char c = text[k];
+        // a line ends in LF, CR LF or (PBasic's CR) a CR alone
+        if (c == '\n' || (c == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'))) {
             lines.push_back(line);
             line.clear();
         } else if (c != '\r') {

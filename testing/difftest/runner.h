@@ -66,6 +66,7 @@ struct Run {
 Run BuildAndRun(const Tools& tools, const Backend& backend, const std::vector<std::string>& extra,
                 const std::string& source, const std::string& dir);
 
+// The lines of a program's output: each ends in LF, CR LF or a CR alone.
 std::vector<std::string> SplitLines(const std::string& text);
 
 // Calls work(n) for each n below count, `jobs` at a time.

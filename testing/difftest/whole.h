@@ -35,6 +35,7 @@ enum class Group {
     Strings,    // Strings built in loops
     Structs,    // structures, also with String members
     Objects,    // objects and arrays of objects with method calls
+    Copies,     // whole structures and objects assigned
     SubByte,    // Bit and Nibble variables, arrays and aliases
     Single,     // Single values
     Long,       // Long and UnsignedLong values

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* GroupNames[] = {"for",     "do",      "exit",   "goto",   "select", "calls",  "byref",
                                  "recursion", "static", "effects", "arrays", "strings", "structs", "objects",
-                                 "subbyte", "single",  "long",   "data"};
+                                 "copies", "subbyte", "single",  "long",   "data"};
 static_assert(sizeof(GroupNames) / sizeof(GroupNames[0]) == static_cast<int>(Group::Count));
 
 std::unique_ptr<Ex> NewEx(Ex::Kind kind, Type type) {
@@ -75,6 +75,8 @@ private:
     void Procedures();
     void MakeProc(bool function, bool recursive);
     void Prologue(int proc, Block& body);
+    void LocalAggregates(int proc);
+    void Fill(const Ctx& c, std::unique_ptr<Ex> place, int record, Block& body);
     void FinalPrints(int proc, Block& body);
     void FillData();
 
@@ -114,6 +116,8 @@ private:
     bool Impure(const Block& block, int proc) const;
     void Assign(Ctx& c, Block& out);
     void Accumulate(Ctx& c, Block& out);
+    void Copy(Ctx& c, Block& out);
+    std::unique_ptr<Ex> RecordPlace(const Ctx& c, int var);
     void Print(Ctx& c, Block& out, int items);
     void If(Ctx& c, Block& out);
     void Select(Ctx& c, Block& out);
@@ -434,6 +438,7 @@ void Generator::MakeProc(bool function, bool recursive) {
             v.owner = id;
             p_.procs[static_cast<size_t>(id)].locals.push_back(AddVar(v));
         }
+        LocalAggregates(id);
         if (On(Group::Static) && Chance(60)) {
             Var v;
             v.name = Fresh("st");
@@ -484,6 +489,52 @@ bool Generator::Impure(const Block& block, int proc) const {
     return false;
 }
 
+// A local array and a local structure or object, at times: frame storage of its own.
+void Generator::LocalAggregates(int proc) {
+    auto local = [&](Var v) {
+        v.kind = Var::Local;
+        v.owner = proc;
+        p_.procs[static_cast<size_t>(proc)].locals.push_back(AddVar(v));
+    };
+    if (On(Group::Arrays) && Chance(50)) {
+        Var v;
+        v.name = Fresh("la");
+        v.type = Chance(50) ? Type::Integer : Type::Byte;
+        v.lower = Range(0, 1);
+        v.count = Range(2, 4);
+        local(v);
+    }
+    if (!p_.records.empty() && Chance(50)) {
+        Var v;
+        v.name = Fresh("lr");
+        v.record = static_cast<int>(Pick(p_.records.size()));
+        local(v);
+    }
+}
+
+// Every scalar of a place (an element of an array, a member of a record) gets a value.
+void Generator::Fill(const Ctx& c, std::unique_ptr<Ex> place, int record, Block& body) {
+    for (int m : p_.records[static_cast<size_t>(record)].members) {
+        const Var& mv = p_.vars[static_cast<size_t>(m)];
+        auto member = Node(Ex::Member, mv.type);
+        member->var = m;
+        member->args.push_back(place->Clone());
+        for (int k = 0; k < std::max(1, mv.count); k++) {
+            auto s = NewSt(St::Assign);
+            if (mv.IsArray()) {
+                auto e = Node(Ex::Index, mv.type);
+                e->args.push_back(member->Clone());
+                e->args.push_back(Lit(Integral(Type::Integer, static_cast<uint64_t>(mv.lower + k))));
+                s->ex.push_back(std::move(e));
+            } else {
+                s->ex.push_back(member->Clone());
+            }
+            s->ex.push_back(Chance(50) ? Lit(Literal(mv.type)) : Expr(c, mv.type, 1));
+            body.push_back(std::move(s));
+        }
+    }
+}
+
 // Every local scalar gets a value first, and a Function its result; a Static local is
 // stepped, so that it counts the calls.
 void Generator::Prologue(int proc, Block& body) {
@@ -507,7 +558,22 @@ void Generator::Prologue(int proc, Block& body) {
             body.push_back(std::move(s));
             continue;
         }
-        if (v.IsArray() || v.record >= 0) continue;
+        if (v.record >= 0) {
+            Fill(c, VarEx(id), v.record, body);
+            continue;
+        }
+        if (v.IsArray()) {
+            for (int k = 0; k < v.count; k++) {
+                auto e = Node(Ex::Index, v.type);
+                e->args.push_back(VarEx(id));
+                e->args.push_back(Lit(Integral(Type::Integer, static_cast<uint64_t>(v.lower + k))));
+                auto set = NewSt(St::Assign);
+                set->ex.push_back(std::move(e));
+                set->ex.push_back(Lit(Literal(v.type)));
+                body.push_back(std::move(set));
+            }
+            continue;
+        }
         s->ex.push_back(VarEx(id));
         s->ex.push_back(Chance(50) ? Lit(Literal(v.type)) : Expr(c, v.type, 1));
         body.push_back(std::move(s));
@@ -774,6 +840,15 @@ std::unique_ptr<Ex> Generator::PlaceOf(const Ctx& c, Type t, bool write) {
 std::unique_ptr<Ex> Generator::Leaf(const Ctx& c, Type t) {
     if (!Chance(t == Type::Boolean ? 3 : 25))
         if (auto place = PlaceOf(c, t, false)) return place;
+    if (t == Type::Boolean && (PBasic() || Chance(70))) {
+        // a comparison in place of True or False, which PBasic does not have
+        const Type operands = PBasic() ? Type::UInteger : Type::Integer;
+        if (auto place = PlaceOf(c, operands, false))
+            return Bin(OneOf(std::vector<std::string>{"<", ">", "<>"}), t, std::move(place), Lit(Literal(operands)));
+        if (PBasic())
+            if (auto place = PlaceOf(c, Type::Byte, false))
+                return Bin(OneOf(std::vector<std::string>{"<", ">", "<>"}), t, std::move(place), Lit(Literal(Type::Byte)));
+    }
     return Lit(Literal(t));
 }
 
@@ -1001,6 +1076,10 @@ void Generator::OneStmt(Ctx& c, Block& out) {
 }
 
 void Generator::Assign(Ctx& c, Block& out) {
+    if (On(Group::Copies) && Chance(15)) {
+        Copy(c, out);
+        return;
+    }
     const Type t = OneOf(ScalarTypes());
     auto target = PlaceOf(c, t, true);
     if (!target) return;
@@ -1025,6 +1104,32 @@ std::unique_ptr<Ex> Generator::Read(const Ctx& c, Type target) {
     if (d.words) offset = Bin("*", Type::UInteger, std::move(offset), Lit(Integral(Type::UInteger, 2)));
     e->args.push_back(std::move(offset));
     return e;
+}
+
+// A variable or an element of an array of a structure or class.
+std::unique_ptr<Ex> Generator::RecordPlace(const Ctx& c, int var) {
+    const Var& v = p_.vars[static_cast<size_t>(var)];
+    std::unique_ptr<Ex> place = VarEx(var);
+    if (!v.IsArray()) return place;
+    auto e = Node(Ex::Index, Type::Integer);
+    e->record = v.record;
+    e->args.push_back(std::move(place));
+    e->args.push_back(Index(c, v.lower, v.count));
+    return e;
+}
+
+// A whole structure or object assigned from another of its kind.
+void Generator::Copy(Ctx& c, Block& out) {
+    const std::vector<int> targets = RecordVars(c, true);
+    if (targets.empty()) return;
+    const int target = OneOf(targets);
+    std::vector<int> sources;
+    for (int r : RecordVars(c, false))
+        if (p_.vars[static_cast<size_t>(r)].record == p_.vars[static_cast<size_t>(target)].record) sources.push_back(r);
+    auto s = NewSt(St::Assign);
+    s->ex.push_back(RecordPlace(c, target));
+    s->ex.push_back(RecordPlace(c, OneOf(sources)));
+    out.push_back(std::move(s));
 }
 
 // x = x op e: a counter or an accumulator.
@@ -1485,7 +1590,10 @@ bool Generator::Mend(const Outcome& o) {
         for (size_t k = 0; k < s.ex.size(); k++)
             if (&s.ex[k] == f.ex) {
                 s.ex.erase(s.ex.begin() + static_cast<long>(k));
-                if (k > 0 && s.ex[k - 1]->kind == Ex::Lit) s.ex.erase(s.ex.begin() + static_cast<long>(k - 1));
+                // the blank between it and the item before (or after) it goes too
+                auto blank = [&](size_t at) { return at < s.ex.size() && s.ex[at]->kind == Ex::Lit && s.ex[at]->lit.s == " "; };
+                if (k > 1 && blank(k - 1)) s.ex.erase(s.ex.begin() + static_cast<long>(k - 1));
+                else if (blank(k)) s.ex.erase(s.ex.begin() + static_cast<long>(k));
                 if (s.ex.empty()) f.block->erase(f.block->begin() + static_cast<long>(f.at));
                 return true;
             }
@@ -1561,6 +1669,7 @@ bool Generator::Make() {
             v.owner = id;
             p_.procs[static_cast<size_t>(id)].locals.push_back(AddVar(v));
         }
+    if (!PBasic()) LocalAggregates(id);
     Prologue(id, body);
     Stmts(c, body, Range(4, 9));
     FinalPrints(id, body);
@@ -1610,6 +1719,7 @@ void Generator::Features() {
                                                              {St::Goto, Group::Goto}, {St::Select, Group::Select}};
             if (const auto k = kinds.find(s->kind); k != kinds.end()) add(k->second);
             for (const auto& e : s->ex) ex(*e);
+            if (s->kind == St::Assign && s->ex[0]->record >= 0) add(Group::Copies);
             for (const Block& inner : s->blocks) block(inner);
         }
     };

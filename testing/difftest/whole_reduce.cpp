@@ -4,6 +4,7 @@
 // item left out, an expression replaced by an operand of its type or by a constant, and
 // variables that nothing names left out. The reducer keeps a variant only when the
 // reference interpreter finds it valid and the disagreement stays.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -189,6 +190,44 @@ void DropVar(Program& p, int id) {
         }
 }
 
+// The procedure left out of the program, the later ones renumbered.
+void DropProc(Program& p, int k) {
+    p.procs.erase(p.procs.begin() + k);
+    for (Var& v : p.vars)
+        if (v.kind != Var::Module && v.kind != Var::Member && v.owner > k) v.owner--;
+    std::function<void(Ex&)> walk = [&](Ex& x) {
+        if (x.kind == Ex::Call && x.proc > k) x.proc--;
+        for (auto& arg : x.args) walk(*arg);
+    };
+    for (Block* b : AllBlocks(p))
+        for (auto& s : *b)
+            for (auto& e : s->ex) walk(*e);
+    for (Record& r : p.records)
+        for (int& m : r.methods)
+            if (m > k) m--;
+}
+
+// A record that no variable has left out, with its members and methods.
+void DropRecord(Program& p, int r) {
+    const Record record = p.records[static_cast<size_t>(r)];
+    for (auto m = record.methods.rbegin(); m != record.methods.rend(); ++m) DropProc(p, *m);
+    std::vector<int> members = record.members;
+    std::sort(members.rbegin(), members.rend());
+    for (int m : members) DropVar(p, m);
+    p.records.erase(p.records.begin() + r);
+    for (Var& v : p.vars)
+        if (v.record > r) v.record--;
+    for (Block* b : AllBlocks(p))
+        for (auto& s : *b)
+            for (auto& e : s->ex) {
+                std::function<void(Ex&)> walk = [&](Ex& x) {
+                    if (x.record > r) x.record--;
+                    for (auto& arg : x.args) walk(*arg);
+                };
+                walk(*e);
+            }
+}
+
 // A constant of the type: what stands in for an expression the reducer takes away.
 Value Plain(Type t) {
     if (t == Type::String) return Text("");
@@ -261,24 +300,21 @@ std::vector<Program> Smaller(const Program& program) {
         Collapse(copy);
         out.push_back(std::move(copy));
     };
-    // procedures that nothing calls (Main and methods stay)
+    // procedures that nothing calls (Main and methods stay), records that nothing uses
     for (size_t k = 0; k + 1 < program.procs.size(); k++) {
         if (program.procs[k].record >= 0) continue;
         if (ProgramUses(program, [&](const Ex& e) { return e.kind == Ex::Call && e.proc == static_cast<int>(k); })) continue;
         variant([&](Program& p) {
-            p.procs.erase(p.procs.begin() + static_cast<long>(k));
-            for (Block* b : AllBlocks(p))
-                for (auto& s : *b)
-                    for (auto& e : s->ex) {
-                        std::function<void(Ex&)> walk = [&](Ex& x) {
-                            if (x.kind == Ex::Call && x.proc > static_cast<int>(k)) x.proc--;
-                            for (auto& arg : x.args) walk(*arg);
-                        };
-                        walk(*e);
-                    }
-            for (Record& r : p.records)
-                for (int& m : r.methods)
-                    if (m > static_cast<int>(k)) m--;
+            DropProc(p, static_cast<int>(k));
+            return true;
+        });
+    }
+    for (size_t r = 0; r < program.records.size(); r++) {
+        bool used = false;
+        for (const Var& v : program.vars) used = used || v.record == static_cast<int>(r);
+        if (used) continue;
+        variant([&](Program& p) {
+            DropRecord(p, static_cast<int>(r));
             return true;
         });
     }

@@ -78,6 +78,7 @@ std::string Writer::Declaration(int id) const {
 
 std::string Writer::Literal(const Value& v) const {
     if (pbasic_ && v.type == Type::String) return "\"" + v.s + "\"";
+    if (pbasic_ && v.type == Type::Boolean) return v.i ? "(1 = 1)" : "(1 = 0)";  // PBasic has no True and False
     return ValueText(v);
 }
 

@@ -475,6 +475,13 @@ private:
         return frame.result.v;
     }
 
+    // A whole record assigned: each scalar in place, so that a reference to one stays good.
+    static void CopyInto(Cell& to, const Cell& from) {
+        to.v = from.v;
+        to.set = from.set;
+        for (size_t k = 0; k < to.parts.size(); k++) CopyInto(to.parts[k], from.parts[k]);
+    }
+
     Cell CopyOf(const Ex& place) {
         const Ref r = Place(place);
         if (!r.cell) Fail(Fault::Malformed, place.id, "a record in no cell");
@@ -497,9 +504,8 @@ private:
             return;
         }
         if (target.record >= 0) {
-            Cell copy = CopyOf(value);
-            const Ref r = Place(target);
-            *r.cell = std::move(copy);
+            const Cell copy = CopyOf(value);
+            CopyInto(*Place(target).cell, copy);
             return;
         }
         const Value v = Eval(value);

@@ -12,7 +12,8 @@
 # Environment: BUILD (the build tree, build-test by default: its sanitizers catch faults
 # of the tools too), JOBS (programs at a time, 4), DIFFTEST_GROUPS (the feature groups, "all";
 # for example "all,-single,-select" to narrow the search; the names differ by mode, see
-# testing/README.md), OUT (the folder).
+# testing/README.md), OUT (the folder), REDUCE (0: report the disagreements without
+# reducing them, for a campaign that only counts).
 set -e
 cd "$(dirname "$0")/.."
 MODE=items
@@ -41,10 +42,12 @@ fi
 cmake --build "$BUILD" -j "$JOBS" --target vandrel tqvmrun avrsim vdruntime vandrel_device_xml \
     difftest >/dev/null
 mkdir -p "$OUT"
+REDUCED="--out $OUT"
+[ "${REDUCE:-1}" = 0 ] && REDUCED=""
 status=0
-# shellcheck disable=SC2086 # KIND is a list of options
+# shellcheck disable=SC2086 # KIND and REDUCED are lists of options
 "$BUILD/tests/difftest" $KIND --vandrel "$BUILD/bin/vandrel" --tqvmrun "$BUILD/tests/tqvmrun" \
     --avrsim "$BUILD/tests/avrsim" --seed "$SEED" --count "$COUNT" --jobs "$JOBS" \
-    --groups "$FEATURES" --out "$OUT" --stats --progress >"$OUT/log.txt" || status=$?
+    --groups "$FEATURES" $REDUCED --stats --progress >"$OUT/log.txt" || status=$?
 tail -n 1 "$OUT/log.txt"
 exit $status

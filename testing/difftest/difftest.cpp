@@ -80,7 +80,7 @@ Outcome Try(const Options& o, const Program& program) {
     const std::string source = scratch / "prog.bas";
     vdtest::WriteText(source, difftest::Render(program));
     // the two back ends side by side: a program's time is the slower one's
-    const std::vector<difftest::Backend> backends = difftest::Backends(o.tools);
+    const std::vector<difftest::Backend> backends = difftest::Backends(o.tools, {10000000, 400000000});
     std::future<difftest::Run> native = std::async(std::launch::async, [&] {
         return difftest::BuildAndRun(o.tools, backends[1], {}, source, scratch / "native");
     });

@@ -13,12 +13,12 @@ namespace fs = std::filesystem;
 
 namespace difftest {
 
-std::vector<Backend> Backends(const Tools& tools) {
-    return {{"tq", {}, "prog.tqb", {tools.tqvmrun}},
+std::vector<Backend> Backends(const Tools& tools, const Limits& limits) {
+    return {{"tq", {}, "prog.tqb", {tools.tqvmrun, "--steps", std::to_string(limits.steps)}},
             {"native",
              {"--target-device=ATmega328P", "--device-parameter=clockFreq,16000000"},
              "prog.hex",
-             {tools.avrsim, "-m", "atmega328p", "-f", "16000000", "-c", "400000000"}}};
+             {tools.avrsim, "-m", "atmega328p", "-f", "16000000", "-c", std::to_string(limits.cycles)}}};
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -50,8 +50,12 @@ struct Backend {
 };
 
 // The TQ device in the test interpreter ("tq") and the ATmega328P in the simulator
-// ("native").
-std::vector<Backend> Backends(const Tools& tools);
+// ("native"); a run stops after the limits, so that a program that never ends costs no more.
+struct Limits {
+    long long steps;   // TQVM instructions
+    long long cycles;  // AVR cycles
+};
+std::vector<Backend> Backends(const Tools& tools, const Limits& limits);
 
 // What one back end did with a program.
 struct Run {

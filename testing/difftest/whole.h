@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -200,6 +201,11 @@ constexpr int MaxStringLength = 24;
 constexpr int MaxCallDepth = 6;
 
 Outcome Interpret(const Program& program);
+
+// Whether the expression, or an expression of the block, passes the test (names a
+// variable, calls a procedure ...).
+bool ExUses(const Ex& e, const std::function<bool(const Ex&)>& test);
+bool BlockUses(const Block& b, const std::function<bool(const Ex&)>& test);
 
 // The program for a seed: generated, then mended until the reference interpreter finds
 // every value defined.

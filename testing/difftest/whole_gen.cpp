@@ -119,6 +119,7 @@ private:
     void Copy(Ctx& c, Block& out);
     std::unique_ptr<Ex> RecordPlace(const Ctx& c, int var);
     void Print(Ctx& c, Block& out, int items);
+    void Arm(Ctx& c, St& s);
     void If(Ctx& c, Block& out);
     void Select(Ctx& c, Block& out);
     void For(Ctx& c, Block& out);
@@ -126,6 +127,8 @@ private:
     void Jump(Ctx& c, Block& out);
     void CallSub(Ctx& c, Block& out);
     void EffectCall(Ctx& c, Block& out);
+    void CallOf(Ctx& c, int proc, Block& out);
+    void CallUnreached(Ctx& c, Block& body);
     void TextStep(Ctx& c, Block& out);
     void Shape(Ctx& c, Block& out);
     int LoopVar(Ctx& c, Type t);
@@ -1176,22 +1179,23 @@ std::unique_ptr<Ex> Generator::Printable(std::unique_ptr<Ex> value) {
     return e;
 }
 
+// An arm of an If or a Select: a block of one or two statements.
+void Generator::Arm(Ctx& c, St& s) {
+    Block b;
+    Stmts(c, b, Range(1, 2));
+    s.blocks.push_back(std::move(b));
+}
+
 void Generator::If(Ctx& c, Block& out) {
     auto s = NewSt(St::If);
     c.depth++;
     const int arms = Chance(60) ? 1 : Range(2, 3);
     for (int n = 0; n < arms; n++) {
         s->ex.push_back(Condition(c, Range(1, 2)));
-        Block b;
-        Stmts(c, b, Range(1, 2));
-        s->blocks.push_back(std::move(b));
+        Arm(c, *s);
     }
     s->hasElse = Chance(50);
-    if (s->hasElse) {
-        Block b;
-        Stmts(c, b, Range(1, 2));
-        s->blocks.push_back(std::move(b));
-    }
+    if (s->hasElse) Arm(c, *s);
     c.depth--;
     out.push_back(std::move(s));
 }
@@ -1229,16 +1233,10 @@ void Generator::Select(Ctx& c, Block& out) {
             labels.push_back(std::move(label));
         }
         s->cases.push_back(std::move(labels));
-        Block b;
-        Stmts(c, b, Range(1, 2));
-        s->blocks.push_back(std::move(b));
+        Arm(c, *s);
     }
     s->hasElse = Chance(60);
-    if (s->hasElse) {
-        Block b;
-        Stmts(c, b, Range(1, 2));
-        s->blocks.push_back(std::move(b));
-    }
+    if (s->hasElse) Arm(c, *s);
     c.depth--;
     out.push_back(std::move(s));
 }
@@ -1401,13 +1399,47 @@ void Generator::CallSub(Ctx& c, Block& out) {
             for (int m : r.methods)
                 if (!p_.procs[static_cast<size_t>(m)].function) subs.push_back(m);
     if (subs.empty()) return;
-    // a procedure that calls changes what its caller's callers read
-    Ctx local = c;
-    auto call = CallEx(local, OneOf(subs), 1);
+    CallOf(c, OneOf(subs), out);
+}
+
+// A call of the procedure as a statement of its own: Call of a Sub, x = F(...) of a
+// Function, so that a Function with effects stands alone.
+void Generator::CallOf(Ctx& c, int proc, Block& out) {
+    const Proc& pr = p_.procs[static_cast<size_t>(proc)];
+    std::unique_ptr<Ex> target;
+    if (pr.function) {
+        target = PlaceOf(c, pr.ret, true);
+        if (!target || target->kind != Ex::Var) {
+            // a local of its own takes the result
+            Var v;
+            v.name = Fresh("v");
+            v.kind = Var::Local;
+            v.type = pr.ret;
+            v.owner = c.proc;
+            const int var = AddVar(v);
+            p_.procs[static_cast<size_t>(c.proc)].locals.push_back(var);
+            target = VarEx(var);
+        }
+    }
+    auto call = CallEx(c, proc, pr.function ? 0 : 1);
     if (!call) return;
-    auto s = NewSt(St::Call);
+    auto s = NewSt(pr.function ? St::Assign : St::Call);
+    if (target) s->ex.push_back(std::move(target));
     s->ex.push_back(std::move(call));
     out.push_back(std::move(s));
+}
+
+// Every procedure that no call from Main reaches gets a call at Main's end (callers are
+// made after their callees, so the latest first), so that none is made in vain.
+void Generator::CallUnreached(Ctx& c, Block& body) {
+    std::set<int> reached;
+    for (int proc = static_cast<int>(p_.procs.size()) - 2; proc >= 0; proc--) {
+        auto calls = [proc](const Ex& e) { return e.kind == Ex::Call && e.proc == proc; };
+        bool found = BlockUses(body, calls);
+        for (int caller : reached) found = found || BlockUses(p_.procs[static_cast<size_t>(caller)].body, calls);
+        if (!found && p_.procs[static_cast<size_t>(proc)].record < 0) CallOf(c, proc, body);
+        if (found || BlockUses(body, calls)) reached.insert(proc);
+    }
 }
 
 // x = F(...) with a Function that changes what others read: the call stands alone.
@@ -1416,16 +1448,7 @@ void Generator::EffectCall(Ctx& c, Block& out) {
     for (int proc : callable_)
         if (p_.procs[static_cast<size_t>(proc)].function && impure_[static_cast<size_t>(proc)] && proc != c.proc) impure.push_back(proc);
     if (impure.empty()) return;
-    const int proc = OneOf(impure);
-    auto target = PlaceOf(c, p_.procs[static_cast<size_t>(proc)].ret, true);
-    if (!target || target->kind != Ex::Var) return;
-    Ctx local = c;
-    auto call = CallEx(local, proc, 0);
-    if (!call) return;
-    auto s = NewSt(St::Assign);
-    s->ex.push_back(std::move(target));
-    s->ex.push_back(std::move(call));
-    out.push_back(std::move(s));
+    CallOf(c, OneOf(impure), out);
 }
 
 // A String grows or shrinks: s = s & e, s = Left(s, n) & e, s = Mid(s, k, n).
@@ -1491,7 +1514,7 @@ void Generator::Shape(Ctx& c, Block& out) {
     if (kind == 1) {
         body.insert(body.begin() + static_cast<long>(head), std::move(step));
         Ctx inner = c;
-        inner.loops += loop->kind == St::For ? 'F' : 'D';
+        inner.loops += loop->kind == St::For ? 'F' : loop->form == DoForm::WhileWend ? 'W' : 'D';
         inner.depth++;
         Block nested;
         const int acc = [&] {
@@ -1586,9 +1609,9 @@ bool Generator::Mend(const Outcome& o) {
     }
     St& s = *(*f.block)[f.at];
     if (f.ex && s.kind == St::Print) {
-        // a print item at fault goes, with the blank before it
+        // the print item that holds the node at fault goes, with the blank before it
         for (size_t k = 0; k < s.ex.size(); k++)
-            if (&s.ex[k] == f.ex) {
+            if (Found item; FindEx(s.ex[k], o.node, nullptr, item)) {
                 s.ex.erase(s.ex.begin() + static_cast<long>(k));
                 // the blank between it and the item before (or after) it goes too
                 auto blank = [&](size_t at) { return at < s.ex.size() && s.ex[at]->kind == Ex::Lit && s.ex[at]->lit.s == " "; };
@@ -1672,6 +1695,7 @@ bool Generator::Make() {
     if (!PBasic()) LocalAggregates(id);
     Prologue(id, body);
     Stmts(c, body, Range(4, 9));
+    CallUnreached(c, body);
     FinalPrints(id, body);
     p_.procs[static_cast<size_t>(id)].body = std::move(body);
     DropUnusedLabels();

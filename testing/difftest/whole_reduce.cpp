@@ -86,6 +86,27 @@ Program Program::Clone() const {
     return p;
 }
 
+// Whether a statement or expression names the variable or calls the procedure.
+bool ExUses(const Ex& e, const std::function<bool(const Ex&)>& test) {
+    if (test(e)) return true;
+    for (const auto& arg : e.args)
+        if (ExUses(*arg, test)) return true;
+    return false;
+}
+
+bool BlockUses(const Block& b, const std::function<bool(const Ex&)>& test) {
+    for (const auto& s : b) {
+        for (const auto& e : s->ex)
+            if (ExUses(*e, test)) return true;
+        for (const auto& labels : s->cases)
+            for (const CaseLabel& label : labels)
+                if ((label.a && ExUses(*label.a, test)) || (label.b && ExUses(*label.b, test))) return true;
+        for (const Block& inner : s->blocks)
+            if (BlockUses(inner, test)) return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Every block of the program, each with the statement that holds it (none for a body).
@@ -126,27 +147,6 @@ std::vector<std::unique_ptr<Ex>*> AllSlots(Program& p) {
                 }
         }
     return out;
-}
-
-// Whether a statement or expression names the variable or calls the procedure.
-bool ExUses(const Ex& e, const std::function<bool(const Ex&)>& test) {
-    if (test(e)) return true;
-    for (const auto& arg : e.args)
-        if (ExUses(*arg, test)) return true;
-    return false;
-}
-
-bool BlockUses(const Block& b, const std::function<bool(const Ex&)>& test) {
-    for (const auto& s : b) {
-        for (const auto& e : s->ex)
-            if (ExUses(*e, test)) return true;
-        for (const auto& labels : s->cases)
-            for (const CaseLabel& label : labels)
-                if ((label.a && ExUses(*label.a, test)) || (label.b && ExUses(*label.b, test))) return true;
-        for (const Block& inner : s->blocks)
-            if (BlockUses(inner, test)) return true;
-    }
-    return false;
 }
 
 bool ProgramUses(const Program& p, const std::function<bool(const Ex&)>& test) {

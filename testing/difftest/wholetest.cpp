@@ -19,6 +19,10 @@ namespace {
 
 using whole::Program;
 
+// A whole program's run takes well under a million TQVM instructions and 30 million AVR
+// cycles (its interpreter steps are bounded); one that has not ended by these never will.
+constexpr Limits RunLimits = {4000000, 100000000};
+
 // A build of a program: a back end, with or without useless-code removal.
 struct Config {
     int backend;
@@ -54,7 +58,7 @@ class WholeCampaign {
 public:
     WholeCampaign(const Campaign& c, const whole::Groups& groups, bool pbasic)
         : c_(c), groups_(groups), dialect_(pbasic ? whole::Dialect::PBasic : whole::Dialect::Vandrel),
-          backends_(Backends(c.tools)) {}
+          backends_(Backends(c.tools, RunLimits)) {}
 
     int Run();
 

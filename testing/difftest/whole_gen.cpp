@@ -904,8 +904,11 @@ std::unique_ptr<Ex> Generator::CallEx(const Ctx& c, int proc, int depth) {
         if (v.byRef) {
             auto place = PlaceOf(c, v.type, true);
             if (!place) return nullptr;
-            // a Bit or Nibble inside a wider variable has no address of its own to pass
+            // a Bit or Nibble inside a wider variable, or an element of a Bit or Nibble
+            // array (passed only from a byte boundary, at a constant index), has no
+            // address of its own to pass
             if (place->kind == Ex::Var && p_.vars[static_cast<size_t>(place->var)].host >= 0) return nullptr;
+            if (place->kind == Ex::Index && (place->type == Type::Bit || place->type == Type::Nibble)) return nullptr;
             e->args.push_back(std::move(place));
         } else if (indexParams_.count(param)) {
             const Var& array = p_.vars[static_cast<size_t>(p_.records[static_cast<size_t>(pr.record)].members.back())];

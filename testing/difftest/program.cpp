@@ -20,75 +20,9 @@ const char* const GroupNames[] = {"byte",  "integer", "uinteger", "long",     "u
                                   "subbyte"};
 static_assert(sizeof(GroupNames) / sizeof(GroupNames[0]) == static_cast<int>(Group::Count));
 
-bool IsIntegral(Type t) { return t >= Type::Byte && t <= Type::ULong; }
-bool IsNumeric(Type t) { return IsIntegral(t) || t == Type::Single; }
-bool IsSigned(Type t) { return t == Type::Integer || t == Type::Long; }
-int Width(Type t) {
-    switch (t) {
-    case Type::Byte: return 8;
-    case Type::Integer:
-    case Type::UInteger: return 16;
-    default: return 32;
-    }
-}
-
-// An integer reduced to the type's width, as every operation of the type leaves it.
-int64_t Normalize(Type t, uint64_t bits) {
-    switch (t) {
-    case Type::Boolean: return bits != 0;
-    case Type::Byte: return static_cast<uint8_t>(bits);
-    case Type::Integer: return static_cast<int16_t>(bits);
-    case Type::UInteger: return static_cast<uint16_t>(bits);
-    case Type::Long: return static_cast<int32_t>(bits);
-    default: return static_cast<uint32_t>(bits);
-    }
-}
-
-int64_t MinOf(Type t) { return t == Type::Integer ? -32768 : t == Type::Long ? INT32_MIN : 0; }
-int64_t MaxOf(Type t) {
-    switch (t) {
-    case Type::Byte: return 255;
-    case Type::Integer: return 32767;
-    case Type::UInteger: return 65535;
-    case Type::Long: return INT32_MAX;
-    default: return UINT32_MAX;
-    }
-}
-
-Value Integral(Type t, uint64_t bits) {
-    Value v;
-    v.type = t;
-    v.i = Normalize(t, bits);
-    return v;
-}
-
-Value Real(float f) {
-    Value v;
-    v.type = Type::Single;
-    v.f = f;
-    return v;
-}
-
-Value Text(std::string s) {
-    Value v;
-    v.type = Type::String;
-    v.s = std::move(s);
-    return v;
-}
-
 // A Single the tests can rely on: finite, and far from the ranges where the last bit
 // of a library's rounding shows.
 bool TameReal(float f) { return std::isfinite(f) && std::fabs(f) < 1e7f && (f == 0 || std::fabs(f) > 1e-3f); }
-
-
-std::string RealText(float f) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.4f", static_cast<double>(f));
-    std::string text = buffer;
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text += '0';
-    return text;
-}
 
 // --- evaluation -----------------------------------------------------------------------
 
@@ -218,8 +152,6 @@ std::string UpperOrLower(std::string s, bool upper) {
     return s;
 }
 
-std::string Format(const Value& v);
-
 bool EvalCall(const Expr& e, Value& out) {
     const std::string& n = e.op;
     const Value& a = e.args[0]->value;
@@ -294,19 +226,6 @@ bool Evaluate(Expr& e, const std::vector<Operand>& operands) {
     case Expr::Call: return EvalCall(e, e.value);
     }
     return false;
-}
-
-std::string Format(const Value& v) {
-    switch (v.type) {
-    case Type::Boolean: return v.i ? "True" : "False";
-    case Type::Single: {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v.f));
-        return buffer;
-    }
-    case Type::String: return v.s;
-    default: return std::to_string(v.i);
-    }
 }
 
 // --- generation -----------------------------------------------------------------------
@@ -616,15 +535,6 @@ const char* TypeLetter(Type t) {
     return letters[static_cast<int>(t)];
 }
 
-std::string ValueText(const Value& v) {
-    switch (v.type) {
-    case Type::Boolean: return v.i ? "True" : "False";
-    case Type::Single: return v.f < 0 ? "(" + RealText(v.f) + ")" : RealText(v.f);
-    case Type::String: return "\"" + v.s + "\"";
-    default: return v.i < 0 ? "(" + std::to_string(v.i) + ")" : std::to_string(v.i);
-    }
-}
-
 using LeafText = std::function<std::string(const Expr&)>;
 
 std::string ExprText(const Expr& e, const LeafText& leaf) {
@@ -922,12 +832,6 @@ std::string Groups::Names() const {
             text += GroupNames[g];
         }
     return text;
-}
-
-const char* TypeName(Type t) {
-    static const char* names[] = {"Boolean", "Byte", "Integer", "UnsignedInteger",
-                                  "Long",    "UnsignedLong", "Single", "String"};
-    return names[static_cast<int>(t)];
 }
 
 std::unique_ptr<Expr> Expr::Clone() const {

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "testing/difftest/subbyte.h"
+#include "testing/difftest/values.h"
 
 namespace difftest {
-
-enum class Type { Boolean, Byte, Integer, UInteger, Long, ULong, Single, String };
 
 // The feature groups a campaign can be narrowed to, by name.
 enum class Group {
@@ -37,14 +36,6 @@ struct Groups {
     // with the unknown name in `bad`.
     static bool Parse(const std::string& text, Groups& groups, std::string& bad);
     std::string Names() const;
-};
-
-// A value of the language, integers kept in their type's range (signed ones sign-extended).
-struct Value {
-    Type type = Type::Integer;
-    int64_t i = 0;
-    float f = 0;
-    std::string s;
 };
 
 // An operand: a typed constant and a variable that holds the same value at run time.
@@ -112,7 +103,5 @@ std::vector<Item> Shrink(const Item& item, Program& program);
 // What an item uses ("Byte", "op Mod", "CByte", "form Select"): a campaign counts the
 // disagreements of each, to tell which feature group to narrow to.
 std::set<std::string> Features(const Item& item);
-
-const char* TypeName(Type t);
 
 }  // namespace difftest

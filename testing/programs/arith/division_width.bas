@@ -22,4 +22,6 @@ Public Sub Main()
     Debug.Print CStr(CByte(vI \ (Not 255) + 2)); " "; CStr(LoByte(IIf(vT, vI \ (Not 255), 0))) ' expect-console: 1 255
     Debug.Print CStr(LoByte(kL \ 256)); " "; CStr(LoByte(vL \ 256)); " "; CStr(LoByte(vL Mod 300)) ' expect-console: 17 17 100
     Debug.Print CStr(kU \ -2); " "; CStr(vU \ -2); " "; CStr(vU Mod -2); " "; CStr(vI \ -7) ' expect-console: 1 1 1 -42
+    ' Between untyped numbers, the division is a Long's: 1000 \ -256 is -3.
+    Debug.Print CStr(LoByte(1000 \ (Not 255))); " "; CStr(LoByte(1000 Mod (Not 255))) ' expect-console: 253 232
 End Sub

@@ -5,6 +5,9 @@
 ' Constants (K) and values the program computes (V) print the same on both back ends.
 Option Explicit
 
+#define kN -7
+#define kQ (-7 \ 2)
+
 Private Const kB As Byte = 2
 Private Const kL As Long = 47
 Private vB As Byte, vL As Long, vU As UnsignedLong
@@ -30,4 +33,6 @@ Public Sub Main()
     Debug.Print CStr(Shr(Shr(3000000000, 24) Xor Shl(kL, 26), 22)); " "; CStr(Shr(Shr(3000000000, 24) Xor Shl(vL, 26), 22)) ' expect-console: -272 -272
     ' A literal above the largest Long stays unsigned; an operation on it gives a Long.
     Debug.Print CStr(3000000000); " "; CStr(3000000000 \ 2); " "; CStr(3000000000 > 5); " "; CStr(3000000000 + 1); " "; CStr(-3000000000) ' expect-console: 3000000000 1500000000 True -1294967295 1294967296
+    ' A named untyped constant computes as the number it names.
+    Debug.Print CStr(kN \ 2); " "; CStr(kN Mod 2); " "; CStr(kQ); " "; CStr(Shr(kN, 1)); " "; CStr(kN < 2) ' expect-console: -3 -1 -3 -4 True
 End Sub

@@ -12,6 +12,11 @@ Private Sub SetUp()
     vB = 21
     vN = 10
     vT = True
+    ' Any operation on such a value computes and prints as a Long.
+    Debug.Print -Shl(3, kB); " "; Shl(3, kB) + 1; " "; Shl(3, kB) \ 2; " "; Max(Shl(3, kB), 1) ' expect-console: -6291456 6291457 3145728 6291456
+    Debug.Print -Shl(3, vB); " "; Shl(3, vB) + 1; " "; Shl(3, vB) \ 2; " "; Max(Shl(3, vB), 1) ' expect-console: -6291456 6291457 3145728 6291456
+    Debug.Print CStr(Shl(3, kB) > 65536); " "; CStr(Shr(Not 100, kB - 19)); " "; CStr(Shl(-(100), kN)); " "; CStr(Shl((Not 100) And 255, kN)) ' expect-console: True -26 -102400 158720
+    Debug.Print CStr(Shl(3, vB) > 65536); " "; CStr(Shr(Not 100, vB - 19)); " "; CStr(Shl(-(100), vN)); " "; CStr(Shl((Not 100) And 255, vN)) ' expect-console: True -26 -102400 158720
 End Sub
 
 Public Sub Main()

@@ -185,7 +185,7 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         if (first == DtypeInt) name = max ? "vdMaxI" : "vdMinI";
         if (first == DtypeLong) name = max ? "vdMaxL" : "vdMinL";
         if (first == DtypeUInt) name = max ? "vdMaxU" : "vdMinU";
-        if (first == DtypeULong || first == DtypeIntegral) name = max ? "vdMaxD" : "vdMinD";
+        if (first == DtypeULong) name = max ? "vdMaxD" : "vdMinD";
         if (IsRealType(first)) name = max ? "vdMaxF" : "vdMinF";
         call.Printf("%s(", name);
         call.Gen(0, first);

@@ -47,7 +47,6 @@ bool RoutineFor(int32_t type, SendRoutine& send) {
     }
 }
 
-
 }  // namespace
 
 bool DebugPrintSendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item) {

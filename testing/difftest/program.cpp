@@ -297,9 +297,12 @@ Value UntypedValue(int64_t v) {
     return x;
 }
 
-// Whether two operands compare and divide unsigned.
-bool UnsignedPair(const Expr& a, const Expr& b) {
-    return a.kind == Expr::Literal && b.kind == Expr::Literal && a.value.i >= 0 && b.value.i >= 0;
+// Two operands as they compare and divide: as written between literals that are not
+// negative, else as the Longs they are.
+std::pair<int64_t, int64_t> Compared(const Expr& a, const Expr& b) {
+    if (a.kind == Expr::Literal && b.kind == Expr::Literal && a.value.i >= 0 && b.value.i >= 0)
+        return {a.value.i, b.value.i};
+    return {Long32(static_cast<uint64_t>(a.value.i)), Long32(static_cast<uint64_t>(b.value.i))};
 }
 
 bool EvalUntypedBinary(const std::string& op, const Expr& l, const Expr& r, int64_t& out) {
@@ -312,8 +315,7 @@ bool EvalUntypedBinary(const std::string& op, const Expr& l, const Expr& r, int6
     else if (op == "Or") out = Long32(x | y);
     else if (op == "Xor") out = Long32(x ^ y);
     else if (op == "\\" || op == "Mod") {
-        const bool plain = UnsignedPair(l, r);
-        const int64_t p = plain ? a : Long32(x), q = plain ? b : Long32(y);
+        const auto [p, q] = Compared(l, r);
         // a zero divisor and the smallest Long over -1 are left open
         if (q == 0 || (p == INT32_MIN && q == -1)) return false;
         out = Long32(static_cast<uint64_t>(op == "\\" ? p / q : p % q));
@@ -341,9 +343,7 @@ bool EvalUntypedCall(const Expr& e, int64_t& out) {
     if (n == "Min" || n == "Max") {
         const Expr& l = *e.args[0];
         const Expr& r = *e.args[1];
-        const bool plain = UnsignedPair(l, r);
-        const int64_t p = plain ? l.value.i : Long32(static_cast<uint64_t>(l.value.i));
-        const int64_t q = plain ? r.value.i : Long32(static_cast<uint64_t>(r.value.i));
+        const auto [p, q] = Compared(l, r);
         out = Long32(static_cast<uint64_t>(n == "Min" ? std::min(p, q) : std::max(p, q)));
         return true;
     }

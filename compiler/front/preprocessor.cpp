@@ -404,8 +404,12 @@ Constant* DefinedConstant(const char* name, ExprTerm* term, Block* block) {
     const int32_t type = term->DataType();
     if (type == DtypeBool)
         return Folded(new Constant(name, DtypeIntegral, (term->Word() & 0xFF) ? 1u : 0u, block));
+    // A negative value stays one: the untyped constant is marked so.
     if (TypeHasAttr(type, AttrIntegral))
-        return Folded(new Constant(name, DtypeIntegral, term->Word(), block));
+        return Folded(new Constant(
+            name, DtypeIntegral,
+            ExprTerm::NewConstant(block, DtypeIntegral, static_cast<double>(term->IntegralNumber())),
+            block));
     if (type == DtypeStr)
         return Folded(new Constant(name, term->Text() ? term->Text() : "", block));
     return nullptr;

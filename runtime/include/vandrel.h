@@ -233,6 +233,10 @@ static inline int32_t vdDivL(int32_t a, int32_t b) {
     return b == -1 ? (int32_t)(0ul - (uint32_t)a) : a / b;
 }
 static inline int32_t vdModL(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
+// Absolute values: that of the lowest value is itself (wrapped around), as TQVM code
+// gives it, where C leaves it undefined.
+static inline int16_t vdAbsI(int16_t v) { return (int16_t)(v < 0 ? 0u - (uint16_t)v : (uint16_t)v); }
+static inline int32_t vdAbsL(int32_t v) { return (int32_t)(v < 0 ? 0ul - (uint32_t)v : (uint32_t)v); }
 int32_t vdPowI(int32_t base, int32_t exponent);
 uint32_t vdPowUI(uint32_t base, uint32_t exponent);
 void vdMemSet(void* p, uint8_t value, uint16_t n);

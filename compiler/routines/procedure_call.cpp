@@ -148,9 +148,10 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
     } else if (makeCall && base) {
         EmitVmIndirectCall(gen, out, base, object, caller, atLine);
     } else if (makeCall && cOutput) {
-        // The arguments are computed in TQVM order; one passed by address stays where
-        // the call names it.
+        // The object and the arguments are computed in TQVM order; an argument passed by
+        // address stays where the call names it.
         std::vector<CSequence::Slot> slots;
+        if (Expression** objectSlot = CallObjectSlot()) slots.push_back({objectSlot});
         ExprList* node = args;
         for (Parameter* p = params; p && node; p = p->Next()) {
             if (p->IsObjectParam()) continue;

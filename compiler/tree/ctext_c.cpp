@@ -260,7 +260,11 @@ bool ExprCHeld::IsStringValue() { return held->operand->IsStringValue(); }
 void ExprCHeld::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
     Expression* operand = held->operand;
     const int32_t type = wanted == DtypeAny ? int32_t{operand->DataType()} : wanted;
-    const char* cType = TypeHasAttr(type, AttrValue) ? DataTypeCName(type) : nullptr;
+    // An address (a method's object) keeps the pointer type its text has.
+    const char* addressType = code->codeType == CodeTypeCpp ? "auto" : "__auto_type";
+    const char* cType = type == DtypeRef                  ? addressType
+                        : TypeHasAttr(type, AttrValue) ? DataTypeCName(type)
+                                                       : nullptr;
     if (!cType) {
         operand->GenerateCode(gen, wanted, code, flags);
         return;

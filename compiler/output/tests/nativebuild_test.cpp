@@ -228,7 +228,7 @@ TEST(NativeBuildTest, StackFiguresCoverWhatTheTasksReallyUse) {
     argv.push_back(dir / "tasks.hex");
     const vdtest::RunResult run = vdtest::RunProgram(argv);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "total 69\r\n");
+    EXPECT_EQ(run.out, "total 82\r\n");
 
     for (const Stack& s : stacks) {
         SCOPED_TRACE(s.task);

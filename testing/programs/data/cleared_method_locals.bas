@@ -1,6 +1,8 @@
 ' vandrel: --objects
 ' Structure and object locals of a method and of a recursive Function start cleared on
-' both back ends, though the stack below them was just filled by another procedure.
+' both back ends, though the stack below them was just filled by another procedure; so
+' do a structure and an object that are a procedure's only locals and take 4 bytes or
+' fewer.
 Option Explicit
 
 Structure Spot
@@ -8,6 +10,15 @@ Structure Spot
     Dim n As Nibble
     Dim f As Single
 End Structure
+
+Structure Pair
+    Dim a As Byte
+    Dim b As Byte
+End Structure
+
+Class Tiny
+    Public k As Integer
+End Class
 
 Class Probe
     Public k As Integer
@@ -38,10 +49,26 @@ Function Nested(ByVal depth As Integer) As Integer
     If depth > 0 Then Nested = Nested + Nested(depth - 1)
 End Function
 
+Function SmallPair() As Integer
+    Dim p As Pair
+    SmallPair = CInt(p.a) + CInt(p.b)
+    p.a = 1
+End Function
+
+Function SmallObject() As Integer
+    Dim t As Tiny
+    SmallObject = t.k
+    t.k = 1
+End Function
+
 Sub Main()
     Dim o As Probe
     Call Dirty()                               ' expect-console: -1
     Debug.Print CStr(o.Fresh())                ' expect-console: 0
     Call Dirty()                               ' expect-console: -1
     Debug.Print CStr(Nested(2))                ' expect-console: 0
+    Call Dirty()                               ' expect-console: -1
+    Debug.Print CStr(SmallPair())              ' expect-console: 0
+    Call Dirty()                               ' expect-console: -1
+    Debug.Print CStr(SmallObject())            ' expect-console: 0
 End Sub

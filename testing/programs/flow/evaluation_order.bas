@@ -3,7 +3,8 @@
 ' step, and a Select's selection and case values that call procedures with side effects
 ' are computed in one order on both back ends: left to right, the value before the index,
 ' the start before the end and the step, the selection once and the values of a case in
-' turn until one holds. Tick appends its digit to the trace g.
+' turn until one holds, a method's object before its arguments, every argument of IIf.
+' Tick appends its digit to the trace g.
 Option Explicit
 
 Private g As Long
@@ -57,7 +58,8 @@ Sub Targets()
 End Sub
 
 Sub Arguments()
-    Dim x As Integer, c As Counter
+    Dim x As Integer, c As Counter, s As String
+    Dim counters(1 To 2) As Counter
     g = 0 : x = Join3(Tick(1), Tick(2), Tick(3))
     Debug.Print CStr(x); " "; CStr(g)          ' expect-console: 123 123
     g = 0
@@ -66,6 +68,14 @@ Sub Arguments()
     Debug.Print CStr(c.total); " "; CStr(g)    ' expect-console: 21 21
     g = 0 : x = Max(Tick(3), Tick(1))
     Debug.Print CStr(x); " "; CStr(g)          ' expect-console: 3 31
+    ' IIf computes its condition and both values, whichever it chooses.
+    g = 0 : x = IIf(Tick(1) > 0, Tick(2), Tick(3))
+    Debug.Print CStr(x); " "; CStr(g)          ' expect-console: 2 123
+    g = 0 : s = IIf(Tick(1) = 0, CStr(Tick(2)), CStr(Tick(3)))
+    Debug.Print s; " "; CStr(g)                ' expect-console: 3 123
+    ' A method's object (its index calls a routine) comes before the arguments.
+    g = 0 : Call counters(Tick(2)).Add(Tick(1), Tick(3))
+    Debug.Print CStr(counters(2).total); " "; CStr(g) ' expect-console: 13 213
 End Sub
 
 Sub Loops()

@@ -114,7 +114,17 @@ int32_t LibFunc::EmitCCall(CodeGen* gen, int32_t wanted, Procedure* caller, Expr
     if (caller && UsesPinTable(args)) caller->AddLinkSyms("pinTable");
     const int32_t id = ResolveRoutineId(row->routineId);
     int32_t result = ResolveTypeCode(row->result);
-    CCall call(this, gen, args, out, caller);
+    // A function's arguments are computed in TQVM order, but for the variables the
+    // routine names (it may store into them, or read them where they lie).
+    std::vector<CSequence::Slot> slots;
+    for (ExprList* node = result != DtypeSub && !argsOnly ? args : nullptr; node;
+         node = node->Next()) {
+        auto* term = dynamic_cast<ExprTerm*>(node->GetExpression());
+        slots.push_back({nullptr, node, !(term && term->VariableOf())});
+    }
+    CSequence order(std::move(slots));
+    Code text(out->codeType);
+    CCall call(this, gen, args, &text, caller);
     bool handled = id >= 1 && id <= 327 && !argsOnly;
     if (handled) handled = EmitCConversion(call, id, wanted, result);
     if (!handled && id >= 1 && id <= 327 && !argsOnly)
@@ -124,12 +134,13 @@ int32_t LibFunc::EmitCCall(CodeGen* gen, int32_t wanted, Procedure* caller, Expr
     if (!handled) {
         if (!argsOnly) {
             if (!row->cName) Fault("missing code generator for %s");
-            out->Printf("%s(", row->cName);
+            text.Printf("%s(", row->cName);
         }
-        result = WriteArguments(gen, out, row->result, args);
+        result = WriteArguments(gen, &text, row->result, args);
         if (row->minimumFirmware) RequireVersion(row->minimumFirmware);
-        if (!argsOnly) out->Append(")");
+        if (!argsOnly) text.Append(")");
     }
+    order.Write(&text, out);
     if (caller) {
         if (call.link) caller->AddLinkSyms(call.link);
         if (row->linkSymbol) caller->AddLinkSyms(row->linkSymbol);

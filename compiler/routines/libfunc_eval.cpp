@@ -577,32 +577,32 @@ ExprTerm* LibFunc::EvaluateStrings(int32_t id, ExprList* args) {
         return ExprTerm::NewString(block, text, true);
     }
     case LibCStrHex: {
-        // Upper-case digits and leading zeros, as the run-time conversion writes them.
+        // Lower-case digits and leading zeros, as the run-time conversion writes them.
         char text[24];
         const uint32_t word = v1->Word();
         switch (type) {
-        case DtypeBool: std::snprintf(text, sizeof text, "%02X", word ? 255u : 0u); break;
+        case DtypeBool: std::snprintf(text, sizeof text, "%02x", word ? 255u : 0u); break;
         case DtypeByte:
         case DtypeBit:
-        case DtypeNibble: std::snprintf(text, sizeof text, "%02X", word & 0xFF); break;
+        case DtypeNibble: std::snprintf(text, sizeof text, "%02x", word & 0xFF); break;
         case DtypeInt:
         case DtypeUInt:
         case DtypeEnumMbr:
-        case DtypeEnum: std::snprintf(text, sizeof text, "%04X", word & 0xFFFF); break;
+        case DtypeEnum: std::snprintf(text, sizeof text, "%04x", word & 0xFFFF); break;
         case DtypeLong:
         case DtypeULong:
         case DtypeIntegral:
-            std::snprintf(text, sizeof text, "%08lX",
+            std::snprintf(text, sizeof text, "%08lx",
                           static_cast<unsigned long>(DataTypeTruncate(type, word)));
             break;
         case DtypeSng:
         case DtypeDoub:
         case DtypeReal:
             if (DoublePattern(type))
-                std::snprintf(text, sizeof text, "%016llX",
+                std::snprintf(text, sizeof text, "%016llx",
                               static_cast<unsigned long long>(Pattern(v1->Real(), true)));
             else
-                std::snprintf(text, sizeof text, "%08lX",
+                std::snprintf(text, sizeof text, "%08lx",
                               static_cast<unsigned long>(Pattern(v1->Real(), false)));
             break;
         default: return nullptr;

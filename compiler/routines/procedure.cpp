@@ -587,6 +587,8 @@ bool Procedure::LocalsLaidOut() const { return localsLaidOut; }
 bool Procedure::CallResultCastable() const { return true; }
 bool Procedure::HasCode() const { return !generated || codeSize > 0; }
 bool Procedure::EmitObjectArg(CodeGen*, Code*, Procedure*, Expression*) { return false; }
+
+Expression** Procedure::CallObjectSlot() { return nullptr; }
 uint32_t Procedure::AllowedFlags() const { return ProcAllowedFlags; }
 bool Procedure::ReturnWarningApplies() const { return true; }
 bool Procedure::IsBuiltIn() const { return false; }

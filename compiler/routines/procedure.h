@@ -189,6 +189,9 @@ public:
     // The object argument of a call (methods): the object expression, else the calling
     // method's own object; nothing for a plain procedure.
     virtual bool EmitObjectArg(CodeGen* gen, Code* out, Procedure* caller, Expression* object);
+    // Where the call being written keeps the expression of its object (methods), so that C
+    // text can compute it ahead of the arguments; none for a plain procedure.
+    virtual Expression** CallObjectSlot();
     virtual void EmitCallTarget(CodeGen* gen, Code* out, Procedure* caller);
     virtual uint32_t AllowedFlags() const;
     virtual void EmitParamList(CodeGen* gen, Code* out, Parameter* first, uint32_t mode);

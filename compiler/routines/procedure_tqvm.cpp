@@ -42,6 +42,23 @@ Variable* NewStrTemp(Module* module, uint32_t index, int32_t offset) {
 // The largest frame of locals and temporaries a procedure's stack adjustment reaches.
 constexpr uint32_t MaxFrameSpace = 0x7FFF;
 
+// A local array, structure or object of the block or of a block inside it: one that
+// starts cleared.
+bool HoldsClearedLocal(const Block* block) {
+    for (Symbol* s = block->Symbols() ? block->Symbols()->Head() : nullptr; s;
+         s = s->NextInTable()) {
+        if (s->Kind() != SymVariable) continue;
+        auto* local = static_cast<Variable*>(s);
+        const int32_t type = local->DataType();
+        if (local->StorageClass() == StorageFrame && !(local->Flags() & VarByRef) &&
+            (local->DimensionCount() || type == DtypeStruct || type == DtypeClass))
+            return true;
+    }
+    for (Statement* child = block->FirstStatement(); child; child = child->Next())
+        if (child->IsBlock() && HoldsClearedLocal(static_cast<const Block*>(child))) return true;
+    return false;
+}
+
 }  // namespace
 
 bool Procedure::DroppedAsUnreferenced() const {
@@ -231,7 +248,13 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
         out->expansionStart = out->Size();
     }
     if (body) body->MarkInitStart(out);
-    if (localSpace > 0) out->EmitAddConst(localSpace);
+    // Local arrays, structures and objects start cleared: the stack adjustment clears
+    // what it adds, where the short form of 1, 2 or 4 bytes (a duplicate of the stack's
+    // top) would not.
+    if (localSpace > 0 && localSpace <= 4 && body && HoldsClearedLocal(body))
+        out->EmitOpByte(ADDSP_B, static_cast<uint32_t>(localSpace));
+    else if (localSpace > 0)
+        out->EmitAddConst(localSpace);
     if (body) {
         body->MarkInitEnd(out);
     }

@@ -14,6 +14,7 @@
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/qualterm.h"
 #include "compiler/tree/sum.h"
@@ -368,6 +369,17 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
         target->GenerateWriteCode(gen, type, out);
 }
 
+namespace {
+
+// A target whose place is computed: it, or a link of it, has indexes.
+bool IndexedTarget(ExprTerm* target) {
+    for (int32_t i = 0; i < target->LinkCount(); i++)
+        if (target->Link(i)->Arguments()) return true;
+    return false;
+}
+
+}  // namespace
+
 void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
     gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
     // A variable of another memory (or a member of one) is read and written through
@@ -398,7 +410,18 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
         return;
     }
     if (value->DataType() == DtypeBool) value->SetBoolValue(true);
-    if (!GenerateCAppend(gen, out)) target->AssignCode(gen, out, value);
+    if (GenerateCAppend(gen, out)) {
+        out->Append("\n");
+        return;
+    }
+    // The value is computed before the indexes that place the target, as TQVM code
+    // computes them.
+    Expression* place = target;
+    CSequence order(IndexedTarget(target) ? std::vector<CSequence::Slot>{{&value}, {&place, nullptr, false}}
+                                           : std::vector<CSequence::Slot>{});
+    Code text(out->codeType);
+    target->AssignCode(gen, &text, value);
+    order.WriteStatement(&text, out);
     out->Append("\n");
 }
 

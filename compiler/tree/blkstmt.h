@@ -401,6 +401,12 @@ private:
     // PBasic counts down when the end lies below the start: known only at run time
     // unless both are constant.
     bool PBasicDirectionAtRunTime() const;
+    // The type of the temporaries of the end and step: a word for an enumeration, a
+    // byte of its own for a Bit or Nibble.
+    int32_t TempType() const;
+    // C text computes the start ahead of the end and step, as TQVM code does, where their
+    // calls could change what the others read.
+    bool StartComesFirst() const;
     void WarnNeverTerminates();
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);

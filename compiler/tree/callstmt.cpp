@@ -197,10 +197,10 @@ bool StmtCall::SetFlow(int32_t state) {
     if (!reachable || handled || !target) return result;
     Procedure* caller = GetProcedure();
     target->RunFlow(static_cast<int16_t>(state));
-    // The object a method is called through is found first: its indexes are read.
+    // The object a method is called through is reached first (its indexes are read and
+    // the calls in them made); the callee may read every argument, those passed by
+    // reference included, before the call gives them new versions.
     if (object) object->MarkVarAccess(state, DtypeAny, 0, block);
-    // The callee may read every argument, those passed by reference included, before
-    // the call gives them new versions.
     if (args) args->FlowPass(state, DtypeAny, 0, block, false);
     target->CallFlow(nullptr, args, caller, this, state == 0);
     if (state == 0) {

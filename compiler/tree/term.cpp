@@ -469,8 +469,10 @@ bool ExprTerm::SameAs(Expression* other) {
     // A call that may change what the other computes is made twice.
     if ((termClass == TermProcRef || termClass == TermStrRoutine) && (HasCall() || term->HasCall()))
         return false;
-    if (ArgCount() != term->ArgCount()) return false;
-    for (int32_t i = 0; i < ArgCount(); i++) {
+    // This link's own arguments: a chain answers ArgCount for its last link.
+    const int32_t count = ExprTerm::ArgCount();
+    if (count != term->ExprTerm::ArgCount()) return false;
+    for (int32_t i = 0; i < count; i++) {
         Expression* argument = GetArg(i);
         if (!argument || !argument->SameAs(term->GetArg(i))) return false;
     }

@@ -152,7 +152,14 @@ uint8_t* vdResetFlagsAt(void);
 #define VD_FALSE ((uint8_t)0x00)
 #define VD_BOOL(x) ((x) ? VD_TRUE : VD_FALSE)
 #define VD_INV_BOOL(x) ((x) ? VD_FALSE : VD_TRUE)
-#define VD_IIF(type, c, a, b) ((c) ? (type)(a) : (type)(b))
+// IIf computes its condition and both values, in that order, and then chooses.
+#define VD_IIF(type, c, a, b)                                                                  \
+    ({                                                                                         \
+        uint8_t vdIifC_ = (c) ? 1 : 0;                                                         \
+        type vdIifA_ = (type)(a);                                                              \
+        type vdIifB_ = (type)(b);                                                              \
+        vdIifC_ ? vdIifA_ : vdIifB_;                                                           \
+    })
 #define VD_BIT_VAL(x) ((uint8_t)((x)&0x01))
 #define VD_NIB_VAL(x) ((uint8_t)((x)&0x0f))
 // MakeWord(low, high) and MakeDWord(low, high): the low half first, as the calls write them.

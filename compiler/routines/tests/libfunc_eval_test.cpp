@@ -47,7 +47,7 @@ TEST_F(LibEvalTest, FoldedValues) {
              return Call("Left", {Str("abc"), Int(5)});
          },
          "\"abc\""},
-        {[this] { return Call("CStrHex", {Typed(DtypeInt, -2)}); }, "\"FFFE\""},
+        {[this] { return Call("CStrHex", {Typed(DtypeInt, -2)}); }, "\"fffe\""},
         {[this] {
              return Call("MakeWord", {Int(0x34), Int(0x12)});
          },

@@ -309,6 +309,8 @@ public:
     // The processor's register of a name: its data type (0 when unknown), its address
     // and the name its alias resolves to.
     int32_t RegisterInfo(const char* name, int32_t& address, const char*& aliasName) const;
+    // A built-in register or pin name ("Register.X", "pin.X"), as code would find it.
+    Symbol* FindSystemSymbol(const char* name);
 
     // The stack-use entry "module.name", made holding the value when absent (created is
     // then set); null for an empty name or without a module.

@@ -154,6 +154,7 @@ int RunCompile(FILE* stream, RunSettings* settings) {
         return 1;
     }
     if (!compiler->FirstModule()) {
+        if (s.versionShown) return 0;
         fprintf(s.Messages(), "No modules processed.\n");
         return 1;
     }

@@ -32,6 +32,7 @@ struct RunSettings {
     uint8_t allowConditionals = 0;
     uint8_t createLibrary = 0;
     uint8_t warningIsError = 0;
+    uint8_t versionShown = 0;  // --version: a run without modules asks for nothing more
     char* entryName = nullptr;
     FILE* listingScratchFile = nullptr;
     OutputFile listingFile;  // not open: standard output

@@ -250,7 +250,7 @@ void SourceReader::DropOverlongLogicalLine(int32_t& physical) {
         physical++;
         if (length - 1 >= MaxLineLength && line[length - 1] != '\n') DropRestOfPhysical();
         if (line[length - 1] != '\n') line[length++] = '\n';
-        if (!JoinContinuation()) break;
+        if (!JoinContinuation(1)) break;
     }
     length = 1;
     line[0] = '\n';
@@ -260,13 +260,13 @@ void SourceReader::DropOverlongLogicalLine(int32_t& physical) {
 // Joins the next physical line when this one ends with a continuation mark: a comma in
 // PBasic, else an underscore standing alone at the end. The mark becomes a CR, which the
 // character operations count as a line.
-bool SourceReader::JoinContinuation() {
+bool SourceReader::JoinContinuation(int32_t filled) {
     if (rawMode || mode != ReaderBasic || length <= 2 || line[length - 1] != '\n') return false;
     int32_t i = length - 2;
     while (i >= 0 && IsBlankOrTab(line[i])) i--;
     if (language == 2) {
         // Trailing blanks of a CR LF line end stand between the comma and the LF.
-        if (i < 0 || line[i] != ',') return false;
+        if (i < 0 || line[i] != ',' || CommentBefore(filled, i)) return false;
         line[length - 1] = '\r';
         return true;
     }
@@ -274,6 +274,32 @@ bool SourceReader::JoinContinuation() {
     if (i > 0 && !IsLineSpace(line[i - 1])) return false;
     line[i] = '\r';
     for (int32_t k = i + 1; k < length; k++) line[k] = ' ';
+    return true;
+}
+
+// Whether a PBasic comment starts on the physical line from start before the position: a
+// comma at the end of a comment continues nothing.
+bool SourceReader::CommentBefore(int32_t start, int32_t position) const {
+    bool quoted = false;
+    for (int32_t k = start; k < position; k++) {
+        if (line[k] == '"') quoted = !quoted;
+        if (line[k] == '\'' && !quoted) return true;
+    }
+    return false;
+}
+
+// A PBasic statement continued after a comma goes on past a line that holds only a
+// comment, or nothing: that line becomes blanks and its end a CR, so the next line is
+// joined too and the lines are still counted.
+bool SourceReader::PassContinuedComment(int32_t filled) {
+    if (rawMode || mode != ReaderBasic || language != 2) return false;
+    if (filled <= 0 || line[filled - 1] != '\r' || line[length - 1] != '\n') return false;
+    int32_t i = filled;
+    while (i < length && IsBlankOrTab(line[i])) i++;
+    if (line[i] != '\'' && line[i] != '\n' && line[i] != '\r') return false;
+    if (length >= MaxJoinedLength) return false;
+    for (int32_t k = filled; k < length - 1; k++) line[k] = ' ';
+    line[length - 1] = '\r';
     return true;
 }
 
@@ -356,7 +382,7 @@ void SourceReader::ReadLine() {
         }
         if (length == 0 || line[length - 1] != '\n') line[length++] = '\n';
         line[length] = 0;
-        if (read && JoinContinuation()) {
+        if (read && (PassContinuedComment(filled) || JoinContinuation(filled))) {
             if (length < MaxJoinedLength) continue;
             DropOverlongLogicalLine(physical);
         }

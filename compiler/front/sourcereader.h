@@ -213,7 +213,9 @@ private:
     bool IsOverlongComment(int32_t start) const;
     void OfferToClient(int32_t start);
     [[noreturn]] void RejectOverlong();
-    bool JoinContinuation();
+    bool JoinContinuation(int32_t filled);
+    bool CommentBefore(int32_t start, int32_t position) const;
+    bool PassContinuedComment(int32_t filled);
     void FlagNulBytes(int32_t start, int32_t physical);
     void DropOverlongLogicalLine(int32_t& physical);
     void EchoLine() const;

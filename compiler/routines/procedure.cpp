@@ -595,6 +595,8 @@ bool Procedure::LocalsLaidOut() const { return localsLaidOut; }
 bool Procedure::CallResultCastable() const { return true; }
 bool Procedure::HasCode() const { return !generated || codeSize > 0; }
 bool Procedure::EmitObjectArg(CodeGen*, Code*, Procedure*, Expression*) { return false; }
+
+Expression** Procedure::CallObjectSlot() { return nullptr; }
 uint32_t Procedure::AllowedFlags() const { return ProcAllowedFlags; }
 bool Procedure::ReturnWarningApplies() const { return true; }
 bool Procedure::IsBuiltIn() const { return false; }
@@ -988,6 +990,7 @@ uint8_t Procedure::NestedFlowPass(int16_t n) {
         // Only whether the flow has begun is read later: one walk at the first pass marks
         // every statement, also those the flow leaves unvisited.
         if (flowLevel < 0) body->SetReachState(static_cast<int16_t>(n));
+        if (n == 3) MarkLiveVersions(definitions);
         result = body->SetFlow(n) ? 1 : 0;
         flowBusy = false;
         flowLevel = n;
@@ -996,10 +999,28 @@ uint8_t Procedure::NestedFlowPass(int16_t n) {
     if (n == 1 || n == 2) flowResult12 = result;
     if (n == 3) {
         flowDone = true;
-        hasEffect = result;
+        hasEffect = result && !DoesNothing();
         CloseBlockVersions(body);
+        std::vector<Statement*>().swap(definitions);
     }
     return result;
+}
+
+// A plain Sub whose body keeps no live statement and has no object to build does nothing
+// a caller could see, so that useless-code removal may drop its calls. Methods (which a
+// derived class may override), interrupt, task and external procedures keep theirs.
+bool Procedure::DoesNothing() const {
+    constexpr uint32_t kept = ProcHasResult | ProcDeclared | ProcExternalFile | ProcBased |
+                              ProcInterruptAttr | ProcNaked | ProcTask | ProcEntryPoint |
+                              ProcUserInit | ProcUserTask;
+    if (Kind() != SymProcedure || (flags & kept) || !body || body->HasLiveStatements())
+        return false;
+    SymTab* locals = body->Symbols();
+    for (Symbol* s = locals ? locals->Head() : nullptr; s; s = s->NextInTable()) {
+        Variable* variable = AsVariable(s);
+        if (variable && variable->ClassType()) return false;
+    }
+    return true;
 }
 
 // The caller reads the result: its last version is used. A function of one assignment

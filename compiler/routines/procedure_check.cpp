@@ -332,7 +332,8 @@ int32_t Procedure::CheckArgument(Block* where, uint32_t atLine, Parameter* p, Ex
                                  int32_t n, Statement* statement, int32_t* argType) {
     if (!argument) return 0;
     int32_t errors = argument->IsChecked() ? 0 : argument->InferType(0);
-    if (argument->DataType() == DtypeAny) return errors;
+    // An argument that failed has said so: how it is passed says nothing more.
+    if (errors || argument->DataType() == DtypeAny) return errors;
     if (p->DeclaredPassing() == PassByRef || p->IsArrayParam()) {
         errors += CheckByRefArgument(where, atLine, p, argument, n, argType);
     } else if (!NeedsArgTemp(p, argument)) {

@@ -337,6 +337,10 @@ bool Expression::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* 
     return agreed;
 }
 
+void Expression::ForEachVersionRead(const std::function<void(VarVersion*)>& visit) const {
+    ForEachOperand([&](const Expression* e) { e->ForEachVersionRead(visit); });
+}
+
 void Expression::NoteCallIn(Procedure* proc) {
     ForOperands([&](auto* operand) { operand->NoteCallIn(proc); });
 }
@@ -486,6 +490,9 @@ ExprTerm* Expression::SetConstTerm(ExprTerm* term) {
 // The constant value computed on a value stack. A typed expression gives the value its
 // own type; an untyped one takes the wanted type when one is given.
 ExprTerm* Expression::GetConstValue(int32_t wanted, int32_t noCache) {
+    // An untyped integer expression keeps its own value, whoever asks first: the consumer
+    // takes it in the type it wants, as code converts the value it computes.
+    if (!noCache && dataType == DtypeIntegral) wanted = DtypeAny;
     if (!noCache) {
         if (ExprTerm* cached = CachedConstant()) return cached;
         if (ExprTerm* own = OwnConstant()) {

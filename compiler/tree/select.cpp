@@ -285,11 +285,14 @@ void StmtSelect::AfterPassThree() {
 }
 
 // The temporary keeps the selection for a second comparison: a range, or a jump into a
-// case that skips the evaluation.
+// case that skips the evaluation. A lone case compares the selection itself, unless it
+// calls a routine and is compared more than once: it is called once.
 void StmtSelect::BeforeAllocate() {
-    if (selectTemp || nonDefaultCases == 1 || !selection) return;
-    bool needed =
-        ContainsLabelTarget(nullptr) && !constantSelection && !selection->IsSimpleOperand();
+    const bool calledAgain = nonDefaultCases == 1 && valueCount > 1 && selection &&
+                             selection->HasCall();
+    if (selectTemp || (nonDefaultCases == 1 && !calledAgain) || !selection) return;
+    bool needed = calledAgain || (ContainsLabelTarget(nullptr) && !constantSelection &&
+                                  !selection->IsSimpleOperand());
     for (Statement* s = first; s && !needed; s = s->Next()) {
         if (!IsCase(s) || !s->IsReachable()) continue;
         ForEachValue(static_cast<StmtCase*>(s)->Values(),

@@ -48,6 +48,12 @@ const char* const GoodProgram =
     "Public Sub Main()\n    Total = 1\nEnd Sub\n"
     "Public Sub Helper(ByVal n As Integer)\n    Total = n\nEnd Sub\n";
 const char* const Usage = "Usage: vandrel [options] [file...]\nOptions:\n";
+// A PBasic program long enough to reach the error limit (100) when it is read as Vandrel.
+std::string LongPBasicProgram() {
+    std::string text = "' {$STAMP BS2}\n";
+    for (int i = 0; i < 120; i++) text += "x" + std::to_string(i) + " VAR Byte\n";
+    return text;
+}
 // The flag lists, mark for mark and column for column.
 const char* const OptimizationHelp =
     "Optimization flags (add prefix no- to deassert)\n"
@@ -117,8 +123,22 @@ const CliCase Cases[] = {
      "",
      "Error: unrecognized option - \"/?x\"\n"},
     {"-hh is no help option", {"-hh"}, {}, {}, 1, "", "Error: unrecognized option - \"-hh\"\n"},
-    {"--version, then the run goes on", {"--version"}, {}, {}, 1, "Version 4.3.14\n", NoModules},
-    {"long names match as prefixes", {"--versionX"}, {}, {}, 1, "Version 4.3.14\n", NoModules},
+    {"--version alone ends with 0", {"--version"}, {}, {}, 0, "Version 4.3.14\n", ""},
+    {"long names match as prefixes", {"--versionX"}, {}, {}, 0, "Version 4.3.14\n", ""},
+    {"--version, then the run goes on",
+     {"--version", "main.bas"},
+     {},
+     {{"main.bas", GoodProgram}},
+     0,
+     "~Version 4.3.14\nNo errors.  Target device: TQ24",
+     ""},
+    {"--version does not hide an option error",
+     {"--version", "--frobnicate"},
+     {},
+     {},
+     1,
+     "Version 4.3.14\n",
+     "Error: unrecognized option - \"--frobnicate\"\n"},
     {"text after --api is refused, the run goes on",
      {"--apiX"},
      {},
@@ -494,6 +514,23 @@ const CliCase Cases[] = {
      1,
      "",
      "Error: unrecognized target device - \"--target-device=TQ99\"\n"},
+    {"a misspelt device gets the nearest names",
+     {"--target-device=ATmega2650"},
+     {},
+     {},
+     1,
+     "",
+     "Error: unrecognized target device - \"--target-device=ATmega2650\"\n"
+     "  nearest device names: atmega2560\n"},
+    {"the nearest names come before the chain of option files",
+     {"-faargs.rsp"},
+     {},
+     {{"args.rsp", "--target-device=attiny85\n"}},
+     1,
+     "",
+     "Error: unrecognized target device - \"--target-device=attiny85\"\n"
+     "  nearest device names: attiny84, attiny87, attiny88\n"
+     "  appeared on line 1 of file \"args.rsp\"\n    invoked from command line\n"},
     {"target device after a module",
      {"prog.bas", "--target-device=TQ24"},
      {},
@@ -803,6 +840,16 @@ void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }
 // directory is no source. None of them is "not found".
 const CliCase OddNames[] = {
     {"a name of points", {"...bas"}, {}, {{"...bas", GoodProgram}}, 0, "~No errors.", ""},
+    {"a PBasic program read as Vandrel gets the hint after the limit of its errors",
+     {"stamp.bas"},
+     {},
+     {{"stamp.bas", LongPBasicProgram()}},
+     1,
+     "",
+     "~stamp.bas:101: Error: expected Sub, Function, Declare, Dim, Const, Structure or Enum\n"
+     "100 errors.\n"
+     "stamp.bas:1: Notice: this looks like a PBasic program; compile it with "
+     "--language=pbasic\n"},
     {"a backslash inside a name",
      {"./a\\b.bas"},
      {},

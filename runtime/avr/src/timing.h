@@ -15,7 +15,7 @@
 // beside it. The D groups' device tables give their I/O timer no prescaler code (0): the
 // clock divided by eight then.
 static inline uint8_t vdPinTimerSelect(void) {
-    const uint8_t select = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & TC0_CLKSEL_gm;
+    const uint8_t select = vdTimerSpeed2 & TC0_CLKSEL_gm;
     return select ? select : TC_CLKSEL_DIV8_gc;
 }
 #endif
@@ -31,7 +31,7 @@ static inline uint16_t vdPinTimeNow(void) {
 #else
     if (!(TCCR1B & 7)) {
         TCCR1A = 0;
-        TCCR1B = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & 7;
+        TCCR1B = vdTimerSpeed2 & 7;
     }
     return VD_RD_WORD_ATOMIC(&TCNT1);
 #endif

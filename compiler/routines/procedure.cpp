@@ -1007,13 +1007,15 @@ uint8_t Procedure::NestedFlowPass(int16_t n) {
 }
 
 // A plain Sub whose body keeps no live statement and has no object to build does nothing
-// a caller could see, so that useless-code removal may drop its calls. Methods (which a
-// derived class may override), interrupt, task and external procedures keep theirs.
+// a caller could see, so that useless-code removal may drop its calls. Functions (a call
+// gives a value), methods (which a derived class may override), interrupt, task and
+// external procedures keep theirs.
 bool Procedure::DoesNothing() const {
     constexpr uint32_t kept = ProcHasResult | ProcDeclared | ProcExternalFile | ProcBased |
                               ProcInterruptAttr | ProcNaked | ProcTask | ProcEntryPoint |
                               ProcUserInit | ProcUserTask;
-    if (Kind() != SymProcedure || (flags & kept) || !body || body->HasLiveStatements())
+    if (Kind() != SymProcedure || (flags & kept) || returnValue || !body ||
+        body->HasLiveStatements())
         return false;
     SymTab* locals = body->Symbols();
     for (Symbol* s = locals ? locals->Head() : nullptr; s; s = s->NextInTable()) {

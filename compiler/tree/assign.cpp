@@ -221,7 +221,9 @@ void StmtAssign::BindVersions(int32_t type) {
     }
     value = SimplifyExpr(value, type);
     if (version && fromSimplified) version->SetFromExpression(value, type, this);
-    if (plainTarget && termClass == TermVarRef && variable && target->IsIncrementTarget()) {
+    // Only whole numbers step in place: a real one more or one less is a sum.
+    if (plainTarget && termClass == TermVarRef && variable && IsIntegralType(TargetType()) &&
+        target->IsIncrementTarget()) {
         incrementForm = value->IsIncrementOf(variable);
         decrementForm = value->IsDecrementOf(variable);
     }

@@ -587,7 +587,9 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
     uint32_t options = GetOptionFlags();
     bool folds =
         (options & OptConstantFolding) && left->Fold(wanted, mode) && right->Fold(wanted, mode);
-    if (!folds && (options & OptUseIdentities) && !mode) {
+    // An identity's constant leaves its operands out: an operand that calls a routine
+    // with side effects must still run, so the node is no constant then.
+    if (!folds && (options & OptUseIdentities) && !mode && !left->HasCall() && !right->HasCall()) {
         int32_t leftType, rightType;
         OperandTypes(wanted, leftType, rightType);
         const bool exact = ExactOperands(leftType, rightType);
@@ -687,8 +689,12 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
         return static_cast<Expression*>(new ExprUnary(unaryOp, operand, block, 0));
     };
     auto inner = [](Expression* e) { return static_cast<ExprUnary*>(e)->TakeOperand(); };
-    auto boolean = [&](bool flag) { return Constant(ExprTerm::NewBoolean(block, flag)); };
-    auto value = [&](int32_t n) { return Constant(NewValue(block, type, n)); };
+    // A constant answer drops both operands: not when one calls a routine with side effects.
+    const bool calls = left->HasCall() || right->HasCall();
+    auto boolean = [&](bool flag) {
+        return calls ? Outcome{} : Constant(ExprTerm::NewBoolean(block, flag));
+    };
+    auto value = [&](int32_t n) { return calls ? Outcome{} : Constant(NewValue(block, type, n)); };
     bool unsignedLeft = IsUnsignedType(leftType), unsignedRight = IsUnsignedType(rightType);
     // The lowest value of an integral type: the minimum of a signed one, else zero.
     auto atLowest = [&](Expression* e, int32_t t, bool zero) {
@@ -767,7 +773,8 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
                 unary(OpNot, new ExprBinary(OpAnd, inner(left), inner(right), block, 0)));
         if (notBoth) return Replace(new ExprBinary(OpXor, inner(left), inner(right), block, 0));
         if (isOr && (is(left, IdAllOnes, leftType) || is(right, IdAllOnes, rightType)))
-            return Constant(NewValue(block, IsIntegralType(wanted) ? wanted : type, -1));
+            return calls ? Outcome{}
+                         : Constant(NewValue(block, IsIntegralType(wanted) ? wanted : type, -1));
         if (!isOr && is(left, IdAllOnes, leftType)) return Replace(unary(OpNot, take(right)));
         if (!isOr && is(right, IdAllOnes, rightType)) return Replace(unary(OpNot, take(left)));
         return {};

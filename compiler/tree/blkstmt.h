@@ -359,7 +359,7 @@ public:
     void GenerateCode(CodeGen* gen, Code* out) override;
     void EmitSymbolClears(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
-    void BeforeAllocate() override;
+    void BeforeAllocate(CodeGen* gen) override;
 
     // The TQVM loop head; the entry code of a jump into the loop stores the start only.
     void EmitLoopHead(CodeGen* gen, Code* out, bool entry);
@@ -502,7 +502,7 @@ public:
     void OnUnreachable() override;
     void GenerateCode(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
-    void BeforeAllocate() override;
+    void BeforeAllocate(CodeGen* gen) override;
     bool HasUnconditionalPath() const override;
 
     int32_t SelectionType() const;

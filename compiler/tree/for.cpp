@@ -240,7 +240,7 @@ void StmtFor::OnUnreachable() {
 // known only at run time.
 // A Bit or Nibble control keeps them in bytes of their own: sub-byte temporaries would
 // share a byte.
-void StmtFor::BeforeAllocate() {
+void StmtFor::BeforeAllocate(CodeGen*) {
     const int32_t tempType = TempType();
     if (!constantEnd && !endTemp)
         endTemp = static_cast<Variable*>(NewTempVariable(tempType, "~forEndTemp", true));

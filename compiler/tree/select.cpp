@@ -14,6 +14,7 @@
 #include "common/util/numbers.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/target/codegen.h"
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/jumps.h"
@@ -286,8 +287,10 @@ void StmtSelect::AfterPassThree() {
 
 // The temporary keeps the selection for a second comparison: a range, or a jump into a
 // case that skips the evaluation. A lone case compares the selection itself, unless it
-// calls a routine and is compared more than once: it is called once.
-void StmtSelect::BeforeAllocate() {
+// calls a routine and is compared more than once: it is called once. C text keeps the
+// selection in a temporary of its own.
+void StmtSelect::BeforeAllocate(CodeGen* gen) {
+    if (WritesC(gen)) return;
     const bool calledAgain = nonDefaultCases == 1 && valueCount > 1 && selection &&
                              selection->HasCall();
     if (selectTemp || (nonDefaultCases == 1 && !calledAgain) || !selection) return;

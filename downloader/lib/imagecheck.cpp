@@ -102,7 +102,7 @@ int ParseHexRecord(const char* line, int* length) {
     return HexByteAt(line, 7);
 }
 
-int ValidateHexImage(DownloadContext* ctx, std::string* fault) {
+int ValidateHexImage(DownloadContext* ctx) {
     if (ctx->imageKind != ImageText || (!ctx->file && !ctx->data)) return 0;
     char line[100];
     ImageLineReader lines(ctx, line, sizeof line);
@@ -112,7 +112,6 @@ int ValidateHexImage(DownloadContext* ctx, std::string* fault) {
     while (lines.Next()) reader.Line(line);
     if (lines.Failed()) reader.Fail(0, "the file cannot be read");
     const bool sound = reader.Finish();
-    if (fault) *fault = reader.Fault();
     ctx->recordCount = static_cast<int32_t>(reader.Image().records);
     if (ctx->file) rewind(ctx->file);
     return sound ? 1 : 0;

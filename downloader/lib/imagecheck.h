@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "common/util/numbers.h"
 #include "downloader/lib/context.h"
@@ -48,8 +47,8 @@ uint16_t Crc16Step(uint8_t byte, uint16_t reg);
 
 // The type of one text record line, or 0xFF when it is not a valid record.
 int ParseHexRecord(const char* line, int* length);
-// 1 for a sound TQVM image (TqbImageReader), else 0 with the reason in fault.
-int ValidateHexImage(DownloadContext* ctx, std::string* fault = nullptr);
+// 1 for a sound TQVM image (TqbImageReader), else 0.
+int ValidateHexImage(DownloadContext* ctx);
 int ValidateTqcImage(DownloadContext* ctx);
 // Sets the image kind from the first line of the open file and rewinds it.
 void DetectImageKind(DownloadContext* ctx);

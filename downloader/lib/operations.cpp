@@ -1,7 +1,6 @@
 #include "downloader/lib/operations.h"
 
 #include <algorithm>
-#include <string>
 
 #include "common/util/files.h"
 #include "downloader/lib/devinfo.h"
@@ -47,13 +46,7 @@ int32_t OpenImageFile(DownloadContext* ctx, const char* path) {
 
 int32_t CheckImage(DownloadContext* ctx) {
     DetectImageKind(ctx);
-    std::string fault;
-    int valid = ctx->imageKind == ImageTqc ? ValidateTqcImage(ctx) : ValidateHexImage(ctx, &fault);
-    if (!valid && !fault.empty()) {
-        ReportMessage(ctx, "File \"%s\" does not contain a proper download image (%s).",
-                      ctx->path, fault.c_str());
-        return ResBadImage;
-    }
+    int valid = ctx->imageKind == ImageTqc ? ValidateTqcImage(ctx) : ValidateHexImage(ctx);
     if (!valid) {
         ReportMessage(ctx, "File \"%s\" does not contain a proper download image.", ctx->path);
         return ResBadImage;

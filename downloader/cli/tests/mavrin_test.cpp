@@ -279,12 +279,9 @@ TEST(Mavrin, PortFromEnvironmentOrOption) {
         {{"-A4", missing, image}, "Can't open file \"" + missing + "\" for reading.\n"},
         {{"-A4", dir.Path()}, "File \"" + dir.Path() + "\" is not a regular file.\n"},
         {{"-A4", avrHex},
-         "File \"" + avrHex +
-             "\" does not contain a proper download image (an Intel HEX file without the records "
-             "of a TQVM image, such as an AVR chip's \".hex\").\n"},
+         "File \"" + avrHex + "\" does not contain a proper download image.\n"},
         {{"-A4", gap},
-         "File \"" + gap +
-             "\" does not contain a proper download image (line 2: code record out of order).\n"},
+         "File \"" + gap + "\" does not contain a proper download image.\n"},
     };
     for (const Case& c : cases) {
         run = RunMavrin(c.args, {}, "250");
@@ -416,7 +413,7 @@ TEST(Mavrin, FailedOperationsEndWithStatusOne) {
         {"not an image",
          {},
          {"-A4", junk},
-         "File \"" + junk + "\" does not contain a proper download image (line 1: not a record).\n"},
+         "File \"" + junk + "\" does not contain a proper download image.\n"},
         {"unanswered download", Silent(), {"-A4", image}, noAttention},
         // The ATN line of a pseudo-terminal reaches no device.
         {"no ATN line", {}, {image}, noAttention},

@@ -140,16 +140,15 @@ TEST(DownloadImage, RefusedImagesNeverReachThePort) {
         std::string message;
     } cases[] = {
         {"bad.tqb", ":0400100001020304e3\n",
-         "does not contain a proper download image (line 1: not a record)."},
+         "does not contain a proper download image."},
         {"cut.tqc", TqcHeader() + TqcRecord('S', 0, {'T', 'Q'}) + "f000000",
          "does not contain a proper download image."},
-        {"empty.tqb", "", "does not contain a proper download image (no records)."},
-        {"end.tqb", ":00000001ff\n", "does not contain a proper download image (no code records)."},
+        {"empty.tqb", "", "does not contain a proper download image."},
+        {"end.tqb", ":00000001ff\n", "does not contain a proper download image."},
         {"open.tqb", ":0100000006f9\n:040008560100140089\n",
-         "does not contain a proper download image (line 2: no end record)."},
+         "does not contain a proper download image."},
         {"blink.hex", ":0100000006f9\n:00000001ff\n",
-         "does not contain a proper download image (an Intel HEX file without the records of a "
-         "TQVM image, such as an AVR chip's \".hex\")."},
+         "does not contain a proper download image."},
         {"open.tqc", TqcHeader() + TqcRecord('f', 0, {1, 2}),
          "does not contain a proper download image."},
         {"big.tqc", TqcHeader() + TqcRecord('f', 0, Pattern(555, 3), true) + TqcRecord('X', 0, {}),

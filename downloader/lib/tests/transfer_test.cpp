@@ -166,8 +166,7 @@ TEST(TextDownload, InjectedFaults) {
          {Fault::Answer, 1, 1, 'V'},
          3,
          0,
-         "File \"" + shortVersion +
-             "\" does not contain a proper download image (line 1: bad version record).|"},
+         "File \"" + shortVersion + "\" does not contain a proper download image.|"},
         {"V to the version record while verifying is retried",
          path,
          {Fault::Answer, 8, 2, 'V'},
@@ -338,7 +337,7 @@ TEST(Download, SessionEdgeCases) {
         Outcome run = Download(device, empty, kQuick | TQF_DOWNLOAD);
         EXPECT_EQ(run.result, 3);
         EXPECT_EQ(run.messages.All(),
-                  "File \"" + empty + "\" does not contain a proper download image (no records).|");
+                  "File \"" + empty + "\" does not contain a proper download image.|");
         EXPECT_EQ(device.Received(), "");
     }
     {

@@ -9,31 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "testing/support/tqbtext.h"
+
 namespace {
 
-// One record line; the checksum makes the bytes sum to zero.
-std::string Record(unsigned type, unsigned address, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> bytes = {uint8_t(data.size()), uint8_t(address >> 8), uint8_t(address),
-                                  uint8_t(type)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    unsigned sum = 0;
-    std::string line = ":";
-    char pair[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        line += pair;
-        sum += b;
-    }
-    std::snprintf(pair, sizeof pair, "%02x", (0x100 - sum % 0x100) % 0x100);
-    return line + pair + "\n";
-}
+using vdtest::HexRecordLine;
 
-const std::string End = ":00000001ff\n";
+const std::string End = vdtest::EndRecordLine;
 // Three bytes of code, and the header that describes them: size 3, and the CRC-16 of
 // 06 07 08 with two zero bytes behind (0x1248, worked out apart from this code).
-const std::string Code = Record(0x00, 0, {6, 7, 8});
-const std::string Header = Record(0x56, 8, {3, 0, 0x48, 0x12});
-const std::string Device = Record(0x59, 0, {'T', 'Q', '4', '0', 0});
+const std::string Code = HexRecordLine(0x00, 0, {6, 7, 8});
+const std::string Header = HexRecordLine(0x56, 8, {3, 0, 0x48, 0x12});
+const std::string Device = HexRecordLine(0x59, 0, {'T', 'Q', '4', '0', 0});
 
 bool Read(const std::string& text, TqbImageReader& reader) {
     std::istringstream in(text);
@@ -44,8 +31,8 @@ bool Read(const std::string& text, TqbImageReader& reader) {
 
 TEST(TqbImage, TakesASoundImage) {
     TqbImageReader reader;
-    ASSERT_TRUE(Read("; a comment\n" + Device + Record(0x58, 0, {3, 0, 4}) + Code + Header +
-                         Record(0x56, 1, {0x5a}) + End,
+    ASSERT_TRUE(Read("; a comment\n" + Device + HexRecordLine(0x58, 0, {3, 0, 4}) + Code + Header +
+                         HexRecordLine(0x56, 1, {0x5a}) + End,
                      reader))
         << reader.Fault();
     const TqbImage& image = reader.Image();
@@ -66,24 +53,27 @@ TEST(TqbImage, RefusesWhatALoaderRefuses) {
         {"text", "hello\n", "line 1: not a record"},
         {"no end record", Code + Header, "line 2: no end record"},
         {"record after the end", Code + Header + End + Code, "line 4: record after the end record"},
-        {"no code records", Device + Record(0x56, 8, {0, 0, 0, 0}) + End, "no code records"},
-        {"unknown record type", Code + Header + Record(0x04, 0, {0, 0}) + End,
+        {"no code records", Device + HexRecordLine(0x56, 8, {0, 0, 0, 0}) + End, "no code records"},
+        {"unknown record type", Code + Header + HexRecordLine(0x04, 0, {0, 0}) + End,
          "line 3: unknown record type 0x04"},
-        {"code size differs", Code + Record(0x56, 8, {4, 0, 0x48, 0x12}) + End,
+        {"code size differs", Code + HexRecordLine(0x56, 8, {4, 0, 0x48, 0x12}) + End,
          "code size in the header differs from the code"},
-        {"code CRC differs", Code + Record(0x56, 8, {3, 0, 0x49, 0x12}) + End,
+        {"code CRC differs", Code + HexRecordLine(0x56, 8, {3, 0, 0x49, 0x12}) + End,
          "code CRC in the header differs from the code"},
         {"no header", Device + Code + End, "no code size and CRC in the Persistent header"},
-        {"gap", Code + Record(0x00, 4, {6}) + Header + End, "line 2: code record out of order"},
+        {"gap", Code + HexRecordLine(0x00, 4, {6}) + Header + End,
+         "line 2: code record out of order"},
         {"repeat", Code + Code + Header + End, "line 2: code record out of order"},
-        {"segment", Code + Record(0x02, 0, {0x10}) + Header + End, "line 2: bad segment record"},
-        {"version", Code + Record(0x58, 0, {3, 0}) + Header + End, "line 2: bad version record"},
-        {"device", Record(0x59, 0, {'T', 'Q'}) + Code + Header + End,
+        {"segment", Code + HexRecordLine(0x02, 0, {0x10}) + Header + End,
+         "line 2: bad segment record"},
+        {"version", Code + HexRecordLine(0x58, 0, {3, 0}) + Header + End,
+         "line 2: bad version record"},
+        {"device", HexRecordLine(0x59, 0, {'T', 'Q'}) + Code + Header + End,
          "line 1: device name without its zero byte"},
-        {"Persistent past 64 KB", Code + Header + Record(0x02, 0, {0x10, 0}) +
-                                      Record(0x56, 0, {1}) + End,
+        {"Persistent past 64 KB",
+         Code + Header + HexRecordLine(0x02, 0, {0x10, 0}) + HexRecordLine(0x56, 0, {1}) + End,
          "line 4: Persistent record beyond 64 KB"},
-        {"Persistent wrapping", Code + Header + Record(0x56, 0xffff, {1, 2}) + End,
+        {"Persistent wrapping", Code + Header + HexRecordLine(0x56, 0xffff, {1, 2}) + End,
          "line 3: Persistent record beyond 64 KB"},
         {"bad checksum", Code + ":0100100006e8\n" + Header + End, "line 2: not a record"},
         {"long line", Code + ":" + std::string(120, '0') + "\n" + Header + End,
@@ -106,11 +96,12 @@ TEST(TqbImage, RefusesWhatALoaderRefuses) {
 // first bytes, is refused.
 TEST(TqbImage, CodeStaysWithin64K) {
     std::string full = Device;
-    for (unsigned at = 0; at < 0xfff0; at += 16) full += Record(0x00, at, std::vector<uint8_t>(16));
-    const std::string past = full + Record(0x00, 0xfff0, std::vector<uint8_t>(8)) +
-                             Record(0x00, 0xfff8, std::vector<uint8_t>(16)) + End;
-    const std::string wrapped = full + Record(0x00, 0xfff0, std::vector<uint8_t>(16)) +
-                                Record(0x00, 0, {6}) + End;
+    for (unsigned at = 0; at < 0xfff0; at += 16)
+        full += HexRecordLine(0x00, at, std::vector<uint8_t>(16));
+    const std::string past = full + HexRecordLine(0x00, 0xfff0, std::vector<uint8_t>(8)) +
+                             HexRecordLine(0x00, 0xfff8, std::vector<uint8_t>(16)) + End;
+    const std::string wrapped = full + HexRecordLine(0x00, 0xfff0, std::vector<uint8_t>(16)) +
+                                HexRecordLine(0x00, 0, {6}) + End;
     TqbImageReader reader;
     EXPECT_FALSE(Read(past, reader));
     EXPECT_EQ(reader.Fault(), "line 4098: code beyond 64 KB");

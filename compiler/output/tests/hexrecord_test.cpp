@@ -1,4 +1,3 @@
-#include "common/util/crc16.h"
 #include "common/util/numbers.h"
 #include "compiler/output/hexrecord.h"
 
@@ -18,6 +17,7 @@
 #include "testing/support/bytes.h"
 #include "testing/support/files.h"
 #include "testing/support/messages.h"
+#include "testing/support/tqbtext.h"
 
 TEST(HexRecord, Lines) {
     struct {
@@ -141,42 +141,18 @@ private:
     vdtest::ScratchDir dir_{"vdhex"};
 };
 
-// One record line as the image writer makes it.
-static std::string Record(unsigned type, unsigned address, const std::vector<uint8_t>& data) {
-    char text[12];
-    unsigned sum = unsigned(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    snprintf(text, sizeof text, ":%02x%04x%02x", unsigned(data.size()), address, type);
-    std::string line = text;
-    for (uint8_t b : data) {
-        snprintf(text, sizeof text, "%02x", b);
-        line += text;
-        sum += b;
-    }
-    snprintf(text, sizeof text, "%02x\n", -sum & 0xFF);
-    return line + text;
-}
+using vdtest::HexRecordLine;
 
 // A TQVM image: device and version records, the code in records of 16 bytes,
 // some Persistent bytes with the code size and CRC, the end record.
 static std::string Image(const std::vector<uint8_t>& code) {
-    std::string text = Record(0x59, 0, {'T', 'Q', '4', '0', 0}) + Record(0x58, 0, {3, 0, 4});
-    for (size_t at = 0; at < code.size(); at += 16) {
-        size_t n = std::min<size_t>(16, code.size() - at);
-        text += Record(0x00, unsigned(at),
-                       std::vector<uint8_t>(code.begin() + at, code.begin() + at + n));
-    }
-    uint16_t crc = 0;
-    const uint8_t zeros[2] = {0, 0};
-    Crc16UpdateBlock(crc, code.data(), int(code.size()));
-    Crc16UpdateBlock(crc, zeros, 2);
-    const auto size = unsigned(code.size());
-    return text + Record(0x56, 1, {0x5A}) +
-           Record(0x56, 8, {uint8_t(size), uint8_t(size >> 8), uint8_t(crc), uint8_t(crc >> 8)}) +
-           ":00000001ff\n";
+    return HexRecordLine(0x59, 0, {'T', 'Q', '4', '0', 0}) + HexRecordLine(0x58, 0, {3, 0, 4}) +
+           vdtest::CodeRecordLines(code) + HexRecordLine(0x56, 1, {0x5A}) +
+           vdtest::CodeHeaderLine(code) + vdtest::EndRecordLine;
 }
 
 TEST_F(ImageFiles, CountStopsAtTheFirstBadLine) {
-    std::string good = Record(0x00, 0, {0x06});
+    std::string good = HexRecordLine(0x00, 0, {0x06});
     struct {
         std::string text;
         unsigned records;
@@ -261,7 +237,7 @@ TEST_F(ImageFiles, DamagedImagesAreNotListed) {
         const char* fault;
     } cases[] = {
         {"garbage line", "hello\n" + good, "line 1: not a record"},
-        {"code gap", Record(0x00, 2, {0x06}) + good, "line 1: code record out of order"},
+        {"code gap", HexRecordLine(0x00, 2, {0x06}) + good, "line 1: code record out of order"},
         {"no end record", good.substr(0, good.rfind(':')), "line 5: no end record"},
     };
     for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include "testing/support/files.h"
 #include "testing/support/process.h"
 #include "testing/support/pty.h"
+#include "testing/support/tqbtext.h"
 
 using harness::Pattern;
 using harness::TempDir;
@@ -38,19 +39,7 @@ std::vector<uint8_t> CodeBytes(int records, uint8_t seed = 1) {
 // header with the code's size and CRC, and the end record.
 std::string CodeImage(int records, uint8_t seed = 1) {
     const std::vector<uint8_t> code = CodeBytes(records, seed);
-    std::string text;
-    for (size_t at = 0; at < code.size(); at += 16)
-        text += harness::HexLine(0, static_cast<uint32_t>(at),
-                                 std::vector<uint8_t>(code.begin() + long(at),
-                                                      code.begin() + long(at + 16)));
-    uint16_t crc = 0;
-    Crc16UpdateBlock(crc, code.data(), static_cast<int>(code.size()));
-    Crc16Update(crc, 0);
-    Crc16Update(crc, 0);
-    const auto size = static_cast<uint32_t>(code.size());
-    text += harness::HexLine(0x56, 8,
-                             {uint8_t(size), uint8_t(size >> 8), uint8_t(crc), uint8_t(crc >> 8)});
-    return text + ":00000001ff\n";
+    return vdtest::CodeRecordLines(code) + vdtest::CodeHeaderLine(code) + vdtest::EndRecordLine;
 }
 
 std::string Port(const tqsim::Device& device) { return "-c" + device.Path(); }

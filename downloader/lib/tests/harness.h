@@ -16,8 +16,11 @@
 #include "downloader/lib/session.h"
 #include "downloader/lib/tests/tqsim.h"
 #include "testing/support/files.h"
+#include "testing/support/tqbtext.h"
 
 namespace harness {
+
+using vdtest::HexRecordLine;
 
 // A temporary directory, removed with its files, and files written into it.
 class TempDir : public vdtest::ScratchDir {
@@ -40,39 +43,14 @@ inline std::string Hex(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-// One text record line (with its line end).
-inline std::string HexLine(int type, uint32_t address, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> bytes = {static_cast<uint8_t>(data.size()),
-                                  static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
-                                  static_cast<uint8_t>(type)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    uint8_t sum = 0;
-    for (uint8_t b : bytes) sum = static_cast<uint8_t>(sum + b);
-    bytes.push_back(static_cast<uint8_t>(-sum));
-    return ":" + Hex(bytes) + "\n";
-}
-
 // A TQVM text image: device name, version, code, the Persistent header with the code's
 // size and CRC, end record.
 inline std::string TextImage(const std::vector<uint8_t>& code, const std::string& device = "TQ24",
                              std::vector<uint8_t> version = {1, 0, 0}) {
     std::vector<uint8_t> name(device.begin(), device.end());
     name.push_back(0);
-    std::string text = HexLine(0x59, 0, name) + HexLine(0x58, 0, version);
-    for (size_t i = 0; i < code.size(); i += 16)
-        text += HexLine(
-            0, static_cast<uint32_t>(i),
-            std::vector<uint8_t>(code.begin() + static_cast<long>(i),
-                                 code.begin() + static_cast<long>(std::min(i + 16, code.size()))));
-    uint16_t crc = 0;
-    Crc16UpdateBlock(crc, code.data(), static_cast<int>(code.size()));
-    Crc16Update(crc, 0);
-    Crc16Update(crc, 0);
-    const auto size = static_cast<uint32_t>(code.size());
-    text += HexLine(0x56, 8,
-                    {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                     static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8)});
-    return text + ":00000001ff\n";
+    return HexRecordLine(0x59, 0, name) + HexRecordLine(0x58, 0, version) +
+           vdtest::CodeRecordLines(code) + vdtest::CodeHeaderLine(code) + vdtest::EndRecordLine;
 }
 
 // One "// TQC" record: head and data on one line, or the data in lines of 32 bytes.

@@ -71,7 +71,7 @@ TEST(TextImage, ValidationCases) {
         {"end record only", end, 0, 0},
         {"Persistent data only", ":010013560492\n" + end, 0, 0},
         {"device name and version only",
-         HexLine(0x59, 0, {'T', 'Q', 0}) + HexLine(0x58, 0, {1, 0, 0}) + end, 0, 0},
+         HexRecordLine(0x59, 0, {'T', 'Q', 0}) + HexRecordLine(0x58, 0, {1, 0, 0}) + end, 0, 0},
         {"no end record", good, 0, 0},
         {"record after the end record", good + end + good, 0, 0},
         {"code without the header (an AVR chip's image)", code + end, 0, 0},

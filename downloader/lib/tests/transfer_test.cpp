@@ -123,8 +123,8 @@ TEST(TextDownload, InjectedFaults) {
     TempDir dir;
     std::string path = dir.Write("prog.tqb", CodeImage(Pattern(64, 1)));
     std::string oldFirmware = dir.Write("new.tqb", CodeImage(Pattern(16, 1), {3, 0, 4}));
-    std::string shortVersion =
-        dir.Write("short.tqb", HexLine(0x58, 0, {3}) + HexLine(0, 0, {1}) + ":00000001ff\n");
+    std::string shortVersion = dir.Write(
+        "short.tqb", HexRecordLine(0x58, 0, {3}) + HexRecordLine(0, 0, {1}) + ":00000001ff\n");
     const uint32_t verify = TQF_DOWNLOAD | TQF_VERIFY;
     const std::string downloaded = "Download completed successfully.|";
     // Records sent: 1 version, 2 to 5 code, 6 Persistent, 7 end; verification 8 to 14.

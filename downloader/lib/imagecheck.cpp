@@ -207,6 +207,10 @@ int ValidateTqcImage(DownloadContext* ctx) {
     return valid ? 1 : 0;
 }
 
+int ValidateImage(DownloadContext* ctx) {
+    return ctx->imageKind == ImageTqc ? ValidateTqcImage(ctx) : ValidateHexImage(ctx);
+}
+
 void DetectImageKind(DownloadContext* ctx) {
     char line[100] = {};
     if (!fgets(line, sizeof line, ctx->file)) line[0] = '\0';

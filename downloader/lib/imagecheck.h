@@ -50,5 +50,7 @@ int ParseHexRecord(const char* line, int* length);
 // 1 for a sound TQVM image (TqbImageReader), else 0.
 int ValidateHexImage(DownloadContext* ctx);
 int ValidateTqcImage(DownloadContext* ctx);
+// The validator of the image's kind (DetectImageKind): 1 for a sound image, else 0.
+int ValidateImage(DownloadContext* ctx);
 // Sets the image kind from the first line of the open file and rewinds it.
 void DetectImageKind(DownloadContext* ctx);

@@ -44,10 +44,12 @@ int32_t OpenImageFile(DownloadContext* ctx, const char* path) {
     return ResCantOpenFile;
 }
 
-int32_t CheckImage(DownloadContext* ctx) {
+// Opens the image and checks it whole, before any port is touched.
+int32_t OpenCheckedImage(DownloadContext* ctx, const char* path) {
+    const int32_t opened = OpenImageFile(ctx, path);
+    if (opened != ResOk) return opened;
     DetectImageKind(ctx);
-    int valid = ctx->imageKind == ImageTqc ? ValidateTqcImage(ctx) : ValidateHexImage(ctx);
-    if (!valid) {
+    if (!ValidateImage(ctx)) {
         ReportMessage(ctx, "File \"%s\" does not contain a proper download image.", ctx->path);
         return ResBadImage;
     }
@@ -78,14 +80,11 @@ int32_t TransferImage(DownloadContext* ctx, uint32_t flags) {
 }  // namespace
 
 int32_t CheckImageFile(DownloadContext* ctx, const char* path) {
-    int32_t result = OpenImageFile(ctx, path);
-    if (result == ResOk) result = CheckImage(ctx);
-    return Finish(ctx, result);
+    return Finish(ctx, OpenCheckedImage(ctx, path));
 }
 
 int32_t DownloadImageFile(DownloadContext* ctx, const char* path, uintptr_t port, uint32_t flags) {
-    int32_t result = OpenImageFile(ctx, path);
-    if (result == ResOk) result = CheckImage(ctx);
+    int32_t result = OpenCheckedImage(ctx, path);
     if (result == ResOk) result = StartSession(ctx, port, flags, true);
     if (result != ResOk) return Finish(ctx, result);
     if (flags & (TQF_REPORT_ID | TQF_CHECK_ID)) {

@@ -5,16 +5,23 @@
 #include "testing/tqvm/tqvm.h"
 
 namespace tqvm {
+namespace {
+
+// What the reader made of the image: the image, the fault, and the verdict.
+bool Take(const TqbImageReader& reader, bool sound, Image& image, std::string& error) {
+    image = reader.Image();
+    error = reader.Fault();
+    return sound;
+}
+
+}  // namespace
 
 bool ParseImage(const std::string& text, Image& image, std::string& error) {
     TqbImageReader reader;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) reader.Line(line.c_str());
-    const bool sound = reader.Finish();
-    image = reader.Image();
-    error = reader.Fault();
-    return sound;
+    return Take(reader, reader.Finish(), image, error);
 }
 
 bool LoadImage(const std::string& path, Image& image, std::string& error) {
@@ -26,9 +33,7 @@ bool LoadImage(const std::string& path, Image& image, std::string& error) {
     TqbImageReader reader;
     const bool sound = ReadTqbImage(file, reader);
     std::fclose(file);
-    image = reader.Image();
-    error = reader.Fault();
-    return sound;
+    return Take(reader, sound, image, error);
 }
 
 }  // namespace tqvm

@@ -3,7 +3,6 @@
 // device is attached to the build machines; this is how tests see generated code run.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -66,6 +66,12 @@ bool CopyStream(FILE* in, FILE* out) {
     return !ferror(in);
 }
 
+// What is written in place rather than replaced: anything but a regular file or a
+// directory (a device, a FIFO).
+bool InPlaceTarget(const struct stat& info) {
+    return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 // The regular file a path names through its links; the path itself when it names no
 // link or a link to nothing.
 std::string FollowLinks(const char* name) {
@@ -100,7 +106,7 @@ bool OutputFile::Begin(const char* name, const char* mode, bool copy) {
         errno = ENOENT;
         return false;
     }
-    inPlace = exists && !S_ISREG(info.st_mode);
+    inPlace = exists && InPlaceTarget(info);
     target = inPlace ? std::string(name) : FollowLinks(name);
     // The temporary name of a file to rename sits in its directory: no rename across
     // devices. A device's text waits among the temporary files.
@@ -231,7 +237,7 @@ void OutputBackups::Revert() {
 
 bool WrittenInPlace(const char* name) {
     struct stat info;
-    return name && stat(name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    return name && stat(name, &info) == 0 && InPlaceTarget(info);
 }
 
 bool SameFile(const char* a, const char* b) {

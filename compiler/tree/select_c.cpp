@@ -40,12 +40,13 @@ void WriteRangeTest(CodeGen* gen, Code* out, ExprTerm* temp, ExprRange* range, i
     // Both bounds are computed, the low one first, as TQVM code computes them.
     CSequence order({{&lower}, {&upper}});
     Code text(out->codeType);
-    // The temporary against one bound: Strings by their characters.
+    // The temporary against one bound: Strings by their characters; a number's bound
+    // stands whole beside the comparison ("t >= (a & 3)").
     auto bound = [&](Expression* e, const char* op) {
         text.Append(type == DtypeStr ? "VD_BOOL(vdStrCmp(" : "VD_BOOL(");
         temp->GenerateCode(gen, type, &text, 0);
         text.Append(type == DtypeStr ? ", " : op);
-        e->GenerateCode(gen, type, &text, 0);
+        GenerateCEnclosed(gen, e, type, &text, type != DtypeStr);
         if (type == DtypeStr) text.Printf(", VD_FALSE)%s0", op);
         text.Append(")");
     };

@@ -165,25 +165,24 @@ uint32_t Variable::UseCount() const {
 
 bool Variable::IsDataItem() const { return true; }
 
+void Variable::MarkMembersUsed() { MarkMemberUses(true); }
+
+void Variable::MarkMembersUnused() { MarkMemberUses(false); }
+
 // A use of a whole structure reaches the Strings its members keep, so that its set-up
 // and release reach them too (a member used alone marks its own).
-void Variable::MarkMembersUsed() {
+void Variable::MarkMemberUses(bool used) {
     if (!MemberTable()) return;
     for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable()) {
-        if (s->Kind() == SymProcedure)
-            s->MarkUsed();
-        else if (s->Kind() == SymStructRef)
-            static_cast<AggregateRef*>(s)->MarkMembersUsed();
-    }
-}
-
-void Variable::MarkMembersUnused() {
-    if (!MemberTable()) return;
-    for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable()) {
-        if (s->Kind() == SymProcedure)
-            s->MarkUnused();
-        else if (s->Kind() == SymStructRef)
-            static_cast<AggregateRef*>(s)->MarkMembersUnused();
+        if (s->Kind() == SymProcedure) {
+            s->MarkUse(used);
+        } else if (s->Kind() == SymStructRef) {
+            auto* member = static_cast<AggregateRef*>(s);
+            if (used)
+                member->MarkMembersUsed();
+            else
+                member->MarkMembersUnused();
+        }
     }
 }
 

@@ -438,6 +438,9 @@ protected:
     int32_t CheckAggregateAssignment(int32_t leftType, Expression* value, Block* block,
                                      uint32_t line, const char* leftName);
     void MarkObjectUse(bool used);
+    // MarkMembersUsed or MarkMembersUnused by the flag: the member procedures and the
+    // members of member structures.
+    void MarkMemberUses(bool used);
     void FinishObject();
     void EmitObjectSetUp(CodeGen* gen, Code* out, int32_t mode);
     // Gives an expression of the declaration its context, binds and checks it.

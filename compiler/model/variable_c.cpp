@@ -322,11 +322,9 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
     }
     out->Append(", ");
     const uint32_t position = type == DtypeNibble ? (bit >> 2) & 1 : bit & 7;
-    if (index && position) {
-        GenerateCEnclosed(gen, index, DtypeUInt, out);
-        out->Printf(" + %u", position);
-    } else if (index) {
-        index->GenerateCode(gen, DtypeUInt, out, 0);
+    if (index) {
+        GenerateCEnclosed(gen, index, DtypeUInt, out, position != 0);
+        if (position) out->Printf(" + %u", position);
     } else if (member && member->Arguments()) {
         MemberOfLink(member)->WriteCElementNumber(gen, out, member->Arguments());
         if (position) out->Printf(" + %u", position);
@@ -353,10 +351,8 @@ void Variable::WriteCElementNumber(CodeGen* gen, Code* out, ExprList* indexes) {
         const int32_t low = LowBound(static_cast<uint32_t>(i));
         if (i) out->Append(" + ");
         out->Append("(");
-        if (index && low)
-            GenerateCEnclosed(gen, index, DtypeUInt, out);
-        else if (index)
-            index->GenerateCode(gen, DtypeUInt, out, 0);
+        if (index)
+            GenerateCEnclosed(gen, index, DtypeUInt, out, low != 0);
         else
             out->Append("0");
         if (low) out->Printf(" - %d", low);
@@ -399,13 +395,10 @@ void Variable::WriteCIndexes(CodeGen* gen, Code* out, ExprList* indexes, int32_t
             out->Append("[0]");
             continue;
         }
+        const int32_t low = LowBound(static_cast<uint32_t>(i));
         out->Append("[");
-        if (int32_t low = LowBound(static_cast<uint32_t>(i))) {
-            GenerateCEnclosed(gen, index, DtypeAny, out);
-            out->Printf(" - %d", low);
-        } else {
-            index->GenerateCode(gen, DtypeAny, out, 0);
-        }
+        GenerateCEnclosed(gen, index, DtypeAny, out, low != 0);
+        if (low) out->Printf(" - %d", low);
         out->Append("]");
     }
 }

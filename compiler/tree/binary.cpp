@@ -176,6 +176,10 @@ int32_t ExprBinary::GetType(int32_t wanted, bool fixOperands) {
     return untypedLeft ? leftType : rightType;
 }
 
+bool ExprBinary::UntypedPair() const {
+    return left && right && left->RawType() == DtypeIntegral && right->RawType() == DtypeIntegral;
+}
+
 // In word mode: a value that computes as a word, or a truth value.
 bool ExprBinary::WordModeOperand(int32_t type) { return IsIntegralType(type) || type == DtypeBool; }
 
@@ -256,9 +260,7 @@ bool ExprBinary::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* 
     if (referencesReleased || (pass == 2 && flowSettled)) return true;
     int32_t leftType, rightType;
     OperandTypes(type, leftType, rightType);
-    if (left && right && left->RawType() == DtypeIntegral && right->RawType() == DtypeIntegral &&
-        !IsWantedIntegral(type))
-        leftType = rightType = DtypeIntegral;
+    if (UntypedPair() && !IsWantedIntegral(type)) leftType = rightType = DtypeIntegral;
     bool result = true;
     if (left) result = left->MarkVarAccess(pass, leftType, flag, from) && result;
     if (right) result = right->MarkVarAccess(pass, rightType, flag, from) && result;
@@ -506,8 +508,7 @@ bool ExprBinary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
         return false;
     int32_t leftType, rightType;
     OperandTypes(wanted, leftType, rightType);
-    const bool untypedPair =
-        left->RawType() == DtypeIntegral && right->RawType() == DtypeIntegral;
+    const bool untypedPair = UntypedPair();
     int32_t depth = stack->Depth();
     if (!left->Evaluate(stack, mode, leftType) || !right->Evaluate(stack, mode, rightType)) {
         stack->DropTop(stack->Depth() - depth);
@@ -534,13 +535,12 @@ bool ExprBinary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
 
 namespace {
 
-// Whether a constant is at or below the smallest value of a signed type.
+// Whether a constant, taken in a signed type as the comparison takes it, is that type's
+// smallest value.
 bool AtMinimum(Expression* e, int32_t type) {
     ExprTerm* value = e->GetConstValue(DtypeAny);
-    if (!value || !IsIntegralValue(value->TermClass())) return false;
-    if (type == DtypeInt)
-        return static_cast<int32_t>(DataTypeTruncate(DtypeInt, value->Word())) <= -32768;
-    return type == DtypeLong && value->Word() == 0x80000000;
+    if (!value || !IsIntegralValue(value->TermClass()) || !MinOf(type)) return false;
+    return static_cast<int32_t>(DataTypeTruncate(type, value->Word())) == MinOf(type);
 }
 
 // Whether a constant, taken in an integral type as the comparison takes it, is that
@@ -691,10 +691,11 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
     auto inner = [](Expression* e) { return static_cast<ExprUnary*>(e)->TakeOperand(); };
     // A constant answer drops both operands: not when one calls a routine with side effects.
     const bool calls = left->HasCall() || right->HasCall();
-    auto boolean = [&](bool flag) {
-        return calls ? Outcome{} : Constant(ExprTerm::NewBoolean(block, flag));
+    auto typedValue = [&](int32_t t, int32_t n) {
+        return calls ? Outcome{} : Constant(NewValue(block, t, n));
     };
-    auto value = [&](int32_t n) { return calls ? Outcome{} : Constant(NewValue(block, type, n)); };
+    auto boolean = [&](bool flag) { return typedValue(DtypeBool, flag ? 1 : 0); };
+    auto value = [&](int32_t n) { return typedValue(type, n); };
     bool unsignedLeft = IsUnsignedType(leftType), unsignedRight = IsUnsignedType(rightType);
     // The lowest value of an integral type: the minimum of a signed one, else zero.
     auto atLowest = [&](Expression* e, int32_t t, bool zero) {
@@ -773,8 +774,7 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
                 unary(OpNot, new ExprBinary(OpAnd, inner(left), inner(right), block, 0)));
         if (notBoth) return Replace(new ExprBinary(OpXor, inner(left), inner(right), block, 0));
         if (isOr && (is(left, IdAllOnes, leftType) || is(right, IdAllOnes, rightType)))
-            return calls ? Outcome{}
-                         : Constant(NewValue(block, IsIntegralType(wanted) ? wanted : type, -1));
+            return typedValue(IsIntegralType(wanted) ? wanted : type, -1);
         if (!isOr && is(left, IdAllOnes, leftType)) return Replace(unary(OpNot, take(right)));
         if (!isOr && is(right, IdAllOnes, rightType)) return Replace(unary(OpNot, take(left)));
         return {};

@@ -56,6 +56,8 @@ protected:
 private:
     int32_t CheckOperands(bool report);
     static bool WordModeOperand(int32_t type);
+    // Both operands are untyped integers.
+    bool UntypedPair() const;
     static bool ReorderedStable(const Expression* e);
     bool BooleanLogic() const;
     void GenerateVm(CodeGen* gen, int32_t wanted, Code* code);

@@ -364,16 +364,14 @@ VarVersion* StmtMultiPass::NewVersion(Symbol* variable, bool pinned) {
 
 void StmtMultiPass::NoteExitVersions(Block* from) {
     if (versionsClosed || !from) return;
-    if (!exitVersions) exitVersions = std::make_unique<std::vector<ExitVersion>>();
     ForEachRecord(versions, [&](BlockVersion* record) {
         if (VarVersion* current = from->CurrentVersion(record->variable))
-            exitVersions->push_back({record->variable, current});
+            exitVersions.push_back({record->variable, current});
     });
 }
 
 void StmtMultiPass::AddExitSources(StmtPhi* phi, Variable* variable) const {
-    if (!exitVersions) return;
-    auto [from, to] = std::equal_range(exitVersions->begin(), exitVersions->end(),
+    auto [from, to] = std::equal_range(exitVersions.begin(), exitVersions.end(),
                                        ExitVersion{variable, nullptr}, ByVariable);
     for (auto at = from; at != to; ++at) phi->AddSource(at->version);
 }
@@ -388,7 +386,7 @@ void StmtMultiPass::KeepAfterLoopJoins() {
 
 void StmtMultiPass::JoinVersions(int32_t pass) {
     if (pass != 0) return;
-    if (exitVersions) std::stable_sort(exitVersions->begin(), exitVersions->end(), ByVariable);
+    std::stable_sort(exitVersions.begin(), exitVersions.end(), ByVariable);
     ForEachRecord(versions, [this](BlockVersion* record) {
         VarVersion* newest = NewestVersion(*record);
         VarVersion* before = record->version;
@@ -416,5 +414,5 @@ void StmtMultiPass::JoinVersions(int32_t pass) {
         // An enclosing loop may have counted the version already (see BuildJoin).
         phi->OnReachable();
     });
-    exitVersions.reset();
+    std::vector<ExitVersion>().swap(exitVersions);
 }

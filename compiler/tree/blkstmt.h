@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "compiler/core/block.h"
@@ -172,7 +171,7 @@ protected:
 
     uint8_t phiSuspended = 0;
     // The versions noted at the Exit statements, until the first pass joins them.
-    std::unique_ptr<std::vector<ExitVersion>> exitVersions;
+    std::vector<ExitVersion> exitVersions;
 };
 
 // The check of a condition of an If clause or a loop test: given its context, typed and

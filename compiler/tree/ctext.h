@@ -83,8 +83,10 @@ void GenerateCArithOperand(CodeGen* gen, Expression* operand, int32_t type, uint
 // literal it holds an operator that binds less tightly than + and -.
 bool CTextNeedsEnclosing(const char* text);
 // Appends the C text of a value to which the caller adds an operator of its own (an
-// offset, a base, a scale or a mask), enclosed where its own operators need it.
-void GenerateCEnclosed(CodeGen* gen, Expression* value, int32_t type, Code* out);
+// offset, a base, a scale or a mask), enclosed where its own operators need it; without
+// operatorFollows the caller adds none this time, and the text stands as it is.
+void GenerateCEnclosed(CodeGen* gen, Expression* value, int32_t type, Code* out,
+                       bool operatorFollows = true);
 
 // ---- Operands computed in the order of TQVM code ----
 //

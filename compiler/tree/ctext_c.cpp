@@ -128,7 +128,12 @@ bool CTextNeedsEnclosing(const char* text) {
     return false;
 }
 
-void GenerateCEnclosed(CodeGen* gen, Expression* value, int32_t type, Code* out) {
+void GenerateCEnclosed(CodeGen* gen, Expression* value, int32_t type, Code* out,
+                       bool operatorFollows) {
+    if (!operatorFollows) {
+        value->GenerateCode(gen, type, out, 0);
+        return;
+    }
     Code text(out->codeType);
     value->GenerateCode(gen, type, &text, 0);
     const bool enclose = CTextNeedsEnclosing(text.Terminate(0));

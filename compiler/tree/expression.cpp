@@ -490,10 +490,10 @@ ExprTerm* Expression::SetConstTerm(ExprTerm* term) {
 // The constant value computed on a value stack. A typed expression gives the value its
 // own type; an untyped one takes the wanted type when one is given.
 ExprTerm* Expression::GetConstValue(int32_t wanted, int32_t noCache) {
-    // An untyped integer expression keeps its own value, whoever asks first: the consumer
-    // takes it in the type it wants, as code converts the value it computes.
-    if (!noCache && dataType == DtypeIntegral) wanted = DtypeAny;
     if (!noCache) {
+        // An untyped integer expression keeps its own value, whoever asks first: the
+        // consumer takes it in the type it wants, as code converts the value it computes.
+        if (dataType == DtypeIntegral) wanted = DtypeAny;
         if (ExprTerm* cached = CachedConstant()) return cached;
         if (ExprTerm* own = OwnConstant()) {
             foldedFlag = true;

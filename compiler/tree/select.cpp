@@ -74,7 +74,9 @@ struct CaseConstants {
 // operator), asked by the warnings and the code after the last flow pass; and the values
 // for the overlap warnings.
 struct CaseFolds {
-    std::unordered_map<const Expression*, std::array<int8_t, 8>> folds;
+    // Indexed by the comparison operator from OpEq; 2 where not folded yet (a fold
+    // answers -1, 0 or 1).
+    std::unordered_map<const Expression*, std::array<int8_t, OpGt - OpEq + 1>> folds;
     std::unique_ptr<CaseConstants> constants;
 };
 
@@ -86,10 +88,10 @@ StmtSelect::~StmtSelect() {
 // The warnings and the code ask the same tests after the last flow pass: each is folded
 // once then.
 int32_t StmtSelect::FoldedCaseTest(int32_t op, Expression* value) {
+    if (!caseFolds || !IsComparisonOp(op)) return FoldedComparison(op, selection, value);
     const int32_t slot = op - OpEq;
-    if (!caseFolds || slot < 0 || slot >= 8) return FoldedComparison(op, selection, value);
     auto [at, added] = caseFolds->folds.try_emplace(value);
-    if (added) at->second.fill(2);  // 2: not folded yet (a fold answers -1, 0 or 1)
+    if (added) at->second.fill(2);
     if (at->second[slot] == 2)
         at->second[slot] = static_cast<int8_t>(FoldedComparison(op, selection, value));
     return at->second[slot];

@@ -30,45 +30,44 @@ const char* OperatorText(int32_t op) {
     }
 }
 
+// A range of a case: the temporary compared with both bounds.
+void WriteRangeTest(CodeGen* gen, Code* out, ExprTerm* temp, ExprRange* range, int32_t type,
+                    uint32_t depth) {
+    Expression* lower = range->Lower();
+    Expression* upper = range->Upper();
+    if (!lower) ThrowInternal("missing low range expression", range->Line());
+    if (!upper) ThrowInternal("missing high range expression", range->Line());
+    // Both bounds are computed, the low one first, as TQVM code computes them.
+    CSequence order({{&lower}, {&upper}});
+    Code text(out->codeType);
+    // The temporary against one bound: Strings by their characters; a number's bound
+    // stands whole beside the comparison ("t >= (a & 3)").
+    auto bound = [&](Expression* e, const char* op) {
+        text.Append(type == DtypeStr ? "VD_BOOL(vdStrCmp(" : "VD_BOOL(");
+        temp->GenerateCode(gen, type, &text, 0);
+        text.Append(type == DtypeStr ? ", " : op);
+        GenerateCEnclosed(gen, e, type, &text, type != DtypeStr);
+        if (type == DtypeStr) text.Printf(", VD_FALSE)%s0", op);
+        text.Append(")");
+    };
+    text.Append("(");
+    bound(lower, " >= ");
+    if (type == DtypeStr) {
+        text.Append(" &\n");
+        gen->EmitIndent(depth, &text);
+    } else {
+        text.Append(" & ");
+    }
+    bound(upper, " <= ");
+    text.Append(")");
+    order.Write(&text, out);
+}
+
 // One value of a case compared with the temporary.
 void WriteValueTest(CodeGen* gen, Code* out, ExprTerm* temp, Expression* value, int32_t type,
                     bool several, uint32_t depth) {
     if (value->Kind() == ExprKindRange) {
-        auto* range = static_cast<ExprRange*>(value);
-        Expression* lower = range->Lower();
-        Expression* upper = range->Upper();
-        if (!lower) ThrowInternal("missing low range expression", value->Line());
-        if (!upper) ThrowInternal("missing high range expression", value->Line());
-        // Both bounds are computed, the low one first, as TQVM code computes them.
-        CSequence order({{&lower}, {&upper}});
-        Code text(out->codeType);
-        auto item = [&](Expression* e) { e->GenerateCode(gen, type, &text, 0); };
-        text.Append("(");
-        if (type == DtypeStr) {
-            text.Append("VD_BOOL(vdStrCmp(");
-            item(temp);
-            text.Append(", ");
-            item(lower);
-            text.Append(", VD_FALSE) >= 0) &\n");
-            gen->EmitIndent(depth, &text);
-            text.Append("VD_BOOL(vdStrCmp(");
-            item(temp);
-            text.Append(", ");
-            item(upper);
-            text.Append(", VD_FALSE) <= 0)");
-        } else {
-            text.Append("VD_BOOL(");
-            item(temp);
-            text.Append(" >= ");
-            item(lower);
-            text.Append(") & VD_BOOL(");
-            item(temp);
-            text.Append(" <= ");
-            item(upper);
-            text.Append(")");
-        }
-        text.Append(")");
-        order.Write(&text, out);
+        WriteRangeTest(gen, out, temp, static_cast<ExprRange*>(value), type, depth);
         return;
     }
     auto item = [&](Expression* e) { e->GenerateCode(gen, type, out, 0); };

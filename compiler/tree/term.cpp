@@ -157,7 +157,7 @@ ExprTerm* ExprTerm::NewConstant(Block* block, int32_t type, double number) {
         term->dataType = type;
         term->value.word = DataTypeTruncate(type, RealToWord(number));
         // An untyped integer made from a negative number is one written negative.
-        term->negativeMark = type == TermIntegral && number < 0;
+        term->negativeMark = type == DtypeIntegral && number < 0;
     }
     return term;
 }

@@ -429,7 +429,8 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
 
 // s = s & ...: the rest joins the variable's characters in place, with no new string. The
 // target is a String variable in RAM named alone (no index, no member, no alias), the
-// join's left operand is that variable, and the rest calls nothing that may change it.
+// join's left operand is that variable, and no call in the rest can change it (the rest
+// is computed whole before the join, so the characters it joins to are those s had).
 bool StmtAssign::GenerateCAppend(CodeGen* gen, Code* out) {
     if (TargetType() != DtypeStr || target->Kind() != ExprKindTerm) return false;
     auto* term = static_cast<ExprTerm*>(target);
@@ -447,7 +448,7 @@ bool StmtAssign::GenerateCAppend(CodeGen* gen, Code* out) {
     rest.CopyAttributes(value);
     for (ExprList* node = operands->Next(); node; node = node->Next())
         rest.AppendOperand(node->GetExpression(), true);
-    if (rest.HasCall()) return false;
+    if (rest.HasCall() && !CUnchangedByCalls(target, {&rest})) return false;
     variable->EmitStrAppend(gen, out, &rest);
     return true;
 }

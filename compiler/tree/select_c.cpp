@@ -30,9 +30,11 @@ const char* OperatorText(int32_t op) {
     }
 }
 
-// One value of a case compared with the temporary.
+// One value of a case compared with the temporary: a truth value that the case's values
+// join with ||, as a C programmer joins them, so that the C compiler branches on each
+// comparison instead of computing every one.
 void WriteValueTest(CodeGen* gen, Code* out, ExprTerm* temp, Expression* value, int32_t type,
-                    bool several, uint32_t depth) {
+                    uint32_t depth) {
     if (value->Kind() == ExprKindRange) {
         auto* range = static_cast<ExprRange*>(value);
         Expression* lower = range->Lower();
@@ -57,15 +59,18 @@ void WriteValueTest(CodeGen* gen, Code* out, ExprTerm* temp, Expression* value, 
             item(upper);
             text.Append(", VD_FALSE) <= 0)");
         } else {
-            text.Append("VD_BOOL(");
+            // Without a call among the bounds, the high one need not be computed when
+            // the low one fails.
+            const bool calls = lower->HasCall() || upper->HasCall();
+            text.Append(calls ? "VD_BOOL(" : "");
             item(temp);
             text.Append(" >= ");
             item(lower);
-            text.Append(") & VD_BOOL(");
+            text.Append(calls ? ") & VD_BOOL(" : " && ");
             item(temp);
             text.Append(" <= ");
             item(upper);
-            text.Append(")");
+            text.Append(calls ? ")" : "");
         }
         text.Append(")");
         order.Write(&text, out);
@@ -76,7 +81,6 @@ void WriteValueTest(CodeGen* gen, Code* out, ExprTerm* temp, Expression* value, 
     Expression* operand = test ? test->Operand() : value;
     if (!operand) ThrowInternal("missing Case expression", value->Line());
     const char* op = OperatorText(test ? test->Operator() : OpEq);
-    if (several) out->Append("VD_BOOL(");
     if (type == DtypeStr) {
         out->Append("vdStrCmp(");
         item(temp);
@@ -89,7 +93,6 @@ void WriteValueTest(CodeGen* gen, Code* out, ExprTerm* temp, Expression* value, 
         operand->SetParenthesise(true);
         item(operand);
     }
-    if (several) out->Append(")");
 }
 
 }  // namespace
@@ -122,17 +125,14 @@ void StmtSelect::GenerateC(CodeGen* gen, Code* out) {
             gen->EmitIndent(depth + 1, out);
             out->Append(firstCase ? "if (" : "else if (");
             ExprList* values = clause->Values();
-            const bool several = values->Count() > 1;
             // TQVM code tests the values in turn and stops at the first that holds: one
             // that calls a routine is called only when the values before it did not hold.
-            const char* join = values->AnyHasCall() ? " ||\n" : " |\n";
             for (ExprList* node = values; node; node = node->Next()) {
                 if (node != values) {
-                    out->Append(join);
+                    out->Append(" ||\n");
                     gen->EmitIndent(depth + 3, out);
                 }
-                WriteValueTest(gen, out, temp.get(), node->GetExpression(), type, several,
-                               depth + 3);
+                WriteValueTest(gen, out, temp.get(), node->GetExpression(), type, depth + 3);
             }
             out->Append(")\n");
         } else if (!firstCase) {

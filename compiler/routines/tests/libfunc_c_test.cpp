@@ -114,6 +114,10 @@ TEST_F(LibCTest, ByteConversionsLimitInLine) {
         {Call("CByte", {Inner("Len", {Name("s")})}), "VD_TYPECAST(uint8_t, vdStrLen(vv_s))"},
     };
     for (const auto& [call, text] : cases) EXPECT_EQ(Text(call), text);
+    // The level of PutDAC is limited the same way.
+    Var("v", DtypeByte, 0x10c);
+    EXPECT_EQ(Statement(Call("PutDAC", {Int(5), Name("l"), Name("v")})),
+              "vdPutDAC(5, " + limit("uint32_t", "vv_l") + ", &vv_v, 1)");
 }
 
 TEST_F(LibCTest, PointersAndNullArguments) {

@@ -1,6 +1,7 @@
 ' s = s & ... whose joined value calls a Function joins the characters s had before the
 ' call: in place when no call can reach s, and the same when a call changes s (through a
-' ByRef argument, or a module variable a Function sets). Both back ends.
+' ByRef argument, or a module variable a Function sets). A join to a value the compiler
+' knows (just stored) keeps it too. Both back ends.
 Option Explicit
 
 Private g As String
@@ -26,7 +27,7 @@ Private Function Plus(ByVal t As String) As String
 End Function
 
 Public Sub Main()
-    Dim s As String, i As Integer
+    Dim s As String, i As Integer, b As BoundedString(8)
     s = "a"
     For i = 1 To 3
         s = s & CStr(Twice(i))
@@ -45,4 +46,10 @@ Public Sub Main()
     s = "b"
     s = s & Plus(s) & Plus(s & "c")
     Debug.Print s ' expect-console: bb+bc+
+    s = "BcA"
+    s = s & CStr(calls)
+    Debug.Print s ' expect-console: BcA4
+    b = "xy"
+    b = b & CStr(calls)
+    Debug.Print b ' expect-console: xy4
 End Sub

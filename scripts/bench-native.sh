@@ -2,10 +2,13 @@
 # Native programs beside hand-written C: each kernel of bench/native is built from its
 # Vandrel source by the compiler and from its C peer by avr-gcc -Os, both for an
 # ATmega328P at 16 MHz; both run in the simulator, which counts the processor cycles
-# between the kernel's two writes of GPIOR0. The table shows the flash of each image (the
-# bytes of its .hex, as avr-size counts them) and the cycles, with the ratios Vandrel / C.
-# Both images of a kernel must print the same console lines (the empty program is measured
-# for its flash only); the script fails when one does not, or when a build or run fails.
+# between the kernel's two writes of GPIOR0. The table (Markdown) shows for both sides the
+# flash of each image (the bytes of its .hex, as avr-size counts them), the RAM its linked
+# image reserves for variables (from the start of RAM to _end) and the cycles, each with the ratio
+# Vandrel / C; its last row is the geometric mean of the ratios over the kernels that run
+# (the empty program left out). Both images of a kernel must print the same console lines
+# (the empty program is measured for its size only); the script fails when one does not,
+# or when a build or run fails.
 #
 #   scripts/bench-native.sh [BUILD-DIR [KERNEL...]]
 #
@@ -16,7 +19,7 @@ set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-build}
 [ $# -gt 0 ] && shift
-KERNELS=${*:-"sieve fib crc16 strings single empty"}
+KERNELS=${*:-"sieve fib crc16 strings single long state empty"}
 VANDREL="$BUILD/bin/vandrel"
 AVRSIM="$BUILD/tests/avrsim"
 SOURCES="$ROOT/bench/native"
@@ -30,7 +33,7 @@ for tool in "$VANDREL" "$AVRSIM"; do
         exit 1
     fi
 done
-for tool in avr-gcc avr-objcopy avr-size; do
+for tool in avr-gcc avr-objcopy avr-size avr-nm; do
     if ! command -v "$tool" >/dev/null; then
         echo "bench-native: $tool not found (install the AVR tool chain)" >&2
         exit 1
@@ -48,27 +51,39 @@ fail() {
     exit 1
 }
 
-# build_vandrel KERNEL: $WORK/KERNEL/vandrel.hex (and .eep) from the Vandrel source.
+# build_vandrel KERNEL: $WORK/KERNEL/vandrel.hex (and .eep, and the build's symbol list
+# vandrel.sym) from the Vandrel source.
 build_vandrel() {
     mkdir -p "$WORK/$1/v"
-    "$VANDREL" --target-device=ATmega328P --device-parameter=clockFreq,$CLOCK \
+    "$VANDREL" --temp-dir="@$WORK/$1/build" --target-device=ATmega328P --device-parameter=clockFreq,$CLOCK \
         --out="$WORK/$1/v" "$SOURCES/$1.bas" >"$WORK/$1/v.log" 2>&1 ||
         fail "the compiler did not build $1.bas:" "$WORK/$1/v.log"
     grep -q -i "warning" "$WORK/$1/v.log" && fail "the compiler warned on $1.bas:" "$WORK/$1/v.log"
     mv "$WORK/$1/v/$1.hex" "$WORK/$1/vandrel.hex"
+    [ -f "$WORK/$1/build/$1.sym" ] || fail "the native build left no $1.sym:" "$WORK/$1/v.log"
+    mv "$WORK/$1/build/$1.sym" "$WORK/$1/vandrel.sym"
     [ -f "$WORK/$1/v/$1.eep" ] && mv "$WORK/$1/v/$1.eep" "$WORK/$1/vandrel.eep"
     return 0
 }
 
-# build_c KERNEL: $WORK/KERNEL/c.hex from the C peer.
+# build_c KERNEL: $WORK/KERNEL/c.hex (and its symbol list c.sym) from the C peer.
 build_c() {
     avr-gcc -mmcu=$MCU -DF_CPU=${CLOCK}UL -Os -Wall -Wextra -o "$WORK/$1/c.elf" \
         "$SOURCES/$1.c" >"$WORK/$1/c.log" 2>&1 || fail "avr-gcc did not build $1.c:" "$WORK/$1/c.log"
     avr-objcopy -O ihex -R .eeprom "$WORK/$1/c.elf" "$WORK/$1/c.hex"
+    avr-nm "$WORK/$1/c.elf" >"$WORK/$1/c.sym"
 }
 
 # flash HEX: the bytes of an image.
 flash() { avr-size "$1" | awk 'NR == 2 { print $2 }'; }
+
+# ram SYM: the bytes of RAM the linked image reserves for its variables (initialised,
+# zeroed and not initialised), up to their end (_end); RAM starts at 0x100.
+ram() {
+    local start
+    start=$(awk '$3 == "_end" { print $1 }' "$1")
+    [ -n "$start" ] && echo $((16#$start - 0x800100)) || echo "-"
+}
 
 # run KERNEL SIDE: the console lines to $WORK/KERNEL/SIDE.out, the cycle count printed.
 run() {
@@ -87,7 +102,22 @@ ratio() {
     esac
 }
 
-printf '%-8s %15s %6s %17s %6s\n' kernel "flash Vandrel/C" ratio "cycles Vandrel/C" ratio
+# figures A B: "A / B" with thousands marked, or "-".
+figures() {
+    case "$1" in
+    *[!0-9]* | "") echo "-" ;;
+    *) awk -v a="$1" -v b="$2" 'function mark(n, t) { t = ""
+            while (length(n) > 3) { t = "," substr(n, length(n) - 2) t; n = substr(n, 1, length(n) - 3) }
+            return n t }
+        BEGIN { print mark(a) " / " mark(b) }' ;;
+    esac
+}
+
+# LOGS holds the natural logarithms of the ratios of the kernels that ran, per column.
+LOGS="$WORK/logs"
+: >"$LOGS"
+echo "| kernel | flash Vandrel / C | ratio | RAM Vandrel / C | ratio | cycles Vandrel / C | ratio |"
+echo "|---|---:|---:|---:|---:|---:|---:|"
 for kernel in $KERNELS; do
     [ -f "$SOURCES/$kernel.bas" ] && [ -f "$SOURCES/$kernel.c" ] ||
         fail "no kernel $kernel in $SOURCES" /dev/null
@@ -107,6 +137,16 @@ for kernel in $KERNELS; do
     fi
     vflash=$(flash "$WORK/$kernel/vandrel.hex")
     cflash=$(flash "$WORK/$kernel/c.hex")
-    printf '%-8s %15s %6s %17s %6s\n' "$kernel" "$vflash/$cflash" "$(ratio "$vflash" "$cflash")" \
-        "$vcycles/$ccycles" "$(ratio "$vcycles" "$ccycles")"
+    vram=$(ram "$WORK/$kernel/vandrel.sym")
+    cram=$(ram "$WORK/$kernel/c.sym")
+    [ "$kernel" = empty ] ||
+        echo "$vflash $cflash $vram $cram $vcycles $ccycles" >>"$LOGS"
+    echo "| $kernel | $(figures "$vflash" "$cflash") | $(ratio "$vflash" "$cflash") |" \
+        "$(figures "$vram" "$cram") | $(ratio "$vram" "$cram") |" \
+        "$(figures "$vcycles" "$ccycles") | $(ratio "$vcycles" "$ccycles") |"
 done
+# The geometric means of the ratios (a side without RAM counts as one byte).
+awk 'function lr(a, b) { return log((a > 0 ? a : 1) / (b > 0 ? b : 1)) }
+    { f += lr($1, $2); r += lr($3, $4); c += lr($5, $6); n++ }
+    END { if (n) printf "| geometric mean of %d kernels | | %.2f | | %.2f | | %.2f |\n", n,
+        exp(f / n), exp(r / n), exp(c / n) }' "$LOGS"

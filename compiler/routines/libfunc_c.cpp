@@ -679,9 +679,7 @@ void LibFunc::EmitCNumber(CCall& call, int32_t target, int32_t untyped) {
         if (IsByteSizedType(t)) {
             call.Gen(0, t);
         } else if (IsWordSizedType(t) || t == DtypeLong || t == DtypeULong) {
-            call.Put(IsWordSizedType(t) ? "vdIntToByte(" : "vdLongToByte(");
-            call.Gen(0, t);
-            close();
+            GenerateCByteLimit(call.gen, call.Arg(0), t, call.out);
         } else if (IsRealType(t)) {
             call.Put(DoubleForm(t) ? "vdDoubToByte(" : "vdFloatToByte(");
             call.Gen(0, t);

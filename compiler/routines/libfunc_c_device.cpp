@@ -12,6 +12,7 @@
 #include "compiler/routines/builtinvar.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 
@@ -175,14 +176,8 @@ bool LibFunc::EmitCPinsAndAnalog(CCall& call, int32_t id, int32_t& result) {
             call.gen->EmitInteger(v > 255 ? 255 : v, false, call.out, false);
         } else if (type == DtypeByte || type == DtypeBit || type == DtypeNibble) {
             call.Gen(1, DtypeByte);
-        } else if (type == DtypeInt || type == DtypeUInt) {
-            call.Put("vdIntToByte(");
-            call.Gen(1, DtypeInt);
-            call.Put(")");
-        } else if (type == DtypeLong || type == DtypeULong) {
-            call.Put("vdLongToByte(");
-            call.Gen(1, DtypeLong);
-            call.Put(")");
+        } else if (TypeIsOneOf(type, {DtypeInt, DtypeUInt, DtypeLong, DtypeULong})) {
+            GenerateCByteLimit(call.gen, call.Arg(1), type, call.out);
         } else if (call.IsRealArg(1)) {
             call.Put("vdFloatToByte(");
             call.Paren(1, DtypeSng);

@@ -429,7 +429,9 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
 
 // s = s & ...: the rest joins the variable's characters in place, with no new string. The
 // target is a String variable in RAM named alone (no index, no member, no alias), the
-// join's left operand is that variable, and the rest calls nothing that may change it.
+// join's left operand is that variable (its value not known), and no call in the rest can
+// change it (the rest is computed whole before the join, so the characters it joins to are
+// those s had).
 bool StmtAssign::GenerateCAppend(CodeGen* gen, Code* out) {
     if (TargetType() != DtypeStr || target->Kind() != ExprKindTerm) return false;
     auto* term = static_cast<ExprTerm*>(target);
@@ -441,13 +443,16 @@ bool StmtAssign::GenerateCAppend(CodeGen* gen, Code* out) {
     ExprSum joined(nullptr, value->GetBlock(), DtypeStr);
     joined.AddOperand(value, true);
     ExprList* operands = joined.Operands();
-    if (!operands || !operands->Next() || !target->SameAs(operands->GetExpression()))
+    // A left operand whose value is known is written as that value: the store that gave
+    // it may be gone, so the characters in the variable are not it.
+    if (!operands || !operands->Next() || !target->SameAs(operands->GetExpression()) ||
+        operands->GetExpression()->GetConstValue(DtypeAny))
         return false;
     ExprSum rest(nullptr, value->GetBlock(), DtypeStr);
     rest.CopyAttributes(value);
     for (ExprList* node = operands->Next(); node; node = node->Next())
         rest.AppendOperand(node->GetExpression(), true);
-    if (rest.HasCall()) return false;
+    if (rest.HasCall() && !CUnchangedByCalls(target, {&rest})) return false;
     variable->EmitStrAppend(gen, out, &rest);
     return true;
 }

@@ -77,6 +77,18 @@ const char* CSignedDivisionName(int32_t op, int32_t type);
 void GenerateCArithOperand(CodeGen* gen, Expression* operand, int32_t type, uint32_t flags,
                            Code* text);
 
+// ---- Bounds of integral values ----
+
+// The least and the greatest value that the C text of the expression, generated for the
+// integral type, can have: a constant's value, the length of a String, a shift to the
+// right by a constant count, a mask with a value that is never negative, else the range
+// of the type. False for a type that is not integral.
+bool CValueBounds(Expression* value, int32_t type, int64_t& low, int64_t& high);
+// Appends the C text of an integral value of the type converted to a Byte: a value above
+// 255 compared unsigned (so a negative one too) gives 255. A value whose bounds lie in 0 to
+// 255 is only cast; any other is compared in place, with no call.
+void GenerateCByteLimit(CodeGen* gen, Expression* value, int32_t type, Code* out);
+
 // ---- Values pasted beside an operator ----
 
 // Whether C text placed beside +, -, * or & must be enclosed: outside every bracket and
@@ -139,6 +151,10 @@ private:
     std::vector<std::unique_ptr<Expression>> standIns;
     bool active = false;
 };
+
+// Whether no call among the operands can change the value: a constant, or a local scalar
+// (not reached by reference, its address never taken) that no call is given.
+bool CUnchangedByCalls(Expression* value, const std::vector<Expression*>& operands);
 
 // The stand-in of a held operand in its node: the temporary's name where the node writes
 // the operand, whose own text goes to the temporary's declaration; a value without a C

@@ -3,9 +3,13 @@
 // other text places beside an operator; operands computed in the order of TQVM code.
 #include "compiler/tree/ctext.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "compiler/model/variable.h"
+#include "compiler/routines/libfunc.h"
+#include "compiler/routines/libids.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
@@ -101,6 +105,119 @@ void GenerateCArithOperand(CodeGen* gen, Expression* operand, int32_t type, uint
     operand->GenerateCode(gen, type, text, 0);
 }
 
+// ---- Bounds of integral values ----
+
+namespace {
+
+// The range of an integral type; false for any other type.
+bool TypeBounds(int32_t type, int64_t& low, int64_t& high) {
+    low = 0;
+    switch (type) {
+    case DtypeBit: high = 1; return true;
+    case DtypeNibble: high = 15; return true;
+    case DtypeByte: high = 255; return true;
+    case DtypeUInt: high = 65535; return true;
+    case DtypeULong: high = 4294967295; return true;
+    case DtypeInt:
+        low = -32768;
+        high = 32767;
+        return true;
+    case DtypeLong:
+        low = -2147483648;
+        high = 2147483647;
+        return true;
+    default: return false;
+    }
+}
+
+// A library call whose value C text computes within known bounds: the length of a String
+// (never above 255 characters), or a shift to the right by a constant count below the
+// width, which C computes with its own operator: the operand's bounds shifted (a signed
+// operand arithmetically).
+bool CallBounds(ExprTerm* call, int32_t type, int64_t& low, int64_t& high) {
+    auto* routine = dynamic_cast<LibFunc*>(call->GetSymbol());
+    if (!routine || (call->TermClass() != TermProcRef && call->TermClass() != TermStrRoutine))
+        return false;
+    if (routine->Id() == LibLen) {
+        low = 0;
+        high = 255;
+        return true;
+    }
+    Expression* operand = call->GetArg(0);
+    ExprTerm* count = call->GetArg(1) ? call->GetArg(1)->GetConstValue(DtypeAny) : nullptr;
+    if (routine->Id() != LibShr || !operand || !count || !IsIntegralValue(count->TermClass()) ||
+        count->Word() >= 8 * DataTypeSize(type) || !CValueBounds(operand, type, low, high))
+        return false;
+    low >>= count->Word();
+    high >>= count->Word();
+    return true;
+}
+
+// A mask: an operand that is never negative bounds the result from 0 to its greatest value.
+bool MaskBounds(ExprBinary* mask, int32_t type, int64_t& low, int64_t& high) {
+    int64_t leftLow, leftHigh, rightLow, rightHigh;
+    if (!mask->Left() || !mask->Right() || !CValueBounds(mask->Left(), type, leftLow, leftHigh) ||
+        !CValueBounds(mask->Right(), type, rightLow, rightHigh))
+        return false;
+    if (leftLow < 0 && rightLow < 0) return false;
+    low = 0;
+    high = leftLow < 0 ? rightHigh : rightLow < 0 ? leftHigh : std::min(leftHigh, rightHigh);
+    return true;
+}
+
+// The bounds of a value in its own type, by what it computes; false when only the type
+// bounds it.
+bool ComputedBounds(Expression* value, int32_t type, int64_t& low, int64_t& high) {
+    while (value->Kind() == ExprKindUnary && value->Operator() == OpParen)
+        value = static_cast<ExprUnary*>(value)->Operand();
+    if (!value) return false;
+    if (ExprTerm* constant = value->GetConstValue(DtypeAny)) {
+        if (!IsIntegralValue(constant->TermClass())) return false;
+        low = high = constant->IntegralNumber();
+        return true;
+    }
+    if (value->Kind() == ExprKindBinary && value->Operator() == OpAnd)
+        return MaskBounds(static_cast<ExprBinary*>(value), type, low, high);
+    if (value->Kind() == ExprKindTerm)
+        return CallBounds(static_cast<ExprTerm*>(value), type, low, high);
+    return false;
+}
+
+// Statement expressions that limit a value, around the one being written: the depth
+// names the temporary of each apart from those of the ones inside its value.
+uint32_t limitDepth = 0;
+
+}  // namespace
+
+bool CValueBounds(Expression* value, int32_t type, int64_t& low, int64_t& high) {
+    int64_t typeLow, typeHigh;
+    if (!TypeBounds(type, typeLow, typeHigh)) return false;
+    const int32_t own = value->DataType();
+    // A value of another type keeps its bounds where the type holds them all.
+    if (!ComputedBounds(value, own, low, high) && !TypeBounds(own, low, high)) low = typeLow - 1;
+    if (low < typeLow || high > typeHigh) {
+        low = typeLow;
+        high = typeHigh;
+    }
+    return true;
+}
+
+void GenerateCByteLimit(CodeGen* gen, Expression* value, int32_t type, Code* out) {
+    int64_t low, high;
+    if (CValueBounds(value, type, low, high) && low >= 0 && high <= 255) {
+        out->Append("VD_TYPECAST(uint8_t, ");
+        value->GenerateCode(gen, type, out, 0);
+        out->Append(")");
+        return;
+    }
+    const char* wide = IsNarrow(type) ? "uint16_t" : "uint32_t";
+    const std::string name = "vd_b" + std::to_string(++limitDepth);
+    out->Printf("({ %s %s = VD_TYPECAST(%s, ", wide, name.c_str(), wide);
+    value->GenerateCode(gen, type, out, 0);
+    out->Printf("); %s > 255 ? 255 : (uint8_t)%s; })", name.c_str(), name.c_str());
+    limitDepth--;
+}
+
 bool CTextNeedsEnclosing(const char* text) {
     int depth = 0;
     char quote = 0;
@@ -150,9 +267,15 @@ namespace {
 // temporaries of a sequence apart from those of the sequences inside its operands.
 uint32_t heldDepth = 0;
 
-// A value no call among the operands can change: a constant, or a local scalar (not
-// reached by reference, its address never taken) that no call is given.
-bool OrderFree(Expression* e, const std::vector<Expression*>& operands) {
+std::vector<CSequence::Slot> ListSlots(ExprList* list) {
+    std::vector<CSequence::Slot> slots;
+    for (ExprList* node = list; node; node = node->Next()) slots.push_back({nullptr, node, true});
+    return slots;
+}
+
+}  // namespace
+
+bool CUnchangedByCalls(Expression* e, const std::vector<Expression*>& operands) {
     if (e->GetConstValue(DtypeAny)) return true;
     auto* term = e->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(e) : nullptr;
     if (!term || term->Arguments() || term->LinkCount() > 1) return false;
@@ -166,14 +289,6 @@ bool OrderFree(Expression* e, const std::vector<Expression*>& operands) {
     return true;
 }
 
-std::vector<CSequence::Slot> ListSlots(ExprList* list) {
-    std::vector<CSequence::Slot> slots;
-    for (ExprList* node = list; node; node = node->Next()) slots.push_back({nullptr, node, true});
-    return slots;
-}
-
-}  // namespace
-
 std::vector<bool> CSequence::HeldOperands(const std::vector<Expression*>& operands) {
     const size_t count = operands.size();
     std::vector<bool> hold(count, false);
@@ -181,7 +296,9 @@ std::vector<bool> CSequence::HeldOperands(const std::vector<Expression*>& operan
     for (size_t i = 0; i < count; i++)
         if (operands[i] && operands[i]->HasCall()) last = i;
     if (last == count) return hold;
-    auto matters = [&](size_t i) { return operands[i] && !OrderFree(operands[i], operands); };
+    auto matters = [&](size_t i) {
+        return operands[i] && !CUnchangedByCalls(operands[i], operands);
+    };
     // Those before the last call are computed ahead; the call itself when anything that
     // matters follows it (that is then computed in the node, after it).
     for (size_t i = 0; i < last; i++) hold[i] = matters(i);

@@ -40,15 +40,18 @@ void WriteRangeTest(CodeGen* gen, Code* out, ExprTerm* temp, ExprRange* range, i
     // Both bounds are computed, the low one first, as TQVM code computes them.
     CSequence order({{&lower}, {&upper}});
     Code text(out->codeType);
+    // Without a call among a number's bounds, the high one need not be computed when the
+    // low one fails: "t >= 3 && t <= 9" lets the C compiler branch on each.
+    const bool joined = type == DtypeStr || lower->HasCall() || upper->HasCall();
     // The temporary against one bound: Strings by their characters; a number's bound
     // stands whole beside the comparison ("t >= (a & 3)").
     auto bound = [&](Expression* e, const char* op) {
-        text.Append(type == DtypeStr ? "VD_BOOL(vdStrCmp(" : "VD_BOOL(");
+        if (joined) text.Append(type == DtypeStr ? "VD_BOOL(vdStrCmp(" : "VD_BOOL(");
         temp->GenerateCode(gen, type, &text, 0);
         text.Append(type == DtypeStr ? ", " : op);
         GenerateCEnclosed(gen, e, type, &text, type != DtypeStr);
         if (type == DtypeStr) text.Printf(", VD_FALSE)%s0", op);
-        text.Append(")");
+        if (joined) text.Append(")");
     };
     text.Append("(");
     bound(lower, " >= ");
@@ -56,16 +59,18 @@ void WriteRangeTest(CodeGen* gen, Code* out, ExprTerm* temp, ExprRange* range, i
         text.Append(" &\n");
         gen->EmitIndent(depth, &text);
     } else {
-        text.Append(" & ");
+        text.Append(joined ? " & " : " && ");
     }
     bound(upper, " <= ");
     text.Append(")");
     order.Write(&text, out);
 }
 
-// One value of a case compared with the temporary.
+// One value of a case compared with the temporary: a truth value that the case's values
+// join with ||, as a C programmer joins them, so that the C compiler branches on each
+// comparison instead of computing every one.
 void WriteValueTest(CodeGen* gen, Code* out, ExprTerm* temp, Expression* value, int32_t type,
-                    bool several, uint32_t depth) {
+                    uint32_t depth) {
     if (value->Kind() == ExprKindRange) {
         WriteRangeTest(gen, out, temp, static_cast<ExprRange*>(value), type, depth);
         return;
@@ -75,7 +80,6 @@ void WriteValueTest(CodeGen* gen, Code* out, ExprTerm* temp, Expression* value, 
     Expression* operand = test ? test->Operand() : value;
     if (!operand) ThrowInternal("missing Case expression", value->Line());
     const char* op = OperatorText(test ? test->Operator() : OpEq);
-    if (several) out->Append("VD_BOOL(");
     if (type == DtypeStr) {
         out->Append("vdStrCmp(");
         item(temp);
@@ -88,7 +92,6 @@ void WriteValueTest(CodeGen* gen, Code* out, ExprTerm* temp, Expression* value, 
         operand->SetParenthesise(true);
         item(operand);
     }
-    if (several) out->Append(")");
 }
 
 }  // namespace
@@ -121,17 +124,14 @@ void StmtSelect::GenerateC(CodeGen* gen, Code* out) {
             gen->EmitIndent(depth + 1, out);
             out->Append(firstCase ? "if (" : "else if (");
             ExprList* values = clause->Values();
-            const bool several = values->Count() > 1;
             // TQVM code tests the values in turn and stops at the first that holds: one
             // that calls a routine is called only when the values before it did not hold.
-            const char* join = values->AnyHasCall() ? " ||\n" : " |\n";
             for (ExprList* node = values; node; node = node->Next()) {
                 if (node != values) {
-                    out->Append(join);
+                    out->Append(" ||\n");
                     gen->EmitIndent(depth + 3, out);
                 }
-                WriteValueTest(gen, out, temp.get(), node->GetExpression(), type, several,
-                               depth + 3);
+                WriteValueTest(gen, out, temp.get(), node->GetExpression(), type, depth + 3);
             }
             out->Append(")\n");
         } else if (!firstCase) {

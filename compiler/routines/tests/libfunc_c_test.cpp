@@ -27,6 +27,12 @@ protected:
         return TextOf(code);
     }
     bool Links(const char* name) { return Caller()->LinkSyms().Find(name) >= 0; }
+    // A call that is the argument of another, whose argument list owns it.
+    ExprTerm* Inner(const char* name, std::initializer_list<Expression*> args) {
+        ExprTerm* term = Call(name, args);
+        (void)calls.back().release();
+        return term;
+    }
 };
 
 TEST_F(LibCTest, NumbersAndBytes) {
@@ -83,6 +89,35 @@ TEST_F(LibCTest, Conversions) {
     }
     UseDevice(CodeTypeC, "ESP8266");
     EXPECT_EQ(Text(Call("CByte", {Real(2.5)})), "vdDoubToByte(2.5)");
+}
+
+// CByte of a wider value is only a cast where the value's bounds lie in 0 to 255 (a
+// String's length, a shift to the right by a constant, a mask); elsewhere the value is
+// limited in line, compared unsigned in its width, and never through a call.
+TEST_F(LibCTest, ByteConversionsLimitInLine) {
+    Var("i", DtypeInt, 0x100);
+    Var("u", DtypeUInt, 0x102);
+    Var("l", DtypeLong, 0x104);
+    Var("s", DtypeStr, 0x108);
+    const auto limit = [](const char* wide, const char* value) {
+        return std::string("({ ") + wide + " vd_b1 = VD_TYPECAST(" + wide + ", " + value +
+               "); vd_b1 > 255 ? 255 : (uint8_t)vd_b1; })";
+    };
+    const std::pair<ExprTerm*, std::string> cases[] = {
+        {Call("CByte", {Name("i")}), limit("uint16_t", "vv_i")},
+        {Call("CByte", {Name("l")}), limit("uint32_t", "vv_l")},
+        {Call("CByte", {Inner("Shr", {Name("u"), Int(8)})}), "VD_TYPECAST(uint8_t, (vv_u) >> (8))"},
+        {Call("CByte", {Inner("Shr", {Name("u"), Int(7)})}), limit("uint16_t", "(vv_u) >> (7)")},
+        // A negative Integer stays negative when shifted.
+        {Call("CByte", {Inner("Shr", {Name("i"), Int(13)})}), limit("uint16_t", "(vv_i) >> (13)")},
+        {Call("CByte", {Inner("Shr", {Name("l"), Int(24)})}), limit("uint32_t", "(vv_l) >> (24L)")},
+        {Call("CByte", {Inner("Len", {Name("s")})}), "VD_TYPECAST(uint8_t, vdStrLen(vv_s))"},
+    };
+    for (const auto& [call, text] : cases) EXPECT_EQ(Text(call), text);
+    // The level of PutDAC is limited the same way.
+    Var("v", DtypeByte, 0x10c);
+    EXPECT_EQ(Statement(Call("PutDAC", {Int(5), Name("l"), Name("v")})),
+              "vdPutDAC(5, " + limit("uint32_t", "vv_l") + ", &vv_v, 1)");
 }
 
 TEST_F(LibCTest, PointersAndNullArguments) {

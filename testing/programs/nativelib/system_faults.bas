@@ -9,5 +9,5 @@ Public Sub Main()
     Call DeepSleep(5, 1) ' expect-error: library routine "DeepSleep" is only available for the ESP8266
     Call VMCmdMode(True) ' expect-error: "VMCmdMode" is not available unless a standard bootloader is present
     Call StackCheck(True) ' expect-error: "StackCheck" is not available for native mode targets
-    Call SetBoot(1, 2) ' expect-error: "SetBoot" is not available for the ATmega328P
+    Call SetBoot(1, 2) ' expect-error: "SetBoot" is not available for the atmega328P
 End Sub

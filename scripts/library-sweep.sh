@@ -60,6 +60,11 @@ declarations() {
     cat <<'EOF'
 Dim by As Byte, bo As Boolean, ii As Integer, u16 As UnsignedInteger, lg As Long
 Dim ul As UnsignedLong, sg As Single, st As String, buf(1 To 40) As Byte
+Dim bt As Bit, nb As Nibble, en As Colour
+Public Enum Colour
+    Red
+    Green
+End Enum
 Sub Helper()
 End Sub
 EOF
@@ -85,21 +90,31 @@ argument_for() {
     S | Z) echo st ;;
     U) echo ul ;;
     d | f | s) echo sg ;;
-    e) echo 0 ;;
+    e) echo Colour ;;
     *) echo "" ;;
     esac
 }
 
 # The call of a routine with its required arguments, or nothing when it takes a kind of
-# argument the sweep cannot give.
+# argument the sweep cannot give. DefineX10 takes 4 or 6 arguments: its first optional one
+# too.
 routine_call() {
-    local name=$1 result=$2 signature=$3 args="" sep="" i=0 letter mode
+    local name=$1 result=$2 signature=$3 args="" sep="" i=0 letter mode optional=0 in_optional=0
+    [ "$name" = DefineX10 ] && optional=1
     while [ $i -lt ${#signature} ]; do
         letter=${signature:$i:1}
         i=$((i + 1))
         mode=""
         case ${signature:$i:1} in '&' | '(') mode=${signature:$i:1}; i=$((i + 1)) ;; esac
-        [ "${signature:$i:1}" = '*' ] && break
+        # From a "*" on, every parameter is optional: only as many as wanted are given.
+        if [ "${signature:$i:1}" = '*' ]; then
+            in_optional=1
+            i=$((i + 1))
+        fi
+        if [ $in_optional -eq 1 ]; then
+            [ $optional -eq 0 ] && break
+            optional=$((optional - 1))
+        fi
         case $letter in [0-9]) return ;; esac
         local arg
         arg=$(argument_for "$letter" "$mode")
@@ -111,6 +126,9 @@ routine_call() {
     local target="" first=${args%%,*}
     case $first in [a-z]*) [ "$result" = ResultArg1 ] && target=$first ;; esac
     case $result in
+    DtypeBit) target=bt ;;
+    DtypeNibble) target=nb ;;
+    DtypeEnum) target=en ;;
     DtypeByte) target=by ;;
     DtypeBool) target=bo ;;
     DtypeInt) target=ii ;;
@@ -119,6 +137,12 @@ routine_call() {
     DtypeULong) target=ul ;;
     DtypeSng | DtypeTargetDouble) target=sg ;;
     DtypeStr) target=st ;;
+    esac
+    # CByteArray reads the byte at an address; a code address is of the target's own type,
+    # which CLng takes on every target.
+    case $name in
+    CByteArray) target=by ;;
+    CCodeAddr) echo "    lg = CLng($name($args))"; return ;;
     esac
     if [ -n "$target" ]; then
         echo "    $target = $name($args)"

@@ -96,11 +96,11 @@ argument_for() {
 }
 
 # The call of a routine with its required arguments, or nothing when it takes a kind of
-# argument the sweep cannot give. DefineX10 takes 4 or 6 arguments: its first optional one
-# too.
+# argument the sweep cannot give. DefineX10 takes 4 or 6 arguments and GetADC on an AVR
+# chip its pin: their first optional one too.
 routine_call() {
     local name=$1 result=$2 signature=$3 args="" sep="" i=0 letter mode optional=0 in_optional=0
-    [ "$name" = DefineX10 ] && optional=1
+    case $name in DefineX10 | GetADC) optional=1 ;; esac
     while [ $i -lt ${#signature} ]; do
         letter=${signature:$i:1}
         i=$((i + 1))
@@ -122,16 +122,20 @@ routine_call() {
         args="$args$sep$arg"
         sep=", "
     done
-    # A result of the first argument's type goes back into that argument's variable.
     local target="" first=${args%%,*}
+    # A result of the first or second argument's type goes back into that argument's variable.
+    local second=${args#*, }
+    second=${second%%,*}
     case $first in [a-z]*) [ "$result" = ResultArg1 ] && target=$first ;; esac
+    case $second in [a-z]*) [ "$result" = ResultArg2 ] && target=$second ;; esac
     case $result in
     DtypeBit) target=bt ;;
     DtypeNibble) target=nb ;;
     DtypeEnum) target=en ;;
     DtypeByte) target=by ;;
     DtypeBool) target=bo ;;
-    DtypeInt) target=ii ;;
+    DtypeInt | ResultInteger) target=ii ;;
+    DtypeIntegral) target=lg ;;
     DtypeUInt | DtypeTargetAddr) target=u16 ;;
     DtypeLong) target=lg ;;
     DtypeULong) target=ul ;;

@@ -29,12 +29,13 @@ targets="TQ24 ATmega328P ATxmega128A1"
 mkdir -p "$out"
 faults=0
 
-# The options of a target: native chips at 16 MHz with a 1 kHz real-time clock; every
-# read and store is kept, so that each name reaches the code.
+# The options of a target: native chips at 16 MHz with a 1 kHz real-time clock and the
+# software UART's timer set up; every read and store is kept, so that each name reaches the
+# code.
 target_options() {
     case $1 in
     TQ24) echo "--target-device=TQ24 --optimize=no-useless-code" ;;
-    *) echo "--target-device=$1 --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000 --optimize=no-useless-code" ;;
+    *) echo "--target-device=$1 --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000 --device-parameter=swUartDivisor,8 --device-parameter=swUartMinSpeed,300 --device-parameter=swUartMaxSpeed,19200 --optimize=no-useless-code" ;;
     esac
 }
 
@@ -214,15 +215,21 @@ sweep() {
             refused=$((refused + 1))
         fi
     done < <(if [ "$kind" = registers ]; then table_rows "SysVarTable["; else table_rows "LibRoutineTable["; fi)
-    { declarations; echo "Sub Main()"; cat "$dir/body.txt"
+    # The 8-bit PWM and the software UART share a timer: the PWM calls build apart.
+    grep 'PWM8(' "$dir/body.txt" >"$dir/pwm8.txt"
+    { declarations; echo "Sub Main()"; grep -v 'PWM8(' "$dir/body.txt"
       echo '    Debug.Print "sweep done"'; echo "End Sub"; } >"$dir/sweep.bas"
-    local result="built"
-    if ! (cd "$dir" && "$vandrel" "$@" --error-limit=1000 sweep.bas >build.out 2>&1); then
-        echo "FAULT $kind $target: the program of every taken name does not build:"
-        grep -E "Error|error|undefined" "$dir/build.out" "$dir"/vdTempDir/*/build.log 2>/dev/null | head -20
+    { declarations; echo "Sub Main()"; cat "$dir/pwm8.txt"; echo "End Sub"; } >"$dir/pwm8.bas"
+    local result="built" program
+    for program in sweep pwm8; do
+        [ $program = pwm8 ] && [ ! -s "$dir/pwm8.txt" ] && continue
+        (cd "$dir" && "$vandrel" "$@" --error-limit=1000 $program.bas >$program.out 2>&1) && continue
+        echo "FAULT $kind $target: the program $program.bas of the taken names does not build:"
+        grep -E "Error|error|undefined" "$dir/$program.out" "$dir"/vdTempDir/*/build.log 2>/dev/null | head -20
         faults=$((faults + 1))
         result="FAILED"
-    elif [ "$kind" = registers ]; then
+    done
+    if [ "$result" = built ] && [ "$kind" = registers ]; then
         result=$(run_program "$target" "$dir")
         case $result in FAILED*) faults=$((faults + 1)) ;; esac
     fi

@@ -29,12 +29,13 @@ targets="TQ24 ATmega328P ATxmega128A1"
 mkdir -p "$out"
 faults=0
 
-# The options of a target: native chips at 16 MHz with a 1 kHz real-time clock; every
-# read and store is kept, so that each name reaches the code.
+# The options of a target: native chips at 16 MHz with a 1 kHz real-time clock and the
+# software UART's timer set up; every read and store is kept, so that each name reaches the
+# code.
 target_options() {
     case $1 in
     TQ24) echo "--target-device=TQ24 --optimize=no-useless-code" ;;
-    *) echo "--target-device=$1 --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000 --optimize=no-useless-code" ;;
+    *) echo "--target-device=$1 --device-parameter=clockFreq,16000000 --device-parameter=rtcFreq,1000 --device-parameter=swUartDivisor,8 --device-parameter=swUartMinSpeed,300 --device-parameter=swUartMaxSpeed,19200 --optimize=no-useless-code" ;;
     esac
 }
 
@@ -60,6 +61,11 @@ declarations() {
     cat <<'EOF'
 Dim by As Byte, bo As Boolean, ii As Integer, u16 As UnsignedInteger, lg As Long
 Dim ul As UnsignedLong, sg As Single, st As String, buf(1 To 40) As Byte
+Dim bt As Bit, nb As Nibble, en As Colour
+Public Enum Colour
+    Red
+    Green
+End Enum
 Sub Helper()
 End Sub
 EOF
@@ -85,21 +91,31 @@ argument_for() {
     S | Z) echo st ;;
     U) echo ul ;;
     d | f | s) echo sg ;;
-    e) echo 0 ;;
+    e) echo Colour ;;
     *) echo "" ;;
     esac
 }
 
 # The call of a routine with its required arguments, or nothing when it takes a kind of
-# argument the sweep cannot give.
+# argument the sweep cannot give. DefineX10 takes 4 or 6 arguments and GetADC on an AVR
+# chip its pin: their first optional one too.
 routine_call() {
-    local name=$1 result=$2 signature=$3 args="" sep="" i=0 letter mode
+    local name=$1 result=$2 signature=$3 args="" sep="" i=0 letter mode optional=0 in_optional=0
+    case $name in DefineX10 | GetADC) optional=1 ;; esac
     while [ $i -lt ${#signature} ]; do
         letter=${signature:$i:1}
         i=$((i + 1))
         mode=""
         case ${signature:$i:1} in '&' | '(') mode=${signature:$i:1}; i=$((i + 1)) ;; esac
-        [ "${signature:$i:1}" = '*' ] && break
+        # From a "*" on, every parameter is optional: only as many as wanted are given.
+        if [ "${signature:$i:1}" = '*' ]; then
+            in_optional=1
+            i=$((i + 1))
+        fi
+        if [ $in_optional -eq 1 ]; then
+            [ $optional -eq 0 ] && break
+            optional=$((optional - 1))
+        fi
         case $letter in [0-9]) return ;; esac
         local arg
         arg=$(argument_for "$letter" "$mode")
@@ -107,18 +123,31 @@ routine_call() {
         args="$args$sep$arg"
         sep=", "
     done
-    # A result of the first argument's type goes back into that argument's variable.
     local target="" first=${args%%,*}
+    # A result of the first or second argument's type goes back into that argument's variable.
+    local second=${args#*, }
+    second=${second%%,*}
     case $first in [a-z]*) [ "$result" = ResultArg1 ] && target=$first ;; esac
+    case $second in [a-z]*) [ "$result" = ResultArg2 ] && target=$second ;; esac
     case $result in
+    DtypeBit) target=bt ;;
+    DtypeNibble) target=nb ;;
+    DtypeEnum) target=en ;;
     DtypeByte) target=by ;;
     DtypeBool) target=bo ;;
-    DtypeInt) target=ii ;;
+    DtypeInt | ResultInteger) target=ii ;;
+    DtypeIntegral) target=lg ;;
     DtypeUInt | DtypeTargetAddr) target=u16 ;;
     DtypeLong) target=lg ;;
     DtypeULong) target=ul ;;
     DtypeSng | DtypeTargetDouble) target=sg ;;
     DtypeStr) target=st ;;
+    esac
+    # CByteArray reads the byte at an address; a code address is of the target's own type,
+    # which CLng takes on every target.
+    case $name in
+    CByteArray) target=by ;;
+    CCodeAddr) echo "    lg = CLng($name($args))"; return ;;
     esac
     if [ -n "$target" ]; then
         echo "    $target = $name($args)"
@@ -186,15 +215,21 @@ sweep() {
             refused=$((refused + 1))
         fi
     done < <(if [ "$kind" = registers ]; then table_rows "SysVarTable["; else table_rows "LibRoutineTable["; fi)
-    { declarations; echo "Sub Main()"; cat "$dir/body.txt"
+    # The 8-bit PWM and the software UART share a timer: the PWM calls build apart.
+    grep 'PWM8(' "$dir/body.txt" >"$dir/pwm8.txt"
+    { declarations; echo "Sub Main()"; grep -v 'PWM8(' "$dir/body.txt"
       echo '    Debug.Print "sweep done"'; echo "End Sub"; } >"$dir/sweep.bas"
-    local result="built"
-    if ! (cd "$dir" && "$vandrel" "$@" --error-limit=1000 sweep.bas >build.out 2>&1); then
-        echo "FAULT $kind $target: the program of every taken name does not build:"
-        grep -E "Error|error|undefined" "$dir/build.out" "$dir"/vdTempDir/*/build.log 2>/dev/null | head -20
+    { declarations; echo "Sub Main()"; cat "$dir/pwm8.txt"; echo "End Sub"; } >"$dir/pwm8.bas"
+    local result="built" program
+    for program in sweep pwm8; do
+        [ $program = pwm8 ] && [ ! -s "$dir/pwm8.txt" ] && continue
+        (cd "$dir" && "$vandrel" "$@" --error-limit=1000 $program.bas >$program.out 2>&1) && continue
+        echo "FAULT $kind $target: the program $program.bas of the taken names does not build:"
+        grep -E "Error|error|undefined" "$dir/$program.out" "$dir"/vdTempDir/*/build.log 2>/dev/null | head -20
         faults=$((faults + 1))
         result="FAILED"
-    elif [ "$kind" = registers ]; then
+    done
+    if [ "$result" = built ] && [ "$kind" = registers ]; then
         result=$(run_program "$target" "$dir")
         case $result in FAILED*) faults=$((faults + 1)) ;; esac
     fi

@@ -472,7 +472,8 @@ int ArgSource::ParseDisassemble(const char* path) {
         Error(messages, "Error: cannot open file \"%s\" for reading\n", path);
         throw RunExit{1};
     default:
-        Error(messages, "Error: file \"%s\" does not appear to be properly formatted (%s)\n",
+        // The reader's fault on a line of its own, below the message.
+        Error(messages, "Error: file \"%s\" does not appear to be properly formatted\n  %s\n",
               path, fault.c_str());
         throw RunExit{1};
     }

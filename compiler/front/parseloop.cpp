@@ -36,11 +36,11 @@ const std::vector<const char*> ElementKeywords = {
     "Function",  "ISR",    "Module",    "Option",  "Namespace", "Public",
     "Private",   "Static", "Structure", "Sub",     "Type",      "Union"};
 
-// " (is "Fro" a misspelt For?)" for a name spelt near one of the keywords; else empty.
+// "is "Fro" a misspelt For?" for a name spelt near one of the keywords; else empty.
 std::string MisspeltKeywordHint(std::string_view name, const std::vector<const char*>& keywords) {
     const std::vector<const char*> nearest = NearestNames(name, keywords, 1);
     if (nearest.empty()) return {};
-    return " (is \"" + std::string(name) + "\" a misspelt " + nearest.front() + "?)";
+    return "is \"" + std::string(name) + "\" a misspelt " + nearest.front() + "?";
 }
 
 }  // namespace
@@ -117,6 +117,13 @@ void Parser::VGrammarError(const char* format, va_list args) {
     VError(MsgError, format, args);
 }
 
+void Parser::GrammarErrorWithHint(const char* text, const std::string& hint) {
+    const uint32_t line = CurrentLine();
+    const bool said = line == 0 || line != grammarErrorLine;
+    GrammarError("%s", text);
+    if (said && !hint.empty()) Error(MsgNotice, "%s", hint.c_str());
+}
+
 void Parser::ExpectedEndOfLine(int32_t onOffDefault) {
     GrammarError("expected end-of-line following %s", OnOffDefaultWord(onOffDefault));
 }
@@ -191,14 +198,13 @@ std::string_view Parser::LineFirstName() const {
 }
 
 void Parser::ReportCallLineError(const char* name) {
-    GrammarError("expected end-of-line following parameter list%s",
-                 MisspeltKeywordHint(name ? name : "", StatementKeywords).c_str());
+    GrammarErrorWithHint("expected end-of-line following parameter list",
+                         MisspeltKeywordHint(name ? name : "", StatementKeywords));
 }
 
 void Parser::ReportUnknownDevice() {
-    const std::string nearest = lastToken == TokIdent ? NearestDeviceNamesText(TokenText()) : "";
-    GrammarError("unrecognized target device name%s%s", nearest.empty() ? "" : "; ",
-                 nearest.c_str());
+    GrammarErrorWithHint("unrecognized target device name",
+                         lastToken == TokIdent ? NearestDeviceNamesText(TokenText()) : "");
 }
 
 void Parser::ReportMisplacedElement() {
@@ -212,9 +218,9 @@ void Parser::ReportMisplacedElement() {
             "the Module directive must precede all program element definitions "
             "(e.g. Sub, Const, Dim, etc.)");
     else if (GetOptions() & OptObjects)
-        GrammarError("expected Class, Sub, Function, Declare, Dim, Const, Structure or Enum%s",
-                     hint.c_str());
+        GrammarErrorWithHint("expected Class, Sub, Function, Declare, Dim, Const, Structure or Enum",
+                             hint);
     else
-        GrammarError("expected Sub, Function, Declare, Dim, Const, Structure or Enum%s",
-                     hint.c_str());
+        GrammarErrorWithHint("expected Sub, Function, Declare, Dim, Const, Structure or Enum",
+                             hint);
 }

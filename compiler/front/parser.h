@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "compiler/front/parserbase.h"
@@ -217,6 +218,9 @@ private:
     // An error production's message at the current line.
     void GrammarError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void VGrammarError(const char* format, va_list args);
+    // GrammarError with the text as the Part words it; a hint (when there is one and the
+    // error is said) follows as a notice of its own.
+    void GrammarErrorWithHint(const char* text, const std::string& hint);
     // "expected end-of-line following On", Off or Default, by the value of the word.
     void ExpectedEndOfLine(int32_t onOffDefault);
     // The last token read ended its line (or the input).

@@ -2,6 +2,9 @@
 // (availability by language mode and target, the index of a port register).
 #include "compiler/routines/builtinvar.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "compiler/core/code.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
@@ -37,6 +40,17 @@ Device* DeviceOf(const Block* block) {
 }
 
 bool WritesNative(const Block* block) { return block && IsCCodeType(block->CodeGenKind()); }
+
+// The device has the timer of a timer row. "TimerC0Busy" to "TimerF1Busy" name an ATxmega's
+// timers by their port: another chip's timers of the same numbers are no such timers.
+bool HasRowTimer(const Device* device, const BuiltInRow* row) {
+    const char* name = row->name;
+    const bool byPort = std::strncmp(name, "Timer", 5) == 0 && name[5] >= 'C' &&
+                        name[5] <= 'F' && std::isdigit(static_cast<unsigned char>(name[6]));
+    if (byPort && !(device->processor && device->processor->family == FamilyATxmega))
+        return false;
+    return device->IsValidTimer(uint32_t(row->extra) & 15, 15);
+}
 
 }  // namespace
 
@@ -77,8 +91,7 @@ int32_t CheckBuiltInAvailability(Block* block, uint32_t line, Symbol* variable,
     if ((row->flags & BuiltInAvrOnly) && device &&
         !(device->processor && device->processor->IsAVR()))
         fail("\"%s\" is only available for AVR-based targets");
-    if ((row->flags & BuiltInTimer) && device &&
-        !device->IsValidTimer(uint32_t(row->extra) & 15, 15))
+    if ((row->flags & BuiltInTimer) && device && !HasRowTimer(device, row))
         fail("built-in \"%s\" is not available for the %s", device->name);
     if ((row->flags & BuiltInSpecialValue) && row->value == SelBootVersion && device &&
         !device->UsesStdBootloader())

@@ -188,8 +188,10 @@ int32_t LibFunc::CheckBeforeArgs(Block* where, uint32_t atLine, ExprList* args, 
     case LibBitCopy:
     case LibGetElapsedMicroTime:
     case LibGetMicroTime:
-    case LibSearchQueue:
-    case LibSetBoot: return device && !device->HasFullVmRoutines() ? deviceError() : 0;
+    case LibSearchQueue: return device && !device->HasFullVmRoutines() ? deviceError() : 0;
+    case LibSetBoot:
+        // The boot setting is the VM's own: a native program has none.
+        return device && (!vmCode || !device->HasFullVmRoutines()) ? deviceError() : 0;
     case LibCBit:
     case LibCByte:
     case LibCInt:

@@ -17,6 +17,7 @@
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/label.h"
+#include "compiler/routines/nesting.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/target/codegen.h"
@@ -744,15 +745,8 @@ namespace {
 // of calls checks its bodies one inside the other. The machine stack holds so many of
 // them at once; a callee met deeper has its signature checked at once and its body after
 // the outermost body, from this list.
-constexpr int MaxNestedBodyChecks = 100;
 int nestedBodyChecks = 0;
 std::vector<Procedure*> waitingBodies;
-
-// Counts a body check that is under way, also when the error limit ends it.
-struct NestedBodyCheck {
-    NestedBodyCheck() { ++nestedBodyChecks; }
-    ~NestedBodyCheck() { --nestedBodyChecks; }
-};
 
 }  // namespace
 
@@ -761,20 +755,20 @@ int32_t Procedure::Check() {
     int32_t errors = Resolve();
     Symbol::Check();
     errors += CheckIdentifier() + CheckParameters();
-    if (nestedBodyChecks >= MaxNestedBodyChecks) {
+    if (nestedBodyChecks >= MaxNestedWalks) {
         waitingBodies.push_back(this);
         return errors;
     }
     if (nestedBodyChecks == 0) waitingBodies.clear();
     {
-        NestedBodyCheck nested;
+        NestedWalk nested(nestedBodyChecks);
         errors += CheckBody();
     }
     if (nestedBodyChecks > 0) return errors;
     while (!waitingBodies.empty()) {
         Procedure* waiting = waitingBodies.back();
         waitingBodies.pop_back();
-        NestedBodyCheck nested;
+        NestedWalk nested(nestedBodyChecks);
         errors += waiting->CheckBody();
     }
     return errors;
@@ -932,14 +926,8 @@ namespace {
 // other. The machine stack holds so many of them at once; a callee met deeper answers as
 // a recursive one does (it may return, it has effects) and runs its pass after the
 // outermost one, from this list.
-constexpr int MaxNestedFlows = 100;
 int nestedFlows = 0;
 std::vector<std::pair<Procedure*, int16_t>> waitingFlows;
-
-struct NestedFlow {
-    NestedFlow() { ++nestedFlows; }
-    ~NestedFlow() { --nestedFlows; }
-};
 
 }  // namespace
 
@@ -947,14 +935,14 @@ uint8_t Procedure::FlowPass(int16_t n) {
     if (nestedFlows == 0) waitingFlows.clear();
     uint8_t result;
     {
-        NestedFlow nested;
+        NestedWalk nested(nestedFlows);
         result = NestedFlowPass(n);
     }
     if (nestedFlows > 0) return result;
     while (!waitingFlows.empty()) {
         auto [waiting, pass] = waitingFlows.back();
         waitingFlows.pop_back();
-        NestedFlow nested;
+        NestedWalk nested(nestedFlows);
         waiting->NestedFlowPass(pass);
     }
     return result;
@@ -975,7 +963,7 @@ uint8_t Procedure::NestedFlowPass(int16_t n) {
         inlineRecursion = true;
         return 1;
     }
-    if (body && nestedFlows > MaxNestedFlows) {
+    if (body && nestedFlows > MaxNestedWalks) {
         waitingFlows.emplace_back(this, n);
         return 1;
     }

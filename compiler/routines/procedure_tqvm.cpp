@@ -3,6 +3,7 @@
 // temporaries and the stack-use figures of procedures and tasks.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "common/util/dtype.h"
 #include "compiler/core/block.h"
@@ -15,11 +16,10 @@
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/output/vmstack.h"
+#include "compiler/routines/nesting.h"
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
-
-#include <vector>
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/statement.h"
@@ -313,13 +313,7 @@ namespace {
 // A walk asks for the figure of each callee it meets, so a chain of calls walks its
 // bodies one inside the other. The machine stack holds so many of them at once; a walk
 // asked for deeper first works out the figures of the chain ahead from its far end.
-constexpr int MaxNestedStackWalks = 100;
 int nestedStackWalks = 0;
-
-struct NestedStackWalk {
-    NestedStackWalk() { ++nestedStackWalks; }
-    ~NestedStackWalk() { --nestedStackWalks; }
-};
 
 }  // namespace
 
@@ -331,8 +325,8 @@ int32_t Procedure::StackUse(bool withFrame) {
         if (compiler && compiler->StackProbing()) {
             compiler->SpoilStackProbe();  // not final yet: the probing walk is void
         } else {
-            if (nestedStackWalks >= MaxNestedStackWalks) SettleCalleesFirst();
-            NestedStackWalk nested;
+            if (nestedStackWalks >= MaxNestedWalks) SettleCalleesFirst();
+            NestedWalk nested(nestedStackWalks);
             WalkStackUse(nullptr);
         }
     }

@@ -16,6 +16,15 @@ namespace {
 // Chip indexes with a special role in the TQ tables.
 constexpr int32_t ChipMega32 = 35;
 constexpr int32_t ChipMega1281 = 42;
+
+// After a missing-parameter error: which parameter it is and both ways to set it.
+void NoteParameterToSet(Compiler* compiler, const char* name, const char* what,
+                        uint32_t example) {
+    compiler->Error(MsgNotice,
+                    "set %s, %s in Hz (--device-parameter=%s,%u or Option DeviceParameter %s %u)",
+                    name, what, name, example, name, example);
+}
+
 }  // namespace
 
 Device* Device::Create(uint32_t id) {
@@ -326,17 +335,13 @@ int32_t Device::CheckClockSettings(Compiler* compiler) {
                    ? double(rtcTimerFrequency) / (rtcCompare + 1) / rtcScale
                    : -1;
     if (!clockFrequency) {
-        compiler->Error(MsgError,
-                        "the main clock frequency parameter has not been specified: set "
-                        "clockFreq, the chip's clock in Hz (--device-parameter=clockFreq,16000000 "
-                        "or Option DeviceParameter clockFreq 16000000)");
+        compiler->Error(MsgError, "the main clock frequency parameter has not been specified");
+        NoteParameterToSet(compiler, "clockFreq", "the chip's clock", 16000000);
         return 1;
     }
     if (rtcEnabled && !rtcFrequency) {
-        compiler->Error(MsgError,
-                        "the RTC frequency has been not specified: set rtcFreq, the clock's tick "
-                        "rate in Hz (--device-parameter=rtcFreq,1000 or Option DeviceParameter "
-                        "rtcFreq 1000)");
+        compiler->Error(MsgError, "the RTC frequency has been not specified");
+        NoteParameterToSet(compiler, "rtcFreq", "the clock's tick rate", 1000);
         return 1;
     }
     if (x >= 0) {

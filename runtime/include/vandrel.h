@@ -24,6 +24,7 @@
 // The C library's arithmetic that the library's C text calls (abs, labs, sin, pow ...).
 #include <stdlib.h>
 #include <math.h>
+#include <setjmp.h>
 #include <avr/io.h>
 #include <avr/interrupt.h>
 #include <avr/pgmspace.h>

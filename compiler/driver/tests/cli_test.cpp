@@ -770,7 +770,7 @@ const CliCase Cases[] = {
      {{"bad.tqb", "hello\n"}},
      1,
      "",
-     "Error: file \"bad.tqb\" does not appear to be properly formatted (line 1: not a record)\n"},
+     "Error: file \"bad.tqb\" does not appear to be properly formatted\n  line 1: not a record\n"},
     {"-u with a missing file",
      {"-unone.tqb"},
      {},
@@ -784,23 +784,23 @@ const CliCase Cases[] = {
      {{"bad.tqb", ":0100000006f9\n:040008560100140089\n:0100010006f9\n:00000001ff\n"}},
      1,
      "",
-     "Error: file \"bad.tqb\" does not appear to be properly formatted (line 3: not a record)\n"},
+     "Error: file \"bad.tqb\" does not appear to be properly formatted\n  line 3: not a record\n"},
     {"-u with overlapping records",
      {"-ubad.tqb"},
      {},
      {{"bad.tqb", ":0100000006f9\n:0100000006f9\n:040008560100140089\n:00000001ff\n"}},
      1,
      "",
-     "Error: file \"bad.tqb\" does not appear to be properly formatted (line 2: code record "
-     "out of order)\n"},
+     "Error: file \"bad.tqb\" does not appear to be properly formatted\n  line 2: code record "
+     "out of order\n"},
     {"-u with an AVR chip's image",
      {"-ublink.hex"},
      {},
      {{"blink.hex", ":0100000006f9\n:00000001ff\n"}},
      1,
      "",
-     "Error: file \"blink.hex\" does not appear to be properly formatted (an Intel HEX file "
-     "without the records of a TQVM image, such as an AVR chip's \".hex\")\n"},
+     "Error: file \"blink.hex\" does not appear to be properly formatted\n  an Intel HEX file "
+     "without the records of a TQVM image, such as an AVR chip's \".hex\"\n"},
     // A PBasic command's byte argument is pushed as a byte, with no word and conversion.
     {"PBasic byte arguments are pushed as bytes",
      {"--language=pbasic", "--list", "pb.bas"},

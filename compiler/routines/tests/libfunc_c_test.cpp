@@ -253,3 +253,41 @@ TEST_F(LibCTest, ChipFactsAndConsoleItems) {
 }
 
 }  // namespace
+
+// Every routine a native build takes has C text: a row of its own C function or a case of
+// the generator (the default path of a row without a C name is a fault of the tables). The
+// rows without either are the VM's own, which the native check refuses, and the assignment
+// form of Mid, which the assignment writes.
+TEST_F(LibCTest, EveryRoutineANativeBuildTakesHasCText) {
+    UseDevice(CodeTypeC, "ATmega328P");
+    std::string withoutC;
+    for (const LibRoutineRow* row = LibRoutineTable; row->name[0]; ++row) {
+        if (row->cName || (row->flags & (LibUnsupported | LibEsp8266Only))) continue;
+        LibFunc* routine = Routine(row->name);
+        ASSERT_NE(routine, nullptr) << row->name;
+        Code code(CodeTypeC);
+        cgen.SetMode(CodeTypeC);
+        try {
+            routine->EmitCCall(&cgen, DtypeAny, nullptr, nullptr, &code, false);
+        } catch (InternalError* error) {
+            withoutC += std::string(row->name) + "\n";
+            delete error;
+        }
+    }
+    EXPECT_EQ(withoutC, "*Mid\nSetBoot\nStackCheck\nSystem.HeadRoom\n");
+    Var("b", DtypeByte, 0x100);
+    const struct {
+        ExprTerm* call;
+        int32_t mode;  // 3: a statement
+    } refused[] = {{Call("SetBoot", {Int(1), Int(2)}), 3},
+                   {Call("StackCheck", {Name("b")}), 3},
+                   {Call("System.HeadRoom", {}), 0}};
+    for (const auto& c : refused) {
+        const int32_t before = compiler.Diagnostics().Count();
+        EXPECT_EQ(Check(c.call, c.mode), 1) << Dump(c.call);
+        ASSERT_EQ(compiler.Diagnostics().Count(), before + 1) << Dump(c.call);
+        EXPECT_NE(std::string(compiler.Diagnostics().TextOf(before)).find("is not available for"),
+                  std::string::npos)
+            << compiler.Diagnostics().TextOf(before);
+    }
+}

@@ -68,12 +68,6 @@ Sub Main()
     Register.Timer1Busy = bo
     bo = Register.Timer2Busy
     Register.Timer2Busy = bo
-    bo = Register.TimerC0Busy
-    Register.TimerC0Busy = bo
-    bo = Register.TimerC1Busy
-    Register.TimerC1Busy = bo
-    bo = Register.TimerD0Busy
-    Register.TimerD0Busy = bo
     bo = Register.TimerIOBusy
     Register.TimerIOBusy = bo
     bo = Register.TimerRTCBusy

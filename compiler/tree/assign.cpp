@@ -429,7 +429,8 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
 
 // s = s & ...: the rest joins the variable's characters in place, with no new string. The
 // target is a String variable in RAM named alone (no index, no member, no alias), the
-// join's left operand is that variable, and the rest calls nothing that may change it.
+// join's left operand is that variable read as it stands (not a known value that stands
+// in for a store left out), and the rest calls nothing that may change it.
 bool StmtAssign::GenerateCAppend(CodeGen* gen, Code* out) {
     if (TargetType() != DtypeStr || target->Kind() != ExprKindTerm) return false;
     auto* term = static_cast<ExprTerm*>(target);
@@ -441,7 +442,8 @@ bool StmtAssign::GenerateCAppend(CodeGen* gen, Code* out) {
     ExprSum joined(nullptr, value->GetBlock(), DtypeStr);
     joined.AddOperand(value, true);
     ExprList* operands = joined.Operands();
-    if (!operands || !operands->Next() || !target->SameAs(operands->GetExpression()))
+    if (!operands || !operands->Next() || !target->SameAs(operands->GetExpression()) ||
+        static_cast<ExprTerm*>(operands->GetExpression())->ValueTaken())
         return false;
     ExprSum rest(nullptr, value->GetBlock(), DtypeStr);
     rest.CopyAttributes(value);

@@ -246,6 +246,8 @@ public:
     bool IsConverse() const { return converse != 0; }
     // The If's clause walk decides the outcome from the earlier clauses.
     void SetOutcome(int32_t value, bool isConverse);
+    // An earlier clause is always taken, so that this one is never chosen.
+    bool FollowsAlwaysTaken() const;
 
 private:
     void GenerateVm(CodeGen* gen, Code* out);

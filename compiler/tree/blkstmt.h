@@ -359,6 +359,7 @@ public:
     void OnReachable() override;
     void OnUnreachable() override;
     void GenerateCode(CodeGen* gen, Code* out) override;
+    bool IsExecutable() const override;
     void EmitSymbolClears(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
     void BeforeAllocate(CodeGen* gen) override;

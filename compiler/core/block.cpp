@@ -121,8 +121,14 @@ void Block::AllocateStorage(StorageAllocator* allocator, CodeGen* gen) {
             frameOffset = SizeSum(frameOffset, host->TotalSize());
         }
     }
-    for (Statement* s = first; s; s = s->Next())
-        if (s->IsReachable()) s->AllocateStorage(allocator, gen);
+    // A GOSUB from inside one block runs another's code while the first is active: in
+    // its procedure no block's frame variables lie over another's.
+    const bool apart = procedure && procedure->ContainsGosub();
+    for (Statement* s = first; s; s = s->Next()) {
+        if (!s->IsReachable()) continue;
+        s->AllocateStorage(allocator, gen);
+        if (apart) frameOffset = std::max(frameOffset, s->LocalStorageSize());
+    }
 }
 
 static bool IsPackedType(const Variable* v) {

@@ -246,6 +246,7 @@ int32_t Alias::CheckHostTerm() {
     if (IsRecursive()) return 0;
     if ((errors = CheckTargetIndexes())) return errors;
     errors += aliasHost->Check();
+    if (ScopeClass() == VisPublic) ExportHostChain();
     if (aliasHost->DataType() == DtypeUndefined) return errors;
     uint32_t bits = static_cast<uint32_t>(aliasHost->ConstIndexOffset(hostTerm->Arguments()));
     if (!aliasHost->IsSubByteType()) bits *= 8;
@@ -262,6 +263,17 @@ int32_t Alias::CheckHostTerm() {
     if (dataType != DtypeBit) TakeOwnBytes();
     if (auto* based = dynamic_cast<ReferenceVar*>(aliasHost)) CopyBase(based, unbounded);
     return errors;
+}
+
+// A Public alias is defined in the header over its host: every module's own variable or
+// alias on the way to the storage is declared there too, and so, in every use, is named
+// with its module's name.
+void Alias::ExportHostChain() {
+    for (Variable* host = aliasHost; host && host->ScopeClass() == VisModule;) {
+        host->SetExportedPrivate(true);
+        auto* next = host->Kind() == SymAlias ? static_cast<Alias*>(host) : nullptr;
+        host = next && !next->recursive ? next->aliasHost : nullptr;
+    }
 }
 
 // Only constant indexes give the alias a fixed place in its host.
@@ -488,12 +500,14 @@ void Alias::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t ty
 // A Bit or Nibble alias is reached through its host and needs no definition; any other
 // alias is a pointer macro at the host's address plus its offset.
 bool Alias::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t mode) {
-    if (IsSubByteType() || !aliasHost || !gen || !out) return false;
-    // A Public alias is declared in the header, a module's own one in its file, a local
-    // one in its procedure's body.
+    if (!aliasHost || !gen || !out) return false;
+    // A Public alias, and a module's own one that a Public alias lies over, is declared
+    // in the header after its host, any other module's own one in its file, a local one
+    // in its procedure's body.
     const bool inHeader = (mode & DefExtern) != 0;
-    if (ScopeClass() == VisPublic ? !inHeader : inHeader) return false;
+    if (ScopeClass() == VisPublic || ExportedPrivate() ? !inHeader : inHeader) return false;
     if (inHeader) aliasHost->WriteExternDeclOnce(level, gen, out);
+    if (IsSubByteType()) return false;
     Code address(CodeTypeC);
     const uint32_t c = aliasByteOffset;
     const uint32_t size = aliasHost->ElementSize();

@@ -86,6 +86,9 @@ public:
 private:
     int32_t CheckHostTerm();
     int32_t CheckTargetIndexes();
+    // Marks the module's own variables and aliases under a Public alias as named in the
+    // header.
+    void ExportHostChain();
     void MakeDummyHost();
     // Writing a full-byte alias in C turns off the build script setting that relies on
     // variables never being overlaid.

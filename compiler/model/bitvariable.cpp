@@ -422,10 +422,14 @@ bool BitVariable::EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32
     if (!ownStorage || !out) return false;
     gen->EmitIndent(level, out);
     const bool isLocal = ScopeClass() == VisLocal;
-    if (ScopeClass() == VisModule || (isLocal && storageClass == StorageStatic))
+    // A module's own host of a Public alias is declared in the header and defined once.
+    if (ExportedPrivate()) {
+        if (mode & DefExtern) out->Append("extern ");
+    } else if (ScopeClass() == VisModule || (isLocal && storageClass == StorageStatic)) {
         out->Append("static ");
-    else if (mode & (DefExtern | DefExternMember))
+    } else if (mode & (DefExtern | DefExternMember)) {
         out->Append("extern ");
+    }
     out->Append("uint8_t ");
     EmitCName(gen, out, 0);
     if (dimensionCount) {

@@ -378,6 +378,9 @@ public:
     void NoteDefinition(Statement* definition) { definitions.push_back(definition); }
     bool ContainsGoto() const { return containsGoto; }
     void SetContainsGoto(bool value) { containsGoto = value; }
+    // A jump that comes back (GOSUB) runs the code of one block while another is active.
+    bool ContainsGosub() const { return containsGosub; }
+    void SetContainsGosub(bool value) { containsGosub = value; }
     bool ExitJumpUsed() const { return exitJumpUsed; }
     void SetExitJumpUsed(bool value) { exitJumpUsed = value; }
     int32_t StrTempsNeeded() const { return strTempsNeeded; }
@@ -543,6 +546,7 @@ protected:
     bool hasEffect : 1 = true;
     bool noCallOverhead : 1 = false;
     bool containsGoto : 1 = false;
+    bool containsGosub : 1 = false;
     bool hasResult : 1 = false;
     bool placed : 1 = false;
     bool bodyWarned : 1 = false;

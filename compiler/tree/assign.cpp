@@ -429,9 +429,9 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
 
 // s = s & ...: the rest joins the variable's characters in place, with no new string. The
 // target is a String variable in RAM named alone (no index, no member, no alias), the
-// join's left operand is that variable (its value not known), and no call in the rest can
-// change it (the rest is computed whole before the join, so the characters it joins to are
-// those s had).
+// join's left operand is that variable read as it stands (not a known value that stands
+// in for a store left out), and no call in the rest can change it (the rest is computed
+// whole before the join, so the characters it joins to are those s had).
 bool StmtAssign::GenerateCAppend(CodeGen* gen, Code* out) {
     if (TargetType() != DtypeStr || target->Kind() != ExprKindTerm) return false;
     auto* term = static_cast<ExprTerm*>(target);
@@ -443,10 +443,8 @@ bool StmtAssign::GenerateCAppend(CodeGen* gen, Code* out) {
     ExprSum joined(nullptr, value->GetBlock(), DtypeStr);
     joined.AddOperand(value, true);
     ExprList* operands = joined.Operands();
-    // A left operand whose value is known is written as that value: the store that gave
-    // it may be gone, so the characters in the variable are not it.
     if (!operands || !operands->Next() || !target->SameAs(operands->GetExpression()) ||
-        operands->GetExpression()->GetConstValue(DtypeAny))
+        static_cast<ExprTerm*>(operands->GetExpression())->ValueTaken())
         return false;
     ExprSum rest(nullptr, value->GetBlock(), DtypeStr);
     rest.CopyAttributes(value);

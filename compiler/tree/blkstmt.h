@@ -245,6 +245,8 @@ public:
     bool IsConverse() const { return converse != 0; }
     // The If's clause walk decides the outcome from the earlier clauses.
     void SetOutcome(int32_t value, bool isConverse);
+    // An earlier clause is always taken, so that this one is never chosen.
+    bool FollowsAlwaysTaken() const;
 
 private:
     void GenerateVm(CodeGen* gen, Code* out);
@@ -356,6 +358,7 @@ public:
     void OnReachable() override;
     void OnUnreachable() override;
     void GenerateCode(CodeGen* gen, Code* out) override;
+    bool IsExecutable() const override;
     void EmitSymbolClears(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
     void BeforeAllocate(CodeGen* gen) override;

@@ -225,6 +225,8 @@ void StmtCall::MarkUsage() {
     target->MarkUsed();
     target->Finish();
     uint32_t temps = callTerm ? static_cast<uint32_t>(callTerm->MarkUsage(0)) : 0;
+    // Arguments of a call by name or of a method are no part of the call's term.
+    if (args && ownsArgs) temps += static_cast<uint32_t>(args->MarkUsage(0));
     if (args) {
         temps += static_cast<uint32_t>(target->StrTempsOfCall(args));
         target->AllocArgTemps(this, args);

@@ -342,6 +342,10 @@ bool StmtFor::SetFlow(int32_t state) {
     return result;
 }
 
+// A loop that never runs still stores its start into the control: a clause that holds
+// only such a loop has code.
+bool StmtFor::IsExecutable() const { return Statement::IsExecutable(); }
+
 void StmtFor::WarnFollowing() {
     if ((warningWord & WarnUselessCode) && neverExecuted == 1)
         Error(MsgWarning, "%u|For loop will never be executed", WarningNumber(WarnUselessCode));

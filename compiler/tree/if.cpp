@@ -255,6 +255,12 @@ bool StmtConditional::ConverseCondition(const StmtConditional* other) const {
            condition->SameAs(other->condition);
 }
 
+bool StmtConditional::FollowsAlwaysTaken() const {
+    for (Statement* s = Prev(); s; s = s->Prev())
+        if (IsClause(s) && static_cast<StmtConditional*>(s)->IsAlwaysTaken()) return true;
+    return false;
+}
+
 Statement* StmtConditional::EndOfIf() const { return block ? block->EndStatement() : nullptr; }
 
 bool StmtConditional::NeedsJumpToEnd() const {

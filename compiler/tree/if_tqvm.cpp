@@ -44,9 +44,9 @@ void StmtConditional::GenerateVm(CodeGen* gen, Code* out) {
         return;
     }
     const bool pruning = (OptimizeFlags() & OptUselessCode) != 0;
-    const int32_t result = pruning ? Outcome() : 2;
+    const int32_t result = !pruning ? 2 : FollowsAlwaysTaken() ? 1 : Outcome();
     if (result == 0) {
-        Block::GenerateCode(gen, out);
+        EmitClauseBody(gen, out, false);
         return;
     }
     if (result == 1 && HasLabelRefs(false)) {

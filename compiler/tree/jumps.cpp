@@ -42,7 +42,10 @@ void StmtGoto::Dump(FILE* file, int32_t indent) {
 
 // The procedure now holds a Goto, which stops useless-assignment removal.
 int32_t StmtGoto::Check() {
-    if (Procedure* procedure = GetProcedure()) procedure->SetContainsGoto(true);
+    if (Procedure* procedure = GetProcedure()) {
+        procedure->SetContainsGoto(true);
+        if (PushesReturn()) procedure->SetContainsGosub(true);
+    }
     Statement::Check();
     if (!ResolveLabel())
         return Error(MsgError, "reference to undefined label \"%s\"", LabelText(false));

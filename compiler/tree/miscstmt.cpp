@@ -285,7 +285,10 @@ void StmtBranch::Dump(FILE* file, int32_t indent) {
 
 // Each destination must name a label; at most 255 are used.
 int32_t StmtBranch::Check() {
-    if (Procedure* procedure = GetProcedure()) procedure->SetContainsGoto(true);
+    if (Procedure* procedure = GetProcedure()) {
+        procedure->SetContainsGoto(true);
+        if (gosub) procedure->SetContainsGosub(true);
+    }
     Statement::Check();
     int32_t errors = 0;
     if (index) {

@@ -208,6 +208,8 @@ public:
     void SetVersionRecord(VarVersion* version) { versionRecord = version; }
     // The constant value the term's version holds here, or null.
     ExprTerm* KnownValue() const;
+    // The read stands for its known value: the store it would read may be gone.
+    bool ValueTaken() const { return valueTaken != 0; }
     // The symbol of this term itself (of this link of a qualified chain).
     Symbol* LinkSymbol() const { return symbol; }
 

@@ -1,8 +1,10 @@
-// avrsim: runs an AVR image in the simulator for tests. The console (USART 0) goes to
-// standard output byte for byte; the run ends when the program stops the processor
-// (interrupts off and asleep), which is how a native program ends. Every other serial port
-// is wired back to itself: what it sends, it receives. The supply and reference voltages
-// are 5 V; analog input n reads 300 * (n + 1) mV, so that each channel tells itself apart.
+// avrsim: runs an AVR image in the simulator for tests. The console (USART 0, or USART 1 on
+// a chip without USART 0, or with -p a pin that the program drives as a serial line at the
+// -b speed, 19200 unless given) goes to standard output byte for byte; the run ends when
+// the program stops the processor (interrupts off and asleep), which is how a native
+// program ends. Every other serial port is wired back to itself: what it sends, it
+// receives. The supply and reference voltages are 5 V; analog input n reads
+// 300 * (n + 1) mV, so that each channel tells itself apart.
 // Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
 // start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
 // ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high.
@@ -18,7 +20,12 @@
 // voltage.
 //
 //   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
-//          [-i TEXT] [-t ADDRESS] IMAGE.hex
+//          [-i TEXT] [-t ADDRESS] [-p PORT-BIT [-b BAUD]] IMAGE.hex
+//   avrsim -l MCU
+//
+// -l: whether the simulator has the chip (status 0, else 1), without running anything.
+// -p: the console is the pin (such as B1: port B, bit 1), idle high, 8 data bits, 1 stop
+// bit.
 //
 // -i: the console port receives TEXT, its first byte 1 ms after the start (once the
 // program has opened the port).
@@ -42,6 +49,7 @@
 #include <simavr/sim_irq.h>
 #include <simavr/sim_time.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +90,10 @@ struct Options {
     const char* input = nullptr;
     long timer = -1;
     const char* image = nullptr;
+    char pinPort = 0;
+    int pinBit = -1;
+    uint32_t baud = 19200;
+    bool listOnly = false;
 };
 
 // NAME=ADDRESS,SIZE: a region of SIZE bytes from ADDRESS.
@@ -103,8 +115,20 @@ bool ParseRegion(const char* text, std::vector<Region>& regions) {
 
 bool ParseOptions(int argc, char** argv, Options& o) {
     int c;
-    while ((c = getopt(argc, argv, "m:f:e:c:sr:i:t:")) != -1) {
+    while ((c = getopt(argc, argv, "m:f:e:c:sr:i:t:p:b:l:")) != -1) {
         switch (c) {
+        case 'l':
+            o.mcu = optarg;
+            o.listOnly = true;
+            break;
+        case 'p':
+            if (!std::isalpha(static_cast<unsigned char>(optarg[0])) || optarg[1] < '0' ||
+                optarg[1] > '7' || optarg[2])
+                return false;
+            o.pinPort = static_cast<char>(std::toupper(static_cast<unsigned char>(optarg[0])));
+            o.pinBit = optarg[1] - '0';
+            break;
+        case 'b': o.baud = static_cast<uint32_t>(std::strtoul(optarg, nullptr, 0)); break;
         case 'm': o.mcu = optarg; break;
         case 'f': o.frequency = static_cast<uint32_t>(std::strtoul(optarg, nullptr, 0)); break;
         case 'e': o.eeprom = optarg; break;
@@ -118,7 +142,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         default: return false;
         }
     }
-    if (optind + 1 != argc || !o.mcu || !o.frequency) return false;
+    if (o.listOnly) return optind == argc;
+    if (optind + 1 != argc || !o.mcu || !o.frequency || !o.baud) return false;
     o.image = argv[optind];
     return true;
 }
@@ -176,20 +201,72 @@ void ConsoleByte(struct avr_irq_t*, uint32_t value, void*) {
     std::fputc(static_cast<int>(value & 0xFF), stdout);
 }
 
+// The console's USART: '0', or '1' on a chip that has only USART 1 (the USB parts).
+char ConsolePort(avr_t* avr) {
+    return avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT) ? '0' : '1';
+}
+
 // The simulator's own console printing and its sleep while the program polls are off:
 // the test wants the bytes as sent.
 void TakeConsole(avr_t* avr) {
+    const char port = ConsolePort(avr);
     uint32_t flags = 0;
-    avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS('0'), &flags);
+    avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS(port), &flags);
     flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
-    avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
-    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT);
+    avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS(port), &flags);
+    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_OUTPUT);
     if (out) avr_irq_register_notify(out, ConsoleByte, nullptr);
+}
+
+// A console on a pin: each frame's bits are read in their middles, from the falling edge
+// of its start bit on.
+struct PinConsole {
+    avr_t* avr = nullptr;
+    avr_irq_t* pin = nullptr;
+    avr_cycle_count_t bitCycles = 0;
+    bool receiving = false;
+    int bit = 0;
+    uint8_t byte = 0;
+};
+
+avr_cycle_count_t PinConsoleSample(avr_t*, avr_cycle_count_t when, void* param) {
+    auto& c = *static_cast<PinConsole*>(param);
+    const bool high = c.pin->value != 0;
+    if (c.bit < 8) {
+        c.byte = static_cast<uint8_t>((c.byte >> 1) | (high ? 0x80 : 0));
+        c.bit++;
+        return when + c.bitCycles;
+    }
+    // The stop bit: a frame without one is no byte.
+    if (high) std::fputc(c.byte, stdout);
+    c.receiving = false;
+    return 0;
+}
+
+void PinConsoleEdge(struct avr_irq_t*, uint32_t value, void* param) {
+    auto& c = *static_cast<PinConsole*>(param);
+    if (value || c.receiving) return;
+    c.receiving = true;
+    c.bit = 0;
+    c.byte = 0;
+    avr_cycle_timer_register(c.avr, c.bitCycles + c.bitCycles / 2, PinConsoleSample, &c);
+}
+
+bool AttachPinConsole(avr_t* avr, const Options& o, PinConsole& c) {
+    c.avr = avr;
+    c.pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ(o.pinPort), o.pinBit);
+    if (!c.pin) {
+        std::fprintf(stderr, "avrsim: the chip has no pin %c%d\n", o.pinPort, o.pinBit);
+        return false;
+    }
+    c.bitCycles = (o.frequency + o.baud / 2) / o.baud;
+    avr_irq_register_notify(c.pin, PinConsoleEdge, &c);
+    return true;
 }
 
 // The console's input, given to the port at once: the port takes it in at its speed.
 avr_cycle_count_t ConsoleInput(avr_t* avr, avr_cycle_count_t, void* param) {
-    avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT);
+    avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(ConsolePort(avr)), UART_IRQ_INPUT);
     for (const char* p = static_cast<const char*>(param); in && *p; p++)
         avr_raise_irq(in, static_cast<uint8_t>(*p));
     return 0;
@@ -202,6 +279,7 @@ void Loopback(struct avr_irq_t*, uint32_t value, void* param) {
 
 void WireBack(avr_t* avr) {
     for (char port : {'1', '2', '3'}) {
+        if (port == ConsolePort(avr)) continue;
         avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_OUTPUT);
         avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_INPUT);
         if (!out || !in) continue;
@@ -421,6 +499,23 @@ private:
     bool patched_ = false;
 };
 
+// Makes and sets up the simulator's core with standard output on standard error: some
+// cores print their own messages (the ports they lack) as they are made, and standard
+// output is the program's console alone.
+avr_t* MakeCore(const char* mcu, bool init) {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    dup2(2, 1);
+    avr_t* avr = avr_make_mcu_by_name(mcu);
+    if (avr && init) avr_init(avr);
+    std::fflush(stdout);
+    if (saved >= 0) {
+        dup2(saved, 1);
+        close(saved);
+    }
+    return avr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -428,20 +523,23 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] "
-                     "[-r NAME=ADDRESS,SIZE]... [-i TEXT] [-t ADDRESS] IMAGE.hex\n");
+                     "[-r NAME=ADDRESS,SIZE]... [-i TEXT] [-t ADDRESS] [-p PORT-BIT [-b BAUD]] "
+                     "IMAGE.hex\n       avrsim -l MCU\n");
         return 1;
     }
-    avr_t* avr = avr_make_mcu_by_name(o.mcu);
+    avr_t* avr = MakeCore(o.mcu, !o.listOnly);
     if (!avr) {
-        std::fprintf(stderr, "avrsim: unknown processor \"%s\"\n", o.mcu);
+        if (!o.listOnly) std::fprintf(stderr, "avrsim: unknown processor \"%s\"\n", o.mcu);
         return 1;
     }
-    avr_init(avr);
+    if (o.listOnly) return 0;
     avr->frequency = o.frequency;
     avr->log = 0;
     if (!LoadHex(avr, o.image, false) || (o.eeprom && !LoadHex(avr, o.eeprom, true))) return 1;
     avr->pc = 0;
     TakeConsole(avr);
+    PinConsole pinConsole;
+    if (o.pinBit >= 0 && !AttachPinConsole(avr, o, pinConsole)) return 1;
     if (o.input) avr_cycle_timer_register_usec(avr, 1000, ConsoleInput, const_cast<char*>(o.input));
     WireBack(avr);
     SetAnalog(avr);
